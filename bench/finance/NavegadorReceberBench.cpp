@@ -54,16 +54,16 @@ void Prepara()
              "insert into loc (loccod, locdes, locpraccod, locmuncod, locrotacod, loclpcod) "
              "select g, 'LOCAL ' || g, 1, 9001 + g % 50, 1 + g % 20, 1 from generate_series(1, "
              "100) g",
-             "insert into cliente_grupo (cg_codigo, cg_descricao) values (1, 'VAREJO'), (2, "
-             "'ATACADO')",
+             "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (1, 'VAREJO', "
+             "'VA'), (2, 'ATACADO', 'AT')",
              "insert into par (parcod, pardes, parfan, parmuncod) select 1000 + g, 'PARCEIRO ' || "
              "g, 'FANTASIA ' || g, 9001 + g % 50 from generate_series(1, 2000) g",
              "insert into cli (cliparcod, cliloccod, cli_cg_codigo) select 1000 + g, 1 + g % "
              "100, 1 + g % 2 from generate_series(1, 2000) g where g % 4 <> 0",
              "insert into forn (forparcod) select 1000 + g from generate_series(1, 2000) g where "
              "g % 4 = 0",
-             "insert into tc (tccod, tcdes, tctdoc) values (1, 'BOLETO', 'BOLETO'), (2, "
-             "'CARTEIRA', 'CARTEIRA')",
+             "insert into tc (tccod, tcdes, tctdoc) values (1, 'BOLETO', 'BO'), (2, "
+             "'CARTEIRA', 'CT')",
              "insert into doc (doccod, docempparcod, doctipo, docsta, docv, doctccod, docnum, "
              "doc_notafiscal, docdlan, docdvenc, docdevparcod, docobs) select g, 1, case when g % "
              "5 = 0 then 'CRO' else 'CRC' end, case when g % 10 = 0 then 'BA' else 'LA' end, 100 "

@@ -50,12 +50,12 @@ QPointer<TFormCReceb> FormCReceb;
 
 namespace {
 
-const QString StatusAntecipados = QStringLiteral("Antecipados");
-const QString StatusRecebidos = QStringLiteral("Recebidos");
+const QString StatusAntecipadosNavegador = QStringLiteral("Antecipados");
+const QString StatusRecebidosNavegador = QStringLiteral("Recebidos");
 
 // The list: one row per document (every join below finds at most one row), the tick column
 // empty. ":empresa" the company; the filters follow.
-const QString SQLSelecao = QStringLiteral(
+const QString SQLSelecaoNavegador = QStringLiteral(
     "select cast('' as varchar(1)) as chk, doc.docempparcod, doc.doccod, doc.doctipo, "
     "doc.docsta, doc.docnum, tc.tctdoc, doc.doctccod, doc.docdvenc, doc.docv, par.pardes, "
     "doc.docdpag from doc join par on par.parcod = doc.docdevparcod join tc on tc.tccod = "
@@ -65,7 +65,7 @@ const QString SQLSelecao = QStringLiteral(
     "doc.doctipo in ('CRC','CRO','CRV') and doc.docempparcod = :empresa");
 
 // The status box's conditions (its items' texts are the program's own).
-QString CondicaoStatus(const QString &status)
+QString CondicaoStatusNavegador(const QString &status)
 {
     if (status == QStringLiteral("Em aberto"))
         return QStringLiteral(" and doc.docsta in ('LA')");
@@ -75,14 +75,14 @@ QString CondicaoStatus(const QString &status)
     if (status == QStringLiteral("A vencer"))
         return QStringLiteral(" and doc.docsta = 'LA' and cast(doc.docdvenc as date) >= "
                               "current_date");
-    if (status == StatusAntecipados)
+    if (status == StatusAntecipadosNavegador)
         return QStringLiteral(" and doc.docsta = 'AN'");
-    if (status == StatusRecebidos)
+    if (status == StatusRecebidosNavegador)
         return QStringLiteral(" and doc.docsta = 'BA'");
     return QString();
 }
 
-TBitBtn *NovoBotao(QWidget *pai, const char *nome, const QString &caption)
+TBitBtn *NovoBotaoNavegador(QWidget *pai, const char *nome, const QString &caption)
 {
     auto *b = new TBitBtn(caption, pai);
     b->SetName(QString::fromLatin1(nome));
@@ -163,7 +163,7 @@ TFormCReceb::TFormCReceb(QWidget *parent) : TFormBase(parent)
 
     QueryCR = new TQuery(&dbvux(), this);
     QueryCR->setObjectName(QStringLiteral("QueryCR"));
-    QueryCR->SQL().SetText(SQLSelecao);
+    QueryCR->SQL().SetText(SQLSelecaoNavegador);
     const auto campo = [this](const char *nome, TFieldType tipo, int tamanho,
                               const QString &rotulo) -> TField & {
         return QueryCR->AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(rotulo);
@@ -210,7 +210,9 @@ void TFormCReceb::MontaTela()
     auto *topo = new QHBoxLayout;
     FramePainelMeses1 = new TFramePainelMeses(Cliente());
     FramePainelMeses1->SetName(QStringLiteral("FramePainelMeses1"));
+    FramePainelMeses1->setFixedSize(FramePainelMeses1->size());
     topo->addWidget(FramePainelMeses1);
+    topo->addStretch(1);
 
     auto *periodo = new QGridLayout;
     TLayoutFiltros l(Cliente(), periodo);
@@ -222,26 +224,27 @@ void TFormCReceb::MontaTela()
     CBQData = l.Check(0, 6, "CBQData", "Qualquer Data");
     cbStatus = l.Combo(1, 0, "cbStatus", "Status",
                        {QStringLiteral("Em aberto"), QStringLiteral("Vencidos"),
-                        QStringLiteral("A vencer"), StatusAntecipados, StatusRecebidos,
-                        QStringLiteral("Todos")});
+                        QStringLiteral("A vencer"), StatusAntecipadosNavegador,
+                        StatusRecebidosNavegador, QStringLiteral("Todos")});
     cbStatus->SetItemIndex(0);
     FrameEditBusca1 = new TFrameEditBusca(Cliente());
     FrameEditBusca1->SetName(QStringLiteral("FrameEditBusca1"));
     FrameEditBusca1->setMinimumSize(367, 43);
     periodo->addWidget(FrameEditBusca1, 1, 2, 1, 5);
-    topo->addLayout(periodo, 1);
+    periodo->setColumnStretch(7, 1);
 
     auto *botoes = new QGridLayout;
-    bbNovo = NovoBotao(Cliente(), "bbNovo", QStringLiteral("Novo (F1)"));
-    bbSelecionar = NovoBotao(Cliente(), "bbSelecionar", QStringLiteral("Selecionar (F2)"));
-    bbRenegociar = NovoBotao(Cliente(), "bbRenegociar", QStringLiteral("Renegociar (F3)"));
-    bbBaixar = NovoBotao(Cliente(), "bbBaixar", QStringLiteral("Baixar (F4)"));
+    bbNovo = NovoBotaoNavegador(Cliente(), "bbNovo", QStringLiteral("Novo (F1)"));
+    bbSelecionar = NovoBotaoNavegador(Cliente(), "bbSelecionar", QStringLiteral("Selecionar (F2)"));
+    bbRenegociar = NovoBotaoNavegador(Cliente(), "bbRenegociar", QStringLiteral("Renegociar (F3)"));
+    bbBaixar = NovoBotaoNavegador(Cliente(), "bbBaixar", QStringLiteral("Baixar (F4)"));
     botoes->addWidget(bbNovo, 0, 0);
     botoes->addWidget(bbSelecionar, 0, 1);
     botoes->addWidget(bbRenegociar, 1, 0);
     botoes->addWidget(bbBaixar, 1, 1);
     topo->addLayout(botoes);
     v->addLayout(topo);
+    v->addLayout(periodo);
 
     MontaBuscaAvancada();
     v->addWidget(GroupBoxBusca);
@@ -450,7 +453,7 @@ void TFormCReceb::MontaSelecao()
     filtro.Codigo(QStringLiteral("cli.cliloccod"), EditLoc->Text());
     if (ComboBoxTc->ItemIndex() > 0)
         filtro.Igual(QStringLiteral("tc.tctdoc"), ComboBoxTc->Text());
-    QString sql = SQLSelecao + CondicaoStatus(cbStatus->Text()) + filtro.SQL();
+    QString sql = SQLSelecaoNavegador + CondicaoStatusNavegador(cbStatus->Text()) + filtro.SQL();
     if (ComboBoxParceiro->Text() == QStringLiteral("Fornecedores"))
         sql += QStringLiteral(" and forn.forparcod > 0");
     else if (ComboBoxParceiro->Text() == QStringLiteral("Clientes"))
@@ -481,10 +484,11 @@ void TFormCReceb::ConcluiSelecao(TPgResult resultado, std::exception_ptr erro)
     try {
         AbreTabela(*QueryCR);
     } catch (const Exception &e) {
+        // AbreTabela's own text: the error and the statement.
         QueryCR->Close();
         AtualizaSumario();
         HabilitaControles(true);
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         return;
     }
     AtualizaSumario();
@@ -499,9 +503,9 @@ void TFormCReceb::HabilitaControles(bool habilitar)
     DBGridDocAb->SetEnabled(habilitar);
     const bool lista = habilitar && QueryCR->Active();
     bbNovo->SetEnabled(lista);
-    bbRenegociar->SetEnabled(lista && statusSelecao_ != StatusAntecipados &&
-                             statusSelecao_ != StatusRecebidos);
-    bbBaixar->SetEnabled(lista && statusSelecao_ != StatusRecebidos);
+    bbRenegociar->SetEnabled(lista && statusSelecao_ != StatusAntecipadosNavegador &&
+                             statusSelecao_ != StatusRecebidosNavegador);
+    bbBaixar->SetEnabled(lista && statusSelecao_ != StatusRecebidosNavegador);
 }
 
 void TFormCReceb::AtualizaSumario()

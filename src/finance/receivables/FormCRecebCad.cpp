@@ -5,6 +5,7 @@
 #include "core/forms/FormMens.h"
 #include "core/listings/Listagens.h"
 #include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
 #include "finance/receivables/DMCprCprpg.h"
 #include "finance/receivables/DMDoc.h"
 #include "platform/db/TDataSource.h"
@@ -21,7 +22,7 @@ QPointer<TFormCRecebCad> FormCRecebCad;
 
 namespace {
 
-const QString ProjetoConta = QStringLiteral("Conta.RAV");
+const QString ProjetoContaNavegador = QStringLiteral("Conta.RAV");
 
 TConfiguracaoTitulo ConfiguracaoConta(TConfiguracaoTitulo c)
 {
@@ -46,12 +47,12 @@ TConfiguracaoTitulo ConfiguracaoConta(TConfiguracaoTitulo c)
     c.FormRenegociacao.clear();
     c.TipoBaixa.clear();
     c.TextoNaoEfetivado.clear();
-    c.Projeto = ProjetoConta;
+    c.Projeto = ProjetoContaNavegador;
     c.PrefixoImpressao = QStringLiteral("RvQConta");
     return c;
 }
 
-Variant Valor(TDataSet &d, const char *campo)
+Variant CampoConta(TDataSet &d, const char *campo)
 {
     return d.FieldByName(QString::fromLatin1(campo)).Value();
 }
@@ -94,14 +95,14 @@ void EstornaMovimentosDocumento(int empresa, int documento)
                           Variant::Null());
 }
 
-bool MesmoDia(const TField &a, const TField &b)
+bool MesmoDiaConta(const TField &a, const TField &b)
 {
     if (a.IsNull() || b.IsNull())
         return a.IsNull() == b.IsNull();
     return a.AsDateTime().date() == b.AsDateTime().date();
 }
 
-bool MesmoValor(const TField &a, const TField &b)
+bool MesmoValorConta(const TField &a, const TField &b)
 {
     return qRound64(a.AsFloat() * 100) == qRound64(b.AsFloat() * 100);
 }
@@ -130,7 +131,8 @@ TFormCRecebCad::~TFormCRecebCad() = default;
 void TFormCRecebCad::AlteraTitulo()
 {
     try {
-        VerificaContaAlteravel(Valor(*QueryCPR, "cprcod"), Valor(*QueryCPR, "cprempparcod"));
+        VerificaContaAlteravel(CampoConta(*QueryCPR, "cprcod"),
+                               CampoConta(*QueryCPR, "cprempparcod"));
     } catch (const Exception &e) {
         MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
         return;
@@ -152,7 +154,7 @@ QString TFormCRecebCad::SQLBusca(int empresa)
                "cprempparcod = ") +
            QString::number(empresa) +
            QStringLiteral(" and coalesce(cprpgsta, '') <> 'X' and cast(cprcod as varchar(254)) "
-                          "like :0 order by cprcod desc");
+                          "like :0 order by cprcod desc, cprpgcod");
 }
 
 void TFormCRecebCad::BuscaTitulo()
@@ -167,7 +169,7 @@ void TFormCRecebCad::AntesDeGravar(bool inserindo)
     if (inserindo)
         return;
     const Variant chave =
-        VarArrayOf({Valor(*QueryCPR, "cprcod"), Valor(*QueryCPR, "cprempparcod")});
+        VarArrayOf({CampoConta(*QueryCPR, "cprcod"), CampoConta(*QueryCPR, "cprempparcod")});
     QList<int> codigos;
     {
         const std::unique_ptr<TQuery> q =
@@ -190,19 +192,20 @@ void TFormCRecebCad::AntesDeGravar(bool inserindo)
 
 void TFormCRecebCad::AtualizaDocumentosConta()
 {
-    ExecutaSQL(QStringLiteral("update doc set docdevparcod = :0, docobs = :1 where docempparcod = "
-                              ":2 and coalesce(docsta, '') not in ('EX','RN') and doccod in "
-                              "(select cdedoccod from cde where cdecprpgcprempparcod = :2 and "
-                              "cdecprpgcprcod = :3) and (docdevparcod is distinct from :0 or "
-                              "docobs is distinct from :1)"),
-               VarArrayOf({Valor(*QueryCPR, "cprparcod"), Valor(*QueryCPR, "cprobs"),
-                           Valor(*QueryCPR, "cprempparcod"), Valor(*QueryCPR, "cprcod")}));
+    ExecutaSQL(
+        QStringLiteral("update doc set docdevparcod = :0, docobs = :1 where docempparcod = "
+                       ":2 and coalesce(docsta, '') not in ('EX','RN') and doccod in "
+                       "(select cdedoccod from cde where cdecprpgcprempparcod = :2 and "
+                       "cdecprpgcprcod = :3) and (docdevparcod is distinct from :0 or "
+                       "docobs is distinct from :1)"),
+        VarArrayOf({CampoConta(*QueryCPR, "cprparcod"), CampoConta(*QueryCPR, "cprobs"),
+                    CampoConta(*QueryCPR, "cprempparcod"), CampoConta(*QueryCPR, "cprcod")}));
 }
 
 void TFormCRecebCad::ExcluiDocumentosParcelasRemovidas()
 {
-    const int empresa = Valor(*QueryCPR, "cprempparcod").AsInteger();
-    const int conta = Valor(*QueryCPR, "cprcod").AsInteger();
+    const int empresa = CampoConta(*QueryCPR, "cprempparcod").AsInteger();
+    const int conta = CampoConta(*QueryCPR, "cprcod").AsInteger();
     QSet<int> naLista;
     TQuery &p = *QueryCPRPg;
     p.DisableControls();
@@ -265,7 +268,7 @@ void TFormCRecebCad::GeraDocumentos(bool inserindo, bool parcelasGravadas)
 void TFormCRecebCad::AtualizaDocumentoParcela(bool contaNova)
 {
     TDataSet &p = *QueryCPRPg;
-    const int empresa = Valor(*QueryCPR, "cprempparcod").AsInteger();
+    const int empresa = CampoConta(*QueryCPR, "cprempparcod").AsInteger();
     const std::unique_ptr<TQuery> doc = AbreConsultaSQL(
         QStringLiteral("select d.doccod, d.docsta, d.docv, d.docdvenc, d.doctccod, d.docjuros, "
                        "d.docdesc, d.doc_d_competencia from cde join doc d on d.doccod = "
@@ -273,7 +276,7 @@ void TFormCRecebCad::AtualizaDocumentoParcela(bool contaNova)
                        "cdecprpgcprempparcod = :0 and cdecprpgcprcod = :1 and cdecprpgcod = :2 "
                        "and coalesce(d.docsta, '') not in ('RN','EX') order by d.doccod desc "
                        "limit 1"),
-        VarArrayOf({Variant(empresa), Valor(*QueryCPR, "cprcod"), Valor(p, "cprpgcod")}));
+        VarArrayOf({Variant(empresa), CampoConta(*QueryCPR, "cprcod"), CampoConta(p, "cprpgcod")}));
     if (doc->IsEmpty()) {
         // An edited account's instalment without an open document stays without one.
         if (contaNova)
@@ -286,11 +289,11 @@ void TFormCRecebCad::AtualizaDocumentoParcela(bool contaNova)
     const auto c = [&p](const char *nome) -> const TField & {
         return p.FieldByName(QString::fromLatin1(nome));
     };
-    if (MesmoValor(d("docv"), c("cprpgv")) && MesmoDia(d("docdvenc"), c("cprpgdvenc")) &&
+    if (MesmoValorConta(d("docv"), c("cprpgv")) && MesmoDiaConta(d("docdvenc"), c("cprpgdvenc")) &&
         d("doctccod").AsInteger() == c("cprpgtccod").AsInteger() &&
-        MesmoValor(d("docjuros"), c("cprpgmoradiav")) &&
-        MesmoValor(d("docdesc"), c("cprpgdescv")) &&
-        MesmoDia(d("doc_d_competencia"), c("cprpg_d_competencia")))
+        MesmoValorConta(d("docjuros"), c("cprpgmoradiav")) &&
+        MesmoValorConta(d("docdesc"), c("cprpgdescv")) &&
+        MesmoDiaConta(d("doc_d_competencia"), c("cprpg_d_competencia")))
         return;
     // The lock before the save refused every document whose money moved; an open one that no
     // longer says what its instalment says is replaced.
@@ -304,6 +307,6 @@ void TFormCRecebCad::AtualizaDocumentoParcela(bool contaNova)
 
 void RegistrarProjetoConta()
 {
-    RegistrarProjetoTitulo(ProjetoConta, QStringLiteral("RvQConta"),
+    RegistrarProjetoTitulo(ProjetoContaNavegador, QStringLiteral("RvQConta"),
                            QStringLiteral("CONTA A RECEBER"));
 }

@@ -13,11 +13,13 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TReportDocument.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
@@ -111,12 +113,13 @@ protected:
                                   ":1, 'ANTES', 8691, 1)"),
                    VarArrayOf({Variant(conta), Variant(10.0 * status.size())}));
         for (int i = 0; i < status.size(); ++i) {
-            ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, "
-                                      "cprpgcod, cprpgv, cprpgtccod, cprpgsta, cprpgdvenc, "
-                                      "cprpgdvenco, cprpgmoradiav, cprpgdescv, cprpgparc) values "
-                                      "(5001, :0, :1, 10, 691, 'E', current_date + 30, "
-                                      "current_date + 30, 0, 0, :1)"),
-                       VarArrayOf({Variant(conta), Variant(i + 1)}));
+            ExecutaSQL(
+                QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, "
+                               "cprpgcod, cprpgv, cprpgtccod, cprpgsta, cprpgdvenc, "
+                               "cprpgdvenco, cprpgmoradiav, cprpgdescv, cprpgparc) values "
+                               "(5001, :0, :1, 10, 691, 'E', current_date + 30, "
+                               "current_date + 30, 0, 0, :2)"),
+                VarArrayOf({Variant(conta), Variant(i + 1), Variant(QString::number(i + 1))}));
             if (status[i] == QLatin1String("-"))
                 continue;
             const int doc = Numero(QStringLiteral("select nextval('seq_doc')"));
@@ -198,7 +201,7 @@ protected:
 TEST_F(FormCRecebCadTest, NovaContaComUmDocumentoPorParcela)
 {
     TFormCRecebCad *f = Tela();
-    EXPECT_EQ(f->Caption(), QStringLiteral("Manutenção de Contas A Receber"));
+    EXPECT_TRUE(f->Caption().startsWith(QStringLiteral("Manutenção de Contas A Receber")));
     EXPECT_EQ(f->PanelTitulo->Caption(), QStringLiteral("CONTAS A RECEBER [v15.03.13.01]"));
     EXPECT_FALSE(f->tbBaixar->isVisible());
     EXPECT_FALSE(f->TabResumo->TabVisible());

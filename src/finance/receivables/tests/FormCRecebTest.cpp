@@ -26,6 +26,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 #include "shell/RegistroTelas.h"
 
 #include <QCoreApplication>
@@ -58,13 +59,13 @@ protected:
                  "null), (6804, 'REPRESENTANTE', null) on conflict do nothing",
                  "insert into rota (rotacod, rotades) values (6801, 'ROTA NORTE') on conflict do "
                  "nothing",
-                 "insert into cliente_grupo (cg_codigo, cg_descricao) values (6801, 'ATACADO') "
-                 "on conflict do nothing",
+                 "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (6801, "
+                 "'ATACADO', 'AT') on conflict do nothing",
                  "insert into rca (rcaparcod) values (6804) on conflict do nothing",
                  "insert into carteiras (cart_codigo, cart_descricao) values (681, 'CARTEIRA "
                  "NAVEGADOR') on conflict do nothing",
-                 "update tc set tctdoc = 'DINHEIRO' where tccod = 8401",
-                 "update tc set tctdoc = 'BOLETO' where tccod = 8402",
+                 "update tc set tctdoc = 'DH' where tccod = 8401",
+                 "update tc set tctdoc = 'BO' where tccod = 8402",
              })
             ExecutaSQL(QString::fromLatin1(sql));
         // A locality needs a place, a municipality, a route and a price book.
@@ -114,7 +115,7 @@ protected:
         ExecutaSQL(QStringLiteral("insert into doc (doccod, docempparcod, doctipo, docsta, docv, "
                                   "docnum, doctccod, docdevparcod, docdlan, docdvenc, "
                                   "doc_conta_id) values (:0, 5001, 'CRC', :1, :2, :3, 8402, :4, "
-                                  "now(), current_date + :5, 844)"),
+                                  "now(), current_date + cast(:5 as integer), 844)"),
                    VarArrayOf({Variant(doc), Variant(QString::fromLatin1(status)), Variant(valor),
                                Variant(QStringLiteral("D%1").arg(doc)), Variant(parceiro),
                                Variant(vencimento)}));
@@ -255,12 +256,19 @@ TEST_F(FormCRecebTest, FiltrosAvancados)
     const int c = Doc(6803, "LA", 1234.56, -40);
     TFormCReceb *f = Tela();
     f->CBQData->SetChecked(true);
+    EXPECT_EQ(f->GroupBoxBusca->Caption(), QStringLiteral(" + Busca avançada ( Ctrl + F )"));
+    EXPECT_EQ(f->ComboBoxTc->Items().Count(), 0);
     int ctrlF = 'F';
     f->FormKeyDown(f, ctrlF, ssCtrl);
-    f->FormKeyDown(f, ctrlF = 'F', ssCtrl);
+    QTRY_COMPARE_WITH_TIMEOUT(f->GroupBoxBusca->Caption(),
+                              QStringLiteral(" - Busca avançada ( Ctrl + F )"), 3000);
+    const int tipos = f->ComboBoxTc->Items().Count();
     EXPECT_EQ(f->ComboBoxTc->Items()[0], QStringLiteral("Todos"));
-    EXPECT_GE(f->ComboBoxTc->Items().IndexOf(QStringLiteral("DINHEIRO")), 1);
-    EXPECT_EQ(f->GroupBoxBusca->Caption(), QStringLiteral(" - Busca avançada ( Ctrl + F )"));
+    EXPECT_GE(f->ComboBoxTc->Items().IndexOf(QStringLiteral("DH")), 1);
+    f->FormKeyDown(f, ctrlF = 'F', ssCtrl);
+    QTRY_COMPARE_WITH_TIMEOUT(f->GroupBoxBusca->Caption(),
+                              QStringLiteral(" + Busca avançada ( Ctrl + F )"), 3000);
+    EXPECT_EQ(f->ComboBoxTc->Items().Count(), tipos);
 
     const auto texto = [](TEdit *e, const char *t) {
         return std::function<void(bool)>(
@@ -293,20 +301,20 @@ TEST_F(FormCRecebTest, FiltrosAvancados)
         {"Arq. remessa", texto(f->EditArqRemessa, "REM1"), {a}},
         {"Obs", texto(f->EditObs, "CHEQUE"), {a}},
         {"Obs. Boleto", texto(f->EditObsBoleto, "BOLETO"), {a}},
-        {"Valor maior ou igual", faixa(f->FrVlNotaFiscal, 0, "150", ""), {a, c}},
+        {"Valor maior ou igual", faixa(f->FrVlNotaFiscal, 0, "150", ""), {c, a}},
         {"Valor inferior", faixa(f->FrVlNotaFiscal, 1, "99,99", ""), {b}},
-        {"Valor entre", faixa(f->FrVlNotaFiscal, 2, "100", "1234,56"), {a, c}},
+        {"Valor entre", faixa(f->FrVlNotaFiscal, 2, "100", "1234,56"), {c, a}},
         {"Dias de atraso", faixa(f->frDiasAtraso, 2, "5", "30"), {a}},
         {"Sem atraso", faixa(f->frDiasAtraso, 1, "0", ""), {b}},
         {"Tipo de cobrança", texto(f->EditTC, "8401"), {b}},
-        {"Conta", texto(f->EditConta, "844"), {a, c}},
+        {"Conta", texto(f->EditConta, "844"), {c, a}},
         {"Parceiro", texto(f->EditParCod, "6802"), {b}},
         {"Carteira", texto(f->editCart, "681"), {a}},
         {"R.C.A.", texto(f->EditRca, "6804"), {a}},
         {"Município", texto(f->EditMun, "9990682"), {b}},
         {"Clientes", combo(f->ComboBoxParceiro, "Clientes"), {a}},
         {"Fornecedores", combo(f->ComboBoxParceiro, "Fornecedores"), {b}},
-        {"Tipo de Cobrança (documento)", combo(f->ComboBoxTc, "DINHEIRO"), {b}},
+        {"Tipo de Cobrança (documento)", combo(f->ComboBoxTc, "DH"), {b}},
         {"Grupo", texto(f->EditGrupo, "6801"), {a}},
         {"Rota", texto(f->EditRota, "6801"), {a}},
         {"Localidade", texto(f->EditLoc, "6801"), {a}},
