@@ -11,6 +11,7 @@
 
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
+#include "../common/SelecaoNua.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
@@ -26,10 +27,6 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
-
-#include <chrono>
-#include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -80,40 +77,16 @@ void Prepara()
     DefineEmpresaSessao(1);
 }
 
-// The same rows read bare: one statement through libpq, every cell read.
-struct TSelecaoNua
-{
-    int Linhas = 0;
-    qint64 Caracteres = 0;
-
-    void Executa()
-    {
-        const char *sql =
-            "select cast('' as varchar(1)) as chk, doc.docempparcod, doc.doccod, doc.doctipo, "
-            "doc.docsta, doc.docnum, tc.tctdoc, doc.doctccod, doc.docdvenc, doc.docv, "
-            "par.pardes, doc.docdpag from doc join par on par.parcod = doc.docdevparcod join tc "
-            "on tc.tccod = doc.doctccod left join mun on mun.muncod = par.parmuncod left join cli "
-            "on cli.cliparcod = doc.docdevparcod left join loc on loc.loccod = cli.cliloccod left "
-            "join rota on rota.rotacod = loc.locrotacod left join forn on forn.forparcod = "
-            "doc.docdevparcod where doc.doctipo in ('CRC','CRO','CRV') and doc.docempparcod = $1 "
-            "order by doc.docdvenc, doc.doccod";
-        const char *valores[] = {"1"};
-        PGresult *r = PQexecParams(Conexao, sql, 1, nullptr, valores, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
-            PQclear(r);
-            Linhas = -1;
-            return;
-        }
-        Linhas = PQntuples(r);
-        Caracteres = 0;
-        const int colunas = PQnfields(r);
-        for (int l = 0; l < Linhas; ++l)
-            for (int c = 0; c < colunas; ++c)
-                Caracteres += PQgetlength(r, l, c) + (PQgetvalue(r, l, c)[0] != 0);
-        PQclear(r);
-    }
-};
+// The same rows read bare: the same joins and conditions, one statement through libpq.
+const char *const SQLNua =
+    "select cast('' as varchar(1)) as chk, doc.docempparcod, doc.doccod, doc.doctipo, "
+    "doc.docsta, doc.docnum, tc.tctdoc, doc.doctccod, doc.docdvenc, doc.docv, par.pardes, "
+    "doc.docdpag from doc join par on par.parcod = doc.docdevparcod join tc on tc.tccod = "
+    "doc.doctccod left join mun on mun.muncod = par.parmuncod left join cli on cli.cliparcod = "
+    "doc.docdevparcod left join loc on loc.loccod = cli.cliloccod left join rota on "
+    "rota.rotacod = loc.locrotacod left join forn on forn.forparcod = doc.docdevparcod where "
+    "doc.doctipo in ('CRC','CRO','CRV') and doc.docempparcod = $1 order by doc.docdvenc, "
+    "doc.doccod";
 
 // F2, then the event loop until the list is shown.
 int SelecionaNaTela(TFormCReceb &tela)
@@ -131,35 +104,17 @@ void BM_NavegadorAlternado(benchmark::State &state)
     tela->CBQData->SetChecked(true);
     tela->cbStatus->SetItemIndex(tela->cbStatus->Items().IndexOf(QStringLiteral("Todos")));
     TSelecaoNua nua;
-    std::vector<double> tempos[2];
-    std::vector<double> razoes;
-    int rodada = 0;
+    TRodadasAlternadas rodadas("tela", "nua");
     int linhasTela = 0;
     for (auto _ : state) {
-        double tempo[2] = {0, 0};
-        for (int passo = 0; passo < 2; ++passo) {
-            const int lado = rodada % 2 == 0 ? passo : 1 - passo;
-            const auto t0 = std::chrono::steady_clock::now();
-            if (lado == 0)
-                linhasTela = SelecionaNaTela(*tela);
-            else
-                nua.Executa();
-            tempo[lado] =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count();
-        }
+        rodadas.Rodada(
+            state, [&] { linhasTela = SelecionaNaTela(*tela); },
+            [&] { nua.Executa(Conexao, SQLNua, {"1"}); });
         if (linhasTela != Documentos || nua.Linhas != Documentos)
             state.SkipWithError("a tela e a seleção nua não leram os 20.000 documentos");
-        tempos[0].push_back(tempo[0]);
-        tempos[1].push_back(tempo[1]);
-        razoes.push_back(tempo[0] / tempo[1]);
-        std::fprintf(stderr, "rodada %d: tela %.1f ms, nua %.1f ms, %.2fx\n", rodada + 1, tempo[0],
-                     tempo[1], razoes.back());
-        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
-        ++rodada;
     }
     state.counters["linhas"] = linhasTela;
-    RegistraRodadasAlternadas(state, "tela_ms", tempos[0], "nua_ms", tempos[1], razoes);
+    rodadas.Registra(state);
     delete tela;
 }
 BENCHMARK(BM_NavegadorAlternado)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -341,24 +341,13 @@ void TFormCReceb::CriaLookups()
     });
     TCriadorLookup::Create(EditParCod, {EditParDes}, bbPar,
                            tabela("par", "parcod", "pardes as Razao,parfan as Fantasia"));
+    // Credit accounts that are not inactive.
     TCriadorLookup::Create(
         EditConta, {EditContaDes}, bbConta, [](QObject *, int tipo, QString &sql) {
-            const QString descricao =
-                QStringLiteral("conta_descricao||' ('||coalesce(gc_descricao,'')||')'||' - '||case "
-                               "when conta_tipo "
-                               "in ('R','E') then 'Credito' else 'Debito' end");
-            const QString condicao = QStringLiteral(
-                " and conta_tipo in ('R','E') and coalesce(conta_status,'A') <> 'I'");
-            if (tipo == 1)
-                sql = QStringLiteral("select ") + descricao +
-                      QStringLiteral(" as Descricao from conta left join grupo_conta on "
-                                     "conta_gc_id=gc_id where conta_id=:0") +
-                      condicao;
-            else if (tipo == 2)
-                sql = QStringLiteral("select conta_id as Codigo,") + descricao +
-                      QStringLiteral(" as Descricao from conta left join grupo_conta on "
-                                     "conta_gc_id=gc_id where conta_descricao like :0") +
-                      condicao + QStringLiteral(" order by conta_descricao");
+            SQLLookupConta(tipo,
+                           QStringLiteral(" and conta_tipo in ('R','E') and coalesce(conta_status, "
+                                          "'A') <> 'I'"),
+                           sql);
         });
     TCriadorLookup::Create(editCart, {editCartDes}, bbCart,
                            tabela("carteiras", "cart_codigo", "cart_descricao as Descricao"));
