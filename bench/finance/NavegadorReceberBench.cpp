@@ -2,9 +2,10 @@
 // over 20,000 receivable documents of 2,000 parties with every join of its list (party,
 // collection type, municipality, client, locality, route, supplier), from the key to the list
 // shown (the worker's own connection and thread, the rows handed to the GUI thread, the summary
-// and the buttons), against the bare select of the same rows through libpq: the same joins and
-// conditions, every cell read, one row per document. Both sides alternated round by round, each
-// timed alone; the medians of each side and of the rounds' ratios.
+// and the buttons), against the bare select of the same rows through libpq on a connection of
+// its own: the same joins and conditions, every cell read, one row per document. Both sides
+// alternated round by round, each timed alone; the medians of each side and of the rounds'
+// ratios.
 // The server is the one libpq finds through the environment; the database
 // "orvalek_bench_navegador_receber" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_navegador_receber_bench
@@ -33,6 +34,10 @@ namespace {
 constexpr int Documentos = 20000;
 
 PGconn *Conexao = nullptr;
+// The bare side's connection: a backend of its own like the screen's, not the one that loaded the
+// schema and the rows (whose memory, grown by the load, sorts the 20,000 rows several times
+// faster than any fresh backend does).
+PGconn *ConexaoNua = nullptr;
 
 void Prepara()
 {
@@ -71,6 +76,7 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
+    ConexaoNua = PQconnectdb(("dbname=" + banco).constData());
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());
@@ -94,7 +100,7 @@ int SelecionaNaTela(TFormCReceb &tela)
     int f2 = VK_F2;
     tela.FormKeyDown(&tela, f2, {});
     while (tela.Selecionando())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return tela.QueryCR->Active() ? tela.QueryCR->RecordCount() : -1;
 }
 
@@ -109,7 +115,7 @@ void BM_NavegadorAlternado(benchmark::State &state)
     for (auto _ : state) {
         rodadas.Rodada(
             state, [&] { linhasTela = SelecionaNaTela(*tela); },
-            [&] { nua.Executa(Conexao, SQLNua, {"1"}); });
+            [&] { nua.Executa(ConexaoNua, SQLNua, {"1"}); });
         if (linhasTela != Documentos || nua.Linhas != Documentos)
             state.SkipWithError("a tela e a seleção nua não leram os 20.000 documentos");
     }

@@ -93,9 +93,9 @@ TBitBtn *NovoBotaoNavegador(QWidget *pai, const char *nome, const QString &capti
 
 // ---------------------------------------------------------------- worker
 
-TThreadSelecionar::TThreadSelecionar(TFormCReceb *form, const TDatabase::TSettings &conexao,
+TThreadSelecionar::TThreadSelecionar(TFormCReceb *form, std::shared_ptr<TDatabase> conexao,
                                      const TBoundStatement &instrucao)
-    : Form(form), conexao_(conexao), instrucao_(instrucao)
+    : Form(form), conexao_(std::move(conexao)), instrucao_(instrucao)
 {
     connect(this, &QThread::finished, this, &TThreadSelecionar::Conclui);
     start();
@@ -109,22 +109,25 @@ TThreadSelecionar::~TThreadSelecionar()
 void TThreadSelecionar::run()
 {
     try {
-        TDatabase banco;
-        banco.SetSettings(conexao_);
-        banco.AfterConnect = AplicaEmpresaSessao;
-        banco.Open();
+        // Connects the first time, and again after a lost connection.
+        conexao_->Open();
+        bool executa = false;
         {
             const std::lock_guard<std::mutex> trava(mutex_);
-            if (cancelado_)
-                return;
-            cancelador_ = std::make_unique<TStatementCanceller>(banco);
+            if (!cancelado_) {
+                cancelador_ = std::make_unique<TStatementCanceller>(*conexao_);
+                executa = true;
+            }
         }
-        resultado_ = instrucao_.Run(banco);
+        if (executa)
+            resultado_ = instrucao_.Run(*conexao_);
     } catch (...) {
         erro_ = std::current_exception();
     }
     const std::lock_guard<std::mutex> trava(mutex_);
     cancelador_.reset();
+    // The browser keeps the connection; a browser gone leaves it to be closed here.
+    conexao_.reset();
 }
 
 void TThreadSelecionar::Cancelar()
@@ -378,6 +381,7 @@ void TFormCReceb::FormClose(QObject *sender, TCloseAction &action)
 {
     if (selecao_)
         selecao_->CancelarEEsperar();
+    conexaoSelecao_.reset(); // closed with the screen (a cancelled worker has let it go)
     TFormBase::FormClose(sender, action);
 }
 
@@ -410,7 +414,12 @@ void TFormCReceb::IniciaSelecao()
         return;
     }
     statusSelecao_ = cbStatus->Text();
-    selecao_ = new TThreadSelecionar(this, dbvux().Settings(), QueryCR->BoundStatement());
+    if (!conexaoSelecao_) {
+        conexaoSelecao_ = std::make_shared<TDatabase>();
+        conexaoSelecao_->SetSettings(dbvux().Settings());
+        conexaoSelecao_->AfterConnect = AplicaEmpresaSessao;
+    }
+    selecao_ = new TThreadSelecionar(this, conexaoSelecao_, QueryCR->BoundStatement());
 }
 
 void TFormCReceb::MontaSelecao()

@@ -31,16 +31,20 @@ class TPanel;
 class TSpeedButton;
 
 // The worker of one selection of the receivables browser: the statement, built and bound on the
-// GUI thread, runs on a thread of its own over a connection of its own (opened with the shared
-// connection's settings, the session's company set on it by AplicaEmpresaSessao, closed when the
-// run ends), so the screen keeps painting and the program's connection stays free. Its result,
-// or its failure, reaches the browser on the GUI thread (TFormCReceb::ConcluiSelecao) unless the
-// run was cancelled or the browser is gone. The thread frees itself when done.
+// GUI thread, runs on a thread of its own over the browser's own connection (opened with the
+// shared connection's settings, the session's company set on it by AplicaEmpresaSessao, kept for
+// the browser's next selections and closed with the browser), so the screen keeps painting and
+// the program's connection stays free. Its result, or its failure, reaches the browser on the
+// GUI thread (TFormCReceb::ConcluiSelecao) unless the run was cancelled or the browser is gone.
+// The thread frees itself when done.
 class TThreadSelecionar : public QThread
 {
     Q_OBJECT
 public:
-    TThreadSelecionar(TFormCReceb *form, const TDatabase::TSettings &conexao,
+    // `conexao` is the browser's selection connection: opened here when it is not (with the
+    // shared connection's settings, the session's company set on it), never used by two runs
+    // at once.
+    TThreadSelecionar(TFormCReceb *form, std::shared_ptr<TDatabase> conexao,
                       const TBoundStatement &instrucao);
     ~TThreadSelecionar() override;
 
@@ -58,7 +62,7 @@ protected:
 private:
     void Conclui();
 
-    TDatabase::TSettings conexao_;
+    std::shared_ptr<TDatabase> conexao_;
     TBoundStatement instrucao_;
     TPgResult resultado_;
     std::exception_ptr erro_;
@@ -164,6 +168,8 @@ private:
     void CriaLookups();
 
     QPointer<TThreadSelecionar> selecao_;
+    // The selections' connection, touched only by the running worker.
+    std::shared_ptr<TDatabase> conexaoSelecao_;
     QString statusSelecao_; // the status the list was selected with
     std::unique_ptr<TPainelResizer> resizer_;
     QPointer<QWidget> baixa_; // the settlement window while it is shown

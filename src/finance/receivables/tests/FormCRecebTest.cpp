@@ -458,17 +458,23 @@ TEST_F(FormCRecebTest, SelecaoNaoBloqueiaATela)
 // statement, ends its connection and runs no completion.
 TEST_F(FormCRecebTest, FalhaECancelamentoDaSelecao)
 {
+    const auto conexoes = [] {
+        return Inteiro(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                      "current_database()"));
+    };
+    const int antes = conexoes();
     Doc(Cliente, "LA", 10, 1);
+    const int espera = dbvux().LockTimeout();
+    dbvux().SetLockTimeout(300); // the screen's connection takes it
     TFormCReceb *f = Tela();
     f->CBQData->SetChecked(true);
     Seleciona(f);
     ASSERT_TRUE(f->bbNovo->Enabled());
+    EXPECT_EQ(conexoes(), antes + 1); // the screen's own, kept for its next selections
 
     auto bloqueio = OutraConexao();
     bloqueio->StartTransaction();
     bloqueio->Execute(QStringLiteral("lock table doc in access exclusive mode"));
-    const int espera = dbvux().LockTimeout();
-    dbvux().SetLockTimeout(300); // the worker copies it
     dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) {
         EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("Erro na abertura da tabela")))
             << mens.DialogText().toStdString();
@@ -486,22 +492,24 @@ TEST_F(FormCRecebTest, FalhaECancelamentoDaSelecao)
     EXPECT_FALSE(f->bbRenegociar->Enabled());
     EXPECT_FALSE(f->bbBaixar->Enabled());
 
-    const auto conexoes = [] {
-        return Inteiro(QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                      "current_database()"));
-    };
-    const int antes = conexoes();
+    delete FormCReceb.data();
+    QTRY_COMPARE_WITH_TIMEOUT(conexoes(), antes + 1, 3000); // the lock's own connection
+
+    // Closing while a selection waits (the default lock time-out, five seconds): the statement
+    // is stopped at once, the screen's connection closed, and no completion runs.
+    f = Tela();
+    f->CBQData->SetChecked(true);
     f->FormKeyDown(f, f2 = VK_F2, {});
     QTRY_COMPARE_WITH_TIMEOUT(BackendsEsperando(), 1, 3000);
-    EXPECT_EQ(conexoes(), antes + 1);
     QElapsedTimer relogio;
     relogio.start();
     f->Close();
     delete FormCReceb.data();
-    EXPECT_LT(relogio.elapsed(), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(conexoes(), antes, 3000);
+    EXPECT_LT(relogio.elapsed(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(conexoes(), antes + 1, 3000);
     EXPECT_EQ(BackendsEsperando(), 0);
     bloqueio->Commit();
+    QTest::qWait(100);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
