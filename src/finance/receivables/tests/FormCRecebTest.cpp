@@ -410,10 +410,15 @@ TEST_F(FormCRecebTest, RenegociarAbreOParceiro)
     ASSERT_TRUE(FormRenDocCReceb->QueryDoc->Active());
     EXPECT_EQ(FormRenDocCReceb->QueryDoc->RecordCount(), 1);
     EXPECT_EQ(FormRenDocCReceb->QueryDoc->FieldByName(QStringLiteral("doccod")).AsInteger(), doc);
-    // F1 opens the account entry.
+    // F1 opens the account entry; the menu's key opens the browser.
     int f1 = VK_F1;
     f->FormKeyDown(f, f1, {});
     EXPECT_TRUE(FormCRecebCad);
+    delete FormCReceb.data();
+    TAberturaTela abrir = AberturaTela(QStringLiteral("formcreceb"));
+    ASSERT_TRUE(abrir);
+    abrir();
+    EXPECT_TRUE(FormCReceb);
 }
 
 // While the worker's statement waits on a lock the screen paints, the program's connection
