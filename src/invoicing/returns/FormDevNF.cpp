@@ -10,6 +10,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/printing/DMImpressao.h"
+#include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
 #include "invoicing/returns/FormLNF.h"
 #include "invoicing/returns/SQLDevolucao.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
@@ -470,10 +472,21 @@ void TFormDevNF::FormCreate(QObject *sender)
     const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
         RetornaSQLLookup(s, tipo, texto);
     };
-    auto *opnf = TCriadorLookup::Create(DBEditOPNFCod, {EditOPNFDes}, bbOpnf, sql);
-    Q_UNUSED(opnf);
+    TCriadorLookup::Create(DBEditOPNFCod, {EditOPNFDes}, bbOpnf, sql);
     TCriadorLookup::Create(DBEditTDVNFCod, {EditTDVNFDes, EditTDVNFPenalidade}, bbTDVNF, sql);
-    DBEditOPNFCod->OnChange = {this, &TFormDevNF::DBEditOPNFCodChange};
+    const TNotifyEvent mudancaLookup = DBEditOPNFCod->OnChange;
+    DBEditOPNFCod->OnChange = {this, [this, mudancaLookup](QObject *s) {
+                                   if (mudancaLookup)
+                                       mudancaLookup(s);
+                                   DBEditOPNFCodChange(s);
+                               }};
+    // After the lookup's own exit (the code searched), the operation's row and the key fields.
+    const TNotifyEvent saidaLookup = DBEditOPNFCod->OnExit;
+    DBEditOPNFCod->OnExit = {this, [this, saidaLookup](QObject *s) {
+                                 if (saidaLookup)
+                                     saidaLookup(s);
+                                 DBEditOPNFCodExit(s);
+                             }};
     DBEdit8->OnExit = {this, [this](QObject *) {
                            try {
                                ValidarNF();
@@ -539,7 +552,7 @@ void TFormDevNF::AbreLancamento(QChar modo)
         // An electronic sale is returned only while its NF-e stands: one cancelled, voided or
         // denied is no sale any more (where the operation issues NF-e).
         dialogo->SQLJoinExtra = QStringLiteral(
-            "join nfe on nfenfcod = nfcod and (opnfsta not in ('GC','C') or "
+            "join nfe on nfenfcod = nf.nfcod and (opnfsta not in ('GC','C') or "
             "(nfe_infcanc_nprot is null and nfe_infinut_nprot is null and nfe_infdeneg_nprot is "
             "null))");
     if (dialogo->ShowModal() != mrOk)
@@ -548,6 +561,10 @@ void TFormDevNF::AbreLancamento(QChar modo)
     const Variant nfcod = nota->FieldByName(QStringLiteral("nfcod")).Value();
     const bool total = dialogo->RGDev->ItemIndex() == 0;
     QueryNFV->Close();
+    // Nothing of the return shown before stays (an empty dataset opens without a scroll).
+    Mobs->Clear();
+    Mobs2->Clear();
+    EditChave->Clear();
     if (modo == QLatin1Char('L')) {
         EditPardes->Clear();
         EditOPNFDes->Clear();
@@ -625,7 +642,8 @@ void TFormDevNF::CarregaDevolucao(bool total)
            "nfpvcod", "nfmotparcod"});
     // A coupon sale had no client of record: the company itself is the return's party.
     dev.FieldByName(QStringLiteral("nfparcod"))
-        .SetValue(venda.FieldByName(QStringLiteral(cupom ? "nfempparcod" : "nfparcod")).Value());
+        .SetValue(
+            venda.FieldByName(QString::fromLatin1(cupom ? "nfempparcod" : "nfparcod")).Value());
     const QDateTime agora = DataHoraServidor();
     for (const char *c : {"nfdtemi", "nfdtsai", "nfcadhorario"})
         dev.FieldByName(QString::fromLatin1(c)).SetAsDateTime(agora);
@@ -642,11 +660,16 @@ void TFormDevNF::CarregaDevolucao(bool total)
     const QString data = venda.FieldByName(QStringLiteral("nfdtemi"))
                              .AsDateTime()
                              .toString(QStringLiteral("dd/MM/yyyy"));
-    Mobs->Lines().Add(
+    const QString referencia =
         cupom ? QStringLiteral(" Nota de Devolução referente ao Cupom Fiscal: ") + numero +
                     QStringLiteral(" PDV:") + serie.mid(1, 3) + QStringLiteral(" De:") + data
               : QStringLiteral(" Nota de Devolução referente à nota: ") + numero +
-                    QStringLiteral(" Serie:") + serie + QStringLiteral(" De:") + data);
+                    QStringLiteral(" Serie:") + serie + QStringLiteral(" De:") + data;
+    // One line more; an empty memo takes it as its first line (no blank line before it).
+    if (Mobs->Text().isEmpty())
+        Mobs->SetText(referencia);
+    else
+        Mobs->Lines().Add(referencia);
 
     carregando_ = false;
     AbreVenda(venda.FieldByName(QStringLiteral("nfcod")).Value());
@@ -1027,12 +1050,11 @@ void TFormDevNF::MostraTotalDevolucao(TDataSet &d)
 {
     double total = 0;
     if (d.Active() && !d.IsEmpty()) {
-        const Variant produto = d.FieldByName(QStringLiteral("nfiprocod")).Value();
-        const Variant embalagem = d.FieldByName(QStringLiteral("nfiuvecod")).Value();
+        const TBookmark atual = d.GetBookmark();
         d.DisableControls();
         for (d.First(); !d.Eof(); d.Next())
             total += Valor(d, "preco");
-        d.Locate(QStringLiteral("nfiprocod;nfiuvecod"), VarArrayOf({produto, embalagem}));
+        d.GotoBookmark(atual);
         d.EnableControls();
     }
     StatusBar1->Panels()[2].SetText(QStringLiteral("Total: ") +

@@ -120,7 +120,6 @@ TFormLNF::TFormLNF(QWidget *parent) : TFormListagemImediata(parent, true)
                                       FiltraTeclaNumerica(key);
                               }};
     bbCar->OnClick = {this, &TFormLNF::bbCarClick};
-    RGDev->OnClick = {this, &TFormLNF::bbCarClick};
 }
 
 TFormLNF::~TFormLNF() = default;
@@ -203,20 +202,25 @@ void TFormLNF::FormShow(QObject *)
 void TFormLNF::ListaNotas()
 {
     QStringList sql;
-    sql << QStringLiteral("select distinct nfcod,nfnum,nfserie,nfempparcod,nfparcod,nfdtemi,nfvl,")
-        << QStringLiteral("nfcadhorario,nfdevolnum,nfdevolserie,nftipoemissao,nfdevolnfcod,")
-        << QStringLiteral("cast(pardes as varchar(254)) as pardes")
-        << QStringLiteral("from nf join opnf on opnfcod = nfopnfcod")
-        << QStringLiteral("left join par on parcod = nfparcod");
+    // Every column named with its table: the callers' joins bring tables that share names.
+    sql << QStringLiteral("select distinct nf.nfcod as nfcod, nf.nfnum as nfnum, nf.nfserie as "
+                          "nfserie, nf.nfempparcod as nfempparcod, nf.nfparcod as nfparcod,")
+        << QStringLiteral("nf.nfdtemi as nfdtemi, nf.nfvl as nfvl, nf.nfcadhorario as "
+                          "nfcadhorario, nf.nfdevolnum as nfdevolnum,")
+        << QStringLiteral("nf.nfdevolserie as nfdevolserie, nf.nftipoemissao as nftipoemissao, "
+                          "nf.nfdevolnfcod as nfdevolnfcod,")
+        << QStringLiteral("cast(par.pardes as varchar(254)) as pardes")
+        << QStringLiteral("from nf join opnf on opnfcod = nf.nfopnfcod")
+        << QStringLiteral("left join par on par.parcod = nf.nfparcod");
     if (Modo == QLatin1Char('N') && !SQLJoinExtra.isEmpty())
         sql << SQLJoinExtra;
     // Work copies (nfcod 0 or less) are never invoices to return.
-    sql << QStringLiteral("where cast(nfnum as varchar(254)) like :0 and (nfsta<>'EX') and "
-                          "nfcod > 0 and nfempparcod = ") +
+    sql << QStringLiteral("where cast(nf.nfnum as varchar(254)) like :0 and (nf.nfsta<>'EX') and "
+                          "nf.nfcod > 0 and nf.nfempparcod = ") +
                SQLEmpresaSessao();
     const QString carga = EditCarCod->Text().trimmed();
     if (!carga.isEmpty())
-        sql << QStringLiteral("and nfcarcod = :carcod");
+        sql << QStringLiteral("and nf.nfcarcod = :carcod");
     if (Modo == QLatin1Char('L')) {
         // Every type a return screen saves with, so each stays findable.
         sql << QStringLiteral("and opnftopnfcod in ('DC','DB','DO','SR','RM','TR')")
@@ -230,7 +234,7 @@ void TFormLNF::ListaNotas()
     }
     if (!SQLFiltroExtra.isEmpty())
         sql << SQLFiltroExtra;
-    sql << QStringLiteral("order by nfnum desc, nfserie desc");
+    sql << QStringLiteral("order by nf.nfnum desc, nf.nfserie desc");
     sqlBase_ = sql.join(QLatin1Char('\n'));
     ultimaColuna_ = QStringLiteral("nfnum");
 

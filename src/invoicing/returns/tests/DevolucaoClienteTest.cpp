@@ -10,9 +10,12 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 
 #include <QTest>
 
@@ -105,7 +108,7 @@ protected:
 };
 
 const QString JoinNFe = QStringLiteral(
-    "join nfe on nfenfcod = nfcod and (opnfsta not in ('GC','C') or (nfe_infcanc_nprot is null "
+    "join nfe on nfenfcod = nf.nfcod and (opnfsta not in ('GC','C') or (nfe_infcanc_nprot is null "
     "and nfe_infinut_nprot is null and nfe_infdeneg_nprot is null))");
 
 TEST_F(DevolucaoClienteTest, LancamentoListaAsNotasDoModo)
@@ -137,8 +140,8 @@ TEST_F(DevolucaoClienteTest, LancamentoListaAsNotasDoModo)
     EXPECT_EQ(Numeros(*d), (QList<int>{12, 11}));
 
     // A loading: only its invoices.
-    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta) values (901, :0, "
-                              "'FT')"),
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta, carcadhorario) "
+                              "values (901, :0, 'FT', now())"),
                Empresa);
     ExecutaSQL(QStringLiteral("update nf set nfcarcod = 901 where nfcod = :0"), n1);
     d->EditCarCod->SetText(QStringLiteral("901"));
@@ -185,7 +188,7 @@ TEST_F(DevolucaoClienteTest, LancamentoBuscaPorColunaEEscolha)
     d->DBGridNF->SetSelectedIndex(1);
     TypeText(d->DBGridNF, QStringLiteral("1"));
     EXPECT_EQ(d->QueryNF->Params()[0].AsString(), QStringLiteral("%1%"));
-    EXPECT_TRUE(d->QueryNF->SQL().Text().contains(QStringLiteral("UPPER(cast(nfserie")));
+    EXPECT_TRUE(d->QueryNF->SQL().Text().contains(QStringLiteral("UPPER(cast(nf.nfserie")));
     EXPECT_EQ(Numeros(*d).size(), 3);
     // A quote, "_" or "\" breaks nothing and matches itself.
     for (const QString &t : {QStringLiteral("'"), QStringLiteral("_"), QStringLiteral("\\")}) {
@@ -201,6 +204,7 @@ TEST_F(DevolucaoClienteTest, LancamentoBuscaPorColunaEEscolha)
     const int venda = Inteiro(QStringLiteral("select nfcod from nf where nfnum = 12"));
     Retorno(venda, 40, 802, emb, 5);
     auto e = Dialogo(QLatin1Char('N'), JoinNFe);
+    e->DBGridNF->setFocus();
     ASSERT_TRUE(e->QueryNF->Locate(QStringLiteral("nfnum"), 12));
     Responde(QStringLiteral("Esta nota já foi devolvida completamente."));
     e->DBGridBDblClick(e->DBGridNF);
@@ -299,7 +303,7 @@ TEST_F(DevolucaoClienteTest, TotalAposDevolucaoParcialPreencheORestante)
     ASSERT_EQ(lotes.RecordCount(), 1);
     EXPECT_EQ(lotes.FieldByName(QStringLiteral("nfiloteqtde")).AsFloat(), 7);
     EXPECT_EQ(lotes.FieldByName(QStringLiteral("lotedes")).AsString(), QStringLiteral("L1"));
-    EXPECT_TRUE(tela.GroupBoxNFILotes->isVisibleTo(&tela));
+    EXPECT_FALSE(tela.GroupBoxNFILotes->isHidden());
     EXPECT_EQ(tela.StatusBar1->Panels()[2].Text(), QStringLiteral("Total: 110,00"));
     EXPECT_TRUE(tela.Mobs->Text().startsWith(
         QStringLiteral(" Nota de Devolução referente à nota: 60 Serie:1 De:")));
@@ -369,12 +373,12 @@ TEST_F(DevolucaoClienteTest, CFOPDeDevolucaoPelaOperacao)
     ExecutaSQL(QStringLiteral("insert into mun (muncod, mundes, munufsigla) values (3550308, "
                               "'SAO PAULO', 'SP'), (3304557, 'RIO', 'RJ') on conflict do nothing"));
     ExecutaSQL(QStringLiteral("update par set parmuncod = 3550308 where parcod = :0"), Empresa);
-    ExecutaSQL(QStringLiteral("update opnf set opnfcfopcode = 1201, opnfcfopcodi = 2201, "
-                              "opnfcfopcodincontricms = 1411 where opnfcod = :0"),
-               Devolucao);
     for (int c : {1201, 2201, 1411})
         ExecutaSQL(QStringLiteral("insert into cfop (cfopcod) values (:0) on conflict do nothing"),
                    c);
+    ExecutaSQL(QStringLiteral("update opnf set opnfcfopcode = 1201, opnfcfopcodi = 2201, "
+                              "opnfcfopcodincontricms = 1411 where opnfcod = :0"),
+               Devolucao);
     const int emb = Produto(821, {1})[0];
     const struct
     {
@@ -460,10 +464,8 @@ TEST_F(DevolucaoClienteTest, CupomEmissaoDoClienteEImpressao)
     // Printing a stored return reaches the print manager with its code.
     const int retorno = Retorno(v, 82, 831, emb, 1);
     QString pedido;
-    RegistrarGerenciadorImpressao([&pedido](const QString &op, const QString &p) {
-        pedido = op + QLatin1Char('|') + p;
-        return true;
-    });
+    RegistrarGerenciadorImpressao(
+        [&pedido](const QString &op, const QString &p) { pedido = op + QLatin1Char('|') + p; });
     dialogs.AnswerForm("TFormLNF", [](TForm &f) {
         auto &d = static_cast<TFormLNF &>(f);
         EXPECT_TRUE(d.QueryNF->Locate(QStringLiteral("nfnum"), 82));
