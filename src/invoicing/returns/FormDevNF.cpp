@@ -157,12 +157,29 @@ int Inteiro(const TDataSet &d, const char *campo)
     return d.FieldByName(QString::fromLatin1(campo)).AsInteger();
 }
 
-void Copia(TDataSet &destino, const TDataSet &origem, std::initializer_list<const char *> campos)
+// The same-named fields of two datasets, found once for a walk over many rows.
+using TParesCampos = std::vector<std::pair<TField *, const TField *>>;
+
+TParesCampos ParesCampos(TDataSet &destino, const TDataSet &origem,
+                         std::initializer_list<const char *> campos)
 {
+    TParesCampos pares;
     for (const char *c : campos) {
         const QString nome = QString::fromLatin1(c);
-        destino.FieldByName(nome).SetValue(origem.FieldByName(nome).Value());
+        pares.emplace_back(&destino.FieldByName(nome), &origem.FieldByName(nome));
     }
+    return pares;
+}
+
+void Copia(const TParesCampos &pares)
+{
+    for (const auto &[destino, origem] : pares)
+        destino->SetValue(origem->Value());
+}
+
+void Copia(TDataSet &destino, const TDataSet &origem, std::initializer_list<const char *> campos)
+{
+    Copia(ParesCampos(destino, origem, campos));
 }
 
 QString ChaveLote(int produto, int embalagem, int lote)
@@ -685,31 +702,36 @@ void TFormDevNF::CarregaDevolucao(bool total)
         }
     } reabilita{this};
     TDataSet &itens = *QueryNFIV;
+    TDataSet &item = *QueryNFIDev;
+    const TParesCampos copiados = ParesCampos(
+        item, itens,
+        {"nfinfempparcod", "nfinfparcod",  "nfiprocod",      "nfiuvecod",      "nfiuvedes",
+         "nfiuveun",       "nfiuvemult",   "nfivltabunit",   "nfivlunit",      "nfivlfrete",
+         "nfivldesc",      "nfivlvensug",  "nfibasedebcred", "nfialiqicms",    "nfibcpis",
+         "nfivlpis",       "nfibccofins",  "nfivlcofins",    "nficustocompra", "nficustoreal",
+         "nfivldesprat",   "nfivldespnrat"});
+    TField &cstVenda = itens.FieldByName(QStringLiteral("nficstcod"));
+    TField &restanteVenda = itens.FieldByName(QStringLiteral("qtde_restante"));
+    TField &cst = item.FieldByName(QStringLiteral("nficstcod"));
+    TField &qtde = item.FieldByName(QStringLiteral("nfiqtde"));
+    TField &pendente = item.FieldByName(QStringLiteral("nfiqtdedevolpend"));
+    TField &reprocesso = item.FieldByName(QStringLiteral("nfiqtdedevolreprocesso"));
+    TField &numeroItem = item.FieldByName(QStringLiteral("nfinfnum"));
+    TField &serieItem = item.FieldByName(QStringLiteral("nfinfserie"));
+    const Variant numeroDev = dev.FieldByName(QStringLiteral("nfnum")).Value();
+    const Variant serieDev = dev.FieldByName(QStringLiteral("nfserie")).Value();
     for (itens.First(); !itens.Eof(); itens.Next()) {
-        QueryNFIDev->Append();
-        TDataSet &item = *QueryNFIDev;
-        item.FieldByName(QStringLiteral("nfinfempparcod"))
-            .SetValue(itens.FieldByName(QStringLiteral("nfinfempparcod")).Value());
-        item.FieldByName(QStringLiteral("nfinfparcod"))
-            .SetValue(itens.FieldByName(QStringLiteral("nfinfparcod")).Value());
-        item.FieldByName(QStringLiteral("nfinfnum"))
-            .SetValue(dev.FieldByName(QStringLiteral("nfnum")).Value());
-        item.FieldByName(QStringLiteral("nfinfserie"))
-            .SetValue(dev.FieldByName(QStringLiteral("nfserie")).Value());
-        Copia(item, itens, {"nfiprocod",      "nfiuvecod",    "nfiuvedes",      "nfiuveun",
-                            "nfiuvemult",     "nfivltabunit", "nfivlunit",      "nfivlfrete",
-                            "nfivldesc",      "nfivlvensug",  "nfibasedebcred", "nfialiqicms",
-                            "nfibcpis",       "nfivlpis",     "nfibccofins",    "nfivlcofins",
-                            "nficustocompra", "nficustoreal", "nfivldesprat",   "nfivldespnrat"});
-        const QString cst = itens.FieldByName(QStringLiteral("nficstcod")).AsString();
-        item.FieldByName(QStringLiteral("nficstcod"))
-            .SetAsString(cst.isEmpty() ? QStringLiteral("000") : cst);
-        item.FieldByName(QStringLiteral("nfiqtdedevolpend")).SetValue(Variant(0));
-        item.FieldByName(QStringLiteral("nfiqtdedevolreprocesso")).SetValue(Variant(0));
+        item.Append();
+        Copia(copiados);
+        numeroItem.SetValue(numeroDev);
+        serieItem.SetValue(serieDev);
+        const QString cstItem = cstVenda.AsString();
+        cst.SetAsString(cstItem.isEmpty() ? QStringLiteral("000") : cstItem);
+        pendente.SetValue(Variant(0));
+        reprocesso.SetValue(Variant(0));
         if (total) {
             try {
-                item.FieldByName(QStringLiteral("nfiqtde"))
-                    .SetValue(itens.FieldByName(QStringLiteral("qtde_restante")).Value());
+                qtde.SetValue(restanteVenda.Value());
             } catch (const EAbort &) {
                 item.Cancel();
                 throw;
@@ -719,18 +741,22 @@ void TFormDevNF::CarregaDevolucao(bool total)
     }
 
     TDataSet &lotes = *QueryNFILoteV;
+    TDataSet &lote = *QueryNfiLoteDev;
     QueryNfiLoteDev->SetFiltered(false);
+    const TParesCampos copiadosLote =
+        ParesCampos(lote, lotes,
+                    {"nfiloteprocod", "nfiloteuvecod", "nfiloteuvedes", "nfiloteuveun",
+                     "nfiloteuvemult", "nfilotepuvecod", "nfilotepuvedes", "nfilotepuveun",
+                     "nfilotepuvemult", "nfilotelotecod", "nfiloteuvenf"});
+    TField &codigoLote = lote.FieldByName(QStringLiteral("nfilotenfcod"));
+    TField &qtdeLote = lote.FieldByName(QStringLiteral("nfiloteqtde"));
+    TField &restanteLote = lotes.FieldByName(QStringLiteral("qtde_restante"));
     for (lotes.First(); !lotes.Eof(); lotes.Next()) {
-        QueryNfiLoteDev->Append();
-        TDataSet &lote = *QueryNfiLoteDev;
-        Copia(lote, lotes,
-              {"nfiloteprocod", "nfiloteuvecod", "nfiloteuvedes", "nfiloteuveun", "nfiloteuvemult",
-               "nfilotepuvecod", "nfilotepuvedes", "nfilotepuveun", "nfilotepuvemult",
-               "nfilotelotecod", "nfiloteuvenf"});
-        lote.FieldByName(QStringLiteral("nfilotenfcod")).SetValue(Variant(0));
+        lote.Append();
+        Copia(copiadosLote);
+        codigoLote.SetValue(Variant(0));
         if (total)
-            lote.FieldByName(QStringLiteral("nfiloteqtde"))
-                .SetValue(lotes.FieldByName(QStringLiteral("qtde_restante")).Value());
+            qtdeLote.SetValue(restanteLote.Value());
         lote.Post();
     }
     QueryNfiLoteDev->SetFiltered(true);

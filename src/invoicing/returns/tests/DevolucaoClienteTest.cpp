@@ -214,6 +214,7 @@ TEST_F(DevolucaoClienteTest, LancamentoBuscaPorColunaEEscolha)
     Responde(QStringLiteral("Selecione Devolução Total/Parcial"));
     e->DBGridBDblClick(e->DBGridNF);
     e->RGDev->SetItemIndex(0);
+    Grava(*e, QStringLiteral("LancamentoDevolucao.png"));
     e->DBGridBDblClick(e->DBGridNF);
     EXPECT_EQ(e->ModalResult(), mrOk);
     e->Close();
