@@ -478,4 +478,44 @@ TEST_F(DevolucaoClienteTest, CupomEmissaoDoClienteEImpressao)
     RegistrarGerenciadorImpressao(nullptr);
 }
 
+TEST_F(DevolucaoClienteTest, ConstrucaoSemInstrucoesPorLinha)
+{
+    // A sale of 3 items and one of 60, each item with a lot: building either return ("Total")
+    // sends the same number of statements (after a first build, which opens the screen's
+    // statements for the first time).
+    ExecutaSQL(QStringLiteral("insert into pro (procod, prodes) select g, 'P' || g from "
+                              "generate_series(9001, 9060) g"));
+    ExecutaSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, uveun, uvemult) "
+                              "select g, 'P', 'UN', 'UN', 1 from generate_series(9001, 9060) g"));
+    ExecutaSQL(QStringLiteral("insert into lote (lotecod, loteprocod, lotedes) select g, g, 'L' "
+                              "|| g from generate_series(9001, 9060) g"));
+    quint64 viagens[3] = {};
+    int k = 0;
+    for (int itens : {3, 3, 60}) {
+        const int v = VendaNFe(90 + k);
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, "
+                                  "nfiuvemult, nfiqtde, nfivl, nfivlunit, nficfopcod) select :0, "
+                                  "g - 9000, g, u.uvecod, 1, 5, 50, 10, 5102 from "
+                                  "generate_series(9001, 9000 + :1) g join uve_base u on "
+                                  "u.uveprocod = g"),
+                   VarArrayOf({v, itens}));
+        ExecutaSQL(QStringLiteral("insert into nfilote (nfilotenfcod, nfilotenfiseq, "
+                                  "nfilotelotecod, nfiloteprocod, nfiloteuvecod, nfiloteqtde) "
+                                  "select :0, nfiseq, nfiprocod, nfiprocod, nfiuvecod, 5 from nfi "
+                                  "where nfinfcod = :0"),
+                   v);
+        TFormDevNF &tela = Tela();
+        const quint64 antes = dbvux().RoundTrips();
+        Novo(tela, 90 + k, true);
+        viagens[k] = dbvux().RoundTrips() - antes;
+        EXPECT_EQ(tela.QueryNFIDev->RecordCount(), itens);
+        tela.QueryNfiLoteDev->SetFiltered(false);
+        EXPECT_EQ(tela.QueryNfiLoteDev->RecordCount(), itens);
+        tela.QueryNfiLoteDev->SetFiltered(true);
+        tela.QueryDev->Cancel();
+        ++k;
+    }
+    EXPECT_EQ(viagens[1], viagens[2]);
+}
+
 } // namespace
