@@ -471,7 +471,8 @@ void TFormDevNF::MontaTela()
     pBImportar->setVisible(false);
     v->addWidget(pBImportar);
     while (StatusBar1->Panels().Count() < 3)
-        StatusBar1->Panels().Add().SetWidth(150);
+        StatusBar1->Panels().Add();
+    StatusBar1->Panels()[2].SetWidth(220);
 }
 
 bool TFormDevNF::Editando() const
@@ -763,6 +764,11 @@ void TFormDevNF::CarregaDevolucao(bool total)
     carregando_ = true;
     QueryNFIDev->First();
     QueryNFIDevAfterScroll(*QueryNFIDev);
+    // The party's name beside its code (the new row's scroll came before the code was set).
+    EditPardes->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where "
+                                                "parcod=:0"),
+                                 dev.FieldByName(QStringLiteral("nfparcod")).Value())));
 }
 
 // ---------------------------------------------------------------- calculated fields

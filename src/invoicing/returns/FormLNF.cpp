@@ -157,7 +157,7 @@ void TFormLNF::MontaTela()
                            {"nfserie", "Série", 45},
                            {"nfparcod", "Cliente", 60},
                            {"pardes", "Descrição", 230},
-                           {"nfdtemi", "Dt. Emi", 80},
+                           {"nfdtemi", "Dt. Emi", 120},
                            {"nfcadhorario", "Dt. Lan", 120},
                            {"nfvl", "Valor", 90}});
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
@@ -356,7 +357,9 @@ TEST_F(DevolucaoClienteTest, TotalAposDevolucaoParcialPreencheORestante)
     lotes.Post();
     // Rows are the building's: the clerk inserts none.
     EXPECT_THROW(itens.Append(), EAbort);
+    tela.PageControl1->SetActivePage(tela.TabSheet2);
     Grava(tela, QStringLiteral("DevolucaoClienteItens.png"));
+    tela.PageControl1->SetActivePage(tela.TabSheet1);
 
     // Saving and cancelling are not built yet.
     Responde(QStringLiteral("Função ainda não disponível: ValidaDevolucao"));
@@ -438,6 +441,7 @@ TEST_F(DevolucaoClienteTest, CupomEmissaoDoClienteEImpressao)
     TFormDevNF &tela = Tela();
     Novo(tela, 80, false);
     EXPECT_EQ(tela.QueryDev->FieldByName(QStringLiteral("nfparcod")).AsInteger(), Empresa);
+    EXPECT_EQ(tela.EditPardes->Text(), QStringLiteral("EMPRESA FATURAMENTO"));
     EXPECT_TRUE(tela.Mobs->Text().startsWith(
         QStringLiteral(" Nota de Devolução referente ao Cupom Fiscal: 80 PDV:123 De:")));
     ExecutaSQL(QStringLiteral("update opnf set opnfesp = 'NF' where opnfcod = :0"), Venda);
