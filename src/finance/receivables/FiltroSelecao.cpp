@@ -1,11 +1,15 @@
 #include "finance/receivables/FiltroSelecao.h"
 
+#include "core/controls/FrameValorMinMax.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/text/Texto.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 
 QString TFiltroSelecao::Parametro(const Variant &valor)
 {
@@ -43,6 +47,13 @@ void TFiltroSelecao::Codigo(const QString &coluna, const QString &codigo)
     if (!ok)
         throw Exception(QStringLiteral("Código inválido: ") + texto);
     sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" = ") + Parametro(Variant(numero));
+}
+
+void TFiltroSelecao::CodigoOuZero(const QString &coluna, const QString &codigo)
+{
+    bool ok = false;
+    codigo.trimmed().toLongLong(&ok);
+    Codigo(coluna, ok || codigo.trimmed().isEmpty() ? codigo : QStringLiteral("0"));
 }
 
 void TFiltroSelecao::Codigos(const QString &coluna, const QString &codigo, const QString &descricao)
@@ -86,6 +97,32 @@ void TFiltroSelecao::Entre(const QString &coluna, double de, double ate)
     sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" between cast(") +
             Parametro(Variant(de)) + QStringLiteral(" as numeric) and cast(") +
             Parametro(Variant(ate)) + QStringLiteral(" as numeric)");
+}
+
+void TFiltroSelecao::ValorMinMax(const QString &coluna, const TFrameValorMinMax &faixa,
+                                 bool inteiros)
+{
+    if (!faixa.Preenchido())
+        return;
+    const auto valor = [inteiros](const QString &texto) {
+        return inteiros ? Variant(StrToIntDef(texto, 0)) : Variant(StrToFloatDef(texto, 0));
+    };
+    const QString tipo = inteiros ? QStringLiteral(" as integer)") : QStringLiteral(" as numeric)");
+    const QString de = QStringLiteral("cast(") + Parametro(valor(faixa.EditVlIni->Text())) + tipo;
+    switch (faixa.cbFlag->ItemIndex()) {
+    case 0:
+        sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" >= ") + de;
+        break;
+    case 1:
+        sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" <= ") + de;
+        break;
+    case 2:
+        sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" between ") + de +
+                QStringLiteral(" and cast(") + Parametro(valor(faixa.EditVlFim->Text())) + tipo;
+        break;
+    default:
+        break;
+    }
 }
 
 void TFiltroSelecao::AplicaParametros(TQuery &query) const

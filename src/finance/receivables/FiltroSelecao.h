@@ -9,6 +9,7 @@
 #include <functional>
 
 class TDataSet;
+class TFrameValorMinMax;
 class TGridCustomizado;
 class TQuery;
 
@@ -31,6 +32,8 @@ public:
     void Igual(const QString &coluna, const QString &texto);
     // An integer code; a text that is not a whole number is refused ("Código inválido: …").
     void Codigo(const QString &coluna, const QString &codigo);
+    // As Codigo, but a text that is not a whole number counts as 0 (and so finds nothing).
+    void CodigoOuZero(const QString &coluna, const QString &codigo);
     // A code box and its description box: "VÁRIOS" in the code box takes the description's list
     // of codes separated by "," as one integer[] parameter; otherwise the code alone.
     void Codigos(const QString &coluna, const QString &codigo, const QString &descricao);
@@ -42,6 +45,10 @@ public:
     void Padrao(const QString &coluna, const QString &texto);
     // The column between the two values (both ends included).
     void Entre(const QString &coluna, double de, double ate);
+    // A range frame's condition ("Maior ou igual a:", "Inferior ou igual a:", "Entre:") on the
+    // column, its values read as TFrameValorMinMax::MontaFiltro reads them (real numbers, or
+    // integers when `inteiros`; 0 for a text that is no number); nothing when it is empty.
+    void ValorMinMax(const QString &coluna, const TFrameValorMinMax &faixa, bool inteiros);
 
     // The conditions, each starting with " and ".
     QString SQL() const { return sql_; }

@@ -9,8 +9,6 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
-
 #include "platform/rtl/Variant.h"
 
 // A register closed for the posting day: the message, the last closing and the posting date.
@@ -119,12 +117,10 @@ struct TDocumentoParcela
     QList<QPair<QString, Variant>> Colunas;
 };
 void InsereDocumentoParcela(const TDocumentoParcela &documento);
-// The document of an instalment of the title `conta` of `empresa` typed on a title screen
-// (receivable or payable), from the title's columns (`titulo`, a cpr column's value by name) and
-// the instalment's (`parcela`, a cprpg column's): a new code from "seq_doc", status "LA" by the
-// logged user on the title's launch date, its values, dates and collection type, the title's
-// partner, account, cost centre, portfolio, representative and document number (as text, also as
-// the invoice).
-TDocumentoParcela DocumentoParcelaTitulo(int empresa, int conta,
-                                         const std::function<Variant(const char *)> &titulo,
-                                         const std::function<Variant(const char *)> &parcela);
+
+// The new document of a typed title's instalment (`titulo` a cpr row, `parcela` its cprpg row):
+// status "LA" at the title's launch, the key from "seq_doc", the values both title screens and
+// the vouchers write (dates, value, collection type, discount and interest, debtor, observation,
+// portfolio, the title's number as doc_notafiscal, account, cost centre). The caller adds its
+// own columns and writes it with InsereDocumentoParcela.
+TDocumentoParcela DocumentoParcelaTitulo(TDataSet &titulo, TDataSet &parcela);
