@@ -20,6 +20,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/ValoresLidos.h"
 
 namespace baixa_vale {
 
@@ -33,10 +34,7 @@ constexpr int ContaVale = 8661;
 constexpr int ContaRetorno = 8662;
 constexpr int CentroDevedor = 9661;
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return VarToStr(RetornaValorSQL(sql, params));
-}
+using teste::Texto;
 
 class FormBaiValeTest : public ValidacaoTest
 {

@@ -33,6 +33,7 @@
 #include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QTemporaryDir>
 
@@ -49,20 +50,9 @@ constexpr int ContaVale = 8641;
 constexpr int CentroVale = 9641;
 constexpr int NivelCentro = 2;
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return VarToStr(RetornaValorSQL(sql, params));
-}
-
-int Numero(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
-
-QString DataBR(const QDate &d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
+using teste::DataBR;
+using teste::Inteiro;
+using teste::Texto;
 
 QString Momento(const QDateTime &d)
 {
@@ -175,9 +165,9 @@ protected:
     // The live document of the voucher's instalment.
     static int Documento(int conta)
     {
-        return Numero(QStringLiteral("select cdedoccod from cde where cdecprpgcprcod = :0 and "
-                                     "cdecprpgcprempparcod = 5001"),
-                      Variant(conta));
+        return Inteiro(QStringLiteral("select cdedoccod from cde where cdecprpgcprcod = :0 and "
+                                      "cdecprpgcprempparcod = 5001"),
+                       Variant(conta));
     }
 
     // The register's balance over its live movements.
@@ -191,7 +181,7 @@ protected:
 
     static int Contagem(const char *tabela)
     {
-        return Numero(QStringLiteral("select count(*) from ") + QString::fromLatin1(tabela));
+        return Inteiro(QStringLiteral("select count(*) from ") + QString::fromLatin1(tabela));
     }
 
     // A voucher document of the status, with its title and instalment, straight into the
@@ -199,7 +189,7 @@ protected:
     static int DocumentoVale(const QString &status, double valor, int pessoa, const QDate &venc,
                              const QString &obs = QString())
     {
-        const int conta = Numero(QStringLiteral("select nextval('seq_cpr5001')"));
+        const int conta = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
         ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, "
                                   "cprparcod, cprdevparcod, cprdocnum, cprdocserie, cprdemi, "
                                   "cprdlan, cprvt) values (5001, :0, 'CRV', 'MA', :1, :1, 0, '0', "
@@ -209,7 +199,7 @@ protected:
                                   "cprpgv, cprpgtccod, cprpgsta, cprpgdvenc) values (5001, :0, 1, "
                                   ":1, 641, 'E', :2)"),
                    VarArrayOf({Variant(conta), Variant(valor), Variant(venc)}));
-        const int doc = Numero(QStringLiteral("select nextval('seq_doc')"));
+        const int doc = Inteiro(QStringLiteral("select nextval('seq_doc')"));
         ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, doctipo, docsta, docv, "
                                   "doctccod, docdvenc, docdlan, docdevparcod, docobs, docdbai, "
                                   "docdpag, doc_notafiscal, docnum) values (5001, :0, 'CRV', :1, "
@@ -425,7 +415,7 @@ TEST_F(FormLancValeTest, AlteracaoRetiraEReescreve)
     const int conta = ValeGravado();
     const int primeiro = Documento(conta);
     const int movimento =
-        Numero(QStringLiteral("select doccxmvcod from doc where doccod = :0"), Variant(primeiro));
+        Inteiro(QStringLiteral("select doccxmvcod from doc where doccod = :0"), Variant(primeiro));
     const QString longa(250, QLatin1Char('A'));
     ExecutaSQL(QStringLiteral("update cpr set cprdemi = '2026-01-10 09:30', cprdlan = "
                               "'2026-01-10 09:30', cprobs = :0 where cprcod = :1"),
@@ -484,8 +474,8 @@ TEST_F(FormLancValeTest, AlteracaoRetiraEReescreve)
     f->tbAlterar->Click();
     f->tbGravar->Click();
     EXPECT_NE(Documento(conta), segundo);
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from doc where doctipo = 'CRV' and docsta "
-                                    "= 'EX'")),
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from doc where doctipo = 'CRV' and docsta "
+                                     "= 'EX'")),
               2);
     EXPECT_DOUBLE_EQ(Saldo(), -150);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -529,8 +519,8 @@ TEST_F(FormLancValeTest, StatusRecusamAlteracaoEExclusao)
         if (c.exclui) {
             Clica(f->tbExcluir, QStringLiteral("Deseja realmente excluir este Vale?"),
                   MENS_CONFIRMACAO, mrYes);
-            EXPECT_EQ(Numero(QStringLiteral("select count(*) from cpr where cprcod = :0"),
-                             Variant(conta)),
+            EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprcod = :0"),
+                              Variant(conta)),
                       0);
             EXPECT_EQ(
                 Texto(QStringLiteral("select docsta from doc where doccod = :0"), Variant(doc)),
@@ -558,7 +548,7 @@ TEST_F(FormLancValeTest, ExclusaoEmUmaTransacao)
     const int conta = ValeGravado();
     const int doc = Documento(conta);
     const int movimento =
-        Numero(QStringLiteral("select doccxmvcod from doc where doccod = :0"), Variant(doc));
+        Inteiro(QStringLiteral("select doccxmvcod from doc where doccod = :0"), Variant(doc));
     const auto situacao = [&] {
         return Texto(QStringLiteral("select concat_ws(':', (select count(*) from cpr where cprcod "
                                     "= :0), (select count(*) from cprpg where cprpgcprcod = :0), "

@@ -24,6 +24,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QTemporaryDir>
 
@@ -34,15 +35,8 @@ constexpr int TipoCobranca = 691;
 constexpr int ContaReceita = 8691;
 constexpr int Caixa = 7691;
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return VarToStr(RetornaValorSQL(sql, params));
-}
-
-int Numero(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
+using teste::Inteiro;
+using teste::Texto;
 
 class FormCRecebCadTest : public ValidacaoTest
 {
@@ -105,7 +99,7 @@ protected:
     // status "-" gives the instalment none); its code.
     static int ContaGravada(const QStringList &status)
     {
-        const int conta = Numero(QStringLiteral("select nextval('seq_cpr5001')"));
+        const int conta = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
         ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, "
                                   "cprparcod, cprdevparcod, cprdocnum, cprdocserie, cprdemi, "
                                   "cprdlan, cprvt, cprobs, cpr_conta_id, cpr_cart_codigo) values "
@@ -122,7 +116,7 @@ protected:
                 VarArrayOf({Variant(conta), Variant(i + 1), Variant(QString::number(i + 1))}));
             if (status[i] == QLatin1String("-"))
                 continue;
-            const int doc = Numero(QStringLiteral("select nextval('seq_doc')"));
+            const int doc = Inteiro(QStringLiteral("select nextval('seq_doc')"));
             ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, doctipo, docsta, "
                                       "docv, doctccod, docdvenc, docdevparcod, docobs, docjuros, "
                                       "docdesc) values (5001, :0, 'CRO', :1, 10, 691, "
@@ -137,15 +131,15 @@ protected:
 
     static int DocumentoDaParcela(int conta, int parcela)
     {
-        return Numero(QStringLiteral("select max(cdedoccod) from cde where cdecprpgcprcod = :0 "
-                                     "and cdecprpgcod = :1"),
-                      VarArrayOf({Variant(conta), Variant(parcela)}));
+        return Inteiro(QStringLiteral("select max(cdedoccod) from cde where cdecprpgcprcod = :0 "
+                                      "and cdecprpgcod = :1"),
+                       VarArrayOf({Variant(conta), Variant(parcela)}));
     }
 
     // A live movement of the document on the account's register, of yesterday.
     static int Movimento(int doc)
     {
-        const int mov = Numero(QStringLiteral("select nextval('seq_cxmv')"));
+        const int mov = Inteiro(QStringLiteral("select nextval('seq_cxmv')"));
         ExecutaSQL(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
                                   "cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, "
                                   "cxmvdoccod) values (:0, 5001, 9691, 'B', 'C', 7691, now() - "
@@ -216,7 +210,7 @@ TEST_F(FormCRecebCadTest, NovaContaComUmDocumentoPorParcela)
     EXPECT_EQ(Campo("cprtipo").AsString(), QStringLiteral("CRO"));
     EXPECT_EQ(Campo("cprmodg").AsString(), QStringLiteral("MA"));
     EXPECT_EQ(Campo("cpr_cart_codigo").AsInteger(),
-              Numero(QStringLiteral("select min(cart_codigo) from carteiras")));
+              Inteiro(QStringLiteral("select min(cart_codigo) from carteiras")));
     Campo("cprparcod").SetAsInteger(Parceiro);
     Campo("cprdocnum").SetAsInteger(46001);
     Campo("cprdocserie").SetAsString(QStringLiteral("1"));
@@ -248,7 +242,7 @@ TEST_F(FormCRecebCadTest, NovaContaComUmDocumentoPorParcela)
     r.Post();
     EsperaMensagem(QStringLiteral("O Rateio não está totalizando 100%"));
     f->tbGravar->Click();
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from cpr where cprdocnum = 46001")), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprdocnum = 46001")), 0);
     r.First();
     r.Delete();
     f->tbGravar->Click();
@@ -283,7 +277,7 @@ TEST_F(FormCRecebCadTest, NovaContaComUmDocumentoPorParcela)
         return mrOk;
     });
     f->tbGravar->Click();
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from cpr where cprdocnum = 46001")), 1);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprdocnum = 46001")), 1);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
@@ -314,7 +308,7 @@ TEST_F(FormCRecebCadTest, GuardaDaAlteracao)
 TEST_F(FormCRecebCadTest, DocumentosDeParcelasAlteradas)
 {
     const int renegociada = ContaGravada({QStringLiteral("RN"), QStringLiteral("RN")});
-    const int documentos = Numero(QStringLiteral("select count(*) from doc"));
+    const int documentos = Inteiro(QStringLiteral("select count(*) from doc"));
     TFormCRecebCad *f = Altera(renegociada);
     MudaParcela(f, 1, 15);
     f->QueryCPRPg->Append();
@@ -328,7 +322,7 @@ TEST_F(FormCRecebCadTest, DocumentosDeParcelasAlteradas)
     f->tbGravar->Click();
     ASSERT_EQ(f->QueryCPR->State(), dsBrowse);
     EXPECT_EQ(Situacao(renegociada), QStringLiteral("1:15.00:RN,2:10.00:RN,3:5.00:-"));
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from doc")), documentos);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from doc")), documentos);
 
     const int devolvida = ContaGravada({QStringLiteral("DR"), QStringLiteral("DR")});
     f = Altera(devolvida);
@@ -343,9 +337,9 @@ TEST_F(FormCRecebCadTest, DocumentosDeParcelasAlteradas)
                                    "join cde on cdedoccod = doccod where cdecprpgcprcod = :0"),
                     Variant(devolvida)),
               QStringLiteral("DR 10.00 6902 DEPOIS,RN 10.00 6902 DEPOIS,LA 12.50 6902 DEPOIS"));
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from docs join cde on cdedoccod = docsdoccod "
-                                    "where cdecprpgcprcod = :0 and docsdocsta = 'RN'"),
-                     Variant(devolvida)),
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from docs join cde on cdedoccod = docsdoccod "
+                                     "where cdecprpgcprcod = :0 and docsdocsta = 'RN'"),
+                      Variant(devolvida)),
               1);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
@@ -455,9 +449,9 @@ TEST_F(FormCRecebCadTest, ExclusaoComAntecipacao)
                     Variant(conta)),
               QStringLiteral("EX:ANTES * Documento excluído pela tela Manutenção de contas,EX:"
                              "ANTES * Documento excluído pela tela Manutenção de contas"));
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from cxmv join tcxmv on tcxmvcod = "
-                                    "cxmvtcxmvcod where tcxmvsigla = 'EL' and cxmvdoccod = :0"),
-                     Variant(antecipado)),
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cxmv join tcxmv on tcxmvcod = "
+                                     "cxmvtcxmvcod where tcxmvsigla = 'EL' and cxmvdoccod = :0"),
+                      Variant(antecipado)),
               1);
 
     const int baixada = ContaGravada({QStringLiteral("BA")});
