@@ -120,20 +120,9 @@ protected:
                        VarArrayOf({Variant(Usuario), Variant(QString::fromLatin1(p))}));
     }
 
-    TFormCPRPag *Tela()
-    {
-        if (!FormCPRPag) {
-            FormCPRPag = CreateForm<TFormCPRPag>();
-            FormCPRPag->Show();
-            FormCPRPag->Cadastro()->DefinePrivilegios(true, true, true);
-        }
-        return FormCPRPag;
-    }
+    TFormCPRPag *Tela() { return TelaTitulo(FormCPRPag); }
 
-    TField &Campo(const char *nome)
-    {
-        return FormCPRPag->QueryCPR->FieldByName(QString::fromLatin1(nome));
-    }
+    TField &Campo(const char *nome) { return CampoTitulo(*FormCPRPag, nome); }
 
     // A new title with its header filled.
     TFormCPRPag *NovoTitulo(double total, int documento = 0)

@@ -4,6 +4,7 @@
 // movement as a debit), "&Baixar" and the hand-over from the payable title screen.
 #include "core/tests/ValidacaoTestSupport.h"
 #include "finance/receivables/tests/BaixaTestSupport.h"
+#include "finance/receivables/tests/FinancasTestSupport.h"
 #include "finance/receivables/tests/RenegociacaoTestSupport.h"
 
 #include "core/data/Sessao.h"
@@ -33,8 +34,6 @@ using namespace BaixaTeste;
 using namespace RenegociacaoTeste;
 
 constexpr int Fornecedor = 5413;
-const QDate Emissao(2026, 5, 10);
-const QDate Vencimento(2026, 6, 10);
 
 class FormRenDocCPagTest : public ValidacaoTest
 {
@@ -43,13 +42,11 @@ protected:
     {
         ValidacaoTest::SetUpTestSuite();
         CadastrosRenegociacao();
-        for (const char *sql : {
-                 "insert into par (parcod, pardes, parfan, parsit) values (5413, 'FORNECEDOR "
-                 "RENEGOCIA', 'RENEGOCIA', 'A') on conflict do nothing",
-                 "insert into forn (forparcod) values (5413) on conflict do nothing",
-                 "insert into cli (cliparcod) values (5413) on conflict do nothing",
-             })
-            ExecutaSQL(QString::fromLatin1(sql));
+        financas_teste::Executa(
+            {"insert into par (parcod, pardes, parfan, parsit) values (5413, 'FORNECEDOR "
+             "RENEGOCIA', 'RENEGOCIA', 'A') on conflict do nothing",
+             "insert into forn (forparcod) values (5413) on conflict do nothing",
+             "insert into cli (cliparcod) values (5413) on conflict do nothing"});
     }
 
     void SetUp() override

@@ -5,6 +5,7 @@
 // screens (receivable and payable, both on TFormTitulo), the instalments generated through the
 // division dialog, the instalments as text and the panel's instalment recorded.
 #include "core/data/ConsultaSQL.h"
+#include "core/forms/ControladorCadastro.h"
 #include "core/printing/DMImpressao.h"
 #include "finance/receivables/FormDivParc.h"
 #include "finance/receivables/FormTitulo.h"
@@ -23,6 +24,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -81,6 +83,23 @@ inline void EsperaTextos(const QString &texto, std::initializer_list<const char 
     for (const char *esperado : esperados)
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
                                                                  << texto.toStdString();
+}
+
+// The title screen kept in `tela` (created, shown and given every right when there is none).
+template <class Tela> Tela *TelaTitulo(QPointer<Tela> &tela)
+{
+    if (!tela) {
+        tela = CreateForm<Tela>();
+        tela->Show();
+        tela->Cadastro()->DefinePrivilegios(true, true, true);
+    }
+    return tela;
+}
+
+// A field of the title on a title screen.
+inline TField &CampoTitulo(TFormTitulo &f, const char *nome)
+{
+    return f.QueryCPR->FieldByName(QString::fromLatin1(nome));
 }
 
 // "Qt.Parcelas" set to `quantidade` and Enter: the division dialog answered with the collection

@@ -100,20 +100,9 @@ protected:
         ValidacaoTest::TearDown();
     }
 
-    TFormCPRRec *Tela()
-    {
-        if (!FormCPRRec) {
-            FormCPRRec = CreateForm<TFormCPRRec>();
-            FormCPRRec->Show();
-            FormCPRRec->Cadastro()->DefinePrivilegios(true, true, true);
-        }
-        return FormCPRRec;
-    }
+    TFormCPRRec *Tela() { return TelaTitulo(FormCPRRec); }
 
-    TField &Campo(const char *nome)
-    {
-        return FormCPRRec->QueryCPR->FieldByName(QString::fromLatin1(nome));
-    }
+    TField &Campo(const char *nome) { return CampoTitulo(*FormCPRRec, nome); }
 
     // A new title with its header filled.
     TFormCPRRec *NovoTitulo(double total, int parceiro = Fornecedor, int documento = 0)

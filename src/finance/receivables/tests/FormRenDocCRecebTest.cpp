@@ -4,6 +4,7 @@
 // refusals, two workstations at once, the hand-over from the title screen and "&Baixar".
 #include "core/tests/ValidacaoTestSupport.h"
 #include "finance/receivables/tests/BaixaTestSupport.h"
+#include "finance/receivables/tests/FinancasTestSupport.h"
 #include "finance/receivables/tests/RenegociacaoTestSupport.h"
 
 #include "core/data/Sessao.h"
@@ -40,8 +41,6 @@ using namespace BaixaTeste;
 using namespace RenegociacaoTeste;
 
 constexpr int Cliente = 5412;
-const QDate Emissao(2026, 5, 10);
-const QDate Vencimento(2026, 6, 10);
 
 class FormRenDocCRecebTest : public ValidacaoTest
 {
@@ -50,12 +49,10 @@ protected:
     {
         ValidacaoTest::SetUpTestSuite();
         CadastrosRenegociacao();
-        for (const char *sql : {
-                 "insert into par (parcod, pardes, parfan) values (5412, 'CLIENTE RENEGOCIA', "
-                 "'RENEGOCIA') on conflict do nothing",
-                 "insert into cli (cliparcod) values (5412) on conflict do nothing",
-             })
-            ExecutaSQL(QString::fromLatin1(sql));
+        financas_teste::Executa(
+            {"insert into par (parcod, pardes, parfan) values (5412, 'CLIENTE RENEGOCIA', "
+             "'RENEGOCIA') on conflict do nothing",
+             "insert into cli (cliparcod) values (5412) on conflict do nothing"});
     }
 
     void SetUp() override

@@ -14,6 +14,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ToolBar.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 namespace RenegociacaoTeste {
@@ -22,6 +23,9 @@ constexpr int TipoBaixa = 8411;  // settles on creation and posts to cash
 constexpr int TipoExclui = 8412; // deletes on creation
 constexpr int CentroCusto = 8421;
 constexpr int Carteira = 8422;
+// The issue and due dates of the documents the twins' tests renegotiate.
+inline const QDate Emissao(2026, 5, 10);
+inline const QDate Vencimento(2026, 6, 10);
 
 // Once per program: the settlement tests' registers, the user's `usu` row, the two collection
 // types above, a cost centre of level 1, a portfolio and the company's title sequence.
