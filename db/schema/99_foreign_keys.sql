@@ -506,6 +506,11 @@ ALTER TABLE nfilote ADD COLUMN nfilotecadusuparcod_chave integer
 ALTER TABLE nfilote ADD CONSTRAINT nfilote_nfilotecadusuparcod_chave_fkey
     FOREIGN KEY (nfilotecadusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS nfilote_nfilotecadusuparcod_chave_idx ON nfilote (nfilotecadusuparcod_chave);
+ALTER TABLE nfilote ADD COLUMN nfilotealtusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfilotealtusuparcod, 0)) STORED;
+ALTER TABLE nfilote ADD CONSTRAINT nfilote_nfilotealtusuparcod_chave_fkey
+    FOREIGN KEY (nfilotealtusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfilote_nfilotealtusuparcod_chave_idx ON nfilote (nfilotealtusuparcod_chave);
 ALTER TABLE estlotependmv ADD COLUMN estlotependmvcadusuparcod_chave integer
     GENERATED ALWAYS AS (NULLIF(estlotependmvcadusuparcod, 0)) STORED;
 ALTER TABLE estlotependmv ADD CONSTRAINT estlotependmv_estlotependmvcadusuparcod_chave_fkey

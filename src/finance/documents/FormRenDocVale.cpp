@@ -103,7 +103,8 @@ TRegrasRenegociacao TFormRenDocVale::Regras() const
     return r;
 }
 
-void TFormRenDocVale::FiltroValor(TFiltroSelecao &filtro, const QString &texto) const
+void TFormRenDocVale::FiltroValor(TFiltroSelecao &filtro, const QString &,
+                                  const QString &texto) const
 {
     // The typed text anywhere in the value as text ("12,5" as "12.5").
     filtro.Contem(QStringLiteral("cast(d.docv as varchar(254))"),

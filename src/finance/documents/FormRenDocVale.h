@@ -29,7 +29,8 @@ protected:
     TRegrasRenegociacao Regras() const override;
     QString TipoNovoDocumento() const override { return QStringLiteral("CRV"); }
     QString CondicaoSelecao() const override { return QStringLiteral(" and tc.tctdoc = 'VL'"); }
-    void FiltroValor(TFiltroSelecao &filtro, const QString &texto) const override;
+    void FiltroValor(TFiltroSelecao &filtro, const QString &coluna,
+                     const QString &texto) const override;
     void VerificaNovoDocumento(TDataSet &linha) override;
 
 private:
