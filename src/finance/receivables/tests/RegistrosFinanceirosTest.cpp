@@ -195,7 +195,8 @@ TEST_F(RegistrosFinanceirosTest, NewRegisterNamesNoBank)
     caixa.Q().FieldByName("cxsta").SetAsString("A");
     ASSERT_TRUE(caixa.Gravar(false));
     const Variant novoCaixa = caixa.Q().FieldByName("cxcod").Value();
-    EXPECT_EQ(Conta("select count(*) from cx where cxcod = :0 and cxbancod is null", novoCaixa), 1);
+    EXPECT_EQ(Inteiro("select count(*) from cx where cxcod = :0 and cxbancod is null", novoCaixa),
+              1);
     ExecutaSQL(QStringLiteral("delete from cx where cxcod = :0"), novoCaixa);
 }
 
