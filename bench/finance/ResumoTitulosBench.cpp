@@ -35,10 +35,8 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -252,35 +250,6 @@ void ConfereAgregado()
     conferido = true;
 }
 
-// Two sides alternated round by round, each press timed alone.
-void Alternado(benchmark::State &state, const char *nomeA, const std::function<size_t()> &a,
-               const char *nomeB, const std::function<size_t()> &b)
-{
-    std::vector<double> tempos[2];
-    std::vector<double> razoes;
-    int rodada = 0;
-    for (auto _ : state) {
-        double tempo[2] = {0, 0};
-        for (int passo = 0; passo < 2; ++passo) {
-            const int lado = rodada % 2 == 0 ? passo : 1 - passo;
-            const auto t0 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(lado == 0 ? a() : b());
-            tempo[lado] =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count();
-        }
-        tempos[0].push_back(tempo[0]);
-        tempos[1].push_back(tempo[1]);
-        razoes.push_back(tempo[0] / tempo[1]);
-        std::fprintf(stderr, "rodada %d: %s %.2f ms, %s %.2f ms, %.2fx\n", rodada + 1, nomeA,
-                     tempo[0], nomeB, tempo[1], razoes.back());
-        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
-        ++rodada;
-    }
-    RegistraRodadasAlternadas(state, std::string(nomeA) + "_ms", tempos[0],
-                              std::string(nomeB) + "_ms", tempos[1], razoes);
-}
-
 // The screen's "&Selecionar" against its two statements, bare.
 void BM_TelaContraComandos(benchmark::State &state)
 {
@@ -289,8 +258,9 @@ void BM_TelaContraComandos(benchmark::State &state)
     const TComandosNus nus;
     Seleciona(*tela); // the data layer prepares its statements once per connection
     nus.Executa();
-    Alternado(
-        state, "tela", [&] { return Seleciona(*tela); }, "comandos", [&] { return nus.Executa(); });
+    ExecutaRodadasAlternadas(
+        state, "tela", [&] { benchmark::DoNotOptimize(Seleciona(*tela)); }, "comandos",
+        [&] { benchmark::DoNotOptimize(nus.Executa()); });
     state.counters["linhas"] = DMCPRRel->QRes->RecordCount();
 }
 BENCHMARK(BM_TelaContraComandos)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -302,9 +272,9 @@ void BM_ComandosContraAgregado(benchmark::State &state)
     const TComandosNus nus;
     nus.Executa();
     ExecutaAgregado();
-    Alternado(
-        state, "comandos", [&] { return nus.Executa(); }, "agregado",
-        [] { return ExecutaAgregado(); });
+    ExecutaRodadasAlternadas(
+        state, "comandos", [&] { benchmark::DoNotOptimize(nus.Executa()); }, "agregado",
+        [] { benchmark::DoNotOptimize(ExecutaAgregado()); });
 }
 BENCHMARK(BM_ComandosContraAgregado)
     ->Iterations(21)

@@ -8,6 +8,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "finance/receivables/CadastrosFinanceiros.h"
 #include "finance/receivables/FormTitulo.h"
+#include "finance/receivables/MontagemBaixa.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
 #include "products/CamposCadastroProduto.h"
 #include "registrations/MontagemTela.h"
 #include "shell/RegistroTelas.h"
@@ -102,12 +104,14 @@ TFormRelFin::TFormRelFin(QWidget *parent) : TFormBaseJasper(parent)
     auto *g = new QGridLayout(p);
     int linha = 0;
 
-    // Two fields a row: the label in column 0 or 2, the controls beside it.
+    // Two fields a row: the label in column 0 or 4, the controls in the three columns beside it
+    // (a code's edit, then its list button and description, TLayoutFiltros).
+    TLayoutFiltros filtros(p, g);
     const auto poe = [&](int coluna, const char *nome, const QString &rotulo,
                          const QList<QWidget *> &controles) {
         auto *l = Rotulo(p, rotulo);
         l->setObjectName(QStringLiteral("Label") + QString::fromLatin1(nome));
-        g->addWidget(l, linha, 2 * coluna);
+        g->addWidget(l, linha, 4 * coluna);
         auto *h = new QHBoxLayout;
         // Descriptions and the spacers (plain widgets) take the spare width.
         for (QWidget *w : controles)
@@ -116,7 +120,7 @@ TFormRelFin::TFormRelFin(QWidget *parent) : TFormBaseJasper(parent)
                                      w->metaObject() == &QWidget::staticMetaObject)
                                 ? 1
                                 : 0);
-        g->addLayout(h, linha, 2 * coluna + 1);
+        g->addLayout(h, linha, 4 * coluna + 1, 1, 3);
     };
     EditObsAb = Campo(p, "EditObsAb", 0);
     EditObsBol = Campo(p, "EditObsBol", 0);
@@ -160,49 +164,34 @@ TFormRelFin::TFormRelFin(QWidget *parent) : TFormBaseJasper(parent)
         {EditNNAb, Rotulo(p, QStringLiteral("Arq. remessa")), EditArqRemessa, new QWidget(p)});
     ++linha;
 
-    struct TLinhaCodigo
-    {
-        const char *Rotulo;
-        TEdit *&Codigo;
-        const char *NomeCodigo;
-        TBitBtn *&Botao;
-        const char *NomeBotao;
-        TEdit *&Descricao;
-        const char *NomeDescricao;
-        int Maximo;
-    };
     int coluna = 0;
-    const auto codigo = [&](const TLinhaCodigo &l) {
-        l.Codigo = Campo(p, l.NomeCodigo, 70);
-        if (l.Maximo > 0)
-            l.Codigo->SetMaxLength(l.Maximo);
-        l.Botao = CriaBotaoLista(p, QString::fromLatin1(l.NomeBotao), QStringLiteral("Listagem"));
-        l.Descricao = CriaEditDescricao(p, QString::fromLatin1(l.NomeDescricao));
-        poe(coluna, l.NomeCodigo, Txt(l.Rotulo), {l.Codigo, l.Botao, l.Descricao});
+    const auto codigo = [&](const char *rotulo, const char *nomeCodigo, TEdit *&edit,
+                            const char *nomeBotao, TSpeedButton *&botao, const char *nomeDescricao,
+                            TEdit *&descricao) {
+        filtros.Codigo(linha, 4 * coluna, rotulo, nomeCodigo, edit, nomeDescricao, descricao,
+                       nomeBotao, botao);
         if (++coluna == 2) {
             coluna = 0;
             ++linha;
         }
     };
-    codigo({"Parceiro", EditParCodAb, "EditParCodAb", bbParAb, "bbParAb", EditParDesAb,
-            "EditParDesAb", 0});
-    codigo(
-        {"Cobrança", EditTCCodAb, "EditTCCodAb", bbTCAb, "bbTCAb", EditTCDesAb, "EditTCDesAb", 3});
-    codigo({"Vendedor", EditRcaCod, "EditRcaCod", bbRca, "bbRca", EditRcaDes, "EditRcaDes", 0});
-    codigo({"Conta", EditContaCod, "EditContaCod", bbConta, "bbConta", EditContaDes, "EditContaDes",
-            0});
-    codigo({"Grupo", EditGrupoCod, "EditGrupoCod", bbGrupo, "bbGrupo", EditGrupoDes, "EditGrupoDes",
-            0});
-    codigo({"Carteira", editRelCartCod, "editRelCartCod", bbRelCart, "bbRelCart", editRelCartDes,
-            "editRelCartDes", 0});
-    codigo({"Município", EditMunCodAb, "EditMunCodAb", bbMunAb, "bbMunAb", EditMunDesAb,
-            "EditMunDesAb", 0});
-    codigo({"Rota", EditRotaCodAb, "EditRotaCodAb", bbRotaAb, "bbRotaAb", EditRotaDesAb,
-            "EditRotaDesAb", 0});
+    codigo("Parceiro", "EditParCodAb", EditParCodAb, "bbParAb", bbParAb, "EditParDesAb",
+           EditParDesAb);
+    codigo("Cobrança", "EditTCCodAb", EditTCCodAb, "bbTCAb", bbTCAb, "EditTCDesAb", EditTCDesAb);
+    EditTCCodAb->SetMaxLength(3);
+    codigo("Vendedor", "EditRcaCod", EditRcaCod, "bbRca", bbRca, "EditRcaDes", EditRcaDes);
+    codigo("Conta", "EditContaCod", EditContaCod, "bbConta", bbConta, "EditContaDes", EditContaDes);
+    codigo("Grupo", "EditGrupoCod", EditGrupoCod, "bbGrupo", bbGrupo, "EditGrupoDes", EditGrupoDes);
+    codigo("Carteira", "editRelCartCod", editRelCartCod, "bbRelCart", bbRelCart, "editRelCartDes",
+           editRelCartDes);
+    codigo("Município", "EditMunCodAb", EditMunCodAb, "bbMunAb", bbMunAb, "EditMunDesAb",
+           EditMunDesAb);
+    codigo("Rota", "EditRotaCodAb", EditRotaCodAb, "bbRotaAb", bbRotaAb, "EditRotaDesAb",
+           EditRotaDesAb);
     ComboTipoDocumento = Lista(p, "ComboTipoDocumento", {});
     poe(0, "TipoDocumento", Txt("Tipo de Cobrança"), {ComboTipoDocumento, new QWidget(p)});
-    g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
+    g->setColumnStretch(7, 1);
 
     const TCriterio valor = Criterio(
         Cliente(), "GroupBoxValorNF", QStringLiteral("Valor da Nota Fiscal"), "ComboFlagVNF",
@@ -347,7 +336,7 @@ void TFormRelFin::EditNFAbKeyPress(QObject *, QChar &key)
 
 void TFormRelFin::RetornaSQLLookup(QObject *sender, int tipo, QString &sql)
 {
-    const auto de = [sender](TEdit *edit, TBitBtn *botao) {
+    const auto de = [sender](TEdit *edit, TSpeedButton *botao) {
         return sender == edit || sender == botao;
     };
     if (de(EditParCodAb, bbParAb)) {

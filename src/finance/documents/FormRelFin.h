@@ -4,7 +4,6 @@
 
 #include <QPointer>
 
-class TBitBtn;
 class TCheckBox;
 class TComboBox;
 class TDateTimePicker;
@@ -13,6 +12,7 @@ class TGroupBox;
 class TLabel;
 class TPanel;
 class TRadioGroup;
+class TSpeedButton;
 
 // The filter screen of the financial report of payables or receivables (classic items
 // "FinCPRel" and "FinCRRel"; the tree key "formcprelfin" runs the first), on the report base
@@ -41,31 +41,31 @@ public:
     TEdit *EditNNAb;
     TEdit *EditArqRemessa;
     TEdit *EditParCodAb;
-    TBitBtn *bbParAb;
+    TSpeedButton *bbParAb;
     TEdit *EditParDesAb;
     TComboBox *ComboStatus;
     TEdit *EditTCCodAb;
-    TBitBtn *bbTCAb;
+    TSpeedButton *bbTCAb;
     TEdit *EditTCDesAb;
     TComboBox *ComboTipoParceiro;
     TEdit *EditRcaCod;
-    TBitBtn *bbRca;
+    TSpeedButton *bbRca;
     TEdit *EditRcaDes;
     TComboBox *ComboTipoDocumento;
     TEdit *EditContaCod;
-    TBitBtn *bbConta;
+    TSpeedButton *bbConta;
     TEdit *EditContaDes;
     TEdit *EditGrupoCod;
-    TBitBtn *bbGrupo;
+    TSpeedButton *bbGrupo;
     TEdit *EditGrupoDes;
     TEdit *editRelCartCod;
-    TBitBtn *bbRelCart;
+    TSpeedButton *bbRelCart;
     TEdit *editRelCartDes;
     TEdit *EditMunCodAb;
-    TBitBtn *bbMunAb;
+    TSpeedButton *bbMunAb;
     TEdit *EditMunDesAb;
     TEdit *EditRotaCodAb;
-    TBitBtn *bbRotaAb;
+    TSpeedButton *bbRotaAb;
     TEdit *EditRotaDesAb;
     TEdit *EditObsBol;
     TGroupBox *GroupBoxValorNF;

@@ -7,6 +7,7 @@
 #include "finance/receivables/CadastrosFinanceiros.h"
 #include "finance/receivables/FormCPRRec.h"
 #include "finance/receivables/FormTitulo.h"
+#include "finance/receivables/MontagemBaixa.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
 #include "products/CamposCadastroProduto.h"
 #include "registrations/MontagemTela.h"
 
@@ -98,40 +100,28 @@ TFormRelCRecebResumo::TFormRelCRecebResumo(QWidget *parent) : TFormBase(parent)
         for (QWidget *w : QList<QWidget *>{de, a, ate, qualquer})
             h->addWidget(w);
         h->addStretch(1);
-        g->addLayout(h, linha++, 1);
+        g->addLayout(h, linha++, 1, 1, 3);
     };
     periodo("Data de Emissão", Dti1, "Dti1", Dtf1, "Dtf1", cbQualquerdata1, "cbQualquerdata1");
     periodo("Data de Vencimento", Dti2, "Dti2", Dtf2, "Dtf2", cbQualquerdata2, "cbQualquerdata2");
 
-    struct TLinhaCodigo
-    {
-        const char *Rotulo;
-        TEdit *&Codigo;
-        const char *NomeCodigo;
-        TBitBtn *&Botao;
-        const char *NomeBotao;
-        TEdit *&Descricao;
-        const char *NomeDescricao;
+    TLayoutFiltros filtros(p, g);
+    const auto codigo = [&](const char *rotulo, const char *nomeCodigo, TEdit *&edit,
+                            const char *nomeBotao, TSpeedButton *&botao, const char *nomeDescricao,
+                            TEdit *&descricao) {
+        filtros.Codigo(linha++, 0, rotulo, nomeCodigo, edit, nomeDescricao, descricao, nomeBotao,
+                       botao);
     };
-    for (const TLinhaCodigo &l : {
-             TLinhaCodigo{"Empresa", EditEmp, "EditEmp", bbEmp, "bbEmp", EditEmpDes, "EditEmpDes"},
-             TLinhaCodigo{"Vendedor", EditRCA, "EditRCA", bbRCA, "bbRCA", EditRCADes, "EditRCADes"},
-             TLinhaCodigo{"Cliente", EditCli, "EditCli", bbCli, "bbCli", EditCliDes, "EditCliDes"},
-             TLinhaCodigo{"Grupo de Cliente", EditGrupoCli, "EditGrupoCli", bbGrupoCli,
-                          "bbGrupoCli", EditGrupoCliDes, "EditGrupoCliDes"},
-             TLinhaCodigo{"Cobrança", EditCob, "EditCob", bbCob, "bbCob", EditCobDes, "EditCobDes"},
-             TLinhaCodigo{"Carteira Financeira", EditCart, "EditCart", bbCart, "bbCart",
-                          EditCartDes, "EditCartDes"},
-             TLinhaCodigo{"Carteira do Cliente", EditCartCli, "EditCartCli", bbCartCli, "bbCartCli",
-                          EditCartCliDes, "EditCartCliDes"},
-         }) {
-        CriaRotuloGrade(g, linha, QStringLiteral("Label") + QString::fromLatin1(l.NomeCodigo),
-                        Txt(l.Rotulo));
-        l.Codigo = Texto(p, l.NomeCodigo, 80);
-        l.Botao = CriaBotaoLista(p, QString::fromLatin1(l.NomeBotao), QStringLiteral("Listagem"));
-        l.Descricao = CriaEditDescricao(p, QString::fromLatin1(l.NomeDescricao));
-        PoeLinhaCodigo(g, linha++, l.Codigo, l.Botao, nullptr, l.Descricao);
-    }
+    codigo("Empresa", "EditEmp", EditEmp, "bbEmp", bbEmp, "EditEmpDes", EditEmpDes);
+    codigo("Vendedor", "EditRCA", EditRCA, "bbRCA", bbRCA, "EditRCADes", EditRCADes);
+    codigo("Cliente", "EditCli", EditCli, "bbCli", bbCli, "EditCliDes", EditCliDes);
+    codigo("Grupo de Cliente", "EditGrupoCli", EditGrupoCli, "bbGrupoCli", bbGrupoCli,
+           "EditGrupoCliDes", EditGrupoCliDes);
+    codigo("Cobrança", "EditCob", EditCob, "bbCob", bbCob, "EditCobDes", EditCobDes);
+    codigo("Carteira Financeira", "EditCart", EditCart, "bbCart", bbCart, "EditCartDes",
+           EditCartDes);
+    codigo("Carteira do Cliente", "EditCartCli", EditCartCli, "bbCartCli", bbCartCli,
+           "EditCartCliDes", EditCartCliDes);
 
     CriaRotuloGrade(g, linha, QStringLiteral("LabelTipoCobranca"), Txt("Tipo de Cobrança"));
     cbTipoCobranca = new TComboBox(p);
@@ -140,7 +130,7 @@ TFormRelCRecebResumo::TFormRelCRecebResumo(QWidget *parent) : TFormBase(parent)
     auto *tipo = new QHBoxLayout;
     tipo->addWidget(cbTipoCobranca);
     tipo->addStretch(1);
-    g->addLayout(tipo, linha++, 1);
+    g->addLayout(tipo, linha++, 1, 1, 3);
 
     CriaRotuloGrade(g, linha, QStringLiteral("LabelEditNF"), QStringLiteral("Nota Fiscal"));
     EditNF = Texto(p, "EditNF", 100);
@@ -158,8 +148,8 @@ TFormRelCRecebResumo::TFormRelCRecebResumo(QWidget *parent) : TFormBase(parent)
         numeros->addWidget(edit);
     }
     numeros->addStretch(1);
-    g->addLayout(numeros, linha++, 1);
-    g->setColumnStretch(1, 1);
+    g->addLayout(numeros, linha++, 1, 1, 3);
+    g->setColumnStretch(3, 1);
     layout->addWidget(GroupBoxFiltros);
 
     rgTipoconta =
@@ -223,8 +213,8 @@ TFormRelCRecebResumo::TFormRelCRecebResumo(QWidget *parent) : TFormBase(parent)
     layout->addStretch(1);
 
     // Company, collection type and both portfolios take several codes.
-    const auto lookup = [](TEdit *codigo, TEdit *descricao, TBitBtn *botao, TSQLLookupEvent sql,
-                           bool varios) {
+    const auto lookup = [](TEdit *codigo, TEdit *descricao, TSpeedButton *botao,
+                           TSQLLookupEvent sql, bool varios) {
         TCriadorLookup::Create(codigo, {descricao}, botao, std::move(sql))
             ->SetSelecaoMultipla(varios);
     };

@@ -13,6 +13,7 @@ class TEdit;
 class TGroupBox;
 class TPanel;
 class TRadioGroup;
+class TSpeedButton;
 
 // "Relatório de Contas a Receber Resumo" (form key "formrelcrecebresumo"): collects the filters of
 // the report "ov_creceb_resumo" and asks the external report viewer for it, as viewer, PDF or
@@ -36,25 +37,25 @@ public:
     TDateTimePicker *Dtf2;
     TCheckBox *cbQualquerdata2;
     TEdit *EditEmp;
-    TBitBtn *bbEmp;
+    TSpeedButton *bbEmp;
     TEdit *EditEmpDes;
     TEdit *EditRCA;
-    TBitBtn *bbRCA;
+    TSpeedButton *bbRCA;
     TEdit *EditRCADes;
     TEdit *EditCli;
-    TBitBtn *bbCli;
+    TSpeedButton *bbCli;
     TEdit *EditCliDes;
     TEdit *EditGrupoCli;
-    TBitBtn *bbGrupoCli;
+    TSpeedButton *bbGrupoCli;
     TEdit *EditGrupoCliDes;
     TEdit *EditCob;
-    TBitBtn *bbCob;
+    TSpeedButton *bbCob;
     TEdit *EditCobDes;
     TEdit *EditCart;
-    TBitBtn *bbCart;
+    TSpeedButton *bbCart;
     TEdit *EditCartDes;
     TEdit *EditCartCli;
-    TBitBtn *bbCartCli;
+    TSpeedButton *bbCartCli;
     TEdit *EditCartCliDes;
     TComboBox *cbTipoCobranca;
     TEdit *EditNF;
