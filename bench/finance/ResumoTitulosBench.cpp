@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -214,6 +215,24 @@ size_t ExecutaAgregado()
     return n;
 }
 
+// With ORVALEK_BENCH_PLANOS set: the plans of the two statements and of the aggregate, run.
+void MostraPlanos()
+{
+    if (qEnvironmentVariableIsEmpty("ORVALEK_BENCH_PLANOS"))
+        return;
+    const TComandosNus nus;
+    for (const auto &[nome, texto, valores] :
+         {std::tuple{"resumo", nus.Resumo.Texto, nus.Resumo.Ponteiros},
+          std::tuple{"grafico", nus.Grafico.Texto, nus.Grafico.Ponteiros},
+          std::tuple{"agregado", QByteArray(Agregado), ValoresAgregado()}}) {
+        PGresult *r = Executa("explain (analyze, costs off) " + texto, valores);
+        std::printf("-- %s\n", nome);
+        for (int l = 0; l < PQntuples(r); ++l)
+            std::printf("%s\n", PQgetvalue(r, l, 0));
+        PQclear(r);
+    }
+}
+
 // The screen's rows and totals against the aggregate's, cell by cell; a difference ends the run.
 void ConfereAgregado()
 {
@@ -253,6 +272,7 @@ void ConfereAgregado()
 // The screen's "&Selecionar" against its two statements, bare.
 void BM_TelaContraComandos(benchmark::State &state)
 {
+    MostraPlanos();
     ConfereAgregado();
     auto tela = Tela();
     const TComandosNus nus;

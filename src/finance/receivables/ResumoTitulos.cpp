@@ -148,19 +148,20 @@ QString TSQLResumoTitulos::Resumo() const
     QStringList colunas;
     for (const QString &c : chaves.Nomes)
         colunas << QStringLiteral("k.") + c;
-    return QStringLiteral("select ") + colunas.join(u',') +
+    // Each side's documents are read once: the keys are those of its sums.
+    return QStringLiteral("with a as (select ") + chavesAbertos.join(u',') +
+           QStringLiteral(", sum(docv) as valor_aberto") + abertos + QStringLiteral("group by ") +
+           AgrupamentoChaves(chavesAbertos) + QStringLiteral("), q as (select ") +
+           chavesQuitados.join(u',') + QStringLiteral(", sum(") + ValorQuitado +
+           QStringLiteral(") as valor_recebido") + quitados + QStringLiteral("group by ") +
+           AgrupamentoChaves(chavesQuitados) + QStringLiteral(") select ") + colunas.join(u',') +
            QStringLiteral(", cast(coalesce(a.valor_aberto, 0) as numeric(14,4)) as valor_aberto, "
                           "cast(coalesce(q.valor_recebido, 0) as numeric(14,4)) as "
                           "valor_recebido from (select ") +
-           chavesAbertos.join(u',') + abertos + QStringLiteral(" union select ") +
-           chavesQuitados.join(u',') + quitados + QStringLiteral(") k left join (select ") +
-           chavesAbertos.join(u',') + QStringLiteral(", sum(docv) as valor_aberto") + abertos +
-           QStringLiteral("group by ") + AgrupamentoChaves(chavesAbertos) +
-           QStringLiteral(") a on ") + junta(QStringLiteral("a")) +
-           QStringLiteral(" left join (select ") + chavesQuitados.join(u',') +
-           QStringLiteral(", sum(") + ValorQuitado + QStringLiteral(") as valor_recebido") +
-           quitados + QStringLiteral("group by ") + AgrupamentoChaves(chavesQuitados) +
-           QStringLiteral(") q on ") + junta(QStringLiteral("q")) + u' ' + chaves.Ordem;
+           chaves.Nomes.join(u',') + QStringLiteral(" from a union select ") +
+           chaves.Nomes.join(u',') + QStringLiteral(" from q) k left join a on ") +
+           junta(QStringLiteral("a")) + QStringLiteral(" left join q on ") +
+           junta(QStringLiteral("q")) + u' ' + chaves.Ordem;
 }
 
 QString TSQLResumoTitulos::Grafico() const
