@@ -14,6 +14,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/Paths.h"
@@ -237,6 +238,13 @@ TEST_F(ResumoTitulosTest, CasosDoPeriodoNosDoisLados)
             EXPECT_EQ(r->Label30->Caption(), c.Totais);
         }
     }
+    // The typed codes travel as values: a text that is no code is refused, never run.
+    TFiltroResumoTitulos f;
+    f.Tipos = TiposResumoReceber;
+    f.Parceiro = QStringLiteral("6901 or 1=1");
+    EXPECT_THROW(TSQLResumoTitulos{f}, Exception);
+    f.Parceiro = QStringLiteral("6901");
+    EXPECT_FALSE(TSQLResumoTitulos(f).Resumo().contains(QStringLiteral("6901")));
 }
 
 // Each grouping equals a hand-written sum over the same documents (keys from the due date of the
