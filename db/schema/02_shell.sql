@@ -33,12 +33,16 @@ CREATE TABLE usuemp (
 );
 
 -- Open sessions: one per user and company. The key also keeps two workstations from opening the
--- same session at the same moment (the second insert fails and the login dialog shows it).
+-- same session at the same moment (the second insert fails and the login dialog shows it). The
+-- row belongs to the running program that opened it (usuonlineestacao, made anew by each run, so
+-- two instances on one machine are told apart): only that program removes it, and another that
+-- finds its own row gone knows its session was taken over.
 CREATE TABLE usuonline (
     usuonlineempparcod integer NOT NULL,
     usuonlineusuparcod integer NOT NULL,
     usuonlineip varchar(45),
     usuonlinedt timestamp,
+    usuonlineestacao varchar(40),
     CONSTRAINT usuonline_pkey PRIMARY KEY (usuonlineempparcod, usuonlineusuparcod)
 );
 

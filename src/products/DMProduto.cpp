@@ -543,13 +543,13 @@ void TDMProduto::QUVEBeforeDelete(TDataSet &d)
 {
     const Variant chave =
         VarArrayOf({CodigoProduto(), d.FieldByName(QStringLiteral("uvecod")).AsInteger()});
-    if (ExisteRegistroSQL(QStringLiteral("select pvipvcod from pvi where pviprocod=:1 and "
-                                         "pviuvecod=:2 limit 1"),
+    if (ExisteRegistroSQL(QStringLiteral("select pvipvcod from pvi where pviprocod=:0 and "
+                                         "pviuvecod=:1 limit 1"),
                           chave))
         throw Exception(QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo "
                                        "utilizada em \"Pedidos de Venda\"!"));
-    if (ExisteRegistroSQL(QStringLiteral("select nfinfcod from nfi where nfiprocod=:1 and "
-                                         "nfiuvecod=:2 limit 1"),
+    if (ExisteRegistroSQL(QStringLiteral("select nfinfcod from nfi where nfiprocod=:0 and "
+                                         "nfiuvecod=:1 limit 1"),
                           chave))
         throw Exception(QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo "
                                        "utilizada em \"Notas Fiscais\"!"));

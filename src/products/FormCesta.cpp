@@ -36,8 +36,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 QPointer<TFormCesta> FormCesta;
 
 namespace {
@@ -124,56 +122,6 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBase(parent)
         QStringLiteral("delete from cbi where cbicbprocod = :OLD_cbicbprocod and cbiitemprocod = "
                        ":OLD_cbiitemprocod"));
     DsItens = CriaFonteCadastro(this, QStringLiteral("DsItens"), QueryItens);
-
-    QueryEst = CriaConsulta(this, "QueryEst",
-                            QStringLiteral("select estempparcod, estprocod, estappcod, estcecod, "
-                                           "estdispven, estdispfv from est where estprocod = :0 "
-                                           "and estempparcod = :1"));
-    for (const char *campo : {"estempparcod", "estprocod", "estappcod", "estcecod"})
-        QueryEst->AddField(QString::fromLatin1(campo), ftInteger);
-    QueryEst->AddField(QStringLiteral("estdispven"), ftString, 1);
-    QueryEst->AddField(QStringLiteral("estdispfv"), ftString, 1);
-    UsEst = CriaAtualizacao(
-        this, QueryEst, "UsEst",
-        QStringLiteral("insert into est (estempparcod, estprocod, estappcod, estcecod, "
-                       "estdispven, estdispfv) values (:estempparcod, :estprocod, :estappcod, "
-                       ":estcecod, :estdispven, :estdispfv)"));
-
-    QueryUVE = CriaConsulta(
-        this, "QueryUVE",
-        QStringLiteral("select uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit, "
-                       "uvevolume, uvepercdifpreco, uvedispven, uvedispfv from uve where "
-                       "uveprocod = :0 and uvetipo = 'S'"));
-    for (const char *campo : {"uvecod", "uveprocod"})
-        QueryUVE->AddField(QString::fromLatin1(campo), ftInteger);
-    QueryUVE->AddField(QStringLiteral("uvetipo"), ftString, 1);
-    QueryUVE->AddField(QStringLiteral("uvedes"), ftString, 60);
-    QueryUVE->AddField(QStringLiteral("uveun"), ftString, 6);
-    for (const char *campo : {"uvemult", "uvedivunit", "uvevolume", "uvepercdifpreco"})
-        QueryUVE->AddField(QString::fromLatin1(campo), ftFloat);
-    QueryUVE->AddField(QStringLiteral("uvedispven"), ftString, 1);
-    QueryUVE->AddField(QStringLiteral("uvedispfv"), ftString, 1);
-    UsUVE = CriaAtualizacao(
-        this, QueryUVE, "UsUVE",
-        QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
-                       "uvedivunit, uvevolume, uvepercdifpreco, uvedispven, uvedispfv) values "
-                       "(:uvecod, :uveprocod, :uvetipo, :uvedes, :uveun, :uvemult, :uvedivunit, "
-                       ":uvevolume, :uvepercdifpreco, :uvedispven, :uvedispfv)"));
-
-    QueryFPE = CriaConsulta(
-        this, "QueryFPE",
-        QStringLiteral("select fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, "
-                       "fpecodproforn from fpe where fpeprocod = :0 and fpeempparcod = :1"));
-    for (const char *campo : {"fpeempparcod", "fpeprocod", "fpeforparcod"})
-        QueryFPE->AddField(QString::fromLatin1(campo), ftInteger);
-    QueryFPE->AddField(QStringLiteral("fpetipo"), ftString, 1);
-    QueryFPE->AddField(QStringLiteral("fpemult"), ftFloat);
-    QueryFPE->AddField(QStringLiteral("fpecodproforn"), ftString, 60);
-    UsFPE = CriaAtualizacao(
-        this, QueryFPE, "UsFPE",
-        QStringLiteral("insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, "
-                       "fpecodproforn) values (:fpeempparcod, :fpeprocod, :fpeforparcod, "
-                       ":fpetipo, :fpemult, :fpecodproforn)"));
 
     TConfiguracaoCadastro c;
     c.Fonte = DsCesta;
@@ -327,11 +275,7 @@ void TFormCesta::QueryCestaAfterScroll(TDataSet &dataSet)
 {
     const Variant cesta(
         dataSet.IsEmpty() ? 0 : dataSet.FieldByName(QStringLiteral("procod")).AsInteger());
-    const Variant empresa(Sessao.CodigoEmpresa);
     Reabre(QueryItens, {cesta});
-    Reabre(QueryEst, {cesta, empresa});
-    Reabre(QueryUVE, {cesta});
-    Reabre(QueryFPE, {cesta, empresa});
     CalcularSumario();
     MostraCodigoPainel(this, &dataSet);
 }
@@ -465,15 +409,8 @@ void TFormCesta::QueryCestaBeforePost(TDataSet &dataSet)
         }
         campo("procadusuparcod").SetAsInteger(Sessao.CodigoUsuario);
         campo("procadhorario").SetAsDateTime(agora);
-        campo("proemb").SetValue(cfg("confcbproemb"));
-        campo("proun").SetValue(cfg("confcbproun"));
-        campo("proembmaster").SetValue(cfg("confcbproembmaster"));
-        campo("proncm").SetValue(cfg("confcbproncm"));
-        campo("promarcascod").SetValue(cfg("confcbpromarcascod"));
-        campo("prodeppcod").SetValue(cfg("confcbprodepcod"));
-        campo("prosecpcod").SetValue(cfg("confcbprosecpcod"));
-        campo("procatcod").SetValue(cfg("confcbprocatcod"));
-        campo("proscatcod").SetValue(cfg("confcbproscatcod"));
+        for (const TColunaPadraoCesta &c : ColunasPadraoProdutoCesta)
+            campo(c.Produto).SetValue(cfg(c.Padrao));
         campo("propesoliq").SetAsFloat(0);
         campo("propesobruto").SetAsFloat(0);
         campo("proobs").SetAsString(QString());
@@ -486,47 +423,7 @@ void TFormCesta::QueryCestaBeforePost(TDataSet &dataSet)
             QueryItens->FieldByName(QStringLiteral("cbicbprocod")).SetValue(cesta);
             QueryItens->Post();
         }
-        const Variant empresa(Sessao.CodigoEmpresa);
-        if (QueryEst->IsEmpty()) {
-            QueryEst->Append();
-            QueryEst->FieldByName(QStringLiteral("estempparcod")).SetValue(empresa);
-            QueryEst->FieldByName(QStringLiteral("estprocod")).SetValue(cesta);
-            QueryEst->FieldByName(QStringLiteral("estappcod")).SetValue(cfg("confcbestappcod"));
-            QueryEst->FieldByName(QStringLiteral("estcecod")).SetValue(cfg("confcbestcecod"));
-            QueryEst->FieldByName(QStringLiteral("estdispven")).SetValue(cfg("contcbestdispven"));
-            QueryEst->FieldByName(QStringLiteral("estdispfv")).SetValue(cfg("contcbestdispfv"));
-            QueryEst->Post();
-        }
-        if (QueryUVE->IsEmpty()) {
-            QueryUVE->Append();
-            auto uve = [this](const char *nome) -> TField & {
-                return QueryUVE->FieldByName(QString::fromLatin1(nome));
-            };
-            uve("uvecod").SetValue(
-                RetornaValorSQL(QStringLiteral("select nextval ('uve_uvecod_seq')")));
-            uve("uvetipo").SetAsString(QStringLiteral("P"));
-            uve("uveprocod").SetValue(cesta);
-            uve("uvedes").SetValue(cfg("confcbuvedes"));
-            uve("uveun").SetValue(cfg("confcbuveun"));
-            uve("uvemult").SetAsFloat(std::trunc(conf.Numero("confcbuvemult")));
-            uve("uvedivunit").SetAsFloat(std::trunc(conf.Numero("confcbuvedivunit")));
-            uve("uvevolume").SetAsFloat(1);
-            uve("uvepercdifpreco").SetAsFloat(0);
-            uve("uvedispven").SetAsString(QStringLiteral("S"));
-            uve("uvedispfv").SetAsString(QStringLiteral("S"));
-            QueryUVE->Post();
-        }
-        if (QueryFPE->IsEmpty()) {
-            QueryFPE->Append();
-            QueryFPE->FieldByName(QStringLiteral("fpeempparcod")).SetValue(empresa);
-            QueryFPE->FieldByName(QStringLiteral("fpeprocod")).SetValue(cesta);
-            QueryFPE->FieldByName(QStringLiteral("fpeforparcod"))
-                .SetValue(cfg("contcbfpeforparcod"));
-            QueryFPE->FieldByName(QStringLiteral("fpetipo")).SetAsString(QStringLiteral("P"));
-            QueryFPE->FieldByName(QStringLiteral("fpemult")).SetAsFloat(1);
-            QueryFPE->FieldByName(QStringLiteral("fpecodproforn")).SetAsString(VarToStr(cesta));
-            QueryFPE->Post();
-        }
+        // Its stock row, packaging and supplier row are written with it (GravaCesta).
     }
     campo("proaltusuparcod").SetAsInteger(Sessao.CodigoUsuario);
     campo("proalthorario").SetAsDateTime(agora);
@@ -538,12 +435,19 @@ void TFormCesta::GravaCesta()
     // Basket, stock row, packaging, supplier and items: all written or none.
     {
         TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
-        for (TQuery *q : {QueryCesta, QueryEst, QueryUVE, QueryFPE, QueryItens})
-            if (q->UpdatesPending())
-                q->ApplyUpdates();
+        const bool nova = QueryCesta->UpdateStatus() == usInserted;
+        if (QueryCesta->UpdatesPending())
+            QueryCesta->ApplyUpdates();
+        if (nova)
+            CriaRegistrosProdutoCesta(TConfiguracaoCesta(Sessao.CodigoEmpresa),
+                                      Sessao.CodigoEmpresa,
+                                      QueryCesta->FieldByName(QStringLiteral("procod")).AsInteger(),
+                                      TEmbalagemCesta{1, true, true});
+        if (QueryItens->UpdatesPending())
+            QueryItens->ApplyUpdates();
         transacao.Commit();
     }
-    for (TQuery *q : {QueryCesta, QueryEst, QueryUVE, QueryFPE, QueryItens})
+    for (TQuery *q : {QueryCesta, QueryItens})
         q->CommitUpdates();
     QueryCestaAfterScroll(*QueryCesta);
 }
@@ -565,11 +469,7 @@ void TFormCesta::tbGravarClick(QObject *)
     try {
         GravaCesta();
     } catch (const Exception &e) {
-        // Nothing was written: the rows a new basket brought are dropped (the next save makes
-        // them again) and the basket goes back to edit with what was typed.
-        for (TQuery *q : {QueryEst, QueryUVE, QueryFPE})
-            if (q->UpdatesPending())
-                q->CancelUpdates();
+        // Nothing was written: the basket goes back to edit with what was typed.
         VoltaEdicaoAposFalha(QueryCesta);
         MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
     }
@@ -601,7 +501,7 @@ void TFormCesta::tbExcluirClick(QObject *)
         MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
         return;
     }
-    for (TQuery *q : {QueryCesta, QueryEst, QueryUVE, QueryFPE, QueryItens})
+    for (TQuery *q : {QueryCesta, QueryItens})
         if (q->UpdatesPending())
             q->CancelUpdates();
     Reabre(QueryCesta, {Variant(0)});

@@ -33,12 +33,6 @@ public:
     TQuery *QueryItens;
     TUpdateSQL *UsItens;
     TDataSource *DsItens;
-    TQuery *QueryEst;
-    TUpdateSQL *UsEst;
-    TQuery *QueryUVE;
-    TUpdateSQL *UsUVE;
-    TQuery *QueryFPE;
-    TUpdateSQL *UsFPE;
 
     TLabel *LabelDescricao;
     TDBEdit *DBEdit10; // prodes

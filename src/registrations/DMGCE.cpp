@@ -87,7 +87,7 @@ void TDMGCE::QGCEBeforePost(TDataSet &dataSet)
                                !SameFieldValue(empresa.Value(), empresa.OldValue());
     if (novaCategoria &&
         ExisteRegistroSQL(
-            QStringLiteral("select * from gce where gceempparcod=:1 and gcecatcod=:2"),
+            QStringLiteral("select * from gce where gceempparcod=:0 and gcecatcod=:1"),
             VarArrayOf({empresa.Value(), categoria.Value()})))
         throw Exception(QStringLiteral("Categoria já possui gerente cadastrado."));
 }

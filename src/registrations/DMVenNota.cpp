@@ -166,9 +166,9 @@ void TDMVen::CriaNotas()
                     QStringLiteral("select cast(segdes||' '||marcasdes||' '||ssegdes as "
                                    "varchar(254)) as prodes from pro join seg on "
                                    "segcod=prosegcod join marcas on marcascod=promarcascod join "
-                                   "sseg on ssegcod=:1 where procod = :0"),
-                    VarArrayOf({d.FieldByName(QStringLiteral("nfipprocod")).Value(),
-                                d.FieldByName(QStringLiteral("nfipuvessegcod")).Value()})));
+                                   "sseg on ssegcod=:0 where procod = :1"),
+                    VarArrayOf({d.FieldByName(QStringLiteral("nfipuvessegcod")).Value(),
+                                d.FieldByName(QStringLiteral("nfipprocod")).Value()})));
         }};
     QueryNF->BeforePost = {this, [this](TDataSet &d) { QueryNFBeforePost(d); }};
     QueryNF->AfterPost = {this, [this](TDataSet &d) { QueryNFAfterPost(d); }};

@@ -4,6 +4,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/printing/AvisosImpressao.h"
 #include "core/printing/FormImpressoras.h"
 #include "core/rules/RegrasNegocio.h"
 #include "core/validation/Excecoes.h"
@@ -100,6 +101,16 @@ void RegistrarImpressoesVendas(const TImpressoesVendas &impressoes)
 void LimpaImpressoesVendas()
 {
     Impressoes() = TImpressoesVendas();
+}
+
+QString TextoFaturamentoPV(int pedido, const TChaveNotaPV &nota)
+{
+    QString texto =
+        QStringLiteral("Pedido ") + QString::number(pedido) + QStringLiteral(" faturado.");
+    if (nota.Existe())
+        texto += QStringLiteral("\r\nNota fiscal: ") + QString::number(nota.Numero) +
+                 QStringLiteral(" Série: ") + nota.Serie;
+    return texto;
 }
 
 QString OrigemFaturamentoPVVarejo(const QString &especie)
@@ -245,13 +256,17 @@ TResultadoFaturamentoPVVarejo TFaturamentoPVVarejo::Executa()
     if (r.Nota.Existe())
         notas.push_back(r.Nota);
 
-    // The invoice printed, or with a draft to come only marked printed.
+    // The invoice printed, or with a draft to come only marked printed. Without its layout in
+    // this version the clerk is told so once, never with a printer error.
+    QString semImpressao;
     try {
         if (p_.StatusOperacao.trimmed().toUpper() == QLatin1String("G") && rascunho) {
             if (r.Nota.Existe()) {
                 MarcaNotasImpressasPV(r.Nota);
                 r.NotaMarcadaImpressa = true;
             }
+        } else if (!Impressoes().ImprimeNFBalcao) {
+            semImpressao = AvisoImpressaoIndisponivel(QStringLiteral("da nota fiscal"));
         } else {
             ImprimeNFBalcao(notas, p_.Empresa);
         }
@@ -264,8 +279,18 @@ TResultadoFaturamentoPVVarejo TFaturamentoPVVarejo::Executa()
                        MENS_ADVERTENCIA);
     }
 
-    // The automatic printouts; each failure shown, the next still run.
-    const auto passo = [](const std::function<void()> &f) {
+    // What the billing made, told.
+    MostraMensagem(TextoFaturamentoPV(p_.Pedido, r.Nota) +
+                       (semImpressao.isEmpty() ? QString() : QStringLiteral("\r\n") + semImpressao),
+                   MENS_INFORMACAO);
+
+    // The automatic printouts; each failure shown, the next still run; one this version does not
+    // make told once.
+    const auto passo = [](bool existe, const QString &impressao, const std::function<void()> &f) {
+        if (!existe) {
+            AvisaImpressaoIndisponivel(impressao);
+            return;
+        }
         try {
             f();
         } catch (const std::exception &e) {
@@ -273,17 +298,19 @@ TResultadoFaturamentoPVVarejo TFaturamentoPVVarejo::Executa()
         }
     };
     if (ligado(1))
-        passo([&] {
-            ImprimeMapaSeparacaoLayout0(p_.Empresa, 0, {p_.Pedido},
-                                        Impressora(QStringLiteral("MP")), false);
-        });
+        passo(bool(Impressoes().ImprimeMapaSeparacaoLayout0),
+              QStringLiteral("do mapa de separação"), [&] {
+                  ImprimeMapaSeparacaoLayout0(p_.Empresa, 0, {p_.Pedido},
+                                              Impressora(QStringLiteral("MP")), false);
+              });
     if (ligado(2))
-        passo([&] {
+        passo(bool(Impressoes().ImprimeBoletosCarregamento), QStringLiteral("dos boletos"), [&] {
             if (!notas.empty())
                 ImprimeBoletosCarregamento(0, QString(), false, notas);
         });
     if (rascunho)
-        passo([&] { ImprimeRascunhoNF(notas, Impressora(QStringLiteral("RC"))); });
+        passo(bool(Impressoes().ImprimeRascunhoNF), QStringLiteral("do rascunho da nota fiscal"),
+              [&] { ImprimeRascunhoNF(notas, Impressora(QStringLiteral("RC"))); });
     ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'S' where cliparcod = :0"), p_.Cliente);
     return r;
 }

@@ -54,6 +54,10 @@ inline const QString TextoErroImpressaoNF =
     QStringLiteral("Erro na Impressão!\r\n1 - Verifique se a impressora está on-line.\r\n2 - "
                    "Utilize o ambiente de ReImpressão da Nota Fiscal.");
 
+// What a billing tells the clerk it made: "Pedido " + code + " faturado.", then "Nota fiscal: " +
+// number + " Série: " + series on the next line when an invoice was made.
+QString TextoFaturamentoPV(int pedido, const TChaveNotaPV &nota);
+
 // The billing origin of a counter/wholesale order by its operation's document kind.
 QString OrigemFaturamentoPVVarejo(const QString &especie);
 
@@ -94,9 +98,11 @@ struct TResultadoFaturamentoPVVarejo
 // The billing of a counter/wholesale order right after its save committed, and the printouts
 // that follow: only an "AA" order is finalised and billed (FaturaPedidos with the immediate
 // effectivation switch off, on again whatever the outcome; a failure brings it back to "AA");
-// then the invoice printed or marked printed, the screen cleared (`LimpaTela`), the automatic
-// map, bank slips and draft by the company's configuration, the client's automatic block. A
-// failing printout is shown and the next steps still run. GUI-free but for the messages and
+// then the invoice printed or marked printed, the screen cleared (`LimpaTela`), the order and
+// invoice numbers told (TextoFaturamentoPV), the automatic map, bank slips and draft by the
+// company's configuration, the client's automatic block. A failing printout is shown and the
+// next steps still run; a printout whose layout this version lacks is told once
+// (AvisoImpressaoIndisponivel), never as a printer error. GUI-free but for the messages and
 // the printer question (`EscolhePorta`, the printer dialog by default).
 class TFaturamentoPVVarejo
 {

@@ -70,10 +70,13 @@ void TFormPV::tbMapearClick(QObject *)
                        MENS_ADVERTENCIA);
         return;
     }
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int empresa = EmpresaPedidoTela();
     try {
-        AbreGerenciadorImpressao(QStringLiteral("MAPA_SEP_PED"),
-                                 QStringLiteral("P_PVCOD=") + QString::number(pvcod));
+        // The order moves only once the map was handed to the print manager: without one (or
+        // a refused request) it keeps its status.
+        if (!AbreGerenciadorImpressao(QStringLiteral("MAPA_SEP_PED"),
+                                      QStringLiteral("P_PVCOD=") + QString::number(pvcod)))
+            return;
         // One statement: only an unblocked order still approved, blocked or mapped moves, so
         // an order billed or loaded meanwhile on another workstation keeps its status.
         auto mapeado = AbreConsultaSQL(

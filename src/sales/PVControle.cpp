@@ -22,7 +22,7 @@ double CentavosExibidos(double valor)
 
 TPVControle::TPVControle(IDescontoPedido *pedido) : pedido_(pedido) {}
 
-void TPVControle::CarregaItens(int pedido)
+void TPVControle::CarregaItens(int pedido, int empresa)
 {
     itens_.clear();
     if (pedido <= 0)
@@ -31,7 +31,7 @@ void TPVControle::CarregaItens(int pedido)
         AbreConsultaSQL(QStringLiteral("select pviprocod, pviuvecod, pvivltab, pvivlven, "
                                        "pviqtdeatecar from pvi where pvipvcod = :0 and "
                                        "pvipvempparcod = :1"),
-                        VarArrayOf({Variant(pedido), Variant(Sessao.CodigoEmpresa)}));
+                        VarArrayOf({Variant(pedido), Variant(empresa)}));
     for (consulta->First(); !consulta->Eof(); consulta->Next())
         itens_.push_back({consulta->Fields(0).AsInteger(), consulta->Fields(1).AsInteger(),
                           consulta->Fields(2).AsFloat(), consulta->Fields(3).AsFloat(),

@@ -36,8 +36,9 @@ class TPVControle
 public:
     explicit TPVControle(IDescontoPedido *pedido);
 
-    // The list becomes the items of the order in the current company (empty for a code ≤ 0).
-    void CarregaItens(int pedido);
+    // The list becomes the lines of the order of `empresa` (the order's own company, which the
+    // counter screen lets differ from the logged one); empty for a code ≤ 0.
+    void CarregaItens(int pedido, int empresa);
     double TotalDesconto() const;
     const TPVIBean *LocalizaItem(int produto, int embalagem) const;
     void RemoveItem(int produto, int embalagem);

@@ -171,15 +171,64 @@ void DesisteAlteracaoPedido(int pedido, int empresa)
 void DescartaPedidoDigitado(int pedido, int empresa, const void *dono)
 {
     TEscopoTransacao transacao(dono);
-    TravaPedidoEEstoque(pedido, empresa, false);
+    // The products of the saved copy (no row: a new order never saved). Their stock rows are
+    // locked with the order's own, since bringing the copy back moves their reservation too.
+    const auto copia = AbreConsultaSQL(
+        QStringLiteral("select coalesce(string_agg(distinct i.item ->> 'pviprocod', ','), '') "
+                       "from pvgravado g left join lateral jsonb_array_elements(g.pvgitens) "
+                       "i(item) on true where g.pvgempparcod = :0 and g.pvgpvcod = :1 group by "
+                       "g.pvgpvcod"),
+        VarArrayOf({Variant(empresa), Variant(pedido)}));
+    const bool gravado = !copia->IsEmpty();
+    TTravasPedido travas;
+    travas.Empresa = empresa;
+    travas.Pedidos = {pedido};
+    travas.Linhas = gravado;
+    travas.ProdutosDosPedidos = true;
+    if (gravado)
+        for (const QString &produto :
+             copia->Fields(0).AsString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            travas.Produtos.push_back(produto.toInt());
+    travas.Trava(dbvux());
     TCommandBatch escrita(dbvux());
     AdicionaGuardaReservaPedido(escrita, empresa, pedido);
-    escrita.Add(QStringLiteral("delete from descpv where descpvpvcod = :0"), pedido);
-    escrita.Add(QStringLiteral("update pv set pvsta = 'EX' where pvcod = :0 and pvempparcod = :1"),
-                VarArrayOf({Variant(pedido), Variant(empresa)}));
+    if (gravado) {
+        // An order saved before: only the alteration goes, never the order; the user's mark
+        // with it (the one a workstation that is gone left behind).
+        escrita.Add(QStringLiteral("select f_pv_restaurar_gravado(:0, :1)"),
+                    VarArrayOf({Variant(empresa), Variant(pedido)}));
+        escrita.Add(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvempparcod = "
+                                   ":0 and pvcod = :1 and pvusuparcodalterando = :2"),
+                    VarArrayOf({Variant(empresa), Variant(pedido), Variant(Sessao.CodigoUsuario)}));
+    } else {
+        escrita.Add(QStringLiteral("delete from descpv where descpvpvcod = :0"), pedido);
+        escrita.Add(
+            QStringLiteral("update pv set pvsta = 'EX' where pvcod = :0 and pvempparcod = :1"),
+            VarArrayOf({Variant(pedido), Variant(empresa)}));
+    }
     AdicionaAjusteReservaPedido(escrita, empresa, pedido);
     escrita.Execute();
     transacao.Confirmar();
+}
+
+int PedidoInacabadoDoUsuario(int empresa, bool balcao)
+{
+    // The user's own order being typed: the one his mark holds, or one he entered that nobody
+    // marks; never one a workstation holds in edition right now, another or this one in another
+    // screen (its hold, 5005 and the code, lives while that workstation's session does).
+    return RetornaValorSQL(
+               QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvsit = "
+                              "'DIGITANDO' and pvsta not in ('EX','FT') and pvcliparcod > 0 and "
+                              "(pvusuparcodalterando = :1 or (pvusuparcodalterando = 0 and "
+                              "pvcadusuparcod = :1)) and not exists (select 1 from pg_locks "
+                              "where locktype = 'advisory' and classid = 5005 and objid = pvcod "
+                              "and objsubid = 2 and database = "
+                              "(select oid from pg_database where datname = current_database())) "
+                              "and pvcanal ") +
+                   (balcao ? QStringLiteral("= 'BL'") : QStringLiteral("<> 'BL'")) +
+                   QStringLiteral(" order by pvcod desc limit 1"),
+               VarArrayOf({Variant(empresa), Variant(Sessao.CodigoUsuario)}))
+        .AsInteger();
 }
 
 bool ValidaValorMinimoBoleto(bool verificar, int tipoCobranca, int cliente, int plano,
@@ -335,8 +384,9 @@ QString IniciaAlteracaoPedido(int pedido, int empresa,
     // The status re-read, the in-use test and the mark under the order row's lock: billing,
     // loading or another workstation wait for this transaction.
     TEscopoTransacao transacao(dono);
-    auto linha = AbreConsultaSQL(QStringLiteral("select pvsta, pvusuparcodalterando from pv "
-                                                "where pvcod=:0 and pvempparcod = :1 for update"),
+    auto linha = AbreConsultaSQL(QStringLiteral("select pvsta, pvusuparcodalterando, pvsit from "
+                                                "pv where pvcod=:0 and pvempparcod = :1 for "
+                                                "update"),
                                  VarArrayOf({pedido, empresa}));
     if (linha->IsEmpty())
         return QStringLiteral("Pedido não encontrado.");
@@ -355,9 +405,17 @@ QString IniciaAlteracaoPedido(int pedido, int empresa,
                    .AsString() +
                QStringLiteral("!");
     }
-    ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1 and pvempparcod = :2"),
-               VarArrayOf({QStringLiteral("DIGITANDO"), pedido, empresa}));
-    IniciaDigitacaoPedido(pedido, empresa);
+    // An order already being typed (a new one, or an alteration resumed after its workstation
+    // was gone) goes on as it is: its lines keep what they held when its typing began, and its
+    // saved copy stays the one kept then.
+    if (linha->FieldByName(QStringLiteral("pvsit")).AsString() != QLatin1String("DIGITANDO")) {
+        // The order as saved, kept before the alteration writes over it.
+        ExecutaSQL(QStringLiteral("select f_pv_guardar_gravado(:0, :1)"),
+                   VarArrayOf({empresa, pedido}));
+        ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1 and pvempparcod = :2"),
+                   VarArrayOf({QStringLiteral("DIGITANDO"), pedido, empresa}));
+        IniciaDigitacaoPedido(pedido, empresa);
+    }
     MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pedido, Sessao.CodigoUsuario);
     transacao.Confirmar();
     return QString();

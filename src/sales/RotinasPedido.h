@@ -53,8 +53,19 @@ void DesisteAlteracaoPedido(int pedido, int empresa);
 
 // Discarding a typed order (Esc on a new or resumed order, the unfinished order declined): in
 // one transaction (owned by `dono`), the order and its products' stock rows locked, its discount
-// requests deleted, status "EX" and what its lines held released from the kept reservation.
+// requests deleted, status "EX" and what its lines held released from the kept reservation. An
+// order saved before (it has the copy "&Alterar" kept, pvgravado) is never deleted: only its
+// alteration goes — header, lines, negotiated instalments and discount requests back as saved
+// (f_pv_restaurar_gravado), its lines and the stock rows of the products of both versions
+// locked, the reservation moved by the order's change.
 void DescartaPedidoDigitado(int pedido, int empresa, const void *dono = nullptr);
+
+// The unfinished order the desk (balcao false: any channel but "BL") or counter ("BL") screen
+// offers back at its creation: of `empresa`, "DIGITANDO", not deleted nor billed, with a client,
+// held by the logged user's mark or entered by him and marked by nobody, and not held in edition
+// by any workstation at this moment (the same user's other instance included, and this one's
+// other screens). 0 for none.
+int PedidoInacabadoDoUsuario(int empresa, bool balcao);
 
 // With the check on and a collection type whose document is a boleto ("BO"): the instalments
 // (order total / the plan's instalments) must reach the client's cli_valorminbol, and a served
@@ -107,7 +118,9 @@ bool PerguntaRecuperaPedido(int pedido, int empresa);
 // user's mark, or the user's own held by another workstation, refuses with "Este pedido não pode
 // ser alterado pois já está sendo pelo usuário :" + the holder's name + "!" (`emUso` set). A mark
 // the user left behind does not lock him out. Otherwise the situation "DIGITANDO", what the lines
-// hold while typed (IniciaDigitacaoPedido) and the user's mark are written and committed. Returns
+// hold while typed (IniciaDigitacaoPedido) and the user's mark are written and committed, the
+// order as saved kept first (f_pv_guardar_gravado) so that giving the alteration up when this
+// workstation is gone brings it back (DescartaPedidoDigitado). Returns
 // the refusal, empty when the order went into alteration.
 QString IniciaAlteracaoPedido(int pedido, int empresa,
                               const std::function<QString(const QString &status)> &recusaStatus,

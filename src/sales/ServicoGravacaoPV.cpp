@@ -107,19 +107,21 @@ QString ComParametrosPV(const QString &sql, const QStringList &nomes)
 
 } // namespace
 
-// Values of a statement built in pieces, numbered in the order they appear in it.
+// Values of a statement built in pieces. Its pieces are put together in another order than
+// they were made, so the parameters are named (":p0", ":p1" …: a numbered one must first appear
+// in its order) and their values given in the order the statement names them.
 struct TServicoGravacaoPV::ParametrosSQL
 {
     QList<Variant> valores;
     QString operator()(const Variant &v)
     {
         valores << v;
-        return QStringLiteral(":%1").arg(valores.size() - 1);
+        return QStringLiteral(":p%1").arg(valores.size() - 1);
     }
     // The values in the order the statement names them first (the order TParams binds them).
     Variant Valores(const QString &sql) const
     {
-        static const QRegularExpression marca(QStringLiteral(":(\\d+)"));
+        static const QRegularExpression marca(QStringLiteral(":p(\\d+)"));
         QList<Variant> ordem;
         QSet<int> vistos;
         for (auto it = marca.globalMatch(sql); it.hasNext();) {
@@ -844,9 +846,10 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                    QStringLiteral(" then 'S' else 'N' end");
     }
     if (p_.Vendedor > 0)
-        atribuicoes << QStringLiteral("pvsupparcod = coalesce((select rcasupparcod from rca where "
+        // The seller's supervisor, NULL when he has none.
+        atribuicoes << QStringLiteral("pvsupparcod = (select rcasupparcod from rca where "
                                       "rcaparcod = ") +
-                           parametro(p_.Vendedor) + QStringLiteral("), 0)");
+                           parametro(p_.Vendedor) + QStringLiteral(")");
     const char *observacoes[3] = {"pvobsnf", "pvobsped", "pvobsmapa"};
     for (int k = 0; k < 3; ++k)
         if (p_.Observacoes[k] != p_.ObservacoesCarregadas[k])

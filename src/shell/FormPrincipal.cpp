@@ -618,9 +618,11 @@ void TFormPrincipal::FormClose(QObject *, TCloseAction &acao)
     TimerLogin->SetEnabled(false);
     try {
         LimparHistoricoAcesso();
+        // Only this program's own session row: one another workstation took over stays.
         ExecutaSQL(QStringLiteral("delete from usuonline where usuonlineusuparcod = :0 and "
-                                  "usuonlineempparcod = :1 "),
-                   VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(Sessao.CodigoEmpresa)}));
+                                  "usuonlineempparcod = :1 and usuonlineestacao = :2"),
+                   VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(Sessao.CodigoEmpresa),
+                               Variant(EstacaoSessao())}));
     } catch (...) {
         Application().HandleException(this);
     }
@@ -694,11 +696,11 @@ void TFormPrincipal::RestauraSessaoConexao()
     if (!UsuarioSuporte() && Sessao.CodigoUsuario > 0 && Sessao.CodigoEmpresa > 0)
         ExecutaSQL(
             QStringLiteral("insert into usuonline (usuonlineempparcod,usuonlineusuparcod,"
-                           "usuonlineip,usuonlinedt) values (:0,:1,:2,:3) "
+                           "usuonlineip,usuonlinedt,usuonlineestacao) values (:0,:1,:2,:3,:4) "
                            "on conflict (usuonlineempparcod, usuonlineusuparcod) do nothing"),
             VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(Sessao.CodigoUsuario),
                         Variant(enderecoSessao_.isEmpty() ? RetornaIPLocal() : enderecoSessao_),
-                        Variant(Now())}));
+                        Variant(Now()), Variant(EstacaoSessao())}));
     if (timersPausados_ && !sessaoEncerrada_) {
         TimerCorreio->SetEnabled(true);
         TimerLogin->SetEnabled(true);
@@ -754,20 +756,24 @@ void TFormPrincipal::TimerLoginTimer(QObject *)
     if (sessaoEncerrada_ || UsuarioSuporte())
         return;
     try {
+        // The session is this program's while its row carries this program's mark: the address
+        // alone cannot tell two instances on one machine apart.
         const bool existe = ExisteRegistroSQL(
             QStringLiteral("select usuonlineempparcod,usuonlineusuparcod,usuonlineip,usuonlinedt "
                            "from usuonline where usuonlineempparcod = :0 and "
-                           "usuonlineusuparcod =:1 and usuonlineip =:2"),
+                           "usuonlineusuparcod =:1 and usuonlineestacao =:2"),
             VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(Sessao.CodigoUsuario),
-                        Variant(enderecoSessao_.isEmpty() ? RetornaIPLocal() : enderecoSessao_)}));
+                        Variant(EstacaoSessao())}));
         if (existe)
             return;
+        // Said once; the program goes on, so what is on screen can still be saved (or given
+        // up) and the windows closed as usual.
         sessaoEncerrada_ = true;
         TimerCorreio->SetEnabled(false);
         TimerLogin->SetEnabled(false);
-        MostraMensagem(QStringLiteral("O usuário foi desconectado do banco de dados!"),
+        MostraMensagem(QStringLiteral("O usuário foi desconectado do banco de dados!\r\nGrave o "
+                                      "que estiver fazendo e feche o programa."),
                        MENS_INFORMACAO);
-        Application().Terminate();
     } catch (const Exception &e) {
         MostraTextoExcecao(e);
     } catch (const std::exception &e) {

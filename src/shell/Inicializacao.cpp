@@ -303,7 +303,9 @@ void EncerraSessao()
 {
     if (Sessao.CodigoUsuario <= 0 || !dbvux().Connected())
         return;
+    // Only this program's own row: one taken over by another workstation stays with it.
     ExecutaSQL(QStringLiteral("delete from usuonline where usuonlineusuparcod = :0 and "
-                              "usuonlineempparcod = :1 "),
-               VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(Sessao.CodigoEmpresa)}));
+                              "usuonlineempparcod = :1 and usuonlineestacao = :2"),
+               VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(Sessao.CodigoEmpresa),
+                           Variant(EstacaoSessao())}));
 }

@@ -80,5 +80,6 @@ struct TPassosPrograma
 QWidget *IniciaPrograma(const QStringList &argumentos, const TPassosPrograma &passos,
                         QObject *dono);
 
-// Ends the session at shut-down: deletes the user's session row of the company.
+// Ends the session at shut-down: deletes the user's session row of the company when it is still
+// this program's (EstacaoSessao): a session another workstation took over stays open there.
 void EncerraSessao();

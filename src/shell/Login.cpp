@@ -12,6 +12,13 @@
 #include "shell/FormPrincipal.h"
 
 #include <QCryptographicHash>
+#include <QUuid>
+
+QString EstacaoSessao()
+{
+    static const QString estacao = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return estacao;
+}
 
 QString ResumoSenha(const QString &senha)
 {
@@ -44,10 +51,10 @@ int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSess
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
         const int inseridas = dbvux().Execute(
             QStringLiteral("insert into usuonline (usuonlineempparcod,usuonlineusuparcod,"
-                           "usuonlineip,usuonlinedt) values (:0,:1,:2,:3) "
+                           "usuonlineip,usuonlinedt,usuonlineestacao) values (:0,:1,:2,:3,:4) "
                            "on conflict (usuonlineempparcod, usuonlineusuparcod) do nothing"),
             VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(usuario), Variant(RetornaIPLocal()),
-                        Variant(Now())}));
+                        Variant(Now()), Variant(EstacaoSessao())}));
         if (inseridas > 0)
             return usuario;
         const Variant aberta = RetornaValorSQL(
@@ -96,9 +103,9 @@ void EncerraSessaoAberta(int usuario)
 {
     try {
         dbvux().Execute(QStringLiteral("delete from usuonline where usuonlineempparcod = :0 and "
-                                       "usuonlineusuparcod = :1 and usuonlineip = :2"),
+                                       "usuonlineusuparcod = :1 and usuonlineestacao = :2"),
                         VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(usuario),
-                                    Variant(RetornaIPLocal())}));
+                                    Variant(EstacaoSessao())}));
     } catch (const Exception &) {
         // Without the server the row cannot be removed; the next login asks about it.
     }

@@ -30,8 +30,12 @@ QString ResumoSenha(const QString &senha);
 int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSessaoAberta &pergunta);
 
 // Removes the session row ConfereLogin opened for the user in Sessao.CodigoEmpresa from this
-// machine, when a later login step failed. Never raises.
+// running program, when a later login step failed. Never raises.
 void EncerraSessaoAberta(int usuario);
+
+// This running program's mark on its session row (usuonline.usuonlineestacao): made once per
+// run, so two instances of the program on one machine are two workstations.
+QString EstacaoSessao();
 
 // Starts warming the connection's caches while the login dialog waits for the user: a fresh
 // server process reads the catalogue of each table on its first statement over it, which made

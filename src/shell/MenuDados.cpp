@@ -12,27 +12,29 @@
 
 namespace {
 
-// Bound parameters: :0 the login, :1 the search text (only when there is one).
+// Bound parameters: :login, and :pesquisa the search text (only when there is one); named, as
+// the search comes before the login for the support user.
 QString montaSQL(bool suporte, bool pesquisa)
 {
     const QString direitoItem =
         suporte ? QString()
                 : QStringLiteral("   and coalesce(m.menu_secreto, 'N') <> 'S'\n"
-                                 "   and exists (select 1 from priv p where p.privusulogin = :0"
+                                 "   and exists (select 1 from priv p where p.privusulogin = :login"
                                  " and p.privmenuform = m.menuform)\n");
     const QString direitoRelatorio =
         suporte ? QString()
                 : QStringLiteral("   and coalesce(r.menu_secreto, 'N') <> 'S'\n"
-                                 "   and exists (select 1 from priv p where p.privusulogin = :0"
+                                 "   and exists (select 1 from priv p where p.privusulogin = :login"
                                  " and p.privmenuform = r.menuform)\n");
     const QString pesquisaItem =
-        pesquisa ? QStringLiteral("   and (strpos(f_sem_acento(lower(m.menudes)), :1) > 0\n"
-                                  "        or strpos(f_sem_acento(lower(g.menudes)), :1) > 0)\n")
-                 : QString();
+        pesquisa
+            ? QStringLiteral("   and (strpos(f_sem_acento(lower(m.menudes)), :pesquisa) > 0\n"
+                             "        or strpos(f_sem_acento(lower(g.menudes)), :pesquisa) > 0)\n")
+            : QString();
     const QString pesquisaRelatorio =
-        pesquisa ? QStringLiteral("   and (strpos(f_sem_acento(lower(r.menudes)), :1) > 0\n"
+        pesquisa ? QStringLiteral("   and (strpos(f_sem_acento(lower(r.menudes)), :pesquisa) > 0\n"
                                   "        or strpos(f_sem_acento(lower(coalesce(g.menudes,"
-                                  " 'Relatórios Personalizados'))), :1) > 0)\n")
+                                  " 'Relatórios Personalizados'))), :pesquisa) > 0)\n")
                  : QString();
     return QStringLiteral("with maximo as (select coalesce(max(menucod), 0) as cod from menu),\n"
                           "itens as (\n"
@@ -73,7 +75,7 @@ QString montaSQL(bool suporte, bool pesquisa)
                " l.menuativo, l.menu_secreto,\n"
                "       p.privusulogin, p.priva, p.privi, p.prive, p.privmenuform\n"
                "from linhas l\n"
-               "left join priv p on p.privusulogin = :0 and p.privmenuform = l.menuform\n"
+               "left join priv p on p.privusulogin = :login and p.privmenuform = l.menuform\n"
                "order by l.menugrupo, l.menucod");
 }
 
@@ -97,9 +99,9 @@ void TMenuDados::Pesquisa(const QString &login, const QString &textoPesquisa)
     const bool suporte = login == LoginSuporte;
     const bool pesquisa = !textoPesquisa.isEmpty();
     QMenu->SQL().SetText(montaSQL(suporte, pesquisa));
-    QMenu->ParamByName(QStringLiteral("0")).SetAsString(login);
+    QMenu->ParamByName(QStringLiteral("login")).SetAsString(login);
     if (pesquisa)
-        QMenu->ParamByName(QStringLiteral("1")).SetAsString(textoPesquisa);
+        QMenu->ParamByName(QStringLiteral("pesquisa")).SetAsString(textoPesquisa);
     AbreTabela(*QMenu);
 }
 

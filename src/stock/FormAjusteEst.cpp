@@ -43,10 +43,10 @@ QPointer<TFormAjusteEst> FormAjusteEst;
 namespace {
 
 // The joins of a product's packagings available for sale with its stock row in the company
-// (:1) available for sale.
+// (:0) available for sale.
 const QString JuncoesAjuste = QStringLiteral(
     " from pro join uve on uveprocod = procod and uvedispven = 'S' join est on estprocod = procod "
-    "and estempparcod = :1 and estdispven = 'S' ");
+    "and estempparcod = :0 and estdispven = 'S' ");
 
 TEdit *CaixaAjuste(QWidget *pai, QGridLayout *grade, int linha, int coluna, const QString &rotulo,
                    const QString &nome, int largura, bool somenteLeitura)
@@ -380,9 +380,9 @@ bool TFormAjusteEst::PesquisaProdutoAjuste()
     const QString texto = EditProCod->Text().trimmed();
     QString condicao;
     if (modo == QLatin1String("Ref."))
-        condicao = QStringLiteral("proref = Cast(:0 as VarChar(254)) ");
+        condicao = QStringLiteral("proref = Cast(:1 as VarChar(254)) ");
     else if (modo == QLatin1String("C.B."))
-        condicao = QStringLiteral("uvecodbar  = Cast(:0 as VarChar(254)) ");
+        condicao = QStringLiteral("uvecodbar  = Cast(:1 as VarChar(254)) ");
     else {
         bool ok = false;
         texto.toInt(&ok);
@@ -390,12 +390,11 @@ bool TFormAjusteEst::PesquisaProdutoAjuste()
             EditProDes->Clear();
             return false;
         }
-        condicao = QStringLiteral("procod=:0 ");
+        condicao = QStringLiteral("procod=:1 ");
     }
     std::unique_ptr<TQuery> q = AbreConsultaSQL(
         QStringLiteral("select procod, uvecod, prodes, uvedes") + JuncoesAjuste +
             QStringLiteral("where ") + condicao + QStringLiteral("order by prodes, uvecod"),
-        // Bound in the order the placeholders appear: the company (:1) comes first.
         VarArrayOf({Sessao.CodigoEmpresa, Variant(texto)}));
     if (q->IsEmpty()) {
         // Not found: the product list; a choice fills code and packaging.

@@ -708,8 +708,13 @@ bool TFormTransfEstoque::Grava()
     ReabreDetalhes();
     LimpaEntrada();
     AtualizaTela();
-    if (!r.Aviso.isEmpty())
-        MostraMensagem(r.Aviso, MENS_ADVERTENCIA);
+    // The number the transfer took (the exit's and the entry's), and what the entry left out.
+    const QString gravada = QStringLiteral("Transferência gravada.\r\nNota fiscal: ") +
+                            QString::number(r.Numero) + QStringLiteral(" Série: ") + r.Serie;
+    if (r.Aviso.isEmpty())
+        MostraMensagem(gravada, MENS_INFORMACAO);
+    else
+        MostraMensagem(gravada + QStringLiteral("\r\n") + r.Aviso, MENS_ADVERTENCIA);
     return true;
 }
 

@@ -244,7 +244,8 @@ void TFrmContagemEst::DefineModo(bool contando)
 void TFrmContagemEst::ListaProdutos(int inventario)
 {
     inventario_ = inventario;
-    QList<Variant> valores{Variant(Sessao.CodigoEmpresa), Variant(inventario)};
+    // The values numbered in the order the statement names them.
+    QList<Variant> valores;
     const QString n = QString::number(Contagem());
     QString sql = QStringLiteral("select  distinct estprocod, uvecod, prodes, uvedes, proref, "
                                  "uvecodbar,Cast(i_qtde") +
@@ -256,9 +257,12 @@ void TFrmContagemEst::ListaProdutos(int inventario)
                                  "marcascod = promarcascod ");
     sql += Filtros->JuncaoFornecedor(valores, QStringLiteral("estprocod"));
     sql += inventario > 0 ? QStringLiteral("join ") : QStringLiteral("left join ");
-    sql += QStringLiteral("itens_inventario on i_inv_id = :1 and i_proid = estprocod and "
-                          "i_estempparcod = estempparcod where estempparcod = :0 and "
-                          "coalesce(estforalinha,'N') <> 'S'");
+    valores << Variant(inventario) << Variant(Sessao.CodigoEmpresa);
+    sql += QStringLiteral("itens_inventario on i_inv_id = :%1 and i_proid = estprocod and "
+                          "i_estempparcod = estempparcod where estempparcod = :%2 and "
+                          "coalesce(estforalinha,'N') <> 'S'")
+               .arg(valores.size() - 2)
+               .arg(valores.size() - 1);
     sql +=
         Filtros->Condicoes(valores, QStringLiteral(" and uvedispven ='S' and estdispven = 'S' "));
     static const char *const ordens[] = {" order by estprocod ", " order by prodes ",

@@ -337,7 +337,8 @@ void TFrmCtrlContagemEst::ListaItens()
     QLoteInv->Close();
     QItemInv->Close();
     if (inventario_ > 0) {
-        QList<Variant> valores{Variant(inventario_), Variant(Sessao.CodigoEmpresa)};
+        // The values numbered in the order the statement names them.
+        QList<Variant> valores;
         QString sql = QStringLiteral(
             "select i_inv_id, i_estempparcod, i_proid, prodes, uvedes, proref, uvecodbar, "
             "i_qtde1, i_qtde2, i_qtdecont, coalesce(i_qtde1,0) - coalesce(i_qtde2,0) as "
@@ -350,8 +351,11 @@ void TFrmCtrlContagemEst::ListaItens()
             "procod and uvetipo = 'P' order by uvecod limit 1) u on true left join marcas on "
             "marcascod = promarcascod ");
         sql += Filtros->JuncaoFornecedor(valores, QStringLiteral("procod"));
+        valores << Variant(inventario_) << Variant(Sessao.CodigoEmpresa);
         sql += QStringLiteral("left join par u1 on u1.parcod = i_usr1 left join par u2 on "
-                              "u2.parcod = i_usr2 where i_inv_id = :0 and i_estempparcod = :1");
+                              "u2.parcod = i_usr2 where i_inv_id = :%1 and i_estempparcod = :%2")
+                   .arg(valores.size() - 2)
+                   .arg(valores.size() - 1);
         sql += Filtros->Condicoes(valores, QStringLiteral(" and estdispven = 'S' "));
         sql += QStringLiteral(" order by prodes, i_proid");
         QItemInv->SQL().SetText(sql);

@@ -294,14 +294,14 @@ int TServicoInventario::Finaliza(const TFinalizacao &f, TDatabase *banco)
         "not null or i.i_dif_estoque_cont is not null)");
     ConsultaInventario(
         db,
-        QStringLiteral("select 1 from est where estempparcod = :1 and estprocod in (select "
-                       "i.i_proid from itens_inventario i where i.i_inv_id = :0 and "
-                       "i.i_estempparcod = :1 and ") +
+        QStringLiteral("select 1 from est where estempparcod = :0 and estprocod in (select "
+                       "i.i_proid from itens_inventario i where i.i_inv_id = :1 and "
+                       "i.i_estempparcod = :0 and ") +
             movidos +
-            QStringLiteral(" union select ilprocod from ilotes_inventario where ilinvcod = :0 "
+            QStringLiteral(" union select ilprocod from ilotes_inventario where ilinvcod = :1 "
                            "and (ildifestoque is not null or ilqtdecont is not null)) order by "
                            "estprocod for update"),
-        VarArrayOf({f.Inventario, f.Empresa, zerar}));
+        VarArrayOf({f.Empresa, f.Inventario, zerar}));
     const QString lotes = VerificaLotes(f.Inventario, f.Empresa, &db);
     if (!lotes.isEmpty())
         throw Exception(lotes);

@@ -7,11 +7,19 @@
 #include <QTemporaryDir>
 
 namespace {
+// The tools are waited for as long as they take: on a loaded machine a page rendered at 300 dpi
+// or a barcode search can take long, and a failure must mean the PDF is wrong, not that the
+// machine was busy (a tool that never ends is stopped by the test's own time-out).
+bool Finished(QProcess &p)
+{
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit;
+}
+
 QString Run(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!Finished(p) || p.exitCode() != 0)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -76,7 +84,7 @@ QImage RenderPage(const QString &pdf, int page, int dpi)
             {QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"),
              QString::number(dpi), QStringLiteral("-f"), QString::number(page),
              QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), pdf});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!Finished(p) || p.exitCode() != 0)
         return QImage();
     return QImage::fromData(p.readAllStandardOutput(), "PNG")
         .convertToFormat(QImage::Format_Grayscale8);
@@ -133,7 +141,7 @@ QStringList Barcodes(const QString &pdf, int page)
         return {};
     QProcess p;
     p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
-    if (!p.waitForFinished(60000))
+    if (!Finished(p))
         return {};
     QStringList codes;
     for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))

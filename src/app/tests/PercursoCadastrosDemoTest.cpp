@@ -741,7 +741,13 @@ TEST_F(EstoqueDemoTest, TransferenciaMontada)
     ASSERT_EQ(f.QueryNFI->RecordCount(), 2) << dialogs.LastShown().toStdString();
     EXPECT_EQ(f.QtdeItens, 2);
     EXPECT_GT(f.ValorTotal, 0);
-    // Saved: the exit shown again; its entry waits at the branch.
+    // Saved: the number told, the exit shown again; its entry waits at the branch.
+    dialogs.AnswerForm("TFormMens", [](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("Transferência gravada.\r\nNota "
+                                                              "fiscal: ")))
+            << mens.DialogText().toStdString();
+        return mrOk;
+    });
     Clica(f.tbGravar);
     ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Conta("select count(*) from nf where nfempparcod = 3 and nfparcod = 1 and nfsta = "

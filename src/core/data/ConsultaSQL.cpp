@@ -149,6 +149,13 @@ void ExecutaSQL(const QString &sql, const Variant &params)
     query->ExecSQL();
 }
 
+namespace {
+
+// A lost connection as the clerk reads it.
+const QString MensagemConexaoPerdida = QStringLiteral("Perda de conexão com o servidor.");
+
+} // namespace
+
 bool AbreTabela(TDataSet &dataSet)
 {
     if (dataSet.Active())
@@ -157,18 +164,28 @@ bool AbreTabela(TDataSet &dataSet)
         return QStringLiteral("Erro na abertura da tabela\r\r") + erro + QStringLiteral("\r\r") +
                TextoSQL(dataSet);
     };
+    // The clerk's failures: the Portuguese text alone, the rest to the log.
+    const auto mensagemBanco = [&dataSet, &mensagem](const EDatabaseError &e, bool doServidor) {
+        const bool perdida = e.ConnectionLost();
+        const bool recusaPropria = !doServidor && e.SqlState() == QLatin1String("22021");
+        if (!perdida && !recusaPropria)
+            return mensagem(e.Message());
+        qWarning("Erro na abertura da tabela: %s\n%s", qUtf8Printable(e.Message()),
+                 qUtf8Printable(TextoSQL(dataSet)));
+        return perdida ? MensagemConexaoPerdida : e.Message();
+    };
     CursorEspera espera;
     try {
         dataSet.Open();
     } catch (const EAbort &) {
         throw; // a handler that aborted on purpose stays silent
     } catch (const EDBEngineError &e) {
-        EDBEngineError novo(mensagem(e.Message()), e.SqlState(), e.ConnectionLost());
+        EDBEngineError novo(mensagemBanco(e, true), e.SqlState(), e.ConnectionLost());
         novo.SetDiagnostics(e.TableName(), e.ConstraintName(), e.ColumnName(), e.Detail(),
                             e.Command());
         throw novo;
     } catch (const EDatabaseError &e) {
-        EDatabaseError novo(mensagem(e.Message()), e.SqlState(), e.ConnectionLost());
+        EDatabaseError novo(mensagemBanco(e, false), e.SqlState(), e.ConnectionLost());
         novo.SetDiagnostics(e.TableName(), e.ConstraintName(), e.ColumnName(), e.Detail(),
                             e.Command());
         throw novo;

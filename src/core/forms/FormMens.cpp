@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
+#include <QtMath>
 
 QPointer<TFormMens> FormMens;
 
@@ -17,6 +19,9 @@ namespace {
 // Left edges of the four button slots, from the left.
 constexpr int kSlots[4] = {49, 133, 216, 300};
 constexpr int kTopoBotoes = 124;
+// The memo's height as laid out, and the most it grows to hold a long text.
+constexpr int kAlturaMemo = 118 - 6;
+constexpr int kAlturaMemoMaxima = 480;
 
 QImage Icone(QStyle::StandardPixmap pixmap)
 {
@@ -62,7 +67,7 @@ TFormMens::TFormMens(QWidget *parent) : TForm(parent)
 
     Memo1 = new TMemo(this);
     Memo1->SetName(QStringLiteral("Memo1"));
-    Memo1->SetBounds(377 - 329 - 6, 6, 329, 118 - 6);
+    Memo1->SetBounds(377 - 329 - 6, 6, 329, kAlturaMemo);
     Memo1->SetReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->SetColor(clBtnFace);
@@ -99,9 +104,38 @@ void TFormMens::PosicionaBotao(TBitBtn *botao, int slot)
     botao->SetVisible(true);
 }
 
+int TFormMens::AlturaTexto() const
+{
+    // The text as the memo wraps it at its width, in the memo's font and margins.
+    QTextDocument documento;
+    documento.setDefaultFont(Memo1->font());
+    documento.setDocumentMargin(Memo1->document()->documentMargin());
+    documento.setPlainText(Memo1->Text());
+    documento.setTextWidth(Memo1->width() - 2 * Memo1->frameWidth());
+    // A few pixels over the document's own height: the memo lays lines out by its line spacing.
+    return qCeil(documento.size().height()) + 2 * Memo1->frameWidth() + 4;
+}
+
+void TFormMens::AjustaAoTexto()
+{
+    // A text longer than the memo (long names wrap) grows the dialog down to show it whole, the
+    // buttons below it; past the largest height the memo scrolls instead.
+    const int necessaria = AlturaTexto();
+    const int altura = qBound(kAlturaMemo, necessaria, kAlturaMemoMaxima);
+    const int acrescimo = altura - Memo1->height();
+    textoExcede_ = necessaria > kAlturaMemoMaxima;
+    if (acrescimo == 0)
+        return;
+    Memo1->SetBounds(Memo1->x(), Memo1->y(), Memo1->width(), altura);
+    for (TBitBtn *botao : {bbSim, bbNao, bbCancel, bbOk})
+        botao->move(botao->x(), botao->y() + acrescimo);
+    SetClientSize(width(), height() + acrescimo);
+}
+
 void TFormMens::Prepara(const QString &texto, int flags)
 {
     Memo1->SetText(Sessao.Login.toUpper() + QStringLiteral("\r\n") + texto);
+    AjustaAoTexto();
 
     if (flags & MENS_EXCLUSAO) {
         PosicionaBotao(bbSim, 3);
@@ -164,7 +198,7 @@ QString TFormMens::DialogText() const
 
 void TFormMens::FormShow(QObject *)
 {
-    Memo1->SetScrollBars(Memo1->Lines().Count() < 8 ? ssNone : ssVertical);
+    Memo1->SetScrollBars(Memo1->Lines().Count() < 8 && !textoExcede_ ? ssNone : ssVertical);
     if (botaoFoco_)
         SetActiveControl(botaoFoco_);
     else

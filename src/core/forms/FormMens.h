@@ -10,7 +10,8 @@ class TMemo;
 class TTimer;
 
 // The system's own message dialog: the logged user's login on the first line, then the
-// message; buttons, icon and caption chosen by one flag of MostraMensagem. Shown through the
+// message; buttons, icon and caption chosen by one flag of MostraMensagem. A text longer than the
+// memo grows the dialog so that it shows whole (the memo scrolls past a limit). Shown through the
 // dialogs service (ShowModal), so tests answer it as a form ("TFormMens") and read its text.
 class TFormMens : public TForm
 {
@@ -44,8 +45,12 @@ private:
     void FormKeyDown(QObject *sender, int &key, TShiftState shift);
     void Timer1Timer(QObject *sender);
     void PosicionaBotao(TBitBtn *botao, int slot);
+    // The height the memo needs for its whole text at its width.
+    int AlturaTexto() const;
+    void AjustaAoTexto();
 
     TBitBtn *botaoFoco_ = nullptr;
+    bool textoExcede_ = false;
 };
 
 // The dialog while it is shown (null otherwise).

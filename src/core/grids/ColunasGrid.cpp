@@ -192,7 +192,10 @@ bool CarregaColunasGrid(TColunasGrid &colunas)
         if (salva.Tamanho > 0)
             coluna->SetWidth(salva.Tamanho);
         coluna->SetVisible(salva.Visivel);
-        coluna->Title().SetCaption(salva.Descricao);
+        // A layout saved while the data was closed may hold a column without a title: that one
+        // keeps the title its field gives it.
+        if (!salva.Descricao.isEmpty())
+            coluna->Title().SetCaption(salva.Descricao);
     }
     grade.EndUpdate();
     return true;

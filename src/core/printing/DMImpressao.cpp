@@ -262,6 +262,11 @@ void RegistrarGerenciadorImpressao(TGerenciadorImpressao gerenciador)
     Gerenciador() = std::move(gerenciador);
 }
 
+bool GerenciadorImpressaoDisponivel()
+{
+    return bool(Gerenciador());
+}
+
 bool AbreGerenciadorImpressao(const QString &operacao, const QString &parametros)
 {
     if (!Gerenciador()) {

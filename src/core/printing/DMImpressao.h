@@ -110,6 +110,9 @@ void ImprimeTextoRelatorio(TReportCanvas &canvas, const QString &texto, const QS
 // "Tela ainda não disponível nesta versão.". True when a registered manager took the request
 // (what a caller marks as printed waits for it).
 bool AbreGerenciadorImpressao(const QString &operacao, const QString &parametros);
+// Whether a print manager registered itself (a printout started by the program, not asked for
+// by the user, says once that it is not available instead: AvisaImpressaoIndisponivel).
+bool GerenciadorImpressaoDisponivel();
 using TGerenciadorImpressao =
     std::function<void(const QString &operacao, const QString &parametros)>;
 void RegistrarGerenciadorImpressao(TGerenciadorImpressao gerenciador);

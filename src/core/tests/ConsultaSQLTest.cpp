@@ -155,6 +155,44 @@ TEST_F(ConsultaSQL, DatabaseErrorsReachTheCallerWithTheServersMessage)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // the hourglass went away
 }
 
+// What the clerk meets is told in Portuguese alone, without the statement or the server's
+// English: a connection lost under the program (the server restarted: the first statement
+// finds it, the next ones are refused before they are sent) and a NUL character in the
+// statement or in a value. The lost connection is still recognised as one.
+TEST_F(ConsultaSQL, AbreTabelaTellsTheClerkOnlyThePortugueseText)
+{
+    const auto mensagem = [](const QString &sql, const Variant &valor) {
+        try {
+            RetornaValorSQL(sql, valor);
+        } catch (const EDatabaseError &e) {
+            return std::pair{e.Message(), e.ConnectionLost()};
+        }
+        return std::pair{QString(), false};
+    };
+    const QString nul(QChar(0));
+    const QString sqlNul = QStringLiteral("select count(*) from tstmestre where mestredes = '") +
+                           nul + QStringLiteral("'");
+    EXPECT_EQ(mensagem(sqlNul, Variant()).first,
+              QStringLiteral("O comando contém um caractere nulo (código 0)."));
+    EXPECT_EQ(mensagem(QStringLiteral("select count(*) from tstmestre where mestredes like :0"),
+                       Variant(QStringLiteral("A") + nul))
+                  .first,
+              QStringLiteral("O texto informado contém um caractere nulo (código 0), que não "
+                             "pode ser gravado. Remova-o e tente novamente."));
+
+    const Variant backend = RetornaValorSQL(QStringLiteral("select pg_backend_pid()"));
+    // Waits until the server has ended that session, as a restart would have.
+    outro().Execute(QStringLiteral("select pg_terminate_backend(:0, 10000)"), backend);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const auto [texto, perdida] = mensagem(QStringLiteral("select 1"), Variant());
+        EXPECT_EQ(texto, QStringLiteral("Perda de conexão com o servidor."));
+        EXPECT_TRUE(perdida);
+    }
+    TestDatabase::Conecta(dbvux());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select 1")).AsInteger(), 1);
+}
+
 TEST_F(ConsultaSQL, AbreTabelaOnAnOpenDatasetLeavesTheCursorAlone)
 {
     auto query = AbreConsultaSQL(QStringLiteral("select 1"), "");

@@ -358,6 +358,11 @@ TEST_F(CriadorLookupTest, CodigosSQLIn)
         EditDes->SetText(QString::fromUtf8(caso.lista));
         EXPECT_EQ(lookup->CodigosSQLIn(), QString::fromUtf8(caso.esperado)) << caso.codigo;
     }
+    // A NUL pasted into the list stays out of it (and so out of the statement).
+    EditCod->SetText(QStringLiteral("VÁRIOS"));
+    EditDes->SetText(QString());
+    EditDes->insert(QStringLiteral("3,") + QChar(0) + QStringLiteral("7"));
+    EXPECT_EQ(lookup->CodigosSQLIn(), QStringLiteral("'3','7'"));
 }
 
 // A data-aware code edit: its dataset is the lookup's, the listing fills its field.

@@ -6,6 +6,7 @@
 #include "platform/ui/Memo.h"
 
 #include <QFileInfo>
+#include <QScrollBar>
 
 namespace {
 
@@ -194,6 +195,47 @@ TEST_F(FormMensTest, LoginNaPrimeiraLinhaEBarraDeRolagem)
         MostraMensagem(caso.texto, MENS_INFORMACAO);
     }
     EXPECT_EQ(dialogs.Records().front().Text, QStringLiteral("MARIA\r\nGravado"));
+}
+
+// A text longer than the memo (a long name wraps) grows the dialog until it shows whole, the
+// buttons below it; a short one keeps the dialog's size; past the largest height it scrolls.
+TEST_F(FormMensTest, TextoLongoMostradoInteiro)
+{
+    Sessao.Login = QStringLiteral("maria");
+    const QString nome = QStringLiteral("DISTRIBUIDORA DE ALIMENTOS E BEBIDAS ") +
+                         QStringLiteral("SAO JOAO DA BOA VISTA LTDA ").repeated(3);
+    const QString pergunta = QStringLiteral("Pedido 1234\r\nEmpresa ") + nome +
+                             QStringLiteral("(Cód: 1)\r\nCliente ") + nome +
+                             QStringLiteral("(Cód: 20)\r\nR$150,50\r\nesta em digitação, "
+                                            "deseja recuperar?");
+    struct Caso
+    {
+        QString texto;
+        bool cresce;
+        TScrollStyle barras;
+    };
+    const std::vector<Caso> casos = {
+        {QStringLiteral("Gravado"), false, ssNone},
+        {pergunta, true, ssNone},
+        {(nome.repeated(8) + QStringLiteral("\r\n")).repeated(5), true, ssVertical},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.texto.left(40).toStdString());
+        dialogs.AnswerForm("TFormMens", [&](TForm &form) {
+            auto &mens = static_cast<TFormMens &>(form);
+            MostraAtivo(mens);
+            EXPECT_EQ(mens.height() > 158, caso.cresce) << mens.height();
+            EXPECT_LE(mens.height(), 600);
+            EXPECT_EQ(mens.Memo1->ScrollBars(), caso.barras);
+            if (caso.barras == ssNone) {
+                EXPECT_EQ(mens.Memo1->verticalScrollBar()->maximum(), 0);
+            }
+            EXPECT_GE(mens.bbSim->y(), mens.Memo1->y() + mens.Memo1->height());
+            EXPECT_LE(mens.bbSim->y() + mens.bbSim->height(), mens.height());
+            return mrNo;
+        });
+        MostraMensagem(caso.texto, MENS_CONFIRMACAO);
+    }
 }
 
 // A failure while the dialog is shown releases it and clears FormMens before going on.

@@ -65,10 +65,7 @@ Variant TFisXmlReader::ObterConteudo(const TFisXmlNode *no, TTipoCampoXml tipo)
 
 QString TFisXmlReader::LerCNPJCPF(const TFisXmlNode *no)
 {
-    QString r = ObterConteudo(Filho(no, "CNPJ"), TTipoCampoXml::ctTexto).AsString();
-    if (r.isEmpty())
-        r = ObterConteudo(Filho(no, "CPF"), TTipoCampoXml::ctTexto).AsString();
-    return r;
+    return ObterCNPJCPF(no);
 }
 
 const TFisXmlNode *TFisXmlReader::Filho(const TFisXmlNode *pai, const char *tag)

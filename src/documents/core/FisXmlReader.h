@@ -24,7 +24,8 @@ public:
     virtual bool LerXml() = 0;
     // The typed content of one element (ObterConteudoNo); a null node gives the empty value.
     virtual Variant ObterConteudo(const TFisXmlNode *no, TTipoCampoXml tipo);
-    // The text of the first child CNPJ, else of the first child CPF; empty when neither.
+    // The text of the first child CNPJ, else (absent, empty or blank) of the first child CPF;
+    // empty when neither (core's ObterCNPJCPF).
     QString LerCNPJCPF(const TFisXmlNode *no);
 
     QString Arquivo;

@@ -63,8 +63,10 @@ struct TConfBaixa
 TConfBaixa LeConfBaixa();
 
 // The logged user's register in the two edits; the code edit and its list button free only
-// for the support login or a holder of the special privilege `privilegio`.
-void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio);
+// for a holder of the special privilege `privilegio` (and, unless `suporteLivre` is false, the
+// support login).
+void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio,
+                       bool suporteLivre = true);
 
 // Esc on a settlement screen: "Deseja realmente desistir da operação?" only while the grid has
 // rows; the screen closes unless the user says No.

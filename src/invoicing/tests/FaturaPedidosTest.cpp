@@ -2,6 +2,7 @@
 // screens call it: the order committed, no transaction open, the filter "pvcod in (…)".
 #include "TelasFaturamentoTestSupport.h"
 
+#include "core/printing/AvisosImpressao.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "registrations/DMVen.h"
 #include "sales/FaturaPedidos.h"
@@ -620,6 +621,7 @@ protected:
     {
         FaturaPedidosTest::SetUp();
         LimpaImpressoesVendas();
+        ReiniciaAvisosImpressaoIndisponivel();
         ExecutaSQL(QStringLiteral("delete from esi where esiempparcod = :0"), Empresa);
         ExecutaSQL(QStringLiteral("update conf set confimprascauto = 'N', confimpmapauto = 'N', "
                                   "confimpbolauto = 'N' where confempparcod = :0"),
@@ -660,6 +662,20 @@ protected:
             porta = QStringLiteral("COM7");
         };
         return f.Executa();
+    }
+
+    // The message that tells what the billing made (and, after it, `mais`).
+    void RespondeFaturado(int pvcod, const QString &mais = QString())
+    {
+        dialogs.AnswerForm("TFormMens", [pvcod, mais](TForm &mens) {
+            const QString texto = mens.DialogText();
+            EXPECT_TRUE(
+                texto.contains(QStringLiteral("Pedido %1 faturado.\r\nNota fiscal: ").arg(pvcod)))
+                << texto.toStdString();
+            EXPECT_TRUE(texto.endsWith(mais)) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral("Erro na Impressão")));
+            return mrOk;
+        });
     }
 
     // The printouts recorded instead of printed.
@@ -741,7 +757,10 @@ TEST_F(FaturamentoPVVarejoTest, PorStatusEOperacao)
         Pedido(++pvcod, {{10, 2, 5}});
         ExecutaSQL(QStringLiteral("update pv set pvsta = :0 where pvcod = :1"),
                    VarArrayOf({QString::fromLatin1(c.status), pvcod}));
+        if (c.faturado)
+            RespondeFaturado(pvcod, QStringLiteral("Nota fiscal: 101 Série: 1"));
         const TResultadoFaturamentoPVVarejo r = FaturaGravado(pvcod, c.status, c.statusOperacao);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_EQ(r.Finalizado, c.faturado);
         EXPECT_EQ(r.Faturado, c.faturado);
         EXPECT_EQ(Texto(QStringLiteral("select trim(pvsta) from pv where pvcod = :0"), pvcod),
@@ -769,39 +788,42 @@ TEST_F(FaturamentoPVVarejoTest, PorStatusEOperacao)
     }
 }
 
-// The printouts that follow a billing: none registered yet, each says so and the next still
-// runs (the invoice's text after the print block's own; the screen cleared all the same); the
-// map asks for a port when the company has no "MP" printer; the bank slips are asked for this
-// sale's invoice only.
+// The printouts that follow a billing: none registered yet, each is told once in the run as not
+// available in this version — the invoice's notice with the numbers the billing made, never a
+// printer error, no printer asked for — and the next still runs (the screen cleared all the
+// same); a second billing tells only its numbers. Registered, the map asks for a port when the
+// company has no "MP" printer; the bank slips are asked for this sale's invoice only.
 TEST_F(FaturamentoPVVarejoTest, ImpressoesSeguintes)
 {
     ExecutaSQL(QStringLiteral("update conf set confimpmapauto = 'S', confimpbolauto = 'S' where "
                               "confempparcod = :0"),
                Empresa);
     Pedido(950, {{10, 1, 5}});
-    dialogs.AnswerForm("TFormMens", [](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().endsWith(
-            TextoErroImpressaoNF +
-            QStringLiteral("\r\nFunção ainda não disponível: ImprimeNFBalcao")))
-            << mens.DialogText().toStdString();
-        return mrOk;
-    });
-    Responde(QStringLiteral("Função ainda não disponível: ImprimeMapaSeparacaoLayout0"));
-    Responde(QStringLiteral("Função ainda não disponível: ImprimeBoletosCarregamento"));
+    RespondeFaturado(
+        950, QStringLiteral("\r\nA impressão da nota fiscal não está disponível nesta versão."));
+    Responde(QStringLiteral("A impressão do mapa de separação não está disponível nesta versão."));
+    Responde(QStringLiteral("A impressão dos boletos não está disponível nesta versão."));
     TResultadoFaturamentoPVVarejo r = FaturaGravado(950, "AA");
     EXPECT_TRUE(r.Faturado);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(limpezas_, 1);
-    EXPECT_EQ(perguntas_, 1);
+    EXPECT_EQ(perguntas_, 0);
     EXPECT_EQ(Texto(QStringLiteral("select clibloqauto from cli where cliparcod = :0"), Cliente),
               QStringLiteral("S"));
+    Pedido(952, {{10, 1, 5}});
+    RespondeFaturado(952, QStringLiteral("Série: ") + NotaDoPedidoPV(950, Empresa).Serie);
+    r = FaturaGravado(952, "AA");
+    EXPECT_TRUE(r.Faturado);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 
     RegistraImpressoes();
     ExecutaSQL(QStringLiteral("insert into esi (esiempparcod, esiserv, esilay, esiimp) values "
                               "(:0, 'MP', 0, 'LPT1')"),
                Empresa);
     Pedido(951, {{10, 1, 5}});
+    RespondeFaturado(951);
     r = FaturaGravado(951, "AA");
-    EXPECT_EQ(perguntas_, 1);
+    EXPECT_EQ(perguntas_, 0);
     EXPECT_EQ(mapas_, QStringList{QStringLiteral("0:951@LPT1:0")});
     EXPECT_EQ(boletos_, QStringList{QStringLiteral("0:%1").arg(r.Nota.Numero)});
     EXPECT_EQ(impressas_, QStringList{QString::number(r.Nota.Numero)});
@@ -834,6 +856,7 @@ TEST_F(FaturamentoPVVarejoTest, FalhaNoFaturamento)
     ASSERT_TRUE(FinalizaPedidoPV(Empresa, 960, Usuario, Cobranca, Plano));
     EXPECT_FALSE(FinalizaPedidoPV(Empresa, 960, Usuario, Cobranca, Plano));
     ExecutaSQL(QStringLiteral("update pv set pvsta = 'AA' where pvcod = 960"));
+    RespondeFaturado(960);
     r = FaturaGravado(960, "AA");
     EXPECT_TRUE(r.Faturado);
     EXPECT_EQ(Notas(960), QStringLiteral("101:2"));

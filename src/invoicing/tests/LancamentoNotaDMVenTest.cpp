@@ -208,8 +208,14 @@ TEST_F(LancamentoNotaTest, TelaInscritaSegueItensDaNota)
     EXPECT_EQ(dm_->QueryNFILote->Params()[3].Value().AsInteger(), Empresa);
     EXPECT_TRUE(dm_->QueryNFILote->Active());
     EXPECT_TRUE(estorno->isEnabled());
+    // The item's description: its product, the product's brand and its packaging.
+    ExecutaSQL(QStringLiteral("insert into marcas (marcascod, marcasdes) values (7401, 'MARCA "
+                              "BOA') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update pro set promarcascod = 7401 where procod = 10"));
     abreNota(711);
     EXPECT_EQ(itens(), QStringLiteral("711:1"));
+    EXPECT_EQ(dm_->QueryNFI->FieldByName(QStringLiteral("ProDes")).AsString(),
+              QStringLiteral("PRODUTO 10 MARCA BOA EMB 1"));
     abreNota(799);
     EXPECT_FALSE(estorno->isEnabled());
     dm_->CancelaInscricaoTela(dm_->QueryNF, tela.get());

@@ -1,4 +1,7 @@
 #include "platform/db/SqlParams.h"
+#include "platform/db/ParamOrder.h"
+
+#include "platform/rtl/Exceptions.h"
 
 namespace {
 
@@ -139,4 +142,25 @@ TParsedSql ParseSqlParams(const QString &sql)
     }
     result.Text = out.toUtf8();
     return result;
+}
+
+void CheckParamOrder(const TParsedSql &parsed, const QString &sql)
+{
+    int next = 0;
+    for (const QString &name : parsed.Names) {
+        bool numbered = !name.isEmpty();
+        for (const QChar c : name)
+            numbered = numbered && c >= u'0' && c <= u'9';
+        if (!numbered)
+            continue;
+        const QString expected = QString::number(next);
+        if (name != expected)
+            throw EDatabaseError(
+                QStringLiteral("Parâmetros numerados fora de ordem: o parâmetro :%1 aparece onde "
+                               "se esperava :%2. Os valores são atribuídos na ordem em que os "
+                               "números aparecem pela primeira vez; numere-os :0, :1, :2 … "
+                               "nessa ordem. Instrução:\n%3")
+                    .arg(name, expected, sql.trimmed()));
+        ++next;
+    }
 }

@@ -1,4 +1,5 @@
 #include "platform/db/TCommandBatch.h"
+#include "platform/db/ParamOrder.h"
 
 #include "platform/db/PreparadoInvalido.h"
 
@@ -36,6 +37,7 @@ TCommandBatch::~TCommandBatch() = default;
 int TCommandBatch::Add(const QString &sql, const Variant &values, const QString &noRowsError)
 {
     const TParsedSql parsed = ParseSqlParams(sql);
+    CheckParamOrder(parsed, sql);
     if (parsed.Text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
     TParams params;

@@ -1,4 +1,5 @@
 #include "platform/db/TDatabase.h"
+#include "platform/db/ParamOrder.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/PreparadoInvalido.h"
 
@@ -392,6 +393,7 @@ void TDatabase::Rollback()
 int TDatabase::Execute(const QString &sql, const Variant &values)
 {
     const TParsedSql parsed = ParseSqlParams(sql);
+    CheckParamOrder(parsed, sql);
     TParams params;
     params.Rebuild(parsed.Names);
     params.SetValues(values);

@@ -1,4 +1,5 @@
 #include "platform/db/TQuery.h"
+#include "platform/db/ParamOrder.h"
 #include "platform/db/TQueryPreparada.h"
 
 #include "platform/db/PgLink.h"
@@ -54,6 +55,7 @@ void TQuery::EnsureParsed()
     if (parsedValid_)
         return;
     parsed_ = ParseSqlParams(sql_.Text());
+    CheckParamOrder(parsed_, sql_.Text());
     params_.Rebuild(parsed_.Names);
     parsedValid_ = true;
 }
@@ -247,11 +249,12 @@ void TQuery::ApplyUpdates()
     TCommandBatch batch(db);
     ForEachPendingUpdate([&](TUpdateKind kind, const TRecordData &record) {
         TUpdateSQL *us = updateObject_;
-        const TParsedSql &statement = us->Statement(kind, *this, record);
+        std::shared_ptr<const TUpdateStatement> statement = us->Statement(kind, *this, record);
+        const QByteArray &text = statement->parsed.Text;
         batch.AddDeferred(
-            statement.Text,
-            [us, this, &record, statement](TPgParams &params) {
-                us->Bind(statement, *this, record, params);
+            text,
+            [&record, statement = std::move(statement)](TPgParams &params) {
+                TUpdateSQL::Bind(*statement, record, params);
             },
             us->NoRowsMessage(kind));
     });

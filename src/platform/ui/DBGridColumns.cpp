@@ -20,6 +20,13 @@ QString TColumnTitle::Caption() const
         return caption_;
     if (TField *field = column_->Field())
         return field->DisplayLabel();
+    // While the dataset is closed its declared fields still carry their labels; a column whose
+    // field is not declared shows no title until the data opens (never the raw field name).
+    TDataSet *ds = column_->Grid()->DataSet();
+    if (!ds || !ds->Active()) {
+        const TField *declared = ds ? ds->FindField(column_->FieldName()) : nullptr;
+        return declared ? declared->DisplayLabel() : QString();
+    }
     return column_->FieldName();
 }
 

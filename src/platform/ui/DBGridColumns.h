@@ -19,6 +19,8 @@ class TColumnTitle
 public:
     explicit TColumnTitle(TColumn *column);
 
+    // The set caption, else the field's label (the declared field's while the dataset is closed;
+    // nothing for an undeclared one until it opens), else the field name.
     QString Caption() const;
     void SetCaption(const QString &caption);
     TAlignment Alignment() const { return alignment_; }

@@ -1,10 +1,34 @@
 #include "platform/ui/Edit.h"
 
 #include <QApplication>
+#include <QValidator>
+
+namespace {
+
+// No text the program keeps can hold a NUL character (the database refuses it): one typed,
+// pasted or dropped into an edit is dropped there, as an edit mask refuses what it does not
+// take. Everything else is accepted as it stands.
+class TValidadorSemNul : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        for (qsizetype i = input.indexOf(QChar(0)); i >= 0; i = input.indexOf(QChar(0), i)) {
+            input.remove(i, 1);
+            if (i < pos)
+                --pos;
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 TCustomEdit::TCustomEdit(QWidget *parent) : TQtControl<QLineEdit>(parent)
 {
     setMaxLength(32767);
+    setValidator(new TValidadorSemNul(this));
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!settingText_)
             UserEvent([this] { Change(); });

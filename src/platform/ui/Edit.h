@@ -6,7 +6,8 @@
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
-// The one-line editor. OnChange runs whenever the text changes (typed or set by code).
+// The one-line editor. OnChange runs whenever the text changes (typed or set by code). A NUL
+// character typed, pasted or set is dropped (a validator of the edit's own).
 class TCustomEdit : public TQtControl<QLineEdit>
 {
     Q_OBJECT

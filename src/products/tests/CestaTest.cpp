@@ -135,6 +135,12 @@ TEST_F(CestaTest, NovaCestaComItens)
                                    "uvedispven || uvedispfv from uve_base where uveprocod = :0"),
                     Variant(codigo)),
               QStringLiteral("P|CESTA|1|SS"));
+    // Written by the one writer the proposals use: empty bar code, weights 0, not for entry.
+    EXPECT_EQ(Valor(QStringLiteral("select concat_ws('|', uvecodbar, uvepesoliq, uvepesobruto, "
+                                   "uvevolume, uvepercdifpreco, uvedispentr) from uve_base where "
+                                   "uveprocod = :0"),
+                    Variant(codigo)),
+              QStringLiteral("|0|0|1|0|N"));
     EXPECT_EQ(Valor(QStringLiteral("select fpeforparcod || '|' || fpetipo || '|' || fpecodproforn "
                                    "from fpe where fpeprocod = :0"),
                     Variant(codigo)),

@@ -884,6 +884,14 @@ TEST_F(FormPVAprovItensTest, ChecagensDaLinha)
         TScriptedDialogs dialogs;
         TFormPVAprov &tela = NovoComCliente();
         Digita(tela, TFixtureVendas::ProdutoIPI);
+        if (&c == casos) {
+            // A minus sign typed on the quantity is refused aloud, never dropped in silence.
+            RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+            QChar menos = u'-';
+            tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
+            EXPECT_TRUE(menos.isNull());
+            EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        }
         if (c.preco == 0) {
             EXPECT_EQ(tela.EditDesconto->Text(), QStringLiteral("0,00"));
         }
@@ -1350,11 +1358,7 @@ TEST(FormPVAprovEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
+    ConectaEstacaoVendas(banco);
     ReiniciaSessao();
     DefineEmpresaSessao(TFixtureVendas::Empresa);
     Sessao.CodigoUsuario = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_USUARIO");

@@ -3,6 +3,7 @@
 // discount), the line written with the header, the grid's descriptions, the round trips of the
 // entry, and the counter product search with its insertion dialog.
 #include "FormPVTestSupport.h"
+#include "core/printing/AvisosImpressao.h"
 
 #include "core/printing/DMImpressao.h"
 #include "platform/ui/CheckBox.h"
@@ -475,6 +476,15 @@ TEST_F(FormPVBalcaoItensTest, TresLinhasEItemRepetido)
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
     EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("2"));
+    {
+        TScriptedDialogs dialogs;
+        // A minus sign typed on the quantity is refused aloud, never dropped in silence.
+        RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        QChar menos = u'-';
+        tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
+        EXPECT_TRUE(menos.isNull());
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
     EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("98,00"));
     Quantidade(tela, QStringLiteral("4"));
     tela.IncluiItem();
@@ -908,6 +918,29 @@ TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
     EXPECT_FALSE(tela.Editando());
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("MP"));
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
+
+    // Without a print manager the separation map is told plainly as not available in this
+    // version, once: the next save says nothing of it.
+    ReiniciaAvisosImpressaoIndisponivel();
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        tela.tbNovo->Click();
+        tela.PageControl1->SetActivePageIndex(1);
+        Digita(tela, QString::number(ProdutoCem));
+        Quantidade(tela, QStringLiteral("1"));
+        tela.IncluiItem();
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrYes);
+        if (vez == 0)
+            RespondeMensagem(dialogs, QStringLiteral("A impressão do mapa de separação não está "
+                                                     "disponível nesta versão."));
+        tela.tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_FALSE(tela.Editando());
+        EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(),
+                  QStringLiteral("MP"));
+    }
 }
 
 // The money columns of the item grid show "#,##0.00" ("40" and "1200" were shown): as typed and

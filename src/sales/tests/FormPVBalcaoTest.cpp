@@ -488,12 +488,21 @@ TEST_F(FormPVBalcaoTest, BuscaDePedidosBalcao)
     ASSERT_TRUE(busca->Selecionar());
     EXPECT_EQ(pedidos(), (QList<int>{outraEmpresa}));
 
-    // The pick reopens the screen's order with its company.
+    // The pick reopens the screen's order with its company, and the item control holds the
+    // lines of that company's order (2 × (10,00 − 9,00) given away against the table).
+    ExecutaSQL(
+        QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pvicanal, pviseq, "
+                       "pviprocod, pviuvecod, pviuvedes, pviuveun, pviuvemult, pviqtde, "
+                       "pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, pvivltotal) values "
+                       "(2, :0, 'BR', 1, 100, 1001, 'UNIDADE', 'UN', 1, 2, 2, 2, 10, 9, 18)"),
+        outraEmpresa);
     busca->Escolher();
     EXPECT_EQ(busca->ModalResult(), mrOk);
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), outraEmpresa);
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
               TFixtureVendas::Empresa2);
+    ASSERT_EQ(tela.Controle->Itens().size(), 1u);
+    EXPECT_EQ(tela.Controle->TotalDesconto(), 2);
 
     // A representative without the right to see others' sales: his own only, fixed.
     ExecutaSQL(QStringLiteral("insert into rca (rcaparcod) values (30)"));

@@ -877,6 +877,14 @@ TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
         TypeText(tela.EditVlVenda, QStringLiteral("-"));
     }
     EXPECT_FALSE(tela.EditVlVenda->Text().contains(u'-'));
+    // A minus sign typed on the quantity is refused aloud, never dropped in silence.
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        QChar menos = u'-';
+        tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
+        EXPECT_TRUE(menos.isNull());
+    }
 
     // The line left for the grid: cleared, and the clerk is told.
     {

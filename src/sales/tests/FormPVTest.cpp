@@ -1,8 +1,11 @@
 #include "FormPVTestSupport.h"
+#include "core/forms/FormMens.h"
 #include "shell/Login.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QScrollBar>
 
 namespace {
 
@@ -106,6 +109,179 @@ TEST_F(FormPVTest, PedidoInacabadoOferecidoDeVolta)
     EXPECT_EQ(tela.QueryPV->State(), dsEdit);
     EXPECT_TRUE(tela.PedidoNovo);
     EXPECT_EQ(Marca(recuperado), Usuario);
+}
+
+namespace {
+
+// The workstation of the interrupted-alteration test, run by it as a child process of this
+// program on its database: ANA opens the desk screen, alters order ORVALEK_ESTACAO_PEDIDO (the
+// client's order number written with the header, a line of 3 × product 102 typed through the
+// screen), says "RESULTADO:PRONTO" and waits with the alteration open until the test ends the
+// process (a minute at most).
+TEST(FormPVEstacao, AlteraEFicaAberta)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a estação do teste da alteração interrompida, executada por ele";
+    ConectaEstacaoVendas(banco);
+    IniciaSessaoTelasVendas();
+    IniciaModoBuscaProdutoPV();
+    TScriptedDialogs dialogs;
+    QStringList mensagens;
+    for (int i = 0; i < 8; ++i)
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens](TForm &mens) {
+            mensagens << mens.DialogText().simplified();
+            return mrYes;
+        });
+    const int pvcod = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_PEDIDO");
+    ExecutaItemMenuClassico(QStringLiteral("venpvpvoa"));
+    TFormPV &tela = *FormPV;
+    tela.AbrePedido(pvcod, TFixtureVendas::Empresa);
+    tela.tbAlterar->Click();
+    tela.QueryPV->FieldByName(QStringLiteral("pvpedcli")).SetAsString(QStringLiteral("ALTERADO"));
+    tela.GravarCabecalhoPedido();
+    tela.LivroPreco = TFixtureVendas::Livro;
+    tela.PageControl1->SetActivePageIndex(1);
+    tela.bbPro->SetCaption(QStringLiteral("Pro."));
+    tela.EditProCod->SetText(QStringLiteral("102"));
+    tela.EditUVECod->SetText(QStringLiteral("1021"));
+    tela.EditProCodExit(tela.EditProCod);
+    tela.EditQtde->SetText(QStringLiteral("3"));
+    int tecla = int('0');
+    tela.EditQtdeKeyUp(tela.EditQtde, tecla, {});
+    tela.IncluirItem();
+    estacoes_teste::InformaResultado(QStringLiteral("PRONTO ") + mensagens.join(u'|'));
+    for (int i = 0; i < 600; ++i)
+        QThread::msleep(100);
+}
+
+// The workstation above started on `pvcod`, once it says the alteration is open (null when it
+// never does).
+std::unique_ptr<QProcess> EstacaoAlterando(int pvcod, QString &resultado)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ORVALEK_ESTACAO_BANCO"),
+                    QString::fromUtf8(TestDatabase::DatabaseName()));
+    ambiente.insert(QStringLiteral("ORVALEK_ESTACAO_PEDIDO"), QString::number(pvcod));
+    p->setProcessEnvironment(ambiente);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=FormPVEstacao.AlteraEFicaAberta")});
+    QByteArray saida;
+    QDeadlineTimer limite(90000);
+    while (!saida.contains("RESULTADO:") && !limite.hasExpired() &&
+           p->state() != QProcess::NotRunning) {
+        p->waitForReadyRead(200);
+        saida += p->readAllStandardOutput();
+    }
+    EXPECT_TRUE(saida.contains("RESULTADO:PRONTO")) << saida.toStdString();
+    resultado = QString::fromUtf8(saida.mid(saida.indexOf("RESULTADO:")));
+    if (!saida.contains("RESULTADO:PRONTO")) {
+        p->kill();
+        p->waitForFinished();
+        return nullptr;
+    }
+    return p;
+}
+
+// The workstation ended as the system ends a program (SIGKILL), and its session gone from the
+// server (its hold on the order with it).
+void DerrubaEstacao(QProcess &estacao, int pvcod)
+{
+    estacao.kill();
+    EXPECT_TRUE(estacao.waitForFinished(30000));
+    QDeadlineTimer limite(30000);
+    while (
+        !limite.hasExpired() &&
+        ExisteRegistroSQL(QStringLiteral("select 1 from pg_locks where locktype = 'advisory' and "
+                                         "classid = 5005 and objid = cast(:0 as integer) and pid "
+                                         "<> pg_backend_pid()"),
+                          pvcod))
+        QThread::msleep(50);
+}
+
+} // namespace
+
+// A saved order whose alteration a workstation left open when it was ended: while that
+// workstation lives (the same user's) the order is not offered; once it is gone, "Não" to the
+// question brings the order back as saved — header, lines, situation, reservation — and never
+// deletes it; "Sim" opens the alteration as it was left, and giving that up with Esc brings the
+// saved order back too. The question shows whole in its dialog.
+TEST_F(FormPVTest, AlteracaoInterrompidaVoltaAoGravadoOuERecuperada)
+{
+    const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), Usuario);
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                              "pviuvecod, pviuvedes, pviuveun, pviuvemult, pviqtde, pviqtdeate, "
+                              "pviqtdeatecar, pvivltab, pvivlven, pvivltotal) values (1, :0, 1, "
+                              "100, 1001, 'UNIDADE', 'UN', 1, 2, 2, 2, 10, 10, 20)"),
+               pvcod);
+    ExecutaSQL(QStringLiteral("update pv set pvvltotal = 20, pvvltotalate = 20 where pvcod = :0"),
+               pvcod);
+    const auto pedido = [pvcod] {
+        return Texto(QStringLiteral("select pvsta||' '||pvsit||' '||coalesce(pvpedcli, '-')||' "
+                                    "'||pvvltotal||' '||(select string_agg(pviprocod||'x'||"
+                                    "pviqtde||'/'||pviqtdeate, ',' order by pviseq) from pvi "
+                                    "where pvipvcod = pv.pvcod) from pv where pvcod = :0"),
+                     pvcod);
+    };
+    const auto reserva = [] {
+        return Texto(QStringLiteral("select string_agg(estprocod||':'||estqtderes, ',' order by "
+                                    "estprocod) from est where estempparcod = 1 and estprocod "
+                                    "in (100, 102)"));
+    };
+    const QString gravado = pedido();
+    const QString reservaGravada = reserva();
+    ASSERT_EQ(gravado, QStringLiteral("AA APROVADO - 20.00 100x2/2"));
+
+    for (const bool recupera : {false, true}) {
+        SCOPED_TRACE(recupera ? "Sim" : "Não");
+        QString resultado;
+        auto estacao = EstacaoAlterando(pvcod, resultado);
+        ASSERT_TRUE(estacao);
+        const QString alterado = pedido();
+        EXPECT_TRUE(alterado.startsWith(QStringLiteral("AA DIGITANDO ALTERADO ")));
+        EXPECT_TRUE(alterado.contains(QStringLiteral("100x2/2,102x3/")))
+            << alterado.toStdString() << " " << resultado.toStdString();
+        {
+            // Held in edition by the other workstation: not offered, nothing asked.
+            TScriptedDialogs dialogs;
+            Abre();
+            EXPECT_TRUE(dialogs.Records().isEmpty());
+            delete FormPV.data();
+            LiberaListaForms(ListaFormsAbertos);
+        }
+        DerrubaEstacao(*estacao, pvcod);
+        EXPECT_EQ(pedido(), alterado);
+
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormMens", [recupera](TForm &form) {
+            auto &mens = static_cast<TFormMens &>(form);
+            EXPECT_TRUE(
+                mens.DialogText().endsWith(QStringLiteral("esta em digitação, deseja recuperar?")));
+            mens.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(mens.Memo1->verticalScrollBar()->maximum(), 0);
+            return recupera ? mrYes : mrNo;
+        });
+        TFormPV &tela = Abre();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        if (recupera) {
+            EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+            EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvpedcli")).AsString(),
+                      QStringLiteral("ALTERADO"));
+            EXPECT_EQ(pedido(), alterado);
+            EXPECT_EQ(Marca(pvcod), Usuario);
+            RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+                             mrYes);
+            Tecla(tela, VK_ESCAPE);
+        }
+        EXPECT_EQ(pedido(), gravado);
+        EXPECT_EQ(reserva(), reservaGravada);
+        EXPECT_EQ(Marca(pvcod), 0);
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvgravado")).AsInteger(), 0);
+        delete FormPV.data();
+        LiberaListaForms(ListaFormsAbertos);
+    }
 }
 
 // "&Alterar" refuses by the stored status and the user's rights, and takes the mark with the

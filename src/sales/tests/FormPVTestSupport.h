@@ -135,6 +135,28 @@ inline TFormPV &NovoPedidoNosItens()
     return tela;
 }
 
+// The session of ANA on the fixture's company, the sales screens registered as at start-up.
+inline void IniciaSessaoTelasVendas()
+{
+    ReiniciaSessao();
+    DefineEmpresaSessao(TFixtureVendas::Empresa);
+    Sessao.CodigoUsuario = Usuario;
+    Sessao.Login = QStringLiteral("ANA");
+    LimpaRegistroTelas();
+    RegistrarTelasVendas();
+}
+
+// A workstation of a test run as a child process of the test program: dbvux() on the test's
+// database `banco`, the transactions bound to it and the column pairs registered as at start-up.
+inline void ConectaEstacaoVendas(const QByteArray &banco)
+{
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    RegistrarParesColunasProdutos();
+    RegistrarParesColunasVendas();
+}
+
 class TelaPVTest : public ::testing::Test
 {
 protected:
@@ -143,12 +165,7 @@ protected:
         TScriptedDialogs::SetDefaultFailureHandler(
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = nullptr;
-        ReiniciaSessao();
-        DefineEmpresaSessao(TFixtureVendas::Empresa);
-        Sessao.CodigoUsuario = Usuario;
-        Sessao.Login = QStringLiteral("ANA");
-        LimpaRegistroTelas();
-        RegistrarTelasVendas();
+        IniciaSessaoTelasVendas();
     }
 
     void TearDown() override

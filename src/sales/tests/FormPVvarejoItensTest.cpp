@@ -236,6 +236,12 @@ TEST_F(FormPVvarejoItensTest, LinhaPreenchidaSemGravarNada)
     const double preco = ExtraiValor(tela.EditValor->Text());
     EXPECT_GT(preco, 0);
     EXPECT_EQ(tela.EditEstoque->Text(), QStringLiteral("120"));
+    // A minus sign typed on the quantity is refused aloud, never dropped in silence.
+    RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+    QChar menos = u'-';
+    tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
+    EXPECT_TRUE(menos.isNull());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     const int linhas = RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger();
     tela.EditQtde->SetText(QStringLiteral("3"));
     QChar enter(13);
@@ -594,6 +600,12 @@ TEST_F(FormPVvarejoItensTest, GravarFaturaELimpaATela)
     Executa({"update cli set clibloqauto = 'N' where cliparcod = 20"});
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "3");
+    // The billing tells the numbers it made.
+    QString faturamento;
+    dialogs.AnswerForm("TFormMens", [&faturamento](TForm &mens) {
+        faturamento = mens.DialogText();
+        return mrOk;
+    });
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -605,6 +617,10 @@ TEST_F(FormPVvarejoItensTest, GravarFaturaELimpaATela)
                                      pvcod)
                          .AsInteger();
     EXPECT_GT(nota, 0);
+    EXPECT_TRUE(faturamento.endsWith(
+        QStringLiteral("Pedido %1 faturado.\r\nNota fiscal: %2 Série: ").arg(pvcod).arg(nota) +
+        Valor("select max(nfinfserie) from nfi where nfippcod = :0", pvcod)))
+        << faturamento.toStdString();
     EXPECT_EQ(NotasImpressas(), QList<int>{nota});
     EXPECT_NE(Valor("select pvsta from pv where pvcod = :0", pvcod), QStringLiteral("AA"));
     EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0 and pvspvsta = 'FN' and pvsobs "
@@ -679,6 +695,7 @@ TEST_F(FormPVvarejoItensTest, FalhaNaGravacaoVoltaAEditar)
     EXPECT_TRUE(tela.tbGravar->Enabled());
     EXPECT_FALSE(dbvux().InTransaction());
 
+    RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -720,6 +737,7 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "1");
     RespondeMensagem(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -828,10 +846,11 @@ protected:
     }
 
     // A new order of `qtde` of product 102 saved and billed; the screen on the page.
-    TFormPVvarejo &Faturado(const char *qtde)
+    TFormPVvarejo &Faturado(TScriptedDialogs &dialogs, const char *qtde)
     {
         TFormPVvarejo &tela = NovoPedido();
         Lanca(tela, 102, qtde);
+        RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
         tela.tbGravar->Click();
         return tela;
     }
@@ -847,7 +866,7 @@ protected:
 TEST_F(FormPVvarejoEfetivacaoTest, TrocoEMarcacao)
 {
     TScriptedDialogs dialogs;
-    TFormPVvarejo &tela = Faturado("3");
+    TFormPVvarejo &tela = Faturado(dialogs, "3");
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_TRUE(tela.QueryCPRPG->Active()) << dialogs.LastShown().toStdString();
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1);
@@ -885,7 +904,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, TrocoEMarcacao)
 TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
 {
     TScriptedDialogs dialogs;
-    TFormPVvarejo &tela = Faturado("2");
+    TFormPVvarejo &tela = Faturado(dialogs, "2");
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
     RespondeMensagem(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
                                              "posicionando o cursor no registro desejado."));
@@ -978,6 +997,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, CelulasDeCodigoDasParcelas)
     EXPECT_TRUE(tela.EditCxCod->Text().isEmpty());
     Executa({"update conf set conf_cx_pvvarejo = 905"});
     Lanca(tela, 102, "2");
+    RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     Executa({"update conf set conf_cx_pvvarejo = null"});
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
@@ -1039,7 +1059,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentoDigitadoNaGrade)
              "insert into conta (conta_id, conta_descricao, conta_tipo) values (502, "
              "'CHEQUES A VISTA', 'R') on conflict do nothing",
              "update cli set clicred = 50 where cliparcod = 20"});
-    TFormPVvarejo &tela = Faturado("2");
+    TFormPVvarejo &tela = Faturado(dialogs, "2");
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
     TQuery &doc = *tela.QueryDoc;
     TDBGrid &grade = *tela.DBGridDoc;

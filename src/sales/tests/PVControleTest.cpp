@@ -28,10 +28,10 @@ TEST_F(PVControleTest, DescontoDosItensESaldoFlexivel)
                un10);
     PedidoFalso pedido;
     TPVControle controle(&pedido);
-    controle.CarregaItens(0);
+    controle.CarregaItens(0, 1);
     EXPECT_TRUE(controle.Itens().empty());
     EXPECT_EQ(controle.TotalDesconto(), 0);
-    controle.CarregaItens(900);
+    controle.CarregaItens(900, 1);
     ASSERT_EQ(controle.Itens().size(), 1u);
     EXPECT_EQ(controle.TotalDesconto(), 3);
     EXPECT_TRUE(pedido.valores.empty()); // loading tells the order nothing

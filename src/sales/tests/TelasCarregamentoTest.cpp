@@ -142,6 +142,15 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
     EXPECT_EQ(Status(pvcod), QStringLiteral("FT"));
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("FT"));
 
+    // Without a print manager the map is never handed over: the order keeps its status.
+    RegistrarGerenciadorImpressao(nullptr);
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'AA' where pvcod = :0"), pvcod);
+    tela.AbrePedido(pvcod, 1);
+    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+    tela.tbMapear->Click();
+    EXPECT_EQ(Status(pvcod), QStringLiteral("AA"));
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("AA"));
+
     // The loading by route and the billing screens are not in this version; the loading by
     // order opens (once).
     for (TToolButton *b : {tela.tbMontarCarregamentoRota, tela.tbFaturarPedido}) {

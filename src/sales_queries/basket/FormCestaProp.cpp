@@ -576,7 +576,8 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBase(parent)
                               RestauraCorControle(s);
                               if (Editando() &&
                                   EditProCod->Text() !=
-                                      EditProCod->property("codigoEntrada").toString())
+                                      EditProCod->property("codigoEntrada").toString() &&
+                                  LeProdutoDigitado())
                                   TratarItemNoPedido();
                           }};
     EditProCod->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
@@ -982,6 +983,38 @@ void TFormCestaProp::BuscarProduto()
             EditQt->SetFocus();
     }
     busca->Release();
+}
+
+bool TFormCestaProp::LeProdutoDigitado()
+{
+    const QString codigo = EditProCod->Text().trimmed();
+    for (TEdit *e : {EditProDes, EditValor, EditEstQtdeDisp})
+        e->SetText(QString());
+    if (codigo.isEmpty())
+        return true;
+    // Priced as the search prices: the same book, plan and collection type first.
+    TProdutoPropostaCesta produto;
+    if (!ExigeLivroCobrancaPlano()) {
+        EditProCod->SetText(QString());
+        return false;
+    }
+    auto cod = [this](const char *nome) {
+        return QueryCBProp->FieldByName(QString::fromLatin1(nome)).AsInteger();
+    };
+    if (!ProdutoPropostaPorCodigo(
+            codigo.toInt(),
+            {cod("cbproplpcod"), cod("cbpropcliparcod"), cod("cbpropplpgcod"), cod("cbproptccod")},
+            produto)) {
+        MostraMensagem(QStringLiteral("Produto não encontrado."), MENS_ADVERTENCIA);
+        EditProCod->SetText(QString());
+        if (EditProCod->CanFocus())
+            EditProCod->SetFocus();
+        return false;
+    }
+    EditProDes->SetText(produto.Descricao);
+    EditValor->SetText(FormataValor(produto.Preco));
+    EditEstQtdeDisp->SetText(produto.Disponivel);
+    return true;
 }
 
 void TFormCestaProp::TratarItemNoPedido()

@@ -110,6 +110,10 @@ public:
     bool CarregarItensCestaReferencia();
     // A product already among the items: "Alterar", "Excluir" or "Cancelar".
     void TratarItemNoPedido();
+    // A product code typed (not chosen in the search): looked up as the search lists it, its
+    // description, price and stock shown; an unknown one refused ("Produto não encontrado.", the
+    // code cleared). False when refused.
+    bool LeProdutoDigitado();
     bool ValidarItem();
     void LancarItem();
     void BuscarProduto();

@@ -1,5 +1,6 @@
 #include "sales_queries/basket/FormCestaPropBuscaPro.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -23,7 +24,11 @@ TFormCestaPropBuscaPro::TFormCestaPropBuscaPro(QWidget *parent) : TFormBuscaProd
 
 TFormCestaPropBuscaPro::~TFormCestaPropBuscaPro() = default;
 
-void TFormCestaPropBuscaPro::MontarSQLBusca(const QString &padrao)
+namespace {
+
+// The search's statement: the products with their price for the proposal (named parameters
+// livro, usuario, cliente, plano, tc and empresa), under the condition `filtro`, in `ordem`.
+QString SQLProdutosProposta(const QString &filtro, const QString &ordem)
 {
     QStringList l;
     l << QStringLiteral("select procod,prodes,")
@@ -48,14 +53,43 @@ void TFormCestaPropBuscaPro::MontarSQLBusca(const QString &padrao)
                         "as integer)) as preco on procod=fprprocod and uvecod=fprembcod")
       << QStringLiteral("where estempparcod = :empresa")
       << QStringLiteral("      and coalesce(estforalinha,'N')<>'S' ")
-      << QStringLiteral("      and cast(prodes as varchar(30)) like :0")
-      << QStringLiteral("order by prodes") << QStringLiteral(" limit 50");
-    AbreBusca(l.join(u'\n'),
-              {{QStringLiteral("livro"), Variant(Proposta.Livro)},
-               {QStringLiteral("usuario"), RetornaFuncionarioUsuario()},
-               {QStringLiteral("cliente"), Variant(Proposta.Cliente)},
-               {QStringLiteral("plano"), Variant(Proposta.Plano)},
-               {QStringLiteral("tc"), Variant(Proposta.TipoCobranca)},
-               {QStringLiteral("empresa"), Variant(Sessao.CodigoEmpresa)}},
-              padrao);
+      << QStringLiteral("      and ") + filtro << ordem;
+    return l.join(u'\n');
+}
+
+QList<QPair<QString, Variant>> ValoresProposta(const TPropostaBuscaPro &proposta)
+{
+    return {{QStringLiteral("livro"), Variant(proposta.Livro)},
+            {QStringLiteral("usuario"), RetornaFuncionarioUsuario()},
+            {QStringLiteral("cliente"), Variant(proposta.Cliente)},
+            {QStringLiteral("plano"), Variant(proposta.Plano)},
+            {QStringLiteral("tc"), Variant(proposta.TipoCobranca)},
+            {QStringLiteral("empresa"), Variant(Sessao.CodigoEmpresa)}};
+}
+
+} // namespace
+
+void TFormCestaPropBuscaPro::MontarSQLBusca(const QString &padrao)
+{
+    AbreBusca(SQLProdutosProposta(QStringLiteral("cast(prodes as varchar(30)) like :0"),
+                                  QStringLiteral("order by prodes\n limit 50")),
+              ValoresProposta(Proposta), padrao);
+}
+
+bool ProdutoPropostaPorCodigo(int produto, const TPropostaBuscaPro &proposta,
+                              TProdutoPropostaCesta &encontrado)
+{
+    TQuery q(&dbvux());
+    q.SQL().SetText(SQLProdutosProposta(QStringLiteral("procod = :produto"),
+                                        QStringLiteral("order by uvecod limit 1")));
+    for (const auto &[nome, valor] : ValoresProposta(proposta))
+        q.ParamByName(nome).SetValue(valor);
+    q.ParamByName(QStringLiteral("produto")).SetValue(Variant(produto));
+    q.Open();
+    if (q.IsEmpty())
+        return false;
+    encontrado.Descricao = q.FieldByName(QStringLiteral("prodes")).AsString();
+    encontrado.Preco = q.FieldByName(QStringLiteral("vlven")).AsFloat();
+    encontrado.Disponivel = q.FieldByName(QStringLiteral("estdisp")).AsString();
+    return true;
 }

@@ -28,3 +28,17 @@ public:
 
     void MontarSQLBusca(const QString &padrao) override;
 };
+
+// A product as the proposal takes it from the search.
+struct TProdutoPropostaCesta
+{
+    QString Descricao;  // prodes
+    double Preco = 0;   // vlven: the price for the proposal, 0 without one
+    QString Disponivel; // estdisp
+};
+
+// A product code typed on the proposal screen, looked up as the search lists it (the company's
+// product sold in a sales unit and not out of line, priced for the proposal; of several sales
+// units the first by code): false when the search would not list it.
+bool ProdutoPropostaPorCodigo(int produto, const TPropostaBuscaPro &proposta,
+                              TProdutoPropostaCesta &encontrado);

@@ -122,7 +122,8 @@ int TServicoCestaProposta::CadastrarCesta(int proposta, int empresa, TOpcoes opc
     const TCabecalhoPropostaCesta cab = LeCabecalhoPropostaCesta(proposta);
     const TConfiguracaoCesta conf(empresa);
     const int cesta =
-        CriaProdutoCesta(conf, empresa, cab.Descricao, opcoes.PesosDaProposta ? 1.0 : 0.0);
+        CriaProdutoCesta(conf, empresa, cab.Descricao,
+                         TEmbalagemCesta{opcoes.PesosDaProposta ? 1.0 : 0.0, false, false});
     const std::vector<TItemPropostaCesta> itens = LeItensPropostaCesta(proposta);
     const double valor = GravaComposicaoCesta(cesta, itens);
     ExecutaSQL(QStringLiteral("insert into preco (precolpcod,precoprocod,precodisp,precoperccom,"

@@ -336,13 +336,13 @@ int TServicoGravacaoPVCB::Gravar(const void *dono)
         else
             ExecutaSQL(
                 QStringLiteral(
-                    "update pv set pvsta = :2, pvcliparcod = :3, pvrcaparcod = :4, pvsupparcod "
-                    "= :5, pvopnfcod = :6, pvplpgcod = :7, pvtccod = :8, pvcol = :9, pvvltotal = "
-                    ":10, pvvltotalate = :10, pvvltotalatecar = :10, pvvldesc = :11, pvvlfrete = "
-                    ":12, pvvlseguro = :13, pvindice = :14, pvdtprog = :15, pvpedcli = :16, "
-                    "pvtipofrete = :17, pvbloq = :18, pvvol = :19, pvcbopcod = :20, "
-                    "pvaltusuparcod = :21, pvalthorario = :22 where pvcod = :0 and pvempparcod "
-                    "= :1"),
+                    "update pv set pvsta = :0, pvcliparcod = :1, pvrcaparcod = :2, pvsupparcod "
+                    "= :3, pvopnfcod = :4, pvplpgcod = :5, pvtccod = :6, pvcol = :7, pvvltotal = "
+                    ":8, pvvltotalate = :8, pvvltotalatecar = :8, pvvldesc = :9, pvvlfrete = "
+                    ":10, pvvlseguro = :11, pvindice = :12, pvdtprog = :13, pvpedcli = :14, "
+                    "pvtipofrete = :15, pvbloq = :16, pvvol = :17, pvcbopcod = :18, "
+                    "pvaltusuparcod = :19, pvalthorario = :20 where pvcod = :21 and pvempparcod "
+                    "= :22"),
                 VarArrayOf(
                     {p_.Status,
                      CodigoOuNulo(p_.Cliente),

@@ -206,6 +206,45 @@ TEST_F(FormCestaPropTest, NovaPropostaDaCestaComDescontoEAcerto)
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("FormCestaProp.png")));
 }
 
+// A product code typed on the entry line is looked up as the search lists it: its description,
+// price for the proposal and stock come with it, and the line is added with them; a product the
+// search would not list (its unit not for sale, or no such product) is refused and cleared.
+TEST_F(FormCestaPropTest, ProdutoDigitadoPeloCodigo)
+{
+    auto tela = Abre();
+    NovaDaCesta(*tela);
+    struct Caso
+    {
+        int produto;
+        const char *descricao; // nullptr: refused
+        const char *preco;
+        const char *estoque;
+    };
+    for (const Caso &c : {Caso{514, "MACARRAO 500G", "3,50", "25"}, Caso{513, nullptr, "", ""},
+                          Caso{999, nullptr, "", ""}}) {
+        SCOPED_TRACE(c.produto);
+        tela->EditProCod->setProperty("codigoEntrada", QString());
+        tela->EditProCod->SetText(QString::number(c.produto));
+        if (!c.descricao)
+            Responde(QStringLiteral("Produto não encontrado."));
+        tela->EditProCod->OnExit(tela->EditProCod);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(tela->EditProCod->Text(), c.descricao ? QString::number(c.produto) : QString());
+        EXPECT_EQ(tela->EditProDes->Text(), QString::fromLatin1(c.descricao ? c.descricao : ""));
+        EXPECT_EQ(tela->EditValor->Text(), QString::fromLatin1(c.preco));
+        EXPECT_EQ(tela->EditEstQtdeDisp->Text(), QString::fromLatin1(c.estoque));
+        if (c.descricao) {
+            tela->EditQt->SetText(QStringLiteral("2"));
+            tela->LancarItem();
+            ASSERT_TRUE(tela->QueryCBPropI->Locate(QStringLiteral("cbpropiprocod"), c.produto));
+            EXPECT_EQ(tela->QueryCBPropI->FieldByName(QStringLiteral("prodes")).AsString(),
+                      QString::fromLatin1(c.descricao));
+            EXPECT_DOUBLE_EQ(tela->QueryCBPropI->FieldByName(QStringLiteral("cbpropivl")).AsFloat(),
+                             3.5);
+        }
+    }
+}
+
 // The save's item critiques: no items; a price missing blocks even when stock is short too (the
 // stock question answered yes first); the stock critique answered no stops with nothing written.
 TEST_F(FormCestaPropTest, CriticasDosItens)

@@ -1180,6 +1180,12 @@ TEST_F(FormPVCBItensTest, LinhaDescontoDoPedidoEAlteracao)
     EXPECT_EQ(t->EditVlVenda->Text(), QStringLiteral("100,00"));
     EXPECT_EQ(t->EditQtde->Text(), QStringLiteral("1"));
     EXPECT_EQ(t->EditAppSigla->Text(), QStringLiteral("CB"));
+    // A minus sign typed on the quantity is refused aloud, never dropped in silence.
+    Responde(QStringLiteral("Não é permitido informar valor negativo."));
+    QChar menos = u'-';
+    t->EditQtde->OnKeyPress(t->EditQtde, menos);
+    EXPECT_TRUE(menos.isNull());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     Enter(*t, QStringLiteral("3"));
     EXPECT_EQ(Linha(*t), QStringLiteral("520 5201 3 3 3 100 100 300"));
     EXPECT_EQ(t->EditProCod->Text(), QString()); // the entry cleared

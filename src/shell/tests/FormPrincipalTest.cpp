@@ -5,6 +5,9 @@
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Paths.h"
@@ -17,16 +20,21 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/Timer.h"
 #include "shell/FormPrincipal.h"
+#include "shell/Inicializacao.h"
+#include "shell/Login.h"
 #include "shell/MenuClassico.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTest>
+#include <cstdio>
 
 namespace {
 
@@ -78,8 +86,8 @@ protected:
         DefineEmpresaSessao(EmpA);
         Sessao.CodigoUsuario = Usuario;
         Sessao.Login = QStringLiteral("maria");
-        Executa("insert into usuonline values (:0, :1, '10.0.0.7', now())",
-                VarArrayOf({Variant(EmpA), Variant(Usuario)}));
+        Executa("insert into usuonline values (:0, :1, '10.0.0.7', now(), :2)",
+                VarArrayOf({Variant(EmpA), Variant(Usuario), Variant(EstacaoSessao())}));
         Executa("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp) "
                 "values (901, 'VENDA', 'S', 'VE', 'G', 'NF'), (902, 'COMPRA', 'E', 'CO', 'G', "
                 "'NF'), (903, 'AJUSTE', 'E', 'AJ', 'G', 'NF'), (904, 'VENDA NFE', 'S', 'VE', "
@@ -193,8 +201,8 @@ TEST_F(FormPrincipalTest, PanelsCountTheLoggedCompanyOnly)
     // Company B sees its own figures; nothing to separate there (its conf does not map orders).
     delete form.data();
     DefineEmpresaSessao(EmpB);
-    Executa("insert into usuonline values (:0, :1, '10.0.0.7', now())",
-            VarArrayOf({Variant(EmpB), Variant(Usuario)}));
+    Executa("insert into usuonline values (:0, :1, '10.0.0.7', now(), :2)",
+            VarArrayOf({Variant(EmpB), Variant(Usuario), Variant(EstacaoSessao())}));
     Cria();
     EXPECT_EQ(Texto(form->PainelPedidosPendentes), "Existe(m) 1 pedido(s) pendente(s).");
     EXPECT_FALSE(form->PainelPedidosSeparar.Painel->Visible());
@@ -533,10 +541,11 @@ TEST_F(FormPrincipalTest, TimersWatchMailAndSession)
     form->TimerLogin->OnTimer(form->TimerLogin);
     EXPECT_FALSE(Application().Terminated());
     dbvux().Rollback();
-    // ... and the next one ends the program, once.
+    // ... and the next one says so, once; the program goes on, so the work on screen can still
+    // be saved and the windows closed.
     EsperaMensagem();
     form->TimerLogin->OnTimer(form->TimerLogin);
-    EXPECT_TRUE(Application().Terminated());
+    EXPECT_FALSE(Application().Terminated());
     ASSERT_EQ(vistas.size(), 1);
     EXPECT_TRUE(vistas[0].Texto.contains("O usuário foi desconectado do banco de dados!"));
     form->TimerLoginTimer(form);
@@ -549,6 +558,112 @@ TEST_F(FormPrincipalTest, TimersWatchMailAndSession)
     Cria();
     form->TimerLoginTimer(form);
     EXPECT_FALSE(Application().Terminated());
+}
+
+namespace {
+
+// The second instance of the two-instance test, run by it as a child process of this program on
+// its database: maria logs into company A, takes the open session over ("Sim" to the question,
+// then the login again), says "RESULTADO:LOGADO", and at the line "FECHA" on its input ends its
+// session as the program does at shut-down and says "RESULTADO:FECHADO".
+TEST(FormPrincipalEstacao, OutraInstanciaDoUsuario)
+{
+    const QByteArray banco = qgetenv("ORVALEK_ESTACAO_BANCO");
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a segunda instância do teste de duas instâncias, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    ReiniciaSessao();
+    DefineEmpresaSessao(EmpA);
+    QStringList perguntas;
+    const auto assume = [&perguntas](const QString &pergunta) {
+        perguntas << pergunta;
+        return true;
+    };
+    try {
+        ConfereLogin(QStringLiteral("maria"), QStringLiteral("123"), assume);
+    } catch (const Exception &e) {
+        perguntas << e.Message();
+    }
+    Sessao.CodigoUsuario = ConfereLogin(QStringLiteral("maria"), QStringLiteral("123"), assume);
+    std::printf("RESULTADO:LOGADO %s\n", perguntas.join(u'|').toUtf8().constData());
+    std::fflush(stdout);
+    char linha[64] = {};
+    if (std::fgets(linha, sizeof linha, stdin) && QByteArray(linha).startsWith("FECHA"))
+        EncerraSessao();
+    std::printf("RESULTADO:FECHADO\n");
+    std::fflush(stdout);
+}
+
+// Waits for the child's next "RESULTADO:" line (a minute at most).
+QString ResultadoDaInstancia(QProcess &p)
+{
+    QByteArray saida;
+    QDeadlineTimer limite(60000);
+    while (!saida.contains("RESULTADO:") && !limite.hasExpired()) {
+        if (!p.canReadLine())
+            p.waitForReadyRead(200);
+        while (p.canReadLine()) {
+            const QByteArray linha = p.readLine();
+            if (linha.startsWith("RESULTADO:"))
+                saida = linha;
+        }
+    }
+    return QString::fromUtf8(saida.mid(10)).trimmed();
+}
+
+} // namespace
+
+// One user in two running programs on one machine (a real second process): the second takes the
+// session over; the first says once that it was disconnected and goes on working (its dialogs
+// still answer), and closing it removes nothing of the second's session; the second's own close
+// removes its row.
+TEST_F(FormPrincipalTest, DuasInstanciasDoMesmoUsuario)
+{
+    Cria();
+    form->TimerLoginTimer(form);
+    EXPECT_TRUE(vistas.isEmpty());
+
+    QProcess outra;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ORVALEK_ESTACAO_BANCO"),
+                    QString::fromUtf8(TestDatabase::DatabaseName()));
+    outra.setProcessEnvironment(ambiente);
+    outra.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FormPrincipalEstacao.OutraInstanciaDoUsuario")});
+    const QString logado = ResultadoDaInstancia(outra);
+    EXPECT_TRUE(logado.startsWith(QStringLiteral("LOGADO O usuário já esta logado na maquina: ")))
+        << logado.toStdString();
+    EXPECT_TRUE(logado.endsWith(QStringLiteral("Por favor, realize novamente o login!")));
+    const auto sessoes = [] {
+        return Valor("select coalesce(string_agg(case when usuonlineestacao = :0 then 'esta' else "
+                     "'outra' end, ','), '') from usuonline where usuonlineusuparcod = 5010",
+                     Variant(EstacaoSessao()))
+            .AsString();
+    };
+    EXPECT_EQ(sessoes(), QStringLiteral("outra"));
+
+    // The first program is told once, and keeps answering its user.
+    EsperaMensagem();
+    form->TimerLoginTimer(form);
+    form->TimerLoginTimer(form);
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.contains(QStringLiteral("O usuário foi desconectado do banco de "
+                                                        "dados!\r\nGrave o que estiver fazendo")));
+    EXPECT_FALSE(Application().Terminated());
+    EsperaMensagem(mrYes);
+    EXPECT_EQ(MostraMensagem(QStringLiteral("Deseja gravar?"), MENS_CONFIRMACAO), mrYes);
+
+    // Closed, it leaves the other program's session as it is.
+    form->Close();
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(sessoes(), QStringLiteral("outra"));
+
+    outra.write("FECHA\n");
+    EXPECT_EQ(ResultadoDaInstancia(outra), QStringLiteral("FECHADO"));
+    EXPECT_TRUE(outra.waitForFinished(30000));
+    EXPECT_EQ(sessoes(), QString());
 }
 
 TEST_F(FormPrincipalTest, ClosingBringsTheNewestScreenForwardFirst)

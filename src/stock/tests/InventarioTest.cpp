@@ -1,6 +1,7 @@
 // Finishing an inventory against PostgreSQL on the sales fixture (company 1, products 100, 101
 // and 102), with a main supplier for each product and two lots of product 102 kept by lot.
 #include "core/data/Conexao.h"
+#include "platform/db/TTransactionScope.h"
 #include "sales/ServicoGravacaoPV.h"
 #include "sales/tests/GravacaoPVTestSupport.h"
 #include "stock/ServicoInventario.h"
@@ -185,6 +186,45 @@ TEST_F(InventarioTest, FinalizacaoAplicadaENaoAplicada)
                                      "and i_estqtde is not null"),
                       outro),
               0);
+}
+
+// The finish locks the stock rows of every product it moves before it reads them, also those
+// whose count left the stock as it was (no movement writes them): another workstation cannot
+// take such a row until the finish's transaction ends. The inventory's code is kept apart from
+// the company's, so that a statement taking one for the other finds no row.
+TEST_F(InventarioTest, FinalizacaoTravaOsEstoquesQueLe)
+{
+    ExecutaSQL(QStringLiteral("select setval(pg_get_serial_sequence('inventario', 'inv_id'), "
+                              "greatest(500, (select coalesce(max(inv_id), 0) from inventario)))"));
+    const int inv = Abre();
+    ASSERT_NE(inv, Empresa);
+    Conta(inv, 100, 50); // as in stock: no movement
+    Conta(inv, 101, 45);
+    TDatabase outra;
+    outra.SetConnectionString(TestDatabase::ConnectionString());
+    outra.Open();
+    const auto livre = [&outra](int produto) {
+        TTransactionScope transacao(outra);
+        try {
+            outra.Execute(QStringLiteral("select 1 from est where estempparcod = :0 and estprocod "
+                                         "= :1 for update nowait"),
+                          VarArrayOf({Empresa, produto}));
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("55P03")) << e.Message().toStdString();
+            return false;
+        }
+        return true;
+    };
+    {
+        // The finish joins this transaction: its locks stand until the rollback.
+        TTransactionScope transacao(dbvux());
+        EXPECT_EQ(TServicoInventario::Finaliza(Finalizacao(inv)), 1);
+        EXPECT_FALSE(livre(100));
+        EXPECT_FALSE(livre(101));
+        EXPECT_TRUE(livre(102)); // not counted: not touched
+    }
+    EXPECT_TRUE(livre(100));
+    EXPECT_EQ(Situacao(inv), QStringLiteral("AB"));
 }
 
 // What stops a finish, each leaving the inventory open with nothing written: lots that do not

@@ -551,9 +551,9 @@ TEST_F(PedidoCompraTest, SalvarComoCopiaItensEParcelas)
                   .AsString(),
               QStringLiteral("AA|200.00|%1|true").arg(Usuario));
     EXPECT_EQ(Num(QStringLiteral("select count(*) from pci where pcipccod = :0"), copia), 2);
-    EXPECT_EQ(Num(QStringLiteral("select count(*) from pcpg a join pcpg b on b.pcpgpccod = :1 and "
+    EXPECT_EQ(Num(QStringLiteral("select count(*) from pcpg a join pcpg b on b.pcpgpccod = :0 and "
                                  "b.pcpgcod = a.pcpgcod and b.pcpgvl = a.pcpgvl and b.pcpgdtvenc "
-                                 "= a.pcpgdtvenc + 10 where a.pcpgpccod = :0"),
+                                 "= a.pcpgdtvenc + 10 where a.pcpgpccod = :1"),
                   VarArrayOf({copia, pccod})),
               3);
     EXPECT_EQ(Num(QStringLiteral("select estqtdecompra from est where estprocod = 11")), 36);

@@ -608,8 +608,11 @@ TEST_F(TransferenciaTest, GravaNotasDeSaidaEEntrada)
         ASSERT_TRUE(Item(f, 100, 1002, QStringLiteral("1")));
         ASSERT_TRUE(Item(f, 120, 1202, QStringLiteral("2")));
         const double total = f.QueryNF->FieldByName(QStringLiteral("nfvlpro")).AsFloat();
-        f.tbGravar->Click();
+        // The save tells the number it made.
         ++numero;
+        Responde(QStringLiteral("Transferência gravada.\r\nNota fiscal: %1 Série: 1").arg(numero));
+        f.tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
         ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
         const int saida = f.QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger();
         EXPECT_EQ(f.QueryNFI->RecordCount(), 2);
@@ -663,6 +666,7 @@ TEST_F(TransferenciaTest, EstoquePendenteEEntradaAtualizada)
     TFormTransfEstoque &f = Abre();
     Nova(f, 57);
     ASSERT_TRUE(Item(f, 100, 1001, QStringLiteral("10")));
+    Responde(QStringLiteral("Transferência gravada."));
     f.tbGravar->Click();
     ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
     EXPECT_DOUBLE_EQ(EstoqueEmpresa(1, 100, "estqtdepend"), 440);
@@ -690,6 +694,7 @@ TEST_F(TransferenciaTest, LotesDeSaidaEEntrada)
     ASSERT_TRUE(Item(f, 100, 1002, QStringLiteral("1")));
     ASSERT_TRUE(Item(f, 120, 1201, QStringLiteral("2")));
     ASSERT_TRUE(Item(f, 121, 1211, QStringLiteral("1")));
+    Responde(QStringLiteral("Transferência gravada."));
     f.tbGravar->Click();
     ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
     const QString lotes = QStringLiteral(
@@ -822,6 +827,7 @@ TEST_F(TransferenciaTest, FalhaNoUltimoItemNaoGastaNumero)
     // The next transfer takes the number the failed one drew.
     Nova(f, 50);
     ASSERT_TRUE(Item(f, 100, 1001, QStringLiteral("1")));
+    Responde(QStringLiteral("Transferência gravada.\r\nNota fiscal: 1 Série: 1"));
     f.tbGravar->Click();
     ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
     EXPECT_EQ(f.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger(), 1);
@@ -891,6 +897,7 @@ TEST_F(TransferenciaTest, DuasEstacoes)
                          QStringLiteral("update est set estqtde = estqtde + 1 where "
                                         "estempparcod = 2 and estprocod = 100"),
                          erro);
+    Responde(QStringLiteral("Transferência gravada."));
     f.tbGravar->Click();
     outra.join();
     EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();

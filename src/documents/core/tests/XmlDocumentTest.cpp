@@ -1,5 +1,6 @@
 #include "documents/core/FisXmlBase.h"
 #include "documents/core/FisXmlDocument.h"
+#include "documents/core/FisXmlReader.h"
 #include "documents/core/FormatacaoCampoXml.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -25,6 +26,36 @@ TEST(XmlDocument, CarregaEncontraIgnorandoTextosEmBranco)
     EXPECT_EQ(emitente->Childs().FindByName("xNome")->GetContent(), "Empresa & Cia");
     EXPECT_EQ(emitente->Childs().FindAllByLocalName("CNPJ").size(), 1u);
     EXPECT_EQ(doc.GetSaveOptionsValue(), 33);
+}
+
+// The party's CNPJ or CPF, read alike by the readers and by core: a CNPJ absent, empty or of
+// blanks gives way to the CPF.
+TEST(XmlDocument, CNPJEmBrancoDaLugarAoCPF)
+{
+    struct TLeitor : TFisXmlReader
+    {
+        bool LerXml() override { return true; }
+    } leitor;
+    const struct
+    {
+        const char *xml;
+        const char *esperado;
+    } casos[] = {
+        {"<dest><CNPJ>12345678000195</CNPJ><CPF>52998224725</CPF></dest>", "12345678000195"},
+        {"<dest><CNPJ>   </CNPJ><CPF>52998224725</CPF></dest>", "52998224725"},
+        {"<dest><CNPJ>\t\n \u00a0</CNPJ><CPF> 52998224725 </CPF></dest>", "52998224725"},
+        {"<dest><CNPJ/><CPF>52998224725</CPF></dest>", "52998224725"},
+        {"<dest><CPF>52998224725</CPF></dest>", "52998224725"},
+        {"<dest><CNPJ> </CNPJ></dest>", ""},
+        {"<dest><xNome>X</xNome></dest>", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.xml);
+        leitor.Documento().LoadFromString(QString::fromUtf8(c.xml));
+        const TFisXmlNode *dest = leitor.Documento().Root();
+        EXPECT_EQ(ObterCNPJCPF(dest), QString::fromUtf8(c.esperado));
+        EXPECT_EQ(leitor.LerCNPJCPF(dest), QString::fromUtf8(c.esperado));
+    }
 }
 
 // Every refused text leaves the loaded document as it was, within a second.

@@ -2,11 +2,14 @@
 #include "documents/nfe/danfe/frlDANFeRLPaisagem.h"
 #include "documents/nfe/tests/DANFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
+#include "testsupport/NomesCasos.h"
 #include "testsupport/PdfProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -45,23 +48,26 @@ void DuplicatasPaisagem(TNFe &n, int quantas)
     }
 }
 
-} // namespace
-
-// Each case: the note and settings changed from the authorised reference note, the texts of
-// page 1 in order, of page 2 in order, texts on no page, the page count; page 1 against its
-// golden PNG (A4 landscape).
-TEST_F(DANFePaisagem, GoldenPages)
+// One golden case: the note and settings changed from the authorised reference note, the
+// texts of page 1 in order, of page 2 in order, texts on no page, the page count.
+struct CasoPaisagem
 {
-    struct Caso
-    {
-        const char *nome;
-        std::function<void(TNFe &, TFisNFeDANFeRL &)> preparar;
-        QStringList pagina1;
-        QStringList ausentes;
-        int paginas = 1;
-        int itens = 3;
-        QStringList pagina2 = {};
-    };
+    const char *nome;
+    std::function<void(TNFe &, TFisNFeDANFeRL &)> preparar;
+    QStringList pagina1;
+    QStringList ausentes;
+    int paginas = 1;
+    int itens = 3;
+    QStringList pagina2 = {};
+};
+
+void PrintTo(const CasoPaisagem &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+std::vector<CasoPaisagem> CasosPaisagem()
+{
     // The header as pdftotext reads it, line by line (the stub's rotated texts aside).
     const QStringList cabecalho = {
         QStringLiteral("EMPRESA TESTE LTDA"),
@@ -76,7 +82,7 @@ TEST_F(DANFePaisagem, GoldenPages)
         QStringLiteral("SÉRIE 1"),
         QStringLiteral("www.nfe.fazenda.gov.br/portal ou no site da Sefaz autorizadora")};
     const auto com = [](QStringList base, const QStringList &mais) { return base + mais; };
-    const std::vector<Caso> casos = {
+    return {
         {"canhoto_esquerda",
          [](TNFe &, TFisNFeDANFeRL &) {},
          com(cabecalho, {QStringLiteral("NATUREZA DA OPERAÇÃO"),
@@ -152,50 +158,66 @@ TEST_F(DANFePaisagem, GoldenPages)
           QStringLiteral("PRODUTO DE TESTE 3")},
          {}},
     };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nome);
-        componente.NotasFiscais().Clear();
-        TFisNFeDANFeRL &d = danfe;
-        d.Fonte().Nome = TNomeFonte::nfTimesNewRoman;
-        d.PosCanhoto = TPosRecibo::prCabecalho;
-        d.ExibeResumoCanhoto = true;
-        d.FormatarNumeroDocumento = true;
-        d.ImprimeDescAcrescItem = TfisImprimeDescAcrescItem::idaiSempre;
-        d.ImprimeTotalLiquido = false;
-        d.ImprimeDescPorPercentual = false;
-        d.SetExibeEAN(false);
-        TNFe &n = NotaAutorizada(c.itens);
-        n.ide.serie = 1;
-        c.preparar(n, d);
-        const QString nome = QString::fromLatin1(c.nome);
-        const QString pdf = PdfDANFe(n, QStringLiteral("paisagem-") + nome);
-        ASSERT_EQ(PdfProbe::PageCount(pdf), c.paginas);
-        EXPECT_TRUE(PdfProbe::PageSize(pdf).contains(QStringLiteral("A4")));
-        EXPECT_TRUE(PdfProbe::PageSize(pdf).startsWith(QStringLiteral("842 x 595")))
-            << PdfProbe::PageSize(pdf).toStdString();
-        EXPECT_TRUE(TextosEmOrdem(PdfProbe::PageText(pdf, 1), c.pagina1));
-        if (c.paginas > 1) {
-            EXPECT_TRUE(TextosEmOrdem(PdfProbe::PageText(pdf, 2), c.pagina2));
-        }
-        const QString tudo = PdfProbe::Text(pdf);
-        for (const QString &t : c.ausentes)
-            EXPECT_FALSE(tudo.contains(t)) << t.toStdString();
-        EXPECT_TRUE(PdfProbe::Barcodes(pdf, 1).contains(kChaveDANFeTeste));
-        const QString diferenca =
-            PdfProbe::CompareWithGolden(pdf, 1, ArquivoGolden(QStringLiteral("paisagem-") + nome));
-        EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
-        PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("danfe-paisagem-") + nome);
-        if (c.paginas > 1) {
-            // Page 2: no stub, the header boxes and the item columns 73 pixels wider.
-            const QString pagina2 = PdfProbe::CompareWithGolden(
-                pdf, 2, ArquivoGolden(QStringLiteral("paisagem-") + nome + QStringLiteral("-2")));
-            EXPECT_TRUE(pagina2.isEmpty()) << pagina2.toStdString();
-            EXPECT_FALSE(PdfProbe::PageText(pdf, 2).contains(QStringLiteral("RECEBEMOS DE")));
-            PdfProbe::SaveArtefact(pdf, 2,
-                                   QStringLiteral("danfe-paisagem-") + nome + QStringLiteral("-2"));
-        }
+}
+
+class DANFePaisagemGolden : public DANFePaisagem, public ::testing::WithParamInterface<CasoPaisagem>
+{
+};
+
+} // namespace
+
+// Each case its own test, page 1 against its golden PNG (A4 landscape), and page 2 when there is
+// one: rendering and reading a landscape page back is slow, and one case never waits for
+// another's.
+TEST_P(DANFePaisagemGolden, GoldenPages)
+{
+    const CasoPaisagem &c = GetParam();
+    componente.NotasFiscais().Clear();
+    TFisNFeDANFeRL &d = danfe;
+    d.Fonte().Nome = TNomeFonte::nfTimesNewRoman;
+    d.PosCanhoto = TPosRecibo::prCabecalho;
+    d.ExibeResumoCanhoto = true;
+    d.FormatarNumeroDocumento = true;
+    d.ImprimeDescAcrescItem = TfisImprimeDescAcrescItem::idaiSempre;
+    d.ImprimeTotalLiquido = false;
+    d.ImprimeDescPorPercentual = false;
+    d.SetExibeEAN(false);
+    TNFe &n = NotaAutorizada(c.itens);
+    n.ide.serie = 1;
+    c.preparar(n, d);
+    const QString nome = QString::fromLatin1(c.nome);
+    const QString pdf = PdfDANFe(n, QStringLiteral("paisagem-") + nome);
+    ASSERT_EQ(PdfProbe::PageCount(pdf), c.paginas);
+    EXPECT_TRUE(PdfProbe::PageSize(pdf).contains(QStringLiteral("A4")));
+    EXPECT_TRUE(PdfProbe::PageSize(pdf).startsWith(QStringLiteral("842 x 595")))
+        << PdfProbe::PageSize(pdf).toStdString();
+    EXPECT_TRUE(TextosEmOrdem(PdfProbe::PageText(pdf, 1), c.pagina1));
+    if (c.paginas > 1) {
+        EXPECT_TRUE(TextosEmOrdem(PdfProbe::PageText(pdf, 2), c.pagina2));
+    }
+    const QString tudo = PdfProbe::Text(pdf);
+    for (const QString &t : c.ausentes)
+        EXPECT_FALSE(tudo.contains(t)) << t.toStdString();
+    EXPECT_TRUE(PdfProbe::Barcodes(pdf, 1).contains(kChaveDANFeTeste));
+    const QString diferenca =
+        PdfProbe::CompareWithGolden(pdf, 1, ArquivoGolden(QStringLiteral("paisagem-") + nome));
+    EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("danfe-paisagem-") + nome);
+    if (c.paginas > 1) {
+        // Page 2: no stub, the header boxes and the item columns 73 pixels wider.
+        const QString pagina2 = PdfProbe::CompareWithGolden(
+            pdf, 2, ArquivoGolden(QStringLiteral("paisagem-") + nome + QStringLiteral("-2")));
+        EXPECT_TRUE(pagina2.isEmpty()) << pagina2.toStdString();
+        EXPECT_FALSE(PdfProbe::PageText(pdf, 2).contains(QStringLiteral("RECEBEMOS DE")));
+        PdfProbe::SaveArtefact(pdf, 2,
+                               QStringLiteral("danfe-paisagem-") + nome + QStringLiteral("-2"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, DANFePaisagemGolden, ::testing::ValuesIn(CasosPaisagem()),
+                         NomeCasoPor([](const CasoPaisagem &c) {
+                             return QString::fromLatin1(c.nome);
+                         }));
 
 // The form as prepared: columns, captions, grids, row heights and the stub's side.
 TEST_F(DANFePaisagem, PreparedColumnsCaptionsAndGrids)

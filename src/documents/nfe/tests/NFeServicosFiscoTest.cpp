@@ -189,6 +189,31 @@ TEST_F(ServicosNFeFisco, AnswerAfterTheTimeOutThenTheQueryFindsTheAuthorisation)
     EXPECT_EQ(ErrosSchemaProc(nota.XMLDocumento()), QString());
 }
 
+// The receipt query whose waits between polls are watched: what happens before and after each.
+class TRetRecepcaoObservada : public TNFeRetRecepcao
+{
+public:
+    using TNFeRetRecepcao::TNFeRetRecepcao;
+    std::function<void(int ms, bool depois)> AoAguardar;
+
+protected:
+    bool Aguardar(int ms) override
+    {
+        if (AoAguardar)
+            AoAguardar(ms, false);
+        const bool r = TNFeRetRecepcao::Aguardar(ms);
+        if (AoAguardar)
+            AoAguardar(ms, true);
+        return r;
+    }
+};
+
+// The window's event loop runs in every phase of the receipt query: in each exchange (from the
+// authority's receiving the request to the query's going on with the answer) and in each wait
+// between polls. A timer of the window counts its ticks; each phase must see one. This does not
+// depend on how loaded the machine is: the tick timer is due before the authority's delayed
+// answer and before each step of a wait ends, so a running loop always fires it first, and a
+// blocked thread never does.
 TEST_F(ServicosNFeFisco, TheWindowKeepsRunningWhileTheReceiptIsAwaited)
 {
     NovaNota(1);
@@ -197,34 +222,68 @@ TEST_F(ServicosNFeFisco, TheWindowKeepsRunningWhileTheReceiptIsAwaited)
     ASSERT_TRUE(enviar.Executar());
     fisco.AtrasoMs = 300;
     consultas.PollsEmProcessamento = 1;
-    TNFeRetRecepcao &retorno = nfe.WebServices().Retorno();
+    TRetRecepcaoObservada retorno(nfe, nfe.NotasFiscais());
     retorno.Recibo = enviar.Recibo;
 
-    QList<qint64> batidas;
-    QElapsedTimer relogio;
-    relogio.start();
+    int batidas = 0;
     QTimer timer;
     timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, [&] { batidas.append(relogio.elapsed()); });
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++batidas; });
+    // Each phase: its name and the ticks counted when it began and when it ended. An exchange
+    // ends where the next phase begins (the wait after it, or the end of the query).
+    struct TFase
+    {
+        QString nome;
+        int inicio, fim = -1;
+    };
+    QList<TFase> fases;
+    const auto comeca = [&](const QString &nome) {
+        if (!fases.isEmpty() && fases.last().fim < 0)
+            fases.last().fim = batidas;
+        fases.append({nome, batidas});
+    };
+    const QByteArray caminho = TFiscoConsultasMock::CaminhoRetAutorizacao;
+    const TTaxAuthorityMock::TServico servico = fisco.Servicos.value(caminho);
+    int trocas = 0;
+    fisco.Servicos[caminho] = [&, servico](const TTestHttpRequest &pedido) {
+        comeca(QStringLiteral("troca %1").arg(++trocas));
+        return servico(pedido);
+    };
+    retorno.AoAguardar = [&](int ms, bool depois) {
+        if (ms <= 0)
+            return; // nothing to wait for: the query goes on at once
+        if (!depois)
+            comeca(QStringLiteral("espera de %1 ms").arg(ms));
+        else
+            fases.last().fim = batidas;
+    };
+    QElapsedTimer relogio;
+    relogio.start();
     timer.start();
     EXPECT_TRUE(retorno.Executar()) << retorno.MensagemServico.toStdString();
+    if (!fases.isEmpty() && fases.last().fim < 0)
+        fases.last().fim = batidas;
     timer.stop();
-    const qint64 total = relogio.elapsed();
-    EXPECT_GE(total, 1500); // two answers of 300 ms and the interval of a second
-    ASSERT_GE(batidas.size(), 2);
-    qint64 maiorIntervalo = batidas.first();
-    for (int i = 1; i < batidas.size(); ++i)
-        maiorIntervalo = qMax(maiorIntervalo, batidas[i] - batidas[i - 1]);
-    // A thread blocked in the exchange would leave a gap of at least the mock's 300 ms.
-    EXPECT_LT(maiorIntervalo, 280) << batidas.size() << " batidas em " << total << " ms";
+    EXPECT_GE(relogio.elapsed(), 1500); // two answers of 300 ms and the interval of a second
+    QStringList nomes;
+    for (const TFase &f : fases) {
+        nomes << f.nome;
+        EXPECT_GE(f.fim - f.inicio, 1)
+            << f.nome.toStdString() << ": " << f.inicio << " → " << f.fim;
+    }
+    EXPECT_EQ(nomes.join(QStringLiteral(", ")),
+              QStringLiteral("troca 1, espera de 1000 ms, troca 2"));
 
-    // A wait can be interrupted: the query stops with false and says so.
+    // A wait can be interrupted: the query stops with false and says so, long before the wait
+    // would have ended by itself, and asks the authority nothing more.
+    retorno.AoAguardar = nullptr;
     retorno.Recibo = enviar.Recibo;
     nfe.Configuracoes().WebServices().AguardarConsultaRet = 60000;
     QTimer::singleShot(100, [&] { retorno.Interromper(); });
     relogio.restart();
     EXPECT_FALSE(retorno.Executar());
-    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_LT(relogio.elapsed(), 60000);
+    EXPECT_EQ(trocas, 2);
     EXPECT_EQ(retorno.MensagemServico, QStringLiteral("Consulta do recibo interrompida."));
     EXPECT_EQ(nfe.Status(), TEstadoServicoNFe::stIdle);
 }

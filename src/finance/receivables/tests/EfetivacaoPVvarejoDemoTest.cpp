@@ -104,6 +104,11 @@ TEST(EfetivacaoPVvarejoDemoTest, VendaFaturadaEEfetivadaNoCaixa)
     QChar enter(13);
     tela.EditQtde->OnKeyPress(tela.EditQtde, enter);
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    dialogs.AnswerForm("TFormMens", [](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral(" faturado.\r\nNota fiscal: ")))
+            << mens.DialogText().toStdString();
+        return mrOk;
+    });
     SafeCall(&tela, [&tela] { tela.tbGravar->Click(); });
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     const int pvcod = Inteiro("select max(pvcod) from pv where pvca = 'BL'");

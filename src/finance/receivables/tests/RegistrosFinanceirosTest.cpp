@@ -232,7 +232,7 @@ TEST_F(RegistrosFinanceirosTest, PositionalInsertsOfTheHistoryAndLinkTables)
     TDMCxmv dm;
     NovoMovimento(dm, QString());
     const int movimento = dm.Q().FieldByName("cxmvcod").AsInteger();
-    ExecutaSQL(QStringLiteral("insert into cxmvs values (:0,:1,'X',now(),null,'Estorno',:5)"),
+    ExecutaSQL(QStringLiteral("insert into cxmvs values (:0,:1,'X',now(),null,'Estorno',:2)"),
                VarArrayOf({Variant(EmpresaTeste), Variant(movimento), Variant(Usuario)}));
 
     EXPECT_EQ(RetornaValorSQL("select docsdocsta || docsfunparcod from docs where docsdoccod = :0",

@@ -79,8 +79,9 @@ protected:
 
 TEST_F(QueryTest, PositionalAndNamedParametersAreBoundNotPasted)
 {
-    // An array fills the parameters in the order they appear, not by their number.
-    EXPECT_EQ(Scalar("select cast(:1 as int) * 10 + cast(:0 as int)",
+    // An array fills the parameters in the order they appear (numbered ones must appear as :0,
+    // :1 …: SqlParamsOrder).
+    EXPECT_EQ(Scalar("select cast(:b as int) * 10 + cast(:a as int)",
                      VarArrayOf({Variant(3), Variant(4)}))
                   .AsInteger(),
               34);
@@ -94,7 +95,7 @@ TEST_F(QueryTest, PositionalAndNamedParametersAreBoundNotPasted)
               QStringLiteral("oi!"));
     EXPECT_EQ(Scalar("select 7", Variant("ignorado")).AsInteger(), 7);
     // Casts, literal colons and quotes in values.
-    EXPECT_EQ(Scalar("select :2::int + 1", VarArrayOf({Variant(41)})).AsInteger(), 42);
+    EXPECT_EQ(Scalar("select :0::int + 1", VarArrayOf({Variant(41)})).AsInteger(), 42);
     EXPECT_EQ(
         Scalar("select to_char(timestamp '2024-01-02 03:04:05', 'HH24:MI:SS') || :0", Variant("x"))
             .AsString(),
@@ -190,9 +191,9 @@ TEST_F(QueryTest, BadParametersAreRefusedBeforeAnythingRuns)
     EXPECT_EQ(Rows("select a from p order by a"), QStringLiteral("1;null"));
 
     // Changing the statement closes the query and keeps the values of remaining names.
-    q.SQL().SetText(QStringLiteral("select a from p where a = :1 or a = :0"));
+    q.SQL().SetText(QStringLiteral("select a from p where a = :outro or a = :0"));
     EXPECT_EQ(q.Params()[1].AsInteger(), 1);
-    EXPECT_TRUE(q.Params()[0].IsNull());
+    EXPECT_FALSE(q.Params()[0].Bound());
 
     // A parameter's type, where the statement alone does not tell it.
     TQuery typed(&db);

@@ -1,10 +1,22 @@
 #include "platform/db/SqlParams.h"
+#include "platform/db/ParamOrder.h"
+#include "platform/db/PgValues.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TParams.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/NomesCasos.h"
 #include "testsupport/QtPrinters.h"
 
+#include <QByteArray>
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -94,6 +106,103 @@ TEST(TParams, SetValuesFillsByPositionAndRefusesTooMany)
     none.SetValues(Variant(QStringLiteral(""))); // ignored without parameters
     none.SetValues(VarArrayOf({}));
     EXPECT_EQ(none.Count(), 0);
+}
+
+// The text a floating-point value is sent as, written without allocating, is the one
+// QByteArray::number gives: zeros, infinities, not-a-number, integers past 2^53 (where the exact
+// digits and the shortest ones part), both notations, and a million values of every magnitude.
+TEST(PgDouble, WritesTheSameTextAsQByteArrayNumber)
+{
+    const auto texto = [](double v) {
+        char buffer[32];
+        return QByteArray(buffer, WritePgDouble(v, buffer));
+    };
+    const double casos[] = {0.0,
+                            -0.0,
+                            1,
+                            2.5,
+                            0.1,
+                            1e-4,
+                            1e-5,
+                            123456,
+                            1e15,
+                            1e16,
+                            1e17,
+                            1e21,
+                            1e22,
+                            9007199254740993.0,
+                            18014398509481988.0,
+                            74991864269198064.0,
+                            1152921504606846976.0,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double v : casos) {
+        for (double x : {v, -v})
+            EXPECT_EQ(texto(x), QByteArray::number(x, 'g', QLocale::FloatingPointShortest))
+                << std::hexfloat << x;
+    }
+    std::mt19937_64 gerador(20);
+    int diferentes = 0;
+    for (int k = 0; k < 250000; ++k) {
+        const quint64 bits = gerador();
+        double qualquer;
+        std::memcpy(&qualquer, &bits, sizeof qualquer);
+        for (double x : {qualquer, double(qint64(bits)), double(qint64(bits % 100000000)) / 100,
+                         std::ldexp(double(bits % 100000), int(bits % 120) - 60)}) {
+            if (texto(x) != QByteArray::number(x, 'g', QLocale::FloatingPointShortest) &&
+                ++diferentes <= 5)
+                ADD_FAILURE() << std::hexfloat << x << ": " << texto(x).constData();
+        }
+    }
+    EXPECT_EQ(diferentes, 0);
+}
+
+// Values bind in the order the numbers first appear: a statement numbered otherwise is refused
+// as it is prepared (query, Execute, batch), naming the statement, before anything is sent.
+TEST(SqlParamsOrder, StatementsNumberedOutOfOrderAreRefused)
+{
+    struct Caso
+    {
+        const char *sql;
+        bool aceito;
+    } casos[] = {
+        {"select 1", true},
+        {"where a = :0 and b = :1 and c = :0", true},
+        {"where a = :0 and b = :cod and c = :1", true},
+        {"where a = :cod and b = :0", true},
+        {"select '12:30', a::int from t where k = :0", true},
+        {"join sseg on ssegcod=:1 where procod = :0", false},
+        {"where a = :1 and b = :2", false},
+        {"where a = :0 and b = :2 and c = :1", false},
+        {"where a = :00", false},
+    };
+    TDatabase semConexao;
+    for (const Caso &c : casos) {
+        const QString sql = QString::fromUtf8(c.sql);
+        SCOPED_TRACE(c.sql);
+        QString recusa;
+        try {
+            CheckParamOrder(ParseSqlParams(sql), sql);
+        } catch (const EDatabaseError &e) {
+            recusa = e.Message();
+        }
+        EXPECT_EQ(recusa.isEmpty(), c.aceito) << recusa.toStdString();
+        if (c.aceito)
+            continue;
+        EXPECT_TRUE(recusa.startsWith(QStringLiteral("Parâmetros numerados fora de ordem")));
+        EXPECT_TRUE(recusa.endsWith(sql)) << recusa.toStdString();
+
+        TQuery query;
+        query.SQL().SetText(sql);
+        EXPECT_THROW(query.Params(), EDatabaseError);
+        EXPECT_THROW(query.Params(), EDatabaseError); // still refused on the next use
+        EXPECT_THROW(semConexao.Execute(sql, VarArrayOf({Variant(1), Variant(2)})), EDatabaseError);
+        TCommandBatch lote(semConexao);
+        EXPECT_THROW(lote.Add(sql, VarArrayOf({Variant(1), Variant(2)})), EDatabaseError);
+    }
+    EXPECT_FALSE(semConexao.Connected()); // refused before any connection was tried
 }
 
 } // namespace

@@ -23,6 +23,9 @@
 #include "platform/ui/TreeView.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTabBar>
@@ -321,6 +324,28 @@ TEST_F(ControlsTest, EditorsAndSmallControls)
     EXPECT_EQ(menu.Items()->Count(), 2);
     EXPECT_TRUE(separator->isSeparator());
     EXPECT_EQ(menu.actions().size(), 2);
+}
+
+// A NUL character never stays in an edit, however it comes: typed, pasted, dropped or set.
+TEST_F(ControlsTest, EditDropsNulCharacters)
+{
+    const QString nul(QChar(0));
+    TEdit edit;
+    edit.show();
+    edit.setFocus();
+    QTest::keyClicks(&edit, "ab");
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, nul);
+    QApplication::sendEvent(&edit, &tecla);
+    QTest::keyClicks(&edit, "c");
+    EXPECT_EQ(edit.Text(), "abc");
+    QGuiApplication::clipboard()->setText("x" + nul + "y");
+    edit.paste();
+    EXPECT_EQ(edit.Text(), "abcxy");
+    EXPECT_EQ(edit.cursorPosition(), 5);
+    edit.insert(nul + "z");
+    EXPECT_EQ(edit.Text(), "abcxyz");
+    edit.SetText("1" + nul + "2");
+    EXPECT_EQ(edit.Text(), "12");
 }
 
 } // namespace

@@ -116,6 +116,31 @@ TEST_F(DBGridTest, RunTimeColumnsFollowTheFieldsByName)
     EXPECT_EQ(Cell(1, 0), QStringLiteral("Santos"));
 }
 
+// While the dataset is closed the headers show the columns' titles: a set caption, the
+// declared field's label, or nothing for a field not declared, never the raw field name.
+TEST_F(DBGridTest, ClosedDatasetShowsTitlesNotFieldNames)
+{
+    query->AddField(QStringLiteral("clicod"), ftInteger).SetDisplayLabel(QStringLiteral("Código"));
+    query->AddField(QStringLiteral("clinome"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Nome do cliente"));
+    AddColumn("clicod");
+    AddColumn("clinome");
+    AddColumn("clicep", "CEP");
+    AddColumn("clicidcod");
+    const auto titulos = [this] {
+        QStringList t;
+        for (int i = 0; i < grid->model()->columnCount(); ++i)
+            t << grid->model()->headerData(i, Qt::Horizontal).toString();
+        return t.join(u'|');
+    };
+    ASSERT_FALSE(query->Active());
+    EXPECT_EQ(titulos(), QStringLiteral("Código|Nome do cliente|CEP|"));
+    ShowActive(*form);
+    EXPECT_EQ(grid->horizontalHeader()->count(), 4);
+    query->Open();
+    EXPECT_EQ(titulos(), QStringLiteral("Código|Nome do cliente|CEP|clicidcod"));
+}
+
 TEST_F(DBGridTest, EditsACellThroughTheFieldsMask)
 {
     query->AddField(QStringLiteral("clicep"), ftString, 8)
