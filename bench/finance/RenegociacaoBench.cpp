@@ -8,6 +8,7 @@
 // "orvalek_bench_renegociacao" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_renegociacao_bench
 
+#include "../common/ConexaoBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -24,9 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -69,10 +68,7 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreConexaoBench(banco);
 }
 
 // The same rows read bare: one statement through libpq, every cell read.
@@ -120,37 +116,17 @@ void BM_SelecaoAlternada(benchmark::State &state)
     TFormRenDocCReceb tela;
     tela.CheckQData->SetChecked(true);
     TSelecaoNua nua;
-    std::vector<double> tempos[2];
-    std::vector<double> razoes;
-    int rodada = 0;
     int linhasTela = 0;
-    for (auto _ : state) {
-        double tempo[2] = {0, 0};
-        for (int passo = 0; passo < 2; ++passo) {
-            const int lado = rodada % 2 == 0 ? passo : 1 - passo;
-            const auto t0 = std::chrono::steady_clock::now();
-            if (lado == 0) {
-                tela.tbSelecionarClick(tela.tbSelecionar);
-                linhasTela = tela.QueryDoc->RecordCount();
-            } else {
-                nua.Executa();
-            }
-            tempo[lado] =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count();
-        }
-        if (linhasTela != Abertos || nua.Linhas != Abertos)
-            state.SkipWithError("a tela e a seleção nua não leram os 20.000 documentos abertos");
-        tempos[0].push_back(tempo[0]);
-        tempos[1].push_back(tempo[1]);
-        razoes.push_back(tempo[0] / tempo[1]);
-        std::fprintf(stderr, "rodada %d: tela %.1f ms, nua %.1f ms, %.2fx\n", rodada + 1, tempo[0],
-                     tempo[1], razoes.back());
-        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
-        ++rodada;
-    }
+    ExecutaRodadasAlternadas(
+        state, "tela",
+        [&] {
+            tela.tbSelecionarClick(tela.tbSelecionar);
+            linhasTela = tela.QueryDoc->RecordCount();
+        },
+        "nua", [&] { nua.Executa(); });
+    if (linhasTela != Abertos || nua.Linhas != Abertos)
+        state.SkipWithError("a tela e a seleção nua não leram os 20.000 documentos abertos");
     state.counters["linhas"] = linhasTela;
-    RegistraRodadasAlternadas(state, "tela_ms", tempos[0], "nua_ms", tempos[1], razoes);
 }
 BENCHMARK(BM_SelecaoAlternada)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 

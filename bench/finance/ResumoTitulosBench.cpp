@@ -14,6 +14,7 @@
 // "orvalek_bench_resumo_titulos" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_resumo_titulos_bench
 
+#include "../common/ConexaoBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -78,10 +79,7 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreConexaoBench(banco);
 }
 
 // The receivable page, "Dia a Dia", the quarter.
