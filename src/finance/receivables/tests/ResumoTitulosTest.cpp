@@ -7,6 +7,7 @@
 
 #include "core/printing/FormExportaArq.h"
 #include "core/printing/RelatorioJasper.h"
+#include "core/tests/ImpressaoTestSupport.h"
 #include "finance/receivables/DMCPRRel.h"
 #include "finance/receivables/FormCPRRec.h"
 #include "finance/receivables/FormRelCRecebResumo.h"
@@ -37,7 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -386,23 +387,16 @@ TEST_F(ResumoTitulosTest, ExportarEscreveOArquivoComAsLinhasDaGrade)
     SetUrlOpener(abridor);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_TRUE(QFileInfo::exists(planilha));
-    QProcess python;
-    python.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
-                     ? QStringLiteral("/usr/bin/python3")
-                     : QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import openpyxl,sys\n"
-                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                 "for row in ws.iter_rows(values_only=True):\n"
-                                 "    print('|'.join(str(c) for c in row))\n"),
-                  planilha});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    const QStringList saida =
-        QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QStringList saida;
+    for (const QJsonValue &linha : LeXLSX(planilha).value(QStringLiteral("rows")).toArray()) {
+        QStringList celulas;
+        for (const QJsonValue &c : linha.toArray())
+            celulas << c.toString();
+        saida << celulas.join(u'|');
+    }
     QFile::remove(planilha);
     EXPECT_EQ(saida, QStringList({"Cob|.|Valor em Aberto|Valor Pago", "691|DUPLICATA|1234,50|0,00",
-                                  "692|CHEQUE|0,00|10,00"}))
-        << python.readAllStandardError().toStdString();
+                                  "692|CHEQUE|0,00|10,00"}));
 }
 
 // The report module: created by start-up from its registration; its two document lists open on
