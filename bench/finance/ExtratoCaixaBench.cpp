@@ -164,15 +164,19 @@ void BM_ExtratoAlternado(benchmark::State &state)
     tela.Dtf->SetDate(Fim);
     tela.EditCxCod->SetText(QStringLiteral("5"));
     TSelecaoNuaExtrato nua;
-    ExecutaRodadasAlternadas(
-        state, "tela",
-        [&] {
-            tela.Selecionar();
-            LinhasMes = tela.QCxmv->RecordCount();
-        },
-        "nua", [&] { nua.Executa(); });
-    if (LinhasMes == 0 || nua.Linhas != LinhasMes)
-        state.SkipWithError("o extrato e a seleção nua diferem no número de linhas");
+    TRodadasAlternadas rodadas("tela", "nua");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                tela.Selecionar();
+                LinhasMes = tela.QCxmv->RecordCount();
+            },
+            [&] { nua.Executa(); });
+        if (LinhasMes == 0 || nua.Linhas != LinhasMes)
+            state.SkipWithError("o extrato e a seleção nua diferem no número de linhas");
+    }
+    rodadas.Registra(state);
 }
 BENCHMARK(BM_ExtratoAlternado)->Iterations(24)->UseManualTime()->Unit(benchmark::kMillisecond);
 

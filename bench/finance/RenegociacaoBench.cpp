@@ -11,6 +11,7 @@
 #include "../common/ConexaoBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
+#include "../common/SelecaoNua.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
@@ -24,8 +25,6 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -71,62 +70,42 @@ void Prepara()
     AbreConexaoBench(banco);
 }
 
-// The same rows read bare: one statement through libpq, every cell read.
-struct TSelecaoNua
-{
-    int Linhas = 0;
-    qint64 Caracteres = 0;
-
-    void Executa()
-    {
-        const char *sql =
-            "select d.doccod, d.docempparcod, d.doctipo, d.docsta, d.docdvenc, d.doctccod, "
-            "tc.tcdes, d.docv, d.docdesc, d.docjuros, d.docnum, d.docbancod, d.docag, d.doccc, "
-            "d.docdevparcod, d.docdlan, d.docdsta, d.docfunparcod, d.docrcaparcod, d.docnn, "
-            "d.docdescb, d.docjurosb, d.doc_cart_codigo, d.doc_d_competencia, d.doc_notafiscal, "
-            "d.doc_conta_id, d.doc_cc_id, cc.cc_descricao, d.doc_arq_remessa, p.pardes, "
-            "conta.conta_descricao, substr(d.docobs, 1, 254), d.docobsbol, d.doccxmvcod, "
-            "d.docdemi, d.docparc, d.docdonocxcod, d.docdonousuparcod, d.docdonodt, d.doccarcod, "
-            "cli.clipz from doc d join tc on tc.tccod = d.doctccod join par p on p.parcod = "
-            "d.docdevparcod left join centro_custo cc on cc.cc_id = d.doc_cc_id left join conta "
-            "on conta.conta_id = d.doc_conta_id left join cli on cli.cliparcod = d.docdevparcod "
-            "where d.doctipo in ('CRC','CRO') and d.docdbai is null and d.docsta not in "
-            "('RN','BA','EX','AN') and d.docempparcod = $1 order by cast(d.docdvenc as date), "
-            "d.doccod";
-        const char *valores[] = {"1"};
-        PGresult *r = PQexecParams(Conexao, sql, 1, nullptr, valores, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
-            PQclear(r);
-            Linhas = -1;
-            return;
-        }
-        Linhas = PQntuples(r);
-        Caracteres = 0;
-        const int colunas = PQnfields(r);
-        for (int l = 0; l < Linhas; ++l)
-            for (int c = 0; c < colunas; ++c)
-                Caracteres += PQgetlength(r, l, c) + (PQgetvalue(r, l, c)[0] != 0);
-        PQclear(r);
-    }
-};
+// The same rows read bare: the same joins, conditions and order, one statement through libpq.
+const char *const SQLNua =
+    "select d.doccod, d.docempparcod, d.doctipo, d.docsta, d.docdvenc, d.doctccod, "
+    "tc.tcdes, d.docv, d.docdesc, d.docjuros, d.docnum, d.docbancod, d.docag, d.doccc, "
+    "d.docdevparcod, d.docdlan, d.docdsta, d.docfunparcod, d.docrcaparcod, d.docnn, "
+    "d.docdescb, d.docjurosb, d.doc_cart_codigo, d.doc_d_competencia, d.doc_notafiscal, "
+    "d.doc_conta_id, d.doc_cc_id, cc.cc_descricao, d.doc_arq_remessa, p.pardes, "
+    "conta.conta_descricao, substr(d.docobs, 1, 254), d.docobsbol, d.doccxmvcod, "
+    "d.docdemi, d.docparc, d.docdonocxcod, d.docdonousuparcod, d.docdonodt, d.doccarcod, "
+    "cli.clipz from doc d join tc on tc.tccod = d.doctccod join par p on p.parcod = "
+    "d.docdevparcod left join centro_custo cc on cc.cc_id = d.doc_cc_id left join conta "
+    "on conta.conta_id = d.doc_conta_id left join cli on cli.cliparcod = d.docdevparcod "
+    "where d.doctipo in ('CRC','CRO') and d.docdbai is null and d.docsta not in "
+    "('RN','BA','EX','AN') and d.docempparcod = $1 order by cast(d.docdvenc as date), "
+    "d.doccod";
 
 void BM_SelecaoAlternada(benchmark::State &state)
 {
     TFormRenDocCReceb tela;
     tela.CheckQData->SetChecked(true);
     TSelecaoNua nua;
+    TRodadasAlternadas rodadas("tela", "nua");
     int linhasTela = 0;
-    ExecutaRodadasAlternadas(
-        state, "tela",
-        [&] {
-            tela.tbSelecionarClick(tela.tbSelecionar);
-            linhasTela = tela.QueryDoc->RecordCount();
-        },
-        "nua", [&] { nua.Executa(); });
-    if (linhasTela != Abertos || nua.Linhas != Abertos)
-        state.SkipWithError("a tela e a seleção nua não leram os 20.000 documentos abertos");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                tela.tbSelecionarClick(tela.tbSelecionar);
+                linhasTela = tela.QueryDoc->RecordCount();
+            },
+            [&] { nua.Executa(Conexao, SQLNua, {"1"}); });
+        if (linhasTela != Abertos || nua.Linhas != Abertos)
+            state.SkipWithError("a tela e a seleção nua não leram os 20.000 documentos abertos");
+    }
     state.counters["linhas"] = linhasTela;
+    rodadas.Registra(state);
 }
 BENCHMARK(BM_SelecaoAlternada)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -276,9 +276,12 @@ void BM_TelaContraComandos(benchmark::State &state)
     const TComandosNus nus;
     Seleciona(*tela); // the data layer prepares its statements once per connection
     nus.Executa();
-    ExecutaRodadasAlternadas(
-        state, "tela", [&] { benchmark::DoNotOptimize(Seleciona(*tela)); }, "comandos",
-        [&] { benchmark::DoNotOptimize(nus.Executa()); });
+    TRodadasAlternadas rodadas("tela", "comandos");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { benchmark::DoNotOptimize(Seleciona(*tela)); },
+            [&] { benchmark::DoNotOptimize(nus.Executa()); });
+    rodadas.Registra(state);
     state.counters["linhas"] = DMCPRRel->QRes->RecordCount();
 }
 BENCHMARK(BM_TelaContraComandos)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -290,9 +293,12 @@ void BM_ComandosContraAgregado(benchmark::State &state)
     const TComandosNus nus;
     nus.Executa();
     ExecutaAgregado();
-    ExecutaRodadasAlternadas(
-        state, "comandos", [&] { benchmark::DoNotOptimize(nus.Executa()); }, "agregado",
-        [] { benchmark::DoNotOptimize(ExecutaAgregado()); });
+    TRodadasAlternadas rodadas("comandos", "agregado");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { benchmark::DoNotOptimize(nus.Executa()); },
+            [] { benchmark::DoNotOptimize(ExecutaAgregado()); });
+    rodadas.Registra(state);
 }
 BENCHMARK(BM_ComandosContraAgregado)
     ->Iterations(21)

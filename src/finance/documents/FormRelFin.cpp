@@ -8,6 +8,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "finance/receivables/CadastrosFinanceiros.h"
 #include "finance/receivables/FormTitulo.h"
+#include "finance/receivables/GradeBaixa.h"
 #include "finance/receivables/MontagemBaixa.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -372,25 +373,10 @@ void TFormRelFin::RetornaSQLLookup(QObject *sender, int tipo, QString &sql)
                                  "pardes like :0 and rcaparcod=parcod order by Descricao");
     } else if (de(EditContaCod, bbConta)) {
         // Receivables list the credit accounts ('R', 'E'), payables every other kind.
-        const QString tipos =
-            (Tipo == QStringLiteral("PAGAR") ? QStringLiteral("not in") : QStringLiteral("in")) +
-            QStringLiteral(" ('R','E'))");
-        const QString descricao = QStringLiteral(
-            "Cast((conta_descricao||' ('||gc_descricao||')'||' - '||case when conta_tipo in "
-            "('R','E') then 'Credito' else 'Debito' end) as Varchar(254))as conta_descricao");
-        if (tipo == 1)
-            sql = QStringLiteral("select  ") + descricao +
-                  QStringLiteral(" from conta      join grupo_conta on conta_gc_id=gc_id where "
-                                 "conta_id=:0 and       conta_showtela_cpr = 'S' and       "
-                                 "(conta_status<>'I') and       (conta_tipo ") +
-                  tipos;
-        else if (tipo == 2)
-            sql = QStringLiteral("select conta_id,") + descricao +
-                  QStringLiteral(",       conta_codigo,gc_descricao,gc_codigo from conta      "
-                                 "join grupo_conta on conta_gc_id=gc_id where conta_descricao "
-                                 "like :0 and       conta_showtela_cpr   = 'S' and       "
-                                 "conta_status         <>'I' and       (conta_tipo ") +
-                  tipos + QStringLiteral(" order by conta_descricao");
+        SQLLookupConta(tipo,
+                       QStringLiteral(" and conta_showtela_cpr = 'S' and (conta_status<>'I')") +
+                           CondicaoTiposContaFiltro(Tipo),
+                       sql);
     }
 }
 

@@ -28,3 +28,9 @@ void SQLLookupGrupoCliente(int tipo, QString &sql);
 // The document kinds of the collection types in a combo box: "Todos", then every distinct
 // tctdoc of tc in order; "Todos" chosen.
 void CarregaTiposDocumentoCobranca(TComboBox *combo);
+
+// The account lookup of the finance screens: kind 1 the description of a code (":0"), kind 2 the
+// listing by description (code, description, chart code, group), the description being
+// "account (group) - Credito" or "- Debito" by the account's kind; `condicao` (" and …", the
+// caller's own text) chooses the accounts. Any other kind leaves `sql` as it is.
+void SQLLookupConta(int tipo, const QString &condicao, QString &sql);

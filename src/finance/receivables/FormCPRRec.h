@@ -50,6 +50,12 @@ public:
     void FormClose(QObject *sender, TCloseAction &action) override;
 
 protected:
+    // A screen on this one's header, lookups and split with its own settings (the account
+    // entry of the receivables browser).
+    TFormCPRRec(const TConfiguracaoTitulo &configuracao, QWidget *parent);
+    // This screen's settings, the base of such a screen's.
+    static TConfiguracaoTitulo ConfiguracaoContasReceber();
+
     void MontaCodigos(QWidget *pagina, QGridLayout *grade, int &linha) override;
     void MontaComplementos(QWidget *pagina, QGridLayout *grade, int &linha) override;
     void MontaRateio(QWidget *aba, QVBoxLayout *layout) override;

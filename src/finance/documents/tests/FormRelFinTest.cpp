@@ -63,7 +63,7 @@ protected:
         auto q = AbreConsultaSQL(sql, Variant(QStringLiteral("%RELFIN%")));
         QStringList contas;
         for (q->First(); !q->Eof(); q->Next())
-            contas << q->FieldByName(QStringLiteral("conta_descricao")).AsString();
+            contas << q->Fields(1).AsString();
         return contas;
     }
 };
