@@ -46,7 +46,8 @@ void CarregaTiposDocumentoCobranca(TComboBox *combo)
     combo->Items().Clear();
     combo->Items().Add(QStringLiteral("Todos"));
     auto tipos = AbreConsultaSQL(
-        QStringLiteral("select distinct(tctdoc) from tc where tctdoc is not null order by tctdoc"));
+        QStringLiteral("select distinct tctdoc from tc where coalesce(tctdoc, '') <> '' order by "
+                       "tctdoc"));
     for (tipos->First(); !tipos->Eof(); tipos->Next())
         combo->Items().Add(tipos->Fields(0).AsString());
     combo->SetItemIndex(0);

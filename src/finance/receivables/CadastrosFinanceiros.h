@@ -26,7 +26,7 @@ void SQLLookupCarteira(int tipo, QString &sql);
 void SQLLookupGrupoCliente(int tipo, QString &sql);
 
 // The document kinds of the collection types in a combo box: "Todos", then every distinct
-// tctdoc of tc in order; "Todos" chosen.
+// non-empty tctdoc of tc in order; "Todos" chosen.
 void CarregaTiposDocumentoCobranca(TComboBox *combo);
 
 // The account lookup of the finance screens: kind 1 the description of a code (":0"), kind 2 the
