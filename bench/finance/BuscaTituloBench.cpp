@@ -8,6 +8,7 @@
 // "orvalek_bench_busca_titulo" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_busca_titulo_bench
 
+#include "../common/ConexaoBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
@@ -53,10 +54,7 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreConexaoBench(banco);
 }
 
 int LinhasTela = 0;

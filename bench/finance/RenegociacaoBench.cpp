@@ -8,6 +8,7 @@
 // "orvalek_bench_renegociacao" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_renegociacao_bench
 
+#include "../common/ConexaoBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "../common/SelecaoNua.h"
@@ -66,10 +67,7 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreConexaoBench(banco);
 }
 
 // The same rows read bare: the same joins, conditions and order, one statement through libpq.

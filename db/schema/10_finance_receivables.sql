@@ -358,6 +358,10 @@ CREATE INDEX IF NOT EXISTS doc_abertos_devedor_idx ON doc (docdevparcod)
     WHERE doctipo IN ('CRC', 'CRO') AND coalesce(docsta, '') NOT IN ('BA', 'RN', 'EX');
 CREATE INDEX IF NOT EXISTS doc_docavalistaparcod_idx ON doc (docavalistaparcod);
 CREATE INDEX IF NOT EXISTS doc_doctdvchcod_idx ON doc (doctdvchcod);
+-- The period conditions of the titles' summaries: the due date of the open documents and the
+-- settlement date of the settled ones.
+CREATE INDEX IF NOT EXISTS doc_docdvenc_idx ON doc (docdvenc);
+CREATE INDEX IF NOT EXISTS doc_docdbai_idx ON doc (docdbai);
 
 -- Status history of the documents: one row for every status a document takes. Statements
 -- insert by position: keep the column order.

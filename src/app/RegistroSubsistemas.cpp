@@ -3,6 +3,7 @@
 #include "documents/core/FisConversaoNFe.h"
 #include "finance/cash/RegistroTelasCaixa.h"
 #include "finance/documents/RegistroTelasDocumentos.h"
+#include "finance/receivables/DMCPRRel.h"
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "finance/receivables/RegistroTelasReceber.h"
 #include "invoicing/RegistroFaturamento.h"
@@ -23,6 +24,7 @@ void RegistraSubsistemas()
     RegistrarDataModulesShell();
     RegistrarDataModulesCadastros();
     RegistrarDataModulesVendas();
+    RegistrarDataModulesContasReceber();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();

@@ -80,38 +80,6 @@ TLinhas LeCSV(const QString &fileName)
     return linhas;
 }
 
-QString Python()
-{
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
-               ? QStringLiteral("/usr/bin/python3")
-               : QStringLiteral("python3");
-}
-
-// The sheets of a workbook as openpyxl reads them: {"sheets": [names], "rows": [[text…]…]}
-// of the first sheet, empty cells as "", and whether every cell holds text.
-QJsonObject LeXLSX(const QString &fileName)
-{
-    const QString script = QStringLiteral(R"(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-ws = wb.worksheets[0]
-rows, texto = [], True
-for r in ws.iter_rows():
-    linha = []
-    for c in r:
-        if c.value is not None and not isinstance(c.value, str):
-            texto = False
-        linha.append("" if c.value is None else str(c.value))
-    rows.append(linha)
-print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "texto": texto}))
-)");
-    QProcess python;
-    python.start(Python(), {QStringLiteral("-c"), script, fileName});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
 TLinhas Linhas(const QJsonArray &rows, int colunas)
 {
     TLinhas linhas;

@@ -1,6 +1,7 @@
 #include "finance/cash/FormCPRPag.h"
 
 #include "finance/cash/FormCPagBusca.h"
+#include "finance/cash/FrameFormCPRPagResumo.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -16,6 +17,7 @@
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
 #include "core/validation/Excecoes.h"
+#include "finance/receivables/CadastrosFinanceiros.h"
 #include "finance/receivables/ParcelasTitulo.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -361,6 +363,11 @@ TFormBuscaTitulo *TFormCPRPag::CriaBusca()
     return CreateForm<TFormCPagBusca>();
 }
 
+TFrameResumoTitulos *TFormCPRPag::CriaResumo(QWidget *pagina)
+{
+    return new TFrameFormCPRPagResumo(pagina);
+}
+
 bool TFormCPRPag::PodeAbrirAprovacao()
 {
     return UsuarioSuporte() ||
@@ -410,11 +417,7 @@ void TFormCPRPag::SQLCentroCusto(int tipo, QString &sql, int nivel)
 
 void TFormCPRPag::SQLCarteira(int tipo, QString &sql)
 {
-    if (tipo == 1)
-        sql = QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0");
-    else if (tipo == 2)
-        sql = QStringLiteral("select cart_codigo,cart_descricao from carteiras where "
-                             "cart_descricao like :0 order by cart_descricao");
+    SQLLookupCarteira(tipo, sql);
 }
 
 void TFormCPRPag::SQLLookup(QObject *sender, int tipo, QString &sql)

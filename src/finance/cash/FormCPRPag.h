@@ -24,7 +24,8 @@ class TToolButton;
 // (Panel3), the approval status (DBRGCprSta) follows the company's authorisation of payables,
 // and the save writes, for an approved title, one "LA" document per instalment with
 // "f_tratar_cpr" for each (GeraDocumentosTituloPagar). A pending title keeps no documents until
-// it is approved. One instance (FormCPRPag).
+// it is approved. The page "Resumo de Títulos" holds the payables' summary
+// (TFrameFormCPRPagResumo). One instance (FormCPRPag).
 class TFormCPRPag : public TFormTitulo
 {
     Q_OBJECT
@@ -96,6 +97,7 @@ protected:
     void LigaControles() override;
     void SQLLookup(QObject *sender, int tipo, QString &sql) override;
     TFormBuscaTitulo *CriaBusca() override;
+    TFrameResumoTitulos *CriaResumo(QWidget *pagina) override;
     bool PodeIncluir() override;
     void NovoTitulo(TDataSet &titulo) override;
     void AposMostrarTitulo(TDataSet &titulo, bool linha) override;

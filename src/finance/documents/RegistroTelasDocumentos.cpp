@@ -4,6 +4,7 @@
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormDemContas.h"
 #include "finance/documents/FormGrupoPrinc.h"
+#include "finance/documents/FormRelFin.h"
 #include "finance/documents/FormRenDocVale.h"
 #include "finance/documents/FrmCentro_Custo.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
@@ -28,4 +29,9 @@ void RegistrarTelasDocumentos()
     // The settlement reversals of each side, which the settlement screen's "Estornar" opens.
     RegistraTela(QStringLiteral("formbaiestrec"), FormBaiEstCR);
     RegistraTela(QStringLiteral("formbaiestpag"), FormBaiEstCP);
+    // The financial report's filters of each side.
+    RegistraItemMenuClassico(QStringLiteral("FinCPRel"),
+                             [] { AbreRelatorioFinanceiro(QStringLiteral("PAGAR")); });
+    RegistraItemMenuClassico(QStringLiteral("FinCRRel"),
+                             [] { AbreRelatorioFinanceiro(QStringLiteral("RECEBER")); });
 }

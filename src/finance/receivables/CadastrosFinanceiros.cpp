@@ -1,5 +1,9 @@
 #include "finance/receivables/CadastrosFinanceiros.h"
 
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComboBox.h"
+
 int ConverteTipoCaixa(const QString &tipo)
 {
     const QString texto = tipo.trimmed().toUpper();
@@ -17,6 +21,36 @@ QString SQLListagemTiposCobranca()
         "else cast('-' as char(20)) end) as tcbaidoc,(case when tclancx='S' then cast('LANC NO "
         "CAIXA' as char(20)) else cast('-' as char(20)) end) as tclancx from tc where tcdes like "
         ":0 order by tcdes");
+}
+
+void SQLLookupCarteira(int tipo, QString &sql)
+{
+    if (tipo == 1)
+        sql = QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0");
+    else if (tipo == 2)
+        sql = QStringLiteral("select cart_codigo,cart_descricao from carteiras where "
+                             "cart_descricao like :0 order by cart_descricao");
+}
+
+void SQLLookupGrupoCliente(int tipo, QString &sql)
+{
+    if (tipo == 1)
+        sql = QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo=:0");
+    else if (tipo == 2)
+        sql = QStringLiteral("select cg_codigo,cg_descricao from cliente_grupo where cg_descricao "
+                             "like :0 order by cg_descricao");
+}
+
+void CarregaTiposDocumentoCobranca(TComboBox *combo)
+{
+    combo->Items().Clear();
+    combo->Items().Add(QStringLiteral("Todos"));
+    auto tipos = AbreConsultaSQL(
+        QStringLiteral("select distinct tctdoc from tc where coalesce(tctdoc, '') <> '' order by "
+                       "tctdoc"));
+    for (tipos->First(); !tipos->Eof(); tipos->Next())
+        combo->Items().Add(tipos->Fields(0).AsString());
+    combo->SetItemIndex(0);
 }
 
 void SQLLookupConta(int tipo, const QString &condicao, QString &sql)

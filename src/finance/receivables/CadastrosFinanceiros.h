@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TComboBox;
+
 // Rules that live with the finance registers.
 
 // Kind codes of a cash register (cx.cxtipo): only a bank requires bank data.
@@ -17,6 +19,15 @@ int ConverteTipoCaixa(const QString &tipo);
 // screens: code, description and the two flags as text ("BAIXA AUTOMATICA", "LANC NO CAIXA" or
 // "-"), for descriptions like parameter 0, ordered by description.
 QString SQLListagemTiposCobranca();
+
+// The lookups of a financial wallet (carteiras) and of a client group (cliente_grupo): kind 1
+// the description by code (:0), kind 2 the listing by description; other kinds leave `sql`.
+void SQLLookupCarteira(int tipo, QString &sql);
+void SQLLookupGrupoCliente(int tipo, QString &sql);
+
+// The document kinds of the collection types in a combo box: "Todos", then every distinct
+// non-empty tctdoc of tc in order; "Todos" chosen.
+void CarregaTiposDocumentoCobranca(TComboBox *combo);
 
 // The account lookup of the finance screens: kind 1 the description of a code (":0"), kind 2 the
 // listing by description (code, description, chart code, group), the description being

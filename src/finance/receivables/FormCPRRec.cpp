@@ -1,6 +1,7 @@
 #include "finance/receivables/FormCPRRec.h"
 
 #include "finance/receivables/FormCRecebBusca.h"
+#include "finance/receivables/ResumoTitulos.h"
 
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
@@ -11,6 +12,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/text/Texto.h"
 #include "finance/receivables/CadastrosFinanceiros.h"
+#include "finance/receivables/DMCPRRel.h"
 #include "finance/receivables/ParcelasTitulo.h"
 #include "finance/receivables/ServicoEfetivacao.h"
 #include "platform/db/TDataSource.h"
@@ -200,6 +202,22 @@ void TFormCPRRec::AtualizaControles(bool editando, bool inserindo, bool definica
 TFormBuscaTitulo *TFormCPRRec::CriaBusca()
 {
     return CreateForm<TFormCRecebBusca>();
+}
+
+TFrameResumoTitulos *TFormCPRRec::CriaResumo(QWidget *pagina)
+{
+    auto *resumo = new TFrameResumoTitulos(TiposResumoReceber, pagina);
+    resumo->setObjectName(QStringLiteral("FrameFormCPRRecResumo"));
+    return resumo;
+}
+
+void TFormCPRRec::FormClose(QObject *sender, TCloseAction &action)
+{
+    TFormTitulo::FormClose(sender, action);
+    if (DMCPRRel) {
+        DMCPRRel->dsDocQui->DataSet()->Close();
+        DMCPRRel->dsDocAb->DataSet()->Close();
+    }
 }
 
 void TFormCPRRec::AtualizaTotaisRateio()

@@ -17,7 +17,8 @@ class TSpeedButton;
 // percentage (TRateioTitulo), the save asks first and writes, for a new title, one "LA" document
 // per instalment (doc, docs, cde). A title with live documents is handed over to renegotiation
 // or settlement; deleting it deletes its documents (their money reversed) and cancels its
-// instalments in one transaction. One instance (FormCPRRec).
+// instalments in one transaction. The page "Resumo de Títulos" summarises the receivable kinds
+// (TFrameResumoTitulos). One instance (FormCPRRec).
 class TFormCPRRec : public TFormTitulo
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
     static void SQLCentroCusto(QObject *, int tipo, QString &sql);
     static void SQLRepresentante(QObject *, int tipo, QString &sql);
 
+    // Also closes the report module's document lists (dsDocQui, dsDocAb).
+    void FormClose(QObject *sender, TCloseAction &action) override;
+
 protected:
     // A screen on this one's header, lookups and split with its own settings (the account
     // entry of the receivables browser).
@@ -59,6 +63,7 @@ protected:
     void LigaControles() override;
     void SQLLookup(QObject *sender, int tipo, QString &sql) override;
     TFormBuscaTitulo *CriaBusca() override;
+    TFrameResumoTitulos *CriaResumo(QWidget *pagina) override;
     void AtualizaControles(bool editando, bool inserindo, bool definicao) override;
     void ExcluiTitulo(int conta, int empresa) override;
     void VerificaCamposTitulo(TDataSet &titulo) override;

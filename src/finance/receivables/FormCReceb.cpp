@@ -578,16 +578,8 @@ void TFormCReceb::bbRenegociarClick(QObject *)
 
 void TFormCReceb::PreencheTiposCobranca()
 {
-    if (ComboBoxTc->Items().Count() > 0)
-        return;
-    QStringList itens{QStringLiteral("Todos")};
-    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
-        QStringLiteral("select distinct tctdoc from tc where coalesce(tctdoc, '') <> '' order by "
-                       "tctdoc"));
-    for (q->First(); !q->Eof(); q->Next())
-        itens << q->FieldByName(QStringLiteral("tctdoc")).AsString();
-    ComboBoxTc->Items().AddStrings(itens);
-    ComboBoxTc->SetItemIndex(0);
+    if (ComboBoxTc->Items().Count() == 0)
+        CarregaTiposDocumentoCobranca(ComboBoxTc);
 }
 
 // ---------------------------------------------------------------- keys

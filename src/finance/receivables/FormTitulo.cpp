@@ -24,6 +24,7 @@
 #include "finance/receivables/FormBaiRC.h"
 #include "finance/receivables/FormDivParc.h"
 #include "finance/receivables/ParcelasTitulo.h"
+#include "finance/receivables/ResumoTitulos.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -305,8 +306,9 @@ void TFormTitulo::MontaTela()
     TabResumo = PageControl1->AddPage(Txt("Resumo de Títulos"));
     v->addWidget(PageControl1);
     auto *resumo = new QVBoxLayout(TabResumo);
-    resumo->addWidget(Rotulo(TabResumo, MensagemTelaIndisponivel));
-    resumo->addStretch();
+    resumo->setContentsMargins(0, 0, 0, 0);
+    Resumo = CriaResumo(TabResumo);
+    resumo->addWidget(Resumo);
 
     QWidget *p = TabCadastro;
     auto *cad = new QVBoxLayout(p);
@@ -1117,6 +1119,7 @@ void TFormTitulo::FormClose(QObject *sender, TCloseAction &action)
     TFormBase::FormClose(sender, action);
     QueryCPRPg->Close();
     QueryRateio->Close();
+    Resumo->Fecha();
 }
 
 // ---------------------------------------------------------------- printout

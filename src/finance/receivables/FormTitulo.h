@@ -22,6 +22,7 @@ class TDBEdit;
 class TDBGrid;
 class TEdit;
 class TFormBuscaTitulo;
+class TFrameResumoTitulos;
 class TLabel;
 class TMaskEdit;
 class TPageControl;
@@ -126,6 +127,7 @@ public:
     TPageControl *PageControl1;
     TTabSheet *TabCadastro;
     TTabSheet *TabResumo;
+    TFrameResumoTitulos *Resumo = nullptr; // the page "Resumo de Títulos", the screen's
     TPageControl *PageControl2;
     TTabSheet *TabParcelas;
     TTabSheet *TabRateio;
@@ -254,6 +256,8 @@ protected:
     virtual void SQLLookup(QObject *sender, int tipo, QString &sql) = 0;
     // The search dialog of "&Buscar".
     virtual TFormBuscaTitulo *CriaBusca() = 0;
+    // The summary of the page "Resumo de Títulos" (its side's kinds), laid on the page.
+    virtual TFrameResumoTitulos *CriaResumo(QWidget *pagina) = 0;
     // "&Buscar" (default: the search dialog of CriaBusca).
     virtual void BuscaTitulo();
 

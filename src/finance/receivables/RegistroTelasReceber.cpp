@@ -10,6 +10,7 @@
 #include "finance/receivables/FormFechCX.h"
 #include "finance/receivables/FormGrupo_Conta.h"
 #include "finance/receivables/FormHistDoc.h"
+#include "finance/receivables/FormRelCRecebResumo.h"
 #include "finance/receivables/FormRenDocCReceb.h"
 #include "finance/receivables/FormTB.h"
 #include "finance/receivables/FormTBon.h"
@@ -45,6 +46,8 @@ void RegistrarTelasReceber()
                                             const QDate &lancamento) {
         AbreRenDocCRecebPreajustada(parceiro, numero, lancamento);
     };
+    // The request of the receivables' summary report.
+    RegistraTela(QStringLiteral("formrelcrecebresumo"), FormRelCRecebResumo);
 
     // The history of a financial document, wherever core's MostraHistoricoDocumento is called.
     DefineAbridorHistoricoDocumento([](int documento) { AbreHistoricoDocumento(documento); });

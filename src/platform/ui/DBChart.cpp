@@ -151,6 +151,17 @@ QStringList TDBChart::Labels() const
     return labels;
 }
 
+TColor TDBChart::BarColor(int series, int row) const
+{
+    static const TColor paleta[] = {clRed,  clGreen,   clYellow, clBlue,   clWhite,
+                                    clGray, clFuchsia, clTeal,   clNavy,   clMaroon,
+                                    clLime, clOlive,   clPurple, clSilver, clAqua};
+    const TBarSeries &s = series_.at(size_t(series));
+    if (!s.ColorEachPoint)
+        return s.SeriesColor;
+    return paleta[size_t(row) % (sizeof paleta / sizeof paleta[0])];
+}
+
 TDBChart::TLayout TDBChart::Measure(const QSize &size) const
 {
     TLayout l;
@@ -249,7 +260,7 @@ void TDBChart::paintEvent(QPaintEvent *)
     p.drawRect(l.Plot);
     if (l.Open && !l.Values.empty()) {
         for (const TBar &b : Bars(size()))
-            p.fillRect(b.Rect, ColorToQColor(series_[size_t(b.Series)].SeriesColor));
+            p.fillRect(b.Rect, ColorToQColor(BarColor(b.Series, b.Row)));
         p.setPen(Qt::black);
         const double grupo = l.Plot.width() / double(l.Values.size());
         for (int row = 0; row < l.Labels.size(); ++row)

@@ -26,6 +26,9 @@ struct TBarSeries
     QString YValuesField; // the numeric field
     TColor SeriesColor = clRed;
     bool Active = true;
+    // Each bar in a colour of its own, by row, from the chart palette (red, green, yellow,
+    // blue …) instead of SeriesColor; the legend shows SeriesColor.
+    bool ColorEachPoint = false;
 };
 
 // A chart over a dataset, drawn with the painter: for every row of the data source's dataset
@@ -69,6 +72,8 @@ public:
     QList<TBar> Bars(const QSize &size) const;
     // The labels of the rows, in order (LabelField's text of each row).
     QStringList Labels() const;
+    // The colour the bar of that series and row is filled with.
+    TColor BarColor(int series, int row) const;
 
     // Draws again (the dataset's events call it).
     void Refresh();

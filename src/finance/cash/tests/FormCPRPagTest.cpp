@@ -10,7 +10,9 @@
 #include "core/data/Sessao.h"
 #include "core/printing/DMImpressao.h"
 #include "finance/cash/FormCPRPag.h"
+#include "finance/cash/FrameFormCPRPagResumo.h"
 #include "finance/cash/RegistroTelasCaixa.h"
+#include "finance/receivables/DMCPRRel.h"
 #include "finance/receivables/FormDivParc.h"
 #include "finance/receivables/ParcelasTitulo.h"
 #include "platform/db/TField.h"
@@ -20,6 +22,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBChart.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/DateTimePicker.h"
@@ -738,6 +742,48 @@ TEST_F(FormCPRPagTest, ImpressaoImagemEChave)
                   "PENDENTE", "75,00", "150,00", "BOLETO", "FABRICA", "GALPAO"});
     EXPECT_TRUE(texto.contains(QStringLiteral("VILA DAS CONTAS, "))) << texto.toStdString();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The page "Resumo de Títulos": the payables' summary frame counts the payable kinds only
+// (a receivable due the same day is left out), of every company; closing the screen closes the
+// summary.
+TEST_F(FormCPRPagTest, ResumoDeTitulosDosPagaveis)
+{
+    TFormCPRPag *f = Tela();
+    auto *resumo = dynamic_cast<TFrameFormCPRPagResumo *>(f->Resumo);
+    ASSERT_NE(resumo, nullptr);
+    EXPECT_TRUE(f->TabResumo->isAncestorOf(resumo));
+    EXPECT_EQ(resumo->Tipos(), QStringList({"CPF", "CPO", "CPV"}));
+    const QDate dia(2031, 5, 6);
+    int codigo = 640900;
+    for (const auto &[tipo, sta, empresa, valor] :
+         {std::tuple{"CPF", "LA", 5001, 100.0}, std::tuple{"CPV", "BA", 5002, 40.0},
+          std::tuple{"CPO", "AN", 5001, 10.0}, std::tuple{"CRC", "LA", 5001, 999.0}})
+        ExecutaSQL(
+            QStringLiteral("insert into doc (doccod, docempparcod, doctipo, docsta, "
+                           "docdvenc, docdbai, docv, doctccod, docdevparcod) values (:0, "
+                           ":1, :2, :3, :4, :4, :5, 641, 6401)"),
+            VarArrayOf({Variant(++codigo), Variant(empresa), Variant(QString::fromLatin1(tipo)),
+                        Variant(QString::fromLatin1(sta)), Variant(QDateTime(dia, QTime(9, 0))),
+                        Variant(valor)}));
+    resumo->DtiResI->SetDate(dia);
+    resumo->DtiResF->SetDate(dia);
+    resumo->ComboResAgrupar->SetItemIndex(1);
+    resumo->bbResSel->Click();
+    TQuery *res = DMCPRRel->QRes;
+    ASSERT_EQ(res->RecordCount(), 1);
+    EXPECT_EQ(res->FieldByName(QStringLiteral("valor_aberto")).AsFloat(), 110);
+    EXPECT_EQ(res->FieldByName(QStringLiteral("valor_recebido")).AsFloat(), 40);
+    EXPECT_EQ(resumo->DBChart1->Labels(), QStringList({"ABERTOS", "QUITADOS"}));
+    EXPECT_EQ(resumo->Label30->Caption(),
+              QStringLiteral("Total de Resgistros: 1         Total em Aberto: 110,00        "
+                             "Total Pago: 40,00"));
+    f->PageControl1->SetActivePage(f->TabResumo);
+    f->resize(1000, 660);
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("FormCPRPag_resumo.png")).isEmpty());
+    f->Close();
+    ProcessaLiberacoes();
+    EXPECT_FALSE(DMCPRRel->QRes->Active());
 }
 
 } // namespace

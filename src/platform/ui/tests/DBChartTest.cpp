@@ -127,6 +127,24 @@ TEST_F(DBChartTest, StackedBarsPutTheFirstSeriesAtTheAxisAndFollowTheRow)
     EXPECT_NEAR(pilha.second - pilha.first, a.second - b.first, 2);
 }
 
+// One colour per bar: each row's bar of the series takes the palette's colour of its row (red,
+// green …), not the series' own colour; the other series keeps its colour.
+TEST_F(DBChartTest, ColorEachPointPaintsEveryRowInItsOwnColour)
+{
+    chart->Series(0).ColorEachPoint = true;
+    tabela.Open();
+    Linha(30, 10, QStringLiteral("X"));
+    Linha(20, 10, QStringLiteral("Y"));
+    const QImage img = Imagem();
+    EXPECT_EQ(chart->BarColor(0, 0), clRed);
+    EXPECT_EQ(chart->BarColor(0, 1), clGreen);
+    EXPECT_EQ(chart->BarColor(1, 1), CorB);
+    EXPECT_GE(Faixa(img, Coluna(0, 0), clRed).first, 0);
+    EXPECT_GE(Faixa(img, Coluna(0, 1), clGreen).first, 0);
+    EXPECT_EQ(Faixa(img, Coluna(0, 1), clRed).first, -1);
+    EXPECT_GE(Faixa(img, Coluna(1, 1), CorB).first, 0);
+}
+
 TEST_F(DBChartTest, AClosedDatasetDrawsAnEmptyFrame)
 {
     const QImage img = Imagem();
