@@ -2,11 +2,13 @@
 
 #include "finance/cash/FormAcertoCX.h"
 #include "finance/cash/FormCPRPag.h"
+#include "finance/cash/FormConcCartao.h"
 #include "finance/cash/FormConfConta.h"
 #include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
 #include "finance/cash/FormLancCXMV.h"
 #include "finance/cash/FormTransfCaixa.h"
+#include "finance/cash/FormTransfCart.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
 
@@ -26,4 +28,7 @@ void RegistrarTelasCaixa()
     // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
                              [] { MostrarForm(FormEstFechCX); });
+    // Card and factoring reconciliation (the classic item "cadConcCartao" has no handler).
+    RegistraTela(QStringLiteral("formconccartao"), FormConcCartao);
+    RegistraTela(QStringLiteral("formtransfcart"), FormTransfCart);
 }

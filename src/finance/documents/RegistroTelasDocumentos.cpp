@@ -3,6 +3,7 @@
 #include "finance/documents/FormBaiEstTitulos.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormDemContas.h"
+#include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
 #include "finance/documents/FrmCentro_Custo.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
@@ -24,4 +25,9 @@ void RegistrarTelasDocumentos()
     // The settlement reversals of each side, which the settlement screen's "Estornar" opens.
     RegistraTela(QStringLiteral("formbaiestrec"), FormBaiEstCR);
     RegistraTela(QStringLiteral("formbaiestpag"), FormBaiEstCP);
+    // The wallets of each side's documents ("formrecgercart" / "formpaggercart" run these).
+    RegistraItemMenuClassico(QStringLiteral("GerDocConRec"),
+                             [] { AbreGerenciaCarteira(QStringLiteral("RECEBER")); });
+    RegistraItemMenuClassico(QStringLiteral("GerDocConPagar"),
+                             [] { AbreGerenciaCarteira(QStringLiteral("PAGAR")); });
 }
