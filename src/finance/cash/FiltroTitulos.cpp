@@ -4,6 +4,7 @@
 #include "core/printing/RelatorioJasper.h"
 #include "finance/receivables/FiltroSelecao.h"
 #include "finance/receivables/MontagemBaixa.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
@@ -105,4 +106,15 @@ void TFiltroTitulos::ParametrosRelatorio(TRelatorioJasper &relatorio, int empres
     relatorio.AdicionarParametro(QStringLiteral("P_COB"), EditTCCod->Text().trimmed());
     relatorio.AdicionarParametro(QStringLiteral("P_CLI"), EditCliCod->Text().trimmed());
     relatorio.AdicionarParametro(QStringLiteral("P_GRUPOCLI"), EditGCCod->Text().trimmed());
+}
+
+TBitBtn *BotaoSelecionar(QWidget *pai, QGridLayout *grade, int linha, int coluna, const char *nome,
+                         std::function<void()> acao)
+{
+    auto *botao = new TBitBtn(QStringLiteral("&Selecionar"), pai);
+    botao->SetName(QString::fromLatin1(nome));
+    botao->OnClick = [acao](QObject *) { acao(); };
+    grade->addWidget(botao, linha, coluna);
+    grade->setColumnStretch(coluna - 1, 1);
+    return botao;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QGridLayout;
 class QObject;
 class QWidget;
@@ -13,6 +15,7 @@ class TEdit;
 class TFiltroSelecao;
 class TRelatorioJasper;
 class TSpeedButton;
+class TBitBtn;
 
 // The filter box of the cash screens' title lists (card reconciliation, portfolio transfer):
 // a date kind with its period and "Qualquer Data", the document and invoice numbers, the
@@ -49,3 +52,7 @@ struct TFiltroTitulos
     // "P_COB", "P_CLI", "P_GRUPOCLI", in that order (an empty text as "0").
     void ParametrosRelatorio(TRelatorioJasper &relatorio, int empresa) const;
 };
+
+// "&Selecionar" at its place of the filter box's grid, which stretches the column before it.
+TBitBtn *BotaoSelecionar(QWidget *pai, QGridLayout *grade, int linha, int coluna, const char *nome,
+                         std::function<void()> acao);

@@ -263,25 +263,15 @@ void TFormConcCartao::MontaPaginaConciliar()
     ComboOrdem = l.Combo(3, 0, "ComboOrdem", "Ordenação", kOrdens);
     ComboTipo =
         l.Combo(3, 2, "ComboTipo", "Tipo", {QStringLiteral("Cartão"), QStringLiteral("Factory")});
-    bbSelecionar = new TBitBtn(QStringLiteral("&Selecionar"), GroupBoxFiltro);
-    bbSelecionar->SetName(QStringLiteral("bbSelecionar"));
-    bbSelecionar->OnClick = [this](QObject *) { SelecionaDocumentos(); };
-    grade->addWidget(bbSelecionar, 3, 6);
-    grade->setColumnStretch(5, 1);
+    bbSelecionar = BotaoSelecionar(GroupBoxFiltro, grade, 3, 6, "bbSelecionar",
+                                   [this] { SelecionaDocumentos(); });
     v->addWidget(GroupBoxFiltro);
 
-    QueryDoc = new TQuery(&dbvux(), this);
-    QueryDoc->setObjectName(QStringLiteral("QueryDoc"));
-    QueryDoc->SetCachedUpdates(true);
-    QueryDoc->BeforeInsert = [](TDataSet &) { Abort(); };
-    QueryDoc->BeforeDelete = [](TDataSet &) { Abort(); };
+    CriaListaDocumentos(this, "QueryDoc", "DsDoc", QueryDoc, DsDoc);
     QueryDoc->BeforePost = [this](TDataSet &) {
         if (TField *campo = DBGrid1->SelectedField())
             CalculaTaxa(campo->FieldName());
     };
-    DsDoc = new TDataSource(this);
-    DsDoc->setObjectName(QStringLiteral("DsDoc"));
-    DsDoc->SetDataSet(QueryDoc);
     DBGrid1 = new TDBGrid(TabSheetConciliar);
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSource(DsDoc);
@@ -349,21 +339,11 @@ void TFormConcCartao::MontaPaginaConciliados()
     l.Codigo(3, 4, "Funcionário da Baixa", "EditFunCod", EditFunCod, "EditFunDes", EditFunDes,
              "bbFun", bbFun);
     ComboOrdemConc = l.Combo(4, 0, "ComboOrdemConc", "Ordenação", kOrdens);
-    bbSelecionarConc = new TBitBtn(QStringLiteral("&Selecionar"), GroupBoxFiltroConc);
-    bbSelecionarConc->SetName(QStringLiteral("bbSelecionarConc"));
-    bbSelecionarConc->OnClick = [this](QObject *) { SelecionaConciliados(); };
-    grade->addWidget(bbSelecionarConc, 4, 6);
-    grade->setColumnStretch(5, 1);
+    bbSelecionarConc = BotaoSelecionar(GroupBoxFiltroConc, grade, 4, 6, "bbSelecionarConc",
+                                       [this] { SelecionaConciliados(); });
     v->addWidget(GroupBoxFiltroConc);
 
-    QueryDocConc = new TQuery(&dbvux(), this);
-    QueryDocConc->setObjectName(QStringLiteral("QueryDocConc"));
-    QueryDocConc->SetCachedUpdates(true);
-    QueryDocConc->BeforeInsert = [](TDataSet &) { Abort(); };
-    QueryDocConc->BeforeDelete = [](TDataSet &) { Abort(); };
-    DsDocConc = new TDataSource(this);
-    DsDocConc->setObjectName(QStringLiteral("DsDocConc"));
-    DsDocConc->SetDataSet(QueryDocConc);
+    CriaListaDocumentos(this, "QueryDocConc", "DsDocConc", QueryDocConc, DsDocConc);
     DBGrid2 = new TDBGrid(TabSheetConciliados);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
     DBGrid2->SetDataSource(DsDocConc);

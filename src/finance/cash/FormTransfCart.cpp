@@ -87,21 +87,11 @@ void TFormTransfCart::MontaTela()
     Editnn = l.Edit(3, 0, "Editnn", "N.Número");
     l.Codigo(3, 2, "Carteira", "EditCartCod", EditCartCod, "EditCartDes", EditCartDes, "bbCart",
              bbCart);
-    bbSelecionar = new TBitBtn(QStringLiteral("&Selecionar"), GroupBoxFiltro);
-    bbSelecionar->SetName(QStringLiteral("bbSelecionar"));
-    bbSelecionar->OnClick = [this](QObject *) { SelecionaDocumentos(); };
-    grade->addWidget(bbSelecionar, 3, 6);
-    grade->setColumnStretch(5, 1);
+    bbSelecionar = BotaoSelecionar(GroupBoxFiltro, grade, 3, 6, "bbSelecionar",
+                                   [this] { SelecionaDocumentos(); });
     v->addWidget(GroupBoxFiltro);
 
-    QueryDoc = new TQuery(&dbvux(), this);
-    QueryDoc->setObjectName(QStringLiteral("QueryDoc"));
-    QueryDoc->SetCachedUpdates(true);
-    QueryDoc->BeforeInsert = [](TDataSet &) { Abort(); };
-    QueryDoc->BeforeDelete = [](TDataSet &) { Abort(); };
-    DsDoc = new TDataSource(this);
-    DsDoc->setObjectName(QStringLiteral("DsDoc"));
-    DsDoc->SetDataSet(QueryDoc);
+    CriaListaDocumentos(this, "QueryDoc", "DsDoc", QueryDoc, DsDoc);
     GroupBoxTitulos = new TGroupBox(QStringLiteral("Títulos a Transferir"), Cliente());
     GroupBoxTitulos->setObjectName(QStringLiteral("GroupBoxTitulos"));
     auto *t = new QVBoxLayout(GroupBoxTitulos);

@@ -158,14 +158,7 @@ void TFormGerCartDoc::MontaTela()
     grade->setColumnStretch(5, 1);
     v->addWidget(GroupBoxFiltro);
 
-    QueryDoc = new TQuery(&dbvux(), this);
-    QueryDoc->setObjectName(QStringLiteral("QueryDoc"));
-    QueryDoc->SetCachedUpdates(true);
-    QueryDoc->BeforeInsert = [](TDataSet &) { Abort(); };
-    QueryDoc->BeforeDelete = [](TDataSet &) { Abort(); };
-    DsDoc = new TDataSource(this);
-    DsDoc->setObjectName(QStringLiteral("DsDoc"));
-    DsDoc->SetDataSet(QueryDoc);
+    CriaListaDocumentos(this, "QueryDoc", "DsDoc", QueryDoc, DsDoc);
     DsDoc->SetAutoEdit(false);
     DBGrid1 = new TDBGrid(Cliente());
     DBGrid1->SetName(QStringLiteral("DBGrid1"));

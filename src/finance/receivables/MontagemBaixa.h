@@ -14,6 +14,9 @@ class TDateTimePicker;
 class TEdit;
 class TForm;
 class TGradeBaixa;
+class TDataSource;
+class TQuery;
+class QObject;
 class TSpeedButton;
 
 // Building blocks shared by the settlement screens (TFormBaiRC, TFormBaixaCReceb): the filter
@@ -65,6 +68,11 @@ TConfBaixa LeConfBaixa();
 // The logged user's register in the two edits; the code edit and its list button free only
 // for the support login or a holder of the special privilege `privilegio`.
 void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio);
+
+// The cached list of a marking screen on the shared connection, with its data source: no row
+// is inserted or deleted there (both refused silently).
+void CriaListaDocumentos(QObject *dono, const char *nomeQuery, const char *nomeFonte,
+                         TQuery *&query, TDataSource *&fonte);
 
 // Esc on a settlement screen: "Deseja realmente desistir da operação?" only while the grid has
 // rows; the screen closes unless the user says No.
