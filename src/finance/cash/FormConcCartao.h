@@ -3,10 +3,13 @@
 #include "core/forms/FormBase.h"
 #include "core/printing/RelatorioJasper.h"
 #include "finance/cash/FiltroTitulos.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class TBitBtn;
 class TColumn;

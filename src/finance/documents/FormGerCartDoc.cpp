@@ -19,6 +19,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/Colors.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
@@ -169,10 +170,10 @@ void TFormGerCartDoc::MontaTela()
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
     DBGrid1->OnDrawColumnCell = [this](QObject *, const QRect &rect, int, TColumn *coluna,
                                        TGridDrawState estado) {
-        DesenhaCelulaGrid(
-            DBGrid1,
-            CorSituacaoDocumento(QueryDoc->FieldByName(QStringLiteral("docsta")).AsString()), rect,
-            this, estado, coluna);
+        const TColor cor =
+            CorSituacaoDocumento(QueryDoc->FieldByName(QStringLiteral("docsta")).AsString());
+        if (cor != clBlack)
+            DesenhaCelulaGrid(DBGrid1, cor, rect, this, estado, coluna);
     };
     GradeDoc = TGridCustomizado::Create(DBGrid1);
     GradeDoc->DefinirColunaMarcacao(DBGrid1->Columns().Items(0));
@@ -196,7 +197,6 @@ void TFormGerCartDoc::MontaTela()
                        "<span style='color:#ff0000'>Devolvidos Reapresentáveis</span> &nbsp; "
                        "<span style='color:#0000ff'>Antecipados</span>"));
     v->addWidget(LabelLegenda);
-    StatusBar1->Panels()[0].SetText(QStringLiteral("Qt Documentos selecionados:"));
     StatusBar1->Panels()[1].SetText(QStringLiteral("0"));
 }
 
@@ -235,7 +235,8 @@ void TFormGerCartDoc::FormShow(QObject *sender)
     const QDate hoje = DataHoraServidor().date();
     DTPIni->SetDate(hoje);
     DTPFim->SetDate(hoje);
-    IniciaFormulario(this, DsDoc);
+    IniciaFormulario(this);
+    StatusBar1->Panels()[0].SetText(QStringLiteral("Qt Documentos selecionados:"));
 }
 
 void TFormGerCartDoc::FormKeyDown(QObject *sender, int &key, TShiftState shift)

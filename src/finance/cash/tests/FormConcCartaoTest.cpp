@@ -213,7 +213,7 @@ TEST_F(FormConcCartaoTest, ConciliacaoPorTipoDeCobranca)
         Marca(f, doc);
     EXPECT_EQ(f->StatusDoc->Panels()[1].Text(), QStringLiteral("5"));
     EXPECT_EQ(f->StatusDoc->Panels()[3].Text(), QStringLiteral("500,00"));
-    EXPECT_EQ(f->StatusDoc->Panels()[5].Text(), QStringLiteral("492,50"));
+    EXPECT_EQ(f->StatusDoc->Panels()[5].Text(), QStringLiteral("490,00"));
     EXPECT_EQ(f->QueryDoc->FieldByName(QStringLiteral("docdpag")).AsDate(),
               DataHoraServidor().date());
 

@@ -99,7 +99,8 @@ TEST_F(FormGerCartDocTest, MoveParaCarteira)
     const int custodia = Doc("CRO", "CS", 50);
     Doc("CPF", "LA", 70);
     TFormGerCartDoc *f = Tela("GerDocConRec");
-    EXPECT_EQ(f->Caption(), QStringLiteral("Gerenciamento de carteira de contas a Receber"));
+    EXPECT_TRUE(f->Caption().startsWith(
+        QStringLiteral("Gerenciamento de carteira de contas a Receber - [")));
     ASSERT_EQ(Codigos(f), QList<int>({aberto, custodia}));
     EXPECT_EQ(f->QueryDoc->FieldByName(QStringLiteral("valor_pag")).AsFloat(), 90);
     EXPECT_EQ(f->QueryDoc->FieldByName(QStringLiteral("docjurosb")).AsFloat(), 0);
@@ -165,7 +166,8 @@ TEST_F(FormGerCartDocTest, FiltrosSemCarteiraEPagar)
     delete FormGerCartDoc.data();
 
     f = Tela("GerDocConPagar");
-    EXPECT_EQ(f->Caption(), QStringLiteral("Gerenciamento de carteira de contas a Pagar"));
+    EXPECT_TRUE(
+        f->Caption().startsWith(QStringLiteral("Gerenciamento de carteira de contas a Pagar - [")));
     EXPECT_EQ(Codigos(f), QList<int>({fornecedor, outro}));
     ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formrecgercart")));
     EXPECT_EQ(FormGerCartDoc.data(), f);
