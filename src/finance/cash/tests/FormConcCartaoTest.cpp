@@ -129,8 +129,8 @@ protected:
 
     static QString Campo(TFormConcCartao *f, const char *campo)
     {
-        return FormatFloat(QStringLiteral("0.00"),
-                           f->QueryDoc->FieldByName(QString::fromLatin1(campo)).AsFloat());
+        return QString::number(f->QueryDoc->FieldByName(QString::fromLatin1(campo)).AsFloat(), 'f',
+                               2);
     }
 
     // The document's movements (sigla, nature, value, account), its status and settlement
