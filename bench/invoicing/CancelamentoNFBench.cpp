@@ -1,20 +1,21 @@
-// Cancelling 1,000 billed invoices through the cancellation manager, one manager and one
-// transaction per invoice, as the cancellation screen does (TGerenteCancelamentoNotaFiscal:
-// Validar, Cancelar — the orders and clients locked, "f_cancelar_nf" with the reason, the order
-// excluded), against an SQL-only bound: the same writes for the 1,000 invoices as set-based
-// statements over bare libpq in one transaction (the stock back with its movements, the
-// instalments and documents cancelled with their history, the invoices' status and history
-// rows, the orders excluded and the clients' last order), without checks or locks, rolled back.
-// Side by side in each round: the bound on the round's copy, then the manager over the same
-// invoices (it commits).
-//   - goal: the manager's total within 3× of the bound;
+// Cancelling billed invoices through the cancellation manager, one manager and one transaction
+// per invoice, as the cancellation screen does (TGerenteCancelamentoNotaFiscal: Validar,
+// Cancelar — the orders and clients locked, "f_cancelar_nf" with the reason, the order
+// excluded), against its floor: a bare libpq transaction per invoice writing the same rows
+// (the stock back with its movements, the documents cancelled with their history and the
+// instalments, the invoice's status and history rows, the order excluded and its client's last
+// order), its statements prepared once and sent in one pipeline (one round trip an invoice),
+// without checks or locks of its own. 2,000 invoices are billed; in each round the manager
+// cancels every other one and the floor the others, in turns (which side goes first alternating
+// too), 1,000 each, so both meet the same tables at the same time.
+//   - goal: the manager's total within 2× of the floor's;
 //   - per invoice the elapsed time and the server's CPU: the medians of the ten around the
-//     10th and the 1,000th (goal: the 1,000th within 1.5× of the 10th).
+//     10th and the 1,000th of the manager's (goal: the 1,000th within 1.5× of the 10th).
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_cancelamento_nf") is dropped and made
 // from the product generator (5,000 products, one company), PreparaVendas and
-// PreparaFaturamento (1,000 orders of 20 lines), the orders billed by "f_realizar_faturamento"
+// PreparaFaturamento (2,000 orders of 20 lines), the orders billed by "f_realizar_faturamento"
 // and committed; each round runs on a fresh copy, dropped at the end; three rounds, medians.
-//     scripts/pg-local run build-rel/bench/invoicing/invoicing_cancelamento_nf_bench
+//     taskset -c 6,7 scripts/pg-local run build/bench/invoicing/invoicing_cancelamento_nf_bench
 
 #include "FaturamentoNua.h"
 #include "GeradorProdutos.h"
@@ -37,6 +38,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,7 +48,7 @@ using namespace faturamento_bench;
 
 namespace {
 
-constexpr int Pedidos = 1000;
+constexpr int Pedidos = 1000; // cancelled by each side
 constexpr int Itens = 20;
 
 // This process's CPU (user and system), in ms.
@@ -66,11 +69,11 @@ void PreparaBaseCancNF(const QByteArray &base)
     tamanho.Empresas = 1;
     GeraProdutos(conn, tamanho);
     PreparaVendas(conn, tamanho);
-    PreparaFaturamento(conn, Pedidos, Itens);
+    PreparaFaturamento(conn, 2 * Pedidos, Itens);
     PQclear(Executa(conn, "insert into privesp values (10, 'PERMITIR_CANCELAR_NF') on conflict "
                           "do nothing"));
     PQclear(Executa(conn, "begin"));
-    for (int p = 1; p <= Pedidos; ++p) {
+    for (int p = 1; p <= 2 * Pedidos; ++p) {
         PGresult *r = Executa(conn,
                               "select * from f_realizar_faturamento(10, 1, $1, 0, "
                               "now()::timestamp, now()::timestamp, 0, 0, 0) limit 1",
@@ -85,66 +88,79 @@ void PreparaBaseCancNF(const QByteArray &base)
     PQfinish(conn);
 }
 
-// The same writes as the manager's for every invoice of the company, set-based, rolled back.
-TTempo NuaCancelamento(PGconn *conn)
+// The floor's statements, prepared on its connection: the manager's writes for one invoice ($1).
+const char *const ComandosNua[][2] = {
+    {"begin", "begin"},
+    // stock back: the movements with the balance before, then each stock row once
+    {"estmv", "insert into estmv (estmvempparcod, estmvprocod, estmvcadhorario, "
+              "estmvcadusuparcod, estmvnatcod, estmvesp, estmvdoccod, estmvopnfcod, estmvparcod, "
+              "estmvuvecod, estmvuvedes, estmvuveun, estmvuvemult, estmvqtde, estmvestqtde, "
+              "estmvrotina, estmvhistorico, estmvtipo) select n.nfempparcod, i.nfiprocod, now(), "
+              "10, 'E', o.opnfsta, n.nfcod, n.nfopnfcod, n.nfparcod, i.nfiuvecod, i.nfiuvedes, "
+              "i.nfiuveun, i.nfiuvemult, i.nfiqtde, e.estqtde, 'CANCELAMENTO DE NOTA FISCAL', "
+              "'CANCELAMENTO DE NOTAFISCAL', 'CANCELAMENTO NF' from nf n join nfi i on "
+              "i.nfinfcod = n.nfcod join opnf o on o.opnfcod = n.nfopnfcod join est e on "
+              "e.estempparcod = n.nfempparcod and e.estprocod = i.nfiprocod where n.nfcod = $1"},
+    {"est", "update est e set estqtde = e.estqtde + t.q, estqtdecont = e.estqtdecont + t.q from "
+            "(select i.nfiprocod, sum(i.nfiqtde * coalesce(i.nfiuvemult, 1)) as q from nfi i "
+            "where i.nfinfcod = $1 group by i.nfiprocod) t where e.estempparcod = 1 and "
+            "e.estprocod = t.nfiprocod"},
+    // titles
+    {"docs", "insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, docsfunparcod) "
+             "select d.docempparcod, d.doccod, 'EX', now(), 10 from cpr p join cde e on "
+             "e.cdecprpgcprempparcod = p.cprempparcod and e.cdecprpgcprcod = p.cprcod join doc d "
+             "on d.doccod = e.cdedoccod where p.cprnfcod = $1 and d.docsta <> 'EX'"},
+    {"doc", "update doc d set docsta = 'EX', docdsta = now(), docfunparcod = 10, doccancconta = "
+            "'S' from cpr p join cde e on e.cdecprpgcprempparcod = p.cprempparcod and "
+            "e.cdecprpgcprcod = p.cprcod where p.cprnfcod = $1 and d.doccod = e.cdedoccod and "
+            "d.docsta <> 'EX'"},
+    {"cprpg", "update cprpg g set cprpgsta = 'X', cprpgcancconta = 'S', cprpgfunparcod = 10 from "
+              "cpr p where p.cprnfcod = $1 and g.cprpgcprempparcod = p.cprempparcod and "
+              "g.cprpgcprcod = p.cprcod and g.cprpgsta <> 'X'"},
+    // the invoice and its history
+    {"nf", "update nf set nfsta = 'EX', nfaltusuparcod = 10, nfalthorario = now() where nfcod = "
+           "$1"},
+    {"nfsf", "update nfs s set nfsdhf = now() from nf n where n.nfcod = $1 and s.nfsnfempparcod = "
+             "n.nfempparcod and s.nfsnfparcod = n.nfparcod and s.nfsnfnum = n.nfnum and "
+             "s.nfsnfserie = n.nfserie and s.nfsdhf is null"},
+    {"nfs", "insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, "
+            "nfsdhi, nfsobs, nfsparcod) select nfempparcod, nfparcod, nfnum, nfserie, 'EX', now(), "
+            "'Cancelamento de Nota fiscal [v20.10.01.01] - BENCH', 10 from nf where nfcod = $1"},
+    // the order excluded and its client's last valid order
+    {"pv", "update pv p set pvsta = 'EX', pvtmecod = null, pvcbopcod = null, pvacao = 'EXCLUSAO "
+           "DE PEDIDO - ', pvalthorario = now(), pvaltusuparcod = 10 from nf n where n.nfcod = $1 "
+           "and p.pvempparcod = 1 and p.pvcod = n.nfpvcod"},
+    {"cli", "update cli c set cliultpvcod = coalesce((select max(pvcod) from pv where pvcliparcod "
+            "= c.cliparcod and pvempparcod = 1 and coalesce(pvsta, '') not in "
+            "('NC','EX','AP','RJ','RE','EP')), 0) from nf n where n.nfcod = $1 and c.cliparcod = "
+            "n.nfparcod"},
+    {"descpv", "delete from descpv where descpvpvcod = (select nfpvcod from nf where nfcod = $1)"},
+    {"commit", "commit"},
+};
+
+// One invoice cancelled by the floor: its transaction in one pipeline, one round trip.
+TTempo NuaCancelamento(PGconn *conn, int nf)
 {
-    const char *const comandos[] = {
-        "begin",
-        "create temporary table canc_nf on commit drop as select nfcod, nfempparcod, nfparcod, "
-        "nfnum, nfserie, nfopnfcod, nfpvcod from nf where nfempparcod = 1 and nfsta <> 'EX' and "
-        "nfserie <> '2'",
-        // stock back: the movements with the balance before, then each stock row once
-        "insert into estmv (estmvempparcod, estmvprocod, estmvcadhorario, estmvcadusuparcod, "
-        "estmvnatcod, estmvesp, estmvdoccod, estmvopnfcod, estmvparcod, estmvuvecod, estmvuvedes, "
-        "estmvuveun, estmvuvemult, estmvqtde, estmvestqtde, estmvrotina, estmvhistorico, "
-        "estmvtipo) select c.nfempparcod, i.nfiprocod, now(), 10, 'E', o.opnfsta, c.nfcod, "
-        "c.nfopnfcod, c.nfparcod, i.nfiuvecod, i.nfiuvedes, i.nfiuveun, i.nfiuvemult, i.nfiqtde, "
-        "e.estqtde, 'CANCELAMENTO DE NOTA FISCAL', 'CANCELAMENTO DE NOTAFISCAL', 'CANCELAMENTO "
-        "NF' from canc_nf c join nfi i on i.nfinfcod = c.nfcod join opnf o on o.opnfcod = "
-        "c.nfopnfcod join est e on e.estempparcod = c.nfempparcod and e.estprocod = i.nfiprocod",
-        "update est e set estqtde = e.estqtde + t.q, estqtdecont = e.estqtdecont + t.q from "
-        "(select i.nfiprocod, sum(i.nfiqtde * coalesce(i.nfiuvemult, 1)) as q from canc_nf c "
-        "join nfi i on i.nfinfcod = c.nfcod group by i.nfiprocod) t where e.estempparcod = 1 and "
-        "e.estprocod = t.nfiprocod",
-        // titles
-        "insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, docsfunparcod) "
-        "select d.docempparcod, d.doccod, 'EX', now(), 10 from canc_nf c join cpr p on "
-        "p.cprnfcod = c.nfcod join cde e on e.cdecprpgcprempparcod = p.cprempparcod and "
-        "e.cdecprpgcprcod = p.cprcod join doc d on d.doccod = e.cdedoccod where d.docsta <> 'EX'",
-        "update doc d set docsta = 'EX', docdsta = now(), docfunparcod = 10, doccancconta = 'S' "
-        "from canc_nf c join cpr p on p.cprnfcod = c.nfcod join cde e on "
-        "e.cdecprpgcprempparcod = p.cprempparcod and e.cdecprpgcprcod = p.cprcod where "
-        "d.doccod = e.cdedoccod and d.docsta <> 'EX'",
-        "update cprpg g set cprpgsta = 'X', cprpgcancconta = 'S', cprpgfunparcod = 10 from "
-        "canc_nf c join cpr p on p.cprnfcod = c.nfcod where g.cprpgcprempparcod = "
-        "p.cprempparcod and g.cprpgcprcod = p.cprcod and g.cprpgsta <> 'X'",
-        // the invoices and their history
-        "update nf n set nfsta = 'EX', nfaltusuparcod = 10, nfalthorario = now() from canc_nf c "
-        "where n.nfcod = c.nfcod",
-        "update nfs s set nfsdhf = now() from canc_nf c where s.nfsnfempparcod = c.nfempparcod "
-        "and s.nfsnfparcod = c.nfparcod and s.nfsnfnum = c.nfnum and s.nfsnfserie = c.nfserie "
-        "and s.nfsdhf is null",
-        "insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, "
-        "nfsobs, nfsparcod) select nfempparcod, nfparcod, nfnum, nfserie, 'EX', now(), "
-        "'Cancelamento de Nota fiscal [v20.10.01.01] - BENCH', 10 from canc_nf",
-        // the orders excluded and the clients' last valid order
-        "update pv p set pvsta = 'EX', pvtmecod = null, pvcbopcod = null, pvacao = 'EXCLUSAO DE "
-        "PEDIDO - ', pvalthorario = now(), pvaltusuparcod = 10 from canc_nf c where p.pvempparcod "
-        "= 1 and p.pvcod = c.nfpvcod",
-        "update cli c set cliultpvcod = coalesce((select max(pvcod) from pv where pvcliparcod = "
-        "c.cliparcod and pvempparcod = 1 and coalesce(pvsta, '') not in "
-        "('NC','EX','AP','RJ','RE','EP')), 0) where c.cliparcod in (select nfparcod from "
-        "canc_nf)",
-        "delete from descpv where descpvpvcod in (select nfpvcod from canc_nf)",
-    };
-    QElapsedTimer total;
-    total.start();
+    const QByteArray codigo = QByteArray::number(nf);
+    const char *valores[1] = {codigo.constData()};
+    QElapsedTimer t;
+    t.start();
     const double cpu = CpuServidor(conn);
-    for (const char *sql : comandos)
-        PQclear(Executa(conn, sql));
-    const TTempo tempo{total.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
-    PQclear(Executa(conn, "rollback"));
-    return tempo;
+    if (PQenterPipelineMode(conn) != 1)
+        throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
+    for (const auto &c : ComandosNua) {
+        const bool comNota = std::strcmp(c[0], "begin") != 0 && std::strcmp(c[0], "commit") != 0;
+        PQsendQueryPrepared(conn, c[0], comNota ? 1 : 0, comNota ? valores : nullptr, nullptr,
+                            nullptr, 0);
+    }
+    PQpipelineSync(conn);
+    try {
+        LeAteSincronia(conn);
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error("nota " + std::to_string(nf) + ": " + e.what());
+    }
+    PQexitPipelineMode(conn);
+    return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
 }
 
 void ConectaProgramaCancNF(const QByteArray &banco)
@@ -158,36 +174,59 @@ void ConectaProgramaCancNF(const QByteArray &banco)
     Sessao.Login = QStringLiteral("BENCH");
 }
 
-// One manager and one transaction per invoice, in code order; per invoice the time and the
-// server's CPU; in `cpuPrograma` this program's CPU for the whole run.
-TTempo PeloGerente(const std::vector<int> &notas, std::vector<TTempo> &porNota,
-                   TEstatisticasTrechos &estatisticas, std::vector<double> &idas,
-                   double &cpuPrograma)
+// One invoice cancelled by one manager in one transaction.
+TTempo PeloGerente(int nf, double &idas)
 {
-    porNota.clear();
-    idas.clear();
     PGconn *conn = dbvux().Handle();
-    QElapsedTimer total;
-    total.start();
-    const double cpuInicio = CpuServidor(conn);
-    const double cpuProgramaInicio = CpuProgramaCancNF();
-    for (int nf : notas) {
-        estatisticas.Antes(int(porNota.size()) + 1);
-        QElapsedTimer um;
-        um.start();
-        const double cpu = CpuServidor(conn);
-        const quint64 idasAntes = dbvux().RoundTrips();
-        TGerenteCancelamentoNotaFiscal gerente(
-            nf, QStringLiteral("Cancelamento de Nota fiscal [v20.10.01.01] - BENCH"));
-        gerente.Validar();
-        if (!gerente.Cancelar())
-            throw std::runtime_error("nota não cancelada: " + std::to_string(nf));
-        porNota.push_back({um.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu});
-        idas.push_back(double(dbvux().RoundTrips() - idasAntes));
-        estatisticas.Depois(int(porNota.size()));
+    QElapsedTimer um;
+    um.start();
+    const double cpu = CpuServidor(conn);
+    const quint64 idasAntes = dbvux().RoundTrips();
+    TGerenteCancelamentoNotaFiscal gerente(
+        nf, QStringLiteral("Cancelamento de Nota fiscal [v20.10.01.01] - BENCH"));
+    gerente.Validar();
+    if (!gerente.Cancelar())
+        throw std::runtime_error("nota não cancelada: " + std::to_string(nf));
+    idas = double(dbvux().RoundTrips() - idasAntes);
+    return {um.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
+}
+
+// The manager on the even places of `notas`, the floor on the odd ones, in turns; per invoice
+// each side's time and server CPU; in `cpuPrograma` this program's CPU in the manager's turns.
+void Alternadas(const std::vector<int> &notas, PGconn *nua, std::vector<TTempo> &porGerente,
+                std::vector<TTempo> &porNua, TEstatisticasTrechos &estatisticas,
+                std::vector<double> &idas, double &cpuPrograma)
+{
+    porGerente.clear();
+    porNua.clear();
+    idas.clear();
+    cpuPrograma = 0;
+    for (size_t k = 0; k + 1 < notas.size(); k += 2) {
+        const bool gerentePrimeiro = (k / 2) % 2 == 0;
+        for (int vez = 0; vez < 2; ++vez) {
+            if ((vez == 0) == gerentePrimeiro) {
+                estatisticas.Antes(int(porGerente.size()) + 1);
+                const double cpu0 = CpuProgramaCancNF();
+                double viagens = 0;
+                porGerente.push_back(PeloGerente(notas[k], viagens));
+                cpuPrograma += CpuProgramaCancNF() - cpu0;
+                idas.push_back(viagens);
+                estatisticas.Depois(int(porGerente.size()));
+            } else {
+                porNua.push_back(NuaCancelamento(nua, notas[k + 1]));
+            }
+        }
     }
-    cpuPrograma = CpuProgramaCancNF() - cpuProgramaInicio;
-    return {total.nsecsElapsed() / 1e6, CpuServidor(conn) - cpuInicio};
+}
+
+TTempo Soma(const std::vector<TTempo> &v)
+{
+    TTempo t;
+    for (const TTempo &x : v) {
+        t.ms += x.ms;
+        t.cpu += x.cpu;
+    }
+    return t;
 }
 
 // The server functions by their own time (track_functions), once the program's connection is
@@ -233,8 +272,8 @@ int main(int argc, char **argv)
         RegistrarParesColunasFaturamento();
         const int Rodadas = RodadasBench(3);
         std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<TTempo> nua, gerente, decimos, milesimos;
-        std::vector<double> cpusPrograma;
+        std::vector<TTempo> nua, gerente, decimos, milesimos, decimosNua, milesimosNua;
+        std::vector<double> cpusPrograma, razoesPorNota;
         QByteArray copia;
         for (int rodada = 0; rodada < Rodadas; ++rodada) {
             dbvux().Close();
@@ -243,23 +282,27 @@ int main(int argc, char **argv)
             copia = CopiaBancoRodada(base, rodada + 1);
             PGconn *conn = ConectaBancoBench(copia);
             const std::vector<int> notas = NotasACancelar(conn);
-            if (int(notas.size()) != Pedidos)
+            if (int(notas.size()) != 2 * Pedidos)
                 throw std::runtime_error("notas faturadas: " + std::to_string(notas.size()));
-            nua.push_back(NuaCancelamento(conn));
-            PQclear(Executa(conn, "vacuum"));
-            PQfinish(conn);
+            PreparaComandos(conn, ComandosNua, std::size(ComandosNua));
             ConectaProgramaCancNF(copia);
-            std::vector<TTempo> porNota;
+            std::vector<TTempo> porNota, porNua;
             TEstatisticasTrechos estatisticas("dbname=" + copia);
             const bool funcoes = !qgetenv("ORVALEK_BENCH_FUNCOES").isEmpty();
             if (funcoes)
                 dbvux().Execute(QStringLiteral("set track_functions = 'all'"));
             std::vector<double> idas;
             double cpuPrograma = 0;
-            gerente.push_back(PeloGerente(notas, porNota, estatisticas, idas, cpuPrograma));
+            Alternadas(notas, conn, porNota, porNua, estatisticas, idas, cpuPrograma);
+            PQfinish(conn);
+            gerente.push_back(Soma(porNota));
+            nua.push_back(Soma(porNua));
             cpusPrograma.push_back(cpuPrograma);
-            std::printf("idas ao servidor por nota: %.0f; CPU do programa %.0f ms\n", Mediana(idas),
-                        cpuPrograma);
+            for (size_t i = 0; i < porNota.size() && i < porNua.size(); ++i)
+                razoesPorNota.push_back(porNota[i].ms / porNua[i].ms);
+            std::printf("idas ao servidor por nota: %.0f (a transação nua: 1); CPU do programa "
+                        "%.0f ms\n",
+                        Mediana(idas), cpuPrograma);
             if (funcoes)
                 ImprimeFuncoesCancNF(copia);
             {
@@ -272,8 +315,8 @@ int main(int argc, char **argv)
                 double acima = 0;
                 for (double v : ms)
                     acima += std::max(0.0, v - ms[ms.size() / 2]);
-                std::printf("por nota: mediana %.2f ms, p90 %.2f, p99 %.2f, máxima %.2f; acima "
-                            "da mediana %.0f ms no total\n",
+                std::printf("gerente por nota: mediana %.2f ms, p90 %.2f, p99 %.2f, máxima %.2f; "
+                            "acima da mediana %.0f ms no total\n",
                             ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms[ms.size() * 99 / 100],
                             ms.back(), acima);
                 // the five slowest: their place in the run, elapsed and server CPU (a slow one
@@ -291,23 +334,27 @@ int main(int argc, char **argv)
             }
             decimos.push_back(MedianaEntre(porNota, 5, 15));
             milesimos.push_back(MedianaEntre(porNota, Pedidos - 10, Pedidos));
-            std::printf("rodada %d: SQL em conjunto %.0f ms (CPU do servidor %.0f ms), gerente "
-                        "%.0f ms (%.0f ms); 10ª nota %.2f ms (%.2f ms), 1.000ª %.2f ms (%.2f "
-                        "ms)\n",
+            decimosNua.push_back(MedianaEntre(porNua, 5, 15));
+            milesimosNua.push_back(MedianaEntre(porNua, Pedidos - 10, Pedidos));
+            std::printf("rodada %d: transação nua por nota %.0f ms (CPU do servidor %.0f ms), "
+                        "gerente %.0f ms (%.0f ms), razão %.2f; gerente 10ª nota %.2f ms (%.2f "
+                        "ms), 1.000ª %.2f ms (%.2f ms); nua 10ª %.2f ms, 1.000ª %.2f ms\n",
                         rodada + 1, nua.back().ms, nua.back().cpu, gerente.back().ms,
-                        gerente.back().cpu, decimos.back().ms, decimos.back().cpu,
-                        milesimos.back().ms, milesimos.back().cpu);
+                        gerente.back().cpu, gerente.back().ms / nua.back().ms, decimos.back().ms,
+                        decimos.back().cpu, milesimos.back().ms, milesimos.back().cpu,
+                        decimosNua.back().ms, milesimosNua.back().ms);
             std::fflush(stdout);
         }
         const TTempo b = Mediana(nua), g = Mediana(gerente);
         const TTempo d = Mediana(decimos), m = Mediana(milesimos);
-        std::printf("%d notas de %d itens (medianas de %d rodadas): gerente %.0f ms, SQL em "
-                    "conjunto %.0f ms, razão %.2f (meta 3); CPU do servidor %.0f ms e %.0f ms, "
-                    "razão %.2f\n",
-                    Pedidos, Itens, Rodadas, g.ms, b.ms, g.ms / b.ms, g.cpu, b.cpu, g.cpu / b.cpu);
+        std::printf("%d notas de %d itens por lado (medianas de %d rodadas): gerente %.0f ms, "
+                    "transação nua por nota %.0f ms, razão %.2f (meta 2); razão mediana nota a "
+                    "nota %.2f; CPU do servidor %.0f ms e %.0f ms, razão %.2f\n",
+                    Pedidos, Itens, Rodadas, g.ms, b.ms, g.ms / b.ms, Mediana(razoesPorNota), g.cpu,
+                    b.cpu, g.cpu / b.cpu);
         std::printf("CPU do programa no gerente: %.0f ms\n", Mediana(cpusPrograma));
-        std::printf("por nota: 10ª %.2f ms, 1.000ª %.2f ms, razão %.2f (meta 1,5); CPU do "
-                    "servidor %.2f ms e %.2f ms, razão %.2f\n",
+        std::printf("gerente por nota: 10ª %.2f ms, 1.000ª %.2f ms, razão %.2f (meta 1,5); CPU "
+                    "do servidor %.2f ms e %.2f ms, razão %.2f\n",
                     d.ms, m.ms, m.ms / d.ms, d.cpu, m.cpu, m.cpu / d.cpu);
         std::printf("carga depois: %s\n", Carga().constData());
         dbvux().Close();

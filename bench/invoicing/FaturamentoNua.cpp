@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -163,17 +164,42 @@ const char *const Preparados[][2] = {
 
 } // namespace
 
-// The same rows written by bare prepared statements, one pipeline sync per order.
-TTempo NuaLibpq(PGconn *conn, const std::vector<TPedido> &pedidos, std::map<int, TEstoque> estoque)
+void PreparaComandos(PGconn *conn, const char *const (*comandos)[2], size_t quantos)
 {
-    for (const auto &p : Preparados) {
-        PGresult *r = PQprepare(conn, p[0], p[1], 0, nullptr);
+    for (size_t k = 0; k < quantos; ++k) {
+        PGresult *r = PQprepare(conn, comandos[k][0], comandos[k][1], 0, nullptr);
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         const std::string erro = PQresultErrorMessage(r);
         PQclear(r);
         if (!ok)
-            throw std::runtime_error(std::string(p[0]) + ": " + erro);
+            throw std::runtime_error(std::string(comandos[k][0]) + ": " + erro);
     }
+}
+
+void LeAteSincronia(PGconn *conn)
+{
+    std::string erro;
+    for (;;) {
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            continue;
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && erro.empty())
+            erro = PQresultErrorMessage(r);
+        PQclear(r);
+    }
+    if (!erro.empty())
+        throw std::runtime_error(erro);
+}
+
+// The same rows written by bare prepared statements, one pipeline sync per order.
+TTempo NuaLibpq(PGconn *conn, const std::vector<TPedido> &pedidos, std::map<int, TEstoque> estoque)
+{
+    PreparaComandos(conn, Preparados, std::size(Preparados));
     Executa(conn, "begin");
     QElapsedTimer total;
     total.start();
@@ -219,22 +245,7 @@ TTempo NuaLibpq(PGconn *conn, const std::vector<TPedido> &pedidos, std::map<int,
         envia("pvs", {p.pvcod});
         envia("cli", {p.cliente, num});
         PQpipelineSync(conn);
-        for (;;) {
-            PGresult *r = PQgetResult(conn);
-            if (!r)
-                continue;
-            const ExecStatusType st = PQresultStatus(r);
-            if (st == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
-                break;
-            }
-            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-                const std::string erro = PQresultErrorMessage(r);
-                PQclear(r);
-                throw std::runtime_error(erro);
-            }
-            PQclear(r);
-        }
+        LeAteSincronia(conn);
     }
     if (!PQexitPipelineMode(conn))
         throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <initializer_list>
 #include <libpq-fe.h>
 #include <map>
@@ -46,6 +47,13 @@ struct TTempo
 
 // Runs one statement; std::runtime_error with the server's message on failure.
 PGresult *Executa(PGconn *conn, const char *sql, std::initializer_list<QByteArray> valores = {});
+
+// Prepares each {name, text} statement on the connection; std::runtime_error on a refusal.
+void PreparaComandos(PGconn *conn, const char *const (*comandos)[2], size_t quantos);
+
+// Reads a pipeline's answers up to its sync; the first refusal's message as std::runtime_error
+// once they are all read.
+void LeAteSincronia(PGconn *conn);
 
 // A connection to a database of the local server; throws std::runtime_error when refused.
 PGconn *ConectaBancoBench(const QByteArray &banco);

@@ -78,3 +78,56 @@ int AcrescentaPedidosAbertos(PGconn *conn, const TTamanhoCarteira &tamanho, int 
     ExecutaBench(conn, "analyze pvi");
     return linhas;
 }
+
+namespace {
+
+QByteArray ListaInteiros(const std::vector<int> &valores)
+{
+    QByteArray lista = "{";
+    for (size_t k = 0; k < valores.size(); ++k)
+        lista += (k ? "," : "") + N(valores[k]);
+    return lista + "}";
+}
+
+} // namespace
+
+int AcrescentaPedidosFaturados(PGconn *conn, const std::vector<int> &produtos,
+                               const std::vector<int> &clientes, int linhas)
+{
+    constexpr int LinhasPedido = 40;
+    const int pedidos = linhas / LinhasPedido;
+    if (pedidos <= 0 || produtos.size() < size_t(LinhasPedido) || clientes.empty())
+        return 0;
+    const QByteArray listaProdutos = "'" + ListaInteiros(produtos) + "'::integer[]";
+    const QByteArray listaClientes = "'" + ListaInteiros(clientes) + "'::integer[]";
+    const QByteArray p = N(int(produtos.size()));
+    ExecutaBench(conn, "begin");
+    ExecutaBench(conn, "create temporary table historico_novo on commit drop as select g as k, "
+                       "nextval('pv_pvcod_seq')::integer as pvcod, (" +
+                           listaClientes + ")[1 + g % " + N(int(clientes.size())) +
+                           "] as cliente from generate_series(0, " + N(pedidos - 1) + ") g");
+    ExecutaBench(conn, "insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, "
+                       "pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvcadusuparcod, "
+                       "pvcadhorario, pvvltotal, pvvltotalate, pvvltotalatecar, pvvldesc, "
+                       "pvvlfrete, pvvlseguro, pvbloq, pvdtprog) select 1, pvcod, pvcod, 'AA', "
+                       "'APROVADO', 'TL', cliente, 10, 1, 1, 1, 30, localtimestamp - (60 + k % "
+                       "366) * interval '1 day', 0, 0, 0, 0, 0, 0, 'N', localtimestamp from "
+                       "historico_novo");
+    ExecutaBench(conn, "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
+                       "pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, "
+                       "pvivltotal, pvicanal) select 1, h.pvcod, l, x.pro, x.pro, 1, x.q, x.q, "
+                       "x.q, 10, 10, 10 * x.q, 'TL' from historico_novo h cross join lateral "
+                       "generate_series(1, " +
+                           N(LinhasPedido) + ") l cross join lateral (select (" + listaProdutos +
+                           ")[1 + (h.k * 7 + l) % " + p + "] as pro, 1 + (h.k + l) % 10 as q) x");
+    ExecutaBench(conn, "update pv set pvvltotal = t.total, pvvltotalate = t.total, "
+                       "pvvltotalatecar = t.total from (select pvipvcod, sum(pvivltotal) as "
+                       "total from pvi join historico_novo h on h.pvcod = pvipvcod group by "
+                       "pvipvcod) t where pvcod = t.pvipvcod");
+    ExecutaBench(conn, "update pv set pvsta = 'FT' where pvcod in (select pvcod from "
+                       "historico_novo)");
+    ExecutaBench(conn, "commit");
+    ExecutaBench(conn, "vacuum analyze pv");
+    ExecutaBench(conn, "vacuum analyze pvi");
+    return pedidos * LinhasPedido;
+}

@@ -3,10 +3,12 @@
 -- too), a representative of the route under the region's supervisor, the clients' collection
 -- types and representative, and a negotiated payment plan whose instalments the order types.
 
-INSERT INTO tc (tccod, tcdes, tctdoc, tccom, tctipo, tcpzmediomin, tcpzmediomax) VALUES
-    (1, 'DINHEIRO', 'DH', 'S', 'DINHEIRO', 0, 0),
-    (2, 'BOLETO BANCARIO', 'BO', 'S', 'BOLETO', 1, 120),
-    (3, 'CARTEIRA', 'CA', 'S', 'OUTRO', 0, 120);
+-- Every one of them is money that enters a cash register or bank account when a title is
+-- settled, so settling posts a cash movement ("Lança no Caixa").
+INSERT INTO tc (tccod, tcdes, tctdoc, tccom, tctipo, tcpzmediomin, tcpzmediomax, tclancx) VALUES
+    (1, 'DINHEIRO', 'DH', 'S', 'DINHEIRO', 0, 0, 'S'),
+    (2, 'BOLETO BANCARIO', 'BO', 'S', 'BOLETO', 1, 120, 'S'),
+    (3, 'CARTEIRA', 'CA', 'S', 'OUTRO', 0, 120, 'S');
 SELECT setval('seq_tc', 3);
 
 INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) VALUES

@@ -51,3 +51,56 @@ SELECT 1,
        (SELECT conta_id FROM conta WHERE conta_codigo = '9.06'),
        (SELECT conta_id FROM conta WHERE conta_codigo = '9.07'),
        (SELECT conta_id FROM conta WHERE conta_codigo = '9.08');
+
+-- Cost centres down to the deepest level the lookups offer (conf_nivel_maximo_cc, 3 unless the
+-- company sets another): cash movements, titles and suppliers take a centre of that level.
+INSERT INTO centro_custo (cc_codigo, cc_descricao, cc_nivel, cc_pai_id) VALUES
+    ('1', 'DISTRIBUIDORA DEMO', 0, NULL);
+INSERT INTO centro_custo (cc_codigo, cc_descricao, cc_nivel, cc_pai_id)
+SELECT v.codigo, v.descricao, 1, c.cc_id
+FROM (VALUES ('1.1', 'COMERCIAL'), ('1.2', 'ADMINISTRATIVO')) AS v(codigo, descricao)
+JOIN centro_custo c ON c.cc_codigo = '1';
+INSERT INTO centro_custo (cc_codigo, cc_descricao, cc_nivel, cc_pai_id)
+SELECT v.codigo, v.descricao, 2, c.cc_id
+FROM (VALUES ('1.1.1', 'VENDAS', '1.1'), ('1.2.1', 'FINANCEIRO', '1.2')) AS v(codigo, descricao, pai)
+JOIN centro_custo c ON c.cc_codigo = v.pai;
+INSERT INTO centro_custo (cc_codigo, cc_descricao, cc_nivel, cc_pai_id)
+SELECT v.codigo, v.descricao, 3, c.cc_id
+FROM (VALUES ('1.1.1.01', 'VENDAS BALCAO', '1.1.1'), ('1.1.1.02', 'VENDAS EXTERNAS', '1.1.1'),
+             ('1.2.1.01', 'TESOURARIA', '1.2.1')) AS v(codigo, descricao, pai)
+JOIN centro_custo c ON c.cc_codigo = v.pai;
+
+-- One effectivated receivable title of the demo supermarket (client 30, seller 22), as a title
+-- typed on "Contas a Receber - Lançamento" is saved: one instalment in the wallet collection type
+-- with its open document ("LA"), so "Baixar" and the settlement screens have something to settle
+-- while the titles of billed orders wait for effectivation.
+INSERT INTO cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdevparcod, cprdocnum,
+                 cprprev, cprdemi, cprdlan, cprvt, cprobs, cprfunparcod, cprnat, cprrcaparcod,
+                 cpr_conta_id, cpr_cc_id, cpr_notafiscal, cpr_d_competencia)
+SELECT 1, nextval('seq_cpr1'), 'CRO', 'MA', 30, 30, 1001, 'N', current_date, current_date, 250.00,
+       'TITULO DE DEMONSTRACAO', 2, 'A', 22, conta_id,
+       (SELECT cc_id FROM centro_custo WHERE cc_codigo = '1.1.1.01'), '1001', current_date
+FROM conta WHERE conta_codigo = '3.01';
+INSERT INTO cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgdvenco, cprpgv,
+                   cprpgtccod, cprpgtccodo, cprpgsta, cprpg_d_lanc, cprpg_d_competencia,
+                   cprpgfunparcod, cprpgparc)
+SELECT 1, cprcod, 1, current_date + 30, current_date + 30, 250.00, 3, 3, 'E', current_date,
+       current_date, 2, '1'
+FROM cpr WHERE cprempparcod = 1 AND cprobs = 'TITULO DE DEMONSTRACAO';
+INSERT INTO doc (docempparcod, doctipo, docsta, docdsta, docfunparcod, docdlan, docdemi, docdvenc,
+                 docdvenco, docv, doctccod, docnum, docdevparcod, docobs, doc_d_competencia,
+                 doc_notafiscal, doc_conta_id, doc_cc_id, docrcaparcod, docparc)
+SELECT 1, cprtipo, 'LA', cprdlan, 2, cprdlan, cprdemi, cprpgdvenc, cprpgdvenco, cprpgv,
+       cprpgtccod, '1001', cprdevparcod, cprobs, cprpg_d_competencia, '1001', cpr_conta_id,
+       cpr_cc_id, cprrcaparcod, cprpgparc
+FROM cpr JOIN cprpg ON cprpgcprempparcod = cprempparcod AND cprpgcprcod = cprcod
+WHERE cprempparcod = 1 AND cprobs = 'TITULO DE DEMONSTRACAO';
+INSERT INTO docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, docsfunparcod)
+SELECT docempparcod, doccod, 'LA', docdlan, 2 FROM doc WHERE docobs = 'TITULO DE DEMONSTRACAO';
+INSERT INTO cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod)
+SELECT 1, cprcod, 1, doccod
+FROM cpr JOIN doc ON docempparcod = cprempparcod AND docobs = cprobs
+WHERE cprempparcod = 1 AND cprobs = 'TITULO DE DEMONSTRACAO';
+
+-- A portfolio, which every new document of a renegotiation names.
+INSERT INTO carteiras (cart_descricao) VALUES ('CARTEIRA SIMPLES');

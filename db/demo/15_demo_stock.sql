@@ -8,7 +8,9 @@ INSERT INTO tforn (tforcod, tfordes) VALUES ('CO', 'COMERCIO') ON CONFLICT DO NO
 INSERT INTO topnf (topnfcod, topnfdes) VALUES ('CO', 'COMPRA') ON CONFLICT DO NOTHING;
 INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) VALUES
     (40, 'COMPRA DE MERCADORIA', 'E', 'CO', 'GC', 'A', 'NF');
-INSERT INTO tc (tccod, tcdes, tctdoc, tcdispcompra) VALUES (40, 'BOLETO FORNECEDOR', 'BO', 'S');
+-- Paying it moves money out of a register, so its settlement posts a cash movement.
+INSERT INTO tc (tccod, tcdes, tctdoc, tcdispcompra, tclancx)
+VALUES (40, 'BOLETO FORNECEDOR', 'BO', 'S', 'S');
 UPDATE forn SET fortforcod = 'CO', fortf = 'F', forpze = 7, fortccod = 40, forcpg = '30;60;90'
 WHERE forparcod = 70;
 

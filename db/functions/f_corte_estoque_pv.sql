@@ -83,23 +83,38 @@ BEGIN
         v_uve := v_uve || r.uvecod;
         v_mult := v_mult || CASE WHEN r.uvemult > 0 THEN cast(r.uvemult AS float8) ELSE 1 END;
     END LOOP;
-    SELECT coalesce(jsonb_object_agg(rv.restrvendaprocod || ':' || rv.restrvendauvecod,
-                                     jsonb_build_array(rv.restrvendaqtde,
-                                                       coalesce(rv.restrvendadias, 0), s.qtde,
-                                                       s.dias)), '{}')
+    -- Per restriction: the limit, its window in days, what the client's orders entered in the
+    -- window hold of the product and packaging, and the days since the first of them. The
+    -- client's orders of the longest window are read by the index of a client's orders by entry
+    -- time, all their lines by the orders' keys: never the product's lines of every order.
+    SELECT coalesce(jsonb_object_agg(rs.chave, jsonb_build_array(rs.limite, rs.dias, rs.qtde,
+                                                                 rs.idade)), '{}')
     INTO v_restr
-    FROM restrvenda rv
-    CROSS JOIN LATERAL (
-        SELECT coalesce(sum(coalesce(pviqtde, 0)), 0) AS qtde,
-               coalesce((date(now()) - date(min(pvcadhorario))), 0) AS dias
-        FROM pvi JOIN pv ON pvcod = pvipvcod
-        WHERE pvsta NOT IN ('EX', 'AP') AND pvempparcod = rv.restrvendaempparcod
-          AND pviprocod = rv.restrvendaprocod AND pviuvecod = rv.restrvendauvecod
-          AND date(pvcadhorario) BETWEEN date(now()) - coalesce(rv.restrvendadias, 0)
-                                     AND date(now())
-          AND pvcliparcod = p_cliente) s
-    WHERE rv.restrvendaempparcod = p_empresa AND rv.restrvendaprocod = ANY (p_produto)
-      AND coalesce(rv.restrvendaqtde, 0) > 0;
+    FROM (
+        SELECT rv.restrvendaprocod || ':' || rv.restrvendauvecod AS chave,
+               rv.restrvendaqtde AS limite, coalesce(rv.restrvendadias, 0) AS dias,
+               coalesce(sum(j.qtde), 0) AS qtde, coalesce(date(now()) - min(j.dia), 0) AS idade
+        FROM restrvenda rv
+        LEFT JOIN (
+            SELECT i.pviprocod AS procod, i.pviuvecod AS uvecod, date(p.pvcadhorario) AS dia,
+                   sum(coalesce(i.pviqtde, 0)) AS qtde
+            FROM pv p
+            JOIN pvi i ON i.pvipvempparcod = p.pvempparcod AND i.pvipvcod = p.pvcod
+            WHERE p.pvcliparcod = p_cliente AND p.pvempparcod = p_empresa
+              AND p.pvsta NOT IN ('EX', 'AP')
+              AND p.pvcadhorario >= date(now())
+                  - (SELECT coalesce(max(coalesce(x.restrvendadias, 0)), 0) FROM restrvenda x
+                     WHERE x.restrvendaempparcod = p_empresa
+                       AND x.restrvendaprocod = ANY (p_produto)
+                       AND coalesce(x.restrvendaqtde, 0) > 0)
+              AND p.pvcadhorario < date(now()) + 1
+            GROUP BY 1, 2, 3
+        ) j ON j.procod = rv.restrvendaprocod AND j.uvecod = rv.restrvendauvecod
+           AND j.dia >= date(now()) - coalesce(rv.restrvendadias, 0)
+        WHERE rv.restrvendaempparcod = p_empresa AND rv.restrvendaprocod = ANY (p_produto)
+          AND coalesce(rv.restrvendaqtde, 0) > 0
+        GROUP BY rv.restrvendaprocod, rv.restrvendauvecod, rv.restrvendaqtde, rv.restrvendadias
+    ) rs;
 
     -- What the order's lines hold already counts as used: each line takes it back below.
     IF NOT p_contabil THEN

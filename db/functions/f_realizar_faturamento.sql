@@ -437,7 +437,8 @@ BEGIN
                                  cpr_notafiscal, cpr_cc_id, cprnfcod)
                 VALUES (p_empresa, conta, 'CRC', o.opnf_conta_id, 'FT', v.pvcliparcod,
                         v.pvcliparcod, numeros[k], series[k], 'N', p_agora::date, p_agora::date,
-                        valor, 'Referente a saida de Mercadoria', p_funcionario, v.pvrcaparcod, 1,
+                        valor, 'Referente a saida de Mercadoria', p_funcionario,
+                        NULLIF(v.pvrcaparcod, 0), 1,
                         numeros[k]::text, o.opnf_cc_id, nf_cod);
                 base_venc := CASE WHEN c.conffatdsaid = 'S' THEN p_saida::date ELSE p_agora::date END;
                 situacao := CASE WHEN c.confefetivarauto = 'S' THEN 'E' ELSE 'A' END;
@@ -484,7 +485,7 @@ BEGIN
                                 l.v, l.tc, v.pvcliparcod, 'Referente a saida de Mercadoria',
                                 l.venc, p_agora::date, 1, numeros[k] || '-' || l.k,
                                 numeros[k] || '-' || series[k], o.opnf_conta_id, p_agora::date,
-                                v.pvrcaparcod, o.opnf_cc_id)
+                                NULLIF(v.pvrcaparcod, 0), o.opnf_cc_id)
                         RETURNING doccod INTO doc_cod;
                         INSERT INTO docs (docsdocempparcod, docsdoccod, docsdocsta, docsd,
                                           docsfunparcod)

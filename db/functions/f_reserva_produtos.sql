@@ -5,9 +5,10 @@
 -- (op "AA" or "SP") its baskets still to produce times the item's quantity per basket (through
 -- the index of order items by product); 0 where none. One row
 -- per distinct product. Plain SQL, so the planner folds it into the statement that joins it:
--- driven by the products (each one's lines through the index of lines by product, each line's
--- order by its key), never a scan of the company's orders. Writes nothing and locks nothing:
--- the caller holds the stock rows' locks.
+-- driven by the products (each one's open lines through the partial index of the lines of
+-- orders neither billed nor deleted, pvi_aberto_produto_idx, each line's order by its key),
+-- never a scan of the company's orders nor of the lines a product had in orders long billed.
+-- Writes nothing and locks nothing: the caller holds the stock rows' locks.
 CREATE OR REPLACE FUNCTION f_reserva_produtos(p_empresa integer, p_produtos integer[])
 RETURNS TABLE (procod integer, qtde double precision)
 LANGUAGE sql STABLE
@@ -31,6 +32,7 @@ AS $$
                          AND o2.opsta IN ('AA', 'SP')), 0)
     FROM (SELECT DISTINCT unnest(p_produtos) AS procod) pr
     LEFT JOIN pvi i ON i.pviprocod = pr.procod AND i.pvipvempparcod = p_empresa
+                   AND i.pvipvaberto
     LEFT JOIN pv p ON p.pvempparcod = i.pvipvempparcod AND p.pvcod = i.pvipvcod
     LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
     GROUP BY pr.procod

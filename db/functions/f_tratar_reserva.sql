@@ -11,6 +11,8 @@
 -- so that a relative update in progress is waited for and not overwritten. Only rows whose value
 -- changes are written. Returns the number of rows written. With a product list the work is driven
 -- by the products (f_reserva_produtos, the same rule), never a scan of the company's orders.
+-- Either way only the lines of orders neither billed nor deleted are read (pvi.pvipvaberto and
+-- its partial index): a billed or deleted order holds nothing by the rule above.
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer, p_produtos integer[])
 RETURNS integer
 LANGUAGE plpgsql
@@ -29,10 +31,10 @@ BEGIN
             SELECT i.pviprocod AS procod,
                    sum(CASE WHEN p.pvsit = 'DIGITANDO' THEN coalesce(i.pviqtderes, 0)
                             ELSE coalesce(i.pviqtdeate, 0) END * coalesce(i.pviuvemult, 1)) AS qtde
-            FROM pv p
-            JOIN pvi i ON i.pvipvempparcod = p.pvempparcod AND i.pvipvcod = p.pvcod
+            FROM pvi i
+            JOIN pv p ON p.pvempparcod = i.pvipvempparcod AND p.pvcod = i.pvipvcod
             LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
-            WHERE p.pvempparcod = p_empresa
+            WHERE i.pvipvempparcod = p_empresa AND i.pvipvaberto
               AND CASE WHEN p.pvsit = 'DIGITANDO' THEN coalesce(p.pvsta, '') NOT IN ('EX', 'FT')
                        ELSE p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
                             AND coalesce(o.opnfsta, '') <> 'C' END

@@ -119,7 +119,9 @@ CREATE TABLE pv (
 );
 ALTER SEQUENCE pv_pvcod_seq OWNED BY pv.pvcod;
 CREATE UNIQUE INDEX pv_pvcod_key ON pv (pvcod);
-CREATE INDEX pv_pvcliparcod_idx ON pv (pvcliparcod);
+-- A client's orders by entry time: the sale restriction's window (f_corte_estoque_pv) reads only
+-- the client's orders of its last days, however long the client's history.
+CREATE INDEX pv_pvcliparcod_pvcadhorario_idx ON pv (pvcliparcod, pvcadhorario);
 CREATE INDEX pv_pvrcaparcod_idx ON pv (pvrcaparcod);
 CREATE INDEX pv_pvplpgcod_idx ON pv (pvplpgcod);
 CREATE INDEX pv_pvtmecod_idx ON pv (pvtmecod);
@@ -129,12 +131,28 @@ CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
 -- One order per basket production order (a deleted order gives its production order up).
 CREATE UNIQUE INDEX pv_pvcbopcod_key ON pv (pvcbopcod);
 CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
+-- The orders not yet invoiced that hold stock, by client and by guarantor: the available credit
+-- (f_calc_clilimdisp) sums their attended totals at every order save, and reads only these,
+-- never the client's billed history.
+CREATE INDEX pv_abertos_cliente_idx ON pv (pvcliparcod)
+    WHERE pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN');
+CREATE INDEX pv_abertos_avalista_idx ON pv (pvavalparcod)
+    WHERE pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN');
 CREATE INDEX pv_pvcliendcod_idx ON pv (pvcliendcod);
 CREATE INDEX pv_pvpropcod_idx ON pv (pvpropcod);
 -- The order and the invoice an order was copied from (0 or NULL: none, so no key): the re-use
 -- checks and the deletion's refusal look orders up by them.
 CREATE INDEX pv_pvrefpvcod_idx ON pv (pvrefpvcod);
 CREATE INDEX pv_pvrefnfcod_idx ON pv (pvrefnfcod);
+-- The representative's supervisor, the carrier and the payment plan's price-book column of an
+-- order (NULL: none).
+ALTER TABLE pv ADD CONSTRAINT pv_pvclpcod_fkey FOREIGN KEY (pvclpcod) REFERENCES clp (clpcod);
+CREATE INDEX pv_pvclpcod_idx ON pv (pvclpcod);
+ALTER TABLE pv ADD CONSTRAINT pv_pvsupparcod_fkey
+    FOREIGN KEY (pvsupparcod) REFERENCES supervisor (sup_parcod);
+ALTER TABLE pv ADD CONSTRAINT pv_pvtranspparcod_fkey
+    FOREIGN KEY (pvtranspparcod) REFERENCES forn (forparcod);
+CREATE INDEX pv_pvtranspparcod_idx ON pv (pvtranspparcod);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pv', 'pvcanal', 'pvca', NULL),
@@ -354,6 +372,8 @@ CREATE TABLE pvi (
     pviprocodst integer,
     pviuvessegcodst integer,
     pvicbprocod integer,                    -- basket product the line was exploded from, NULL none
+    pvipvaberto boolean NOT NULL DEFAULT true, -- false once the order is billed ("FT") or deleted
+                                            -- ("EX"): kept by the trigger pv_linhas_abertas
     CONSTRAINT pvi_pkey PRIMARY KEY (pvipvempparcod, pvipvcod, pviseq),
     CONSTRAINT pvi_pv_fkey FOREIGN KEY (pvipvempparcod, pvipvcod)
         REFERENCES pv (pvempparcod, pvcod) ON DELETE CASCADE,
@@ -366,6 +386,10 @@ CREATE INDEX pvi_pviprocod_idx ON pvi (pviprocod);
 CREATE INDEX pvi_pviuvecod_idx ON pvi (pviuvecod);
 CREATE INDEX pvi_pvi_cesta_id_idx ON pvi (pvi_cesta_id);
 CREATE INDEX pvi_pvicbprocod_idx ON pvi (pvicbprocod);
+-- The lines of the orders neither billed nor deleted, by product: the reservation's recount
+-- (f_reserva_produtos, f_tratar_reserva) reads these, never the lines a product has had in
+-- every order since the company began.
+CREATE INDEX pvi_aberto_produto_idx ON pvi (pvipvempparcod, pviprocod) WHERE pvipvaberto;
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pvi', 'pviuvecod', 'pviuvessegcod', NULL),
@@ -395,6 +419,43 @@ $$;
 
 CREATE TRIGGER pvi_pviseq BEFORE INSERT ON pvi
     FOR EACH ROW EXECUTE FUNCTION f_pvi_pviseq();
+
+-- pvi.pvipvaberto follows its order: an order that becomes billed or deleted ("FT", "EX") marks
+-- its lines closed, one brought back from either marks them open again. A new line starts open
+-- (the default), and so does a line moved to another order (its new order may be open): an
+-- open mark on a closed order's line only costs the recount a visit (it still reads the
+-- order's status), a closed mark on an open order's line would lose its reservation.
+CREATE OR REPLACE FUNCTION f_pv_fechado(p_status varchar) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce(p_status, '') IN ('FT', 'EX')
+$$;
+
+CREATE OR REPLACE FUNCTION f_pv_linhas_abertas() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE pvi SET pvipvaberto = NOT f_pv_fechado(NEW.pvsta)
+    WHERE pvipvempparcod = NEW.pvempparcod AND pvipvcod = NEW.pvcod
+      AND pvipvaberto = f_pv_fechado(NEW.pvsta);
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER pv_linhas_abertas AFTER UPDATE OF pvsta ON pv
+    FOR EACH ROW WHEN (f_pv_fechado(OLD.pvsta) <> f_pv_fechado(NEW.pvsta))
+    EXECUTE FUNCTION f_pv_linhas_abertas();
+
+CREATE OR REPLACE FUNCTION f_pvi_aberto_ao_mudar_de_pedido() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.pvipvaberto := true;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER pvi_aberto_ao_mudar_de_pedido BEFORE UPDATE OF pvipvempparcod, pvipvcod ON pvi
+    FOR EACH ROW WHEN (NEW.pvipvempparcod IS DISTINCT FROM OLD.pvipvempparcod
+                       OR NEW.pvipvcod IS DISTINCT FROM OLD.pvipvcod)
+    EXECUTE FUNCTION f_pvi_aberto_ao_mudar_de_pedido();
 
 -- Negotiated instalments of an order.
 CREATE TABLE pvplpg (

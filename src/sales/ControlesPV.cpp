@@ -1,21 +1,91 @@
 #include "sales/ControlesPV.h"
 
+#include <QGridLayout>
 #include <QStringList>
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
 
 TEdit *CriaExibicao(QWidget *pai, const QString &nome)
 {
     auto *e = new TEdit(pai);
     e->SetName(nome);
     e->SetReadOnly(true);
+    return e;
+}
+
+TDBRadioGroup *CriaTipoFretePV(QWidget *pai, TDataSource *fonte)
+{
+    auto *r = new TDBRadioGroup(pai);
+    r->SetName(QStringLiteral("DBRadioGroupTipoFrete"));
+    r->SetCaption(QStringLiteral("Tipo de Frete"));
+    r->SetColumns(4);
+    for (const auto &[item, valor] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"Emitente", "0"}, {"Destinatário", "1"}, {"Terceiros", "2"}, {"Sem Frete", "9"}}) {
+        r->Items().Add(QString::fromUtf8(item));
+        r->Values().Add(QString::fromLatin1(valor));
+    }
+    r->SetDataSource(fonte);
+    r->SetDataField(QStringLiteral("pvtipofrete"));
+    return r;
+}
+
+TDBCheckBox *CriaBloqueioPV(QWidget *pai, TDataSource *fonte, const QString &caption)
+{
+    auto *c = new TDBCheckBox(pai);
+    c->SetName(QStringLiteral("DBCheckBoxBloq"));
+    c->SetCaption(caption);
+    c->SetDataSource(fonte);
+    c->SetDataField(QStringLiteral("pvbloq"));
+    c->SetValueChecked(QStringLiteral("S"));
+    c->SetValueUnchecked(QStringLiteral("N"));
+    c->SetReadOnly(true);
+    return c;
+}
+
+TFaixaTotaisPV::TFaixaTotaisPV(QWidget *painel, TDataSource *fonte)
+    : painel_(painel), grade_(new QGridLayout(painel)), fonte_(fonte)
+{
+}
+
+void TFaixaTotaisPV::Poe(const char *rotulo, QWidget *controle)
+{
+    grade_->addWidget(new TLabel(QString::fromUtf8(rotulo), painel_), 0, coluna_);
+    grade_->addWidget(controle, 1, coluna_++);
+}
+
+TEdit *TFaixaTotaisPV::Edit(const char *nome, const char *rotulo)
+{
+    auto *e = new TEdit(painel_);
+    e->SetName(QString::fromLatin1(nome));
+    Poe(rotulo, e);
+    return e;
+}
+
+TEdit *TFaixaTotaisPV::Exibicao(const char *nome, const char *rotulo)
+{
+    TEdit *e = CriaExibicao(painel_, QString::fromLatin1(nome));
+    Poe(rotulo, e);
+    return e;
+}
+
+TDBEdit *TFaixaTotaisPV::Campo(const char *nome, const char *campo, const char *rotulo, bool dica)
+{
+    TDBEdit *e =
+        CriaCampoPV(painel_, QString::fromLatin1(nome), fonte_, QString::fromLatin1(campo));
+    if (dica)
+        e->SetHint(QStringLiteral("Este valor de desconto será aplicado proporcionalmente nos "
+                                  "Itens da Nota Fiscal"));
+    Poe(rotulo, e);
     return e;
 }
 
@@ -70,22 +140,39 @@ TBitBtn *CriaBotaoPV(QWidget *pai, const QString &nome, const QString &caption)
 
 void MontaComandosItensPV(TUpdateSQL &us, std::initializer_list<const char *> colunas)
 {
+    MontaComandosItensPV(
+        us, colunas,
+        QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = "
+                       ":OLD_pvipvcod and pviprocod = :OLD_pviprocod and "
+                       "pviuvessegcod = :OLD_pviuvessegcod"),
+        {});
+}
+
+const QString ChaveLinhaSequenciaPV =
+    QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod and "
+                   "pviuvecod = :OLD_pviuvecod and pviseq = :OLD_pviseq");
+
+void MontaComandosItensPV(TUpdateSQL &us, std::initializer_list<const char *> colunas,
+                          const QString &chave, std::initializer_list<const char *> soInsercao,
+                          const QString &exclusao)
+{
     QStringList sets;
     QStringList nomes;
-    QStringList valores;
     for (const char *c : colunas) {
         const QString nome = QString::fromLatin1(c);
         sets << nome + QStringLiteral(" = :") + nome;
         nomes << nome;
-        valores << QLatin1Char(':') + nome;
     }
-    const QString chave =
-        QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod "
-                       "and pviprocod = :OLD_pviprocod and pviuvessegcod = :OLD_pviuvessegcod");
+    for (const char *c : soInsercao)
+        nomes << QString::fromLatin1(c);
+    QStringList valores;
+    for (const QString &nome : nomes)
+        valores << QLatin1Char(':') + nome;
     us.ModifySQL().SetText(QStringLiteral("update pvi set ") + sets.join(QStringLiteral(", ")) +
                            chave);
     us.InsertSQL().SetText(QStringLiteral("insert into pvi (") + nomes.join(QStringLiteral(", ")) +
                            QStringLiteral(") values (") + valores.join(QStringLiteral(", ")) +
                            QStringLiteral(")"));
-    us.DeleteSQL().SetText(QStringLiteral("delete from pvi") + chave);
+    us.DeleteSQL().SetText(QStringLiteral("delete from pvi") +
+                           (exclusao.isEmpty() ? chave : exclusao));
 }

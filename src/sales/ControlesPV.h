@@ -5,10 +5,13 @@
 #include <initializer_list>
 #include <utility>
 
+class QGridLayout;
 class QWidget;
 class TBitBtn;
 class TDataSource;
 class TDBEdit;
+class TDBCheckBox;
+class TDBRadioGroup;
 class TUpdateSQL;
 class TDBGrid;
 class TEdit;
@@ -33,5 +36,40 @@ TBitBtn *CriaBotaoPV(QWidget *pai, const QString &nome,
 // order, product and packaging subsegment (the old values for update and delete); the line's
 // pviseq is left to the insert trigger.
 void MontaComandosItensPV(TUpdateSQL &us, std::initializer_list<const char *> colunas);
+// The same with the line named by `chave` (a where clause over :OLD_ values); `soInsercao`
+// are written by the insert only, and `exclusao` (the key when empty) names the deleted line.
+void MontaComandosItensPV(TUpdateSQL &us, std::initializer_list<const char *> colunas,
+                          const QString &chave, std::initializer_list<const char *> soInsercao,
+                          const QString &exclusao = QString());
+// "Tipo de Frete" over pvtipofrete in four columns: "Emitente" 0, "Destinatário" 1, "Terceiros"
+// 2, "Sem Frete" 9.
+TDBRadioGroup *CriaTipoFretePV(QWidget *pai, TDataSource *fonte);
+// The read-only check box of the order's block (pvbloq "S"/"N").
+TDBCheckBox *CriaBloqueioPV(QWidget *pai, TDataSource *fonte, const QString &caption);
+
+// The totals strip of an order screen: controls side by side, each under its caption, over the
+// order's data source; the discount hint ("Este valor de desconto será aplicado
+// proporcionalmente nos Itens da Nota Fiscal") on the fields that take it.
+class TFaixaTotaisPV
+{
+public:
+    TFaixaTotaisPV(QWidget *painel, TDataSource *fonte);
+    // An edit the user types in.
+    TEdit *Edit(const char *nome, const char *rotulo);
+    // A read-only display.
+    TEdit *Exibicao(const char *nome, const char *rotulo);
+    // A field of the order; `dica`: with the discount hint.
+    TDBEdit *Campo(const char *nome, const char *campo, const char *rotulo, bool dica = false);
+
+private:
+    void Poe(const char *rotulo, QWidget *controle);
+    QWidget *painel_;
+    QGridLayout *grade_;
+    TDataSource *fonte_;
+    int coluna_ = 0;
+};
+
+// The key of the lines that carry a sequence: company, order, packaging and sequence.
+extern const QString ChaveLinhaSequenciaPV;
 // Money fields of a query: "#,##0.00".
 void DeclaraCamposDinheiro(TQuery &consulta, std::initializer_list<const char *> campos);

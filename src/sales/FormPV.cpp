@@ -105,24 +105,17 @@ TBitBtn *Botao(QWidget *pai, const QString &nome, const QString &caption = QStri
 
 } // namespace
 
-TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
+TFormPV::TFormPV(QWidget *parent)
+    : TFormPedidoVenda(parent, QStringLiteral("FormPV"), QStringLiteral("Pedido de Venda"))
 {
-    setObjectName(QStringLiteral("FormPV"));
-    SetCaption(QStringLiteral("Pedido de Venda"));
-    SetKeyPreview(true);
     resize(1000, 680);
     CriaDados();
     MontaTela();
     PreencheSituacoes();
 
-    tbNovo->OnClick = {this, &TFormPV::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPV::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPV::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormPV::tbExcluirClick};
-    tbBuscar->OnClick = {this, &TFormPV::tbBuscarClick};
+    LigaEventosPedido();
     tbAutorizacao->OnClick = {this, &TFormPV::tbAutorizacaoClick};
     tbImportarProposta->OnClick = {this, &TFormPV::tbImportarPropostaClick};
-    tbSair->OnClick = {this, &TFormPV::tbSairClick};
     tbImprPed->OnClick = {this, &TFormPV::tbImprPedClick};
     tbMapear->OnClick = {this, &TFormPV::tbMapearClick};
     tbMontarCarregamentoRota->OnClick = {this, &TFormPV::tbMontarCarregamentoRotaClick};
@@ -133,12 +126,6 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     PageControl1->OnChanging = [this](QObject *s, bool &permite) {
         permite = PageControl1Changing(s);
     };
-    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
-    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
-    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
-    QueryPV->AfterScroll = {this, [this](TDataSet &) { RecarregarPedido(); }};
-    DsPV->OnStateChange = {this, &TFormPV::DsPVStateChange};
-    OnClose = {this, &TFormPV::FormClose};
     PageControl1->OnChange = {this, &TFormPV::PageControl1Change};
     LigaLookupsCabecalho();
     // The scheduled date takes the focus colours; the order's date accepts digits only.
@@ -154,9 +141,7 @@ TFormPV::~TFormPV() = default;
 
 void TFormPV::CriaDados()
 {
-    QueryPV = new TQuery(&dbvux(), this);
-    QueryPV->setObjectName(QStringLiteral("QueryPV"));
-    QueryPV->SQL().SetText(
+    CriaDadosPedido(
         QStringLiteral("select pv.*,coalesce(descpvcod,0) as descpvcod\n"
                        "from pv\n"
                        "left join descpv on descpvtipo = 'P'\n"
@@ -165,12 +150,30 @@ void TFormPV::CriaDados()
                        "and coalesce(descpvpviseq,0)    = 0\n"
                        "and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')\n"
                        "where pvcod = :0\n"
-                       "and pvempparcod = :1"));
-    QueryPV->SetCachedUpdates(true);
-    UsPV = new TUpdateSQL(this);
-    UsPV->setObjectName(QStringLiteral("UsPV"));
-    UsPV->DeleteSQL().SetText(QStringLiteral("delete from pv where pvcod = :OLD_pvcod"));
-    QueryPV->SetUpdateObject(UsPV);
+                       "and pvempparcod = :1"),
+        QStringLiteral("delete from pv where pvcod = :OLD_pvcod"),
+        QStringLiteral(
+            "select pvi.*\n"
+            ",cast(case when pviqtde > pviqtdeate then 'S' else 'N' end as varchar(2)) as "
+            "ultrapassaEstoqueDisponivel\n"
+            ",prodes,uvedivunit,marcasdes,proref,pvipedcli\n"
+            ",descpvdesctab\n"
+            ",descpvdescsolicitado\n"
+            ",coalesce(descpvcod,0) as descpvcod\n"
+            ",coalesce(descpvparecer,'') as descpvparecer\n"
+            "from pvi\n"
+            "join pro on procod = pviprocod\n"
+            "join marcas on marcascod = promarcascod\n"
+            "join uve on procod = uveprocod\n"
+            "and uvecod = pviuvecod\n"
+            "left join descpv on descpvtipo = 'I'\n"
+            "and descpvpvcod = pvipvcod\n"
+            "and descpvpviprocod = pviprocod\n"
+            "and descpvpviseq = pviseq\n"
+            "and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')\n"
+            "where   pvipvcod = :0\n"
+            "and pvipvempparcod = :1\n"
+            "order by pviseq"));
     QueryPV->AddField(QStringLiteral("pvcod"), ftInteger, 0)
         .SetDisplayLabel(QStringLiteral("Código"));
     QueryPV->AddField(QStringLiteral("pvcliparcod"), ftInteger, 0)
@@ -206,68 +209,19 @@ void TFormPV::CriaDados()
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
     DsPV->SetAutoEdit(false);
 
-    QueryPVI = new TQuery(&dbvux(), this);
-    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
-    QueryPVI->SQL().SetText(QStringLiteral(
-        "select pvi.*\n"
-        ",cast(case when pviqtde > pviqtdeate then 'S' else 'N' end as varchar(2)) as "
-        "ultrapassaEstoqueDisponivel\n"
-        ",prodes,uvedivunit,marcasdes,proref,pvipedcli\n"
-        ",descpvdesctab\n"
-        ",descpvdescsolicitado\n"
-        ",coalesce(descpvcod,0) as descpvcod\n"
-        ",coalesce(descpvparecer,'') as descpvparecer\n"
-        "from pvi\n"
-        "join pro on procod = pviprocod\n"
-        "join marcas on marcascod = promarcascod\n"
-        "join uve on procod = uveprocod\n"
-        "and uvecod = pviuvecod\n"
-        "left join descpv on descpvtipo = 'I'\n"
-        "and descpvpvcod = pvipvcod\n"
-        "and descpvpviprocod = pviprocod\n"
-        "and descpvpviseq = pviseq\n"
-        "and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')\n"
-        "where   pvipvcod = :0\n"
-        "and pvipvempparcod = :1\n"
-        "order by pviseq"));
-    QueryPVI->SetCachedUpdates(true);
-    UsPVI = new TUpdateSQL(this);
-    UsPVI->setObjectName(QStringLiteral("UsPVI"));
-    UsPVI->DeleteSQL().SetText(QStringLiteral(
-        "delete from pvi where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod "
-        "and pviuvecod = :OLD_pviuvecod and pviseq = :OLD_pviseq and pviprocod = "
-        ":OLD_pviprocod"));
-    {
-        // The columns the screen writes; a modify writes only those a row changed.
-        const char *const colunas[] = {
-            "pvicadusuparcod", "pvicadhorario",  "pvialtusuparcod", "pvialthorario",
-            "pvicanal",        "pvipvempparcod", "pvipvcod",        "pviprocod",
-            "pviuvecod",       "pviuvedes",      "pviuveun",        "pviuvemult",
-            "pviqtde",         "pviqtdeate",     "pviqtdeatecar",   "pvivltab",
-            "pvivlven",        "pvivltotal",     "pvicustocompra",  "pvicustoreal",
-            "pvipromcod",      "pvidescqtdecod", "pvivlst",         "pvivlipi",
-            "pviseq",          "pvibasedebcred", "pvidescflex",     "pviinfadprod",
-            "pvipedcli",       "pvimetrocubico", "pvi_cesta_id",    "pvivcfi",
-            "pvivcme",         "pvivcmf",        "pvivccb",         "pvivlfrete"};
-        QStringList valores;
-        QStringList atribuicoes;
-        QStringList nomes;
-        for (const char *coluna : colunas) {
-            const QString c = QString::fromLatin1(coluna);
-            nomes << c;
-            valores << QLatin1Char(':') + c;
-            atribuicoes << c + QStringLiteral(" = :") + c;
-        }
-        UsPVI->InsertSQL().SetText(QStringLiteral("insert into pvi (") +
-                                   nomes.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                                   valores.join(QStringLiteral(", ")) + QStringLiteral(")"));
-        UsPVI->ModifySQL().SetText(
-            QStringLiteral("update pvi set ") + atribuicoes.join(QStringLiteral(", ")) +
-            QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = "
-                           ":OLD_pvipvcod and pviuvecod = :OLD_pviuvecod and pviseq = "
-                           ":OLD_pviseq"));
-    }
-    QueryPVI->SetUpdateObject(UsPVI);
+    // The columns the screen writes; a modify writes only those a row changed.
+    MontaComandosItensPV(*UsPVI,
+                         {"pvicadusuparcod", "pvicadhorario",  "pvialtusuparcod", "pvialthorario",
+                          "pvicanal",        "pvipvempparcod", "pvipvcod",        "pviprocod",
+                          "pviuvecod",       "pviuvedes",      "pviuveun",        "pviuvemult",
+                          "pviqtde",         "pviqtdeate",     "pviqtdeatecar",   "pvivltab",
+                          "pvivlven",        "pvivltotal",     "pvicustocompra",  "pvicustoreal",
+                          "pvipromcod",      "pvidescqtdecod", "pvivlst",         "pvivlipi",
+                          "pviseq",          "pvibasedebcred", "pvidescflex",     "pviinfadprod",
+                          "pvipedcli",       "pvimetrocubico", "pvi_cesta_id",    "pvivcfi",
+                          "pvivcme",         "pvivcmf",        "pvivccb",         "pvivlfrete"},
+                         ChaveLinhaSequenciaPV, {},
+                         ChaveLinhaSequenciaPV + QStringLiteral(" and pviprocod = :OLD_pviprocod"));
     DsPVI = CriaFonteCadastro(this, QStringLiteral("DsPVI"), QueryPVI);
     DsPVI->SetAutoEdit(false);
 
@@ -298,39 +252,23 @@ void TFormPV::CriaDados()
 
 void TFormPV::MontaTela()
 {
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBarraTopo(ToolBar1);
-    tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
-                           QStringLiteral("Novo pedido"), 0);
-    tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
-                              QStringLiteral("Alterar o pedido"), 1);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Gravar o pedido"), 2);
-    tbExcluir = AdicionaBotao(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"),
-                              QStringLiteral("Excluir o pedido"), 3);
-    tbImportarProposta =
-        AdicionaBotao(ToolBar1, QStringLiteral("tbImportarProposta"),
-                      QStringLiteral("Importar Proposta"), QStringLiteral("Importar Proposta"), 4);
-    tbBuscar = AdicionaBotao(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
-                             QStringLiteral("Buscar pedido"), 5);
-    tbImprPed = AdicionaBotao(ToolBar1, QStringLiteral("tbImprPed"), QStringLiteral("Impr.&Ped"),
-                              QStringLiteral("Imprimir o pedido"), 6);
-    tbMapear = AdicionaBotao(ToolBar1, QStringLiteral("tbMapear"), QStringLiteral("Mapear"),
-                             QStringLiteral("Mapa de separação"), 6);
-    tbAutorizacao =
-        AdicionaBotao(ToolBar1, QStringLiteral("tbAutorizacao"),
-                      QStringLiteral("Autorização [F12]"), QStringLiteral("Autorização"), 7);
-    tbMontarCarregamentoRota = AdicionaBotao(ToolBar1, QStringLiteral("tbMontarCarregamentoRota"),
-                                             QStringLiteral("Carreg. p/ Rota"),
-                                             QStringLiteral("Montagem de Carregamento"), 8);
-    tbMontarCarregamentoPedido = AdicionaBotao(
-        ToolBar1, QStringLiteral("tbMontarCarregamentoPedido"), QStringLiteral("Carreg. p/ Ped"),
-        QStringLiteral("Carregamento por Pedido"), 8);
-    tbFaturarPedido =
-        AdicionaBotao(ToolBar1, QStringLiteral("tbFaturarPedido"), QStringLiteral("Faturar Ped."),
-                      QStringLiteral("Faturar Pedido"), 9);
-    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 10);
+    CriaBarraPedido();
+    tbNovo = BotaoBarra("tbNovo", "&Novo", "Novo pedido");
+    tbAlterar = BotaoBarra("tbAlterar", "&Alterar", "Alterar o pedido");
+    tbGravar = BotaoBarra("tbGravar", "&Gravar", "Gravar o pedido");
+    tbExcluir = BotaoBarra("tbExcluir", "&Excluir", "Excluir o pedido");
+    tbImportarProposta = BotaoBarra("tbImportarProposta", "Importar Proposta");
+    tbBuscar = BotaoBarra("tbBuscar", "&Buscar", "Buscar pedido");
+    tbImprPed = BotaoBarra("tbImprPed", "Impr.&Ped", "Imprimir o pedido");
+    // Printing and mapping share their picture, as the two loadings do.
+    tbMapear = BotaoBarra("tbMapear", "Mapear", "Mapa de separação", 6);
+    tbAutorizacao = BotaoBarra("tbAutorizacao", "Autorização [F12]", "Autorização");
+    tbMontarCarregamentoRota =
+        BotaoBarra("tbMontarCarregamentoRota", "Carreg. p/ Rota", "Montagem de Carregamento");
+    tbMontarCarregamentoPedido =
+        BotaoBarra("tbMontarCarregamentoPedido", "Carreg. p/ Ped", "Carregamento por Pedido", 8);
+    tbFaturarPedido = BotaoBarra("tbFaturarPedido", "Faturar Ped.", "Faturar Pedido");
+    tbSair = BotaoBarra("tbSair", "&Sair", "Retorna");
 
     QWidget *c = Cliente();
     auto *v = new QVBoxLayout(c);
@@ -365,24 +303,14 @@ void TFormPV::MontaTela()
     hf->addWidget(DBEditProposta);
     v->addWidget(faixa);
 
-    PageControl1 = new TPageControl(c);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    auto pagina = [this](const QString &nome, const QString &caption) {
-        auto *p = new TTabSheet(PageControl1);
-        p->SetName(nome);
-        p->SetCaption(caption);
-        return p;
-    };
-    tsPedido = pagina(QStringLiteral("tsPedido"), QStringLiteral("Pedido"));
-    tsItens = pagina(QStringLiteral("tsItens"), QStringLiteral("Itens do Pedido"));
-    tsPlanoNegociado =
-        pagina(QStringLiteral("tsPlanoNegociado"), QStringLiteral("Plano Negociado"));
-    tsDebCred = pagina(QStringLiteral("tsDebCred"), QStringLiteral("Débito/Crédito do Vendedor"));
-    tsExtrato =
-        pagina(QStringLiteral("tsExtrato"), QStringLiteral("Extrato Financeiro do Cliente"));
-    tsHistorico =
-        pagina(QStringLiteral("tsHistorico"), QStringLiteral("Histórico de Compras do Cliente"));
-    tsMensagem = pagina(QStringLiteral("tsMensagem"), QStringLiteral("Mensagem de Gravação"));
+    CriaPaginasPedido(c);
+    tsPedido = PaginaPedido("tsPedido", "Pedido");
+    tsItens = PaginaPedido("tsItens", "Itens do Pedido");
+    tsPlanoNegociado = PaginaPedido("tsPlanoNegociado", "Plano Negociado");
+    tsDebCred = PaginaPedido("tsDebCred", "Débito/Crédito do Vendedor");
+    tsExtrato = PaginaPedido("tsExtrato", "Extrato Financeiro do Cliente");
+    tsHistorico = PaginaPedido("tsHistorico", "Histórico de Compras do Cliente");
+    tsMensagem = PaginaPedido("tsMensagem", "Mensagem de Gravação");
     v->addWidget(PageControl1, 1);
 
     // Header page: it scrolls on a small display, so the totals strip below the pages stays in
@@ -449,15 +377,8 @@ void TFormPV::MontaTela()
     DBRadioGroupSta->SetDataSource(DsPV);
     DBRadioGroupSta->SetDataField(QStringLiteral("pvsta"));
     g->addWidget(DBRadioGroupSta, 1, 6, 3, 4);
-    DBCheckBoxBloq = new TDBCheckBox(tsPedido);
-    DBCheckBoxBloq->SetName(QStringLiteral("DBCheckBoxBloq"));
-    DBCheckBoxBloq->SetCaption(QStringLiteral("Bloqueado Auto."));
+    DBCheckBoxBloq = CriaBloqueioPV(tsPedido, DsPV, QStringLiteral("Bloqueado Auto."));
     DBCheckBoxBloq->SetHint(QStringLiteral("Pedido bloqueado com desconto para ser aprovado"));
-    DBCheckBoxBloq->SetDataSource(DsPV);
-    DBCheckBoxBloq->SetDataField(QStringLiteral("pvbloq"));
-    DBCheckBoxBloq->SetValueChecked(QStringLiteral("S"));
-    DBCheckBoxBloq->SetValueUnchecked(QStringLiteral("N"));
-    DBCheckBoxBloq->SetReadOnly(true);
     g->addWidget(DBCheckBoxBloq, 4, 6, 1, 2);
     bbDetalheBloqueio =
         Botao(tsPedido, QStringLiteral("bbDetalheBloqueio"), QStringLiteral("Detalhes Bloq."));
@@ -499,17 +420,7 @@ void TFormPV::MontaTela()
     DBEditPedCli =
         Campo(tsPedido, QStringLiteral("DBEditPedCli"), DsPV, QStringLiteral("pvpedcli"));
     g->addWidget(DBEditPedCli, linha, 3);
-    DBRadioGroupTipoFrete = new TDBRadioGroup(tsPedido);
-    DBRadioGroupTipoFrete->SetName(QStringLiteral("DBRadioGroupTipoFrete"));
-    DBRadioGroupTipoFrete->SetCaption(QStringLiteral("Tipo de Frete"));
-    DBRadioGroupTipoFrete->SetColumns(4);
-    for (const auto &[item, valor] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"Emitente", "0"}, {"Destinatário", "1"}, {"Terceiros", "2"}, {"Sem Frete", "9"}}) {
-        DBRadioGroupTipoFrete->Items().Add(QString::fromUtf8(item));
-        DBRadioGroupTipoFrete->Values().Add(QString::fromLatin1(valor));
-    }
-    DBRadioGroupTipoFrete->SetDataSource(DsPV);
-    DBRadioGroupTipoFrete->SetDataField(QStringLiteral("pvtipofrete"));
+    DBRadioGroupTipoFrete = CriaTipoFretePV(tsPedido, DsPV);
     g->addWidget(DBRadioGroupTipoFrete, linha, 4, 2, 6);
     ++linha;
     rotulo(QStringLiteral("Nota fiscal de referência"), linha, 0);
@@ -613,11 +524,6 @@ void TFormPV::MontaTela()
     v->addWidget(MontaFaixaTotais(c));
 }
 
-bool TFormPV::Editando() const
-{
-    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
-}
-
 void TFormPV::LeConfiguracao()
 {
     const int casas =
@@ -667,9 +573,7 @@ void TFormPV::FormCreate(QObject *sender)
     TFormBase::FormCreate(sender);
     LePrivilegiosTela(PodeIncluir, PodeAlterar, PodeExcluir);
     LeConfiguracao();
-    const QString caption = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
-    if (!caption.isEmpty())
-        bbPro->SetCaption(caption);
+    CarregaModoBuscaProduto(bbPro);
     PageControl1->SetActivePageIndex(0);
     PageControlObs->SetActivePageIndex(0);
     ProcuraPedidoInacabado();
@@ -746,8 +650,8 @@ void TFormPV::AbrePedido(int pvcod, int empresa)
 
 void TFormPV::AbreItensEParcelas()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     QueryPVI->Close();
     QueryPVI->Params()[0].SetAsInteger(pvcod);
     QueryPVI->Params()[1].SetAsInteger(empresa);
@@ -759,8 +663,8 @@ void TFormPV::AbreItensEParcelas()
 
 void TFormPV::RecarregarPedido()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     CarregaOpnf(QueryPV->FieldByName(QStringLiteral("pvopnfcod")).AsInteger(), OperacaoAtual);
 
     for (QString &o : ObservacoesCarregadas)
@@ -907,65 +811,9 @@ void TFormPV::GravarCabecalhoPedido()
     QueryPV->Edit();
 }
 
-void TFormPV::AdicionaEscritasPedido(TCommandBatch &lote, bool itens)
-{
-    const bool linhas = itens && QueryPVI->Active() && QueryPVI->UpdatesPending();
-    if (!QueryPV->UpdatesPending() && !linhas)
-        return;
-    // The order and its lines locked first (the program's lock order); what the lines hold of
-    // the kept reservation is kept before the writes and the stock rows whose share they change
-    // are moved after them, in the same round trip. A line deleted, or an order's status
-    // changed, releases what it held at once, not at the save.
-    const int pedido = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-    TTravasPedido travas;
-    travas.Empresa = empresa;
-    travas.Pedidos = {pedido};
-    travas.Linhas = true;
-    travas.Adiciona(lote);
-    AdicionaGuardaReservaPedido(lote, empresa, pedido);
-    // The header first, then the items.
-    QueryPV->AddUpdatesTo(lote);
-    if (linhas)
-        QueryPVI->AddUpdatesTo(lote);
-    AdicionaAjusteReservaPedido(lote, empresa, pedido);
-}
-
 void TFormPV::GravarCabecalhoEItens()
 {
-    // What the controls hold goes into the header first; the post and the return to edit then
-    // pass without telling the controls (the screen's state is set once, at the end, instead of
-    // for a moment of browsing in between).
-    const bool editando = Editando();
-    if (editando)
-        QueryPV->UpdateRecord();
-    QueryPV->DisableControls();
-    try {
-        QueryPV->Post();
-        TEscopoTransacao transacao(this);
-        // The header and the items: one round trip for both.
-        TCommandBatch lote(dbvux());
-        AdicionaEscritasPedido(lote, true);
-        if (lote.Count() > 0)
-            lote.Execute();
-        // The caches forget their changes once the rows are durable: at this commit, or at the
-        // commit of the caller's transaction (a general discount writes inside its own).
-        TControleTransacao::AposConfirmar([this] {
-            QueryPV->CommitUpdates();
-            if (QueryPVI->Active())
-                QueryPVI->CommitUpdates();
-        });
-        transacao.Confirmar();
-        QueryPV->Edit();
-    } catch (...) {
-        // A failed write keeps the changes pending and the order in edit; nothing is read while
-        // the caller's transaction may still be the failed one.
-        if (editando && QueryPV->State() == dsBrowse)
-            QueryPV->Edit();
-        QueryPV->EnableControls();
-        throw;
-    }
-    QueryPV->EnableControls();
+    GravaPedidoEItens();
 }
 
 void TFormPV::HabilitarCamposCabecalho(bool habilita)
@@ -1014,13 +862,14 @@ void TFormPV::DsPVStateChange(QObject *)
     AtualizarEstado();
 }
 
+void TFormPV::QueryPVAfterScroll(TDataSet &)
+{
+    RecarregarPedido();
+}
+
 void TFormPV::QueryPVNewRecord(TDataSet &d)
 {
-    const QString orcamento = Conf(QStringLiteral("conf_usa_pv_orc"));
-    d.FieldByName(QStringLiteral("pvsta"))
-        .SetAsString(orcamento == QLatin1String("S") ? QStringLiteral("AP") : QStringLiteral("AA"));
-    d.FieldByName(QStringLiteral("pvsit")).SetAsString(QStringLiteral("DIGITANDO"));
-    d.FieldByName(QStringLiteral("pvcanal")).SetAsString(Origem);
+    PreencheNovoPedido(d, Origem);
     auto padroes = AbreConsultaSQL(
         QStringLiteral("select  conf_cli_pvvarejo ,conf_rca_pvvarejo, conf_opnf_pvvarejo, "
                        "conf_tc_pvvarejo, conf_pp_pvvarejo from conf where confempparcod = :0"),
@@ -1038,7 +887,6 @@ void TFormPV::QueryPVNewRecord(TDataSet &d)
                                              padrao("conf_opnf_pvvarejo"))
                                  .AsString());
     }
-    d.FieldByName(QStringLiteral("pvempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
     EditEmpDes->SetText(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
                                         Sessao.CodigoEmpresa)
                             .AsString());
@@ -1046,13 +894,6 @@ void TFormPV::QueryPVNewRecord(TDataSet &d)
     // (ValidaPadroesNovoPedido).
     if (padrao("conf_cli_pvvarejo") > 0)
         d.FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(padrao("conf_cli_pvvarejo"));
-    d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(0);
-    for (const char *zero :
-         {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvcol", "pvvlfrete", "pvvlseguro"})
-        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvdtprog")).SetAsDateTime(DataHoraServidor());
-    d.FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
-    d.FieldByName(QStringLiteral("pvtipofrete")).SetAsString(QStringLiteral("0"));
     EditVlST->SetText(QStringLiteral("0,00"));
     EditVlIPI->SetText(QStringLiteral("0,00"));
     EditQtdeItens->SetText(QStringLiteral("0"));
@@ -1060,27 +901,8 @@ void TFormPV::QueryPVNewRecord(TDataSet &d)
 
 void TFormPV::QueryPVBeforePost(TDataSet &d)
 {
-    if (d.State() == dsInsert) {
-        const int pvcod =
-            RetornaValorSQL(QStringLiteral("Select nextval('pv_pvcod_seq')")).AsInteger();
-        d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(pvcod);
-        d.FieldByName(QStringLiteral("pvnumped")).SetAsInteger(pvcod);
-        d.FieldByName(QStringLiteral("pvcadusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-        d.FieldByName(QStringLiteral("pvcadhorario"))
-            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
-    } else if (d.State() == dsEdit &&
-               d.FieldByName(QStringLiteral("pvaltusuparcod")).AsInteger() <= 0) {
-        d.FieldByName(QStringLiteral("pvaltusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-        d.FieldByName(QStringLiteral("pvalthorario"))
-            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
-    }
-    // The delivery address and the consumed pre-authorised discount are NULL for none (their
-    // keys refuse 0), whatever was left in their boxes.
-    for (const char *nenhum : {"pvcliendcod", "pvdescpvcod"}) {
-        TField &campo = d.FieldByName(QString::fromLatin1(nenhum));
-        if (!campo.IsNull() && campo.AsInteger() == 0)
-            campo.Clear();
-    }
+    // The desk order keeps its first alterer.
+    CarimbaPedido(d, true);
     MontaComandosGravacao(DsPV, QStringLiteral("pv"), QStringLiteral("pvcod"));
 }
 
@@ -1115,8 +937,8 @@ void TFormPV::tbNovoClick(QObject *)
 
 void TFormPV::tbAlterarClick(QObject *)
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     if (pvcod <= 0 || Editando())
         return;
     const QString recusa = IniciaAlteracaoPedido(
@@ -1150,24 +972,18 @@ void TFormPV::tbExcluirClick(QObject *)
 {
     if (!QueryPV->Active() || QueryPV->IsEmpty())
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     try {
         TServicoExclusaoPV::VerificaExclusao(pvcod, empresa);
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         return;
     }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
     // The dialog deletes the order (status, reason, requests and the reservation of its
     // products, in one transaction) and reopens the order's dataset.
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpv");
-    dialogo->FonteOrigem = DsPV;
-    dialogo->ShowModal();
-    dialogo->Release();
+    if (!ExcluiPedido(QStringLiteral("formpv")))
+        return;
     // The order as the dialog left it: deleted ("&Excluir" then stays off), or, when the
     // deletion was given up, as it was (the toolbar follows its state).
     AbrePedido(pvcod, empresa);
@@ -1192,20 +1008,8 @@ void TFormPV::tbBuscarClick(QObject *)
     AtualizarEstado();
 }
 
-void TFormPV::tbSairClick(QObject *)
+bool TFormPV::DescartaEdicao(int pvcod, int empresa)
 {
-    Close();
-}
-
-bool TFormPV::Cancelar()
-{
-    if (!Editando())
-        return true;
-    if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return false;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     if (PedidoNovo) {
         DescartaPedido(pvcod, empresa);
         PedidoNovo = false;
@@ -1219,21 +1023,7 @@ bool TFormPV::Cancelar()
         }
         DesisteAlteracaoPedido(pvcod, empresa);
     }
-    const bool eraEdicao = QueryPV->State() == dsEdit;
-    QueryPV->Cancel();
-    QueryPV->CancelUpdates();
-    if (eraEdicao) {
-        AbrePedido(pvcod, empresa);
-    }
-    AtualizarEstado();
     return true;
-}
-
-void TFormPV::QueryPVAfterCancel(TDataSet &d)
-{
-    const int pvcod = d.FieldByName(QStringLiteral("pvcod")).AsInteger();
-    if (pvcod > 0)
-        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
 }
 
 bool TFormPV::PageControl1Changing(QObject *)
@@ -1258,10 +1048,7 @@ void TFormPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     if (key == VK_ESCAPE) {
         key = 0;
-        if (!Editando())
-            Close();
-        else
-            Cancelar();
+        FechaOuDesiste();
         return;
     }
     if (key == VK_F12) {
@@ -1315,10 +1102,8 @@ void TFormPV::MostraImagemProduto()
 
 void TFormPV::FormClose(QObject *sender, TCloseAction &action)
 {
-    const int pvcod =
-        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
-    const int empresa =
-        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger() : 0;
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     const bool novoEmEdicao = PedidoNovo && Editando();
     FechaFormularioDataSet(this, QueryPV);
     // A new order the user chose not to save ("Não" to saving before leaving) goes as Esc takes
@@ -1332,12 +1117,6 @@ void TFormPV::FormClose(QObject *sender, TCloseAction &action)
         MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
     QueryPVI->Close();
     TFormBase::FormClose(sender, action);
-}
-
-void TFormPV::FormDestroy(QObject *sender)
-{
-    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
-    TFormBase::FormDestroy(sender);
 }
 
 void TFormPV::DBRadioGroupStaClick(QObject *)
@@ -1380,78 +1159,13 @@ void TFormPV::DBRadioGroupStaClick(QObject *)
 
 void TFormPV::bbDetalheBloqueioClick(QObject *)
 {
-    if (!QueryPVI->Active() || QueryPVI->IsEmpty())
-        return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-    const int situacao = MostraSituacaoAutorizacaoPV(pvcod);
-    if (situacao == 2)
-        return;
-    if (!Editando())
-        AbrePedido(pvcod, empresa);
-    else if (situacao == 0)
-        QueryPV->FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
+    MostraDetalhesBloqueio();
 }
 
 void TFormPV::tbAutorizacaoClick(QObject *)
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     if (const int autorizador = PedeAutorizadorDesconto(empresa); autorizador > 0)
         TServicoAutorizacaoDesconto::Conceder(pvcod, autorizador);
-}
-
-bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa,
-                           bool semAvalista)
-{
-    recusa.clear();
-    auto cli = AbreConsultaSQL(
-        QStringLiteral("Select clibloq,clibloqauto,clinegociacao,clibloqobs from par join cli on "
-                       "cliparcod = :0 and cliparcod=parcod"),
-        cliparcod);
-    if (cli->IsEmpty())
-        return true;
-    if (cli->FieldByName(QStringLiteral("clibloq")).AsString() == QLatin1String("S")) {
-        recusa = QStringLiteral("Cliente Bloqueado.\r\n") +
-                 cli->FieldByName(QStringLiteral("clibloqobs")).AsString();
-        return false;
-    }
-    if (!verificaAtraso ||
-        cli->FieldByName(QStringLiteral("clibloqauto")).AsString() != QLatin1String("S"))
-        return true;
-    const int dias =
-        RetornaValorSQL(QStringLiteral("select confdiasatraso from conf where confempparcod=:0"),
-                        empresa)
-            .AsInteger();
-    QString nota;
-    if (RetornaValorSQL(QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
-                                       "docdevparcod=:0 and doctipo='CRC'"),
-                        cliparcod)
-            .AsString() == QLatin1String("DEVOLVEU"))
-        nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido devolução de "
-                              "cheque. Verifique a movimentação do cliente.");
-    else if (RetornaValorSQL(
-                 QStringLiteral("select 'ATRASOU' from doc join tc on tccod=doctccod where docsta "
-                                "not in ('BA','EX','RN') and docdevparcod=:0 and doctipo in "
-                                "('CRC','CRO') and (not coalesce(tctipo,'') in "
-                                "('CARTAO_CREDITO','CARTAO_DEBITO','DINHEIRO','OUTRO')) ") +
-                     (semAvalista ? QStringLiteral("and coalesce(docavalistaparcod,0) = 0 ")
-                                  : QString()) +
-                     QStringLiteral("group by docdvenc having (cast(now() as date) - "
-                                    "cast(docdvenc as date))>=:1 limit 1"),
-                 VarArrayOf({cliparcod, dias}))
-                 .AsString() == QLatin1String("ATRASOU"))
-        nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela em "
-                              "atraso. Verifique a movimentação do cliente.");
-    if (nota.isEmpty())
-        return true;
-    if (cli->FieldByName(QStringLiteral("clinegociacao")).AsString() == QLatin1String("S") &&
-        MostraMensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está "
-                                      "configurado para aceitar pedidos nessa situação. Deseja "
-                                      "continuar?"),
-                       MENS_CONFIRMACAO) == mrYes)
-        return true;
-    MostraMensagem(nota, MENS_ADVERTENCIA);
-    TFormExt::MostraAnalise(cliparcod);
-    return false; // silent: the note and the statement were shown
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/DBGrid.h"
+#include "sales/FormPedidoVenda.h"
 #include "sales/ServicoGravacaoPV.h"
 
 #include <QDateTime>
@@ -16,32 +16,12 @@
 #include <map>
 #include <vector>
 
-class TBitBtn;
 class TButton;
-class TColumn;
 class TCriadorLookup;
-class TCommandBatch;
-class TDataSet;
-class TDataSource;
-class TDBCheckBox;
-class TDBEdit;
-class TDBGrid;
 class TDBRadioGroup;
-class TEdit;
-class TGroupBox;
-class TLabel;
 class TMaskEdit;
-class TMemo;
-class TPageControl;
-class TPanel;
 class TPoliticaCalculoEditValorDesc;
 struct TFaixaDescontoQtde;
-class TQuery;
-class TSpeedButton;
-class TTabSheet;
-class TToolBar;
-class TToolButton;
-class TUpdateSQL;
 
 // "Pedido de Venda": the desk sales order. One order at a time: its header (QueryPV over pv),
 // its lines (QueryPVI over pvi) and its negotiated instalments (QPvPlpg over pvplpg), all cached
@@ -56,7 +36,7 @@ class TUpdateSQL;
 //
 // Opened from the menu with its origin ("TL", "OP" or none) and administration mode; one
 // instance (FormPV).
-class TFormPV : public TFormBase
+class TFormPV : public TFormPedidoVenda
 {
     Q_OBJECT
 public:
@@ -66,7 +46,6 @@ public:
     // Screen state.
     QString Origem;
     bool ModoAdmin = false;
-    bool PedidoNovo = false;
     QString StatusInicial;
     bool PodeIncluir = false;
     bool PodeAlterar = false;
@@ -92,35 +71,20 @@ public:
     bool NaoRecalcularPrecoTrocaPlano = false;
     bool PermiteDescontoPVMax = false;
 
-    // Datasets.
-    TQuery *QueryPV;
-    TUpdateSQL *UsPV;
-    TDataSource *DsPV;
-    TQuery *QueryPVI;
-    TUpdateSQL *UsPVI;
-    TDataSource *DsPVI;
     TQuery *QPvPlpg;
     TUpdateSQL *UsPvPlpg;
     TDataSource *DsPVPlpg;
 
     // Toolbar, in its order.
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
     TToolButton *tbImportarProposta;
-    TToolButton *tbBuscar;
     TToolButton *tbImprPed;
     TToolButton *tbMapear;
     TToolButton *tbAutorizacao;
     TToolButton *tbMontarCarregamentoRota;
     TToolButton *tbMontarCarregamentoPedido;
     TToolButton *tbFaturarPedido;
-    TToolButton *tbSair;
 
     TPanel *PanelTitulo;
-    TPanel *PanelCodigo;
     // Fixed strip above the pages.
     TEdit *EditFixoCliCod;
     TEdit *EditFixoCliDes;
@@ -129,7 +93,6 @@ public:
     TEdit *EditFixoFantasia;
     TDBEdit *DBEditProposta;
 
-    TPageControl *PageControl1;
     TTabSheet *tsPedido;
     TTabSheet *tsItens;
     TTabSheet *tsPlanoNegociado;
@@ -144,7 +107,6 @@ public:
     TEdit *EditRcaDes;
     TDBEdit *DBEditCliCod;
     TBitBtn *bbCli;
-    TEdit *EditCliDes;
     TBitBtn *bbCadCli;
     TEdit *EditCliFan;
     TEdit *EditCliCNPJCPF;
@@ -205,15 +167,11 @@ public:
 
     void GravarCabecalhoPedido();
     void GravarCabecalhoEItens();
-    // The pending writes of the header (and of the lines) added to `lote` with the kept
-    // reservation moved by what they change (AdicionaGuardaReservaPedido).
-    void AdicionaEscritasPedido(TCommandBatch &lote, bool itens);
     void HabilitarCamposCabecalho(bool habilita);
     void RecarregarPedido();
     void AtualizarEstado();
-    bool Editando() const;
     // Opens the order dataset on one order of a company (RecarregarPedido runs).
-    void AbrePedido(int pvcod, int empresa);
+    void AbrePedido(int pvcod, int empresa) override;
 
     // ---- Header selection: lookups, client, seller, plan, repricing, information pages ----
     // Set by the client and seller selections (and the order's loading).
@@ -352,9 +310,7 @@ public:
     TEdit *EditInfoAdicional;
     TEdit *Edit1; // "Ped.Cliente"
     TEdit *EditVlVenda;
-    TEdit *EditQtde;
     TEdit *EditPercDescAplicado;
-    TEdit *EditProDes;
     TEdit *EditUVECod;
     TEdit *EditEmbDes;
     TEdit *EditMaster;
@@ -437,9 +393,8 @@ public:
     int AdicionaLeituraGravacaoItens(TCommandBatch &leitura, const QList<int> &produtos);
     TLeituraItem ConcluiLeituraGravacaoItens(const TCommandBatch &leitura, int indice) const;
 
-    void EditProCodEnter(QObject *sender);
-    void EditProCodChange(QObject *sender);
-    void EditProCodKeyPress(QObject *sender, QChar &key);
+    // The item line's edits, for the base's shared steps.
+    TEditsLinha EditsLinha() const override;
     void EditProCodExit(QObject *sender);
     void bbProClick(QObject *sender);
     void bbsetaClick(QObject *sender);
@@ -541,23 +496,25 @@ public:
     void FormClose(QObject *sender, TCloseAction &action) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
-    void FormDestroy(QObject *sender) override;
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
+    // F12: the supervisor's authorisation of the order's discount.
     void tbAutorizacaoClick(QObject *sender);
+    void tbNovoClick(QObject *sender) override;
+    // A proposal's lines brought into the new order.
     void tbImportarPropostaClick(QObject *sender);
-    void tbSairClick(QObject *sender);
+    void tbAlterarClick(QObject *sender) override;
+    void tbGravarClick(QObject *sender) override;
+    void tbExcluirClick(QObject *sender) override;
+    void tbBuscarClick(QObject *sender) override;
     void DBRadioGroupStaClick(QObject *sender);
     void bbDetalheBloqueioClick(QObject *sender);
     bool PageControl1Changing(QObject *sender);
-    void QueryPVNewRecord(TDataSet &dataSet);
-    void QueryPVBeforePost(TDataSet &dataSet);
-    void QueryPVAfterCancel(TDataSet &dataSet);
-    void DsPVStateChange(QObject *sender);
-    bool Cancelar();
+    void QueryPVNewRecord(TDataSet &dataSet) override;
+    void QueryPVBeforePost(TDataSet &dataSet) override;
+    void QueryPVAfterScroll(TDataSet &dataSet) override;
+    void DsPVStateChange(QObject *sender) override;
+
+protected:
+    bool DescartaEdicao(int pvcod, int empresa) override;
 
 private:
     void CriaDados();
@@ -580,12 +537,3 @@ private:
 };
 
 extern QPointer<TFormPV> FormPV;
-
-// The check of a client on an order (the client selection and the status choice): a blocked
-// client is refused with its note; with automatic blocking and `verificaAtraso`, a client in
-// arrears or with a returned cheque is refused (the note, the clinegociacao question and the
-// client's statement) unless he accepts orders in that state and the user confirms. False with
-// the refusal text ("" for a silent refusal) when the client is refused. The client selection
-// leaves titles with a guarantor out of the arrears (semAvalista); the status choice counts them.
-bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa,
-                           bool semAvalista = false);

@@ -250,11 +250,10 @@ QStringList StatusPesquisaAprov(int empresa)
 
 // ---- Creation ----
 
-TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
+TFormPVAprov::TFormPVAprov(QWidget *parent)
+    : TFormPedidoVenda(parent, QStringLiteral("FormPVAprov"),
+                       QStringLiteral("Aprovação de Pedidos de Venda - Telemarketing"))
 {
-    setObjectName(QStringLiteral("FormPVAprov"));
-    SetCaption(QStringLiteral("Aprovação de Pedidos de Venda - Telemarketing"));
-    SetKeyPreview(true);
     SetPosition(poScreenCenter);
     resize(1000, 660);
     CriaDados();
@@ -262,21 +261,12 @@ TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
     LigaLookups();
     LigaItens();
 
-    tbNovo->OnClick = {this, &TFormPVAprov::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPVAprov::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPVAprov::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormPVAprov::tbExcluirClick};
-    tbBuscar->OnClick = {this, &TFormPVAprov::tbBuscarClick};
+    LigaEventosPedido();
     tbImprimir->OnClick = {this, &TFormPVAprov::tbImprimirClick};
     tbAnalise->OnClick = {this, &TFormPVAprov::tbAnaliseClick};
-    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     sbCli->OnClick = {this, &TFormPVAprov::sbCliClick};
     bbseta->OnClick = {this, &TFormPVAprov::bbsetaClick};
-    QueryPV->AfterScroll = {this, [this](TDataSet &d) { QueryPVAfterScroll(d); }};
-    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
-    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
     QueryPV->AfterEdit = {this, [this](TDataSet &d) { QueryPVAfterEdit(d); }};
-    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
     QueryPV->AfterPost = {this, [this](TDataSet &d) { QueryPVAfterPost(d); }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
     QueryPVI->OnCalcFields = {this, [this](TDataSet &d) { QueryPVICalcFields(d); }};
@@ -284,7 +274,6 @@ TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
                                CarregaDescricoesItens();
                                FormataQtdeGradePV(*DBGridItens);
                            }};
-    DsPV->OnStateChange = {this, &TFormPVAprov::DsPVStateChange};
     // Open auxiliary windows (messages, waits) stay in front of the screen.
     for (TNotifyEvent *evento : {&OnActivate, &OnResize})
         *evento = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
@@ -297,13 +286,9 @@ TFormPVAprov::~TFormPVAprov()
 
 void TFormPVAprov::CriaDados()
 {
-    QueryPV = new TQuery(&dbvux(), this);
-    QueryPV->setObjectName(QStringLiteral("QueryPV"));
-    QueryPV->SQL().SetText(QStringLiteral("select *\nfrom pv\nwhere pvcod=:0  and pvempparcod=:1"));
-    QueryPV->SetCachedUpdates(true);
-    UsPV = new TUpdateSQL(this);
-    UsPV->setObjectName(QStringLiteral("UsPV"));
-    QueryPV->SetUpdateObject(UsPV);
+    CriaDadosPedido(QStringLiteral("select *\nfrom pv\nwhere pvcod=:0  and pvempparcod=:1"),
+                    QString(),
+                    QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
     auto inteiro = [this](const char *nome, const char *rotulo, bool codigo) -> TField & {
         TField &f = QueryPV->AddField(QString::fromLatin1(nome), ftInteger);
         if (*rotulo)
@@ -352,13 +337,6 @@ void TFormPVAprov::CriaDados()
             .SetReadOnly(true);
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
 
-    QueryPVI = new TQuery(&dbvux(), this);
-    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
-    QueryPVI->SQL().SetText(
-        QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
-    QueryPVI->SetCachedUpdates(true);
-    UsPVI = new TUpdateSQL(this);
-    UsPVI->setObjectName(QStringLiteral("UsPVI"));
     // The stored fields of a line; the line's pviseq comes from the insert trigger.
     MontaComandosItensPV(*UsPVI, {"pvipvempparcod",    "pvipvcod",
                                   "pviprocod",         "pviuvessegcod",
@@ -379,7 +357,6 @@ void TFormPVAprov::CriaDados()
                                   "pvialtcrcepercded", "pvialtcrcepercinter",
                                   "pvialtcrcepercmin", "pvialtcrcecarencia",
                                   "pvipopcod"});
-    QueryPVI->SetUpdateObject(UsPVI);
     for (const char *codigo : {"pvipvempparcod", "pvipvcod", "pviprocod"})
         QueryPVI->AddField(QString::fromLatin1(codigo), ftInteger)
             .SetDisplayFormat(QStringLiteral("00000000"));
@@ -410,22 +387,16 @@ void TFormPVAprov::CriaDados()
 
 void TFormPVAprov::MontaTela()
 {
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBarraTopo(ToolBar1);
-    int imagem = 0;
-    auto botao = [&](const char *nome, const char *caption, const char *dica) {
-        return AdicionaBotao(ToolBar1, QString::fromLatin1(nome), QString::fromUtf8(caption),
-                             QString::fromUtf8(dica), imagem++);
-    };
-    tbNovo = botao("tbNovo", "&Novo", "Novo pedido");
-    tbAlterar = botao("tbAlterar", "&Alterar", "Alterar o pedido");
-    tbGravar = botao("tbGravar", "&Gravar", "Gravar o pedido");
-    tbExcluir = botao("tbExcluir", "&Excluir", "Excluir o pedido");
-    tbBuscar = botao("tbBuscar", "&Buscar", "Buscar pedido");
-    tbImprimir = botao("tbImprimir", "&Imprimir", "Imprimir o pedido");
-    tbAjuda = botao("tbAjuda", "A&juda", "Ajuda");
-    tbAnalise = botao("tbAnalise", "Análise", "Análise do cliente");
-    tbSair = botao("tbSair", "&Sair", "Retorna");
+    CriaBarraPedido();
+    tbNovo = BotaoBarra("tbNovo", "&Novo", "Novo pedido");
+    tbAlterar = BotaoBarra("tbAlterar", "&Alterar", "Alterar o pedido");
+    tbGravar = BotaoBarra("tbGravar", "&Gravar", "Gravar o pedido");
+    tbExcluir = BotaoBarra("tbExcluir", "&Excluir", "Excluir o pedido");
+    tbBuscar = BotaoBarra("tbBuscar", "&Buscar", "Buscar pedido");
+    tbImprimir = BotaoBarra("tbImprimir", "&Imprimir", "Imprimir o pedido");
+    tbAjuda = BotaoBarra("tbAjuda", "A&juda", "Ajuda");
+    tbAnalise = BotaoBarra("tbAnalise", "Análise", "Análise do cliente");
+    tbSair = BotaoBarra("tbSair", "&Sair", "Retorna");
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(91); };
 
     QWidget *c = Cliente();
@@ -433,20 +404,13 @@ void TFormPVAprov::MontaTela()
     PanelCodigo = CriaPainelCodigo(c);
     v->addWidget(PanelCodigo);
 
-    PageControl1 = new TPageControl(c);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    auto pagina = [this](const char *nome, const char *caption) {
-        auto *p = new TTabSheet(PageControl1);
-        p->SetName(QString::fromLatin1(nome));
-        p->SetCaption(QString::fromUtf8(caption));
-        return p;
-    };
-    tsPedido = pagina("tsPedido", "Pedido");
-    tsItens = pagina("tsItens", "Itens do Pedido");
-    tsDebCred = pagina("tsDebCred", "Débito/Crédito");
-    tsExtrato = pagina("tsExtrato", "Extrato Financeiro do Cliente");
-    tsHistorico = pagina("tsHistorico", "Hisórico de compras do cliente");
-    tsRetornoPalm = pagina("tsRetornoPalm", "Retorno do Palm");
+    CriaPaginasPedido(c);
+    tsPedido = PaginaPedido("tsPedido", "Pedido");
+    tsItens = PaginaPedido("tsItens", "Itens do Pedido");
+    tsDebCred = PaginaPedido("tsDebCred", "Débito/Crédito");
+    tsExtrato = PaginaPedido("tsExtrato", "Extrato Financeiro do Cliente");
+    tsHistorico = PaginaPedido("tsHistorico", "Hisórico de compras do cliente");
+    tsRetornoPalm = PaginaPedido("tsRetornoPalm", "Retorno do Palm");
     v->addWidget(PageControl1, 1);
     MontaPaginaPedido();
     MontaPaginaItens();
@@ -750,46 +714,20 @@ void TFormPVAprov::MontaTotais(QWidget *pai)
 {
     auto *painel = new QWidget(pai);
     painel->setObjectName(QStringLiteral("PanelTotais"));
-    auto *g = new QGridLayout(painel);
     static_cast<QVBoxLayout *>(pai->layout())->addWidget(painel);
-    const QString dica =
-        QStringLiteral("Este valor de desconto será aplicado proporcionalmente nos Itens da Nota "
-                       "Fiscal");
-    int col = 0;
-    auto coloca = [&](const char *texto, QWidget *w) {
-        g->addWidget(new TLabel(QString::fromUtf8(texto), painel), 0, col);
-        g->addWidget(w, 1, col++);
-    };
-    EditPercDesconto = new TEdit(painel);
-    EditPercDesconto->SetName(QStringLiteral("EditPercDesconto"));
-    coloca("%Desconto", EditPercDesconto);
-    DBEditDesconto =
-        CriaCampoPV(painel, QStringLiteral("DBEditDesconto"), DsPV, QStringLiteral("pvdesc"));
-    DBEditDesconto->SetHint(dica);
-    coloca("(-)Desconto", DBEditDesconto);
-    EditSubTotal = CriaExibicao(painel, QStringLiteral("EditSubTotal"));
-    coloca("Sub.Total", EditSubTotal);
-    DBEditFrete =
-        CriaCampoPV(painel, QStringLiteral("DBEditFrete"), DsPV, QStringLiteral("pvfrete"));
-    DBEditFrete->SetHint(dica);
-    coloca("(+)Frete", DBEditFrete);
-    DBEditSeguro =
-        CriaCampoPV(painel, QStringLiteral("DBEditSeguro"), DsPV, QStringLiteral("pv_seguro"));
-    DBEditSeguro->SetHint(dica);
-    coloca("(+)Seguro", DBEditSeguro);
-    DBEditValorPedido =
-        CriaCampoPV(painel, QStringLiteral("DBEditValorPedido"), DsPV, QStringLiteral("pvvt"));
-    coloca("Valor Pedido", DBEditValorPedido);
-    DBEditValorAtendido =
-        CriaCampoPV(painel, QStringLiteral("DBEditValorAtendido"), DsPV, QStringLiteral("pvvtate"));
-    coloca("Valor Atendido", DBEditValorAtendido);
+    TFaixaTotaisPV faixa(painel, DsPV);
+    EditPercDesconto = faixa.Edit("EditPercDesconto", "%Desconto");
+    DBEditDesconto = faixa.Campo("DBEditDesconto", "pvdesc", "(-)Desconto", true);
+    EditSubTotal = faixa.Exibicao("EditSubTotal", "Sub.Total");
+    DBEditFrete = faixa.Campo("DBEditFrete", "pvfrete", "(+)Frete", true);
+    DBEditSeguro = faixa.Campo("DBEditSeguro", "pv_seguro", "(+)Seguro", true);
+    DBEditValorPedido = faixa.Campo("DBEditValorPedido", "pvvt", "Valor Pedido");
+    DBEditValorAtendido = faixa.Campo("DBEditValorAtendido", "pvvtate", "Valor Atendido");
     for (TDBEdit *e : {DBEditValorPedido, DBEditValorAtendido}) {
         e->SetReadOnly(true);
         e->SetTabStop(false);
     }
-    DBEditIndice =
-        CriaCampoPV(painel, QStringLiteral("DBEditIndice"), DsPV, QStringLiteral("pv_indice"));
-    coloca("Índice", DBEditIndice);
+    DBEditIndice = faixa.Campo("DBEditIndice", "pv_indice", "Índice");
 }
 
 void TFormPVAprov::LigaLookups()
@@ -828,13 +766,19 @@ void TFormPVAprov::LigaLookups()
             e->OnExit = [](QObject *s) { RestauraCorControle(s); };
         }
     }
-    for (TCustomEdit *e : std::initializer_list<TCustomEdit *>{
-             DBEditIndice, EditPercDesconto, EditValorVenda, EditDesconto, EditQtde}) {
+    for (TCustomEdit *e : std::initializer_list<TCustomEdit *>{DBEditIndice, EditPercDesconto,
+                                                               EditDesconto, EditQtde}) {
         const bool negativo = e == EditDesconto;
         e->OnKeyPress = [e, negativo](QObject *, QChar &k) {
             FiltraTeclaDecimal(k, e->Text(), negativo, false);
         };
     }
+    EditValorVenda->OnKeyPress = [this](QObject *, QChar &k) {
+        TeclaPrecoVenda(k, EditValorVenda->Text());
+    };
+    EditProCod->OnKeyPress = [this](QObject *, QChar &k) {
+        TeclaCodigoProduto(k, bbPro->Caption());
+    };
     for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMapa})
         m->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaMaiuscula(k); };
 }
@@ -868,18 +812,11 @@ QString TFormPVAprov::MontaSQLBusca(TLookupAprov lookup, int tipo) const
     return SQLBuscaAprov(lookup, tipo, c);
 }
 
-bool TFormPVAprov::Editando() const
-{
-    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
-}
-
 void TFormPVAprov::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     LePrivilegiosTela(DireitoIncluir, DireitoAlterar, DireitoExcluir);
-    const QString modo = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
-    if (!modo.isEmpty())
-        bbPro->SetCaption(modo);
+    CarregaModoBuscaProduto(bbPro);
     const int usuario = Sessao.CodigoUsuario;
     DescontoCategoriaUsuario =
         RetornaValorSQL(QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where "
@@ -990,7 +927,7 @@ void TFormPVAprov::CarregaDadosComerciais()
     const int cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
     const int rca = QueryPV->FieldByName(QStringLiteral("pvparcod")).AsInteger();
     const int plano = QueryPV->FieldByName(QStringLiteral("pvppcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int empresa = EmpresaPedidoTela();
     if (cliente <= 0 && rca <= 0) {
         LivroPrecoCliente = 0;
         DescontoCategoriaRCA = 0;
@@ -1010,8 +947,8 @@ void TFormPVAprov::CarregaDadosComerciais()
 
 void TFormPVAprov::CalculaPesoTotal()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     PesoTotal = pvcod > 0 ? RetornaValorSQL(QStringLiteral("select coalesce(sum(pviqtde * "
                                                            "coalesce(uvepesobruto,0)),0) from pvi "
                                                            "join uve_base on uvecod = pviuvecod "
@@ -1032,8 +969,8 @@ void TFormPVAprov::CarregaDescricoesItens()
     // One statement for the lines' descriptions and references; the calculated fields read them
     // from memory.
     descricoes_.clear();
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     if (pvcod <= 0)
         return;
     auto q = AbreConsultaSQL(
@@ -1091,10 +1028,8 @@ void TFormPVAprov::QueryPVICalcFields(TDataSet &d)
 
 void TFormPVAprov::tbAlterarClick(QObject *)
 {
-    if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
-        return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    int empresa = 0;
+    const int pvcod = PedidoParaAlterar(empresa);
     if (pvcod <= 0)
         return;
     if (!AlteraPedidoExclusivo(pvcod, empresa))
@@ -1140,11 +1075,7 @@ void TFormPVAprov::QueryPVNewRecord(TDataSet &d)
          {"pvvt", "pvqtdetitens", "pvqtdetitensate", "pvvtate", "pvclpcod", "pvclpcodate",
           "pvclippprorrog", "pv_qtde_cestas", "pvfrete", "pv_seguro"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvsta")).SetAsString(QStringLiteral("AA"));
-    const QDateTime agora = DataHoraServidor();
-    d.FieldByName(QStringLiteral("pvdprog")).SetAsDateTime(agora);
-    d.FieldByName(QStringLiteral("pvdlanc")).SetAsDateTime(agora);
-    d.FieldByName(QStringLiteral("pvacompanhamento")).SetAsString(QStringLiteral("N"));
+    DatasNovoPedido(d);
 }
 
 void TFormPVAprov::QueryPVAfterCancel(TDataSet &d)
@@ -1186,13 +1117,8 @@ void TFormPVAprov::QueryPVAfterPost(TDataSet &)
 
 void TFormPVAprov::QueryPVINewRecord(TDataSet &d)
 {
-    d.FieldByName(QStringLiteral("pvipvempparcod"))
-        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
-    d.FieldByName(QStringLiteral("pvipvcod"))
-        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
     // A typed line comes from no basket (pvi_cesta_id stays NULL: 0 is no basket's code).
-    for (const char *zero : {"pviqtdeate", "pviqtdeatecar"})
-        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
+    PreencheNovaLinha(d);
 }
 
 void TFormPVAprov::tbGravarClick(QObject *)
@@ -1280,10 +1206,7 @@ void TFormPVAprov::sbCliClick(QObject *)
 
 void TFormPVAprov::bbsetaClick(QObject *)
 {
-    static const QStringList modos = {QStringLiteral("Pro."), QStringLiteral("Ref."),
-                                      QStringLiteral("C.B.")};
-    const int atual = modos.indexOf(bbPro->Caption());
-    bbPro->SetCaption(modos.at((atual + 1) % modos.size()));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
 }
 
 void TFormPVAprov::FormKeyDown(QObject *sender, int &key, TShiftState shift)
@@ -1328,10 +1251,4 @@ void TFormPVAprov::FormClose(QObject *sender, TCloseAction &action)
 {
     FechaTelaPedidoMarcado(this, QueryPV, QueryPVI);
     TFormBase::FormClose(sender, action);
-}
-
-void TFormPVAprov::FormDestroy(QObject *sender)
-{
-    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
-    TFormBase::FormDestroy(sender);
 }

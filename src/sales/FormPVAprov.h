@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "sales/FormPedidoVenda.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
 
@@ -13,26 +13,8 @@
 
 #include <vector>
 
-class TBitBtn;
 class TCheckBox;
-class TDataSet;
-class TDataSource;
-class TDBCheckBox;
-class TDBEdit;
-class TDBGrid;
 class TDBMemo;
-class TEdit;
-class TField;
-class TMemo;
-class TPageControl;
-class TPanel;
-class TQuery;
-class TRadioGroup;
-class TSpeedButton;
-class TTabSheet;
-class TToolBar;
-class TToolButton;
-class TUpdateSQL;
 
 // The lookups of the approval screen's header (MontaSQLBusca).
 enum class TLookupAprov {
@@ -98,7 +80,7 @@ double MargemPedidoAprov(const std::vector<TLinhaAprov> &linhas);
 // and written together when the order is posted; "&Alterar" takes the order's in-use mark in one
 // transaction under the row's lock and refuses any mark already there, the user's own included.
 // One instance (FormPVAprov).
-class TFormPVAprov : public TFormBase
+class TFormPVAprov : public TFormPedidoVenda
 {
     Q_OBJECT
 public:
@@ -114,7 +96,6 @@ public:
     QString StatusOperacaoAnterior;
     double TotalAtendidoAnterior = 0;
     // The order on screen was created by "&Novo" and is not saved yet.
-    bool PedidoNovo = false;
     QString FiltroOperacaoCPF;
     QString TipoImpressora;
 
@@ -142,30 +123,15 @@ public:
     } DadosProduto;
 
     // Datasets.
-    TQuery *QueryPV;
-    TUpdateSQL *UsPV;
-    TDataSource *DsPV;
-    TQuery *QueryPVI;
-    TUpdateSQL *UsPVI;
-    TDataSource *DsPVI;
     // The printout's reading of the stored order and its items (created at the first print).
     TQuery *QAuxPV = nullptr;
     TQuery *QAuxPVI = nullptr;
 
     // Toolbar, in its order.
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
     TToolButton *tbImprimir;
     TToolButton *tbAjuda;
     TToolButton *tbAnalise;
-    TToolButton *tbSair;
 
-    TPanel *PanelCodigo;
-    TPageControl *PageControl1;
     TTabSheet *tsPedido;
     TTabSheet *tsItens;
     TTabSheet *tsDebCred;
@@ -187,7 +153,6 @@ public:
     TEdit *EditRcaAltDes;
     TDBEdit *DBEditCliCod;
     TBitBtn *bbCli;
-    TEdit *EditCliDes;
     TBitBtn *sbCli;
     TEdit *EditCliFan;
     TEdit *EditCliCNPJCPF;
@@ -224,7 +189,6 @@ public:
     TEdit *EditProCod;
     TSpeedButton *bbPro;
     TSpeedButton *bbseta;
-    TEdit *EditProDes;
     TEdit *EditUveCod;
     TEdit *EditValorUnitario;
     TEdit *EditValor;
@@ -234,7 +198,6 @@ public:
     TEdit *EditPercAumTabela;
     TEdit *EditPromocao;
     TEdit *EditEstoque;
-    TEdit *EditQtde;
     TBitBtn *bbDuvida;
     TDBGrid *DBGridItens;
 
@@ -253,7 +216,6 @@ public:
     TDBEdit *DBEditValorAtendido;
     TDBEdit *DBEditIndice;
 
-    bool Editando() const;
     // The lookup statement of a header code edit (or its list button) for the order on screen.
     QString MontaSQLBusca(TLookupAprov lookup, int tipo) const;
     TContextoLookupAprov ContextoLookup() const;
@@ -261,20 +223,20 @@ public:
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormDestroy(QObject *sender) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
+    // "Análise": the client's analysis.
+    void tbAnaliseClick(QObject *sender);
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
+    void tbNovoClick(QObject *sender) override;
+    void tbAlterarClick(QObject *sender) override;
+    void tbGravarClick(QObject *sender) override;
+    void tbExcluirClick(QObject *sender) override;
+    void tbBuscarClick(QObject *sender) override;
     // "&Imprimir": the stored order printed as the report "PV.RAV" or as text (ImprimePedido).
     void tbImprimirClick(QObject *sender);
     // The print header moved: its items read again.
     void QAuxPVAfterScroll(TDataSet &dataSet);
-    void tbAnaliseClick(QObject *sender);
     void sbCliClick(QObject *sender);
     void bbsetaClick(QObject *sender);
 
@@ -311,7 +273,7 @@ public:
     // The item entry: the counter/wholesale screen's rules (ItemPVVarejo.h) with channel "TL"
     // and this screen's state. The lines are cached until the order is saved.
     TContextoVarejo ContextoItens() const;
-    void EditProCodEnter(QObject *sender);
+    void EditProCodEnter(QObject *sender) override;
     void EditProCodExit(QObject *sender);
     void bbProClick(QObject *sender);
     // False when the entry was given up (line deleted or the question cancelled).
@@ -343,18 +305,18 @@ public:
     // "Pedido gravado com sucesso.".
     void MostraResultadoGravacao(int situacao);
 
-    void QueryPVAfterScroll(TDataSet &dataSet);
-    void QueryPVNewRecord(TDataSet &dataSet);
-    void QueryPVAfterCancel(TDataSet &dataSet);
+    void QueryPVAfterScroll(TDataSet &dataSet) override;
+    void QueryPVNewRecord(TDataSet &dataSet) override;
+    void QueryPVAfterCancel(TDataSet &dataSet) override;
     void QueryPVAfterEdit(TDataSet &dataSet);
-    void QueryPVBeforePost(TDataSet &dataSet);
+    void QueryPVBeforePost(TDataSet &dataSet) override;
     void QueryPVAfterPost(TDataSet &dataSet);
     void QueryPVINewRecord(TDataSet &dataSet);
     void QueryPVICalcFields(TDataSet &dataSet);
-    void DsPVStateChange(QObject *sender);
+    void DsPVStateChange(QObject *sender) override;
 
     // Opens the order by code and company (as the search does).
-    void AbrePedido(int pvcod, int empresa);
+    void AbrePedido(int pvcod, int empresa) override;
 
 private:
     void CriaDados();

@@ -41,12 +41,6 @@
 namespace {
 namespace aprovcab {
 
-void Foca(QWidget *w)
-{
-    if (w && w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
-
 int Inteiro(TQuery *q, const char *campo)
 {
     return q->FieldByName(QString::fromLatin1(campo)).AsInteger();
@@ -55,31 +49,6 @@ int Inteiro(TQuery *q, const char *campo)
 double QuatroCasas(double valor)
 {
     return std::round(valor * 10000) / 10000;
-}
-
-// The text of the automatic block of a debtor (the client, or the order's guarantor): the
-// returned cheque wins over the overdue instalment; empty when neither holds.
-QString NotaBloqueioAutomatico(int devedor, int empresa)
-{
-    if (RetornaValorSQL(QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
-                                       "docdevparcod=:0 and doctipo='CRC' limit 1"),
-                        devedor)
-            .AsString() == QLatin1String("DEVOLVEU"))
-        return QStringLiteral("Recepção de Pedido bloqueada automaticamente devido devolução de "
-                              "cheque. Verifique a movimentação do cliente.");
-    const int dias =
-        RetornaValorSQL(QStringLiteral("select confdiasatraso from conf where confempparcod=:0"),
-                        empresa)
-            .AsInteger();
-    if (RetornaValorSQL(QStringLiteral("select 'ATRASOU' from doc where docsta not in "
-                                       "('BA','EX','RN') and docdevparcod=:0 and doctipo='CRC' "
-                                       "group by docdvenc having (cast(now() as date) - "
-                                       "cast(docdvenc as date))>=:1 limit 1"),
-                        VarArrayOf({devedor, dias}))
-            .AsString() == QLatin1String("ATRASOU"))
-        return QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela em "
-                              "atraso. Verifique a movimentação do cliente.");
-    return QString();
 }
 
 } // namespace aprovcab
@@ -129,7 +98,7 @@ void TFormPVAprov::LimpaCodigo(TDBEdit *edit, TEdit *descricao)
     edit->SetText(QString());
     if (descricao)
         descricao->Clear();
-    aprovcab::Foca(edit);
+    FocaControle(edit);
 }
 
 // ---- Client ----
@@ -160,7 +129,7 @@ void TFormPVAprov::TrataMudancaCliente()
     auto recusa = [&] {
         LimpaCliente();
         DBEditCliCod->SetText(QString());
-        aprovcab::Foca(DBEditCliCod);
+        FocaControle(DBEditCliCod);
         cliente = 0;
     };
     if (cliente <= 0) {
@@ -180,10 +149,10 @@ void TFormPVAprov::TrataMudancaCliente()
                                 ? QString()
                                 : QStringLiteral(" and eol_vende_cpf= 'S' ");
         const int avalista = aprovcab::Inteiro(QueryPV, "pvavalparcod");
-        const QString nota =
-            coluna("clibloqauto").AsString() == QLatin1String("S")
-                ? aprovcab::NotaBloqueioAutomatico(avalista >= 1 ? avalista : cliente, empresa)
-                : QString();
+        const QString nota = coluna("clibloqauto").AsString() == QLatin1String("S")
+                                 ? NotaBloqueioAutomatico(avalista >= 1 ? avalista : cliente,
+                                                          empresa, TTitulosBloqueio::ReceberCRC)
+                                 : QString();
         if (!nota.isEmpty()) {
             MostraMensagem(nota, MENS_ADVERTENCIA);
             TFormExt::MostraAnalise(cliente);
@@ -230,7 +199,7 @@ void TFormPVAprov::TrataMudancaCliente()
                 MostraMensagem(
                     QStringLiteral("Não existe RCA configurado para este cliente. Informe um!"),
                     MENS_ADVERTENCIA);
-                aprovcab::Foca(DBEditRcaCod);
+                FocaControle(DBEditRcaCod);
             }
             DescontoCategoriaRCA = RetornaValorSQL(QStringLiteral("select crdesc from cr join "
                                                                   "rca on crcod=rcacrcod where "
@@ -303,7 +272,7 @@ void TFormPVAprov::bbTCClick(QObject *sender)
                                    : QStringLiteral("Informe o cliente."),
                            MENS_ADVERTENCIA);
             LimpaCodigo(DBEditTCCod, EditTcDes);
-            aprovcab::Foca(DBEditCliCod);
+            FocaControle(DBEditCliCod);
             return;
         }
         if (!Escolhe(TLookupAprov::TipoCobranca, sender))
@@ -350,7 +319,7 @@ void TFormPVAprov::bbPPClick(QObject *sender)
         if (aprovcab::Inteiro(QueryPV, "pvcliparcod") <= 0) {
             MostraMensagem(QStringLiteral("Informe o cliente."), MENS_ADVERTENCIA);
             LimpaCodigo(DBEditPPCod, EditPPDes);
-            aprovcab::Foca(DBEditCliCod);
+            FocaControle(DBEditCliCod);
             return;
         }
         if (Escolhe(TLookupAprov::Plano, sender))
@@ -448,8 +417,8 @@ void TFormPVAprov::VerificaOperacaoMF()
     DBEditUF->SetTabStop(OperacaoManifesto);
     DBEditUF->SetColor(OperacaoManifesto ? clWindow : clInfoBk);
     bbUF->SetEnabled(OperacaoManifesto);
-    aprovcab::Foca(OperacaoManifesto ? static_cast<QWidget *>(DBEditUF)
-                                     : static_cast<QWidget *>(DBEditDtProg));
+    FocaControle(OperacaoManifesto ? static_cast<QWidget *>(DBEditUF)
+                                   : static_cast<QWidget *>(DBEditDtProg));
 }
 
 // ---- Header check ----
@@ -459,7 +428,7 @@ bool TFormPVAprov::ValidaCabecalho()
     auto falha = [this](const QString &texto, QWidget *campo) {
         MostraMensagem(texto, MENS_ADVERTENCIA);
         PageControl1->SetActivePage(tsPedido);
-        aprovcab::Foca(campo);
+        FocaControle(campo);
         return false;
     };
     const int plano = aprovcab::Inteiro(QueryPV, "pvppcod");
@@ -542,7 +511,7 @@ void TFormPVAprov::EditPercDescontoExit(QObject *)
             MostraMensagem(QStringLiteral("Só é possível conceder um desconto menor que 100%"),
                            MENS_INFORMACAO);
             EditPercDesconto->SetText(percDescontoAnterior_);
-            aprovcab::Foca(EditPercDesconto);
+            FocaControle(EditPercDesconto);
             return;
         }
         const double valor = ArredondaDuasCasas(percentual * SubTotalItens() / 100);
@@ -573,7 +542,7 @@ void TFormPVAprov::DBEditDescontoExit(QObject *)
                 MENS_INFORMACAO);
             desconto.SetAsFloat(descontoAnterior_);
             DBEditDesconto->SetText(desconto.DisplayText());
-            aprovcab::Foca(DBEditDesconto);
+            FocaControle(DBEditDesconto);
             return;
         }
         desconto.SetAsFloat(valor);

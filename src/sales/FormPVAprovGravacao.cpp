@@ -194,10 +194,9 @@ void TFormPVAprov::ValidaGravacao()
     if (novo && VerificaCodigoRemoto())
         throw EAbort();
     // 10. The plan's column and extension.
+    // NULL when the plan has no column.
     QueryPV->FieldByName(QStringLiteral("pvclpcod"))
-        .SetAsInteger(
-            RetornaValorSQL(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano)
-                .AsInteger());
+        .SetValue(RetornaValorSQL(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano));
     const TColunaProrrogacao coluna =
         RetornaColunaEProrrogacaoPlano(cliente, plano, LivroPrecoCliente);
     if (coluna.Coluna != 0) {

@@ -72,12 +72,6 @@ double QuatroCasas(double v)
     return SimpleRoundTo(v, -4);
 }
 
-void Foca(QWidget *w)
-{
-    if (w && w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
-
 bool Dentro(const QWidget *w, const QWidget *pai)
 {
     for (; w; w = w->parentWidget())
@@ -166,14 +160,14 @@ void TFormPVAprov::EditProCodExit(QObject *sender)
             MostraMensagem(QStringLiteral("Informe o R.C.A. deste pedido"), MENS_ADVERTENCIA);
             EditProCod->Clear();
             PageControl1->SetActivePage(tsPedido);
-            aprovitens::Foca(DBEditRcaCod);
+            FocaControle(DBEditRcaCod);
             return;
         }
         if (aprovitens::Campo(*QueryPV, "pvcliparcod") <= 0) {
             MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
             EditProCod->Clear();
             PageControl1->SetActivePage(tsPedido);
-            aprovitens::Foca(DBEditCliCod);
+            FocaControle(DBEditCliCod);
             return;
         }
         if (!BuscaProduto())
@@ -183,7 +177,7 @@ void TFormPVAprov::EditProCodExit(QObject *sender)
             return;
         CarregaDadosProduto();
         if (!EditProCod->Text().isEmpty())
-            aprovitens::Foca(EditQtde);
+            FocaControle(EditQtde);
     });
 }
 
@@ -231,14 +225,14 @@ void TFormPVAprov::bbProClick(QObject *)
             MostraMensagem(QStringLiteral("Informe o R.C.A. deste pedido"), MENS_ADVERTENCIA);
             EditProCod->Clear();
             PageControl1->SetActivePage(tsPedido);
-            aprovitens::Foca(DBEditRcaCod);
+            FocaControle(DBEditRcaCod);
             return;
         }
         if (aprovitens::Campo(*QueryPV, "pvcliparcod") <= 0) {
             MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
             EditProCod->Clear();
             PageControl1->SetActivePage(tsPedido);
-            aprovitens::Foca(DBEditCliCod);
+            FocaControle(DBEditCliCod);
             return;
         }
         // Promotions in green.
@@ -252,7 +246,7 @@ void TFormPVAprov::bbProClick(QObject *)
         if (!VerificaItemRepetido())
             return;
         CarregaDadosProduto();
-        aprovitens::Foca(EditQtde);
+        FocaControle(EditQtde);
     });
 }
 
@@ -294,7 +288,7 @@ bool TFormPVAprov::VerificaItemRepetido()
         MostraItensEPeso();
     }
     LimpaItem();
-    aprovitens::Foca(EditProCod);
+    FocaControle(EditProCod);
     return false;
 }
 
@@ -330,7 +324,7 @@ void TFormPVAprov::CarregaDadosProduto()
         MostraMensagem(aviso.Texto, aviso.Informacao ? MENS_INFORMACAO : MENS_ADVERTENCIA);
         if (aviso.Recusa) {
             LimpaItem();
-            aprovitens::Foca(EditProCod);
+            FocaControle(EditProCod);
             return;
         }
     }
@@ -422,24 +416,9 @@ bool TFormPVAprov::ValidaItem()
     const TRecusaItemPV recusa = ValidaItemPV(item, r);
     if (!recusa)
         return true;
-    MostraMensagem(recusa.Texto, recusa.Informacao ? MENS_INFORMACAO : MENS_ADVERTENCIA);
-    switch (recusa.Foco) {
-    case TFocoItemPV::Produto:
-        aprovitens::Foca(EditProCod);
-        break;
-    case TFocoItemPV::Venda:
-        aprovitens::Foca(EditValorVenda);
-        break;
-    case TFocoItemPV::Desconto:
-        aprovitens::Foca(EditDesconto);
-        break;
-    case TFocoItemPV::Qtde:
-        aprovitens::Foca(EditQtde);
-        break;
-    case TFocoItemPV::Cesta:
-    case TFocoItemPV::Nenhum:
-        break;
-    }
+    // The edit of each TFocoItemPV (this screen has no basket edit).
+    QWidget *const focos[] = {nullptr, EditProCod, EditValorVenda, EditDesconto, EditQtde, nullptr};
+    MostraRecusaLinha(recusa.Texto, recusa.Informacao, focos[int(recusa.Foco)]);
     return false;
 }
 
@@ -448,7 +427,7 @@ void TFormPVAprov::IncluiItem()
     if (!ValidaItem() || !Editando())
         return;
     GravaItem();
-    aprovitens::Foca(EditProCod);
+    FocaControle(EditProCod);
 }
 
 void TFormPVAprov::GravaItem()

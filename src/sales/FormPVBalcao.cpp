@@ -45,6 +45,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
@@ -100,21 +101,15 @@ const QString SqlDescricaoBalcao = QStringLiteral("select %1 from %2 where %3 = 
 
 } // namespace
 
-TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
+TFormPVBalcao::TFormPVBalcao(QWidget *parent)
+    : TFormPedidoVenda(parent, QStringLiteral("FormPVBalcao"),
+                       QStringLiteral("Pedido de Venda Balcão"))
 {
-    setObjectName(QStringLiteral("FormPVBalcao"));
-    SetCaption(QStringLiteral("Pedido de Venda Balcão"));
-    SetKeyPreview(true);
     resize(1000, 680);
     CriaDados();
     MontaTela();
 
-    tbNovo->OnClick = {this, &TFormPVBalcao::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPVBalcao::tbAlterarClick};
-    tbExcluir->OnClick = {this, &TFormPVBalcao::tbExcluirClick};
-    tbBuscar->OnClick = {this, &TFormPVBalcao::tbBuscarClick};
-    tbSair->OnClick = {this, &TFormPVBalcao::tbSairClick};
-    tbGravar->OnClick = {this, &TFormPVBalcao::tbGravarClick};
+    LigaEventosPedido();
     tbImprPedido->OnClick = {this, &TFormPVBalcao::tbImprPedidoClick};
     tbMapearPedido->OnClick = {this, &TFormPVBalcao::tbMapearPedidoClick};
     tbCaixaBalcao->OnClick = {this, &TFormPVBalcao::tbCaixaBalcaoClick};
@@ -123,12 +118,6 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     PageControl1->OnChange = {this, &TFormPVBalcao::PageControl1Change};
     bbseta->OnClick = {this, &TFormPVBalcao::bbsetaClick};
     LigaLookups();
-    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
-    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
-    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
-    QueryPV->AfterScroll = {this, [this](TDataSet &d) { QueryPVAfterScroll(d); }};
-    DsPV->OnStateChange = {this, &TFormPVBalcao::DsPVStateChange};
-    OnClose = {this, &TFormPVBalcao::FormClose};
     // The consumer's edits and the index take the focus colours; the registration time accepts
     // digits only; page 0 entered focuses the consumer's name.
     for (TControl *c : std::initializer_list<TControl *>{DBEditNomeCliente, DBEditCPFCliente,
@@ -150,20 +139,21 @@ TFormPVBalcao::~TFormPVBalcao() = default;
 
 void TFormPVBalcao::CriaDados()
 {
-    QueryPV = new TQuery(&dbvux(), this);
-    QueryPV->setObjectName(QStringLiteral("QueryPV"));
-    QueryPV->SQL().SetText(
+    CriaDadosPedido(
         QStringLiteral("select pv.*,coalesce(descpvcod,0) as descpvcod from pv left join descpv "
                        "on descpvtipo = 'P' and pvcod = descpvpvcod and "
                        "coalesce(descpvpviprocod,0) = 0 and coalesce(descpvpviseq,0) = 0 and "
                        "(coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N') where "
-                       "pvcod=:0 and pvempparcod=:1"));
-    QueryPV->SetCachedUpdates(true);
-    UsPV = new TUpdateSQL(this);
-    UsPV->setObjectName(QStringLiteral("UsPV"));
-    UsPV->DeleteSQL().SetText(QStringLiteral(
-        "delete from pv where pvempparcod = :OLD_pvempparcod and pvcod = :OLD_pvcod"));
-    QueryPV->SetUpdateObject(UsPV);
+                       "pvcod=:0 and pvempparcod=:1"),
+        QStringLiteral(
+            "delete from pv where pvempparcod = :OLD_pvempparcod and pvcod = :OLD_pvcod"),
+        QStringLiteral(
+            "select pvi.* ,descpvdesctab ,descpvdescsolicitado ,coalesce(descpvcod,0) as descpvcod "
+            ",coalesce(descpvparecer,'') as descpvparecer from pvi left join descpv on descpvtipo "
+            "= "
+            "'I' and descpvpvcod = pvipvcod and descpvpviprocod = pviprocod and descpvpviseq = "
+            "pviseq and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N') where "
+            "pvipvcod =:0 and pvipvempparcod =:1 order by pviseq"));
     for (const auto &[campo, rotulo] : std::initializer_list<std::pair<const char *, const char *>>{
              {"pvcliparcod", "Cliente"},
              {"pvopnfcod", "Operação"},
@@ -191,51 +181,17 @@ void TFormPVBalcao::CriaDados()
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
     DsPV->SetAutoEdit(false);
 
-    QueryPVI = new TQuery(&dbvux(), this);
-    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
-    QueryPVI->SQL().SetText(QStringLiteral(
-        "select pvi.* ,descpvdesctab ,descpvdescsolicitado ,coalesce(descpvcod,0) as descpvcod "
-        ",coalesce(descpvparecer,'') as descpvparecer from pvi left join descpv on descpvtipo = "
-        "'I' and descpvpvcod = pvipvcod and descpvpviprocod = pviprocod and descpvpviseq = "
-        "pviseq and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N') where "
-        "pvipvcod =:0 and pvipvempparcod =:1 order by pviseq"));
-    QueryPVI->SetCachedUpdates(true);
-    UsPVI = new TUpdateSQL(this);
-    UsPVI->setObjectName(QStringLiteral("UsPVI"));
-    {
-        const char *const colunas[] = {
-            "pvicadusuparcod", "pvicadhorario",  "pvialtusuparcod", "pvialthorario",
-            "pvipvempparcod",  "pvipvcod",       "pvicanal",        "pviprocod",
-            "pviuvecod",       "pviuvedes",      "pviuveun",        "pviuvemult",
-            "pviqtde",         "pviqtdeate",     "pviqtdeatecar",   "pvivltab",
-            "pvivlven",        "pvivltotal",     "pvicustocompra",  "pvicustoreal",
-            "pvipromcod",      "pvidescqtdecod", "pviseq",          "pvibasedebcred",
-            "pvidescflex"};
-        QStringList nomes;
-        QStringList valores;
-        QStringList atribuicoes;
-        for (const char *coluna : colunas) {
-            const QString c = QString::fromLatin1(coluna);
-            nomes << c;
-            valores << QLatin1Char(':') + c;
-            atribuicoes << c + QStringLiteral(" = :") + c;
-        }
-        // A new line also carries its share of the freight, 0 until the save spreads it (as the
-        // desk writes it): left NULL, the first save would rewrite every line for it. Never
-        // written back by the modify: the save keeps it.
-        UsPVI->InsertSQL().SetText(
-            QStringLiteral("insert into pvi (") + nomes.join(QStringLiteral(", ")) +
-            QStringLiteral(", pvivlfrete) values (") + valores.join(QStringLiteral(", ")) +
-            QStringLiteral(", :pvivlfrete)"));
-        // A line by its key: company, order, packaging and sequence.
-        const QString chave = QStringLiteral(
-            " where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod and "
-            "pviuvecod = :OLD_pviuvecod and pviseq = :OLD_pviseq");
-        UsPVI->ModifySQL().SetText(QStringLiteral("update pvi set ") +
-                                   atribuicoes.join(QStringLiteral(", ")) + chave);
-        UsPVI->DeleteSQL().SetText(QStringLiteral("delete from pvi") + chave);
-    }
-    QueryPVI->SetUpdateObject(UsPVI);
+    // A new line also carries its share of the freight, 0 until the save spreads it (as the
+    // desk writes it): left NULL, the first save would rewrite every line for it. Never written
+    // back by the modify: the save keeps it.
+    MontaComandosItensPV(
+        *UsPVI,
+        {"pvicadusuparcod", "pvicadhorario",  "pvialtusuparcod", "pvialthorario",  "pvipvempparcod",
+         "pvipvcod",        "pvicanal",       "pviprocod",       "pviuvecod",      "pviuvedes",
+         "pviuveun",        "pviuvemult",     "pviqtde",         "pviqtdeate",     "pviqtdeatecar",
+         "pvivltab",        "pvivlven",       "pvivltotal",      "pvicustocompra", "pvicustoreal",
+         "pvipromcod",      "pvidescqtdecod", "pviseq",          "pvibasedebcred", "pvidescflex"},
+        ChaveLinhaSequenciaPV, {"pvivlfrete"});
     for (const auto &[campo, tipo, tamanho] :
          std::initializer_list<std::tuple<const char *, TFieldType, int>>{
              {"prodes", ftString, 120},
@@ -274,24 +230,18 @@ void TFormPVBalcao::CriaDados()
 
 void TFormPVBalcao::MontaTela()
 {
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBarraTopo(ToolBar1);
-    int imagem = 0;
-    auto botao = [&](const char *nome, const char *caption, const char *dica) {
-        return AdicionaBotao(ToolBar1, QString::fromLatin1(nome), QString::fromUtf8(caption),
-                             QString::fromUtf8(dica), imagem++);
-    };
-    tbNovo = botao("tbNovo", "&Novo", "Insere novo registro");
-    tbAlterar = botao("tbAlterar", "&Alterar", "Altera dados do registro");
-    tbGravar = botao("tbGravar", "&Gravar", "Grava as alterações");
-    tbExcluir = botao("tbExcluir", "&Excluir", "Exclui registro");
-    tbBuscar = botao("tbBuscar", "&Buscar", "Busca registro");
-    tbImprPedido = botao("tbImprPedido", "Impr.Pedido", "Impr.Pedido");
-    tbMapearPedido = botao("tbMapearPedido", "Impr.Mapear", "Impr.Mapear");
-    tbAutorizacao = botao("tbAutorizacao", "Autorização [F12]", "Autorização [F12]");
-    tbCaixaBalcao = botao("tbCaixaBalcao", "Caixa Balcão", "Caixa Balcão");
+    CriaBarraPedido();
+    tbNovo = BotaoBarra("tbNovo", "&Novo", "Insere novo registro");
+    tbAlterar = BotaoBarra("tbAlterar", "&Alterar", "Altera dados do registro");
+    tbGravar = BotaoBarra("tbGravar", "&Gravar", "Grava as alterações");
+    tbExcluir = BotaoBarra("tbExcluir", "&Excluir", "Exclui registro");
+    tbBuscar = BotaoBarra("tbBuscar", "&Buscar", "Busca registro");
+    tbImprPedido = BotaoBarra("tbImprPedido", "Impr.Pedido", "Impr.Pedido");
+    tbMapearPedido = BotaoBarra("tbMapearPedido", "Impr.Mapear", "Impr.Mapear");
+    tbAutorizacao = BotaoBarra("tbAutorizacao", "Autorização [F12]", "Autorização [F12]");
+    tbCaixaBalcao = BotaoBarra("tbCaixaBalcao", "Caixa Balcão", "Caixa Balcão");
     tbCaixaBalcao->SetVisible(false);
-    tbSair = botao("tbSair", "&Sair", "Retorna");
+    tbSair = BotaoBarra("tbSair", "&Sair", "Retorna");
 
     QWidget *c = Cliente();
     auto *v = new QVBoxLayout(c);
@@ -319,19 +269,12 @@ void TFormPVBalcao::MontaTela()
     hf->addWidget(PanelCodigo);
     v->addWidget(faixa);
 
-    PageControl1 = new TPageControl(c);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    auto pagina = [this](const char *nome, const char *caption) {
-        auto *p = new TTabSheet(PageControl1);
-        p->SetName(QString::fromLatin1(nome));
-        p->SetCaption(QString::fromUtf8(caption));
-        return p;
-    };
-    TabSheet1 = pagina("TabSheet1", "Pedido (F5)");
-    TabSheet2 = pagina("TabSheet2", "Itens do Pedido (F6)");
-    TabSheet3 = pagina("TabSheet3", "Débito/Crédito do Vendedor  (F7)");
-    TabSheet4 = pagina("TabSheet4", "Extrato Financeiro do Cliente (F8)");
-    TabSheet5 = pagina("TabSheet5", "Histórico de Compras do Cliente (F9)");
+    CriaPaginasPedido(c);
+    TabSheet1 = PaginaPedido("TabSheet1", "Pedido (F5)");
+    TabSheet2 = PaginaPedido("TabSheet2", "Itens do Pedido (F6)");
+    TabSheet3 = PaginaPedido("TabSheet3", "Débito/Crédito do Vendedor  (F7)");
+    TabSheet4 = PaginaPedido("TabSheet4", "Extrato Financeiro do Cliente (F8)");
+    TabSheet5 = PaginaPedido("TabSheet5", "Histórico de Compras do Cliente (F9)");
     v->addWidget(PageControl1, 1);
     MontaPaginaPedido();
     MontaPaginaItens();
@@ -435,30 +378,13 @@ QWidget *TFormPVBalcao::MontaPaginaPedido()
     DBRadioGroupSta->SetDataSource(DsPV);
     DBRadioGroupSta->SetDataField(QStringLiteral("pvsta"));
     g->addWidget(DBRadioGroupSta, 2, 6, 2, 4);
-    DBRadioGroupTipoFrete = new TDBRadioGroup(p);
-    DBRadioGroupTipoFrete->SetName(QStringLiteral("DBRadioGroupTipoFrete"));
-    DBRadioGroupTipoFrete->SetCaption(QStringLiteral("Tipo de Frete"));
-    DBRadioGroupTipoFrete->SetColumns(4);
-    for (const auto &[item, valor] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"Emitente", "0"}, {"Destinatário", "1"}, {"Terceiros", "2"}, {"Sem Frete", "9"}}) {
-        DBRadioGroupTipoFrete->Items().Add(QString::fromUtf8(item));
-        DBRadioGroupTipoFrete->Values().Add(QString::fromLatin1(valor));
-    }
-    DBRadioGroupTipoFrete->SetDataSource(DsPV);
-    DBRadioGroupTipoFrete->SetDataField(QStringLiteral("pvtipofrete"));
+    DBRadioGroupTipoFrete = CriaTipoFretePV(p, DsPV);
     g->addWidget(DBRadioGroupTipoFrete, 4, 6, 2, 4);
     GroupBoxBloqueio = new TGroupBox(p);
     GroupBoxBloqueio->setObjectName(QStringLiteral("GroupBoxBloqueio"));
     GroupBoxBloqueio->SetCaption(QStringLiteral("Bloqueio"));
     auto *hb = new QHBoxLayout(GroupBoxBloqueio);
-    DBCheckBoxBloq = new TDBCheckBox(GroupBoxBloqueio);
-    DBCheckBoxBloq->SetName(QStringLiteral("DBCheckBoxBloq"));
-    DBCheckBoxBloq->SetCaption(QStringLiteral("Bloqueado"));
-    DBCheckBoxBloq->SetDataSource(DsPV);
-    DBCheckBoxBloq->SetDataField(QStringLiteral("pvbloq"));
-    DBCheckBoxBloq->SetValueChecked(QStringLiteral("S"));
-    DBCheckBoxBloq->SetValueUnchecked(QStringLiteral("N"));
-    DBCheckBoxBloq->SetReadOnly(true);
+    DBCheckBoxBloq = CriaBloqueioPV(GroupBoxBloqueio, DsPV, QStringLiteral("Bloqueado"));
     bbDetalhes =
         CriaBotaoPV(GroupBoxBloqueio, QStringLiteral("bbDetalhes"), QStringLiteral("Detalhes"));
     hb->addWidget(DBCheckBoxBloq);
@@ -497,42 +423,17 @@ QWidget *TFormPVBalcao::MontaFaixaTotais(QWidget *pai)
     auto *painel = new TPanel(pai);
     painel->SetName(QStringLiteral("PanelTotais"));
     painel->SetCaption(QString());
-    auto *g = new QGridLayout(painel);
-    const QString dica = QStringLiteral(
-        "Este valor de desconto será aplicado proporcionalmente nos Itens da Nota Fiscal");
-    int col = 0;
-    auto coloca = [&](const char *rotulo, QWidget *w) {
-        g->addWidget(new TLabel(QString::fromUtf8(rotulo), painel), 0, col);
-        g->addWidget(w, 1, col++);
-    };
-    EditTotalPercDesc = new TEdit(painel);
-    EditTotalPercDesc->SetName(QStringLiteral("EditTotalPercDesc"));
-    coloca("%Desc", EditTotalPercDesc);
-    DBEditVlDesc =
-        CampoBalcao(painel, QStringLiteral("DBEditVlDesc"), DsPV, QStringLiteral("pvvldesc"));
-    DBEditVlDesc->SetHint(dica);
-    coloca("(R$)Desc", DBEditVlDesc);
-    EditValorTabela = CriaExibicao(painel, QStringLiteral("EditValorTabela"));
-    coloca("Vl. Tabela", EditValorTabela);
-    DBEditVlFrete =
-        CampoBalcao(painel, QStringLiteral("DBEditVlFrete"), DsPV, QStringLiteral("pvvlfrete"));
-    DBEditVlFrete->SetHint(dica);
-    coloca("(+)Frete", DBEditVlFrete);
-    DBEditVlSeguro =
-        CampoBalcao(painel, QStringLiteral("DBEditVlSeguro"), DsPV, QStringLiteral("pvvlseguro"));
-    DBEditVlSeguro->SetHint(dica);
-    coloca("(+)Seguro", DBEditVlSeguro);
-    EditSubTotal = CriaExibicao(painel, QStringLiteral("EditSubTotal"));
+    TFaixaTotaisPV faixa(painel, DsPV);
+    EditTotalPercDesc = faixa.Edit("EditTotalPercDesc", "%Desc");
+    DBEditVlDesc = faixa.Campo("DBEditVlDesc", "pvvldesc", "(R$)Desc", true);
+    EditValorTabela = faixa.Exibicao("EditValorTabela", "Vl. Tabela");
+    DBEditVlFrete = faixa.Campo("DBEditVlFrete", "pvvlfrete", "(+)Frete", true);
+    DBEditVlSeguro = faixa.Campo("DBEditVlSeguro", "pvvlseguro", "(+)Seguro", true);
+    EditSubTotal = faixa.Exibicao("EditSubTotal", "Sub-Total");
     EditSubTotal->SetTabStop(false);
-    coloca("Sub-Total", EditSubTotal);
-    DBEditVlTotalAte = CampoBalcao(painel, QStringLiteral("DBEditVlTotalAte"), DsPV,
-                                   QStringLiteral("pvvltotalate"));
-    coloca("Total.Atendido", DBEditVlTotalAte);
-    DBEditIndice =
-        CampoBalcao(painel, QStringLiteral("DBEditIndice"), DsPV, QStringLiteral("pvindice"));
-    coloca("Índice", DBEditIndice);
-    EditPesoTotal = CriaExibicao(painel, QStringLiteral("EditPesoTotal"));
-    coloca("Peso", EditPesoTotal);
+    DBEditVlTotalAte = faixa.Campo("DBEditVlTotalAte", "pvvltotalate", "Total.Atendido");
+    DBEditIndice = faixa.Campo("DBEditIndice", "pvindice", "Índice");
+    EditPesoTotal = faixa.Exibicao("EditPesoTotal", "Peso");
     return painel;
 }
 
@@ -541,11 +442,6 @@ void TFormPVBalcao::DefineValorDesconto(double valor)
     // As the column keeps it (cents), so the next write finds the row as it left it.
     if (Editando())
         QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(SimpleRoundTo(valor, -2));
-}
-
-bool TFormPVBalcao::Editando() const
-{
-    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
 }
 
 void TFormPVBalcao::LeConfiguracao()
@@ -576,9 +472,7 @@ void TFormPVBalcao::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     LePrivilegiosTela(DireitoIncluir, DireitoAlterar, DireitoExcluir);
-    const QString modo = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
-    if (!modo.isEmpty())
-        bbPro->SetCaption(modo);
+    CarregaModoBuscaProduto(bbPro);
     PageControl1->SetActivePageIndex(0);
     PageControl2->SetActivePageIndex(0);
     LeConfiguracao();
@@ -648,8 +542,8 @@ void TFormPVBalcao::AbreItens()
 
 void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     MostraCodigoPainel(this, QueryPV->FieldByName(QStringLiteral("pvcod")));
 
     // The header's descriptions, the list value and the gross weight in one statement.
@@ -790,8 +684,8 @@ void TFormPVBalcao::CarregaObservacoes()
 
 void TFormPVBalcao::GravaObservacoes()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     // The column names are this function's literals.
     for (const auto &[memo, lembrado, coluna] :
          std::initializer_list<std::tuple<TMemo *, QString *, const char *>>{
@@ -811,46 +705,7 @@ void TFormPVBalcao::GravaObservacoes()
 
 void TFormPVBalcao::GravaCabecalhoParcial()
 {
-    const bool editando = Editando();
-    if (editando)
-        QueryPV->UpdateRecord();
-    QueryPV->DisableControls();
-    try {
-        QueryPV->Post();
-        TEscopoTransacao transacao(this);
-        const bool linhas = QueryPVI->Active() && QueryPVI->UpdatesPending();
-        if (QueryPV->UpdatesPending() || linhas) {
-            // The order and its lines locked first (the program's lock order); what the lines
-            // hold of the kept reservation is kept before the writes and moved after them.
-            const int pedido = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-            const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-            TCommandBatch lote(dbvux());
-            TTravasPedido travas;
-            travas.Empresa = empresa;
-            travas.Pedidos = {pedido};
-            travas.Linhas = true;
-            travas.Adiciona(lote);
-            AdicionaGuardaReservaPedido(lote, empresa, pedido);
-            QueryPV->AddUpdatesTo(lote);
-            if (linhas)
-                QueryPVI->AddUpdatesTo(lote);
-            AdicionaAjusteReservaPedido(lote, empresa, pedido);
-            lote.Execute();
-        }
-        TControleTransacao::AposConfirmar([this] {
-            QueryPV->CommitUpdates();
-            if (QueryPVI->Active())
-                QueryPVI->CommitUpdates();
-        });
-        transacao.Confirmar();
-        QueryPV->Edit();
-    } catch (...) {
-        if (editando && QueryPV->State() == dsBrowse)
-            QueryPV->Edit();
-        QueryPV->EnableControls();
-        throw;
-    }
-    QueryPV->EnableControls();
+    GravaPedidoEItens();
 }
 
 void TFormPVBalcao::HabilitaCabecalho()
@@ -932,46 +787,13 @@ void TFormPVBalcao::QueryPVNewRecord(TDataSet &d)
 {
     FocaCampoCodigo(&d.FieldByName(QStringLiteral("pvrcaparcod")));
     EditPesoTotal->Clear();
-    const bool orcamento = RetornaValorSQL(QStringLiteral("select conf_usa_pv_orc from conf "
-                                                          "where confempparcod = :0"),
-                                           Sessao.CodigoEmpresa)
-                               .AsString() == QLatin1String("S");
-    d.FieldByName(QStringLiteral("pvsta"))
-        .SetAsString(orcamento ? QStringLiteral("AP") : QStringLiteral("AA"));
-    d.FieldByName(QStringLiteral("pvsit")).SetAsString(SituacaoPVParaTexto(0));
-    d.FieldByName(QStringLiteral("pvcanal")).SetAsString(QStringLiteral("BL"));
-    d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
-    for (const char *zero :
-         {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvcol", "pvvlfrete", "pvvlseguro"})
-        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvdtprog")).SetAsDateTime(DataHoraServidor());
-    d.FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
-    d.FieldByName(QStringLiteral("pvtipofrete")).SetAsString(QStringLiteral("0"));
+    PreencheNovoPedido(d, QStringLiteral("BL"));
 }
 
 void TFormPVBalcao::QueryPVBeforePost(TDataSet &d)
 {
-    if (d.State() == dsInsert) {
-        const int pvcod =
-            RetornaValorSQL(QStringLiteral("Select nextval('pv_pvcod_seq')")).AsInteger();
-        d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(pvcod);
-        d.FieldByName(QStringLiteral("pvnumped")).SetAsInteger(pvcod);
-        d.FieldByName(QStringLiteral("pvcadusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-        d.FieldByName(QStringLiteral("pvcadhorario"))
-            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
-    } else if (d.State() == dsEdit) {
-        d.FieldByName(QStringLiteral("pvaltusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-        d.FieldByName(QStringLiteral("pvalthorario"))
-            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
-    }
-    // The delivery address and the consumed pre-authorised discount are NULL for none (their
-    // keys refuse 0).
-    for (const char *nenhum : {"pvcliendcod", "pvdescpvcod"}) {
-        TField &campo = d.FieldByName(QString::fromLatin1(nenhum));
-        if (!campo.IsNull() && campo.AsInteger() == 0)
-            campo.Clear();
-    }
+    // The counter order records its latest alterer.
+    CarimbaPedido(d, false);
     // The order by company and code.
     MontaComandosGravacao(DsPV, QStringLiteral("pv"),
                           VarArrayOf({QStringLiteral("pvempparcod"), QStringLiteral("pvcod")}));
@@ -1129,10 +951,8 @@ QString TFormPVBalcao::RecusaPorStatus(const QString &sta, const QString &acao) 
 
 void TFormPVBalcao::tbAlterarClick(QObject *)
 {
-    if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
-        return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    int empresa = 0;
+    const int pvcod = PedidoParaAlterar(empresa);
     if (pvcod <= 0)
         return;
     bool emUso = false;
@@ -1163,8 +983,8 @@ void TFormPVBalcao::tbExcluirClick(QObject *)
 {
     if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     const QString sta = RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod=:0 and "
                                                        "pvempparcod = :1"),
                                         VarArrayOf({pvcod, empresa}))
@@ -1174,16 +994,10 @@ void TFormPVBalcao::tbExcluirClick(QObject *)
         MostraMensagem(recusa, MENS_ADVERTENCIA);
         return;
     }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
     // The dialog deletes the order with its reason, its loading when no other order shares it,
     // and releases what its lines held, in one transaction.
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpvbalcao");
-    dialogo->FonteOrigem = DsPV;
-    dialogo->ShowModal();
-    dialogo->Release();
+    if (!ExcluiPedido(QStringLiteral("formpvbalcao")))
+        return;
     AbrePedido(pvcod, empresa);
     DsPVStateChange(DsPV);
     tbExcluir->SetEnabled(false);
@@ -1202,20 +1016,8 @@ void TFormPVBalcao::tbBuscarClick(QObject *)
     DsPVStateChange(DsPV);
 }
 
-void TFormPVBalcao::tbSairClick(QObject *)
+bool TFormPVBalcao::DescartaEdicao(int pvcod, int empresa)
 {
-    Close();
-}
-
-bool TFormPVBalcao::Cancela()
-{
-    if (!Editando())
-        return true;
-    if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return false;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     try {
         if (PedidoNovo && pvcod > 0) {
             DescartaPedidoDigitado(pvcod, empresa, this);
@@ -1227,28 +1029,12 @@ bool TFormPVBalcao::Cancela()
         MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
         return false;
     }
-    const bool eraEdicao = QueryPV->State() == dsEdit;
-    QueryPV->Cancel();
-    QueryPV->CancelUpdates();
-    if (eraEdicao)
-        AbrePedido(pvcod, empresa);
-    DsPVStateChange(DsPV);
     return true;
-}
-
-void TFormPVBalcao::QueryPVAfterCancel(TDataSet &d)
-{
-    const int pvcod = d.FieldByName(QStringLiteral("pvcod")).AsInteger();
-    if (pvcod > 0)
-        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
 }
 
 void TFormPVBalcao::bbsetaClick(QObject *)
 {
-    const QString atual = bbPro->Caption();
-    bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                       : QStringLiteral("Pro."));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
 }
 
 namespace {
@@ -1368,8 +1154,8 @@ void TFormPVBalcao::tbGravarClick(QObject *)
         const TResultadoGravacaoPVBalcao r = servico.Gravar(respostas, this);
 
         // Saved, with its loading and its move to separation: the order shown as stored.
-        const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-        const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+        const int pvcod = CodigoPedidoTela();
+        const int empresa = EmpresaPedidoTela();
         if (QueryPVI->Active())
             QueryPVI->CancelUpdates();
         QueryPV->Cancel();
@@ -1405,10 +1191,7 @@ void TFormPVBalcao::FormKeyDown(QObject *sender, int &key, TShiftState shift)
     switch (key) {
     case VK_ESCAPE:
         key = 0;
-        if (!Editando())
-            Close();
-        else
-            Cancela();
+        FechaOuDesiste();
         return;
     case VK_F1:
         key = 0;
@@ -1464,10 +1247,8 @@ void TFormPVBalcao::FormKeyPress(QObject *sender, QChar &key)
 
 void TFormPVBalcao::FormClose(QObject *sender, TCloseAction &action)
 {
-    const int pvcod =
-        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
-    const int empresa =
-        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger() : 0;
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     const bool novoEmEdicao = PedidoNovo && Editando();
     const bool alteracao = !PedidoNovo && QueryPV->State() == dsEdit;
     FechaFormularioDataSet(this, QueryPV);
@@ -1488,10 +1269,4 @@ void TFormPVBalcao::FormClose(QObject *sender, TCloseAction &action)
         MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
     QueryPVI->Close();
     TFormBase::FormClose(sender, action);
-}
-
-void TFormPVBalcao::FormDestroy(QObject *sender)
-{
-    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
-    TFormBase::FormDestroy(sender);
 }

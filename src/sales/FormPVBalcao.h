@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/DBGrid.h"
+#include "sales/FormPedidoVenda.h"
 #include "sales/GravacaoPVBalcao.h"
 #include "sales/PVControle.h"
 #include "sales/ValidadorItemPV.h"
@@ -18,32 +18,13 @@
 #include <memory>
 #include <vector>
 
-class TBitBtn;
 class TCriadorLookup;
 class TButton;
 class TCheckBox;
-class TColumn;
 class TDateTimePicker;
-class TDataSet;
-class TDataSource;
-class TDBCheckBox;
-class TDBEdit;
-class TDBGrid;
 class TDBRadioGroup;
-class TEdit;
 class Exception;
-class TGroupBox;
 class TImageList;
-class TLabel;
-class TMemo;
-class TPageControl;
-class TPanel;
-class TQuery;
-class TSpeedButton;
-class TTabSheet;
-class TToolBar;
-class TToolButton;
-class TUpdateSQL;
 
 // "Pedido de Venda Balcão": the counter order. The header (QueryPV over pv) is written as soon
 // as the order is started ("&Novo": the order takes its number at once, situation "DIGITANDO",
@@ -56,7 +37,7 @@ class TUpdateSQL;
 // code, a line by company, order, packaging and sequence.
 //
 // Opened from the menu with the origin "BL"; one instance (FormPVBalcao).
-class TFormPVBalcao : public TFormBase, public IDescontoPedido
+class TFormPVBalcao : public TFormPedidoVenda, public IDescontoPedido
 {
     Q_OBJECT
 public:
@@ -68,7 +49,6 @@ public:
     bool DireitoAlterar = false;
     bool DireitoExcluir = false;
     QString Origem;
-    bool PedidoNovo = false;
     QString SituacaoInicial;
     int PedidoRecuperar = 0;
     int EmpresaRecuperar = 0;
@@ -105,12 +85,6 @@ public:
     bool PodeCadastrarCliente = false;
 
     // Datasets.
-    TQuery *QueryPV;
-    TUpdateSQL *UsPV;
-    TDataSource *DsPV;
-    TQuery *QueryPVI;
-    TUpdateSQL *UsPVI;
-    TDataSource *DsPVI;
     TQuery *QDescQtde;
     TQuery *QueryExt;
     TDataSource *DsExt;
@@ -121,17 +95,10 @@ public:
     TQuery *ExecutarSQL;
 
     // Toolbar, in its order.
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
     TToolButton *tbImprPedido;
     TToolButton *tbMapearPedido;
     TToolButton *tbAutorizacao;
     TToolButton *tbCaixaBalcao;
-    TToolButton *tbSair;
 
     // Summary strip.
     TEdit *EditFixoCliCod;
@@ -139,42 +106,21 @@ public:
     TEdit *Editlpdes;
     TDBEdit *DBEdit2; // pvcadhorario
     TEdit *EditFixoFantasia;
-    TPanel *PanelCodigo;
 
-    TPageControl *PageControl1;
     TTabSheet *TabSheet1; // "Pedido (F5)"
     TTabSheet *TabSheet2; // "Itens do Pedido (F6)"
     TTabSheet *TabSheet3; // "Débito/Crédito do Vendedor  (F7)"
     TTabSheet *TabSheet4; // "Extrato Financeiro do Cliente (F8)"
     TTabSheet *TabSheet5; // "Histórico de Compras do Cliente (F9)"
 
-    // Header page.
+    // Header page: the consumer, then each code edit with its list button and descriptions
+    // (seller, client with "+", collection type, plan, operation, company).
     TDBEdit *DBEditNomeCliente; // pvnomecliente
     TDBEdit *DBEditCPFCliente;  // pvecfcpf
-    TDBEdit *DBEditRcaCod;
-    TBitBtn *bbRCA;
-    TEdit *EditRcaDes;
-    TDBEdit *DBEditCliCod;
-    TBitBtn *bbCli;
-    TBitBtn *sbCli; // "+"
-    TEdit *EditCliDes;
-    TEdit *EditCliFan;
-    TEdit *EditCliCNPJCPF;
-    TEdit *EditCliLimite;
-    TEdit *EditCliLimiteDisp;
-    TDBEdit *DBEditTCCod;
-    TBitBtn *bbTC;
-    TEdit *EditTcDes;
-    TDBEdit *DBEditPPCod;
-    TBitBtn *bbPP;
-    TEdit *EditPlpgDes;
-    TEdit *EditPlpgPzMedio;
-    TDBEdit *DBEditOpnfCod;
-    TBitBtn *bbOPNF;
-    TEdit *EditOpnfDes;
-    TDBEdit *DBEditEmpCod;
-    TBitBtn *bbEmp;
-    TEdit *EditEmpDes;
+    TDBEdit *DBEditRcaCod, *DBEditCliCod, *DBEditTCCod, *DBEditPPCod, *DBEditOpnfCod, *DBEditEmpCod;
+    TBitBtn *bbRCA, *bbCli, *sbCli, *bbTC, *bbPP, *bbOPNF, *bbEmp;
+    TEdit *EditRcaDes, *EditCliFan, *EditCliCNPJCPF, *EditCliLimite, *EditCliLimiteDisp;
+    TEdit *EditTcDes, *EditPlpgDes, *EditPlpgPzMedio, *EditOpnfDes, *EditEmpDes;
     TDBEdit *DBEditProgramado; // pvdtprog (hidden)
     TDBEdit *DBEditPedCli;     // pvpedcli (hidden)
     TDBRadioGroup *DBRadioGroupSta;
@@ -194,7 +140,6 @@ public:
     TEdit *EditProCod;
     TButton *bbPro;
     TBitBtn *bbseta;
-    TEdit *EditProDes;
     TEdit *EditEmbDes;
     TEdit *EditUn;
     TEdit *EditMaster;
@@ -205,7 +150,6 @@ public:
     TEdit *EditPercDescAplicado;
     TEdit *EditVlVenda;
     TEdit *EditVlUnit;
-    TEdit *EditQtde;
     TEdit *EditEstoqueGerencial;
     TEdit *EditEstoqueContabil;
     TEdit *EditEstoqueReservado; // hidden
@@ -252,7 +196,6 @@ public:
     void DefineValorDesconto(double valor) override;
 
     // Operations.
-    bool Editando() const;
     // Posts the header and writes it (and the lines' pending changes) in one transaction with
     // the order's locks and the kept reservation moved by the change; the header goes back into
     // edit. A failure rolls back, keeps the changes pending and passes on.
@@ -265,9 +208,9 @@ public:
     void CarregaPadroesBalcao();
     void LimpaCliente();
     // Opens the order dataset on one order of a company (the loading runs).
-    void AbrePedido(int pvcod, int empresa);
+    void AbrePedido(int pvcod, int empresa) override;
     // The loading of the current order (the header dataset's after-scroll).
-    void QueryPVAfterScroll(TDataSet &dataSet);
+    void QueryPVAfterScroll(TDataSet &dataSet) override;
 
     // Handlers.
     void FormCreate(QObject *sender) override;
@@ -275,12 +218,10 @@ public:
     void FormClose(QObject *sender, TCloseAction &action) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
-    void FormDestroy(QObject *sender) override;
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbSairClick(QObject *sender);
+    void tbNovoClick(QObject *sender) override;
+    void tbAlterarClick(QObject *sender) override;
+    void tbExcluirClick(QObject *sender) override;
+    void tbBuscarClick(QObject *sender) override;
     // "Impr.Pedido" and "Impr.Mapear": the print manager ("PEDIDO_BALCAO", "MAPA_SEP_PED") for
     // the current order; "Caixa Balcão": the counter cash register by its menu key.
     void tbImprPedidoClick(QObject *sender);
@@ -289,16 +230,13 @@ public:
     // "&Gravar": the question, the lookups, the save's checks (TServicoGravacaoPVBalcao), the
     // required fields, its questions, the save; then the order reloaded, the notices and, for an
     // order not blocked, the separation map. A refusal is shown on its field.
-    void tbGravarClick(QObject *sender);
+    void tbGravarClick(QObject *sender) override;
     // What the save needs, from the datasets and the screen's state.
     TPedidoGravacaoPVBalcao DadosGravacaoBalcao();
     void MostraRecusaGravacaoBalcao(const TRecusaGravacaoPV &e);
-    void QueryPVNewRecord(TDataSet &dataSet);
-    void QueryPVBeforePost(TDataSet &dataSet);
-    void QueryPVAfterCancel(TDataSet &dataSet);
-    void DsPVStateChange(QObject *sender);
-    // Esc while editing: the question, then the new order discarded or the alteration given up.
-    bool Cancela();
+    void QueryPVNewRecord(TDataSet &dataSet) override;
+    void QueryPVBeforePost(TDataSet &dataSet) override;
+    void DsPVStateChange(QObject *sender) override;
     // The product search mode: "Pro." → "Ref." → "C.B.".
     void bbsetaClick(QObject *sender);
 
@@ -430,10 +368,9 @@ public:
     // Reads the descriptions of every line of QueryPVI not yet known, in one statement.
     void CarregaDescricoesItens();
 
-    void EditProCodEnter(QObject *sender);
-    void EditProCodChange(QObject *sender);
+    // The item line's edits, for the base's shared steps.
+    TEditsLinha EditsLinha() const override;
     void EditProCodExit(QObject *sender);
-    void EditProCodKeyPress(QObject *sender, QChar &key);
     void bbProClick(QObject *sender);
     void EditVlVendaExit(QObject *sender);
     void EditPercDescAplicadoExit(QObject *sender);
@@ -461,6 +398,11 @@ public:
     // Set while the header discount rewrites every line: the lines' events leave the totals
     // and the item control alone.
     bool EventosItemSuspensos = false;
+
+protected:
+    // Esc while editing: a new order discarded (its requests and what its lines held released),
+    // an alteration given up.
+    bool DescartaEdicao(int pvcod, int empresa) override;
 
 private:
     QHash<QPair<int, int>, TDescricaoItemBalcao> descricoesItens_;

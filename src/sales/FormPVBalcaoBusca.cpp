@@ -78,75 +78,25 @@ QString ExpressaoBalcao(int coluna)
     return QByteArray(c.campo) == "pvsta" ? ExpressaoPosicao : ExpressaoAtendido;
 }
 
-// The typed text as a LIKE pattern that matches it literally ("\", "%" and "_" escaped).
-QString LiteralLike(const QString &texto)
-{
-    QString r;
-    for (QChar c : texto) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            r += QLatin1Char('\\');
-        r += c;
-    }
-    return r;
-}
-
-TCheckBox *CaixaBalcao(QWidget *pai, const char *nome, const char *caption, bool marcada)
-{
-    auto *c = new TCheckBox(pai);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetCaption(QString::fromUtf8(caption));
-    c->SetChecked(marcada);
-    return c;
-}
-
 } // namespace
 
-TFormPVBalcaoBusca::TFormPVBalcaoBusca(QWidget *parent) : TForm(parent)
+TFormPVBalcaoBusca::TFormPVBalcaoBusca(QWidget *parent)
+    : TFormBuscaPedido(parent, QStringLiteral("FormPVBalcaoBusca"),
+                       QStringLiteral("Busca - v23.02.22.01"))
 {
-    setObjectName(QStringLiteral("FormPVBalcaoBusca"));
-    SetCaption(QStringLiteral("Busca - v23.02.22.01"));
     SetKeyPreview(true);
-    resize(1000, 560);
-
-    QueryLoc = new TQuery(&dbvux(), this);
-    QueryLoc->setObjectName(QStringLiteral("QueryLoc"));
-    DsLoc = new TDataSource(this);
-    DsLoc->setObjectName(QStringLiteral("DsLoc"));
-    DsLoc->SetDataSet(QueryLoc);
-    for (const char *dinheiro : {"pvvltotal", "pvvltotalate"})
-        QueryLoc->AddField(QString::fromLatin1(dinheiro), ftFloat)
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
 
     auto *v = new QVBoxLayout(this);
     auto *filtro = new QWidget(this);
     filtro->setObjectName(QStringLiteral("gbFiltro"));
     auto *g = new QGridLayout(filtro);
     g->addWidget(new TLabel(QStringLiteral("Filtro"), filtro), 0, 0);
-    auto codigo = [filtro](const char *nome) {
-        auto *e = new TEdit(filtro);
-        e->SetName(QString::fromLatin1(nome));
-        return e;
-    };
-    auto descricao = [filtro](const char *nome) {
-        auto *e = new TEdit(filtro);
-        e->SetName(QString::fromLatin1(nome));
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-        return e;
-    };
-    auto lista = [filtro](const char *nome) {
-        auto *b = new TBitBtn(filtro);
-        b->SetName(QString::fromLatin1(nome));
-        b->SetCaption(QStringLiteral("..."));
-        return b;
-    };
+    auto codigo = [filtro](const char *nome) { return CodigoFiltro(filtro, nome); };
+    auto descricao = [filtro](const char *nome) { return DescricaoFiltro(filtro, nome); };
+    auto lista = [filtro](const char *nome) { return ListaFiltro(filtro, nome); };
     int linha = 1;
     auto poe = [&](const char *rotulo, std::initializer_list<QWidget *> controles) {
-        g->addWidget(new TLabel(QString::fromUtf8(rotulo), filtro), linha, 0);
-        int col = 1;
-        for (QWidget *w : controles)
-            g->addWidget(w, linha, col++);
-        ++linha;
+        LinhaFiltro(g, linha++, rotulo, controles);
     };
     EditCli = codigo("EditCli");
     bbCli = lista("bbCli");
@@ -170,23 +120,23 @@ TFormPVBalcaoBusca::TFormPVBalcaoBusca(QWidget *parent) : TForm(parent)
     EditNota->OnEnter = [](QObject *s) { DestacaControle(s); };
     EditNota->OnExit = [](QObject *s) { RestauraCorControle(s); };
 
-    cbAA = CaixaBalcao(filtro, "cbAA", "Venda", true);
-    cbMP = CaixaBalcao(filtro, "cbMP", "Separando", true);
-    cbMT = CaixaBalcao(filtro, "cbMT", "No Caixa", true);
-    cbFT = CaixaBalcao(filtro, "cbFT", "Faturado", false);
-    cbAP = CaixaBalcao(filtro, "cbAP", "Orçamento", false);
+    cbAA = CaixaFiltro(filtro, "cbAA", "Venda", true);
+    cbMP = CaixaFiltro(filtro, "cbMP", "Separando", true);
+    cbMT = CaixaFiltro(filtro, "cbMT", "No Caixa", true);
+    cbFT = CaixaFiltro(filtro, "cbFT", "Faturado", false);
+    cbAP = CaixaFiltro(filtro, "cbAP", "Orçamento", false);
     int col = 0;
     for (TCheckBox *c : {cbAA, cbMP, cbMT, cbFT, cbAP})
         g->addWidget(c, linha, col++);
     ++linha;
     g->addWidget(new TLabel(QStringLiteral("Operação"), filtro), linha, 0);
-    CBG = CaixaBalcao(filtro, "CBG", "G", true);
-    CBGC = CaixaBalcao(filtro, "CBGC", "GC", true);
-    CBC = CaixaBalcao(filtro, "CBC", "C", false);
+    CBG = CaixaFiltro(filtro, "CBG", "G", true);
+    CBGC = CaixaFiltro(filtro, "CBGC", "GC", true);
+    CBC = CaixaFiltro(filtro, "CBC", "C", false);
     g->addWidget(CBG, linha, 1);
     g->addWidget(CBGC, linha, 2);
     g->addWidget(CBC, linha, 3);
-    cbBloq = CaixaBalcao(filtro, "cbBloq", "Somente bloqueados de autorização", false);
+    cbBloq = CaixaFiltro(filtro, "cbBloq", "Somente bloqueados de autorização", false);
     g->addWidget(cbBloq, linha, 4, 1, 2);
     ++linha;
     g->addWidget(new TLabel(QStringLiteral("Período"), filtro), linha, 0);
@@ -205,29 +155,10 @@ TFormPVBalcaoBusca::TFormPVBalcaoBusca(QWidget *parent) : TForm(parent)
     g->addWidget(btSelecionar, linha, 4);
     v->addWidget(filtro);
 
-    DBGridB = new TDBGrid(this);
-    DBGridB->SetName(QStringLiteral("DBGridB"));
-    DBGridB->SetDataSource(DsLoc);
-    DBGridB->SetReadOnly(true);
-    for (const TColunaBuscaBalcao &c : ColunasBalcao) {
-        TColumn *coluna = DBGridB->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-    }
-    DBGridB->OnKeyPress = [this](QObject *s, QChar &k) { DBGridBKeyPress(s, k); };
-    DBGridB->OnDblClick = [this](QObject *) { Escolher(); };
-    DBGridB->OnColEnter = [this](QObject *) { MostraColuna(); };
-    DBGridB->OnTitleClick = [this](TColumn *coluna) { DBGridBTitleClick(coluna); };
-    DBGridB->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
-            DesenhaCelulaGrid(DBGridB, CorLinha(), rect, this, estado, coluna);
-        }};
-    v->addWidget(DBGridB, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->SetName(QStringLiteral("StatusBar1"));
-    StatusBar1->Panels().Add().SetWidth(250);
-    StatusBar1->Panels().Add().SetWidth(300);
-    v->addWidget(StatusBar1);
+    std::vector<std::pair<const char *, const char *>> colunas;
+    for (const TColunaBuscaBalcao &c : ColunasBalcao)
+        colunas.emplace_back(c.campo, c.titulo);
+    MontaGrade(v, colunas);
 
     // A representative without the right to see other sellers' sales: only his own.
     const bool representante = ExisteRegistroSQL(
@@ -272,37 +203,31 @@ void TFormPVBalcaoBusca::LigaCodigo(TEdit *codigo, const QList<QWidget *> &descr
 
 void TFormPVBalcaoBusca::MontarSQLLookup(QObject *sender, int tipo, QString &sql) const
 {
-    struct TLookup
-    {
-        const char *edit;
-        const char *codigo;
-        const char *listagem;
-    };
     // The loading by its code (with its driver's name), never any loading.
-    static const TLookup lookups[] = {
-        {"EditCli",
-         "Select pardes,parfan from par join cli on parcod = cliparcod and parcod = :0 Order By "
-         "pardes",
-         "Select parcod,pardes as Descrição, parfan as Fantasia, parcnpjcpf as CNPJ from par join "
-         "cli on parcod = cliparcod where pardes like :0 Order By pardes"},
-        {"EditRca",
-         "Select pardes,parfan from par join rca on parcod = rcaparcod and parcod = :0 Order By "
-         "pardes",
-         "Select parcod,pardes as Descrição, parfan as Fantasia, parcnpjcpf as CNPJ from par join "
-         "rca on parcod = rcaparcod where pardes like :0 Order By pardes"},
-        {"EditCar",
-         "Select pardes,parfan from car left join par on parcod = carmotparcod where carcod = :0 "
-         "Order By pardes",
-         "Select carcod,pardes as Descrição, parfan as Fantasia, parcnpjcpf as CNPJ from car left "
-         "join par on parcod = carmotparcod where pardes like :0 Order By pardes"},
-    };
-    if (!sender || (tipo != 1 && tipo != 2))
-        return;
-    for (const TLookup &l : lookups)
-        if (sender->objectName() == QLatin1String(l.edit)) {
-            sql = QString::fromUtf8(tipo == 1 ? l.codigo : l.listagem);
-            return;
-        }
+    SQLLookupFiltro(sender, tipo, sql,
+                    {
+                        {"EditCli",
+                         "Select pardes,parfan from par join cli on parcod = cliparcod and parcod "
+                         "= :0 Order By "
+                         "pardes",
+                         "Select parcod,pardes as Descrição, parfan as Fantasia, parcnpjcpf as "
+                         "CNPJ from par join "
+                         "cli on parcod = cliparcod where pardes like :0 Order By pardes"},
+                        {"EditRca",
+                         "Select pardes,parfan from par join rca on parcod = rcaparcod and parcod "
+                         "= :0 Order By "
+                         "pardes",
+                         "Select parcod,pardes as Descrição, parfan as Fantasia, parcnpjcpf as "
+                         "CNPJ from par join "
+                         "rca on parcod = rcaparcod where pardes like :0 Order By pardes"},
+                        {"EditCar",
+                         "Select pardes,parfan from car left join par on parcod = carmotparcod "
+                         "where carcod = :0 "
+                         "Order By pardes",
+                         "Select carcod,pardes as Descrição, parfan as Fantasia, parcnpjcpf as "
+                         "CNPJ from car left "
+                         "join par on parcod = carmotparcod where pardes like :0 Order By pardes"},
+                    });
 }
 
 bool TFormPVBalcaoBusca::Selecionar()
@@ -413,73 +338,31 @@ bool TFormPVBalcaoBusca::Abre(int coluna, const QString &padrao)
     return true;
 }
 
-void TFormPVBalcaoBusca::MostraColuna()
+int TFormPVBalcaoBusca::NumeroColunas() const
 {
-    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunasBalcao - 1);
-    StatusBar1->Panels()[0].SetText(QStringLiteral("Busca por ") +
-                                    QString::fromUtf8(ColunasBalcao[coluna].titulo).toUpper() +
-                                    QStringLiteral(":"));
+    return NumeroColunasBalcao;
 }
 
-void TFormPVBalcaoBusca::DBGridBKeyPress(QObject *, QChar &key)
+QString TFormPVBalcaoBusca::TituloColuna(int coluna) const
 {
-    if (key == QChar(13)) {
-        key = QChar();
-        Escolher();
-        return;
-    }
-    if (key == QChar(27)) {
-        key = QChar();
-        QueryLoc->Close();
-        SetModalResult(mrCancel);
-        return;
-    }
-    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunasBalcao - 1);
-    const bool texto = ColunasBalcao[coluna].texto;
+    return QString::fromUtf8(ColunasBalcao[qBound(0, coluna, NumeroColunasBalcao - 1)].titulo);
+}
+
+bool TFormPVBalcaoBusca::ColunaTexto(int coluna) const
+{
+    return ColunasBalcao[qBound(0, coluna, NumeroColunasBalcao - 1)].texto;
+}
+
+void TFormPVBalcaoBusca::TrocaColunaDigitada(int coluna)
+{
     if (ColunaFiltro != coluna)
         StatusBar1->Panels()[1].SetText(QString());
-    QString digitado = StatusBar1->Panels()[1].Text();
-    if (key == QChar(8)) {
-        digitado.chop(1);
-    } else if (!texto) {
-        if (!key.isDigit() && key != QLatin1Char(',') && key != QLatin1Char('.')) {
-            key = QChar();
-            return;
-        }
-        digitado += key == QLatin1Char(',') ? QLatin1Char('.') : key;
-    } else {
-        if (key.unicode() < 32 || (key == QLatin1Char(' ') && digitado.isEmpty())) {
-            key = QChar();
-            return;
-        }
-        digitado += key.toUpper();
-    }
-    key = QChar();
-    StatusBar1->Panels()[1].SetText(digitado);
-    // Blanks match anything; every other character stands for itself.
-    QStringList partes = digitado.split(QLatin1Char(' '));
-    for (QString &p : partes)
-        p = LiteralLike(p);
-    QString padrao = partes.join(QLatin1Char('%')) + QStringLiteral("%");
-    if (texto)
-        padrao.prepend(QLatin1Char('%'));
-    ColunaFiltro = coluna;
-    Abre(coluna, padrao);
-    StatusBar1->Panels()[1].SetText(digitado);
 }
 
-void TFormPVBalcaoBusca::DBGridBTitleClick(TColumn *coluna)
+void TFormPVBalcaoBusca::AbrePorColuna(int coluna, const QString &padrao)
 {
-    const int indice = DBGridB->Columns().IndexOf(coluna);
-    if (indice < 0)
-        return;
-    ColunaFiltro = qBound(0, indice, NumeroColunasBalcao - 1);
-    StatusBar1->Panels()[1].SetText(QString());
-    Abre(ColunaFiltro, QStringLiteral("%"));
-    DBGridB->SetSelectedIndex(ColunaFiltro);
-    if (DBGridB->isVisible())
-        DBGridB->SetFocus();
-    MostraColuna();
+    ColunaFiltro = coluna;
+    Abre(coluna, padrao);
 }
 
 void TFormPVBalcaoBusca::Escolher()
@@ -501,14 +384,10 @@ TColor TFormPVBalcaoBusca::CorLinha() const
 {
     if (!QueryLoc->Active() || QueryLoc->IsEmpty())
         return clBlack;
-    static const std::pair<const char *, TColor> cores[] = {{"ORÇAMENTO", TColor(128)},
-                                                            {"VENDA", TColor(8421376)},
-                                                            {"SEPARANDO", TColor(33023)},
-                                                            {"NO CAIXA", TColor(32768)},
-                                                            {"FATURADO", TColor(8421504)}};
-    const QString sta = QueryLoc->FieldByName(QStringLiteral("pvsta")).AsString();
-    for (const auto &[texto, cor] : cores)
-        if (sta == QString::fromUtf8(texto))
-            return cor;
-    return clBlack;
+    return CorDoTexto(QueryLoc->FieldByName(QStringLiteral("pvsta")).AsString(),
+                      {{"ORÇAMENTO", TColor(128)},
+                       {"VENDA", TColor(8421376)},
+                       {"SEPARANDO", TColor(33023)},
+                       {"NO CAIXA", TColor(32768)},
+                       {"FATURADO", TColor(8421504)}});
 }

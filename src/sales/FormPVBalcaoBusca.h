@@ -1,22 +1,15 @@
 #pragma once
 
-#include "platform/ui/Colors.h"
-#include "platform/ui/Form.h"
+#include "sales/FormBuscaPedido.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 class TBitBtn;
-class TButton;
 class TCheckBox;
-class TColumn;
-class TDataSource;
 class TDateTimePicker;
-class TDBGrid;
 class TEdit;
-class TQuery;
-class TStatusBar;
 
 // "Busca - v23.02.22.01": finds a counter order ('BL' and 'BR' channels) of a period by status,
 // operation kind, client, seller, loading, invoice and authorisation block, newest first, every
@@ -25,7 +18,7 @@ class TStatusBar;
 // reopens the counter order screen's order dataset on it (`Pedido`) and ends with OK. Rows are
 // coloured by status. A representative without the right to see other sellers' sales sees only
 // his own. Writes nothing.
-class TFormPVBalcaoBusca : public TForm
+class TFormPVBalcaoBusca : public TFormBuscaPedido
 {
     Q_OBJECT
 public:
@@ -38,18 +31,12 @@ public:
     // The search by the filters ("&Selecionar", and on show). False when a filter code is not a
     // number (the user is told; nothing runs).
     bool Selecionar();
-    void DBGridBKeyPress(QObject *sender, QChar &key);
-    void DBGridBTitleClick(TColumn *coluna);
     // Picks the current line: nothing on an empty list.
-    void Escolher();
+    void Escolher() override;
     // The font colour of the current row, by its status text.
-    TColor CorLinha() const;
+    TColor CorLinha() const override;
     void MontarSQLLookup(QObject *sender, int tipo, QString &sql) const;
 
-    TQuery *QueryLoc;
-    TDataSource *DsLoc;
-    TDBGrid *DBGridB;
-    TStatusBar *StatusBar1;
     TEdit *EditCli;
     TBitBtn *bbCli;
     TEdit *EditCliDes;
@@ -72,13 +59,19 @@ public:
     TCheckBox *cbBloq;
     TDateTimePicker *DTP1;
     TDateTimePicker *DTP2;
-    TButton *btSelecionar;
 
     // The column the typed text filters on (-1: none, the order code with "%").
     int ColunaFiltro = -1;
 
+protected:
+    int NumeroColunas() const override;
+    QString TituloColuna(int coluna) const override;
+    bool ColunaTexto(int coluna) const override;
+    void AbrePorColuna(int coluna, const QString &padrao) override;
+    // Another column than the last search's: the typed text starts over.
+    void TrocaColunaDigitada(int coluna) override;
+
 private:
     bool Abre(int coluna, const QString &padrao);
-    void MostraColuna();
     void LigaCodigo(TEdit *codigo, const QList<QWidget *> &descricoes, TBitBtn *botao);
 };

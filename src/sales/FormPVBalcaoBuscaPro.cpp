@@ -73,16 +73,10 @@ bool ColunaDoPrecoBalcao(const QString &coluna)
 
 TFormPVBalcaoBuscaPro::TFormPVBalcaoBuscaPro(QWidget *parent) : TFormListagem(parent, false)
 {
-    setObjectName(QStringLiteral("FormPVBalcaoBuscaPro"));
-    SetCaption(QStringLiteral("Busca Produto Balcão [v23.03.23.01]"));
-    setWindowFlag(Qt::Window, true);
-    resize(1000, 480);
-    SetKeyPreview(true);
-
-    MontaLegendaBuscaPro(this, Layout(), cbPromocao, cbCampanha, cbBrinde, cbDescFlexivel,
-                         cbSemEstoque);
-    DBGridB->SetDataSource(DMPVBalcaoBuscaProCompartilhado().DsPro);
-    AdicionaColunasBuscaPro(*DBGridB, ColunasGradeProdutoBalcao);
+    MontaJanelaBuscaPro(*this, Layout(), QStringLiteral("FormPVBalcaoBuscaPro"),
+                        QStringLiteral("Busca Produto Balcão [v23.03.23.01]"),
+                        DMPVBalcaoBuscaProCompartilhado().DsPro, ColunasGradeProdutoBalcao,
+                        cbPromocao, cbCampanha, cbBrinde, cbDescFlexivel, cbSemEstoque);
     StatusBar1->Panels()[0].SetText(QStringLiteral("Busca por CÓDIGO:"));
     StatusBar1->Panels()[0].SetWidth(200);
     if (StatusBar1->Panels().Count() < 3)
@@ -131,16 +125,9 @@ QString TFormPVBalcaoBuscaPro::MontarSQL()
             .AsInteger();
     valorExato_ = ValorFiltro;
 
-    QString filtro = QStringLiteral(" and cast(p.prodes as varchar(30)) like :1 ");
-    QString ordem = QStringLiteral("order by p.prodes , u.uvemult");
-    const QString expressao = TFormPVBuscaPro::ExpressaoColuna(colunaBusca_);
-    if (!expressao.isEmpty()) {
-        filtro = QStringLiteral(" and UPPER(cast(") + expressao +
-                 QStringLiteral(" as varchar(254))) like :1 ");
-        ordem = QStringLiteral("order by ") + expressao +
-                (OrdemDecrescenteBusca ? QStringLiteral(" DESC ") : QStringLiteral(" ")) +
-                QStringLiteral(", u.uvemult");
-    }
+    QString filtro;
+    QString ordem;
+    TFormPVBuscaPro::FiltroOrdemBusca(colunaBusca_, OrdemDecrescenteBusca, filtro, ordem);
     QStringList l;
     l << QStringLiteral("select  p.procod, cast(p.prodes as varchar(100)) as prodes, u.uvedes, "
                         "u.uveun, u.uvecod, p.proembmaster,p.proref,u.uvecodbar,")
@@ -180,34 +167,20 @@ QString TFormPVBalcaoBuscaPro::MontarSQL()
 
 void TFormPVBalcaoBuscaPro::Reabre(const QString &padrao)
 {
-    TQuery *query = Consulta();
     TQuery *pv = Tela->QueryPV;
-    query->DisableControls();
-    try {
-        query->Close();
-        TParams &params = query->Params();
-        params.ParamByName(QStringLiteral("0"))
-            .SetAsString(ColunaDoPrecoBalcao(colunaBusca_) ? padrao : QStringLiteral("%"));
-        params.ParamByName(QStringLiteral("1")).SetAsString(padrao);
-        params.ParamByName(QStringLiteral("empresa"))
-            .SetAsInteger(pv->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
-        params.ParamByName(QStringLiteral("livro")).SetAsInteger(livro_);
-        params.ParamByName(QStringLiteral("rca"))
-            .SetAsInteger(pv->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger());
-        params.ParamByName(QStringLiteral("cli"))
-            .SetAsInteger(pv->FieldByName(QStringLiteral("pvcliparcod")).AsInteger());
-        params.ParamByName(QStringLiteral("plano"))
-            .SetAsInteger(pv->FieldByName(QStringLiteral("pvplpgcod")).AsInteger());
-        params.ParamByName(QStringLiteral("tcob"))
-            .SetAsInteger(pv->FieldByName(QStringLiteral("pvtccod")).AsInteger());
-        if (TParam *p = params.FindParam(QStringLiteral("valor")))
-            p->SetAsString(valorExato_);
-        query->Open();
-    } catch (...) {
-        query->EnableControls();
-        throw;
-    }
-    query->EnableControls();
+    ReabreBuscaProduto(*Consulta(), [&](TParams &params) {
+        auto campo = [pv](const char *nome) {
+            return pv->FieldByName(QString::fromLatin1(nome)).AsInteger();
+        };
+        TPedidoBuscaPro pedido;
+        pedido.Vendedor = campo("pvrcaparcod");
+        pedido.Cliente = campo("pvcliparcod");
+        pedido.Plano = campo("pvplpgcod");
+        pedido.TipoCobranca = campo("pvtccod");
+        TFormPVBuscaPro::DefineParametrosPreco(
+            params, ColunaDoPrecoBalcao(colunaBusca_) ? padrao : QStringLiteral("%"), padrao,
+            campo("pvempparcod"), livro_, pedido, valorExato_);
+    });
 }
 
 void TFormPVBalcaoBuscaPro::Buscar(const QString &padrao)
@@ -244,19 +217,12 @@ void TFormPVBalcaoBuscaPro::FormShow(QObject *)
         Buscar(QStringLiteral("%"));
         coluna = 1;
     }
-    if (coluna < 0 || coluna >= DBGridB->Columns().Count())
-        coluna = 3;
-    DBGridB->SetSelectedIndex(coluna);
-    AtualizaStatusColuna(ColunaSelecionada());
-    SetActiveControl(DBGridB);
-    Timer1->SetEnabled(true);
+    MostraBuscaProdutoNaColuna(*this, coluna, 3);
 }
 
 void TFormPVBalcaoBuscaPro::FormClose(QObject *, TCloseAction &)
 {
-    Timer1->SetEnabled(false);
-    DMPVBalcaoBuscaProCompartilhado().UltimaColuna = DBGridB->SelectedIndex();
-    OrdemDecrescenteBusca = false;
+    DMPVBalcaoBuscaProCompartilhado().UltimaColuna = FechaBuscaProduto(*this);
 }
 
 void TFormPVBalcaoBuscaPro::FormKeyDown(QObject *, int &key, TShiftState)

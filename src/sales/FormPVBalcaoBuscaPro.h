@@ -40,14 +40,8 @@ public:
     // The product picked was already on the order: the screen took over and closed the search.
     bool ItemRepetido = false;
 
-    TCheckBox *cbPromocao;
-    TCheckBox *cbCampanha;
-    TCheckBox *cbBrinde;
-    TCheckBox *cbDescFlexivel;
-    TCheckBox *cbSemEstoque;
-
-    bool ColunaTexto() const { return tipoColuna_ == TTipoColunaBusca::Texto; }
-    std::optional<int> ColunaFiltro;
+    // The filters: promotions, campaigns, gifts, flexible discount, products without stock.
+    TCheckBox *cbPromocao, *cbCampanha, *cbBrinde, *cbDescFlexivel, *cbSemEstoque;
 
     TQuery *Consulta() const override;
     TTipoColunaBusca &TipoColuna() override { return tipoColuna_; }
@@ -57,6 +51,10 @@ public:
     // Rebuilds the statement on the description and opens it with both parameters the pattern.
     void Buscar(const QString &padrao);
     void DefinirColunaBusca(TColumn *coluna);
+    // The column under the cursor holds text; the grid column the statement was last rewritten
+    // for.
+    bool ColunaTexto() const { return tipoColuna_ == TTipoColunaBusca::Texto; }
+    std::optional<int> ColunaFiltro;
     // The current row into the counter order screen, its repeated-item check, the insertion
     // dialog; the typed text emptied.
     void InsereItem();

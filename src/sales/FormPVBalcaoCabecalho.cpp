@@ -23,7 +23,6 @@
 #include "platform/ui/PageControl.h"
 #include "sales/CreditoPrazo.h"
 #include "sales/FormInfoGrupoCliente.h"
-#include "sales/FormPV.h"
 #include "sales/OperacaoNFe.h"
 #include "sales/RegrasCabecalhoPV.h"
 #include "sales/RotinasPedido.h"

@@ -45,15 +45,11 @@ class TAlvoCestaBalcao : public TAlvoCestaPedidoPV
 {
 public:
     explicit TAlvoCestaBalcao(TFormPVBalcao &tela)
-        : TAlvoCestaPedidoPV(*tela.QueryPV, *tela.QueryPVI), tela_(tela)
+        : TAlvoCestaPedidoPV(
+              *tela.QueryPV, *tela.QueryPVI, tela.PesoTotal,
+              [&tela](double peso) { tela.EditPesoTotal->SetText(F("#,##0.000", peso)); })
+        , tela_(tela)
     {
-    }
-
-    double PesoCesta() const override { return tela_.PesoTotal; }
-    void DefinePesoCesta(double peso) override
-    {
-        tela_.PesoTotal = peso;
-        tela_.EditPesoTotal->SetText(F("#,##0.000", peso));
     }
     void PrecificaItensCesta(QList<TItemCestaPreco> &itens) override;
     void CompletaItemCesta(TDataSet &itens) override;

@@ -143,17 +143,8 @@ const QString SqlReservadoItemBalcao = QStringLiteral(
     "select coalesce(sum(pviqtdeate),0) from pvi where pvipvempparcod = :0 and pvipvcod = :1 "
     "and pviprocod = :2 and pviuvecod = :3");
 
-const QString SqlDescQtdeBalcao = QStringLiteral(
-    "select dqcod,dqiqtde,dqiqtate,dqitaxa from descqtde join descqtdei on dqcod = dqidqcod "
-    "where dqprocod = :0 and dquvecod = :1 and dqsta = 'A' "
-    "and cast(now() as date) between dqdtini and dqdtfim "
-    "and (coalesce(dqempparcod,0) <= 0 or dqempparcod = :2) "
-    "and (coalesce(dqloccod,0) <= 0 or dqloccod = :3) "
-    "and (coalesce(dqplpgcod,0) <= 0 or dqplpgcod = :4) "
-    "and (coalesce(dqpraccod,0) <= 0 or dqpraccod = :5) "
-    "and (coalesce(dqlpcod,0) <= 0 or dqlpcod = :6) "
-    "and (coalesce(dqatepzmedio,0) <= 0 or dqatepzmedio >= :7) "
-    "order by dqiqtde,dqiqtate");
+const QString SqlDescQtdeBalcao =
+    SQLFaixasDescontoQtde(QStringLiteral("dqcod,dqiqtde,dqiqtate,dqitaxa"));
 
 // The descriptions of the grid's lines: per (product, packaging).
 const QString SqlDescricoesItensBalcao =
@@ -343,21 +334,9 @@ void TFormPVBalcao::LigaEntradaItem()
 
 // ---- Product code and search ----
 
-void TFormPVBalcao::EditProCodEnter(QObject *sender)
+TFormPVBalcao::TEditsLinha TFormPVBalcao::EditsLinha() const
 {
-    RegistraCodigoEntrada(sender, {EditProDes, EditUVECod, EditEmbDes, EditMaster});
-}
-
-void TFormPVBalcao::EditProCodChange(QObject *sender)
-{
-    LimpaDescricoesCodigo(sender, {EditProDes, EditUVECod, EditEmbDes, EditMaster, EditUn});
-}
-
-void TFormPVBalcao::EditProCodKeyPress(QObject *sender, QChar &key)
-{
-    EspacoAbreListagem(sender, key, QueryPV, bbPro);
-    if (!key.isNull() && bbPro->Caption() == QLatin1String("Pro."))
-        FiltraTeclaNumerica(key);
+    return EditsLinhaDe(*this);
 }
 
 void TFormPVBalcao::EditProCodExit(QObject *sender)
@@ -413,14 +392,7 @@ bool TFormPVBalcao::BuscaProduto()
     }
     if (!EditUVECod->Text().isEmpty()) {
         // The packaging is known (the search or the grid chose it).
-        const TProdutoEmbalagemPV p = LeProdutoEmbalagemPV(InteiroTextoBalcao(digitado),
-                                                           InteiroTextoBalcao(EditUVECod->Text()));
-        if (p.Encontrado) {
-            EditProDes->SetText(p.Descricao);
-            EditEmbDes->SetText(p.DescricaoEmbalagem);
-            EditUn->SetText(p.Unidade);
-            EditMaster->SetText(p.Master);
-        }
+        MostraEmbalagemEscolhida(EditsLinha().Produto);
         return true;
     }
     // The typed text is the bound :0, the company :1; the seller's product list is the header's
@@ -433,12 +405,7 @@ bool TFormPVBalcao::BuscaProduto()
         return AbreBuscaProduto(QStringLiteral("procod"), QString());
     }
     if (linha.QtdeEmbalagens == 1) {
-        EditProCod->SetText(QString::number(linha.Produto));
-        EditUVECod->SetText(linha.Embalagem);
-        EditEmbDes->SetText(linha.DescricaoEmbalagem);
-        EditMaster->SetText(linha.Master);
-        EditUn->SetText(linha.Unidade);
-        EditProDes->SetText(linha.Descricao);
+        MostraProdutoDigitado(EditsLinha().Produto, linha);
         return true;
     }
     return AbreBuscaProduto(linha.ColunaBusca, digitado);
@@ -659,8 +626,7 @@ void TFormPVBalcao::EditPercDescAplicadoExit(QObject *sender)
 
 void TFormPVBalcao::EditVlVendaKeyPress(QObject *, QChar &key)
 {
-    if (!RecusaSinalNegativo(key))
-        FiltraTeclaDecimal(key, EditVlVenda->Text(), false, false);
+    TeclaPrecoVenda(key, EditVlVenda->Text());
 }
 
 void TFormPVBalcao::EditPercDescAplicadoKeyPress(QObject *, QChar &key)
@@ -715,23 +681,7 @@ void TFormPVBalcao::VerificaItemRepetido()
         FormPVBalcaoBuscaPro->Close();
     const QString resposta = PerguntaRegistroExistente();
     if (resposta == QLatin1String("mrAlterar")) {
-        auto campo = [this](const char *nome) -> TField & {
-            return QueryPVI->FieldByName(QString::fromLatin1(nome));
-        };
-        EditProDes->SetText(campo("prodes").AsString());
-        EditEmbDes->SetText(campo("pviuvedes").AsString());
-        EditUn->SetText(campo("pviuveun").AsString());
-        EditUVECod->SetText(campo("pviuvecod").AsString());
-        EditVlUnit->SetText(F("###0.00", campo("vlunit").AsFloat()));
-        EditVlProduto->SetText(F("###0.00", campo("pvivltab").AsFloat()));
-        EditVlVenda->SetText(F("###0.00", campo("pvivlven").AsFloat()));
-        EditPercDescAplicado->SetText(F("###0.00", campo("percdesc").AsFloat()));
-        EditQtde->SetText(FloatToStr(campo("pviqtde").AsFloat()));
-        EditDescQtdeCod->SetText(campo("pvidescqtdecod").AsString());
-        EditPromocao->SetText(campo("pvipromcod").AsString());
-        if (EditVlVenda->CanFocus())
-            EditVlVenda->SetFocus();
-        EditVlVenda->SelectAll();
+        CarregaLinhaGravada(EditsLinha(), "###0.00", "###0.00");
         return;
     }
     if (resposta == QLatin1String("mrExcluir")) {

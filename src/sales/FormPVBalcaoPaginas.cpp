@@ -3,6 +3,7 @@
 #include "sales/FormPVBalcao.h"
 
 #include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"

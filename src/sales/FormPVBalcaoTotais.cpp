@@ -227,7 +227,7 @@ void TFormPVBalcao::AplicaDescontoCabecalho(bool porValor)
         try {
             // The request, the lines and the header stand or fall together.
             TEscopoTransacao transacao(this);
-            const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+            const int pvcod = CodigoPedidoTela();
             double percentual = p;
             if (acima) {
                 TServicoAutorizacaoDesconto::ExcluirRequisicoesPedido(pvcod);
@@ -344,8 +344,8 @@ void TFormPVBalcao::tbAutorizacaoClick(QObject *)
 {
     if (QueryPV->State() != dsEdit)
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     try {
         if (const int autorizador = PedeAutorizadorDesconto(empresa); autorizador > 0)
             TServicoAutorizacaoDesconto::Conceder(pvcod, autorizador);
@@ -356,26 +356,7 @@ void TFormPVBalcao::tbAutorizacaoClick(QObject *)
 
 void TFormPVBalcao::bbDetalheBloqueioClick(QObject *)
 {
-    if (!QueryPVI->Active() || QueryPVI->IsEmpty())
-        return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-    const bool editando = Editando();
-    const int situacao = MostraSituacaoAutorizacaoPV(pvcod, !editando);
-    if (situacao == 2)
-        return;
-    if (!editando) {
-        AbrePedido(pvcod, empresa);
-        DsPVStateChange(DsPV);
-        return;
-    }
-    // An order in edit writes the unblocking with its header, which stays as typed.
-    if (situacao == 0) {
-        try {
-            QueryPV->FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
-            GravaCabecalhoParcial();
-        } catch (const Exception &e) {
-            MostraTextoExcecao(e);
-        }
-    }
+    // While the order is altered the unblocking is written at once, as on the desk (its header
+    // keeps its edit, not written by this button).
+    MostraDetalhesBloqueio();
 }

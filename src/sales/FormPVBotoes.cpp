@@ -70,7 +70,7 @@ void TFormPV::tbMapearClick(QObject *)
                        MENS_ADVERTENCIA);
         return;
     }
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int empresa = EmpresaPedidoTela();
     try {
         // The order moves only once the map was handed to the print manager: without one (or
         // a refused request) it keeps its status.

@@ -66,43 +66,20 @@ const TColunaBusca Colunas[] = {
     {"uf", "UF", "munufsigla", true},
     {"pvcadusuparcod", "pvcadusuparcod", "pvcadusuparcod", false},
 };
-constexpr int NumeroColunas = int(sizeof(Colunas) / sizeof(Colunas[0]));
-
-TCheckBox *Caixa(QWidget *pai, const QString &nome, const QString &caption, bool marcada)
-{
-    auto *c = new TCheckBox(pai);
-    c->SetName(nome);
-    c->SetCaption(caption);
-    c->SetChecked(marcada);
-    return c;
-}
-
-TEdit *Codigo(QWidget *pai, const QString &nome)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(nome);
-    return e;
-}
+constexpr int NumeroColunasPV = int(sizeof(Colunas) / sizeof(Colunas[0]));
 
 } // namespace
 
-TFormPVBusca::TFormPVBusca(QWidget *parent) : TForm(parent)
+TFormPVBusca::TFormPVBusca(QWidget *parent)
+    : TFormBuscaPedido(parent, QStringLiteral("FormPVBusca"),
+                       QStringLiteral("Busca - [v23.09.26.01]"))
 {
-    setObjectName(QStringLiteral("FormPVBusca"));
-    SetCaption(QStringLiteral("Busca - [v23.09.26.01]"));
-    resize(1000, 560);
-
-    QueryLoc = new TQuery(&dbvux(), this);
-    QueryLoc->setObjectName(QStringLiteral("QueryLoc"));
-    DsLoc = new TDataSource(this);
-    DsLoc->SetDataSet(QueryLoc);
 
     auto *v = new QVBoxLayout(this);
     auto *filtro = new QWidget(this);
     filtro->setObjectName(QStringLiteral("gbFiltro"));
     auto *g = new QGridLayout(filtro);
-    CheckQData =
-        Caixa(filtro, QStringLiteral("CheckQData"), QStringLiteral("Qualquer Data"), false);
+    CheckQData = CaixaFiltro(filtro, "CheckQData", "Qualquer Data", false);
     DTPVenc1 = new TDateTimePicker(filtro);
     DTPVenc1->SetName(QStringLiteral("DTPVenc1"));
     DTPVenc2 = new TDateTimePicker(filtro);
@@ -113,63 +90,46 @@ TFormPVBusca::TFormPVBusca(QWidget *parent) : TForm(parent)
     g->addWidget(CheckQData, 0, 1);
     g->addWidget(DTPVenc1, 0, 2);
     g->addWidget(DTPVenc2, 0, 3);
-    cbAP = Caixa(filtro, QStringLiteral("cbAP"), QStringLiteral("Orçamento"), true);
-    cbAB = Caixa(filtro, QStringLiteral("cbAB"), QStringLiteral("Bloqueado"), true);
-    cbAA = Caixa(filtro, QStringLiteral("cbAA"), QStringLiteral("Aprovado"), true);
-    cbMP = Caixa(filtro, QStringLiteral("cbMP"), QStringLiteral("Separando"), true);
-    cbMT = Caixa(filtro, QStringLiteral("cbMT"), QStringLiteral("Montado"), true);
-    cbFT = Caixa(filtro, QStringLiteral("cbFT"), QStringLiteral("Faturado"), false);
+    cbAP = CaixaFiltro(filtro, "cbAP", "Orçamento", true);
+    cbAB = CaixaFiltro(filtro, "cbAB", "Bloqueado", true);
+    cbAA = CaixaFiltro(filtro, "cbAA", "Aprovado", true);
+    cbMP = CaixaFiltro(filtro, "cbMP", "Separando", true);
+    cbMT = CaixaFiltro(filtro, "cbMT", "Montado", true);
+    cbFT = CaixaFiltro(filtro, "cbFT", "Faturado", false);
     int col = 0;
     for (TCheckBox *c : {cbAP, cbAB, cbAA, cbMP, cbMT, cbFT})
         g->addWidget(c, 1, col++);
-    cbBloq =
-        Caixa(filtro, QStringLiteral("cbBloq"), QStringLiteral("Somente Bloqueado Auto."), false);
-    chkObservacao = Caixa(filtro, QStringLiteral("chkObservacao"),
-                          QStringLiteral("Somente Com Observação"), false);
+    cbBloq = CaixaFiltro(filtro, "cbBloq", "Somente Bloqueado Auto.", false);
+    chkObservacao = CaixaFiltro(filtro, "chkObservacao", "Somente Com Observação", false);
     g->addWidget(cbBloq, 2, 0, 1, 2);
     g->addWidget(chkObservacao, 2, 2, 1, 2);
     // Code edits, each on a row: label, code, list button, descriptions.
     int linhaFiltro = 3;
     auto linha = [&](const char *rotulo, std::initializer_list<QWidget *> controles) {
-        g->addWidget(new TLabel(QString::fromUtf8(rotulo), filtro), linhaFiltro, 0);
-        int c = 1;
-        for (QWidget *w : controles)
-            g->addWidget(w, linhaFiltro, c++);
-        ++linhaFiltro;
+        LinhaFiltro(g, linhaFiltro++, rotulo, controles);
     };
-    auto descricao = [filtro](const char *nome) {
-        auto *e = new TEdit(filtro);
-        e->SetName(QString::fromLatin1(nome));
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-        return e;
-    };
-    auto botao = [filtro](const char *nome) {
-        auto *b = new TBitBtn(filtro);
-        b->SetName(QString::fromLatin1(nome));
-        b->SetCaption(QStringLiteral("..."));
-        return b;
-    };
-    EditDev = Codigo(filtro, QStringLiteral("EditDev"));
+    auto descricao = [filtro](const char *nome) { return DescricaoFiltro(filtro, nome); };
+    auto botao = [filtro](const char *nome) { return ListaFiltro(filtro, nome); };
+    EditDev = CodigoFiltro(filtro, "EditDev");
     bbDev = botao("bbDev");
     EditDevDes = descricao("EditDevDes");
     EditDevFan = descricao("EditDevFan");
     linha("Cliente", {EditDev, bbDev, EditDevDes, EditDevFan});
-    EditRca = Codigo(filtro, QStringLiteral("EditRca"));
+    EditRca = CodigoFiltro(filtro, "EditRca");
     bbRca = botao("bbRca");
     EditRcaDes = descricao("EditRcaDes");
     linha("Vendedor", {EditRca, bbRca, EditRcaDes});
-    EditCarCod = Codigo(filtro, QStringLiteral("EditCarCod"));
+    EditCarCod = CodigoFiltro(filtro, "EditCarCod");
     bbCar = botao("bbCar");
     EditCarDes = descricao("EditCarDes");
     linha("Carregamento", {EditCarCod, bbCar, EditCarDes});
-    EditEmpCod = Codigo(filtro, QStringLiteral("EditEmpCod"));
+    EditEmpCod = CodigoFiltro(filtro, "EditEmpCod");
     bbEmp = botao("bbEmp");
     EditEmpDes = descricao("EditEmpDes");
     linha("Empresa", {EditEmpCod, bbEmp, EditEmpDes});
-    EditNota = Codigo(filtro, QStringLiteral("EditNota"));
+    EditNota = CodigoFiltro(filtro, "EditNota");
     linha("Nota", {EditNota});
-    EditLoccod = Codigo(filtro, QStringLiteral("EditLoccod"));
+    EditLoccod = CodigoFiltro(filtro, "EditLoccod");
     bbLoc = botao("bbLoc");
     EditLocDes = descricao("EditLocDes");
     linha("Localidade", {EditLoccod, bbLoc, EditLocDes});
@@ -189,9 +149,9 @@ TFormPVBusca::TFormPVBusca(QWidget *parent) : TForm(parent)
     cbCanalVenda->SetItemIndex(0);
     g->addWidget(new TLabel(QStringLiteral("Canal de Venda"), filtro), 9, 0);
     g->addWidget(cbCanalVenda, 9, 1);
-    CBG = Caixa(filtro, QStringLiteral("CBG"), QStringLiteral("G"), true);
-    CBGC = Caixa(filtro, QStringLiteral("CBGC"), QStringLiteral("GC"), true);
-    CBC = Caixa(filtro, QStringLiteral("CBC"), QStringLiteral("C"), true);
+    CBG = CaixaFiltro(filtro, "CBG", "G", true);
+    CBGC = CaixaFiltro(filtro, "CBGC", "GC", true);
+    CBC = CaixaFiltro(filtro, "CBC", "C", true);
     g->addWidget(new TLabel(QStringLiteral("Operação"), filtro), 9, 2);
     g->addWidget(CBG, 9, 3);
     g->addWidget(CBGC, 9, 4);
@@ -207,32 +167,10 @@ TFormPVBusca::TFormPVBusca(QWidget *parent) : TForm(parent)
     cbCanalVenda->OnChange = [this](QObject *) { Selecionar(); };
     btSelecionar->OnClick = [this](QObject *) { Selecionar(); };
 
-    DBGridB = new TDBGrid(this);
-    DBGridB->SetName(QStringLiteral("DBGridB"));
-    DBGridB->SetDataSource(DsLoc);
-    DBGridB->SetReadOnly(true);
-    DBGridB->OnKeyPress = [this](QObject *s, QChar &k) { DBGridBKeyPress(s, k); };
-    DBGridB->OnDblClick = [this](QObject *) { Escolher(); };
-    DBGridB->OnColEnter = [this](QObject *) { MostraColuna(); };
-    DBGridB->OnTitleClick = [this](TColumn *coluna) { DBGridBTitleClick(coluna); };
-    DBGridB->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
-            DesenhaCelulaGrid(DBGridB, CorLinha(), rect, this, estado, coluna);
-        }};
-    for (const TColunaBusca &c : Colunas) {
-        TColumn *coluna = DBGridB->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.nome));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-    }
-    for (const char *dinheiro : {"pvvltotal", "pvvltotalate"})
-        QueryLoc->AddField(QString::fromLatin1(dinheiro), ftFloat)
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
-    v->addWidget(DBGridB, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->SetName(QStringLiteral("StatusBar1"));
-    StatusBar1->Panels().Add().SetWidth(250);
-    StatusBar1->Panels().Add().SetWidth(300);
-    v->addWidget(StatusBar1);
+    std::vector<std::pair<const char *, const char *>> colunas;
+    for (const TColunaBusca &c : Colunas)
+        colunas.emplace_back(c.nome, c.titulo);
+    MontaGrade(v, colunas);
 
     if (!ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoVisualizarVendaDeTerceiros)) {
         // Only the user's own sales: his code, looked up, and locked.
@@ -254,12 +192,41 @@ TFormPVBusca::~TFormPVBusca() = default;
 
 QString TFormPVBusca::ExpressaoColuna(int coluna) const
 {
-    return QString::fromLatin1(Colunas[qBound(0, coluna, NumeroColunas - 1)].expressao);
+    return QString::fromLatin1(Colunas[qBound(0, coluna, NumeroColunasPV - 1)].expressao);
 }
 
 bool TFormPVBusca::ColunaTexto(int coluna) const
 {
-    return Colunas[qBound(0, coluna, NumeroColunas - 1)].texto;
+    return Colunas[qBound(0, coluna, NumeroColunasPV - 1)].texto;
+}
+
+int TFormPVBusca::NumeroColunas() const
+{
+    return NumeroColunasPV;
+}
+
+QString TFormPVBusca::TituloColuna(int coluna) const
+{
+    return QString::fromUtf8(Colunas[qBound(0, coluna, NumeroColunasPV - 1)].titulo);
+}
+
+void TFormPVBusca::AbrePorColuna(int coluna, const QString &padrao)
+{
+    ColunaBusca = coluna;
+    Abre(padrao);
+}
+
+bool TFormPVBusca::AceitaLetra(QChar key) const
+{
+    static const QString aceitos = QStringLiteral(" \"&,-./\\_");
+    return key.unicode() < 128 && (key.isLetterOrNumber() || aceitos.contains(key));
+}
+
+QString TFormPVBusca::PadraoDigitado(const QString &digitado) const
+{
+    QString padrao = digitado + QStringLiteral("%");
+    padrao.replace(QLatin1Char(' '), QLatin1Char('%'));
+    return padrao;
 }
 
 void TFormPVBusca::Selecionar()
@@ -379,130 +346,51 @@ void TFormPVBusca::LigaCodigo(TEdit *codigo, const QList<QWidget *> &descricoes,
 
 void TFormPVBusca::MontarSQLLookup(QObject *sender, int tipo, QString &sql) const
 {
-    struct TLookupBusca
-    {
-        const char *edit;
-        const char *codigo;
-        const char *listagem;
-    };
-    static const TLookupBusca lookups[] = {
-        {"EditDev",
-         "select pardes, parfan from par join cli on cliparcod = parcod where parcod = :0 order "
-         "by pardes",
-         "Select cliparcod as Cód, pardes as Descrição ,parfan as Fantasia ,parcnpjcpf as "
-         "CNPJCPF ,mundes as Municipio ,clibaient as Bairro ,cliruaent as Logradouro ,parfone "
-         "as Fone1 ,parcel as Fone2 from par join cli on cliparcod = parcod left join mun on "
-         "muncod = parmuncod where pardes like :0 order by pardes"},
-        {"EditRca",
-         "select pardes, parfan from par join rca on rcaparcod = parcod where parcod = :0",
-         "select parcod, pardes as Descrição, parfan as Fantasia, parcnpjcpf as CNPJ from par "
-         "join rca on rcaparcod = parcod where pardes like :0 and parsit = 'A' order by pardes"},
-        // The loading by its code, with its driver's name.
-        {"EditCarCod",
-         "select pardes, parfan from car left join par on parcod = carmotparcod where carcod = "
-         ":0 order by pardes",
-         "select carcod, pardes, parfan, parcnpjcpf from car left join par on parcod = "
-         "carmotparcod where pardes like :0 order by pardes"},
-        {"EditEmpCod",
-         "select pardes, parfan from emp join par on parcod = empparcod where empparcod = :0",
-         "select empparcod, pardes as Descrição, parfan as Fantasia from emp join par on parcod "
-         "= empparcod where pardes like :0 order by pardes"},
-        {"EditLoccod", "select locdes as descricao from loc where loccod = :0",
-         "select loccod, locdes as descricao from loc where locdes like :0 order by locdes"},
-    };
-    if (!sender || (tipo != 1 && tipo != 2))
-        return;
-    for (const TLookupBusca &l : lookups)
-        if (sender->objectName() == QLatin1String(l.edit)) {
-            sql = QString::fromUtf8(tipo == 1 ? l.codigo : l.listagem);
-            return;
-        }
+    SQLLookupFiltro(
+        sender, tipo, sql,
+        {
+            {"EditDev",
+             "select pardes, parfan from par join cli on cliparcod = parcod where parcod = :0 "
+             "order "
+             "by pardes",
+             "Select cliparcod as Cód, pardes as Descrição ,parfan as Fantasia ,parcnpjcpf as "
+             "CNPJCPF ,mundes as Municipio ,clibaient as Bairro ,cliruaent as Logradouro ,parfone "
+             "as Fone1 ,parcel as Fone2 from par join cli on cliparcod = parcod left join mun on "
+             "muncod = parmuncod where pardes like :0 order by pardes"},
+            {"EditRca",
+             "select pardes, parfan from par join rca on rcaparcod = parcod where parcod = :0",
+             "select parcod, pardes as Descrição, parfan as Fantasia, parcnpjcpf as CNPJ from par "
+             "join rca on rcaparcod = parcod where pardes like :0 and parsit = 'A' order by "
+             "pardes"},
+            // The loading by its code, with its driver's name.
+            {"EditCarCod",
+             "select pardes, parfan from car left join par on parcod = carmotparcod where carcod = "
+             ":0 order by pardes",
+             "select carcod, pardes, parfan, parcnpjcpf from car left join par on parcod = "
+             "carmotparcod where pardes like :0 order by pardes"},
+            {"EditEmpCod",
+             "select pardes, parfan from emp join par on parcod = empparcod where empparcod = :0",
+             "select empparcod, pardes as Descrição, parfan as Fantasia from emp join par on "
+             "parcod "
+             "= empparcod where pardes like :0 order by pardes"},
+            {"EditLoccod", "select locdes as descricao from loc where loccod = :0",
+             "select loccod, locdes as descricao from loc where locdes like :0 order by locdes"},
+        });
 }
 
 TColor TFormPVBusca::CorLinha() const
 {
     if (!QueryLoc->Active() || QueryLoc->IsEmpty())
         return clBlack;
-    static const std::pair<const char *, TColor> cores[] = {
-        {"ORÇAMENTO", RGB(0, 64, 64)},    {"PENDENTE", RGB(128, 0, 0)},
-        {"APROVADO", RGB(0, 128, 192)},   {"SEPARANDO", RGB(255, 128, 0)},
-        {"MONTADO", RGB(0, 128, 0)},      {"CAIXA", RGB(0, 128, 0)},
-        {"FATURADO", RGB(128, 128, 128)}, {"BLOQUEADO", RGB(128, 0, 128)}};
-    const QString sit = QueryLoc->FieldByName(QStringLiteral("pvsit")).AsString();
-    for (const auto &[texto, cor] : cores)
-        if (sit == QString::fromUtf8(texto))
-            return cor;
-    return clBlack;
-}
-
-void TFormPVBusca::DBGridBTitleClick(TColumn *coluna)
-{
-    const int indice = DBGridB->Columns().IndexOf(coluna);
-    if (indice < 0)
-        return;
-    ColunaBusca = qBound(0, indice, NumeroColunas - 1);
-    StatusBar1->Panels()[1].SetText(QString());
-    Abre(QStringLiteral("%"));
-    DBGridB->SetSelectedIndex(ColunaBusca);
-    if (DBGridB->isVisible())
-        DBGridB->SetFocus();
-    MostraColuna();
-}
-
-void TFormPVBusca::MostraColuna()
-{
-    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunas - 1);
-    StatusBar1->Panels()[0].SetText(QStringLiteral("Busca por ") +
-                                    QString::fromUtf8(Colunas[coluna].titulo).toUpper() +
-                                    QStringLiteral(":"));
-}
-
-void TFormPVBusca::DBGridBKeyPress(QObject *, QChar &key)
-{
-    if (key == QChar(13)) {
-        key = QChar();
-        Escolher();
-        return;
-    }
-    if (key == QChar(27)) {
-        key = QChar();
-        QueryLoc->Close();
-        SetModalResult(mrCancel);
-        return;
-    }
-    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunas - 1);
-    const bool texto = ColunaTexto(coluna);
-    QString digitado = StatusBar1->Panels()[1].Text();
-    if (key == QChar(8)) {
-        digitado.chop(1);
-    } else if (!texto) {
-        if (!key.isDigit() && key != QLatin1Char(',') && key != QLatin1Char('.')) {
-            key = QChar();
-            return;
-        }
-        digitado += key == QLatin1Char(',') ? QLatin1Char('.') : key;
-    } else {
-        static const QString aceitos = QStringLiteral(" \"&,-./\\_");
-        const bool ascii = key.unicode() < 128 && (key.isLetterOrNumber() || aceitos.contains(key));
-        if (!ascii) {
-            key = QChar();
-            return;
-        }
-        if (key == QLatin1Char(' ') && digitado.isEmpty()) {
-            key = QChar();
-            return;
-        }
-        digitado += key.toUpper();
-    }
-    key = QChar();
-    StatusBar1->Panels()[1].SetText(digitado);
-    QString padrao = digitado + QStringLiteral("%");
-    padrao.replace(QLatin1Char(' '), QLatin1Char('%'));
-    if (texto)
-        padrao.prepend(QLatin1Char('%'));
-    ColunaBusca = coluna;
-    Abre(padrao);
-    StatusBar1->Panels()[1].SetText(digitado);
+    return CorDoTexto(QueryLoc->FieldByName(QStringLiteral("pvsit")).AsString(),
+                      {{"ORÇAMENTO", RGB(0, 64, 64)},
+                       {"PENDENTE", RGB(128, 0, 0)},
+                       {"APROVADO", RGB(0, 128, 192)},
+                       {"SEPARANDO", RGB(255, 128, 0)},
+                       {"MONTADO", RGB(0, 128, 0)},
+                       {"CAIXA", RGB(0, 128, 0)},
+                       {"FATURADO", RGB(128, 128, 128)},
+                       {"BLOQUEADO", RGB(128, 0, 128)}});
 }
 
 void TFormPVBusca::Escolher()

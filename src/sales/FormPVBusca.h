@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/ui/Colors.h"
-#include "platform/ui/Form.h"
+#include "sales/FormBuscaPedido.h"
 
 #include <QList>
 #include <QPointer>
@@ -9,15 +8,9 @@
 
 class TCheckBox;
 class TComboBox;
-class TDataSource;
 class TDateTimePicker;
-class TDBGrid;
 class TEdit;
-class TQuery;
-class TStatusBar;
 class TBitBtn;
-class TButton;
-class TColumn;
 class TCriadorLookup;
 
 // "Busca - [v23.09.26.01]": finds a telesales or sales-force order of the desk order screen. At
@@ -26,7 +19,7 @@ class TCriadorLookup;
 // it the search column; a choice (double click or Enter) gives the order and its company and
 // ends with OK. Rows are coloured by status. The client, seller, loading, company and locality
 // filters are code edits with their descriptions and listings. Writes nothing.
-class TFormPVBusca : public TForm
+class TFormPVBusca : public TFormBuscaPedido
 {
     Q_OBJECT
 public:
@@ -37,18 +30,12 @@ public:
     static bool Escolhe(int &pvcod, int &empresa, const QString &canal = QString());
 
     void Selecionar();
-    // The grid's typing: the text typed so far searched in the current column.
-    void DBGridBKeyPress(QObject *sender, QChar &key);
-    void Escolher();
+    void Escolher() override;
     int PedidoEscolhido() const { return pedido_; }
     int EmpresaEscolhida() const { return empresa_; }
 
     QString Canal; // the order screen's channel ("BL" shows "Caixa" for cbMT)
 
-    TQuery *QueryLoc;
-    TDataSource *DsLoc;
-    TDBGrid *DBGridB;
-    TStatusBar *StatusBar1;
     TCheckBox *CheckQData;
     TDateTimePicker *DTPVenc1;
     TDateTimePicker *DTPVenc2;
@@ -81,23 +68,28 @@ public:
     TCheckBox *CBG;
     TCheckBox *CBGC;
     TCheckBox *CBC;
-    TButton *btSelecionar;
 
     // The search column remembered between openings.
     static int ColunaBusca;
 
     // The font colour of the current row, by its status text.
-    TColor CorLinha() const;
-    // A click on a column's title: that column becomes the search column.
-    void DBGridBTitleClick(TColumn *coluna);
+    TColor CorLinha() const override;
     // The statements of the code edits' lookups.
     void MontarSQLLookup(QObject *sender, int tipo, QString &sql) const;
 
+protected:
+    int NumeroColunas() const override;
+    QString TituloColuna(int coluna) const override;
+    bool ColunaTexto(int coluna) const override;
+    void AbrePorColuna(int coluna, const QString &padrao) override;
+    // Letters, digits and a few signs of plain ASCII; the blanks of the typed text match
+    // anything.
+    bool AceitaLetra(QChar key) const override;
+    QString PadraoDigitado(const QString &digitado) const override;
+
 private:
     QString ExpressaoColuna(int coluna) const;
-    bool ColunaTexto(int coluna) const;
     void Abre(const QString &padrao);
-    void MostraColuna();
 
     // Wires a code edit: its lookup, and the selection again when its code changed.
     void LigaCodigo(TEdit *codigo, const QList<QWidget *> &descricoes, TBitBtn *botao);

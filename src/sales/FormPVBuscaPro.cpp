@@ -69,6 +69,22 @@ void AdicionaColunasBuscaPro(TDBGrid &grade, std::span<const TColunaBuscaPro> co
     lista.EndUpdate();
 }
 
+void MontaJanelaBuscaPro(TFormListagem &busca, QVBoxLayout *layout, const QString &nome,
+                         const QString &titulo, TDataSource *fonte,
+                         std::span<const TColunaBuscaPro> colunas, TCheckBox *&promocao,
+                         TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
+                         TCheckBox *&semEstoque)
+{
+    busca.setObjectName(nome);
+    busca.SetCaption(titulo);
+    busca.setWindowFlag(Qt::Window, true);
+    busca.resize(1000, 480);
+    busca.SetKeyPreview(true);
+    MontaLegendaBuscaPro(&busca, layout, promocao, campanha, brinde, descFlexivel, semEstoque);
+    busca.DBGridB->SetDataSource(fonte);
+    AdicionaColunasBuscaPro(*busca.DBGridB, colunas);
+}
+
 void MontaLegendaBuscaPro(QWidget *pai, QVBoxLayout *layout, TCheckBox *&promocao,
                           TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
                           TCheckBox *&semEstoque)
@@ -155,17 +171,10 @@ TColor CorLinhaBuscaPro(double estdisp, double promocao, double campanha, double
 
 TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent) : TFormListagem(parent, false)
 {
-    setObjectName(QStringLiteral("FormPVBuscaPro"));
-    SetCaption(QStringLiteral("Busca Produto - [v17.06.21.01]"));
-    // An application window of its own, with its own taskbar button.
-    setWindowFlag(Qt::Window, true);
-    resize(1000, 480);
-    SetKeyPreview(true);
-
-    MontaLegendaBuscaPro(this, Layout(), cbPromocao, cbCampanha, cbBrinde, cbDescFlexivel,
-                         cbSemEstoque);
-    DBGridB->SetDataSource(DMPVBuscaProCompartilhado().DsPro);
-    AdicionaColunasBuscaPro(*DBGridB, ColunasGrid);
+    MontaJanelaBuscaPro(*this, Layout(), QStringLiteral("FormPVBuscaPro"),
+                        QStringLiteral("Busca Produto - [v17.06.21.01]"),
+                        DMPVBuscaProCompartilhado().DsPro, ColunasGrid, cbPromocao, cbCampanha,
+                        cbBrinde, cbDescFlexivel, cbSemEstoque);
 
     // Flashes the window while the dialog is open.
     Timer1->SetInterval(300);
@@ -204,16 +213,9 @@ QString TFormPVBuscaPro::MontarSQL()
                  .AsInteger();
     valorExato_ = ValorFiltro;
 
-    QString filtro = QStringLiteral(" and cast(p.prodes as varchar(30)) like :1 ");
-    QString ordem = QStringLiteral("order by p.prodes , u.uvemult");
-    const QString expressao = ExpressaoColuna(colunaBusca_);
-    if (!expressao.isEmpty()) {
-        filtro = QStringLiteral(" and UPPER(cast(") + expressao +
-                 QStringLiteral(" as varchar(254))) like :1 ");
-        ordem = QStringLiteral("order by ") + expressao +
-                (OrdemDecrescenteBusca ? QStringLiteral(" DESC ") : QStringLiteral(" ")) +
-                QStringLiteral(", u.uvemult");
-    }
+    QString filtro;
+    QString ordem;
+    FiltroOrdemBusca(colunaBusca_, OrdemDecrescenteBusca, filtro, ordem);
     const QString filtroVendedor =
         Pedido.VendedorLista > 0
             ? QStringLiteral("join rcapro on rcaproprocod = p.procod                and "
@@ -259,37 +261,66 @@ QString TFormPVBuscaPro::MontarSQL()
     return l.join(u'\n');
 }
 
+void TFormPVBuscaPro::FiltroOrdemBusca(const QString &coluna, bool decrescente, QString &filtro,
+                                       QString &ordem)
+{
+    filtro = QStringLiteral(" and cast(p.prodes as varchar(30)) like :1 ");
+    ordem = QStringLiteral("order by p.prodes , u.uvemult");
+    const QString expressao = ExpressaoColuna(coluna);
+    if (!expressao.isEmpty()) {
+        filtro = QStringLiteral(" and UPPER(cast(") + expressao +
+                 QStringLiteral(" as varchar(254))) like :1 ");
+        ordem = QStringLiteral("order by ") + expressao +
+                (decrescente ? QStringLiteral(" DESC ") : QStringLiteral(" ")) +
+                QStringLiteral(", u.uvemult");
+    }
+}
+
+void TFormPVBuscaPro::DefineParametrosPreco(TParams &params, const QString &textoPreco,
+                                            const QString &padrao, int empresa, int livro,
+                                            const TPedidoBuscaPro &pedido,
+                                            const QString &valorExato)
+{
+    params.ParamByName(QStringLiteral("0")).SetAsString(textoPreco);
+    params.ParamByName(QStringLiteral("1")).SetAsString(padrao);
+    params.ParamByName(QStringLiteral("empresa")).SetAsInteger(empresa);
+    params.ParamByName(QStringLiteral("livro")).SetAsInteger(livro);
+    params.ParamByName(QStringLiteral("rca")).SetAsInteger(pedido.Vendedor);
+    params.ParamByName(QStringLiteral("cli")).SetAsInteger(pedido.Cliente);
+    params.ParamByName(QStringLiteral("plano")).SetAsInteger(pedido.Plano);
+    params.ParamByName(QStringLiteral("tcob")).SetAsInteger(pedido.TipoCobranca);
+    if (TParam *p = params.FindParam(QStringLiteral("valor")))
+        p->SetAsString(valorExato);
+}
+
 void TFormPVBuscaPro::Reabre(const QString &parametro0, const QString &padrao)
 {
-    TQuery *query = Consulta();
-    query->DisableControls();
-    try {
-        query->Close();
-        TParams &params = query->Params();
+    ReabreBuscaProduto(*Consulta(), [&](TParams &params) {
         // f_preco narrows its own rows by the text on the code, reference, bar code and
         // description only: a search on another column takes every price.
         static const QStringList colunasPreco = {
             QString(), QStringLiteral("procod"), QStringLiteral("proref"),
             QStringLiteral("uvecodbar"), QStringLiteral("prodes")};
-        params.ParamByName(QStringLiteral("0"))
-            .SetAsString(colunasPreco.contains(colunaBusca_) ? parametro0 : QStringLiteral("%"));
-        params.ParamByName(QStringLiteral("1")).SetAsString(padrao);
-        params.ParamByName(QStringLiteral("empresa")).SetAsInteger(CodEmpresa);
-        params.ParamByName(QStringLiteral("livro")).SetAsInteger(livro_);
-        params.ParamByName(QStringLiteral("rca")).SetAsInteger(Pedido.Vendedor);
-        params.ParamByName(QStringLiteral("cli")).SetAsInteger(Pedido.Cliente);
-        params.ParamByName(QStringLiteral("plano")).SetAsInteger(Pedido.Plano);
-        params.ParamByName(QStringLiteral("tcob")).SetAsInteger(Pedido.TipoCobranca);
-        if (TParam *p = params.FindParam(QStringLiteral("valor")))
-            p->SetAsString(valorExato_);
+        DefineParametrosPreco(
+            params, colunasPreco.contains(colunaBusca_) ? parametro0 : QStringLiteral("%"), padrao,
+            CodEmpresa, livro_, Pedido, valorExato_);
         if (TParam *p = params.FindParam(QStringLiteral("rcalista")))
             p->SetAsInteger(Pedido.VendedorLista);
-        query->Open();
+    });
+}
+
+void ReabreBuscaProduto(TQuery &consulta, const std::function<void(TParams &)> &parametros)
+{
+    consulta.DisableControls();
+    try {
+        consulta.Close();
+        parametros(consulta.Params());
+        consulta.Open();
     } catch (...) {
-        query->EnableControls();
+        consulta.EnableControls();
         throw;
     }
-    query->EnableControls();
+    consulta.EnableControls();
 }
 
 void TFormPVBuscaPro::Buscar(const QString &padrao)
@@ -330,19 +361,29 @@ void TFormPVBuscaPro::FormShow(QObject *)
         Buscar(QStringLiteral("%"));
         coluna = 1;
     }
-    if (coluna < 0 || coluna >= DBGridB->Columns().Count())
-        coluna = 1;
-    DBGridB->SetSelectedIndex(coluna);
-    AtualizaStatusColuna(ColunaSelecionada());
-    SetActiveControl(DBGridB);
-    Timer1->SetEnabled(true);
+    MostraBuscaProdutoNaColuna(*this, coluna, 1);
 }
 
 void TFormPVBuscaPro::FormClose(QObject *, TCloseAction &)
 {
-    Timer1->SetEnabled(false);
-    DMPVBuscaProCompartilhado().UltimaColuna = DBGridB->SelectedIndex();
+    DMPVBuscaProCompartilhado().UltimaColuna = FechaBuscaProduto(*this);
+}
+
+void MostraBuscaProdutoNaColuna(TFormListagem &busca, int coluna, int padrao)
+{
+    if (coluna < 0 || coluna >= busca.DBGridB->Columns().Count())
+        coluna = padrao;
+    busca.DBGridB->SetSelectedIndex(coluna);
+    busca.AtualizaStatusColuna(busca.ColunaSelecionada());
+    busca.SetActiveControl(busca.DBGridB);
+    busca.Timer1->SetEnabled(true);
+}
+
+int FechaBuscaProduto(TFormListagem &busca)
+{
+    busca.Timer1->SetEnabled(false);
     OrdemDecrescenteBusca = false;
+    return busca.DBGridB->SelectedIndex();
 }
 
 void TFormPVBuscaPro::FormKeyDown(QObject *, int &key, TShiftState)

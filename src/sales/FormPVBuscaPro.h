@@ -4,10 +4,14 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <span>
 
 class QVBoxLayout;
+class TDataSource;
+class TParams;
+class TQuery;
 class TCheckBox;
 
 // What the product search reads of the order it searches for: the codes the prices depend on
@@ -20,6 +24,16 @@ struct TPedidoBuscaPro
     int TipoCobranca = 0;  // pvtccod
     int VendedorLista = 0; // the seller when it has a product list (rcapro), else 0
 };
+
+// The product searches of the order screens (this one and the counter's), shown and closed alike:
+// shown on `coluna` (`padrao` when it is not one of the grid's columns) with the column told and
+// the grid focused and the typing timer on; closed with the timer off and the ascending order
+// back, giving the column to keep for the next opening.
+void MostraBuscaProdutoNaColuna(TFormListagem &busca, int coluna, int padrao);
+// The search's statement opened again with the parameters `parametros` sets, the grid not
+// following the closing and opening.
+void ReabreBuscaProduto(TQuery &consulta, const std::function<void(TParams &)> &parametros);
+int FechaBuscaProduto(TFormListagem &busca);
 
 // The sales order's product search: the sellable packagings of the order's company with their
 // free stock, the order's price and the promotion and campaign marks. The statement is built
@@ -71,6 +85,17 @@ public:
 
     // The expression of a result column in the statement (empty for an unknown column).
     static QString ExpressaoColuna(const QString &campo);
+    // The search's LIKE condition on the column `coluna` (the description when it has no
+    // expression) and its order (descending when `decrescente`), the packaging's multiplier
+    // last.
+    static void FiltroOrdemBusca(const QString &coluna, bool decrescente, QString &filtro,
+                                 QString &ordem);
+    // The price parameters of the search's statement: the text given to f_preco (:0), the
+    // pattern (:1), the company, the book and the order's seller, client, plan and collection
+    // type, the exact value when the statement has it.
+    static void DefineParametrosPreco(TParams &params, const QString &textoPreco,
+                                      const QString &padrao, int empresa, int livro,
+                                      const TPedidoBuscaPro &pedido, const QString &valorExato);
 
     void FormShow(QObject *sender);
     void FormClose(QObject *sender, TCloseAction &action);
@@ -118,6 +143,15 @@ void AdicionaColunasBuscaPro(TDBGrid &grade, std::span<const TColunaBuscaPro> co
 void MontaLegendaBuscaPro(QWidget *pai, QVBoxLayout *layout, TCheckBox *&promocao,
                           TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
                           TCheckBox *&semEstoque);
+
+// The frame both product searches share: a window of its own (its own taskbar button),
+// 1000 × 480, key preview, the legend with the filter boxes at the top and the grid over `fonte`
+// with `colunas` (`layout` the listing's own).
+void MontaJanelaBuscaPro(TFormListagem &busca, QVBoxLayout *layout, const QString &nome,
+                         const QString &titulo, TDataSource *fonte,
+                         std::span<const TColunaBuscaPro> colunas, TCheckBox *&promocao,
+                         TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
+                         TCheckBox *&semEstoque);
 
 // Paints a search row's cell in the row's colour (CorLinhaBuscaPro of the open search).
 void DesenhaCelulaBuscaPro(TDBGrid *grade, TQuery *consulta, TForm *tela, const QRect &rect,

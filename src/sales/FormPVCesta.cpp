@@ -53,16 +53,13 @@ class TAlvoCestaPV : public TAlvoCestaPedidoPV
 public:
     // The desk counts its lines itself (the totals strip).
     explicit TAlvoCestaPV(TFormPV &tela)
-        : TAlvoCestaPedidoPV(*tela.QueryPV, *tela.QueryPVI), tela_(tela)
+        : TAlvoCestaPedidoPV(*tela.QueryPV, *tela.QueryPVI, tela.PesoTotal,
+                             [&tela](double peso) {
+                                 tela.StatusBar1->Panels()[2].SetText(
+                                     QStringLiteral("PESO TOTAL: ") + F("#,##0.000", peso));
+                             })
+        , tela_(tela)
     {
-    }
-
-    double PesoCesta() const override { return tela_.PesoTotal; }
-    void DefinePesoCesta(double peso) override
-    {
-        tela_.PesoTotal = peso;
-        tela_.StatusBar1->Panels()[2].SetText(QStringLiteral("PESO TOTAL: ") +
-                                              F("#,##0.000", peso));
     }
     void PrecificaItensCesta(QList<TItemCestaPreco> &itens) override;
     void CompletaItemCesta(TDataSet &itens) override;

@@ -505,8 +505,8 @@ bool TFormPV::GravarPedido()
         const TResultadoGravacaoPV resultado = servico.Gravar(respostas, this);
 
         // Saved: the screen's cached changes are in the database; the order is shown as saved.
-        const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-        const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+        const int pvcod = CodigoPedidoTela();
+        const int empresa = EmpresaPedidoTela();
         QPvPlpg->CancelUpdates();
         QueryPVI->CancelUpdates();
         QueryPV->Cancel();

@@ -113,17 +113,7 @@ const QString SQLPrecoProduto = QStringLiteral(
     "where fprprocod = :10 and fprembcod = :11");
 
 const QString SQLDescQtde =
-    QStringLiteral("select dqcod,dqiqtde,dqiqtate,dqitaxa,dqivl from descqtde "
-                   "join descqtdei on dqcod = dqidqcod "
-                   "where dqprocod = :0 and dquvecod = :1 and dqsta = 'A' "
-                   "and cast(now() as date) between dqdtini and dqdtfim "
-                   "and (coalesce(dqempparcod,0) <= 0 or dqempparcod = :2) "
-                   "and (coalesce(dqloccod,0) <= 0 or dqloccod = :3) "
-                   "and (coalesce(dqplpgcod,0) <= 0 or dqplpgcod = :4) "
-                   "and (coalesce(dqpraccod,0) <= 0 or dqpraccod = :5) "
-                   "and (coalesce(dqlpcod,0) <= 0 or dqlpcod = :6) "
-                   "and (coalesce(dqatepzmedio,0) <= 0 or dqatepzmedio >= :7) "
-                   "order by dqiqtde,dqiqtate");
+    SQLFaixasDescontoQtde(QStringLiteral("dqcod,dqiqtde,dqiqtate,dqitaxa,dqivl"));
 
 } // namespace
 
@@ -358,21 +348,9 @@ void TFormPV::HabilitarLinhaItem(bool habilita)
 
 // ---- Product code, search and price ----
 
-void TFormPV::EditProCodEnter(QObject *sender)
+TFormPV::TEditsLinha TFormPV::EditsLinha() const
 {
-    RegistraCodigoEntrada(sender, {EditProDes, EditUVECod, EditEmbDes, EditMaster});
-}
-
-void TFormPV::EditProCodChange(QObject *sender)
-{
-    LimpaDescricoesCodigo(sender, {EditProDes, EditUVECod, EditEmbDes, EditMaster, EditUn});
-}
-
-void TFormPV::EditProCodKeyPress(QObject *sender, QChar &key)
-{
-    EspacoAbreListagem(sender, key, QueryPV, bbPro);
-    if (!key.isNull() && bbPro->Caption() == QLatin1String("Pro."))
-        FiltraTeclaNumerica(key);
+    return EditsLinhaDe(*this);
 }
 
 void TFormPV::EditProCodExit(QObject *sender)
@@ -409,10 +387,7 @@ void TFormPV::bbProClick(QObject *)
 
 void TFormPV::bbsetaClick(QObject *)
 {
-    const QString modo = bbPro->Caption();
-    bbPro->SetCaption(modo == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : modo == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                      : QStringLiteral("Pro."));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
 }
 
 bool TFormPV::BuscarProduto()
@@ -428,14 +403,7 @@ bool TFormPV::BuscarProduto()
     }
     if (!EditUVECod->Text().isEmpty()) {
         // The packaging is known (a search or the grid chose it).
-        const TProdutoEmbalagemPV p =
-            LeProdutoEmbalagemPV(Inteiro(EditProCod), Inteiro(EditUVECod));
-        if (p.Encontrado) {
-            EditProDes->SetText(p.Descricao);
-            EditEmbDes->SetText(p.DescricaoEmbalagem);
-            EditUn->SetText(p.Unidade);
-            EditMaster->SetText(p.Master);
-        }
+        MostraEmbalagemEscolhida(EditsLinha().Produto);
         return true;
     }
 
@@ -450,13 +418,7 @@ bool TFormPV::BuscarProduto()
         return AbrirBuscaProduto(QStringLiteral("procod"), QString());
     }
     if (linha.QtdeEmbalagens == 1) {
-        // A reference or bar code gives way to the product code.
-        EditProCod->SetText(QString::number(linha.Produto));
-        EditProDes->SetText(linha.Descricao);
-        EditUVECod->SetText(linha.Embalagem);
-        EditEmbDes->SetText(linha.DescricaoEmbalagem);
-        EditMaster->SetText(linha.Master);
-        EditUn->SetText(linha.Unidade);
+        MostraProdutoDigitado(EditsLinha().Produto, linha);
         return true;
     }
     EditProDes->SetText(linha.Descricao);
@@ -507,7 +469,7 @@ void TFormPV::CarregarDadosProduto()
     DescontoQuantidadeAplicado = false;
     const int produto = Inteiro(EditProCod);
     const int embalagem = Inteiro(EditUVECod);
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int empresa = EmpresaPedidoTela();
     const int cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
     const int plano = QueryPV->FieldByName(QStringLiteral("pvplpgcod")).AsInteger();
 
@@ -605,25 +567,10 @@ void TFormPV::VerificarItemRepetido()
     const QString resposta = PerguntaRegistroExistente();
     if (resposta == QLatin1String("mrAlterar")) {
         // The stored row into the line; the stored prices stay.
-        auto campo = [this](const char *nome) -> TField & {
-            return QueryPVI->FieldByName(QString::fromLatin1(nome));
-        };
-        EditProDes->SetText(campo("prodes").AsString());
-        EditEmbDes->SetText(campo("pviuvedes").AsString());
-        EditUn->SetText(campo("pviuveun").AsString());
-        EditInfoAdicional->SetText(campo("pviinfadprod").AsString());
-        EditUVECod->SetText(campo("pviuvecod").AsString());
-        EditVlUnit->SetText(F("#0.00", campo("vlunit").AsFloat()));
-        EditVlProduto->SetText(F("#,##0.00", campo("pvivltab").AsFloat()));
-        EditVlVenda->SetText(F("#,##0.00", campo("pvivlven").AsFloat()));
-        EditPercDescAplicado->SetText(F("#,##0.00", campo("percdesc").AsFloat()));
-        Edit1->SetText(campo("pvipedcli").AsString());
-        EditQtde->SetText(FloatToStr(campo("pviqtde").AsFloat()));
-        EditDescQtdeCod->SetText(campo("pvidescqtdecod").AsString());
-        EditPromocao->SetText(campo("pvipromcod").AsString());
-        if (EditVlVenda->CanFocus())
-            EditVlVenda->SetFocus();
-        EditVlVenda->SelectAll();
+        EditInfoAdicional->SetText(
+            QueryPVI->FieldByName(QStringLiteral("pviinfadprod")).AsString());
+        Edit1->SetText(QueryPVI->FieldByName(QStringLiteral("pvipedcli")).AsString());
+        CarregaLinhaGravada(EditsLinha(), "#0.00", "#,##0.00");
         return;
     }
     if (resposta == QLatin1String("mrExcluir")) {
@@ -693,8 +640,7 @@ void TFormPV::EditQtdeKeyPress(QObject *, QChar &key)
 
 void TFormPV::EditVlVendaKeyPress(QObject *, QChar &key)
 {
-    if (!RecusaSinalNegativo(key))
-        FiltraTeclaDecimal(key, EditVlVenda->Text(), false, false);
+    TeclaPrecoVenda(key, EditVlVenda->Text());
 }
 
 void TFormPV::EditQtdeKeyUp(QObject *, int &key, TShiftState)

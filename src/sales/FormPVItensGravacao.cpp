@@ -157,8 +157,8 @@ void TFormPV::ValidarItem()
         EditQtde->SelectAll();
     }
     const double qtde = Valor(EditQtde);
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = EmpresaPedidoTela();
+    const int pvcod = CodigoPedidoTela();
 
     // What the checks and the write read of the database, in one round trip.
     TCommandBatch leitura(dbvux());
@@ -349,7 +349,7 @@ void TFormPV::QueryPVIBeforePost(TDataSet &d)
                     lido.CalculaDebCred.value(produto) == QLatin1String("S")
                         ? campo("pvivltab").AsFloat()
                         : campo("pvivlven").AsFloat());
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int empresa = EmpresaPedidoTela();
     if (d.State() == dsInsert) {
         campo("pvipvcod").SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
         campo("pvipvempparcod").SetAsInteger(empresa);

@@ -53,7 +53,7 @@ void TFormPV::tbImportarPropostaClick(QObject *)
     const int livro = LivroPreco;
     const QString livroTexto = EditFixoLivro->Text();
     TField &proposta = QueryPV->FieldByName(QStringLiteral("pvpropcod"));
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int empresa = EmpresaPedidoTela();
     try {
         // 1. Seller and client.
         proposta.Clear();

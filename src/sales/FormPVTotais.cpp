@@ -170,8 +170,8 @@ QWidget *TFormPV::MontaCaixaFlexivel(QWidget *pai)
 
 void TFormPV::CalculaTotais()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     // The stored lines' totals, the instalments launched and the packagings' weights: one trip.
     TCommandBatch leitura(dbvux());
     const int iTotais = leitura.Add(

@@ -134,11 +134,10 @@ void DefineFiltrosPesquisaVarejo(int empresa, int usuario)
 
 // ---- Creation ----
 
-TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
+TFormPVvarejo::TFormPVvarejo(QWidget *parent)
+    : TFormPedidoVenda(parent, QStringLiteral("FormPVvarejo"),
+                       QStringLiteral("Manutenção de Pedidos de Venda"))
 {
-    setObjectName(QStringLiteral("FormPVvarejo"));
-    SetCaption(QStringLiteral("Manutenção de Pedidos de Venda"));
-    SetKeyPreview(true);
     SetPosition(poScreenCenter);
     resize(1000, 680);
     CriaDados();
@@ -147,12 +146,7 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
     LigaItens();
     LigaEfetivacao();
 
-    tbNovo->OnClick = {this, &TFormPVvarejo::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPVvarejo::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPVvarejo::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormPVvarejo::tbExcluirClick};
-    tbBuscar->OnClick = {this, &TFormPVvarejo::tbBuscarClick};
-    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    LigaEventosPedido();
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(52); };
     LigaImpressao();
     bbPro->OnClick = {this, &TFormPVvarejo::bbProClick};
@@ -196,15 +190,10 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
                                       EditCodPro->Enabled() && EditCodPro->isVisible())
                                       EditCodPro->SetFocus();
                               }};
-    QueryPV->AfterScroll = {this, [this](TDataSet &d) { QueryPVAfterScroll(d); }};
-    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
     QueryPV->OnCalcFields = {this, [this](TDataSet &d) { QueryPVCalcFields(d); }};
-    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
     QueryPV->BeforeEdit = {this, [this](TDataSet &d) { QueryPVBeforeEdit(d); }};
-    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
     QueryPV->AfterPost = {this, [this](TDataSet &d) { QueryPVAfterPost(d); }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
-    DsPV->OnStateChange = {this, &TFormPVvarejo::DsPVStateChange};
     // Rounded corners, kept at every size; open auxiliary windows stay in front.
     OnResize = {this, [this](QObject *) {
                     QPainterPath contorno;
@@ -218,13 +207,8 @@ TFormPVvarejo::~TFormPVvarejo() = default;
 
 void TFormPVvarejo::CriaDados()
 {
-    QueryPV = new TQuery(&dbvux(), this);
-    QueryPV->setObjectName(QStringLiteral("QueryPV"));
-    QueryPV->SQL().SetText(QStringLiteral("select *\nfrom pv\nwhere pvcod=:0  and pvempparcod=:1"));
-    QueryPV->SetCachedUpdates(true);
-    UsPV = new TUpdateSQL(this);
-    UsPV->setObjectName(QStringLiteral("UsPV"));
-    QueryPV->SetUpdateObject(UsPV);
+    CriaDadosPedido(QStringLiteral("select *\nfrom pv\nwhere pvcod=:0  and pvempparcod=:1"),
+                    QString(), QString());
     auto campo = [this](const char *nome, TFieldType tipo, const char *rotulo,
                         const char *formato) -> TField & {
         TField &f = QueryPV->AddField(QString::fromLatin1(nome), tipo);
@@ -268,11 +252,6 @@ void TFormPVvarejo::CriaDados()
         QueryPV->AddCalcField(QString::fromLatin1(calculado), ftString, 60);
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
 
-    QueryPVI = new TQuery(&dbvux(), this);
-    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
-    QueryPVI->SetCachedUpdates(true);
-    UsPVI = new TUpdateSQL(this);
-    UsPVI->setObjectName(QStringLiteral("UsPVI"));
     MontaComandosItensPV(*UsPVI, {"pvipvempparcod",
                                   "pvipvcod",
                                   "pviprocod",
@@ -320,7 +299,6 @@ void TFormPVvarejo::CriaDados()
                                   "pvi_ca",
                                   "pvifunparcod",
                                   "pvipopcod"});
-    QueryPVI->SetUpdateObject(UsPVI);
     for (const auto &[nome, rotulo, formato] :
          std::initializer_list<std::tuple<const char *, const char *, const char *>>{
              {"pviqtde", "Qtde", "#,##0.00"},
@@ -420,26 +398,20 @@ void TFormPVvarejo::CriaDados()
 
 void TFormPVvarejo::MontaTela()
 {
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBarraTopo(ToolBar1);
-    int imagem = 0;
-    auto botao = [&](const char *nome, const char *caption) {
-        return AdicionaBotao(ToolBar1, QString::fromLatin1(nome), QString::fromUtf8(caption),
-                             QString::fromUtf8(caption).remove(QLatin1Char('&')), imagem++);
-    };
-    tbNovo = botao("tbNovo", "&Novo");
-    tbAlterar = botao("tbAlterar", "&Alterar");
+    CriaBarraPedido();
+    tbNovo = BotaoBarra("tbNovo", "&Novo");
+    tbAlterar = BotaoBarra("tbAlterar", "&Alterar");
     tbAlterar->SetEnabled(false);
-    tbGravar = botao("tbGravar", "&Gravar");
-    tbExcluir = botao("tbExcluir", "&Excluir");
+    tbGravar = BotaoBarra("tbGravar", "&Gravar");
+    tbExcluir = BotaoBarra("tbExcluir", "&Excluir");
     tbExcluir->SetEnabled(false);
-    tbBuscar = botao("tbBuscar", "&Buscar");
-    tbImprimir = botao("tbImprimir", "&Imprimir");
-    tbReducaoZ = botao("tbReducaoZ", "Red. Z");
-    tbLeituraX = botao("tbLeituraX", "Leit.X");
-    tbCat52 = botao("tbCat52", "Cat52");
-    tbAjuda = botao("tbAjuda", "A&juda");
-    tbSair = botao("tbSair", "&Sair");
+    tbBuscar = BotaoBarra("tbBuscar", "&Buscar");
+    tbImprimir = BotaoBarra("tbImprimir", "&Imprimir");
+    tbReducaoZ = BotaoBarra("tbReducaoZ", "Red. Z");
+    tbLeituraX = BotaoBarra("tbLeituraX", "Leit.X");
+    tbCat52 = BotaoBarra("tbCat52", "Cat52");
+    tbAjuda = BotaoBarra("tbAjuda", "A&juda");
+    tbSair = BotaoBarra("tbSair", "&Sair");
 
     QWidget *c = Cliente();
     auto *v = new QVBoxLayout(c);
@@ -469,18 +441,11 @@ void TFormPVvarejo::MontaTela()
     ht->addWidget(DBEdit9);
     v->addWidget(topo);
 
-    PageControl1 = new TPageControl(c);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    auto pagina = [this](const char *nome, const char *caption) {
-        auto *p = new TTabSheet(PageControl1);
-        p->SetName(QString::fromLatin1(nome));
-        p->SetCaption(QString::fromUtf8(caption));
-        return p;
-    };
-    tsCabecalho = pagina("tsCabecalho", "Cabeçalho");
-    tsItens = pagina("tsItens", "Itens");
-    tsEfetivacao = pagina("tsEfetivacao", "Efetivação");
-    tsRetornoECF = pagina("tsRetornoECF", "Retorno da impressora ECF");
+    CriaPaginasPedido(c);
+    tsCabecalho = PaginaPedido("tsCabecalho", "Cabeçalho");
+    tsItens = PaginaPedido("tsItens", "Itens");
+    tsEfetivacao = PaginaPedido("tsEfetivacao", "Efetivação");
+    tsRetornoECF = PaginaPedido("tsRetornoECF", "Retorno da impressora ECF");
     v->addWidget(PageControl1, 1);
     MontaCabecalho();
     MontaItens();
@@ -728,20 +693,13 @@ QString TFormPVvarejo::MontaSQLBusca(QObject *sender, int tipo) const
     return SQLBuscaVarejo(lookup, tipo, ContextoVarejo());
 }
 
-bool TFormPVvarejo::Editando() const
-{
-    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
-}
-
 void TFormPVvarejo::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     UsaGaveta = varejo::ConfS("conf_ecf_usa_gaveta");
     TravaSemEstoque = varejo::ConfS("conftravaprodutosemestoque");
     LePrivilegiosTela(DireitoIncluir, DireitoAlterar, DireitoExcluir);
-    const QString modo = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
-    if (!modo.isEmpty())
-        bbPro->SetCaption(modo);
+    CarregaModoBuscaProduto(bbPro);
     LiberaListaReservaPV(ReservaPV);
     ItensPV = ListaItensPV();
     LiberaListaAtendimentoPV(AtendimentoPV);
@@ -810,7 +768,7 @@ void TFormPVvarejo::FormShow(QObject *sender)
 
 void TFormPVvarejo::CarregaObservacaoPedido()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
     if (pvcod <= 0) {
         MemoObs->Clear();
         ObservacaoCarregada.clear();
@@ -1146,10 +1104,8 @@ void TFormPVvarejo::PreencheCaixaPadrao()
 
 void TFormPVvarejo::tbAlterarClick(QObject *)
 {
-    if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
-        return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    int empresa = 0;
+    const int pvcod = PedidoParaAlterar(empresa);
     if (pvcod <= 0)
         return;
     if (!AlteraPedidoExclusivo(pvcod, empresa))
@@ -1226,8 +1182,8 @@ void TFormPVvarejo::tbExcluirClick(QObject *)
 {
     if (!QueryPV->Active() || QueryPV->IsEmpty())
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     // The dialog deletes the order under its lock (stored-status refusals, the reservation
     // released) in one transaction.
     if (!ExcluiPedidoPeloDialogo(DsPV, pvcod))
@@ -1366,22 +1322,13 @@ void TFormPVvarejo::QueryPVNewRecord(TDataSet &d)
          {"pvparcod", "pvvt", "pvqtdetitens", "pvqtdetitensate", "pvvtate", "pvclpcod",
           "pvclpcodate", "pvclippprorrog", "pv_qtde_cestas", "pvfrete", "pv_seguro"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvsta")).SetAsString(QStringLiteral("AA"));
-    const QDateTime agora = DataHoraServidor();
-    d.FieldByName(QStringLiteral("pvdprog")).SetAsDateTime(agora);
-    d.FieldByName(QStringLiteral("pvdlanc")).SetAsDateTime(agora);
-    d.FieldByName(QStringLiteral("pvacompanhamento")).SetAsString(QStringLiteral("N"));
+    DatasNovoPedido(d);
 }
 
 void TFormPVvarejo::QueryPVINewRecord(TDataSet &d)
 {
-    d.FieldByName(QStringLiteral("pvipvempparcod"))
-        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
-    d.FieldByName(QStringLiteral("pvipvcod"))
-        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
     // A new line comes from no basket: pvi_cesta_id stays NULL.
-    for (const char *zero : {"pviqtdeate", "pviqtdeatecar"})
-        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
+    PreencheNovaLinha(d);
 }
 
 void TFormPVvarejo::QueryPVCalcFields(TDataSet &d)
@@ -1526,7 +1473,10 @@ void TFormPVvarejo::QueryPVBeforePost(TDataSet &d)
         .SetAsFloat(ArredondaDuasCasas(v.Atendimento.TotalAtendido));
     RecalculaPedido(QStringLiteral("Item"));
     // The plan's columns, the status, the discount.
-    d.FieldByName(QStringLiteral("pvclpcod")).SetAsInteger(v.ColunaPlano);
+    if (v.ColunaPlano > 0)
+        d.FieldByName(QStringLiteral("pvclpcod")).SetAsInteger(v.ColunaPlano);
+    else
+        d.FieldByName(QStringLiteral("pvclpcod")).Clear();
     d.FieldByName(QStringLiteral("pvclpcodate")).SetAsInteger(v.ColunaAtendimento);
     if (v.DefineProrrogacao)
         d.FieldByName(QStringLiteral("pvclippprorrog")).SetAsInteger(v.Prorrogacao);
@@ -1770,10 +1720,7 @@ void TFormPVvarejo::bbProClick(QObject *)
 
 void TFormPVvarejo::bbsetaClick(QObject *)
 {
-    const QString atual = bbPro->Caption();
-    bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                       : QStringLiteral("Pro."));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
     if (EditCodPro->Enabled() && EditCodPro->isVisible())
         EditCodPro->SetFocus();
 }
@@ -1814,10 +1761,4 @@ void TFormPVvarejo::FormClose(QObject *sender, TCloseAction &action)
 {
     FechaTelaPedidoMarcado(this, QueryPV, QueryPVI);
     TFormBase::FormClose(sender, action);
-}
-
-void TFormPVvarejo::FormDestroy(QObject *sender)
-{
-    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
-    TFormBase::FormDestroy(sender);
 }

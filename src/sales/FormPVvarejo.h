@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/db/DBTypes.h"
 #include "sales/FormAddCesta.h"
+#include "sales/FormPedidoVenda.h"
 #include "sales/GravacaoPVVarejo.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
@@ -14,27 +14,6 @@
 
 #include <memory>
 #include <optional>
-
-class TBitBtn;
-class TColumn;
-class TDataSet;
-class TDataSource;
-class TDBEdit;
-class TDBGrid;
-class TEdit;
-class TField;
-class TMemo;
-class TPageControl;
-class TPanel;
-class TQuery;
-class TRadioGroup;
-class TSpeedButton;
-class TStatusBar;
-class TTabSheet;
-class TToolBar;
-class TToolButton;
-class TUpdateSQL;
-class TLabel;
 
 // The counter/wholesale order search's statement: the pattern ":0"; the company and, when
 // `soDoRCA`, the user as the order's representative read from the session settings that
@@ -54,7 +33,7 @@ void DefineFiltrosPesquisaVarejo(int empresa, int usuario);
 // (TFaturamentoPVVarejo) and the settlement page (FormPVvarejoEfetivacao.cpp). One instance
 // (FormPVvarejo). The basket
 // dialog adds its lines here (IAlvoCesta) and sets the launched basket.
-class TFormPVvarejo : public TFormBase, public IAlvoCesta
+class TFormPVvarejo : public TFormPedidoVenda, public IAlvoCesta
 {
     Q_OBJECT
 public:
@@ -75,7 +54,6 @@ public:
     TDataSetState EstadoAoGravar = dsBrowse;
     // The order on screen is new and not saved yet (its row stays an insertion in the cache
     // until a save commits, also after a failed one).
-    bool PedidoNovo = false;
     QString TipoImpressora;
 
     // Screen-wide state.
@@ -115,12 +93,6 @@ public:
     QDateTime DataHoraCriacao;
 
     // Datasets.
-    TQuery *QueryPV;
-    TUpdateSQL *UsPV;
-    TDataSource *DsPV;
-    TQuery *QueryPVI;
-    TUpdateSQL *UsPVI;
-    TDataSource *DsPVI;
     TQuery *QAuxPV;
     TDataSource *DsAuxPV;
     TQuery *QAuxPVI;
@@ -133,26 +105,17 @@ public:
     TDataSource *DsDoc;
 
     // Toolbar.
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
     TToolButton *tbImprimir;
     TToolButton *tbReducaoZ;
     TToolButton *tbLeituraX;
     TToolButton *tbCat52;
     TToolButton *tbAjuda;
-    TToolButton *tbSair;
 
     // Top panel.
-    TPanel *PanelCodigo;
     TRadioGroup *RGSituacao;
     TDBEdit *DBEditProgramado;
     TDBEdit *DBEdit9;
 
-    TPageControl *PageControl1;
     TTabSheet *tsCabecalho;
     TTabSheet *tsItens;
     TTabSheet *tsEfetivacao;
@@ -165,7 +128,6 @@ public:
     TEdit *EditRCADes;
     TDBEdit *DBEdit4;
     TBitBtn *bbCli;
-    TEdit *EditCliDes;
     TDBEdit *DBEdit7;
     TBitBtn *bbPP;
     TEdit *EditCPDes;
@@ -184,7 +146,6 @@ public:
     TEdit *EditCodPro;
     TSpeedButton *bbPro;
     TSpeedButton *bbseta;
-    TEdit *EditProDes;
     TEdit *EditEmb;
     TEdit *EditPromocao;
     TSpeedButton *sbCesta;
@@ -195,7 +156,6 @@ public:
     TEdit *EditValor;
     TEdit *EditVunvend;
     TEdit *EditDesconto;
-    TEdit *EditQtde;
     TEdit *Edit_Vl_Unidade_div;
     TEdit *EditDesc;
     TEdit *Editaum;
@@ -230,24 +190,22 @@ public:
     TEdit *Edit11;
     TDBEdit *DBEdit2;
 
-    bool Editando() const;
     // The lookup statement of a header code edit (kind 1 by code, 2 listing).
     QString MontaSQLBusca(QObject *sender, int tipo) const;
 
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormDestroy(QObject *sender) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
-
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
     // The order printout (ImprimePedido) over QAuxPV and QAuxPVI.
     void tbImprimirClick(QObject *sender);
+
+    void tbNovoClick(QObject *sender) override;
+    void tbAlterarClick(QObject *sender) override;
+    void tbGravarClick(QObject *sender) override;
+    void tbExcluirClick(QObject *sender) override;
+    void tbBuscarClick(QObject *sender) override;
     void QAuxPVAfterScroll(TDataSet &dataSet);
     // How the price of the product being entered was found (ExplicaPrecoProduto).
     void bbJustificarClick(QObject *sender);
@@ -266,15 +224,15 @@ public:
     void Edit10Enter(QObject *sender);
     void Edit10Exit(QObject *sender);
 
-    void QueryPVAfterScroll(TDataSet &dataSet);
-    void QueryPVNewRecord(TDataSet &dataSet);
+    void QueryPVAfterScroll(TDataSet &dataSet) override;
+    void QueryPVNewRecord(TDataSet &dataSet) override;
     void QueryPVINewRecord(TDataSet &dataSet);
     void QueryPVCalcFields(TDataSet &dataSet);
-    void QueryPVAfterCancel(TDataSet &dataSet);
+    void QueryPVAfterCancel(TDataSet &dataSet) override;
     void QueryPVBeforeEdit(TDataSet &dataSet);
-    void QueryPVBeforePost(TDataSet &dataSet);
+    void QueryPVBeforePost(TDataSet &dataSet) override;
     void QueryPVAfterPost(TDataSet &dataSet);
-    void DsPVStateChange(QObject *sender);
+    void DsPVStateChange(QObject *sender) override;
 
     // Operations the save and the settlement call.
     void CarregaObservacaoPedido();
@@ -316,7 +274,7 @@ public:
     void DBGridDocKeyPress(QObject *sender, QChar &key);
     void tbGravarEfClick(QObject *sender);
 
-    void AbrePedido(int pvcod, int empresa);
+    void AbrePedido(int pvcod, int empresa) override;
     // What the save needs, from the datasets and the screen's state.
     TPedidoGravacaoPVVarejo DadosGravacao() const;
     // After a committed save: the order read again, the cut report or the status bar's text.

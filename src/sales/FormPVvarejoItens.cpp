@@ -72,12 +72,6 @@ void CampoDoEdit(TDBEdit *e)
     }
 }
 
-void Foca(QWidget *w)
-{
-    if (w && w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
-
 } // namespace varejoitens
 } // namespace
 
@@ -131,7 +125,7 @@ void TFormPVvarejo::LigaLookups()
                                                       : QStringLiteral("Informe o cliente."),
                            MENS_ADVERTENCIA);
             e->Field()->Clear();
-            varejoitens::Foca(DBEdit4);
+            FocaControle(DBEdit4);
             return false;
         };
         auto depois = [this, e](bool lista) {
@@ -149,7 +143,7 @@ void TFormPVvarejo::LigaLookups()
                 const bool manifesto = VerificaOperacaoMF();
                 if (lista && !manifesto && ValidaCabecalho()) {
                     PageControl1->SetActivePage(tsItens);
-                    varejoitens::Foca(EditCodPro);
+                    FocaControle(EditCodPro);
                 }
             }
         };
@@ -292,7 +286,7 @@ bool TFormPVvarejo::TrataMudancaPlano()
         MostraMensagem(recusa, MENS_ADVERTENCIA);
         QueryPV->FieldByName(QStringLiteral("pvppcod")).Clear();
         EditCPDes->Clear();
-        varejoitens::Foca(DBEdit7);
+        FocaControle(DBEdit7);
         return false;
     }
     auto d = AbreConsultaSQL(
@@ -345,7 +339,7 @@ bool TFormPVvarejo::ValidaComissaoTipoCobranca()
                    MENS_INFORMACAO);
     QueryPV->FieldByName(QStringLiteral("pvtccod")).Clear();
     EditTCDes->Clear();
-    varejoitens::Foca(DBEdit6);
+    FocaControle(DBEdit6);
     return false;
 }
 
@@ -378,7 +372,7 @@ void TFormPVvarejo::LigaItens()
     EditVunvend->OnExit = {this, &TFormPVvarejo::EditVunvendExit};
     EditDesconto->OnExit = {this, &TFormPVvarejo::EditDescontoExit};
     EditVunvend->OnKeyPress = [this](QObject *, QChar &k) {
-        FiltraTeclaDecimal(k, EditVunvend->Text(), false, true);
+        TeclaPrecoVenda(k, EditVunvend->Text(), true);
     };
     EditDesconto->OnKeyPress = [this](QObject *, QChar &k) {
         FiltraTeclaDecimal(k, EditDesconto->Text(), true, true);
@@ -436,14 +430,14 @@ void TFormPVvarejo::EditCodProExit(QObject *sender)
         MostraMensagem(QStringLiteral("Informe o R.C.A. deste pedido"), MENS_ADVERTENCIA);
         EditCodPro->Clear();
         PageControl1->SetActivePage(tsCabecalho);
-        varejoitens::Foca(DBEdit1);
+        FocaControle(DBEdit1);
         return;
     }
     if (varejoitens::InteiroCampo(*QueryPV, "pvcliparcod") <= 0) {
         MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
         EditCodPro->Clear();
         PageControl1->SetActivePage(tsCabecalho);
-        varejoitens::Foca(DBEdit4);
+        FocaControle(DBEdit4);
         return;
     }
     if (!BuscaProduto())
@@ -454,7 +448,7 @@ void TFormPVvarejo::EditCodProExit(QObject *sender)
     if (AlterandoItem)
         AlterandoItem = false;
     else if (!EditCodPro->Text().isEmpty())
-        varejoitens::Foca(EditQtde);
+        FocaControle(EditQtde);
 }
 
 bool TFormPVvarejo::BuscaProduto()
@@ -570,7 +564,7 @@ void TFormPVvarejo::CarregaDadosProduto()
         MostraMensagem(aviso.Texto, aviso.Informacao ? MENS_INFORMACAO : MENS_ADVERTENCIA);
         if (aviso.Recusa) {
             LimpaItem();
-            varejoitens::Foca(EditCodPro);
+            FocaControle(EditCodPro);
             return;
         }
     }
@@ -685,26 +679,9 @@ bool TFormPVvarejo::ValidaItem()
     const TRecusaItemPV recusa = ValidaItemPV(item, r);
     if (!recusa)
         return true;
-    MostraMensagem(recusa.Texto, recusa.Informacao ? MENS_INFORMACAO : MENS_ADVERTENCIA);
-    switch (recusa.Foco) {
-    case TFocoItemPV::Produto:
-        varejoitens::Foca(EditCodPro);
-        break;
-    case TFocoItemPV::Venda:
-        varejoitens::Foca(EditVunvend);
-        break;
-    case TFocoItemPV::Desconto:
-        varejoitens::Foca(EditDesconto);
-        break;
-    case TFocoItemPV::Qtde:
-        varejoitens::Foca(EditQtde);
-        break;
-    case TFocoItemPV::Cesta:
-        varejoitens::Foca(EditCesta);
-        break;
-    case TFocoItemPV::Nenhum:
-        break;
-    }
+    // The edit of each TFocoItemPV.
+    QWidget *const focos[] = {nullptr, EditCodPro, EditVunvend, EditDesconto, EditQtde, EditCesta};
+    MostraRecusaLinha(recusa.Texto, recusa.Informacao, focos[int(recusa.Foco)]);
     return false;
 }
 
@@ -714,7 +691,7 @@ void TFormPVvarejo::IncluiItem()
         return;
     GravaItem();
     RecalculaTotaisPedido();
-    varejoitens::Foca(EditCodPro);
+    FocaControle(EditCodPro);
 }
 
 void TFormPVvarejo::GravaItem()

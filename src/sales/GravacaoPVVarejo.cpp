@@ -548,7 +548,7 @@ TServicoGravacaoPVVarejo::GravarUmaVez(const QString &numeroSerieECF,
         atribui("pvqtdetitensate", atendimento.ItensAtendidos);
         atribui("pvvtate", totalAtendido);
         atribui("pvvtatecar", totalAtendido);
-        atribui("pvclpcod", v_.ColunaPlano);
+        atribui("pvclpcod", CodigoOuNulo(v_.ColunaPlano));
         atribui("pvclpcodate", v_.ColunaAtendimento);
         if (v_.DefineProrrogacao)
             atribui("pvclippprorrog", v_.Prorrogacao);

@@ -70,46 +70,51 @@ QString CampoItemRave(TDataSet *ds, std::initializer_list<const char *> nomes)
 void EscreveCabecalho(TRawPrinter &saida, TDataSet &pv, const QString &dataLocal,
                       const QString &formaPagamento)
 {
-    const QString traco = RepeteCaractere(QLatin1Char('-'), 135);
-    saida.WriteLine(TextoColuna(QStringLiteral("Pedido de Venda"), 35) +
-                    AlinhaTexto(dataLocal, 100, QLatin1Char('d'), false));
-    saida.WriteLine(traco);
-    saida.WriteLine(
-        TextoColuna(QStringLiteral("Pedido:   ") + CampoImpressao(pv, QStringLiteral("pvcod")),
-                    80) +
-        TextoColuna(QStringLiteral("Data de Lanc: ") + DataImpressao(pv, QStringLiteral("pvdlanc")),
-                    20));
-    saida.WriteLine(
-        TextoColuna(QStringLiteral("Vendedor: ") + CampoImpressao(pv, QStringLiteral("vendedor")),
-                    80) +
-        TextoColuna(QStringLiteral("Forma Pag.:   ") + formaPagamento, 20));
-    saida.WriteLine(
-        TextoColuna(QStringLiteral("Tipo Cob: ") + CampoImpressao(pv, QStringLiteral("tcdes")),
-                    80) +
-        TextoColuna(
-            QStringLiteral("Operação:     ") + CampoImpressao(pv, QStringLiteral("opnfdes")), 20));
-    saida.WriteLine(
-        TextoColuna(QStringLiteral("Cliente:  ") + CampoImpressao(pv, QStringLiteral("parcod")) +
-                        QStringLiteral(" - ") + CampoImpressao(pv, QStringLiteral("cliente")),
-                    80) +
-        TextoColuna(QStringLiteral("CNPJ/CPF:     ") +
-                        CampoImpressao(pv, QStringLiteral("parcnpjcpf")),
-                    20));
-    saida.WriteLine(
-        TextoColuna(QStringLiteral("Fantasia: ") + CampoImpressao(pv, QStringLiteral("parfan")),
-                    80) +
-        TextoColuna(
-            QStringLiteral("Inscr. Est.:  ") + CampoImpressao(pv, QStringLiteral("parierg")), 20));
+    for (const QString &linha : LinhasCabecalhoPedidoTexto(pv, dataLocal, formaPagamento))
+        saida.WriteLine(linha);
     saida.WriteLine();
     saida.WriteLine(
         TextoColuna(QStringLiteral("Código"), 10) + TextoColuna(QStringLiteral("Descrição"), 55) +
         TextoColuna(QStringLiteral("Unid."), 10) +
         TextoColuna(QStringLiteral("Valor Unitário"), 25) +
         TextoColuna(QStringLiteral("Qtde"), 20) + TextoColuna(QStringLiteral("Valor Total"), 30));
-    saida.WriteLine(traco);
+    saida.WriteLine(RepeteCaractere(QLatin1Char('-'), 135));
 }
 
 } // namespace
+
+QStringList LinhasCabecalhoPedidoTexto(TDataSet &pv, const QString &dataLocal,
+                                       const QString &formaPagamento)
+{
+    auto linha = [&pv](const QString &rotulo, const char *campo, const QString &rotuloDireita,
+                       const QString &direita) {
+        return TextoColuna(rotulo + CampoImpressao(pv, QString::fromLatin1(campo)), 80) +
+               TextoColuna(rotuloDireita + direita, 20);
+    };
+    return {TextoColuna(QStringLiteral("Pedido de Venda"), 35) +
+                AlinhaTexto(dataLocal, 100, QLatin1Char('d'), false),
+            RepeteCaractere(QLatin1Char('-'), 135),
+            linha(QStringLiteral("Pedido:   "), "pvcod", QStringLiteral("Data de Lanc: "),
+                  DataImpressao(pv, QStringLiteral("pvdlanc"))),
+            linha(QStringLiteral("Vendedor: "), "vendedor", QStringLiteral("Forma Pag.:   "),
+                  formaPagamento),
+            linha(QStringLiteral("Tipo Cob: "), "tcdes", QStringLiteral("Operação:     "),
+                  CampoImpressao(pv, QStringLiteral("opnfdes"))),
+            TextoColuna(QStringLiteral("Cliente:  ") +
+                            CampoImpressao(pv, QStringLiteral("parcod")) + QStringLiteral(" - ") +
+                            CampoImpressao(pv, QStringLiteral("cliente")),
+                        80) +
+                TextoColuna(QStringLiteral("CNPJ/CPF:     ") +
+                                CampoImpressao(pv, QStringLiteral("parcnpjcpf")),
+                            20),
+            linha(QStringLiteral("Fantasia: "), "parfan", QStringLiteral("Inscr. Est.:  "),
+                  CampoImpressao(pv, QStringLiteral("parierg")))};
+}
+
+QByteArray ControlePedidoTexto()
+{
+    return QByteArray("\x1b\x78\x00\x1b\x4d\x1b\x0f\x1b\x32\x1b\x4f\x1b\x2b\x42", 14);
+}
 
 const TLayoutPedidoTexto &LayoutPedidoVarejo()
 {
@@ -134,16 +139,8 @@ void EscrevePedidoTexto(TRawPrinter &saida, bool porta, TDataSet &pedido, TDataS
                         const QString &dataLocal, const QString &formaPagamento,
                         const TLayoutPedidoTexto &layout)
 {
-    if (porta) {
-        // Draft, 12 cpi, condensed, 1/6" lines, no skip over perforation, 66/360" lines.
-        saida.Write(QByteArray("\x1bx\x00", 3));
-        saida.Write(QByteArrayLiteral("\x1bM"));
-        saida.Write(QByteArrayLiteral("\x1b\x0f"));
-        saida.Write(QByteArrayLiteral("\x1b"
-                                      "2"));
-        saida.Write(QByteArrayLiteral("\x1bO"));
-        saida.Write(QByteArrayLiteral("\x1b+B"));
-    }
+    if (porta)
+        saida.Write(ControlePedidoTexto());
     EscreveCabecalho(saida, pedido, dataLocal, formaPagamento);
     int linhas = 8;
     if (itens.Active()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,17 @@ struct TLayoutPedidoTexto
 const TLayoutPedidoTexto &LayoutPedidoVarejo();
 // The approval screen's items (procod, prodes, uveun, valorunit, total).
 const TLayoutPedidoTexto &LayoutPedidoAprovacao();
+
+// The lines every 135-column order printout begins with (the sales and the basket orders'): the
+// title with the dated place `dataLocal`, a rule, then the order and its date, the seller and
+// `formaPagamento`, the collection type and the operation, the client and his CNPJ/CPF, the
+// trade name and the state registration, from the print header `pedido`. Fields are padded,
+// never cut; a missing field prints empty.
+QStringList LinhasCabecalhoPedidoTexto(TDataSet &pedido, const QString &dataLocal,
+                                       const QString &formaPagamento);
+// The ESC/P set-up written first on a printer port: draft, 12 cpi, condensed, 1/6" lines, no
+// skip over perforation, 66/360" lines.
+QByteArray ControlePedidoTexto();
 
 // A page holds 36 counted lines: its heading counts 8, each item 1 (so 28 items a page).
 inline constexpr int LinhasPaginaPedidoTexto = 36;

@@ -178,8 +178,9 @@ QString PendenciaOrigemPrecoPV(TDataSet &pedido, const QString &produto, const Q
 
 // ---- The order as the basket's target ----
 
-TAlvoCestaPedidoPV::TAlvoCestaPedidoPV(TDataSet &pedido, TDataSet &itens)
-    : pedido_(pedido), itens_(itens)
+TAlvoCestaPedidoPV::TAlvoCestaPedidoPV(TDataSet &pedido, TDataSet &itens, double &peso,
+                                       std::function<void(double)> mostraPeso)
+    : pedido_(pedido), itens_(itens), peso_(peso), mostraPeso_(std::move(mostraPeso))
 {
     colunas_.Embalagem = QStringLiteral("pviuvecod");
     colunas_.ValorBruto = QStringLiteral("pvivltab");
@@ -212,4 +213,19 @@ int TAlvoCestaPedidoPV::ProximaSequenciaCesta(int maiorGravada) const
         maior = std::max(maior, itens_.FieldByName(QStringLiteral("pviseq")).AsInteger());
     });
     return maior + 1;
+}
+
+QString SQLFaixasDescontoQtde(const QString &colunas)
+{
+    return QStringLiteral("select ") + colunas +
+           QStringLiteral(" from descqtde join descqtdei on dqcod = dqidqcod "
+                          "where dqprocod = :0 and dquvecod = :1 and dqsta = 'A' "
+                          "and cast(now() as date) between dqdtini and dqdtfim "
+                          "and (coalesce(dqempparcod,0) <= 0 or dqempparcod = :2) "
+                          "and (coalesce(dqloccod,0) <= 0 or dqloccod = :3) "
+                          "and (coalesce(dqplpgcod,0) <= 0 or dqplpgcod = :4) "
+                          "and (coalesce(dqpraccod,0) <= 0 or dqpraccod = :5) "
+                          "and (coalesce(dqlpcod,0) <= 0 or dqlpcod = :6) "
+                          "and (coalesce(dqatepzmedio,0) <= 0 or dqatepzmedio >= :7) "
+                          "order by dqiqtde,dqiqtate");
 }

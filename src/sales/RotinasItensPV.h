@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <initializer_list>
 #include <tuple>
 #include <vector>
@@ -45,6 +47,11 @@ struct TProdutoEmbalagemPV
 };
 TProdutoEmbalagemPV LeProdutoEmbalagemPV(int produto, int embalagem);
 
+// The quantity-discount bands (`colunas` of descqtde and descqtdei) of the product :0 and
+// packaging :1 valid today for the order's company :2, the client's locality :3, the plan :4,
+// the square :5, the price book :6 and an average term :7, by quantity.
+QString SQLFaixasDescontoQtde(const QString &colunas);
+
 // The text typed in the product code, by the caption of the search button: "Pro." the code,
 // "Ref." the reference, anything else a bar code; one sellable packaging in the company's stock.
 // The typed text is the bound :0 (the bar code's packaging count too), the company :1.
@@ -84,7 +91,9 @@ QString PendenciaOrigemPrecoPV(TDataSet &pedido, const QString &produto, const Q
 class TAlvoCestaPedidoPV : public IAlvoCesta
 {
 public:
-    TAlvoCestaPedidoPV(TDataSet &pedido, TDataSet &itens);
+    // `peso`: the screen's running weight, which `mostraPeso` shows where the screen shows it.
+    TAlvoCestaPedidoPV(TDataSet &pedido, TDataSet &itens, double &peso,
+                       std::function<void(double)> mostraPeso);
 
     TDataSet &ItensCesta() override { return itens_; }
     TDataSet &CabecalhoCesta() override { return pedido_; }
@@ -92,6 +101,12 @@ public:
     // The basket is the one its lines carry.
     int CestaLancada() const override;
     void DefineCestaLancada(int) override {}
+    double PesoCesta() const override { return peso_; }
+    void DefinePesoCesta(double peso) override
+    {
+        peso_ = peso;
+        mostraPeso_(peso);
+    }
 
 protected:
     // A code of the order's header.
@@ -102,4 +117,6 @@ protected:
     TDataSet &pedido_;
     TDataSet &itens_;
     TColunasAlvoCesta colunas_;
+    double &peso_;
+    std::function<void(double)> mostraPeso_;
 };

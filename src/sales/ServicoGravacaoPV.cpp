@@ -846,9 +846,10 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                    QStringLiteral(" then 'S' else 'N' end");
     }
     if (p_.Vendedor > 0)
-        atribuicoes << QStringLiteral("pvsupparcod = coalesce((select rcasupparcod from rca where "
+        // The seller's supervisor, NULL when he has none.
+        atribuicoes << QStringLiteral("pvsupparcod = (select rcasupparcod from rca where "
                                       "rcaparcod = ") +
-                           parametro(p_.Vendedor) + QStringLiteral("), 0)");
+                           parametro(p_.Vendedor) + QStringLiteral(")");
     const char *observacoes[3] = {"pvobsnf", "pvobsped", "pvobsmapa"};
     for (int k = 0; k < 3; ++k)
         if (p_.Observacoes[k] != p_.ObservacoesCarregadas[k])

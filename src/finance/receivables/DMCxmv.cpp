@@ -52,8 +52,10 @@ TDMCxmv::TDMCxmv(QObject *parent) : TDataModuleBase(parent)
     Q().OnNewRecord = [novoBase](TDataSet &d) {
         if (novoBase)
             novoBase(d);
-        // The exclusion reason is an optional reference: none is NULL, as its key requires.
+        // The exclusion reason and the partner are optional references: none is NULL, as
+        // their keys require.
         d.FieldByName(QStringLiteral("cxmvtmecod")).Clear();
+        d.FieldByName(QStringLiteral("cxmvparcod")).Clear();
     };
     const TDataSetNotifyEvent antesBase = Q().BeforePost;
     Q().BeforePost = [this, antesBase](TDataSet &d) {

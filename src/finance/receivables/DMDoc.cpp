@@ -588,13 +588,14 @@ QHash<int, TDMDoc::TSituacaoDocumento> TDMDoc::TravaDocumentos(const QList<int> 
                                    "update of p"),
                     parametro);
     const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
-        QStringLiteral("select doccod, docsta, docnum from doc where doccod = any(cast(:0 as "
-                       "integer[])) order by doccod for update"),
+        QStringLiteral("select doccod, docsta, docnum, docdbai is not null as baixado from doc "
+                       "where doccod = any(cast(:0 as integer[])) order by doccod for update"),
         parametro);
     QHash<int, TSituacaoDocumento> situacao;
     for (consulta->First(); !consulta->Eof(); consulta->Next())
         situacao.insert(consulta->FieldByName(QStringLiteral("doccod")).AsInteger(),
-                        {Campo(*consulta, "docsta").trimmed(), Campo(*consulta, "docnum")});
+                        {Campo(*consulta, "docsta").trimmed(), Campo(*consulta, "docnum"),
+                         consulta->FieldByName(QStringLiteral("baixado")).AsBoolean()});
     return situacao;
 }
 
@@ -676,7 +677,7 @@ bool TDMDoc::BaixarDocumento(const TValoresBaixa &valores, int caixa, int agrupa
     define("doctccod", Variant(valores.TipoCobranca));
     define("docdsta", Variant(agora));
     if (!DocStaAntecipadoOuCustodia(anterior)) {
-        define("docdonocxcod", Variant(caixa));
+        define("docdonocxcod", caixa > 0 ? Variant(caixa) : Variant::Null());
         define("docdonousuparcod", Variant(Sessao.CodigoUsuario));
         define("docdonodt", Variant(agora));
     }

@@ -128,10 +128,11 @@ public:
     {
         QString Status;
         QString Numero;
+        bool Baixado = false; // docdbai set
     };
     // Inside the caller's transaction: locks the instalments of the documents' titles, then the
     // documents (code order), the program's lock order, and returns each document's status and
-    // number by code (a code not found is absent).
+    // number (and whether docdbai is set) by code (a code not found is absent).
     static QHash<int, TSituacaoDocumento> TravaDocumentos(const QList<int> &codigos);
     // The status of a locked document read again before its settlement: "BA" raises "O
     // Documento: N já foi baixado anteriormente"; "EX", "RN", a document not found and any

@@ -76,8 +76,14 @@ TConfiguracaoTitulo ConfiguracaoReceber()
     c.CampoDataBaixa = QStringLiteral("cprdemi");
     c.BaixaQualquerData = true;
     c.TextoJaBaixado = Txt("Documento já baixado anteriormente.");
+    // Until the effectivation screens exist, the refusal says where a billed title gets
+    // effectivated.
     c.TextoNaoEfetivado =
-        Txt("O documento selecionado não esta efetivado, portanto não pode ser baixado.");
+        Txt("O documento selecionado não está efetivado, portanto não pode ser baixado.\r\nOs "
+            "títulos do faturamento são efetivados nas telas Contas a Receber > Efetivação Balcão "
+            "e Efetivação de Carregamento, ainda não disponíveis nesta versão. Com a Efetivação "
+            "Automática ativada (Cadastros > Configurações do Sistema, página Financeiro), o "
+            "faturamento já lança os títulos efetivados.");
     c.Projeto = ProjetoContaReceber;
     c.PrefixoImpressao = QStringLiteral("RvQRec");
     return c;

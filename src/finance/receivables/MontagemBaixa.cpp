@@ -89,10 +89,11 @@ TConfBaixa LeConfBaixa()
     return c;
 }
 
-void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio)
+void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio,
+                       bool suporteLivre)
 {
     PreencheCaixaUsuario(codigo, descricao);
-    const bool livre = UsuarioSuporte() || PossuiPrivilegioEspecial(privilegio);
+    const bool livre = (suporteLivre && UsuarioSuporte()) || PossuiPrivilegioEspecial(privilegio);
     codigo->SetReadOnly(!livre);
     botao->setEnabled(livre);
 }

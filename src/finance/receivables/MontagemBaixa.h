@@ -66,8 +66,10 @@ struct TConfBaixa
 TConfBaixa LeConfBaixa();
 
 // The logged user's register in the two edits; the code edit and its list button free only
-// for the support login or a holder of the special privilege `privilegio`.
-void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio);
+// for a holder of the special privilege `privilegio` (and, unless `suporteLivre` is false, the
+// support login).
+void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio,
+                       bool suporteLivre = true);
 
 // The cached list of a marking screen on the shared connection, with its data source: no row
 // is inserted or deleted there (both refused silently).

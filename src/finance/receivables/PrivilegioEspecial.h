@@ -8,6 +8,10 @@ inline const QString PrivSelecionarCaixaBaixaReceber =
 inline const QString PrivSelecionarCaixaBaixaPagar =
     QStringLiteral("PERMITIR_SELECIONAR_CAIXA_BAIXA_CONTA_PAGAR");
 
+// The register box of the renegotiation screens (no login is exempt).
+inline const QString PrivSelecionarCaixaRenegociacao =
+    QStringLiteral("PERMITIR_SELECIONAR_CAIXA_RENEGOCIACAO");
+
 // Whether the logged user holds the special privilege `acao` in privesp (the statement of
 // ModeloPrivAcaoUsuario::PossuiAcaoRegistrada). The support login is not exempted here: the
 // callers exempt it themselves (UsuarioSuporte()).

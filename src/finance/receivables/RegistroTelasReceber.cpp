@@ -8,6 +8,7 @@
 #include "finance/receivables/FormFechCX.h"
 #include "finance/receivables/FormGrupo_Conta.h"
 #include "finance/receivables/FormHistDoc.h"
+#include "finance/receivables/FormRenDocCReceb.h"
 #include "finance/receivables/FormTB.h"
 #include "finance/receivables/FormTBon.h"
 #include "finance/receivables/FormTC.h"
@@ -32,6 +33,12 @@ void RegistrarTelasReceber()
     // The receivable titles typed by hand, and their printout.
     RegistraTela(QStringLiteral("formcprrec"), FormCPRRec);
     RegistrarProjetoContaReceber();
+    // Their renegotiation, also the title screen's "&Alterar" preset to the title.
+    RegistraTela(QStringLiteral("formrendocrec"), FormRenDocCReceb);
+    AbreRenegociacaoReceberPreajustada = [](int parceiro, const QString &numero,
+                                            const QDate &lancamento) {
+        AbreRenDocCRecebPreajustada(parceiro, numero, lancamento);
+    };
 
     // The history of a financial document, wherever core's MostraHistoricoDocumento is called.
     DefineAbridorHistoricoDocumento([](int documento) { AbreHistoricoDocumento(documento); });

@@ -7,8 +7,12 @@
 #include "finance/receivables/ServicoEfetivacao.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "invoicing/operations/CancelamentoNotaFiscal.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TMemTable.h"
 #include "sales/FaturaPedidos.h"
+#include "sales/ReservaEstoque.h"
+#include "sales/RotinasPedido.h"
+#include "sales/ServicoEstornoPedido.h"
 
 #include <atomic>
 #include <chrono>
@@ -631,6 +635,89 @@ TEST_F(CancelamentoNotaFiscalTest, PedidoComReservaEPedidoFaturado)
     EXPECT_EQ(StatusPedidos(), QStringLiteral("861:EX,862:EX"));
     EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nf),
               QStringLiteral("EX"));
+}
+
+// A day of mixed work on three products: orders saved, one altered while typed, billed by the
+// server function and by the program, an invoice cancelled, an order deleted, one reversed and
+// a deleted one brought back. After each step the kept reservation of every product equals a
+// full recount over every line the company ever had (the recount below reads all of them, not
+// only the open ones the server functions read), the company's recount finds nothing to change,
+// and every line carries its order's state.
+TEST_F(CancelamentoNotaFiscalTest, ReservaIgualARecontagemAposUmDiaMisto)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcpr = 'N' where opnfcod = 7101"));
+    const auto confere = [](const char *passo) {
+        SCOPED_TRACE(passo);
+        EXPECT_EQ(Texto(QStringLiteral(
+                      "select string_agg(procod || ':' || guardada || '/' || contada, ',' order "
+                      "by procod) from (select e.estprocod as procod, coalesce(e.estqtderes, 0) as "
+                      "guardada, coalesce(sum(case when p.pvsit = 'DIGITANDO' then case when "
+                      "coalesce(p.pvsta, '') not in ('EX', 'FT') then coalesce(i.pviqtderes, 0) "
+                      "else 0 end when p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN') and "
+                      "coalesce(o.opnfsta, '') <> 'C' then coalesce(i.pviqtdeate, 0) else 0 end * "
+                      "coalesce(i.pviuvemult, 1)), 0) as contada from est e left join pvi i on "
+                      "i.pvipvempparcod = e.estempparcod and i.pviprocod = e.estprocod left join "
+                      "pv p on p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod left "
+                      "join opnf o on o.opnfcod = p.pvopnfcod where e.estempparcod = 7001 group by "
+                      "e.estprocod, e.estqtderes) r where guardada <> contada")),
+                  QString());
+        EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from pvi join pv on pvempparcod = "
+                                         "pvipvempparcod and pvcod = pvipvcod where pvipvaberto = "
+                                         "(coalesce(pvsta, '') in ('FT', 'EX'))")),
+                  0);
+        TEscopoTransacao recontagem(nullptr);
+        EXPECT_EQ(Inteiro(QStringLiteral("select f_tratar_reserva(7001)")), 0);
+    };
+    Pedido(921, {{10, emb10[0], 1, 4, 5}, {11, emb11[0], 1, 3, 10}});
+    Pedido(922, {{10, emb10[1], 12, 1, 50}, {12, emb12[0], 1, 5, 7}});
+    Pedido(923, {{11, emb11[0], 1, 6, 10}, {12, emb12[0], 1, 2, 7}});
+    Pedido(924, {{10, emb10[0], 1, 2, 5}});
+    Pedido(925, {{12, emb12[0], 1, 1, 7}});
+    confere("gravados");
+
+    // 922 altered: put into typing (its lines keep what they held), quantities changed and
+    // saved again with the kept reservation moved by the order's change, as the saves do.
+    IniciaDigitacaoPedido(922, Empresa);
+    {
+        TEscopoTransacao transacao(nullptr);
+        TCommandBatch lote(dbvux());
+        AdicionaGuardaReservaPedido(lote, Empresa, 922);
+        lote.Add(QStringLiteral("update pvi set pviqtde = 3, pviqtdeate = 3 where pvipvcod = 922 "
+                                "and pviseq = 1"));
+        lote.Add(QStringLiteral("update pvi set pviqtde = 2, pviqtdeate = 2 where pvipvcod = 922 "
+                                "and pviseq = 2"));
+        lote.Add(QStringLiteral("update pv set pvsit = 'APROVADO' where pvcod = 922"));
+        AdicionaAjusteReservaPedido(lote, Empresa, 922);
+        lote.Execute();
+        transacao.Confirmar();
+    }
+    confere("alterado");
+
+    // 921 billed by the server function, 923 by the program; 921's invoice cancelled.
+    ASSERT_GT(Fatura(921).section(QLatin1Char('|'), 0, 0).toInt(), 0);
+    confere("faturado pelo servidor");
+    ASSERT_TRUE(FaturaPedidos(0, Empresa, 0, 0, 0, QStringLiteral("pvcod in (923)"),
+                              QStringLiteral("balcao_pv"), false));
+    confere("faturado pelo programa");
+    EXPECT_EQ(Cancela(NotaDoPedido(921)), QString());
+    confere("nota cancelada");
+
+    // 924 deleted, 925 reversed to a quotation, then 924 brought back with its products
+    // recounted, as a writer that recounts does.
+    ExcluirPedidoVenda(924, Empresa, 0, QString());
+    confere("excluído");
+    EstornaPedidoVenda(925, Empresa);
+    confere("estornado");
+    {
+        TEscopoTransacao transacao(nullptr);
+        ExecutaSQL(QStringLiteral("update pv set pvsta = 'AB' where pvcod = 924"));
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(7001, array[10])"));
+        transacao.Confirmar();
+    }
+    confere("recuperado");
+    EXPECT_EQ(StatusPedidos(), QStringLiteral("921:EX,922:AA,923:FT,924:AB,925:AP"));
+    EXPECT_GT(Numero(QStringLiteral("select sum(estqtderes) from est where estempparcod = 7001")),
+              0);
 }
 
 // "f_cancelar_nf" refusing invoice 57 (a settled document of its title): the text carries the

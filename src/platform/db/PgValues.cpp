@@ -220,3 +220,33 @@ bool FieldTypeAccepts(TFieldType field, TFieldType column)
         return false;
     }
 }
+
+int WritePgDouble(double value, char *buffer)
+{
+    if (value == 0) {
+        buffer[0] = '0';
+        return 1;
+    }
+    if (std::isnan(value)) {
+        std::memcpy(buffer, "nan", 3);
+        return 3;
+    }
+    char *const end = std::to_chars(buffer, buffer + 32, value).ptr;
+    const int n = int(end - buffer);
+    if (std::memchr(buffer, '.', size_t(n)) || std::memchr(buffer, 'e', size_t(n)) ||
+        std::memchr(buffer, 'i', size_t(n)))
+        return n;
+    // An integer in fixed notation is written with every digit of its exact value; the text
+    // wanted has its shortest digits, then zeros up to the same length.
+    char digits[32];
+    const char *const digitsEnd =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
+    char *out = buffer;
+    for (const char *p = digits; p < digitsEnd && *p != 'e'; ++p) {
+        if (*p != '.')
+            *out++ = *p;
+    }
+    while (out < end)
+        *out++ = '0';
+    return n;
+}

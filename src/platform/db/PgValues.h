@@ -22,3 +22,9 @@ bool ParsePgTime(const char *&p, const char *end, qint64 &ms);
 
 // Whether a column of kind `column` can fill a declared field of kind `field`.
 bool FieldTypeAccepts(TFieldType field, TFieldType column);
+
+// Writes a floating-point value into `buffer` (room for 32 characters) as the shortest text that
+// reads back as the same value, exactly as QByteArray::number(value, 'g',
+// QLocale::FloatingPointShortest) writes it ("0" for either zero, "nan", "inf", a large integer
+// as its shortest digits followed by zeros), without allocating; returns its length.
+int WritePgDouble(double value, char *buffer);

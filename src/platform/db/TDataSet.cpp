@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -96,8 +97,10 @@ TField *TDataSet::CreateDynamicField(const QString &name, TFieldType type, int s
 
 void TDataSet::SetFieldList(const std::vector<TField *> &fields)
 {
+    static std::atomic<quint64> listas{0};
     fields_ = fields;
     fieldsByNameValid_ = false;
+    fieldListStamp_ = ++listas;
     store_->SetWidth(int(fields_.size()));
     calcFields_.clear();
     for (size_t i = 0; i < fields_.size(); ++i) {

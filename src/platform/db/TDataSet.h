@@ -61,6 +61,9 @@ public:
     TField &Fields(int index) const;                // "List index out of bounds (n)" when outside
     TField *FindField(const QString &name) const;   // case-insensitive; null when absent
     TField &FieldByName(const QString &name) const; // raises "Field 'x' not found"
+    // Changes whenever the field list does (unique across datasets): what was found in the
+    // list by name stays valid while it is the same.
+    quint64 FieldListStamp() const { return fieldListStamp_; }
 
     // --- Opening
     bool Active() const { return state_ != dsInactive; }
@@ -217,6 +220,7 @@ private:
     // first look-up after the field list changes.
     mutable QHash<QString, TField *> fieldsByName_;
     mutable bool fieldsByNameValid_ = false;
+    quint64 fieldListStamp_ = 0;
     bool hasCalcFields_ = false;
     std::vector<int> calcFields_; // the indexes of the calculated fields
 

@@ -249,11 +249,12 @@ void TQuery::ApplyUpdates()
     TCommandBatch batch(db);
     ForEachPendingUpdate([&](TUpdateKind kind, const TRecordData &record) {
         TUpdateSQL *us = updateObject_;
-        const TParsedSql &statement = us->Statement(kind, *this, record);
+        std::shared_ptr<const TUpdateStatement> statement = us->Statement(kind, *this, record);
+        const QByteArray &text = statement->parsed.Text;
         batch.AddDeferred(
-            statement.Text,
-            [us, this, &record, statement](TPgParams &params) {
-                us->Bind(statement, *this, record, params);
+            text,
+            [&record, statement = std::move(statement)](TPgParams &params) {
+                TUpdateSQL::Bind(*statement, record, params);
             },
             us->NoRowsMessage(kind));
     });

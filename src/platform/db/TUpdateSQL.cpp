@@ -1,6 +1,7 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include "platform/db/PgLink.h"
+#include "platform/db/PgValues.h"
 
 #include "platform/db/RowStore.h"
 #include "platform/db/TCommandBatch.h"
@@ -9,7 +10,6 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QDate>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStringView>
@@ -173,8 +173,35 @@ QString TUpdateSQL::NoRowsMessage(TUpdateKind kind) const
     return kind == ukInsert ? QStringLiteral("Update failed") : RecordChangedMessage();
 }
 
-const TParsedSql &TUpdateSQL::Statement(TUpdateKind kind, TDataSet &dataSet,
-                                        const TRecordData &record)
+namespace {
+
+// Finds the statement's parameters in the dataset's fields (again only when the dataset or its
+// field list changed since the last time).
+void resolveParams(TUpdateStatement &statement, const TDataSet &dataSet)
+{
+    if (statement.dataSet == &dataSet && statement.fieldList == dataSet.FieldListStamp())
+        return;
+    std::vector<TUpdateStatement::Param> params;
+    params.reserve(size_t(statement.parsed.Names.size()));
+    for (const QString &name : statement.parsed.Names) {
+        const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+        const QString fieldName = old ? name.mid(4) : name;
+        const TField *field = dataSet.FindField(fieldName);
+        if (!field)
+            throw EDatabaseError(
+                QStringLiteral("Field '%1' not found (parâmetro :%2 da instrução de atualização)")
+                    .arg(fieldName, name));
+        params.push_back({field->Index(), old});
+    }
+    statement.params = std::move(params);
+    statement.dataSet = &dataSet;
+    statement.fieldList = dataSet.FieldListStamp();
+}
+
+} // namespace
+
+std::shared_ptr<const TUpdateStatement> TUpdateSQL::Statement(TUpdateKind kind, TDataSet &dataSet,
+                                                              const TRecordData &record)
 {
     // The statement is parsed once for the rows of an apply: its lines are compared with the
     // text parsed, and joined again only when they changed.
@@ -225,8 +252,10 @@ const TParsedSql &TUpdateSQL::Statement(TUpdateKind kind, TDataSet &dataSet,
         }
     }
     auto found = variants_[kind].constFind(key);
-    if (found != variants_[kind].constEnd())
+    if (found != variants_[kind].constEnd()) {
+        resolveParams(*found.value(), dataSet);
         return found.value();
+    }
 
     QString sql = text;
     if (!key.isEmpty() && (kind == ukDelete ? !checked.empty() : true)) {
@@ -258,7 +287,11 @@ const TParsedSql &TUpdateSQL::Statement(TUpdateKind kind, TDataSet &dataSet,
                QLatin1Char(' ') + text.mid(shape.whereEnd);
         sql = out;
     }
-    return variants_[kind].insert(key, ParseSqlParams(sql)).value();
+    auto statement = std::make_shared<TUpdateStatement>();
+    statement->parsed = ParseSqlParams(sql);
+    resolveParams(*statement, dataSet);
+    variants_[kind].insert(key, statement);
+    return statement;
 }
 
 namespace {
@@ -285,11 +318,9 @@ bool updateSqlBindCell(const TCell &cell, TPgParams &params)
         params.AddText(buffer, r.ptr - buffer);
         return true;
     }
-    case VarType::Double: {
-        const QByteArray text = QByteArray::number(cell.d, 'g', QLocale::FloatingPointShortest);
-        params.AddText(text.constData(), text.size());
+    case VarType::Double:
+        params.AddText(buffer, WritePgDouble(cell.d, buffer));
         return true;
-    }
     case VarType::String:
         // A null text is sent as an empty one, as its QString would be.
         params.AddText(cell.p ? cell.p : "", cell.p ? qsizetype(cell.size) : 0);
@@ -315,27 +346,19 @@ bool updateSqlBindCell(const TCell &cell, TPgParams &params)
 
 } // namespace
 
-void TUpdateSQL::Bind(const TParsedSql &statement, TDataSet &dataSet, const TRecordData &record,
-                      TPgParams &params) const
+void TUpdateSQL::Bind(const TUpdateStatement &statement, const TRecordData &record,
+                      TPgParams &params)
 {
     static const TCell nullCell;
-    for (const QString &name : statement.Names) {
-        const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
-        TField *field = dataSet.FindField(old ? name.mid(4) : name);
-        if (!field) {
-            const QString fieldName = old ? name.mid(4) : name;
-            throw EDatabaseError(
-                QStringLiteral("Field '%1' not found (parâmetro :%2 da instrução de atualização)")
-                    .arg(fieldName, name));
-        }
-        const int index = field->Index();
+    for (size_t k = 0; k < statement.params.size(); ++k) {
+        const TUpdateStatement::Param &p = statement.params[k];
         // The value as read for OLD_ (as TRecordData::OldValue gives it), else the row's.
-        const TCell &cell = !old                          ? record.values[index]
-                            : record.original             ? record.original[index]
+        const TCell &cell = !p.old                        ? record.values[p.index]
+                            : record.original             ? record.original[p.index]
                             : record.status == usInserted ? nullCell
-                                                          : record.values[index];
+                                                          : record.values[p.index];
         if (!updateSqlBindCell(cell, params))
-            params.Add(name, cell.ToVariant());
+            params.Add(statement.parsed.Names[qsizetype(k)], cell.ToVariant());
     }
 }
 
@@ -350,8 +373,8 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, TDataSet &dataSet, const TRecordD
 void TUpdateSQL::AddRecord(TUpdateKind kind, TDataSet &dataSet, const TRecordData &record,
                            TCommandBatch &batch)
 {
-    const TParsedSql &statement = Statement(kind, dataSet, record);
+    const auto statement = Statement(kind, dataSet, record);
     TPgParams params;
-    Bind(statement, dataSet, record, params);
-    batch.Add(statement.Text, std::move(params), NoRowsMessage(kind));
+    Bind(*statement, record, params);
+    batch.Add(statement->parsed.Text, std::move(params), NoRowsMessage(kind));
 }

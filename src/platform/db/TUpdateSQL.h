@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class TCommandBatch;
 class TDataSet;
@@ -15,6 +16,22 @@ class TDatabase;
 class TPgParams;
 struct TRecordData;
 struct TUpdateStatementShape;
+
+// A statement ready to bind: its text with $n parameters and, for each parameter, the field
+// (its index in the dataset's field list) and whether it is the value as read (":OLD_field").
+struct TUpdateStatement
+{
+    struct Param
+    {
+        int index = -1;
+        bool old = false;
+    };
+    TParsedSql parsed;
+    std::vector<Param> params;
+    // The field list the indexes were found in.
+    const TDataSet *dataSet = nullptr;
+    quint64 fieldList = 0;
+};
 
 // The statements that write a cached query's changes: InsertSQL, ModifySQL and DeleteSQL.
 // In them ":col" is the row's current value of field col and ":OLD_col" the value the row had
@@ -57,15 +74,19 @@ public:
 
 private:
     friend class TQuery;
-    const TParsedSql &Statement(TUpdateKind kind, TDataSet &dataSet, const TRecordData &record);
-    void Bind(const TParsedSql &statement, TDataSet &dataSet, const TRecordData &record,
-              TPgParams &params) const;
+    // The statement for the row, its parameters' fields found in `dataSet` (once for as long
+    // as the dataset keeps its field list: an apply finds them once, not per row).
+    std::shared_ptr<const TUpdateStatement> Statement(TUpdateKind kind, TDataSet &dataSet,
+                                                      const TRecordData &record);
+    static void Bind(const TUpdateStatement &statement, const TRecordData &record,
+                     TPgParams &params);
     QString NoRowsMessage(TUpdateKind kind) const;
 
     TSQLStrings sql_[3];
     QString parsedText_[3];
     std::unique_ptr<TUpdateStatementShape> shape_[3];
-    QHash<QString, TParsedSql> variants_[3]; // per set of changed fields
+    // per set of changed fields; shared so that a row bound later keeps its statement
+    QHash<QString, std::shared_ptr<TUpdateStatement>> variants_[3];
     bool checkRowsAffected_ = true;
     TDataSet *dataSet_ = nullptr;
 };

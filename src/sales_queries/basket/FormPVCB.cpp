@@ -123,11 +123,10 @@ void MostraCampos(TDataSet &d, std::initializer_list<std::pair<const char *, con
 
 } // namespace
 
-TFormPVCB::TFormPVCB(QWidget *parent) : TFormBase(parent)
+TFormPVCB::TFormPVCB(QWidget *parent)
+    : TFormPedidoVenda(parent, QStringLiteral("FormPVCB"),
+                       QStringLiteral("Pedido de Venda Cesta Básica"))
 {
-    setObjectName(QStringLiteral("FormPVCB"));
-    SetCaption(QStringLiteral("Pedido de Venda Cesta Básica"));
-    SetKeyPreview(true);
     resize(1010, 690);
     CriaDados();
     CriaTela();
@@ -248,17 +247,6 @@ void TFormPVCB::CriaDados()
     QAuxPVI = new TQuery(&dbvux(), this);
     QAuxPVI->setObjectName(QStringLiteral("QAuxPVI"));
     QAuxPVI->SQL().SetText(SQLImpressaoItensPedidoCesta());
-
-    QueryPV->OnNewRecord = {this, [this](TDataSet &) { QueryPVNewRecord(); }};
-    QueryPV->AfterScroll = {this, [this](TDataSet &) { QueryPVAfterScroll(); }};
-    QueryPV->AfterCancel = {this, [this](TDataSet &) {
-                                if (gravando_)
-                                    return;
-                                LimpaMarca();
-                                QueryPVAfterScroll();
-                                DsPVStateChange();
-                            }};
-    DsPV->OnStateChange = {this, [this](QObject *) { DsPVStateChange(); }};
 }
 
 void TFormPVCB::CriaTela()
@@ -291,20 +279,14 @@ void TFormPVCB::CriaTela()
     auto *v = new QVBoxLayout(Cliente());
     PanelCodigo = CriaPainelCodigo(Cliente());
     v->addWidget(PanelCodigo);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    tsPedido = Pagina(PageControl1, QStringLiteral("tsPedido"), QStringLiteral("Pedido"));
-    tsItens = Pagina(PageControl1, QStringLiteral("tsItens"), QStringLiteral("Itens do Pedido"));
-    tsCesta =
-        Pagina(PageControl1, QStringLiteral("tsCesta"), QStringLiteral("Itens da Cesta Básica"));
-    tsDebCred = Pagina(PageControl1, QStringLiteral("tsDebCred"),
-                       QStringLiteral("Débito/Crédito do Vendedor"));
-    tsExtrato = Pagina(PageControl1, QStringLiteral("tsExtrato"),
-                       QStringLiteral("Extrato Financeiro do Cliente"));
-    tsHistorico = Pagina(PageControl1, QStringLiteral("tsHistorico"),
-                         QStringLiteral("Histórico de Compras do Cliente"));
-    tsMensagem =
-        Pagina(PageControl1, QStringLiteral("tsMensagem"), QStringLiteral("Mensagem de Gravação"));
+    CriaPaginasPedido(Cliente());
+    tsPedido = PaginaPedido("tsPedido", "Pedido");
+    tsItens = PaginaPedido("tsItens", "Itens do Pedido");
+    tsCesta = PaginaPedido("tsCesta", "Itens da Cesta Básica");
+    tsDebCred = PaginaPedido("tsDebCred", "Débito/Crédito do Vendedor");
+    tsExtrato = PaginaPedido("tsExtrato", "Extrato Financeiro do Cliente");
+    tsHistorico = PaginaPedido("tsHistorico", "Histórico de Compras do Cliente");
+    tsMensagem = PaginaPedido("tsMensagem", "Mensagem de Gravação");
     v->addWidget(PageControl1, 1);
 
     // "Pedido": the header.
@@ -531,16 +513,11 @@ void TFormPVCB::CriaTela()
                          }};
     sbCli->OnClick = {this, &TFormPVCB::sbCliClick};
     PageControl1->OnChange = {this, &TFormPVCB::PageControl1Change};
-    tbNovo->OnClick = {this, &TFormPVCB::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPVCB::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPVCB::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormPVCB::tbExcluirClick};
-    tbBuscar->OnClick = {this, &TFormPVCB::tbBuscarClick};
+    LigaEventosPedido();
     tbImportarOP->OnClick = {this, &TFormPVCB::tbImportarOPClick};
     tbImprimir->OnClick = {this, &TFormPVCB::tbImprimirClick};
     tbMapear->OnClick = {this, &TFormPVCB::tbMapearClick};
     tbReservar->OnClick = {this, &TFormPVCB::tbReservarClick};
-    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     // Open auxiliary windows (messages, waits) stay in front of the screen.
     for (TNotifyEvent *evento : {&OnActivate, &OnResize})
         *evento = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
@@ -552,7 +529,7 @@ void TFormPVCB::FormShow(QObject *sender)
     IniciaFormulario(this, DsPV);
     PageControl1->SetActivePage(tsPedido);
     PageControlObs->SetActivePage(tsObsPed);
-    DsPVStateChange();
+    DsPVStateChange(DsPV);
 }
 
 void TFormPVCB::FormClose(QObject *sender, TCloseAction &action)
@@ -580,15 +557,10 @@ void TFormPVCB::FormKeyPress(QObject *sender, QChar &key)
 void TFormPVCB::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     if (key == Qt::Key_Escape && !Editando()) {
-        DsPVStateChange();
+        DsPVStateChange(DsPV);
     }
     TrataTeclasCadastro(DsPV, key, 52, nullptr, this,
                         [&] { TFormBase::FormKeyDown(sender, key, shift); });
-}
-
-bool TFormPVCB::Editando() const
-{
-    return QueryPV->Active() && QueryPV->EmEdicao();
 }
 
 int TFormPVCB::CodigoPedido() const
@@ -607,16 +579,30 @@ QString TFormPVCB::StatusPedido() const
 
 void TFormPVCB::AbrirPedido(int pvcod)
 {
-    QueryPV->Close();
-    QueryPV->Params()[0].SetAsInteger(pvcod);
-    QueryPV->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
-    QueryPV->Open(); // its AfterScroll loads the rest
-    if (QueryPV->IsEmpty())
-        QueryPVAfterScroll();
-    DsPVStateChange();
+    AbrePedido(pvcod, Sessao.CodigoEmpresa);
 }
 
-void TFormPVCB::DsPVStateChange()
+void TFormPVCB::AbrePedido(int pvcod, int empresa)
+{
+    QueryPV->Close();
+    QueryPV->Params()[0].SetAsInteger(pvcod);
+    QueryPV->Params()[1].SetAsInteger(empresa);
+    QueryPV->Open(); // its AfterScroll loads the rest
+    if (QueryPV->IsEmpty())
+        QueryPVAfterScroll(*QueryPV);
+    DsPVStateChange(DsPV);
+}
+
+void TFormPVCB::QueryPVAfterCancel(TDataSet &d)
+{
+    if (gravando_)
+        return;
+    LimpaMarca();
+    QueryPVAfterScroll(d);
+    DsPVStateChange(DsPV);
+}
+
+void TFormPVCB::DsPVStateChange(QObject *)
 {
     AtualizaBotoesToolbarPermissoes(DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
     const bool editando = Editando();
@@ -639,7 +625,7 @@ void TFormPVCB::DsPVStateChange()
     tbReservar->SetEnabled(!enviando_); // in every state of the order
 }
 
-void TFormPVCB::QueryPVNewRecord()
+void TFormPVCB::QueryPVNewRecord(TDataSet &)
 {
     auto campo = [this](const char *nome) -> TField & {
         return QueryPV->FieldByName(QString::fromLatin1(nome));
@@ -669,7 +655,7 @@ void TFormPVCB::tbNovoClick(QObject *)
     if (!QueryPV->Active())
         QueryPV->Open();
     QueryPV->Insert();
-    QueryPVAfterScroll();
+    QueryPVAfterScroll(*QueryPV);
     EditSubTotal->SetText(QStringLiteral("0,00"));
     EditVlDesc->Clear();
     QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).SetAsInteger(Sessao.CodigoUsuario);
@@ -686,7 +672,7 @@ void TFormPVCB::tbNovoClick(QObject *)
     FiltroOperacaoCPF = FiltroOperacaoCPFPedidoCesta();
     LerSaldoFlexivel();
     DBEdit4->SetFocus();
-    DsPVStateChange();
+    DsPVStateChange(DsPV);
 }
 
 void TFormPVCB::tbAlterarClick(QObject *)
@@ -838,14 +824,8 @@ void TFormPVCB::tbExcluirClick(QObject *)
                        MENS_ADVERTENCIA);
         return;
     }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
-                       MENS_CONFIRMACAO) != mrYes)
+    if (!ExcluiPedido(QStringLiteral("formpv")))
         return;
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpv");
-    dialogo->FonteOrigem = DsPV;
-    dialogo->ShowModal();
-    dialogo->Release();
     AbrirPedido(pvcod);
     tbExcluir->SetEnabled(false);
 }
@@ -858,10 +838,10 @@ void TFormPVCB::tbBuscarClick(QObject *)
     busca->QueryPV = QueryPV; // choosing reopens it on the order
     busca->ShowModal();
     busca->Release();
-    DsPVStateChange();
+    DsPVStateChange(DsPV);
 }
 
-void TFormPVCB::QueryPVAfterScroll()
+void TFormPVCB::QueryPVAfterScroll(TDataSet &)
 {
     const int pvcod = CodigoPedido();
     CarregarObservacoesPedido();

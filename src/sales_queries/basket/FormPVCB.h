@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "sales/FormPedidoVenda.h"
 #include "sales_queries/basket/ItemPVCB.h"
 
 #include <QPointer>
@@ -9,22 +9,7 @@
 
 class TCheckBox;
 class TCriadorLookup;
-class TDBCheckBox;
-class TDBEdit;
-class TDBGrid;
 class TDBRadioGroup;
-class TDataSource;
-class TEdit;
-class TGroupBox;
-class TLabel;
-class TMemo;
-class TPageControl;
-class TPanel;
-class TQuery;
-class TSpeedButton;
-class TTabSheet;
-class TToolBar;
-class TToolButton;
 struct TPedidoGravacaoPVCB;
 
 // The lookups of the basket order's header.
@@ -56,7 +41,7 @@ QString SQLPesquisaPedidoCesta(TPesquisaPedidoCesta pesquisa, int tipo,
 // or any other product. Every save rebuilds the order's items (pvi) from the basket line, so
 // separation, reservation and billing see an ordinary order. Opened by the classic item
 // "venpvcb" (form key "formpvcb"); one instance (FormPVCB), which the search dialogs reopen.
-class TFormPVCB : public TFormBase
+class TFormPVCB : public TFormPedidoVenda
 {
     Q_OBJECT
 public:
@@ -65,8 +50,6 @@ public:
 
     static const QString Titulo;
 
-    TQuery *QueryPV;
-    TDataSource *DsPV;
     TQuery *QueryPVICB;
     TDataSource *DsPVICB;
     TQuery *QueryCBI;
@@ -79,12 +62,8 @@ public:
     // The printer kind of the last "&Impr.&Pedido" ("MATRICIAL" or "JATO"; empty at first).
     QString TipoImpressora;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbImportarOP, *tbBuscar;
-    TToolButton *tbImprimir, *tbMapear, *tbReservar, *tbAjuda, *tbSair;
+    TToolButton *tbImportarOP, *tbImprimir, *tbMapear, *tbReservar, *tbAjuda;
     TPanel *Panel2; // title
-    TPanel *PanelCodigo;
-    TPageControl *PageControl1;
     TTabSheet *tsPedido, *tsItens, *tsCesta, *tsDebCred, *tsExtrato, *tsHistorico, *tsMensagem;
 
     // Header.
@@ -93,7 +72,7 @@ public:
     TDBEdit *DBEdit7; // pvplpgcod
     TDBEdit *DBEdit6; // pvtccod
     TDBEdit *DBEdit8; // pvopnfcod
-    TEdit *EditRCADes, *EditCliDes, *EditCPDes, *EditTCDes, *EditOPNFDes;
+    TEdit *EditRCADes, *EditCPDes, *EditTCDes, *EditOPNFDes;
     // The client's data, the price book and the seller's flexible balance.
     TEdit *EditCNPJCPFDes, *EditFantDes, *EditLimDes, *EditLimDispDes, *EditClides2;
     TEdit *Editlpcod, *Editlpdes, *EditFlexSaldo, *EditFlexDisponivel;
@@ -116,10 +95,10 @@ public:
 
     // The basket line's entry (GroupBox1).
     TGroupBox *GroupBox1;
-    TEdit *EditProCod, *EditProDes, *EditUVECod, *EditEmbDes, *EditUn, *EditMaster;
+    TEdit *EditProCod, *EditUVECod, *EditEmbDes, *EditUn, *EditMaster;
     TSpeedButton *bbPro, *bbseta, *bbOrigemPreco, *sbCesta;
     TEdit *EditVlProduto, *EditVlVenda, *EditPercDescAplicado, *EditVlUnit, *EditEstoque;
-    TEdit *EditQtde, *EditPercDesc, *EditPercAum, *EditAppSigla;
+    TEdit *EditPercDesc, *EditPercAum, *EditAppSigla;
     // Basket line and totals.
     TDBGrid *DBGrid2;                        // "Cestas Básicas"
     TEdit *EditVlDesc;                       // the order's discount percentage
@@ -156,11 +135,11 @@ public:
     // conf_usa_cortes, conf_altera_pp, conf_usa_qtde_frac of the company.
     bool UsaCortes = false, AlteraPlano = false, UsaQtdeFrac = false;
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
+    void tbNovoClick(QObject *sender) override;
+    void tbAlterarClick(QObject *sender) override;
+    void tbGravarClick(QObject *sender) override;
+    void tbExcluirClick(QObject *sender) override;
+    void tbBuscarClick(QObject *sender) override;
 
     // The header (page "Pedido").
     void MontarSQLPesquisaPedido(QObject *controle, int tipo, QString &sql) const;
@@ -190,6 +169,7 @@ public:
 
     // Opens the order of that code in the current company (0: none).
     void AbrirPedido(int pvcod);
+    void AbrePedido(int pvcod, int empresa) override;
     // The save's plain values from the datasets and controls.
     TPedidoGravacaoPVCB DadosGravacao() const;
     // The order total and discount shown ("Sub.Total", "Total").
@@ -237,7 +217,6 @@ public:
     TPrecoCesta PrecoAtual;
     double PesoTotal = 0;
 
-    bool Editando() const;
     int CodigoPedido() const;
     QString StatusPedido() const;
 
@@ -252,9 +231,10 @@ private:
     void CriaTela();
     void CriaPaginasInformacao();
     void CarregarPropostaPedido();
-    void DsPVStateChange();
-    void QueryPVNewRecord();
-    void QueryPVAfterScroll();
+    void DsPVStateChange(QObject *sender) override;
+    void QueryPVNewRecord(TDataSet &dataSet) override;
+    void QueryPVAfterScroll(TDataSet &dataSet) override;
+    void QueryPVAfterCancel(TDataSet &dataSet) override;
     void QueryPVICBCalcFields();
     void CarregarObservacoesPedido();
     void LimpaMarca();

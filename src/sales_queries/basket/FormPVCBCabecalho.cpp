@@ -405,38 +405,13 @@ void TFormPVCB::ValidarClientePedido()
         EditCPDes->SetText(coluna("plpgdes").AsString());
     }
     // 4. The automatic block.
-    if (coluna("clibloqauto").AsString() == QLatin1String("S")) {
-        const int dias = RetornaValorSQL(QStringLiteral("select confdiasatraso from conf where "
-                                                        "confempparcod=:0"),
-                                         Sessao.CodigoEmpresa)
-                             .AsInteger();
-        QString motivo;
-        if (RetornaValorSQL(
-                QStringLiteral("select 'ATRASOU' from doc where docsta not in "
-                               "('BA','EX','RN') and docdevparcod=:0 and "
-                               "doctipo='CRC' group by docdvenc having "
-                               "(cast(now() as date) - cast(docdvenc as date))>=:1 limit 1"),
-                VarArrayOf({cliente, dias}))
-                .AsString() == QLatin1String("ATRASOU"))
-            motivo = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela "
-                                    "em atraso. Verifique a movimentação do cliente.");
-        if (RetornaValorSQL(QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
-                                           "docdevparcod=:0 and doctipo='CRC'"),
-                            cliente)
-                .AsString() == QLatin1String("DEVOLVEU"))
-            motivo = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido "
-                                    "devolução de cheque. Verifique a movimentação do cliente.");
-        if (!motivo.isEmpty() &&
-            !(coluna("clinegociacao").AsString() == QLatin1String("S") &&
-              MostraMensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está "
-                                            "configurado para aceitar pedidos nessa situação. "
-                                            "Deseja continuar?"),
-                             MENS_CONFIRMACAO) == mrYes)) {
-            MostraMensagem(motivo, MENS_ADVERTENCIA);
-            TFormExt::MostraAnalise(cliente);
-            RecusaCliente();
-            return;
-        }
+    if (coluna("clibloqauto").AsString() == QLatin1String("S") &&
+        !AceitaClienteComPendencias(
+            cliente,
+            NotaBloqueioAutomatico(cliente, Sessao.CodigoEmpresa, TTitulosBloqueio::ReceberCRC),
+            coluna("clinegociacao").AsString() == QLatin1String("S"))) {
+        RecusaCliente();
+        return;
     }
     // 5. Blocked, or its document, limits, trade name and first collection type.
     if (coluna("clibloq").AsString() != QLatin1String("S")) {

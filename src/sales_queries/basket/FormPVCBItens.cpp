@@ -223,8 +223,7 @@ void TFormPVCB::CriaEntradaItens()
                                           bbProClick(bbPro);
                                       return;
                                   }
-                                  if (bbPro->Caption() == QLatin1String("Pro."))
-                                      FiltraTeclaNumerica(k);
+                                  TeclaCodigoProduto(k, bbPro->Caption());
                                   Q_UNUSED(sender);
                               }};
     EditProCod->OnExit = {this, &TFormPVCB::EditProCodExit};
@@ -235,7 +234,7 @@ void TFormPVCB::CriaEntradaItens()
     EditPercDescAplicado->OnExit = {this, &TFormPVCB::EditPercDescAplicadoExit};
     EditVlVenda->OnKeyPress = {this, [this](QObject *, QChar &k) {
                                    if (k != QChar(u'\r'))
-                                       FiltraTeclaDecimal(k, EditVlVenda->Text(), false, false);
+                                       TeclaPrecoVenda(k, EditVlVenda->Text());
                                }};
     EditPercDescAplicado->OnKeyPress = {this, [this](QObject *, QChar &k) {
                                             if (k != QChar(u'\r'))
@@ -408,9 +407,7 @@ void TFormPVCB::bbProClick(QObject *)
 
 void TFormPVCB::bbsetaClick(QObject *)
 {
-    static const QStringList modos = {QStringLiteral("Pro."), QStringLiteral("Ref."),
-                                      QStringLiteral("C.B.")};
-    bbPro->SetCaption(modos.at((modos.indexOf(bbPro->Caption()) + 1) % modos.size()));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
 }
 
 void TFormPVCB::TratarItemExistente()
@@ -750,7 +747,7 @@ void TFormPVCB::tbImportarOPClick(QObject *)
             QueryPV->Cancel();
         LimparEntradaItem();
         EditCBPropCod->Clear();
-        DsPVStateChange();
+        DsPVStateChange(DsPV);
     };
     try {
         // The produced production orders of the company no order names yet.

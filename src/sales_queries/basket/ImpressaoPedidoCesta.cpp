@@ -4,6 +4,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/SysUtils.h"
+#include "sales/ImpressaoPedido.h"
 
 #include <QByteArray>
 
@@ -81,24 +82,7 @@ QStringList LinhasPedidoTextoCesta(TDataSet &pv, TDataSet &pvi, const QString &d
     QStringList l;
     const QString traco = RepeteCaractere(QLatin1Char('-'), 135);
     auto cabecalho = [&] {
-        const TField *lanc = pv.FindField(QStringLiteral("pvdlanc"));
-        l << E(QStringLiteral("Pedido de Venda"), 35) + D(data, 100) << traco
-          << E(QStringLiteral("Pedido:   ") + Campo(pv, "pvcod"), 80) +
-                 E(QStringLiteral("Data de Lanc: ") +
-                       (lanc && !lanc->IsNull()
-                            ? lanc->AsDateTime().toString(QStringLiteral("dd/MM/yyyy"))
-                            : QString()),
-                   20)
-          << E(QStringLiteral("Vendedor: ") + Campo(pv, "vendedor"), 80) +
-                 E(QStringLiteral("Forma Pag.:   ") + formaPag, 20)
-          << E(QStringLiteral("Tipo Cob: ") + Campo(pv, "tcdes"), 80) +
-                 E(QStringLiteral("Operação:     ") + Campo(pv, "opnfdes"), 20)
-          << E(QStringLiteral("Cliente:  ") + Campo(pv, "parcod") + QStringLiteral(" - ") +
-                   Campo(pv, "cliente"),
-               80) +
-                 E(QStringLiteral("CNPJ/CPF:     ") + Campo(pv, "parcnpjcpf"), 20)
-          << E(QStringLiteral("Fantasia: ") + Campo(pv, "parfan"), 80) +
-                 E(QStringLiteral("Inscr. Est.:  ") + Campo(pv, "parierg"), 20)
+        l << LinhasCabecalhoPedidoTexto(pv, data, formaPag)
           << E(QStringLiteral("Localidade: ") + Campo(pv, "cliloccod") + QStringLiteral("- ") +
                    Campo(pv, "locdes"),
                80)
@@ -139,5 +123,5 @@ QStringList LinhasPedidoTextoCesta(TDataSet &pv, TDataSet &pvi, const QString &d
 
 QByteArray ControlePedidoTextoCesta()
 {
-    return QByteArray("\x1b\x78\x00\x1b\x4d\x1b\x0f\x1b\x32\x1b\x4f\x1b\x2b\x42", 14);
+    return ControlePedidoTexto();
 }

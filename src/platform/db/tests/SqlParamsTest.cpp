@@ -1,4 +1,6 @@
+#include "platform/db/SqlParams.h"
 #include "platform/db/ParamOrder.h"
+#include "platform/db/PgValues.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TParams.h"
@@ -7,7 +9,14 @@
 #include "testsupport/NomesCasos.h"
 #include "testsupport/QtPrinters.h"
 
+#include <QByteArray>
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -97,6 +106,57 @@ TEST(TParams, SetValuesFillsByPositionAndRefusesTooMany)
     none.SetValues(Variant(QStringLiteral(""))); // ignored without parameters
     none.SetValues(VarArrayOf({}));
     EXPECT_EQ(none.Count(), 0);
+}
+
+// The text a floating-point value is sent as, written without allocating, is the one
+// QByteArray::number gives: zeros, infinities, not-a-number, integers past 2^53 (where the exact
+// digits and the shortest ones part), both notations, and a million values of every magnitude.
+TEST(PgDouble, WritesTheSameTextAsQByteArrayNumber)
+{
+    const auto texto = [](double v) {
+        char buffer[32];
+        return QByteArray(buffer, WritePgDouble(v, buffer));
+    };
+    const double casos[] = {0.0,
+                            -0.0,
+                            1,
+                            2.5,
+                            0.1,
+                            1e-4,
+                            1e-5,
+                            123456,
+                            1e15,
+                            1e16,
+                            1e17,
+                            1e21,
+                            1e22,
+                            9007199254740993.0,
+                            18014398509481988.0,
+                            74991864269198064.0,
+                            1152921504606846976.0,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double v : casos) {
+        for (double x : {v, -v})
+            EXPECT_EQ(texto(x), QByteArray::number(x, 'g', QLocale::FloatingPointShortest))
+                << std::hexfloat << x;
+    }
+    std::mt19937_64 gerador(20);
+    int diferentes = 0;
+    for (int k = 0; k < 250000; ++k) {
+        const quint64 bits = gerador();
+        double qualquer;
+        std::memcpy(&qualquer, &bits, sizeof qualquer);
+        for (double x : {qualquer, double(qint64(bits)), double(qint64(bits % 100000000)) / 100,
+                         std::ldexp(double(bits % 100000), int(bits % 120) - 60)}) {
+            if (texto(x) != QByteArray::number(x, 'g', QLocale::FloatingPointShortest) &&
+                ++diferentes <= 5)
+                ADD_FAILURE() << std::hexfloat << x << ": " << texto(x).constData();
+        }
+    }
+    EXPECT_EQ(diferentes, 0);
 }
 
 // Values bind in the order the numbers first appear: a statement numbered otherwise is refused

@@ -1,0 +1,164 @@
+// "&Selecionar" of the receivable renegotiation (TFormRenDocCReceb, built offscreen and never
+// shown) over 20,000 open receivable documents of 2,000 clients, beside 20,000 settled ones it
+// leaves out, against the bare select of the same rows through libpq: the same joins (collection
+// type, party, cost centre, account, client), the same conditions and order, every cell read.
+// Both sides alternated round by round, each timed alone; the medians of each side and of the
+// rounds' ratios.
+// The server is the one libpq finds through the environment; the database
+// "orvalek_bench_renegociacao" is dropped and rebuilt from the compiled schema.
+//     scripts/pg-local run build/bench/finance/finance_renegociacao_bench
+
+#include "../common/ExecutaBenchmarks.h"
+#include "../common/RodadasAlternadas.h"
+#include "GeradorProdutos.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "finance/receivables/FormRenDocCReceb.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Abertos = 20000;
+
+PGconn *Conexao = nullptr;
+
+void Prepara()
+{
+    const QByteArray banco = NomeBancoBench("orvalek_bench_renegociacao");
+    Conexao = CriaBancoBench(banco);
+    for (const char *sql : {
+             "insert into par (parcod, pardes) values (1, 'EMPRESA') on conflict do nothing",
+             "insert into emp (empparcod) values (1)",
+             "insert into conf (confempparcod) values (1)",
+             "insert into par (parcod, pardes, parfan) select 1000 + g, 'CLIENTE ' || g, "
+             "'FANTASIA ' || g from generate_series(1, 2000) g",
+             "insert into cli (cliparcod, clicred, clipz) select 1000 + g, 50, 60 from "
+             "generate_series(1, 2000) g",
+             "insert into tc (tccod, tcdes) values (1, 'BOLETO'), (2, 'CARTEIRA')",
+             "insert into conta (conta_id, conta_descricao, conta_tipo) values (1, 'VENDAS', 'R')",
+             "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (1, 'COMERCIAL', 1)",
+             "insert into carteiras (cart_codigo, cart_descricao) values (1, 'SIMPLES')",
+             // Open documents, then as many settled ones.
+             "insert into doc (doccod, docempparcod, doctipo, docsta, docv, docdesc, docjuros, "
+             "doctccod, docnum, doc_notafiscal, doc_conta_id, doc_cc_id, doc_cart_codigo, "
+             "doc_d_competencia, docdlan, docdemi, docdvenc, docdevparcod, docobs, docparc) "
+             "select g, 1, case when g % 5 = 0 then 'CRO' else 'CRC' end, 'LA', 100 + g % 900, 0, "
+             "0, 1 + g % 2, 'N' || g, 'NF' || (g / 3), 1, 1, 1, date '2024-01-01' + g % 700, "
+             "date '2024-01-01' + g % 700, date '2024-01-01' + g % 700, date '2024-02-01' + g % "
+             "700, 1001 + g % 2000, 'OBSERVACAO DO DOCUMENTO ' || g, (1 + g % 3)::text from "
+             "generate_series(1, 20000) g",
+             "insert into doc (doccod, docempparcod, doctipo, docsta, docv, doctccod, docnum, "
+             "doc_notafiscal, doc_conta_id, doc_cc_id, docdlan, docdemi, docdvenc, docdbai, "
+             "docdevparcod) select 20000 + g, 1, 'CRC', 'BA', 100 + g % 900, 1, 'B' || g, 'NF' || "
+             "g, 1, 1, date '2024-01-01' + g % 700, date '2024-01-01' + g % 700, date "
+             "'2024-02-01' + g % 700, date '2024-03-01' + g % 700, 1001 + g % 2000 from "
+             "generate_series(1, 20000) g",
+             "select setval('seq_doc', 40001)",
+             "vacuum analyze",
+         })
+        ExecutaBench(Conexao, sql);
+    dbvux().SetConnectionString("dbname=" + banco);
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(1);
+}
+
+// The same rows read bare: one statement through libpq, every cell read.
+struct TSelecaoNua
+{
+    int Linhas = 0;
+    qint64 Caracteres = 0;
+
+    void Executa()
+    {
+        const char *sql =
+            "select d.doccod, d.docempparcod, d.doctipo, d.docsta, d.docdvenc, d.doctccod, "
+            "tc.tcdes, d.docv, d.docdesc, d.docjuros, d.docnum, d.docbancod, d.docag, d.doccc, "
+            "d.docdevparcod, d.docdlan, d.docdsta, d.docfunparcod, d.docrcaparcod, d.docnn, "
+            "d.docdescb, d.docjurosb, d.doc_cart_codigo, d.doc_d_competencia, d.doc_notafiscal, "
+            "d.doc_conta_id, d.doc_cc_id, cc.cc_descricao, d.doc_arq_remessa, p.pardes, "
+            "conta.conta_descricao, substr(d.docobs, 1, 254), d.docobsbol, d.doccxmvcod, "
+            "d.docdemi, d.docparc, d.docdonocxcod, d.docdonousuparcod, d.docdonodt, d.doccarcod, "
+            "cli.clipz from doc d join tc on tc.tccod = d.doctccod join par p on p.parcod = "
+            "d.docdevparcod left join centro_custo cc on cc.cc_id = d.doc_cc_id left join conta "
+            "on conta.conta_id = d.doc_conta_id left join cli on cli.cliparcod = d.docdevparcod "
+            "where d.doctipo in ('CRC','CRO') and d.docdbai is null and d.docsta not in "
+            "('RN','BA','EX','AN') and d.docempparcod = $1 order by cast(d.docdvenc as date), "
+            "d.doccod";
+        const char *valores[] = {"1"};
+        PGresult *r = PQexecParams(Conexao, sql, 1, nullptr, valores, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+            PQclear(r);
+            Linhas = -1;
+            return;
+        }
+        Linhas = PQntuples(r);
+        Caracteres = 0;
+        const int colunas = PQnfields(r);
+        for (int l = 0; l < Linhas; ++l)
+            for (int c = 0; c < colunas; ++c)
+                Caracteres += PQgetlength(r, l, c) + (PQgetvalue(r, l, c)[0] != 0);
+        PQclear(r);
+    }
+};
+
+void BM_SelecaoAlternada(benchmark::State &state)
+{
+    TFormRenDocCReceb tela;
+    tela.CheckQData->SetChecked(true);
+    TSelecaoNua nua;
+    std::vector<double> tempos[2];
+    std::vector<double> razoes;
+    int rodada = 0;
+    int linhasTela = 0;
+    for (auto _ : state) {
+        double tempo[2] = {0, 0};
+        for (int passo = 0; passo < 2; ++passo) {
+            const int lado = rodada % 2 == 0 ? passo : 1 - passo;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (lado == 0) {
+                tela.tbSelecionarClick(tela.tbSelecionar);
+                linhasTela = tela.QueryDoc->RecordCount();
+            } else {
+                nua.Executa();
+            }
+            tempo[lado] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+        }
+        if (linhasTela != Abertos || nua.Linhas != Abertos)
+            state.SkipWithError("a tela e a seleção nua não leram os 20.000 documentos abertos");
+        tempos[0].push_back(tempo[0]);
+        tempos[1].push_back(tempo[1]);
+        razoes.push_back(tempo[0] / tempo[1]);
+        std::fprintf(stderr, "rodada %d: tela %.1f ms, nua %.1f ms, %.2fx\n", rodada + 1, tempo[0],
+                     tempo[1], razoes.back());
+        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
+        ++rodada;
+    }
+    state.counters["linhas"] = linhasTela;
+    RegistraRodadasAlternadas(state, "tela_ms", tempos[0], "nua_ms", tempos[1], razoes);
+}
+BENCHMARK(BM_SelecaoAlternada)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return ExecutaBenchmarks<void (*)(), QApplication>(argc, argv, Prepara);
+}
