@@ -1,7 +1,7 @@
 -- Card reconciliation and wallets of the demonstration company: a bank account that receives
 -- the card administrators' payments, two card collection types (one posting the net value,
 -- one posting the value and the fee apart), a factoring type, the card-fee account of the
--- account configuration, and three wallets of titles.
+-- account configuration, and two wallets of titles beside the simple one.
 INSERT INTO cx (cxempparcod, cxdes, cxsta, cxtipo, cxsigla) VALUES
     (1, 'BANCO CONTA MOVIMENTO', 'A', 'BANCO', 'BM');
 
@@ -16,7 +16,5 @@ FROM grupo_conta g WHERE g.gc_descricao = 'MOVIMENTACAO FINANCEIRA';
 
 UPDATE confconta SET confcontataxacartao = (SELECT conta_id FROM conta WHERE conta_codigo = '9.09');
 
-INSERT INTO carteiras (cart_codigo, cart_descricao) VALUES
-    (1, 'CARTEIRA PROPRIA'), (2, 'COBRANCA BANCARIA'), (3, 'COBRANCA JURIDICA');
-SELECT setval('seq_carteira', 3);
+INSERT INTO carteiras (cart_descricao) VALUES ('COBRANCA BANCARIA'), ('COBRANCA JURIDICA');
 SELECT setval('seq_tc', (SELECT max(tccod) FROM tc));

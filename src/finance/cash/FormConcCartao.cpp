@@ -213,7 +213,7 @@ TFormConcCartao::TFormConcCartao(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormConcCartao"));
     SetCaption(QStringLiteral("Conciliação de Documentos"));
     SetKeyPreview(true);
-    resize(1100, 700);
+    resize(1100, 690);
     MontaTela();
 }
 

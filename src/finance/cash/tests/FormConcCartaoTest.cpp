@@ -19,12 +19,15 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
@@ -152,9 +155,10 @@ protected:
     // The bank account's balance: its live movements, credits less debits.
     static QString SaldoBanco()
     {
-        return Texto(QStringLiteral("select coalesce(sum(case when cxmvtipo = 'C' then cxmvv "
-                                    "else -cxmvv end), 0)::numeric(15,2) from cxmv where cxmvcxcod "
-                                    "= 7702 and cxmvsta <> 'X'"));
+        return Texto(
+            QStringLiteral("select coalesce(sum(case when cxmvtipo = 'C' then cxmvv "
+                           "else -cxmvv end), 0)::numeric(15,2)::text from cxmv where cxmvcxcod "
+                           "= 7702 and cxmvsta <> 'X'"));
     }
 
     void Concilia(TFormConcCartao *f)

@@ -12,6 +12,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
@@ -57,10 +58,10 @@ protected:
     {
         const int doc = Documento(status, valor);
         ExecutaSQL(QStringLiteral("update doc set docdevparcod = 5401, docdlan = '2026-03-01', "
-                                  "docdvenc = '2026-03-10', doc_cart_codigo = :1, docdbai = "
-                                  "case when :2 then now() end where doccod = :0"),
-                   VarArrayOf({Variant(doc), carteira > 0 ? Variant(carteira) : Variant::Null(),
-                               Variant(baixado)}));
+                                  "docdvenc = '2026-03-10', doc_cart_codigo = :0, docdbai = "
+                                  "case when :1 then now() end where doccod = :2"),
+                   VarArrayOf({carteira > 0 ? Variant(carteira) : Variant::Null(), Variant(baixado),
+                               Variant(doc)}));
         return doc;
     }
 };

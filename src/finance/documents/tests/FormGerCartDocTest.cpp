@@ -10,12 +10,14 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 
@@ -61,8 +63,8 @@ protected:
         const int doc = Documento(status, valor, TipoLancaCaixa, {}, doctipo);
         ExecutaSQL(QStringLiteral("update doc set docdevparcod = 5401, docdlan = '2026-03-01', "
                                   "docdvenc = '2026-03-10', docdpag = null, doc_cart_codigo = "
-                                  ":1, docdescb = :2, docjuros = 3 where doccod = :0"),
-                   VarArrayOf({Variant(doc), Variant(carteira), Variant(desconto)}));
+                                  ":0, docdescb = :1, docjuros = 3 where doccod = :2"),
+                   VarArrayOf({Variant(carteira), Variant(desconto), Variant(doc)}));
         return doc;
     }
 

@@ -29,14 +29,15 @@ inline QString Texto(const QString &sql, const Variant &params = Variant())
     return RetornaValorSQL(sql, params).AsString();
 }
 
-// Once per program: the user, the registers and the collection types (company 5001).
+// Once per program: the user, the registers (99 holds the fixture's documents) and the
+// collection types (company 5001).
 inline void Cadastros()
 {
     for (const char *sql : {
              "insert into par (parcod, pardes, parcnpjcpf) values (5401, 'CAIXA ANA', "
              "'52998224725') on conflict do nothing",
              "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7401, 5001, 'LOJA', "
-             "'A'), (7402, 5001, 'BANCO', 'A') on conflict do nothing",
+             "'A'), (7402, 5001, 'BANCO', 'A'), (99, 5001, 'OUTRO', 'A') on conflict do nothing",
              "insert into tc (tccod, tcdes, tclancx) values (8401, 'DINHEIRO', 'S'), (8402, "
              "'BONIFICACAO', 'N') on conflict do nothing",
          })
