@@ -1,18 +1,32 @@
 // Login to the main window painted, on the demonstration company group: the user's click on
 // "Entrar" to the first paint of the maximised main form, with the news feed on a server that
 // accepts the request and never answers. Each round is a whole start-up (main data module,
-// login, shared data modules, main form); the median and the slowest are printed. Rounds
-// alternate two users: one who clicks the moment the dialog shows (whatever the dialog started
-// on the connection is still running then and counts), and one who takes a second to type the
-// password (ORVALEK_BENCH_TYPING_MS, the event loop running meanwhile), as a person does. Its
-// floor, timed in turns with it: a bare QMainWindow with a menu bar of the classic menu's menus
-// and items (their texts), maximised, from its construction to its first paint.
+// login, shared data modules, main form); the medians are printed. Rounds alternate two users:
+// one who clicks the moment the dialog shows (whatever the dialog started on the connection is
+// still running then and counts), and one who takes a second to type the password
+// (ORVALEK_BENCH_TYPING_MS, the event loop running meanwhile), as a person does.
+//
+// Its floor, timed in turns with the click at once (which of the two goes first alternating
+// round by round): the same work done bare. On a connection opened as the login opens its own
+// (same settings, opened before the timing as the login's is opened before the dialog), the
+// statements the main connection sent between the click and the first paint of the last login
+// (their texts and bound values, recorded by the data layer's statement trace) sent by bare
+// libpq in one pipeline, inside a transaction rolled back (the login's own transaction
+// boundaries left out, its writes undone); then a bare QMainWindow with a menu bar of the
+// classic menu's menus and items (their texts), maximised, from its construction to its first
+// paint. The first start-up of a day also writes the day's stock snapshot and the year's
+// movable holidays: it runs once before the rounds and is not counted (ORVALEK_BENCH_STATEMENTS
+// set: the statements it sent are listed).
+//
+//     QT_QPA_PLATFORM=offscreen scripts/pg-local run build/bench/login/login_bench
 
 #include "app/RegistroSubsistemas.h"
 #include "app/SchemaLoader.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "platform/db/PgLink.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/Alocador.h"
 #include "platform/system/Registry.h"
@@ -31,6 +45,9 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestServers.h"
 
+#include "FaturamentoNua.h"
+#include "PipelineBench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -42,26 +59,93 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <mutex>
+
+using faturamento_bench::Carga;
+using faturamento_bench::Mediana;
 
 namespace {
 
-// Notes the moment the watched widget is first painted.
+// Notes the moment the watched widget is first painted (and tells AoPintar, if set).
 class TPrimeiraPintura : public QObject
 {
 public:
     QElapsedTimer *Relogio = nullptr;
     qint64 Pintado = -1;
+    std::function<void()> AoPintar;
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (evento->type() == QEvent::Paint && Pintado < 0)
+        if (evento->type() == QEvent::Paint && Pintado < 0) {
             Pintado = Relogio->nsecsElapsed();
+            if (AoPintar)
+                AoPintar();
+        }
         return QObject::eventFilter(objeto, evento);
     }
+};
+
+// The statements the program's main connection sends while recording, as the floor sends them
+// again: text, values, types, NULLs and formats (the news download's own connection, on its
+// thread, is left out).
+class TGravacaoComandos
+{
+public:
+    TGravacaoComandos()
+    {
+        SetStatementTrace(
+            [this](const TDatabase &banco, const QByteArray &sql, const TPgParams &parametros) {
+                if (&banco != &dbvux() || !gravando_)
+                    return;
+                TEnvio envio{sql, {}};
+                const char *const *valores = parametros.Values();
+                for (int i = 0; i < parametros.Count(); ++i) {
+                    const bool binario = parametros.Formats()[i] != 0;
+                    envio.valores << (valores[i] == nullptr ? QByteArray()
+                                      : binario ? QByteArray(valores[i], parametros.Lengths()[i])
+                                                : QByteArray(valores[i]));
+                    envio.tipos.push_back(parametros.Types()[i]);
+                    envio.nulos.push_back(valores[i] == nullptr);
+                    envio.formatos.push_back(parametros.Formats()[i]);
+                }
+                const std::lock_guard<std::mutex> trava(mutex_);
+                comandos_.push_back(std::move(envio));
+            });
+    }
+    ~TGravacaoComandos() { SetStatementTrace({}); }
+
+    void Inicia()
+    {
+        const std::lock_guard<std::mutex> trava(mutex_);
+        comandos_.clear();
+        gravando_ = true;
+    }
+    void Para() { gravando_ = false; }
+
+    // What the floor sends: the recorded statements inside one transaction rolled back (the
+    // login's own BEGIN, COMMIT and ROLLBACK left out).
+    std::vector<TEnvio> EnviosPiso() const
+    {
+        const std::lock_guard<std::mutex> trava(mutex_);
+        std::vector<TEnvio> envios{{"begin", {}}};
+        for (const TEnvio &envio : comandos_) {
+            const QByteArray comando = envio.sql.trimmed().toUpper();
+            if (comando != "BEGIN" && comando != "COMMIT" && comando != "ROLLBACK")
+                envios.push_back(envio);
+        }
+        envios.push_back({"rollback", {}});
+        return envios;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::atomic<bool> gravando_{false};
+    std::vector<TEnvio> comandos_;
 };
 
 // A menu's items as texts, with their sub-menus.
@@ -113,6 +197,31 @@ double JanelaNua(const std::vector<TItemMenu> &barra)
     return pintura.Pintado / 1e6;
 }
 
+struct TTempoPiso
+{
+    double Comandos = 0; // the pipeline, ms
+    double Janela = 0;   // the bare window to its first paint, ms
+    double Total() const { return Comandos + Janela; }
+};
+
+// The floor: a connection opened with the login's settings (untimed), then the login's
+// statements in one pipeline and the bare window.
+TTempoPiso Piso(const TDatabaseParams &dados, int esperaTrava, const std::vector<TEnvio> &envios,
+                const std::vector<TItemMenu> &barra)
+{
+    TDatabase nua;
+    nua.SetParams(dados);
+    nua.SetLockTimeout(esperaTrava);
+    nua.Open();
+    TTempoPiso tempo;
+    QElapsedTimer relogio;
+    relogio.start();
+    Pipeline(nua.Handle(), envios);
+    tempo.Comandos = relogio.nsecsElapsed() / 1e6;
+    tempo.Janela = JanelaNua(barra);
+    return tempo;
+}
+
 TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
 {
     // The allocator as the program's main sets it (platform/rtl/Alocador.h).
@@ -153,15 +262,10 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
     const QString feed =
         TEnderecosNovidades::FeedEm(QStringLiteral("http://127.0.0.1:%1").arg(mudo.Port()));
 
-    const int rodadas = qEnvironmentVariableIntValue("ORVALEK_BENCH_ROUNDS") > 0
-                            ? qEnvironmentVariableIntValue("ORVALEK_BENCH_ROUNDS")
-                            : 7;
+    const int rodadas = faturamento_bench::RodadasBench(7);
     const int digitacao = qEnvironmentVariableIsSet("ORVALEK_BENCH_TYPING_MS")
                               ? qEnvironmentVariableIntValue("ORVALEK_BENCH_TYPING_MS")
                               : 1000;
-    QList<double> tempos;
-    QList<double> temposDigitando;
-    QList<double> nua;
     // The floor's menu bar: the classic menu's menus and items, whichever menu the company
     // shows (the demonstration company shows the tree, and the main form then makes no bar).
     std::vector<TItemMenu> barra;
@@ -169,32 +273,34 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
         QWidget rascunho;
         barra = CopiaItens(CriaMenuClassico(&rascunho)->actions());
     }
-    for (int volta = 0; volta < 2 * rodadas; ++volta) {
-        const int rodada = volta / 2;
-        const bool digita = volta % 2 == 1;
+    TGravacaoComandos gravacao;
+    // One start-up from the click to the main form painted, in ms; its statements recorded when
+    // `grava`.
+    const auto entra = [&](bool digita, bool grava, quint64 &idas) -> double {
         DescartaDadosConexao();
         DefineAliasBanco(QStringLiteral("Orvalek"));
         ReiniciaSessao();
         Application().ResetTerminated();
         QElapsedTimer relogio;
-        quint64 idas = 0;
         TScriptedDialogs dialogs;
-        dialogs.AnswerForm(QStringLiteral("TFormLogin"),
-                           [&relogio, &idas, digita, digitacao](TForm &form) {
-                               auto &f = static_cast<TFormLogin &>(form);
-                               f.EditUsuario->SetText(QStringLiteral("demo"));
-                               f.EditSenha->SetText(QStringLiteral("demo"));
-                               if (digita)
-                                   QTest::qWait(digitacao);
-                               relogio.start();
-                               idas = dbvux().RoundTrips();
-                               f.spEntrar->Click();
-                               return mrNone;
-                           });
+        dialogs.AnswerForm(QStringLiteral("TFormLogin"), [&](TForm &form) {
+            auto &f = static_cast<TFormLogin &>(form);
+            f.EditUsuario->SetText(QStringLiteral("demo"));
+            f.EditSenha->SetText(QStringLiteral("demo"));
+            if (digita)
+                QTest::qWait(digitacao);
+            if (grava)
+                gravacao.Inicia();
+            relogio.start();
+            idas = dbvux().RoundTrips();
+            f.spEntrar->Click();
+            return mrNone;
+        });
         auto dono = std::make_unique<QObject>();
         QPointer<TFormPrincipal> principal;
         TPrimeiraPintura pintura;
         pintura.Relogio = &relogio;
+        pintura.AoPintar = [&gravacao] { gravacao.Para(); };
         TPassosPrograma passos;
         passos.CriaFormPrincipal = [&principal, &pintura]() -> QWidget * {
             principal = CreateForm<TFormPrincipal>();
@@ -207,37 +313,74 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
             BaixaNovidadesEmSegundoPlano(dbvux(), contexto, {}, {feed, QString()});
         };
         QWidget *form = IniciaPrograma({}, passos, dono.get());
-        ASSERT_NE(form, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&pintura] { return pintura.Pintado >= 0; }, 10000));
-        QList<double> &lista = digita ? temposDigitando : tempos;
-        lista << pintura.Pintado / 1e6;
-        std::printf("login %d%s: %.1f ms, %llu round trips on the main connection\n", rodada + 1,
-                    digita ? " after typing" : "", lista.last(),
-                    static_cast<unsigned long long>(dbvux().RoundTrips() - idas));
+        EXPECT_NE(form, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&pintura] { return pintura.Pintado >= 0; }, 10000));
+        gravacao.Para();
+        idas = dbvux().RoundTrips() - idas;
         EncerraSessao();
         delete principal.data();
         const QObjectList filhos = dono->children();
         for (qsizetype i = filhos.size() - 1; i >= 0; --i)
             delete filhos[i];
-        if (digita)
-            continue;
-        nua << JanelaNua(barra);
-        std::printf("bare window %d: %.1f ms\n", rodada + 1, nua.last());
+        return pintura.Pintado / 1e6;
+    };
+
+    std::printf("load before: %s\n", Carga().constData());
+    quint64 idas = 0;
+    const double primeira = entra(false, true, idas);
+    std::printf("first start-up of the day (not counted): %.1f ms, %llu round trips\n", primeira,
+                static_cast<unsigned long long>(idas));
+    ASSERT_FALSE(HasFailure());
+    if (qEnvironmentVariableIsSet("ORVALEK_BENCH_STATEMENTS"))
+        for (const TEnvio &envio : gravacao.EnviosPiso())
+            std::printf("  %s\n", envio.sql.simplified().left(160).constData());
+    const TDatabaseParams dados = dbvux().Params();
+    const int esperaTrava = dbvux().LockTimeout();
+    std::vector<double> tempos, temposDigitando, pisos, comandosPiso, janelas, razoes;
+    size_t comandos = 0;
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
+        const bool pisoPrimeiro = rodada % 2 == 1;
+        TTempoPiso piso;
+        const auto mede = [&] {
+            const std::vector<TEnvio> envios = gravacao.EnviosPiso();
+            comandos = envios.size() - 2;
+            piso = Piso(dados, esperaTrava, envios, barra);
+        };
+        if (pisoPrimeiro)
+            mede();
+        tempos.push_back(entra(false, true, idas));
+        const quint64 idasLogin = idas;
+        if (!pisoPrimeiro)
+            mede();
+        ASSERT_FALSE(HasFailure());
+        pisos.push_back(piso.Total());
+        comandosPiso.push_back(piso.Comandos);
+        janelas.push_back(piso.Janela);
+        razoes.push_back(tempos.back() / piso.Total());
+        temposDigitando.push_back(entra(true, false, idas));
+        std::printf("round %d: login %.1f ms (%llu round trips), floor %.1f ms (%zu statements "
+                    "%.1f ms + bare window %.1f ms), ratio %.2f; login after typing %.1f ms "
+                    "(%llu round trips)\n",
+                    rodada + 1, tempos.back(), static_cast<unsigned long long>(idasLogin),
+                    pisos.back(), comandos, piso.Comandos, piso.Janela, razoes.back(),
+                    temposDigitando.back(), static_cast<unsigned long long>(idas));
+        std::fflush(stdout);
     }
-    std::sort(tempos.begin(), tempos.end());
-    std::sort(temposDigitando.begin(), temposDigitando.end());
-    std::sort(nua.begin(), nua.end());
-    const double mediaNua = nua[nua.size() / 2];
-    std::printf("bare QMainWindow, same menu bar (%zu menus): median %.1f ms, slowest %.1f ms\n",
-                barra.size(), mediaNua, nua.last());
-    std::printf("login to main window painted, click at once: median %.1f ms, slowest %.1f ms "
-                "(%d rounds); ratio of medians %.2f\n",
-                tempos[tempos.size() / 2], tempos.last(), rodadas,
-                tempos[tempos.size() / 2] / mediaNua);
-    std::printf("login to main window painted, click after typing %d ms: median %.1f ms, slowest "
-                "%.1f ms (%d rounds); ratio of medians %.2f\n",
-                digitacao, temposDigitando[temposDigitando.size() / 2], temposDigitando.last(),
-                rodadas, temposDigitando[temposDigitando.size() / 2] / mediaNua);
+    const double piso = Mediana(pisos);
+    std::printf("floor, the login's %zu statements in one pipeline and a bare QMainWindow with "
+                "the same menu bar (%zu menus): median %.1f ms (statements %.1f ms, window %.1f "
+                "ms)\n",
+                comandos, barra.size(), piso, Mediana(comandosPiso), Mediana(janelas));
+    std::printf("login to main window painted, click at once: median %.1f ms (%d rounds); "
+                "ratio of medians %.2f, median of the rounds' ratios %.2f (least %.2f, greatest "
+                "%.2f)\n",
+                Mediana(tempos), rodadas, Mediana(tempos) / piso, Mediana(razoes),
+                *std::min_element(razoes.begin(), razoes.end()),
+                *std::max_element(razoes.begin(), razoes.end()));
+    std::printf("login to main window painted, click after typing %d ms: median %.1f ms; ratio "
+                "to the floor's median %.2f\n",
+                digitacao, Mediana(temposDigitando), Mediana(temposDigitando) / piso);
+    std::printf("load after: %s\n", Carga().constData());
 }
 
 } // namespace

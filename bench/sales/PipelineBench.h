@@ -9,12 +9,17 @@
 #include <libpq-fe.h>
 #include <vector>
 
-// A statement, or (with preparado) the name of one prepared on the connection.
+// A statement, or (with preparado) the name of one prepared on the connection. The values are
+// text with their type left to the server, unless the optional lists (by position) say
+// otherwise: a type's OID, a NULL in place of the value, the binary format.
 struct TEnvio
 {
     QByteArray sql;
     QList<QByteArray> valores;
     bool preparado = false;
+    std::vector<Oid> tipos{};
+    std::vector<bool> nulos{};
+    std::vector<int> formatos{};
 };
 
 // Sends the statements in one pipeline; the answers, in order (the caller clears them, e.g.
@@ -28,12 +33,19 @@ inline std::vector<PGresult *> PipelineRespostas(PGconn *conn, const std::vector
     }
     for (const TEnvio &e : envios) {
         std::vector<const char *> v;
-        for (const QByteArray &b : e.valores)
-            v.push_back(b.constData());
-        const int ok = e.preparado ? PQsendQueryPrepared(conn, e.sql.constData(), int(v.size()),
-                                                         v.data(), nullptr, nullptr, 0)
-                                   : PQsendQueryParams(conn, e.sql.constData(), int(v.size()),
-                                                       nullptr, v.data(), nullptr, nullptr, 0);
+        std::vector<int> tamanhos;
+        for (const QByteArray &b : e.valores) {
+            const size_t i = v.size();
+            v.push_back(i < e.nulos.size() && e.nulos[i] ? nullptr : b.constData());
+            tamanhos.push_back(int(b.size()));
+        }
+        const Oid *tipos = e.tipos.empty() ? nullptr : e.tipos.data();
+        const int *formatos = e.formatos.empty() ? nullptr : e.formatos.data();
+        const int ok = e.preparado
+                           ? PQsendQueryPrepared(conn, e.sql.constData(), int(v.size()), v.data(),
+                                                 tamanhos.data(), formatos, 0)
+                           : PQsendQueryParams(conn, e.sql.constData(), int(v.size()), tipos,
+                                               v.data(), tamanhos.data(), formatos, 0);
         EXPECT_EQ(ok, 1) << PQerrorMessage(conn);
     }
     EXPECT_EQ(PQpipelineSync(conn), 1);

@@ -43,7 +43,7 @@ UPDATE par SET parierg = '148736522004', parrua = 'AVENIDA DAS NACOES UNIDAS', p
  WHERE parcod = 1;
 UPDATE emp SET emp_crt = '3' WHERE empparcod = 1;
 UPDATE est SET estpis_cst = '01', estpis = 1.65, estcofins_cst = '01', estcofins = 7.6
- WHERE estempparcod = 1 AND estcstpiscofinscod = '01' AND estpis_cst IS NULL;
+ WHERE estempparcod = 1 AND estcstpiscofinscod = '01' AND estpis IS NULL;
 
 -- The demo company's NF-e folders, under the program folder of the installation that loads the
 -- demo (the loader gives it as orvalek.pasta_programa and makes the folders): the installation

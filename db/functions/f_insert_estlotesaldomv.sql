@@ -3,8 +3,11 @@
 -- base units, under the product's stock-row lock (the lot-stock row is created on its first
 -- movement), and records it in the movement table p_tabela (estlotemv, estlotependmv: columns
 -- named after the table). Lot stock has one quantity whatever the status, which is recorded.
--- A lot that does not exist or is not the product's refuses. Both names come from those two
--- callers only. Returns the movement's code.
+-- A movement of estloteqtde also sets the lot's lote.ltestoque, its stock over the companies,
+-- to the sum of its estlote rows: the lot row is locked before the lot stock moves, so every
+-- movement of a lot, in any company, waits for the one before it, and the sum is read after
+-- the lock. A lot that does not exist or is not the product's refuses. Both names come from
+-- those two callers only. Returns the movement's code.
 CREATE OR REPLACE FUNCTION f_insert_estlotesaldomv(p_coluna text, p_tabela text,
                                                    p_empresa integer, p_produto integer,
                                                    p_uvecod integer, p_uvedes text, p_uveun text,
@@ -32,6 +35,9 @@ BEGIN
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
     PERFORM f_estoque_travar(p_empresa, p_produto);
+    IF p_coluna = 'estloteqtde' THEN
+        PERFORM 1 FROM lote WHERE lotecod = p_lote FOR NO KEY UPDATE;
+    END IF;
     INSERT INTO estlote (estloteempparcod, estloteprocod, estlotelotecod)
     VALUES (p_empresa, p_produto, p_lote)
     ON CONFLICT DO NOTHING;
@@ -40,6 +46,11 @@ BEGIN
                    'RETURNING coalesce(%1$I, 0) - $1', p_coluna)
         INTO antes
         USING coalesce(p_qtde, 0) * coalesce(p_uvemult, 1) * sinal, p_empresa, p_produto, p_lote;
+    IF p_coluna = 'estloteqtde' THEN
+        UPDATE lote SET ltestoque = (SELECT coalesce(sum(estloteqtde), 0) FROM estlote
+                                     WHERE estlotelotecod = p_lote)
+        WHERE lotecod = p_lote;
+    END IF;
     EXECUTE format('INSERT INTO %1$I (%1$sempparcod, %1$sprocod, %1$slotecod, %1$scadhorario, '
                    '%1$scadusuparcod, %1$snatcod, %1$sesp, %1$sdoccod, %1$suvecod, %1$suvedes, '
                    '%1$suveun, %1$suvemult, %1$sqtde, %1$sqtdelote, %1$srotina, %1$shistorico) '

@@ -205,11 +205,11 @@ CREATE TABLE est (
     estitem integer,                        -- item class (TARE rates, fiscal files)
     estccsa varchar(10),
     estpis double precision,                -- the product's PIS and COFINS data for invoices
-    estpis_cst varchar(4),
+    estpis_cst varchar(4),                  -- = estcstpiscofinscod (f_est_cst_piscofins)
     estpis_aliqvalor numeric(15,4),
     estpis_percred double precision,
     estcofins double precision,
-    estcofins_cst varchar(4),
+    estcofins_cst varchar(4),               -- = estcstpiscofinscod
     estcofins_aliqvalor numeric(15,4),
     estcofins_percred double precision,
     estqtdereprocesso double precision,     -- returned goods awaiting reprocessing
@@ -235,6 +235,52 @@ CREATE INDEX est_estgtcodecf_idx ON est (estgtcodecf);
 
 CREATE TRIGGER est_colunas_gemeas BEFORE INSERT OR UPDATE ON est
     FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
+
+-- A stock row's PIS/COFINS situation is one code known by three names: the product screens
+-- write estcstpiscofinscod (the order screens' item check reads it), the older statements and
+-- billing read estpis_cst and estcofins_cst. The three are kept equal: on insert the first
+-- one given (in that order) fills the others, on update the one the statement changed does.
+-- Two of them written with different codes in one statement refuse (a product has one code
+-- for both taxes). Only statements that name one of the three run it.
+CREATE OR REPLACE FUNCTION f_est_cst_piscofins() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    novos varchar[] := ARRAY[NEW.estcstpiscofinscod, NEW.estpis_cst, NEW.estcofins_cst];
+    antigos varchar[];
+    escrito boolean;
+    achado boolean := false;
+    cst varchar;
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        antigos := ARRAY[OLD.estcstpiscofinscod, OLD.estpis_cst, OLD.estcofins_cst];
+    END IF;
+    FOR i IN 1..3 LOOP
+        escrito := CASE WHEN TG_OP = 'INSERT' THEN novos[i] IS NOT NULL
+                        ELSE novos[i] IS DISTINCT FROM antigos[i] END;
+        IF escrito THEN
+            IF achado AND novos[i] IS DISTINCT FROM cst THEN
+                RAISE EXCEPTION 'O produto % recebeu dois CSTs de PIS/COFINS diferentes (% e %): '
+                                'o produto tem um só CST para PIS e COFINS.',
+                    NEW.estprocod, coalesce(cst, 'vazio'), coalesce(novos[i], 'vazio')
+                    USING ERRCODE = 'check_violation';
+            END IF;
+            cst := novos[i];
+            achado := true;
+        END IF;
+    END LOOP;
+    IF NOT achado THEN
+        cst := NEW.estcstpiscofinscod;
+    END IF;
+    NEW.estcstpiscofinscod := cst;
+    NEW.estpis_cst := cst;
+    NEW.estcofins_cst := cst;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER est_cst_piscofins
+    BEFORE INSERT OR UPDATE OF estcstpiscofinscod, estpis_cst, estcofins_cst ON est
+    FOR EACH ROW EXECUTE FUNCTION f_est_cst_piscofins();
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea) VALUES
     ('est', 'estcustoreal', 'estcre'),
@@ -669,8 +715,10 @@ CREATE INDEX cbi_cbiitemprocod_idx ON cbi (cbiitemprocod);
 
 -- Lots, one row per product lot. The older statements name the same columns ltid, ltnumero,
 -- ltprocod and ltvalidade (pairs below) and draw keys from "seq_lote_id", which with
--- "lote_lotecod_seq" forms one series. ltempparcod and ltestoque are the older per-company lot
--- stock, a ledger of its own: the lot stock of the product screens is estlote.
+-- "lote_lotecod_seq" forms one series. A lot's stock per company is estlote (15_stock.sql);
+-- ltestoque is the lot's stock over every company, the sum of its estlote rows, set by the
+-- lot-stock movement (f_insert_estlotemv) and by nothing else (f_lote_estoque below).
+-- ltempparcod is the older statements' company of the lot, kept as written.
 CREATE SEQUENCE lote_lotecod_seq;
 CREATE SEQUENCE seq_lote_id;
 CREATE TABLE lote (
@@ -706,6 +754,34 @@ INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('lote', 'loteprocod', 'ltprocod', NULL),
     ('lote', 'lotedes', 'ltnumero', NULL),
     ('lote', 'lotedtvenc', 'ltvalidade', NULL);
+
+-- ltestoque written apart from the lot-stock movement refuses: a new lot starts without stock,
+-- and a change must leave the sum of the lot's estlote rows (which that movement sets, under
+-- the lot row's lock).
+CREATE OR REPLACE FUNCTION f_lote_estoque() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    soma double precision := 0;
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        IF NEW.ltestoque IS NOT DISTINCT FROM OLD.ltestoque THEN
+            RETURN NEW;
+        END IF;
+        SELECT coalesce(sum(estloteqtde), 0) INTO soma FROM estlote
+        WHERE estlotelotecod = NEW.lotecod;
+    END IF;
+    IF NEW.ltestoque IS NULL AND TG_OP = 'INSERT'
+       OR abs(coalesce(NEW.ltestoque, 0) - soma) <= 1e-6 THEN
+        RETURN NEW;
+    END IF;
+    RAISE EXCEPTION 'O estoque do lote % é a soma do seu estoque nas empresas: muda só pelos '
+                    'movimentos de estoque do lote.', NEW.lotecod
+        USING ERRCODE = 'check_violation';
+END;
+$$;
+
+CREATE TRIGGER lote_estoque BEFORE INSERT OR UPDATE OF ltestoque ON lote
+    FOR EACH ROW EXECUTE FUNCTION f_lote_estoque();
 
 -- A key drawn from either sequence moves the other one past it.
 CREATE OR REPLACE FUNCTION f_lote_sequencias() RETURNS trigger

@@ -18,15 +18,19 @@ CREATE TABLE fun (
     funsececod integer,                     -- section
     funcxcod integer,                       -- the employee's cash register
     funempparcod integer,                   -- the company the employee works for (emp)
+    funcentrocustocod integer,              -- the employee's cost centre (vouchers' default)
     CONSTRAINT fun_pkey PRIMARY KEY (funparcod),
     CONSTRAINT fun_funparcod_fkey FOREIGN KEY (funparcod) REFERENCES par (parcod),
     CONSTRAINT fun_funempparcod_fkey FOREIGN KEY (funempparcod) REFERENCES emp (empparcod),
     CONSTRAINT fun_funfunccod_fkey FOREIGN KEY (funfunccod) REFERENCES func (funccod),
     CONSTRAINT fun_sece_fkey FOREIGN KEY (funsecedepecod, funsececod)
         REFERENCES sece (secedepecod, sececod),
-    CONSTRAINT fun_funcxcod_fkey FOREIGN KEY (funcxcod) REFERENCES cx (cxcod)
+    CONSTRAINT fun_funcxcod_fkey FOREIGN KEY (funcxcod) REFERENCES cx (cxcod),
+    CONSTRAINT fun_funcentrocustocod_fkey FOREIGN KEY (funcentrocustocod)
+        REFERENCES centro_custo (cc_id)
 );
 CREATE INDEX fun_funempparcod_idx ON fun (funempparcod);
+CREATE INDEX fun_funcentrocustocod_idx ON fun (funcentrocustocod);
 
 -- Manual movements of a sales representative's debit/credit account, one row each. So far the
 -- columns the balance reads; the movements screen adds the rest.

@@ -211,8 +211,8 @@ void TFormAjusteCusto::MontaFiltro()
     const std::tuple<TEdit *, TEdit *, TBitBtn *, const char *, const char *> lookups[] = {
         {EditFCSTPISCod, EditFCSTPISDes, bbFCSTPIS,
          "select cast(cstpiscofins_descricao as varchar(254)) from cstpiscofins where "
-         "cstpiscofins_cod = :0",
-         "select distinct cstpiscofins_cod as Codigo,cast(cstpiscofins_descricao as "
+         "cstpiscofinscod = :0",
+         "select distinct cstpiscofinscod as Codigo,cast(cstpiscofins_descricao as "
          "varchar(254)) as Descrição from cstpiscofins where cstpiscofins_descricao like :0 "
          "order by cstpiscofins_descricao "},
         {EditFApCod, EditFApDes, bbFAp, "select appdes from app where appcod = :0",

@@ -48,6 +48,20 @@ TContextoFaturamento::TContextoFaturamento()
 
 namespace {
 
+// The invoice's lots out of their stock, as billing on the server takes them and cancellation
+// gives them back: each nfilote row through f_insert_estlotemv (in product and lot order, the
+// lot rows' lock order), unless the operation does not move stock. :0 the user, :1 the invoice
+// (values bind in the order the numbers first appear).
+const QString SqlBaixaLotesNota = QStringLiteral(
+    "select count(*) from (select f_insert_estlotemv(n.nfempparcod, l.nfiloteprocod, "
+    "l.nfiloteuvecod, cast(l.nfiloteuvedes as text), cast(l.nfiloteuveun as text), "
+    "cast(coalesce(l.nfiloteuvemult, 1) as numeric), l.nfilotelotecod, 'S', cast(o.opnfsta as "
+    "text), cast(l.nfiloteqtde as numeric), 'FATURAMENTO', 'FATURAMENTO PEDIDO DE VENDA', "
+    "n.nfcod, :0) from nf n join opnf o on o.opnfcod = n.nfopnfcod cross join lateral (select * "
+    "from nfilote where nfilotenfcod = n.nfcod order by nfiloteprocod, nfilotelotecod, "
+    "nfilotenfiseq offset 0) l where n.nfcod = :1 and coalesce(o.opnf_nao_mov_est, 'N') <> "
+    "'S') m");
+
 QString CampoTextoNota(TDataSet &d, const char *nome)
 {
     return d.FieldByName(QString::fromLatin1(nome)).AsString();
@@ -447,9 +461,10 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
             BaixaEstoqueItemNota(nfcod);
     }
 
+    // The lots' rows written with the invoice's number; their stock goes down with the post's
+    // last trip.
+    const bool comLotes = QueryNFILote->Active() && !QueryNFILote->IsEmpty();
     if (QueryNFILote->Active()) {
-        // each lot's stock taken down, the statements sent together
-        TCommandBatch baixasLotes(dbvux());
         QueryNFILote->DisableControls();
         try {
             for (QueryNFILote->First(); !QueryNFILote->Eof(); QueryNFILote->Next()) {
@@ -457,18 +472,12 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
                 QueryNFILote->FieldByName(QStringLiteral("nfiltnfnum")).SetAsInteger(numero);
                 QueryNFILote->FieldByName(QStringLiteral("nfiltnfserie")).SetAsString(serie);
                 QueryNFILote->Post();
-                baixasLotes.Add(
-                    QStringLiteral("update lote set ltestoque = coalesce(ltestoque, 0) - "
-                                   ":0 where ltid = :1 "),
-                    VarArrayOf({QueryNFILote->FieldByName(QStringLiteral("nfiltqtde")).Value(),
-                                QueryNFILote->FieldByName(QStringLiteral("nfiltid")).Value()}));
             }
         } catch (...) {
             QueryNFILote->EnableControls();
             throw;
         }
         QueryNFILote->EnableControls();
-        baixasLotes.Execute();
         MontaInsercaoLinhas(*QueryNFILote, *UsNFILote, QStringLiteral("nfilote"));
         QueryNFILote->ApplyUpdates();
     }
@@ -477,6 +486,8 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
     // locks above (whatever the invoice's packagings, items or stock movement: invoiced orders
     // hold nothing) and the invoice completed for the NF-e: the last trip of the post.
     TCommandBatch gravacao(dbvux());
+    if (comLotes)
+        gravacao.Add(SqlBaixaLotesNota, VarArrayOf({Sessao.CodigoUsuario, nfcod}));
     if (OpnfAtual.GeraConta)
         GeraTitulosNota(gravacao);
     for (int pedido : pedidos)

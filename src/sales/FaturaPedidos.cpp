@@ -675,12 +675,15 @@ void TFaturamentoPedidos::ApontaLotes(int produto, int embalagem, double quantid
 {
     auto lidos = lotesProduto_.find(produto);
     if (lidos == lotesProduto_.end()) {
-        // read once a run: what is left of each lot stays in the run's list
+        // read once a run: what is left of each lot stays in the run's list. A lot's stock in
+        // the company is its estlote row, less the pending part (as f_apontar_lote takes it).
         std::vector<int> ids;
         const auto lotes = AbreConsultaPreparada(
-            QStringLiteral("select ltid, ltnumero, ltprocod, ltestoque, ltvalidade, "
-                           "ltclassificacao from lote where ltprocod = :0 and ltempparcod = :1 "
-                           "and ltestoque > 0 order by ltvalidade, ltnumero"),
+            QStringLiteral("select ltid, ltnumero, ltprocod, coalesce(estloteqtde, 0) - "
+                           "coalesce(estloteqtdepend, 0), ltvalidade, ltclassificacao from "
+                           "estlote join lote on lotecod = estlotelotecod where estloteprocod = "
+                           ":0 and estloteempparcod = :1 and coalesce(estloteqtde, 0) - "
+                           "coalesce(estloteqtdepend, 0) > 0 order by ltvalidade, ltnumero"),
             VarArrayOf({produto, empresa_}));
         for (lotes->First(); !lotes->Eof(); lotes->Next()) {
             const int id = lotes->Fields(0).AsInteger();

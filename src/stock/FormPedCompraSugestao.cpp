@@ -477,9 +477,10 @@ void TFormPedCompra::DBGrid_ListaProdutosDblClick(QObject *)
     d.EditMult->SetText(FloatToStr(mult));
     d.EditUN->SetText(texto("est_uve_un"));
     d.EditFPECodProForn->SetText(texto("fpecodproforn"));
-    const QDateTime entrada = QProd->FieldByName(QStringLiteral("est_dtultentr")).AsDateTime();
-    d.EditUltData->SetText(entrada.isValid() ? entrada.toString(QStringLiteral("dd/MM/yyyy"))
-                                             : QString());
+    // A product never entered has no date (NULL reads as day zero, which is no entry).
+    const TField &entrada = QProd->FieldByName(QStringLiteral("est_dtultentr"));
+    d.EditUltData->SetText(
+        entrada.IsNull() ? QString() : entrada.AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
     d.EditUltQtde->SetText(FormatFloat(MascaraInteiraPC, numero("for_est_qtultentr")));
     d.EditUltValor->SetText(FormatFloat(MascaraDuasPC, numero("for_est_vlultentr")));
     d.EditUltCusto->SetText(FormatFloat(MascaraDuasPC, numero("for_est_custocompra")));

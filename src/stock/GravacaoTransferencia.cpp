@@ -6,7 +6,6 @@
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/MathUtils.h"
 #include "receiving/ServicoAtualizacaoEntrada.h"
 #include "sales/ParecerDesconto.h"
 #include "sales/ReservaEstoque.h"
@@ -405,8 +404,9 @@ TTransferenciaGravada GravaTransferencia(const TTransferencia &t, const void *do
                                        {QStringLiteral("nfveicod"), 0},
                                        {QStringLiteral("nfmotparcod"), 0}}));
     insereNFe(r.Entrada, t.Destino, t.Origem);
-    // The entry's lines: copies of the exit's, the multipliers whole, the entry's CFOP and
-    // PIS/COFINS CST, one statement.
+    // The entry's lines: copies of the exit's (the multipliers as they are, so that the units
+    // entered are the units that left, whatever the packaging), the entry's CFOP and PIS/COFINS
+    // CST, one statement.
     {
         static const QHash<QString, QString> trocas{
             {QStringLiteral("nfinfcod"), QStringLiteral("k.p0")},
@@ -417,9 +417,7 @@ TTransferenciaGravada GravaTransferencia(const TTransferencia &t, const void *do
             {QStringLiteral("nficfopcod"), QStringLiteral("k.p5")},
             {QStringLiteral("nficstpiscofinscod"), QStringLiteral("k.p6")},
             {QStringLiteral("nfialtusuparcod"), QStringLiteral("null")},
-            {QStringLiteral("nfialthorario"), QStringLiteral("null")},
-            {QStringLiteral("nfiuvemult"), QStringLiteral("round(nfiuvemult)")},
-            {QStringLiteral("nfipuvemult"), QStringLiteral("round(nfipuvemult)")}};
+            {QStringLiteral("nfialthorario"), QStringLiteral("null")}};
         const QStringList colunas = colunasNfi.split(QLatin1Char(','));
         QStringList expressoes;
         for (const QString &coluna : colunas)
@@ -436,7 +434,7 @@ TTransferenciaGravada GravaTransferencia(const TTransferencia &t, const void *do
                              r.Saida}));
     }
     for (const auto &item : t.Itens) {
-        const double mult = Round(ValorColuna(item, QStringLiteral("nfiuvemult")).AsFloat());
+        const double mult = ValorColuna(item, QStringLiteral("nfiuvemult")).AsFloat();
         const QList<Variant> valores = movimento(t.Destino, item, false, mult, r.Entrada);
         lote.Add(SQLEstmvTransf,
                  VarArrayOf(valores + QList<Variant>{t.Destino, c.Codigo,

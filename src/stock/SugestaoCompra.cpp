@@ -1,6 +1,7 @@
 #include "stock/SugestaoCompra.h"
 
 #include "core/listings/SQLListagem.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <QRegularExpression>
 
@@ -18,6 +19,16 @@ QString InicioMes(int meses)
 {
     return QStringLiteral("cast(date_trunc('month', current_date) - interval '%1 month' as date)")
         .arg(meses);
+}
+
+// The program's short month names with a capital ("Jan" … "Dez") as an SQL text array, bound
+// like any other value, so that the month columns never follow the server's locale.
+QString NomesMesesSugestao()
+{
+    QStringList nomes;
+    for (const QString &n : DefaultFormatSettings().ShortMonthNames)
+        nomes << n.left(1).toUpper() + n.mid(1);
+    return QLatin1Char('{') + nomes.join(u',') + QLatin1Char('}');
 }
 
 // Parameters are bound by their first appearance in the statement: renumbers the placeholders
@@ -60,6 +71,14 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
         codigos << QString::number(c.trimmed().toInt());
     const QString presentes =
         ParametroSugestao(valores, QStringLiteral("{") + codigos.join(u',') + QStringLiteral("}"));
+    const QString meses = ParametroSugestao(valores, NomesMesesSugestao());
+    // The name of the month of a date expression.
+    const auto nomeMes = [&meses](const QString &data) {
+        return QStringLiteral("(cast(") + meses +
+               QStringLiteral(" as text[]))[cast(extract(month "
+                              "from ") +
+               data + QStringLiteral(") as integer)]");
+    };
     // The supplier package: a multiplier of 0 or none counts as one unit, so that the package
     // columns never divide by zero.
     const QString mult = QStringLiteral("coalesce(nullif(fpemult, 0), 1)");
@@ -83,32 +102,32 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
 
     // The stock rows with the supplier's figures.
     const QString margem = QStringLiteral("coalesce(formargsegest * est_girodia, 0)");
-    sql += QStringLiteral(
-               "select est_pro_cod, est_pro_des, est_uve_cod, cast(cast(cast(fpemult as integer) "
-               "as varchar(5)) || ' X ' || coalesce(est_uve_des, '') as varchar(40)) as "
-               "est_uve_des, est_uve_un, est_dtultentr, est_qtultentr, est_vlultentr, "
-               "to_char(") +
-           InicioMes(3) + QStringLiteral(", 'TMMon') as des_mes_ant3, to_char(") + InicioMes(2) +
-           QStringLiteral(", 'TMMon') as des_mes_ant2, to_char(") + InicioMes(1) +
-           QStringLiteral(", 'TMMon') as des_mes_ant1, to_char(current_date, 'TMMon') as "
-                          "des_mes_atual, coalesce(qtant3, 0) as qtant3, coalesce(qtant2, 0) as "
-                          "qtant2, coalesce(qtant1, 0) as qtant1, coalesce(qtatual, 0) as "
-                          "qtatual, est_qt, est_qtdisp, est_girodia, est_duracao, "
-                          "est_duracaodisp, est_qtmin, est_qtcompra, est_aprovcredicms, "
-                          "est_custoreal, est_custocompra, forpze, formargsegest, fpemult, "
-                          "fpecodproforn, round(est_qtmin) + ") +
-           margem +
-           QStringLiteral(" as qtideal, coalesce(qtant3, 0) / %1 as for_qtant3, coalesce(qtant2, "
-                          "0) / %1 as for_qtant2, coalesce(qtant1, 0) / %1 as for_qtant1, "
-                          "coalesce(qtatual, 0) / %1 as for_qtatual, est_girodia / %1 as "
-                          "for_est_girodia, est_qtdisp / %1 as for_est_qtdisp, est_qtcompra / %1 "
-                          "as for_est_qtcompra, est_qtultentr / %1 as for_est_qtultentr, "
-                          "round(est_qtmin / %1) as for_est_qtmin, round((est_qtmin + ")
-               .arg(mult) +
-           margem +
-           QStringLiteral(") / %1) as for_qtideal, est_vlultentr * %1 as for_est_vlultentr, "
-                          "est_custocompra * %1 as for_est_custocompra      from sd.vw_est ")
-               .arg(mult);
+    sql +=
+        QStringLiteral(
+            "select est_pro_cod, est_pro_des, est_uve_cod, cast(cast(cast(fpemult as integer) "
+            "as varchar(5)) || ' X ' || coalesce(est_uve_des, '') as varchar(40)) as "
+            "est_uve_des, est_uve_un, est_dtultentr, est_qtultentr, est_vlultentr, ") +
+        nomeMes(InicioMes(3)) + QStringLiteral(" as des_mes_ant3, ") + nomeMes(InicioMes(2)) +
+        QStringLiteral(" as des_mes_ant2, ") + nomeMes(InicioMes(1)) +
+        QStringLiteral(" as des_mes_ant1, ") + nomeMes(QStringLiteral("current_date")) +
+        QStringLiteral(" as des_mes_atual, coalesce(qtant3, 0) as qtant3, coalesce(qtant2, 0) as "
+                       "qtant2, coalesce(qtant1, 0) as qtant1, coalesce(qtatual, 0) as "
+                       "qtatual, est_qt, est_qtdisp, est_girodia, est_duracao, "
+                       "est_duracaodisp, est_qtmin, est_qtcompra, est_aprovcredicms, "
+                       "est_custoreal, est_custocompra, forpze, formargsegest, fpemult, "
+                       "fpecodproforn, round(est_qtmin) + ") +
+        margem +
+        QStringLiteral(" as qtideal, coalesce(qtant3, 0) / %1 as for_qtant3, coalesce(qtant2, "
+                       "0) / %1 as for_qtant2, coalesce(qtant1, 0) / %1 as for_qtant1, "
+                       "coalesce(qtatual, 0) / %1 as for_qtatual, est_girodia / %1 as "
+                       "for_est_girodia, est_qtdisp / %1 as for_est_qtdisp, est_qtcompra / %1 "
+                       "as for_est_qtcompra, est_qtultentr / %1 as for_est_qtultentr, "
+                       "round(est_qtmin / %1) as for_est_qtmin, round((est_qtmin + ")
+            .arg(mult) +
+        margem +
+        QStringLiteral(") / %1) as for_qtideal, est_vlultentr * %1 as for_est_vlultentr, "
+                       "est_custocompra * %1 as for_est_custocompra      from sd.vw_est ")
+            .arg(mult);
 
     // The product's registered supplier.
     sql += QStringLiteral("left join (select forparcod,forpze,formargsegest from forn) as forn "

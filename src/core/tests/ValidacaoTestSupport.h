@@ -52,3 +52,16 @@ protected:
         });
     }
 };
+
+// In a workstation of a concurrency test (a child process, testsupport/EstacoesConcorrentes.h):
+// dbvux() on the parent's database `banco`, bound to TControleTransacao, the test company and
+// `usuario` logged in as "maria".
+inline void ConectaEstacaoTeste(const QByteArray &banco, int usuario)
+{
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(EmpresaTeste);
+    Sessao.CodigoUsuario = usuario;
+    Sessao.Login = QStringLiteral("maria");
+}

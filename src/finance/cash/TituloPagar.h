@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rtl/Variant.h"
+
 #include <QList>
 #include <QString>
 
@@ -74,3 +76,16 @@ QString TextoRecusaExclusaoPagar();
 // on the last one) and "f_tratar_cpr" runs for it. Any refusal rolls back everything of the
 // call. The new documents' codes.
 QList<int> GeraDocumentosTituloPagar(int conta, int empresa);
+// The document of one instalment of a stored payable title, as GeraDocumentosTituloPagar
+// writes it, except that its due date and account are the ones given (the original due date
+// stays the instalment's). In the caller's transaction (one of its own when none is open); the
+// new document's code.
+int GeraDocumentoParcelaPagar(int conta, int empresa, int parcela, const Variant &vencimento,
+                              const Variant &contaContabil);
+// The approval of one pending instalment in its own transaction (or the caller's): the
+// instalment's row locked and read again with its title's status; when either is no longer
+// pending ('P') nothing is written and 0 is returned. Otherwise its document
+// (GeraDocumentoParcelaPagar) and the instalment 'E'; the document's code. A refusal (of
+// "f_tratar_cpr" or the database) leaves nothing of the instalment's approval.
+int AprovaParcelaPagar(int conta, int empresa, int parcela, const Variant &vencimento,
+                       const Variant &contaContabil);

@@ -5,6 +5,7 @@
 #include "finance/documents/FormDemContas.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
+#include "finance/documents/FormRenDocVale.h"
 #include "finance/documents/FrmCentro_Custo.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
 #include "shell/RegistroTelas.h"
@@ -18,6 +19,9 @@ void RegistrarTelasDocumentos()
     // The managerial chart: accounts ("formconta") and cost centres ("frmcentro_custo") by
     // their classic items, main groups by their key.
     RegistraItemMenuClassico(QStringLiteral("fincontas"), [] { MostrarForm(FormConta); });
+    // The vouchers paid back by new documents ("formrendocvale" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("FinCRManValeRen"),
+                             [] { MostrarForm(FormRenDocVale); });
     RegistraItemMenuClassico(QStringLiteral("fin_centro_custos"),
                              [] { MostrarForm(FrmCentro_Custo); });
     RegistraTela(QStringLiteral("formgrupo_princ"), FormGrupoPrinc);

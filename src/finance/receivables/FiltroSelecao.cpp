@@ -45,6 +45,13 @@ void TFiltroSelecao::Codigo(const QString &coluna, const QString &codigo)
     sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" = ") + Parametro(Variant(numero));
 }
 
+void TFiltroSelecao::CodigoOuZero(const QString &coluna, const QString &codigo)
+{
+    bool ok = false;
+    codigo.trimmed().toLongLong(&ok);
+    Codigo(coluna, ok || codigo.trimmed().isEmpty() ? codigo : QStringLiteral("0"));
+}
+
 void TFiltroSelecao::Codigos(const QString &coluna, const QString &codigo, const QString &descricao)
 {
     if (codigo.trimmed() != QStringLiteral("VÁRIOS")) {

@@ -31,6 +31,8 @@ public:
     void Igual(const QString &coluna, const QString &texto);
     // An integer code; a text that is not a whole number is refused ("Código inválido: …").
     void Codigo(const QString &coluna, const QString &codigo);
+    // As Codigo, but a text that is not a whole number counts as 0 (and so finds nothing).
+    void CodigoOuZero(const QString &coluna, const QString &codigo);
     // A code box and its description box: "VÁRIOS" in the code box takes the description's list
     // of codes separated by "," as one integer[] parameter; otherwise the code alone.
     void Codigos(const QString &coluna, const QString &codigo, const QString &descricao);

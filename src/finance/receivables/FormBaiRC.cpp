@@ -49,8 +49,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 QPointer<TFormBaiRC> FormBaiRCReceber;
 QPointer<TFormBaiRC> FormBaiRCPagar;
 
@@ -148,19 +146,10 @@ TFormBaiRC::~TFormBaiRC() = default;
 
 void TFormBaiRC::MontaTela()
 {
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetButtonWidth(70);
-    ToolBar1->SetButtonHeight(36);
-    tbGravar = ToolBar1->AddButton(QStringLiteral("tbGravar"), QStringLiteral("&Gravar"));
-    ToolButton3 = ToolBar1->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("&Selecionar"));
-    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
+    ToolBar1 = NovaBarraBaixa(this, tbGravar, ToolButton3, tbSair);
     AdicionaBarraTopo(ToolBar1);
     tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
     ToolButton3->OnClick = [this](QObject *s) { ToolButton3Click(s); };
-    tbSair->OnClick = [this](QObject *) { Close(); };
-    tbGravar->setEnabled(false);
 
     PanelTitulo = new TPanel(this);
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
@@ -233,7 +222,7 @@ QWidget *TFormBaiRC::MontaPaginaBaixar()
     GradeDoc->SetCampoMarcacao(QStringLiteral("check"));
     GradeDoc->SetBarraStatus(StatusBar1);
     GradeDoc->OnValorPagMarcadoAlterado = [this](double diferenca) {
-        totalPago_ += diferenca;
+        marcacao_->AjustaPago(diferenca);
         AtualizaTotais();
     };
     DBGrid1->OnDblClick = [this](QObject *s) { DBGrid1DblClick(s); };
@@ -243,6 +232,7 @@ QWidget *TFormBaiRC::MontaPaginaBaixar()
     Prgss->SetName(QStringLiteral("Prgss"));
     Prgss->setVisible(false);
     v->addWidget(Prgss);
+    marcacao_ = std::make_unique<TMarcacaoBaixa>(*QueryDoc, *GradeDoc, Prgss);
     LabelLegenda = new TLabel(TabSheetBaixar);
     LabelLegenda->SetName(QStringLiteral("LabelLegenda"));
     LabelLegenda->setTextFormat(Qt::RichText);
@@ -252,15 +242,7 @@ QWidget *TFormBaiRC::MontaPaginaBaixar()
                        "<span style='color:#008000'>Aguardando Compensação</span> &nbsp; "
                        "<span style='color:#000000'>Aguardando Baixa</span>"));
     v->addWidget(LabelLegenda);
-    StatusLanc = new TStatusBar(TabSheetBaixar);
-    StatusLanc->SetName(QStringLiteral("StatusLanc"));
-    for (const char *texto :
-         {"Qt Documentos selecionados:", "0", "Valor Total Documentos selecionados:", "00,00",
-          "Valor Total Pago Documentos selecionados:", "00,00"}) {
-        TStatusPanel &p = StatusLanc->Panels().Add();
-        p.SetText(QString::fromUtf8(texto));
-        p.SetWidth(QString::fromUtf8(texto).size() > 6 ? 270 : 90);
-    }
+    StatusLanc = NovaBarraTotaisBaixa(TabSheetBaixar);
     v->addWidget(StatusLanc);
     return TabSheetBaixar;
 }
@@ -508,21 +490,30 @@ void TFormBaiRC::ToolButton3Click(QObject *)
         SelecionaDocumentos();
 }
 
+int TFormBaiRC::QuantidadeMarcados() const
+{
+    return marcacao_->Quantidade();
+}
+
+double TFormBaiRC::TotalMarcados() const
+{
+    return marcacao_->Valor();
+}
+
+double TFormBaiRC::TotalPagoMarcados() const
+{
+    return marcacao_->Pago();
+}
+
 void TFormBaiRC::ZeraTotais()
 {
-    quantidade_ = 0;
-    totalValor_ = 0;
-    totalPago_ = 0;
-    StatusLanc->Panels()[1].SetText(QStringLiteral("0"));
-    StatusLanc->Panels()[3].SetText(QStringLiteral("00,00"));
-    StatusLanc->Panels()[5].SetText(QStringLiteral("00,00"));
+    marcacao_->Zera();
+    ZeraTotaisBaixa(StatusLanc);
 }
 
 void TFormBaiRC::AtualizaTotais()
 {
-    StatusLanc->Panels()[1].SetText(QString::number(quantidade_));
-    StatusLanc->Panels()[3].SetText(FormataValor(totalValor_));
-    StatusLanc->Panels()[5].SetText(FormataValor(totalPago_));
+    MostraTotaisBaixa(StatusLanc, *marcacao_);
 }
 
 void TFormBaiRC::SelecionaDocumentos()
@@ -610,61 +601,10 @@ QDateTime TFormBaiRC::DataPagamentoSugerida() const
     return QDateTime(dia, QTime(0, 0));
 }
 
-bool TFormBaiRC::PossuiConta() const
-{
-    TField &conta = QueryDoc->FieldByName(QStringLiteral("doc_conta_id"));
-    return !conta.IsNull() && conta.AsInteger() > 0;
-}
-
-void TFormBaiRC::MarcaLinha(bool marcar)
-{
-    TField &check = QueryDoc->FieldByName(QStringLiteral("check"));
-    TField &pagamento = QueryDoc->FieldByName(QStringLiteral("docdpag"));
-    const bool marcada = check.AsString().trimmed() == QStringLiteral("X");
-    if (marcar == marcada)
-        return;
-    const double valor = QueryDoc->FieldByName(QStringLiteral("docv")).AsFloat();
-    const double pago = QueryDoc->FieldByName(QStringLiteral("valor_pag")).AsFloat();
-    if (marcar) {
-        check.SetAsString(QStringLiteral("X"));
-        pagamento.SetAsDateTime(DataPagamentoSugerida());
-        ++quantidade_;
-        totalValor_ += valor;
-        totalPago_ += pago;
-    } else {
-        check.SetAsString(QString());
-        pagamento.Clear();
-        --quantidade_;
-        totalValor_ -= valor;
-        totalPago_ -= pago;
-    }
-}
-
 void TFormBaiRC::DBGrid1DblClick(QObject *)
 {
-    if (!QueryDoc->Active() || QueryDoc->IsEmpty())
-        return;
-    if (!PossuiConta()) {
-        MostraMensagem(QStringLiteral("Esse documento não possui uma conta."), MENS_ADVERTENCIA);
-        return;
-    }
-    GradeDoc->SemRecalculo = true;
-    try {
-        if (QueryDoc->State() != dsEdit)
-            QueryDoc->Edit();
-        MarcaLinha(QueryDoc->FieldByName(QStringLiteral("check")).AsString().trimmed() !=
-                   QStringLiteral("X"));
-        TField &numero = QueryDoc->FieldByName(QStringLiteral("docnum"));
-        if (numero.AsString().trimmed().isEmpty())
-            numero.SetAsString(
-                QueryDoc->FieldByName(QStringLiteral("doc_notafiscal")).AsString().left(18));
-        QueryDoc->Post();
-    } catch (...) {
-        GradeDoc->SemRecalculo = false;
-        throw;
-    }
-    GradeDoc->SemRecalculo = false;
-    AtualizaTotais();
+    if (marcacao_->AlternaLinha(DataPagamentoSugerida()))
+        AtualizaTotais();
 }
 
 void TFormBaiRC::DBGrid1TitleClick(TColumn *coluna)
@@ -677,46 +617,13 @@ void TFormBaiRC::DBGrid1TitleClick(TColumn *coluna)
     }
     const bool marcar = coluna->Title().Caption() != QStringLiteral("X");
     coluna->Title().SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    quantidade_ = 0;
-    totalValor_ = 0;
-    totalPago_ = 0;
-    const int linhas = QueryDoc->RecordCount();
-    Prgss->SetPosition(0);
-    Prgss->setVisible(true);
-    const int passo = linhas > 0 ? int(std::lround(100.0 / linhas)) : 0;
-    GradeDoc->SemRecalculo = true;
-    QueryDoc->DisableControls();
-    const auto fim = [this] {
-        QueryDoc->First();
-        QueryDoc->EnableControls();
-        GradeDoc->SemRecalculo = false;
-        Prgss->setVisible(false);
-        AtualizaTotais();
-    };
     try {
-        if (QueryDoc->State() == dsEdit)
-            QueryDoc->Post();
-        for (QueryDoc->First(); !QueryDoc->Eof(); QueryDoc->Next()) {
-            QueryDoc->Edit();
-            TField &check = QueryDoc->FieldByName(QStringLiteral("check"));
-            check.SetAsString(QString());
-            QueryDoc->FieldByName(QStringLiteral("docdpag")).Clear();
-            if (marcar && PossuiConta()) {
-                check.SetAsString(QStringLiteral("X"));
-                QueryDoc->FieldByName(QStringLiteral("docdpag"))
-                    .SetAsDateTime(DataPagamentoSugerida());
-                ++quantidade_;
-                totalValor_ += QueryDoc->FieldByName(QStringLiteral("docv")).AsFloat();
-                totalPago_ += QueryDoc->FieldByName(QStringLiteral("valor_pag")).AsFloat();
-            }
-            QueryDoc->Post();
-            Prgss->SetPosition(Prgss->Position() + passo);
-        }
+        marcacao_->MarcaTodas(marcar, [this] { return DataPagamentoSugerida(); });
     } catch (...) {
-        fim();
+        AtualizaTotais();
         throw;
     }
-    fim();
+    AtualizaTotais();
 }
 
 std::unique_ptr<TQuery> TFormBaiRC::SelecionaValesFolha()

@@ -18,6 +18,7 @@ class TDBGrid;
 class TEdit;
 class TGradeBaixa;
 class TLabel;
+class TMarcacaoBaixa;
 class TPageControl;
 class TPanel;
 class TProgressBar;
@@ -141,9 +142,9 @@ public:
     // otherwise the server's date; cut to the day.
     QDateTime DataPagamentoSugerida() const;
 
-    int QuantidadeMarcados() const { return quantidade_; }
-    double TotalMarcados() const { return totalValor_; }
-    double TotalPagoMarcados() const { return totalPago_; }
+    int QuantidadeMarcados() const;
+    double TotalMarcados() const;
+    double TotalPagoMarcados() const;
 
 private:
     void MontaTela();
@@ -153,8 +154,6 @@ private:
     void RetornaSQLConta(QObject *sender, int tipo, QString &sql) const;
     void ZeraTotais();
     void AtualizaTotais();
-    void MarcaLinha(bool marcar);
-    bool PossuiConta() const;
     std::unique_ptr<TQuery> SelecionaValesFolha();
     QString PrivilegioCaixa() const;
 
@@ -163,9 +162,7 @@ private:
     bool agrupDocBaixa_ = false;
     bool permiteAgrupCobDist_ = false;
     bool sugValorJuros_ = false;
-    int quantidade_ = 0;
-    double totalValor_ = 0;
-    double totalPago_ = 0;
+    std::unique_ptr<TMarcacaoBaixa> marcacao_;
     bool selecionando_ = false;
 };
 

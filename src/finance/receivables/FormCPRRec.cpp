@@ -291,44 +291,16 @@ void TFormCPRRec::GeraDocumentos(bool inserindo, bool parcelasGravadas)
 
 void TFormCPRRec::GeraDocumentoParcela()
 {
-    TDataSet &t = *QueryCPR;
-    TQuery &p = *QueryCPRPg;
-    const auto cpr = [&t](const char *nome) {
-        return t.FieldByName(QString::fromLatin1(nome)).Value();
-    };
-    const auto parcela = [&p](const char *nome) {
-        return p.FieldByName(QString::fromLatin1(nome)).Value();
-    };
+    TDocumentoParcela doc = DocumentoParcelaTitulo(*QueryCPR, *QueryCPRPg);
     const Variant numero =
-        cpr("cprdocnum").IsNull() ? Variant::Null() : Variant(cpr("cprdocnum").AsString());
-    TDocumentoParcela doc;
-    doc.Empresa = cpr("cprempparcod").AsInteger();
-    doc.Conta = cpr("cprcod").AsInteger();
-    doc.Parcela = parcela("cprpgcod").AsInteger();
-    doc.Documento = RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
-    doc.DataHistorico = cpr("cprdlan");
-    doc.Colunas = {{QStringLiteral("doctipo"), cpr("cprtipo")},
-                   {QStringLiteral("docsta"), Variant("LA")},
-                   {QStringLiteral("docdsta"), cpr("cprdlan")},
-                   {QStringLiteral("docfunparcod"), Variant(Sessao.CodigoUsuario)},
-                   {QStringLiteral("docdlan"), cpr("cprdlan")},
-                   {QStringLiteral("docdvenc"), parcela("cprpgdvenc")},
-                   {QStringLiteral("docv"), parcela("cprpgv")},
-                   {QStringLiteral("doctccod"), parcela("cprpgtccod")},
-                   {QStringLiteral("docdesc"), parcela("cprpgdescv")},
-                   {QStringLiteral("docjuros"), parcela("cprpgmoradiav")},
-                   {QStringLiteral("docdevparcod"), cpr("cprparcod")},
-                   {QStringLiteral("docobs"), cpr("cprobs")},
-                   {QStringLiteral("docdvenco"), parcela("cprpgdvenco")},
-                   {QStringLiteral("doc_d_competencia"), parcela("cprpg_d_competencia")},
-                   {QStringLiteral("doc_cart_codigo"), cpr("cpr_cart_codigo")},
-                   {QStringLiteral("doc_notafiscal"), numero},
-                   {QStringLiteral("docnum"), numero},
-                   {QStringLiteral("doc_conta_id"), cpr("cpr_conta_id")},
-                   {QStringLiteral("docdemi"), cpr("cprdemi")},
-                   {QStringLiteral("doc_cc_id"), cpr("cpr_cc_id")},
-                   {QStringLiteral("docrcaparcod"), cpr("cprrcaparcod")},
-                   {QStringLiteral("docparc"), parcela("cprpgparc")}};
+        QueryCPR->FieldByName(QStringLiteral("cprdocnum")).IsNull()
+            ? Variant::Null()
+            : Variant(QueryCPR->FieldByName(QStringLiteral("cprdocnum")).AsString());
+    doc.Colunas << qMakePair(QStringLiteral("docnum"), numero)
+                << qMakePair(QStringLiteral("docrcaparcod"),
+                             QueryCPR->FieldByName(QStringLiteral("cprrcaparcod")).Value())
+                << qMakePair(QStringLiteral("docparc"),
+                             QueryCPRPg->FieldByName(QStringLiteral("cprpgparc")).Value());
     InsereDocumentoParcela(doc);
 }
 

@@ -216,7 +216,7 @@ void AdicionaPaineis(TStatusBar *barra, const QStringList &rotulos)
 
 TFormRenDoc::TFormRenDoc(QWidget *parent) : TFormBase(parent)
 {
-    resize(1100, 720);
+    resize(1100, 690);
     SetKeyPreview(true);
     MontaTela();
 }
@@ -261,30 +261,12 @@ void TFormRenDoc::MontaTela()
     auto *coluna = new QVBoxLayout(Cliente());
     coluna->setContentsMargins(2, 2, 2, 2);
 
-    gbFiltro = new TGroupBox(QStringLiteral("Filtro"), Cliente());
-    gbFiltro->SetName(QStringLiteral("gbFiltro"));
-    auto *filtros = new QGridLayout(gbFiltro);
-    TLayoutFiltros l(gbFiltro, filtros);
-    ComboData = l.Combo(0, 0, "ComboData", "Data", {"Dt. Lançamento", "Dt. Vencimento"});
-    DTPVenc1 = l.Data(0, 2, "DTPVenc1", "De");
-    DTPVenc2 = l.Data(0, 4, "DTPVenc2", "Até");
-    CheckQData = l.Check(0, 6, "CheckQData", "Qualquer Data");
-    l.Codigo(1, 0, "Tipo de Cobrança", "EditTCCod", EditTCCod, "EditTCDes", EditTCDes, "bbTC",
-             bbTC);
-    EditValorAb = l.Edit(1, 4, "EditValorAb", "Valor");
-    EditNF = l.Edit(1, 6, "EditNF", "N.Fiscal");
-    l.Codigo(2, 0, "Parceiro", "EditDev", EditDev, "EditDevDes", EditDevDes, "bbDev", bbDev);
-    EditDevFan = l.Edit(2, 4, "EditDevFan", "Fantasia");
-    EditDevFan->SetReadOnly(true);
-    EditDoc = l.Edit(2, 6, "EditDoc", "Doc/Cheque");
-    l.Codigo(3, 0, "Caixa", "EditCxCod", EditCxCod, "EditCxDes", EditCxDes, "bbCx", bbCx);
-    Editnn = l.Edit(3, 4, "Editnn", "N.Número");
-    EditObs = l.Edit(4, 0, "EditObs", "Obs.");
-    EditObsBoleto = l.Edit(4, 2, "EditObsBoleto", "Obs. Boleto");
-    CBOrdem = l.Combo(4, 4, "CBOrdem", "Ordenar por",
-                      {"D.Vencimento", "Parceiro", "Valor", "N.Fiscal", "Doc/Cheque"});
-    CBCresc = l.Check(4, 6, "CBCresc", "Crescente");
-    CBCresc->SetChecked(true);
+    MontaFiltroDocumentos(Cliente(), [this](TLayoutFiltros &l, int linha) {
+        if (linha == 3)
+            l.Codigo(3, 0, "Caixa", "EditCxCod", EditCxCod, "EditCxDes", EditCxDes, "bbCx", bbCx);
+        else
+            EditObsBoleto = l.Edit(4, 2, "EditObsBoleto", "Obs. Boleto");
+    });
     coluna->addWidget(gbFiltro);
 
     GroupBoxDocumentos = new TGroupBox(QStringLiteral("Documentos a Renegociar"), Cliente());
@@ -487,24 +469,6 @@ void TFormRenDoc::PreparaCamposDocRen()
         QueryDocRen->FieldByName(QString::fromLatin1(campo)).SetRequired(true);
 }
 
-void TFormRenDoc::RetornaSQLFiltro(QObject *sender, int tipo, QString &sql) const
-{
-    if (sender == EditDev)
-        sql = tipo == 1 ? QStringLiteral("select pardes as Descrição,parfan as Fantasia from par "
-                                         "where parcod=:0")
-                        : QStringLiteral("select parcod as Código,pardes as Descrição,parfan as "
-                                         "Fantasia from par where pardes like :0 order by "
-                                         "Descrição;");
-    else if (sender == EditCxCod)
-        sql = tipo == 1 ? QStringLiteral("select cxdes from cx where cxcod=:0")
-                        : QStringLiteral("select cxcod,cxdes from cx where cxdes like :0 order by "
-                                         "cxdes");
-    else if (sender == EditTCCod)
-        sql = tipo == 1 ? QStringLiteral("select tcdes from tc where tccod=:0")
-                        : QStringLiteral("select tccod,tcdes from tc where tcdes like :0 order by "
-                                         "tcdes");
-}
-
 QString TFormRenDoc::RetornaSQLColunaGrade(int coluna, int tipo) const
 {
     switch (coluna) {
@@ -562,19 +526,13 @@ void TFormRenDoc::FormCreate(QObject *sender)
         RetornaValorSQL(QStringLiteral("select conf_esv_docnn from conf where confempparcod =:0 "),
                         Variant(Sessao.CodigoEmpresa))
             .AsString() == QStringLiteral("S");
-    TCompCtrl::Cria(DTPVenc1);
-    TCompCtrl::Cria(DTPVenc2);
-    TCompCtrl::Cria(EditValorAb)->AceitarDecimal();
-    TCompCtrl::Cria(EditNF)->AceitarNumeros();
-    TCompCtrl::Cria(Editnn)->AceitarNumeros();
-    TCompCtrl::Cria(EditDoc)->AceitarNumeros();
-    TCompCtrl::Cria(EditObs)->AceitarLetras();
+    PreparaFiltroDocumentos();
     TCompCtrl::Cria(EditObsBoleto)->AceitarLetras();
-    const auto sql = [this](QObject *s, int tipo, QString &texto) {
-        RetornaSQLFiltro(s, tipo, texto);
+    const auto sql = [](QObject *, int tipo, QString &texto) {
+        texto = tipo == 1 ? QStringLiteral("select cxdes from cx where cxcod=:0")
+                          : QStringLiteral("select cxcod,cxdes from cx where cxdes like :0 order "
+                                           "by cxdes");
     };
-    TCriadorLookup::Create(EditTCCod, {EditTCDes}, bbTC, sql);
-    TCriadorLookup::Create(EditDev, {EditDevDes, EditDevFan}, bbDev, sql);
     TCriadorLookup::Create(EditCxCod, {EditCxDes}, bbCx, sql);
 }
 
@@ -587,7 +545,7 @@ void TFormRenDoc::FormShow(QObject *sender)
     DTPVenc1->SetDate(hoje);
     DTPVenc2->SetDate(hoje);
     QueryDoc->Close();
-    QueryDoc->SQL().SetText(SQLSelecao(TiposDocumento(), StatusRecusados()));
+    QueryDoc->SQL().SetText(SQLSelecao(TiposDocumento(), StatusRecusados()) + CondicaoSelecao());
     IniciaFormulario(this, DsDoc);
     PreparaCamposDoc();
     PreparaCaixaBaixa(EditCxCod, EditCxDes, bbCx, PrivSelecionarCaixaRenegociacao, false);
@@ -617,30 +575,28 @@ void TFormRenDoc::Preajusta(int parceiro, const QString &numero, const QDate &la
 
 void TFormRenDoc::tbSelecionarClick(QObject *)
 {
+    static const TColunas colunas{
+        QStringLiteral("d.docdlan"),
+        QStringLiteral("d.docdvenc"),
+        QStringLiteral("d.docdevparcod"),
+        QStringLiteral("d.doctccod"),
+        QStringLiteral("d.docnum"),
+        QStringLiteral("d.doc_notafiscal"),
+        QStringLiteral("d.docnn"),
+        QStringLiteral("round(d.docv, 2)"),
+        QStringLiteral("upper(d.docobs)"),
+        {QStringLiteral("cast(d.docdvenc as date)"), QStringLiteral("p.pardes"),
+         QStringLiteral("d.docv"), QStringLiteral("d.doc_notafiscal"), QStringLiteral("d.docnum")},
+    };
     TFiltroSelecao filtro;
-    if (!CheckQData->Checked())
-        filtro.Periodo(ComboData->ItemIndex() == 1 ? QStringLiteral("d.docdvenc")
-                                                   : QStringLiteral("d.docdlan"),
-                       DTPVenc1->Date(), DTPVenc2->Date());
-    filtro.Codigo(QStringLiteral("d.docdevparcod"), EditDev->Text());
-    filtro.Codigo(QStringLiteral("d.doctccod"), EditTCCod->Text());
-    filtro.Contem(QStringLiteral("d.docnum"), EditDoc->Text());
-    filtro.Contem(QStringLiteral("d.doc_notafiscal"), EditNF->Text());
-    filtro.Contem(QStringLiteral("d.docnn"), Editnn->Text());
-    filtro.Valor(QStringLiteral("round(d.docv, 2)"), EditValorAb->Text());
-    filtro.Contem(QStringLiteral("upper(d.docobs)"), EditObs->Text().toUpper());
+    AplicaFiltroDocumentos(filtro, colunas);
     filtro.Contem(QStringLiteral("upper(d.docobsbol)"), EditObsBoleto->Text().toUpper());
-    static const QStringList ordens{QStringLiteral("cast(d.docdvenc as date)"),
-                                    QStringLiteral("p.pardes"), QStringLiteral("d.docv"),
-                                    QStringLiteral("d.doc_notafiscal"), QStringLiteral("d.docnum")};
-    const QString sentido = CBCresc->Checked() ? QString() : QStringLiteral(" desc");
     QueryDoc->Close();
     QueryDoc->SetFiltered(false);
     QueryDoc->SetFilter(QString());
-    QueryDoc->SQL().SetText(SQLSelecao(TiposDocumento(), StatusRecusados()) + filtro.SQL() +
-                            QStringLiteral(" order by ") +
-                            ordens.value(qMax(0, CBOrdem->ItemIndex())) + sentido +
-                            QStringLiteral(", d.doccod") + sentido);
+    QueryDoc->SQL().SetText(SQLSelecao(TiposDocumento(), StatusRecusados()) + CondicaoSelecao() +
+                            filtro.SQL() +
+                            OrdemFiltroDocumentos(colunas, {QStringLiteral("d.doccod")}));
     QueryDoc->ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
     filtro.AplicaParametros(*QueryDoc);
     QueryDoc->Open();
@@ -763,6 +719,29 @@ void TFormRenDoc::FiltraMarcados(bool filtrar)
     QueryDoc->SetFiltered(filtrar);
     if (QueryDoc->BookmarkValid(marca))
         QueryDoc->GotoBookmark(marca);
+}
+
+void TFormRenDoc::PercorreDocumentosMarcados(const std::function<void(TDataSet &)> &acao)
+{
+    if (!QueryDoc->Active())
+        return;
+    TPercorrendo percorrendo(percorrendo_);
+    const TBookmark marca = QueryDoc->Bookmark();
+    QueryDoc->DisableControls();
+    const auto volta = [this, &marca] {
+        if (QueryDoc->BookmarkValid(marca))
+            QueryDoc->GotoBookmark(marca);
+        QueryDoc->EnableControls();
+    };
+    try {
+        for (QueryDoc->First(); !QueryDoc->Eof(); QueryDoc->Next())
+            if (Marcado())
+                acao(*QueryDoc);
+    } catch (...) {
+        volta();
+        throw;
+    }
+    volta();
 }
 
 void TFormRenDoc::DBGrid2Enter(QObject *)
@@ -969,6 +948,7 @@ void TFormRenDoc::QueryDocRenBeforePost(TDataSet &d)
         recusa("docdvenc", "Informe a data de vencimento.");
     if (d.FieldByName(QStringLiteral("doctccod")).IsNull())
         recusa("doctccod", "Informe o Tipo de Cobrança.");
+    VerificaNovoDocumento(d);
     if (d.FieldByName(QStringLiteral("doc_conta_id")).IsNull())
         recusa("doc_conta_id", "Informe a Conta.");
     if (!(qRound64(Valor(d, "docv") * 100) > 0))

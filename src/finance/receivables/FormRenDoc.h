@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "finance/receivables/FiltroDocumentos.h"
 #include "finance/receivables/ServicoRenegociacao.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TCheckBox;
 class TColumn;
@@ -16,6 +19,7 @@ class TDateTimePicker;
 class TDBGrid;
 class TEdit;
 class TField;
+class TFiltroSelecao;
 class TGroupBox;
 class TLabel;
 class TPanel;
@@ -30,7 +34,7 @@ class TToolButton;
 // documents with its proposal, checks, lookups and credit, the three status bars, the save
 // through TServicoRenegociacao and the shortcut to the settlement screen. A twin gives its
 // captions, kinds and the differences of its rules through the virtual members below.
-class TFormRenDoc : public TFormBase
+class TFormRenDoc : public TFormBase, public TFiltroDocumentos
 {
     Q_OBJECT
 public:
@@ -45,25 +49,10 @@ public:
     TToolButton *tbSair;
     TPanel *PanelTitulo;
 
-    TGroupBox *gbFiltro;
-    TComboBox *ComboData;
-    TDateTimePicker *DTPVenc1;
-    TDateTimePicker *DTPVenc2;
-    TCheckBox *CheckQData;
-    TEdit *EditTCCod, *EditTCDes;
-    TSpeedButton *bbTC;
-    TEdit *EditValorAb;
-    TEdit *EditNF;
-    TEdit *EditDoc;
-    TEdit *Editnn;
-    TEdit *EditDev, *EditDevDes, *EditDevFan;
-    TSpeedButton *bbDev;
+    // The filter box (TFiltroDocumentos) with the register and the slip's observation.
     TEdit *EditCxCod, *EditCxDes;
     TSpeedButton *bbCx;
-    TEdit *EditObs;
     TEdit *EditObsBoleto;
-    TComboBox *CBOrdem;
-    TCheckBox *CBCresc;
 
     TGroupBox *GroupBoxDocumentos; // "Documentos a Renegociar"
     TQuery *QueryDoc;
@@ -158,10 +147,18 @@ protected:
     virtual void PreparaNovaLinha() {}
     // The due-date checks beyond the 1900 one; raise to refuse the value.
     virtual void VerificaPrazoVencimento(TDataSet &) {}
+    // A condition the selection adds to the kinds (" and …"); empty for none.
+    virtual QString CondicaoSelecao() const { return QString(); }
+    // The checks of a new row after its due date and collection type; raise to refuse it.
+    virtual void VerificaNovoDocumento(TDataSet &) {}
     // "&Baixar" on an empty list.
     virtual void BaixarSemDocumento() {}
     // Opens the settlement screen preset to the document.
     virtual void AbreBaixa(int parceiro, const QString &numero, const QDate &lancamento);
+
+    // Runs `acao` on each ticked document of the list, in list order, whatever the list's
+    // filter; the current document stays current and the list's scroll handler waits.
+    void PercorreDocumentosMarcados(const std::function<void(TDataSet &)> &acao);
 
     int contadorParcelas_ = 0;
 
@@ -171,7 +168,6 @@ private:
     void CriaQueryDocRen();
     void PreparaCamposDoc();
     void PreparaCamposDocRen();
-    void RetornaSQLFiltro(QObject *sender, int tipo, QString &sql) const;
     QString RetornaSQLColunaGrade(int coluna, int tipo) const;
     QList<Variant> ParametrosColunaGrade(int coluna) const;
     TField *CampoDescricao(int coluna) const;

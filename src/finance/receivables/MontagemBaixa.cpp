@@ -6,6 +6,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/rules/RegrasNegocio.h"
+#include "core/text/Valores.h"
 #include "finance/receivables/GradeBaixa.h"
 #include "finance/receivables/PrivilegioEspecial.h"
 #include "platform/db/TDataSet.h"
@@ -22,9 +23,14 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 
 #include <QGridLayout>
+
+#include <cmath>
 
 const QList<TColunaGradeBaixa> &ColunasDocumentosBaixa(bool titulos)
 {
@@ -256,4 +262,155 @@ void TLayoutFiltros::Codigo(int linha, int coluna, const char *rotulo, const cha
     caixa->addWidget(botao);
     caixa->addWidget(descricao, 1);
     grade_->addLayout(caixa, linha, coluna + 2, 1, 2);
+}
+
+TMarcacaoBaixa::TMarcacaoBaixa(TDataSet &documentos, TGradeBaixa &grade, TProgressBar *barra)
+    : documentos_(documentos), grade_(grade), barra_(barra)
+{
+}
+
+void TMarcacaoBaixa::Zera()
+{
+    quantidade_ = 0;
+    valor_ = 0;
+    pago_ = 0;
+}
+
+bool TMarcacaoBaixa::PossuiConta() const
+{
+    TField &conta = documentos_.FieldByName(QStringLiteral("doc_conta_id"));
+    return !conta.IsNull() && conta.AsInteger() > 0;
+}
+
+void TMarcacaoBaixa::Marca(bool marcar, const QDateTime &pagamento)
+{
+    TField &check = documentos_.FieldByName(QStringLiteral("check"));
+    TField &dataPagamento = documentos_.FieldByName(QStringLiteral("docdpag"));
+    const bool marcada = check.AsString().trimmed() == QStringLiteral("X");
+    if (marcar == marcada)
+        return;
+    const double valor = documentos_.FieldByName(QStringLiteral("docv")).AsFloat();
+    const double pago = documentos_.FieldByName(QStringLiteral("valor_pag")).AsFloat();
+    const int sinal = marcar ? 1 : -1;
+    if (marcar) {
+        check.SetAsString(QStringLiteral("X"));
+        dataPagamento.SetAsDateTime(pagamento);
+    } else {
+        check.SetAsString(QString());
+        dataPagamento.Clear();
+    }
+    quantidade_ += sinal;
+    valor_ += sinal * valor;
+    pago_ += sinal * pago;
+}
+
+bool TMarcacaoBaixa::AlternaLinha(const QDateTime &pagamento)
+{
+    if (!documentos_.Active() || documentos_.IsEmpty())
+        return false;
+    if (!PossuiConta()) {
+        MostraMensagem(QStringLiteral("Esse documento não possui uma conta."), MENS_ADVERTENCIA);
+        return false;
+    }
+    // Ticking changes no value: the grid's recalculation waits.
+    grade_.SemRecalculo = true;
+    try {
+        if (documentos_.State() != dsEdit)
+            documentos_.Edit();
+        Marca(documentos_.FieldByName(QStringLiteral("check")).AsString().trimmed() !=
+                  QStringLiteral("X"),
+              pagamento);
+        TField &numero = documentos_.FieldByName(QStringLiteral("docnum"));
+        if (numero.AsString().trimmed().isEmpty())
+            numero.SetAsString(
+                documentos_.FieldByName(QStringLiteral("doc_notafiscal")).AsString().left(18));
+        documentos_.Post();
+    } catch (...) {
+        grade_.SemRecalculo = false;
+        throw;
+    }
+    grade_.SemRecalculo = false;
+    return true;
+}
+
+void TMarcacaoBaixa::MarcaTodas(bool marcar, const std::function<QDateTime()> &pagamento)
+{
+    Zera();
+    const int linhas = documentos_.RecordCount();
+    if (barra_) {
+        barra_->SetPosition(0);
+        barra_->setVisible(true);
+    }
+    const int passo = linhas > 0 ? int(std::lround(100.0 / linhas)) : 0;
+    grade_.SemRecalculo = true;
+    documentos_.DisableControls();
+    const auto fim = [this] {
+        documentos_.First();
+        documentos_.EnableControls();
+        grade_.SemRecalculo = false;
+        if (barra_)
+            barra_->setVisible(false);
+    };
+    try {
+        if (documentos_.State() == dsEdit)
+            documentos_.Post();
+        for (documentos_.First(); !documentos_.Eof(); documentos_.Next()) {
+            documentos_.Edit();
+            documentos_.FieldByName(QStringLiteral("check")).SetAsString(QString());
+            documentos_.FieldByName(QStringLiteral("docdpag")).Clear();
+            if (marcar && PossuiConta())
+                Marca(true, pagamento());
+            documentos_.Post();
+            if (barra_)
+                barra_->SetPosition(barra_->Position() + passo);
+        }
+    } catch (...) {
+        fim();
+        throw;
+    }
+    fim();
+}
+
+TStatusBar *NovaBarraTotaisBaixa(QWidget *pai)
+{
+    auto *barra = new TStatusBar(pai);
+    barra->SetName(QStringLiteral("StatusLanc"));
+    for (const char *texto :
+         {"Qt Documentos selecionados:", "0", "Valor Total Documentos selecionados:", "00,00",
+          "Valor Total Pago Documentos selecionados:", "00,00"}) {
+        TStatusPanel &p = barra->Panels().Add();
+        p.SetText(QString::fromUtf8(texto));
+        p.SetWidth(QString::fromUtf8(texto).size() > 6 ? 250 : 80);
+    }
+    return barra;
+}
+
+void MostraTotaisBaixa(TStatusBar *barra, const TMarcacaoBaixa &marcacao)
+{
+    barra->Panels()[1].SetText(QString::number(marcacao.Quantidade()));
+    barra->Panels()[3].SetText(FormataValor(marcacao.Valor()));
+    barra->Panels()[5].SetText(FormataValor(marcacao.Pago()));
+}
+
+void ZeraTotaisBaixa(TStatusBar *barra)
+{
+    barra->Panels()[1].SetText(QStringLiteral("0"));
+    barra->Panels()[3].SetText(QStringLiteral("00,00"));
+    barra->Panels()[5].SetText(QStringLiteral("00,00"));
+}
+
+TToolBar *NovaBarraBaixa(TForm *tela, TToolButton *&gravar, TToolButton *&selecionar,
+                         TToolButton *&sair)
+{
+    auto *barra = new TToolBar(tela);
+    barra->SetName(QStringLiteral("ToolBar1"));
+    barra->SetShowCaptions(true);
+    barra->SetButtonWidth(70);
+    barra->SetButtonHeight(36);
+    gravar = barra->AddButton(QStringLiteral("tbGravar"), QStringLiteral("&Gravar"));
+    selecionar = barra->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("&Selecionar"));
+    sair = barra->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
+    sair->OnClick = [tela](QObject *) { tela->Close(); };
+    gravar->setEnabled(false);
+    return barra;
 }

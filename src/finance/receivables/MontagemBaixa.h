@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QGridLayout;
 class QWidget;
@@ -17,7 +20,11 @@ class TGradeBaixa;
 class TDataSource;
 class TQuery;
 class QObject;
+class TProgressBar;
 class TSpeedButton;
+class TStatusBar;
+class TToolBar;
+class TToolButton;
 
 // Building blocks shared by the settlement screens (TFormBaiRC, TFormBaixaCReceb): the filter
 // rows, the grid's columns and the coupling of the grouping check boxes.
@@ -79,6 +86,57 @@ void CriaListaDocumentos(QObject *dono, const char *nomeQuery, const char *nomeF
 // Esc on a settlement screen: "Deseja realmente desistir da operação?" only while the grid has
 // rows; the screen closes unless the user says No.
 void SaidaTelaBaixa(TForm *tela, TDataSet *documentos);
+
+// The ticks of a settlement grid ("check" holds "X"): the count and the sums of docv and
+// valor_pag of the ticked rows, the tick of one row and of every row. Ticking a row gives it the
+// payment date (docdpag) the screen chooses; unticking empties it. Only rows with an account
+// (doc_conta_id above 0) can be ticked.
+class TMarcacaoBaixa
+{
+public:
+    TMarcacaoBaixa(TDataSet &documentos, TGradeBaixa &grade, TProgressBar *barra);
+
+    int Quantidade() const { return quantidade_; }
+    double Valor() const { return valor_; }
+    double Pago() const { return pago_; }
+    void Zera();
+    // A ticked row's paid value typed again.
+    void AjustaPago(double diferenca) { pago_ += diferenca; }
+    bool PossuiConta() const;
+
+    // A double click on the current row: a row without account says "Esse documento não possui
+    // uma conta." and stays as it is (false); otherwise its tick flips (`pagamento` the date of
+    // a ticked row), an empty docnum takes doc_notafiscal and the row is posted.
+    bool AlternaLinha(const QDateTime &pagamento);
+    // The mark column's title: every row unticked with its payment date emptied, then, when
+    // `marcar`, every row with an account ticked with `pagamento()`; each row posted, the
+    // progress bar advanced by 100 / rows a row; the totals counted again from the ticked rows.
+    void MarcaTodas(bool marcar, const std::function<QDateTime()> &pagamento);
+
+private:
+    void Marca(bool marcar, const QDateTime &pagamento);
+
+    TDataSet &documentos_;
+    TGradeBaixa &grade_;
+    TProgressBar *barra_;
+    int quantidade_ = 0;
+    double valor_ = 0;
+    double pago_ = 0;
+};
+
+// The settlement screens' toolbar (the screen puts it at its top): "&Gravar" ("tbGravar",
+// disabled until a selection lists rows), "&Selecionar" ("ToolButton3") and "&Sair" ("tbSair",
+// closes the screen).
+TToolBar *NovaBarraBaixa(TForm *tela, TToolButton *&gravar, TToolButton *&selecionar,
+                         TToolButton *&sair);
+
+// The bar of the ticked rows' totals: "Qt Documentos selecionados:", "Valor Total Documentos
+// selecionados:" and "Valor Total Pago Documentos selecionados:", each followed by its figure;
+// MostraTotaisBaixa writes the figures (count, then the sums as money).
+TStatusBar *NovaBarraTotaisBaixa(QWidget *pai);
+void MostraTotaisBaixa(TStatusBar *barra, const TMarcacaoBaixa &marcacao);
+// The figures put back to "0", "00,00" and "00,00".
+void ZeraTotaisBaixa(TStatusBar *barra);
 
 // Labelled filter controls laid on a grid of rows and columns (label, then control).
 class TLayoutFiltros

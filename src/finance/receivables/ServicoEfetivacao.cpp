@@ -431,3 +431,41 @@ void InsereDocumentoParcela(const TDocumentoParcela &d)
                VarArrayOf({Variant(d.Empresa), Variant(d.Conta), Variant(d.Parcela),
                            Variant(d.Documento)}));
 }
+
+TDocumentoParcela DocumentoParcelaTitulo(TDataSet &t, TDataSet &p)
+{
+    const auto cpr = [&t](const char *nome) {
+        return t.FieldByName(QString::fromLatin1(nome)).Value();
+    };
+    const auto parcela = [&p](const char *nome) {
+        return p.FieldByName(QString::fromLatin1(nome)).Value();
+    };
+    const Variant numero =
+        cpr("cprdocnum").IsNull() ? Variant::Null() : Variant(cpr("cprdocnum").AsString());
+    TDocumentoParcela doc;
+    doc.Empresa = cpr("cprempparcod").AsInteger();
+    doc.Conta = cpr("cprcod").AsInteger();
+    doc.Parcela = parcela("cprpgcod").AsInteger();
+    doc.Documento = RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
+    doc.DataHistorico = cpr("cprdlan");
+    doc.Colunas = {{QStringLiteral("doctipo"), cpr("cprtipo")},
+                   {QStringLiteral("docsta"), Variant("LA")},
+                   {QStringLiteral("docdsta"), cpr("cprdlan")},
+                   {QStringLiteral("docfunparcod"), Variant(Sessao.CodigoUsuario)},
+                   {QStringLiteral("docdlan"), cpr("cprdlan")},
+                   {QStringLiteral("docdvenc"), parcela("cprpgdvenc")},
+                   {QStringLiteral("docv"), parcela("cprpgv")},
+                   {QStringLiteral("doctccod"), parcela("cprpgtccod")},
+                   {QStringLiteral("docdesc"), parcela("cprpgdescv")},
+                   {QStringLiteral("docjuros"), parcela("cprpgmoradiav")},
+                   {QStringLiteral("docdevparcod"), cpr("cprparcod")},
+                   {QStringLiteral("docobs"), cpr("cprobs")},
+                   {QStringLiteral("docdvenco"), parcela("cprpgdvenco")},
+                   {QStringLiteral("doc_d_competencia"), parcela("cprpg_d_competencia")},
+                   {QStringLiteral("doc_cart_codigo"), cpr("cpr_cart_codigo")},
+                   {QStringLiteral("doc_notafiscal"), numero},
+                   {QStringLiteral("doc_conta_id"), cpr("cpr_conta_id")},
+                   {QStringLiteral("doc_cc_id"), cpr("cpr_cc_id")},
+                   {QStringLiteral("docdemi"), cpr("cprdemi")}};
+    return doc;
+}

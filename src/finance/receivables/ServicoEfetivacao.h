@@ -117,3 +117,10 @@ struct TDocumentoParcela
     QList<QPair<QString, Variant>> Colunas;
 };
 void InsereDocumentoParcela(const TDocumentoParcela &documento);
+
+// The new document of a typed title's instalment (`titulo` a cpr row, `parcela` its cprpg row):
+// status "LA" at the title's launch, the key from "seq_doc", the values both title screens and
+// the vouchers write (dates, value, collection type, discount and interest, debtor, observation,
+// portfolio, the title's number as doc_notafiscal, account, cost centre). The caller adds its
+// own columns and writes it with InsereDocumentoParcela.
+TDocumentoParcela DocumentoParcelaTitulo(TDataSet &titulo, TDataSet &parcela);

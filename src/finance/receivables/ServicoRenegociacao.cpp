@@ -274,6 +274,13 @@ bool TServicoRenegociacao::ValidaRenegociacao()
         MostraMensagem(QStringLiteral("Informe ao menos um documento."), MENS_INFORMACAO);
         return false;
     }
+    if (!regras_.TextoTotaisDiferentes.isEmpty()) {
+        if (totais_.LiquidoNovo != totais_.LiquidoAntigo) {
+            MostraMensagem(regras_.TextoTotaisDiferentes, MENS_INFORMACAO);
+            return false;
+        }
+        return ConfirmaQuantidade();
+    }
     if (totais_.LiquidoNovo != totais_.LiquidoAntigo) {
         MostraMensagem(
             QStringLiteral("Soma total líquida das parcelas não confere com a soma total líquida "
@@ -293,6 +300,11 @@ bool TServicoRenegociacao::ValidaRenegociacao()
         return false;
     if (!ConfirmaRemessa())
         return false;
+    return ConfirmaQuantidade();
+}
+
+bool TServicoRenegociacao::ConfirmaQuantidade()
+{
     return MostraMensagem(QStringLiteral("Número de documentos a renegociar: ") +
                               QString::number(totais_.Quantidade) +
                               QStringLiteral(". Prosseguir renegociação?"),
@@ -428,6 +440,19 @@ void TServicoRenegociacao::Gravar(int caixa, const QDateTime &agora)
         if (f.Baixa && f.LancaCx && tipoMovimento == 0)
             tipoMovimento = TDMDoc::TipoMovimentoPelaSigla(QStringLiteral("RN"));
     }
+    // The account of the movements, when the rules name one and a movement is due.
+    int contaMovimento = 0;
+    if (tipoMovimento != 0 && !regras_.ContaMovimento.isEmpty()) {
+        contaMovimento =
+            RetornaValorSQL(QStringLiteral("select conta_id from conta where conta_descricao = :0 "
+                                           "order by conta_id limit 1"),
+                            Variant(regras_.ContaMovimento))
+                .AsInteger();
+        if (contaMovimento <= 0)
+            throw TExcecaoRenegociacao(QStringLiteral("É necessário configurar uma conta '") +
+                                           regras_.ContaMovimento + QStringLiteral("' "),
+                                       MENS_INFORMACAO);
+    }
 
     TEscopoTransacao transacao(this);
     // Clients first, then the titles' instalments and the documents: the program's lock order.
@@ -487,6 +512,12 @@ void TServicoRenegociacao::Gravar(int caixa, const QDateTime &agora)
             status = QStringLiteral("EX");
         }
         linha.Define(QStringLiteral("docsta"), Variant(status));
+        if (regras_.EsvaziaNossoNumeroBoleto &&
+            RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod = :0"),
+                            linha.Valor(QStringLiteral("doctccod")))
+                    .AsString()
+                    .trimmed() == QStringLiteral("BO"))
+            linha.Define(QStringLiteral("docnn"), Variant::Null());
         if (linha.Texto(QStringLiteral("docobs")).trimmed().isEmpty())
             linha.Define(QStringLiteral("docobs"), Variant(observacaoPadrao));
         if (regras_.ValorLiquido)
@@ -546,9 +577,13 @@ void TServicoRenegociacao::Gravar(int caixa, const QDateTime &agora)
         const int codigo = gravados[i].first;
         const QString &status = gravados[i].second;
         const TLinhaNova &linha = linhas[i];
-        if (status == QStringLiteral("BA"))
+        if (status == QStringLiteral("BA")) {
+            TLinhaNova movimento = linha;
+            if (contaMovimento > 0)
+                movimento.Define(QStringLiteral("doc_conta_id"), Variant(contaMovimento));
             LancaMovimentoCaixa(caixa, tipoMovimento, regras_.NaturezaMovimento, codigo,
-                                linha.Colunas, agora);
+                                movimento.Colunas, agora);
+        }
         GravaHistoricoDoc(linha.Inteiro(QStringLiteral("docempparcod")), codigo, status, agora);
         for (vinculos->First(); !vinculos->Eof(); vinculos->Next())
             ExecutaSQL(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,"

@@ -27,6 +27,16 @@ struct TRegrasRenegociacao
     bool ValorLiquido = true;
     // The nature of the cash movement of a new document settled at once.
     QString NaturezaMovimento = QStringLiteral("C");
+    // The totals' refusal and its questions: with a text of its own the totals that differ are
+    // refused with it alone, and neither the discount or interest allowance nor the documents
+    // sent to the bank are asked about (the vouchers' renegotiation).
+    QString TextoTotaisDiferentes;
+    // The account of a new document's cash movement: empty, the document's; otherwise the
+    // account of that description, refused with "É necessário configurar uma conta '…' " when
+    // there is none and a movement is due.
+    QString ContaMovimento;
+    // A new document of a bank-slip type ("BO") leaves the own number empty.
+    bool EsvaziaNossoNumeroBoleto = false;
 };
 
 // A refusal of the save, with the flag of its message (MostraMensagem).
@@ -90,6 +100,7 @@ public:
 
 private:
     bool ValidaCamposNovos();
+    bool ConfirmaQuantidade();
     bool VerificaMargem(bool desconto);
     QList<int> CodigosMarcados();
 

@@ -12,6 +12,7 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/BuscaCodigo.h"
+#include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/listings/SQLListagem.h"
@@ -55,7 +56,7 @@ TFormEL::TFormEL(QWidget *parent) : TFormBase(parent)
         this, QStringLiteral("QueryEL"),
         QStringLiteral("select * from el where ellaycod  = :0 and elempparcod = :1"));
     NovoCampo(QueryEL, "elempparcod", ftInteger, 0, QStringLiteral("Empresa"));
-    NovoCampo(QueryEL, "ellaycod", ftInteger, 0, QStringLiteral("Layout"));
+    NovoCampo(QueryEL, "ellaycod", ftInteger, 0, QStringLiteral("Layout")).SetRequired(true);
     NovoCampo(QueryEL, "elnfnum", ftInteger, 0, QStringLiteral("Numero")).SetRequired(true);
     NovoCampo(QueryEL, "elnfserie", ftString, 4, QStringLiteral("Serie"));
     DsEL =
@@ -103,6 +104,9 @@ TFormEL::TFormEL(QWidget *parent) : TFormBase(parent)
     tbNovo->OnClick = {this, &TFormEL::tbNovoClick};
     tbGravar->OnClick = {this, &TFormEL::tbGravarClick};
     tbBuscar->OnClick = {this, &TFormEL::tbBuscarClick};
+    TCriadorLookup::Create(
+        DBEditLayout, {EditLayDes}, bbLay,
+        [this](QObject *s, int tipo, QString &sql) { RetornaSQLLookup(s, tipo, sql); });
     bbEOL->OnClick = {this, &TFormEL::bbEOLClick};
     EditCodOPNF->OnEnter = {this, [this](QObject *s) { RegistraCodigoEntrada(s, {EditEolDes}); }};
     EditCodOPNF->OnChange = {this, [this](QObject *s) { LimpaDescricoesCodigo(s, {EditEolDes}); }};
@@ -123,10 +127,10 @@ TFormEL::TFormEL(QWidget *parent) : TFormBase(parent)
 
     DsEL->OnStateChange = {this, [this](QObject *) { AtualizaControles(); }};
     QueryEL->AfterScroll = {this, [this](TDataSet &) { AbreOperacoes(); }};
+    // A new sequence starts at its layout, which the user chooses (el's key to lay).
     QueryEL->OnNewRecord = {
         this, [](TDataSet &d) {
-            FocaCampoCodigo(d.FindField(QStringLiteral("elnfnum")));
-            d.FieldByName(QStringLiteral("ellaycod")).SetValue(Variant(0));
+            FocaCampoCodigo(d.FindField(QStringLiteral("ellaycod")));
             d.FieldByName(QStringLiteral("elempparcod")).SetValue(Variant(Sessao.CodigoEmpresa));
         }};
     QueryEL->BeforePost = {this, [this](TDataSet &) {
@@ -146,6 +150,11 @@ TFormEL::~TFormEL() = default;
 void TFormEL::MontaTela()
 {
     auto *v = new QVBoxLayout(Cliente());
+    DBEditLayout = NovoDBEdit(Cliente(), "DBEditLayout", DsEL, "ellaycod", 9, 80, false);
+    bbLay = NovoBotaoLista(Cliente(), "bbLay", QStringLiteral("Listagem de Layouts"));
+    EditLayDes = NovaDescricao(Cliente(), "EditLayDes");
+    v->addLayout(LinhaControles(
+        {new QLabel(QStringLiteral("Layout"), Cliente()), DBEditLayout, bbLay, EditLayDes}));
     auto *g = new QGridLayout();
     DBEdit1 = NovoDBEdit(Cliente(), "DBEdit1", DsEL, "elnfnum", 9, 100);
     DBEdit1->SetCharCase(ecUpperCase);
@@ -208,11 +217,23 @@ void TFormEL::AtualizaControles()
 {
     Cadastro()->AtualizaToolbar();
     bbEOL->SetEnabled(Editando());
+    // The layout is part of the sequence's key (and of its operations'): set while the sequence
+    // is new (also back in edit after a refused save), fixed once saved.
+    const bool novo = QueryEL->State() == dsInsert ||
+                      (QueryEL->State() == dsEdit && QueryEL->UpdateStatus() == usInserted);
+    DBEditLayout->SetReadOnly(!novo);
+    bbLay->SetEnabled(novo);
 }
 
 void TFormEL::AbreOperacoes()
 {
     MostraCodigoPainel(this, QueryEL);
+    const bool comLayout = QueryEL->Active() && !QueryEL->IsEmpty() &&
+                           !QueryEL->FieldByName(QStringLiteral("ellaycod")).IsNull();
+    CarregaControlesSQL(QStringLiteral("select laydes from lay where laycod = :0"),
+                        comLayout ? QueryEL->FieldByName(QStringLiteral("ellaycod")).Value()
+                                  : Variant(),
+                        {EditLayDes});
     QueryEOL->Close();
     const bool linha = QueryEL->Active() && !QueryEL->IsEmpty();
     QueryEOL->Params()[0].SetValue(
@@ -232,6 +253,14 @@ void TFormEL::LimpaEntrada()
 
 void TFormEL::RetornaSQLLookup(QObject *sender, int tipo, QString &sql)
 {
+    if (sender == DBEditLayout || sender == bbLay) {
+        if (tipo == 1)
+            sql = QStringLiteral("select laydes from lay where laycod = :0");
+        else if (tipo == 2)
+            sql = QStringLiteral("select laycod, laydes from lay where laydes like :0 order by "
+                                 "laydes");
+        return;
+    }
     if (sender != EditCodOPNF && sender != bbEOL)
         return;
     if (tipo == 1)

@@ -17,7 +17,8 @@ class TSpeedButton;
 class TUpdateSQL;
 
 // "Sequencia de notas fiscais" (form key "formel"): the invoice number sequences of the current
-// company, one per print layout (el: the current number and the series), and the fiscal
+// company, one per print layout (el: the layout, chosen in a new sequence and fixed after, the
+// current number and the series), and the fiscal
 // operations that number from each (eol). Operations are added, changed and removed in the
 // entry panel and kept in cache until Gravar, which writes the sequence row and its
 // operations in one transaction. The sequence row is updated under the same row lock billing
@@ -30,9 +31,11 @@ public:
     explicit TFormEL(QWidget *parent = nullptr);
     ~TFormEL() override;
 
+    TDBEdit *DBEditLayout; // ellaycod: typed only in a new sequence (part of el's key)
+    TSpeedButton *bbLay;
+    TEdit *EditLayDes;
     TDBEdit *DBEdit1; // elnfnum
     TDBEdit *DBEdit9; // elnfserie
-    TEdit *EditLayDes;
     TDBGrid *DBGridCP;
     TPanel *Panel1;
     TEdit *EditCodOPNF;
@@ -47,7 +50,8 @@ public:
     TUpdateSQL *UsEOL;
     TDataSource *DsEOL;
 
-    // The lookup statements of the operation code (kind 1 by code, kind 2 the listing).
+    // The lookup statements of the layout and of the operation code (kind 1 by code, kind 2
+    // the listing).
     void RetornaSQLLookup(QObject *sender, int tipo, QString &sql);
     // An operation was chosen: when the sequence lists it already, alter, delete or cancel.
     void CopiaEOL();

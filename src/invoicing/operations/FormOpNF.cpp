@@ -565,8 +565,8 @@ void TFormOpNF::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
                            "empparcod = ") +
             EmpresaDaSessaoOpNF;
         sql = codigo ? QStringLiteral("select cstpiscofins_descricao") + juncao +
-                           QStringLiteral(" where cstpiscofins_cod = :0")
-                     : QStringLiteral("select cstpiscofins_cod,cstpiscofins_descricao") + juncao +
+                           QStringLiteral(" where cstpiscofinscod = :0")
+                     : QStringLiteral("select cstpiscofinscod,cstpiscofins_descricao") + juncao +
                            QStringLiteral(" where cstpiscofins_descricao like :0 order by "
                                           "cstpiscofins_descricao");
     } else if (sender == DBEditIpi_Cst || sender == bbcstipi) {

@@ -557,6 +557,59 @@ TEST_F(CancelamentoNotaFiscalTest, PedidosFaturadosNoPrograma)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfsta <> 'EX'")), 0);
 }
 
+// Lots billed by the program's billing (FaturaPedidos, the invoice post) leave the company's lot
+// stock through the lot movement and cancelling gives them back: each lot's stock in the company
+// (estlote) and over the companies (lote.ltestoque, the branch's part included) back where it
+// started, with one movement row for each way.
+TEST_F(CancelamentoNotaFiscalTest, LotesFaturadosNoProgramaVoltamNoCancelamento)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcpr = 'N' where opnfcod = 7101"));
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estqtde) values (7009, "
+                              "10, 0) on conflict do nothing"));
+    struct Entrada
+    {
+        int empresa, lote;
+        double qtde;
+    };
+    ExecutaSQL(QStringLiteral("insert into lote (lotecod, loteprocod, lotedes, lotedtvenc) values "
+                              "(1, 10, 'L1', '2030-01-01'), (2, 10, 'L2', '2031-01-01')"));
+    for (const Entrada &e : {Entrada{7001, 1, 5}, Entrada{7009, 1, 2}, Entrada{7001, 2, 30}})
+        ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0, 10, null, 'UN', 'UN', 1, :1, "
+                                  "'E', 'G', :2, 'TESTE', 'ENTRADA DE LOTE', null, 7003)"),
+                   VarArrayOf({e.empresa, e.lote, e.qtde}));
+    // lot: stock in the company : over the companies
+    const QString saldos = QStringLiteral(
+        "select string_agg(lotecod || ':' || coalesce(estloteqtde, 0) || ':' || ltestoque, ',' "
+        "order by lotecod) from lote left join estlote on estlotelotecod = lotecod and "
+        "estloteempparcod = 7001");
+    // the stock rows (the lots' part of Estoques lists two companies' rows of a lot in no order)
+    const auto estoque = [] { return Estoques().section(QStringLiteral(" | "), 0, 0); };
+    const QString antes = estoque();
+    ASSERT_EQ(Texto(saldos), QStringLiteral("1:5:7,2:30:30"));
+    Pedido(831, {{10, emb10[0], 1, 8, 5}});
+    Pedido(832, {{10, emb10[0], 1, 4, 5}});
+    ASSERT_TRUE(FaturaPedidos(0, Empresa, 0, 0, 0, QStringLiteral("pvcod in (831,832)"),
+                              QStringLiteral("balcao_pv"), false));
+    // Billed 832 first: 4 of L1 (first to expire); then 831: the 1 left of L1 and 7 of L2. The
+    // branch keeps its 2.
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfippcod || ':' || nfilotelotecod || ':' "
+                                   "|| nfiloteqtde, ',' order by nfippcod, nfilotelotecod) from "
+                                   "nfilote join nfi on nfinfcod = nfilotenfcod and nfiseq = "
+                                   "nfilotenfiseq")),
+              QStringLiteral("831:1:1,831:2:7,832:1:4"));
+    EXPECT_EQ(Texto(saldos), QStringLiteral("1:0:2,2:23:23"));
+
+    const auto notas = AbreConsultaSQL(QStringLiteral("select nfcod from nf order by nfcod"));
+    for (; !notas->Eof(); notas->Next())
+        EXPECT_EQ(Cancela(notas->Fields(0).AsInteger()), QString());
+    EXPECT_EQ(Texto(saldos), QStringLiteral("1:5:7,2:30:30"));
+    EXPECT_EQ(estoque(), antes);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(estlotemvnatcod || estlotemvqtde, ',' order "
+                                   "by estlotemvcod) from estlotemv where estlotemvdoccod is not "
+                                   "null")),
+              QStringLiteral("S4,S1,S7,E4,E1,E7"));
+}
+
 // An invoice billing three orders (nfpvcod and its lines' orders) excludes all three, each
 // offered for re-use; an other outgoing invoice whose operation moves no stock, a return and a
 // future-sale delivery exclude no order, whatever their nfpvcod holds.

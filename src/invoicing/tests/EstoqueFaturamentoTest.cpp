@@ -141,6 +141,17 @@ TEST_F(EstoqueFaturamentoTest, EstoquesPendenteReprocessoELote)
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(estlotemvnatcod || estlotemvqtdelote, ',' "
                                    "order by estlotemvcod) from estlotemv")),
               QStringLiteral("E0,S36"));
+    // The lot's stock over the companies follows its movements and is written by nothing else:
+    // neither a change of it nor a new lot with stock of its own.
+    EXPECT_EQ(Numero(QStringLiteral("select ltestoque from lote where lotecod = 1")), 24);
+    EXPECT_EQ(Recusa(QStringLiteral("update lote set ltestoque = 30 where lotecod = 1")),
+              QStringLiteral("O estoque do lote 1 é a soma do seu estoque nas empresas: muda só "
+                             "pelos movimentos de estoque do lote."));
+    EXPECT_EQ(Recusa(QStringLiteral("insert into lote (lotecod, loteprocod, lotedes, ltestoque) "
+                                    "values (3, 10, 'L3', 5)")),
+              QStringLiteral("O estoque do lote 3 é a soma do seu estoque nas empresas: muda só "
+                             "pelos movimentos de estoque do lote."));
+    EXPECT_EQ(Numero(QStringLiteral("select ltestoque from lote where lotecod = 1")), 24);
     // A lot's first movement creates its stock row in the company.
     ExecutaSQL(QStringLiteral("delete from estlote where estlotelotecod = 2"));
     MovimentoLote("f_insert_estlotemv", 11, 0, 1, 2, "E", 4);

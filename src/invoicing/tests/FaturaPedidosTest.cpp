@@ -118,15 +118,17 @@ protected:
                      pedido);
     }
 
-    // A lot of the product in the company with `qtde` units left (as the lots query reads it).
+    // A lot of the product with `qtde` units entered in the company (its only lot stock).
     static void LoteEmpresa(int id, int procod, const char *numero, const char *validade,
                             double qtde)
     {
-        ExecutaSQL(QStringLiteral("insert into lote (lotecod, loteprocod, lotedes, lotedtvenc, "
-                                  "ltempparcod, ltestoque) values (:0, :1, :2, cast(:3 as date), "
-                                  ":4, :5)"),
-                   VarArrayOf({id, procod, QString::fromLatin1(numero),
-                               QString::fromLatin1(validade), Empresa, qtde}));
+        ExecutaSQL(
+            QStringLiteral("insert into lote (lotecod, loteprocod, lotedes, lotedtvenc) "
+                           "values (:0, :1, :2, cast(:3 as date))"),
+            VarArrayOf({id, procod, QString::fromLatin1(numero), QString::fromLatin1(validade)}));
+        ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0, :1, null, 'UN', 'UN', 1, :2, "
+                                  "'E', 'G', :3, 'TESTE', 'ENTRADA DE LOTE', null, :4)"),
+                   VarArrayOf({Empresa, procod, id, qtde, Usuario}));
     }
 
     std::map<int, int> embalagem_;

@@ -72,6 +72,14 @@ protected:
         QTest::keyClick(f.EditVCPF, Qt::Key_Return);
     }
 
+    // The company's sequence of the layout: "number/series" ("" when it has none).
+    static QString Sequencia(int layout)
+    {
+        return Texto(QStringLiteral("select elnfnum || '/' || coalesce(elnfserie, '') from el "
+                                    "where elempparcod = :0 and ellaycod = :1"),
+                     VarArrayOf({Empresa, layout}));
+    }
+
     static QString Operacoes(int layout)
     {
         return Texto(QStringLiteral("select coalesce(string_agg(eolopnfcod || ':' || "
@@ -116,10 +124,7 @@ TEST_F(FormELTest, BuscaSoDaEmpresaOperacoesLancadasEGravarEscreveNumeroESerie)
 
     Clica(f.tbGravar);
     EXPECT_EQ(f.QueryEL->State(), dsBrowse);
-    EXPECT_EQ(Texto(QStringLiteral("select elnfnum || '/' || elnfserie from el where "
-                                   "elempparcod = :0 and ellaycod = 73"),
-                    Empresa),
-              QStringLiteral("650/7"));
+    EXPECT_EQ(Sequencia(73), QStringLiteral("650/7"));
     EXPECT_EQ(Operacoes(73), QStringLiteral("7102:S"));
 
     // Listed operations: delete (confirmed) takes it off at once, the database at Gravar;
@@ -139,13 +144,48 @@ TEST_F(FormELTest, BuscaSoDaEmpresaOperacoesLancadasEGravarEscreveNumeroESerie)
     EXPECT_EQ(Operacoes(73), QStringLiteral("-"));
 }
 
-TEST_F(FormELTest, NovaSequenciaAntesDaBuscaEDuploCliqueSoAoAlterar)
+// "&Novo" before any search: the layout is chosen (required, one the company does not number
+// yet, its description shown), the new sequence saved with its operation; once saved its layout
+// is fixed. The grid's double click works only while a sequence is altered.
+TEST_F(FormELTest, NovaSequenciaComLayoutEDuploCliqueSoAoAlterar)
 {
     TFormEL &f = AbreTela();
+    EXPECT_FALSE(f.bbLay->Enabled());
     Clica(f.tbNovo);
     ASSERT_EQ(f.QueryEL->State(), dsInsert);
-    EXPECT_EQ(f.QueryEL->FieldByName(QStringLiteral("ellaycod")).AsInteger(), 0);
+    EXPECT_TRUE(f.QueryEL->FieldByName(QStringLiteral("ellaycod")).IsNull());
     EXPECT_EQ(f.QueryEL->FieldByName(QStringLiteral("elempparcod")).AsInteger(), Empresa);
+    EXPECT_TRUE(f.bbLay->Enabled());
+    EXPECT_FALSE(f.DBEditLayout->ReadOnly());
+    Digita(f.DBEdit1, QStringLiteral("0"));
+    Digita(f.DBEdit9, QStringLiteral("4"));
+    Responde(QStringLiteral("É obrigatório o preenchimento do campo \"Layout\""));
+    Clica(f.tbGravar);
+    EXPECT_EQ(f.QueryEL->State(), dsInsert);
+
+    // A layout the company numbers already is refused by the database, the row kept to be
+    // mended.
+    Digita(f.DBEditLayout, QStringLiteral("73"));
+    f.DBEdit1->setFocus();
+    EXPECT_EQ(f.EditLayDes->Text(), QStringLiteral("NF-E SERIE 3"));
+    Responde(QStringLiteral("A empresa já tem uma sequência de notas fiscais para o layout: 73"));
+    Clica(f.tbGravar);
+    EXPECT_EQ(f.QueryEL->State(), dsEdit);
+    EXPECT_FALSE(f.DBEditLayout->ReadOnly());
+    EXPECT_EQ(Sequencia(73), QStringLiteral("500/3"));
+
+    Digita(f.DBEditLayout, QStringLiteral("74"));
+    f.DBEdit1->setFocus();
+    EXPECT_EQ(f.EditLayDes->Text(), QStringLiteral("NF-E SERIE 4"));
+    Lanca(f, Remessa, QStringLiteral("N"));
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryEL->State(), dsBrowse);
+    EXPECT_EQ(Sequencia(74), QStringLiteral("0/4"));
+    EXPECT_EQ(Operacoes(74), QStringLiteral("7102:N"));
+    EXPECT_EQ(f.EditLayDes->Text(), QStringLiteral("NF-E SERIE 4"));
+    Clica(f.tbAlterar);
+    EXPECT_TRUE(f.DBEditLayout->ReadOnly());
+    EXPECT_FALSE(f.bbLay->Enabled());
     f.QueryEL->Cancel();
 
     Busca(f, Layout);
@@ -180,10 +220,7 @@ TEST_F(FormELTest, GravarEsperaOFaturamentoQueSeguraASequencia)
     termina.join();
     EXPECT_EQ(f.QueryEL->State(), dsBrowse);
     // The billing's number and this screen's series, neither lost.
-    EXPECT_EQ(Texto(QStringLiteral("select elnfnum || '/' || elnfserie from el where "
-                                   "elempparcod = :0 and ellaycod = :1"),
-                    VarArrayOf({Empresa, Layout})),
-              QStringLiteral("101/2"));
+    EXPECT_EQ(Sequencia(Layout), QStringLiteral("101/2"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "invoicing/operations/FormOpNF.h"
 #include "TelasFaturamentoTestSupport.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/SpeedButton.h"
 
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <thread>
@@ -167,6 +169,44 @@ TEST_F(FormOpNFTest, CodigoRepetidoRecusadoTambemQuandoOutraEstacaoGravaAntes)
                                    "7202")),
               QStringLiteral("OUTRA"));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from eol where eolopnfcod = 7202")), 0);
+}
+
+// The PIS and COFINS situation lookups offer the codes of the company's tax regime: a typed code
+// is found without the listing, the listing chooses another.
+TEST_F(FormOpNFTest, SituacoesPisECofinsDoRegimeDaEmpresa)
+{
+    ExecutaSQL(QStringLiteral("insert into regtrib (regtribcod, regtribdes) values (7401, "
+                              "'REGIME DO TESTE') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into cstpiscofins (cstpiscofinscod, "
+                              "cstpiscofins_descricao, cstpiscofins_regtribcod) values ('01', "
+                              "'TRIBUTAVEL', 7401), ('06', 'ALIQUOTA ZERO', 7401) on conflict do "
+                              "nothing"));
+    ExecutaSQL(QStringLiteral("update emp set empregtribcod = 7401 where empparcod = :0"), Empresa);
+    const auto regime = qScopeGuard([] {
+        ExecutaSQL(QStringLiteral("update emp set empregtribcod = null where empparcod = :0"),
+                   Empresa);
+    });
+    TFormOpNF &f = AbreTela();
+    Carrega(f, Venda);
+    Clica(f.tbAlterar);
+    f.PageControl1->SetActivePageIndex(1);
+    Digita(f.DBEditPis_cst, QStringLiteral("01"));
+    f.DBEditCofins_cst->setFocus();
+    EXPECT_EQ(Campo(f, "opnfpis_cst").AsString(), QStringLiteral("01"));
+    QStringList listados;
+    dialogs.AnswerForm("TFormL", [&listados](TForm &form) -> TModalResult {
+        TQuery &q = *dynamic_cast<TFormListagem &>(form).Consulta();
+        for (q.First(); !q.Eof(); q.Next())
+            listados << q.Fields(0).AsString();
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), Variant(QStringLiteral("06"))));
+        auto &lista = dynamic_cast<TFormL &>(form);
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    SafeCall(f.bbcstcofins, [&f] { f.bbcstcofins->Click(); });
+    EXPECT_EQ(listados, (QStringList{QStringLiteral("06"), QStringLiteral("01")}));
+    EXPECT_EQ(Campo(f, "opnfcofins_cst").AsString(), QStringLiteral("06"));
+    f.DM->QOpnf->Cancel();
 }
 
 TEST_F(FormOpNFTest, ConferenciasDeCFOPGruposERateioNaPaginaDoCampo)

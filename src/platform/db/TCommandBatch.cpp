@@ -7,6 +7,7 @@
 
 #include "platform/db/PgValues.h"
 #include "platform/db/SqlParams.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TParams.h"
 #include "platform/db/TTransactionScope.h"
@@ -154,6 +155,7 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
     if (database_.beginPending_) {
         // The transaction was begun and nothing sent yet: its BEGIN goes in this round trip.
         database_.beginPending_ = false;
+        TraceStatement(database_, "BEGIN", TPgParams());
         sendFailed = !PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
         sent.push_back({begin, QByteArray(), QByteArray(), true});
     }
@@ -214,6 +216,7 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
             preparing.insert(key, name);
             sent.push_back({i, name, key});
         }
+        TraceStatement(database_, item.text, p);
         const int ok = name.isEmpty()
                            ? PQsendQueryParams(conn, item.text.constData(), p.Count(), p.Types(),
                                                p.Values(), p.Lengths(), p.Formats(), 0)

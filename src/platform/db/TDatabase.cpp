@@ -4,6 +4,7 @@
 #include "platform/db/PreparadoInvalido.h"
 
 #include "platform/db/SqlParams.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/db/TParams.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -14,6 +15,19 @@
 #include <cstring>
 
 namespace {
+
+TStatementTrace &statementTrace()
+{
+    static TStatementTrace trace;
+    return trace;
+}
+
+// A command's (no parameters) trace.
+void traceCommand(const TDatabase &database, const QByteArray &sql)
+{
+    if (statementTrace())
+        TraceStatement(database, sql, TPgParams());
+}
 
 // Type OIDs of the built-in types we send or read.
 constexpr Oid kOidBytea = 17;
@@ -231,6 +245,17 @@ TDatabase::~TDatabase()
     Close();
 }
 
+void SetStatementTrace(TStatementTrace trace)
+{
+    statementTrace() = std::move(trace);
+}
+
+void TraceStatement(const TDatabase &database, const QByteArray &sql, const TPgParams &params)
+{
+    if (const TStatementTrace &trace = statementTrace())
+        trace(database, sql, params);
+}
+
 void TDatabase::SetConnectionString(const QByteArray &conninfo)
 {
     conninfo_ = conninfo;
@@ -371,6 +396,7 @@ void TDatabase::Commit()
         RunCommand("ROLLBACK");
         throw EDatabaseError(failed, QStringLiteral("25P02"));
     }
+    traceCommand(*this, "COMMIT");
     TPgResult r = Check(PQexec(conn_, "COMMIT"));
     if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
         throw EDatabaseError(failed, QStringLiteral("25P02"));
@@ -444,6 +470,7 @@ TPgResult TDatabase::Exec(const QByteArray &sql, const TPgParams &params)
     EnsureConnected();
     if (beginPending_)
         return Answer(ExecAfterBegin(sql, params).release(), sql);
+    TraceStatement(*this, sql, params);
     return Check(PQexecParams(conn_, sql.constData(), params.Count(), params.Types(),
                               params.Values(), params.Lengths(), params.Formats(), 0),
                  sql);
@@ -479,6 +506,8 @@ TPgResult TDatabase::ExecCached(const QByteArray &sql, const TPgParams &params)
             }
         }
         const bool withBegin = beginPending_;
+        if (!withBegin)
+            TraceStatement(*this, sql, params);
         TPgResult r =
             withBegin
                 ? ExecAfterBegin(sql, params, name, prepareKey)
@@ -506,6 +535,8 @@ TPgResult TDatabase::ExecAfterBegin(const QByteArray &sql, const TPgParams &para
     if (!PQenterPipelineMode(conn_))
         RaiseError(nullptr, sql);
     const bool prepare = !prepareKey.isEmpty();
+    traceCommand(*this, "BEGIN");
+    TraceStatement(*this, sql, params);
     bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
     if (sent && prepare)
         sent =
@@ -564,9 +595,12 @@ void TDatabase::RunCommand(const char *sql)
     EnsureConnected();
     if (beginPending_) {
         beginPending_ = false;
+        traceCommand(*this, "BEGIN");
+        traceCommand(*this, sql);
         Check(PQexec(conn_, QByteArray("BEGIN; ").append(sql).constData()));
         return;
     }
+    traceCommand(*this, sql);
     Check(PQexec(conn_, sql));
 }
 

@@ -4,6 +4,7 @@
 #include "PrecosVendasTestSupport.h"
 
 #include "core/forms/FormMens.h"
+#include "core/listings/FormL.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/PageControl.h"
 #include "products/FormAjusteCusto.h"
@@ -172,6 +173,40 @@ TEST_F(AjusteCustoTest, FiltrosDaSelecao)
     f.cbNCM->SetItemIndex(0);
     f.tbSelecionar->Click();
     EXPECT_TRUE(f.QueryPro->IsEmpty());
+}
+
+// The PIS/COFINS situation filter: a typed code shows its description, the listing chooses
+// another, and the selection keeps the products of the chosen code.
+TEST_F(AjusteCustoTest, FiltroDaSituacaoPisCofins)
+{
+    ExecutaSQL(QStringLiteral("insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, "
+                              "cstpiscofins_regtribcod) select '06', 'ALIQUOTA ZERO', regtribcod "
+                              "from regtrib on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update est set estcstpiscofinscod = '06' where estempparcod = 1 "
+                              "and estprocod = 101"));
+    TFormAjusteCusto &f = Abre(QStringLiteral("formajustecusto"), FormAjusteCusto);
+    f.EditFCSTPISCod->SetText(QStringLiteral("01"));
+    f.EditFCSTPISCod->OnExit(f.EditFCSTPISCod);
+    EXPECT_EQ(f.EditFCSTPISDes->Text(), QStringLiteral("TRIBUTAVEL"));
+    f.tbSelecionar->Click();
+    EXPECT_EQ(Linhas(*f.QueryPro, {QStringLiteral("procod")}),
+              QStringList({QStringLiteral("100"), QStringLiteral("102")}));
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        TQuery &q = *dynamic_cast<TFormListagem &>(form).Consulta();
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), Variant(QStringLiteral("06"))));
+        auto &lista = dynamic_cast<TFormL &>(form);
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    f.bbFCSTPIS->Click();
+    EXPECT_EQ(f.EditFCSTPISCod->Text(), QStringLiteral("06"));
+    EXPECT_EQ(f.EditFCSTPISDes->Text(), QStringLiteral("ALIQUOTA ZERO"));
+    f.tbSelecionar->Click();
+    EXPECT_EQ(Linhas(*f.QueryPro, {QStringLiteral("procod")}),
+              QStringList({QStringLiteral("101")}));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ExecutaSQL(QStringLiteral("update est set estcstpiscofinscod = '01' where estempparcod = 1 "
+                              "and estprocod = 101"));
 }
 
 // Selecting again with typed costs not applied asks: No keeps the grid and the edits, Yes

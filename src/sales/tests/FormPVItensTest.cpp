@@ -314,6 +314,50 @@ TEST_F(FormPVItensTest, PrecoZeroSemNCMECabecalho)
     EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
 }
 
+// The PIS/COFINS situation is one code under three names: whichever of them a writer sets, the
+// item check accepts the product and billing reads the same code for PIS and COFINS; a product
+// without it is refused at entry and billed without it. Two different codes in one write are
+// refused.
+TEST_F(FormPVItensTest, SituacaoPisCofinsDeUmaColunaSo)
+{
+    struct Caso
+    {
+        const char *coluna; // the one column written, nullptr: none
+        bool aceito;
+    };
+    const QString faturado = QStringLiteral(
+        "select coalesce(nfipis_cst, '-') || ':' || coalesce(nficofins_cst, '-') from "
+        "f_fat_impostos_item(:0, null, null, true, :1, null, 'SP', 'SP', 1, 100)");
+    TFormPV &tela = NovoPedido();
+    for (const Caso &c : {Caso{"estcstpiscofinscod", true}, Caso{"estpis_cst", true},
+                          Caso{"estcofins_cst", true}, Caso{nullptr, false}}) {
+        SCOPED_TRACE(c.coluna ? c.coluna : "nenhuma");
+        Executa({"update est set estcstpiscofinscod = null where estprocod = 142"});
+        if (c.coluna)
+            ExecutaSQL(QStringLiteral("update est set %1 = '01' where estprocod = :0")
+                           .arg(QString::fromLatin1(c.coluna)),
+                       Produto100);
+        EXPECT_EQ(Texto(faturado, VarArrayOf({Fx::Empresa, Produto100})),
+                  c.aceito ? QStringLiteral("01:01") : QStringLiteral("-:-"));
+        tela.EditProCod->Clear();
+        if (c.aceito) {
+            Digita(tela, QString::number(Produto100), Produto100 * 10 + 1);
+            EXPECT_EQ(tela.EditProCod->Text(), QString::number(Produto100));
+            EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("100,00"));
+        } else {
+            TScriptedDialogs dialogs;
+            RespondeMensagem(dialogs, QStringLiteral("Produto sem Tributação Federal."));
+            Digita(tela, QString::number(Produto100), Produto100 * 10 + 1);
+            EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+        }
+    }
+    EXPECT_THROW(ExecutaSQL(QStringLiteral("update est set estpis_cst = '01', estcofins_cst = "
+                                           "'06' where estprocod = :0"),
+                            Produto100),
+                 EDatabaseError);
+    Executa({"update est set estcstpiscofinscod = '01' where estprocod = 142"});
+}
+
 // One band from 10 to 20 at 5 %: 10 sets the price 5 % below and the band's code, 9 returns
 // to the book's price and 0,00, 10,5 uses the band; the band list button.
 TEST_F(FormPVItensTest, FaixaDeDescontoPorQuantidade)

@@ -690,6 +690,7 @@ TEST_F(PedidoCompraTest, SugestaoEscolhaRemocaoEPedidosAChegar)
     f.PageControl1->SetActivePage(f.TabItensBusca);
     f.SelecionaProdutos();
     ASSERT_EQ(prod->RecordCount(), 2);
+    EXPECT_EQ(prod->FieldByName(QStringLiteral("est_dtultentr")).DisplayText(), QString());
     const auto presente = [prod](int produto) {
         EXPECT_TRUE(prod->Locate(QStringLiteral("est_pro_cod"), Variant(produto)));
         return prod->FieldByName(QStringLiteral("presente")).AsString();
@@ -705,6 +706,8 @@ TEST_F(PedidoCompraTest, SugestaoEscolhaRemocaoEPedidosAChegar)
         EXPECT_EQ(d.EditMult->Text(), QStringLiteral("12"));
         EXPECT_EQ(d.EditFPECodProForn->Text(), QStringLiteral("F10"));
         EXPECT_EQ(d.EditVlCompra->Text(), QStringLiteral("30,00"));
+        // Never entered: no last-entry date (not day zero, 30/12/1899).
+        EXPECT_EQ(d.EditUltData->Text(), QString());
         d.FormShow(&d);
         d.bbIncluirItemClick(d.bbIncluirItem);
         return mrNone;

@@ -626,7 +626,7 @@ TEST_F(TransferenciaTest, GravaNotasDeSaidaEEntrada)
                 .AsFloat(),
             total);
         // The entry: same number and series, under the corresponding operation, awaiting its
-        // update; its lines with the entry CFOP, the entry CST and whole multipliers.
+        // update; its lines with the entry CFOP, the entry CST and the exit's multipliers.
         const int entrada =
             Conta(QStringLiteral("select nfcod from nf where nfempparcod = :0 and nfnum = :1"),
                   VarArrayOf({c.destino, numero}));
@@ -643,11 +643,19 @@ TEST_F(TransferenciaTest, GravaNotasDeSaidaEEntrada)
                                  "nficfopcod, nficstpiscofinscod, nfiuvemult, nfiqtde), ' ' "
                                  "order by nfiseq) from nfi where nfinfcod = :0"),
                   entrada),
-            QStringLiteral("1/100/%1/50/6/1 2/120/%1/50/2/2").arg(QString::fromLatin1(c.cfop)));
-        // Stock: out of the origin, into the destination and blocked there.
+            QStringLiteral("1/100/%1/50/6/1 2/120/%1/50/2.4/2").arg(QString::fromLatin1(c.cfop)));
+        // Stock: out of the origin, into the destination and blocked there; two boxes of 2.4
+        // enter as the 4.8 units that left.
         EXPECT_DOUBLE_EQ(EstoqueEmpresa(c.destino, 100), 6);
         EXPECT_DOUBLE_EQ(EstoqueEmpresa(c.destino, 100, "estqtdebloq"), 6);
-        EXPECT_DOUBLE_EQ(EstoqueEmpresa(c.destino, 120), 4);
+        EXPECT_NEAR(EstoqueEmpresa(c.destino, 120), 4.8, 1e-9);
+        EXPECT_NEAR(EstoqueEmpresa(c.destino, 120, "estqtdebloq"), 4.8, 1e-9);
+        EXPECT_NEAR(RetornaValorSQL(QStringLiteral("select sum(estmvqtde * estmvuvemult) from "
+                                                   "estmv where estmvprocod = 120 and "
+                                                   "estmvdoccod = :0"),
+                                    entrada)
+                        .AsFloat(),
+                    4.8, 1e-9);
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from estmv where estmvhistorico = 'SAIDA "
                                        "DE TRANSFERENCIA ENTRE FILIAIS' and estmvdoccod = :0"),
                         saida),

@@ -197,7 +197,16 @@ TEST_F(VisaoEstoqueTest, SugestaoDeCompra)
     EXPECT_DOUBLE_EQ(n("qtant2"), esperado[2]);
     EXPECT_DOUBLE_EQ(n("qtant3"), esperado[3]);
     EXPECT_DOUBLE_EQ(n("for_qtant1"), esperado[1] / 12);
-    EXPECT_FALSE(q->FieldByName(QStringLiteral("des_mes_ant3")).AsString().isEmpty());
+    // The months named in Portuguese whatever the server's locale.
+    const QStringList meses = {QStringLiteral("Jan"), QStringLiteral("Fev"), QStringLiteral("Mar"),
+                               QStringLiteral("Abr"), QStringLiteral("Mai"), QStringLiteral("Jun"),
+                               QStringLiteral("Jul"), QStringLiteral("Ago"), QStringLiteral("Set"),
+                               QStringLiteral("Out"), QStringLiteral("Nov"), QStringLiteral("Dez")};
+    for (const auto &[coluna, atras] : std::initializer_list<std::pair<const char *, int>>{
+             {"des_mes_atual", 0}, {"des_mes_ant1", 1}, {"des_mes_ant2", 2}, {"des_mes_ant3", 3}})
+        EXPECT_EQ(q->FieldByName(QString::fromLatin1(coluna)).AsString(),
+                  meses.at(hoje.addMonths(-atras).month() - 1))
+            << coluna;
 
     const int departamento =
         RetornaValorSQL(QStringLiteral("select coalesce(prodeppcod, 0) from pro where procod = "

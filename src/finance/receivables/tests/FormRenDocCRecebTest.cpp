@@ -4,6 +4,7 @@
 // refusals, two workstations at once, the hand-over from the title screen and "&Baixar".
 #include "core/tests/ValidacaoTestSupport.h"
 #include "finance/receivables/tests/BaixaTestSupport.h"
+#include "finance/receivables/tests/RenegociacaoTestSupport.h"
 
 #include "core/data/Sessao.h"
 #include "finance/receivables/FormBaiRC.h"
@@ -36,12 +37,9 @@
 namespace {
 
 using namespace BaixaTeste;
+using namespace RenegociacaoTeste;
 
 constexpr int Cliente = 5412;
-constexpr int TipoBaixa = 8411;  // settles on creation and posts to cash
-constexpr int TipoExclui = 8412; // deletes on creation
-constexpr int CentroCusto = 8421;
-constexpr int Carteira = 8422;
 const QDate Emissao(2026, 5, 10);
 const QDate Vencimento(2026, 6, 10);
 
@@ -51,22 +49,11 @@ protected:
     static void SetUpTestSuite()
     {
         ValidacaoTest::SetUpTestSuite();
-        Cadastros();
+        CadastrosRenegociacao();
         for (const char *sql : {
                  "insert into par (parcod, pardes, parfan) values (5412, 'CLIENTE RENEGOCIA', "
                  "'RENEGOCIA') on conflict do nothing",
                  "insert into cli (cliparcod) values (5412) on conflict do nothing",
-                 "insert into usu (usulogin, usufunparcod) values ('ana', 5401) on conflict do "
-                 "nothing",
-                 "insert into tc (tccod, tcdes, tcbaidoc, tclancx) values (8411, 'A VISTA', 'S', "
-                 "'S') on conflict do nothing",
-                 "insert into tc (tccod, tcdes, tccancdoc) values (8412, 'PERDOADO', 'S') on "
-                 "conflict do nothing",
-                 "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (8421, "
-                 "'COMERCIAL', 1) on conflict do nothing",
-                 "insert into carteiras (cart_codigo, cart_descricao) values (8422, 'SIMPLES') "
-                 "on conflict do nothing",
-                 "create sequence if not exists seq_cpr5001",
              })
             ExecutaSQL(QString::fromLatin1(sql));
     }
@@ -74,21 +61,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
-        Sessao.NivelMaximoCentroCusto = 1;
-        Limpa();
-        for (const char *sql : {
-                 "delete from cprpg",
-                 "delete from cpr",
-                 "delete from privesp",
-                 "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9406, "
-                 "'RENEGOCIACAO', 'RN')",
-                 "update cli set clicred = 100, clipz = 60 where cliparcod = 5412",
-                 "update usu set usu_ren_ef_desc = 0, usu_ren_ef_juros = 0 where usufunparcod = "
-                 "5401",
-                 "update conf set conf_esv_docnn = 'N' where confempparcod = 5001",
-             })
-            ExecutaSQL(QString::fromLatin1(sql));
+        LimpaRenegociacao(Cliente, 60);
         LimpaRegistroTelas();
         RegistrarTelasReceber();
     }
@@ -148,45 +121,7 @@ protected:
     // The screen, shown, with the client's documents of every date selected.
     TFormRenDocCReceb *Tela()
     {
-        TFormRenDocCReceb *f = MostrarForm(FormRenDocCReceb);
-        f->CheckQData->SetChecked(true);
-        f->EditDev->SetText(QString::number(Cliente));
-        f->EditCxCod->SetText(QString::number(CaixaBanco));
-        f->tbSelecionarClick(f->tbSelecionar);
-        return f;
-    }
-
-    static void Marca(TFormRenDocCReceb *f, int doc)
-    {
-        ASSERT_TRUE(f->QueryDoc->Locate(QStringLiteral("doccod"), Variant(doc)));
-        f->DBGrid1->SetSelectedIndex(0);
-        f->DBGrid1DblClick(f->DBGrid1);
-    }
-
-    // One new row as the user types it after the proposal: value, discount, interest, the
-    // credits and the collection type; the account 844 unless given.
-    struct Linha
-    {
-        double valor;
-        double desconto = 0;
-        double juros = 0;
-        double lancado = 0;
-        double baixado = 0;
-        int cobranca = TipoSemCaixa;
-        Variant conta = Variant(844);
-    };
-    static void Nova(TFormRenDocCReceb *f, const Linha &l)
-    {
-        TQuery *q = f->QueryDocRen;
-        q->Append();
-        q->FieldByName(QStringLiteral("docv")).SetAsFloat(l.valor);
-        q->FieldByName(QStringLiteral("docdesc")).SetAsFloat(l.desconto);
-        q->FieldByName(QStringLiteral("docjuros")).SetAsFloat(l.juros);
-        q->FieldByName(QStringLiteral("doclanccredcli")).SetAsFloat(l.lancado);
-        q->FieldByName(QStringLiteral("docbaicredcli")).SetAsFloat(l.baixado);
-        q->FieldByName(QStringLiteral("doctccod")).SetAsInteger(l.cobranca);
-        q->FieldByName(QStringLiteral("doc_conta_id")).SetValue(l.conta);
-        q->Post();
+        return Seleciona(MostrarForm(FormRenDocCReceb), Cliente, CaixaBanco);
     }
 
     // "&Gravar", answering the final question Yes after the messages given.
@@ -248,7 +183,7 @@ TEST_F(FormRenDocCRecebTest, GravacaoCasosDaRenegociacao)
     {
         const char *nome;
         QList<double> antigos;
-        QList<Linha> novas;
+        QList<LinhaNova> novas;
         std::function<void()> prepara;
         QString esperado;
     };
@@ -304,7 +239,7 @@ TEST_F(FormRenDocCRecebTest, GravacaoCasosDaRenegociacao)
         TFormRenDocCReceb *f = Tela();
         for (const int d : docs)
             Marca(f, d);
-        for (const Linha &l : c.novas)
+        for (const LinhaNova &l : c.novas)
             Nova(f, l);
         Grava(f, docs.size());
         EXPECT_EQ(Gravado(docs), QString(c.esperado)
@@ -328,7 +263,7 @@ TEST_F(FormRenDocCRecebTest, RecusasNaoGravamNada)
         const char *nome;
         double antigo;
         double descontoAntigo;
-        Linha nova;
+        LinhaNova nova;
         double margem;
         QString remessa;
         QString mensagem;
@@ -433,7 +368,7 @@ TEST_F(FormRenDocCRecebTest, RecusasDentroDaTransacao)
     struct Caso
     {
         const char *nome;
-        Linha nova;
+        LinhaNova nova;
         const char *depoisDaSelecao;
         QString mensagem;
     };
@@ -680,12 +615,7 @@ TEST(FormRenDocEstacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(EmpresaTeste);
-    Sessao.CodigoUsuario = Usuario;
-    Sessao.Login = QStringLiteral("maria");
+    ConectaEstacaoTeste(banco, Usuario);
     const int doc = qgetenv("ORVALEK_ESTACAO_DOC").toInt();
     const double credito = qgetenv("ORVALEK_ESTACAO_CREDITO").toDouble();
     QString resultado = QStringLiteral("OK");

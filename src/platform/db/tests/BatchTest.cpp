@@ -1,3 +1,5 @@
+#include "platform/db/PgLink.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -190,6 +192,56 @@ TEST_F(Batch, ReadsGoInOneRoundTripAndKeepTheirFirstRow)
     EXPECT_TRUE(falha.Value(depois).IsNull());
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(Ids(), QStringLiteral("1,2"));
+}
+
+// The statement trace (benchmarks send the same statements again bare) sees every statement in
+// the order it goes to the server, with its values and its connection: a single one, a query's,
+// a transaction's BEGIN sent with its first statement, a batch's, the COMMIT and the ROLLBACK.
+TEST_F(Batch, TraceSeesEveryStatementInOrderWithItsValues)
+{
+    TDatabase outra;
+    outra.SetConnectionString(TestDatabase::ConnectionString());
+    outra.Open();
+    QStringList vistos;
+    SetStatementTrace([&](const TDatabase &banco, const QByteArray &sql, const TPgParams &p) {
+        // (a query's text ends with its last line's break)
+        QString linha = (&banco == &db ? QString() : QStringLiteral("outra: ")) +
+                        QString::fromUtf8(sql).trimmed();
+        for (int i = 0; i < p.Count(); ++i)
+            linha += QStringLiteral(" | ") +
+                     (p.Values()[i] ? QString::fromUtf8(p.Values()[i]) : QStringLiteral("NULL"));
+        vistos << linha;
+    });
+    db.Execute(QStringLiteral("update lote set des = :0 where id = :1"),
+               VarArrayOf({Variant("x"), Variant(1)}));
+    outra.Execute(QStringLiteral("select 1"));
+    {
+        TTransactionScope scope(db);
+        TCommandBatch batch(db);
+        batch.Add(QStringLiteral("insert into lote values (:0, :1)"),
+                  VarArrayOf({Variant(3), Variant::Null()}));
+        batch.Add(QStringLiteral("delete from lote where id = :0"), Variant(2));
+        batch.Execute();
+        scope.Commit();
+    }
+    {
+        TTransactionScope scope(db);
+        db.Execute(QStringLiteral("delete from lote where id = :0"), Variant(3));
+    }
+    const QString ids = Ids();
+    SetStatementTrace({});
+    db.Execute(QStringLiteral("select 2"));
+    EXPECT_EQ(ids, QStringLiteral("1,3"));
+    EXPECT_EQ(
+        vistos,
+        QStringList({QStringLiteral("update lote set des = $1 where id = $2 | x | 1"),
+                     QStringLiteral("outra: select 1"), QStringLiteral("BEGIN"),
+                     QStringLiteral("insert into lote values ($1, $2) | 3 | NULL"),
+                     QStringLiteral("delete from lote where id = $1 | 2"), QStringLiteral("COMMIT"),
+                     QStringLiteral("BEGIN"), QStringLiteral("delete from lote where id = $1 | 3"),
+                     QStringLiteral("ROLLBACK"),
+                     QStringLiteral("select string_agg(id::text, ',' order by id) from "
+                                    "lote")}));
 }
 
 struct Refusal
