@@ -6,7 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The middle value (the mean of the two middle ones of an even count); 0 for none.
@@ -30,3 +33,55 @@ inline void RegistraRodadasAlternadas(benchmark::State &state, const std::string
     state.counters["razao_min"] = *std::min_element(razoes.begin(), razoes.end());
     state.counters["razao_max"] = *std::max_element(razoes.begin(), razoes.end());
 }
+
+// The rounds of a benchmark that alternates two sides: side A first on the even rounds, side B
+// first on the odd ones, each timed alone in milliseconds, so that a change of the machine's
+// load weighs on one round's pair rather than on every figure of one side. Each round is printed
+// on stderr with its ratio A / B and sets the iteration's time (the two sides together);
+// Registra gives the medians and the ratios' range as counters.
+class TRodadasAlternadas
+{
+public:
+    TRodadasAlternadas(std::string nomeA, std::string nomeB)
+        : nomeA_(std::move(nomeA)), nomeB_(std::move(nomeB))
+    {
+    }
+
+    template <class LadoA, class LadoB>
+    void Rodada(benchmark::State &state, LadoA &&ladoA, LadoB &&ladoB)
+    {
+        double tempo[2] = {0, 0};
+        for (int passo = 0; passo < 2; ++passo) {
+            const int lado = rodada_ % 2 == 0 ? passo : 1 - passo;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (lado == 0)
+                ladoA();
+            else
+                ladoB();
+            tempo[lado] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+        }
+        temposA_.push_back(tempo[0]);
+        temposB_.push_back(tempo[1]);
+        razoes_.push_back(tempo[0] / tempo[1]);
+        std::fprintf(stderr, "rodada %d: %s %.1f ms, %s %.1f ms, %.2fx\n", rodada_ + 1,
+                     nomeA_.c_str(), tempo[0], nomeB_.c_str(), tempo[1], razoes_.back());
+        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
+        ++rodada_;
+    }
+
+    void Registra(benchmark::State &state) const
+    {
+        RegistraRodadasAlternadas(state, nomeA_ + "_ms", temposA_, nomeB_ + "_ms", temposB_,
+                                  razoes_);
+    }
+
+private:
+    std::string nomeA_;
+    std::string nomeB_;
+    std::vector<double> temposA_;
+    std::vector<double> temposB_;
+    std::vector<double> razoes_;
+    int rodada_ = 0;
+};

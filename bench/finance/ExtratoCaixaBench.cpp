@@ -164,35 +164,19 @@ void BM_ExtratoAlternado(benchmark::State &state)
     tela.Dtf->SetDate(Fim);
     tela.EditCxCod->SetText(QStringLiteral("5"));
     TSelecaoNuaExtrato nua;
-    std::vector<double> tempos[2];
-    std::vector<double> razoes;
-    int rodada = 0;
+    TRodadasAlternadas rodadas("tela", "nua");
     for (auto _ : state) {
-        double tempo[2] = {0, 0};
-        for (int passo = 0; passo < 2; ++passo) {
-            const int lado = rodada % 2 == 0 ? passo : 1 - passo;
-            const auto t0 = std::chrono::steady_clock::now();
-            if (lado == 0) {
+        rodadas.Rodada(
+            state,
+            [&] {
                 tela.Selecionar();
                 LinhasMes = tela.QCxmv->RecordCount();
-            } else {
-                nua.Executa();
-            }
-            tempo[lado] =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count();
-        }
+            },
+            [&] { nua.Executa(); });
         if (LinhasMes == 0 || nua.Linhas != LinhasMes)
             state.SkipWithError("o extrato e a seleção nua diferem no número de linhas");
-        tempos[0].push_back(tempo[0]);
-        tempos[1].push_back(tempo[1]);
-        razoes.push_back(tempo[0] / tempo[1]);
-        std::fprintf(stderr, "rodada %d: tela %.1f ms, nua %.1f ms, %.2fx\n", rodada + 1, tempo[0],
-                     tempo[1], razoes.back());
-        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
-        ++rodada;
     }
-    RegistraRodadasAlternadas(state, "tela_ms", tempos[0], "nua_ms", tempos[1], razoes);
+    rodadas.Registra(state);
 }
 BENCHMARK(BM_ExtratoAlternado)->Iterations(24)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
+#include "../common/SelecaoNua.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
@@ -23,10 +24,6 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
-
-#include <chrono>
-#include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -75,82 +72,42 @@ void Prepara()
     DefineEmpresaSessao(1);
 }
 
-// The same rows read bare: one statement through libpq, every cell read.
-struct TSelecaoNua
-{
-    int Linhas = 0;
-    qint64 Caracteres = 0;
-
-    void Executa()
-    {
-        const char *sql =
-            "select d.doccod, d.docempparcod, d.doctipo, d.docsta, d.docdvenc, d.doctccod, "
-            "tc.tcdes, d.docv, d.docdesc, d.docjuros, d.docnum, d.docbancod, d.docag, d.doccc, "
-            "d.docdevparcod, d.docdlan, d.docdsta, d.docfunparcod, d.docrcaparcod, d.docnn, "
-            "d.docdescb, d.docjurosb, d.doc_cart_codigo, d.doc_d_competencia, d.doc_notafiscal, "
-            "d.doc_conta_id, d.doc_cc_id, cc.cc_descricao, d.doc_arq_remessa, p.pardes, "
-            "conta.conta_descricao, substr(d.docobs, 1, 254), d.docobsbol, d.doccxmvcod, "
-            "d.docdemi, d.docparc, d.docdonocxcod, d.docdonousuparcod, d.docdonodt, d.doccarcod, "
-            "cli.clipz from doc d join tc on tc.tccod = d.doctccod join par p on p.parcod = "
-            "d.docdevparcod left join centro_custo cc on cc.cc_id = d.doc_cc_id left join conta "
-            "on conta.conta_id = d.doc_conta_id left join cli on cli.cliparcod = d.docdevparcod "
-            "where d.doctipo in ('CRC','CRO') and d.docdbai is null and d.docsta not in "
-            "('RN','BA','EX','AN') and d.docempparcod = $1 order by cast(d.docdvenc as date), "
-            "d.doccod";
-        const char *valores[] = {"1"};
-        PGresult *r = PQexecParams(Conexao, sql, 1, nullptr, valores, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
-            PQclear(r);
-            Linhas = -1;
-            return;
-        }
-        Linhas = PQntuples(r);
-        Caracteres = 0;
-        const int colunas = PQnfields(r);
-        for (int l = 0; l < Linhas; ++l)
-            for (int c = 0; c < colunas; ++c)
-                Caracteres += PQgetlength(r, l, c) + (PQgetvalue(r, l, c)[0] != 0);
-        PQclear(r);
-    }
-};
+// The same rows read bare: the same joins, conditions and order, one statement through libpq.
+const char *const SQLNua =
+    "select d.doccod, d.docempparcod, d.doctipo, d.docsta, d.docdvenc, d.doctccod, "
+    "tc.tcdes, d.docv, d.docdesc, d.docjuros, d.docnum, d.docbancod, d.docag, d.doccc, "
+    "d.docdevparcod, d.docdlan, d.docdsta, d.docfunparcod, d.docrcaparcod, d.docnn, "
+    "d.docdescb, d.docjurosb, d.doc_cart_codigo, d.doc_d_competencia, d.doc_notafiscal, "
+    "d.doc_conta_id, d.doc_cc_id, cc.cc_descricao, d.doc_arq_remessa, p.pardes, "
+    "conta.conta_descricao, substr(d.docobs, 1, 254), d.docobsbol, d.doccxmvcod, "
+    "d.docdemi, d.docparc, d.docdonocxcod, d.docdonousuparcod, d.docdonodt, d.doccarcod, "
+    "cli.clipz from doc d join tc on tc.tccod = d.doctccod join par p on p.parcod = "
+    "d.docdevparcod left join centro_custo cc on cc.cc_id = d.doc_cc_id left join conta "
+    "on conta.conta_id = d.doc_conta_id left join cli on cli.cliparcod = d.docdevparcod "
+    "where d.doctipo in ('CRC','CRO') and d.docdbai is null and d.docsta not in "
+    "('RN','BA','EX','AN') and d.docempparcod = $1 order by cast(d.docdvenc as date), "
+    "d.doccod";
 
 void BM_SelecaoAlternada(benchmark::State &state)
 {
     TFormRenDocCReceb tela;
     tela.CheckQData->SetChecked(true);
     TSelecaoNua nua;
-    std::vector<double> tempos[2];
-    std::vector<double> razoes;
-    int rodada = 0;
+    TRodadasAlternadas rodadas("tela", "nua");
     int linhasTela = 0;
     for (auto _ : state) {
-        double tempo[2] = {0, 0};
-        for (int passo = 0; passo < 2; ++passo) {
-            const int lado = rodada % 2 == 0 ? passo : 1 - passo;
-            const auto t0 = std::chrono::steady_clock::now();
-            if (lado == 0) {
+        rodadas.Rodada(
+            state,
+            [&] {
                 tela.tbSelecionarClick(tela.tbSelecionar);
                 linhasTela = tela.QueryDoc->RecordCount();
-            } else {
-                nua.Executa();
-            }
-            tempo[lado] =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count();
-        }
+            },
+            [&] { nua.Executa(Conexao, SQLNua, {"1"}); });
         if (linhasTela != Abertos || nua.Linhas != Abertos)
             state.SkipWithError("a tela e a seleção nua não leram os 20.000 documentos abertos");
-        tempos[0].push_back(tempo[0]);
-        tempos[1].push_back(tempo[1]);
-        razoes.push_back(tempo[0] / tempo[1]);
-        std::fprintf(stderr, "rodada %d: tela %.1f ms, nua %.1f ms, %.2fx\n", rodada + 1, tempo[0],
-                     tempo[1], razoes.back());
-        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
-        ++rodada;
     }
     state.counters["linhas"] = linhasTela;
-    RegistraRodadasAlternadas(state, "tela_ms", tempos[0], "nua_ms", tempos[1], razoes);
+    rodadas.Registra(state);
 }
 BENCHMARK(BM_SelecaoAlternada)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 

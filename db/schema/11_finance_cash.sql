@@ -227,3 +227,113 @@ CREATE TABLE confconta (
     cfcfolhatccod integer,                  -- collection type of the payroll
     CONSTRAINT confconta_pkey PRIMARY KEY (confcontacod)
 );
+
+-- Supplier funding: a contract of the supplier (an agreed amount valid for a period), the
+-- supplier's invoices that belong to it, and its uses, each use in the money kind with the
+-- payable documents it discounted. A contract's balance is its value less its "LA" uses.
+CREATE SEQUENCE contratoverba_contratoverbacod_seq;
+
+CREATE TABLE contratoverba (
+    contratoverbacod integer NOT NULL DEFAULT nextval('contratoverba_contratoverbacod_seq'),
+    contratoverbaempparcod integer,          -- company that registered it
+    contratoverbaforparcod integer,          -- supplier
+    contratoverbadistri_cod integer,         -- distributor
+    contratoverbarepdes varchar(150),        -- supplier's representative
+    contratoverbarepcnpjcpf varchar(20),
+    contratoverbatipoverba varchar(50),      -- "Deposito em conta", "Abatimento em duplicata " …
+    contratoverbavalortotal numeric(15,2),
+    contratoverbadtinicio date,
+    contratoverbadtfim date,
+    contratoverbadtpag date,
+    contratoverbafinalidade varchar(50),
+    contratoverbamargemcompensada varchar(5), -- "S" / "N"
+    contratoverbastatus varchar(10),         -- "Ativa", "Inativa", or empty when never set
+    contratoverbaobs text,
+    contratoverbadocanexo text,
+    CONSTRAINT contratoverba_pkey PRIMARY KEY (contratoverbacod),
+    CONSTRAINT contratoverba_contratoverbaempparcod_fkey
+        FOREIGN KEY (contratoverbaempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT contratoverba_contratoverbaforparcod_fkey
+        FOREIGN KEY (contratoverbaforparcod) REFERENCES forn (forparcod),
+    CONSTRAINT contratoverba_contratoverbadistri_cod_fkey
+        FOREIGN KEY (contratoverbadistri_cod) REFERENCES distri (distri_cod)
+);
+
+ALTER SEQUENCE contratoverba_contratoverbacod_seq OWNED BY contratoverba.contratoverbacod;
+CREATE INDEX IF NOT EXISTS contratoverba_contratoverbaempparcod_idx
+    ON contratoverba (contratoverbaempparcod);
+CREATE INDEX IF NOT EXISTS contratoverba_contratoverbaforparcod_idx
+    ON contratoverba (contratoverbaforparcod);
+CREATE INDEX IF NOT EXISTS contratoverba_contratoverbadistri_cod_idx
+    ON contratoverba (contratoverbadistri_cod);
+
+CREATE TABLE utilizacaonota (
+    utilizacaonotacontrverbacod integer NOT NULL, -- contract
+    utilizacaonotanfcod integer NOT NULL,         -- invoice
+    utilizacaonotanfnum integer,
+    utilizacaonotanfserie varchar(3),
+    utilizacaonotanfparcod integer,               -- the invoice's party
+    CONSTRAINT utilizacaonota_pkey PRIMARY KEY (utilizacaonotacontrverbacod, utilizacaonotanfcod),
+    CONSTRAINT utilizacaonota_utilizacaonotacontrverbacod_fkey
+        FOREIGN KEY (utilizacaonotacontrverbacod) REFERENCES contratoverba (contratoverbacod),
+    CONSTRAINT utilizacaonota_utilizacaonotanfcod_fkey
+        FOREIGN KEY (utilizacaonotanfcod) REFERENCES nf (nfcod),
+    CONSTRAINT utilizacaonota_utilizacaonotanfparcod_fkey
+        FOREIGN KEY (utilizacaonotanfparcod) REFERENCES par (parcod)
+);
+
+CREATE INDEX IF NOT EXISTS utilizacaonota_utilizacaonotanfcod_idx
+    ON utilizacaonota (utilizacaonotanfcod);
+CREATE INDEX IF NOT EXISTS utilizacaonota_utilizacaonotanfparcod_idx
+    ON utilizacaonota (utilizacaonotanfparcod);
+
+CREATE SEQUENCE utilizacaoverba_utilizacaoverbacod_seq;
+
+CREATE TABLE utilizacaoverba (
+    utilizacaoverbacod integer NOT NULL DEFAULT nextval('utilizacaoverba_utilizacaoverbacod_seq'),
+    utilizacaoverbacontrverbacod integer NOT NULL, -- contract
+    utilizacaoverbanfcod integer,                  -- invoice; 0 for none
+    utilizacaoverbavalorutilizado numeric(15,4),
+    utilizacaoverbatipouso varchar(20),            -- "Desconto", "Bonificacao", "Premiacao" or ''
+    utilizacaoverbadtutilizacao timestamp,
+    utilizacaoverbafunparcod integer,              -- user
+    utilizacaoverbaobs text,
+    utilizacaoverbasta varchar(2),                 -- "LA" when written
+    utilizacaoverbadtlan date,
+    utilizacaoverbadtsta date,
+    CONSTRAINT utilizacaoverba_pkey PRIMARY KEY (utilizacaoverbacod),
+    CONSTRAINT utilizacaoverba_utilizacaoverbacontrverbacod_fkey
+        FOREIGN KEY (utilizacaoverbacontrverbacod) REFERENCES contratoverba (contratoverbacod)
+);
+
+ALTER SEQUENCE utilizacaoverba_utilizacaoverbacod_seq OWNED BY utilizacaoverba.utilizacaoverbacod;
+CREATE INDEX IF NOT EXISTS utilizacaoverba_utilizacaoverbacontrverbacod_idx
+    ON utilizacaoverba (utilizacaoverbacontrverbacod);
+CREATE INDEX IF NOT EXISTS utilizacaoverba_utilizacaoverbanfcod_idx
+    ON utilizacaoverba (utilizacaoverbanfcod);
+ALTER TABLE utilizacaoverba ADD COLUMN utilizacaoverbafunparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(utilizacaoverbafunparcod, 0)) STORED;
+ALTER TABLE utilizacaoverba ADD CONSTRAINT utilizacaoverba_utilizacaoverbafunparcod_chave_fkey
+    FOREIGN KEY (utilizacaoverbafunparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS utilizacaoverba_utilizacaoverbafunparcod_chave_idx
+    ON utilizacaoverba (utilizacaoverbafunparcod_chave);
+
+CREATE SEQUENCE utilizacaodoc_utilizacaodoccod_seq;
+
+CREATE TABLE utilizacaodoc (
+    utilizacaodoccod integer NOT NULL DEFAULT nextval('utilizacaodoc_utilizacaodoccod_seq'),
+    utilizacaodocutilizacaoverbacod integer NOT NULL, -- use
+    utilizacaodocdoccod integer NOT NULL,             -- document discounted
+    utilizacaodocvalor numeric(15,4),                 -- the use's share of its discount
+    CONSTRAINT utilizacaodoc_pkey PRIMARY KEY (utilizacaodoccod),
+    CONSTRAINT utilizacaodoc_utilizacaodocutilizacaoverbacod_fkey
+        FOREIGN KEY (utilizacaodocutilizacaoverbacod) REFERENCES utilizacaoverba (utilizacaoverbacod),
+    CONSTRAINT utilizacaodoc_utilizacaodocdoccod_fkey
+        FOREIGN KEY (utilizacaodocdoccod) REFERENCES doc (doccod)
+);
+
+ALTER SEQUENCE utilizacaodoc_utilizacaodoccod_seq OWNED BY utilizacaodoc.utilizacaodoccod;
+CREATE INDEX IF NOT EXISTS utilizacaodoc_utilizacaodocutilizacaoverbacod_idx
+    ON utilizacaodoc (utilizacaodocutilizacaoverbacod);
+CREATE INDEX IF NOT EXISTS utilizacaodoc_utilizacaodocdoccod_idx
+    ON utilizacaodoc (utilizacaodocdoccod);

@@ -153,16 +153,12 @@ void BaixaNovidadesEmSegundoPlano(const TDatabase &database, QObject *contexto,
                                   const TEnderecosNovidades &enderecos)
 {
     // The settings of the connection, for one of the thread's own.
-    const QByteArray conninfo = database.ConnectionString();
-    const TDatabaseParams params = database.Params();
+    const TDatabase::TSettings configuracao = database.Settings();
     auto resultado = std::make_shared<TResultadoNovidades>();
-    QThread *tarefa = QThread::create([conninfo, params, enderecos, resultado] {
+    QThread *tarefa = QThread::create([configuracao, enderecos, resultado] {
         try {
             TDatabase banco;
-            if (!conninfo.isEmpty())
-                banco.SetConnectionString(conninfo);
-            else
-                banco.SetParams(params);
+            banco.SetSettings(configuracao);
             // The feed first: no connection is held while the network is slow.
             const QByteArray corpo = BaixaFeed(enderecos);
             banco.Open();

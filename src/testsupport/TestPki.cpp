@@ -1,4 +1,5 @@
 #include "testsupport/TestPki.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include <QDate>
 #include <QDir>
@@ -21,10 +22,6 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-
-#ifndef ORV_TEST_PKI_DIR
-#error "ORV_TEST_PKI_DIR must name the folder of the test PKI"
-#endif
 
 namespace {
 
@@ -264,7 +261,7 @@ QByteArray TTestPki::Ler(const QString &arquivo)
 const TTestPki &PkiTeste()
 {
     static const TTestPki pki = [] {
-        const QString raiz = QStringLiteral(ORV_TEST_PKI_DIR);
+        const QString raiz = PastaPkiTeste();
         QDir().mkpath(raiz);
         const QString pasta = raiz + QStringLiteral("/atual");
         const QByteArray marca =

@@ -4,6 +4,7 @@
 // and what the installation put there (the company's certificate, the authority's CA and
 // addresses, the schemas), and its first cycle has the note authorised by the test authority.
 #include "../../invoicing/nfe/tests/NFeTestSupport.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -75,7 +76,7 @@ TEST(EnvioNFePrograma, MenuIniciaOEnvioQueAutorizaANota)
     ExecutaSQL(QStringLiteral("update nf set nfvl = 100 where nfcod = :0"), nfcod);
 
     TTaxAuthorityMock fisco;
-    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    TFiscoConsultasMock consultas{PastaSchemasNFeTeste()};
     nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
 
     // The installation: the data source, the sender's .ini (homologation, no printed copy, the
@@ -99,8 +100,7 @@ TEST(EnvioNFePrograma, MenuIniciaOEnvioQueAutorizaANota)
     for (const QString &arquivo : ca.entryList(QDir::Files))
         ASSERT_TRUE(
             QFile::copy(ca.filePath(arquivo), programa.filePath(QStringLiteral("CA/") + arquivo)));
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORV_PASTA_SCHEMAS_NFE),
-                            programa.filePath(QStringLiteral("Schemas"))));
+    ASSERT_TRUE(QFile::link(PastaSchemasNFeTeste(), programa.filePath(QStringLiteral("Schemas"))));
 
     // The session of the program that chooses the entry.
     DefineAliasBanco(QStringLiteral("Orvalek"));

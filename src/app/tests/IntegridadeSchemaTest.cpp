@@ -97,7 +97,8 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
       "promocao.promsupparcod", "promocao.promtccod",     "promocao.promusuparcod"}},
     {"codes the finance data modules zero on new rows, 0 meaning none (schema README)",
      {"cpr.cprctecod", "cpr.cprnfcod", "cpr.cprservcod", "cprpg.cprpgtccod", "cprpg.cprpgtdvchcod",
-      "cxmv.cxmvtccod", "doc.doctccod", "doc.doctdvchcod", "nf.nfplpgcod", "nf.nftccod"}},
+      "cxmv.cxmvtccod", "doc.doctccod", "doc.doctdvchcod", "nf.nfplpgcod", "nf.nftccod",
+      "utilizacaoverba.utilizacaoverbanfcod"}},
     {"histories, logs, snapshots, rights and sessions: they outlive the rows they name (schema "
      "and sales READMEs)",
      {"clidglog.clidglogcliparcod",

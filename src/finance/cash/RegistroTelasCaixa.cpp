@@ -6,6 +6,7 @@
 #include "finance/cash/FormConcCartao.h"
 #include "finance/cash/FormConfConta.h"
 #include "finance/cash/FormCpagAprov.h"
+#include "finance/cash/FormContratoVerba.h"
 #include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
 #include "finance/cash/FormLancCXMV.h"
@@ -13,6 +14,7 @@
 #include "finance/cash/FormRenDocCPag.h"
 #include "finance/cash/FormTransfCaixa.h"
 #include "finance/cash/FormTransfCart.h"
+#include "finance/cash/FormUtilizacaoVerba.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
 
@@ -43,6 +45,8 @@ void RegistrarTelasCaixa()
     TFormLancVale::RegistrarProjetos();
     // Their settlement: the classic item "Baixa" ("formbaivale" of the tree menu runs it).
     RegistraItemMenuClassico(QStringLiteral("finrecvalebai"), [] { MostrarForm(FormBaiVale); });
+    RegistraTela(QStringLiteral("formcontratoverba"), FormContratoVerba);
+    RegistraTela(QStringLiteral("formutilizacaoverba"), FormUtilizacaoVerba);
     // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
                              [] { MostrarForm(FormEstFechCX); });

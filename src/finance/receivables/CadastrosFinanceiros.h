@@ -17,3 +17,9 @@ int ConverteTipoCaixa(const QString &tipo);
 // screens: code, description and the two flags as text ("BAIXA AUTOMATICA", "LANC NO CAIXA" or
 // "-"), for descriptions like parameter 0, ordered by description.
 QString SQLListagemTiposCobranca();
+
+// The account lookup of the finance screens: kind 1 the description of a code (":0"), kind 2 the
+// listing by description (code, description, chart code, group), the description being
+// "account (group) - Credito" or "- Debito" by the account's kind; `condicao` (" and …", the
+// caller's own text) chooses the accounts. Any other kind leaves `sql` as it is.
+void SQLLookupConta(int tipo, const QString &condicao, QString &sql);

@@ -26,6 +26,28 @@ TField &Campo(TDataSet *d, const char *nome)
 
 } // namespace
 
+QStringList StatusDocumentosContaFixa()
+{
+    return {QStringLiteral("LA"), QStringLiteral("BA"), QStringLiteral("AN"), QStringLiteral("CS")};
+}
+
+QString MensagemContaEfetivada()
+{
+    return QStringLiteral("Esta conta possui parcelas que já foram efetivadas! Não é possivel "
+                          "alterar as parcelas que já foram efetivadas.");
+}
+
+void VerificaContaAlteravel(const Variant &conta, const Variant &empresa)
+{
+    if (ExisteRegistroSQL(
+            QStringLiteral("select 1 from cde join doc on doccod = cdedoccod and docempparcod = "
+                           "cdecprpgcprempparcod where cdecprpgcprcod = :0 and "
+                           "cdecprpgcprempparcod = :1 and docsta = any(cast(:2 as text[]))"),
+            VarArrayOf(
+                {conta, empresa, Variant(u'{' + StatusDocumentosContaFixa().join(u',') + u'}')})))
+        throw Exception(MensagemContaEfetivada());
+}
+
 TDMCprCprpg::TDMCprCprpg(QObject *owner) : QObject(owner)
 {
     QCPR = new TQuery(&dbvux(), this);
@@ -184,14 +206,8 @@ void TDMCprCprpg::QCPRNewRecord(TDataSet &dataSet)
 
 void TDMCprCprpg::QCPRBeforeEdit(TDataSet &dataSet)
 {
-    if (ExisteRegistroSQL(
-            QStringLiteral("select 1 from cde join doc on doccod = cdedoccod and docempparcod = "
-                           "cdecprpgcprempparcod where cdecprpgcprcod = :0 and "
-                           "cdecprpgcprempparcod = :1 and docsta in ('BA', 'LA')"),
-            VarArrayOf(
-                {Campo(&dataSet, "cprcod").Value(), Campo(&dataSet, "cprempparcod").Value()})))
-        throw Exception(QStringLiteral("Esta conta possui parcelas que já foram efetivadas! Não é "
-                                       "possivel alterar as parcelas que já foram efetivadas."));
+    VerificaContaAlteravel(Campo(&dataSet, "cprcod").Value(),
+                           Campo(&dataSet, "cprempparcod").Value());
 }
 
 void TDMCprCprpg::QCPRcprvtValidate(TField &sender)

@@ -1,12 +1,25 @@
 #pragma once
 
+#include "platform/rtl/Variant.h"
+
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 class TDataSet;
 class TDataSource;
 class TField;
 class TQuery;
 class TUpdateSQL;
+
+// An account may no longer be altered once a document of its instalments was effectivated
+// ("LA") or had its money posted ("BA" settled, "AN" anticipated, "CS" in custody).
+QStringList StatusDocumentosContaFixa();
+// "Esta conta possui parcelas que já foram efetivadas! …", the refusal of such an account.
+QString MensagemContaEfetivada();
+// Raises MensagemContaEfetivada() when a document linked to the account's instalments has one
+// of those statuses.
+void VerificaContaAlteravel(const Variant &conta, const Variant &empresa);
 
 // An account (QCPR, every column of cpr) and its instalments that are neither "D" nor "X"
 // (QCPRPg, with the collection type's tcdes), both cached, with the checks of a typed account:

@@ -1,11 +1,15 @@
 #include "finance/receivables/FiltroSelecao.h"
 
+#include "core/controls/FrameValorMinMax.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/text/Texto.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 
 QString TFiltroSelecao::Parametro(const Variant &valor)
 {
@@ -93,6 +97,32 @@ void TFiltroSelecao::Entre(const QString &coluna, double de, double ate)
     sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" between cast(") +
             Parametro(Variant(de)) + QStringLiteral(" as numeric) and cast(") +
             Parametro(Variant(ate)) + QStringLiteral(" as numeric)");
+}
+
+void TFiltroSelecao::ValorMinMax(const QString &coluna, const TFrameValorMinMax &faixa,
+                                 bool inteiros)
+{
+    if (!faixa.Preenchido())
+        return;
+    const auto valor = [inteiros](const QString &texto) {
+        return inteiros ? Variant(StrToIntDef(texto, 0)) : Variant(StrToFloatDef(texto, 0));
+    };
+    const QString tipo = inteiros ? QStringLiteral(" as integer)") : QStringLiteral(" as numeric)");
+    const QString de = QStringLiteral("cast(") + Parametro(valor(faixa.EditVlIni->Text())) + tipo;
+    switch (faixa.cbFlag->ItemIndex()) {
+    case 0:
+        sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" >= ") + de;
+        break;
+    case 1:
+        sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" <= ") + de;
+        break;
+    case 2:
+        sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" between ") + de +
+                QStringLiteral(" and cast(") + Parametro(valor(faixa.EditVlFim->Text())) + tipo;
+        break;
+    default:
+        break;
+    }
 }
 
 void TFiltroSelecao::AplicaParametros(TQuery &query) const

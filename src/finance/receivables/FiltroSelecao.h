@@ -9,6 +9,7 @@
 #include <functional>
 
 class TDataSet;
+class TFrameValorMinMax;
 class TGridCustomizado;
 class TQuery;
 
@@ -44,6 +45,10 @@ public:
     void Padrao(const QString &coluna, const QString &texto);
     // The column between the two values (both ends included).
     void Entre(const QString &coluna, double de, double ate);
+    // A range frame's condition ("Maior ou igual a:", "Inferior ou igual a:", "Entre:") on the
+    // column, its values read as TFrameValorMinMax::MontaFiltro reads them (real numbers, or
+    // integers when `inteiros`; 0 for a text that is no number); nothing when it is empty.
+    void ValorMinMax(const QString &coluna, const TFrameValorMinMax &faixa, bool inteiros);
 
     // The conditions, each starting with " and ".
     QString SQL() const { return sql_; }

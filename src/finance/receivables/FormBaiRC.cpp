@@ -17,6 +17,7 @@
 #include "core/rules/RegrasNegocio.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
+#include "finance/receivables/CadastrosFinanceiros.h"
 #include "finance/receivables/DMCxmv.h"
 #include "finance/receivables/DMDoc.h"
 #include "finance/receivables/FiltroSelecao.h"
@@ -399,23 +400,11 @@ void TFormBaiRC::FormCreate(QObject *sender)
 
 void TFormBaiRC::RetornaSQLConta(QObject *, int tipo, QString &sql) const
 {
-    const QString descricao =
-        QStringLiteral("conta_descricao || ' (' || coalesce(gc_descricao, '') || ')' || ' - ' || "
-                       "case when conta_tipo in ('R','E') then 'Credito' else 'Debito' end");
-    const QString condicao = QStringLiteral(" and conta_showtela_cpr = 'S' and "
-                                            "coalesce(conta_status, 'A') <> 'I'") +
-                             CondicaoTiposContaFiltro(TipoConta);
-    if (tipo == 1)
-        sql = QStringLiteral("select ") + descricao +
-              QStringLiteral(" as descricao from conta join grupo_conta on conta_gc_id = gc_id "
-                             "where conta_id = :0") +
-              condicao;
-    else if (tipo == 2)
-        sql = QStringLiteral("select conta_id as Codigo, ") + descricao +
-              QStringLiteral(" as Descrição, conta_codigo, gc_descricao, gc_codigo from conta "
-                             "join grupo_conta on conta_gc_id = gc_id where conta_descricao like "
-                             ":0") +
-              condicao + QStringLiteral(" order by conta_descricao");
+    SQLLookupConta(tipo,
+                   QStringLiteral(" and conta_showtela_cpr = 'S' and coalesce(conta_status, 'A') "
+                                  "<> 'I'") +
+                       CondicaoTiposContaFiltro(TipoConta),
+                   sql);
 }
 
 void TFormBaiRC::CriaLookups()

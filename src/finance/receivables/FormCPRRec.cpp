@@ -10,6 +10,7 @@
 #include "core/grids/NavegacaoGrid.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/text/Texto.h"
+#include "finance/receivables/CadastrosFinanceiros.h"
 #include "finance/receivables/ParcelasTitulo.h"
 #include "finance/receivables/ServicoEfetivacao.h"
 #include "platform/db/TDataSource.h"
@@ -38,7 +39,9 @@ namespace {
 
 const QString ProjetoContaReceber = QStringLiteral("ContaReceber.RAV");
 
-TConfiguracaoTitulo ConfiguracaoReceber()
+} // namespace
+
+TConfiguracaoTitulo TFormCPRRec::ConfiguracaoContasReceber()
 {
     TConfiguracaoTitulo c;
     c.Nome = QStringLiteral("FormCPRRec");
@@ -89,9 +92,10 @@ TConfiguracaoTitulo ConfiguracaoReceber()
     return c;
 }
 
-} // namespace
+TFormCPRRec::TFormCPRRec(QWidget *parent) : TFormCPRRec(ConfiguracaoContasReceber(), parent) {}
 
-TFormCPRRec::TFormCPRRec(QWidget *parent) : TFormTitulo(ConfiguracaoReceber(), parent)
+TFormCPRRec::TFormCPRRec(const TConfiguracaoTitulo &configuracao, QWidget *parent)
+    : TFormTitulo(configuracao, parent)
 {
     MontaTitulo();
 }
@@ -216,21 +220,10 @@ void TFormCPRRec::SQLParceiro(QObject *, int tipo, QString &sql)
 
 void TFormCPRRec::SQLConta(QObject *, int tipo, QString &sql)
 {
-    const QString descricao = QStringLiteral(
-        "Cast((conta_descricao||' ('||gc_descricao||')'||' - '||case when conta_tipo in "
-        "('R','E') then 'Credito' else 'Debito' end) as Varchar(254))as conta_descricao");
-    const QString condicoes = QStringLiteral(
-        " and conta_showtela_cpr = 'S' and (conta_status<>'I') and (conta_tipo in ('R','E'))");
-    if (tipo == 1)
-        sql = QStringLiteral("select ") + descricao +
-              QStringLiteral(" from conta join grupo_conta on conta_gc_id=gc_id where "
-                             "conta_id=:0") +
-              condicoes;
-    else if (tipo == 2)
-        sql = QStringLiteral("select conta_id,") + descricao +
-              QStringLiteral(",conta_codigo,gc_descricao,gc_codigo from conta join grupo_conta "
-                             "on conta_gc_id=gc_id where conta_descricao like :0") +
-              condicoes + QStringLiteral(" order by conta_descricao");
+    SQLLookupConta(tipo,
+                   QStringLiteral(" and conta_showtela_cpr = 'S' and (conta_status<>'I') and "
+                                  "(conta_tipo in ('R','E'))"),
+                   sql);
 }
 
 void TFormCPRRec::SQLCentroCusto(QObject *, int tipo, QString &sql)

@@ -46,6 +46,12 @@ public:
     static void SQLRepresentante(QObject *, int tipo, QString &sql);
 
 protected:
+    // A screen on this one's header, lookups and split with its own settings (the account
+    // entry of the receivables browser).
+    TFormCPRRec(const TConfiguracaoTitulo &configuracao, QWidget *parent);
+    // This screen's settings, the base of such a screen's.
+    static TConfiguracaoTitulo ConfiguracaoContasReceber();
+
     void MontaCodigos(QWidget *pagina, QGridLayout *grade, int &linha) override;
     void MontaComplementos(QWidget *pagina, QGridLayout *grade, int &linha) override;
     void MontaRateio(QWidget *aba, QVBoxLayout *layout) override;

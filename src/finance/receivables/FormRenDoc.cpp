@@ -571,6 +571,14 @@ void TFormRenDoc::Preajusta(int parceiro, const QString &numero, const QDate &la
     tbSelecionarClick(tbSelecionar);
 }
 
+void TFormRenDoc::PreajustaParceiro(int parceiro)
+{
+    CheckQData->SetChecked(true);
+    EditDev->SetText(parceiro > 0 ? QString::number(parceiro) : QString());
+    EditNF->Clear();
+    tbSelecionarClick(tbSelecionar);
+}
+
 // ---- Selection and ticking -----------------------------------------------------------------
 
 void TFormRenDoc::tbSelecionarClick(QObject *)

@@ -122,6 +122,8 @@ public:
 
     // The opener's preset: party, number, the entry date into both dates, then "&Selecionar".
     void Preajusta(int parceiro, const QString &numero, const QDate &lancamento);
+    // The same for a party, of any date ("Qualquer Data" ticked), then "&Selecionar".
+    void PreajustaParceiro(int parceiro);
 
     // The selection statement of the open documents of the twin's kinds for the company
     // (:empresa), with the columns of the list; the filters are added after it.

@@ -65,3 +65,11 @@ TFormRenDocCReceb *AbreRenDocCRecebPreajustada(int parceiro, const QString &nume
         f->Preajusta(parceiro, numero, lancamento);
     return f;
 }
+
+TFormRenDocCReceb *AbreRenDocCRecebParceiro(int parceiro)
+{
+    TFormRenDocCReceb *f = MostrarForm(FormRenDocCReceb);
+    if (f)
+        f->PreajustaParceiro(parceiro);
+    return f;
+}

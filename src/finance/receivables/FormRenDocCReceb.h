@@ -41,3 +41,6 @@ extern QPointer<TFormRenDocCReceb> FormRenDocCReceb;
 // the document number and the entry date, then "&Selecionar".
 TFormRenDocCReceb *AbreRenDocCRecebPreajustada(int parceiro, const QString &numero,
                                                const QDate &lancamento);
+// The receivables browser's "Renegociar (F3)": the screen (restored or created) listing the
+// party's open documents of any date.
+TFormRenDocCReceb *AbreRenDocCRecebParceiro(int parceiro);

@@ -11,6 +11,7 @@
 #include "core/data/ModeloBase.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
@@ -338,16 +339,16 @@ void TFormTitulo::MontaTela()
     MontaComplementos(p, g, linha);
     EditQtdePar = NovoEdit(p, "EditQtdePar", 3, 50);
     TCompCtrl::Cria(EditQtdePar);
+    const auto rotulo = [this, p](const QString &texto) { return RotuloCabecalho(p, texto); };
     g->addLayout(
-        LinhaControles({Rotulo(p, QStringLiteral("Tipo")), DBEdit10, Rotulo(p, Txt("Dt.Emissão")),
-                        DBEdit6, Rotulo(p, QStringLiteral("Dt.Lanc")), DBEdit7,
-                        Rotulo(p, QStringLiteral("Valor")), DBEdit8}),
+        LinhaControles({rotulo(QStringLiteral("Tipo")), DBEdit10, rotulo(Txt("Dt.Emissão")),
+                        DBEdit6, rotulo(QStringLiteral("Dt.Lanc")), DBEdit7,
+                        rotulo(QStringLiteral("Valor")), DBEdit8}),
         linhaDatas, 0, 1, 6);
-    g->addLayout(
-        LinhaControles({Rotulo(p, QStringLiteral("Documento")), DBEdit4, Rotulo(p, Txt("Série")),
-                        DBEdit9, Rotulo(p, QStringLiteral("Nota Fiscal (Complementar)")), DBEdit5,
-                        Rotulo(p, QStringLiteral("Qt.Parcelas")), EditQtdePar}),
-        linhaDocumento, 0, 1, 6);
+    g->addLayout(LinhaControles({rotulo(QStringLiteral("Documento")), DBEdit4, rotulo(Txt("Série")),
+                                 DBEdit9, rotulo(QStringLiteral("Nota Fiscal (Complementar)")),
+                                 DBEdit5, rotulo(QStringLiteral("Qt.Parcelas")), EditQtdePar}),
+                 linhaDocumento, 0, 1, 6);
     cad->addLayout(g);
 
     PageControl2 = new TPageControl(p);
@@ -408,7 +409,7 @@ void TFormTitulo::MontaTela()
 void TFormTitulo::AdicionaLinha(QGridLayout *grade, int &linha, const QString &rotulo,
                                 const QList<QWidget *> &controles)
 {
-    grade->addWidget(Rotulo(controles.first()->parentWidget(), rotulo), linha, 0);
+    grade->addWidget(RotuloCabecalho(controles.first()->parentWidget(), rotulo), linha, 0);
     grade->addLayout(LinhaControles(controles), linha, 1, 1, 5);
     ++linha;
 }
@@ -416,6 +417,11 @@ void TFormTitulo::AdicionaLinha(QGridLayout *grade, int &linha, const QString &r
 QLabel *TFormTitulo::Rotulo(QWidget *pai, const QString &texto)
 {
     return new TLabel(texto, pai);
+}
+
+QLabel *TFormTitulo::RotuloCabecalho(QWidget *pai, const QString &texto)
+{
+    return Rotulo(pai, config_.Rotulos.value(texto, texto));
 }
 
 std::function<void(QObject *, int, QString &)> TFormTitulo::EventoLookup()
@@ -687,7 +693,8 @@ void TFormTitulo::tbAlterarClick(QObject *)
 {
     if (!TemTitulo())
         return;
-    if (!ExisteDocumento(config_.DocumentosRenegociacao)) {
+    if (config_.DocumentosRenegociacao.isEmpty() ||
+        !ExisteDocumento(config_.DocumentosRenegociacao)) {
         AlteraTitulo();
         return;
     }
@@ -749,6 +756,11 @@ void TFormTitulo::tbBaixarClick(QObject *)
 }
 
 void TFormTitulo::ToolButton3Click(QObject *)
+{
+    BuscaTitulo();
+}
+
+void TFormTitulo::BuscaTitulo()
 {
     std::unique_ptr<TFormBuscaTitulo> busca(CriaBusca());
     busca->QueryCPR = QueryCPR;
@@ -949,8 +961,13 @@ void TFormTitulo::QueryCPRBeforePost(TDataSet &d)
         throw Exception(QStringLiteral("O Rateio não está totalizando 100%"));
     // A new title also when a refused save brought it back to edit before it reached the table.
     const bool inserindo = d.State() == dsInsert || d.UpdateStatus() == usInserted;
-    if (inserindo && !VerificaDuplicidade())
+    if (inserindo && !config_.PerguntaDuplicidade) {
+        const QString texto = TextoContaDuplicada(d);
+        if (!texto.isEmpty())
+            throw Exception(texto);
+    } else if (inserindo && !VerificaDuplicidade()) {
         Abort();
+    }
     VerificaCamposTitulo(d);
     TField &parceiro = d.FieldByName(QStringLiteral("cprparcod"));
     if (inserindo || !SameFieldValue(parceiro.Value(), parceiroInicial_))
@@ -1021,6 +1038,9 @@ void TFormTitulo::tbGravarClick(QObject *)
         MostraMensagem(QStringLiteral("Tem certeza que deseja continuar?"), MENS_CONFIRMACAO) !=
             mrYes)
         return;
+    std::unique_ptr<TAguardeEscopo> aguarde;
+    if (config_.AguardeGravacao)
+        aguarde = std::make_unique<TAguardeEscopo>();
     try {
         ValidaCodigoExistente(ActiveControl(), EventoLookup());
         const bool inserindo =
@@ -1029,6 +1049,7 @@ void TFormTitulo::tbGravarClick(QObject *)
         QueryCPR->Post();
         TControleTransacao::Iniciar(this);
         try {
+            AntesDeGravar(inserindo);
             QueryCPR->ApplyUpdates();
             const bool parcelas = QueryCPRPg->UpdatesPending();
             if (parcelas)
@@ -1046,8 +1067,10 @@ void TFormTitulo::tbGravarClick(QObject *)
         QueryCPRAfterScroll(*QueryCPR);
     } catch (const EAbort &) {
     } catch (const TExcecaoDataSet &e) {
+        aguarde.reset();
         MostraExcecaoDataSet(e, PageControl1);
     } catch (const Exception &e) {
+        aguarde.reset();
         VoltaEdicaoAposFalha(QueryCPR, nullptr);
         MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
     }

@@ -6,6 +6,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -50,6 +51,8 @@ struct TConfiguracaoTitulo
     QSize Tamanho;
     int Ajuda = 54;           // help context of F1 (and of "A&juda" when AjudaNoBotao)
     bool AjudaNoBotao = true; // false: "A&juda" does nothing
+    // The header's labels the screen names otherwise (the base's text → the screen's).
+    QHash<QString, QString> Rotulos;
 
     // The title row.
     QString SQLTitulo;                   // QueryCPR: every column shown, ":0" code, ":1" company
@@ -67,9 +70,13 @@ struct TConfiguracaoTitulo
 
     // Save.
     bool ConfirmaGravacao = false; // "Tem certeza que deseja continuar?" before "&Gravar"
+    bool AguardeGravacao = false;  // the wait window ("Processando Dados") while it saves
+    // A new title like one that exists: asked about ("Gostaria de lançar mesmo assim?"), or
+    // refused with the text that names it.
+    bool PerguntaDuplicidade = true;
 
     // "&Alterar": a title with one of these documents (a condition on docsta) goes to
-    // renegotiation after the question.
+    // renegotiation after the question; empty: every title goes to AlteraTitulo.
     QString DocumentosRenegociacao;
     QString PerguntaRenegociacao;
     TAbreRenegociacao *AbreRenegociacao = nullptr; // the renegotiation library's opener
@@ -247,6 +254,8 @@ protected:
     virtual void SQLLookup(QObject *sender, int tipo, QString &sql) = 0;
     // The search dialog of "&Buscar".
     virtual TFormBuscaTitulo *CriaBusca() = 0;
+    // "&Buscar" (default: the search dialog of CriaBusca).
+    virtual void BuscaTitulo();
 
     // ---- hooks: what each title screen decides (defaults: the shared behaviour)
 
@@ -270,6 +279,8 @@ protected:
     virtual void CompletaTitulo(TDataSet &) {}
     // A new instalment row at save, after its label and title number.
     virtual void CompletaParcela(TDataSet &) {}
+    // In the save's transaction, before the title is written (default: nothing).
+    virtual void AntesDeGravar(bool /*inserindo*/) {}
     // In the save's transaction, after the title, instalments and split were written.
     virtual void GeraDocumentos(bool inserindo, bool parcelasGravadas) = 0;
     // Clears the entry panels (default: the instalment panel).
@@ -287,6 +298,8 @@ protected:
     void AdicionaLinha(QGridLayout *grade, int &linha, const QString &rotulo,
                        const QList<QWidget *> &controles);
     QLabel *Rotulo(QWidget *pai, const QString &texto);
+    // A header label: the screen's name for the text (TConfiguracaoTitulo::Rotulos).
+    QLabel *RotuloCabecalho(QWidget *pai, const QString &texto);
     // A plain edit named, at most `maximo` characters (when above 0) and `largura` wide.
     static TEdit *NovoEdit(QWidget *pai, const char *nome, int maximo, int largura);
     std::function<void(QObject *, int, QString &)> EventoLookup();

@@ -4,6 +4,8 @@
 #include "finance/receivables/FormBaiEst.h"
 #include "finance/receivables/FormBaiRC.h"
 #include "finance/receivables/FormCPRRec.h"
+#include "finance/receivables/FormCReceb.h"
+#include "finance/receivables/FormCRecebCad.h"
 #include "finance/receivables/FormCx.h"
 #include "finance/receivables/FormFechCX.h"
 #include "finance/receivables/FormGrupo_Conta.h"
@@ -33,6 +35,10 @@ void RegistrarTelasReceber()
     // The receivable titles typed by hand, and their printout.
     RegistraTela(QStringLiteral("formcprrec"), FormCPRRec);
     RegistrarProjetoContaReceber();
+    // The receivables browser and the account entry its "Novo (F1)" opens, with the account's
+    // printout.
+    RegistraTela(QStringLiteral("formcreceb"), FormCReceb);
+    RegistrarProjetoConta();
     // Their renegotiation, also the title screen's "&Alterar" preset to the title.
     RegistraTela(QStringLiteral("formrendocrec"), FormRenDocCReceb);
     AbreRenegociacaoReceberPreajustada = [](int parceiro, const QString &numero,

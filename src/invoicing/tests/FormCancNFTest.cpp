@@ -3,6 +3,7 @@
 // closing, and an NF-e cancelled at the tax authority first.
 #include "FaturamentoPedidoTestSupport.h"
 #include "TelasFaturamentoTestSupport.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include "core/listings/FormL2.h"
 #include "core/printing/FormImpressoras.h"
@@ -286,7 +287,8 @@ TEST_F(FormCancNFTest, Comprovante)
                     .filePath(QStringLiteral("ComprovanteCancelamentoNF.txt")));
     if (copia.open(QIODevice::WriteOnly))
         copia.write(obtido);
-    QFile guardado(QStringLiteral(ORV_COMPROVANTE_CANCNF));
+    QFile guardado(CaminhoNoCheckout(
+        QStringLiteral("src/invoicing/tests/dados/ComprovanteCancelamentoNF.txt")));
     ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
     EXPECT_EQ(obtido, guardado.readAll()) << obtido.toStdString();
     EXPECT_EQ(abertos_.size(), 1);
@@ -340,7 +342,7 @@ TEST_F(FormCancNFTest, LotesEscEFechamento)
 // records the event's protocol on the NF-e row); then the screen cancels it.
 TEST_F(FormCancNFTest, NFeCanceladaNaReceitaPrimeiro)
 {
-    const QString schemas = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+    const QString schemas = PastaSchemasNFeTeste();
     TTaxAuthorityMock fisco;
     fisco.RegistrarServicoSoap("/ws/NFeRecepcaoEvento4",
                                schemas + QStringLiteral("/envEvento_v1.00.xsd"),

@@ -268,6 +268,44 @@ void TDatabase::SetParams(const TDatabaseParams &params)
     useConninfo_ = false;
 }
 
+TDatabase::TSettings TDatabase::Settings() const
+{
+    TSettings s;
+    s.ConnectionString = conninfo_;
+    s.Params = params_;
+    s.UseConnectionString = useConninfo_;
+    s.LockTimeout = lockTimeout_;
+    return s;
+}
+
+void TDatabase::SetSettings(const TSettings &settings)
+{
+    conninfo_ = settings.ConnectionString;
+    params_ = settings.Params;
+    useConninfo_ = settings.UseConnectionString;
+    lockTimeout_ = settings.LockTimeout;
+}
+
+TStatementCanceller::TStatementCanceller(const TDatabase &database)
+{
+    if (database.Connected())
+        cancel_ = PQgetCancel(database.Handle());
+}
+
+TStatementCanceller::~TStatementCanceller()
+{
+    if (cancel_)
+        PQfreeCancel(cancel_);
+}
+
+bool TStatementCanceller::Cancel() const
+{
+    if (!cancel_)
+        return false;
+    char erro[256];
+    return PQcancel(cancel_, erro, int(sizeof erro)) == 1;
+}
+
 bool TDatabase::Connected() const
 {
     return conn_ && PQstatus(conn_) == CONNECTION_OK;

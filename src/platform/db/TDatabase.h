@@ -25,9 +25,11 @@ struct TDatabaseParams
     int Port = 5432;
 };
 
-// libpq's connection and result (their functions: PgLink.h).
+// libpq's connection, result and cancel request (their functions: PgLink.h).
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
+class TDatabase;
 class TPgParams;
 
 struct TPgResultDeleter
@@ -35,6 +37,26 @@ struct TPgResultDeleter
     void operator()(pg_result *r) const;
 };
 using TPgResult = std::unique_ptr<pg_result, TPgResultDeleter>;
+
+// Stops the statement a connection is running, from another thread. Made on the thread that uses
+// the connection, once it is open; Cancel may then be called from any thread, as often as
+// needed, also after the connection was closed (the request then reaches nothing). The
+// statement fails with SQLSTATE 57014 ("canceling statement due to user request"); a connection
+// that is idle when the request arrives is left as it was.
+class TStatementCanceller
+{
+public:
+    explicit TStatementCanceller(const TDatabase &database);
+    ~TStatementCanceller();
+    TStatementCanceller(const TStatementCanceller &) = delete;
+    TStatementCanceller &operator=(const TStatementCanceller &) = delete;
+
+    // True when the server received the request.
+    bool Cancel() const;
+
+private:
+    pg_cancel *cancel_ = nullptr;
+};
 
 // One PostgreSQL connection (libpq), the stand-in for the original's database component.
 // Sessions talk UTF-8 and ISO dates. Every failure raises EDBEngineError with the server's
@@ -53,6 +75,19 @@ public:
     QByteArray ConnectionString() const { return conninfo_; }
     void SetParams(const TDatabaseParams &params);
     TDatabaseParams Params() const { return params_; }
+
+    // What a connection of its own to the same database needs: the connection data in use and
+    // the lock time-out. Taken on the thread that owns this connection; applied to another,
+    // which may then be opened on any thread (AfterConnect is not copied).
+    struct TSettings
+    {
+        QByteArray ConnectionString;
+        TDatabaseParams Params;
+        bool UseConnectionString = false;
+        int LockTimeout = 5000;
+    };
+    TSettings Settings() const;
+    void SetSettings(const TSettings &settings);
 
     // True while the connection is open and usable (false after it was lost).
     bool Connected() const;

@@ -73,6 +73,37 @@ TDatabase &TQuery::CheckDatabase() const
     return *database_;
 }
 
+TBoundStatement::TBoundStatement() = default;
+TBoundStatement::~TBoundStatement() = default;
+TBoundStatement::TBoundStatement(const TBoundStatement &) = default;
+TBoundStatement &TBoundStatement::operator=(const TBoundStatement &) = default;
+
+TPgResult TBoundStatement::Run(TDatabase &database) const
+{
+    if (text_.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    TPgResult r = database.Exec(text_, params_ ? *params_ : TPgParams());
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        throw EDatabaseError(QStringLiteral("A instrução não devolve linhas; use ExecSQL."));
+    return r;
+}
+
+TBoundStatement TQuery::BoundStatement()
+{
+    EnsureParsed();
+    auto bound = std::make_shared<TPgParams>();
+    bound->AddAll(params_);
+    TBoundStatement s;
+    s.text_ = parsed_.Text;
+    s.params_ = std::move(bound);
+    return s;
+}
+
+void TQuery::SetNextResult(std::function<TPgResult()> result)
+{
+    nextResult_ = std::move(result);
+}
+
 void TQuery::ExecSQL()
 {
     TDatabase &db = CheckDatabase();
@@ -88,14 +119,22 @@ void TQuery::ExecSQL()
 
 void TQuery::InternalOpen()
 {
-    TDatabase &db = CheckDatabase();
     EnsureParsed();
-    if (parsed_.Text.trimmed().isEmpty())
-        DatabaseError(QStringLiteral("No SQL statement available"));
-    TPgParams bound;
-    bound.AddAll(params_);
-    TPgResult r = dynamic_cast<const TQueryPreparada *>(this) ? db.ExecCached(parsed_.Text, bound)
-                                                              : db.Exec(parsed_.Text, bound);
+    TPgResult r;
+    if (nextResult_) {
+        // The rows of a run made elsewhere, used once.
+        const std::function<TPgResult()> resultado = std::move(nextResult_);
+        nextResult_ = nullptr;
+        r = resultado();
+    } else {
+        TDatabase &db = CheckDatabase();
+        if (parsed_.Text.trimmed().isEmpty())
+            DatabaseError(QStringLiteral("No SQL statement available"));
+        TPgParams bound;
+        bound.AddAll(params_);
+        r = dynamic_cast<const TQueryPreparada *>(this) ? db.ExecCached(parsed_.Text, bound)
+                                                        : db.Exec(parsed_.Text, bound);
+    }
     PGresult *res = r.get();
     if (PQresultStatus(res) != PGRES_TUPLES_OK)
         DatabaseError(QStringLiteral("A instrução não devolve linhas; use ExecSQL."));

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 // A SELECT (or any statement, through ExecSQL) run on a TDatabase; the rows are read whole
 // into the client-side store when it opens.
@@ -31,6 +32,30 @@
 // one, it opens and ends its own, so a failure never leaves part of the rows written. On
 // failure the cache stays as it was and the error propagates; CommitUpdates clears it after
 // the transaction commits.
+class TQuery;
+
+// A query's statement with its parameters bound as Open would send them, run on another
+// connection, possibly on another thread (a selection that must not hold the program's
+// connection): Run returns its rows unread, and the query opens on them (SetNextResult).
+class TBoundStatement
+{
+public:
+    TBoundStatement();
+    ~TBoundStatement();
+    TBoundStatement(const TBoundStatement &);
+    TBoundStatement &operator=(const TBoundStatement &);
+
+    QByteArray Text() const { return text_; }
+    // Runs the statement on `database`; raises as TQuery::Open does (a statement that returns
+    // no rows included).
+    TPgResult Run(TDatabase &database) const;
+
+private:
+    friend class TQuery;
+    QByteArray text_;
+    std::shared_ptr<const TPgParams> params_;
+};
+
 class TQuery : public TDataSet
 {
     Q_OBJECT
@@ -51,6 +76,13 @@ public:
 
     void ExecSQL();
     int RowsAffected() const { return rowsAffected_; }
+
+    // The statement and its parameters' current values, to run elsewhere.
+    TBoundStatement BoundStatement();
+    // The next Open takes its rows from `result` instead of running the statement: what
+    // BoundStatement() gave, run elsewhere. The function may raise instead (the failure of that
+    // run), and Open then fails with it. Used by one Open only, failed or not.
+    void SetNextResult(std::function<TPgResult()> result);
 
     TUpdateSQL *UpdateObject() const { return updateObject_; }
     void SetUpdateObject(TUpdateSQL *updateObject);
@@ -79,4 +111,5 @@ private:
     bool parsedValid_ = false;
     int rowsAffected_ = -1;
     QPointer<TUpdateSQL> updateObject_;
+    std::function<TPgResult()> nextResult_;
 };

@@ -3,6 +3,7 @@
 #include "documents/core/FisXmlDocument.h"
 #include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "documents/core/tests/NFeTeste.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TestPki.h"
 
 #include <QBuffer>
@@ -19,7 +20,7 @@ namespace {
 
 QString Schemas()
 {
-    return QStringLiteral(ORV_SCHEMAS_NFE);
+    return PastaSchemasNFeTeste();
 }
 
 std::unique_ptr<TDFeSSL> NovoSSL(const QString &pfx = PkiTeste().Pfx)

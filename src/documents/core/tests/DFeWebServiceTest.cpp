@@ -5,6 +5,7 @@
 #include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "platform/files/XmlParse.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TaxAuthorityMock.h"
 
 #include <QDir>
@@ -372,7 +373,8 @@ protected:
     void Registrar(TTaxAuthorityMock::TVarianteStatus variante)
     {
         fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                                   QStringLiteral(ORV_PASTA_SCHEMAS_NFE "/consStatServ_v4.00.xsd"),
+                                   PastaSchemasNFeTeste() +
+                                       QStringLiteral("/consStatServ_v4.00.xsd"),
                                    TTaxAuthorityMock::ServicoStatus(variante));
     }
 
@@ -450,7 +452,7 @@ TEST_F(DFeWebServiceFisco, StatusRequestIsValidAndTheAnswerIsTaken)
     s.ElementoCabecalho = QStringLiteral("nfeCabecMsg");
     dfe.OnTransmit = nullptr;
     fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE "/consStatServ_v3.10.xsd"),
+                               PastaSchemasNFeTeste() + QStringLiteral("/consStatServ_v3.10.xsd"),
                                TTaxAuthorityMock::ServicoStatus());
     EXPECT_ANY_THROW(s.Executar());
     ASSERT_EQ(fisco.RequisicoesSoap.size(), 2);

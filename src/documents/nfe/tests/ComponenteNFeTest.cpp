@@ -3,6 +3,7 @@
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
 #include "documents/nfe/webservices/NFeWebServices.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString kPastaSchemas = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+const QString kPastaSchemas = PastaSchemasNFeTeste();
 const QString kCSC = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 
 // One run of a command; its standard output.

@@ -8,6 +8,7 @@
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/FisNFeDANFeRL.h"
 #include "documents/nfe/tests/NotasReferencia.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -37,7 +38,8 @@ inline ::testing::AssertionResult TextosEmOrdem(const QString &texto, const QStr
 // The golden picture "<nome>.png" of the NF-e print tests.
 inline QString ArquivoGolden(const QString &nome)
 {
-    return QDir(QString::fromUtf8(ORV_PASTA_GOLDEN_NFE)).filePath(nome + QStringLiteral(".png"));
+    return QDir(CaminhoNoCheckout(QStringLiteral("src/documents/nfe/tests/golden")))
+        .filePath(nome + QStringLiteral(".png"));
 }
 
 // The access key of the print tests' notes.

@@ -7,6 +7,7 @@
 #include "documents/nfe/tests/EscritaNFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "documents/nfe/tests/VariantesNotaTeste.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TestPki.h"
 
 #include <QFile>
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString kPastaSchemasEscrita = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+const QString kPastaSchemasEscrita = PastaSchemasNFeTeste();
 
 std::unique_ptr<TDFeSSL> SSLTeste()
 {

@@ -7,6 +7,7 @@
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
 #include "platform/rtl/StrUtils.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TestPki.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kPastaSchemasNotas = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+const QString kPastaSchemasNotas = PastaSchemasNFeTeste();
 const QString kDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
 class NotasFiscaisTest : public ::testing::Test

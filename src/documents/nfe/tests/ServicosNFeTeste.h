@@ -9,6 +9,7 @@
 #include "documents/nfe/tests/TabelaServicosTeste.h"
 #include "documents/nfe/webservices/NFeWebServices.h"
 #include "platform/files/XmlSchema.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
@@ -18,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-inline const QString kPastaSchemasServicos = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+inline const QString kPastaSchemasServicos = PastaSchemasNFeTeste();
 
 // A SOAP 1.2 reply holding conteudo in nfeResultMsg.
 inline QString EnvelopeRespostaNFe(const QString &conteudo)

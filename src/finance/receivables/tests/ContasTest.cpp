@@ -295,21 +295,27 @@ TEST_F(ContasTest, EditingATypedAccount)
                   QString::number(caso.devedor) + QStringLiteral(":CONFERIDA"));
     }
 
-    // An account with an effectivated instalment cannot be edited.
-    const int conta = NovaConta({40, 60});
-    NovoDocumento(conta, 1, QStringLiteral("LA"));
-    TDMCprCprpg dm;
-    dm.AbrirConta(conta);
-    EXPECT_EQ(dm.QCPRPg->RecordCount(), 2);
-    try {
-        dm.QCPR->Edit();
-        ADD_FAILURE() << "edit allowed";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Esta conta possui parcelas que já foram "
-                                              "efetivadas! Não é possivel alterar as parcelas "
-                                              "que já foram efetivadas."));
+    // An account with an effectivated instalment, or one whose money was posted (settled,
+    // anticipated, in custody), cannot be edited; a renegotiated document leaves it free.
+    for (const char *status : {"LA", "BA", "AN", "CS", "RN"}) {
+        SCOPED_TRACE(status);
+        const int conta = NovaConta({40, 60});
+        NovoDocumento(conta, 1, QString::fromLatin1(status));
+        TDMCprCprpg dm;
+        dm.AbrirConta(conta);
+        EXPECT_EQ(dm.QCPRPg->RecordCount(), 2);
+        const bool livre = QByteArray(status) == "RN";
+        try {
+            dm.QCPR->Edit();
+            EXPECT_TRUE(livre) << "edit allowed";
+        } catch (const Exception &e) {
+            EXPECT_FALSE(livre);
+            EXPECT_EQ(e.Message(), QStringLiteral("Esta conta possui parcelas que já foram "
+                                                  "efetivadas! Não é possivel alterar as "
+                                                  "parcelas que já foram efetivadas."));
+        }
+        EXPECT_EQ(dm.QCPR->State(), livre ? dsEdit : dsBrowse);
     }
-    EXPECT_EQ(dm.QCPR->State(), dsBrowse);
 }
 
 TEST_F(ContasTest, AccountModuleSavesTheAccountWithItsInstalments)

@@ -1,6 +1,7 @@
 // TDMNFe.CarregarNotas: invoices in the tables become NF-e documents in the component's list.
 #include "NFeTestSupport.h"
 #include "invoicing/nfe/DMNFe.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -797,7 +798,7 @@ protected:
     }
 
     TTaxAuthorityMock fisco;
-    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    TFiscoConsultasMock consultas{PastaSchemasNFeTeste()};
     TelaTeste tela;
 };
 

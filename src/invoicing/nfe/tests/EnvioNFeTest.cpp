@@ -5,6 +5,7 @@
 #include "NFeTestSupport.h"
 #include "invoicing/nfe/DMNFe.h"
 #include "invoicing/nfe/FormEnvioNFe.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -61,7 +62,7 @@ constexpr int Consumidor = 8804;
 constexpr int Venda = 8811;     // 'VE', 'GC', 'NF'
 constexpr int Gerencial = 8812; // status 'G'
 constexpr int Cupom = 8816;     // species 'CF'
-const QString kSchemasEnvio = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+const QString kSchemasEnvio = PastaSchemasNFeTeste();
 // The advisory lock the two-senders test holds until both of its workstations wait at it.
 constexpr int BarreiraEnvio = 88017;
 

@@ -6,6 +6,7 @@
 // against the tax-authority mock).
 #include "invoicing/nfe/DMNFe.h"
 #include "invoicing/nfe/FormEnvioNFe.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include "core/data/ConsultaSQL.h"
 #include "documents/nfe/component/FisNFe.h"
@@ -121,7 +122,7 @@ inline void ConfiguraComponenteTeste(TDMNFe &dm, const QString &urlServicos,
 {
     dm.EsperaDefinirTelaMs = 0;
     TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
-    conf.Arquivos().SetPathSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
+    conf.Arquivos().SetPathSchemas(PastaSchemasNFeTeste());
     conf.WebServices().Params = TabelaServicosNFeTeste(urlServicos);
     conf.Arquivos().PathNFe = pastaNotas;
     conf.Arquivos().Salvar = salvar;
@@ -163,8 +164,7 @@ inline void PreparaFiscoEPastas(TTaxAuthorityMock &fisco, TFiscoConsultasMock &c
     consultas.Registrar(fisco);
     consultas.PollsEmProcessamento = 0;
     fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
-                                   QStringLiteral("/consStatServ_v4.00.xsd"),
+                               PastaSchemasNFeTeste() + QStringLiteral("/consStatServ_v4.00.xsd"),
                                TTaxAuthorityMock::ServicoStatus());
     const QDir pasta(home);
     for (const char *p : {"inst", "xml", "pdf"})

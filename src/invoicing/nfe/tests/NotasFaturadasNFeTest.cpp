@@ -6,6 +6,7 @@
 #include "../../tests/PedidoBalcaoTestSupport.h"
 #include "NFeTestSupport.h"
 #include "PercursoNFeTestSupport.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
@@ -376,7 +377,7 @@ public:
 TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
 {
     TTaxAuthorityMock fisco;
-    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    TFiscoConsultasMock consultas{PastaSchemasNFeTeste()};
     PreparaFisco(fisco, consultas);
 
     const int porFuncao = FaturaFuncao(PedidoAtendido(1031, {{10, 3, 10}, {11, 2, 25.5}}));
@@ -428,7 +429,7 @@ TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
 TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
 {
     TTaxAuthorityMock fisco;
-    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    TFiscoConsultasMock consultas{PastaSchemasNFeTeste()};
     PreparaFisco(fisco, consultas);
     ExecutaSQL(QStringLiteral("update conf set confcarregpvsta = 'F', conf_valida_pv_nfe = 'N', "
                               "conf_usa_conf_cega = 'N', confefetivarauto = 'S' where "

@@ -6,6 +6,7 @@
 #include "../../tests/PedidoBalcaoTestSupport.h"
 #include "NFeTestSupport.h"
 #include "PercursoNFeTestSupport.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -95,7 +96,7 @@ protected:
 TEST_F(PercursoNFeDemoTest, PedidoDoBalcaoAutorizadoPeloEnvio)
 {
     TTaxAuthorityMock fisco;
-    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    TFiscoConsultasMock consultas{PastaSchemasNFeTeste()};
     nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), EmpresaDemo);
     ExecutaSQL(QStringLiteral("update conf set confefetivarauto = 'S' where confempparcod = :0"),
                EmpresaDemo);

@@ -6,6 +6,7 @@
 // protocol, nfeProc valid and verified, DANFE PDF with the key in blocks, the number, the client
 // and the total, pictures of the window and of the DANFE's first page.
 #include "NFeTestSupport.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
@@ -221,9 +222,9 @@ inline void ConfereAutorizacaoPeloEnvio(const QString &urlMock, const QString &h
     ASSERT_TRUE(proc.open(QIODevice::ReadOnly)) << proc.fileName().toStdString();
     const QString xml = QString::fromUtf8(proc.readAll());
     EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc")));
-    RegistrarPastaSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
-    EXPECT_EQ(DescreverErrosSchema(ValidarXmlSchema(
-                  xml, QStringLiteral(ORV_PASTA_SCHEMAS_NFE "/procNFe_v4.00.xsd"))),
+    RegistrarPastaSchemas(PastaSchemasNFeTeste());
+    EXPECT_EQ(DescreverErrosSchema(ValidarXmlSchema(xml, PastaSchemasNFeTeste() +
+                                                             QStringLiteral("/procNFe_v4.00.xsd"))),
               QString());
     QString saida;
     EXPECT_TRUE(XmlSecVerifica(xml, QStringLiteral("infNFe"), &saida)) << saida.toStdString();

@@ -12,9 +12,11 @@
 #include "testsupport/TestDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -1157,6 +1159,68 @@ TEST(ReinicioServidor, ReconectaDepoisDeUmReinicioDeVerdade)
     sessao.Open();
     EXPECT_EQ(conexoes, 2);
     EXPECT_EQ(escalar("select current_setting('orvalek.empresa')"), QStringLiteral("7"));
+}
+
+// A query's statement run on another connection, on another thread: the query opens on its
+// rows as on its own, its failure surfaces at Open; a second thread stops a running statement.
+TEST_F(QueryTest, BoundStatementRunsElsewhereAndCanBeCancelled)
+{
+    TQuery q(&db);
+    q.SQL().SetText(QStringLiteral("select g as n, 'x' || g as t from generate_series(1, :0) g "
+                                   "where g > :limite order by g"));
+    q.Params()[0].SetValue(Variant(5));
+    q.ParamByName(QStringLiteral("limite")).SetValue(Variant(2));
+    const TBoundStatement s = q.BoundStatement();
+    q.Params()[0].SetValue(Variant(100)); // the statement keeps the values it was given
+
+    TPgResult linhas;
+    QThread *outra = QThread::create([&linhas, s] {
+        TDatabase propria;
+        propria.SetConnectionString(TestDatabase::ConnectionString());
+        propria.Open();
+        linhas = s.Run(propria);
+    });
+    outra->start();
+    outra->wait();
+    delete outra;
+    const auto resultado = std::make_shared<TPgResult>(std::move(linhas));
+    q.SetNextResult([resultado] { return std::move(*resultado); });
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("t")).AsString(), QStringLiteral("x3"));
+    q.Close();
+    q.Open(); // the next open runs the statement again on its own connection
+    EXPECT_EQ(q.RecordCount(), 98);
+
+    q.Close();
+    q.SetNextResult(
+        []() -> TPgResult { throw EDBEngineError(QStringLiteral("recusado"), "55P03"); });
+    EXPECT_THROW(q.Open(), EDBEngineError);
+    EXPECT_FALSE(q.Active());
+
+    // The canceller stops a long statement from another thread (SQLSTATE 57014); the
+    // connection stays usable.
+    TDatabase lenta;
+    lenta.SetSettings(db.Settings());
+    lenta.Open();
+    TStatementCanceller cancelador(lenta);
+    QString estado;
+    QThread *dorme = QThread::create([&lenta, &estado] {
+        try {
+            lenta.Execute(QStringLiteral("select pg_sleep(30)"));
+        } catch (const EDBEngineError &e) {
+            estado = e.SqlState();
+        }
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    dorme->start();
+    while (dorme->isRunning() && !dorme->wait(50))
+        cancelador.Cancel();
+    delete dorme;
+    EXPECT_LT(relogio.elapsed(), 10000);
+    EXPECT_EQ(estado, QStringLiteral("57014"));
+    EXPECT_EQ(Scalar(lenta, "select 1").AsInteger(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "documents/core/FisDFeWebService.h"
 #include "documents/core/nfe_model/RetEventoNFe.h"
 #include "documents/core/nfe_model/tests/EventoNFeTeste.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
@@ -21,7 +22,7 @@ using TT = TTipoEventoDFe;
 
 namespace {
 
-const QString kPasta = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+const QString kPasta = PastaSchemasNFeTeste();
 const QString kNsEvento =
     QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4");
 

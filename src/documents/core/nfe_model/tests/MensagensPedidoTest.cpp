@@ -8,6 +8,7 @@
 #include "documents/core/nfe_model/InutNFe.h"
 #include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 #include "platform/files/XmlSchema.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TestPki.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ namespace {
 // The schema's complaints about the text; empty when valid.
 QString ErrosSchema(const QString &xml, const char *schema)
 {
-    const QString pasta = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+    const QString pasta = PastaSchemasNFeTeste();
     RegistrarPastaSchemas(pasta);
     return DescreverErrosSchema(ValidarXmlSchema(xml, pasta + u'/' + QLatin1String(schema)));
 }

@@ -2,6 +2,7 @@
 #include "documents/core/nfe_model/FisProcNFe.h"
 #include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 #include "documents/core/tests/NFeTeste.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TestPki.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ QString Entre(const QString &texto, const QString &inicio, const QString &fim)
 // the official schema of the authorised document.
 TEST(ProcNFeSchema, SignedNFeWithItsProtocolIsValid)
 {
-    const QString xsd = QStringLiteral(ORV_PASTA_SCHEMAS_NFE "/procNFe_v4.00.xsd");
+    const QString xsd = PastaSchemasNFeTeste() + QStringLiteral("/procNFe_v4.00.xsd");
     ASSERT_TRUE(QFile::exists(xsd)) << "scripts/install-deps busca os schemas";
 
     TDFeSSL ssl;

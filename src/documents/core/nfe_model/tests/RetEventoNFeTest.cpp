@@ -1,5 +1,6 @@
 #include "documents/core/nfe_model/RetEventoNFe.h"
 #include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
+#include "testsupport/CaminhosTeste.h"
 
 #include "platform/files/XmlSchema.h"
 
@@ -84,9 +85,8 @@ QString ProcEventoNFe(const QString &tipo, const QString &detalhe, bool raiz = t
 
 void ValidaSchema(const QString &xml, const QString &arquivo)
 {
-    RegistrarPastaSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
-    const auto erros =
-        ValidarXmlSchema(xml, QDir(QStringLiteral(ORV_PASTA_SCHEMAS_NFE)).filePath(arquivo));
+    RegistrarPastaSchemas(PastaSchemasNFeTeste());
+    const auto erros = ValidarXmlSchema(xml, QDir(PastaSchemasNFeTeste()).filePath(arquivo));
     EXPECT_TRUE(erros.isEmpty()) << DescreverErrosSchema(erros).toStdString();
 }
 

@@ -12,6 +12,7 @@
 #include "documents/core/tests/NFeTeste.h"
 #include "platform/files/Compactacao.h"
 #include "platform/files/XmlSchema.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TaxAuthorityMock.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString Schemas = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+const QString Schemas = PastaSchemasNFeTeste();
 
 // One call to a service of the mock: the message comes from the test, the answer is the element
 // inside nfeResultMsg.
