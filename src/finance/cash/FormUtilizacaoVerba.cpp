@@ -35,11 +35,11 @@ QPointer<TFormUtilizacaoVerba> FormUtilizacaoVerba;
 
 namespace {
 
-using TColunaLista = std::tuple<const char *, TFieldType, int, const char *, int>;
+using TColunaVerba = std::tuple<const char *, TFieldType, int, const char *, int>;
 
 // A read-only list of the given columns (field, kind, size, title, width) in its grid; money
 // shown with "#,##0.00".
-void MontaLista(TQuery *q, TDBGrid *grid, std::initializer_list<TColunaLista> colunas)
+void MontaLista(TQuery *q, TDBGrid *grid, std::initializer_list<TColunaVerba> colunas)
 {
     for (const auto &[campo, tipo, tamanho, titulo, largura] : colunas) {
         TField &f = q->AddField(QString::fromLatin1(campo), tipo, tamanho);
