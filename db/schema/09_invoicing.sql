@@ -205,6 +205,8 @@ CREATE TABLE nf (
     nfcarcod integer,                       -- loading (car) the invoice went on; NULL: none
     nfpvcarcod integer,                     -- = nfcarcod
     nfcarcodorig integer,                   -- original loading
+    nfordcar integer,                       -- position in the loading (returns copy it)
+    nfconhecfretecod integer,               -- freight bill (returns copy it)
     nfpvcarcodorig integer,                 -- = nfcarcodorig
     nf_p_form varchar(1),                   -- 'S' printed on a form
     nf_apelido varchar(80),                 -- walk-in client's nickname
@@ -599,6 +601,7 @@ CREATE TABLE nfi (
     nfivloutros numeric(15,4),
     nfivoutros numeric(15,4),               -- = nfivloutros
     nfivlicmsefet numeric(15,4),            -- effective (tax-benefit) ICMS
+    nfibcicmsefet numeric(15,4),            -- its base
     nfimodbcicmsret integer,                -- ICMS-ST base mode
     nfibcicmsst numeric(15,4),              -- ICMS-ST base
     nfivbcicmsret numeric(15,4),            -- = nfibcicmsst
@@ -609,6 +612,21 @@ CREATE TABLE nfi (
     nfialiqiva double precision,            -- MVA of the ST of the item
     nfifcpaliqicms double precision,        -- poverty fund (FCP) rates of ICMS and ICMS-ST
     nfifcpaliqicmsst double precision,
+    nfibcfcpst numeric(15,4),               -- FCP-ST base and value
+    nfifcpvlqicmsst numeric(15,4),
+    nfiibsaliqmun double precision,         -- IBS (municipal and state) and CBS of the item
+    nfiibspercredmun double precision,
+    nfiibsvlmun numeric(15,4),
+    nfiibsbcmun numeric(15,4),
+    nfiibsaliquf double precision,
+    nfiibspercreduf double precision,
+    nfiibsvluf numeric(15,4),
+    nfiibsbcuf numeric(15,4),
+    nficbsaliq double precision,
+    nficbspercred double precision,
+    nficbsvl numeric(15,4),
+    nficbsbc numeric(15,4),
+    nficlasstribcod varchar(10),            -- tax classification of IBS/CBS
     nfigtpercrbcicmsret double precision,   -- = nfipercredbcicmsst
     nfivlpautaicmsst numeric(15,4),
     nfigtpautaret numeric(15,4),
@@ -873,6 +891,8 @@ CREATE TABLE nfilote (
     nfiltclassificacao varchar(40),
     nfilotecadhorario timestamp,
     nfilotecadusuparcod integer,
+    nfilotealthorario timestamp,
+    nfilotealtusuparcod integer,
     CONSTRAINT nfilote_pkey PRIMARY KEY (nfilotenfcod, nfilotenfiseq, nfilotelotecod),
     CONSTRAINT nfilote_nfi_fkey FOREIGN KEY (nfilotenfcod, nfilotenfiseq)
         REFERENCES nfi (nfinfcod, nfiseq) ON DELETE CASCADE,

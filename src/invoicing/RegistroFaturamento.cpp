@@ -6,6 +6,7 @@
 #include "invoicing/billing/FormFatPed.h"
 #include "invoicing/operations/FormCancNF.h"
 #include "invoicing/operations/FormOpNF.h"
+#include "invoicing/returns/FormDevNF.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarParesColunasFaturamento()
@@ -96,4 +97,6 @@ void RegistrarTelasFaturamento()
     RegistraItemMenuClassico(QStringLiteral("venfatfat"), [] { MostrarForm(FormFat); });
     RegistraTela(QStringLiteral("formcancnf"), FormCancNF);
     RegistraItemMenuClassico(QStringLiteral("venfatcancnf"), [] { MostrarForm(FormCancNF); });
+    RegistraTela(QStringLiteral("formdevnf"), FormDevNF);
+    RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
 }

@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 // Same length as the text, so positions found in it hold in the original.
@@ -230,6 +232,8 @@ void TDataModuleBase::QNewRecord(TDataSet &dataSet)
             break;
         }
     }
+    for (const QString &nome : std::as_const(referenciasOpcionais_))
+        dataSet.FieldByName(nome).Clear();
     if (!campoDescricao_.isEmpty())
         dataSet.FieldByName(campoDescricao_).SetValue(Variant(QString()));
     if (!campoChave_.isEmpty())

@@ -80,6 +80,9 @@ protected:
     // Learns the members from US and Q (see the class comment).
     void DataModuleCreate();
     void SetNomeRegistro(const QString &nome) { nomeRegistro_ = nome; }
+    // Columns that name a row of another table, NULL for none (their foreign keys refuse 0): a
+    // new row starts them NULL where the other numeric columns start at 0.
+    void SetReferenciasOpcionais(const QStringList &campos) { referenciasOpcionais_ = campos; }
 
     // Q's AfterScroll handler; tells the observer.
     virtual void QAfterScroll(TDataSet &dataSet);
@@ -104,4 +107,5 @@ private:
     QString sqlProjetado_;
     QStringList mensagens_;
     QString nomeRegistro_;
+    QStringList referenciasOpcionais_;
 };

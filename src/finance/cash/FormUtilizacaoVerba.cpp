@@ -39,7 +39,7 @@ using TColunaVerba = std::tuple<const char *, TFieldType, int, const char *, int
 
 // A read-only list of the given columns (field, kind, size, title, width) in its grid; money
 // shown with "#,##0.00".
-void MontaLista(TQuery *q, TDBGrid *grid, std::initializer_list<TColunaVerba> colunas)
+void MontaListaVerba(TQuery *q, TDBGrid *grid, std::initializer_list<TColunaVerba> colunas)
 {
     for (const auto &[campo, tipo, tamanho, titulo, largura] : colunas) {
         TField &f = q->AddField(QString::fromLatin1(campo), tipo, tamanho);
@@ -109,18 +109,18 @@ void TFormUtilizacaoVerba::MontaTela()
         "coalesce(sum(utilizacaoverbavalorutilizado), 0) as valorutilizado from utilizacaoverba "
         "where utilizacaoverbacontrverbacod = contratoverbacod and utilizacaoverbasta = 'LA') u "
         "order by contratoverbadtfim desc nulls last, contratoverbacod desc"));
-    MontaLista(QueryVerbas, DBGridVerbas,
-               {{"contratoverbacod", ftInteger, 0, "Cód", 50},
-                {"contratoverbaforparcod", ftInteger, 0, "Parceiro", 60},
-                {"pardes", ftString, 100, "Fornecedor", 220},
-                {"contratoverbatipoverba", ftString, 50, "Tipo", 140},
-                {"contratoverbavalortotal", ftFloat, 0, "R$ Valor", 90},
-                {"valorutilizado", ftFloat, 0, "R$ Valor Utilizado", 110},
-                {"valordisponivel", ftFloat, 0, "R$ Valor Disponível", 110},
-                {"contratoverbadtinicio", ftDate, 0, "dt.Inicio", 80},
-                {"contratoverbadtfim", ftDate, 0, "dt.Fim", 80},
-                {"contratoverbastatus", ftString, 10, "Status", 60},
-                {"contratoverbafinalidade", ftString, 50, "Finalidade", 100}});
+    MontaListaVerba(QueryVerbas, DBGridVerbas,
+                    {{"contratoverbacod", ftInteger, 0, "Cód", 50},
+                     {"contratoverbaforparcod", ftInteger, 0, "Parceiro", 60},
+                     {"pardes", ftString, 100, "Fornecedor", 220},
+                     {"contratoverbatipoverba", ftString, 50, "Tipo", 140},
+                     {"contratoverbavalortotal", ftFloat, 0, "R$ Valor", 90},
+                     {"valorutilizado", ftFloat, 0, "R$ Valor Utilizado", 110},
+                     {"valordisponivel", ftFloat, 0, "R$ Valor Disponível", 110},
+                     {"contratoverbadtinicio", ftDate, 0, "dt.Inicio", 80},
+                     {"contratoverbadtfim", ftDate, 0, "dt.Fim", 80},
+                     {"contratoverbastatus", ftString, 10, "Status", 60},
+                     {"contratoverbafinalidade", ftString, 50, "Finalidade", 100}});
     DsVerbas = new TDataSource(this);
     DsVerbas->setObjectName(QStringLiteral("DsVerbas"));
     DsVerbas->SetDataSet(QueryVerbas);
@@ -148,40 +148,40 @@ void TFormUtilizacaoVerba::MontaTela()
     QueryDocs->setObjectName(QStringLiteral("QueryDocs"));
     QueryDocs->SetCachedUpdates(true);
     QueryDocs->SQL().SetText(SQLDocumentos());
-    MontaLista(QueryDocs, DBGridDocs,
-               {{"check", ftString, 1, "X", 20},
-                {"docdvenc", ftDate, 0, "D.Venc", 80},
-                {"docparc", ftString, 20, "Parcela", 60},
-                {"docdevparcod", ftInteger, 0, "Parceiro", 60},
-                {"pardes", ftString, 100, "Nome", 180},
-                {"doctccod", ftInteger, 0, "Tipo Cob.", 50},
-                {"tcdes", ftString, 60, "Tipo de Cobrança", 120},
-                {"doctipo", ftString, 3, "Tipo", 40},
-                {"docsta", ftString, 2, "Status", 40},
-                {"docv", ftFloat, 0, "Valor", 90},
-                {"docdesc", ftFloat, 0, "Desc", 80},
-                {"docjuros", ftFloat, 0, "Juros", 70},
-                {"doc_notafiscal", ftString, 20, "Nota Fiscal", 80},
-                {"docnum", ftString, 18, "Doc/Cheque", 90},
-                {"docbancod", ftInteger, 0, "Banco", 50},
-                {"docag", ftString, 10, "Agência", 60},
-                {"doccc", ftString, 10, "Conta", 70},
-                {"doc_d_competencia", ftDate, 0, "Competência", 80},
-                {"doc_conta_id", ftInteger, 0, "Conta Ger.", 60},
-                {"conta_descricao", ftString, 100, "Descrição da Conta", 140},
-                {"doc_cc_id", ftInteger, 0, "C.Custo", 60},
-                {"cc_descricao", ftString, 100, "Centro de Custo", 140},
-                {"docnn", ftString, 20, "Nosso Número", 90},
-                {"docdemi", ftDate, 0, "Emissão", 80},
-                {"doc_arq_remessa", ftString, 80, "Arq.Remessa", 100},
-                {"doccod", ftInteger, 0, "Cod.Lanc", 70},
-                {"docdescb", ftFloat, 0, "Desc.Baixa", 80},
-                {"docjurosb", ftFloat, 0, "Juros Baixa", 80},
-                {"doc_cart_codigo", ftInteger, 0, "Carteira", 60},
-                {"docobs", ftString, 254, "Observação", 200},
-                {"docobsbol", ftString, 254, "Obs.Boleto", 150},
-                {"doccxmvcod", ftInteger, 0, "Mov.Caixa", 70},
-                {"descanterior", ftFloat, 0, "", 0}});
+    MontaListaVerba(QueryDocs, DBGridDocs,
+                    {{"check", ftString, 1, "X", 20},
+                     {"docdvenc", ftDate, 0, "D.Venc", 80},
+                     {"docparc", ftString, 20, "Parcela", 60},
+                     {"docdevparcod", ftInteger, 0, "Parceiro", 60},
+                     {"pardes", ftString, 100, "Nome", 180},
+                     {"doctccod", ftInteger, 0, "Tipo Cob.", 50},
+                     {"tcdes", ftString, 60, "Tipo de Cobrança", 120},
+                     {"doctipo", ftString, 3, "Tipo", 40},
+                     {"docsta", ftString, 2, "Status", 40},
+                     {"docv", ftFloat, 0, "Valor", 90},
+                     {"docdesc", ftFloat, 0, "Desc", 80},
+                     {"docjuros", ftFloat, 0, "Juros", 70},
+                     {"doc_notafiscal", ftString, 20, "Nota Fiscal", 80},
+                     {"docnum", ftString, 18, "Doc/Cheque", 90},
+                     {"docbancod", ftInteger, 0, "Banco", 50},
+                     {"docag", ftString, 10, "Agência", 60},
+                     {"doccc", ftString, 10, "Conta", 70},
+                     {"doc_d_competencia", ftDate, 0, "Competência", 80},
+                     {"doc_conta_id", ftInteger, 0, "Conta Ger.", 60},
+                     {"conta_descricao", ftString, 100, "Descrição da Conta", 140},
+                     {"doc_cc_id", ftInteger, 0, "C.Custo", 60},
+                     {"cc_descricao", ftString, 100, "Centro de Custo", 140},
+                     {"docnn", ftString, 20, "Nosso Número", 90},
+                     {"docdemi", ftDate, 0, "Emissão", 80},
+                     {"doc_arq_remessa", ftString, 80, "Arq.Remessa", 100},
+                     {"doccod", ftInteger, 0, "Cod.Lanc", 70},
+                     {"docdescb", ftFloat, 0, "Desc.Baixa", 80},
+                     {"docjurosb", ftFloat, 0, "Juros Baixa", 80},
+                     {"doc_cart_codigo", ftInteger, 0, "Carteira", 60},
+                     {"docobs", ftString, 254, "Observação", 200},
+                     {"docobsbol", ftString, 254, "Obs.Boleto", 150},
+                     {"doccxmvcod", ftInteger, 0, "Mov.Caixa", 70},
+                     {"descanterior", ftFloat, 0, "", 0}});
     QueryDocs->FieldByName(QStringLiteral("check")).SetReadOnly(false);
     QueryDocs->FieldByName(QStringLiteral("docdesc")).SetReadOnly(false);
     QueryDocs->BeforeInsert = [](TDataSet &) { Abort(); };

@@ -62,6 +62,7 @@ TDMCPR::TDMCPR(QObject *parent) : TDataModuleBase(parent)
                           QStringLiteral("cprpcgcod"), QStringLiteral("cpr_ccc_id")});
     DataModuleCreate();
     SetNomeRegistro(QStringLiteral("a Conta "));
+    SetReferenciasOpcionais({QStringLiteral("cprrcaparcod")}); // no seller
 
     const TDataSetNotifyEvent base = Q().BeforePost;
     Q().BeforePost = [this, base](TDataSet &d) {

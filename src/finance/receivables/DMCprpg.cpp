@@ -65,6 +65,9 @@ TDMCprpg::TDMCprpg(QObject *parent) : TDataModuleBase(parent)
                           QStringLiteral("cprpgcod")});
     DataModuleCreate();
     SetNomeRegistro(QStringLiteral("a Parcela "));
+    // The cheque's bank, the register and the assignor, when there are.
+    SetReferenciasOpcionais({QStringLiteral("cprpgbancod"), QStringLiteral("cprpgcxcod"),
+                             QStringLiteral("cprpgcedparcod")});
 
     const TDataSetNotifyEvent antesBase = Q().BeforePost;
     Q().BeforePost = [this, antesBase](TDataSet &d) {

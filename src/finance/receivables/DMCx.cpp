@@ -27,6 +27,7 @@ TDMCx::TDMCx(QObject *parent) : TDataModuleBase(parent)
                          {QStringLiteral("cxcod")});
     DataModuleCreate();
     SetNomeRegistro(QStringLiteral("o Caixa "));
+    SetReferenciasOpcionais({QStringLiteral("cxbancod")}); // a register that is not a bank's
 }
 
 bool TDMCx::CaixaAbertoNaData(int caixa, const QDateTime &data)

@@ -48,15 +48,8 @@ TDMCxmv::TDMCxmv(QObject *parent) : TDataModuleBase(parent)
     DataModuleCreate();
     SetNomeRegistro(QStringLiteral("o Movimento de Caixa "));
 
-    const TDataSetNotifyEvent novoBase = Q().OnNewRecord;
-    Q().OnNewRecord = [novoBase](TDataSet &d) {
-        if (novoBase)
-            novoBase(d);
-        // The exclusion reason and the partner are optional references: none is NULL, as
-        // their keys require.
-        d.FieldByName(QStringLiteral("cxmvtmecod")).Clear();
-        d.FieldByName(QStringLiteral("cxmvparcod")).Clear();
-    };
+    // The exclusion reason and the partner: none is NULL, as their keys require.
+    SetReferenciasOpcionais({QStringLiteral("cxmvtmecod"), QStringLiteral("cxmvparcod")});
     const TDataSetNotifyEvent antesBase = Q().BeforePost;
     Q().BeforePost = [this, antesBase](TDataSet &d) {
         if (antesBase)
@@ -73,7 +66,6 @@ TDMCxmv::TDMCxmv(QObject *parent) : TDataModuleBase(parent)
 
 TDMCxmv::~TDMCxmv()
 {
-    Q().OnNewRecord = nullptr;
     Q().BeforePost = nullptr;
     Q().AfterPost = nullptr;
 }

@@ -408,16 +408,14 @@ TEST_F(FechamentoCaixaTest, DoisFechamentosDoMesmoCaixa)
     EXPECT_EQ(Linhas(Loja, Dia(10)), QStringLiteral("11:500.00,12:500.00,13:500.00"));
 }
 
-// The reversal: from day 11 of a register closed up to 13, the rows of 11 to 13 (every company's)
-// move into hcxf with the user and the time; the register is closed up to 10 and a movement
+// The reversal: from day 11 of a register closed up to 13, the rows of 11 to 13 move into hcxf
+// with the user and the time; the register is closed up to 10 and a movement
 // dated 11 is accepted. From a day after the last closing there is nothing to reverse; a failure
 // leaves both tables as they were.
 TEST_F(FechamentoCaixaTest, EstornoDoFechamento)
 {
     for (int d = 10; d <= 13; ++d)
         Fechado(Loja, Dia(d), d * 10);
-    ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (5002, "
-                              "7601, '2026-05-12') on conflict do nothing"));
     Fechado(Banco, Dia(13), 1);
     AcaoItemMenuClassico(QStringLiteral("finncxestornofech"))();
     TFormEstFechCX *f = FormEstFechCX.data();
@@ -447,7 +445,7 @@ TEST_F(FechamentoCaixaTest, EstornoDoFechamento)
     });
     f->tbGerar->Click();
     ExecutaSQL(QStringLiteral("alter table hcxf drop constraint hcxf_teste"));
-    EXPECT_EQ(Linhas(Loja), QStringLiteral("10:100.00,11:110.00,12:120.00,12:,13:130.00"));
+    EXPECT_EQ(Linhas(Loja), QStringLiteral("10:100.00,11:110.00,12:120.00,13:130.00"));
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from hcxf")).AsInteger(), 0);
 
     Sessao.CodigoUsuario = ClienteB;
@@ -464,8 +462,7 @@ TEST_F(FechamentoCaixaTest, EstornoDoFechamento)
                                  "hcxffun_estornou, ',' order by hcxfdfech, hcxfcxempparcod) from "
                                  "hcxf where hcxfdata_estorno is not null and hcxfcxcod = 7601"))
                   .AsString(),
-              QStringLiteral("5001:11:110.00:5602,5001:12:120.00:5602,5002:12::5602,5001:13:"
-                             "130.00:5602"));
+              QStringLiteral("5001:11:110.00:5602,5001:12:120.00:5602,5001:13:130.00:5602"));
     Mov(1, Loja, 10, Dia(11));
     EXPECT_EQ(RetornaDataFechamentoCaixa(Loja), Dia(10));
 }

@@ -29,15 +29,14 @@ inline QString Texto(const QString &sql, const Variant &params = Variant())
     return RetornaValorSQL(sql, params).AsString();
 }
 
-// Once per program: the user, the registers (99 holds the fixture's documents) and the
-// collection types (company 5001).
+// Once per program: the user, the registers and the collection types (company 5001).
 inline void Cadastros()
 {
     for (const char *sql : {
              "insert into par (parcod, pardes, parcnpjcpf) values (5401, 'CAIXA ANA', "
              "'52998224725') on conflict do nothing",
              "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7401, 5001, 'LOJA', "
-             "'A'), (7402, 5001, 'BANCO', 'A'), (99, 5001, 'OUTRO', 'A') on conflict do nothing",
+             "'A'), (7402, 5001, 'BANCO', 'A') on conflict do nothing",
              "insert into tc (tccod, tcdes, tclancx) values (8401, 'DINHEIRO', 'S'), (8402, "
              "'BONIFICACAO', 'N') on conflict do nothing",
          })
@@ -69,14 +68,15 @@ inline void Limpa()
 }
 
 // A document straight into the tables (number "N" + code, invoice "4455", account 844, payment
-// date 2026-03-20), with the history rows given (a minute apart from 2026-03-01 08:00).
+// date 2026-03-20, held by register 7401), with the history rows given (a minute apart from
+// 2026-03-01 08:00).
 inline int Documento(const char *status, double valor, int tipoCobranca = TipoLancaCaixa,
                      const QStringList &historico = {}, const char *doctipo = "CRC")
 {
     const int doc = Inteiro(QStringLiteral("select nextval('seq_doc')"));
     ExecutaSQL(QStringLiteral("insert into doc (doccod, docempparcod, docsta, docv, docnum, "
                               "doctccod, doctipo, doc_notafiscal, docdonocxcod, doc_conta_id, "
-                              "docdpag) values (:0, 5001, :1, :2, :3, :4, :5, '4455', 99, 844, "
+                              "docdpag) values (:0, 5001, :1, :2, :3, :4, :5, '4455', 7401, 844, "
                               "'2026-03-20 10:00')"),
                VarArrayOf({Variant(doc), Variant(QString::fromLatin1(status)), Variant(valor),
                            Variant(QStringLiteral("N%1").arg(doc)), Variant(tipoCobranca),

@@ -102,7 +102,7 @@ TEST_F(DMDocBaixaTest, BaixaPorSituacaoETipoDeCobranca)
               1);
     EXPECT_EQ(Estado(antecipado), QStringLiteral("BA 1 -"));
     EXPECT_EQ(Estado(custodia), QStringLiteral("BA 1 -"));
-    EXPECT_EQ(Inteiro("select count(*) from doc where doccod in (:0, :1) and docdonocxcod = 99 "
+    EXPECT_EQ(Inteiro("select count(*) from doc where doccod in (:0, :1) and docdonocxcod = 7401 "
                       "and doc_cart_codigo = 1",
                       VarArrayOf({Variant(antecipado), Variant(custodia)})),
               2);

@@ -182,6 +182,22 @@ TEST_F(RegistrosFinanceirosTest, MovementWithoutTypeIsRefusedWithItsHistory)
     EXPECT_FALSE(dbvux().InTransaction());
 }
 
+// A new register names no bank until one is given: NULL, which the key accepts (it refuses the
+// 0 the other numbers start at).
+TEST_F(RegistrosFinanceirosTest, NewRegisterNamesNoBank)
+{
+    TDMCx caixa;
+    caixa.Abrir(Variant(0));
+    caixa.Incluir();
+    caixa.Q().FieldByName("cxempparcod").SetAsInteger(EmpresaTeste);
+    caixa.Q().FieldByName("cxdes").SetAsString("CAIXA NOVO");
+    caixa.Q().FieldByName("cxsta").SetAsString("A");
+    ASSERT_TRUE(caixa.Gravar(false));
+    const Variant novoCaixa = caixa.Q().FieldByName("cxcod").Value();
+    EXPECT_EQ(Conta("select count(*) from cx where cxcod = :0 and cxbancod is null", novoCaixa), 1);
+    ExecutaSQL(QStringLiteral("delete from cx where cxcod = :0"), novoCaixa);
+}
+
 TEST_F(RegistrosFinanceirosTest, CancelingAnInstalment)
 {
     ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprempparcod = 5001"));

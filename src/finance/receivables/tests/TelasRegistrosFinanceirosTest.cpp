@@ -251,10 +251,10 @@ protected:
                  "insert into par (parcod, pardes) values (6101, 'EMPRESA COBRANCA'), (6102, "
                  "'OUTRA EMPRESA') on conflict do nothing",
                  "insert into emp (empparcod) values (6101), (6102) on conflict do nothing",
-                 "insert into boleto (bolcod, boldes, bolcodban) values (501, 'BOLETO BANCO A', "
-                 "1), (502, 'BOLETO BANCO B', 2) on conflict do nothing",
                  "insert into ban (bancod, bandes) values (1, 'BANCO UM'), (2, 'BANCO DOIS') on "
                  "conflict do nothing",
+                 "insert into boleto (bolcod, boldes, bolcodban) values (501, 'BOLETO BANCO A', "
+                 "1), (502, 'BOLETO BANCO B', 2) on conflict do nothing",
                  "delete from tbe",
                  "delete from doc where docempparcod = 6101",
                  "delete from cprpg where cprpgcprempparcod = 6101",

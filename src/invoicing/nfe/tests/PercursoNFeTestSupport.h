@@ -169,15 +169,28 @@ inline void ConfereAnaliseDoCliente(int cliente, int nfcod)
                           .arg(campo("docv").AsFloat(), 0, 'f', 2)
                           .arg(campo("docsta").AsString());
     documentos.sort();
+    // The invoice's instalments, beside the client's open documents of other titles (the demo
+    // supermarket has one effectivated title of its own).
+    const QString outros = QStringLiteral(
+        "select docdvenc::date as venc, docv as valor from doc where not exists (select 1 from "
+        "cde join cpr on cdecprpgcprcod = cprcod and cdecprpgcprempparcod = cprempparcod where "
+        "cdedoccod = doccod and cprnfcod = :0) and docdevparcod = :1 and docsta = 'LA'");
     EXPECT_EQ(documentos.join(u','),
-              RetornaValorSQL(QStringLiteral("select string_agg(to_char(cprpgdvenc, "
-                                             "'YYYY-MM-DD') || ' ' || cprpgv || ' LA', ',' order "
-                                             "by cprpgdvenc, cprpgv) from cprpg join cpr on "
-                                             "cprpgcprcod = cprcod and cprpgcprempparcod = "
-                                             "cprempparcod where cprnfcod = :0"),
-                              nfcod)
+              RetornaValorSQL(QStringLiteral("select string_agg(t, ',' order by t collate \"C\") "
+                                             "from (select to_char(venc, 'YYYY-MM-DD') || ' ' || "
+                                             "to_char(valor, 'FM999999990.00') || ' LA' as t from "
+                                             "(select cprpgdvenc as venc, cprpgv as valor from "
+                                             "cprpg join cpr on cprpgcprcod = cprcod and "
+                                             "cprpgcprempparcod = cprempparcod where cprnfcod = :0 "
+                                             "union all ") +
+                                  outros + QStringLiteral(") x) y"),
+                              VarArrayOf({nfcod, cliente}))
                   .AsString());
-    EXPECT_EQ(documentos.size(), TitulosDaNota(nfcod));
+    EXPECT_EQ(documentos.size(),
+              TitulosDaNota(nfcod) + RetornaValorSQL(QStringLiteral("select count(*) from (") +
+                                                         outros + QStringLiteral(") x"),
+                                                     VarArrayOf({nfcod, cliente}))
+                                         .AsInteger());
     EXPECT_TRUE(analise.QueryNF->Locate(QStringLiteral("nfcod"), nfcod));
     EXPECT_EQ(analise.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger(),
               RetornaValorSQL(QStringLiteral("select nfnum from nf where nfcod = :0"), nfcod)

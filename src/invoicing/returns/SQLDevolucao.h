@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The statements' pieces the client-return screens share.
+
+// The company of the database session, as an SQL expression (set by the login).
+QString SQLEmpresaSessao();
+
+// A derived table `dev` of the quantities already returned from the sale invoice `venda` (an
+// SQL expression: a parameter or a column): per product and packaging (`devprocod`,
+// `devuvecod`), the sum of the items' quantities (`devqtde`) over the returns that refer to the
+// sale and are not cancelled.
+QString SQLDevolvidoItens(const QString &venda);
+
+// The same per lot (`devprocod`, `devuvecod`, `devlotecod`, `devqtde`).
+QString SQLDevolvidoLotes(const QString &venda);
