@@ -109,7 +109,14 @@ void TGridCustomizado::InverterMarcacao()
         return;
     dados->Edit();
     const bool marcado = marca->AsString() != kMarcado;
-    marca->SetAsString(marcado ? kMarcado : QString());
+    try {
+        marca->SetAsString(marcado ? kMarcado : QString());
+        if (AoMarcar)
+            AoMarcar(*dados, marcado);
+    } catch (...) {
+        dados->Cancel();
+        throw;
+    }
     if (marcado)
         totais_.SomaRegistro();
     else
@@ -151,7 +158,7 @@ void TGridCustomizado::GridTitleClick(TColumn *coluna)
     TField *marca = FieldMarcacao();
     if (!dados || !marca || marca->ReadOnly() ||
         coluna->FieldName().compare(campoMarcacao_, Qt::CaseInsensitive) != 0) {
-        LocalizaPorColuna(coluna);
+        LocalizaPorColuna(coluna, tituloBusca_, naoEncontrado_);
         return;
     }
     {
@@ -162,10 +169,13 @@ void TGridCustomizado::GridTitleClick(TColumn *coluna)
         try {
             dados->First();
             while (!dados->Eof()) {
-                if (nova == kMarcado)
+                const bool marcado = nova == kMarcado && (!PodeMarcar || PodeMarcar(*dados));
+                if (marcado)
                     totais_.SomaRegistro();
                 dados->Edit();
-                marca->SetAsString(nova);
+                marca->SetAsString(marcado ? kMarcado : QStringLiteral(" "));
+                if (AoMarcar)
+                    AoMarcar(*dados, marcado);
                 dados->Post();
                 dados->Next();
             }
@@ -209,6 +219,26 @@ void TGridCustomizado::ZerarTotais()
 {
     totais_.Zera();
     NotificaTotais();
+}
+
+void TGridCustomizado::RecalcularTotais()
+{
+    totais_.Zera();
+    TDataSet *dados = DataSet();
+    TField *marca = FieldMarcacao();
+    if (dados && marca && dados->Active()) {
+        TPercursoDataSet percurso(*dados);
+        for (dados->First(); !dados->Eof(); dados->Next())
+            if (marca->AsString().trimmed() == kMarcado)
+                totais_.SomaRegistro();
+    }
+    NotificaTotais();
+}
+
+void TGridCustomizado::DefinirBusca(const QString &titulo, const QString &naoEncontrado)
+{
+    tituloBusca_ = titulo;
+    naoEncontrado_ = naoEncontrado;
 }
 
 void LocalizaPorColuna(TColumn *coluna, const QString &titulo, const QString &naoEncontrado)

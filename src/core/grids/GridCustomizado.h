@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class TColumn;
 class TField;
 class TForm;
@@ -41,6 +43,10 @@ public:
     // "Mesmo valor": one typed value into the selected column's field of every row.
     void AtribuirMesmoValor();
     void ZerarTotais();
+    // Every total counted again over the rows marked now (after values of marked rows changed).
+    void RecalcularTotais();
+    // The title search's box and its answer when no row matches (LocalizaPorColuna).
+    void DefinirBusca(const QString &titulo, const QString &naoEncontrado);
 
     TDBGrid *Grid() const { return grid_; }
     bool Marcando() const { return marcando_; }
@@ -48,6 +54,11 @@ public:
     TGerenciadorTotais &Totais() { return totais_; }
 
     TTotaisAlteradosEvent OnTotaisAlterados;
+    // The rows the title click may mark (every row when unset); the others are left unmarked.
+    std::function<bool(TDataSet &)> PodeMarcar;
+    // Runs with the row in edit after its mark changed and before it is posted, for one row and
+    // for each row of the title click: what marking means for the screen (dates filled …).
+    std::function<void(TDataSet &, bool marcado)> AoMarcar;
 
 private:
     TDataSet *DataSet() const;
@@ -57,6 +68,8 @@ private:
     QPointer<TDBGrid> grid_;
     bool marcando_ = false;
     QString campoMarcacao_;
+    QString tituloBusca_ = QStringLiteral("Busca");
+    QString naoEncontrado_ = QStringLiteral("Registro não encontrado.");
     TGerenciadorTotais totais_;
 };
 

@@ -176,6 +176,51 @@ TEST_F(GridCustomizadoTest, TituloDeOutraColunaBuscaPeloInicioSemCaixa)
     EXPECT_EQ(dialogos.PendingAnswers(), 0);
 }
 
+// The screen's hooks: the rows the title click may mark, what marking fills on each row (one
+// or all), the totals counted again after marked values change, and the search's own texts.
+TEST_F(GridCustomizadoTest, LinhasMarcaveisPreenchimentoERecontagem)
+{
+    TFormMarcas f;
+    f.Dados.Append();
+    f.Dados.FieldByName(QStringLiteral("prodes")).SetAsString(QStringLiteral("Sal"));
+    f.Dados.Post();
+    QStringList preenchidos;
+    f.Marcas->PodeMarcar = [](TDataSet &d) {
+        return d.FieldByName(QStringLiteral("valor")).AsFloat() > 1;
+    };
+    f.Marcas->AoMarcar = [&preenchidos](TDataSet &d, bool marcado) {
+        preenchidos << d.FieldByName(QStringLiteral("prodes")).AsString() + (marcado ? "+" : "-");
+    };
+    f.Marcas->GridTitleClick(f.Grid->Columns()[0]);
+    EXPECT_EQ(f.MarcasLinhas(), QStringList({"X", "X", "X", " ", " "}));
+    EXPECT_DOUBLE_EQ(f.Total, 19.5);
+    EXPECT_DOUBLE_EQ(f.Marcados, 3);
+    EXPECT_EQ(preenchidos.size(), 5);
+    EXPECT_EQ(preenchidos.last(), QStringLiteral("Sal-"));
+
+    f.Dados.First();
+    f.Marcas->InverterMarcacao();
+    EXPECT_EQ(preenchidos.last(), QStringLiteral("Arroz-"));
+    f.Dados.Next();
+    f.Dados.Edit();
+    f.Dados.FieldByName(QStringLiteral("valor")).SetAsFloat(4);
+    f.Dados.Post();
+    EXPECT_DOUBLE_EQ(f.Total, 9.5);
+    f.Marcas->RecalcularTotais();
+    EXPECT_DOUBLE_EQ(f.Total, 11);
+    EXPECT_DOUBLE_EQ(f.Marcados, 2);
+    EXPECT_EQ(f.Dados.FieldByName(QStringLiteral("prodes")).AsString(),
+              QStringLiteral("Bebida Láctea"));
+
+    f.Marcas->DefinirBusca(QStringLiteral("Busca de Documentos"),
+                           QStringLiteral("Documento não encontrado."));
+    dialogos.AnswerInput(QStringLiteral("feijão"));
+    dialogos.Mensagem(QStringLiteral("Documento não encontrado."));
+    f.Grid->OnTitleClick(f.Grid->Columns()[1]);
+    EXPECT_EQ(dialogos.Records().at(dialogos.Records().size() - 2).Caption,
+              QStringLiteral("Busca de Documentos"));
+}
+
 TEST_F(GridCustomizadoTest, MesmoValorEmTodasAsLinhas)
 {
     TFormMarcas f;

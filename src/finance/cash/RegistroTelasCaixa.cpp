@@ -3,6 +3,7 @@
 #include "finance/cash/FormAcertoCX.h"
 #include "finance/cash/FormBaiVale.h"
 #include "finance/cash/FormCPRPag.h"
+#include "finance/cash/FormConcCartao.h"
 #include "finance/cash/FormConfConta.h"
 #include "finance/cash/FormContratoVerba.h"
 #include "finance/cash/FormCpagAprov.h"
@@ -12,6 +13,7 @@
 #include "finance/cash/FormLancVale.h"
 #include "finance/cash/FormRenDocCPag.h"
 #include "finance/cash/FormTransfCaixa.h"
+#include "finance/cash/FormTransfCart.h"
 #include "finance/cash/FormUtilizacaoVerba.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
@@ -48,4 +50,7 @@ void RegistrarTelasCaixa()
     // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
                              [] { MostrarForm(FormEstFechCX); });
+    // Card and factoring reconciliation (the classic item "cadConcCartao" has no handler).
+    RegistraTela(QStringLiteral("formconccartao"), FormConcCartao);
+    RegistraTela(QStringLiteral("formtransfcart"), FormTransfCart);
 }

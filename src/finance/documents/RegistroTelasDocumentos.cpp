@@ -3,6 +3,7 @@
 #include "finance/documents/FormBaiEstTitulos.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormDemContas.h"
+#include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
 #include "finance/documents/FormRelFin.h"
 #include "finance/documents/FormRenDocVale.h"
@@ -34,4 +35,9 @@ void RegistrarTelasDocumentos()
                              [] { AbreRelatorioFinanceiro(QStringLiteral("PAGAR")); });
     RegistraItemMenuClassico(QStringLiteral("FinCRRel"),
                              [] { AbreRelatorioFinanceiro(QStringLiteral("RECEBER")); });
+    // The wallets of each side's documents ("formrecgercart" / "formpaggercart" run these).
+    RegistraItemMenuClassico(QStringLiteral("GerDocConRec"),
+                             [] { AbreGerenciaCarteira(QStringLiteral("RECEBER")); });
+    RegistraItemMenuClassico(QStringLiteral("GerDocConPagar"),
+                             [] { AbreGerenciaCarteira(QStringLiteral("PAGAR")); });
 }

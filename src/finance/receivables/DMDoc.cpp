@@ -766,8 +766,11 @@ bool TDMDoc::EstornarDocumento(int tipoEstorno, bool usaDataMovimento, const QDa
     int caixa = 0;
     double lancado = valor;
     QDateTime dataMovimento;
-    if (MovimentoLancado(movimento, dataMovimento, caixa, lancado))
+    if (MovimentoLancado(movimento, dataMovimento, caixa, lancado)) {
         LancaEstornoCaixa(tipoEstorno, usaDataMovimento, data, natureza, lancado);
+        if (tipoEstorno == EstornoBaixa)
+            EstornaTaxaConciliacao(movimento, usaDataMovimento ? dataMovimento : data);
+    }
     const Variant anterior =
         RetornaValorSQL(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and       "
                                        "docsdocempparcod=:1  and       trim(docsdocsta) not in "
@@ -783,6 +786,33 @@ bool TDMDoc::EstornarDocumento(int tipoEstorno, bool usaDataMovimento, const QDa
     Q().FieldByName(QStringLiteral("docdescb")).SetAsFloat(0);
     Gravar(false);
     return true;
+}
+
+void TDMDoc::EstornaTaxaConciliacao(int movimento, const QDateTime &dataEstorno)
+{
+    // The fee a card reconciliation debited beside the credit: the same document, register,
+    // type and moment, the other nature, still live.
+    const std::unique_ptr<TQuery> taxas = AbreConsultaSQL(
+        QStringLiteral("select f.cxmvcxcod, f.cxmvtipo, f.cxmvv, f.cxmv_conta_id from cxmv p "
+                       "join cxmv f on f.cxmvempparcod = p.cxmvempparcod and f.cxmvdoccod = "
+                       "p.cxmvdoccod and f.cxmvcod <> p.cxmvcod and f.cxmvcxcod = p.cxmvcxcod and "
+                       "f.cxmvtcxmvcod = p.cxmvtcxmvcod and f.cxmvdlanc = p.cxmvdlanc and "
+                       "f.cxmvtipo <> p.cxmvtipo and f.cxmvsta = 'B' and f.cxmv_legado is null "
+                       "where p.cxmvcod = :0 and p.cxmvempparcod = :1 order by f.cxmvcod"),
+        VarArrayOf({Variant(movimento), Q().FieldByName(QStringLiteral("docempparcod")).Value()}));
+    if (taxas->IsEmpty())
+        return;
+    const int tipoMovimento = TipoMovimentoPelaSigla(QStringLiteral("EL"));
+    const QDateTime agora = DataHoraServidor();
+    for (taxas->First(); !taxas->Eof(); taxas->Next())
+        LancaMovimentoCaixa(
+            taxas->FieldByName(QStringLiteral("cxmvcxcod")).AsInteger(),
+            Q().FieldByName(QStringLiteral("docempparcod")).AsInteger(), QStringLiteral("B"),
+            QStringLiteral("Movimento lançado referente a estorno"),
+            Campo(*taxas, "cxmvtipo").trimmed() == QStringLiteral("D") ? QStringLiteral("C")
+                                                                       : QStringLiteral("D"),
+            taxas->FieldByName(QStringLiteral("cxmvv")).AsFloat(), dataEstorno, agora,
+            taxas->FieldByName(QStringLiteral("cxmv_conta_id")).AsInteger(), tipoMovimento);
 }
 
 void TDMDoc::EstornaLinhas(TDataSet &documentos, const QString &status,

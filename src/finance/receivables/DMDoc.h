@@ -78,8 +78,9 @@ public:
     int LancaMovimentoBaixa(int caixa, const QString &natureza, double valor,
                             const QString &statusAnterior, const QDateTime &dataPagamento);
     // Reverses the money of the loaded document (LancaEstornoCaixa with the amount the
-    // document's movement carried) and takes it back to its status before the settlement or
-    // anticipation ("LA" when none): docdbai NULL, docjurosb and docdescb 0.
+    // document's movement carried, and a card reconciliation's fee debit) and takes it back to its
+    // status before the settlement or anticipation ("LA" when none): docdbai NULL, docjurosb and
+    // docdescb 0.
     bool EstornarDocumento(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
                            const QString &natureza, double valor);
     // The settlement ("BA") or anticipation ("AN") reversal of every row, in one transaction,
@@ -148,6 +149,10 @@ private:
     // non-"EL" movement by cxmvdoccod; never half of a transfer. `valor` is what the movement
     // carried for this document (its share, docv + docjurosb - docdescb, of a grouped one).
     bool MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caixa, double &valor);
+    // Counter-posts ("EL", on its own account) the live fee debit a card reconciliation wrote
+    // beside the document's credit `movimento`, so the settlement's reversal takes back what the
+    // account received.
+    void EstornaTaxaConciliacao(int movimento, const QDateTime &dataEstorno);
     void EstornaLinhas(TDataSet &documentos, const QString &status,
                        const std::function<void(TDataSet &)> &estorna);
     // Looked up once per settlement run (BaixarDocumentos), else every time.

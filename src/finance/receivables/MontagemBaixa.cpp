@@ -1,6 +1,7 @@
 #include "finance/receivables/MontagemBaixa.h"
 
 #include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
@@ -9,7 +10,10 @@
 #include "finance/receivables/GradeBaixa.h"
 #include "finance/receivables/PrivilegioEspecial.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
@@ -98,6 +102,19 @@ void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QS
     const bool livre = (suporteLivre && UsuarioSuporte()) || PossuiPrivilegioEspecial(privilegio);
     codigo->SetReadOnly(!livre);
     botao->setEnabled(livre);
+}
+
+void CriaListaDocumentos(QObject *dono, const char *nomeQuery, const char *nomeFonte,
+                         TQuery *&query, TDataSource *&fonte)
+{
+    query = new TQuery(&dbvux(), dono);
+    query->setObjectName(QString::fromLatin1(nomeQuery));
+    query->SetCachedUpdates(true);
+    query->BeforeInsert = [](TDataSet &) { Abort(); };
+    query->BeforeDelete = [](TDataSet &) { Abort(); };
+    fonte = new TDataSource(dono);
+    fonte->setObjectName(QString::fromLatin1(nomeFonte));
+    fonte->SetDataSet(query);
 }
 
 void SaidaTelaBaixa(TForm *tela, TDataSet *documentos)

@@ -17,6 +17,9 @@ class TDateTimePicker;
 class TEdit;
 class TForm;
 class TGradeBaixa;
+class TDataSource;
+class TQuery;
+class QObject;
 class TProgressBar;
 class TSpeedButton;
 class TStatusBar;
@@ -74,6 +77,11 @@ TConfBaixa LeConfBaixa();
 // support login).
 void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio,
                        bool suporteLivre = true);
+
+// The cached list of a marking screen on the shared connection, with its data source: no row
+// is inserted or deleted there (both refused silently).
+void CriaListaDocumentos(QObject *dono, const char *nomeQuery, const char *nomeFonte,
+                         TQuery *&query, TDataSource *&fonte);
 
 // Esc on a settlement screen: "Deseja realmente desistir da operação?" only while the grid has
 // rows; the screen closes unless the user says No.
