@@ -3,6 +3,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "finance/receivables/CadastrosFinanceiros.h"
 #include "finance/receivables/DMDoc.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -10,13 +11,16 @@
 
 QString SQLCarteiraPorCodigo()
 {
-    return QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0");
+    QString sql;
+    SQLLookupCarteira(1, sql);
+    return sql;
 }
 
 QString SQLListagemCarteiras()
 {
-    return QStringLiteral("select cart_codigo,cart_descricao from carteiras where cart_descricao "
-                          "like :0 order by cart_descricao");
+    QString sql;
+    SQLLookupCarteira(2, sql);
+    return sql;
 }
 
 void MoveDocumentosCarteira(const QList<int> &documentos, int carteira)

@@ -6,7 +6,8 @@
 // The wallets of titles (carteiras): moving documents from one wallet to another, which the
 // portfolio transfer of receivables and the document wallet management of both sides share.
 
-// The statements of the wallet lookups: by code (:0) and the listing (like :0).
+// The statements of the wallet lookups (the finance registers' SQLLookupCarteira): by code (:0)
+// and the listing (like :0).
 QString SQLCarteiraPorCodigo();
 QString SQLListagemCarteiras();
 
