@@ -619,6 +619,15 @@ CREATE TABLE fcr (
 );
 CREATE INDEX fcr_fcrcatcod_idx ON fcr (fcrcatcod);
 CREATE INDEX fcr_fcrrepparcod_idx ON fcr (fcrrepparcod);
+CREATE INDEX fcr_fcrforparcod_idx ON fcr (fcrforparcod);
+-- The rows belong to the supplier and go with it; a company or representative named here is
+-- kept (the category's key is in 99_foreign_keys.sql).
+ALTER TABLE fcr ADD CONSTRAINT fcr_fcrempparcod_fkey
+    FOREIGN KEY (fcrempparcod) REFERENCES emp (empparcod);
+ALTER TABLE fcr ADD CONSTRAINT fcr_fcrforparcod_fkey
+    FOREIGN KEY (fcrforparcod) REFERENCES forn (forparcod) ON DELETE CASCADE;
+ALTER TABLE fcr ADD CONSTRAINT fcr_fcrrepparcod_fkey
+    FOREIGN KEY (fcrrepparcod) REFERENCES rep (repparcod);
 
 -- Banks, by the code the user types (the bank's clearing number).
 CREATE TABLE ban (
@@ -1026,6 +1035,10 @@ CREATE TABLE fpt (
 );
 CREATE INDEX fpt_fptprocod_idx ON fpt (fptprocod);
 CREATE INDEX fpt_fptgtentrcod_idx ON fpt (fptgtentrcod);
+-- A supplier's entry tax groups go with the supplier (the product's key is in
+-- 99_foreign_keys.sql).
+ALTER TABLE fpt ADD CONSTRAINT fpt_fptforparcod_fkey
+    FOREIGN KEY (fptforparcod) REFERENCES forn (forparcod) ON DELETE CASCADE;
 
 -- Per company and supplier: the entry CFOP for the CFOP printed on the supplier's invoice.
 CREATE TABLE cfop_reverso (
@@ -1036,6 +1049,10 @@ CREATE TABLE cfop_reverso (
     CONSTRAINT cfop_reverso_pkey PRIMARY KEY (cfoprevempparcod, cfoprevforparcod, cfoprevcfopcod)
 );
 CREATE INDEX cfop_reverso_cfoprevforparcod_idx ON cfop_reverso (cfoprevforparcod);
+ALTER TABLE cfop_reverso ADD CONSTRAINT cfop_reverso_cfoprevempparcod_fkey
+    FOREIGN KEY (cfoprevempparcod) REFERENCES emp (empparcod);
+ALTER TABLE cfop_reverso ADD CONSTRAINT cfop_reverso_cfoprevforparcod_fkey
+    FOREIGN KEY (cfoprevforparcod) REFERENCES forn (forparcod) ON DELETE CASCADE;
 
 -- Per company and supplier: the entry PIS/COFINS CST for the one on the supplier's invoice.
 CREATE TABLE cst_reverso (
@@ -1046,6 +1063,10 @@ CREATE TABLE cst_reverso (
     CONSTRAINT cst_reverso_pkey PRIMARY KEY (cstrevempparcod, cstrevforparcod, cstrevcstcod)
 );
 CREATE INDEX cst_reverso_cstrevforparcod_idx ON cst_reverso (cstrevforparcod);
+ALTER TABLE cst_reverso ADD CONSTRAINT cst_reverso_cstrevempparcod_fkey
+    FOREIGN KEY (cstrevempparcod) REFERENCES emp (empparcod);
+ALTER TABLE cst_reverso ADD CONSTRAINT cst_reverso_cstrevforparcod_fkey
+    FOREIGN KEY (cstrevforparcod) REFERENCES forn (forparcod) ON DELETE CASCADE;
 
 -- Per company and supplier: the entry IPI CST for the one on the supplier's invoice.
 CREATE TABLE cst_ipi_reverso (
@@ -1057,3 +1078,7 @@ CREATE TABLE cst_ipi_reverso (
         PRIMARY KEY (cst_ipi_rev_empparcod, cst_ipi_rev_forparcod, cst_ipi_rev_cstcod)
 );
 CREATE INDEX cst_ipi_reverso_cst_ipi_rev_forparcod_idx ON cst_ipi_reverso (cst_ipi_rev_forparcod);
+ALTER TABLE cst_ipi_reverso ADD CONSTRAINT cst_ipi_reverso_cst_ipi_rev_empparcod_fkey
+    FOREIGN KEY (cst_ipi_rev_empparcod) REFERENCES emp (empparcod);
+ALTER TABLE cst_ipi_reverso ADD CONSTRAINT cst_ipi_reverso_cst_ipi_rev_forparcod_fkey
+    FOREIGN KEY (cst_ipi_rev_forparcod) REFERENCES forn (forparcod) ON DELETE CASCADE;

@@ -527,6 +527,11 @@ CREATE INDEX est_estprocod_idx ON est (estprocod);
 CREATE INDEX est_estappcod_idx ON est (estappcod);
 CREATE INDEX est_est_agrupamento_idx ON est (est_agrupamento);
 ALTER TABLE est ADD CONSTRAINT est_estappcod_fkey FOREIGN KEY (estappcod) REFERENCES app (appcod);
+-- A stock row's company and commission class (NULL: none) are kept while rows name them.
+ALTER TABLE est ADD CONSTRAINT est_estempparcod_fkey
+    FOREIGN KEY (estempparcod) REFERENCES emp (empparcod);
+ALTER TABLE est ADD CONSTRAINT est_estcecod_fkey FOREIGN KEY (estcecod) REFERENCES ce (cecod);
+CREATE INDEX est_estcecod_idx ON est (estcecod);
 ALTER TABLE est ADD CONSTRAINT est_est_agrupamento_fkey
     FOREIGN KEY (est_agrupamento) REFERENCES agrupamento (agr_id);
 
@@ -653,6 +658,8 @@ CREATE TABLE fpe (
         ON DELETE CASCADE
 );
 CREATE INDEX fpe_fpeprocod_idx ON fpe (fpeprocod);
+ALTER TABLE fpe ADD CONSTRAINT fpe_fpeempparcod_fkey
+    FOREIGN KEY (fpeempparcod) REFERENCES emp (empparcod);
 
 -- Further barcodes of a product.
 CREATE TABLE cb (
@@ -735,6 +742,9 @@ CREATE TABLE lote (
 );
 ALTER SEQUENCE lote_lotecod_seq OWNED BY lote.lotecod;
 CREATE INDEX lote_loteprocod_idx ON lote (loteprocod);
+ALTER TABLE lote ADD CONSTRAINT lote_ltempparcod_fkey
+    FOREIGN KEY (ltempparcod) REFERENCES emp (empparcod);
+CREATE INDEX lote_ltempparcod_idx ON lote (ltempparcod);
 
 CREATE TRIGGER lote_colunas_gemeas BEFORE INSERT OR UPDATE ON lote
     FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
@@ -823,6 +833,12 @@ CREATE TABLE restrvenda (
 );
 CREATE INDEX restrvenda_restrvendaprocod_idx ON restrvenda (restrvendaprocod);
 CREATE INDEX restrvenda_restrvendauvecod_idx ON restrvenda (restrvendauvecod);
+CREATE INDEX restrvenda_restrvendacliparcod_idx ON restrvenda (restrvendacliparcod);
+-- A restriction for one client (NULL: every client) goes with the client.
+ALTER TABLE restrvenda ADD CONSTRAINT restrvenda_restrvendaempparcod_fkey
+    FOREIGN KEY (restrvendaempparcod) REFERENCES emp (empparcod);
+ALTER TABLE restrvenda ADD CONSTRAINT restrvenda_restrvendacliparcod_fkey
+    FOREIGN KEY (restrvendacliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE;
 
 -- Prices: one row per price book and product.
 CREATE TABLE preco (
@@ -884,6 +900,25 @@ CREATE TABLE confcb (
     contcbprecoaum double precision,
     CONSTRAINT confcb_pkey PRIMARY KEY (confcbempparcod)
 );
+-- Each default names a row of its register, NULL for none; a row named here is kept.
+DO $$
+DECLARE
+    c text[];
+BEGIN
+    FOREACH c SLICE 1 IN ARRAY ARRAY[
+        ['confcbempparcod', 'emp (empparcod)'], ['confcbprosecpcod', 'secp (secpcod)'],
+        ['confcbprocatcod', 'cat (catcod)'], ['confcbproscatcod', 'scat (scatcod)'],
+        ['confcbpromarcascod', 'marcas (marcascod)'], ['confcbestappcod', 'app (appcod)'],
+        ['confcbestcecod', 'ce (cecod)'], ['contcbfpeforparcod', 'forn (forparcod)'],
+        ['contcbprecolpcod', 'lp (lpcod)']]
+    LOOP
+        EXECUTE format('ALTER TABLE confcb ADD CONSTRAINT %I FOREIGN KEY (%I) REFERENCES %s',
+                       'confcb_' || c[1] || '_fkey', c[1], c[2]);
+        IF c[1] <> 'confcbempparcod' THEN
+            EXECUTE format('CREATE INDEX %I ON confcb (%I)', 'confcb_' || c[1] || '_idx', c[1]);
+        END IF;
+    END LOOP;
+END $$;
 
 -- Sales promotions: a general one ('G', one value for every product its conditions reach) or
 -- one by product ('P', a value per product and packaging in promocaoi). Each condition column

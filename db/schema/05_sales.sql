@@ -144,6 +144,15 @@ CREATE INDEX pv_pvpropcod_idx ON pv (pvpropcod);
 -- checks and the deletion's refusal look orders up by them.
 CREATE INDEX pv_pvrefpvcod_idx ON pv (pvrefpvcod);
 CREATE INDEX pv_pvrefnfcod_idx ON pv (pvrefnfcod);
+-- The representative's supervisor, the carrier and the payment plan's price-book column of an
+-- order (NULL: none).
+ALTER TABLE pv ADD CONSTRAINT pv_pvclpcod_fkey FOREIGN KEY (pvclpcod) REFERENCES clp (clpcod);
+CREATE INDEX pv_pvclpcod_idx ON pv (pvclpcod);
+ALTER TABLE pv ADD CONSTRAINT pv_pvsupparcod_fkey
+    FOREIGN KEY (pvsupparcod) REFERENCES supervisor (sup_parcod);
+ALTER TABLE pv ADD CONSTRAINT pv_pvtranspparcod_fkey
+    FOREIGN KEY (pvtranspparcod) REFERENCES forn (forparcod);
+CREATE INDEX pv_pvtranspparcod_idx ON pv (pvtranspparcod);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pv', 'pvcanal', 'pvca', NULL),

@@ -505,3 +505,48 @@ CREATE INDEX IF NOT EXISTS rateio_conta_cpr_idx ON rateio_conta (rc_cprempparcod
 CREATE INDEX IF NOT EXISTS rateio_conta_rc_conta_id_idx ON rateio_conta (rc_conta_id);
 CREATE INDEX IF NOT EXISTS rateio_conta_rc_cc_id_idx ON rateio_conta (rc_cc_id);
 CREATE INDEX IF NOT EXISTS rateio_conta_rc_doccod_idx ON rateio_conta (rc_doccod);
+
+-- The parties, registers and banks the finance registers and records name, NULL for none: a
+-- row named here is kept (the keys that need a later file are in 99_foreign_keys.sql: a
+-- document's settlement movement, a collection type's bank-slip setting).
+ALTER TABLE tc ADD CONSTRAINT tc_tccxcod_fkey FOREIGN KEY (tccxcod) REFERENCES cx (cxcod);
+ALTER TABLE tc ADD CONSTRAINT tc_tcparcod_fkey FOREIGN KEY (tcparcod) REFERENCES par (parcod);
+ALTER TABLE tc ADD CONSTRAINT tc_tcban_fkey FOREIGN KEY (tcban) REFERENCES ban (bancod);
+CREATE INDEX IF NOT EXISTS tc_tccxcod_idx ON tc (tccxcod);
+CREATE INDEX IF NOT EXISTS tc_tcparcod_idx ON tc (tcparcod);
+CREATE INDEX IF NOT EXISTS tc_tcban_idx ON tc (tcban);
+ALTER TABLE cx ADD CONSTRAINT cx_cxbancod_fkey FOREIGN KEY (cxbancod) REFERENCES ban (bancod);
+CREATE INDEX IF NOT EXISTS cx_cxbancod_idx ON cx (cxbancod);
+ALTER TABLE cpr ADD CONSTRAINT cpr_cprparcod_fkey FOREIGN KEY (cprparcod) REFERENCES par (parcod);
+ALTER TABLE cpr ADD CONSTRAINT cpr_cprdevparcod_fkey
+    FOREIGN KEY (cprdevparcod) REFERENCES par (parcod);
+ALTER TABLE cpr ADD CONSTRAINT cpr_cprrcaparcod_fkey
+    FOREIGN KEY (cprrcaparcod) REFERENCES rca (rcaparcod);
+CREATE INDEX IF NOT EXISTS cpr_cprdevparcod_idx ON cpr (cprdevparcod);
+CREATE INDEX IF NOT EXISTS cpr_cprrcaparcod_idx ON cpr (cprrcaparcod);
+ALTER TABLE cprpg ADD CONSTRAINT cprpg_cprpgbancod_fkey
+    FOREIGN KEY (cprpgbancod) REFERENCES ban (bancod);
+ALTER TABLE cprpg ADD CONSTRAINT cprpg_cprpgcedparcod_fkey
+    FOREIGN KEY (cprpgcedparcod) REFERENCES par (parcod);
+ALTER TABLE cprpg ADD CONSTRAINT cprpg_cprpgcxcod_fkey FOREIGN KEY (cprpgcxcod) REFERENCES cx (cxcod);
+CREATE INDEX IF NOT EXISTS cprpg_cprpgbancod_idx ON cprpg (cprpgbancod);
+CREATE INDEX IF NOT EXISTS cprpg_cprpgcedparcod_idx ON cprpg (cprpgcedparcod);
+CREATE INDEX IF NOT EXISTS cprpg_cprpgcxcod_idx ON cprpg (cprpgcxcod);
+DO $$
+DECLARE
+    c text[];
+BEGIN
+    FOREACH c SLICE 1 IN ARRAY ARRAY[
+        ['docbancod', 'ban (bancod)'], ['doccedparcod', 'par (parcod)'],
+        ['docdevparcod', 'par (parcod)'], ['docrenparcod', 'par (parcod)'],
+        ['docrcaparcod', 'rca (rcaparcod)'], ['docdonocxcod', 'cx (cxcod)'],
+        ['docefetcxcod', 'cx (cxcod)']]
+    LOOP
+        EXECUTE format('ALTER TABLE doc ADD CONSTRAINT %I FOREIGN KEY (%I) REFERENCES %s',
+                       'doc_' || c[1] || '_fkey', c[1], c[2]);
+        EXECUTE format('CREATE INDEX IF NOT EXISTS %I ON doc (%I)', 'doc_' || c[1] || '_idx', c[1]);
+    END LOOP;
+END $$;
+ALTER TABLE clicred ADD CONSTRAINT clicred_clicreddoccod_fkey
+    FOREIGN KEY (clicreddoccod) REFERENCES doc (doccod);
+CREATE INDEX IF NOT EXISTS clicred_clicreddoccod_idx ON clicred (clicreddoccod);

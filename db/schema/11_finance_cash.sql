@@ -114,6 +114,9 @@ CREATE INDEX IF NOT EXISTS cxmv_cxmvcxmvofxcod_chave_idx ON cxmv (cxmvcxmvofxcod
 -- The movements of a document (settlement, reversal, effectivation); a transfer half holds its
 -- other half's code here.
 CREATE INDEX IF NOT EXISTS cxmv_cxmvdoccod_idx ON cxmv (cxmvdoccod);
+-- The partner a movement names (NULL: the document's debtor, or none).
+ALTER TABLE cxmv ADD CONSTRAINT cxmv_cxmvparcod_fkey FOREIGN KEY (cxmvparcod) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cxmv_cxmvparcod_idx ON cxmv (cxmvparcod);
 -- The cheque a transfer half was paid with (cheque.cheq_id); 0 means none, so it has no key.
 CREATE INDEX IF NOT EXISTS cxmv_cxmv_cheq_id_transf_idx ON cxmv (cxmv_cheq_id_transf);
 -- The live movements still waiting for reconciliation, by register and counted day: the cash

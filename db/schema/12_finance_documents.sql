@@ -122,6 +122,8 @@ CREATE TABLE boleto (
 );
 
 ALTER SEQUENCE seq_boleto OWNED BY boleto.bolcod;
+ALTER TABLE boleto ADD CONSTRAINT boleto_bolcodban_fkey FOREIGN KEY (bolcodban) REFERENCES ban (bancod);
+CREATE INDEX IF NOT EXISTS boleto_bolcodban_idx ON boleto (bolcodban);
 
 -- Cheques issued on the company's bank accounts (transfers between registers, payments):
 -- inserted by position, keep the column order. The number holds digits only; the issuing user's

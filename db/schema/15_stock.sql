@@ -49,6 +49,8 @@ CREATE TABLE estlote (
 );
 CREATE INDEX estlote_estloteprocod_idx ON estlote (estloteprocod);
 CREATE INDEX estlote_estlotelotecod_idx ON estlote (estlotelotecod);
+ALTER TABLE estlote ADD CONSTRAINT estlote_estloteempparcod_fkey
+    FOREIGN KEY (estloteempparcod) REFERENCES emp (empparcod);
 
 -- Stock movements of a product in a company: one row per call of the stock functions
 -- (f_insert_estmv), and likewise for the damaged (estpendmv), reprocessing (estreprocessomv)

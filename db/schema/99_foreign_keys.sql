@@ -146,6 +146,9 @@ CREATE INDEX IF NOT EXISTS pro_prosegcod_idx ON pro (prosegcod);
 ALTER TABLE cxf ADD CONSTRAINT cxf_cxfcxcod_fkey FOREIGN KEY (cxfcxcod) REFERENCES cx (cxcod);
 -- The register's closings by day: its last closed day is one index probe (the movements' guard).
 CREATE INDEX IF NOT EXISTS cxf_cxfcxcod_idx ON cxf (cxfcxcod, cxfdfech);
+-- And the company a closing is read by is its register's (its index: the primary key's).
+ALTER TABLE cxf ADD CONSTRAINT cxf_cx_fkey
+    FOREIGN KEY (cxfcxcod, cxfcxempparcod) REFERENCES cx (cxcod, cxempparcod);
 
 -- The configuration's codes of other registers (none is NULL).
 ALTER TABLE conf ADD CONSTRAINT conf_conf_cli_pvvarejo_fkey
@@ -733,6 +736,21 @@ ALTER TABLE nf ADD CONSTRAINT nf_nfpccod_fkey FOREIGN KEY (nfpccod) REFERENCES p
 -- Basket proposals -> collection types (finance registers load after them).
 ALTER TABLE cbprop ADD CONSTRAINT cbprop_cbproptccod_fkey
     FOREIGN KEY (cbproptccod) REFERENCES tc (tccod);
+
+-- A document's settlement movement (NULL: none), checked at commit: the effectivation writes the
+-- document before the movement that names it back. A collection type's bank-slip setting; the
+-- category of a supplier's representative; the product of a supplier's entry tax group (the row
+-- goes with the product); an order's instalment collection type.
+ALTER TABLE doc ADD CONSTRAINT doc_doccxmvcod_fkey
+    FOREIGN KEY (doccxmvcod) REFERENCES cxmv (cxmvcod) DEFERRABLE INITIALLY DEFERRED;
+ALTER TABLE tc ADD CONSTRAINT tc_tc_boleto_id_fkey FOREIGN KEY (tc_boleto_id) REFERENCES boleto (bolcod);
+CREATE INDEX IF NOT EXISTS tc_tc_boleto_id_idx ON tc (tc_boleto_id);
+ALTER TABLE fcr ADD CONSTRAINT fcr_fcrcatcod_fkey FOREIGN KEY (fcrcatcod) REFERENCES cat (catcod);
+ALTER TABLE fpt ADD CONSTRAINT fpt_fptprocod_fkey
+    FOREIGN KEY (fptprocod) REFERENCES pro (procod) ON DELETE CASCADE;
+ALTER TABLE pvplpg ADD CONSTRAINT pvplpg_pvplpgtccod_fkey
+    FOREIGN KEY (pvplpgtccod) REFERENCES tc (tccod);
+CREATE INDEX IF NOT EXISTS pvplpg_pvplpgtccod_idx ON pvplpg (pvplpgtccod);
 
 -- Every table with column pairs gets its pair trigger written out for its pairs (the rules of
 -- f_colunas_gemeas, compiled: 04_products.sql).
