@@ -192,22 +192,6 @@ bool PerguntaData(const QString &pergunta, QDate &data)
 
 } // namespace
 
-void TTratadorErrosConcCartao::operator()(QObject *sender, const Exception &e) const
-{
-    bool daTela = false;
-    for (QObject *o = sender; o && Tela; o = o->parent())
-        if (o == Tela.data())
-            daTela = true;
-    if (daTela && e.Message().toLower().contains(QStringLiteral("is not a valid date"))) {
-        MostraMensagem(QStringLiteral("Data inválida."), MENS_INFORMACAO);
-        return;
-    }
-    if (Anterior)
-        Anterior(sender, e);
-    else
-        Application().ShowException(e);
-}
-
 TFormConcCartao::TFormConcCartao(QWidget *parent) : TFormBase(parent)
 {
     setObjectName(QStringLiteral("FormConcCartao"));
@@ -217,21 +201,26 @@ TFormConcCartao::TFormConcCartao(QWidget *parent) : TFormBase(parent)
     MontaTela();
 }
 
-TFormConcCartao::~TFormConcCartao()
-{
-    // The application's handler goes back to what it was, unless another screen installed its
-    // own meanwhile.
-    auto *nosso = Application().OnException.target<TTratadorErrosConcCartao>();
-    if (nosso && nosso->Tela == this)
-        Application().OnException = nosso->Anterior;
-}
+TFormConcCartao::~TFormConcCartao() = default;
 
 void TFormConcCartao::InstalaTratadorErros()
 {
-    auto *nosso = Application().OnException.target<TTratadorErrosConcCartao>();
-    if (nosso && nosso->Tela == this)
+    if (tratadorErros_)
         return;
-    Application().OnException = TTratadorErrosConcCartao{this, Application().OnException};
+    QPointer<TFormConcCartao> tela(this);
+    tratadorErros_ = std::make_unique<TTratadorExcecaoTela>(
+        [tela](QObject *sender, const Exception &e,
+               const TTratadorExcecaoTela::Seguinte &seguinte) {
+            bool daTela = false;
+            for (QObject *o = sender; o && tela; o = o->parent())
+                if (o == tela.data())
+                    daTela = true;
+            if (daTela && e.Message().toLower().contains(QStringLiteral("is not a valid date"))) {
+                MostraMensagem(QStringLiteral("Data inválida."), MENS_INFORMACAO);
+                return;
+            }
+            seguinte(sender, e);
+        });
 }
 
 void TFormConcCartao::MontaTela()

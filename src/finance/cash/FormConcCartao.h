@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "core/forms/TratadorExcecaoTela.h"
 #include "core/printing/RelatorioJasper.h"
 #include "finance/cash/FiltroTitulos.h"
 #include "platform/rtl/Exceptions.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class TBitBtn;
 class TColumn;
@@ -98,17 +100,9 @@ private:
     void InstalaTratadorErros();
 
     QDate hoje_;
+    // While the screen lives: a date the user typed wrongly on it ("… is not a valid date") is
+    // "Data inválida." (information); every other error goes down to the handler below.
+    std::unique_ptr<TTratadorExcecaoTela> tratadorErros_;
 };
 
 extern QPointer<TFormConcCartao> FormConcCartao;
-
-// The handler the screen installs for the application while it lives: a date the user typed
-// wrongly on the screen ("… is not a valid date") is "Data inválida." (information); every
-// other error goes to the handler that was in force before, which the screen gives back when
-// it closes.
-struct TTratadorErrosConcCartao
-{
-    QPointer<TFormConcCartao> Tela;
-    std::function<void(QObject *, const Exception &)> Anterior;
-    void operator()(QObject *sender, const Exception &e) const;
-};

@@ -9,10 +9,8 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Application.h"
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -21,9 +19,6 @@ qint64 DezMilesimos(double valor)
 {
     return qint64(std::llround(valor * 10000.0));
 }
-
-int instalados = 0;
-std::function<void(QObject *, const Exception &)> tratadorAnterior;
 
 const QString SQLSaldo = QStringLiteral(
     "coalesce(contratoverbavalortotal, 0) - coalesce((select sum(utilizacaoverbavalorutilizado) "
@@ -40,17 +35,10 @@ void MostraExcecaoComoAviso(QObject *, const Exception &e)
 }
 
 TAvisoExcecaoInstalado::TAvisoExcecaoInstalado()
+    : TTratadorExcecaoTela([](QObject *sender, const Exception &e, const Seguinte &) {
+        MostraExcecaoComoAviso(sender, e);
+    })
 {
-    TApplication &app = TApplication::Instance();
-    if (instalados++ == 0)
-        tratadorAnterior = app.OnException;
-    app.OnException = MostraExcecaoComoAviso;
-}
-
-TAvisoExcecaoInstalado::~TAvisoExcecaoInstalado()
-{
-    if (--instalados == 0)
-        TApplication::Instance().OnException = std::exchange(tratadorAnterior, nullptr);
 }
 
 double SaldoContratoVerba(int contrato)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/forms/TratadorExcecaoTela.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,16 +15,12 @@ class Exception;
 // warning (flag 4); a silent abort stays silent.
 void MostraExcecaoComoAviso(QObject *sender, const Exception &e);
 
-// While one of these lives (each supplier-funding screen holds one), MostraExcecaoComoAviso is
-// the application's error handler; when the last one goes, the handler found by the first is
-// put back.
-class TAvisoExcecaoInstalado
+// While one of these lives (each supplier-funding screen holds one), MostraExcecaoComoAviso
+// handles the application's errors (a screen handler of its own, stacked with the others).
+class TAvisoExcecaoInstalado : public TTratadorExcecaoTela
 {
 public:
     TAvisoExcecaoInstalado();
-    ~TAvisoExcecaoInstalado();
-    TAvisoExcecaoInstalado(const TAvisoExcecaoInstalado &) = delete;
-    TAvisoExcecaoInstalado &operator=(const TAvisoExcecaoInstalado &) = delete;
 };
 
 // A contract's balance: its value less the amounts of its "LA" uses.
