@@ -358,6 +358,8 @@ void TFormContratoVerba::FormCreate(QObject *sender)
     EditNota->OnExit = {this, &TFormContratoVerba::EditNotaExit};
     lookupNota_ = TCriadorLookup::Create(EditNota, {EditSerie, EditParCod, EditParDes, EditNFCod},
                                          bbNota, sql);
+    // Leaving the invoice panel clears its edits.
+    PanelNota->OnExit = [this](QObject *) { LimpaNota(); };
     // "Valor total": digits and "," only.
     TCompCtrl::Cria(DBEditValorTotal)->AceitarDecimal();
 }

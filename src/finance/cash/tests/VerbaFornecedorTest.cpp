@@ -27,6 +27,8 @@
 #include "platform/ui/ToolBar.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -207,6 +209,14 @@ TEST_F(VerbaTest, CadastroDoContrato)
     EXPECT_EQ(f->EditParDes->Text(), QStringLiteral("FORNECEDOR A"));
     f->bbIncluirClick(f->bbIncluir);
     EXPECT_EQ(f->QueryNotas->RecordCount(), 2);
+    // Leaving the invoice panel clears what was typed in it.
+    f->PageControl1->SetActivePage(f->TabSheetNotas);
+    QApplication::setActiveWindow(f);
+    f->EditSerie->SetFocus();
+    f->EditSerie->SetText(QStringLiteral("9"));
+    f->DBGridNotas->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->EditSerie->Text(), QString());
     // An empty number is refused with the message.
     EsperaMensagem(QStringLiteral("Informe o Número da Nota."));
     f->bbIncluirClick(f->bbIncluir);
