@@ -43,6 +43,9 @@ protected:
                  "(4001, 400, 'UN', 'S', '444'), (4002, 400, 'CX', 'S', '4440'), "
                  "(4003, 400, 'FD', 'S', '44400'), "
                  "(5001, 500, 'UN', 'S', '555')",
+                 "insert into par (parcod, pardes) values (10, 'EMPRESA 10'), (20, 'EMPRESA 20') "
+                 "on conflict do nothing",
+                 "insert into emp (empparcod) values (10), (20) on conflict do nothing",
                  "insert into est (estempparcod, estprocod, estdispven) values "
                  "(10, 100, 'S'), (10, 200, 'S'), (10, 300, 'N'), (10, 400, 'S'), (20, 500, 'S')",
                  "insert into par (parcod, pardes) values (7, 'FORNECEDOR 7'), "

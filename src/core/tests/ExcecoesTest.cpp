@@ -330,11 +330,13 @@ TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
     TDatabase &banco = dbvux();
     for (const char *sql :
          {"delete from cli where cliparcod = 9201",
-          "delete from plpg where plpgcod in (9101, 9102)", "delete from par where parcod = 9201",
+          "delete from plpg where plpgcod in (9101, 9102)",
+          "delete from emp where empparcod = 9201", "delete from par where parcod = 9201",
           "drop table if exists tst_recusa"})
         banco.Execute(QString::fromLatin1(sql));
     banco.Execute(QStringLiteral("insert into plpg (plpgcod, plpgdes) values (9101, 'PLANO')"));
     banco.Execute(QStringLiteral("insert into par (parcod, pardes) values (9201, 'CLIENTE')"));
+    banco.Execute(QStringLiteral("insert into emp (empparcod) values (9201)"));
     banco.Execute(
         QStringLiteral("insert into cli (cliparcod, cli_plano_pagamento) values (9201, 9101)"));
     banco.Execute(QStringLiteral("create table tst_recusa (id integer primary key, "
@@ -397,6 +399,7 @@ TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
 
     banco.Execute(QStringLiteral("drop table tst_recusa"));
     banco.Execute(QStringLiteral("delete from cli where cliparcod = 9201"));
+    banco.Execute(QStringLiteral("delete from emp where empparcod = 9201"));
     banco.Execute(QStringLiteral("delete from par where parcod = 9201"));
     banco.Execute(QStringLiteral("delete from plpg where plpgcod = 9101"));
 }

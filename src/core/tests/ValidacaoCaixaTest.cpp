@@ -14,12 +14,17 @@ protected:
     {
         ValidacaoTest::SetUp();
         ExecutaSQL(QStringLiteral("delete from cxf"));
+        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (5002, 'FILIAL') on "
+                                  "conflict do nothing"));
+        ExecutaSQL(
+            QStringLiteral("insert into emp (empparcod) values (5002) on conflict do nothing"));
         ExecutaSQL(QStringLiteral("insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7, "
-                                  "5001, 'CAIXA LOJA', 'A') on conflict do nothing"));
-        // Register 7 of the company closed up to 15/03/2026; another company's register 7
+                                  "5001, 'CAIXA LOJA', 'A'), (9, 5002, 'CAIXA FILIAL', 'A') on "
+                                  "conflict do nothing"));
+        // Register 7 of the company closed up to 15/03/2026; another company's register 9
         // closed later, and register 8 never closed.
         for (const char *linha :
-             {"5001, 7, '2026-03-10'", "5001, 7, '2026-03-15'", "5002, 7, '2026-12-31'"})
+             {"5001, 7, '2026-03-10'", "5001, 7, '2026-03-15'", "5002, 9, '2026-12-31'"})
             ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) "
                                       "values (") +
                        QLatin1String(linha) + QStringLiteral(")"));
@@ -61,8 +66,9 @@ TEST_F(ValidacaoCaixaTest, DataLancamentoCaixaExcecao)
     EXPECT_TRUE(ValidaDataLancamentoCaixaExcecao(7, QDate(2026, 3, 16)));
 
     // The company of the session decides which closings count.
+    EXPECT_TRUE(ValidaDataLancamentoCaixaExcecao(9, QDate(2026, 3, 16)));
     DefineEmpresaSessao(5002);
-    EXPECT_THROW(ValidaDataLancamentoCaixaExcecao(7, QDate(2026, 3, 16)), Exception);
+    EXPECT_THROW(ValidaDataLancamentoCaixaExcecao(9, QDate(2026, 3, 16)), Exception);
 }
 
 // The screen check: the register typed in an edit, the message shown instead of raised.

@@ -78,7 +78,8 @@ protected:
              {"insert into regtrib (regtribcod, regtribdes, regtribaprovcredicms) values (1, "
               "'NORMAL', 'S') on conflict do nothing",
               "update emp set empregtribcod = 1",
-              "insert into ce (cecod, cedes, cesigla) values (1, 'NORMAL', 'N')",
+              "insert into ce (cecod, cedes, cesigla) values (1, 'NORMAL', 'N') on conflict do "
+              "nothing",
               "insert into ncm (ncmnum, ncmdes) values ('10063021', 'ARROZ SEMIBRANQUEADO')",
               "insert into par (parcod, pardes) values (51, 'OUTRO FORNECEDOR') on conflict do "
               "nothing",

@@ -26,6 +26,10 @@ protected:
                                   "uvemult) values (9001, 900, 'P', 'FD 10', 'FD', 10), (9011, "
                                   "901, 'P', 'FD 20', 'FD', 20), (9021, 902, 'P', 'CX 20', 'CX', "
                                   "20)"));
+        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (50, 'FORNECEDOR') on "
+                                  "conflict do nothing"));
+        ExecutaSQL(
+            QStringLiteral("insert into forn (forparcod) values (50) on conflict do nothing"));
         ExecutaSQL(QStringLiteral(
             "insert into confcb (confcbempparcod, confcbpromarcascod, confcbproemb, confcbproun, "
             "confcbproembmaster, confcbproncm, confcbuvedes, confcbuveun, confcbuvemult, "
@@ -234,7 +238,11 @@ TEST_F(CestaTest, DuploCliqueNoItem)
 // goes through once the cause is gone.
 TEST_F(CestaTest, FalhaDesfazTudo)
 {
+    // A configuration naming a supplier that does not exist (written before its key, so the key
+    // is switched off to write it): the supplier row fails half-way through the save.
+    ExecutaSQL(QStringLiteral("set session_replication_role = replica"));
     ExecutaSQL(QStringLiteral("update confcb set contcbfpeforparcod = 99999"));
+    ExecutaSQL(QStringLiteral("set session_replication_role = origin"));
     TFormCesta &f = Abre(QStringLiteral("formcesta"), FormCesta);
     dialogs.AnswerForm("TFormMens", mrOk);
     const int codigo = NovaCesta(f);

@@ -84,6 +84,9 @@ TEST_F(ClassificacaoProdutoTest, SecaoEmUsoNaoSaiDoCadastro)
 // row does; nothing is deleted.
 TEST_F(ClassificacaoProdutoTest, CategoriaEmUsoNaoSaiDoCadastro)
 {
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (50, 'FORNECEDOR') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (50) on conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into fcr (fcrempparcod, fcrforparcod, fcrcatcod) values "
                               "(1, 50, 21), (1, 50, 22)"));
     struct Caso

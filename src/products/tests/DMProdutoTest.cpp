@@ -39,7 +39,9 @@ protected:
               "insert into app (appcod, appdes) values (1, 'REVENDA') on conflict do nothing",
               "insert into marcas (marcascod, marcasdes) values (1, 'MARCA') on conflict do "
               "nothing",
-              "insert into depp (deppcod, deppdes) values (1, 'GERAL') on conflict do nothing"})
+              "insert into depp (deppcod, deppdes) values (1, 'GERAL') on conflict do nothing",
+              "insert into ce (cecod, cedes, cesigla) values (1, 'NORMAL', 'N') on conflict do "
+              "nothing"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 

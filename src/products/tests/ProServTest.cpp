@@ -129,6 +129,8 @@ TEST_F(ProServTest, RelacaoDeProdutos)
                               "(900, 'ARROZ', 1, 901), (901, 'FEIJAO', 1, 901)"));
     ExecutaSQL(QStringLiteral("insert into uve (uvecod, uveprocod, uvetipo, uvedes) values "
                               "(9001, 900, 'P', 'FD'), (9011, 901, 'P', 'FD')"));
+    ExecutaSQL(QStringLiteral("insert into ce (cecod, cedes, cesigla) values (1, 'NORMAL', 'N') "
+                              "on conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estcecod) values (1, "
                               "900, 1), (2, 901, 1)"));
     TFormProServ &f = Abre(QStringLiteral("formproserv"), FormProServ);

@@ -15,6 +15,8 @@ protected:
         CadastrosProdutosTest::SetUp();
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (60, 'CLIENTE') on "
                                   "conflict do nothing"));
+        ExecutaSQL(
+            QStringLiteral("insert into cli (cliparcod) values (60) on conflict do nothing"));
         ExecutaSQL(QStringLiteral("insert into pro (procod, prodes, proref) values (900, 'ARROZ', "
                                   "'R900'), (901, 'FEIJAO', 'R901'), (902, 'OLEO', 'R902')"));
         ExecutaSQL(QStringLiteral("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, "

@@ -57,6 +57,9 @@ TEST_F(SchemaProdutosTest, EmbalagemPelosDoisVocabularios)
         outra);
 
     // One row per product, packaging and company stock row.
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (2, 'EMPRESA DOIS') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into emp (empparcod) values (2) on conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estqtde) values "
                               "(1, 10, 7), (2, 10, 3)"));
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from vw_produto where procod = 10"))

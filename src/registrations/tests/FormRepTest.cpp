@@ -19,8 +19,8 @@
 
 namespace {
 
-// Representative 8300 of supplier 8200; municipality 9900001. The main data module holds the
-// representative row, as in the program.
+// Representative 8300 of supplier 8200 in company 8400 (category 8400); municipality 9900001. The
+// main data module holds the representative row, as in the program.
 class FormRepTest : public ShellTest
 {
 protected:
@@ -32,7 +32,13 @@ protected:
         for (const char *sql : {
                  "insert into mun values (9900001, 'CAMPINAS', 'SP')",
                  "insert into par (parcod, pardes, parfan, parcnpjcpf, parmuncod) values (8200, "
-                 "'FORNECEDOR', 'F', '*', 9900001), (8300, 'REPRESENTANTE', 'R', '*', 9900001)",
+                 "'FORNECEDOR', 'F', '*', 9900001), (8300, 'REPRESENTANTE', 'R', '*', 9900001), "
+                 "(8400, "
+                 "'EMPRESA', 'E', '*', 9900001)",
+                 "insert into emp (empparcod) values (8400)",
+                 "insert into depp (deppcod, deppdes) values (8400, 'MERCEARIA')",
+                 "insert into secp (secpcod, secpdes, secpdeppcod) values (8400, 'GRAOS', 8400)",
+                 "insert into cat (catcod, catdes, catsecpcod) values (8400, 'ARROZ', 8400)",
                  "insert into forn (forparcod) values (8200)",
                  "insert into rep values (8300)",
              })
@@ -51,6 +57,8 @@ protected:
               "delete from pc where pcrepparcod >= 8300",
               "delete from fornrep where fornrep_forparcod = 8200",
               "delete from rep where repparcod >= 8300", "delete from forn where forparcod = 8200",
+              "delete from emp where empparcod = 8400", "delete from cat where catcod = 8400",
+              "delete from secp where secpcod = 8400", "delete from depp where deppcod = 8400",
               "delete from par where parcod >= 8200", "delete from mun where muncod = 9900001"})
             ExecutaSQL(QString::fromUtf8(sql));
         ShellTest::TearDown();
@@ -96,7 +104,8 @@ TEST_F(FormRepTest, RepresentanteEmUsoNaoEExcluido)
         const char *limpa;
         const char *mensagem;
     } casos[] = {
-        {"insert into fcr values (1, 8200, 1, 8300)", "delete from fcr where fcrrepparcod = 8300",
+        {"insert into fcr values (8400, 8200, 8400, 8300)",
+         "delete from fcr where fcrrepparcod = 8300",
          "Representante está sendo utilizado em Categorias do Fornecedor!"},
         {"insert into pc (pcrepparcod) values (8300)", "delete from pc where pcrepparcod = 8300",
          "Representante está sendo utilizado em Pedidos de Compra!"},

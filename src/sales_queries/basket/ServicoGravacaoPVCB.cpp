@@ -288,12 +288,14 @@ int TServicoGravacaoPVCB::Gravar(const void *dono)
         const QDateTime agora = DataHoraServidor();
         if (p_.Inserindo)
             pedido = RetornaValorSQL(QStringLiteral("Select nextval('pv_pvcod_seq')")).AsInteger();
-        const Variant supervisor =
+        // The representative's supervisor; none (a NULL read as 0) is NULL.
+        const Variant supervisor = CodigoOuNulo(
             p_.Vendedor > 0
                 ? RetornaValorSQL(
                       QStringLiteral("select rcasupparcod from rca where rcaparcod = :0"),
                       p_.Vendedor)
-                : Variant::Null();
+                      .AsInteger()
+                : 0);
         double volumes = 0;
         for (const TLinhaPVCB &l : p_.Linhas)
             volumes += l.Quantidade;
@@ -304,7 +306,7 @@ int TServicoGravacaoPVCB::Gravar(const void *dono)
                         p_.Status,
                         CodigoOuNulo(p_.Cliente),
                         CodigoOuNulo(p_.Vendedor),
-                        Nulo(supervisor) ? Variant::Null() : supervisor,
+                        supervisor,
                         CodigoOuNulo(p_.Operacao),
                         CodigoOuNulo(p_.Plano),
                         CodigoOuNulo(p_.TipoCobranca),
@@ -347,7 +349,7 @@ int TServicoGravacaoPVCB::Gravar(const void *dono)
                     {p_.Status,
                      CodigoOuNulo(p_.Cliente),
                      CodigoOuNulo(p_.Vendedor),
-                     Nulo(supervisor) ? Variant::Null() : supervisor,
+                     supervisor,
                      CodigoOuNulo(p_.Operacao),
                      CodigoOuNulo(p_.Plano),
                      CodigoOuNulo(p_.TipoCobranca),

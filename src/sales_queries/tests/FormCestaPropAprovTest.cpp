@@ -50,6 +50,7 @@ protected:
         for (const char *sql :
              {"insert into usu (usulogin, ususenha, usufunparcod) values ('maria', 'x', 10) on "
               "conflict do nothing",
+              "insert into forn (forparcod) values (10) on conflict do nothing",
               "insert into confcb (confcbempparcod, confcbpromarcascod, confcbproemb, confcbproun, "
               "confcbuvedes, confcbuveun, confcbuvemult, confcbuvedivunit, contcbfpeforparcod, "
               "contcbestdispven, contcbestdispfv, contcbprecodisp) values (1, 1, 'CX', 'CX', "

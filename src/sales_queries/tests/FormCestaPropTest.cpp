@@ -524,10 +524,17 @@ TEST_F(FormCestaPropTest, FalhaNaGravacaoNaoDeixaMetade)
 
 namespace {
 
-// The company's basket defaults (the supplier party given: an unknown one makes the supplier
-// row fail half-way through a registration).
-void ConfiguraCesta(int fornecedor)
+// The company's basket defaults with the supplier given (registered as a supplier here). A
+// supplier that does not exist can only be a configuration written before its key: it is
+// written with the keys switched off, so the supplier row fails half-way through a registration.
+void ConfiguraCesta(int fornecedor, bool fornecedorInexistente = false)
 {
+    if (fornecedorInexistente)
+        ExecutaSQL(QStringLiteral("set session_replication_role = replica"));
+    else
+        ExecutaSQL(
+            QStringLiteral("insert into forn (forparcod) values (:0) on conflict do nothing"),
+            fornecedor);
     ExecutaSQL(QStringLiteral(
                    "insert into confcb (confcbempparcod, confcbpromarcascod, confcbproemb, "
                    "confcbproun, confcbproembmaster, confcbproncm, confcbuvedes, confcbuveun, "
@@ -536,6 +543,8 @@ void ConfiguraCesta(int fornecedor)
                    "(1, 1, 'CX', 'CX', 1, '19059090', 'CESTA', 'CX', 1, 1, 90, :0, 'S', 'N', 'S', "
                    "2)"),
                fornecedor);
+    if (fornecedorInexistente)
+        ExecutaSQL(QStringLiteral("set session_replication_role = origin"));
 }
 
 } // namespace
@@ -625,7 +634,7 @@ TEST_F(FormCestaPropTest, AprovacaoQueFalhaNaoGravaNada)
         SCOPED_TRACE(c.fornecedor);
         ExecutaSQL(QStringLiteral("delete from confcb"));
         if (c.fornecedor)
-            ConfiguraCesta(c.fornecedor);
+            ConfiguraCesta(c.fornecedor, true);
         const QString contagem =
             QStringLiteral("select (select count(*) from pro) || ' ' || (select count(*) from "
                            "cbi) || ' ' || (select count(*) from preco)");
