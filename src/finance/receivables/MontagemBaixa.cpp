@@ -189,10 +189,11 @@ void AcoplaChecksBaixa(TCheckBox *agrupa, TCheckBox *outras, TCheckBox *desconto
         if (!agrupa->Checked())
             outras->SetChecked(false);
     };
-    descontoCheque->OnClick = [descontoCheque, outras](QObject *) {
-        if (!descontoCheque->Checked())
-            outras->SetChecked(false);
-    };
+    if (descontoCheque)
+        descontoCheque->OnClick = [descontoCheque, outras](QObject *) {
+            if (!descontoCheque->Checked())
+                outras->SetChecked(false);
+        };
     outras->OnClick = [agrupa, outras](QObject *) {
         if (outras->Checked())
             agrupa->SetChecked(true);

@@ -56,8 +56,8 @@ void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colun
 
 // "Agrupa Lançamento" visible with conf_agrup_doc_baixa and checked exactly when visible;
 // "Permite Agrupamento com Cobranças Distintas" visible with conf_permite_agrup_cob_dist.
-// Unchecking the first or "Desconto de Cheque" unchecks the second; checking the second checks
-// the first.
+// Unchecking the first or "Desconto de Cheque" (when the screen has it) unchecks the second;
+// checking the second checks the first.
 void AcoplaChecksBaixa(TCheckBox *agrupa, TCheckBox *outras, TCheckBox *descontoCheque,
                        bool agrupaVisivel, bool outrasVisivel);
 
