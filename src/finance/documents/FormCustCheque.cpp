@@ -442,14 +442,12 @@ bool TFormCustCheque::ValidaCustodia()
                 return false;
             }
         }
-        if (Excede10PorCento(QueryDoc->FieldByName(QStringLiteral("docjurosb")).AsFloat(),
-                             valor) &&
+        if (Excede10PorCento(QueryDoc->FieldByName(QStringLiteral("docjurosb")).AsFloat(), valor) &&
             !pergunta(QStringLiteral("Valor de juros informado no documento ")))
             return false;
         if (QueryDoc->FieldByName(QStringLiteral("docdpag")).IsNull()) {
             MostraMensagem(QStringLiteral("Informe a data de pagamento do documento ") +
-                               QueryDoc->FieldByName(QStringLiteral("docnum")).AsString() +
-                               u'.',
+                               QueryDoc->FieldByName(QStringLiteral("docnum")).AsString() + u'.',
                            MENS_INFORMACAO);
             return false;
         }

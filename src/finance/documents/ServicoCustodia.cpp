@@ -89,10 +89,10 @@ void TServicoCustodia::Custodiar(const QList<TDocumentoCustodia> &documentos, in
                            "doc_conta_id = :10, doc_cc_id = :11, doc_notafiscal = :12 where "
                            "doccod = :13"),
             VarArrayOf({Variant(momento), Variant(Sessao.CodigoUsuario), Variant(d.TipoCobranca),
-                        Variant(d.Numero), CodigoOuNulo(d.Banco), Variant(d.Agencia), Variant(d.ContaCorrente),
-                        DataOuNula(d.DataPagamento), Variant(d.Desconto), Variant(d.Juros),
-                        CodigoOuNulo(Variant(d.Conta)), CodigoOuNulo(d.CentroCusto),
-                        Variant(d.NotaFiscal), Variant(d.Documento)}));
+                        Variant(d.Numero), CodigoOuNulo(d.Banco), Variant(d.Agencia),
+                        Variant(d.ContaCorrente), DataOuNula(d.DataPagamento), Variant(d.Desconto),
+                        Variant(d.Juros), CodigoOuNulo(Variant(d.Conta)),
+                        CodigoOuNulo(d.CentroCusto), Variant(d.NotaFiscal), Variant(d.Documento)}));
         TServicoDocumento::RegistraHistoricoDocumento(d.Documento, momento);
         if (!agrupa) {
             TServicoDocumento::LancaMovimentoCaixaDocumento({d.Documento}, caixa, momento, false,
@@ -117,9 +117,9 @@ void TServicoCustodia::Custodiar(const QList<TDocumentoCustodia> &documentos, in
     transacao.Confirmar();
 }
 
-QList<TServicoCustodia::TRecusa>
-TServicoCustodia::EstornaCustodias(const QList<int> &documentos, bool competenciaDoMovimento,
-                                   const QDateTime &competencia)
+QList<TServicoCustodia::TRecusa> TServicoCustodia::EstornaCustodias(const QList<int> &documentos,
+                                                                    bool competenciaDoMovimento,
+                                                                    const QDateTime &competencia)
 {
     QList<TRecusa> recusas;
     if (documentos.isEmpty())
@@ -171,19 +171,19 @@ void TServicoCustodia::EstornaCustodiaDocumento(int documento, bool competenciaD
                                   : competencia.date();
         const QDate fechamento = RetornaDataFechamentoCaixa(empresa, movimento.Caixa);
         if (CaixaFechadoNaData(empresa, movimento.Caixa, testada))
-            throw Exception(
-                QStringLiteral("A Antecipação de custódia de cheque: ") +
-                QString::number(documento) + QStringLiteral("  não pode ser estornada, ") +
-                QStringLiteral("o caixa ") + QString::number(movimento.Caixa) +
-                QStringLiteral(" - ") +
-                RetornaValorSQL(QStringLiteral("select cxdes from cx where cxcod =:0"),
-                                Variant(movimento.Caixa))
-                    .AsString() +
-                QStringLiteral(" deste movimento já está fechado.") + QStringLiteral("\r\n") +
-                QStringLiteral("Dt. de competencia : ") +
-                testada.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\r\n") +
-                QStringLiteral("Dt. Útltimo Fechamento : ") +
-                fechamento.toString(QStringLiteral("dd/MM/yyyy")));
+            throw Exception(QStringLiteral("A Antecipação de custódia de cheque: ") +
+                            QString::number(documento) +
+                            QStringLiteral("  não pode ser estornada, ") +
+                            QStringLiteral("o caixa ") + QString::number(movimento.Caixa) +
+                            QStringLiteral(" - ") +
+                            RetornaValorSQL(QStringLiteral("select cxdes from cx where cxcod =:0"),
+                                            Variant(movimento.Caixa))
+                                .AsString() +
+                            QStringLiteral(" deste movimento já está fechado.") +
+                            QStringLiteral("\r\n") + QStringLiteral("Dt. de competencia : ") +
+                            testada.toString(QStringLiteral("dd/MM/yyyy")) +
+                            QStringLiteral("\r\n") + QStringLiteral("Dt. Útltimo Fechamento : ") +
+                            fechamento.toString(QStringLiteral("dd/MM/yyyy")));
         const double valor = doc.FieldByName(QStringLiteral("docv")).AsFloat() -
                              doc.FieldByName(QStringLiteral("docdescb")).AsFloat() +
                              doc.FieldByName(QStringLiteral("docjurosb")).AsFloat();
@@ -200,11 +200,13 @@ void TServicoCustodia::EstornaCustodiaDocumento(int documento, bool competenciaD
     ExecutaSQL(QStringLiteral("delete from docs where docsdocsta='CS' and  docsdoccod=:0 and "
                               "docsdocempparcod=:1"),
                chave);
-    ExecutaSQL(QStringLiteral("update doc set docsta = :0, docdbai = null, docjurosb = 0, "
-                              "docdescb = 0, doccxmvcod = coalesce(cast(:1 as integer), doccxmvcod) where doccod "
-                              "= :2 and docempparcod = :3"),
-               VarArrayOf({Variant(anterior.isEmpty() ? QStringLiteral("LA") : anterior),
-                           estorno > 0 ? Variant(estorno) : Variant::Null(), Variant(documento),
-                           Variant(empresa)}));
+    ExecutaSQL(
+        QStringLiteral(
+            "update doc set docsta = :0, docdbai = null, docjurosb = 0, "
+            "docdescb = 0, doccxmvcod = coalesce(cast(:1 as integer), doccxmvcod) where doccod "
+            "= :2 and docempparcod = :3"),
+        VarArrayOf({Variant(anterior.isEmpty() ? QStringLiteral("LA") : anterior),
+                    estorno > 0 ? Variant(estorno) : Variant::Null(), Variant(documento),
+                    Variant(empresa)}));
     transacao.Confirmar();
 }

@@ -55,8 +55,8 @@ TServicoCustodia::TDocumentoCustodia Linha(int doc, double desconto = 0, double 
     d.Documento = doc;
     d.Numero = QStringLiteral("N%1").arg(doc);
     d.NotaFiscal = QStringLiteral("NF%1").arg(doc);
-    d.TipoCobranca = Inteiro(QStringLiteral("select doctccod from doc where doccod = :0"),
-                             Variant(doc));
+    d.TipoCobranca =
+        Inteiro(QStringLiteral("select doctccod from doc where doccod = :0"), Variant(doc));
     d.Banco = Variant(341);
     d.Agencia = QStringLiteral("0001");
     d.ContaCorrente = QStringLiteral("12345");
@@ -80,13 +80,15 @@ QString Movimentos()
 // Status, "CS" history rows, the movement doccxmvcod points at (sigla), discount, interest.
 QString Situacao(int doc)
 {
-    return Texto(QStringLiteral("select d.docsta || ' ' || (select count(*) from docs where "
-                                "docsdoccod = d.doccod and docsdocsta = 'CS') || ' ' || "
-                                "coalesce(t.tcxmvsigla, '-') || ' ' || coalesce(d.docdescb, 0) || ' ' "
-                                "|| coalesce(d.docjurosb, 0) || ' ' || coalesce(d.docdbai::text, '-') from doc d "
-                                "left join cxmv m on m.cxmvcod = d.doccxmvcod left join tcxmv t "
-                                "on t.tcxmvcod = m.cxmvtcxmvcod where d.doccod = :0"),
-                 Variant(doc));
+    return Texto(
+        QStringLiteral(
+            "select d.docsta || ' ' || (select count(*) from docs where "
+            "docsdoccod = d.doccod and docsdocsta = 'CS') || ' ' || "
+            "coalesce(t.tcxmvsigla, '-') || ' ' || coalesce(d.docdescb, 0) || ' ' "
+            "|| coalesce(d.docjurosb, 0) || ' ' || coalesce(d.docdbai::text, '-') from doc d "
+            "left join cxmv m on m.cxmvcod = d.doccxmvcod left join tcxmv t "
+            "on t.tcxmvcod = m.cxmvtcxmvcod where d.doccod = :0"),
+        Variant(doc));
 }
 
 class ServicoCustodiaTest : public ValidacaoTest
@@ -182,14 +184,15 @@ TEST_F(ServicoCustodiaTest, RecusasNaoGravamNada)
         QString erro; // empty: the silent stop after the message
     };
     for (const Caso &caso : {
-             Caso{"no CR type", "delete from tcxmv where tcxmvsigla = 'CR'", CaixaBanco,
-                  QString()},
+             Caso{"no CR type", "delete from tcxmv where tcxmvsigla = 'CR'", CaixaBanco, QString()},
              Caso{"in custody meanwhile", "update doc set docsta = 'CS' where doccod = :0",
-                  CaixaBanco, QStringLiteral("O Documento: N%1 está com a situação CS e não pode "
-                                             "ser baixado.")},
+                  CaixaBanco,
+                  QStringLiteral("O Documento: N%1 está com a situação CS e não pode "
+                                 "ser baixado.")},
              Caso{"settled meanwhile", "update doc set docdbai = now() where doccod = :0",
-                  CaixaBanco, QStringLiteral("O Documento: N%1 está com a situação LA e não pode "
-                                             "ser baixado.")},
+                  CaixaBanco,
+                  QStringLiteral("O Documento: N%1 está com a situação LA e não pode "
+                                 "ser baixado.")},
              Caso{"closed register", "select :0", CaixaLoja,
                   QStringLiteral("Data de Lançamento não permitida. Caixa fechado.")},
          }) {
@@ -242,8 +245,7 @@ TEST_F(ServicoCustodiaTest, EstornoPorCaso)
                   QStringLiteral("D:95.00:2026-04-02:845")},
              Caso{"status before custody", true, false,
                   "insert into docs values (5001, :0, 'DR', '2026-03-01 09:00', 5401)",
-                  QStringLiteral("DR 0 EL 0.00 0.00 -"),
-                  QStringLiteral("D:95.00:2026-03-20:845")},
+                  QStringLiteral("DR 0 EL 0.00 0.00 -"), QStringLiteral("D:95.00:2026-03-20:845")},
              Caso{"without movement", false, false, "", QStringLiteral("LA 0 - 0.00 0.00 -"),
                   QString()},
              Caso{"older settlement movement", false, false,
@@ -262,7 +264,7 @@ TEST_F(ServicoCustodiaTest, EstornoPorCaso)
         QList<TServicoCustodia::TDocumentoCustodia> linhas{Linha(doc, 7, 2)};
         TServicoCustodia::Custodiar(linhas, CaixaBanco, false, false);
         ExecutaSQL(QString::fromLatin1(caso.preparo).isEmpty() ? QStringLiteral("select :0")
-                                                                : QString::fromLatin1(caso.preparo),
+                                                               : QString::fromLatin1(caso.preparo),
                    Variant(doc));
         const int antes = Inteiro("select count(*) from cxmv");
         const auto recusas = TServicoCustodia::EstornaCustodias(
@@ -385,8 +387,8 @@ TEST(ServicoCustodiaEstacao, Estacao)
 TEST_F(ServicoCustodiaTest, DuasEstacoesNoMesmoCheque)
 {
     const int doc = Cheque(100);
-    const QMap<QString, QString> custodia{{QStringLiteral("ORVALEK_ESTACAO_DOC"),
-                                           QString::number(doc)}};
+    const QMap<QString, QString> custodia{
+        {QStringLiteral("ORVALEK_ESTACAO_DOC"), QString::number(doc)}};
     QStringList resultados = estacoes_teste::RodaEstacoes(
         QStringLiteral("ServicoCustodiaEstacao.Estacao"), BarreiraCustodia, {custodia, custodia});
     resultados.sort();
