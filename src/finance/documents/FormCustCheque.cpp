@@ -238,22 +238,30 @@ void TFormCustCheque::RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql
 {
     const bool codigo = tipo == 1;
     if (sender == EditTCCod || sender == bbTC)
-        sql = codigo ? QStringLiteral("select tcdes from tc where tccod=:0 and tctdoc='CH' ")
-                     : QStringLiteral("select tccod,tcdes from tc where tcdes like :0 and "
-                                      "tctdoc='CH' order by tcdes ");
+        sql = SQLPesquisaCustodia(QStringLiteral("tc"), tipo);
     else if (sender == EditCxCod || sender == bbCx)
         sql = codigo ? QStringLiteral("select cxdes from cx where cxcod=:0")
                      : QStringLiteral("select cxcod,cxdes from cx where cxdes like :0 order by "
                                       "cxdes");
     else if (sender == EditDev || sender == bbDev)
-        sql = codigo ? QStringLiteral("select pardes as Descrição from par where parcod=:0")
-                     : QStringLiteral("select parcod as Código,pardes as Razão, parfan as "
-                                      "Fantasia, parcnpjcpf as CNPJCPF from par where pardes "
-                                      "like :0 order by Razão;");
+        sql = SQLPesquisaCustodia(QStringLiteral("par"), tipo);
     else if (sender == EditGrupo || sender == bbGrupo)
         sql = codigo ? QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo=:0")
                      : QStringLiteral("select cg_codigo,cg_descricao from cliente_grupo where "
                                       "cg_descricao like :0 order by cg_descricao");
+}
+
+QString SQLPesquisaCustodia(const QString &tabela, int tipo)
+{
+    const bool codigo = tipo == 1;
+    if (tabela == QStringLiteral("tc"))
+        return codigo ? QStringLiteral("select tcdes from tc where tccod=:0 and tctdoc='CH' ")
+                      : QStringLiteral("select tccod,tcdes from tc where tcdes like :0 and "
+                                       "tctdoc='CH' order by tcdes ");
+    return codigo ? QStringLiteral("select pardes as Descrição from par where parcod=:0")
+                  : QStringLiteral("select parcod as Código,pardes as Razão, parfan as "
+                                   "Fantasia, parcnpjcpf as CNPJCPF from par where pardes "
+                                   "like :0 order by Razão;");
 }
 
 void TFormCustCheque::CriaLookups()
@@ -470,19 +478,9 @@ void TFormCustCheque::tbGravarClick(QObject *)
         return;
     if (QueryDoc->State() == dsEdit)
         QueryDoc->Post();
-    QueryDoc->SetFilter(QStringLiteral("check = 'X'"));
-    QueryDoc->SetFiltered(true);
     bool gravou = false;
     {
-        struct TSemFiltro
-        {
-            TQuery *q;
-            ~TSemFiltro()
-            {
-                q->SetFiltered(false);
-                q->SetFilter(QString());
-            }
-        } semFiltro{QueryDoc};
+        const TFiltroMarcados marcados(QueryDoc);
         if (QueryDoc->IsEmpty()) {
             MostraMensagem(QStringLiteral("Selecione ao menos um documento."), MENS_INFORMACAO);
             return;

@@ -103,3 +103,7 @@ private:
 };
 
 extern QPointer<TFormCustCheque> FormCustCheque;
+
+// The lookups both custody screens share, kind 1 the description by the code, kind 2 the
+// listing: "tc" the cheque collection types, "par" the debtor.
+QString SQLPesquisaCustodia(const QString &tabela, int tipo);

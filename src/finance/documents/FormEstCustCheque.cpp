@@ -11,6 +11,7 @@
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/system/Ajuda.h"
+#include "finance/documents/FormCustCheque.h"
 #include "finance/documents/ServicoCustodia.h"
 #include "finance/receivables/DMCxmv.h"
 #include "finance/receivables/FiltroSelecao.h"
@@ -168,6 +169,7 @@ void TFormEstCustCheque::MontaTela()
     GroupBoxDocumentos->SetName(QStringLiteral("GroupBoxDocumentos"));
     auto *docs = new QVBoxLayout(GroupBoxDocumentos);
     CriaListaDocumentos(this, "QueryDoc", "DsDoc", QueryDoc, DsDoc);
+    QueryDoc->SQL().SetText(SQLDocumentos() + QStringLiteral(" and 1 = 0"));
     DsDoc->SetAutoEdit(false);
     DBGrid1 = new TDBGrid(GroupBoxDocumentos);
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
@@ -229,16 +231,10 @@ void TFormEstCustCheque::FormCreate(QObject *)
 
 void TFormEstCustCheque::RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql) const
 {
-    const bool codigo = tipo == 1;
     if (sender == EditTCCod || sender == bbTC)
-        sql = codigo ? QStringLiteral("select tcdes from tc where tccod=:0 and tctdoc='CH'")
-                     : QStringLiteral("select tccod,tcdes from tc where tcdes like :0 and "
-                                      "tctdoc='CH' order by tcdes");
+        sql = SQLPesquisaCustodia(QStringLiteral("tc"), tipo);
     else if (sender == EditDev || sender == bbDev)
-        sql = codigo ? QStringLiteral("select pardes as Descrição from par where parcod=:0")
-                     : QStringLiteral("select parcod as Código,pardes as Razão, parfan as "
-                                      "Fantasia, parcnpjcpf as CNPJCPF from par where pardes "
-                                      "like :0 order by Razão;");
+        sql = SQLPesquisaCustodia(QStringLiteral("par"), tipo);
 }
 
 void TFormEstCustCheque::FormShow(QObject *)
@@ -283,6 +279,27 @@ void TFormEstCustCheque::CBCompetenciaClick(QObject *)
     DTPcompetencia->setEnabled(!CBCompetencia->Checked());
 }
 
+QString TFormEstCustCheque::SQLDocumentos()
+{
+    return QStringLiteral(
+               "select d.docdevparcod, p.pardes, d.doccod, cast(' ' as varchar(1)) as "
+               "\"check\", d.doctipo, d.docsta, d.docdvenc, d.docv, d.docnum, "
+               "d.doctccod, d.docbancod, coalesce(d.docdescb, 0) as docdescb, "
+               "coalesce(d.docjurosb, 0) as docjurosb, d.docdesc, d.docjuros, d.docdpag, "
+               "d.docdbai, d.docag, d.doccc, cast(d.docdlan as date) as docdlan, "
+               "d.docdsta, d.docfunparcod, d.doc_conta_id, d.doc_notafiscal, "
+               "d.docempparcod, cast(") +
+           SQLValorPag(QStringLiteral("d")) +
+           QStringLiteral(" as double precision) as valor_pag, ") +
+           SQLDiasAtraso(QStringLiteral("d")) +
+           QStringLiteral(" as dias_atraso, tc.tctdoc as cob, tc.tcdes as cobranca, ban.bandes as "
+                          "banco, conta.conta_descricao as conta from doc d left join par p on "
+                          "d.docdevparcod = p.parcod left join tc on tc.tccod = d.doctccod left "
+                          "join ban on ban.bancod = d.docbancod left join conta on conta.conta_id "
+                          "= d.doc_conta_id where d.doctipo in ('CRC','CRO') and d.docsta in "
+                          "('CS')");
+}
+
 void TFormEstCustCheque::SelecionaDocumentos()
 {
     if (TColumn *marca = DBGrid1->Columns().Items(0))
@@ -298,23 +315,8 @@ void TFormEstCustCheque::SelecionaDocumentos()
                   EditNF->Text().trimmed());
     filtro.Valor(QStringLiteral("d.docv"), EditValor->Text().trimmed());
     QueryDoc->Close();
-    QueryDoc->SQL().SetText(
-        QStringLiteral("select d.docdevparcod, p.pardes, d.doccod, cast(' ' as varchar(1)) as "
-                       "\"check\", d.doctipo, d.docsta, d.docdvenc, d.docv, d.docnum, "
-                       "d.doctccod, d.docbancod, coalesce(d.docdescb, 0) as docdescb, "
-                       "coalesce(d.docjurosb, 0) as docjurosb, d.docdesc, d.docjuros, d.docdpag, "
-                       "d.docdbai, d.docag, d.doccc, cast(d.docdlan as date) as docdlan, "
-                       "d.docdsta, d.docfunparcod, d.doc_conta_id, d.doc_notafiscal, "
-                       "d.docempparcod, cast(") +
-        SQLValorPag(QStringLiteral("d")) + QStringLiteral(" as double precision) as valor_pag, ") +
-        SQLDiasAtraso(QStringLiteral("d")) +
-        QStringLiteral(" as dias_atraso, tc.tctdoc as cob, tc.tcdes as cobranca, ban.bandes as "
-                       "banco, conta.conta_descricao as conta from doc d left join par p on "
-                       "d.docdevparcod = p.parcod left join tc on tc.tccod = d.doctccod left "
-                       "join ban on ban.bancod = d.docbancod left join conta on conta.conta_id "
-                       "= d.doc_conta_id where d.doctipo in ('CRC','CRO') and d.docsta in "
-                       "('CS')") +
-        filtro.SQL() + QStringLiteral(" order by d.docdvenc, d.docnum, d.doccod"));
+    QueryDoc->SQL().SetText(SQLDocumentos() + filtro.SQL() +
+                            QStringLiteral(" order by d.docdvenc, d.docnum, d.doccod"));
     filtro.AplicaParametros(*QueryDoc);
     try {
         AbreTabela(*QueryDoc);
@@ -406,20 +408,10 @@ void TFormEstCustCheque::tbGravarClick(QObject *)
 {
     if (!QueryDoc->Active())
         return;
-    QueryDoc->SetFilter(QStringLiteral("check = 'X'"));
-    QueryDoc->SetFiltered(true);
     QList<int> documentos;
     bool segue = false;
     {
-        struct TSemFiltro
-        {
-            TQuery *q;
-            ~TSemFiltro()
-            {
-                q->SetFiltered(false);
-                q->SetFilter(QString());
-            }
-        } semFiltro{QueryDoc};
+        const TFiltroMarcados marcados(QueryDoc);
         segue = ValidaEstorno();
         if (segue)
             for (QueryDoc->First(); !QueryDoc->Eof(); QueryDoc->Next())

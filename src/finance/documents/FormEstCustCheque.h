@@ -81,6 +81,9 @@ public:
 
     double TotalMarcados() const;
 
+    // The selection statement of the cheques in custody, before the filters' conditions.
+    static QString SQLDocumentos();
+
 private:
     void MontaTela();
     void ConfiguraGrade();

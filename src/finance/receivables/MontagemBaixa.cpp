@@ -178,6 +178,18 @@ void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colun
     }
 }
 
+TFiltroMarcados::TFiltroMarcados(TQuery *lista) : lista_(lista)
+{
+    lista_->SetFilter(QStringLiteral("check = 'X'"));
+    lista_->SetFiltered(true);
+}
+
+TFiltroMarcados::~TFiltroMarcados()
+{
+    lista_->SetFiltered(false);
+    lista_->SetFilter(QString());
+}
+
 void AcoplaChecksBaixa(TCheckBox *agrupa, TCheckBox *outras, TCheckBox *descontoCheque,
                        bool agrupaVisivel, bool outrasVisivel)
 {

@@ -83,6 +83,20 @@ void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QS
 void CriaListaDocumentos(QObject *dono, const char *nomeQuery, const char *nomeFonte,
                          TQuery *&query, TDataSource *&fonte);
 
+// The list filtered to its ticked rows ("check = 'X'") while the object lives; the filter is
+// taken off when it goes, whatever happened meanwhile.
+class TFiltroMarcados
+{
+public:
+    explicit TFiltroMarcados(TQuery *lista);
+    ~TFiltroMarcados();
+    TFiltroMarcados(const TFiltroMarcados &) = delete;
+    TFiltroMarcados &operator=(const TFiltroMarcados &) = delete;
+
+private:
+    TQuery *lista_;
+};
+
 // Esc on a settlement screen: "Deseja realmente desistir da operação?" only while the grid has
 // rows; the screen closes unless the user says No.
 void SaidaTelaBaixa(TForm *tela, TDataSet *documentos);

@@ -5,14 +5,19 @@
 #include "finance/receivables/tests/BaixaTestSupport.h"
 
 #include "core/data/Sessao.h"
+#include "core/grids/GridCustomizado.h"
 #include "finance/documents/FormCustCheque.h"
+#include "finance/documents/FormEstCustCheque.h"
+#include "finance/documents/ServicoCustodia.h"
 #include "finance/receivables/GradeBaixa.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "testsupport/TestDatabase.h"
@@ -52,11 +57,16 @@ protected:
         Limpa();
         ExecutaSQL(QStringLiteral("insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values "
                                   "(9406, 'CUSTODIA', 'CR')"));
+        ExecutaSQL(QStringLiteral("insert into conta (conta_id, conta_descricao, conta_tipo) "
+                                  "values (845, 'ESTORNO DE CUSTODIA DE CHEQUE', 'S')"));
+        ExecutaSQL(QStringLiteral("update conf set conf_alt_comp_est_ant = 'N' where "
+                                  "confempparcod = 5001"));
     }
 
     void TearDown() override
     {
         delete FormCustCheque.data();
+        delete FormEstCustCheque.data();
         ValidacaoTest::TearDown();
     }
 
@@ -157,6 +167,9 @@ TEST_F(FormCustChequeTest, MarcacaoEDataDePagamento)
     ASSERT_TRUE(f.QueryDoc->Locate(QStringLiteral("doccod"), Variant(b)));
     EXPECT_EQ(f.QueryDoc->FieldByName(QStringLiteral("docdpag")).AsDateTime().date(),
               DataHoraServidor().date().addDays(-1));
+    // The screen with its ticked rows.
+    f.resize(1150, 680);
+    EXPECT_FALSE(SalvaImagem(f, QStringLiteral("FormCustCheque.png")).isEmpty());
     Marca(f, b);
     EXPECT_EQ(f.QuantidadeMarcados(), 2);
 
@@ -286,4 +299,120 @@ TEST_F(FormCustChequeTest, RecusasDaGravacao)
     EXPECT_EQ(Status(), QStringLiteral("CSCS"));
     EXPECT_EQ(Texto(QStringLiteral("select cxmvv || ':' || cxmvobs from cxmv")),
               QStringLiteral("100.00:NF%1").arg(a));
+}
+
+namespace {
+
+// The cheques put into custody into the bank register, paid on 2026-03-20.
+void Custodia(const QList<int> &docs)
+{
+    QList<TServicoCustodia::TDocumentoCustodia> linhas;
+    for (const int doc : docs) {
+        TServicoCustodia::TDocumentoCustodia d;
+        d.Documento = doc;
+        d.Numero = QStringLiteral("N%1").arg(doc);
+        d.NotaFiscal = QStringLiteral("NF%1").arg(doc);
+        d.TipoCobranca = 8405;
+        d.DataPagamento = QDateTime(QDate(2026, 3, 20), QTime(0, 0));
+        d.Conta = 844;
+        d.CentroCusto = Variant(9841);
+        linhas << d;
+    }
+    TServicoCustodia::Custodiar(linhas, CaixaBanco, false, false);
+}
+
+TFormEstCustCheque &TelaEstorno()
+{
+    if (!FormEstCustCheque) {
+        FormEstCustCheque = new TFormEstCustCheque;
+        FormEstCustCheque->Show();
+    }
+    TFormEstCustCheque &f = *FormEstCustCheque;
+    f.CheckQData->SetChecked(true);
+    f.ToolButton3->Click();
+    return f;
+}
+
+void MarcaEstorno(TFormEstCustCheque &f, int doc)
+{
+    ASSERT_TRUE(f.QueryDoc->Locate(QStringLiteral("doccod"), Variant(doc)));
+    f.GradeDoc->InverterMarcacao();
+}
+
+} // namespace
+
+// The reversal screen: with the company's setting off "Dados do Estorno" is hidden and the
+// reversal counts for the custody movement's value date; only the ticked cheque goes back, with
+// the total of the ticked rows shown. With the setting on, a competence date before a ticked
+// cheque's custody reverses nothing and names its invoice; a later one reverses it on that date.
+// A cheque left in custody is named at the end with its reason.
+TEST_F(FormCustChequeTest, EstornoPelaTela)
+{
+    const int a = Cheque(100);
+    const int b = Cheque(50);
+    const int c = Cheque(30);
+    Custodia({a, b, c});
+    TFormEstCustCheque &f = TelaEstorno();
+    EXPECT_FALSE(f.GroupBoxDadosEstorno->isVisibleTo(&f));
+    EXPECT_TRUE(f.CBCompetencia->Checked());
+    EXPECT_EQ(f.QueryDoc->RecordCount(), 3);
+    MarcaEstorno(f, a);
+    MarcaEstorno(f, c);
+    EXPECT_DOUBLE_EQ(f.TotalMarcados(), 130);
+    EXPECT_EQ(f.StatusBar2->Panels()[1].Text(), QStringLiteral("130,00"));
+    f.resize(1100, 640);
+    EXPECT_FALSE(SalvaImagem(f, QStringLiteral("FormEstCustCheque.png")).isEmpty());
+    MarcaEstorno(f, c);
+    EsperaMensagem(QStringLiteral("Deseja realmente efetuar o estorno de custódia dos cheques "
+                                  "marcados?"),
+                   MENS_CONFIRMACAO, mrYes);
+    f.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Status(), QStringLiteral("LACSCS"));
+    EXPECT_EQ(Texto(QStringLiteral("select m.cxmvtipo || ':' || m.cxmvv || ':' || m.cxmv_d_conc "
+                                   "from cxmv m join doc d on d.doccxmvcod = m.cxmvcod where "
+                                   "d.doccod = :0"),
+                    Variant(a)),
+              QStringLiteral("D:100.00:2026-03-20"));
+    EXPECT_EQ(f.QueryDoc->RecordCount(), 2);
+    delete FormEstCustCheque.data();
+
+    ExecutaSQL(QStringLiteral("update conf set conf_alt_comp_est_ant = 'S' where confempparcod = "
+                              "5001"));
+    TFormEstCustCheque &g = TelaEstorno();
+    EXPECT_TRUE(g.GroupBoxDadosEstorno->isVisibleTo(&g));
+    EXPECT_FALSE(g.CBCompetencia->Checked());
+    EXPECT_TRUE(g.DTPcompetencia->isEnabled());
+    const QDateTime custodia =
+        RetornaValorSQL(QStringLiteral("select docdsta from doc where doccod = :0"), Variant(b))
+            .AsDateTime();
+    g.DTPcompetencia->SetDateTime(custodia.addDays(-1));
+    MarcaEstorno(g, b);
+    EsperaMensagem(QStringLiteral("Não é possivel estornar uma custódia de cheque usando uma data "
+                                  "de competência anterior à data de competência da "
+                                  "antecipação.\r\nO Documento NF%1 foi antecipado em  %2\r\ne a "
+                                  "data selecionada para competência é %3")
+                       .arg(b)
+                       .arg(custodia.date().toString(QStringLiteral("dd/MM/yyyy")))
+                       .arg(custodia.date().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"))),
+                   MENS_INFORMACAO);
+    g.tbGravar->Click();
+    EXPECT_EQ(Status(), QStringLiteral("LACSCS"));
+
+    MarcaEstorno(g, c);
+    g.DTPcompetencia->SetDateTime(custodia.addDays(1));
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'LA' where doccod = :0"), Variant(c));
+    EsperaMensagem(QStringLiteral("Deseja realmente efetuar o estorno de custódia dos cheques "
+                                  "marcados?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Documentos não estornados:\r\nNF%1: O Documento: N%1 está com "
+                                  "a situação LA e não pode ser estornado.")
+                       .arg(c));
+    g.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Status(), QStringLiteral("LALALA"));
+    EXPECT_EQ(Texto(QStringLiteral("select m.cxmv_d_conc::date::text from cxmv m join doc d on "
+                                   "d.doccxmvcod = m.cxmvcod where d.doccod = :0"),
+                    Variant(b)),
+              custodia.date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
 }
