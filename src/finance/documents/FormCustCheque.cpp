@@ -176,6 +176,10 @@ void TFormCustCheque::MontaTela()
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSource(DsDoc);
     AdicionaColunasBaixa(DBGrid1, ColunasCustodia());
+    // The debtor's name would otherwise take the grid's width.
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i)
+        if (DBGrid1->Columns().Items(i)->FieldName() == QStringLiteral("pardes"))
+            DBGrid1->Columns().Items(i)->SetWidth(200);
     docs->addWidget(DBGrid1, 1);
     GradeDoc = new TGradeBaixa(DBGrid1, this, TRegraBaixa::Navegador);
     // Any active account, of whatever kind.

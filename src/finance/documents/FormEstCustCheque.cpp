@@ -176,6 +176,10 @@ void TFormEstCustCheque::MontaTela()
     DBGrid1->SetDataSource(DsDoc);
     DBGrid1->SetReadOnly(true);
     AdicionaColunasBaixa(DBGrid1, ColunasEstorno());
+    // The debtor's name would otherwise take the grid's width.
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i)
+        if (DBGrid1->Columns().Items(i)->FieldName() == QStringLiteral("pardes"))
+            DBGrid1->Columns().Items(i)->SetWidth(200);
     GradeDoc = TGridCustomizado::Create(DBGrid1);
     GradeDoc->DefinirColunaMarcacao(DBGrid1->Columns().Items(0));
     GradeDoc->DefinirBusca(QStringLiteral("Busca de Documentos"),
