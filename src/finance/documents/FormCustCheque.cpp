@@ -96,6 +96,24 @@ bool Excede10PorCento(double parte, double valor)
 
 } // namespace
 
+TToolBar *NovaBarraCustodia(QWidget *tela, const QString &gravar, TToolButton *&tbGravar,
+                            TToolButton *&selecionar, TToolButton *&ajuda, TToolButton *&sair)
+{
+    auto *barra = new TToolBar(tela);
+    barra->SetName(QStringLiteral("ToolBar1"));
+    barra->SetShowCaptions(true);
+    barra->SetButtonWidth(70);
+    barra->SetButtonHeight(36);
+    tbGravar = barra->AddButton(QStringLiteral("tbGravar"), gravar);
+    tbGravar->setToolTip(QStringLiteral("Baixa Parcelas Efetivadas"));
+    selecionar = barra->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("&Selecionar"));
+    ajuda = barra->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
+    sair = barra->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
+    tbGravar->setEnabled(false);
+    ajuda->OnClick = [](QObject *) { AbreAjuda(54); };
+    return barra;
+}
+
 TFormCustCheque::TFormCustCheque(QWidget *parent) : TFormBase(parent)
 {
     setObjectName(QStringLiteral("FormCustCheque"));
@@ -109,21 +127,11 @@ TFormCustCheque::~TFormCustCheque() = default;
 
 void TFormCustCheque::MontaTela()
 {
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetButtonWidth(70);
-    ToolBar1->SetButtonHeight(36);
-    tbGravar = ToolBar1->AddButton(QStringLiteral("tbGravar"), QStringLiteral("&Gravar"));
-    tbGravar->setToolTip(QStringLiteral("Baixa Parcelas Efetivadas"));
-    ToolButton3 = ToolBar1->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("&Selecionar"));
-    tbAjuda = ToolBar1->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
-    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
-    tbGravar->setEnabled(false);
+    ToolBar1 =
+        NovaBarraCustodia(this, QStringLiteral("&Gravar"), tbGravar, ToolButton3, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
     tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
     ToolButton3->OnClick = [this](QObject *) { SelecionaDocumentos(); };
-    tbAjuda->OnClick = [](QObject *) { AbreAjuda(54); };
     tbSair->OnClick = [this](QObject *) { Close(); };
 
     PanelTitulo = new TPanel(this);

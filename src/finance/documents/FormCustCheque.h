@@ -104,6 +104,11 @@ private:
 
 extern QPointer<TFormCustCheque> FormCustCheque;
 
+// The toolbar both custody screens share: the save (`gravar` its caption, hint "Baixa Parcelas
+// Efetivadas", disabled until a selection lists rows), "&Selecionar", "A&juda" and "&Sair".
+TToolBar *NovaBarraCustodia(QWidget *tela, const QString &gravar, TToolButton *&tbGravar,
+                            TToolButton *&selecionar, TToolButton *&ajuda, TToolButton *&sair);
+
 // The lookups both custody screens share, kind 1 the description by the code, kind 2 the
 // listing: "tc" the cheque collection types, "par" the debtor.
 QString SQLPesquisaCustodia(const QString &tabela, int tipo);

@@ -10,7 +10,6 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
-#include "core/system/Ajuda.h"
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/ServicoCustodia.h"
 #include "finance/receivables/DMCxmv.h"
@@ -105,20 +104,10 @@ TFormEstCustCheque::~TFormEstCustCheque() = default;
 
 void TFormEstCustCheque::MontaTela()
 {
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetButtonWidth(70);
-    ToolBar1->SetButtonHeight(36);
-    tbGravar = ToolBar1->AddButton(QStringLiteral("tbGravar"), QStringLiteral("&Estornar"));
-    tbGravar->setToolTip(QStringLiteral("Baixa Parcelas Efetivadas"));
-    ToolButton3 = ToolBar1->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("&Selecionar"));
-    tbAjuda = ToolBar1->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
-    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
-    tbGravar->setEnabled(false);
+    ToolBar1 = NovaBarraCustodia(this, QStringLiteral("&Estornar"), tbGravar, ToolButton3, tbAjuda,
+                                 tbSair);
     tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
     ToolButton3->OnClick = [this](QObject *) { SelecionaDocumentos(); };
-    tbAjuda->OnClick = [](QObject *) { AbreAjuda(54); };
     tbSair->OnClick = [this](QObject *) { Close(); };
 
     auto *raiz = new QVBoxLayout(this);
