@@ -2,7 +2,9 @@
 
 #include "finance/documents/FormBaiEstTitulos.h"
 #include "finance/documents/FormConta.h"
+#include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
+#include "finance/documents/FormEstCustCheque.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
 #include "finance/documents/FormRelFin.h"
@@ -40,4 +42,10 @@ void RegistrarTelasDocumentos()
                              [] { AbreGerenciaCarteira(QStringLiteral("RECEBER")); });
     RegistraItemMenuClassico(QStringLiteral("GerDocConPagar"),
                              [] { AbreGerenciaCarteira(QStringLiteral("PAGAR")); });
+    // Cheque custody ("formdepcustdescdoc" runs this item) and its reversal
+    // ("formestcustcheque").
+    RegistraItemMenuClassico(QStringLiteral("finndepcustdescdoc"),
+                             [] { MostrarForm(FormCustCheque); });
+    RegistraItemMenuClassico(QStringLiteral("Finestcustche"),
+                             [] { MostrarForm(FormEstCustCheque); });
 }

@@ -37,10 +37,20 @@ int TServicoDocumento::LancaMovimentoCaixaDocumento(const QList<int> &documentos
                                                     const QDateTime &momento, bool agrupado,
                                                     const QString &statusAnterior)
 {
+    return LancaMovimentoCaixaDocumento(documentos, caixa, momento, agrupado, statusAnterior,
+                                        TLancamento{});
+}
+
+int TServicoDocumento::LancaMovimentoCaixaDocumento(const QList<int> &documentos, int caixa,
+                                                    const QDateTime &momento, bool agrupado,
+                                                    const QString &statusAnterior,
+                                                    const TLancamento &lancamento)
+{
     if (documentos.isEmpty() || DocStaAntecipadoOuCustodia(statusAnterior.trimmed()))
         return 0;
     const Variant lista = ListaDocumentos(documentos);
-    // The sums of the documents and the columns of the last one, in the caller's order.
+    // The sums of the documents and the columns of the reference (the last one, in the
+    // caller's order, unless another is named).
     const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
         QStringLiteral(
             "select d.docempparcod, d.doctipo, d.docnum, d.doc_conta_id, d.doc_cc_id, "
@@ -48,8 +58,9 @@ int TServicoDocumento::LancaMovimentoCaixaDocumento(const QList<int> &documentos
             "unnest(cast(:0 as integer[])) with ordinality as l(doccod, ordem) join doc d on "
             "d.doccod = l.doccod left join tc on tc.tccod = d.doctccod cross join (select "
             "sum(coalesce(docv, 0) + coalesce(docjurosb, 0) - coalesce(docdescb, 0)) as valor "
-            "from doc where doccod = any(cast(:0 as integer[]))) s order by l.ordem desc limit 1"),
-        lista);
+            "from doc where doccod = any(cast(:0 as integer[]))) s order by (l.doccod = :1) desc, "
+            "l.ordem desc limit 1"),
+        VarArrayOf({lista, Variant(lancamento.Referencia)}));
     TQuery &ultimo = *consulta;
     if (ultimo.IsEmpty() ||
         ultimo.FieldByName(QStringLiteral("tclancx")).AsString() != QStringLiteral("S"))
@@ -64,8 +75,12 @@ int TServicoDocumento::LancaMovimentoCaixaDocumento(const QList<int> &documentos
     m.Empresa = ultimo.FieldByName(QStringLiteral("docempparcod")).AsInteger();
     m.Caixa = caixa;
     m.TipoMovimento =
-        TDMDoc::TipoMovimentoPelaSigla(receber ? QStringLiteral("BR") : QStringLiteral("BP"));
-    m.Tipo = receber ? QStringLiteral("C") : QStringLiteral("D");
+        lancamento.TipoMovimento
+            ? lancamento.TipoMovimento()
+            : TDMDoc::TipoMovimentoPelaSigla(receber ? QStringLiteral("BR") : QStringLiteral("BP"));
+    m.Tipo = !lancamento.Tipo.isEmpty() ? lancamento.Tipo
+             : receber                  ? QStringLiteral("C")
+                                        : QStringLiteral("D");
     m.Status = QStringLiteral("B");
     m.Valor = ultimo.FieldByName(QStringLiteral("valor")).AsFloat();
     m.NumeroDocumento = ultimo.FieldByName(QStringLiteral("docnum")).AsString();
@@ -77,8 +92,10 @@ int TServicoDocumento::LancaMovimentoCaixaDocumento(const QList<int> &documentos
     m.ObservacaoHistorico = QStringLiteral("Movimento referente a Baixa de Títulos.");
     if (agrupado || documentos.size() > 1) {
         m.Documento = Variant::Null();
-        for (const int codigo : documentos)
-            m.Observacao += QString::number(codigo) + u',';
+        m.Observacao = lancamento.ObservacaoGrupo;
+        if (m.Observacao.isEmpty())
+            for (const int codigo : documentos)
+                m.Observacao += QString::number(codigo) + u',';
     } else {
         m.Documento = Variant(documentos.first());
     }

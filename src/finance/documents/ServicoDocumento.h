@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The conventions every screen of the financial documents follows when it settles documents:
 // the status history, the cash posting of a settled document or group of documents, the
 // settlement itself and the automatic settlement of a new document. The operations run in the
@@ -42,6 +44,24 @@ public:
     static int LancaMovimentoCaixaDocumento(const QList<int> &documentos, int caixa,
                                             const QDateTime &momento, bool agrupado,
                                             const QString &statusAnterior);
+
+    // What a posting other than a settlement's changes in the movement above.
+    struct TLancamento
+    {
+        // The movement type, asked only when something is posted; empty: "BR" or "BP".
+        std::function<int()> TipoMovimento;
+        // "C" or "D"; empty: by the documents' side.
+        QString Tipo;
+        // The document whose number, account, cost centre, collection type and payment date
+        // the movement takes (and whose type decides whether it posts); 0: the last one.
+        int Referencia = 0;
+        // A group's observation; empty: the codes, each followed by ",".
+        QString ObservacaoGrupo;
+    };
+    static int LancaMovimentoCaixaDocumento(const QList<int> &documentos, int caixa,
+                                            const QDateTime &momento, bool agrupado,
+                                            const QString &statusAnterior,
+                                            const TLancamento &lancamento);
 
     // Settles the documents at the server's moment: each one ("BA", docdbai and docdsta the
     // moment, docfunparcod the user, docdpag, docdescb and docjurosb as confirmed), its "BA"

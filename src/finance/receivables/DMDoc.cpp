@@ -221,18 +221,25 @@ bool TDMDoc::MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caix
 {
     const Variant chave = VarArrayOf({Q().FieldByName(QStringLiteral("doccod")).Value(),
                                       Q().FieldByName(QStringLiteral("docempparcod")).Value()});
-    // The settlement's own movement first; else the document's latest live one.
-    const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
-        QStringLiteral("select * from (select 0 as ordem, m.cxmvcod, m.cxmv_d_conc, m.cxmvcxcod, "
-                       "m.cxmvv, m.cxmvdoccod, m.cxmvdlanc from doc d join cxmv m on m.cxmvcod = "
+    // The settlement's own movement first; else the document's latest live one. A document in
+    // custody has only its custody's movement ("CR", kept in doccxmvcod), never an older one.
+    const bool custodia = Campo(Q(), "docsta").trimmed() == QStringLiteral("CS");
+    const QString proprio =
+        QStringLiteral("select 0 as ordem, m.cxmvcod, m.cxmv_d_conc, m.cxmvcxcod, m.cxmvv, "
+                       "m.cxmvdoccod, m.cxmvdlanc from doc d join cxmv m on m.cxmvcod = "
                        "d.doccxmvcod join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod where d.doccod = "
                        ":0 and d.docempparcod = :1 and m.cxmvsta = 'B' and m.cxmv_legado is null "
-                       "and t.tcxmvsigla in ('BR', 'BP') union all select 1, m.cxmvcod, "
-                       "m.cxmv_d_conc, m.cxmvcxcod, m.cxmvv, m.cxmvdoccod, m.cxmvdlanc ") +
-            MovimentosDoDocumento() +
-            QStringLiteral(" and m.cxmvsta = 'B' and m.cxmv_legado is null and "
-                           "coalesce(t.tcxmvsigla, '') <> 'EL') x order by ordem, cxmvdlanc desc, "
-                           "cxmvcod desc limit 1"),
+                       "and t.tcxmvsigla in ") +
+        (custodia ? QStringLiteral("('CR')") : QStringLiteral("('BR', 'BP')"));
+    const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
+        custodia ? proprio
+                 : QStringLiteral("select * from (") + proprio +
+                       QStringLiteral(" union all select 1, m.cxmvcod, m.cxmv_d_conc, "
+                                      "m.cxmvcxcod, m.cxmvv, m.cxmvdoccod, m.cxmvdlanc ") +
+                       MovimentosDoDocumento() +
+                       QStringLiteral(" and m.cxmvsta = 'B' and m.cxmv_legado is null and "
+                                      "coalesce(t.tcxmvsigla, '') <> 'EL') x order by ordem, "
+                                      "cxmvdlanc desc, cxmvcod desc limit 1"),
         chave);
     TQuery &q = *consulta;
     if (q.IsEmpty())
@@ -268,7 +275,7 @@ bool TDMDoc::MovimentoDaBaixa(TMovimentoBaixa &movimento)
 int TDMDoc::LancaMovimentoCaixa(int caixa, int empresa, const QString &status,
                                 const QString &observacao, const QString &tipo, double valor,
                                 const QDateTime &dataConciliacao, const QDateTime &dataLancamento,
-                                int conta, int tipoMovimento)
+                                int conta, int tipoMovimento, const QString &observacaoHistorico)
 {
     TDMCxmv::TNovoMovimento m;
     m.Empresa = empresa;
@@ -285,12 +292,15 @@ int TDMDoc::LancaMovimentoCaixa(int caixa, int empresa, const QString &status,
     m.Documento = Q().FieldByName(QStringLiteral("doccod")).Value();
     m.TipoCobranca = Q().FieldByName(QStringLiteral("doctccod")).Value();
     m.Observacao = observacao;
+    m.ObservacaoHistorico = observacaoHistorico;
     return TDMCxmv::Lanca(m, this);
 }
 
 bool TDMDoc::LancaEstornoCaixa(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
-                               const QString &natureza, double valor)
+                               const QString &natureza, double valor, int *estorno)
 {
+    if (estorno)
+        *estorno = 0;
     const QDateTime agora = DataHoraServidor();
     int movimento = 0;
     int caixa = 0;
@@ -355,10 +365,17 @@ bool TDMDoc::LancaEstornoCaixa(int tipoEstorno, bool usaDataMovimento, const QDa
     const int tipoMovimento = TipoMovimentoPelaSigla(QStringLiteral("EL"));
     if (!(valor > 0))
         throw Exception(QStringLiteral("O valor do Estorno deve ser maior que zero."));
-    LancaMovimentoCaixa(caixa, Q().FieldByName(QStringLiteral("docempparcod")).AsInteger(),
-                        QStringLiteral("B"),
-                        QStringLiteral("Movimento lançado referente a estorno"), tipo, valor,
-                        dataEstorno, agora, conta, tipoMovimento);
+    // A custody's reversal names the movement it takes back.
+    const bool custodia = tipoEstorno == EstornoCustodia;
+    const int codigo = LancaMovimentoCaixa(
+        caixa, Q().FieldByName(QStringLiteral("docempparcod")).AsInteger(), QStringLiteral("B"),
+        custodia ? QStringLiteral("Lançamento de Estorno referente ao movimento ") +
+                       QString::number(movimento)
+                 : QStringLiteral("Movimento lançado referente a estorno"),
+        tipo, valor, dataEstorno, agora, conta, tipoMovimento,
+        custodia ? QStringLiteral("Movimento referente a Estorno no Caixa.") : QString());
+    if (estorno)
+        *estorno = codigo;
     return true;
 }
 

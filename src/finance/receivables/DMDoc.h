@@ -98,14 +98,19 @@ public:
     // False when the document is not deleted.
     bool ReativarDocumento();
     // Posts the reversal of the document's live posted movement on its register ("EL"
-    // movement, status "B"). Nothing when the document has no posted movement.
+    // movement, status "B"). Nothing when the document has no posted movement. A custody's
+    // reversal notes "Lançamento de Estorno referente ao movimento N" and, in its history,
+    // "Movimento referente a Estorno no Caixa.". `estorno` receives the new movement's code (0
+    // when none).
     bool LancaEstornoCaixa(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
-                           const QString &natureza, double valor);
-    // A new movement of the loaded document; returns its cxmvcod.
+                           const QString &natureza, double valor, int *estorno = nullptr);
+    // A new movement of the loaded document; returns its cxmvcod. The history row notes
+    // `observacaoHistorico`, the observation when empty.
     int LancaMovimentoCaixa(int caixa, int empresa, const QString &status,
                             const QString &observacao, const QString &tipo, double valor,
                             const QDateTime &dataConciliacao, const QDateTime &dataLancamento,
-                            int conta, int tipoMovimento);
+                            int conta, int tipoMovimento,
+                            const QString &observacaoHistorico = QString());
 
     // The loaded document's movement by the rule of MovimentoLancado (below): its code, value
     // date and register, and whether it belongs to a group (its cxmvdoccod is not this
@@ -146,7 +151,8 @@ private:
     void QAfterPostDoc(TDataSet &dataSet);
     // The document's movement: the one its settlement kept in doccxmvcod when it is live
     // (status "B", not legacy) and of type "BR" or "BP"; else its latest live, non-legacy,
-    // non-"EL" movement by cxmvdoccod; never half of a transfer. `valor` is what the movement
+    // non-"EL" movement by cxmvdoccod; never half of a transfer. A document in custody ("CS")
+    // has only the live "CR" movement its custody kept in doccxmvcod. `valor` is what the movement
     // carried for this document (its share, docv + docjurosb - docdescb, of a grouped one).
     bool MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caixa, double &valor);
     // Counter-posts ("EL", on its own account) the live fee debit a card reconciliation wrote

@@ -1,5 +1,7 @@
 #include "finance/receivables/GradeBaixa.h"
 
+#include "core/data/Sessao.h"
+
 #include "core/data/ConsultaSQL.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/grids/NavegacaoGrid.h"
@@ -54,6 +56,7 @@ const QList<TDescricaoCodigo> &DescricoesCodigos()
         {"doctccod", "select tctdoc, tcdes from tc where tccod = :0", {"cob", "cobranca"}},
         {"docbancod", "select bandes from ban where bancod = :0", {"banco"}},
         {"doc_conta_id", "select conta_descricao from conta where conta_id = :0", {"conta"}},
+        {"doc_cc_id", "select cc_descricao from centro_custo where cc_id = :0", {"centro_custo"}},
     };
     return lista;
 }
@@ -67,6 +70,8 @@ QString CampoDescricaoCodigo(const QString &campo)
         return QStringLiteral("banco");
     if (campo == QStringLiteral("doc_conta_id"))
         return QStringLiteral("conta");
+    if (campo == QStringLiteral("doc_cc_id"))
+        return QStringLiteral("centro_custo");
     return QString();
 }
 
@@ -157,6 +162,8 @@ void RecalculaValoresBaixa(TDataSet &linha, const QString &campo, TRegraBaixa re
 
 QString CondicaoTiposContaGrade(const QString &tipoConta)
 {
+    if (tipoConta.isEmpty())
+        return QString();
     return tipoConta == QStringLiteral("PAGAR") ? QStringLiteral(" and conta_tipo in "
                                                                  "('D','I','C','S') ")
                                                 : QStringLiteral(" and conta_tipo in ('E','R') ");
@@ -187,6 +194,17 @@ QString RetornaSQLColunaGrade(const QString &campo, int tipo, const QString &tip
                                     "grupo_conta on conta_gc_id = gc_id where cast(conta_id "
                                     "as varchar(254)) Like :0 and conta_status<>'I' ") +
                          CondicaoTiposContaGrade(tipoConta) + QStringLiteral(" order by conta_id");
+    if (nome == QStringLiteral("doc_cc_id")) {
+        // Only centres of the company's last level (read at start-up, the program's own number).
+        const QString nivel = QString::number(Sessao.NivelMaximoCentroCusto);
+        return tipo == 1 ? QStringLiteral("Select cc_descricao from centro_custo where cc_id = :0 "
+                                          "and cc_nivel = ") +
+                               nivel
+                         : QStringLiteral("Select cc_id as Código,cc_descricao as Descrição from "
+                                          "centro_custo where cast(cc_id as varchar(254)) Like :0 "
+                                          "and cc_nivel = ") +
+                               nivel + QStringLiteral(" order by cc_descricao");
+    }
     if (nome == QStringLiteral("doctccod"))
         return tipo == 1 ? QStringLiteral("Select tcdes from tc where tccod = :0")
                          : QStringLiteral("Select tccod as Código,tcdes as Descrição from tc "
@@ -257,7 +275,8 @@ void TGradeBaixa::PreparaCampos()
             campo->SetDisplayFormat(QStringLiteral("#,#00.00"));
             campo->SetEditFormat(QStringLiteral("0.00"));
         }
-    for (const char *nome : {"doctccod", "docbancod", "doc_conta_id", "docdpag", "valor_pag"})
+    for (const char *nome :
+         {"doctccod", "docbancod", "doc_conta_id", "doc_cc_id", "docdpag", "valor_pag"})
         if (TField *campo = dados->FindField(QString::fromLatin1(nome)))
             campo->OnChange = [this](TField &c) { FieldChange(c); };
     if (TField *pago = dados->FindField(QStringLiteral("valor_pag")))

@@ -44,12 +44,14 @@ void RecalculaValoresBaixa(TDataSet &linha, const QString &campo, TRegraBaixa re
 bool DocumentoProvisionado(TDataSet &linha);
 
 // The account kinds of the mode (TipoConta "RECEBER" or "PAGAR") as an SQL condition on
-// conta_tipo: the grid's account column and the filter's account lookup differ for payables.
+// conta_tipo: the grid's account column and the filter's account lookup differ for payables. The
+// grid of a mode without kind (empty, cheque custody) takes any active account.
 QString CondicaoTiposContaGrade(const QString &tipoConta);
 QString CondicaoTiposContaFiltro(const QString &tipoConta);
 
-// The lookup statements of the grid's code columns (docbancod, doc_conta_id, doctccod): kind 1
-// the description by the code (:0), kind 2 the listing (:0 with like). Empty for other fields.
+// The lookup statements of the grid's code columns (docbancod, doc_conta_id, doctccod, and
+// doc_cc_id among the cost centres of the company's last level): kind 1 the description by the
+// code (:0), kind 2 the listing (:0 with like). Empty for other fields.
 QString RetornaSQLColunaGrade(const QString &campo, int tipo, const QString &tipoConta);
 
 // The interest and late fee "f_calc_juros" gives for the document of the row up to `data`.

@@ -178,6 +178,18 @@ void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colun
     }
 }
 
+TFiltroMarcados::TFiltroMarcados(TQuery *lista) : lista_(lista)
+{
+    lista_->SetFilter(QStringLiteral("check = 'X'"));
+    lista_->SetFiltered(true);
+}
+
+TFiltroMarcados::~TFiltroMarcados()
+{
+    lista_->SetFiltered(false);
+    lista_->SetFilter(QString());
+}
+
 void AcoplaChecksBaixa(TCheckBox *agrupa, TCheckBox *outras, TCheckBox *descontoCheque,
                        bool agrupaVisivel, bool outrasVisivel)
 {
@@ -189,10 +201,11 @@ void AcoplaChecksBaixa(TCheckBox *agrupa, TCheckBox *outras, TCheckBox *desconto
         if (!agrupa->Checked())
             outras->SetChecked(false);
     };
-    descontoCheque->OnClick = [descontoCheque, outras](QObject *) {
-        if (!descontoCheque->Checked())
-            outras->SetChecked(false);
-    };
+    if (descontoCheque)
+        descontoCheque->OnClick = [descontoCheque, outras](QObject *) {
+            if (!descontoCheque->Checked())
+                outras->SetChecked(false);
+        };
     outras->OnClick = [agrupa, outras](QObject *) {
         if (outras->Checked())
             agrupa->SetChecked(true);

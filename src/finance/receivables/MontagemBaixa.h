@@ -56,8 +56,8 @@ void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colun
 
 // "Agrupa Lançamento" visible with conf_agrup_doc_baixa and checked exactly when visible;
 // "Permite Agrupamento com Cobranças Distintas" visible with conf_permite_agrup_cob_dist.
-// Unchecking the first or "Desconto de Cheque" unchecks the second; checking the second checks
-// the first.
+// Unchecking the first or "Desconto de Cheque" (when the screen has it) unchecks the second;
+// checking the second checks the first.
 void AcoplaChecksBaixa(TCheckBox *agrupa, TCheckBox *outras, TCheckBox *descontoCheque,
                        bool agrupaVisivel, bool outrasVisivel);
 
@@ -82,6 +82,20 @@ void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QS
 // is inserted or deleted there (both refused silently).
 void CriaListaDocumentos(QObject *dono, const char *nomeQuery, const char *nomeFonte,
                          TQuery *&query, TDataSource *&fonte);
+
+// The list filtered to its ticked rows ("check = 'X'") while the object lives; the filter is
+// taken off when it goes, whatever happened meanwhile.
+class TFiltroMarcados
+{
+public:
+    explicit TFiltroMarcados(TQuery *lista);
+    ~TFiltroMarcados();
+    TFiltroMarcados(const TFiltroMarcados &) = delete;
+    TFiltroMarcados &operator=(const TFiltroMarcados &) = delete;
+
+private:
+    TQuery *lista_;
+};
 
 // Esc on a settlement screen: "Deseja realmente desistir da operação?" only while the grid has
 // rows; the screen closes unless the user says No.
