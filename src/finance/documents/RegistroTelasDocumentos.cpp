@@ -5,6 +5,7 @@
 #include "finance/documents/FormDemContas.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
+#include "finance/documents/FormPagDoc.h"
 #include "finance/documents/FormRelFin.h"
 #include "finance/documents/FormRenDocVale.h"
 #include "finance/documents/FrmCentro_Custo.h"
@@ -40,4 +41,6 @@ void RegistrarTelasDocumentos()
                              [] { AbreGerenciaCarteira(QStringLiteral("RECEBER")); });
     RegistraItemMenuClassico(QStringLiteral("GerDocConPagar"),
                              [] { AbreGerenciaCarteira(QStringLiteral("PAGAR")); });
+    // A supplier's payables paid with clients' cheques ("formpagdoc" of the tree menu runs this).
+    RegistraItemMenuClassico(QStringLiteral("finpagdocterceiros"), [] { MostrarForm(FormPagDoc); });
 }
