@@ -354,18 +354,19 @@ void TFormPagDoc::MontaTela()
         const auto rotulo = [grupo, rodape](const QString &nome, const QString &texto, int coluna) {
             auto *r = new TLabel(grupo);
             r->SetCaption(texto);
-            rodape->addWidget(r, 0, coluna);
+            rodape->addWidget(r, 1, coluna);
             auto *valorLabel = new TLabel(grupo);
             valorLabel->SetName(nome);
             valorLabel->SetCaption(QStringLiteral("0,00"));
-            rodape->addWidget(valorLabel, 0, coluna + 1);
+            valorLabel->setMinimumWidth(110);
+            rodape->addWidget(valorLabel, 1, coluna + 1);
             return valorLabel;
         };
         valor = rotulo(QStringLiteral("LabelDoc") + s + QStringLiteral("DocV"),
-                       QStringLiteral("Valor Total:"), 6);
+                       QStringLiteral("Valor Total:"), 1);
         pago = rotulo(QStringLiteral("LabelDoc") + s + QStringLiteral("DocValorPago"),
-                      QStringLiteral("Valor Total a ser Pago:"), 8);
-        rodape->setColumnStretch(3, 1);
+                      QStringLiteral("Valor Total a ser Pago:"), 4);
+        rodape->setColumnStretch(6, 1);
         v->addWidget(grupo, 1);
     };
     lado("Documentos a Pagar", "Pag", QDocPag, UsDocPag, DsDocPag, DBGrid1, GradePag,
@@ -515,10 +516,8 @@ void TFormPagDoc::LimpaTela()
     for (TEdit *e : Cliente()->findChildren<TEdit *>())
         e->Clear();
     MEditVenc->SetText(QString());
-    for (TQuery *lista : {QDocPag, QDocRec}) {
-        Marcacao(lista).Zera();
-        MostraTotais(lista);
-    }
+    for (TQuery *lista : {QDocPag, QDocRec})
+        ZeraTotais(lista);
     CheckPagAgrupLanc->SetChecked(false);
     CheckRecAgrupLanc->SetChecked(false);
     tipoDiferenca_.clear();
@@ -531,6 +530,14 @@ void TFormPagDoc::tbNovoClick(QObject *)
 {
     Habilita(true);
     MEditVenc->SetText(DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TFormPagDoc::ZeraTotais(TQuery *lista)
+{
+    Marcacao(lista).Zera();
+    LabelValor(lista)->SetCaption(QStringLiteral("0,00"));
+    LabelPago(lista)->SetCaption(QStringLiteral("0,00"));
+    RecalculaDiferenca();
 }
 
 void TFormPagDoc::MostraTotais(TQuery *lista)
@@ -549,8 +556,7 @@ void TFormPagDoc::AbreBuscaDocumentos(TQuery *lista)
         return;
     if (TColumn *marca = (lista == QDocPag ? DBGrid1 : DBGrid2)->Columns().Items(0))
         marca->Title().SetCaption(QStringLiteral(" "));
-    Marcacao(lista).Zera();
-    MostraTotais(lista);
+    ZeraTotais(lista);
     ConfiguraGradeDocumentos(lista);
 }
 
@@ -727,7 +733,8 @@ bool TFormPagDoc::ValidaDocumentosSelecionados(TQuery *lista, TEdit *caixa, bool
             else if (tipo.AsString() != tipoReferencia.AsString())
                 erro = QStringLiteral("Para se Agrupar o lançamento os documentos selecionados "
                                       "devem ser do mesmo Tipo de Cobrança.") +
-                       u'\n' + descricaoTipo(tipoReferencia) + u'\n' + descricaoTipo(tipo);
+                       QStringLiteral("\r\n") + descricaoTipo(tipoReferencia) +
+                       QStringLiteral("\r\n") + descricaoTipo(tipo);
             else if (const QString cob = d.FieldByName(QStringLiteral("cob")).AsString().trimmed();
                      (cob == QStringLiteral("BO") || cob == QStringLiteral("CH")) &&
                      numero != numeroReferencia)

@@ -132,6 +132,8 @@ private:
     TLabel *LabelValor(TQuery *lista) const;
     TLabel *LabelPago(TQuery *lista) const;
     void MostraTotais(TQuery *lista);
+    // The totals of the list back to "0,00", nothing marked.
+    void ZeraTotais(TQuery *lista);
     QDateTime DataPagamento(TQuery *lista) const;
     void Habilita(bool preparado);
     void AtualizaBotoes(TQuery *lista);
