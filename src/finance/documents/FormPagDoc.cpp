@@ -522,7 +522,6 @@ void TFormPagDoc::LimpaTela()
     CheckRecAgrupLanc->SetChecked(false);
     tipoDiferenca_.clear();
     valorDiferenca_ = 0;
-    parteDiferenca_ = 0;
     Habilita(false);
 }
 
@@ -617,14 +616,10 @@ void TFormPagDoc::RecalculaDiferenca()
     if (pagar > receber) {
         GBDiferenca->SetCaption(QStringLiteral("Diferença - Novo Documento a Pagar"));
         valorDiferenca_ = double(pagar - receber) / 100;
-        parteDiferenca_ = QDocPag->Active() && !QDocPag->IsEmpty()
-                              ? QDocPag->FieldByName(QStringLiteral("docdevparcod")).AsInteger()
-                              : 0;
         tipoDiferenca_ = QStringLiteral("CPF");
     } else if (pagar < receber) {
         GBDiferenca->SetCaption(QStringLiteral("Diferença - Novo Documento a Receber"));
         valorDiferenca_ = double(receber - pagar) / 100;
-        parteDiferenca_ = Sessao.CodigoEmpresa;
         tipoDiferenca_ = QStringLiteral("CRO");
     } else {
         valorDiferenca_ = 0;
@@ -814,22 +809,7 @@ void TFormPagDoc::tbGravarClick(QObject *)
     TServicoPagDoc::TPagamento p;
     const auto coleta = [](TQuery *lista, TServicoPagDoc::TLado &lado) {
         PercorreMarcadasPagDoc(lista, [&lado](TDataSet &d) {
-            TServicoPagDoc::TDocumentoPago doc;
-            const auto v = [&d](const char *campo) {
-                return d.FieldByName(QString::fromLatin1(campo)).Value();
-            };
-            doc.Documento = d.FieldByName(QStringLiteral("doccod")).AsInteger();
-            doc.DataPagamento = d.FieldByName(QStringLiteral("docdpag")).AsDateTime();
-            doc.Desconto = ValorPagDoc(d, "docdescb");
-            doc.Juros = ValorPagDoc(d, "docjurosb");
-            doc.TipoCobranca = v("doctccod");
-            doc.Numero = v("docnum");
-            doc.Banco = v("docbancod");
-            doc.Agencia = v("docag");
-            doc.ContaCorrente = v("doccc");
-            doc.Conta = v("doc_conta_id");
-            doc.NotaFiscal = v("doc_notafiscal");
-            lado.Documentos << doc;
+            lado.Documentos << TServicoPagDoc::DocumentoDaLinha(d);
             return true;
         });
     };

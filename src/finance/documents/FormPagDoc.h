@@ -143,7 +143,6 @@ private:
     bool preparado_ = false;
     QString tipoDiferenca_;
     double valorDiferenca_ = 0;
-    int parteDiferenca_ = 0;
 };
 
 extern QPointer<TFormPagDoc> FormPagDoc;

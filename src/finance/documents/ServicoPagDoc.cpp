@@ -72,42 +72,6 @@ void MarcaLotePagDoc(const QList<int> &codigos, int lote)
                VarArrayOf({Variant(lote), ListaParametroPagDoc(codigos)}));
 }
 
-// One side settled with its cash (one movement per document or one for the group) and tagged
-// with the batch.
-void BaixaLadoPagDoc(const TServicoPagDoc::TLado &lado, int lote)
-{
-    QList<TServicoDocumento::TBaixa> baixas;
-    for (const auto &d : lado.Documentos)
-        baixas << TServicoDocumento::TBaixa{d.Documento, d.DataPagamento, d.Desconto, d.Juros};
-    TServicoDocumento::BaixarDocumentos(baixas, lado.Caixa, lado.Agrupa,
-                                        TServicoPagDoc::StatusAbertos());
-    MarcaLotePagDoc(CodigosLado(lado), lote);
-}
-
-// A new document of the batch ("LA", its history row); settled at once when its collection type
-// says so, into the difference's register.
-int LancaDocumentoDiferencaPagDoc(const TServicoPagDoc::TDiferenca &dif, int parte, double valor,
-                                  const QString &tipo, int lote, const QDateTime &momento)
-{
-    const int novo = RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
-    const QDateTime agora = DataHoraServidor();
-    ExecutaSQL(QStringLiteral("insert into doc (docdevparcod, doccod, docempparcod, docfunparcod, "
-                              "doctccod, doc_conta_id, doc_cc_id, docv, doctipo, docobs, docsta, "
-                              "docdsta, docdlan, docdvenc, doc_pagdoc_id, docnum, docag, doccc, "
-                              "docbancod) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, 'LA', "
-                              ":10, :10, :11, :12, :13, :14, :15, :16)"),
-               VarArrayOf({Variant(parte), Variant(novo), Variant(Sessao.CodigoEmpresa),
-                           Variant(Sessao.CodigoUsuario), OuNuloPagDoc(dif.TipoCobranca),
-                           OuNuloPagDoc(dif.Conta), OuNuloPagDoc(dif.CentroCusto), Variant(valor),
-                           Variant(tipo), Variant(TServicoPagDoc::ObservacaoDiferenca()),
-                           Variant(agora), OuNuloPagDoc(dif.Vencimento), Variant(lote),
-                           Variant(dif.Numero), Variant(dif.Agencia), Variant(dif.ContaCorrente),
-                           dif.Banco >= 1 ? Variant(dif.Banco) : Variant::Null()}));
-    TServicoDocumento::RegistraHistoricoDocumento(novo, agora);
-    TServicoDocumento::BaixaAutomatica(novo, dif.Caixa, momento);
-    return novo;
-}
-
 // The instalments of the payables' titles, each as {company, title, instalment}.
 QList<Variant> ParcelasTitulosPagDoc(const QList<int> &documentos)
 {
@@ -129,11 +93,49 @@ void VinculaParcelasPagDoc(int documento, const QList<Variant> &parcelas)
                    VarArrayOf({p[0], p[1], p[2], Variant(documento)}));
 }
 
+} // namespace
+
+// One side settled with its cash (one movement per document or one for the group) and tagged
+// with the batch.
+void TServicoPagDoc::BaixaDocumentosSelecionados(const TLado &lado, int lote)
+{
+    QList<TServicoDocumento::TBaixa> baixas;
+    for (const auto &d : lado.Documentos)
+        baixas << TServicoDocumento::TBaixa{d.Documento, d.DataPagamento, d.Desconto, d.Juros};
+    TServicoDocumento::BaixarDocumentos(baixas, lado.Caixa, lado.Agrupa,
+                                        TServicoPagDoc::StatusAbertos());
+    MarcaLotePagDoc(CodigosLado(lado), lote);
+}
+
+// A new document of the batch ("LA", its history row); settled at once when its collection type
+// says so, into the difference's register.
+int TServicoPagDoc::LancaDocumentoDiferenca(const TDiferenca &dif, int parte, double valor,
+                                            const QString &tipo, int lote, const QDateTime &momento)
+{
+    const int novo = RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
+    const QDateTime agora = DataHoraServidor();
+    ExecutaSQL(QStringLiteral("insert into doc (docdevparcod, doccod, docempparcod, docfunparcod, "
+                              "doctccod, doc_conta_id, doc_cc_id, docv, doctipo, docobs, docsta, "
+                              "docdsta, docdlan, docdvenc, doc_pagdoc_id, docnum, docag, doccc, "
+                              "docbancod) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, 'LA', "
+                              ":10, :10, :11, :12, :13, :14, :15, :16)"),
+               VarArrayOf({Variant(parte), Variant(novo), Variant(Sessao.CodigoEmpresa),
+                           Variant(Sessao.CodigoUsuario), OuNuloPagDoc(dif.TipoCobranca),
+                           OuNuloPagDoc(dif.Conta), OuNuloPagDoc(dif.CentroCusto), Variant(valor),
+                           Variant(tipo), Variant(TServicoPagDoc::ObservacaoDiferenca()),
+                           Variant(agora), OuNuloPagDoc(dif.Vencimento), Variant(lote),
+                           Variant(dif.Numero), Variant(dif.Agencia), Variant(dif.ContaCorrente),
+                           dif.Banco >= 1 ? Variant(dif.Banco) : Variant::Null()}));
+    TServicoDocumento::RegistraHistoricoDocumento(novo, agora);
+    TServicoDocumento::BaixaAutomatica(novo, dif.Caixa, momento);
+    return novo;
+}
+
 // Case P > R: the payables become "RN"; each cheque becomes a payable of the supplier settled at
 // once (with its "BP" debit into the payables' register when its type posts to cash); the rest
 // becomes an open payable; every new payable is linked to the instalments the old ones carried.
-void RenegociaPagarPagDoc(const TServicoPagDoc::TPagamento &p, int lote, int fornecedor,
-                          double resto, const QDateTime &momento)
+void TServicoPagDoc::RenegociaDocumentosPagar(const TPagamento &p, int lote, int fornecedor,
+                                              double resto, const QDateTime &momento)
 {
     const QList<int> pagar = CodigosLado(p.Pagar);
     for (const int codigo : pagar) {
@@ -169,12 +171,30 @@ void RenegociaPagarPagDoc(const TServicoPagDoc::TPagamento &p, int lote, int for
                                                         QStringLiteral("LA"));
         VinculaParcelasPagDoc(novo, parcelas);
     }
-    VinculaParcelasPagDoc(LancaDocumentoDiferencaPagDoc(p.Diferenca, fornecedor, resto,
-                                                        QStringLiteral("CPF"), lote, momento),
+    VinculaParcelasPagDoc(LancaDocumentoDiferenca(p.Diferenca, fornecedor, resto,
+                                                  QStringLiteral("CPF"), lote, momento),
                           parcelas);
 }
 
-} // namespace
+TServicoPagDoc::TDocumentoPago TServicoPagDoc::DocumentoDaLinha(TDataSet &linha)
+{
+    const auto v = [&linha](const char *campo) {
+        return linha.FieldByName(QString::fromLatin1(campo)).Value();
+    };
+    TDocumentoPago d;
+    d.Documento = linha.FieldByName(QStringLiteral("doccod")).AsInteger();
+    d.DataPagamento = linha.FieldByName(QStringLiteral("docdpag")).AsDateTime();
+    d.Desconto = linha.FieldByName(QStringLiteral("docdescb")).AsFloat();
+    d.Juros = linha.FieldByName(QStringLiteral("docjurosb")).AsFloat();
+    d.TipoCobranca = v("doctccod");
+    d.Numero = v("docnum");
+    d.Banco = v("docbancod");
+    d.Agencia = v("docag");
+    d.ContaCorrente = v("doccc");
+    d.Conta = v("doc_conta_id");
+    d.NotaFiscal = v("doc_notafiscal");
+    return d;
+}
 
 QStringList TServicoPagDoc::StatusAbertos()
 {
@@ -225,16 +245,16 @@ int TServicoPagDoc::GravaPagamento(const TPagamento &p)
     const qint64 totalPagar = TotalPagoCentavosPagDoc(pagar);
     const qint64 totalReceber = TotalPagoCentavosPagDoc(receber);
     if (totalPagar > totalReceber) {
-        RenegociaPagarPagDoc(p, lote, fornecedor, double(totalPagar - totalReceber) / 100.0,
-                             momento);
-        BaixaLadoPagDoc(p.Receber, lote);
+        RenegociaDocumentosPagar(p, lote, fornecedor, double(totalPagar - totalReceber) / 100.0,
+                                 momento);
+        BaixaDocumentosSelecionados(p.Receber, lote);
     } else {
-        BaixaLadoPagDoc(p.Pagar, lote);
-        BaixaLadoPagDoc(p.Receber, lote);
+        BaixaDocumentosSelecionados(p.Pagar, lote);
+        BaixaDocumentosSelecionados(p.Receber, lote);
         if (totalPagar < totalReceber)
-            LancaDocumentoDiferencaPagDoc(p.Diferenca, Sessao.CodigoEmpresa,
-                                          double(totalReceber - totalPagar) / 100.0,
-                                          QStringLiteral("CRO"), lote, momento);
+            LancaDocumentoDiferenca(p.Diferenca, Sessao.CodigoEmpresa,
+                                    double(totalReceber - totalPagar) / 100.0,
+                                    QStringLiteral("CRO"), lote, momento);
     }
     transacao.Confirmar();
     return lote;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class TDataSet;
+
 // The payment of a supplier's payables with cheques the company received from its clients, as one
 // batch ("lote", a pagdoc row): both sides settled when the cheques cover the payables (a surplus
 // becomes a new receivable of the company), otherwise the payables renegotiated into one settled
@@ -75,4 +77,21 @@ public:
 
     // The note of every document the batch creates.
     static QString ObservacaoDiferenca();
+
+    // A marked row of a list as the batch takes it (doccod, docdpag, docdescb, docjurosb and the
+    // edited columns).
+    static TDocumentoPago DocumentoDaLinha(TDataSet &linha);
+
+private:
+    // One side settled with its cash (one movement per document or one for the group) and
+    // tagged with the batch.
+    static void BaixaDocumentosSelecionados(const TLado &lado, int lote);
+    // A new document of the batch ("LA", its history row) for `parte`; settled at once into the
+    // difference's register when its collection type says so. Its code.
+    static int LancaDocumentoDiferenca(const TDiferenca &dif, int parte, double valor,
+                                       const QString &tipo, int lote, const QDateTime &momento);
+    // P > R: the payables renegotiated into one settled payable per cheque and an open one for
+    // `resto`, each linked to the instalments the old ones carried.
+    static void RenegociaDocumentosPagar(const TPagamento &p, int lote, int fornecedor,
+                                         double resto, const QDateTime &momento);
 };

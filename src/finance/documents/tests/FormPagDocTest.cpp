@@ -22,20 +22,12 @@ namespace {
 
 using namespace PagDocTeste;
 
-class FormPagDocTest : public ValidacaoTest
+class FormPagDocTest : public PagDocTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ValidacaoTest::SetUpTestSuite();
-        CadastrosPagDoc();
-    }
-
     void SetUp() override
     {
-        ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
-        LimpaPagDoc();
+        PagDocTest::SetUp();
         ExecutaSQL(QStringLiteral("update conf set conf_sug_dtpag_venc = 'N' where confempparcod "
                                   "= 5001"));
         LimpaRegistroTelas();

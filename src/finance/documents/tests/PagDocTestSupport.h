@@ -8,6 +8,9 @@
 
 #include "core/data/Sessao.h"
 #include "finance/documents/ServicoPagDoc.h"
+#include "platform/db/TQuery.h"
+
+#include <memory>
 
 namespace PagDocTeste {
 
@@ -64,23 +67,12 @@ inline int Cheque(double valor, const char *status = "LA", int tipo = TipoCheque
 // A marked row as the screen hands it over: the stored columns, paid on 2026-03-20.
 inline TServicoPagDoc::TDocumentoPago Pago(int doc, double desconto = 0, double juros = 0)
 {
-    TServicoPagDoc::TDocumentoPago d;
-    d.Documento = doc;
+    const std::unique_ptr<TQuery> linha =
+        AbreConsultaSQL(QStringLiteral("select * from doc where doccod = :0"), Variant(doc));
+    TServicoPagDoc::TDocumentoPago d = TServicoPagDoc::DocumentoDaLinha(*linha);
     d.DataPagamento = QDateTime(QDate(2026, 3, 20), QTime(0, 0));
     d.Desconto = desconto;
     d.Juros = juros;
-    const auto coluna = [doc](const char *nome) {
-        return RetornaValorSQL(
-            QStringLiteral("select %1 from doc where doccod = :0").arg(QString::fromLatin1(nome)),
-            Variant(doc));
-    };
-    d.TipoCobranca = coluna("doctccod");
-    d.Numero = coluna("docnum");
-    d.Banco = coluna("docbancod");
-    d.Agencia = coluna("docag");
-    d.ContaCorrente = coluna("doccc");
-    d.Conta = coluna("doc_conta_id");
-    d.NotaFiscal = coluna("doc_notafiscal");
     return d;
 }
 
@@ -110,5 +102,23 @@ inline void LimpaPagDoc()
                             "delete from cpr where cprempparcod = 5001", "delete from pagdoc"})
         ExecutaSQL(QString::fromLatin1(sql));
 }
+
+// The fixture of the payment's tests: the rows above, a clean slate before each test.
+class PagDocTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        CadastrosPagDoc();
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        Sessao.CodigoUsuario = Usuario;
+        LimpaPagDoc();
+    }
+};
 
 } // namespace PagDocTeste

@@ -17,22 +17,9 @@ using namespace PagDocTeste;
 
 constexpr int BarreiraPagDoc = 84601;
 
-class ServicoPagDocTest : public ValidacaoTest
+class ServicoPagDocTest : public PagDocTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ValidacaoTest::SetUpTestSuite();
-        CadastrosPagDoc();
-    }
-
-    void SetUp() override
-    {
-        ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
-        LimpaPagDoc();
-    }
-
     // The movements by code: sigla and nature, value, register, document ("-" for none).
     static QString Movimentos()
     {
