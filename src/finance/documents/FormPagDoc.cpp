@@ -273,7 +273,7 @@ TFormPagDoc::TFormPagDoc(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormPagDoc"));
     SetCaption(QStringLiteral("Pagamento com Cheque"));
     SetKeyPreview(true);
-    resize(1150, 720);
+    resize(1150, 690);
     MontaTela();
 }
 
