@@ -7,6 +7,7 @@
 #include "finance/documents/FormEstCustCheque.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
+#include "finance/documents/FormPagDoc.h"
 #include "finance/documents/FormRelFin.h"
 #include "finance/documents/FormRenDocVale.h"
 #include "finance/documents/FrmCentro_Custo.h"
@@ -48,4 +49,6 @@ void RegistrarTelasDocumentos()
                              [] { MostrarForm(FormCustCheque); });
     RegistraItemMenuClassico(QStringLiteral("Finestcustche"),
                              [] { MostrarForm(FormEstCustCheque); });
+    // A supplier's payables paid with clients' cheques ("formpagdoc" of the tree menu runs this).
+    RegistraItemMenuClassico(QStringLiteral("finpagdocterceiros"), [] { MostrarForm(FormPagDoc); });
 }
