@@ -7,7 +7,10 @@
 #include "finance/documents/FormGrupoPrinc.h"
 #include "finance/documents/FormRelFin.h"
 #include "finance/documents/FormRenDocVale.h"
+#include "finance/documents/FrmCanCheque.h"
 #include "finance/documents/FrmCentro_Custo.h"
+#include "finance/documents/FrmPagCheque.h"
+#include "finance/documents/ImpressaoCheque.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
 #include "shell/RegistroTelas.h"
 
@@ -40,4 +43,10 @@ void RegistrarTelasDocumentos()
                              [] { AbreGerenciaCarteira(QStringLiteral("RECEBER")); });
     RegistraItemMenuClassico(QStringLiteral("GerDocConPagar"),
                              [] { AbreGerenciaCarteira(QStringLiteral("PAGAR")); });
+    // Payables paid with one company cheque ("frmpagcheque" of the tree menu runs this item),
+    // the payment's cancellation ("frmcancheque") and the cheque's copy projects.
+    RegistraItemMenuClassico(QStringLiteral("finpagcheque"), [] { MostrarForm(FrmPagCheque); });
+    RegistraItemMenuClassico(QStringLiteral("fincpcancpagcheque"),
+                             [] { MostrarForm(FrmCanCheque); });
+    RegistrarProjetosCheque();
 }
