@@ -43,127 +43,24 @@
 
 QPointer<TFrmPagCheque> FrmPagCheque;
 
-const QList<TColunaGradeBaixa> &ColunasDocumentosCheque(bool pagamento)
+TFrmPagCheque::TFrmPagCheque(QWidget *parent)
+    : TFrmChequeBase(parent, QStringLiteral("FrmPagCheque"), true)
 {
-    static const QList<TColunaGradeBaixa> todas{
-        {"check", " ", false},
-        {"pardes", "Parceiro", false},
-        {"docdvenc", "Dt.Venc", false},
-        {"doctccod", "Cod.Cob", false},
-        {"tcdes", "Cobrança", false},
-        {"doc_notafiscal", "N.Fiscal", false},
-        {"docnum", "Doc/Cheque", false},
-        {"docv", "Valor", false},
-        {"docobs", "Observação", false},
-        {"docbancod", "Cod.Banco", false},
-        {"docag", "Agência", false},
-        {"doccc", "C.Corr", false},
-        {"docdesc", "Desc", false},
-        {"docjuros", "Juros", false},
-        {"docdescb", "Desc.B", false},
-        {"docjurosb", "Juros.B", false},
-        {"doccod", "Cod.Doc", false},
-        {"doc_cart_codigo", "Carteira", false},
-        {"doc_d_competencia", "Dt.Compet", false},
-    };
-    static const QList<TColunaGradeBaixa> cancelamento = [] {
-        QList<TColunaGradeBaixa> c;
-        for (const TColunaGradeBaixa &coluna : todas)
-            if (qstrcmp(coluna.campo, "check") != 0 && qstrcmp(coluna.campo, "docobs") != 0)
-                c << coluna;
-        return c;
-    }();
-    return pagamento ? todas : cancelamento;
-}
-
-void FormataListaCheque(TDataSet &documentos, const QList<TColunaGradeBaixa> &colunas)
-{
-    if (!documentos.Active())
-        return;
-    RotulaCamposBaixa(documentos, colunas);
-    for (const char *campo : {"docv", "docdesc", "docjuros", "docdescb", "docjurosb"})
-        documentos.FieldByName(QString::fromLatin1(campo))
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
-    for (const char *campo : {"docdvenc", "doc_d_competencia"})
-        documentos.FieldByName(QString::fromLatin1(campo))
-            .SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-}
-
-void MostraChequeNasEdits(const TDataSet &cheque, TEdit *valor, TEdit *juros, TEdit *numero,
-                          TEdit *agencia, TEdit *conta, TEdit *emitente, TEdit *nominal,
-                          const QString &formatoNumero)
-{
-    const auto campo = [&cheque](const char *nome) -> const TField & {
-        return cheque.FieldByName(QString::fromLatin1(nome));
-    };
-    valor->SetText(FormatFloat(QStringLiteral("#0.00"), campo("cheq_valor").AsFloat()));
-    juros->SetText(FormatFloat(QStringLiteral("#0.00"), campo("cheq_juros").AsFloat()));
-    numero->SetText(formatoNumero.isEmpty()
-                        ? campo("cheq_numero").AsString()
-                        : FormatFloat(formatoNumero, campo("cheq_numero").AsString().toDouble()));
-    agencia->SetText(campo("cheq_agencia").AsString());
-    conta->SetText(campo("cheq_ccorr").AsString());
-    emitente->SetText(campo("cheq_emitente").AsString());
-    nominal->SetText(campo("cheq_nominal").AsString());
-}
-
-QString CaixaDoCheque(const TDataSet &cheque)
-{
-    return RetornaValorSQL(
-               QStringLiteral("select cxcod from cx where cxbancod=:0 and cxcc = :1 and cxag=:2 "
-                              "order by cxcod limit 1"),
-               VarArrayOf({cheque.FieldByName(QStringLiteral("cheq_ban_id")).Value(),
-                           cheque.FieldByName(QStringLiteral("cheq_ccorr")).Value(),
-                           cheque.FieldByName(QStringLiteral("cheq_agencia")).Value()}))
-        .AsString();
-}
-
-TFrmPagCheque::TFrmPagCheque(QWidget *parent) : TFormBase(parent)
-{
-    setObjectName(QStringLiteral("FrmPagCheque"));
-    SetCaption(QStringLiteral("Pagamento com Cheque"));
     resize(1000, 680);
-    SetKeyPreview(true);
     MontaTela();
 }
 
-TFrmPagCheque::~TFrmPagCheque()
-{
-    // The cheque's dataset goes after the buttons its state would enable.
-    DsCheque->OnStateChange = {};
-}
-
-QString TFrmPagCheque::SQLCheque()
-{
-    return QStringLiteral("select  cheq_id,cheq_dlanc,cheq_funparcod,cast(cheq_numero as integer) "
-                          "as cheq_numero,cheq_valor,cheq_ban_id,cheq_agencia,cheq_ccorr,"
-                          "cheq_emitente,cheq_nominal,cheq_juros from cheque where cheq_id=:0 ");
-}
+TFrmPagCheque::~TFrmPagCheque() = default;
 
 void TFrmPagCheque::MontaTela()
 {
-    ToolBar1 = CriaBarraBotoes(this);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Gravar"), 1);
-    tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
-                                 QStringLiteral("&Selecionar"), QStringLiteral("Selecionar"), 7);
-    tbBuscar = AdicionaBotao(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
-                             QStringLiteral("Buscar"), 5);
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
-    AdicionaBarraTopo(ToolBar1);
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("PAGAMENTO COM CHEQUE [v17.12.08.01]"));
-    AdicionaBarraTopo(PanelTitulo);
+    tbGravar = AdicionaBotaoCheque(QStringLiteral("tbGravar"), QStringLiteral("&Gravar"), 1);
+    tbSelecionar =
+        AdicionaBotaoCheque(QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"), 7);
     tbGravar->OnClick = {this, [this](QObject *s) { tbGravarClick(s); }};
     tbSelecionar->OnClick = {this, [this](QObject *s) { tbSelecionarClick(s); }};
-    tbBuscar->OnClick = {this, [this](QObject *s) { tbBuscarClick(s); }};
-    tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(61); }};
-    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
 
-    auto *v = new QVBoxLayout(Cliente());
-    v->setContentsMargins(2, 2, 2, 2);
-    GroupBoxFiltro = new TGroupBox(QStringLiteral("Filtro"), Cliente());
+    GroupBoxFiltro = new TGroupBox(QStringLiteral("Filtro"), this);
     GroupBoxFiltro->SetName(QStringLiteral("GroupBoxFiltro"));
     auto *gf = new QGridLayout(GroupBoxFiltro);
     TLayoutFiltros lf(GroupBoxFiltro, gf);
@@ -172,16 +69,8 @@ void TFrmPagCheque::MontaTela()
     dtf = lf.Data(1, 2, "dtf", "a");
     ChkQdata = lf.Check(1, 4, "ChkQdata", "Qualquer Data");
     gf->setColumnStretch(3, 1);
-    v->addWidget(GroupBoxFiltro);
+    MontaTelaCheque(QStringLiteral("PAGAMENTO COM CHEQUE [v17.12.08.01]"), GroupBoxFiltro);
 
-    CriaListaDocumentos(this, "QueryDoc", "DsDoc", QueryDoc, DsDoc);
-    GroupBoxDocumentos = new TGroupBox(QStringLiteral("Documentos a Pagar"), Cliente());
-    GroupBoxDocumentos->SetName(QStringLiteral("GroupBoxDocumentos"));
-    auto *d = new QVBoxLayout(GroupBoxDocumentos);
-    DBGrid1 = new TDBGrid(GroupBoxDocumentos);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetDataSource(DsDoc);
-    AdicionaColunasBaixa(DBGrid1, ColunasDocumentosCheque(true));
     DBGrid1->OnDblClick = [this](QObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
     // A space acts as a double click.
@@ -198,32 +87,6 @@ void TFrmPagCheque::MontaTela()
     GradeDoc->OnTotaisAlterados = [this](const TCatalogoCampo &totais) {
         MostraTotal(totais.Total(QStringLiteral("docv")));
     };
-    d->addWidget(DBGrid1, 1);
-    StatusBar2 = new TStatusBar(GroupBoxDocumentos);
-    StatusBar2->SetName(QStringLiteral("StatusBar2"));
-    for (const QString &texto : {QStringLiteral("Total Documentos a Pagar"), QStringLiteral("")}) {
-        TStatusPanel &p = StatusBar2->Panels().Add();
-        p.SetText(texto);
-        p.SetWidth(180);
-    }
-    d->addWidget(StatusBar2);
-    v->addWidget(GroupBoxDocumentos, 1);
-
-    GroupBoxCheque = new TGroupBox(QStringLiteral("Cheque"), Cliente());
-    GroupBoxCheque->SetName(QStringLiteral("GroupBoxCheque"));
-    auto *gc = new QGridLayout(GroupBoxCheque);
-    TLayoutFiltros lc(GroupBoxCheque, gc);
-    lc.Codigo(0, 0, "Caixa/Banco", "EditCxCod", EditCxCod, "EditCxDes", EditCxDes, "bbCx", bbCx);
-    EditNCheque = lc.Edit(1, 0, "EditNCheque", "N.Cheque");
-    EditAg = lc.Edit(1, 2, "EditAg", "Agência");
-    EditCC = lc.Edit(1, 4, "EditCC", "C.Corr");
-    EditEmitente = lc.Edit(2, 0, "EditEmitente", "Emitente");
-    EditNominal = lc.Edit(3, 0, "EditNominal", "Nominal a:");
-    EditValor = lc.Edit(4, 0, "EditValor", "Valor");
-    EditJuros = lc.Edit(4, 2, "EditJuros", "Juros");
-    EditJuros->SetReadOnly(true);
-    gc->setColumnStretch(3, 1);
-
     PanelImpressao = new TPanel(GroupBoxCheque);
     PanelImpressao->SetName(QStringLiteral("PanelImpressao"));
     auto *pi = new QVBoxLayout(PanelImpressao);
@@ -244,18 +107,11 @@ void TFrmPagCheque::MontaTela()
     pi->addWidget(sbImprimirCheque);
     pi->addWidget(sbCopia);
     pi->addWidget(TipoImpressao);
-    gc->addWidget(PanelImpressao, 0, 7, 5, 1);
-    v->addWidget(GroupBoxCheque);
+    GradeCheque->addWidget(PanelImpressao, 0, 7, 5, 1);
 
-    QCheque = new TQuery(&dbvux(), this);
-    QCheque->setObjectName(QStringLiteral("QCheque"));
     QCheque->SetCachedUpdates(true);
-    QCheque->SQL().SetText(SQLCheque());
     QCheque->OnNewRecord = [this](TDataSet &ds) { QChequeNewRecord(ds); };
     QCheque->BeforePost = [this](TDataSet &ds) { QChequeBeforePost(ds); };
-    DsCheque = new TDataSource(this);
-    DsCheque->setObjectName(QStringLiteral("DsCheque"));
-    DsCheque->SetDataSet(QCheque);
     DsCheque->OnStateChange = [this](QObject *) { DsChequeStateChange(); };
 
     for (TEdit *e : {EditValor, EditJuros})
@@ -295,22 +151,9 @@ void TFrmPagCheque::FormShow(QObject *sender)
     QueryDoc->Close();
     QueryDoc->SQL().SetText(TServicoPagamentoCheque::SQLSelecao() + QStringLiteral(" and 1 = 0"));
     IniciaFormulario(this, DsDoc);
-    PreparaLista();
+    PreparaListaPagamento();
     MostraTotal(0);
     DsChequeStateChange();
-}
-
-void TFrmPagCheque::FormClose(QObject *sender, TCloseAction &action)
-{
-    FechaFormularioDataSet(this, QCheque);
-    QueryDoc->Close();
-    TFormBase::FormClose(sender, action);
-}
-
-void TFrmPagCheque::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    TrataTeclasCadastro(DsCheque, key, 61, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFrmPagCheque::RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql) const
@@ -324,15 +167,14 @@ void TFrmPagCheque::RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql) 
         sql = SQLLookupCaixaCheque(codigo, true);
 }
 
-void TFrmPagCheque::PreparaLista()
+void TFrmPagCheque::PreparaListaPagamento()
 {
     if (!QueryDoc->Active())
         return;
-    FormataListaCheque(*QueryDoc, ColunasDocumentosCheque(true));
+    PreparaLista();
     // The mark changes through the grid's marking only (the grid itself is read-only).
     QueryDoc->FieldByName(QStringLiteral("check")).SetReadOnly(false);
     GradeDoc->AdicionarTotal(QueryDoc->FieldByName(QStringLiteral("docv")), 0);
-    ModoGradeLinhas(DBGrid1, false);
 }
 
 double TFrmPagCheque::TotalMarcado() const
@@ -345,13 +187,6 @@ void TFrmPagCheque::MostraTotal(double total)
     StatusBar2->Panels()[1].SetText(FormatFloat(QStringLiteral("##,#00.00"), total));
 }
 
-void TFrmPagCheque::LimpaDadosCheque()
-{
-    for (TEdit *e : {EditCxCod, EditCxDes, EditValor, EditJuros, EditNCheque, EditAg, EditCC,
-                     EditEmitente, EditNominal})
-        e->Clear();
-}
-
 void TFrmPagCheque::tbSelecionarClick(QObject *)
 {
     const QString sql = TServicoPagamentoCheque::SQLSelecao();
@@ -360,7 +195,7 @@ void TFrmPagCheque::tbSelecionarClick(QObject *)
     if (!EditDev->Text().trimmed().isEmpty())
         filtro += QStringLiteral(" and docdevparcod=:dev");
     if (!ChkQdata->Checked())
-        filtro += QStringLiteral(" and (docdvenc between :dti and :dtf)");
+        filtro += QStringLiteral(" and (cast(docdvenc as date) between :dti and :dtf)");
     QueryDoc->Close();
     QueryDoc->SetFiltered(false);
     QueryDoc->SetFilter(QString());
@@ -372,7 +207,7 @@ void TFrmPagCheque::tbSelecionarClick(QObject *)
         QueryDoc->ParamByName(QStringLiteral("dtf")).SetAsDate(dtf->Date());
     }
     QueryDoc->Open();
-    PreparaLista();
+    PreparaListaPagamento();
     GradeDoc->ZerarTotais();
     MostraTotal(0);
     if (TColumn *marca = DBGrid1->Columns().Items(0))
@@ -571,16 +406,14 @@ void TFrmPagCheque::tbBuscarClick(QObject *)
     QueryDoc->SQL().SetText(TServicoPagamentoCheque::SQLDocumentosDoCheque(false));
     QueryDoc->Params()[0].SetAsInteger(cheque);
     QueryDoc->Open();
-    PreparaLista();
+    PreparaListaPagamento();
     GradeDoc->ZerarTotais();
     MostraTotal(0);
-    MostraChequeNasEdits(*QCheque, EditValor, EditJuros, EditNCheque, EditAg, EditCC, EditEmitente,
-                         EditNominal, QString());
-    EditCxCod->SetText(CaixaDoCheque(*QCheque));
+    // The register's lookup runs as on leaving its edit; the cheque's own values then stand.
+    MostraCheque(QString());
     if (EditCxCod->OnExit)
         EditCxCod->OnExit(EditCxCod);
-    MostraChequeNasEdits(*QCheque, EditValor, EditJuros, EditNCheque, EditAg, EditCC, EditEmitente,
-                         EditNominal, QString());
+    MostraCheque(QString());
     DsChequeStateChange();
 }
 
