@@ -127,32 +127,22 @@ QByteArray TextoCheque(int banco, double valor, const QString &nominal, const QS
     const QString textoValor = FormatFloat(QStringLiteral("#,#00.00"), valor);
     TFormularioCheque f;
     switch (layout) {
-    case TLayoutCheque::A: {
-        const QStringList extenso = MontaExtensoCheque(12, 100, 2, valor);
-        f.Linha(Controle(SO) + AlinhaTexto(textoValor, 53, u'd', false));
-        f.Linha(Controle(DC4) + QStringLiteral(" "));
-        f.Linha(extenso[0]);
-        f.Vazias(1);
-        f.Linha(extenso[1]);
-        f.Vazias(1);
-        f.Linha(QStringLiteral("   ") + AlinhaTexto(nominal, 110, u'e', false));
-        f.Vazias(1);
-        f.Linha(LinhaData(municipio, data, 67, 7, 21, 12));
-        f.Vazias(8);
-        break;
-    }
+    case TLayoutCheque::A:
     case TLayoutCheque::B: {
-        const QStringList extenso = MontaExtensoCheque(10, 100, 2, valor);
-        f.Linha(Controle(SO) + AlinhaTexto(textoValor, 52, u'd', false));
+        // The two differ only in their columns.
+        const bool a = layout == TLayoutCheque::A;
+        const QStringList extenso = MontaExtensoCheque(a ? 12 : 10, 100, 2, valor);
+        f.Linha(Controle(SO) + AlinhaTexto(textoValor, a ? 53 : 52, u'd', false));
         f.Linha(Controle(DC4) + QStringLiteral(" "));
         f.Linha(extenso[0]);
         f.Vazias(1);
         f.Linha(extenso[1]);
         f.Vazias(1);
-        f.Linha(AlinhaTexto(nominal, 110, u'e', false));
+        f.Linha(QString(a ? 3 : 0, QLatin1Char(' ')) + AlinhaTexto(nominal, 110, u'e', false));
         f.Vazias(1);
-        f.Linha(LinhaData(municipio, data, 65, 9, 22, 8));
-        f.Vazias(6);
+        f.Linha(a ? LinhaData(municipio, data, 67, 7, 21, 12)
+                  : LinhaData(municipio, data, 65, 9, 22, 8));
+        f.Vazias(a ? 8 : 6);
         break;
     }
     case TLayoutCheque::C: {

@@ -182,9 +182,15 @@ protected:
         for (const int d : docs)
             Marca(f, d);
         Cheque(f, valor);
+        Grava(f, docs.size());
+    }
+
+    // "&Gravar" confirmed for `documentos` documents, succeeding.
+    void Grava(TFrmPagCheque *f, qsizetype documentos)
+    {
         EsperaMensagem(QStringLiteral("Número de documentos a serem pagos: %1. Prosseguir o "
                                       "pagamento?")
-                           .arg(docs.size()),
+                           .arg(documentos),
                        MENS_CONFIRMACAO, mrYes);
         EsperaMensagem(QStringLiteral("Pagamento efetuado com sucesso."), MENS_INFORMACAO);
         f->tbGravarClick(f->tbGravar);
@@ -252,13 +258,7 @@ TEST_F(PagamentoChequeTest, PagamentoCasos)
             EXPECT_EQ(f->EditNCheque->Text(), QStringLiteral("1051"));
         }
         EXPECT_EQ(f->EditEmitente->Text(), QStringLiteral("EMPRESA TESTE"));
-        EsperaMensagem(QStringLiteral("Número de documentos a serem pagos: %1. Prosseguir o "
-                                      "pagamento?")
-                           .arg(docs.size()),
-                       MENS_CONFIRMACAO, mrYes);
-        EsperaMensagem(QStringLiteral("Pagamento efetuado com sucesso."), MENS_INFORMACAO);
-        f->tbGravarClick(f->tbGravar);
-        EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
+        Grava(f, docs.size());
         QStringList estados;
         for (const int d : docs)
             estados << Estado(d);
