@@ -11,6 +11,7 @@
 #include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
 #include "core/validation/ValidacaoCaixa.h"
+#include "finance/cash/EmissaoCheque.h"
 #include "finance/receivables/DMDoc.h"
 #include "finance/receivables/MontagemBaixa.h"
 #include "platform/db/TField.h"
@@ -141,15 +142,8 @@ void TFormTransfCaixa::FormShow(QObject *sender)
 void TFormTransfCaixa::RetornaSQLLookup(QObject *sender, int tipo, QString &sql) const
 {
     const bool codigo = tipo == 1;
-    const QString empresa = QString::number(Sessao.CodigoEmpresa);
     if (sender == EditCxDCod || sender == bbCxD) {
-        const QString base =
-            QStringLiteral("cxdes,cxcheque+1 as cxcheque,cxag,cxcc,pardes as emitente from cx "
-                           "right join (select pardes from par where parcod=") +
-            empresa + QStringLiteral(") as emit on 1=1 where ");
-        sql = codigo ? QStringLiteral("select ") + base + QStringLiteral("cxcod=:0")
-                     : QStringLiteral("select cxcod,") + base +
-                           QStringLiteral("cxdes like :0 order by cxdes");
+        sql = SQLLookupCaixaCheque(codigo, false);
     } else if (sender == EditCxCCod || sender == bbCxC) {
         sql = codigo ? QStringLiteral("select cxdes from cx where cxcod = :0")
                      : QStringLiteral("select cxcod,cxdes from cx where cxdes like :0 and cxcod "
@@ -274,30 +268,14 @@ int TFormTransfCaixa::Transfere(const void *dono, const TTransferencia &t)
                Variant(t.Origem));
     int cheque = 0;
     if (t.Cheque) {
-        const QString numero = DigitosTransf(t.NumeroCheque, 6);
-        const QString agencia = DigitosTransf(t.Agencia, 10);
-        const QString conta = DigitosTransf(t.ContaCorrente, 10);
-        const Variant banco = RetornaValorSQL(
-            QStringLiteral("select cxbancod from cx where cxcod=:0 and cxbancod is not null"),
-            Variant(t.Origem));
-        const Variant bancoOuNulo = banco.AsInteger() > 0 ? banco : Variant::Null();
-        if (ExisteRegistroSQL(
-                QStringLiteral("select 1 from cheque where cheq_ban_id is not "
-                               "distinct from :0 and cheq_agencia = :1 and "
-                               "cheq_ccorr = :2 and cheq_numero = :3"),
-                VarArrayOf({bancoOuNulo, Variant(agencia), Variant(conta), Variant(numero)})))
-            throw Exception(QStringLiteral("Cheque número ") + numero +
-                            QStringLiteral(" já emitido para esta conta."));
-        cheque = RetornaValorSQL(QStringLiteral("select nextval('seq_cheque')")).AsInteger();
-        ExecutaSQL(QStringLiteral("insert into cheque values (:0,now(),:1,:2,:3,:4,:5,:6,:7,null,"
-                                  "null)"),
-                   VarArrayOf({Variant(cheque), Variant(Sessao.CodigoUsuario), Variant(numero),
-                               Variant(t.Valor), bancoOuNulo, Variant(agencia), Variant(conta),
-                               Variant(t.Emitente.left(40))}));
-        // The last cheque never moves backwards.
-        ExecutaSQL(QStringLiteral("update cx set cxcheque = greatest(coalesce(cxcheque, 0), :0) "
-                                  "where cxcod = :1"),
-                   VarArrayOf({Variant(numero.toInt()), Variant(t.Origem)}));
+        TEmissaoCheque emissao;
+        emissao.Caixa = t.Origem;
+        emissao.Numero = DigitosTransf(t.NumeroCheque, 6);
+        emissao.Valor = t.Valor;
+        emissao.Agencia = DigitosTransf(t.Agencia, 10);
+        emissao.Conta = DigitosTransf(t.ContaCorrente, 10);
+        emissao.Emitente = t.Emitente;
+        cheque = EmiteChequeCaixa(emissao);
     }
     const int debito = RetornaValorSQL(QStringLiteral("Select nextval('seq_cxmv')")).AsInteger();
     const int credito = RetornaValorSQL(QStringLiteral("Select nextval('seq_cxmv')")).AsInteger();

@@ -10,7 +10,10 @@
 #include "finance/documents/FormPagDoc.h"
 #include "finance/documents/FormRelFin.h"
 #include "finance/documents/FormRenDocVale.h"
+#include "finance/documents/FrmCanCheque.h"
 #include "finance/documents/FrmCentro_Custo.h"
+#include "finance/documents/FrmPagCheque.h"
+#include "finance/documents/ImpressaoCheque.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
 #include "shell/RegistroTelas.h"
 
@@ -51,4 +54,10 @@ void RegistrarTelasDocumentos()
                              [] { MostrarForm(FormEstCustCheque); });
     // A supplier's payables paid with clients' cheques ("formpagdoc" of the tree menu runs this).
     RegistraItemMenuClassico(QStringLiteral("finpagdocterceiros"), [] { MostrarForm(FormPagDoc); });
+    // Payables paid with one company cheque ("frmpagcheque" of the tree menu runs this item),
+    // the payment's cancellation ("frmcancheque") and the cheque's copy projects.
+    RegistraItemMenuClassico(QStringLiteral("finpagcheque"), [] { MostrarForm(FrmPagCheque); });
+    RegistraItemMenuClassico(QStringLiteral("fincpcancpagcheque"),
+                             [] { MostrarForm(FrmCanCheque); });
+    RegistrarProjetosCheque();
 }
