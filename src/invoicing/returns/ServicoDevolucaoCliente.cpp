@@ -10,6 +10,7 @@
 #include "core/text/Texto.h"
 #include "invoicing/ProporcionaValor.h"
 #include "invoicing/nfe/RotinasNFe.h"
+#include "invoicing/operations/CancelamentoNotaFiscal.h"
 #include "invoicing/returns/SQLDevolucao.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
@@ -229,7 +230,8 @@ std::unique_ptr<TQuery> ItensVenda(int venda, int operacao)
             "cstpiscofins cp join regtrib r on r.regtribcod = cp.cstpiscofins_regtribcod join emp "
             "em on em.empregtribcod = r.regtribcod and em.empparcod = v.nfempparcod where "
             "cp.cstpiscofinscod = vi.nficstpiscofinscod) as cstpcdevol, coalesce(dev.devqtde, 0) "
-            "as qtdedevolvida, dev.* from nf v join nfi vi on vi.nfinfcod = v.nfcod left join uve u on "
+            "as qtdedevolvida, dev.* from nf v join nfi vi on vi.nfinfcod = v.nfcod left join uve "
+            "u on "
             "u.uveprocod = vi.nfiprocod and u.uvecod = vi.nfiuvecod left join par pi on "
             "pi.parcod = coalesce(vi.nfinfparcod, v.nfparcod) left join mun mi on mi.muncod = "
             "pi.parmuncod") +
@@ -659,8 +661,13 @@ bool TServicoDevolucaoCliente::Cancela(int nfcod)
                                : Valor(*dev, QStringLiteral("nfvldevolcreditado"));
     if (venda > 0 && !ValidaCreditoDevolucaoNF(venda, credito))
         return false;
-    ExecutaSQL(QStringLiteral("select f_cancelar_nf(:0, :1)"),
-               VarArrayOf({nfcod, Sessao.CodigoUsuario}));
+    try {
+        ExecutaSQL(QStringLiteral("select f_cancelar_nf(:0, :1)"),
+                   VarArrayOf({nfcod, Sessao.CodigoUsuario}));
+    } catch (const Exception &e) {
+        // its refusals (the NF-e not yet voided or cancelled at the authority …) in its words
+        throw Exception(TextoFalhaCancelamentoNota(e));
+    }
     if (venda > 0)
         ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol, 0) - "
                                   "cast(:0 as numeric) where nfcod = :1"),

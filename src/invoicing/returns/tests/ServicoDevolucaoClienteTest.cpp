@@ -286,6 +286,50 @@ TEST_F(ServicoDevolucaoClienteTest, ItensDaDevolucao)
     ExecutaSQL(QStringLiteral("update par set parmuncod = null where parcod = :0"), Cliente);
 }
 
+// The credit a return gave (its value and the sale's other expenses) partly used on the sale:
+// the cancellation is refused with the warning and nothing moves.
+TEST_F(ServicoDevolucaoClienteTest, CreditoUsadoRecusaOCancelamento)
+{
+    const int emb = Produto(891, {1})[0];
+    const int venda = Nota(91);
+    ItemVenda(venda, 1, 891, emb, 10, 100);
+    ExecutaSQL(QStringLiteral("update nf set nfvloutrasdesp = 5 where nfcod = :0"), venda);
+    const int nfcod = servico.Grava(Pedido(venda, 891, emb, 10)).Nfcod;
+    ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = 104.99 where nfcod = :0"), venda);
+    Responde(QStringLiteral("Vl Nota Fiscal    : 105,00"));
+    EXPECT_FALSE(servico.Cancela(nfcod));
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod),
+              QStringLiteral("FT"));
+    EXPECT_DOUBLE_EQ(Estoque(891), 1010);
+    EXPECT_DOUBLE_EQ(Credito(venda), 104.99);
+}
+
+// An own-issue return that went out as an NF-e is cancelled only after the authority: the
+// refusal of f_cancelar_nf in its own words, nothing moved.
+TEST_F(ServicoDevolucaoClienteTest, NFeDaDevolucaoSoDepoisDaReceita)
+{
+    const int emb = Produto(892, {1})[0];
+    const int venda = Nota(92);
+    ItemVenda(venda, 1, 892, emb, 10, 100);
+    const int nfcod = servico.Grava(Pedido(venda, 892, emb, 4)).Nfcod;
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = :0"),
+               Empresa);
+    try {
+        servico.Cancela(nfcod);
+        ADD_FAILURE() << "cancelled";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(
+            TextoExcecao(e).startsWith(QStringLiteral("Essa nota não foi enviada para a receita.")))
+            << TextoExcecao(e).toStdString();
+    }
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod),
+              QStringLiteral("FT"));
+    EXPECT_DOUBLE_EQ(Credito(venda), 40);
+    EXPECT_DOUBLE_EQ(Estoque(892), 1004);
+}
+
 // Each refusal writes nothing and leaves the number sequence as it was.
 TEST_F(ServicoDevolucaoClienteTest, RecusasNaoGravamNada)
 {
