@@ -432,6 +432,19 @@ TEST_F(ServicoDevolucaoClienteTest, RecusasNaoGravamNada)
     }
 }
 
+// Two stations typing one client number: the second insert meets the number index and reads
+// the screen's text.
+TEST_F(ServicoDevolucaoClienteTest, NumeroDoClienteRepetidoNoIndice)
+{
+    Nota(96);
+    try {
+        Nota(96);
+        ADD_FAILURE() << "stored twice";
+    } catch (const Exception &e) {
+        EXPECT_EQ(TextoExcecao(e), QStringLiteral("Nota fiscal já cadastrada."));
+    }
+}
+
 // A failure after the number was drawn (a product without a stock row) rolls everything back,
 // the number with it.
 TEST_F(ServicoDevolucaoClienteTest, FalhaDepoisDoNumeroDevolveONumero)
