@@ -10,11 +10,13 @@
 -- - Stock, unless the operation does not move it (opnf_nao_mov_est 'S'): the items back in item
 --   order in one f_insert_estmv_lista call (the rows of one f_insert_estmv each) with the other
 --   nature than the operation's ('E' for an exit), the operation's status, the item's packaging
---   and quantity; the pending stock through f_insert_estpendmv when the operation handles
---   damaged goods (opnfestpend 'S': an exit's whole quantity, an entry's nfiqtdedevolpend); an
---   entry's nfiqtdedevolreprocesso through f_insert_estreprocessomv; each nfilote row through
---   f_insert_estlotemv (and its nfiloteqtdedevolpend through f_insert_estlotependmv). History
---   "CANCELAMENTO DE NOTAFISCAL", document the invoice's code.
+--   and quantity; the pending stock through f_insert_estpendmv (an exit's whole quantity when
+--   the operation handles damaged goods, opnfestpend 'S'; an entry's nfiqtdedevolpend whenever
+--   above 0); an entry's nfiqtdedevolreprocesso through f_insert_estreprocessomv; each nfilote
+--   row through f_insert_estlotemv (and its nfiloteqtdedevolpend through
+--   f_insert_estlotependmv). History "CANCELAMENTO DE NOTAFISCAL" (a client's return:
+--   "CANCELAMENTO DE DEVOLUÇÃO DE CLIENTE SEM DOC CLIENTE", kind "CANCELAMENTO"), document the
+--   invoice's code.
 -- - A future-sale delivery (nfvendfutnfcod) gives its quantities back to the client's stock
 --   kept with the company (estcli, by product and packaging).
 -- - Titles as cancelling their account does: instalments not yet 'X' become 'X' and documents
@@ -36,10 +38,18 @@ DECLARE
     natureza text;
     historico text := 'CANCELAMENTO DE NOTAFISCAL';
     origem text := 'CANCELAMENTO DE NOTA FISCAL';
+    tipo text := 'CANCELAMENTO NF';
     d record;
     i record;
 BEGIN
     n := f_nf_da_chave(p_nfcod);
+    -- a client's return (an entry referring to the sale it returns) carries the texts of the
+    -- return's own cancellation
+    IF n.nfdevolnfcod IS NOT NULL
+       AND EXISTS (SELECT 1 FROM opnf WHERE opnfcod = n.nfopnfcod AND opnfnat = 'E') THEN
+        historico := 'CANCELAMENTO DE DEVOLUÇÃO DE CLIENTE SEM DOC CLIENTE';
+        tipo := 'CANCELAMENTO';
+    END IF;
     -- 1. the instalments of its titles, then their documents
     PERFORM 1 FROM cprpg g
     JOIN f_nf_parcelas(n.nfcod) t
@@ -98,28 +108,27 @@ BEGIN
                                      natureza, o.opnfsta,
                                      array_agg(it.nfiqtde::numeric ORDER BY it.nfiseq), origem,
                                      historico, n.nfcod, p_usuario, n.nfparcod, n.nfopnfcod,
-                                     'CANCELAMENTO NF')
+                                     tipo)
         FROM nfi it WHERE it.nfinfcod = n.nfcod
         HAVING count(*) > 0;
         -- pending stock (damaged goods) and an entry's reprocessing, item by item
         IF o.opnfestpend = 'S' OR o.opnfnat = 'E' THEN
             FOR i IN SELECT * FROM nfi WHERE nfinfcod = n.nfcod ORDER BY nfiseq LOOP
-                IF o.opnfestpend = 'S' THEN
-                    IF o.opnfnat = 'E' THEN
-                        IF coalesce(i.nfiqtdedevolpend, 0) > 0 THEN
-                            PERFORM f_insert_estpendmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
-                                                       i.nfiuvedes, i.nfiuveun,
-                                                       i.nfiuvemult::numeric, natureza,
-                                                       o.opnfsta, i.nfiqtdedevolpend::numeric,
-                                                       origem, historico, n.nfcod, p_usuario);
-                        END IF;
-                    ELSE
+                -- an entry's damaged parts went to the pending stock whatever its operation
+                IF o.opnfnat = 'E' THEN
+                    IF coalesce(i.nfiqtdedevolpend, 0) > 0 THEN
                         PERFORM f_insert_estpendmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
                                                    i.nfiuvedes, i.nfiuveun,
-                                                   i.nfiuvemult::numeric, natureza, o.opnfsta,
-                                                   i.nfiqtde::numeric, origem, historico,
-                                                   n.nfcod, p_usuario);
+                                                   i.nfiuvemult::numeric, natureza,
+                                                   o.opnfsta, i.nfiqtdedevolpend::numeric,
+                                                   origem, historico, n.nfcod, p_usuario);
                     END IF;
+                ELSIF o.opnfestpend = 'S' THEN
+                    PERFORM f_insert_estpendmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
+                                               i.nfiuvedes, i.nfiuveun,
+                                               i.nfiuvemult::numeric, natureza, o.opnfsta,
+                                               i.nfiqtde::numeric, origem, historico,
+                                               n.nfcod, p_usuario);
                 END IF;
                 IF o.opnfnat = 'E' AND coalesce(i.nfiqtdedevolreprocesso, 0) > 0 THEN
                     PERFORM f_insert_estreprocessomv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,

@@ -198,6 +198,7 @@ CREATE TABLE nf (
     nfefetusuparcod integer,                -- user who effectivated the invoice
     nfefetdt timestamp,                     -- when it was effectivated
     nfvlcreddevol numeric(15,2),            -- return credit still to be split
+    nfvldevolcreditado numeric(15,2),       -- a return: what it credited on its sale
     nftranspcod integer,                    -- carrier (par); NULL: none
     nfveicod integer,                       -- vehicle (vei); NULL: none
     nfmotparcod integer,                    -- driver (mot); NULL: none

@@ -95,6 +95,7 @@ CREATE TABLE cstpiscofins (
     cstpiscofins_regtribcod integer NOT NULL, -- tax regime the code is offered in
     cstpiscofins_nat varchar(1),            -- 'E' entries, 'S' exits
     cstpiscofins_cstcompra varchar(4),      -- the code a purchase takes (same regime)
+    cstpiscofins_cstdevol varchar(4),       -- the code a client return takes (same regime)
     CONSTRAINT cstpiscofins_pkey PRIMARY KEY (cstpiscofinscod, cstpiscofins_regtribcod),
     CONSTRAINT cstpiscofins_cstpiscofins_regtribcod_fkey
         FOREIGN KEY (cstpiscofins_regtribcod) REFERENCES regtrib (regtribcod)
@@ -105,6 +106,7 @@ CREATE INDEX cstpiscofins_regtribcod_idx ON cstpiscofins (cstpiscofins_regtribco
 CREATE TABLE cst_ipi (
     cst_ipicod varchar(4) NOT NULL,
     cst_ipides varchar(254),
+    cst_ipi_devol varchar(4),               -- the code a client return takes
     CONSTRAINT cst_ipi_pkey PRIMARY KEY (cst_ipicod)
 );
 

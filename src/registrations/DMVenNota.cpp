@@ -5,6 +5,7 @@
 // state history, the items with their share of expenses, freight and insurance, the stock
 // taken out, the lots, the receivable title, the orders marked invoiced and the simple
 // remittance invoice, and completes every item for the electronic invoice.
+#include "core/data/ArraySQL.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
@@ -81,26 +82,6 @@ void SomaCampoNota(TDataSet &d, const char *nome, double valor)
 {
     TField &f = d.FieldByName(QString::fromLatin1(nome));
     f.SetAsFloat(f.AsFloat() + valor);
-}
-
-// An array literal of the values, as the server reads it (cast to the element type): NULL for
-// a null, every other value quoted, a real number written as a bound parameter is.
-QString ArrayNotaSQL(const QList<Variant> &valores)
-{
-    QStringList elementos;
-    for (const Variant &v : valores) {
-        if (v.IsNull()) {
-            elementos << QStringLiteral("NULL");
-            continue;
-        }
-        QString texto = v.Type() == VarType::Double
-                            ? QString::number(v.AsFloat(), 'g', QLocale::FloatingPointShortest)
-                            : v.AsString();
-        texto.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        texto.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        elementos << QLatin1Char('"') + texto + QLatin1Char('"');
-    }
-    return QLatin1Char('{') + elementos.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 // A positive whole number typed in an invoicing screen's collection-type edit, else 0.
@@ -589,9 +570,9 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
                            "as numeric[]), 'S', :5, cast(:6 as numeric[]), 'FATURAMENTO', :7, :8, "
                            ":9, :10, :11, 'NOTA FISCAL')"),
             VarArrayOf(
-                {ArrayNotaSQL(empresas), ArrayNotaSQL(produtos), ArrayNotaSQL(embalagens),
-                 ArrayNotaSQL(unidades), ArrayNotaSQL(multiplicadores), status,
-                 ArrayNotaSQL(quantidades),
+                {ArrayValoresSQL(empresas), ArrayValoresSQL(produtos), ArrayValoresSQL(embalagens),
+                 ArrayValoresSQL(unidades), ArrayValoresSQL(multiplicadores), status,
+                 ArrayValoresSQL(quantidades),
                  QStringLiteral("SAIDA POR NOTA FISCAL ") + CampoTextoNota(*QueryNF, "nfnum"),
                  nfcod, Sessao.CodigoUsuario, CampoInteiroNota(*QueryNF, "nfparcod"),
                  OpnfAtual.Codigo}));

@@ -1,4 +1,5 @@
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ArraySQL.h"
 #include "core/data/ConsultaPreparada.h"
 
 #include "core/data/Conexao.h"
@@ -12,6 +13,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLocale>
 
 namespace {
 
@@ -211,4 +213,22 @@ QDateTime DataHoraServidor()
     auto query = NovaQueryPreparada(QStringLiteral("select now() as data;"), Variant());
     query->Open();
     return query->FieldByName(QStringLiteral("data")).AsDateTime();
+}
+
+QString ArrayValoresSQL(const QList<Variant> &valores)
+{
+    QStringList elementos;
+    for (const Variant &v : valores) {
+        if (v.IsNull()) {
+            elementos << QStringLiteral("NULL");
+            continue;
+        }
+        QString texto = v.Type() == VarType::Double
+                            ? QString::number(v.AsFloat(), 'g', QLocale::FloatingPointShortest)
+                            : v.AsString();
+        texto.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        texto.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        elementos << QLatin1Char('"') + texto + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + elementos.join(QLatin1Char(',')) + QLatin1Char('}');
 }

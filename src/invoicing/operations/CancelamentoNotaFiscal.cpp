@@ -37,19 +37,6 @@ int InteiroCancelamentoNF(const Variant &v)
     return v.IsNull() || v.IsEmpty() ? 0 : v.AsInteger();
 }
 
-// The text a failed cancellation shows after its prefix: what the server said for a refusal
-// raised by a function (whose check_violation names no table), a Portuguese text for the other
-// refusals of the database (a lock held by another station, a lost connection …), else the
-// error's own message.
-QString TextoFalhaCancelamentoNota(const Exception &e)
-{
-    if (const auto *d = dynamic_cast<const EDatabaseError *>(&e);
-        d && d->TableName().isEmpty() && d->ConstraintName().isEmpty() &&
-        d->SqlState() == QLatin1String("23514"))
-        return e.Message();
-    return TextoExcecao(e);
-}
-
 // The NF-e's protocols: authorisation, cancellation, voiding, denial; then the invoice's fiscal
 // printer serial (a coupon without one went out as an NFC-e).
 const QString SqlProtocolosCancelamentoNFe =
@@ -58,6 +45,15 @@ const QString SqlProtocolosCancelamentoNFe =
                    "e.nfenfcod = n.nfcod where n.nfcod = :0 ");
 
 } // namespace
+
+QString TextoFalhaCancelamentoNota(const Exception &e)
+{
+    if (const auto *d = dynamic_cast<const EDatabaseError *>(&e);
+        d && d->TableName().isEmpty() && d->ConstraintName().isEmpty() &&
+        d->SqlState() == QLatin1String("23514"))
+        return e.Message();
+    return TextoExcecao(e);
+}
 
 // ---------------------------------------------------------------- validator
 

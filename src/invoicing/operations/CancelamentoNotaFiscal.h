@@ -11,6 +11,12 @@
 
 class TCommandBatch;
 
+// The text a failed cancellation shows: what the server said for a refusal raised by a function
+// (f_cancelar_nf's check_violation names no table), a Portuguese text for the other refusals of
+// the database (a lock held by another station, a lost connection …), else the error's own
+// message.
+QString TextoFalhaCancelamentoNota(const Exception &e);
+
 // Cancelling an invoice in the database: three small class families that screens drive, each
 // choosing its partner through one virtual factory, so a family of subclasses changes the rules
 // by overriding three slots.

@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
@@ -14,6 +15,7 @@
 #include "core/validation/Excecoes.h"
 #include "invoicing/returns/FormLNF.h"
 #include "invoicing/returns/SQLDevolucao.h"
+#include "invoicing/returns/ServicoDevolucaoCliente.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -35,6 +37,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
+#include "sales_queries/ValidacoesNFe.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,33 +51,6 @@ QPointer<TFormDevNF> FormDevNF;
 namespace {
 
 const int AjudaDevNF = 54;
-
-const QString MensagemCFOP = QStringLiteral(
-    "CFOP de devolução não configurado. Verificar:\r\n\r\n1- Se usa CFOP da Operação, Cliente é "
-    "Contribuinte e Devolução Estadual, então verificar se CFOP Estadual foi informado.\r\n\r\n"
-    "2- Se usa CFOP da Operação, Cliente é Contribuinte e Devolução Interestadual, então "
-    "verificar se CFOP Interestadual foi informado.\r\n\r\n3- Se usa CFOP da Operação, Cliente "
-    "Não Contribuinte então verificar se CFOP Não Contribuinte foi informado.\r\n\r\n4- Se Não "
-    "usa CFOP da Operação então verificar se CFOP de Devolução foi informado no cadastro de "
-    "CFOP.\r\n");
-
-// The return CFOP of a sale item (alias vi of nfi, v its invoice) under the operation :op.
-QString SQLCFOPDevolucao()
-{
-    return QStringLiteral(
-        "case when o.opnfcfop = 'S' then case when coalesce(c.parcontricms, 'S') <> 'S' then "
-        "o.opnfcfopcodincontricms when me.munufsigla = mc.munufsigla then o.opnfcfopcode else "
-        "o.opnfcfopcodi end else cf.cfop_devolucao end");
-}
-
-// The joins SQLCFOPDevolucao reads.
-QString SQLJuncoesCFOP()
-{
-    return QStringLiteral(
-        " left join opnf o on o.opnfcod = :op join par e on e.parcod = v.nfempparcod left join "
-        "mun me on me.muncod = e.parmuncod join par c on c.parcod = v.nfparcod left join mun mc "
-        "on mc.muncod = c.parmuncod left join cfop cf on cf.cfopcod = vi.nficfopcod ");
-}
 
 QString InsertSQL(const QString &tabela, const QStringList &colunas)
 {
@@ -885,7 +861,7 @@ void TFormDevNF::QueryNFIDevnfiqtdeValidate(TField &field)
     item.FieldByName(QStringLiteral("preco")).SetValue(Variant(precoUnit * field.AsFloat()));
     if (cfop.IsNull() || cfop.IsEmpty() || cfop.AsInteger() == 0) {
         item.FieldByName(QStringLiteral("nficfopcod")).Clear();
-        MostraMensagem(MensagemCFOP, MENS_INFORMACAO);
+        MostraMensagem(MensagemCFOPDevolucao(), MENS_INFORMACAO);
         Abort();
     }
     item.FieldByName(QStringLiteral("nficfopcod")).SetValue(cfop);
@@ -1148,14 +1124,94 @@ void TFormDevNF::DBGridNFIDevKeyPress(QObject *, QChar &key)
 
 void TFormDevNF::tbGravarClick(QObject *)
 {
-    // The save of the return (numbering, values, stock and the sale's credit) comes with the
-    // return invoice generation.
-    throw Exception(QStringLiteral("Função ainda não disponível: ValidaDevolucao"));
+    if (!Editando())
+        return;
+    // The typed values and the unsaved return as the service takes them.
+    for (TDataSet *d :
+         {static_cast<TDataSet *>(QueryNFIDev), static_cast<TDataSet *>(QueryNfiLoteDev)})
+        if (d->EmEdicao())
+            d->Post();
+    PageControl1->SetActivePage(TabSheet1);
+    ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &texto) {
+        RetornaSQLLookup(s, tipo, texto);
+    });
+    TDataSet &h = *QueryDev;
+    TDevolucaoCliente d;
+    d.Venda = VendaAtual().AsInteger();
+    d.Operacao = h.FieldByName(QStringLiteral("nfopnfcod")).AsInteger();
+    d.OperacaoDescricao = EditOPNFDes->Text();
+    d.Motivo = h.FieldByName(QStringLiteral("nfmotivdevolnfcod")).AsInteger();
+    d.Chave = EditChave->Text();
+    d.Numero = h.FieldByName(QStringLiteral("nfnum")).AsInteger();
+    d.Serie = h.FieldByName(QStringLiteral("nfserie")).AsString();
+    d.Observacao = Mobs->Text() + QLatin1Char(' ') + Mobs2->Text();
+    d.Titulo = PanelTitulo->Caption();
+    for (QueryNFIDev->First(); !QueryNFIDev->Eof(); QueryNFIDev->Next())
+        d.Itens.push_back({Inteiro(*QueryNFIDev, "nfiprocod"), Inteiro(*QueryNFIDev, "nfiuvecod"),
+                           Valor(*QueryNFIDev, "nfiqtde"), Valor(*QueryNFIDev, "nfiqtdedevolpend"),
+                           Valor(*QueryNFIDev, "nfiqtdedevolreprocesso")});
+    QueryNfiLoteDev->SetFiltered(false);
+    for (QueryNfiLoteDev->First(); !QueryNfiLoteDev->Eof(); QueryNfiLoteDev->Next())
+        d.Lotes.push_back(
+            {Inteiro(*QueryNfiLoteDev, "nfiloteprocod"), Inteiro(*QueryNfiLoteDev, "nfiloteuvecod"),
+             Inteiro(*QueryNfiLoteDev, "nfilotelotecod"), Valor(*QueryNfiLoteDev, "nfiloteqtde"),
+             Valor(*QueryNfiLoteDev, "nfiloteqtdedevolpend")});
+    QueryNfiLoteDev->SetFiltered(true);
+
+    pBImportar->SetVisible(true);
+    TDevolucaoGravada gravada;
+    try {
+        TAguardeEscopo aguarde;
+        gravada = TServicoDevolucaoCliente().Grava(d);
+    } catch (...) {
+        pBImportar->SetVisible(false);
+        throw;
+    }
+    pBImportar->SetVisible(false);
+    // The stored return shown as a search shows it; the unsaved rows are gone.
+    for (TDataSet *c :
+         {static_cast<TDataSet *>(QueryNFIDev), static_cast<TDataSet *>(QueryNfiLoteDev),
+          static_cast<TDataSet *>(QueryNFE), static_cast<TDataSet *>(QueryDev)}) {
+        if (c->EmEdicao())
+            c->Cancel();
+        c->CancelUpdates();
+    }
+    carregando_ = false;
+    ReabreDev(QueryNFV, Variant(gravada.Nfcod));
+    ReabreDev(QueryDev, Variant(gravada.Nfcod));
+    obsCarregada_ = Mobs->Text();
+    MostraTotalDevolucao(*QueryNFIDev);
 }
 
 void TFormDevNF::tbExcluirClick(QObject *)
 {
-    throw Exception(QStringLiteral("Função ainda não disponível: CancelaDevolucao"));
+    if (Editando() || !QueryDev->Active() || QueryDev->IsEmpty())
+        return;
+    const int nfcod = QueryDev->FieldByName(QStringLiteral("nfcod")).AsInteger();
+    if (RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0 "), nfcod)
+            .AsString() == QLatin1String("EX")) {
+        MostraMensagem(QStringLiteral("Esta nota fical já está cancelada"), MENS_INFORMACAO);
+        return;
+    }
+    const int venda = QueryDev->FieldByName(QStringLiteral("nfdevolnfcod")).AsInteger();
+    const Variant creditado = RetornaValorSQL(
+        QStringLiteral("select coalesce(nfvldevolcreditado, nfvl + coalesce(nfvloutrasdesp, 0)) "
+                       "from nf where nfcod = :0"),
+        nfcod);
+    if (venda > 0 && !ValidaCreditoDevolucaoNF(venda, creditado.AsFloat()))
+        return;
+    if (MostraMensagem(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    {
+        TAguardeEscopo aguarde;
+        if (!TServicoDevolucaoCliente().Cancela(nfcod))
+            return;
+    }
+    MostraMensagem(QStringLiteral("Nota Fiscal cancelada."), MENS_INFORMACAO);
+    tbImprimir->SetEnabled(true);
+    tbExcluir->SetEnabled(false);
+    Mobs2->SetReadOnly(true);
 }
 
 void TFormDevNF::tbImprimirClick(QObject *)

@@ -23,3 +23,34 @@ QString SQLDevolvidoLotes(const QString &venda)
                           "dl.nfiloteuvecod, dl.nfilotelotecod) dev")
         .arg(venda);
 }
+
+// The return CFOP of a sale item (alias vi of nfi, v its invoice) under the operation :op.
+QString SQLCFOPDevolucao()
+{
+    return QStringLiteral(
+        "case when o.opnfcfop = 'S' then case when coalesce(c.parcontricms, 'S') <> 'S' then "
+        "o.opnfcfopcodincontricms when me.munufsigla = mc.munufsigla then o.opnfcfopcode else "
+        "o.opnfcfopcodi end else cf.cfop_devolucao end");
+}
+
+// The joins SQLCFOPDevolucao reads.
+QString SQLJuncoesCFOP()
+{
+    return QStringLiteral(
+        " left join opnf o on o.opnfcod = :op join par e on e.parcod = v.nfempparcod left join "
+        "mun me on me.muncod = e.parmuncod join par c on c.parcod = v.nfparcod left join mun mc "
+        "on mc.muncod = c.parmuncod left join cfop cf on cf.cfopcod = vi.nficfopcod ");
+}
+
+QString MensagemCFOPDevolucao()
+{
+    return QStringLiteral(
+        "CFOP de devolução não configurado. Verificar:\r\n\r\n1- Se usa CFOP da Operação, Cliente "
+        "é "
+        "Contribuinte e Devolução Estadual, então verificar se CFOP Estadual foi informado.\r\n\r\n"
+        "2- Se usa CFOP da Operação, Cliente é Contribuinte e Devolução Interestadual, então "
+        "verificar se CFOP Interestadual foi informado.\r\n\r\n3- Se usa CFOP da Operação, Cliente "
+        "Não Contribuinte então verificar se CFOP Não Contribuinte foi informado.\r\n\r\n4- Se Não "
+        "usa CFOP da Operação então verificar se CFOP de Devolução foi informado no cadastro de "
+        "CFOP.\r\n");
+}

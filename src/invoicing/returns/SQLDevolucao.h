@@ -15,3 +15,12 @@ QString SQLDevolvidoItens(const QString &venda);
 
 // The same per lot (`devprocod`, `devuvecod`, `devlotecod`, `devqtde`).
 QString SQLDevolvidoLotes(const QString &venda);
+
+// The return CFOP of a sale item (alias vi of nfi, v its invoice) under the operation :op: the
+// operation's own CFOP by the client's contribution and state when it uses them (opnfcfop
+// 'S'), else the sale CFOP's return CFOP; with the joins it reads.
+QString SQLCFOPDevolucao();
+QString SQLJuncoesCFOP();
+
+// "CFOP de devolução não configurado. Verificar: …", what to check when an item has none.
+QString MensagemCFOPDevolucao();

@@ -1,10 +1,12 @@
 // TDMNFe.CarregarNotas: invoices in the tables become NF-e documents in the component's list.
 #include "NFeTestSupport.h"
 #include "invoicing/nfe/DMNFe.h"
+#include "invoicing/returns/ServicoDevolucaoCliente.h"
 #include "testsupport/CaminhosTeste.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
@@ -647,6 +649,64 @@ TEST_F(EmissaoNotasTest, BuiltNotesAreSignedAndValidAgainstTheSchema)
     s.Assinar();
     EXPECT_NO_THROW(s.Validar());
     EXPECT_TRUE(s.Items(0)->XMLAssinado().contains(QStringLiteral("<CSOSN>102</CSOSN>")));
+}
+
+// A client's return saved by the return service is a return note: purpose 4, the sale's key in
+// refNFe, valid against the schema.
+TEST_F(EmissaoNotasTest, ReturnSavedByTheServiceIsAValidReturnNote)
+{
+    TControleTransacao::DefinirBanco(&dbvux());
+    const int venda = Nota(130);
+    Item(venda, 1, 8701);
+    const QString chave = QStringLiteral("35240312345678000195550010000001301000001300");
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfechave) values (:0, :1)"),
+               VarArrayOf({venda, QStringLiteral("NFe") + chave}));
+    for (const char *sql : {
+             "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
+             "conflict do nothing",
+             "update cfop set cfop_devolucao = 1202 where cfopcod = 5102",
+             "insert into est (estempparcod, estprocod, estqtde, estqtdecont) values (8701, "
+             "8701, 100, 100)",
+             "insert into lay (laycod, laydes, laymodelo) values (8790, 'NF-E', '55') on "
+             "conflict do nothing",
+             "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (8701, 8790, "
+             "140, '1') on conflict (elempparcod, ellaycod) do update set elnfnum = 140",
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (8701, 8713, 8790) "
+             "on conflict do nothing",
+             "insert into tdvnf (tdvnf_id, tdvnf_descricao, tdvnf_trataavaria) values (8790, "
+             "'DESISTENCIA', 'N') on conflict do nothing",
+             "insert into regtrib (regtribcod, regtribdes) values (8790, 'LUCRO REAL') on "
+             "conflict do nothing",
+             "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_regtribcod, "
+             "cstpiscofins_cstdevol) values ('01', 8790, '01') on conflict do nothing",
+             "update emp set empregtribcod = 8790 where empparcod = 8701",
+         })
+        ExecutaSQL(QString::fromUtf8(sql));
+    TDevolucaoCliente d;
+    d.Venda = venda;
+    d.Operacao = DevCliente;
+    d.Motivo = 8790;
+    d.Titulo = QStringLiteral("DEVOLUÇÃO DE CLIENTE");
+    d.Itens.push_back({8701, 8701, 2, 0, 0});
+    const TDevolucaoGravada r = TServicoDevolucaoCliente().Grava(d);
+    EXPECT_EQ(r.Numero, 141);
+
+    auto dm = Modulo();
+    Configurar(*dm);
+    TNotasFiscais &l = Carregar(*dm, {r.Nfcod});
+    ASSERT_EQ(l.Count(), 1);
+    l.GerarNFe();
+    l.Assinar();
+    EXPECT_NO_THROW(l.Validar());
+    const TNFe &n = l.Items(0)->NFe();
+    EXPECT_EQ(n.ide.finNFe, TfinNFe::finNFe4);
+    EXPECT_EQ(n.ide.nNF, 141);
+    ASSERT_EQ(n.ide.NFref.Count(), 1);
+    EXPECT_EQ(n.ide.NFref.Items(0)->refNFe, chave);
+    for (const char *sql : {"update emp set empregtribcod = null where empparcod = 8701",
+                            "delete from estmv where estmvempparcod = 8701",
+                            "delete from est where estempparcod = 8701"})
+        ExecutaSQL(QString::fromUtf8(sql));
 }
 
 // The address numbers the party screens store reach the note, issuer's and recipient's; a party

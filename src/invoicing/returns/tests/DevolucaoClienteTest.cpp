@@ -361,11 +361,50 @@ TEST_F(DevolucaoClienteTest, TotalAposDevolucaoParcialPreencheORestante)
     Grava(tela, QStringLiteral("DevolucaoClienteItens.png"));
     tela.PageControl1->SetActivePage(tela.TabSheet1);
 
-    // Saving and cancelling are not built yet.
-    Responde(QStringLiteral("Função ainda não disponível: ValidaDevolucao"));
+    // Saving checks the return first: no operation chosen yet, nothing written.
+    Responde(QStringLiteral("Informe a operação da nota fiscal de devolução."));
     Clica(tela.tbGravar);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfdevolnfcod = :0 and nfsta "
+                                     "<> 'EX' and nfcod <> :1"),
+                      VarArrayOf({venda, parcial})),
+              0);
     Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
     QTest::keyClick(&tela, Qt::Key_Escape);
+}
+
+// Gravar stores the return through the service and shows it; Excluir cancels it after the
+// question, bringing the stock back.
+TEST_F(DevolucaoClienteTest, GravaEExcluiPelaTela)
+{
+    const int a = Produto(813, {1})[0];
+    const int venda = VendaNFe(63);
+    ItemCFOP(venda, 1, 813, a, 10);
+    Sequencia(Devolucao, 300);
+    ExecutaSQL(QStringLiteral("insert into tdvnf (tdvnf_id, tdvnf_descricao, tdvnf_trataavaria) "
+                              "values (5, 'DESISTENCIA', 'N')"));
+    TFormDevNF &tela = Tela();
+    Novo(tela, 63, true);
+    tela.QueryDev->FieldByName(QStringLiteral("nfopnfcod")).SetValue(Variant(Devolucao));
+    tela.QueryDev->FieldByName(QStringLiteral("nfmotivdevolnfcod")).SetValue(Variant(5));
+    Clica(tela.tbGravar);
+    const int nfcod =
+        Inteiro(QStringLiteral("select nfcod from nf where nfdevolnfcod = :0"), venda);
+    ASSERT_GT(nfcod, 0);
+    EXPECT_EQ(tela.QueryDev->FieldByName(QStringLiteral("nfcod")).AsInteger(), nfcod);
+    EXPECT_EQ(Texto(QStringLiteral("select nfnum || '/' || nfserie || ' ' || nfvl || ' ' || "
+                                   "nfvlcreddevol from nf d join nf v on v.nfcod = d.nfdevolnfcod "
+                                   "where d.nfcod = :0"),
+                    nfcod),
+              QStringLiteral("301/1 100.00 100.00"));
+    EXPECT_DOUBLE_EQ(Estoque(813), 1010);
+    EXPECT_TRUE(tela.tbExcluir->Enabled());
+    Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
+    Responde(QStringLiteral("Nota Fiscal cancelada."));
+    Clica(tela.tbExcluir);
+    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod),
+              QStringLiteral("EX"));
+    EXPECT_DOUBLE_EQ(Estoque(813), 1000);
+    EXPECT_FALSE(tela.tbExcluir->Enabled());
 }
 
 TEST_F(DevolucaoClienteTest, CFOPDeDevolucaoPelaOperacao)

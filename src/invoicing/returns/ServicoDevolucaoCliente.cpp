@@ -1,0 +1,677 @@
+#include "invoicing/returns/ServicoDevolucaoCliente.h"
+
+#include "core/data/ArraySQL.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/rules/OperacaoFiscal.h"
+#include "core/text/Texto.h"
+#include "invoicing/ProporcionaValor.h"
+#include "invoicing/nfe/RotinasNFe.h"
+#include "invoicing/operations/CancelamentoNotaFiscal.h"
+#include "invoicing/returns/SQLDevolucao.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MathUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "sales_queries/ValidacoesNFe.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPair>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+const QString HistoricoDevolucao =
+    QStringLiteral("LANCAMENTO DE DEVOLUÇÃO DE CLIENTE SEM DOC CLIENTE");
+
+// The money columns of a return item scaled from the sale item (the same column, except where
+// the client's state says otherwise).
+const char *const ColunasProporcionais[] = {
+    "nfivl",         "nfibcicms",   "nfivlicms",      "nfibcpis",      "nfivlpis",
+    "nfibccofins",   "nfivlcofins", "nficustocompra", "nficustoreal",  "nfibcicmsefet",
+    "nfivlicmsefet", "nfivlisento", "nfivldesprat",   "nfivldespnrat", "nfivlseguro",
+    "nfivlipi",      "nfiibsvlmun", "nfiibsvluf",     "nficbsvl",      "nficbsbc",
+    "nfiibsbcuf",    "nfiibsbcmun", "nfivlfrete",     "nfivldesc",     "nfibcicmsst",
+    "nfivlicmsst",   "nfivloutros", "nfivloutrasdesp"};
+
+// Copied from the sale item as they are.
+const char *const ColunasCopiadas[] = {
+    "nfiprocod",    "nfiuvecod",     "nfiuvedes",        "nfiuveun",       "nfiuvemult",
+    "nfivltabunit", "nfivlunit",     "nfivlvensug",      "nfibasedebcred", "nfialiqicms",
+    "nficbenef",    "nfiibsaliqmun", "nfiibspercredmun", "nfiibsaliquf",   "nfiibspercreduf",
+    "nficbsaliq",   "nficbspercred", "nficlasstribcod"};
+
+// Copied unless the client is in the Federal District, where they are 0.
+const char *const ColunasST[] = {"nfialiqicmsst", "nfibcfcpst", "nfifcpaliqicmsst",
+                                 "nfifcpvlqicmsst"};
+
+QString L(const char *c)
+{
+    return QString::fromLatin1(c);
+}
+
+double Valor(const TDataSet &d, const QString &campo)
+{
+    return d.FieldByName(campo).AsFloat();
+}
+
+// Quantities compared as typed (to a millionth).
+bool Acima(double a, double b)
+{
+    return std::llround(a * 1e6) > std::llround(b * 1e6);
+}
+
+bool Difere(double a, double b)
+{
+    return std::llround(a * 1e6) != std::llround(b * 1e6);
+}
+
+QPair<int, int> ChaveItem(int produto, int embalagem)
+{
+    return {produto, embalagem};
+}
+
+// The sale as the checks read it (no lock: these never change under a return).
+struct TVenda
+{
+    int Empresa = 0;
+    int Parceiro = 0;
+    QString Status; // the sale operation's status
+    QString Especie;
+};
+
+TVenda LeVenda(int venda)
+{
+    auto q = AbreConsultaSQL(QStringLiteral("select v.nfempparcod, v.nfparcod, o.opnfsta, "
+                                            "o.opnfesp from nf v join opnf o on o.opnfcod = "
+                                            "v.nfopnfcod where v.nfcod = :0"),
+                             venda);
+    if (q->Eof())
+        throw Exception(QStringLiteral("Nota fiscal de venda não encontrada."));
+    TVenda v;
+    v.Empresa = q->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
+    v.Parceiro = q->FieldByName(QStringLiteral("nfparcod")).AsInteger();
+    v.Status = q->FieldByName(QStringLiteral("opnfsta")).AsString().trimmed().left(2);
+    v.Especie = q->FieldByName(QStringLiteral("opnfesp")).AsString();
+    return v;
+}
+
+// The sums of a product's lots (`pendente`: their damaged parts).
+double SomaLotes(const TDevolucaoCliente &d, int produto, int embalagem, bool pendente)
+{
+    double soma = 0;
+    for (const auto &l : d.Lotes)
+        if (l.Produto == produto && l.Embalagem == embalagem)
+            soma += pendente ? l.QtdePendente : l.Qtde;
+    return soma;
+}
+
+// The lot checks: the lots of every item of the sale that has lots add up to the item.
+void ConfereLotes(const TDevolucaoCliente &d, bool pendente)
+{
+    auto q = AbreConsultaSQL(QStringLiteral("select distinct nfiloteprocod, nfiloteuvecod from "
+                                            "nfilote where nfilotenfcod = :0 order by 1, 2"),
+                             d.Venda);
+    for (; !q->Eof(); q->Next()) {
+        const int produto = q->Fields(0).AsInteger();
+        const int embalagem = q->Fields(1).AsInteger();
+        double item = 0;
+        for (const auto &i : d.Itens)
+            if (i.Produto == produto && i.Embalagem == embalagem)
+                item += pendente ? i.QtdePendente : i.Qtde;
+        const double lotes = SomaLotes(d, produto, embalagem, pendente);
+        if (!Difere(item, lotes))
+            continue;
+        if (pendente)
+            throw Exception(
+                QStringLiteral(" A quantitdade devolvida pendente do produto está inferior às "
+                               "somas das quantidades devolvidas pendentes nos lotes. \r\n "
+                               "Produto : ") +
+                QString::number(produto) +
+                QStringLiteral("\r\n Quantidade devolvida pendente calculada nos lotes  : ") +
+                FloatToStr(lotes) +
+                QStringLiteral("\r\n Quantidade devolvida pendente no item : ") + FloatToStr(item));
+        throw Exception(QStringLiteral(" A quantitdade devolvida do produto está inferior às somas "
+                                       "das quantidades devolvidas nos lotes. \r\n Produto : ") +
+                        QString::number(produto) +
+                        QStringLiteral("\r\n Quantidade devolvida calculada nos lotes  : ") +
+                        FloatToStr(lotes) + QStringLiteral("\r\n Quantidade devolvida no item : ") +
+                        FloatToStr(item));
+    }
+}
+
+// The checks before anything is written, in the screen's order.
+void ValidaDevolucao(const TDevolucaoCliente &d, const RegistroOpnf &op, const TVenda &venda)
+{
+    if (d.Operacao <= 0)
+        throw Exception(QStringLiteral("Informe a operação da nota fiscal de devolução."));
+    if (d.Motivo <= 0)
+        throw Exception(QStringLiteral("Informe o Motivo da Devolução"));
+    bool algum = false;
+    for (const auto &i : d.Itens)
+        algum = algum || i.Qtde > 0;
+    if (!algum)
+        throw Exception(QStringLiteral("Informe a qtde devolvida do(s) produto(s)."));
+    const QString status = op.Status.left(2);
+    if (venda.Status == QLatin1String("G") && status != QLatin1String("G"))
+        throw Exception(QStringLiteral("Esta operação não é compatível com a devolução parcial."));
+    if (venda.Status != status &&
+        MostraMensagem(QStringLiteral("Esta operação não é correspondente com a operação da nota "
+                                      "de venda.\r\nDeseja continuar mesmo assim?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        Abort();
+    if (op.EstoquePendente == QLatin1String("S"))
+        MostraMensagem(QStringLiteral("Foi selecionado uma operação que trata avaria.\r\nTodos os "
+                                      "produtos serão laçados com o estoque \"Pendente\"."),
+                       MENS_INFORMACAO);
+    const bool terceiros = op.TipoEmissao == 1;
+    if (venda.Status != QLatin1String("G")) {
+        if (terceiros && d.Chave.trimmed().isEmpty())
+            throw Exception(
+                QStringLiteral("Operação com emissão de terceiros deve ter uma chave informada."));
+        if (!terceiros && !d.Chave.trimmed().isEmpty())
+            throw Exception(
+                QStringLiteral("Operação com emissão própria não deve ter uma chave informada."));
+        if (terceiros) {
+            const QString chave = ExtraiDigitos(d.Chave).trimmed();
+            if (!ValidaChaveNFe(chave))
+                throw Exception(QStringLiteral("Chave da nota fiscal de devolução inválida."));
+            const int numero = chave.mid(25, 9).toInt();
+            if (numero != d.Numero)
+                throw Exception(QStringLiteral("Número de Nota na chave diferente do número de "
+                                               "nota informado.\r\nNúmero da Nota na chave  :") +
+                                QString::number(numero) +
+                                QStringLiteral("\r\nNúmero da Nota informado :") +
+                                QString::number(d.Numero));
+            const QString serie = QString::number(chave.mid(22, 3).toInt());
+            if (serie != d.Serie)
+                throw Exception(QStringLiteral("Série da Nota na chave diferente da série "
+                                               "informada.\r\nSérie na chave  :") +
+                                serie + QStringLiteral("\r\nSérie informada :") + d.Serie);
+        }
+    }
+    ConfereLotes(d, false);
+    ConfereLotes(d, true);
+    if (terceiros &&
+        ExisteRegistroSQL(
+            QStringLiteral("select nfcod from nf where nfempparcod = :0 and nfnum "
+                           "= :1 and nfserie = :2 and nfparcod = :3"),
+            VarArrayOf({venda.Empresa, d.Numero, d.Serie,
+                        venda.Especie == QLatin1String("CF") ? venda.Empresa : venda.Parceiro})))
+        throw Exception(QStringLiteral("Nota fiscal já cadastrada."));
+}
+
+// The sale's items read under its lock: every column, what its stored returns took (quantity
+// and each scaled column), the return CFOP, CSTs, weights and the client's state.
+std::unique_ptr<TQuery> ItensVenda(int venda, int operacao)
+{
+    QString somas;
+    for (const char *c : ColunasProporcionais)
+        somas += QStringLiteral(", sum(ri.%1) as s_%1").arg(L(c));
+    auto q = std::make_unique<TQuery>(&dbvux());
+    q->SQL().SetText(
+        QStringLiteral(
+            "select vi.*, coalesce(u.uvepesobruto, 0) as pesobruto, coalesce(u.uvepesoliq, 0) as "
+            "pesoliq, coalesce(u.uvevolume, 0) as volume, mi.munufsigla as ufitem, ") +
+        SQLCFOPDevolucao() +
+        QStringLiteral(
+            " as cfopdevol, case when coalesce(vi.nficstipicod, '') = '' then null else "
+            "coalesce((select ci.cst_ipi_devol from cst_ipi ci where ci.cst_ipicod = "
+            "vi.nficstipicod), '99') end as cstipidevol, (select cp.cstpiscofins_cstdevol from "
+            "cstpiscofins cp join regtrib r on r.regtribcod = cp.cstpiscofins_regtribcod join emp "
+            "em on em.empregtribcod = r.regtribcod and em.empparcod = v.nfempparcod where "
+            "cp.cstpiscofinscod = vi.nficstpiscofinscod) as cstpcdevol, coalesce(dev.devqtde, 0) "
+            "as qtdedevolvida, dev.* from nf v join nfi vi on vi.nfinfcod = v.nfcod left join uve "
+            "u on "
+            "u.uveprocod = vi.nfiprocod and u.uvecod = vi.nfiuvecod left join par pi on "
+            "pi.parcod = coalesce(vi.nfinfparcod, v.nfparcod) left join mun mi on mi.muncod = "
+            "pi.parmuncod") +
+        SQLJuncoesCFOP() +
+        QStringLiteral("left join (select ri.nfiprocod as devprocod, ri.nfiuvecod as devuvecod, "
+                       "sum(ri.nfiqtde) as devqtde") +
+        somas +
+        QStringLiteral(" from nf r join nfi ri on ri.nfinfcod = r.nfcod where r.nfdevolnfcod = "
+                       ":venda and r.nfsta <> 'EX' group by ri.nfiprocod, ri.nfiuvecod) dev on "
+                       "dev.devprocod = vi.nfiprocod and dev.devuvecod = vi.nfiuvecod where "
+                       "v.nfcod = :venda order by vi.nfiprocod, vi.nfiuvecod, vi.nfiseq"));
+    q->ParamByName(QStringLiteral("op")).SetValue(Variant(operacao));
+    q->ParamByName(QStringLiteral("venda")).SetValue(Variant(venda));
+    q->Open();
+    return q;
+}
+
+std::unique_ptr<TQuery> LotesVenda(int venda)
+{
+    return AbreConsultaSQL(QStringLiteral("select l.*, l.nfiloteqtde - coalesce(dev.devqtde, 0) "
+                                          "as restante from nfilote l left join ") +
+                               SQLDevolvidoLotes(QStringLiteral(":0")) +
+                               QStringLiteral(" on dev.devprocod = l.nfiloteprocod and "
+                                              "dev.devuvecod = l.nfiloteuvecod and dev.devlotecod "
+                                              "= l.nfilotelotecod where l.nfilotenfcod = :0 order "
+                                              "by l.nfiloteprocod, l.nfiloteuvecod, "
+                                              "l.nfilotelotecod"),
+                           venda);
+}
+
+// A statement's parameters by name (":name"), in the order they were given.
+struct TLinhaInsert
+{
+    QStringList Colunas;
+    QList<Variant> Valores;
+    void Add(const QString &coluna, const Variant &valor)
+    {
+        Colunas << coluna;
+        Valores << valor;
+    }
+    QString SQL(const QString &tabela) const
+    {
+        QStringList p;
+        for (int i = 0; i < Colunas.size(); ++i)
+            p << QStringLiteral(":%1").arg(i);
+        return QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(tabela, Colunas.join(QLatin1String(", ")), p.join(QLatin1String(", ")));
+    }
+    Variant Parametros() const { return VarArrayOf(Valores); }
+};
+
+Variant Texto(const QString &s)
+{
+    return Variant(s);
+}
+
+} // namespace
+
+TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
+{
+    RegistroOpnf op;
+    CarregaOpnf(d.Operacao, op);
+    CarregaOpnfAtual(d.Operacao);
+    const TVenda venda = LeVenda(d.Venda);
+    ValidaDevolucao(d, op, venda);
+    const bool terceiros = op.TipoEmissao == 1;
+    const QString status = op.Status.left(2);
+    const bool avaria =
+        op.EstoquePendente == QLatin1String("S") &&
+        RetornaValorSQL(QStringLiteral("select tdvnf_trataavaria from tdvnf where tdvnf_id = :0"),
+                        d.Motivo)
+                .AsString() == QLatin1String("S");
+
+    TEscopoTransacao transacao(this);
+    // 1. the sale, and what it still has to return, under its lock
+    auto cabecalho = AbreConsultaSQL(
+        QStringLiteral("select v.* from nf v where v.nfcod = :0 for update"), d.Venda);
+    const double outrasDespVenda = Valor(*cabecalho, QStringLiteral("nfvloutrasdesp"));
+    const QString statusVenda = cabecalho->FieldByName(QStringLiteral("nfsta")).AsString();
+    const int parceiro = venda.Especie == QLatin1String("CF") ? venda.Empresa : venda.Parceiro;
+    auto itens = ItensVenda(d.Venda, d.Operacao);
+    QHash<QPair<int, int>, int> linhaItem; // the first sale line of each product and packaging
+    QHash<QPair<int, int>, double> qtdeDevolvida;
+    bool total = true;
+    {
+        int linha = 0;
+        for (itens->First(); !itens->Eof(); itens->Next(), ++linha) {
+            const auto chave =
+                ChaveItem(itens->FieldByName(QStringLiteral("nfiprocod")).AsInteger(),
+                          itens->FieldByName(QStringLiteral("nfiuvecod")).AsInteger());
+            if (!linhaItem.contains(chave))
+                linhaItem.insert(chave, linha);
+        }
+        QHash<QPair<int, int>, double> pedido;
+        for (const auto &i : d.Itens)
+            pedido[ChaveItem(i.Produto, i.Embalagem)] += i.Qtde;
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            const auto chave =
+                ChaveItem(itens->FieldByName(QStringLiteral("nfiprocod")).AsInteger(),
+                          itens->FieldByName(QStringLiteral("nfiuvecod")).AsInteger());
+            if (Difere(pedido.value(chave), Valor(*itens, QStringLiteral("nfiqtde"))))
+                total = false;
+        }
+    }
+    for (const auto &i : d.Itens) {
+        if (i.Qtde <= 0)
+            continue;
+        const auto chave = ChaveItem(i.Produto, i.Embalagem);
+        if (!linhaItem.contains(chave))
+            throw Exception(
+                QStringLiteral("Produto %1 não consta da nota de venda.").arg(i.Produto));
+        itens->SetRecNo(linhaItem.value(chave) + 1);
+        const double restante = Valor(*itens, QStringLiteral("nfiqtde")) -
+                                Valor(*itens, QStringLiteral("qtdedevolvida")) -
+                                qtdeDevolvida.value(chave);
+        if (Acima(i.Qtde, restante))
+            throw Exception(QStringLiteral("Não se pode devolver mais do que a quantidade restante "
+                                           "a ser devolvida."));
+        if (Acima(i.QtdePendente, i.Qtde))
+            throw Exception(QStringLiteral("A Quantidade devolvida pendente não pode ser maior que "
+                                           "a quantidade devolvida."));
+        if (Acima(i.QtdeReprocesso, i.Qtde))
+            throw Exception(QStringLiteral("A Quantidade devolvida para Reprocesso não pode ser "
+                                           "maior que a quantidade devolvida."));
+        const Variant cfop = itens->FieldByName(QStringLiteral("cfopdevol")).Value();
+        if (cfop.IsNull() || cfop.AsInteger() == 0)
+            throw Exception(MensagemCFOPDevolucao());
+        if (!itens->FieldByName(QStringLiteral("nficstpiscofinscod")).AsString().isEmpty() &&
+            itens->FieldByName(QStringLiteral("cstpcdevol")).AsString().isEmpty())
+            throw Exception(
+                QStringLiteral("Não foi possivel encontrar uma CST de devolução revefente à CST:") +
+                itens->FieldByName(QStringLiteral("nficstpiscofinscod")).AsString());
+        qtdeDevolvida[chave] += i.Qtde;
+    }
+    auto lotes = LotesVenda(d.Venda);
+    QHash<QString, int> linhaLote;
+    {
+        int linha = 0;
+        for (lotes->First(); !lotes->Eof(); lotes->Next(), ++linha)
+            linhaLote.insert(
+                QStringLiteral("%1/%2/%3")
+                    .arg(lotes->FieldByName(QStringLiteral("nfiloteprocod")).AsInteger())
+                    .arg(lotes->FieldByName(QStringLiteral("nfiloteuvecod")).AsInteger())
+                    .arg(lotes->FieldByName(QStringLiteral("nfilotelotecod")).AsInteger()),
+                linha);
+    }
+    for (const auto &l : d.Lotes) {
+        if (l.Qtde <= 0)
+            continue;
+        const QString chave =
+            QStringLiteral("%1/%2/%3").arg(l.Produto).arg(l.Embalagem).arg(l.Lote);
+        if (!linhaLote.contains(chave) ||
+            !qtdeDevolvida.contains(ChaveItem(l.Produto, l.Embalagem)))
+            throw Exception(QStringLiteral("Lote %1 não consta da nota de venda.").arg(l.Lote));
+        lotes->SetRecNo(linhaLote.value(chave) + 1);
+        if (Acima(l.Qtde, Valor(*lotes, QStringLiteral("restante"))))
+            throw Exception(QStringLiteral("Não se pode devolver mais do que a quantidade "
+                                           "restante."));
+        if (Acima(l.QtdePendente, l.Qtde))
+            throw Exception(QStringLiteral("A quantidade devolvida pendente não se pode ser maior "
+                                           "que a quantidade devolvida."));
+    }
+
+    // 2. the key, and the number of an own issue under the sequence's lock
+    TDevolucaoGravada r;
+    r.Nfcod = RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
+    r.Numero = d.Numero;
+    r.Serie = d.Serie;
+    if (!terceiros) {
+        auto seq = AbreConsultaSQL(QStringLiteral("select empresa, layout, numero, serie from "
+                                                  "f_seqnf(:0, :1)"),
+                                   VarArrayOf({venda.Empresa, d.Operacao}));
+        if (seq->FieldByName(QStringLiteral("empresa")).AsInteger() <= 0)
+            throw Exception(QStringLiteral("Não foi encontrado um layout para esta operação ") +
+                            QString::number(d.Operacao) + QStringLiteral(" - ") +
+                            d.OperacaoDescricao +
+                            QStringLiteral(" que esteja associado à empresa.\r\nContate o suporte "
+                                           "técnico."));
+        r.Numero = seq->FieldByName(QStringLiteral("numero")).AsInteger();
+        r.Serie = seq->FieldByName(QStringLiteral("serie")).AsString();
+    }
+
+    // 3. the items scaled from the sale items, the header's totals and weights
+    const int usuario = Sessao.CodigoUsuario;
+    const QDateTime agora = DataHoraServidor();
+    std::map<QString, double> totais;
+    for (const char *c :
+         {"nfvl", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlpro", "nfvlipi",
+          "nfvlisento", "nfvloutros", "nfvloutrasdesp", "nfpesobruto", "nfpesoliq", "nfvol"})
+        totais[L(c)] = 0;
+    std::vector<TLinhaInsert> linhasItens;
+    QList<Variant> produtos, embalagens, descricoes, unidades, multiplicadores, quantidades;
+    QHash<QPair<int, int>, int> seqItem;
+    int seq = 1;
+    for (const auto &i : d.Itens) {
+        if (i.Qtde <= 0)
+            continue;
+        const auto chave = ChaveItem(i.Produto, i.Embalagem);
+        itens->SetRecNo(linhaItem.value(chave) + 1);
+        const TDataSet &vi = *itens;
+        seqItem.insert(chave, ++seq);
+        const bool df = vi.FieldByName(QStringLiteral("ufitem")).AsString() == QLatin1String("DF");
+        const double qtdeVenda = Valor(vi, QStringLiteral("nfiqtde"));
+        const double restante = qtdeVenda - Valor(vi, QStringLiteral("qtdedevolvida"));
+        TLinhaInsert l;
+        l.Add(QStringLiteral("nfinfcod"), r.Nfcod);
+        l.Add(QStringLiteral("nfiseq"), seq);
+        l.Add(QStringLiteral("nfinfempparcod"), venda.Empresa);
+        l.Add(QStringLiteral("nfinfparcod"), parceiro);
+        l.Add(QStringLiteral("nfinfnum"), r.Numero);
+        l.Add(QStringLiteral("nfinfserie"), Texto(r.Serie));
+        for (const char *c : ColunasCopiadas)
+            l.Add(L(c), vi.FieldByName(L(c)).Value());
+        for (const char *c : ColunasST)
+            l.Add(L(c), df ? Variant(0) : vi.FieldByName(L(c)).Value());
+        std::map<QString, double> valores;
+        for (const char *c : ColunasProporcionais) {
+            const QString coluna = L(c);
+            double v = 0;
+            if (!df || (coluna != QLatin1String("nfibcicmsst") &&
+                        coluna != QLatin1String("nfivlicmsst"))) {
+                // In the Federal District the ST value travels as other expenses.
+                const QString origem = df && coluna == QLatin1String("nfivloutrasdesp")
+                                           ? QStringLiteral("nfivlicmsst")
+                                           : coluna;
+                v = ProporcionaValor(Valor(vi, origem), i.Qtde, qtdeVenda, restante,
+                                     Valor(vi, QStringLiteral("s_") + coluna));
+            }
+            valores[coluna] = v;
+            l.Add(coluna, v);
+        }
+        const double pendente = avaria ? i.Qtde : i.QtdePendente;
+        const double mult = vi.FieldByName(QStringLiteral("nfiuvemult")).IsNull()
+                                ? 1
+                                : Valor(vi, QStringLiteral("nfiuvemult"));
+        l.Add(QStringLiteral("nfiqtde"), i.Qtde);
+        l.Add(QStringLiteral("nfiqtdedevolpend"), pendente);
+        l.Add(QStringLiteral("nfiqtdedevolreprocesso"), i.QtdeReprocesso);
+        l.Add(QStringLiteral("nfipqtde"), i.Qtde * mult);
+        l.Add(QStringLiteral("nficfopcod"), vi.FieldByName(QStringLiteral("cfopdevol")).Value());
+        const QString cst = vi.FieldByName(QStringLiteral("nficstcod")).AsString();
+        l.Add(QStringLiteral("nficstcod"), Texto(cst.isEmpty() ? QStringLiteral("000") : cst));
+        l.Add(QStringLiteral("nficstipicod"),
+              vi.FieldByName(QStringLiteral("cstipidevol")).Value());
+        l.Add(QStringLiteral("nficstpiscofinscod"),
+              vi.FieldByName(QStringLiteral("cstpcdevol")).Value());
+        l.Add(QStringLiteral("nficadusuparcod"), usuario);
+        l.Add(QStringLiteral("nficadhorario"), Variant(agora));
+        linhasItens.push_back(l);
+
+        const double fcpst = df ? 0 : Valor(vi, QStringLiteral("nfifcpvlqicmsst"));
+        totais[QStringLiteral("nfvl")] += valores["nfivl"] + valores["nfivlfrete"] +
+                                          valores["nfivlseguro"] + valores["nfivlicmsst"] + fcpst +
+                                          valores["nfivlipi"] + valores["nfivloutrasdesp"] -
+                                          valores["nfivldesc"];
+        totais[QStringLiteral("nfbcicms")] += valores["nfibcicms"];
+        totais[QStringLiteral("nfvlicms")] += valores["nfivlicms"];
+        totais[QStringLiteral("nfbcicmsst")] += valores["nfibcicmsst"];
+        totais[QStringLiteral("nfvlicmsst")] += valores["nfivlicmsst"];
+        totais[QStringLiteral("nfvlpro")] += valores["nfivl"];
+        totais[QStringLiteral("nfvlipi")] += valores["nfivlipi"];
+        totais[QStringLiteral("nfvlisento")] += valores["nfivlisento"];
+        totais[QStringLiteral("nfvloutros")] += valores["nfivloutros"];
+        totais[QStringLiteral("nfvloutrasdesp")] += valores["nfivloutrasdesp"];
+        totais[QStringLiteral("nfpesobruto")] += Valor(vi, QStringLiteral("pesobruto")) * i.Qtde;
+        totais[QStringLiteral("nfpesoliq")] += Valor(vi, QStringLiteral("pesoliq")) * i.Qtde;
+        totais[QStringLiteral("nfvol")] += Valor(vi, QStringLiteral("volume")) * i.Qtde;
+
+        produtos << Variant(i.Produto);
+        embalagens << Variant(i.Embalagem);
+        descricoes << vi.FieldByName(QStringLiteral("nfiuvedes")).Value();
+        unidades << vi.FieldByName(QStringLiteral("nfiuveun")).Value();
+        multiplicadores << Variant(mult);
+        quantidades << Variant(i.Qtde);
+    }
+    for (auto &[coluna, valor] : totais)
+        if (!coluna.startsWith(QLatin1String("nfpeso")) && coluna != QLatin1String("nfvol"))
+            valor = RoundTo(valor, -2);
+    r.Credito = RoundTo(totais[QStringLiteral("nfvl")] + (total ? outrasDespVenda : 0), -2);
+
+    // 4. the rows: header, items, NF-e row, lots
+    TLinhaInsert h;
+    h.Add(QStringLiteral("nfcod"), r.Nfcod);
+    h.Add(QStringLiteral("nfempparcod"), venda.Empresa);
+    h.Add(QStringLiteral("nfparcod"), parceiro);
+    h.Add(QStringLiteral("nfnum"), r.Numero);
+    h.Add(QStringLiteral("nfserie"), Texto(r.Serie));
+    h.Add(QStringLiteral("nfsta"), Texto(statusVenda));
+    h.Add(QStringLiteral("nfdtemi"), Variant(agora));
+    h.Add(QStringLiteral("nfdtsai"), Variant(agora));
+    h.Add(QStringLiteral("nfcadhorario"), Variant(agora));
+    h.Add(QStringLiteral("nfcadusuparcod"), usuario);
+    h.Add(QStringLiteral("nfopnfcod"), d.Operacao);
+    h.Add(QStringLiteral("nfespecie"), Texto(op.Especie));
+    h.Add(QStringLiteral("nftipoemissao"), Texto(QLatin1String(terceiros ? "T" : "P")));
+    h.Add(QStringLiteral("nfmodelo"), Texto(QStringLiteral("55")));
+    for (const auto &[coluna, valor] : totais)
+        h.Add(coluna, valor);
+    for (const char *c : {"nfvlfrete", "nfvlseguro", "nfvldesc"})
+        h.Add(L(c), 0);
+    for (const char *c :
+         {"nftipofrete", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod"})
+        h.Add(L(c), cabecalho->FieldByName(L(c)).Value());
+    h.Add(QStringLiteral("nfdevolnum"), cabecalho->FieldByName(QStringLiteral("nfnum")).Value());
+    h.Add(QStringLiteral("nfdevolserie"),
+          cabecalho->FieldByName(QStringLiteral("nfserie")).Value());
+    h.Add(QStringLiteral("nfdevolnfcod"), d.Venda);
+    h.Add(QStringLiteral("nfmotivdevolnfcod"), d.Motivo);
+    h.Add(QStringLiteral("nfobs"), Texto(d.Observacao));
+    h.Add(QStringLiteral("nfvldevolcreditado"), r.Credito);
+
+    TCommandBatch linhas(dbvux());
+    linhas.Add(h.SQL(QStringLiteral("nf")), h.Parametros());
+    for (const auto &l : linhasItens)
+        linhas.Add(l.SQL(QStringLiteral("nfi")), l.Parametros());
+    linhas.Add(
+        QStringLiteral("insert into nfe (nfenfcod, nfenfempparcod, nfenfnum, nfenfserie, "
+                       "nfenfparcod, nfecadhorario, nfecadusuparcod, nfechave) values (:0, "
+                       ":1, :2, :3, :4, :5, :6, :7)"),
+        VarArrayOf({r.Nfcod, venda.Empresa, r.Numero, r.Serie, parceiro, Variant(agora), usuario,
+                    Texto(terceiros ? ExtraiDigitos(d.Chave).trimmed() : QString())}));
+    for (const auto &l : d.Lotes) {
+        if (l.Qtde <= 0)
+            continue;
+        linhas.Add(
+            QStringLiteral(
+                "insert into nfilote (nfilotenfcod, nfilotenfiseq, nfilotelotecod, "
+                "nfilotenfempparcod, nfilotenfparcod, nfilotenfnum, nfilotenfserie, "
+                "nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, nfiloteuvemult, "
+                "nfiloteqtde, nfiloteqtdedevolpend, nfilotepuvecod, nfilotepuvedes, "
+                "nfilotepuveun, nfilotepuvemult, nfilotepqtde, nfiloteuvenf, nfilotecadhorario, "
+                "nfilotecadusuparcod) select :0, :1, l.nfilotelotecod, :2, :3, :4, :5, "
+                "l.nfiloteprocod, l.nfiloteuvecod, l.nfiloteuvedes, l.nfiloteuveun, "
+                "l.nfiloteuvemult, cast(:6 as double precision), cast(:7 as double precision), "
+                "l.nfilotepuvecod, l.nfilotepuvedes, l.nfilotepuveun, l.nfilotepuvemult, case "
+                "when coalesce(l.nfiloteqtde, 0) = 0 then null else l.nfilotepqtde * cast(:6 as "
+                "double precision) / l.nfiloteqtde end, l.nfiloteuvenf, :8, :9 from nfilote l "
+                "where l.nfilotenfcod = :10 and l.nfiloteprocod = :11 and l.nfiloteuvecod = :12 "
+                "and l.nfilotelotecod = :13 order by l.nfilotenfiseq limit 1"),
+            VarArrayOf({r.Nfcod, seqItem.value(ChaveItem(l.Produto, l.Embalagem)), venda.Empresa,
+                        parceiro, r.Numero, r.Serie, l.Qtde, l.QtdePendente, Variant(agora),
+                        usuario, d.Venda, l.Produto, l.Embalagem, l.Lote}));
+    }
+
+    // 5. stock: the items in one call (their rows locked in product order), then the damaged
+    // and reprocessing parts and the lots
+    linhas.Add(QStringLiteral("select f_insert_estmv_lista(cast(:0 as integer[]), cast(:1 as "
+                              "integer[]), cast(:2 as integer[]), cast(:3 as text[]), cast(:4 as "
+                              "text[]), cast(:5 as numeric[]), 'E', :6, cast(:7 as numeric[]), "
+                              ":8, :9, :10, :11, :12, :13, 'DEVOLUCAO CLIENTE')"),
+               VarArrayOf({ArrayValoresSQL(QList<Variant>(produtos.size(), Variant(venda.Empresa))),
+                           ArrayValoresSQL(produtos), ArrayValoresSQL(embalagens),
+                           ArrayValoresSQL(descricoes), ArrayValoresSQL(unidades),
+                           ArrayValoresSQL(multiplicadores), status, ArrayValoresSQL(quantidades),
+                           d.Titulo, HistoricoDevolucao, r.Numero, usuario, parceiro, d.Operacao}));
+    int k = 0;
+    for (const auto &i : d.Itens) {
+        if (i.Qtde <= 0)
+            continue;
+        const double pendente = avaria ? i.Qtde : i.QtdePendente;
+        for (const auto &[funcao, qtde] :
+             {std::pair{"f_insert_estpendmv", pendente},
+              std::pair{"f_insert_estreprocessomv", i.QtdeReprocesso}}) {
+            if (qtde <= 0)
+                continue;
+            linhas.Add(QStringLiteral("select %1(:0, :1, :2, :3, :4, cast(:5 as numeric), 'E', "
+                                      ":6, cast(:7 as numeric), :8, :9, :10, :11)")
+                           .arg(L(funcao)),
+                       VarArrayOf({venda.Empresa, i.Produto, i.Embalagem, descricoes[k],
+                                   unidades[k], multiplicadores[k], status, qtde, d.Titulo,
+                                   HistoricoDevolucao, r.Numero, usuario}));
+        }
+        ++k;
+    }
+    for (const auto &l : d.Lotes) {
+        if (l.Qtde <= 0)
+            continue;
+        for (const auto &[funcao, qtde] : {std::pair{"f_insert_estlotemv", l.Qtde},
+                                           std::pair{"f_insert_estlotependmv", l.QtdePendente}}) {
+            if (qtde <= 0)
+                continue;
+            linhas.Add(
+                QStringLiteral("select %1(:0, l.nfiloteprocod, l.nfiloteuvecod, l.nfiloteuvedes, "
+                               "l.nfiloteuveun, cast(l.nfiloteuvemult as numeric), "
+                               "l.nfilotelotecod, 'E', :1, cast(:2 as numeric), :3, :4, :5, :6) "
+                               "from nfilote l where l.nfilotenfcod = :7 and l.nfiloteprocod = :8 "
+                               "and l.nfiloteuvecod = :9 and l.nfilotelotecod = :10")
+                    .arg(L(funcao)),
+                VarArrayOf({venda.Empresa, status, qtde, d.Titulo, HistoricoDevolucao, r.Numero,
+                            usuario, r.Nfcod, l.Produto, l.Embalagem, l.Lote}));
+        }
+    }
+    // 6. the item details, the credit on the sale, the products' blocked stock
+    linhas.Add(QStringLiteral("select f_atualizar_nfidet(:0)"), r.Nfcod);
+    linhas.Add(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol, 0) + cast(:0 "
+                              "as numeric) where nfcod = :1"),
+               VarArrayOf({r.Credito, d.Venda}));
+    linhas.Add(QStringLiteral("select f_tratar_bloqueada(:0, cast(:1 as integer[]))"),
+               VarArrayOf({venda.Empresa, ArrayValoresSQL(produtos)}));
+    linhas.Execute();
+    transacao.Confirmar();
+    return r;
+}
+
+bool TServicoDevolucaoCliente::Cancela(int nfcod)
+{
+    TEscopoTransacao transacao(this);
+    const int venda =
+        RetornaValorSQL(QStringLiteral("select nfdevolnfcod from nf where nfcod = :0"), nfcod)
+            .AsInteger();
+    // The sale first (invoices in code order: the sale was there before its return).
+    if (venda > 0)
+        ExecutaSQL(QStringLiteral("select 1 from nf where nfcod = :0 for update"), venda);
+    auto dev = AbreConsultaSQL(QStringLiteral("select nfsta, nfvl, nfvloutrasdesp, "
+                                              "nfvldevolcreditado from nf where nfcod = :0"),
+                               nfcod);
+    if (dev->Eof())
+        throw Exception(QStringLiteral("Nota fiscal não encontrada."));
+    if (dev->FieldByName(QStringLiteral("nfsta")).AsString() == QLatin1String("EX"))
+        throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
+    // What the return credited; a return stored before this was kept credited its value and
+    // other expenses.
+    const double credito = dev->FieldByName(QStringLiteral("nfvldevolcreditado")).IsNull()
+                               ? RoundTo(Valor(*dev, QStringLiteral("nfvl")) +
+                                             Valor(*dev, QStringLiteral("nfvloutrasdesp")),
+                                         -2)
+                               : Valor(*dev, QStringLiteral("nfvldevolcreditado"));
+    if (venda > 0 && !ValidaCreditoDevolucaoNF(venda, credito))
+        return false;
+    try {
+        ExecutaSQL(QStringLiteral("select f_cancelar_nf(:0, :1)"),
+                   VarArrayOf({nfcod, Sessao.CodigoUsuario}));
+    } catch (const Exception &e) {
+        // its refusals (the NF-e not yet voided or cancelled at the authority …) in its words
+        throw Exception(TextoFalhaCancelamentoNota(e));
+    }
+    if (venda > 0)
+        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol, 0) - "
+                                  "cast(:0 as numeric) where nfcod = :1"),
+                   VarArrayOf({credito, venda}));
+    transacao.Confirmar();
+    return true;
+}
