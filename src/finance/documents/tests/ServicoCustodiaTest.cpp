@@ -24,6 +24,8 @@ constexpr int BarreiraCustodia = 84051;
 void CadastrosCustodia()
 {
     Cadastros();
+    ExecutaSQL(QStringLiteral("insert into ban (bancod, bandes) values (341, 'BANCO 341') on "
+                              "conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tctdoc, tclancx) values (8405, "
                               "'CHEQUE', 'CH', 'S'), (8406, 'CHEQUE PRE', 'CH', 'N') on conflict "
                               "do nothing"));

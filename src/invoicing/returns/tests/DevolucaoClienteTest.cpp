@@ -391,11 +391,12 @@ TEST_F(DevolucaoClienteTest, GravaEExcluiPelaTela)
         Inteiro(QStringLiteral("select nfcod from nf where nfdevolnfcod = :0"), venda);
     ASSERT_GT(nfcod, 0);
     EXPECT_EQ(tela.QueryDev->FieldByName(QStringLiteral("nfcod")).AsInteger(), nfcod);
-    EXPECT_EQ(Texto(QStringLiteral("select nfnum || '/' || nfserie || ' ' || nfvl || ' ' || "
-                                   "nfvlcreddevol from nf d join nf v on v.nfcod = d.nfdevolnfcod "
-                                   "where d.nfcod = :0"),
-                    nfcod),
-              QStringLiteral("301/1 100.00 100.00"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select d.nfnum || '/' || d.nfserie || ' ' || d.nfvl || ' ' || "
+                             "v.nfvlcreddevol from nf d join nf v on v.nfcod = d.nfdevolnfcod "
+                             "where d.nfcod = :0"),
+              nfcod),
+        QStringLiteral("301/1 100.00 100.00"));
     EXPECT_DOUBLE_EQ(Estoque(813), 1010);
     EXPECT_TRUE(tela.tbExcluir->Enabled());
     Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
