@@ -8,6 +8,7 @@
 #include "finance/documents/FormRelFin.h"
 #include "finance/documents/FormRenDocVale.h"
 #include "finance/documents/FrmCentro_Custo.h"
+#include "finance/documents/FrmCxVarejo.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
 #include "shell/RegistroTelas.h"
 
@@ -40,4 +41,6 @@ void RegistrarTelasDocumentos()
                              [] { AbreGerenciaCarteira(QStringLiteral("RECEBER")); });
     RegistraItemMenuClassico(QStringLiteral("GerDocConPagar"),
                              [] { AbreGerenciaCarteira(QStringLiteral("PAGAR")); });
+    // The counter channel's cash desk ("frmcxvarejo" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("fincxvarejo"), [] { MostrarForm(FrmCxVarejo); });
 }

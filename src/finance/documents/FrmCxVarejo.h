@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/forms/FormBase.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+class TColumn;
+class TDataSource;
+class TDataSet;
+class TDBGrid;
+class TEdit;
+class TGroupBox;
+class TMemTable;
+class TPageControl;
+class TQuery;
+class TSpeedButton;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+
+// "Caixa Varejo" (classic item "fincxvarejo"): the counter channel's cash desk. Tab
+// "Recebimento": the company's counter invoices with open instalments marked, one payment line
+// per open instalment, lines changed or added, and the receipt written through the effectivation's
+// document writer (GravaDocumentosEfetivacao): each line a document linked to every instalment
+// paid, settled and posted to cash ("EF", on the line's account) as its collection type says.
+class TFrmCxVarejo : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFrmCxVarejo(QWidget *parent = nullptr);
+    ~TFrmCxVarejo() override;
+
+    TToolBar *ToolBar1;
+    TToolButton *tbReceber, *tbGravar, *tbSelecionar, *tbAjuda, *tbSair;
+    TPageControl *PageControl1;
+    TTabSheet *TabRecebimento;
+    TGroupBox *GroupCaixa, *GroupCliente, *GroupPagamento;
+    TEdit *EditCxCod, *EditCxDes;
+    TSpeedButton *bbCx;
+    TQuery *QCliNota, *QCPRPG;
+    TDataSource *DsCliNota, *DSCPRPG, *DSDocEf;
+    TMemTable *QDocEf;
+    TDBGrid *DBGridCli, *DBGridDoc;
+    TEdit *EditValor, *EditValorLan, *EditDesc, *EditDif, *EditValorPago, *EditTroco;
+
+    void FormShow(QObject *sender) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+
+    void tbSelecionarClick(QObject *sender);
+    void tbReceberClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void DBGridCliDblClick(QObject *sender);
+    void DBGridCliTitleClick(TColumn *coluna);
+    void DBGridDocColEnter(QObject *sender);
+    void DBGridDocColExit(QObject *sender);
+    void DBGridDocKeyPress(QObject *sender, QChar &key);
+
+    // The payment lines of the marked invoices' open instalments; with no invoice marked the
+    // lines and values are cleared.
+    void CarregaParcelas();
+    bool EfetivaRecebimento();
+    bool ValidaValores();
+    bool ValidaDocumentos();
+    void EfetivaDocumentos();
+    // The due date of the current line: before today asks to continue; No aborts.
+    void VerificaVencimento();
+    static QString RetornaSQLPesquisaGrid(int coluna, int tipo);
+
+    QDateTime DataTrabalho() const { return dataTrabalho_; }
+
+private:
+    void MontaTela();
+    void QDocEfNewRecord(TDataSet &d);
+    void QDocEfBeforePost(TDataSet &d);
+    void QDocEfCalcula();
+    void Recalcula(bool diferenca, bool troco);
+    void EstadoRecebendo(bool recebendo);
+    void LimpaValores();
+    double Valor(TEdit *edit) const;
+    void DefineValor(TEdit *edit, double valor);
+
+    QDateTime dataTrabalho_;
+    bool lancando_ = false;
+    QString codigoCelula_;
+};
+
+extern QPointer<TFrmCxVarejo> FrmCxVarejo;

@@ -1,0 +1,221 @@
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/Sessao.h"
+#include "finance/documents/FrmCxVarejo.h"
+#include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ToolBar.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/ValoresLidos.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+using teste::Inteiro;
+using teste::Texto;
+
+constexpr int Usuario = 5301;
+constexpr int Cliente = 5302;
+constexpr int Caixa = 7401;
+
+// Two counter invoices of the client: the first with instalments of 60 and 40, the second with
+// one of 50, each in collection type `tc`; an invoice of another channel, not listed.
+class FrmCxVarejoTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        for (const char *sql : {
+                 "insert into par (parcod, pardes) values (5302, 'CLIENTE BALCAO'), (5301, "
+                 "'CAIXA')",
+                 "insert into cli (cliparcod) values (5302)",
+                 "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7401, 5001, 'CAIXA "
+                 "VAREJO', 'A')",
+                 "update conf set conf_cx_pvvarejo = 7401 where confempparcod = 5001",
+                 "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9401, 'EFETIVACAO', "
+                 "'EF')",
+                 "insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx, tctdoc) values "
+                 "(621, 'DINHEIRO', 'S', 'N', 'S', 'DI'), (622, 'DEPOSITO', 'S', 'N', 'N', 'DE'), "
+                 "(623, 'CARTEIRA', 'N', 'N', 'N', 'CA')",
+                 "insert into conta (conta_id, conta_codigo, conta_descricao, conta_tipo) values "
+                 "(8101, '3.01', 'VENDAS', 'E'), (8102, '3.02', 'VENDAS BALCAO', 'E')",
+                 "insert into pro (procod, prodes) values (8201, 'PRODUTO')",
+             })
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        Sessao.CodigoUsuario = Usuario;
+    }
+
+    // A counter invoice (order of channel `canal`) with a title of instalments `valores`.
+    void Nota(int nf, int numero, const char *canal, const QList<double> &valores, int tc)
+    {
+        ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvca) values (5001, :0, "
+                                  ":1)"),
+                   VarArrayOf({Variant(nf), Variant(QString::fromLatin1(canal))}));
+        ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
+                                  "nfvc) values (:0, 5001, 5302, :1, '1', 100)"),
+                   VarArrayOf({Variant(nf), Variant(numero)}));
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfippcod, "
+                                  "nfiqtde, nfivl) values (:0, 1, 8201, :0, 1, 100)"),
+                   Variant(nf));
+        ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                                  "cprdevparcod, cprnfcod, cprdocnum, cprdocserie, cpr_conta_id, "
+                                  "cprdemi) values (5001, :0, 'CRC', 5302, 5302, :0, :1, '1', "
+                                  "8101, current_date)"),
+                   VarArrayOf({Variant(nf), Variant(numero)}));
+        for (int i = 0; i < valores.size(); ++i)
+            ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, "
+                                      "cprpgcod, cprpgv, cprpgsta, cprpgtccod, cprpgdvenc) values "
+                                      "(5001, :0, :1, :2, 'A', :3, current_date + 30)"),
+                       VarArrayOf({Variant(nf), Variant(i + 1), Variant(valores[i]), Variant(tc)}));
+    }
+
+    TFrmCxVarejo *Abre()
+    {
+        auto *tela = MostrarForm(FrmCxVarejo);
+        tela->tbSelecionarClick(tela->tbSelecionar);
+        return tela;
+    }
+
+    // Marks every listed invoice through the mark column's title.
+    static void MarcaTodas(TFrmCxVarejo *tela)
+    {
+        tela->DBGridCliTitleClick(tela->DBGridCli->Columns()[0]);
+    }
+};
+
+} // namespace
+
+TEST_F(FrmCxVarejoTest, TwoInvoicesThreeLinesEveryDocumentLinkedToEveryInstalment)
+{
+    ExecutaSQL(QStringLiteral("delete from cxf where cxfcxcod = 7401"));
+    Nota(8301, 1001, "BL", {60, 40}, 621);
+    Nota(8302, 1002, "BL", {50}, 621);
+    Nota(8303, 1003, "VE", {70}, 621);
+    TFrmCxVarejo *tela = Abre();
+    EXPECT_EQ(tela->EditCxCod->Text(), QStringLiteral("7401"));
+    EXPECT_EQ(tela->EditCxDes->Text(), QStringLiteral("CAIXA VAREJO"));
+    ASSERT_EQ(tela->QCliNota->RecordCount(), 2);
+    EXPECT_TRUE(tela->tbReceber->Enabled());
+    MarcaTodas(tela);
+    ASSERT_EQ(tela->QDocEf->RecordCount(), 3);
+    EXPECT_EQ(tela->EditValor->Text(), QStringLiteral("150,00"));
+    EXPECT_EQ(tela->EditDif->Text(), QStringLiteral("0,00"));
+    tela->tbReceberClick(tela->tbReceber);
+    // The last line paid by deposit (settles, no cash) on another account.
+    tela->QDocEf->Last();
+    tela->QDocEf->Edit();
+    tela->QDocEf->FieldByName(QStringLiteral("doctccod")).SetAsInteger(622);
+    tela->QDocEf->FieldByName(QStringLiteral("doc_conta_id")).SetAsInteger(8102);
+    tela->QDocEf->Post();
+    tela->grab().save(QDir(QCoreApplication::applicationDirPath())
+                          .filePath(QStringLiteral("FrmCxVarejo_recebimento.png")));
+    tela->tbGravarClick(tela->tbGravar);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod in (8301, 8302)"), 9);
+    EXPECT_EQ(Inteiro("select count(*) from cprpg where cprpgcprcod in (8301, 8302) and "
+                      "cprpgsta = 'E'"),
+              3);
+    EXPECT_EQ(Inteiro("select count(*) from cprpg where cprpgcprcod = 8303 and cprpgsta = 'A'"), 1);
+    // Each settled document "LA" then "BA"; cash only for the cash lines, each on its own
+    // line's account.
+    EXPECT_EQ(Texto("select string_agg(docsta || ':' || (select string_agg(docsdocsta, ',' order "
+                    "by docsdocsta = 'LA' desc) from docs where docsdoccod = doccod) || ':' || "
+                    "coalesce((select cxmvtipo || cxmv_conta_id || '/' || cxmvcxcod from cxmv "
+                    "where cxmvdoccod = doccod), '-'), ' ' order by docv desc) from doc where "
+                    "doccod in (select cdedoccod from cde where cdecprpgcprcod = 8301 and "
+                    "cdecprpgcod = 1)"),
+              QStringLiteral("BA:LA,BA:C8101/7401 BA:LA,BA:- BA:LA,BA:C8101/7401"));
+    EXPECT_EQ(Inteiro("select count(*) from doc join cde on cdedoccod = doccod where "
+                      "cdecprpgcprcod = 8301 and cdecprpgcod = 1 and doctccod = 622 and "
+                      "doc_conta_id = 8102"),
+              1);
+    // Back to the selection: the paid invoices are gone.
+    EXPECT_TRUE(tela->tbReceber->Enabled() == false || tela->QCliNota->IsEmpty());
+    EXPECT_TRUE(tela->QCliNota->IsEmpty());
+    EXPECT_FALSE(dbvux().InTransaction());
+    delete tela;
+}
+
+TEST_F(FrmCxVarejoTest, ValuesDiscountUnmarkingAndRefusals)
+{
+    ExecutaSQL(QStringLiteral("delete from cxf where cxfcxcod = 7401"));
+    Nota(8401, 2001, "BL", {60, 40}, 623);
+    TFrmCxVarejo *tela = Abre();
+    tela->DBGridCliDblClick(tela->DBGridCli);
+    ASSERT_EQ(tela->QDocEf->RecordCount(), 2);
+    tela->tbReceberClick(tela->tbReceber);
+    struct Caso
+    {
+        double desconto;
+        double ultimaLinha;
+        QStringList mensagens;
+    };
+    // The discount closes the difference; above 0,99 refused even when it balances.
+    const QList<Caso> casos = {
+        {1.00, 39.00, {QStringLiteral("O Desconto não pode ser maior que R$ 0,99")}},
+        {0.00, 39.00, {QStringLiteral("O valor lançado está INFERIOR ao valor da compra .")}},
+        {0.00, 41.00, {QStringLiteral("O valor lançado está SUPERIOR ao valor da compra .")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.ultimaLinha);
+        tela->QDocEf->Last();
+        tela->QDocEf->Edit();
+        tela->QDocEf->FieldByName(QStringLiteral("docv")).SetAsFloat(c.ultimaLinha);
+        tela->QDocEf->Post();
+        tela->EditDesc->SetText(QString::number(c.desconto, 'f', 2).replace(u'.', u','));
+        QChar enter(13);
+        tela->EditDesc->OnKeyPress(tela->EditDesc, enter);
+        for (const QString &m : c.mensagens)
+            EsperaMensagem(m);
+        tela->tbGravarClick(tela->tbGravar);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 8401"), 0);
+        EXPECT_TRUE(tela->tbGravar->Enabled());
+    }
+    // An instalment-less value cannot be a line.
+    tela->QDocEf->Append();
+    EsperaMensagem(QStringLiteral("Informe o valor do pagamento."));
+    EXPECT_THROW(tela->QDocEf->Post(), EAbort);
+    tela->QDocEf->Cancel();
+    // 0,99 of discount passes: the lines stay open ("LA"), no cash.
+    tela->EditDesc->SetText(QStringLiteral("0,99"));
+    QChar enter(13);
+    tela->EditDesc->OnKeyPress(tela->EditDesc, enter);
+    tela->QDocEf->Last();
+    tela->QDocEf->Edit();
+    tela->QDocEf->FieldByName(QStringLiteral("docv")).SetAsFloat(39.01);
+    tela->QDocEf->Post();
+    tela->tbGravarClick(tela->tbGravar);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 8401"), 4);
+    EXPECT_EQ(Inteiro("select count(*) from cxmv join cde on cdedoccod = cxmvdoccod where "
+                      "cdecprpgcprcod = 8401"),
+              0);
+
+    // Unmarking the last invoice clears the lines and values: nothing to write.
+    Nota(8402, 2002, "BL", {25}, 623);
+    tela->tbSelecionarClick(tela->tbSelecionar);
+    ASSERT_EQ(tela->QCliNota->RecordCount(), 1);
+    tela->DBGridCliDblClick(tela->DBGridCli);
+    EXPECT_EQ(tela->QDocEf->RecordCount(), 1);
+    tela->DBGridCliDblClick(tela->DBGridCli);
+    EXPECT_FALSE(tela->QDocEf->Active());
+    EXPECT_EQ(tela->EditValor->Text(), QString());
+    tela->tbReceberClick(tela->tbReceber);
+    tela->tbGravarClick(tela->tbGravar);
+    EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 8402"), 0);
+    EXPECT_FALSE(dbvux().InTransaction());
+    delete tela;
+}
