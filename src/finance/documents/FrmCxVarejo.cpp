@@ -11,18 +11,23 @@
 #include "core/listings/BuscaCodigo.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
+#include "core/printing/Exportacao.h"
+#include "core/system/UtilSistema.h"
 #include "core/text/Texto.h"
 #include "core/validation/ValidacaoCaixa.h"
 #include "finance/receivables/DocumentosEfetivacao.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
+#include "platform/db/TParams.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Colors.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
@@ -67,6 +72,57 @@ const char *const SQLParcelas =
     "integer[])) as m(num, serie, par, emp) on cprdocnum = m.num and cprdocserie = m.serie and "
     "cprparcod = m.par and cprempparcod = m.emp order by cprpgcprempparcod, cprpgcprcod, "
     "cprpgcod";
+
+// The summary's filters, bound by name: :caixa register, :fun employee, :rca representative
+// (0: any), :di and :df the period's first and last day; `data` the column the period filters.
+// The register narrows only the received side.
+// The counter invoice's order (its nickname), narrowed by the representative.
+const char *const SQLPedidoBalcao =
+    " join lateral (select max(pv_apelido) as pv_apelido from nfi join pv on pvcod = nfippcod and "
+    "pvempparcod = nfempparcod and pvca = 'BL' and (cast(:rca as integer) = 0 or pvparcod = :rca) "
+    "where nfinfcod = "
+    "nfcod having count(pvcod) > 0) p on true ";
+
+QString SQLNaoEfetivadas(const QString &data)
+{
+    return QStringLiteral("select nfnum,nfserie,nfparcod,parcod,pardes,cprpgv,cprpgdvenc,"
+                          "nfpvcarcod,nfempparcod,tccod,tctdoc,tcdes,cprpgbancod,cprpgag,cprpgcc,"
+                          "nfrcaparcod,cliloccod,parfone,pv_apelido,cprdlan,cprpgcprcod,cprpgcod "
+                          "from nf") +
+           QString::fromLatin1(SQLPedidoBalcao) +
+           QStringLiteral("join par on parcod = nfparcod join cli on parcod = cliparcod join cpr "
+                          "on cprdocnum = nfnum and cprdocserie = nfserie and cprempparcod = "
+                          "nfempparcod and cprparcod = nfparcod join cprpg on cprpgcprcod = cprcod "
+                          "and cprpgcprempparcod = cprempparcod join tc on tccod = cprpgtccod and "
+                          "cprpgsta not in ('E','X','D') where cast(") +
+           data +
+           QStringLiteral(" as date) between :di and :df and (cast(:fun as integer) = 0 or "
+                          "cprfunparcod = :fun) "
+                          "order by cprdlan, cprpgcprcod, cprpgcod");
+}
+
+QString SQLEfetivadas(const QString &colunas, const QString &data, const QString &fim)
+{
+    return QStringLiteral("select distinct ") + colunas + QStringLiteral(" from nf") +
+           QString::fromLatin1(SQLPedidoBalcao) +
+           QStringLiteral("join cpr on cprdocnum = nfnum and cprdocserie = nfserie and "
+                          "cprempparcod = nfempparcod and cprparcod = nfparcod join cprpg on "
+                          "cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod join cde on "
+                          "cdecprpgcprcod = cprcod and cdecprpgcprempparcod = cprempparcod and "
+                          "cdecprpgcod = cprpgcod join doc on cdedoccod = doccod and "
+                          "cdecprpgcprempparcod = docempparcod and docsta not in ('EX','RN') and "
+                          "(cast(:caixa as integer) = 0 or doc_cx_ef = :caixa) join par on parcod "
+                          "= docdevparcod join tc on "
+                          "tccod = doctccod where cast(") +
+           data +
+           QStringLiteral(" as date) between :di and :df and (cast(:fun as integer) = 0 or "
+                          "docfunparcod = :fun) ") +
+           fim;
+}
+
+const QString ColunasEfetivadas = QStringLiteral(
+    "doccod,parcod,pardes,docv,docjuros,docdesc,docdlan,docdvenc,tccod,tctdoc,tcdes,docbancod,"
+    "docag,doccc,docnum,doc_notafiscal,pv_apelido,docdescb,docjurosb");
 
 // An array literal of texts, each quoted.
 QString ArrayTexto(const QStringList &itens)
@@ -273,6 +329,7 @@ void TFrmCxVarejo::MontaTela()
             Recalcula(false, true);
     };
     r->addLayout(valores);
+    MontaTelaResumo();
     PageControl1->SetActivePage(TabRecebimento);
 }
 
@@ -675,4 +732,258 @@ void TFrmCxVarejo::EfetivaDocumentos()
     TEscopoTransacao transacao(this);
     GravaDocumentosEfetivacao(e, *QDocEf);
     transacao.Confirmar();
+}
+
+void TFrmCxVarejo::MontaTelaResumo()
+{
+    TabResumo = PageControl1->AddPage(QStringLiteral("Resumo"));
+    TabResumo->SetName(QStringLiteral("TabResumo"));
+    auto *v = new QVBoxLayout(TabResumo);
+    auto *filtros = new QGridLayout;
+    const auto codigo = [&](int linha, const char *rotulo, const char *nomeCod, const char *nomeDes,
+                            TEdit *&cod, TEdit *&des) {
+        auto *l = new TLabel(TabResumo);
+        l->setText(QString::fromUtf8(rotulo));
+        filtros->addWidget(l, linha, 0);
+        cod = new TEdit(TabResumo);
+        cod->SetName(QString::fromLatin1(nomeCod));
+        cod->setMaximumWidth(80);
+        des = new TEdit(TabResumo);
+        des->SetName(QString::fromLatin1(nomeDes));
+        des->SetReadOnly(true);
+        filtros->addWidget(cod, linha, 1);
+        filtros->addWidget(des, linha, 2);
+    };
+    codigo(0, "RCA", "EditRCACod", "EditRCADes", EditRCACod, EditRCADes);
+    codigo(1, "Caixa", "EditResGCxCod", "EditResGCxDes", EditResGCxCod, EditResGCxDes);
+    codigo(2, "Funcionário", "EditFunCod", "EditFunDes", EditFunCod, EditFunDes);
+    const struct
+    {
+        TEdit *cod, *des;
+        const char *sql;
+    } descricoes[] = {
+        {EditRCACod, EditRCADes,
+         "select pardes from par join rca on rcaparcod=:0 and parsit<>'I' and rcaparcod=parcod"},
+        {EditResGCxCod, EditResGCxDes, "select cxdes from cx where cxcod=:0"},
+        {EditFunCod, EditFunDes,
+         "select pardes from par join fun on funparcod=:0 and parsit<>'I' and funparcod=parcod"}};
+    for (const auto &d : descricoes) {
+        TEdit *des = d.des;
+        const QString sql = QString::fromLatin1(d.sql);
+        d.cod->OnChange = [des](QObject *) { des->Clear(); };
+        d.cod->OnExit = [des, sql](QObject *s) {
+            const int c = static_cast<TEdit *>(s)->Text().trimmed().toInt();
+            des->SetText(c > 0 ? RetornaValorSQL(sql, Variant(c)).AsString() : QString());
+        };
+    }
+    const QDate hoje = DataHoraServidor().date();
+    DTPI = new TDateTimePicker(TabResumo);
+    DTPI->SetName(QStringLiteral("DTPI"));
+    DTPI->SetDate(hoje);
+    DTPF = new TDateTimePicker(TabResumo);
+    DTPF->SetName(QStringLiteral("DTPF"));
+    DTPF->SetDate(hoje);
+    CBDataAb = new TComboBox(TabResumo);
+    CBDataAb->SetName(QStringLiteral("CBDataAb"));
+    CBDataAb->Items().Add(QStringLiteral("D.Lanc"));
+    CBDataAb->Items().Add(QStringLiteral("D.Venc"));
+    CBDataAb->SetItemIndex(0);
+    auto *grupoData = new TGroupBox(QStringLiteral("Data"), TabResumo);
+    auto *hd = new QHBoxLayout(grupoData);
+    hd->addWidget(DTPI);
+    hd->addWidget(DTPF);
+    hd->addWidget(CBDataAb);
+    filtros->addWidget(grupoData, 0, 3, 2, 1);
+    auto *barra = CriaBarraBotoes(TabResumo, QStringLiteral("ToolBarResumo"));
+    BitBtn2 = AdicionaBotao(barra, QStringLiteral("BitBtn2"), QStringLiteral("&Selecionar"),
+                            QStringLiteral("Selecionar"), 7);
+    BitBtn2->OnClick = {this, [this](QObject *s) { BitBtn2Click(s); }};
+    filtros->addWidget(barra, 2, 3);
+    filtros->setColumnStretch(2, 1);
+    v->addLayout(filtros);
+
+    using TColunas = QList<std::pair<const char *, const char *>>;
+    const auto lista = [&](const char *titulo, const char *nomeQ, const char *nomeDs,
+                           const char *nomeGrid, TQuery *&q, TDataSource *&ds, TDBGrid *&g,
+                           const TColunas &colunas) {
+        auto *grupo = new TGroupBox(QString::fromUtf8(titulo), TabResumo);
+        auto *vg = new QVBoxLayout(grupo);
+        q = new TQuery(&dbvux(), this);
+        q->setObjectName(QString::fromLatin1(nomeQ));
+        ds = new TDataSource(this);
+        ds->setObjectName(QString::fromLatin1(nomeDs));
+        ds->SetDataSet(q);
+        g = new TDBGrid(grupo);
+        g->SetName(QString::fromLatin1(nomeGrid));
+        g->SetDataSource(ds);
+        g->SetReadOnly(true);
+        for (const auto &[campo, rotulo] : colunas) {
+            TColumn *c = g->Columns().Add();
+            c->SetFieldName(QString::fromLatin1(campo));
+            c->Title().SetCaption(QString::fromUtf8(rotulo));
+            c->SetWidth(QByteArray(campo) == "pardes" || QByteArray(campo) == "tcdes" ? 160 : 70);
+        }
+        vg->addWidget(g);
+        v->addWidget(grupo, 1);
+    };
+    lista("Não Efetivadas(PENDENTES)", "QueryNef", "DsNef", "DBGrid4", QueryNef, DsNef, DBGrid4,
+          {{"nfnum", "NF."},
+           {"parcod", "Cod."},
+           {"pardes", "Descrição"},
+           {"pv_apelido", "Apelido"},
+           {"cprpgv", "Valor"},
+           {"cprpgdvenc", "Dt. Venc."},
+           {"tccod", "Cob."},
+           {"tctdoc", "tctdoc"},
+           {"tcdes", "tcdes"},
+           {"cprpgbancod", "Banco"},
+           {"cprpgag", "Agência"},
+           {"cprpgcc", "C.Corr."}});
+    lista("Efetivadas(ACERTADAS)", "QueryEf", "DsEf", "DBGrid3", QueryEf, DsEf, DBGrid3,
+          {{"parcod", "Cod."},
+           {"pardes", "Descrição"},
+           {"pv_apelido", "Apelido"},
+           {"docv", "Valor"},
+           {"docjuros", "Juros"},
+           {"docdesc", "Desc."},
+           {"docdlan", "Dt. Lanc."},
+           {"docdvenc", "Dt. Venc."},
+           {"tccod", "Cob."},
+           {"tctdoc", "tctdoc"},
+           {"tcdes", "tcdes"},
+           {"docnum", "Doc/cheque"},
+           {"docbancod", "Banco"},
+           {"docag", "Agência"},
+           {"doccc", "C. Corr."}});
+    lista("Resumo", "QueryRes", "dsRes", "DBGridDocAb", QueryRes, dsRes, DBGridDocAb,
+          {{"tccod", "Cob"}, {"tctdoc", "Sigla"}, {"tcdes", "Descrição"}, {"sum", "Total"}});
+    QueryNef->AfterOpen = [](TDataSet &d) {
+        d.FieldByName(QStringLiteral("cprpgv")).SetDisplayFormat(FormatoValor);
+    };
+    QueryEf->AfterOpen = [](TDataSet &d) {
+        for (const char *c : {"docv", "docjuros", "docdesc"})
+            d.FieldByName(QString::fromLatin1(c)).SetDisplayFormat(FormatoValor);
+    };
+    QueryRes->AfterOpen = [](TDataSet &d) {
+        d.FieldByName(QStringLiteral("sum")).SetDisplayFormat(FormatoValor);
+    };
+    auto *totais = new QHBoxLayout;
+    for (auto [rotulo, nome, alvo] : {std::tuple<const char *, const char *, TLabel **>{
+                                          "Total Efetivado:", "LbResEf", &LbResEf},
+                                      {"Total Não Efetivado:", "LbResNef", &LbResNef},
+                                      {"Total:", "LbTotal", &LbTotal}}) {
+        auto *l = new TLabel(TabResumo);
+        l->setText(QString::fromUtf8(rotulo));
+        totais->addWidget(l);
+        *alvo = new TLabel(TabResumo);
+        (*alvo)->SetName(QString::fromLatin1(nome));
+        (*alvo)->SetCaption(FormatFloat(FormatoValor, 0));
+        totais->addWidget(*alvo);
+        totais->addSpacing(20);
+    }
+    totais->addStretch(1);
+    auto *barraExporta = CriaBarraBotoes(TabResumo, QStringLiteral("ToolBarExportar"));
+    BitBtn4 = AdicionaBotao(barraExporta, QStringLiteral("BitBtn4"), QStringLiteral("Exportar"),
+                            QStringLiteral("Exportar"), 9);
+    BitBtn4->OnClick = {this, [this](QObject *s) { BitBtn4Click(s); }};
+    totais->addWidget(barraExporta);
+    v->addLayout(totais);
+}
+
+QList<QPair<QString, Variant>> TFrmCxVarejo::ParametrosResumo() const
+{
+    return {{QStringLiteral("caixa"), Variant(EditResGCxCod->Text().trimmed().toInt())},
+            {QStringLiteral("fun"), Variant(EditFunCod->Text().trimmed().toInt())},
+            {QStringLiteral("rca"), Variant(EditRCACod->Text().trimmed().toInt())},
+            {QStringLiteral("di"), Variant(DTPI->Date())},
+            {QStringLiteral("df"), Variant(DTPF->Date())}};
+}
+
+namespace {
+
+void AbreComParametros(TQuery *q, const QString &sql, const QList<QPair<QString, Variant>> &valores)
+{
+    q->Close();
+    q->SQL().SetText(sql);
+    for (const auto &[nome, valor] : valores)
+        if (TParam *p = q->Params().FindParam(nome))
+            p->SetValue(valor);
+    q->Open();
+}
+
+} // namespace
+
+void TFrmCxVarejo::MontaNaoEfetivadas()
+{
+    // "D.Venc" filters the pending instalments by due date.
+    AbreComParametros(QueryNef,
+                      SQLNaoEfetivadas(CBDataAb->ItemIndex() == 1 ? QStringLiteral("cprpgdvenc")
+                                                                  : QStringLiteral("cprdlan")),
+                      ParametrosResumo());
+}
+
+void TFrmCxVarejo::MontaEfetivadas()
+{
+    AbreComParametros(QueryEf,
+                      SQLEfetivadas(ColunasEfetivadas,
+                                    CBDataAb->ItemIndex() == 1 ? QStringLiteral("docdvenc")
+                                                               : QStringLiteral("docdlan"),
+                                    QStringLiteral("order by docdlan, doccod")),
+                      ParametrosResumo());
+}
+
+void TFrmCxVarejo::MontaResumo()
+{
+    // The received documents of the period by collection type, each document once.
+    AbreComParametros(
+        QueryRes,
+        QStringLiteral("select tccod, tctdoc, tcdes, sum(docv) as sum, tclancx from (") +
+            SQLEfetivadas(QStringLiteral("doccod, docv, tccod"),
+                          CBDataAb->ItemIndex() == 1 ? QStringLiteral("docdvenc")
+                                                     : QStringLiteral("docdlan"),
+                          QString()) +
+            QStringLiteral(") d join tc using (tccod) group by tccod, tctdoc, tcdes, tclancx "
+                           "order by tccod"),
+        ParametrosResumo());
+}
+
+double TFrmCxVarejo::TotalNaoEfetivado()
+{
+    double total = 0;
+    for (QueryNef->First(); !QueryNef->Eof(); QueryNef->Next())
+        total += QueryNef->FieldByName(QStringLiteral("cprpgv")).AsFloat();
+    QueryNef->First();
+    return total;
+}
+
+double TFrmCxVarejo::TotalEfetivado()
+{
+    // The received total counts the settlement's discount and interest.
+    double total = 0;
+    for (QueryEf->First(); !QueryEf->Eof(); QueryEf->Next())
+        total += QueryEf->FieldByName(QStringLiteral("docv")).AsFloat() -
+                 QueryEf->FieldByName(QStringLiteral("docdescb")).AsFloat() +
+                 QueryEf->FieldByName(QStringLiteral("docjurosb")).AsFloat();
+    QueryEf->First();
+    return total;
+}
+
+void TFrmCxVarejo::BitBtn2Click(QObject *)
+{
+    MontaNaoEfetivadas();
+    MontaEfetivadas();
+    MontaResumo();
+    const double efetivado = TotalEfetivado();
+    const double naoEfetivado = TotalNaoEfetivado();
+    LbResEf->SetCaption(FormatFloat(FormatoValor, efetivado));
+    LbResNef->SetCaption(FormatFloat(FormatoValor, naoEfetivado));
+    LbTotal->SetCaption(FormatFloat(FormatoValor, efetivado + naoEfetivado));
+}
+
+void TFrmCxVarejo::BitBtn4Click(QObject *)
+{
+    const QString pasta = PastaDesktop();
+    ExportaParaArquivo(*QueryNef, pasta + QStringLiteral("/Nao Efetivadas"));
+    ExportaParaArquivo(*QueryEf, pasta + QStringLiteral("/Efetivadas"));
+    ExportaParaArquivo(*QueryRes, pasta + QStringLiteral("/Resumo"));
 }

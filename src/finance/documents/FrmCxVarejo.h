@@ -1,11 +1,17 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "platform/rtl/Variant.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 
 class TColumn;
+class TComboBox;
+class TDateTimePicker;
+class TLabel;
 class TDataSource;
 class TDataSet;
 class TDBGrid;
@@ -44,6 +50,27 @@ public:
     TDBGrid *DBGridCli, *DBGridDoc;
     TEdit *EditValor, *EditValorLan, *EditDesc, *EditDif, *EditValorPago, *EditTroco;
 
+    // Tab "Resumo": the counter channel's pending instalments, received documents and the
+    // received total by collection type in a period, every company's.
+    TTabSheet *TabResumo;
+    TEdit *EditRCACod, *EditRCADes, *EditResGCxCod, *EditResGCxDes, *EditFunCod, *EditFunDes;
+    TDateTimePicker *DTPI, *DTPF;
+    TComboBox *CBDataAb;
+    TToolButton *BitBtn2, *BitBtn4;
+    TQuery *QueryNef, *QueryEf, *QueryRes;
+    TDataSource *DsNef, *DsEf, *dsRes;
+    TDBGrid *DBGrid4, *DBGrid3, *DBGridDocAb;
+    TLabel *LbResEf, *LbResNef, *LbTotal;
+
+    void BitBtn2Click(QObject *sender);
+    // The three lists exported, one after the other, to the desktop.
+    void BitBtn4Click(QObject *sender);
+    void MontaNaoEfetivadas();
+    void MontaEfetivadas();
+    void MontaResumo();
+    double TotalNaoEfetivado();
+    double TotalEfetivado();
+
     void FormShow(QObject *sender) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
 
@@ -71,6 +98,9 @@ public:
 
 private:
     void MontaTela();
+    void MontaTelaResumo();
+    // The summary's bound values: register, employee, representative, period.
+    QList<QPair<QString, Variant>> ParametrosResumo() const;
     void QDocEfNewRecord(TDataSet &d);
     void QDocEfBeforePost(TDataSet &d);
     void QDocEfCalcula();

@@ -1,19 +1,28 @@
 #include "core/tests/ValidacaoTestSupport.h"
 
 #include "core/data/Sessao.h"
+#include "core/printing/FormExportaArq.h"
+#include "core/system/UtilSistema.h"
 #include "finance/documents/FrmCxVarejo.h"
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/ValoresLidos.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -217,5 +226,90 @@ TEST_F(FrmCxVarejoTest, ValuesDiscountUnmarkingAndRefusals)
     tela->tbGravarClick(tela->tbGravar);
     EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 8402"), 0);
     EXPECT_FALSE(dbvux().InTransaction());
+    delete tela;
+}
+
+TEST_F(FrmCxVarejoTest, SummaryListsAndTotals)
+{
+    // Of employee 5303: an invoice with twin pending instalments (30 and 30, same due date), one
+    // whose instalment of 50 was received in register 7401, and one of another channel.
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (5303, 'OPERADOR')"));
+    Nota(8501, 3001, "BL", {30, 30}, 623);
+    Nota(8502, 3002, "BL", {50}, 621);
+    Nota(8503, 3003, "VE", {70}, 623);
+    ExecutaSQL(QStringLiteral("update cpr set cprfunparcod = 5303, cprdlan = current_date where "
+                              "cprcod in (8501, 8502, 8503)"));
+    const int doc = Inteiro(QStringLiteral(
+        "insert into doc (doccod, docempparcod, doctipo, docsta, docv, docdescb, docjurosb, "
+        "doctccod, docdlan, docdvenc, docdevparcod, doc_cx_ef, docfunparcod) values "
+        "(nextval('seq_doc'), 5001, 'CRC', 'BA', 50, 1, 0, 621, now(), current_date, 5302, 7401, "
+        "5303) returning doccod"));
+    ExecutaSQL(QStringLiteral("insert into cde values (5001, 8502, 1, :0)"), Variant(doc));
+    ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'E' where cprpgcprcod = 8502"));
+    TFrmCxVarejo *tela = Abre();
+    const QDate hoje = DataHoraServidor().date();
+    struct Caso
+    {
+        const char *nome;
+        QDate de, ate;
+        int tipoData; // 0 D.Lanc, 1 D.Venc
+        const char *caixa;
+        int pendentes, recebidos;
+        QString efetivado, naoEfetivado, total;
+    };
+    const QList<Caso> casos = {
+        {"today", hoje, hoje, 0, "", 2, 1, "49,00", "60,00", "109,00"},
+        {"nothing in the period", hoje.addDays(-10), hoje.addDays(-9), 0, "", 0, 0, "0,00", "0,00",
+         "0,00"},
+        {"another register: received side only", hoje, hoje, 0, "9999", 2, 0, "0,00", "60,00",
+         "60,00"},
+        {"by due date", hoje.addDays(30), hoje.addDays(30), 1, "", 2, 0, "0,00", "60,00", "60,00"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->EditFunCod->SetText(QStringLiteral("5303"));
+        tela->EditResGCxCod->SetText(QString::fromLatin1(c.caixa));
+        tela->DTPI->SetDate(c.de);
+        tela->DTPF->SetDate(c.ate);
+        tela->CBDataAb->SetItemIndex(c.tipoData);
+        tela->BitBtn2Click(tela->BitBtn2);
+        EXPECT_EQ(tela->QueryNef->RecordCount(), c.pendentes);
+        EXPECT_EQ(tela->QueryEf->RecordCount(), c.recebidos);
+        EXPECT_EQ(tela->QueryRes->RecordCount(), c.recebidos);
+        EXPECT_EQ(tela->LbResEf->Caption(), c.efetivado);
+        EXPECT_EQ(tela->LbResNef->Caption(), c.naoEfetivado);
+        EXPECT_EQ(tela->LbTotal->Caption(), c.total);
+    }
+    tela->CBDataAb->SetItemIndex(0);
+    tela->DTPI->SetDate(hoje);
+    tela->DTPF->SetDate(hoje);
+    tela->EditResGCxCod->Clear();
+    tela->BitBtn2Click(tela->BitBtn2);
+    EXPECT_EQ(tela->QueryRes->FieldByName(QStringLiteral("tccod")).AsInteger(), 621);
+    EXPECT_NEAR(tela->QueryRes->FieldByName(QStringLiteral("sum")).AsFloat(), 50, 0.001);
+    // "Exportar": the three lists as text files on the desktop, one after the other.
+    for (const char *nome : {"Nao Efetivadas", "Efetivadas", "Resumo"}) {
+        const QString arquivo =
+            PastaDesktop() + u'/' + QString::fromLatin1(nome) + QStringLiteral(".txt");
+        QFile::remove(arquivo);
+        dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+            auto &f = dynamic_cast<TFormExportaArq &>(form);
+            f.RadioGroup1->SetItemIndex(1);
+            f.bbSelAb->Click();
+            return mrNone;
+        });
+        EsperaMensagem(QStringLiteral("Arquivo gerado: ") + arquivo, MENS_INFORMACAO);
+    }
+    tela->BitBtn4Click(tela->BitBtn4);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    for (const char *nome : {"Nao Efetivadas", "Efetivadas", "Resumo"}) {
+        QFile f(PastaDesktop() + u'/' + QString::fromLatin1(nome) + QStringLiteral(".txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+        EXPECT_GT(f.readAll().count('\n'), 1) << nome;
+        f.remove();
+    }
+    tela->PageControl1->SetActivePage(tela->TabResumo);
+    tela->grab().save(QDir(QCoreApplication::applicationDirPath())
+                          .filePath(QStringLiteral("FrmCxVarejo_resumo.png")));
     delete tela;
 }
