@@ -11,6 +11,7 @@
 #include "core/listings/BuscaCodigo.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
+#include "core/printing/DMImpressao.h"
 #include "core/printing/Exportacao.h"
 #include "core/system/UtilSistema.h"
 #include "core/text/Texto.h"
@@ -21,6 +22,8 @@
 #include "platform/db/TMemTable.h"
 #include "platform/db/TParams.h"
 #include "platform/db/TQuery.h"
+#include "platform/print/TBandReport.h"
+#include "platform/print/TReportCanvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Colors.h"
@@ -883,6 +886,9 @@ void TFrmCxVarejo::MontaTelaResumo()
     }
     totais->addStretch(1);
     auto *barraExporta = CriaBarraBotoes(TabResumo, QStringLiteral("ToolBarExportar"));
+    BbResImpr = AdicionaBotao(barraExporta, QStringLiteral("BbResImpr"),
+                              QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"), 5);
+    BbResImpr->OnClick = {this, [this](QObject *s) { BbResImprClick(s); }};
     BitBtn4 = AdicionaBotao(barraExporta, QStringLiteral("BitBtn4"), QStringLiteral("Exportar"),
                             QStringLiteral("Exportar"), 9);
     BitBtn4->OnClick = {this, [this](QObject *s) { BitBtn4Click(s); }};
@@ -975,6 +981,8 @@ void TFrmCxVarejo::BitBtn2Click(QObject *)
     MontaResumo();
     const double efetivado = TotalEfetivado();
     const double naoEfetivado = TotalNaoEfetivado();
+    totalEfetivado_ = efetivado;
+    totalNaoEfetivado_ = naoEfetivado;
     LbResEf->SetCaption(FormatFloat(FormatoValor, efetivado));
     LbResNef->SetCaption(FormatFloat(FormatoValor, naoEfetivado));
     LbTotal->SetCaption(FormatFloat(FormatoValor, efetivado + naoEfetivado));
@@ -986,4 +994,91 @@ void TFrmCxVarejo::BitBtn4Click(QObject *)
     ExportaParaArquivo(*QueryNef, pasta + QStringLiteral("/Nao Efetivadas"));
     ExportaParaArquivo(*QueryEf, pasta + QStringLiteral("/Efetivadas"));
     ExportaParaArquivo(*QueryRes, pasta + QStringLiteral("/Resumo"));
+}
+
+void TFrmCxVarejo::BbResImprClick(QObject *)
+{
+    const auto vazio = [](TDataSet *d) { return !d->Active() || d->IsEmpty(); };
+    if (vazio(QueryRes) && vazio(QueryEf) && vazio(QueryNef)) {
+        MostraMensagem(QStringLiteral("Não existe nada a ser impresso."), MENS_INFORMACAO);
+        return;
+    }
+    const QString formato = QStringLiteral("#,#0.00");
+    TDMImpressao impressao;
+    impressao.ExecutarProjetoRave(QStringLiteral("EfRes.RAV"),
+                                  {QStringLiteral("Data"), QStringLiteral("TotalEfe"),
+                                   QStringLiteral("TotalNefe"), QStringLiteral("Total")},
+                                  {DataExtensoEmpresaRave(), FormatFloat(formato, totalEfetivado_),
+                                   FormatFloat(formato, totalNaoEfetivado_),
+                                   FormatFloat(formato, totalEfetivado_ + totalNaoEfetivado_)},
+                                  {{QStringLiteral("RvQueryNef"), QueryNef},
+                                   {QStringLiteral("RvQEf"), QueryEf},
+                                   {QStringLiteral("RvQRes"), QueryRes}});
+}
+
+void RegistrarProjetoEfRes()
+{
+    TDMImpressao::RegistrarProjetoRave(QStringLiteral("EfRes.RAV"), [](TReportCanvas &canvas,
+                                                                       const TParametrosRave &p) {
+        struct TSecao
+        {
+            const char *titulo;
+            const char *conexao;
+            QList<TReportColumn> colunas;
+            QStringList campos;
+        };
+        const QList<TSecao> secoes = {
+            {"NÃO EFETIVADAS (PENDENTES)",
+             "RvQueryNef",
+             {{QStringLiteral("NF."), 1, 1.6, TTextAlign::Right},
+              {QStringLiteral("Cliente"), 2.8, 6},
+              {QStringLiteral("Apelido"), 9, 3.5},
+              {QStringLiteral("Valor"), 12.6, 2.2, TTextAlign::Right},
+              {QStringLiteral("Dt. Venc."), 15.2, 2},
+              {QStringLiteral("Cobrança"), 17.3, 2.7}},
+             {QStringLiteral("nfnum"), QStringLiteral("pardes"), QStringLiteral("pv_apelido"),
+              QStringLiteral("cprpgv"), QStringLiteral("cprpgdvenc"), QStringLiteral("tcdes")}},
+            {"EFETIVADAS (ACERTADAS)",
+             "RvQEf",
+             {{QStringLiteral("Cliente"), 1, 6},
+              {QStringLiteral("Apelido"), 7.2, 3},
+              {QStringLiteral("Valor"), 10.3, 2, TTextAlign::Right},
+              {QStringLiteral("Desc."), 12.4, 1.5, TTextAlign::Right},
+              {QStringLiteral("Dt. Lanc."), 14.2, 2},
+              {QStringLiteral("Cobrança"), 16.4, 3.6}},
+             {QStringLiteral("pardes"), QStringLiteral("pv_apelido"), QStringLiteral("docv"),
+              QStringLiteral("docdesc"), QStringLiteral("docdlan"), QStringLiteral("tcdes")}},
+            {"RESUMO POR TIPO DE COBRANÇA",
+             "RvQRes",
+             {{QStringLiteral("Cob"), 1, 1.5, TTextAlign::Right},
+              {QStringLiteral("Sigla"), 2.8, 1.5},
+              {QStringLiteral("Descrição"), 4.5, 8},
+              {QStringLiteral("Total"), 13, 3, TTextAlign::Right}},
+             {QStringLiteral("tccod"), QStringLiteral("tctdoc"), QStringLiteral("tcdes"),
+              QStringLiteral("sum")}}};
+        canvas.SetFont(QStringLiteral("Arial"), 8);
+        for (const TSecao &secao : secoes) {
+            TBandReport relatorio(canvas);
+            relatorio.Top = 1;
+            relatorio.Bottom = 28.7;
+            relatorio.Columns = secao.colunas;
+            relatorio.NextRow =
+                LinhasDataSetRave(p.DataSet(QString::fromLatin1(secao.conexao)), secao.campos);
+            const QString titulo = QString::fromUtf8(secao.titulo);
+            relatorio.PageHeader = [&p, titulo](TReportCanvas &c, double &y) {
+                CabecalhoEmpresaRave(c, p, y, QStringLiteral("CAIXA VAREJO - ") + titulo);
+                y += 0.5;
+                c.SetFont(QStringLiteral("Arial"), 9);
+                c.PrintLeft(
+                    1, y,
+                    QStringLiteral("Total Efetivado: ") + p.Parametro(QStringLiteral("TotalEfe")) +
+                        QStringLiteral("   Total Não Efetivado: ") +
+                        p.Parametro(QStringLiteral("TotalNefe")) + QStringLiteral("   Total: ") +
+                        p.Parametro(QStringLiteral("Total")));
+                y += 0.7;
+                c.SetFont(QStringLiteral("Arial"), 8);
+            };
+            relatorio.Execute();
+        }
+    });
 }

@@ -56,13 +56,15 @@ public:
     TEdit *EditRCACod, *EditRCADes, *EditResGCxCod, *EditResGCxDes, *EditFunCod, *EditFunDes;
     TDateTimePicker *DTPI, *DTPF;
     TComboBox *CBDataAb;
-    TToolButton *BitBtn2, *BitBtn4;
+    TToolButton *BitBtn2, *BbResImpr, *BitBtn4;
     TQuery *QueryNef, *QueryEf, *QueryRes;
     TDataSource *DsNef, *DsEf, *dsRes;
     TDBGrid *DBGrid4, *DBGrid3, *DBGridDocAb;
     TLabel *LbResEf, *LbResNef, *LbTotal;
 
     void BitBtn2Click(QObject *sender);
+    // "EfRes.RAV" over the three lists and the totals of the last selection.
+    void BbResImprClick(QObject *sender);
     // The three lists exported, one after the other, to the desktop.
     void BitBtn4Click(QObject *sender);
     void MontaNaoEfetivadas();
@@ -111,8 +113,15 @@ private:
     void DefineValor(TEdit *edit, double valor);
 
     QDateTime dataTrabalho_;
+    double totalEfetivado_ = 0;
+    double totalNaoEfetivado_ = 0;
     bool lancando_ = false;
     QString codigoCelula_;
 };
 
 extern QPointer<TFrmCxVarejo> FrmCxVarejo;
+
+// "EfRes.RAV", the summary's printout (our layout): the finance header with the period's
+// totals, then the pending instalments, the received documents and the summary by collection
+// type, each from its connection ("RvQueryNef", "RvQEf", "RvQRes").
+void RegistrarProjetoEfRes();

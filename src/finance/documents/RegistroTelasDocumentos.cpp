@@ -43,4 +43,5 @@ void RegistrarTelasDocumentos()
                              [] { AbreGerenciaCarteira(QStringLiteral("PAGAR")); });
     // The counter channel's cash desk ("frmcxvarejo" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("fincxvarejo"), [] { MostrarForm(FrmCxVarejo); });
+    RegistrarProjetoEfRes();
 }

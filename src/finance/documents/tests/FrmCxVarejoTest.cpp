@@ -1,12 +1,14 @@
 #include "core/tests/ValidacaoTestSupport.h"
 
 #include "core/data/Sessao.h"
+#include "core/printing/DMImpressao.h"
 #include "core/printing/FormExportaArq.h"
 #include "core/system/UtilSistema.h"
 #include "finance/documents/FrmCxVarejo.h"
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
+#include "platform/print/TReportDocument.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
@@ -18,11 +20,13 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/ValoresLidos.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -246,7 +250,15 @@ TEST_F(FrmCxVarejoTest, SummaryListsAndTotals)
         "5303) returning doccod"));
     ExecutaSQL(QStringLiteral("insert into cde values (5001, 8502, 1, :0)"), Variant(doc));
     ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'E' where cprpgcprcod = 8502"));
+    RegistrarProjetoEfRes();
+    QList<TReportDocument> mostrados;
+    const auto anterior = TDMImpressao::MostraRelatorio;
+    TDMImpressao::MostraRelatorio = [&mostrados](const TReportDocument &d) { mostrados << d; };
     TFrmCxVarejo *tela = Abre();
+    // Nothing selected yet: only the message.
+    EsperaMensagem(QStringLiteral("Não existe nada a ser impresso."), MENS_INFORMACAO);
+    tela->BbResImprClick(tela->BbResImpr);
+    EXPECT_TRUE(mostrados.isEmpty());
     const QDate hoje = DataHoraServidor().date();
     struct Caso
     {
@@ -287,6 +299,19 @@ TEST_F(FrmCxVarejoTest, SummaryListsAndTotals)
     tela->BitBtn2Click(tela->BitBtn2);
     EXPECT_EQ(tela->QueryRes->FieldByName(QStringLiteral("tccod")).AsInteger(), 621);
     EXPECT_NEAR(tela->QueryRes->FieldByName(QStringLiteral("sum")).AsFloat(), 50, 0.001);
+    // "EfRes.RAV": a real PDF with the three totals and the three lists.
+    tela->BbResImprClick(tela->BbResImpr);
+    TDMImpressao::MostraRelatorio = anterior;
+    ASSERT_EQ(mostrados.size(), 1);
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("EfRes.pdf"));
+    mostrados.first().SaveToPdf(pdf);
+    const QString texto = PdfProbe::Text(pdf);
+    for (const char *esperado :
+         {"Total Efetivado: 49,00", "Total Não Efetivado: 60,00", "Total: 109,00",
+          "NÃO EFETIVADAS (PENDENTES)", "3001", "EFETIVADAS (ACERTADAS)",
+          "RESUMO POR TIPO DE COBRANÇA", "DINHEIRO"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
     // "Exportar": the three lists as text files on the desktop, one after the other.
     for (const char *nome : {"Nao Efetivadas", "Efetivadas", "Resumo"}) {
         const QString arquivo =
