@@ -160,7 +160,7 @@ TFrmCxVarejo::TFrmCxVarejo(QWidget *parent) : TFormBase(parent)
     // Its own entry on the task bar, maximised.
     setWindowFlag(Qt::Window, true);
     SetWindowState(wsMaximized);
-    resize(1100, 700);
+    resize(1100, 680);
     MontaTela();
 }
 
@@ -511,6 +511,9 @@ void TFrmCxVarejo::CarregaParcelas()
             soma += QCPRPG->FieldByName(QStringLiteral("cprpgv")).AsFloat();
         }
     } catch (...) {
+        // The line refused is not left half-typed.
+        if (QDocEf->State() == dsInsert)
+            QDocEf->Cancel();
         lancando_ = false;
         throw;
     }

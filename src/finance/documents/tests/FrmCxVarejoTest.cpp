@@ -197,7 +197,20 @@ TEST_F(FrmCxVarejoTest, ValuesDiscountUnmarkingAndRefusals)
         EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 8401"), 0);
         EXPECT_TRUE(tela->tbGravar->Enabled());
     }
-    // An instalment-less value cannot be a line.
+    // A due date before today asks; No abandons the cell's exit, Yes keeps the date.
+    tela->QDocEf->First();
+    tela->QDocEf->Edit();
+    tela->QDocEf->FieldByName(QStringLiteral("docdvenc"))
+        .SetAsDateTime(QDateTime(DataHoraServidor().date().addDays(-1), QTime(0, 0)));
+    const QString pergunta = QStringLiteral("Data de Vencimento INFERIOR a data de hoje (") +
+                             DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy")) +
+                             QStringLiteral("). Continuar mesmo assim?");
+    EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrNo);
+    EXPECT_THROW(tela->VerificaVencimento(), EAbort);
+    EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrYes);
+    EXPECT_NO_THROW(tela->VerificaVencimento());
+    tela->QDocEf->Cancel();
+    // A line of value 0 is refused.
     tela->QDocEf->Append();
     EsperaMensagem(QStringLiteral("Informe o valor do pagamento."));
     EXPECT_THROW(tela->QDocEf->Post(), EAbort);
@@ -230,6 +243,14 @@ TEST_F(FrmCxVarejoTest, ValuesDiscountUnmarkingAndRefusals)
     tela->tbGravarClick(tela->tbGravar);
     EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 8402"), 0);
     EXPECT_FALSE(dbvux().InTransaction());
+
+    // An instalment of 0 stops the load at its line.
+    ExecutaSQL(QStringLiteral("update cprpg set cprpgv = 0 where cprpgcprcod = 8402"));
+    tela->tbSelecionarClick(tela->tbSelecionar);
+    EsperaMensagem(QStringLiteral("Informe o valor do pagamento."));
+    EXPECT_THROW(tela->DBGridCliDblClick(tela->DBGridCli), EAbort);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(tela->QDocEf->RecordCount(), 0);
     delete tela;
 }
 
