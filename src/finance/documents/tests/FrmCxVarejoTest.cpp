@@ -20,6 +20,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/ValoresLidos.h"
 
@@ -358,4 +359,57 @@ TEST_F(FrmCxVarejoTest, SummaryListsAndTotals)
     tela->grab().save(QDir(QCoreApplication::applicationDirPath())
                           .filePath(QStringLiteral("FrmCxVarejo_resumo.png")));
     delete tela;
+}
+
+namespace {
+
+constexpr int BarreiraCaixaVarejo = 74190;
+
+} // namespace
+
+// One workstation of the concurrency test, run by it as a child process: on the database
+// ORVALEK_ESTACAO_BANCO it lists the counter invoices, marks them all, starts receiving, waits
+// at the barrier, saves, and prints "RESULTADO:" followed by "OK" or the refusal.
+TEST(CaixaVarejoEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    TScriptedDialogs dialogs;
+    dialogs.OnFailure = [](const QString &) {};
+    ConectaEstacaoTeste(banco, Usuario);
+    QString resultado = QStringLiteral("OK");
+    try {
+        auto *tela = MostrarForm(FrmCxVarejo);
+        tela->tbSelecionarClick(tela->tbSelecionar);
+        tela->DBGridCliTitleClick(tela->DBGridCli->Columns()[0]);
+        tela->tbReceberClick(tela->tbReceber);
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraCaixaVarejo);
+        tela->tbGravarClick(tela->tbGravar);
+        delete tela;
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two workstations receiving the same instalment: one receipt, the other refused with nothing
+// written.
+TEST_F(FrmCxVarejoTest, TwoStationsReceivingTheSameInstalment)
+{
+    ExecutaSQL(QStringLiteral("delete from cxf where cxfcxcod = 7401"));
+    // Only this invoice stays open.
+    ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'X' where cprpgsta = 'A'"));
+    Nota(8601, 4001, "BL", {80}, 621);
+    const int docs = Inteiro(QStringLiteral("select count(*) from doc"));
+    const int movimentos = Inteiro(QStringLiteral("select count(*) from cxmv"));
+    QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("CaixaVarejoEstacao.Estacao"), BarreiraCaixaVarejo, {{}, {}});
+    resultados.sort();
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados[0], QStringLiteral("A parcela 1 da conta 8601 já foi efetivada."));
+    EXPECT_EQ(resultados[1], QStringLiteral("OK"));
+    EXPECT_EQ(Inteiro("select count(*) from doc") - docs, 1);
+    EXPECT_EQ(Inteiro("select count(*) from cxmv") - movimentos, 1);
+    EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 8601"), 1);
 }
