@@ -133,6 +133,11 @@ TEST_F(FrmCxVarejoTest, TwoInvoicesThreeLinesEveryDocumentLinkedToEveryInstalmen
     tela->QDocEf->FieldByName(QStringLiteral("doctccod")).SetAsInteger(622);
     tela->QDocEf->FieldByName(QStringLiteral("doc_conta_id")).SetAsInteger(8102);
     tela->QDocEf->Post();
+    // The first cash line on its own account: its movement follows the line, not the title.
+    tela->QDocEf->First();
+    tela->QDocEf->Edit();
+    tela->QDocEf->FieldByName(QStringLiteral("doc_conta_id")).SetAsInteger(8102);
+    tela->QDocEf->Post();
     tela->grab().save(QDir(QCoreApplication::applicationDirPath())
                           .filePath(QStringLiteral("FrmCxVarejo_recebimento.png")));
     tela->tbGravarClick(tela->tbGravar);
@@ -150,7 +155,7 @@ TEST_F(FrmCxVarejoTest, TwoInvoicesThreeLinesEveryDocumentLinkedToEveryInstalmen
                     "where cxmvdoccod = doccod), '-'), ' ' order by docv desc) from doc where "
                     "doccod in (select cdedoccod from cde where cdecprpgcprcod = 8301 and "
                     "cdecprpgcod = 1)"),
-              QStringLiteral("BA:LA,BA:C8101/7401 BA:LA,BA:- BA:LA,BA:C8101/7401"));
+              QStringLiteral("BA:LA,BA:C8102/7401 BA:LA,BA:- BA:LA,BA:C8101/7401"));
     EXPECT_EQ(Inteiro("select count(*) from doc join cde on cdedoccod = doccod where "
                       "cdecprpgcprcod = 8301 and cdecprpgcod = 1 and doctccod = 622 and "
                       "doc_conta_id = 8102"),
