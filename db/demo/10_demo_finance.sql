@@ -104,3 +104,14 @@ WHERE cprempparcod = 1 AND cprobs = 'TITULO DE DEMONSTRACAO';
 
 -- A portfolio, which every new document of a renegotiation names.
 INSERT INTO carteiras (cart_descricao) VALUES ('CARTEIRA SIMPLES');
+
+-- The change handed back at the counter when typed documents replace instalments.
+INSERT INTO conta (conta_codigo, conta_descricao, conta_tipo, conta_tipo_conta, conta_gc_id)
+SELECT '9.30', 'TROCO', 'S', 'V', g.gc_id FROM grupo_conta g
+WHERE g.gc_descricao = 'MOVIMENTACAO FINANCEIRA';
+UPDATE conf SET confcontatroco = (SELECT conta_id FROM conta WHERE conta_codigo = '9.30')
+ WHERE confempparcod = 1;
+-- The counter's titles take the sales cost centre from their fiscal operation, as the typed
+-- documents that replace them at effectivation need one.
+UPDATE opnf SET opnf_cc_id = (SELECT cc_id FROM centro_custo WHERE cc_codigo = '1.1.1.01')
+ WHERE opnf_cc_id IS NULL;

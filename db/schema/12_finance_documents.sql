@@ -65,6 +65,13 @@ ALTER TABLE conf ADD COLUMN confcontaestornoantecip integer
 
 CREATE INDEX IF NOT EXISTS conf_confcontaestornoantecip_idx ON conf (confcontaestornoantecip);
 
+-- The company's account for the change a cashier hands back when documents replace
+-- instalments at effectivation (a debit movement on it).
+ALTER TABLE conf ADD COLUMN confcontatroco integer
+    CONSTRAINT conf_confcontatroco_fkey REFERENCES conta (conta_id);
+
+CREATE INDEX IF NOT EXISTS conf_confcontatroco_idx ON conf (confcontatroco);
+
 -- Cost centres, a tree: cc_pai_id the superior centre (0 or NULL for a root, so indexed
 -- without a key), cc_nivel the depth (suppliers take those of level 2 or 3). Keys from
 -- "seq_centro_custo" or "seq_cc" (the register and the finance data module): one series.

@@ -14,6 +14,7 @@
 #include "finance/documents/FrmCentro_Custo.h"
 #include "finance/documents/FrmPagCheque.h"
 #include "finance/documents/ImpressaoCheque.h"
+#include "finance/documents/FrmCxVarejo.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
 #include "shell/RegistroTelas.h"
 
@@ -60,4 +61,7 @@ void RegistrarTelasDocumentos()
     RegistraItemMenuClassico(QStringLiteral("fincpcancpagcheque"),
                              [] { MostrarForm(FrmCanCheque); });
     RegistrarProjetosCheque();
+    // The counter channel's cash desk ("frmcxvarejo" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("fincxvarejo"), [] { MostrarForm(FrmCxVarejo); });
+    RegistrarProjetoEfRes();
 }

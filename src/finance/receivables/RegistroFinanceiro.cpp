@@ -29,6 +29,11 @@ void RegistrarServicosContasReceber()
     s.EfetivarSemRegrasCobranca = [](int tipo, int caixa, int carregamento, TDataSet &parcelas) {
         TServicoEfetivacaoComContas(tipo).EfetivarSemRegrasCobranca(caixa, carregamento, parcelas);
     };
+    s.EfetivarComRenegociacao = [](int tipo, int caixa, int carregamento, TDataSet &documentos,
+                                   TDataSet &parcelas) {
+        TServicoEfetivacaoComContas(tipo).EfetivarComRenegociacao(caixa, carregamento, parcelas,
+                                                                  documentos);
+    };
     s.MarcarComoEfetivada = [](int tipo, int codigo, const QDateTime &data) {
         TServicoMarcarComoEfetivada::Marcar(tipo, codigo, data);
     };

@@ -2,10 +2,14 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
+#include "core/validation/Excecoes.h"
 #include "finance/receivables/DMDoc.h"
+#include "finance/receivables/DocumentosEfetivacao.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/MathUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 #include "core/data/Sessao.h"
 #include "core/validation/ValidacaoCaixa.h"
@@ -361,7 +365,7 @@ void TServicoEfetivacaoComContas::GeraDocumentoParcela(bool excluir, bool baixar
         {QStringLiteral("docdonousuparcod"), usuario},
         {QStringLiteral("docefetdt"), agora},
         {QStringLiteral("docdonodt"), agora},
-        {QStringLiteral("doccarcod"), Variant(carregamento_)},
+        {QStringLiteral("doccarcod"), carregamento_ > 0 ? Variant(carregamento_) : Variant::Null()},
         {QStringLiteral("docparc"), v("cprpgparc")},
         {QStringLiteral("docdesc"), v("cprpgdescv")},
         {QStringLiteral("docbolimpresso"), v("cprpgbolimpresso")},
@@ -468,4 +472,133 @@ TDocumentoParcela DocumentoParcelaTitulo(TDataSet &t, TDataSet &p)
                    {QStringLiteral("doc_cc_id"), cpr("cpr_cc_id")},
                    {QStringLiteral("docdemi"), cpr("cprdemi")}};
     return doc;
+}
+
+namespace {
+
+Variant ValorGrade(TDataSet &d, const char *nome)
+{
+    TField *f = d.FindField(QString::fromLatin1(nome));
+    return f ? f->Value() : Variant::Null();
+}
+
+double NumeroGrade(TDataSet &d, const char *nome)
+{
+    const Variant v = ValorGrade(d, nome);
+    return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsFloat();
+}
+
+} // namespace
+
+void TServicoEfetivacaoComContas::EfetivarComRenegociacao(int caixa, int carregamento,
+                                                          TDataSet &parcelas, TDataSet &documentos)
+{
+    if (caixa <= 0)
+        throw Exception(QStringLiteral("Informe o Caixa para Efetivação"));
+    // Loading 0 is "no loading": every caller without a loading passes it.
+    if (carregamento < 0)
+        throw Exception(QStringLiteral("Informe o Carregamento da Efetivação"));
+    caixa_ = caixa;
+    carregamento_ = carregamento;
+    parcelas_ = &parcelas;
+    dataEfetivacao_ = DataHoraServidor();
+    if (documentos.State() == dsEdit || documentos.State() == dsInsert)
+        documentos.Post();
+    VerificaCaixaFechado(caixa_, dataEfetivacao_);
+    // The instalment the grid stands on gives the documents their title (the callers show
+    // one invoice's instalments at a time).
+    const QList<Variant> atual = {ValorGrade(parcelas, "cprpgcprempparcod"),
+                                  ValorGrade(parcelas, "cprpgcprcod"),
+                                  ValorGrade(parcelas, "cprpgcod")};
+    parcelas.DisableControls();
+    documentos.DisableControls();
+    parcelas.SetFilter(QStringLiteral("check = 'X' "));
+    parcelas.SetFiltered(true);
+    const auto desfaz = [&parcelas, &documentos] {
+        parcelas.SetFiltered(false);
+        parcelas.EnableControls();
+        documentos.EnableControls();
+    };
+    try {
+        Validar::DataSetComRegistros(
+            parcelas, QStringLiteral("Selecione pelo menos uma parcela para efetivar"));
+        Validar::DataSetComRegistros(
+            documentos, QStringLiteral("Informe pelo menos uma parcela para Renegociação"));
+        TEfetivacaoDocumentos e;
+        e.Caixa = caixa_;
+        e.Carregamento = carregamento_;
+        e.Data = dataEfetivacao_;
+        e.TipoOrigem = Tipo();
+        e.BaixaCreditoDevolucao = Tipo() == 0;
+        double totalParcelas = 0;
+        for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+            totalParcelas += SimpleRoundTo(NumeroGrade(parcelas, "cprpgv"), -2);
+            const TParcelaPaga p{ValorGrade(parcelas, "cprpgcprempparcod").AsInteger(),
+                                 ValorGrade(parcelas, "cprpgcprcod").AsInteger(),
+                                 ValorGrade(parcelas, "cprpgcod").AsInteger()};
+            if (p.Empresa == atual[0].AsInteger() && p.Conta == atual[1].AsInteger() &&
+                p.Parcela == atual[2].AsInteger())
+                e.Parcelas.prepend(p);
+            else
+                e.Parcelas.append(p);
+        }
+        double totalDocumentos = 0;
+        for (documentos.First(); !documentos.Eof(); documentos.Next())
+            totalDocumentos +=
+                NumeroGrade(documentos, "docv") + NumeroGrade(documentos, "docdesc") -
+                NumeroGrade(documentos, "doctroco") - NumeroGrade(documentos, "doclanccredcli") +
+                NumeroGrade(documentos, "docbaicredcli");
+        const QString formato = QStringLiteral("#,##0.00");
+        if (FormatFloat(formato, totalParcelas) != FormatFloat(formato, totalDocumentos))
+            throw Exception(QStringLiteral("Soma total das parcelas não confere com a soma total "
+                                           "dos documentos.Soma Títulos a Efetivar: ") +
+                            FormatFloat(formato, totalParcelas) + QStringLiteral("\r\n") +
+                            QStringLiteral("Soma Documentos        : ") +
+                            FormatFloat(formato, totalDocumentos));
+        for (documentos.First(); !documentos.Eof(); documentos.Next()) {
+            const auto texto = [&documentos](const char *nome) {
+                const Variant v = ValorGrade(documentos, nome);
+                return v.IsNull() || v.IsEmpty() ? QString() : v.AsString().trimmed();
+            };
+            const auto recusa = [](const char *mensagem) {
+                throw Exception(QString::fromUtf8(mensagem));
+            };
+            if (ValorGrade(documentos, "docdvenc").IsNull())
+                recusa("Informe a data de vencimento");
+            if (NumeroGrade(documentos, "doctccod") <= 0)
+                recusa("Informe o Tipo de Cobrança");
+            if (TipoCobrancaDaRodada(QStringLiteral("select tctdoc from tc where tccod = :0"),
+                                     ValorGrade(documentos, "doctccod"), tiposDoc_)
+                    .AsString()
+                    .trimmed() == QLatin1String("CH")) {
+                if (texto("docnum").isEmpty())
+                    recusa("Informe o Documento");
+                if (NumeroGrade(documentos, "docbancod") <= 0)
+                    recusa("Informe o Banco");
+                if (texto("docag").isEmpty())
+                    recusa("Informe a Agência");
+                if (texto("doccc").isEmpty())
+                    recusa("Informe a Conta Corrente");
+            }
+            if (NumeroGrade(documentos, "doc_conta_id") <= 0)
+                recusa("Informe a Conta");
+            if (NumeroGrade(documentos, "doc_cc_id") <= 0)
+                recusa("Informe o Centro de Custos");
+        }
+        TControleTransacao::Iniciar(this);
+        try {
+            GravaDocumentosEfetivacao(e, documentos);
+            TControleTransacao::Confirmar(this);
+        } catch (...) {
+            TControleTransacao::Cancelar(this);
+            throw;
+        }
+        // The typed rows are written: their cache is cleared only now, so a refusal keeps them.
+        if (documentos.UpdatesPending())
+            documentos.CommitUpdates();
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+    desfaz();
 }

@@ -80,6 +80,11 @@ public:
     // Mode 0: documents left open (a collection type that deletes still deletes).
     void EfetivarSemRegrasCobranca(int caixa, int carregamento, TDataSet &parcelas);
     void Efetivar(int caixa, int carregamento, int modo, TDataSet &parcelas);
+    // The ticked instalments replaced by the documents typed in `documentos` (their totals
+    // must match), each document linked to every instalment; one transaction. Loading 0 is
+    // "no loading".
+    void EfetivarComRenegociacao(int caixa, int carregamento, TDataSet &parcelas,
+                                 TDataSet &documentos);
 
 private:
     void GeraDocumentoParcela(bool excluir, bool baixar, bool lancaCaixa);

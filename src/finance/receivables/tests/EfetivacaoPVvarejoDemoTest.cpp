@@ -127,7 +127,8 @@ TEST(EfetivacaoPVvarejoDemoTest, VendaFaturadaEEfetivadaNoCaixa)
     tela.grab().save(QDir(QCoreApplication::applicationDirPath())
                          .filePath(QStringLiteral("FormPVvarejo_efetivacao_demo.png")));
 
-    // A document typed: the renegotiation is not available yet, nothing written.
+    // A document typed one real above the instalments: the renegotiation checks the totals and
+    // writes nothing.
     const int documentos = Inteiro("select count(*) from doc");
     tela.QueryCPRPG->Edit();
     tela.QueryCPRPG->FieldByName(QStringLiteral("cpr_conta_id"))
@@ -135,7 +136,13 @@ TEST(EfetivacaoPVvarejoDemoTest, VendaFaturadaEEfetivadaNoCaixa)
     tela.QueryCPRPG->Post();
     tela.InsereDocumentoDaParcela();
     ASSERT_EQ(tela.QueryDoc->RecordCount(), 1) << dialogs.LastShown().toStdString();
-    Responde(dialogs, QStringLiteral("Função ainda não disponível: EfetivarComRenegociacao"));
+    EXPECT_GT(tela.QueryDoc->FieldByName(QStringLiteral("doc_cc_id")).AsInteger(), 0);
+    tela.QueryDoc->Edit();
+    tela.QueryDoc->FieldByName(QStringLiteral("docv"))
+        .SetAsFloat(tela.QueryDoc->FieldByName(QStringLiteral("docv")).AsFloat() + 1);
+    tela.QueryDoc->Post();
+    Responde(dialogs, QStringLiteral("Soma total das parcelas não confere com a soma total dos "
+                                     "documentos."));
     tela.tbGravarEf->Click();
     EXPECT_EQ(Inteiro("select count(*) from doc"), documentos);
     tela.QueryDoc->Delete();
