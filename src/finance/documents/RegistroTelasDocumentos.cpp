@@ -12,9 +12,9 @@
 #include "finance/documents/FormRenDocVale.h"
 #include "finance/documents/FrmCanCheque.h"
 #include "finance/documents/FrmCentro_Custo.h"
+#include "finance/documents/FrmCxVarejo.h"
 #include "finance/documents/FrmPagCheque.h"
 #include "finance/documents/ImpressaoCheque.h"
-#include "finance/documents/FrmCxVarejo.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
 #include "shell/RegistroTelas.h"
 
