@@ -274,32 +274,6 @@ void TFormBaiVale::FormKeyDown(QObject *sender, int &key, TShiftState shift)
     TFormBase::FormKeyDown(sender, key, shift);
 }
 
-int TFormBaiVale::QuantidadeMarcados() const
-{
-    return marcacao_->Quantidade();
-}
-
-double TFormBaiVale::TotalMarcados() const
-{
-    return marcacao_->Valor();
-}
-
-double TFormBaiVale::TotalPagoMarcados() const
-{
-    return marcacao_->Pago();
-}
-
-void TFormBaiVale::ZeraTotais()
-{
-    marcacao_->Zera();
-    ZeraTotaisBaixa(StatusLanc);
-}
-
-void TFormBaiVale::AtualizaTotais()
-{
-    MostraTotaisBaixa(StatusLanc, *marcacao_);
-}
-
 void TFormBaiVale::ConfiguraGrade()
 {
     PreparaGradeBaixa(*GradeDoc, ColunasVales());

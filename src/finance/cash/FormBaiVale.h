@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "finance/receivables/MontagemBaixa.h"
 
 #include <QPointer>
 #include <QString>
@@ -17,7 +18,6 @@ class TDBGrid;
 class TEdit;
 class TGradeBaixa;
 class TGroupBox;
-class TMarcacaoBaixa;
 class TProgressBar;
 class TQuery;
 class TSpeedButton;
@@ -31,7 +31,7 @@ class TToolButton;
 // TDMDoc::BaixarDocumentos, which lock the documents and read them again). The grid is the
 // settlement screens' (TGradeBaixa: F9 "Mesmo valor" on the ticked rows, Enter to the next
 // editable column) and its ticks are theirs (TMarcacaoBaixa).
-class TFormBaiVale : public TFormBase
+class TFormBaiVale : public TFormBase, public TTelaMarcacaoBaixa
 {
     Q_OBJECT
 public:
@@ -67,7 +67,6 @@ public:
     TDBGrid *DBGrid1;
     TGradeBaixa *GradeDoc;
     TProgressBar *Prgss;
-    TStatusBar *StatusLanc;
 
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
@@ -82,19 +81,11 @@ public:
     // account; the filters' conditions follow it.
     static QString SQLVales();
 
-    int QuantidadeMarcados() const;
-    double TotalMarcados() const;
-    double TotalPagoMarcados() const;
-
 private:
     void MontaTela();
     void CriaLookups();
-    void ZeraTotais();
-    void AtualizaTotais();
     void ConfiguraGrade();
     void RetornaSQLLookup(QObject *sender, int tipo, QString &sql) const;
-
-    std::unique_ptr<TMarcacaoBaixa> marcacao_;
 };
 
 extern QPointer<TFormBaiVale> FormBaiVale;

@@ -311,26 +311,6 @@ void TFormCustCheque::FormKeyDown(QObject *sender, int &key, TShiftState shift)
     TFormBase::FormKeyDown(sender, key, shift);
 }
 
-int TFormCustCheque::QuantidadeMarcados() const
-{
-    return marcacao_->Quantidade();
-}
-
-double TFormCustCheque::TotalMarcados() const
-{
-    return marcacao_->Valor();
-}
-
-double TFormCustCheque::TotalPagoMarcados() const
-{
-    return marcacao_->Pago();
-}
-
-void TFormCustCheque::AtualizaTotais()
-{
-    MostraTotaisBaixa(StatusLanc, *marcacao_);
-}
-
 void TFormCustCheque::ConfiguraGrade()
 {
     PreparaGradeBaixa(*GradeDoc, ColunasCustodia());

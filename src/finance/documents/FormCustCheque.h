@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "finance/receivables/MontagemBaixa.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,6 @@ class TDBGrid;
 class TEdit;
 class TGradeBaixa;
 class TGroupBox;
-class TMarcacaoBaixa;
 class TPanel;
 class TProgressBar;
 class TQuery;
@@ -30,7 +30,7 @@ class TToolButton;
 // settlement screens' grid (TGradeBaixa: amount against discount and interest, F9 "Mesmo valor"
 // on the ticked rows, the code columns' lookups), ticked (TMarcacaoBaixa) and put into custody
 // by TServicoCustodia, which locks them and posts the cash.
-class TFormCustCheque : public TFormBase
+class TFormCustCheque : public TFormBase, public TTelaMarcacaoBaixa
 {
     Q_OBJECT
 public:
@@ -70,7 +70,6 @@ public:
     TDBGrid *DBGrid1;
     TGradeBaixa *GradeDoc;
     TProgressBar *Prgss;
-    TStatusBar *StatusLanc;
 
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
@@ -88,18 +87,11 @@ public:
     // The selection statement (:empresa), before the filters' conditions.
     static QString SQLDocumentos();
 
-    int QuantidadeMarcados() const;
-    double TotalMarcados() const;
-    double TotalPagoMarcados() const;
-
 private:
     void MontaTela();
     void CriaLookups();
     void ConfiguraGrade();
-    void AtualizaTotais();
     void RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql) const;
-
-    std::unique_ptr<TMarcacaoBaixa> marcacao_;
 };
 
 extern QPointer<TFormCustCheque> FormCustCheque;

@@ -479,32 +479,6 @@ void TFormBaiRC::ToolButton3Click(QObject *)
         SelecionaDocumentos();
 }
 
-int TFormBaiRC::QuantidadeMarcados() const
-{
-    return marcacao_->Quantidade();
-}
-
-double TFormBaiRC::TotalMarcados() const
-{
-    return marcacao_->Valor();
-}
-
-double TFormBaiRC::TotalPagoMarcados() const
-{
-    return marcacao_->Pago();
-}
-
-void TFormBaiRC::ZeraTotais()
-{
-    marcacao_->Zera();
-    ZeraTotaisBaixa(StatusLanc);
-}
-
-void TFormBaiRC::AtualizaTotais()
-{
-    MostraTotaisBaixa(StatusLanc, *marcacao_);
-}
-
 void TFormBaiRC::SelecionaDocumentos()
 {
     ZeraTotais();

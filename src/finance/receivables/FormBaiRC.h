@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "finance/receivables/MontagemBaixa.h"
 
 #include <QDate>
 #include <QPointer>
@@ -18,7 +19,6 @@ class TDBGrid;
 class TEdit;
 class TGradeBaixa;
 class TLabel;
-class TMarcacaoBaixa;
 class TPageControl;
 class TPanel;
 class TProgressBar;
@@ -33,7 +33,7 @@ class TToolButton;
 // the payroll's vouchers) and the list of settled documents with their receipts and the reversal
 // screen (page "Documentos Baixados"). TipoConta ("RECEBER" or "PAGAR") is set by the opener
 // before the screen is shown and decides the kinds, captions, privilege, accounts and receipt.
-class TFormBaiRC : public TFormBase
+class TFormBaiRC : public TFormBase, public TTelaMarcacaoBaixa
 {
     Q_OBJECT
 public:
@@ -81,7 +81,6 @@ public:
     TDBGrid *DBGrid1;
     TGradeBaixa *GradeDoc;
     TProgressBar *Prgss;
-    TStatusBar *StatusLanc;
     TLabel *LabelLegenda;
 
     // "Documentos Baixados".
@@ -142,18 +141,12 @@ public:
     // otherwise the server's date; cut to the day.
     QDateTime DataPagamentoSugerida() const;
 
-    int QuantidadeMarcados() const;
-    double TotalMarcados() const;
-    double TotalPagoMarcados() const;
-
 private:
     void MontaTela();
     QWidget *MontaPaginaBaixar();
     QWidget *MontaPaginaBaixados();
     void CriaLookups();
     void RetornaSQLConta(QObject *sender, int tipo, QString &sql) const;
-    void ZeraTotais();
-    void AtualizaTotais();
     std::unique_ptr<TQuery> SelecionaValesFolha();
     QString PrivilegioCaixa() const;
 
@@ -162,7 +155,6 @@ private:
     bool agrupDocBaixa_ = false;
     bool permiteAgrupCobDist_ = false;
     bool sugValorJuros_ = false;
-    std::unique_ptr<TMarcacaoBaixa> marcacao_;
     bool selecionando_ = false;
 };
 

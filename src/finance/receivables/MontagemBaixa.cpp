@@ -412,6 +412,17 @@ void ZeraTotaisBaixa(TStatusBar *barra)
     barra->Panels()[5].SetText(QStringLiteral("00,00"));
 }
 
+void TTelaMarcacaoBaixa::ZeraTotais()
+{
+    marcacao_->Zera();
+    ZeraTotaisBaixa(StatusLanc);
+}
+
+void TTelaMarcacaoBaixa::AtualizaTotais()
+{
+    MostraTotaisBaixa(StatusLanc, *marcacao_);
+}
+
 TToolBar *NovaBarraBaixa(TForm *tela, TToolButton *&gravar, TToolButton *&selecionar,
                          TToolButton *&sair)
 {

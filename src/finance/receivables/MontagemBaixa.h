@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QGridLayout;
 class QWidget;
@@ -151,6 +152,27 @@ TStatusBar *NovaBarraTotaisBaixa(QWidget *pai);
 void MostraTotaisBaixa(TStatusBar *barra, const TMarcacaoBaixa &marcacao);
 // The figures put back to "0", "00,00" and "00,00".
 void ZeraTotaisBaixa(TStatusBar *barra);
+
+// What the settlement screens on the ticking kit share besides their controls: the ticking
+// (created by the screen once its documents and grid exist), the bar of its totals and the
+// figures read from it.
+class TTelaMarcacaoBaixa
+{
+public:
+    TStatusBar *StatusLanc = nullptr;
+
+    int QuantidadeMarcados() const { return marcacao_->Quantidade(); }
+    double TotalMarcados() const { return marcacao_->Valor(); }
+    double TotalPagoMarcados() const { return marcacao_->Pago(); }
+
+protected:
+    // The ticking back to nothing, with its bar.
+    void ZeraTotais();
+    // The bar showing the ticking's figures.
+    void AtualizaTotais();
+
+    std::unique_ptr<TMarcacaoBaixa> marcacao_;
+};
 
 // Labelled filter controls laid on a grid of rows and columns (label, then control).
 class TLayoutFiltros
