@@ -20,6 +20,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Alocador.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QApplication>
@@ -158,6 +159,7 @@ double PelaTela(TFormDevNF &tela, quint64 &idas)
 
 int main(int argc, char **argv)
 {
+    ConfiguraAlocadorPrograma(); // as the program starts
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

@@ -158,9 +158,10 @@ void Copia(TDataSet &destino, const TDataSet &origem, std::initializer_list<cons
     Copia(ParesCampos(destino, origem, campos));
 }
 
-QString ChaveLote(int produto, int embalagem, int lote)
+// A sale lot's key: product, packaging and lot (looked up for every calculated lot row).
+QPair<qint64, int> ChaveLote(int produto, int embalagem, int lote)
 {
-    return QStringLiteral("%1/%2/%3").arg(produto).arg(embalagem).arg(lote);
+    return {(qint64(produto) << 32) | quint32(embalagem), lote};
 }
 
 } // namespace
@@ -728,12 +729,24 @@ void TFormDevNF::CarregaDevolucao(bool total)
     TField &codigoLote = lote.FieldByName(QStringLiteral("nfilotenfcod"));
     TField &qtdeLote = lote.FieldByName(QStringLiteral("nfiloteqtde"));
     TField &restanteLote = lotes.FieldByName(QStringLiteral("qtde_restante"));
+    // The lot's calculated columns depend only on its key: worked out once per row, when its
+    // last value is set, not after every column copied.
     for (lotes.First(); !lotes.Eof(); lotes.Next()) {
-        lote.Append();
-        Copia(copiadosLote);
-        codigoLote.SetValue(Variant(0));
+        lote.SetAutoCalcFields(false);
+        try {
+            lote.Append();
+            Copia(copiadosLote);
+            if (total)
+                codigoLote.SetValue(Variant(0));
+        } catch (...) {
+            lote.SetAutoCalcFields(true);
+            throw;
+        }
+        lote.SetAutoCalcFields(true);
         if (total)
             qtdeLote.SetValue(restanteLote.Value());
+        else
+            codigoLote.SetValue(Variant(0));
         lote.Post();
     }
     QueryNfiLoteDev->SetFiltered(true);

@@ -127,7 +127,8 @@ private:
     QString statusVenda_;
     QString obsCarregada_;
     QHash<QPair<int, int>, int> itensVenda_; // (product, packaging) -> row of QueryNFIV
-    QHash<QString, int> lotesVenda_;         // "product/packaging/lot" -> row of QueryNFILoteV
+    // (product << 32 | packaging, lot) -> row of QueryNFILoteV
+    QHash<QPair<qint64, int>, int> lotesVenda_;
 };
 
 extern QPointer<TFormDevNF> FormDevNF;
