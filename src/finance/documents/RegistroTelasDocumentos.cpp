@@ -5,6 +5,7 @@
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
 #include "finance/documents/FormEstCustCheque.h"
+#include "finance/documents/FormFluxoCaixa.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
 #include "finance/documents/FormPagDoc.h"
@@ -64,4 +65,6 @@ void RegistrarTelasDocumentos()
     // The counter channel's cash desk ("frmcxvarejo" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("fincxvarejo"), [] { MostrarForm(FrmCxVarejo); });
     RegistrarProjetoEfRes();
+    // The cash flow ("formfluxocaixa" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("RelFluxoCaixa"), [] { MostrarForm(FormFluxoCaixa); });
 }
