@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace {
 
@@ -283,4 +284,131 @@ TEST_F(FluxoCaixaTest, ExtratosDiarioEMensal)
     EXPECT_EQ(Valores(vazio, "SALDO_INICIAL", 1, 2), "0.00 0.00");
     EXPECT_EQ(Valores(vazio, "SALDO_ACUMULADO", 31, 31), "0.00");
     EXPECT_EQ(Valores(vazio, "TOTAL_ENTRADA", 1, 1), "-");
+}
+
+// The screen: titles of the tabs and of today's columns, the rows of both statements of the
+// session's company, the colours by kind of row, the right arrow of a caption grid, and the
+// export of the tab shown, read back by the spreadsheet reader.
+TEST_F(FluxoCaixaTest, TelaTitulosCoresTeclasEExportacao)
+{
+    const QDate hoje = DataHoraServidor().date();
+    Movimento(7701, "C", 123.45, hoje, 8701);
+    TFormFluxoCaixa *tela = MostrarForm(FormFluxoCaixa);
+    ASSERT_TRUE(tela);
+    EXPECT_TRUE(tela->Caption().startsWith(QStringLiteral("Fluxo de Caixa")));
+    EXPECT_EQ(tela->PageControl1->ActivePage(), tela->TabSheetDias);
+    EXPECT_EQ(tela->TabSheetDias->Caption(),
+              QStringLiteral("Diário - Mês de ") + NomeMesMinusculo(hoje.month()) +
+                  QStringLiteral(" de ") + QString::number(hoje.year()));
+    EXPECT_EQ(tela->TabSheetMeses->Caption(),
+              QStringLiteral("Mensal - Ano de ") + QString::number(hoje.year()));
+    const auto titulo = [](TDBGrid *g, int i) { return g->Columns()[i]->Title().Caption(); };
+    EXPECT_EQ(titulo(tela->DBGridDias, hoje.day() - 1),
+              QString::number(hoje.day()) + QStringLiteral(" (hoje)"));
+    EXPECT_EQ(titulo(tela->DBGridDias, hoje.day() == 1 ? 1 : 0),
+              QString::number(hoje.day() == 1 ? 2 : 1));
+    EXPECT_EQ(titulo(tela->DBGridMeses, hoje.month() - 1),
+              NomeMesMinusculo(hoje.month()) + QStringLiteral("(hoje)"));
+    EXPECT_EQ(titulo(tela->DBGridMeses, hoje.month() == 1 ? 1 : 0),
+              hoje.month() == 1 ? QStringLiteral("Fevereiro") : QStringLiteral("Janeiro"));
+    EXPECT_EQ(titulo(tela->DBGridDescricaoDias, 0), QStringLiteral("."));
+    ASSERT_TRUE(tela->QDiaria->Active());
+    ASSERT_TRUE(tela->QMensal->Active());
+    ASSERT_TRUE(
+        tela->QDiaria->Locate(QStringLiteral("tipo"), Variant(QStringLiteral("TOTAL_ENTRADA"))));
+    EXPECT_GE(tela->QDiaria->FieldByName(CampoColunaFluxo(hoje.day())).AsFloat(), 123.45);
+    EXPECT_EQ(tela->QDiaria->FieldByName(CampoColunaFluxo(hoje.day())).DisplayFormat(),
+              QStringLiteral("#,##0.00"));
+
+    // Colours by kind of row: background, font, bold.
+    using C = TFormFluxoCaixa;
+    const TColor verde = RGB(0xBB, 0xEE, 0xBB), vermelho = RGB(0xFF, 0xBB, 0xBB),
+                 azul = RGB(0xA6, 0xCA, 0xF0);
+    struct Caso
+    {
+        const char *tipo;
+        TPeriodoFluxo periodo;
+        bool atual;
+        TColor fundo, fonte;
+        bool negrito;
+    };
+    for (const Caso &c : std::initializer_list<Caso>{
+             {"SALDO_INICIAL", TPeriodoFluxo::Diario, false, clGreen, clWhite, true},
+             {"SALDO_ACUMULADO", TPeriodoFluxo::Mensal, true, clGreen, clWhite, true},
+             {"TOTAL_ENTRADA", TPeriodoFluxo::Diario, false, verde, clWindowText, false},
+             {"SALDO_OPERACIONAL", TPeriodoFluxo::Mensal, false, verde, clWindowText, false},
+             {"TOTAL_INADIMPLENTE", TPeriodoFluxo::Diario, false, vermelho, clWindowText, false},
+             {"ACUMULADO_INADIMPLENTE", TPeriodoFluxo::Diario, false, vermelho, clWindowText, true},
+             {"TOTAL_SAIDA", TPeriodoFluxo::Diario, false, vermelho, clWindowText, false},
+             {"TOTAL_SAIDA", TPeriodoFluxo::Mensal, false, verde, clWindowText, false},
+             {"ENTRADA", TPeriodoFluxo::Diario, false, clInfoBk, clWindowText, false},
+             {"SAIDA", TPeriodoFluxo::Mensal, true, azul, clWindowText, false},
+         }) {
+        const C::TCoresLinha cores = C::CoresLinha(QString::fromLatin1(c.tipo), c.periodo, c.atual);
+        EXPECT_EQ(cores.Fundo, c.fundo) << c.tipo;
+        EXPECT_EQ(cores.Fonte, c.fonte) << c.tipo;
+        EXPECT_EQ(cores.Negrito, c.negrito) << c.tipo;
+    }
+    // The draw handler: today's column of an inflow row is light blue; a focused cell writes
+    // white.
+    ASSERT_TRUE(tela->QDiaria->Locate(QStringLiteral("tipo"), Variant(QStringLiteral("ENTRADA"))));
+    TCanvas &canvas = tela->DBGridDias->Canvas();
+    tela->DBGridDiasDrawColumnCell(tela->DBGridDias, QRect(0, 0, 80, 18), hoje.day() - 1,
+                                   tela->DBGridDias->Columns()[hoje.day() - 1], TGridDrawState());
+    EXPECT_EQ(canvas.Brush().Color(), azul);
+    EXPECT_EQ(canvas.Font().Color(), clWindowText);
+    tela->DBGridDiasDrawColumnCell(tela->DBGridDias, QRect(0, 0, 80, 18), 0,
+                                   tela->DBGridDias->Columns()[hoje.day() == 1 ? 1 : 0],
+                                   TGridDrawState(gdSelected | gdFocused));
+    EXPECT_EQ(canvas.Brush().Color(), clInfoBk);
+    EXPECT_EQ(canvas.Font().Color(), clWhite);
+
+    // Right arrow in the caption grid: the values grid takes the focus on its first column;
+    // the left arrow is refused there.
+    tela->DBGridDias->SetSelectedIndex(5);
+    int tecla = VK_RIGHT;
+    tela->DBGridDescricaoDiasKeyDown(tela->DBGridDescricaoDias, tecla, TShiftState());
+    EXPECT_EQ(tecla, 0);
+    EXPECT_EQ(tela->DBGridDias->SelectedIndex(), 0);
+    tecla = VK_LEFT;
+    tela->DBGridDescricaoMesesKeyDown(tela->DBGridDescricaoMeses, tecla, TShiftState());
+    EXPECT_EQ(tecla, 0);
+
+    const QString pasta = QDir(QCoreApplication::applicationDirPath()).path();
+    tela->grab().save(pasta + QStringLiteral("/FormFluxoCaixa_diario.png"));
+
+    // "&Exportar" with the monthly tab shown: "Fluxo de Caixa Mensal " + the moment, on the
+    // desktop; the spreadsheet reader opens it with the statement's rows.
+    tela->PageControl1->SetActivePage(tela->TabSheetMeses);
+    tela->grab().save(pasta + QStringLiteral("/FormFluxoCaixa_mensal.png"));
+    QDir desktop(PastaDesktop());
+    for (const QString &velho :
+         desktop.entryList({QStringLiteral("Fluxo de Caixa Mensal *.xlsx")}, QDir::Files))
+        desktop.remove(velho);
+    const auto abridor = SetUrlOpener([](const QUrl &) { return true; });
+    dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        auto &e = dynamic_cast<TFormExportaArq &>(form);
+        e.RadioGroup1->SetItemIndex(0);
+        e.bbSelAb->Click();
+        return mrNone;
+    });
+    RespondeMensagemContendo(dialogs, QStringLiteral("Arquivo gerado: "), mrOk);
+    tela->tbExportar->Click();
+    SetUrlOpener(abridor);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    const QStringList gerados =
+        desktop.entryList({QStringLiteral("Fluxo de Caixa Mensal *.xlsx")}, QDir::Files);
+    ASSERT_EQ(gerados.size(), 1);
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^Fluxo de Caixa Mensal \\d\\d-\\d\\d-\\d{4} \\d{6}\\.xlsx$"))
+                    .match(gerados.first())
+                    .hasMatch())
+        << gerados.first().toStdString();
+    const QJsonArray linhas =
+        LeXLSX(desktop.filePath(gerados.first())).value(QStringLiteral("rows")).toArray();
+    desktop.remove(gerados.first());
+    ASSERT_EQ(linhas.size(), tela->QMensal->RecordCount() + 1);
+    EXPECT_EQ(linhas.at(0).toArray().at(2).toString(), QStringLiteral("."));
+    EXPECT_EQ(linhas.at(1).toArray().at(1).toString(), QStringLiteral("SALDO_INICIAL"));
+    delete tela;
 }
