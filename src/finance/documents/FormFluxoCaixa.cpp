@@ -238,9 +238,11 @@ void TFormFluxoCaixa::DesenhaCelula(TDBGrid *grid, TPeriodoFluxo periodo, bool v
     const TCoresLinha cores =
         CoresLinha(ds->FieldByName(QStringLiteral("tipo")).AsString(), periodo, colunaAtual);
     TCanvas &canvas = grid->Canvas();
-    canvas.Brush().SetColor(cores.Fundo);
-    // The current row of either grid of the pair shows its text in white.
-    canvas.Font().SetColor((state & (gdSelected | gdFocused)) ? clWhite : cores.Fonte);
+    // The cell under the focus in either grid of the pair writes white, on the highlight so
+    // that it stays readable on the light rows.
+    const bool focada = state & (gdSelected | gdFocused);
+    canvas.Brush().SetColor(focada ? clHighlight : cores.Fundo);
+    canvas.Font().SetColor(focada ? clWhite : cores.Fonte);
     canvas.Font().SetStyle(cores.Negrito ? TFontStyles(fsBold) : TFontStyles());
     canvas.FillRect(rect);
     TField *campo = column->Field();

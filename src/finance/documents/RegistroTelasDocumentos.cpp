@@ -1,6 +1,8 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 
+#include "finance/documents/DMBG.h"
 #include "finance/documents/FormBaiEstTitulos.h"
+#include "finance/documents/FormBalanco_Gerencial.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
@@ -67,4 +69,8 @@ void RegistrarTelasDocumentos()
     RegistrarProjetoEfRes();
     // The cash flow ("formfluxocaixa" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("RelFluxoCaixa"), [] { MostrarForm(FormFluxoCaixa); });
+    // The managerial balance ("formbalanco_gerencial" runs this item) and its data module,
+    // created at start-up.
+    RegistraItemMenuClassico(QStringLiteral("finnbg"), [] { MostrarForm(FormBalanco_Gerencial); });
+    RegistrarDataModuleBalancoGerencial();
 }

@@ -360,7 +360,7 @@ TEST_F(FluxoCaixaTest, TelaTitulosCoresTeclasEExportacao)
     tela->DBGridDiasDrawColumnCell(tela->DBGridDias, QRect(0, 0, 80, 18), 0,
                                    tela->DBGridDias->Columns()[hoje.day() == 1 ? 1 : 0],
                                    TGridDrawState(gdSelected | gdFocused));
-    EXPECT_EQ(canvas.Brush().Color(), clInfoBk);
+    EXPECT_EQ(canvas.Brush().Color(), clHighlight);
     EXPECT_EQ(canvas.Font().Color(), clWhite);
 
     // Right arrow in the caption grid: the values grid takes the focus on its first column;
