@@ -1,10 +1,13 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 
+#include "finance/documents/DMBG.h"
 #include "finance/documents/FormBaiEstTitulos.h"
+#include "finance/documents/FormBalanco_Gerencial.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
 #include "finance/documents/FormEstCustCheque.h"
+#include "finance/documents/FormFluxoCaixa.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
 #include "finance/documents/FormPagDoc.h"
@@ -64,4 +67,10 @@ void RegistrarTelasDocumentos()
     // The counter channel's cash desk ("frmcxvarejo" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("fincxvarejo"), [] { MostrarForm(FrmCxVarejo); });
     RegistrarProjetoEfRes();
+    // The cash flow ("formfluxocaixa" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("RelFluxoCaixa"), [] { MostrarForm(FormFluxoCaixa); });
+    // The managerial balance ("formbalanco_gerencial" runs this item) and its data module,
+    // created at start-up.
+    RegistraItemMenuClassico(QStringLiteral("finnbg"), [] { MostrarForm(FormBalanco_Gerencial); });
+    RegistrarDataModuleBalancoGerencial();
 }

@@ -151,15 +151,109 @@ QStringList TDBChart::Labels() const
     return labels;
 }
 
-TColor TDBChart::BarColor(int series, int row) const
+TColor TDBChart::PaletteColor(int index)
 {
     static const TColor paleta[] = {clRed,  clGreen,   clYellow, clBlue,   clWhite,
                                     clGray, clFuchsia, clTeal,   clNavy,   clMaroon,
                                     clLime, clOlive,   clPurple, clSilver, clAqua};
+    return paleta[size_t(index) % (sizeof paleta / sizeof paleta[0])];
+}
+
+TColor TDBChart::BarColor(int series, int row) const
+{
     const TBarSeries &s = series_.at(size_t(series));
     if (!s.ColorEachPoint)
         return s.SeriesColor;
-    return paleta[size_t(row) % (sizeof paleta / sizeof paleta[0])];
+    return PaletteColor(row);
+}
+
+TPieSeries &TDBChart::SetPieSeries(const QString &title, const QString &valuesField,
+                                   const QString &labelsField)
+{
+    pie_ = std::make_unique<TPieSeries>(TPieSeries{title, valuesField, labelsField, {}});
+    Refresh();
+    return *pie_;
+}
+
+QList<TDBChart::TSlice> TDBChart::Slices(const QSize &size) const
+{
+    QList<TSlice> slices;
+    TDataSet *ds = link_->DataSet();
+    if (!pie_ || !ds || !ds->Active())
+        return slices;
+    TField *valor = ds->FindField(pie_->ValuesField);
+    TField *rotulo = ds->FindField(pie_->LabelsField);
+    double total = 0;
+    const int rows = ds->DisplayRowCount();
+    for (int row = 0; row < rows; ++row) {
+        TDataSetRowScope scope(*ds, row);
+        if (!scope.Valid())
+            continue;
+        TSlice s;
+        s.Row = row;
+        s.Value = valor && !valor->IsNull() ? valor->AsFloat() : 0.0;
+        s.Label = rotulo ? rotulo->DisplayText() : QString();
+        s.Color = pie_->SliceColor ? pie_->SliceColor(row, s.Value) : PaletteColor(row);
+        total += std::fabs(s.Value);
+        slices << s;
+    }
+    // The circle: left of the legend, below the title, as large as the room allows.
+    const QFontMetrics fm(font());
+    QRectF area(Margem, Margem, size.width() - 2 * Margem, size.height() - 2 * Margem);
+    if (!title_.isEmpty())
+        area.setTop(area.top() + fm.height() + 4);
+    if (legendVisible_) {
+        int largura = 0;
+        for (const TSlice &s : slices)
+            largura = std::max(largura, fm.horizontalAdvance(s.Label));
+        area.setRight(area.right() - (largura + AmostraLegenda + 14) - Margem);
+    }
+    const double lado = std::max(0.0, std::min(area.width(), area.height()));
+    const QRectF circulo(area.left() + (area.width() - lado) / 2,
+                         area.top() + (area.height() - lado) / 2, lado, lado);
+    double angulo = 90;
+    for (TSlice &s : slices) {
+        s.Circle = circulo;
+        s.StartAngle = angulo;
+        s.SpanAngle = total > 0 ? -360.0 * std::fabs(s.Value) / total : 0.0;
+        angulo += s.SpanAngle;
+    }
+    return slices;
+}
+
+void TDBChart::PaintPie(QPainter &p)
+{
+    const QList<TSlice> slices = Slices(size());
+    const QFontMetrics fm(font());
+    p.setPen(QColor(128, 128, 128));
+    for (const TSlice &s : slices) {
+        if (s.SpanAngle == 0)
+            continue;
+        p.setBrush(ColorToQColor(s.Color));
+        p.drawPie(s.Circle, int(std::lround(s.StartAngle * 16)),
+                  int(std::lround(s.SpanAngle * 16)));
+    }
+    p.setBrush(Qt::NoBrush);
+    if (!legendVisible_ || slices.isEmpty())
+        return;
+    int largura = 0;
+    for (const TSlice &s : slices)
+        largura = std::max(largura, fm.horizontalAdvance(s.Label));
+    const double w = largura + AmostraLegenda + 14;
+    const double top = Margem + (title_.isEmpty() ? 0 : fm.height() + 4);
+    const QRectF legenda(width() - Margem - w, top, w,
+                         double(slices.size()) * (fm.height() + 4) + 8);
+    p.drawRect(legenda);
+    p.setPen(Qt::black);
+    double y = legenda.top() + 4;
+    for (const TSlice &s : slices) {
+        const QRectF amostra(legenda.left() + 5, y + (fm.height() - AmostraLegenda) / 2.0,
+                             AmostraLegenda, AmostraLegenda);
+        p.fillRect(amostra, ColorToQColor(s.Color));
+        p.drawText(QRectF(amostra.right() + 5, y, legenda.width(), fm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, s.Label);
+        y += fm.height() + 4;
+    }
 }
 
 TDBChart::TLayout TDBChart::Measure(const QSize &size) const
@@ -251,6 +345,15 @@ void TDBChart::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
+    if (pie_) {
+        const QFontMetrics fm(font());
+        p.setPen(Qt::black);
+        if (!title_.isEmpty())
+            p.drawText(QRectF(Margem, Margem, width() - 2 * Margem, fm.height()), Qt::AlignCenter,
+                       title_);
+        PaintPie(p);
+        return;
+    }
     const TLayout l = Measure(size());
     const QFontMetrics fm(font());
     p.setPen(Qt::black);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,18 @@ struct TBarSeries
     bool ColorEachPoint = false;
 };
 
+// A pie series of a chart: one slice per row of the chart's dataset, its share of the circle
+// the row's ValuesField (its absolute value) over the sum of all rows, labelled with the text
+// of LabelsField in the legend. A slice takes the colour SliceColor gives for its row and value
+// (the chart palette by row when unset).
+struct TPieSeries
+{
+    QString Title;
+    QString ValuesField;
+    QString LabelsField;
+    std::function<TColor(int row, double value)> SliceColor;
+};
+
 // A chart over a dataset, drawn with the painter: for every row of the data source's dataset
 // one group of bars (one per active series), labelled below the axis with the text of
 // LabelField; negative values go below the zero line; a legend with each series' colour and
@@ -50,6 +63,25 @@ public:
     int SeriesCount() const { return int(series_.size()); }
     TBarSeries &Series(int index) { return series_.at(size_t(index)); }
     void ClearSeries();
+
+    // With a pie series the chart draws that pie (and its legend of slices) instead of bars.
+    TPieSeries &SetPieSeries(const QString &title, const QString &valuesField,
+                             const QString &labelsField);
+    const TPieSeries *PieSeries() const { return pie_ ? pie_.get() : nullptr; }
+
+    // One slice as drawn on a widget of `size`: its row, value, label, colour, the circle's
+    // rectangle and its angles (degrees, counter-clockwise from three o'clock).
+    struct TSlice
+    {
+        int Row = 0;
+        double Value = 0;
+        QString Label;
+        TColor Color = clRed;
+        QRectF Circle;
+        double StartAngle = 0;
+        double SpanAngle = 0;
+    };
+    QList<TSlice> Slices(const QSize &size) const;
 
     QString LabelField() const { return labelField_; }
     void SetLabelField(const QString &field);
@@ -88,7 +120,11 @@ private:
     // open dataset.
     bool ReadValues(std::vector<std::vector<double>> &values, QStringList &labels) const;
 
+    void PaintPie(QPainter &painter);
+    static TColor PaletteColor(int index);
+
     std::vector<TBarSeries> series_;
+    std::unique_ptr<TPieSeries> pie_;
     std::unique_ptr<TChartDataLink> link_;
     QString labelField_;
     TMultiBar multiBar_ = mbSide;

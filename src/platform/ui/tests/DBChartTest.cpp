@@ -160,3 +160,93 @@ TEST_F(DBChartTest, AClosedDatasetDrawsAnEmptyFrame)
 }
 
 } // namespace
+
+namespace {
+
+// A form with a pie over a table of rows (valor, nome): the slices' shares, their colours from
+// the series' colour function and the legend of labels.
+class DBChartPizzaTest : public UiTest
+{
+protected:
+    TForm form;
+    TMemTable tabela;
+    TDataSource fonte;
+    TDBChart *chart = nullptr;
+
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        tabela.AddField(QStringLiteral("valor"), ftFloat);
+        tabela.AddField(QStringLiteral("nome"), ftString, 20);
+        fonte.SetDataSet(&tabela);
+        auto *l = new QVBoxLayout(&form);
+        chart = new TDBChart(&form);
+        chart->SetDataSource(&fonte);
+        chart->SetTitle(QStringLiteral("Pizza"));
+        chart
+            ->SetPieSeries(QStringLiteral("Valores"), QStringLiteral("valor"),
+                           QStringLiteral("nome"))
+            .SliceColor = [](int row, double v) {
+            return v < 0 ? clRed : row ? clBlue : clLime;
+        };
+        l->addWidget(chart);
+        form.resize(400, 300);
+    }
+
+    void Linha(double v, const QString &nome)
+    {
+        tabela.Append();
+        tabela.FieldByName(QStringLiteral("valor")).SetValue(Variant(v));
+        tabela.FieldByName(QStringLiteral("nome")).SetValue(Variant(nome));
+        tabela.Post();
+    }
+
+    // How many pixels of `cor` the chart draws left of its legend.
+    int Pixels(const QImage &img, TColor cor, int ate)
+    {
+        const QRgb alvo = ColorToQColor(cor).rgb();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < ate; ++x)
+                n += img.pixel(x, y) == alvo;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(DBChartPizzaTest, SlicesShareTheCircleByTheirValuesInTheirOwnColours)
+{
+    tabela.Open();
+    Linha(30, QStringLiteral("A"));
+    Linha(60, QStringLiteral("B"));
+    Linha(-30, QStringLiteral("C")); // a negative row: its absolute share, in red
+    form.Show();
+    const QList<TDBChart::TSlice> fatias = chart->Slices(chart->size());
+    ASSERT_EQ(fatias.size(), 3);
+    EXPECT_NEAR(fatias[0].SpanAngle, -90, 0.01);
+    EXPECT_NEAR(fatias[1].SpanAngle, -180, 0.01);
+    EXPECT_NEAR(fatias[2].SpanAngle, -90, 0.01);
+    EXPECT_NEAR(fatias[1].StartAngle, fatias[0].StartAngle + fatias[0].SpanAngle, 0.01);
+    EXPECT_EQ(fatias[0].Color, clLime);
+    EXPECT_EQ(fatias[1].Color, clBlue);
+    EXPECT_EQ(fatias[2].Color, clRed);
+    EXPECT_EQ(fatias[2].Label, QStringLiteral("C"));
+    // Drawn: B's slice twice the area of A's and of C's (the legend's samples left aside).
+    const QImage img = chart->grab().toImage();
+    const int limite = int(fatias[0].Circle.right()) + 1;
+    const int a = Pixels(img, clLime, limite), b = Pixels(img, clBlue, limite),
+              c = Pixels(img, clRed, limite);
+    ASSERT_GT(a, 100);
+    EXPECT_NEAR(double(b) / a, 2.0, 0.1);
+    EXPECT_NEAR(double(c) / a, 1.0, 0.1);
+    // The legend beside the circle carries each slice's colour.
+    EXPECT_GT(Pixels(img, clLime, img.width()) - a, 0);
+
+    // Rows changed: the pie follows; all zero draws no slice.
+    tabela.First();
+    while (!tabela.IsEmpty())
+        tabela.Delete();
+    Linha(0, QStringLiteral("Z"));
+    EXPECT_EQ(chart->Slices(chart->size()).first().SpanAngle, 0);
+}
