@@ -1,0 +1,5 @@
+#include "printing/RegistroImpressao.h"
+
+void RegistrarTelasImpressao() {}
+
+void RegistrarDataModulesImpressao() {}
