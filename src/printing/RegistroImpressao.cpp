@@ -1,5 +1,11 @@
 #include "printing/RegistroImpressao.h"
 
-void RegistrarTelasImpressao() {}
+#include "core/printing/DMImpressao.h"
+#include "printing/manager/FormGerImpr.h"
+
+void RegistrarTelasImpressao()
+{
+    RegistrarGerenciadorImpressao(AbreFormGerImpr);
+}
 
 void RegistrarDataModulesImpressao() {}
