@@ -180,7 +180,7 @@ QString TFormGerImpr::MontaCondicaoParametro(const QString &parametro, const QSt
     const QString nome = parametro.left(igual).trimmed();
     const QString valor = parametro.mid(igual + 1).trimmed();
     static const QRegularExpression nomeValido(QStringLiteral("^P_[A-Za-z0-9]+$"));
-    static const QRegularExpression valorValido(QStringLiteral("^[0-9]+(,[0-9]+)*$"));
+    static const QRegularExpression valorValido(QStringLiteral("^[0-9]+( *, *[0-9]+)*$"));
     const auto invalido = [&parametro] {
         return Exception(QStringLiteral("Parâmetro de impressão inválido: ") + parametro);
     };

@@ -41,7 +41,7 @@ public:
     // NAME=value as a condition: nothing without "=", for value "0" or for a name outside
     // `nomes`; " and NAME in (list) " for a comma list (no trailing blank), " and NAME = value "
     // otherwise. A name that is not "P_" + letters and digits, or a value that is not digits
-    // (or digits separated by commas), raises Exception "Parâmetro de impressão inválido: " +
+    // (or codes separated by commas), raises Exception "Parâmetro de impressão inválido: " +
     // the piece: such a text never reaches SQL.
     static QString MontaCondicaoParametro(const QString &parametro, const QStringList &nomes);
     // The output format of the radio group's item: "VIS", "XLS", "PDF", "TXT", "CSV", "HTML",

@@ -219,6 +219,7 @@ TEST(MontaCondicoesSQL, ParametrosViramCondicoesValidadas)
     };
     const Caso casos[] = {
         {"P_PVCOD=10,11,12", " and P_PVCOD in (10,11,12)"},
+        {"P_PVCOD=10, 11", " and P_PVCOD in (10, 11)"},
         {"P_PVCOD=10", " and P_PVCOD = 10 "},
         {"P_PVCOD=0", ""},
         {"P_CARCOD=152&&P_PVCOD=0&", " and P_CARCOD = 152 "},
