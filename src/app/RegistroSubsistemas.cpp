@@ -7,6 +7,7 @@
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "finance/receivables/RegistroTelasReceber.h"
 #include "invoicing/RegistroFaturamento.h"
+#include "printing/RegistroImpressao.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
@@ -25,6 +26,7 @@ void RegistraSubsistemas()
     RegistrarDataModulesCadastros();
     RegistrarDataModulesVendas();
     RegistrarDataModulesContasReceber();
+    RegistrarDataModulesImpressao();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();
@@ -41,4 +43,5 @@ void RegistraSubsistemas()
     RegistrarTelasCaixa();
     RegistrarTelasDocumentos();
     RegistrarTelasEstoque();
+    RegistrarTelasImpressao();
 }

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include <utility>
+
 namespace {
 
 std::unique_ptr<TQuery> NovaQuery(TDatabase &banco, const QString &sql, const Variant &params)
@@ -208,8 +210,23 @@ std::unique_ptr<TQuery> AbreQuery(const QString &sql)
     return query;
 }
 
+namespace {
+TRelogioServidor &RelogioServidor()
+{
+    static TRelogioServidor relogio;
+    return relogio;
+}
+} // namespace
+
+TRelogioServidor DefineRelogioServidor(TRelogioServidor relogio)
+{
+    return std::exchange(RelogioServidor(), std::move(relogio));
+}
+
 QDateTime DataHoraServidor()
 {
+    if (RelogioServidor())
+        return RelogioServidor()();
     auto query = NovaQueryPreparada(QStringLiteral("select now() as data;"), Variant());
     query->Open();
     return query->FieldByName(QStringLiteral("data")).AsDateTime();

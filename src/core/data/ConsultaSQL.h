@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TDataSet;
@@ -46,3 +47,8 @@ std::unique_ptr<TQuery> AbreQuery(const QString &sql);
 
 // The database server's current date and time.
 QDateTime DataHoraServidor();
+// Test seam: a clock that DataHoraServidor answers from instead of the server (printouts that
+// show the date are compared byte for byte). Returns the previous one; an empty function
+// restores the server's clock.
+using TRelogioServidor = std::function<QDateTime()>;
+TRelogioServidor DefineRelogioServidor(TRelogioServidor relogio);

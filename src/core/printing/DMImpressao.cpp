@@ -273,6 +273,5 @@ bool AbreGerenciadorImpressao(const QString &operacao, const QString &parametros
         MostraAviso(QStringLiteral("Tela ainda não disponível nesta versão."));
         return false;
     }
-    Gerenciador()(operacao, parametros);
-    return true;
+    return Gerenciador()(operacao, parametros);
 }

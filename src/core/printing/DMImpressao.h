@@ -107,12 +107,14 @@ void ImprimeTextoRelatorio(TReportCanvas &canvas, const QString &texto, const QS
 
 // Opens the print manager with an operation key and its parameter text. The print manager
 // registers itself (RegistrarGerenciadorImpressao); until then the request is answered with
-// "Tela ainda não disponível nesta versão.". True when a registered manager took the request
-// (what a caller marks as printed waits for it).
+// "Tela ainda não disponível nesta versão.". True when a registered manager took the request,
+// as the manager answers (an operation without layouts is not taken): what a caller marks as
+// printed waits for it.
 bool AbreGerenciadorImpressao(const QString &operacao, const QString &parametros);
 // Whether a print manager registered itself (a printout started by the program, not asked for
 // by the user, says once that it is not available instead: AvisaImpressaoIndisponivel).
 bool GerenciadorImpressaoDisponivel();
+// The registered manager answers whether it took the request.
 using TGerenciadorImpressao =
-    std::function<void(const QString &operacao, const QString &parametros)>;
+    std::function<bool(const QString &operacao, const QString &parametros)>;
 void RegistrarGerenciadorImpressao(TGerenciadorImpressao gerenciador);

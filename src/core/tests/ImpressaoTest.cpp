@@ -332,15 +332,22 @@ TEST_F(DMImpressaoTest, ProjetoRecebeCabecalhoDaEmpresaParametrosELogo)
 TEST_F(DMImpressaoTest, GerenciadorDeImpressaoAindaNaoConstruido)
 {
     dialogos.Mensagem(QStringLiteral("Tela ainda não disponível nesta versão."));
-    AbreGerenciadorImpressao(QStringLiteral("ROMANEIO"), QStringLiteral("P_CARCOD=15"));
+    EXPECT_FALSE(
+        AbreGerenciadorImpressao(QStringLiteral("ROMANEIO"), QStringLiteral("P_CARCOD=15")));
 
+    // The caller gets the manager's own answer: a request it did not take is not taken.
     QStringList pedidos;
+    bool aceita = true;
     RegistrarGerenciadorImpressao([&](const QString &operacao, const QString &parametros) {
         pedidos << operacao + QLatin1Char('|') + parametros;
+        return aceita;
     });
-    AbreGerenciadorImpressao(QStringLiteral("ROMANEIO"), QStringLiteral("P_CARCOD=15"));
+    EXPECT_TRUE(
+        AbreGerenciadorImpressao(QStringLiteral("ROMANEIO"), QStringLiteral("P_CARCOD=15")));
+    aceita = false;
+    EXPECT_FALSE(AbreGerenciadorImpressao(QStringLiteral("ETIQUETA_VOLUME"), QString()));
     RegistrarGerenciadorImpressao(nullptr);
-    EXPECT_EQ(pedidos, QStringList{"ROMANEIO|P_CARCOD=15"});
+    EXPECT_EQ(pedidos, (QStringList{"ROMANEIO|P_CARCOD=15", "ETIQUETA_VOLUME|"}));
 }
 
 TEST(ExecutarRvSystemA4, A4EmCentimetrosDiretoParaAVisualizacao)

@@ -196,6 +196,7 @@ TEST_F(TelasFaturamentoPedidosTest, FaturarCarregamento)
     QStringList impressos;
     RegistrarGerenciadorImpressao([&impressos](const QString &op, const QString &p) {
         impressos << op + QLatin1Char('|') + p;
+        return true;
     });
 
     TFormFat &tela = Abre(QStringLiteral("formfat"), FormFat);

@@ -121,6 +121,7 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
     QStringList impressoes;
     RegistrarGerenciadorImpressao([&impressoes](const QString &operacao, const QString &param) {
         impressoes << operacao + u' ' + param;
+        return true;
     });
     RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
     Clica(tela.tbGravar);

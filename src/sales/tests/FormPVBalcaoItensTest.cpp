@@ -853,6 +853,7 @@ TEST_F(FormPVBalcaoItensTest, ImpressoesECaixaBalcao)
     QStringList pedidos;
     RegistrarGerenciadorImpressao([&pedidos](const QString &operacao, const QString &parametros) {
         pedidos << operacao + u' ' + parametros;
+        return true;
     });
     tela.tbImprPedidoClick(tela.tbImprPedido);
     tela.tbMapearPedidoClick(tela.tbMapearPedido);
@@ -899,6 +900,7 @@ TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
     QStringList impressoes;
     RegistrarGerenciadorImpressao([&impressoes](const QString &operacao, const QString &param) {
         impressoes << operacao + u' ' + param;
+        return true;
     });
     {
         TScriptedDialogs dialogs;
@@ -992,7 +994,7 @@ TEST_F(FormPVBalcaoItensTest, LinhaDigitadaSemFreteNaoRegravada)
               2)
         << antes.toStdString();
 
-    RegistrarGerenciadorImpressao([](const QString &, const QString &) {});
+    RegistrarGerenciadorImpressao([](const QString &, const QString &) { return true; });
     {
         TScriptedDialogs dialogs;
         RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),

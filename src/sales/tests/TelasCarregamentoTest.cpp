@@ -17,10 +17,13 @@ namespace {
 struct Impressoes
 {
     QStringList pedidos;
+    // What the manager answers (false: it did not take the request, e.g. no layout).
+    bool aceita = true;
     Impressoes()
     {
         RegistrarGerenciadorImpressao([this](const QString &operacao, const QString &parametros) {
             pedidos << operacao + QLatin1Char('|') + parametros;
+            return aceita;
         });
     }
     ~Impressoes() { RegistrarGerenciadorImpressao(nullptr); }
@@ -141,6 +144,15 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
     tela.tbMapear->Click();
     EXPECT_EQ(Status(pvcod), QStringLiteral("FT"));
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("FT"));
+
+    // A manager that does not take the request (an operation without layouts): the order keeps
+    // its status.
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'AA' where pvcod = :0"), pvcod);
+    tela.AbrePedido(pvcod, 1);
+    impressoes.aceita = false;
+    tela.tbMapear->Click();
+    EXPECT_EQ(impressoes.pedidos.last(), QStringLiteral("MAPA_SEP_PED|P_PVCOD=%1").arg(pvcod));
+    EXPECT_EQ(Status(pvcod), QStringLiteral("AA"));
 
     // Without a print manager the map is never handed over: the order keeps its status.
     RegistrarGerenciadorImpressao(nullptr);

@@ -182,6 +182,7 @@ TEST_F(FormNFEPTest, EntradasEEstornoPelaTela)
     QStringList pedidos;
     RegistrarGerenciadorImpressao([&](const QString &operacao, const QString &parametros) {
         pedidos << operacao + QLatin1Char('|') + parametros;
+        return true;
     });
     f.tbImprimirClick(f.tbImprimir);
     EXPECT_EQ(pedidos, QStringList{QStringLiteral("ENTRADA_PRODUCAO|P_OPCOD=%1&").arg(opcod)});

@@ -89,6 +89,7 @@ TEST_F(FormOPTest, NovaOrdemPeloPainel)
     QStringList pedidos;
     RegistrarGerenciadorImpressao([&](const QString &operacao, const QString &parametros) {
         pedidos << operacao + QLatin1Char('|') + parametros;
+        return true;
     });
     f.tbImprimirClick(f.tbImprimir);
     EXPECT_EQ(Texto(QStringLiteral("select opsta from op where opcod = :0"), opcod),

@@ -499,6 +499,7 @@ TEST_F(FormBaiRCTest, DocumentosBaixadosReciboEEstorno)
     QStringList pedidos;
     RegistrarGerenciadorImpressao([&pedidos](const QString &operacao, const QString &parametros) {
         pedidos << operacao + u'|' + parametros;
+        return true;
     });
     TFormBaiRC *f = Tela();
     f->PageControl1->SetActivePage(f->TabSheetBaixados);

@@ -509,8 +509,10 @@ TEST_F(DevolucaoClienteTest, CupomEmissaoDoClienteEImpressao)
     // Printing a stored return reaches the print manager with its code.
     const int retorno = Retorno(v, 82, 831, emb, 1);
     QString pedido;
-    RegistrarGerenciadorImpressao(
-        [&pedido](const QString &op, const QString &p) { pedido = op + QLatin1Char('|') + p; });
+    RegistrarGerenciadorImpressao([&pedido](const QString &op, const QString &p) {
+        pedido = op + QLatin1Char('|') + p;
+        return true;
+    });
     dialogs.AnswerForm("TFormLNF", [](TForm &f) {
         auto &d = static_cast<TFormLNF &>(f);
         EXPECT_TRUE(d.QueryNF->Locate(QStringLiteral("nfnum"), 82));
