@@ -5,9 +5,11 @@
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
 #include "finance/documents/FormEstCustCheque.h"
+#include "finance/documents/FormEstProtesto.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
 #include "finance/documents/FormPagDoc.h"
+#include "finance/documents/FormProtesta.h"
 #include "finance/documents/FormRelFin.h"
 #include "finance/documents/FormRenDocVale.h"
 #include "finance/documents/FrmCanCheque.h"
@@ -64,4 +66,15 @@ void RegistrarTelasDocumentos()
     // The counter channel's cash desk ("frmcxvarejo" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("fincxvarejo"), [] { MostrarForm(FrmCxVarejo); });
     RegistrarProjetoEfRes();
+    // Protests of titles ("formprotesta" of the tree menu runs this item) and the reversal of
+    // the protest statuses ("formestprotesto"), both of receivables.
+    RegistraItemMenuClassico(QStringLiteral("finrecprotesto"), [] {
+        MostrarForm<TFormProtesta>(
+            FormProtesta, [](TFormProtesta *tela) { tela->TipoConta = QStringLiteral("CR"); });
+    });
+    RegistraItemMenuClassico(QStringLiteral("FinRecEstprotesto"), [] {
+        MostrarForm<TFormEstProtesto>(FormEstProtesto, [](TFormEstProtesto *tela) {
+            tela->TipoConta = QStringLiteral("CR");
+        });
+    });
 }
