@@ -85,6 +85,7 @@ void TFormEstProtesto::FormShow(QObject *sender)
     DTPVenc1->SetDate(hoje);
     DTPVenc2->SetDate(hoje);
     IniciaFormulario(this, DsDoc);
+    MostraTotal();
     RotulaCamposBaixa(*QueryDoc, ColunasEstornoProtesto());
     ConfiguraGrade();
 }

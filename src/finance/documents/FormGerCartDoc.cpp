@@ -188,14 +188,7 @@ void TFormGerCartDoc::MontaTela()
     Prgss->SetName(QStringLiteral("Prgss"));
     Prgss->setVisible(false);
     v->addWidget(Prgss);
-    LabelLegenda = new TLabel(Cliente());
-    LabelLegenda->SetName(QStringLiteral("LabelLegenda"));
-    LabelLegenda->setTextFormat(Qt::RichText);
-    LabelLegenda->setText(
-        QStringLiteral("Legenda - Situação: <span style='color:#000000'>Aguardando Baixa</span> "
-                       "&nbsp; <span style='color:#008000'>Aguardando Compensação</span> &nbsp; "
-                       "<span style='color:#ff0000'>Devolvidos Reapresentáveis</span> &nbsp; "
-                       "<span style='color:#0000ff'>Antecipados</span>"));
+    LabelLegenda = NovaLegendaSituacao(Cliente());
     v->addWidget(LabelLegenda);
     StatusBar1->Panels()[1].SetText(QStringLiteral("0"));
 }

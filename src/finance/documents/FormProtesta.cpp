@@ -131,6 +131,7 @@ void TFormProtesta::FormShow(QObject *sender)
 {
     TTelaProtesto::FormShow(sender);
     IniciaFormulario(this, DsDoc);
+    MostraTotal();
     PreparaCampos();
     // The wallet's lookup fills its description, a field that exists once the list is open.
     if (LookupCarteira->Quantidade() == 0)

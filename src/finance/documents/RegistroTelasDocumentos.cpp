@@ -1,6 +1,7 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 
 #include "finance/documents/FormBaiEstTitulos.h"
+#include "finance/documents/FormBorDoc.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
@@ -77,4 +78,11 @@ void RegistrarTelasDocumentos()
             tela->TipoConta = QStringLiteral("CR");
         });
     });
+    // The bordereaux of receivable documents ("formbordero" of the tree menu runs this item) and
+    // their printout.
+    RegistraItemMenuClassico(QStringLiteral("FinCRBordDoc"), [] {
+        MostrarForm<TFormBorDoc>(
+            FormBorDoc, [](TFormBorDoc *tela) { tela->TipoConta = QStringLiteral("RECEBER"); });
+    });
+    RegistrarProjetoBorderoDoc();
 }

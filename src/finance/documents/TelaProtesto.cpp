@@ -98,7 +98,7 @@ void TTelaProtesto::MontaTelaProtesto(
     gg->addWidget(DBGrid1, 1);
     v->addWidget(GroupBoxGrade, 1);
     ModoGradeLinhas(DBGrid1, false);
-    StatusBar1->Panels()[0].SetText(total);
+    rotuloTotal_ = total;
     StatusBar1->Panels()[0].SetWidth(200);
     MostraTotal();
 }
@@ -161,6 +161,8 @@ void TTelaProtesto::ConfiguraGrade()
         TColumn *coluna = DBGrid1->Columns().Items(i);
         const bool entrada = i == 0 || colunas_.at(i).editavel;
         coluna->SetReadOnly(!colunas_.at(i).editavel);
+        if (coluna->Width() > 220)
+            coluna->SetWidth(220);
         if (entrada)
             coluna->SetColor(comLinhas ? clWhite : clInfoBk);
     }
@@ -169,6 +171,7 @@ void TTelaProtesto::ConfiguraGrade()
 
 void TTelaProtesto::MostraTotal()
 {
+    StatusBar1->Panels()[0].SetText(rotuloTotal_);
     StatusBar1->Panels()[1].SetText(FormatFloat(QStringLiteral("##,#00.00"), total_));
 }
 

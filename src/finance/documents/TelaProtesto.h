@@ -73,11 +73,12 @@ protected:
     // Opens the list on `sql` (its conditions bound by `filtro`), labels it, zeroes the total and
     // configures the grid.
     void AbreLista(const QString &sql, const TFiltroSelecao &filtro);
-    // The status line showing the total.
+    // The status line showing its label and the total.
     void MostraTotal();
     // The mark of the current row set by the screen (the row in edit), the total following.
     void DefineMarca(bool marcado);
 
     const QList<TColunaGradeBaixa> &colunas_;
     double total_ = 0;
+    QString rotuloTotal_;
 };
