@@ -258,12 +258,15 @@ void TFormBorDoc::MontaTela()
     v->addWidget(DBGrid1, 1);
     LabelLegenda = NovaLegendaSituacao(Cliente());
     v->addWidget(LabelLegenda);
-    StatusBar1->Panels().Clear();
+    // The marked documents' figures; StatusBar1 keeps the state of the bordereau.
+    StatusDoc = new TStatusBar(Cliente());
+    StatusDoc->SetName(QStringLiteral("StatusDoc"));
+    v->addWidget(StatusDoc);
     for (const QString &texto :
          {QStringLiteral("Doc selecionados"), QStringLiteral("0"),
           QStringLiteral("Valor Total Doc selecionados"), QStringLiteral("00,00"),
           QStringLiteral("Valor Total Pago Doc selecionados"), QStringLiteral("00,00")}) {
-        TStatusPanel &p = StatusBar1->Panels().Add();
+        TStatusPanel &p = StatusDoc->Panels().Add();
         p.SetText(texto);
         p.SetWidth(texto.size() > 6 ? 200 : 90);
     }
@@ -408,10 +411,10 @@ void TFormBorDoc::bbSelClick(QObject *)
 void TFormBorDoc::AtualizaTotais()
 {
     const TCatalogoCampo totais(GradeDoc->Totais());
-    StatusBar1->Panels()[1].SetText(QString::number(int(totais.Total(QStringLiteral("doccod")))));
-    StatusBar1->Panels()[3].SetText(
+    StatusDoc->Panels()[1].SetText(QString::number(int(totais.Total(QStringLiteral("doccod")))));
+    StatusDoc->Panels()[3].SetText(
         FormatFloat(QStringLiteral("#,#0.00"), totais.Total(QStringLiteral("docv"))));
-    StatusBar1->Panels()[5].SetText(
+    StatusDoc->Panels()[5].SetText(
         FormatFloat(QStringLiteral("#,#0.00"), totais.Total(QStringLiteral("valor_pag"))));
 }
 

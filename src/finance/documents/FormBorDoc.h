@@ -20,6 +20,7 @@ class TLabel;
 class TPanel;
 class TQuery;
 class TSpeedButton;
+class TStatusBar;
 class TToolBar;
 class TToolButton;
 class TUpdateSQL;
@@ -64,6 +65,7 @@ public:
     TDBGrid *DBGrid1;
     TGridCustomizado *GradeDoc;
     TLabel *LabelLegenda;
+    TStatusBar *StatusDoc;
 
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;

@@ -123,8 +123,14 @@ TEST_F(FormBorDocTest, GravaImprimeExclui)
     EXPECT_EQ(Inteiro("select count(*) from bordero"), 0);
 
     f->DBGrid1TitleClick(f->DBGrid1->Columns().Items(0));
-    EXPECT_EQ(f->StatusBar1->Panels()[1].Text(), QStringLiteral("3"));
-    EXPECT_EQ(f->StatusBar1->Panels()[3].Text(), QStringLiteral("175,50"));
+    EXPECT_EQ(f->StatusDoc->Panels()[1].Text(), QStringLiteral("3"));
+    EXPECT_EQ(f->StatusDoc->Panels()[3].Text(), QStringLiteral("175,50"));
+    ASSERT_TRUE(f->QueryDoc->Locate(QStringLiteral("doccod"), Variant(c)));
+    f->DBGrid1DblClick(f->DBGrid1);
+    EXPECT_EQ(f->StatusDoc->Panels()[1].Text(), QStringLiteral("2"));
+    EXPECT_EQ(f->StatusDoc->Panels()[3].Text(), QStringLiteral("150,00"));
+    EXPECT_EQ(f->StatusDoc->Panels()[5].Text(), QStringLiteral("150,00"));
+    f->DBGrid1DblClick(f->DBGrid1);
     f->tbGravarClick(f->tbGravar);
     const int codigo = Inteiro("select max(bordcod) from bordero");
     EXPECT_EQ(Texto("select bordsta || ':' || bordrespparcod || ':' || bordcadusuparcod || ':' || "
