@@ -234,26 +234,9 @@ void TFormBorDoc::MontaTela()
 
     CriaListaDocumentos(this, "QueryDoc", "DsDoc", QueryDoc, DsDoc);
     DsDoc->SetAutoEdit(false);
-    DBGrid1 = new TDBGrid(Cliente());
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetDataSource(DsDoc);
-    AdicionaColunasBaixa(DBGrid1, ColunasBordero());
+    GradeDoc = CriaGradeDocumentosSituacao(this, Cliente(), DsDoc, ColunasBordero(), DBGrid1);
     DBGrid1->OnDblClick = [this](QObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
-    DBGrid1->OnDrawColumnCell = [this](QObject *, const QRect &rect, int, TColumn *coluna,
-                                       TGridDrawState estado) {
-        const TColor cor =
-            CorSituacaoDocumento(QueryDoc->FieldByName(QStringLiteral("docsta")).AsString());
-        if (cor != clBlack)
-            DesenhaCelulaGrid(DBGrid1, cor, rect, this, estado, coluna);
-    };
-    GradeDoc = TGridCustomizado::Create(DBGrid1);
-    GradeDoc->DefinirColunaMarcacao(DBGrid1->Columns().Items(0));
-    GradeDoc->DefinirBusca(QStringLiteral("Busca de Documentos"),
-                           QStringLiteral("Documento não encontrado."));
-    GradeDoc->PodeMarcar = [](TDataSet &d) {
-        return !d.FieldByName(QStringLiteral("doc_conta_id")).IsNull();
-    };
     GradeDoc->OnTotaisAlterados = [this](const TCatalogoCampo &) { AtualizaTotais(); };
     v->addWidget(DBGrid1, 1);
     LabelLegenda = NovaLegendaSituacao(Cliente());

@@ -64,7 +64,8 @@ TFormEstProtesto::TFormEstProtesto(QWidget *parent)
 {
     setObjectName(QStringLiteral("FormEstProtesto"));
     SetCaption(QStringLiteral("Estorno de Protestos"));
-    MontaTelaProtesto(QStringLiteral("&Gravar"), "Devedor", QStringLiteral("Documentos a Estornar"),
+    MontaTelaProtesto(QStringLiteral("&Gravar"), true, "Devedor",
+                      QStringLiteral("Documentos a Estornar"),
                       QStringLiteral("Total Documentos a Protestar"), {});
     tbSair = AdicionaBotoesSaida(ToolBar1).Sair;
     tbSair->SetCaption(QStringLiteral("&Sair"));

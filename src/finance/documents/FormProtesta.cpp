@@ -82,7 +82,7 @@ TFormProtesta::TFormProtesta(QWidget *parent) : TTelaProtesto(parent, ColunasPro
     setObjectName(QStringLiteral("FormProtesta"));
     SetCaption(QStringLiteral("Protesto de Títulos"));
     MontaTelaProtesto(
-        QStringLiteral("&Protestar"), "Cliente", QStringLiteral("Títulos"),
+        QStringLiteral("&Protestar"), false, "Cliente", QStringLiteral("Títulos"),
         QStringLiteral("Total títulos a protestar"), [this](TLayoutFiltros &, QGridLayout *g) {
             CBSituacao = new TRadioGroup(GroupBoxFiltro);
             CBSituacao->SetName(QStringLiteral("CBSituacao"));

@@ -34,14 +34,21 @@ TTelaProtesto::TTelaProtesto(QWidget *parent, const QList<TColunaGradeBaixa> &co
 }
 
 void TTelaProtesto::MontaTelaProtesto(
-    const QString &gravar, const char *devedor, const QString &grade, const QString &total,
-    const std::function<void(TLayoutFiltros &, QGridLayout *)> &proprios)
+    const QString &gravar, bool gravarPrimeiro, const char *devedor, const QString &grade,
+    const QString &total, const std::function<void(TLayoutFiltros &, QGridLayout *)> &proprios)
 {
     ToolBar1 = CriaBarraBotoes(this);
-    tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
-                                 QStringLiteral("&Selecionar"), QStringLiteral("Selecionar"), 7);
+    const auto selecionar = [this] {
+        tbSelecionar =
+            AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"),
+                          QStringLiteral("Selecionar"), 7);
+    };
+    if (!gravarPrimeiro)
+        selecionar();
     tbGravar =
         AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), gravar, QStringLiteral("Gravar"), 1);
+    if (gravarPrimeiro)
+        selecionar();
     tbGravar->setEnabled(false);
 
     auto *v = new QVBoxLayout(Cliente());

@@ -62,11 +62,12 @@ public:
 protected:
     TTelaProtesto(QWidget *parent, const QList<TColunaGradeBaixa> &colunas);
 
-    // The toolbar and the controls: `gravar` the caption of tbGravar, `devedor` the label of
+    // The toolbar and the controls: `gravar` the caption of tbGravar (before "&Selecionar" when
+    // `gravarPrimeiro`), `devedor` the label of
     // the client box, `grade` the title of the list, `total` the status line's label. The
     // screen's own controls are laid by `proprios` in the filter box's grid from row 3 on.
-    void MontaTelaProtesto(const QString &gravar, const char *devedor, const QString &grade,
-                           const QString &total,
+    void MontaTelaProtesto(const QString &gravar, bool gravarPrimeiro, const char *devedor,
+                           const QString &grade, const QString &total,
                            const std::function<void(TLayoutFiltros &, QGridLayout *)> &proprios);
     // The filters of the box as bound conditions on the columns of `doc`.
     void AplicaFiltroProtesto(TFiltroSelecao &filtro) const;
