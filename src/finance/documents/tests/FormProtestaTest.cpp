@@ -221,6 +221,8 @@ TEST_F(FormProtestaTest, ProtestoEstornoECarta)
             VarArrayOf({Variant(codigo), Variant(doc)}));
     }
     f->Seleciona();
+    EsperaMensagem(QStringLiteral("Selecione ao menos um título."));
+    f->ImprCartaProtestoClick(f->ImprCartaProtesto);
     f->DBGrid1TitleClick(f->DBGrid1->Columns().Items(0));
     const TRelatorioVisualizador carta = f->CartaProtesto();
     EXPECT_EQ(carta.Relatorio(), QStringLiteral("ov_carta_protesto"));
