@@ -5,10 +5,12 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/grids/NavegacaoGrid.h"
 #include "core/listings/BuscaCodigo.h"
+#include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/printing/DMImpressao.h"
@@ -264,7 +266,11 @@ void TFrmCxVarejo::MontaTela()
     QDocEf->setObjectName(QStringLiteral("QDocEf"));
     QDocEf->AddField(QStringLiteral("docdvenc"), ftDateTime)
         .SetDisplayLabel(QStringLiteral("Vencimento"));
-    QDocEf->FieldByName(QStringLiteral("docdvenc")).SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    // Typed with a two-digit year; shown with four.
+    QDocEf->FieldByName(QStringLiteral("docdvenc"))
+        .SetDisplayFormat(QStringLiteral("dd/mm/yyyy"))
+        .SetEditFormat(QStringLiteral("dd/mm/yy"))
+        .SetEditMask(QStringLiteral("!99/99/00;1;_"));
     QDocEf->AddField(QStringLiteral("doctccod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Cod.Cob"));
     QDocEf->AddField(QStringLiteral("cobranca"), ftString, 60)
@@ -452,6 +458,7 @@ void TFrmCxVarejo::DBGridCliTitleClick(TColumn *coluna)
     const QString nova =
         coluna->Title().Caption() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X");
     coluna->Title().SetCaption(nova);
+    TAguardeEscopo aguarde;
     QCliNota->DisableControls();
     for (QCliNota->First(); !QCliNota->Eof(); QCliNota->Next()) {
         QCliNota->Edit();
@@ -747,41 +754,37 @@ void TFrmCxVarejo::MontaTelaResumo()
     auto *v = new QVBoxLayout(TabResumo);
     auto *filtros = new QGridLayout;
     const auto codigo = [&](int linha, const char *rotulo, const char *nomeCod, const char *nomeDes,
-                            TEdit *&cod, TEdit *&des) {
+                            const char *nomeBotao, TEdit *&cod, TEdit *&des, TSpeedButton *&botao) {
         auto *l = new TLabel(TabResumo);
         l->setText(QString::fromUtf8(rotulo));
         filtros->addWidget(l, linha, 0);
         cod = new TEdit(TabResumo);
         cod->SetName(QString::fromLatin1(nomeCod));
         cod->setMaximumWidth(80);
+        botao = new TSpeedButton(TabResumo);
+        botao->SetName(QString::fromLatin1(nomeBotao));
+        botao->SetHint(QStringLiteral("Listagem de Regionais"));
         des = new TEdit(TabResumo);
         des->SetName(QString::fromLatin1(nomeDes));
         des->SetReadOnly(true);
-        filtros->addWidget(cod, linha, 1);
+        auto *h = new QHBoxLayout;
+        h->addWidget(cod);
+        h->addWidget(botao);
+        filtros->addLayout(h, linha, 1);
         filtros->addWidget(des, linha, 2);
     };
-    codigo(0, "RCA", "EditRCACod", "EditRCADes", EditRCACod, EditRCADes);
-    codigo(1, "Caixa", "EditResGCxCod", "EditResGCxDes", EditResGCxCod, EditResGCxDes);
-    codigo(2, "Funcionário", "EditFunCod", "EditFunDes", EditFunCod, EditFunDes);
-    const struct
-    {
-        TEdit *cod, *des;
-        const char *sql;
-    } descricoes[] = {
-        {EditRCACod, EditRCADes,
-         "select pardes from par join rca on rcaparcod=:0 and parsit<>'I' and rcaparcod=parcod"},
-        {EditResGCxCod, EditResGCxDes, "select cxdes from cx where cxcod=:0"},
-        {EditFunCod, EditFunDes,
-         "select pardes from par join fun on funparcod=:0 and parsit<>'I' and funparcod=parcod"}};
-    for (const auto &d : descricoes) {
-        TEdit *des = d.des;
-        const QString sql = QString::fromLatin1(d.sql);
-        d.cod->OnChange = [des](QObject *) { des->Clear(); };
-        d.cod->OnExit = [des, sql](QObject *s) {
-            const int c = static_cast<TEdit *>(s)->Text().trimmed().toInt();
-            des->SetText(c > 0 ? RetornaValorSQL(sql, Variant(c)).AsString() : QString());
-        };
-    }
+    codigo(0, "RCA", "EditRCACod", "EditRCADes", "bbRCA", EditRCACod, EditRCADes, bbRCA);
+    codigo(1, "Caixa", "EditResGCxCod", "EditResGCxDes", "bbResGCx", EditResGCxCod, EditResGCxDes,
+           bbResGCx);
+    codigo(2, "Funcionário", "EditFunCod", "EditFunDes", "BBFun", EditFunCod, EditFunDes, BBFun);
+    // Each filter the lookup way: a space or its button lists, digits only, the code looked up on
+    // leaving it.
+    const auto sql = [this](QObject *s, int tipo, QString &texto) {
+        texto = RetornaSQLPesquisa(s, tipo);
+    };
+    TCriadorLookup::Create(EditRCACod, {EditRCADes}, bbRCA, sql);
+    TCriadorLookup::Create(EditResGCxCod, {EditResGCxDes}, bbResGCx, sql);
+    TCriadorLookup::Create(EditFunCod, {EditFunDes}, BBFun, sql);
     const QDate hoje = DataHoraServidor().date();
     DTPI = new TDateTimePicker(TabResumo);
     DTPI->SetName(QStringLiteral("DTPI"));
@@ -897,6 +900,25 @@ void TFrmCxVarejo::MontaTelaResumo()
     BitBtn4->OnClick = {this, [this](QObject *s) { BitBtn4Click(s); }};
     totais->addWidget(barraExporta);
     v->addLayout(totais);
+}
+
+QString TFrmCxVarejo::RetornaSQLPesquisa(QObject *controle, int tipo) const
+{
+    const bool codigo = tipo == 1;
+    if (controle == EditRCACod || controle == bbRCA)
+        return codigo ? QStringLiteral("select pardes from par join rca on rcaparcod=:0 and "
+                                       "parsit<>'I' and rcaparcod=parcod")
+                      : QStringLiteral("select rcaparcod,pardes as Descrição from par join rca on "
+                                       "pardes like :0 and parsit<>'I' and rcaparcod=parcod order "
+                                       "by pardes;");
+    if (controle == EditFunCod || controle == BBFun)
+        return codigo ? QStringLiteral("select pardes from par join fun on funparcod=:0 and "
+                                       "parsit<>'I' and funparcod=parcod")
+                      : QStringLiteral("select parcod,pardes as Descrição from par join fun on "
+                                       "pardes like :0 and parsit<>'I' and funparcod=parcod order "
+                                       "by pardes;");
+    return codigo ? QStringLiteral("select cxdes from cx where cxcod=:0")
+                  : QStringLiteral("select cxcod,cxdes from cx where cxdes like :0 order by cxdes");
 }
 
 QList<QPair<QString, Variant>> TFrmCxVarejo::ParametrosResumo() const

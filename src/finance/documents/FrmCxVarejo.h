@@ -54,6 +54,7 @@ public:
     // received total by collection type in a period, every company's.
     TTabSheet *TabResumo;
     TEdit *EditRCACod, *EditRCADes, *EditResGCxCod, *EditResGCxDes, *EditFunCod, *EditFunDes;
+    TSpeedButton *bbRCA, *bbResGCx, *BBFun;
     TDateTimePicker *DTPI, *DTPF;
     TComboBox *CBDataAb;
     TToolButton *BitBtn2, *BbResImpr, *BitBtn4;
@@ -72,6 +73,8 @@ public:
     void MontaResumo();
     double TotalNaoEfetivado();
     double TotalEfetivado();
+    // The summary filters' lookups: tipo 1 the description by code, otherwise the listing.
+    QString RetornaSQLPesquisa(QObject *controle, int tipo) const;
 
     void FormShow(QObject *sender) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;

@@ -527,16 +527,16 @@ QString TField::GetText(bool display) const
                    FormatFloat(QStringLiteral("#,##0.00"), v.AsFloat());
         return FloatToStrFixed(v.AsFloat(), DefaultFormatSettings().CurrencyDecimals);
     case ftDate:
-        if (display && !displayFormat_.isEmpty())
-            return FormatDateTime(displayFormat_, v.AsDateTime());
+        if (!format.isEmpty() && (display || !editFormat_.isEmpty()))
+            return FormatDateTime(format, v.AsDateTime());
         return DateToStr(v.AsDate());
     case ftTime:
         if (display && !displayFormat_.isEmpty())
             return FormatDateTime(displayFormat_, v.AsDateTime());
         return TimeToStr(v.AsTime());
     case ftDateTime:
-        if (display && !displayFormat_.isEmpty())
-            return FormatDateTime(displayFormat_, v.AsDateTime());
+        if (!format.isEmpty() && (display || !editFormat_.isEmpty()))
+            return FormatDateTime(format, v.AsDateTime());
         return DateTimeToStr(v.AsDateTime());
     case ftBlob:
         return display ? QStringLiteral("(BLOB)") : AsString();

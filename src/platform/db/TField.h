@@ -97,8 +97,9 @@ public:
     Variant AsVariant() const { return Value(); }
     void SetAsVariant(const Variant &value) { SetValue(value); }
 
-    // Text for editing (EditFormat, else DisplayFormat) and for showing (DisplayFormat);
-    // without a format, the kind's standard text (dd/mm/yyyy dates, "1234,5" numbers).
+    // Text for editing (EditFormat, else DisplayFormat; dates and times only by EditFormat, as
+    // "dd/mm/yy" beside a two-digit-year edit mask) and for showing (DisplayFormat); without a
+    // format, the kind's standard text (dd/mm/yyyy dates, "1234,5" numbers).
     // NULL shows ''. SetText is how a control writes what the user typed.
     QString Text() const { return GetText(false); }
     void SetText(const QString &text) { SetAsString(text); }

@@ -341,6 +341,48 @@ void MarcaEstorno(TFormEstCustCheque &f, int doc)
 
 } // namespace
 
+// The grid's keys: F9 in a money column writes the typed value into every ticked row, each
+// recalculated, and leaves the unticked one alone; Esc with a list asks before closing ("Não"
+// keeps the screen and its ticks), and closes at once on an empty list.
+TEST_F(FormCustChequeTest, TeclasDaGrade)
+{
+    const int a = Cheque(100);
+    const int b = Cheque(60);
+    const int c = Cheque(70);
+    TFormCustCheque &f = Tela();
+    Marca(f, a);
+    Marca(f, b);
+    f.DBGrid1->SetSelectedIndex(Coluna(f, "valor_pag"));
+    dialogs.AnswerInput(QStringLiteral("50,00"));
+    int f9 = VK_F9;
+    f.DBGrid1->OnKeyDown(f.DBGrid1, f9, {});
+    EXPECT_EQ(f9, 0);
+    EXPECT_EQ(dialogs.Records().last().Caption, QStringLiteral("Mesmo valor"));
+    const auto linha = [&](int doc) {
+        EXPECT_TRUE(f.QueryDoc->Locate(QStringLiteral("doccod"), Variant(doc)));
+        return QStringLiteral("%1/%2")
+            .arg(f.QueryDoc->FieldByName(QStringLiteral("valor_pag")).AsFloat())
+            .arg(f.QueryDoc->FieldByName(QStringLiteral("docdescb")).AsFloat());
+    };
+    EXPECT_EQ(linha(a), QStringLiteral("50/50"));
+    EXPECT_EQ(linha(b), QStringLiteral("50/10"));
+    EXPECT_EQ(linha(c), QStringLiteral("70/0"));
+
+    int esc = VK_ESCAPE;
+    EsperaMensagem(QStringLiteral("Deseja realmente desistir da operação?"), MENS_CONFIRMACAO,
+                   mrNo);
+    f.FormKeyDown(&f, esc, {});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.QuantidadeMarcados(), 2);
+
+    ExecutaSQL(QStringLiteral("delete from doc"));
+    f.ToolButton3->Click();
+    esc = VK_ESCAPE;
+    f.FormKeyDown(&f, esc, {});
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(!FormCustCheque || !FormCustCheque->isVisible());
+}
+
 // The reversal screen: with the company's setting off "Dados do Estorno" is hidden and the
 // reversal counts for the custody movement's value date; only the ticked cheque goes back, with
 // the total of the ticked rows shown. With the setting on, a competence date before a ticked

@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 namespace {
 
@@ -215,6 +218,13 @@ TEST_F(FrmCxVarejoTest, ValuesDiscountUnmarkingAndRefusals)
     EXPECT_THROW(tela->VerificaVencimento(), EAbort);
     EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrYes);
     EXPECT_NO_THROW(tela->VerificaVencimento());
+    // The due date is typed with a two-digit year and shown with four.
+    TField &vencimento = tela->QDocEf->FieldByName(QStringLiteral("docdvenc"));
+    EXPECT_EQ(vencimento.EditMask(), QStringLiteral("!99/99/00;1;_"));
+    vencimento.SetText(QStringLiteral("15/01/27"));
+    EXPECT_EQ(vencimento.AsDateTime().date(), QDate(2027, 1, 15));
+    EXPECT_EQ(vencimento.Text(), QStringLiteral("15/01/27"));
+    EXPECT_EQ(vencimento.DisplayText(), QStringLiteral("15/01/2027"));
     tela->QDocEf->Cancel();
     // A line of value 0 is refused.
     tela->QDocEf->Append();
@@ -278,6 +288,24 @@ TEST_F(FrmCxVarejoTest, SummaryListsAndTotals)
     ExecutaSQL(QStringLiteral("insert into cde values (5001, 8502, 1, :0)"), Variant(doc));
     ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'E' where cprpgcprcod = 8502"));
     RegistrarProjetoEfRes();
+    // The filters look their codes up on leaving them; each has its list button.
+    ExecutaSQL(QStringLiteral("insert into fun (funparcod) values (5303)"));
+    {
+        TFrmCxVarejo *tela = Abre();
+        for (auto [cod, des, botao, codigo, descricao] :
+             {std::tuple{tela->EditResGCxCod, tela->EditResGCxDes, tela->bbResGCx, "7401",
+                         "CAIXA VAREJO"},
+              std::tuple{tela->EditFunCod, tela->EditFunDes, tela->BBFun, "5303", "OPERADOR"}}) {
+            SCOPED_TRACE(codigo);
+            cod->SetText(QString::fromLatin1(codigo));
+            cod->OnExit(cod);
+            EXPECT_EQ(des->Text(), QString::fromUtf8(descricao));
+            EXPECT_TRUE(botao->Hint().contains(QStringLiteral("Listagem de Regionais")));
+        }
+        EXPECT_TRUE(tela->bbRCA->Hint().contains(QStringLiteral("Listagem de Regionais")));
+        tela->EditResGCxCod->Clear();
+        tela->EditFunCod->Clear();
+    }
     QList<TReportDocument> mostrados;
     const auto anterior = TDMImpressao::MostraRelatorio;
     TDMImpressao::MostraRelatorio = [&mostrados](const TReportDocument &d) { mostrados << d; };

@@ -538,6 +538,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{ftCurrency, Variant(1234.5), "", "", "1234,5", "R$ 1.234,50", "1234,50"},
         TextCase{ftDate, Variant(QDate(2024, 3, 9)), "mmmm/yyyy", "", "09/03/2024", "março/2024",
                  "09/03/2024"},
+        TextCase{ftDateTime, Variant(MakeDateTime(QDate(2027, 1, 15))), "dd/mm/yyyy", "dd/mm/yy",
+                 "15/01/2027", "15/01/2027", "15/01/27"},
         TextCase{ftDateTime, Variant(MakeDateTime(QDate(2024, 3, 9), QTime(14, 5, 7))), "", "",
                  "09/03/2024 14:05:07", "09/03/2024 14:05:07", "09/03/2024 14:05:07"},
         TextCase{ftDateTime, Variant(MakeDateTime(QDate(2024, 3, 9))), "", "", "09/03/2024",
