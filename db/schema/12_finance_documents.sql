@@ -163,3 +163,26 @@ CREATE INDEX IF NOT EXISTS cheque_cheq_ban_id_idx ON cheque (cheq_ban_id);
 -- A number already issued on an account (bank, branch, account) is found by this index.
 CREATE INDEX IF NOT EXISTS cheque_conta_numero_idx
     ON cheque (cheq_ban_id, cheq_agencia, cheq_ccorr, cheq_numero);
+
+-- Bordereaux of documents: numbered delivery lists of open documents handed to a recipient (a
+-- sales representative or a driver). A document belongs to at most one (doc.docbordcod, 0 or
+-- NULL for none); a deleted bordereau keeps its row as "EX" and frees its documents. The user
+-- stamps and the recipient are keyed in 99_foreign_keys.sql.
+CREATE SEQUENCE bordero_bordcod_seq;
+
+CREATE TABLE bordero (
+    bordcod integer NOT NULL DEFAULT nextval('bordero_bordcod_seq'),
+    bordcadusuparcod integer,               -- user who created it
+    bordcadhorario timestamp,               -- when (server time)
+    bordaltusuparcod integer,               -- user of the last change (the deletion)
+    bordalthorario timestamp,
+    bordacao text,                          -- action: "INSERÇÃO DE BORDERÔ"
+    bordsta varchar(2) DEFAULT 'AA',        -- "AA" active, "EX" deleted
+    bordrespparcod integer NOT NULL,        -- recipient
+    bordobs varchar(254),
+    CONSTRAINT bordero_pkey PRIMARY KEY (bordcod)
+);
+
+ALTER SEQUENCE bordero_bordcod_seq OWNED BY bordero.bordcod;
+-- The documents of a bordereau are listed by it.
+CREATE INDEX IF NOT EXISTS doc_docbordcod_idx ON doc (docbordcod);

@@ -781,3 +781,24 @@ BEGIN
                        'confconta_' || c || '_idx', c);
     END LOOP;
 END $$;
+
+-- Bordereaux of documents: the recipient, the two user stamps (0 before a login) and the
+-- document's bordereau (0 or NULL for none), each NULL-for-0 copy keyed.
+ALTER TABLE bordero ADD CONSTRAINT bordero_bordrespparcod_fkey
+    FOREIGN KEY (bordrespparcod) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS bordero_bordrespparcod_idx ON bordero (bordrespparcod);
+ALTER TABLE bordero ADD COLUMN bordcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(bordcadusuparcod, 0)) STORED;
+ALTER TABLE bordero ADD CONSTRAINT bordero_bordcadusuparcod_chave_fkey
+    FOREIGN KEY (bordcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS bordero_bordcadusuparcod_chave_idx ON bordero (bordcadusuparcod_chave);
+ALTER TABLE bordero ADD COLUMN bordaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(bordaltusuparcod, 0)) STORED;
+ALTER TABLE bordero ADD CONSTRAINT bordero_bordaltusuparcod_chave_fkey
+    FOREIGN KEY (bordaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS bordero_bordaltusuparcod_chave_idx ON bordero (bordaltusuparcod_chave);
+ALTER TABLE doc ADD COLUMN docbordcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docbordcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_docbordcod_chave_fkey
+    FOREIGN KEY (docbordcod_chave) REFERENCES bordero (bordcod);
+CREATE INDEX IF NOT EXISTS doc_docbordcod_chave_idx ON doc (docbordcod_chave);

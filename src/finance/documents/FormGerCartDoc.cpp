@@ -161,41 +161,17 @@ void TFormGerCartDoc::MontaTela()
 
     CriaListaDocumentos(this, "QueryDoc", "DsDoc", QueryDoc, DsDoc);
     DsDoc->SetAutoEdit(false);
-    DBGrid1 = new TDBGrid(Cliente());
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetDataSource(DsDoc);
+    GradeDoc = CriaGradeDocumentosSituacao(this, Cliente(), DsDoc, ColunasCarteira(), DBGrid1);
     DBGrid1->SetReadOnly(true);
-    AdicionaColunasBaixa(DBGrid1, ColunasCarteira());
     DBGrid1->OnDblClick = [this](QObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
-    DBGrid1->OnDrawColumnCell = [this](QObject *, const QRect &rect, int, TColumn *coluna,
-                                       TGridDrawState estado) {
-        const TColor cor =
-            CorSituacaoDocumento(QueryDoc->FieldByName(QStringLiteral("docsta")).AsString());
-        if (cor != clBlack)
-            DesenhaCelulaGrid(DBGrid1, cor, rect, this, estado, coluna);
-    };
-    GradeDoc = TGridCustomizado::Create(DBGrid1);
-    GradeDoc->DefinirColunaMarcacao(DBGrid1->Columns().Items(0));
-    GradeDoc->DefinirBusca(QStringLiteral("Busca de Documentos"),
-                           QStringLiteral("Documento não encontrado."));
-    GradeDoc->PodeMarcar = [](TDataSet &d) {
-        return !d.FieldByName(QStringLiteral("doc_conta_id")).IsNull();
-    };
     GradeDoc->OnTotaisAlterados = [this](const TCatalogoCampo &) { AtualizaContagem(); };
     v->addWidget(DBGrid1, 1);
     Prgss = new TProgressBar(Cliente());
     Prgss->SetName(QStringLiteral("Prgss"));
     Prgss->setVisible(false);
     v->addWidget(Prgss);
-    LabelLegenda = new TLabel(Cliente());
-    LabelLegenda->SetName(QStringLiteral("LabelLegenda"));
-    LabelLegenda->setTextFormat(Qt::RichText);
-    LabelLegenda->setText(
-        QStringLiteral("Legenda - Situação: <span style='color:#000000'>Aguardando Baixa</span> "
-                       "&nbsp; <span style='color:#008000'>Aguardando Compensação</span> &nbsp; "
-                       "<span style='color:#ff0000'>Devolvidos Reapresentáveis</span> &nbsp; "
-                       "<span style='color:#0000ff'>Antecipados</span>"));
+    LabelLegenda = NovaLegendaSituacao(Cliente());
     v->addWidget(LabelLegenda);
     StatusBar1->Panels()[1].SetText(QStringLiteral("0"));
 }

@@ -3,14 +3,17 @@
 #include "finance/documents/DMBG.h"
 #include "finance/documents/FormBaiEstTitulos.h"
 #include "finance/documents/FormBalanco_Gerencial.h"
+#include "finance/documents/FormBorDoc.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
 #include "finance/documents/FormEstCustCheque.h"
+#include "finance/documents/FormEstProtesto.h"
 #include "finance/documents/FormFluxoCaixa.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
 #include "finance/documents/FormPagDoc.h"
+#include "finance/documents/FormProtesta.h"
 #include "finance/documents/FormRelFin.h"
 #include "finance/documents/FormRenDocVale.h"
 #include "finance/documents/FrmCanCheque.h"
@@ -73,4 +76,22 @@ void RegistrarTelasDocumentos()
     // created at start-up.
     RegistraItemMenuClassico(QStringLiteral("finnbg"), [] { MostrarForm(FormBalanco_Gerencial); });
     RegistrarDataModuleBalancoGerencial();
+    // Protests of titles ("formprotesta" of the tree menu runs this item) and the reversal of
+    // the protest statuses ("formestprotesto"), both of receivables.
+    RegistraItemMenuClassico(QStringLiteral("finrecprotesto"), [] {
+        MostrarForm<TFormProtesta>(
+            FormProtesta, [](TFormProtesta *tela) { tela->TipoConta = QStringLiteral("CR"); });
+    });
+    RegistraItemMenuClassico(QStringLiteral("FinRecEstprotesto"), [] {
+        MostrarForm<TFormEstProtesto>(FormEstProtesto, [](TFormEstProtesto *tela) {
+            tela->TipoConta = QStringLiteral("CR");
+        });
+    });
+    // The bordereaux of receivable documents ("formbordero" of the tree menu runs this item) and
+    // their printout.
+    RegistraItemMenuClassico(QStringLiteral("FinCRBordDoc"), [] {
+        MostrarForm<TFormBorDoc>(
+            FormBorDoc, [](TFormBorDoc *tela) { tela->TipoConta = QStringLiteral("RECEBER"); });
+    });
+    RegistrarProjetoBorderoDoc();
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QDateTime>
@@ -223,6 +224,19 @@ TColor CorSituacaoDocumento(const QString &situacao)
     if (s == QStringLiteral("AC"))
         return clGreen;
     return clBlack;
+}
+
+TLabel *NovaLegendaSituacao(QWidget *pai)
+{
+    auto *legenda = new TLabel(pai);
+    legenda->SetName(QStringLiteral("LabelLegenda"));
+    legenda->setTextFormat(Qt::RichText);
+    legenda->setText(
+        QStringLiteral("Legenda - Situação: <span style='color:#000000'>Aguardando Baixa</span> "
+                       "&nbsp; <span style='color:#008000'>Aguardando Compensação</span> &nbsp; "
+                       "<span style='color:#ff0000'>Devolvidos Reapresentáveis</span> &nbsp; "
+                       "<span style='color:#0000ff'>Antecipados</span>"));
+    return legenda;
 }
 
 TGradeBaixa::TGradeBaixa(TDBGrid *grid, TForm *tela, TRegraBaixa regra)

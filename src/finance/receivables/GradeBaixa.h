@@ -16,6 +16,8 @@
 class TDataSet;
 class TField;
 class QRect;
+class QWidget;
+class TLabel;
 
 // The editable grid of documents shared by the settlement screens (TFormBaiRC and the
 // browser's TFormBaixaCReceb): the recalculation of the paid value, discount, interest and late
@@ -59,6 +61,10 @@ void JurosDocumentoNaData(TDataSet &linha, const QDate &data, double &juros, dou
 
 // The status colours of the settlement grids: "AN" blue, "DR" red, "AC" green, black otherwise.
 TColor CorSituacaoDocumento(const QString &situacao);
+// The legend of those colours under a list ("LabelLegenda"): "Legenda - Situação:" with
+// "Aguardando Baixa", "Aguardando Compensação", "Devolvidos Reapresentáveis" and "Antecipados",
+// each in its colour.
+TLabel *NovaLegendaSituacao(QWidget *pai);
 
 class TGradeBaixa : public QObject
 {

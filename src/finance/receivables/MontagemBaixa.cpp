@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/grids/GridCustomizado.h"
 #include "core/rules/RegrasNegocio.h"
 #include "core/text/Valores.h"
 #include "finance/receivables/GradeBaixa.h"
@@ -130,6 +131,32 @@ void AdicionaColunasBaixa(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas
 {
     for (const TColunaGradeBaixa &c : colunas)
         AdicionaColuna(grid, c.campo, QString::fromUtf8(c.titulo));
+}
+
+TGridCustomizado *CriaGradeDocumentosSituacao(TForm *tela, QWidget *pai, TDataSource *fonte,
+                                              const QList<TColunaGradeBaixa> &colunas,
+                                              TDBGrid *&grid)
+{
+    auto *g = new TDBGrid(pai);
+    grid = g;
+    g->SetName(QStringLiteral("DBGrid1"));
+    g->SetDataSource(fonte);
+    AdicionaColunasBaixa(g, colunas);
+    g->OnDrawColumnCell = [g, tela, fonte](QObject *, const QRect &rect, int, TColumn *coluna,
+                                           TGridDrawState estado) {
+        const TColor cor = CorSituacaoDocumento(
+            fonte->DataSet()->FieldByName(QStringLiteral("docsta")).AsString());
+        if (cor != clBlack)
+            DesenhaCelulaGrid(g, cor, rect, tela, estado, coluna);
+    };
+    TGridCustomizado *grade = TGridCustomizado::Create(g);
+    grade->DefinirColunaMarcacao(g->Columns().Items(0));
+    grade->DefinirBusca(QStringLiteral("Busca de Documentos"),
+                        QStringLiteral("Documento não encontrado."));
+    grade->PodeMarcar = [](TDataSet &d) {
+        return !d.FieldByName(QStringLiteral("doc_conta_id")).IsNull();
+    };
+    return grade;
 }
 
 void RotulaCamposBaixa(TDataSet &dados, const QList<TColunaGradeBaixa> &colunas)

@@ -18,6 +18,7 @@ class TDateTimePicker;
 class TEdit;
 class TForm;
 class TGradeBaixa;
+class TGridCustomizado;
 class TDataSource;
 class TQuery;
 class QObject;
@@ -44,6 +45,14 @@ struct TColunaGradeBaixa
 const QList<TColunaGradeBaixa> &ColunasDocumentosBaixa(bool titulos);
 
 void AdicionaColunasBaixa(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas);
+// The marking list of documents of the wallet and bordereau screens: the grid "DBGrid1" in
+// `pai` on `fonte` with the columns, each row drawn in its status colour
+// (CorSituacaoDocumento), and its marking on the first column (TGridCustomizado, the title
+// search in "Busca de Documentos", only rows with an account marked by the title). The screen
+// wires the clicks and the totals.
+TGridCustomizado *CriaGradeDocumentosSituacao(TForm *tela, QWidget *pai, TDataSource *fonte,
+                                              const QList<TColunaGradeBaixa> &colunas,
+                                              TDBGrid *&grid);
 // The fields of the freshly opened dataset labelled with the columns' titles.
 void RotulaCamposBaixa(TDataSet &dados, const QList<TColunaGradeBaixa> &colunas);
 // A marking grid with rows edits cell by cell; without rows it is read-only with whole-row
