@@ -1,6 +1,8 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 
 #include "finance/documents/FormBaiEstTitulos.h"
+#include "finance/documents/FormBan.h"
+#include "finance/documents/FormBoleto.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
@@ -64,4 +66,7 @@ void RegistrarTelasDocumentos()
     // The counter channel's cash desk ("frmcxvarejo" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("fincxvarejo"), [] { MostrarForm(FrmCxVarejo); });
     RegistrarProjetoEfRes();
+    // The collection registers: banks and the bank-slip settings.
+    RegistraTela(QStringLiteral("formban"), FormBan);
+    RegistraTela(QStringLiteral("frmboleto"), FormBoleto);
 }
