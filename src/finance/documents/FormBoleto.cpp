@@ -161,6 +161,25 @@ const TColunaBoleto ColunasOcultas[] = {
     {-1, "", "bol_usa_rateio_boleto", ftString, 1, "", tcEdit},
 };
 
+// Secrets, addresses, paths and the e-mail's texts are kept as typed: the screen's upper case
+// would spoil them.
+const QList<QLatin1String> ColunasComoDigitadas{QLatin1String("boldiretorio"),
+                                                QLatin1String("bol_arq_logo"),
+                                                QLatin1String("bolclientid"),
+                                                QLatin1String("bolclientsecret"),
+                                                QLatin1String("bolscope"),
+                                                QLatin1String("bolkeyuser"),
+                                                QLatin1String("boldir"),
+                                                QLatin1String("boldircertificadoapi"),
+                                                QLatin1String("boldirchaveprivadaapi"),
+                                                QLatin1String("bolchavepix"),
+                                                QLatin1String("bol_email_smtp"),
+                                                QLatin1String("bol_email_usuario"),
+                                                QLatin1String("bol_email_nome"),
+                                                QLatin1String("bol_email_senha"),
+                                                QLatin1String("bol_email_titulo"),
+                                                QLatin1String("bol_email_text")};
+
 const QString SQLDescricaoCarteira =
     QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0");
 
@@ -294,7 +313,8 @@ TFormBoleto::TFormBoleto(QWidget *parent) : TFormBaseCadastro(parent)
             break;
         }
         default: {
-            TDBEdit *edit = Coluna(pai, c.coluna, c.coluna);
+            // A municipality's lookup takes its edit's enter and exit.
+            TDBEdit *edit = Coluna(pai, c.coluna, c.coluna, c.controle != tcMunicipio);
             if (c.tamanho > 0)
                 edit->SetMaxLength(c.tamanho);
             controle = celula = edit;
@@ -335,6 +355,8 @@ TFormBoleto::TFormBoleto(QWidget *parent) : TFormBaseCadastro(parent)
         }
         if (c.pagina == 5)
             email_ << controle;
+        if (ColunasComoDigitadas.contains(QLatin1String(c.coluna)))
+            comoDigitado_ << controle;
         colunas_.insert(coluna, controle);
 
         // Two label–control pairs a row; the long ones take the whole row.
@@ -482,15 +504,13 @@ TFormBoleto::TFormBoleto(QWidget *parent) : TFormBaseCadastro(parent)
 
 TFormBoleto::~TFormBoleto() = default;
 
-TDBEdit *TFormBoleto::Coluna(QWidget *pai, const char *nome, const char *campo)
+TDBEdit *TFormBoleto::Coluna(QWidget *pai, const char *nome, const char *campo, bool destaque)
 {
     const QString n = QString::fromLatin1(nome);
-    TDBEdit *e = NovoDBEdit(pai,
-                            n == QLatin1String(campo)
-                                ? QStringLiteral("DBEdit_%1").arg(n).toLatin1().constData()
-                                : nome,
-                            DsCadastro, campo);
-    return e;
+    const QByteArray nomeEdit = n == QLatin1String(campo)
+                                    ? QStringLiteral("DBEdit_%1").arg(n).toLatin1()
+                                    : QByteArray(nome);
+    return NovoDBEdit(pai, nomeEdit.constData(), DsCadastro, campo, 0, 0, destaque);
 }
 
 QWidget *TFormBoleto::ControleColuna(const QString &coluna) const
@@ -685,6 +705,9 @@ void TFormBoleto::EditLanCxKeyPress(QObject *, QChar &key)
 void TFormBoleto::FormKeyPress(QObject *sender, QChar &key)
 {
     if (EditLanCx->hasFocus())
+        return;
+    // The columns kept as typed take only the screen's Enter.
+    if (comoDigitado_.contains(ActiveControl()) && key != QChar(13))
         return;
     TFormBaseCadastro::FormKeyPress(sender, key);
 }

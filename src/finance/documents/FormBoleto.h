@@ -3,6 +3,7 @@
 #include "core/forms/FormBaseCadastro.h"
 
 #include <QPointer>
+#include <QSet>
 
 class ModeloBoleto;
 class TDBComboBox;
@@ -21,7 +22,9 @@ class TTabSheet;
 // grid and kept in the cache until the record is saved; record and occurrences are written in
 // one transaction. The occurrences belong to the bank code, so every record of one bank shows
 // the same ones. The web-service secret and the e-mail password echo as bullets (a button
-// shows them while held). Opened by the form key "frmboleto"; one instance (FormBoleto).
+// shows them while held); secrets, addresses, paths and the e-mail's texts are kept as typed,
+// the other texts in upper case as on every screen. Opened by the form key "frmboleto"; one
+// instance (FormBoleto).
 class TFormBoleto : public TFormBaseCadastro
 {
     Q_OBJECT
@@ -79,9 +82,10 @@ public:
 private:
     void AbreOcorrencias();
     void LimpaOcorrencia();
-    TDBEdit *Coluna(QWidget *pai, const char *nome, const char *campo);
+    TDBEdit *Coluna(QWidget *pai, const char *nome, const char *campo, bool destaque = true);
 
     QList<QWidget *> email_;
+    QSet<QWidget *> comoDigitado_;
     QHash<QString, QWidget *> colunas_;
 };
 

@@ -313,3 +313,166 @@ TEST_F(FormBoletoTest, FalhaNasOcorrenciasDesfazORegistro)
     EXPECT_EQ(f.QueryCadastro->State(), dsBrowse);
     EXPECT_EQ(Ocorrencias(9902), QStringLiteral("09|1|BAIXADO|9901|S|BA|N"));
 }
+
+// Every column the screen edits survives a save and a reload, and the columns no control
+// edits are kept by a later save; the secrets echo as bullets (a held button shows them).
+// The pages are drawn in edit state.
+TEST_F(FormBoletoTest, ColunasGravadasERelidas)
+{
+    struct Coluna
+    {
+        const char *coluna;
+        const char *digitado; // the caption chosen, for a combo
+        const char *gravado;  // as the database gives it back as text
+    };
+    const Coluna colunas[] = {
+        {"boldes", "COBRANCA COMPLETA", "COBRANCA COMPLETA"},
+        {"bolcodban", "9901", "9901"},
+        {"boldesban", "BANCO NORTE SA", "BANCO NORTE SA"},
+        {"boldiretorio", "/srv/boletos", "/srv/boletos"},
+        {"boldesced", "EMPRESA CEDENTE", "EMPRESA CEDENTE"},
+        {"bolagced", "1234", "1234"},
+        {"boldvag", "5", "5"},
+        {"bolccced", "98765", "98765"},
+        {"boldvcc", "X", "X"},
+        {"bolagcedcorr", "4321", "4321"},
+        {"bolcccedcorr", "56789", "56789"},
+        {"bolagceddes", "AGENCIA CENTRO", "AGENCIA CENTRO"},
+        {"boldatacontrato", "15/03/2026", "2026-03-15 00:00:00"},
+        {"bolnumcontrato", "CT-77", "CT-77"},
+        {"bolcedcnpjcpf", "12.345.678/0001-90", "12.345.678/0001-90"},
+        {"bolcedmuncod", "9990001", "9990001"},
+        {"bolcedcep", "01310-100", "01310-100"},
+        {"bolcedrua", "rua um", "RUA UM"},
+        {"bolcedbai", "centro", "CENTRO"},
+        {"boljuros", "2,5", "2.5000"},
+        {"bolmulta", "0,33", "0.3300"},
+        {"boldiasprot", "5", "5"},
+        {"bolconv", "123456", "123456"},
+        {"boldbase", "07/10/1997", "1997-10-07"},
+        {"bolsacaval", "AVALISTA", "AVALISTA"},
+        {"bollocalpag", "PAGAVEL EM QUALQUER BANCO", "PAGAVEL EM QUALQUER BANCO"},
+        {"bolnn", "000123", "000123"},
+        {"bolnumarq", "42", "42"},
+        {"bolcart", "109", "109"},
+        {"bolcodigoempresa", "EMP1", "EMP1"},
+        {"bol_arq_logo", "/srv/logo.bmp", "/srv/logo.bmp"},
+        {"bol_esp_doc", "DM", "DM"},
+        {"bolsacnomeavalista", "SACADOR", "SACADOR"},
+        {"bolsaccnpjcpf", "123.456.789-09", "123.456.789-09"},
+        {"bolsacmuncod", "9990001", "9990001"},
+        {"bolsaccep", "11010-000", "11010-000"},
+        {"bolsacrua", "rua dois", "RUA DOIS"},
+        {"bolsacbai", "porto", "PORTO"},
+        {"bollin1", "NAO RECEBER APOS VENCIMENTO", "NAO RECEBER APOS VENCIMENTO"},
+        {"bollin2", "L2", "L2"},
+        {"bollin3", "L3", "L3"},
+        {"bollin4", "L4", "L4"},
+        {"bollin5", "L5", "L5"},
+        {"bollin6", "L6", "L6"},
+        {"bol_exibe_mens_padrao", "Não", "N"},
+        {"bol_cnab_modalidade", "01", "01"},
+        {"bol_cnab_cadas_titulo_banco", "1", "1"},
+        {"bol_cnab_ocorrencia", "01", "01"},
+        {"bol_cnab_instrucao_1", "06", "06"},
+        {"bol_cnab_instrucao_2", "07", "07"},
+        {"bolclientid", "cliente-id", "cliente-id"},
+        {"bolclientsecret", "s3gr3d0", "s3gr3d0"},
+        {"bolscope", "cobranca.boletos", "cobranca.boletos"},
+        {"bolkeyuser", "chave-usuario", "chave-usuario"},
+        {"boldir", "/srv/remessa", "/srv/remessa"},
+        {"boldircertificadoapi", "/srv/cert.pem", "/srv/cert.pem"},
+        {"boldirchaveprivadaapi", "/srv/chave.pem", "/srv/chave.pem"},
+        {"bolchavepix", "pix@empresa", "pix@empresa"},
+        {"bolindicadorpix", "Sim", "S"},
+        {"bolambiente", "Homologação", "H"},
+        {"bolusaws", "Não", "N"},
+        {"bolusaocor09", "Sim", "S"},
+        {"boldiasbaixa", "2", "2"},
+        {"bollancajuros", "Sim", "S"},
+        {"bollancvlliq", "Não", "N"},
+        {"bollancaiof", "Sim", "S"},
+        {"bol_email_smtp", "smtp.empresa", "smtp.empresa"},
+        {"bol_email_porta_smtp", "587", "587"},
+        {"bol_email_usuario", "cobranca", "cobranca"},
+        {"bol_email_nome", "Cobranca", "Cobranca"},
+        {"bol_email_senha", "senha9", "senha9"},
+        {"bol_email_usa_ssl", "Não", "N"},
+        {"bol_email_usa_aut", "Sim", "S"},
+        {"bol_email_titulo", "Seu boleto", "Seu boleto"},
+        {"bol_email_text", "Segue o boleto.", "Segue o boleto."},
+    };
+
+    TFormBoleto &f = AbreBoleto();
+    Clica(f.tbNovo);
+    for (const Coluna &c : colunas) {
+        SCOPED_TRACE(c.coluna);
+        QWidget *w = f.ControleColuna(QString::fromLatin1(c.coluna));
+        ASSERT_NE(w, nullptr);
+        const QString texto = QString::fromUtf8(c.digitado);
+        if (auto *combo = qobject_cast<TDBComboBox *>(w)) {
+            const int i = combo->findText(texto);
+            ASSERT_GE(i, 0);
+            combo->SetFocus();
+            combo->QComboBox::setCurrentIndex(i);
+            Q_EMIT combo->activated(i);
+        } else if (auto *memo = qobject_cast<TDBMemo *>(w)) {
+            memo->SetFocus();
+            TypeText(memo, texto);
+        } else {
+            Digita(qobject_cast<TDBEdit *>(w), texto);
+        }
+    }
+    f.DBEditBolDes->SetFocus();
+    EXPECT_EQ(f.EditCedMunDes->Text(), QStringLiteral("VILA BOLETO"));
+    // The secrets: bullets on screen, the text while the button is held.
+    for (auto [edit, botao] : {std::pair{f.DBEditClientSecret, f.SbMostraSecret},
+                               std::pair{f.DBEditEmailSenha, f.SbMostraSenha}}) {
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_NE(edit->displayText(), edit->text());
+        Q_EMIT botao->pressed();
+        EXPECT_EQ(edit->displayText(), edit->text());
+        Q_EMIT botao->released();
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    }
+    for (int i = 0; i < f.PageControl2->PageCount(); ++i) {
+        f.PageControl2->SetActivePageIndex(i);
+        Imagem(f, QStringLiteral("FormBoleto_%1.png").arg(i + 1));
+    }
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryCadastro->State(), dsBrowse);
+    const int codigo = f.QueryCadastro->FieldByName(QStringLiteral("bolcod")).AsInteger();
+    const auto gravado = [codigo](const char *coluna) {
+        return Valor(QStringLiteral("select %1::text from boleto where bolcod = :0")
+                         .arg(QString::fromLatin1(coluna)),
+                     Variant(codigo));
+    };
+    QHash<QString, QString> mostrados;
+    for (const Coluna &c : colunas) {
+        EXPECT_EQ(gravado(c.coluna), QString::fromUtf8(c.gravado)) << c.coluna;
+        mostrados.insert(QString::fromLatin1(c.coluna),
+                         f.QueryCadastro->FieldByName(QString::fromLatin1(c.coluna)).AsString());
+    }
+
+    // The columns without a control are kept by a later save; the reload shows every value.
+    ExecutaSQL(QStringLiteral("update boleto set bolaceite = 'N', bolrespnome = 'RESPONSAVEL', "
+                              "bol_usa_rateio_boleto = 'S' where bolcod = :0"),
+               Variant(codigo));
+    AbreRegistro(f, codigo);
+    for (const Coluna &c : colunas)
+        EXPECT_EQ(f.QueryCadastro->FieldByName(QString::fromLatin1(c.coluna)).AsString(),
+                  mostrados.value(QString::fromLatin1(c.coluna)))
+            << c.coluna;
+    EXPECT_EQ(qobject_cast<TDBComboBox *>(f.ControleColuna(QStringLiteral("bolambiente")))->Text(),
+              QStringLiteral("Homologação"));
+    Clica(f.tbAlterar);
+    Digita(f.DBEditBolDes, QStringLiteral("COBRANCA REVISTA"));
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryCadastro->State(), dsBrowse);
+    EXPECT_EQ(Valor(QStringLiteral("select concat_ws('|', boldes, bolaceite, bolrespnome, "
+                                   "bol_usa_rateio_boleto, bolclientsecret) from boleto where "
+                                   "bolcod = :0"),
+                    Variant(codigo)),
+              QStringLiteral("COBRANCA REVISTA|N|RESPONSAVEL|S|s3gr3d0"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
