@@ -116,21 +116,139 @@ ALTER SEQUENCE seq_pagdoc OWNED BY pagdoc.pagdoc_id;
 
 CREATE INDEX IF NOT EXISTS pagdoc_pagdoc_parcod_idx ON pagdoc (pagdoc_parcod);
 
--- Bank-slip settings of the collection side, so far the columns the collection-type register
--- reads (code, description, bank); the bank-slip screens add theirs. A collection type of a
--- company points to one through tbe.tbebolcod (keyed in 99_foreign_keys.sql).
+-- Bank-slip settings: one bank agreement each (the bank, the issuer's account, the slip's
+-- defaults, the remittance, web-service and e-mail parameters, the instruction lines). A
+-- collection type of a company points to one through tbe.tbebolcod (keyed in
+-- 99_foreign_keys.sql). The bank is 0 when none, so its key is on the generated copy.
+-- Interest and fine are percentages.
 CREATE SEQUENCE seq_boleto;
 
 CREATE TABLE boleto (
     bolcod integer NOT NULL DEFAULT nextval('seq_boleto'),
-    boldes varchar(60),
-    bolcodban integer,                      -- bank
-    CONSTRAINT boleto_pkey PRIMARY KEY (bolcod)
+    boldes varchar(80),
+    bolcodban integer,                      -- bank (ban), 0 = none
+    boldesban varchar(40),
+    boldiretorio varchar(200),
+    boldesced varchar(80),                  -- issuer (the company that collects)
+    bolagced varchar(10),
+    boldvag varchar(1),
+    bolccced varchar(10),
+    boldvcc varchar(1),
+    bolagcedcorr varchar(10),
+    bolcccedcorr varchar(10),
+    bolagceddes varchar(254),
+    boldatacontrato timestamp,
+    bolnumcontrato varchar(254),
+    bolcedcnpjcpf varchar(18),
+    bolcedmuncod integer,                   -- municipality (mun)
+    bolcedcep varchar(10),
+    bolcedrua varchar(80),
+    bolcedbai varchar(40),
+    boljuros numeric(15,4),                 -- %
+    bolmulta numeric(15,4),                 -- %
+    boldiasprot integer,
+    bolconv varchar(254),
+    boldbase date,
+    bolsacaval varchar(80),
+    bollocalpag varchar(80),
+    bolnn varchar(254),
+    bolnumarq integer,
+    bolcart varchar(4),
+    bolcodigoempresa varchar(254),
+    bol_arq_logo varchar(254),
+    bol_esp_doc varchar(4),
+    bolsacnomeavalista varchar(120),
+    bolsaccnpjcpf varchar(18),
+    bolsacmuncod integer,                   -- municipality (mun)
+    bolsaccep varchar(10),
+    bolsacrua varchar(80),
+    bolsacbai varchar(40),
+    bollin1 varchar(80),
+    bollin2 varchar(80),
+    bollin3 varchar(80),
+    bollin4 varchar(80),
+    bollin5 varchar(80),
+    bollin6 varchar(80),
+    bol_exibe_mens_padrao varchar(1),       -- S/N
+    bol_cnab_modalidade varchar(2),
+    bol_cnab_cadas_titulo_banco varchar(2),
+    bol_cnab_ocorrencia varchar(2),
+    bol_cnab_instrucao_1 varchar(2),
+    bol_cnab_instrucao_2 varchar(2),
+    bolclientid varchar(254),
+    bolclientsecret varchar(255),
+    bolscope varchar(254),
+    bolkeyuser varchar(254),
+    boldir varchar(120),
+    boldircertificadoapi varchar(200),
+    boldirchaveprivadaapi varchar(200),
+    bolchavepix varchar(120),
+    bolindicadorpix varchar(1),             -- S/N
+    bolambiente varchar(1),                 -- P production, H homologation
+    bolusaws varchar(1),                    -- S/N
+    bolusaocor09 varchar(1),                -- S/N
+    boldiasbaixa integer,
+    bollancajuros varchar(1),               -- S/N
+    bollancvlliq varchar(1),                -- S/N
+    bollancaiof varchar(1),                 -- S/N
+    bol_email_smtp varchar(254),
+    bol_email_porta_smtp integer,
+    bol_email_usuario varchar(254),
+    bol_email_nome varchar(254),
+    bol_email_senha varchar(254),
+    bol_email_usa_ssl varchar(1),
+    bol_email_usa_aut varchar(1),
+    bol_email_titulo varchar(254),
+    bol_email_text varchar(254),
+    bolaceite varchar(3),
+    bolrespnome varchar(254),               -- the responsible person
+    bolrespprofissao varchar(254),
+    bolrespestcivil varchar(254),
+    bolrespreside varchar(254),
+    bolrespidentidade varchar(254),
+    bolresporgemissor varchar(254),
+    bolrespcpf varchar(254),
+    bol_usa_rateio_boleto varchar(1),
+    CONSTRAINT boleto_pkey PRIMARY KEY (bolcod),
+    CONSTRAINT boleto_bolcedmuncod_fkey FOREIGN KEY (bolcedmuncod) REFERENCES mun (muncod),
+    CONSTRAINT boleto_bolsacmuncod_fkey FOREIGN KEY (bolsacmuncod) REFERENCES mun (muncod)
 );
 
 ALTER SEQUENCE seq_boleto OWNED BY boleto.bolcod;
-ALTER TABLE boleto ADD CONSTRAINT boleto_bolcodban_fkey FOREIGN KEY (bolcodban) REFERENCES ban (bancod);
-CREATE INDEX IF NOT EXISTS boleto_bolcodban_idx ON boleto (bolcodban);
+ALTER TABLE boleto ADD COLUMN bolcodban_chave integer
+    GENERATED ALWAYS AS (NULLIF(bolcodban, 0)) STORED;
+ALTER TABLE boleto ADD CONSTRAINT boleto_bolcodban_chave_fkey
+    FOREIGN KEY (bolcodban_chave) REFERENCES ban (bancod);
+CREATE INDEX IF NOT EXISTS boleto_bolcodban_chave_idx ON boleto (bolcodban_chave);
+CREATE INDEX IF NOT EXISTS boleto_bolcedmuncod_idx ON boleto (bolcedmuncod);
+CREATE INDEX IF NOT EXISTS boleto_bolsacmuncod_idx ON boleto (bolsacmuncod);
+
+-- Return occurrences of a bank: how a return code of the bank, in one of its portfolios, acts
+-- on the document it reaches (the internal portfolio applied, whether it settles it, the
+-- status after it, whether it posts to the cash book). They belong to the bank code, so every
+-- settings record of one bank shares them; a bank of 0 holds the rows typed on a record
+-- without a bank.
+CREATE TABLE boleto_ocorrencia (
+    bo_ban_codigo integer NOT NULL,         -- bank (ban), 0 = none
+    bo_ocorrencia varchar(2) NOT NULL,
+    bo_carteira varchar(2) NOT NULL,
+    bo_descricao varchar(250),
+    bo_cartfeldor integer,                  -- internal portfolio (carteiras)
+    bo_baixa varchar(1),                    -- S/N
+    bo_sta varchar(2),
+    bo_lanc_caixa varchar(1),               -- S/N
+    CONSTRAINT boleto_ocorrencia_pkey PRIMARY KEY (bo_ban_codigo, bo_ocorrencia, bo_carteira),
+    CONSTRAINT boleto_ocorrencia_bo_cartfeldor_fkey FOREIGN KEY (bo_cartfeldor)
+        REFERENCES carteiras (cart_codigo)
+);
+
+ALTER TABLE boleto_ocorrencia ADD COLUMN bo_ban_codigo_chave integer
+    GENERATED ALWAYS AS (NULLIF(bo_ban_codigo, 0)) STORED;
+ALTER TABLE boleto_ocorrencia ADD CONSTRAINT boleto_ocorrencia_bo_ban_codigo_chave_fkey
+    FOREIGN KEY (bo_ban_codigo_chave) REFERENCES ban (bancod);
+CREATE INDEX IF NOT EXISTS boleto_ocorrencia_bo_ban_codigo_chave_idx
+    ON boleto_ocorrencia (bo_ban_codigo_chave);
+CREATE INDEX IF NOT EXISTS boleto_ocorrencia_bo_cartfeldor_idx ON boleto_ocorrencia (bo_cartfeldor);
 
 -- Cheques issued on the company's bank accounts (transfers between registers, payments):
 -- inserted by position, keep the column order. The number holds digits only; the issuing user's

@@ -311,7 +311,8 @@ TEST_F(IntegridadeSchema, ReferenciasComATabelaDaChave)
              // is its register's.
              "tc.tc_boleto_id boleto",
              "tc.tcban ban",
-             "boleto.bolcodban ban",
+             "boleto.bolcodban_chave ban",
+             "boleto_ocorrencia.bo_ban_codigo_chave ban",
              "cxf.cxfcxcod,cxfcxempparcod cx",
              "doc.doccxmvcod cxmv",
              "pv.pvsupparcod supervisor",

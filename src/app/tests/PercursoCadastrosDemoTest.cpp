@@ -395,6 +395,12 @@ const Tela Telas[] = {
     {"frmcentro_custo",
      {{"DBEditDescricao", "CENTRO DEMO"}, {"DBEditCodigo", "DEMO"}},
      "select count(*) from centro_custo where cc_descricao = 'CENTRO DEMO' and cc_nivel = 0"},
+    {"formban",
+     {{"DBEdit2", "sql:select max(bancod) + 1 from ban"}, {"DBEdit1", "BANCO DEMO"}},
+     "select count(*) from ban where bandes = 'BANCO DEMO'"},
+    {"frmboleto",
+     {{"DBEdit_boldes", "BOLETO DEMO"}, {"DBEdit_bolcodban", "sql:select min(bancod) from ban"}},
+     "select count(*) from boleto where boldes = 'BOLETO DEMO'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),

@@ -3,6 +3,8 @@
 #include "finance/documents/DMBG.h"
 #include "finance/documents/FormBaiEstTitulos.h"
 #include "finance/documents/FormBalanco_Gerencial.h"
+#include "finance/documents/FormBan.h"
+#include "finance/documents/FormBoleto.h"
 #include "finance/documents/FormBorDoc.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormCustCheque.h"
@@ -94,4 +96,7 @@ void RegistrarTelasDocumentos()
             FormBorDoc, [](TFormBorDoc *tela) { tela->TipoConta = QStringLiteral("RECEBER"); });
     });
     RegistrarProjetoBorderoDoc();
+    // The collection registers: banks and the bank-slip settings.
+    RegistraTela(QStringLiteral("formban"), FormBan);
+    RegistraTela(QStringLiteral("frmboleto"), FormBoleto);
 }

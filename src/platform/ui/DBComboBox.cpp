@@ -34,7 +34,9 @@ void TDBComboBox::DataChange()
     ++loading_;
     TField *field = link_.Field();
     const QString text = field ? field->Text() : QString();
-    if (Style() == csDropDownList)
+    if (!values_.isEmpty())
+        SetItemIndex(static_cast<int>(values_.indexOf(text)));
+    else if (Style() == csDropDownList)
         SetItemIndex(findText(text, Qt::MatchFixedString));
     else
         SetText(text);
@@ -99,7 +101,18 @@ void TDBComboBox::UpdateData()
     TField *field = link_.Field();
     if (!field || (!link_.Editing() && !EditSelf()))
         return;
+    if (!values_.isEmpty()) {
+        const int index = ItemIndex();
+        field->SetText(index >= 0 && index < values_.size() ? values_.at(index) : QString());
+        return;
+    }
     field->SetText(Text());
+}
+
+void TDBComboBox::SetValues(const QStringList &values)
+{
+    values_ = values;
+    DataChange();
 }
 
 void TDBComboBox::DoExit()

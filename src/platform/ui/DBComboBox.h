@@ -3,6 +3,8 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FieldDataLink.h"
 
+#include <QStringList>
+
 class TDataSource;
 class TField;
 
@@ -10,6 +12,8 @@ class TField;
 // with that text is selected, none when no item has it). Choosing an item or typing puts the
 // dataset in edit; when that is refused (AutoEdit off while browsing, a read-only field) the
 // field's value comes back. The text goes to the field on exit and before a post.
+// With Values set (drop-down-list style), Items are the captions and Values what the field
+// stores ("Sim" shown, "S" stored): the item whose value equals the field's text is selected.
 class TDBComboBox : public TComboBox
 {
     Q_OBJECT
@@ -25,6 +29,9 @@ public:
     bool ReadOnly() const { return link_.ReadOnly(); }
     void SetReadOnly(bool readOnly) { link_.SetReadOnly(readOnly); }
     TFieldDataLink &DataLink() { return link_; }
+    // The stored value of each item, in Items' order (empty: the item's text is stored).
+    const QStringList &Values() const { return values_; }
+    void SetValues(const QStringList &values);
 
     void Click() override;
     void Change() override;
@@ -39,6 +46,7 @@ private:
     void UpdateReadOnly();
 
     TFieldDataLink link_;
+    QStringList values_;
     int loading_ = 0;
     int selfEdit_ = 0; // asking for the edit: the row shown again is this one
 };

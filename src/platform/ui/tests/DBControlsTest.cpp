@@ -322,3 +322,30 @@ TEST_F(DBControlsTest, AFieldsFocusControlAndAClearedMaskedDate)
 }
 
 } // namespace
+
+// A combo box with Values shows the caption of the stored value and stores the value of the
+// caption chosen; a value outside the list selects nothing.
+TEST_F(DBControlsTest, ComboWithValuesShowsCaptionsAndStoresValues)
+{
+    auto *freight = new TDBComboBox(form.get());
+    freight->SetStyle(csDropDownList);
+    freight->Items().AddStrings({QStringLiteral("CIF"), QStringLiteral("FOB")});
+    freight->SetValues({QStringLiteral("C"), QStringLiteral("F")});
+    freight->SetDataSource(source);
+    freight->SetDataField(QStringLiteral("clifrete"));
+    query->Open();
+    ShowActive(*form);
+    QStringList shown;
+    for (query->First(); !query->Eof(); query->Next())
+        shown << QString::number(freight->ItemIndex());
+    EXPECT_EQ(shown, (QStringList{"0", "1", "-1"}));
+
+    query->First();
+    freight->QComboBox::setCurrentIndex(1);
+    emit freight->activated(1);
+    EXPECT_EQ(query->State(), dsEdit);
+    query->Post();
+    Apply();
+    EXPECT_EQ(Stored(1, "clifrete"), QStringLiteral("F"));
+    EXPECT_EQ(freight->Text(), QStringLiteral("FOB"));
+}
