@@ -81,6 +81,8 @@ TNotaOutrasNFEs::TNotaOutrasNFEs(QObject *parent) : QObject(parent)
     DsNFI = NovaFonteNotaOutras(this, "DsNFI", QueryNFI);
     DsNFE = NovaFonteNotaOutras(this, "DsNFE", QueryNFE);
     DsNFILote = NovaFonteNotaOutras(this, "DsNFILote", QueryNFILote);
+    // typing never starts an edit by itself: the header is edited by Novo and Editar only
+    DsNF->SetAutoEdit(false);
 
     QueryNFI->AddCalcField(Txt("prodes"), ftString, 120);
     QueryNFI->AddCalcField(Txt("proref"), ftString, 40);
