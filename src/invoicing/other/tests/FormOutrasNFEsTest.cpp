@@ -48,6 +48,7 @@ protected:
         Digita(t.Edit10, QString::number(produto));
         t.EditValor->setFocus(); // leaving Edit10 settles the product and its packaging
         ASSERT_EQ(t.EditUveDes->Text(), QStringLiteral("EMB 1"));
+        Digita(t.EditValor, QStringLiteral("4,50"));
         Digita(t.EditQtde, qtde);
         Digita(t.EditCSTIPI, QStringLiteral("53"));
         Digita(t.EditInfAdc, QStringLiteral("ITEM"));
@@ -90,6 +91,10 @@ TEST_F(FormOutrasNFEsTest, DigitaItensNoRascunhoEMostraLocalDeSaida)
     LancaProduto(t, 7403, QStringLiteral("1"));
     EXPECT_EQ(ItensRascunho(), 3);
     EXPECT_EQ(t.StatusBar1->Panels()[3].Text(), QStringLiteral("Qtde. Itens: 3"));
+    EXPECT_EQ(t.StatusBar1->Panels()[4].Text(), QStringLiteral("Valor Total: 27,00"));
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select nfvl from nf where nfcod = :0"),
+                            TNotaOutrasNFEs::ChaveRascunho()),
+                     27);
     EXPECT_EQ(t.DBGrid2->DataSource()->DataSet()->RecordCount(), 3);
     Grava(t, QStringLiteral("FormOutrasNFEs.png"));
     Grava(*t.DBGrid2, QStringLiteral("FormOutrasNFEsItens.png"));
