@@ -112,8 +112,10 @@ CREATE INDEX eol_el_idx ON eol (eolempparcod, eollaycod);
 -- (nftipoemissao 'P') unique per company, model and series. nftipoemissao ('P') and nfmodelo
 -- ('55') take their default in the trigger f_nf_completar, never as a column default, so an
 -- insert that writes them NULL gets them too. Keyed references whose writers send 0 for "none"
--- (loading, carrier, vehicle, driver, returned and future-sale invoices, freight retention) are
--- stored as NULL by the same trigger.
+-- (loading, carrier, vehicle, driver, returned and future-sale invoices, freight retention, cost
+-- centre, account, place of exit) are stored as NULL by the same trigger. An invoice under
+-- entry on the other outgoing invoices screen lives as its user's work copy under the negative
+-- of the user's code (nfnum 0) until it is saved; readers of issued invoices take nfcod > 0.
 CREATE TABLE nf (
     nfcod serial NOT NULL,                  -- drawn from "nf_nfcod_seq"
     nfempparcod integer NOT NULL,           -- company
@@ -234,6 +236,10 @@ CREATE TABLE nf (
     nfs_ws_retorno_infprot_digval varchar(40),
     nfs_ws_retorno_infprot_cstat varchar(4),
     nfe_texto_xml text,                     -- the issued NF-e's XML
+    nf_cc_id integer,                       -- cost centre (centro_custo); NULL: none
+    nf_conta_id integer,                    -- managerial account (conta); NULL: none
+    nfufsigla varchar(2),                   -- place of exit abroad: state (uf); NULL: none
+    nfmuncod integer,                       -- and municipality (mun); NULL: none
     CONSTRAINT nf_pkey PRIMARY KEY (nfcod),
     CONSTRAINT nf_nfempparcod_fkey FOREIGN KEY (nfempparcod) REFERENCES emp (empparcod),
     CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod),
@@ -264,6 +270,10 @@ CREATE INDEX nf_nfcarcodorig_idx ON nf (nfcarcodorig, nfempparcod);
 CREATE INDEX nf_nfdevolnfcod_idx ON nf (nfdevolnfcod);
 CREATE INDEX nf_nfvendfutnfcod_idx ON nf (nfvendfutnfcod);
 CREATE INDEX nf_nf_freteret_cod_idx ON nf (nf_freteret_cod);
+CREATE INDEX nf_nf_cc_id_idx ON nf (nf_cc_id);
+CREATE INDEX nf_nf_conta_id_idx ON nf (nf_conta_id);
+CREATE INDEX nf_nfufsigla_idx ON nf (nfufsigla);
+CREATE INDEX nf_nfmuncod_idx ON nf (nfmuncod);
 
 CREATE TRIGGER nf_colunas_gemeas BEFORE INSERT OR UPDATE ON nf
     FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
@@ -320,6 +330,10 @@ BEGIN
     IF NEW.nfdevolnfcod = 0 THEN NEW.nfdevolnfcod := NULL; END IF;
     IF NEW.nfvendfutnfcod = 0 THEN NEW.nfvendfutnfcod := NULL; END IF;
     IF NEW.nf_freteret_cod = 0 THEN NEW.nf_freteret_cod := NULL; END IF;
+    IF NEW.nf_cc_id = 0 THEN NEW.nf_cc_id := NULL; END IF;
+    IF NEW.nf_conta_id = 0 THEN NEW.nf_conta_id := NULL; END IF;
+    IF NEW.nfmuncod = 0 THEN NEW.nfmuncod := NULL; END IF;
+    IF NEW.nfufsigla = '' THEN NEW.nfufsigla := NULL; END IF;
     IF NEW.nfdevolnfcod IS NULL AND coalesce(NEW.nfdevolnum, 0) > 0 THEN
         SELECT d.nfcod INTO NEW.nfdevolnfcod FROM nf d
         WHERE d.nfempparcod = NEW.nfempparcod AND d.nfparcod = coalesce(NEW.nfdevpar, NEW.nfparcod)
@@ -613,6 +627,8 @@ CREATE TABLE nfi (
     nfialiqiva double precision,            -- MVA of the ST of the item
     nfifcpaliqicms double precision,        -- poverty fund (FCP) rates of ICMS and ICMS-ST
     nfifcpaliqicmsst double precision,
+    nfibcfcp numeric(15,4),                 -- FCP base and value
+    nfifcpvlqicms numeric(15,4),
     nfibcfcpst numeric(15,4),               -- FCP-ST base and value
     nfifcpvlqicmsst numeric(15,4),
     nfiibsaliqmun double precision,         -- IBS (municipal and state) and CBS of the item

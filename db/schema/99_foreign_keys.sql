@@ -104,6 +104,13 @@ ALTER TABLE opnf ADD CONSTRAINT opnf_opnfgtcode_fkey FOREIGN KEY (opnfgtcode) RE
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfgtcodi_fkey FOREIGN KEY (opnfgtcodi) REFERENCES gt (gtcod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnf_conta_id_fkey
     FOREIGN KEY (opnf_conta_id) REFERENCES conta (conta_id);
+ALTER TABLE nf ADD CONSTRAINT nf_nf_cc_id_fkey
+    FOREIGN KEY (nf_cc_id) REFERENCES centro_custo (cc_id);
+ALTER TABLE nf ADD CONSTRAINT nf_nf_conta_id_fkey
+    FOREIGN KEY (nf_conta_id) REFERENCES conta (conta_id);
+ALTER TABLE nf ADD CONSTRAINT nf_nfufsigla_fkey
+    FOREIGN KEY (nfufsigla) REFERENCES uf (ufsigla) ON UPDATE CASCADE;
+ALTER TABLE nf ADD CONSTRAINT nf_nfmuncod_fkey FOREIGN KEY (nfmuncod) REFERENCES mun (muncod);
 ALTER TABLE nf ADD CONSTRAINT nf_nfparcod_fkey FOREIGN KEY (nfparcod) REFERENCES par (parcod);
 ALTER TABLE nf ADD CONSTRAINT nf_nfrcaparcod_fkey
     FOREIGN KEY (nfrcaparcod) REFERENCES rca (rcaparcod);

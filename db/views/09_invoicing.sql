@@ -96,4 +96,5 @@ LEFT JOIN LATERAL (
                          ELSE 0 END AS resto
       FROM (SELECT x.nfiseq, coalesce(x.nfivl, 0) AS vl,
                    sum(coalesce(x.nfivl, 0)) OVER () AS total
-              FROM nfi x WHERE x.nfinfcod = n.nfcod) y) r ON true;
+              FROM nfi x WHERE x.nfinfcod = n.nfcod) y) r ON true
+WHERE n.nfcod > 0;

@@ -6,6 +6,7 @@
 #include "invoicing/billing/FormFatPed.h"
 #include "invoicing/operations/FormCancNF.h"
 #include "invoicing/operations/FormOpNF.h"
+#include "invoicing/other/FormOutrasNFEs.h"
 #include "invoicing/returns/FormDevNF.h"
 #include "shell/RegistroTelas.h"
 
@@ -98,5 +99,6 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formcancnf"), FormCancNF);
     RegistraItemMenuClassico(QStringLiteral("venfatcancnf"), [] { MostrarForm(FormCancNF); });
     RegistraTela(QStringLiteral("formdevnf"), FormDevNF);
+    RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
 }

@@ -409,7 +409,7 @@ void TFrameConsultaProduto::bbSelExtLoteClick(QObject *)
             "nfiqtde end,0) as qtsaida from nf join opnf on opnfcod = nfopnfcod join nfi on "
             "nfinfcod = nfcod join pro on procod = nfiprocod join par e on e.parcod = "
             "nfempparcod join par c on c.parcod = nfparcod left join mun on muncod = c.parmuncod "
-            "where 1=1 and DATE(nfdtemi) between :0 and :1 and nfempparcod=:2 and procod=:3 "
+            "where nfcod > 0 and DATE(nfdtemi) between :0 and :1 and nfempparcod=:2 and procod=:3 "
             "order by nfcadhorario"));
         QueryExtLote->Params()[0].SetValue(Variant(DTPExtLoteIni->Date()));
         QueryExtLote->Params()[1].SetValue(Variant(DTPExtLoteFim->Date()));

@@ -195,7 +195,8 @@ void TFormCli::CriaDataSetsConsulta()
         this, QStringLiteral("QDados"),
         QStringLiteral(
             "select cliducomp, clidpcomp, clipz, coalesce((select max(nfvl) from nf join opnf on "
-            "opnfcod = nfopnfcod and opnftopnfcod = 'VE' where nfparcod = :0 and nfempparcod = "
+            "opnfcod = nfopnfcod and opnftopnfcod = 'VE' where nfcod > 0 and nfparcod = :0 and "
+            "nfempparcod = "
             ":1 and coalesce(nfsta,'') <> 'EX'), 0) as maior_compra, coalesce((select "
             "max(greatest(case when creceb_dtbai is null then current_date - "
             "cast(creceb_dtvenc as date) else cast(creceb_dtpag as date) - cast(creceb_dtvenc "
@@ -208,7 +209,8 @@ void TFormCli::CriaDataSetsConsulta()
             "v.media_compras from cli cross join (select coalesce(sum(nfvl),0) as total_compras, "
             "count(nfcod) as qtde_compras, coalesce(sum(nfvl) / nullif(count(nfcod),0), 0) as "
             "media_compras from nf join opnf on opnfcod = nfopnfcod and opnftopnfcod = 'VE' where "
-            "nfparcod = :0 and nfempparcod = :1 and coalesce(nfsta,'') <> 'EX') v where "
+            "nfcod > 0 and nfparcod = :0 and nfempparcod = :1 and coalesce(nfsta,'') <> 'EX') v "
+            "where "
             "cliparcod = :0"));
     // Declared with their formats: the indicators' edits show them as soon as it opens.
     for (const char *c : {"cliducomp", "clidpcomp"})
@@ -238,7 +240,8 @@ void TFormCli::CriaDataSetsConsulta()
             "opnftopnfcod, nfpvcod, nftranspcod, t.pardes as transportadora, nfrcaparcod, "
             "r.pardes as vendedor, nfvlfrete, nfcarcod, nfvlseguro, nfcod from nf join opnf on "
             "opnfcod = nfopnfcod and opnftopnfcod <> 'AJ' left join par t on t.parcod = "
-            "nftranspcod left join par r on r.parcod = nfrcaparcod where nfparcod=:0 and "
+            "nftranspcod left join par r on r.parcod = nfrcaparcod where nfcod > 0 and nfparcod=:0 "
+            "and "
             "nfempparcod =:1 order by nfdtemi desc"));
     QueryNFI = NovaQueryCadastro(
         this, QStringLiteral("QueryNFI"),
@@ -259,7 +262,8 @@ void TFormCli::CriaDataSetsConsulta()
             "cast(sum(coalesce(pvivlven,0) * coalesce(pviqtde,0)) as numeric(14,4)) as "
             "vltotalvenda from pv join pvi on pvipvempparcod = pvempparcod and pvipvcod = pvcod "
             "join pro on procod = pviprocod join nf on pvcod = nfpvcod and nfempparcod = "
-            "pvempparcod where pvcliparcod = :0 and pvipvempparcod = :1 group by nfcod, nfnum, "
+            "pvempparcod where nfcod > 0 and pvcliparcod = :0 and pvipvempparcod = :1 group by "
+            "nfcod, nfnum, "
             "nfdtemi, pvcod, pviprocod, prodes, pviuvedes order by date(nfdtemi) desc, pvcod, "
             "pviprocod"));
 

@@ -53,7 +53,7 @@ QString SQLExtratoDocumentos(TExtratoDocumentos qual)
         l << QStringLiteral("left join carteiras on cart_codigo = doc_cart_codigo");
     l << QStringLiteral("left join (select nfparcod,max(nfvl) as maior_compra");
     l << QStringLiteral("from nf join opnf on opnftopnfcod='VE' and nfopnfcod=opnfcod where "
-                        "nfsta<>'EX'");
+                        "nfsta<>'EX' and nfcod > 0");
     l << QStringLiteral("group by nfparcod) as mx_comp on docdevparcod=nfparcod");
     l << QStringLiteral("left join (select docdevparcod as dcclicod,");
     l << QStringLiteral("max(cast(docdpag as date)-docdvenco) as maior_atraso");

@@ -53,7 +53,7 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
         "select  nfcod,nfempparcod,parcod,pardes,nfdtemi,nfnum,nfserie,nfvl,nfsta,nfopnfcod,"
         "opnfdes,opnftopnfcod\nfrom nf join opnf on opnfcod = nfopnfcod join par on parcod = "
         "nfparcod\n"
-        "where nfparcod=:0\norder by nfdtemi desc"));
+        "where nfparcod=:0 and nfcod > 0\norder by nfdtemi desc"));
     DeclaraCamposDinheiro(*QueryNF, {"nfvl"});
     DsNF = Fonte(this, QueryNF);
     QueryNFI = new TQuery(&dbvux(), this);

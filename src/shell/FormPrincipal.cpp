@@ -1022,7 +1022,8 @@ void TFormPrincipal::InformaClientesSemVenda()
             "select count(c.cliparcod) from cli c where coalesce(c.clibloq, 'N') <> 'S' and "
             "coalesce(c.climuncodent, 0) > 0 and c.clircaparcod = :0 and not exists ("
             "select 1 from nf join opnf on opnfcod = nfopnfcod where nfparcod = c.cliparcod "
-            "and nfrcaparcod = :0 and nfempparcod = :1 and opnftopnfcod in ('VE','VI','VV') "
+            "and nfcod > 0 and nfrcaparcod = :0 and nfempparcod = :1 and opnftopnfcod in "
+            "('VE','VI','VV') "
             "and coalesce(nfsta, '') <> 'EX' and cast(nfdtemi as date) > current_date - 30)"),
         QStringLiteral(" cliente(s) sem venda a 30 dias ou mais."),
         VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(Sessao.CodigoEmpresa)}));
@@ -1065,13 +1066,14 @@ void TFormPrincipal::InformaNotasNaoEnviadas()
 {
     MostraPainelContagem(
         PainelNotasNaoEnviadas, DireitoPainel(QStringLiteral("nfe40")),
-        QStringLiteral("select count(nfcod) from nf join nfe on nfenfcod = nfcod "
-                       "join opnf on opnfcod = nf.nfopnfcod where nf.nfempparcod = :0 and "
-                       "opnfesp = 'NF' and opnfsta in ('C','GC') and opnftopnfcod <> 'AJ' and "
-                       "nftipoemissao = 'P' and coalesce(nfsta, '') <> 'EX' and "
-                       "coalesce(nfe_infprot_nprot, '') = '' and "
-                       "coalesce(nfe_infinut_nprot, '') = '' and "
-                       "coalesce(nfe_infdeneg_nprot, '') = ''"),
+        QStringLiteral(
+            "select count(nfcod) from nf join nfe on nfenfcod = nfcod "
+            "join opnf on opnfcod = nf.nfopnfcod where nf.nfempparcod = :0 and nf.nfcod > 0 and "
+            "opnfesp = 'NF' and opnfsta in ('C','GC') and opnftopnfcod <> 'AJ' and "
+            "nftipoemissao = 'P' and coalesce(nfsta, '') <> 'EX' and "
+            "coalesce(nfe_infprot_nprot, '') = '' and "
+            "coalesce(nfe_infinut_nprot, '') = '' and "
+            "coalesce(nfe_infdeneg_nprot, '') = ''"),
         QStringLiteral(" nota(s) não enviadas ou não protocoladas."));
 }
 
@@ -1147,12 +1149,13 @@ void TFormPrincipal::InformaFaturamentoDiario()
     // total (two decimals): the day's sum reads the invoices alone, without planning the view's
     // thirty joins and lookups on every start-up.
     const double faturado =
-        RetornaValorSQL(QStringLiteral("select sum(n.nfvl) from nf n join opnf o on o.opnfcod = "
-                                       "n.nfopnfcod where o.opnftopnfcod = 'VE' and "
-                                       "coalesce(o.opnfsta, '') <> 'C' and coalesce(n.nfsta, '') "
-                                       "<> 'EX' and n.nfcadhorario between date_trunc('day', "
-                                       "now()) and now() and n.nfempparcod = :0"),
-                        empresa)
+        RetornaValorSQL(
+            QStringLiteral("select sum(n.nfvl) from nf n join opnf o on o.opnfcod = "
+                           "n.nfopnfcod where o.opnftopnfcod = 'VE' and "
+                           "coalesce(o.opnfsta, '') <> 'C' and coalesce(n.nfsta, '') "
+                           "<> 'EX' and n.nfcod > 0 and n.nfcadhorario between date_trunc('day', "
+                           "now()) and now() and n.nfempparcod = :0"),
+            empresa)
             .AsFloat();
     const double naoFaturado =
         RetornaValorSQL(QStringLiteral("select sum(round(pv_vl,2)) from sd.vw_pv where "
@@ -1281,7 +1284,7 @@ void TFormPrincipal::bloqueiaCliSemVenda()
                        "update cli set clibloq = 'S' where ABS(COALESCE(cliducomp, CURRENT_DATE) "
                        "- CURRENT_DATE) > :0 and coalesce(clibloq, 'N') <> 'S' and exists "
                        "(select 1 from nf join opnf on opnfcod = nfopnfcod and opnfnat = 'S' where "
-                       "nfparcod = cliparcod and nfempparcod = :1)"),
+                       "nfcod > 0 and nfparcod = cliparcod and nfempparcod = :1)"),
                    VarArrayOf({Variant(dias), Variant(Sessao.CodigoEmpresa)}));
     ini.WriteString(QStringLiteral("Bloqueio"), QStringLiteral("UltimaExecucao"), hoje);
 }

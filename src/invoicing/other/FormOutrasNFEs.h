@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/forms/ControladorCadastro.h"
+#include "core/forms/FormBase.h"
+
+#include <QPointer>
+
+class TComboBox;
+class TDBEdit;
+class TDBGrid;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TNotaOutrasNFEs;
+class TPanel;
+class TSpeedButton;
+class TToolButton;
+struct TItemOutrasNFEs;
+
+// "Saída de Outras NFs" (form key "formoutrasnfes"): outgoing invoices of operations that are
+// not sales. The header (partner, operation, dates, model, freight, carrier, vehicle, cost
+// centre, account and, for a partner abroad, the place of exit) and the items typed one by one
+// on the entry panel; every confirmed item is written into the user's work copy
+// (TNotaOutrasNFEs), which the next opening offers to recover. One instance (FormOutrasNFEs).
+class TFormOutrasNFEs : public TFormBase, public TTelaCadastro
+{
+    Q_OBJECT
+public:
+    explicit TFormOutrasNFEs(QWidget *parent = nullptr);
+    ~TFormOutrasNFEs() override;
+
+    TNotaOutrasNFEs *Nota;
+
+    TToolButton *tbEditar;
+    TToolButton *tbSelecionar;
+    TToolButton *tbDuplicar;
+    TToolButton *tbImprimir;
+
+    // header
+    TDBEdit *DBEditParCod;
+    TSpeedButton *bbPar;
+    TEdit *EditParDes;
+    TEdit *EditParFan;
+    TDBEdit *DBEditOpnfCod;
+    TSpeedButton *bbOpNF;
+    TEdit *EditOpNFDes;
+    TDBEdit *DBEditNFNum;
+    TDBEdit *DBEditNFSerie;
+    TDBEdit *DBEditDtEmi;
+    TDBEdit *DBEditDtSai;
+    TComboBox *cbModelo;
+    TComboBox *cbTipoFrete;
+    TDBEdit *DBEditNFVol;
+    TDBEdit *DBEditTranspCod;
+    TSpeedButton *bbTransp;
+    TEdit *EditTranspDes;
+    TDBEdit *DBEditVeiCod;
+    TSpeedButton *bbVei;
+    TEdit *EditVeiDes;
+    TEdit *EditVeiPlaca;
+    TEdit *EditCentroCustoCod;
+    TSpeedButton *bbCentroCusto;
+    TEdit *EditCentroCustoDes;
+    TEdit *EditContaCod;
+    TSpeedButton *bbConta;
+    TEdit *EditContaDes;
+    TGroupBox *GroupBoxLocalSaida;
+    TLabel *LabelUF;
+    TLabel *LabelMun;
+    TEdit *EditUF;
+    TSpeedButton *bbUF;
+    TEdit *EditUFDes;
+    TEdit *EditMun;
+    TSpeedButton *bbMun;
+    TEdit *EditMunDes;
+    TMemo *MemoObs;
+
+    // item entry
+    TPanel *PanelProduto;
+    TSpeedButton *bbseta;
+    TSpeedButton *bbPro;
+    TEdit *Edit10;
+    TSpeedButton *bbPro2;
+    TEdit *EditProDes;
+    TEdit *EditUveCod;
+    TEdit *EditUveDes;
+    TEdit *EditQtdeDisp;
+    TEdit *EditUn;
+    TEdit *EditMult;
+    TEdit *EditValor;
+    TEdit *EditQtde;
+    TEdit *EditCSTIPI;
+    TEdit *EditInfAdc;
+    TDBGrid *DBGrid2;
+
+    void FormShow(QObject *sender) override;
+    void FormClose(QObject *sender, TCloseAction &action) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormDestroy(QObject *sender) override;
+    // Enter moves to the next control, except in EditInfAdc, where it confirms the item.
+    void FormKeyPress(QObject *sender, QChar &key) override;
+
+    void tbNovoClick(QObject *sender);
+    void tbEditarClick(QObject *sender);
+    void bbParExit(QObject *sender);
+    void bbsetaClick(QObject *sender);
+    void Edit10Exit(QObject *sender);
+    void EditInfAdcKeyPress(QObject *sender, QChar &key);
+    void DBGrid2DblClick(QObject *sender);
+    void DsNFStateChange();
+
+    void RetornaSQLLookup(QObject *sender, int tipo, QString &sql);
+    void CarregaOperacao();
+    // The product of Edit10 by the search mode; true when product and packaging are settled.
+    bool BuscaProduto();
+    void VerificaItemExistente();
+    void CarregaEmbalagem();
+    void ConfirmaItem();
+    void AtualizaRodape();
+
+private:
+    void MontaTela();
+    void LimpaEntrada();
+    TItemOutrasNFEs ItemDigitado() const;
+    bool incluir_ = true, alterar_ = true, excluir_ = true;
+    bool aberta_ = false;
+};
+
+extern QPointer<TFormOutrasNFEs> FormOutrasNFEs;

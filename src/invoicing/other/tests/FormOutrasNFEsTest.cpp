@@ -1,0 +1,149 @@
+// "Saída de Outras NFs" driven as a user: the work copy offered at the opening, items typed on
+// the entry panel reaching the database one by one, the place of exit of a partner abroad.
+#include "invoicing/other/FormOutrasNFEs.h"
+#include "../../tests/TelasFaturamentoTestSupport.h"
+#include "invoicing/other/NotaOutrasNFEs.h"
+#include "platform/db/TDataSource.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/StatusBar.h"
+
+using namespace faturamento_teste;
+
+namespace {
+
+class FormOutrasNFEsTest : public TelaFaturamentoTest
+{
+protected:
+    static constexpr int Remessa = 7211;
+    static constexpr int Exterior = 7212; // a client abroad
+
+    void SetUp() override
+    {
+        TelaFaturamentoTest::SetUp();
+        Operacao(Remessa, "S", "G", "opnftopnfcod = 'RE', opnfsit = 'A', opnfdes = 'REMESSA'");
+        Sequencia(Remessa, 100);
+        ExecutaSQL(QStringLiteral("insert into uf (ufsigla, ufdes) values ('EX', 'EXTERIOR'), "
+                                  "('SP', 'SAO PAULO') on conflict do nothing"));
+        ExecutaSQL(QStringLiteral("insert into mun (muncod, mundes, munufsigla) values (9999999, "
+                                  "'EXTERIOR', 'EX'), (3550308, 'SAO PAULO', 'SP') on conflict "
+                                  "do nothing"));
+        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parmuncod) values (:0, "
+                                  "'CLIENTE EXTERIOR', 9999999) on conflict do nothing"),
+                   Exterior);
+        ExecutaSQL(QStringLiteral("insert into cli (cliparcod) values (:0) on conflict do "
+                                  "nothing"),
+                   Exterior);
+        ExecutaSQL(QStringLiteral("update par set parmuncod = 3550308 where parcod = :0"), Cliente);
+        for (int p : {7401, 7402, 7403})
+            embalagens.push_back(Produto(p, {1}, 500)[0]);
+    }
+
+    // Types a product on the entry panel and confirms it with Enter on the additional info.
+    void LancaProduto(TFormOutrasNFEs &t, int produto, const QString &qtde)
+    {
+        Digita(t.Edit10, QString::number(produto));
+        t.EditValor->setFocus(); // leaving Edit10 settles the product and its packaging
+        ASSERT_EQ(t.EditUveDes->Text(), QStringLiteral("EMB 1"));
+        Digita(t.EditValor, QStringLiteral("4,50"));
+        Digita(t.EditQtde, qtde);
+        Digita(t.EditCSTIPI, QStringLiteral("53"));
+        Digita(t.EditInfAdc, QStringLiteral("ITEM"));
+        QTest::keyClick(t.EditInfAdc, Qt::Key_Return);
+    }
+
+    static int ItensRascunho()
+    {
+        return Inteiro(QStringLiteral("select count(*) from nfi where nfinfcod = :0"),
+                       TNotaOutrasNFEs::ChaveRascunho());
+    }
+
+    std::vector<int> embalagens;
+};
+
+TEST_F(FormOutrasNFEsTest, DigitaItensNoRascunhoEMostraLocalDeSaida)
+{
+    auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    EXPECT_EQ(t.windowTitle().left(19), QStringLiteral("Saída de Outras NFs"));
+    Clica(t.tbNovo);
+    ASSERT_TRUE(t.Nota->EmEdicao());
+
+    // a partner abroad enables the place of exit; another disables it
+    Digita(t.DBEditParCod, QString::number(Exterior));
+    t.DBEditOpnfCod->setFocus();
+    EXPECT_TRUE(t.GroupBoxLocalSaida->isEnabled());
+    Digita(t.DBEditParCod, QString::number(Cliente));
+    t.DBEditOpnfCod->setFocus();
+    EXPECT_FALSE(t.GroupBoxLocalSaida->isEnabled());
+    EXPECT_EQ(t.EditParDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
+
+    Digita(t.DBEditOpnfCod, QString::number(Remessa));
+    t.DBEditDtSai->setFocus();
+    EXPECT_EQ(t.EditOpNFDes->Text(), QStringLiteral("REMESSA - G"));
+    EXPECT_EQ(t.cbModelo->Text(), QStringLiteral("01 - Formulário")); // status "G"
+
+    LancaProduto(t, 7401, QStringLiteral("3"));
+    EXPECT_EQ(ItensRascunho(), 1); // the first item wrote header and item
+    LancaProduto(t, 7402, QStringLiteral("2"));
+    LancaProduto(t, 7403, QStringLiteral("1"));
+    EXPECT_EQ(ItensRascunho(), 3);
+    EXPECT_EQ(t.StatusBar1->Panels()[3].Text(), QStringLiteral("Qtde. Itens: 3"));
+    EXPECT_EQ(t.StatusBar1->Panels()[4].Text(), QStringLiteral("Valor Total: 27,00"));
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select nfvl from nf where nfcod = :0"),
+                            TNotaOutrasNFEs::ChaveRascunho()),
+                     27);
+    EXPECT_EQ(t.DBGrid2->DataSource()->DataSet()->RecordCount(), 3);
+    Grava(t, QStringLiteral("FormOutrasNFEs.png"));
+    Grava(*t.DBGrid2, QStringLiteral("FormOutrasNFEsItens.png"));
+
+    // an item already launched offers alter, delete or cancel: cancelled, the entry is cleared
+    Digita(t.Edit10, QStringLiteral("7401"));
+    dialogs.AnswerForm("TFormMens", [](TForm &) { return TModalResult(mrCancel); });
+    t.EditValor->setFocus();
+    EXPECT_TRUE(t.Edit10->Text().isEmpty());
+
+    // Esc leaves the work copy; closing with No deletes it
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    t.Close();
+    EXPECT_EQ(ItensRascunho(), 0);
+}
+
+TEST_F(FormOutrasNFEsTest, AberturaOfereceORascunhoDoUsuario)
+{
+    {
+        TNotaOutrasNFEs nota;
+        nota.Novo();
+        nota.QueryNF->FieldByName(QStringLiteral("nfparcod")).SetAsInteger(Cliente);
+        nota.QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(Remessa);
+        nota.CarregaOperacao(Remessa);
+        TItemOutrasNFEs i;
+        i.Produto = 7401;
+        i.Embalagem = embalagens[0];
+        i.Multiplicador = 1;
+        i.Quantidade = QStringLiteral("2");
+        i.Valor = 4;
+        i.QtdeDisponivel = 500;
+        i.CSTIPI = QStringLiteral("53");
+        nota.ConfirmaItem(i);
+    }
+    Responde(QStringLiteral("Existe uma nota sendo digitada, deseja recuperar?"), mrYes);
+    auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    EXPECT_EQ(t.StatusBar1->Panels()[3].Text(), QStringLiteral("Qtde. Itens: 1"));
+    EXPECT_EQ(t.StatusBar1->Panels()[4].Text(), QStringLiteral("Valor Total: 8,00"));
+    EXPECT_TRUE(t.tbEditar->isEnabled());
+    t.Close();
+    EXPECT_EQ(ItensRascunho(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    Responde(QStringLiteral("Existe uma nota sendo digitada, deseja recuperar?"), mrNo);
+    auto &t2 = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfcod = :0"),
+                      TNotaOutrasNFEs::ChaveRascunho()),
+              0);
+    t2.Close();
+}
+
+} // namespace
