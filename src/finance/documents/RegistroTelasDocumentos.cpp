@@ -1,9 +1,11 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 
+#include "finance/documents/FormAntTit.h"
 #include "finance/documents/FormBaiEstTitulos.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
+#include "finance/documents/FormEstAnt.h"
 #include "finance/documents/FormEstCustCheque.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
@@ -64,4 +66,8 @@ void RegistrarTelasDocumentos()
     // The counter channel's cash desk ("frmcxvarejo" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("fincxvarejo"), [] { MostrarForm(FrmCxVarejo); });
     RegistrarProjetoEfRes();
+    // Anticipation of titles ("formanttit" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("fincranttit"), [] { MostrarForm(FormAntTit); });
+    // Its reversal ("formestant").
+    RegistraItemMenuClassico(QStringLiteral("FinEstAnt"), [] { MostrarForm(FormEstAnt); });
 }
