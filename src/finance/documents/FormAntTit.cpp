@@ -556,19 +556,8 @@ double TFormAntTit::TotalMarcados() const
     return TCatalogoCampo(Antecipar[tipo].Marcas->Totais()).Total(QStringLiteral("docv"));
 }
 
-void TFormAntTit::SelecionarTitulosAntecipar()
+QString TFormAntTit::SQLTitulosAntecipar(int tipo)
 {
-    const int tipo = qBound(0, rgTipoTitAntecip->ItemIndex(), 2);
-    for (TGradeTipo &g : Antecipar) {
-        g.Marcas->ZerarTotais();
-        if (TColumn *marca = g.Grid->Columns().Items(0))
-            marca->Title().SetCaption(QStringLiteral(" "));
-    }
-    const TFiltrosTela campos{
-        chkQualquerDataAntecip, cbTipoDataAntecip, DtiAntecip,     DtfAntecip,
-        EditNFAntecip,          EditDocAntecip,    EditDevAntecip, EditGrupoCliAntecip,
-        EditTCAntecip,          EditTCDesAntecip};
-    const TFiltroSelecao filtro = MontaFiltro(campos);
     // The days and the interest come with each row from "f_calcular_juros".
     const QString taxaCartao = SQLTaxaCartao(tipo);
     const QString colunas =
@@ -583,13 +572,29 @@ void TFormAntTit::SelecionarTitulosAntecipar()
         QStringLiteral(" / 100 as numeric), 2) as double precision) as vltaxacartao, "
                        "cast(d.docv - j.fcalcjurosvljuros - round(cast(d.docv * ") +
         taxaCartao + QStringLiteral(" / 100 as numeric), 2) as double precision) as vlliq");
-    QString sql = SQLTitulos(colunas, QStringLiteral("LA"))
+    return SQLTitulos(colunas, QStringLiteral("LA"))
                       .arg(QStringLiteral(
                           "cross join lateral f_calcular_juros(cast(d.docv as numeric), "
                           "cast(:taxa as numeric), cast(:dataantecip as date), cast(d.docdvenc "
-                          "as date), cast(:tipojuros as text)) j"));
-    sql += QStringLiteral(" and tc.") + TServicoAntecipacao::CondicaoTipoTitulo(tipo) +
-           filtro.SQL() + QStringLiteral(" order by d.docdvenc, d.docnum, d.doccod");
+                          "as date), cast(:tipojuros as text)) j")) +
+           QStringLiteral(" and tc.") + TServicoAntecipacao::CondicaoTipoTitulo(tipo);
+}
+
+void TFormAntTit::SelecionarTitulosAntecipar()
+{
+    const int tipo = qBound(0, rgTipoTitAntecip->ItemIndex(), 2);
+    for (TGradeTipo &g : Antecipar) {
+        g.Marcas->ZerarTotais();
+        if (TColumn *marca = g.Grid->Columns().Items(0))
+            marca->Title().SetCaption(QStringLiteral(" "));
+    }
+    const TFiltrosTela campos{
+        chkQualquerDataAntecip, cbTipoDataAntecip, DtiAntecip,     DtfAntecip,
+        EditNFAntecip,          EditDocAntecip,    EditDevAntecip, EditGrupoCliAntecip,
+        EditTCAntecip,          EditTCDesAntecip};
+    const TFiltroSelecao filtro = MontaFiltro(campos);
+    const QString sql = SQLTitulosAntecipar(tipo) + filtro.SQL() +
+                        QStringLiteral(" order by d.docdvenc, d.docnum, d.doccod");
     QueryDoc->Close();
     QueryDoc->SQL().SetText(sql);
     QueryDoc->ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);

@@ -120,6 +120,11 @@ public:
     int QuantidadeMarcados() const;
     double TotalMarcados() const;
 
+    // The statement of the titles to anticipate of a kind, before the filters' conditions and
+    // the order: :empresa, :taxa (a month, in percent), :dataantecip and :tipojuros ("C"/"S");
+    // each row with its days and interest ("f_calcular_juros"), card fee and net value.
+    static QString SQLTitulosAntecipar(int tipo);
+
     // The row's days, interest, card fee and net value again, after its date or a rate changed.
     void RecalculaLinha(TDataSet &linha);
 
