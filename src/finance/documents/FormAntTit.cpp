@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <deque>
 
 QPointer<TFormAntTit> FormAntTit;
 
@@ -169,6 +170,50 @@ TRelatorioVisualizador MontaRelatorio(const QString &nome, const TFiltrosTela &f
     return r;
 }
 
+// The filter controls both tabs share, named with the tab's suffix ("cbTipoData" + suffix …):
+// the date kind, the range, "Qualquer Data", invoice, document, our number, client, client
+// group and collection type.
+struct TControlesFiltro
+{
+    TComboBox *&TipoData;
+    TDateTimePicker *&De, *&Ate;
+    TCheckBox *&QualquerData;
+    TEdit *&NF, *&Doc, *&NossoNumero;
+    TEdit *&Dev, *&DevDes;
+    TSpeedButton *&bbDev;
+    TEdit *&Grupo, *&GrupoDes;
+    TSpeedButton *&bbGrupo;
+    TEdit *&TC, *&TCDes;
+    TSpeedButton *&bbTC;
+};
+
+void MontaFiltrosTitulos(TLayoutFiltros &f, const char *sufixo, const QStringList &datas,
+                         int dataPadrao, const TControlesFiltro &c)
+{
+    // Each name lives until the controls took it (a deque keeps them in place).
+    std::deque<QByteArray> nomes;
+    const auto nome = [&nomes, sufixo](const char *base) {
+        nomes.push_back(QByteArray(base) + sufixo);
+        return nomes.back().constData();
+    };
+    c.TipoData = f.Combo(0, 0, nome("cbTipoData"), "Data", datas);
+    c.TipoData->SetItemIndex(dataPadrao);
+    c.De = f.Data(0, 2, nome("Dti"), "De");
+    c.Ate = f.Data(0, 4, nome("Dtf"), "Até");
+    c.QualquerData = f.Check(0, 6, nome("chkQualquerData"), "Qualquer Data");
+    c.NF = f.Edit(1, 0, nome("EditNF"), "N.Fiscal");
+    c.Doc = f.Edit(1, 2, nome("EditDoc"), "Doc/Cheque");
+    c.NossoNumero = f.Edit(1, 4, nome("EditNossoNum"), "N.Número");
+    f.Codigo(2, 0, "Cliente", nome("EditDev"), c.Dev, nome("EditDevDes"), c.DevDes, nome("bbDev"),
+             c.bbDev);
+    f.Codigo(2, 4, "Grupo de Cliente", nome("EditGrupoCli"), c.Grupo, nome("EditGrupoCliDes"),
+             c.GrupoDes, nome("bbGrupoCli"), c.bbGrupo);
+    f.Codigo(3, 0, "Tipo de Cobrança", nome("EditTC"), c.TC, nome("EditTCDes"), c.TCDes,
+             nome("bbTC"), c.bbTC);
+    c.TC->SetMaxLength(3);
+    c.bbTC->setToolTip(QStringLiteral("Listagem de Tipos de Cobrança"));
+}
+
 TRadioGroup *NovoRadio(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens)
 {
     auto *rg = new TRadioGroup(pai);
@@ -261,24 +306,12 @@ void TFormAntTit::MontaAbaAntecipar()
     GroupBoxFiltroAntecip->SetName(QStringLiteral("GroupBoxFiltroAntecip"));
     auto *grade = new QGridLayout(GroupBoxFiltroAntecip);
     TLayoutFiltros f(GroupBoxFiltroAntecip, grade);
-    cbTipoDataAntecip =
-        f.Combo(0, 0, "cbTipoDataAntecip", "Data", {"Dt. Lançamento", "Dt. Vencimento"});
-    cbTipoDataAntecip->SetItemIndex(1);
-    DtiAntecip = f.Data(0, 2, "DtiAntecip", "De");
-    DtfAntecip = f.Data(0, 4, "DtfAntecip", "Até");
-    chkQualquerDataAntecip = f.Check(0, 6, "chkQualquerDataAntecip", "Qualquer Data");
-    EditNFAntecip = f.Edit(1, 0, "EditNFAntecip", "N.Fiscal");
-    EditDocAntecip = f.Edit(1, 2, "EditDocAntecip", "Doc/Cheque");
-    EditNossoNumAntecip = f.Edit(1, 4, "EditNossoNumAntecip", "N.Número");
-    f.Codigo(2, 0, "Cliente", "EditDevAntecip", EditDevAntecip, "EditDevDesAntecip",
-             EditDevDesAntecip, "bbDevAntecip", bbDevAntecip);
-    f.Codigo(2, 4, "Grupo de Cliente", "EditGrupoCliAntecip", EditGrupoCliAntecip,
-             "EditGrupoCliDesAntecip", EditGrupoCliDesAntecip, "bbGrupoCliAntecip",
-             bbGrupoCliAntecip);
-    f.Codigo(3, 0, "Tipo de Cobrança", "EditTCAntecip", EditTCAntecip, "EditTCDesAntecip",
-             EditTCDesAntecip, "bbTCAntecip", bbTCAntecip);
-    EditTCAntecip->SetMaxLength(3);
-    bbTCAntecip->setToolTip(QStringLiteral("Listagem de Tipos de Cobrança"));
+    MontaFiltrosTitulos(f, "Antecip", {"Dt. Lançamento", "Dt. Vencimento"}, 1,
+                        {cbTipoDataAntecip, DtiAntecip, DtfAntecip, chkQualquerDataAntecip,
+                         EditNFAntecip, EditDocAntecip, EditNossoNumAntecip, EditDevAntecip,
+                         EditDevDesAntecip, bbDevAntecip, EditGrupoCliAntecip,
+                         EditGrupoCliDesAntecip, bbGrupoCliAntecip, EditTCAntecip, EditTCDesAntecip,
+                         bbTCAntecip});
     EditTaxaAntecip = f.Edit(3, 4, "EditTaxaAntecip", "%Taxa (ao mês)");
     EditTaxaAntecip->SetMaxLength(13);
     DtAntecipacao = f.Data(3, 6, "DtAntecipacao", "Dt.Antecipação");
@@ -361,24 +394,12 @@ void TFormAntTit::MontaAbaAntecipados()
     GroupBoxFiltroAntecipado->SetName(QStringLiteral("GroupBoxFiltroAntecipado"));
     auto *grade = new QGridLayout(GroupBoxFiltroAntecipado);
     TLayoutFiltros f(GroupBoxFiltroAntecipado, grade);
-    cbTipoDataAntecipado = f.Combo(0, 0, "cbTipoDataAntecipado", "Data",
-                                   {"Dt. Lançamento", "Dt. Vencimento", "Dt. Antecipação"});
-    cbTipoDataAntecipado->SetItemIndex(2);
-    DtiAntecipado = f.Data(0, 2, "DtiAntecipado", "De");
-    DtfAntecipado = f.Data(0, 4, "DtfAntecipado", "Até");
-    chkQualquerDataAntecipado = f.Check(0, 6, "chkQualquerDataAntecipado", "Qualquer Data");
-    EditNFAntecipado = f.Edit(1, 0, "EditNFAntecipado", "N.Fiscal");
-    EditDocAntecipado = f.Edit(1, 2, "EditDocAntecipado", "Doc/Cheque");
-    EditNossoNumAntecipado = f.Edit(1, 4, "EditNossoNumAntecipado", "N.Número");
-    f.Codigo(2, 0, "Cliente", "EditDevAntecipado", EditDevAntecipado, "EditDevDesAntecipado",
-             EditDevDesAntecipado, "bbDevAntecipado", bbDevAntecipado);
-    f.Codigo(2, 4, "Grupo de Cliente", "EditGrupoCliAntecipado", EditGrupoCliAntecipado,
-             "EditGrupoCliDesAntecipado", EditGrupoCliDesAntecipado, "bbGrupoCliAntecipado",
-             bbGrupoCliAntecipado);
-    f.Codigo(3, 0, "Tipo de Cobrança", "EditTCAntecipado", EditTCAntecipado, "EditTCDesAntecipado",
-             EditTCDesAntecipado, "bbTCAntecipado", bbTCAntecipado);
-    EditTCAntecipado->SetMaxLength(3);
-    bbTCAntecipado->setToolTip(QStringLiteral("Listagem de Tipos de Cobrança"));
+    MontaFiltrosTitulos(
+        f, "Antecipado", {"Dt. Lançamento", "Dt. Vencimento", "Dt. Antecipação"}, 2,
+        {cbTipoDataAntecipado, DtiAntecipado, DtfAntecipado, chkQualquerDataAntecipado,
+         EditNFAntecipado, EditDocAntecipado, EditNossoNumAntecipado, EditDevAntecipado,
+         EditDevDesAntecipado, bbDevAntecipado, EditGrupoCliAntecipado, EditGrupoCliDesAntecipado,
+         bbGrupoCliAntecipado, EditTCAntecipado, EditTCDesAntecipado, bbTCAntecipado});
     rgTipoTit = NovoRadio(GroupBoxFiltroAntecipado, "rgTipoTit", "Tipo de Título",
                           {"Cheque", "Boleto", "Cartão"});
     grade->addWidget(rgTipoTit, 4, 0, 1, 4);
@@ -573,10 +594,10 @@ QString TFormAntTit::SQLTitulosAntecipar(int tipo)
                        "cast(d.docv - j.fcalcjurosvljuros - round(cast(d.docv * ") +
         taxaCartao + QStringLiteral(" / 100 as numeric), 2) as double precision) as vlliq");
     return SQLTitulos(colunas, QStringLiteral("LA"))
-                      .arg(QStringLiteral(
-                          "cross join lateral f_calcular_juros(cast(d.docv as numeric), "
-                          "cast(:taxa as numeric), cast(:dataantecip as date), cast(d.docdvenc "
-                          "as date), cast(:tipojuros as text)) j")) +
+               .arg(QStringLiteral(
+                   "cross join lateral f_calcular_juros(cast(d.docv as numeric), "
+                   "cast(:taxa as numeric), cast(:dataantecip as date), cast(d.docdvenc "
+                   "as date), cast(:tipojuros as text)) j")) +
            QStringLiteral(" and tc.") + TServicoAntecipacao::CondicaoTipoTitulo(tipo);
 }
 

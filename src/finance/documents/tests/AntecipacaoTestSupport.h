@@ -4,7 +4,10 @@
 // movement types, the collection types of each kind of title (a cheque type carrying a card
 // rate, a bank slip, a card at 2,5 % and a card without fee), the anticipation's movement types
 // and accounts, and documents due on a given day.
+#include "core/tests/ValidacaoTestSupport.h"
 #include "finance/receivables/tests/BaixaTestSupport.h"
+
+#include "core/data/Sessao.h"
 
 namespace AntecipacaoTeste {
 
@@ -69,5 +72,23 @@ inline QString MovimentosAntecipacao(int doc)
                        "t.tcxmvcod = m.cxmvtcxmvcod where m.cxmvdoccod = :0"),
         Variant(doc));
 }
+
+// The fixture of the anticipation tests: the rows above once, a clean slate before each test.
+class AntecipacaoTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        CadastrosAntecipacao();
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        Sessao.CodigoUsuario = Usuario;
+        LimpaAntecipacao();
+    }
+};
 
 } // namespace AntecipacaoTeste

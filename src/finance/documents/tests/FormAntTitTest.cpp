@@ -31,20 +31,12 @@ namespace {
 
 using namespace AntecipacaoTeste;
 
-class FormAntTitTest : public ValidacaoTest
+class FormAntTitTest : public AntecipacaoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ValidacaoTest::SetUpTestSuite();
-        CadastrosAntecipacao();
-    }
-
     void SetUp() override
     {
-        ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
-        LimpaAntecipacao();
+        AntecipacaoTest::SetUp();
         ExecutaSQL(QStringLiteral("update conf set conf_alt_comp_est_ant = 'S' where "
                                   "confempparcod = 5001"));
     }

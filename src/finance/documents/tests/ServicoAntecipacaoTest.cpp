@@ -45,22 +45,9 @@ QString Situacao(int doc)
                  Variant(doc));
 }
 
-class ServicoAntecipacaoTest : public ValidacaoTest
+class ServicoAntecipacaoTest : public AntecipacaoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ValidacaoTest::SetUpTestSuite();
-        CadastrosAntecipacao();
-    }
-
-    void SetUp() override
-    {
-        ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
-        LimpaAntecipacao();
-    }
-
     // The reversal grid of TFormEstAnt for the documents, each with its amount.
     void Estorna(const QList<QPair<int, double>> &docs, bool mesmaData,
                  const QDate &data = QDate(2026, 3, 25))
