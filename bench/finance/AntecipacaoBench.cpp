@@ -83,11 +83,11 @@ void BM_SelecaoComJuros(benchmark::State &state)
         q.Open();
         if (q.RecordCount() != Titulos)
             throw std::runtime_error("a seleção não trouxe os 5.000 títulos");
-        qsizetype tamanho = 0;
+        int nulos = 0;
         for (q.First(); !q.Eof(); q.Next())
             for (int c = 0; c < q.FieldCount(); ++c)
-                tamanho += q.Fields(c).AsString().size();
-        benchmark::DoNotOptimize(tamanho);
+                nulos += q.Fields(c).Value().IsNull() ? 1 : 0;
+        benchmark::DoNotOptimize(nulos);
         q.Close();
     }
     state.counters["linhas"] = Titulos;

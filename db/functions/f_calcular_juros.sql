@@ -4,7 +4,9 @@
 --   'C' compound: value × ((1 + rate/100) ^ (days/30) − 1)
 --   'S' simple:   value × rate/100 × days/30
 -- One row, fcalcjurosnumdias the days and fcalcjurosvljuros the interest rounded to cents. A
--- NULL value or rate counts as 0, a NULL date as no days; another mode is an error.
+-- NULL value or rate counts as 0, a NULL date as no days; another mode is an error. The compound
+-- factor is taken in double precision (a numeric power of a fractional exponent costs a
+-- hundred times more), far below a cent on any value.
 --
 -- Plain SQL, neither strict nor volatile, so the planner inlines it into the anticipation
 -- screen's lateral join: the days and the interest come with the selection itself instead of
@@ -26,7 +28,9 @@ AS $$
     SELECT e.dias,
            round(CASE WHEN e.dias = 0 OR e.valor = 0 OR e.taxa = 0 THEN 0
                       WHEN e.tipo = 'C'
-                          THEN e.valor * (power(1 + e.taxa / 100, e.dias / 30.0) - 1)
+                          THEN e.valor * cast(power(1 + cast(e.taxa as double precision) / 100,
+                                                    e.dias / 30.0::double precision) - 1
+                                              as numeric)
                       ELSE e.valor * e.taxa / 100 * e.dias / 30 END, 2)
     FROM (SELECT coalesce(p_valor, 0) AS valor,
                  coalesce(p_taxa, 0) AS taxa,
