@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <deque>
+#include <utility>
 
 QPointer<TFormAntTit> FormAntTit;
 
@@ -236,9 +237,17 @@ TStatusBar *NovaBarraTipo(QWidget *pai, const QString &nome)
 {
     auto *barra = new TStatusBar(pai);
     barra->SetName(nome);
-    for (const char *texto : {"Nº títulos selecionados:", "0",
-                              "Total títulos selecionados:", "0,00", "Nº de Títulos:", "0"})
-        barra->Panels().Add().SetText(QString::fromUtf8(texto));
+    const std::pair<const char *, int> paineis[] = {{"Nº títulos selecionados:", 160},
+                                                    {"0", 60},
+                                                    {"Total títulos selecionados:", 180},
+                                                    {"0,00", 100},
+                                                    {"Nº de Títulos:", 100},
+                                                    {"0", 60}};
+    for (const auto &[texto, largura] : paineis) {
+        TStatusPanel &painel = barra->Panels().Add();
+        painel.SetText(QString::fromUtf8(texto));
+        painel.SetWidth(largura);
+    }
     return barra;
 }
 
@@ -272,7 +281,7 @@ TFormAntTit::TFormAntTit(QWidget *parent) : TFormBase(parent)
 {
     setObjectName(QStringLiteral("FormAntTit"));
     SetCaption(QStringLiteral("Antecipação de Títulos"));
-    resize(1150, 700);
+    resize(1150, 680);
     SetKeyPreview(true);
     MontaTela();
 }

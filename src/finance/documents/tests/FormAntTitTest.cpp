@@ -135,7 +135,7 @@ TEST_F(FormAntTitTest, SelecaoMarcasERecalculo)
     EXPECT_DOUBLE_EQ(f.TotalMarcados(), 0);
     EXPECT_EQ(f.Antecipar[2].Barra->Panels()[1].Text(), QStringLiteral("0"));
     EXPECT_EQ(f.Antecipar[2].Barra->Panels()[3].Text(), QStringLiteral("0,00"));
-    f.resize(1150, 700);
+    f.resize(1150, 680);
     EXPECT_FALSE(SalvaImagem(f, QStringLiteral("FormAntTit_Cartao.png")).isEmpty());
 
     f.rgTipoTitAntecip->SetItemIndex(TServicoAntecipacao::Boleto);
@@ -194,7 +194,7 @@ TEST_F(FormAntTitTest, Antecipar)
     EXPECT_EQ(f.QueryDocAntecipado->FieldByName(QStringLiteral("doccod")).AsInteger(), a);
     EXPECT_EQ(f.QueryDocAntecipado->FieldByName(QStringLiteral("numdiasantecip")).AsInteger(), 30);
     f.PageControl1->SetActivePage(f.TabAntecipados);
-    f.resize(1150, 700);
+    f.resize(1150, 680);
     EXPECT_FALSE(SalvaImagem(f, QStringLiteral("FormAntTit_Antecipados.png")).isEmpty());
 }
 
