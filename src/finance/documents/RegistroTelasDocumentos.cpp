@@ -1,6 +1,7 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 
 #include "finance/documents/DMBG.h"
+#include "finance/documents/FormAntTit.h"
 #include "finance/documents/FormBaiEstTitulos.h"
 #include "finance/documents/FormBalanco_Gerencial.h"
 #include "finance/documents/FormBan.h"
@@ -9,6 +10,7 @@
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormCustCheque.h"
 #include "finance/documents/FormDemContas.h"
+#include "finance/documents/FormEstAnt.h"
 #include "finance/documents/FormEstCustCheque.h"
 #include "finance/documents/FormEstProtesto.h"
 #include "finance/documents/FormFluxoCaixa.h"
@@ -99,4 +101,8 @@ void RegistrarTelasDocumentos()
     // The collection registers: banks and the bank-slip settings.
     RegistraTela(QStringLiteral("formban"), FormBan);
     RegistraTela(QStringLiteral("frmboleto"), FormBoleto);
+    // Anticipation of titles ("formanttit" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("fincranttit"), [] { MostrarForm(FormAntTit); });
+    // Its reversal ("formestant").
+    RegistraItemMenuClassico(QStringLiteral("FinEstAnt"), [] { MostrarForm(FormEstAnt); });
 }

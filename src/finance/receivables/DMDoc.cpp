@@ -222,24 +222,30 @@ bool TDMDoc::MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caix
     const Variant chave = VarArrayOf({Q().FieldByName(QStringLiteral("doccod")).Value(),
                                       Q().FieldByName(QStringLiteral("docempparcod")).Value()});
     // The settlement's own movement first; else the document's latest live one. A document in
-    // custody has only its custody's movement ("CR", kept in doccxmvcod), never an older one.
-    const bool custodia = Campo(Q(), "docsta").trimmed() == QStringLiteral("CS");
+    // custody has only its custody's movement ("CR", kept in doccxmvcod), an anticipated one only
+    // its anticipation's credit ("ANCH", "ANBO" or "ANCR", kept there too), never an older one.
+    const QString status = Campo(Q(), "docsta").trimmed();
+    const bool custodia = status == QStringLiteral("CS");
+    const bool antecipacao = status == QStringLiteral("AN");
     const QString proprio =
         QStringLiteral("select 0 as ordem, m.cxmvcod, m.cxmv_d_conc, m.cxmvcxcod, m.cxmvv, "
                        "m.cxmvdoccod, m.cxmvdlanc from doc d join cxmv m on m.cxmvcod = "
                        "d.doccxmvcod join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod where d.doccod = "
                        ":0 and d.docempparcod = :1 and m.cxmvsta = 'B' and m.cxmv_legado is null "
                        "and t.tcxmvsigla in ") +
-        (custodia ? QStringLiteral("('CR')") : QStringLiteral("('BR', 'BP')"));
+        (custodia      ? QStringLiteral("('CR')")
+         : antecipacao ? QStringLiteral("('ANCH', 'ANBO', 'ANCR')")
+                       : QStringLiteral("('BR', 'BP')"));
     const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
-        custodia ? proprio
-                 : QStringLiteral("select * from (") + proprio +
-                       QStringLiteral(" union all select 1, m.cxmvcod, m.cxmv_d_conc, "
-                                      "m.cxmvcxcod, m.cxmvv, m.cxmvdoccod, m.cxmvdlanc ") +
-                       MovimentosDoDocumento() +
-                       QStringLiteral(" and m.cxmvsta = 'B' and m.cxmv_legado is null and "
-                                      "coalesce(t.tcxmvsigla, '') <> 'EL') x order by ordem, "
-                                      "cxmvdlanc desc, cxmvcod desc limit 1"),
+        custodia || antecipacao
+            ? proprio
+            : QStringLiteral("select * from (") + proprio +
+                  QStringLiteral(" union all select 1, m.cxmvcod, m.cxmv_d_conc, "
+                                 "m.cxmvcxcod, m.cxmvv, m.cxmvdoccod, m.cxmvdlanc ") +
+                  MovimentosDoDocumento() +
+                  QStringLiteral(" and m.cxmvsta = 'B' and m.cxmv_legado is null and "
+                                 "coalesce(t.tcxmvsigla, '') <> 'EL') x order by ordem, "
+                                 "cxmvdlanc desc, cxmvcod desc limit 1"),
         chave);
     TQuery &q = *consulta;
     if (q.IsEmpty())
@@ -778,13 +784,15 @@ int TDMDoc::LancaMovimentoBaixa(int caixa, const QString &natureza, double valor
 bool TDMDoc::EstornarDocumento(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
                                const QString &natureza, double valor)
 {
-    // The money the document's movement carried is what goes back, whatever the grid shows.
+    // The money the document's movement carried is what goes back, whatever the grid shows;
+    // an anticipation's reversal debits the amount the user gave (the credit's, unless changed).
     int movimento = 0;
     int caixa = 0;
     double lancado = valor;
     QDateTime dataMovimento;
     if (MovimentoLancado(movimento, dataMovimento, caixa, lancado)) {
-        LancaEstornoCaixa(tipoEstorno, usaDataMovimento, data, natureza, lancado);
+        LancaEstornoCaixa(tipoEstorno, usaDataMovimento, data, natureza,
+                          tipoEstorno == EstornoAntecipacao ? valor : lancado);
         if (tipoEstorno == EstornoBaixa)
             EstornaTaxaConciliacao(movimento, usaDataMovimento ? dataMovimento : data);
     }

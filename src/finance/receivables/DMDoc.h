@@ -78,7 +78,8 @@ public:
     int LancaMovimentoBaixa(int caixa, const QString &natureza, double valor,
                             const QString &statusAnterior, const QDateTime &dataPagamento);
     // Reverses the money of the loaded document (LancaEstornoCaixa with the amount the
-    // document's movement carried, and a card reconciliation's fee debit) and takes it back to its
+    // document's movement carried, or for an anticipation `valor`, the amount the user gave, and
+    // a card reconciliation's fee debit) and takes it back to its
     // status before the settlement or anticipation ("LA" when none): docdbai NULL, docjurosb and
     // docdescb 0.
     bool EstornarDocumento(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
@@ -152,7 +153,8 @@ private:
     // The document's movement: the one its settlement kept in doccxmvcod when it is live
     // (status "B", not legacy) and of type "BR" or "BP"; else its latest live, non-legacy,
     // non-"EL" movement by cxmvdoccod; never half of a transfer. A document in custody ("CS")
-    // has only the live "CR" movement its custody kept in doccxmvcod. `valor` is what the movement
+    // has only the live "CR" movement its custody kept in doccxmvcod, an anticipated one ("AN")
+    // only the live "ANCH", "ANBO" or "ANCR" credit kept there. `valor` is what the movement
     // carried for this document (its share, docv + docjurosb - docdescb, of a grouped one).
     bool MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caixa, double &valor);
     // Counter-posts ("EL", on its own account) the live fee debit a card reconciliation wrote

@@ -429,19 +429,30 @@ void TGradeBaixa::GridDrawColumnCell(const QRect &rect, int coluna)
 
 void TGradeBaixa::AtribuiMesmoValor()
 {
-    TDataSet *dados = DataSet();
-    TField *campo = grid_ ? grid_->SelectedField() : nullptr;
-    if (!dados || !dados->Active() || !campo || campo->ReadOnly() || grid_->ReadOnly())
+    if (!grid_ || grid_->ReadOnly())
         return;
+    AtribuiMesmoValorMarcados(grid_, campoMarcacao_, barra_);
+}
+
+void AtribuiMesmoValorMarcados(TDBGrid *grid, const QString &campoMarcacao, TStatusBar *barra)
+{
+    TDataSet *dados = grid ? grid->DataSet() : nullptr;
+    TField *campo = grid ? grid->SelectedField() : nullptr;
+    if (!dados || !dados->Active() || !campo || campo->ReadOnly())
+        return;
+    const auto marcada = [&campoMarcacao](TDataSet &d) {
+        return campoMarcacao.isEmpty() ||
+               d.FieldByName(campoMarcacao).AsString().trimmed() == QStringLiteral("X");
+    };
     const QString rotulo = campo->DisplayLabel();
     QString valor;
     if (!InputQuery(QStringLiteral("Mesmo valor"),
                     QStringLiteral("Atribuir para ") + rotulo + QStringLiteral(" o Valor: "),
                     valor))
         return;
-    if (barra_ && barra_->Panels().Count() > 1)
-        barra_->Panels()[1].SetText(QStringLiteral("Atribuindo para ") + rotulo +
-                                    QStringLiteral(" o Valor: ") + valor);
+    if (barra && barra->Panels().Count() > 1)
+        barra->Panels()[1].SetText(QStringLiteral("Atribuindo para ") + rotulo +
+                                   QStringLiteral(" o Valor: ") + valor);
     const QString nome = campo->FieldName();
     const TBookmark marca = dados->Bookmark();
     dados->DisableControls();
@@ -449,14 +460,14 @@ void TGradeBaixa::AtribuiMesmoValor()
         if (dados->BookmarkValid(marca))
             dados->GotoBookmark(marca);
         dados->EnableControls();
-        if (barra_ && barra_->Panels().Count() > 1)
-            barra_->Panels()[1].SetText(QString());
+        if (barra && barra->Panels().Count() > 1)
+            barra->Panels()[1].SetText(QString());
     };
     try {
         if (dados->State() == dsEdit)
             dados->Post();
         for (dados->First(); !dados->Eof(); dados->Next()) {
-            if (!Marcada(*dados))
+            if (!marcada(*dados))
                 continue;
             dados->Edit();
             TField &alvo = dados->FieldByName(nome);

@@ -59,6 +59,13 @@ QString RetornaSQLColunaGrade(const QString &campo, int tipo, const QString &tip
 // The interest and late fee "f_calc_juros" gives for the document of the row up to `data`.
 void JurosDocumentoNaData(TDataSet &linha, const QDate &data, double &juros, double &multa);
 
+// "Mesmo valor" (F9) on a grid: asks a value for the field of the selected column and writes
+// it into that field of every row whose `campoMarcacao` holds "X" (every row when empty), each
+// row posted; panel 1 of `barra` shows "Atribuindo para …" meanwhile. A date is typed as
+// dd/mm/yyyy ("A data está incorreta."), a number as the user writes money. Nothing for a
+// read-only field.
+void AtribuiMesmoValorMarcados(TDBGrid *grid, const QString &campoMarcacao, TStatusBar *barra);
+
 // The status colours of the settlement grids: "AN" blue, "DR" red, "AC" green, black otherwise.
 TColor CorSituacaoDocumento(const QString &situacao);
 // The legend of those colours under a list ("LabelLegenda"): "Legenda - Situação:" with

@@ -88,7 +88,7 @@ protected:
                  "insert into cx (cxcod, cxempparcod, cxdes, cxsta, cxtipo) values (764, 5001, "
                  "'CAIXA DOS VALES', 'A', 'CAIXA') on conflict do nothing",
                  "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9642, 'ESTORNO', "
-                 "'EL'), (9643, 'ANTECIPACAO', 'AN') on conflict do nothing",
+                 "'EL'), (9643, 'ANTECIPACAO', 'ANCH') on conflict do nothing",
                  "insert into carteiras (cart_codigo, cart_descricao) values (1, 'CARTEIRA "
                  "PROPRIA') on conflict do nothing",
                  "update conf set confcontaestornoantecip = 8642 where confempparcod = 5001",
@@ -507,6 +507,11 @@ TEST_F(FormLancValeTest, StatusRecusamAlteracaoEExclusao)
                                "'C', 764, now() + interval '1 second', current_date, 150, "
                                ":0)"),
                 Variant(doc));
+        // The anticipation's credit, which the document keeps in doccxmvcod.
+        if (QLatin1String(c.status) == QLatin1String("AN"))
+            ExecutaSQL(QStringLiteral("update doc set doccxmvcod = currval('seq_cxmv') where "
+                                      "doccod = :0"),
+                       Variant(doc));
         f->AbreVale(conta, EmpresaTeste);
         if (c.altera) {
             f->tbAlterar->Click();

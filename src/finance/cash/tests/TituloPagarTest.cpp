@@ -146,10 +146,15 @@ TEST_F(TituloPagarTest, ExclusaoEmUmaTransacao)
     const int conta = Titulo(3, {"LA", "AN", "EX"});
     const int antecipado = Inteiro("select cdedoccod from cde where cdecprpgcprcod = 3 and "
                                    "cdecprpgcod = 2");
+    // The anticipation's movement, which the document keeps in doccxmvcod.
+    ExecutaSQL(QStringLiteral("insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9407, "
+                              "'ANTECIPACAO', 'ANCH')"));
     ExecutaSQL(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, cxmvsta, "
                               "cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, cxmvdoccod) "
-                              "values (nextval('seq_cxmv'), 5001, 9405, 'B', 'D', 7402, "
+                              "values (nextval('seq_cxmv'), 5001, 9407, 'B', 'D', 7402, "
                               "'2026-03-18', '2026-03-18', 10, :0)"),
+               Variant(antecipado));
+    ExecutaSQL(QStringLiteral("update doc set doccxmvcod = currval('seq_cxmv') where doccod = :0"),
                Variant(antecipado));
     ExcluiTituloPagar(conta, 5001);
     EXPECT_EQ(Estado(conta), QStringLiteral("X:EX,X:EX,X:EX"));

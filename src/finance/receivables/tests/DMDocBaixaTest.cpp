@@ -275,7 +275,11 @@ TEST_F(DMDocBaixaTest, EstornoDeBaixas)
 TEST_F(DMDocBaixaTest, EstornoDeAntecipacaoEMeiaTransferencia)
 {
     const int doc = Documento("AN", 80, TipoLancaCaixa, {"LA", "AN"});
-    NovoMovimento(doc, 9405, 80, "2026-03-16");
+    ExecutaSQL(QStringLiteral("insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9407, "
+                              "'ANTECIPACAO DE CHEQUE', 'ANCH')"));
+    // The anticipation's credit, which the document keeps in doccxmvcod.
+    ExecutaSQL(QStringLiteral("update doc set doccxmvcod = :0 where doccod = :1"),
+               VarArrayOf({Variant(NovoMovimento(doc, 9407, 80, "2026-03-16")), Variant(doc)}));
     // The half of a transfer whose other half's code happens to be this document's code.
     NovoMovimento(doc, 9404, 999, "2026-03-17");
     Linha(doc, 80);

@@ -16,6 +16,7 @@ constexpr int CaixaBanco = 7102; // never closed
 constexpr int TipoEF = 9101;
 constexpr int TipoBR = 9102;
 constexpr int TipoEL = 9103;
+constexpr int TipoANCH = 9104;
 
 using teste::Inteiro;
 using teste::Texto;
@@ -32,7 +33,8 @@ protected:
                  "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7101, 5001, "
                  "'CAIXA LOJA', 'A'), (7102, 5001, 'BANCO', 'A') on conflict do nothing",
                  "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9101, 'EFETIVACAO', "
-                 "'EF'), (9102, 'BAIXA RECEBER', 'BR') on conflict do nothing",
+                 "'EF'), (9102, 'BAIXA RECEBER', 'BR'), (9104, 'ANTECIPACAO DE CHEQUE', 'ANCH') "
+                 "on conflict do nothing",
              })
             ExecutaSQL(QString::fromLatin1(sql));
     }
@@ -42,9 +44,9 @@ protected:
         ValidacaoTest::SetUp();
         Sessao.CodigoUsuario = Usuario;
         for (const char *sql :
-             {"delete from cxf", "delete from cxmvs", "delete from cxmv", "delete from cde",
-              "delete from docs", "delete from clicred", "delete from doc",
-              "delete from tcxmv where tcxmvsigla = 'EL'",
+             {"delete from cxf", "delete from cxmvs", "update doc set doccxmvcod = null",
+              "delete from cxmv", "delete from cde", "delete from docs", "delete from clicred",
+              "delete from doc", "delete from tcxmv where tcxmvsigla = 'EL'",
               "update conf set confcontaestornoantecip = null", "delete from conta"})
             ExecutaSQL(QString::fromLatin1(sql));
         ExecutaSQL(QStringLiteral("insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values "
@@ -157,7 +159,13 @@ TEST_F(DMDocTest, DeletingReversesTheMoneyPosted)
         const int doc = NovoDocumento(caso.status, {"LA", caso.status});
         if (caso.movimento) {
             NovoMovimento(doc, TipoEF, CaixaLoja, 100, "2026-03-10 09:00", "S");
-            NovoMovimento(doc, TipoBR, CaixaBanco, 95, "2026-03-20 09:00");
+            // An anticipation's credit is the one its document keeps in doccxmvcod.
+            const bool antecipado = caso.status == QStringLiteral("AN");
+            const int mv = NovoMovimento(doc, antecipado ? TipoANCH : TipoBR, CaixaBanco, 95,
+                                         "2026-03-20 09:00");
+            if (antecipado)
+                ExecutaSQL(QStringLiteral("update doc set doccxmvcod = :0 where doccod = :1"),
+                           VarArrayOf({Variant(mv), Variant(doc)}));
         }
         TDMDoc dm;
         Abre(dm, doc);

@@ -73,7 +73,7 @@ protected:
                  "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7631, 5001, 'CAIXA "
                  "TITULOS', 'A') on conflict do nothing",
                  "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9631, "
-                 "'ANTECIPACAO', 'AN'), (9632, 'ESTORNO', 'EL') on conflict do nothing",
+                 "'ANTECIPACAO', 'ANCH'), (9632, 'ESTORNO', 'EL') on conflict do nothing",
                  "insert into mun (muncod, mundes, munufsigla) values (9990631, 'VILA DOS "
                  "TITULOS', 'SP') on conflict do nothing",
                  "update par set parmuncod = 9990631 where parcod = 5001",
@@ -182,10 +182,14 @@ protected:
         const int doc = Inteiro(QStringLiteral("select cdedoccod from cde where cdecprpgcprcod = "
                                                ":0 and cdecprpgcod = :1"),
                                 VarArrayOf({Variant(conta), Variant(parcela)}));
+        // The anticipation's credit, which the document keeps in doccxmvcod.
         ExecutaSQL(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
                                   "cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, "
                                   "cxmvdoccod) values (nextval('seq_cxmv'), 5001, 9631, 'B', "
                                   "'C', 7631, now(), current_date, 10, :0)"),
+                   Variant(doc));
+        ExecutaSQL(QStringLiteral("update doc set doccxmvcod = currval('seq_cxmv') where doccod "
+                                  "= :0"),
                    Variant(doc));
         return doc;
     }

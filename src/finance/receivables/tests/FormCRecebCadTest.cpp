@@ -58,7 +58,8 @@ protected:
                  "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7691, 5001, 'CAIXA "
                  "CONTA', 'A') on conflict do nothing",
                  "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9691, 'BAIXA', "
-                 "'BR'), (9692, 'ESTORNO', 'EL') on conflict do nothing",
+                 "'BR'), (9692, 'ESTORNO', 'EL'), (9693, 'ANTECIPACAO DE CHEQUE', 'ANCH') on "
+                 "conflict do nothing",
                  "update conf set confcontaestornoantecip = 8692 where confempparcod = 5001",
                  "create sequence if not exists seq_cpr5001",
              })
@@ -136,15 +137,16 @@ protected:
                        VarArrayOf({Variant(conta), Variant(parcela)}));
     }
 
-    // A live movement of the document on the account's register, of yesterday.
-    static int Movimento(int doc)
+    // A live movement of the document on the account's register, of yesterday: a settlement's
+    // ("BR"), or an anticipation's credit ("ANCH").
+    static int Movimento(int doc, int tipo = 9691)
     {
         const int mov = Inteiro(QStringLiteral("select nextval('seq_cxmv')"));
         ExecutaSQL(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
                                   "cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, "
-                                  "cxmvdoccod) values (:0, 5001, 9691, 'B', 'C', 7691, now() - "
-                                  "interval '1 day', current_date - 1, 10, :1)"),
-                   VarArrayOf({Variant(mov), Variant(doc)}));
+                                  "cxmvdoccod) values (:0, 5001, :1, 'B', 'C', 7691, now() - "
+                                  "interval '1 day', current_date - 1, 10, :2)"),
+                   VarArrayOf({Variant(mov), Variant(tipo), Variant(doc)}));
         ExecutaSQL(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod, cxmvscxmvcod, "
                                   "cxmvscxmvsta, cxmvsdhi) values (5001, :0, 'B', now())"),
                    Variant(mov));
@@ -425,7 +427,7 @@ TEST_F(FormCRecebCadTest, ExclusaoComAntecipacao)
     const int conta = ContaGravada({QStringLiteral("LA"), QStringLiteral("AN")});
     const int antecipado = DocumentoDaParcela(conta, 2);
     ExecutaSQL(QStringLiteral("update doc set doccxmvcod = :0 where doccod = :1"),
-               VarArrayOf({Variant(Movimento(antecipado)), Variant(antecipado)}));
+               VarArrayOf({Variant(Movimento(antecipado, 9693)), Variant(antecipado)}));
     ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values "
                               "(5001, 7691, current_date + 1)"));
     TFormCRecebCad *f = Tela();
