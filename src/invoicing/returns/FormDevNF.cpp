@@ -1171,11 +1171,23 @@ void TFormDevNF::tbGravarClick(QObject *)
              Valor(*QueryNfiLoteDev, "nfiloteqtdedevolpend")});
     QueryNfiLoteDev->SetFiltered(true);
 
+    // The bar goes from 0 to the returned items, one step per item written.
+    int itensDevolvidos = 0;
+    for (const auto &i : d.Itens)
+        itensDevolvidos += i.Qtde > 0 ? 1 : 0;
+    pBImportar->SetMin(0);
+    pBImportar->SetMax(itensDevolvidos);
+    pBImportar->SetPosition(0);
     pBImportar->SetVisible(true);
     TDevolucaoGravada gravada;
     try {
         TAguardeEscopo aguarde;
-        gravada = TServicoDevolucaoCliente().Grava(d);
+        TServicoDevolucaoCliente servico;
+        servico.AoGravarItem = [this] {
+            pBImportar->StepBy(1);
+            pBImportar->repaint();
+        };
+        gravada = servico.Grava(d);
     } catch (...) {
         pBImportar->SetVisible(false);
         throw;

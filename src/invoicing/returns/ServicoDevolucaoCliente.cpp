@@ -36,12 +36,12 @@ const QString HistoricoDevolucao =
 // The money columns of a return item scaled from the sale item (the same column, except where
 // the client's state says otherwise).
 const char *const ColunasProporcionais[] = {
-    "nfivl",         "nfibcicms",   "nfivlicms",      "nfibcpis",      "nfivlpis",
-    "nfibccofins",   "nfivlcofins", "nficustocompra", "nficustoreal",  "nfibcicmsefet",
-    "nfivlicmsefet", "nfivlisento", "nfivldesprat",   "nfivldespnrat", "nfivlseguro",
-    "nfivlipi",      "nfiibsvlmun", "nfiibsvluf",     "nficbsvl",      "nficbsbc",
-    "nfiibsbcuf",    "nfiibsbcmun", "nfivlfrete",     "nfivldesc",     "nfibcicmsst",
-    "nfivlicmsst",   "nfivloutros", "nfivloutrasdesp"};
+    "nfivl",         "nfibcicms",   "nfivlicms",       "nfibcpis",       "nfivlpis",
+    "nfibccofins",   "nfivlcofins", "nficustocompra",  "nficustoreal",   "nfibcicmsefet",
+    "nfivlicmsefet", "nfivlisento", "nfivldesprat",    "nfivldespnrat",  "nfivlseguro",
+    "nfivlipi",      "nfiibsvlmun", "nfiibsvluf",      "nficbsvl",       "nficbsbc",
+    "nfiibsbcuf",    "nfiibsbcmun", "nfivlfrete",      "nfivldesc",      "nfibcicmsst",
+    "nfivlicmsst",   "nfivloutros", "nfivloutrasdesp", "nfifcpvlqicmsst"};
 
 // Copied from the sale item as they are.
 const char *const ColunasCopiadas[] = {
@@ -50,9 +50,15 @@ const char *const ColunasCopiadas[] = {
     "nficbenef",    "nfiibsaliqmun", "nfiibspercredmun", "nfiibsaliquf",   "nfiibspercreduf",
     "nficbsaliq",   "nficbspercred", "nficlasstribcod"};
 
-// Copied unless the client is in the Federal District, where they are 0.
-const char *const ColunasST[] = {"nfialiqicmsst", "nfibcfcpst", "nfifcpaliqicmsst",
-                                 "nfifcpvlqicmsst"};
+// Copied unless the client is in the Federal District, where they are 0 (as are the scaled
+// ST base and values, `ZeradaNoDF`).
+const char *const ColunasST[] = {"nfialiqicmsst", "nfibcfcpst", "nfifcpaliqicmsst"};
+
+bool ZeradaNoDF(const QString &coluna)
+{
+    return coluna == QLatin1String("nfibcicmsst") || coluna == QLatin1String("nfivlicmsst") ||
+           coluna == QLatin1String("nfifcpvlqicmsst");
+}
 
 QString L(const char *c)
 {
@@ -451,8 +457,7 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
         for (const char *c : ColunasProporcionais) {
             const QString coluna = L(c);
             double v = 0;
-            if (!df || (coluna != QLatin1String("nfibcicmsst") &&
-                        coluna != QLatin1String("nfivlicmsst"))) {
+            if (!df || !ZeradaNoDF(coluna)) {
                 // In the Federal District the ST value travels as other expenses.
                 const QString origem = df && coluna == QLatin1String("nfivloutrasdesp")
                                            ? QStringLiteral("nfivlicmsst")
@@ -482,11 +487,10 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
         l.Add(QStringLiteral("nficadhorario"), Variant(agora));
         linhasItens.push_back(l);
 
-        const double fcpst = df ? 0 : Valor(vi, QStringLiteral("nfifcpvlqicmsst"));
         totais[QStringLiteral("nfvl")] += valores["nfivl"] + valores["nfivlfrete"] +
-                                          valores["nfivlseguro"] + valores["nfivlicmsst"] + fcpst +
-                                          valores["nfivlipi"] + valores["nfivloutrasdesp"] -
-                                          valores["nfivldesc"];
+                                          valores["nfivlseguro"] + valores["nfivlicmsst"] +
+                                          valores["nfifcpvlqicmsst"] + valores["nfivlipi"] +
+                                          valores["nfivloutrasdesp"] - valores["nfivldesc"];
         totais[QStringLiteral("nfbcicms")] += valores["nfibcicms"];
         totais[QStringLiteral("nfvlicms")] += valores["nfivlicms"];
         totais[QStringLiteral("nfbcicmsst")] += valores["nfibcicmsst"];
@@ -506,6 +510,8 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
         unidades << vi.FieldByName(QStringLiteral("nfiuveun")).Value();
         multiplicadores << Variant(mult);
         quantidades << Variant(i.Qtde);
+        if (AoGravarItem)
+            AoGravarItem();
     }
     for (auto &[coluna, valor] : totais)
         if (!coluna.startsWith(QLatin1String("nfpeso")) && coluna != QLatin1String("nfvol"))
@@ -532,8 +538,9 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
         h.Add(coluna, valor);
     for (const char *c : {"nfvlfrete", "nfvlseguro", "nfvldesc"})
         h.Add(L(c), 0);
-    for (const char *c :
-         {"nftipofrete", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod"})
+    // the sale's loading comes along, so the loading filter of the return listing finds it
+    for (const char *c : {"nftipofrete", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod",
+                          "nfmotparcod", "nfcarcod", "nfcarcodorig", "nfordcar"})
         h.Add(L(c), cabecalho->FieldByName(L(c)).Value());
     h.Add(QStringLiteral("nfdevolnum"), cabecalho->FieldByName(QStringLiteral("nfnum")).Value());
     h.Add(QStringLiteral("nfdevolserie"),

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // A client's return as the clerk typed it on the return screen: the sale it returns, the return
@@ -76,4 +77,7 @@ public:
     // f_cancelar_nf (stock, pending, reprocessing and lots put back) and exactly that credit
     // taken back from the sale.
     bool Cancela(int nfcod);
+
+    // Called by Grava once per returned item as it is written (a screen's progress bar).
+    std::function<void()> AoGravarItem;
 };

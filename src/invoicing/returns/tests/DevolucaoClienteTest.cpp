@@ -13,6 +13,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
@@ -391,6 +392,9 @@ TEST_F(DevolucaoClienteTest, GravaEExcluiPelaTela)
         Inteiro(QStringLiteral("select nfcod from nf where nfdevolnfcod = :0"), venda);
     ASSERT_GT(nfcod, 0);
     EXPECT_EQ(tela.QueryDev->FieldByName(QStringLiteral("nfcod")).AsInteger(), nfcod);
+    // the bar went through the one returned item
+    EXPECT_EQ(tela.pBImportar->Max(), 1);
+    EXPECT_EQ(tela.pBImportar->Position(), 1);
     EXPECT_EQ(
         Texto(QStringLiteral("select d.nfnum || '/' || d.nfserie || ' ' || d.nfvl || ' ' || "
                              "v.nfvlcreddevol from nf d join nf v on v.nfcod = d.nfdevolnfcod "

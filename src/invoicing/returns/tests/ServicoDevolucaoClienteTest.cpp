@@ -254,20 +254,42 @@ TEST_F(ServicoDevolucaoClienteTest, ItensDaDevolucao)
     ItemVenda(venda, 4, 834, z, 2, 20);
     ExecutaSQL(QStringLiteral("update nfi set nficstipicod = case nfiseq when 1 then '50' when 2 "
                               "then '51' end, nfivlicmsst = 6, nfibcicmsst = 30, nfialiqicmsst = "
-                              "18 where nfinfcod = :0"),
+                              "18, nfifcpvlqicmsst = 1.25, nfifcpaliqicmsst = 2 where nfinfcod = "
+                              ":0"),
+               venda);
+    // the sale's loading travels with its returns
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta) values (3101, :0, "
+                              "'FT'), (3102, :0, 'FT')"),
+               Empresa);
+    ExecutaSQL(QStringLiteral("update nf set nfcarcod = 3101, nfcarcodorig = 3102, nfordcar = 7 "
+                              "where nfcod = :0"),
                venda);
     TDevolucaoCliente d = Pedido(venda, 831, a, 1);
     d.Itens.push_back({832, b, 1, 0, 0});
     d.Itens.push_back({834, z, 0, 0, 0});
     d.Itens.push_back({833, c, 2, 0, 0});
-    const int nfcod = servico.Grava(d).Nfcod;
-    EXPECT_EQ(
-        Texto(QStringLiteral("select string_agg(nfiprocod || ':' || nfiseq || ':' || "
-                             "coalesce(nficstipicod, '-') || ':' || nfivlicmsst || ':' || "
-                             "nfivloutrasdesp, ' ' order by nfiseq) from nfi where nfinfcod "
-                             "= :0"),
-              nfcod),
-        QStringLiteral("831:2:00:3.0000:0.0000 832:3:99:3.0000:0.0000 833:4:-:6.0000:0.0000"));
+    const TDevolucaoGravada gravada = servico.Grava(d);
+    const int nfcod = gravada.Nfcod;
+    // ST and FCP-ST scaled like the other values (1.25 of 2 units: 0.62, halves to even, then the
+    // rest 0.63)
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfiprocod || ':' || nfiseq || ':' || "
+                                   "coalesce(nficstipicod, '-') || ':' || nfivlicmsst || ':' || "
+                                   "nfivloutrasdesp || ':' || nfifcpvlqicmsst || ':' || "
+                                   "nfifcpaliqicmsst, ' ' order by nfiseq) from nfi where nfinfcod "
+                                   "= :0"),
+                    nfcod),
+              QStringLiteral("831:2:00:3.0000:0.0000:0.6200:2 832:3:99:3.0000:0.0000:0.6200:2 "
+                             "833:4:-:6.0000:0.0000:1.2500:2"));
+    EXPECT_EQ(Texto(QStringLiteral("select nfvl || ' ' || nfcarcod || ' ' || nfcarcodorig || ' ' "
+                                   "|| nfordcar from nf where nfcod = :0"),
+                    nfcod),
+              QStringLiteral("54.49 3101 3102 7"));
+    EXPECT_DOUBLE_EQ(gravada.Credito, 54.49);
+    // the rest of the first item: the FCP-ST left over, so the shares add up
+    const TDevolucaoGravada resto = servico.Grava(Pedido(venda, 831, a, 1));
+    EXPECT_DOUBLE_EQ(
+        Numero(QStringLiteral("select nfifcpvlqicmsst from nfi where nfinfcod = :0"), resto.Nfcod),
+        0.63);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from estmv where estmvprocod = 834")), 0);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from estmv where estmvdoccod = :0"),
                       Inteiro(QStringLiteral("select nfnum from nf where nfcod = :0"), nfcod)),
@@ -280,9 +302,10 @@ TEST_F(ServicoDevolucaoClienteTest, ItensDaDevolucao)
     const TDevolucaoGravada df = servico.Grava(Pedido(venda, 834, z, 1));
     EXPECT_EQ(Texto(QStringLiteral("select nfivlicmsst || ':' || nfibcicmsst || ':' || "
                                    "coalesce(nfialiqicmsst, 0) || ':' || nfivloutrasdesp || ':' || "
-                                   "nfvl from nfi join nf on nfcod = nfinfcod where nfcod = :0"),
+                                   "nfifcpvlqicmsst || ':' || nfifcpaliqicmsst || ':' || nfvl "
+                                   "from nfi join nf on nfcod = nfinfcod where nfcod = :0"),
                     df.Nfcod),
-              QStringLiteral("0.0000:0.0000:0:3.0000:13.00"));
+              QStringLiteral("0.0000:0.0000:0:3.0000:0.0000:0:13.00"));
     ExecutaSQL(QStringLiteral("update par set parmuncod = null where parcod = :0"), Cliente);
 }
 

@@ -1,0 +1,447 @@
+// Saving and cancelling total client returns through TServicoDevolucaoCliente (one service call
+// and one transaction a return: the sale locked, its returnable quantities read again, the
+// number from the sequence, header, items, NF-e row and lots in one batch, the stock through
+// the stock functions, the item details, the credit on the sale, the blocked stock; the
+// cancellation through f_cancelar_nf and the credit taken back), against its floor: a bare
+// libpq transaction a return writing the same rows (the sale locked, the number drawn, the
+// header, the items with every column, the lots, the NF-e row, the movements with the balance
+// before, the stock rows, the sale's credit; to cancel, the movements and stock back, the
+// return's status and history and the credit) by statements prepared once and sent in one
+// pipeline with one sync (one round trip a return), without checks of its own.
+// 2 × N orders (ORVALEK_BENCH_DEVOLUCOES, default 1,000) are billed by "f_realizar_faturamento"
+// and committed; in each round the service returns every other invoice and the floor the
+// others, in turns (which side goes first alternating too), then both cancel their returns the
+// same way. Goals: each run of the service within 3× of the floor's; the service's N-th return
+// within 1.5× of its 10th (medians of the ten around each).
+// The database (ORVALEK_BENCH_DB, default "orvalek_bench_devolucao_gravacao") is dropped and
+// made from the product generator (5,000 products, one company), PreparaVendas and
+// PreparaFaturamento (orders of 20 lines, one line a product); each round runs on a fresh copy;
+// three rounds (ORVALEK_BENCH_ROUNDS), medians.
+//     taskset -c 6,7 scripts/pg-local run build/bench/invoicing/invoicing_devolucao_gravacao_bench
+
+#include "FaturamentoNua.h"
+#include "GeradorProdutos.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "invoicing/RegistroFaturamento.h"
+#include "invoicing/returns/ServicoDevolucaoCliente.h"
+#include "platform/db/TDatabase.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace faturamento_bench;
+
+namespace {
+
+constexpr int Itens = 20;
+constexpr int OperacaoDevolucao = 2;
+constexpr int Motivo = 1;
+
+int Devolucoes()
+{
+    const int n = qEnvironmentVariableIntValue("ORVALEK_BENCH_DEVOLUCOES");
+    return n >= 20 ? n : 1000;
+}
+
+// The billing setting with one line a product in each order, the orders billed and committed;
+// the return operation (own issue, its own layout and series), reason and return CFOP.
+void PreparaBaseDevolucao(const QByteArray &base, int pedidos)
+{
+    PGconn *conn = CriaBancoBench(base);
+    TTamanhoProdutos tamanho;
+    tamanho.Produtos = 5000;
+    tamanho.Empresas = 1;
+    GeraProdutos(conn, tamanho);
+    PreparaVendas(conn, tamanho);
+    PreparaFaturamento(conn, pedidos, Itens);
+    for (const char *sql : {
+             "delete from pvi a using pvi b where a.pvipvcod = b.pvipvcod and a.pviprocod = "
+             "b.pviprocod and a.pviseq > b.pviseq",
+             "update pv set pvvltotal = t.v, pvvltotalate = t.v from (select pvipvcod, "
+             "sum(pviqtde::numeric * pvivlven) as v from pvi group by pvipvcod) t where pvcod = "
+             "t.pvipvcod",
+             "insert into cfop (cfopcod, cfopnat, cfopdes) values (1202, 'E', 'DEVOLUCAO') on "
+             "conflict do nothing",
+             "update cfop set cfop_devolucao = 1202 where cfopcod = 5102",
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+             "opnftipoemissaonf) values (2, 'DEVOLUCAO', 'E', 'DC', 'GC', 'NF', 'P')",
+             "insert into lay (laycod, laydes, laymodelo) values (3, 'NF-E DEVOLUCAO', '55')",
+             "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (1, 3, 1000, '3')",
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 2, 3)",
+             "insert into tdvnf (tdvnf_id, tdvnf_descricao, tdvnf_trataavaria) values (1, "
+             "'DESISTENCIA', 'N')",
+         })
+        PQclear(Executa(conn, sql));
+    PQclear(Executa(conn, "begin"));
+    for (int p = 1; p <= pedidos; ++p) {
+        PGresult *r = Executa(conn,
+                              "select * from f_realizar_faturamento(10, 1, $1, 0, "
+                              "now()::timestamp, now()::timestamp, 0, 0, 0) limit 1",
+                              {QByteArray::number(p)});
+        if (QByteArray(PQgetvalue(r, 0, 0)).toInt() <= 0)
+            throw std::runtime_error(std::string("faturamento recusado: ") + PQgetvalue(r, 0, 3));
+        PQclear(r);
+    }
+    PQclear(Executa(conn, "select f_tratar_reserva(1)"));
+    PQclear(Executa(conn, "commit"));
+    PQclear(Executa(conn, "vacuum analyze"));
+    PQfinish(conn);
+}
+
+// The item columns a return writes from the sale item (a total return: the sale's values).
+const char *const ColunasItem =
+    "nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, nfiuvemult, nfivltabunit, nfivlunit, "
+    "nfivlvensug, nfibasedebcred, nfialiqicms, nficbenef, nfiibsaliqmun, nfiibspercredmun, "
+    "nfiibsaliquf, nfiibspercreduf, nficbsaliq, nficbspercred, nficlasstribcod, nfialiqicmsst, "
+    "nfibcfcpst, nfifcpaliqicmsst, nfivl, nfibcicms, nfivlicms, nfibcpis, nfivlpis, nfibccofins, "
+    "nfivlcofins, nficustocompra, nficustoreal, nfibcicmsefet, nfivlicmsefet, nfivlisento, "
+    "nfivldesprat, nfivldespnrat, nfivlseguro, nfivlipi, nfiibsvlmun, nfiibsvluf, nficbsvl, "
+    "nficbsbc, nfiibsbcuf, nfiibsbcmun, nfivlfrete, nfivldesc, nfibcicmsst, nfivlicmsst, "
+    "nfivloutros, nfivloutrasdesp, nfifcpvlqicmsst";
+
+// The floor's statements for saving the return of sale $1.
+std::vector<std::string> ComandosGravacao()
+{
+    std::string selecao;
+    for (const char *p = ColunasItem; *p;) {
+        const char *fim = std::strchr(p, ',');
+        const std::string coluna(p, fim ? size_t(fim - p) : std::strlen(p));
+        selecao += (selecao.empty() ? "vi." : ", vi.") + coluna;
+        p = fim ? fim + 2 : p + coluna.size();
+    }
+    const std::string movimento =
+        "insert into estmv (estmvempparcod, estmvprocod, estmvcadhorario, estmvcadusuparcod, "
+        "estmvnatcod, estmvesp, estmvdoccod, estmvopnfcod, estmvparcod, estmvuvecod, estmvuvedes, "
+        "estmvuveun, estmvuvemult, estmvqtde, estmvestqtde, estmvrotina, estmvhistorico, "
+        "estmvtipo) select n.nfempparcod, i.nfiprocod, now(), 10, 'E', 'GC', n.nfnum, "
+        "n.nfopnfcod, n.nfparcod, i.nfiuvecod, i.nfiuvedes, i.nfiuveun, i.nfiuvemult, i.nfiqtde, "
+        "e.estqtde, 'DEVOLUÇÃO DE CLIENTE', 'LANCAMENTO DE DEVOLUÇÃO DE CLIENTE SEM DOC CLIENTE', "
+        "'DEVOLUCAO CLIENTE' from nf n join nfi i on i.nfinfcod = n.nfcod join est e on "
+        "e.estempparcod = n.nfempparcod and e.estprocod = i.nfiprocod where n.nfcod = "
+        "currval('nf_nfcod_seq') and $1::int > 0 order by i.nfiprocod";
+    return {
+        "select 1 from nf where nfcod = $1 for update",
+        "update el set elnfnum = elnfnum + 1 where elempparcod = 1 and ellaycod = 3 and $1::int > "
+        "0",
+        "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfdtemi, nfdtsai, "
+        "nfcadhorario, nfcadusuparcod, nfopnfcod, nfespecie, nftipoemissao, nfmodelo, nfvl, "
+        "nfbcicms, nfvlicms, nfbcicmsst, nfvlicmsst, nfvlpro, nfvlipi, nfvlisento, nfvloutros, "
+        "nfvloutrasdesp, nfpesobruto, nfpesoliq, nfvol, nfvlfrete, nfvlseguro, nfvldesc, "
+        "nftipofrete, nfrcaparcod, nfrcaauxparcod, nfsupparcod, nfpvcod, nfmotparcod, nfcarcod, "
+        "nfcarcodorig, nfordcar, nfdevolnum, nfdevolserie, nfdevolnfcod, nfmotivdevolnfcod, "
+        "nfobs, nfvldevolcreditado) select nextval('nf_nfcod_seq'), v.nfempparcod, v.nfparcod, "
+        "l.elnfnum, l.elnfserie, v.nfsta, now(), now(), now(), 10, 2, 'NF', 'P', '55', v.nfvl, "
+        "v.nfbcicms, v.nfvlicms, v.nfbcicmsst, v.nfvlicmsst, v.nfvlpro, v.nfvlipi, v.nfvlisento, "
+        "v.nfvloutros, v.nfvloutrasdesp, v.nfpesobruto, v.nfpesoliq, v.nfvol, 0, 0, 0, "
+        "v.nftipofrete, v.nfrcaparcod, v.nfrcaauxparcod, v.nfsupparcod, v.nfpvcod, "
+        "v.nfmotparcod, v.nfcarcod, v.nfcarcodorig, v.nfordcar, v.nfnum, v.nfserie, v.nfcod, 1, "
+        "' Nota de Devolução', v.nfvl + coalesce(v.nfvloutrasdesp, 0) from nf v join el l on "
+        "l.elempparcod = 1 and l.ellaycod = 3 where v.nfcod = $1",
+        "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, " +
+            std::string(ColunasItem) +
+            ", nfiqtde, nfiqtdedevolpend, nfiqtdedevolreprocesso, nfipqtde, nficfopcod, "
+            "nficstcod, nficstipicod, nficstpiscofinscod, nficadusuparcod, nficadhorario) select "
+            "r.nfcod, 1 + row_number() over (order by vi.nfiprocod, vi.nfiuvecod, vi.nfiseq), "
+            "vi.nfinfempparcod, r.nfparcod, r.nfnum, r.nfserie, " +
+            selecao +
+            ", vi.nfiqtde, 0, 0, vi.nfiqtde * coalesce(vi.nfiuvemult, 1), c.cfop_devolucao, "
+            "coalesce(vi.nficstcod, '000'), null, null, 10, now() from nfi vi join nf r on "
+            "r.nfcod = currval('nf_nfcod_seq') left join cfop c on c.cfopcod = vi.nficfopcod "
+            "where vi.nfinfcod = $1",
+        "insert into nfe (nfenfcod, nfenfempparcod, nfenfnum, nfenfserie, nfenfparcod, "
+        "nfecadhorario, nfecadusuparcod, nfechave) select nfcod, nfempparcod, nfnum, nfserie, "
+        "nfparcod, now(), 10, '' from nf where nfcod = currval('nf_nfcod_seq') and $1 > 0",
+        "insert into nfilote (nfilotenfcod, nfilotenfiseq, nfilotelotecod, nfilotenfempparcod, "
+        "nfilotenfparcod, nfilotenfnum, nfilotenfserie, nfiloteprocod, nfiloteuvecod, "
+        "nfiloteuvedes, nfiloteuveun, nfiloteuvemult, nfiloteqtde, nfiloteqtdedevolpend, "
+        "nfilotecadhorario, nfilotecadusuparcod) select r.nfcod, i.nfiseq, l.nfilotelotecod, "
+        "r.nfempparcod, r.nfparcod, r.nfnum, r.nfserie, l.nfiloteprocod, l.nfiloteuvecod, "
+        "l.nfiloteuvedes, l.nfiloteuveun, l.nfiloteuvemult, l.nfiloteqtde, 0, now(), 10 from "
+        "nfilote l join nf r on r.nfcod = currval('nf_nfcod_seq') join nfi i on i.nfinfcod = "
+        "r.nfcod and i.nfiprocod = l.nfiloteprocod and i.nfiuvecod = l.nfiloteuvecod where "
+        "l.nfilotenfcod = $1",
+        movimento,
+        "update est e set estqtde = e.estqtde + t.q, estqtdecont = e.estqtdecont + t.q from "
+        "(select i.nfiprocod, sum(i.nfiqtde * coalesce(i.nfiuvemult, 1)) as q from nfi i where "
+        "i.nfinfcod = $1 group by i.nfiprocod) t where e.estempparcod = 1 and e.estprocod = "
+        "t.nfiprocod",
+        "update nf v set nfvlcreddevol = coalesce(v.nfvlcreddevol, 0) + r.nfvldevolcreditado "
+        "from nf r where r.nfcod = currval('nf_nfcod_seq') and v.nfcod = $1",
+    };
+}
+
+// The floor's statements for cancelling the return $1.
+std::vector<std::string> ComandosCancelamento()
+{
+    return {
+        "select 1 from nf v join nf r on r.nfdevolnfcod = v.nfcod where r.nfcod = $1 for update "
+        "of v",
+        "select 1 from nf where nfcod = $1 for update",
+        "insert into estmv (estmvempparcod, estmvprocod, estmvcadhorario, estmvcadusuparcod, "
+        "estmvnatcod, estmvesp, estmvdoccod, estmvopnfcod, estmvparcod, estmvuvecod, "
+        "estmvuvedes, estmvuveun, estmvuvemult, estmvqtde, estmvestqtde, estmvrotina, "
+        "estmvhistorico, estmvtipo) select n.nfempparcod, i.nfiprocod, now(), 10, 'S', 'GC', "
+        "n.nfnum, n.nfopnfcod, n.nfparcod, i.nfiuvecod, i.nfiuvedes, i.nfiuveun, i.nfiuvemult, "
+        "i.nfiqtde, e.estqtde, 'CANCELAMENTO DE NOTA FISCAL', 'CANCELAMENTO DE DEVOLUÇÃO DE "
+        "CLIENTE SEM DOC CLIENTE', 'CANCELAMENTO' from nf n join nfi i on i.nfinfcod = n.nfcod "
+        "join est e on e.estempparcod = n.nfempparcod and e.estprocod = i.nfiprocod where "
+        "n.nfcod = $1 order by i.nfiprocod",
+        "update est e set estqtde = e.estqtde - t.q, estqtdecont = e.estqtdecont - t.q from "
+        "(select i.nfiprocod, sum(i.nfiqtde * coalesce(i.nfiuvemult, 1)) as q from nfi i where "
+        "i.nfinfcod = $1 group by i.nfiprocod) t where e.estempparcod = 1 and e.estprocod = "
+        "t.nfiprocod",
+        "update nf set nfsta = 'EX', nfaltusuparcod = 10, nfalthorario = now() where nfcod = $1",
+        "insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, "
+        "nfsobs, nfsparcod) select nfempparcod, nfparcod, nfnum, nfserie, 'EX', now(), "
+        "'Cancelamento de Nota fiscal', 10 from nf where nfcod = $1",
+        "update nf v set nfvlcreddevol = coalesce(v.nfvlcreddevol, 0) - r.nfvldevolcreditado "
+        "from nf r where r.nfcod = $1 and v.nfcod = r.nfdevolnfcod",
+    };
+}
+
+// Statements prepared on the floor's connection under `prefixo` + their position.
+void Prepara(PGconn *conn, const char *prefixo, const std::vector<std::string> &comandos)
+{
+    for (size_t i = 0; i < comandos.size(); ++i) {
+        const std::string nome = prefixo + std::to_string(i);
+        PGresult *r = PQprepare(conn, nome.c_str(), comandos[i].c_str(), 1, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            throw std::runtime_error(nome + ": " + PQresultErrorMessage(r));
+        PQclear(r);
+    }
+}
+
+// One transaction of the floor, in one pipeline with one sync.
+TTempo PelaNua(PGconn *conn, const char *prefixo, size_t comandos, int codigo)
+{
+    const QByteArray valor = QByteArray::number(codigo);
+    const char *valores[1] = {valor.constData()};
+    QElapsedTimer t;
+    t.start();
+    const double cpu = CpuServidor(conn);
+    if (PQenterPipelineMode(conn) != 1)
+        throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
+    PQsendQueryParams(conn, "begin", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (size_t i = 0; i < comandos; ++i) {
+        const std::string nome = prefixo + std::to_string(i);
+        PQsendQueryPrepared(conn, nome.c_str(), 1, valores, nullptr, nullptr, 0);
+    }
+    PQsendQueryParams(conn, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQpipelineSync(conn);
+    try {
+        LeAteSincronia(conn);
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error(std::string(prefixo) + std::to_string(codigo) + ": " + e.what());
+    }
+    PQexitPipelineMode(conn);
+    return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
+}
+
+void ConectaPrograma(const QByteArray &banco)
+{
+    dbvux().Close();
+    dbvux().SetConnectionString("dbname=" + banco);
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(1);
+    Sessao.CodigoUsuario = 10;
+    Sessao.Login = QStringLiteral("BENCH");
+}
+
+// The total return of each sale as the screen hands it to the service.
+std::map<int, TDevolucaoCliente> Pedidos(PGconn *conn)
+{
+    std::map<int, TDevolucaoCliente> pedidos;
+    PGresult *r = Executa(conn, "select nfinfcod, nfiprocod, nfiuvecod, nfiqtde from nfi join nf "
+                                "on nfcod = nfinfcod where nfempparcod = 1 and nfserie = '1' "
+                                "order by nfinfcod, nfiprocod");
+    for (int i = 0; i < PQntuples(r); ++i) {
+        const int venda = QByteArray(PQgetvalue(r, i, 0)).toInt();
+        TDevolucaoCliente &d = pedidos[venda];
+        d.Venda = venda;
+        d.Operacao = OperacaoDevolucao;
+        d.OperacaoDescricao = QStringLiteral("DEVOLUCAO");
+        d.Motivo = Motivo;
+        d.Titulo = QStringLiteral("DEVOLUÇÃO DE CLIENTE");
+        d.Itens.push_back({QByteArray(PQgetvalue(r, i, 1)).toInt(),
+                           QByteArray(PQgetvalue(r, i, 2)).toInt(),
+                           QByteArray(PQgetvalue(r, i, 3)).toDouble(), 0, 0});
+    }
+    PQclear(r);
+    return pedidos;
+}
+
+template <class Servico> TTempo PeloServico(Servico &&chamada)
+{
+    PGconn *conn = dbvux().Handle();
+    QElapsedTimer t;
+    t.start();
+    const double cpu = CpuServidor(conn);
+    chamada();
+    return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
+}
+
+TTempo Soma(const std::vector<TTempo> &v)
+{
+    TTempo t;
+    for (const TTempo &x : v) {
+        t.ms += x.ms;
+        t.cpu += x.cpu;
+    }
+    return t;
+}
+
+struct TRodada
+{
+    std::vector<TTempo> gravaServico, gravaNua, cancelaServico, cancelaNua;
+};
+
+TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancelamento)
+{
+    PGconn *nua = ConectaBancoBench(banco);
+    Prepara(nua, "g", ComandosGravacao());
+    Prepara(nua, "c", ComandosCancelamento());
+    ConectaPrograma(banco);
+    const std::map<int, TDevolucaoCliente> pedidos = Pedidos(nua);
+    if (int(pedidos.size()) < 2 * n)
+        throw std::runtime_error("notas faturadas: " + std::to_string(pedidos.size()));
+    std::vector<int> vendas;
+    for (const auto &p : pedidos)
+        vendas.push_back(p.first);
+    TRodada r;
+    TServicoDevolucaoCliente servico;
+    std::vector<int> devolucoesServico;
+    for (int k = 0; k < n; ++k) {
+        const bool servicoPrimeiro = k % 2 == 0;
+        for (int vez = 0; vez < 2; ++vez) {
+            if ((vez == 0) == servicoPrimeiro)
+                r.gravaServico.push_back(PeloServico([&] {
+                    devolucoesServico.push_back(servico.Grava(pedidos.at(vendas[2 * k])).Nfcod);
+                }));
+            else
+                r.gravaNua.push_back(PelaNua(nua, "g", nGravacao, vendas[2 * k + 1]));
+        }
+    }
+    std::vector<int> devolucoesNua;
+    QByteArray vendasNua = "{";
+    for (int k = 0; k < n; ++k)
+        vendasNua += (k ? "," : "") + QByteArray::number(vendas[2 * k + 1]);
+    PGresult *q = Executa(nua,
+                          "select nfcod from nf where nfdevolnfcod = any($1::int[]) order by "
+                          "nfdevolnfcod",
+                          {vendasNua + "}"});
+    for (int i = 0; i < PQntuples(q); ++i)
+        devolucoesNua.push_back(QByteArray(PQgetvalue(q, i, 0)).toInt());
+    PQclear(q);
+    if (int(devolucoesNua.size()) != n)
+        throw std::runtime_error("devoluções nuas: " + std::to_string(devolucoesNua.size()));
+    // Both sides wrote the same: items, movements, values and the credit on the sales.
+    QByteArray listaServico = "{";
+    for (int k = 0; k < n; ++k)
+        listaServico += (k ? "," : "") + QByteArray::number(devolucoesServico[k]);
+    QByteArray listaNua = "{";
+    for (int k = 0; k < n; ++k)
+        listaNua += (k ? "," : "") + QByteArray::number(devolucoesNua[k]);
+    QByteArray figuras[2];
+    for (int lado = 0; lado < 2; ++lado) {
+        PGresult *f = Executa(
+            nua,
+            "select (select count(*) from nfi where nfinfcod = any($1::int[])) || ' ' || (select "
+            "count(*) from estmv m join nf r on r.nfnum = m.estmvdoccod and r.nfopnfcod = "
+            "m.estmvopnfcod where r.nfcod = any($1::int[])) || ' ' || (select sum(nfvl) || ' ' "
+            "|| sum(nfvldevolcreditado) from nf where nfcod = any($1::int[])) || ' ' || (select "
+            "sum(v.nfvlcreddevol) from nf v join nf r on r.nfdevolnfcod = v.nfcod where r.nfcod = "
+            "any($1::int[]))",
+            {(lado ? listaNua : listaServico) + "}"});
+        figuras[lado] = PQgetvalue(f, 0, 0);
+        PQclear(f);
+    }
+    std::printf("itens, movimentos, valor, crédito: serviço %s, nua %s\n", figuras[0].constData(),
+                figuras[1].constData());
+    for (int k = 0; k < n; ++k) {
+        const bool servicoPrimeiro = k % 2 == 0;
+        for (int vez = 0; vez < 2; ++vez) {
+            if ((vez == 0) == servicoPrimeiro)
+                r.cancelaServico.push_back(PeloServico([&] {
+                    if (!servico.Cancela(devolucoesServico[k]))
+                        throw std::runtime_error("devolução não cancelada");
+                }));
+            else
+                r.cancelaNua.push_back(PelaNua(nua, "c", nCancelamento, devolucoesNua[k]));
+        }
+    }
+    PQfinish(nua);
+    dbvux().Close();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    setlocale(LC_NUMERIC, "C");
+    try {
+        const int n = Devolucoes();
+        const QByteArray base = NomeBancoBench("orvalek_bench_devolucao_gravacao");
+        PreparaBaseDevolucao(base, 2 * n);
+        RegistrarParesColunasFaturamento();
+        const int rodadas = RodadasBench(3);
+        const size_t nGravacao = ComandosGravacao().size();
+        const size_t nCancelamento = ComandosCancelamento().size();
+        std::printf("carga antes: %s\n", Carga().constData());
+        std::vector<TTempo> gs, gn, cs, cn, decimos, ultimos;
+        for (int rodada = 0; rodada < rodadas; ++rodada) {
+            const QByteArray copia = CopiaBancoRodada(base, rodada + 1);
+            const TRodada r = Rodada(copia, n, nGravacao, nCancelamento);
+            ApagaBancoBench(copia);
+            gs.push_back(Soma(r.gravaServico));
+            gn.push_back(Soma(r.gravaNua));
+            cs.push_back(Soma(r.cancelaServico));
+            cn.push_back(Soma(r.cancelaNua));
+            decimos.push_back(MedianaEntre(r.gravaServico, 5, 15));
+            ultimos.push_back(MedianaEntre(r.gravaServico, n - 10, n));
+            std::printf("rodada %d: gravação serviço %.0f ms, nua %.0f ms, razão %.2f; "
+                        "cancelamento serviço %.0f ms, nua %.0f ms, razão %.2f; serviço 10ª "
+                        "%.2f ms, %dª %.2f ms, razão %.2f\n",
+                        rodada + 1, gs.back().ms, gn.back().ms, gs.back().ms / gn.back().ms,
+                        cs.back().ms, cn.back().ms, cs.back().ms / cn.back().ms, decimos.back().ms,
+                        n, ultimos.back().ms, ultimos.back().ms / decimos.back().ms);
+            std::fflush(stdout);
+        }
+        const TTempo g = Mediana(gs), b = Mediana(gn), c = Mediana(cs), d = Mediana(cn);
+        const TTempo dez = Mediana(decimos), ult = Mediana(ultimos);
+        std::printf("%d devoluções totais de %d itens por lado (medianas de %d rodadas): gravação "
+                    "serviço %.0f ms, nua %.0f ms, razão %.2f (meta 3); cancelamento serviço %.0f "
+                    "ms, nua %.0f ms, razão %.2f (meta 3); CPU do servidor na gravação %.0f e "
+                    "%.0f ms\n",
+                    n, Itens, rodadas, g.ms, b.ms, g.ms / b.ms, c.ms, d.ms, c.ms / d.ms, g.cpu,
+                    b.cpu);
+        std::printf("serviço por devolução: 10ª %.2f ms, %dª %.2f ms, razão %.2f (meta 1,5)\n",
+                    dez.ms, n, ult.ms, ult.ms / dez.ms);
+        std::printf("carga depois: %s\n", Carga().constData());
+        ApagaBancoBench(base);
+        return 0;
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
