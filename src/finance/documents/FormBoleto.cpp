@@ -68,7 +68,7 @@ const char *const Paginas[] = {"Cadastro",
                                "Configurações de Email"};
 
 // Every column of the record the screen edits, by page and group, in the order shown.
-const TColunaBoleto Colunas[] = {
+const TColunaBoleto ColunasBoleto[] = {
     {0, "", "bolcod", ftInteger, 0, "Código", tcEdit},
     {0, "", "boldes", ftString, 80, "Descrição", tcEdit},
     {0, "Banco", "bolcodban", ftInteger, 0, "Codigo do Banco ", tcEdit},
@@ -223,7 +223,7 @@ TFormBoleto::TFormBoleto(QWidget *parent) : TFormBaseCadastro(parent)
         QueryCadastro->AddField(QString::fromLatin1(c.coluna), c.tipo, tamanho)
             .SetDisplayLabel(Txt(c.rotulo).trimmed());
     };
-    for (const TColunaBoleto &c : Colunas)
+    for (const TColunaBoleto &c : ColunasBoleto)
         adiciona(c);
     for (const TColunaBoleto &c : ColunasOcultas)
         adiciona(c);
@@ -276,7 +276,7 @@ TFormBoleto::TFormBoleto(QWidget *parent) : TFormBaseCadastro(parent)
     };
 
     int linhaObs = 0;
-    for (const TColunaBoleto &c : Colunas) {
+    for (const TColunaBoleto &c : ColunasBoleto) {
         TGrade &g = grade(c.pagina, c.grupo);
         QWidget *pai = g.grade->parentWidget() ? g.grade->parentWidget() : paginas[c.pagina];
         const QString coluna = QString::fromLatin1(c.coluna);

@@ -25,6 +25,9 @@
 #include "finance/documents/ImpressaoCheque.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
 #include "shell/RegistroTelas.h"
+// Text-mode bank slips.
+#include "finance/documents/BoletosTexto.h"
+#include "sales/FaturamentoPVVarejo.h"
 
 void RegistrarTelasDocumentos()
 {
@@ -99,4 +102,8 @@ void RegistrarTelasDocumentos()
     // The collection registers: banks and the bank-slip settings.
     RegistraTela(QStringLiteral("formban"), FormBan);
     RegistraTela(QStringLiteral("frmboleto"), FormBoleto);
+    // The text-mode bank slips the order screens print after a billing.
+    TImpressoesVendas boletos;
+    boletos.ImprimeBoletosCarregamento = ImprimeBoletosCarregamentoNotas;
+    RegistrarImpressoesVendas(boletos);
 }
