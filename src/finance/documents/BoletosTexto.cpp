@@ -18,7 +18,9 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -178,6 +180,23 @@ const QString ParcelasBoleto = QStringLiteral(
 Variant Parametros(const QList<Variant> &params)
 {
     return VarArrayOf(params);
+}
+
+QString AvisoLayout(const QString &tipos)
+{
+    return QStringLiteral("Coloque o Layout do \"") + tipos +
+           QStringLiteral("\" na impressora e clique \"OK\"");
+}
+
+const QString MensagemSemParcelas = QStringLiteral("Não existem parcelas a serem impressas!");
+
+std::unique_ptr<TImpressaoMatricial> AbreSaidaBoletos(const QString &destino)
+{
+    auto saida = std::make_unique<TImpressaoMatricial>(
+        destino, TImpressaoMatricial::ArquivoNaAreaDeTrabalho(QStringLiteral("Boleto.txt")));
+    saida->ControleInicial = ControleBoletos();
+    saida->Iniciar();
+    return saida;
 }
 
 bool Carregando(int carregamento, const std::vector<TChaveNotaPV> &notas)
@@ -427,8 +446,7 @@ void ImprimeBoletosCarregamentoNotas(int carregamento, const QString &impressora
         Parametros(params));
     if (bancos->IsEmpty()) {
         if (avisos)
-            MostraMensagem(QStringLiteral("Não existem parcelas a serem impressas!"),
-                           MENS_ADVERTENCIA);
+            MostraMensagem(MensagemSemParcelas, MENS_ADVERTENCIA);
         return;
     }
     // Without the Banco do Brasil instructions no bank is printed.
@@ -436,9 +454,7 @@ void ImprimeBoletosCarregamentoNotas(int carregamento, const QString &impressora
         return;
     for (bancos->First(); !bancos->Eof(); bancos->Next()) {
         if (avisos)
-            MostraMensagem(QStringLiteral("Coloque o Layout do \"") +
-                               bancos->FieldByName(QStringLiteral("tcdes")).AsString() +
-                               QStringLiteral("\" na impressora e clique \"OK\""),
+            MostraMensagem(AvisoLayout(bancos->FieldByName(QStringLiteral("tcdes")).AsString()),
                            MENS_INFORMACAO);
         QString porta = impressora;
         if (porta.isEmpty())
@@ -450,4 +466,51 @@ void ImprimeBoletosCarregamentoNotas(int carregamento, const QString &impressora
         ImprimeBoletosCarregamentoBanco(bancos->FieldByName(QStringLiteral("tcban")).AsInteger(),
                                         porta, carregamento, notas);
     }
+}
+
+void ImprimeBoletosBancos(TDataSet &bancos, TDataSet &boletos, const QString &colunaMarca,
+                          const QString &destino)
+{
+    // The banks in the list's order, each with its collection types.
+    std::vector<std::pair<int, QStringList>> passes;
+    for (bancos.First(); !bancos.Eof(); bancos.Next()) {
+        const int banco = bancos.FieldByName(QStringLiteral("tcban")).AsInteger();
+        const QString tipo = bancos.FieldByName(QStringLiteral("tcdes")).AsString();
+        auto it = std::find_if(passes.begin(), passes.end(),
+                               [banco](const auto &p) { return p.first == banco; });
+        if (it == passes.end())
+            passes.push_back({banco, {tipo}});
+        else if (!it->second.contains(tipo))
+            it->second << tipo;
+    }
+    if (passes.empty()) {
+        MostraMensagem(MensagemSemParcelas, MENS_ADVERTENCIA);
+        return;
+    }
+    // Without the Banco do Brasil instructions no bank is printed.
+    if (std::any_of(passes.begin(), passes.end(), [](const auto &p) { return p.first == 1; }) &&
+        !VerificaLayoutBancoBrasil())
+        return;
+    const bool arquivo = destino == TImpressaoMatricial::DestinoArquivo;
+    std::unique_ptr<TImpressaoMatricial> saida;
+    for (const auto &[banco, tipos] : passes) {
+        MostraMensagem(AvisoLayout(tipos.join(QStringLiteral(", "))), MENS_INFORMACAO);
+        if (!saida)
+            saida = AbreSaidaBoletos(destino);
+        boletos.DisableControls();
+        try {
+            ImprimeBoletosTexto(*saida, boletos, colunaMarca, banco);
+        } catch (...) {
+            boletos.EnableControls();
+            throw;
+        }
+        boletos.EnableControls();
+        // A printer gets each bank when its pass ends; the file waits for the last one.
+        if (!arquivo) {
+            saida->Finalizar();
+            saida.reset();
+        }
+    }
+    if (saida)
+        saida->Finalizar();
 }

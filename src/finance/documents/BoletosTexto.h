@@ -62,3 +62,12 @@ void ImprimeBoletosCarregamento(int carregamento, const QString &impressora, boo
 // ControleBoletos, the slips, delivered whole ("<Arquivo>": "Boleto.txt" on the Desktop, opened).
 void ImprimeBoletosCarregamentoBanco(int banco, const QString &impressora, int carregamento,
                                      const std::vector<TChaveNotaPV> &notas = {});
+
+// The slips of the print screen: `bancos` lists the collection types of the selection (`tcban`,
+// `tcdes`; a bank on several rows is one pass, its prompt naming the types joined by ", "), and
+// for each bank, after the prompt, the rows of `boletos` marked "X" in `colunaMarca`. On a port
+// each bank is sent with the set-up when its pass ends; "<Arquivo>" writes one "Boleto.txt" with
+// every bank's slips in order, opened once at the end. No bank: "Não existem parcelas a serem
+// impressas!".
+void ImprimeBoletosBancos(TDataSet &bancos, TDataSet &boletos, const QString &colunaMarca,
+                          const QString &destino);

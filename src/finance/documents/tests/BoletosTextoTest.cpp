@@ -393,3 +393,55 @@ TEST_F(CarregamentoBoletosTest, OrigensDaImpressao)
     EXPECT_FALSE(QFile::exists(Porta()));
     EXPECT_FALSE(QFile::exists(Arquivo()));
 }
+
+// The print screen's run to "<Arquivo>": the banks of the list in order (237 on two rows is one
+// prompt naming both types), only the marked rows of each bank, all in one "Boleto.txt" opened
+// once at the end.
+TEST_F(BoletosTextoTest, BancosDaTelaNumArquivo)
+{
+    TAbridorGravado abridor;
+    TLinhaBoleto b237;
+    b237.Documento = QStringLiteral("237-1/1");
+    TLinhaBoleto b104;
+    b104.Banco = 104;
+    b104.Documento = QStringLiteral("104-1/1");
+    TLinhaBoleto desmarcado;
+    desmarcado.Documento = QStringLiteral("237-2/1");
+    desmarcado.Marca = QString();
+    for (const TLinhaBoleto &l : {b237, b104, desmarcado})
+        Insere(l);
+    TQuery bancos(&dbvux());
+    bancos.SQL().SetText(QStringLiteral(
+        "select * from (values (237, 'BRADESCO A'), (104, 'CAIXA'), (237, 'BRADESCO B')) "
+        "as t (tcban, tcdes)"));
+    bancos.Open();
+    TQuery boletos(&dbvux());
+    boletos.SQL().SetText(QStringLiteral(
+        "select cprpgdvenc, cprdlan, documento, cprpgv, tcban, pardes, parcnpjcpf, cliruacob, "
+        "clibaicob, clicepcob, mundes, munufsigla, nfrcaparcod, apelido, nfpvcarcod, marca as "
+        "chk from boletos_teste order by ordem"));
+    boletos.Open();
+    EsperaMensagem(QStringLiteral("Coloque o Layout do \"BRADESCO A, BRADESCO B\" na impressora e "
+                                  "clique \"OK\""),
+                   MENS_INFORMACAO);
+    EsperaMensagem(QStringLiteral("Coloque o Layout do \"CAIXA\" na impressora e clique \"OK\""),
+                   MENS_INFORMACAO);
+    ImprimeBoletosBancos(bancos, boletos, QStringLiteral("chk"),
+                         TImpressaoMatricial::DestinoArquivo);
+    const QString arquivo =
+        TImpressaoMatricial::ArquivoNaAreaDeTrabalho(QStringLiteral("Boleto.txt"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray dados = f.readAll();
+    EXPECT_EQ(dados.count('\f'), 2);
+    EXPECT_LT(dados.indexOf("237-1/1"), dados.indexOf("104-1/1"));
+    EXPECT_FALSE(dados.contains("237-2/1"));
+    EXPECT_EQ(abridor.Abertos, QStringList{arquivo});
+
+    bancos.Close();
+    bancos.SQL().SetText(QStringLiteral("select 0 as tcban, '' as tcdes where false"));
+    bancos.Open();
+    EsperaMensagem(QStringLiteral("Não existem parcelas a serem impressas!"));
+    ImprimeBoletosBancos(bancos, boletos, QStringLiteral("chk"),
+                         TImpressaoMatricial::DestinoArquivo);
+}
