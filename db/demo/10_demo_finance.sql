@@ -115,3 +115,8 @@ UPDATE conf SET confcontatroco = (SELECT conta_id FROM conta WHERE conta_codigo 
 -- documents that replace them at effectivation need one.
 UPDATE opnf SET opnf_cc_id = (SELECT cc_id FROM centro_custo WHERE cc_codigo = '1.1.1.01')
  WHERE opnf_cc_id IS NULL;
+
+-- Instructions of the Banco do Brasil slip form: 2% fine, 6% a month, protest after 5 days.
+INSERT INTO bol2 (bolcod, bolmulta, boljuros, boldiasprot, bollin4)
+VALUES (1, 0.02, 0.06, 5, 'NAO RECEBER APOS 30 DIAS DO VENCIMENTO.')
+ON CONFLICT (bolcod) DO NOTHING;

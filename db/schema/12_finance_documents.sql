@@ -304,3 +304,26 @@ CREATE TABLE bordero (
 ALTER SEQUENCE bordero_bordcod_seq OWNED BY bordero.bordcod;
 -- The documents of a bordereau are listed by it.
 CREATE INDEX IF NOT EXISTS doc_docbordcod_idx ON doc (docbordcod);
+
+-- Text-mode bank slips: the instructions of the Banco do Brasil form (row bolcod 1) and the
+-- free instruction line of the other banks' forms (one row per bank code). Installation data:
+-- no screen of the program writes them.
+CREATE TABLE bol2 (
+    bolcod integer NOT NULL,
+    bolmulta numeric(9,6) NOT NULL DEFAULT 0,   -- fine, fraction of the amount
+    boljuros numeric(9,6) NOT NULL DEFAULT 0,   -- monthly interest, fraction of the amount
+    boldiasprot integer NOT NULL DEFAULT 0,     -- days to protest (0: bollin3 instead)
+    bollin1 varchar(254),                       -- printed instead of the fine line
+    bollin2 varchar(254),                       -- instead of the daily interest line
+    bollin3 varchar(254),                       -- instead of the protest line
+    bollin4 varchar(254),
+    bollin5 varchar(254),
+    bollin6 varchar(254),
+    CONSTRAINT bol2_pkey PRIMARY KEY (bolcod)
+);
+
+CREATE TABLE bol (
+    bolcodban integer NOT NULL,                 -- bank code (tc.tcban)
+    bollinhalivre varchar(254),                 -- free instruction line of the form
+    CONSTRAINT bol_pkey PRIMARY KEY (bolcodban)
+);

@@ -27,6 +27,9 @@
 #include "finance/documents/ImpressaoCheque.h"
 #include "finance/documents/ProjetosPlanoGerencial.h"
 #include "shell/RegistroTelas.h"
+// Text-mode bank slips.
+#include "finance/documents/BoletosTexto.h"
+#include "sales/FaturamentoPVVarejo.h"
 
 void RegistrarTelasDocumentos()
 {
@@ -105,4 +108,8 @@ void RegistrarTelasDocumentos()
     RegistraItemMenuClassico(QStringLiteral("fincranttit"), [] { MostrarForm(FormAntTit); });
     // Its reversal ("formestant").
     RegistraItemMenuClassico(QStringLiteral("FinEstAnt"), [] { MostrarForm(FormEstAnt); });
+    // The text-mode bank slips the order screens print after a billing.
+    TImpressoesVendas boletos;
+    boletos.ImprimeBoletosCarregamento = ImprimeBoletosCarregamentoNotas;
+    RegistrarImpressoesVendas(boletos);
 }
