@@ -114,7 +114,7 @@ TFormBorDoc::TFormBorDoc(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormBorDoc"));
     SetCaption(QStringLiteral("Borderô de Documentos"));
     SetKeyPreview(true);
-    resize(1100, 720);
+    resize(1100, 690);
     MontaTela();
 }
 
