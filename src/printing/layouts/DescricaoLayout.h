@@ -25,7 +25,8 @@ struct TParteSegmento
     QString Texto;
     QString Conjunto;
     QString Campo;
-    // Numeric mask (FormatFloat) for a number column; empty: the column's text.
+    // Mask of the column: FormatDateTime for a date or time column, FormatFloat otherwise;
+    // empty: the column's text.
     QString Mascara;
 
     static TParteSegmento DeTexto(const QString &texto);
@@ -68,6 +69,11 @@ struct TPaginaLayout
     QByteArray ControleInicial;
     QByteArray InicioPagina;
     int Margem = 0;
+    // What a blank line written to reach a target holds (no margin).
+    QString LinhaEmBranco;
+    // A target at or above this line (0: none) is dropped: the line goes on the next line,
+    // after a form feed and a line end on a printer; the line count goes on unchanged.
+    int AlvoLimite = 0;
     int LinhasPorPagina = 0;
     TModoSaida ModoQuebra = TModoSaida::SoImpressora;
     bool FimDeLinhaQuebra = false;

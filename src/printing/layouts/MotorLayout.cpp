@@ -93,6 +93,9 @@ QString TMotorLayout::ComporParte(const TParteSegmento &parte) const
         const TField &campo = conjunto->FieldByName(parte.Campo);
         if (parte.Mascara.isEmpty())
             return campo.AsString();
+        if (campo.DataType() == ftDate || campo.DataType() == ftDateTime ||
+            campo.DataType() == ftTime)
+            return FormatDateTime(parte.Mascara, campo.AsDateTime());
         return FormatFloat(parte.Mascara, campo.AsFloat());
     }
     }
@@ -132,8 +135,14 @@ void TMotorLayout::ImprimeLinha(const TLinhaLayout &linha)
     if (!CondicaoValida(linha.Condicao))
         return;
     const QString texto = ComporSegmentos(linha.Segmentos);
-    while (linha.LinhaAlvo > saida_.Linha)
-        saida_.ImprimirLinha();
+    int alvo = linha.LinhaAlvo;
+    const int limite = descricao_.Pagina.AlvoLimite;
+    if (limite > 0 && alvo >= limite) {
+        saida_.ImprimirControle(QByteArrayLiteral("\x0c\r\n"));
+        alvo = 0;
+    }
+    while (alvo > saida_.Linha)
+        saida_.ImprimirLinha(descricao_.Pagina.LinhaEmBranco);
     saida_.ImprimirLinha(texto);
 }
 

@@ -140,4 +140,28 @@ TEST_F(MotorLayoutTest, CortesEMascarasPorAlinhamento)
     EXPECT_THROW(motor.ComporSegmento(Segmento({TParteSegmento::DeValor("nada")})), Exception);
 }
 
+// Blank lines up to a target hold the page's blank text; a target at the limit or beyond goes
+// on the next line after FF CR LF on a printer only, and the count goes on from where it was.
+TEST_F(MotorLayoutTest, AlvoNoLimiteDaPaginaEBrancos)
+{
+    TDescricaoLayout descricao;
+    descricao.Pagina.Margem = 1;
+    descricao.Pagina.LinhaEmBranco = QStringLiteral(" ");
+    descricao.Pagina.AlvoLimite = 44;
+    for (const bool arquivo : {false, true}) {
+        SCOPED_TRACE(arquivo ? "arquivo" : "porta");
+        TImpressaoMatricial saida(arquivo ? TImpressaoMatricial::DestinoArquivo
+                                          : QStringLiteral("LPT1"),
+                                  TImpressaoMatricial::ArquivoNaAreaDeTrabalho("Motor.txt"));
+        saida.ControleInicial.clear();
+        TMotorLayout motor(descricao, saida);
+        saida.Iniciar();
+        motor.ImprimeLinha({3, {Texto(QStringLiteral("A"))}, {}});
+        motor.ImprimeLinha({44, {Texto(QStringLiteral("B"))}, {}});
+        EXPECT_EQ(saida.Linha, 5);
+        EXPECT_EQ(saida.Dados(), arquivo ? QByteArray(" \r\n \r\n A\r\n B\r\n")
+                                         : QByteArray(" \r\n \r\n A\r\n\x0c\r\n B\r\n"));
+    }
+}
+
 } // namespace
