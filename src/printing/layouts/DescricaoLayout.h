@@ -109,7 +109,9 @@ struct TDescricaoLayout
     QMap<QString, QList<TLinhaLayout>> Tabelas;
     TCelulaParcela Parcela;
     TObservacaoLayout Observacao;
-    // The item line of the draft and of the authorization copy.
+    // The item column titles and the item line of the draft and of the authorization copy.
+    QList<TSegmento> TitulosRascunho;
+    QList<TSegmento> TitulosAutorizacao;
     QList<TSegmento> ItemRascunho;
     QList<TSegmento> ItemAutorizacao;
 };

@@ -1,0 +1,184 @@
+#include "printing/drafts/RascunhoLay0001.h"
+
+#include "core/text/Texto.h"
+
+namespace {
+
+using P = TParteSegmento;
+
+TSegmento Seg(QList<TParteSegmento> partes, int largura = 0, char alinhamento = 'e',
+              bool cortar = false)
+{
+    TSegmento segmento;
+    segmento.Partes = std::move(partes);
+    segmento.Largura = largura;
+    segmento.Alinhamento = QLatin1Char(alinhamento);
+    segmento.Cortar = cortar;
+    return segmento;
+}
+
+TSegmento Txt(const QString &texto, int largura = 0, char alinhamento = 'e')
+{
+    return Seg({P::DeTexto(texto)}, largura, alinhamento);
+}
+
+TSegmento ComControle(TSegmento segmento, const QByteArray &antes, const QByteArray &depois)
+{
+    segmento.ControleAntes = antes;
+    segmento.ControleDepois = depois;
+    segmento.ModoControle = TModoSaida::Ambos;
+    return segmento;
+}
+
+TLinhaLayout Linha(int alvo, QList<TSegmento> segmentos, const QString &condicao = QString())
+{
+    return TLinhaLayout{alvo, std::move(segmentos), condicao};
+}
+
+const QByteArray Espaco16 = QByteArrayLiteral("\x1b\x32");
+const QByteArray Espaco18 = QByteArrayLiteral("\x1b\x30");
+
+QList<TLinhaLayout> Cabecalho(bool comNumero, bool comAvulso)
+{
+    QList<TLinhaLayout> linhas;
+    linhas << Linha(1, {Txt(QStringLiteral("AUTORIZACAO DE RECEBIMENTO DE MERCADORIA"))},
+                    QStringLiteral("autorizacao"))
+           << Linha(1, {Seg({P::DeTexto("PEDIDO: "), P::DeCampo("pv", "pvcod", "0000000")}, 30),
+                        Seg({P::DeTexto("CONTROLE: "), P::DeCampo("nf", "nfnum", "000000")}, 25),
+                        Seg({P::DeTexto("DATA DE EMISSAO: "),
+                             P::DeCampo("nf", "nfdtemi", "dd/mm/yyyy")},
+                            30),
+                        Seg({P::DeTexto(" "), P::DeValor("hora")})})
+           << Linha(3, {Seg({P::DeTexto("OPERACAO : "), P::DeValor("digito"), P::DeTexto(" "),
+                             P::DeCampo("opnf", "opnfdes")})})
+           << Linha(4, {Seg({P::DeTexto("CARREGAMENTO: "), P::DeCampo("nf", "nfcarcod", "0000000")},
+                            30),
+                        Seg({P::DeTexto("PESO: "), P::DeCampo("nf", "nfpesobruto", "#,##0.00")})})
+           << Linha(6, {Seg({P::DeTexto("VENDEDOR: "), P::DeCampo("pv", "pvrcaparcod"),
+                             P::DeTexto(" - "), P::DeCampo("pv", "pardes")})});
+    const QString cadastrado = comAvulso ? QStringLiteral("cadastrado") : QString();
+    linhas << Linha(8,
+                    {ComControle(
+                        Seg({P::DeTexto("CLIENTE: "), P::DeCampo("cli", "cliparcod", "000000000"),
+                             P::DeTexto(" - "), P::DeCampo("cli", "pardes")}),
+                        Espaco16, QByteArray())},
+                    cadastrado)
+           << Linha(0, {Seg({P::DeTexto("NOME FANTASIA: "), P::DeCampo("cli", "parfan")})},
+                    cadastrado)
+           << Linha(0,
+                    {Seg({P::DeTexto("C.N.P.J./C.P.F.: "), P::DeValor("cnpjcpf"),
+                          P::DeTexto("       I.E.: "), P::DeCampo("cli", "parierg")})},
+                    cadastrado);
+    if (comAvulso)
+        linhas << Linha(8,
+                        {ComControle(
+                            Seg({P::DeTexto("CLIENTE: "), P::DeCampo("nf", "pvnomecliente")}),
+                            Espaco16, QByteArray())},
+                        QStringLiteral("avulso"))
+               << Linha(0, {Seg({P::DeTexto("C.N.P.J./C.P.F.: "), P::DeValor("cnpjcpf")})},
+                        QStringLiteral("avulso"));
+    QList<TParteSegmento> endereco = {P::DeTexto("ENDERECO: "), P::DeCampo("cli", "cliruaent"),
+                                      P::DeTexto(" "), P::DeCampo("cli", "clibaient")};
+    if (comNumero)
+        endereco << P::DeTexto(" ") << P::DeCampo("cli", "clinroent");
+    linhas << Linha(0, {Seg(endereco)})
+           << Linha(0, {Seg({P::DeTexto("CIDADE: "), P::DeCampo("cli", "mundes"), P::DeTexto("-"),
+                             P::DeCampo("cli", "munufsigla"), P::DeTexto("    CEP: "),
+                             P::DeCampo("cli", "clicepent"), P::DeTexto("    FONE: "),
+                             P::DeCampo("cli", "clifoneent")})})
+           << Linha(0, {ComControle(Seg({P::DeTexto("LOCALIDADE: "), P::DeCampo("cli", "loccod"),
+                                         P::DeTexto(" - "), P::DeCampo("cli", "locdes")}),
+                                    QByteArray(), Espaco18)})
+           << Linha(0, {ComControle(Seg({P::DeValor("respabast")}), QByteArray(), Espaco18)},
+                    QStringLiteral("abastecimento"));
+    return linhas;
+}
+
+QList<TLinhaLayout> Totais()
+{
+    const QString vazio100 = RepeteCaractere(QLatin1Char(' '), 100);
+    auto valor = [&](const char *rotulo, const char *campo) {
+        return Linha(0, {Txt(vazio100), Txt(QString::fromLatin1(rotulo), 16, 'd'),
+                         Seg({P::DeCampo("nf", QString::fromLatin1(campo), "#,##0.00")}, 13, 'd')});
+    };
+    return {Linha(30, {Txt(RepeteCaractere(QLatin1Char('='), 129))}),
+            Linha(0, {Seg({P::DeTexto("QTDE DE ITENS: "), P::DeValor("qtdeitens")}, 20),
+                      Txt(RepeteCaractere(QLatin1Char(' '), 80)),
+                      Txt(QStringLiteral("VALOR PRODUTOS: "), 16),
+                      Seg({P::DeCampo("nf", "nfvlpro", "#,##0.00")}, 13, 'd')}),
+            valor("VALOR ICMS-ST : ", "nfvlicmsst"),
+            valor("VALOR IPI     : ", "nfvlipi"),
+            valor("VALOR FRETE   : ", "nfvlfrete"),
+            valor("VALOR TOTAL   : ", "nfvl")};
+}
+
+TSegmento Item(const char *campo, int largura, char alinhamento = 'e',
+               const QString &mascara = QString())
+{
+    return Seg({P::DeCampo("nfi", QString::fromLatin1(campo), mascara)}, largura, alinhamento,
+               true);
+}
+
+TDescricaoLayout Base(bool lay0002)
+{
+    TDescricaoLayout d;
+    d.Nome = lay0002 ? QStringLiteral("lay0002") : QStringLiteral("lay0001");
+    d.Pagina.ControleInicial =
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x2c");
+    d.Pagina.Margem = 8;
+    d.Pagina.LinhaEmBranco = QStringLiteral(" ");
+    d.Pagina.AlvoLimite = 44;
+    d.Pagina.Arquivo = QStringLiteral("Rascunho.txt");
+    d.Pagina.MensagemUm = QStringLiteral("Foi impresso um rascunho.");
+    d.Pagina.MensagemVarios = QStringLiteral("Foram impressos %1 rascunhos.");
+    d.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho(!lay0002, lay0002));
+    d.Tabelas.insert(
+        QStringLiteral("pagamento"),
+        {Linha(15, {Seg({P::DeTexto("COND. PAGAMENTO : "), P::DeCampo("tc", "tcdes")})})});
+    d.Tabelas.insert(QStringLiteral("totais"), Totais());
+    d.Parcela.Partes = {
+        Seg({P::DeCampo("cprpg", "cprpgcprcod"), P::DeTexto("-"), P::DeCampo("cprpg", "cprpgcod")},
+            11),
+        Seg({P::DeCampo("cprpg", "cprpgdvenc", "dd/mm/yyyy")}, 11),
+        Seg({P::DeCampo("cprpg", "cprpgv", "#,##0.00")}, 8)};
+    d.Parcela.Separador = RepeteCaractere(QLatin1Char(' '), 8);
+    d.Parcela.CelulasPorLinha = 4;
+    d.Observacao.Fontes = {P::DeCampo("pv", "pvobsnf")};
+    d.Observacao.Largura = 129;
+    d.Observacao.JuntarLinhas = false;
+
+    const int descricao = lay0002 ? 30 : 35;
+    const QList<TSegmento> titulos = {Txt("QUANTIDADE", 12), Txt("DESCRICAO", descricao),
+                                      Txt("EMBALAGEM", 17),  Txt("UNIDADE", 9),
+                                      Txt("CODIGO", 11),     Txt("REFERENCIA", 11)};
+    d.TitulosRascunho = titulos;
+    d.TitulosAutorizacao = titulos;
+    d.TitulosAutorizacao[1] = Txt("DESCRICAO", 35);
+    d.TitulosRascunho << Txt("PR.UNIT.", 15, 'd');
+    if (lay0002)
+        d.TitulosRascunho << Txt("DESC.", 10, 'd');
+    d.TitulosRascunho << Txt("PR.TOTAL", 15, 'd');
+
+    const QList<TSegmento> meio = {Item("uvedes", 17), Item("nfiuveun", 9),
+                                   Item("nfiprocod", 11, 'e', "0000000"), Item("proref", 11)};
+    d.ItemRascunho = {Item("nfiqtde", 12, 'e', "#,##0.00"), Item("prodes", descricao)};
+    d.ItemRascunho << meio << Item("vun", 15, 'd', "#,##0.00");
+    if (lay0002)
+        d.ItemRascunho << Item("nfivldesc", 10, 'd', "#,##0.00");
+    d.ItemRascunho << Item("nfivl", 15, 'd', "#,##0.00");
+    d.ItemAutorizacao = {Item("nfiqtde", 10, 'd', "#,##0.00"), Txt("  "), Item("prodes", 35)};
+    d.ItemAutorizacao << meio;
+    return d;
+}
+
+} // namespace
+
+TDescricaoLayout DescricaoRascunhoLay0001()
+{
+    return Base(false);
+}
+
+TDescricaoLayout DescricaoRascunhoLay0002()
+{
+    return Base(true);
+}
