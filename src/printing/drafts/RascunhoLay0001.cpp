@@ -1,6 +1,8 @@
 #include "printing/drafts/RascunhoLay0001.h"
 
 #include "core/text/Texto.h"
+#include "printing/drafts/RascunhoLayout.h"
+#include "printing/manager/RotinasTextoGerImpr.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ QList<TLinhaLayout> Cabecalho(bool comNumero, bool comAvulso)
                             Seg({P::DeTexto("CLIENTE: "), P::DeCampo("nf", "pvnomecliente")}),
                             Espaco16, QByteArray())},
                         QStringLiteral("avulso"))
-               << Linha(0, {Seg({P::DeTexto("C.N.P.J./C.P.F.: "), P::DeValor("cnpjcpf")})},
+               << Linha(0, {Seg({P::DeTexto("C.N.P.J./C.P.F.: "), P::DeValor("cnpjcpfavulso")})},
                         QStringLiteral("avulso"));
     QList<TParteSegmento> endereco = {P::DeTexto("ENDERECO: "), P::DeCampo("cli", "cliruaent"),
                                       P::DeTexto(" "), P::DeCampo("cli", "clibaient")};
@@ -143,9 +145,12 @@ TDescricaoLayout Base(bool lay0002)
         Seg({P::DeCampo("cprpg", "cprpgv", "#,##0.00")}, 8)};
     d.Parcela.Separador = RepeteCaractere(QLatin1Char(' '), 8);
     d.Parcela.CelulasPorLinha = 4;
-    d.Observacao.Fontes = {P::DeCampo("pv", "pvobsnf")};
+    d.Tabelas.insert(QStringLiteral("observacao"), {Linha(0, {Txt(QStringLiteral(" "))}),
+                                                    Linha(0, {Txt(QStringLiteral(" Observacao:"))}),
+                                                    Linha(0, {Txt(QStringLiteral(" "))})});
+    d.Observacao.Fontes = {P::DeCampo("obs", "pvobsnf")};
     d.Observacao.Largura = 129;
-    d.Observacao.JuntarLinhas = false;
+    d.Observacao.JuntarLinhas = true;
 
     const int descricao = lay0002 ? 30 : 35;
     const QList<TSegmento> titulos = {Txt("QUANTIDADE", 12), Txt("DESCRICAO", descricao),
@@ -171,6 +176,67 @@ TDescricaoLayout Base(bool lay0002)
     return d;
 }
 
+// The client: a client's delivery address, or the party's own address for a party that is no
+// client (locality 0); the locality joined.
+const char *const SqlCliente =
+    "select t.*, coalesce(l.loccod, 0) as loccod, coalesce(l.locdes, '') as locdes from ("
+    "select p.parcod as cliparcod, p.pardes, p.parcnpjcpf, p.parierg, p.parfan, c.cliruaent, "
+    "c.clibaient, c.clinroent, c.clicepent, c.clifoneent, m.mundes, m.munufsigla, "
+    "coalesce(c.cliloccod, 0) as cliloccod, c.clirespabas, c.clirespabasfunparcod "
+    "from par p join cli c on c.cliparcod = p.parcod left join mun m on m.muncod = "
+    "c.climuncodent where p.parcod = :0 "
+    "union all "
+    "select p.parcod, p.pardes, p.parcnpjcpf, p.parierg, p.parfan, p.parrua, p.parbai, "
+    "p.parnro, p.parcep, p.parfone, m.mundes, m.munufsigla, 0, null, null "
+    "from par p left join mun m on m.muncod = p.parmuncod where p.parcod = :0 and not exists "
+    "(select 1 from cli where cliparcod = p.parcod)) t left join loc l on l.loccod = "
+    "t.cliloccod";
+
+const char *const SqlParcelas =
+    "select cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod from cpr join cprpg on "
+    "cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod where cprtipo = 'CRC' and "
+    "coalesce(cprpgsta, '') <> 'D' and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 "
+    "and cprempparcod = :3 order by cprpgcprcod, cprpgcod";
+
+// Every line of the invoice: a packaging that no longer exists leaves its columns empty
+// rather than the line out.
+const char *const SqlItens =
+    "select nfiqtde, prodes, uvedes, nfiuveun, nfiprocod, proref, nfivlunit as vun, nfivl, "
+    "nfinfempparcod, nfivldesc from nfi join pro on procod = nfiprocod left join uve on "
+    "uveprocod = procod and uvecod = nfiuvecod where nfinfnum = :0 and nfinfserie = :1 and "
+    "nfinfparcod = :2 and nfinfempparcod = :3 and nfinfcod > 0 order by prodes, nfiseq";
+
+const char *const SqlQtdeItens =
+    "Select count(*) from nfi where nfinfnum=:0 and nfinfserie=:1 and nfinfparcod=:2 and "
+    "nfinfempparcod=:3 and nfinfcod > 0";
+
+// The first order of the invoice with its seller, and its guarantor; 0 and empty texts when
+// there is none.
+const char *const SqlPedido =
+    "select coalesce(o.pvrcaparcod, 0) as pvrcaparcod, coalesce(o.pardes, '') as pardes, "
+    "coalesce(o.pvcod, 0) as pvcod, coalesce(o.pvavalparcod, 0) as pvavalparcod, "
+    "coalesce(a.pardes, '') as avalpardes, coalesce(a.parcnpjcpf, '') as avalparcnpjcpf "
+    "from (select 1) u left join (select pvrcaparcod, pardes, pvfvcodrem, parcel, pvcod, "
+    "pvavalparcod from pv join nf on nfpvcod = pvcod and nfempparcod = pvempparcod join par on "
+    "pvrcaparcod = parcod where nfnum = :0 and nfserie = :1 and nfparcod = :2 and "
+    "nfempparcod = :3 and nfcod > 0 group by pvrcaparcod, pardes, pvfvcodrem, parcel, pvcod, "
+    "pvavalparcod order by pvcod limit 1) o on true left join par a on a.parcod = "
+    "o.pvavalparcod";
+
+TQuadroRascunho Quadro(TDescricaoLayout descricao)
+{
+    TQuadroRascunho q;
+    q.Descricao = std::move(descricao);
+    q.ItensPorPagina = 10;
+    q.LarguraRegra = 129;
+    q.SqlCliente = QString::fromLatin1(SqlCliente);
+    q.SqlParcelas = QString::fromLatin1(SqlParcelas);
+    q.SqlItens = QString::fromLatin1(SqlItens);
+    q.SqlQtdeItens = QString::fromLatin1(SqlQtdeItens);
+    q.SqlPedido = QString::fromLatin1(SqlPedido);
+    return q;
+}
+
 } // namespace
 
 TDescricaoLayout DescricaoRascunhoLay0001()
@@ -181,4 +247,35 @@ TDescricaoLayout DescricaoRascunhoLay0001()
 TDescricaoLayout DescricaoRascunhoLay0002()
 {
     return Base(true);
+}
+
+TQuadroRascunho QuadroRascunhoLay0001()
+{
+    return Quadro(Base(false));
+}
+
+TQuadroRascunho QuadroRascunhoLay0002()
+{
+    return Quadro(Base(true));
+}
+
+void ImprimeRascunhoLay0001(const QString &selecao, const QString &porta, bool mostraTotal,
+                            bool imprimeAutorizacao, const Variant &parametros)
+{
+    TRascunhoLayout(QuadroRascunhoLay0001())
+        .Executa(selecao, parametros, porta, mostraTotal, imprimeAutorizacao);
+}
+
+void ImprimeRascunhoLay0002(const QString &selecao, const QString &porta, bool mostraTotal,
+                            bool imprimeAutorizacao, const Variant &parametros)
+{
+    TRascunhoLayout(QuadroRascunhoLay0002())
+        .Executa(selecao, parametros, porta, mostraTotal, imprimeAutorizacao);
+}
+
+void RegistrarRascunhos()
+{
+    RegistrarLayoutRascunho(QStringLiteral("lay0001"), ImprimeRascunhoLay0001);
+    RegistrarLayoutRascunho(QStringLiteral("lay0002"), ImprimeRascunhoLay0002);
+    RegistrarRotinaTextoGerImpr(QStringLiteral("RASCUNHO_NF"), ImprimeRascunhoLayout);
 }

@@ -122,20 +122,28 @@ QString TMotorLayout::ComporSegmento(const TSegmento &segmento) const
            Controle(segmento.ControleDepois, segmento.ModoControle);
 }
 
-QString TMotorLayout::ComporSegmentos(const QList<TSegmento> &segmentos) const
+QString TMotorLayout::JuntaSegmentos(const QList<TSegmento> &segmentos) const
 {
-    QString texto = QString(descricao_.Pagina.Margem, QLatin1Char(' '));
+    QString texto;
     for (const TSegmento &segmento : segmentos)
         texto += ComporSegmento(segmento);
     return texto;
+}
+
+QString TMotorLayout::ComporSegmentos(const QList<TSegmento> &segmentos) const
+{
+    return QString(descricao_.Pagina.Margem, QLatin1Char(' ')) + JuntaSegmentos(segmentos);
 }
 
 void TMotorLayout::ImprimeLinha(const TLinhaLayout &linha)
 {
     if (!CondicaoValida(linha.Condicao))
         return;
-    const QString texto = ComporSegmentos(linha.Segmentos);
-    int alvo = linha.LinhaAlvo;
+    ImprimeTexto(JuntaSegmentos(linha.Segmentos), linha.LinhaAlvo);
+}
+
+void TMotorLayout::ImprimeTexto(const QString &texto, int alvo)
+{
     const int limite = descricao_.Pagina.AlvoLimite;
     if (limite > 0 && alvo >= limite) {
         saida_.ImprimirControle(QByteArrayLiteral("\x0c\r\n"));
@@ -143,7 +151,7 @@ void TMotorLayout::ImprimeLinha(const TLinhaLayout &linha)
     }
     while (alvo > saida_.Linha)
         saida_.ImprimirLinha(descricao_.Pagina.LinhaEmBranco);
-    saida_.ImprimirLinha(texto);
+    saida_.ImprimirLinha(QString(descricao_.Pagina.Margem, QLatin1Char(' ')) + texto);
 }
 
 void TMotorLayout::ImprimeTabela(const QString &nome)

@@ -33,9 +33,13 @@ public:
     QString ComporParte(const TParteSegmento &parte) const;
     QString ComporSegmento(const TSegmento &segmento) const;
     QString ComporSegmentos(const QList<TSegmento> &segmentos) const;
+    // The segments joined, without the margin (a cell, a piece of a line).
+    QString JuntaSegmentos(const QList<TSegmento> &segmentos) const;
 
     // Writes the line at its target (blank lines up to it; a passed target: the next line).
     void ImprimeLinha(const TLinhaLayout &linha);
+    // The margin and `texto` as one line at target `alvo` (0: the next line), as ImprimeLinha.
+    void ImprimeTexto(const QString &texto, int alvo = 0);
     // Every line of the named table, in order.
     void ImprimeTabela(const QString &nome);
     // A line of segments on the next line.
