@@ -11,12 +11,7 @@ using P = TParteSegmento;
 TSegmento Seg(QList<TParteSegmento> partes, int largura = 0, char alinhamento = 'e',
               bool cortar = false)
 {
-    TSegmento segmento;
-    segmento.Partes = std::move(partes);
-    segmento.Largura = largura;
-    segmento.Alinhamento = QLatin1Char(alinhamento);
-    segmento.Cortar = cortar;
-    return segmento;
+    return TSegmento::De(std::move(partes), largura, alinhamento, cortar);
 }
 
 TSegmento Txt(const QString &texto, int largura = 0, char alinhamento = 'e')

@@ -49,6 +49,9 @@ struct TSegmento
     QByteArray ControleAntes;
     QByteArray ControleDepois;
     TModoSaida ModoControle = TModoSaida::SoImpressora;
+
+    // The parts joined, aligned to `largura` by `alinhamento`, cut when `cortar`.
+    static TSegmento De(QList<TParteSegmento> partes, int largura, char alinhamento, bool cortar);
 };
 
 // One printed line: its segments after the page margin, on line LinhaAlvo of the page (0: the

@@ -32,6 +32,16 @@ TParteSegmento TParteSegmento::DeValor(const QString &nome)
     return parte;
 }
 
+TSegmento TSegmento::De(QList<TParteSegmento> partes, int largura, char alinhamento, bool cortar)
+{
+    TSegmento segmento;
+    segmento.Partes = std::move(partes);
+    segmento.Largura = largura;
+    segmento.Alinhamento = QLatin1Char(alinhamento);
+    segmento.Cortar = cortar;
+    return segmento;
+}
+
 TMotorLayout::TMotorLayout(const TDescricaoLayout &descricao, TImpressaoMatricial &saida)
     : descricao_(descricao), saida_(saida)
 {

@@ -15,12 +15,7 @@ namespace {
 TSegmento Segmento(QList<TParteSegmento> partes, int largura = 0, char alinhamento = 'e',
                    bool cortar = true)
 {
-    TSegmento segmento;
-    segmento.Partes = std::move(partes);
-    segmento.Largura = largura;
-    segmento.Alinhamento = QLatin1Char(alinhamento);
-    segmento.Cortar = cortar;
-    return segmento;
+    return TSegmento::De(std::move(partes), largura, alinhamento, cortar);
 }
 
 TSegmento Texto(const QString &texto, int largura = 0, char alinhamento = 'e', bool cortar = true)

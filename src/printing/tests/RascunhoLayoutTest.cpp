@@ -10,15 +10,21 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
+#include "core/printing/DMImpressao.h"
 #include "core/printing/FormImpressoras.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/print/TRawPrinter.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
+#include "printing/RegistroImpressao.h"
 #include "printing/drafts/RascunhoLay0001.h"
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/engine/ImpressaoMatricial.h"
+#include "printing/manager/FormGerImpr.h"
+#include "printing/manager/RotinasTextoGerImpr.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/TestDatabase.h"
@@ -103,6 +109,8 @@ protected:
 
     void TearDown() override
     {
+        RegistrarGerenciadorImpressao(nullptr);
+        ReiniciaRotinasTextoGerImpr();
         TRawPrinter::SetPortMap({});
         FormsTest::TearDown();
     }
@@ -490,4 +498,27 @@ TEST_F(RascunhoLayoutTest, NadaGravadoEPortaInexistente)
     EXPECT_TRUE(FormAguarde.isNull());
     EXPECT_FALSE(QFile::exists(Arquivo()));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// From a screen's request: the print manager's "RASCUNHO_NF" with its parameter text reaches
+// the draft of the preselected key with the loading's invoices of operations neither 'GC' nor 'C'.
+TEST_F(RascunhoLayoutTest, PeloGerenciadorDeImpressao)
+{
+    RegistrarTelasImpressao();
+    dialogs.AnswerForm(QStringLiteral("TFormGerImpr"), [this](TForm &form) {
+        auto &d = dynamic_cast<TFormGerImpr &>(form);
+        EXPECT_EQ(d.QueryLayouts->FieldByName(QStringLiteral("gerimprarquivo")).AsString(),
+                  QStringLiteral("lay0001"));
+        EscolheDestino(QString());
+        EsperaMensagem(QStringLiteral("Foram impressos 2 rascunhos."), MENS_INFORMACAO);
+        d.BtnImprimir->Click();
+        return d.ModalResult() == mrNone ? mrCancel : d.ModalResult();
+    });
+    EXPECT_TRUE(AbreGerenciadorImpressao(
+        QStringLiteral("RASCUNHO_NF"), QStringLiteral("P_CARCOD=13&P_NFCOD=0&P_PVCOD=0&P_STA=1")));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    const QByteArray dados = Le(Arquivo());
+    EXPECT_TRUE(dados.contains("CONTROLE: 005003"));
+    EXPECT_TRUE(dados.contains("CONTROLE: 005004"));
+    EXPECT_EQ(dados.count('\x0c'), 1);
 }
