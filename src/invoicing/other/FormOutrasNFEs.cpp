@@ -10,8 +10,12 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/listings/Listagens.h"
+#include "core/printing/RelatorioJasper.h"
 #include "core/system/UtilSistema.h"
 #include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
+#include "invoicing/other/GravacaoOutrasNFEs.h"
 #include "invoicing/other/NotaOutrasNFEs.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -33,6 +37,7 @@
 #include "registrations/MontagemTela.h"
 #include "shell/MenuDispatcher.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QRegularExpression>
@@ -97,8 +102,10 @@ TFormOutrasNFEs::TFormOutrasNFEs(QWidget *parent) : TFormBase(parent)
 
     tbNovo->OnClick = {this, &TFormOutrasNFEs::tbNovoClick};
     tbEditar->OnClick = {this, &TFormOutrasNFEs::tbEditarClick};
-    for (TToolButton *b : {tbGravar, tbSelecionar, tbDuplicar, tbImprimir})
-        b->OnClick = {this, [](QObject *) { MostraTelaIndisponivel(); }};
+    tbGravar->OnClick = {this, &TFormOutrasNFEs::tbGravarClick};
+    tbSelecionar->OnClick = {this, &TFormOutrasNFEs::tbSelecionarClick};
+    tbDuplicar->OnClick = {this, &TFormOutrasNFEs::tbDuplicarClick};
+    tbImprimir->OnClick = {this, &TFormOutrasNFEs::tbImprimirClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     bbseta->OnClick = {this, &TFormOutrasNFEs::bbsetaClick};
     Edit10->OnExit = {this, &TFormOutrasNFEs::Edit10Exit};
@@ -404,9 +411,12 @@ void TFormOutrasNFEs::FormClose(QObject *sender, TCloseAction &action)
     if (Nota->EmEdicao()) {
         switch (MostraMensagem(Txt("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
         case 6:
-            MostraTelaIndisponivel(); // saving comes with the invoice's save
-            action = caNone;
-            return;
+            tbGravarClick(tbGravar);
+            if (Nota->EmEdicao()) {
+                action = caNone; // the save failed: the invoice stays on the screen
+                return;
+            }
+            break;
         case 7:
             Nota->Descarta();
             break;
@@ -456,10 +466,131 @@ void TFormOutrasNFEs::tbNovoClick(QObject *)
     DBEditParCod->SetFocus();
 }
 
+int TFormOutrasNFEs::NotaAtual() const
+{
+    TQuery *nf = Nota->QueryNF;
+    return nf->Active() && !nf->IsEmpty() ? nf->FieldByName(Txt("nfcod")).AsInteger() : 0;
+}
+
 void TFormOutrasNFEs::tbEditarClick(QObject *)
 {
+    const int nf = NotaAtual();
+    if (nf == 0)
+        return;
+    const QString recusa = RecusaEdicaoOutrasNFEs(nf, Sessao.CodigoEmpresa);
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa, MENS_ADVERTENCIA);
+        return;
+    }
     Nota->Edita();
     tbEditar->SetEnabled(false);
+}
+
+void TFormOutrasNFEs::tbGravarClick(QObject *)
+{
+    if (!Nota->EmEdicao())
+        return;
+    const auto codigoOuNulo = [](TEdit *e) {
+        const int codigo = e->Text().trimmed().toInt();
+        return codigo > 0 ? Variant(codigo) : Variant::Null();
+    };
+    TOutrasNFEsGravada g;
+    try {
+        ValidaCodigoExistente(QApplication::focusWidget(), [this](QObject *c, int t, QString &sql) {
+            RetornaSQLLookup(c, t, sql);
+        });
+        Nota->Modelo = cbModelo->Text().left(2);
+        Nota->TipoFrete = cbTipoFrete->Text().left(1);
+        Nota->GravaRascunho(); // the header's checks; the last changes reach the work copy
+        TDadosGravacaoOutrasNFEs d;
+        d.Nota = NotaAtual();
+        d.Empresa = Sessao.CodigoEmpresa;
+        d.Usuario = Sessao.CodigoUsuario;
+        d.Rotina = PanelTitulo->Caption();
+        d.Observacao = MemoObs->Text();
+        d.CentroCusto = codigoOuNulo(EditCentroCustoCod);
+        d.Conta = codigoOuNulo(EditContaCod);
+        const QString uf = EditUF->Text().trimmed().toUpper();
+        d.UF = uf.isEmpty() ? Variant::Null() : Variant(uf);
+        d.Municipio = codigoOuNulo(EditMun);
+        g = GravaOutrasNFEs(d, this);
+    } catch (const EAbort &) {
+        return;
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return;
+    }
+    Nota->Abre(g.Codigo);
+    MostraCabecalho();
+    AtualizaRodape();
+    DsNFStateChange();
+    MostraMensagem(Txt("Nota fiscal gravada com sucesso."), MENS_INFORMACAO);
+    tbEditar->SetEnabled(true);
+    tbDuplicar->SetEnabled(true);
+}
+
+void TFormOutrasNFEs::tbSelecionarClick(QObject *)
+{
+    if (Nota->EmEdicao())
+        Nota->Cancela();
+    // descending: the dialog opens sorted by its search column, the number, ascending
+    if (!PesquisaRegistro(Txt("select nfcod, nfnum, parcod as Código_cli, pardes as Descrição, "
+                              "parcnpjcpf as CNPJ from nf join par on parcod = nfparcod where "
+                              "cast(nfnum as varchar) like :0 and nfmodelo = '55' and "
+                              "nftipoemissao = 'P' and nfcod > 0 order by nfnum desc"),
+                          Nota->DsNF, nullptr, true))
+        return;
+    Nota->Abre(NotaAtual());
+    MostraCabecalho();
+    AtualizaRodape();
+    DsNFStateChange();
+    tbEditar->SetEnabled(NotaAtual() != 0);
+    tbDuplicar->SetEnabled(NotaAtual() != 0);
+}
+
+void TFormOutrasNFEs::tbDuplicarClick(QObject *)
+{
+    const int origem = NotaAtual();
+    if (origem <= 0)
+        return;
+    try {
+        Nota->Duplica(origem);
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return;
+    }
+    MostraCabecalho();
+    AtualizaRodape();
+    DsNFStateChange();
+    tbDuplicar->SetEnabled(false);
+}
+
+void TFormOutrasNFEs::tbImprimirClick(QObject *)
+{
+    const int nf = NotaAtual();
+    if (nf <= 0)
+        return;
+    TRelatorioVisualizador relatorio(Txt("ov_mapa_sep_nf"));
+    relatorio.AdicionarParametroInteiro(Txt("P_NFCOD"), nf);
+    relatorio.Gerar(frVisualizar);
+}
+
+void TFormOutrasNFEs::MostraCabecalho()
+{
+    TQuery *nf = Nota->QueryNF;
+    const auto mostra = [](TEdit *codigo, TEdit *descricao, const Variant &valor, const char *sql) {
+        codigo->SetText(valor.IsNull() ? QString() : valor.AsString());
+        descricao->SetText(valor.IsNull() ? QString()
+                                          : RetornaValorSQL(Txt(sql), valor).AsString());
+    };
+    const auto campo = [nf](const char *c) { return nf->FieldByName(Txt(c)).Value(); };
+    mostra(EditCentroCustoCod, EditCentroCustoDes, campo("nf_cc_id"),
+           "select cc_descricao from centro_custo where cc_id = :0");
+    mostra(EditContaCod, EditContaDes, campo("nf_conta_id"),
+           "select conta_descricao from conta where conta_id = :0");
+    mostra(EditUF, EditUFDes, campo("nfufsigla"), "select ufdes from uf where ufsigla = :0");
+    mostra(EditMun, EditMunDes, campo("nfmuncod"), "select mundes from mun where muncod = :0");
+    MemoObs->SetText(nf->FieldByName(Txt("nfobs")).AsString());
 }
 
 void TFormOutrasNFEs::CarregaOperacao()

@@ -103,6 +103,10 @@ public:
 
     void tbNovoClick(QObject *sender);
     void tbEditarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbSelecionarClick(QObject *sender);
+    void tbDuplicarClick(QObject *sender);
+    void tbImprimirClick(QObject *sender);
     void bbParExit(QObject *sender);
     void bbsetaClick(QObject *sender);
     void Edit10Exit(QObject *sender);
@@ -122,6 +126,11 @@ public:
 private:
     void MontaTela();
     void LimpaEntrada();
+    // The header edits outside the dataset (cost centre, account, place of exit, observation)
+    // from the loaded invoice.
+    void MostraCabecalho();
+    // The key of the loaded invoice (0 when none).
+    int NotaAtual() const;
     TItemOutrasNFEs ItemDigitado() const;
     bool incluir_ = true, alterar_ = true, excluir_ = true;
     bool aberta_ = false;

@@ -36,13 +36,6 @@ const QString SQLEstlotemvOutras = QStringLiteral(
     "numeric),:6, cast(:7 as text), cast(:8 as text), cast(:9 as numeric),cast(:10 as text), "
     "cast(:11 as text), :12, :13)");
 
-// The stored columns of nf a copy writes: all but generated ones and the second names of
-// column pairs (the table's trigger fills them from the first).
-const QString SQLColunasNf = QStringLiteral(
-    "select string_agg(attname::text, ',' order by attnum) from pg_attribute where attrelid = "
-    "'nf'::regclass and attnum > 0 and not attisdropped and attgenerated = '' and attname::text "
-    "not in (select gemea from colunas_gemeas where tabela = 'nf')");
-
 struct TItemGravacao
 {
     int Seq = 0; // as saved: 1..n in the items' order
@@ -72,6 +65,36 @@ using TChaveEmbalagem = std::pair<int, int>;
 
 } // namespace
 
+QStringList ColunasCopiaOutrasNFEs(const QString &tabela)
+{
+    static QHash<QString, QStringList> colunas;
+    if (!colunas.contains(tabela))
+        colunas.insert(
+            tabela,
+            RetornaValorSQL(QStringLiteral("select string_agg(attname::text, ',' order by attnum) "
+                                           "from pg_attribute where attrelid = cast(:0 as "
+                                           "regclass) and attnum > 0 and not attisdropped and "
+                                           "attgenerated = '' and attname::text not in (select "
+                                           "gemea from colunas_gemeas where tabela = "
+                                           "cast(:0 as text))"),
+                            tabela)
+                .AsString()
+                .split(QLatin1Char(',')));
+    return colunas.value(tabela);
+}
+
+QString SQLCopiaOutrasNFEs(const QString &tabela, const QHash<QString, QString> &trocas,
+                           const QString &de)
+{
+    const QStringList colunas = ColunasCopiaOutrasNFEs(tabela);
+    QStringList expressoes;
+    for (const QString &c : colunas)
+        expressoes << trocas.value(c, QStringLiteral("n.") + c);
+    return QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
+           colunas.join(QLatin1Char(',')) + QStringLiteral(") select ") +
+           expressoes.join(QLatin1Char(',')) + QStringLiteral(" from ") + de;
+}
+
 QString RecusaEdicaoOutrasNFEs(int nfcod, int empresa)
 {
     auto q = AbreConsultaSQL(QStringLiteral("select n.nfempparcod, coalesce(trim(e.nfechave),''), "
@@ -95,7 +118,6 @@ QString RecusaEdicaoOutrasNFEs(int nfcod, int empresa)
 
 TOutrasNFEsGravada GravaOutrasNFEs(const TDadosGravacaoOutrasNFEs &d, const void *dono)
 {
-    static QString colunasNf;
     TEscopoTransacao transacao(dono);
     TOutrasNFEsGravada r;
 
@@ -137,8 +159,7 @@ TOutrasNFEsGravada GravaOutrasNFEs(const TDadosGravacaoOutrasNFEs &d, const void
         r.Numero = s->Fields(0).AsInteger();
         r.Serie = s->Fields(1).AsString();
         r.Codigo = RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
-        if (colunasNf.isEmpty())
-            colunasNf = RetornaValorSQL(SQLColunasNf).AsString();
+        ColunasCopiaOutrasNFEs(QStringLiteral("nf")); // read before the writes
     }
 
     // 3. the items in their order, and the stock rows of their products
@@ -300,15 +321,10 @@ TOutrasNFEsGravada GravaOutrasNFEs(const TDadosGravacaoOutrasNFEs &d, const void
             {QStringLiteral("nfcod"), QStringLiteral("k.p0")},
             {QStringLiteral("nfnum"), QStringLiteral("k.p1")},
             {QStringLiteral("nfserie"), QStringLiteral("k.p2")}};
-        QStringList expressoes;
-        const QStringList colunas = colunasNf.split(QLatin1Char(','));
-        for (const QString &c : colunas)
-            expressoes << trocas.value(c, QStringLiteral("n.") + c);
-        lote.Add(QStringLiteral("insert into nf (") + colunas.join(QLatin1Char(',')) +
-                     QStringLiteral(") select ") + expressoes.join(QLatin1Char(',')) +
-                     QStringLiteral(" from (select cast(:0 as integer) as p0, cast(:1 as "
-                                    "integer) as p1, cast(:2 as varchar) as p2) k join nf n on "
-                                    "n.nfcod = :3"),
+        lote.Add(SQLCopiaOutrasNFEs(QStringLiteral("nf"), trocas,
+                                    QStringLiteral("(select cast(:0 as integer) as p0, cast(:1 "
+                                                   "as integer) as p1, cast(:2 as varchar) as "
+                                                   "p2) k join nf n on n.nfcod = :3")),
                  VarArrayOf({r.Codigo, r.Numero, r.Serie, d.Nota}));
     } else {
         // lot rows are written anew below; they hold the items' numbers

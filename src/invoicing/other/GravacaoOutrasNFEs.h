@@ -2,7 +2,9 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // The save of "Saída de Outras NFs" without the screen: the invoice under entry (the user's work
 // copy, or a saved invoice being edited) becomes the saved invoice with its NF-e row, items
@@ -46,6 +48,14 @@ TOutrasNFEsGravada GravaOutrasNFEs(const TDadosGravacaoOutrasNFEs &d, const void
 // an NF-e the authority already answered (ValidaAlteracaoNFe's texts) or one whose key the
 // sender recorded while its answer is pending; empty when it may.
 QString RecusaEdicaoOutrasNFEs(int nfcod, int empresa);
+
+// The stored columns of a table a row copy writes: all but generated ones and the second names
+// of column pairs (the table's trigger fills them from the first). Read once per table.
+QStringList ColunasCopiaOutrasNFEs(const QString &tabela);
+// "insert into <tabela> (columns) select … from <tabela> n" with `trocas` (column: SQL
+// expression) in place of the copied columns; the caller adds the row condition.
+QString SQLCopiaOutrasNFEs(const QString &tabela, const QHash<QString, QString> &trocas,
+                           const QString &de);
 
 inline const QString MensagemNotaNaoEncontradaOutrasNFEs =
     QStringLiteral("A nota fiscal em digitação não foi encontrada: ela já foi gravada ou "

@@ -4,11 +4,14 @@
 #include "../../tests/TelasFaturamentoTestSupport.h"
 #include "invoicing/other/NotaOutrasNFEs.h"
 #include "platform/db/TDataSource.h"
+#include "platform/system/Processes.h"
+#include "platform/system/Registry.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/StatusBar.h"
 
 using namespace faturamento_teste;
@@ -144,6 +147,86 @@ TEST_F(FormOutrasNFEsTest, AberturaOfereceORascunhoDoUsuario)
                       TNotaOutrasNFEs::ChaveRascunho()),
               0);
     t2.Close();
+}
+
+// Gravar on the screen: the invoice gets number 101, its header edits and observation; Imprimir
+// asks the viewer for "ov_mapa_sep_nf" with its key; Duplicar opens a copy in the user's work
+// copy with every item column of the source, which Gravar numbers 102.
+TEST_F(FormOutrasNFEsTest, GravaDuplicaEImprime)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnf_nao_mov_est = 'N' where opnfcod = :0"),
+               Remessa);
+    auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    Clica(t.tbNovo);
+    Digita(t.DBEditParCod, QString::number(Cliente));
+    t.DBEditOpnfCod->setFocus();
+    Digita(t.DBEditOpnfCod, QString::number(Remessa));
+    t.DBEditDtSai->setFocus();
+    LancaProduto(t, 7401, QStringLiteral("3"));
+    LancaProduto(t, 7402, QStringLiteral("2"));
+    t.MemoObs->SetText(QStringLiteral("REMESSA PARA CONSERTO"));
+    t.EditUF->SetText(QStringLiteral("SP"));
+    Responde(QStringLiteral("Nota fiscal gravada com sucesso."));
+    Clica(t.tbGravar);
+    const int nf = Inteiro(QStringLiteral("select nfcod from nf where nfnum = 101"));
+    ASSERT_GT(nf, 0);
+    EXPECT_FALSE(t.Nota->EmEdicao());
+    EXPECT_EQ(t.Nota->QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger(), nf);
+    EXPECT_EQ(
+        Texto(QStringLiteral("select nfobs || ' ' || nfufsigla from nf where nfcod = :0"), nf),
+        QStringLiteral("REMESSA PARA CONSERTO SP"));
+    EXPECT_EQ(ItensRascunho(), 0);
+    EXPECT_DOUBLE_EQ(Estoque(7401), 497);
+    EXPECT_TRUE(t.tbEditar->isEnabled());
+    EXPECT_TRUE(t.tbDuplicar->isEnabled());
+
+    // Imprimir: the viewer stand-in records the request
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));
+    QStringList pedido;
+    const TProgramStarter anterior =
+        SetProgramStarter([&](const QString &p, const QStringList &a, const QString &) {
+            pedido = QStringList{p} + a;
+            return true;
+        });
+    for (const char *nome : {"java", "jasperviewer.jar"}) {
+        QFile arquivo(pasta.filePath(QString::fromLatin1(nome)));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Orvalek\\Relatorios"), true));
+        r.WriteString(QStringLiteral("Java"), pasta.filePath(QStringLiteral("java")));
+        r.WriteString(QStringLiteral("Visualizador"),
+                      pasta.filePath(QStringLiteral("jasperviewer.jar")));
+    }
+    Clica(t.tbImprimir);
+    SetProgramStarter(anterior);
+    TRegistry::SetStoreFileName(QString());
+    const QString texto = pedido.join(QLatin1Char(' '));
+    EXPECT_TRUE(texto.contains(QStringLiteral("ov_mapa_sep_nf"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("P_NFCOD=") + QString::number(nf)))
+        << texto.toStdString();
+
+    // Duplicar, then Gravar: a new key and number, the items equal to the source's
+    Clica(t.tbDuplicar);
+    EXPECT_TRUE(t.Nota->EmEdicao());
+    EXPECT_TRUE(t.Nota->Duplicada);
+    EXPECT_EQ(ItensRascunho(), 2);
+    Responde(QStringLiteral("Nota fiscal gravada com sucesso."));
+    Clica(t.tbGravar);
+    const int copia = Inteiro(QStringLiteral("select nfcod from nf where nfnum = 102"));
+    ASSERT_GT(copia, nf);
+    EXPECT_FALSE(t.Nota->Duplicada);
+    const QString itens = QStringLiteral(
+        "select string_agg(concat_ws('|', nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfivl, "
+        "nfivlunit, nficustoreal, nficstipicod, nfiinfadprod, nfipuvecod), ';' order by nfiseq) "
+        "from nfi where nfinfcod = :0");
+    EXPECT_EQ(Texto(itens, copia), Texto(itens, nf));
+    EXPECT_DOUBLE_EQ(Estoque(7401), 494);
+    t.Close();
 }
 
 } // namespace
