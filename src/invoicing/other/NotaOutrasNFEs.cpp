@@ -8,6 +8,7 @@
 #include "core/forms/FormMens.h"
 #include "core/text/Texto.h"
 #include "invoicing/other/GravacaoOutrasNFEs.h"
+#include "invoicing/other/TributosOutrasNFEs.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -437,6 +438,11 @@ void TNotaOutrasNFEs::ValidaItem(const TItemOutrasNFEs &item) const
         throw Exception(Txt("Informe o pedido deste item."));
     if (geral && qtde > item.QtdeDisponivel)
         throw Exception(Txt("A quantidade Disponível é menor que a quantidade informada!"));
+    const QString recusa = ConfereDadosTributacaoOutrasNFEs(
+        QueryNF->FieldByName(Txt("nfopnfcod")).AsInteger(), item.Produto, Sessao.CodigoEmpresa,
+        QueryNF->FieldByName(Txt("nfparcod")).AsInteger());
+    if (!recusa.isEmpty())
+        throw Exception(recusa);
 }
 
 void TNotaOutrasNFEs::TiraDosTotais()

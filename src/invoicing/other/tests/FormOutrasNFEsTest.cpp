@@ -43,6 +43,7 @@ protected:
         ExecutaSQL(QStringLiteral("update par set parmuncod = 3550308 where parcod = :0"), Cliente);
         for (int p : {7401, 7402, 7403})
             embalagens.push_back(Produto(p, {1}, 500)[0]);
+        TributacaoBasica({7401, 7402, 7403});
     }
 
     // Types a product on the entry panel and confirms it with Enter on the additional info.

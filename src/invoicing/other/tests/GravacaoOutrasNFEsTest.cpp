@@ -43,7 +43,6 @@ class GravacaoOutrasNFEsTest : public FaturamentoTest
 protected:
     void SetUp() override
     {
-        ExecutaSQL(QStringLiteral("delete from tribpro")); // product rules of other suites
         FaturamentoTest::SetUp();
         Sessao.CodigoUsuario = Usuario;
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (:0, 'OUTRO "
@@ -55,6 +54,7 @@ protected:
         emb = Produto(Prod, {1, 12}, 1000);
         embLote = Produto(ProdLote, {1}, 100);
         emb3 = Produto(Prod3, {1}, 100);
+        TributacaoBasica({Prod, ProdLote, Prod3});
         ExecutaSQL(QStringLiteral("update est set estusacontrolelote = 'S' where estprocod in "
                                   "(:0, :1)"),
                    VarArrayOf({ProdLote, Prod3}));
