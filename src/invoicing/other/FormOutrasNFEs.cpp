@@ -43,6 +43,9 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <string>
+#include <vector>
+
 QPointer<TFormOutrasNFEs> FormOutrasNFEs;
 
 namespace {
@@ -70,6 +73,55 @@ TEdit *EditEntrada(QWidget *pai, const char *nome, int largura, bool informativo
 QLabel *Rotulo(QWidget *pai, const char *texto)
 {
     return new QLabel(Txt(texto), pai);
+}
+
+// The tax edits of the item panel: nfi column, caption, and the field of the tax edits it
+// holds (a number or a text).
+struct TEditTributo
+{
+    const char *coluna;
+    const char *rotulo;
+    double TTributosItemOutrasNFEs::*numero;
+    QString TTributosItemOutrasNFEs::*texto;
+};
+
+using T = TTributosItemOutrasNFEs;
+const std::vector<std::vector<TEditTributo>> &EditsTributosOutras()
+{
+    static const std::vector<std::vector<TEditTributo>> linhas{
+        {{"nficfopcod", "CFOP", nullptr, &T::nficfopcod},
+         {"nficstcod", "CST", nullptr, &T::nficstcod},
+         {"nfialiqicms", "Aliq. ICMS", &T::nfialiqicms, nullptr},
+         {"nfibcicms", "BC ICMS", &T::nfibcicms, nullptr},
+         {"nfivlicms", "Vl. ICMS", &T::nfivlicms, nullptr},
+         {"nfivlpautaicms", "Pauta ICMS", &T::nfivlpautaicms, nullptr},
+         {"nfifcpaliqicms", "Aliq. FCP", &T::nfifcpaliqicms, nullptr},
+         {"nfifcpvlqicms", "Vl. FCP", &T::nfifcpvlqicms, nullptr}},
+        {{"nficsosncod", "CSOSN", nullptr, &T::nficsosncod},
+         {"nfialiqcredsn", "Aliq. Créd. SN", &T::nfialiqcredsn, nullptr},
+         {"nfivlcredicmssn", "Vl. Créd. SN", &T::nfivlcredicmssn, nullptr},
+         {"nfialiqicmsst", "Aliq. ST", &T::nfialiqicmsst, nullptr},
+         {"nfibcicmsst", "BC ST", &T::nfibcicmsst, nullptr},
+         {"nfivlicmsst", "Vl. ST", &T::nfivlicmsst, nullptr},
+         {"nfivlpautaicmsst", "Pauta ST", &T::nfivlpautaicmsst, nullptr},
+         {"nfifcpaliqicmsst", "Aliq. FCP ST", &T::nfifcpaliqicmsst, nullptr},
+         {"nfifcpvlqicmsst", "Vl. FCP ST", &T::nfifcpvlqicmsst, nullptr}},
+        {{"nfialiqipi", "Aliq. IPI", &T::nfialiqipi, nullptr},
+         {"nfivlipi", "Vl. IPI", &T::nfivlipi, nullptr},
+         {"nfivlpautaipi", "Pauta IPI", &T::nfivlpautaipi, nullptr},
+         {"nfiibsaliqmun", "Aliq. IBS Mun.", &T::nfiibsaliqmun, nullptr},
+         {"nfiibsbcmun", "BC", &T::nfiibsbcmun, nullptr},
+         {"nfiibspercredmun", "Red. %", &T::nfiibspercredmun, nullptr},
+         {"nfiibsvlmun", "Vl.", &T::nfiibsvlmun, nullptr}},
+        {{"nfiibsaliquf", "Aliq. IBS UF", &T::nfiibsaliquf, nullptr},
+         {"nfiibsbcuf", "BC", &T::nfiibsbcuf, nullptr},
+         {"nfiibspercreduf", "Red. %", &T::nfiibspercreduf, nullptr},
+         {"nfiibsvluf", "Vl.", &T::nfiibsvluf, nullptr},
+         {"nficbsaliq", "Aliq. CBS", &T::nficbsaliq, nullptr},
+         {"nficbsbc", "BC", &T::nficbsbc, nullptr},
+         {"nficbspercred", "Red. %", &T::nficbspercred, nullptr},
+         {"nficbsvl", "Vl.", &T::nficbsvl, nullptr}}};
+    return linhas;
 }
 
 } // namespace
@@ -298,6 +350,7 @@ void TFormOutrasNFEs::MontaTela()
                         Rotulo(PanelProduto, "Inf. Adic."), EditInfAdc}),
         1, 0);
     v->addWidget(PanelProduto);
+    MontaTributos(v);
 
     DBGrid2 = new TDBGrid(Cliente());
     DBGrid2->SetName(Txt("DBGrid2"));
@@ -754,6 +807,31 @@ TItemOutrasNFEs TFormOutrasNFEs::ItemDigitado() const
     i.QtdeDisponivel = ExtraiValor(EditQtdeDisp->Text());
     i.CSTIPI = EditCSTIPI->Text();
     i.InfAdicional = EditInfAdc->Text();
+    const TTributosItemOutrasNFEs t = TributosDigitados();
+    for (const auto &linha : EditsTributosOutras())
+        for (const TEditTributo &e : linha) {
+            const QString coluna = QString::fromLatin1(e.coluna);
+            if (e.numero)
+                i.Tributos[coluna] = t.*e.numero;
+            else
+                i.Tributos[coluna] = (t.*e.texto).isEmpty() ? Variant::Null() : Variant(t.*e.texto);
+        }
+    i.CFOP = t.nficfopcod.toInt();
+    i.Tributos.erase(Txt("nficfopcod"));
+    if (linha_) {
+        const double valorItem = ExtraiValor(i.Quantidade) * i.Valor * i.Multiplicador;
+        const TPisCofinsItemOutrasNFEs p =
+            CalculaPisCofinsOutrasNFEs(*linha_, ExtraiValor(i.Quantidade), valorItem, 0);
+        i.Tributos[Txt("nficstpiscofinscod")] = p.nficstpiscofinscod;
+        i.Tributos[Txt("nfialiqpis")] = p.nfialiqpis;
+        i.Tributos[Txt("nfivlpautapis")] = p.nfivlpautapis;
+        i.Tributos[Txt("nfivlpis")] = p.nfivlpis;
+        i.Tributos[Txt("nfialiqcofins")] = p.nfialiqcofins;
+        i.Tributos[Txt("nfivlpautacofins")] = p.nfivlpautacofins;
+        i.Tributos[Txt("nfivlcofins")] = p.nfivlcofins;
+        i.Tributos[Txt("nficbenef")] = p.nficbenef;
+        i.Tributos[Txt("nficlasstribcod")] = linha_->ClassTrib;
+    }
     return i;
 }
 
@@ -801,6 +879,9 @@ void TFormOutrasNFEs::LimpaEntrada()
     for (TEdit *e : {Edit10, EditProDes, EditUveCod, EditUveDes, EditQtdeDisp, EditUn, EditMult,
                      EditValor, EditQtde, EditCSTIPI, EditInfAdc})
         e->SetText(QString());
+    for (TEdit *e : EditsTributos)
+        e->SetText(QString());
+    linha_.reset();
 }
 
 void TFormOutrasNFEs::AtualizaRodape()
@@ -822,10 +903,134 @@ void TFormOutrasNFEs::DsNFStateChange()
     }
     for (TEdit *e : {EditProDes, EditUveCod, EditUveDes, EditQtdeDisp, EditUn, EditMult})
         e->SetEnabled(editando);
+    for (TEdit *e : EditsTributos)
+        e->SetEnabled(editando);
     for (TSpeedButton *b : {bbPar, bbOpNF, bbTransp, bbVei, bbPro, bbPro2, bbseta, bbCentroCusto,
                             bbConta, bbUF, bbMun})
         b->SetEnabled(editando);
     EditCentroCustoCod->SetReadOnly(!editando);
     EditContaCod->SetReadOnly(!editando);
     MemoObs->SetEnabled(editando);
+}
+
+void TFormOutrasNFEs::MontaTributos(QVBoxLayout *v)
+{
+    auto *painel = new TPanel(Cliente());
+    painel->SetName(Txt("PanelTributos"));
+    auto *g = new QVBoxLayout(painel);
+    g->setContentsMargins(2, 0, 2, 0);
+    for (const auto &linha : EditsTributosOutras()) {
+        QList<QWidget *> controles;
+        for (const TEditTributo &e : linha) {
+            const QString coluna = QString::fromLatin1(e.coluna);
+            TEdit *edit =
+                EditEntrada(painel, ("Edit_" + std::string(e.coluna)).c_str(), e.numero ? 64 : 44);
+            EditsTributos.insert(coluna, edit);
+            controles << Rotulo(painel, e.rotulo) << edit;
+        }
+        g->addLayout(LinhaControles(controles));
+    }
+    v->addWidget(painel);
+    EditAliqICMS = EditsTributos.value(Txt("nfialiqicms"));
+    EditAliqCredSN = EditsTributos.value(Txt("nfialiqcredsn"));
+    EditAliqICMSST = EditsTributos.value(Txt("nfialiqicmsst"));
+    EditAliqIPI = EditsTributos.value(Txt("nfialiqipi"));
+    EditAliqIBSMun = EditsTributos.value(Txt("nfiibsaliqmun"));
+    EditAliqIBSUF = EditsTributos.value(Txt("nfiibsaliquf"));
+    EditAliqCBS = EditsTributos.value(Txt("nficbsaliq"));
+    EditQtde->OnExit = {this, &TFormOutrasNFEs::EditQtdeExit};
+    EditAliqICMS->OnExit = {this, &TFormOutrasNFEs::EditAliqICMSExit};
+    EditAliqCredSN->OnExit = {this, &TFormOutrasNFEs::EditAliqCredSNExit};
+    EditAliqICMSST->OnExit = {this, &TFormOutrasNFEs::EditAliqICMSSTExit};
+    EditAliqIPI->OnExit = {this, &TFormOutrasNFEs::EditAliqIPIExit};
+    EditAliqIBSMun->OnExit = {this, &TFormOutrasNFEs::EditAliqIBSMunExit};
+    EditAliqIBSUF->OnExit = {this, &TFormOutrasNFEs::EditAliqIBSUFExit};
+    EditAliqCBS->OnExit = {this, &TFormOutrasNFEs::EditAliqCBSExit};
+}
+
+TTributosItemOutrasNFEs TFormOutrasNFEs::TributosDigitados() const
+{
+    TTributosItemOutrasNFEs t;
+    for (const auto &linha : EditsTributosOutras())
+        for (const TEditTributo &e : linha) {
+            const QString texto = EditsTributos.value(QString::fromLatin1(e.coluna))->Text();
+            if (e.numero)
+                t.*e.numero = LeNumeroEditOutrasNFEs(texto);
+            else
+                t.*e.texto = texto.trimmed();
+        }
+    t.nficstipicod = EditCSTIPI->Text().trimmed();
+    return t;
+}
+
+void TFormOutrasNFEs::MostraTributos(const TTributosItemOutrasNFEs &t)
+{
+    for (const auto &linha : EditsTributosOutras())
+        for (const TEditTributo &e : linha)
+            EditsTributos.value(QString::fromLatin1(e.coluna))
+                ->SetText(e.numero ? FormataNumeroEditOutrasNFEs(t.*e.numero) : t.*e.texto);
+    EditCSTIPI->SetText(t.nficstipicod);
+}
+
+void TFormOutrasNFEs::EditQtdeExit(QObject *)
+{
+    const int produto = Edit10->Text().toInt();
+    const int operacao = Nota->QueryNF->FieldByName(Txt("nfopnfcod")).AsInteger();
+    const int parceiro = Nota->QueryNF->FieldByName(Txt("nfparcod")).AsInteger();
+    const double qtde = ExtraiValor(EditQtde->Text());
+    linha_.reset();
+    if (!Nota->EmEdicao() || produto <= 0 || operacao <= 0 || parceiro <= 0 || qtde <= 0)
+        return;
+    linha_ = LeTributacaoOutrasNFEs(operacao, produto, Sessao.CodigoEmpresa, parceiro, qtde);
+    if (!linha_)
+        return; // refused at confirmation, by the tax-data check
+    TTributosItemOutrasNFEs t = TributosDigitados();
+    PropoeTributosOutrasNFEs(*linha_, qtde, ExtraiValor(EditValor->Text()),
+                             ExtraiValor(EditMult->Text()), t);
+    MostraTributos(t);
+}
+
+void TFormOutrasNFEs::Recalcula(const std::function<void(TTributosItemOutrasNFEs &)> &calculo)
+{
+    TTributosItemOutrasNFEs t = TributosDigitados();
+    calculo(t);
+    MostraTributos(t);
+}
+
+void TFormOutrasNFEs::EditAliqICMSExit(QObject *)
+{
+    Recalcula([q = ExtraiValor(EditQtde->Text())](auto &t) { RecalculaIcmsOutrasNFEs(t, q); });
+}
+
+void TFormOutrasNFEs::EditAliqCredSNExit(QObject *)
+{
+    const double valorItem = ExtraiValor(EditQtde->Text()) * ExtraiValor(EditValor->Text()) *
+                             ExtraiValor(EditMult->Text());
+    Recalcula([valorItem](auto &t) { RecalculaCredSNOutrasNFEs(t, valorItem); });
+}
+
+void TFormOutrasNFEs::EditAliqICMSSTExit(QObject *)
+{
+    Recalcula([q = ExtraiValor(EditQtde->Text())](auto &t) { RecalculaIcmsStOutrasNFEs(t, q); });
+}
+
+void TFormOutrasNFEs::EditAliqIPIExit(QObject *)
+{
+    Recalcula([q = ExtraiValor(EditQtde->Text()), v = ExtraiValor(EditValor->Text()),
+               m = ExtraiValor(EditMult->Text())](auto &t) { RecalculaIpiOutrasNFEs(t, q, v, m); });
+}
+
+void TFormOutrasNFEs::EditAliqIBSMunExit(QObject *)
+{
+    Recalcula(RecalculaIbsMunOutrasNFEs);
+}
+
+void TFormOutrasNFEs::EditAliqIBSUFExit(QObject *)
+{
+    Recalcula(RecalculaIbsUfOutrasNFEs);
+}
+
+void TFormOutrasNFEs::EditAliqCBSExit(QObject *)
+{
+    Recalcula(RecalculaCbsOutrasNFEs);
 }

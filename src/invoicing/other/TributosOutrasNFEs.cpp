@@ -207,7 +207,7 @@ LeTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro, dou
             " case when opnfpiscofins = 'S' then opnfcofins_aliqvalor else estvlpautacofins end"
             " as cofinspauta,"
             " gtibsaliqmun, gtibspercredmun, gtibsaliquf, gtibspercreduf, gtcbsaliq,"
-            " gtcbspercred, opnfsta, ben_cbenef"
+            " gtcbspercred, gtclasstribcod, opnfsta, ben_cbenef"
             " from opnf") +
         JuncoesTributacaoItem(1) +
         QStringLiteral(" left join cstpiscofins on cstpiscofinscod = estcstpiscofinscod"
@@ -249,6 +249,7 @@ LeTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro, dou
     l.RedIbsUf = n("gtibspercreduf");
     l.AliqCbs = n("gtcbsaliq");
     l.RedCbs = n("gtcbspercred");
+    l.ClassTrib = s("gtclasstribcod");
     l.OpnfSta = s("opnfsta");
     l.CBenef = s("ben_cbenef");
     return l;

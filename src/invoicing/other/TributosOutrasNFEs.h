@@ -24,8 +24,9 @@ struct TLinhaTributacaoOutrasNFEs
     QString PisCst; // one CST for PIS and COFINS
     double PisAliq = 0, PisPauta = 0, CofinsAliq = 0, CofinsPauta = 0;
     double AliqIbsMun = 0, RedIbsMun = 0, AliqIbsUf = 0, RedIbsUf = 0, AliqCbs = 0, RedCbs = 0;
-    QString OpnfSta; // G, GC or C
-    QString CBenef;  // ben_cbenef
+    QString OpnfSta;   // G, GC or C
+    QString CBenef;    // ben_cbenef
+    QString ClassTrib; // gtclasstribcod: the item's nficlasstribcod
 };
 
 // The tax edits of the item panel, by the item column each one fills.

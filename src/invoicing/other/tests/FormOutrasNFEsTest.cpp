@@ -230,4 +230,45 @@ TEST_F(FormOutrasNFEsTest, GravaDuplicaEImprime)
     t.Close();
 }
 
+// Leaving the quantity proposes the item's taxes from its tax row: a pauta of 2,50 on 4 units at
+// 18 % gives base 10,00 and ICMS 1,80, the same after leaving the rate edit; the confirmed item
+// carries them with the row's CFOP.
+TEST_F(FormOutrasNFEsTest, PropoeTributosAoSairDaQuantidade)
+{
+    ExecutaSQL(QStringLiteral("update est set estvlpautaicms = 2.5 where estprocod = 7401"));
+    auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    Clica(t.tbNovo);
+    Digita(t.DBEditParCod, QString::number(Cliente));
+    t.DBEditOpnfCod->setFocus();
+    Digita(t.DBEditOpnfCod, QString::number(Remessa));
+    t.DBEditDtSai->setFocus();
+    Digita(t.Edit10, QStringLiteral("7401"));
+    t.EditValor->setFocus();
+    Digita(t.EditValor, QStringLiteral("4,50"));
+    Digita(t.EditQtde, QStringLiteral("4"));
+    t.EditCSTIPI->setFocus(); // leaves the quantity
+    const auto edit = [&t](const char *coluna) {
+        return t.EditsTributos.value(QString::fromLatin1(coluna))->Text();
+    };
+    EXPECT_EQ(edit("nficfopcod"), QStringLiteral("5102"));
+    EXPECT_EQ(edit("nfialiqicms"), QStringLiteral("18,00"));
+    EXPECT_EQ(edit("nfibcicms"), QStringLiteral("10,00"));
+    EXPECT_EQ(edit("nfivlicms"), QStringLiteral("1,80"));
+    t.EditAliqICMS->setFocus();
+    t.EditCSTIPI->setFocus(); // leaves the rate
+    EXPECT_EQ(edit("nfibcicms"), QStringLiteral("10,00"));
+    EXPECT_EQ(edit("nfivlicms"), QStringLiteral("1,80"));
+    Grava(t, QStringLiteral("FormOutrasNFEsTributos.png"));
+
+    Digita(t.EditCSTIPI, QStringLiteral("53"));
+    Digita(t.EditInfAdc, QStringLiteral("ITEM"));
+    QTest::keyClick(t.EditInfAdc, Qt::Key_Return);
+    EXPECT_EQ(Texto(QStringLiteral("select nficfopcod || ' ' || nfibcicms || ' ' || nfivlicms "
+                                   "|| ' ' || nfivlpautaicms from nfi where nfinfcod = :0"),
+                    TNotaOutrasNFEs::ChaveRascunho()),
+              QStringLiteral("5102 10.0000 1.8000 2.5000"));
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    t.Close();
+}
+
 } // namespace
