@@ -97,10 +97,10 @@ LeTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro, dou
 // text, by cause: no row, no NCM, company without regime, no group.
 QString ConfereDadosTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro);
 
-// The joins an item's tax row stands on: the product, the selling company's stock row, party
-// and municipality (the origin state), the company's price list for the receiving party's
-// state, the regime and the NCM and product rules. Parameters :p product, :p+1 company, :p+2
-// receiving party.
+// The joins an item's tax row stands on, shared with the transfer between companies: the
+// product, the selling company's stock row, party and municipality (the origin state), the
+// company's price list for the receiving party's state, the regime and the NCM and product
+// rules. Parameters :p product, :p+1 company, :p+2 receiving party.
 QString JuncoesTributacaoItem(int p);
 // The item's tax group: forced by the operation (within or between states), else the product's
 // rule before the NCM rule.
