@@ -155,14 +155,10 @@ QString ConfereDadosTributacaoTransferencia(int operacao, int produto, int orige
         VarArrayOf({produto, origem, destino, operacao}));
     if (q->IsEmpty())
         return MensagemSemTributacaoTransferencia;
+    const QString recusa = RecusaNcmRegimeTributacao(*q);
+    if (!recusa.isEmpty())
+        return recusa;
     const QString ncm = q->FieldByName(QStringLiteral("proncm")).AsString().trimmed();
-    if (ncm.isEmpty() || ncm == QLatin1String("0"))
-        return QStringLiteral("NCM não cadastrado para o produto!");
-    // Without the origin's regime no rule can apply: said first, as it is the cause.
-    if (q->FieldByName(QStringLiteral("empregtribcod")).AsInteger() <= 0)
-        return QStringLiteral("Regime de Tributação não cadastrado para empresa: \r\n") +
-               q->FieldByName(QStringLiteral("empparcod")).AsString() + QStringLiteral(" - ") +
-               q->FieldByName(QStringLiteral("pardes")).AsString();
     if (q->FieldByName(QStringLiteral("gtcod")).AsInteger() <= 0) {
         // An NCM rule of these states under another regime only.
         if (q->FieldByName(QStringLiteral("regra_ncm")).AsBoolean())

@@ -255,6 +255,19 @@ LeTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro, dou
     return l;
 }
 
+QString RecusaNcmRegimeTributacao(TQuery &q)
+{
+    const QString ncm = q.FieldByName(QStringLiteral("proncm")).AsString().trimmed();
+    if (ncm.isEmpty() || ncm == QLatin1String("0"))
+        return QStringLiteral("NCM não cadastrado para o produto!");
+    // Without the company's regime no rule can apply: said before the missing group.
+    if (q.FieldByName(QStringLiteral("empregtribcod")).AsInteger() <= 0)
+        return QStringLiteral("Regime de Tributação não cadastrado para empresa: \r\n") +
+               q.FieldByName(QStringLiteral("empparcod")).AsString() + QStringLiteral(" - ") +
+               q.FieldByName(QStringLiteral("pardes")).AsString();
+    return QString();
+}
+
 QString ConfereDadosTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro)
 {
     std::unique_ptr<TQuery> q = AbreConsultaSQL(
@@ -264,14 +277,10 @@ QString ConfereDadosTributacaoOutrasNFEs(int operacao, int produto, int empresa,
         VarArrayOf({produto, empresa, parceiro, operacao}));
     if (q->IsEmpty())
         return QStringLiteral("Não foi possível encontrar dados de tributação para esse produto!");
+    const QString recusa = RecusaNcmRegimeTributacao(*q);
+    if (!recusa.isEmpty())
+        return recusa;
     const QString ncm = q->FieldByName(QStringLiteral("proncm")).AsString().trimmed();
-    if (ncm.isEmpty() || ncm == QLatin1String("0"))
-        return QStringLiteral("NCM não cadastrado para o produto!");
-    // Without the company's regime no rule can apply: said before the missing group.
-    if (q->FieldByName(QStringLiteral("empregtribcod")).AsInteger() <= 0)
-        return QStringLiteral("Regime de Tributação não cadastrado para empresa: \r\n") +
-               q->FieldByName(QStringLiteral("empparcod")).AsString() + QStringLiteral(" - ") +
-               q->FieldByName(QStringLiteral("pardes")).AsString();
     if (q->FieldByName(QStringLiteral("gtcod")).AsInteger() <= 0)
         return QStringLiteral("Tributação não cadastrada para esse produto.\r\n NCM: ") + ncm +
                QLatin1Char('!');

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class TQuery;
+
 // The tax row of an item of "Saída de Outras NFs" for the invoice's operation, the product, the
 // session's company and the partner (the statement's derived columns).
 struct TLinhaTributacaoOutrasNFEs
@@ -96,6 +98,11 @@ LeTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro, dou
 // The tax data an item needs before it is written; empty when all is there, else the refusal
 // text, by cause: no row, no NCM, company without regime, no group.
 QString ConfereDadosTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro);
+
+// The refusals both tax-data checks (this and the stock transfer's) share, in order, on a row
+// with proncm, empregtribcod, empparcod and pardes: no NCM, then a company without regime;
+// empty when neither.
+QString RecusaNcmRegimeTributacao(TQuery &q);
 
 // The joins an item's tax row stands on, shared with the transfer between companies: the
 // product, the selling company's stock row, party and municipality (the origin state), the

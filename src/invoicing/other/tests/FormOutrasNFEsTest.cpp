@@ -4,8 +4,6 @@
 #include "../../tests/TelasFaturamentoTestSupport.h"
 #include "invoicing/other/NotaOutrasNFEs.h"
 #include "platform/db/TDataSource.h"
-#include "platform/system/Processes.h"
-#include "platform/system/Registry.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -13,6 +11,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/StatusBar.h"
+#include "testsupport/VisualizadorTeste.h"
 
 using namespace faturamento_teste;
 
@@ -182,31 +181,13 @@ TEST_F(FormOutrasNFEsTest, GravaDuplicaEImprime)
     EXPECT_TRUE(t.tbDuplicar->isEnabled());
 
     // Imprimir: the viewer stand-in records the request
-    QTemporaryDir pasta;
-    ASSERT_TRUE(pasta.isValid());
-    TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));
-    QStringList pedido;
-    const TProgramStarter anterior =
-        SetProgramStarter([&](const QString &p, const QStringList &a, const QString &) {
-            pedido = QStringList{p} + a;
-            return true;
-        });
-    for (const char *nome : {"java", "jasperviewer.jar"}) {
-        QFile arquivo(pasta.filePath(QString::fromLatin1(nome)));
-        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-        arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    QString texto;
     {
-        TRegistry r;
-        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Orvalek\\Relatorios"), true));
-        r.WriteString(QStringLiteral("Java"), pasta.filePath(QStringLiteral("java")));
-        r.WriteString(QStringLiteral("Visualizador"),
-                      pasta.filePath(QStringLiteral("jasperviewer.jar")));
+        TVisualizadorTeste visualizador;
+        Clica(t.tbImprimir);
+        ASSERT_EQ(visualizador.Iniciados.size(), 1);
+        texto = visualizador.Iniciados[0].join(QLatin1Char(' '));
     }
-    Clica(t.tbImprimir);
-    SetProgramStarter(anterior);
-    TRegistry::SetStoreFileName(QString());
-    const QString texto = pedido.join(QLatin1Char(' '));
     EXPECT_TRUE(texto.contains(QStringLiteral("ov_mapa_sep_nf"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("P_NFCOD=") + QString::number(nf)))
         << texto.toStdString();
