@@ -2,6 +2,8 @@
 // the entry panel reaching the database one by one, the place of exit of a partner abroad.
 #include "invoicing/other/FormOutrasNFEs.h"
 #include "../../tests/TelasFaturamentoTestSupport.h"
+#include "core/listings/FormL2.h"
+#include "invoicing/other/GravacaoOutrasNFEs.h"
 #include "invoicing/other/NotaOutrasNFEs.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/ComboBox.h"
@@ -12,6 +14,8 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/StatusBar.h"
 #include "testsupport/VisualizadorTeste.h"
+
+#include <QKeyEvent>
 
 using namespace faturamento_teste;
 
@@ -249,6 +253,70 @@ TEST_F(FormOutrasNFEsTest, PropoeTributosAoSairDaQuantidade)
                     TNotaOutrasNFEs::ChaveRascunho()),
               QStringLiteral("5102 10.0000 1.8000 2.5000"));
     Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    t.Close();
+}
+
+// Buscar lists saved invoices (never a work copy) and loads the one chosen; Editar is refused
+// for an NF-e the authority answered and allowed otherwise.
+TEST_F(FormOutrasNFEsTest, BuscaEEditaComRecusa)
+{
+    QList<int> salvas;
+    for (int n = 0; n < 2; ++n) {
+        TNotaOutrasNFEs nota;
+        nota.Novo();
+        nota.QueryNF->FieldByName(QStringLiteral("nfparcod")).SetAsInteger(Cliente);
+        nota.QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(Remessa);
+        nota.CarregaOperacao(Remessa);
+        TItemOutrasNFEs i;
+        i.Produto = 7401;
+        i.Embalagem = embalagens[0];
+        i.Multiplicador = 1;
+        i.Quantidade = QStringLiteral("2");
+        i.Valor = 4;
+        i.QtdeDisponivel = 500;
+        i.CSTIPI = QStringLiteral("53");
+        nota.ConfirmaItem(i);
+        if (n == 1)
+            break; // the second stays a work copy
+        TDadosGravacaoOutrasNFEs d;
+        d.Nota = TNotaOutrasNFEs::ChaveRascunho();
+        d.Empresa = Empresa;
+        d.Usuario = Usuario;
+        salvas << GravaOutrasNFEs(d, nullptr).Codigo;
+    }
+    Responde(QStringLiteral("Existe uma nota sendo digitada, deseja recuperar?"), mrYes);
+    auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    QList<int> listadas;
+    dialogs.AnswerForm("TFormL2", [&listadas, &salvas](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        TDataSet *c = d.Consulta();
+        for (c->First(); !c->Eof(); c->Next())
+            listadas << c->Fields(0).AsInteger();
+        EXPECT_TRUE(c->Locate(QStringLiteral("nfcod"), Variant(salvas[0])));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    Clica(t.tbSelecionar);
+    EXPECT_EQ(listadas, salvas);
+    EXPECT_EQ(t.Nota->QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger(), 101);
+    EXPECT_EQ(t.StatusBar1->Panels()[3].Text(), QStringLiteral("Qtde. Itens: 1"));
+
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = :0"),
+               Empresa);
+    ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'GC', opnfesp = 'NF' where opnfcod = :0"),
+               Remessa);
+    ExecutaSQL(QStringLiteral("update nfe set nfe_infprot_nprot = '135' where nfenfcod = :0"),
+               salvas[0]);
+    Responde(QStringLiteral("Não é possível alterar a nota.\r\nEssa nota já foi enviada para "
+                            "receita."));
+    Clica(t.tbEditar);
+    EXPECT_FALSE(t.Nota->EmEdicao());
+    ExecutaSQL(QStringLiteral("update nfe set nfe_infprot_nprot = null where nfenfcod = :0"),
+               salvas[0]);
+    Clica(t.tbEditar);
+    EXPECT_TRUE(t.Nota->EmEdicao());
+    t.Nota->Cancela();
     t.Close();
 }
 
