@@ -49,6 +49,7 @@ CREATE TABLE gt (
     gtibspercreduf double precision,
     gtcbsaliq double precision,
     gtcbspercred double precision,
+    gtclasstribcod varchar(10),             -- IBS/CBS tax classification, copied to the item
     -- the item tax rules of invoicing (names of the billing statements)
     gtmodbcicms integer,                    -- ICMS base mode, copied to the item
     gtmodbcicmsncontr integer,

@@ -22,13 +22,13 @@ bool NotaUsaNFe(const TipoOpnf &opnf, int empresa, const QString &serieECF)
     return OperacaoUsaNFe(opnf, empresa);
 }
 
-bool ValidaAlteracaoNFe(int nfcod)
+QString RecusaAlteracaoNFe(int nfcod)
 {
     const Variant nota = RetornaValorSQL(
         QStringLiteral("select nfopnfcod,nfempparcod from nf where nfcod =:0"), nfcod);
     const std::unique_ptr<TipoOpnf> opnf = TipoOpnf::Carregar(nota[0].AsInteger());
     if (!OperacaoUsaNFe(*opnf, nota[1].AsInteger()))
-        return true;
+        return QString();
 
     const Variant protocolos = RetornaValorSQL(
         QStringLiteral("select nfe_infprot_nprot,nfe_infcanc_nprot,nfe_infinut_nprot,"
@@ -37,15 +37,20 @@ bool ValidaAlteracaoNFe(int nfcod)
     static const char *const motivos[] = {
         "Essa nota já foi enviada para receita.", "Essa nota já foi cancelada na receita.",
         "Essa nota já foi inutilizada na receita.", "Essa nota já foi denegada receita."};
-    for (int i = 0; i < 4; ++i) {
-        if (!Trim(protocolos[i].AsString()).isEmpty()) {
-            MostraMensagem(QStringLiteral("Não é possível alterar a nota.\r\n") +
-                               QString::fromUtf8(motivos[i]),
-                           MENS_ADVERTENCIA);
-            return false;
-        }
-    }
-    return true;
+    for (int i = 0; i < 4; ++i)
+        if (!Trim(protocolos[i].AsString()).isEmpty())
+            return QStringLiteral("Não é possível alterar a nota.\r\n") +
+                   QString::fromUtf8(motivos[i]);
+    return QString();
+}
+
+bool ValidaAlteracaoNFe(int nfcod)
+{
+    const QString recusa = RecusaAlteracaoNFe(nfcod);
+    if (recusa.isEmpty())
+        return true;
+    MostraMensagem(recusa, MENS_ADVERTENCIA);
+    return false;
 }
 
 bool ValidaCreditoDevolucaoNF(int nfcod, double valor)

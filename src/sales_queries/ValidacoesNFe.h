@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 
 class TipoOpnf;
 
@@ -21,6 +22,8 @@ bool NotaUsaNFe(const TipoOpnf &opnf, int empresa, const QString &serieECF);
 // operation of its company; otherwise only while its NF-e has no authorisation, cancellation,
 // voiding or denial protocol (tested in that order, the first found shown).
 bool ValidaAlteracaoNFe(int nfcod);
+// The same check without the warning: its text, or empty when the invoice may be edited.
+QString RecusaAlteracaoNFe(int nfcod);
 
 // Whether a return invoice of value `valor` may be cancelled: its return credit still available
 // (nfvlcreddevol) must cover the value, compared in cents; otherwise the warning shows both.

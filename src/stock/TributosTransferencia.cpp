@@ -1,6 +1,7 @@
 #include "stock/TributosTransferencia.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "invoicing/other/TributosOutrasNFEs.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/MathUtils.h"
 #include "platform/rtl/Variant.h"
@@ -74,43 +75,6 @@ TTributosItemTransferencia CalculaTributosItemTransferencia(const TLinhaTributac
     return t;
 }
 
-namespace {
-
-// The origin's state and the destination's (the origin's price list for that state): the joins
-// both statements share, with the product, the origin and the destination as the parameters
-// numbered from `p` (numbered in the order they appear, as they are bound).
-QString JuncoesTributacaoTransferencia(int p)
-{
-    return QStringLiteral(
-               " join pro on procod = :%1"
-               " join est on estprocod = procod and estempparcod = :%2"
-               " join emp on empparcod = estempparcod"
-               " join par on parcod = empparcod"
-               " join mun on muncod = parmuncod"
-               " join lp on lpempparcod = estempparcod and lpuf = (select md.munufsigla from par pd"
-               " join mun md on md.muncod = pd.parmuncod where pd.parcod = :%3)"
-               " left join regtrib on regtribcod = empregtribcod"
-               " left join trib on tribncm = proncm and tribuforig = munufsigla and tribregtribcod "
-               "= "
-               "regtribcod and tribufdest = lpuf"
-               " left join tribpro on tribproregtribcod = regtribcod and tribprouforig = "
-               "munufsigla "
-               "and tribproufdest = lpuf and tribproprocod = procod")
-        .arg(p)
-        .arg(p + 1)
-        .arg(p + 2);
-}
-
-// The group of the row: forced by the operation (within or between states), else the product's
-// rule before the NCM rule. The states are the origin's and the price list's, which the rules
-// were joined by (a product rule without an NCM rule still has them).
-const QString GrupoTributacaoTransferencia =
-    QStringLiteral("case when opnfgt = 'S' and munufsigla = lpuf then opnfgtcode"
-                   " when opnfgt = 'S' then opnfgtcodi"
-                   " else coalesce(tribprogtcod, tribgtcod) end");
-
-} // namespace
-
 const QString SQLTributacaoTransferencia =
     QStringLiteral(
         "select"
@@ -134,11 +98,11 @@ const QString SQLTributacaoTransferencia =
         "numeric) / 100, 4) as vcredicmssn,"
         " opnfsta, ben_cbenef"
         " from opnf") +
-    JuncoesTributacaoTransferencia(1) +
+    JuncoesTributacaoItem(1) +
     QStringLiteral(" left join cstpiscofins on cstpiscofinscod = estcstpiscofinscod and "
                    "cstpiscofins_regtribcod = regtribcod"
                    " left join gt on gtcod = ") +
-    GrupoTributacaoTransferencia +
+    GrupoTributacaoItem() +
     QStringLiteral(" left join beneficios on ben_id = gt_ben_id"
                    " where opnfcod = :4 order by lpcod limit 1");
 
@@ -181,24 +145,20 @@ LeTributacaoTransferencia(int operacao, int produto, int origem, int destino, do
 QString ConfereDadosTributacaoTransferencia(int operacao, int produto, int origem, int destino)
 {
     std::unique_ptr<TQuery> q = AbreConsultaSQL(
-        QStringLiteral("select proncm, ") + GrupoTributacaoTransferencia +
+        QStringLiteral("select proncm, ") + GrupoTributacaoItem() +
             QStringLiteral(" as gtcod, empregtribcod, empparcod, par.pardes, exists(select 1 "
                            "from trib t2 where t2.tribncm = proncm and t2.tribuforig = munufsigla "
                            "and t2.tribufdest = lpuf) as regra_ncm from opnf") +
-            JuncoesTributacaoTransferencia(0) +
+            JuncoesTributacaoItem(0) +
             QStringLiteral(" join preco on precolpcod = lpcod and precoprocod = procod"
                            " where opnfcod = :3 order by lpcod limit 1"),
         VarArrayOf({produto, origem, destino, operacao}));
     if (q->IsEmpty())
         return MensagemSemTributacaoTransferencia;
+    const QString recusa = RecusaNcmRegimeTributacao(*q);
+    if (!recusa.isEmpty())
+        return recusa;
     const QString ncm = q->FieldByName(QStringLiteral("proncm")).AsString().trimmed();
-    if (ncm.isEmpty() || ncm == QLatin1String("0"))
-        return QStringLiteral("NCM não cadastrado para o produto!");
-    // Without the origin's regime no rule can apply: said first, as it is the cause.
-    if (q->FieldByName(QStringLiteral("empregtribcod")).AsInteger() <= 0)
-        return QStringLiteral("Regime de Tributação não cadastrado para empresa: \r\n") +
-               q->FieldByName(QStringLiteral("empparcod")).AsString() + QStringLiteral(" - ") +
-               q->FieldByName(QStringLiteral("pardes")).AsString();
     if (q->FieldByName(QStringLiteral("gtcod")).AsInteger() <= 0) {
         // An NCM rule of these states under another regime only.
         if (q->FieldByName(QStringLiteral("regra_ncm")).AsBoolean())

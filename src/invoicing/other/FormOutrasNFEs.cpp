@@ -10,8 +10,12 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/listings/Listagens.h"
+#include "core/printing/RelatorioJasper.h"
 #include "core/system/UtilSistema.h"
 #include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
+#include "invoicing/other/GravacaoOutrasNFEs.h"
 #include "invoicing/other/NotaOutrasNFEs.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -33,10 +37,14 @@
 #include "registrations/MontagemTela.h"
 #include "shell/MenuDispatcher.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <string>
+#include <vector>
 
 QPointer<TFormOutrasNFEs> FormOutrasNFEs;
 
@@ -65,6 +73,55 @@ TEdit *EditEntrada(QWidget *pai, const char *nome, int largura, bool informativo
 QLabel *Rotulo(QWidget *pai, const char *texto)
 {
     return new QLabel(Txt(texto), pai);
+}
+
+// The tax edits of the item panel: nfi column, caption, and the field of the tax edits it
+// holds (a number or a text).
+struct TEditTributo
+{
+    const char *coluna;
+    const char *rotulo;
+    double TTributosItemOutrasNFEs::*numero;
+    QString TTributosItemOutrasNFEs::*texto;
+};
+
+using T = TTributosItemOutrasNFEs;
+const std::vector<std::vector<TEditTributo>> &EditsTributosOutras()
+{
+    static const std::vector<std::vector<TEditTributo>> linhas{
+        {{"nficfopcod", "CFOP", nullptr, &T::nficfopcod},
+         {"nficstcod", "CST", nullptr, &T::nficstcod},
+         {"nfialiqicms", "Aliq. ICMS", &T::nfialiqicms, nullptr},
+         {"nfibcicms", "BC ICMS", &T::nfibcicms, nullptr},
+         {"nfivlicms", "Vl. ICMS", &T::nfivlicms, nullptr},
+         {"nfivlpautaicms", "Pauta ICMS", &T::nfivlpautaicms, nullptr},
+         {"nfifcpaliqicms", "Aliq. FCP", &T::nfifcpaliqicms, nullptr},
+         {"nfifcpvlqicms", "Vl. FCP", &T::nfifcpvlqicms, nullptr}},
+        {{"nficsosncod", "CSOSN", nullptr, &T::nficsosncod},
+         {"nfialiqcredsn", "Aliq. Créd. SN", &T::nfialiqcredsn, nullptr},
+         {"nfivlcredicmssn", "Vl. Créd. SN", &T::nfivlcredicmssn, nullptr},
+         {"nfialiqicmsst", "Aliq. ST", &T::nfialiqicmsst, nullptr},
+         {"nfibcicmsst", "BC ST", &T::nfibcicmsst, nullptr},
+         {"nfivlicmsst", "Vl. ST", &T::nfivlicmsst, nullptr},
+         {"nfivlpautaicmsst", "Pauta ST", &T::nfivlpautaicmsst, nullptr},
+         {"nfifcpaliqicmsst", "Aliq. FCP ST", &T::nfifcpaliqicmsst, nullptr},
+         {"nfifcpvlqicmsst", "Vl. FCP ST", &T::nfifcpvlqicmsst, nullptr}},
+        {{"nfialiqipi", "Aliq. IPI", &T::nfialiqipi, nullptr},
+         {"nfivlipi", "Vl. IPI", &T::nfivlipi, nullptr},
+         {"nfivlpautaipi", "Pauta IPI", &T::nfivlpautaipi, nullptr},
+         {"nfiibsaliqmun", "Aliq. IBS Mun.", &T::nfiibsaliqmun, nullptr},
+         {"nfiibsbcmun", "BC", &T::nfiibsbcmun, nullptr},
+         {"nfiibspercredmun", "Red. %", &T::nfiibspercredmun, nullptr},
+         {"nfiibsvlmun", "Vl.", &T::nfiibsvlmun, nullptr}},
+        {{"nfiibsaliquf", "Aliq. IBS UF", &T::nfiibsaliquf, nullptr},
+         {"nfiibsbcuf", "BC", &T::nfiibsbcuf, nullptr},
+         {"nfiibspercreduf", "Red. %", &T::nfiibspercreduf, nullptr},
+         {"nfiibsvluf", "Vl.", &T::nfiibsvluf, nullptr},
+         {"nficbsaliq", "Aliq. CBS", &T::nficbsaliq, nullptr},
+         {"nficbsbc", "BC", &T::nficbsbc, nullptr},
+         {"nficbspercred", "Red. %", &T::nficbspercred, nullptr},
+         {"nficbsvl", "Vl.", &T::nficbsvl, nullptr}}};
+    return linhas;
 }
 
 } // namespace
@@ -97,8 +154,10 @@ TFormOutrasNFEs::TFormOutrasNFEs(QWidget *parent) : TFormBase(parent)
 
     tbNovo->OnClick = {this, &TFormOutrasNFEs::tbNovoClick};
     tbEditar->OnClick = {this, &TFormOutrasNFEs::tbEditarClick};
-    for (TToolButton *b : {tbGravar, tbSelecionar, tbDuplicar, tbImprimir})
-        b->OnClick = {this, [](QObject *) { MostraTelaIndisponivel(); }};
+    tbGravar->OnClick = {this, &TFormOutrasNFEs::tbGravarClick};
+    tbSelecionar->OnClick = {this, &TFormOutrasNFEs::tbSelecionarClick};
+    tbDuplicar->OnClick = {this, &TFormOutrasNFEs::tbDuplicarClick};
+    tbImprimir->OnClick = {this, &TFormOutrasNFEs::tbImprimirClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     bbseta->OnClick = {this, &TFormOutrasNFEs::bbsetaClick};
     Edit10->OnExit = {this, &TFormOutrasNFEs::Edit10Exit};
@@ -291,6 +350,7 @@ void TFormOutrasNFEs::MontaTela()
                         Rotulo(PanelProduto, "Inf. Adic."), EditInfAdc}),
         1, 0);
     v->addWidget(PanelProduto);
+    MontaTributos(v);
 
     DBGrid2 = new TDBGrid(Cliente());
     DBGrid2->SetName(Txt("DBGrid2"));
@@ -404,9 +464,12 @@ void TFormOutrasNFEs::FormClose(QObject *sender, TCloseAction &action)
     if (Nota->EmEdicao()) {
         switch (MostraMensagem(Txt("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
         case 6:
-            MostraTelaIndisponivel(); // saving comes with the invoice's save
-            action = caNone;
-            return;
+            tbGravarClick(tbGravar);
+            if (Nota->EmEdicao()) {
+                action = caNone; // the save failed: the invoice stays on the screen
+                return;
+            }
+            break;
         case 7:
             Nota->Descarta();
             break;
@@ -456,10 +519,131 @@ void TFormOutrasNFEs::tbNovoClick(QObject *)
     DBEditParCod->SetFocus();
 }
 
+int TFormOutrasNFEs::NotaAtual() const
+{
+    TQuery *nf = Nota->QueryNF;
+    return nf->Active() && !nf->IsEmpty() ? nf->FieldByName(Txt("nfcod")).AsInteger() : 0;
+}
+
 void TFormOutrasNFEs::tbEditarClick(QObject *)
 {
+    const int nf = NotaAtual();
+    if (nf == 0)
+        return;
+    const QString recusa = RecusaEdicaoOutrasNFEs(nf, Sessao.CodigoEmpresa);
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa, MENS_ADVERTENCIA);
+        return;
+    }
     Nota->Edita();
     tbEditar->SetEnabled(false);
+}
+
+void TFormOutrasNFEs::tbGravarClick(QObject *)
+{
+    if (!Nota->EmEdicao())
+        return;
+    const auto codigoOuNulo = [](TEdit *e) {
+        const int codigo = e->Text().trimmed().toInt();
+        return codigo > 0 ? Variant(codigo) : Variant::Null();
+    };
+    TOutrasNFEsGravada g;
+    try {
+        ValidaCodigoExistente(QApplication::focusWidget(), [this](QObject *c, int t, QString &sql) {
+            RetornaSQLLookup(c, t, sql);
+        });
+        Nota->Modelo = cbModelo->Text().left(2);
+        Nota->TipoFrete = cbTipoFrete->Text().left(1);
+        Nota->GravaRascunho(); // the header's checks; the last changes reach the work copy
+        TDadosGravacaoOutrasNFEs d;
+        d.Nota = NotaAtual();
+        d.Empresa = Sessao.CodigoEmpresa;
+        d.Usuario = Sessao.CodigoUsuario;
+        d.Rotina = PanelTitulo->Caption();
+        d.Observacao = MemoObs->Text();
+        d.CentroCusto = codigoOuNulo(EditCentroCustoCod);
+        d.Conta = codigoOuNulo(EditContaCod);
+        const QString uf = EditUF->Text().trimmed().toUpper();
+        d.UF = uf.isEmpty() ? Variant::Null() : Variant(uf);
+        d.Municipio = codigoOuNulo(EditMun);
+        g = GravaOutrasNFEs(d, this);
+    } catch (const EAbort &) {
+        return;
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return;
+    }
+    Nota->Abre(g.Codigo);
+    MostraCabecalho();
+    AtualizaRodape();
+    DsNFStateChange();
+    MostraMensagem(Txt("Nota fiscal gravada com sucesso."), MENS_INFORMACAO);
+    tbEditar->SetEnabled(true);
+    tbDuplicar->SetEnabled(true);
+}
+
+void TFormOutrasNFEs::tbSelecionarClick(QObject *)
+{
+    if (Nota->EmEdicao())
+        Nota->Cancela();
+    // descending: the dialog opens sorted by its search column, the number, ascending
+    if (!PesquisaRegistro(Txt("select nfcod, nfnum, parcod as Código_cli, pardes as Descrição, "
+                              "parcnpjcpf as CNPJ from nf join par on parcod = nfparcod where "
+                              "cast(nfnum as varchar) like :0 and nfmodelo = '55' and "
+                              "nftipoemissao = 'P' and nfcod > 0 order by nfnum desc"),
+                          Nota->DsNF, nullptr, true))
+        return;
+    Nota->Abre(NotaAtual());
+    MostraCabecalho();
+    AtualizaRodape();
+    DsNFStateChange();
+    tbEditar->SetEnabled(NotaAtual() != 0);
+    tbDuplicar->SetEnabled(NotaAtual() != 0);
+}
+
+void TFormOutrasNFEs::tbDuplicarClick(QObject *)
+{
+    const int origem = NotaAtual();
+    if (origem <= 0)
+        return;
+    try {
+        Nota->Duplica(origem);
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return;
+    }
+    MostraCabecalho();
+    AtualizaRodape();
+    DsNFStateChange();
+    tbDuplicar->SetEnabled(false);
+}
+
+void TFormOutrasNFEs::tbImprimirClick(QObject *)
+{
+    const int nf = NotaAtual();
+    if (nf <= 0)
+        return;
+    TRelatorioVisualizador relatorio(Txt("ov_mapa_sep_nf"));
+    relatorio.AdicionarParametroInteiro(Txt("P_NFCOD"), nf);
+    relatorio.Gerar(frVisualizar);
+}
+
+void TFormOutrasNFEs::MostraCabecalho()
+{
+    TQuery *nf = Nota->QueryNF;
+    const auto mostra = [](TEdit *codigo, TEdit *descricao, const Variant &valor, const char *sql) {
+        codigo->SetText(valor.IsNull() ? QString() : valor.AsString());
+        descricao->SetText(valor.IsNull() ? QString()
+                                          : RetornaValorSQL(Txt(sql), valor).AsString());
+    };
+    const auto campo = [nf](const char *c) { return nf->FieldByName(Txt(c)).Value(); };
+    mostra(EditCentroCustoCod, EditCentroCustoDes, campo("nf_cc_id"),
+           "select cc_descricao from centro_custo where cc_id = :0");
+    mostra(EditContaCod, EditContaDes, campo("nf_conta_id"),
+           "select conta_descricao from conta where conta_id = :0");
+    mostra(EditUF, EditUFDes, campo("nfufsigla"), "select ufdes from uf where ufsigla = :0");
+    mostra(EditMun, EditMunDes, campo("nfmuncod"), "select mundes from mun where muncod = :0");
+    MemoObs->SetText(nf->FieldByName(Txt("nfobs")).AsString());
 }
 
 void TFormOutrasNFEs::CarregaOperacao()
@@ -623,6 +807,31 @@ TItemOutrasNFEs TFormOutrasNFEs::ItemDigitado() const
     i.QtdeDisponivel = ExtraiValor(EditQtdeDisp->Text());
     i.CSTIPI = EditCSTIPI->Text();
     i.InfAdicional = EditInfAdc->Text();
+    const TTributosItemOutrasNFEs t = TributosDigitados();
+    for (const auto &linha : EditsTributosOutras())
+        for (const TEditTributo &e : linha) {
+            const QString coluna = QString::fromLatin1(e.coluna);
+            if (e.numero)
+                i.Tributos[coluna] = t.*e.numero;
+            else
+                i.Tributos[coluna] = (t.*e.texto).isEmpty() ? Variant::Null() : Variant(t.*e.texto);
+        }
+    i.CFOP = t.nficfopcod.toInt();
+    i.Tributos.erase(Txt("nficfopcod"));
+    if (linha_) {
+        const double valorItem = ExtraiValor(i.Quantidade) * i.Valor * i.Multiplicador;
+        const TPisCofinsItemOutrasNFEs p =
+            CalculaPisCofinsOutrasNFEs(*linha_, ExtraiValor(i.Quantidade), valorItem, 0);
+        i.Tributos[Txt("nficstpiscofinscod")] = p.nficstpiscofinscod;
+        i.Tributos[Txt("nfialiqpis")] = p.nfialiqpis;
+        i.Tributos[Txt("nfivlpautapis")] = p.nfivlpautapis;
+        i.Tributos[Txt("nfivlpis")] = p.nfivlpis;
+        i.Tributos[Txt("nfialiqcofins")] = p.nfialiqcofins;
+        i.Tributos[Txt("nfivlpautacofins")] = p.nfivlpautacofins;
+        i.Tributos[Txt("nfivlcofins")] = p.nfivlcofins;
+        i.Tributos[Txt("nficbenef")] = p.nficbenef;
+        i.Tributos[Txt("nficlasstribcod")] = linha_->ClassTrib;
+    }
     return i;
 }
 
@@ -670,6 +879,9 @@ void TFormOutrasNFEs::LimpaEntrada()
     for (TEdit *e : {Edit10, EditProDes, EditUveCod, EditUveDes, EditQtdeDisp, EditUn, EditMult,
                      EditValor, EditQtde, EditCSTIPI, EditInfAdc})
         e->SetText(QString());
+    for (TEdit *e : EditsTributos)
+        e->SetText(QString());
+    linha_.reset();
 }
 
 void TFormOutrasNFEs::AtualizaRodape()
@@ -691,10 +903,134 @@ void TFormOutrasNFEs::DsNFStateChange()
     }
     for (TEdit *e : {EditProDes, EditUveCod, EditUveDes, EditQtdeDisp, EditUn, EditMult})
         e->SetEnabled(editando);
+    for (TEdit *e : EditsTributos)
+        e->SetEnabled(editando);
     for (TSpeedButton *b : {bbPar, bbOpNF, bbTransp, bbVei, bbPro, bbPro2, bbseta, bbCentroCusto,
                             bbConta, bbUF, bbMun})
         b->SetEnabled(editando);
     EditCentroCustoCod->SetReadOnly(!editando);
     EditContaCod->SetReadOnly(!editando);
     MemoObs->SetEnabled(editando);
+}
+
+void TFormOutrasNFEs::MontaTributos(QVBoxLayout *v)
+{
+    auto *painel = new TPanel(Cliente());
+    painel->SetName(Txt("PanelTributos"));
+    auto *g = new QVBoxLayout(painel);
+    g->setContentsMargins(2, 0, 2, 0);
+    for (const auto &linha : EditsTributosOutras()) {
+        QList<QWidget *> controles;
+        for (const TEditTributo &e : linha) {
+            const QString coluna = QString::fromLatin1(e.coluna);
+            TEdit *edit =
+                EditEntrada(painel, ("Edit_" + std::string(e.coluna)).c_str(), e.numero ? 64 : 44);
+            EditsTributos.insert(coluna, edit);
+            controles << Rotulo(painel, e.rotulo) << edit;
+        }
+        g->addLayout(LinhaControles(controles));
+    }
+    v->addWidget(painel);
+    EditAliqICMS = EditsTributos.value(Txt("nfialiqicms"));
+    EditAliqCredSN = EditsTributos.value(Txt("nfialiqcredsn"));
+    EditAliqICMSST = EditsTributos.value(Txt("nfialiqicmsst"));
+    EditAliqIPI = EditsTributos.value(Txt("nfialiqipi"));
+    EditAliqIBSMun = EditsTributos.value(Txt("nfiibsaliqmun"));
+    EditAliqIBSUF = EditsTributos.value(Txt("nfiibsaliquf"));
+    EditAliqCBS = EditsTributos.value(Txt("nficbsaliq"));
+    EditQtde->OnExit = {this, &TFormOutrasNFEs::EditQtdeExit};
+    EditAliqICMS->OnExit = {this, &TFormOutrasNFEs::EditAliqICMSExit};
+    EditAliqCredSN->OnExit = {this, &TFormOutrasNFEs::EditAliqCredSNExit};
+    EditAliqICMSST->OnExit = {this, &TFormOutrasNFEs::EditAliqICMSSTExit};
+    EditAliqIPI->OnExit = {this, &TFormOutrasNFEs::EditAliqIPIExit};
+    EditAliqIBSMun->OnExit = {this, &TFormOutrasNFEs::EditAliqIBSMunExit};
+    EditAliqIBSUF->OnExit = {this, &TFormOutrasNFEs::EditAliqIBSUFExit};
+    EditAliqCBS->OnExit = {this, &TFormOutrasNFEs::EditAliqCBSExit};
+}
+
+TTributosItemOutrasNFEs TFormOutrasNFEs::TributosDigitados() const
+{
+    TTributosItemOutrasNFEs t;
+    for (const auto &linha : EditsTributosOutras())
+        for (const TEditTributo &e : linha) {
+            const QString texto = EditsTributos.value(QString::fromLatin1(e.coluna))->Text();
+            if (e.numero)
+                t.*e.numero = LeNumeroEditOutrasNFEs(texto);
+            else
+                t.*e.texto = texto.trimmed();
+        }
+    t.nficstipicod = EditCSTIPI->Text().trimmed();
+    return t;
+}
+
+void TFormOutrasNFEs::MostraTributos(const TTributosItemOutrasNFEs &t)
+{
+    for (const auto &linha : EditsTributosOutras())
+        for (const TEditTributo &e : linha)
+            EditsTributos.value(QString::fromLatin1(e.coluna))
+                ->SetText(e.numero ? FormataNumeroEditOutrasNFEs(t.*e.numero) : t.*e.texto);
+    EditCSTIPI->SetText(t.nficstipicod);
+}
+
+void TFormOutrasNFEs::EditQtdeExit(QObject *)
+{
+    const int produto = Edit10->Text().toInt();
+    const int operacao = Nota->QueryNF->FieldByName(Txt("nfopnfcod")).AsInteger();
+    const int parceiro = Nota->QueryNF->FieldByName(Txt("nfparcod")).AsInteger();
+    const double qtde = ExtraiValor(EditQtde->Text());
+    linha_.reset();
+    if (!Nota->EmEdicao() || produto <= 0 || operacao <= 0 || parceiro <= 0 || qtde <= 0)
+        return;
+    linha_ = LeTributacaoOutrasNFEs(operacao, produto, Sessao.CodigoEmpresa, parceiro, qtde);
+    if (!linha_)
+        return; // refused at confirmation, by the tax-data check
+    TTributosItemOutrasNFEs t = TributosDigitados();
+    PropoeTributosOutrasNFEs(*linha_, qtde, ExtraiValor(EditValor->Text()),
+                             ExtraiValor(EditMult->Text()), t);
+    MostraTributos(t);
+}
+
+void TFormOutrasNFEs::Recalcula(const std::function<void(TTributosItemOutrasNFEs &)> &calculo)
+{
+    TTributosItemOutrasNFEs t = TributosDigitados();
+    calculo(t);
+    MostraTributos(t);
+}
+
+void TFormOutrasNFEs::EditAliqICMSExit(QObject *)
+{
+    Recalcula([q = ExtraiValor(EditQtde->Text())](auto &t) { RecalculaIcmsOutrasNFEs(t, q); });
+}
+
+void TFormOutrasNFEs::EditAliqCredSNExit(QObject *)
+{
+    const double valorItem = ExtraiValor(EditQtde->Text()) * ExtraiValor(EditValor->Text()) *
+                             ExtraiValor(EditMult->Text());
+    Recalcula([valorItem](auto &t) { RecalculaCredSNOutrasNFEs(t, valorItem); });
+}
+
+void TFormOutrasNFEs::EditAliqICMSSTExit(QObject *)
+{
+    Recalcula([q = ExtraiValor(EditQtde->Text())](auto &t) { RecalculaIcmsStOutrasNFEs(t, q); });
+}
+
+void TFormOutrasNFEs::EditAliqIPIExit(QObject *)
+{
+    Recalcula([q = ExtraiValor(EditQtde->Text()), v = ExtraiValor(EditValor->Text()),
+               m = ExtraiValor(EditMult->Text())](auto &t) { RecalculaIpiOutrasNFEs(t, q, v, m); });
+}
+
+void TFormOutrasNFEs::EditAliqIBSMunExit(QObject *)
+{
+    Recalcula(RecalculaIbsMunOutrasNFEs);
+}
+
+void TFormOutrasNFEs::EditAliqIBSUFExit(QObject *)
+{
+    Recalcula(RecalculaIbsUfOutrasNFEs);
+}
+
+void TFormOutrasNFEs::EditAliqCBSExit(QObject *)
+{
+    Recalcula(RecalculaCbsOutrasNFEs);
 }

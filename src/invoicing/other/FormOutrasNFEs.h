@@ -3,7 +3,13 @@
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormBase.h"
 
+#include "invoicing/other/TributosOutrasNFEs.h"
+
+#include <QHash>
 #include <QPointer>
+
+#include <functional>
+#include <optional>
 
 class TComboBox;
 class TDBEdit;
@@ -16,6 +22,7 @@ class TNotaOutrasNFEs;
 class TPanel;
 class TSpeedButton;
 class TToolButton;
+class QVBoxLayout;
 struct TItemOutrasNFEs;
 
 // "Saída de Outras NFs" (form key "formoutrasnfes"): outgoing invoices of operations that are
@@ -92,6 +99,15 @@ public:
     TEdit *EditQtde;
     TEdit *EditCSTIPI;
     TEdit *EditInfAdc;
+    // the item's taxes, by the nfi column each edit fills (CST IPI is EditCSTIPI)
+    QHash<QString, TEdit *> EditsTributos;
+    TEdit *EditAliqICMS;
+    TEdit *EditAliqCredSN;
+    TEdit *EditAliqICMSST;
+    TEdit *EditAliqIPI;
+    TEdit *EditAliqIBSMun;
+    TEdit *EditAliqIBSUF;
+    TEdit *EditAliqCBS;
     TDBGrid *DBGrid2;
 
     void FormShow(QObject *sender) override;
@@ -103,11 +119,25 @@ public:
 
     void tbNovoClick(QObject *sender);
     void tbEditarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbSelecionarClick(QObject *sender);
+    void tbDuplicarClick(QObject *sender);
+    void tbImprimirClick(QObject *sender);
     void bbParExit(QObject *sender);
     void bbsetaClick(QObject *sender);
     void Edit10Exit(QObject *sender);
     void EditInfAdcKeyPress(QObject *sender, QChar &key);
     void DBGrid2DblClick(QObject *sender);
+    // The proposal of the item's taxes when the quantity is left.
+    void EditQtdeExit(QObject *sender);
+    // The recalculations when a rate is left.
+    void EditAliqICMSExit(QObject *sender);
+    void EditAliqCredSNExit(QObject *sender);
+    void EditAliqICMSSTExit(QObject *sender);
+    void EditAliqIPIExit(QObject *sender);
+    void EditAliqIBSMunExit(QObject *sender);
+    void EditAliqIBSUFExit(QObject *sender);
+    void EditAliqCBSExit(QObject *sender);
     void DsNFStateChange();
 
     void RetornaSQLLookup(QObject *sender, int tipo, QString &sql);
@@ -122,7 +152,19 @@ public:
 private:
     void MontaTela();
     void LimpaEntrada();
+    // The header edits outside the dataset (cost centre, account, place of exit, observation)
+    // from the loaded invoice.
+    void MostraCabecalho();
+    // The key of the loaded invoice (0 when none).
+    int NotaAtual() const;
     TItemOutrasNFEs ItemDigitado() const;
+    void MontaTributos(QVBoxLayout *v);
+    TTributosItemOutrasNFEs TributosDigitados() const;
+    void MostraTributos(const TTributosItemOutrasNFEs &t);
+    // Runs a recalculation on the edits as they stand and shows its result.
+    void Recalcula(const std::function<void(TTributosItemOutrasNFEs &)> &calculo);
+    // The tax row of the item under entry, read by the last proposal.
+    std::optional<TLinhaTributacaoOutrasNFEs> linha_;
     bool incluir_ = true, alterar_ = true, excluir_ = true;
     bool aberta_ = false;
 };

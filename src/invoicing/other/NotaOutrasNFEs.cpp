@@ -7,6 +7,8 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/text/Texto.h"
+#include "invoicing/other/GravacaoOutrasNFEs.h"
+#include "invoicing/other/TributosOutrasNFEs.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -240,6 +242,48 @@ void TNotaOutrasNFEs::Descarta()
     Duplicada = false;
 }
 
+void TNotaOutrasNFEs::Duplica(int origem)
+{
+    Cancela();
+    const int chave = ChaveRascunho();
+    const QDateTime agora = DataHoraServidor();
+    const QHash<QString, QString> nf{
+        {Txt("nfcod"), Txt("k.p0")},        {Txt("nfnum"), Txt("0")},
+        {Txt("nfserie"), Txt("''")},        {Txt("nfsta"), Txt("'FT'")},
+        {Txt("nfempparcod"), Txt("k.p1")},  {Txt("nfcadusuparcod"), Txt("k.p2")},
+        {Txt("nfcadhorario"), Txt("k.p3")}, {Txt("nfdtemi"), Txt("k.p3")},
+        {Txt("nfdtsai"), Txt("k.p3")},      {Txt("nfaltusuparcod"), Txt("null")},
+        {Txt("nfalthorario"), Txt("null")}, {Txt("nfnfechave"), Txt("null")},
+        {Txt("nfe_texto_xml"), Txt("null")}};
+    QHash<QString, QString> nfi{
+        {Txt("nfinfcod"), Txt("k.p0")},        {Txt("nfinfnum"), Txt("0")},
+        {Txt("nfinfserie"), Txt("''")},        {Txt("nfinfempparcod"), Txt("k.p1")},
+        {Txt("nficadusuparcod"), Txt("k.p2")}, {Txt("nficadhorario"), Txt("k.p3")},
+        {Txt("nfialtusuparcod"), Txt("null")}, {Txt("nfialthorario"), Txt("null")}};
+    QHash<QString, QString> semProtocolo = nf;
+    for (const QString &c : ColunasCopiaOutrasNFEs(Txt("nf")))
+        if (c.startsWith(QLatin1String("nfs_ws_retorno")))
+            semProtocolo.insert(c, Txt("null"));
+    const QString de = Txt("(select cast(:0 as integer) as p0, cast(:1 as integer) as p1, "
+                           "cast(:2 as integer) as p2, cast(:3 as timestamp) as p3) k join %1 n "
+                           "on n.%2 = :4");
+    const Variant valores =
+        VarArrayOf({chave, Sessao.CodigoEmpresa, Sessao.CodigoUsuario, agora, origem});
+    {
+        TEscopoTransacao transacao(this);
+        ExcluiRascunho();
+        ExecutaSQL(SQLCopiaOutrasNFEs(Txt("nf"), semProtocolo, de.arg(Txt("nf"), Txt("nfcod"))),
+                   valores);
+        ExecutaSQL(SQLCopiaOutrasNFEs(Txt("nfi"), nfi, de.arg(Txt("nfi"), Txt("nfinfcod"))) +
+                       Txt(" order by n.nfiseq"),
+                   valores);
+        transacao.Confirmar();
+    }
+    Abre(chave);
+    Duplicada = true;
+    Edita();
+}
+
 void TNotaOutrasNFEs::CarregaOperacao(int opnf)
 {
     CarregaOpnf(opnf, Operacao);
@@ -394,6 +438,11 @@ void TNotaOutrasNFEs::ValidaItem(const TItemOutrasNFEs &item) const
         throw Exception(Txt("Informe o pedido deste item."));
     if (geral && qtde > item.QtdeDisponivel)
         throw Exception(Txt("A quantidade Disponível é menor que a quantidade informada!"));
+    const QString recusa = ConfereDadosTributacaoOutrasNFEs(
+        QueryNF->FieldByName(Txt("nfopnfcod")).AsInteger(), item.Produto, Sessao.CodigoEmpresa,
+        QueryNF->FieldByName(Txt("nfparcod")).AsInteger());
+    if (!recusa.isEmpty())
+        throw Exception(recusa);
 }
 
 void TNotaOutrasNFEs::TiraDosTotais()

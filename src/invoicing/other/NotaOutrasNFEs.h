@@ -111,6 +111,12 @@ public:
     // Cancels and deletes the user's work copy (the answer No when closing).
     void Descarta();
 
+    // Duplicar: the user's work copy becomes a copy of invoice `origem` (header and every item
+    // column but keys and stamps; number 0, no series, status "FT", today's dates, the session's
+    // company and user), replacing an earlier leftover in one transaction; it opens in editing
+    // with Duplicada raised.
+    void Duplica(int origem);
+
     // Loads the operation into Operacao (and the session's OpnfAtual).
     void CarregaOperacao(int opnf);
 

@@ -96,16 +96,14 @@ protected:
     {
         if (dbvux().InTransaction())
             dbvux().Rollback();
-        for (const char *sql : {"delete from docs",      "delete from cde",
-                                "delete from doc",       "delete from cprpg",
-                                "delete from cpr",       "delete from nfs",
-                                "delete from nf",        "delete from eol",
-                                "delete from el",        "delete from estmv",
-                                "delete from estpendmv", "delete from estreprocessomv",
-                                "delete from estlotemv", "delete from estlotependmv",
-                                "delete from estlote",   "delete from estcli",
-                                "delete from est",       "delete from lote",
-                                "delete from uve_base",  "delete from pro"})
+        for (const char *sql :
+             {"delete from docs",      "delete from cde",           "delete from doc",
+              "delete from cprpg",     "delete from cpr",           "delete from nfs",
+              "delete from nf",        "delete from eol",           "delete from el",
+              "delete from estmv",     "delete from estpendmv",     "delete from estreprocessomv",
+              "delete from estlotemv", "delete from estlotependmv", "delete from estlote",
+              "delete from estcli",    "delete from est",           "delete from lote",
+              "delete from uve_base",  "delete from tribpro",       "delete from pro"})
             ExecutaSQL(QString::fromLatin1(sql));
         ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'N' where confempparcod = :0"),
                    Empresa);
@@ -198,6 +196,36 @@ protected:
                                   "nfiuvemult, nfiuveun, nfiuvedes, nfiqtde, nfivl) values (:0, "
                                   ":1, :2, :3, :4, 'UN', 'EMB', :5, :6)"),
                    VarArrayOf({nfcod, seq, procod, uvecod, mult, qtde, valor}));
+    }
+
+    // Tax data enough for items of the products to pass the tax-data check: the company and
+    // the client in GO under regime 7301, the company's price lists for GO and SP, and the NCM
+    // rule 12345678 from GO to GO and to SP (group 7321: 18 %, CFOP 5102).
+    static void TributacaoBasica(std::initializer_list<int> produtos)
+    {
+        for (const char *sql :
+             {"delete from trib where tribregtribcod = 7301",
+              "delete from lp where lpempparcod = 7001",
+              "insert into mun (muncod, mundes, munufsigla) values (5208707, 'GOIANIA', 'GO'), "
+              "(3550308, 'SAO PAULO', 'SP') on conflict do nothing",
+              "update par set parmuncod = 5208707 where parcod = 7001 or (parcod = 7002 and "
+              "parmuncod is null)",
+              "insert into regtrib (regtribcod, regtribdes) values (7301, 'NORMAL') on conflict "
+              "do nothing",
+              "update emp set empregtribcod = 7301 where empparcod = 7001",
+              "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'V') on conflict "
+              "do nothing",
+              "insert into gt (gtcod, gtdes, gtaliqicms, gtcfopcod, gtcst) values (7321, "
+              "'INTERNA', 18, 5102, '00') on conflict (gtcod) do update set gtaliqicms = "
+              "excluded.gtaliqicms, gtcfopcod = excluded.gtcfopcod",
+              "insert into lp (lpdes, lpuf, lpempparcod) values ('GO', 'GO', 7001), ('SP', 'SP', "
+              "7001)",
+              "insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) "
+              "values (7301, 'GO', 'GO', '12345678', 7321), (7301, 'GO', 'SP', '12345678', "
+              "7321)"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        for (int p : produtos)
+            ExecutaSQL(QStringLiteral("update pro set proncm = '12345678' where procod = :0"), p);
     }
 
     static double Estoque(int procod, const char *coluna = "estqtde")

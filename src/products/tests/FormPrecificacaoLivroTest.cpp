@@ -9,6 +9,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "products/PoliticaPrecoVarejo.h"
 #include "shell/RegistroWindows.h"
+#include "testsupport/VisualizadorTeste.h"
 
 #include <QTemporaryDir>
 
@@ -409,36 +410,8 @@ TEST_F(FormPrecificacaoLivroTest, FiltroDePrecoIdealUsaOValorDaGrade)
 // list needs rows; the change report records its moment for the user.
 TEST_F(FormPrecificacaoLivroTest, RelatoriosDeAlteracaoDePreco)
 {
-    QTemporaryDir pasta;
-    ASSERT_TRUE(pasta.isValid());
-    TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));
-    QList<QStringList> iniciados;
-    const TProgramStarter anterior =
-        SetProgramStarter([&](const QString &p, const QStringList &a, const QString &) {
-            iniciados << (QStringList{p} + a);
-            return true;
-        });
-    struct TRestaura
-    {
-        TProgramStarter anterior;
-        ~TRestaura()
-        {
-            SetProgramStarter(anterior);
-            TRegistry::SetStoreFileName(QString());
-        }
-    } restaura{anterior};
-    for (const char *nome : {"java", "jasperviewer.jar"}) {
-        QFile arquivo(pasta.filePath(QString::fromLatin1(nome)));
-        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-        arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    {
-        TRegistry r;
-        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Orvalek\\Relatorios"), true));
-        r.WriteString(QStringLiteral("Java"), pasta.filePath(QStringLiteral("java")));
-        r.WriteString(QStringLiteral("Visualizador"),
-                      pasta.filePath(QStringLiteral("jasperviewer.jar")));
-    }
+    TVisualizadorTeste visualizador;
+    const QList<QStringList> &iniciados = visualizador.Iniciados;
 
     TFormPrecificacaoLivro &f = Tela();
     Responde(QStringLiteral("Não há nada a ser exportado"), mrOk);

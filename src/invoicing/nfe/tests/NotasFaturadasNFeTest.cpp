@@ -16,6 +16,7 @@
 #include "invoicing/billing/FormFatPed.h"
 #include "invoicing/nfe/DMNFe.h"
 #include "invoicing/nfe/FormEnvioNFe.h"
+#include "invoicing/other/GravacaoOutrasNFEs.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/files/XmlSchema.h"
@@ -242,6 +243,50 @@ TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersBecomeValidNotes)
         EXPECT_EQ(n.det.Items(0)->imposto.PIS.CST, TCSTPis::pis01);
         ConfereTotais(n, nfcods[i]);
     }
+}
+
+// An invoice of "Saída de Outras NFs" saved from the user's work copy becomes a valid note with
+// its number, CFOP and totals.
+TEST_F(NotasFaturadasNFeTest, OtherOutgoingInvoiceBecomesAValidNote)
+{
+    constexpr int Remessa = 7104;
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta, opnfesp, opnf_nao_mov_est) values (:0, 'REMESSA', 'S', "
+                              "'RE', 'GC', 'NF', 'N') on conflict do nothing"),
+               Remessa);
+    Sequencia(Remessa, 700);
+    const int rascunho = -Usuario;
+    ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfopnfcod, nfnum, "
+                              "nfserie, nfsta, nfdtemi, nfdtsai, nftipoemissao, nfmodelo, "
+                              "nfespecie, nftipofrete, nfcadusuparcod, nfvl, nfvlpro, nfbcicms, "
+                              "nfvlicms) values (:0, :1, :2, :3, 0, '', 'FT', now(), now(), 'P', "
+                              "'55', 'NF', 'C', :4, 20, 20, 20, 2.4)"),
+               VarArrayOf({rascunho, Empresa, Cliente, Remessa, Usuario}));
+    ExecutaSQL(QStringLiteral(
+                   "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, "
+                   "nfinfserie, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, nfiuvemult, nfiqtde, "
+                   "nfivl, nfivlunit, nfivltabunit, nficfopcod, nficstcod, nfialiqicms, "
+                   "nfibcicms, nfivlicms, nficstipicod, nficstpiscofinscod, nfialiqpis, "
+                   "nfivlpis, nfialiqcofins, nfivlcofins) select :0, 1, :1, :2, 0, '', 10, "
+                   "uvecod, 'UNIDADE', 'UN', 1, 2, 20, 10, 10, 5102, '000', 12, 20, 2.4, '53', "
+                   "'01', 1.65, 0.33, 7.6, 1.52 from uve_base where uveprocod = 10 limit 1"),
+               VarArrayOf({rascunho, Empresa, Cliente}));
+    TDadosGravacaoOutrasNFEs d;
+    d.Nota = rascunho;
+    d.Empresa = Empresa;
+    d.Usuario = Usuario;
+    d.Rotina = QStringLiteral("SAIDA DE OUTRAS NF's");
+    const TOutrasNFEsGravada g = GravaOutrasNFEs(d, nullptr);
+    ASSERT_EQ(g.Numero, 701);
+
+    auto dm = Modulo();
+    TNotasFiscais *l = nullptr;
+    ASSERT_NO_THROW(l = &Emite(*dm, {g.Codigo}));
+    ASSERT_EQ(l->Count(), 1);
+    const TNFe &n = l->Items(0)->NFe();
+    EXPECT_EQ(n.ide.nNF, 701);
+    EXPECT_EQ(n.det.Items(0)->prod.CFOP, QStringLiteral("5102"));
+    ConfereTotais(n, g.Codigo);
 }
 
 // Simples Nacional and substitution, billed by the function and by FaturaPedidos.

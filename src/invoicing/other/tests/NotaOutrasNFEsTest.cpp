@@ -35,6 +35,7 @@ protected:
         embalagens = Produto(Prod, {1, 12}, 1000);
         embalagens2 = Produto(Prod2, {1}, 50);
         ExecutaSQL(QStringLiteral("update est set estcustoreal = 2.5 where estprocod = :0"), Prod);
+        TributacaoBasica({Prod, Prod2});
     }
 
     void TearDown() override
@@ -195,6 +196,14 @@ TEST_F(NotaOutrasNFEsTest, ValidaItemNaOrdem)
     nota.UsaQtdeFracionada = true;
     EXPECT_EQ(Mensagem([&] { nota.ValidaItem(Item(Prod, embalagens[0], QStringLiteral("2,5"))); }),
               QString());
+
+    // the tax data last: a product without NCM, a partner whose state has no price list
+    ExecutaSQL(QStringLiteral("update pro set proncm = null where procod = :0"), Prod);
+    EXPECT_EQ(Mensagem([&] { nota.ValidaItem(Item(Prod, embalagens[0], QStringLiteral("3"))); }),
+              QStringLiteral("NCM não cadastrado para o produto!"));
+    ExecutaSQL(QStringLiteral("delete from lp where lpuf = 'GO'"));
+    EXPECT_EQ(Mensagem([&] { nota.ValidaItem(Item(Prod2, embalagens2[0], QStringLiteral("3"))); }),
+              QStringLiteral("Não foi possível encontrar dados de tributação para esse produto!"));
 
     // partner and operation first
     nota.QueryNF->FieldByName(QStringLiteral("nfparcod")).SetAsInteger(0);
