@@ -17,14 +17,14 @@ namespace {
 
 // A locked document that must still stand in one of `aceitos`.
 void ExigeSituacaoDevolucao(const QHash<int, TDMDoc::TSituacaoDocumento> &situacao, int codigo,
-                            const QStringList &aceitos)
+                            const QStringList &aceitos, const QString &acao)
 {
     const TDMDoc::TSituacaoDocumento atual = situacao.value(codigo);
     if (!situacao.contains(codigo) || !aceitos.contains(atual.Status.trimmed()))
         throw Exception(QStringLiteral("O Documento: ") +
                         (atual.Numero.isEmpty() ? QString::number(codigo) : atual.Numero) +
                         QStringLiteral(" está com a situação ") + atual.Status +
-                        QStringLiteral(" e não pode ser devolvido."));
+                        QStringLiteral(" e não pode ser ") + acao + u'.');
 }
 
 QString DocumentoCampoTexto(int documento, const QString &coluna)
@@ -102,7 +102,7 @@ void TServicoDevolucaoCheque::Devolver(const QList<TChequeDevolvido> &cheques, i
     const QStringList aceitos{QStringLiteral("BA"), QStringLiteral("AN"), QStringLiteral("CS")};
 
     for (const TChequeDevolvido &c : cheques) {
-        ExigeSituacaoDevolucao(situacao, c.Documento, aceitos);
+        ExigeSituacaoDevolucao(situacao, c.Documento, aceitos, QStringLiteral("devolvido"));
         const QString numero = DocumentoCampoTexto(c.Documento, QStringLiteral("docnum"));
         if (c.Motivo.IsEmpty() || c.Motivo.IsNull() || c.Motivo.AsInteger() <= 0)
             throw Exception(QStringLiteral("Informe o motivo de devolução do documento ") + numero +
@@ -170,12 +170,8 @@ void TServicoDevolucaoCheque::Reapresentar(const QList<int> &documentos)
     const auto situacao = TDMDoc::TravaDocumentos(documentos);
     const QDateTime momento = DataHoraServidor();
     for (const int d : documentos) {
-        const TDMDoc::TSituacaoDocumento atual = situacao.value(d);
-        if (!situacao.contains(d) || atual.Status.trimmed() != QStringLiteral("DR"))
-            throw Exception(QStringLiteral("O Documento: ") +
-                            (atual.Numero.isEmpty() ? QString::number(d) : atual.Numero) +
-                            QStringLiteral(" está com a situação ") + atual.Status +
-                            QStringLiteral(" e não pode ser reapresentado."));
+        ExigeSituacaoDevolucao(situacao, d, {QStringLiteral("DR")},
+                               QStringLiteral("reapresentado"));
         ExecutaSQL(QStringLiteral("update doc set docsta = 'RE', docdpag = null, docdbai = null, "
                                   "docdsta = :0, docfunparcod = :1 where doccod = :2"),
                    VarArrayOf({Variant(momento), Variant(Sessao.CodigoUsuario), Variant(d)}));

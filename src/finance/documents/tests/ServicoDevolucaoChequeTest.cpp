@@ -45,7 +45,8 @@ void LimpaDevolucao()
                               "'CHEQUE', 'CH', 'S'), (8412, 'CHEQUE PRE', 'CH', 'N'), (8413, "
                               "'CHEQUE DEVOLVIDO', 'CHDV', 'N')"));
     ExecutaSQL(QStringLiteral("insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9411, "
-                              "'CHEQUE DEVOLVIDO', 'CHDV'), (9412, 'CUSTODIA', 'CR')"));
+                              "'CHEQUE DEVOLVIDO', 'CHDV'), (9412, 'CUSTODIA', 'CR'), (9413, "
+                              "'ANTECIPACAO', 'ANCH')"));
     ExecutaSQL(QStringLiteral("update cli set clibloq = 'N', clibloqobs = null where cliparcod "
                               "= 5411"));
 }
@@ -151,6 +152,8 @@ TEST_F(ServicoDevolucaoChequeTest, DevolucaoPorCaso)
         {"baixado em caixa", "BA", TipoChequeDev, "BR", CaixaBanco, 0, "D:100.00:7402:2026-03-25"},
         {"baixado com juros", "BA", TipoChequeDev, "BR", CaixaBanco, 5, "D:105.00:7402:2026-03-25"},
         {"tipo que não lança", "BA", TipoChequeDevPre, nullptr, 0, 0, "-"},
+        {"antecipado, em outro caixa", "AN", TipoChequeDev, "ANCH", CaixaLoja, 0,
+         "D:100.00:7401:2026-03-25"},
         {"em custódia", "CS", TipoChequeDev, "CR", CaixaBanco, 0, "D:100.00:7402:2026-03-25"},
     };
     for (const Caso &c : casos) {
