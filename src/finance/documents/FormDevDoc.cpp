@@ -180,15 +180,12 @@ TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
     QueryDoc->AfterScroll = [this](TDataSet &d) {
         tbGravar->setEnabled(d.Active() && !d.IsEmpty());
     };
-    DBGrid1 = new TDBGrid(GroupBoxCheques);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetDataSource(DsDoc);
-    AdicionaColunasBaixa(DBGrid1, ColunasDevolucao());
-    // The screen's own double click and key press; the marking takes only the title click.
+    GradeDoc =
+        CriaGradeMarcacao(GroupBoxCheques, DsDoc, ColunasDevolucao(), QStringLiteral("Busca"),
+                          QStringLiteral("Registro não encontrado."), DBGrid1);
+    // The screen's own double click and key press; the marking keeps only the title click.
     DBGrid1->OnDblClick = [this](QObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnKeyPress = [this](QObject *s, QChar &key) { DBGrid1KeyPress(s, key); };
-    GradeDoc = TGridCustomizado::Create(DBGrid1);
-    GradeDoc->DefinirColunaMarcacao(DBGrid1->Columns().Items(0));
     GradeDoc->OnTotaisAlterados = [this](const TCatalogoCampo &) { AtualizaTotalSelecionado(); };
     LookupAlinea = TCriadorLookupGrid::Create(DBGrid1);
     gc->addWidget(DBGrid1, 1);

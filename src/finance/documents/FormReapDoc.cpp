@@ -3,7 +3,6 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
-#include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
@@ -88,17 +87,12 @@ TFormReapDoc::TFormReapDoc(QWidget *parent) : TFormBase(parent)
     QueryDoc->AfterScroll = [this](TDataSet &d) {
         tbGravar->setEnabled(d.Active() && !d.IsEmpty());
     };
-    DBGrid1 = new TDBGrid(GroupBoxCheques);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetDataSource(DsDoc);
-    AdicionaColunasBaixa(DBGrid1, ColunasReapresentacao());
+    GradeDoc = CriaGradeMarcacao(GroupBoxCheques, DsDoc, ColunasReapresentacao(),
+                                 QStringLiteral("Busca de cheques"),
+                                 QStringLiteral("Cheque não encontrado."), DBGrid1);
     DBGrid1->OnDblClick = [this](QObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnKeyPress = [this](QObject *s, QChar &key) { DBGrid1KeyPress(s, key); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
-    GradeDoc = TGridCustomizado::Create(DBGrid1);
-    GradeDoc->DefinirColunaMarcacao(DBGrid1->Columns().Items(0));
-    GradeDoc->DefinirBusca(QStringLiteral("Busca de cheques"),
-                           QStringLiteral("Cheque não encontrado."));
     GradeDoc->OnTotaisAlterados = [this](const TCatalogoCampo &totais) {
         total_ = totais.Total(QStringLiteral("docv"));
         MostraTotal();
@@ -187,15 +181,7 @@ void TFormReapDoc::DBGrid1KeyPress(QObject *sender, QChar &key)
 
 void TFormReapDoc::DBGrid1TitleClick(TColumn *coluna)
 {
-    if (!coluna || !QueryDoc->Active() || QueryDoc->IsEmpty())
-        return;
-    if (coluna != DBGrid1->Columns().Items(0)) {
-        GradeDoc->GridTitleClick(coluna);
-        return;
-    }
-    TAguardeEscopo aguarde;
-    GradeDoc->GridTitleClick(coluna);
-    QueryDoc->First();
+    CliqueTituloMarcacao(*GradeDoc, coluna);
 }
 
 void TFormReapDoc::tbGravarClick(QObject *)
