@@ -336,17 +336,7 @@ void TFormDevDoc::PreparaCampos()
 void TFormDevDoc::ConfiguraGridDevolucao()
 {
     const bool comLinhas = QueryDoc->Active() && !QueryDoc->IsEmpty();
-    ModoGradeLinhas(DBGrid1, comLinhas);
-    const QList<TColunaGradeBaixa> &colunas = ColunasDevolucao();
-    for (int i = 0; i < DBGrid1->Columns().Count() && i < colunas.size(); ++i) {
-        TColumn *coluna = DBGrid1->Columns().Items(i);
-        // The mark changes by double click and by its title, never typed.
-        coluna->SetReadOnly(!colunas.at(i).editavel);
-        if (coluna->Width() > 160)
-            coluna->SetWidth(160);
-        if (i == 0 || colunas.at(i).editavel)
-            coluna->SetColor(comLinhas ? clWhite : clInfoBk);
-    }
+    ConfiguraGradeMarcacao(DBGrid1, ColunasDevolucao(), comLinhas, 160);
     DBGrid1->SetSelectedIndex(0);
 }
 

@@ -157,16 +157,7 @@ void TTelaProtesto::AbreLista(const QString &sql, const TFiltroSelecao &filtro)
 void TTelaProtesto::ConfiguraGrade()
 {
     const bool comLinhas = QueryDoc->Active() && !QueryDoc->IsEmpty();
-    ModoGradeLinhas(DBGrid1, comLinhas);
-    for (int i = 0; i < DBGrid1->Columns().Count() && i < colunas_.size(); ++i) {
-        TColumn *coluna = DBGrid1->Columns().Items(i);
-        const bool entrada = i == 0 || colunas_.at(i).editavel;
-        coluna->SetReadOnly(!colunas_.at(i).editavel);
-        if (coluna->Width() > 220)
-            coluna->SetWidth(220);
-        if (entrada)
-            coluna->SetColor(comLinhas ? clWhite : clInfoBk);
-    }
+    ConfiguraGradeMarcacao(DBGrid1, colunas_, comLinhas);
     DBGrid1->SetSelectedIndex(0);
 }
 

@@ -149,6 +149,21 @@ TGridCustomizado *CriaGradeMarcacao(QWidget *pai, TDataSource *fonte,
     return grade;
 }
 
+void ConfiguraGradeMarcacao(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas, bool comLinhas,
+                            int larguraMaxima)
+{
+    ModoGradeLinhas(grid, comLinhas);
+    for (int i = 0; i < grid->Columns().Count() && i < colunas.size(); ++i) {
+        TColumn *coluna = grid->Columns().Items(i);
+        // The mark changes by double click, space or its title only.
+        coluna->SetReadOnly(!colunas.at(i).editavel);
+        if (coluna->Width() > larguraMaxima)
+            coluna->SetWidth(larguraMaxima);
+        if (i == 0 || colunas.at(i).editavel)
+            coluna->SetColor(comLinhas ? clWhite : clInfoBk);
+    }
+}
+
 void CliqueTituloMarcacao(TGridCustomizado &grade, TColumn *coluna)
 {
     TDataSet *dados = grade.Grid() ? grade.Grid()->DataSet() : nullptr;

@@ -62,6 +62,11 @@ TGridCustomizado *CriaGradeMarcacao(QWidget *pai, TDataSource *fonte,
                                     const QList<TColunaGradeBaixa> &colunas,
                                     const QString &tituloBusca, const QString &naoEncontrado,
                                     TDBGrid *&grid);
+// A marking list after each selection: ModoGradeLinhas, then only the editable columns typed
+// into, the mark and the editable columns white with rows (info background without), no column
+// wider than `larguraMaxima`.
+void ConfiguraGradeMarcacao(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas, bool comLinhas,
+                            int larguraMaxima = 220);
 // A title click of a marking list with rows: on the mark column every row marked or unmarked
 // under the wait window, back on the first row; on another column the title search.
 void CliqueTituloMarcacao(TGridCustomizado &grade, TColumn *coluna);
