@@ -30,6 +30,9 @@
 // Text-mode bank slips.
 #include "finance/documents/BoletosTexto.h"
 #include "sales/FaturamentoPVVarejo.h"
+// Returned cheques.
+#include "finance/documents/FormDevDoc.h"
+#include "finance/documents/FormReapDoc.h"
 
 void RegistrarTelasDocumentos()
 {
@@ -108,6 +111,10 @@ void RegistrarTelasDocumentos()
     RegistraItemMenuClassico(QStringLiteral("fincranttit"), [] { MostrarForm(FormAntTit); });
     // Its reversal ("formestant").
     RegistraItemMenuClassico(QStringLiteral("FinEstAnt"), [] { MostrarForm(FormEstAnt); });
+    // Returned cheques ("formdevdoc" of the tree menu runs this item) and their re-presentation
+    // ("formreapdoc").
+    RegistraItemMenuClassico(QStringLiteral("finnrecdevdoc"), [] { MostrarForm(FormDevDoc); });
+    RegistraItemMenuClassico(QStringLiteral("finnreapdoc"), [] { MostrarForm(FormReapDoc); });
     // The text-mode bank slips the order screens print after a billing.
     TImpressoesVendas boletos;
     boletos.ImprimeBoletosCarregamento = ImprimeBoletosCarregamentoNotas;

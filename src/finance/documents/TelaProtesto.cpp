@@ -2,7 +2,6 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/BarraBotoes.h"
-#include "core/forms/FormAguarde.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/grids/PainelGRID.h"
 #include "core/listings/CriadorLookup.h"
@@ -88,16 +87,11 @@ void TTelaProtesto::MontaTelaProtesto(
     GroupBoxGrade = new TGroupBox(grade, Cliente());
     GroupBoxGrade->SetName(QStringLiteral("GroupBoxGrade"));
     auto *gg = new QVBoxLayout(GroupBoxGrade);
-    DBGrid1 = new TDBGrid(GroupBoxGrade);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetDataSource(DsDoc);
-    AdicionaColunasBaixa(DBGrid1, colunas_);
+    GradeDoc =
+        CriaGradeMarcacao(GroupBoxGrade, DsDoc, colunas_, QStringLiteral("Busca de Documentos"),
+                          QStringLiteral("Documento não encontrado."), DBGrid1);
     DBGrid1->OnDblClick = [this](QObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
-    GradeDoc = TGridCustomizado::Create(DBGrid1);
-    GradeDoc->DefinirColunaMarcacao(DBGrid1->Columns().Items(0));
-    GradeDoc->DefinirBusca(QStringLiteral("Busca de Documentos"),
-                           QStringLiteral("Documento não encontrado."));
     GradeDoc->OnTotaisAlterados = [this](const TCatalogoCampo &totais) {
         total_ = totais.Total(QStringLiteral("docv"));
         MostraTotal();
@@ -163,16 +157,7 @@ void TTelaProtesto::AbreLista(const QString &sql, const TFiltroSelecao &filtro)
 void TTelaProtesto::ConfiguraGrade()
 {
     const bool comLinhas = QueryDoc->Active() && !QueryDoc->IsEmpty();
-    ModoGradeLinhas(DBGrid1, comLinhas);
-    for (int i = 0; i < DBGrid1->Columns().Count() && i < colunas_.size(); ++i) {
-        TColumn *coluna = DBGrid1->Columns().Items(i);
-        const bool entrada = i == 0 || colunas_.at(i).editavel;
-        coluna->SetReadOnly(!colunas_.at(i).editavel);
-        if (coluna->Width() > 220)
-            coluna->SetWidth(220);
-        if (entrada)
-            coluna->SetColor(comLinhas ? clWhite : clInfoBk);
-    }
+    ConfiguraGradeMarcacao(DBGrid1, colunas_, comLinhas);
     DBGrid1->SetSelectedIndex(0);
 }
 
@@ -204,13 +189,5 @@ void TTelaProtesto::DBGrid1DblClick(QObject *)
 
 void TTelaProtesto::DBGrid1TitleClick(TColumn *coluna)
 {
-    if (!coluna || !QueryDoc->Active() || QueryDoc->IsEmpty())
-        return;
-    if (coluna != DBGrid1->Columns().Items(0)) {
-        GradeDoc->GridTitleClick(coluna);
-        return;
-    }
-    TAguardeEscopo aguarde;
-    GradeDoc->GridTitleClick(coluna);
-    QueryDoc->First();
+    CliqueTituloMarcacao(*GradeDoc, coluna);
 }

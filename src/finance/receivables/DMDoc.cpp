@@ -265,9 +265,9 @@ bool TDMDoc::MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caix
 
 bool TDMDoc::MovimentoDaBaixa(TMovimentoBaixa &movimento)
 {
-    double valor = 0;
     movimento = TMovimentoBaixa{};
-    if (!MovimentoLancado(movimento.Codigo, movimento.DataConciliacao, movimento.Caixa, valor))
+    if (!MovimentoLancado(movimento.Codigo, movimento.DataConciliacao, movimento.Caixa,
+                          movimento.Valor))
         return false;
     movimento.Agrupado =
         RetornaValorSQL(QStringLiteral("select coalesce(cxmvdoccod, 0) from cxmv where cxmvcod = "

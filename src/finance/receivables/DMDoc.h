@@ -115,13 +115,14 @@ public:
 
     // The loaded document's movement by the rule of MovimentoLancado (below): its code, value
     // date and register, and whether it belongs to a group (its cxmvdoccod is not this
-    // document). False when the document has none.
+    // document) and what it carried for this document. False when the document has none.
     struct TMovimentoBaixa
     {
         int Codigo = 0;
         QDateTime DataConciliacao;
         int Caixa = 0;
         bool Agrupado = false;
+        double Valor = 0;
     };
     bool MovimentoDaBaixa(TMovimentoBaixa &movimento);
 

@@ -320,16 +320,7 @@ void TFormBaiEst::ConfiguraGrade()
 {
     PreparaCampos();
     const bool comLinhas = QueryDoc->Active() && !QueryDoc->IsEmpty();
-    ModoGradeLinhas(DBGrid1, comLinhas);
-    for (int i = 0; i < DBGrid1->Columns().Count() && i < colunas_.size(); ++i) {
-        TColumn *coluna = DBGrid1->Columns().Items(i);
-        // The mark changes by double click or space only.
-        coluna->SetReadOnly(!colunas_.at(i).editavel);
-        if (coluna->Width() > 220)
-            coluna->SetWidth(220);
-        if (i == 0 || colunas_.at(i).editavel)
-            coluna->SetColor(comLinhas ? clWhite : clInfoBk);
-    }
+    ConfiguraGradeMarcacao(DBGrid1, colunas_, comLinhas);
     tbGravar->setEnabled(comLinhas);
     AtualizaTotalMarcados();
 }

@@ -4,6 +4,7 @@
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/rules/RegrasNegocio.h"
@@ -133,15 +134,58 @@ void AdicionaColunasBaixa(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas
         AdicionaColuna(grid, c.campo, QString::fromUtf8(c.titulo));
 }
 
+TGridCustomizado *CriaGradeMarcacao(QWidget *pai, TDataSource *fonte,
+                                    const QList<TColunaGradeBaixa> &colunas,
+                                    const QString &tituloBusca, const QString &naoEncontrado,
+                                    TDBGrid *&grid)
+{
+    grid = new TDBGrid(pai);
+    grid->SetName(QStringLiteral("DBGrid1"));
+    grid->SetDataSource(fonte);
+    AdicionaColunasBaixa(grid, colunas);
+    TGridCustomizado *grade = TGridCustomizado::Create(grid);
+    grade->DefinirColunaMarcacao(grid->Columns().Items(0));
+    grade->DefinirBusca(tituloBusca, naoEncontrado);
+    return grade;
+}
+
+void ConfiguraGradeMarcacao(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas, bool comLinhas,
+                            int larguraMaxima)
+{
+    ModoGradeLinhas(grid, comLinhas);
+    for (int i = 0; i < grid->Columns().Count() && i < colunas.size(); ++i) {
+        TColumn *coluna = grid->Columns().Items(i);
+        // The mark changes by double click, space or its title only.
+        coluna->SetReadOnly(!colunas.at(i).editavel);
+        if (coluna->Width() > larguraMaxima)
+            coluna->SetWidth(larguraMaxima);
+        if (i == 0 || colunas.at(i).editavel)
+            coluna->SetColor(comLinhas ? clWhite : clInfoBk);
+    }
+}
+
+void CliqueTituloMarcacao(TGridCustomizado &grade, TColumn *coluna)
+{
+    TDataSet *dados = grade.Grid() ? grade.Grid()->DataSet() : nullptr;
+    if (!coluna || !dados || !dados->Active() || dados->IsEmpty())
+        return;
+    if (coluna != grade.Grid()->Columns().Items(0)) {
+        grade.GridTitleClick(coluna);
+        return;
+    }
+    TAguardeEscopo aguarde;
+    grade.GridTitleClick(coluna);
+    dados->First();
+}
+
 TGridCustomizado *CriaGradeDocumentosSituacao(TForm *tela, QWidget *pai, TDataSource *fonte,
                                               const QList<TColunaGradeBaixa> &colunas,
                                               TDBGrid *&grid)
 {
-    auto *g = new TDBGrid(pai);
-    grid = g;
-    g->SetName(QStringLiteral("DBGrid1"));
-    g->SetDataSource(fonte);
-    AdicionaColunasBaixa(g, colunas);
+    TGridCustomizado *grade =
+        CriaGradeMarcacao(pai, fonte, colunas, QStringLiteral("Busca de Documentos"),
+                          QStringLiteral("Documento não encontrado."), grid);
+    TDBGrid *g = grid;
     g->OnDrawColumnCell = [g, tela, fonte](QObject *, const QRect &rect, int, TColumn *coluna,
                                            TGridDrawState estado) {
         const TColor cor = CorSituacaoDocumento(
@@ -149,10 +193,6 @@ TGridCustomizado *CriaGradeDocumentosSituacao(TForm *tela, QWidget *pai, TDataSo
         if (cor != clBlack)
             DesenhaCelulaGrid(g, cor, rect, tela, estado, coluna);
     };
-    TGridCustomizado *grade = TGridCustomizado::Create(g);
-    grade->DefinirColunaMarcacao(g->Columns().Items(0));
-    grade->DefinirBusca(QStringLiteral("Busca de Documentos"),
-                        QStringLiteral("Documento não encontrado."));
     grade->PodeMarcar = [](TDataSet &d) {
         return !d.FieldByName(QStringLiteral("doc_conta_id")).IsNull();
     };

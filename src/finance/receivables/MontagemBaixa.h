@@ -22,6 +22,7 @@ class TGridCustomizado;
 class TDataSource;
 class TQuery;
 class QObject;
+class TColumn;
 class TProgressBar;
 class TSpeedButton;
 class TStatusBar;
@@ -53,6 +54,22 @@ void AdicionaColunasBaixa(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas
 TGridCustomizado *CriaGradeDocumentosSituacao(TForm *tela, QWidget *pai, TDataSource *fonte,
                                               const QList<TColunaGradeBaixa> &colunas,
                                               TDBGrid *&grid);
+// A marking list: the grid "DBGrid1" in `pai` on `fonte` with the columns and its marking on
+// the first column (TGridCustomizado), the title search asking in `tituloBusca` and answering
+// `naoEncontrado`. The marking takes the grid's clicks and key press; a screen with its own
+// assigns them afterwards.
+TGridCustomizado *CriaGradeMarcacao(QWidget *pai, TDataSource *fonte,
+                                    const QList<TColunaGradeBaixa> &colunas,
+                                    const QString &tituloBusca, const QString &naoEncontrado,
+                                    TDBGrid *&grid);
+// A marking list after each selection: ModoGradeLinhas, then only the editable columns typed
+// into, the mark and the editable columns white with rows (info background without), no column
+// wider than `larguraMaxima`.
+void ConfiguraGradeMarcacao(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas, bool comLinhas,
+                            int larguraMaxima = 220);
+// A title click of a marking list with rows: on the mark column every row marked or unmarked
+// under the wait window, back on the first row; on another column the title search.
+void CliqueTituloMarcacao(TGridCustomizado &grade, TColumn *coluna);
 // The fields of the freshly opened dataset labelled with the columns' titles.
 void RotulaCamposBaixa(TDataSet &dados, const QList<TColunaGradeBaixa> &colunas);
 // A marking grid with rows edits cell by cell; without rows it is read-only with whole-row
