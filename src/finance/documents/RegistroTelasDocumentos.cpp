@@ -30,6 +30,10 @@
 // Text-mode bank slips.
 #include "finance/documents/BoletosTexto.h"
 #include "sales/FaturamentoPVVarejo.h"
+// The slip print screen and the slip listing.
+#include "finance/documents/FormImprBol.h"
+#include "finance/documents/FrmRelBol.h"
+#include "finance/documents/ListagemBoletos.h"
 
 void RegistrarTelasDocumentos()
 {
@@ -112,4 +116,9 @@ void RegistrarTelasDocumentos()
     TImpressoesVendas boletos;
     boletos.ImprimeBoletosCarregamento = ImprimeBoletosCarregamentoNotas;
     RegistrarImpressoesVendas(boletos);
+    // The slip print screen, the slip listing ("frmrelbol" of the tree menu runs this item) and
+    // their stored listings.
+    RegistraTela(QStringLiteral("formimprbol"), FormImprBol);
+    RegistraItemMenuClassico(QStringLiteral("venfatlistbol"), [] { MostrarForm(FrmRelBol); });
+    RegistrarProjetosListagemBoletos();
 }
