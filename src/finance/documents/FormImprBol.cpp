@@ -194,22 +194,9 @@ void TFormImprBol::MontaTela()
                              if (TField *f = d.FindField(QStringLiteral("parcnpjcpf")))
                                  AplicaMascaraCPFCNPJ(*f);
                          }};
-    DBGrid1 = new TDBGrid(this);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetDataSource(DsBol);
-    AdicionaColunasBaixa(DBGrid1, ColunasImprBol());
+    GradeBol = CriaGradeBoletos(this, v, DsBol, ColunasImprBol(), 0, DBGrid1, StatusBar1);
     DBGrid1->OnDblClick = [this](QObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
-    GradeBol = TGridCustomizado::Create(DBGrid1);
-    GradeBol->DefinirColunaMarcacao(DBGrid1->Columns().Items(0));
-    GradeBol->DefinirBusca(QStringLiteral("Busca de Documentos"),
-                           QStringLiteral("Documento não encontrado."));
-    ModoGradeLinhas(DBGrid1, false);
-    v->addWidget(DBGrid1, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->SetName(QStringLiteral("StatusBar1"));
-    StatusBar1->Panels().Add().SetWidth(200);
-    v->addWidget(StatusBar1);
 }
 
 void TFormImprBol::FormCreate(QObject *)
@@ -337,8 +324,6 @@ void TFormImprBol::SelecionaDocumentos()
                                "cprpg.cprpgcod");
     }
     GradeBol->ZerarTotais();
-    if (TColumn *marca = DBGrid1->Columns().Items(0))
-        marca->Title().SetCaption(QStringLiteral("X"));
     QBol->Close();
     QBol->SQL().SetText(colunas + PagadorImprBol +
                         OrigemImprBol(efetivada, JuncoesPagadorImprBol(pagador)) + filtro.SQL() +
@@ -349,10 +334,7 @@ void TFormImprBol::SelecionaDocumentos()
     QBol->FieldByName(QStringLiteral("cprpgv")).SetDisplayFormat(QStringLiteral("#,##0.00"));
     QBol->First();
     const bool comLinhas = !QBol->IsEmpty();
-    ModoGradeLinhas(DBGrid1, comLinhas);
-    for (int i = 0; i < DBGrid1->Columns().Count(); ++i)
-        DBGrid1->Columns().Items(i)->SetReadOnly(true);
-    LimitaColunasBoletos(DBGrid1);
+    ConfiguraGradeBoletos(DBGrid1, 0, comLinhas);
     tbImprimir->setEnabled(comLinhas);
     tbListagem->setEnabled(comLinhas);
 }
@@ -364,21 +346,12 @@ void TFormImprBol::ToolButton3Click(QObject *)
 
 void TFormImprBol::DBGrid1DblClick(QObject *)
 {
-    if (QBol->Active() && !QBol->IsEmpty())
-        GradeBol->InverterMarcacao();
+    DuploCliqueGradeBoletos(GradeBol);
 }
 
 void TFormImprBol::DBGrid1TitleClick(TColumn *coluna)
 {
-    if (!coluna || !QBol->Active() || QBol->IsEmpty())
-        return;
-    if (coluna != DBGrid1->Columns().Items(0)) {
-        GradeBol->GridTitleClick(coluna);
-        return;
-    }
-    TAguardeEscopo aguarde;
-    GradeBol->GridTitleClick(coluna);
-    QBol->First();
+    TituloGradeBoletos(GradeBol, 0, coluna);
 }
 
 bool TFormImprBol::CodigoFocadoExiste()

@@ -124,22 +124,10 @@ void TFrmRelBol::MontaTela()
                               StatusBar1->Panels()[0].SetText(QStringLiteral("Qtde de Boletos: ") +
                                                               QString::number(d.RecordCount()));
                           }};
-    DBGrid1 = new TDBGrid(this);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetDataSource(DsBolDoc);
-    AdicionaColunasBaixa(DBGrid1, ColunasRelBol());
+    GradeBolDoc = CriaGradeBoletos(this, v, DsBolDoc, ColunasRelBol(), ColunaMarcaRelBol, DBGrid1,
+                                   StatusBar1);
     DBGrid1->OnDblClick = [this](QObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
-    GradeBolDoc = TGridCustomizado::Create(DBGrid1);
-    GradeBolDoc->DefinirColunaMarcacao(DBGrid1->Columns().Items(ColunaMarcaRelBol));
-    GradeBolDoc->DefinirBusca(QStringLiteral("Busca de Documentos"),
-                              QStringLiteral("Documento não encontrado."));
-    ModoGradeLinhas(DBGrid1, false);
-    v->addWidget(DBGrid1, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->SetName(QStringLiteral("StatusBar1"));
-    StatusBar1->Panels().Add().SetWidth(200);
-    v->addWidget(StatusBar1);
 }
 
 void TFrmRelBol::FormCreate(QObject *)
@@ -247,8 +235,6 @@ void TFrmRelBol::SelecionaDocumentos()
     const QString impresso = ComboImpresso->ItemIndex() == 0
                                  ? QStringLiteral(" and d.docimpresso = 'S'")
                                  : QStringLiteral(" and coalesce(d.docimpresso, 'N') <> 'S'");
-    if (TColumn *marca = DBGrid1->Columns().Items(ColunaMarcaRelBol))
-        marca->Title().SetCaption(QStringLiteral("X"));
     QBolDoc->Close();
     QBolDoc->SQL().SetText(
         QStringLiteral(
@@ -266,30 +252,18 @@ void TFrmRelBol::SelecionaDocumentos()
     QBolDoc->FieldByName(QStringLiteral("docv")).SetDisplayFormat(QStringLiteral("#,##0.00"));
     QBolDoc->First();
     const bool comLinhas = !QBolDoc->IsEmpty();
-    ModoGradeLinhas(DBGrid1, comLinhas);
-    for (int i = 0; i < DBGrid1->Columns().Count(); ++i)
-        DBGrid1->Columns().Items(i)->SetReadOnly(true);
-    LimitaColunasBoletos(DBGrid1);
+    ConfiguraGradeBoletos(DBGrid1, ColunaMarcaRelBol, comLinhas);
     tbImprimir->setEnabled(comLinhas);
 }
 
 void TFrmRelBol::DBGrid1DblClick(QObject *)
 {
-    if (QBolDoc->Active() && !QBolDoc->IsEmpty())
-        GradeBolDoc->InverterMarcacao();
+    DuploCliqueGradeBoletos(GradeBolDoc);
 }
 
 void TFrmRelBol::DBGrid1TitleClick(TColumn *coluna)
 {
-    if (!coluna || !QBolDoc->Active() || QBolDoc->IsEmpty())
-        return;
-    if (coluna != DBGrid1->Columns().Items(ColunaMarcaRelBol)) {
-        GradeBolDoc->GridTitleClick(coluna);
-        return;
-    }
-    TAguardeEscopo aguarde;
-    GradeBolDoc->GridTitleClick(coluna);
-    QBolDoc->First();
+    TituloGradeBoletos(GradeBolDoc, ColunaMarcaRelBol, coluna);
 }
 
 void TFrmRelBol::tbImprimirClick(QObject *)

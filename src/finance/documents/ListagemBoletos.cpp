@@ -1,17 +1,23 @@
 #include "finance/documents/ListagemBoletos.h"
 
 #include "core/data/Sessao.h"
+#include "core/forms/FormAguarde.h"
+#include "core/grids/GridCustomizado.h"
 #include "core/printing/DMImpressao.h"
+#include "finance/receivables/MontagemBaixa.h"
+#include "platform/db/TDataSource.h"
 #include "platform/print/TBandReport.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
 #include "products/CamposCadastroProduto.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 const QString ProjetoListBol = QStringLiteral("ListBol.RAV");
 const QString ProjetoListBolDoc = QStringLiteral("ListBolDoc.RAV");
@@ -104,13 +110,59 @@ TEdit *CodigoCarregamentoBoletos(QWidget *pai, QGridLayout *grade, int linha, in
     return codigo;
 }
 
-void LimitaColunasBoletos(TDBGrid *grid)
+TGridCustomizado *CriaGradeBoletos(QWidget *pai, QVBoxLayout *layout, TDataSource *fonte,
+                                   const QList<TColunaGradeBaixa> &colunas, int marca,
+                                   TDBGrid *&grid, TStatusBar *&status)
 {
+    grid = new TDBGrid(pai);
+    grid->SetName(QStringLiteral("DBGrid1"));
+    grid->SetDataSource(fonte);
+    AdicionaColunasBaixa(grid, colunas);
+    auto *grade = TGridCustomizado::Create(grid);
+    grade->DefinirColunaMarcacao(grid->Columns().Items(marca));
+    grade->DefinirBusca(QStringLiteral("Busca de Documentos"),
+                        QStringLiteral("Documento não encontrado."));
+    ModoGradeLinhas(grid, false);
+    layout->addWidget(grid, 1);
+    status = new TStatusBar(pai);
+    status->SetName(QStringLiteral("StatusBar1"));
+    status->Panels().Add().SetWidth(200);
+    layout->addWidget(status);
+    return grade;
+}
+
+void ConfiguraGradeBoletos(TDBGrid *grid, int marca, bool comLinhas)
+{
+    ModoGradeLinhas(grid, comLinhas);
     for (int i = 0; i < grid->Columns().Count(); ++i) {
         TColumn *coluna = grid->Columns().Items(i);
+        coluna->SetReadOnly(true);
         if (coluna->Width() > 180)
             coluna->SetWidth(180);
     }
+    if (TColumn *coluna = grid->Columns().Items(marca))
+        coluna->Title().SetCaption(QStringLiteral("X"));
+}
+
+void DuploCliqueGradeBoletos(TGridCustomizado *grade)
+{
+    TDataSet *dados = grade->Grid()->DataSource()->DataSet();
+    if (dados && dados->Active() && !dados->IsEmpty())
+        grade->InverterMarcacao();
+}
+
+void TituloGradeBoletos(TGridCustomizado *grade, int marca, TColumn *coluna)
+{
+    TDataSet *dados = grade->Grid()->DataSource()->DataSet();
+    if (!coluna || !dados || !dados->Active() || dados->IsEmpty())
+        return;
+    if (coluna != grade->Grid()->Columns().Items(marca)) {
+        grade->GridTitleClick(coluna);
+        return;
+    }
+    TAguardeEscopo aguarde;
+    grade->GridTitleClick(coluna);
+    dados->First();
 }
 
 void RegistrarProjetosListagemBoletos()
