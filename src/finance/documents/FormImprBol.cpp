@@ -90,7 +90,8 @@ QString OrigemImprBol(bool efetivada, const QString &extra)
     if (efetivada)
         return QStringLiteral(
                    " from nf join doc on doc.doc_notafiscal = nf.nfnum::text and "
-                   "doc.docempparcod = nf.nfempparcod and doc.docsta not in ('EX','RN') join tc "
+                   "doc.docempparcod = nf.nfempparcod and doc.docdevparcod = nf.nfparcod and "
+                   "doc.docsta not in ('EX','RN') join tc "
                    "on tc.tctdoc = 'BO' and doc.doctccod = tc.tccod ") +
                extra + QStringLiteral("where true");
     return QStringLiteral(

@@ -47,7 +47,7 @@ protected:
                  "delete from doc",
                  "delete from cprpg where cprpgcprcod in (88201, 88202)",
                  "delete from cpr where cprcod in (88201, 88202)",
-                 "delete from nf where nfnum in (7001, 7002) and nfparcod = 88001",
+                 "delete from nf where nfnum in (7001, 7002) and nfparcod in (88001, 88002)",
                  "delete from cars where carscarcod in (900, 901, 902)",
                  "insert into mun (muncod, mundes, munufsigla) values (9990001, 'VILA BOLETO', "
                  "'SP') on conflict do nothing",
@@ -68,7 +68,9 @@ protected:
                  "(900, 5001, 'MT', '2026-02-07'), (900, 5001, 'FT', '2026-02-08'), (901, 5001, "
                  "'FT', '2026-02-08')",
                  "insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfpvcarcod) values "
-                 "(5001, 88001, 7001, '1', 900), (5001, 88001, 7002, '1', 900)",
+                 "(5001, 88001, 7001, '1', 900), (5001, 88001, 7002, '1', 900), (5001, 88002, "
+                 "7001, "
+                 "'2', null)",
                  "insert into cpr (cprempparcod, cprcod, cprparcod, cprdocnum, cprdocserie, "
                  "cprdlan) values (5001, 88201, 88001, 7001, '1', '2026-02-08'), (5001, 88202, "
                  "88001, 7002, '1', '2026-03-20')",
@@ -165,7 +167,8 @@ protected:
 
 // Each filter on its own column: the loading, both date kinds (issue and due dates), the invoice,
 // part of the amount, the client and the collection type; "Sim" lists the documents of the
-// effectivated invoices by their own dates. Every row comes back marked and counted.
+// effectivated invoices by their own dates, each once although another client's invoice of
+// another series bears the same number. Every row comes back marked and counted.
 TEST_F(FormImprBolTest, SelecionaPorFiltros)
 {
     Documento("7001", 150, "2026-04-01", "2026-02-01");
