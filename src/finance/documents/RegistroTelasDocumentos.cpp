@@ -33,6 +33,10 @@
 // Returned cheques.
 #include "finance/documents/FormDevDoc.h"
 #include "finance/documents/FormReapDoc.h"
+// The slip print screen and the slip listing.
+#include "finance/documents/FormImprBol.h"
+#include "finance/documents/FrmRelBol.h"
+#include "finance/documents/ListagemBoletos.h"
 
 void RegistrarTelasDocumentos()
 {
@@ -119,4 +123,9 @@ void RegistrarTelasDocumentos()
     TImpressoesVendas boletos;
     boletos.ImprimeBoletosCarregamento = ImprimeBoletosCarregamentoNotas;
     RegistrarImpressoesVendas(boletos);
+    // The slip print screen, the slip listing ("frmrelbol" of the tree menu runs this item) and
+    // their stored listings.
+    RegistraTela(QStringLiteral("formimprbol"), FormImprBol);
+    RegistraItemMenuClassico(QStringLiteral("venfatlistbol"), [] { MostrarForm(FrmRelBol); });
+    RegistrarProjetosListagemBoletos();
 }
