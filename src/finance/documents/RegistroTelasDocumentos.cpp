@@ -30,6 +30,8 @@
 // Text-mode bank slips.
 #include "finance/documents/BoletosTexto.h"
 #include "sales/FaturamentoPVVarejo.h"
+// Duplicatas and the letters of due-date extension.
+#include "finance/documents/FormECartaPr.h"
 
 void RegistrarTelasDocumentos()
 {
@@ -112,4 +114,7 @@ void RegistrarTelasDocumentos()
     TImpressoesVendas boletos;
     boletos.ImprimeBoletosCarregamento = ImprimeBoletosCarregamentoNotas;
     RegistrarImpressoesVendas(boletos);
+    // Duplicatas and the letters of due-date extension ("formecartapr" of the tree menu runs
+    // the letters' item).
+    RegistraItemMenuClassico(QStringLiteral("finncarprorrog"), [] { MostrarForm(FormECartaPr); });
 }
