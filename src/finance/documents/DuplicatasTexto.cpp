@@ -19,8 +19,10 @@
 namespace {
 
 // Control characters that stay inside a line (and reach the text file too).
-const QString DupNegritoLiga = QStringLiteral("\x1b" "G");
-const QString DupNegritoDesliga = QStringLiteral("\x1b" "H");
+const QString DupNegritoLiga = QStringLiteral("\x1b"
+                                              "G");
+const QString DupNegritoDesliga = QStringLiteral("\x1b"
+                                                 "H");
 const QChar DupExpandido(0x0e);
 const QChar DupCondensado(0x0f);
 
@@ -184,9 +186,9 @@ void ImprimeDuplicataFormularioContinuo(TImpressaoMatricial &saida, TDataSet &du
     };
 
     QString linha14 = QStringLiteral("| ");
-    for (const QString &valor :
-         {DupValor(duplicatas, "nfvc"), DupCampo(duplicatas, "nfnum"), DupValor(duplicatas, "valor"),
-          DupCampo(duplicatas, "cod_parcela"), DupData(duplicatas, "dvenc")})
+    for (const QString &valor : {DupValor(duplicatas, "nfvc"), DupCampo(duplicatas, "nfnum"),
+                                 DupValor(duplicatas, "valor"), DupCampo(duplicatas, "cod_parcela"),
+                                 DupData(duplicatas, "dvenc")})
         linha14 += negrito(DupCentro(valor, 20, true)) + QStringLiteral("|");
     linha14 += DupEspacos(25) + QStringLiteral("|");
 
@@ -225,8 +227,8 @@ void ImprimeDuplicataFormularioContinuo(TImpressaoMatricial &saida, TDataSet &du
             DupCentro(QStringLiteral("DUPLICATA"), 41) + QStringLiteral("|") + DupEspacos(20) +
             QStringLiteral("|") + DupEspacos(25) + QStringLiteral("|"),
         QStringLiteral("|") + DupTracos(42) + QStringLiteral("|") + DupTracos(41) +
-            QStringLiteral("|") + DupCentro(QStringLiteral("VENCIMENTO"), 20) + QStringLiteral("|") +
-            DupEspacos(25) + QStringLiteral("|"),
+            QStringLiteral("|") + DupCentro(QStringLiteral("VENCIMENTO"), 20) +
+            QStringLiteral("|") + DupEspacos(25) + QStringLiteral("|"),
         linha12,
         linha13,
         linha14,
@@ -252,7 +254,8 @@ void ImprimeDuplicataFormularioContinuo(TImpressaoMatricial &saida, TDataSet &du
         emBranco,
         separador,
         moldura(QStringLiteral("VALOR POR EXTENSO:")),
-        QStringLiteral("| ") + DupEsq(RemoveAcentos(DupExtenso(duplicatas), false, false), 130, true) +
+        QStringLiteral("| ") +
+            DupEsq(RemoveAcentos(DupExtenso(duplicatas), false, false), 130, true) +
             QStringLiteral("|"),
         separador,
         moldura(QStringLiteral("Reconheco(emos) a exatidao dessa FATURA DE VENDA MERCANTIL, na "

@@ -91,8 +91,8 @@ void TFormECartaPr::MontaTela()
     tbAjuda = saida.Ajuda;
     tbSair = saida.Sair;
     v->addWidget(ToolBar1);
-    PanelTitulo =
-        CriaPainelTitulo(this, QStringLiteral("IMPRESSÃO DE CARTAS DE PRORROGAÇÕES DE VENCIMENTOS"));
+    PanelTitulo = CriaPainelTitulo(
+        this, QStringLiteral("IMPRESSÃO DE CARTAS DE PRORROGAÇÕES DE VENCIMENTOS"));
     v->addWidget(PanelTitulo);
     TBImprimir->OnClick = {this, &TFormECartaPr::TBImprimirClick};
     TBImprimir->SetEnabled(false);
@@ -268,10 +268,10 @@ void TFormECartaPr::SelecionaNotasCarta()
 {
     // One statement for both roads: the range is a condition built from validated numbers, the
     // rest bound (the period as whole days, whatever the server's date style).
-    const QString faixa = RGImpr->ItemIndex() == 1
-                              ? MontaCondicaoFaixas(QStringLiteral("nfnum"), faixas_) +
-                                    QStringLiteral(" and ")
-                              : QString();
+    const QString faixa =
+        RGImpr->ItemIndex() == 1
+            ? MontaCondicaoFaixas(QStringLiteral("nfnum"), faixas_) + QStringLiteral(" and ")
+            : QString();
     QueryProrr->Close();
     QueryProrr->SQL().SetText(
         QStringLiteral("select nfnum,nfserie,nfparcod,pardes,nfqtdediasp from nf,par,opnf where ") +
@@ -405,21 +405,21 @@ void TFormECartaPr::ImprimeParcelasCarta(TImpressaoMatricial &saida, int fornece
             "(cprpgsta = 'A')) on pr.cprpgcprcod = cprpg.cprpgcprcod and pr.cprpgcprempparcod = "
             "cprpg.cprpgcprempparcod and pr.cprpgsta = 'D' and pr.cprpgcod = cprpg.cprpgcodo "
             "order by cprpg.cprpgcod"),
-        VarArrayOf({Variant(numero), Variant(serie), Variant(fornecedor),
-                    Variant(Sessao.CodigoEmpresa)}));
+        VarArrayOf(
+            {Variant(numero), Variant(serie), Variant(fornecedor), Variant(Sessao.CodigoEmpresa)}));
     const auto data = [&parcelas](const char *campo) {
         return CartaData(parcelas->FieldByName(QString::fromLatin1(campo)).AsDateTime());
     };
     for (; !parcelas->Eof(); parcelas->Next())
         EscreveLinhaCarta(
-            saida, CartaEsq(parcelas->FieldByName(QStringLiteral("nfnum")).AsString(), 9) +
-                       CartaEsq(parcelas->FieldByName(QStringLiteral("nfserie")).AsString(), 7) +
-                       CartaEsq(data("nfdemi"), 12) + CartaEsq(data("nfdsai"), 12) +
-                       CartaEsq(data("nfdlan"), 12) + CartaEsq(data("cprpgdvenco"), 12) +
-                       CartaEsq(data("cprpgdvenc"), 16) +
-                       CartaEsq(FormataValor(
-                                    parcelas->FieldByName(QStringLiteral("cprpgv")).AsFloat()),
-                                15));
+            saida,
+            CartaEsq(parcelas->FieldByName(QStringLiteral("nfnum")).AsString(), 9) +
+                CartaEsq(parcelas->FieldByName(QStringLiteral("nfserie")).AsString(), 7) +
+                CartaEsq(data("nfdemi"), 12) + CartaEsq(data("nfdsai"), 12) +
+                CartaEsq(data("nfdlan"), 12) + CartaEsq(data("cprpgdvenco"), 12) +
+                CartaEsq(data("cprpgdvenc"), 16) +
+                CartaEsq(FormataValor(parcelas->FieldByName(QStringLiteral("cprpgv")).AsFloat()),
+                         15));
 }
 
 void TFormECartaPr::ImprimeRodapeCarta(TImpressaoMatricial &saida)

@@ -32,6 +32,7 @@
 #include "sales/FaturamentoPVVarejo.h"
 // Duplicatas and the letters of due-date extension.
 #include "finance/documents/FormECartaPr.h"
+#include "finance/documents/FormImprDP.h"
 
 void RegistrarTelasDocumentos()
 {
@@ -117,4 +118,7 @@ void RegistrarTelasDocumentos()
     // Duplicatas and the letters of due-date extension ("formecartapr" of the tree menu runs
     // the letters' item).
     RegistraItemMenuClassico(QStringLiteral("finncarprorrog"), [] { MostrarForm(FormECartaPr); });
+    // "formimprdp" of the tree menu runs the duplicatas' item.
+    RegistraItemMenuClassico(QStringLiteral("venfatimprdp"), [] { MostrarForm(FormImprDP); });
+    RegistrarProjetoDuplicata();
 }

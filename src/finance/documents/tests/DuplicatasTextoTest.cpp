@@ -108,10 +108,10 @@ TEST_F(DuplicatasTextoTest, LayoutsConferemComGolden)
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.layout);
         const QByteArray porta = Imprime(caso.layout);
-        EXPECT_EQ(ComparaComGoldenTexto(porta, ArquivoGoldenTexto(
-                                                   QStringLiteral("src/finance/documents/tests"),
-                                                   QStringLiteral("duplicata"),
-                                                   QString::number(caso.layout))),
+        EXPECT_EQ(ComparaComGoldenTexto(
+                      porta, ArquivoGoldenTexto(QStringLiteral("src/finance/documents/tests"),
+                                                QStringLiteral("duplicata"),
+                                                QString::number(caso.layout))),
                   QString());
         const QByteArray controle = ControleDuplicata(caso.layout);
         ASSERT_FALSE(controle.isEmpty());

@@ -4,9 +4,9 @@
 // continuing on a new page.
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "core/printing/FormImpressoras.h"
 #include "finance/documents/FormECartaPr.h"
 #include "finance/documents/RegistroTelasDocumentos.h"
-#include "core/printing/FormImpressoras.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TRawPrinter.h"
@@ -62,7 +62,8 @@ protected:
                  "cprpgdvenc, cprpgcodo) values (5001, 88601, 1, 1500, 'D', '2026-04-01', null), "
                  "(5001, 88601, 2, 1500, 'A', '2026-04-11', 1)",
                  "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta, "
-                 "cprpgdvenc, cprpgcodo) select 5001, 88602, n, 10, 'D', date '2026-04-01', null from "
+                 "cprpgdvenc, cprpgcodo) select 5001, 88602, n, 10, 'D', date '2026-04-01', null "
+                 "from "
                  "generate_series(1, 30) n union all select 5001, 88602, 100 + n, 10, 'A', "
                  "date '2026-04-11', n from generate_series(1, 30) n",
              })
@@ -186,11 +187,11 @@ TEST_F(FormECartaPrTest, FiltroInvalidoFechaALista)
 TEST_F(FormECartaPrTest, CartasImpressas)
 {
     const QByteArray uma = Imprime(QStringLiteral("6"), 1);
-    EXPECT_EQ(ComparaComGoldenTexto(uma, ArquivoGoldenTexto(
-                                             QStringLiteral("src/finance/documents/tests"),
-                                             QStringLiteral("carta-prorrogacao"),
-                                             QStringLiteral("nf6"))),
-              QString());
+    EXPECT_EQ(
+        ComparaComGoldenTexto(uma, ArquivoGoldenTexto(QStringLiteral("src/finance/documents/tests"),
+                                                      QStringLiteral("carta-prorrogacao"),
+                                                      QStringLiteral("nf6"))),
+        QString());
     EXPECT_TRUE(uma.startsWith(ControleCartasProrrogacao()));
     EXPECT_TRUE(uma.endsWith("\r\n\f"));
     {
