@@ -157,6 +157,14 @@ TEST_F(FormECartaPrTest, NotasPorPeriodoEFaixa)
     EXPECT_TRUE(tela_->Edit1->Text().isEmpty());
     EXPECT_FALSE(tela_->Edit1->Enabled());
     EXPECT_EQ(tela_->QueryProrr->RecordCount(), 8);
+
+    tela_->show();
+    tela_->Dinicio->SetDate(QDate(2026, 3, 10));
+    tela_->Dfim->SetDate(QDate(2026, 3, 10));
+    tela_->Seleciona();
+    EXPECT_LE(tela_->width(), 1100);
+    EXPECT_LE(tela_->height(), 690);
+    EXPECT_FALSE(SalvaImagem(*tela_, QStringLiteral("FormECartaPr.png")).isEmpty());
 }
 
 // A start after the end, an empty range and a malformed one: the message, no list and

@@ -180,6 +180,13 @@ TEST_F(FormImprDPTest, SelecaoDosDocumentos)
     EXPECT_EQ(Listados(), (QStringList{"7101-1/1:1:", "7101-1/2:2:"}));
     tela_->DBGrid1TitleClick(marca);
     EXPECT_EQ(Listados(), (QStringList{"7101-1/1:1:X", "7101-1/2:2:X"}));
+
+    // The screen fits a 1366x768 desktop.
+    tela_->show();
+    EXPECT_LE(tela_->width(), 1100);
+    EXPECT_LE(tela_->height(), 690);
+    EXPECT_LE(tela_->minimumSizeHint().height(), 690);
+    EXPECT_FALSE(SalvaImagem(*tela_, QStringLiteral("FormImprDP.png")).isEmpty());
 }
 
 // The file road: the bills in the grid's order (highest value first), only the marked ones,
