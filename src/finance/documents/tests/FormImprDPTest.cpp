@@ -7,7 +7,9 @@
 #include "core/printing/DMImpressao.h"
 #include "core/printing/FormImpressoras.h"
 #include "finance/documents/DuplicatasTexto.h"
+#include "finance/documents/FormECartaPr.h"
 #include "finance/documents/FormImprDP.h"
+#include "finance/documents/RegistroTelasDocumentos.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ToolBar.h"
 #include "printing/engine/ImpressaoMatricial.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
 
@@ -238,4 +241,27 @@ TEST_F(FormImprDPTest, ImpressaoDasDuplicatas)
           "MERCADO DUPLICATA LTDA", "um mil duzentos reais", "3.000,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
     EXPECT_FALSE(texto.contains(QStringLiteral("7101-1/3")));
+}
+
+// The classic menu items open the duplicatas' screen (the stored layout seeding its list) and
+// the letters' screen, once each.
+TEST_F(FormImprDPTest, ItensDoMenu)
+{
+    ExecutaSQL(QStringLiteral("update conf set conflayduplicata = 3 where confempparcod = 5001"));
+    LimpaRegistroTelas();
+    RegistrarTelasDocumentos();
+    ASSERT_TRUE(TDMImpressao::ProjetoRaveRegistrado(QStringLiteral("Duplicata.RAV")));
+    for (int vez = 0; vez < 2; ++vez) {
+        AcaoItemMenuClassico(QStringLiteral("venfatimprdp"))();
+        AcaoItemMenuClassico(QStringLiteral("finncarprorrog"))();
+    }
+    ASSERT_TRUE(FormImprDP);
+    ASSERT_TRUE(FormECartaPr);
+    EXPECT_EQ(FormImprDP->ComboLay->ItemIndex(), 3);
+    EXPECT_TRUE(FormECartaPr->Caption().startsWith(
+        QStringLiteral("Impressão de Cartas de Prorrogações de Vencimentos")));
+    delete FormImprDP.data();
+    delete FormECartaPr.data();
+    EXPECT_FALSE(FormImprDP);
+    EXPECT_FALSE(FormECartaPr);
 }
