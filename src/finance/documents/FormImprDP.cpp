@@ -36,6 +36,8 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <functional>
+
 QPointer<TFormImprDP> FormImprDP;
 
 namespace {
@@ -83,6 +85,19 @@ public:
 private:
     TDataSet &dados_;
 };
+
+// Runs `acao` with the list's controls off (the grid does not follow the print's cursor).
+void SemControlesDP(TDataSet &dados, const std::function<void()> &acao)
+{
+    dados.DisableControls();
+    try {
+        acao();
+    } catch (...) {
+        dados.EnableControls();
+        throw;
+    }
+    dados.EnableControls();
+}
 
 } // namespace
 
@@ -385,28 +400,17 @@ void TFormImprDP::DBGrid1TitleClick(TColumn *coluna)
 
 void TFormImprDP::ImprimeDuplicatasArquivo(int layout, const QString &destino)
 {
-    QDP->DisableControls();
-    try {
-        ::ImprimeDuplicatasArquivo(*QDP, QStringLiteral("chk"), layout, destino);
-    } catch (...) {
-        QDP->EnableControls();
-        throw;
-    }
-    QDP->EnableControls();
+    SemControlesDP(
+        *QDP, [&] { ::ImprimeDuplicatasArquivo(*QDP, QStringLiteral("chk"), layout, destino); });
 }
 
 void TFormImprDP::ImprimeJatoTinta()
 {
     TDMImpressao impressao;
-    QDP->DisableControls();
-    try {
+    SemControlesDP(*QDP, [&] {
         impressao.ExecutarProjetoRave(ProjetoDuplicata, ParametrosEmpresaDuplicata,
                                       ValoresEmpresaDuplicata(), {{QStringLiteral("RvQDP"), QDP}});
-    } catch (...) {
-        QDP->EnableControls();
-        throw;
-    }
-    QDP->EnableControls();
+    });
 }
 
 void TFormImprDP::tbImprimirClick(QObject *)
