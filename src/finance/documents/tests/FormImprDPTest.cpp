@@ -177,6 +177,23 @@ TEST_F(FormImprDPTest, SelecaoDosDocumentos)
     EXPECT_EQ(tela_->QDP->FieldByName(QStringLiteral("valorEmtexto")).AsString(),
               QStringLiteral("um mil duzentos reais"));
 
+    // A loading typed and left is found through its listing statement (no dialog) and filters
+    // the invoices it carried.
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta) values (9101, 5001, "
+                              "'AB') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update nf set nfcarcod = 9101 where nfnum = 7101 and nfparcod = "
+                              "88701"));
+    MostraAtivo(*tela_);
+    tela_->EditCar->SetFocus();
+    tela_->EditCar->SetText(QStringLiteral("9101"));
+    tela_->Editnfnum->SetFocus();
+    EXPECT_EQ(tela_->EditCar->Text(), QStringLiteral("9101"));
+    EXPECT_EQ(Seleciona(1, true).size(), 2);
+    tela_->EditCar->SetText(QStringLiteral("9102"));
+    EXPECT_TRUE(Seleciona(1, true).isEmpty());
+    tela_->EditCar->SetText(QString());
+    EXPECT_EQ(Seleciona(1, true).size(), 2);
+
     // The mark column's title twice: every mark cleared, then every mark back.
     TColumn *marca = tela_->DBGrid1->Columns().Items(0);
     tela_->DBGrid1TitleClick(marca);
