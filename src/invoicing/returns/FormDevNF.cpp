@@ -294,7 +294,18 @@ void TFormDevNF::MontaDados()
             }
         }};
     QueryDev->AfterScroll = {this, &TFormDevNF::QueryDevAfterScroll};
-    QueryDev->AfterCancel = {this, [this](TDataSet &) { QueryNFV->Close(); }};
+    // A return given up takes its unsaved items, lots and NF-e row with it: the grids show the
+    // row the cursor is back on (nothing, after a new return).
+    QueryDev->AfterCancel = {this, [this](TDataSet &d) {
+                                 QueryNFV->Close();
+                                 const Variant nfcod =
+                                     d.IsEmpty() ? Variant(0)
+                                                 : d.FieldByName(QStringLiteral("nfcod")).Value();
+                                 for (TQuery *q : {QueryNFIDev, QueryNfiLoteDev, QueryNFE})
+                                     ReabreDev(q, nfcod);
+                                 QueryNFIDevAfterScroll(*QueryNFIDev);
+                                 MostraTotalDevolucao(*QueryNFIDev);
+                             }};
     DsDev->OnStateChange = {this, [this](QObject *) { DsDevStateChange(); }};
 
     QueryNFIDev->OnCalcFields = {this, [this](TDataSet &d) { CalculaItem(d); }};
@@ -532,10 +543,21 @@ void TFormDevNF::tbBuscarClick(QObject *)
     AbreLancamento(QLatin1Char('L'));
 }
 
+// A return being typed in has no code yet, and nothing is saved under code 0: a detail already
+// open under code 0 with nothing typed into it stays as it is, without a trip to the server.
+bool TFormDevNF::DetalheVazioDaNovaLinha(TQuery *query, const Variant &codigo) const
+{
+    return query != QueryDev && QueryDev->State() == dsInsert && codigo == Variant(0) &&
+           query->Active() && !query->UpdatesPending() && query->Params()[0].Value() == codigo;
+}
+
 void TFormDevNF::ReabreDev(TQuery *query, const Variant &nfcod)
 {
+    const Variant codigo = nfcod.IsNull() || nfcod.IsEmpty() ? Variant(0) : nfcod;
+    if (DetalheVazioDaNovaLinha(query, codigo))
+        return;
     query->Close();
-    query->Params()[0].SetValue(nfcod.IsNull() || nfcod.IsEmpty() ? Variant(0) : nfcod);
+    query->Params()[0].SetValue(codigo);
     query->Open();
 }
 
@@ -753,11 +775,13 @@ void TFormDevNF::CarregaDevolucao(bool total)
     carregando_ = true;
     QueryNFIDev->First();
     QueryNFIDevAfterScroll(*QueryNFIDev);
-    // The party's name beside its code (the new row's scroll came before the code was set).
+    // The party's name beside its code (the new row's scroll came before the code was set):
+    // the sale's own party comes with the sale; a coupon's party, the company, is read.
     EditPardes->SetText(
-        VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where "
-                                                "parcod=:0"),
-                                 dev.FieldByName(QStringLiteral("nfparcod")).Value())));
+        cupom ? VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where "
+                                                        "parcod=:0"),
+                                         dev.FieldByName(QStringLiteral("nfparcod")).Value()))
+              : venda.FieldByName(QStringLiteral("pardes")).AsString());
 }
 
 // ---------------------------------------------------------------- calculated fields
@@ -1045,7 +1069,9 @@ void TFormDevNF::QueryDevAfterScroll(TDataSet &d)
         EditChave->SetText(VarToStr(
             RetornaValorSQL(QStringLiteral("select nfechave from nfe where nfenfcod=:0"), nfcod)));
     }
-    AbreVenda(VendaAtual());
+    // A new return's sale is opened by the build that follows.
+    if (d.State() != dsInsert)
+        AbreVenda(VendaAtual());
     ReabreDev(QueryNFIDev, nfcod);
     ReabreDev(QueryNfiLoteDev, nfcod);
     ReabreDev(QueryNFE, nfcod);

@@ -121,6 +121,7 @@ private:
     double RestanteVenda(TDataSet &dataSet, bool lote);
     void LiberaChave(bool saida);
     void ReabreDev(TQuery *query, const Variant &nfcod);
+    bool DetalheVazioDaNovaLinha(TQuery *query, const Variant &codigo) const;
 
     bool carregando_ = false;
     bool incluir_ = true, alterar_ = true, excluir_ = true;

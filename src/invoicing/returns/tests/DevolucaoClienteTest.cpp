@@ -563,6 +563,11 @@ TEST_F(DevolucaoClienteTest, ConstrucaoSemInstrucoesPorLinha)
         EXPECT_EQ(tela.QueryNfiLoteDev->RecordCount(), itens);
         tela.QueryNfiLoteDev->SetFiltered(true);
         tela.QueryDev->Cancel();
+        // the return given up leaves nothing in the grids
+        EXPECT_EQ(tela.QueryNFIDev->RecordCount(), 0);
+        tela.QueryNfiLoteDev->SetFiltered(false);
+        EXPECT_EQ(tela.QueryNfiLoteDev->RecordCount(), 0);
+        tela.QueryNfiLoteDev->SetFiltered(true);
         ++k;
     }
     EXPECT_EQ(viagens[1], viagens[2]);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "printing/layouts/DescricaoLayout.h"
+#include "printing/layouts/MotorLayout.h"
+
+#include "platform/rtl/Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TQuery;
+
+// The draft frame: what every draft layout shares (the run over the selection, the draft pass
+// and the authorization pass, the per-invoice steps, the page break of the items, the payment
+// block) around the layout's description and its queries.
+
+// A draft layout as the frame runs it: its description, its numbers and its queries. Every
+// query takes the invoice's number key by position (:0 nfnum, :1 nfserie, :2 nfparcod,
+// :3 nfempparcod), except the client query (:0 the party).
+struct TQuadroRascunho
+{
+    TDescricaoLayout Descricao;
+    // Items a page holds before the page break rule (0: no break of its own).
+    int ItensPorPagina = 0;
+    // Width of the "=" and "-" rules.
+    int LarguraRegra = 0;
+    QString SqlCliente;
+    QString SqlParcelas;
+    QString SqlItens;
+    QString SqlQtdeItens;
+    QString SqlPedido;
+};
+
+enum class TModoRascunho { Rascunho, Autorizacao };
+
+// One run of a draft layout. The steps are members; a layout with rules of its own reaches them
+// through its description (conditions and values the frame defines) and never writes bytes by
+// itself.
+class TRascunhoLayout
+{
+public:
+    explicit TRascunhoLayout(TQuadroRascunho quadro);
+    ~TRascunhoLayout();
+
+    // The run: the selection (SQL text and its bound parameters) opened once, the drafts to
+    // `porta` ("<Arquivo>": "Rascunho.txt" on the desktop), then, when asked, the authorization
+    // copies to the company's 'AU' printer; the count message when `mostraTotal`.
+    void Executa(const QString &selecao, const Variant &parametros, const QString &porta,
+                 bool mostraTotal, bool imprimeAutorizacao);
+
+    void ImprimeNotaRascunho(TModoRascunho modo);
+    void CarregaDadosRascunho();
+    void ImprimeCabecalhoRascunho();
+    void ImprimeCondicaoPagamentoRascunho();
+    void FormataParcelaRascunho(QString &linha, int &celulas);
+    void ImprimeItemRascunho();
+    void ImprimeTotaisRascunho();
+    void ImprimeObservacaoRascunho();
+    void ImprimeLinhaRascunho(const QString &texto, int alvo);
+    void NovaPaginaRascunho();
+
+private:
+    int Passe(TImpressaoMatricial &saida, TModoRascunho modo);
+    std::unique_ptr<TImpressaoMatricial> AbreSaida(const QString &porta);
+    void PreparaMotor(TImpressaoMatricial &saida);
+    QString Regra(QChar caractere) const;
+    Variant ChaveNota() const;
+    std::unique_ptr<TQuery> Consulta(const QString &sql, const Variant &parametros) const;
+
+    TQuadroRascunho quadro_;
+    QString arquivo_;
+    QString hora_;
+    bool abastecimento_ = false;
+    TModoRascunho modo_ = TModoRascunho::Rascunho;
+    std::unique_ptr<TMotorLayout> motor_;
+    TImpressaoMatricial *saida_ = nullptr;
+
+    std::unique_ptr<TQuery> selecao_;
+    std::unique_ptr<TQuery> cliente_;
+    int clienteAberto_ = -1;
+    std::unique_ptr<TQuery> parcelas_;
+    std::unique_ptr<TQuery> itens_;
+    std::unique_ptr<TQuery> pedido_;
+    std::unique_ptr<TQuery> operacao_;
+    std::unique_ptr<TQuery> tipoCobranca_;
+    std::unique_ptr<TQuery> observacao_;
+    QStringList linhasObservacao_;
+    int qtdeItens_ = 0;
+    int itensNaPagina_ = 0;
+};
+
+// A draft layout's entry: selection, port, count message, authorization copies, and the
+// selection's bound parameters.
+using TImprimeRascunho =
+    std::function<void(const QString &selecao, const QString &porta, bool mostraTotal,
+                       bool imprimeAutorizacao, const Variant &parametros)>;
+
+// The print manager's selection for the conditions it made of the parameter text (" and
+// P_CARCOD = 12 " ...): every column a draft layout reads, under both names of the invoice's
+// twin columns, of the current company's invoices that are neither cancelled ('EX') nor work
+// copies. The company is the parameter :0 (bound by the caller).
+QString MontaSQLRascunho(const QString &condicoes);
+
+// The print manager's draft entry ("RASCUNHO_NF"): printer choice, wait window, the selection
+// with the current company bound, and the layout of key `chave` (compared exactly).
+void ImprimeRascunhoLayout(const QString &chave, const QString &condicoes);
+
+// Fills the layout of one of the eight draft keys; until filled it says "Função ainda não
+// disponível: " + its routine's name. An unknown key is refused (Exception).
+void RegistrarLayoutRascunho(const QString &chave, TImprimeRascunho imprime);
+
+// Registers the draft layouts built here and routes "RASCUNHO_NF" of the print manager.
+void RegistrarRascunhos();
