@@ -26,6 +26,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "registrations/MontagemTela.h"
 

@@ -37,6 +37,9 @@
 #include "finance/documents/FormImprBol.h"
 #include "finance/documents/FrmRelBol.h"
 #include "finance/documents/ListagemBoletos.h"
+// Duplicatas and the letters of due-date extension.
+#include "finance/documents/FormECartaPr.h"
+#include "finance/documents/FormImprDP.h"
 
 void RegistrarTelasDocumentos()
 {
@@ -128,4 +131,10 @@ void RegistrarTelasDocumentos()
     RegistraTela(QStringLiteral("formimprbol"), FormImprBol);
     RegistraItemMenuClassico(QStringLiteral("venfatlistbol"), [] { MostrarForm(FrmRelBol); });
     RegistrarProjetosListagemBoletos();
+    // Duplicatas and the letters of due-date extension ("formecartapr" of the tree menu runs
+    // the letters' item).
+    RegistraItemMenuClassico(QStringLiteral("finncarprorrog"), [] { MostrarForm(FormECartaPr); });
+    // "formimprdp" of the tree menu runs the duplicatas' item.
+    RegistraItemMenuClassico(QStringLiteral("venfatimprdp"), [] { MostrarForm(FormImprDP); });
+    RegistrarProjetoDuplicata();
 }
