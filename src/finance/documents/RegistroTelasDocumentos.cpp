@@ -16,6 +16,7 @@
 #include "finance/documents/FormFluxoCaixa.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
+#include "finance/documents/FormImprPromissoria.h"
 #include "finance/documents/FormPagDoc.h"
 #include "finance/documents/FormProtesta.h"
 #include "finance/documents/FormRelFin.h"
@@ -108,6 +109,9 @@ void RegistrarTelasDocumentos()
     RegistraItemMenuClassico(QStringLiteral("fincranttit"), [] { MostrarForm(FormAntTit); });
     // Its reversal ("formestant").
     RegistraItemMenuClassico(QStringLiteral("FinEstAnt"), [] { MostrarForm(FormEstAnt); });
+    // Promissory notes ("formimprpromissoria" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("venfatimprNpromissoria"),
+                             [] { MostrarForm(FormImprPromissoria); });
     // The text-mode bank slips the order screens print after a billing.
     TImpressoesVendas boletos;
     boletos.ImprimeBoletosCarregamento = ImprimeBoletosCarregamentoNotas;
