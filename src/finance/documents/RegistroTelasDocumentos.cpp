@@ -16,6 +16,7 @@
 #include "finance/documents/FormFluxoCaixa.h"
 #include "finance/documents/FormGerCartDoc.h"
 #include "finance/documents/FormGrupoPrinc.h"
+#include "finance/documents/FormImprPromissoria.h"
 #include "finance/documents/FormPagDoc.h"
 #include "finance/documents/FormProtesta.h"
 #include "finance/documents/FormRelFin.h"
@@ -122,6 +123,9 @@ void RegistrarTelasDocumentos()
     // ("formreapdoc").
     RegistraItemMenuClassico(QStringLiteral("finnrecdevdoc"), [] { MostrarForm(FormDevDoc); });
     RegistraItemMenuClassico(QStringLiteral("finnreapdoc"), [] { MostrarForm(FormReapDoc); });
+    // Promissory notes ("formimprpromissoria" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("venfatimprNpromissoria"),
+                             [] { MostrarForm(FormImprPromissoria); });
     // The text-mode bank slips the order screens print after a billing.
     TImpressoesVendas boletos;
     boletos.ImprimeBoletosCarregamento = ImprimeBoletosCarregamentoNotas;
