@@ -12,7 +12,9 @@
 -- changes are written. Returns the number of rows written. With a product list the work is driven
 -- by the products (f_reserva_produtos, the same rule), never a scan of the company's orders.
 -- Either way only the lines of orders neither billed nor deleted are read (pvi.pvipvaberto and
--- its partial index): a billed or deleted order holds nothing by the rule above.
+-- its partial index), and only the items of open production orders (opimp.opimpopaberto): a
+-- billed or deleted order, a produced or voided production order, holds nothing by the rule
+-- above.
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer, p_produtos integer[])
 RETURNS integer
 LANGUAGE plpgsql
@@ -47,7 +49,7 @@ BEGIN
             FROM op o2
             JOIN opi oi ON oi.opiopcod = o2.opcod
             JOIN opimp m ON m.opimpopiopcod = oi.opiopcod AND m.opimpopiprocod = oi.opiprocod
-            WHERE o2.opempparcod = p_empresa AND o2.opsta IN ('AA', 'SP')
+            WHERE o2.opempparcod = p_empresa AND o2.opsta IN ('AA', 'SP') AND m.opimpopaberto
             GROUP BY m.opimpprocod
         ), total AS (
             SELECT procod, sum(qtde) AS qtde FROM reserva GROUP BY procod

@@ -135,12 +135,51 @@ CREATE TABLE opimp (
     opimpcustoreal numeric(15,4),
     opimpcustomediocompra numeric(15,4),
     opimpcustomedioreal numeric(15,4),
+    opimpopaberto boolean NOT NULL DEFAULT true, -- false once its order is neither "AA" nor "SP":
+                                            -- kept by the trigger op_itens_abertos
     CONSTRAINT opimp_pkey PRIMARY KEY (opimpopiopcod, opimpopiprocod, opimpprocod),
     CONSTRAINT opimp_opi_fkey FOREIGN KEY (opimpopiopcod, opimpopiprocod)
         REFERENCES opi (opiopcod, opiprocod) ON DELETE CASCADE,
     CONSTRAINT opimp_opimpprocod_fkey FOREIGN KEY (opimpprocod) REFERENCES pro (procod)
 );
 CREATE INDEX opimp_opimpprocod_idx ON opimp (opimpprocod);
+-- The items of open production orders by product: what the stock reservation reads, so that a
+-- product's produced and voided orders, however many, cost it nothing.
+CREATE INDEX opimp_aberto_produto_idx ON opimp (opimpprocod) WHERE opimpopaberto;
+
+-- An order holds stock for its items while it is open ("AA") or separated ("SP"). Its items'
+-- mark follows its status; a new item is open (the default), and so is an item moved to another
+-- order: an open mark on a closed order's item only costs the recount a visit (it still reads the
+-- order's status), a closed mark on an open order's item would lose its reservation.
+CREATE OR REPLACE FUNCTION f_op_fechada(p_status varchar) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce(p_status, '') NOT IN ('AA', 'SP')
+$$;
+
+CREATE OR REPLACE FUNCTION f_op_itens_abertos() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE opimp SET opimpopaberto = NOT f_op_fechada(NEW.opsta)
+    WHERE opimpopiopcod = NEW.opcod AND opimpopaberto = f_op_fechada(NEW.opsta);
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER op_itens_abertos AFTER UPDATE OF opsta ON op
+    FOR EACH ROW WHEN (f_op_fechada(OLD.opsta) <> f_op_fechada(NEW.opsta))
+    EXECUTE FUNCTION f_op_itens_abertos();
+
+CREATE OR REPLACE FUNCTION f_opimp_aberto_ao_mudar_de_ordem() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.opimpopaberto := true;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER opimp_aberto_ao_mudar_de_ordem BEFORE UPDATE OF opimpopiopcod ON opimp
+    FOR EACH ROW WHEN (NEW.opimpopiopcod IS DISTINCT FROM OLD.opimpopiopcod)
+    EXECUTE FUNCTION f_opimp_aberto_ao_mudar_de_ordem();
 
 -- Basket lines of a basket sales order (channel "BR"): one row per product and sold packaging.
 -- The order's items (pvi) are rebuilt from them at every save: a basket product ("CB") becomes

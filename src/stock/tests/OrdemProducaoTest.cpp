@@ -237,6 +237,12 @@ TEST_F(OrdemProducaoTest, StatusExclusaoEItemProduzido)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from opi")), 1);
 
     ExecutaSQL(QStringLiteral("update op set opsta = 'PD' where opcod = :0"), opcod);
+    // a produced order's items leave the reservation's index, and come back when it reopens
+    const QString abertos =
+        QStringLiteral("select count(*) from opimp where opimpopiopcod = :0 and opimpopaberto");
+    EXPECT_EQ(Inteiro(abertos, opcod), 0);
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), Empresa);
+    EXPECT_DOUBLE_EQ(Reservado(Farinha), 0);
     EXPECT_THROW(op.Alterar(), Exception);
     try {
         op.Exclui();
@@ -246,7 +252,10 @@ TEST_F(OrdemProducaoTest, StatusExclusaoEItemProduzido)
                                               "pois já foi produzida."));
     }
     ExecutaSQL(QStringLiteral("update op set opsta = 'AA' where opcod = :0"), opcod);
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), Empresa);
+    EXPECT_GT(Inteiro(abertos, opcod), 0);
+    ExecutaSQL(
+        QStringLiteral("select f_tratar_reserva(cast(:0 as integer), array[cast(:1 as integer)])"),
+        VarArrayOf({Variant(Empresa), Variant(Farinha)}));
     EXPECT_DOUBLE_EQ(Reservado(Farinha), 6); // 3 batches left × 2
     op.Exclui();
     EXPECT_EQ(Texto("select opsta || '/' || opacao from op where opcod = :0", opcod),
