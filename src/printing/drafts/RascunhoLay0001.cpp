@@ -1,39 +1,14 @@
 #include "printing/drafts/RascunhoLay0001.h"
 
 #include "core/text/Texto.h"
+#include "printing/drafts/RascunhoLay0003.h"
 #include "printing/drafts/RascunhoLayout.h"
+#include "printing/drafts/SegmentosRascunho.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 
 namespace {
 
-using P = TParteSegmento;
-
-TSegmento Seg(QList<TParteSegmento> partes, int largura = 0, char alinhamento = 'e',
-              bool cortar = false)
-{
-    return TSegmento::De(std::move(partes), largura, alinhamento, cortar);
-}
-
-TSegmento Txt(const QString &texto, int largura = 0, char alinhamento = 'e')
-{
-    return Seg({P::DeTexto(texto)}, largura, alinhamento);
-}
-
-TSegmento ComControle(TSegmento segmento, const QByteArray &antes, const QByteArray &depois)
-{
-    segmento.ControleAntes = antes;
-    segmento.ControleDepois = depois;
-    segmento.ModoControle = TModoSaida::Ambos;
-    return segmento;
-}
-
-TLinhaLayout Linha(int alvo, QList<TSegmento> segmentos, const QString &condicao = QString())
-{
-    return TLinhaLayout{alvo, std::move(segmentos), condicao};
-}
-
-const QByteArray Espaco16 = QByteArrayLiteral("\x1b\x32");
-const QByteArray Espaco18 = QByteArrayLiteral("\x1b\x30");
+using namespace rascunho;
 
 QList<TLinhaLayout> Cabecalho(bool comNumero, bool comAvulso)
 {
@@ -109,19 +84,11 @@ QList<TLinhaLayout> Totais()
             valor("VALOR TOTAL   : ", "nfvl")};
 }
 
-TSegmento Item(const char *campo, int largura, char alinhamento = 'e',
-               const QString &mascara = QString())
-{
-    return Seg({P::DeCampo("nfi", QString::fromLatin1(campo), mascara)}, largura, alinhamento,
-               true);
-}
-
 TDescricaoLayout Base(bool lay0002)
 {
     TDescricaoLayout d;
     d.Nome = lay0002 ? QStringLiteral("lay0002") : QStringLiteral("lay0001");
-    d.Pagina.ControleInicial =
-        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x2c");
+    d.Pagina.ControleInicial = Pagina44;
     d.Pagina.Margem = 8;
     d.Pagina.LinhaEmBranco = QStringLiteral(" ");
     d.Pagina.AlvoLimite = 44;
@@ -171,28 +138,6 @@ TDescricaoLayout Base(bool lay0002)
     return d;
 }
 
-// The client: a client's delivery address, or the party's own address for a party that is no
-// client (locality 0); the locality joined.
-const char *const SqlCliente =
-    "select t.*, coalesce(l.loccod, 0) as loccod, coalesce(l.locdes, '') as locdes from ("
-    "select p.parcod as cliparcod, p.pardes, p.parcnpjcpf, p.parierg, p.parfan, c.cliruaent, "
-    "c.clibaient, c.clinroent, c.clicepent, c.clifoneent, m.mundes, m.munufsigla, "
-    "coalesce(c.cliloccod, 0) as cliloccod, c.clirespabas, c.clirespabasfunparcod "
-    "from par p join cli c on c.cliparcod = p.parcod left join mun m on m.muncod = "
-    "c.climuncodent where p.parcod = :0 "
-    "union all "
-    "select p.parcod, p.pardes, p.parcnpjcpf, p.parierg, p.parfan, p.parrua, p.parbai, "
-    "p.parnro, p.parcep, p.parfone, m.mundes, m.munufsigla, 0, null, null "
-    "from par p left join mun m on m.muncod = p.parmuncod where p.parcod = :0 and not exists "
-    "(select 1 from cli where cliparcod = p.parcod)) t left join loc l on l.loccod = "
-    "t.cliloccod";
-
-const char *const SqlParcelas =
-    "select cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod from cpr join cprpg on "
-    "cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod where cprtipo = 'CRC' and "
-    "coalesce(cprpgsta, '') <> 'D' and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 "
-    "and cprempparcod = :3 order by cprpgcprcod, cprpgcod";
-
 // Every line of the invoice: a packaging that no longer exists leaves its columns empty
 // rather than the line out.
 const char *const SqlItens =
@@ -201,34 +146,10 @@ const char *const SqlItens =
     "uveprocod = procod and uvecod = nfiuvecod where nfinfnum = :0 and nfinfserie = :1 and "
     "nfinfparcod = :2 and nfinfempparcod = :3 and nfinfcod > 0 order by prodes, nfiseq";
 
-const char *const SqlQtdeItens =
-    "Select count(*) from nfi where nfinfnum=:0 and nfinfserie=:1 and nfinfparcod=:2 and "
-    "nfinfempparcod=:3 and nfinfcod > 0";
-
-// The first order of the invoice with its seller, and its guarantor; 0 and empty texts when
-// there is none.
-const char *const SqlPedido =
-    "select coalesce(o.pvrcaparcod, 0) as pvrcaparcod, coalesce(o.pardes, '') as pardes, "
-    "coalesce(o.pvcod, 0) as pvcod, coalesce(o.pvavalparcod, 0) as pvavalparcod, "
-    "coalesce(a.pardes, '') as avalpardes, coalesce(a.parcnpjcpf, '') as avalparcnpjcpf "
-    "from (select 1) u left join (select pvrcaparcod, pardes, pvfvcodrem, parcel, pvcod, "
-    "pvavalparcod from pv join nf on nfpvcod = pvcod and nfempparcod = pvempparcod join par on "
-    "pvrcaparcod = parcod where nfnum = :0 and nfserie = :1 and nfparcod = :2 and "
-    "nfempparcod = :3 and nfcod > 0 group by pvrcaparcod, pardes, pvfvcodrem, parcel, pvcod, "
-    "pvavalparcod order by pvcod limit 1) o on true left join par a on a.parcod = "
-    "o.pvavalparcod";
-
 TQuadroRascunho Quadro(TDescricaoLayout descricao)
 {
-    TQuadroRascunho q;
-    q.Descricao = std::move(descricao);
-    q.ItensPorPagina = 10;
-    q.LarguraRegra = 129;
-    q.SqlCliente = QString::fromLatin1(SqlCliente);
-    q.SqlParcelas = QString::fromLatin1(SqlParcelas);
+    TQuadroRascunho q = QuadroRascunho(std::move(descricao), 10, 129);
     q.SqlItens = QString::fromLatin1(SqlItens);
-    q.SqlQtdeItens = QString::fromLatin1(SqlQtdeItens);
-    q.SqlPedido = QString::fromLatin1(SqlPedido);
     return q;
 }
 
@@ -272,5 +193,7 @@ void RegistrarRascunhos()
 {
     RegistrarLayoutRascunho(QStringLiteral("lay0001"), ImprimeRascunhoLay0001);
     RegistrarLayoutRascunho(QStringLiteral("lay0002"), ImprimeRascunhoLay0002);
+    RegistrarLayoutRascunho(QStringLiteral("lay0003"), ImprimeRascunhoLay0003);
+    RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_KALPERIS"), ImprimeRascunhoKalperis);
     RegistrarRotinaTextoGerImpr(QStringLiteral("RASCUNHO_NF"), ImprimeRascunhoLayout);
 }

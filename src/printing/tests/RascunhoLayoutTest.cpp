@@ -21,6 +21,7 @@
 #include "platform/ui/ComboBox.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/drafts/RascunhoLay0001.h"
+#include "printing/drafts/RascunhoLay0003.h"
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/manager/FormGerImpr.h"
@@ -43,7 +44,7 @@ const char *const Dados[] = {
     "values (9901, 'VENDA ENTREGA FUTURA', 'S', 'VE', 'C', 'A', 'NF')",
     "insert into par (parcod, pardes) values (9700, 'OUTRA EMPRESA')",
     "insert into emp (empparcod) values (9700)",
-    "insert into car (carcod, carempparcod) values (12, 1), (13, 1), (14, 1), (12, 9700)",
+    "insert into car (carcod, carempparcod) values (12, 1), (13, 1), (14, 1), (15, 1), (12, 9700)",
     "insert into pv (pvempparcod, pvcod, pvrcaparcod, pvobsnf) values (1, 8001, 22, "
     "'ENTREGAR PELA MANHA.\r\nLIGAR ANTES: 11 2959-0000.')",
     "insert into pv (pvempparcod, pvcod, pvrcaparcod, pvnomecliente, pvecfcpf) values "
@@ -78,6 +79,33 @@ const char *const Dados[] = {
     "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
     "cprpgtccod, cprpgsta) values (1, 5001, 9, '2027-09-10', 999, 2, 'D')",
     "insert into impressora (impr_nome, impr_porta) values ('MATRICIAL SEM PORTA', 'LPT9')",
+    // Invoices of loading 15 for the other layouts: 38, 37, 1 (quantity 0), 2 (walk-in client),
+    // 27 and 28 items; the payment plan 1, the items' order and main-packaging columns.
+    "insert into pv (pvempparcod, pvcod, pvrcaparcod, pvobsnf, pv_apelido, pvavalparcod) "
+    "values (1, 8004, 22, 'PRIMEIRA LINHA DA OBSERVACAO DO PEDIDO QUE E LONGA O BASTANTE PARA "
+    "QUEBRAR EM VARIAS LINHAS DE OITENTA COLUNAS, E MAIS ALGUMAS PALAVRAS QUE SEGUEM ATE O FIM "
+    "DA TERCEIRA LINHA DO TEXTO DE CENTO E VINTE E NOVE COLUNAS, E AINDA MAIS UM POUCO PARA QUE "
+    "HAJA UMA TERCEIRA LINHA.', 'MERCADINHO DO ZE', 31)",
+    "insert into nf (nfcod, nfempparcod, nfnum, nfserie, nfparcod, nfopnfcod, nfsta, nfcarcod, "
+    "nfpvcod, nfdtemi, nfpesobruto, nfvlpro, nfvlicmsst, nfvlipi, nfvlfrete, nfvl, nfplpgcod, "
+    "nfvol) select v.cod, 1, v.num, '1', v.cli, 1, 'FT', 15, v.pv, '2026-12-11', 98.7, 500, 0, 0, "
+    "0, 12345.67, 1, 3 from (values (95011, 5011, 30, 8001), (95012, 5012, 31, 8003), "
+    "(95013, 5013, 30, 8004), (95014, 5014, 31, 8002), (95015, 5015, 30, 8004), "
+    "(95016, 5016, 30, 8004)) as v(cod, num, cli, pv)",
+    "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, "
+    "nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, nfivl, nfivldesc) "
+    "select nfcod, g, nfempparcod, nfparcod, nfnum, nfserie, 9101 + (g - 1) % 5, "
+    "9101 + (g - 1) % 5, 'FD', case when nfcod = 95013 then 0 else g end, 2.5 * g, 2.5 * g * g, "
+    "0.5 * g from nf join (values (95011, 38), (95012, 37), (95013, 1), (95014, 2), (95015, 27), "
+    "(95016, 28)) as v(cod, n) on v.cod = nfcod, generate_series(1, v.n) g",
+    "update nfi set nfippcod = coalesce(nfpvcod, 0), nfipuveun = nfiuveun, nfi_val_vendido = "
+    "nfivlunit - 0.25, nfivv = nfivlunit, nfiuvedes = 'FARDO' from nf where nfcod = nfinfcod",
+    "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprdocnum, cprdocserie) "
+    "select nfempparcod, nfnum, 'CRC', nfparcod, nfnum, nfserie from nf where nfcod between "
+    "95011 and 95016",
+    "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
+    "cprpgtccod, cprpgsta) select 1, nfnum, v.p, date '2027-01-11' + 30 * v.p, v.vl, 2, 'A' "
+    "from nf, (values (1, 1234.56), (2, 12.5)) as v(p, vl) where nfcod between 95011 and 95016",
 };
 
 class RascunhoLayoutTest : public FormsTest
@@ -136,15 +164,58 @@ protected:
                QStringLiteral(" Order by nfcarcod,nfparcod,nfnum ");
     }
 
-    // The bytes of one run to "LPT1" or to the text file, no count message.
-    QByteArray Imprime(const TImprimeRascunho &layout, const QString &codigos, bool impressora)
+    // The bytes of one run to "LPT1" or to the text file, no count message. With the
+    // authorization copies: the copies of "LPT2" after drafts to "LPT1", or the text file
+    // holding the drafts and the copies.
+    QByteArray Imprime(const TImprimeRascunho &layout, const QString &codigos, bool impressora,
+                       bool autorizacao = false)
     {
         QFile::remove(Arquivo());
         QFile::remove(Porta(1));
+        QFile::remove(Porta(2));
+        if (autorizacao)
+            DefineImpressoraAutorizacao(impressora ? QStringLiteral("LPT2")
+                                                   : TImpressaoMatricial::DestinoArquivo);
         layout(Selecao(codigos),
                impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo, false,
-               false, VarArrayOf({Empresa}));
-        return Le(impressora ? Porta(1) : Arquivo());
+               autorizacao, VarArrayOf({Empresa}));
+        return Le(!impressora ? Arquivo() : autorizacao ? Porta(2) : Porta(1));
+    }
+
+    static void DefineImpressoraAutorizacao(const QString &porta)
+    {
+        ExecutaSQL(QStringLiteral("delete from esi where esiempparcod = 1 and esiserv = 'AU'"));
+        ExecutaSQL(QStringLiteral("insert into esi (esiempparcod, esiserv, esilay, esiimp) "
+                                  "values (1, 'AU', 0, :0)"),
+                   Variant(porta));
+    }
+
+    // Each case of `casos` against its golden bytes, on a printer and in the text file.
+    struct TCasoGolden
+    {
+        const char *layout;
+        const TImprimeRascunho &imprime;
+        const char *codigos;
+        const char *caso;
+        bool autorizacao = false;
+    };
+    void ConfereComGolden(const QList<TCasoGolden> &casos)
+    {
+        for (const TCasoGolden &caso : casos)
+            for (const bool impressora : {true, false}) {
+                const QString nome =
+                    QString::fromLatin1(caso.caso) +
+                    (impressora ? QStringLiteral("-porta") : QStringLiteral("-arquivo"));
+                SCOPED_TRACE(
+                    (QString::fromLatin1(caso.layout) + QLatin1Char(' ') + nome).toStdString());
+                const QByteArray dados = Imprime(caso.imprime, QString::fromLatin1(caso.codigos),
+                                                 impressora, caso.autorizacao);
+                ASSERT_FALSE(dados.isEmpty());
+                EXPECT_EQ(ComparaComGoldenTexto(
+                              dados, ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
+                                                        QString::fromLatin1(caso.layout), nome)),
+                          QString());
+            }
     }
 
     void EsperaMensagem(const QString &texto, int flag)
@@ -187,6 +258,9 @@ protected:
 
 const TImprimeRascunho Lay0001 = ImprimeRascunhoLay0001;
 const TImprimeRascunho Lay0002 = ImprimeRascunhoLay0002;
+const TImprimeRascunho Lay0003 = ImprimeRascunhoLay0003;
+const TImprimeRascunho Kalperis = ImprimeRascunhoKalperis;
+const QByteArray Pagina66 = QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x32\x1b\x12\x1b\x43\x42");
 
 } // namespace
 
@@ -413,12 +487,11 @@ TEST_F(RascunhoLayoutTest, SelecaoDoGerenciador)
     // A layout of the table not built yet.
     EscolheDestino(QString());
     try {
-        ImprimeRascunhoLayout(QStringLiteral("lay0003"),
+        ImprimeRascunhoLayout(QStringLiteral("LAY_RASCUNHO_CARVU"),
                               QStringLiteral(" and P_NFCOD in (95001) "));
-        ADD_FAILURE() << "lay0003 printed";
+        ADD_FAILURE() << "CARVU printed";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Função ainda não disponível: ImprimeRascunhoLay0003"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Função ainda não disponível: ImprimeRascunhoCarvu"));
     }
     EXPECT_TRUE(FormAguarde.isNull());
 }
@@ -521,4 +594,93 @@ TEST_F(RascunhoLayoutTest, PeloGerenciadorDeImpressao)
     EXPECT_TRUE(dados.contains("CONTROLE: 005003"));
     EXPECT_TRUE(dados.contains("CONTROLE: 005004"));
     EXPECT_EQ(dados.count('\x0c'), 1);
+}
+
+// The 66-line drafts against their golden bytes: lay0003 over two pages (38 items), with a
+// walk-in client and its authorization copy; KALPERIS with a guarantor on one page of 37 items and
+// the copy of an item of quantity 0.
+TEST_F(RascunhoLayoutTest, LayoutsDe66LinhasConferemComGolden)
+{
+    ConfereComGolden({
+        {"lay0003", Lay0003, "95011", "38itens"},
+        {"lay0003", Lay0003, "95014", "avulso"},
+        {"lay0003", Lay0003, "95001", "autorizacao", true},
+        {"LAY_RASCUNHO_KALPERIS", Kalperis, "95012", "37itens-avalista"},
+        {"LAY_RASCUNHO_KALPERIS", Kalperis, "95013", "qtde0-autorizacao", true},
+    });
+}
+
+// lay0003 on paper: the double-width title, 38 items as 36, the "-" rule of 80, a form feed and
+// the header with its payment block again, then 2; the instalment cells (1.234,56 fills the value
+// without the bar, 12,50 keeps it); the totals rule on line 50; the walk-in client's line; the
+// authorization copy keeps the title above its own.
+TEST_F(RascunhoLayoutTest, Lay0003NaPagina)
+{
+    const QByteArray dados = Imprime(Lay0003, QStringLiteral("95011"), true);
+    EXPECT_TRUE(dados.startsWith(Pagina66 + "\x0e" + QByteArray(16, ' ') + "RASCUNHO" +
+                                 QByteArray(16, ' ') + "\r\n"));
+    const TLeitorSaidaTexto leitor(dados);
+    ASSERT_EQ(leitor.Paginas(), 2);
+    const QStringList pagina1 = leitor.Linhas(1);
+    const int regra = pagina1.indexOf(QString(80, '-'));
+    const int titulos = leitor.Procura(QStringLiteral("QTDE UN  DESCRICAO")).Linha - 1;
+    ASSERT_GT(titulos, 0);
+    EXPECT_EQ(regra - titulos - 2, 36);
+    EXPECT_EQ(pagina1.size(), regra + 1);
+    EXPECT_TRUE(
+        leitor.Linha(2, 15).startsWith(QStringLiteral("COND. PAGAMENTO : BOLETO BANCARIO - ")));
+    EXPECT_EQ(leitor.Linha(2, 16), QString(90, '='));
+    EXPECT_EQ(leitor.Linha(2, 17),
+              QStringLiteral("5011-1   10/02/2027 1.234,56 5011-2   12/03/2027 12,50 | "));
+    const TLeitorSaidaTexto::TPosicao totais = leitor.Procura(QStringLiteral("QTDE DE ITENS"));
+    EXPECT_EQ(totais.Pagina, 2);
+    EXPECT_EQ(leitor.Linha(2, totais.Linha - 1), QString(90, '='));
+    EXPECT_EQ(leitor.Linha(2, totais.Linha),
+              QStringLiteral("QTDE DE ITENS: 0038") + QString(9, ' ') +
+                  QStringLiteral("PESO BRUTO: 98,70") + QString(12, ' ') +
+                  QStringLiteral("VALOR TOTAL: 12.345,67"));
+    EXPECT_EQ(dados.count('\x0c'), 2);
+
+    const TLeitorSaidaTexto uma(Imprime(Lay0003, QStringLiteral("95012"), true));
+    EXPECT_EQ(uma.Paginas(), 1);
+    EXPECT_EQ(uma.Procura(QString(80, '-')).Linha, 0);
+
+    const QByteArray avulso = Imprime(Lay0003, QStringLiteral("95014"), false);
+    EXPECT_TRUE(avulso.contains("\r\n\x1b\x32"
+                                "CLIENTE: JOSE DA SILVA\r\n"));
+    EXPECT_FALSE(avulso.contains("NOME FANTASIA"));
+    EXPECT_FALSE(avulso.contains("\x0e"));
+    EXPECT_EQ(TLeitorSaidaTexto(avulso).Linha(1, 50), QString(90, '='));
+    EXPECT_TRUE(Imprime(Lay0003, QStringLiteral("95001"), false).contains("\r\nNOME FANTASIA: "));
+
+    const TLeitorSaidaTexto copia(Imprime(Lay0003, QStringLiteral("95014"), true, true));
+    EXPECT_EQ(copia.Linha(1, 1).trimmed(), QStringLiteral("RASCUNHO"));
+    EXPECT_EQ(copia.Linha(1, 2), QStringLiteral("AUTORIZACAO DE RECEBIMENTO DE MERCADORIA"));
+    EXPECT_TRUE(copia.Linha(1, 3).startsWith(QStringLiteral("PEDIDO: 0008002")));
+    EXPECT_EQ(copia.Procura(QStringLiteral("COND. PAGAMENTO")).Linha, 0);
+    EXPECT_EQ(copia.Procura(QStringLiteral("PR.UNIT")).Linha, 0);
+}
+
+// KALPERIS: no set-up bytes before the drafts, the 66-line set before the copies; the unit
+// price of the line value over the quantity, 0,00 for a quantity of 0 instead of a database error;
+// the guarantor after the trade name; the payment plan after the collection type.
+TEST_F(RascunhoLayoutTest, KalperisSemControleNosRascunhos)
+{
+    const QByteArray rascunho = Imprime(Kalperis, QStringLiteral("95011"), true);
+    EXPECT_TRUE(rascunho.startsWith("PEDIDO: 0008001"));
+    EXPECT_FALSE(rascunho.contains("Avalista"));
+    const TLeitorSaidaTexto leitor(rascunho);
+    EXPECT_TRUE(leitor.Linha(1, 3).startsWith(QStringLiteral("OPERACAO : 3 VENDA DE MERCADORIA")));
+    EXPECT_TRUE(
+        leitor.Linha(1, 15).startsWith(QStringLiteral("COND. PAGAMENTO : BOLETO BANCARIO - ")));
+    EXPECT_EQ(leitor.Linha(1, 16), QString(80, '='));
+    EXPECT_EQ(leitor.Paginas(), 1); // 38 items: under the 40 of a page
+
+    const QByteArray copias = Imprime(Kalperis, QStringLiteral("95013"), true, true);
+    EXPECT_TRUE(copias.startsWith(Pagina66 + "AUTORIZACAO DE RECEBIMENTO DE MERCADORIA\r\n"));
+    const QByteArray zero = Imprime(Kalperis, QStringLiteral("95013"), false);
+    EXPECT_TRUE(zero.contains("0,00      0,00\r\n")) << zero.toStdString();
+    EXPECT_TRUE(zero.contains("\r\nAvalista: "));
+    const TLeitorSaidaTexto::TPosicao avalista = TLeitorSaidaTexto(zero).Procura("Avalista: ");
+    EXPECT_TRUE(TLeitorSaidaTexto(zero).Linha(1, avalista.Linha - 1).startsWith("NOME FANTASIA: "));
 }
