@@ -1,31 +1,32 @@
 #include "printing/drafts/RascunhoLay0001.h"
 
 #include "core/text/Texto.h"
-#include "printing/drafts/RascunhoLay0003.h"
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/drafts/SegmentosRascunho.h"
-#include "printing/manager/RotinasTextoGerImpr.h"
-
-namespace {
 
 using namespace rascunho;
 
-QList<TLinhaLayout> Cabecalho(bool comNumero, bool comAvulso)
+QList<TLinhaLayout> CabecalhoRascunho44(bool comNumero, bool comAvulso, bool porNumero)
 {
+    const char *emissao = porNumero ? "nfdemi" : "nfdtemi";
+    const char *carga = porNumero ? "nfpvcarcod" : "nfcarcod";
+    const char *peso = porNumero ? "nfpesob" : "nfpesobruto";
+    QList<TParteSegmento> operacao = {P::DeTexto("OPERACAO : ")};
+    if (!porNumero)
+        operacao << P::DeValor("digito") << P::DeTexto(" ");
+    operacao << P::DeCampo("opnf", "opnfdes");
     QList<TLinhaLayout> linhas;
     linhas << Linha(1, {Txt(QStringLiteral("AUTORIZACAO DE RECEBIMENTO DE MERCADORIA"))},
                     QStringLiteral("autorizacao"))
-           << Linha(1, {Seg({P::DeTexto("PEDIDO: "), P::DeCampo("pv", "pvcod", "0000000")}, 30),
-                        Seg({P::DeTexto("CONTROLE: "), P::DeCampo("nf", "nfnum", "000000")}, 25),
-                        Seg({P::DeTexto("DATA DE EMISSAO: "),
-                             P::DeCampo("nf", "nfdtemi", "dd/mm/yyyy")},
-                            30),
-                        Seg({P::DeTexto(" "), P::DeValor("hora")})})
-           << Linha(3, {Seg({P::DeTexto("OPERACAO : "), P::DeValor("digito"), P::DeTexto(" "),
-                             P::DeCampo("opnf", "opnfdes")})})
-           << Linha(4, {Seg({P::DeTexto("CARREGAMENTO: "), P::DeCampo("nf", "nfcarcod", "0000000")},
-                            30),
-                        Seg({P::DeTexto("PESO: "), P::DeCampo("nf", "nfpesobruto", "#,##0.00")})})
+           << Linha(1,
+                    {Seg({P::DeTexto("PEDIDO: "), P::DeCampo("pv", "pvcod", "0000000")}, 30),
+                     Seg({P::DeTexto("CONTROLE: "), P::DeCampo("nf", "nfnum", "000000")}, 25),
+                     Seg({P::DeTexto("DATA DE EMISSAO: "), P::DeCampo("nf", emissao, "dd/mm/yyyy")},
+                         30),
+                     Seg({P::DeTexto(" "), P::DeValor("hora")})})
+           << Linha(3, {Seg(operacao)})
+           << Linha(4, {Seg({P::DeTexto("CARREGAMENTO: "), P::DeCampo("nf", carga, "0000000")}, 30),
+                        Seg({P::DeTexto("PESO: "), P::DeCampo("nf", peso, "#,##0.00")})})
            << Linha(6, {Seg({P::DeTexto("VENDEDOR: "), P::DeCampo("pv", "pvrcaparcod"),
                              P::DeTexto(" - "), P::DeCampo("pv", "pardes")})});
     const QString cadastrado = comAvulso ? QStringLiteral("cadastrado") : QString();
@@ -41,6 +42,8 @@ QList<TLinhaLayout> Cabecalho(bool comNumero, bool comAvulso)
                     {Seg({P::DeTexto("C.N.P.J./C.P.F.: "), P::DeValor("cnpjcpf"),
                           P::DeTexto("       I.E.: "), P::DeCampo("cli", "parierg")})},
                     cadastrado);
+    if (porNumero)
+        linhas << Linha(0, {Seg({P::DeValor("avalista")})}, QStringLiteral("avalista"));
     if (comAvulso)
         linhas << Linha(8,
                         {ComControle(
@@ -65,6 +68,8 @@ QList<TLinhaLayout> Cabecalho(bool comNumero, bool comAvulso)
                     QStringLiteral("abastecimento"));
     return linhas;
 }
+
+namespace {
 
 QList<TLinhaLayout> Totais()
 {
@@ -95,18 +100,10 @@ TDescricaoLayout Base(bool lay0002)
     d.Pagina.Arquivo = QStringLiteral("Rascunho.txt");
     d.Pagina.MensagemUm = QStringLiteral("Foi impresso um rascunho.");
     d.Pagina.MensagemVarios = QStringLiteral("Foram impressos %1 rascunhos.");
-    d.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho(!lay0002, lay0002));
-    d.Tabelas.insert(
-        QStringLiteral("pagamento"),
-        {Linha(15, {Seg({P::DeTexto("COND. PAGAMENTO : "), P::DeCampo("tc", "tcdes")})})});
+    d.Tabelas.insert(QStringLiteral("cabecalho"), CabecalhoRascunho44(!lay0002, lay0002, false));
+    d.Tabelas.insert(QStringLiteral("pagamento"), PagamentoRascunho44(15));
     d.Tabelas.insert(QStringLiteral("totais"), Totais());
-    d.Parcela.Partes = {
-        Seg({P::DeCampo("cprpg", "cprpgcprcod"), P::DeTexto("-"), P::DeCampo("cprpg", "cprpgcod")},
-            11),
-        Seg({P::DeCampo("cprpg", "cprpgdvenc", "dd/mm/yyyy")}, 11),
-        Seg({P::DeCampo("cprpg", "cprpgv", "#,##0.00")}, 8)};
-    d.Parcela.Separador = RepeteCaractere(QLatin1Char(' '), 8);
-    d.Parcela.CelulasPorLinha = 4;
+    d.Parcela = ParcelaRascunho44();
     d.Tabelas.insert(QStringLiteral("observacao"), {Linha(0, {Txt(QStringLiteral(" "))}),
                                                     Linha(0, {Txt(QStringLiteral(" Observacao:"))}),
                                                     Linha(0, {Txt(QStringLiteral(" "))})});
@@ -155,6 +152,23 @@ TQuadroRascunho Quadro(TDescricaoLayout descricao)
 
 } // namespace
 
+QList<TLinhaLayout> PagamentoRascunho44(int alvo)
+{
+    return {Linha(alvo, {Seg({P::DeTexto("COND. PAGAMENTO : "), P::DeCampo("tc", "tcdes")})})};
+}
+
+TCelulaParcela ParcelaRascunho44()
+{
+    TCelulaParcela c;
+    c.Partes = {
+        Seg({P::DeCampo("cprpg", "cprpgcprcod"), P::DeTexto("-"), P::DeCampo("cprpg", "cprpgcod")},
+            11),
+        Seg({P::DeCampo("cprpg", "cprpgdvenc", "dd/mm/yyyy")}, 11),
+        Seg({P::DeCampo("cprpg", "cprpgv", "#,##0.00")}, 8)};
+    c.Separador = RepeteCaractere(QLatin1Char(' '), 8);
+    return c;
+}
+
 TDescricaoLayout DescricaoRascunhoLay0001()
 {
     return Base(false);
@@ -187,13 +201,4 @@ void ImprimeRascunhoLay0002(const QString &selecao, const QString &porta, bool m
 {
     TRascunhoLayout(QuadroRascunhoLay0002())
         .Executa(selecao, parametros, porta, mostraTotal, imprimeAutorizacao);
-}
-
-void RegistrarRascunhos()
-{
-    RegistrarLayoutRascunho(QStringLiteral("lay0001"), ImprimeRascunhoLay0001);
-    RegistrarLayoutRascunho(QStringLiteral("lay0002"), ImprimeRascunhoLay0002);
-    RegistrarLayoutRascunho(QStringLiteral("lay0003"), ImprimeRascunhoLay0003);
-    RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_KALPERIS"), ImprimeRascunhoKalperis);
-    RegistrarRotinaTextoGerImpr(QStringLiteral("RASCUNHO_NF"), ImprimeRascunhoLayout);
 }

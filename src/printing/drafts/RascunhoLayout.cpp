@@ -531,6 +531,31 @@ void ImprimeRascunhoLayout(const QString &chave, const QString &condicoes)
                    MENS_ADVERTENCIA);
 }
 
+void ImprimeRascunhoNF(const QString &selecao, const QString &porta, bool mostraTotal,
+                       bool imprimeAutorizacao, bool /*quinto*/, const Variant &parametros)
+{
+    // conflayrascunho 1 ... 7; "lay0002" has no number.
+    static const char *const chaves[] = {
+        "lay0001", "LAY_RASCUNHO_MERIDALE", "LAY_RASCUNHO_CARVU",   "LAY_RASCUNHO_KALPERIS",
+        "lay0003", "LAY_RASCUNHO_VIRONEZA", "LAY_RASCUNHO_TESMORAL"};
+    const int numero = RetornaValorSQL(QStringLiteral("select conflayrascunho from conf where "
+                                                      "confempparcod=:0"),
+                                       Variant(Sessao.CodigoEmpresa))
+                           .AsInteger();
+    if (numero < 1 || numero > 7)
+        return;
+    const QString chave = QString::fromLatin1(chaves[numero - 1]);
+    for (const TLayoutRascunhoRegistrado &layout : LayoutsRascunho()) {
+        if (layout.Chave != chave)
+            continue;
+        if (!layout.Imprime)
+            throw Exception(QStringLiteral("Função ainda não disponível: ") + layout.Rotina);
+        // TESMORAL prints no authorization copies.
+        layout.Imprime(selecao, porta, mostraTotal, imprimeAutorizacao && numero != 7, parametros);
+        return;
+    }
+}
+
 void RegistrarLayoutRascunho(const QString &chave, TImprimeRascunho imprime)
 {
     for (TLayoutRascunhoRegistrado &layout : LayoutsRascunho())

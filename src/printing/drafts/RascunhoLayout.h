@@ -136,6 +136,14 @@ QString MontaSQLRascunho(const QString &condicoes);
 // with the current company bound, and the layout of key `chave` (compared exactly).
 void ImprimeRascunhoLayout(const QString &chave, const QString &condicoes);
 
+// The draft entry by number: the layout of the current company's `conf.conflayrascunho` (1
+// "lay0001", 2 MERIDALE, 3 CARVU, 4 KALPERIS, 5 "lay0003", 6 VIRONEZA, 7 TESMORAL, which prints no
+// authorization copies) with the caller's selection (number-keyed columns, its bound parameters
+// in `parametros`) and flags; any other number prints nothing. `quinto` is read by no layout.
+void ImprimeRascunhoNF(const QString &selecao, const QString &porta, bool mostraTotal,
+                       bool imprimeAutorizacao, bool quinto = false,
+                       const Variant &parametros = Variant());
+
 // Fills the layout of one of the eight draft keys; until filled it says "Função ainda não
 // disponível: " + its routine's name. An unknown key is refused (Exception).
 void RegistrarLayoutRascunho(const QString &chave, TImprimeRascunho imprime);

@@ -23,6 +23,7 @@
 #include "printing/drafts/RascunhoLay0001.h"
 #include "printing/drafts/RascunhoLay0003.h"
 #include "printing/drafts/RascunhoLayout.h"
+#include "printing/drafts/RascunhoTesmoral.h"
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/manager/FormGerImpr.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
@@ -91,21 +92,21 @@ const char *const Dados[] = {
     "nfvol) select v.cod, 1, v.num, '1', v.cli, 1, 'FT', 15, v.pv, '2026-12-11', 98.7, 500, 0, 0, "
     "0, 12345.67, 1, 3 from (values (95011, 5011, 30, 8001), (95012, 5012, 31, 8003), "
     "(95013, 5013, 30, 8004), (95014, 5014, 31, 8002), (95015, 5015, 30, 8004), "
-    "(95016, 5016, 30, 8004)) as v(cod, num, cli, pv)",
+    "(95016, 5016, 30, 8004), (95017, 5017, 31, 8001)) as v(cod, num, cli, pv)",
     "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, "
     "nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, nfivl, nfivldesc) "
     "select nfcod, g, nfempparcod, nfparcod, nfnum, nfserie, 9101 + (g - 1) % 5, "
     "9101 + (g - 1) % 5, 'FD', case when nfcod = 95013 then 0 else g end, 2.5 * g, 2.5 * g * g, "
     "0.5 * g from nf join (values (95011, 38), (95012, 37), (95013, 1), (95014, 2), (95015, 27), "
-    "(95016, 28)) as v(cod, n) on v.cod = nfcod, generate_series(1, v.n) g",
+    "(95016, 28), (95017, 70)) as v(cod, n) on v.cod = nfcod, generate_series(1, v.n) g",
     "update nfi set nfippcod = coalesce(nfpvcod, 0), nfipuveun = nfiuveun, nfi_val_vendido = "
     "nfivlunit - 0.25, nfivv = nfivlunit, nfiuvedes = 'FARDO' from nf where nfcod = nfinfcod",
     "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprdocnum, cprdocserie) "
     "select nfempparcod, nfnum, 'CRC', nfparcod, nfnum, nfserie from nf where nfcod between "
-    "95011 and 95016",
+    "95011 and 95017",
     "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
     "cprpgtccod, cprpgsta) select 1, nfnum, v.p, date '2027-01-11' + 30 * v.p, v.vl, 2, 'A' "
-    "from nf, (values (1, 1234.56), (2, 12.5)) as v(p, vl) where nfcod between 95011 and 95016",
+    "from nf, (values (1, 1234.56), (2, 12.5)) as v(p, vl) where nfcod between 95011 and 95017",
 };
 
 class RascunhoLayoutTest : public FormsTest
@@ -260,6 +261,8 @@ const TImprimeRascunho Lay0001 = ImprimeRascunhoLay0001;
 const TImprimeRascunho Lay0002 = ImprimeRascunhoLay0002;
 const TImprimeRascunho Lay0003 = ImprimeRascunhoLay0003;
 const TImprimeRascunho Kalperis = ImprimeRascunhoKalperis;
+const TImprimeRascunho Tesmoral = ImprimeRascunhoTesmoral;
+const TImprimeRascunho Vironeza = ImprimeRascunhoVironeza;
 const QByteArray Pagina66 = QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x32\x1b\x12\x1b\x43\x42");
 
 } // namespace
@@ -683,4 +686,120 @@ TEST_F(RascunhoLayoutTest, KalperisSemControleNosRascunhos)
     EXPECT_TRUE(zero.contains("\r\nAvalista: "));
     const TLeitorSaidaTexto::TPosicao avalista = TLeitorSaidaTexto(zero).Procura("Avalista: ");
     EXPECT_TRUE(TLeitorSaidaTexto(zero).Linha(1, avalista.Linha - 1).startsWith("NOME FANTASIA: "));
+}
+
+// The draft entry by number: conf.conflayrascunho picks the layout (each known by a text only it
+// prints), 0 and 8 print nothing and say nothing; the caller's flags reach the layout.
+TEST_F(RascunhoLayoutTest, ImprimeRascunhoNFPeloNumero)
+{
+    const QString selecao = QStringLiteral(
+        "select nf.*, pvnomecliente, pvecfcpf from nf left join pv on pvcod = nfpvcod and "
+        "pvempparcod = nfempparcod where nfcod = :0 Order by nfpvcarcod,nfparcod,nfnum");
+    const struct
+    {
+        int numero;
+        const char *marca; // nullptr: nothing printed
+    } casos[] = {{0, nullptr},
+                 {8, nullptr},
+                 {1, "\r\n        QUANTIDADE  DESCRICAO"},
+                 {2, "CODIGO   PR.UNIT"},
+                 {3, "ROMANEIO DE ENTREGA E SEPARA"},
+                 {4, "REFERENCIA   PR.UNIT"},
+                 {5, "RASCUNHO"},
+                 {6, "QTDE DE VOL: "},
+                 {7, "SUB TOTAL: "}};
+    const QList<int> pendentes = {2, 3};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.numero);
+        if (caso.numero == 7) // TESMORAL prints no authorization copies
+            DefineImpressoraAutorizacao(TImpressaoMatricial::DestinoArquivo);
+        ExecutaSQL(QStringLiteral("update conf set conflayrascunho = :0 where confempparcod = 1"),
+                   Variant(caso.numero));
+        QFile::remove(Arquivo());
+        try {
+            ImprimeRascunhoNF(selecao, TImpressaoMatricial::DestinoArquivo, false, caso.numero == 7,
+                              false, Variant(95011));
+        } catch (const Exception &e) {
+            EXPECT_TRUE(pendentes.contains(caso.numero)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Função ainda não disponível: ")));
+            continue;
+        }
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(QFile::exists(Arquivo()), caso.marca != nullptr);
+        if (caso.marca) {
+            EXPECT_TRUE(Le(Arquivo()).contains(caso.marca));
+            EXPECT_FALSE(Le(Arquivo()).contains("AUTORIZACAO"));
+        }
+    }
+    ExecutaSQL(QStringLiteral("update conf set conflayrascunho = 1 where confempparcod = 1"));
+}
+
+// The 44-line drafts of the number key against their golden bytes: TESMORAL of 27 and 28
+// items, VIRONEZA of two invoices (the second past its 83-line guard) and its authorization copy.
+TEST_F(RascunhoLayoutTest, LayoutsTesmoralEVironezaConferemComGolden)
+{
+    ConfereComGolden({
+        {"LAY_RASCUNHO_TESMORAL", Tesmoral, "95015", "27itens"},
+        {"LAY_RASCUNHO_TESMORAL", Tesmoral, "95016", "28itens"},
+        {"LAY_RASCUNHO_VIRONEZA", Vironeza, "95011,95017", "duas-notas"},
+        {"LAY_RASCUNHO_VIRONEZA", Vironeza, "95014", "autorizacao", true},
+    });
+}
+
+// TESMORAL: 27 items on one page; 28 as 26, the "-" rule, a form feed on a printer, the header
+// with its payment block at line 7 again and 2; the totals of all 28 (count, subtotal and
+// discount); two observation lines only, the first "Observacao: "; the order's short name, or the
+// register's name when it is empty; the text file ends with the last draft.
+TEST_F(RascunhoLayoutTest, TesmoralNaPagina)
+{
+    const TLeitorSaidaTexto vinteSete(Imprime(Tesmoral, QStringLiteral("95015"), true));
+    EXPECT_EQ(vinteSete.Paginas(), 1);
+    EXPECT_TRUE(
+        vinteSete.Linha(1, 3).startsWith(QStringLiteral(" CLIENTE:    MERCADINHO DO ZE - 30 ")));
+    EXPECT_EQ(vinteSete.Linha(1, 7), QStringLiteral(" COND. PAGAMENTO : BOLETO BANCARIO"));
+
+    const QByteArray dados = Imprime(Tesmoral, QStringLiteral("95016"), true);
+    const TLeitorSaidaTexto leitor(dados);
+    ASSERT_EQ(leitor.Paginas(), 2);
+    const int titulos = leitor.Procura(QStringLiteral("QTDE  DESCRICAO")).Linha;
+    const int regra = leitor.Linhas(1).indexOf(QLatin1Char(' ') + QString(129, '-')) + 1;
+    EXPECT_EQ(regra - titulos - 2, 26);
+    EXPECT_EQ(leitor.Linha(2, 7), QStringLiteral(" COND. PAGAMENTO : BOLETO BANCARIO"));
+    const TLeitorSaidaTexto::TPosicao totais = leitor.Procura(QStringLiteral("QTDE DE ITENS"));
+    EXPECT_EQ(totais.Pagina, 2);
+    EXPECT_EQ(leitor.Linha(2, totais.Linha - 1), QLatin1Char(' ') + QString(129, '='));
+    // 28 lines of g x 2,50 x g: the gross sum is 2,5 x (1 + 4 + ... + 784) = 19.285,00 and the
+    // line values are the same, so no discount.
+    EXPECT_TRUE(leitor.Linha(2, totais.Linha).startsWith(QStringLiteral(" QTDE DE ITENS: 0028")));
+    EXPECT_TRUE(leitor.Linha(2, totais.Linha).contains(QStringLiteral("SUB TOTAL: 19.285,00")));
+    EXPECT_TRUE(leitor.Linha(2, totais.Linha).contains(QStringLiteral("DESCONTO: 0,00")));
+    EXPECT_TRUE(
+        leitor.Linha(2, totais.Linha + 1).startsWith(QStringLiteral(" Observacao: PRIMEIRA")));
+    EXPECT_EQ(leitor.Linhas(2).size(), totais.Linha + 2);
+    EXPECT_TRUE(dados.endsWith("\x0c"));
+
+    const QByteArray arquivo = Imprime(Tesmoral, QStringLiteral("95011"), false);
+    EXPECT_TRUE(TLeitorSaidaTexto(arquivo).Linha(1, 3).startsWith(
+        QStringLiteral(" CLIENTE:    SUPERMERCADO BOA COMPRA LTDA - 30")));
+    EXPECT_FALSE(arquivo.endsWith("\x0c"));
+    EXPECT_EQ(abridor_.Abertos.last(), Arquivo());
+}
+
+// VIRONEZA: past 83 lines a form feed and CR LF, the items going on without a header; the run's
+// one time on every invoice; a new page after every invoice, the last one too, also in the file;
+// a short invoice's "=" rule on line 27.
+TEST_F(RascunhoLayoutTest, VironezaNaPagina)
+{
+    for (const bool impressora : {true, false}) {
+        SCOPED_TRACE(impressora ? "porta" : "arquivo");
+        const QByteArray dados = Imprime(Vironeza, QStringLiteral("95014,95017"), impressora);
+        EXPECT_TRUE(dados.endsWith("\x0c\r\n"));
+        EXPECT_EQ(dados.count("\x0c\r\n"), 3);
+        EXPECT_EQ(dados.count('\x0c'), 3);
+        EXPECT_EQ(dados.count(" 08:15:42\r\n"), 2);
+        const TLeitorSaidaTexto leitor(dados);
+        EXPECT_EQ(leitor.Linha(1, 27), QString(8, ' ') + QString(127, '='));
+        EXPECT_TRUE(leitor.Linha(2, 2).contains(QStringLiteral("CONTROLE: 005017")));
+        EXPECT_FALSE(leitor.Linha(3, 2).contains(QStringLiteral("PEDIDO")));
+    }
 }
