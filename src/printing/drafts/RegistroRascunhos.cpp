@@ -1,7 +1,7 @@
 #include "core/data/Sessao.h"
 #include "printing/drafts/RascunhoLay0001.h"
-#include "printing/drafts/RascunhoLay0003.h"
 #include "printing/drafts/RascunhoLayout.h"
+#include "printing/drafts/RascunhoPagina66.h"
 #include "printing/drafts/RascunhoTesmoral.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "sales/FaturamentoPVVarejo.h"
@@ -41,6 +41,8 @@ void RegistrarRascunhos()
 {
     RegistrarLayoutRascunho(QStringLiteral("lay0001"), ImprimeRascunhoLay0001);
     RegistrarLayoutRascunho(QStringLiteral("lay0002"), ImprimeRascunhoLay0002);
+    RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_MERIDALE"), ImprimeRascunhoMeridale);
+    RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_CARVU"), ImprimeRascunhoCarvu);
     RegistrarLayoutRascunho(QStringLiteral("lay0003"), ImprimeRascunhoLay0003);
     RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_KALPERIS"), ImprimeRascunhoKalperis);
     RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_VIRONEZA"), ImprimeRascunhoVironeza);

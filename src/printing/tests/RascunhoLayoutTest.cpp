@@ -21,8 +21,8 @@
 #include "platform/ui/ComboBox.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/drafts/RascunhoLay0001.h"
-#include "printing/drafts/RascunhoLay0003.h"
 #include "printing/drafts/RascunhoLayout.h"
+#include "printing/drafts/RascunhoPagina66.h"
 #include "printing/drafts/RascunhoTesmoral.h"
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/manager/FormGerImpr.h"
@@ -107,6 +107,8 @@ const char *const Dados[] = {
     "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
     "cprpgtccod, cprpgsta) select 1, nfnum, v.p, date '2027-01-11' + 30 * v.p, v.vl, 2, 'A' "
     "from nf, (values (1, 1234.56), (2, 12.5)) as v(p, vl) where nfcod between 95011 and 95017",
+    "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
+    "cprpgtccod, cprpgsta) values (1, 5012, 3, '2027-04-11', 12345.67, 2, 'A')",
 };
 
 class RascunhoLayoutTest : public FormsTest
@@ -263,6 +265,8 @@ const TImprimeRascunho Lay0003 = ImprimeRascunhoLay0003;
 const TImprimeRascunho Kalperis = ImprimeRascunhoKalperis;
 const TImprimeRascunho Tesmoral = ImprimeRascunhoTesmoral;
 const TImprimeRascunho Vironeza = ImprimeRascunhoVironeza;
+const TImprimeRascunho Carvu = ImprimeRascunhoCarvu;
+const TImprimeRascunho Meridale = ImprimeRascunhoMeridale;
 const QByteArray Pagina66 = QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x32\x1b\x12\x1b\x43\x42");
 
 } // namespace
@@ -487,14 +491,27 @@ TEST_F(RascunhoLayoutTest, SelecaoDoGerenciador)
     EXPECT_FALSE(QFile::exists(Arquivo()));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 
-    // A layout of the table not built yet.
-    EscolheDestino(QString());
-    try {
-        ImprimeRascunhoLayout(QStringLiteral("LAY_RASCUNHO_CARVU"),
-                              QStringLiteral(" and P_NFCOD in (95001) "));
-        ADD_FAILURE() << "CARVU printed";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Função ainda não disponível: ImprimeRascunhoCarvu"));
+    // Every key of the table reaches its layout, each known by a text only it prints.
+    const struct
+    {
+        const char *chave, *marca;
+    } chaves[] = {{"lay0001", "        QUANTIDADE  DESCRICAO                          EMBALAGEM"},
+                  {"lay0002", "        QUANTIDADE  DESCRICAO                     EMBALAGEM"},
+                  {"LAY_RASCUNHO_MERIDALE", "CODIGO   PR.UNIT"},
+                  {"LAY_RASCUNHO_CARVU", "ROMANEIO DE ENTREGA E SEPARA"},
+                  {"LAY_RASCUNHO_KALPERIS", "REFERENCIA   PR.UNIT"},
+                  {"lay0003", "RASCUNHO"},
+                  {"LAY_RASCUNHO_VIRONEZA", "QTDE DE VOL: "},
+                  {"LAY_RASCUNHO_TESMORAL", "SUB TOTAL: "}};
+    for (const auto &chave : chaves) {
+        SCOPED_TRACE(chave.chave);
+        QFile::remove(Arquivo());
+        EscolheDestino(QString());
+        EsperaMensagem(QStringLiteral("Foi impresso um rascunho."), MENS_INFORMACAO);
+        ImprimeRascunhoLayout(QString::fromLatin1(chave.chave),
+                              QStringLiteral(" and P_NFCOD in (95011) "));
+        EXPECT_TRUE(Le(Arquivo()).contains(chave.marca));
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
     EXPECT_TRUE(FormAguarde.isNull());
 }
@@ -708,7 +725,7 @@ TEST_F(RascunhoLayoutTest, ImprimeRascunhoNFPeloNumero)
                  {5, "RASCUNHO"},
                  {6, "QTDE DE VOL: "},
                  {7, "SUB TOTAL: "}};
-    const QList<int> pendentes = {2, 3};
+    const QList<int> pendentes = {};
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.numero);
         if (caso.numero == 7) // TESMORAL prints no authorization copies
@@ -802,4 +819,61 @@ TEST_F(RascunhoLayoutTest, VironezaNaPagina)
         EXPECT_TRUE(leitor.Linha(2, 2).contains(QStringLiteral("CONTROLE: 005017")));
         EXPECT_FALSE(leitor.Linha(3, 2).contains(QStringLiteral("PEDIDO")));
     }
+}
+
+// CARVU and MERIDALE against their golden bytes: CARVU's sheet with an instalment of 12.345,67
+// and its authorization copy, MERIDALE with prices and its copy.
+TEST_F(RascunhoLayoutTest, LayoutsCarvuEMeridaleConferemComGolden)
+{
+    ConfereComGolden({
+        {"LAY_RASCUNHO_CARVU", Carvu, "95012", "3parcelas"},
+        {"LAY_RASCUNHO_CARVU", Carvu, "95014", "autorizacao", true},
+        {"LAY_RASCUNHO_MERIDALE", Meridale, "95012", "3parcelas"},
+        {"LAY_RASCUNHO_MERIDALE", Meridale, "95014", "autorizacao", true},
+    });
+}
+
+// CARVU: the title at line 1 with its accented letters as C7 and C3, 20 blanks at line 2, the
+// order at line 3 with "Nº DA NOTA: " (BA); the instalment of 12.345,67 cut to its first 8
+// characters; no prices; the totals rule at line 40 and the receipt block naming the company, in
+// both modes. MERIDALE: prices, the rule at line 50, no receipt block.
+TEST_F(RascunhoLayoutTest, CarvuEMeridaleNaPagina)
+{
+    for (const bool autorizacao : {false, true}) {
+        SCOPED_TRACE(autorizacao ? "autorizacao" : "rascunho");
+        const QByteArray dados = Imprime(Carvu, QStringLiteral("95014"), false, autorizacao);
+        const QByteArray titulo = QByteArray(24, ' ') + "ROMANEIO DE ENTREGA E SEPARA\xc7\xc3O" +
+                                  QByteArray(25, ' ') + "\r\n" + QByteArray(20, ' ') +
+                                  "\r\nPEDIDO: 0008002          N\xba DA NOTA: 005014";
+        EXPECT_TRUE(dados.startsWith(titulo)) << dados.left(200).toStdString();
+        EXPECT_EQ(dados.count("Recebemos da "), autorizacao ? 2 : 1);
+        const TLeitorSaidaTexto leitor(dados);
+        EXPECT_EQ(leitor.Linha(1, 40), QString(80, '='));
+        EXPECT_TRUE(leitor.Linha(1, 41).startsWith(QStringLiteral("QTDE DE ITENS: 0002")));
+        EXPECT_TRUE(leitor.Linha(1, 41).contains(QStringLiteral("VOLUME:        ")));
+        EXPECT_TRUE(leitor.Linha(1, 43).startsWith(
+            QStringLiteral("Recebemos da ") +
+            RetornaValorSQL(QStringLiteral("select pardes from par where parcod = 1")).AsString() +
+            QLatin1Char(' ')));
+        EXPECT_EQ(leitor.Linha(1, 43).size(), 100);
+        EXPECT_TRUE(leitor.Linha(1, 56).contains(QStringLiteral("Carimbo")));
+        EXPECT_FALSE(dados.contains("PR.UNIT"));
+        if (autorizacao) {
+            const TLeitorSaidaTexto::TPosicao copia =
+                leitor.Procura(QStringLiteral("AUTORIZACAO DE RECEBIMENTO DE MERCADORIA"));
+            EXPECT_TRUE(leitor.Linha(copia.Pagina, copia.Linha + 1).contains("ROMANEIO"));
+        }
+    }
+    const QByteArray tres = Imprime(Carvu, QStringLiteral("95012"), true);
+    EXPECT_TRUE(tres.startsWith(Pagina66));
+    EXPECT_TRUE(tres.contains("5012-3   11/04/2027 12.345,6\r\n"));
+
+    const QByteArray meridale = Imprime(Meridale, QStringLiteral("95014"), false);
+    const TLeitorSaidaTexto leitor(meridale);
+    EXPECT_TRUE(
+        leitor.Linha(1, 1).startsWith(QStringLiteral("PEDIDO: 0008002          CONTROLE: 005014")));
+    EXPECT_EQ(leitor.Linha(1, 50), QString(80, '='));
+    EXPECT_TRUE(leitor.Linha(1, 51).startsWith(QStringLiteral("QTDE DE ITENS: 0002")));
+    EXPECT_TRUE(meridale.contains("PR.UNIT  PR.TOTAL"));
+    EXPECT_FALSE(meridale.contains("Recebemos"));
 }

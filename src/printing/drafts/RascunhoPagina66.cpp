@@ -1,5 +1,6 @@
-#include "printing/drafts/RascunhoLay0003.h"
+#include "printing/drafts/RascunhoPagina66.h"
 
+#include "core/system/UtilSistema.h"
 #include "core/text/Texto.h"
 #include "printing/drafts/SegmentosRascunho.h"
 
@@ -12,12 +13,17 @@ QString Regra(char caractere, int largura)
     return RepeteCaractere(QLatin1Char(caractere), largura);
 }
 
-// The header of both layouts: lay0003 has its title, the walk-in client and the operation's
-// status; KALPERIS the order's date and loading twins, the operation digit and the guarantor.
-QList<TLinhaLayout> Cabecalho(bool kalperis)
+enum class TLayout66 { Lay0003, Kalperis, Carvu, Meridale };
+
+// The header of the four layouts: lay0003 has its title, the walk-in client and the operation's
+// status; the others the operation digit and the guarantor, KALPERIS and CARVU the order's date
+// and loading twins, CARVU its sheet title and the invoice number label.
+QList<TLinhaLayout> Cabecalho(TLayout66 layout)
 {
+    const bool kalperis = layout != TLayout66::Lay0003;
+    const bool carvu = layout == TLayout66::Carvu;
     const char *emissao = kalperis ? "nfdemi" : "nfdtemi";
-    const char *carga = kalperis ? "nfpvcarcod" : "nfcarcod";
+    const char *carga = layout == TLayout66::Kalperis || carvu ? "nfpvcarcod" : "nfcarcod";
     QList<TLinhaLayout> linhas;
     if (!kalperis)
         linhas << Linha(
@@ -25,14 +31,17 @@ QList<TLinhaLayout> Cabecalho(bool kalperis)
                             QByteArrayLiteral("\x0e"), QByteArray(), TModoSaida::SoImpressora)});
     linhas << Linha(kalperis ? 1 : 0,
                     {Txt(QStringLiteral("AUTORIZACAO DE RECEBIMENTO DE MERCADORIA"))},
-                    QStringLiteral("autorizacao"))
-           << Linha(1,
-                    {Seg({P::DeTexto("PEDIDO: "), P::DeCampo("pv", "pvcod", "0000000")}, 25, 'e',
-                         true),
-                     Seg({P::DeTexto("CONTROLE: "), P::DeCampo("nf", "nfnum", "000000")}, 25, 'e',
-                         true),
-                     Seg({P::DeTexto("DATA DE EMISSAO: "), P::DeCampo("nf", emissao, "dd/mm/yyyy")},
-                         30, 'e', true)});
+                    QStringLiteral("autorizacao"));
+    if (carvu)
+        linhas << Linha(0, {Txt(QStringLiteral("ROMANEIO DE ENTREGA E SEPARAÇÃO"), 80, 'c', true)})
+               << Linha(0, {Txt(QString(20, QLatin1Char(' ')))});
+    linhas << Linha(
+        1, {Seg({P::DeTexto("PEDIDO: "), P::DeCampo("pv", "pvcod", "0000000")}, 25, 'e', true),
+            Seg({P::DeTexto(carvu ? QStringLiteral("Nº DA NOTA: ") : QStringLiteral("CONTROLE: ")),
+                 P::DeCampo("nf", "nfnum", "000000")},
+                25, 'e', true),
+            Seg({P::DeTexto("DATA DE EMISSAO: "), P::DeCampo("nf", emissao, "dd/mm/yyyy")}, 30, 'e',
+                true)});
     if (kalperis)
         linhas << Linha(3, {Seg({P::DeTexto("OPERACAO : "), P::DeValor("digito"), P::DeTexto(" "),
                                  P::DeCampo("opnf", "opnfdes")},
@@ -56,8 +65,15 @@ QList<TLinhaLayout> Cabecalho(bool kalperis)
                     {Seg({P::DeTexto("NOME FANTASIA: "), P::DeCampo("cli", "parfan")}, 80, 'e',
                          true)},
                     cadastrado);
-    if (kalperis)
+    if (layout == TLayout66::Kalperis)
         linhas << Linha(0, {Seg({P::DeValor("avalista")}, 80, 'e', true)},
+                        QStringLiteral("avalista"));
+    else if (kalperis) // the guarantor's CNPJ/CPF as stored
+        linhas << Linha(0,
+                        {Seg({P::DeTexto("Avalista: "), P::DeCampo("pv", "avalpardes"),
+                              P::DeTexto(" - "), P::DeCampo("pv", "avalparcnpjcpf"),
+                              P::DeTexto("  codigo: "), P::DeCampo("pv", "pvavalparcod")},
+                             80, 'e', true)},
                         QStringLiteral("avalista"));
     else
         linhas << Linha(
@@ -81,16 +97,62 @@ QList<TLinhaLayout> Cabecalho(bool kalperis)
     return linhas;
 }
 
-TDescricaoLayout Descricao(bool kalperis)
+// CARVU's totals line and receipt block: the declaration, date, signature and identity lines and
+// the box of the receiver's stamp.
+QList<TLinhaLayout> TotaisCarvu()
 {
+    const TLinhaLayout branca = Linha(0, {Txt(QString(20, QLatin1Char(' ')))});
+    const TLinhaLayout borda =
+        Linha(0, {Txt(QStringLiteral("|----------------------------------|"), 20)});
+    const TLinhaLayout caixa =
+        Linha(0, {Txt(QStringLiteral("|                                  |"), 100)});
+    return {
+        Linha(40, {Txt(Regra('=', 80))}),
+        Linha(0, {Seg({P::DeTexto("QTDE DE ITENS: "), P::DeValor("qtdeitens")}, 22),
+                  Seg({P::DeTexto("PESO BRUTO: "), P::DeCampo("nf", "nfpesob", "#,##0.00")}, 22),
+                  Txt(QStringLiteral("VOLUME:        "), 15),
+                  Seg({P::DeTexto("VALOR TOTAL: "), P::DeCampo("nf", "nfvc", "#,##0.00")}, 34)}),
+        branca,
+        Linha(0, {Seg({P::DeTexto("Recebemos da "), P::DeValor("empresa"), P::DeTexto(" ")}, 100)}),
+        Linha(0,
+              {Txt(QStringLiteral("os Produtos constantes da nota fiscal indicada a cima."), 100)}),
+        branca,
+        branca,
+        Linha(0, {Txt(QStringLiteral("---------------"), 20),
+                  Txt(QStringLiteral("------------------------------"), 25, 'd'),
+                  Txt(QStringLiteral("   --------------------------"), 25, 'd')}),
+        Linha(0, {Txt(QStringLiteral("Data"), 15, 'c'), Txt(QStringLiteral("Assinatura"), 40, 'c'),
+                  Txt(QStringLiteral("R.G."), 25, 'c')}),
+        branca,
+        branca,
+        borda,
+        caixa,
+        caixa,
+        caixa,
+        caixa,
+        Linha(0, {Txt(QStringLiteral("|             Carimbo              |"), 100)}),
+        caixa,
+        caixa,
+        caixa,
+        borda};
+}
+
+TDescricaoLayout Descricao(TLayout66 layout)
+{
+    const bool kalperis = layout != TLayout66::Lay0003;
+    const bool semPreco = layout == TLayout66::Carvu;
+    const bool meridale = layout == TLayout66::Meridale;
     TDescricaoLayout d;
-    d.Nome = kalperis ? QStringLiteral("LAY_RASCUNHO_KALPERIS") : QStringLiteral("lay0003");
+    d.Nome = layout == TLayout66::Lay0003    ? QStringLiteral("lay0003")
+             : layout == TLayout66::Kalperis ? QStringLiteral("LAY_RASCUNHO_KALPERIS")
+             : semPreco                      ? QStringLiteral("LAY_RASCUNHO_CARVU")
+                                             : QStringLiteral("LAY_RASCUNHO_MERIDALE");
     d.Pagina.ControleInicial = Pagina66;
     d.Pagina.LinhaEmBranco = QStringLiteral(" ");
     d.Pagina.Arquivo = QStringLiteral("Rascunho.txt");
     d.Pagina.MensagemUm = QStringLiteral("Foi impresso um rascunho.");
     d.Pagina.MensagemVarios = QStringLiteral("Foram impressos %1 rascunhos.");
-    d.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho(kalperis));
+    d.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho(layout));
     d.Tabelas.insert(
         QStringLiteral("pagamento"),
         {Linha(15,
@@ -105,16 +167,19 @@ TDescricaoLayout Descricao(bool kalperis)
         Seg({P::DeCampo("cprpg", "cprpgv", "#,##0.00"), P::DeTexto(" |")}, 8, 'e', true)};
     d.Parcela.Separador = QStringLiteral(" ");
     const int regra = kalperis ? 80 : 90;
-    d.Tabelas.insert(
-        QStringLiteral("totais"),
-        {Linha(50, {Txt(Regra('=', regra))}),
-         Linha(0, {Seg({P::DeTexto("QTDE DE ITENS: "), P::DeValor("qtdeitens")}, 20),
-                   Seg({P::DeTexto("PESO BRUTO: "),
-                        P::DeCampo("nf", kalperis ? "nfpesob" : "nfpesobruto", "#,##0.00")},
-                       25, 'd'),
-                   Seg({P::DeTexto("VALOR TOTAL: "),
-                        P::DeCampo("nf", kalperis ? "nfvc" : "nfvl", "#,##0.00")},
-                       34, 'd')})});
+    if (semPreco)
+        d.Tabelas.insert(QStringLiteral("totais"), TotaisCarvu());
+    else
+        d.Tabelas.insert(
+            QStringLiteral("totais"),
+            {Linha(50, {Txt(Regra('=', regra))}),
+             Linha(0, {Seg({P::DeTexto("QTDE DE ITENS: "), P::DeValor("qtdeitens")}, 20),
+                       Seg({P::DeTexto("PESO BRUTO: "),
+                            P::DeCampo("nf", kalperis ? "nfpesob" : "nfpesobruto", "#,##0.00")},
+                           25, 'd'),
+                       Seg({P::DeTexto("VALOR TOTAL: "),
+                            P::DeCampo("nf", kalperis ? "nfvc" : "nfvl", "#,##0.00")},
+                           34, 'd')})});
     d.Tabelas.insert(QStringLiteral("observacao"), {Linha(0, {Txt(QStringLiteral(" "))}),
                                                     Linha(0, {Txt(QStringLiteral(" Observacao:"))}),
                                                     Linha(0, {Txt(QStringLiteral(" "))})});
@@ -122,13 +187,27 @@ TDescricaoLayout Descricao(bool kalperis)
     d.Observacao.Largura = 80;
 
     const int descricao = kalperis ? 44 : 40;
+    d.Observacao.Largura = 80;
     d.TitulosRascunho = {Txt("QTDE", 5), Txt("UN", 4), Txt("DESCRICAO", descricao)};
     d.TitulosAutorizacao = d.TitulosRascunho;
-    const char *unidade = kalperis ? "nfipuveun" : "nfiuveun";
+    const char *unidade = kalperis && !meridale ? "nfipuveun" : "nfiuveun";
+    const char *produto = kalperis && !meridale ? "nfipprocod" : "nfiprocod";
     d.ItemRascunho = {Item("nfiqtde", 5, 'e', "#,##0"), Item(unidade, 4),
                       Item("prodes", descricao)};
     d.ItemAutorizacao = {Item("nfiqtde", 5, 'd', "#,##0"), Txt("  "), Item(unidade, 4),
                          Item("prodes", descricao)};
+    if (semPreco || meridale) {
+        d.TitulosRascunho << Txt("CODIGO", 7, 'd');
+        d.TitulosAutorizacao << Txt("CODIGO", 7, 'd') << Txt("REFERENCIA", 10);
+        d.ItemRascunho << Item(produto, 7, 'd', "#000");
+        d.ItemAutorizacao << Item(produto, 7, 'e', "#000");
+        if (meridale) {
+            d.TitulosRascunho << Txt("PR.UNIT", 10, 'd') << Txt("PR.TOTAL", 10, 'd');
+            d.ItemRascunho << Item("vun", 10, 'd', "#,##0.00")
+                           << Item("nfivl", 10, 'd', "#,##0.00");
+        }
+        return d;
+    }
     if (kalperis) {
         d.TitulosRascunho << Txt("REFERENCIA", 12, 'd');
         d.ItemRascunho << Item("proref", 12, 'd') << Item("vun", 10, 'd', "#,##0.00")
@@ -163,11 +242,27 @@ const char *const SqlItensKalperis =
     "where nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and "
     "nfinfcod > 0 order by prodes, nfiseq";
 
+// The order of the invoice's lines, its unit price and line value (MERIDALE).
+const char *const SqlItensMeridale =
+    "select nfiqtde, prodes, nfiuveun, nfiprocod, nfivlunit as vun, nfivl, nfinfempparcod, "
+    "nfippcod from nfi join pro on procod = nfiprocod left join uve on uveprocod = procod and "
+    "uvecod = nfiuvecod where nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and "
+    "nfinfempparcod = :3 and nfinfcod > 0 order by prodes, nfiseq";
+
+TQuadroRascunho QuadroPorNumero(TLayout66 layout, int itensPorPagina, const char *sqlItens)
+{
+    TQuadroRascunho q = QuadroRascunho(Descricao(layout), itensPorPagina, 80);
+    q.SqlItens = QString::fromLatin1(sqlItens);
+    q.SqlPedido = SqlPedidoItensRascunho();
+    q.SqlObservacao = SqlObservacaoItensRascunho();
+    return q;
+}
+
 } // namespace
 
 TQuadroRascunho QuadroRascunhoLay0003()
 {
-    TQuadroRascunho q = QuadroRascunho(Descricao(false), 37, 90);
+    TQuadroRascunho q = QuadroRascunho(Descricao(TLayout66::Lay0003), 37, 90);
     q.LarguraRegraQuebra = 80;
     q.SqlItens = QString::fromLatin1(SqlItensLay0003);
     return q;
@@ -175,12 +270,38 @@ TQuadroRascunho QuadroRascunhoLay0003()
 
 TQuadroRascunho QuadroRascunhoKalperis()
 {
-    TQuadroRascunho q = QuadroRascunho(Descricao(true), 40, 80);
+    TQuadroRascunho q = QuadroPorNumero(TLayout66::Kalperis, 40, SqlItensKalperis);
     q.ControleRascunho = QByteArray();
-    q.SqlItens = QString::fromLatin1(SqlItensKalperis);
-    q.SqlPedido = SqlPedidoItensRascunho();
-    q.SqlObservacao = SqlObservacaoItensRascunho();
     return q;
+}
+
+TQuadroRascunho QuadroRascunhoCarvu()
+{
+    TQuadroRascunho q = QuadroPorNumero(TLayout66::Carvu, 37, SqlItensKalperis);
+    // The receipt names the current company.
+    q.AoCarregarDados = [](TMotorLayout &motor, const Variant &) {
+        motor.DefineValor(QStringLiteral("empresa"), RetornaNomeEmpresa());
+    };
+    return q;
+}
+
+TQuadroRascunho QuadroRascunhoMeridale()
+{
+    return QuadroPorNumero(TLayout66::Meridale, 37, SqlItensMeridale);
+}
+
+void ImprimeRascunhoCarvu(const QString &selecao, const QString &porta, bool mostraTotal,
+                          bool imprimeAutorizacao, const Variant &parametros)
+{
+    TRascunhoLayout(QuadroRascunhoCarvu())
+        .Executa(selecao, parametros, porta, mostraTotal, imprimeAutorizacao);
+}
+
+void ImprimeRascunhoMeridale(const QString &selecao, const QString &porta, bool mostraTotal,
+                             bool imprimeAutorizacao, const Variant &parametros)
+{
+    TRascunhoLayout(QuadroRascunhoMeridale())
+        .Executa(selecao, parametros, porta, mostraTotal, imprimeAutorizacao);
 }
 
 void ImprimeRascunhoLay0003(const QString &selecao, const QString &porta, bool mostraTotal,
