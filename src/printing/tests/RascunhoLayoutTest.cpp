@@ -202,7 +202,9 @@ protected:
         const char *caso;
         bool autorizacao = false;
     };
-    void ConfereComGolden(const QList<TCasoGolden> &casos)
+    // `mais`: further checks of each output.
+    void ConfereComGolden(const QList<TCasoGolden> &casos,
+                          const std::function<void(const QByteArray &, bool)> &mais = {})
     {
         for (const TCasoGolden &caso : casos)
             for (const bool impressora : {true, false}) {
@@ -218,6 +220,8 @@ protected:
                               dados, ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
                                                         QString::fromLatin1(caso.layout), nome)),
                           QString());
+                if (mais)
+                    mais(dados, impressora);
             }
     }
 
@@ -277,41 +281,23 @@ const QByteArray Pagina66 = QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x32\x1b\
 // payment block that pushes the item titles to line 44 or beyond.
 TEST_F(RascunhoLayoutTest, LayoutsConferemComGolden)
 {
-    const struct
-    {
-        const char *layout;
-        const TImprimeRascunho &imprime;
-        const char *codigos;
-        const char *caso;
-    } casos[] = {
-        {"lay0001", Lay0001, "95001", "3itens-5parcelas"},
-        {"lay0001", Lay0001, "95002", "4parcelas"},
-        {"lay0001", Lay0001, "95003", "10itens"},
-        {"lay0001", Lay0001, "95004", "11itens"},
-        {"lay0001", Lay0001, "95010", "alvo44"},
-        {"lay0002", Lay0002, "95005", "avulso"},
-        {"lay0002", Lay0002, "95001", "cadastrado"},
-    };
-    for (const auto &caso : casos)
-        for (const bool impressora : {true, false}) {
-            const QString nome =
-                QString::fromLatin1(caso.caso) +
-                (impressora ? QStringLiteral("-porta") : QStringLiteral("-arquivo"));
-            SCOPED_TRACE(
-                (QString::fromLatin1(caso.layout) + QLatin1Char(' ') + nome).toStdString());
-            const QByteArray dados =
-                Imprime(caso.imprime, QString::fromLatin1(caso.codigos), impressora);
-            ASSERT_FALSE(dados.isEmpty());
-            EXPECT_EQ(ComparaComGoldenTexto(
-                          dados, ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
-                                                    QString::fromLatin1(caso.layout), nome)),
-                      QString());
+    ConfereComGolden(
+        {
+            {"lay0001", Lay0001, "95001", "3itens-5parcelas"},
+            {"lay0001", Lay0001, "95002", "4parcelas"},
+            {"lay0001", Lay0001, "95003", "10itens"},
+            {"lay0001", Lay0001, "95004", "11itens"},
+            {"lay0001", Lay0001, "95010", "alvo44"},
+            {"lay0002", Lay0002, "95005", "avulso"},
+            {"lay0002", Lay0002, "95001", "cadastrado"},
+        },
+        [](const QByteArray &dados, bool impressora) {
             // The set-up only on a printer, which ends with its form feed.
             EXPECT_EQ(dados.startsWith(
                           QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x2c")),
                       impressora);
             EXPECT_EQ(dados.endsWith("\x0c"), impressora);
-        }
+        });
 }
 
 // What the paper shows of one draft: the header's targets, the 8-blank margin, ESC 2 right
