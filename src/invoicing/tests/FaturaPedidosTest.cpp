@@ -4,12 +4,16 @@
 
 #include "core/printing/AvisosImpressao.h"
 #include "invoicing/RegistroFaturamento.h"
+#include "platform/print/TRawPrinter.h"
+#include "printing/drafts/RascunhoLayout.h"
 #include "registrations/DMVen.h"
 #include "sales/FaturaPedidos.h"
 #include "sales/FaturamentoPVVarejo.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
+#include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -871,4 +875,33 @@ TEST_F(FaturamentoPVVarejoTest, FalhaNoFaturamento)
     r = FaturaGravado(960, "AA");
     EXPECT_FALSE(r.Finalizado);
     EXPECT_EQ(Notas(960), QStringLiteral("101:2"));
+}
+
+// With the drafts registered, a "G" billing with the automatic draft prints the draft of the
+// invoice it billed on the company's "RC" printer, in the company's draft layout, without a count
+// message.
+TEST_F(FaturamentoPVVarejoTest, RascunhoDaNotaFaturada)
+{
+    QTemporaryDir portas;
+    TRawPrinter::SetPortMap({{QStringLiteral("LPT2"), portas.filePath(QStringLiteral("lpt2"))}});
+    const auto restaura = qScopeGuard([] { TRawPrinter::SetPortMap({}); });
+    RegistrarRascunhos();
+    ExecutaSQL(QStringLiteral("insert into esi (esiempparcod, esiserv, esilay, esiimp) values "
+                              "(:0, 'RC', 0, 'LPT2')"),
+               Empresa);
+    ExecutaSQL(QStringLiteral("update conf set confimprascauto = 'S', conflayrascunho = 1 where "
+                              "confempparcod = :0"),
+               Empresa);
+    Pedido(960, {{10, 2, 5}});
+    RespondeFaturado(960);
+    const TResultadoFaturamentoPVVarejo r = FaturaGravado(960, "AA", "G");
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_TRUE(r.Faturado);
+    QFile rascunho(portas.filePath(QStringLiteral("lpt2")));
+    ASSERT_TRUE(rascunho.open(QIODevice::ReadOnly));
+    const QByteArray dados = rascunho.readAll();
+    EXPECT_TRUE(dados.contains(
+        QStringLiteral("CONTROLE: %1").arg(r.Nota.Numero, 6, 10, QLatin1Char('0')).toLatin1()))
+        << dados.toStdString();
+    EXPECT_TRUE(dados.contains("QTDE DE ITENS: 0001"));
 }

@@ -2,55 +2,31 @@
 
 #include "core/text/Texto.h"
 #include "printing/drafts/RascunhoLayout.h"
-#include "printing/manager/RotinasTextoGerImpr.h"
+#include "printing/drafts/SegmentosRascunho.h"
 
-namespace {
+using namespace rascunho;
 
-using P = TParteSegmento;
-
-TSegmento Seg(QList<TParteSegmento> partes, int largura = 0, char alinhamento = 'e',
-              bool cortar = false)
+QList<TLinhaLayout> CabecalhoRascunho44(bool comNumero, bool comAvulso, bool porNumero)
 {
-    return TSegmento::De(std::move(partes), largura, alinhamento, cortar);
-}
-
-TSegmento Txt(const QString &texto, int largura = 0, char alinhamento = 'e')
-{
-    return Seg({P::DeTexto(texto)}, largura, alinhamento);
-}
-
-TSegmento ComControle(TSegmento segmento, const QByteArray &antes, const QByteArray &depois)
-{
-    segmento.ControleAntes = antes;
-    segmento.ControleDepois = depois;
-    segmento.ModoControle = TModoSaida::Ambos;
-    return segmento;
-}
-
-TLinhaLayout Linha(int alvo, QList<TSegmento> segmentos, const QString &condicao = QString())
-{
-    return TLinhaLayout{alvo, std::move(segmentos), condicao};
-}
-
-const QByteArray Espaco16 = QByteArrayLiteral("\x1b\x32");
-const QByteArray Espaco18 = QByteArrayLiteral("\x1b\x30");
-
-QList<TLinhaLayout> Cabecalho(bool comNumero, bool comAvulso)
-{
+    const char *emissao = porNumero ? "nfdemi" : "nfdtemi";
+    const char *carga = porNumero ? "nfpvcarcod" : "nfcarcod";
+    const char *peso = porNumero ? "nfpesob" : "nfpesobruto";
+    QList<TParteSegmento> operacao = {P::DeTexto("OPERACAO : ")};
+    if (!porNumero)
+        operacao << P::DeValor("digito") << P::DeTexto(" ");
+    operacao << P::DeCampo("opnf", "opnfdes");
     QList<TLinhaLayout> linhas;
     linhas << Linha(1, {Txt(QStringLiteral("AUTORIZACAO DE RECEBIMENTO DE MERCADORIA"))},
                     QStringLiteral("autorizacao"))
-           << Linha(1, {Seg({P::DeTexto("PEDIDO: "), P::DeCampo("pv", "pvcod", "0000000")}, 30),
-                        Seg({P::DeTexto("CONTROLE: "), P::DeCampo("nf", "nfnum", "000000")}, 25),
-                        Seg({P::DeTexto("DATA DE EMISSAO: "),
-                             P::DeCampo("nf", "nfdtemi", "dd/mm/yyyy")},
-                            30),
-                        Seg({P::DeTexto(" "), P::DeValor("hora")})})
-           << Linha(3, {Seg({P::DeTexto("OPERACAO : "), P::DeValor("digito"), P::DeTexto(" "),
-                             P::DeCampo("opnf", "opnfdes")})})
-           << Linha(4, {Seg({P::DeTexto("CARREGAMENTO: "), P::DeCampo("nf", "nfcarcod", "0000000")},
-                            30),
-                        Seg({P::DeTexto("PESO: "), P::DeCampo("nf", "nfpesobruto", "#,##0.00")})})
+           << Linha(1,
+                    {Seg({P::DeTexto("PEDIDO: "), P::DeCampo("pv", "pvcod", "0000000")}, 30),
+                     Seg({P::DeTexto("CONTROLE: "), P::DeCampo("nf", "nfnum", "000000")}, 25),
+                     Seg({P::DeTexto("DATA DE EMISSAO: "), P::DeCampo("nf", emissao, "dd/mm/yyyy")},
+                         30),
+                     Seg({P::DeTexto(" "), P::DeValor("hora")})})
+           << Linha(3, {Seg(operacao)})
+           << Linha(4, {Seg({P::DeTexto("CARREGAMENTO: "), P::DeCampo("nf", carga, "0000000")}, 30),
+                        Seg({P::DeTexto("PESO: "), P::DeCampo("nf", peso, "#,##0.00")})})
            << Linha(6, {Seg({P::DeTexto("VENDEDOR: "), P::DeCampo("pv", "pvrcaparcod"),
                              P::DeTexto(" - "), P::DeCampo("pv", "pardes")})});
     const QString cadastrado = comAvulso ? QStringLiteral("cadastrado") : QString();
@@ -66,6 +42,8 @@ QList<TLinhaLayout> Cabecalho(bool comNumero, bool comAvulso)
                     {Seg({P::DeTexto("C.N.P.J./C.P.F.: "), P::DeValor("cnpjcpf"),
                           P::DeTexto("       I.E.: "), P::DeCampo("cli", "parierg")})},
                     cadastrado);
+    if (porNumero)
+        linhas << Linha(0, {Seg({P::DeValor("avalista")})}, QStringLiteral("avalista"));
     if (comAvulso)
         linhas << Linha(8,
                         {ComControle(
@@ -91,6 +69,8 @@ QList<TLinhaLayout> Cabecalho(bool comNumero, bool comAvulso)
     return linhas;
 }
 
+namespace {
+
 QList<TLinhaLayout> Totais()
 {
     const QString vazio100 = RepeteCaractere(QLatin1Char(' '), 100);
@@ -109,37 +89,21 @@ QList<TLinhaLayout> Totais()
             valor("VALOR TOTAL   : ", "nfvl")};
 }
 
-TSegmento Item(const char *campo, int largura, char alinhamento = 'e',
-               const QString &mascara = QString())
-{
-    return Seg({P::DeCampo("nfi", QString::fromLatin1(campo), mascara)}, largura, alinhamento,
-               true);
-}
-
 TDescricaoLayout Base(bool lay0002)
 {
     TDescricaoLayout d;
     d.Nome = lay0002 ? QStringLiteral("lay0002") : QStringLiteral("lay0001");
-    d.Pagina.ControleInicial =
-        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x2c");
+    d.Pagina.ControleInicial = Pagina44;
     d.Pagina.Margem = 8;
     d.Pagina.LinhaEmBranco = QStringLiteral(" ");
     d.Pagina.AlvoLimite = 44;
     d.Pagina.Arquivo = QStringLiteral("Rascunho.txt");
     d.Pagina.MensagemUm = QStringLiteral("Foi impresso um rascunho.");
     d.Pagina.MensagemVarios = QStringLiteral("Foram impressos %1 rascunhos.");
-    d.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho(!lay0002, lay0002));
-    d.Tabelas.insert(
-        QStringLiteral("pagamento"),
-        {Linha(15, {Seg({P::DeTexto("COND. PAGAMENTO : "), P::DeCampo("tc", "tcdes")})})});
+    d.Tabelas.insert(QStringLiteral("cabecalho"), CabecalhoRascunho44(!lay0002, lay0002, false));
+    d.Tabelas.insert(QStringLiteral("pagamento"), PagamentoRascunho44(15));
     d.Tabelas.insert(QStringLiteral("totais"), Totais());
-    d.Parcela.Partes = {
-        Seg({P::DeCampo("cprpg", "cprpgcprcod"), P::DeTexto("-"), P::DeCampo("cprpg", "cprpgcod")},
-            11),
-        Seg({P::DeCampo("cprpg", "cprpgdvenc", "dd/mm/yyyy")}, 11),
-        Seg({P::DeCampo("cprpg", "cprpgv", "#,##0.00")}, 8)};
-    d.Parcela.Separador = RepeteCaractere(QLatin1Char(' '), 8);
-    d.Parcela.CelulasPorLinha = 4;
+    d.Parcela = ParcelaRascunho44();
     d.Tabelas.insert(QStringLiteral("observacao"), {Linha(0, {Txt(QStringLiteral(" "))}),
                                                     Linha(0, {Txt(QStringLiteral(" Observacao:"))}),
                                                     Linha(0, {Txt(QStringLiteral(" "))})});
@@ -171,28 +135,6 @@ TDescricaoLayout Base(bool lay0002)
     return d;
 }
 
-// The client: a client's delivery address, or the party's own address for a party that is no
-// client (locality 0); the locality joined.
-const char *const SqlCliente =
-    "select t.*, coalesce(l.loccod, 0) as loccod, coalesce(l.locdes, '') as locdes from ("
-    "select p.parcod as cliparcod, p.pardes, p.parcnpjcpf, p.parierg, p.parfan, c.cliruaent, "
-    "c.clibaient, c.clinroent, c.clicepent, c.clifoneent, m.mundes, m.munufsigla, "
-    "coalesce(c.cliloccod, 0) as cliloccod, c.clirespabas, c.clirespabasfunparcod "
-    "from par p join cli c on c.cliparcod = p.parcod left join mun m on m.muncod = "
-    "c.climuncodent where p.parcod = :0 "
-    "union all "
-    "select p.parcod, p.pardes, p.parcnpjcpf, p.parierg, p.parfan, p.parrua, p.parbai, "
-    "p.parnro, p.parcep, p.parfone, m.mundes, m.munufsigla, 0, null, null "
-    "from par p left join mun m on m.muncod = p.parmuncod where p.parcod = :0 and not exists "
-    "(select 1 from cli where cliparcod = p.parcod)) t left join loc l on l.loccod = "
-    "t.cliloccod";
-
-const char *const SqlParcelas =
-    "select cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod from cpr join cprpg on "
-    "cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod where cprtipo = 'CRC' and "
-    "coalesce(cprpgsta, '') <> 'D' and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 "
-    "and cprempparcod = :3 order by cprpgcprcod, cprpgcod";
-
 // Every line of the invoice: a packaging that no longer exists leaves its columns empty
 // rather than the line out.
 const char *const SqlItens =
@@ -201,38 +143,31 @@ const char *const SqlItens =
     "uveprocod = procod and uvecod = nfiuvecod where nfinfnum = :0 and nfinfserie = :1 and "
     "nfinfparcod = :2 and nfinfempparcod = :3 and nfinfcod > 0 order by prodes, nfiseq";
 
-const char *const SqlQtdeItens =
-    "Select count(*) from nfi where nfinfnum=:0 and nfinfserie=:1 and nfinfparcod=:2 and "
-    "nfinfempparcod=:3 and nfinfcod > 0";
-
-// The first order of the invoice with its seller, and its guarantor; 0 and empty texts when
-// there is none.
-const char *const SqlPedido =
-    "select coalesce(o.pvrcaparcod, 0) as pvrcaparcod, coalesce(o.pardes, '') as pardes, "
-    "coalesce(o.pvcod, 0) as pvcod, coalesce(o.pvavalparcod, 0) as pvavalparcod, "
-    "coalesce(a.pardes, '') as avalpardes, coalesce(a.parcnpjcpf, '') as avalparcnpjcpf "
-    "from (select 1) u left join (select pvrcaparcod, pardes, pvfvcodrem, parcel, pvcod, "
-    "pvavalparcod from pv join nf on nfpvcod = pvcod and nfempparcod = pvempparcod join par on "
-    "pvrcaparcod = parcod where nfnum = :0 and nfserie = :1 and nfparcod = :2 and "
-    "nfempparcod = :3 and nfcod > 0 group by pvrcaparcod, pardes, pvfvcodrem, parcel, pvcod, "
-    "pvavalparcod order by pvcod limit 1) o on true left join par a on a.parcod = "
-    "o.pvavalparcod";
-
 TQuadroRascunho Quadro(TDescricaoLayout descricao)
 {
-    TQuadroRascunho q;
-    q.Descricao = std::move(descricao);
-    q.ItensPorPagina = 10;
-    q.LarguraRegra = 129;
-    q.SqlCliente = QString::fromLatin1(SqlCliente);
-    q.SqlParcelas = QString::fromLatin1(SqlParcelas);
+    TQuadroRascunho q = QuadroRascunho(std::move(descricao), 10, 129);
     q.SqlItens = QString::fromLatin1(SqlItens);
-    q.SqlQtdeItens = QString::fromLatin1(SqlQtdeItens);
-    q.SqlPedido = QString::fromLatin1(SqlPedido);
     return q;
 }
 
 } // namespace
+
+QList<TLinhaLayout> PagamentoRascunho44(int alvo)
+{
+    return {Linha(alvo, {Seg({P::DeTexto("COND. PAGAMENTO : "), P::DeCampo("tc", "tcdes")})})};
+}
+
+TCelulaParcela ParcelaRascunho44()
+{
+    TCelulaParcela c;
+    c.Partes = {
+        Seg({P::DeCampo("cprpg", "cprpgcprcod"), P::DeTexto("-"), P::DeCampo("cprpg", "cprpgcod")},
+            11),
+        Seg({P::DeCampo("cprpg", "cprpgdvenc", "dd/mm/yyyy")}, 11),
+        Seg({P::DeCampo("cprpg", "cprpgv", "#,##0.00")}, 8)};
+    c.Separador = RepeteCaractere(QLatin1Char(' '), 8);
+    return c;
+}
 
 TDescricaoLayout DescricaoRascunhoLay0001()
 {
@@ -266,11 +201,4 @@ void ImprimeRascunhoLay0002(const QString &selecao, const QString &porta, bool m
 {
     TRascunhoLayout(QuadroRascunhoLay0002())
         .Executa(selecao, parametros, porta, mostraTotal, imprimeAutorizacao);
-}
-
-void RegistrarRascunhos()
-{
-    RegistrarLayoutRascunho(QStringLiteral("lay0001"), ImprimeRascunhoLay0001);
-    RegistrarLayoutRascunho(QStringLiteral("lay0002"), ImprimeRascunhoLay0002);
-    RegistrarRotinaTextoGerImpr(QStringLiteral("RASCUNHO_NF"), ImprimeRascunhoLayout);
 }

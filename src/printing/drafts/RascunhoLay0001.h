@@ -26,3 +26,10 @@ void ImprimeRascunhoLay0001(const QString &selecao, const QString &porta, bool m
                             bool imprimeAutorizacao, const Variant &parametros = Variant());
 void ImprimeRascunhoLay0002(const QString &selecao, const QString &porta, bool mostraTotal,
                             bool imprimeAutorizacao, const Variant &parametros = Variant());
+
+// What the 44-line drafts share: the header of "lay0001" (the address with its number), of
+// "lay0002" (the walk-in client's lines) or of VIRONEZA (`porNumero`: the number-keyed columns,
+// no operation digit, the guarantor line); the payment line at `alvo`; the instalment cell.
+QList<TLinhaLayout> CabecalhoRascunho44(bool comNumero, bool comAvulso, bool porNumero);
+QList<TLinhaLayout> PagamentoRascunho44(int alvo);
+TCelulaParcela ParcelaRascunho44();

@@ -52,6 +52,70 @@ QString DigitoOperacao(const QString &status)
     return QString();
 }
 
+// The client: a client's delivery address, or the party's own address for a party that is no
+// client (locality 0); the locality joined.
+const char *const SqlCliente =
+    "select t.*, coalesce(l.loccod, 0) as loccod, coalesce(l.locdes, '') as locdes from ("
+    "select p.parcod as cliparcod, p.pardes, p.parcnpjcpf, p.parierg, p.parfan, c.cliruaent, "
+    "c.clibaient, c.clinroent, c.clicepent, c.clifoneent, m.mundes, m.munufsigla, "
+    "coalesce(c.cliloccod, 0) as cliloccod, c.clirespabas, c.clirespabasfunparcod "
+    "from par p join cli c on c.cliparcod = p.parcod left join mun m on m.muncod = "
+    "c.climuncodent where p.parcod = :0 "
+    "union all "
+    "select p.parcod, p.pardes, p.parcnpjcpf, p.parierg, p.parfan, p.parrua, p.parbai, "
+    "p.parnro, p.parcep, p.parfone, m.mundes, m.munufsigla, 0, null, null "
+    "from par p left join mun m on m.muncod = p.parmuncod where p.parcod = :0 and not exists "
+    "(select 1 from cli where cliparcod = p.parcod)) t left join loc l on l.loccod = "
+    "t.cliloccod";
+
+// The receivable instalments of the invoice, with its payment plan's description.
+const char *const SqlParcelas =
+    "select cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod, coalesce((select plpgdes "
+    "from nf join plpg on plpgcod = nfplpgcod where nfnum = cprdocnum and nfserie = "
+    "cprdocserie and nfparcod = cprparcod and nfempparcod = cprempparcod and nfcod > 0 limit 1), "
+    "'') as plpgdes from cpr join cprpg on "
+    "cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod where cprtipo = 'CRC' and "
+    "coalesce(cprpgsta, '') <> 'D' and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 "
+    "and cprempparcod = :3 order by cprpgcprcod, cprpgcod";
+
+const char *const SqlQtdeItens =
+    "Select count(*) from nfi where nfinfnum=:0 and nfinfserie=:1 and nfinfparcod=:2 and "
+    "nfinfempparcod=:3 and nfinfcod > 0";
+
+// The first order of the invoice with its seller, and its guarantor; 0 and empty texts when
+// there is none.
+const char *const SqlPedido =
+    "select coalesce(o.pvrcaparcod, 0) as pvrcaparcod, coalesce(o.pardes, '') as pardes, "
+    "coalesce(o.pvcod, 0) as pvcod, coalesce(o.pvavalparcod, 0) as pvavalparcod, "
+    "coalesce(a.pardes, '') as avalpardes, coalesce(a.parcnpjcpf, '') as avalparcnpjcpf "
+    "from (select 1) u left join (select pvrcaparcod, pardes, pvfvcodrem, parcel, pvcod, "
+    "pvavalparcod from pv join nf on nfpvcod = pvcod and nfempparcod = pvempparcod join par on "
+    "pvrcaparcod = parcod where nfnum = :0 and nfserie = :1 and nfparcod = :2 and "
+    "nfempparcod = :3 and nfcod > 0 group by pvrcaparcod, pardes, pvfvcodrem, parcel, pvcod, "
+    "pvavalparcod order by pvcod limit 1) o on true left join par a on a.parcod = "
+    "o.pvavalparcod";
+
+// The first order of the invoice's items with its seller, and the guarantor of an order of the
+// invoice.
+const char *const SqlPedidoItens =
+    "select coalesce(o.pvrcaparcod, 0) as pvrcaparcod, coalesce(o.pardes, '') as pardes, "
+    "coalesce(o.pvcod, 0) as pvcod, coalesce(a.pvavalparcod, 0) as pvavalparcod, "
+    "coalesce(a.pardes, '') as avalpardes, coalesce(a.parcnpjcpf, '') as avalparcnpjcpf "
+    "from (select 1) u left join (select pvparcod as pvrcaparcod, pardes, pvcodrem, parcel, "
+    "pvcod from pv join nfi on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and "
+    "nfinfempparcod = :3 and nfinfcod > 0 and pvcod = nfippcod and pvempparcod = "
+    "nfinfempparcod join par on pvparcod = parcod group by pvparcod, pardes, pvcodrem, parcel, "
+    "pvcod order by pvcod limit 1) o on true left join (select pvavalparcod, pardes, parcnpjcpf "
+    "from nfi join pv on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and "
+    "nfinfempparcod = :3 and nfinfcod > 0 and nfippcod = pvcod and nfinfempparcod = pvempparcod "
+    "join par on pvavalparcod = parcod order by pvcod limit 1) a on true";
+
+const char *const SqlObservacaoItens =
+    "select coalesce((select pvobs from nfi join pro on procod = nfiprocod join pv on pvcod = "
+    "nfippcod and pvempparcod = nfinfempparcod where nfinfnum = :0 and nfinfserie = :1 and "
+    "nfinfparcod = :2 and nfinfempparcod = :3 and nfinfcod > 0 order by prodes, nfiseq limit 1), "
+    "'') as pvobsnf";
+
 } // namespace
 
 TRascunhoLayout::TRascunhoLayout(TQuadroRascunho quadro) : quadro_(std::move(quadro)) {}
@@ -77,11 +141,14 @@ QString TRascunhoLayout::Regra(QChar caractere) const
     return RepeteCaractere(caractere, quadro_.LarguraRegra);
 }
 
-std::unique_ptr<TImpressaoMatricial> TRascunhoLayout::AbreSaida(const QString &porta)
+std::unique_ptr<TImpressaoMatricial> TRascunhoLayout::AbreSaida(const QString &porta,
+                                                                TModoRascunho modo)
 {
     auto saida = std::make_unique<TImpressaoMatricial>(porta, arquivo_);
     PreparaMotor(*saida);
     motor_->PreparaSaida();
+    if (modo == TModoRascunho::Rascunho && quadro_.ControleRascunho)
+        saida->ControleInicial = *quadro_.ControleRascunho;
     saida->Iniciar();
     return saida;
 }
@@ -125,10 +192,11 @@ void TRascunhoLayout::Executa(const QString &selecao, const Variant &parametros,
     arquivo_ = TImpressaoMatricial::ArquivoNaAreaDeTrabalho(quadro_.Descricao.Pagina.Arquivo);
 
     int impressos = 0;
-    std::unique_ptr<TImpressaoMatricial> arquivo = AbreSaida(porta);
+    std::unique_ptr<TImpressaoMatricial> arquivo = AbreSaida(porta, TModoRascunho::Rascunho);
     impressos += Passe(*arquivo, TModoRascunho::Rascunho);
     if (!arquivo->EmArquivo()) {
-        arquivo->ImprimirControle(QByteArrayLiteral("\x0c"));
+        if (!quadro_.NovaPaginaAposNota)
+            arquivo->ImprimirControle(QByteArrayLiteral("\x0c"));
         arquivo->Finalizar();
         arquivo.reset();
     }
@@ -144,7 +212,7 @@ void TRascunhoLayout::Executa(const QString &selecao, const Variant &parametros,
             // Into the text file of the drafts, or a text file of their own when the drafts
             // went to a printer.
             if (!arquivo)
-                arquivo = AbreSaida(portaAutorizacao);
+                arquivo = AbreSaida(portaAutorizacao, TModoRascunho::Autorizacao);
             else
                 PreparaMotor(*arquivo);
             impressos += Passe(*arquivo, TModoRascunho::Autorizacao);
@@ -154,9 +222,11 @@ void TRascunhoLayout::Executa(const QString &selecao, const Variant &parametros,
                 arquivo->Finalizar();
                 arquivo.reset();
             }
-            std::unique_ptr<TImpressaoMatricial> copias = AbreSaida(portaAutorizacao);
+            std::unique_ptr<TImpressaoMatricial> copias =
+                AbreSaida(portaAutorizacao, TModoRascunho::Autorizacao);
             impressos += Passe(*copias, TModoRascunho::Autorizacao);
-            copias->ImprimirControle(QByteArrayLiteral("\x0c"));
+            if (!quadro_.NovaPaginaAposNota)
+                copias->ImprimirControle(QByteArrayLiteral("\x0c"));
             copias->Finalizar();
         }
     }
@@ -179,7 +249,9 @@ int TRascunhoLayout::Passe(TImpressaoMatricial &saida, TModoRascunho modo)
         ImprimeNotaRascunho(modo);
         ++impressos;
         selecao_->Next();
-        if (!selecao_->Eof())
+        if (quadro_.NovaPaginaAposNota)
+            NovaPaginaRascunho();
+        else if (!selecao_->Eof())
             saida.QuebraPagina(quadro_.Descricao.Pagina.ModoQuebraDocumentos, false);
     }
     return impressos;
@@ -194,7 +266,10 @@ void TRascunhoLayout::ImprimeNotaRascunho(TModoRascunho modo)
     const int n = quadro_.ItensPorPagina;
     while (!itens_->Eof()) {
         if (n > 0 && qtdeItens_ != n && itensNaPagina_ > n - 1) {
-            ImprimeLinhaRascunho(Regra(QLatin1Char('-')), 0);
+            ImprimeLinhaRascunho(RepeteCaractere(QLatin1Char('-'), quadro_.LarguraRegraQuebra > 0
+                                                                       ? quadro_.LarguraRegraQuebra
+                                                                       : quadro_.LarguraRegra),
+                                 0);
             saida_->ImprimirControle(QByteArrayLiteral("\x0c"));
             ImprimeCabecalhoRascunho();
         }
@@ -218,16 +293,22 @@ void TRascunhoLayout::CarregaDadosRascunho()
     qtdeItens_ = RetornaValorSQL(quadro_.SqlQtdeItens, chave).AsInteger();
     operacao_ = Consulta(QStringLiteral("Select opnfsta,opnfdes from opnf where opnfcod=:0"),
                          selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsVariant());
+    // The first instalment's collection type and the invoice's payment plan.
     tipoCobranca_ = Consulta(
-        QStringLiteral("select coalesce((select tcdes from tc where tccod = :0), '') as tcdes"),
-        Variant(parcelas_->Eof()
-                    ? 0
-                    : parcelas_->FieldByName(QStringLiteral("cprpgtccod")).AsInteger()));
+        QStringLiteral("select coalesce((select tcdes from tc where tccod = :0), '') as tcdes, "
+                       "coalesce((select ppdes from pp where ppcod = :1), '') as ppdes"),
+        VarArrayOf({parcelas_->Eof()
+                        ? 0
+                        : parcelas_->FieldByName(QStringLiteral("cprpgtccod")).AsInteger(),
+                    selecao_->FieldByName(QStringLiteral("nfppcod")).AsInteger()}));
     observacao_ =
-        Consulta(QStringLiteral("select coalesce((select pvobsnf from pv where pvcod = :0 and "
-                                "pvempparcod = :1), '') as pvobsnf"),
-                 VarArrayOf({selecao_->FieldByName(QStringLiteral("nfpvcod")).AsInteger(),
-                             selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger()}));
+        quadro_.SqlObservacao.isEmpty()
+            ? Consulta(
+                  QStringLiteral("select coalesce((select pvobsnf from pv where pvcod = :0 and "
+                                 "pvempparcod = :1), '') as pvobsnf"),
+                  VarArrayOf({selecao_->FieldByName(QStringLiteral("nfpvcod")).AsInteger(),
+                              selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger()}))
+            : Consulta(quadro_.SqlObservacao, chave);
 
     TMotorLayout &m = *motor_;
     m.DefineConjunto(QStringLiteral("cli"), cliente_.get());
@@ -246,6 +327,8 @@ void TRascunhoLayout::CarregaDadosRascunho()
         texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
     linhasObservacao_ = QuebraTextoLinhas(texto, obs.Largura, obs.JuntarLinhas, false);
+    if (obs.MaximoLinhas > 0 && linhasObservacao_.size() > obs.MaximoLinhas)
+        linhasObservacao_ = linhasObservacao_.mid(0, obs.MaximoLinhas);
 
     m.DefineValor(QStringLiteral("digito"),
                   DigitoOperacao(operacao_->FieldByName(QStringLiteral("opnfsta")).AsString()));
@@ -285,6 +368,8 @@ void TRascunhoLayout::CarregaDadosRascunho()
                             FormataCPFCNPJ(
                                 pedido_->FieldByName(QStringLiteral("avalparcnpjcpf")).AsString()) +
                             QStringLiteral("  codigo: ") + QString::number(avalista));
+    if (quadro_.AoCarregarDados)
+        quadro_.AoCarregarDados(m, chave);
 }
 
 void TRascunhoLayout::ImprimeCabecalhoRascunho()
@@ -295,10 +380,10 @@ void TRascunhoLayout::ImprimeCabecalhoRascunho()
     if (modo_ == TModoRascunho::Rascunho)
         ImprimeCondicaoPagamentoRascunho();
     const bool autorizacao = modo_ == TModoRascunho::Autorizacao;
-    // One blank line, the column titles, then a line holding one blank.
+    // One blank line (or none), the column titles, then a line holding one blank.
     ImprimeLinhaRascunho(motor_->JuntaSegmentos(autorizacao ? quadro_.Descricao.TitulosAutorizacao
                                                             : quadro_.Descricao.TitulosRascunho),
-                         saida_->Linha + 1);
+                         quadro_.BrancoAntesTitulos ? saida_->Linha + 1 : 0);
     ImprimeLinhaRascunho(QStringLiteral(" "), 0);
 }
 
@@ -364,6 +449,29 @@ void TRascunhoLayout::NovaPaginaRascunho()
     saida_->QuebraPagina(quadro_.Descricao.Pagina.ModoQuebra, true);
 }
 
+TQuadroRascunho QuadroRascunho(TDescricaoLayout descricao, int itensPorPagina, int larguraRegra)
+{
+    TQuadroRascunho q;
+    q.Descricao = std::move(descricao);
+    q.ItensPorPagina = itensPorPagina;
+    q.LarguraRegra = larguraRegra;
+    q.SqlCliente = QString::fromLatin1(SqlCliente);
+    q.SqlParcelas = QString::fromLatin1(SqlParcelas);
+    q.SqlQtdeItens = QString::fromLatin1(SqlQtdeItens);
+    q.SqlPedido = QString::fromLatin1(SqlPedido);
+    return q;
+}
+
+QString SqlPedidoItensRascunho()
+{
+    return QString::fromLatin1(SqlPedidoItens);
+}
+
+QString SqlObservacaoItensRascunho()
+{
+    return QString::fromLatin1(SqlObservacaoItens);
+}
+
 QString MontaSQLRascunho(const QString &condicoes)
 {
     // The invoice's twin columns under both names, so that every draft layout finds what it
@@ -421,6 +529,31 @@ void ImprimeRascunhoLayout(const QString &chave, const QString &condicoes)
     MostraMensagem(QStringLiteral("Layout: ") + chave +
                        QStringLiteral(" não configurado no sistema."),
                    MENS_ADVERTENCIA);
+}
+
+void ImprimeRascunhoNF(const QString &selecao, const QString &porta, bool mostraTotal,
+                       bool imprimeAutorizacao, bool /*quinto*/, const Variant &parametros)
+{
+    // conflayrascunho 1 ... 7; "lay0002" has no number.
+    static const char *const chaves[] = {
+        "lay0001", "LAY_RASCUNHO_MERIDALE", "LAY_RASCUNHO_CARVU",   "LAY_RASCUNHO_KALPERIS",
+        "lay0003", "LAY_RASCUNHO_VIRONEZA", "LAY_RASCUNHO_TESMORAL"};
+    const int numero = RetornaValorSQL(QStringLiteral("select conflayrascunho from conf where "
+                                                      "confempparcod=:0"),
+                                       Variant(Sessao.CodigoEmpresa))
+                           .AsInteger();
+    if (numero < 1 || numero > 7)
+        return;
+    const QString chave = QString::fromLatin1(chaves[numero - 1]);
+    for (const TLayoutRascunhoRegistrado &layout : LayoutsRascunho()) {
+        if (layout.Chave != chave)
+            continue;
+        if (!layout.Imprime)
+            throw Exception(QStringLiteral("Função ainda não disponível: ") + layout.Rotina);
+        // TESMORAL prints no authorization copies.
+        layout.Imprime(selecao, porta, mostraTotal, imprimeAutorizacao && numero != 7, parametros);
+        return;
+    }
 }
 
 void RegistrarLayoutRascunho(const QString &chave, TImprimeRascunho imprime)

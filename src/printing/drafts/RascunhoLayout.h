@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TQuery;
 
@@ -27,12 +28,39 @@ struct TQuadroRascunho
     int ItensPorPagina = 0;
     // Width of the "=" and "-" rules.
     int LarguraRegra = 0;
+    // Width of the "-" rule of the item page break (0: LarguraRegra).
+    int LarguraRegraQuebra = 0;
+    // The draft pass's set-up bytes when they differ from the page's (the authorization copies
+    // always get the page's).
+    std::optional<QByteArray> ControleRascunho;
+    // One blank line between the header and the item titles.
+    bool BrancoAntesTitulos = true;
+    // NovaPaginaRascunho after every invoice, the last one too, instead of a form feed between
+    // invoices; a printer then gets no closing form feed.
+    bool NovaPaginaAposNota = false;
     QString SqlCliente;
     QString SqlParcelas;
     QString SqlItens;
     QString SqlQtdeItens;
     QString SqlPedido;
+    // The observation's text as "pvobsnf" (empty: the order of the invoice's `nfpvcod`).
+    QString SqlObservacao;
+    // The layout's own values of an invoice (its number key as the queries take it), after the
+    // frame's data are loaded.
+    std::function<void(TMotorLayout &motor, const Variant &chave)> AoCarregarDados;
 };
+
+// A draft layout's frame numbers with the queries every layout shares: the client (delivery
+// address, locality), the instalments (with the payment plan's `plpgdes`), the item count by
+// the invoice's number key, and the order of the invoice's `nfpvcod` with its seller and
+// guarantor.
+TQuadroRascunho QuadroRascunho(TDescricaoLayout descricao, int itensPorPagina, int larguraRegra);
+
+// The first order of the invoice's items (`nfippcod`) with its seller (`pvrcaparcod`,
+// `pardes`), and the guarantor of an order of the invoice; 0 and empty texts when none.
+QString SqlPedidoItensRascunho();
+// The observation of the order of the invoice's first item (in description order).
+QString SqlObservacaoItensRascunho();
 
 enum class TModoRascunho { Rascunho, Autorizacao };
 
@@ -64,7 +92,7 @@ public:
 
 private:
     int Passe(TImpressaoMatricial &saida, TModoRascunho modo);
-    std::unique_ptr<TImpressaoMatricial> AbreSaida(const QString &porta);
+    std::unique_ptr<TImpressaoMatricial> AbreSaida(const QString &porta, TModoRascunho modo);
     void PreparaMotor(TImpressaoMatricial &saida);
     QString Regra(QChar caractere) const;
     Variant ChaveNota() const;
@@ -107,6 +135,14 @@ QString MontaSQLRascunho(const QString &condicoes);
 // The print manager's draft entry ("RASCUNHO_NF"): printer choice, wait window, the selection
 // with the current company bound, and the layout of key `chave` (compared exactly).
 void ImprimeRascunhoLayout(const QString &chave, const QString &condicoes);
+
+// The draft entry by number: the layout of the current company's `conf.conflayrascunho` (1
+// "lay0001", 2 MERIDALE, 3 CARVU, 4 KALPERIS, 5 "lay0003", 6 VIRONEZA, 7 TESMORAL, which prints no
+// authorization copies) with the caller's selection (number-keyed columns, its bound parameters
+// in `parametros`) and flags; any other number prints nothing. `quinto` is read by no layout.
+void ImprimeRascunhoNF(const QString &selecao, const QString &porta, bool mostraTotal,
+                       bool imprimeAutorizacao, bool quinto = false,
+                       const Variant &parametros = Variant());
 
 // Fills the layout of one of the eight draft keys; until filled it says "Função ainda não
 // disponível: " + its routine's name. An unknown key is refused (Exception).

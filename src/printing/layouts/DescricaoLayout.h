@@ -102,6 +102,8 @@ struct TObservacaoLayout
     QList<TParteSegmento> Fontes;
     int Largura = 0;
     bool JuntarLinhas = true;
+    // Lines printed at most (0: all).
+    int MaximoLinhas = 0;
 };
 
 struct TDescricaoLayout

@@ -22,6 +22,8 @@
 #include "printing/RegistroImpressao.h"
 #include "printing/drafts/RascunhoLay0001.h"
 #include "printing/drafts/RascunhoLayout.h"
+#include "printing/drafts/RascunhoPagina66.h"
+#include "printing/drafts/RascunhoTesmoral.h"
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/manager/FormGerImpr.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
@@ -43,7 +45,7 @@ const char *const Dados[] = {
     "values (9901, 'VENDA ENTREGA FUTURA', 'S', 'VE', 'C', 'A', 'NF')",
     "insert into par (parcod, pardes) values (9700, 'OUTRA EMPRESA')",
     "insert into emp (empparcod) values (9700)",
-    "insert into car (carcod, carempparcod) values (12, 1), (13, 1), (14, 1), (12, 9700)",
+    "insert into car (carcod, carempparcod) values (12, 1), (13, 1), (14, 1), (15, 1), (12, 9700)",
     "insert into pv (pvempparcod, pvcod, pvrcaparcod, pvobsnf) values (1, 8001, 22, "
     "'ENTREGAR PELA MANHA.\r\nLIGAR ANTES: 11 2959-0000.')",
     "insert into pv (pvempparcod, pvcod, pvrcaparcod, pvnomecliente, pvecfcpf) values "
@@ -78,6 +80,35 @@ const char *const Dados[] = {
     "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
     "cprpgtccod, cprpgsta) values (1, 5001, 9, '2027-09-10', 999, 2, 'D')",
     "insert into impressora (impr_nome, impr_porta) values ('MATRICIAL SEM PORTA', 'LPT9')",
+    // Invoices of loading 15 for the other layouts: 38, 37, 1 (quantity 0), 2 (walk-in client),
+    // 27 and 28 items; the payment plan 1, the items' order and main-packaging columns.
+    "insert into pv (pvempparcod, pvcod, pvrcaparcod, pvobsnf, pv_apelido, pvavalparcod) "
+    "values (1, 8004, 22, 'PRIMEIRA LINHA DA OBSERVACAO DO PEDIDO QUE E LONGA O BASTANTE PARA "
+    "QUEBRAR EM VARIAS LINHAS DE OITENTA COLUNAS, E MAIS ALGUMAS PALAVRAS QUE SEGUEM ATE O FIM "
+    "DA TERCEIRA LINHA DO TEXTO DE CENTO E VINTE E NOVE COLUNAS, E AINDA MAIS UM POUCO PARA QUE "
+    "HAJA UMA TERCEIRA LINHA.', 'MERCADINHO DO ZE', 31)",
+    "insert into nf (nfcod, nfempparcod, nfnum, nfserie, nfparcod, nfopnfcod, nfsta, nfcarcod, "
+    "nfpvcod, nfdtemi, nfpesobruto, nfvlpro, nfvlicmsst, nfvlipi, nfvlfrete, nfvl, nfplpgcod, "
+    "nfvol) select v.cod, 1, v.num, '1', v.cli, 1, 'FT', 15, v.pv, '2026-12-11', 98.7, 500, 0, 0, "
+    "0, 12345.67, 1, 3 from (values (95011, 5011, 30, 8001), (95012, 5012, 31, 8003), "
+    "(95013, 5013, 30, 8004), (95014, 5014, 31, 8002), (95015, 5015, 30, 8004), "
+    "(95016, 5016, 30, 8004), (95017, 5017, 31, 8001)) as v(cod, num, cli, pv)",
+    "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, "
+    "nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivlunit, nfivl, nfivldesc) "
+    "select nfcod, g, nfempparcod, nfparcod, nfnum, nfserie, 9101 + (g - 1) % 5, "
+    "9101 + (g - 1) % 5, 'FD', case when nfcod = 95013 then 0 else g end, 2.5 * g, 2.5 * g * g, "
+    "0.5 * g from nf join (values (95011, 38), (95012, 37), (95013, 1), (95014, 2), (95015, 27), "
+    "(95016, 28), (95017, 70)) as v(cod, n) on v.cod = nfcod, generate_series(1, v.n) g",
+    "update nfi set nfippcod = coalesce(nfpvcod, 0), nfipuveun = nfiuveun, nfi_val_vendido = "
+    "nfivlunit - 0.25, nfivv = nfivlunit, nfiuvedes = 'FARDO' from nf where nfcod = nfinfcod",
+    "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprdocnum, cprdocserie) "
+    "select nfempparcod, nfnum, 'CRC', nfparcod, nfnum, nfserie from nf where nfcod between "
+    "95011 and 95017",
+    "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
+    "cprpgtccod, cprpgsta) select 1, nfnum, v.p, date '2027-01-11' + 30 * v.p, v.vl, 2, 'A' "
+    "from nf, (values (1, 1234.56), (2, 12.5)) as v(p, vl) where nfcod between 95011 and 95017",
+    "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
+    "cprpgtccod, cprpgsta) values (1, 5012, 3, '2027-04-11', 12345.67, 2, 'A')",
 };
 
 class RascunhoLayoutTest : public FormsTest
@@ -136,15 +167,62 @@ protected:
                QStringLiteral(" Order by nfcarcod,nfparcod,nfnum ");
     }
 
-    // The bytes of one run to "LPT1" or to the text file, no count message.
-    QByteArray Imprime(const TImprimeRascunho &layout, const QString &codigos, bool impressora)
+    // The bytes of one run to "LPT1" or to the text file, no count message. With the
+    // authorization copies: the copies of "LPT2" after drafts to "LPT1", or the text file
+    // holding the drafts and the copies.
+    QByteArray Imprime(const TImprimeRascunho &layout, const QString &codigos, bool impressora,
+                       bool autorizacao = false)
     {
         QFile::remove(Arquivo());
         QFile::remove(Porta(1));
+        QFile::remove(Porta(2));
+        if (autorizacao)
+            DefineImpressoraAutorizacao(impressora ? QStringLiteral("LPT2")
+                                                   : TImpressaoMatricial::DestinoArquivo);
         layout(Selecao(codigos),
                impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo, false,
-               false, VarArrayOf({Empresa}));
-        return Le(impressora ? Porta(1) : Arquivo());
+               autorizacao, VarArrayOf({Empresa}));
+        return Le(!impressora ? Arquivo() : autorizacao ? Porta(2) : Porta(1));
+    }
+
+    static void DefineImpressoraAutorizacao(const QString &porta)
+    {
+        ExecutaSQL(QStringLiteral("delete from esi where esiempparcod = 1 and esiserv = 'AU'"));
+        ExecutaSQL(QStringLiteral("insert into esi (esiempparcod, esiserv, esilay, esiimp) "
+                                  "values (1, 'AU', 0, :0)"),
+                   Variant(porta));
+    }
+
+    // Each case of `casos` against its golden bytes, on a printer and in the text file.
+    struct TCasoGolden
+    {
+        const char *layout;
+        const TImprimeRascunho &imprime;
+        const char *codigos;
+        const char *caso;
+        bool autorizacao = false;
+    };
+    // `mais`: further checks of each output.
+    void ConfereComGolden(const QList<TCasoGolden> &casos,
+                          const std::function<void(const QByteArray &, bool)> &mais = {})
+    {
+        for (const TCasoGolden &caso : casos)
+            for (const bool impressora : {true, false}) {
+                const QString nome =
+                    QString::fromLatin1(caso.caso) +
+                    (impressora ? QStringLiteral("-porta") : QStringLiteral("-arquivo"));
+                SCOPED_TRACE(
+                    (QString::fromLatin1(caso.layout) + QLatin1Char(' ') + nome).toStdString());
+                const QByteArray dados = Imprime(caso.imprime, QString::fromLatin1(caso.codigos),
+                                                 impressora, caso.autorizacao);
+                ASSERT_FALSE(dados.isEmpty());
+                EXPECT_EQ(ComparaComGoldenTexto(
+                              dados, ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
+                                                        QString::fromLatin1(caso.layout), nome)),
+                          QString());
+                if (mais)
+                    mais(dados, impressora);
+            }
     }
 
     void EsperaMensagem(const QString &texto, int flag)
@@ -187,6 +265,13 @@ protected:
 
 const TImprimeRascunho Lay0001 = ImprimeRascunhoLay0001;
 const TImprimeRascunho Lay0002 = ImprimeRascunhoLay0002;
+const TImprimeRascunho Lay0003 = ImprimeRascunhoLay0003;
+const TImprimeRascunho Kalperis = ImprimeRascunhoKalperis;
+const TImprimeRascunho Tesmoral = ImprimeRascunhoTesmoral;
+const TImprimeRascunho Vironeza = ImprimeRascunhoVironeza;
+const TImprimeRascunho Carvu = ImprimeRascunhoCarvu;
+const TImprimeRascunho Meridale = ImprimeRascunhoMeridale;
+const QByteArray Pagina66 = QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x32\x1b\x12\x1b\x43\x42");
 
 } // namespace
 
@@ -196,41 +281,23 @@ const TImprimeRascunho Lay0002 = ImprimeRascunhoLay0002;
 // payment block that pushes the item titles to line 44 or beyond.
 TEST_F(RascunhoLayoutTest, LayoutsConferemComGolden)
 {
-    const struct
-    {
-        const char *layout;
-        const TImprimeRascunho &imprime;
-        const char *codigos;
-        const char *caso;
-    } casos[] = {
-        {"lay0001", Lay0001, "95001", "3itens-5parcelas"},
-        {"lay0001", Lay0001, "95002", "4parcelas"},
-        {"lay0001", Lay0001, "95003", "10itens"},
-        {"lay0001", Lay0001, "95004", "11itens"},
-        {"lay0001", Lay0001, "95010", "alvo44"},
-        {"lay0002", Lay0002, "95005", "avulso"},
-        {"lay0002", Lay0002, "95001", "cadastrado"},
-    };
-    for (const auto &caso : casos)
-        for (const bool impressora : {true, false}) {
-            const QString nome =
-                QString::fromLatin1(caso.caso) +
-                (impressora ? QStringLiteral("-porta") : QStringLiteral("-arquivo"));
-            SCOPED_TRACE(
-                (QString::fromLatin1(caso.layout) + QLatin1Char(' ') + nome).toStdString());
-            const QByteArray dados =
-                Imprime(caso.imprime, QString::fromLatin1(caso.codigos), impressora);
-            ASSERT_FALSE(dados.isEmpty());
-            EXPECT_EQ(ComparaComGoldenTexto(
-                          dados, ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
-                                                    QString::fromLatin1(caso.layout), nome)),
-                      QString());
+    ConfereComGolden(
+        {
+            {"lay0001", Lay0001, "95001", "3itens-5parcelas"},
+            {"lay0001", Lay0001, "95002", "4parcelas"},
+            {"lay0001", Lay0001, "95003", "10itens"},
+            {"lay0001", Lay0001, "95004", "11itens"},
+            {"lay0001", Lay0001, "95010", "alvo44"},
+            {"lay0002", Lay0002, "95005", "avulso"},
+            {"lay0002", Lay0002, "95001", "cadastrado"},
+        },
+        [](const QByteArray &dados, bool impressora) {
             // The set-up only on a printer, which ends with its form feed.
             EXPECT_EQ(dados.startsWith(
                           QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x2c")),
                       impressora);
             EXPECT_EQ(dados.endsWith("\x0c"), impressora);
-        }
+        });
 }
 
 // What the paper shows of one draft: the header's targets, the 8-blank margin, ESC 2 right
@@ -410,15 +477,27 @@ TEST_F(RascunhoLayoutTest, SelecaoDoGerenciador)
     EXPECT_FALSE(QFile::exists(Arquivo()));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 
-    // A layout of the table not built yet.
-    EscolheDestino(QString());
-    try {
-        ImprimeRascunhoLayout(QStringLiteral("lay0003"),
-                              QStringLiteral(" and P_NFCOD in (95001) "));
-        ADD_FAILURE() << "lay0003 printed";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Função ainda não disponível: ImprimeRascunhoLay0003"));
+    // Every key of the table reaches its layout, each known by a text only it prints.
+    const struct
+    {
+        const char *chave, *marca;
+    } chaves[] = {{"lay0001", "        QUANTIDADE  DESCRICAO                          EMBALAGEM"},
+                  {"lay0002", "        QUANTIDADE  DESCRICAO                     EMBALAGEM"},
+                  {"LAY_RASCUNHO_MERIDALE", "CODIGO   PR.UNIT"},
+                  {"LAY_RASCUNHO_CARVU", "ROMANEIO DE ENTREGA E SEPARA"},
+                  {"LAY_RASCUNHO_KALPERIS", "REFERENCIA   PR.UNIT"},
+                  {"lay0003", "RASCUNHO"},
+                  {"LAY_RASCUNHO_VIRONEZA", "QTDE DE VOL: "},
+                  {"LAY_RASCUNHO_TESMORAL", "SUB TOTAL: "}};
+    for (const auto &chave : chaves) {
+        SCOPED_TRACE(chave.chave);
+        QFile::remove(Arquivo());
+        EscolheDestino(QString());
+        EsperaMensagem(QStringLiteral("Foi impresso um rascunho."), MENS_INFORMACAO);
+        ImprimeRascunhoLayout(QString::fromLatin1(chave.chave),
+                              QStringLiteral(" and P_NFCOD in (95011) "));
+        EXPECT_TRUE(Le(Arquivo()).contains(chave.marca));
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
     EXPECT_TRUE(FormAguarde.isNull());
 }
@@ -521,4 +600,266 @@ TEST_F(RascunhoLayoutTest, PeloGerenciadorDeImpressao)
     EXPECT_TRUE(dados.contains("CONTROLE: 005003"));
     EXPECT_TRUE(dados.contains("CONTROLE: 005004"));
     EXPECT_EQ(dados.count('\x0c'), 1);
+}
+
+// The 66-line drafts against their golden bytes: lay0003 over two pages (38 items), with a
+// walk-in client and its authorization copy; KALPERIS with a guarantor on one page of 37 items and
+// the copy of an item of quantity 0.
+TEST_F(RascunhoLayoutTest, LayoutsDe66LinhasConferemComGolden)
+{
+    ConfereComGolden({
+        {"lay0003", Lay0003, "95011", "38itens"},
+        {"lay0003", Lay0003, "95014", "avulso"},
+        {"lay0003", Lay0003, "95001", "autorizacao", true},
+        {"LAY_RASCUNHO_KALPERIS", Kalperis, "95012", "37itens-avalista"},
+        {"LAY_RASCUNHO_KALPERIS", Kalperis, "95013", "qtde0-autorizacao", true},
+    });
+}
+
+// lay0003 on paper: the double-width title, 38 items as 36, the "-" rule of 80, a form feed and
+// the header with its payment block again, then 2; the instalment cells (1.234,56 fills the value
+// without the bar, 12,50 keeps it); the totals rule on line 50; the walk-in client's line; the
+// authorization copy keeps the title above its own.
+TEST_F(RascunhoLayoutTest, Lay0003NaPagina)
+{
+    const QByteArray dados = Imprime(Lay0003, QStringLiteral("95011"), true);
+    EXPECT_TRUE(dados.startsWith(Pagina66 + "\x0e" + QByteArray(16, ' ') + "RASCUNHO" +
+                                 QByteArray(16, ' ') + "\r\n"));
+    const TLeitorSaidaTexto leitor(dados);
+    ASSERT_EQ(leitor.Paginas(), 2);
+    const QStringList pagina1 = leitor.Linhas(1);
+    const int regra = pagina1.indexOf(QString(80, '-'));
+    const int titulos = leitor.Procura(QStringLiteral("QTDE UN  DESCRICAO")).Linha - 1;
+    ASSERT_GT(titulos, 0);
+    EXPECT_EQ(regra - titulos - 2, 36);
+    EXPECT_EQ(pagina1.size(), regra + 1);
+    EXPECT_TRUE(
+        leitor.Linha(2, 15).startsWith(QStringLiteral("COND. PAGAMENTO : BOLETO BANCARIO - ")));
+    EXPECT_EQ(leitor.Linha(2, 16), QString(90, '='));
+    EXPECT_EQ(leitor.Linha(2, 17),
+              QStringLiteral("5011-1   10/02/2027 1.234,56 5011-2   12/03/2027 12,50 | "));
+    const TLeitorSaidaTexto::TPosicao totais = leitor.Procura(QStringLiteral("QTDE DE ITENS"));
+    EXPECT_EQ(totais.Pagina, 2);
+    EXPECT_EQ(leitor.Linha(2, totais.Linha - 1), QString(90, '='));
+    EXPECT_EQ(leitor.Linha(2, totais.Linha),
+              QStringLiteral("QTDE DE ITENS: 0038") + QString(9, ' ') +
+                  QStringLiteral("PESO BRUTO: 98,70") + QString(12, ' ') +
+                  QStringLiteral("VALOR TOTAL: 12.345,67"));
+    EXPECT_EQ(dados.count('\x0c'), 2);
+
+    const TLeitorSaidaTexto uma(Imprime(Lay0003, QStringLiteral("95012"), true));
+    EXPECT_EQ(uma.Paginas(), 1);
+    EXPECT_EQ(uma.Procura(QString(80, '-')).Linha, 0);
+
+    const QByteArray avulso = Imprime(Lay0003, QStringLiteral("95014"), false);
+    EXPECT_TRUE(avulso.contains("\r\n\x1b\x32"
+                                "CLIENTE: JOSE DA SILVA\r\n"));
+    EXPECT_FALSE(avulso.contains("NOME FANTASIA"));
+    EXPECT_FALSE(avulso.contains("\x0e"));
+    EXPECT_EQ(TLeitorSaidaTexto(avulso).Linha(1, 50), QString(90, '='));
+    EXPECT_TRUE(Imprime(Lay0003, QStringLiteral("95001"), false).contains("\r\nNOME FANTASIA: "));
+
+    const TLeitorSaidaTexto copia(Imprime(Lay0003, QStringLiteral("95014"), true, true));
+    EXPECT_EQ(copia.Linha(1, 1).trimmed(), QStringLiteral("RASCUNHO"));
+    EXPECT_EQ(copia.Linha(1, 2), QStringLiteral("AUTORIZACAO DE RECEBIMENTO DE MERCADORIA"));
+    EXPECT_TRUE(copia.Linha(1, 3).startsWith(QStringLiteral("PEDIDO: 0008002")));
+    EXPECT_EQ(copia.Procura(QStringLiteral("COND. PAGAMENTO")).Linha, 0);
+    EXPECT_EQ(copia.Procura(QStringLiteral("PR.UNIT")).Linha, 0);
+}
+
+// KALPERIS: no set-up bytes before the drafts, the 66-line set before the copies; the unit
+// price of the line value over the quantity, 0,00 for a quantity of 0 instead of a database error;
+// the guarantor after the trade name; the payment plan after the collection type.
+TEST_F(RascunhoLayoutTest, KalperisSemControleNosRascunhos)
+{
+    const QByteArray rascunho = Imprime(Kalperis, QStringLiteral("95011"), true);
+    EXPECT_TRUE(rascunho.startsWith("PEDIDO: 0008001"));
+    EXPECT_FALSE(rascunho.contains("Avalista"));
+    const TLeitorSaidaTexto leitor(rascunho);
+    EXPECT_TRUE(leitor.Linha(1, 3).startsWith(QStringLiteral("OPERACAO : 3 VENDA DE MERCADORIA")));
+    EXPECT_TRUE(
+        leitor.Linha(1, 15).startsWith(QStringLiteral("COND. PAGAMENTO : BOLETO BANCARIO - ")));
+    EXPECT_EQ(leitor.Linha(1, 16), QString(80, '='));
+    EXPECT_EQ(leitor.Paginas(), 1); // 38 items: under the 40 of a page
+
+    const QByteArray copias = Imprime(Kalperis, QStringLiteral("95013"), true, true);
+    EXPECT_TRUE(copias.startsWith(Pagina66 + "AUTORIZACAO DE RECEBIMENTO DE MERCADORIA\r\n"));
+    const QByteArray zero = Imprime(Kalperis, QStringLiteral("95013"), false);
+    EXPECT_TRUE(zero.contains("0,00      0,00\r\n")) << zero.toStdString();
+    EXPECT_TRUE(zero.contains("\r\nAvalista: "));
+    const TLeitorSaidaTexto::TPosicao avalista = TLeitorSaidaTexto(zero).Procura("Avalista: ");
+    EXPECT_TRUE(TLeitorSaidaTexto(zero).Linha(1, avalista.Linha - 1).startsWith("NOME FANTASIA: "));
+}
+
+// The draft entry by number: conf.conflayrascunho picks the layout (each known by a text only it
+// prints), 0 and 8 print nothing and say nothing; the caller's flags reach the layout.
+TEST_F(RascunhoLayoutTest, ImprimeRascunhoNFPeloNumero)
+{
+    const QString selecao = QStringLiteral(
+        "select nf.*, pvnomecliente, pvecfcpf from nf left join pv on pvcod = nfpvcod and "
+        "pvempparcod = nfempparcod where nfcod = :0 Order by nfpvcarcod,nfparcod,nfnum");
+    const struct
+    {
+        int numero;
+        const char *marca; // nullptr: nothing printed
+    } casos[] = {{0, nullptr},
+                 {8, nullptr},
+                 {1, "\r\n        QUANTIDADE  DESCRICAO"},
+                 {2, "CODIGO   PR.UNIT"},
+                 {3, "ROMANEIO DE ENTREGA E SEPARA"},
+                 {4, "REFERENCIA   PR.UNIT"},
+                 {5, "RASCUNHO"},
+                 {6, "QTDE DE VOL: "},
+                 {7, "SUB TOTAL: "}};
+    const QList<int> pendentes = {};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.numero);
+        if (caso.numero == 7) // TESMORAL prints no authorization copies
+            DefineImpressoraAutorizacao(TImpressaoMatricial::DestinoArquivo);
+        ExecutaSQL(QStringLiteral("update conf set conflayrascunho = :0 where confempparcod = 1"),
+                   Variant(caso.numero));
+        QFile::remove(Arquivo());
+        try {
+            ImprimeRascunhoNF(selecao, TImpressaoMatricial::DestinoArquivo, false, caso.numero == 7,
+                              false, Variant(95011));
+        } catch (const Exception &e) {
+            EXPECT_TRUE(pendentes.contains(caso.numero)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Função ainda não disponível: ")));
+            continue;
+        }
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(QFile::exists(Arquivo()), caso.marca != nullptr);
+        if (caso.marca) {
+            EXPECT_TRUE(Le(Arquivo()).contains(caso.marca));
+            EXPECT_FALSE(Le(Arquivo()).contains("AUTORIZACAO"));
+        }
+    }
+    ExecutaSQL(QStringLiteral("update conf set conflayrascunho = 1 where confempparcod = 1"));
+}
+
+// The 44-line drafts of the number key against their golden bytes: TESMORAL of 27 and 28
+// items, VIRONEZA of two invoices (the second past its 83-line guard) and its authorization copy.
+TEST_F(RascunhoLayoutTest, LayoutsTesmoralEVironezaConferemComGolden)
+{
+    ConfereComGolden({
+        {"LAY_RASCUNHO_TESMORAL", Tesmoral, "95015", "27itens"},
+        {"LAY_RASCUNHO_TESMORAL", Tesmoral, "95016", "28itens"},
+        {"LAY_RASCUNHO_VIRONEZA", Vironeza, "95011,95017", "duas-notas"},
+        {"LAY_RASCUNHO_VIRONEZA", Vironeza, "95014", "autorizacao", true},
+    });
+}
+
+// TESMORAL: 27 items on one page; 28 as 26, the "-" rule, a form feed on a printer, the header
+// with its payment block at line 7 again and 2; the totals of all 28 (count, subtotal and
+// discount); two observation lines only, the first "Observacao: "; the order's short name, or the
+// register's name when it is empty; the text file ends with the last draft.
+TEST_F(RascunhoLayoutTest, TesmoralNaPagina)
+{
+    const TLeitorSaidaTexto vinteSete(Imprime(Tesmoral, QStringLiteral("95015"), true));
+    EXPECT_EQ(vinteSete.Paginas(), 1);
+    EXPECT_TRUE(
+        vinteSete.Linha(1, 3).startsWith(QStringLiteral(" CLIENTE:    MERCADINHO DO ZE - 30 ")));
+    EXPECT_EQ(vinteSete.Linha(1, 7), QStringLiteral(" COND. PAGAMENTO : BOLETO BANCARIO"));
+
+    const QByteArray dados = Imprime(Tesmoral, QStringLiteral("95016"), true);
+    const TLeitorSaidaTexto leitor(dados);
+    ASSERT_EQ(leitor.Paginas(), 2);
+    const int titulos = leitor.Procura(QStringLiteral("QTDE  DESCRICAO")).Linha;
+    const int regra = leitor.Linhas(1).indexOf(QLatin1Char(' ') + QString(129, '-')) + 1;
+    EXPECT_EQ(regra - titulos - 2, 26);
+    EXPECT_EQ(leitor.Linha(2, 7), QStringLiteral(" COND. PAGAMENTO : BOLETO BANCARIO"));
+    const TLeitorSaidaTexto::TPosicao totais = leitor.Procura(QStringLiteral("QTDE DE ITENS"));
+    EXPECT_EQ(totais.Pagina, 2);
+    EXPECT_EQ(leitor.Linha(2, totais.Linha - 1), QLatin1Char(' ') + QString(129, '='));
+    // 28 lines of g x 2,50 x g: the gross sum is 2,5 x (1 + 4 + ... + 784) = 19.285,00 and the
+    // line values are the same, so no discount.
+    EXPECT_TRUE(leitor.Linha(2, totais.Linha).startsWith(QStringLiteral(" QTDE DE ITENS: 0028")));
+    EXPECT_TRUE(leitor.Linha(2, totais.Linha).contains(QStringLiteral("SUB TOTAL: 19.285,00")));
+    EXPECT_TRUE(leitor.Linha(2, totais.Linha).contains(QStringLiteral("DESCONTO: 0,00")));
+    EXPECT_TRUE(
+        leitor.Linha(2, totais.Linha + 1).startsWith(QStringLiteral(" Observacao: PRIMEIRA")));
+    EXPECT_EQ(leitor.Linhas(2).size(), totais.Linha + 2);
+    EXPECT_TRUE(dados.endsWith("\x0c"));
+
+    const QByteArray arquivo = Imprime(Tesmoral, QStringLiteral("95011"), false);
+    EXPECT_TRUE(TLeitorSaidaTexto(arquivo).Linha(1, 3).startsWith(
+        QStringLiteral(" CLIENTE:    SUPERMERCADO BOA COMPRA LTDA - 30")));
+    EXPECT_FALSE(arquivo.endsWith("\x0c"));
+    EXPECT_EQ(abridor_.Abertos.last(), Arquivo());
+}
+
+// VIRONEZA: past 83 lines a form feed and CR LF, the items going on without a header; the run's
+// one time on every invoice; a new page after every invoice, the last one too, also in the file;
+// a short invoice's "=" rule on line 27.
+TEST_F(RascunhoLayoutTest, VironezaNaPagina)
+{
+    for (const bool impressora : {true, false}) {
+        SCOPED_TRACE(impressora ? "porta" : "arquivo");
+        const QByteArray dados = Imprime(Vironeza, QStringLiteral("95014,95017"), impressora);
+        EXPECT_TRUE(dados.endsWith("\x0c\r\n"));
+        EXPECT_EQ(dados.count("\x0c\r\n"), 3);
+        EXPECT_EQ(dados.count('\x0c'), 3);
+        EXPECT_EQ(dados.count(" 08:15:42\r\n"), 2);
+        const TLeitorSaidaTexto leitor(dados);
+        EXPECT_EQ(leitor.Linha(1, 27), QString(8, ' ') + QString(127, '='));
+        EXPECT_TRUE(leitor.Linha(2, 2).contains(QStringLiteral("CONTROLE: 005017")));
+        EXPECT_FALSE(leitor.Linha(3, 2).contains(QStringLiteral("PEDIDO")));
+    }
+}
+
+// CARVU and MERIDALE against their golden bytes: CARVU's sheet with an instalment of 12.345,67
+// and its authorization copy, MERIDALE with prices and its copy.
+TEST_F(RascunhoLayoutTest, LayoutsCarvuEMeridaleConferemComGolden)
+{
+    ConfereComGolden({
+        {"LAY_RASCUNHO_CARVU", Carvu, "95012", "3parcelas"},
+        {"LAY_RASCUNHO_CARVU", Carvu, "95014", "autorizacao", true},
+        {"LAY_RASCUNHO_MERIDALE", Meridale, "95012", "3parcelas"},
+        {"LAY_RASCUNHO_MERIDALE", Meridale, "95014", "autorizacao", true},
+    });
+}
+
+// CARVU: the title at line 1 with its accented letters as C7 and C3, 20 blanks at line 2, the
+// order at line 3 with "Nº DA NOTA: " (BA); the instalment of 12.345,67 cut to its first 8
+// characters; no prices; the totals rule at line 40 and the receipt block naming the company, in
+// both modes. MERIDALE: prices, the rule at line 50, no receipt block.
+TEST_F(RascunhoLayoutTest, CarvuEMeridaleNaPagina)
+{
+    for (const bool autorizacao : {false, true}) {
+        SCOPED_TRACE(autorizacao ? "autorizacao" : "rascunho");
+        const QByteArray dados = Imprime(Carvu, QStringLiteral("95014"), false, autorizacao);
+        const QByteArray titulo = QByteArray(24, ' ') + "ROMANEIO DE ENTREGA E SEPARA\xc7\xc3O" +
+                                  QByteArray(25, ' ') + "\r\n" + QByteArray(20, ' ') +
+                                  "\r\nPEDIDO: 0008002          N\xba DA NOTA: 005014";
+        EXPECT_TRUE(dados.startsWith(titulo)) << dados.left(200).toStdString();
+        EXPECT_EQ(dados.count("Recebemos da "), autorizacao ? 2 : 1);
+        const TLeitorSaidaTexto leitor(dados);
+        EXPECT_EQ(leitor.Linha(1, 40), QString(80, '='));
+        EXPECT_TRUE(leitor.Linha(1, 41).startsWith(QStringLiteral("QTDE DE ITENS: 0002")));
+        EXPECT_TRUE(leitor.Linha(1, 41).contains(QStringLiteral("VOLUME:        ")));
+        EXPECT_TRUE(leitor.Linha(1, 43).startsWith(
+            QStringLiteral("Recebemos da ") +
+            RetornaValorSQL(QStringLiteral("select pardes from par where parcod = 1")).AsString() +
+            QLatin1Char(' ')));
+        EXPECT_EQ(leitor.Linha(1, 43).size(), 100);
+        EXPECT_TRUE(leitor.Linha(1, 56).contains(QStringLiteral("Carimbo")));
+        EXPECT_FALSE(dados.contains("PR.UNIT"));
+        if (autorizacao) {
+            const TLeitorSaidaTexto::TPosicao copia =
+                leitor.Procura(QStringLiteral("AUTORIZACAO DE RECEBIMENTO DE MERCADORIA"));
+            EXPECT_TRUE(leitor.Linha(copia.Pagina, copia.Linha + 1).contains("ROMANEIO"));
+        }
+    }
+    const QByteArray tres = Imprime(Carvu, QStringLiteral("95012"), true);
+    EXPECT_TRUE(tres.startsWith(Pagina66));
+    EXPECT_TRUE(tres.contains("5012-3   11/04/2027 12.345,6\r\n"));
+
+    const QByteArray meridale = Imprime(Meridale, QStringLiteral("95014"), false);
+    const TLeitorSaidaTexto leitor(meridale);
+    EXPECT_TRUE(
+        leitor.Linha(1, 1).startsWith(QStringLiteral("PEDIDO: 0008002          CONTROLE: 005014")));
+    EXPECT_EQ(leitor.Linha(1, 50), QString(80, '='));
+    EXPECT_TRUE(leitor.Linha(1, 51).startsWith(QStringLiteral("QTDE DE ITENS: 0002")));
+    EXPECT_TRUE(meridale.contains("PR.UNIT  PR.TOTAL"));
+    EXPECT_FALSE(meridale.contains("Recebemos"));
 }

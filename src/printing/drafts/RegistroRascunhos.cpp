@@ -1,0 +1,54 @@
+#include "core/data/Sessao.h"
+#include "printing/drafts/RascunhoLay0001.h"
+#include "printing/drafts/RascunhoLayout.h"
+#include "printing/drafts/RascunhoPagina66.h"
+#include "printing/drafts/RascunhoTesmoral.h"
+#include "printing/manager/RotinasTextoGerImpr.h"
+#include "sales/FaturamentoPVVarejo.h"
+
+namespace {
+
+// The sales screens' draft after a billing: the selection of the invoices by their keys (bound),
+// in the invoice path's order, without a count message and with the authorization copies.
+void ImprimeRascunhoNotasPV(const std::vector<TChaveNotaPV> &notas, const QString &impressora)
+{
+    if (notas.empty())
+        return;
+    QStringList chaves;
+    QList<Variant> parametros;
+    for (const TChaveNotaPV &nota : notas) {
+        const int i = int(parametros.size());
+        chaves << QStringLiteral("(nfnum = :%1 and nfserie = :%2 and nfparcod = :%3 and "
+                                 "nfempparcod = :%4)")
+                      .arg(i)
+                      .arg(i + 1)
+                      .arg(i + 2)
+                      .arg(i + 3);
+        parametros << Variant(nota.Numero) << Variant(nota.Serie) << Variant(nota.Parceiro)
+                   << Variant(nota.Empresa > 0 ? nota.Empresa : Sessao.CodigoEmpresa);
+    }
+    const QString selecao =
+        QStringLiteral("select nf.*, pvnomecliente, pvecfcpf from nf left join pv on pvcod = "
+                       "nfpvcod and pvempparcod = nfempparcod where nfcod > 0 and (") +
+        chaves.join(QStringLiteral(" or ")) +
+        QStringLiteral(") Order by nfpvcarcod,nfparcod,nfnum");
+    ImprimeRascunhoNF(selecao, impressora, false, true, false, VarArrayOf(parametros));
+}
+
+} // namespace
+
+void RegistrarRascunhos()
+{
+    RegistrarLayoutRascunho(QStringLiteral("lay0001"), ImprimeRascunhoLay0001);
+    RegistrarLayoutRascunho(QStringLiteral("lay0002"), ImprimeRascunhoLay0002);
+    RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_MERIDALE"), ImprimeRascunhoMeridale);
+    RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_CARVU"), ImprimeRascunhoCarvu);
+    RegistrarLayoutRascunho(QStringLiteral("lay0003"), ImprimeRascunhoLay0003);
+    RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_KALPERIS"), ImprimeRascunhoKalperis);
+    RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_VIRONEZA"), ImprimeRascunhoVironeza);
+    RegistrarLayoutRascunho(QStringLiteral("LAY_RASCUNHO_TESMORAL"), ImprimeRascunhoTesmoral);
+    RegistrarRotinaTextoGerImpr(QStringLiteral("RASCUNHO_NF"), ImprimeRascunhoLayout);
+    TImpressoesVendas vendas;
+    vendas.ImprimeRascunhoNF = ImprimeRascunhoNotasPV;
+    RegistrarImpressoesVendas(vendas);
+}
