@@ -1,0 +1,305 @@
+// Complements of ICMS, ICMS-ST and DIFAL: the base items copied, the typed tax values, the save
+// of the edited items only (numbered, totalled, numbered by the sequence inside the saving
+// transaction), the picker's list and the operation type codes.
+#include "invoicing/complement/ComplementoICMS.h"
+#include "../../tests/FaturamentoTestSupport.h"
+#include "invoicing/complement/TipoOperacao.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <functional>
+
+using namespace faturamento_teste;
+
+namespace {
+
+constexpr int ComplSaidaOp = 7151;   // type IC, exit, own issue
+constexpr int ComplEntradaOp = 7152; // type IC, entry, issued by the supplier
+constexpr int Compra = 7153;         // entry, type CO, status G, issued by the supplier
+constexpr int Ajuste = 7154;         // exit, type AJ
+constexpr int OutraEmpresa = 7005;
+constexpr int ProdA = 7511, ProdB = 7512, ProdC = 7513;
+
+QString MensagemDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+class ComplementoICMSTest : public FaturamentoTest
+{
+protected:
+    void SetUp() override
+    {
+        FaturamentoTest::SetUp();
+        Operacao(ComplSaidaOp, "S", "GC", "opnftopnfcod = 'IC', opnftipoemissaonf = 'P'");
+        Operacao(ComplEntradaOp, "E", "G", "opnftopnfcod = 'IC', opnftipoemissaonf = 'T'");
+        Operacao(Compra, "E", "G", "opnftopnfcod = 'CO', opnftipoemissaonf = 'T'");
+        Operacao(Ajuste, "S", "GC", "opnftopnfcod = 'AJ'");
+        Sequencia(ComplSaidaOp, 100);
+        for (int p : {ProdA, ProdB, ProdC})
+            emb.push_back(Produto(p, {1}).front());
+        base = Nota(55);
+        ExecutaSQL(QStringLiteral("update nf set nftipoemissao = 'P' where nfcod = :0"), base);
+        int seq = 0;
+        for (int p : {ProdA, ProdB, ProdC}) {
+            Item(base, seq + 1, p, emb[seq], 1, 10);
+            ++seq;
+        }
+        ExecutaSQL(QStringLiteral("update nfi set nfialiqicms = 18, nfialiqicmsst = 12, "
+                                  "nficstcod = '00', nficfopcod = 5102 where nfinfcod = :0"),
+                   base);
+    }
+
+    TDadosComplICMS Dados(int operacao = ComplSaidaOp) const
+    {
+        TDadosComplICMS d;
+        d.Direcao = operacao == ComplSaidaOp ? ComplSaida : ComplEntrada;
+        d.Empresa = Empresa;
+        d.Usuario = Usuario;
+        d.Operacao = operacao;
+        d.Parceiro = Cliente;
+        d.NotaBase = base;
+        d.Observacao = QStringLiteral("OBS");
+        return d;
+    }
+
+    // The base items with the ICMS base and rate of the items at `posicoes` typed.
+    std::vector<TItemComplICMS> Editados(std::initializer_list<int> posicoes, double baseIcms,
+                                         double aliqSt = 0, double baseSt = 0)
+    {
+        auto itens = CarregaItensNotaBase(base);
+        const auto copia = itens;
+        for (int p : posicoes) {
+            DigitaValorComplICMS(itens[p], QStringLiteral("nfibcicms"), baseIcms, copia[p]);
+            DigitaValorComplICMS(itens[p], QStringLiteral("nfialiqicms"), 17.0, copia[p]);
+            if (baseSt > 0) {
+                DigitaValorComplICMS(itens[p], QStringLiteral("nfibcicmsst"), baseSt, copia[p]);
+                DigitaValorComplICMS(itens[p], QStringLiteral("nfialiqicmsst"), aliqSt, copia[p]);
+            }
+        }
+        return itens;
+    }
+
+    std::vector<int> emb;
+    int base = 0;
+};
+
+TEST(TipoOperacaoTest, CodigosNaOrdem)
+{
+    const std::vector<std::pair<int, QString>> casos{
+        {0, QStringLiteral("BO")},  {4, QStringLiteral("AJ")}, {11, QStringLiteral("VE")},
+        {25, QStringLiteral("IC")}, {26, QString()},           {-1, QString()}};
+    for (const auto &[valor, codigo] : casos)
+        EXPECT_EQ(TipoOperacaoParaTexto(valor), codigo) << valor;
+    EXPECT_EQ(TipoOperacaoParaTexto(TTipoOperacao::IC), QStringLiteral("IC"));
+}
+
+TEST_F(ComplementoICMSTest, CopiaItensETaxaRecalculaSoQuandoAAliquotaMuda)
+{
+    auto itens = CarregaItensNotaBase(base);
+    ASSERT_EQ(itens.size(), 3u);
+    EXPECT_EQ(itens[0].Valor(QStringLiteral("nfiprocod")).AsInteger(), ProdA);
+    EXPECT_EQ(itens[2].Valor(QStringLiteral("nfiprocod")).AsInteger(), ProdC);
+    EXPECT_DOUBLE_EQ(itens[0].Valor(QStringLiteral("nfiqtde")).AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(itens[0].Valor(QStringLiteral("nfivl")).AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(itens[0].Valor(QStringLiteral("nfialiqicms")).AsFloat(), 18);
+    EXPECT_EQ(itens[0].Descricao, QStringLiteral("PRODUTO %1").arg(ProdA));
+    EXPECT_FALSE(itens[0].Alterado);
+
+    const auto copia = itens[0];
+    auto &i = itens[0];
+    DigitaValorComplICMS(i, QStringLiteral("nfibcicms"), 1000.0, copia);
+    EXPECT_TRUE(i.Valor(QStringLiteral("nfivlicms")).IsNull()); // the base alone computes nothing
+    DigitaValorComplICMS(i, QStringLiteral("nfialiqicms"), 18.0, copia); // unchanged rate
+    EXPECT_TRUE(i.Valor(QStringLiteral("nfivlicms")).IsNull());
+    DigitaValorComplICMS(i, QStringLiteral("nfialiqicms"), 12.0, copia);
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfivlicms")).AsFloat(), 120.0);
+    DigitaValorComplICMS(i, QStringLiteral("nfialiqicms"), 18.0, copia);
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfivlicms")).AsFloat(), 180.0);
+    DigitaValorComplICMS(i, QStringLiteral("nfibcicms"), 2000.0, copia);
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfivlicms")).AsFloat(), 180.0);
+    DigitaValorComplICMS(i, QStringLiteral("nfibcicmsst"), 333.33, copia);
+    DigitaValorComplICMS(i, QStringLiteral("nfialiqicmsst"), 7.0, copia);
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfivlicmsst")).AsFloat(), 23.33);
+    EXPECT_TRUE(i.Alterado);
+    // other expenses take no part in "edited"
+    auto outro = itens[1];
+    DigitaValorComplICMS(outro, QStringLiteral("nfivloutrasdesp"), 5.0, itens[1]);
+    EXPECT_FALSE(outro.Alterado);
+}
+
+TEST_F(ComplementoICMSTest, GravaSoItensEditadosNumeradosETotalizados)
+{
+    EXPECT_EQ(MensagemDe([&] { GravaComplementoICMS(Dados(), CarregaItensNotaBase(base), this); }),
+              MensagemSemItensComplICMS);
+    EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el where elempparcod = :0"), Empresa),
+              100);
+
+    // ICMS only: value 0
+    const auto r = GravaComplementoICMS(Dados(), Editados({0, 2}, 1000), this);
+    EXPECT_EQ(r.Numero, 101);
+    EXPECT_EQ(r.Serie, QStringLiteral("1"));
+    EXPECT_FALSE(dbvux().InTransaction());
+    auto nf = AbreConsultaSQL(
+        QStringLiteral("select nfnum, nfvl, nfvlicms, nfbcicms, nfdevolnfcod, nfdevolnum, "
+                       "nfdevolserie, nftipoemissao, nfsta, nfmodelo, nfobs, nfespecie from nf "
+                       "where nfcod = :0"),
+        r.Codigo);
+    ASSERT_FALSE(nf->Eof());
+    EXPECT_EQ(nf->Fields(0).AsInteger(), 101);
+    EXPECT_DOUBLE_EQ(nf->Fields(1).AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(nf->Fields(2).AsFloat(), 340);
+    EXPECT_DOUBLE_EQ(nf->Fields(3).AsFloat(), 2000);
+    EXPECT_EQ(nf->Fields(4).AsInteger(), base);
+    EXPECT_EQ(nf->Fields(5).AsInteger(), 55);
+    EXPECT_EQ(nf->Fields(6).AsString(), QStringLiteral("1"));
+    EXPECT_EQ(nf->Fields(7).AsString(), QStringLiteral("P"));
+    EXPECT_EQ(nf->Fields(8).AsString(), QStringLiteral("FT"));
+    EXPECT_EQ(nf->Fields(9).AsString(), QStringLiteral("55"));
+    EXPECT_EQ(nf->Fields(10).AsString(), QStringLiteral("OBS"));
+    EXPECT_EQ(nf->Fields(11).AsString(), QStringLiteral("NF"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfiseq || ':' || nfiprocod || ':' || "
+                                   "nfiqtde::float8 || ':' || nfivlicms::float8, ',' order by "
+                                   "nfiseq) from nfi where nfinfcod = :0"),
+                    r.Codigo),
+              QStringLiteral("1:%1:0:170,2:%2:0:170").arg(ProdA).arg(ProdC));
+    EXPECT_EQ(Texto(QStringLiteral("select nfenfnum || '/' || nfenfserie || '/' || nfenfparcod "
+                                   "from nfe where nfenfcod = :0"),
+                    r.Codigo),
+              QStringLiteral("101/1/%1").arg(Cliente));
+
+    // ICMS-ST: the value is the sum of the items' ST
+    const auto st = GravaComplementoICMS(Dados(), Editados({1, 2}, 100, 10, 250.5), this);
+    EXPECT_EQ(st.Numero, 102);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select nfvl from nf where nfcod = :0"), st.Codigo),
+                     50.1);
+}
+
+TEST_F(ComplementoICMSTest, FalhaDepoisDoNumeroNaoQueimaONumero)
+{
+    ExecutaSQL(QStringLiteral("create or replace function falha_nfe() returns trigger language "
+                              "plpgsql as $$ begin raise exception 'falha simulada'; end $$"));
+    ExecutaSQL(QStringLiteral("create trigger falha_nfe before insert on nfe for each row "
+                              "execute function falha_nfe()"));
+    const int notas = Inteiro(QStringLiteral("select count(*) from nf"));
+    EXPECT_NE(MensagemDe([&] { GravaComplementoICMS(Dados(), Editados({0}, 10), this); }),
+              QString());
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), notas);
+    EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el where elempparcod = :0"), Empresa),
+              100);
+    ExecutaSQL(QStringLiteral("drop trigger falha_nfe on nfe"));
+    EXPECT_EQ(GravaComplementoICMS(Dados(), Editados({0}, 10), this).Numero, 101);
+
+    // no layout: nothing written
+    ExecutaSQL(QStringLiteral("delete from eol where eolopnfcod = :0"), ComplSaidaOp);
+    EXPECT_EQ(MensagemDe([&] { GravaComplementoICMS(Dados(), Editados({0}, 10), this); }),
+              QStringLiteral("Não foi possível encontrar um layout de numeração de nota para a "
+                             "operação: %1")
+                  .arg(ComplSaidaOp));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), notas + 1);
+}
+
+TEST_F(ComplementoICMSTest, EntradaGuardaNumeroDigitadoERecusaNotaRepetida)
+{
+    const int compra = Nota(900, Compra);
+    ExecutaSQL(QStringLiteral("update nf set nftipoemissao = 'T' where nfcod = :0"), compra);
+    Item(compra, 1, ProdA, emb[0], 1, 4);
+    auto d = Dados(ComplEntradaOp);
+    d.NotaBase = compra;
+    d.Numero = 4711;
+    d.Serie = QStringLiteral("2");
+    auto itens = CarregaItensNotaBase(compra);
+    const auto copia = itens;
+    DigitaValorComplICMS(itens[0], QStringLiteral("nfidifalvlicmsdest"), 12.5, copia[0]);
+    const auto r = GravaComplementoICMS(d, itens, this);
+    EXPECT_EQ(r.Numero, 4711);
+    EXPECT_EQ(
+        Texto(QStringLiteral("select nftipoemissao || nfserie from nf where nfcod = :0"), r.Codigo),
+        QStringLiteral("T2"));
+    EXPECT_DOUBLE_EQ(
+        Numero(QStringLiteral("select nfidifalvlicmsdest from nfi where nfinfcod = :0"), r.Codigo),
+        12.5);
+    const int antes = Inteiro(QStringLiteral("select count(*) from nf"));
+    EXPECT_EQ(MensagemDe([&] { GravaComplementoICMS(d, itens, this); }),
+              QStringLiteral("! NOTA: 4711 JÁ CADASTRADA NA BASE DE DADOS."));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), antes);
+}
+
+TEST_F(ComplementoICMSTest, BaseCanceladaERecusada)
+{
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), base);
+    EXPECT_EQ(MensagemDe([&] { GravaComplementoICMS(Dados(), Editados({0}, 10), this); }),
+              QStringLiteral("A nota fiscal a complementar foi cancelada."));
+    EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el where elempparcod = :0"), Empresa),
+              100);
+}
+
+TEST_F(ComplementoICMSTest, ListaDoSeletor)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (:0, 'OUTRA') on conflict "
+                              "do nothing"),
+               OutraEmpresa);
+    ExecutaSQL(QStringLiteral("insert into emp (empparcod) values (:0) on conflict do nothing"),
+               OutraEmpresa);
+    // newest first: later entry times on top
+    ExecutaSQL(QStringLiteral("update nf set nfcadhorario = '2026-01-01' where nfcod = :0"), base);
+    const auto nota = [](int numero, int operacao, const char *status, const char *emissao,
+                         const char *lancamento) {
+        const int cod = Nota(numero, operacao, status);
+        ExecutaSQL(
+            QStringLiteral("update nf set nftipoemissao = :0, nfcadhorario = "
+                           "cast(:1 as timestamp) where nfcod = :2"),
+            VarArrayOf({QString::fromLatin1(emissao), QString::fromLatin1(lancamento), cod}));
+        return cod;
+    };
+    nota(56, Venda, "FT", "P", "2026-03-01");
+    nota(57, Venda, "FT", "T", "2026-02-01");        // third party
+    nota(58, Venda, "EX", "P", "2026-02-01");        // cancelled
+    nota(59, Venda, "NA", "P", "2026-02-01");        // awaiting update
+    nota(60, Ajuste, "FT", "P", "2026-02-01");       // adjustment
+    nota(61, ComplSaidaOp, "FT", "P", "2026-02-01"); // a complement
+    nota(62, Compra, "FT", "T", "2026-02-01");       // entry
+    ExecutaSQL(QStringLiteral("update nf set nfempparcod = :0 where nfnum = 56"), OutraEmpresa);
+    nota(63, Venda, "FT", "P", "2026-04-01");
+    ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfopnfcod, "
+                              "nfsta, nftipoemissao) values (-7, :0, :1, 0, :2, 'FT', 'P')"),
+               VarArrayOf({Empresa, Cliente, Venda}));
+
+    const auto numeros = [](std::unique_ptr<TQuery> q) {
+        QStringList n;
+        for (; !q->Eof(); q->Next())
+            n << q->FieldByName(QStringLiteral("nfnum")).AsString();
+        return n.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(numeros(AbreNotasComplICMS(ComplSaida, true, QStringLiteral("GC"), Empresa)),
+              QStringLiteral("63,55"));
+    EXPECT_EQ(numeros(AbreNotasComplICMS(ComplSaida, false, QStringLiteral("GC"), Empresa)),
+              QStringLiteral("63,57,55"));
+    EXPECT_EQ(numeros(AbreNotasComplICMS(ComplSaida, false, QStringLiteral("G"), Empresa)),
+              QString());
+    EXPECT_EQ(numeros(AbreNotasComplICMS(ComplEntrada, false, QStringLiteral("G"), Empresa)),
+              QStringLiteral("62"));
+    // a status text is a value, never SQL
+    EXPECT_EQ(
+        numeros(AbreNotasComplICMS(ComplSaida, false, QStringLiteral("GC' or ''='"), Empresa)),
+        QString());
+
+    // what is still free to return counts the stored complements and returns of the invoice
+    auto itens = AbreItensNotaComplICMS(base);
+    ASSERT_FALSE(itens->Eof());
+    EXPECT_DOUBLE_EQ(itens->FieldByName(QStringLiteral("qtde_disp_devol")).AsFloat(), 10);
+}
+
+TEST(ObservacaoComplICMSTest, Linha)
+{
+    EXPECT_EQ(ObservacaoComplICMS(55, QStringLiteral("1"), QDate(2026, 3, 4)),
+              QStringLiteral("Nota de Complemento de ICMS referente à Nota: 55  Serie:1  De: "
+                             "04/03/2026"));
+}
+
+} // namespace
