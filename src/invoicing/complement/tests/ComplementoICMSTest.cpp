@@ -5,7 +5,9 @@
 #include "../../tests/FaturamentoTestSupport.h"
 #include "invoicing/complement/TipoOperacao.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace faturamento_teste;
@@ -18,6 +20,16 @@ constexpr int Compra = 7153;         // entry, type CO, status G, issued by the 
 constexpr int Ajuste = 7154;         // exit, type AJ
 constexpr int OutraEmpresa = 7005;
 constexpr int ProdA = 7511, ProdB = 7512, ProdC = 7513;
+constexpr int BarreiraComplICMS = 75150;
+constexpr int UsuarioInexistente = 999999;
+
+// The fixture's company, client and user, for the workstation processes.
+struct DadosFaturamento : FaturamentoTest
+{
+    using FaturamentoTest::Cliente;
+    using FaturamentoTest::Empresa;
+    using FaturamentoTest::Usuario;
+};
 
 QString MensagemDe(const std::function<void()> &f)
 {
@@ -293,6 +305,90 @@ TEST_F(ComplementoICMSTest, ListaDoSeletor)
     auto itens = AbreItensNotaComplICMS(base);
     ASSERT_FALSE(itens->Eof());
     EXPECT_DOUBLE_EQ(itens->FieldByName(QStringLiteral("qtde_disp_devol")).AsFloat(), 10);
+}
+
+// One workstation of the concurrency test (a child process): saves ORVALEK_ESTACAO_VEZES
+// complements of the first item of invoice ORVALEK_ESTACAO_BASE, every fourth one refused after
+// its number was drawn (its items name a user that does not exist), and prints the numbers
+// saved and the refusals counted; with ORVALEK_ESTACAO_NUMERO it saves one entry complement of
+// that supplier number instead and prints the number or the refusal.
+TEST(ComplementoICMSEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(DadosFaturamento::Empresa);
+    const int vezes = qgetenv("ORVALEK_ESTACAO_VEZES").toInt();
+    const int numero = qgetenv("ORVALEK_ESTACAO_NUMERO").toInt();
+    TDadosComplICMS d;
+    d.Direcao = numero > 0 ? ComplEntrada : ComplSaida;
+    d.Empresa = DadosFaturamento::Empresa;
+    d.Operacao = numero > 0 ? ComplEntradaOp : ComplSaidaOp;
+    d.Parceiro = DadosFaturamento::Cliente;
+    d.NotaBase = qgetenv("ORVALEK_ESTACAO_BASE").toInt();
+    d.Numero = numero;
+    d.Serie = QStringLiteral("1");
+    auto itens = CarregaItensNotaBase(d.NotaBase);
+    const auto copia = itens;
+    DigitaValorComplICMS(itens[0], QStringLiteral("nfibcicms"), 10.0, copia[0]);
+    QStringList resultado;
+    int recusas = 0;
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraComplICMS);
+    for (int n = 1; n <= std::max(vezes, 1); ++n) {
+        d.Usuario = (vezes > 0 && n % 4 == 0) ? UsuarioInexistente : DadosFaturamento::Usuario;
+        try {
+            resultado << QString::number(GravaComplementoICMS(d, itens, nullptr).Numero);
+        } catch (const Exception &e) {
+            if (vezes == 0)
+                resultado << e.Message();
+            ++recusas;
+        }
+    }
+    estacoes_teste::InformaResultado(resultado.join(QLatin1Char(' ')) + QStringLiteral(" R") +
+                                     QString::number(recusas));
+}
+
+// Two stations save 20 own-issue complements each on one series, one in four refused after its
+// number was drawn: 30 complements with consecutive numbers, no gap. Then the same supplier
+// complement saved at two stations at once: one stored, the other refused by its number.
+TEST_F(ComplementoICMSTest, DuasEstacoesNumeramSemBuracoENaoRepetemNotaDoFornecedor)
+{
+    ExecutaSQL(QStringLiteral("delete from par where parcod = :0"), UsuarioInexistente);
+    const auto ambiente = [this](int vezes, int numero) {
+        return QMap<QString, QString>{
+            {QStringLiteral("ORVALEK_ESTACAO_BASE"), QString::number(base)},
+            {QStringLiteral("ORVALEK_ESTACAO_VEZES"), QString::number(vezes)},
+            {QStringLiteral("ORVALEK_ESTACAO_NUMERO"), QString::number(numero)}};
+    };
+    QStringList r =
+        estacoes_teste::RodaEstacoes(QStringLiteral("ComplementoICMSEstacao.Estacao"),
+                                     BarreiraComplICMS, {ambiente(20, 0), ambiente(20, 0)});
+    ASSERT_EQ(r.size(), 2);
+    QList<int> numeros;
+    for (const QString &linha : r) {
+        EXPECT_TRUE(linha.endsWith(QStringLiteral(" R5"))) << linha.toStdString();
+        for (const QString &n : linha.split(QLatin1Char(' ')))
+            if (!n.startsWith(QLatin1Char('R')))
+                numeros << n.toInt();
+    }
+    std::sort(numeros.begin(), numeros.end());
+    ASSERT_EQ(numeros.size(), 30);
+    for (int i = 0; i < numeros.size(); ++i)
+        EXPECT_EQ(numeros[i], 101 + i);
+    EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el where elempparcod = :0"), Empresa),
+              130);
+
+    r = estacoes_teste::RodaEstacoes(QStringLiteral("ComplementoICMSEstacao.Estacao"),
+                                     BarreiraComplICMS, {ambiente(0, 4711), ambiente(0, 4711)});
+    r.sort();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0], QStringLiteral("! NOTA: 4711") + MensagemNotaCadastradaComplICMS +
+                        QStringLiteral(" R1"));
+    EXPECT_EQ(r[1], QStringLiteral("4711 R0"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfnum = 4711")), 1);
 }
 
 TEST(ObservacaoComplICMSTest, Linha)
