@@ -126,6 +126,49 @@ void DigitaValorComplICMS(TItemComplICMS &item, const QString &coluna, const Var
             item.Alterado = true;
 }
 
+void ImportaItensXML(std::vector<TItemComplICMS> &itens,
+                     const std::vector<TLinhaXMLComplICMS> &linhas, bool simplesNacional)
+{
+    for (const auto &l : linhas) {
+        TItemComplICMS *item = nullptr;
+        for (auto &i : itens)
+            if (i.Valor(QStringLiteral("nfiprocod")).AsInteger() == l.Produto &&
+                i.Valor(QStringLiteral("nfiuvecod")).AsInteger() == l.Embalagem)
+                item = &i;
+        if (!item)
+            throw Exception(QStringLiteral("NAO CADASTRADO - ") + l.CodigoFornecedor);
+        auto &c = item->Campos;
+        const auto soma = [&c](const char *coluna, double valor) {
+            const QString nome = QString::fromLatin1(coluna);
+            c.insert(nome, Soma(c.value(nome, Variant::Null())) + valor);
+        };
+        c.insert(QStringLiteral("nfipercredbcicms"), l.pRedBC);
+        c.insert(QStringLiteral("nfipercredbcicmsst"), l.pRedBCST);
+        if (!simplesNacional) {
+            c.insert(QStringLiteral("nfivlisento"),
+                     l.CST.trimmed() == QLatin1String("41")
+                         ? Soma(c.value(QStringLiteral("nfivlisento"), Variant::Null())) + l.vProd
+                         : 0.0);
+            c.insert(QStringLiteral("nfialiqicms"), l.pICMS);
+            soma("nfibcicms", l.vBC);
+            soma("nfivlicms", l.vICMS);
+        } else {
+            c.insert(QStringLiteral("nficsosncod"), l.CSOSN);
+            c.insert(QStringLiteral("nfialiqcredsn"), l.pCredSN);
+            c.insert(QStringLiteral("nfivlcredicmssn"), l.vCredICMSSN);
+            c.insert(QStringLiteral("nfivlisento"), 0.0);
+        }
+        if (l.pICMSST > 0) {
+            soma("nfibcicmsst", l.vBCST);
+            c.insert(QStringLiteral("nfialiqicmsst"), l.pICMSST);
+            soma("nfivlicmsst", l.vICMSST);
+        }
+        c.insert(QStringLiteral("nfialiqipi"), l.pIPI);
+        soma("nfivlipi", l.vIPI);
+        item->Alterado = true;
+    }
+}
+
 QString ObservacaoComplICMS(int numero, const QString &serie, const QDate &emissao)
 {
     return QStringLiteral("Nota de Complemento de ICMS referente à Nota: ") +

@@ -89,6 +89,26 @@ std::unique_ptr<TQuery> AbreNotasComplICMS(int direcao, bool somentePropria,
 // The items of one of those invoices, with what is still free to return ("qtde_disp_devol").
 std::unique_ptr<TQuery> AbreItensNotaComplICMS(int nfcod);
 
+// One line of a supplier's complement note, its product and packaging already found in the base
+// invoice through the supplier's product code.
+struct TLinhaXMLComplICMS
+{
+    int Produto = 0, Embalagem = 0;
+    QString CodigoFornecedor;
+    QString CST;
+    int CSOSN = 0;
+    double vProd = 0, pRedBC = 0, pRedBCST = 0, pICMS = 0, vBC = 0, vICMS = 0;
+    double pICMSST = 0, vBCST = 0, vICMSST = 0, pCredSN = 0, vCredICMSSN = 0, pIPI = 0, vIPI = 0;
+};
+
+// Puts the note's tax values on the complement items of the same product and packaging, line by
+// line in the note's order: base reductions and rates set, bases and tax values added, so lines
+// of one product add up. A supplier of Simples Nacional fills the CSOSN and its credit and no
+// exempt value; any other fills the ICMS, and a line of CST 41 adds its product value to the
+// exempt value. The ICMS-ST only from a line with an ST rate. Every item touched counts as edited.
+void ImportaItensXML(std::vector<TItemComplICMS> &itens,
+                     const std::vector<TLinhaXMLComplICMS> &linhas, bool simplesNacional);
+
 // The observation line a chosen base invoice gives the complement.
 QString ObservacaoComplICMS(int numero, const QString &serie, const QDate &emissao);
 

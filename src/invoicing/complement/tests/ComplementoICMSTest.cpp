@@ -391,6 +391,60 @@ TEST_F(ComplementoICMSTest, DuasEstacoesNumeramSemBuracoENaoRepetemNotaDoFornece
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfnum = 4711")), 1);
 }
 
+// The supplier's note lines on the copied items: regime rules, CST 41, lines of one product
+// adding up, a product the base invoice lacks refused.
+TEST_F(ComplementoICMSTest, ItensDoXMLDoFornecedor)
+{
+    TLinhaXMLComplICMS a;
+    a.Produto = ProdA;
+    a.Embalagem = emb[0];
+    a.CST = QStringLiteral("00");
+    a.pICMS = 12;
+    a.vBC = 100;
+    a.vICMS = 12;
+    a.pICMSST = 18;
+    a.vBCST = 50;
+    a.vICMSST = 9;
+    a.vIPI = 1.5;
+    auto isento = a;
+    isento.Produto = ProdB;
+    isento.Embalagem = emb[1];
+    isento.CST = QStringLiteral("41");
+    isento.vProd = 70;
+    isento.pICMSST = 0;
+
+    auto itens = CarregaItensNotaBase(base);
+    ImportaItensXML(itens, {a, isento, a}, false);
+    const auto &i = itens[0];
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfibcicms")).AsFloat(), 200);
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfivlicms")).AsFloat(), 24);
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfialiqicms")).AsFloat(), 12);
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfivlicmsst")).AsFloat(), 18);
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfivlipi")).AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfivlisento")).AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(itens[1].Valor(QStringLiteral("nfivlisento")).AsFloat(), 70);
+    EXPECT_TRUE(itens[1].Valor(QStringLiteral("nfivlicmsst")).IsNull());
+    EXPECT_TRUE(i.Alterado && itens[1].Alterado && !itens[2].Alterado);
+
+    auto sn = a;
+    sn.CSOSN = 101;
+    sn.pCredSN = 2.5;
+    sn.vCredICMSSN = 4;
+    auto simples = CarregaItensNotaBase(base);
+    ImportaItensXML(simples, {sn}, true);
+    EXPECT_EQ(simples[0].Valor(QStringLiteral("nficsosncod")).AsInteger(), 101);
+    EXPECT_DOUBLE_EQ(simples[0].Valor(QStringLiteral("nfivlcredicmssn")).AsFloat(), 4);
+    EXPECT_DOUBLE_EQ(simples[0].Valor(QStringLiteral("nfialiqicms")).AsFloat(), 18); // as copied
+    EXPECT_TRUE(simples[0].Valor(QStringLiteral("nfivlicms")).IsNull());
+
+    auto fora = a;
+    fora.Produto = 999;
+    fora.CodigoFornecedor = QStringLiteral("X-9");
+    auto nada = CarregaItensNotaBase(base);
+    EXPECT_EQ(MensagemDe([&] { ImportaItensXML(nada, {fora}, false); }),
+              QStringLiteral("NAO CADASTRADO - X-9"));
+}
+
 TEST(ObservacaoComplICMSTest, Linha)
 {
     EXPECT_EQ(ObservacaoComplICMS(55, QStringLiteral("1"), QDate(2026, 3, 4)),
