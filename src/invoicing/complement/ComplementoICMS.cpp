@@ -2,6 +2,7 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
+#include "core/text/Texto.h"
 #include "invoicing/complement/TipoOperacao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -167,6 +168,54 @@ void ImportaItensXML(std::vector<TItemComplICMS> &itens,
         soma("nfivlipi", l.vIPI);
         item->Alterado = true;
     }
+}
+
+int ValidaEmitenteXML(const QString &cnpjCpf, const QString &nome, int numero, const QString &serie)
+{
+    if (ExisteRegistroSQL(QStringLiteral("select 1 from nf join par on parcod = nfparcod where "
+                                         "parcnpjcpf = :0 and nfnum = :1 and nfserie = :2 and "
+                                         "nfsta <> 'EX'"),
+                          VarArrayOf({cnpjCpf, numero, serie})))
+        throw Exception(QStringLiteral("! NOTA: ") + QString::number(numero) +
+                        MensagemNotaCadastradaComplICMS);
+    const int fornecedor = RetornaValorSQL(QStringLiteral("select parcod from par join forn on "
+                                                          "forparcod = parcod where parcnpjcpf = "
+                                                          ":0 order by parcod limit 1"),
+                                           ExtraiDigitos(cnpjCpf))
+                               .AsInteger();
+    if (fornecedor <= 0)
+        throw Exception(QStringLiteral("! Fornecedor: ") + cnpjCpf + QStringLiteral(" - ") + nome +
+                        QStringLiteral(" não encontrado."));
+    return fornecedor;
+}
+
+void ValidaDestinatarioXML(const QString &cnpjCpf, const QString &nome, int empresa)
+{
+    auto q = AbreConsultaSQL(QStringLiteral("select coalesce(parcnpjcpf,''), coalesce(pardes,'') "
+                                            "from par where parcod = :0"),
+                             empresa);
+    const QString cnpjEmpresa = q->Eof() ? QString() : q->Fields(0).AsString().trimmed();
+    if (cnpjEmpresa != cnpjCpf.trimmed())
+        throw Exception(QStringLiteral("Este XML não está destinada à esta empresa.\r\n"
+                                       "Destinatário no XML:") +
+                        cnpjCpf + QStringLiteral(" - ") + nome +
+                        QStringLiteral("\r\nEmpresa Logada :    ") + cnpjEmpresa +
+                        QStringLiteral(" - ") + (q->Eof() ? QString() : q->Fields(1).AsString()));
+}
+
+std::pair<int, int> ProdutoXMLComplICMS(const QString &codigo, int fornecedor, int empresa,
+                                        int notaBase)
+{
+    auto q = AbreConsultaSQL(
+        QStringLiteral("select p.procod, u.uvecod from pro p join uve u on u.uveprocod = "
+                       "p.procod and u.uvedispentr = 'S' join fpe f on f.fpeprocod = p.procod "
+                       "join nfi i on i.nfiprocod = p.procod and i.nfiuvecod = u.uvecod where "
+                       "f.fpecodproforn = :0 and f.fpeforparcod = :1 and f.fpeempparcod = :2 "
+                       "and i.nfinfcod = :3 limit 1"),
+        VarArrayOf({codigo.trimmed(), fornecedor, empresa, notaBase}));
+    if (q->Eof())
+        return {0, 0};
+    return {q->Fields(0).AsInteger(), q->Fields(1).AsInteger()};
 }
 
 QString ObservacaoComplICMS(int numero, const QString &serie, const QDate &emissao)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TQuery;
@@ -108,6 +109,18 @@ struct TLinhaXMLComplICMS
 // exempt value. The ICMS-ST only from a line with an ST rate. Every item touched counts as edited.
 void ImportaItensXML(std::vector<TItemComplICMS> &itens,
                      const std::vector<TLinhaXMLComplICMS> &linhas, bool simplesNacional);
+
+// The checks of a supplier's complement note before anything is read from it. The emitter: a
+// stored note of that CNPJ/CPF, number and series (not cancelled) raises "! NOTA: …"; the
+// supplier of that CNPJ/CPF (digits only), none raising "! Fornecedor: …"; answers its code.
+int ValidaEmitenteXML(const QString &cnpjCpf, const QString &nome, int numero,
+                      const QString &serie);
+// The recipient must be the company's CNPJ/CPF.
+void ValidaDestinatarioXML(const QString &cnpjCpf, const QString &nome, int empresa);
+// The product and packaging of a supplier's product code that the base invoice holds, available
+// for entry; {0, 0} when none.
+std::pair<int, int> ProdutoXMLComplICMS(const QString &codigo, int fornecedor, int empresa,
+                                        int notaBase);
 
 // The observation line a chosen base invoice gives the complement.
 QString ObservacaoComplICMS(int numero, const QString &serie, const QDate &emissao);

@@ -445,6 +445,62 @@ TEST_F(ComplementoICMSTest, ItensDoXMLDoFornecedor)
               QStringLiteral("NAO CADASTRADO - X-9"));
 }
 
+// The checks of a supplier's note: stored note, unknown supplier, other recipient, and the
+// products found only in the base invoice.
+TEST_F(ComplementoICMSTest, ValidacoesDoXMLDoFornecedor)
+{
+    constexpr int Fornecedor = 7021;
+    const QString cnpj = QStringLiteral("12345678000199");
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values (:0, "
+                              "'FORNECEDOR XML', :1) on conflict (parcod) do nothing"),
+               VarArrayOf({Fornecedor, cnpj}));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (:0) on conflict do nothing"),
+               Fornecedor);
+    ExecutaSQL(QStringLiteral("update par set parcnpjcpf = '11222333000181' where parcod = :0"),
+               Empresa);
+    EXPECT_EQ(ValidaEmitenteXML(QStringLiteral("12.345.678/0001-99"), QStringLiteral("F"), 321,
+                                QStringLiteral("1")),
+              Fornecedor);
+    EXPECT_EQ(MensagemDe([&] {
+                  ValidaEmitenteXML(QStringLiteral("99887766000155"), QStringLiteral("OUTRO"), 321,
+                                    QStringLiteral("1"));
+              }),
+              QStringLiteral("! Fornecedor: 99887766000155 - OUTRO não encontrado."));
+    const int nota = Nota(321);
+    ExecutaSQL(QStringLiteral("update nf set nfparcod = :0 where nfcod = :1"),
+               VarArrayOf({Fornecedor, nota}));
+    EXPECT_EQ(
+        MensagemDe([&] { ValidaEmitenteXML(cnpj, QStringLiteral("F"), 321, QStringLiteral("1")); }),
+        QStringLiteral("! NOTA: 321 JÁ CADASTRADA NA BASE DE DADOS."));
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), nota);
+    EXPECT_EQ(ValidaEmitenteXML(cnpj, QStringLiteral("F"), 321, QStringLiteral("1")), Fornecedor);
+
+    ValidaDestinatarioXML(QStringLiteral("11222333000181"), QStringLiteral("NOS"), Empresa);
+    EXPECT_EQ(MensagemDe([&] {
+                  ValidaDestinatarioXML(QStringLiteral("55666777000100"), QStringLiteral("ELES"),
+                                        Empresa);
+              }),
+              QStringLiteral("Este XML não está destinada à esta empresa.\r\nDestinatário no "
+                             "XML:55666777000100 - ELES\r\nEmpresa Logada :    11222333000181 - "
+                             "EMPRESA FATURAMENTO"));
+
+    ExecutaSQL(QStringLiteral("update uve_base set uvedispentr = 'S' where uvecod in (:0, :1)"),
+               VarArrayOf({emb[0], emb[2]}));
+    ExecutaSQL(QStringLiteral("insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, "
+                              "fpecodproforn) values (:0, :1, :2, 'A-1'), (:0, :1, :3, 'B-1'), "
+                              "(:0, :1, :4, 'C-1')"),
+               VarArrayOf({Empresa, Fornecedor, ProdA, ProdB, ProdC}));
+    const std::vector<std::pair<QString, int>> casos{
+        {QStringLiteral(" A-1 "), ProdA}, // trimmed
+        {QStringLiteral("B-1"), 0},       // packaging not available for entry
+        {QStringLiteral("C-1"), ProdC},
+        {QStringLiteral("Z-9"), 0}};
+    for (const auto &[codigo, produto] : casos)
+        EXPECT_EQ(ProdutoXMLComplICMS(codigo, Fornecedor, Empresa, base).first, produto)
+            << codigo.toStdString();
+    EXPECT_EQ(ProdutoXMLComplICMS(QStringLiteral("A-1"), Fornecedor, Empresa, nota).first, 0);
+}
+
 TEST(ObservacaoComplICMSTest, Linha)
 {
     EXPECT_EQ(ObservacaoComplICMS(55, QStringLiteral("1"), QDate(2026, 3, 4)),
