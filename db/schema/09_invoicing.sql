@@ -624,6 +624,8 @@ CREATE TABLE nfi (
     nfivlicmsst numeric(15,4),
     nfivret numeric(15,4),                  -- = nfivlicmsst
     nfipercredbcicmsst double precision,    -- ICMS-ST base reduction
+    nfidifalpercicmsdest double precision,  -- DIFAL: ICMS rate of the destination state
+    nfidifalvlicmsdest numeric(15,4),       -- DIFAL: ICMS due to the destination state
     nfialiqiva double precision,            -- MVA of the ST of the item
     nfifcpaliqicms double precision,        -- poverty fund (FCP) rates of ICMS and ICMS-ST
     nfifcpaliqicmsst double precision,
