@@ -8,6 +8,7 @@
 #include "core/forms/FormMens.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "core/text/Texto.h"
+#include "invoicing/LinhaInsert.h"
 #include "invoicing/ProporcionaValor.h"
 #include "invoicing/nfe/RotinasNFe.h"
 #include "invoicing/operations/CancelamentoNotaFiscal.h"
@@ -146,12 +147,7 @@ void ConfereLotes(const TDevolucaoCliente &d, bool pendente)
                 QStringLiteral("\r\n Quantidade devolvida pendente calculada nos lotes  : ") +
                 FloatToStr(lotes) +
                 QStringLiteral("\r\n Quantidade devolvida pendente no item : ") + FloatToStr(item));
-        throw Exception(QStringLiteral(" A quantitdade devolvida do produto está inferior às somas "
-                                       "das quantidades devolvidas nos lotes. \r\n Produto : ") +
-                        QString::number(produto) +
-                        QStringLiteral("\r\n Quantidade devolvida calculada nos lotes  : ") +
-                        FloatToStr(lotes) + QStringLiteral("\r\n Quantidade devolvida no item : ") +
-                        FloatToStr(item));
+        throw Exception(MensagemSomaLotes(produto, lotes, item));
     }
 }
 
@@ -267,27 +263,6 @@ std::unique_ptr<TQuery> LotesVenda(int venda)
                                               "l.nfilotelotecod"),
                            venda);
 }
-
-// A statement's parameters by name (":name"), in the order they were given.
-struct TLinhaInsert
-{
-    QStringList Colunas;
-    QList<Variant> Valores;
-    void Add(const QString &coluna, const Variant &valor)
-    {
-        Colunas << coluna;
-        Valores << valor;
-    }
-    QString SQL(const QString &tabela) const
-    {
-        QStringList p;
-        for (int i = 0; i < Colunas.size(); ++i)
-            p << QStringLiteral(":%1").arg(i);
-        return QStringLiteral("insert into %1 (%2) values (%3)")
-            .arg(tabela, Colunas.join(QLatin1String(", ")), p.join(QLatin1String(", ")));
-    }
-    Variant Parametros() const { return VarArrayOf(Valores); }
-};
 
 Variant Texto(const QString &s)
 {
