@@ -7,6 +7,7 @@
 #include "core/data/Sessao.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "invoicing/LinhaInsert.h"
+#include "invoicing/NotaDaVenda.h"
 #include "invoicing/ProporcionaValor.h"
 #include "invoicing/returns/SQLDevolucao.h"
 #include "platform/db/TCommandBatch.h"
@@ -25,6 +26,8 @@
 
 const QString TServicoEntregaVendaFutura::Historico = QStringLiteral("LANCAMENTO DE VENDA FUTURA");
 const QString TServicoEntregaVendaFutura::Tipo = QStringLiteral("ENTREGA FUTURA");
+
+using namespace nota_venda;
 
 namespace {
 
@@ -45,27 +48,6 @@ const char *const ColunasCopiadas[] = {
     "nfivlpautaicms",    "nfivlpautaicmsst", "nfivlpautaipi",    "nfialiqcredsn",
     "nfialiqicms",       "nfialiqiva",       "nfialiqipi",       "nfipercredbcicms",
     "nfipercredbcicmsst"};
-
-QString L(const char *c)
-{
-    return QString::fromLatin1(c);
-}
-
-double Valor(const TDataSet &d, const QString &campo)
-{
-    return d.FieldByName(campo).AsFloat();
-}
-
-// Quantities compared as typed (to a millionth).
-bool Acima(double a, double b)
-{
-    return std::llround(a * 1e6) > std::llround(b * 1e6);
-}
-
-QPair<int, int> ChaveItem(int produto, int embalagem)
-{
-    return {produto, embalagem};
-}
 
 // The deliveries stored for the sale `venda` (an SQL expression), per product and packaging:
 // the quantity (`entqtde`) and the sum of each scaled column (`s_<column>`).
@@ -129,30 +111,6 @@ std::unique_ptr<TQuery> LotesVenda(int venda)
         venda);
 }
 
-struct TVenda
-{
-    int Empresa = 0;
-    int Parceiro = 0;
-    QString Status; // the sale operation's status
-    QString Especie;
-};
-
-TVenda LeVenda(int venda)
-{
-    auto q = AbreConsultaSQL(QStringLiteral("select v.nfempparcod, v.nfparcod, o.opnfsta, "
-                                            "o.opnfesp from nf v join opnf o on o.opnfcod = "
-                                            "v.nfopnfcod where v.nfcod = :0 and v.nfcod > 0"),
-                             venda);
-    if (q->Eof())
-        throw Exception(QStringLiteral("Nota fiscal de venda futura não encontrada."));
-    TVenda v;
-    v.Empresa = q->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
-    v.Parceiro = q->FieldByName(QStringLiteral("nfparcod")).AsInteger();
-    v.Status = q->FieldByName(QStringLiteral("opnfsta")).AsString().trimmed().left(2);
-    v.Especie = q->FieldByName(QStringLiteral("opnfesp")).AsString();
-    return v;
-}
-
 // Every delivered item with lots: its lots add up to it.
 void VerificaLotesEntrega(const TEntregaVendaFutura &e)
 {
@@ -164,7 +122,7 @@ void VerificaLotesEntrega(const TEntregaVendaFutura &e)
                 temLotes = true;
                 soma += l.Qtde;
             }
-        if (temLotes && std::llround(soma * 1e6) != std::llround(i.Qtde * 1e6))
+        if (temLotes && Difere(soma, i.Qtde))
             throw Exception(MensagemSomaLotes(i.Produto, soma, i.Qtde));
     }
 }
@@ -187,7 +145,8 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
         throw Exception(QStringLiteral("Informe a operação da nota fiscal de venda futura."));
     const QString status = op->FieldByName(QStringLiteral("opnfsta")).AsString().trimmed().left(2);
     const QString especie = op->FieldByName(QStringLiteral("opnfesp")).AsString();
-    const TVenda venda = LeVenda(e.Venda);
+    const TVenda venda =
+        LeVenda(e.Venda, QStringLiteral("Nota fiscal de venda futura não encontrada."));
     if (venda.Status == QLatin1String("G") && status != QLatin1String("G"))
         throw Exception(
             QStringLiteral("Esta operação não é compatível com a venda futura parcial."));
@@ -264,28 +223,16 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
     // 2. number and series under the sequence's lock, the code
     TEntregaGravada r;
     {
-        auto seq = AbreConsultaSQL(QStringLiteral("select empresa,layout,numero,serie from "
-                                                  "f_seqnf(:0,:1) "),
-                                   VarArrayOf({venda.Empresa, e.Operacao}));
-        if (seq->FieldByName(QStringLiteral("empresa")).AsInteger() <= 0)
-            throw Exception(QStringLiteral("Não foi encontrado um layout para esta operação ") +
-                            QString::number(e.Operacao) + QStringLiteral(" - ") +
-                            e.OperacaoDescricao +
-                            QStringLiteral(" que esteja associado à empresa.\r\nContate o suporte "
-                                           "técnico."));
-        r.Numero = seq->FieldByName(QStringLiteral("numero")).AsInteger();
-        r.Serie = seq->FieldByName(QStringLiteral("serie")).AsString();
+        const TNumeroNota n = ProximoNumero(venda.Empresa, e.Operacao, e.OperacaoDescricao);
+        r.Numero = n.Numero;
+        r.Serie = n.Serie;
     }
     r.Nfcod = RetornaValorSQL(QStringLiteral("select nextval ('nf_nfcod_seq')")).AsInteger();
 
     // 3. the items prorated from the sale items, the header's totals and weights
     const int usuario = Sessao.CodigoUsuario;
     const QDateTime agora = DataHoraServidor();
-    std::map<QString, double> totais;
-    for (const char *c :
-         {"nfvl", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlpro", "nfvlipi",
-          "nfvlisento", "nfvloutros", "nfvloutrasdesp", "nfpesobruto", "nfpesoliq", "nfvol"})
-        totais[L(c)] = 0;
+    TTotaisNota totais;
     std::vector<TLinhaInsert> linhasItens;
     QList<Variant> produtos, embalagens, descricoes, unidades, multiplicadores, quantidades;
     QHash<QPair<int, int>, int> seqItem;
@@ -349,22 +296,10 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
         l.Add(QStringLiteral("nficadhorario"), Variant(agora));
         linhasItens.push_back(l);
 
-        totais[QStringLiteral("nfvl")] +=
-            valores["nfivl"] + Valor(vi, QStringLiteral("nfivlfrete")) + valores["nfivlseguro"] +
-            valores["nfivlicmsst"] + valores["nfivlipi"] + valores["nfivloutrasdesp"] -
-            Valor(vi, QStringLiteral("nfivldesc"));
-        totais[QStringLiteral("nfbcicms")] += valores["nfibcicms"];
-        totais[QStringLiteral("nfvlicms")] += valores["nfivlicms"];
-        totais[QStringLiteral("nfbcicmsst")] += valores["nfibcicmsst"];
-        totais[QStringLiteral("nfvlicmsst")] += valores["nfivlicmsst"];
-        totais[QStringLiteral("nfvlpro")] += valores["nfivl"];
-        totais[QStringLiteral("nfvlipi")] += valores["nfivlipi"];
-        totais[QStringLiteral("nfvlisento")] += valores["nfivlisento"];
-        totais[QStringLiteral("nfvloutros")] += valores["nfivloutros"];
-        totais[QStringLiteral("nfvloutrasdesp")] += valores["nfivloutrasdesp"];
-        totais[QStringLiteral("nfpesobruto")] += Valor(vi, QStringLiteral("pesobruto")) * i.Qtde;
-        totais[QStringLiteral("nfpesoliq")] += Valor(vi, QStringLiteral("pesoliq")) * i.Qtde;
-        totais[QStringLiteral("nfvol")] += Valor(vi, QStringLiteral("volume")) * i.Qtde;
+        totais.SomaItem(
+            valores, Valor(vi, QStringLiteral("nfivlfrete")),
+            Valor(vi, QStringLiteral("nfivldesc")), Valor(vi, QStringLiteral("pesobruto")),
+            Valor(vi, QStringLiteral("pesoliq")), Valor(vi, QStringLiteral("volume")), i.Qtde);
 
         produtos << Variant(i.Produto);
         embalagens << Variant(i.Embalagem);
@@ -373,9 +308,7 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
         multiplicadores << Variant(mult);
         quantidades << Variant(i.Qtde);
     }
-    for (auto &[coluna, valor] : totais)
-        if (!coluna.startsWith(QLatin1String("nfpeso")) && coluna != QLatin1String("nfvol"))
-            valor = RoundTo(valor, -2);
+    totais.Arredonda();
 
     // 4. the rows: header, items, NF-e row, lots
     TLinhaInsert h;
@@ -393,7 +326,7 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
     h.Add(QStringLiteral("nfespecie"), Variant(especie));
     h.Add(QStringLiteral("nftipoemissao"), Variant(QStringLiteral("P")));
     h.Add(QStringLiteral("nfmodelo"), Variant(QStringLiteral("55")));
-    for (const auto &[coluna, valor] : totais)
+    for (const auto &[coluna, valor] : totais.Colunas())
         h.Add(coluna, valor);
     for (const char *c : {"nfvlfrete", "nfvlseguro", "nfvldesc"})
         h.Add(L(c), 0);
