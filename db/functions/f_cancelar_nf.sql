@@ -18,7 +18,8 @@
 --   "CANCELAMENTO DE DEVOLUÇÃO DE CLIENTE SEM DOC CLIENTE", kind "CANCELAMENTO"), document the
 --   invoice's code.
 -- - A future-sale delivery (nfvendfutnfcod) gives its quantities back to the client's stock
---   kept with the company (estcli, by product and packaging).
+--   kept with the company (estcli, by product and packaging), when its party is a client (a
+--   coupon sale's delivery goes to the company itself).
 -- - Titles as cancelling their account does: instalments not yet 'X' become 'X' and documents
 --   not yet 'EX' become 'EX' (with their status row in docs), each marked (cprpgcancconta,
 --   doccancconta 'S') so that undoing the account's cancellation restores exactly these. A
@@ -156,11 +157,13 @@ BEGIN
             END IF;
         END LOOP;
     END IF;
-    -- 4. a future-sale delivery gives back what it delivered
+    -- 4. a future-sale delivery gives back what it delivered to a client (a coupon sale's
+    -- delivery goes to the company, which holds no client stock)
     IF n.nfvendfutnfcod IS NOT NULL THEN
         INSERT INTO estcli AS c (estcliparcod, estcliprocod, estcliuvessegcod, estcliest)
         SELECT n.nfparcod, it.nfiprocod, it.nfiuvecod, sum(coalesce(it.nfiqtde, 0))
         FROM nfi it WHERE it.nfinfcod = n.nfcod
+          AND EXISTS (SELECT 1 FROM cli WHERE cliparcod = n.nfparcod)
         GROUP BY it.nfiprocod, it.nfiuvecod
         ON CONFLICT (estcliparcod, estcliprocod, estcliuvessegcod)
         DO UPDATE SET estcliest = coalesce(c.estcliest, 0) + EXCLUDED.estcliest;

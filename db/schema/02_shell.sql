@@ -523,11 +523,14 @@ CREATE TABLE estfechi (
         REFERENCES estfech (estfechcod) ON DELETE CASCADE
 );
 
--- Products a client keeps in stock (minimum, current, maximum percentage), per packaging.
+-- Products a client keeps in stock (minimum, current, maximum percentage), per packaging; also
+-- what a future sale left held for the client until its deliveries. The packaging is known by
+-- two names, estcliuvessegcod and estcliuvecod (pair kept by f_colunas_gemeas, 04_products).
 CREATE TABLE estcli (
     estcliparcod integer NOT NULL,
     estcliprocod integer NOT NULL,
     estcliuvessegcod integer NOT NULL,
+    estcliuvecod integer,
     estcliestmin double precision,
     estcliest double precision,
     estclipercmax double precision,

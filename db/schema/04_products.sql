@@ -291,6 +291,13 @@ INSERT INTO colunas_gemeas (tabela, nome, gemea) VALUES
     ('est', 'estclassiffiscal', 'estclfiscal'),
     ('est', 'estrenasem', 'est_renasem');
 
+-- The client-held stock's packaging under its second name (packaging codes are one series).
+CREATE TRIGGER estcli_colunas_gemeas BEFORE INSERT OR UPDATE ON estcli
+    FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
+
+INSERT INTO colunas_gemeas (tabela, nome, gemea) VALUES
+    ('estcli', 'estcliuvessegcod', 'estcliuvecod');
+
 -- Price books. A book may derive from a base book (lplpcod, 0 or NULL for none): its prices
 -- are copied from the base with lplpperc percent of majoration, and the three flags say whether
 -- the base's ideal margin, discount and increase percentages come along ('S'/'N').

@@ -41,6 +41,7 @@ void RegistrarParesColunasFaturamento()
         {"nf", "nfcarcod", "nfpvcarcod"},
         {"nf", "nfcarcodorig", "nfpvcarcodorig"},
         {"nf", "nfrcaauxparcod", "nfrcaaltparcod"},
+        {"estcli", "estcliuvessegcod", "estcliuvecod"},
         {"nfe", "nfenfempparcod", "nfempparcod"},
         {"nfe", "nfenfparcod", "nfparcod"},
         {"nfe", "nfenfnum", "nfnum"},

@@ -1,5 +1,7 @@
 #include "invoicing/returns/SQLDevolucao.h"
 
+#include "platform/rtl/SysUtils.h"
+
 QString SQLEmpresaSessao()
 {
     return QStringLiteral("cast(nullif(current_setting('orvalek.empresa', true), '') as integer)");
@@ -53,4 +55,13 @@ QString MensagemCFOPDevolucao()
         "Não Contribuinte então verificar se CFOP Não Contribuinte foi informado.\r\n\r\n4- Se Não "
         "usa CFOP da Operação então verificar se CFOP de Devolução foi informado no cadastro de "
         "CFOP.\r\n");
+}
+
+QString MensagemSomaLotes(int produto, double lotes, double item)
+{
+    return QStringLiteral(" A quantitdade devolvida do produto está inferior às somas das "
+                          "quantidades devolvidas nos lotes. \r\n Produto : ") +
+           QString::number(produto) +
+           QStringLiteral("\r\n Quantidade devolvida calculada nos lotes  : ") + FloatToStr(lotes) +
+           QStringLiteral("\r\n Quantidade devolvida no item : ") + FloatToStr(item);
 }

@@ -24,3 +24,7 @@ QString SQLJuncoesCFOP();
 
 // "CFOP de devolução não configurado. Verificar: …", what to check when an item has none.
 QString MensagemCFOPDevolucao();
+
+// The lots of an item that do not add up to it: " A quantitdade devolvida do produto está
+// inferior às somas …" with the product, the lots' sum and the item's quantity.
+QString MensagemSomaLotes(int produto, double lotes, double item);

@@ -8,6 +8,8 @@
 #include "core/forms/FormMens.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "core/text/Texto.h"
+#include "invoicing/LinhaInsert.h"
+#include "invoicing/NotaDaVenda.h"
 #include "invoicing/ProporcionaValor.h"
 #include "invoicing/nfe/RotinasNFe.h"
 #include "invoicing/operations/CancelamentoNotaFiscal.h"
@@ -27,6 +29,8 @@
 
 #include <cmath>
 #include <map>
+
+using namespace nota_venda;
 
 namespace {
 
@@ -58,57 +62,6 @@ bool ZeradaNoDF(const QString &coluna)
 {
     return coluna == QLatin1String("nfibcicmsst") || coluna == QLatin1String("nfivlicmsst") ||
            coluna == QLatin1String("nfifcpvlqicmsst");
-}
-
-QString L(const char *c)
-{
-    return QString::fromLatin1(c);
-}
-
-double Valor(const TDataSet &d, const QString &campo)
-{
-    return d.FieldByName(campo).AsFloat();
-}
-
-// Quantities compared as typed (to a millionth).
-bool Acima(double a, double b)
-{
-    return std::llround(a * 1e6) > std::llround(b * 1e6);
-}
-
-bool Difere(double a, double b)
-{
-    return std::llround(a * 1e6) != std::llround(b * 1e6);
-}
-
-QPair<int, int> ChaveItem(int produto, int embalagem)
-{
-    return {produto, embalagem};
-}
-
-// The sale as the checks read it (no lock: these never change under a return).
-struct TVenda
-{
-    int Empresa = 0;
-    int Parceiro = 0;
-    QString Status; // the sale operation's status
-    QString Especie;
-};
-
-TVenda LeVenda(int venda)
-{
-    auto q = AbreConsultaSQL(QStringLiteral("select v.nfempparcod, v.nfparcod, o.opnfsta, "
-                                            "o.opnfesp from nf v join opnf o on o.opnfcod = "
-                                            "v.nfopnfcod where v.nfcod = :0"),
-                             venda);
-    if (q->Eof())
-        throw Exception(QStringLiteral("Nota fiscal de venda não encontrada."));
-    TVenda v;
-    v.Empresa = q->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
-    v.Parceiro = q->FieldByName(QStringLiteral("nfparcod")).AsInteger();
-    v.Status = q->FieldByName(QStringLiteral("opnfsta")).AsString().trimmed().left(2);
-    v.Especie = q->FieldByName(QStringLiteral("opnfesp")).AsString();
-    return v;
 }
 
 // The sums of a product's lots (`pendente`: their damaged parts).
@@ -146,12 +99,7 @@ void ConfereLotes(const TDevolucaoCliente &d, bool pendente)
                 QStringLiteral("\r\n Quantidade devolvida pendente calculada nos lotes  : ") +
                 FloatToStr(lotes) +
                 QStringLiteral("\r\n Quantidade devolvida pendente no item : ") + FloatToStr(item));
-        throw Exception(QStringLiteral(" A quantitdade devolvida do produto está inferior às somas "
-                                       "das quantidades devolvidas nos lotes. \r\n Produto : ") +
-                        QString::number(produto) +
-                        QStringLiteral("\r\n Quantidade devolvida calculada nos lotes  : ") +
-                        FloatToStr(lotes) + QStringLiteral("\r\n Quantidade devolvida no item : ") +
-                        FloatToStr(item));
+        throw Exception(MensagemSomaLotes(produto, lotes, item));
     }
 }
 
@@ -268,27 +216,6 @@ std::unique_ptr<TQuery> LotesVenda(int venda)
                            venda);
 }
 
-// A statement's parameters by name (":name"), in the order they were given.
-struct TLinhaInsert
-{
-    QStringList Colunas;
-    QList<Variant> Valores;
-    void Add(const QString &coluna, const Variant &valor)
-    {
-        Colunas << coluna;
-        Valores << valor;
-    }
-    QString SQL(const QString &tabela) const
-    {
-        QStringList p;
-        for (int i = 0; i < Colunas.size(); ++i)
-            p << QStringLiteral(":%1").arg(i);
-        return QStringLiteral("insert into %1 (%2) values (%3)")
-            .arg(tabela, Colunas.join(QLatin1String(", ")), p.join(QLatin1String(", ")));
-    }
-    Variant Parametros() const { return VarArrayOf(Valores); }
-};
-
 Variant Texto(const QString &s)
 {
     return Variant(s);
@@ -301,7 +228,7 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
     RegistroOpnf op;
     CarregaOpnf(d.Operacao, op);
     CarregaOpnfAtual(d.Operacao);
-    const TVenda venda = LeVenda(d.Venda);
+    const TVenda venda = LeVenda(d.Venda, QStringLiteral("Nota fiscal de venda não encontrada."));
     ValidaDevolucao(d, op, venda);
     const bool terceiros = op.TipoEmissao == 1;
     const QString status = op.Status.left(2);
@@ -407,27 +334,15 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
     r.Numero = d.Numero;
     r.Serie = d.Serie;
     if (!terceiros) {
-        auto seq = AbreConsultaSQL(QStringLiteral("select empresa, layout, numero, serie from "
-                                                  "f_seqnf(:0, :1)"),
-                                   VarArrayOf({venda.Empresa, d.Operacao}));
-        if (seq->FieldByName(QStringLiteral("empresa")).AsInteger() <= 0)
-            throw Exception(QStringLiteral("Não foi encontrado um layout para esta operação ") +
-                            QString::number(d.Operacao) + QStringLiteral(" - ") +
-                            d.OperacaoDescricao +
-                            QStringLiteral(" que esteja associado à empresa.\r\nContate o suporte "
-                                           "técnico."));
-        r.Numero = seq->FieldByName(QStringLiteral("numero")).AsInteger();
-        r.Serie = seq->FieldByName(QStringLiteral("serie")).AsString();
+        const TNumeroNota n = ProximoNumero(venda.Empresa, d.Operacao, d.OperacaoDescricao);
+        r.Numero = n.Numero;
+        r.Serie = n.Serie;
     }
 
     // 3. the items scaled from the sale items, the header's totals and weights
     const int usuario = Sessao.CodigoUsuario;
     const QDateTime agora = DataHoraServidor();
-    std::map<QString, double> totais;
-    for (const char *c :
-         {"nfvl", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlpro", "nfvlipi",
-          "nfvlisento", "nfvloutros", "nfvloutrasdesp", "nfpesobruto", "nfpesoliq", "nfvol"})
-        totais[L(c)] = 0;
+    TTotaisNota totais;
     std::vector<TLinhaInsert> linhasItens;
     QList<Variant> produtos, embalagens, descricoes, unidades, multiplicadores, quantidades;
     QHash<QPair<int, int>, int> seqItem;
@@ -487,22 +402,10 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
         l.Add(QStringLiteral("nficadhorario"), Variant(agora));
         linhasItens.push_back(l);
 
-        totais[QStringLiteral("nfvl")] += valores["nfivl"] + valores["nfivlfrete"] +
-                                          valores["nfivlseguro"] + valores["nfivlicmsst"] +
-                                          valores["nfifcpvlqicmsst"] + valores["nfivlipi"] +
-                                          valores["nfivloutrasdesp"] - valores["nfivldesc"];
-        totais[QStringLiteral("nfbcicms")] += valores["nfibcicms"];
-        totais[QStringLiteral("nfvlicms")] += valores["nfivlicms"];
-        totais[QStringLiteral("nfbcicmsst")] += valores["nfibcicmsst"];
-        totais[QStringLiteral("nfvlicmsst")] += valores["nfivlicmsst"];
-        totais[QStringLiteral("nfvlpro")] += valores["nfivl"];
-        totais[QStringLiteral("nfvlipi")] += valores["nfivlipi"];
-        totais[QStringLiteral("nfvlisento")] += valores["nfivlisento"];
-        totais[QStringLiteral("nfvloutros")] += valores["nfivloutros"];
-        totais[QStringLiteral("nfvloutrasdesp")] += valores["nfivloutrasdesp"];
-        totais[QStringLiteral("nfpesobruto")] += Valor(vi, QStringLiteral("pesobruto")) * i.Qtde;
-        totais[QStringLiteral("nfpesoliq")] += Valor(vi, QStringLiteral("pesoliq")) * i.Qtde;
-        totais[QStringLiteral("nfvol")] += Valor(vi, QStringLiteral("volume")) * i.Qtde;
+        totais.SomaItem(valores, valores["nfivlfrete"], valores["nfivldesc"],
+                        Valor(vi, QStringLiteral("pesobruto")),
+                        Valor(vi, QStringLiteral("pesoliq")), Valor(vi, QStringLiteral("volume")),
+                        i.Qtde);
 
         produtos << Variant(i.Produto);
         embalagens << Variant(i.Embalagem);
@@ -513,9 +416,7 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
         if (AoGravarItem)
             AoGravarItem();
     }
-    for (auto &[coluna, valor] : totais)
-        if (!coluna.startsWith(QLatin1String("nfpeso")) && coluna != QLatin1String("nfvol"))
-            valor = RoundTo(valor, -2);
+    totais.Arredonda();
     r.Credito = RoundTo(totais[QStringLiteral("nfvl")] + (total ? outrasDespVenda : 0), -2);
 
     // 4. the rows: header, items, NF-e row, lots
@@ -534,7 +435,7 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
     h.Add(QStringLiteral("nfespecie"), Texto(op.Especie));
     h.Add(QStringLiteral("nftipoemissao"), Texto(QLatin1String(terceiros ? "T" : "P")));
     h.Add(QStringLiteral("nfmodelo"), Texto(QStringLiteral("55")));
-    for (const auto &[coluna, valor] : totais)
+    for (const auto &[coluna, valor] : totais.Colunas())
         h.Add(coluna, valor);
     for (const char *c : {"nfvlfrete", "nfvlseguro", "nfvldesc"})
         h.Add(L(c), 0);
