@@ -133,7 +133,7 @@ const char *const ComandosNua[][2] = {
      "nfipuveun, nfipuvemult, nfiuvenf, nfipqtde, nfivl, nfivlunit, nfivltabunit, nfipvlunit, "
      "nfipvltabunit, nfivldesc, nfivldespnrat) values ($1, $2, 1, $3, now(), $3, now(), $4, $5, "
      "$6, $7, $8, $9, $10, $11, $11, 5102, '53', '000', 18, $12, $13, $12, 'ITEM', $14, $15, $16, "
-     "$17, $18, $9 * $10, $19, $20, $20, $11, $11, 0, 0)"},
+     "$17, $18, $21, $19, $20, $20, $11, $11, 0, 0)"},
 };
 
 struct TTotais
@@ -178,14 +178,15 @@ TTempo PelaNua(PGconn *conn, int seq, const TItemBench &b, TTotais &t)
                                b.p[3],
                                b.p[4],
                                QByteArray::number(vl, 'f', 4),
-                               QByteArray::number(vl, 'f', 4)};
+                               QByteArray::number(vl, 'f', 4),
+                               QByteArray::number(i.Multiplicador, 'f', 4)};
     const auto ponteiros = [](const QByteArray *v, int n) {
         std::vector<const char *> p;
         for (int k = 0; k < n; ++k)
-            p.push_back(v[k].isEmpty() && k >= 13 ? nullptr : v[k].constData());
+            p.push_back(v[k].isEmpty() && k >= 13 && k < 18 ? nullptr : v[k].constData());
         return p;
     };
-    const std::vector<const char *> pc = ponteiros(cab, 8), pi = ponteiros(item, 20);
+    const std::vector<const char *> pc = ponteiros(cab, 8), pi = ponteiros(item, 21);
     QElapsedTimer relogio;
     relogio.start();
     const double cpu = CpuServidor(conn);
@@ -193,7 +194,7 @@ TTempo PelaNua(PGconn *conn, int seq, const TItemBench &b, TTotais &t)
         throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
     PQsendQueryParams(conn, "begin", 0, nullptr, nullptr, nullptr, nullptr, 0);
     PQsendQueryPrepared(conn, "cab", 8, pc.data(), nullptr, nullptr, 0);
-    PQsendQueryPrepared(conn, "item", 20, pi.data(), nullptr, nullptr, 0);
+    PQsendQueryPrepared(conn, "item", 21, pi.data(), nullptr, nullptr, 0);
     PQsendQueryParams(conn, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0);
     PQpipelineSync(conn);
     LeAteSincronia(conn);
