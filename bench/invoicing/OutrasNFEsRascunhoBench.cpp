@@ -271,16 +271,6 @@ TRodada Rodada(const QByteArray &banco)
     return r;
 }
 
-TTempo Soma(const std::vector<TTempo> &v)
-{
-    TTempo t;
-    for (const TTempo &x : v) {
-        t.ms += x.ms;
-        t.cpu += x.cpu;
-    }
-    return t;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
