@@ -219,16 +219,6 @@ void Alternadas(const std::vector<int> &notas, PGconn *nua, std::vector<TTempo> 
     }
 }
 
-TTempo Soma(const std::vector<TTempo> &v)
-{
-    TTempo t;
-    for (const TTempo &x : v) {
-        t.ms += x.ms;
-        t.cpu += x.cpu;
-    }
-    return t;
-}
-
 // The server functions by their own time (track_functions), once the program's connection is
 // closed (its statistics are sent as it ends).
 void ImprimeFuncoesCancNF(const QByteArray &banco)

@@ -294,16 +294,6 @@ template <class Servico> TTempo PeloServico(Servico &&chamada)
     return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
 }
 
-TTempo Soma(const std::vector<TTempo> &v)
-{
-    TTempo t;
-    for (const TTempo &x : v) {
-        t.ms += x.ms;
-        t.cpu += x.cpu;
-    }
-    return t;
-}
-
 struct TRodada
 {
     std::vector<TTempo> gravaServico, gravaNua, cancelaServico, cancelaNua;

@@ -278,6 +278,16 @@ TTempo Mediana(const std::vector<TTempo> &v)
     return MedianaEntre(v, 0, int(v.size()));
 }
 
+TTempo Soma(const std::vector<TTempo> &v)
+{
+    TTempo t;
+    for (const TTempo &x : v) {
+        t.ms += x.ms;
+        t.cpu += x.cpu;
+    }
+    return t;
+}
+
 QByteArray Carga()
 {
     QFile f(QStringLiteral("/proc/loadavg"));

@@ -80,6 +80,8 @@ double Mediana(std::vector<double> v);
 // The median of the entries [inicio, fim), elapsed and CPU.
 TTempo MedianaEntre(const std::vector<TTempo> &v, int inicio, int fim);
 TTempo Mediana(const std::vector<TTempo> &v);
+// The sum of the entries, elapsed and CPU.
+TTempo Soma(const std::vector<TTempo> &v);
 
 // The machine's load average (/proc/loadavg).
 QByteArray Carga();

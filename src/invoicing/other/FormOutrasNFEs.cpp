@@ -10,6 +10,7 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/printing/RelatorioJasper.h"
 #include "core/system/UtilSistema.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "products/EstoqueDisponivel.h"
 #include "registrations/MontagemTela.h"
 #include "shell/MenuDispatcher.h"
 
@@ -68,6 +70,13 @@ TEdit *EditEntrada(QWidget *pai, const char *nome, int largura, bool informativo
         e->SetTabStop(false);
     }
     return e;
+}
+
+// A code edit's positive code, or NULL.
+Variant CodigoOuNulo(const TEdit *e)
+{
+    const int codigo = e->Text().trimmed().toInt();
+    return codigo > 0 ? Variant(codigo) : Variant::Null();
 }
 
 QLabel *Rotulo(QWidget *pai, const char *texto)
@@ -161,10 +170,17 @@ TFormOutrasNFEs::TFormOutrasNFEs(QWidget *parent) : TFormBase(parent)
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     bbseta->OnClick = {this, &TFormOutrasNFEs::bbsetaClick};
     Edit10->OnExit = {this, &TFormOutrasNFEs::Edit10Exit};
-    Edit10->OnKeyPress = {this, [this](QObject *, QChar &key) {
-                              if (bbPro->Caption() == QLatin1String("Pro.") && key >= QChar(' '))
-                                  FiltraTeclaNumerica(key);
-                          }};
+    Edit10->OnKeyPress = {this, &TFormOutrasNFEs::Edit10KeyPress};
+    bbPro->OnClick = {this, &TFormOutrasNFEs::bbProClick};
+    bbPro2->OnClick = {this, &TFormOutrasNFEs::bbPro2Click};
+    Edit10->OnChange = {
+        this, [this](QObject *) {
+            if (produtoResolvido_.isEmpty() || Edit10->Text() == produtoResolvido_)
+                return;
+            produtoResolvido_.clear();
+            for (TEdit *e : {EditProDes, EditUveCod, EditUveDes, EditUn, EditMult, EditQtdeDisp})
+                e->SetText(QString());
+        }};
     EditQtde->OnKeyPress = {this, [this](QObject *, QChar &key) {
                                 FiltraTeclaDecimal(key, EditQtde->Text(), false, false);
                             }};
@@ -426,6 +442,17 @@ void TFormOutrasNFEs::RetornaSQLLookup(QObject *sender, int tipo, QString &sql)
         sql = codigo ? Txt("select ufdes from uf where ufsigla =:0 ")
                      : Txt("select ufsigla as Código, ufdes as Descrição from uf where ufdes "
                            "like :0 order by ufdes");
+    } else if (sender == Edit10 || sender == bbPro || sender == bbPro2) {
+        if (!codigo)
+            sql = Txt("Select procod as Código,uvecod as Codigo_Embalagem,prodes as "
+                      "Descrição,uvecodbar as Cod_Barras, uvedes as Embalagem, trunc(") +
+                  ExprQtdeDisponivelEmbalagem() +
+                  Txt(") as Qtde_Disp, proref as Referência, uveun as Un, uvemult as Mult, "
+                      "estcustoreal as Custo, estqtde as Estoque from pro join uve on uveprocod "
+                      "= procod join est on estprocod = procod and estempparcod = ") +
+                  EmpresaSessaoOutrasNFEs +
+                  Txt(" and coalesce(estforalinha, 'N') <> 'S' left join marcas on marcascod = "
+                      "promarcascod where prodes like :0 order by prodes");
     } else if (sender == EditMun || sender == bbMun) {
         // The state narrows the municipalities only as a state's two letters (never other text).
         const QString uf = EditUF->Text().trimmed().toUpper();
@@ -451,6 +478,8 @@ void TFormOutrasNFEs::FormShow(QObject *sender)
             Nota->Abre(TNotaOutrasNFEs::ChaveRascunho());
             tbEditar->SetEnabled(true);
             CarregaOperacao();
+            MostraCabecalho(); // as typed, over the operation's cost centre and account
+            bbParExit(nullptr);
         } else {
             TNotaOutrasNFEs::ExcluiRascunho();
         }
@@ -543,10 +572,6 @@ void TFormOutrasNFEs::tbGravarClick(QObject *)
 {
     if (!Nota->EmEdicao())
         return;
-    const auto codigoOuNulo = [](TEdit *e) {
-        const int codigo = e->Text().trimmed().toInt();
-        return codigo > 0 ? Variant(codigo) : Variant::Null();
-    };
     TOutrasNFEsGravada g;
     try {
         ValidaCodigoExistente(QApplication::focusWidget(), [this](QObject *c, int t, QString &sql) {
@@ -554,6 +579,7 @@ void TFormOutrasNFEs::tbGravarClick(QObject *)
         });
         Nota->Modelo = cbModelo->Text().left(2);
         Nota->TipoFrete = cbTipoFrete->Text().left(1);
+        PassaCabecalho();
         Nota->GravaRascunho(); // the header's checks; the last changes reach the work copy
         TDadosGravacaoOutrasNFEs d;
         d.Nota = NotaAtual();
@@ -561,11 +587,11 @@ void TFormOutrasNFEs::tbGravarClick(QObject *)
         d.Usuario = Sessao.CodigoUsuario;
         d.Rotina = PanelTitulo->Caption();
         d.Observacao = MemoObs->Text();
-        d.CentroCusto = codigoOuNulo(EditCentroCustoCod);
-        d.Conta = codigoOuNulo(EditContaCod);
-        const QString uf = EditUF->Text().trimmed().toUpper();
-        d.UF = uf.isEmpty() ? Variant::Null() : Variant(uf);
-        d.Municipio = codigoOuNulo(EditMun);
+        TQuery *nf = Nota->QueryNF;
+        d.CentroCusto = nf->FieldByName(Txt("nf_cc_id")).Value();
+        d.Conta = nf->FieldByName(Txt("nf_conta_id")).Value();
+        d.UF = nf->FieldByName(Txt("nfufsigla")).Value();
+        d.Municipio = nf->FieldByName(Txt("nfmuncod")).Value();
         g = GravaOutrasNFEs(d, this);
     } catch (const EAbort &) {
         return;
@@ -646,6 +672,18 @@ void TFormOutrasNFEs::MostraCabecalho()
     MemoObs->SetText(nf->FieldByName(Txt("nfobs")).AsString());
 }
 
+void TFormOutrasNFEs::PassaCabecalho()
+{
+    if (!Nota->EmEdicao())
+        return;
+    TQuery *nf = Nota->QueryNF;
+    nf->FieldByName(Txt("nf_cc_id")).SetValue(CodigoOuNulo(EditCentroCustoCod));
+    nf->FieldByName(Txt("nf_conta_id")).SetValue(CodigoOuNulo(EditContaCod));
+    const QString uf = EditUF->Text().trimmed().toUpper();
+    nf->FieldByName(Txt("nfufsigla")).SetValue(uf.isEmpty() ? Variant::Null() : Variant(uf));
+    nf->FieldByName(Txt("nfmuncod")).SetValue(CodigoOuNulo(EditMun));
+}
+
 void TFormOutrasNFEs::CarregaOperacao()
 {
     if (!Nota->QueryNF->Active() || (Nota->QueryNF->IsEmpty() && !Nota->EmEdicao()))
@@ -695,6 +733,39 @@ void TFormOutrasNFEs::bbsetaClick(QObject *)
                                                        : Txt("Pro."));
 }
 
+bool TFormOutrasNFEs::ListaProdutos()
+{
+    const QString codigo = Edit10->Text(), embalagem = EditUveCod->Text(),
+                  descricao = EditProDes->Text();
+    QString sql;
+    RetornaSQLLookup(bbPro, 2, sql);
+    if (MostraListagem(nullptr, {Edit10, EditUveCod}, true, true, false, sql, {EditProDes}) &&
+        Edit10->Text().toInt() > 0 && EditUveCod->Text().toInt() > 0)
+        return true;
+    Edit10->SetText(codigo);
+    EditUveCod->SetText(embalagem);
+    EditProDes->SetText(descricao);
+    return false;
+}
+
+bool TFormOutrasNFEs::EscolheEmbalagem(int produto)
+{
+    // the product is a number read from the database; the typed filter stays bound
+    const QString sql =
+        Txt("select procod as Código,uvecod as Embalagem,prodes as Descrição,uvedes as EmbDes, "
+            "uveun as Un, uvemult as Mult, proref as Referência, uvecodbar as Cod_Barras from pro "
+            "join uve on uveprocod = procod join est on estprocod = procod and estempparcod = ") +
+        EmpresaSessaoOutrasNFEs +
+        Txt(" and coalesce(estforalinha, 'N') <> 'S' where procod = %1 and prodes like :0 order "
+            "by prodes, uvecod")
+            .arg(produto);
+    if (MostraListagem(nullptr, {Edit10, EditUveCod}, false, true, false, sql, {EditProDes}) &&
+        EditUveCod->Text().toInt() > 0)
+        return true;
+    EditUveCod->SetText(QString());
+    return false;
+}
+
 bool TFormOutrasNFEs::BuscaProduto()
 {
     const QString texto = Edit10->Text().trimmed();
@@ -706,7 +777,7 @@ bool TFormOutrasNFEs::BuscaProduto()
     }
     if (!EditUveCod->Text().isEmpty()) {
         EditProDes->SetText(
-            RetornaValorSQL(Txt("select prodes from pro      join marcas on "
+            RetornaValorSQL(Txt("select prodes from pro      left join marcas on "
                                 "marcascod=promarcascod      join uve    on uveprocod = procod "
                                 "where uvecod = :0 and       procod = :1"),
                             VarArrayOf({EditUveCod->Text().toInt(), texto.toInt()}))
@@ -717,18 +788,60 @@ bool TFormOutrasNFEs::BuscaProduto()
     const QString condicao = modo == QLatin1String("Ref.")   ? Txt("proref=:1")
                              : modo == QLatin1String("C.B.") ? Txt("uvecodbar = :1")
                                                              : Txt("procod=:1");
-    const Variant chave = modo == QLatin1String("Pro.") ? Variant(texto.toInt()) : Variant(texto);
+    bool numero = false;
+    const int codigo = texto.toInt(&numero);
+    if (modo == QLatin1String("Pro.") && !numero) {
+        Edit10->SetText(QString());
+        return ListaProdutos();
+    }
+    const Variant chave = modo == QLatin1String("Pro.") ? Variant(codigo) : Variant(texto);
     auto q = AbreConsultaSQL(
         Txt("select procod, prodes, min(uvecod), count(uvecod) as qtde from pro join uve on "
             "uveprocod = procod join est on estprocod = procod and estempparcod = :0 where ") +
             condicao + Txt(" and coalesce(estforalinha, 'N') <> 'S' group by procod, prodes"),
         VarArrayOf({Variant(Sessao.CodigoEmpresa), chave}));
-    if (q->Eof())
-        throw Exception(Txt("Produto não encontrado."));
-    Edit10->SetText(q->Fields(0).AsString());
+    if (q->Eof()) {
+        Edit10->SetText(QString());
+        return ListaProdutos();
+    }
+    const int produto = q->Fields(0).AsInteger();
+    Edit10->SetText(QString::number(produto));
     EditProDes->SetText(q->Fields(1).AsString());
-    EditUveCod->SetText(q->Fields(2).AsString());
-    return true;
+    if (q->Fields(3).AsInteger() == 1) {
+        EditUveCod->SetText(q->Fields(2).AsString());
+        return true;
+    }
+    return EscolheEmbalagem(produto);
+}
+
+void TFormOutrasNFEs::bbProClick(QObject *)
+{
+    if (!Nota->EmEdicao())
+        return;
+    if (!ListaProdutos())
+        return;
+    produtoResolvido_ = Edit10->Text();
+    VerificaItemExistente();
+    CarregaEmbalagem();
+}
+
+void TFormOutrasNFEs::bbPro2Click(QObject *sender)
+{
+    if (!Nota->EmEdicao())
+        return;
+    if (Nota->QueryNF->FieldByName(Txt("nfparcod")).AsInteger() <= 0) {
+        MostraMensagem(Txt("Informe a Empresa Origem desta nota fiscal."), MENS_ADVERTENCIA);
+        Edit10->SetText(QString());
+        return;
+    }
+    bbProClick(sender);
+}
+
+void TFormOutrasNFEs::Edit10KeyPress(QObject *sender, QChar &key)
+{
+    EspacoAbreListagem(sender, key, nullptr, bbPro);
+    if (!key.isNull() && bbPro->Caption() == QLatin1String("Pro.") && key >= QChar(' '))
+        FiltraTeclaNumerica(key);
 }
 
 void TFormOutrasNFEs::VerificaItemExistente()
@@ -749,6 +862,7 @@ void TFormOutrasNFEs::VerificaItemExistente()
         EditCSTIPI->SetText(i->FieldByName(Txt("nficstipicod")).AsString());
         EditInfAdc->SetText(i->FieldByName(Txt("nfiinfadprod")).AsString());
     } else if (resposta == QLatin1String("mrExcluir")) {
+        PassaCabecalho();
         Nota->ExcluiItemAtual();
         AtualizaRodape();
         LimpaEntrada();
@@ -776,12 +890,20 @@ void TFormOutrasNFEs::CarregaEmbalagem()
 
 void TFormOutrasNFEs::Edit10Exit(QObject *)
 {
-    if (!Nota->EmEdicao())
+    if (!Nota->EmEdicao() || ListagemAberta)
         return;
+    if (Edit10->Text().trimmed().isEmpty()) {
+        BuscaProduto(); // clears the descriptions; leaving an empty edit asks for nothing
+        return;
+    }
+    if (!produtoResolvido_.isEmpty() && Edit10->Text() == produtoResolvido_ &&
+        !EditUveCod->Text().isEmpty())
+        return; // settled already (a listing's choice)
     try {
         if (Nota->QueryNF->FieldByName(Txt("nfparcod")).AsInteger() <= 0)
             throw Exception(Txt("Informe o Empresa Origem desta nota fiscal."));
         if (BuscaProduto()) {
+            produtoResolvido_ = Edit10->Text();
             VerificaItemExistente();
             CarregaEmbalagem();
         }
@@ -844,6 +966,7 @@ void TFormOutrasNFEs::ConfirmaItem()
     Nota->Modelo = cbModelo->Text().left(2);
     Nota->TipoFrete = cbTipoFrete->Text().left(1);
     try {
+        PassaCabecalho();
         Nota->ConfirmaItem(ItemDigitado());
     } catch (const EAbort &) {
         return;
@@ -869,6 +992,7 @@ void TFormOutrasNFEs::DBGrid2DblClick(QObject *)
     TQuery *i = Nota->QueryNFI;
     if (!Nota->EmEdicao() || !i->Active() || i->IsEmpty())
         return;
+    produtoResolvido_.clear();
     Edit10->SetText(i->FieldByName(Txt("nfiprocod")).AsString());
     EditUveCod->SetText(i->FieldByName(Txt("nfiuvecod")).AsString());
     Edit10Exit(Edit10);
@@ -876,6 +1000,7 @@ void TFormOutrasNFEs::DBGrid2DblClick(QObject *)
 
 void TFormOutrasNFEs::LimpaEntrada()
 {
+    produtoResolvido_.clear();
     for (TEdit *e : {Edit10, EditProDes, EditUveCod, EditUveDes, EditQtdeDisp, EditUn, EditMult,
                      EditValor, EditQtde, EditCSTIPI, EditInfAdc})
         e->SetText(QString());

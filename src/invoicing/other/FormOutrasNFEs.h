@@ -125,6 +125,12 @@ public:
     void tbImprimirClick(QObject *sender);
     void bbParExit(QObject *sender);
     void bbsetaClick(QObject *sender);
+    // The product listing (the mode button and a space in Edit10), while editing; a choice
+    // settles product and packaging, no choice puts the entry back as it was.
+    void bbProClick(QObject *sender);
+    // "Listagem de Produtos": the same listing, refused without a partner.
+    void bbPro2Click(QObject *sender);
+    void Edit10KeyPress(QObject *sender, QChar &key);
     void Edit10Exit(QObject *sender);
     void EditInfAdcKeyPress(QObject *sender, QChar &key);
     void DBGrid2DblClick(QObject *sender);
@@ -151,10 +157,18 @@ public:
 
 private:
     void MontaTela();
+    // The product listing; true when a row was chosen (product, packaging and description
+    // filled), otherwise the entry is left as it was.
+    bool ListaProdutos();
+    // The packaging of a product with several, chosen in its own listing.
+    bool EscolheEmbalagem(int produto);
     void LimpaEntrada();
     // The header edits outside the dataset (cost centre, account, place of exit, observation)
     // from the loaded invoice.
     void MostraCabecalho();
+    // The reverse for cost centre, account and place of exit: into the header being edited, so
+    // the work copy keeps them.
+    void PassaCabecalho();
     // The key of the loaded invoice (0 when none).
     int NotaAtual() const;
     TItemOutrasNFEs ItemDigitado() const;
@@ -165,6 +179,9 @@ private:
     void Recalcula(const std::function<void(TTributosItemOutrasNFEs &)> &calculo);
     // The tax row of the item under entry, read by the last proposal.
     std::optional<TLinhaTributacaoOutrasNFEs> linha_;
+    // The product code of Edit10 as last settled (empty when none): leaving Edit10 unchanged
+    // settles nothing again, and a code typed over it drops the old packaging.
+    QString produtoResolvido_;
     bool incluir_ = true, alterar_ = true, excluir_ = true;
     bool aberta_ = false;
 };

@@ -2,6 +2,7 @@
 // the entry panel reaching the database one by one, the place of exit of a partner abroad.
 #include "invoicing/other/FormOutrasNFEs.h"
 #include "../../tests/TelasFaturamentoTestSupport.h"
+#include "core/listings/FormL.h"
 #include "core/listings/FormL2.h"
 #include "invoicing/other/GravacaoOutrasNFEs.h"
 #include "invoicing/other/NotaOutrasNFEs.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "testsupport/VisualizadorTeste.h"
 
@@ -60,6 +62,23 @@ protected:
         Digita(t.EditCSTIPI, QStringLiteral("53"));
         Digita(t.EditInfAdc, QStringLiteral("ITEM"));
         QTest::keyClick(t.EditInfAdc, Qt::Key_Return);
+    }
+
+    // The next listing chooses the row whose second column (the packaging) is `embalagem`, or
+    // is cancelled when it is 0; `titulo` receives the title of that column.
+    void EscolheNaLista(int embalagem, QString *titulo = nullptr)
+    {
+        dialogs.AnswerForm("TFormL", [=](TForm &form) -> TModalResult {
+            auto &lista = dynamic_cast<TFormL &>(form);
+            TQuery &q = *lista.Consulta();
+            if (titulo)
+                *titulo = q.Fields(1).FieldName();
+            if (embalagem <= 0)
+                return mrCancel;
+            EXPECT_TRUE(q.Locate(q.Fields(1).FieldName(), embalagem));
+            lista.DBGridBDblClick(lista.DBGridB);
+            return mrNone;
+        });
     }
 
     static int ItensRascunho()
@@ -151,6 +170,122 @@ TEST_F(FormOutrasNFEsTest, AberturaOfereceORascunhoDoUsuario)
                       TNotaOutrasNFEs::ChaveRascunho()),
               0);
     t2.Close();
+}
+
+// The product listings of the entry panel: a space in Edit10, an unknown code, a product with
+// two packagings (the packaging listing), the mode button cancelled and "Listagem de Produtos"
+// without a partner.
+TEST_F(FormOutrasNFEsTest, ListagensDeProdutosEEmbalagens)
+{
+    const std::vector<int> duas = Produto(7404, {1, 12}, 240);
+    ExecutaSQL(QStringLiteral("update pro set proncm = '12345678' where procod = 7404"));
+    auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    Clica(t.tbNovo);
+    Digita(t.Edit10, QStringLiteral("7401"));
+    Responde(QStringLiteral("Informe a Empresa Origem desta nota fiscal."));
+    t.bbPro2->Click();
+    EXPECT_TRUE(t.Edit10->Text().isEmpty());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    Digita(t.DBEditParCod, QString::number(Cliente));
+    t.DBEditOpnfCod->setFocus();
+    Digita(t.DBEditOpnfCod, QString::number(Remessa));
+    t.DBEditDtSai->setFocus();
+
+    struct Caso
+    {
+        const char *digitado; // " ": a space in the empty edit
+        int escolha;          // index into the packagings below; -1 cancels the listing
+        const char *coluna;   // the listing's packaging column
+        const char *produto, *embalagem, *multiplicador;
+    };
+    const std::vector<int> opcoes{embalagens[1], embalagens[2], duas[1]};
+    const Caso casos[] = {
+        {" ", 0, "codigo_embalagem", "7402", "EMB 1", "1"},
+        {"999999", 1, "codigo_embalagem", "7403", "EMB 1", "1"},
+        {"7404", 2, "embalagem", "7404", "EMB 12", "12"},
+        {"7404", -1, "embalagem", "7404", "", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        QString coluna;
+        EscolheNaLista(c.escolha < 0 ? 0 : opcoes[c.escolha], &coluna);
+        t.Edit10->setFocus();
+        if (QLatin1String(c.digitado) == QLatin1String(" "))
+            QTest::keyClick(t.Edit10, Qt::Key_Space);
+        else
+            Digita(t.Edit10, QString::fromLatin1(c.digitado));
+        t.EditValor->setFocus();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(coluna.toLower(), QString::fromLatin1(c.coluna));
+        EXPECT_EQ(t.Edit10->Text(), QString::fromLatin1(c.produto));
+        EXPECT_EQ(t.EditUveDes->Text(), QString::fromLatin1(c.embalagem));
+        EXPECT_EQ(t.EditMult->Text(), QString::fromLatin1(c.multiplicador));
+        if (*c.embalagem) {
+            EXPECT_EQ(t.EditProDes->Text(), QStringLiteral("PRODUTO ") + t.Edit10->Text());
+        }
+    }
+
+    // the mode button's listing cancelled leaves the entry as it was; a choice settles the
+    // product and its packaging, and the item so chosen is confirmed like a typed one
+    Digita(t.Edit10, QStringLiteral("7401"));
+    t.EditValor->setFocus();
+    ASSERT_EQ(t.EditUveDes->Text(), QStringLiteral("EMB 1"));
+    EscolheNaLista(0);
+    t.bbPro->Click();
+    EXPECT_EQ(t.Edit10->Text(), QStringLiteral("7401"));
+    EXPECT_EQ(t.EditProDes->Text(), QStringLiteral("PRODUTO 7401"));
+    EXPECT_EQ(t.EditUveCod->Text(), QString::number(embalagens[0]));
+    EscolheNaLista(duas[0]);
+    t.bbPro->Click();
+    EXPECT_EQ(t.Edit10->Text(), QStringLiteral("7404"));
+    EXPECT_EQ(t.EditQtdeDisp->Text(), QStringLiteral("240"));
+    Digita(t.EditQtde, QStringLiteral("2"));
+    Digita(t.EditCSTIPI, QStringLiteral("53"));
+    Digita(t.EditInfAdc, QStringLiteral("ITEM"));
+    QTest::keyClick(t.EditInfAdc, Qt::Key_Return);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfiprocod || '/' || nfiuvecod, ',') from "
+                                   "nfi where nfinfcod = :0"),
+                    TNotaOutrasNFEs::ChaveRascunho()),
+              QStringLiteral("7404/") + QString::number(duas[0]));
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    t.Close();
+}
+
+// The header edits outside the dataset (here the place of exit) go into the work copy with its
+// items and come back with it at the next opening, the place of exit enabled again.
+TEST_F(FormOutrasNFEsTest, RascunhoRecuperadoComLocalDeSaida)
+{
+    ExecutaSQL(QStringLiteral("insert into lp (lpdes, lpuf, lpempparcod) values ('EX', 'EX', :0)"),
+               Empresa);
+    ExecutaSQL(QStringLiteral("insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, "
+                              "tribgtcod) values (7301, 'GO', 'EX', '12345678', 7321)"));
+    {
+        auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+        Clica(t.tbNovo);
+        Digita(t.DBEditParCod, QString::number(Exterior));
+        t.DBEditOpnfCod->setFocus();
+        Digita(t.DBEditOpnfCod, QString::number(Remessa));
+        t.DBEditDtSai->setFocus();
+        ASSERT_TRUE(t.GroupBoxLocalSaida->isEnabled());
+        Digita(t.EditUF, QStringLiteral("EX"));
+        Digita(t.EditMun, QStringLiteral("9999999"));
+        LancaProduto(t, 7401, QStringLiteral("3"));
+        EXPECT_EQ(Texto(QStringLiteral("select concat_ws('|', nfufsigla, nfmuncod) from nf where "
+                                       "nfcod = :0"),
+                        TNotaOutrasNFEs::ChaveRascunho()),
+                  QStringLiteral("EX|9999999"));
+        t.Nota->Cancela(); // as Esc does: the work copy stays
+        t.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Responde(QStringLiteral("Existe uma nota sendo digitada, deseja recuperar?"), mrYes);
+    auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    EXPECT_EQ(t.EditUF->Text(), QStringLiteral("EX"));
+    EXPECT_EQ(t.EditUFDes->Text(), QStringLiteral("EXTERIOR"));
+    EXPECT_EQ(t.EditMun->Text(), QStringLiteral("9999999"));
+    EXPECT_TRUE(t.GroupBoxLocalSaida->isEnabled());
+    EXPECT_EQ(t.StatusBar1->Panels()[3].Text(), QStringLiteral("Qtde. Itens: 1"));
+    t.Close();
 }
 
 // Gravar on the screen: the invoice gets number 101, its header edits and observation; Imprimir
