@@ -39,7 +39,7 @@ const char *const ColunasProporcionais[] = {
     "nfivlicmsst",  "nfivloutros",   "nfivloutrasdesp"};
 
 // Copied from the sale item as they are (freight and discount whole).
-const char *const ColunasCopiadas[] = {
+const char *const ColunasCopiadasEntrega[] = {
     "nfiprocod",         "nfiuvecod",        "nfiuvedes",        "nfiuveun",
     "nfiuvemult",        "nfipuvecod",       "nfipuvedes",       "nfipuveun",
     "nfipuvemult",       "nfipvltabunit",    "nfipvlunit",       "nfialiqpis",
@@ -257,7 +257,7 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
         l.Add(QStringLiteral("nfinfparcod"), parceiro);
         l.Add(QStringLiteral("nfinfnum"), r.Numero);
         l.Add(QStringLiteral("nfinfserie"), Variant(r.Serie));
-        for (const char *c : ColunasCopiadas)
+        for (const char *c : ColunasCopiadasEntrega)
             l.Add(L(c), vi.FieldByName(L(c)).Value());
         l.Add(QStringLiteral("nfialiqicmsst"),
               df ? Variant(0) : vi.FieldByName(QStringLiteral("nfialiqicmsst")).Value());
