@@ -85,10 +85,12 @@ TRecusaNotaServico ValidaDadosNFeServico(const TNotaServico &n)
     if (n.Cliente <= 0)
         return {cli, QStringLiteral("Informe o Cliente.")};
     if (n.Operacao <= 0)
-        return {QStringLiteral("servopnfcod"), QStringLiteral("Informe a Operação da Nota Fiscal.")};
+        return {QStringLiteral("servopnfcod"),
+                QStringLiteral("Informe a Operação da Nota Fiscal.")};
     if (LeOperacao(n.Operacao).Natureza == QLatin1String("E")) {
         if (Codigo(n.NFNum).IsNull())
-            return {QStringLiteral("servnfnum"), QStringLiteral("Informe o número da Nota Fiscal.")};
+            return {QStringLiteral("servnfnum"),
+                    QStringLiteral("Informe o número da Nota Fiscal.")};
         if (NuloSeVazio(n.NFSerie).IsNull())
             return {QStringLiteral("servnfserie"),
                     QStringLiteral("Informe a serie da Nota Fiscal.")};
@@ -183,7 +185,8 @@ TNotaServicoGravada GravaNotaServico(const TNotaServico &n, int usuario, const v
     // 1. the note's row: an existing one must still be open and the company's
     const bool nova = n.Codigo <= 0;
     if (nova) {
-        r.Codigo = RetornaValorSQL(QStringLiteral("Select nextval('serv_servcod_seq')")).AsInteger();
+        r.Codigo =
+            RetornaValorSQL(QStringLiteral("Select nextval('serv_servcod_seq')")).AsInteger();
     } else {
         auto q = AbreConsultaSQL(QStringLiteral("select servsta, servempparcod from serv where "
                                                 "servcod = :0 for update"),
@@ -208,8 +211,7 @@ TNotaServicoGravada GravaNotaServico(const TNotaServico &n, int usuario, const v
         std::vector<int> achadas;
         for (; !q->Eof(); q->Next()) {
             const int nfcod = q->Fields(0).AsInteger();
-            const bool listada = std::find(n.NotasReferenciadas.begin(),
-                                           n.NotasReferenciadas.end(),
+            const bool listada = std::find(n.NotasReferenciadas.begin(), n.NotasReferenciadas.end(),
                                            nfcod) != n.NotasReferenciadas.end();
             if (!listada)
                 continue;
@@ -223,33 +225,49 @@ TNotaServicoGravada GravaNotaServico(const TNotaServico &n, int usuario, const v
 
     // 4. the note, its items, observation, invoice links and instalments
     const QDateTime agora = RetornaValorSQL(QStringLiteral("select now()")).AsDateTime();
-    const Variant cabecalho = VarArrayOf(
-        {r.Codigo, n.Empresa, r.Status, n.Cliente, n.Operacao, Codigo(n.Plano),
-         Codigo(n.TipoCobranca), n.Total(), n.TipoFrete, Codigo(n.Transportadora),
-         Codigo(n.Veiculo), Codigo(n.NFNum), NuloSeVazio(n.NFSerie), NuloSeVazio(n.DtEmi),
-         NuloSeVazio(n.DtLanc), NuloSeVazio(n.Area), NuloSeVazio(n.Horas), n.CentroCusto, n.Conta,
-         NuloSeVazio(n.Acao), usuario, agora});
+    const Variant cabecalho = VarArrayOf({r.Codigo,
+                                          n.Empresa,
+                                          r.Status,
+                                          n.Cliente,
+                                          n.Operacao,
+                                          Codigo(n.Plano),
+                                          Codigo(n.TipoCobranca),
+                                          n.Total(),
+                                          n.TipoFrete,
+                                          Codigo(n.Transportadora),
+                                          Codigo(n.Veiculo),
+                                          Codigo(n.NFNum),
+                                          NuloSeVazio(n.NFSerie),
+                                          NuloSeVazio(n.DtEmi),
+                                          NuloSeVazio(n.DtLanc),
+                                          NuloSeVazio(n.Area),
+                                          NuloSeVazio(n.Horas),
+                                          n.CentroCusto,
+                                          n.Conta,
+                                          NuloSeVazio(n.Acao),
+                                          usuario,
+                                          agora});
     if (nova)
-        ExecutaSQL(QStringLiteral(
-                       "insert into serv (servcod, servempparcod, servsta, servcliparcod, "
-                       "servopnfcod, servplpgcod, servtccod, servvltotal, servtipofrete, "
-                       "servtranspcod, servveicod, servnfnum, servnfserie, servdtemi, "
-                       "servdtlanc, servareatrabalhada, servhoratrabalhada, serv_cc_id, "
-                       "serv_conta_id, servacao, servnumped, servcadusuparcod, servcadhorario) "
-                       "values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,cast(:13 as date),"
-                       "cast(:14 as date),:15,:16,:17,:18,:19,0,:20,:21)"),
-                   cabecalho);
+        ExecutaSQL(
+            QStringLiteral("insert into serv (servcod, servempparcod, servsta, servcliparcod, "
+                           "servopnfcod, servplpgcod, servtccod, servvltotal, servtipofrete, "
+                           "servtranspcod, servveicod, servnfnum, servnfserie, servdtemi, "
+                           "servdtlanc, servareatrabalhada, servhoratrabalhada, serv_cc_id, "
+                           "serv_conta_id, servacao, servnumped, servcadusuparcod, servcadhorario) "
+                           "values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,cast(:13 as date),"
+                           "cast(:14 as date),:15,:16,:17,:18,:19,0,:20,:21)"),
+            cabecalho);
     else
-        ExecutaSQL(QStringLiteral(
-                       "with k as (select cast(:0 as integer) as cod, cast(:1 as integer) as "
-                       "emp) update serv set servsta=:2, servcliparcod=:3, servopnfcod=:4, "
-                       "servplpgcod=:5, servtccod=:6, servvltotal=:7, servtipofrete=:8, "
-                       "servtranspcod=:9, servveicod=:10, servnfnum=:11, servnfserie=:12, "
-                       "servdtemi=cast(:13 as date), servdtlanc=cast(:14 as date), "
-                       "servareatrabalhada=:15, servhoratrabalhada=:16, serv_cc_id=:17, "
-                       "serv_conta_id=:18, servacao=:19, servaltusuparcod=:20, "
-                       "servalthorario=:21 from k where servcod=k.cod and servempparcod=k.emp"),
-                   cabecalho);
+        ExecutaSQL(
+            QStringLiteral("with k as (select cast(:0 as integer) as cod, cast(:1 as integer) as "
+                           "emp) update serv set servsta=:2, servcliparcod=:3, servopnfcod=:4, "
+                           "servplpgcod=:5, servtccod=:6, servvltotal=:7, servtipofrete=:8, "
+                           "servtranspcod=:9, servveicod=:10, servnfnum=:11, servnfserie=:12, "
+                           "servdtemi=cast(:13 as date), servdtlanc=cast(:14 as date), "
+                           "servareatrabalhada=:15, servhoratrabalhada=:16, serv_cc_id=:17, "
+                           "serv_conta_id=:18, servacao=:19, servaltusuparcod=:20, "
+                           "servalthorario=:21 from k where servcod=k.cod and servempparcod=k.emp"),
+            cabecalho);
 
     // items: what stays keeps its creation stamp; the others come and go
     {

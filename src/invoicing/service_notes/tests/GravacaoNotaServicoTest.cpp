@@ -19,16 +19,6 @@ constexpr int ServicoB = 7712;
 constexpr int CentroCusto = 7721;
 constexpr int Conta = 7722;
 
-QString MensagemDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 class GravacaoNotaServicoTest : public FaturamentoTest
 {
 protected:
@@ -37,11 +27,12 @@ protected:
         FaturamentoTest::SetUp();
         for (const char *sql : {"delete from servplpg", "delete from servi", "delete from serv"})
             ExecutaSQL(QString::fromLatin1(sql));
-        ExecutaSQL(QStringLiteral(
-            "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
-            "opnfsit) values (:0, 'SERVICO PRESTADO', 'S', 'SE', 'G', 'NF', 'A'), (:1, "
-            "'SERVICO TOMADO', 'E', 'SE', 'G', 'NF', 'A') on conflict do nothing"),
-                   VarArrayOf({Saida, Entrada}));
+        ExecutaSQL(
+            QStringLiteral(
+                "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+                "opnfsit) values (:0, 'SERVICO PRESTADO', 'S', 'SE', 'G', 'NF', 'A'), (:1, "
+                "'SERVICO TOMADO', 'E', 'SE', 'G', 'NF', 'A') on conflict do nothing"),
+            VarArrayOf({Saida, Entrada}));
         ExecutaSQL(QStringLiteral("insert into proserv (proservcod, proservdes, proservvl) values "
                                   "(:0, 'MANUTENCAO', 60), (:1, 'INSTALACAO', 40) on conflict do "
                                   "nothing"),
@@ -146,9 +137,8 @@ TEST_F(GravacaoNotaServicoTest, AlteracaoLiberaNotaRetiradaESubstituiItensEParce
     EXPECT_EQ(Referencia(nf2), cod);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from servi where serviservcod = :0"), cod),
               1);
-    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from servplpg where servplpgpvcod = :0"),
-                      cod),
-              1);
+    EXPECT_EQ(
+        Inteiro(QStringLiteral("select count(*) from servplpg where servplpgpvcod = :0"), cod), 1);
     EXPECT_EQ(Texto(QStringLiteral("select servvltotal || '|' || servaltusuparcod || '|' || "
                                    "(servalthorario is not null) from serv where servcod = :0"),
                     cod),
@@ -241,8 +231,7 @@ TEST_F(GravacaoNotaServicoTest, NotaReferenciadaPorOutraNotaRecusaETudoVolta)
                                           "(:0, :1) returning servcod"),
                            VarArrayOf({Empresa, Cliente}))
                          .AsInteger();
-    Valor(*outra,
-          QStringLiteral("update nf set nfservcod = :0 where nfcod = :1 returning nfcod"),
+    Valor(*outra, QStringLiteral("update nf set nfservcod = :0 where nfcod = :1 returning nfcod"),
           VarArrayOf({dela, nf2}));
     outra->Commit();
 
