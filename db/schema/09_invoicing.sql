@@ -240,6 +240,7 @@ CREATE TABLE nf (
     nf_conta_id integer,                    -- managerial account (conta); NULL: none
     nfufsigla varchar(2),                   -- place of exit abroad: state (uf); NULL: none
     nfmuncod integer,                       -- and municipality (mun); NULL: none
+    nfservcod integer,                      -- service note referring to it (serv); NULL: none
     CONSTRAINT nf_pkey PRIMARY KEY (nfcod),
     CONSTRAINT nf_nfempparcod_fkey FOREIGN KEY (nfempparcod) REFERENCES emp (empparcod),
     CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod),
@@ -1007,18 +1008,89 @@ CREATE INDEX nfod_nfodforparcod_idx ON nfod (nfodforparcod);
 CREATE TRIGGER nfod_completar BEFORE INSERT ON nfod
     FOR EACH ROW EXECUTE FUNCTION f_nf_chave_filha('nfodnfcod', 'nfodnfempparcod', 'nfodnfparcod',
                                                    'nfodnfnum', 'nfodnfserie');
--- Service notes: so far what effectivation writes.
+-- Service notes (serv), their services (servi), instalments (servplpg) and electronic data
+-- (nfeserv). servsta: "AA" open, "SA" entry saved, "FT" billed, "EX" cancelled.
 CREATE TABLE serv (
     servcod serial NOT NULL,                -- drawn from "serv_servcod_seq"
     servempparcod integer,                  -- company
+    servsta varchar(2) NOT NULL DEFAULT 'AA',
+    servcliparcod integer,                  -- client (cli)
+    servopnfcod integer,                    -- fiscal operation
+    servplpgcod integer,                    -- payment plan; NULL: none
+    servtccod integer,                      -- collection type (tc); NULL: none
+    servvltotal numeric(15,2) NOT NULL DEFAULT 0, -- sum of the items
+    servvldesc numeric(15,2),
+    servtipofrete varchar(1) NOT NULL DEFAULT '0', -- "0" issuer, "1" recipient, "2" third
+                                            -- party, "9" none
+    servtranspcod integer,                  -- carrier (par)
+    servveicod integer,                     -- vehicle (vei)
+    servnfnum integer,                      -- number and series of the note
+    servnfserie varchar(2),
+    servdtemi date,
+    servdtlanc date,
+    servareatrabalhada double precision,
+    servhoratrabalhada double precision,
+    serv_cc_id integer,                     -- cost centre (centro_custo)
+    serv_conta_id integer,                  -- managerial account (conta)
+    servnumped integer NOT NULL DEFAULT 0,
+    servcol integer,
+    servacao text,
+    servobs text,                           -- observation, written apart from the row
+    servcadusuparcod integer,               -- creating user (par) and server time
+    servcadhorario timestamp,
+    servaltusuparcod integer,               -- last alteration
+    servalthorario timestamp,
     servefetusuparcod integer,              -- user who effectivated the note
     servefetdt timestamp,                   -- when it was effectivated
     CONSTRAINT serv_pkey PRIMARY KEY (servcod),
-    CONSTRAINT serv_servempparcod_fkey FOREIGN KEY (servempparcod) REFERENCES emp (empparcod)
+    CONSTRAINT serv_servsta_check CHECK (servsta IN ('AA', 'SA', 'FT', 'EX')),
+    CONSTRAINT serv_servtipofrete_check CHECK (servtipofrete IN ('0', '1', '2', '9')),
+    CONSTRAINT serv_servempparcod_fkey FOREIGN KEY (servempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT serv_servcliparcod_fkey FOREIGN KEY (servcliparcod) REFERENCES cli (cliparcod),
+    CONSTRAINT serv_servopnfcod_fkey FOREIGN KEY (servopnfcod) REFERENCES opnf (opnfcod),
+    CONSTRAINT serv_servplpgcod_fkey FOREIGN KEY (servplpgcod) REFERENCES plpg (plpgcod),
+    CONSTRAINT serv_servtranspcod_fkey FOREIGN KEY (servtranspcod) REFERENCES par (parcod),
+    CONSTRAINT serv_servcadusuparcod_fkey FOREIGN KEY (servcadusuparcod) REFERENCES par (parcod),
+    CONSTRAINT serv_servaltusuparcod_fkey FOREIGN KEY (servaltusuparcod) REFERENCES par (parcod)
+);
+CREATE INDEX serv_servcliparcod_idx ON serv (servcliparcod);
+CREATE INDEX serv_servopnfcod_idx ON serv (servopnfcod);
+CREATE INDEX serv_servplpgcod_idx ON serv (servplpgcod);
+CREATE INDEX serv_servtccod_idx ON serv (servtccod);
+CREATE INDEX serv_servtranspcod_idx ON serv (servtranspcod);
+CREATE INDEX serv_servveicod_idx ON serv (servveicod);
+CREATE INDEX serv_serv_cc_id_idx ON serv (serv_cc_id);
+CREATE INDEX serv_serv_conta_id_idx ON serv (serv_conta_id);
+CREATE INDEX serv_servcadusuparcod_idx ON serv (servcadusuparcod);
+CREATE INDEX serv_servaltusuparcod_idx ON serv (servaltusuparcod);
+
+-- A goods invoice referred to by a service note.
+ALTER TABLE nf ADD CONSTRAINT nf_nfservcod_fkey FOREIGN KEY (nfservcod) REFERENCES serv (servcod);
+CREATE INDEX nf_nfservcod_idx ON nf (nfservcod);
+
+-- The registers of the service items: economic activities (CNAE), the items of the federal
+-- service list (each under its activity) and the municipal tax codes.
+CREATE TABLE cnae (
+    cnaecod varchar(15) NOT NULL,
+    cnaedes varchar(254),
+    CONSTRAINT cnae_pkey PRIMARY KEY (cnaecod)
+);
+CREATE TABLE itemlistaserv (
+    itemlistaservcod varchar(10) NOT NULL,
+    itemlistaservdes varchar(254),
+    itemlistaservcnaecod varchar(15),       -- activity (cnae)
+    CONSTRAINT itemlistaserv_pkey PRIMARY KEY (itemlistaservcod),
+    CONSTRAINT itemlistaserv_itemlistaservcnaecod_fkey FOREIGN KEY (itemlistaservcnaecod)
+        REFERENCES cnae (cnaecod)
+);
+CREATE INDEX itemlistaserv_itemlistaservcnaecod_idx ON itemlistaserv (itemlistaservcnaecod);
+CREATE TABLE tribmun (
+    tribmuncod varchar(10) NOT NULL,
+    tribmundes varchar(254),
+    CONSTRAINT tribmun_pkey PRIMARY KEY (tribmuncod)
 );
 
-
--- Items of a service note, one per service (proserv) rendered.
+-- Items of a service note, one per service (proserv) rendered, with the taxes the NF-e reads.
 CREATE TABLE servi (
     serviservempparcod integer NOT NULL,    -- company
     serviservcod integer NOT NULL,          -- service note (serv)
@@ -1026,14 +1098,99 @@ CREATE TABLE servi (
     serviqtde double precision,
     servivltotal double precision,
     serviobs varchar(254),
+    serviprestcod integer,                  -- provider (a supplier's party)
+    servdtlanc date,                        -- when the service was rendered
+    serviarea double precision,
+    servicnae varchar(15),                  -- activity (cnae)
+    servicoditemlistaserv varchar(10),      -- item of the service list (itemlistaserv)
+    servicodtribmun varchar(10),            -- municipal tax code (tribmun)
+    serviacao text,
+    servicfopcod integer,                   -- CFOP
+    servibasecalc double precision,         -- ISSQN base, rate and value
+    servialiqissqn double precision,
+    servivlissqn double precision,
+    servicstpiscofinscod varchar(2),        -- PIS/COFINS situation
+    servialiqpis double precision,
+    servialiqcofins double precision,
+    servivlpautapis double precision,
+    servivlpautacofins double precision,
+    servivlpis double precision,
+    servivlcofins double precision,
+    servicadusuparcod integer,              -- creating user (par) and server time
+    servicadhorario timestamp,
+    servialtusuparcod integer,              -- last alteration
+    servialthorario timestamp,
     CONSTRAINT servi_pkey PRIMARY KEY (serviservempparcod, serviservcod, serviproservcod),
     CONSTRAINT servi_serviservcod_fkey FOREIGN KEY (serviservcod) REFERENCES serv (servcod)
         ON DELETE CASCADE,
     CONSTRAINT servi_serviproservcod_fkey FOREIGN KEY (serviproservcod)
-        REFERENCES proserv (proservcod)
+        REFERENCES proserv (proservcod),
+    CONSTRAINT servi_serviprestcod_fkey FOREIGN KEY (serviprestcod) REFERENCES par (parcod),
+    CONSTRAINT servi_servicfopcod_fkey FOREIGN KEY (servicfopcod) REFERENCES cfop (cfopcod),
+    CONSTRAINT servi_servicnae_fkey FOREIGN KEY (servicnae) REFERENCES cnae (cnaecod),
+    CONSTRAINT servi_servicoditemlistaserv_fkey FOREIGN KEY (servicoditemlistaserv)
+        REFERENCES itemlistaserv (itemlistaservcod),
+    CONSTRAINT servi_servicodtribmun_fkey FOREIGN KEY (servicodtribmun)
+        REFERENCES tribmun (tribmuncod),
+    CONSTRAINT servi_servicadusuparcod_fkey FOREIGN KEY (servicadusuparcod) REFERENCES par (parcod),
+    CONSTRAINT servi_servialtusuparcod_fkey FOREIGN KEY (servialtusuparcod) REFERENCES par (parcod)
 );
 CREATE INDEX servi_serviservcod_idx ON servi (serviservcod);
 CREATE INDEX servi_serviproservcod_idx ON servi (serviproservcod);
+CREATE INDEX servi_serviprestcod_idx ON servi (serviprestcod);
+CREATE INDEX servi_servicfopcod_idx ON servi (servicfopcod);
+CREATE INDEX servi_servicnae_idx ON servi (servicnae);
+CREATE INDEX servi_servicoditemlistaserv_idx ON servi (servicoditemlistaserv);
+CREATE INDEX servi_servicodtribmun_idx ON servi (servicodtribmun);
+CREATE INDEX servi_servicadusuparcod_idx ON servi (servicadusuparcod);
+CREATE INDEX servi_servialtusuparcod_idx ON servi (servialtusuparcod);
+
+-- Instalments of a service note, numbered from 1.
+CREATE TABLE servplpg (
+    servplpgpvcod integer NOT NULL,         -- service note (serv)
+    servplpgparc integer NOT NULL,          -- instalment number
+    servplpgtccod integer,                  -- collection type (tc)
+    servplpgv numeric(15,2),                -- value
+    servplpgdtvenc date,                    -- due date
+    CONSTRAINT servplpg_pkey PRIMARY KEY (servplpgpvcod, servplpgparc),
+    CONSTRAINT servplpg_servplpgpvcod_fkey FOREIGN KEY (servplpgpvcod) REFERENCES serv (servcod)
+        ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED
+);
+CREATE INDEX servplpg_servplpgtccod_idx ON servplpg (servplpgtccod);
+
+-- The electronic document of a service note (one row per note), written by its NF-e sender.
+CREATE TABLE nfeserv (
+    nfeservservcod integer NOT NULL,        -- service note (serv)
+    nfeservnfempparcod integer,
+    nfeservnfparcod integer,
+    nfeservnfnum integer,
+    nfeservnfserie varchar(4),
+    nfeservchave varchar(47),               -- access key
+    nfeserv_xml_id varchar(47),
+    nfeserv_texto_xml text,
+    nfeserv_infprot_nprot varchar(20),      -- authorisation protocol
+    nfeserv_infprot_dhrecbto timestamp,
+    nfeserv_infprot_msg varchar(254),
+    nfeserv_infprot_recibo varchar(20),
+    nfeserv_infprot_id varchar(30),
+    nfeserv_infprot_tpamb varchar(1),
+    nfeserv_infprot_veraplic varchar(30),
+    nfeserv_infprot_digval varchar(40),
+    nfeserv_infprot_cstat varchar(4),
+    nfeserv_infdeneg_nprot varchar(20),     -- denial protocol
+    nfeserv_infdeneg_dhrecbto timestamp,
+    nfeserv_infdeneg_msg varchar(254),
+    nfeserv_infinut_nprot varchar(20),      -- number-voiding protocol
+    CONSTRAINT nfeserv_pkey PRIMARY KEY (nfeservservcod),
+    CONSTRAINT nfeserv_nfeservservcod_fkey FOREIGN KEY (nfeservservcod) REFERENCES serv (servcod)
+        ON DELETE CASCADE,
+    CONSTRAINT nfeserv_nfeservnfempparcod_fkey FOREIGN KEY (nfeservnfempparcod)
+        REFERENCES emp (empparcod),
+    CONSTRAINT nfeserv_nfeservnfparcod_fkey FOREIGN KEY (nfeservnfparcod) REFERENCES par (parcod)
+);
+CREATE INDEX nfeserv_nfeservnfempparcod_idx ON nfeserv (nfeservnfempparcod);
+CREATE INDEX nfeserv_nfeservnfparcod_idx ON nfeserv (nfeservnfparcod);
+CREATE INDEX nfeserv_nfeservchave_idx ON nfeserv (nfeservchave);
 
 -- Electronic correction letters of an invoice (nfcce, one row per letter, numbered per
 -- invoice by nfcceseq) and their corrected values (nfccei). The letter's rows are written

@@ -616,6 +616,14 @@ CREATE INDEX IF NOT EXISTS uve_base_uveprocod_idx ON uve_base (uveprocod);
 CREATE INDEX IF NOT EXISTS cte_cteempparcod_idx ON cte (cteempparcod);
 CREATE INDEX IF NOT EXISTS estlotemv_estlotemvprocod_idx ON estlotemv (estlotemvprocod);
 CREATE INDEX IF NOT EXISTS serv_servempparcod_idx ON serv (servempparcod);
+ALTER TABLE serv ADD CONSTRAINT serv_servtccod_fkey FOREIGN KEY (servtccod) REFERENCES tc (tccod);
+ALTER TABLE serv ADD CONSTRAINT serv_servveicod_fkey FOREIGN KEY (servveicod) REFERENCES vei (veicod);
+ALTER TABLE serv ADD CONSTRAINT serv_serv_cc_id_fkey
+    FOREIGN KEY (serv_cc_id) REFERENCES centro_custo (cc_id);
+ALTER TABLE serv ADD CONSTRAINT serv_serv_conta_id_fkey
+    FOREIGN KEY (serv_conta_id) REFERENCES conta (conta_id);
+ALTER TABLE servplpg ADD CONSTRAINT servplpg_servplpgtccod_fkey
+    FOREIGN KEY (servplpgtccod) REFERENCES tc (tccod);
 CREATE INDEX IF NOT EXISTS tribpro_tribproregtribcod_idx ON tribpro (tribproregtribcod);
 
 -- Invoices -> the loading they went on (and the original one), the vehicle and the freight

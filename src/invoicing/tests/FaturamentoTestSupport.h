@@ -11,11 +11,13 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -45,6 +47,17 @@ inline Variant Valor(TDatabase &db, const QString &sql, const Variant &p = Varia
         q.Params().SetValues(p);
     q.Open();
     return q.Eof() ? Variant::Null() : q.Fields(0).Value();
+}
+
+// The message of the exception the call raises; empty when it raises none.
+inline QString MensagemDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
 }
 
 // A second workstation: its own connection to this process's database.

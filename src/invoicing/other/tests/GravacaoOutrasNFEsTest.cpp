@@ -28,16 +28,6 @@ struct DadosFaturamento : FaturamentoTest
     using FaturamentoTest::Empresa;
 };
 
-QString MensagemDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 class GravacaoOutrasNFEsTest : public FaturamentoTest
 {
 protected:

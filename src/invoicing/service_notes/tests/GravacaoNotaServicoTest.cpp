@@ -1,0 +1,281 @@
+// The save of a service note: its checks in order, the rows it writes, the entry status, and
+// what another workstation can do meanwhile (take a referenced invoice, bill the note).
+#include "invoicing/service_notes/GravacaoNotaServico.h"
+#include "../../tests/FaturamentoTestSupport.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace faturamento_teste;
+
+namespace {
+
+constexpr int Saida = 7701;   // service rendered: nature "S", type "SE"
+constexpr int Entrada = 7702; // service received: nature "E"
+constexpr int ServicoA = 7711;
+constexpr int ServicoB = 7712;
+constexpr int CentroCusto = 7721;
+constexpr int Conta = 7722;
+
+class GravacaoNotaServicoTest : public FaturamentoTest
+{
+protected:
+    void SetUp() override
+    {
+        FaturamentoTest::SetUp();
+        for (const char *sql : {"delete from servplpg", "delete from servi", "delete from serv"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        ExecutaSQL(
+            QStringLiteral(
+                "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+                "opnfsit) values (:0, 'SERVICO PRESTADO', 'S', 'SE', 'G', 'NF', 'A'), (:1, "
+                "'SERVICO TOMADO', 'E', 'SE', 'G', 'NF', 'A') on conflict do nothing"),
+            VarArrayOf({Saida, Entrada}));
+        ExecutaSQL(QStringLiteral("insert into proserv (proservcod, proservdes, proservvl) values "
+                                  "(:0, 'MANUTENCAO', 60), (:1, 'INSTALACAO', 40) on conflict do "
+                                  "nothing"),
+                   VarArrayOf({ServicoA, ServicoB}));
+        ExecutaSQL(QStringLiteral("insert into centro_custo (cc_id, cc_descricao, cc_nivel) "
+                                  "values (:0, 'SERVICOS', 1) on conflict do nothing"),
+                   CentroCusto);
+        ExecutaSQL(QStringLiteral("insert into conta (conta_id, conta_descricao, conta_tipo) "
+                                  "values (:0, 'RECEITA DE SERVICOS', 'R') on conflict do "
+                                  "nothing"),
+                   Conta);
+        ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'N', cliruaent = 'RUA A', "
+                                  "clibaient = 'CENTRO' where cliparcod = :0"),
+                   Cliente);
+    }
+
+    static TItemNotaServico Item(int servico, double qtde, double valor, QString obs = {})
+    {
+        TItemNotaServico i;
+        i.Servico = servico;
+        i.Qtde = qtde;
+        i.VlTotal = valor;
+        i.Obs = std::move(obs);
+        return i;
+    }
+
+    // A 100.00 note of two services in three instalments, referring to `notas`.
+    static TNotaServico NotaCompleta(std::vector<int> notas = {})
+    {
+        TNotaServico n;
+        n.Empresa = Empresa;
+        n.Cliente = Cliente;
+        n.Operacao = Saida;
+        n.CentroCusto = CentroCusto;
+        n.Conta = Conta;
+        n.DtEmi = QDate(2026, 12, 1);
+        n.Itens.push_back(Item(ServicoA, 1, 60, QStringLiteral("REVISAO")));
+        n.Itens.push_back(Item(ServicoB, 2, 40));
+        const QDate venc(2027, 1, 10);
+        n.Parcelas = {{1, Variant::Null(), 33.34, venc},
+                      {2, Variant::Null(), 33.33, venc.addDays(30)},
+                      {3, Variant::Null(), 33.33, venc.addDays(60)}};
+        n.NotasReferenciadas = std::move(notas);
+        return n;
+    }
+
+    static int Referencia(int nfcod)
+    {
+        return Inteiro(QStringLiteral("select coalesce(nfservcod, 0) from nf where nfcod = :0"),
+                       nfcod);
+    }
+};
+
+TEST_F(GravacaoNotaServicoTest, NovaNotaGravaCabecalhoItensParcelasEReferencias)
+{
+    const int nf1 = Nota(501), nf2 = Nota(502);
+    TNotaServico n = NotaCompleta({nf2, nf1});
+    n.Observacao = QStringLiteral("SERVICO NO CLIENTE");
+    n.ObservacaoAlterada = true;
+    const TNotaServicoGravada g = GravaNotaServico(n, Usuario, nullptr);
+
+    ASSERT_GT(g.Codigo, 0);
+    EXPECT_EQ(g.Status, QStringLiteral("AA"));
+    EXPECT_EQ(Texto(QStringLiteral("select servsta || '|' || servvltotal || '|' || servtipofrete "
+                                   "|| '|' || servnumped || '|' || serv_cc_id || '|' || "
+                                   "serv_conta_id || '|' || servcadusuparcod || '|' || servobs "
+                                   "|| '|' || (servcadhorario is not null) from serv where "
+                                   "servcod = :0"),
+                    g.Codigo),
+              QStringLiteral("AA|100.00|0|0|%1|%2|%3|SERVICO NO CLIENTE|true")
+                  .arg(CentroCusto)
+                  .arg(Conta)
+                  .arg(Usuario));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(serviproservcod || ':' || serviqtde || ':' "
+                                   "|| servivltotal, ',' order by serviproservcod) from servi "
+                                   "where serviservcod = :0 and serviservempparcod = :1"),
+                    VarArrayOf({g.Codigo, Empresa})),
+              QStringLiteral("%1:1:60,%2:2:40").arg(ServicoA).arg(ServicoB));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(servplpgparc || ':' || servplpgv || ':' || "
+                                   "servplpgdtvenc, ',' order by servplpgparc) from servplpg "
+                                   "where servplpgpvcod = :0"),
+                    g.Codigo),
+              QStringLiteral("1:33.34:2027-01-10,2:33.33:2027-02-09,3:33.33:2027-03-11"));
+    EXPECT_EQ(Referencia(nf1), g.Codigo);
+    EXPECT_EQ(Referencia(nf2), g.Codigo);
+    EXPECT_EQ(Texto(QStringLiteral("select clibloqauto from cli where cliparcod = :0"), Cliente),
+              QStringLiteral("S"));
+}
+
+TEST_F(GravacaoNotaServicoTest, AlteracaoLiberaNotaRetiradaESubstituiItensEParcelas)
+{
+    const int nf1 = Nota(511), nf2 = Nota(512);
+    const int cod = GravaNotaServico(NotaCompleta({nf1, nf2}), Usuario, nullptr).Codigo;
+
+    TNotaServico n = NotaCompleta({nf2});
+    n.Codigo = cod;
+    n.Itens.pop_back(); // 60.00 left
+    n.Parcelas = {{1, Variant::Null(), 60, QDate(2027, 1, 10)}};
+    GravaNotaServico(n, Usuario, nullptr);
+
+    EXPECT_EQ(Referencia(nf1), 0);
+    EXPECT_EQ(Referencia(nf2), cod);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from servi where serviservcod = :0"), cod),
+              1);
+    EXPECT_EQ(
+        Inteiro(QStringLiteral("select count(*) from servplpg where servplpgpvcod = :0"), cod), 1);
+    EXPECT_EQ(Texto(QStringLiteral("select servvltotal || '|' || servaltusuparcod || '|' || "
+                                   "(servalthorario is not null) from serv where servcod = :0"),
+                    cod),
+              QStringLiteral("60.00|%1|true").arg(Usuario));
+}
+
+TEST_F(GravacaoNotaServicoTest, NotaDeEntradaFicaSAEExigeNumeroESerie)
+{
+    TNotaServico n = NotaCompleta();
+    n.Operacao = Entrada;
+    EXPECT_EQ(MensagemDe([&] { GravaNotaServico(n, Usuario, nullptr); }),
+              QStringLiteral("Informe o número da Nota Fiscal."));
+    n.NFNum = 321;
+    EXPECT_EQ(MensagemDe([&] { GravaNotaServico(n, Usuario, nullptr); }),
+              QStringLiteral("Informe a serie da Nota Fiscal."));
+    n.NFSerie = QStringLiteral("1");
+    const TNotaServicoGravada g = GravaNotaServico(n, Usuario, nullptr);
+    EXPECT_EQ(g.Status, QStringLiteral("SA"));
+    EXPECT_EQ(Texto(QStringLiteral("select servsta || servnfnum || '/' || servnfserie from serv "
+                                   "where servcod = :0"),
+                    g.Codigo),
+              QStringLiteral("SA321/1"));
+}
+
+// Each case breaks one more thing than the previous one fixes: the first failing check wins.
+TEST_F(GravacaoNotaServicoTest, RecusasNaOrdemDaTela)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_usavalminped_desk = 'S' where confempparcod "
+                              "= :0"),
+               Empresa);
+    const struct
+    {
+        std::function<void(TNotaServico &)> Altera;
+        const char *Mensagem;
+    } casos[] = {
+        {[](TNotaServico &n) { n.Itens.clear(); }, "Um Pedido deve ter ao menos um Item lançado."},
+        {[](TNotaServico &n) { n.Parcelas.clear(); },
+         "Um Pedido deve ter ao menos um plano de pagamento lançado."},
+        {[](TNotaServico &n) {
+             for (auto &i : n.Itens)
+                 i.VlTotal = 0;
+         },
+         "O valor do pedido deve ser maior que zero."},
+        {[](TNotaServico &n) { n.CentroCusto = 0; }, "Informe o centro de custo."},
+        {[](TNotaServico &n) { n.Conta = 0; }, "Informe a conta."},
+        {[](TNotaServico &n) {
+             n.Operacao = Venda; // type "VE": the client's order minimum applies
+             ExecutaSQL(QStringLiteral("update cli set cli_valorminped = 150 where cliparcod = "
+                                       ":0"),
+                        Cliente);
+         },
+         "Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido, definido "
+         "nos Dados Gerenciais desse cliente .\r\nValor Mínimo para Pedido atual:150,00."},
+        {[](TNotaServico &n) {
+             n.Operacao = Venda;
+             ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = "
+                                       ":0"),
+                        Empresa);
+             ExecutaSQL(QStringLiteral("update cli set clibaient = '' where cliparcod = :0"),
+                        Cliente);
+         },
+         "Cliente não possui Bairro de Entrega."},
+    };
+    for (const auto &c : casos) {
+        ExecutaSQL(QStringLiteral("update cli set cli_valorminped = 0, clibaient = 'CENTRO' "
+                                  "where cliparcod = :0"),
+                   Cliente);
+        ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'N' where confempparcod = :0"),
+                   Empresa);
+        TNotaServico n = NotaCompleta();
+        n.Itens.front().VlTotal = 60;
+        c.Altera(n);
+        EXPECT_EQ(MensagemDe([&] { GravaNotaServico(n, Usuario, nullptr); }),
+                  QString::fromUtf8(c.Mensagem));
+    }
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 0);
+}
+
+// Another workstation took the invoice for its own note: the link is refused and nothing of
+// this save stays (the note keeps its items and links as they were).
+TEST_F(GravacaoNotaServicoTest, NotaReferenciadaPorOutraNotaRecusaETudoVolta)
+{
+    const int nf1 = Nota(521), nf2 = Nota(522);
+    const int minha = GravaNotaServico(NotaCompleta({nf1}), Usuario, nullptr).Codigo;
+
+    auto outra = OutraConexao();
+    outra->StartTransaction();
+    const int dela = Valor(*outra,
+                           QStringLiteral("insert into serv (servempparcod, servcliparcod) values "
+                                          "(:0, :1) returning servcod"),
+                           VarArrayOf({Empresa, Cliente}))
+                         .AsInteger();
+    Valor(*outra, QStringLiteral("update nf set nfservcod = :0 where nfcod = :1 returning nfcod"),
+          VarArrayOf({dela, nf2}));
+    outra->Commit();
+
+    TNotaServico n = NotaCompleta({nf1, nf2});
+    n.Codigo = minha;
+    n.Itens.pop_back();
+    EXPECT_EQ(MensagemDe([&] { GravaNotaServico(n, Usuario, nullptr); }),
+              MensagemNotaJaReferenciada + QStringLiteral("522"));
+    EXPECT_EQ(Referencia(nf1), minha);
+    EXPECT_EQ(Referencia(nf2), dela);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from servi where serviservcod = :0"), minha),
+              2);
+    // a new note is refused the same way and leaves no row
+    EXPECT_EQ(MensagemDe([&] { GravaNotaServico(NotaCompleta({nf2}), Usuario, nullptr); }),
+              MensagemNotaJaReferenciada + QStringLiteral("522"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 2);
+}
+
+// While this screen had the note open another user billed (or cancelled) it: "Gravar" may not
+// bring it back, also when the billing is still running when the save starts.
+TEST_F(GravacaoNotaServicoTest, NotaFaturadaPorOutroUsuarioRecusaGravacao)
+{
+    const int cod = GravaNotaServico(NotaCompleta(), Usuario, nullptr).Codigo;
+    TNotaServico n = NotaCompleta();
+    n.Codigo = cod;
+
+    auto outra = OutraConexao();
+    outra->StartTransaction();
+    Valor(*outra,
+          QStringLiteral("update serv set servsta = 'FT' where servcod = :0 returning servcod"),
+          cod);
+    // the billing holds the row: the save waits for it and then sees "FT"
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        outra->Commit();
+    });
+    const QString m = MensagemDe([&] { GravaNotaServico(n, Usuario, nullptr); });
+    commit.join();
+    EXPECT_EQ(m, MensagemNotaServicoAlterada);
+    EXPECT_EQ(Texto(QStringLiteral("select servsta from serv where servcod = :0"), cod),
+              QStringLiteral("FT"));
+    ExecutaSQL(QStringLiteral("update serv set servsta = 'EX' where servcod = :0"), cod);
+    EXPECT_EQ(MensagemDe([&] { GravaNotaServico(n, Usuario, nullptr); }),
+              MensagemNotaServicoAlterada);
+}
+
+} // namespace
