@@ -530,9 +530,9 @@ CREATE TABLE estcli (
     estcliparcod integer NOT NULL,
     estcliprocod integer NOT NULL,
     estcliuvessegcod integer NOT NULL,
-    estcliuvecod integer,
     estcliestmin double precision,
     estcliest double precision,
     estclipercmax double precision,
+    estcliuvecod integer,                   -- = estcliuvessegcod
     CONSTRAINT estcli_pkey PRIMARY KEY (estcliparcod, estcliprocod, estcliuvessegcod)
 );
