@@ -135,10 +135,14 @@ protected:
     // list or cancelled (empty).
     void Pergunta(int codigo, const QString &impressora)
     {
-        dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [codigo, impressora](TForm &form) {
+        RespondeImpressora(QStringLiteral("Prepare a impressora com o Layout : %1").arg(codigo),
+                           impressora);
+    }
+    void RespondeImpressora(const QString &mensagem, const QString &impressora)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [mensagem, impressora](TForm &form) {
             auto &f = dynamic_cast<TFormImpressoras &>(form);
-            EXPECT_EQ(f.PanelMensagem->Caption(),
-                      QStringLiteral("Prepare a impressora com o Layout : %1").arg(codigo));
+            EXPECT_EQ(f.PanelMensagem->Caption(), mensagem);
             if (impressora.isEmpty())
                 return mrCancel;
             f.ComboBox1->SetItemIndex(
@@ -444,17 +448,8 @@ protected:
     // The screen's printer question for layout 2, answered with a printer or cancelled.
     void PerguntaTela(const QString &impressora)
     {
-        dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [impressora](TForm &form) {
-            auto &f = dynamic_cast<TFormImpressoras &>(form);
-            EXPECT_EQ(f.PanelMensagem->Caption(),
-                      QStringLiteral("DEMO, prepare a impressora com o formulário: 2-PEDIDO 2"));
-            if (impressora.isEmpty())
-                return mrCancel;
-            f.ComboBox1->SetItemIndex(
-                f.ComboBox1->Items().ToStringList().indexOf(QStringLiteral("   ") + impressora));
-            f.Button2->Click();
-            return mrNone;
-        });
+        RespondeImpressora(
+            QStringLiteral("DEMO, prepare a impressora com o formulário: 2-PEDIDO 2"), impressora);
     }
     static QList<int> NumerosDe(const TChamada &c)
     {
