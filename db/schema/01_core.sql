@@ -17,3 +17,6 @@ CREATE TABLE nfs (
 );
 
 CREATE INDEX nfs_nf_idx ON nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie);
+-- The open row of each invoice, which every state change closes.
+CREATE INDEX nfs_aberta_idx ON nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie)
+    WHERE nfsdhf IS NULL;

@@ -8,6 +8,7 @@
 #include "finance/receivables/RegistroTelasReceber.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "printing/RegistroImpressao.h"
+#include "printing/invoice_layouts/RegistroLayoutsNota.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
@@ -44,4 +45,5 @@ void RegistraSubsistemas()
     RegistrarTelasDocumentos();
     RegistrarTelasEstoque();
     RegistrarTelasImpressao();
+    RegistrarTelasLayoutsNota();
 }

@@ -166,6 +166,57 @@ void TEscopoTransacao::Cancelar()
     }
 }
 
+TEscopoSavepoint::TEscopoSavepoint()
+{
+    TDatabase &banco = BancoDefinido();
+    if (!banco.InTransaction()) {
+        transacao_ = std::make_unique<TEscopoTransacao>(this);
+        return;
+    }
+    static unsigned long long serie = 0;
+    nome_ = QStringLiteral("orv_bloco_%1").arg(++serie);
+    banco.Execute(QStringLiteral("savepoint ") + nome_);
+}
+
+TEscopoSavepoint::~TEscopoSavepoint()
+{
+    if (terminou_)
+        return;
+    try {
+        Cancelar();
+    } catch (...) {
+        // A destructor never throws: the connection is gone and the server undid the
+        // transaction, savepoint included.
+    }
+}
+
+void TEscopoSavepoint::Confirmar()
+{
+    if (terminou_)
+        return;
+    terminou_ = true;
+    if (transacao_)
+        transacao_->Confirmar();
+    else
+        BancoDefinido().Execute(QStringLiteral("release savepoint ") + nome_);
+}
+
+void TEscopoSavepoint::Cancelar()
+{
+    if (terminou_)
+        return;
+    terminou_ = true;
+    if (transacao_) {
+        transacao_->Cancelar();
+        return;
+    }
+    TDatabase &banco = BancoDefinido();
+    if (banco.Connected() && banco.InTransaction()) {
+        banco.Execute(QStringLiteral("rollback to savepoint ") + nome_);
+        banco.Execute(QStringLiteral("release savepoint ") + nome_);
+    }
+}
+
 bool ConflitoEntreEstacoes(const Exception &e)
 {
     const auto *d = dynamic_cast<const EDatabaseError *>(&e);

@@ -2,6 +2,8 @@
 
 #include "platform/db/TTransactionScope.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,5 +72,32 @@ private:
     const void *dono_;
     std::unique_ptr<TTransactionScope> escopo_;
     bool iniciou_ = false;
+    bool terminou_ = false;
+};
+
+// A block of work that is applied whole or not at all, also inside a caller's transaction:
+// with no transaction open it is a TEscopoTransacao of its own; inside one it is a savepoint of
+// it, so that Confirmar keeps the block's statements in the caller's transaction and the
+// destructor (or Cancelar) undoes only them, leaving the caller's transaction open and usable.
+//
+//     TEscopoSavepoint bloco;
+//     ... statements ...
+//     bloco.Confirmar();
+class TEscopoSavepoint
+{
+public:
+    TEscopoSavepoint();
+    ~TEscopoSavepoint();
+    TEscopoSavepoint(const TEscopoSavepoint &) = delete;
+    TEscopoSavepoint &operator=(const TEscopoSavepoint &) = delete;
+
+    void Confirmar();
+    void Cancelar();
+    // True when the block runs inside a caller's transaction (as a savepoint).
+    bool Aninhado() const { return !nome_.isEmpty(); }
+
+private:
+    std::unique_ptr<TEscopoTransacao> transacao_;
+    QString nome_;
     bool terminou_ = false;
 };

@@ -15,16 +15,22 @@
 void GravaHistoricoStatusNF(int numero, const QString &serie, int parceiro,
                             const QDateTime &dataHora, const QString &obs, const QString &status)
 {
+    GravaHistoricoStatusNF(Sessao.CodigoEmpresa, numero, serie, parceiro, dataHora, obs, status);
+}
+
+void GravaHistoricoStatusNF(int empresa, int numero, const QString &serie, int parceiro,
+                            const QDateTime &dataHora, const QString &obs, const QString &status)
+{
     // the state that ends and the one that begins, sent together
     TCommandBatch historico(dbvux());
     historico.Add(QStringLiteral("update nfs set nfsdhf =:0 where nfsnfempparcod =:1 and "
                                  "nfsnfparcod =:2 and nfsnfnum = :3 and nfsnfserie =:4 and "
                                  "nfsdhf is null "),
-                  VarArrayOf({dataHora, Sessao.CodigoEmpresa, parceiro, numero, serie}));
+                  VarArrayOf({dataHora, empresa, parceiro, numero, serie}));
     historico.Add(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,"
                                  "nfsnfsta,nfsdhi,nfsobs,nfsparcod) "
                                  "values (:0,:1,:2,:3,:4,:5,:6,:7)"),
-                  VarArrayOf({Sessao.CodigoEmpresa, parceiro, numero, serie, status, dataHora, obs,
+                  VarArrayOf({empresa, parceiro, numero, serie, status, dataHora, obs,
                               Sessao.CodigoUsuario}));
     historico.Execute();
 }

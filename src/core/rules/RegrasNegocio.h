@@ -19,6 +19,9 @@ class TCustomMemo;
 // remark and the logged user.
 void GravaHistoricoStatusNF(int numero, const QString &serie, int parceiro,
                             const QDateTime &dataHora, const QString &obs, const QString &status);
+// The same for an invoice of company `empresa`.
+void GravaHistoricoStatusNF(int empresa, int numero, const QString &serie, int parceiro,
+                            const QDateTime &dataHora, const QString &obs, const QString &status);
 
 // Name of the parameter that carries the channel text in the promotion join.
 inline const QString ParametroCanalPromocao = QStringLiteral("canal_promocao");

@@ -112,6 +112,48 @@ TEST_F(ControleTransacao, ScopeRollsBackOnlyWhatItBeganAndDidNotCommit)
     EXPECT_EQ(Conta("tstmestre"), 3);
 }
 
+TEST_F(ControleTransacao, SavepointScopeUndoesOnlyItsBlockAlsoInsideACallersTransaction)
+{
+    // Alone it is a transaction of its own: all or nothing.
+    try {
+        TEscopoSavepoint bloco;
+        EXPECT_FALSE(bloco.Aninhado());
+        InsereMestre(1);
+        InsereMestre(1); // duplicate key
+        bloco.Confirmar();
+    } catch (const Exception &) {
+    }
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Conta("tstmestre"), 0);
+
+    // Inside a caller's transaction a failing block (even one whose statement failed on the
+    // server) goes away whole, and the caller's work before it and after it stays.
+    int externo = 0;
+    TControleTransacao::Iniciar(&externo);
+    InsereMestre(2);
+    try {
+        TEscopoSavepoint bloco;
+        EXPECT_TRUE(bloco.Aninhado());
+        InsereMestre(3);
+        InsereMestre(3);
+        bloco.Confirmar();
+    } catch (const Exception &) {
+    }
+    EXPECT_TRUE(dbvux().InTransaction());
+    InsereMestre(4);
+    {
+        TEscopoSavepoint bloco;
+        InsereMestre(5);
+        bloco.Confirmar();
+    }
+    EXPECT_TRUE(dbvux().InTransaction());
+    TControleTransacao::Confirmar(&externo);
+    EXPECT_EQ(Conta("tstmestre"), 3); // 2, 4 and 5
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from tstmestre where mestrecod = 3"))
+                  .AsInteger(),
+              0);
+}
+
 TEST_F(ControleTransacao, ActionsAfterCommitWaitForTheOwnersCommitAndGoWithARollback)
 {
     int dono = 0, executadas = 0;

@@ -1,4 +1,5 @@
 #include "core/data/Sessao.h"
+#include "printing/ChavesNotas.h"
 #include "printing/drafts/RascunhoLay0001.h"
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/drafts/RascunhoPagina66.h"
@@ -14,24 +15,12 @@ void ImprimeRascunhoNotasPV(const std::vector<TChaveNotaPV> &notas, const QStrin
 {
     if (notas.empty())
         return;
-    QStringList chaves;
     QList<Variant> parametros;
-    for (const TChaveNotaPV &nota : notas) {
-        const int i = int(parametros.size());
-        chaves << QStringLiteral("(nfnum = :%1 and nfserie = :%2 and nfparcod = :%3 and "
-                                 "nfempparcod = :%4)")
-                      .arg(i)
-                      .arg(i + 1)
-                      .arg(i + 2)
-                      .arg(i + 3);
-        parametros << Variant(nota.Numero) << Variant(nota.Serie) << Variant(nota.Parceiro)
-                   << Variant(nota.Empresa > 0 ? nota.Empresa : Sessao.CodigoEmpresa);
-    }
+    const QString chaves = CondicaoChavesNotas(notas, Sessao.CodigoEmpresa, parametros);
     const QString selecao =
         QStringLiteral("select nf.*, pvnomecliente, pvecfcpf from nf left join pv on pvcod = "
-                       "nfpvcod and pvempparcod = nfempparcod where nfcod > 0 and (") +
-        chaves.join(QStringLiteral(" or ")) +
-        QStringLiteral(") Order by nfpvcarcod,nfparcod,nfnum");
+                       "nfpvcod and pvempparcod = nfempparcod where nfcod > 0 and ") +
+        chaves + QStringLiteral(" Order by nfpvcarcod,nfparcod,nfnum");
     ImprimeRascunhoNF(selecao, impressora, false, true, false, VarArrayOf(parametros));
 }
 

@@ -1,0 +1,34 @@
+#include "printing/invoice_layouts/RegistroLayoutsNota.h"
+
+#include "printing/ChavesNotas.h"
+#include "printing/invoice_layouts/FormImprNF.h"
+#include "printing/invoice_layouts/ImprimeNotasFiscais.h"
+#include "sales/FaturamentoPVVarejo.h"
+#include "shell/RegistroTelas.h"
+
+namespace {
+
+// The screen in its mode; an open one is brought to front as it is.
+void AbreImprNF(QChar modo)
+{
+    MostrarForm<TFormImprNF>(FormImprNF, [modo](TFormImprNF *tela) { tela->ModoImpressao = modo; });
+}
+
+} // namespace
+
+void RegistrarTelasLayoutsNota()
+{
+    RegistraItemMenuClassico(QStringLiteral("venfatimprnf"), [] { AbreImprNF(QLatin1Char('I')); });
+    RegistraItemMenuClassico(QStringLiteral("venfatreimprnf"),
+                             [] { AbreImprNF(QLatin1Char('R')); });
+    TImpressoesVendas vendas;
+    // the invoices by their keys, as a bound filter
+    vendas.ImprimeNFBalcao = [](const std::vector<TChaveNotaPV> &notas, int empresa) {
+        if (notas.empty())
+            return;
+        QList<Variant> valores;
+        const QString filtro = CondicaoChavesNotas(notas, empresa, valores);
+        ImprimeNFBalcao(filtro, empresa, VarArrayOf(valores));
+    };
+    RegistrarImpressoesVendas(vendas);
+}
