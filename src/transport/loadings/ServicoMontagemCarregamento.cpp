@@ -1,0 +1,110 @@
+#include "transport/loadings/ServicoMontagemCarregamento.h"
+
+#include "core/data/Conexao.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TDatabase.h"
+#include "platform/rtl/Variant.h"
+#include "sales/DMCarregamento.h"
+#include "sales/ServicoCarregamento.h"
+
+#include <QStringList>
+
+namespace {
+
+QString ListaInteiros(const QList<int> &codigos)
+{
+    QStringList partes;
+    for (int c : codigos)
+        partes << QString::number(c);
+    return QStringLiteral("{") + partes.join(QLatin1Char(',')) + QStringLiteral("}");
+}
+
+} // namespace
+
+QList<int> TServicoMontagemCarregamento::Vincular(const TVinculoCarregamento &vinculo,
+                                                  TDatabase *banco)
+{
+    TDatabase &b = banco ? *banco : dbvux();
+    if (vinculo.Alterando) {
+        TCommandBatch trava(b);
+        trava.Add(QStringLiteral("select carcod from car where carcod = :0 and carempparcod = :1 "
+                                 "for update"),
+                  VarArrayOf({Variant(vinculo.Carregamento), Variant(vinculo.Empresa)}));
+        trava.Read();
+    }
+    TRegraPedidosLivres regra;
+    regra.Empresa = vinculo.Empresa;
+    regra.StatusDoModo = true;
+    regra.ConferenciaCega = vinculo.ConferenciaCega;
+    const QList<int> recusados =
+        TServicoCarregamento::TravarPedidosLivres(b, vinculo.Pedidos, regra);
+    if (!recusados.isEmpty())
+        return recusados;
+    VincularPedidos(b, vinculo.Carregamento, vinculo.Pedidos);
+    BloquearMotoristaPendente(b, vinculo.Motorista, vinculo.DiasBloqueioMotorista);
+    FinalizarCarregamentoFaturado(b, vinculo.Carregamento, vinculo.Empresa);
+    return {};
+}
+
+void TServicoMontagemCarregamento::VincularPedidos(TDatabase &banco, int carregamento,
+                                                   const QList<int> &pedidos)
+{
+    if (pedidos.isEmpty())
+        return;
+    TCommandBatch escrita(banco);
+    escrita.Add(
+        QStringLiteral(
+            "update pv set pvsta = case when m.modo = 'F' then pvsta else 'MT' end, pvcarcod = "
+            ":0, pvvltotalatecar = case when m.modo = 'F' then pvvltotalatecar else (select "
+            "sum(pvivlven * pviqtdeatecar) from pvi where pvipvcod = pvcod) end from (select "
+            "pvcod as cod, (select confcarregpvsta from conf where confempparcod = pvempparcod) "
+            "as modo from pv where pvcod = any(cast(:1 as integer[]))) m where pvcod = m.cod and "
+            "m.modo in ('A', 'M', 'F')"),
+        VarArrayOf({Variant(carregamento), Variant(ListaInteiros(pedidos))}));
+    escrita.Execute();
+}
+
+void TServicoMontagemCarregamento::BloquearMotoristaPendente(TDatabase &banco, int motorista,
+                                                             int dias)
+{
+    if (motorista <= 0)
+        return;
+    const ModeloMotorista modelo(motorista, &banco);
+    if (modelo.PossuiCarregamentoPendente(dias))
+        modelo.Bloquear();
+}
+
+void TServicoMontagemCarregamento::FinalizarCarregamentoFaturado(TDatabase &banco, int carregamento,
+                                                                 int empresa)
+{
+    const Variant chave = VarArrayOf({Variant(carregamento), Variant(empresa)});
+    TCommandBatch escrita(banco);
+    escrita.Add(QStringLiteral("update car set carsta = 'FT' where carcod = :0 and carempparcod "
+                               "= :1 and (select confcarregpvsta from conf where confempparcod = "
+                               ":1) = 'F'"),
+                chave);
+    escrita.Add(QStringLiteral("update nf set nfcarcod = u.pvcarcod, nfmotparcod = "
+                               "u.carmotparcod, nfveicod = u.carveicod, nfcarcodorig = u.pvcarcod "
+                               "from (select pvcod, pvempparcod, pvcarcod, carmotparcod, "
+                               "carveicod from pv join car on pvcarcod = carcod and pvempparcod "
+                               "= carempparcod where carcod = :0 and carempparcod = :1 and "
+                               "(select confcarregpvsta from conf where confempparcod = :1) = "
+                               "'F') as u where nfpvcod = u.pvcod and nfempparcod = "
+                               "u.pvempparcod"),
+                chave);
+    escrita.Execute();
+}
+
+QString TServicoMontagemCarregamento::TextoPedidosIndisponiveis(const QList<int> &pedidos)
+{
+    const QString fim = QStringLiteral(" para esta montagem de carregamento. Complete seu "
+                                       "carregamento e clique novamente em \"Gravar\"");
+    if (pedidos.size() == 1)
+        return QStringLiteral("O pedido ") + QString::number(pedidos.first()) +
+               QStringLiteral(" não está disponível") + fim;
+    QStringList codigos;
+    for (int c : pedidos)
+        codigos << QString::number(c);
+    return QStringLiteral("Os pedidos ") + codigos.join(QStringLiteral(", ")) +
+           QStringLiteral(" não estão disponíveis") + fim;
+}
