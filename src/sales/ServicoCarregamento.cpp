@@ -153,21 +153,33 @@ TCarregamentoMontado TServicoCarregamento::MontarCarregamento(const TDadosCarreg
     return montado;
 }
 
+QString CondicaoStatusCarregavel(const QString &prefixo)
+{
+    return prefixo +
+           QStringLiteral("pvsta = case (select confcarregpvsta from conf where "
+                          "confempparcod = ") +
+           prefixo +
+           QStringLiteral("pvempparcod) when 'A' then 'AA' when 'M' then 'MP' when 'F' then 'FT' "
+                          "end");
+}
+
+QString CondicaoConferenciaCega(const QString &prefixo)
+{
+    return QStringLiteral("(case when ") + prefixo +
+           QStringLiteral("opnfsta = 'C' then true else ") + prefixo +
+           QStringLiteral("pv_conf_cega_liberado = 'S' end)");
+}
+
 QList<int> TServicoCarregamento::TravarPedidosLivres(TDatabase &banco, const QList<int> &pedidos,
                                                      const TRegraPedidosLivres &regra)
 {
     if (pedidos.isEmpty())
         return {};
-    const QString status =
-        regra.StatusDoModo
-            ? QStringLiteral("t.pvsta = case (select confcarregpvsta from conf where "
-                             "confempparcod = t.pvempparcod) when 'A' then 'AA' when 'M' then "
-                             "'MP' when 'F' then 'FT' end")
-            : QStringLiteral("t.pvsta = 'AA'");
-    const QString cega = regra.ConferenciaCega
-                             ? QStringLiteral(" and (case when t.opnfsta = 'C' then true else "
-                                              "t.pv_conf_cega_liberado = 'S' end)")
-                             : QString();
+    const QString status = regra.StatusDoModo ? CondicaoStatusCarregavel(QStringLiteral("t."))
+                                              : QStringLiteral("t.pvsta = 'AA'");
+    const QString cega = regra.ConferenciaCega ? QStringLiteral(" and ") +
+                                                     CondicaoConferenciaCega(QStringLiteral("t."))
+                                               : QString();
     TCommandBatch travas(banco);
     const int i = travas.Add(
         QStringLiteral("select string_agg(p::text, ',' order by p) from (select pvcod, pvsta, "

@@ -38,6 +38,11 @@ struct TRegraPedidosLivres
     bool ConferenciaCega = false;
 };
 
+// The conditions of TRegraPedidosLivres as SQL over pv and opnf columns named with `prefixo`
+// (e.g. "t."): the status its company's loading mode admits, and the blind check by order.
+QString CondicaoStatusCarregavel(const QString &prefixo = QString());
+QString CondicaoConferenciaCega(const QString &prefixo = QString());
+
 // Loadings of orders, GUI-free, on any workstation's connection (`banco`; the shared one when
 // null). Every transaction takes its rows in the program's lock order: the loading, then its
 // orders (code order), then their invoices.

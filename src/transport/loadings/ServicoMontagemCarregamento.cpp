@@ -3,6 +3,8 @@
 #include "core/data/Conexao.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TParams.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
 #include "sales/DMCarregamento.h"
 #include "sales/ServicoCarregamento.h"
@@ -93,6 +95,53 @@ void TServicoMontagemCarregamento::FinalizarCarregamentoFaturado(TDatabase &banc
                                "u.pvempparcod"),
                 chave);
     escrita.Execute();
+}
+
+void TServicoMontagemCarregamento::PreparaListaPedidos(TQuery &lista, int carregamento,
+                                                       const TFiltroMontagem &filtro)
+{
+    QString sql = QStringLiteral(
+        "select pvcod, max(pvpedcli) as pvpedcli, max(pvcadhorario) as pvdlanc, pvcliparcod, 1 "
+        "as qtdecli, count(*) as qtdeitens, coalesce(sum(pviqtdeatecar * pvivlven), 0) as valor, "
+        "case when max(pvpesobruto) > 0 then max(pvpesobruto) else "
+        "coalesce(sum(uvepesobruto * pviqtdeatecar), 0) end as peso, "
+        "coalesce(sum(uvevolume * pviqtdeatecar), 0) as volume, coalesce(pvcarcod, 0) as "
+        "pvcarcod, rotacod, rotades, loccod, locdes, pardes, parfan, opnfcod, opnftopnfcod, "
+        "coalesce((select min(nfnum) from nf where nfpvcod = pvcod and nfempparcod = "
+        "pvempparcod), 0) as nfnum, pvempparcod from pv join pvi on pvipvcod = pvcod and "
+        "pviqtdeatecar > 0 join pro on procod = pviprocod left join uve on uveprocod = pviprocod "
+        "and uvecod = pviuvecod join cli on cliparcod = pvcliparcod join par on parcod = "
+        "pvcliparcod left join cliend on cliendcod = pvcliendcod join loc on loccod = case when "
+        "coalesce(pvcliendcod, 0) > 0 then cliendloccod else cliloccod end join rota on rotacod "
+        "= locrotacod join opnf on opnfcod = pvopnfcod where coalesce(pvcanal, '') <> 'BL' and "
+        "pvsta <> 'EX' and pvbloq = 'N' and pvdtprog <= now() ");
+    Variant params;
+    if (carregamento > 0) {
+        sql += QStringLiteral("and pvcarcod = :0 ");
+        params = VarArrayOf({Variant(carregamento)});
+    } else {
+        sql += QStringLiteral("and ") + CondicaoStatusCarregavel() +
+               QStringLiteral(" and (pvcarcod is null or pvcarcod = 0) ");
+        if (filtro.ConferenciaCega)
+            sql += QStringLiteral("and ") + CondicaoConferenciaCega() + QLatin1Char(' ');
+        // Each list bound as an array; an empty one keeps every order.
+        sql += QStringLiteral(
+            "and (cardinality(cast(:0 as integer[])) = 0 or pvempparcod = any(cast(:0 as "
+            "integer[]))) and (cardinality(cast(:1 as integer[])) = 0 or pvrcaparcod = "
+            "any(cast(:1 as integer[]))) and (cardinality(cast(:2 as integer[])) = 0 or "
+            "cli_cg_codigo = any(cast(:2 as integer[]))) and (cardinality(cast(:3 as "
+            "integer[])) = 0 or pvopnfcod = any(cast(:3 as integer[]))) ");
+        params = VarArrayOf({Variant(ListaInteiros(filtro.Empresas)),
+                             Variant(ListaInteiros(filtro.Vendedores)),
+                             Variant(ListaInteiros(filtro.GruposCliente)),
+                             Variant(ListaInteiros(filtro.Operacoes))});
+    }
+    sql += QStringLiteral("group by pvcod, pvcliparcod, pvcarcod, rotacod, rotades, loccod, "
+                          "locdes, pardes, parfan, opnfcod, opnftopnfcod, pvempparcod order by "
+                          "rotacod, loccod, pvcliparcod, pvcod");
+    lista.Close();
+    lista.SQL().SetText(sql);
+    lista.Params().SetValues(params);
 }
 
 QString TServicoMontagemCarregamento::TextoPedidosIndisponiveis(const QList<int> &pedidos)

@@ -17,6 +17,18 @@ struct TVinculoCarregamento
     int DiasBloqueioMotorista = 0;
 };
 
+// The filter chosen before a new loading: each list empty (any) or the codes to keep.
+struct TFiltroMontagem
+{
+    QList<int> Empresas;
+    QList<int> Vendedores;
+    QList<int> GruposCliente;
+    QList<int> Operacoes;
+    bool ConferenciaCega = false; // the company's blind check by order applies
+};
+
+class TQuery;
+
 // The by-orders loading save, GUI-free, inside the caller's transaction on `banco` (the shared
 // connection when null), in the program's lock order: the loading row, then the orders in code
 // order (re-checked under their locks), then the driver, then the invoices.
@@ -38,6 +50,13 @@ public:
     // With the loading's company in mode 'F': the loading takes "FT" and its orders' invoices
     // take the loading, its driver and its vehicle.
     static void FinalizarCarregamentoFaturado(TDatabase &banco, int carregamento, int empresa);
+
+    // The order list of the assembly, one row per order with items to load, sorted by route,
+    // locality, client and order (the locality of the delivery address when the order has
+    // one): the loading's own orders when `carregamento` is above 0, else the free orders the
+    // filter keeps (loadable status of their company's mode, in no loading, blind check).
+    // Never counter orders, removed, blocked or scheduled after now. The lists are bound.
+    static void PreparaListaPedidos(TQuery &lista, int carregamento, const TFiltroMontagem &filtro);
 
     // The information shown when orders were taken out at the save.
     static QString TextoPedidosIndisponiveis(const QList<int> &pedidos);

@@ -2,6 +2,7 @@
 
 #include "core/data/TransacaoEstacoes.h"
 #include "platform/db/TCommandBatch.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "sales/DMCarregamento.h"
 #include "transport/loadings/ServicoMontagemCarregamento.h"
@@ -45,8 +46,8 @@ protected:
     void PedidoCarregavel(int pvcod, const QString &sta, int empresa = 1)
     {
         ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod, "
-                                  "pvcliparcod, pv_conf_cega_liberado) values (:0, :1, :2, :3, "
-                                  ":4, 'N')"),
+                                  "pvcliparcod, pv_conf_cega_liberado, pvdtprog) values (:0, :1, "
+                                  ":2, :3, :4, 'N', current_date)"),
                    VarArrayOf({Variant(empresa), Variant(pvcod), Variant(sta),
                                Variant(OpnfGerencial), Variant(ClienteCar)}));
         ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
@@ -316,4 +317,68 @@ TEST_F(MontagemCarregamentoTest, DuasEstacoesMontandoOMesmoPedido)
     EXPECT_TRUE(Grava(w).isEmpty());
     EXPECT_EQ(PedidoLido(9), QStringLiteral("MT|t|31.00"));
     EXPECT_EQ(Numero(QStringLiteral("select count(distinct carnum) from car")), 2);
+}
+
+// The order list: free orders of the loadable status by route, locality (the delivery address's
+// when the order has one), client and order; never counter, blocked, future, loaded orders or
+// orders with nothing to load; a stored 0 is free. A saved loading lists its own orders.
+TEST_F(MontagemCarregamentoTest, ListaDePedidosDaMontagem)
+{
+    for (const char *sql :
+         {"delete from cliend",
+          "insert into mun (muncod, mundes, munufsigla) values (9901, "
+          "'CIDADE', 'SP') on conflict do nothing",
+          "insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (9901, 'LIVRO', 'SP', 1) on "
+          "conflict do nothing",
+          "insert into prac (praccod, pracdes) values (9901, 'PRACA') on conflict do nothing",
+          "insert into rota (rotacod, rotades) values (9901, 'ROTA A'), (9902, 'ROTA B') on "
+          "conflict do nothing",
+          "insert into loc (loccod, locdes, loclpcod, locmuncod, locpraccod, locrotacod) values "
+          "(9901, 'CENTRO', 9901, 9901, 9901, 9901), (9902, 'BAIRRO', 9901, 9901, 9901, 9902) on "
+          "conflict do nothing",
+          "update cli set cliloccod = 9901"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    const int entrega =
+        RetornaValorSQL(QStringLiteral("insert into cliend (cliendcliparcod, cliendtipo, "
+                                       "cliendloccod) values (:0, 'E', 9902) returning cliendcod"),
+                        ClienteCar)
+            .AsInteger();
+    for (int pv = 401; pv <= 408; ++pv)
+        PedidoCarregavel(pv, QStringLiteral("AA"));
+    const int car = Carregamento();
+    for (const QString &sql : {
+             QStringLiteral("update pv set pvcarcod = 0 where pvcod = 401"),
+             QStringLiteral("update pv set pvcanal = 'BL' where pvcod = 402"),
+             QStringLiteral("update pv set pvbloq = 'S' where pvcod = 403"),
+             QStringLiteral("update pv set pvdtprog = current_date + 1 where pvcod = 404"),
+             QStringLiteral("update pv set pvcarcod = %1 where pvcod = 405").arg(car),
+             QStringLiteral("update pv set pvcliendcod = %1 where pvcod = 406").arg(entrega),
+             QStringLiteral("update pv set pvsta = 'MP' where pvcod = 407"),
+             QStringLiteral("update pvi set pviqtdeatecar = 0 where pvipvcod = 408"),
+         })
+        ExecutaSQL(sql);
+    TQuery lista(&dbvux());
+    const auto listados = [&lista](int carregamento, const TFiltroMontagem &filtro) {
+        TServicoMontagemCarregamento::PreparaListaPedidos(lista, carregamento, filtro);
+        lista.Open();
+        QStringList linhas;
+        for (; !lista.Eof(); lista.Next())
+            linhas << QStringLiteral("%1 %2 %3 %4")
+                          .arg(lista.FieldByName(QStringLiteral("pvcod")).AsInteger())
+                          .arg(lista.FieldByName(QStringLiteral("rotades")).AsString(),
+                               lista.FieldByName(QStringLiteral("locdes")).AsString(),
+                               lista.FieldByName(QStringLiteral("valor")).AsString());
+        return linhas.join(QLatin1Char(';'));
+    };
+    TFiltroMontagem todos;
+    EXPECT_EQ(listados(0, todos), QStringLiteral("401 ROTA A CENTRO 31;406 ROTA B BAIRRO 31"));
+    EXPECT_EQ(listados(car, todos), QStringLiteral("405 ROTA A CENTRO 31"));
+    TFiltroMontagem outra;
+    outra.Empresas = {2};
+    EXPECT_EQ(listados(0, outra), QString());
+    TFiltroMontagem operacao;
+    operacao.Operacoes = {OpnfGerencial};
+    operacao.ConferenciaCega = true;
+    ExecutaSQL(QStringLiteral("update pv set pv_conf_cega_liberado = 'S' where pvcod = 406"));
+    EXPECT_EQ(listados(0, operacao), QStringLiteral("406 ROTA B BAIRRO 31"));
 }
