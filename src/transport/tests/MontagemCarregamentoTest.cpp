@@ -4,8 +4,14 @@
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "sales/DMCarregamento.h"
+#include "transport/loadings/FormInfoPedidoCorte.h"
 #include "transport/loadings/ServicoMontagemCarregamento.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <chrono>
 #include <thread>
@@ -381,4 +387,36 @@ TEST_F(MontagemCarregamentoTest, ListaDePedidosDaMontagem)
     operacao.ConferenciaCega = true;
     ExecutaSQL(QStringLiteral("update pv set pv_conf_cega_liberado = 'S' where pvcod = 406"));
     EXPECT_EQ(listados(0, operacao), QStringLiteral("406 ROTA B BAIRRO 31"));
+}
+
+// The cut dialog: shown only when a chosen order has an item attended differently from what was
+// ordered; "&Sim" goes on, "&Não" stops.
+TEST_F(MontagemCarregamentoTest, DialogoDeCortes)
+{
+    PedidoCarregavel(501, QStringLiteral("AA")); // 3 ordered, 2 attended: a cut
+    PedidoCarregavel(502, QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("update pvi set pviqtdeate = pviqtde where pvipvcod = 502"));
+    TScriptedDialogs dialogs;
+    EXPECT_TRUE(TFormInfoPedidoCorte::ConfirmaCortes({502}));
+    EXPECT_TRUE(dialogs.Records().isEmpty());
+    QString itens;
+    for (const auto &[botao, esperado] : {std::pair{"bbSim", true}, std::pair{"bbNao", false}}) {
+        dialogs.AnswerForm(QStringLiteral("TFormInfoPedidoCorte"), [&itens,
+                                                                    botao = QString::fromLatin1(
+                                                                        botao)](TForm &f) {
+            auto &dialogo = static_cast<TFormInfoPedidoCorte &>(f);
+            itens =
+                QStringLiteral("%1:%2")
+                    .arg(dialogo.QInfoCorte->RecordCount())
+                    .arg(dialogo.QInfoCorte->FieldByName(QStringLiteral("pvipvcod")).AsInteger());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            f.grab().save(QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QStringLiteral("FormInfoPedidoCorte.png")));
+            (botao == QLatin1String("bbSim") ? dialogo.bbSim : dialogo.bbNao)->Click();
+            return f.ModalResult();
+        });
+        EXPECT_EQ(TFormInfoPedidoCorte::ConfirmaCortes({501, 502}), esperado);
+        EXPECT_EQ(itens, QStringLiteral("1:501"));
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
