@@ -732,6 +732,7 @@ CREATE TABLE mot (
     motcnhcat varchar(2),                   -- driving licence category
     motcnhreg varchar(20),                  -- driving licence number
     motbloqauto varchar(1) DEFAULT 'N',     -- 'S': blocked while loadings wait for settlement
+    motcnhvalidade date,                    -- driving licence valid through this day
     CONSTRAINT mot_pkey PRIMARY KEY (motparcod),
     CONSTRAINT mot_motparcod_fkey FOREIGN KEY (motparcod) REFERENCES par (parcod),
     CONSTRAINT mot_motcrcod_fkey FOREIGN KEY (motcrcod) REFERENCES cr (crcod)

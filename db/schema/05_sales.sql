@@ -127,7 +127,8 @@ CREATE INDEX pv_pvplpgcod_idx ON pv (pvplpgcod);
 CREATE INDEX pv_pvtmecod_idx ON pv (pvtmecod);
 CREATE INDEX pv_pvopnfcod_idx ON pv (pvopnfcod);
 CREATE INDEX pv_pvsupparcod_idx ON pv (pvsupparcod);
-CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
+CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod, pvempparcod);
+CREATE INDEX pv_pvcarcodorig_idx ON pv (pvcarcodorig, pvempparcod);
 -- One order per basket production order (a deleted order gives its production order up).
 CREATE UNIQUE INDEX pv_pvcbopcod_key ON pv (pvcbopcod);
 CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
@@ -203,6 +204,20 @@ $$;
 
 CREATE TRIGGER pv_completar BEFORE INSERT ON pv
     FOR EACH ROW EXECUTE FUNCTION f_pv_completar();
+
+-- No loading is NULL: a writer that still stores 0 for "none" keeps working against the keys to
+-- car (readers accept both).
+CREATE OR REPLACE FUNCTION f_pv_carregamento_nulo() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.pvcarcod = 0 THEN NEW.pvcarcod := NULL; END IF;
+    IF NEW.pvcarcodorig = 0 THEN NEW.pvcarcodorig := NULL; END IF;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER pv_carregamento_nulo BEFORE INSERT OR UPDATE OF pvcarcod, pvcarcodorig ON pv
+    FOR EACH ROW EXECUTE FUNCTION f_pv_carregamento_nulo();
 
 -- Raises pv_pvcod_seq and every seq_pv<company> to at least the inserted code, so that each
 -- name's next value is a number no company has used.

@@ -68,7 +68,8 @@ CREATE TABLE cars (
     carscarcod integer NOT NULL,
     carscarempparcod integer NOT NULL,
     carscarsta varchar(2) NOT NULL,
-    carsdhi date,
+    carsdhi timestamp,                      -- the status began
+    carsdhf timestamp,                      -- the status ended (NULL: the current one)
     carsobs text,
     carsparcod integer,                     -- user (party code)
     CONSTRAINT cars_pkey PRIMARY KEY (carscod),

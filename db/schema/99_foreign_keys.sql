@@ -632,6 +632,11 @@ ALTER TABLE nf ADD CONSTRAINT nf_car_fkey
     FOREIGN KEY (nfcarcod, nfempparcod) REFERENCES car (carcod, carempparcod);
 ALTER TABLE nf ADD CONSTRAINT nf_carorig_fkey
     FOREIGN KEY (nfcarcodorig, nfempparcod) REFERENCES car (carcod, carempparcod);
+-- Orders -> the loading they are on and the one they left (NULL for none).
+ALTER TABLE pv ADD CONSTRAINT pv_car_fkey
+    FOREIGN KEY (pvcarcod, pvempparcod) REFERENCES car (carcod, carempparcod);
+ALTER TABLE pv ADD CONSTRAINT pv_carorig_fkey
+    FOREIGN KEY (pvcarcodorig, pvempparcod) REFERENCES car (carcod, carempparcod);
 ALTER TABLE nf ADD CONSTRAINT nf_nfveicod_fkey FOREIGN KEY (nfveicod) REFERENCES vei (veicod);
 ALTER TABLE nf ADD CONSTRAINT nf_nf_freteret_cod_fkey
     FOREIGN KEY (nf_freteret_cod) REFERENCES freteret (freteretcod);

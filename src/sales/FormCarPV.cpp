@@ -499,7 +499,7 @@ void TFormCarPV::tbGravarClick(QObject *)
         dados.Motorista = codigo("carmotparcod");
         dados.Conferente = codigo("carconferenteparcod");
         dados.Observacao = car->FieldByName(QStringLiteral("carobs")).AsString();
-        dados.Cadastro = QDateTime::currentDateTime();
+        dados.Cadastro = DataHoraServidor();
         dados.Cadastro.setTime(QTime(dados.Cadastro.time().hour(), dados.Cadastro.time().minute(),
                                      dados.Cadastro.time().second()));
         const TCarregamentoMontado montado =

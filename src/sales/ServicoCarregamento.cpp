@@ -123,29 +123,27 @@ TCarregamentoMontado TServicoCarregamento::MontarCarregamento(const TDadosCarreg
             VarArrayOf({Variant(dados.Empresa), Variant(dados.Observacao), dados.Veiculo,
                         dados.Motorista, dados.Conferente, Variant(Sessao.CodigoUsuario),
                         Variant(dados.Cadastro)}));
-        // Then the marked orders, locked in code order, checked under their locks.
-        const QString lista = ListaInteiros(pedidos);
-        const int iRecusados = insercao.Add(
-            QStringLiteral("select string_agg(case when t.pvcod is null or t.pvsta is distinct "
-                           "from 'AA' or coalesce(t.pvcarcod, 0) <> 0 or coalesce(t.pvbloq, "
-                           "'N') = 'S' then p::text end, ', ' order by p) from (select pvcod, "
-                           "pvsta, pvcarcod, pvbloq from pv where pvempparcod = :0 and pvcod = "
-                           "any(cast(:1 as integer[])) order by pvcod for update) t right join "
-                           "unnest(cast(:1 as integer[])) p on t.pvcod = p"),
-            VarArrayOf({Variant(dados.Empresa), Variant(lista)}));
         insercao.Execute();
-        const Variant recusa = insercao.Value(iRecusados);
-        const QString recusados = recusa.IsNull() ? QString() : recusa.AsString();
-        if (!recusados.isEmpty())
+        // Then the marked orders, locked in code order, checked under their locks.
+        TRegraPedidosLivres regra;
+        regra.Empresa = dados.Empresa;
+        const QList<int> recusados = TravarPedidosLivres(b, pedidos, regra);
+        if (!recusados.isEmpty()) {
+            QStringList codigos;
+            for (int c : recusados)
+                codigos << QString::number(c);
             throw Exception(QStringLiteral("Pedidos não mais disponíveis para o carregamento: ") +
-                            recusados);
+                            codigos.join(QStringLiteral(", ")));
+        }
+        const QString lista = ListaInteiros(pedidos);
         montado.Codigo = insercao.Value(iCar, 0).AsInteger();
         montado.Numero = insercao.Value(iCar, 1).AsInteger();
         TCommandBatch escrita(b);
         const int iPv = escrita.Add(
             QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = :1, pvsta = 'MT', "
-                           "pvcarcod = :2 where pvempparcod = :3 and pvcod = any(cast(:4 as "
-                           "integer[]))"),
+                           "pvcarcod = :2, pvvltotalatecar = (select sum(pvivlven * "
+                           "pviqtdeatecar) from pvi where pvipvcod = pvcod) where pvempparcod = "
+                           ":3 and pvcod = any(cast(:4 as integer[]))"),
             VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(dados.Cadastro),
                         Variant(montado.Codigo), Variant(dados.Empresa), Variant(lista)}));
         escrita.Execute();
@@ -153,6 +151,55 @@ TCarregamentoMontado TServicoCarregamento::MontarCarregamento(const TDadosCarreg
         transacao.Confirmar();
     });
     return montado;
+}
+
+QString CondicaoStatusCarregavel(const QString &prefixo)
+{
+    return prefixo +
+           QStringLiteral("pvsta = case (select confcarregpvsta from conf where "
+                          "confempparcod = ") +
+           prefixo +
+           QStringLiteral("pvempparcod) when 'A' then 'AA' when 'M' then 'MP' when 'F' then 'FT' "
+                          "end");
+}
+
+QString CondicaoConferenciaCega(const QString &prefixo)
+{
+    return QStringLiteral("(case when ") + prefixo +
+           QStringLiteral("opnfsta = 'C' then true else ") + prefixo +
+           QStringLiteral("pv_conf_cega_liberado = 'S' end)");
+}
+
+QList<int> TServicoCarregamento::TravarPedidosLivres(TDatabase &banco, const QList<int> &pedidos,
+                                                     const TRegraPedidosLivres &regra)
+{
+    if (pedidos.isEmpty())
+        return {};
+    const QString status = regra.StatusDoModo ? CondicaoStatusCarregavel(QStringLiteral("t."))
+                                              : QStringLiteral("t.pvsta = 'AA'");
+    const QString cega = regra.ConferenciaCega ? QStringLiteral(" and ") +
+                                                     CondicaoConferenciaCega(QStringLiteral("t."))
+                                               : QString();
+    TCommandBatch travas(banco);
+    const int i = travas.Add(
+        QStringLiteral("select string_agg(p::text, ',' order by p) from (select pvcod, pvsta, "
+                       "pvempparcod, pvcarcod, pvbloq, pv_conf_cega_liberado, opnfsta from pv "
+                       "left join opnf on opnfcod = pvopnfcod where (cast(:0 as integer) is null "
+                       "or pvempparcod = :0) and pvcod = any(cast(:1 as integer[])) order by "
+                       "pvcod for update of pv) t right join unnest(cast(:1 as integer[])) p on "
+                       "t.pvcod = p where not coalesce(") +
+            status +
+            QStringLiteral(" and coalesce(t.pvcarcod, 0) = 0 and coalesce(t.pvbloq, "
+                           "'N') = 'N'") +
+            cega + QStringLiteral(", false)"),
+        VarArrayOf({regra.Empresa, Variant(ListaInteiros(pedidos))}));
+    travas.Read();
+    const Variant lidos = travas.Value(i);
+    QList<int> recusados;
+    if (!lidos.IsNull())
+        for (const QString &c : lidos.AsString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            recusados << c.toInt();
+    return recusados;
 }
 
 void TServicoCarregamento::ExcluirPedidoBalcao(int pedido, int empresa, int motivo,

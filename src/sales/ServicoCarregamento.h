@@ -26,6 +26,23 @@ struct TCarregamentoMontado
     int Pedidos = 0;
 };
 
+// What makes an order free for a loading, checked under the orders' locks: in no loading (NULL
+// or 0), not blocked, and
+struct TRegraPedidosLivres
+{
+    Variant Empresa = Variant::Null(); // of this company only (Null: of any)
+    // The status its own company's loading mode admits ('A' "AA", 'M' "MP", 'F' "FT", other
+    // none); false: "AA".
+    bool StatusDoModo = false;
+    // Released by the order's blind check, unless its operation moves the book stock only.
+    bool ConferenciaCega = false;
+};
+
+// The conditions of TRegraPedidosLivres as SQL over pv and opnf columns named with `prefixo`
+// (e.g. "t."): the status its company's loading mode admits, and the blind check by order.
+QString CondicaoStatusCarregavel(const QString &prefixo = QString());
+QString CondicaoConferenciaCega(const QString &prefixo = QString());
+
 // Loadings of orders, GUI-free, on any workstation's connection (`banco`; the shared one when
 // null). Every transaction takes its rows in the program's lock order: the loading, then its
 // orders (code order), then their invoices.
@@ -51,7 +68,8 @@ public:
     // "CARREGAMENTO VIA PEDIDO BALCAO", the user and dados.Cadastro); then the orders of the
     // list, locked in code order, must still be "AA", in no loading and not blocked, else
     // "Pedidos não mais disponíveis para o carregamento: " + their codes and nothing is written;
-    // they take "MT", the loading, the user and dados.Cadastro.
+    // they take "MT", the loading, the value of their quantities to load, the user and
+    // dados.Cadastro (the server's time, as the screen reads it).
     static TCarregamentoMontado MontarCarregamento(const TDadosCarregamento &dados,
                                                    const QList<int> &pedidos,
                                                    TDatabase *banco = nullptr);
@@ -65,6 +83,11 @@ public:
     // order's lock: an order at the cash register's loading ("MT") may go.
     static void ExcluirPedidoBalcao(int pedido, int empresa, int motivo, const QString &texto,
                                     TDatabase *banco = nullptr);
+
+    // Locks the orders (code order) inside the caller's transaction on `banco` and returns the
+    // codes, ascending, of those that no longer exist or are no longer free by `regra`.
+    static QList<int> TravarPedidosLivres(TDatabase &banco, const QList<int> &pedidos,
+                                          const TRegraPedidosLivres &regra);
 
 private:
     int carregamento_;

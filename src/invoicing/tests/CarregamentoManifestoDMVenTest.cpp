@@ -120,12 +120,14 @@ TEST_F(CarregamentoTest, PorNotasVinculaEDesvincula)
     const int codigo = car.FieldByName(QStringLiteral("carcod")).AsInteger();
     ASSERT_GT(codigo, 0);
     EXPECT_FALSE(car.UpdatesPending());
-    EXPECT_EQ(Texto(QStringLiteral("select string_agg(carscarsta || ' ' || carsdhi || ' ' || "
-                                   "carsobs, ';' order by carscod) from cars where carscarcod = "
-                                   ":0"),
-                    codigo),
-              QStringLiteral("MT 2024-03-05 Carregamento Montado.;FT 2024-03-05 Carregamento "
-                             "faturado."));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select string_agg(carscarsta || ' ' || carsdhi || ' ' || "
+                             "carsobs, ';' order by carscod) from cars where carscarcod = "
+                             ":0"),
+              codigo),
+        QStringLiteral(
+            "MT 2024-03-05 00:00:00 Carregamento Montado.;FT 2024-03-05 00:00:00 Carregamento "
+            "faturado."));
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfnum || '=' || nfpvcarcod || '/' || "
                                    "nf_car_ordenacao, ',' order by nfnum) from nf")),
               QStringLiteral("801=%1/1,802=%1/2").arg(codigo));

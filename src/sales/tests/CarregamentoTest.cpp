@@ -1,6 +1,8 @@
 #include "RegrasPedidoTestSupport.h"
 
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "sales/DMCarregamento.h"
 #include "sales/ServicoCarregamento.h"
 
 #include <chrono>
@@ -21,7 +23,9 @@ protected:
         if (dbvux().InTransaction())
             dbvux().Rollback();
         // The loadings first: they name the users the base set-up deletes.
-        for (const char *sql : {"delete from nf", "delete from cars", "delete from car"})
+        for (const char *sql : {"delete from nf", "delete from cars",
+                                "update pv set pvcarcod = null, pvcarcodorig = null",
+                                "delete from car", "delete from vei", "delete from mot"})
             ExecutaSQL(QString::fromLatin1(sql));
         RegrasPedidoTest::SetUp();
         for (const char *sql : {"delete from tme", "delete from privesp"})
@@ -123,13 +127,15 @@ TEST_F(CarregamentoTest, MontagemRecusaPedidosIndisponiveis)
     PedidoEm(1, 802, QStringLiteral("FT"));
     PedidoEm(1, 803, QStringLiteral("AA"), QStringLiteral("S"));
     PedidoEm(1, 805, QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta) values (77, 1, "
+                              "'MT')"));
     ExecutaSQL(QStringLiteral("update pv set pvcarcod = 77 where pvcod = 805"));
     EXPECT_EQ(Refusal([] {
                   TServicoCarregamento::MontarCarregamento(Dados(), {801, 802, 803, 804, 805});
               }),
               QStringLiteral("Pedidos não mais disponíveis para o carregamento: 802, 803, 804, "
                              "805"));
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from car")), 0);
+    EXPECT_EQ(Numero(QStringLiteral("select count(*) from car")), 1);
     EXPECT_EQ(Pedido(1, 801), QStringLiteral("AA|0|0"));
     EXPECT_EQ(Refusal([] { TServicoCarregamento::MontarCarregamento(Dados(), {}); }),
               QStringLiteral("Selecione pelo menos um pedido."));
@@ -313,4 +319,64 @@ TEST_F(CarregamentoTest, ExclusaoPedidoBalcaoPorStatus)
                   *c.recusa ? QString::fromLatin1(c.sta) : QStringLiteral("EX"));
     }
     EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// The loading module: the totals follow the marking (counts and volume whole at each step), an
+// existing loading reads its orders with a value to load of its company, a post needs vehicle
+// and driver and gives the loading its code, number and stamps; two instances stay apart.
+TEST_F(CarregamentoTest, ModuloDeTotaisDoCarregamento)
+{
+    TDMCarregamento a, b;
+    EXPECT_TRUE(a.objectName().isEmpty());
+    a.AdicionarPedidoTotais(1, 1.4, 10, 100);
+    a.AdicionarPedidoTotais(0, 1.4, 20, 200);
+    EXPECT_EQ(a.Totais().Volume, 2);
+    a.AdicionarPedidoTotais(1, 0, 30, 300);
+    a.RemoverPedidoTotais(0, 1.4, 20, 200);
+    EXPECT_EQ(a.Totais().Qtde, 2);
+    EXPECT_DOUBLE_EQ(a.Totais().Valor, 400);
+    EXPECT_DOUBLE_EQ(a.Totais().Peso, 40);
+    EXPECT_EQ(a.Totais().Entregas, 2);
+    EXPECT_EQ(b.Totais().Qtde, 0);
+
+    Parceiro(5910);
+    ExecutaSQL(QStringLiteral("insert into mot (motparcod) values (5910)"));
+    ExecutaSQL(QStringLiteral("insert into vei (veicod, veides, veiplaca) values (5911, 'TRUCK', "
+                              "'ABC1234')"));
+    TQuery &car = *a.QCar;
+    car.Params()[0].SetAsInteger(0);
+    car.Params()[1].SetAsInteger(1);
+    car.Open();
+    car.Insert();
+    car.FieldByName(QStringLiteral("carempparcod")).SetAsInteger(1);
+    car.FieldByName(QStringLiteral("carveicod")).SetAsInteger(5911);
+    EXPECT_EQ(Refusal([&car] { car.Post(); }),
+              QStringLiteral("É obrigatório o preenchimento do campo \"Motorista\""));
+    car.FieldByName(QStringLiteral("carmotparcod")).SetAsInteger(5910);
+    car.Post();
+    car.ApplyUpdates();
+    car.CommitUpdates();
+    const int carcod = car.FieldByName(QStringLiteral("carcod")).AsInteger();
+    EXPECT_GT(carcod, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws('|', carnum > 0, carcadusuparcod, "
+                                   "carcadhorario is not null, car_conf_cega_liberado) from car "
+                                   "where carcod = :0"),
+                    carcod),
+              QStringLiteral("t|5901|t|N"));
+
+    // Its orders: only those of its company with a value to load count.
+    for (int pv : {801, 802, 803})
+        PedidoEm(1, pv, QStringLiteral("MT"));
+    ExecutaSQL(QStringLiteral("update pv set pvcarcod = :0, pvvltotalatecar = case pvcod when 801 "
+                              "then 150 when 802 then 250 else 0 end where pvcod in (801, 802, "
+                              "803)"),
+               carcod);
+    b.QCar->Params()[0].SetAsInteger(carcod);
+    b.QCar->Params()[1].SetAsInteger(1);
+    b.QCar->Open();
+    b.CalculaTotais();
+    EXPECT_EQ(b.Totais().Qtde, 2);
+    EXPECT_DOUBLE_EQ(b.Totais().Valor, 400);
+    EXPECT_EQ(b.Totais().Entregas, 2);
+    EXPECT_EQ(a.Totais().Qtde, 0);
 }

@@ -59,7 +59,8 @@ protected:
                    VarArrayOf({total, pvcod}));
         ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
                                   "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
-                                  "pvivv) values (1, :0, 1, 100, 1001, 1, :1, :1, :1, 10)"),
+                                  "pvivv, pvivlven) values (1, :0, 1, 100, 1001, 1, :1, :1, :1, "
+                                  "10, 10)"),
                    VarArrayOf({pvcod, qtde}));
         return pvcod;
     }
@@ -357,9 +358,9 @@ TEST_F(TelasCarregamentoTest, EstornoEContagemDePedidos)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
-// A driver with a loading older than the company's days and an invoice not yet effectivated is
-// refused for a new loading when he is blocked automatically; a second deletion dialog is never
-// opened.
+// A driver with a loading older than the company's days and an outgoing invoice not yet
+// effectivated is refused for a new loading when he is blocked automatically; a second deletion
+// dialog is never opened.
 TEST_F(TelasCarregamentoTest, MotoristaComPendenciasEUmaExclusaoPorVez)
 {
     ExecutaSQL(QStringLiteral("update conf set confbloqmotefetpend = 3 where confempparcod = 1"));
@@ -370,8 +371,12 @@ TEST_F(TelasCarregamentoTest, MotoristaComPendenciasEUmaExclusaoPorVez)
     ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta, carmotparcod, "
                               "carcadhorario) values (nextval('car_carcod_seq'), 1, 'FT', 7001, "
                               "now() - interval '10 days')"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta, opnfesp) values (7002, 'VENDA', 'S', 'VE', 'G', 'NF') on "
+                              "conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfsta, "
-                              "nfcarcod) select 1, 20, 9, '1', 'FT', carcod from car"));
+                              "nfcarcod, nfopnfcod, nfvl) select 1, 20, 9, '1', 'FT', carcod, "
+                              "7002, 100 from car"));
 
     TScriptedDialogs dialogs;
     TFormCarPV *tela = MostrarForm(FormCarPV);

@@ -1,0 +1,159 @@
+#include "transport/loadings/ServicoMontagemCarregamento.h"
+
+#include "core/data/Conexao.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TParams.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Variant.h"
+#include "sales/DMCarregamento.h"
+#include "sales/ServicoCarregamento.h"
+
+#include <QStringList>
+
+namespace {
+
+QString ListaInteiros(const QList<int> &codigos)
+{
+    QStringList partes;
+    for (int c : codigos)
+        partes << QString::number(c);
+    return QStringLiteral("{") + partes.join(QLatin1Char(',')) + QStringLiteral("}");
+}
+
+} // namespace
+
+QList<int> TServicoMontagemCarregamento::Vincular(const TVinculoCarregamento &vinculo,
+                                                  TDatabase *banco)
+{
+    TDatabase &b = banco ? *banco : dbvux();
+    if (vinculo.Alterando) {
+        TCommandBatch trava(b);
+        trava.Add(QStringLiteral("select carcod from car where carcod = :0 and carempparcod = :1 "
+                                 "for update"),
+                  VarArrayOf({Variant(vinculo.Carregamento), Variant(vinculo.Empresa)}));
+        trava.Read();
+    }
+    TRegraPedidosLivres regra;
+    regra.Empresa = vinculo.Empresa;
+    regra.StatusDoModo = true;
+    regra.ConferenciaCega = vinculo.ConferenciaCega;
+    const QList<int> recusados =
+        TServicoCarregamento::TravarPedidosLivres(b, vinculo.Pedidos, regra);
+    if (!recusados.isEmpty())
+        return recusados;
+    VincularPedidos(b, vinculo.Carregamento, vinculo.Pedidos);
+    BloquearMotoristaPendente(b, vinculo.Motorista, vinculo.DiasBloqueioMotorista);
+    FinalizarCarregamentoFaturado(b, vinculo.Carregamento, vinculo.Empresa);
+    return {};
+}
+
+void TServicoMontagemCarregamento::VincularPedidos(TDatabase &banco, int carregamento,
+                                                   const QList<int> &pedidos)
+{
+    if (pedidos.isEmpty())
+        return;
+    TCommandBatch escrita(banco);
+    escrita.Add(
+        QStringLiteral(
+            "update pv set pvsta = case when m.modo = 'F' then pvsta else 'MT' end, pvcarcod = "
+            ":0, pvvltotalatecar = case when m.modo = 'F' then pvvltotalatecar else (select "
+            "sum(pvivlven * pviqtdeatecar) from pvi where pvipvcod = pvcod) end from (select "
+            "pvcod as cod, (select confcarregpvsta from conf where confempparcod = pvempparcod) "
+            "as modo from pv where pvcod = any(cast(:1 as integer[]))) m where pvcod = m.cod and "
+            "m.modo in ('A', 'M', 'F')"),
+        VarArrayOf({Variant(carregamento), Variant(ListaInteiros(pedidos))}));
+    escrita.Execute();
+}
+
+void TServicoMontagemCarregamento::BloquearMotoristaPendente(TDatabase &banco, int motorista,
+                                                             int dias)
+{
+    if (motorista <= 0)
+        return;
+    const ModeloMotorista modelo(motorista, &banco);
+    if (modelo.PossuiCarregamentoPendente(dias))
+        modelo.Bloquear();
+}
+
+void TServicoMontagemCarregamento::FinalizarCarregamentoFaturado(TDatabase &banco, int carregamento,
+                                                                 int empresa)
+{
+    const Variant chave = VarArrayOf({Variant(carregamento), Variant(empresa)});
+    TCommandBatch escrita(banco);
+    escrita.Add(QStringLiteral("update car set carsta = 'FT' where carcod = :0 and carempparcod "
+                               "= :1 and (select confcarregpvsta from conf where confempparcod = "
+                               ":1) = 'F'"),
+                chave);
+    escrita.Add(QStringLiteral("update nf set nfcarcod = u.pvcarcod, nfmotparcod = "
+                               "u.carmotparcod, nfveicod = u.carveicod, nfcarcodorig = u.pvcarcod "
+                               "from (select pvcod, pvempparcod, pvcarcod, carmotparcod, "
+                               "carveicod from pv join car on pvcarcod = carcod and pvempparcod "
+                               "= carempparcod where carcod = :0 and carempparcod = :1 and "
+                               "(select confcarregpvsta from conf where confempparcod = :1) = "
+                               "'F') as u where nfpvcod = u.pvcod and nfempparcod = "
+                               "u.pvempparcod"),
+                chave);
+    escrita.Execute();
+}
+
+void TServicoMontagemCarregamento::PreparaListaPedidos(TQuery &lista, int carregamento,
+                                                       const TFiltroMontagem &filtro)
+{
+    QString sql = QStringLiteral(
+        "select pvcod, max(pvpedcli) as pvpedcli, max(pvcadhorario) as pvdlanc, pvcliparcod, 1 "
+        "as qtdecli, count(*) as qtdeitens, coalesce(sum(pviqtdeatecar * pvivlven), 0) as valor, "
+        "case when max(pvpesobruto) > 0 then max(pvpesobruto) else "
+        "coalesce(sum(uvepesobruto * pviqtdeatecar), 0) end as peso, "
+        "coalesce(sum(uvevolume * pviqtdeatecar), 0) as volume, coalesce(pvcarcod, 0) as "
+        "pvcarcod, rotacod, rotades, loccod, locdes, pardes, parfan, opnfcod, opnftopnfcod, "
+        "coalesce((select min(nfnum) from nf where nfpvcod = pvcod and nfempparcod = "
+        "pvempparcod), 0) as nfnum, pvempparcod from pv join pvi on pvipvcod = pvcod and "
+        "pviqtdeatecar > 0 join pro on procod = pviprocod left join uve on uveprocod = pviprocod "
+        "and uvecod = pviuvecod join cli on cliparcod = pvcliparcod join par on parcod = "
+        "pvcliparcod left join cliend on cliendcod = pvcliendcod join loc on loccod = case when "
+        "coalesce(pvcliendcod, 0) > 0 then cliendloccod else cliloccod end join rota on rotacod "
+        "= locrotacod join opnf on opnfcod = pvopnfcod where coalesce(pvcanal, '') <> 'BL' and "
+        "pvsta <> 'EX' and pvbloq = 'N' and pvdtprog <= now() ");
+    Variant params;
+    if (carregamento > 0) {
+        sql += QStringLiteral("and pvcarcod = :0 ");
+        params = VarArrayOf({Variant(carregamento)});
+    } else {
+        sql += QStringLiteral("and ") + CondicaoStatusCarregavel() +
+               QStringLiteral(" and (pvcarcod is null or pvcarcod = 0) ");
+        if (filtro.ConferenciaCega)
+            sql += QStringLiteral("and ") + CondicaoConferenciaCega() + QLatin1Char(' ');
+        // Each list bound as an array; an empty one keeps every order.
+        sql += QStringLiteral(
+            "and (cardinality(cast(:0 as integer[])) = 0 or pvempparcod = any(cast(:0 as "
+            "integer[]))) and (cardinality(cast(:1 as integer[])) = 0 or pvrcaparcod = "
+            "any(cast(:1 as integer[]))) and (cardinality(cast(:2 as integer[])) = 0 or "
+            "cli_cg_codigo = any(cast(:2 as integer[]))) and (cardinality(cast(:3 as "
+            "integer[])) = 0 or pvopnfcod = any(cast(:3 as integer[]))) ");
+        params = VarArrayOf({Variant(ListaInteiros(filtro.Empresas)),
+                             Variant(ListaInteiros(filtro.Vendedores)),
+                             Variant(ListaInteiros(filtro.GruposCliente)),
+                             Variant(ListaInteiros(filtro.Operacoes))});
+    }
+    sql += QStringLiteral("group by pvcod, pvcliparcod, pvcarcod, rotacod, rotades, loccod, "
+                          "locdes, pardes, parfan, opnfcod, opnftopnfcod, pvempparcod order by "
+                          "rotacod, loccod, pvcliparcod, pvcod");
+    lista.Close();
+    lista.SQL().SetText(sql);
+    lista.Params().SetValues(params);
+}
+
+QString TServicoMontagemCarregamento::TextoPedidosIndisponiveis(const QList<int> &pedidos)
+{
+    const QString fim = QStringLiteral(" para esta montagem de carregamento. Complete seu "
+                                       "carregamento e clique novamente em \"Gravar\"");
+    if (pedidos.size() == 1)
+        return QStringLiteral("O pedido ") + QString::number(pedidos.first()) +
+               QStringLiteral(" não está disponível") + fim;
+    QStringList codigos;
+    for (int c : pedidos)
+        codigos << QString::number(c);
+    return QStringLiteral("Os pedidos ") + codigos.join(QStringLiteral(", ")) +
+           QStringLiteral(" não estão disponíveis") + fim;
+}
