@@ -2,10 +2,17 @@
 // screens call it: the order committed, no transaction open, the filter "pvcod in (…)".
 #include "TelasFaturamentoTestSupport.h"
 
+#include "core/data/ConsultaSQL.h"
 #include "core/printing/AvisosImpressao.h"
+#include "core/printing/FormImpressoras.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "platform/print/TRawPrinter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Panel.h"
 #include "printing/drafts/RascunhoLayout.h"
+#include "printing/invoice_layouts/ImprimeNotasFiscais.h"
+#include "printing/invoice_layouts/RegistroLayoutsNota.h"
 #include "registrations/DMVen.h"
 #include "sales/FaturaPedidos.h"
 #include "sales/FaturamentoPVVarejo.h"
@@ -834,6 +841,72 @@ TEST_F(FaturamentoPVVarejoTest, ImpressoesSeguintes)
     EXPECT_EQ(boletos_, QStringList{QStringLiteral("0:%1").arg(r.Nota.Numero)});
     EXPECT_EQ(impressas_, QStringList{QString::number(r.Nota.Numero)});
     EXPECT_EQ(NotaDoPedidoPV(951, Empresa).Numero, r.Nota.Numero);
+}
+
+// The counter print itself behind the slot, as the print library registers it: the billed
+// invoice reaches its layout on the layout's printer without a question; with the company's
+// "choose the printer" switch on, through the printer question, the layout asked for its count
+// message.
+TEST_F(FaturamentoPVVarejoTest, NotaDoBalcaoPeloLayoutDaEmpresa)
+{
+    struct TImpressa
+    {
+        QList<int> Numeros;
+        QString Destino;
+        bool Avisar;
+    };
+    std::vector<TImpressa> impressas;
+    RegistrarTelasLayoutsNota();
+    RegistrarLayoutNota(2, [&impressas](const TSQLNotasLayout &sql, const QString &,
+                                        const QString &destino, bool avisar) {
+        QList<int> numeros;
+        auto q = AbreConsultaSQL(sql.Texto, sql.Parametros);
+        for (q->First(); !q->Eof(); q->Next())
+            numeros << q->FieldByName(QStringLiteral("nfnum")).AsInteger();
+        impressas.push_back({numeros, destino, avisar});
+    });
+    const auto desregistra = qScopeGuard([] { RegistrarLayoutNota(2, nullptr); });
+    for (const char *sql :
+         {"delete from eol", "delete from el",
+          "insert into lay (laycod, laydes) values (2, 'LAYOUT 2') on conflict do nothing"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie, elserie, "
+                              "elimp) values (:0, 2, 300, '1', '1', 'LPT5')"),
+               Empresa);
+    ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values (:0, "
+                              ":1, 2)"),
+               VarArrayOf({Empresa, Venda}));
+    ExecutaSQL(QStringLiteral("delete from impressora where impr_nome = 'BALCAO'"));
+    ExecutaSQL(QStringLiteral("insert into impressora (impr_nome, impr_porta) values ('BALCAO', "
+                              "'LPT9')"));
+
+    for (const bool escolhe : {false, true}) {
+        SCOPED_TRACE(escolhe ? "escolhe a impressora" : "impressora do layout");
+        impressas.clear();
+        ExecutaSQL(QStringLiteral("update conf set conf_balcao_nf_escolhe_impr = :0 where "
+                                  "confempparcod = :1"),
+                   VarArrayOf({escolhe ? "S" : "N", Empresa}));
+        const int pvcod = escolhe ? 961 : 960;
+        Pedido(pvcod, {{10, 1, 5}});
+        if (escolhe)
+            dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [](TForm &form) {
+                auto &f = dynamic_cast<TFormImpressoras &>(form);
+                EXPECT_EQ(f.PanelMensagem->Caption(),
+                          QStringLiteral("Prepare a impressora com o Layout : 2"));
+                f.ComboBox1->SetItemIndex(
+                    f.ComboBox1->Items().ToStringList().indexOf(QStringLiteral("   BALCAO")));
+                f.Button2->Click();
+                return mrNone;
+            });
+        RespondeFaturado(pvcod);
+        const TResultadoFaturamentoPVVarejo r = FaturaGravado(pvcod, "AA");
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        ASSERT_TRUE(r.Faturado);
+        ASSERT_EQ(impressas.size(), 1u);
+        EXPECT_EQ(impressas[0].Numeros, QList<int>{r.Nota.Numero});
+        EXPECT_EQ(impressas[0].Destino, escolhe ? QStringLiteral("LPT9") : QStringLiteral("LPT5"));
+        EXPECT_EQ(impressas[0].Avisar, escolhe);
+    }
 }
 
 // A billing that fails brings the order back to "AA" with its history and the billing's own

@@ -107,6 +107,18 @@ TFormImprNF::TFormImprNF(QWidget *parent) : TFormBase(parent)
     Memo1->SetName(QStringLiteral("Memo1"));
     m->addWidget(Memo1);
     v->addWidget(GroupMemo, 1);
+    // The reason is kept in the invoice's history row, 254 characters: no more is taken.
+    Memo1->OnChange = {this, [this](QObject *) {
+                           constexpr int tamanho = 254;
+                           QString texto = Memo1->Text();
+                           if (texto.size() <= tamanho)
+                               return;
+                           texto.truncate(tamanho);
+                           if (texto.endsWith(QLatin1Char('\r')))
+                               texto.chop(1);
+                           Memo1->SetText(texto);
+                           Memo1->SetSelStart(texto.size());
+                       }};
 
     for (TEdit *e : {EditCar, EditPed, EditNum})
         e->OnKeyPress = {this, &TFormImprNF::EditCarKeyPress};

@@ -530,6 +530,11 @@ TEST_F(FormImprNFTest, Reimpressao)
     EXPECT_EQ(FormImprNF.data(), tela);
     EXPECT_EQ(tela->ModoImpressao, QLatin1Char('R'));
 
+    // the reason fits the history row: what is typed past it is not taken
+    tela->Memo1->insertPlainText(QString(300, QLatin1Char('A')));
+    EXPECT_EQ(tela->Memo1->Text(), QString(254, QLatin1Char('A')));
+    tela->Memo1->Clear();
+
     tela->EditNum->SetText(QStringLiteral("7012"));
     RespondeMensagem(dialogs,
                      QStringLiteral("Para reimprimir as notas fiscais é necessário informar o "
