@@ -322,8 +322,8 @@ void TFormNFCCe::MontaTela()
                                      {"nfiuvemult", "Mult"},
                                      {"nfivl", "Total"}});
     // Narrow columns but the description, which takes what is left.
-    const QList<int> larguras = Servico() ? QList<int>{80, 120, 420, 90, 110}
-                                          : QList<int>{80, 110, 110, 360, 80, 60, 110};
+    const QList<int> larguras =
+        Servico() ? QList<int>{80, 120, 420, 90, 110} : QList<int>{80, 110, 110, 360, 80, 60, 110};
     for (int i = 0; i < larguras.size() && i < DBGridNFI->Columns().Count(); ++i)
         DBGridNFI->Columns()[i]->SetWidth(larguras[i]);
     itens->addWidget(DBGridNFI, 1);

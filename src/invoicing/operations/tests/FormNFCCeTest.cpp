@@ -10,6 +10,7 @@
 #include "invoicing/operations/FormNFCCeServ.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
-#include "platform/ui/CheckBox.h"
 #include "sales_queries/FormConsultaNF.h"
 #include "testsupport/VisualizadorTeste.h"
 
