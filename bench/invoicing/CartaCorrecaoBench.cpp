@@ -2,12 +2,12 @@
 // GravaCartaCorrecao (the client's and the invoice's rows locked, the letter numbered, the
 // item updates, the value rows and the letter in one pipelined batch, one transaction),
 // against its floor: the same locks, updates and inserts by bare libpq in one transaction sent
-// as one pipeline with one sync. The two sides take turns (which goes first alternating), each
-// letter switching the items between two CFOPs so that every item is corrected every time.
-// Goal: the service's median within 3× of the floor's.
-// The database (ORVALEK_BENCH_DB, default "orvalek_bench_carta_correcao") is dropped and made
-// with the company, its client and user, 990 products and the invoice; ORVALEK_BENCH_ROUNDS
-// letters a side (default 11), medians.
+// as one pipeline with one sync, by statements prepared once. The two sides take turns (which goes
+// first alternating), each letter switching the items between two CFOPs so that every item is
+// corrected every time. Goal: the service's median within 3× of the floor's. The database
+// (ORVALEK_BENCH_DB, default "orvalek_bench_carta_correcao") is dropped and made with the company,
+// its client and user, 990 products and the invoice; ORVALEK_BENCH_ROUNDS letters a side (default
+// 11), medians.
 //     taskset -c 6,7 scripts/pg-local run build/bench/invoicing/invoicing_carta_correcao_bench
 
 #include "FaturamentoNua.h"
@@ -25,6 +25,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ void PreparaBase(const QByteArray &banco)
              "insert into emp (empparcod) values (1)",
              "insert into cli (cliparcod) values (2)",
              "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA'), (5405, "
-             "'S', 'VENDA ST')",
+             "'S', 'VENDA ST') on conflict do nothing",
              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp) values "
              "(1, 'VENDA', 'S', 'VE', 'GC', 'NF')",
              "insert into pro (procod, prodes) select n, 'PRODUTO ' || n from generate_series(1, "
@@ -95,12 +96,33 @@ double PeloServico(const std::vector<TItem> &itens, int de, int para)
     return ms;
 }
 
-void Envia(PGconn *conn, const char *sql, const std::vector<QByteArray> &valores)
+// The floor's statements, prepared once on its connection.
+const char *const ComandosNua[][2] = {
+    {"trava_cli", "select cliparcod from cli where cliparcod = $1 for no key update"},
+    {"trava_nf", "select nfcod from nf where nfcod = $1 for no key update"},
+    {"carta",
+     "insert into nfcce (nfccecod, nfccenfcod, nfcceseq, nfccecadusuparcod, nfccecadhorario) "
+     "values (nextval('nfcce_nfccecod_seq'), $1, (select count(nfcceseq) + 1 from nfcce where "
+     "nfccenfcod = $1), $2, localtimestamp)"},
+    {"item", "update nfi set nficfopcod = $1 where nfinfcod = $2 and nfiprocod = $3 and "
+             "nfiuvecod = $4"},
+    {"valor", "insert into nfccei (nfcceinfccecod, nfcceiseq, nfcceiitem, nfcceiitemcod, "
+              "nfcceiitemdes, nfcceivaloranterior, nfcceivaloratual, nfcceidescricao) values "
+              "(currval('nfcce_nfccecod_seq'), $1, 'CFOP', $2, 'nfi', $3, $4, $5)"},
+};
+
+void Envia(PGconn *conn, const char *nome, const std::vector<QByteArray> &valores)
 {
     std::vector<const char *> p;
     for (const QByteArray &v : valores)
         p.push_back(v.constData());
-    if (PQsendQueryParams(conn, sql, int(p.size()), nullptr, p.data(), nullptr, nullptr, 0) != 1)
+    if (PQsendQueryPrepared(conn, nome, int(p.size()), p.data(), nullptr, nullptr, 0) != 1)
+        throw std::runtime_error(PQerrorMessage(conn));
+}
+
+void EnviaTexto(PGconn *conn, const char *sql)
+{
+    if (PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
         throw std::runtime_error(PQerrorMessage(conn));
 }
 
@@ -110,31 +132,22 @@ double PelaNua(PGconn *conn, const std::vector<TItem> &itens, int de, int para)
     t.start();
     if (PQenterPipelineMode(conn) != 1)
         throw std::runtime_error("pipeline");
-    Envia(conn, "begin", {});
-    Envia(conn, "select cliparcod from cli where cliparcod = $1 for no key update", {"2"});
-    Envia(conn, "select nfcod from nf where nfcod = $1 for no key update", {"1"});
-    Envia(conn,
-          "insert into nfcce (nfccecod, nfccenfcod, nfcceseq, nfccecadusuparcod, "
-          "nfccecadhorario) values (nextval('nfcce_nfccecod_seq'), $1, (select count(nfcceseq) + "
-          "1 from nfcce where nfccenfcod = $1), $2, localtimestamp)",
-          {"1", "3"});
+    EnviaTexto(conn, "begin");
+    Envia(conn, "trava_cli", {"2"});
+    Envia(conn, "trava_nf", {"1"});
+    Envia(conn, "carta", {"1", "3"});
     const QByteArray antes = QByteArray::number(de), depois = QByteArray::number(para);
     for (const TItem &i : itens)
-        Envia(conn,
-              "update nfi set nficfopcod = $1 where nfinfcod = $2 and nfiprocod = $3 and "
-              "nfiuvecod = $4",
+        Envia(conn, "item",
               {depois, "1", QByteArray::number(i.procod), QByteArray::number(i.uvecod)});
     int seq = 0;
     for (const TItem &i : itens) {
         const QByteArray p = QByteArray::number(i.procod);
-        Envia(conn,
-              "insert into nfccei (nfcceinfccecod, nfcceiseq, nfcceiitem, nfcceiitemcod, "
-              "nfcceiitemdes, nfcceivaloranterior, nfcceivaloratual, nfcceidescricao) values "
-              "(currval('nfcce_nfccecod_seq'), $1, 'CFOP', $2, 'nfi', $3, $4, $5)",
+        Envia(conn, "valor",
               {QByteArray::number(++seq), p, antes, depois,
                "Produto:" + p + ". No campo CFOP, onde se lê: " + antes + " leia-se: " + depois});
     }
-    Envia(conn, "commit", {});
+    EnviaTexto(conn, "commit");
     PQpipelineSync(conn);
     LeAteSincronia(conn);
     PQexitPipelineMode(conn);
@@ -155,6 +168,7 @@ int main(int argc, char **argv)
         dbvux().Open();
         TControleTransacao::DefinirBanco(&dbvux());
         PGconn *nua = ConectaBancoBench(banco);
+        PreparaComandos(nua, ComandosNua, std::size(ComandosNua));
         const std::vector<TItem> itens = LeItens(nua);
         const int rodadas = RodadasBench(11);
         std::printf("carga antes: %s\n", Carga().constData());
