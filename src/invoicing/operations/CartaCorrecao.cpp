@@ -208,38 +208,26 @@ TCartaGravada GravaCartaCorrecao(const TDadosCarta &dados, int usuario, TDatabas
     const QString naoEncontrado =
         servico ? QStringLiteral("Nota de serviço não encontrada ou cancelada.")
                 : QStringLiteral("Nota fiscal não encontrada.");
-    if (servico) {
-        const QList<Variant> nota =
-            LinhaCarta(db,
-                       QStringLiteral("select servcliparcod from serv where "
-                                      "servcod = :0 and servsta <> 'EX' for "
-                                      "update"),
-                       dados.Codigo);
-        if (nota.isEmpty())
-            throw Exception(naoEncontrado);
-        parceiro = nota[0].AsInteger();
-        cliente = !LinhaCarta(db,
-                              QStringLiteral("select cliparcod from cli where cliparcod = :0 for "
-                                             "no key update"),
-                              parceiro)
-                       .isEmpty();
-    } else {
-        const QList<Variant> nota = LinhaCarta(
-            db, QStringLiteral("select nfparcod from nf where nfcod = :0"), dados.Codigo);
-        if (nota.isEmpty())
-            throw Exception(naoEncontrado);
-        parceiro = nota[0].AsInteger();
-        cliente = !LinhaCarta(db,
-                              QStringLiteral("select cliparcod from cli where cliparcod = :0 for "
-                                             "no key update"),
-                              parceiro)
-                       .isEmpty();
-        if (LinhaCarta(db,
-                       QStringLiteral("select nfcod from nf where nfcod = :0 for no key update"),
-                       dados.Codigo)
-                .isEmpty())
-            throw Exception(naoEncontrado);
-    }
+    // The note (locked) or the invoice (read; locked after its client) and its party.
+    const QList<Variant> nota =
+        LinhaCarta(db,
+                   servico ? QStringLiteral("select servcliparcod from serv where servcod = :0 "
+                                            "and servsta <> 'EX' for update")
+                           : QStringLiteral("select nfparcod from nf where nfcod = :0"),
+                   dados.Codigo);
+    if (nota.isEmpty())
+        throw Exception(naoEncontrado);
+    parceiro = nota[0].AsInteger();
+    cliente = !LinhaCarta(db,
+                          QStringLiteral("select cliparcod from cli where cliparcod = :0 for no "
+                                         "key update"),
+                          parceiro)
+                   .isEmpty();
+    if (!servico &&
+        LinhaCarta(db, QStringLiteral("select nfcod from nf where nfcod = :0 for no key update"),
+                   dados.Codigo)
+            .isEmpty())
+        throw Exception(naoEncontrado);
 
     const std::vector<TCorrecaoCarta> correcoes = ColetaCorrecoesCarta(dados, parceiro, cliente);
     const QList<Variant> numero = LinhaCarta(

@@ -87,6 +87,15 @@ QString TFormNFCCe::SQLEmpresaSessao()
     return QStringLiteral("cast(nullif(current_setting('orvalek.empresa', true), '') as integer)");
 }
 
+QString TFormNFCCe::SQLEnderecoDestinatario(const QString &parceiro)
+{
+    return QStringLiteral("join (select cliparcod as endparcod, cliruaent, clibaient, clicepent, "
+                          "clifoneent from cli union all select parcod, parrua, parbai, parcep, "
+                          "parfone from par where not exists (select 1 from cli where cliparcod "
+                          "= parcod)) e on endparcod = ") +
+           parceiro;
+}
+
 TFormNFCCe::TTextos TFormNFCCe::TextosNota()
 {
     TTextos t;
@@ -121,12 +130,10 @@ TFormNFCCe::TTextos TFormNFCCe::TextosNota()
         "as varchar(2)) as varchar(254)) from opnf where opnfcod=nfopnfcod) as opnfdes from nf "
         "where nfcod = :0 ");
     // The client's delivery address, or the party's own for a party that is not a client.
-    t.SQLAtuais = QStringLiteral(
-        "select nfcod, cliruaent, clibaient, clicepent, clifoneent, pardes, parfan, nfobs from "
-        "nf join par on parcod = nfparcod join (select cliparcod as endparcod, cliruaent, "
-        "clibaient, clicepent, clifoneent from cli union all select parcod, parrua, parbai, "
-        "parcep, parfone from par where not exists (select 1 from cli where cliparcod = "
-        "parcod)) e on endparcod = nfparcod where nfcod = :0");
+    t.SQLAtuais = QStringLiteral("select nfcod, cliruaent, clibaient, clicepent, clifoneent, "
+                                 "pardes, parfan, nfobs from nf join par on parcod = nfparcod ") +
+                  SQLEnderecoDestinatario(QStringLiteral("nfparcod")) +
+                  QStringLiteral(" where nfcod = :0");
     t.CampoCodigo = QStringLiteral("nfcod");
     t.CampoOperacao = QStringLiteral("nfopnfcod");
     t.CampoFrete = QStringLiteral("nftipofrete");

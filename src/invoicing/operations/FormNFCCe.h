@@ -60,6 +60,9 @@ public:
     static TTextos TextosNota();
     // The session's company in a statement, read from the database session.
     static QString SQLEmpresaSessao();
+    // The recipient's current address joined as "e" on `parceiro` (a column of the statement):
+    // the client's delivery address, or the party's own for a party that is not a client.
+    static QString SQLEnderecoDestinatario(const QString &parceiro);
 
     TToolBar *ToolBar1;
     TToolButton *tbNovo;

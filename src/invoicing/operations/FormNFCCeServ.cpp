@@ -37,12 +37,11 @@ TFormNFCCe::TTextos TFormNFCCeServ::TextosServico()
         "select parcnpjcpf,pardes, Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as "
         "varchar(254)) from serv left join par on parcod = servcliparcod left join opnf on "
         "opnfcod = servopnfcod where servcod = :0 ");
-    t.SQLAtuais = QStringLiteral(
-        "select servcod, cliruaent, clibaient, clicepent, clifoneent, pardes, parfan, servobs "
-        "from serv join par on parcod = servcliparcod join (select cliparcod as endparcod, "
-        "cliruaent, clibaient, clicepent, clifoneent from cli union all select parcod, parrua, "
-        "parbai, parcep, parfone from par where not exists (select 1 from cli where cliparcod = "
-        "parcod)) e on endparcod = servcliparcod where servcod = :0");
+    t.SQLAtuais = QStringLiteral("select servcod, cliruaent, clibaient, clicepent, clifoneent, "
+                                 "pardes, parfan, servobs from serv join par on parcod = "
+                                 "servcliparcod ") +
+                  SQLEnderecoDestinatario(QStringLiteral("servcliparcod")) +
+                  QStringLiteral(" where servcod = :0");
     t.CampoCodigo = QStringLiteral("servcod");
     t.CampoOperacao = QStringLiteral("servopnfcod");
     t.CampoFrete = QStringLiteral("servtipofrete");
