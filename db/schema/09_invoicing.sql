@@ -1219,11 +1219,13 @@ CREATE TABLE nfcce (
     CONSTRAINT nfcce_pkey PRIMARY KEY (nfccecod),
     CONSTRAINT nfcce_nfccenfcod_fkey FOREIGN KEY (nfccenfcod) REFERENCES nf (nfcod),
     CONSTRAINT nfcce_nfccecadusuparcod_fkey FOREIGN KEY (nfccecadusuparcod) REFERENCES par (parcod),
-    CONSTRAINT nfcce_nfcceservcod_fkey FOREIGN KEY (nfcceservcod) REFERENCES serv (servcod)
+    CONSTRAINT nfcce_nfcceservcod_fkey FOREIGN KEY (nfcceservcod) REFERENCES serv (servcod),
+    -- one number per letter of a document: the save counts under the document's row lock,
+    -- these keys are the last guard
+    CONSTRAINT nfcce_nfccenfcod_nfcceseq_key UNIQUE (nfccenfcod, nfcceseq),
+    CONSTRAINT nfcce_nfcceservcod_nfcceseq_key UNIQUE (nfcceservcod, nfcceseq)
 );
-CREATE INDEX nfcce_nfccenfcod_idx ON nfcce (nfccenfcod, nfcceseq);
 CREATE INDEX nfcce_nfccecadusuparcod_idx ON nfcce (nfccecadusuparcod);
-CREATE INDEX nfcce_nfcceservcod_idx ON nfcce (nfcceservcod);
 
 CREATE TABLE nfccei (
     nfcceicod serial NOT NULL,

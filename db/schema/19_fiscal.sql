@@ -250,3 +250,12 @@ CREATE INDEX tribtransf_dest_idx ON tribtransf (tribtransfdestempparcod);
 CREATE INDEX tribtransf_princ_idx ON tribtransf (tribtransfprincopnfcod);
 CREATE INDEX tribtransf_altern_idx ON tribtransf (tribtransfalternopnfcod);
 CREATE INDEX tribtransf_alter2n_idx ON tribtransf (tribtransfalter2nopnfcod);
+
+-- ICMS tax situations (CST): the code items carry in nfi.nficstcod, its taxation text and the
+-- origin of the goods. Read by the correction letters' and the invoice maintenance's lookups.
+CREATE TABLE cst (
+    cstcod varchar(4) NOT NULL,
+    csttributacao varchar(254),             -- taxation ("TRIBUTADA INTEGRALMENTE" …)
+    cstorigem varchar(60),                  -- origin of the goods
+    CONSTRAINT cst_pkey PRIMARY KEY (cstcod)
+);

@@ -5,6 +5,8 @@
 #include "invoicing/billing/FormFat.h"
 #include "invoicing/billing/FormFatPed.h"
 #include "invoicing/operations/FormCancNF.h"
+#include "invoicing/operations/FormNFCCe.h"
+#include "invoicing/operations/FormNFCCeServ.h"
 #include "invoicing/operations/FormOpNF.h"
 #include "invoicing/other/FormOutrasNFEs.h"
 #include "invoicing/returns/FormDevNF.h"
@@ -100,6 +102,8 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formcancnf"), FormCancNF);
     RegistraItemMenuClassico(QStringLiteral("venfatcancnf"), [] { MostrarForm(FormCancNF); });
     RegistraTela(QStringLiteral("formdevnf"), FormDevNF);
+    RegistraTela(QStringLiteral("formnfcce"), FormNFCCe);
+    RegistraTela(QStringLiteral("formnfcceserv"), FormNFCCeServ);
     RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
 }
