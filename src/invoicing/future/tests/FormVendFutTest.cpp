@@ -16,6 +16,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "testsupport/VisualizadorTeste.h"
 
 using namespace faturamento_teste;
 
@@ -185,6 +186,17 @@ TEST_F(FormVendFutTest, TotalParcialQuantidadesLotesGravacaoECancelamento)
     EXPECT_DOUBLE_EQ(EstoqueCliente(931), -13); // the cancelled one was only marked
     EXPECT_DOUBLE_EQ(EstoqueCliente(932), -5);
     EXPECT_DOUBLE_EQ(EstoqueLote(9301), 90);
+
+    // Imprimir: the separation map of the delivery in the viewer
+    {
+        TVisualizadorTeste visualizador;
+        Clica(tela.tbImprimir);
+        ASSERT_EQ(visualizador.Iniciados.size(), 1);
+        EXPECT_TRUE(visualizador.Iniciados[0]
+                        .join(QLatin1Char(' '))
+                        .contains(QStringLiteral("ov_mapa_sep_nf")));
+        EXPECT_TRUE(visualizador.Iniciados[0].contains(QStringLiteral("P_NFCOD=%1").arg(entrega)));
+    }
 
     // Buscar: the delivery with its sale, what is left counted against the sale
     tela.QueryNFV->Close();
