@@ -19,6 +19,7 @@
 
 #include "FaturamentoNua.h"
 #include "GeradorProdutos.h"
+#include "ProgramaBench.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
@@ -163,17 +164,6 @@ TTempo NuaCancelamento(PGconn *conn, int nf)
     return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
 }
 
-void ConectaProgramaCancNF(const QByteArray &banco)
-{
-    dbvux().Close();
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = 10;
-    Sessao.Login = QStringLiteral("BENCH");
-}
-
 // One invoice cancelled by one manager in one transaction.
 TTempo PeloGerente(int nf, double &idas)
 {
@@ -234,7 +224,7 @@ void ImprimeFuncoesCancNF(const QByteArray &banco)
                     PQgetvalue(r, i, 1), PQgetvalue(r, i, 2), PQgetvalue(r, i, 3));
     PQclear(r);
     PQfinish(conn);
-    ConectaProgramaCancNF(banco);
+    ConectaPrograma(banco);
 }
 
 std::vector<int> NotasACancelar(PGconn *conn)
@@ -275,7 +265,7 @@ int main(int argc, char **argv)
             if (int(notas.size()) != 2 * Pedidos)
                 throw std::runtime_error("notas faturadas: " + std::to_string(notas.size()));
             PreparaComandos(conn, ComandosNua, std::size(ComandosNua));
-            ConectaProgramaCancNF(copia);
+            ConectaPrograma(copia);
             std::vector<TTempo> porNota, porNua;
             TEstatisticasTrechos estatisticas("dbname=" + copia);
             const bool funcoes = !qgetenv("ORVALEK_BENCH_FUNCOES").isEmpty();

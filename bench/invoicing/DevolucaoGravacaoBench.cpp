@@ -19,21 +19,15 @@
 // three rounds (ORVALEK_BENCH_ROUNDS), medians.
 //     taskset -c 6,7 scripts/pg-local run build/bench/invoicing/invoicing_devolucao_gravacao_bench
 
-#include "FaturamentoNua.h"
-#include "GeradorProdutos.h"
+#include "ProgramaBench.h"
+#include "VendasFaturadasBench.h"
 
-#include "core/data/Conexao.h"
-#include "core/data/ControleTransacao.h"
-#include "core/data/Sessao.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "invoicing/returns/ServicoDevolucaoCliente.h"
 #include "platform/db/TDatabase.h"
-#include "platform/rtl/Exceptions.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,49 +50,22 @@ int Devolucoes()
     return n >= 20 ? n : 1000;
 }
 
-// The billing setting with one line a product in each order, the orders billed and committed;
-// the return operation (own issue, its own layout and series), reason and return CFOP.
+// The return operation (own issue, its own layout and series), reason and return CFOP, on the
+// billed sales.
 void PreparaBaseDevolucao(const QByteArray &base, int pedidos)
 {
-    PGconn *conn = CriaBancoBench(base);
-    TTamanhoProdutos tamanho;
-    tamanho.Produtos = 5000;
-    tamanho.Empresas = 1;
-    GeraProdutos(conn, tamanho);
-    PreparaVendas(conn, tamanho);
-    PreparaFaturamento(conn, pedidos, Itens);
-    for (const char *sql : {
-             "delete from pvi a using pvi b where a.pvipvcod = b.pvipvcod and a.pviprocod = "
-             "b.pviprocod and a.pviseq > b.pviseq",
-             "update pv set pvvltotal = t.v, pvvltotalate = t.v from (select pvipvcod, "
-             "sum(pviqtde::numeric * pvivlven) as v from pvi group by pvipvcod) t where pvcod = "
-             "t.pvipvcod",
-             "insert into cfop (cfopcod, cfopnat, cfopdes) values (1202, 'E', 'DEVOLUCAO') on "
-             "conflict do nothing",
-             "update cfop set cfop_devolucao = 1202 where cfopcod = 5102",
-             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
-             "opnftipoemissaonf) values (2, 'DEVOLUCAO', 'E', 'DC', 'GC', 'NF', 'P')",
-             "insert into lay (laycod, laydes, laymodelo) values (3, 'NF-E DEVOLUCAO', '55')",
-             "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (1, 3, 1000, '3')",
-             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 2, 3)",
-             "insert into tdvnf (tdvnf_id, tdvnf_descricao, tdvnf_trataavaria) values (1, "
-             "'DESISTENCIA', 'N')",
-         })
-        PQclear(Executa(conn, sql));
-    PQclear(Executa(conn, "begin"));
-    for (int p = 1; p <= pedidos; ++p) {
-        PGresult *r = Executa(conn,
-                              "select * from f_realizar_faturamento(10, 1, $1, 0, "
-                              "now()::timestamp, now()::timestamp, 0, 0, 0) limit 1",
-                              {QByteArray::number(p)});
-        if (QByteArray(PQgetvalue(r, 0, 0)).toInt() <= 0)
-            throw std::runtime_error(std::string("faturamento recusado: ") + PQgetvalue(r, 0, 3));
-        PQclear(r);
-    }
-    PQclear(Executa(conn, "select f_tratar_reserva(1)"));
-    PQclear(Executa(conn, "commit"));
-    PQclear(Executa(conn, "vacuum analyze"));
-    PQfinish(conn);
+    PreparaVendasFaturadas(
+        base, pedidos, Itens,
+        {"insert into cfop (cfopcod, cfopnat, cfopdes) values (1202, 'E', 'DEVOLUCAO') on "
+         "conflict do nothing",
+         "update cfop set cfop_devolucao = 1202 where cfopcod = 5102",
+         "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+         "opnftipoemissaonf) values (2, 'DEVOLUCAO', 'E', 'DC', 'GC', 'NF', 'P')",
+         "insert into lay (laycod, laydes, laymodelo) values (3, 'NF-E DEVOLUCAO', '55')",
+         "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (1, 3, 1000, '3')",
+         "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 2, 3)",
+         "insert into tdvnf (tdvnf_id, tdvnf_descricao, tdvnf_trataavaria) values (1, "
+         "'DESISTENCIA', 'N')"});
 }
 
 // The item columns a return writes from the sale item (a total return: the sale's values).
@@ -212,86 +179,21 @@ std::vector<std::string> ComandosCancelamento()
     };
 }
 
-// Statements prepared on the floor's connection under `prefixo` + their position.
-void Prepara(PGconn *conn, const char *prefixo, const std::vector<std::string> &comandos)
-{
-    for (size_t i = 0; i < comandos.size(); ++i) {
-        const std::string nome = prefixo + std::to_string(i);
-        PGresult *r = PQprepare(conn, nome.c_str(), comandos[i].c_str(), 1, nullptr);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            throw std::runtime_error(nome + ": " + PQresultErrorMessage(r));
-        PQclear(r);
-    }
-}
-
-// One transaction of the floor, in one pipeline with one sync.
-TTempo PelaNua(PGconn *conn, const char *prefixo, size_t comandos, int codigo)
-{
-    const QByteArray valor = QByteArray::number(codigo);
-    const char *valores[1] = {valor.constData()};
-    QElapsedTimer t;
-    t.start();
-    const double cpu = CpuServidor(conn);
-    if (PQenterPipelineMode(conn) != 1)
-        throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
-    PQsendQueryParams(conn, "begin", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    for (size_t i = 0; i < comandos; ++i) {
-        const std::string nome = prefixo + std::to_string(i);
-        PQsendQueryPrepared(conn, nome.c_str(), 1, valores, nullptr, nullptr, 0);
-    }
-    PQsendQueryParams(conn, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQpipelineSync(conn);
-    try {
-        LeAteSincronia(conn);
-    } catch (const std::runtime_error &e) {
-        throw std::runtime_error(std::string(prefixo) + std::to_string(codigo) + ": " + e.what());
-    }
-    PQexitPipelineMode(conn);
-    return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
-}
-
-void ConectaPrograma(const QByteArray &banco)
-{
-    dbvux().Close();
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = 10;
-    Sessao.Login = QStringLiteral("BENCH");
-}
-
 // The total return of each sale as the screen hands it to the service.
 std::map<int, TDevolucaoCliente> Pedidos(PGconn *conn)
 {
     std::map<int, TDevolucaoCliente> pedidos;
-    PGresult *r = Executa(conn, "select nfinfcod, nfiprocod, nfiuvecod, nfiqtde from nfi join nf "
-                                "on nfcod = nfinfcod where nfempparcod = 1 and nfserie = '1' "
-                                "order by nfinfcod, nfiprocod");
-    for (int i = 0; i < PQntuples(r); ++i) {
-        const int venda = QByteArray(PQgetvalue(r, i, 0)).toInt();
+    for (const auto &[venda, itens] : ItensVendidos(conn)) {
         TDevolucaoCliente &d = pedidos[venda];
         d.Venda = venda;
         d.Operacao = OperacaoDevolucao;
         d.OperacaoDescricao = QStringLiteral("DEVOLUCAO");
         d.Motivo = Motivo;
         d.Titulo = QStringLiteral("DEVOLUÇÃO DE CLIENTE");
-        d.Itens.push_back({QByteArray(PQgetvalue(r, i, 1)).toInt(),
-                           QByteArray(PQgetvalue(r, i, 2)).toInt(),
-                           QByteArray(PQgetvalue(r, i, 3)).toDouble(), 0, 0});
+        for (const TItemVendido &i : itens)
+            d.Itens.push_back({i.Produto, i.Embalagem, i.Qtde, 0, 0});
     }
-    PQclear(r);
     return pedidos;
-}
-
-template <class Servico> TTempo PeloServico(Servico &&chamada)
-{
-    PGconn *conn = dbvux().Handle();
-    QElapsedTimer t;
-    t.start();
-    const double cpu = CpuServidor(conn);
-    chamada();
-    return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
 }
 
 struct TRodada
@@ -302,8 +204,8 @@ struct TRodada
 TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancelamento)
 {
     PGconn *nua = ConectaBancoBench(banco);
-    Prepara(nua, "g", ComandosGravacao());
-    Prepara(nua, "c", ComandosCancelamento());
+    PreparaLista(nua, "g", ComandosGravacao());
+    PreparaLista(nua, "c", ComandosCancelamento());
     ConectaPrograma(banco);
     const std::map<int, TDevolucaoCliente> pedidos = Pedidos(nua);
     if (int(pedidos.size()) < 2 * n)
@@ -322,29 +224,23 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
                     devolucoesServico.push_back(servico.Grava(pedidos.at(vendas[2 * k])).Nfcod);
                 }));
             else
-                r.gravaNua.push_back(PelaNua(nua, "g", nGravacao, vendas[2 * k + 1]));
+                r.gravaNua.push_back(TransacaoNua(nua, "g", nGravacao, vendas[2 * k + 1]));
         }
     }
     std::vector<int> devolucoesNua;
-    QByteArray vendasNua = "{";
+    std::vector<int> vendasNua;
     for (int k = 0; k < n; ++k)
-        vendasNua += (k ? "," : "") + QByteArray::number(vendas[2 * k + 1]);
+        vendasNua.push_back(vendas[2 * k + 1]);
     PGresult *q = Executa(nua,
                           "select nfcod from nf where nfdevolnfcod = any($1::int[]) order by "
                           "nfdevolnfcod",
-                          {vendasNua + "}"});
+                          {ListaCodigos(vendasNua)});
     for (int i = 0; i < PQntuples(q); ++i)
         devolucoesNua.push_back(QByteArray(PQgetvalue(q, i, 0)).toInt());
     PQclear(q);
     if (int(devolucoesNua.size()) != n)
         throw std::runtime_error("devoluções nuas: " + std::to_string(devolucoesNua.size()));
     // Both sides wrote the same: items, movements, values and the credit on the sales.
-    QByteArray listaServico = "{";
-    for (int k = 0; k < n; ++k)
-        listaServico += (k ? "," : "") + QByteArray::number(devolucoesServico[k]);
-    QByteArray listaNua = "{";
-    for (int k = 0; k < n; ++k)
-        listaNua += (k ? "," : "") + QByteArray::number(devolucoesNua[k]);
     QByteArray figuras[2];
     for (int lado = 0; lado < 2; ++lado) {
         PGresult *f = Executa(
@@ -355,7 +251,7 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
             "|| sum(nfvldevolcreditado) from nf where nfcod = any($1::int[])) || ' ' || (select "
             "sum(v.nfvlcreddevol) from nf v join nf r on r.nfdevolnfcod = v.nfcod where r.nfcod = "
             "any($1::int[]))",
-            {(lado ? listaNua : listaServico) + "}"});
+            {ListaCodigos(lado ? devolucoesNua : devolucoesServico)});
         figuras[lado] = PQgetvalue(f, 0, 0);
         PQclear(f);
     }
@@ -370,7 +266,7 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
                         throw std::runtime_error("devolução não cancelada");
                 }));
             else
-                r.cancelaNua.push_back(PelaNua(nua, "c", nCancelamento, devolucoesNua[k]));
+                r.cancelaNua.push_back(TransacaoNua(nua, "c", nCancelamento, devolucoesNua[k]));
         }
     }
     PQfinish(nua);
@@ -382,11 +278,7 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    try {
+    return ExecutaProgramaBench(argc, argv, [] {
         const int n = Devolucoes();
         const QByteArray base = NomeBancoBench("orvalek_bench_devolucao_gravacao");
         PreparaBaseDevolucao(base, 2 * n);
@@ -426,12 +318,5 @@ int main(int argc, char **argv)
                     dez.ms, n, ult.ms, ult.ms / dez.ms);
         std::printf("carga depois: %s\n", Carga().constData());
         ApagaBancoBench(base);
-        return 0;
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+    });
 }

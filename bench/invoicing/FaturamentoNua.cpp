@@ -398,4 +398,40 @@ void ApagaBancoBench(const QByteArray &banco)
     PQfinish(conn);
 }
 
+void PreparaLista(PGconn *conn, const char *prefixo, const std::vector<std::string> &comandos)
+{
+    for (size_t i = 0; i < comandos.size(); ++i) {
+        const std::string nome = prefixo + std::to_string(i);
+        PGresult *r = PQprepare(conn, nome.c_str(), comandos[i].c_str(), 1, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            throw std::runtime_error(nome + ": " + PQresultErrorMessage(r));
+        PQclear(r);
+    }
+}
+
+TTempo TransacaoNua(PGconn *conn, const char *prefixo, size_t comandos, int codigo)
+{
+    const QByteArray valor = QByteArray::number(codigo);
+    const char *valores[1] = {valor.constData()};
+    QElapsedTimer t;
+    t.start();
+    const double cpu = CpuServidor(conn);
+    if (PQenterPipelineMode(conn) != 1)
+        throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
+    PQsendQueryParams(conn, "begin", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (size_t i = 0; i < comandos; ++i) {
+        const std::string nome = prefixo + std::to_string(i);
+        PQsendQueryPrepared(conn, nome.c_str(), 1, valores, nullptr, nullptr, 0);
+    }
+    PQsendQueryParams(conn, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQpipelineSync(conn);
+    try {
+        LeAteSincronia(conn);
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error(std::string(prefixo) + std::to_string(codigo) + ": " + e.what());
+    }
+    PQexitPipelineMode(conn);
+    return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
+}
+
 } // namespace faturamento_bench

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <libpq-fe.h>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,13 @@ double CpuServidor(PGconn *conn);
 
 // The bare rows of the orders written in one transaction, rolled back; elapsed and server CPU.
 TTempo NuaLibpq(PGconn *conn, const std::vector<TPedido> &pedidos, std::map<int, TEstoque> estoque);
+
+// Statements prepared on the connection under `prefixo` + their position (one parameter each).
+void PreparaLista(PGconn *conn, const char *prefixo, const std::vector<std::string> &comandos);
+
+// One transaction of the first `comandos` statements prepared under `prefixo`, each given
+// `codigo`, in one pipeline with one sync; elapsed and server CPU.
+TTempo TransacaoNua(PGconn *conn, const char *prefixo, size_t comandos, int codigo);
 
 double Mediana(std::vector<double> v);
 // The median of the entries [inicio, fim), elapsed and CPU.

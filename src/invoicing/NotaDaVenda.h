@@ -1,9 +1,15 @@
 #pragma once
 
+#include "invoicing/LinhaInsert.h"
+
+#include <QDateTime>
+#include <QHash>
 #include <QPair>
 #include <QString>
 
 #include <map>
+#include <span>
+#include <vector>
 
 class TDataSet;
 
@@ -63,6 +69,77 @@ public:
 
 private:
     std::map<QString, double> totais_;
+};
+
+// The first line (from 0) of each product and packaging in a query of the sale's items.
+QHash<QPair<int, int>, int> LinhasDosItens(TDataSet &itens);
+
+// A sale item may leave again: it has a CFOP under the return rule (`campoCfop`), and a return
+// CST when it carries a PIS/COFINS CST.
+void VerificaTributosDevolucao(const TDataSet &item, const QString &campoCfop);
+
+// How a document issued against the sale builds its items from the sale items.
+struct TRegraItensDaVenda
+{
+    std::span<const char *const> Copiadas;      // as they stand on the sale item
+    std::span<const char *const> ZeradasNoDF;   // copied, but 0 for a party in the DF
+    std::span<const char *const> Proporcionais; // scaled to the quantity
+    QString CampoCfop;                          // the query's CFOP under the return rule
+    QString CampoTomado;                        // what stored documents took of the item
+    QString CSTPadrao;                          // when the sale item has no ICMS CST
+    int PrimeiroSeq = 1;
+};
+
+// The items of one such document: each row (its key columns, the columns copied and scaled
+// from the sale item, quantity, CFOP, CSTs of the return rules, who and when) and the lists the
+// stock movement of all of them takes.
+class TItensDaNota
+{
+public:
+    struct TCabecalho
+    {
+        int Nfcod = 0;
+        int Empresa = 0;
+        int Parceiro = 0;
+        int Numero = 0;
+        QString Serie;
+        int Usuario = 0;
+        QDateTime Agora;
+    };
+    TItensDaNota(const TRegraItensDaVenda &regra, const TCabecalho &cabecalho);
+
+    // The row of the sale item `vi` leaving with `qtde`; `valores` gets its scaled columns.
+    // Scaled columns take the stored documents' part into account (the last takes the rest);
+    // in the DF the ICMS ST base and value are 0 and the ST value travels as other expenses.
+    TLinhaInsert &Adiciona(const TDataSet &vi, int produto, int embalagem, double qtde,
+                           std::map<QString, double> &valores);
+
+    int Seq(int produto, int embalagem) const { return seq_.value(ChaveItem(produto, embalagem)); }
+    const std::vector<TLinhaInsert> &Linhas() const { return linhas_; }
+    // By item in the order added.
+    const QList<Variant> &Produtos() const { return produtos_; }
+    const QList<Variant> &Descricoes() const { return descricoes_; }
+    const QList<Variant> &Unidades() const { return unidades_; }
+    const QList<Variant> &Multiplicadores() const { return multiplicadores_; }
+
+    // One call of "f_insert_estmv_lista" for every item ('E' or 'S' in `es`), with the
+    // parameters of `ParametrosEstoque`.
+    static QString SQLEstoque(char es);
+    Variant ParametrosEstoque(const QString &status, const QString &titulo,
+                              const QString &historico, int operacao, const QString &tipo) const;
+
+    // A lot's movement through `funcao` ('E' or 'S' in `es`) from its row in the sale: the
+    // parameters company, status, quantity, title, history, number, user, the document,
+    // product, packaging and lot.
+    static QString SQLMovimentoLote(const QString &funcao, char es);
+
+private:
+    const TRegraItensDaVenda &regra_;
+    TCabecalho c_;
+    int seq_proximo_;
+    std::vector<TLinhaInsert> linhas_;
+    QHash<QPair<int, int>, int> seq_;
+    QList<Variant> produtos_, embalagens_, descricoes_, unidades_, multiplicadores_, quantidades_;
 };
 
 } // namespace nota_venda

@@ -4,6 +4,7 @@
 #include "invoicing/billing/FormEL.h"
 #include "invoicing/billing/FormFat.h"
 #include "invoicing/billing/FormFatPed.h"
+#include "invoicing/future/FormVendFut.h"
 #include "invoicing/operations/FormCancNF.h"
 #include "invoicing/operations/FormNFCCe.h"
 #include "invoicing/operations/FormNFCCeServ.h"
@@ -105,5 +106,6 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formnfcce"), FormNFCCe);
     RegistraTela(QStringLiteral("formnfcceserv"), FormNFCCeServ);
     RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    RegistraTela(QStringLiteral("formvendfut"), FormVendFut);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
 }

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace estacoes_teste {
@@ -55,6 +57,39 @@ inline void InformaResultado(QString resultado)
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
     std::printf("RESULTADO:%s\n", resultado.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// In the child: `vezes` saves, `grava(i)` returning the number the i-th drew (a save that throws
+// counts as a failure); the result "<failures> <number>,<number>,…".
+template <typename Grava> QString SerieDeGravacoes(int vezes, Grava grava)
+{
+    QStringList numeros;
+    int falhas = 0;
+    for (int i = 0; i < vezes; ++i) {
+        try {
+            numeros << QString::number(grava(i));
+        } catch (const std::exception &) {
+            ++falhas;
+        }
+    }
+    return QString::number(falhas) + QLatin1Char(' ') + numeros.join(QLatin1Char(','));
+}
+
+// In the parent: the stations' `SerieDeGravacoes` results each had `falhas` failures, and their
+// numbers together run from `primeiro` to `ultimo` with no gap and no repeat.
+inline void ConfereNumerosSemLacunas(const QStringList &resultados, int falhas, int primeiro,
+                                     int ultimo)
+{
+    QList<int> numeros;
+    for (const QString &s : resultados) {
+        EXPECT_TRUE(s.startsWith(QString::number(falhas) + QLatin1Char(' '))) << s.toStdString();
+        for (const QString &n : s.section(QLatin1Char(' '), 1).split(QLatin1Char(',')))
+            numeros << n.toInt();
+    }
+    std::sort(numeros.begin(), numeros.end());
+    ASSERT_EQ(numeros.size(), ultimo - primeiro + 1);
+    for (int i = 0; i < numeros.size(); ++i)
+        EXPECT_EQ(numeros[i], primeiro + i);
 }
 
 // In the parent: one child per environment (variables added to this process's, with

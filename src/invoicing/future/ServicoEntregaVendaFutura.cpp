@@ -49,6 +49,17 @@ const char *const ColunasCopiadasEntrega[] = {
     "nfialiqicms",       "nfialiqiva",       "nfialiqipi",       "nfipercredbcicms",
     "nfipercredbcicmsst"};
 
+// Copied unless the item's party is in the Federal District.
+const char *const ColunasSTEntrega[] = {"nfialiqicmsst"};
+
+const TRegraItensDaVenda RegraItens{ColunasCopiadasEntrega,
+                                    ColunasSTEntrega,
+                                    ColunasProporcionais,
+                                    QStringLiteral("cfopentrega"),
+                                    QStringLiteral("qtdeentregue"),
+                                    QStringLiteral("102"),
+                                    1};
+
 // The deliveries stored for the sale `venda` (an SQL expression), per product and packaging:
 // the quantity (`entqtde`) and the sum of each scaled column (`s_<column>`).
 QString SQLEntregueItens(const QString &venda)
@@ -160,17 +171,7 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
         throw Exception(QStringLiteral("A nota fiscal de venda futura está cancelada."));
     const int parceiro = venda.Especie == QLatin1String("CF") ? venda.Empresa : venda.Parceiro;
     auto itens = ItensVenda(e.Venda, e.Operacao);
-    QHash<QPair<int, int>, int> linhaItem; // the first sale line of each product and packaging
-    {
-        int linha = 0;
-        for (itens->First(); !itens->Eof(); itens->Next(), ++linha) {
-            const auto chave =
-                ChaveItem(itens->FieldByName(QStringLiteral("nfiprocod")).AsInteger(),
-                          itens->FieldByName(QStringLiteral("nfiuvecod")).AsInteger());
-            if (!linhaItem.contains(chave))
-                linhaItem.insert(chave, linha);
-        }
-    }
+    const auto linhaItem = LinhasDosItens(*itens);
     QHash<QPair<int, int>, double> entregue; // by this delivery, line by line
     for (const auto &i : e.Itens) {
         if (i.Qtde <= 0)
@@ -186,14 +187,7 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
         if (Acima(i.Qtde, restante))
             throw Exception(QStringLiteral("Não se pode entregar mais do que a quantidade restante "
                                            "a ser vendida."));
-        const Variant cfop = itens->FieldByName(QStringLiteral("cfopentrega")).Value();
-        if (cfop.IsNull() || cfop.AsInteger() == 0)
-            throw Exception(MensagemCFOPDevolucao());
-        if (!itens->FieldByName(QStringLiteral("nficstpiscofinscod")).AsString().isEmpty() &&
-            itens->FieldByName(QStringLiteral("cstpcdevol")).AsString().isEmpty())
-            throw Exception(
-                QStringLiteral("Não foi possivel encontrar uma CST de devolução revefente à CST:") +
-                itens->FieldByName(QStringLiteral("nficstpiscofinscod")).AsString());
+        VerificaTributosDevolucao(*itens, QStringLiteral("cfopentrega"));
         entregue[chave] += i.Qtde;
     }
     {
@@ -233,80 +227,28 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
     const int usuario = Sessao.CodigoUsuario;
     const QDateTime agora = DataHoraServidor();
     TTotaisNota totais;
-    std::vector<TLinhaInsert> linhasItens;
-    QList<Variant> produtos, embalagens, descricoes, unidades, multiplicadores, quantidades;
-    QHash<QPair<int, int>, int> seqItem;
-    int seq = 0;
+    TItensDaNota itensNota(RegraItens,
+                           {r.Nfcod, venda.Empresa, parceiro, r.Numero, r.Serie, usuario, agora});
     for (const auto &i : e.Itens) {
         if (i.Qtde <= 0)
             continue;
-        const auto chave = ChaveItem(i.Produto, i.Embalagem);
-        itens->SetRecNo(linhaItem.value(chave) + 1);
+        itens->SetRecNo(linhaItem.value(ChaveItem(i.Produto, i.Embalagem)) + 1);
         const TDataSet &vi = *itens;
-        seqItem.insert(chave, ++seq);
-        const bool df = vi.FieldByName(QStringLiteral("ufitem")).AsString() == QLatin1String("DF");
-        const double qtdeVenda = Valor(vi, QStringLiteral("nfiqtde"));
-        const double restante = qtdeVenda - Valor(vi, QStringLiteral("qtdeentregue"));
+        std::map<QString, double> valores;
+        TLinhaInsert &l = itensNota.Adiciona(vi, i.Produto, i.Embalagem, i.Qtde, valores);
         const double mult = vi.FieldByName(QStringLiteral("nfiuvemult")).IsNull()
                                 ? 1
                                 : Valor(vi, QStringLiteral("nfiuvemult"));
-        TLinhaInsert l;
-        l.Add(QStringLiteral("nfinfcod"), r.Nfcod);
-        l.Add(QStringLiteral("nfiseq"), seq);
-        l.Add(QStringLiteral("nfinfempparcod"), venda.Empresa);
-        l.Add(QStringLiteral("nfinfparcod"), parceiro);
-        l.Add(QStringLiteral("nfinfnum"), r.Numero);
-        l.Add(QStringLiteral("nfinfserie"), Variant(r.Serie));
-        for (const char *c : ColunasCopiadasEntrega)
-            l.Add(L(c), vi.FieldByName(L(c)).Value());
-        l.Add(QStringLiteral("nfialiqicmsst"),
-              df ? Variant(0) : vi.FieldByName(QStringLiteral("nfialiqicmsst")).Value());
-        std::map<QString, double> valores;
-        for (const char *c : ColunasProporcionais) {
-            const QString coluna = L(c);
-            double v = 0;
-            if (!df || (coluna != QLatin1String("nfibcicmsst") &&
-                        coluna != QLatin1String("nfivlicmsst"))) {
-                // In the Federal District the ST value travels as other expenses.
-                const QString origem = df && coluna == QLatin1String("nfivloutrasdesp")
-                                           ? QStringLiteral("nfivlicmsst")
-                                           : coluna;
-                v = ProporcionaValor(Valor(vi, origem), i.Qtde, qtdeVenda, restante,
-                                     Valor(vi, QStringLiteral("s_") + coluna));
-            }
-            valores[coluna] = v;
-            l.Add(coluna, v);
-        }
         const double puvemult = vi.FieldByName(QStringLiteral("nfipuvemult")).IsNull()
                                     ? mult
                                     : Valor(vi, QStringLiteral("nfipuvemult"));
         l.Add(QStringLiteral("nfiuvenf"),
               Variant(QString::fromLatin1(
                   std::llround(puvemult * 1e6) != std::llround(mult * 1e6) ? "V" : "P")));
-        l.Add(QStringLiteral("nfiqtde"), i.Qtde);
-        l.Add(QStringLiteral("nfipqtde"), i.Qtde * mult);
-        l.Add(QStringLiteral("nficfopcod"), vi.FieldByName(QStringLiteral("cfopentrega")).Value());
-        const QString cst = vi.FieldByName(QStringLiteral("nficstcod")).AsString();
-        l.Add(QStringLiteral("nficstcod"), Variant(cst.isEmpty() ? QStringLiteral("102") : cst));
-        l.Add(QStringLiteral("nficstipicod"),
-              vi.FieldByName(QStringLiteral("cstipidevol")).Value());
-        l.Add(QStringLiteral("nficstpiscofinscod"),
-              vi.FieldByName(QStringLiteral("cstpcdevol")).Value());
-        l.Add(QStringLiteral("nficadusuparcod"), usuario);
-        l.Add(QStringLiteral("nficadhorario"), Variant(agora));
-        linhasItens.push_back(l);
-
         totais.SomaItem(
             valores, Valor(vi, QStringLiteral("nfivlfrete")),
             Valor(vi, QStringLiteral("nfivldesc")), Valor(vi, QStringLiteral("pesobruto")),
             Valor(vi, QStringLiteral("pesoliq")), Valor(vi, QStringLiteral("volume")), i.Qtde);
-
-        produtos << Variant(i.Produto);
-        embalagens << Variant(i.Embalagem);
-        descricoes << vi.FieldByName(QStringLiteral("nfiuvedes")).Value();
-        unidades << vi.FieldByName(QStringLiteral("nfiuveun")).Value();
-        multiplicadores << Variant(mult);
-        quantidades << Variant(i.Qtde);
     }
     totais.Arredonda();
 
@@ -340,7 +282,7 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
 
     TCommandBatch linhas(dbvux());
     linhas.Add(h.SQL(QStringLiteral("nf")), h.Parametros());
-    for (const auto &l : linhasItens)
+    for (const auto &l : itensNota.Linhas())
         linhas.Add(l.SQL(QStringLiteral("nfi")), l.Parametros());
     linhas.Add(
         QStringLiteral("insert into nfe (nfenfcod, nfenfempparcod, nfenfnum, nfenfserie, "
@@ -365,45 +307,35 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
                 "l.nfiloteuvemult then 'V' else 'P' end, :7, :8 from nfilote l where "
                 "l.nfilotenfcod = :9 and l.nfiloteprocod = :10 and l.nfiloteuvecod = :11 and "
                 "l.nfilotelotecod = :12 order by l.nfilotenfiseq limit 1"),
-            VarArrayOf({r.Nfcod, seqItem.value(ChaveItem(l.Produto, l.Embalagem)), venda.Empresa,
-                        parceiro, r.Numero, r.Serie, l.Qtde, Variant(agora), usuario, e.Venda,
-                        l.Produto, l.Embalagem, l.Lote}));
+            VarArrayOf({r.Nfcod, itensNota.Seq(l.Produto, l.Embalagem), venda.Empresa, parceiro,
+                        r.Numero, r.Serie, l.Qtde, Variant(agora), usuario, e.Venda, l.Produto,
+                        l.Embalagem, l.Lote}));
     }
 
     // 5. stock: the items in one call (their rows locked in product order), the lots, then
     // the stock held for the client (counted from 0 when missing or empty; none for a coupon
     // sale's delivery to the company), the products' blocked stock
-    linhas.Add(QStringLiteral("select f_insert_estmv_lista(cast(:0 as integer[]), cast(:1 as "
-                              "integer[]), cast(:2 as integer[]), cast(:3 as text[]), cast(:4 as "
-                              "text[]), cast(:5 as numeric[]), 'S', :6, cast(:7 as numeric[]), "
-                              ":8, :9, :10, :11, :12, :13, :14)"),
-               VarArrayOf({ArrayValoresSQL(QList<Variant>(produtos.size(), Variant(venda.Empresa))),
-                           ArrayValoresSQL(produtos), ArrayValoresSQL(embalagens),
-                           ArrayValoresSQL(descricoes), ArrayValoresSQL(unidades),
-                           ArrayValoresSQL(multiplicadores), status, ArrayValoresSQL(quantidades),
-                           e.Titulo, Historico, r.Numero, usuario, parceiro, e.Operacao, Tipo}));
-    for (const auto &l : e.Lotes) {
-        if (l.Qtde <= 0)
-            continue;
-        linhas.Add(QStringLiteral("select f_insert_estlotemv(:0, l.nfiloteprocod, "
-                                  "l.nfiloteuvecod, l.nfiloteuvedes, l.nfiloteuveun, "
-                                  "cast(l.nfiloteuvemult as numeric), l.nfilotelotecod, 'S', :1, "
-                                  "cast(:2 as numeric), :3, :4, :5, :6) from nfilote l where "
-                                  "l.nfilotenfcod = :7 and l.nfiloteprocod = :8 and "
-                                  "l.nfiloteuvecod = :9 and l.nfilotelotecod = :10"),
-                   VarArrayOf({venda.Empresa, status, l.Qtde, e.Titulo, Historico, r.Numero,
-                               usuario, r.Nfcod, l.Produto, l.Embalagem, l.Lote}));
-    }
-    for (int k = 0; k < produtos.size(); ++k)
-        linhas.Add(QStringLiteral("insert into estcli as c (estcliparcod, estcliprocod, "
-                                  "estcliuvecod, estcliest) select :0, :1, :2, -cast(:3 as "
-                                  "double precision) from cli where cliparcod = :0 on conflict "
-                                  "(estcliparcod, estcliprocod, estcliuvessegcod) do update set "
-                                  "estcliest = coalesce(c.estcliest, 0) - cast(:3 as double "
-                                  "precision)"),
-                   VarArrayOf({parceiro, produtos[k], embalagens[k], quantidades[k]}));
+    linhas.Add(TItensDaNota::SQLEstoque('S'),
+               itensNota.ParametrosEstoque(status, e.Titulo, Historico, e.Operacao, Tipo));
+    const QString movimentoLote =
+        TItensDaNota::SQLMovimentoLote(QStringLiteral("f_insert_estlotemv"), 'S');
+    for (const auto &l : e.Lotes)
+        if (l.Qtde > 0)
+            linhas.Add(movimentoLote,
+                       VarArrayOf({venda.Empresa, status, l.Qtde, e.Titulo, Historico, r.Numero,
+                                   usuario, r.Nfcod, l.Produto, l.Embalagem, l.Lote}));
+    for (const auto &i : e.Itens)
+        if (i.Qtde > 0)
+            linhas.Add(
+                QStringLiteral("insert into estcli as c (estcliparcod, estcliprocod, "
+                               "estcliuvecod, estcliest) select :0, :1, :2, -cast(:3 as "
+                               "double precision) from cli where cliparcod = :0 on conflict "
+                               "(estcliparcod, estcliprocod, estcliuvessegcod) do update set "
+                               "estcliest = coalesce(c.estcliest, 0) - cast(:3 as double "
+                               "precision)"),
+                VarArrayOf({parceiro, i.Produto, i.Embalagem, i.Qtde}));
     linhas.Add(QStringLiteral("select f_tratar_bloqueada(:0, cast(:1 as integer[]))"),
-               VarArrayOf({venda.Empresa, ArrayValoresSQL(produtos)}));
+               VarArrayOf({venda.Empresa, ArrayValoresSQL(itensNota.Produtos())}));
     linhas.Execute();
     transacao.Confirmar();
     return r;

@@ -136,8 +136,8 @@ int Inteiro(const TDataSet &d, const char *campo)
 // The same-named fields of two datasets, found once for a walk over many rows.
 using TParesCampos = std::vector<std::pair<TField *, const TField *>>;
 
-TParesCampos ParesCampos(TDataSet &destino, const TDataSet &origem,
-                         std::initializer_list<const char *> campos)
+template <typename Campos>
+TParesCampos ParesCampos(TDataSet &destino, const TDataSet &origem, const Campos &campos)
 {
     TParesCampos pares;
     for (const char *c : campos) {
@@ -155,7 +155,7 @@ void Copia(const TParesCampos &pares)
 
 void Copia(TDataSet &destino, const TDataSet &origem, std::initializer_list<const char *> campos)
 {
-    Copia(ParesCampos(destino, origem, campos));
+    Copia(ParesCampos(destino, origem, std::vector<const char *>(campos)));
 }
 
 // A sale lot's key: product, packaging and lot (looked up for every calculated lot row).
@@ -172,6 +172,20 @@ TFormDevNF::TFormDevNF(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Devolução de Cliente"));
     SetKeyPreview(true);
     resize(980, 640);
+    ColunasCopiadasItem = {"nfinfempparcod", "nfinfparcod",  "nfiprocod",      "nfiuvecod",
+                           "nfiuvedes",      "nfiuveun",     "nfiuvemult",     "nfivltabunit",
+                           "nfivlunit",      "nfivlfrete",   "nfivldesc",      "nfivlvensug",
+                           "nfibasedebcred", "nfialiqicms",  "nfibcpis",       "nfivlpis",
+                           "nfibccofins",    "nfivlcofins",  "nficustocompra", "nficustoreal",
+                           "nfivldesprat",   "nfivldespnrat"};
+    TextoAcimaRestante =
+        QStringLiteral("Não se pode devolver mais do que a quantidade restante a ser devolvida.");
+    TextoPendente = QStringLiteral(
+        "A Quantidade devolvida pendente não pode ser maior que a quantidade devolvida.");
+    TextoReprocesso = QStringLiteral("A Quantidade devolvida para Reprocesso não pode ser maior "
+                                     "que a quantidade devolvida.");
+    TextoLoteAcimaRestante =
+        QStringLiteral("Não se pode devolver mais do que a quantidade restante.");
     MontaDados();
     MontaTela();
 }
@@ -256,28 +270,9 @@ void TFormDevNF::MontaDados()
                                         "nfopnfcod where nfcod = :0"));
     DSNFV = NovaFonte(this, "DSNFV", QueryNFV);
 
-    // The sale's items: every column, the description and reference, what is still
-    // returnable and the return CFOP under the operation chosen so far.
-    QueryNFIV = NovaQuery(
-        this, "QueryNFIV",
-        QStringLiteral("select vi.*, p.prodes, p.proref, vi.nfiqtde - coalesce(dev.devqtde, 0) "
-                       "as qtde_restante, ") +
-            SQLCFOPDevolucao() +
-            QStringLiteral(" as cfopdevol from nf v join nfi vi on vi.nfinfcod = v.nfcod join "
-                           "pro p on p.procod = vi.nfiprocod") +
-            SQLJuncoesCFOP() + QStringLiteral("left join ") +
-            SQLDevolvidoItens(QStringLiteral(":venda")) +
-            QStringLiteral(" on dev.devprocod = vi.nfiprocod and dev.devuvecod = vi.nfiuvecod "
-                           "where v.nfcod = :venda order by vi.nfiprocod, vi.nfiseq"));
-    QueryNFILoteV = NovaQuery(
-        this, "QueryNFILoteV",
-        QStringLiteral("select l.*, lotedes, l.nfiloteqtde - coalesce(dev.devqtde, 0) as "
-                       "qtde_restante from nfilote l join lote on lotecod = l.nfilotelotecod "
-                       "left join ") +
-            SQLDevolvidoLotes(QStringLiteral(":venda")) +
-            QStringLiteral(" on dev.devprocod = l.nfiloteprocod and dev.devuvecod = "
-                           "l.nfiloteuvecod and dev.devlotecod = l.nfilotelotecod where "
-                           "l.nfilotenfcod = :venda order by l.nfilotelotecod"));
+    QueryNFIV = NovaQuery(this, "QueryNFIV", QString());
+    QueryNFILoteV = NovaQuery(this, "QueryNFILoteV", QString());
+    MontaConsultasVenda(QStringLiteral("nfdevolnfcod"));
 
     QueryDev->OnNewRecord = {
         this, [this](TDataSet &d) {
@@ -326,6 +321,30 @@ void TFormDevNF::MontaDados()
     QueryNfiLoteDev->BeforeDelete = {this, soCarregando};
     QueryNFIDev->BeforePost = {this, &TFormDevNF::QueryNFIDevBeforePost};
     QueryNfiLoteDev->BeforePost = {this, &TFormDevNF::QueryNfiLoteDevBeforePost};
+}
+
+void TFormDevNF::MontaConsultasVenda(const QString &vinculo)
+{
+    // The sale's items: every column, the description and reference, what is still
+    // left and the return CFOP under the operation chosen so far.
+    QueryNFIV->SQL().SetText(
+        QStringLiteral("select vi.*, p.prodes, p.proref, vi.nfiqtde - coalesce(dev.devqtde, 0) "
+                       "as qtde_restante, ") +
+        SQLCFOPDevolucao() +
+        QStringLiteral(" as cfopdevol from nf v join nfi vi on vi.nfinfcod = v.nfcod join "
+                       "pro p on p.procod = vi.nfiprocod") +
+        SQLJuncoesCFOP() + QStringLiteral("left join ") +
+        SQLDevolvidoItens(QStringLiteral(":venda"), vinculo) +
+        QStringLiteral(" on dev.devprocod = vi.nfiprocod and dev.devuvecod = vi.nfiuvecod "
+                       "where v.nfcod = :venda order by vi.nfiprocod, vi.nfiseq"));
+    QueryNFILoteV->SQL().SetText(
+        QStringLiteral("select l.*, lotedes, l.nfiloteqtde - coalesce(dev.devqtde, 0) as "
+                       "qtde_restante from nfilote l join lote on lotecod = l.nfilotelotecod "
+                       "left join ") +
+        SQLDevolvidoLotes(QStringLiteral(":venda"), vinculo) +
+        QStringLiteral(" on dev.devprocod = l.nfiloteprocod and dev.devuvecod = "
+                       "l.nfiloteuvecod and dev.devlotecod = l.nfilotelotecod where "
+                       "l.nfilotenfcod = :venda order by l.nfilotelotecod"));
 }
 
 void TFormDevNF::MontaTela()
@@ -563,7 +582,7 @@ void TFormDevNF::ReabreDev(TQuery *query, const Variant &nfcod)
 
 void TFormDevNF::AbreLancamento(QChar modo)
 {
-    std::unique_ptr<TFormLNF> dialogo(new TFormLNF(this));
+    std::unique_ptr<TFormLNF> dialogo(NovoLancamento());
     dialogo->Modo = modo;
     if (modo == QLatin1Char('N'))
         // An electronic sale is returned only while its NF-e stands: one cancelled, voided or
@@ -586,10 +605,10 @@ void TFormDevNF::AbreLancamento(QChar modo)
         EditPardes->Clear();
         EditOPNFDes->Clear();
         EditTDVNFDes->Clear();
-        ReabreDev(QueryNFV, nfcod);
+        ReabreDev(QueryNFV, VendaDaNotaListada(nfcod));
         ReabreDev(QueryDev, nfcod);
     } else {
-        const Variant devol = nota->FieldByName(QStringLiteral("nfdevolnfcod")).Value();
+        const Variant devol = nota->FieldByName(PrefixoVenda + QStringLiteral("nfcod")).Value();
         dialogo.reset();
         ReabreDev(QueryNFV, nfcod);
         ReabreDev(QueryDev, devol);
@@ -604,11 +623,32 @@ void TFormDevNF::AbreLancamento(QChar modo)
     MostraTotalDevolucao(*QueryNFIDev);
 }
 
+TFormLNF *TFormDevNF::NovoLancamento()
+{
+    return new TFormLNF(this);
+}
+
+Variant TFormDevNF::VendaDaNotaListada(const Variant &nfcod)
+{
+    return nfcod;
+}
+
+QString TFormDevNF::Referencia(bool cupom, const QString &numero, const QString &serie,
+                               const QString &data) const
+{
+    return cupom ? QStringLiteral(" Nota de Devolução referente ao Cupom Fiscal: ") + numero +
+                       QStringLiteral(" PDV:") + serie.mid(1, 3) + QStringLiteral(" De:") + data
+                 : QStringLiteral(" Nota de Devolução referente à nota: ") + numero +
+                       QStringLiteral(" Serie:") + serie + QStringLiteral(" De:") + data;
+}
+
+void TFormDevNF::CompletaItem(TDataSet &, const TDataSet &) {}
+
 Variant TFormDevNF::VendaAtual() const
 {
     if (!QueryDev->Active() || QueryDev->IsEmpty())
         return Variant(0);
-    return QueryDev->FieldByName(QStringLiteral("nfdevolnfcod")).Value();
+    return QueryDev->FieldByName(PrefixoVenda + QStringLiteral("nfcod")).Value();
 }
 
 void TFormDevNF::AbreVenda(const Variant &venda)
@@ -665,23 +705,19 @@ void TFormDevNF::CarregaDevolucao(bool total)
     for (const char *c : {"nfdtemi", "nfdtsai", "nfcadhorario"})
         dev.FieldByName(QString::fromLatin1(c)).SetAsDateTime(agora);
     dev.FieldByName(QStringLiteral("nfcadusuparcod")).SetValue(Variant(Sessao.CodigoUsuario));
-    dev.FieldByName(QStringLiteral("nfdevolnum"))
+    dev.FieldByName(PrefixoVenda + QStringLiteral("num"))
         .SetValue(venda.FieldByName(QStringLiteral("nfnum")).Value());
-    dev.FieldByName(QStringLiteral("nfdevolserie"))
+    dev.FieldByName(PrefixoVenda + QStringLiteral("serie"))
         .SetValue(venda.FieldByName(QStringLiteral("nfserie")).Value());
-    dev.FieldByName(QStringLiteral("nfdevolnfcod"))
+    dev.FieldByName(PrefixoVenda + QStringLiteral("nfcod"))
         .SetValue(venda.FieldByName(QStringLiteral("nfcod")).Value());
 
-    const QString numero = dev.FieldByName(QStringLiteral("nfdevolnum")).AsString();
-    const QString serie = dev.FieldByName(QStringLiteral("nfdevolserie")).AsString();
+    const QString numero = dev.FieldByName(PrefixoVenda + QStringLiteral("num")).AsString();
+    const QString serie = dev.FieldByName(PrefixoVenda + QStringLiteral("serie")).AsString();
     const QString data = venda.FieldByName(QStringLiteral("nfdtemi"))
                              .AsDateTime()
                              .toString(QStringLiteral("dd/MM/yyyy"));
-    const QString referencia =
-        cupom ? QStringLiteral(" Nota de Devolução referente ao Cupom Fiscal: ") + numero +
-                    QStringLiteral(" PDV:") + serie.mid(1, 3) + QStringLiteral(" De:") + data
-              : QStringLiteral(" Nota de Devolução referente à nota: ") + numero +
-                    QStringLiteral(" Serie:") + serie + QStringLiteral(" De:") + data;
+    const QString referencia = Referencia(cupom, numero, serie, data);
     // One line more; an empty memo takes it as its first line (no blank line before it).
     if (Mobs->Text().isEmpty())
         Mobs->SetText(referencia);
@@ -703,13 +739,7 @@ void TFormDevNF::CarregaDevolucao(bool total)
     } reabilita{this};
     TDataSet &itens = *QueryNFIV;
     TDataSet &item = *QueryNFIDev;
-    const TParesCampos copiados = ParesCampos(
-        item, itens,
-        {"nfinfempparcod", "nfinfparcod",  "nfiprocod",      "nfiuvecod",      "nfiuvedes",
-         "nfiuveun",       "nfiuvemult",   "nfivltabunit",   "nfivlunit",      "nfivlfrete",
-         "nfivldesc",      "nfivlvensug",  "nfibasedebcred", "nfialiqicms",    "nfibcpis",
-         "nfivlpis",       "nfibccofins",  "nfivlcofins",    "nficustocompra", "nficustoreal",
-         "nfivldesprat",   "nfivldespnrat"});
+    const TParesCampos copiados = ParesCampos(item, itens, ColunasCopiadasItem);
     TField &cstVenda = itens.FieldByName(QStringLiteral("nficstcod"));
     TField &restanteVenda = itens.FieldByName(QStringLiteral("qtde_restante"));
     TField &cst = item.FieldByName(QStringLiteral("nficstcod"));
@@ -726,7 +756,8 @@ void TFormDevNF::CarregaDevolucao(bool total)
         numeroItem.SetValue(numeroDev);
         serieItem.SetValue(serieDev);
         const QString cstItem = cstVenda.AsString();
-        cst.SetAsString(cstItem.isEmpty() ? QStringLiteral("000") : cstItem);
+        cst.SetAsString(cstItem.isEmpty() ? CSTPadrao : cstItem);
+        CompletaItem(item, itens);
         pendente.SetValue(Variant(0));
         reprocesso.SetValue(Variant(0));
         if (total) {
@@ -745,9 +776,10 @@ void TFormDevNF::CarregaDevolucao(bool total)
     QueryNfiLoteDev->SetFiltered(false);
     const TParesCampos copiadosLote =
         ParesCampos(lote, lotes,
-                    {"nfiloteprocod", "nfiloteuvecod", "nfiloteuvedes", "nfiloteuveun",
-                     "nfiloteuvemult", "nfilotepuvecod", "nfilotepuvedes", "nfilotepuveun",
-                     "nfilotepuvemult", "nfilotelotecod", "nfiloteuvenf"});
+                    std::vector<const char *>{"nfiloteprocod", "nfiloteuvecod", "nfiloteuvedes",
+                                              "nfiloteuveun", "nfiloteuvemult", "nfilotepuvecod",
+                                              "nfilotepuvedes", "nfilotepuveun", "nfilotepuvemult",
+                                              "nfilotelotecod", "nfiloteuvenf"});
     TField &codigoLote = lote.FieldByName(QStringLiteral("nfilotenfcod"));
     TField &qtdeLote = lote.FieldByName(QStringLiteral("nfiloteqtde"));
     TField &restanteLote = lotes.FieldByName(QStringLiteral("qtde_restante"));
@@ -914,19 +946,15 @@ void TFormDevNF::QueryNFIDevBeforePost(TDataSet &d)
     {
         bool falha;
         const char *campo;
-        const char *texto;
+        QString texto;
     } regras[] = {
-        {qtde > restante, "nfiqtde",
-         "Não se pode devolver mais do que a quantidade restante a ser devolvida."},
-        {Valor(d, "nfiqtdedevolpend") > qtde, "nfiqtdedevolpend",
-         "A Quantidade devolvida pendente não pode ser maior que a quantidade devolvida."},
-        {Valor(d, "nfiqtdedevolreprocesso") > qtde, "nfiqtdedevolreprocesso",
-         "A Quantidade devolvida para Reprocesso não pode ser maior que a quantidade devolvida."},
+        {qtde > restante, "nfiqtde", TextoAcimaRestante},
+        {Valor(d, "nfiqtdedevolpend") > qtde, "nfiqtdedevolpend", TextoPendente},
+        {Valor(d, "nfiqtdedevolreprocesso") > qtde, "nfiqtdedevolreprocesso", TextoReprocesso},
     };
     for (const auto &r : regras)
         if (r.falha)
-            throw TExcecaoDataSet(QString::fromUtf8(r.texto), true,
-                                  &d.FieldByName(QString::fromLatin1(r.campo)));
+            throw TExcecaoDataSet(r.texto, true, &d.FieldByName(QString::fromLatin1(r.campo)));
 }
 
 void TFormDevNF::QueryNfiLoteDevBeforePost(TDataSet &d)
@@ -935,9 +963,8 @@ void TFormDevNF::QueryNfiLoteDevBeforePost(TDataSet &d)
         return;
     const double qtde = Valor(d, "nfiloteqtde");
     if (qtde > RestanteVenda(d, true))
-        throw TExcecaoDataSet(QStringLiteral("Não se pode devolver mais do que a quantidade "
-                                             "restante."),
-                              true, &d.FieldByName(QStringLiteral("nfiloteqtde")));
+        throw TExcecaoDataSet(TextoLoteAcimaRestante, true,
+                              &d.FieldByName(QStringLiteral("nfiloteqtde")));
     if (Valor(d, "nfiloteqtdedevolpend") > qtde)
         throw TExcecaoDataSet(QStringLiteral("A quantidade devolvida pendente não se pode ser "
                                              "maior que a quantidade devolvida."),
@@ -1154,8 +1181,7 @@ void TFormDevNF::DBGridNFIDevKeyPress(QObject *, QChar &key)
     if (key != QChar(u'\r'))
         return;
     TColumn *coluna = DBGridNFIDev->Columns()[DBGridNFIDev->SelectedIndex()];
-    if (coluna && coluna->Title().Caption() == QLatin1String("Qt.Disp.p/Devol") &&
-        QueryNFIDev->EmEdicao())
+    if (coluna && coluna->FieldName() == QLatin1String("qtde_restante") && QueryNFIDev->EmEdicao())
         QueryNFIDev->Post();
 }
 
@@ -1166,14 +1192,7 @@ void TFormDevNF::tbGravarClick(QObject *)
     if (!Editando())
         return;
     // The typed values and the unsaved return as the service takes them.
-    for (TDataSet *d :
-         {static_cast<TDataSet *>(QueryNFIDev), static_cast<TDataSet *>(QueryNfiLoteDev)})
-        if (d->EmEdicao())
-            d->Post();
-    PageControl1->SetActivePage(TabSheet1);
-    ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &texto) {
-        RetornaSQLLookup(s, tipo, texto);
-    });
+    ConfirmaDigitacao();
     TDataSet &h = *QueryDev;
     TDevolucaoCliente d;
     d.Venda = VendaAtual().AsInteger();
@@ -1185,17 +1204,17 @@ void TFormDevNF::tbGravarClick(QObject *)
     d.Serie = h.FieldByName(QStringLiteral("nfserie")).AsString();
     d.Observacao = Mobs->Text() + QLatin1Char(' ') + Mobs2->Text();
     d.Titulo = PanelTitulo->Caption();
-    for (QueryNFIDev->First(); !QueryNFIDev->Eof(); QueryNFIDev->Next())
-        d.Itens.push_back({Inteiro(*QueryNFIDev, "nfiprocod"), Inteiro(*QueryNFIDev, "nfiuvecod"),
-                           Valor(*QueryNFIDev, "nfiqtde"), Valor(*QueryNFIDev, "nfiqtdedevolpend"),
-                           Valor(*QueryNFIDev, "nfiqtdedevolreprocesso")});
-    QueryNfiLoteDev->SetFiltered(false);
-    for (QueryNfiLoteDev->First(); !QueryNfiLoteDev->Eof(); QueryNfiLoteDev->Next())
-        d.Lotes.push_back(
-            {Inteiro(*QueryNfiLoteDev, "nfiloteprocod"), Inteiro(*QueryNfiLoteDev, "nfiloteuvecod"),
-             Inteiro(*QueryNfiLoteDev, "nfilotelotecod"), Valor(*QueryNfiLoteDev, "nfiloteqtde"),
-             Valor(*QueryNfiLoteDev, "nfiloteqtdedevolpend")});
-    QueryNfiLoteDev->SetFiltered(true);
+    PercorreDigitados(
+        [&d](const TDataSet &i) {
+            d.Itens.push_back({Inteiro(i, "nfiprocod"), Inteiro(i, "nfiuvecod"),
+                               Valor(i, "nfiqtde"), Valor(i, "nfiqtdedevolpend"),
+                               Valor(i, "nfiqtdedevolreprocesso")});
+        },
+        [&d](const TDataSet &l) {
+            d.Lotes.push_back({Inteiro(l, "nfiloteprocod"), Inteiro(l, "nfiloteuvecod"),
+                               Inteiro(l, "nfilotelotecod"), Valor(l, "nfiloteqtde"),
+                               Valor(l, "nfiloteqtdedevolpend")});
+        });
 
     // The bar goes from 0 to the returned items, one step per item written.
     int itensDevolvidos = 0;
@@ -1219,7 +1238,35 @@ void TFormDevNF::tbGravarClick(QObject *)
         throw;
     }
     pBImportar->SetVisible(false);
-    // The stored return shown as a search shows it; the unsaved rows are gone.
+    // The stored return shown as a search shows it.
+    MostraGravada(Variant(gravada.Nfcod), Variant(gravada.Nfcod));
+}
+
+void TFormDevNF::PercorreDigitados(const std::function<void(const TDataSet &)> &item,
+                                   const std::function<void(const TDataSet &)> &lote)
+{
+    for (QueryNFIDev->First(); !QueryNFIDev->Eof(); QueryNFIDev->Next())
+        item(*QueryNFIDev);
+    QueryNfiLoteDev->SetFiltered(false);
+    for (QueryNfiLoteDev->First(); !QueryNfiLoteDev->Eof(); QueryNfiLoteDev->Next())
+        lote(*QueryNfiLoteDev);
+    QueryNfiLoteDev->SetFiltered(true);
+}
+
+void TFormDevNF::ConfirmaDigitacao()
+{
+    for (TDataSet *d :
+         {static_cast<TDataSet *>(QueryNFIDev), static_cast<TDataSet *>(QueryNfiLoteDev)})
+        if (d->EmEdicao())
+            d->Post();
+    PageControl1->SetActivePage(TabSheet1);
+    ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &texto) {
+        RetornaSQLLookup(s, tipo, texto);
+    });
+}
+
+void TFormDevNF::MostraGravada(const Variant &venda, const Variant &nfcod)
+{
     for (TDataSet *c :
          {static_cast<TDataSet *>(QueryNFIDev), static_cast<TDataSet *>(QueryNfiLoteDev),
           static_cast<TDataSet *>(QueryNFE), static_cast<TDataSet *>(QueryDev)}) {
@@ -1228,8 +1275,8 @@ void TFormDevNF::tbGravarClick(QObject *)
         c->CancelUpdates();
     }
     carregando_ = false;
-    ReabreDev(QueryNFV, Variant(gravada.Nfcod));
-    ReabreDev(QueryDev, Variant(gravada.Nfcod));
+    ReabreDev(QueryNFV, venda);
+    ReabreDev(QueryDev, nfcod);
     obsCarregada_ = Mobs->Text();
     MostraTotalDevolucao(*QueryNFIDev);
 }

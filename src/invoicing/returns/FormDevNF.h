@@ -9,8 +9,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class TDataSet;
 class TDataSource;
+class TFormLNF;
 class TDBEdit;
 class TDBGrid;
 class TEdit;
@@ -41,6 +45,10 @@ class TUpdateSQL;
 // The sale's item and lot figures the grids show (description, quantity, what is still
 // returnable, unit value, the return CFOP) come from one statement each (QueryNFIV,
 // QueryNFILoteV), read again as each row the clerk changed is posted, never one query per row.
+//
+// The screen is also the base of the future-sale delivery screen (TFormVendFut): a document
+// issued against a sale, item by item, with what is still left of each; the hooks below are
+// what that screen changes.
 class TFormDevNF : public TFormBase
 {
     Q_OBJECT
@@ -81,7 +89,7 @@ public:
     // The unsaved return built from the sale in QueryNFV; `total` pre-fills what is still
     // returnable.
     void CarregaDevolucao(bool total);
-    void RetornaSQLLookup(QObject *sender, int tipo, QString &sql);
+    virtual void RetornaSQLLookup(QObject *sender, int tipo, QString &sql);
     // "Nota fiscal já cadastrada." (information) and a silent abort when the company already
     // has the return's number and series from its client.
     void ValidarNF();
@@ -89,16 +97,16 @@ public:
 
     void tbNovoClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbImprimirClick(QObject *sender);
+    virtual void tbGravarClick(QObject *sender);
+    virtual void tbExcluirClick(QObject *sender);
+    virtual void tbImprimirClick(QObject *sender);
 
     void QueryDevAfterScroll(TDataSet &dataSet);
     void QueryNFIDevAfterScroll(TDataSet &dataSet);
     void QueryNFIDevBeforePost(TDataSet &dataSet);
     void QueryNfiLoteDevBeforePost(TDataSet &dataSet);
     void QueryNFIDevnfiqtdeValidate(TField &field);
-    void DsDevStateChange();
+    virtual void DsDevStateChange();
     void DBEditOPNFCodChange(QObject *sender);
     void DBEditOPNFCodExit(QObject *sender);
     void PageControl1Change(QObject *sender);
@@ -107,26 +115,59 @@ public:
     bool Carregando() const { return carregando_; }
     QString StatusVenda() const { return statusVenda_; }
 
+protected:
+    // The picker of the sale (or stored document).
+    virtual TFormLNF *NovoLancamento();
+    // The sale shown with a stored document the picker found in mode "L".
+    virtual Variant VendaDaNotaListada(const Variant &nfcod);
+    // The observation's line citing the sale.
+    virtual QString Referencia(bool cupom, const QString &numero, const QString &serie,
+                               const QString &data) const;
+    // An item just built from the sale item `vendaItem` (before its quantity).
+    virtual void CompletaItem(TDataSet &item, const TDataSet &vendaItem);
+    // The sale's item and lot statements, with what the documents that refer to the sale by
+    // the column `vinculo` took of them.
+    void MontaConsultasVenda(const QString &vinculo);
+
+    // The columns by which the document refers to its sale: <prefix>num, <prefix>serie,
+    // <prefix>nfcod.
+    QString PrefixoVenda = QStringLiteral("nfdevol");
+    QString CSTPadrao = QStringLiteral("000");
+    // Copied from the sale item as the document is built.
+    std::vector<const char *> ColunasCopiadasItem;
+    // An item's quantity above what is left, the pending and the reprocessing part above the
+    // quantity; a lot's quantity above what is left.
+    QString TextoAcimaRestante, TextoPendente, TextoReprocesso, TextoLoteAcimaRestante;
+
+    // Before a save: the typed rows posted, the first tab shown, the operation's code checked.
+    void ConfirmaDigitacao();
+    // Each item row, then each lot row (of every item), of the document typed in.
+    void PercorreDigitados(const std::function<void(const TDataSet &)> &item,
+                           const std::function<void(const TDataSet &)> &lote);
+    // After a save: the unsaved rows dropped, the stored document `nfcod` shown with `venda`.
+    void MostraGravada(const Variant &venda, const Variant &nfcod);
+
+    bool Editando() const;
+    Variant VendaAtual() const;
+    void ReabreDev(TQuery *query, const Variant &nfcod);
+    bool carregando_ = false;
+    QString obsCarregada_;
+
 private:
     void MontaDados();
     void MontaTela();
-    bool Editando() const;
     // The sale's items and lots with their returned sums (and the items' return CFOP for the
     // chosen operation): one statement each, kept by product and packaging (and lot).
     void AbreVenda(const Variant &venda);
     void IndexaVenda();
-    Variant VendaAtual() const;
     void CalculaItem(TDataSet &dataSet);
     void CalculaLote(TDataSet &dataSet);
     double RestanteVenda(TDataSet &dataSet, bool lote);
     void LiberaChave(bool saida);
-    void ReabreDev(TQuery *query, const Variant &nfcod);
     bool DetalheVazioDaNovaLinha(TQuery *query, const Variant &codigo) const;
 
-    bool carregando_ = false;
     bool incluir_ = true, alterar_ = true, excluir_ = true;
     QString statusVenda_;
-    QString obsCarregada_;
     QHash<QPair<int, int>, int> itensVenda_; // (product, packaging) -> row of QueryNFIV
     // (product << 32 | packaging, lot) -> row of QueryNFILoteV
     QHash<QPair<qint64, int>, int> lotesVenda_;

@@ -180,6 +180,12 @@ void TFormLNF::MontaTela()
 
 void TFormLNF::FormShow(QObject *)
 {
+    AjustaModo();
+    ListaNotas();
+}
+
+void TFormLNF::AjustaModo()
+{
     if (Modo == QLatin1Char('L')) {
         SetCaption(QStringLiteral("Listando Notas Fiscais de Devolução"));
         PanelCar->SetVisible(true);
@@ -196,7 +202,24 @@ void TFormLNF::FormShow(QObject *)
         PanelCar->SetVisible(false);
         RGDev->SetVisible(false);
     }
-    ListaNotas();
+}
+
+QStringList TFormLNF::CondicoesModo() const
+{
+    if (Modo == QLatin1Char('L'))
+        // Every type a return screen saves with, so each stays findable.
+        return {QStringLiteral("and opnftopnfcod in ('DC','DB','DO','SR','RM','TR')"),
+                QStringLiteral("and opnfnat = 'E' ")};
+    if (Modo == QLatin1Char('N'))
+        return {QStringLiteral("and opnftopnfcod not in ('AJ')"),
+                QStringLiteral("and opnfnat = 'S' ")};
+    return {QStringLiteral("and opnftopnfcod not in ('DB','TR','AJ')"),
+            QStringLiteral("and opnfnat = 'E' ")};
+}
+
+QString TFormLNF::OrdemNotas() const
+{
+    return QStringLiteral("order by nf.nfnum desc, nf.nfserie desc");
 }
 
 void TFormLNF::ListaNotas()
@@ -208,7 +231,9 @@ void TFormLNF::ListaNotas()
         << QStringLiteral("nf.nfdtemi as nfdtemi, nf.nfvl as nfvl, nf.nfcadhorario as "
                           "nfcadhorario, nf.nfdevolnum as nfdevolnum,")
         << QStringLiteral("nf.nfdevolserie as nfdevolserie, nf.nftipoemissao as nftipoemissao, "
-                          "nf.nfdevolnfcod as nfdevolnfcod,")
+                          "nf.nfdevolnfcod as nfdevolnfcod, nf.nfvendfutnum as nfvendfutnum,")
+        << QStringLiteral("nf.nfvendfutserie as nfvendfutserie, nf.nfvendfutnfcod as "
+                          "nfvendfutnfcod,")
         << QStringLiteral("cast(par.pardes as varchar(254)) as pardes")
         << QStringLiteral("from nf join opnf on opnfcod = nf.nfopnfcod")
         << QStringLiteral("left join par on par.parcod = nf.nfparcod");
@@ -221,20 +246,10 @@ void TFormLNF::ListaNotas()
     const QString carga = EditCarCod->Text().trimmed();
     if (!carga.isEmpty())
         sql << QStringLiteral("and nf.nfcarcod = :carcod");
-    if (Modo == QLatin1Char('L')) {
-        // Every type a return screen saves with, so each stays findable.
-        sql << QStringLiteral("and opnftopnfcod in ('DC','DB','DO','SR','RM','TR')")
-            << QStringLiteral("and opnfnat = 'E' ");
-    } else if (Modo == QLatin1Char('N')) {
-        sql << QStringLiteral("and opnftopnfcod not in ('AJ')")
-            << QStringLiteral("and opnfnat = 'S' ");
-    } else {
-        sql << QStringLiteral("and opnftopnfcod not in ('DB','TR','AJ')")
-            << QStringLiteral("and opnfnat = 'E' ");
-    }
+    sql << CondicoesModo();
     if (!SQLFiltroExtra.isEmpty())
         sql << SQLFiltroExtra;
-    sql << QStringLiteral("order by nf.nfnum desc, nf.nfserie desc");
+    sql << OrdemNotas();
     sqlBase_ = sql.join(QLatin1Char('\n'));
     ultimaColuna_ = QStringLiteral("nfnum");
 
@@ -330,12 +345,19 @@ void TFormLNF::Escolhe()
     }
     if (!QueryNF->Active() || QueryNF->IsEmpty())
         return;
+    if (!NotaEscolhivel())
+        return;
+    SetModalResult(mrOk);
+}
+
+bool TFormLNF::NotaEscolhivel()
+{
     if (QuantidadeRestante(QueryNF->FieldByName(QStringLiteral("nfcod")).Value()) == 0) {
         MostraMensagem(QStringLiteral("Esta nota já foi devolvida completamente."),
                        MENS_ADVERTENCIA);
-        return;
+        return false;
     }
-    SetModalResult(mrOk);
+    return true;
 }
 
 void TFormLNF::DBGridBDblClick(QObject *)

@@ -7,23 +7,23 @@ QString SQLEmpresaSessao()
     return QStringLiteral("cast(nullif(current_setting('orvalek.empresa', true), '') as integer)");
 }
 
-QString SQLDevolvidoItens(const QString &venda)
+QString SQLDevolvidoItens(const QString &venda, const QString &vinculo)
 {
     return QStringLiteral("(select di.nfiprocod as devprocod, di.nfiuvecod as devuvecod, "
                           "sum(di.nfiqtde) as devqtde from nf dn join nfi di on di.nfinfcod = "
-                          "dn.nfcod where dn.nfdevolnfcod = %1 and dn.nfsta <> 'EX' group by "
+                          "dn.nfcod where dn.%2 = %1 and dn.nfsta <> 'EX' group by "
                           "di.nfiprocod, di.nfiuvecod) dev")
-        .arg(venda);
+        .arg(venda, vinculo);
 }
 
-QString SQLDevolvidoLotes(const QString &venda)
+QString SQLDevolvidoLotes(const QString &venda, const QString &vinculo)
 {
     return QStringLiteral("(select dl.nfiloteprocod as devprocod, dl.nfiloteuvecod as devuvecod, "
                           "dl.nfilotelotecod as devlotecod, sum(dl.nfiloteqtde) as devqtde from "
                           "nf dn join nfilote dl on dl.nfilotenfcod = dn.nfcod where "
-                          "dn.nfdevolnfcod = %1 and dn.nfsta <> 'EX' group by dl.nfiloteprocod, "
+                          "dn.%2 = %1 and dn.nfsta <> 'EX' group by dl.nfiloteprocod, "
                           "dl.nfiloteuvecod, dl.nfilotelotecod) dev")
-        .arg(venda);
+        .arg(venda, vinculo);
 }
 
 // The return CFOP of a sale item (alias vi of nfi, v its invoice) under the operation :op.

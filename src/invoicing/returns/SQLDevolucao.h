@@ -10,11 +10,14 @@ QString SQLEmpresaSessao();
 // A derived table `dev` of the quantities already returned from the sale invoice `venda` (an
 // SQL expression: a parameter or a column): per product and packaging (`devprocod`,
 // `devuvecod`), the sum of the items' quantities (`devqtde`) over the returns that refer to the
-// sale and are not cancelled.
-QString SQLDevolvidoItens(const QString &venda);
+// sale and are not cancelled. `vinculo` is the column by which those documents refer to the
+// sale (a future sale's deliveries: "nfvendfutnfcod").
+QString SQLDevolvidoItens(const QString &venda,
+                          const QString &vinculo = QStringLiteral("nfdevolnfcod"));
 
 // The same per lot (`devprocod`, `devuvecod`, `devlotecod`, `devqtde`).
-QString SQLDevolvidoLotes(const QString &venda);
+QString SQLDevolvidoLotes(const QString &venda,
+                          const QString &vinculo = QStringLiteral("nfdevolnfcod"));
 
 // The return CFOP of a sale item (alias vi of nfi, v its invoice) under the operation :op: the
 // operation's own CFOP by the client's contribution and state when it uses them (opnfcfop

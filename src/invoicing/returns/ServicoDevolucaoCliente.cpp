@@ -55,14 +55,16 @@ const char *const ColunasCopiadas[] = {
     "nficbsaliq",   "nficbspercred", "nficlasstribcod"};
 
 // Copied unless the client is in the Federal District, where they are 0 (as are the scaled
-// ST base and values, `ZeradaNoDF`).
+// ST base and values).
 const char *const ColunasST[] = {"nfialiqicmsst", "nfibcfcpst", "nfifcpaliqicmsst"};
 
-bool ZeradaNoDF(const QString &coluna)
-{
-    return coluna == QLatin1String("nfibcicmsst") || coluna == QLatin1String("nfivlicmsst") ||
-           coluna == QLatin1String("nfifcpvlqicmsst");
-}
+const TRegraItensDaVenda RegraItens{ColunasCopiadas,
+                                    ColunasST,
+                                    ColunasProporcionais,
+                                    QStringLiteral("cfopdevol"),
+                                    QStringLiteral("qtdedevolvida"),
+                                    QStringLiteral("000"),
+                                    2};
 
 // The sums of a product's lots (`pendente`: their damaged parts).
 double SomaLotes(const TDevolucaoCliente &d, int produto, int embalagem, bool pendente)
@@ -246,18 +248,10 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
     const QString statusVenda = cabecalho->FieldByName(QStringLiteral("nfsta")).AsString();
     const int parceiro = venda.Especie == QLatin1String("CF") ? venda.Empresa : venda.Parceiro;
     auto itens = ItensVenda(d.Venda, d.Operacao);
-    QHash<QPair<int, int>, int> linhaItem; // the first sale line of each product and packaging
+    const auto linhaItem = LinhasDosItens(*itens);
     QHash<QPair<int, int>, double> qtdeDevolvida;
     bool total = true;
     {
-        int linha = 0;
-        for (itens->First(); !itens->Eof(); itens->Next(), ++linha) {
-            const auto chave =
-                ChaveItem(itens->FieldByName(QStringLiteral("nfiprocod")).AsInteger(),
-                          itens->FieldByName(QStringLiteral("nfiuvecod")).AsInteger());
-            if (!linhaItem.contains(chave))
-                linhaItem.insert(chave, linha);
-        }
         QHash<QPair<int, int>, double> pedido;
         for (const auto &i : d.Itens)
             pedido[ChaveItem(i.Produto, i.Embalagem)] += i.Qtde;
@@ -289,14 +283,7 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
         if (Acima(i.QtdeReprocesso, i.Qtde))
             throw Exception(QStringLiteral("A Quantidade devolvida para Reprocesso não pode ser "
                                            "maior que a quantidade devolvida."));
-        const Variant cfop = itens->FieldByName(QStringLiteral("cfopdevol")).Value();
-        if (cfop.IsNull() || cfop.AsInteger() == 0)
-            throw Exception(MensagemCFOPDevolucao());
-        if (!itens->FieldByName(QStringLiteral("nficstpiscofinscod")).AsString().isEmpty() &&
-            itens->FieldByName(QStringLiteral("cstpcdevol")).AsString().isEmpty())
-            throw Exception(
-                QStringLiteral("Não foi possivel encontrar uma CST de devolução revefente à CST:") +
-                itens->FieldByName(QStringLiteral("nficstpiscofinscod")).AsString());
+        VerificaTributosDevolucao(*itens, QStringLiteral("cfopdevol"));
         qtdeDevolvida[chave] += i.Qtde;
     }
     auto lotes = LotesVenda(d.Venda);
@@ -343,76 +330,21 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
     const int usuario = Sessao.CodigoUsuario;
     const QDateTime agora = DataHoraServidor();
     TTotaisNota totais;
-    std::vector<TLinhaInsert> linhasItens;
-    QList<Variant> produtos, embalagens, descricoes, unidades, multiplicadores, quantidades;
-    QHash<QPair<int, int>, int> seqItem;
-    int seq = 1;
+    TItensDaNota itensNota(RegraItens,
+                           {r.Nfcod, venda.Empresa, parceiro, r.Numero, r.Serie, usuario, agora});
     for (const auto &i : d.Itens) {
         if (i.Qtde <= 0)
             continue;
-        const auto chave = ChaveItem(i.Produto, i.Embalagem);
-        itens->SetRecNo(linhaItem.value(chave) + 1);
+        itens->SetRecNo(linhaItem.value(ChaveItem(i.Produto, i.Embalagem)) + 1);
         const TDataSet &vi = *itens;
-        seqItem.insert(chave, ++seq);
-        const bool df = vi.FieldByName(QStringLiteral("ufitem")).AsString() == QLatin1String("DF");
-        const double qtdeVenda = Valor(vi, QStringLiteral("nfiqtde"));
-        const double restante = qtdeVenda - Valor(vi, QStringLiteral("qtdedevolvida"));
-        TLinhaInsert l;
-        l.Add(QStringLiteral("nfinfcod"), r.Nfcod);
-        l.Add(QStringLiteral("nfiseq"), seq);
-        l.Add(QStringLiteral("nfinfempparcod"), venda.Empresa);
-        l.Add(QStringLiteral("nfinfparcod"), parceiro);
-        l.Add(QStringLiteral("nfinfnum"), r.Numero);
-        l.Add(QStringLiteral("nfinfserie"), Texto(r.Serie));
-        for (const char *c : ColunasCopiadas)
-            l.Add(L(c), vi.FieldByName(L(c)).Value());
-        for (const char *c : ColunasST)
-            l.Add(L(c), df ? Variant(0) : vi.FieldByName(L(c)).Value());
         std::map<QString, double> valores;
-        for (const char *c : ColunasProporcionais) {
-            const QString coluna = L(c);
-            double v = 0;
-            if (!df || !ZeradaNoDF(coluna)) {
-                // In the Federal District the ST value travels as other expenses.
-                const QString origem = df && coluna == QLatin1String("nfivloutrasdesp")
-                                           ? QStringLiteral("nfivlicmsst")
-                                           : coluna;
-                v = ProporcionaValor(Valor(vi, origem), i.Qtde, qtdeVenda, restante,
-                                     Valor(vi, QStringLiteral("s_") + coluna));
-            }
-            valores[coluna] = v;
-            l.Add(coluna, v);
-        }
-        const double pendente = avaria ? i.Qtde : i.QtdePendente;
-        const double mult = vi.FieldByName(QStringLiteral("nfiuvemult")).IsNull()
-                                ? 1
-                                : Valor(vi, QStringLiteral("nfiuvemult"));
-        l.Add(QStringLiteral("nfiqtde"), i.Qtde);
-        l.Add(QStringLiteral("nfiqtdedevolpend"), pendente);
+        TLinhaInsert &l = itensNota.Adiciona(vi, i.Produto, i.Embalagem, i.Qtde, valores);
+        l.Add(QStringLiteral("nfiqtdedevolpend"), avaria ? i.Qtde : i.QtdePendente);
         l.Add(QStringLiteral("nfiqtdedevolreprocesso"), i.QtdeReprocesso);
-        l.Add(QStringLiteral("nfipqtde"), i.Qtde * mult);
-        l.Add(QStringLiteral("nficfopcod"), vi.FieldByName(QStringLiteral("cfopdevol")).Value());
-        const QString cst = vi.FieldByName(QStringLiteral("nficstcod")).AsString();
-        l.Add(QStringLiteral("nficstcod"), Texto(cst.isEmpty() ? QStringLiteral("000") : cst));
-        l.Add(QStringLiteral("nficstipicod"),
-              vi.FieldByName(QStringLiteral("cstipidevol")).Value());
-        l.Add(QStringLiteral("nficstpiscofinscod"),
-              vi.FieldByName(QStringLiteral("cstpcdevol")).Value());
-        l.Add(QStringLiteral("nficadusuparcod"), usuario);
-        l.Add(QStringLiteral("nficadhorario"), Variant(agora));
-        linhasItens.push_back(l);
-
         totais.SomaItem(valores, valores["nfivlfrete"], valores["nfivldesc"],
                         Valor(vi, QStringLiteral("pesobruto")),
                         Valor(vi, QStringLiteral("pesoliq")), Valor(vi, QStringLiteral("volume")),
                         i.Qtde);
-
-        produtos << Variant(i.Produto);
-        embalagens << Variant(i.Embalagem);
-        descricoes << vi.FieldByName(QStringLiteral("nfiuvedes")).Value();
-        unidades << vi.FieldByName(QStringLiteral("nfiuveun")).Value();
-        multiplicadores << Variant(mult);
-        quantidades << Variant(i.Qtde);
         if (AoGravarItem)
             AoGravarItem();
     }
@@ -453,7 +385,7 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
 
     TCommandBatch linhas(dbvux());
     linhas.Add(h.SQL(QStringLiteral("nf")), h.Parametros());
-    for (const auto &l : linhasItens)
+    for (const auto &l : itensNota.Linhas())
         linhas.Add(l.SQL(QStringLiteral("nfi")), l.Parametros());
     linhas.Add(
         QStringLiteral("insert into nfe (nfenfcod, nfenfempparcod, nfenfnum, nfenfserie, "
@@ -479,22 +411,16 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
                 "double precision) / l.nfiloteqtde end, l.nfiloteuvenf, :8, :9 from nfilote l "
                 "where l.nfilotenfcod = :10 and l.nfiloteprocod = :11 and l.nfiloteuvecod = :12 "
                 "and l.nfilotelotecod = :13 order by l.nfilotenfiseq limit 1"),
-            VarArrayOf({r.Nfcod, seqItem.value(ChaveItem(l.Produto, l.Embalagem)), venda.Empresa,
-                        parceiro, r.Numero, r.Serie, l.Qtde, l.QtdePendente, Variant(agora),
-                        usuario, d.Venda, l.Produto, l.Embalagem, l.Lote}));
+            VarArrayOf({r.Nfcod, itensNota.Seq(l.Produto, l.Embalagem), venda.Empresa, parceiro,
+                        r.Numero, r.Serie, l.Qtde, l.QtdePendente, Variant(agora), usuario, d.Venda,
+                        l.Produto, l.Embalagem, l.Lote}));
     }
 
     // 5. stock: the items in one call (their rows locked in product order), then the damaged
     // and reprocessing parts and the lots
-    linhas.Add(QStringLiteral("select f_insert_estmv_lista(cast(:0 as integer[]), cast(:1 as "
-                              "integer[]), cast(:2 as integer[]), cast(:3 as text[]), cast(:4 as "
-                              "text[]), cast(:5 as numeric[]), 'E', :6, cast(:7 as numeric[]), "
-                              ":8, :9, :10, :11, :12, :13, 'DEVOLUCAO CLIENTE')"),
-               VarArrayOf({ArrayValoresSQL(QList<Variant>(produtos.size(), Variant(venda.Empresa))),
-                           ArrayValoresSQL(produtos), ArrayValoresSQL(embalagens),
-                           ArrayValoresSQL(descricoes), ArrayValoresSQL(unidades),
-                           ArrayValoresSQL(multiplicadores), status, ArrayValoresSQL(quantidades),
-                           d.Titulo, HistoricoDevolucao, r.Numero, usuario, parceiro, d.Operacao}));
+    linhas.Add(TItensDaNota::SQLEstoque('E'),
+               itensNota.ParametrosEstoque(status, d.Titulo, HistoricoDevolucao, d.Operacao,
+                                           QStringLiteral("DEVOLUCAO CLIENTE")));
     int k = 0;
     for (const auto &i : d.Itens) {
         if (i.Qtde <= 0)
@@ -508,9 +434,9 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
             linhas.Add(QStringLiteral("select %1(:0, :1, :2, :3, :4, cast(:5 as numeric), 'E', "
                                       ":6, cast(:7 as numeric), :8, :9, :10, :11)")
                            .arg(L(funcao)),
-                       VarArrayOf({venda.Empresa, i.Produto, i.Embalagem, descricoes[k],
-                                   unidades[k], multiplicadores[k], status, qtde, d.Titulo,
-                                   HistoricoDevolucao, r.Numero, usuario}));
+                       VarArrayOf({venda.Empresa, i.Produto, i.Embalagem, itensNota.Descricoes()[k],
+                                   itensNota.Unidades()[k], itensNota.Multiplicadores()[k], status,
+                                   qtde, d.Titulo, HistoricoDevolucao, r.Numero, usuario}));
         }
         ++k;
     }
@@ -521,15 +447,9 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
                                            std::pair{"f_insert_estlotependmv", l.QtdePendente}}) {
             if (qtde <= 0)
                 continue;
-            linhas.Add(
-                QStringLiteral("select %1(:0, l.nfiloteprocod, l.nfiloteuvecod, l.nfiloteuvedes, "
-                               "l.nfiloteuveun, cast(l.nfiloteuvemult as numeric), "
-                               "l.nfilotelotecod, 'E', :1, cast(:2 as numeric), :3, :4, :5, :6) "
-                               "from nfilote l where l.nfilotenfcod = :7 and l.nfiloteprocod = :8 "
-                               "and l.nfiloteuvecod = :9 and l.nfilotelotecod = :10")
-                    .arg(L(funcao)),
-                VarArrayOf({venda.Empresa, status, qtde, d.Titulo, HistoricoDevolucao, r.Numero,
-                            usuario, r.Nfcod, l.Produto, l.Embalagem, l.Lote}));
+            linhas.Add(TItensDaNota::SQLMovimentoLote(L(funcao), 'E'),
+                       VarArrayOf({venda.Empresa, status, qtde, d.Titulo, HistoricoDevolucao,
+                                   r.Numero, usuario, r.Nfcod, l.Produto, l.Embalagem, l.Lote}));
         }
     }
     // 6. the item details, the credit on the sale, the products' blocked stock
@@ -538,7 +458,7 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
                               "as numeric) where nfcod = :1"),
                VarArrayOf({r.Credito, d.Venda}));
     linhas.Add(QStringLiteral("select f_tratar_bloqueada(:0, cast(:1 as integer[]))"),
-               VarArrayOf({venda.Empresa, ArrayValoresSQL(produtos)}));
+               VarArrayOf({venda.Empresa, ArrayValoresSQL(itensNota.Produtos())}));
     linhas.Execute();
     transacao.Confirmar();
     return r;

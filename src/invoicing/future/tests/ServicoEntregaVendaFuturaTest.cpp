@@ -1,8 +1,7 @@
 // Saving a delivery of a future sale through TServicoEntregaVendaFutura: the shares of the
 // sale's values, the items and header, the refusals that write nothing, the stock held for the
 // client with stock and lots and their return on cancellation, and two workstations at once.
-#include "invoicing/future/ServicoEntregaVendaFutura.h"
-#include "../../tests/TelasFaturamentoTestSupport.h"
+#include "VendaFuturaTestSupport.h"
 #include "invoicing/operations/CancelamentoNotaFiscal.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
@@ -12,65 +11,9 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int VendaFutura = 7401;  // exit, "GC", type VE, future delivery
-constexpr int VendaFuturaG = 7402; // the same, status "G"
-constexpr int Entrega = 7403;      // exit, "GC", type SR, future delivery
-constexpr int EntregaG = 7404;     // the same, status "G"
 constexpr int BarreiraEntrega = 918802;
 
-class ServicoEntregaVendaFuturaTest : public TelaFaturamentoTest
-{
-protected:
-    void SetUp() override
-    {
-        TelaFaturamentoTest::SetUp();
-        ExecutaSQL(QStringLiteral("delete from nfe"));
-        Operacao(VendaFutura, "S", "GC", "opnfusaentregafutura = 'S'");
-        Operacao(VendaFuturaG, "S", "G", "opnfusaentregafutura = 'S'");
-        for (int op : {Entrega, EntregaG}) {
-            Operacao(op, "S", op == Entrega ? "GC" : "G",
-                     "opnftopnfcod = 'SR', opnfusaentregafutura = 'S', opnfcfop = null");
-            Sequencia(op, 300);
-        }
-        ExecutaSQL(
-            QStringLiteral("insert into cfop (cfopcod) values (5117) on conflict do nothing"));
-        ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfop_devolucao) values (5922, 5117) "
-                                  "on conflict (cfopcod) do update set cfop_devolucao = 5117"));
-        ExecutaSQL(QStringLiteral("update par set parmuncod = null where parcod = :0"), Cliente);
-    }
-
-    // A future sale (its code) under `operacao`.
-    static int VendaF(int numero, int operacao = VendaFutura) { return Nota(numero, operacao); }
-
-    // A sale line of `qtde` units of `procod` worth `valor` (CFOP 5922, delivered as 5117).
-    static void ItemVenda(int nfcod, int seq, int procod, int uvecod, double qtde, double valor)
-    {
-        Item(nfcod, seq, procod, uvecod, 1, qtde, valor);
-        ExecutaSQL(QStringLiteral("update nfi set nficfopcod = 5922, nfivlunit = :0 where "
-                                  "nfinfcod = :1 and nfiseq = :2"),
-                   VarArrayOf({qtde > 0 ? valor / qtde : 0, nfcod, seq}));
-    }
-
-    static TEntregaVendaFutura Pedido(int venda, int procod, int uvecod, double qtde,
-                                      int operacao = Entrega)
-    {
-        TEntregaVendaFutura e;
-        e.Venda = venda;
-        e.Operacao = operacao;
-        e.OperacaoDescricao = QStringLiteral("REMESSA");
-        e.Itens.push_back({procod, uvecod, qtde});
-        return e;
-    }
-
-    static double EstoqueCliente(int procod)
-    {
-        return Numero(QStringLiteral("select coalesce(sum(estcliest), 0) from estcli where "
-                                     "estcliparcod = :0 and estcliprocod = :1"),
-                      VarArrayOf({Cliente, procod}));
-    }
-
-    TServicoEntregaVendaFutura servico;
-};
+using ServicoEntregaVendaFuturaTest = VendaFuturaTest;
 
 // One of three units of 100.00 three times: 33.33, 33.33 and 33.34, then nothing left; 3 of
 // 10: 30.00. Freight and discount travel whole with each delivery.
@@ -383,17 +326,10 @@ TEST(EntregaVendaFuturaEstacao, Estacao)
             const TItemEntregaVendaFutura sem{
                 env.value(QStringLiteral("ORVALEK_ESTACAO_SEM_ESTOQUE")).toInt(),
                 env.value(QStringLiteral("ORVALEK_ESTACAO_EMBALAGEM_SEM")).toInt(), 1};
-            QStringList numeros;
-            int falhas = 0;
-            for (int i = 0; i < 50; ++i) {
+            resultado = estacoes_teste::SerieDeGravacoes(50, [&](int i) {
                 d.Itens = {i % 5 == 4 ? sem : item};
-                try {
-                    numeros << QString::number(servico.Grava(d).Numero);
-                } catch (const Exception &) {
-                    ++falhas;
-                }
-            }
-            resultado = QString::number(falhas) + QLatin1Char(' ') + numeros.join(QLatin1Char(','));
+                return servico.Grava(d).Numero;
+            });
         }
     } catch (const Exception &e) {
         resultado = TextoExcecao(e);
@@ -451,16 +387,7 @@ TEST_F(EntregaConcorrenteTest, NumerosConsecutivosSemLacunas)
                   {QStringLiteral("ORVALEK_ESTACAO_SEM_ESTOQUE"), QStringLiteral("972")},
                   {QStringLiteral("ORVALEK_ESTACAO_EMBALAGEM_SEM"), QString::number(semEstoque)}});
     ASSERT_EQ(r.size(), 2);
-    QList<int> numeros;
-    for (const QString &s : r) {
-        EXPECT_TRUE(s.startsWith(QStringLiteral("10 "))) << s.toStdString();
-        for (const QString &n : s.section(QLatin1Char(' '), 1).split(QLatin1Char(',')))
-            numeros << n.toInt();
-    }
-    std::sort(numeros.begin(), numeros.end());
-    ASSERT_EQ(numeros.size(), 80);
-    for (int i = 0; i < numeros.size(); ++i)
-        EXPECT_EQ(numeros[i], 301 + i);
+    estacoes_teste::ConfereNumerosSemLacunas(r, 10, 301, 380);
     EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el")), 380);
 }
 

@@ -3,6 +3,7 @@
 // still returnable, the checks of quantities and lots, the coupon sale, the client's number,
 // printing), on the invoicing fixture's rows.
 #include "../../tests/TelasFaturamentoTestSupport.h"
+#include "NumerosListados.h"
 #include "core/printing/DMImpressao.h"
 #include "invoicing/returns/FormDevNF.h"
 #include "invoicing/returns/FormLNF.h"
@@ -85,14 +86,7 @@ protected:
         return d;
     }
 
-    static QList<int> Numeros(TFormLNF &d)
-    {
-        QList<int> r;
-        for (d.QueryNF->First(); !d.QueryNF->Eof(); d.QueryNF->Next())
-            r << d.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger();
-        d.QueryNF->First();
-        return r;
-    }
+    static QList<int> Numeros(TFormLNF &d) { return NumerosListados(d); }
 
     TFormDevNF &Tela() { return Abre(QStringLiteral("formdevnf"), FormDevNF); }
 

@@ -523,18 +523,11 @@ TEST(DevolucaoEstacao, Estacao)
             const int semEstoque = env.value(QStringLiteral("ORVALEK_ESTACAO_SEM_ESTOQUE")).toInt();
             const int embalagemSem =
                 env.value(QStringLiteral("ORVALEK_ESTACAO_EMBALAGEM_SEM")).toInt();
-            QStringList numeros;
-            int falhas = 0;
-            for (int i = 0; i < 50; ++i) {
+            resultado = estacoes_teste::SerieDeGravacoes(50, [&](int i) {
                 d.Itens = {i % 5 == 4 ? TItemDevolucaoCliente{semEstoque, embalagemSem, 1, 0, 0}
                                       : TItemDevolucaoCliente{produto, embalagem, 1, 0, 0}};
-                try {
-                    numeros << QString::number(servico.Grava(d).Numero);
-                } catch (const Exception &) {
-                    ++falhas;
-                }
-            }
-            resultado = QString::number(falhas) + QLatin1Char(' ') + numeros.join(QLatin1Char(','));
+                return servico.Grava(d).Numero;
+            });
         }
     } catch (const Exception &e) {
         resultado = TextoExcecao(e);
@@ -593,16 +586,7 @@ TEST_F(DevolucaoConcorrenteTest, NumerosDistintosESemLacunas)
         {QStringLiteral("ORVALEK_ESTACAO_EMBALAGEM"), QString::number(emb)}};
     const QStringList r = Estacoes({ambiente, ambiente});
     ASSERT_EQ(r.size(), 2);
-    QList<int> numeros;
-    for (const QString &s : r) {
-        EXPECT_TRUE(s.startsWith(QStringLiteral("10 "))) << s.toStdString();
-        for (const QString &n : s.section(QLatin1Char(' '), 1).split(QLatin1Char(',')))
-            numeros << n.toInt();
-    }
-    std::sort(numeros.begin(), numeros.end());
-    ASSERT_EQ(numeros.size(), 80);
-    for (int i = 0; i < numeros.size(); ++i)
-        EXPECT_EQ(numeros[i], 501 + i);
+    estacoes_teste::ConfereNumerosSemLacunas(r, 10, 501, 580);
     EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el")), 580);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfdevolnfcod = :0"), venda),
               80);
