@@ -250,17 +250,6 @@ TTempo PelaNua(PGconn *conn, const char *prefixo, size_t comandos, int codigo)
     return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
 }
 
-void ConectaPrograma(const QByteArray &banco)
-{
-    dbvux().Close();
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = 10;
-    Sessao.Login = QStringLiteral("BENCH");
-}
-
 // The total return of each sale as the screen hands it to the service.
 std::map<int, TDevolucaoCliente> Pedidos(PGconn *conn)
 {
@@ -304,7 +293,7 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
     PGconn *nua = ConectaBancoBench(banco);
     Prepara(nua, "g", ComandosGravacao());
     Prepara(nua, "c", ComandosCancelamento());
-    ConectaPrograma(banco);
+    ConectaProgramaBench(banco);
     const std::map<int, TDevolucaoCliente> pedidos = Pedidos(nua);
     if (int(pedidos.size()) < 2 * n)
         throw std::runtime_error("notas faturadas: " + std::to_string(pedidos.size()));
@@ -382,56 +371,43 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    try {
-        const int n = Devolucoes();
-        const QByteArray base = NomeBancoBench("orvalek_bench_devolucao_gravacao");
-        PreparaBaseDevolucao(base, 2 * n);
-        RegistrarParesColunasFaturamento();
-        const int rodadas = RodadasBench(3);
-        const size_t nGravacao = ComandosGravacao().size();
-        const size_t nCancelamento = ComandosCancelamento().size();
-        std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<TTempo> gs, gn, cs, cn, decimos, ultimos;
-        for (int rodada = 0; rodada < rodadas; ++rodada) {
-            const QByteArray copia = CopiaBancoRodada(base, rodada + 1);
-            const TRodada r = Rodada(copia, n, nGravacao, nCancelamento);
-            ApagaBancoBench(copia);
-            gs.push_back(Soma(r.gravaServico));
-            gn.push_back(Soma(r.gravaNua));
-            cs.push_back(Soma(r.cancelaServico));
-            cn.push_back(Soma(r.cancelaNua));
-            decimos.push_back(MedianaEntre(r.gravaServico, 5, 15));
-            ultimos.push_back(MedianaEntre(r.gravaServico, n - 10, n));
-            std::printf("rodada %d: gravação serviço %.0f ms, nua %.0f ms, razão %.2f; "
-                        "cancelamento serviço %.0f ms, nua %.0f ms, razão %.2f; serviço 10ª "
-                        "%.2f ms, %dª %.2f ms, razão %.2f\n",
-                        rodada + 1, gs.back().ms, gn.back().ms, gs.back().ms / gn.back().ms,
-                        cs.back().ms, cn.back().ms, cs.back().ms / cn.back().ms, decimos.back().ms,
-                        n, ultimos.back().ms, ultimos.back().ms / decimos.back().ms);
-            std::fflush(stdout);
-        }
-        const TTempo g = Mediana(gs), b = Mediana(gn), c = Mediana(cs), d = Mediana(cn);
-        const TTempo dez = Mediana(decimos), ult = Mediana(ultimos);
-        std::printf("%d devoluções totais de %d itens por lado (medianas de %d rodadas): gravação "
-                    "serviço %.0f ms, nua %.0f ms, razão %.2f (meta 3); cancelamento serviço %.0f "
-                    "ms, nua %.0f ms, razão %.2f (meta 3); CPU do servidor na gravação %.0f e "
-                    "%.0f ms\n",
-                    n, Itens, rodadas, g.ms, b.ms, g.ms / b.ms, c.ms, d.ms, c.ms / d.ms, g.cpu,
-                    b.cpu);
-        std::printf("serviço por devolução: 10ª %.2f ms, %dª %.2f ms, razão %.2f (meta 1,5)\n",
-                    dez.ms, n, ult.ms, ult.ms / dez.ms);
-        std::printf("carga depois: %s\n", Carga().constData());
-        ApagaBancoBench(base);
-        return 0;
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+    const int n = Devolucoes();
+    return ProgramaBenchFaturamento(
+        argc, argv, "orvalek_bench_devolucao_gravacao", 3,
+        [n](const QByteArray &base) { PreparaBaseDevolucao(base, 2 * n); },
+        [n](const QByteArray &base, int rodadas) {
+            const size_t nGravacao = ComandosGravacao().size();
+            const size_t nCancelamento = ComandosCancelamento().size();
+            std::vector<TTempo> gs, gn, cs, cn, decimos, ultimos;
+            for (int rodada = 0; rodada < rodadas; ++rodada) {
+                const QByteArray copia = CopiaBancoRodada(base, rodada + 1);
+                const TRodada r = Rodada(copia, n, nGravacao, nCancelamento);
+                ApagaBancoBench(copia);
+                gs.push_back(Soma(r.gravaServico));
+                gn.push_back(Soma(r.gravaNua));
+                cs.push_back(Soma(r.cancelaServico));
+                cn.push_back(Soma(r.cancelaNua));
+                decimos.push_back(MedianaEntre(r.gravaServico, 5, 15));
+                ultimos.push_back(MedianaEntre(r.gravaServico, n - 10, n));
+                std::printf("rodada %d: gravação serviço %.0f ms, nua %.0f ms, razão %.2f; "
+                            "cancelamento serviço %.0f ms, nua %.0f ms, razão %.2f; serviço 10ª "
+                            "%.2f ms, %dª %.2f ms, razão %.2f\n",
+                            rodada + 1, gs.back().ms, gn.back().ms, gs.back().ms / gn.back().ms,
+                            cs.back().ms, cn.back().ms, cs.back().ms / cn.back().ms,
+                            decimos.back().ms, n, ultimos.back().ms,
+                            ultimos.back().ms / decimos.back().ms);
+                std::fflush(stdout);
+            }
+            const TTempo g = Mediana(gs), b = Mediana(gn), c = Mediana(cs), d = Mediana(cn);
+            const TTempo dez = Mediana(decimos), ult = Mediana(ultimos);
+            std::printf("%d devoluções totais de %d itens por lado (medianas de %d rodadas): "
+                        "gravação serviço %.0f ms, nua %.0f ms, razão %.2f (meta 3); "
+                        "cancelamento serviço %.0f ms, nua %.0f ms, razão %.2f (meta 3); CPU do "
+                        "servidor na gravação %.0f e %.0f ms\n",
+                        n, Itens, rodadas, g.ms, b.ms, g.ms / b.ms, c.ms, d.ms, c.ms / d.ms, g.cpu,
+                        b.cpu);
+            std::printf("serviço por devolução: 10ª %.2f ms, %dª %.2f ms, razão %.2f (meta "
+                        "1,5)\n",
+                        dez.ms, n, ult.ms, ult.ms / dez.ms);
+        });
 }
