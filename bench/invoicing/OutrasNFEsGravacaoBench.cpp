@@ -51,10 +51,11 @@ void PreparaBase(const QByteArray &base)
              "procod and uvetipo = 'P') order by procod limit 990",
              "update est set estusacontrolelote = 'S', estqtde = 100000, estqtdecont = 100000 "
              "where estempparcod = 1 and estprocod in (select procod from itens)",
-             "insert into lote (lotecod, loteprocod, lotedes, lotedtvenc, ltestoque) select "
-             "procod, procod, 'L' || procod, current_date + 365, 1000 from itens",
+             "insert into lote (lotecod, loteprocod, lotedes, lotedtvenc) select procod, procod, "
+             "'L' || procod, current_date + 365 from itens",
              "insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, "
              "estloteqtdepend) select 1, procod, procod, 1000, 0 from itens",
+             "update lote set ltestoque = 1000 where lotecod in (select procod from itens)",
              "vacuum analyze",
          })
         PQclear(Executa(conn, sql));
@@ -76,7 +77,8 @@ void EscreveRascunho(PGconn *conn)
         "nfipuveun, nfipuvemult, nfiuvenf, nfipqtde, nfivl, nfivlunit, nfivltabunit, nfipvlunit, "
         "nfipvltabunit, nfivldesc, nfivldespnrat) select $1::integer, row_number() over (order "
         "by procod), 1, 10, now(), 10, now(), 20001, procod, uvecod, uvedes, uveun, 1, uvemult, "
-        "c, c, 5102, '53', '000', 18, c * uvemult, round(c * uvemult * 0.18, 2), c * uvemult, "
+        "c, c, 5102, '53', '000', 18, c * uvemult, round((c * uvemult * 0.18)::numeric, 2), c * "
+        "uvemult, "
         "'ITEM', uvecod, uvedes, uveun, uvemult, prouvenf, uvemult, c * uvemult, c * uvemult, c "
         "* uvemult, c, c, 0, 0 from (select procod, prouvenf, "
         "greatest(round(estcustoreal::numeric, "

@@ -64,6 +64,16 @@ protected:
         QTest::keyClick(t.EditInfAdc, Qt::Key_Return);
     }
 
+    // Novo, then the partner and the operation typed on the header.
+    void NovoCabecalho(TFormOutrasNFEs &t, int parceiro = Cliente)
+    {
+        Clica(t.tbNovo);
+        Digita(t.DBEditParCod, QString::number(parceiro));
+        t.DBEditOpnfCod->setFocus();
+        Digita(t.DBEditOpnfCod, QString::number(Remessa));
+        t.DBEditDtSai->setFocus();
+    }
+
     // The next listing chooses the row whose second column (the packaging) is `embalagem`, or
     // is cancelled when it is 0; `titulo` receives the title of that column.
     void EscolheNaLista(int embalagem, QString *titulo = nullptr)
@@ -184,11 +194,7 @@ TEST_F(FormOutrasNFEsTest, EscMantemORascunhoComObservacao)
     const QString obs = QStringLiteral("DEVOLVER ATE SEXTA");
     {
         auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
-        Clica(t.tbNovo);
-        Digita(t.DBEditParCod, QString::number(Cliente));
-        t.DBEditOpnfCod->setFocus();
-        Digita(t.DBEditOpnfCod, QString::number(Remessa));
-        t.DBEditDtSai->setFocus();
+        NovoCabecalho(t);
         Digita(t.MemoObs, obs);
         LancaProduto(t, 7401, QStringLiteral("3"));
         LancaProduto(t, 7402, QStringLiteral("2"));
@@ -210,12 +216,8 @@ TEST_F(FormOutrasNFEsTest, EscMantemORascunhoComObservacao)
     EXPECT_EQ(t.MemoObs->Text(), obs);
     EXPECT_EQ(t.StatusBar1->Panels()[3].Text(), QStringLiteral("Qtde. Itens: 2"));
     ASSERT_TRUE(t.DBEditParCod->hasFocus()); // closed over the recovered items
-    Clica(t.tbNovo);
-    EXPECT_FALSE(t.DBEditParCod->isReadOnly()); // the new invoice has none
-    Digita(t.DBEditParCod, QString::number(Cliente));
-    t.DBEditOpnfCod->setFocus();
-    Digita(t.DBEditOpnfCod, QString::number(Remessa));
-    t.DBEditDtSai->setFocus();
+    NovoCabecalho(t); // the partner was closed over the recovered items, the new invoice has none
+    EXPECT_EQ(t.Nota->QueryNF->FieldByName(QStringLiteral("nfparcod")).AsInteger(), Cliente);
     EXPECT_EQ(ItensRascunho(), 2); // replaced only when the new invoice is first written
     LancaProduto(t, 7403, QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfiprocod::text, ',') || ' ' || "
@@ -316,11 +318,7 @@ TEST_F(FormOutrasNFEsTest, RascunhoRecuperadoComLocalDeSaida)
                               "tribgtcod) values (7301, 'GO', 'EX', '12345678', 7321)"));
     {
         auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
-        Clica(t.tbNovo);
-        Digita(t.DBEditParCod, QString::number(Exterior));
-        t.DBEditOpnfCod->setFocus();
-        Digita(t.DBEditOpnfCod, QString::number(Remessa));
-        t.DBEditDtSai->setFocus();
+        NovoCabecalho(t, Exterior);
         ASSERT_TRUE(t.GroupBoxLocalSaida->isEnabled());
         Digita(t.EditUF, QStringLiteral("EX"));
         Digita(t.EditMun, QStringLiteral("9999999"));
@@ -351,11 +349,7 @@ TEST_F(FormOutrasNFEsTest, GravaDuplicaEImprime)
     ExecutaSQL(QStringLiteral("update opnf set opnf_nao_mov_est = 'N' where opnfcod = :0"),
                Remessa);
     auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
-    Clica(t.tbNovo);
-    Digita(t.DBEditParCod, QString::number(Cliente));
-    t.DBEditOpnfCod->setFocus();
-    Digita(t.DBEditOpnfCod, QString::number(Remessa));
-    t.DBEditDtSai->setFocus();
+    NovoCabecalho(t);
     LancaProduto(t, 7401, QStringLiteral("3"));
     LancaProduto(t, 7402, QStringLiteral("2"));
     t.MemoObs->SetText(QStringLiteral("REMESSA PARA CONSERTO"));
@@ -412,11 +406,7 @@ TEST_F(FormOutrasNFEsTest, PropoeTributosAoSairDaQuantidade)
 {
     ExecutaSQL(QStringLiteral("update est set estvlpautaicms = 2.5 where estprocod = 7401"));
     auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
-    Clica(t.tbNovo);
-    Digita(t.DBEditParCod, QString::number(Cliente));
-    t.DBEditOpnfCod->setFocus();
-    Digita(t.DBEditOpnfCod, QString::number(Remessa));
-    t.DBEditDtSai->setFocus();
+    NovoCabecalho(t);
     Digita(t.Edit10, QStringLiteral("7401"));
     t.EditValor->setFocus();
     Digita(t.EditValor, QStringLiteral("4,50"));

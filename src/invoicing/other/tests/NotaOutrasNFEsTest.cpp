@@ -184,11 +184,7 @@ TEST(NotaOutrasNFEsEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "a workstation of the two users' test, run by it";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(DadosNotaOutras::Empresa);
-    Sessao.CodigoUsuario = qgetenv("ORVALEK_ESTACAO_USUARIO").toInt();
+    FaturamentoTest::ConectaEstacao(banco);
     const QByteArray acao = qgetenv("ORVALEK_ESTACAO_ACAO");
     estacoes_teste::EsperaBarreira(dbvux(), BarreiraRascunhos);
     QStringList resultado;
