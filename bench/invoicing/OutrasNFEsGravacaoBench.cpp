@@ -67,33 +67,32 @@ void PreparaBase(const QByteArray &base)
 void EscreveRascunho(PGconn *conn)
 {
     const QByteArray chave = QByteArray::number(TNotaOutrasNFEs::ChaveRascunho(Usuario));
-    PQclear(Executa(conn, "delete from nf where nfcod = $1::integer", {chave}));
-    PQclear(Executa(
-        conn,
-        "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nficadusuparcod, nficadhorario, "
-        "nfialtusuparcod, nfialthorario, nfiforparcod, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, "
-        "nfiqtde, nfiuvemult, nficustoreal, nficustocompra, nficfopcod, nficstipicod, nficstcod, "
-        "nfialiqicms, nfibcicms, nfivlicms, nfibcfcp, nfiinfadprod, nfipuvecod, nfipuvedes, "
-        "nfipuveun, nfipuvemult, nfiuvenf, nfipqtde, nfivl, nfivlunit, nfivltabunit, nfipvlunit, "
-        "nfipvltabunit, nfivldesc, nfivldespnrat) select $1::integer, row_number() over (order "
-        "by procod), 1, 10, now(), 10, now(), 20001, procod, uvecod, uvedes, uveun, 1, uvemult, "
-        "c, c, 5102, '53', '000', 18, c * uvemult, round((c * uvemult * 0.18)::numeric, 2), c * "
-        "uvemult, "
-        "'ITEM', uvecod, uvedes, uveun, uvemult, prouvenf, uvemult, c * uvemult, c * uvemult, c "
-        "* uvemult, c, c, 0, 0 from (select procod, prouvenf, "
-        "greatest(round(estcustoreal::numeric, "
-        "2), 1) as c from pro join est on estprocod = procod and estempparcod = 1 where "
-        "estusacontrolelote = 'S') p cross join lateral (select uvecod, uvedes, uveun, uvemult "
-        "from uve where uveprocod = procod and uvetipo = 'P' order by uvecod limit 1) u",
-        {chave}));
-    PQclear(Executa(conn,
-                    "insert into nf (nfcod, nfempparcod, nfparcod, nfopnfcod, nfsta, nfnum, "
-                    "nfserie, nfcadusuparcod, nfcadhorario, nfdtemi, nfdtsai, nfhrsai, nfespecie, "
-                    "nftipoemissao, nfmodelo, nftipofrete, nfvlpro, nfbcicms, nfvlicms, nfvl) "
-                    "select $1::integer, 1, 20001, 5, 'FT', 0, '', 10, now(), current_date, "
-                    "now(), localtime, 'NF', 'P', '55', 'C', sum(nfivl), sum(nfibcicms), "
-                    "sum(nfivlicms), sum(nfivl) from nfi where nfinfcod = $1::integer",
-                    {chave}));
+    for (const char *sql : {
+             "delete from nf where nfcod = $1::integer",
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfopnfcod, nfsta, nfnum, nfserie, "
+             "nfcadusuparcod, nfcadhorario, nfdtemi, nfdtsai, nfhrsai, nfespecie, nftipoemissao, "
+             "nfmodelo, nftipofrete) values ($1::integer, 1, 20001, 5, 'FT', 0, '', 10, now(), "
+             "current_date, now(), localtime, 'NF', 'P', '55', 'C')",
+             "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nficadusuparcod, nficadhorario, "
+             "nfialtusuparcod, nfialthorario, nfiforparcod, nfiprocod, nfiuvecod, nfiuvedes, "
+             "nfiuveun, nfiqtde, nfiuvemult, nficustoreal, nficustocompra, nficfopcod, "
+             "nficstipicod, nficstcod, nfialiqicms, nfibcicms, nfivlicms, nfibcfcp, nfiinfadprod, "
+             "nfipuvecod, nfipuvedes, nfipuveun, nfipuvemult, nfiuvenf, nfipqtde, nfivl, "
+             "nfivlunit, nfivltabunit, nfipvlunit, nfipvltabunit, nfivldesc, nfivldespnrat) select "
+             "$1::integer, row_number() over (order by procod), 1, 10, now(), 10, now(), 20001, "
+             "procod, uvecod, uvedes, uveun, 1, uvemult, c, c, 5102, '53', '000', 18, c * "
+             "uvemult, round((c * uvemult * 0.18)::numeric, 2), c * uvemult, 'ITEM', uvecod, "
+             "uvedes, uveun, uvemult, prouvenf, uvemult, c * uvemult, c * uvemult, c * uvemult, c, "
+             "c, 0, 0 from (select procod, prouvenf, greatest(round(estcustoreal::numeric, 2), 1) "
+             "as c from pro join est on estprocod = procod and estempparcod = 1 where "
+             "estusacontrolelote = 'S') p cross join lateral (select uvecod, uvedes, uveun, "
+             "uvemult from uve where uveprocod = procod and uvetipo = 'P' order by uvecod limit "
+             "1) u",
+             "update nf set (nfvlpro, nfbcicms, nfvlicms, nfvl) = (select sum(nfivl), "
+             "sum(nfibcicms), sum(nfivlicms), sum(nfivl) from nfi where nfinfcod = nfcod) where "
+             "nfcod = $1::integer",
+         })
+        PQclear(Executa(conn, sql, {chave}));
 }
 
 // The floor's statements: every column the save writes on these rows, values given.
@@ -268,7 +267,7 @@ QByteArray Linhas(PGconn *conn, const QByteArray &nfnum)
         "from estmv where estmvdoccod = n.nfcod) || ' mov., ' || (select count(*) from estlotemv "
         "where estlotemvdoccod = n.nfcod) || ' mov. de lote, NF-e ' || (select count(*) from nfe "
         "where nfenfcod = n.nfcod) || ', valor ' || n.nfvl from nf n where n.nfnum = "
-        "$1::integer and n.nfempparcod = 1",
+        "$1::integer and n.nfempparcod = 1 and n.nfopnfcod = 5",
         {nfnum});
     const QByteArray s = PQntuples(r) ? PQgetvalue(r, 0, 0) : "nenhuma";
     PQclear(r);
