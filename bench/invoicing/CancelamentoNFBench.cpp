@@ -224,7 +224,7 @@ void ImprimeFuncoesCancNF(const QByteArray &banco)
                     PQgetvalue(r, i, 1), PQgetvalue(r, i, 2), PQgetvalue(r, i, 3));
     PQclear(r);
     PQfinish(conn);
-    ConectaPrograma(banco);
+    ConectaProgramaBench(banco);
 }
 
 std::vector<int> NotasACancelar(PGconn *conn)
@@ -242,110 +242,95 @@ std::vector<int> NotasACancelar(PGconn *conn)
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    try {
-        const QByteArray base = NomeBancoBench("orvalek_bench_cancelamento_nf");
-        PreparaBaseCancNF(base);
-        RegistrarParesColunasFaturamento();
-        const int Rodadas = RodadasBench(3);
-        std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<TTempo> nua, gerente, decimos, milesimos, decimosNua, milesimosNua;
-        std::vector<double> cpusPrograma, razoesPorNota;
-        QByteArray copia;
-        for (int rodada = 0; rodada < Rodadas; ++rodada) {
-            dbvux().Close();
-            if (!copia.isEmpty())
-                ApagaBancoBench(copia);
-            copia = CopiaBancoRodada(base, rodada + 1);
-            PGconn *conn = ConectaBancoBench(copia);
-            const std::vector<int> notas = NotasACancelar(conn);
-            if (int(notas.size()) != 2 * Pedidos)
-                throw std::runtime_error("notas faturadas: " + std::to_string(notas.size()));
-            PreparaComandos(conn, ComandosNua, std::size(ComandosNua));
-            ConectaPrograma(copia);
-            std::vector<TTempo> porNota, porNua;
-            TEstatisticasTrechos estatisticas("dbname=" + copia);
-            const bool funcoes = !qgetenv("ORVALEK_BENCH_FUNCOES").isEmpty();
-            if (funcoes)
-                dbvux().Execute(QStringLiteral("set track_functions = 'all'"));
-            std::vector<double> idas;
-            double cpuPrograma = 0;
-            Alternadas(notas, conn, porNota, porNua, estatisticas, idas, cpuPrograma);
-            PQfinish(conn);
-            gerente.push_back(Soma(porNota));
-            nua.push_back(Soma(porNua));
-            cpusPrograma.push_back(cpuPrograma);
-            for (size_t i = 0; i < porNota.size() && i < porNua.size(); ++i)
-                razoesPorNota.push_back(porNota[i].ms / porNua[i].ms);
-            std::printf("idas ao servidor por nota: %.0f (a transação nua: 1); CPU do programa "
-                        "%.0f ms\n",
-                        Mediana(idas), cpuPrograma);
-            if (funcoes)
-                ImprimeFuncoesCancNF(copia);
-            {
-                // the spread of the invoices' times: a total above the median × 1,000 is
-                // spent on a few slow ones
-                std::vector<double> ms;
-                for (const TTempo &t : porNota)
-                    ms.push_back(t.ms);
-                std::sort(ms.begin(), ms.end());
-                double acima = 0;
-                for (double v : ms)
-                    acima += std::max(0.0, v - ms[ms.size() / 2]);
-                std::printf("gerente por nota: mediana %.2f ms, p90 %.2f, p99 %.2f, máxima %.2f; "
-                            "acima da mediana %.0f ms no total\n",
-                            ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms[ms.size() * 99 / 100],
-                            ms.back(), acima);
-                // the five slowest: their place in the run, elapsed and server CPU (a slow one
-                // with little CPU waited)
-                std::vector<size_t> ordem(porNota.size());
-                for (size_t i = 0; i < ordem.size(); ++i)
-                    ordem[i] = i;
-                std::sort(ordem.begin(), ordem.end(),
-                          [&](size_t a, size_t b) { return porNota[a].ms > porNota[b].ms; });
-                std::printf("mais lentas:");
-                for (size_t i = 0; i < std::min<size_t>(5, ordem.size()); ++i)
-                    std::printf(" %zuª %.1f ms (%.1f ms)", ordem[i] + 1, porNota[ordem[i]].ms,
-                                porNota[ordem[i]].cpu);
-                std::printf("\n");
+    return ProgramaBenchFaturamento(
+        argc, argv, "orvalek_bench_cancelamento_nf", 3, PreparaBaseCancNF,
+        [](const QByteArray &base, int rodadas) {
+            std::vector<TTempo> nua, gerente, decimos, milesimos, decimosNua, milesimosNua;
+            std::vector<double> cpusPrograma, razoesPorNota;
+            QByteArray copia;
+            for (int rodada = 0; rodada < rodadas; ++rodada) {
+                dbvux().Close();
+                if (!copia.isEmpty())
+                    ApagaBancoBench(copia);
+                copia = CopiaBancoRodada(base, rodada + 1);
+                PGconn *conn = ConectaBancoBench(copia);
+                const std::vector<int> notas = NotasACancelar(conn);
+                if (int(notas.size()) != 2 * Pedidos)
+                    throw std::runtime_error("notas faturadas: " + std::to_string(notas.size()));
+                PreparaComandos(conn, ComandosNua, std::size(ComandosNua));
+                ConectaProgramaBench(copia);
+                std::vector<TTempo> porNota, porNua;
+                TEstatisticasTrechos estatisticas("dbname=" + copia);
+                const bool funcoes = !qgetenv("ORVALEK_BENCH_FUNCOES").isEmpty();
+                if (funcoes)
+                    dbvux().Execute(QStringLiteral("set track_functions = 'all'"));
+                std::vector<double> idas;
+                double cpuPrograma = 0;
+                Alternadas(notas, conn, porNota, porNua, estatisticas, idas, cpuPrograma);
+                PQfinish(conn);
+                gerente.push_back(Soma(porNota));
+                nua.push_back(Soma(porNua));
+                cpusPrograma.push_back(cpuPrograma);
+                for (size_t i = 0; i < porNota.size() && i < porNua.size(); ++i)
+                    razoesPorNota.push_back(porNota[i].ms / porNua[i].ms);
+                std::printf("idas ao servidor por nota: %.0f (a transação nua: 1); CPU do programa "
+                            "%.0f ms\n",
+                            Mediana(idas), cpuPrograma);
+                if (funcoes)
+                    ImprimeFuncoesCancNF(copia);
+                {
+                    // the spread of the invoices' times: a total above the median × 1,000 is
+                    // spent on a few slow ones
+                    std::vector<double> ms;
+                    for (const TTempo &t : porNota)
+                        ms.push_back(t.ms);
+                    std::sort(ms.begin(), ms.end());
+                    double acima = 0;
+                    for (double v : ms)
+                        acima += std::max(0.0, v - ms[ms.size() / 2]);
+                    std::printf(
+                        "gerente por nota: mediana %.2f ms, p90 %.2f, p99 %.2f, máxima %.2f; "
+                        "acima da mediana %.0f ms no total\n",
+                        ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms[ms.size() * 99 / 100],
+                        ms.back(), acima);
+                    // the five slowest: their place in the run, elapsed and server CPU (a slow one
+                    // with little CPU waited)
+                    std::vector<size_t> ordem(porNota.size());
+                    for (size_t i = 0; i < ordem.size(); ++i)
+                        ordem[i] = i;
+                    std::sort(ordem.begin(), ordem.end(),
+                              [&](size_t a, size_t b) { return porNota[a].ms > porNota[b].ms; });
+                    std::printf("mais lentas:");
+                    for (size_t i = 0; i < std::min<size_t>(5, ordem.size()); ++i)
+                        std::printf(" %zuª %.1f ms (%.1f ms)", ordem[i] + 1, porNota[ordem[i]].ms,
+                                    porNota[ordem[i]].cpu);
+                    std::printf("\n");
+                }
+                decimos.push_back(MedianaEntre(porNota, 5, 15));
+                milesimos.push_back(MedianaEntre(porNota, Pedidos - 10, Pedidos));
+                decimosNua.push_back(MedianaEntre(porNua, 5, 15));
+                milesimosNua.push_back(MedianaEntre(porNua, Pedidos - 10, Pedidos));
+                std::printf("rodada %d: transação nua por nota %.0f ms (CPU do servidor %.0f ms), "
+                            "gerente %.0f ms (%.0f ms), razão %.2f; gerente 10ª nota %.2f ms (%.2f "
+                            "ms), 1.000ª %.2f ms (%.2f ms); nua 10ª %.2f ms, 1.000ª %.2f ms\n",
+                            rodada + 1, nua.back().ms, nua.back().cpu, gerente.back().ms,
+                            gerente.back().cpu, gerente.back().ms / nua.back().ms,
+                            decimos.back().ms, decimos.back().cpu, milesimos.back().ms,
+                            milesimos.back().cpu, decimosNua.back().ms, milesimosNua.back().ms);
+                std::fflush(stdout);
             }
-            decimos.push_back(MedianaEntre(porNota, 5, 15));
-            milesimos.push_back(MedianaEntre(porNota, Pedidos - 10, Pedidos));
-            decimosNua.push_back(MedianaEntre(porNua, 5, 15));
-            milesimosNua.push_back(MedianaEntre(porNua, Pedidos - 10, Pedidos));
-            std::printf("rodada %d: transação nua por nota %.0f ms (CPU do servidor %.0f ms), "
-                        "gerente %.0f ms (%.0f ms), razão %.2f; gerente 10ª nota %.2f ms (%.2f "
-                        "ms), 1.000ª %.2f ms (%.2f ms); nua 10ª %.2f ms, 1.000ª %.2f ms\n",
-                        rodada + 1, nua.back().ms, nua.back().cpu, gerente.back().ms,
-                        gerente.back().cpu, gerente.back().ms / nua.back().ms, decimos.back().ms,
-                        decimos.back().cpu, milesimos.back().ms, milesimos.back().cpu,
-                        decimosNua.back().ms, milesimosNua.back().ms);
-            std::fflush(stdout);
-        }
-        const TTempo b = Mediana(nua), g = Mediana(gerente);
-        const TTempo d = Mediana(decimos), m = Mediana(milesimos);
-        std::printf("%d notas de %d itens por lado (medianas de %d rodadas): gerente %.0f ms, "
-                    "transação nua por nota %.0f ms, razão %.2f (meta 2); razão mediana nota a "
-                    "nota %.2f; CPU do servidor %.0f ms e %.0f ms, razão %.2f\n",
-                    Pedidos, Itens, Rodadas, g.ms, b.ms, g.ms / b.ms, Mediana(razoesPorNota), g.cpu,
-                    b.cpu, g.cpu / b.cpu);
-        std::printf("CPU do programa no gerente: %.0f ms\n", Mediana(cpusPrograma));
-        std::printf("gerente por nota: 10ª %.2f ms, 1.000ª %.2f ms, razão %.2f (meta 1,5); CPU "
-                    "do servidor %.2f ms e %.2f ms, razão %.2f\n",
-                    d.ms, m.ms, m.ms / d.ms, d.cpu, m.cpu, m.cpu / d.cpu);
-        std::printf("carga depois: %s\n", Carga().constData());
-        dbvux().Close();
-        ApagaBancoBench(copia);
-        ApagaBancoBench(base);
-        return 0;
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+            const TTempo b = Mediana(nua), g = Mediana(gerente);
+            const TTempo d = Mediana(decimos), m = Mediana(milesimos);
+            std::printf("%d notas de %d itens por lado (medianas de %d rodadas): gerente %.0f ms, "
+                        "transação nua por nota %.0f ms, razão %.2f (meta 2); razão mediana nota a "
+                        "nota %.2f; CPU do servidor %.0f ms e %.0f ms, razão %.2f\n",
+                        Pedidos, Itens, rodadas, g.ms, b.ms, g.ms / b.ms, Mediana(razoesPorNota),
+                        g.cpu, b.cpu, g.cpu / b.cpu);
+            std::printf("CPU do programa no gerente: %.0f ms\n", Mediana(cpusPrograma));
+            std::printf("gerente por nota: 10ª %.2f ms, 1.000ª %.2f ms, razão %.2f (meta 1,5); CPU "
+                        "do servidor %.2f ms e %.2f ms, razão %.2f\n",
+                        d.ms, m.ms, m.ms / d.ms, d.cpu, m.cpu, m.cpu / d.cpu);
+            dbvux().Close();
+            ApagaBancoBench(copia);
+        });
 }

@@ -206,7 +206,7 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
     PGconn *nua = ConectaBancoBench(banco);
     PreparaLista(nua, "g", ComandosGravacao());
     PreparaLista(nua, "c", ComandosCancelamento());
-    ConectaPrograma(banco);
+    ConectaProgramaBench(banco);
     const std::map<int, TDevolucaoCliente> pedidos = Pedidos(nua);
     if (int(pedidos.size()) < 2 * n)
         throw std::runtime_error("notas faturadas: " + std::to_string(pedidos.size()));

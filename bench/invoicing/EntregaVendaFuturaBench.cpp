@@ -176,7 +176,7 @@ TRodada Rodada(const QByteArray &banco, int n, size_t comandos)
 {
     PGconn *nua = ConectaBancoBench(banco);
     PreparaLista(nua, "e", ComandosEntrega());
-    ConectaPrograma(banco);
+    ConectaProgramaBench(banco);
     const std::map<int, TEntregaVendaFutura> pedidos = Pedidos(nua);
     if (int(pedidos.size()) < 2 * n)
         throw std::runtime_error("notas faturadas: " + std::to_string(pedidos.size()));

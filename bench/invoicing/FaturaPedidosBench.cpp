@@ -86,16 +86,6 @@ void PreparaBase(const QByteArray &base)
     PQfinish(conn);
 }
 
-void ConectaPrograma(const QByteArray &banco)
-{
-    dbvux().Close();
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = 10;
-}
-
 QString FiltroPedidos(int de, int ate)
 {
     QStringList codigos;
@@ -219,7 +209,7 @@ int main(int argc, char **argv)
             PGconn *conn = ConectaBancoBench(copia);
             nua.push_back(NuaLibpq(conn, pedidos, estoque));
             PQclear(Executa(conn, "vacuum"));
-            ConectaPrograma(copia);
+            ConectaProgramaBench(copia);
             TPorNota porNota;
             TEstatisticasTrechos estatisticas("dbname=" + copia);
             fatura.push_back(PorFaturaPedidos(filtro, porNota, &estatisticas));

@@ -1,11 +1,24 @@
 // The bare side of the billing benchmarks (see FaturamentoNua.h).
 #include "FaturamentoNua.h"
+#include "GeradorProdutos.h"
+#include "ProgramaBench.h"
 
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "invoicing/RegistroFaturamento.h"
+#include "platform/db/TDatabase.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -302,6 +315,52 @@ int RodadasBench(int padrao)
 {
     const int r = qEnvironmentVariableIntValue("ORVALEK_BENCH_ROUNDS");
     return r > 0 ? r : padrao;
+}
+
+void ConectaProgramaBench(const QByteArray &banco)
+{
+    dbvux().Close();
+    dbvux().SetConnectionString("dbname=" + banco);
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(1);
+    Sessao.CodigoUsuario = 10;
+    Sessao.Login = QStringLiteral("BENCH");
+}
+
+PGconn *PreparaBaseOutrasNFEs(const QByteArray &base)
+{
+    PGconn *conn = CriaBancoBench(base);
+    TTamanhoProdutos tamanho;
+    tamanho.Produtos = 2000;
+    tamanho.Empresas = 1;
+    GeraProdutos(conn, tamanho);
+    PreparaVendas(conn, tamanho);
+    PreparaFaturamento(conn, 1, 1);
+    for (const char *sql : {
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+             "opnfsit, opnftipoemissaonf) values (5, 'REMESSA', 'S', 'RE', 'GC', 'NF', 'A', 'P')",
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 5, 1)",
+             "insert into par (parcod, pardes) values (11, 'USUARIO NUA') on conflict do nothing",
+         })
+        PQclear(Executa(conn, sql));
+    return conn;
+}
+
+int ProgramaBenchFaturamento(int argc, char **argv, const char *padrao, int rodadas,
+                             const std::function<void(const QByteArray &base)> &prepara,
+                             const std::function<void(const QByteArray &base, int rodadas)> &corpo)
+{
+    return ExecutaProgramaBench(argc, argv, [&] {
+        const QByteArray base = NomeBancoBench(padrao);
+        prepara(base);
+        RegistrarParesColunasFaturamento();
+        const int n = RodadasBench(rodadas);
+        std::printf("carga antes: %s\n", Carga().constData());
+        corpo(base, n);
+        std::printf("carga depois: %s\n", Carga().constData());
+        ApagaBancoBench(base);
+    });
 }
 
 TEstatisticasTrechos::TEstatisticasTrechos(const QByteArray &conninfo)

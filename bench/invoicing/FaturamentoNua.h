@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <libpq-fe.h>
 #include <map>
@@ -97,6 +98,25 @@ QByteArray Carga();
 // The rounds a billing benchmark runs: ORVALEK_BENCH_ROUNDS when set (at least 1), else
 // `padrao`.
 int RodadasBench(int padrao);
+
+// The program's shared connection (dbvux) on `banco`, as a login leaves it: transactions on
+// it, company 1, user 10 ("BENCH").
+void ConectaProgramaBench(const QByteArray &banco);
+
+// The database of the other outgoing invoices' benchmarks, made anew: the product generator's
+// 2,000 products of one company with the selling and billing setting (clients 20001 on), an
+// operation 5 "REMESSA" (exit, status "GC") on layout 1 and a party 11 (a second user); the
+// connection to it, left open for the caller's own rows.
+PGconn *PreparaBaseOutrasNFEs(const QByteArray &base);
+
+// The frame of a billing benchmark program's main(): an offscreen Qt application reading
+// numbers in the C locale; the database (ORVALEK_BENCH_DB, else `padrao`) made by `prepara`;
+// the billing column pairs registered; `corpo` given the database and the rounds (RodadasBench,
+// default `rodadas`), between the machine's load printed before and after; then the database
+// dropped. A failure is printed and gives exit code 1.
+int ProgramaBenchFaturamento(int argc, char **argv, const char *padrao, int rodadas,
+                             const std::function<void(const QByteArray &base)> &prepara,
+                             const std::function<void(const QByteArray &base, int rodadas)> &corpo);
 
 // Per-statement statistics of stretches of a run, for tracing what grows through it. Active
 // when ORVALEK_BENCH_STATS names a file prefix and the server has pg_stat_statements loaded

@@ -21,6 +21,7 @@
 #include "invoicing/RegistroFaturamento.h"
 #include "invoicing/other/NotaOutrasNFEs.h"
 #include "invoicing/other/TributosOutrasNFEs.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -49,21 +50,8 @@ constexpr int UsuarioNua = 11; // the floor writes under this user's work-copy k
 
 void PreparaBase(const QByteArray &base)
 {
-    PGconn *conn = CriaBancoBench(base);
-    TTamanhoProdutos tamanho;
-    tamanho.Produtos = 2000;
-    tamanho.Empresas = 1;
-    GeraProdutos(conn, tamanho);
-    PreparaVendas(conn, tamanho);
-    PreparaFaturamento(conn, 1, 1);
-    for (const char *sql : {
-             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
-             "opnfsit, opnftipoemissaonf) values (5, 'REMESSA', 'S', 'RE', 'GC', 'NF', 'A', 'P')",
-             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 5, 1)",
-             "insert into par (parcod, pardes) values (11, 'USUARIO NUA') on conflict do nothing",
-             "vacuum analyze",
-         })
-        PQclear(Executa(conn, sql));
+    PGconn *conn = PreparaBaseOutrasNFEs(base);
+    PQclear(Executa(conn, "vacuum analyze"));
     PQfinish(conn);
 }
 
@@ -202,17 +190,6 @@ TTempo PelaNua(PGconn *conn, int seq, const TItemBench &b, TTotais &t)
     return {relogio.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
 }
 
-void ConectaPrograma(const QByteArray &banco)
-{
-    dbvux().Close();
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = Usuario;
-    Sessao.Login = QStringLiteral("BENCH");
-}
-
 struct TRodada
 {
     std::vector<TTempo> programa, nua;
@@ -222,7 +199,7 @@ TRodada Rodada(const QByteArray &banco)
 {
     PGconn *nua = ConectaBancoBench(banco);
     PreparaComandos(nua, ComandosNua, sizeof ComandosNua / sizeof ComandosNua[0]);
-    ConectaPrograma(banco);
+    ConectaProgramaBench(banco);
     const std::vector<TItemBench> itens = LeItens(nua);
     const QString recusa =
         ConfereDadosTributacaoOutrasNFEs(Operacao, itens[0].item.Produto, 1, Parceiro);
@@ -242,10 +219,23 @@ TRodada Rodada(const QByteArray &banco)
             for (int vez = 0; vez < 2; ++vez) {
                 if ((vez == 0) == programaPrimeiro) {
                     QElapsedTimer relogio;
+                    const bool rastro = k == 10 && std::getenv("ORVALEK_BENCH_RASTRO");
+                    std::vector<std::pair<double, QByteArray>> enviados;
+                    if (rastro)
+                        SetStatementTrace(
+                            [&](const TDatabase &, const QByteArray &sql, const TPgParams &) {
+                                enviados.emplace_back(relogio.nsecsElapsed() / 1e6, sql.left(110));
+                            });
                     relogio.start();
                     const double cpu = CpuServidor(conn);
                     nota.ConfirmaItem(itens[k].item);
                     r.programa.push_back({relogio.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu});
+                    if (rastro) {
+                        SetStatementTrace({});
+                        for (const auto &[ms, sql] : enviados)
+                            std::printf("  %7.2f ms  %s\n", ms, sql.simplified().constData());
+                        std::printf("  %7.2f ms  fim\n", r.programa.back().ms);
+                    }
                 } else {
                     r.nua.push_back(PelaNua(nua, k + 1, itens[k], totais));
                 }
@@ -275,47 +265,32 @@ TRodada Rodada(const QByteArray &banco)
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    try {
-        const QByteArray base = NomeBancoBench("orvalek_bench_outras_nfes");
-        PreparaBase(base);
-        RegistrarParesColunasFaturamento();
-        const int rodadas = RodadasBench(3);
-        std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<TTempo> ps, ns, decimos, ultimos;
-        for (int rodada = 0; rodada < rodadas; ++rodada) {
-            const QByteArray copia = CopiaBancoRodada(base, rodada + 1);
-            const TRodada r = Rodada(copia);
-            ApagaBancoBench(copia);
-            ps.push_back(Soma(r.programa));
-            ns.push_back(Soma(r.nua));
-            decimos.push_back(MedianaEntre(r.programa, 5, 15));
-            ultimos.push_back(MedianaEntre(r.programa, Itens - 10, Itens));
-            std::printf("rodada %d: programa %.0f ms, nua %.0f ms, razão %.2f; programa 10ª %.2f "
-                        "ms, %dª %.2f ms, razão %.2f\n",
-                        rodada + 1, ps.back().ms, ns.back().ms, ps.back().ms / ns.back().ms,
-                        decimos.back().ms, Itens, ultimos.back().ms,
-                        ultimos.back().ms / decimos.back().ms);
-            std::fflush(stdout);
-        }
-        const TTempo p = Mediana(ps), n = Mediana(ns);
-        const TTempo dez = Mediana(decimos), ult = Mediana(ultimos);
-        std::printf("%d itens confirmados um a um (medianas de %d rodadas): programa %.0f ms, "
-                    "nua %.0f ms, razão %.2f (meta 3); CPU do servidor %.0f e %.0f ms\n",
-                    Itens, rodadas, p.ms, n.ms, p.ms / n.ms, p.cpu, n.cpu);
-        std::printf("programa por confirmação: 10ª %.2f ms, %dª %.2f ms, razão %.2f (meta 1,5)\n",
-                    dez.ms, Itens, ult.ms, ult.ms / dez.ms);
-        std::printf("carga depois: %s\n", Carga().constData());
-        ApagaBancoBench(base);
-        return 0;
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+    return ProgramaBenchFaturamento(
+        argc, argv, "orvalek_bench_outras_nfes", 3, PreparaBase,
+        [](const QByteArray &base, int rodadas) {
+            std::vector<TTempo> ps, ns, decimos, ultimos;
+            for (int rodada = 0; rodada < rodadas; ++rodada) {
+                const QByteArray copia = CopiaBancoRodada(base, rodada + 1);
+                const TRodada r = Rodada(copia);
+                ApagaBancoBench(copia);
+                ps.push_back(Soma(r.programa));
+                ns.push_back(Soma(r.nua));
+                decimos.push_back(MedianaEntre(r.programa, 5, 15));
+                ultimos.push_back(MedianaEntre(r.programa, Itens - 10, Itens));
+                std::printf("rodada %d: programa %.0f ms, nua %.0f ms, razão %.2f; programa 10ª "
+                            "%.2f ms, %dª %.2f ms, razão %.2f\n",
+                            rodada + 1, ps.back().ms, ns.back().ms, ps.back().ms / ns.back().ms,
+                            decimos.back().ms, Itens, ultimos.back().ms,
+                            ultimos.back().ms / decimos.back().ms);
+                std::fflush(stdout);
+            }
+            const TTempo p = Mediana(ps), n = Mediana(ns);
+            const TTempo dez = Mediana(decimos), ult = Mediana(ultimos);
+            std::printf("%d itens confirmados um a um (medianas de %d rodadas): programa %.0f ms, "
+                        "nua %.0f ms, razão %.2f (meta 3); CPU do servidor %.0f e %.0f ms\n",
+                        Itens, rodadas, p.ms, n.ms, p.ms / n.ms, p.cpu, n.cpu);
+            std::printf("programa por confirmação: 10ª %.2f ms, %dª %.2f ms, razão %.2f (meta "
+                        "1,5)\n",
+                        dez.ms, Itens, ult.ms, ult.ms / dez.ms);
+        });
 }

@@ -21,17 +21,6 @@
 
 namespace faturamento_bench {
 
-inline void ConectaPrograma(const QByteArray &banco)
-{
-    dbvux().Close();
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = 10;
-    Sessao.Login = QStringLiteral("BENCH");
-}
-
 template <class Servico> TTempo PeloServico(Servico &&chamada)
 {
     PGconn *conn = dbvux().Handle();

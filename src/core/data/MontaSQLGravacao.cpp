@@ -80,28 +80,39 @@ std::vector<Coluna> ColunasGravacao(TDataSet &dataSet, const QString &tabela, bo
         if (ParticipaGravacao(dataSet.Fields(i)))
             participantes.push_back(&dataSet.Fields(i));
 
-    auto participante = [&participantes](const QString &nome) -> TField * {
-        for (TField *campo : participantes)
-            if (campo->FieldName().compare(nome, Qt::CaseInsensitive) == 0)
-                return campo;
-        return nullptr;
-    };
+    // Each participant's first name (empty when it is no second name) looked up once, and by
+    // lower-case name the first participant so named and the participants that are second
+    // names of it, in field order: a table of a hundred columns is not searched pair by pair.
+    const QString chaveTabela = tabela.trimmed().toLower();
+    std::vector<QString> primeiros;
+    primeiros.reserve(participantes.size());
+    QHash<QString, TField *> porNome;
+    QHash<QString, std::vector<TField *>> segundos;
+    for (TField *campo : participantes) {
+        const QString nome = campo->FieldName().trimmed().toLower();
+        primeiros.push_back(Pares().value(chaveTabela + u'.' + nome));
+        if (!porNome.contains(nome))
+            porNome.insert(nome, campo);
+        if (!primeiros.back().isEmpty())
+            segundos[primeiros.back()].push_back(campo);
+    }
     auto temValor = [insercao](const TField &campo) {
         return insercao ? !campo.IsNull() : Alterado(campo);
     };
 
     std::vector<Coluna> colunas;
-    for (TField *campo : participantes) {
-        const QString primeiro = PrimeiroNomeColuna(tabela, campo->FieldName());
-        if (!primeiro.isEmpty() && participante(primeiro))
+    for (size_t i = 0; i < participantes.size(); ++i) {
+        TField *campo = participantes[i];
+        if (!primeiros[i].isEmpty() && porNome.contains(primeiros[i]))
             continue; // written under the first name
         TField *gemeo = nullptr;
-        for (TField *outro : participantes)
-            if (outro != campo && PrimeiroNomeColuna(tabela, outro->FieldName())
-                                          .compare(campo->FieldName(), Qt::CaseInsensitive) == 0) {
-                gemeo = outro;
-                break;
-            }
+        const auto s = segundos.constFind(campo->FieldName().trimmed().toLower());
+        if (s != segundos.cend())
+            for (TField *outro : *s)
+                if (outro != campo) {
+                    gemeo = outro;
+                    break;
+                }
         if (temValor(*campo))
             colunas.push_back({campo->FieldName(), campo});
         else if (gemeo && temValor(*gemeo))

@@ -545,6 +545,10 @@ void TFormOutrasNFEs::tbNovoClick(QObject *)
     LimpaEntrada();
     AtualizaRodape();
     tbEditar->SetEnabled(false);
+    // a new invoice has no items: partner and operation are open again, also for the edit that
+    // kept the focus since it was closed over an earlier invoice's items
+    DBEditParCod->SetReadOnly(false);
+    DBEditOpnfCod->SetReadOnly(false);
     DBEditParCod->SetFocus();
 }
 
@@ -682,6 +686,7 @@ void TFormOutrasNFEs::PassaCabecalho()
     const QString uf = EditUF->Text().trimmed().toUpper();
     nf->FieldByName(Txt("nfufsigla")).SetValue(uf.isEmpty() ? Variant::Null() : Variant(uf));
     nf->FieldByName(Txt("nfmuncod")).SetValue(CodigoOuNulo(EditMun));
+    nf->FieldByName(Txt("nfobs")).SetAsString(MemoObs->Text());
 }
 
 void TFormOutrasNFEs::CarregaOperacao()

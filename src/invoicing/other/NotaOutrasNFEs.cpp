@@ -1,6 +1,7 @@
 #include "invoicing/other/NotaOutrasNFEs.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/MontaSQLGravacao.h"
@@ -9,6 +10,7 @@
 #include "core/text/Texto.h"
 #include "invoicing/other/GravacaoOutrasNFEs.h"
 #include "invoicing/other/TributosOutrasNFEs.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -184,6 +186,7 @@ void TNotaOutrasNFEs::Abre(int nfcod)
                            {q->Fields(1).AsString(), q->Fields(2).AsString()});
     AbreDetalhes(nfcod);
     RecontaTotais();
+    obsGravada_ = QueryNF->FieldByName(Txt("nfobs")).AsString();
     if (!QueryNF->IsEmpty())
         CarregaOperacao(QueryNF->FieldByName(Txt("nfopnfcod")).AsInteger());
 }
@@ -210,6 +213,7 @@ void TNotaOutrasNFEs::Novo()
     }
     Duplicada = false;
     descricoes_.clear();
+    obsGravada_.clear();
     Operacao = RegistroOpnf();
     QtdeItens = 0;
     ValorTotal = 0;
@@ -370,7 +374,8 @@ void TNotaOutrasNFEs::QueryNFBeforePost(TDataSet &)
         throw Exception(Txt("Informe a operação da nota fiscal."));
     if (ChecaItensAoGravar && QueryNFI->IsEmpty())
         throw Exception(Txt("Informe os itens da nota fiscal."));
-    ChecaDatas(campo("nfdtemi").AsDateTime(), campo("nfdtsai").AsDateTime(), DataHoraServidor());
+    ChecaDatas(campo("nfdtemi").AsDateTime(), campo("nfdtsai").AsDateTime(),
+               agoraConfirmacao_.isValid() ? agoraConfirmacao_ : DataHoraServidor());
     campo("nftipoemissao").SetAsString(Txt("P"));
     MontaComandosGravacao(DsNF, Txt("nf"), Variant(Txt("nfcod")));
     if (QueryNFE->Active() && QueryNFE->EmEdicao())
@@ -415,6 +420,16 @@ TEmbalagemOutrasNFEs TNotaOutrasNFEs::CarregaEmbalagem(int produto, int embalage
 
 void TNotaOutrasNFEs::ValidaItem(const TItemOutrasNFEs &item) const
 {
+    ValidaDigitado(item);
+    const QString recusa = ConfereDadosTributacaoOutrasNFEs(
+        QueryNF->FieldByName(Txt("nfopnfcod")).AsInteger(), item.Produto, Sessao.CodigoEmpresa,
+        QueryNF->FieldByName(Txt("nfparcod")).AsInteger());
+    if (!recusa.isEmpty())
+        throw Exception(recusa);
+}
+
+void TNotaOutrasNFEs::ValidaDigitado(const TItemOutrasNFEs &item) const
+{
     if (QueryNF->FieldByName(Txt("nfopnfcod")).AsInteger() <= 0)
         throw Exception(Txt("Informe a operação da transferência."));
     if (QueryNF->FieldByName(Txt("nfparcod")).AsInteger() <= 0)
@@ -438,11 +453,35 @@ void TNotaOutrasNFEs::ValidaItem(const TItemOutrasNFEs &item) const
         throw Exception(Txt("Informe o pedido deste item."));
     if (geral && qtde > item.QtdeDisponivel)
         throw Exception(Txt("A quantidade Disponível é menor que a quantidade informada!"));
-    const QString recusa = ConfereDadosTributacaoOutrasNFEs(
-        QueryNF->FieldByName(Txt("nfopnfcod")).AsInteger(), item.Produto, Sessao.CodigoEmpresa,
-        QueryNF->FieldByName(Txt("nfparcod")).AsInteger());
-    if (!recusa.isEmpty())
-        throw Exception(recusa);
+}
+
+TNotaOutrasNFEs::TLeituraItem TNotaOutrasNFEs::LeItem(int produto) const
+{
+    // The tax-data check's row beside the product's own columns: a product with no tax row
+    // still gives its row (`achou` null), one that does not exist gives none.
+    static const QString sql =
+        Txt("select c.*, pro.prodes, pro.proref, p.uvecod, p.uvedes, p.uveun, p.uvemult, "
+            "pro.prouvenf, now() as agora from pro left join lateral (") +
+        SQLConfereDadosTributacaoOutrasNFEs() +
+        Txt(") c on true left join lateral (select uvecod, uvedes, uveun, uvemult from uve "
+            "where uvetipo = 'P' and uveprocod = pro.procod order by uvecod limit 1) p on true "
+            "where pro.procod = :0");
+    auto q =
+        AbreConsultaPreparada(sql, VarArrayOf({produto, Sessao.CodigoEmpresa,
+                                               QueryNF->FieldByName(Txt("nfparcod")).Value(),
+                                               QueryNF->FieldByName(Txt("nfopnfcod")).Value()}));
+    TLeituraItem l;
+    l.Recusa = RecusaDadosTributacaoOutrasNFEs(*q);
+    if (q->IsEmpty())
+        return l;
+    l.Descricao = q->FieldByName(Txt("prodes")).AsString();
+    l.Referencia = q->FieldByName(Txt("proref")).AsString();
+    l.TemEmbalagemP = !q->FieldByName(Txt("uvecod")).IsNull();
+    const char *const p[] = {"uvecod", "uvedes", "uveun", "uvemult", "prouvenf"};
+    for (int i = 0; i < 5; ++i)
+        l.EmbalagemP[i] = q->FieldByName(Txt(p[i])).Value();
+    l.Agora = q->FieldByName(Txt("agora")).AsDateTime();
+    return l;
 }
 
 void TNotaOutrasNFEs::TiraDosTotais()
@@ -484,20 +523,17 @@ void TNotaOutrasNFEs::RecontaTotais()
         QueryNFI->GotoBookmark(marca);
 }
 
-void TNotaOutrasNFEs::GuardaDescricoes(int produto)
+void TNotaOutrasNFEs::LancaItem(const TItemOutrasNFEs &item)
 {
-    if (descricoes_.contains(produto))
-        return;
-    auto q = AbreConsultaSQL(Txt("select prodes, proref from pro where procod = :0"), produto);
-    descricoes_.insert(produto, {q->Fields(0).AsString(), q->Fields(1).AsString()});
+    LancaItem(item, LeItem(item.Produto));
 }
 
-void TNotaOutrasNFEs::LancaItem(const TItemOutrasNFEs &item)
+void TNotaOutrasNFEs::LancaItem(const TItemOutrasNFEs &item, const TLeituraItem &leitura)
 {
     if (!EmEdicao())
         QueryNF->Edit();
-    GuardaDescricoes(item.Produto);
-    const QDateTime agora = DataHoraServidor();
+    descricoes_.insert(item.Produto, {leitura.Descricao, leitura.Referencia});
+    const QDateTime &agora = leitura.Agora;
     if (QueryNFI->Locate(Txt("nfiprocod"), item.Produto)) {
         TiraDosTotais();
         QueryNFI->Edit();
@@ -538,16 +574,11 @@ void TNotaOutrasNFEs::LancaItem(const TItemOutrasNFEs &item)
     campo("nfibcfcpst").SetValue(campo("nfibcicmsst").Value());
     campo("nfiinfadprod").SetAsString(item.InfAdicional);
 
-    auto p = AbreConsultaSQL(Txt("select uvecod,uvedes,uveun,uvemult         ,prouvenf from uve "
-                                 "join pro on procod = uveprocod where uvetipo='P' and "
-                                 "uveprocod = :0 order by uvecod limit 1"),
-                             item.Produto);
-    if (!p->Eof()) {
-        campo("nfipuvecod").SetValue(p->Fields(0).Value());
-        campo("nfipuvedes").SetValue(p->Fields(1).Value());
-        campo("nfipuveun").SetValue(p->Fields(2).Value());
-        campo("nfipuvemult").SetValue(p->Fields(3).Value());
-        campo("nfiuvenf").SetValue(p->Fields(4).Value());
+    if (leitura.TemEmbalagemP) {
+        const char *const colunas[] = {"nfipuvecod", "nfipuvedes", "nfipuveun", "nfipuvemult",
+                                       "nfiuvenf"};
+        for (int i = 0; i < 5; ++i)
+            campo(colunas[i]).SetValue(leitura.EmbalagemP[i]);
         campo("nfipqtde").SetAsFloat(qtde * mult);
     }
 
@@ -578,15 +609,24 @@ void TNotaOutrasNFEs::AplicaRascunho()
 
     const bool novoRascunho =
         QueryNF->UpdateStatus() == usInserted && campo("nfcod").AsInteger() == ChaveRascunho();
+    const QString obs = campo("nfobs").AsString();
     {
+        // one round trip: the leftover's deletion, the header, its observation, the items
         TEscopoTransacao transacao(this);
-        if (novoRascunho)
-            ExcluiRascunho(); // the user's leftover is replaced by the new invoice
-        QueryNF->ApplyUpdates();
+        TCommandBatch lote(dbvux());
+        if (novoRascunho) // the user's leftover is replaced by the new invoice
+            lote.Add(Txt("delete from nf where nfcod = :0"), ChaveRascunho());
+        QueryNF->AddUpdatesTo(lote);
+        if (obs != obsGravada_)
+            lote.Add(Txt("update nf set nfobs = :0 where nfcod = :1"),
+                     VarArrayOf(
+                         {obs.isEmpty() ? Variant::Null() : Variant(obs), campo("nfcod").Value()}));
         if (QueryNFI->UpdatesPending())
-            QueryNFI->ApplyUpdates();
+            QueryNFI->AddUpdatesTo(lote);
+        lote.Execute();
         transacao.Confirmar();
     }
+    obsGravada_ = obs;
     QueryNF->CommitUpdates();
     QueryNFI->CommitUpdates();
     QueryNF->Edit();
@@ -626,11 +666,22 @@ void TNotaOutrasNFEs::DesfazEmFalha(const std::function<void()> &acao)
 
 void TNotaOutrasNFEs::ConfirmaItem(const TItemOutrasNFEs &item)
 {
-    ValidaItem(item);
-    DesfazEmFalha([&] {
-        LancaItem(item);
-        GravaRascunho();
-    });
+    ValidaDigitado(item);
+    // the tax check, the product's columns and the time in one read, its time the header's too
+    const TLeituraItem leitura = LeItem(item.Produto);
+    if (!leitura.Recusa.isEmpty())
+        throw Exception(leitura.Recusa);
+    agoraConfirmacao_ = leitura.Agora;
+    try {
+        DesfazEmFalha([&] {
+            LancaItem(item, leitura);
+            GravaRascunho();
+        });
+    } catch (...) {
+        agoraConfirmacao_ = QDateTime();
+        throw;
+    }
+    agoraConfirmacao_ = QDateTime();
 }
 
 void TNotaOutrasNFEs::ExcluiItemAtual()

@@ -157,6 +157,25 @@ public:
     QString TipoFrete = QStringLiteral("C");
 
 private:
+    // What an item needs of the database besides what was typed, read in one statement: the
+    // tax-data check's verdict (empty when it passes), the product's description and
+    // reference, its 'P' packaging (code, description, unit, multiplier, `prouvenf`; absent
+    // when the product has none) and the server's time.
+    struct TLeituraItem
+    {
+        QString Recusa;
+        QString Descricao, Referencia;
+        bool TemEmbalagemP = false;
+        Variant EmbalagemP[5];
+        QDateTime Agora;
+    };
+    TLeituraItem LeItem(int produto) const;
+    // Checks 1 to 8 of ValidaItem (all but the tax data).
+    void ValidaDigitado(const TItemOutrasNFEs &item) const;
+    void LancaItem(const TItemOutrasNFEs &item, const TLeituraItem &leitura);
+    // The server's time the header's date checks take: the item's read during a confirmation,
+    // else read when they run.
+    QDateTime agoraConfirmacao_;
     // Runs an item change and its write; on failure the items and totals are put back as they
     // were and the error goes on.
     void DesfazEmFalha(const std::function<void()> &acao);
@@ -167,8 +186,10 @@ private:
     void SomaAosTotais();
     void RecontaTotais();
     void AplicaRascunho();
-    void GuardaDescricoes(int produto);
     void AjustaCamposNF();
     void AjustaCamposNFI();
     QHash<int, QPair<QString, QString>> descricoes_; // product: description, reference
+    // The observation as the database holds it for the invoice under entry: a text column is
+    // not among the header's cached writes, so the work-copy write sends it when it changed.
+    QString obsGravada_;
 };

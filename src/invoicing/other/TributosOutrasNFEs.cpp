@@ -1,5 +1,6 @@
 #include "invoicing/other/TributosOutrasNFEs.h"
 
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/MathUtils.h"
@@ -268,21 +269,31 @@ QString RecusaNcmRegimeTributacao(TQuery &q)
     return QString();
 }
 
-QString ConfereDadosTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro)
+QString SQLConfereDadosTributacaoOutrasNFEs()
 {
-    std::unique_ptr<TQuery> q = AbreConsultaSQL(
-        QStringLiteral("select proncm, ") + GrupoTributacaoItem() +
-            QStringLiteral(" as gtcod, empregtribcod, empparcod, par.pardes from opnf") +
-            JuncoesTributacaoItem(0) + QStringLiteral(" where opnfcod = :3 order by lpcod limit 1"),
-        VarArrayOf({produto, empresa, parceiro, operacao}));
-    if (q->IsEmpty())
+    return QStringLiteral("select 1 as achou, proncm, ") + GrupoTributacaoItem() +
+           QStringLiteral(" as gtcod, empregtribcod, empparcod, par.pardes from opnf") +
+           JuncoesTributacaoItem(0) + QStringLiteral(" where opnfcod = :3 order by lpcod limit 1");
+}
+
+QString RecusaDadosTributacaoOutrasNFEs(TQuery &q)
+{
+    if (q.IsEmpty() || q.FieldByName(QStringLiteral("achou")).IsNull())
         return QStringLiteral("Não foi possível encontrar dados de tributação para esse produto!");
-    const QString recusa = RecusaNcmRegimeTributacao(*q);
+    const QString recusa = RecusaNcmRegimeTributacao(q);
     if (!recusa.isEmpty())
         return recusa;
-    const QString ncm = q->FieldByName(QStringLiteral("proncm")).AsString().trimmed();
-    if (q->FieldByName(QStringLiteral("gtcod")).AsInteger() <= 0)
+    const QString ncm = q.FieldByName(QStringLiteral("proncm")).AsString().trimmed();
+    if (q.FieldByName(QStringLiteral("gtcod")).AsInteger() <= 0)
         return QStringLiteral("Tributação não cadastrada para esse produto.\r\n NCM: ") + ncm +
                QLatin1Char('!');
     return QString();
+}
+
+QString ConfereDadosTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro)
+{
+    static const QString sql = SQLConfereDadosTributacaoOutrasNFEs();
+    std::unique_ptr<TQuery> q =
+        AbreConsultaPreparada(sql, VarArrayOf({produto, empresa, parceiro, operacao}));
+    return RecusaDadosTributacaoOutrasNFEs(*q);
 }

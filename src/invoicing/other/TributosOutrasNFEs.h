@@ -99,6 +99,13 @@ LeTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro, dou
 // text, by cause: no row, no NCM, company without regime, no group.
 QString ConfereDadosTributacaoOutrasNFEs(int operacao, int produto, int empresa, int parceiro);
 
+// The check's parts, for a caller that reads the tax data with other columns of the product in
+// one statement: the statement (parameters :0 product, :1 company, :2 partner, :3 operation;
+// one row with `achou`, proncm, gtcod, empregtribcod, empparcod, pardes, or none) and the
+// verdict on its row (`achou` null: no row).
+QString SQLConfereDadosTributacaoOutrasNFEs();
+QString RecusaDadosTributacaoOutrasNFEs(TQuery &q);
+
 // The refusals both tax-data checks (this and the stock transfer's) share, in order, on a row
 // with proncm, empregtribcod, empparcod and pardes: no NCM, then a company without regime;
 // empty when neither.

@@ -72,6 +72,11 @@ inline std::unique_ptr<TDatabase> OutraConexao(int lockTimeout = 5000)
 
 class FaturamentoTest : public ::testing::Test
 {
+public:
+    // In a workstation process of a concurrency test: dbvux() on the parent's database `banco`,
+    // transactions on it, the fixture's company and the user ORVALEK_ESTACAO_USUARIO.
+    static void ConectaEstacao(const QByteArray &banco);
+
 protected:
     static constexpr int Empresa = 7001;
     static constexpr int Cliente = 7002;
@@ -256,5 +261,14 @@ protected:
                       VarArrayOf({Empresa, lotecod}));
     }
 };
+
+inline void FaturamentoTest::ConectaEstacao(const QByteArray &banco)
+{
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = qgetenv("ORVALEK_ESTACAO_USUARIO").toInt();
+}
 
 } // namespace faturamento_teste

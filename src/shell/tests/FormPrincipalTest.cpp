@@ -160,8 +160,11 @@ TEST_F(FormPrincipalTest, PanelsCountTheLoggedCompanyOnly)
           "nftipoemissao) values (7001, 5001, 5001, 20, '1', 904, 'FT', 'P'), "
           "(7002, 5001, 5001, 21, '1', 904, 'FT', 'P'), (7003, 5002, 5002, 22, '1', 904, "
           "'FT', 'P')",
+          // a user's invoice under entry (a work copy: negative key, no number) is no note
+          "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
+          "nftipoemissao) values (-5003, 5001, 5001, 0, '', 904, 'FT', 'P')",
           "insert into nfe (nfenfcod, nfe_infprot_nprot) values (7001, NULL), (7002, "
-          "'135000000001'), (7003, NULL)",
+          "'135000000001'), (7003, NULL), (-5003, NULL)",
           // stock below the minimum: two products in A, one in B
           "insert into pro (procod, prodes) values (1, 'ARROZ'), (2, 'FEIJAO'), (3, 'SAL') "
           "on conflict do nothing",
@@ -223,6 +226,9 @@ TEST_F(FormPrincipalTest, DailyBillingAndCashRegistersOfTheCompany)
           "(5001, 5001, 4, '1', 905, 'FT', 70, now()), "
           "(5001, 5001, 5, '1', 901, 'FT', 80, now() - interval '1 day'), "
           "(5002, 5002, 6, '1', 901, 'FT', 9999, now())",
+          // a user's invoice under entry (a work copy) is not billing
+          "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfvl, "
+          "nfcadhorario) values (-5003, 5001, 5001, 0, '', 901, 'FT', 500, now())",
           "insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod, pvvltotal, pvcadhorario) "
           "values (5001, 11, 'AA', 901, 10.5, now()), (5001, 12, 'AP', 901, 99, now()), "
           "(5002, 13, 'AA', 901, 500, now())",

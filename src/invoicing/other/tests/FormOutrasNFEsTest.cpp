@@ -64,6 +64,16 @@ protected:
         QTest::keyClick(t.EditInfAdc, Qt::Key_Return);
     }
 
+    // Novo, then the partner and the operation typed on the header.
+    void NovoCabecalho(TFormOutrasNFEs &t, int parceiro = Cliente)
+    {
+        Clica(t.tbNovo);
+        Digita(t.DBEditParCod, QString::number(parceiro));
+        t.DBEditOpnfCod->setFocus();
+        Digita(t.DBEditOpnfCod, QString::number(Remessa));
+        t.DBEditDtSai->setFocus();
+    }
+
     // The next listing chooses the row whose second column (the packaging) is `embalagem`, or
     // is cancelled when it is 0; `titulo` receives the title of that column.
     void EscolheNaLista(int embalagem, QString *titulo = nullptr)
@@ -79,6 +89,25 @@ protected:
             lista.DBGridBDblClick(lista.DBGridB);
             return mrNone;
         });
+    }
+
+    // The user's work copy with one item (2 × 4,00 of 7401), typed without the screen.
+    void RascunhoUmItem()
+    {
+        TNotaOutrasNFEs nota;
+        nota.Novo();
+        nota.QueryNF->FieldByName(QStringLiteral("nfparcod")).SetAsInteger(Cliente);
+        nota.QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(Remessa);
+        nota.CarregaOperacao(Remessa);
+        TItemOutrasNFEs i;
+        i.Produto = 7401;
+        i.Embalagem = embalagens[0];
+        i.Multiplicador = 1;
+        i.Quantidade = QStringLiteral("2");
+        i.Valor = 4;
+        i.QtdeDisponivel = 500;
+        i.CSTIPI = QStringLiteral("53");
+        nota.ConfirmaItem(i);
     }
 
     static int ItensRascunho()
@@ -139,22 +168,7 @@ TEST_F(FormOutrasNFEsTest, DigitaItensNoRascunhoEMostraLocalDeSaida)
 
 TEST_F(FormOutrasNFEsTest, AberturaOfereceORascunhoDoUsuario)
 {
-    {
-        TNotaOutrasNFEs nota;
-        nota.Novo();
-        nota.QueryNF->FieldByName(QStringLiteral("nfparcod")).SetAsInteger(Cliente);
-        nota.QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(Remessa);
-        nota.CarregaOperacao(Remessa);
-        TItemOutrasNFEs i;
-        i.Produto = 7401;
-        i.Embalagem = embalagens[0];
-        i.Multiplicador = 1;
-        i.Quantidade = QStringLiteral("2");
-        i.Valor = 4;
-        i.QtdeDisponivel = 500;
-        i.CSTIPI = QStringLiteral("53");
-        nota.ConfirmaItem(i);
-    }
+    RascunhoUmItem();
     Responde(QStringLiteral("Existe uma nota sendo digitada, deseja recuperar?"), mrYes);
     auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
     EXPECT_EQ(t.StatusBar1->Panels()[3].Text(), QStringLiteral("Qtde. Itens: 1"));
@@ -170,6 +184,49 @@ TEST_F(FormOutrasNFEsTest, AberturaOfereceORascunhoDoUsuario)
                       TNotaOutrasNFEs::ChaveRascunho()),
               0);
     t2.Close();
+}
+
+// Esc gives up the header's editing (asked first) and leaves the work copy with its items and
+// the observation typed on the header: a second Esc closes the screen without a question, the
+// next opening recovers the copy with its observation, and the first item of Novo replaces it.
+TEST_F(FormOutrasNFEsTest, EscMantemORascunhoComObservacao)
+{
+    const QString obs = QStringLiteral("DEVOLVER ATE SEXTA");
+    {
+        auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+        NovoCabecalho(t);
+        Digita(t.MemoObs, obs);
+        LancaProduto(t, 7401, QStringLiteral("3"));
+        LancaProduto(t, 7402, QStringLiteral("2"));
+        EXPECT_EQ(Texto(QStringLiteral("select nfobs from nf where nfcod = :0"),
+                        TNotaOutrasNFEs::ChaveRascunho()),
+                  obs);
+        Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        QTest::keyClick(&t, Qt::Key_Escape);
+        EXPECT_FALSE(t.Nota->EmEdicao());
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        QTest::keyClick(&t, Qt::Key_Escape); // nothing under edit: closes without asking
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(FormOutrasNFEs.isNull());
+    EXPECT_EQ(ItensRascunho(), 2);
+
+    Responde(QStringLiteral("Existe uma nota sendo digitada, deseja recuperar?"), mrYes);
+    auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    EXPECT_EQ(t.MemoObs->Text(), obs);
+    EXPECT_EQ(t.StatusBar1->Panels()[3].Text(), QStringLiteral("Qtde. Itens: 2"));
+    ASSERT_TRUE(t.DBEditParCod->hasFocus()); // closed over the recovered items
+    NovoCabecalho(t); // the partner was closed over the recovered items, the new invoice has none
+    EXPECT_EQ(t.Nota->QueryNF->FieldByName(QStringLiteral("nfparcod")).AsInteger(), Cliente);
+    EXPECT_EQ(ItensRascunho(), 2); // replaced only when the new invoice is first written
+    LancaProduto(t, 7403, QStringLiteral("1"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfiprocod::text, ',') || ' ' || "
+                                   "coalesce(max(nfobs), '-') from nfi join nf on nfcod = nfinfcod "
+                                   "where nfinfcod = :0"),
+                    TNotaOutrasNFEs::ChaveRascunho()),
+              QStringLiteral("7403 -"));
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    t.Close();
 }
 
 // The product listings of the entry panel: a space in Edit10, an unknown code, a product with
@@ -261,11 +318,7 @@ TEST_F(FormOutrasNFEsTest, RascunhoRecuperadoComLocalDeSaida)
                               "tribgtcod) values (7301, 'GO', 'EX', '12345678', 7321)"));
     {
         auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
-        Clica(t.tbNovo);
-        Digita(t.DBEditParCod, QString::number(Exterior));
-        t.DBEditOpnfCod->setFocus();
-        Digita(t.DBEditOpnfCod, QString::number(Remessa));
-        t.DBEditDtSai->setFocus();
+        NovoCabecalho(t, Exterior);
         ASSERT_TRUE(t.GroupBoxLocalSaida->isEnabled());
         Digita(t.EditUF, QStringLiteral("EX"));
         Digita(t.EditMun, QStringLiteral("9999999"));
@@ -296,11 +349,7 @@ TEST_F(FormOutrasNFEsTest, GravaDuplicaEImprime)
     ExecutaSQL(QStringLiteral("update opnf set opnf_nao_mov_est = 'N' where opnfcod = :0"),
                Remessa);
     auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
-    Clica(t.tbNovo);
-    Digita(t.DBEditParCod, QString::number(Cliente));
-    t.DBEditOpnfCod->setFocus();
-    Digita(t.DBEditOpnfCod, QString::number(Remessa));
-    t.DBEditDtSai->setFocus();
+    NovoCabecalho(t);
     LancaProduto(t, 7401, QStringLiteral("3"));
     LancaProduto(t, 7402, QStringLiteral("2"));
     t.MemoObs->SetText(QStringLiteral("REMESSA PARA CONSERTO"));
@@ -357,11 +406,7 @@ TEST_F(FormOutrasNFEsTest, PropoeTributosAoSairDaQuantidade)
 {
     ExecutaSQL(QStringLiteral("update est set estvlpautaicms = 2.5 where estprocod = 7401"));
     auto &t = Abre(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
-    Clica(t.tbNovo);
-    Digita(t.DBEditParCod, QString::number(Cliente));
-    t.DBEditOpnfCod->setFocus();
-    Digita(t.DBEditOpnfCod, QString::number(Remessa));
-    t.DBEditDtSai->setFocus();
+    NovoCabecalho(t);
     Digita(t.Edit10, QStringLiteral("7401"));
     t.EditValor->setFocus();
     Digita(t.EditValor, QStringLiteral("4,50"));
@@ -397,20 +442,7 @@ TEST_F(FormOutrasNFEsTest, BuscaEEditaComRecusa)
 {
     QList<int> salvas;
     for (int n = 0; n < 2; ++n) {
-        TNotaOutrasNFEs nota;
-        nota.Novo();
-        nota.QueryNF->FieldByName(QStringLiteral("nfparcod")).SetAsInteger(Cliente);
-        nota.QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(Remessa);
-        nota.CarregaOperacao(Remessa);
-        TItemOutrasNFEs i;
-        i.Produto = 7401;
-        i.Embalagem = embalagens[0];
-        i.Multiplicador = 1;
-        i.Quantidade = QStringLiteral("2");
-        i.Valor = 4;
-        i.QtdeDisponivel = 500;
-        i.CSTIPI = QStringLiteral("53");
-        nota.ConfirmaItem(i);
+        RascunhoUmItem();
         if (n == 1)
             break; // the second stays a work copy
         TDadosGravacaoOutrasNFEs d;

@@ -296,11 +296,7 @@ TEST(GravacaoOutrasNFEsEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(DadosFaturamento::Empresa);
-    Sessao.CodigoUsuario = qgetenv("ORVALEK_ESTACAO_USUARIO").toInt();
+    FaturamentoTest::ConectaEstacao(banco);
     const int vezes = qgetenv("ORVALEK_ESTACAO_VEZES").toInt();
     const int rascunho = TNotaOutrasNFEs::ChaveRascunho();
     QStringList resultado;

@@ -5,12 +5,32 @@
 #include "core/forms/FormMens.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <functional>
 
 using namespace faturamento_teste;
 
 namespace {
+
+constexpr int BarreiraRascunhos = 74113;
+
+// An item as the entry panel gives it: `qtde` as typed of packaging `uvecod`.
+TItemOutrasNFEs ItemOutras(int procod, int uvecod, const QString &qtde, double valor = 10,
+                           double mult = 1)
+{
+    TItemOutrasNFEs i;
+    i.Produto = procod;
+    i.Embalagem = uvecod;
+    i.DescricaoEmbalagem = QStringLiteral("EMB");
+    i.Unidade = QStringLiteral("UN");
+    i.Multiplicador = mult;
+    i.Quantidade = qtde;
+    i.Valor = valor;
+    i.QtdeDisponivel = 100;
+    i.CSTIPI = QStringLiteral("53");
+    return i;
+}
 
 class NotaOutrasNFEsTest : public FaturamentoTest
 {
@@ -53,20 +73,10 @@ protected:
         nota.CarregaOperacao(operacao);
     }
 
-    TItemOutrasNFEs Item(int procod, int uvecod, const QString &qtde, double valor = 10,
-                         double mult = 1)
+    static TItemOutrasNFEs Item(int procod, int uvecod, const QString &qtde, double valor = 10,
+                                double mult = 1)
     {
-        TItemOutrasNFEs i;
-        i.Produto = procod;
-        i.Embalagem = uvecod;
-        i.DescricaoEmbalagem = QStringLiteral("EMB");
-        i.Unidade = QStringLiteral("UN");
-        i.Multiplicador = mult;
-        i.Quantidade = qtde;
-        i.Valor = valor;
-        i.QtdeDisponivel = 100;
-        i.CSTIPI = QStringLiteral("53");
-        return i;
+        return ItemOutras(procod, uvecod, qtde, valor, mult);
     }
 
     static int ItensNoBanco(int nfcod)
@@ -88,57 +98,130 @@ protected:
     TScriptedDialogs dialogs;
 };
 
+// The fixture's company, client and operation, for the workstation processes.
+struct DadosNotaOutras : NotaOutrasNFEsTest
+{
+    using NotaOutrasNFEsTest::Cliente;
+    using NotaOutrasNFEsTest::Empresa;
+    using NotaOutrasNFEsTest::Remessa;
+};
+
+// Two users type an invoice each at once, each at a workstation of its own (a process with its
+// own connection), both with an item of one same product: each work copy holds its user's items
+// and totals only. At the next opening each recovers only its own, and No deletes only the copy
+// of the user who answered it; a user's next new invoice replaces that user's leftover when its
+// first item is written.
 TEST_F(NotaOutrasNFEsTest, CadaUsuarioTemSeuRascunho)
 {
-    TNotaOutrasNFEs notaA;
-    Cabecalho(notaA);
-    notaA.ConfirmaItem(Item(Prod, embalagens[0], QStringLiteral("3")));
-
-    Sessao.CodigoUsuario = OutroUsuario;
-    TNotaOutrasNFEs notaB;
-    EXPECT_FALSE(TNotaOutrasNFEs::ExisteRascunho()); // A's copy is not B's
-    Cabecalho(notaB);
-    notaB.ConfirmaItem(Item(Prod2, embalagens2[0], QStringLiteral("1")));
-
-    Sessao.CodigoUsuario = Usuario;
-    notaA.ConfirmaItem(Item(Prod2, embalagens2[0], QStringLiteral("2")));
+    for (int p = 7331; p <= 7342; ++p)
+        Produto(p, {1}, 100);
+    ExecutaSQL(QStringLiteral("update pro set proncm = '12345678' where procod between 7331 and "
+                              "7342"));
+    const auto estacao = [](int usuario, const char *acao, const QString &itens = QString()) {
+        return QMap<QString, QString>{
+            {QStringLiteral("ORVALEK_ESTACAO_USUARIO"), QString::number(usuario)},
+            {QStringLiteral("ORVALEK_ESTACAO_ACAO"), QString::fromLatin1(acao)},
+            {QStringLiteral("ORVALEK_ESTACAO_ITENS"), itens}};
+    };
+    // A: 7331..7336 (1 to 6 units) and 2 of Prod2; B: 7337..7342 (1 unit each) and 1 of Prod2
+    QStringList itensA, itensB;
+    for (int k = 0; k < 6; ++k) {
+        itensA << QStringLiteral("%1:%2").arg(7331 + k).arg(k + 1);
+        itensB << QStringLiteral("%1:1").arg(7337 + k);
+        if (k == 2) {
+            itensA << QStringLiteral("%1:2").arg(Prod2);
+            itensB << QStringLiteral("%1:1").arg(Prod2);
+        }
+    }
+    QStringList r = estacoes_teste::RodaEstacoes(
+        QStringLiteral("NotaOutrasNFEsEstacao.Estacao"), BarreiraRascunhos,
+        {estacao(Usuario, "digita", itensA.join(u',')),
+         estacao(OutroUsuario, "digita", itensB.join(u','))});
+    EXPECT_EQ(r, QStringList({QStringLiteral("1 2 3 4 5 6 7"), QStringLiteral("1 2 3 4 5 6 7")}));
 
     const int a = TNotaOutrasNFEs::ChaveRascunho(Usuario);
     const int b = TNotaOutrasNFEs::ChaveRascunho(OutroUsuario);
     EXPECT_EQ(a, -Usuario);
-    EXPECT_EQ(ItensNoBanco(a), 2);
-    EXPECT_EQ(ItensNoBanco(b), 1);
-    EXPECT_EQ(Inteiro(QStringLiteral("select nfnum from nf where nfcod = :0"), a), 0);
-    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select nfvl from nf where nfcod = :0"), a), 50);
-    EXPECT_EQ(Texto(QStringLiteral("select nftipoemissao from nf where nfcod = :0"), a), "P");
-
+    const QString produtos = QStringLiteral(
+        "select string_agg(nfiprocod || 'x' || nfiqtde::integer, ' ' order by nfiprocod) from nfi "
+        "where nfinfcod = :0");
+    EXPECT_EQ(Texto(produtos, a),
+              QStringLiteral("7302x2 7331x1 7332x2 7333x3 7334x4 7335x5 7336x6"));
+    EXPECT_EQ(Texto(produtos, b),
+              QStringLiteral("7302x1 7337x1 7338x1 7339x1 7340x1 7341x1 7342x1"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfnum || ' ' || nfvl::float8 || ' ' || "
+                                   "nftipoemissao, ';' order by nfcod) from nf")),
+              QStringLiteral("0 70 P;0 230 P")); // B's key is the lower
     // readers of issued invoices never see a work copy
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from sd.vw_fat where fat_nf_cod < 0")), 0);
 
-    // the recovery opens one's own
-    TNotaOutrasNFEs recuperada;
-    ASSERT_TRUE(TNotaOutrasNFEs::ExisteRascunho());
-    recuperada.Abre(TNotaOutrasNFEs::ChaveRascunho());
-    EXPECT_EQ(recuperada.QtdeItens, 2);
-    EXPECT_DOUBLE_EQ(recuperada.ValorTotal, 50);
-    EXPECT_EQ(recuperada.QueryNFI->FieldByName(QStringLiteral("prodes")).AsString().left(7),
-              "PRODUTO");
-
-    // No at another opening deletes only B's
-    Sessao.CodigoUsuario = OutroUsuario;
-    TNotaOutrasNFEs::ExcluiRascunho();
+    // the next opening: A recovers its own, B answers No and deletes only its own
+    r = estacoes_teste::RodaEstacoes(
+        QStringLiteral("NotaOutrasNFEsEstacao.Estacao"), BarreiraRascunhos,
+        {estacao(Usuario, "recupera"), estacao(OutroUsuario, "exclui")});
+    EXPECT_EQ(r, QStringList({QStringLiteral("7 230 PRODUTO 7331"), QStringLiteral("excluída")}));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfcod = :0"), b), 0);
-    EXPECT_EQ(ItensNoBanco(a), 2);
+    EXPECT_EQ(ItensNoBanco(a), 7);
 
     // A's next Novo replaces A's leftover at its first item
-    Sessao.CodigoUsuario = Usuario;
     TNotaOutrasNFEs nova;
     Cabecalho(nova);
     EXPECT_EQ(nova.QueryNFI->RecordCount(), 0);
-    EXPECT_EQ(ItensNoBanco(a), 2); // still there until the new one is written
+    EXPECT_EQ(ItensNoBanco(a), 7); // still there until the new one is written
     nova.ConfirmaItem(Item(Prod, embalagens[1], QStringLiteral("1"), 2, 12));
     EXPECT_EQ(ItensNoBanco(a), 1);
     EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select nfvl from nf where nfcod = :0"), a), 24);
+}
+
+// A workstation of CadaUsuarioTemSeuRascunho, as user ORVALEK_ESTACAO_USUARIO on a connection
+// of its own. ORVALEK_ESTACAO_ACAO "digita": a new invoice of the client under the operation,
+// the items of ORVALEK_ESTACAO_ITENS ("product:quantity,…", value 10, the main packaging)
+// confirmed one by one, printing the item count after each; "recupera": the user's work copy
+// opened as the recovery does (item count, total and the first item's description); "exclui":
+// the answer No at the opening.
+TEST(NotaOutrasNFEsEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the two users' test, run by it";
+    FaturamentoTest::ConectaEstacao(banco);
+    const QByteArray acao = qgetenv("ORVALEK_ESTACAO_ACAO");
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraRascunhos);
+    QStringList resultado;
+    try {
+        TNotaOutrasNFEs nota;
+        if (acao == "digita") {
+            nota.Novo();
+            nota.QueryNF->FieldByName(QStringLiteral("nfparcod"))
+                .SetAsInteger(DadosNotaOutras::Cliente);
+            nota.QueryNF->FieldByName(QStringLiteral("nfopnfcod"))
+                .SetAsInteger(DadosNotaOutras::Remessa);
+            nota.CarregaOperacao(DadosNotaOutras::Remessa);
+            for (const QString &i : qEnvironmentVariable("ORVALEK_ESTACAO_ITENS").split(u',')) {
+                const int produto = i.section(u':', 0, 0).toInt();
+                const int embalagem = Inteiro(QStringLiteral("select uvecod from uve_base where "
+                                                             "uveprocod = :0 and uvemult = 1"),
+                                              produto);
+                nota.ConfirmaItem(ItemOutras(produto, embalagem, i.section(u':', 1, 1)));
+                resultado << QString::number(nota.QtdeItens);
+            }
+        } else if (!TNotaOutrasNFEs::ExisteRascunho()) {
+            resultado << QStringLiteral("nenhuma");
+        } else if (acao == "recupera") {
+            nota.Abre(TNotaOutrasNFEs::ChaveRascunho());
+            nota.QueryNFI->Locate(QStringLiteral("nfiseq"), 1);
+            resultado << QString::number(nota.QtdeItens)
+                      << QString::number(
+                             nota.QueryNF->FieldByName(QStringLiteral("nfvl")).AsFloat())
+                      << nota.QueryNFI->FieldByName(QStringLiteral("prodes")).AsString();
+        } else {
+            TNotaOutrasNFEs::ExcluiRascunho();
+            resultado << QStringLiteral("excluída");
+        }
+    } catch (const Exception &e) {
+        resultado << e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado.join(u' '));
 }
 
 TEST_F(NotaOutrasNFEsTest, ValidaItemNaOrdem)
