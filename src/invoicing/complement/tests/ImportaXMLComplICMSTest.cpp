@@ -8,6 +8,7 @@
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/tests/EscritaNFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
+#include "documents/nfe/tests/VariantesNotaTeste.h"
 #include "platform/ui/Button.h"
 
 #include <QFile>
@@ -67,7 +68,7 @@ protected:
     }
 
     // The supplier's note 321, series 1, of the normal regime: line 1 of "A-1" with ICMS and
-    // ST, line 2 of "B-1" under CST 41, line 3 of "A-1" again; authorised; `ajuste` last.
+    // ST, line 2 of "B-1" under CST 41, line 3 of "A-1" again; `ajuste`, then authorised.
     QString Arquivo(const std::function<void(TNFe &)> &ajuste = {})
     {
         TNFe nfe;
@@ -91,19 +92,7 @@ protected:
         nfe.ide.dhSaiEnt = QDateTime(QDate(2024, 12, 11), QTime(8, 0), Qt::UTC);
         if (ajuste)
             ajuste(nfe);
-        {
-            TNFeXmlWriter chave(nfe);
-            chave.GerarXml();
-            TProcNFe &p = nfe.procNFe;
-            p.tpAmb = TFisTipoAmbiente::taHomologacao;
-            p.verAplic = QStringLiteral("SP_NFE_PL009_V4");
-            p.chNFe = chave.ChaveNFe;
-            p.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 30));
-            p.nProt = QStringLiteral("135240000000001");
-            p.digVal = QStringLiteral("7Nw6P1oI7F2lRC0YtJQZ7kQmM1c=");
-            p.cStat = 100;
-            p.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
-        }
+        Autorizar(nfe);
         return Grava(Escrever(nfe).xml);
     }
 
