@@ -189,7 +189,7 @@ void PreparaComandos(PGconn *conn, const char *const (*comandos)[2], size_t quan
     }
 }
 
-void LeAteSincronia(PGconn *conn)
+void LeAteSincronia(PGconn *conn, std::vector<std::vector<QByteArray>> *linhas)
 {
     std::string erro;
     for (;;) {
@@ -200,6 +200,12 @@ void LeAteSincronia(PGconn *conn)
         if (st == PGRES_PIPELINE_SYNC) {
             PQclear(r);
             break;
+        }
+        if (linhas && st == PGRES_TUPLES_OK && PQntuples(r) > 0) {
+            std::vector<QByteArray> l;
+            for (int c = 0; c < PQnfields(r); ++c)
+                l.push_back(PQgetvalue(r, 0, c));
+            linhas->push_back(l);
         }
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && erro.empty())
             erro = PQresultErrorMessage(r);

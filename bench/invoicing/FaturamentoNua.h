@@ -54,8 +54,8 @@ PGresult *Executa(PGconn *conn, const char *sql, std::initializer_list<QByteArra
 void PreparaComandos(PGconn *conn, const char *const (*comandos)[2], size_t quantos);
 
 // Reads a pipeline's answers up to its sync; the first refusal's message as std::runtime_error
-// once they are all read.
-void LeAteSincronia(PGconn *conn);
+// once they are all read. With `linhas`, the first row of each answer that returned rows.
+void LeAteSincronia(PGconn *conn, std::vector<std::vector<QByteArray>> *linhas = nullptr);
 
 // A connection to a database of the local server; throws std::runtime_error when refused.
 PGconn *ConectaBancoBench(const QByteArray &banco);

@@ -1,6 +1,7 @@
 #include "core/forms/FormProcesso.h"
 
 #include "core/forms/FormMens.h"
+#include "core/system/Ajuda.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -82,6 +83,9 @@ void TFormProcesso::FormKeyDown(QObject *, int &key, TShiftState)
     } else if (key == VK_UP || key == VK_DOWN) {
         SelectNext(nullptr, key == VK_DOWN);
         key = 0;
+    } else if (key == VK_F1) {
+        key = 0;
+        AbreAjuda(0);
     }
 }
 

@@ -10,7 +10,8 @@ class TButton;
 class QTextEdit;
 
 // The processing window: a read-only log, coloured by kind, that a long run writes while it
-// works, and "&Fechar" below it, enabled once the run ended well.
+// works, and "&Fechar" below it, enabled once the run ended well. Esc asks before closing,
+// Up/Down move the focus, F1 opens the help at context 0.
 class TFormProcesso : public TForm
 {
     Q_OBJECT

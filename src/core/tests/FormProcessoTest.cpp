@@ -1,6 +1,7 @@
 #include "FormsTestSupport.h"
 
 #include "core/forms/FormProcesso.h"
+#include "core/system/Ajuda.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keys.h"
@@ -36,7 +37,7 @@ TEST_F(FormProcessoTest, SemMetodoERecusado)
 }
 
 // A run logs its lines with the time in black and the text in the kind's colour; the window
-// stays open with "&Fechar" enabled; Esc asks and closes only on yes.
+// stays open with "&Fechar" enabled; F1 opens help context 0; Esc asks and closes only on yes.
 TEST_F(FormProcessoTest, RegistraLinhasColoridasEFicaAbertaAoTerminar)
 {
     bool fecharDuranteExecucao = true;
@@ -72,6 +73,13 @@ TEST_F(FormProcessoTest, RegistraLinhasColoridasEFicaAbertaAoTerminar)
     inicio.setPosition(inicio.position() + 2);
     EXPECT_EQ(inicio.charFormat().foreground().color(), QColor(0, 0, 0)); // the time in black
     SalvaImagem(*janela, QStringLiteral("FormProcesso.png"));
+
+    QList<int> contextos;
+    DefineAbridorAjuda([&](int contexto) { contextos << contexto; });
+    int f1 = VK_F1;
+    janela->OnKeyDown(janela, f1, {});
+    DefineAbridorAjuda({});
+    EXPECT_EQ(contextos, QList<int>{0});
 
     int esc = VK_ESCAPE;
     RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrNo);

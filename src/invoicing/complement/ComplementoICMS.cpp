@@ -1,9 +1,11 @@
 #include "invoicing/complement/ComplementoICMS.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/text/Texto.h"
 #include "invoicing/complement/TipoOperacao.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -52,7 +54,8 @@ double Soma(const Variant &v)
 
 // "insert into <tabela> (c…) values (:0 …)" with the values of `campos`, columns in a fixed
 // order; the names are ours, never typed text.
-void Insere(const QString &tabela, const QHash<QString, Variant> &campos)
+std::pair<QString, Variant> InstrucaoInsere(const QString &tabela,
+                                            const QHash<QString, Variant> &campos)
 {
     QStringList colunas = campos.keys();
     colunas.sort();
@@ -62,10 +65,22 @@ void Insere(const QString &tabela, const QHash<QString, Variant> &campos)
         marcas << QStringLiteral(":") + QString::number(valores.size());
         valores << campos.value(c);
     }
-    ExecutaSQL(QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
-                   colunas.join(QLatin1Char(',')) + QStringLiteral(") values (") +
-                   marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
-               VarArrayOf(valores));
+    return {QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
+                colunas.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+                marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
+            VarArrayOf(valores)};
+}
+
+void Insere(const QString &tabela, const QHash<QString, Variant> &campos)
+{
+    const auto [sql, valores] = InstrucaoInsere(tabela, campos);
+    ExecutaSQL(sql, valores);
+}
+
+void Insere(TCommandBatch &lote, const QString &tabela, const QHash<QString, Variant> &campos)
+{
+    const auto [sql, valores] = InstrucaoInsere(tabela, campos);
+    lote.Add(sql, valores);
 }
 
 } // namespace
@@ -320,9 +335,9 @@ TComplICMSGravado GravaComplementoICMS(const TDadosComplICMS &d,
                             MensagemNotaCadastradaComplICMS);
         throw;
     }
-    ExecutaSQL(QStringLiteral("update nf set nfcadhorario = now() where nfcod = :0"), r.Codigo);
-
-    // 4. the items, numbered 1..n in their order
+    // 4. the stamp, the items numbered 1..n in their order and the NF-e row, in one round trip
+    TCommandBatch lote(dbvux());
+    lote.Add(QStringLiteral("update nf set nfcadhorario = now() where nfcod = :0"), r.Codigo);
     int seq = 0;
     for (const auto *i : alterados) {
         QHash<QString, Variant> campos;
@@ -338,12 +353,9 @@ TComplICMSGravado GravaComplementoICMS(const TDadosComplICMS &d,
         campos.insert(QStringLiteral("nfinfserie"), r.Serie);
         campos.insert(QStringLiteral("nfiseq"), ++seq);
         campos.insert(QStringLiteral("nficadusuparcod"), d.Usuario);
-        Insere(QStringLiteral("nfi"), campos);
+        Insere(lote, QStringLiteral("nfi"), campos);
     }
-    ExecutaSQL(QStringLiteral("update nfi set nficadhorario = now() where nfinfcod = :0"),
-               r.Codigo);
-
-    // 5. the NF-e row
+    lote.Add(QStringLiteral("update nfi set nficadhorario = now() where nfinfcod = :0"), r.Codigo);
     QHash<QString, Variant> nfe = d.NFe;
     nfe.insert(QStringLiteral("nfenfcod"), r.Codigo);
     nfe.insert(QStringLiteral("nfenfempparcod"), d.Empresa);
@@ -351,9 +363,9 @@ TComplICMSGravado GravaComplementoICMS(const TDadosComplICMS &d,
     nfe.insert(QStringLiteral("nfenfnum"), r.Numero);
     nfe.insert(QStringLiteral("nfenfserie"), r.Serie);
     nfe.insert(QStringLiteral("nfecadusuparcod"), d.Usuario);
-    Insere(QStringLiteral("nfe"), nfe);
-    ExecutaSQL(QStringLiteral("update nfe set nfecadhorario = now() where nfenfcod = :0"),
-               r.Codigo);
+    Insere(lote, QStringLiteral("nfe"), nfe);
+    lote.Add(QStringLiteral("update nfe set nfecadhorario = now() where nfenfcod = :0"), r.Codigo);
+    lote.Execute();
     transacao.Confirmar();
     return r;
 }

@@ -468,25 +468,6 @@ TEST(NFeXmlWriterSchema, EveryItemTaxGroupIsValid)
     }
 }
 
-} // namespace
-
-void Autorizar(TNFe &nfe)
-{
-    TNFeXmlWriter chave(nfe);
-    chave.GerarXml();
-    TProcNFe &p = nfe.procNFe;
-    p.tpAmb = TFisTipoAmbiente::taHomologacao;
-    p.verAplic = QStringLiteral("SP_NFE_PL009_V4");
-    p.chNFe = chave.ChaveNFe;
-    p.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 30));
-    p.nProt = QStringLiteral("135240000000001");
-    p.digVal = QStringLiteral("7Nw6P1oI7F2lRC0YtJQZ7kQmM1c=");
-    p.cStat = 100;
-    p.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
-}
-
-namespace {
-
 // Written, signed, valid against its schema and accepted by xmlsec1, as NFe and as nfeProc.
 void EsperarValidaEAssinada(TNFe &nfe, const std::function<void(TNFeXmlWriter &)> &escritor = {})
 {

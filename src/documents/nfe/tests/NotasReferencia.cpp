@@ -2,6 +2,8 @@
 
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/FisXmlDocument.h"
+#include "documents/nfe/tests/VariantesNotaTeste.h"
+#include "documents/nfe/xml/writer/NFeXmlWriter.h"
 
 namespace {
 
@@ -166,6 +168,21 @@ void PrepararNFe310(TNFe &nfe, int itens)
         d->prod.cEANTrib.clear();
     }
     TotaisICMS00(nfe, itens);
+}
+
+void Autorizar(TNFe &nfe)
+{
+    TNFeXmlWriter chave(nfe);
+    chave.GerarXml();
+    TProcNFe &p = nfe.procNFe;
+    p.tpAmb = TFisTipoAmbiente::taHomologacao;
+    p.verAplic = QStringLiteral("SP_NFE_PL009_V4");
+    p.chNFe = chave.ChaveNFe;
+    p.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 30));
+    p.nProt = QStringLiteral("135240000000001");
+    p.digVal = QStringLiteral("7Nw6P1oI7F2lRC0YtJQZ7kQmM1c=");
+    p.cStat = 100;
+    p.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
 }
 
 // XML reading ---------------------------------------------------------------------------------

@@ -24,5 +24,6 @@ struct TVarianteNota
 
 std::vector<TVariante> VariantesDosImpostos();
 std::vector<TVarianteNota> VariantesDaNota();
-// The protocol of an authorised note: the writer then makes nfeProc the root.
+// The protocol of an authorised note: the writer then makes nfeProc the root. Defined in the
+// kit with the reference notes (the complement import tests write authorised notes too).
 void Autorizar(TNFe &nfe);

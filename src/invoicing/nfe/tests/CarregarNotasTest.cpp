@@ -1,5 +1,6 @@
 // TDMNFe.CarregarNotas: invoices in the tables become NF-e documents in the component's list.
 #include "NFeTestSupport.h"
+#include "invoicing/complement/ComplementoICMS.h"
 #include "invoicing/nfe/DMNFe.h"
 #include "invoicing/returns/ServicoDevolucaoCliente.h"
 #include "testsupport/CaminhosTeste.h"
@@ -707,6 +708,59 @@ TEST_F(EmissaoNotasTest, ReturnSavedByTheServiceIsAValidReturnNote)
                             "delete from estmv where estmvempparcod = 8701",
                             "delete from est where estempparcod = 8701"})
         ExecutaSQL(QString::fromUtf8(sql));
+}
+
+// An own-issue complement saved by the complement service is a complementary note: purpose 2,
+// the base invoice's key in refNFe, the complement's own number, valid against the schema.
+TEST_F(EmissaoNotasTest, ComplementSavedByTheServiceIsAValidComplementNote)
+{
+    TControleTransacao::DefinirBanco(&dbvux());
+    const int venda = Nota(150);
+    Item(venda, 1, 8701);
+    Item(venda, 2, 8702);
+    const QString chave = QStringLiteral("35240312345678000195550010000001501000001500");
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfechave) values (:0, :1)"),
+               VarArrayOf({venda, QStringLiteral("NFe") + chave}));
+    for (const char *sql : {
+             "insert into lay (laycod, laydes, laymodelo) values (8791, 'NF-E', '55') on "
+             "conflict do nothing",
+             "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (8701, 8791, "
+             "160, '1') on conflict (elempparcod, ellaycod) do update set elnfnum = 160",
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (8701, 8715, 8791) "
+             "on conflict do nothing",
+         })
+        ExecutaSQL(QString::fromUtf8(sql));
+    auto itens = CarregaItensNotaBase(venda);
+    ASSERT_EQ(itens.size(), 2u);
+    const auto copia = itens;
+    DigitaValorComplICMS(itens[1], QStringLiteral("nfibcicms"), 1000.0, copia[1]);
+    DigitaValorComplICMS(itens[1], QStringLiteral("nfialiqicms"), 12.0, copia[1]);
+    TDadosComplICMS d;
+    d.Direcao = ComplSaida;
+    d.Empresa = Empresa;
+    d.Usuario = Cliente;
+    d.Operacao = Complemento;
+    d.Parceiro = Cliente;
+    d.NotaBase = venda;
+    d.Observacao = ObservacaoComplICMS(150, QStringLiteral("1"), QDate(2024, 3, 1));
+    const TComplICMSGravado g = GravaComplementoICMS(d, itens, this);
+    EXPECT_EQ(g.Numero, 161);
+
+    auto dm = Modulo();
+    Configurar(*dm);
+    TNotasFiscais &l = Carregar(*dm, {g.Codigo});
+    ASSERT_EQ(l.Count(), 1);
+    l.GerarNFe();
+    l.Assinar();
+    EXPECT_NO_THROW(l.Validar()) << l.Items(0)->ErroValidacao.toStdString();
+    const TNFe &n = l.Items(0)->NFe();
+    EXPECT_EQ(n.ide.finNFe, TfinNFe::finNFe2);
+    EXPECT_EQ(n.ide.nNF, 161);
+    ASSERT_EQ(n.ide.NFref.Count(), 1);
+    EXPECT_EQ(n.ide.NFref.Items(0)->refNFe, chave);
+    ASSERT_EQ(n.det.Count(), 1);
+    EXPECT_DOUBLE_EQ(Num(n.det.Items(0)->imposto.ICMS.vICMS), 120);
+    EXPECT_DOUBLE_EQ(Num(n.det.Items(0)->prod.qCom), 0);
 }
 
 // The address numbers the party screens store reach the note, issuer's and recipient's; a party
