@@ -3,7 +3,9 @@
 #include "invoicing/service_notes/GravacaoNotaServico.h"
 #include "../../tests/FaturamentoTestSupport.h"
 #include "platform/rtl/Exceptions.h"
+#include "sales/FormPedidoVenda.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -276,6 +278,128 @@ TEST_F(GravacaoNotaServicoTest, NotaFaturadaPorOutroUsuarioRecusaGravacao)
     ExecutaSQL(QStringLiteral("update serv set servsta = 'EX' where servcod = :0"), cod);
     EXPECT_EQ(MensagemDe([&] { GravaNotaServico(n, Usuario, nullptr); }),
               MensagemNotaServicoAlterada);
+}
+
+// Waits until `n` sessions of this database wait for a lock (at most 10 s).
+bool EsperaBloqueados(TDatabase &db, int n)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (Valor(db, QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                     "current_database() and wait_event_type = 'Lock'"))
+                .AsInteger() >= n)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The save and a cancellation of an invoice the note refers to, both running: the save holds the
+// invoice and waits for the stock rows (held by a third station) when the cancellation asks for
+// the invoice. Taking the invoice before the stock, as the cancellation does, both end; the
+// other way round the save would hold the stock and wait for the invoice: a deadlock.
+TEST_F(GravacaoNotaServicoTest, GravacaoAoLadoDoCancelamentoDeNotaReferenciada)
+{
+    const std::vector<int> emb = Produto(10, {1});
+    const int nf = Nota(531);
+    FaturamentoTest::Item(nf, 1, 10, emb[0], 1, 5);
+    const int cod = GravaNotaServico(NotaCompleta({nf}), Usuario, nullptr).Codigo;
+    TNotaServico n = NotaCompleta({nf});
+    n.Codigo = cod;
+    n.Observacao = QStringLiteral("ALTERADA");
+    n.ObservacaoAlterada = true;
+
+    auto estoque = OutraConexao(20000);
+    estoque->StartTransaction();
+    Valor(*estoque,
+          QStringLiteral("select count(*) from (select 1 from est where estempparcod = :0 for "
+                         "update) e"),
+          Empresa);
+    auto observa = OutraConexao();
+
+    QString erroGravacao, erroCancelamento;
+    std::atomic<bool> gravou{false};
+    std::thread gravacao([&] {
+        try {
+            GravaNotaServico(n, Usuario, nullptr);
+            gravou = true;
+        } catch (const Exception &e) {
+            erroGravacao = e.Message();
+        }
+    });
+    ASSERT_TRUE(EsperaBloqueados(*observa, 1));
+    // the waiting save already holds the invoice
+    EXPECT_NE(MensagemDe([&] {
+                  Valor(*observa,
+                        QStringLiteral("select nfcod from nf where nfcod = :0 for "
+                                       "update nowait"),
+                        nf);
+              }),
+              QString());
+    std::thread cancelamento([&] {
+        try {
+            auto db = OutraConexao(20000);
+            db->StartTransaction();
+            Valor(*db, QStringLiteral("select f_cancelar_nf(:0, :1, 'CLIENTE DESISTIU')"),
+                  VarArrayOf({nf, Usuario}));
+            db->Commit();
+        } catch (const Exception &e) {
+            erroCancelamento = e.Message();
+        }
+    });
+    EXPECT_TRUE(EsperaBloqueados(*observa, 2));
+    estoque->Commit();
+    gravacao.join();
+    cancelamento.join();
+
+    EXPECT_EQ(erroGravacao, QString());
+    EXPECT_EQ(erroCancelamento, QString());
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(Texto(QStringLiteral("select servobs from serv where servcod = :0"), cod),
+              QStringLiteral("ALTERADA"));
+    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nf),
+              QStringLiteral("EX"));
+    EXPECT_EQ(Estoque(10), 1005); // the cancelled invoice's 5 units back in stock
+}
+
+// The client check of the service note: the automatic block counts "CRC" and "CRO" titles of
+// any collection type and returned cheques of both kinds, with the note's own texts; a client
+// blocked by hand is only painted in the list, not refused.
+TEST_F(GravacaoNotaServicoTest, BloqueioAutomaticoDoClienteComOsTextosDaNota)
+{
+    ExecutaSQL(QStringLiteral("update conf set confdiasatraso = 10 where confempparcod = :0"),
+               Empresa);
+    ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tccom, tctdoc, tctipo) values (7731, "
+                              "'DINHEIRO', 'S', 'DH', 'DINHEIRO') on conflict do nothing"));
+    const auto titulo = [](const char *tipo, const char *sta, int dias) {
+        ExecutaSQL(QStringLiteral("insert into doc (docempparcod, docdevparcod, doctipo, docsta, "
+                                  "docdvenc, docv, doctccod) values (:0, :1, :2, :3, current_date "
+                                  "- cast(:4 as integer), 100, 7731)"),
+                   VarArrayOf({Empresa, Cliente, QString::fromLatin1(tipo),
+                               QString::fromLatin1(sta), dias}));
+    };
+    const auto nota = [](const TTextosVerificacaoCliente &t) {
+        return NotaBloqueioAutomatico(Cliente, Empresa, t.Titulos, false, t);
+    };
+    const TTextosVerificacaoCliente &servico = TextosVerificacaoClienteServico();
+
+    titulo("CRO", "LA", 5); // not yet overdue long enough
+    EXPECT_EQ(nota(servico), QString());
+    titulo("CRO", "LA", 12); // paid in cash: the order check leaves it out
+    EXPECT_EQ(nota(TextosVerificacaoClientePedido()), QString());
+    EXPECT_EQ(nota(servico), QStringLiteral("Lançamento de Serviços bloqueado automaticamente "
+                                            "devido parcela em atraso. Verifique a "
+                                            "movimentação do cliente."));
+    titulo("CRO", "DD", 0);
+    EXPECT_EQ(nota(servico), QStringLiteral("Lançamento de Serviços bloqueado automaticamente "
+                                            "devido devolução de cheque. Verifique a "
+                                            "movimentação do cliente."));
+
+    ExecutaSQL(QStringLiteral("delete from doc"));
+    ExecutaSQL(QStringLiteral("update cli set clibloq = 'S' where cliparcod = :0"), Cliente);
+    QString recusa;
+    EXPECT_TRUE(VerificaClientePedido(Cliente, Empresa, true, recusa, false, servico));
+    EXPECT_FALSE(VerificaClientePedido(Cliente, Empresa, true, recusa));
+    ExecutaSQL(QStringLiteral("update cli set clibloq = 'N' where cliparcod = :0"), Cliente);
 }
 
 } // namespace
