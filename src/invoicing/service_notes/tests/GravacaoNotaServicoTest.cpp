@@ -1,7 +1,11 @@
 // The save of a service note: its checks in order, the rows it writes, the entry status, and
-// what another workstation can do meanwhile (take a referenced invoice, bill the note).
+// what another workstation can do meanwhile (take a referenced invoice, bill the note, cancel an
+// invoice it refers to); the client check of the note; its billing and effectivation.
 #include "invoicing/service_notes/GravacaoNotaServico.h"
 #include "../../tests/FaturamentoTestSupport.h"
+#include "core/rules/ServicosFinanceiros.h"
+#include "invoicing/service_notes/ServicoPVServ.h"
+#include "platform/db/TDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "sales/FormPedidoVenda.h"
 
@@ -400,6 +404,235 @@ TEST_F(GravacaoNotaServicoTest, BloqueioAutomaticoDoClienteComOsTextosDaNota)
     EXPECT_TRUE(VerificaClientePedido(Cliente, Empresa, true, recusa, false, servico));
     EXPECT_FALSE(VerificaClientePedido(Cliente, Empresa, true, recusa));
     ExecutaSQL(QStringLiteral("update cli set clibloq = 'N' where cliparcod = :0"), Cliente);
+}
+
+// ---- billing and effectivation ----
+
+// A billed note's title as "document/series:value:due ...", '' without one.
+QString TituloDaNota(int servcod)
+{
+    return Texto(
+        QStringLiteral(
+            "select string_agg(cprdocnum || '/' || cprdocserie || ':' || cprpgcod || ':' || "
+            "cprpgv || ':' || cprpgsta || ':' || cprpgdvenc, ',' order by cprpgcod) from "
+            "cpr join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod "
+            "where cprservcod = :0"),
+        servcod);
+}
+
+class FaturamentoNotaServicoTest : public GravacaoNotaServicoTest
+{
+protected:
+    void SetUp() override
+    {
+        GravacaoNotaServicoTest::SetUp();
+        if (!Inteiro(QStringLiteral("select count(*) from pg_class where relname = 'seq_cpr7001'")))
+            ExecutaSQL(QStringLiteral("select f_criar_series_empresa(7001)"));
+        // an own-issue service of status "GC" that makes titles, in a company issuing NF-e
+        ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'GC', opnfesp = 'SE', opnfcpr = 'S' "
+                                  "where opnfcod in (:0, :1)"),
+                   VarArrayOf({Saida, Entrada}));
+        ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S', confcxefetautomatica = "
+                                  "null where confempparcod = :0"),
+                   Empresa);
+        Sequencia(Saida, 100);
+        efetivacoes_.clear();
+        TServicosFinanceiros s;
+        s.EfetivarSemRegrasCobranca = [this](int tipo, int caixa, int car, TDataSet &parcelas) {
+            QStringList linhas;
+            for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+                linhas << parcelas.FieldByName(QStringLiteral("check")).AsString() +
+                              parcelas.FieldByName(QStringLiteral("parcela")).AsString();
+            efetivacoes_ << QStringLiteral("efetivar %1 %2 %3 %4")
+                                .arg(tipo)
+                                .arg(caixa)
+                                .arg(car)
+                                .arg(linhas.join(QLatin1Char(',')));
+        };
+        s.MarcarComoEfetivada = [this](int tipo, int codigo, const QDateTime &) {
+            efetivacoes_ << QStringLiteral("marcar %1 %2").arg(tipo).arg(codigo);
+        };
+        RegistrarServicosFinanceiros(s);
+    }
+
+    void TearDown() override
+    {
+        TServicosFinanceiros s;
+        s.EfetivarSemRegrasCobranca = [](int, int, int, TDataSet &) {
+            throw Exception(QStringLiteral("Função ainda não disponível: "
+                                           "EfetivarSemRegrasCobranca"));
+        };
+        s.MarcarComoEfetivada = [](int, int, const QDateTime &) {
+            throw Exception(QStringLiteral("Função ainda não disponível: MarcarComoEfetivada"));
+        };
+        RegistrarServicosFinanceiros(s);
+        GravacaoNotaServicoTest::TearDown();
+    }
+
+    static int Caixa()
+    {
+        return Inteiro(QStringLiteral("insert into cx (cxempparcod, cxdes, cxsta) values (:0, "
+                                      "'EFETIVACAO', 'A') returning cxcod"),
+                       Empresa);
+    }
+
+    static int NumeroSequencia()
+    {
+        return Inteiro(QStringLiteral("select elnfnum from el where elempparcod = :0 and "
+                                      "ellaycod = :1"),
+                       VarArrayOf({Empresa, Layout}));
+    }
+
+    QStringList efetivacoes_;
+};
+
+// An open note billed: its number from the operation's sequence, one title with the note's
+// instalments, the client's last invoice and the electronic note's row; billing it again
+// changes nothing.
+TEST_F(FaturamentoNotaServicoTest, NotaAbertaFaturadaUmaVez)
+{
+    const int cod = GravaNotaServico(NotaCompleta(), Usuario, nullptr).Codigo;
+    TServicoPVServFaturar(cod).Executar();
+
+    EXPECT_EQ(Texto(QStringLiteral("select servsta || servnfnum || '/' || servnfserie from serv "
+                                   "where servcod = :0"),
+                    cod),
+              QStringLiteral("FT101/1"));
+    const QString titulo = QStringLiteral("101/1:1:33.34:A:2027-01-10,101/1:2:33.33:A:2027-02-09,"
+                                          "101/1:3:33.33:A:2027-03-11");
+    EXPECT_EQ(TituloDaNota(cod), titulo);
+    EXPECT_EQ(Texto(QStringLiteral("select cliultnfnum || '/' || cliultnfserie from cli where "
+                                   "cliparcod = :0"),
+                    Cliente),
+              QStringLiteral("101/1"));
+    EXPECT_EQ(Texto(QStringLiteral("select nfeservnfempparcod || ':' || nfeservnfparcod || ':' || "
+                                   "nfeservnfnum || '/' || nfeservnfserie from nfeserv where "
+                                   "nfeservservcod = :0"),
+                    cod),
+              QStringLiteral("%1:%2:101/1").arg(Empresa).arg(Cliente));
+
+    TServicoPVServFaturar(cod).Executar();
+    EXPECT_EQ(NumeroSequencia(), 101);
+    EXPECT_EQ(TituloDaNota(cod), titulo);
+    // the function alone answers success for a billed note and writes nothing either
+    EXPECT_EQ(Texto(QStringLiteral("select resultado || '|' || mensagem from "
+                                   "f_realizar_faturamento_nfs(:0, :1, :2, 0, current_date, "
+                                   "now())"),
+                    VarArrayOf({Usuario, Empresa, cod})),
+              QStringLiteral("%1|Nota de serviço já faturada.").arg(cod));
+    EXPECT_TRUE(efetivacoes_.isEmpty());
+}
+
+// An entry note keeps its typed number; instalments that do not add up refuse the billing with
+// the note's code and the server's text, after the reservation was recomputed, and write nothing.
+TEST_F(FaturamentoNotaServicoTest, EntradaMantemNumeroEParcelasErradasRecusam)
+{
+    TNotaServico n = NotaCompleta();
+    n.Operacao = Entrada;
+    n.NFNum = 321;
+    n.NFSerie = QStringLiteral("7");
+    const int entrada = GravaNotaServico(n, Usuario, nullptr).Codigo;
+    TServicoPVServFaturar(entrada).Executar();
+    EXPECT_EQ(Texto(QStringLiteral("select servsta || servnfnum || '/' || servnfserie from serv "
+                                   "where servcod = :0"),
+                    entrada),
+              QStringLiteral("FT321/7"));
+    EXPECT_EQ(NumeroSequencia(), 100);
+
+    const int cod = GravaNotaServico(NotaCompleta(), Usuario, nullptr).Codigo;
+    ExecutaSQL(QStringLiteral("update servplpg set servplpgv = 10 where servplpgpvcod = :0 and "
+                              "servplpgparc = 3"),
+               cod);
+    Produto(10, {1});
+    ExecutaSQL(QStringLiteral("update est set estqtderes = 99 where estempparcod = :0"), Empresa);
+    EXPECT_EQ(MensagemDe([&] { TServicoPVServFaturar(cod).Executar(); }),
+              QStringLiteral("Erro no Faturamento da Nota de Serviço %1 - As parcelas não "
+                             "conferem com o total da nota de serviço.")
+                  .arg(cod));
+    EXPECT_EQ(Estoque(10, "estqtderes"), 0);
+    EXPECT_EQ(Texto(QStringLiteral("select servsta from serv where servcod = :0"), cod),
+              QStringLiteral("AA"));
+    EXPECT_EQ(TituloDaNota(cod), QString());
+    EXPECT_EQ(NumeroSequencia(), 100);
+    EXPECT_EQ(MensagemDe([] { TServicoPVServFaturar(0); }),
+              QStringLiteral("Informe o código do serviço para faturamento."));
+}
+
+// A management-only note is effectivated at once into the automatic register, every open
+// instalment chosen; without the register the billing fails and the caller's transaction
+// leaves nothing; a note referring to an invoice is never effectivated here; with nothing left
+// to settle the note is marked once.
+TEST_F(FaturamentoNotaServicoTest, NotaGerencialEfetivadaAoFaturar)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'G' where opnfcod = :0"), Saida);
+    const int semCaixa = GravaNotaServico(NotaCompleta(), Usuario, nullptr).Codigo;
+    // the settlement reads each instalment's collection type
+    ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tccom, tctdoc) values (7732, "
+                              "'CARTEIRA', 'S', 'CA') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update servplpg set servplpgtccod = 7732 where servplpgpvcod = :0"),
+               semCaixa);
+    {
+        TEscopoTransacao transacao(this);
+        EXPECT_EQ(MensagemDe([&] { TServicoPVServFaturar(semCaixa).Executar(); }),
+                  QStringLiteral("O caixa para efetivação automática não está configurado"));
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select servsta from serv where servcod = :0"), semCaixa),
+              QStringLiteral("AA"));
+    EXPECT_EQ(TituloDaNota(semCaixa), QString());
+
+    const int caixa = Caixa();
+    ExecutaSQL(QStringLiteral("update conf set confcxefetautomatica = :0 where confempparcod = :1"),
+               VarArrayOf({caixa, Empresa}));
+    TServicoPVServFaturar(semCaixa).Executar();
+    EXPECT_EQ(efetivacoes_,
+              QStringList{QStringLiteral("efetivar 1 %1 0 X101-1/1,X101-1/2,X101-1/3").arg(caixa)});
+
+    const int comNota = GravaNotaServico(NotaCompleta({Nota(541)}), Usuario, nullptr).Codigo;
+    efetivacoes_.clear();
+    TServicoPVServFaturar(comNota).Executar();
+    EXPECT_TRUE(efetivacoes_.isEmpty());
+
+    ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'E' from cpr where cprcod = "
+                              "cprpgcprcod and cprempparcod = cprpgcprempparcod and cprservcod = "
+                              ":0"),
+               semCaixa);
+    TServicoPVServEfetivar efetivar(semCaixa);
+    QStringList mensagens;
+    efetivar.OnMensagem = [&](const QString &m, int tipo) {
+        mensagens << m + QLatin1Char(':') + QString::number(tipo);
+    };
+    efetivar.Executar();
+    EXPECT_EQ(efetivacoes_, QStringList{QStringLiteral("marcar 1 %1").arg(semCaixa)});
+    EXPECT_EQ(mensagens, (QStringList{QStringLiteral("Buscando notas desse serviço:0"),
+                                      QStringLiteral("Qtde Notas Associadas à esse serviço: 0:0"),
+                                      QStringLiteral("Tratando efetivação:0"),
+                                      QStringLiteral("Este serviço não possui parcelas restantes "
+                                                     "a efetivar.:0"),
+                                      QStringLiteral("Marcando serviço como efetivado:0")}));
+}
+
+// Two workstations billing one note at once: the second waits for the first's lock on the note,
+// finds it billed and books nothing.
+TEST_F(FaturamentoNotaServicoTest, DuasEstacoesFaturamUmaVez)
+{
+    const int cod = GravaNotaServico(NotaCompleta(), Usuario, nullptr).Codigo;
+    auto outra = OutraConexao();
+    outra->StartTransaction();
+    EXPECT_GT(Valor(*outra,
+                    QStringLiteral("select resultado from f_realizar_faturamento_nfs(:0, :1, :2, "
+                                   "0, current_date, now())"),
+                    VarArrayOf({Usuario, Empresa, cod}))
+                  .AsInteger(),
+              0);
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        outra->Commit();
+    });
+    const QString m = MensagemDe([&] { TServicoPVServFaturar(cod).Executar(); });
+    commit.join();
+    EXPECT_EQ(m, QString());
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprservcod = :0"), cod), 1);
+    EXPECT_EQ(NumeroSequencia(), 101);
 }
 
 } // namespace
