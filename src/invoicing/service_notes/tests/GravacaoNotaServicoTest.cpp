@@ -4,9 +4,12 @@
 #include "invoicing/service_notes/GravacaoNotaServico.h"
 #include "../../tests/FaturamentoTestSupport.h"
 #include "core/rules/ServicosFinanceiros.h"
+#include "invoicing/service_notes/CancelamentoNotaServico.h"
 #include "invoicing/service_notes/ServicoPVServ.h"
 #include "platform/db/TDataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "sales/FormPedidoVenda.h"
 
 #include <atomic>
@@ -633,6 +636,131 @@ TEST_F(FaturamentoNotaServicoTest, DuasEstacoesFaturamUmaVez)
     EXPECT_EQ(m, QString());
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprservcod = :0"), cod), 1);
     EXPECT_EQ(NumeroSequencia(), 101);
+}
+
+// ---- cancellation ----
+
+class CancelamentoNotaServicoTest : public FaturamentoNotaServicoTest
+{
+protected:
+    void SetUp() override
+    {
+        FaturamentoNotaServicoTest::SetUp();
+        ExecutaSQL(QStringLiteral("delete from privesp where privespusucod = :0"), Usuario);
+        falhaCancelarConta_.clear();
+        TServicosFinanceiros s;
+        s.CancelarConta = [this](int conta, int empresa) {
+            // the title cancellation joins the caller's transaction
+            ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'X' where cprpgcprcod = :0 and "
+                                      "cprpgcprempparcod = :1"),
+                       VarArrayOf({conta, empresa}));
+            if (!falhaCancelarConta_.isEmpty())
+                throw Exception(falhaCancelarConta_);
+        };
+        RegistrarServicosFinanceiros(s);
+        RespondeMensagem();
+    }
+
+    // The next message box answered, its text kept.
+    void RespondeMensagem()
+    {
+        dialogs_.AnswerForm(QStringLiteral("TFormMens"), [this](TForm &mens) {
+            mensagens_ << mens.DialogText().trimmed();
+            return mrOk;
+        });
+    }
+
+    // A note referring to invoice `numero`, billed; the electronic note authorised `horas` ago.
+    int NotaFaturada(int numero, int horas = 1)
+    {
+        const int cod = GravaNotaServico(NotaCompleta({Nota(numero)}), Usuario, nullptr).Codigo;
+        TServicoPVServFaturar(cod).Executar();
+        ExecutaSQL(QStringLiteral("update nfeserv set nfeserv_infprot_nprot = '123', "
+                                  "nfeserv_infprot_dhrecbto = now() - make_interval(hours => :0) "
+                                  "where nfeservservcod = :1"),
+                   VarArrayOf({horas, cod}));
+        return cod;
+    }
+
+    static QString Situacao(int cod)
+    {
+        return Texto(QStringLiteral("select servsta from serv where servcod = :0"), cod) +
+               QStringLiteral("|") +
+               Texto(QStringLiteral("select count(*) from nf where nfservcod = :0"), cod) +
+               QStringLiteral("|") +
+               Texto(QStringLiteral("select string_agg(distinct cprpgsta, ',') from cpr join cprpg "
+                                    "on cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod "
+                                    "where cprservcod = :0"),
+                     cod);
+    }
+
+    TScriptedDialogs dialogs_;
+    QStringList mensagens_;
+    QString falhaCancelarConta_;
+};
+
+// The checks of a billed note: effectivated titles (unless the right), the protocol, the 24-hour
+// window; a voided or denied note is not held by the window; a management-only note skips them.
+TEST_F(CancelamentoNotaServicoTest, ChecagensAntesDeCancelar)
+{
+    const int antiga = NotaFaturada(551, 25);
+    const QString m = MensagemDe([&] { CancelaNotaServico(antiga); });
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Essa nota não pode ser cancelada pois ultrapassou o "
+                                            "limite de tempo para cancelamento após o envio.\r\n"
+                                            "Dt. Envio: ")))
+        << m.toStdString();
+    EXPECT_TRUE(m.endsWith(QStringLiteral("\r\nDiferença:25 hora(s).\r\nLimite   : 24 hora(s).")))
+        << m.toStdString();
+    EXPECT_EQ(Situacao(antiga), QStringLiteral("FT|1|A"));
+    ExecutaSQL(QStringLiteral("update nfeserv set nfeserv_infinut_nprot = '9' where "
+                              "nfeservservcod = :0"),
+               antiga);
+    CancelaNotaServico(antiga);
+    EXPECT_EQ(Situacao(antiga), QStringLiteral("EX|0|X"));
+    EXPECT_EQ(MensagemDe([&] { CancelaNotaServico(antiga); }),
+              QStringLiteral("Esta nota já está cancelada"));
+
+    const int efetivada = NotaFaturada(552);
+    ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'E' from cpr where cprcod = cprpgcprcod "
+                              "and cprservcod = :0 and cprpgcod = 1"),
+               efetivada);
+    EXPECT_EQ(MensagemDe([&] { CancelaNotaServico(efetivada); }),
+              QStringLiteral("Essa nota já possui Títulos que foram efetivados.\r\nNão é possível "
+                             "realizar o cancelamento."));
+    ExecutaSQL(QStringLiteral("update nfeserv set nfeserv_infprot_nprot = '' where nfeservservcod "
+                              "= :0"),
+               efetivada);
+    ExecutaSQL(QStringLiteral("insert into privesp values (:0, 'PERMITIR_CANCELAR_NF')"), Usuario);
+    EXPECT_EQ(MensagemDe([&] { CancelaNotaServico(efetivada); }),
+              QStringLiteral("Essa nota não foi enviada para a receita. \r\nPara cancelar essa "
+                             "nota é necessário primeiramente enviá-la para receita."));
+
+    ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'G' where opnfcod = :0"), Saida);
+    RespondeMensagem();
+    CancelaNotaServico(efetivada);
+    EXPECT_EQ(Situacao(efetivada), QStringLiteral("EX|0|X"));
+    EXPECT_EQ(mensagens_, (QStringList{QStringLiteral("Nota Fiscal cancelada."),
+                                       QStringLiteral("Nota Fiscal cancelada.")}));
+}
+
+// A title cancellation that fails leaves the note billed, its invoice linked and its title open;
+// an open note is cancelled without checks and keeps no title to cancel.
+TEST_F(CancelamentoNotaServicoTest, FalhaNoTituloDeixaTudoComoEstava)
+{
+    const int cod = NotaFaturada(551);
+    falhaCancelarConta_ = QStringLiteral("CAIXA FECHADO");
+    EXPECT_EQ(MensagemDe([&] { CancelaNotaServico(cod); }),
+              QStringLiteral("Erro ao cancelar Nota Fiscal: CAIXA FECHADO"));
+    EXPECT_EQ(Situacao(cod), QStringLiteral("FT|1|A"));
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_TRUE(mensagens_.isEmpty());
+
+    falhaCancelarConta_.clear();
+    const int aberta = GravaNotaServico(NotaCompleta({Nota(552)}), Usuario, nullptr).Codigo;
+    CancelaNotaServico(aberta);
+    EXPECT_EQ(Situacao(aberta), QStringLiteral("EX|0|"));
+    EXPECT_EQ(Texto(QStringLiteral("select servacao from serv where servcod = :0"), aberta),
+              QStringLiteral("UPDATE - EXCLUSAO DE SERVICO "));
 }
 
 } // namespace
