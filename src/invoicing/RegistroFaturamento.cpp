@@ -8,6 +8,8 @@
 #include "invoicing/operations/FormOpNF.h"
 #include "invoicing/other/FormOutrasNFEs.h"
 #include "invoicing/returns/FormDevNF.h"
+#include "invoicing/service_notes/CancelamentoNotaServico.h"
+#include "sales/FormExc.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarParesColunasFaturamento()
@@ -102,4 +104,6 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formdevnf"), FormDevNF);
     RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
+    // The deletion-with-reason dialog (sales) cancels service notes through this.
+    RegistrarCancelamentoNotaServico(CancelaNotaServico);
 }

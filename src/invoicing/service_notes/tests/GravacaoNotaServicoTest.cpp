@@ -7,9 +7,15 @@
 #include "invoicing/service_notes/CancelamentoNotaServico.h"
 #include "invoicing/service_notes/ServicoPVServ.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
+#include "sales/FormExc.h"
 #include "sales/FormPedidoVenda.h"
 
 #include <atomic>
@@ -761,6 +767,36 @@ TEST_F(CancelamentoNotaServicoTest, FalhaNoTituloDeixaTudoComoEstava)
     EXPECT_EQ(Situacao(aberta), QStringLiteral("EX|0|"));
     EXPECT_EQ(Texto(QStringLiteral("select servacao from serv where servcod = :0"), aberta),
               QStringLiteral("UPDATE - EXCLUSAO DE SERVICO "));
+}
+
+// The deletion-with-reason dialog of the note screen ("formpvserv") cancels the note through the
+// cancellation the invoicing library registers.
+TEST_F(CancelamentoNotaServicoTest, DialogoDeExclusaoCancelaANota)
+{
+    RegistrarCancelamentoNotaServico(CancelaNotaServico);
+    const int cod = GravaNotaServico(NotaCompleta({Nota(561)}), Usuario, nullptr).Codigo;
+    TQuery nota(&dbvux());
+    nota.SQL().SetText(QStringLiteral("select * from serv where servcod = :0 and servsta <> 'EX'"));
+    nota.Params()[0].SetAsInteger(cod);
+    nota.Open();
+    TDataSource fonte;
+    fonte.SetDataSet(&nota);
+    auto *dialogo = new TFormExc;
+    dialogo->Chave = QStringLiteral("formpvserv");
+    dialogo->FonteOrigem = &fonte;
+    dialogo->Show();
+    dialogo->EditMotivoCod->SetText(QStringLiteral("1"));
+    dialogo->EditMotivoDes->SetText(QStringLiteral("EMITIDA ERRADA"));
+    dialogo->MemoObs->SetText(QStringLiteral("nota de servico emitida errada"));
+    RespondeMensagem(); // the fixture answers the first one
+    dialogo->tbConfirmar->Click();
+    EXPECT_TRUE(dialogo->Excluiu());
+    delete dialogo;
+    RegistrarCancelamentoNotaServico(nullptr);
+    EXPECT_EQ(Situacao(cod), QStringLiteral("EX|0|"));
+    EXPECT_EQ(mensagens_, (QStringList{QStringLiteral("Nota Fiscal cancelada."),
+                                       QStringLiteral("Exclusão efetuada.")}));
+    EXPECT_TRUE(nota.IsEmpty());
 }
 
 } // namespace
