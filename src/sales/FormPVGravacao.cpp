@@ -44,43 +44,6 @@
 
 // The order's save ("&Gravar") and the page "Plano Negociado".
 
-namespace {
-
-// Restores a flag when the routine that set it ends, also on an exception.
-class TFlagAtiva
-{
-public:
-    explicit TFlagAtiva(bool &flag) : flag_(flag) { flag_ = true; }
-    ~TFlagAtiva() { flag_ = false; }
-    TFlagAtiva(const TFlagAtiva &) = delete;
-    TFlagAtiva &operator=(const TFlagAtiva &) = delete;
-
-private:
-    bool &flag_;
-};
-
-// The rows of a dataset, read without moving its cursor (a row being inserted left out).
-template <typename F> void LeCadaLinha(TDataSet &d, F f)
-{
-    if (!d.Active())
-        return;
-    const int inserindo = d.State() == dsInsert ? d.DisplayCurrentRow() : -1;
-    for (int k = 0; k < d.DisplayRowCount(); ++k) {
-        if (k == inserindo)
-            continue;
-        TDataSetRowScope linha(d, k);
-        if (linha.Valid())
-            f();
-    }
-}
-
-double Numero(const TField &campo)
-{
-    return campo.IsNull() ? 0 : campo.AsFloat();
-}
-
-} // namespace
-
 void TFormPV::MontaPaginaPlanoNegociado()
 {
     // The instalment rows, with the fields the grid and the events use.
@@ -261,11 +224,11 @@ void TFormPV::CapturaPedidoCarregado()
 {
     StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
     LinhasCapturadas.clear();
-    LeCadaLinha(*QueryPVI, [&] {
+    LinhasPV::LeCadaLinha(*QueryPVI, [&] {
         LinhasCapturadas[QueryPVI->FieldByName(QStringLiteral("pviseq")).AsInteger()] = {
             QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger(),
             QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger(),
-            Numero(QueryPVI->FieldByName(QStringLiteral("pviqtdeate")))};
+            LinhasPV::Numero(QueryPVI->FieldByName(QStringLiteral("pviqtdeate")))};
     });
 }
 
@@ -280,20 +243,21 @@ TPedidoGravacaoPV TFormPV::DadosGravacao() const
     e.PedidoNovo = PedidoNovo;
     e.StatusInicial = StatusInicial;
     e.TotalExibido = TotalPedidoExibido();
-    LeCadaLinha(*QueryPVI, [&] {
+    LinhasPV::LeCadaLinha(*QueryPVI, [&] {
         auto i = [this](const char *nome) {
-            return Numero(QueryPVI->FieldByName(QString::fromLatin1(nome)));
+            return LinhasPV::Numero(QueryPVI->FieldByName(QString::fromLatin1(nome)));
         };
         e.Itens.push_back({int(i("pviseq")), int(i("pviprocod")), int(i("pviuvecod")), i("pviqtde"),
                            i("pvivlven"), int(i("pvipromcod")), int(i("pvidescqtdecod"))});
     });
     e.LinhasCapturadas = PedidoNovo ? std::map<int, TLinhaCapturadaPV>() : LinhasCapturadas;
-    LeCadaLinha(*QPvPlpg, [&] {
+    LinhasPV::LeCadaLinha(*QPvPlpg, [&] {
         const TField &vencimento = QPvPlpg->FieldByName(QStringLiteral("pvplpgdtvenc"));
-        e.Parcelas.push_back({QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).AsInteger(),
-                              int(Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgtccod")))),
-                              vencimento.IsNull() ? QDate() : vencimento.AsDate(),
-                              Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")))});
+        e.Parcelas.push_back(
+            {QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).AsInteger(),
+             int(LinhasPV::Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgtccod")))),
+             vencimento.IsNull() ? QDate() : vencimento.AsDate(),
+             LinhasPV::Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")))});
     });
     e.UsaSolicitacaoDesconto = UsaSolicitacaoDesconto;
     e.AlterarPedidoMapeado = AlterarPedidoMapeado;
@@ -305,7 +269,7 @@ void TFormPV::tbGravarClick(QObject *)
 {
     if (Gravando || !QueryPV->Active() || !Editando())
         return;
-    TFlagAtiva gravando(Gravando);
+    LinhasPV::TFlagAtiva gravando(Gravando);
     tbGravar->SetEnabled(false);
     if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                        MENS_CONFIRMACAO) == mrYes)

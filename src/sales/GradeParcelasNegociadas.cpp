@@ -8,60 +8,12 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Label.h"
+#include "sales/FormPVLinhas.h"
 #include "sales/Parcelas.h"
 
 #include <QFontMetrics>
 
 namespace grade_parcelas {
-
-// Restores a flag when the routine that set it ends, also on an exception.
-class TFlagAtiva
-{
-public:
-    explicit TFlagAtiva(bool &flag) : flag_(flag) { flag_ = true; }
-    ~TFlagAtiva() { flag_ = false; }
-    TFlagAtiva(const TFlagAtiva &) = delete;
-    TFlagAtiva &operator=(const TFlagAtiva &) = delete;
-
-private:
-    bool &flag_;
-};
-
-// Controls disabled while `acao` runs, the cursor back where it was afterwards.
-template <typename F> void MantendoPosicao(TDataSet &d, F acao)
-{
-    const TBookmark marca = d.Bookmark();
-    d.DisableControls();
-    try {
-        acao();
-        if (d.BookmarkValid(marca))
-            d.GotoBookmark(marca);
-    } catch (...) {
-        d.EnableControls();
-        throw;
-    }
-    d.EnableControls();
-}
-
-// The rows of a dataset, read without moving its cursor (a row being inserted left out).
-template <typename F> void LeCadaLinha(TDataSet &d, F f)
-{
-    if (!d.Active())
-        return;
-    const int inserindo = d.State() == dsInsert ? d.DisplayCurrentRow() : -1;
-    for (int k = 0; k < d.DisplayRowCount(); ++k) {
-        if (k == inserindo)
-            continue;
-        TDataSetRowScope linha(d, k);
-        if (linha.Valid())
-            f();
-    }
-}
-
-double Numero(const TField &campo)
-{
-    return campo.IsNull() ? 0 : campo.AsFloat();
-}
 
 const QString BotaoExcluir = QStringLiteral("botaodelete");
 
@@ -117,11 +69,10 @@ void TGradeParcelasNegociadas::AtualizarTotais()
 {
     TDataSet &d = *c_.Parcelas;
     double lancado = 0;
-    grade_parcelas::LeCadaLinha(
-        d, [&] { lancado += grade_parcelas::Numero(d.FieldByName(Campo("v"))); });
+    LinhasPV::LeCadaLinha(d, [&] { lancado += LinhasPV::Numero(d.FieldByName(Campo("v"))); });
     // A row being typed counts with the value it shows.
     if (d.State() == dsInsert)
-        lancado += grade_parcelas::Numero(d.FieldByName(Campo("v")));
+        lancado += LinhasPV::Numero(d.FieldByName(Campo("v")));
     c_.Total->SetCaption(FormataValor(lancado));
     c_.Diferenca->SetCaption(FormataValor(c_.TotalDocumento() - ExtraiValor(c_.Total->Caption())));
     if (c_.AposTotais)
@@ -131,7 +82,7 @@ void TGradeParcelasNegociadas::AtualizarTotais()
 void TGradeParcelasNegociadas::Gerar(int quantidade, int cobranca, int intervalo, bool mensal,
                                      const QDateTime &primeiroVencimento, double total)
 {
-    grade_parcelas::TFlagAtiva gerando(gerando_);
+    LinhasPV::TFlagAtiva gerando(gerando_);
     if (quantidade <= 0) {
         RemoverExcedentes(0);
         return;
@@ -176,15 +127,15 @@ void TGradeParcelasNegociadas::RemoverExcedentes(int quantidade)
 void TGradeParcelasNegociadas::Redistribuir(int parcela)
 {
     TDataSet &d = *c_.Parcelas;
-    grade_parcelas::TFlagAtiva redistribuindo(redistribuindo_);
+    LinhasPV::TFlagAtiva redistribuindo(redistribuindo_);
     valorDigitado_ = false;
-    grade_parcelas::MantendoPosicao(d, [&] {
+    LinhasPV::MantendoPosicao(d, [&] {
         const double total = c_.TotalDocumento();
         double soma = 0;
         int linha = 0;
-        grade_parcelas::LeCadaLinha(d, [&] {
+        LinhasPV::LeCadaLinha(d, [&] {
             if (linha++ < parcela)
-                soma += grade_parcelas::Numero(d.FieldByName(Campo("v")));
+                soma += LinhasPV::Numero(d.FieldByName(Campo("v")));
         });
         if (total <= soma || !d.Locate(Campo("parc"), parcela))
             return;
@@ -207,16 +158,14 @@ void TGradeParcelasNegociadas::AposExcluir()
     if (!d.IsEmpty()) {
         QList<double> valores;
         DivideValorParcelasFinanceiro(d.RecordCount(), valores, c_.TotalDocumento());
-        grade_parcelas::TFlagAtiva renumerando(renumerando_);
+        LinhasPV::TFlagAtiva renumerando(renumerando_);
         int k = 0;
-        grade_parcelas::MantendoPosicao(d, [&] {
-            for (d.First(); !d.Eof(); d.Next()) {
-                d.Edit();
-                d.FieldByName(Campo("parc")).SetAsInteger(k + 1);
-                d.FieldByName(Campo("v")).SetAsFloat(valores.value(k));
-                d.Post();
-                ++k;
-            }
+        LinhasPV::ParaCadaLinha(d, [&] {
+            d.Edit();
+            d.FieldByName(Campo("parc")).SetAsInteger(k + 1);
+            d.FieldByName(Campo("v")).SetAsFloat(valores.value(k));
+            d.Post();
+            ++k;
         });
     }
     AtualizarTotais();
