@@ -1180,6 +1180,7 @@ CREATE TABLE nfeserv (
     nfeserv_infdeneg_nprot varchar(20),     -- denial protocol
     nfeserv_infdeneg_dhrecbto timestamp,
     nfeserv_infdeneg_msg varchar(254),
+    nfeserv_infcanc_nprot varchar(20),      -- cancellation protocol
     nfeserv_infinut_nprot varchar(20),      -- number-voiding protocol
     CONSTRAINT nfeserv_pkey PRIMARY KEY (nfeservservcod),
     CONSTRAINT nfeserv_nfeservservcod_fkey FOREIGN KEY (nfeservservcod) REFERENCES serv (servcod)

@@ -11,6 +11,8 @@
 #include "invoicing/operations/FormOpNF.h"
 #include "invoicing/other/FormOutrasNFEs.h"
 #include "invoicing/returns/FormDevNF.h"
+#include "invoicing/service_notes/CancelamentoNotaServico.h"
+#include "sales/FormExc.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarParesColunasFaturamento()
@@ -108,4 +110,6 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
     RegistraTela(QStringLiteral("formvendfut"), FormVendFut);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
+    // The deletion-with-reason dialog (sales) cancels service notes through this.
+    RegistrarCancelamentoNotaServico(CancelaNotaServico);
 }

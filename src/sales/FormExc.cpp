@@ -183,6 +183,21 @@ void TFormExc::tbConfirmarClick(QObject *)
     AtualizaOrigem();
 }
 
+namespace {
+
+std::function<void(int)> &CancelamentoNotaServico()
+{
+    static std::function<void(int)> cancela;
+    return cancela;
+}
+
+} // namespace
+
+void RegistrarCancelamentoNotaServico(std::function<void(int servcod)> cancela)
+{
+    CancelamentoNotaServico() = std::move(cancela);
+}
+
 bool TFormExc::ExecutaExclusao()
 {
     if (Chave == QLatin1String("formlanccx"))
@@ -197,8 +212,14 @@ bool TFormExc::ExecutaExclusao()
     }
     TDataSet *origem = FonteOrigem ? FonteOrigem->DataSet() : nullptr;
     try {
-        if (servico)
-            throw Exception(QStringLiteral("Função ainda não disponível: CancelaNotaServico"));
+        if (servico) {
+            if (!CancelamentoNotaServico())
+                throw Exception(QStringLiteral("Função ainda não disponível: CancelaNotaServico"));
+            if (!origem || origem->IsEmpty())
+                throw Exception(QStringLiteral("Nota de serviço não encontrada."));
+            CancelamentoNotaServico()(origem->FieldByName(QStringLiteral("servcod")).AsInteger());
+            return true;
+        }
         if (!origem || origem->IsEmpty())
             throw Exception(QStringLiteral("Pedido não encontrado."));
         const int pedido = origem->FieldByName(QStringLiteral("pvcod")).AsInteger();

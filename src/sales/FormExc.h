@@ -22,12 +22,18 @@ class TToolButton;
 // deletion for the key and, when it was made, says "Exclusão efetuada.", closes and reopens the
 // caller's dataset. "formpv" deletes the desk order through TServicoExclusaoPV, "formpvbalcao"
 // the counter order with its loading when it was the last (TServicoCarregamento); a failure shows
-// "Problema na exclusão!" with its text and keeps the dialog open; "formpvserv" waits for the
-// service notes ("Função ainda não disponível: CancelaNotaServico"). "formcar" and "formcarpv"
+// "Problema na exclusão!" with its text and keeps the dialog open; "formpvserv" cancels the
+// service note of the record (servcod) through the cancellation the invoicing library registers
+// (RegistrarCancelamentoNotaServico; none registered: "Função ainda não disponível:
+// CancelaNotaServico"). "formcar" and "formcarpv"
 // remove the caller's loading (Carregamento), "formlanccx" reverses the cash movement
 // (TServicoEstornoLancamentoMovCaixa); a refusal shows its own text, the dialog stays.
 // Keys whose screens this version does not have are refused ("Função ainda não disponível: " +
 // key): no key reports a deletion it did not make. Esc and "Cancela&r" ask before closing.
+// The service note's cancellation, which the invoicing library (a later one) registers at
+// start-up; an empty function leaves "formpvserv" refused.
+void RegistrarCancelamentoNotaServico(std::function<void(int servcod)> cancela);
+
 class TFormExc : public TForm
 {
     Q_OBJECT

@@ -19,6 +19,7 @@
 class TButton;
 class TCriadorLookup;
 class TDBRadioGroup;
+class TGradeParcelasNegociadas;
 class TMaskEdit;
 class TPoliticaCalculoEditValorDesc;
 struct TFaixaDescontoQtde;
@@ -434,16 +435,10 @@ public:
     TDBGrid *DBGridPvPlpg;
     TLabel *lbTotal;
     TLabel *lbDiferenca;
-    bool GerandoParcelas = false;
-    bool RedistribuindoParcelas = false;
-    bool ValorParcelaDigitado = false;
+    // The grid's rules (generation, redistribution, deletion, totals), shared with the
+    // service-note screen.
+    TGradeParcelasNegociadas *GradeParcelas = nullptr;
 
-    void MontarPlanoNegociado(int quantidade, int cobranca, int intervalo, bool mensal,
-                              const QDateTime &primeiroVencimento, double total);
-    void GerarParcelasNegociadas(int quantidade, int cobranca, int intervalo, bool mensal,
-                                 const QDateTime &primeiroVencimento, double total);
-    void RemoverParcelasExcedentes(int quantidade);
-    void RedistribuirParcelas(int parcela);
     // "Total Lançado" (the sum of the rows) and "Diferença" (order total less it).
     void AtualizarTotaisParcelas();
     // The page's boxes and the grid's in-place editing follow the order's editing state.
@@ -452,21 +447,11 @@ public:
     void EditPlpgNumParcExit(QObject *sender);
     void EditDtVencKeyPress(QObject *sender, QChar &key);
     void gbPlanoNegociadoExit(QObject *sender);
-    void QPvPlpgNewRecord(TDataSet &dataSet);
-    void QPvPlpgAfterEdit(TDataSet &dataSet);
-    void QPvPlpgBeforePost(TDataSet &dataSet);
-    void QPvPlpgAfterPost(TDataSet &dataSet);
-    void QPvPlpgAfterDelete(TDataSet &dataSet);
     void DBGridPvPlpgCellClick(TColumn *column);
     // Shows a refused save where it belongs: the page "Plano Negociado", an instalment's cell, a
     // field of the order (set to 0 first when the refusal says so).
     void MostraRecusaGravacao(const TRecusaGravacaoPV &e);
 
-private:
-    Variant valorParcelaEditada_;
-    bool renumerandoParcelas_ = false;
-
-public:
     // ---- end of save ----
 
     // Handlers.

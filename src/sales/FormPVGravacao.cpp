@@ -31,6 +31,7 @@
 #include "platform/ui/ToolBar.h"
 #include "sales/CabecalhoGravacaoPV.h"
 #include "sales/FormPVLinhas.h"
+#include "sales/GradeParcelasNegociadas.h"
 #include "sales/Parcelas.h"
 
 #include <QGridLayout>
@@ -42,43 +43,6 @@
 #include <vector>
 
 // The order's save ("&Gravar") and the page "Plano Negociado".
-
-namespace {
-
-// Restores a flag when the routine that set it ends, also on an exception.
-class TFlagAtiva
-{
-public:
-    explicit TFlagAtiva(bool &flag) : flag_(flag) { flag_ = true; }
-    ~TFlagAtiva() { flag_ = false; }
-    TFlagAtiva(const TFlagAtiva &) = delete;
-    TFlagAtiva &operator=(const TFlagAtiva &) = delete;
-
-private:
-    bool &flag_;
-};
-
-// The rows of a dataset, read without moving its cursor (a row being inserted left out).
-template <typename F> void LeCadaLinha(TDataSet &d, F f)
-{
-    if (!d.Active())
-        return;
-    const int inserindo = d.State() == dsInsert ? d.DisplayCurrentRow() : -1;
-    for (int k = 0; k < d.DisplayRowCount(); ++k) {
-        if (k == inserindo)
-            continue;
-        TDataSetRowScope linha(d, k);
-        if (linha.Valid())
-            f();
-    }
-}
-
-double Numero(const TField &campo)
-{
-    return campo.IsNull() ? 0 : campo.AsFloat();
-}
-
-} // namespace
 
 void TFormPV::MontaPaginaPlanoNegociado()
 {
@@ -191,28 +155,16 @@ void TFormPV::MontaPaginaPlanoNegociado()
     EditPlpgNumParc->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     EditDtVenc->OnKeyPress = {this, &TFormPV::EditDtVencKeyPress};
     gbPlanoNegociado->OnExit = {this, &TFormPV::gbPlanoNegociadoExit};
-    QPvPlpg->OnNewRecord = {this, [this](TDataSet &d) { QPvPlpgNewRecord(d); }};
-    QPvPlpg->AfterEdit = {this, [this](TDataSet &d) { QPvPlpgAfterEdit(d); }};
-    QPvPlpg->BeforePost = {this, [this](TDataSet &d) { QPvPlpgBeforePost(d); }};
-    QPvPlpg->AfterPost = {this, [this](TDataSet &d) { QPvPlpgAfterPost(d); }};
-    QPvPlpg->AfterDelete = {this, [this](TDataSet &d) { QPvPlpgAfterDelete(d); }};
-    QPvPlpg->AfterOpen = {this, [this](TDataSet &) { AtualizarTotaisParcelas(); }};
-    DBGridPvPlpg->OnCellClick = {this, &TFormPV::DBGridPvPlpgCellClick};
-    DBGridPvPlpg->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &r, int col, TColumn *c, TGridDrawState estado) {
-            if (!c || c->FieldName() != QLatin1String("botaodelete")) {
-                DBGridPvPlpg->DefaultDrawColumnCell(r, col, c, estado);
-                return;
-            }
-            TCanvas &canvas = DBGridPvPlpg->Canvas();
-            canvas.Brush().SetColor(clWindow);
-            canvas.FillRect(r);
-            canvas.Font().SetColor(TColor(255));
-            const QString x = QStringLiteral(" X ");
-            const QFontMetrics medidas(canvas.Font().QtFont());
-            canvas.TextRect(r, r.left() + (r.width() - medidas.horizontalAdvance(x)) / 2,
-                            r.top() + (r.height() - medidas.height()) / 2, x);
-        }};
+    GradeParcelas = new TGradeParcelasNegociadas(
+        this, {QPvPlpg, DBGridPvPlpg, lbTotal, lbDiferenca, QStringLiteral("pvplpg"),
+               [this] { return TotalPedidoExibido(); },
+               [this] { return QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(); },
+               [this] { return Editando(); },
+               // The totals strip shows the same two figures.
+               [this] {
+                   EditParcelasLancadas->SetText(lbTotal->Caption());
+                   EditParcelasDiferenca->SetText(lbDiferenca->Caption());
+               }});
 }
 
 double TFormPV::TotalPedidoExibido() const
@@ -231,17 +183,7 @@ void TFormPV::HabilitarPlanoNegociado(bool editando)
 
 void TFormPV::AtualizarTotaisParcelas()
 {
-    double lancado = 0;
-    LeCadaLinha(*QPvPlpg,
-                [&] { lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv"))); });
-    // A row being typed counts with the value it shows.
-    if (QPvPlpg->State() == dsInsert)
-        lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
-    lbTotal->SetCaption(FormataValor(lancado));
-    lbDiferenca->SetCaption(FormataValor(TotalPedidoExibido() - ExtraiValor(lbTotal->Caption())));
-    // The totals strip shows the same two figures.
-    EditParcelasLancadas->SetText(lbTotal->Caption());
-    EditParcelasDiferenca->SetText(lbDiferenca->Caption());
+    GradeParcelas->AtualizarTotais();
 }
 
 void TFormPV::EditPlpgNumParcExit(QObject *sender)
@@ -260,7 +202,7 @@ void TFormPV::EditDtVencKeyPress(QObject *, QChar &key)
     const double total = TotalPedidoExibido();
     const TPlanoNegociadoDigitado plano = LePlanoNegociado(
         EditPlpgNumParc->Text(), EditCobCod->Text(), EditIntervalo->Text(), EditDtVenc->Text());
-    MontarPlanoNegociado(plano.Quantidade, plano.Cobranca, plano.Intervalo, false,
+    GradeParcelas->Gerar(plano.Quantidade, plano.Cobranca, plano.Intervalo, false,
                          plano.PrimeiroVencimento, total);
     gbPlanoNegociadoExit(gbPlanoNegociado);
 }
@@ -273,158 +215,20 @@ void TFormPV::gbPlanoNegociadoExit(QObject *)
         e->Clear();
 }
 
-void TFormPV::MontarPlanoNegociado(int quantidade, int cobranca, int intervalo, bool mensal,
-                                   const QDateTime &primeiroVencimento, double total)
-{
-    TFlagAtiva gerando(GerandoParcelas);
-    if (quantidade <= 0) {
-        RemoverParcelasExcedentes(0);
-        return;
-    }
-    if (!QPvPlpg->IsEmpty())
-        RemoverParcelasExcedentes(quantidade);
-    GerarParcelasNegociadas(quantidade, cobranca, intervalo, mensal, primeiroVencimento, total);
-}
-
-void TFormPV::RemoverParcelasExcedentes(int quantidade)
-{
-    QPvPlpg->CheckBrowseMode();
-    while (QPvPlpg->RecordCount() > quantidade) {
-        QPvPlpg->Last();
-        QPvPlpg->Delete();
-    }
-}
-
-void TFormPV::GerarParcelasNegociadas(int quantidade, int cobranca, int intervalo, bool mensal,
-                                      const QDateTime &primeiroVencimento, double total)
-{
-    const QList<TParcelaInfo> parcelas =
-        GeraParcelas(quantidade, mensal, intervalo, total, primeiroVencimento);
-    const QString descricao =
-        RetornaValorSQL(QStringLiteral("select tcdes from tc where tccod =:0 "), cobranca)
-            .AsString();
-    const int pedido = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    QPvPlpg->CheckBrowseMode();
-    QPvPlpg->First();
-    for (const TParcelaInfo &p : parcelas) {
-        if (QPvPlpg->Eof() || QPvPlpg->IsEmpty())
-            QPvPlpg->Append();
-        else
-            QPvPlpg->Edit();
-        QPvPlpg->FieldByName(QStringLiteral("pvplpgpvcod")).SetAsInteger(pedido);
-        QPvPlpg->FieldByName(QStringLiteral("pvplpgtccod")).SetAsInteger(cobranca);
-        QPvPlpg->FieldByName(QStringLiteral("tcdes")).SetAsString(descricao);
-        QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(p.Numero);
-        QPvPlpg->FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(p.Valor);
-        QPvPlpg->FieldByName(QStringLiteral("pvplpgdtvenc")).SetAsDateTime(p.Vencimento);
-        QPvPlpg->Post();
-        QPvPlpg->Next();
-    }
-}
-
-void TFormPV::RedistribuirParcelas(int parcela)
-{
-    const TBookmark marca = QPvPlpg->Bookmark();
-    QPvPlpg->DisableControls();
-    TFlagAtiva redistribuindo(RedistribuindoParcelas);
-    ValorParcelaDigitado = false;
-    try {
-        const double total = TotalPedidoExibido();
-        double soma = 0;
-        int linha = 0;
-        LeCadaLinha(*QPvPlpg, [&] {
-            if (linha++ < parcela)
-                soma += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
-        });
-        if (total > soma && QPvPlpg->Locate(QStringLiteral("pvplpgparc"), parcela)) {
-            QList<double> valores;
-            DivideValorParcelasFinanceiro(QPvPlpg->RecordCount() - parcela, valores, total - soma);
-            QPvPlpg->Next();
-            for (int k = 0; !QPvPlpg->Eof() && k < valores.size(); ++k) {
-                QPvPlpg->Edit();
-                QPvPlpg->FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(valores.at(k));
-                QPvPlpg->Post();
-                QPvPlpg->Next();
-            }
-        }
-        if (QPvPlpg->BookmarkValid(marca))
-            QPvPlpg->GotoBookmark(marca);
-    } catch (...) {
-        QPvPlpg->EnableControls();
-        throw;
-    }
-    QPvPlpg->EnableControls();
-}
-
-void TFormPV::QPvPlpgNewRecord(TDataSet &d)
-{
-    d.FieldByName(QStringLiteral("pvplpgpvcod"))
-        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
-    d.FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(d.RecordCount() + 1);
-}
-
-void TFormPV::QPvPlpgAfterEdit(TDataSet &d)
-{
-    // The value the row had when its edit began, for the typed-value rule of the post.
-    valorParcelaEditada_ = d.FieldByName(QStringLiteral("pvplpgv")).Value();
-}
-
-void TFormPV::QPvPlpgBeforePost(TDataSet &d)
-{
-    if (d.State() == dsEdit && !RedistribuindoParcelas && !GerandoParcelas &&
-        !renumerandoParcelas_ &&
-        !SameFieldValue(d.FieldByName(QStringLiteral("pvplpgv")).Value(), valorParcelaEditada_))
-        ValorParcelaDigitado = true;
-}
-
-void TFormPV::QPvPlpgAfterPost(TDataSet &d)
-{
-    AtualizarTotaisParcelas();
-    if (ValorParcelaDigitado && !GerandoParcelas)
-        RedistribuirParcelas(d.FieldByName(QStringLiteral("pvplpgparc")).AsInteger());
-}
-
-void TFormPV::QPvPlpgAfterDelete(TDataSet &d)
-{
-    // What remains shares the order total evenly and is numbered from 1 again.
-    if (!d.IsEmpty()) {
-        QList<double> valores;
-        DivideValorParcelasFinanceiro(d.RecordCount(), valores, TotalPedidoExibido());
-        TFlagAtiva renumerando(renumerandoParcelas_);
-        int k = 0;
-        LinhasPV::ParaCadaLinha(d, [&] {
-            d.Edit();
-            d.FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(k + 1);
-            d.FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(valores.value(k));
-            d.Post();
-            ++k;
-        });
-    }
-    AtualizarTotaisParcelas();
-}
-
 void TFormPV::DBGridPvPlpgCellClick(TColumn *column)
 {
-    if (!column || column->FieldName() != QLatin1String("botaodelete") || !Editando() ||
-        QPvPlpg->IsEmpty())
-        return;
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir essa parcela?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
-    QPvPlpg->Delete();
-    if (!QPvPlpg->IsEmpty())
-        DBGridPvPlpg->SetSelectedField(&QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")));
+    GradeParcelas->CliqueCelula(column);
 }
 
 void TFormPV::CapturaPedidoCarregado()
 {
     StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
     LinhasCapturadas.clear();
-    LeCadaLinha(*QueryPVI, [&] {
+    LinhasPV::LeCadaLinha(*QueryPVI, [&] {
         LinhasCapturadas[QueryPVI->FieldByName(QStringLiteral("pviseq")).AsInteger()] = {
             QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger(),
             QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger(),
-            Numero(QueryPVI->FieldByName(QStringLiteral("pviqtdeate")))};
+            LinhasPV::Numero(QueryPVI->FieldByName(QStringLiteral("pviqtdeate")))};
     });
 }
 
@@ -439,20 +243,21 @@ TPedidoGravacaoPV TFormPV::DadosGravacao() const
     e.PedidoNovo = PedidoNovo;
     e.StatusInicial = StatusInicial;
     e.TotalExibido = TotalPedidoExibido();
-    LeCadaLinha(*QueryPVI, [&] {
+    LinhasPV::LeCadaLinha(*QueryPVI, [&] {
         auto i = [this](const char *nome) {
-            return Numero(QueryPVI->FieldByName(QString::fromLatin1(nome)));
+            return LinhasPV::Numero(QueryPVI->FieldByName(QString::fromLatin1(nome)));
         };
         e.Itens.push_back({int(i("pviseq")), int(i("pviprocod")), int(i("pviuvecod")), i("pviqtde"),
                            i("pvivlven"), int(i("pvipromcod")), int(i("pvidescqtdecod"))});
     });
     e.LinhasCapturadas = PedidoNovo ? std::map<int, TLinhaCapturadaPV>() : LinhasCapturadas;
-    LeCadaLinha(*QPvPlpg, [&] {
+    LinhasPV::LeCadaLinha(*QPvPlpg, [&] {
         const TField &vencimento = QPvPlpg->FieldByName(QStringLiteral("pvplpgdtvenc"));
-        e.Parcelas.push_back({QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).AsInteger(),
-                              int(Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgtccod")))),
-                              vencimento.IsNull() ? QDate() : vencimento.AsDate(),
-                              Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")))});
+        e.Parcelas.push_back(
+            {QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).AsInteger(),
+             int(LinhasPV::Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgtccod")))),
+             vencimento.IsNull() ? QDate() : vencimento.AsDate(),
+             LinhasPV::Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")))});
     });
     e.UsaSolicitacaoDesconto = UsaSolicitacaoDesconto;
     e.AlterarPedidoMapeado = AlterarPedidoMapeado;
@@ -464,7 +269,7 @@ void TFormPV::tbGravarClick(QObject *)
 {
     if (Gravando || !QueryPV->Active() || !Editando())
         return;
-    TFlagAtiva gravando(Gravando);
+    LinhasPV::TFlagAtiva gravando(Gravando);
     tbGravar->SetEnabled(false);
     if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                        MENS_CONFIRMACAO) == mrYes)

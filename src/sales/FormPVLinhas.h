@@ -1,7 +1,8 @@
 #pragma once
 
 // Small routines shared by the desk order's item line, totals strip and instalments
-// (FormPVItens.cpp, FormPVItensGravacao.cpp, FormPVTotais.cpp, FormPVGravacao.cpp).
+// (FormPVItens.cpp, FormPVItensGravacao.cpp, FormPVTotais.cpp, FormPVGravacao.cpp) and the
+// negotiated-instalment grid (GradeParcelasNegociadas.cpp).
 
 #include "core/text/Texto.h"
 #include "core/text/ValoresSQL.h"
@@ -63,17 +64,13 @@ inline Variant Lido(const TCommandBatch &leitura, int indice, int coluna = 0)
     return v.IsNull() ? Variant() : v;
 }
 
-// Runs `acao` on every row of the dataset, controls disabled, and goes back to the row the
-// cursor was on.
-inline void ParaCadaLinha(TDataSet &d, const std::function<void()> &acao)
+// Runs `acao` with the dataset's controls disabled and goes back to the row the cursor was on.
+inline void MantendoPosicao(TDataSet &d, const std::function<void()> &acao)
 {
-    if (!d.Active() || d.IsEmpty())
-        return;
     const TBookmark marca = d.Bookmark();
     d.DisableControls();
     try {
-        for (d.First(); !d.Eof(); d.Next())
-            acao();
+        acao();
         if (d.BookmarkValid(marca))
             d.GotoBookmark(marca);
     } catch (...) {
@@ -82,5 +79,51 @@ inline void ParaCadaLinha(TDataSet &d, const std::function<void()> &acao)
     }
     d.EnableControls();
 }
+
+// Runs `acao` on every row of the dataset, controls disabled, and goes back to the row the
+// cursor was on.
+inline void ParaCadaLinha(TDataSet &d, const std::function<void()> &acao)
+{
+    if (!d.Active() || d.IsEmpty())
+        return;
+    MantendoPosicao(d, [&] {
+        for (d.First(); !d.Eof(); d.Next())
+            acao();
+    });
+}
+
+// The rows of a dataset, read without moving its cursor (a row being inserted left out).
+template <typename F> void LeCadaLinha(TDataSet &d, F f)
+{
+    if (!d.Active())
+        return;
+    const int inserindo = d.State() == dsInsert ? d.DisplayCurrentRow() : -1;
+    for (int k = 0; k < d.DisplayRowCount(); ++k) {
+        if (k == inserindo)
+            continue;
+        TDataSetRowScope linha(d, k);
+        if (linha.Valid())
+            f();
+    }
+}
+
+// A field's number, NULL as 0.
+inline double Numero(const TField &campo)
+{
+    return campo.IsNull() ? 0 : campo.AsFloat();
+}
+
+// Sets a flag for the life of the object, cleared also on an exception.
+class TFlagAtiva
+{
+public:
+    explicit TFlagAtiva(bool &flag) : flag_(flag) { flag_ = true; }
+    ~TFlagAtiva() { flag_ = false; }
+    TFlagAtiva(const TFlagAtiva &) = delete;
+    TFlagAtiva &operator=(const TFlagAtiva &) = delete;
+
+private:
+    bool &flag_;
+};
 
 } // namespace LinhasPV

@@ -636,11 +636,27 @@ const TTextosVerificacaoCliente &TextosVerificacaoClientePedido()
     return textos;
 }
 
+const TTextosVerificacaoCliente &TextosVerificacaoClienteServico()
+{
+    static const TTextosVerificacaoCliente textos{
+        QString(),
+        QStringLiteral("Lançamento de Serviços bloqueado automaticamente devido devolução de "
+                       "cheque. Verifique a movimentação do cliente."),
+        QStringLiteral("Lançamento de Serviços bloqueado automaticamente devido parcela em "
+                       "atraso. Verifique a movimentação do cliente."),
+        TextosVerificacaoClientePedido().AceitaPendencias, TTitulosBloqueio::ReceberCRCeCRO};
+    return textos;
+}
+
 QString NotaBloqueioAutomatico(int devedor, int empresa, TTitulosBloqueio titulos, bool semAvalista,
                                const TTextosVerificacaoCliente &textos)
 {
-    if (RetornaValorSQL(QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
-                                       "docdevparcod=:0 and doctipo='CRC' limit 1"),
+    if (RetornaValorSQL(titulos == TTitulosBloqueio::ReceberCRCeCRO
+                            ? QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
+                                             "docdevparcod=:0 and doctipo in ('CRC','CRO') "
+                                             "limit 1")
+                            : QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
+                                             "docdevparcod=:0 and doctipo='CRC' limit 1"),
                         devedor)
             .AsString() == QLatin1String("DEVOLVEU"))
         return textos.ChequeDevolvido;
@@ -654,8 +670,11 @@ QString NotaBloqueioAutomatico(int devedor, int empresa, TTitulosBloqueio titulo
                              "not in ('BA','EX','RN') and docdevparcod=:0 and doctipo in "
                              "('CRC','CRO') and (not coalesce(tctipo,'') in "
                              "('CARTAO_CREDITO','CARTAO_DEBITO','DINHEIRO','OUTRO')) ")
+        : titulos == TTitulosBloqueio::ReceberCRC
+            ? QStringLiteral("select 'ATRASOU' from doc where docsta not in ('BA','EX','RN') and "
+                             "docdevparcod=:0 and doctipo='CRC' ")
             : QStringLiteral("select 'ATRASOU' from doc where docsta not in ('BA','EX','RN') and "
-                             "docdevparcod=:0 and doctipo='CRC' ");
+                             "docdevparcod=:0 and doctipo in ('CRC','CRO') ");
     if (RetornaValorSQL(doc +
                             (semAvalista ? QStringLiteral("and coalesce(docavalistaparcod,0) = 0 ")
                                          : QString()) +
@@ -689,7 +708,8 @@ bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QStr
         cliparcod);
     if (cli->IsEmpty())
         return true;
-    if (cli->FieldByName(QStringLiteral("clibloq")).AsString() == QLatin1String("S")) {
+    if (!textos.Bloqueado.isEmpty() &&
+        cli->FieldByName(QStringLiteral("clibloq")).AsString() == QLatin1String("S")) {
         recusa = textos.Bloqueado + cli->FieldByName(QStringLiteral("clibloqobs")).AsString();
         return false;
     }
@@ -698,8 +718,6 @@ bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QStr
         return true;
     // Refused here, the note and the statement were shown: a silent refusal.
     return AceitaClienteComPendencias(
-        cliparcod,
-        NotaBloqueioAutomatico(cliparcod, empresa, TTitulosBloqueio::ReceberSemCartao, semAvalista,
-                               textos),
+        cliparcod, NotaBloqueioAutomatico(cliparcod, empresa, textos.Titulos, semAvalista, textos),
         cli->FieldByName(QStringLiteral("clinegociacao")).AsString() == QLatin1String("S"), textos);
 }

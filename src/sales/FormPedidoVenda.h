@@ -339,25 +339,33 @@ private:
     std::function<QString()> modoBuscaProduto_;
 };
 
-// The texts of the client checks, so a screen other than the orders' (the service note) can
-// tell its own.
-struct TTextosVerificacaoCliente
-{
-    QString Bloqueado;        // followed by the client's block note
-    QString ChequeDevolvido;  // automatic block by a returned cheque
-    QString ParcelaAtraso;    // automatic block by an overdue instalment
-    QString AceitaPendencias; // the question for a client that accepts orders anyway
-};
-// The order screens' texts.
-const TTextosVerificacaoCliente &TextosVerificacaoClientePedido();
-
 // Which titles make a debtor's automatic block.
 enum class TTitulosBloqueio {
     // Receivables of kinds "CRC" and "CRO" not paid by card, cash or "OUTRO".
     ReceberSemCartao,
     // Receivables of kind "CRC" of any collection type.
     ReceberCRC,
+    // Receivables of kinds "CRC" and "CRO" of any collection type, returned cheques of both
+    // kinds too (the service notes).
+    ReceberCRCeCRO,
 };
+
+// The texts of the client checks and the titles that block, so a screen other than the orders'
+// (the service note) can tell its own.
+struct TTextosVerificacaoCliente
+{
+    QString Bloqueado;        // followed by the client's block note; empty: a blocked client
+                              // (clibloq) passes, the screen only paints him
+    QString ChequeDevolvido;  // automatic block by a returned cheque
+    QString ParcelaAtraso;    // automatic block by an overdue instalment
+    QString AceitaPendencias; // the question for a client that accepts orders anyway
+    TTitulosBloqueio Titulos = TTitulosBloqueio::ReceberSemCartao;
+};
+// The order screens' texts.
+const TTextosVerificacaoCliente &TextosVerificacaoClientePedido();
+// The service-note screen's: no manual block, the automatic one over "CRC" and "CRO" titles of
+// any collection type, "Lançamento de Serviços bloqueado automaticamente devido …".
+const TTextosVerificacaoCliente &TextosVerificacaoClienteServico();
 
 // The automatic block of a debtor: the returned cheque first, then an instalment overdue for the
 // company's confdiasatraso days or more (titles with a guarantor left out when `semAvalista`);
