@@ -13,7 +13,6 @@
 #include "sales/ParecerDesconto.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 #include <optional>
 
@@ -111,20 +110,19 @@ int TLayoutNota::ContaPaginas(int linhasItens, int linhasObservacao, int contage
 
 QString TLayoutNota::ValidaCapacidade()
 {
-    QSet<QPair<int, int>> vistos;
     for (selecao_->First(); !selecao_->Eof(); selecao_->Next()) {
-        const int operacao = selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger();
-        const int empresa = selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
-        if (vistos.contains({operacao, empresa}))
-            continue;
-        vistos.insert({operacao, empresa});
-        const int elqinf =
-            RetornaValorSQL(QStringLiteral("Select elqinf from el join eol on eolopnfcod=:0 and "
-                                           "eolempparcod=:1 and eollaycod=ellaycod and "
-                                           "eolempparcod=elempparcod"),
-                            VarArrayOf({operacao, empresa}))
-                .AsInteger();
-        if (elqinf < 2)
+        const QPair<int, int> chave{
+            selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger(),
+            selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger()};
+        if (!elqinfPorOperacao_.contains(chave))
+            elqinfPorOperacao_.insert(
+                chave, RetornaValorSQL(QStringLiteral("Select elqinf from el join eol on "
+                                                      "eolopnfcod=:0 and eolempparcod=:1 and "
+                                                      "eollaycod=ellaycod and "
+                                                      "eolempparcod=elempparcod"),
+                                       VarArrayOf({chave.first, chave.second}))
+                           .AsInteger());
+        if (elqinfPorOperacao_.value(chave) < 2)
             return QStringLiteral("Layout %1: a quantidade de itens por formulário deve ser 2 "
                                   "ou mais.")
                 .arg(quadro_.Codigo);
@@ -259,11 +257,15 @@ void TLayoutNota::CarregaNota()
     const Variant chave = ChaveNota();
     const int parceiro = selecao_->FieldByName(QStringLiteral("nfparcod")).AsInteger();
     const int empresa = selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
-    tipoOperacao_ =
-        RetornaValorSQL(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"),
-                        selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger())
-            .AsString()
-            .trimmed();
+    const int operacao = selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger();
+    if (!tipoPorOperacao_.contains(operacao))
+        tipoPorOperacao_.insert(
+            operacao,
+            RetornaValorSQL(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"),
+                            operacao)
+                .AsString()
+                .trimmed());
+    tipoOperacao_ = tipoPorOperacao_.value(operacao);
 
     const QString filtro = QString::fromLatin1(FiltroItens);
     const int cfops = RetornaValorSQL(QStringLiteral("Select count(distinct nfigtcfopcod) from "
@@ -279,17 +281,19 @@ void TLayoutNota::CarregaNota()
                                                         filtro + QStringLiteral(" limit 1"),
                                                     chave)
                                         .AsInteger()));
-    motor_->DefineValor(
-        QStringLiteral("iest"),
-        RetornaValorSQL(
-            QStringLiteral(
-                "Select ufie from uf join (select cliparcod,munufsigla from cli join mun on "
-                "climuncodent = muncod union (select p.parcod,munufsigla from par as p join mun "
-                "on p.parmuncod=muncod join (select parcod from par except select cliparcod "
-                "from cli) as p2 on p.parcod=p2.parcod)) as m on ufsigla = munufsigla where "
-                "cliparcod=:0"),
-            parceiro)
-            .AsString());
+    if (!iePorParceiro_.contains(parceiro))
+        iePorParceiro_.insert(
+            parceiro,
+            RetornaValorSQL(
+                QStringLiteral(
+                    "Select ufie from uf join (select cliparcod,munufsigla from cli join mun on "
+                    "climuncodent = muncod union (select p.parcod,munufsigla from par as p join "
+                    "mun on p.parmuncod=muncod join (select parcod from par except select "
+                    "cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on ufsigla = "
+                    "munufsigla where cliparcod=:0"),
+                parceiro)
+                .AsString());
+    motor_->DefineValor(QStringLiteral("iest"), iePorParceiro_.value(parceiro));
 
     // one read for consecutive invoices of one recipient
     if (!cliente_ || clienteAberto_ != parceiro) {
@@ -315,13 +319,7 @@ void TLayoutNota::CarregaNota()
         else
             contagemLinhas_ += ContaItemProprio();
     }
-    elqinf_ =
-        RetornaValorSQL(
-            QStringLiteral("Select elqinf from el join eol on eolopnfcod=:0 "
-                           "and eolempparcod=:1 and eollaycod=ellaycod and "
-                           "eolempparcod=elempparcod"),
-            VarArrayOf({selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger(), empresa}))
-            .AsInteger();
+    elqinf_ = elqinfPorOperacao_.value({operacao, empresa});
     if (selecao_->FieldByName(QStringLiteral("nfvodesc")).AsFloat() > 0)
         ++contagemLinhas_;
     int linhasItens = LinhasListasProprias();
@@ -385,10 +383,12 @@ void TLayoutNota::MontaObservacoes()
             break;
         }
         case TFonteObservacaoNota::MensagemEmpresa:
-            fontes << RetornaValorSQL(QStringLiteral("select confmensnf from conf where "
-                                                     "confempparcod=:0"),
-                                      Sessao.CodigoEmpresa)
-                          .AsString();
+            if (!mensagemEmpresa_)
+                mensagemEmpresa_ = RetornaValorSQL(QStringLiteral("select confmensnf from conf "
+                                                                  "where confempparcod=:0"),
+                                                   Sessao.CodigoEmpresa)
+                                       .AsString();
+            fontes << *mensagemEmpresa_;
             break;
         case TFonteObservacaoNota::ObservacaoPedidos:
             fontes << RetornaValorSQL(

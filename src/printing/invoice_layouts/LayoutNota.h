@@ -4,10 +4,13 @@
 #include "printing/layouts/DescricaoLayout.h"
 #include "printing/layouts/MotorLayout.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class TQuery;
 class TDataSet;
@@ -181,6 +184,13 @@ private:
     std::unique_ptr<TQuery> carregamento_;
     std::unique_ptr<TQuery> pedido_;
 
+    // What does not change between the invoices of a run, read once: by operation and company
+    // the elqinf, by operation its type, by recipient the tax-substitute IE, the company's
+    // invoice message.
+    QHash<QPair<int, int>, int> elqinfPorOperacao_;
+    QHash<int, QString> tipoPorOperacao_;
+    QHash<int, QString> iePorParceiro_;
+    std::optional<QString> mensagemEmpresa_;
     QString tipoOperacao_;
     QStringList observacoes_;
     int contagemLinhas_ = 0;
