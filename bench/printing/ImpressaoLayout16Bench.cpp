@@ -219,7 +219,7 @@ void BM_Layout16Alternado(benchmark::State &state)
     state.counters["bytes_nua"] = double(bytesNua);
     rodadas.Registra(state);
 }
-BENCHMARK(BM_Layout16Alternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layout16Alternado)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,14 +20,23 @@
 
 namespace {
 
+// A recipient that is not a client is read from its own address columns. Every branch is
+// filtered by the party, so that a read touches its rows only.
 const char *const SqlCliente =
     "Select cliparcod,pardes,parcnpjcpf,parierg,parfan,cliruaent,clibaient,clicepent,mundes,"
     "clifoneent,munufsigla,clicontricms,cliloccod From par join (select cliparcod,cliruaent,"
     "clibaient,clicepent,mundes,clifoneent,munufsigla,clicontricms,cliloccod from cli join mun "
-    "on climuncodent=muncod union (select p.parcod,p.parrua,p.parbai,p.parcep,mundes,p.parfone,"
-    "munufsigla,'S' as c,0 as l from par as p join mun on p.parmuncod=muncod join (select "
-    "parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on "
-    "m.cliparcod=parcod where parcod = :0";
+    "on climuncodent=muncod where cliparcod = :0 union (select p.parcod,p.parrua,p.parbai,"
+    "p.parcep,mundes,p.parfone,munufsigla,'S' as c,0 as l from par as p join mun on "
+    "p.parmuncod=muncod where p.parcod = :0 and not exists (select 1 from cli where cliparcod = "
+    "p.parcod))) as m on m.cliparcod=parcod where parcod = :0";
+
+// The state of the delivery municipality for a client, of the party's own for another party.
+const char *const SqlIESubstituto =
+    "Select ufie from uf join (select cliparcod,munufsigla from cli join mun on climuncodent = "
+    "muncod where cliparcod = :0 union (select p.parcod,munufsigla from par as p join mun on "
+    "p.parmuncod=muncod where p.parcod = :0 and not exists (select 1 from cli where cliparcod = "
+    "p.parcod))) as m on ufsigla = munufsigla";
 
 const char *const SqlParcelas =
     "Select cprpgcprcod,cprpgcod,cprpgdvenc,cprpgv,tctdoc from cpr join cprpg on cprtipo='CRC' "
@@ -283,16 +292,7 @@ void TLayoutNota::CarregaNota()
                                         .AsInteger()));
     if (!iePorParceiro_.contains(parceiro))
         iePorParceiro_.insert(
-            parceiro,
-            RetornaValorSQL(
-                QStringLiteral(
-                    "Select ufie from uf join (select cliparcod,munufsigla from cli join mun on "
-                    "climuncodent = muncod union (select p.parcod,munufsigla from par as p join "
-                    "mun on p.parmuncod=muncod join (select parcod from par except select "
-                    "cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on ufsigla = "
-                    "munufsigla where cliparcod=:0"),
-                parceiro)
-                .AsString());
+            parceiro, RetornaValorSQL(QString::fromLatin1(SqlIESubstituto), parceiro).AsString());
     motor_->DefineValor(QStringLiteral("iest"), iePorParceiro_.value(parceiro));
 
     // one read for consecutive invoices of one recipient

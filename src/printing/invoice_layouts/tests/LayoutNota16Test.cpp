@@ -297,6 +297,7 @@ TEST_F(LayoutNota16Test, LinhasDoFormulario)
     df.Operacao = DevolucaoDF;
     df.Observacao = QStringLiteral("MERCADORIA AVARIADA NO TRANSPORTE");
     df.Carregamento = SemTransportadora;
+    df.Cliente = 9960; // a party that is no client: its own address
     TNotaTeste entrada{1604, {{9101, 1, 5}}};
     entrada.Operacao = Compra;
     // grouping 9: 1 + 2 + 3 of totals 10, 20, 30 (the first by description); grouping 5 after
@@ -343,6 +344,10 @@ TEST_F(LayoutNota16Test, LinhasDoFormulario)
              QStringLiteral("Controle: 001602-1")},
         {"transportadora", 1602, 75, 3, QStringLiteral("TRANSPORTES RAPIDOS LTDA")},
         {"frete do emitente", 1602, 75, 76, QStringLiteral("1")},
+        {"destinatário que não é cliente", 1603, 14, 3,
+         QStringLiteral("TRANSPORTES RAPIDOS LTDA - 9960")},
+        {"endereço do próprio parceiro", 1603, 16, 3, QStringLiteral("AV DO ESTADO 500 CAMBUCI")},
+        {"IE de substituto do estado do parceiro", 1603, 11, 59, QStringLiteral("114477990110")},
         {"observação da devolução depois do item", 1603, 29, 3,
          QStringLiteral("MERCADORIA AVARIADA")},
         {"total de quantidade na linha 80 sem transportadora", 1603, 80, 3,
