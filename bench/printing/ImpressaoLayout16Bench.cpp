@@ -12,6 +12,7 @@
 //     scripts/pg-local run build/bench/printing/printing_layout16_bench
 // Goal: the layout within 2× the bare pipeline.
 
+#include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -47,33 +48,15 @@ TSQLNotasLayout Selecao;
 
 PGresult *Executa(const QByteArray &sql, const QList<QByteArray> &valores = {})
 {
-    std::vector<const char *> v;
-    for (const QByteArray &b : valores)
-        v.push_back(b.constData());
-    PGresult *r = PQexecParams(Conexao, sql.constData(), int(v.size()), nullptr, v.data(), nullptr,
-                               nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) {
-        const std::string erro = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(erro);
-    }
-    return r;
+    return ExecutaComandoNua(Conexao, sql, valores);
 }
 
 void Prepara()
 {
-    Conexao = CriaBancoBench(NomeBancoBench("orvalek_bench_layout16"));
-    TTamanhoProdutos tamanho;
-    tamanho.Produtos = 2000;
-    tamanho.Empresas = 1;
-    GeraProdutos(Conexao, tamanho);
-    PreparaVendas(Conexao, tamanho);
-    PreparaFaturamento(Conexao, Notas, Itens);
+    Conexao = CriaBancoFaturamento(NomeBancoBench("orvalek_bench_layout16"), 2000, Notas, Itens);
     for (const QByteArray &sql : std::initializer_list<QByteArray>{
              "begin",
-             "select count(*) from (select (select f_realizar_faturamento(10, 1, pvcod, 0, "
-             "now()::timestamp, now()::timestamp, 0, 0, 0) limit 1) from pv where pvempparcod "
-             "= 1 order by pvcod) f",
+             SqlFaturaPedidosBench,
              "insert into lay (laycod, laydes) values (16, 'FORMULARIO 16') on conflict do "
              "nothing",
              "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 16, '1', "
