@@ -11,6 +11,7 @@
 //     scripts/pg-local run build-rel/bench/invoicing/invoicing_nfe_notas_bench
 // Goal: CarregarNotas within 1.5× the bare statement.
 
+#include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
@@ -67,19 +68,9 @@ QByteArray ParaLibpq(const QString &sql)
     return saida.toUtf8();
 }
 
-PGresult *Executa(const QByteArray &sql, const QList<QByteArray> &valores)
+PGresult *Executa(const QByteArray &sql, const QList<QByteArray> &valores = {})
 {
-    std::vector<const char *> v;
-    for (const QByteArray &b : valores)
-        v.push_back(b.constData());
-    PGresult *r = PQexecParams(Conexao, sql.constData(), int(v.size()), nullptr, v.data(), nullptr,
-                               nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) {
-        const std::string erro = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(erro);
-    }
-    return r;
+    return ExecutaComandoNua(Conexao, sql, valores);
 }
 
 QByteArray Instrucao()
@@ -104,13 +95,7 @@ void Plano(const char *nome, const QByteArray &sql, const QList<QByteArray> &val
 
 void Prepara()
 {
-    Conexao = CriaBancoBench(NomeBancoBench("orvalek_bench_nfe_notas"));
-    TTamanhoProdutos tamanho;
-    tamanho.Produtos = 2000;
-    tamanho.Empresas = 1;
-    GeraProdutos(Conexao, tamanho);
-    PreparaVendas(Conexao, tamanho);
-    PreparaFaturamento(Conexao, Notas, Itens);
+    Conexao = CriaBancoFaturamento(NomeBancoBench("orvalek_bench_nfe_notas"), 2000, Notas, Itens);
     const QByteArray historico = QByteArray::number(Historico - 5000);
     for (const QByteArray &sql : std::initializer_list<QByteArray>{
              "begin",
@@ -123,9 +108,7 @@ void Prepara()
              "update est set estpis_cst = '01', estpis = 1.65, estcofins_cst = '01', estcofins "
              "= 7.6",
              // the orders billed as the billing screens do, committed
-             "select count(*) from (select (select f_realizar_faturamento(10, 1, pvcod, 0, "
-             "now()::timestamp, now()::timestamp, 0, 0, 0) limit 1) from pv where pvempparcod "
-             "= 1 order by pvcod) f",
+             SqlFaturaPedidosBench,
              // the history up to 10,000 invoices, all of 20 items, with their titles and
              // instalments
              "insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "

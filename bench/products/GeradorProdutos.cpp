@@ -219,6 +219,18 @@ void PreparaVendas(PGconn *conn, const TTamanhoProdutos &t)
         ExecutaBench(conn, sql);
 }
 
+PGconn *CriaBancoFaturamento(const QByteArray &banco, int produtos, int pedidos, int itens)
+{
+    PGconn *conn = CriaBancoBench(banco);
+    TTamanhoProdutos tamanho;
+    tamanho.Produtos = produtos;
+    tamanho.Empresas = 1;
+    GeraProdutos(conn, tamanho);
+    PreparaVendas(conn, tamanho);
+    PreparaFaturamento(conn, pedidos, itens);
+    return conn;
+}
+
 void PreparaFaturamento(PGconn *conn, int pedidos, int itens)
 {
     const QByteArray p = QByteArray::number(pedidos);

@@ -58,6 +58,15 @@ void PreparaVendas(PGconn *conn, const TTamanhoProdutos &tamanho);
 // with their titles, so that the planner meets tables of a company that has been billing.
 // Repeatable.
 void PreparaFaturamento(PGconn *conn, int pedidos, int itens);
+// The billing benchmarks' database: `banco` made by CriaBancoBench with `produtos` products of
+// one company, PreparaVendas and PreparaFaturamento(`pedidos`, `itens`); the open connection.
+PGconn *CriaBancoFaturamento(const QByteArray &banco, int produtos, int pedidos, int itens);
+// Bills every order of company 1 as the billing screens do ("f_realizar_faturamento", in code
+// order); run it inside the caller's transaction.
+inline constexpr const char *SqlFaturaPedidosBench =
+    "select count(*) from (select (select f_realizar_faturamento(10, 1, pvcod, 0, "
+    "now()::timestamp, now()::timestamp, 0, 0, 0) limit 1) from pv where pvempparcod = 1 order "
+    "by pvcod) f";
 
 // A year of sales of company 1 on top of GeraProdutos: `itens` invoice items (ten an invoice,
 // random products, 1 to 10 units of the main packaging) under a sale operation of type "VE"

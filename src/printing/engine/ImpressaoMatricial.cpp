@@ -97,7 +97,7 @@ void TImpressaoMatricial::Finalizar()
     if (SomenteContar)
         return;
     saida->Close();
-    if (EmArquivo())
+    if (EmArquivo() && AbreVisualizador)
         OpenDocument(QFileInfo(Arquivo).absoluteFilePath());
 }
 

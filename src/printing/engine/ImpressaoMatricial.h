@@ -50,6 +50,9 @@ public:
     // The next line to be written on the page (1 on an empty page).
     int Linha = 1;
     int LinhasPorPagina = 62;
+    // Finalizar opens the delivered text file with the system's viewer (a layout that tells its
+    // count first opens it itself).
+    bool AbreVisualizador = true;
     // Called after every page break.
     std::function<void()> AoNovaPagina;
 

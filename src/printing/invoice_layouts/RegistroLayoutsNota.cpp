@@ -3,6 +3,7 @@
 #include "printing/ChavesNotas.h"
 #include "printing/invoice_layouts/FormImprNF.h"
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
+#include "printing/invoice_layouts/Layout16.h"
 #include "sales/FaturamentoPVVarejo.h"
 #include "shell/RegistroTelas.h"
 
@@ -18,6 +19,7 @@ void AbreImprNF(QChar modo)
 
 void RegistrarTelasLayoutsNota()
 {
+    RegistrarLayoutNota(16, ImprimeNFLayout16);
     RegistraItemMenuClassico(QStringLiteral("venfatimprnf"), [] { AbreImprNF(QLatin1Char('I')); });
     RegistraItemMenuClassico(QStringLiteral("venfatreimprnf"),
                              [] { AbreImprNF(QLatin1Char('R')); });

@@ -26,13 +26,14 @@ struct TParteSegmento
     QString Conjunto;
     QString Campo;
     // Mask of the column: FormatDateTime for a date or time column, FormatFloat otherwise;
-    // empty: the column's text.
+    // empty: the column's text. Of a numeric run value: FormatFloat.
     QString Mascara;
 
     static TParteSegmento DeTexto(const QString &texto);
     static TParteSegmento DeCampo(const QString &conjunto, const QString &campo,
                                   const QString &mascara = QString());
-    static TParteSegmento DeValor(const QString &nome);
+    // A value of the run; `mascara` formats a numeric one (DefineValorNumerico).
+    static TParteSegmento DeValor(const QString &nome, const QString &mascara = QString());
 };
 
 // A piece of a line: its parts joined, aligned to Largura ('e' left, 'd' right, 'c' centre; 0

@@ -24,11 +24,12 @@ TParteSegmento TParteSegmento::DeCampo(const QString &conjunto, const QString &c
     return parte;
 }
 
-TParteSegmento TParteSegmento::DeValor(const QString &nome)
+TParteSegmento TParteSegmento::DeValor(const QString &nome, const QString &mascara)
 {
     TParteSegmento parte;
     parte.Tipo = TTipoParte::ValorExecucao;
     parte.Texto = nome;
+    parte.Mascara = mascara;
     return parte;
 }
 
@@ -55,6 +56,11 @@ void TMotorLayout::DefineConjunto(const QString &nome, TDataSet *conjunto)
 void TMotorLayout::DefineValor(const QString &nome, const QString &valor)
 {
     valores_.insert(nome, valor);
+}
+
+void TMotorLayout::DefineValorNumerico(const QString &nome, double valor)
+{
+    numeros_.insert(nome, valor);
 }
 
 void TMotorLayout::DefineCondicao(const QString &nome, std::function<bool()> condicao)
@@ -90,6 +96,10 @@ QString TMotorLayout::ComporParte(const TParteSegmento &parte) const
     case TTipoParte::Literal:
         return parte.Texto;
     case TTipoParte::ValorExecucao: {
+        const auto numero = numeros_.constFind(parte.Texto);
+        if (numero != numeros_.constEnd())
+            return parte.Mascara.isEmpty() ? FloatToStr(*numero)
+                                           : FormatFloat(parte.Mascara, *numero);
         const auto valor = valores_.constFind(parte.Texto);
         if (valor == valores_.constEnd())
             throw Exception(QStringLiteral("Valor de layout desconhecido: ") + parte.Texto);

@@ -22,6 +22,9 @@ public:
     void DefineConjunto(const QString &nome, TDataSet *conjunto);
     // A value of the run (ValorExecucao parts).
     void DefineValor(const QString &nome, const QString &valor);
+    // A number of the run: a ValorExecucao part with a Mascara shows it through FormatFloat,
+    // one without it as FloatToStr.
+    void DefineValorNumerico(const QString &nome, double valor);
     // A condition of the run (segment and line conditions).
     void DefineCondicao(const QString &nome, std::function<bool()> condicao);
 
@@ -57,5 +60,6 @@ private:
     TImpressaoMatricial &saida_;
     QMap<QString, TDataSet *> conjuntos_;
     QMap<QString, QString> valores_;
+    QMap<QString, double> numeros_;
     QMap<QString, std::function<bool()>> condicoes_;
 };

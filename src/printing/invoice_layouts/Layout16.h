@@ -1,0 +1,39 @@
+#pragma once
+
+#include "printing/invoice_layouts/AgrupamentosNota.h"
+#include "printing/invoice_layouts/LayoutNota.h"
+
+// Layout 16: the condensed 10-pitch form with the header down to line 26, items from line 28,
+// the instalments three by three from line 21 and the footer from line 70 to 89; grouped
+// products print one line per grouping after the other items, and a "VV" sale tells its
+// unconditional discount before the observation.
+TQuadroNota QuadroLayout16();
+
+class TLayoutNota16 : public TLayoutNota
+{
+public:
+    TLayoutNota16();
+
+    // The "VV" discount: what the items were sold for above their invoiced totals.
+    double CalculaDesconto();
+    bool AcumulaAgrupamento();
+    TRegistroAgrupamento *LocalizaAgrupamento(int codigo);
+    void ImprimeItemAgrupado(const TRegistroAgrupamento &registro);
+    void LiberaAgrupamentos();
+
+protected:
+    void AoAbrirItens() override;
+    QStringList LinhasAntesObservacao() override;
+    int ContaItemProprio() override;
+    void ImprimeListasProprias() override;
+    int LinhasListasProprias() const override;
+    void LiberaListasProprias() override;
+
+private:
+    TAgrupamentosNota agrupamentos_;
+    double desconto_ = 0;
+};
+
+// The entry of layout code 16.
+void ImprimeNFLayout16(const TSQLNotasLayout &sql, const QString &observacao,
+                       const QString &destino, bool avisar);

@@ -1,0 +1,529 @@
+#include "printing/invoice_layouts/LayoutNota.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/text/Texto.h"
+#include "core/validation/Documentos.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/system/Processes.h"
+#include "sales/ParecerDesconto.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+#include <vector>
+
+namespace {
+
+// A recipient that is not a client is read from its own address columns. Every branch is
+// filtered by the party, so that a read touches its rows only.
+const char *const SqlCliente =
+    "Select cliparcod,pardes,parcnpjcpf,parierg,parfan,cliruaent,clibaient,clicepent,mundes,"
+    "clifoneent,munufsigla,clicontricms,cliloccod From par join (select cliparcod,cliruaent,"
+    "clibaient,clicepent,mundes,clifoneent,munufsigla,clicontricms,cliloccod from cli join mun "
+    "on climuncodent=muncod where cliparcod = :0 union (select p.parcod,p.parrua,p.parbai,"
+    "p.parcep,mundes,p.parfone,munufsigla,'S' as c,0 as l from par as p join mun on "
+    "p.parmuncod=muncod where p.parcod = :0 and not exists (select 1 from cli where cliparcod = "
+    "p.parcod))) as m on m.cliparcod=parcod where parcod = :0";
+
+// The state of the delivery municipality for a client, of the party's own for another party.
+const char *const SqlIESubstituto =
+    "Select ufie from uf join (select cliparcod,munufsigla from cli join mun on climuncodent = "
+    "muncod where cliparcod = :0 union (select p.parcod,munufsigla from par as p join mun on "
+    "p.parmuncod=muncod where p.parcod = :0 and not exists (select 1 from cli where cliparcod = "
+    "p.parcod))) as m on ufsigla = munufsigla";
+
+const char *const SqlParcelas =
+    "Select cprpgcprcod,cprpgcod,cprpgdvenc,cprpgv,tctdoc from cpr join cprpg on cprtipo='CRC' "
+    "and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 and cprempparcod = :3 and "
+    "cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod and cprpgsta <> 'D' join tc on "
+    "tccod = cprpgtccod order by cprpgcprcod,cprpgcod";
+
+const char *const SqlCarregamento =
+    "Select carparcod,pardes,cartf,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg from car "
+    "join par on carcod = :0 and carempparcod = :1 and carparcod = parcod join mun on "
+    "parmuncod = muncod";
+
+const char *const SqlPedido =
+    "select pvparcod,pardes,pvcodrem,pvpedcli,parcel from pv join par on pvcod = :0 and "
+    "pvempparcod = :1 and pvparcod=parcod";
+
+// The items of the invoice itself (a user's work copy carries the same number key).
+const char *const FiltroItens = "nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and "
+                                "nfinfempparcod = :3 and nfinfcod > 0";
+
+QString Campo(const TDataSet &conjunto, const char *nome)
+{
+    return conjunto.FieldByName(QString::fromLatin1(nome)).AsString();
+}
+
+} // namespace
+
+TQuadroNota QuadroNotaPadrao()
+{
+    TQuadroNota quadro;
+    quadro.SqlCliente = QString::fromLatin1(SqlCliente);
+    quadro.SqlParcelas = QString::fromLatin1(SqlParcelas);
+    quadro.SqlCarregamento = QString::fromLatin1(SqlCarregamento);
+    quadro.SqlPedido = QString::fromLatin1(SqlPedido);
+    quadro.Descricao.Pagina.LinhaEmBranco = QStringLiteral(" ");
+    quadro.Descricao.Pagina.MensagemUm = QStringLiteral("Foi impressa 1 Nota Fiscal.");
+    quadro.Descricao.Pagina.MensagemVarios = QStringLiteral("Foram impressas %1 Notas Fiscais.");
+    return quadro;
+}
+
+TLayoutNota::TLayoutNota(TQuadroNota quadro) : quadro_(std::move(quadro)) {}
+
+TLayoutNota::~TLayoutNota() = default;
+
+std::unique_ptr<TQuery> TLayoutNota::Consulta(const QString &sql, const Variant &parametros) const
+{
+    return AbreConsultaSQL(sql, parametros);
+}
+
+Variant TLayoutNota::ChaveNota() const
+{
+    return VarArrayOf({selecao_->FieldByName(QStringLiteral("nfnum")).AsInteger(),
+                       Campo(*selecao_, "nfserie"),
+                       selecao_->FieldByName(QStringLiteral("nfparcod")).AsInteger(),
+                       selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger()});
+}
+
+TDataSet &TLayoutNota::Itens()
+{
+    return *itens_;
+}
+
+int TLayoutNota::ContaPaginas(int linhasItens, int linhasObservacao, int contagem, int elqinf,
+                              int desconto)
+{
+    int paginas = 1;
+    int contador = 1;
+    const auto quebra = [&] {
+        if (contagem == elqinf || contador <= elqinf - desconto)
+            return;
+        ++paginas;
+        contador = 1;
+    };
+    for (int i = 0; i < linhasItens; ++i, ++contador)
+        quebra();
+    for (int i = 0; i < linhasObservacao; ++i)
+        quebra();
+    return paginas;
+}
+
+QString TLayoutNota::ValidaCapacidade()
+{
+    for (selecao_->First(); !selecao_->Eof(); selecao_->Next()) {
+        const QPair<int, int> chave{
+            selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger(),
+            selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger()};
+        if (!elqinfPorOperacao_.contains(chave))
+            elqinfPorOperacao_.insert(
+                chave, RetornaValorSQL(QStringLiteral("Select elqinf from el join eol on "
+                                                      "eolopnfcod=:0 and eolempparcod=:1 and "
+                                                      "eollaycod=ellaycod and "
+                                                      "eolempparcod=elempparcod"),
+                                       VarArrayOf({chave.first, chave.second}))
+                           .AsInteger());
+        if (elqinfPorOperacao_.value(chave) < 2)
+            return QStringLiteral("Layout %1: a quantidade de itens por formulário deve ser 2 "
+                                  "ou mais.")
+                .arg(quadro_.Codigo);
+    }
+    selecao_->First();
+    return QString();
+}
+
+void TLayoutNota::TravaSelecao()
+{
+    std::vector<int> codigos;
+    for (selecao_->First(); !selecao_->Eof(); selecao_->Next())
+        codigos.push_back(selecao_->FieldByName(QStringLiteral("nfcod")).AsInteger());
+    if (codigos.empty())
+        return;
+    // invoices in code order, as every writer of nf takes them
+    Consulta(QStringLiteral("select nfcod from nf where nfcod = any (cast(:0 as integer[])) "
+                            "order by nfcod for update"),
+             ListaInteirosSQL(codigos));
+    // what another workstation marked meanwhile is no longer selected
+    selecao_ = Consulta(sql_.Texto, sql_.Parametros);
+}
+
+void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
+                          const QString &destino, bool avisar)
+{
+    sql_ = sql;
+    observacao_ = observacao;
+    const TPaginaLayout &pagina = quadro_.Descricao.Pagina;
+    const bool arquivo = destino == TImpressaoMatricial::DestinoArquivo;
+    const bool grava = !arquivo || quadro_.Gravacao != TGravacaoNota::SoImpressora;
+
+    const QString hora = FormatDateTime(QStringLiteral("hh:mm:ss"), DataHoraServidor());
+    selecao_ = Consulta(sql_.Texto, sql_.Parametros);
+    const QString aviso = ValidaCapacidade();
+    if (!aviso.isEmpty()) {
+        MostraMensagem(aviso, MENS_ADVERTENCIA);
+        return;
+    }
+
+    std::optional<TEscopoSavepoint> bloco;
+    if (grava) {
+        bloco.emplace();
+        TravaSelecao();
+        GravaImpressao();
+    }
+
+    saida_ = std::make_unique<TImpressaoMatricial>(
+        destino, TImpressaoMatricial::ArquivoNaAreaDeTrabalho(pagina.Arquivo));
+    saida_->AbreVisualizador = false;
+    motor_ = std::make_unique<TMotorLayout>(quadro_.Descricao, *saida_);
+    motor_->PreparaSaida();
+    saida_->Iniciar();
+
+    motor_->DefineValor(QStringLiteral("hora"), hora);
+    QString cnpjEmitente, ieEmitente;
+    if (!selecao_->IsEmpty()) {
+        const int emitente = selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
+        cnpjEmitente = FormataCPFCNPJ(
+            RetornaValorSQL(QStringLiteral("Select parcnpjcpf from par where parcod = :0"),
+                            emitente)
+                .AsString());
+        ieEmitente =
+            RetornaValorSQL(QStringLiteral("Select parierg from par where parcod = :0"), emitente)
+                .AsString();
+    }
+    const QChar centro = QLatin1Char('c');
+    motor_->DefineValor(QStringLiteral("cnpjcpfemitente"),
+                        AlinhaTexto(cnpjEmitente, 27, centro, false));
+    motor_->DefineValor(QStringLiteral("ieemitente"), AlinhaTexto(ieEmitente, 27, centro, false));
+    motor_->DefineConjunto(QStringLiteral("nf"), selecao_.get());
+    const auto tipo = [this](const char *natureza) {
+        return [this, natureza] {
+            return Campo(*selecao_, "opnfnat").trimmed() == QLatin1String(natureza);
+        };
+    };
+    motor_->DefineCondicao(QStringLiteral("entrada"), tipo("E"));
+    motor_->DefineCondicao(QStringLiteral("saida"), [this] {
+        return Campo(*selecao_, "opnfnat").trimmed() != QLatin1String("E");
+    });
+    motor_->DefineCondicao(QStringLiteral("transportadora"), [this] {
+        return carregamento_->FieldByName(QStringLiteral("carparcod")).AsInteger() > 0;
+    });
+    motor_->DefineCondicao(QStringLiteral("carregamento"), [this] {
+        return selecao_->FieldByName(QStringLiteral("nfpvcarcod")).AsInteger() >= 1;
+    });
+    motor_->DefineCondicao(QStringLiteral("semcarregamento"), [this] {
+        return selecao_->FieldByName(QStringLiteral("nfpvcarcod")).AsInteger() < 1;
+    });
+
+    int impressas = 0;
+    const bool saltoNota = arquivo ? quadro_.SaltoAposNotaArquivo : quadro_.SaltoAposNotaImpressora;
+    for (selecao_->First(); !selecao_->Eof(); selecao_->Next()) {
+        ImprimeNota();
+        ++impressas;
+        if (saltoNota)
+            saida_->ImprimirControle(QByteArrayLiteral("\x0c"), TModoSaida::Ambos);
+    }
+    // the output delivered (an unreachable printer fails here), then the marks kept
+    saida_->Finalizar();
+    if (bloco)
+        bloco->Confirmar();
+
+    const bool abre = arquivo && quadro_.Gravacao != TGravacaoNota::SempreSemVisualizacao;
+    const auto mensagem = [&] {
+        if (avisar)
+            MostraMensagem(impressas == 1 ? pagina.MensagemUm
+                                          : pagina.MensagemVarios.arg(impressas),
+                           MENS_INFORMACAO);
+    };
+    if (quadro_.MensagemAntesVisualizador)
+        mensagem();
+    if (abre)
+        OpenDocument(QFileInfo(saida_->Arquivo).absoluteFilePath());
+    if (!quadro_.MensagemAntesVisualizador)
+        mensagem();
+}
+
+void TLayoutNota::GravaImpressao()
+{
+    MarcaNotasImpressas(*selecao_, observacao_);
+    selecao_->First();
+}
+
+void TLayoutNota::EscreveLinha(const QString &texto, int linha)
+{
+    motor_->ImprimeTexto(texto, linha);
+}
+
+void TLayoutNota::CarregaNota()
+{
+    const Variant chave = ChaveNota();
+    const int parceiro = selecao_->FieldByName(QStringLiteral("nfparcod")).AsInteger();
+    const int empresa = selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
+    const int operacao = selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger();
+    if (!tipoPorOperacao_.contains(operacao))
+        tipoPorOperacao_.insert(
+            operacao,
+            RetornaValorSQL(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"),
+                            operacao)
+                .AsString()
+                .trimmed());
+    tipoOperacao_ = tipoPorOperacao_.value(operacao);
+
+    const QString filtro = QString::fromLatin1(FiltroItens);
+    const int cfops = RetornaValorSQL(QStringLiteral("Select count(distinct nfigtcfopcod) from "
+                                                     "nfi where ") +
+                                          filtro,
+                                      chave)
+                          .AsInteger();
+    motor_->DefineValor(
+        QStringLiteral("cfop"),
+        cfops > 1 ? QStringLiteral("Diversos")
+                  : QString::number(RetornaValorSQL(QStringLiteral("Select distinct nfigtcfopcod "
+                                                                   "from nfi where ") +
+                                                        filtro + QStringLiteral(" limit 1"),
+                                                    chave)
+                                        .AsInteger()));
+    if (!iePorParceiro_.contains(parceiro))
+        iePorParceiro_.insert(
+            parceiro, RetornaValorSQL(QString::fromLatin1(SqlIESubstituto), parceiro).AsString());
+    motor_->DefineValor(QStringLiteral("iest"), iePorParceiro_.value(parceiro));
+
+    // one read for consecutive invoices of one recipient
+    if (!cliente_ || clienteAberto_ != parceiro) {
+        cliente_ = Consulta(quadro_.SqlCliente, parceiro);
+        clienteAberto_ = parceiro;
+        motor_->DefineConjunto(QStringLiteral("cli"), cliente_.get());
+        motor_->DefineValor(QStringLiteral("cnpjcpfcliente"),
+                            FormataCPFCNPJ(Campo(*cliente_, "parcnpjcpf")));
+    }
+    if (quadro_.Parcelas != TParcelasNota::Nenhuma) {
+        parcelas_ = Consulta(quadro_.SqlParcelas, chave);
+        motor_->DefineConjunto(QStringLiteral("cprpg"), parcelas_.get());
+    }
+    itens_ = Consulta(quadro_.SqlItens, chave);
+    motor_->DefineConjunto(QStringLiteral("nfi"), itens_.get());
+    AoAbrirItens();
+
+    MontaObservacoes();
+    contagemLinhas_ = int(observacoes_.size());
+    for (itens_->First(); !itens_->Eof(); itens_->Next()) {
+        if (itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger() < 1)
+            ++contagemLinhas_;
+        else
+            contagemLinhas_ += ContaItemProprio();
+    }
+    elqinf_ = elqinfPorOperacao_.value({operacao, empresa});
+    if (selecao_->FieldByName(QStringLiteral("nfvodesc")).AsFloat() > 0)
+        ++contagemLinhas_;
+    int linhasItens = LinhasListasProprias();
+    for (itens_->First(); !itens_->Eof(); itens_->Next())
+        if (itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger() < 1)
+            ++linhasItens;
+    itens_->Last();
+    paginas_ = ContaPaginas(linhasItens, int(observacoes_.size()), contagemLinhas_, elqinf_,
+                            quadro_.DescontoCapacidade);
+
+    carregamento_ = Consulta(
+        quadro_.SqlCarregamento,
+        VarArrayOf({selecao_->FieldByName(QStringLiteral("nfpvcarcod")).AsInteger(), empresa}));
+    motor_->DefineConjunto(QStringLiteral("car"), carregamento_.get());
+    motor_->DefineValor(QStringLiteral("cnpjcpftransportadora"),
+                        FormataCPFCNPJ(Campo(*carregamento_, "parcnpjcpf")));
+    motor_->DefineValor(QStringLiteral("frete"),
+                        Campo(*selecao_, "nftf").trimmed() == QLatin1String("C")
+                            ? QStringLiteral("1")
+                            : QStringLiteral("2"));
+    pedido_ = Consulta(
+        quadro_.SqlPedido,
+        VarArrayOf(
+            {itens_->IsEmpty() ? 0 : itens_->FieldByName(QStringLiteral("nfippcod")).AsInteger(),
+             empresa}));
+    motor_->DefineConjunto(QStringLiteral("pv"), pedido_.get());
+}
+
+void TLayoutNota::MontaObservacoes()
+{
+    QStringList fontes;
+    const Variant chave = ChaveNota();
+    const Variant chaveMensagens =
+        VarArrayOf({chave[2], chave[0], chave[1], chave[3]}); // party, number, series, company
+    const bool df = tipoOperacao_ == QLatin1String("DF");
+    for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
+        switch (fonte) {
+        case TFonteObservacaoNota::Espaco:
+            fontes << QStringLiteral(" ");
+            break;
+        case TFonteObservacaoNota::ObservacaoNotaDF:
+            if (df)
+                fontes << RetornaValorSQL(QStringLiteral("select nfobs from nf where nfnum = :0 "
+                                                         "and nfserie = :1 and nfparcod = :2 and "
+                                                         "nfempparcod = :3 and nfcod > 0"),
+                                          chave)
+                              .AsString();
+            break;
+        case TFonteObservacaoNota::MensagensFiscais: {
+            const QString junta = df ? QStringLiteral("join forn on nfinfparcod=forparcod")
+                                     : QStringLiteral("join cli on nfinfparcod=cliparcod and "
+                                                      "clicontricms='S'");
+            auto q = Consulta(QStringLiteral("select distinct(nfigtmens) as nfigtmens from nfi ") +
+                                  junta +
+                                  QStringLiteral(" where trim(nfigtmens)<>'' and nfinfparcod=:0 "
+                                                 "and nfinfnum=:1 and nfinfserie=:2 and "
+                                                 "nfinfempparcod=:3 and nfinfcod > 0 order by 1"),
+                              chaveMensagens);
+            for (; !q->Eof(); q->Next())
+                fontes << q->Fields(0).AsString();
+            break;
+        }
+        case TFonteObservacaoNota::MensagemEmpresa:
+            if (!mensagemEmpresa_)
+                mensagemEmpresa_ = RetornaValorSQL(QStringLiteral("select confmensnf from conf "
+                                                                  "where confempparcod=:0"),
+                                                   Sessao.CodigoEmpresa)
+                                       .AsString();
+            fontes << *mensagemEmpresa_;
+            break;
+        case TFonteObservacaoNota::ObservacaoPedidos:
+            fontes << RetornaValorSQL(
+                          QStringLiteral("select distinct(cast(pvobs as varchar(255))) from pv "
+                                         "join nfi on pvcod=nfippcod and pvempparcod = "
+                                         "nfinfempparcod and nfinfparcod=:0 and nfinfnum=:1 and "
+                                         "nfinfserie=:2 and nfinfempparcod=:3 and nfinfcod > 0 "
+                                         "order by 1 limit 1"),
+                          chaveMensagens)
+                          .AsString();
+            break;
+        }
+    }
+    QString texto = fontes.join(QStringLiteral("\r\n"));
+    if (quadro_.RemoverAcentosObservacao)
+        texto = RemoveAcentos(texto, false, false);
+    observacoes_ =
+        LinhasAntesObservacao() +
+        QuebraTextoLinhas(texto, quadro_.LarguraObservacao, quadro_.JuntarQuebrasObservacao, false);
+}
+
+void TLayoutNota::ImprimeCabecalho()
+{
+    saida_->Linha = 1;
+    linhaItem_ = 1;
+    saida_->ImprimirControle(saida_->EmArquivo() ? quadro_.InicioPaginaArquivo
+                                                 : quadro_.InicioPaginaImpressora,
+                             TModoSaida::Ambos);
+    motor_->DefineValorNumerico(QStringLiteral("pagina"), pagina_);
+    motor_->DefineValorNumerico(QStringLiteral("paginas"), paginas_);
+    const QList<TLinhaLayout> &cabecalho =
+        quadro_.Descricao.Tabelas.value(QStringLiteral("cabecalho"));
+    const bool comParcelas = quadro_.Parcelas != TParcelasNota::Nenhuma;
+    bool parcelasImpressas = !comParcelas;
+    for (const TLinhaLayout &linha : cabecalho) {
+        if (!parcelasImpressas && linha.LinhaAlvo >= quadro_.LinhaParcelas) {
+            ImprimeDuplicatas();
+            parcelasImpressas = true;
+        }
+        motor_->ImprimeLinha(linha);
+    }
+    if (!parcelasImpressas)
+        ImprimeDuplicatas();
+}
+
+void TLayoutNota::ImprimeDuplicatas()
+{
+    QString linha;
+    int celulas = 0;
+    int linhas = 0;
+    for (parcelas_->First(); !parcelas_->Eof(); parcelas_->Next()) {
+        if (celulas == quadro_.ParcelasPorLinha) {
+            EscreveLinha(linha, quadro_.LinhaParcelas);
+            ++linhas;
+            linha.clear();
+            celulas = 0;
+            if (linhas == quadro_.LinhasParcelas)
+                break;
+        }
+        linha += motor_->JuntaSegmentos(quadro_.CelulaParcela);
+        ++celulas;
+    }
+    if (linhas < quadro_.LinhasParcelas && celulas > 0)
+        EscreveLinha(linha, quadro_.LinhaParcelas);
+}
+
+double TLayoutNota::ValorUnitarioItem() const
+{
+    if (tipoOperacao_ == QLatin1String("VV"))
+        return itens_->FieldByName(QStringLiteral("nfi_val_vendido")).AsFloat();
+    return itens_->FieldByName(QStringLiteral("vun")).AsFloat();
+}
+
+double TLayoutNota::ValorTotalItem() const
+{
+    if (tipoOperacao_ == QLatin1String("VV"))
+        return itens_->FieldByName(QStringLiteral("nfi_val_vendido")).AsFloat() *
+               itens_->FieldByName(QStringLiteral("nfiqtde")).AsFloat();
+    return itens_->FieldByName(QStringLiteral("nfivt")).AsFloat();
+}
+
+void TLayoutNota::Encaixa(bool item)
+{
+    if (!(contagemLinhas_ == elqinf_ || linhaItem_ <= elqinf_ - quadro_.DescontoCapacidade))
+        QuebraPagina();
+    if (item)
+        ++linhaItem_;
+}
+
+void TLayoutNota::ImprimeItem()
+{
+    motor_->DefineValorNumerico(QStringLiteral("valorunitario"), ValorUnitarioItem());
+    motor_->DefineValorNumerico(QStringLiteral("valortotal"), ValorTotalItem());
+    for (TLinhaLayout linha : quadro_.Descricao.Tabelas.value(QStringLiteral("item"))) {
+        linha.LinhaAlvo = quadro_.LinhaItem;
+        motor_->ImprimeLinha(linha);
+    }
+    quantidadeTotal_ += itens_->FieldByName(QStringLiteral("nfiqtde")).AsFloat();
+}
+
+void TLayoutNota::ImprimeRodape(int modo)
+{
+    motor_->DefineValorNumerico(QStringLiteral("qtdetotal"), quantidadeTotal_);
+    motor_->ImprimeTabela(modo == 1 ? QStringLiteral("rodape1") : QStringLiteral("rodape2"));
+    EscreveLinha(QString(), 0);
+}
+
+void TLayoutNota::QuebraPagina()
+{
+    for (int i = 0; i < quadro_.Continuacao.size(); ++i)
+        EscreveLinha(quadro_.Continuacao.at(i), i == 0 ? quadro_.LinhaContinuacao : 0);
+    ImprimeRodape(2);
+    if (saida_->EmArquivo() ? quadro_.SaltoQuebraArquivo : quadro_.SaltoQuebraImpressora)
+        saida_->ImprimirControle(QByteArrayLiteral("\x0c"), TModoSaida::Ambos);
+    ++pagina_;
+    ImprimeCabecalho();
+}
+
+void TLayoutNota::ImprimeNota()
+{
+    CarregaNota();
+    pagina_ = 1;
+    ImprimeCabecalho();
+    quantidadeTotal_ = 0;
+    for (itens_->First(); !itens_->Eof(); itens_->Next()) {
+        if (itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger() >= 1)
+            continue;
+        Encaixa(true);
+        ImprimeItem();
+    }
+    ImprimeListasProprias();
+    while (!observacoes_.isEmpty()) {
+        Encaixa(false);
+        EscreveLinha(observacoes_.takeFirst(), quadro_.LinhaObservacao);
+    }
+    ImprimeRodape(1);
+    LiberaListasProprias();
+}

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "printing/MarcaNotasImpressas.h"
+#include "printing/layouts/DescricaoLayout.h"
+#include "printing/layouts/MotorLayout.h"
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class TQuery;
+class TDataSet;
+
+// The frame of the pre-printed invoice layouts: one run over the layout SELECT the dispatcher
+// hands over, the invoices one after the other, page by page, on the form of one layout. What
+// a layout changes is data of its TQuadroNota; a rule of its own is a hook of a TLayoutNota
+// subclass.
+
+// Where the print state of the invoices (MarcaNotasImpressas) is written.
+enum class TGravacaoNota {
+    SoImpressora,         // printer only; the text file marks nothing
+    Sempre,               // in both modes
+    SempreSemVisualizacao // in both modes, and the text file is not opened for the user
+};
+
+// What the instalment area of the header shows.
+enum class TParcelasNota {
+    Nenhuma,
+    // the receivable instalments (the instalments query), PorLinha cells per row, at most Linhas
+    // rows, every row at the target LinhaParcelas (so they follow one another from there)
+    Cprpg
+};
+
+// One source of the invoice's observation lines, in the description's order.
+enum class TFonteObservacaoNota {
+    Espaco,           // one blank
+    ObservacaoNotaDF, // nfobs of the invoice, only for operation type "DF"
+    MensagensFiscais, // every distinct tax message of the items (suppliers' for "DF", else
+                      // the ICMS-contributor client's)
+    MensagemEmpresa,  // the current company's invoice message (conf.confmensnf)
+    ObservacaoPedidos // the note of the orders of the items (first one)
+};
+
+// A layout as the frame runs it. Tables of its Descricao: "cabecalho" (header lines; those at or
+// after LinhaParcelas are printed after the instalments), "item", "rodape1" (last page) and
+// "rodape2" (continuation page); the footers end with an empty line at the next line.
+//
+// Datasets the lines may name: "nf" (the invoice row), "cli", "cprpg" (its current row is where
+// the instalments stopped), "nfi" (the current item; after the items, the last one), "car" (the
+// loading's carrier), "pv" (the order of the last item). Values: "hora" (the run's exit time),
+// "cfop" (the items' CFOP or "Diversos"), "iest" (the recipient state's tax-substitute IE),
+// "frete" ('1' issuer pays, '2'), "cnpjcpfcliente", "cnpjcpftransportadora", "cnpjcpfemitente",
+// "ieemitente" (centred in 27), numbers "pagina", "paginas", "qtdetotal", "valorunitario" and
+// "valortotal" (the current item's by the "VV" rule), "desconto". Conditions: "entrada",
+// "saida", "transportadora", "carregamento", "semcarregamento".
+struct TQuadroNota
+{
+    int Codigo = 0;
+    QString Rotina;
+    TDescricaoLayout Descricao;
+
+    // Page-start bytes of each mode (the printer's usually; the file's usually none).
+    QByteArray InicioPaginaImpressora;
+    QByteArray InicioPaginaArquivo;
+    TGravacaoNota Gravacao = TGravacaoNota::SoImpressora;
+    // Form feeds after every invoice and at a page break, by mode.
+    bool SaltoAposNotaImpressora = true;
+    bool SaltoAposNotaArquivo = false;
+    bool SaltoQuebraImpressora = true;
+    bool SaltoQuebraArquivo = false;
+    // The count message before the text file is opened (else after).
+    bool MensagemAntesVisualizador = false;
+
+    // Item lines a page holds: elqinf − DescontoCapacidade.
+    int DescontoCapacidade = 1;
+    int LinhaItem = 0;
+    int LinhaObservacao = 0;
+    // The continuation lines at a page break, from LinhaContinuacao on (none: no line).
+    int LinhaContinuacao = 0;
+    QStringList Continuacao;
+
+    QList<TFonteObservacaoNota> FontesObservacao;
+    int LarguraObservacao = 0;
+    // Line breaks of the text joined before wrapping (else kept as breaks).
+    bool JuntarQuebrasObservacao = true;
+    bool RemoverAcentosObservacao = false;
+
+    TParcelasNota Parcelas = TParcelasNota::Nenhuma;
+    int LinhaParcelas = 0;
+    int ParcelasPorLinha = 0;
+    int LinhasParcelas = 0;
+    // One instalment's cell (segments over "nf" and "cprpg").
+    QList<TSegmento> CelulaParcela;
+
+    QString SqlCliente;
+    QString SqlParcelas;
+    QString SqlItens;
+    QString SqlCarregamento;
+    QString SqlPedido;
+};
+
+// The frame's queries and line tables of every layout: the client (also a recipient that is
+// not a client), the receivable instalments, the loading's carrier, the order of the last item.
+TQuadroNota QuadroNotaPadrao();
+
+// One run of an invoice layout. Blocks are the members named after the form's steps; a layout
+// with rules of its own overrides the hooks.
+class TLayoutNota
+{
+public:
+    explicit TLayoutNota(TQuadroNota quadro);
+    virtual ~TLayoutNota();
+
+    // Prints every invoice of `sql` to `destino` ("<Arquivo>": the layout's file on the
+    // desktop). In a mode that writes the print state, the invoices' nf rows are locked in code
+    // order and the selection read again under the locks (an invoice another workstation marked
+    // meanwhile leaves it), marked, printed, and the marks kept only once the output was
+    // delivered. A layout row whose elqinf is below 2 refuses the run before anything is marked.
+    void Executa(const TSQLNotasLayout &sql, const QString &observacao, const QString &destino,
+                 bool avisar);
+
+    // Number of pages the invoice needs, by the fit test over its item and observation lines.
+    static int ContaPaginas(int linhasItens, int linhasObservacao, int contagem, int elqinf,
+                            int desconto);
+
+protected:
+    void EscreveLinha(const QString &texto, int linha);
+    void CarregaNota();
+    void ImprimeCabecalho();
+    void ImprimeDuplicatas();
+    void ImprimeItem();
+    void ImprimeRodape(int modo);
+    void QuebraPagina();
+    void ImprimeNota();
+    void GravaImpressao();
+    // Before an item line (`item`) or an observation line: breaks the page when it does not fit.
+    void Encaixa(bool item);
+
+    // Hooks of a layout's own rules.
+    // After the items and instalments are opened (own calculations).
+    virtual void AoAbrirItens() {}
+    // Lines put before the wrapped observation lines.
+    virtual QStringList LinhasAntesObservacao() { return {}; }
+    // An items row the frame's item loop skips (est_agrupamento above 0): the lines it adds to
+    // the line count.
+    virtual int ContaItemProprio() { return 0; }
+    // The layout's own item lists, after the frame's items (each line through Encaixa(true)).
+    virtual void ImprimeListasProprias() {}
+    virtual int LinhasListasProprias() const { return 0; }
+    virtual void LiberaListasProprias() {}
+
+    TMotorLayout &Motor() { return *motor_; }
+    // A line of the layout's own lists adds its quantity to the invoice's total.
+    void AdicionaQuantidade(double quantidade) { quantidadeTotal_ += quantidade; }
+    TDataSet &Itens();
+    QString TipoOperacao() const { return tipoOperacao_; }
+    double ValorUnitarioItem() const;
+    double ValorTotalItem() const;
+    const TQuadroNota &Quadro() const { return quadro_; }
+
+private:
+    std::unique_ptr<TQuery> Consulta(const QString &sql, const Variant &parametros) const;
+    Variant ChaveNota() const;
+    void MontaObservacoes();
+    // The warning of a layout row whose elqinf is below 2; empty when every row has 2 or more.
+    QString ValidaCapacidade();
+    void TravaSelecao();
+
+    TQuadroNota quadro_;
+    TSQLNotasLayout sql_;
+    QString observacao_;
+    std::unique_ptr<TImpressaoMatricial> saida_;
+    std::unique_ptr<TMotorLayout> motor_;
+
+    std::unique_ptr<TQuery> selecao_;
+    std::unique_ptr<TQuery> cliente_;
+    int clienteAberto_ = -1;
+    std::unique_ptr<TQuery> parcelas_;
+    std::unique_ptr<TQuery> itens_;
+    std::unique_ptr<TQuery> carregamento_;
+    std::unique_ptr<TQuery> pedido_;
+
+    // What does not change between the invoices of a run, read once: by operation and company
+    // the elqinf, by operation its type, by recipient the tax-substitute IE, the company's
+    // invoice message.
+    QHash<QPair<int, int>, int> elqinfPorOperacao_;
+    QHash<int, QString> tipoPorOperacao_;
+    QHash<int, QString> iePorParceiro_;
+    std::optional<QString> mensagemEmpresa_;
+    QString tipoOperacao_;
+    QStringList observacoes_;
+    int contagemLinhas_ = 0;
+    int elqinf_ = 0;
+    int pagina_ = 1;
+    int paginas_ = 1;
+    int linhaItem_ = 1;
+    double quantidadeTotal_ = 0;
+};
