@@ -1088,22 +1088,13 @@ void TFormCar::tbImprimirClick(QObject *)
 
 void TFormCar::tbExcluirClick(QObject *)
 {
-    if (FormExc) {
-        MostraMensagem(QStringLiteral("Apenas uma exclusão com motivo pode ser efetuada por vez!"),
-                       MENS_ADVERTENCIA);
-        return;
-    }
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    FormExc = dialogo;
-    dialogo->Chave = QStringLiteral("formcar");
-    dialogo->Carregamento = QueryCar()->FieldByName(QStringLiteral("carcod")).AsInteger();
     QPointer<TFormCar> self(this);
-    dialogo->AoExcluir = [self] {
-        if (self)
-            self->ReabreCarregamento(0);
-    };
-    dialogo->ShowModal();
-    delete dialogo;
+    ExcluiCarregamentoComMotivo(QStringLiteral("formcar"),
+                                QueryCar()->FieldByName(QStringLiteral("carcod")).AsInteger(),
+                                [self] {
+                                    if (self)
+                                        self->ReabreCarregamento(0);
+                                });
 }
 
 void TFormCar::tbFaturarCarregamentoClick(QObject *)
