@@ -732,6 +732,7 @@ CREATE TABLE mot (
     motcnhcat varchar(2),                   -- driving licence category
     motcnhreg varchar(20),                  -- driving licence number
     motbloqauto varchar(1) DEFAULT 'N',     -- 'S': blocked while loadings wait for settlement
+    motcnhemissao date,                     -- driving licence issued on
     motcnhvalidade date,                    -- driving licence valid through this day
     CONSTRAINT mot_pkey PRIMARY KEY (motparcod),
     CONSTRAINT mot_motparcod_fkey FOREIGN KEY (motparcod) REFERENCES par (parcod),
@@ -1011,7 +1012,7 @@ CREATE SEQUENCE seq_zona;
 
 CREATE TABLE zona (
     zonacod integer NOT NULL DEFAULT nextval('seq_zona'),
-    zonades varchar(60),
+    zonades varchar(254),
     CONSTRAINT zona_pkey PRIMARY KEY (zonacod)
 );
 

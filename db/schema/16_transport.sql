@@ -52,13 +52,16 @@ $$;
 CREATE TRIGGER car_numerar BEFORE INSERT ON car
     FOR EACH ROW EXECUTE FUNCTION f_car_numerar();
 
--- Checkers of loadings, keyed by their party.
+-- Checkers of loadings, keyed by their party, with their category.
 CREATE TABLE conferente (
     conferenteparcod integer NOT NULL,
+    conferentecrcod integer,                -- category (cr)
     CONSTRAINT conferente_pkey PRIMARY KEY (conferenteparcod),
     CONSTRAINT conferente_conferenteparcod_fkey FOREIGN KEY (conferenteparcod)
-        REFERENCES par (parcod)
+        REFERENCES par (parcod),
+    CONSTRAINT conferente_conferentecrcod_fkey FOREIGN KEY (conferentecrcod) REFERENCES cr (crcod)
 );
+CREATE INDEX conferente_conferentecrcod_idx ON conferente (conferentecrcod);
 ALTER TABLE car ADD CONSTRAINT car_carconferenteparcod_fkey
     FOREIGN KEY (carconferenteparcod) REFERENCES conferente (conferenteparcod);
 
@@ -90,7 +93,56 @@ CREATE TABLE cte (
     CONSTRAINT cte_cteempparcod_fkey FOREIGN KEY (cteempparcod) REFERENCES emp (empparcod)
 );
 
--- Vehicles, with their usual driver and the state of their plate.
+-- Fleet categories (vehicles by capacity), fuels, and the trip commissions: distance bands
+-- (regions) and, per region and category, the values paid per trip.
+CREATE TABLE categoriafrota (
+    categfrotacod serial NOT NULL,
+    categfrotades varchar(80) NOT NULL,
+    categfrotacapacidade double precision,
+    CONSTRAINT categoriafrota_pkey PRIMARY KEY (categfrotacod)
+);
+
+CREATE TABLE combustivel (
+    comcod serial NOT NULL,
+    comdes varchar(80) NOT NULL,
+    CONSTRAINT combustivel_pkey PRIMARY KEY (comcod)
+);
+
+CREATE TABLE comissaoregiao (
+    comissregcod serial NOT NULL,
+    comissregdes varchar(80) NOT NULL,
+    comissregkmde double precision,         -- first kilometre of the band
+    comissregkmate double precision,        -- last kilometre of the band
+    CONSTRAINT comissaoregiao_pkey PRIMARY KEY (comissregcod)
+);
+
+CREATE TABLE comissaoviagem (
+    comissviagcod serial NOT NULL,
+    comissviagcomissregcod integer NOT NULL,   -- region (comissaoregiao)
+    comissviagcategfrotacod integer NOT NULL,  -- fleet category (categoriafrota)
+    comissviagvlptab double precision,         -- fixed value per trip
+    comissviagvlpton double precision,         -- value per trip
+    comissviagcadusuparcod integer,
+    comissviagcadhorario timestamp,
+    comissviagaltusuparcod integer,
+    comissviagalthorario timestamp,
+    CONSTRAINT comissaoviagem_pkey PRIMARY KEY (comissviagcod),
+    CONSTRAINT comissaoviagem_regiao_fkey FOREIGN KEY (comissviagcomissregcod)
+        REFERENCES comissaoregiao (comissregcod),
+    CONSTRAINT comissaoviagem_categoria_fkey FOREIGN KEY (comissviagcategfrotacod)
+        REFERENCES categoriafrota (categfrotacod),
+    CONSTRAINT comissaoviagem_cadusu_fkey FOREIGN KEY (comissviagcadusuparcod)
+        REFERENCES par (parcod),
+    CONSTRAINT comissaoviagem_altusu_fkey FOREIGN KEY (comissviagaltusuparcod)
+        REFERENCES par (parcod)
+);
+CREATE INDEX comissaoviagem_regiao_idx ON comissaoviagem (comissviagcomissregcod);
+CREATE INDEX comissaoviagem_categoria_idx ON comissaoviagem (comissviagcategfrotacod);
+CREATE INDEX comissaoviagem_cadusu_idx ON comissaoviagem (comissviagcadusuparcod);
+CREATE INDEX comissaoviagem_altusu_idx ON comissaoviagem (comissviagaltusuparcod);
+
+-- Vehicles, with their usual driver and the state of their plate (one vehicle per plate and
+-- state), their company, fleet category and fuel.
 CREATE SEQUENCE seq_vei;
 
 CREATE TABLE vei (
@@ -103,12 +155,30 @@ CREATE TABLE vei (
     veiufplaca varchar(2),
     vei_rntc varchar(50),                   -- RNTRC registration
     veiativo varchar(1) DEFAULT 'A',        -- 'A' active (offered by the loading billing)
+    veiempparcod integer,                   -- company (emp)
+    veicategfrotacod integer,               -- fleet category (categoriafrota)
+    veitipofrota varchar(1),                -- 'P' own, 'T' outsourced
+    veimodelo varchar(80),
+    veirenavam varchar(80),
+    veichassi varchar(80),
+    veimaxqtdeentrega integer,              -- deliveries per trip at most
+    veimaxqtdepalet integer,                -- pallets at most
+    veicombustivel integer,                 -- fuel (combustivel)
+    veiaditivo varchar(80),
     CONSTRAINT vei_pkey PRIMARY KEY (veicod),
+    CONSTRAINT vei_placa_key UNIQUE (veiplaca, veiufplaca),
+    CONSTRAINT vei_veiempparcod_fkey FOREIGN KEY (veiempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT vei_veicategfrotacod_fkey FOREIGN KEY (veicategfrotacod)
+        REFERENCES categoriafrota (categfrotacod),
+    CONSTRAINT vei_veicombustivel_fkey FOREIGN KEY (veicombustivel) REFERENCES combustivel (comcod),
     CONSTRAINT vei_veimotcod_fkey FOREIGN KEY (veimotcod) REFERENCES mot (motparcod),
     CONSTRAINT vei_veiufplaca_fkey FOREIGN KEY (veiufplaca) REFERENCES uf (ufsigla)
 );
 ALTER TABLE car ADD CONSTRAINT car_carveicod_fkey FOREIGN KEY (carveicod) REFERENCES vei (veicod);
 CREATE INDEX vei_veimotcod_idx ON vei (veimotcod);
 CREATE INDEX vei_veiufplaca_idx ON vei (veiufplaca);
+CREATE INDEX vei_veiempparcod_idx ON vei (veiempparcod);
+CREATE INDEX vei_veicategfrotacod_idx ON vei (veicategfrotacod);
+CREATE INDEX vei_veicombustivel_idx ON vei (veicombustivel);
 
 ALTER SEQUENCE seq_vei OWNED BY vei.veicod;

@@ -20,6 +20,7 @@
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
 #include "stock/RegistroTelasEstoque.h"
+#include "transport/RegistroTelasTransporte.h"
 
 void RegistraSubsistemas()
 {
@@ -44,6 +45,7 @@ void RegistraSubsistemas()
     RegistrarTelasCaixa();
     RegistrarTelasDocumentos();
     RegistrarTelasEstoque();
+    RegistrarTelasTransporte();
     RegistrarTelasImpressao();
     RegistrarTelasLayoutsNota();
 }

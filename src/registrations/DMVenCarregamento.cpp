@@ -74,8 +74,11 @@ void TDMVen::CriaCarregamento()
 {
     QueryCar = CriaQuery(QStringLiteral("QueryCar"),
                          QStringLiteral("select carcod,carempparcod, carsta, "
-                                        "carveicod,carparcod,carmotparcod from car where carcod "
-                                        "=:0 and carempparcod = :1"));
+                                        "carveicod,carparcod,carmotparcod,carnum,"
+                                        "carcadusuparcod,carcadhorario,cast(caracao as "
+                                        "varchar(254)) as caracao,cartranspparcod,"
+                                        "carconferenteparcod,carobs,car_conf_cega_liberado from "
+                                        "car where carcod =:0 and carempparcod = :1"));
     CampoCarregamento(QueryCar, QStringLiteral("carcod"), ftInteger, 0, QStringLiteral("Código"),
                       QStringLiteral("0000000000"));
     CampoCarregamento(QueryCar, QStringLiteral("carempparcod"), ftInteger, 0,
@@ -84,17 +87,33 @@ void TDMVen::CriaCarregamento()
     CampoCarregamento(QueryCar, QStringLiteral("carveicod"), ftInteger, 0,
                       QStringLiteral("Veículo"));
     CampoCarregamento(QueryCar, QStringLiteral("carparcod"), ftInteger);
-    CampoCarregamento(QueryCar, QStringLiteral("carmotparcod"), ftInteger);
+    CampoCarregamento(QueryCar, QStringLiteral("carmotparcod"), ftInteger, 0,
+                      QStringLiteral("Motorista"));
+    CampoCarregamento(QueryCar, QStringLiteral("carnum"), ftInteger, 0, QStringLiteral("Número"));
+    CampoCarregamento(QueryCar, QStringLiteral("carcadusuparcod"), ftInteger);
+    CampoCarregamento(QueryCar, QStringLiteral("carcadhorario"), ftDateTime);
+    CampoCarregamento(QueryCar, QStringLiteral("caracao"), ftString, 254);
+    CampoCarregamento(QueryCar, QStringLiteral("cartranspparcod"), ftInteger, 0,
+                      QStringLiteral("Transportadora"));
+    CampoCarregamento(QueryCar, QStringLiteral("carconferenteparcod"), ftInteger, 0,
+                      QStringLiteral("Conferente"));
+    CampoCarregamento(QueryCar, QStringLiteral("carobs"), ftString, 254);
+    CampoCarregamento(QueryCar, QStringLiteral("car_conf_cega_liberado"), ftFixedChar, 1);
     CalculadoCarregamento(QueryCar, QStringLiteral("CarsDataHora"), ftDateTime);
     CalculadoCarregamento(QueryCar, QStringLiteral("Qtde"), ftInteger, QStringLiteral("00000"));
     CalculadoCarregamento(QueryCar, QStringLiteral("Valor"), ftFloat, QStringLiteral("#,##0.00"));
     CalculadoCarregamento(QueryCar, QStringLiteral("Peso"), ftFloat, QStringLiteral("#,##0.00"));
     CalculadoCarregamento(QueryCar, QStringLiteral("Volume"), ftFloat, QStringLiteral("#,##0.00"));
     CalculadoCarregamento(QueryCar, QStringLiteral("entregas"), ftInteger);
-    UsCar = CriaUpdateChaves(QStringLiteral("UsCar"), QueryCar, QStringLiteral("car"),
-                             {QStringLiteral("carcod"), QStringLiteral("carempparcod")},
-                             {QStringLiteral("carsta"), QStringLiteral("carveicod"),
-                              QStringLiteral("carparcod"), QStringLiteral("carmotparcod")});
+    UsCar =
+        CriaUpdateChaves(QStringLiteral("UsCar"), QueryCar, QStringLiteral("car"),
+                         {QStringLiteral("carcod"), QStringLiteral("carempparcod")},
+                         {QStringLiteral("carsta"), QStringLiteral("carveicod"),
+                          QStringLiteral("carparcod"), QStringLiteral("carmotparcod"),
+                          QStringLiteral("carnum"), QStringLiteral("carcadusuparcod"),
+                          QStringLiteral("carcadhorario"), QStringLiteral("caracao"),
+                          QStringLiteral("cartranspparcod"), QStringLiteral("carconferenteparcod"),
+                          QStringLiteral("carobs"), QStringLiteral("car_conf_cega_liberado")});
     DsCar = CriaFonte(QStringLiteral("DsCar"), QueryCar);
 
     QueryCar->OnNewRecord = {this, [this](TDataSet &d) { QueryCarNewRecord(d); }};

@@ -553,25 +553,16 @@ void TFormCarPV::tbBuscarClick(QObject *)
 
 void TFormCarPV::tbExcluirClick(QObject *)
 {
-    if (FormExc) {
-        MostraMensagem(QStringLiteral("Apenas uma exclusão com motivo pode ser efetuada por vez!"),
-                       MENS_ADVERTENCIA);
-        return;
-    }
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    FormExc = dialogo;
-    dialogo->Chave = QStringLiteral("formcarpv");
-    dialogo->Carregamento = dm_->QCar->FieldByName(QStringLiteral("carcod")).AsInteger();
     QPointer<TFormCarPV> self(this);
-    dialogo->AoExcluir = [self] {
-        if (!self)
-            return;
-        TQuery *car = self->dm_->QCar;
-        car->Close();
-        car->Open();
-    };
-    dialogo->ShowModal();
-    delete dialogo;
+    ExcluiCarregamentoComMotivo(QStringLiteral("formcarpv"),
+                                dm_->QCar->FieldByName(QStringLiteral("carcod")).AsInteger(),
+                                [self] {
+                                    if (!self)
+                                        return;
+                                    TQuery *car = self->dm_->QCar;
+                                    car->Close();
+                                    car->Open();
+                                });
 }
 
 void TFormCarPV::tbImprMapaClick(QObject *)

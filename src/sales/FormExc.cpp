@@ -280,3 +280,20 @@ void TFormExc::AtualizaOrigem()
     if (AoExcluir)
         AoExcluir();
 }
+
+void ExcluiCarregamentoComMotivo(const QString &chave, int carregamento,
+                                 std::function<void()> aoExcluir)
+{
+    if (FormExc) {
+        MostraMensagem(QStringLiteral("Apenas uma exclusão com motivo pode ser efetuada por vez!"),
+                       MENS_ADVERTENCIA);
+        return;
+    }
+    TFormExc *dialogo = CreateForm<TFormExc>();
+    FormExc = dialogo;
+    dialogo->Chave = chave;
+    dialogo->Carregamento = carregamento;
+    dialogo->AoExcluir = std::move(aoExcluir);
+    dialogo->ShowModal();
+    delete dialogo;
+}

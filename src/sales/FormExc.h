@@ -82,3 +82,10 @@ private:
 };
 
 extern QPointer<TFormExc> FormExc;
+
+// A loading screen's "&Excluir": the dialog for the key ("formcar", "formcarpv") and the
+// loading, shown modally and released; `aoExcluir` refreshes the screen after a deletion. Only
+// one such dialog at a time: while one is open, the warning "Apenas uma exclusão com motivo pode
+// ser efetuada por vez!" and nothing else.
+void ExcluiCarregamentoComMotivo(const QString &chave, int carregamento,
+                                 std::function<void()> aoExcluir);

@@ -6,6 +6,7 @@
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/Exceptions.h"
+#include "products/GravacaoPreco.h"
 #include "sales/ServicoExclusaoPV.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
@@ -32,15 +33,6 @@ void ExecutaCarregamento(TDatabase &banco, const QString &sql, const Variant &pa
 const QString SqlCarregamentoExcluido =
     QStringLiteral("update car set carsta='EX',cartmecod=:0,caraltusuparcod=:1,caralthorario=now(),"
                    "caracao='EXCLUSÃO' where carcod=:2 and carempparcod=:3");
-
-// The list bound as one integer array parameter.
-QString ListaInteiros(const QList<int> &codigos)
-{
-    QStringList partes;
-    for (int c : codigos)
-        partes << QString::number(c);
-    return QStringLiteral("{") + partes.join(QLatin1Char(',')) + QStringLiteral("}");
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
+#include "products/GravacaoPreco.h"
 #include "sales/ControlesPV.h"
 
 #include <QGroupBox>
@@ -82,11 +83,7 @@ void TFormInfoPedidoCorte::AbrirItensCorte()
                        "pro on procod = pviprocod left join uve on uveprocod = pviprocod and "
                        "uvecod = pviuvecod where pvipvcod = any(cast(:0 as integer[])) and "
                        "pviqtde <> pviqtdeate order by pvipvcod,pviprocod"));
-    QStringList codigos;
-    for (int p : pedidos_)
-        codigos << QString::number(p);
-    QInfoCorte->Params()[0].SetAsString(QStringLiteral("{") + codigos.join(QLatin1Char(',')) +
-                                        QStringLiteral("}"));
+    QInfoCorte->Params()[0].SetAsString(ListaInteiros(pedidos_));
     QInfoCorte->Open();
 }
 

@@ -1,11 +1,13 @@
 #include "transport/loadings/ServicoMontagemCarregamento.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TParams.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
+#include "products/GravacaoPreco.h"
 #include "sales/DMCarregamento.h"
 #include "sales/ServicoCarregamento.h"
 
@@ -13,18 +15,35 @@
 
 namespace {
 
-QString ListaInteiros(const QList<int> &codigos)
+// The filter's four code lists, each bound as an array (:0 to :3); an empty one keeps every
+// order.
+const QString CondicaoFiltro =
+    QStringLiteral("and (cardinality(cast(:0 as integer[])) = 0 or pvempparcod = any(cast(:0 as "
+                   "integer[]))) and (cardinality(cast(:1 as integer[])) = 0 or pvrcaparcod = "
+                   "any(cast(:1 as integer[]))) and (cardinality(cast(:2 as integer[])) = 0 or "
+                   "cli_cg_codigo = any(cast(:2 as integer[]))) and (cardinality(cast(:3 as "
+                   "integer[])) = 0 or pvopnfcod = any(cast(:3 as integer[]))) ");
+
+Variant ParametrosFiltro(const TFiltroMontagem &filtro)
 {
-    QStringList partes;
-    for (int c : codigos)
-        partes << QString::number(c);
-    return QStringLiteral("{") + partes.join(QLatin1Char(',')) + QStringLiteral("}");
+    return VarArrayOf(
+        {Variant(ListaInteiros(filtro.Empresas)), Variant(ListaInteiros(filtro.Vendedores)),
+         Variant(ListaInteiros(filtro.GruposCliente)), Variant(ListaInteiros(filtro.Operacoes))});
 }
 
 } // namespace
 
 QList<int> TServicoMontagemCarregamento::Vincular(const TVinculoCarregamento &vinculo,
                                                   TDatabase *banco)
+{
+    const QList<int> recusados = Travar(vinculo, banco);
+    if (recusados.isEmpty())
+        Anexar(vinculo, banco);
+    return recusados;
+}
+
+QList<int> TServicoMontagemCarregamento::Travar(const TVinculoCarregamento &vinculo,
+                                                TDatabase *banco)
 {
     TDatabase &b = banco ? *banco : dbvux();
     if (vinculo.Alterando) {
@@ -38,14 +57,15 @@ QList<int> TServicoMontagemCarregamento::Vincular(const TVinculoCarregamento &vi
     regra.Empresa = vinculo.Empresa;
     regra.StatusDoModo = true;
     regra.ConferenciaCega = vinculo.ConferenciaCega;
-    const QList<int> recusados =
-        TServicoCarregamento::TravarPedidosLivres(b, vinculo.Pedidos, regra);
-    if (!recusados.isEmpty())
-        return recusados;
+    return TServicoCarregamento::TravarPedidosLivres(b, vinculo.Pedidos, regra);
+}
+
+void TServicoMontagemCarregamento::Anexar(const TVinculoCarregamento &vinculo, TDatabase *banco)
+{
+    TDatabase &b = banco ? *banco : dbvux();
     VincularPedidos(b, vinculo.Carregamento, vinculo.Pedidos);
     BloquearMotoristaPendente(b, vinculo.Motorista, vinculo.DiasBloqueioMotorista);
     FinalizarCarregamentoFaturado(b, vinculo.Carregamento, vinculo.Empresa);
-    return {};
 }
 
 void TServicoMontagemCarregamento::VincularPedidos(TDatabase &banco, int carregamento,
@@ -124,17 +144,8 @@ void TServicoMontagemCarregamento::PreparaListaPedidos(TQuery &lista, int carreg
                QStringLiteral(" and (pvcarcod is null or pvcarcod = 0) ");
         if (filtro.ConferenciaCega)
             sql += QStringLiteral("and ") + CondicaoConferenciaCega() + QLatin1Char(' ');
-        // Each list bound as an array; an empty one keeps every order.
-        sql += QStringLiteral(
-            "and (cardinality(cast(:0 as integer[])) = 0 or pvempparcod = any(cast(:0 as "
-            "integer[]))) and (cardinality(cast(:1 as integer[])) = 0 or pvrcaparcod = "
-            "any(cast(:1 as integer[]))) and (cardinality(cast(:2 as integer[])) = 0 or "
-            "cli_cg_codigo = any(cast(:2 as integer[]))) and (cardinality(cast(:3 as "
-            "integer[])) = 0 or pvopnfcod = any(cast(:3 as integer[]))) ");
-        params = VarArrayOf({Variant(ListaInteiros(filtro.Empresas)),
-                             Variant(ListaInteiros(filtro.Vendedores)),
-                             Variant(ListaInteiros(filtro.GruposCliente)),
-                             Variant(ListaInteiros(filtro.Operacoes))});
+        sql += CondicaoFiltro;
+        params = ParametrosFiltro(filtro);
     }
     sql += QStringLiteral("group by pvcod, pvcliparcod, pvcarcod, rotacod, rotades, loccod, "
                           "locdes, pardes, parfan, opnfcod, opnftopnfcod, pvempparcod order by "
@@ -142,6 +153,26 @@ void TServicoMontagemCarregamento::PreparaListaPedidos(TQuery &lista, int carreg
     lista.Close();
     lista.SQL().SetText(sql);
     lista.Params().SetValues(params);
+}
+
+TPedidosCandidatos TServicoMontagemCarregamento::PedidosCandidatos(const TFiltroMontagem &filtro)
+{
+    QString sql = QStringLiteral(
+        "select count(*) filter (where pvbloq = 'N'), coalesce(string_agg(pvcod::text, ',' order "
+        "by pvcod) filter (where pvbloq <> 'N'), '') from pv join opnf on opnfcod = pvopnfcod "
+        "join cli on cliparcod = pvcliparcod where pvdtprog <= now() and ");
+    sql += CondicaoStatusCarregavel() +
+           QStringLiteral(" and (pvcarcod is null or pvcarcod = 0) and pvvltotalate > 0 and "
+                          "coalesce(pvsit, '') <> 'DIGITANDO' ");
+    if (filtro.ConferenciaCega)
+        sql += QStringLiteral("and ") + CondicaoConferenciaCega() + QLatin1Char(' ');
+    sql += CondicaoFiltro;
+    const Variant r = RetornaValorSQL(sql, ParametrosFiltro(filtro));
+    TPedidosCandidatos c;
+    c.Livres = r[0].AsInteger();
+    for (const QString &p : r[1].AsString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        c.Bloqueados << p.toInt();
+    return c;
 }
 
 QString TServicoMontagemCarregamento::TextoPedidosIndisponiveis(const QList<int> &pedidos)

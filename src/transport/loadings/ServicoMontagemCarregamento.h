@@ -29,6 +29,14 @@ struct TFiltroMontagem
 
 class TQuery;
 
+// What a new loading's filter finds before it starts: how many free orders it may load and the
+// blocked ones it would have listed.
+struct TPedidosCandidatos
+{
+    int Livres = 0;
+    QList<int> Bloqueados;
+};
+
 // The by-orders loading save, GUI-free, inside the caller's transaction on `banco` (the shared
 // connection when null), in the program's lock order: the loading row, then the orders in code
 // order (re-checked under their locks), then the driver, then the invoices.
@@ -42,6 +50,10 @@ public:
     // (VincularPedido), blocks a driver with unsettled loadings (BloquearMotoristaPendente) and
     // finishes an invoiced-mode loading (FinalizarCarregamentoFaturado), and returns none.
     static QList<int> Vincular(const TVinculoCarregamento &vinculo, TDatabase *banco = nullptr);
+    // Its two halves, for a caller that writes the loading row between them: the locks and the
+    // re-check (the refused codes; nothing written), then the attachment.
+    static QList<int> Travar(const TVinculoCarregamento &vinculo, TDatabase *banco = nullptr);
+    static void Anexar(const TVinculoCarregamento &vinculo, TDatabase *banco = nullptr);
 
     // By its company's loading mode: 'A' or 'M', the order takes "MT", the loading and the value
     // of its quantities to load; 'F', the loading only; anything else, nothing.
@@ -57,6 +69,11 @@ public:
     // filter keeps (loadable status of their company's mode, in no loading, blind check).
     // Never counter orders, removed, blocked or scheduled after now. The lists are bound.
     static void PreparaListaPedidos(TQuery &lista, int carregamento, const TFiltroMontagem &filtro);
+
+    // The orders of the filter in the status their company's mode loads, in no loading, with a
+    // value to load, not being typed, scheduled up to now (and released by the blind check):
+    // the count of those not blocked and the codes of those blocked.
+    static TPedidosCandidatos PedidosCandidatos(const TFiltroMontagem &filtro);
 
     // The information shown when orders were taken out at the save.
     static QString TextoPedidosIndisponiveis(const QList<int> &pedidos);

@@ -1,4 +1,4 @@
-#include "sales/tests/RegrasPedidoTestSupport.h"
+#include "transport/tests/MontagemCarregamentoTestSupport.h"
 
 #include "core/data/TransacaoEstacoes.h"
 #include "platform/db/TCommandBatch.h"
@@ -15,88 +15,6 @@
 
 #include <chrono>
 #include <thread>
-
-namespace {
-
-// Orders of company 1 with one line each, a driver and a vehicle; loadings written as the screen
-// writes them (the row first, then the attachment in the same transaction).
-class MontagemCarregamentoTest : public RegrasPedidoTest
-{
-protected:
-    static constexpr int ClienteCar = 5902;
-    static constexpr int Motorista = 5903;
-    static constexpr int Veiculo = 5904;
-
-    void SetUp() override
-    {
-        if (dbvux().InTransaction())
-            dbvux().Rollback();
-        for (const char *sql :
-             {"delete from cprpg", "delete from cpr", "delete from nf",
-              "update pv set pvcarcod = null, pvcarcodorig = null", "delete from cars",
-              "delete from car", "delete from vei", "delete from mot"})
-            ExecutaSQL(QString::fromLatin1(sql));
-        RegrasPedidoTest::SetUp();
-        Cliente(ClienteCar);
-        Parceiro(Motorista);
-        ExecutaSQL(QStringLiteral("insert into mot (motparcod, motbloqauto) values (:0, 'S')"),
-                   Motorista);
-        ExecutaSQL(QStringLiteral("insert into vei (veicod, veides, veiplaca) values (:0, "
-                                  "'TRUCK', 'ABC1234')"),
-                   Veiculo);
-        produto_ = Produto(700, {1}).front();
-        Conf(QStringLiteral("confcarregpvsta"), QStringLiteral("A"));
-    }
-
-    // An order with one line of 2 × 15.5 to load.
-    void PedidoCarregavel(int pvcod, const QString &sta, int empresa = 1)
-    {
-        ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod, "
-                                  "pvcliparcod, pv_conf_cega_liberado, pvdtprog) values (:0, :1, "
-                                  ":2, :3, :4, 'N', current_date)"),
-                   VarArrayOf({Variant(empresa), Variant(pvcod), Variant(sta),
-                               Variant(OpnfGerencial), Variant(ClienteCar)}));
-        ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
-                                  "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
-                                  "pvivlven) values (:0, :1, 1, 700, :2, 1, 3, 2, 2, 15.5)"),
-                   VarArrayOf({Variant(empresa), Variant(pvcod), Variant(produto_)}));
-    }
-
-    // A loading row of company 1 (numbered by the database), as the screen's post writes it.
-    static int Carregamento(const Variant &motorista = Variant::Null(), int empresa = 1)
-    {
-        return RetornaValorSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta, "
-                                              "carveicod, carmotparcod, carcadhorario) values "
-                                              "(nextval('car_carcod_seq'), :0, 'MT', :1, :2, "
-                                              "now()) returning carcod"),
-                               VarArrayOf({Variant(empresa), Variant(Veiculo), motorista}))
-            .AsInteger();
-    }
-
-    // The save: the loading row and the attachment in one transaction, rolled back on refusal.
-    static QList<int> Grava(TVinculoCarregamento v, int carregamento = 0)
-    {
-        TEscopoTransacaoEm transacao(dbvux());
-        v.Carregamento = carregamento ? carregamento : Carregamento(Variant(Motorista));
-        v.Empresa = 1;
-        const QList<int> recusados = TServicoMontagemCarregamento::Vincular(v);
-        if (recusados.isEmpty())
-            transacao.Confirmar();
-        return recusados;
-    }
-
-    static QString PedidoLido(int pvcod)
-    {
-        return Texto(QStringLiteral("select concat_ws('|', pvsta, coalesce(pvcarcod, 0) > 0, "
-                                    "coalesce(pvvltotalatecar::text, '')) from pv where pvcod = "
-                                    ":0"),
-                     pvcod);
-    }
-
-    int produto_ = 0;
-};
-
-} // namespace
 
 // Each loading mode lists its own status and leaves the order in the status the mode asks; in
 // mode F the loading ends invoiced and the order's invoice takes the loading, driver and vehicle.
@@ -330,25 +248,7 @@ TEST_F(MontagemCarregamentoTest, DuasEstacoesMontandoOMesmoPedido)
 // orders with nothing to load; a stored 0 is free. A saved loading lists its own orders.
 TEST_F(MontagemCarregamentoTest, ListaDePedidosDaMontagem)
 {
-    for (const char *sql :
-         {"delete from cliend",
-          "insert into mun (muncod, mundes, munufsigla) values (9901, "
-          "'CIDADE', 'SP') on conflict do nothing",
-          "insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (9901, 'LIVRO', 'SP', 1) on "
-          "conflict do nothing",
-          "insert into prac (praccod, pracdes) values (9901, 'PRACA') on conflict do nothing",
-          "insert into rota (rotacod, rotades) values (9901, 'ROTA A'), (9902, 'ROTA B') on "
-          "conflict do nothing",
-          "insert into loc (loccod, locdes, loclpcod, locmuncod, locpraccod, locrotacod) values "
-          "(9901, 'CENTRO', 9901, 9901, 9901, 9901), (9902, 'BAIRRO', 9901, 9901, 9901, 9902) on "
-          "conflict do nothing",
-          "update cli set cliloccod = 9901"})
-        ExecutaSQL(QString::fromLatin1(sql));
-    const int entrega =
-        RetornaValorSQL(QStringLiteral("insert into cliend (cliendcliparcod, cliendtipo, "
-                                       "cliendloccod) values (:0, 'E', 9902) returning cliendcod"),
-                        ClienteCar)
-            .AsInteger();
+    const int entrega = PreparaRotas();
     for (int pv = 401; pv <= 408; ++pv)
         PedidoCarregavel(pv, QStringLiteral("AA"));
     const int car = Carregamento();
