@@ -4,6 +4,7 @@
 #include "invoicing/billing/FormEL.h"
 #include "invoicing/billing/FormFat.h"
 #include "invoicing/billing/FormFatPed.h"
+#include "invoicing/complement/FormComplICMS.h"
 #include "invoicing/operations/FormCancNF.h"
 #include "invoicing/operations/FormOpNF.h"
 #include "invoicing/other/FormOutrasNFEs.h"
@@ -101,5 +102,6 @@ void RegistrarTelasFaturamento()
     RegistraItemMenuClassico(QStringLiteral("venfatcancnf"), [] { MostrarForm(FormCancNF); });
     RegistraTela(QStringLiteral("formdevnf"), FormDevNF);
     RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    RegistraTela(QStringLiteral("formcomplicms"), FormComplICMS);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
 }

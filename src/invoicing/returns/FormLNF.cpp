@@ -199,6 +199,25 @@ void TFormLNF::FormShow(QObject *)
     ListaNotas();
 }
 
+QStringList TFormLNF::CondicoesNotas() const
+{
+    if (Modo == QLatin1Char('L')) {
+        // Every type a return screen saves with, so each stays findable.
+        return {QStringLiteral("and opnftopnfcod in ('DC','DB','DO','SR','RM','TR')"),
+                QStringLiteral("and opnfnat = 'E' ")};
+    }
+    if (Modo == QLatin1Char('N'))
+        return {QStringLiteral("and opnftopnfcod not in ('AJ')"),
+                QStringLiteral("and opnfnat = 'S' ")};
+    return {QStringLiteral("and opnftopnfcod not in ('DB','TR','AJ')"),
+            QStringLiteral("and opnfnat = 'E' ")};
+}
+
+QString TFormLNF::OrdemNotas() const
+{
+    return QStringLiteral("order by nf.nfnum desc, nf.nfserie desc");
+}
+
 void TFormLNF::ListaNotas()
 {
     QStringList sql;
@@ -221,20 +240,10 @@ void TFormLNF::ListaNotas()
     const QString carga = EditCarCod->Text().trimmed();
     if (!carga.isEmpty())
         sql << QStringLiteral("and nf.nfcarcod = :carcod");
-    if (Modo == QLatin1Char('L')) {
-        // Every type a return screen saves with, so each stays findable.
-        sql << QStringLiteral("and opnftopnfcod in ('DC','DB','DO','SR','RM','TR')")
-            << QStringLiteral("and opnfnat = 'E' ");
-    } else if (Modo == QLatin1Char('N')) {
-        sql << QStringLiteral("and opnftopnfcod not in ('AJ')")
-            << QStringLiteral("and opnfnat = 'S' ");
-    } else {
-        sql << QStringLiteral("and opnftopnfcod not in ('DB','TR','AJ')")
-            << QStringLiteral("and opnfnat = 'E' ");
-    }
+    sql << CondicoesNotas();
     if (!SQLFiltroExtra.isEmpty())
         sql << SQLFiltroExtra;
-    sql << QStringLiteral("order by nf.nfnum desc, nf.nfserie desc");
+    sql << OrdemNotas();
     sqlBase_ = sql.join(QLatin1Char('\n'));
     ultimaColuna_ = QStringLiteral("nfnum");
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class TDBGrid;
 class TEdit;
@@ -71,6 +72,10 @@ public:
     static double QuantidadeRestante(const Variant &nfcod);
 
 protected:
+    // The conditions of the kind of invoice listed (after the company's) and the order: the
+    // mode's by default; a picker of another kind of invoice gives its own.
+    virtual QStringList CondicoesNotas() const;
+    virtual QString OrdemNotas() const;
     void Cancela() override;
     bool TeclaPropria(QChar &key) override;
 

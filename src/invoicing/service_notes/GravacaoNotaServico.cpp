@@ -27,7 +27,7 @@ Variant Codigo(const Variant &v)
     return v;
 }
 
-Variant NuloSeVazio(const Variant &v)
+Variant NuloSeEmBranco(const Variant &v)
 {
     if (v.IsEmpty() || v.IsNull() || v.AsString().trimmed().isEmpty())
         return Variant::Null();
@@ -91,7 +91,7 @@ TRecusaNotaServico ValidaDadosNFeServico(const TNotaServico &n)
         if (Codigo(n.NFNum).IsNull())
             return {QStringLiteral("servnfnum"),
                     QStringLiteral("Informe o número da Nota Fiscal.")};
-        if (NuloSeVazio(n.NFSerie).IsNull())
+        if (NuloSeEmBranco(n.NFSerie).IsNull())
             return {QStringLiteral("servnfserie"),
                     QStringLiteral("Informe a serie da Nota Fiscal.")};
     }
@@ -237,14 +237,14 @@ TNotaServicoGravada GravaNotaServico(const TNotaServico &n, int usuario, const v
                                           Codigo(n.Transportadora),
                                           Codigo(n.Veiculo),
                                           Codigo(n.NFNum),
-                                          NuloSeVazio(n.NFSerie),
-                                          NuloSeVazio(n.DtEmi),
-                                          NuloSeVazio(n.DtLanc),
-                                          NuloSeVazio(n.Area),
-                                          NuloSeVazio(n.Horas),
+                                          NuloSeEmBranco(n.NFSerie),
+                                          NuloSeEmBranco(n.DtEmi),
+                                          NuloSeEmBranco(n.DtLanc),
+                                          NuloSeEmBranco(n.Area),
+                                          NuloSeEmBranco(n.Horas),
                                           n.CentroCusto,
                                           n.Conta,
-                                          NuloSeVazio(n.Acao),
+                                          NuloSeEmBranco(n.Acao),
                                           usuario,
                                           agora});
     if (nova)
@@ -295,9 +295,9 @@ TNotaServicoGravada GravaNotaServico(const TNotaServico &n, int usuario, const v
                 "servicodtribmun=excluded.servicodtribmun, servialtusuparcod=:12, "
                 "servialthorario=:13"),
             VarArrayOf({n.Empresa, r.Codigo, i.Servico, i.Qtde, i.VlTotal,
-                        NuloSeVazio(i.Obs.left(254)), Codigo(i.Prestador), NuloSeVazio(i.DtLanc),
-                        NuloSeVazio(i.Area), NuloSeVazio(i.CNAE), NuloSeVazio(i.ItemLista),
-                        NuloSeVazio(i.TribMun), usuario, agora}));
+                        NuloSeEmBranco(i.Obs.left(254)), Codigo(i.Prestador),
+                        NuloSeEmBranco(i.DtLanc), NuloSeEmBranco(i.Area), NuloSeEmBranco(i.CNAE),
+                        NuloSeEmBranco(i.ItemLista), NuloSeEmBranco(i.TribMun), usuario, agora}));
 
     if (n.ObservacaoAlterada)
         ExecutaSQL(QStringLiteral("update serv set servobs = :0 where servcod = :1"),
