@@ -4,6 +4,7 @@
 #include "invoicing/billing/FormEL.h"
 #include "invoicing/billing/FormFat.h"
 #include "invoicing/billing/FormFatPed.h"
+#include "invoicing/complement/FormComplICMS.h"
 #include "invoicing/future/FormVendFut.h"
 #include "invoicing/operations/FormCancNF.h"
 #include "invoicing/operations/FormNFCCe.h"
@@ -109,6 +110,7 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formnfcceserv"), FormNFCCeServ);
     RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
     RegistraTela(QStringLiteral("formvendfut"), FormVendFut);
+    RegistraTela(QStringLiteral("formcomplicms"), FormComplICMS);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
     // The deletion-with-reason dialog (sales) cancels service notes through this.
     RegistrarCancelamentoNotaServico(CancelaNotaServico);

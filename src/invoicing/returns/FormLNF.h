@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class TDBGrid;
 class TEdit;
@@ -74,10 +75,10 @@ protected:
     void Cancela() override;
     bool TeclaPropria(QChar &key) override;
 
-    // What a picker of another kind of document changes (the future-sale deliveries'): the
-    // caption and the parts shown for the mode, the conditions of the mode after the company
-    // and loading, the order of the invoices, and whether the current invoice may be chosen
-    // (a message when not).
+    // What a picker of another kind of document changes (the future-sale deliveries', the ICMS
+    // complement's base invoice): the caption and the parts shown for the mode, the conditions of
+    // the mode after the company and loading, the order of the invoices, and whether the current
+    // invoice may be chosen (a message when not).
     virtual void AjustaModo();
     virtual QStringList CondicoesModo() const;
     virtual QString OrdemNotas() const;
