@@ -6,6 +6,8 @@
 #include "invoicing/billing/FormFatPed.h"
 #include "invoicing/operations/FormCancNF.h"
 #include "invoicing/operations/FormOpNF.h"
+#include "invoicing/other/FormContrCob.h"
+#include "invoicing/other/FormManNFSai.h"
 #include "invoicing/other/FormOutrasNFEs.h"
 #include "invoicing/returns/FormDevNF.h"
 #include "shell/RegistroTelas.h"
@@ -102,4 +104,9 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formdevnf"), FormDevNF);
     RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
+    RegistraTela(QStringLiteral("formmannfsai"), FormManNFSai);
+    RegistraItemMenuClassico(QStringLiteral("ManutenoNotaFiscaldeSada1"),
+                             [] { MostrarForm(FormManNFSai); });
+    RegistraTela(QStringLiteral("formcontrcob"), FormContrCob);
+    RegistraItemMenuClassico(QStringLiteral("FinContrCob"), [] { MostrarForm(FormContrCob); });
 }
