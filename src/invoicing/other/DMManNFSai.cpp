@@ -106,6 +106,16 @@ TDMManNFSai::TDMManNFSai(QObject *parent) : QObject(parent)
                        "nfodnfparcod = :2 and nfodnfempparcod = :3"));
     DsNFOD = CriaFonte(this, "DsNFOD", QueryNFOD);
 
+    // Money as the screens show it, on the fields each open makes.
+    const auto formataValores = [](TDataSet &d) {
+        for (int i = 0; i < d.FieldCount(); ++i) {
+            TField &f = d.Fields(i);
+            if (f.FieldName().startsWith(QLatin1String("nfvl")) ||
+                f.FieldName().startsWith(QLatin1String("nfbc")))
+                f.SetDisplayFormat(QStringLiteral("#,##0.00"));
+        }
+    };
+    QueryNF->AfterOpen = formataValores;
     QueryNF->AfterScroll = {this, &TDMManNFSai::QueryNFAfterScroll};
     QueryNF->BeforePost = {this, &TDMManNFSai::QueryNFBeforePost};
     QueryNFI->BeforePost = {this, &TDMManNFSai::QueryNFIBeforePost};
@@ -220,6 +230,12 @@ void TDMManNFSai::CarregaTotais(int nfcod)
 
 void TDMManNFSai::QueryNFIAfterOpen(TDataSet &dataSet)
 {
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        TField &f = dataSet.Fields(i);
+        if (f.FieldName().startsWith(QLatin1String("nfivl")) ||
+            f.FieldName().startsWith(QLatin1String("nfibc")))
+            f.SetDisplayFormat(QStringLiteral("#,##0.00"));
+    }
     // The ICMS value follows the rate typed (the base alone recomputes nothing).
     if (TField *aliq = dataSet.FindField(QStringLiteral("nfialiqicms")))
         aliq->OnChange = [](TField &f) {

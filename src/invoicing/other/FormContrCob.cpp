@@ -116,9 +116,9 @@ TFormContrCob::TFormContrCob(QWidget *parent) : TForm(parent)
         AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"),
                       QStringLiteral("Seleciona as notas"), 4);
     tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Grava o contrato nas notas marcadas"), 2);
+                             QStringLiteral("Grava o contrato nas notas marcadas"), 1);
     tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 7);
+                           QStringLiteral("Retorna"), 3);
     tbGravar->SetEnabled(false);
     v->addWidget(ToolBar1);
 

@@ -116,14 +116,12 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     TDataSource *nf = dm_->DsNF;
 
     ToolBar1 = CriaBarraBotoes(this);
-    tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
-                              QStringLiteral("Altera a nota"), 1);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Grava as alterações"), 2);
-    tbBuscar = AdicionaBotao(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
-                             QStringLiteral("Busca uma nota"), 4);
+    const TBotoesEdicao botoes = AdicionaBotoesEdicao(ToolBar1, false, true, true, false, true);
+    tbAlterar = botoes.Alterar;
+    tbGravar = botoes.Gravar;
+    tbBuscar = botoes.Buscar;
     tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 7);
+                           QStringLiteral("Retorna"), 3);
     AdicionaBarraTopo(ToolBar1);
     tbAlterar->OnClick = {this, &TFormManNFSai::tbAlterarClick};
     tbGravar->OnClick = {this, &TFormManNFSai::tbGravarClick};
