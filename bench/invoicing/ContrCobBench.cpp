@@ -126,7 +126,7 @@ void BM_ContrCob_Contrato(benchmark::State &state)
             state,
             [&] {
                 f.EditContrato->SetText(QString::fromLatin1(codigo) + QStringLiteral("T"));
-                dialogos.Answer(mrYes);
+                dialogos.AnswerForm("TFormMens", mrYes);
                 f.tbGravarClick(f.tbGravar);
             },
             [&] {
