@@ -12,6 +12,7 @@
 #include "../common/RodadasAlternadas.h"
 #include "../sales_queries/ComandoPuro.h"
 #include "GeradorProdutos.h"
+#include "core/data/ControleTransacao.h"
 #include "invoicing/other/FormContrCob.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/CheckBox.h"
@@ -73,6 +74,7 @@ TFormContrCob *Tela()
         EspalhaNotas(conn);
         PQfinish(conn);
         ConectaTelaBench(Banco());
+        TControleTransacao::DefinirBanco(&dbvux());
         tela = new TFormContrCob;
         tela->rdNatureza->SetItemIndex(1);
         tela->CheckQData->SetChecked(true);
