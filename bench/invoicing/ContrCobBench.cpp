@@ -123,6 +123,8 @@ void BM_ContrCob_Contrato(benchmark::State &state)
     for (auto _ : state) {
         const QByteArray codigo = "CT-" + QByteArray::number(++rodada);
         f.tbSelecionarClick(f.tbSelecionar);
+        // The title toggles: back to unmarked first, so that the click marks every row.
+        f.DBGrid2->Columns()[0]->Title().SetCaption(QStringLiteral(" "));
         f.DBGrid2TitleClick(f.DBGrid2->Columns()[0]);
         rodadas.Rodada(
             state,
