@@ -3,7 +3,8 @@
 //  - BM_ContrCob_Selecao: "&Selecionar" of the exit invoices of any date (every cell of the
 //    list read) against the same statement with the same bound values through bare libpq;
 //  - BM_ContrCob_Contrato: a contract code written to the 1,000 marked invoices of one client
-//    through "&Gravar" against one set-based update of the same rows through bare libpq.
+//    through "&Gravar" against one set-based update of the 1,000 invoices of the next client
+//    through bare libpq (the screen's own rows would be refused by its changed-column guard).
 // The two sides alternate round by round; the counters give each side's median and the ratios.
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_contr_cob"), dropped and created again.
@@ -134,7 +135,7 @@ void BM_ContrCob_Contrato(benchmark::State &state)
                 f.tbGravarClick(f.tbGravar);
             },
             [&] {
-                const char *valores[] = {codigo.constData(), "2011"};
+                const char *valores[] = {codigo.constData(), "2012"};
                 PGresult *r = PQexecParams(
                     conn,
                     "update nf set nf_numcontrato = $1 from opnf where opnfcod = nfopnfcod and "
