@@ -1000,6 +1000,7 @@ CREATE TABLE nfod (
     nfodnfserie varchar(4),
     nfodforparcod integer,                  -- supplier of the expense
     nfodopnfcod integer,                    -- operation of the expense
+    nfodvc numeric(15,2),                   -- value of the expense
     CONSTRAINT nfod_pkey PRIMARY KEY (nfodnfcod, nfodseq),
     CONSTRAINT nfod_nfodopnfcod_fkey FOREIGN KEY (nfodopnfcod) REFERENCES opnf (opnfcod)
 );

@@ -10,6 +10,8 @@
 #include "invoicing/operations/FormNFCCe.h"
 #include "invoicing/operations/FormNFCCeServ.h"
 #include "invoicing/operations/FormOpNF.h"
+#include "invoicing/other/FormContrCob.h"
+#include "invoicing/other/FormManNFSai.h"
 #include "invoicing/other/FormOutrasNFEs.h"
 #include "invoicing/returns/FormDevNF.h"
 #include "invoicing/service_notes/CancelamentoNotaServico.h"
@@ -114,4 +116,10 @@ void RegistrarTelasFaturamento()
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
     // The deletion-with-reason dialog (sales) cancels service notes through this.
     RegistrarCancelamentoNotaServico(CancelaNotaServico);
+
+    RegistraTela(QStringLiteral("formmannfsai"), FormManNFSai);
+    RegistraItemMenuClassico(QStringLiteral("ManutenoNotaFiscaldeSada1"),
+                             [] { MostrarForm(FormManNFSai); });
+    RegistraTela(QStringLiteral("formcontrcob"), FormContrCob);
+    RegistraItemMenuClassico(QStringLiteral("FinContrCob"), [] { MostrarForm(FormContrCob); });
 }

@@ -378,6 +378,11 @@ QString TextoRecusaBanco(const Exception &e)
     if (ConflitoEntreEstacoes(e))
         return QStringLiteral("Operação não concluída: outra estação alterava os mesmos "
                               "registros. Tente novamente.");
+    // An invoice renumbered onto a number its partner already has under that series (a
+    // refusal of anything but an insert: updates may reach the server inside a batch).
+    if (d->ConstraintName() == QLatin1String("nf_numero_key") &&
+        d->Command() != QLatin1String("insert"))
+        return QStringLiteral("Já existe uma outra nota com mesmo Parceiro, Número e Série");
     for (const TTextoRestricao &r : TextosRestricoes) {
         if (d->ConstraintName() == QLatin1String(r.Restricao))
             return QString::fromUtf8(r.Texto) +

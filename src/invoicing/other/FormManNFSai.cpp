@@ -1,0 +1,534 @@
+#include "invoicing/other/FormManNFSai.h"
+
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/listings/CriadorLookupGrid.h"
+#include "core/listings/Listagens.h"
+#include "core/text/Valores.h"
+#include "core/validation/Excecoes.h"
+#include "invoicing/other/DMManNFSai.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QPointer<TFormManNFSai> FormManNFSai;
+
+namespace {
+
+TDBEdit *CampoNota(QWidget *pai, QGridLayout *grade, int linha, int coluna, const QString &rotulo,
+                   const char *nome, TDataSource *fonte, const char *campo, int largura = 0)
+{
+    grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
+    auto *e = new TDBEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QString::fromLatin1(campo));
+    if (largura > 0)
+        e->setMaximumWidth(largura);
+    grade->addWidget(e, linha + 1, coluna);
+    return e;
+}
+
+TEdit *CaixaTotal(QWidget *pai, QGridLayout *grade, int linha, int coluna, const QString &rotulo,
+                  const char *nome)
+{
+    grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
+    TEdit *e = CriaEditDescricao(pai, QString::fromLatin1(nome));
+    e->setAlignment(Qt::AlignRight);
+    grade->addWidget(e, linha + 1, coluna);
+    return e;
+}
+
+// The grid's columns in their order: field, caption (empty: the field's), read-only.
+struct TColunaItem
+{
+    const char *campo;
+    const char *titulo;
+    bool somenteLeitura;
+};
+const TColunaItem ColunasItens[] = {
+    {"nfiprocod", "Código", true},
+    {"nfipuvecod", "Embalagem", true},
+    {"ProRef", "Referência", true},
+    {"ProDes", "Descrição", true},
+    {"nfiqtde", "Qtde", true},
+    {"nfiuvemult", "Mult", true},
+    {"nfivl", "Total", true},
+    {"nficstcod", "CST", false},
+    {"nficstpiscofinscod", "CST PIS/COFINS", false},
+    {"nficstipicod", "CST IPI", false},
+    {"nficfopcod", "CFOP", false},
+    {"nficsosncod", "CSOSN", false},
+    {"nfibcicms", "BC ICMS", false},
+    {"nfialiqicms", "Aliq ICMS", false},
+    {"nfivlicms", "Valor ICMS", false},
+    {"nfivlisento", "Isento", true},
+    {"nfivloutros", "Outros", true},
+    {"nfibcicmsst", "BC ICMS Subst", false},
+    {"nfivlicmsst", "ICMS Subst", false},
+    {"nfialiqiva", "IVA", false},
+    {"nfivlicmsst", "Valor ST", false},
+    {"nfivlipi", "VL IPI", false},
+    {"nfialiqipi", "Aliq IPI", false},
+    {"nfivldespnrat", "Desp. Não Rat.", true},
+    {"nfivldesprat", "Desp. Rat.", true},
+    {"nfivlfrete", "Frete", true},
+    {"nfivlseguro", "Seguro", true},
+    {"nfivloutrasdesp", "Outras Desp.", false},
+    {"nficbenef", "Cod. Beneficio", false},
+};
+constexpr int ColunaCST = 7, ColunaPisCofins = 8, ColunaIPI = 9, ColunaCFOP = 10,
+              ColunaBeneficio = 28;
+
+} // namespace
+
+TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormManNFSai"));
+    SetCaption(QStringLiteral("Manutenção de Notas de Saída"));
+    SetKeyPreview(true);
+    resize(1100, 690);
+    dm_ = new TDMManNFSai(this);
+    TDataSource *nf = dm_->DsNF;
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao botoes = AdicionaBotoesEdicao(ToolBar1, false, true, true, false, true);
+    tbAlterar = botoes.Alterar;
+    tbGravar = botoes.Gravar;
+    tbBuscar = botoes.Buscar;
+    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
+                           QStringLiteral("Retorna"), 3);
+    AdicionaBarraTopo(ToolBar1);
+    tbAlterar->OnClick = {this, &TFormManNFSai::tbAlterarClick};
+    tbGravar->OnClick = {this, &TFormManNFSai::tbGravarClick};
+    tbBuscar->OnClick = {this, &TFormManNFSai::tbBuscarClick};
+    tbSair->OnClick = {this, &TFormManNFSai::tbSairClick};
+
+    QWidget *p = Cliente();
+    auto *v = new QVBoxLayout(p);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(2);
+    PanelTitulo = CriaPainelTitulo(p, TDMManNFSai::Banner);
+    v->addWidget(PanelTitulo);
+    pBImportar = new TProgressBar(p);
+    pBImportar->SetName(QStringLiteral("pBImportar"));
+    pBImportar->SetVisible(false);
+    v->addWidget(pBImportar);
+
+    GroupCabecalho = new TGroupBox(p);
+    GroupCabecalho->SetName(QStringLiteral("GroupCabecalho"));
+    GroupCabecalho->SetCaption(QStringLiteral("Cabeçalho"));
+    auto *gc = new QGridLayout(GroupCabecalho);
+    gc->setVerticalSpacing(1);
+    DBEdit3 =
+        CampoNota(GroupCabecalho, gc, 0, 0, QStringLiteral("Número"), "DBEdit3", nf, "nfnum", 90);
+    DBEdit4 =
+        CampoNota(GroupCabecalho, gc, 0, 1, QStringLiteral("Série"), "DBEdit4", nf, "nfserie", 50);
+    DBEdit6 = CampoNota(GroupCabecalho, gc, 0, 2, QStringLiteral("Emissão"), "DBEdit6", nf,
+                        "nfdtemi", 130);
+    DBEdit7 =
+        CampoNota(GroupCabecalho, gc, 0, 3, QStringLiteral("Saída"), "DBEdit7", nf, "nfdtsai", 130);
+    DBEdit11 = CampoNota(GroupCabecalho, gc, 0, 4, QStringLiteral("Hora Saída"), "DBEdit11", nf,
+                         "nfhrsai", 80);
+    DBEdit8 = CampoNota(GroupCabecalho, gc, 0, 5, QStringLiteral("Lançamento"), "DBEdit8", nf,
+                        "nfcadhorario", 130);
+    gc->addWidget(new TLabel(QStringLiteral("Modelo"), GroupCabecalho), 0, 6);
+    cbModelo = new TComboBox(GroupCabecalho);
+    cbModelo->SetName(QStringLiteral("cbModelo"));
+    cbModelo->SetStyle(csDropDownList);
+    cbModelo->Items().Add(QStringLiteral("55 - NFe"));
+    cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
+    gc->addWidget(cbModelo, 1, 6);
+    DBRadioGroup1 = new TDBRadioGroup(GroupCabecalho);
+    DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
+    DBRadioGroup1->SetCaption(QStringLiteral("Tipo Frete"));
+    DBRadioGroup1->Items().Add(QStringLiteral("CIF"));
+    DBRadioGroup1->Items().Add(QStringLiteral("FOB"));
+    DBRadioGroup1->Values().Add(QStringLiteral("C"));
+    DBRadioGroup1->Values().Add(QStringLiteral("F"));
+    DBRadioGroup1->SetColumns(2);
+    DBRadioGroup1->SetDataSource(nf);
+    DBRadioGroup1->SetDataField(QStringLiteral("nftipofrete"));
+    gc->addWidget(DBRadioGroup1, 0, 7, 2, 1);
+    gc->addWidget(new TLabel(QStringLiteral("Chave"), GroupCabecalho), 2, 0);
+    DBEdit28 = new TDBEdit(GroupCabecalho);
+    DBEdit28->SetName(QStringLiteral("DBEdit28"));
+    DBEdit28->SetDataSource(dm_->DsNFe);
+    DBEdit28->SetDataField(QStringLiteral("nfechave"));
+    gc->addWidget(DBEdit28, 3, 0, 1, 4);
+    gc->addWidget(new TLabel(QStringLiteral("Transportadora"), GroupCabecalho), 2, 4);
+    auto *linhaT = new QHBoxLayout;
+    EditT = new TEdit(GroupCabecalho);
+    EditT->SetName(QStringLiteral("EditT"));
+    EditT->SetReadOnly(true);
+    EditT->setMaximumWidth(70);
+    linhaT->addWidget(EditT);
+    bbT = new TSpeedButton(GroupCabecalho);
+    bbT->SetName(QStringLiteral("bbT"));
+    bbT->SetCaption(QStringLiteral("..."));
+    bbT->OnClick = {this, &TFormManNFSai::bbTClick};
+    linhaT->addWidget(bbT);
+    EditTDes = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditTDes"));
+    linhaT->addWidget(EditTDes, 1);
+    gc->addLayout(linhaT, 3, 4, 1, 4);
+    gc->addWidget(new TLabel(QStringLiteral("Operação"), GroupCabecalho), 4, 0);
+    auto *linhaOp = new QHBoxLayout;
+    DBEdit9 = new TDBEdit(GroupCabecalho);
+    DBEdit9->SetName(QStringLiteral("DBEdit9"));
+    DBEdit9->SetDataSource(nf);
+    DBEdit9->SetDataField(QStringLiteral("nfopnfcod"));
+    DBEdit9->SetReadOnly(true);
+    DBEdit9->setMaximumWidth(70);
+    linhaOp->addWidget(DBEdit9);
+    EditOpNFDes = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditOpNFDes"));
+    linhaOp->addWidget(EditOpNFDes, 1);
+    gc->addLayout(linhaOp, 5, 0, 1, 4);
+    gc->addWidget(new TLabel(QStringLiteral("Parceiro"), GroupCabecalho), 4, 4);
+    auto *linhaPar = new QHBoxLayout;
+    EditForDes = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditForDes"));
+    linhaPar->addWidget(EditForDes, 1);
+    EditCNPJ = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditCNPJ"));
+    EditCNPJ->setMaximumWidth(140);
+    linhaPar->addWidget(EditCNPJ);
+    gc->addLayout(linhaPar, 5, 4, 1, 4);
+    v->addWidget(GroupCabecalho);
+
+    GroupImposto = new TGroupBox(p);
+    GroupImposto->SetName(QStringLiteral("GroupImposto"));
+    GroupImposto->SetCaption(QStringLiteral("Cálculo do Imposto"));
+    auto *gi = new QGridLayout(GroupImposto);
+    gi->setVerticalSpacing(1);
+    Editbcicms = CaixaTotal(GroupImposto, gi, 0, 0, QStringLiteral("B.Calc. ICMS"), "Editbcicms");
+    Editvlicms = CaixaTotal(GroupImposto, gi, 0, 1, QStringLiteral("Valor do ICMS"), "Editvlicms");
+    Editbcicmsst =
+        CaixaTotal(GroupImposto, gi, 0, 2, QStringLiteral("B.Calc ICMS Subst."), "Editbcicmsst");
+    Editvlicmsst =
+        CaixaTotal(GroupImposto, gi, 0, 3, QStringLiteral("Valor do ICMS Subst."), "Editvlicmsst");
+    DBEdit17 = CampoNota(GroupImposto, gi, 0, 4, QStringLiteral("Valor dos Produtos"), "DBEdit17",
+                         nf, "nfvlpro");
+    DBEdit17->SetReadOnly(true);
+    Editvldesc = CaixaTotal(GroupImposto, gi, 0, 5, QStringLiteral("Desconto"), "Editvldesc");
+    Editvlisento = CaixaTotal(GroupImposto, gi, 0, 6, QStringLiteral("Isento"), "Editvlisento");
+    DBEdit10 = CampoNota(GroupImposto, gi, 2, 0, QStringLiteral("Valor do Frete"), "DBEdit10", nf,
+                         "nfvlfrete");
+    Editvlseguro =
+        CaixaTotal(GroupImposto, gi, 2, 1, QStringLiteral("Valor do Seguro"), "Editvlseguro");
+    EditvlOutrasDespesas = CaixaTotal(GroupImposto, gi, 2, 2, QStringLiteral("Outras Despesas"),
+                                      "EditvlOutrasDespesas");
+    Editvlipi =
+        CaixaTotal(GroupImposto, gi, 2, 3, QStringLiteral("Valor Total do IPI"), "Editvlipi");
+    DBEdit2 = CampoNota(GroupImposto, gi, 2, 4, QStringLiteral("Valor Total da Nota :"), "DBEdit2",
+                        nf, "nfvl");
+    DBEdit5 = CampoNota(GroupImposto, gi, 2, 5, QStringLiteral("Volumes"), "DBEdit5", nf, "nfvol");
+    Editvloutros = CaixaTotal(GroupImposto, gi, 2, 6, QStringLiteral("Outros"), "Editvloutros");
+    v->addWidget(GroupImposto);
+    DBEdit2->OnKeyPress = {this, [this](QObject *, QChar &key) {
+                               FiltraTeclaDecimal(key, DBEdit2->Text(), false, false);
+                           }};
+    DBEdit7->OnExit = {this, &TFormManNFSai::DBEdit7Exit};
+    DBEdit10->OnExit = {this, &TFormManNFSai::DBEdit10Exit};
+
+    GroupItens = new TGroupBox(p);
+    GroupItens->SetName(QStringLiteral("GroupItens"));
+    GroupItens->SetCaption(QStringLiteral("Itens"));
+    auto *gitens = new QVBoxLayout(GroupItens);
+    DBGridNFI = new TDBGrid(GroupItens);
+    DBGridNFI->SetName(QStringLiteral("DBGridNFI"));
+    DBGridNFI->SetDataSource(dm_->DsNFI);
+    for (const TColunaItem &c : ColunasItens) {
+        TColumn *coluna = AdicionaColuna(DBGridNFI, c.campo, QString::fromUtf8(c.titulo));
+        coluna->SetReadOnly(c.somenteLeitura);
+        coluna->SetWidth(QLatin1String(c.campo) == QLatin1String("ProDes") ? 220 : 70);
+    }
+    gitens->addWidget(DBGridNFI);
+    v->addWidget(GroupItens, 1);
+    lookupGrid_ = TCriadorLookupGrid::Create(DBGridNFI);
+    const auto sql = [this](QObject *g, int c, int t, QString &s) { SQLLookupGrid(g, c, t, s); };
+    for (int coluna : {ColunaCST, ColunaPisCofins, ColunaIPI, ColunaCFOP, ColunaBeneficio})
+        lookupGrid_->AdicionarColuna(DBGridNFI->Columns()[coluna], {}, sql);
+
+    GroupObs = new TGroupBox(p);
+    GroupObs->SetName(QStringLiteral("GroupObs"));
+    GroupObs->SetCaption(QStringLiteral("Observação"));
+    auto *go = new QVBoxLayout(GroupObs);
+    Mnfobs = new TMemo(GroupObs);
+    Mnfobs->SetName(QStringLiteral("Mnfobs"));
+    Mnfobs->setMaximumHeight(50);
+    go->addWidget(Mnfobs);
+    v->addWidget(GroupObs);
+
+    cbModelo->OnChange = {this, [this](QObject *) { dm_->Modelo = cbModelo->Text(); }};
+    dm_->AoCarregar = [this] { AtualizaTela(); };
+    AtualizaTela();
+}
+
+TFormManNFSai::~TFormManNFSai() = default;
+
+void TFormManNFSai::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this, dm_->DsNF);
+    dm_->QueryNFAfterScroll(*dm_->QueryNF);
+    bool incluir = true, excluir = true;
+    LePrivilegiosTela(QStringLiteral("formmannfsai"), incluir, alterar_, excluir);
+    AtualizaEstado();
+}
+
+void TFormManNFSai::FormClose(QObject *sender, TCloseAction &action)
+{
+    FechaFormularioDataSet(this, dm_->QueryNF);
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormManNFSai::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE && dm_->Editando()) {
+        key = 0;
+        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                           MENS_CONFIRMACAO) == mrYes)
+            dm_->Cancela();
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+}
+
+void TFormManNFSai::AtualizaTela()
+{
+    const bool temNota = dm_->PossuiNota();
+    const auto &t = dm_->Totais;
+    const std::pair<TEdit *, double> caixas[] = {
+        {Editbcicms, t.BcIcms},     {Editvlicms, t.VlIcms},   {Editbcicmsst, t.BcIcmsSt},
+        {Editvlicmsst, t.VlIcmsSt}, {Editvlseguro, t.Seguro}, {EditvlOutrasDespesas, t.OutrasDesp},
+        {Editvlipi, t.Ipi},         {Editvldesc, t.Desc},     {Editvlisento, t.Isento},
+        {Editvloutros, t.Outros}};
+    for (const auto &[caixa, valor] : caixas)
+        caixa->SetText(temNota ? FormatFloat(QStringLiteral("#,##0.00"), valor) : QString());
+    Mnfobs->SetText(dm_->ObservacaoCarregada);
+    TQuery *q = dm_->QueryNF;
+    CarregaControlesSQL(QStringLiteral("select parcnpjcpf, pardes from par where parcod = :0"),
+                        temNota ? q->FieldByName(QStringLiteral("nfparcod")).Value() : Variant(),
+                        {EditCNPJ, EditForDes});
+    CarregaControlesSQL(QStringLiteral("select opnfdes || ' - ' || coalesce(opnfsta, '') from opnf "
+                                       "where opnfcod = :0"),
+                        temNota ? q->FieldByName(QStringLiteral("nfopnfcod")).Value() : Variant(),
+                        {EditOpNFDes});
+    const int transp = temNota ? q->FieldByName(QStringLiteral("nftranspcod")).AsInteger() : 0;
+    EditT->SetText(transp > 0 ? QString::number(transp) : QString());
+    EditTDes->SetText(transp > 0 ? RetornaValorSQL(QStringLiteral("select pardes from par where "
+                                                                  "parcod = :0"),
+                                                   transp)
+                                       .AsString()
+                                 : QString());
+    cbModelo->SetItemIndex(dm_->Modelo.startsWith(QLatin1String("55")) ? 0 : 1);
+    // The freight type as the invoice holds it: "C"/"F", or "0"/"1" written the same way back.
+    const QString frete =
+        temNota ? q->FieldByName(QStringLiteral("nftipofrete")).AsString() : QString();
+    const bool numerico = frete == QLatin1String("0") || frete == QLatin1String("1");
+    DBRadioGroup1->Values().Clear();
+    DBRadioGroup1->Values().Add(numerico ? QStringLiteral("0") : QStringLiteral("C"));
+    DBRadioGroup1->Values().Add(numerico ? QStringLiteral("1") : QStringLiteral("F"));
+    DBRadioGroup1->SetDataField(QString());
+    DBRadioGroup1->SetDataField(QStringLiteral("nftipofrete"));
+    AtualizaEstado();
+}
+
+void TFormManNFSai::AtualizaEstado()
+{
+    const bool editando = dm_->Editando();
+    const bool temNota = dm_->PossuiNota();
+    tbAlterar->SetEnabled(!editando && temNota && alterar_);
+    tbGravar->SetEnabled(editando);
+    tbBuscar->SetEnabled(!editando);
+    tbSair->SetEnabled(!editando);
+    const bool terceiros = editando && dm_->EmissaoTerceiros();
+    for (TDBEdit *e : {DBEdit3, DBEdit4, DBEdit28})
+        e->SetReadOnly(!terceiros);
+    for (TDBEdit *e : {DBEdit6, DBEdit7, DBEdit11, DBEdit8, DBEdit2, DBEdit10, DBEdit5})
+        e->SetReadOnly(!editando);
+    for (QWidget *w : std::initializer_list<QWidget *>{cbModelo, DBRadioGroup1, bbT})
+        w->setEnabled(editando);
+    DBGridNFI->SetReadOnly(!editando);
+    MostraEstadoStatusBar(dm_->DsNF, this);
+}
+
+void TFormManNFSai::tbBuscarClick(QObject *)
+{
+    if (dm_->Editando())
+        return;
+    PesquisaRegistro(
+        QStringLiteral("select nfcod, nfnum, nfserie, nfparcod, pardes as \"Razao\", "
+                       "nfcadhorario, nfvl from nf join par on parcod = nfparcod join opnf on "
+                       "opnfcod = nfopnfcod and opnfnat = 'S' where nfcod > 0 and nfempparcod = "
+                       "cast(nullif(current_setting('orvalek.empresa', true), '') as integer) "
+                       "and cast(nfnum as varchar(20)) like :0 order by nfnum"),
+        dm_->DsNF, nullptr, true);
+    dm_->QueryNFAfterScroll(*dm_->QueryNF);
+}
+
+void TFormManNFSai::tbAlterarClick(QObject *)
+{
+    if (dm_->Alterar())
+        AtualizaEstado();
+}
+
+bool TFormManNFSai::Gravar()
+{
+    if (!dm_->Editando())
+        return false;
+    RegistraDigitado(dm_->QueryNF);
+    pBImportar->SetVisible(true);
+    struct TFim
+    {
+        TProgressBar *b;
+        ~TFim() { b->SetVisible(false); }
+    } fim{pBImportar};
+    try {
+        dm_->Gravar(this, Mnfobs->Text());
+    } catch (...) {
+        VoltaEdicaoAposFalha(dm_->QueryNF);
+        AtualizaEstado();
+        throw;
+    }
+    AtualizaTela();
+    return true;
+}
+
+void TFormManNFSai::tbGravarClick(QObject *)
+{
+    GravaMostrandoFalha([this] { Gravar(); });
+    AtualizaEstado();
+}
+
+void TFormManNFSai::tbSairClick(QObject *)
+{
+    Close();
+}
+
+void TFormManNFSai::bbTClick(QObject *)
+{
+    if (!dm_->Editando())
+        return;
+    if (!MostraListagem(nullptr, {EditT}, true, true, false,
+                        QStringLiteral("select forparcod as cod,cast(pardes as varchar(254)) as "
+                                       "Razao from forn join par on pardes like :0 and "
+                                       "fortforcod='TR' and forparcod=parcod order by pardes"),
+                        {EditTDes}))
+        return;
+    dm_->QueryNF->FieldByName(QStringLiteral("nftranspcod")).SetAsInteger(EditT->Text().toInt());
+}
+
+void TFormManNFSai::DBEdit7Exit(QObject *)
+{
+    if (!dm_->Editando())
+        return;
+    RegistraDigitado(dm_->QueryNF);
+    TField &emissao = dm_->QueryNF->FieldByName(QStringLiteral("nfdtemi"));
+    TField &saida = dm_->QueryNF->FieldByName(QStringLiteral("nfdtsai"));
+    if (!emissao.IsNull() && !saida.IsNull() &&
+        emissao.AsDateTime().date() > saida.AsDateTime().date()) {
+        MostraMensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."),
+                       MENS_ADVERTENCIA);
+        DBEdit7->SetFocus();
+    }
+}
+
+void TFormManNFSai::DBEdit10Exit(QObject *)
+{
+    if (!dm_->Editando())
+        return;
+    RegistraDigitado(dm_->QueryNF);
+    dm_->RateiaFrete();
+}
+
+void TFormManNFSai::SQLLookupGrid(QObject *, int coluna, int tipo, QString &sql) const
+{
+    switch (coluna) {
+    case ColunaCST:
+        sql = tipo == 1
+                  ? QStringLiteral("select cstcod from cst where cstcod=:0")
+                  : QStringLiteral("select cstcod as CST,csttributacao AS DESCRICAO,cstorigem "
+                                   "AS ORIGEM from cst where cast(cstorigem as varchar(254)) "
+                                   "like :0 order by csttributacao;");
+        break;
+    case ColunaPisCofins: {
+        const QString base = QStringLiteral(
+            " from cstpiscofins join emp on empparcod = cast(nullif(current_setting("
+            "'orvalek.empresa', true), '') as integer) and cstpiscofins_regtribcod = "
+            "empregtribcod where cstpiscofins_nat in ('S', 'A') and ");
+        sql = tipo == 1 ? QStringLiteral("select cstpiscofinscod") + base +
+                              QStringLiteral("cstpiscofinscod = :0")
+                        : QStringLiteral("select cstpiscofinscod as CST, cstpiscofins_descricao as "
+                                         "DESCRICAO") +
+                              base +
+                              QStringLiteral("cstpiscofins_descricao like :0 order by "
+                                             "cstpiscofins_descricao");
+        break;
+    }
+    case ColunaIPI:
+        sql = tipo == 1 ? QStringLiteral("select cst_ipicod from cst_ipi where cst_ipicod=:0 and "
+                                         "cast(cst_ipicod as integer) >= 50 ")
+                        : QStringLiteral("select cst_ipicod as CST,cst_ipides AS DESCRICAO  from "
+                                         "cst_ipi where cst_ipides like :0 and cast(cst_ipicod as "
+                                         "integer) >= 50 order by cst_ipides;");
+        break;
+    case ColunaCFOP: {
+        // The origin letter by the states of partner and company.
+        TQuery *q = dm_->QueryNF;
+        const QString ufs =
+            RetornaValorSQL(
+                QStringLiteral("select coalesce((select munufsigla from par join mun on muncod = "
+                               "parmuncod where parcod = :0), '') || '|' || coalesce((select "
+                               "munufsigla from par join mun on muncod = parmuncod where parcod = "
+                               ":1), '')"),
+                VarArrayOf({q->FieldByName(QStringLiteral("nfparcod")).AsInteger(),
+                            q->FieldByName(QStringLiteral("nfempparcod")).AsInteger()}))
+                .AsString();
+        const QString parceiro = ufs.section(QLatin1Char('|'), 0, 0);
+        const QString empresa = ufs.section(QLatin1Char('|'), 1, 1);
+        const QString origem =
+            parceiro.isEmpty() || parceiro == QLatin1String("EX")
+                ? QStringLiteral("F")
+                : (parceiro == empresa ? QStringLiteral("E") : QStringLiteral("I"));
+        const QString base = QStringLiteral(" from cfop where cfopnat = 'S' and cfoporig = '") +
+                             origem + QStringLiteral("' and ");
+        sql = tipo == 1
+                  ? QStringLiteral("select cfopcod") + base + QStringLiteral("cfopcod = :0")
+                  : QStringLiteral("select cfopcod as CFOP, substr(cfopdes, 1, 200) as "
+                                   "DESCRICAO") +
+                        base +
+                        QStringLiteral("cast(cfopcod as varchar(20)) like :0 order by cfopcod");
+        break;
+    }
+    case ColunaBeneficio:
+        sql = tipo == 1 ? QStringLiteral("select ben_id from beneficios where ben_id=:0  ")
+                        : QStringLiteral("select ben_id as Cod,ben_des AS DESCRICAO  from "
+                                         "beneficios where ben_des like :0 order by ben_des;");
+        break;
+    default:
+        sql.clear();
+    }
+}
