@@ -366,7 +366,6 @@ void TLayoutNota::EscreveLinha(const QString &texto, int linha)
 
 void TLayoutNota::CarregaNota()
 {
-    const Variant chave = ChaveNota();
     const int parceiro = selecao_->FieldByName(QStringLiteral("nfparcod")).AsInteger();
     const int empresa = selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
     const int operacao = selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger();
