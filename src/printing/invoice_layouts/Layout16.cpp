@@ -10,13 +10,16 @@ using namespace rascunho;
 
 namespace {
 
+// The items of every invoice of the selection (":0" their nfcod), keyed by invoice.
 const char *const SqlItens =
-    "select nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/nullif(nfiqtde,0)) as vun,nfivt,"
-    "nfialiqicms,proref,nfippcod,nfigtcfopcod,gtlegenda,coalesce(est_agrupamento,0) as "
-    "est_agrupamento,nfi_val_vendido from nfi left join vw_produto on nfipprocod = procod and "
-    "ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod "
-    "where nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and "
-    "nfinfcod > 0 Order by est_agrupamento desc, prodes, nfiseq";
+    "select nf.nfcod as chavenota,nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/"
+    "nullif(nfiqtde,0)) as vun,nfivt,nfialiqicms,proref,nfippcod,nfigtcfopcod,gtlegenda,"
+    "coalesce(est_agrupamento,0) as est_agrupamento,nfi_val_vendido from nf join nfi on "
+    "nfinfnum = nf.nfnum and nfinfserie = nf.nfserie and nfinfparcod = nf.nfparcod and "
+    "nfinfempparcod = nf.nfempparcod and nfinfcod > 0 left join vw_produto on nfipprocod = "
+    "procod and ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on "
+    "nfigtcod=gtcod where nf.nfcod = any (cast(:0 as integer[])) Order by 1, est_agrupamento "
+    "desc, prodes, nfiseq";
 
 const QString Valores = QStringLiteral("#,##0.00");
 

@@ -20,42 +20,75 @@
 
 namespace {
 
-// A recipient that is not a client is read from its own address columns. Every branch is
-// filtered by the party, so that a read touches its rows only.
-const char *const SqlCliente =
-    "Select cliparcod,pardes,parcnpjcpf,parierg,parfan,cliruaent,clibaient,clicepent,mundes,"
-    "clifoneent,munufsigla,clicontricms,cliloccod From par join (select cliparcod,cliruaent,"
-    "clibaient,clicepent,mundes,clifoneent,munufsigla,clicontricms,cliloccod from cli join mun "
-    "on climuncodent=muncod where cliparcod = :0 union (select p.parcod,p.parrua,p.parbai,"
-    "p.parcep,mundes,p.parfone,munufsigla,'S' as c,0 as l from par as p join mun on "
-    "p.parmuncod=muncod where p.parcod = :0 and not exists (select 1 from cli where cliparcod = "
-    "p.parcod))) as m on m.cliparcod=parcod where parcod = :0";
+// The rows of the whole selection are read once per run, one statement per kind: ":0" the
+// selection's nfcod (ListaInteirosSQL), every row keyed by its invoice ("chavenota") and read in
+// that key's order, so that the frame finds an invoice's rows by a key filter.
+#define NOTAS_SELECAO " nf.nfcod = any (cast(:0 as integer[])) "
+#define ITENS_DA_NOTA                                                                              \
+    " nfinfnum = nf.nfnum and nfinfserie = nf.nfserie and nfinfparcod = nf.nfparcod and "          \
+    "nfinfempparcod = nf.nfempparcod and nfinfcod > 0 "
+#define PARCEIROS_SELECAO " (select nf.nfparcod from nf where" NOTAS_SELECAO ") "
 
-// The state of the delivery municipality for a client, of the party's own for another party.
+// A recipient that is not a client is read from its own address columns. Every branch is
+// filtered by the selection's parties.
+const char *const SqlCliente =
+    "Select nf.nfcod as chavenota,cliparcod,pardes,parcnpjcpf,parierg,parfan,cliruaent,clibaient,"
+    "clicepent,mundes,clifoneent,munufsigla,clicontricms,cliloccod From nf join par on parcod = "
+    "nf.nfparcod join (select cliparcod,cliruaent,clibaient,clicepent,mundes,clifoneent,"
+    "munufsigla,clicontricms,cliloccod from cli join mun on climuncodent=muncod where cliparcod "
+    "in" PARCEIROS_SELECAO "union (select p.parcod,p.parrua,p.parbai,p.parcep,mundes,p.parfone,"
+    "munufsigla,'S' as c,0 as l from par as p join mun on p.parmuncod=muncod where p.parcod "
+    "in" PARCEIROS_SELECAO "and not exists (select 1 from cli where cliparcod = p.parcod))) as m "
+    "on m.cliparcod=parcod where" NOTAS_SELECAO "order by 1";
+
+// By party: the state of the delivery municipality for a client, of the party's own for
+// another party.
 const char *const SqlIESubstituto =
-    "Select ufie from uf join (select cliparcod,munufsigla from cli join mun on climuncodent = "
-    "muncod where cliparcod = :0 union (select p.parcod,munufsigla from par as p join mun on "
-    "p.parmuncod=muncod where p.parcod = :0 and not exists (select 1 from cli where cliparcod = "
-    "p.parcod))) as m on ufsigla = munufsigla";
+    "Select m.cliparcod,ufie from uf join (select cliparcod,munufsigla from cli join mun on "
+    "climuncodent = muncod where cliparcod in" PARCEIROS_SELECAO "union (select p.parcod,"
+    "munufsigla from par as p join mun on p.parmuncod=muncod where p.parcod in" PARCEIROS_SELECAO
+    "and not exists (select 1 from cli where cliparcod = p.parcod))) as m on ufsigla = "
+    "munufsigla";
 
 const char *const SqlParcelas =
-    "Select cprpgcprcod,cprpgcod,cprpgdvenc,cprpgv,tctdoc from cpr join cprpg on cprtipo='CRC' "
-    "and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 and cprempparcod = :3 and "
-    "cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod and cprpgsta <> 'D' join tc on "
-    "tccod = cprpgtccod order by cprpgcprcod,cprpgcod";
+    "Select nf.nfcod as chavenota,cprpgcprcod,cprpgcod,cprpgdvenc,cprpgv,tctdoc from nf join cpr "
+    "on cprtipo='CRC' and cprdocnum = nf.nfnum and cprdocserie = nf.nfserie and cprparcod = "
+    "nf.nfparcod and cprempparcod = nf.nfempparcod join cprpg on cprpgcprempparcod = "
+    "cprempparcod and cprpgcprcod = cprcod and cprpgsta <> 'D' join tc on tccod = cprpgtccod "
+    "where" NOTAS_SELECAO "order by 1,cprpgcprcod,cprpgcod";
 
 const char *const SqlCarregamento =
-    "Select carparcod,pardes,cartf,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg from car "
-    "join par on carcod = :0 and carempparcod = :1 and carparcod = parcod join mun on "
-    "parmuncod = muncod";
+    "Select nf.nfcod as chavenota,carparcod,pardes,cartf,parcnpjcpf,parrua,parbai,mundes,"
+    "munufsigla,parierg from nf join car on carcod = nf.nfpvcarcod and carempparcod = "
+    "nf.nfempparcod join par on carparcod = parcod join mun on parmuncod = muncod "
+    "where" NOTAS_SELECAO "order by 1";
 
+// Every order of the invoice's items; the frame places the one of the last item.
 const char *const SqlPedido =
-    "select pvparcod,pardes,pvcodrem,pvpedcli,parcel from pv join par on pvcod = :0 and "
-    "pvempparcod = :1 and pvparcod=parcod";
+    "select distinct nf.nfcod as chavenota,pvcod,pvparcod,pardes,pvcodrem,pvpedcli,parcel from "
+    "nf join nfi on" ITENS_DA_NOTA "join pv on pvcod = nfippcod and pvempparcod = "
+    "nf.nfempparcod join par on pvparcod=parcod where" NOTAS_SELECAO "order by 1,2";
 
-// The items of the invoice itself (a user's work copy carries the same number key).
-const char *const FiltroItens = "nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and "
-                                "nfinfempparcod = :3 and nfinfcod > 0";
+// The items' tax messages (one row per distinct message, in its order): the suppliers' (for
+// "DF") or the ICMS-contributor client's.
+const char *const SqlMensagensFiscais =
+    "select distinct nf.nfcod as chavenota,nfigtmens from nf join nfi on" ITENS_DA_NOTA "%1 where "
+    "trim(nfigtmens)<>'' and" NOTAS_SELECAO "order by 1,2";
+
+// The first note of the orders of the items.
+const char *const SqlObservacaoPedidos =
+    "select distinct on (nf.nfcod) nf.nfcod,cast(pvobs as varchar(255)) from nf join nfi "
+    "on" ITENS_DA_NOTA
+    "join pv on pvcod=nfippcod and pvempparcod = nfinfempparcod where" NOTAS_SELECAO
+    "order by nf.nfcod,2";
+
+const char *const SqlCfops =
+    "select nf.nfcod,count(distinct nfigtcfopcod),min(nfigtcfopcod) from nf join nfi "
+    "on" ITENS_DA_NOTA "where" NOTAS_SELECAO "group by nf.nfcod";
+
+#undef NOTAS_SELECAO
+#undef ITENS_DA_NOTA
+#undef PARCEIROS_SELECAO
 
 QString Campo(const TDataSet &conjunto, const char *nome)
 {
@@ -187,6 +220,7 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
     saida_->Iniciar();
 
     motor_->DefineValor(QStringLiteral("hora"), hora);
+    LeDadosSelecao();
     QString cnpjEmitente, ieEmitente;
     if (!selecao_->IsEmpty()) {
         const int emitente = selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
@@ -250,6 +284,75 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
         mensagem();
 }
 
+std::unique_ptr<TQuery> TLayoutNota::ConsultaSelecao(const QString &sql) const
+{
+    auto q = Consulta(sql, codigosSelecao_);
+    q->SetFilterKeyField(QStringLiteral("chavenota"));
+    return q;
+}
+
+void TLayoutNota::FiltraNota(TDataSet &conjunto, int nota) const
+{
+    conjunto.SetFilter(QStringLiteral("chavenota = %1").arg(nota));
+    conjunto.SetFiltered(true);
+    conjunto.First();
+}
+
+void TLayoutNota::LeDadosSelecao()
+{
+    std::vector<int> codigos;
+    for (selecao_->First(); !selecao_->Eof(); selecao_->Next())
+        codigos.push_back(selecao_->FieldByName(QStringLiteral("nfcod")).AsInteger());
+    selecao_->First();
+    codigosSelecao_ = ListaInteirosSQL(codigos);
+    cfopPorNota_.clear();
+    mensagensClientePorNota_.clear();
+    mensagensFornecedorPorNota_.clear();
+    observacaoPedidosPorNota_.clear();
+
+    cliente_ = ConsultaSelecao(quadro_.SqlCliente);
+    motor_->DefineConjunto(QStringLiteral("cli"), cliente_.get());
+    if (quadro_.Parcelas != TParcelasNota::Nenhuma) {
+        parcelas_ = ConsultaSelecao(quadro_.SqlParcelas);
+        motor_->DefineConjunto(QStringLiteral("cprpg"), parcelas_.get());
+    }
+    itens_ = ConsultaSelecao(quadro_.SqlItens);
+    motor_->DefineConjunto(QStringLiteral("nfi"), itens_.get());
+    carregamento_ = ConsultaSelecao(quadro_.SqlCarregamento);
+    motor_->DefineConjunto(QStringLiteral("car"), carregamento_.get());
+    pedido_ = ConsultaSelecao(quadro_.SqlPedido);
+    motor_->DefineConjunto(QStringLiteral("pv"), pedido_.get());
+
+    for (auto q = Consulta(QString::fromLatin1(SqlCfops), codigosSelecao_); !q->Eof(); q->Next())
+        cfopPorNota_.insert(q->Fields(0).AsInteger(),
+                            q->Fields(1).AsInteger() > 1
+                                ? QStringLiteral("Diversos")
+                                : QString::number(q->Fields(2).AsInteger()));
+    for (auto q = Consulta(QString::fromLatin1(SqlIESubstituto), codigosSelecao_); !q->Eof();
+         q->Next())
+        if (!iePorParceiro_.contains(q->Fields(0).AsInteger()))
+            iePorParceiro_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
+        if (fonte == TFonteObservacaoNota::MensagensFiscais && mensagensClientePorNota_.isEmpty() &&
+            mensagensFornecedorPorNota_.isEmpty()) {
+            const auto le = [this](const char *junta, QHash<int, QStringList> &destino) {
+                for (auto q = Consulta(
+                         QString::fromLatin1(SqlMensagensFiscais).arg(QString::fromLatin1(junta)),
+                         codigosSelecao_);
+                     !q->Eof(); q->Next())
+                    destino[q->Fields(0).AsInteger()] << q->Fields(1).AsString();
+            };
+            le(" join cli on nfinfparcod=cliparcod and clicontricms='S' ",
+               mensagensClientePorNota_);
+            le(" join forn on nfinfparcod=forparcod ", mensagensFornecedorPorNota_);
+        }
+        if (fonte == TFonteObservacaoNota::ObservacaoPedidos && observacaoPedidosPorNota_.isEmpty())
+            for (auto q = Consulta(QString::fromLatin1(SqlObservacaoPedidos), codigosSelecao_);
+                 !q->Eof(); q->Next())
+                observacaoPedidosPorNota_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    }
+}
+
 void TLayoutNota::GravaImpressao()
 {
     MarcaNotasImpressas(*selecao_, observacao_);
@@ -263,7 +366,6 @@ void TLayoutNota::EscreveLinha(const QString &texto, int linha)
 
 void TLayoutNota::CarregaNota()
 {
-    const Variant chave = ChaveNota();
     const int parceiro = selecao_->FieldByName(QStringLiteral("nfparcod")).AsInteger();
     const int empresa = selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
     const int operacao = selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger();
@@ -276,39 +378,16 @@ void TLayoutNota::CarregaNota()
                 .trimmed());
     tipoOperacao_ = tipoPorOperacao_.value(operacao);
 
-    const QString filtro = QString::fromLatin1(FiltroItens);
-    const int cfops = RetornaValorSQL(QStringLiteral("Select count(distinct nfigtcfopcod) from "
-                                                     "nfi where ") +
-                                          filtro,
-                                      chave)
-                          .AsInteger();
-    motor_->DefineValor(
-        QStringLiteral("cfop"),
-        cfops > 1 ? QStringLiteral("Diversos")
-                  : QString::number(RetornaValorSQL(QStringLiteral("Select distinct nfigtcfopcod "
-                                                                   "from nfi where ") +
-                                                        filtro + QStringLiteral(" limit 1"),
-                                                    chave)
-                                        .AsInteger()));
-    if (!iePorParceiro_.contains(parceiro))
-        iePorParceiro_.insert(
-            parceiro, RetornaValorSQL(QString::fromLatin1(SqlIESubstituto), parceiro).AsString());
+    const int nota = selecao_->FieldByName(QStringLiteral("nfcod")).AsInteger();
+    motor_->DefineValor(QStringLiteral("cfop"), cfopPorNota_.value(nota, QStringLiteral("0")));
     motor_->DefineValor(QStringLiteral("iest"), iePorParceiro_.value(parceiro));
 
-    // one read for consecutive invoices of one recipient
-    if (!cliente_ || clienteAberto_ != parceiro) {
-        cliente_ = Consulta(quadro_.SqlCliente, parceiro);
-        clienteAberto_ = parceiro;
-        motor_->DefineConjunto(QStringLiteral("cli"), cliente_.get());
-        motor_->DefineValor(QStringLiteral("cnpjcpfcliente"),
-                            FormataCPFCNPJ(Campo(*cliente_, "parcnpjcpf")));
-    }
-    if (quadro_.Parcelas != TParcelasNota::Nenhuma) {
-        parcelas_ = Consulta(quadro_.SqlParcelas, chave);
-        motor_->DefineConjunto(QStringLiteral("cprpg"), parcelas_.get());
-    }
-    itens_ = Consulta(quadro_.SqlItens, chave);
-    motor_->DefineConjunto(QStringLiteral("nfi"), itens_.get());
+    FiltraNota(*cliente_, nota);
+    motor_->DefineValor(QStringLiteral("cnpjcpfcliente"),
+                        FormataCPFCNPJ(Campo(*cliente_, "parcnpjcpf")));
+    if (parcelas_)
+        FiltraNota(*parcelas_, nota);
+    FiltraNota(*itens_, nota);
     AoAbrirItens();
 
     MontaObservacoes();
@@ -330,30 +409,26 @@ void TLayoutNota::CarregaNota()
     paginas_ = ContaPaginas(linhasItens, int(observacoes_.size()), contagemLinhas_, elqinf_,
                             quadro_.DescontoCapacidade);
 
-    carregamento_ = Consulta(
-        quadro_.SqlCarregamento,
-        VarArrayOf({selecao_->FieldByName(QStringLiteral("nfpvcarcod")).AsInteger(), empresa}));
-    motor_->DefineConjunto(QStringLiteral("car"), carregamento_.get());
+    FiltraNota(*carregamento_, nota);
     motor_->DefineValor(QStringLiteral("cnpjcpftransportadora"),
                         FormataCPFCNPJ(Campo(*carregamento_, "parcnpjcpf")));
     motor_->DefineValor(QStringLiteral("frete"),
                         Campo(*selecao_, "nftf").trimmed() == QLatin1String("C")
                             ? QStringLiteral("1")
                             : QStringLiteral("2"));
-    pedido_ = Consulta(
-        quadro_.SqlPedido,
-        VarArrayOf(
-            {itens_->IsEmpty() ? 0 : itens_->FieldByName(QStringLiteral("nfippcod")).AsInteger(),
-             empresa}));
-    motor_->DefineConjunto(QStringLiteral("pv"), pedido_.get());
+    // the order of the last item (none without items)
+    FiltraNota(*pedido_, nota);
+    if (itens_->IsEmpty() ||
+        !pedido_->Locate(QStringLiteral("pvcod"),
+                         itens_->FieldByName(QStringLiteral("nfippcod")).AsInteger()))
+        pedido_->SetFilter(QStringLiteral("chavenota is null")); // no row has a null key
 }
 
 void TLayoutNota::MontaObservacoes()
 {
     QStringList fontes;
     const Variant chave = ChaveNota();
-    const Variant chaveMensagens =
-        VarArrayOf({chave[2], chave[0], chave[1], chave[3]}); // party, number, series, company
+    const int nota = selecao_->FieldByName(QStringLiteral("nfcod")).AsInteger();
     const bool df = tipoOperacao_ == QLatin1String("DF");
     for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
         switch (fonte) {
@@ -368,20 +443,9 @@ void TLayoutNota::MontaObservacoes()
                                           chave)
                               .AsString();
             break;
-        case TFonteObservacaoNota::MensagensFiscais: {
-            const QString junta = df ? QStringLiteral("join forn on nfinfparcod=forparcod")
-                                     : QStringLiteral("join cli on nfinfparcod=cliparcod and "
-                                                      "clicontricms='S'");
-            auto q = Consulta(QStringLiteral("select distinct(nfigtmens) as nfigtmens from nfi ") +
-                                  junta +
-                                  QStringLiteral(" where trim(nfigtmens)<>'' and nfinfparcod=:0 "
-                                                 "and nfinfnum=:1 and nfinfserie=:2 and "
-                                                 "nfinfempparcod=:3 and nfinfcod > 0 order by 1"),
-                              chaveMensagens);
-            for (; !q->Eof(); q->Next())
-                fontes << q->Fields(0).AsString();
+        case TFonteObservacaoNota::MensagensFiscais:
+            fontes << (df ? mensagensFornecedorPorNota_ : mensagensClientePorNota_).value(nota);
             break;
-        }
         case TFonteObservacaoNota::MensagemEmpresa:
             if (!mensagemEmpresa_)
                 mensagemEmpresa_ = RetornaValorSQL(QStringLiteral("select confmensnf from conf "
@@ -391,14 +455,7 @@ void TLayoutNota::MontaObservacoes()
             fontes << *mensagemEmpresa_;
             break;
         case TFonteObservacaoNota::ObservacaoPedidos:
-            fontes << RetornaValorSQL(
-                          QStringLiteral("select distinct(cast(pvobs as varchar(255))) from pv "
-                                         "join nfi on pvcod=nfippcod and pvempparcod = "
-                                         "nfinfempparcod and nfinfparcod=:0 and nfinfnum=:1 and "
-                                         "nfinfserie=:2 and nfinfempparcod=:3 and nfinfcod > 0 "
-                                         "order by 1 limit 1"),
-                          chaveMensagens)
-                          .AsString();
+            fontes << observacaoPedidosPorNota_.value(nota);
             break;
         }
     }

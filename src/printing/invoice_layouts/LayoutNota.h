@@ -96,6 +96,8 @@ struct TQuadroNota
     // One instalment's cell (segments over "nf" and "cprpg").
     QList<TSegmento> CelulaParcela;
 
+    // Read once per run for the whole selection: ":0" the selection's nfcod as an integer array;
+    // each row carries its invoice's nfcod as "chavenota", the rows in that column's order.
     QString SqlCliente;
     QString SqlParcelas;
     QString SqlItens;
@@ -169,6 +171,11 @@ private:
     // The warning of a layout row whose elqinf is below 2; empty when every row has 2 or more.
     QString ValidaCapacidade();
     void TravaSelecao();
+    // The rows of every invoice of the selection, read once (a few statements for the run).
+    void LeDadosSelecao();
+    // Leaves on `conjunto` the rows of the current invoice only.
+    void FiltraNota(TDataSet &conjunto, int nota) const;
+    std::unique_ptr<TQuery> ConsultaSelecao(const QString &sql) const;
 
     TQuadroNota quadro_;
     TSQLNotasLayout sql_;
@@ -178,7 +185,6 @@ private:
 
     std::unique_ptr<TQuery> selecao_;
     std::unique_ptr<TQuery> cliente_;
-    int clienteAberto_ = -1;
     std::unique_ptr<TQuery> parcelas_;
     std::unique_ptr<TQuery> itens_;
     std::unique_ptr<TQuery> carregamento_;
@@ -191,6 +197,13 @@ private:
     QHash<int, QString> tipoPorOperacao_;
     QHash<int, QString> iePorParceiro_;
     std::optional<QString> mensagemEmpresa_;
+    // By invoice (nfcod): the selection's codes as the statements take them, the items' CFOP
+    // ("Diversos" for more than one), the tax messages of each kind, the orders' note.
+    QString codigosSelecao_;
+    QHash<int, QString> cfopPorNota_;
+    QHash<int, QStringList> mensagensClientePorNota_;
+    QHash<int, QStringList> mensagensFornecedorPorNota_;
+    QHash<int, QString> observacaoPedidosPorNota_;
     QString tipoOperacao_;
     QStringList observacoes_;
     int contagemLinhas_ = 0;
