@@ -1,6 +1,7 @@
 #include "app/RegistroSubsistemas.h"
 
 #include "documents/core/FisConversaoNFe.h"
+#include "documents/cte/fiscteConversaoCTe.h"
 #include "finance/cash/RegistroTelasCaixa.h"
 #include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/DMCPRRel.h"
@@ -40,6 +41,7 @@ void RegistraSubsistemas()
     RegistrarParesColunasFaturamento();
     RegistrarParesColunasEstoque();
     RegistrarConversoresNFe();
+    RegistrarDocumentosCTe();
     RegistrarServicosContasReceber();
     RegistrarTelasReceber();
     RegistrarTelasCaixa();
