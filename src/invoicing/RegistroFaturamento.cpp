@@ -9,6 +9,7 @@
 #include "invoicing/other/FormOutrasNFEs.h"
 #include "invoicing/returns/FormDevNF.h"
 #include "invoicing/service_notes/CancelamentoNotaServico.h"
+#include "invoicing/service_notes/FormPVServ.h"
 #include "sales/FormExc.h"
 #include "shell/RegistroTelas.h"
 
@@ -103,6 +104,7 @@ void RegistrarTelasFaturamento()
     RegistraItemMenuClassico(QStringLiteral("venfatcancnf"), [] { MostrarForm(FormCancNF); });
     RegistraTela(QStringLiteral("formdevnf"), FormDevNF);
     RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
+    RegistraTela(QStringLiteral("formpvserv"), FormPVServ);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
     // The deletion-with-reason dialog (sales) cancels service notes through this.
     RegistrarCancelamentoNotaServico(CancelaNotaServico);
