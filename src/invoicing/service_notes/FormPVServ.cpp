@@ -71,14 +71,15 @@ TEdit *EditNotaServico(QWidget *pai, const char *nome, bool somenteLeitura = fal
 }
 
 // The grid's columns: field, title, read-only.
-void ColunasNotaServico(TDBGrid *g,
-                        std::initializer_list<std::tuple<const char *, const char *, bool>> colunas)
+void ColunasNotaServico(
+    TDBGrid *g, std::initializer_list<std::tuple<const char *, const char *, bool, int>> colunas)
 {
-    for (const auto &[campo, titulo, somenteLeitura] : colunas) {
+    for (const auto &[campo, titulo, somenteLeitura, largura] : colunas) {
         TColumn *c = g->Columns().Add();
         c->SetFieldName(QString::fromLatin1(campo));
         c->Title().SetCaption(QString::fromUtf8(titulo));
         c->SetReadOnly(somenteLeitura);
+        c->SetWidth(largura);
     }
 }
 
@@ -186,11 +187,11 @@ void TFormPVServ::MontaTela()
     DBGridServi = new TDBGrid(itens);
     DBGridServi->SetName(QStringLiteral("DBGridServi"));
     DBGridServi->SetDataSource(DsServi);
-    ColunasNotaServico(DBGridServi, {{"serviproservcod", "Serviço", true},
-                                     {"proservdes", "Descrição", true},
-                                     {"serviqtde", "Qtde", true},
-                                     {"servivltotal", "Valor Total", true},
-                                     {"serviobs", "Observação", false}});
+    ColunasNotaServico(DBGridServi, {{"serviproservcod", "Serviço", true, 70},
+                                     {"proservdes", "Descrição", true, 380},
+                                     {"serviqtde", "Qtde", true, 70},
+                                     {"servivltotal", "Valor Total", true, 100},
+                                     {"serviobs", "Observação", false, 300}});
     vi->addWidget(DBGridServi, 1);
     auto *total = new QHBoxLayout;
     EditVlTotal = EditNotaServico(itens, "EditVlTotal", true);
@@ -220,18 +221,20 @@ void TFormPVServ::MontaTela()
     DBGridServPlpg = new TDBGrid(parcelas);
     DBGridServPlpg->SetName(QStringLiteral("DBGridServPlpg"));
     DBGridServPlpg->SetDataSource(DsServPlpg);
-    ColunasNotaServico(DBGridServPlpg, {{"servplpgparc", "Parcela", true},
-                                        {"servplpgtccod", "Cód. Cobrança", false},
-                                        {"tcdes", "Cobrança", true},
-                                        {"servplpgdtvenc", "Dt. Venc.", false},
-                                        {"servplpgv", "Valor", false},
-                                        {"botaodelete", " ", true}});
+    ColunasNotaServico(DBGridServPlpg, {{"servplpgparc", "Parcela", true, 60},
+                                        {"servplpgtccod", "Cód. Cobrança", false, 90},
+                                        {"tcdes", "Cobrança", true, 140},
+                                        {"servplpgdtvenc", "Dt. Venc.", false, 80},
+                                        {"servplpgv", "Valor", false, 80},
+                                        {"botaodelete", " ", true, 24}});
     vp->addWidget(DBGridServPlpg, 1);
     auto *totais = new QHBoxLayout;
     lbTotal = new TLabel(QStringLiteral("0,00"), parcelas);
     lbTotal->SetName(QStringLiteral("lbTotal"));
     lbDiferenca = new TLabel(QStringLiteral("0,00"), parcelas);
     lbDiferenca->SetName(QStringLiteral("lbDiferenca"));
+    for (TLabel *l : {lbTotal, lbDiferenca})
+        l->setMinimumWidth(90);
     totais->addStretch(1);
     totais->addWidget(new TLabel(QStringLiteral("Total Lançado: "), parcelas));
     totais->addWidget(lbTotal);
