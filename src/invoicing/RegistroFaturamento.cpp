@@ -15,6 +15,7 @@
 #include "invoicing/other/FormOutrasNFEs.h"
 #include "invoicing/returns/FormDevNF.h"
 #include "invoicing/service_notes/CancelamentoNotaServico.h"
+#include "invoicing/service_notes/FormPVServ.h"
 #include "sales/FormExc.h"
 #include "shell/RegistroTelas.h"
 
@@ -113,6 +114,7 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formoutrasnfes"), FormOutrasNFEs);
     RegistraTela(QStringLiteral("formvendfut"), FormVendFut);
     RegistraTela(QStringLiteral("formcomplicms"), FormComplICMS);
+    RegistraTela(QStringLiteral("formpvserv"), FormPVServ);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
     // The deletion-with-reason dialog (sales) cancels service notes through this.
     RegistrarCancelamentoNotaServico(CancelaNotaServico);

@@ -2,7 +2,7 @@
 // what another workstation can do meanwhile (take a referenced invoice, bill the note, cancel an
 // invoice it refers to); the client check of the note; its billing and effectivation.
 #include "invoicing/service_notes/GravacaoNotaServico.h"
-#include "../../tests/FaturamentoTestSupport.h"
+#include "NotaServicoTestSupport.h"
 #include "core/rules/ServicosFinanceiros.h"
 #include "invoicing/service_notes/CancelamentoNotaServico.h"
 #include "invoicing/service_notes/ServicoPVServ.h"
@@ -27,41 +27,13 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int Saida = 7701;   // service rendered: nature "S", type "SE"
-constexpr int Entrada = 7702; // service received: nature "E"
-constexpr int ServicoA = 7711;
-constexpr int ServicoB = 7712;
-constexpr int CentroCusto = 7721;
-constexpr int Conta = 7722;
-
 class GravacaoNotaServicoTest : public FaturamentoTest
 {
 protected:
     void SetUp() override
     {
         FaturamentoTest::SetUp();
-        for (const char *sql : {"delete from servplpg", "delete from servi", "delete from serv"})
-            ExecutaSQL(QString::fromLatin1(sql));
-        ExecutaSQL(
-            QStringLiteral(
-                "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
-                "opnfsit) values (:0, 'SERVICO PRESTADO', 'S', 'SE', 'G', 'NF', 'A'), (:1, "
-                "'SERVICO TOMADO', 'E', 'SE', 'G', 'NF', 'A') on conflict do nothing"),
-            VarArrayOf({Saida, Entrada}));
-        ExecutaSQL(QStringLiteral("insert into proserv (proservcod, proservdes, proservvl) values "
-                                  "(:0, 'MANUTENCAO', 60), (:1, 'INSTALACAO', 40) on conflict do "
-                                  "nothing"),
-                   VarArrayOf({ServicoA, ServicoB}));
-        ExecutaSQL(QStringLiteral("insert into centro_custo (cc_id, cc_descricao, cc_nivel) "
-                                  "values (:0, 'SERVICOS', 1) on conflict do nothing"),
-                   CentroCusto);
-        ExecutaSQL(QStringLiteral("insert into conta (conta_id, conta_descricao, conta_tipo) "
-                                  "values (:0, 'RECEITA DE SERVICOS', 'R') on conflict do "
-                                  "nothing"),
-                   Conta);
-        ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'N', cliruaent = 'RUA A', "
-                                  "clibaient = 'CENTRO' where cliparcod = :0"),
-                   Cliente);
+        PreparaCadastrosServico(Cliente);
     }
 
     static TItemNotaServico Item(int servico, double qtde, double valor, QString obs = {})

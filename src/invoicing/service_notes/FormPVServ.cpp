@@ -1,0 +1,492 @@
+#include "invoicing/service_notes/FormPVServ.h"
+
+#include "core/controls/FiltrosTecla.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/text/Texto.h"
+#include "invoicing/service_notes/GravacaoNotaServico.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/ToolBar.h"
+#include "sales/FormPVLinhas.h"
+#include "sales/FormPedidoVenda.h"
+#include "sales/GradeParcelasNegociadas.h"
+#include "sales/Parcelas.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <initializer_list>
+#include <tuple>
+#include <vector>
+
+QPointer<TFormPVServ> FormPVServ;
+
+bool SelecionaClienteServico(int cliparcod, int empresa, QString &nome, QString &recusa)
+{
+    nome.clear();
+    recusa.clear();
+    const Variant des =
+        RetornaValorSQL(QStringLiteral("select pardes from cli join par on parcod = cliparcod "
+                                       "where cliparcod = :0"),
+                        cliparcod);
+    if (des.IsNull()) {
+        recusa = QStringLiteral("Cliente não encontrado.");
+        return false;
+    }
+    if (!VerificaClientePedido(cliparcod, empresa, true, recusa, false,
+                               TextosVerificacaoClienteServico()))
+        return false;
+    nome = VarToStr(des);
+    return true;
+}
+
+namespace {
+
+TEdit *EditNotaServico(QWidget *pai, const char *nome, bool somenteLeitura = false)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    if (somenteLeitura) {
+        e->SetReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
+// The grid's columns: field, title, read-only.
+void ColunasNotaServico(
+    TDBGrid *g, std::initializer_list<std::tuple<const char *, const char *, bool, int>> colunas)
+{
+    for (const auto &[campo, titulo, somenteLeitura, largura] : colunas) {
+        TColumn *c = g->Columns().Add();
+        c->SetFieldName(QString::fromLatin1(campo));
+        c->Title().SetCaption(QString::fromUtf8(titulo));
+        c->SetReadOnly(somenteLeitura);
+        c->SetWidth(largura);
+    }
+}
+
+} // namespace
+
+TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormPVServ"));
+    SetCaption(QStringLiteral("Notas de Serviço"));
+    SetKeyPreview(true);
+    resize(1100, 690);
+
+    QServi = new TQuery(&dbvux(), this);
+    QServi->setObjectName(QStringLiteral("QServi"));
+    QServi->SQL().SetText(QStringLiteral("select servi.*, proservdes\n"
+                                         "from servi\n"
+                                         "join proserv on proservcod = serviproservcod\n"
+                                         "where serviservcod = :0 and serviservempparcod = :1\n"
+                                         "order by serviproservcod"));
+    QServi->SetCachedUpdates(true);
+    DsServi = CriaFonteCadastro(this, QStringLiteral("DsServi"), QServi);
+
+    QServPlpg = new TQuery(&dbvux(), this);
+    QServPlpg->setObjectName(QStringLiteral("QServPlpg"));
+    QServPlpg->SQL().SetText(QStringLiteral("select servplpg.*, tcdes\n"
+                                            ",cast('' as varchar(1)) as botaoDelete\n"
+                                            "from servplpg\n"
+                                            "left join tc on tccod = servplpgtccod\n"
+                                            "where servplpgpvcod = :0\n"
+                                            "order by servplpgparc"));
+    QServPlpg->SetCachedUpdates(true);
+    DsServPlpg = CriaFonteCadastro(this, QStringLiteral("DsServPlpg"), QServPlpg);
+
+    MontaTela();
+    AbreGrades(0);
+    GradeParcelas = new TGradeParcelasNegociadas(this, {QServPlpg,
+                                                        DBGridServPlpg,
+                                                        lbTotal,
+                                                        lbDiferenca,
+                                                        QStringLiteral("servplpg"),
+                                                        [this] { return Total(); },
+                                                        [this] { return codigo_; },
+                                                        [this] { return Editando(); },
+                                                        {}});
+}
+
+TFormPVServ::~TFormPVServ() = default;
+
+void TFormPVServ::MontaTela()
+{
+    auto *v = new QVBoxLayout(Cliente());
+    TToolBar *barra = CriaBarraBotoes(this);
+    const TBotoesEdicao b = AdicionaBotoesEdicao(barra, true, false, true, false, false);
+    tbNovo = b.Novo;
+    tbGravar = b.Gravar;
+    TToolButton *sair = AdicionaBotoesSaida(barra).Sair;
+    tbNovo->OnClick = {this, &TFormPVServ::tbNovoClick};
+    tbGravar->OnClick = {this, &TFormPVServ::tbGravarClick};
+    sair->OnClick = {this, [this](QObject *) { Close(); }};
+    AdicionaBarraTopo(barra);
+    AdicionaBarraTopo(CriaPainelTitulo(this, QStringLiteral("NOTAS DE SERVIÇO")));
+
+    auto *cab = new TGroupBox(QStringLiteral("Nota"), this);
+    auto *g = new QGridLayout(cab);
+    EditCodigo = EditNotaServico(cab, "EditCodigo", true);
+    EditCliCod = EditNotaServico(cab, "EditCliCod");
+    EditCliDes = CriaEditDescricao(cab, QStringLiteral("EditCliDes"));
+    EditOpnfCod = EditNotaServico(cab, "EditOpnfCod");
+    EditOpnfDes = CriaEditDescricao(cab, QStringLiteral("EditOpnfDes"));
+    EditCentroCustoCod = EditNotaServico(cab, "EditCentroCustoCod");
+    EditContaCod = EditNotaServico(cab, "EditContaCod");
+    EditDtEmi = EditNotaServico(cab, "EditDtEmi");
+    int coluna = 0;
+    for (const auto &[rotulo, controles] :
+         std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
+             {"Código", {EditCodigo}},
+             {"Cliente", {EditCliCod, EditCliDes}},
+             {"Operação", {EditOpnfCod, EditOpnfDes}},
+             {"Centro de Custo", {EditCentroCustoCod}},
+             {"Conta", {EditContaCod}},
+             {"Dt. Emissão", {EditDtEmi}}}) {
+        g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
+        for (QWidget *w : controles)
+            g->addWidget(w, 1, coluna++);
+    }
+    v->addWidget(cab);
+
+    auto *itens = new TGroupBox(QStringLiteral("Serviços"), this);
+    auto *vi = new QVBoxLayout(itens);
+    auto *linha = new QHBoxLayout;
+    EditServCod = EditNotaServico(itens, "EditServCod");
+    EditServDes = CriaEditDescricao(itens, QStringLiteral("EditServDes"));
+    EditQtde = EditNotaServico(itens, "EditQtde");
+    EditValor = EditNotaServico(itens, "EditValor");
+    for (const auto &[rotulo, e] :
+         std::initializer_list<std::pair<const char *, TEdit *>>{{"Serviço", EditServCod},
+                                                                 {"", EditServDes},
+                                                                 {"Qtde", EditQtde},
+                                                                 {"Valor Total", EditValor}}) {
+        if (*rotulo)
+            linha->addWidget(new TLabel(QString::fromUtf8(rotulo), itens));
+        linha->addWidget(e, e == EditServDes ? 3 : 1);
+    }
+    vi->addLayout(linha);
+    DBGridServi = new TDBGrid(itens);
+    DBGridServi->SetName(QStringLiteral("DBGridServi"));
+    DBGridServi->SetDataSource(DsServi);
+    ColunasNotaServico(DBGridServi, {{"serviproservcod", "Serviço", true, 70},
+                                     {"proservdes", "Descrição", true, 380},
+                                     {"serviqtde", "Qtde", true, 70},
+                                     {"servivltotal", "Valor Total", true, 100},
+                                     {"serviobs", "Observação", false, 300}});
+    vi->addWidget(DBGridServi, 1);
+    auto *total = new QHBoxLayout;
+    EditVlTotal = EditNotaServico(itens, "EditVlTotal", true);
+    total->addStretch(1);
+    total->addWidget(new TLabel(QStringLiteral("Total da Nota:"), itens));
+    total->addWidget(EditVlTotal);
+    vi->addLayout(total);
+    v->addWidget(itens, 1);
+
+    auto *baixo = new QHBoxLayout;
+    auto *parcelas = new TGroupBox(QStringLiteral("Parcelas"), this);
+    auto *vp = new QVBoxLayout(parcelas);
+    auto *gerador = new QHBoxLayout;
+    EditNumParc = EditNotaServico(parcelas, "EditNumParc");
+    EditCobCod = EditNotaServico(parcelas, "EditCobCod");
+    EditIntervalo = EditNotaServico(parcelas, "EditIntervalo");
+    EditDtVenc = EditNotaServico(parcelas, "EditDtVenc");
+    for (const auto &[rotulo, e] :
+         std::initializer_list<std::pair<const char *, TEdit *>>{{"Qt. Parcelas", EditNumParc},
+                                                                 {"Cobrança", EditCobCod},
+                                                                 {"Intervalo", EditIntervalo},
+                                                                 {"Dt. Venc.", EditDtVenc}}) {
+        gerador->addWidget(new TLabel(QString::fromUtf8(rotulo), parcelas));
+        gerador->addWidget(e);
+    }
+    vp->addLayout(gerador);
+    DBGridServPlpg = new TDBGrid(parcelas);
+    DBGridServPlpg->SetName(QStringLiteral("DBGridServPlpg"));
+    DBGridServPlpg->SetDataSource(DsServPlpg);
+    ColunasNotaServico(DBGridServPlpg, {{"servplpgparc", "Parcela", true, 60},
+                                        {"servplpgtccod", "Cód. Cobrança", false, 90},
+                                        {"tcdes", "Cobrança", true, 140},
+                                        {"servplpgdtvenc", "Dt. Venc.", false, 80},
+                                        {"servplpgv", "Valor", false, 80},
+                                        {"botaodelete", " ", true, 24}});
+    vp->addWidget(DBGridServPlpg, 1);
+    auto *totais = new QHBoxLayout;
+    lbTotal = new TLabel(QStringLiteral("0,00"), parcelas);
+    lbTotal->SetName(QStringLiteral("lbTotal"));
+    lbDiferenca = new TLabel(QStringLiteral("0,00"), parcelas);
+    lbDiferenca->SetName(QStringLiteral("lbDiferenca"));
+    for (TLabel *l : {lbTotal, lbDiferenca})
+        l->setMinimumWidth(90);
+    totais->addStretch(1);
+    totais->addWidget(new TLabel(QStringLiteral("Total Lançado: "), parcelas));
+    totais->addWidget(lbTotal);
+    totais->addSpacing(24);
+    totais->addWidget(new TLabel(QStringLiteral("Diferença:"), parcelas));
+    totais->addWidget(lbDiferenca);
+    vp->addLayout(totais);
+    baixo->addWidget(parcelas, 1);
+
+    auto *obs = new TGroupBox(QStringLiteral("Observação"), this);
+    auto *vo = new QVBoxLayout(obs);
+    MemoObs = new TMemo(obs);
+    MemoObs->SetName(QStringLiteral("MemoObs"));
+    vo->addWidget(MemoObs);
+    baixo->addWidget(obs, 1);
+    v->addLayout(baixo, 1);
+
+    for (TEdit *e : {EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditServCod,
+                     EditNumParc, EditCobCod, EditIntervalo})
+        e->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
+    EditCliCod->OnExit = {this, &TFormPVServ::EditCliCodExit};
+    EditOpnfCod->OnExit = {this, &TFormPVServ::EditOpnfCodExit};
+    EditServCod->OnExit = {this, &TFormPVServ::EditServCodExit};
+}
+
+void TFormPVServ::AbreGrades(int servcod)
+{
+    QServi->Close();
+    QServi->Params()[0].SetAsInteger(servcod);
+    QServi->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
+    QServi->Open();
+    QServPlpg->Close();
+    QServPlpg->Params()[0].SetAsInteger(servcod);
+    QServPlpg->Open();
+}
+
+void TFormPVServ::HabilitaEdicao(bool editando)
+{
+    editando_ = editando;
+    tbNovo->SetEnabled(!editando);
+    tbGravar->SetEnabled(editando);
+    for (TEdit *e :
+         {EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditDtEmi, EditServCod,
+          EditQtde, EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+        e->SetEnabled(editando);
+    MemoObs->SetEnabled(editando);
+}
+
+void TFormPVServ::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    HabilitaEdicao(false);
+}
+
+void TFormPVServ::FormKeyPress(QObject *sender, QChar &key)
+{
+    if (key == QChar(u'\r') && ActiveControl() == EditValor) {
+        key = QChar();
+        SafeCall(this, [this] { AdicionaServico(); });
+        return;
+    }
+    if (key == QChar(u'\r') && ActiveControl() == EditDtVenc) {
+        key = QChar();
+        SafeCall(this, [this] { GeraParcelas(); });
+        return;
+    }
+    if (ActiveControl() == MemoObs)
+        return;
+    TFormBase::FormKeyPress(sender, key);
+}
+
+void TFormPVServ::tbNovoClick(QObject *)
+{
+    codigo_ = 0;
+    observacaoCarregada_.clear();
+    for (TEdit *e : {EditCodigo, EditCliCod, EditCliDes, EditOpnfCod, EditOpnfDes,
+                     EditCentroCustoCod, EditContaCod, EditServCod, EditServDes, EditQtde,
+                     EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+        e->Clear();
+    EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
+    MemoObs->Clear();
+    AbreGrades(0);
+    HabilitaEdicao(true);
+    AtualizaTotal();
+    EditCliCod->setFocus();
+}
+
+void TFormPVServ::EditCliCodExit(QObject *)
+{
+    EditCliDes->Clear();
+    const int cliente = LinhasPV::Inteiro(EditCliCod);
+    if (!editando_ || cliente <= 0)
+        return;
+    QString nome, recusa;
+    if (!SelecionaClienteServico(cliente, Sessao.CodigoEmpresa, nome, recusa)) {
+        EditCliCod->Clear();
+        if (!recusa.isEmpty())
+            MostraMensagem(recusa, MENS_ADVERTENCIA);
+        return;
+    }
+    EditCliDes->SetText(nome);
+}
+
+void TFormPVServ::EditOpnfCodExit(QObject *)
+{
+    EditOpnfDes->Clear();
+    const int operacao = LinhasPV::Inteiro(EditOpnfCod);
+    if (!editando_ || operacao <= 0)
+        return;
+    const Variant des = RetornaValorSQL(
+        QStringLiteral("select opnfdes from opnf where opnfcod = :0 and opnftopnfcod = 'SE'"),
+        operacao);
+    if (des.IsNull()) {
+        EditOpnfCod->Clear();
+        MostraMensagem(QStringLiteral("Operação não encontrada ou não é de serviço."),
+                       MENS_ADVERTENCIA);
+        return;
+    }
+    EditOpnfDes->SetText(VarToStr(des));
+}
+
+void TFormPVServ::EditServCodExit(QObject *)
+{
+    EditServDes->Clear();
+    const int servico = LinhasPV::Inteiro(EditServCod);
+    if (!editando_ || servico <= 0)
+        return;
+    auto s = AbreConsultaSQL(
+        QStringLiteral("select proservdes, proservvl from proserv where proservcod = :0"), servico);
+    if (s->IsEmpty()) {
+        EditServCod->Clear();
+        MostraMensagem(QStringLiteral("Serviço não encontrado."), MENS_ADVERTENCIA);
+        return;
+    }
+    EditServDes->SetText(s->FieldByName(QStringLiteral("proservdes")).AsString());
+    if (EditQtde->Text().trimmed().isEmpty())
+        EditQtde->SetText(QStringLiteral("1"));
+    if (EditValor->Text().trimmed().isEmpty())
+        EditValor->SetText(
+            LinhasPV::F("0.00", LinhasPV::Valor(EditQtde) *
+                                    s->FieldByName(QStringLiteral("proservvl")).AsFloat()));
+}
+
+void TFormPVServ::AdicionaServico()
+{
+    const int servico = LinhasPV::Inteiro(EditServCod);
+    const double qtde = LinhasPV::Valor(EditQtde);
+    const double valor = LinhasPV::Valor(EditValor);
+    if (servico <= 0 || EditServDes->Text().isEmpty())
+        throw Exception(QStringLiteral("Informe o serviço."));
+    if (qtde <= 0)
+        throw Exception(QStringLiteral("Informe a quantidade."));
+    if (valor <= 0)
+        throw Exception(QStringLiteral("Informe o valor do serviço."));
+    bool repetido = false;
+    LinhasPV::LeCadaLinha(*QServi, [&] {
+        repetido = repetido ||
+                   QServi->FieldByName(QStringLiteral("serviproservcod")).AsInteger() == servico;
+    });
+    if (repetido)
+        throw Exception(QStringLiteral("Serviço já lançado nesta nota."));
+    QServi->Append();
+    QServi->FieldByName(QStringLiteral("serviservempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
+    QServi->FieldByName(QStringLiteral("serviservcod")).SetAsInteger(codigo_);
+    QServi->FieldByName(QStringLiteral("serviproservcod")).SetAsInteger(servico);
+    QServi->FieldByName(QStringLiteral("proservdes")).SetAsString(EditServDes->Text());
+    QServi->FieldByName(QStringLiteral("serviqtde")).SetAsFloat(qtde);
+    LinhasPV::DefineMoeda(QServi->FieldByName(QStringLiteral("servivltotal")), valor);
+    QServi->Post();
+    for (TEdit *e : {EditServCod, EditServDes, EditQtde, EditValor})
+        e->Clear();
+    AtualizaTotal();
+    EditServCod->setFocus();
+}
+
+void TFormPVServ::GeraParcelas()
+{
+    const TPlanoNegociadoDigitado plano = LePlanoNegociado(
+        EditNumParc->Text(), EditCobCod->Text(), EditIntervalo->Text(), EditDtVenc->Text());
+    GradeParcelas->Gerar(plano.Quantidade, plano.Cobranca, plano.Intervalo, false,
+                         plano.PrimeiroVencimento, Total());
+    for (TEdit *e : {EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+        e->Clear();
+}
+
+double TFormPVServ::Total() const
+{
+    double centavos = 0;
+    LinhasPV::LeCadaLinha(*QServi, [&] {
+        centavos +=
+            std::round(LinhasPV::Numero(QServi->FieldByName(QStringLiteral("servivltotal"))) * 100);
+    });
+    return centavos / 100;
+}
+
+void TFormPVServ::AtualizaTotal()
+{
+    EditVlTotal->SetText(LinhasPV::F("#,##0.00", Total()));
+    GradeParcelas->AtualizarTotais();
+}
+
+TNotaServico TFormPVServ::DadosNota() const
+{
+    TNotaServico n;
+    n.Codigo = codigo_;
+    n.Empresa = Sessao.CodigoEmpresa;
+    n.Cliente = LinhasPV::Inteiro(EditCliCod);
+    n.Operacao = LinhasPV::Inteiro(EditOpnfCod);
+    n.CentroCusto = LinhasPV::Inteiro(EditCentroCustoCod);
+    n.Conta = LinhasPV::Inteiro(EditContaCod);
+    QDate emissao;
+    n.DtEmi =
+        TryStrToDate(EditDtEmi->Text().trimmed(), emissao) ? Variant(emissao) : Variant::Null();
+    LinhasPV::LeCadaLinha(*QServi, [&] {
+        TItemNotaServico i;
+        i.Servico = QServi->FieldByName(QStringLiteral("serviproservcod")).AsInteger();
+        i.Qtde = LinhasPV::Numero(QServi->FieldByName(QStringLiteral("serviqtde")));
+        i.VlTotal = LinhasPV::Numero(QServi->FieldByName(QStringLiteral("servivltotal")));
+        i.Obs = QServi->FieldByName(QStringLiteral("serviobs")).AsString();
+        n.Itens.push_back(std::move(i));
+    });
+    LinhasPV::LeCadaLinha(*QServPlpg, [&] {
+        const TField &venc = QServPlpg->FieldByName(QStringLiteral("servplpgdtvenc"));
+        const TField &cob = QServPlpg->FieldByName(QStringLiteral("servplpgtccod"));
+        n.Parcelas.push_back({QServPlpg->FieldByName(QStringLiteral("servplpgparc")).AsInteger(),
+                              cob.IsNull() ? Variant::Null() : Variant(cob.AsInteger()),
+                              LinhasPV::Numero(QServPlpg->FieldByName(QStringLiteral("servplpgv"))),
+                              venc.IsNull() ? QDate() : venc.AsDate()});
+    });
+    n.Observacao = MemoObs->Text();
+    n.ObservacaoAlterada = n.Observacao != observacaoCarregada_;
+    return n;
+}
+
+void TFormPVServ::tbGravarClick(QObject *)
+{
+    if (!editando_)
+        return;
+    if (QServPlpg->State() == dsEdit || QServPlpg->State() == dsInsert)
+        QServPlpg->Post();
+    const TNotaServico n = DadosNota();
+    const TRecusaNotaServico recusa = ValidaNotaServico(n);
+    if (!recusa.Vazia()) {
+        MostraMensagem(recusa.Mensagem, MENS_ADVERTENCIA);
+        return;
+    }
+    const TNotaServicoGravada g = GravaNotaServico(n, Sessao.CodigoUsuario, this);
+    codigo_ = g.Codigo;
+    observacaoCarregada_ = n.Observacao;
+    EditCodigo->SetText(QString::number(g.Codigo));
+    AbreGrades(g.Codigo);
+    HabilitaEdicao(false);
+    AtualizaTotal();
+    MostraMensagem(QStringLiteral("Nota de serviço %1 gravada.").arg(g.Codigo), MENS_INFORMACAO);
+}

@@ -1,0 +1,136 @@
+// The service-note screen as a user works it: a note typed and saved, the entry line's and the
+// save's refusals, and the instalments generated over the note's total.
+#include "invoicing/service_notes/FormPVServ.h"
+#include "../../tests/TelasFaturamentoTestSupport.h"
+#include "NotaServicoTestSupport.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+
+using namespace faturamento_teste;
+
+namespace {
+
+constexpr int Carteira = 7731;
+
+class FormPVServTest : public TelaFaturamentoTest
+{
+protected:
+    void SetUp() override
+    {
+        TelaFaturamentoTest::SetUp();
+        PreparaCadastrosServico(Cliente);
+        ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tctdoc) values (:0, "
+                                  "'CARTEIRA SERVICOS', 'DH') on conflict do nothing"),
+                   Carteira);
+    }
+
+    TFormPVServ &AbreTela() { return Abre(QStringLiteral("formpvserv"), FormPVServ); }
+
+    static void Enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+
+    // Client, operation, cost centre and account of a new note.
+    void Cabecalho(TFormPVServ &t)
+    {
+        Clica(t.tbNovo);
+        Digita(t.EditCliCod, QString::number(Cliente));
+        Digita(t.EditOpnfCod, QString::number(Saida));
+        Digita(t.EditCentroCustoCod, QString::number(CentroCusto));
+        Digita(t.EditContaCod, QString::number(Conta));
+        t.EditServCod->setFocus();
+    }
+
+    // A service on the entry line: its total proposed from the price when `valor` is empty.
+    void Servico(TFormPVServ &t, int servico, const QString &qtde, const QString &valor = {})
+    {
+        Digita(t.EditServCod, QString::number(servico));
+        Digita(t.EditQtde, qtde);
+        if (!valor.isEmpty())
+            Digita(t.EditValor, valor);
+        else
+            t.EditValor->setFocus();
+        Enter(t.EditValor);
+    }
+
+    void Parcelas(TFormPVServ &t, int quantidade)
+    {
+        Digita(t.EditNumParc, QString::number(quantidade));
+        Digita(t.EditCobCod, QString::number(Carteira));
+        Digita(t.EditIntervalo, QStringLiteral("30"));
+        Digita(t.EditDtVenc, QStringLiteral("10/01/2027"));
+        Enter(t.EditDtVenc);
+    }
+};
+
+TEST_F(FormPVServTest, UsuarioDigitaNotaDeDoisServicosEmTresParcelasEGrava)
+{
+    TFormPVServ &t = AbreTela();
+    Cabecalho(t);
+    EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
+    EXPECT_EQ(t.EditOpnfDes->Text(), QStringLiteral("SERVICO PRESTADO"));
+    Servico(t, ServicoA, QStringLiteral("1")); // 60,00 from the price
+    Servico(t, ServicoB, QStringLiteral("2"), QStringLiteral("40,00"));
+    EXPECT_EQ(t.QServi->RecordCount(), 2);
+    EXPECT_EQ(t.EditVlTotal->Text(), QStringLiteral("100,00"));
+    Parcelas(t, 3);
+    EXPECT_EQ(t.QServPlpg->RecordCount(), 3);
+    EXPECT_EQ(t.lbTotal->Caption(), QStringLiteral("100,00"));
+    EXPECT_EQ(t.lbDiferenca->Caption(), QStringLiteral("0,00"));
+    Digita(t.MemoObs, QStringLiteral("SERVICO NO CLIENTE"));
+    Grava(t, QStringLiteral("FormPVServ.png"));
+
+    dialogs.AnswerForm("TFormMens", [](TForm &m) {
+        EXPECT_TRUE(m.DialogText().contains(QStringLiteral("gravada")))
+            << m.DialogText().toStdString();
+        return mrOk;
+    });
+    Clica(t.tbGravar);
+    const int codigo = t.EditCodigo->Text().toInt();
+    ASSERT_GT(codigo, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select servsta || '|' || servcliparcod || '|' || servopnfcod "
+                                   "|| '|' || servvltotal || '|' || servobs from serv where "
+                                   "servcod = :0"),
+                    codigo),
+              QStringLiteral("AA|%1|%2|100.00|SERVICO NO CLIENTE").arg(Cliente).arg(Saida));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(serviproservcod || ':' || serviqtde || ':' "
+                                   "|| servivltotal, ',' order by serviproservcod) from servi "
+                                   "where serviservcod = :0"),
+                    codigo),
+              QStringLiteral("%1:1:60,%2:2:40").arg(ServicoA).arg(ServicoB));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(servplpgparc || ':' || servplpgv || ':' || "
+                                   "servplpgtccod, ',' order by servplpgparc) from servplpg "
+                                   "where servplpgpvcod = :0"),
+                    codigo),
+              QStringLiteral("1:33.34:%1,2:33.33:%1,3:33.33:%1").arg(Carteira));
+    // saved: the note is shown again from the database and no longer edited
+    EXPECT_EQ(t.QServi->RecordCount(), 2);
+    EXPECT_EQ(t.QServPlpg->RecordCount(), 3);
+    EXPECT_FALSE(t.tbGravar->Enabled());
+}
+
+TEST_F(FormPVServTest, RecusasDaDigitacaoEDaGravacaoNadaGravam)
+{
+    TFormPVServ &t = AbreTela();
+    Cabecalho(t);
+
+    // the same service twice
+    Servico(t, ServicoA, QStringLiteral("1"));
+    Responde(QStringLiteral("Serviço já lançado nesta nota."));
+    Servico(t, ServicoA, QStringLiteral("1"), QStringLiteral("10,00"));
+    EXPECT_EQ(t.QServi->RecordCount(), 1);
+
+    // the save's checks in their order, the first one the user meets
+    Responde(QStringLiteral("Um Pedido deve ter ao menos um plano de pagamento lançado."));
+    Clica(t.tbGravar);
+    Parcelas(t, 1);
+    Digita(t.EditContaCod, QString());
+    Responde(QStringLiteral("Informe a conta."));
+    Clica(t.tbGravar);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 0);
+    EXPECT_TRUE(t.tbGravar->Enabled());
+}
+
+} // namespace
