@@ -1,9 +1,12 @@
 #include "transport/RegistroTelasTransporte.h"
 
 #include "shell/RegistroTelas.h"
+#include "transport/fleet/FormCategFrota.h"
 #include "transport/loadings/FormCar.h"
 
 void RegistrarTelasTransporte()
 {
     RegistraTela(QStringLiteral("formcar"), FormCar);
+    RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
+    RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
 }

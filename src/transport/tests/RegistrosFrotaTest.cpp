@@ -1,0 +1,185 @@
+// The small fleet registers as a user works them: fleet categories and trip commission
+// regions created, refused and deleted through their screens.
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/StatusBar.h"
+#include "registrations/tests/CadastrosTestSupport.h"
+#include "transport/RegistroTelasTransporte.h"
+#include "transport/fleet/DMCategFrota.h"
+#include "transport/fleet/FormCategFrota.h"
+
+#include <QImage>
+
+namespace {
+
+class RegistrosFrotaTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
+
+    void SetUp() override
+    {
+        IniciaSessaoTeste();
+        RegistrarTelasTransporte();
+        for (const char *sql :
+             {"delete from comissaoviagem", "update vei set veicategfrotacod = null",
+              "delete from categoriafrota", "delete from comissaoregiao"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *w : {static_cast<QWidget *>(FormCategFrota.data()),
+                           static_cast<QWidget *>(FormComissRegiao.data())})
+            delete w;
+        EncerraTelasTeste();
+    }
+
+    static void Abre(TQuery *q, const Variant &codigo)
+    {
+        q->Close();
+        q->Params()[0].SetValue(codigo);
+        q->Open();
+    }
+
+    static QString Linhas(const QString &sql)
+    {
+        QStringList linhas;
+        std::unique_ptr<TQuery> q = AbreConsultaSQL(sql);
+        for (; !q->Eof(); q->Next()) {
+            QStringList colunas;
+            for (int i = 0; i < q->FieldCount(); ++i)
+                colunas << q->Fields(i).AsString();
+            linhas << colunas.join(u'|');
+        }
+        return linhas.join(u';');
+    }
+
+    void Responde(const QString &texto) { RespondeMensagem(dialogs, texto, mrOk); }
+
+    TScriptedDialogs dialogs;
+};
+
+// A band is stored with its kilometres; one whose last kilometre is below the first is refused
+// on the first, staying in insert with what was typed; equal ends pass.
+TEST_F(RegistrosFrotaTest, RegiaoComFaixaDeQuilometros)
+{
+    TFormComissRegiao &f = AbreTelaAtiva(QStringLiteral("formcomissregiao"), FormComissRegiao);
+    TQuery *q = f.DMComissRegiao()->QComissReg;
+    EXPECT_EQ(f.PanelTitulo->Caption(), QStringLiteral("REGIÃO DE FROTA[v16.05.02.01]"));
+
+    struct Caso
+    {
+        const char *des, *de, *ate, *recusa;
+    };
+    for (const Caso &c :
+         {Caso{"longe", "100", "50", "O Quilômetro inicial deve ser menor que o final"},
+          Caso{"", "0", "10", "É obrigatório o preenchimento do campo \"Descrição\""}}) {
+        f.tbNovo->Click();
+        Digita(f.DBEditDescricao, QString::fromUtf8(c.des));
+        Digita(f.DBEditInicial, QString::fromLatin1(c.de));
+        Digita(f.DBEditFinal, QString::fromLatin1(c.ate));
+        Responde(QString::fromUtf8(c.recusa));
+        f.tbGravar->Click();
+        EXPECT_EQ(q->State(), dsInsert) << c.recusa;
+        f.DMComissRegiao()->QComissReg->Cancel();
+    }
+    EXPECT_EQ(Linhas(QStringLiteral("select count(*) from comissaoregiao")), QStringLiteral("0"));
+
+    f.tbNovo->Click();
+    Digita(f.DBEditDescricao, QStringLiteral("cidade"));
+    Digita(f.DBEditInicial, QStringLiteral("0"));
+    Digita(f.DBEditFinal, QStringLiteral("0"));
+    f.tbGravar->Click();
+    f.tbNovo->Click();
+    Digita(f.DBEditDescricao, QStringLiteral("interior"));
+    Digita(f.DBEditInicial, QStringLiteral("50,5"));
+    Digita(f.DBEditFinal, QStringLiteral("300"));
+    f.tbGravar->Click();
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(Linhas(QStringLiteral("select comissregdes, comissregkmde, comissregkmate from "
+                                    "comissaoregiao order by comissregcod")),
+              QStringLiteral("CIDADE|0|0;INTERIOR|50,5|300"));
+    EXPECT_GT(q->FieldByName(QStringLiteral("comissregcod")).AsInteger(), 0);
+
+    // Changed into a wrong band, the stored row stays as it was.
+    f.tbAlterar->Click();
+    Digita(f.DBEditFinal, QStringLiteral("10"));
+    Responde(QStringLiteral("O Quilômetro inicial deve ser menor que o final"));
+    f.tbGravar->Click();
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(Linhas(QStringLiteral("select comissregkmate from comissaoregiao where "
+                                    "comissregdes = 'INTERIOR'")),
+              QStringLiteral("300"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A category or region a trip commission uses is refused with the register's own text; one a
+// vehicle names is refused by the database naming the vehicles; an unused one goes.
+TEST_F(RegistrosFrotaTest, ExclusaoDeCategoriaERegiaoEmUso)
+{
+    const int usada = RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) "
+                                                     "values ('TRUCK') returning categfrotacod"))
+                          .AsInteger();
+    const int doVeiculo =
+        RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) values "
+                                       "('CARRETA') returning categfrotacod"))
+            .AsInteger();
+    const int livre = RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) "
+                                                     "values ('VAN') returning categfrotacod"))
+                          .AsInteger();
+    const int regiao = RetornaValorSQL(QStringLiteral("insert into comissaoregiao (comissregdes, "
+                                                      "comissregkmde, comissregkmate) values "
+                                                      "('PERTO', 0, 50) returning comissregcod"))
+                           .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into comissaoviagem (comissviagcomissregcod, "
+                              "comissviagcategfrotacod, comissviagvlpton) values (:0, :1, 10)"),
+               VarArrayOf({regiao, usada}));
+    ExecutaSQL(QStringLiteral("insert into vei (veides, veiplaca, veicategfrotacod) values "
+                              "('BITREM', 'XYZ9A99', :0)"),
+               doVeiculo);
+
+    TFormCategFrota &f = AbreTelaAtiva(QStringLiteral("formcategfrota"), FormCategFrota);
+    TQuery *q = f.DMCategFrota()->QCategFrota;
+    struct Caso
+    {
+        int codigo;
+        const char *nome, *recusa;
+    };
+    for (const Caso &c : {Caso{usada, "TRUCK",
+                               "Nãó é possível excluir a Categoria de Frota pois está sendo "
+                               "utilizada na comissão por viagem"},
+                          Caso{doVeiculo, "CARRETA",
+                               "Exclusão Rejeitada. Registro está sendo utilizado em Veículos!"},
+                          Caso{livre, "VAN", ""}}) {
+        Abre(q, c.codigo);
+        RespondeMensagem(dialogs,
+                         QStringLiteral("tem certeza que deseja excluir a Categoria\r\n\"%1\"?")
+                             .arg(QString::fromLatin1(c.nome)),
+                         mrYes);
+        if (*c.recusa)
+            Responde(QString::fromUtf8(c.recusa));
+        f.tbExcluir->Click();
+        EXPECT_EQ(Linhas(QStringLiteral("select count(*) from categoriafrota where "
+                                        "categfrotacod = %1")
+                             .arg(c.codigo)),
+                  QString::fromLatin1(*c.recusa ? "1" : "0"))
+            << c.nome;
+        EXPECT_FALSE(q->UpdatesPending());
+    }
+    f.Close();
+
+    TFormComissRegiao &r = AbreTelaAtiva(QStringLiteral("formcomissregiao"), FormComissRegiao);
+    Abre(r.DMComissRegiao()->QComissReg, regiao);
+    RespondeMensagem(
+        dialogs, QStringLiteral("tem certeza que deseja excluir a Região\r\n\"PERTO\"?"), mrYes);
+    Responde(QStringLiteral(
+        "Nãó é possível excluir a Região pois está sendo utilizada na comissão por viagem"));
+    r.tbExcluir->Click();
+    EXPECT_EQ(Linhas(QStringLiteral("select comissregdes from comissaoregiao")),
+              QStringLiteral("PERTO"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+} // namespace
