@@ -21,6 +21,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/FormPedidoVenda.h"
