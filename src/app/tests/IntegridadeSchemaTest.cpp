@@ -149,6 +149,9 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
      {"opnf.opnftopnfcod"}},
     {"the supplier's CFOP as printed on its invoice, not one of the company's own",
      {"cfop_reverso.cfoprevcfopcod"}},
+    {"situation codes as typed on the documents: an item's ICMS code may be a Simples Nacional "
+     "one (CSOSN) the ICMS table does not list, and the IPI return table's code is an IPI one",
+     {"cst_ipi_reverso.cst_ipi_rev_cstcod", "nfi.nficstcod"}},
     {"a movement's document, except in a transfer half, where it is the other half's movement "
      "(finance README)",
      {"cxmv.cxmvdoccod"}},
