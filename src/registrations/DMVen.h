@@ -403,6 +403,9 @@ private:
     void QueryCarAfterPost(TDataSet &dataSet);
     void QueryCarBeforeDelete(TDataSet &dataSet);
     void QueryCarCalcFields(TDataSet &dataSet);
+    // The statement of the by-orders totals (count, value, gross and net weight, volume,
+    // deliveries) for :0 = loading, :1 = company.
+    static QString SQLTotaisCarregamentoPedidos();
     void QueryCarAfterScroll(TDataSet &dataSet);
     void AbreItensDaNota(TDataSet &nota);
     void DsCarStateChange();

@@ -103,6 +103,8 @@ void TDMVen::CriaCarregamento()
     CalculadoCarregamento(QueryCar, QStringLiteral("Qtde"), ftInteger, QStringLiteral("00000"));
     CalculadoCarregamento(QueryCar, QStringLiteral("Valor"), ftFloat, QStringLiteral("#,##0.00"));
     CalculadoCarregamento(QueryCar, QStringLiteral("Peso"), ftFloat, QStringLiteral("#,##0.00"));
+    CalculadoCarregamento(QueryCar, QStringLiteral("PesoB"), ftFloat, QStringLiteral("#,##0.00"));
+    CalculadoCarregamento(QueryCar, QStringLiteral("PesoL"), ftFloat, QStringLiteral("#,##0.00"));
     CalculadoCarregamento(QueryCar, QStringLiteral("Volume"), ftFloat, QStringLiteral("#,##0.00"));
     CalculadoCarregamento(QueryCar, QStringLiteral("entregas"), ftInteger);
     UsCar =
@@ -426,6 +428,23 @@ void TDMVen::QueryCarBeforeDelete(TDataSet &dataSet)
 
 void TDMVen::QueryCarCalcFields(TDataSet &dataSet)
 {
+    const Variant chave = VarArrayOf({dataSet.FieldByName(QStringLiteral("carcod")).Value(),
+                                      dataSet.FieldByName(QStringLiteral("carempparcod")).Value()});
+    const auto preenche = [&dataSet](const TQuery &q, std::initializer_list<const char *> campos) {
+        int i = 0;
+        for (const char *campo : campos)
+            dataSet.FieldByName(QString::fromLatin1(campo)).SetValue(q.Fields(i++).Value());
+    };
+    if (ContextoCarregamento.Origem == TContextoCarregamento::PorPedidos) {
+        // The assembly by orders: the totals of the loading's orders with a value to load, read
+        // once the loading is saved; a new one keeps what the screen puts in them.
+        if (dataSet.FieldByName(QStringLiteral("carcod")).AsInteger() <= 0)
+            return;
+        auto q = AbreConsultaSQL(SQLTotaisCarregamentoPedidos(), chave);
+        if (!q->Eof())
+            preenche(*q, {"Qtde", "Valor", "PesoB", "PesoL", "Volume", "entregas"});
+        return;
+    }
     // The totals are read only for the assembly by invoices.
     if (ContextoCarregamento.Origem != TContextoCarregamento::PorNotas)
         return;
@@ -439,11 +458,24 @@ void TDMVen::QueryCarCalcFields(TDataSet &dataSet)
             "and nfempparcod =carempparcod ) as peso,(select sum(nfvol) from nf where nfpvcarcod "
             "=carcod and nfempparcod =carempparcod ) as volume from nf join car on nfpvcarcod = "
             "carcod where carcod = :0 and carempparcod = :1 "),
-        VarArrayOf({dataSet.FieldByName(QStringLiteral("carcod")).Value(),
-                    dataSet.FieldByName(QStringLiteral("carempparcod")).Value()}));
-    if (q->Eof())
-        return;
-    const char *const campos[] = {"CarsDataHora", "Qtde", "Valor", "Peso", "Volume"};
-    for (int i = 0; i < 5; ++i)
-        dataSet.FieldByName(QString::fromLatin1(campos[i])).SetValue(q->Fields(i).Value());
+        chave);
+    if (!q->Eof())
+        preenche(*q, {"CarsDataHora", "Qtde", "Valor", "Peso", "Volume"});
+}
+
+QString TDMVen::SQLTotaisCarregamentoPedidos()
+{
+    // Per order: its own gross/net weight when above 0, else its items' packaging weights
+    // times the quantities to load; the volume over the same items, whole.
+    static const QString sql = QStringLiteral(
+        "select count(*), coalesce(sum(pvvltotalatecar), 0), coalesce(sum(case when "
+        "pvpesobruto > 0 then pvpesobruto else i.bruto end), 0), coalesce(sum(case when "
+        "pvpesoliq > 0 then pvpesoliq else i.liquido end), 0), round(coalesce(sum(i.volume), "
+        "0)), coalesce(sum(case when opnftopnfcod = 'VE' then 1 else 0 end), 0) from pv left "
+        "join opnf on opnfcod = pvopnfcod left join lateral (select coalesce(sum(uvepesobruto * "
+        "pviqtdeatecar), 0) as bruto, coalesce(sum(uvepesoliq * pviqtdeatecar), 0) as liquido, "
+        "sum(uvevolume * pviqtdeatecar) as volume from pvi join uve on uveprocod = pviprocod and "
+        "uvecod = pviuvecod where pvipvcod = pvcod and pviqtdeatecar > 0) i on true where "
+        "pvcarcod = :0 and pvempparcod = :1 and pvvltotalatecar > 0");
+    return sql;
 }

@@ -530,28 +530,17 @@ void TFormCar::AbrirPedidos()
 
 void TFormCar::LeTotaisCarregamento()
 {
+    // A saved loading's totals are the loading dataset's calculated fields.
     car_ = TTotaisMontagem();
-    const TField &carcod = QueryCar()->FieldByName(QStringLiteral("carcod"));
-    if (!QueryCar()->Active() || QueryCar()->IsEmpty() || carcod.AsInteger() <= 0)
+    TQuery &car = *QueryCar();
+    if (!car.Active() || car.IsEmpty() ||
+        car.FieldByName(QStringLiteral("carcod")).AsInteger() <= 0)
         return;
-    const Variant t = RetornaValorSQL(
-        QStringLiteral(
-            "select count(*), coalesce(sum(case when opnftopnfcod = 'VE' then 1 else 0 end), 0), "
-            "coalesce(sum(pvvltotalatecar), 0), coalesce(sum(case when pvpesobruto > 0 then "
-            "pvpesobruto else (select coalesce(sum(uvepesobruto * pviqtdeatecar), 0) from pvi "
-            "join uve on uveprocod = pviprocod and uvecod = pviuvecod where pvipvcod = pvcod and "
-            "pviqtdeatecar > 0) end), 0), round(coalesce(sum((select sum(uvevolume * "
-            "pviqtdeatecar) from pvi join uve on uveprocod = pviprocod and uvecod = pviuvecod "
-            "where pvipvcod = pvcod and pviqtdeatecar > 0)), 0)) from pv left join opnf on "
-            "opnfcod = pvopnfcod where pvcarcod = :0 and pvempparcod = :1 and pvvltotalatecar > "
-            "0"),
-        VarArrayOf(
-            {carcod.Value(), QueryCar()->FieldByName(QStringLiteral("carempparcod")).Value()}));
-    car_.Pedidos = t[0].AsInteger();
-    car_.Entregas = t[1].AsInteger();
-    car_.Valor = t[2].AsFloat();
-    car_.Peso = t[3].AsFloat();
-    car_.Volume = t[4].AsFloat();
+    car_.Pedidos = car.FieldByName(QStringLiteral("Qtde")).AsInteger();
+    car_.Entregas = car.FieldByName(QStringLiteral("entregas")).AsInteger();
+    car_.Valor = car.FieldByName(QStringLiteral("Valor")).AsFloat();
+    car_.Peso = car.FieldByName(QStringLiteral("PesoB")).AsFloat();
+    car_.Volume = car.FieldByName(QStringLiteral("Volume")).AsFloat();
 }
 
 void TFormCar::MontarArvorePedidos(const QString &carcod)

@@ -164,6 +164,10 @@ TEST_F(FormCarTest, MontagemMarcacaoEGravacao)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     SalvaImagem(tela, QStringLiteral("FormCar.png"));
     tela.EditCapacidade->SetText(QString());
+    // Packaging weights and an order's own net weight, for the saved loading's totals.
+    ExecutaSQL(QStringLiteral("update uve set uvepesobruto = 2, uvepesoliq = 1.5, uvevolume = 0.7 "
+                              "where uveprocod = 700"));
+    ExecutaSQL(QStringLiteral("update pv set pvpesoliq = 9 where pvcod = 603"));
 
     // Both orders have a cut item: "&Não" stops, "&Sim" goes on.
     for (const char *botao : {"bbNao", "bbSim"})
@@ -190,7 +194,60 @@ TEST_F(FormCarTest, MontagemMarcacaoEGravacao)
     EXPECT_EQ(Arvore(tela), QStringLiteral("R1 L1 C1 P1 R1 L1 C1 P1"));
     EXPECT_EQ(tela.LabelCarQtde->Caption(), QStringLiteral("00002"));
     EXPECT_EQ(tela.LabelCarValor->Caption(), QStringLiteral("62,00"));
+    // The loading dataset's totals: weights from the packaging unless the order has its own,
+    // the volume whole (2 × 2 × 0,7 = 2,8).
+    TQuery &q = *ObtemDMVen()->QueryCar;
+    QStringList totais;
+    for (const char *campo : {"Qtde", "Valor", "PesoB", "PesoL", "Volume", "entregas"})
+        totais << q.FieldByName(QString::fromLatin1(campo)).AsString();
+    EXPECT_EQ(totais.join(QLatin1Char('|')), QStringLiteral("2|62|8|12|3|2"));
     EXPECT_EQ(dialogs_.PendingAnswers(), 0);
+}
+
+// Where the loading mode is F (loaded and billed at once) the vehicle and the driver are
+// required, and the driver where drivers are blocked by unsettled loadings; nothing is written.
+TEST_F(FormCarTest, VeiculoEMotoristaExigidos)
+{
+    struct Caso
+    {
+        const char *modo;
+        int dias;
+        bool veiculo;
+        const char *mensagem;
+    };
+    for (const Caso &c :
+         {Caso{"F", 0, false, "Informe o Veículo!"}, Caso{"F", 0, true, "Informe o Motorista!"},
+          Caso{"A", 3, true, "Informe o Motorista!"}}) {
+        SCOPED_TRACE(c.mensagem);
+        Conf(QStringLiteral("confcarregpvsta"), QString::fromLatin1(c.modo));
+        Conf(QStringLiteral("confbloqmotefetpend"), c.dias);
+        // Mode F loads billed orders.
+        const QString sta = QLatin1String(c.modo) == QLatin1String("F") ? QStringLiteral("FT")
+                                                                        : QStringLiteral("AA");
+        ExecutaSQL(QStringLiteral("update pv set pvsta = :0"), sta);
+        TFormCar &tela = Abre();
+        Novo(tela);
+        Alterna(tela, tela.NoPedido(601));
+        TQuery &car = *ObtemDMVen()->QueryCar;
+        car.FieldByName(QStringLiteral("carmotparcod")).Clear();
+        if (c.veiculo)
+            car.FieldByName(QStringLiteral("carveicod")).SetAsInteger(Veiculo);
+        else
+            car.FieldByName(QStringLiteral("carveicod")).Clear();
+        // The order has a cut item: the cut question comes first.
+        dialogs_.AnswerForm(QStringLiteral("TFormInfoPedidoCorte"), [](TForm &f) {
+            static_cast<TFormInfoPedidoCorte &>(f).bbSim->Click();
+            return f.ModalResult();
+        });
+        RespondeMensagem(dialogs_, QString::fromUtf8(c.mensagem), mrOk);
+        tela.tbGravar->Click();
+        EXPECT_EQ(car.State(), dsInsert);
+        EXPECT_EQ(Numero(QStringLiteral("select count(*) from car")), 0);
+        EXPECT_EQ(PedidoLido(601), sta + QStringLiteral("|f|"));
+        EXPECT_EQ(dialogs_.PendingAnswers(), 0);
+        car.Cancel();
+        delete FormCar.data();
+    }
 }
 
 // The weight against the capacity: exactly 110% or 90% and no capacity ask nothing; above or
