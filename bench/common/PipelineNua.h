@@ -1,0 +1,44 @@
+#pragma once
+
+// Statements sent bare through libpq in one pipeline, every answer read: the floors of the
+// benchmarks whose screens write in one transaction. Text parameters; any error ends with
+// std::runtime_error carrying the server's first message.
+
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <QList>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+using TInstrucaoNua = std::pair<QByteArray, QList<QByteArray>>;
+
+inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instrucoes)
+{
+    if (PQenterPipelineMode(conexao) != 1)
+        throw std::runtime_error(PQerrorMessage(conexao));
+    for (const auto &[sql, valores] : instrucoes) {
+        std::vector<const char *> v;
+        for (const QByteArray &b : valores)
+            v.push_back(b.constData());
+        if (PQsendQueryParams(conexao, sql.constData(), int(v.size()), nullptr, v.data(), nullptr,
+                              nullptr, 0) != 1)
+            throw std::runtime_error(PQerrorMessage(conexao));
+    }
+    PQpipelineSync(conexao);
+    std::string erro;
+    for (size_t i = 0; i < instrucoes.size(); ++i)
+        while (PGresult *r = PQgetResult(conexao)) {
+            const ExecStatusType estado = PQresultStatus(r);
+            if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK && erro.empty())
+                erro = PQresultErrorMessage(r);
+            PQclear(r);
+        }
+    PQclear(PQgetResult(conexao)); // the sync
+    PQexitPipelineMode(conexao);
+    if (!erro.empty())
+        throw std::runtime_error(erro);
+}
