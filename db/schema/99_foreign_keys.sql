@@ -822,3 +822,6 @@ ALTER TABLE doc ADD COLUMN docbordcod_chave integer
 ALTER TABLE doc ADD CONSTRAINT doc_docbordcod_chave_fkey
     FOREIGN KEY (docbordcod_chave) REFERENCES bordero (bordcod);
 CREATE INDEX IF NOT EXISTS doc_docbordcod_chave_idx ON doc (docbordcod_chave);
+
+-- Collection type of an entry's expense document.
+ALTER TABLE nfod ADD CONSTRAINT nfod_nfodtccod_fkey FOREIGN KEY (nfodtccod) REFERENCES tc (tccod);
