@@ -349,6 +349,31 @@ TNotaDevolvida TServicoEntradaNF::LocalizaNotaDevolvida(const QString &statusOpe
     return nota;
 }
 
+QString TServicoEntradaNF::SQLUltimaEntrada()
+{
+    // The last entry of a product from the partner: a line of value 0 gives 0 %, never a
+    // division error.
+    return QStringLiteral(
+        "select distinct nfinfnum,nfivl,nfinfserie,nfinfparcod,nfinfempparcod,nfdtemi,nfiqtde, "
+        "nficstcod,nficfopcod, nfialiqicms, nfivlpautaicms, coalesce(nfibcicms/nullif(nfivl,0)*"
+        "100,0) as perc_bc, nfibcicms, nfipercredbcicms, coalesce(nfivlicms/nullif(nfivl,0)*100,"
+        "0) as perc_vlicms, nfivlicms, nficsosncod, nfialiqcredsn, coalesce(nfivlcredicmssn/"
+        "nullif(nfivl,0)*100,0) as perc_cresn, nfialiqicmsst, nfivlpautaicmsst, coalesce("
+        "nfibcicmsst/nullif(nfivl,0)*100,0) as perc_bc_st, nfibcicmsst, nfipercredbcicmsst, "
+        "coalesce(nfivlicmsst/nullif(nfivl,0)*100,0) as perc_vlicms_st, nfivlicmsst, "
+        "nficstipicod, nfialiqipi, nfivlpautaipi, coalesce(nfivlipi/nullif(nfivl,0)*100,0) as "
+        "perc_vlipi, nficstpiscofinscod, nfialiqpis, nfivlpautapis, coalesce(nfivlpis/nullif("
+        "nfivl,0)*100,0) as perc_vlpis, nfialiqcofins, nfivlpautacofins, coalesce(nfivlcofins/"
+        "nullif(nfivl,0)*100,0) as perc_vlcofins, coalesce(nfivlisento/nullif(nfivl,0)*100,0) as "
+        "perc_isento, nfivlisento, coalesce(nfivlseguro/nullif(nfivl,0)*100,0) as perc_seguro, "
+        "nfivlseguro, coalesce(nfivloutros/nullif(nfivl,0)*100,0) as perc_outros, nfivloutros, "
+        "coalesce(nfivloutrasdesp/nullif(nfivl,0)*100,0) as perc_outrasdesp, nfivloutrasdesp "
+        "from nf join nfi on nfinfcod = nfcod join opnf on nfopnfcod = opnfcod and opnfnat = 'E' "
+        "and nfsta <> 'EX' and opnfcv = 'S' where opnfsta = :0 and opnftopnfcod =:1 and "
+        "nfiprocod =:2 and nfiuvecod = :3 and nfparcod =:4 and nfempparcod =:5 order by nfdtemi "
+        "desc limit 1");
+}
+
 QString TServicoEntradaNF::SQLPesquisaEntradas()
 {
     // The company is the session's, read by the server: nothing but the typed number is sent.

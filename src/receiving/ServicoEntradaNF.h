@@ -128,6 +128,10 @@ public:
     // True when the operation checks the returned invoice (opnfnaovalidanfentrada 'N').
     static bool ValidaNotaDevolvidaOperacao(int opnfcod);
 
+    // The last entry of a product and packaging from a partner under the same kind of operation
+    // (operation status, type, product, packaging, partner, company), with each tax value as a
+    // percentage of the line value.
+    static QString SQLUltimaEntrada();
     // The search statement of "&Buscar": entries of the session's company, nature "E", never
     // "EX", filtered by number with :0.
     static QString SQLPesquisaEntradas();

@@ -6,6 +6,7 @@
 #include "core/data/Sessao.h"
 #include "core/listings/SQLListagem.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -77,7 +78,14 @@ protected:
         try {
             banco.Execute(sql, valores);
         } catch (const Exception &e) {
-            return TServicoEntradaNF::MensagemRecusaGravacao(e);
+            // Every handler reads the same text through the program's refusal table.
+            const QString texto = TServicoEntradaNF::MensagemRecusaGravacao(e);
+            const auto *d = dynamic_cast<const EDatabaseError *>(&e);
+            if (d && (d->ConstraintName() == QLatin1String("nf_chave_acesso_key") ||
+                      d->ConstraintName() == QLatin1String("nfod_documento_key"))) {
+                EXPECT_EQ(TextoRecusaBanco(e), texto) << d->ConstraintName().toStdString();
+            }
+            return texto;
         }
         return QStringLiteral("<gravado>");
     }
@@ -323,6 +331,30 @@ TEST_F(ServicoEntradaNFTest, NotaDevolvidaLocalizadaOuCincoLinhas)
                                  "Sta.Operação : G\r\nNúmero  : 900\r\nSérie   : 1\r\n"
                                  "Parceiro: 20 - CLIENTE UM\r\nEmpresa : 1 - EMP UM"));
     }
+}
+
+// The last entry of a product: a line worth 0 reads its percentages as 0, never a division
+// error; an excluded entry is never the last one.
+TEST_F(ServicoEntradaNFTest, UltimaEntradaComValorZero)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcv = 'S' where opnfcod = 90"));
+    const int anterior = Nota(FornRJ, 1001);
+    const int ultima = Nota(FornRJ, 1002);
+    const int excluida = Nota(FornRJ, 1003, "1", "EX");
+    ExecutaSQL(QStringLiteral("update nf set nfdtemi = '2026-01-01' where nfcod = :0"), anterior);
+    ExecutaSQL(QStringLiteral("update nf set nfdtemi = '2026-02-01' where nfcod = :0"), ultima);
+    ExecutaSQL(QStringLiteral("update nf set nfdtemi = '2026-03-01' where nfcod = :0"), excluida);
+    for (const auto &[nf, valor] : {std::pair{anterior, 100.0}, {ultima, 0.0}, {excluida, 50.0}})
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, "
+                                  "nfiqtde, nfivl, nfivlicms) values (:0, 1, 100, 1001, 1, :1, "
+                                  "12)"),
+                   VarArrayOf({nf, valor}));
+    auto q = AbreConsultaSQL(
+        TServicoEntradaNF::SQLUltimaEntrada(),
+        VarArrayOf({QStringLiteral("G"), QStringLiteral("CO"), 100, 1001, FornRJ, Empresa}));
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nfinfnum")).AsInteger(), 1002);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("perc_vlicms")).AsFloat(), 0);
 }
 
 TEST_F(ServicoEntradaNFTest, StatusDaParcelaNovaPelaAutorizacao)
