@@ -1114,6 +1114,37 @@ void TFormNF::VerificaNotaDuplicada(bool parar)
     }
 }
 
+void TFormNF::ValidaNotaDevolvida()
+{
+    auto campo = [this](const char *nome) -> TField & {
+        return QueryNF->FieldByName(QString::fromLatin1(nome));
+    };
+    try {
+        const int operacao = campo("nfopnfcod").AsInteger();
+        const int parceiro = campo("nfparcod").AsInteger();
+        if (operacao <= 0)
+            throw Exception(QStringLiteral("Informe a Operação."));
+        if (parceiro <= 0)
+            throw Exception(QStringLiteral("Informe o Cliente."));
+        const int numero = campo("nfdevolnum").AsInteger();
+        const QString serie = campo("nfdevolserie").AsString();
+        if (numero > 0 && !serie.isEmpty() &&
+            TServicoEntradaNF::ValidaNotaDevolvidaOperacao(operacao)) {
+            const TNotaDevolvida nota = TServicoEntradaNF::LocalizaNotaDevolvida(
+                opnf_.Status, numero, serie, parceiro, Sessao.CodigoEmpresa);
+            if (campo("nfdevolnfcod").AsInteger() <= 0)
+                campo("nfdevolnfcod").SetAsInteger(nota.NFCod);
+            campo("nfrcaparcod").SetAsInteger(nota.RCA);
+            EditRcaDes->SetText(nota.RCADes);
+        }
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        for (const char *nome : {"nfdevolnum", "nfdevolserie", "nfmotivdevolnfcod", "nfrcaparcod"})
+            campo(nome).Clear();
+        Abort();
+    }
+}
+
 void TFormNF::FocaTipoFrete()
 {
     if (!DBRadioGroupTf->isEnabled())

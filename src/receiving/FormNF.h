@@ -147,6 +147,10 @@ public:
     TContextoPesquisaNF ContextoPesquisa() const;
     void RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql) const;
     void VerificaNotaDuplicada(bool parar);
+    // The returned invoice of a client return: found, it fills the invoice key and the sales
+    // representative; not found (or no operation or client) the warning is shown, the return
+    // fields are cleared and the exit stops silently.
+    void ValidaNotaDevolvida();
     void FocaTipoFrete();
     void PreencheDataSaida();
     void HabilitaEditsItem(bool habilitar);

@@ -183,6 +183,36 @@ TEST_F(FormNFTest, EntradaMostradaConfiguraOperacao)
     EXPECT_FALSE(f->NaoMovimentaEstoque());
 }
 
+// A return whose sale invoice is not found: accepted when the operation does not check it;
+// otherwise the five-line warning and the return fields cleared.
+TEST_F(FormNFTest, NotaDevolvidaNaoEncontrada)
+{
+    TFormNF *f = Abre();
+    ASSERT_TRUE(f);
+    f->show();
+    f->tbNovo->Click();
+    TDataSet &nf = *f->QueryNF;
+    nf.FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(5711);
+    f->ConfiguraTelaOperacao();
+    EXPECT_EQ(f->LabelForn->Caption(), QStringLiteral("Cliente"));
+    EXPECT_FALSE(f->GroupNFDev->isHidden());
+    nf.FieldByName(QStringLiteral("nfparcod")).SetAsInteger(Cliente);
+    nf.FieldByName(QStringLiteral("nfdevolnum")).SetAsInteger(77);
+    nf.FieldByName(QStringLiteral("nfdevolserie")).SetAsString(QStringLiteral("1"));
+    nf.FieldByName(QStringLiteral("nfmotivdevolnfcod")).SetAsInteger(5720);
+    // An operation that does not check the returned invoice accepts any number.
+    ExecutaSQL(QStringLiteral("update opnf set opnfnaovalidanfentrada = 'S' where opnfcod = 5711"));
+    EXPECT_NO_THROW(f->ValidaNotaDevolvida());
+    EXPECT_EQ(nf.FieldByName(QStringLiteral("nfdevolnum")).AsInteger(), 77);
+    ExecutaSQL(QStringLiteral("update opnf set opnfnaovalidanfentrada = 'N' where opnfcod = 5711"));
+    EsperaMensagem(QStringLiteral("Não foi possível encontrar a nota de saída informada.\r\n"
+                                  "Sta.Operação : C\r\nNúmero  : 77\r\nSérie   : 1\r\n"
+                                  "Parceiro: 5702 - CLIENTE NF\r\nEmpresa : 5001 - "));
+    EXPECT_THROW(f->ValidaNotaDevolvida(), EAbort);
+    for (const char *c : {"nfdevolnum", "nfdevolserie", "nfmotivdevolnfcod", "nfrcaparcod"})
+        EXPECT_TRUE(nf.FieldByName(QString::fromLatin1(c)).IsNull()) << c;
+}
+
 TEST_F(FormNFTest, ExclusaoRecusadaPorStatus)
 {
     const int excluida = Entrada(5710, Fornecedor, 9201, "EX");
