@@ -619,30 +619,45 @@ void TFormNF::MontaPaginaItens(QWidget *p)
     painel->setObjectName(QStringLiteral("PanelProduto"));
     auto *g = new QGridLayout(painel);
     g->setSpacing(2);
+    // The product and its packaging on the first row; the quantities and taxes below, nine a
+    // row; the PIS/COFINS editors are filled by code only and never shown.
+    for (const char *nome : {"EditProDes", "EditUveCod", "EditUveDes", "EditUN"})
+        editsItem_.insert(QString::fromLatin1(nome), NovoEdit(painel, nome, 70));
+    const QStringList ocultos{QStringLiteral("EditCSTPisCofins"), QStringLiteral("EditAliqPis"),
+                              QStringLiteral("EditPautaPis"),     QStringLiteral("EditVlPis"),
+                              QStringLiteral("EditAliqCofins"),   QStringLiteral("EditPautaCofins"),
+                              QStringLiteral("EditVlCofins")};
+    const char *const outros[][2] = {{"EditVlOutrasDespForn", "Vl. Desp. Forn."},
+                                     {"EditAliqFCP", "Alíq. FCP"},
+                                     {"EditBCFCP", "Base FCP"},
+                                     {"EditVlFCP", "Valor FCP"},
+                                     {"EditAliqFCPST", "Alíq. FCP ST"},
+                                     {"EditBCFCPST", "Base FCP ST"},
+                                     {"EditVlFCPST", "Valor FCP ST"}};
     int i = 0;
-    for (const auto &e : EditoresItem) {
-        const QString nome = QString::fromLatin1(e[0]);
-        TEdit *edit = NovoEdit(painel, e[0], nome == QLatin1String("Edit10") ? 80 : 70);
-        TLabel *rotulo =
-            Rotulo(painel, QString::fromUtf8(e[1]), ("Label" + nome.mid(4)).toLatin1().constData());
+    auto coloca = [&](const char *nomeEdit, const char *titulo, bool doEstado) {
+        const QString nome = QString::fromLatin1(nomeEdit);
+        TEdit *edit = NovoEdit(painel, nomeEdit, nome == QLatin1String("Edit10") ? 80 : 70);
+        TLabel *rotulo = Rotulo(painel, QString::fromUtf8(titulo),
+                                ("Label" + nome.mid(4)).toLatin1().constData());
         editsItem_.insert(nome, edit);
-        labelsItem_.insert(nome, rotulo);
-        g->addWidget(rotulo, (i / 9) * 2, i % 9);
-        g->addWidget(edit, (i / 9) * 2 + 1, i % 9);
+        if (doEstado)
+            labelsItem_.insert(nome, rotulo);
+        if (ocultos.contains(nome)) {
+            edit->setVisible(false);
+            rotulo->setVisible(false);
+            return;
+        }
+        g->addWidget(rotulo, 2 + (i / 9) * 2, i % 9);
+        g->addWidget(edit, 3 + (i / 9) * 2, i % 9);
         ++i;
-    }
-    // PIS/COFINS editors are filled by code only: never shown.
-    for (const char *nome : {"EditCSTPisCofins", "EditAliqPis", "EditPautaPis", "EditVlPis",
-                             "EditAliqCofins", "EditPautaCofins", "EditVlCofins"}) {
-        editsItem_.value(QString::fromLatin1(nome))->setVisible(false);
-        labelsItem_.value(QString::fromLatin1(nome))->setVisible(false);
-    }
+    };
+    for (const auto &e : EditoresItem)
+        coloca(e[0], e[1], true);
+    for (const auto &e : outros)
+        coloca(e[0], e[1], false);
     labelsItem_.value(QStringLiteral("EditQtdePend"))
         ->setObjectName(QStringLiteral("LabelQtdePend"));
-    for (const char *nome :
-         {"EditProDes", "EditUveCod", "EditUveDes", "EditUN", "EditVlOutrasDespForn", "EditAliqFCP",
-          "EditBCFCP", "EditVlFCP", "EditAliqFCPST", "EditBCFCPST", "EditVlFCPST"})
-        editsItem_.insert(QString::fromLatin1(nome), NovoEdit(painel, nome, 70));
     editsItem_.value(QStringLiteral("EditUveCod"))->setVisible(false);
     bbPro = NovoBotaoLista(painel, "bbPro", QStringLiteral("Produto"));
     bbPro->SetCaption(QStringLiteral("Pro."));
@@ -656,7 +671,7 @@ void TFormNF::MontaPaginaItens(QWidget *p)
                                  editsItem_.value(QStringLiteral("EditUveDes")),
                                  editsItem_.value(QStringLiteral("EditUN")), bbCFOP, bbCST, bbCSOSN,
                                  bbCSTIPI}),
-                 8, 0, 1, 9);
+                 0, 0, 1, 9);
     v->addWidget(painel);
     DBGrid2 = new TDBGrid(p);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
