@@ -858,6 +858,10 @@ void TFormNF::tbGravarClick(QObject *)
         } fim{this};
         if (opnf_.TipoOperacao == QLatin1String("AJ"))
             PreparaNotaAjuste();
+        for (TQuery *q : {QueryCDE, QueryDoc, QueryDocs})
+            if (!q->Active())
+                q->Open();
+        horarioGravacao_ = DataHoraServidor();
         PostaCabecalho();
         TEscopoTransacao escopo(this);
         pBImportar->SetPosition(0);

@@ -4,6 +4,7 @@
 #include "core/rules/OperacaoFiscal.h"
 #include "receiving/ServicoEntradaNF.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -158,6 +159,8 @@ public:
     void MostraTotais();
 
 protected:
+    // The server's date and time read when the current save began.
+    const QDateTime &HorarioGravacao() const { return horarioGravacao_; }
     // The save's steps, in the order tbGravarClick runs them. Until the save is complete every
     // step that writes raises "Função ainda não disponível: gravação de entradas".
     virtual bool VerificaPedidoCompra();
@@ -198,6 +201,7 @@ private:
     double margemItemMin_ = 0, margemItemMax_ = 0;
     bool parcelasAutorizacao_ = false;
     double valorParcelaExcluida_ = 0;
+    QDateTime horarioGravacao_; // the server's date and time the save's steps use
     TTotaisEntradaNF totais_;
     TCacheDescricoesNF descricoes_;
     TCustoPrevistoNF custoPrevisto_;
