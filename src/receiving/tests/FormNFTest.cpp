@@ -213,6 +213,26 @@ TEST_F(FormNFTest, NotaDevolvidaNaoEncontrada)
         EXPECT_TRUE(nf.FieldByName(QString::fromLatin1(c)).IsNull()) << c;
 }
 
+// The same supplier invoice typed again is refused before the post, unless the earlier entry
+// was excluded.
+TEST_F(FormNFTest, NotaDuplicadaAntesDeGravar)
+{
+    const int anterior = Entrada(5710, Fornecedor, 9301, "NA");
+    TFormNF *f = Abre();
+    ASSERT_TRUE(f);
+    f->show();
+    f->tbNovo->Click();
+    TDataSet &nf = *f->QueryNF;
+    nf.FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(5710);
+    nf.FieldByName(QStringLiteral("nfparcod")).SetAsInteger(Fornecedor);
+    nf.FieldByName(QStringLiteral("nfnum")).SetAsInteger(9301);
+    nf.FieldByName(QStringLiteral("nfserie")).SetAsString(QStringLiteral("1"));
+    EsperaMensagem(QStringLiteral("Nota Fiscal já cadastrada."), MENS_INFORMACAO);
+    EXPECT_THROW(f->VerificaNotaDuplicada(true), EAbort);
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), anterior);
+    EXPECT_NO_THROW(f->VerificaNotaDuplicada(true));
+}
+
 TEST_F(FormNFTest, ExclusaoRecusadaPorStatus)
 {
     const int excluida = Entrada(5710, Fornecedor, 9201, "EX");
