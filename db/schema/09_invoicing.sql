@@ -251,7 +251,12 @@ CREATE TABLE nf (
     CONSTRAINT nf_nfvendfutnfcod_fkey FOREIGN KEY (nfvendfutnfcod) REFERENCES nf (nfcod)
 );
 
-CREATE UNIQUE INDEX nf_numero_key ON nf (nfempparcod, nfparcod, nfnum, nfserie) WHERE nfnum > 0;
+-- An excluded entry ('EX') keeps its row and frees its number: the same supplier invoice can be
+-- entered again. The access key of a stored invoice is unique per company the same way.
+CREATE UNIQUE INDEX nf_numero_key ON nf (nfempparcod, nfparcod, nfnum, nfserie)
+    WHERE nfnum > 0 AND nfsta IS DISTINCT FROM 'EX';
+CREATE UNIQUE INDEX nf_chave_acesso_key ON nf (nfempparcod, nfnfechave)
+    WHERE nfnfechave <> '' AND nfsta IS DISTINCT FROM 'EX';
 CREATE UNIQUE INDEX nf_numero_proprio_key ON nf (nfempparcod, nfmodelo, nfserie, nfnum)
     WHERE nftipoemissao = 'P' AND nfnum > 0;
 CREATE INDEX nf_nfparcod_idx ON nf (nfparcod);
@@ -460,8 +465,14 @@ CREATE TABLE nfe (
     nfe_dpec_veraplic varchar(30),
     nfe_dpec_xmotivo varchar(254),
     nfe_dpec_nregdpec varchar(30),
+    nfe_dpec_id varchar(47),
+    nfe_dpec_xml_procdpec text,
+    nfe_danfe varchar(1),                   -- 'S' once the DANFE was printed
+    nfe_html_importacao text,               -- log of the supplier XML capture
     nfecadhorario timestamp,
     nfecadusuparcod integer,
+    nfealtusuparcod integer,                -- last alteration by and at
+    nfealthorario timestamp,
     nfecancusuparcod integer,               -- user who sent the cancellation (par)
     nfecancdthorario timestamp,             -- when the cancellation was sent
     nfecancmotivo varchar(254),             -- its reason
@@ -700,6 +711,15 @@ CREATE TABLE nfi (
     nfiaprovcredicms varchar(1),            -- 'S': the ICMS credit lowers the cost
     nfiaprovcredpiscofins varchar(1),
     nfiaprovcredipi varchar(1),
+    nfivlfretecusto numeric(15,4),          -- cost components of an entry line: freight, IPI,
+    nfivlipicusto numeric(15,4),            -- ICMS-ST, other expenses and the supplier's other
+    nfivlicmsstcusto numeric(15,4),         -- expenses that went into its cost
+    nfivloutrasdespcusto numeric(15,4),
+    nfivloutrasdespforncusto numeric(15,4),
+    nfialiqicmsentr double precision,       -- ICMS, ICMS-ST and MVA rates the entry was taxed at
+    nfialiqicmsstentr double precision,
+    nfiivaentr double precision,
+    nfialiqicmsefet double precision,       -- effective (tax-benefit) ICMS rate
     nfiqtdedevolpend double precision,      -- returned quantity going to damaged stock
     nfiqtdedevolreprocesso double precision, -- returned quantity going to reprocessing
     nfi_qtde_bon double precision,
@@ -816,10 +836,10 @@ BEGIN
     IF p_nfcod IS NOT NULL THEN
         SELECT * INTO n FROM nf WHERE nfcod = p_nfcod;
     ELSIF coalesce(p_numero, 0) > 0 THEN
-        -- "nfnum > 0" written out: the cached plan then reads the partial unique index
+        -- the index predicate written out: the cached plan then reads the partial unique index
         SELECT * INTO n FROM nf
         WHERE nfempparcod = p_empresa AND nfparcod = p_parceiro AND nfnum = p_numero
-          AND nfnum > 0 AND nfserie = coalesce(p_serie, '');
+          AND nfnum > 0 AND nfsta IS DISTINCT FROM 'EX' AND nfserie = coalesce(p_serie, '');
     END IF;
     IF n.nfcod IS NULL THEN
         RAISE EXCEPTION 'Nota fiscal não encontrada: %.',
@@ -1001,10 +1021,23 @@ CREATE TABLE nfod (
     nfodforparcod integer,                  -- supplier of the expense
     nfodopnfcod integer,                    -- operation of the expense
     nfodvc numeric(15,2),                   -- value of the expense
+    nfodnum integer,                        -- the expense document: number and series
+    nfodserie varchar(4),
+    nfoddemi timestamp,                     -- emission, exit, launch and due dates
+    nfoddsai timestamp,
+    nfoddlan timestamp,
+    nfoddvenc timestamp,
+    nfodbcicms numeric(15,2),               -- its ICMS base and value
+    nfodvicms numeric(15,2),
+    nfodtccod integer,                      -- collection type of its payable (tc)
     CONSTRAINT nfod_pkey PRIMARY KEY (nfodnfcod, nfodseq),
     CONSTRAINT nfod_nfodopnfcod_fkey FOREIGN KEY (nfodopnfcod) REFERENCES opnf (opnfcod)
 );
 CREATE INDEX nfod_nfodforparcod_idx ON nfod (nfodforparcod);
+CREATE INDEX nfod_nfodtccod_idx ON nfod (nfodtccod);
+-- One expense document is entered once per company: its supplier, number and series.
+CREATE UNIQUE INDEX nfod_documento_key ON nfod (nfodnfempparcod, nfodforparcod, nfodnum, nfodserie)
+    WHERE nfodnum > 0;
 
 CREATE TRIGGER nfod_completar BEFORE INSERT ON nfod
     FOR EACH ROW EXECUTE FUNCTION f_nf_chave_filha('nfodnfcod', 'nfodnfempparcod', 'nfodnfparcod',

@@ -93,6 +93,23 @@ CREATE TABLE cte (
     CONSTRAINT cte_cteempparcod_fkey FOREIGN KEY (cteempparcod) REFERENCES emp (empparcod)
 );
 
+-- Freight bills (conhecimentos de frete) received from carriers: so far the columns the
+-- goods-receipt deletion reads to name the bill an entry belongs to (nf.nfconhecfretecod).
+CREATE SEQUENCE seq_cfrete;
+
+CREATE TABLE cfrete (
+    cfrete_id integer NOT NULL DEFAULT nextval('seq_cfrete'),
+    cfrete_empparcod integer NOT NULL,      -- company
+    cfrete_conhecimento varchar(20),        -- the bill's number
+    cfrete_fornecedor_cod integer,          -- carrier that issued it (par)
+    CONSTRAINT cfrete_pkey PRIMARY KEY (cfrete_id),
+    CONSTRAINT cfrete_cfrete_empparcod_fkey FOREIGN KEY (cfrete_empparcod) REFERENCES emp (empparcod),
+    CONSTRAINT cfrete_cfrete_fornecedor_cod_fkey FOREIGN KEY (cfrete_fornecedor_cod)
+        REFERENCES par (parcod)
+);
+CREATE INDEX cfrete_cfrete_empparcod_idx ON cfrete (cfrete_empparcod);
+CREATE INDEX cfrete_cfrete_fornecedor_cod_idx ON cfrete (cfrete_fornecedor_cod);
+
 -- Fleet categories (vehicles by capacity), fuels, and the trip commissions: distance bands
 -- (regions) and, per region and category, the values paid per trip.
 CREATE TABLE categoriafrota (

@@ -260,3 +260,11 @@ CREATE TABLE cst (
     cstorigem varchar(60),                  -- origin of the goods
     CONSTRAINT cst_pkey PRIMARY KEY (cstcod)
 );
+
+-- Simples Nacional situations (CSOSN) that items carry in nfi.nficsosncod; read by the
+-- goods-receipt item lookup.
+CREATE TABLE csosn (
+    csosncod varchar(4) NOT NULL,
+    csosndes varchar(254),
+    CONSTRAINT csosn_pkey PRIMARY KEY (csosncod)
+);

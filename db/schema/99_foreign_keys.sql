@@ -498,6 +498,11 @@ ALTER TABLE nfe ADD COLUMN nfecadusuparcod_chave integer
 ALTER TABLE nfe ADD CONSTRAINT nfe_nfecadusuparcod_chave_fkey
     FOREIGN KEY (nfecadusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS nfe_nfecadusuparcod_chave_idx ON nfe (nfecadusuparcod_chave);
+ALTER TABLE nfe ADD COLUMN nfealtusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfealtusuparcod, 0)) STORED;
+ALTER TABLE nfe ADD CONSTRAINT nfe_nfealtusuparcod_chave_fkey
+    FOREIGN KEY (nfealtusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfe_nfealtusuparcod_chave_idx ON nfe (nfealtusuparcod_chave);
 ALTER TABLE nfi ADD COLUMN nficadusuparcod_chave integer
     GENERATED ALWAYS AS (NULLIF(nficadusuparcod, 0)) STORED;
 ALTER TABLE nfi ADD CONSTRAINT nfi_nficadusuparcod_chave_fkey
@@ -822,3 +827,6 @@ ALTER TABLE doc ADD COLUMN docbordcod_chave integer
 ALTER TABLE doc ADD CONSTRAINT doc_docbordcod_chave_fkey
     FOREIGN KEY (docbordcod_chave) REFERENCES bordero (bordcod);
 CREATE INDEX IF NOT EXISTS doc_docbordcod_chave_idx ON doc (docbordcod_chave);
+
+-- Collection type of an entry's expense document.
+ALTER TABLE nfod ADD CONSTRAINT nfod_nfodtccod_fkey FOREIGN KEY (nfodtccod) REFERENCES tc (tccod);

@@ -12,6 +12,7 @@
 #include "printing/invoice_layouts/RegistroLayoutsNota.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
+#include "receiving/RegistroTelasRecebimento.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "sales/DMPVBuscaPro.h"
@@ -46,6 +47,7 @@ void RegistraSubsistemas()
     RegistrarTelasReceber();
     RegistrarTelasCaixa();
     RegistrarTelasDocumentos();
+    RegistrarTelasRecebimento();
     RegistrarTelasEstoque();
     RegistrarTelasTransporte();
     RegistrarTelasImpressao();

@@ -348,6 +348,8 @@ struct TTextoRestricao
 const TTextoRestricao TextosRestricoes[] = {
     {"nf_numero_proprio_key", "Número de nota fiscal já utilizado nesta série: ", true},
     {"nf_numero_key", "Nota fiscal já cadastrada.", false},
+    {"nf_chave_acesso_key", "Nota Fiscal já cadastrada.", false},
+    {"nfod_documento_key", "Despesa já lançada no Sistema.", false},
     {"opnf_pkey", "Código de Operação da Nota Fiscal já cadastrado.", false},
     {"el_pkey", "A empresa já tem uma sequência de notas fiscais para o layout: ", true},
     {"centro_custo_cc_codigo_key", "Esse código de Centro de Custo já está sendo utilizado", false},

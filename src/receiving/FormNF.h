@@ -1,0 +1,210 @@
+#pragma once
+
+#include "core/forms/FormBase.h"
+#include "core/rules/OperacaoFiscal.h"
+#include "receiving/ServicoEntradaNF.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+class TComboBox;
+class TDataSet;
+class TDataSource;
+class TDBEdit;
+class TDBGrid;
+class TDBRadioGroup;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TProgressBar;
+class TQuery;
+class TSpeedButton;
+class TButton;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+class TUpdateSQL;
+
+// "Entrada de Mercadoria" (classic item "confnf", form key "formnf"; one instance, FormNF): the
+// entry of an inbound invoice (supplier invoice, client return, adjustment, transfer) with its
+// items, other documents, NF-e data and payable. The entry is typed into cached datasets and
+// written only by the save sequence; a saved entry is never altered here, only excluded.
+//
+// This class holds the data model, the life cycle, the states and toolbar, the operation set-up,
+// the loading and defaults and the save and delete sequences. The field handlers of the header,
+// item and other-document editors, the save's steps and the deletion itself are filled in by
+// the later goods-receipt work through the virtual steps below.
+class TFormNF : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormNF(QWidget *parent = nullptr);
+    ~TFormNF() override;
+
+    // Datasets (shared connection, cached updates).
+    TQuery *QueryNF = nullptr, *QueryNFI = nullptr, *QueryNFOD = nullptr, *QueryNFE = nullptr,
+           *QueryCPR = nullptr, *QueryCPRPg = nullptr, *QueryDoc = nullptr, *QueryCDE = nullptr,
+           *QueryDocs = nullptr, *QFaturas = nullptr, *QueryNFIUE = nullptr,
+           *QueryExecutar = nullptr;
+    TUpdateSQL *UsNF = nullptr, *UsNFI = nullptr, *UsNFOD = nullptr, *USNFE = nullptr,
+               *UsCPR = nullptr, *UsCPRPg = nullptr, *USDoc = nullptr, *USCDE = nullptr,
+               *USDocs = nullptr;
+    TDataSource *DsNF = nullptr, *DsNFI = nullptr, *DsNFOD = nullptr, *DsNFE = nullptr,
+                *DsCPR = nullptr, *DsCPRPg = nullptr, *DsFaturas = nullptr, *DsNFIUE = nullptr;
+
+    // Toolbar and pages.
+    TToolBar *ToolBar1 = nullptr;
+    TToolButton *tbNovo = nullptr, *tbAlterar = nullptr, *tbGravar = nullptr, *tbExcluir = nullptr,
+                *tbBuscar = nullptr, *tbImprimir = nullptr, *tbAtualizar = nullptr,
+                *tbAjuda = nullptr, *tbEntradaFrete = nullptr, *tbSair = nullptr;
+    TPanel *PanelTitulo = nullptr;
+    TProgressBar *pBImportar = nullptr;
+    TPageControl *PageControl1 = nullptr;
+    TTabSheet *TabSheet1 = nullptr, *TabSheet3 = nullptr, *TabSheet2 = nullptr,
+              *TabSheet6 = nullptr, *TabSheet5 = nullptr, *TabSheet4 = nullptr;
+
+    // Header editors (page "Notas Fiscais").
+    TDBEdit *DBEditOPNFCod = nullptr, *DBEdit1 = nullptr, *DBEditPed = nullptr,
+            *DBEditNFNum = nullptr, *DBEditNFSerie = nullptr, *DBEdit6 = nullptr,
+            *DBEdit7 = nullptr, *DBEditNFCadHorario = nullptr, *DBEditNFVol = nullptr,
+            *DBEditNFPesoBruto = nullptr, *DBEdit23 = nullptr, *DBEdit24 = nullptr,
+            *DBEdit25 = nullptr, *DBEditRca = nullptr;
+    TEdit *EditOpNFDes = nullptr, *EditCNPJ = nullptr, *EditForDes = nullptr, *EditForFan = nullptr,
+          *EditCentroCustoCod = nullptr, *EditCentroCustoDes = nullptr, *EditContaCod = nullptr,
+          *EditContaDes = nullptr, *EditTDVNFDes = nullptr, *EditTDVNFPenalidade = nullptr,
+          *EditRcaDes = nullptr;
+    TSpeedButton *bbOpNF = nullptr, *bbForn = nullptr, *bbPed = nullptr, *bbCentroCusto = nullptr,
+                 *bbConta = nullptr, *bbTDVNF = nullptr, *bbrca = nullptr;
+    TLabel *LabelForn = nullptr, *LabelPed = nullptr;
+    TDBRadioGroup *DBRadioGroupTf = nullptr;
+    TComboBox *cbModelo = nullptr;
+    TMemo *Mnfobs = nullptr;
+    TGroupBox *GroupNFDev = nullptr;
+    // Instalments ("Condições de Pagamento").
+    TEdit *EditCprpgCod = nullptr, *EditTCCod = nullptr, *EditTCDes = nullptr,
+          *EditCprpgValor = nullptr, *MkVenc = nullptr;
+    TSpeedButton *bbTC = nullptr;
+    TDBGrid *DBGridCP = nullptr;
+    // Other documents ("Despesas").
+    TEdit *EditTCODCod = nullptr, *EditTCODDes = nullptr, *MKDEmi = nullptr, *MKDSaid = nullptr,
+          *MKVencDesp = nullptr, *EditForDes2 = nullptr, *EditOpNFDes2 = nullptr;
+    TSpeedButton *bbTCOD = nullptr, *bbForn2 = nullptr, *bbOpNF2 = nullptr;
+    TDBGrid *DBGrid1 = nullptr;
+    // Items ("Itens").
+    TDBGrid *DBGrid2 = nullptr, *DBGridUltEnt = nullptr;
+    TSpeedButton *bbPro = nullptr, *bbCFOP = nullptr, *bbCST = nullptr, *bbCSOSN = nullptr,
+                 *bbCSTIPI = nullptr, *bbCSTPISCOFINS = nullptr;
+    // NF-e capture and purchase-order check.
+    TMemo *RichEditXML = nullptr, *RichEdit1 = nullptr;
+    TButton *bbCapturarXML = nullptr, *BitBtn2 = nullptr;
+    // Totals.
+    TLabel *lbTotalParcelas = nullptr, *lbDifTotalNF = nullptr, *lbTotalNFOD = nullptr,
+           *lbTotalBCICMS = nullptr, *lbTotalVLICMS = nullptr, *lbTotalBCICMSST = nullptr,
+           *lbTotalVLICMSST = nullptr, *lbTotalFrete = nullptr, *lbTotalSeguro = nullptr,
+           *lbTotalDesconto = nullptr, *lbTotalIsento = nullptr, *lbTotalIPI = nullptr,
+           *lbTotalVlProdutos = nullptr, *lbTotalDespNaoRateadas = nullptr;
+
+    // An item editor or its label by component name (the 35 of HabilitaEditsItem and the rest
+    // of the item panel).
+    TEdit *EditoItem(const QString &nome) const { return editsItem_.value(nome); }
+
+    // The state the screen keeps.
+    const RegistroOpnf &Operacao() const { return opnf_; }
+    bool NaoMovimentaEstoque() const { return naoMovimentaEstoque_; }
+    const TTotaisEntradaNF &Totais() const { return totais_; }
+
+    // Handlers.
+    void FormCreate(QObject *sender) override;
+    void FormShow(QObject *sender) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormKeyPress(QObject *sender, QChar &key) override;
+    void FormDestroy(QObject *sender) override;
+    void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
+    void tbBuscarClick(QObject *sender);
+    void DsNFStateChange();
+    void QueryNFAfterCancel();
+    void QueryNFAfterScroll();
+    void QueryNFNewRecord();
+    void QueryNFINewRecord();
+    void QueryNFICalcFields();
+    void QueryNFODNewRecord();
+    void QueryNFODCalcFields();
+    void QueryNFENewRecord();
+    void QueryCPRPgNewRecord();
+    void QueryCPRPgBeforePost();
+    void QueryCPRPgBeforeDelete();
+    double ValorParcelaExcluida() const { return valorParcelaExcluida_; }
+
+    // Operation set-up and lookups.
+    void ConfiguraTelaOperacao();
+    TContextoPesquisaNF ContextoPesquisa() const;
+    void RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql) const;
+    void VerificaNotaDuplicada(bool parar);
+    // The returned invoice of a client return: found, it fills the invoice key and the sales
+    // representative; not found (or no operation or client) the warning is shown, the return
+    // fields are cleared and the exit stops silently.
+    void ValidaNotaDevolvida();
+    void FocaTipoFrete();
+    void PreencheDataSaida();
+    void HabilitaEditsItem(bool habilitar);
+    void ReabreConsultaPorNota(TQuery *query);
+    void MostraTotais();
+
+protected:
+    // The server's date and time read when the current save began.
+    const QDateTime &HorarioGravacao() const { return horarioGravacao_; }
+    // The save's steps, in the order tbGravarClick runs them. Until the save is complete every
+    // step that writes raises "Função ainda não disponível: gravação de entradas".
+    virtual bool VerificaPedidoCompra();
+    virtual void FechaPedidoCompra();
+    virtual void PreparaNotaAjuste();
+    virtual void PostaCabecalho();
+    virtual void RemoveSugestoesPreco();
+    virtual void CompletaNFE();
+    virtual void AtualizaOutrosDocumentos();
+    virtual void FinalizaItensNota();
+    virtual void GeraContasPagar();
+    virtual void LancaCreditoDevolucao();
+    virtual void AplicaAtualizacoes();
+    virtual void GravaObservacao();
+    virtual void ExecutaAtualizacaoEntrada();
+    virtual void LancaEntradaCega();
+    virtual void AtualizaDetalheDevolucao();
+    virtual void ConfirmaCaches();
+    virtual void GravaXMLEntrada();
+    // The deletion of an entry once its checks passed.
+    virtual void ExcluiNota();
+
+private:
+    void MontaDados();
+    void MontaTela();
+    void MontaPaginaNotas(QWidget *p);
+    void MontaPaginaDespesas(QWidget *p);
+    void MontaPaginaItens(QWidget *p);
+    void MostraMensagemFalha(const Exception &e);
+    bool Editando() const;
+
+    QHash<QString, TEdit *> editsItem_;
+    QHash<QString, TLabel *> labelsItem_;
+    RegistroOpnf opnf_;
+    bool naoMovimentaEstoque_ = true;
+    bool podeIncluir_ = false, podeAlterar_ = false, podeExcluir_ = false;
+    bool creditoPisCofins_ = false;
+    double margemItemMin_ = 0, margemItemMax_ = 0;
+    bool parcelasAutorizacao_ = false;
+    double valorParcelaExcluida_ = 0;
+    QDateTime horarioGravacao_; // the server's date and time the save's steps use
+    TTotaisEntradaNF totais_;
+    TCacheDescricoesNF descricoes_;
+    TCustoPrevistoNF custoPrevisto_;
+};
+
+extern QPointer<TFormNF> FormNF;

@@ -1,0 +1,10 @@
+#include "receiving/RegistroTelasRecebimento.h"
+
+#include "receiving/FormNF.h"
+#include "shell/RegistroTelas.h"
+
+void RegistrarTelasRecebimento()
+{
+    // "Entrada de Mercadoria": the classic item (the tree key "formnf" runs it).
+    RegistraItemMenuClassico(QStringLiteral("confnf"), [] { MostrarForm(FormNF); });
+}
