@@ -2,6 +2,7 @@
 
 #include "shell/RegistroTelas.h"
 #include "transport/fleet/FormCategFrota.h"
+#include "transport/fleet/FormZona.h"
 #include "transport/loadings/FormCar.h"
 
 void RegistrarTelasTransporte()
@@ -9,4 +10,5 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formcar"), FormCar);
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
     RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
+    RegistraTela(QStringLiteral("formzona"), FormZona);
 }

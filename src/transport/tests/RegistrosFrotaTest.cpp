@@ -8,6 +8,8 @@
 #include "transport/RegistroTelasTransporte.h"
 #include "transport/fleet/DMCategFrota.h"
 #include "transport/fleet/FormCategFrota.h"
+#include "transport/fleet/DMZona.h"
+#include "transport/fleet/FormZona.h"
 
 #include <QImage>
 
@@ -24,14 +26,16 @@ protected:
         RegistrarTelasTransporte();
         for (const char *sql :
              {"delete from comissaoviagem", "update vei set veicategfrotacod = null",
-              "delete from categoriafrota", "delete from comissaoregiao"})
+              "delete from categoriafrota", "delete from comissaoregiao",
+              "update forn set fornzonacod = null", "delete from zona"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
     void TearDown() override
     {
         for (QWidget *w : {static_cast<QWidget *>(FormCategFrota.data()),
-                           static_cast<QWidget *>(FormComissRegiao.data())})
+                           static_cast<QWidget *>(FormComissRegiao.data()),
+                           static_cast<QWidget *>(FormZona.data())})
             delete w;
         EncerraTelasTeste();
     }
@@ -179,6 +183,46 @@ TEST_F(RegistrosFrotaTest, ExclusaoDeCategoriaERegiaoEmUso)
     r.tbExcluir->Click();
     EXPECT_EQ(Linhas(QStringLiteral("select comissregdes from comissaoregiao")),
               QStringLiteral("PERTO"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A zone a supplier names is refused with the register's text and stays; "&Copiar" inserts the
+// shown zone as a new row, stored under a key of its own while the original is kept.
+TEST_F(RegistrosFrotaTest, ZonaCopiadaERecusadaQuandoUsada)
+{
+    const int usada = RetornaValorSQL(QStringLiteral("insert into zona (zonades) values "
+                                                     "('NORTE') returning zonacod"))
+                          .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parsit) values (7301, "
+                              "'FORNECEDOR ZONA', 'A') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (7301) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update forn set fornzonacod = :0 where forparcod = 7301"), usada);
+
+    TFormZona &f = AbreTelaAtiva(QStringLiteral("formzona"), FormZona);
+    TQuery *q = f.DmZona()->QZona;
+    EXPECT_EQ(f.PanelTitulo->Caption(), QStringLiteral("ZONA DE FRETE [v20.07.07.01]"));
+    EXPECT_FALSE(f.tbCopiar->Enabled());
+    Abre(q, usada);
+    ASSERT_TRUE(f.tbCopiar->Enabled());
+
+    RespondeMensagem(dialogs, QStringLiteral("tem certeza que deseja excluir  a Zona\r\n\"NORTE\"?"),
+                     mrYes);
+    Responde(QStringLiteral("Exclusão Rejeitada. Zona está sendo utilizado em pelo menos um "
+                            "fornecedor!"));
+    f.tbExcluir->Click();
+    EXPECT_EQ(Linhas(QStringLiteral("select zonades from zona")), QStringLiteral("NORTE"));
+
+    f.tbCopiar->Click();
+    ASSERT_EQ(q->State(), dsInsert);
+    EXPECT_FALSE(f.tbCopiar->Enabled());
+    EXPECT_EQ(f.DBEditDescricao->Text(), QStringLiteral("NORTE - COPIA"));
+    Digita(f.DBEditDescricao, QStringLiteral("norte litoral"));
+    f.tbGravar->Click();
+    EXPECT_EQ(q->State(), dsBrowse);
+    const int copia = q->FieldByName(QStringLiteral("zonacod")).AsInteger();
+    EXPECT_GT(copia, usada);
+    EXPECT_EQ(Linhas(QStringLiteral("select zonacod, zonades from zona order by zonacod")),
+              QStringLiteral("%1|NORTE;%2|NORTE LITORAL").arg(usada).arg(copia));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
