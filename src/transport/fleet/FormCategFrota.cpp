@@ -80,9 +80,9 @@ C DescricaoCategFrota()
     d.CampoDescricao = QStringLiteral("categfrotades");
     d.ObjetoExclusao = QStringLiteral("a Categoria");
     d.TituloListagem = QStringLiteral("Categoria");
-    d.Campos = {{QStringLiteral("Descrição"), QStringLiteral("categfrotades")},
-                {QStringLiteral("Capacidade"), QStringLiteral("categfrotacapacidade"), C::Decimal,
-                 120}};
+    d.Campos = {
+        {QStringLiteral("Descrição"), QStringLiteral("categfrotades")},
+        {QStringLiteral("Capacidade"), QStringLiteral("categfrotacapacidade"), C::Decimal, 120}};
     return d;
 }
 
@@ -105,8 +105,9 @@ C DescricaoComissRegiao()
 } // namespace
 
 TFormCategFrota::TFormCategFrota(QWidget *parent)
-    : TFormRegistroFrota(parent, new TDMCategFrota, DescricaoCategFrota()),
-      DBEditDescricao(Campo(0)), DBEditCapacidade(Campo(1))
+    : TFormRegistroFrota(parent, new TDMCategFrota, DescricaoCategFrota())
+    , DBEditDescricao(Campo(0))
+    , DBEditCapacidade(Campo(1))
 {
 }
 
@@ -118,8 +119,10 @@ TDMCategFrota *TFormCategFrota::DMCategFrota() const
 }
 
 TFormComissRegiao::TFormComissRegiao(QWidget *parent)
-    : TFormRegistroFrota(parent, new TDMComissRegiao, DescricaoComissRegiao()),
-      DBEditDescricao(Campo(0)), DBEditInicial(Campo(1)), DBEditFinal(Campo(2))
+    : TFormRegistroFrota(parent, new TDMComissRegiao, DescricaoComissRegiao())
+    , DBEditDescricao(Campo(0))
+    , DBEditInicial(Campo(1))
+    , DBEditFinal(Campo(2))
 {
 }
 

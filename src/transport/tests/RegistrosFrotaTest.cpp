@@ -7,8 +7,8 @@
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "transport/RegistroTelasTransporte.h"
 #include "transport/fleet/DMCategFrota.h"
-#include "transport/fleet/FormCategFrota.h"
 #include "transport/fleet/DMZona.h"
+#include "transport/fleet/FormCategFrota.h"
 #include "transport/fleet/FormZona.h"
 
 #include <QImage>
@@ -205,8 +205,8 @@ TEST_F(RegistrosFrotaTest, ZonaCopiadaERecusadaQuandoUsada)
     Abre(q, usada);
     ASSERT_TRUE(f.tbCopiar->Enabled());
 
-    RespondeMensagem(dialogs, QStringLiteral("tem certeza que deseja excluir  a Zona\r\n\"NORTE\"?"),
-                     mrYes);
+    RespondeMensagem(dialogs,
+                     QStringLiteral("tem certeza que deseja excluir  a Zona\r\n\"NORTE\"?"), mrYes);
     Responde(QStringLiteral("Exclusão Rejeitada. Zona está sendo utilizado em pelo menos um "
                             "fornecedor!"));
     f.tbExcluir->Click();
