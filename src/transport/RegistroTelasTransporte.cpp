@@ -2,6 +2,7 @@
 
 #include "shell/RegistroTelas.h"
 #include "transport/fleet/FormCategFrota.h"
+#include "transport/fleet/FormVeiculos.h"
 #include "transport/fleet/FormZona.h"
 #include "transport/loadings/FormCar.h"
 
@@ -11,4 +12,6 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
     RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
     RegistraTela(QStringLiteral("formzona"), FormZona);
+    RegistraTela(QStringLiteral("formvei"), FormVeiculos);
+    RegistraItemMenuClassico(QStringLiteral("venvei"), [] { MostrarForm(FormVeiculos); });
 }

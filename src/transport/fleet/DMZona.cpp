@@ -4,14 +4,15 @@
 #include "platform/db/TQuery.h"
 
 TDmZona::TDmZona(QObject *owner)
-    : TDMRegistroFrota({QStringLiteral("zona"),
-                        QStringLiteral("zonacod"),
-                        QStringLiteral("seq_zona"),
-                        QStringLiteral("select fornzonacod from forn where fornzonacod= :0 limit 1"),
-                        QStringLiteral("Exclusão Rejeitada. Zona está sendo utilizado em pelo "
-                                       "menos um fornecedor!"),
-                        {QStringLiteral("zonacod"), QStringLiteral("zonades")}},
-                       owner)
+    : TDMRegistroFrota(
+          {QStringLiteral("zona"),
+           QStringLiteral("zonacod"),
+           QStringLiteral("seq_zona"),
+           QStringLiteral("select fornzonacod from forn where fornzonacod= :0 limit 1"),
+           QStringLiteral("Exclusão Rejeitada. Zona está sendo utilizado em pelo "
+                          "menos um fornecedor!"),
+           {QStringLiteral("zonacod"), QStringLiteral("zonades")}},
+          owner)
 {
     QZona = Q;
     DsZona = Ds;
