@@ -122,27 +122,38 @@ TFormVeiculos::TFormVeiculos(QWidget *parent) : TFormCRUDDataSet(parent)
                "veicategfrotacod", DBEditCategoria, EditCategoriaDes, bbCategoria);
         lookup(QStringLiteral("Combustivel"), lkCombustivel, "DBEditCombustivel", "veicombustivel",
                DBEditCombustivel, EditCombustivelDes, bbCombustivel);
+        // The rest two by two.
+        int coluna = 0;
+        auto par = [&](const QString &rotulo, QWidget *w) {
+            g->addWidget(new TLabel(rotulo, p), l, coluna);
+            g->addWidget(w, l, coluna + 1, Qt::AlignLeft);
+            coluna = coluna == 0 ? 2 : 0;
+            if (coluna == 0)
+                ++l;
+        };
         DBEditCapacidade = edit("DBEditCapacidade", "vei_capacidade", 110);
-        linha(QStringLiteral("Capacidade"), DBEditCapacidade);
+        par(QStringLiteral("Capacidade"), DBEditCapacidade);
         DBEditVolume = edit("DBEditVolume", "vei_volume", 110);
-        linha(QStringLiteral("Volume"), DBEditVolume);
-        linha(QStringLiteral("RNTC"), edit("DBEditRNTC", "vei_rntc", 200));
-        linha(QStringLiteral("Modelo"), edit("DBEditModelo", "veimodelo", 300));
-        linha(QStringLiteral("Renavam"), edit("DBEditRenavam", "veirenavam", 200));
-        linha(QStringLiteral("Chassi"), edit("DBEditChassi", "veichassi", 200));
-        linha(QStringLiteral("Max Entregas"), edit("DBEditMaxEntregas", "veimaxqtdeentrega", 80));
-        linha(QStringLiteral("Max Palets"), edit("DBEditMaxPalets", "veimaxqtdepalet", 80));
-        linha(QStringLiteral("Aditivo"), edit("DBEditAditivo", "veiaditivo", 300));
+        par(QStringLiteral("Volume"), DBEditVolume);
+        par(QStringLiteral("RNTC"), edit("DBEditRNTC", "vei_rntc", 200));
+        par(QStringLiteral("Modelo"), edit("DBEditModelo", "veimodelo", 300));
+        par(QStringLiteral("Renavam"), edit("DBEditRenavam", "veirenavam", 200));
+        par(QStringLiteral("Chassi"), edit("DBEditChassi", "veichassi", 200));
+        par(QStringLiteral("Max Entregas"), edit("DBEditMaxEntregas", "veimaxqtdeentrega", 80));
+        par(QStringLiteral("Max Palets"), edit("DBEditMaxPalets", "veimaxqtdepalet", 80));
+        par(QStringLiteral("Aditivo"), edit("DBEditAditivo", "veiaditivo", 300));
+        if (coluna != 0)
+            ++l;
         g->addWidget(NovoDBRadio(p, "DBRadioGroupTipoFrota", QStringLiteral("Tipo de Frota"), fonte,
                                  "veitipofrota",
                                  {QStringLiteral("Própria"), QStringLiteral("Terceirizado")},
                                  {QStringLiteral("P"), QStringLiteral("T")}, 2),
-                     l++, 0, 1, 2, Qt::AlignLeft);
+                     l, 0, 1, 2, Qt::AlignLeft);
         TDBCheckBox *ativo =
             NovoDBCheck(p, "DBCheckBoxAtivo", fonte, "veiativo", QStringLiteral("Ativo"));
         ativo->SetValueChecked(QStringLiteral("A"));
         ativo->SetValueUnchecked(QStringLiteral("I"));
-        g->addWidget(ativo, l++, 1);
+        g->addWidget(ativo, l++, 2, 1, 2);
         g->setColumnStretch(3, 1);
         g->setRowStretch(l, 1);
 
