@@ -7,6 +7,7 @@
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "transport/RegistroTelasTransporte.h"
 #include "transport/fleet/DMCategFrota.h"
+#include "transport/fleet/DMComissViagem.h"
 #include "transport/fleet/DMZona.h"
 #include "transport/fleet/FormCategFrota.h"
 #include "transport/fleet/FormZona.h"
@@ -224,6 +225,62 @@ TEST_F(RegistrosFrotaTest, ZonaCopiadaERecusadaQuandoUsada)
     EXPECT_EQ(Linhas(QStringLiteral("select zonacod, zonades from zona order by zonacod")),
               QStringLiteral("%1|NORTE;%2|NORTE LITORAL").arg(usada).arg(copia));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A region's trip commissions: an empty region refused naming it, a line without category or
+// with value 0 refused with its text, a fixed value of 0 accepted; stored, every line has a key.
+TEST_F(RegistrosFrotaTest, ComissoesDeUmaRegiao)
+{
+    const int regiao = RetornaValorSQL(QStringLiteral("insert into comissaoregiao (comissregdes, "
+                                                      "comissregkmde, comissregkmate) values "
+                                                      "('PERTO', 0, 50) returning comissregcod"))
+                           .AsInteger();
+    const int truck = RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) "
+                                                     "values ('TRUCK') returning categfrotacod"))
+                          .AsInteger();
+    const int van = RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) "
+                                                   "values ('VAN') returning categfrotacod"))
+                        .AsInteger();
+    TDMComissViagem dm;
+    TQuery *q = dm.QComissViag;
+    dm.AbreRegiao(regiao);
+    auto recusa = [](const std::function<void()> &acao) {
+        try {
+            acao();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(recusa([&] { dm.Gravar(QStringLiteral("PERTO")); }),
+              QStringLiteral("Informe ao menos uma Categoria de Frota para a Região: PERTO"));
+
+    struct Caso
+    {
+        int categoria;
+        double fixo, valor;
+        const char *recusa;
+    };
+    for (const Caso &c : {Caso{0, 5, 10, "É obrigatório o preenchimento do campo \"Categoria\""},
+                          Caso{truck, 5, 0, "O Valor da Comissão deve ser maior que zero"},
+                          Caso{truck, 0, 10, ""}, Caso{van, 2.5, 7, ""}}) {
+        q->Append();
+        q->FieldByName(QStringLiteral("comissviagcomissregcod")).SetAsInteger(regiao);
+        if (c.categoria)
+            q->FieldByName(QStringLiteral("comissviagcategfrotacod")).SetAsInteger(c.categoria);
+        q->FieldByName(QStringLiteral("comissviagvlptab")).SetAsFloat(c.fixo);
+        q->FieldByName(QStringLiteral("comissviagvlpton")).SetAsFloat(c.valor);
+        EXPECT_EQ(recusa([&] { q->Post(); }), QString::fromUtf8(c.recusa));
+        if (*c.recusa)
+            q->Cancel();
+    }
+    dm.Gravar(QStringLiteral("PERTO"));
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(Linhas(QStringLiteral("select categfrotades, comissviagvlptab, comissviagvlpton, "
+                                    "comissviagcod > 0 from comissaoviagem join categoriafrota "
+                                    "on categfrotacod = comissviagcategfrotacod order by "
+                                    "categfrotades")),
+              QStringLiteral("TRUCK|0|10|True;VAN|2,5|7|True"));
 }
 
 } // namespace
