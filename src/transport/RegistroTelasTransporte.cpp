@@ -2,6 +2,8 @@
 
 #include "shell/RegistroTelas.h"
 #include "transport/fleet/FormCategFrota.h"
+#include "transport/fleet/FormVeiculos.h"
+#include "transport/fleet/FormZona.h"
 #include "transport/loadings/FormCar.h"
 
 void RegistrarTelasTransporte()
@@ -9,4 +11,7 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formcar"), FormCar);
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
     RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
+    RegistraTela(QStringLiteral("formzona"), FormZona);
+    RegistraTela(QStringLiteral("formvei"), FormVeiculos);
+    RegistraItemMenuClassico(QStringLiteral("venvei"), [] { MostrarForm(FormVeiculos); });
 }

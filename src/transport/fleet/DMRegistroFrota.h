@@ -41,6 +41,8 @@ public:
     void QBeforeDelete(TDataSet &dataSet);
     void QAfterDelete(TDataSet &dataSet);
 
+    const Definicao &Def() const { return def_; }
+
 protected:
     virtual void AntesGravar(TDataSet &) {}
 

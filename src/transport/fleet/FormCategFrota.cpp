@@ -11,109 +11,124 @@
 QPointer<TFormCategFrota> FormCategFrota;
 QPointer<TFormComissRegiao> FormComissRegiao;
 
-TFormRegistroFrota::TFormRegistroFrota(QWidget *parent) : TFormCRUDDataSet(parent)
+TFormRegistroFrota::TFormRegistroFrota(QWidget *parent, TDMRegistroFrota *dm,
+                                       const TDescricaoRegistroFrota &d)
+    : TFormCRUDDataSet(parent), dm_(dm)
 {
+    dm_->setParent(this);
+    setObjectName(QLatin1String(d.Nome));
+    SetCaption(d.Caption);
     SetKeyPreview(true);
     resize(560, 240);
+
+    const TDMRegistroFrota::Definicao &def = dm_->Def();
+    const QString colunas = def.Colunas.join(u',');
+    TConfiguracaoCadastro c;
+    c.Titulo = d.Titulo;
+    c.Botoes = d.Botoes;
+    c.DicaListagem = d.DicaListagem;
+    c.PainelCodigo = pcBarra;
+    c.CampoDescricao = d.CampoDescricao;
+    c.ObjetoExclusao = d.ObjetoExclusao;
+    c.SQLBusca = QStringLiteral("select %1 from %2 where %3 like :0 order by %3")
+                     .arg(colunas, def.Tabela, d.CampoDescricao);
+    c.CampoFocoBusca = d.CampoDescricao;
+    c.TituloListagem = d.TituloListagem;
+    c.SQLListagem =
+        QStringLiteral("select %1 from %2 order by %3").arg(colunas, def.Tabela, d.CampoDescricao);
+    MontaCadastro(*this, c);
+
+    auto *grade = new QGridLayout(Cliente());
+    grade->setColumnStretch(1, 1);
+    int linha = 0;
+    for (const TDescricaoRegistroFrota::Campo &campo : d.Campos) {
+        grade->addWidget(new TLabel(campo.Rotulo, Cliente()), linha, 0);
+        auto *edit = new TDBEdit(Cliente());
+        edit->SetName(QStringLiteral("DBEdit_") + campo.Nome);
+        edit->SetDataSource(dm_->Ds);
+        edit->SetDataField(campo.Nome);
+        if (campo.Largura > 0)
+            edit->setMaximumWidth(campo.Largura);
+        grade->addWidget(edit, linha++, 1, Qt::AlignLeft);
+        if (campo.Tipo == TDescricaoRegistroFrota::Decimal)
+            TCompCtrl::Cria(edit)->AceitarDecimal();
+        else
+            TCompCtrl::Cria(edit)->AceitarMaiusculas();
+        campos_ << edit;
+    }
+    grade->setRowStretch(linha, 1);
 }
 
 TFormRegistroFrota::~TFormRegistroFrota() = default;
 
-TDBEdit *TFormRegistroFrota::AdicionaCampo(TDataSource *fonte, const QString &rotulo,
-                                           const QString &campo, TipoCampo tipo, int largura)
+TDataSource *TFormRegistroFrota::ObtemDataSource()
 {
-    if (!grade_) {
-        grade_ = new QGridLayout(Cliente());
-        grade_->setColumnStretch(1, 1);
-    }
-    grade_->addWidget(new TLabel(rotulo, Cliente()), linhas_, 0);
-    auto *edit = new TDBEdit(Cliente());
-    edit->SetName(QStringLiteral("DBEdit_") + campo);
-    edit->SetDataSource(fonte);
-    edit->SetDataField(campo);
-    if (largura > 0)
-        edit->setMaximumWidth(largura);
-    grade_->addWidget(edit, linhas_, 1, Qt::AlignLeft);
-    if (tipo == Decimal)
-        TCompCtrl::Cria(edit)->AceitarDecimal();
-    else
-        TCompCtrl::Cria(edit)->AceitarMaiusculas();
-    ++linhas_;
-    grade_->setRowStretch(linhas_, 0);
-    grade_->setRowStretch(linhas_ + 1, 1);
-    return edit;
+    return dm_->Ds;
 }
 
-TFormCategFrota::TFormCategFrota(QWidget *parent) : TFormRegistroFrota(parent)
+namespace {
+
+using C = TDescricaoRegistroFrota;
+
+C DescricaoCategFrota()
 {
-    setObjectName(QStringLiteral("FormCategFrota"));
-    SetCaption(QStringLiteral("Manutenção de Categorias de Frota"));
+    C d;
+    d.Nome = "FormCategFrota";
+    d.Caption = QStringLiteral("Manutenção de Categorias de Frota");
+    d.Titulo = QStringLiteral("CATEGORIAS DE FROTA[v16.02.05.01]");
+    d.DicaListagem = QStringLiteral("Listagem de Categorias de Frota");
+    d.CampoDescricao = QStringLiteral("categfrotades");
+    d.ObjetoExclusao = QStringLiteral("a Categoria");
+    d.TituloListagem = QStringLiteral("Categoria");
+    d.Campos = {
+        {QStringLiteral("Descrição"), QStringLiteral("categfrotades")},
+        {QStringLiteral("Capacidade"), QStringLiteral("categfrotacapacidade"), C::Decimal, 120}};
+    return d;
+}
 
-    TConfiguracaoCadastro c;
-    c.Titulo = QStringLiteral("CATEGORIAS DE FROTA[v16.02.05.01]");
-    c.DicaListagem = QStringLiteral("Listagem de Categorias de Frota");
-    c.PainelCodigo = pcBarra;
-    c.CampoDescricao = QStringLiteral("categfrotades");
-    c.ObjetoExclusao = QStringLiteral("a Categoria");
-    c.SQLBusca = QStringLiteral("select categfrotacod,categfrotades,categfrotacapacidade from "
-                                "categoriafrota where categfrotades like :0 order by "
-                                "categfrotades");
-    c.CampoFocoBusca = QStringLiteral("categfrotades");
-    c.TituloListagem = QStringLiteral("Categoria");
-    c.SQLListagem = QStringLiteral("select categfrotacod,categfrotades,categfrotacapacidade from "
-                                   "categoriafrota order by categfrotades");
-    MontaCadastro(*this, c);
+C DescricaoComissRegiao()
+{
+    C d;
+    d.Nome = "FormComissRegiao";
+    d.Caption = QStringLiteral("Manutenção de Região de Frota");
+    d.Titulo = QStringLiteral("REGIÃO DE FROTA[v16.05.02.01]");
+    d.DicaListagem = QStringLiteral("Listagem de Regiões de Frota");
+    d.CampoDescricao = QStringLiteral("comissregdes");
+    d.ObjetoExclusao = QStringLiteral("a Região");
+    d.TituloListagem = QStringLiteral("Região");
+    d.Campos = {{QStringLiteral("Descrição"), QStringLiteral("comissregdes")},
+                {QStringLiteral("Inicial"), QStringLiteral("comissregkmde"), C::Decimal, 120},
+                {QStringLiteral("Final"), QStringLiteral("comissregkmate"), C::Decimal, 120}};
+    return d;
+}
 
-    TDataSource *fonte = ObtemDataSource();
-    DBEditDescricao =
-        AdicionaCampo(fonte, QStringLiteral("Descrição"), QStringLiteral("categfrotades"), Texto);
-    DBEditCapacidade = AdicionaCampo(fonte, QStringLiteral("Capacidade"),
-                                     QStringLiteral("categfrotacapacidade"), Decimal, 120);
+} // namespace
+
+TFormCategFrota::TFormCategFrota(QWidget *parent)
+    : TFormRegistroFrota(parent, new TDMCategFrota, DescricaoCategFrota())
+    , DBEditDescricao(Campo(0))
+    , DBEditCapacidade(Campo(1))
+{
 }
 
 TFormCategFrota::~TFormCategFrota() = default;
 
-TDataSource *TFormCategFrota::ObtemDataSource()
+TDMCategFrota *TFormCategFrota::DMCategFrota() const
 {
-    if (!dm_)
-        dm_ = new TDMCategFrota(this);
-    return dm_->DsCategFrota;
+    return static_cast<TDMCategFrota *>(Modulo());
 }
 
-TFormComissRegiao::TFormComissRegiao(QWidget *parent) : TFormRegistroFrota(parent)
+TFormComissRegiao::TFormComissRegiao(QWidget *parent)
+    : TFormRegistroFrota(parent, new TDMComissRegiao, DescricaoComissRegiao())
+    , DBEditDescricao(Campo(0))
+    , DBEditInicial(Campo(1))
+    , DBEditFinal(Campo(2))
 {
-    setObjectName(QStringLiteral("FormComissRegiao"));
-    SetCaption(QStringLiteral("Manutenção de Região de Frota"));
-
-    TConfiguracaoCadastro c;
-    c.Titulo = QStringLiteral("REGIÃO DE FROTA[v16.05.02.01]");
-    c.DicaListagem = QStringLiteral("Listagem de Regiões de Frota");
-    c.PainelCodigo = pcBarra;
-    c.CampoDescricao = QStringLiteral("comissregdes");
-    c.ObjetoExclusao = QStringLiteral("a Região");
-    c.SQLBusca = QStringLiteral("select comissregcod,comissregdes,comissregkmde,comissregkmate "
-                                "from comissaoregiao where comissregdes like :0 order by "
-                                "comissregdes");
-    c.CampoFocoBusca = QStringLiteral("comissregdes");
-    c.TituloListagem = QStringLiteral("Região");
-    c.SQLListagem = QStringLiteral("select comissregcod,comissregdes,comissregkmde,comissregkmate "
-                                   "from comissaoregiao order by comissregdes");
-    MontaCadastro(*this, c);
-
-    TDataSource *fonte = ObtemDataSource();
-    DBEditDescricao =
-        AdicionaCampo(fonte, QStringLiteral("Descrição"), QStringLiteral("comissregdes"), Texto);
-    DBEditInicial = AdicionaCampo(fonte, QStringLiteral("Inicial"), QStringLiteral("comissregkmde"),
-                                  Decimal, 120);
-    DBEditFinal = AdicionaCampo(fonte, QStringLiteral("Final"), QStringLiteral("comissregkmate"),
-                                Decimal, 120);
 }
 
 TFormComissRegiao::~TFormComissRegiao() = default;
 
-TDataSource *TFormComissRegiao::ObtemDataSource()
+TDMComissRegiao *TFormComissRegiao::DMComissRegiao() const
 {
-    if (!dm_)
-        dm_ = new TDMComissRegiao(this);
-    return dm_->DsComissReg;
+    return static_cast<TDMComissRegiao *>(Modulo());
 }

@@ -9,24 +9,54 @@ class QGridLayout;
 class TDBEdit;
 class TDMCategFrota;
 class TDMComissRegiao;
+class TDMRegistroFrota;
 class TDataSource;
 
-// The layout the small fleet registers share: a labelled edit per field, one under the other,
-// the description upper-cased as typed and numbers taking the decimal comma.
+// A small fleet register as its screen describes it: captions, the delete question and the
+// labelled edits, one under the other. The search and the listing read the module's written
+// columns from its table, by the description field.
+struct TDescricaoRegistroFrota
+{
+    enum TipoCampo { Texto, Decimal };
+    struct Campo
+    {
+        QString Rotulo;
+        QString Nome;
+        TipoCampo Tipo = Texto;
+        int Largura = 0;
+    };
+
+    const char *Nome;
+    QString Caption;
+    QString Titulo;
+    QString DicaListagem;
+    QString CampoDescricao;
+    QString ObjetoExclusao;
+    QString TituloListagem;
+    QList<Campo> Campos;
+    unsigned Botoes = bcPadrao;
+};
+
+// The screen the small fleet registers share, built from their description over their data
+// module (owned by the screen): descriptions upper-cased as typed, numbers taking the decimal
+// comma.
 class TFormRegistroFrota : public TFormCRUDDataSet, public TTelaCadastro
 {
     Q_OBJECT
+public:
+    TDataSource *ObtemDataSource() override;
+    TDMRegistroFrota *Modulo() const { return dm_; }
+    // The edit of the described field i.
+    TDBEdit *Campo(int i) const { return campos_.value(i); }
+
 protected:
-    explicit TFormRegistroFrota(QWidget *parent);
+    TFormRegistroFrota(QWidget *parent, TDMRegistroFrota *dm,
+                       const TDescricaoRegistroFrota &descricao);
     ~TFormRegistroFrota() override;
 
-    enum TipoCampo { Texto, Decimal };
-    TDBEdit *AdicionaCampo(TDataSource *fonte, const QString &rotulo, const QString &campo,
-                           TipoCampo tipo, int largura = 0);
-
 private:
-    QGridLayout *grade_ = nullptr;
-    int linhas_ = 0;
+    TDMRegistroFrota *dm_;
+    QList<TDBEdit *> campos_;
 };
 
 // "Manutenção de Categorias de Frota": the fleet categories vehicles are classified by.
@@ -41,11 +71,7 @@ public:
     TDBEdit *DBEditDescricao;
     TDBEdit *DBEditCapacidade;
 
-    TDMCategFrota *DMCategFrota() const { return dm_; }
-    TDataSource *ObtemDataSource() override;
-
-private:
-    TDMCategFrota *dm_ = nullptr;
+    TDMCategFrota *DMCategFrota() const;
 };
 
 // "Manutenção de Região de Frota": the distance bands of the trip commissions. Opened by the
@@ -61,11 +87,7 @@ public:
     TDBEdit *DBEditInicial;
     TDBEdit *DBEditFinal;
 
-    TDMComissRegiao *DMComissRegiao() const { return dm_; }
-    TDataSource *ObtemDataSource() override;
-
-private:
-    TDMComissRegiao *dm_ = nullptr;
+    TDMComissRegiao *DMComissRegiao() const;
 };
 
 extern QPointer<TFormCategFrota> FormCategFrota;

@@ -7,7 +7,10 @@
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "transport/RegistroTelasTransporte.h"
 #include "transport/fleet/DMCategFrota.h"
+#include "transport/fleet/DMComissViagem.h"
+#include "transport/fleet/DMZona.h"
 #include "transport/fleet/FormCategFrota.h"
+#include "transport/fleet/FormZona.h"
 
 #include <QImage>
 
@@ -24,14 +27,16 @@ protected:
         RegistrarTelasTransporte();
         for (const char *sql :
              {"delete from comissaoviagem", "update vei set veicategfrotacod = null",
-              "delete from categoriafrota", "delete from comissaoregiao"})
+              "delete from categoriafrota", "delete from comissaoregiao",
+              "update forn set fornzonacod = null", "delete from zona"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
     void TearDown() override
     {
         for (QWidget *w : {static_cast<QWidget *>(FormCategFrota.data()),
-                           static_cast<QWidget *>(FormComissRegiao.data())})
+                           static_cast<QWidget *>(FormComissRegiao.data()),
+                           static_cast<QWidget *>(FormZona.data())})
             delete w;
         EncerraTelasTeste();
     }
@@ -180,6 +185,102 @@ TEST_F(RegistrosFrotaTest, ExclusaoDeCategoriaERegiaoEmUso)
     EXPECT_EQ(Linhas(QStringLiteral("select comissregdes from comissaoregiao")),
               QStringLiteral("PERTO"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A zone a supplier names is refused with the register's text and stays; "&Copiar" inserts the
+// shown zone as a new row, stored under a key of its own while the original is kept.
+TEST_F(RegistrosFrotaTest, ZonaCopiadaERecusadaQuandoUsada)
+{
+    const int usada = RetornaValorSQL(QStringLiteral("insert into zona (zonades) values "
+                                                     "('NORTE') returning zonacod"))
+                          .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parsit) values (7301, "
+                              "'FORNECEDOR ZONA', 'A') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (7301) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update forn set fornzonacod = :0 where forparcod = 7301"), usada);
+
+    TFormZona &f = AbreTelaAtiva(QStringLiteral("formzona"), FormZona);
+    TQuery *q = f.DmZona()->QZona;
+    EXPECT_EQ(f.PanelTitulo->Caption(), QStringLiteral("ZONA DE FRETE [v20.07.07.01]"));
+    EXPECT_FALSE(f.tbCopiar->Enabled());
+    Abre(q, usada);
+    ASSERT_TRUE(f.tbCopiar->Enabled());
+
+    RespondeMensagem(dialogs,
+                     QStringLiteral("tem certeza que deseja excluir  a Zona\r\n\"NORTE\"?"), mrYes);
+    Responde(QStringLiteral("Exclusão Rejeitada. Zona está sendo utilizado em pelo menos um "
+                            "fornecedor!"));
+    f.tbExcluir->Click();
+    EXPECT_EQ(Linhas(QStringLiteral("select zonades from zona")), QStringLiteral("NORTE"));
+
+    f.tbCopiar->Click();
+    ASSERT_EQ(q->State(), dsInsert);
+    EXPECT_FALSE(f.tbCopiar->Enabled());
+    EXPECT_EQ(f.DBEditDescricao->Text(), QStringLiteral("NORTE - COPIA"));
+    Digita(f.DBEditDescricao, QStringLiteral("norte litoral"));
+    f.tbGravar->Click();
+    EXPECT_EQ(q->State(), dsBrowse);
+    const int copia = q->FieldByName(QStringLiteral("zonacod")).AsInteger();
+    EXPECT_GT(copia, usada);
+    EXPECT_EQ(Linhas(QStringLiteral("select zonacod, zonades from zona order by zonacod")),
+              QStringLiteral("%1|NORTE;%2|NORTE LITORAL").arg(usada).arg(copia));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A region's trip commissions: an empty region refused naming it, a line without category or
+// with value 0 refused with its text, a fixed value of 0 accepted; stored, every line has a key.
+TEST_F(RegistrosFrotaTest, ComissoesDeUmaRegiao)
+{
+    const int regiao = RetornaValorSQL(QStringLiteral("insert into comissaoregiao (comissregdes, "
+                                                      "comissregkmde, comissregkmate) values "
+                                                      "('PERTO', 0, 50) returning comissregcod"))
+                           .AsInteger();
+    const int truck = RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) "
+                                                     "values ('TRUCK') returning categfrotacod"))
+                          .AsInteger();
+    const int van = RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) "
+                                                   "values ('VAN') returning categfrotacod"))
+                        .AsInteger();
+    TDMComissViagem dm;
+    TQuery *q = dm.QComissViag;
+    dm.AbreRegiao(regiao);
+    auto recusa = [](const std::function<void()> &acao) {
+        try {
+            acao();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(recusa([&] { dm.Gravar(QStringLiteral("PERTO")); }),
+              QStringLiteral("Informe ao menos uma Categoria de Frota para a Região: PERTO"));
+
+    struct Caso
+    {
+        int categoria;
+        double fixo, valor;
+        const char *recusa;
+    };
+    for (const Caso &c : {Caso{0, 5, 10, "É obrigatório o preenchimento do campo \"Categoria\""},
+                          Caso{truck, 5, 0, "O Valor da Comissão deve ser maior que zero"},
+                          Caso{truck, 0, 10, ""}, Caso{van, 2.5, 7, ""}}) {
+        q->Append();
+        q->FieldByName(QStringLiteral("comissviagcomissregcod")).SetAsInteger(regiao);
+        if (c.categoria)
+            q->FieldByName(QStringLiteral("comissviagcategfrotacod")).SetAsInteger(c.categoria);
+        q->FieldByName(QStringLiteral("comissviagvlptab")).SetAsFloat(c.fixo);
+        q->FieldByName(QStringLiteral("comissviagvlpton")).SetAsFloat(c.valor);
+        EXPECT_EQ(recusa([&] { q->Post(); }), QString::fromUtf8(c.recusa));
+        if (*c.recusa)
+            q->Cancel();
+    }
+    dm.Gravar(QStringLiteral("PERTO"));
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(Linhas(QStringLiteral("select categfrotades, comissviagvlptab, comissviagvlpton, "
+                                    "comissviagcod > 0 from comissaoviagem join categoriafrota "
+                                    "on categfrotacod = comissviagcategfrotacod order by "
+                                    "categfrotades")),
+              QStringLiteral("TRUCK|0|10|True;VAN|2,5|7|True"));
 }
 
 } // namespace
