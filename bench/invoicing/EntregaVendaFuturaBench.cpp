@@ -225,30 +225,19 @@ TRodada Rodada(const QByteArray &banco, int n, size_t comandos)
 
 int main(int argc, char **argv)
 {
-    return ExecutaProgramaBench(argc, argv, [] {
-        const int n = Entregas();
-        const QByteArray base = NomeBancoBench("orvalek_bench_entrega_venda_futura");
-        PreparaBaseEntrega(base, 2 * n);
-        RegistrarParesColunasFaturamento();
-        const int rodadas = RodadasBench(3);
-        const size_t comandos = ComandosEntrega().size();
-        std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<TTempo> s, b;
-        for (int rodada = 0; rodada < rodadas; ++rodada) {
-            const QByteArray copia = CopiaBancoRodada(base, rodada + 1);
-            const TRodada r = Rodada(copia, n, comandos);
-            ApagaBancoBench(copia);
-            s.push_back(Soma(r.servico));
-            b.push_back(Soma(r.nua));
-            std::printf("rodada %d: serviço %.0f ms, nua %.0f ms, razão %.2f\n", rodada + 1,
-                        s.back().ms, b.back().ms, s.back().ms / b.back().ms);
-            std::fflush(stdout);
-        }
-        const TTempo g = Mediana(s), h = Mediana(b);
-        std::printf("%d entregas totais de %d itens por lado (medianas de %d rodadas): serviço "
-                    "%.0f ms, nua %.0f ms, razão %.2f (meta 3); CPU do servidor %.0f e %.0f ms\n",
-                    n, Itens, rodadas, g.ms, h.ms, g.ms / h.ms, g.cpu, h.cpu);
-        std::printf("carga depois: %s\n", Carga().constData());
-        ApagaBancoBench(base);
-    });
+    const int n = Entregas();
+    return ProgramaBenchFaturamento(
+        argc, argv, "orvalek_bench_entrega_venda_futura", 3,
+        [n](const QByteArray &base) { PreparaBaseEntrega(base, 2 * n); },
+        [n](const QByteArray &base, int rodadas) {
+            const size_t comandos = ComandosEntrega().size();
+            RodadasEmCopias(base, rodadas,
+                            std::to_string(n) + " entregas totais de " + std::to_string(Itens) +
+                                " itens por lado",
+                            3, [&](const QByteArray &copia) {
+                                TRodada r = Rodada(copia, n, comandos);
+                                return std::vector<TParRodada>{
+                                    {"entrega", std::move(r.servico), std::move(r.nua)}};
+                            });
+        });
 }
