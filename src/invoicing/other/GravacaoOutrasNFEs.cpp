@@ -334,15 +334,22 @@ TOutrasNFEsGravada GravaOutrasNFEs(const TDadosGravacaoOutrasNFEs &d, const void
         VarArrayOf({d.Observacao, agora, d.Usuario, NuloSeVazio(d.CentroCusto),
                     NuloSeVazio(d.Conta), NuloSeVazio(d.UF), NuloSeVazio(d.Municipio), r.Codigo}),
         MensagemNotaNaoEncontradaOutrasNFEs);
-    // the items 1..n in their order, under the invoice's key (negative numbers first, so that
-    // no two rows share a number on the way)
-    lote.Add(QStringLiteral("update nfi n set nfinfcod = :0, nfinfnum = :1, nfinfserie = :2, "
-                            "nfiseq = -k.r from (select nfiseq, row_number() over (order by "
-                            "nfiseq) as r from nfi where nfinfcod = :3) k where n.nfinfcod = :3 "
-                            "and n.nfiseq = k.nfiseq"),
-             VarArrayOf({r.Codigo, r.Numero, r.Serie, d.Nota}));
-    lote.Add(QStringLiteral("update nfi set nfiseq = -nfiseq where nfinfcod = :0 and nfiseq < 0"),
-             r.Codigo);
+    // the items 1..n in their order, under the invoice's key: a new invoice's key holds no
+    // item yet, so they move there numbered in one statement; a saved invoice's items go
+    // through negative numbers first, so that no two rows share a number on the way
+    const QString numeraItens = QStringLiteral(
+        "update nfi n set nfinfcod = :0, nfinfnum = :1, nfinfserie = :2, nfiseq = %1k.r from "
+        "(select nfiseq, row_number() over (order by nfiseq) as r from nfi where nfinfcod = :3) "
+        "k where n.nfinfcod = :3 and n.nfiseq = k.nfiseq");
+    if (nova) {
+        lote.Add(numeraItens.arg(QString()), VarArrayOf({r.Codigo, r.Numero, r.Serie, d.Nota}));
+    } else {
+        lote.Add(numeraItens.arg(QStringLiteral("-")),
+                 VarArrayOf({r.Codigo, r.Numero, r.Serie, d.Nota}));
+        lote.Add(
+            QStringLiteral("update nfi set nfiseq = -nfiseq where nfinfcod = :0 and nfiseq < 0"),
+            r.Codigo);
+    }
     if (nova) {
         lote.Add(QStringLiteral("delete from nf where nfcod = :0"), d.Nota);
         lote.Add(QStringLiteral("insert into nfe (nfenfcod, nfenfempparcod, nfenfparcod, "
