@@ -46,8 +46,7 @@ constexpr int Motivo = 1;
 
 int Devolucoes()
 {
-    const int n = qEnvironmentVariableIntValue("ORVALEK_BENCH_DEVOLUCOES");
-    return n >= 20 ? n : 1000;
+    return UnidadesBench("ORVALEK_BENCH_DEVOLUCOES", 1000);
 }
 
 // The return operation (own issue, its own layout and series), reason and return CFOP, on the
@@ -241,22 +240,15 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
     if (int(devolucoesNua.size()) != n)
         throw std::runtime_error("devoluções nuas: " + std::to_string(devolucoesNua.size()));
     // Both sides wrote the same: items, movements, values and the credit on the sales.
-    QByteArray figuras[2];
-    for (int lado = 0; lado < 2; ++lado) {
-        PGresult *f = Executa(
-            nua,
-            "select (select count(*) from nfi where nfinfcod = any($1::int[])) || ' ' || (select "
-            "count(*) from estmv m join nf r on r.nfnum = m.estmvdoccod and r.nfopnfcod = "
-            "m.estmvopnfcod where r.nfcod = any($1::int[])) || ' ' || (select sum(nfvl) || ' ' "
-            "|| sum(nfvldevolcreditado) from nf where nfcod = any($1::int[])) || ' ' || (select "
-            "sum(v.nfvlcreddevol) from nf v join nf r on r.nfdevolnfcod = v.nfcod where r.nfcod = "
-            "any($1::int[]))",
-            {ListaCodigos(lado ? devolucoesNua : devolucoesServico)});
-        figuras[lado] = PQgetvalue(f, 0, 0);
-        PQclear(f);
-    }
-    std::printf("itens, movimentos, valor, crédito: serviço %s, nua %s\n", figuras[0].constData(),
-                figuras[1].constData());
+    ConfereLados(
+        nua, "itens, movimentos, valor, crédito",
+        "select (select count(*) from nfi where nfinfcod = any($1::int[])) || ' ' || (select "
+        "count(*) from estmv m join nf r on r.nfnum = m.estmvdoccod and r.nfopnfcod = "
+        "m.estmvopnfcod where r.nfcod = any($1::int[])) || ' ' || (select sum(nfvl) || ' ' "
+        "|| sum(nfvldevolcreditado) from nf where nfcod = any($1::int[])) || ' ' || (select "
+        "sum(v.nfvlcreddevol) from nf v join nf r on r.nfdevolnfcod = v.nfcod where r.nfcod = "
+        "any($1::int[]))",
+        ListaCodigos(devolucoesServico), ListaCodigos(devolucoesNua));
     for (int k = 0; k < n; ++k) {
         const bool servicoPrimeiro = k % 2 == 0;
         for (int vez = 0; vez < 2; ++vez) {

@@ -41,8 +41,7 @@ constexpr int OperacaoEntrega = 2;
 
 int Entregas()
 {
-    const int n = qEnvironmentVariableIntValue("ORVALEK_BENCH_ENTREGAS");
-    return n >= 20 ? n : 1000;
+    return UnidadesBench("ORVALEK_BENCH_ENTREGAS", 1000);
 }
 
 // The billed sales made future sales; the delivery operation (own issue, its own layout and
@@ -198,24 +197,17 @@ TRodada Rodada(const QByteArray &banco, int n, size_t comandos)
         }
     }
     // Both sides wrote the same: deliveries, items, movements, values and the client's stock.
-    QByteArray figuras[2];
-    for (int lado = 0; lado < 2; ++lado) {
-        PGresult *f = Executa(
-            nua,
-            "select (select count(*) || ' ' || sum(nfvl) from nf where nfvendfutnfcod = "
-            "any($1::int[])) || ' ' || (select count(*) from nfi i join nf r on r.nfcod = "
-            "i.nfinfcod where r.nfvendfutnfcod = any($1::int[])) || ' ' || (select count(*) from "
-            "estmv m join nf r on r.nfnum = m.estmvdoccod and r.nfopnfcod = m.estmvopnfcod where "
-            "r.nfvendfutnfcod = any($1::int[])) || ' ' || (select coalesce(sum(c.estcliest), 0) "
-            "from estcli c where (c.estcliparcod, c.estcliprocod) in (select r.nfparcod, "
-            "i.nfiprocod from nf r join nfi i on i.nfinfcod = r.nfcod where r.nfvendfutnfcod = "
-            "any($1::int[])))",
-            {ListaCodigos(lado ? vendasNua : vendasServico)});
-        figuras[lado] = PQgetvalue(f, 0, 0);
-        PQclear(f);
-    }
-    std::printf("entregas e valor, itens, movimentos, estoque do cliente: serviço %s, nua %s\n",
-                figuras[0].constData(), figuras[1].constData());
+    ConfereLados(
+        nua, "entregas e valor, itens, movimentos, estoque do cliente",
+        "select (select count(*) || ' ' || sum(nfvl) from nf where nfvendfutnfcod = "
+        "any($1::int[])) || ' ' || (select count(*) from nfi i join nf r on r.nfcod = "
+        "i.nfinfcod where r.nfvendfutnfcod = any($1::int[])) || ' ' || (select count(*) from "
+        "estmv m join nf r on r.nfnum = m.estmvdoccod and r.nfopnfcod = m.estmvopnfcod where "
+        "r.nfvendfutnfcod = any($1::int[])) || ' ' || (select coalesce(sum(c.estcliest), 0) "
+        "from estcli c where (c.estcliparcod, c.estcliprocod) in (select r.nfparcod, "
+        "i.nfiprocod from nf r join nfi i on i.nfinfcod = r.nfcod where r.nfvendfutnfcod = "
+        "any($1::int[])))",
+        ListaCodigos(vendasServico), ListaCodigos(vendasNua));
     PQfinish(nua);
     dbvux().Close();
     return r;

@@ -323,6 +323,25 @@ int RodadasBench(int padrao)
     return r > 0 ? r : padrao;
 }
 
+int UnidadesBench(const char *variavel, int padrao)
+{
+    const int n = qEnvironmentVariableIntValue(variavel);
+    return n >= 20 ? n : padrao;
+}
+
+void ConfereLados(PGconn *conn, const char *rotulo, const char *sql, const QByteArray &programa,
+                  const QByteArray &nua)
+{
+    QByteArray figuras[2];
+    for (int lado = 0; lado < 2; ++lado) {
+        PGresult *f = Executa(conn, sql, {lado ? nua : programa});
+        figuras[lado] = PQgetvalue(f, 0, 0);
+        PQclear(f);
+    }
+    std::printf("%s: programa %s; nua %s\n", rotulo, figuras[0].constData(),
+                figuras[1].constData());
+}
+
 void ConectaProgramaBench(const QByteArray &banco)
 {
     dbvux().Close();

@@ -99,6 +99,15 @@ QByteArray Carga();
 // `padrao`.
 int RodadasBench(int padrao);
 
+// How many units (deliveries, returns …) a round makes: the environment variable `variavel`
+// when it gives at least 20, else `padrao`.
+int UnidadesBench(const char *variavel, int padrao);
+
+// That both sides wrote the same: `sql` (one value, its one parameter each side's own) run for
+// the program's side and the bare side, printed after `rotulo` as "programa X; nua Y".
+void ConfereLados(PGconn *conn, const char *rotulo, const char *sql, const QByteArray &programa,
+                  const QByteArray &nua);
+
 // The program's shared connection (dbvux) on `banco`, as a login leaves it: transactions on
 // it, company 1, user 10 ("BENCH").
 void ConectaProgramaBench(const QByteArray &banco);

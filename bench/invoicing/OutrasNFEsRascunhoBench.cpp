@@ -243,19 +243,13 @@ TRodada Rodada(const QByteArray &banco)
         }
     }
     // Both sides wrote the same items and totals.
-    QByteArray figuras[2];
-    for (int lado = 0; lado < 2; ++lado) {
-        PGresult *f = Executa(
-            nua,
-            "select (select count(*) || ' ' || sum(nfivl) || ' ' || sum(nfivlicms) || ' ' || "
-            "sum(nfipqtde) from nfi where nfinfcod = $1) || ' ' || (select nfvl || ' ' || nfvlicms "
-            "from nf where nfcod = $1)",
-            {QByteArray::number(TNotaOutrasNFEs::ChaveRascunho(lado ? UsuarioNua : Usuario))});
-        figuras[lado] = PQgetvalue(f, 0, 0);
-        PQclear(f);
-    }
-    std::printf("itens, valor, ICMS, qtde 'P', cabeçalho: programa %s; nua %s\n",
-                figuras[0].constData(), figuras[1].constData());
+    ConfereLados(
+        nua, "itens, valor, ICMS, qtde 'P', cabeçalho",
+        "select (select count(*) || ' ' || sum(nfivl) || ' ' || sum(nfivlicms) || ' ' || "
+        "sum(nfipqtde) from nfi where nfinfcod = $1) || ' ' || (select nfvl || ' ' || nfvlicms "
+        "from nf where nfcod = $1)",
+        QByteArray::number(TNotaOutrasNFEs::ChaveRascunho(Usuario)),
+        QByteArray::number(TNotaOutrasNFEs::ChaveRascunho(UsuarioNua)));
     PQfinish(nua);
     dbvux().Close();
     return r;
