@@ -516,8 +516,9 @@ void TFormContrCob::tbGravarClick(QObject *)
     // One guarded statement over the marked invoices: each is written only where its contract
     // still holds what was read (the changed-column guard of the cached updates, set-based);
     // any invoice changed meanwhile refuses the whole write.
-    QList<Variant> empresas, numeros, series, parceiros, antigos;
+    QList<Variant> codigos, empresas, numeros, series, parceiros, antigos;
     for (QueryNF->First(); !QueryNF->Eof(); QueryNF->Next()) {
+        codigos << QueryNF->FieldByName(QStringLiteral("nfcod")).Value();
         empresas << QueryNF->FieldByName(QStringLiteral("nfempparcod")).Value();
         numeros << QueryNF->FieldByName(QStringLiteral("nfnum")).Value();
         series << QueryNF->FieldByName(QStringLiteral("nfserie")).Value();
@@ -526,18 +527,21 @@ void TFormContrCob::tbGravarClick(QObject *)
     }
     try {
         TEscopoTransacao transacao(this);
+        // the rows reached by their keys (the primary key's index), each still the invoice
+        // read: company, partner, number and series, and the contract as it was
         const int gravadas =
             RetornaValorSQL(
                 QStringLiteral(
                     "with g as (update nf n set nf_numcontrato = :0 from unnest(cast(:1 as "
-                    "integer[]), cast(:2 as integer[]), cast(:3 as text[]), cast(:4 as "
-                    "integer[]), cast(:5 as text[])) as k(emp, num, serie, par, antigo) where "
-                    "n.nfempparcod = k.emp and n.nfnum = k.num and n.nfserie = k.serie and "
-                    "n.nfparcod = k.par and n.nf_numcontrato is not distinct from k.antigo "
+                    "integer[]), cast(:2 as integer[]), cast(:3 as integer[]), cast(:4 as "
+                    "text[]), cast(:5 as integer[]), cast(:6 as text[])) as k(cod, emp, num, "
+                    "serie, par, antigo) where n.nfcod = any(cast(:1 as integer[])) and n.nfcod = "
+                    "k.cod and n.nfempparcod = k.emp and n.nfnum = k.num and n.nfserie = k.serie "
+                    "and n.nfparcod = k.par and n.nf_numcontrato is not distinct from k.antigo "
                     "returning 1) select count(*) from g"),
-                VarArrayOf({contrato, ArrayValoresSQL(empresas), ArrayValoresSQL(numeros),
-                            ArrayValoresSQL(series), ArrayValoresSQL(parceiros),
-                            ArrayValoresSQL(antigos)}))
+                VarArrayOf({contrato, ArrayValoresSQL(codigos), ArrayValoresSQL(empresas),
+                            ArrayValoresSQL(numeros), ArrayValoresSQL(series),
+                            ArrayValoresSQL(parceiros), ArrayValoresSQL(antigos)}))
                 .AsInteger();
         if (gravadas != quantidade)
             throw Exception(TUpdateSQL::RecordChangedMessage());
