@@ -158,48 +158,33 @@ double PelaNua(PGconn *conn, const std::vector<TItem> &itens, int de, int para)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    try {
-        const QByteArray banco = NomeBancoBench("orvalek_bench_carta_correcao");
-        PreparaBase(banco);
-        RegistrarParesColunasFaturamento();
-        dbvux().SetConnectionString("dbname=" + banco);
-        dbvux().Open();
-        TControleTransacao::DefinirBanco(&dbvux());
-        PGconn *nua = ConectaBancoBench(banco);
-        PreparaComandos(nua, ComandosNua, std::size(ComandosNua));
-        const std::vector<TItem> itens = LeItens(nua);
-        const int rodadas = RodadasBench(11);
-        std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<double> servico, bare;
-        int cfop = 5102;
-        for (int r = 0; r < rodadas; ++r) {
-            for (int lado = 0; lado < 2; ++lado) {
-                const int outro = cfop == 5102 ? 5405 : 5102;
-                if ((lado == 0) == (r % 2 == 0))
-                    servico.push_back(PeloServico(itens, cfop, outro));
-                else
-                    bare.push_back(PelaNua(nua, itens, cfop, outro));
-                cfop = outro;
+    return ProgramaBenchFaturamento(
+        argc, argv, "orvalek_bench_carta_correcao", 11, PreparaBase,
+        [](const QByteArray &banco, int rodadas) {
+            ConectaProgramaBench(banco);
+            PGconn *nua = ConectaBancoBench(banco);
+            PreparaComandos(nua, ComandosNua, std::size(ComandosNua));
+            const std::vector<TItem> itens = LeItens(nua);
+            std::vector<double> servico, bare;
+            int cfop = 5102;
+            for (int r = 0; r < rodadas; ++r) {
+                for (int lado = 0; lado < 2; ++lado) {
+                    const int outro = cfop == 5102 ? 5405 : 5102;
+                    if ((lado == 0) == (r % 2 == 0))
+                        servico.push_back(PeloServico(itens, cfop, outro));
+                    else
+                        bare.push_back(PelaNua(nua, itens, cfop, outro));
+                    cfop = outro;
+                }
+                std::printf("rodada %d: serviço %.1f ms, nua %.1f ms\n", r + 1, servico.back(),
+                            bare.back());
             }
-            std::printf("rodada %d: serviço %.1f ms, nua %.1f ms\n", r + 1, servico.back(),
-                        bare.back());
-        }
-        const double s = Mediana(servico), b = Mediana(bare);
-        std::printf("carta de %d itens (medianas de %d): serviço %.1f ms, nua %.1f ms, razão %.2f "
-                    "(meta 3)\n",
-                    Itens, rodadas, s, b, s / b);
-        std::printf("carga depois: %s\n", Carga().constData());
-        PQfinish(nua);
-        dbvux().Close();
-        ApagaBancoBench(banco);
-        return 0;
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+            const double s = Mediana(servico), b = Mediana(bare);
+            std::printf(
+                "carta de %d itens (medianas de %d): serviço %.1f ms, nua %.1f ms, razão %.2f "
+                "(meta 3)\n",
+                Itens, rodadas, s, b, s / b);
+            PQfinish(nua);
+            dbvux().Close();
+        });
 }

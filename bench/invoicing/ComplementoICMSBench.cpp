@@ -240,54 +240,40 @@ void Confere(PGconn *conn)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    try {
-        const QByteArray banco = NomeBancoBench("orvalek_bench_complemento_icms");
-        const int base = PreparaBase(banco);
-        PGconn *nua = ConectaBancoBench(banco);
-        PreparaComandos(nua, ComandosNua, sizeof ComandosNua / sizeof ComandosNua[0]);
-        dbvux().SetConnectionString("dbname=" + banco);
-        dbvux().Open();
-        TControleTransacao::DefinirBanco(&dbvux());
-        DefineEmpresaSessao(1);
-        Sessao.CodigoUsuario = Usuario;
-        const int rodadas = RodadasBench(9);
-        std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<double> ps, ns, razoes;
-        for (int rodada = 0; rodada < rodadas; ++rodada) {
-            TTempo p{}, n{};
-            if (rodada % 2 == 0) {
-                p = PeloPrograma(base);
-                n = PelaNua(nua, base);
-            } else {
-                n = PelaNua(nua, base);
-                p = PeloPrograma(base);
+    int base = 0;
+    return ProgramaBenchFaturamento(
+        argc, argv, "orvalek_bench_complemento_icms", 9,
+        [&base](const QByteArray &banco) { base = PreparaBase(banco); },
+        [&base](const QByteArray &banco, int rodadas) {
+            ConectaProgramaBench(banco);
+            PGconn *nua = ConectaBancoBench(banco);
+            PreparaComandos(nua, ComandosNua, sizeof ComandosNua / sizeof ComandosNua[0]);
+            std::vector<double> ps, ns, razoes;
+            for (int rodada = 0; rodada < rodadas; ++rodada) {
+                TTempo p{}, n{};
+                if (rodada % 2 == 0) {
+                    p = PeloPrograma(base);
+                    n = PelaNua(nua, base);
+                } else {
+                    n = PelaNua(nua, base);
+                    p = PeloPrograma(base);
+                }
+                ps.push_back(p.ms);
+                ns.push_back(n.ms);
+                razoes.push_back(p.ms / n.ms);
+                std::printf(
+                    "rodada %d: programa %.1f ms (CPU do servidor %.0f), nua %.1f ms (%.0f), "
+                    "razão %.2f\n",
+                    rodada + 1, p.ms, p.cpu, n.ms, n.cpu, razoes.back());
+                std::fflush(stdout);
             }
-            ps.push_back(p.ms);
-            ns.push_back(n.ms);
-            razoes.push_back(p.ms / n.ms);
-            std::printf("rodada %d: programa %.1f ms (CPU do servidor %.0f), nua %.1f ms (%.0f), "
-                        "razão %.2f\n",
-                        rodada + 1, p.ms, p.cpu, n.ms, n.cpu, razoes.back());
-            std::fflush(stdout);
-        }
-        Confere(nua);
-        std::printf("cópia e gravação de %d itens (medianas de %d rodadas): programa %.1f ms, "
-                    "nua %.1f ms, razão %.2f (meta 3); razões das rodadas %.2f a %.2f\n",
-                    Itens, rodadas, Mediana(ps), Mediana(ns), Mediana(ps) / Mediana(ns),
-                    *std::min_element(razoes.begin(), razoes.end()),
-                    *std::max_element(razoes.begin(), razoes.end()));
-        std::printf("carga depois: %s\n", Carga().constData());
-        PQfinish(nua);
-        dbvux().Close();
-        ApagaBancoBench(banco);
-        return 0;
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+            Confere(nua);
+            std::printf("cópia e gravação de %d itens (medianas de %d rodadas): programa %.1f ms, "
+                        "nua %.1f ms, razão %.2f (meta 3); razões das rodadas %.2f a %.2f\n",
+                        Itens, rodadas, Mediana(ps), Mediana(ns), Mediana(ps) / Mediana(ns),
+                        *std::min_element(razoes.begin(), razoes.end()),
+                        *std::max_element(razoes.begin(), razoes.end()));
+            PQfinish(nua);
+            dbvux().Close();
+        });
 }

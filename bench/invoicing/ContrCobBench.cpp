@@ -66,14 +66,7 @@ TFormContrCob *Tela()
 {
     static TFormContrCob *tela = nullptr;
     if (!tela) {
-        PGconn *conn = CriaBancoBench(Banco());
-        TTamanhoProdutos tamanho;
-        tamanho.Produtos = 5000;
-        tamanho.Empresas = 1;
-        GeraProdutos(conn, tamanho);
-        GeraVendasAno(conn, tamanho, Itens);
-        EspalhaNotas(conn);
-        PQfinish(conn);
+        CriaBancoVendasAno(Banco(), Itens, EspalhaNotas);
         ConectaTelaBench(Banco());
         TControleTransacao::DefinirBanco(&dbvux());
         tela = new TFormContrCob;

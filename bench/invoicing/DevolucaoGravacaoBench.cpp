@@ -46,8 +46,7 @@ constexpr int Motivo = 1;
 
 int Devolucoes()
 {
-    const int n = qEnvironmentVariableIntValue("ORVALEK_BENCH_DEVOLUCOES");
-    return n >= 20 ? n : 1000;
+    return UnidadesBench("ORVALEK_BENCH_DEVOLUCOES", 1000);
 }
 
 // The return operation (own issue, its own layout and series), reason and return CFOP, on the
@@ -241,22 +240,15 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
     if (int(devolucoesNua.size()) != n)
         throw std::runtime_error("devoluções nuas: " + std::to_string(devolucoesNua.size()));
     // Both sides wrote the same: items, movements, values and the credit on the sales.
-    QByteArray figuras[2];
-    for (int lado = 0; lado < 2; ++lado) {
-        PGresult *f = Executa(
-            nua,
-            "select (select count(*) from nfi where nfinfcod = any($1::int[])) || ' ' || (select "
-            "count(*) from estmv m join nf r on r.nfnum = m.estmvdoccod and r.nfopnfcod = "
-            "m.estmvopnfcod where r.nfcod = any($1::int[])) || ' ' || (select sum(nfvl) || ' ' "
-            "|| sum(nfvldevolcreditado) from nf where nfcod = any($1::int[])) || ' ' || (select "
-            "sum(v.nfvlcreddevol) from nf v join nf r on r.nfdevolnfcod = v.nfcod where r.nfcod = "
-            "any($1::int[]))",
-            {ListaCodigos(lado ? devolucoesNua : devolucoesServico)});
-        figuras[lado] = PQgetvalue(f, 0, 0);
-        PQclear(f);
-    }
-    std::printf("itens, movimentos, valor, crédito: serviço %s, nua %s\n", figuras[0].constData(),
-                figuras[1].constData());
+    ConfereLados(
+        nua, "itens, movimentos, valor, crédito",
+        "select (select count(*) from nfi where nfinfcod = any($1::int[])) || ' ' || (select "
+        "count(*) from estmv m join nf r on r.nfnum = m.estmvdoccod and r.nfopnfcod = "
+        "m.estmvopnfcod where r.nfcod = any($1::int[])) || ' ' || (select sum(nfvl) || ' ' "
+        "|| sum(nfvldevolcreditado) from nf where nfcod = any($1::int[])) || ' ' || (select "
+        "sum(v.nfvlcreddevol) from nf v join nf r on r.nfdevolnfcod = v.nfcod where r.nfcod = "
+        "any($1::int[]))",
+        ListaCodigos(devolucoesServico), ListaCodigos(devolucoesNua));
     for (int k = 0; k < n; ++k) {
         const bool servicoPrimeiro = k % 2 == 0;
         for (int vez = 0; vez < 2; ++vez) {
@@ -278,45 +270,22 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
 
 int main(int argc, char **argv)
 {
-    return ExecutaProgramaBench(argc, argv, [] {
-        const int n = Devolucoes();
-        const QByteArray base = NomeBancoBench("orvalek_bench_devolucao_gravacao");
-        PreparaBaseDevolucao(base, 2 * n);
-        RegistrarParesColunasFaturamento();
-        const int rodadas = RodadasBench(3);
-        const size_t nGravacao = ComandosGravacao().size();
-        const size_t nCancelamento = ComandosCancelamento().size();
-        std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<TTempo> gs, gn, cs, cn, decimos, ultimos;
-        for (int rodada = 0; rodada < rodadas; ++rodada) {
-            const QByteArray copia = CopiaBancoRodada(base, rodada + 1);
-            const TRodada r = Rodada(copia, n, nGravacao, nCancelamento);
-            ApagaBancoBench(copia);
-            gs.push_back(Soma(r.gravaServico));
-            gn.push_back(Soma(r.gravaNua));
-            cs.push_back(Soma(r.cancelaServico));
-            cn.push_back(Soma(r.cancelaNua));
-            decimos.push_back(MedianaEntre(r.gravaServico, 5, 15));
-            ultimos.push_back(MedianaEntre(r.gravaServico, n - 10, n));
-            std::printf("rodada %d: gravação serviço %.0f ms, nua %.0f ms, razão %.2f; "
-                        "cancelamento serviço %.0f ms, nua %.0f ms, razão %.2f; serviço 10ª "
-                        "%.2f ms, %dª %.2f ms, razão %.2f\n",
-                        rodada + 1, gs.back().ms, gn.back().ms, gs.back().ms / gn.back().ms,
-                        cs.back().ms, cn.back().ms, cs.back().ms / cn.back().ms, decimos.back().ms,
-                        n, ultimos.back().ms, ultimos.back().ms / decimos.back().ms);
-            std::fflush(stdout);
-        }
-        const TTempo g = Mediana(gs), b = Mediana(gn), c = Mediana(cs), d = Mediana(cn);
-        const TTempo dez = Mediana(decimos), ult = Mediana(ultimos);
-        std::printf("%d devoluções totais de %d itens por lado (medianas de %d rodadas): gravação "
-                    "serviço %.0f ms, nua %.0f ms, razão %.2f (meta 3); cancelamento serviço %.0f "
-                    "ms, nua %.0f ms, razão %.2f (meta 3); CPU do servidor na gravação %.0f e "
-                    "%.0f ms\n",
-                    n, Itens, rodadas, g.ms, b.ms, g.ms / b.ms, c.ms, d.ms, c.ms / d.ms, g.cpu,
-                    b.cpu);
-        std::printf("serviço por devolução: 10ª %.2f ms, %dª %.2f ms, razão %.2f (meta 1,5)\n",
-                    dez.ms, n, ult.ms, ult.ms / dez.ms);
-        std::printf("carga depois: %s\n", Carga().constData());
-        ApagaBancoBench(base);
-    });
+    const int n = Devolucoes();
+    return ProgramaBenchFaturamento(
+        argc, argv, "orvalek_bench_devolucao_gravacao", 3,
+        [n](const QByteArray &base) { PreparaBaseDevolucao(base, 2 * n); },
+        [n](const QByteArray &base, int rodadas) {
+            const size_t nGravacao = ComandosGravacao().size();
+            const size_t nCancelamento = ComandosCancelamento().size();
+            RodadasEmCopias(
+                base, rodadas,
+                std::to_string(n) + " devoluções totais de " + std::to_string(Itens) +
+                    " itens por lado",
+                3, [&](const QByteArray &copia) {
+                    TRodada r = Rodada(copia, n, nGravacao, nCancelamento);
+                    return std::vector<TParRodada>{
+                        {"gravação", std::move(r.gravaServico), std::move(r.gravaNua)},
+                        {"cancelamento", std::move(r.cancelaServico), std::move(r.cancelaNua)}};
+                });
+        });
 }

@@ -41,8 +41,7 @@ constexpr int OperacaoEntrega = 2;
 
 int Entregas()
 {
-    const int n = qEnvironmentVariableIntValue("ORVALEK_BENCH_ENTREGAS");
-    return n >= 20 ? n : 1000;
+    return UnidadesBench("ORVALEK_BENCH_ENTREGAS", 1000);
 }
 
 // The billed sales made future sales; the delivery operation (own issue, its own layout and
@@ -198,24 +197,17 @@ TRodada Rodada(const QByteArray &banco, int n, size_t comandos)
         }
     }
     // Both sides wrote the same: deliveries, items, movements, values and the client's stock.
-    QByteArray figuras[2];
-    for (int lado = 0; lado < 2; ++lado) {
-        PGresult *f = Executa(
-            nua,
-            "select (select count(*) || ' ' || sum(nfvl) from nf where nfvendfutnfcod = "
-            "any($1::int[])) || ' ' || (select count(*) from nfi i join nf r on r.nfcod = "
-            "i.nfinfcod where r.nfvendfutnfcod = any($1::int[])) || ' ' || (select count(*) from "
-            "estmv m join nf r on r.nfnum = m.estmvdoccod and r.nfopnfcod = m.estmvopnfcod where "
-            "r.nfvendfutnfcod = any($1::int[])) || ' ' || (select coalesce(sum(c.estcliest), 0) "
-            "from estcli c where (c.estcliparcod, c.estcliprocod) in (select r.nfparcod, "
-            "i.nfiprocod from nf r join nfi i on i.nfinfcod = r.nfcod where r.nfvendfutnfcod = "
-            "any($1::int[])))",
-            {ListaCodigos(lado ? vendasNua : vendasServico)});
-        figuras[lado] = PQgetvalue(f, 0, 0);
-        PQclear(f);
-    }
-    std::printf("entregas e valor, itens, movimentos, estoque do cliente: serviço %s, nua %s\n",
-                figuras[0].constData(), figuras[1].constData());
+    ConfereLados(
+        nua, "entregas e valor, itens, movimentos, estoque do cliente",
+        "select (select count(*) || ' ' || sum(nfvl) from nf where nfvendfutnfcod = "
+        "any($1::int[])) || ' ' || (select count(*) from nfi i join nf r on r.nfcod = "
+        "i.nfinfcod where r.nfvendfutnfcod = any($1::int[])) || ' ' || (select count(*) from "
+        "estmv m join nf r on r.nfnum = m.estmvdoccod and r.nfopnfcod = m.estmvopnfcod where "
+        "r.nfvendfutnfcod = any($1::int[])) || ' ' || (select coalesce(sum(c.estcliest), 0) "
+        "from estcli c where (c.estcliparcod, c.estcliprocod) in (select r.nfparcod, "
+        "i.nfiprocod from nf r join nfi i on i.nfinfcod = r.nfcod where r.nfvendfutnfcod = "
+        "any($1::int[])))",
+        ListaCodigos(vendasServico), ListaCodigos(vendasNua));
     PQfinish(nua);
     dbvux().Close();
     return r;
@@ -225,30 +217,19 @@ TRodada Rodada(const QByteArray &banco, int n, size_t comandos)
 
 int main(int argc, char **argv)
 {
-    return ExecutaProgramaBench(argc, argv, [] {
-        const int n = Entregas();
-        const QByteArray base = NomeBancoBench("orvalek_bench_entrega_venda_futura");
-        PreparaBaseEntrega(base, 2 * n);
-        RegistrarParesColunasFaturamento();
-        const int rodadas = RodadasBench(3);
-        const size_t comandos = ComandosEntrega().size();
-        std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<TTempo> s, b;
-        for (int rodada = 0; rodada < rodadas; ++rodada) {
-            const QByteArray copia = CopiaBancoRodada(base, rodada + 1);
-            const TRodada r = Rodada(copia, n, comandos);
-            ApagaBancoBench(copia);
-            s.push_back(Soma(r.servico));
-            b.push_back(Soma(r.nua));
-            std::printf("rodada %d: serviço %.0f ms, nua %.0f ms, razão %.2f\n", rodada + 1,
-                        s.back().ms, b.back().ms, s.back().ms / b.back().ms);
-            std::fflush(stdout);
-        }
-        const TTempo g = Mediana(s), h = Mediana(b);
-        std::printf("%d entregas totais de %d itens por lado (medianas de %d rodadas): serviço "
-                    "%.0f ms, nua %.0f ms, razão %.2f (meta 3); CPU do servidor %.0f e %.0f ms\n",
-                    n, Itens, rodadas, g.ms, h.ms, g.ms / h.ms, g.cpu, h.cpu);
-        std::printf("carga depois: %s\n", Carga().constData());
-        ApagaBancoBench(base);
-    });
+    const int n = Entregas();
+    return ProgramaBenchFaturamento(
+        argc, argv, "orvalek_bench_entrega_venda_futura", 3,
+        [n](const QByteArray &base) { PreparaBaseEntrega(base, 2 * n); },
+        [n](const QByteArray &base, int rodadas) {
+            const size_t comandos = ComandosEntrega().size();
+            RodadasEmCopias(base, rodadas,
+                            std::to_string(n) + " entregas totais de " + std::to_string(Itens) +
+                                " itens por lado",
+                            3, [&](const QByteArray &copia) {
+                                TRodada r = Rodada(copia, n, comandos);
+                                return std::vector<TParRodada>{
+                                    {"entrega", std::move(r.servico), std::move(r.nua)}};
+                            });
+        });
 }

@@ -323,6 +323,25 @@ int RodadasBench(int padrao)
     return r > 0 ? r : padrao;
 }
 
+int UnidadesBench(const char *variavel, int padrao)
+{
+    const int n = qEnvironmentVariableIntValue(variavel);
+    return n >= 20 ? n : padrao;
+}
+
+void ConfereLados(PGconn *conn, const char *rotulo, const char *sql, const QByteArray &programa,
+                  const QByteArray &nua)
+{
+    QByteArray figuras[2];
+    for (int lado = 0; lado < 2; ++lado) {
+        PGresult *f = Executa(conn, sql, {lado ? nua : programa});
+        figuras[lado] = PQgetvalue(f, 0, 0);
+        PQclear(f);
+    }
+    std::printf("%s: programa %s; nua %s\n", rotulo, figuras[0].constData(),
+                figuras[1].constData());
+}
+
 void ConectaProgramaBench(const QByteArray &banco)
 {
     dbvux().Close();
@@ -367,6 +386,54 @@ int ProgramaBenchFaturamento(int argc, char **argv, const char *padrao, int roda
         std::printf("carga depois: %s\n", Carga().constData());
         ApagaBancoBench(base);
     });
+}
+
+void RodadasEmCopias(const QByteArray &base, int rodadas, const std::string &unidades, double meta,
+                     const std::function<std::vector<TParRodada>(const QByteArray &copia)> &rodada)
+{
+    std::vector<std::vector<TTempo>> programa, nua;
+    std::vector<TTempo> decimos, ultimos;
+    std::vector<std::string> nomes;
+    for (int k = 0; k < rodadas; ++k) {
+        const QByteArray copia = CopiaBancoRodada(base, k + 1);
+        const std::vector<TParRodada> pares = rodada(copia);
+        ApagaBancoBench(copia);
+        programa.resize(pares.size());
+        nua.resize(pares.size());
+        nomes.clear();
+        std::printf("rodada %d:", k + 1);
+        for (size_t p = 0; p < pares.size(); ++p) {
+            nomes.push_back(pares[p].nome);
+            programa[p].push_back(Soma(pares[p].programa));
+            nua[p].push_back(Soma(pares[p].nua));
+            std::printf("%s %s programa %.0f ms, nua %.0f ms, razão %.2f", p ? ";" : "",
+                        pares[p].nome.c_str(), programa[p].back().ms, nua[p].back().ms,
+                        programa[p].back().ms / nua[p].back().ms);
+        }
+        const std::vector<TTempo> &chamadas = pares.at(0).programa;
+        const int n = int(chamadas.size());
+        if (n >= 20) {
+            decimos.push_back(MedianaEntre(chamadas, 5, 15));
+            ultimos.push_back(MedianaEntre(chamadas, n - 10, n));
+            std::printf("; programa 10ª %.2f ms, %dª %.2f ms, razão %.2f", decimos.back().ms, n,
+                        ultimos.back().ms, ultimos.back().ms / decimos.back().ms);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    std::printf("%s (medianas de %d rodadas):", unidades.c_str(), rodadas);
+    for (size_t p = 0; p < programa.size(); ++p) {
+        const TTempo a = Mediana(programa[p]), b = Mediana(nua[p]);
+        std::printf("%s %s programa %.0f ms, nua %.0f ms, razão %.2f (meta %g); CPU do servidor "
+                    "%.0f e %.0f ms",
+                    p ? ";" : "", nomes[p].c_str(), a.ms, b.ms, a.ms / b.ms, meta, a.cpu, b.cpu);
+    }
+    std::printf("\n");
+    if (!decimos.empty()) {
+        const TTempo dez = Mediana(decimos), ult = Mediana(ultimos);
+        std::printf("programa por chamada: 10ª %.2f ms, última %.2f ms, razão %.2f (meta 1,5)\n",
+                    dez.ms, ult.ms, ult.ms / dez.ms);
+    }
 }
 
 TEstatisticasTrechos::TEstatisticasTrechos(const QByteArray &conninfo)

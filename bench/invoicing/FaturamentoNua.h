@@ -99,6 +99,15 @@ QByteArray Carga();
 // `padrao`.
 int RodadasBench(int padrao);
 
+// How many units (deliveries, returns …) a round makes: the environment variable `variavel`
+// when it gives at least 20, else `padrao`.
+int UnidadesBench(const char *variavel, int padrao);
+
+// That both sides wrote the same: `sql` (one value, its one parameter each side's own) run for
+// the program's side and the bare side, printed after `rotulo` as "programa X; nua Y".
+void ConfereLados(PGconn *conn, const char *rotulo, const char *sql, const QByteArray &programa,
+                  const QByteArray &nua);
+
 // The program's shared connection (dbvux) on `banco`, as a login leaves it: transactions on
 // it, company 1, user 10 ("BENCH").
 void ConectaProgramaBench(const QByteArray &banco);
@@ -117,6 +126,22 @@ PGconn *PreparaBaseOutrasNFEs(const QByteArray &base);
 int ProgramaBenchFaturamento(int argc, char **argv, const char *padrao, int rodadas,
                              const std::function<void(const QByteArray &base)> &prepara,
                              const std::function<void(const QByteArray &base, int rodadas)> &corpo);
+
+// What one round measured of one kind of call: each call of the program and of the floor, in
+// the order made.
+struct TParRodada
+{
+    std::string nome; // as the figures name it, e.g. "gravação"
+    std::vector<TTempo> programa, nua;
+};
+
+// The rounds of a billing benchmark that runs each round on its own copy of `base` (dropped
+// after it): `rodada` measures the pairs on the copy. Prints every round and, at the end, each
+// pair's medians of the rounds' sums against the goal `meta`, the server's CPU, and how the
+// first pair's program call grows through the round (the median of calls 6–15 against that of
+// the last ten, goal 1.5). `unidades` names what one round does, e.g. "1000 entregas".
+void RodadasEmCopias(const QByteArray &base, int rodadas, const std::string &unidades, double meta,
+                     const std::function<std::vector<TParRodada>(const QByteArray &copia)> &rodada);
 
 // Per-statement statistics of stretches of a run, for tracing what grows through it. Active
 // when ORVALEK_BENCH_STATS names a file prefix and the server has pg_stat_statements loaded

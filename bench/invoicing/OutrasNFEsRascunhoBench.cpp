@@ -243,19 +243,13 @@ TRodada Rodada(const QByteArray &banco)
         }
     }
     // Both sides wrote the same items and totals.
-    QByteArray figuras[2];
-    for (int lado = 0; lado < 2; ++lado) {
-        PGresult *f = Executa(
-            nua,
-            "select (select count(*) || ' ' || sum(nfivl) || ' ' || sum(nfivlicms) || ' ' || "
-            "sum(nfipqtde) from nfi where nfinfcod = $1) || ' ' || (select nfvl || ' ' || nfvlicms "
-            "from nf where nfcod = $1)",
-            {QByteArray::number(TNotaOutrasNFEs::ChaveRascunho(lado ? UsuarioNua : Usuario))});
-        figuras[lado] = PQgetvalue(f, 0, 0);
-        PQclear(f);
-    }
-    std::printf("itens, valor, ICMS, qtde 'P', cabeçalho: programa %s; nua %s\n",
-                figuras[0].constData(), figuras[1].constData());
+    ConfereLados(
+        nua, "itens, valor, ICMS, qtde 'P', cabeçalho",
+        "select (select count(*) || ' ' || sum(nfivl) || ' ' || sum(nfivlicms) || ' ' || "
+        "sum(nfipqtde) from nfi where nfinfcod = $1) || ' ' || (select nfvl || ' ' || nfvlicms "
+        "from nf where nfcod = $1)",
+        QByteArray::number(TNotaOutrasNFEs::ChaveRascunho(Usuario)),
+        QByteArray::number(TNotaOutrasNFEs::ChaveRascunho(UsuarioNua)));
     PQfinish(nua);
     dbvux().Close();
     return r;
@@ -268,29 +262,11 @@ int main(int argc, char **argv)
     return ProgramaBenchFaturamento(
         argc, argv, "orvalek_bench_outras_nfes", 3, PreparaBase,
         [](const QByteArray &base, int rodadas) {
-            std::vector<TTempo> ps, ns, decimos, ultimos;
-            for (int rodada = 0; rodada < rodadas; ++rodada) {
-                const QByteArray copia = CopiaBancoRodada(base, rodada + 1);
-                const TRodada r = Rodada(copia);
-                ApagaBancoBench(copia);
-                ps.push_back(Soma(r.programa));
-                ns.push_back(Soma(r.nua));
-                decimos.push_back(MedianaEntre(r.programa, 5, 15));
-                ultimos.push_back(MedianaEntre(r.programa, Itens - 10, Itens));
-                std::printf("rodada %d: programa %.0f ms, nua %.0f ms, razão %.2f; programa 10ª "
-                            "%.2f ms, %dª %.2f ms, razão %.2f\n",
-                            rodada + 1, ps.back().ms, ns.back().ms, ps.back().ms / ns.back().ms,
-                            decimos.back().ms, Itens, ultimos.back().ms,
-                            ultimos.back().ms / decimos.back().ms);
-                std::fflush(stdout);
-            }
-            const TTempo p = Mediana(ps), n = Mediana(ns);
-            const TTempo dez = Mediana(decimos), ult = Mediana(ultimos);
-            std::printf("%d itens confirmados um a um (medianas de %d rodadas): programa %.0f ms, "
-                        "nua %.0f ms, razão %.2f (meta 3); CPU do servidor %.0f e %.0f ms\n",
-                        Itens, rodadas, p.ms, n.ms, p.ms / n.ms, p.cpu, n.cpu);
-            std::printf("programa por confirmação: 10ª %.2f ms, %dª %.2f ms, razão %.2f (meta "
-                        "1,5)\n",
-                        dez.ms, Itens, ult.ms, ult.ms / dez.ms);
+            RodadasEmCopias(base, rodadas, std::to_string(Itens) + " itens confirmados um a um", 3,
+                            [](const QByteArray &copia) {
+                                TRodada r = Rodada(copia);
+                                return std::vector<TParRodada>{
+                                    {"confirmação", std::move(r.programa), std::move(r.nua)}};
+                            });
         });
 }

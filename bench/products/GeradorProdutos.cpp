@@ -148,6 +148,18 @@ void GeraFornecedoresProdutos(PGconn *conn, const TTamanhoProdutos &t, int forne
     ExecutaBench(conn, "analyze");
 }
 
+void CriaBancoVendasAno(const QByteArray &banco, int itens, void (*espalha)(PGconn *conn))
+{
+    PGconn *conn = CriaBancoBench(banco);
+    TTamanhoProdutos tamanho;
+    tamanho.Produtos = 5000;
+    tamanho.Empresas = 1;
+    GeraProdutos(conn, tamanho);
+    GeraVendasAno(conn, tamanho, itens);
+    espalha(conn);
+    PQfinish(conn);
+}
+
 void GeraVendasAno(PGconn *conn, const TTamanhoProdutos &t, int itens)
 {
     const QByteArray n = QByteArray::number(t.Produtos);

@@ -73,6 +73,11 @@ inline constexpr const char *SqlFaturaPedidosBench =
 // (90) for party 20, issued over the last 365 days. Repeatable.
 void GeraVendasAno(PGconn *conn, const TTamanhoProdutos &tamanho, int itens = 1000000);
 
+// The sales queries' database: `banco` made by CriaBancoBench with 5,000 products of one
+// company and GeraVendasAno's `itens` invoice items, then `espalha` run on it (the benchmark's
+// own spread of clients, dates and values); closed.
+void CriaBancoVendasAno(const QByteArray &banco, int itens, void (*espalha)(PGconn *conn));
+
 // Reads every cell of a result, as a screen that fetches every value does: the sum of the
 // values' lengths, a NULL counting 1 (hand it to benchmark::DoNotOptimize).
 size_t LeTodasCelulas(const PGresult *r);

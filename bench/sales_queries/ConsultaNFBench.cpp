@@ -65,14 +65,7 @@ TFormConsultaNF *Tela()
 {
     static TFormConsultaNF *tela = nullptr;
     if (!tela) {
-        PGconn *conn = CriaBancoBench(Banco());
-        TTamanhoProdutos tamanho;
-        tamanho.Produtos = 5000;
-        tamanho.Empresas = 1;
-        GeraProdutos(conn, tamanho);
-        GeraVendasAno(conn, tamanho, Itens);
-        EspalhaNotas(conn);
-        PQfinish(conn);
+        CriaBancoVendasAno(Banco(), Itens, EspalhaNotas);
         ConectaTelaBench(Banco());
         tela = new TFormConsultaNF;
         // Client 2011 (every invoice of it sells product 7), issued March to May.

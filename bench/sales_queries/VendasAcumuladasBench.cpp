@@ -103,14 +103,7 @@ TFormCestaProp *Tela()
 {
     static TFormCestaProp *tela = nullptr;
     if (!tela) {
-        PGconn *conn = CriaBancoBench(Banco());
-        TTamanhoProdutos tamanho;
-        tamanho.Produtos = 5000;
-        tamanho.Empresas = 1;
-        GeraProdutos(conn, tamanho);
-        GeraVendasAno(conn, tamanho, Itens);
-        EspalhaVendas(conn);
-        PQfinish(conn);
+        CriaBancoVendasAno(Banco(), Itens, EspalhaVendas);
         ConectaTelaBench(Banco());
         tela = new TFormCestaProp;
         TAbasConsultaCestaProp &c = *tela->Consultas;

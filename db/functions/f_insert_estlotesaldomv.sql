@@ -23,6 +23,8 @@ DECLARE
     sinal integer := f_estoque_sinal(p_natureza);
     sta text := f_estoque_status(p_status);
     produto_lote integer;
+    base double precision;
+    natureza text;
     antes double precision;
     codigo integer;
 BEGIN
@@ -35,31 +37,52 @@ BEGIN
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
     PERFORM f_estoque_travar(p_empresa, p_produto);
-    IF p_coluna = 'estloteqtde' THEN
+    base := coalesce(p_qtde, 0) * coalesce(p_uvemult, 1) * sinal;
+    natureza := CASE WHEN sinal > 0 THEN 'E' ELSE 'S' END;
+    -- static statements per table (plans kept for the session): the lot-stock row created on
+    -- its first movement and moved in one statement, the balance before returned
+    IF p_tabela = 'estlotemv' AND p_coluna = 'estloteqtde' THEN
         PERFORM 1 FROM lote WHERE lotecod = p_lote FOR NO KEY UPDATE;
-    END IF;
-    INSERT INTO estlote (estloteempparcod, estloteprocod, estlotelotecod)
-    VALUES (p_empresa, p_produto, p_lote)
-    ON CONFLICT DO NOTHING;
-    EXECUTE format('UPDATE estlote SET %1$I = coalesce(%1$I, 0) + $1 WHERE estloteempparcod = $2 '
-                   'AND estloteprocod = $3 AND estlotelotecod = $4 '
-                   'RETURNING coalesce(%1$I, 0) - $1', p_coluna)
-        INTO antes
-        USING coalesce(p_qtde, 0) * coalesce(p_uvemult, 1) * sinal, p_empresa, p_produto, p_lote;
-    IF p_coluna = 'estloteqtde' THEN
+        INSERT INTO estlote AS l (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde)
+        VALUES (p_empresa, p_produto, p_lote, base)
+        ON CONFLICT (estloteempparcod, estloteprocod, estlotelotecod)
+        DO UPDATE SET estloteqtde = coalesce(l.estloteqtde, 0) + base
+        RETURNING coalesce(l.estloteqtde, 0) - base INTO antes;
         UPDATE lote SET ltestoque = (SELECT coalesce(sum(estloteqtde), 0) FROM estlote
                                      WHERE estlotelotecod = p_lote)
         WHERE lotecod = p_lote;
+        INSERT INTO estlotemv (estlotemvempparcod, estlotemvprocod, estlotemvlotecod,
+                               estlotemvcadhorario, estlotemvcadusuparcod, estlotemvnatcod,
+                               estlotemvesp, estlotemvdoccod, estlotemvuvecod, estlotemvuvedes,
+                               estlotemvuveun, estlotemvuvemult, estlotemvqtde, estlotemvqtdelote,
+                               estlotemvrotina, estlotemvhistorico)
+        VALUES (p_empresa, p_produto, p_lote, now(), p_usuario, natureza, sta, p_documento,
+                p_uvecod, left(p_uvedes, 60), left(p_uveun, 10), coalesce(p_uvemult, 1), p_qtde,
+                antes, left(p_origem, 100), p_historico)
+        RETURNING estlotemvcod INTO codigo;
+    ELSIF p_tabela = 'estlotependmv' AND p_coluna = 'estloteqtdepend' THEN
+        INSERT INTO estlote AS l (estloteempparcod, estloteprocod, estlotelotecod,
+                                  estloteqtdepend)
+        VALUES (p_empresa, p_produto, p_lote, base)
+        ON CONFLICT (estloteempparcod, estloteprocod, estlotelotecod)
+        DO UPDATE SET estloteqtdepend = coalesce(l.estloteqtdepend, 0) + base
+        RETURNING coalesce(l.estloteqtdepend, 0) - base INTO antes;
+        INSERT INTO estlotependmv (estlotependmvempparcod, estlotependmvprocod,
+                                   estlotependmvlotecod, estlotependmvcadhorario,
+                                   estlotependmvcadusuparcod, estlotependmvnatcod,
+                                   estlotependmvesp, estlotependmvdoccod, estlotependmvuvecod,
+                                   estlotependmvuvedes, estlotependmvuveun,
+                                   estlotependmvuvemult, estlotependmvqtde,
+                                   estlotependmvqtdelote, estlotependmvrotina,
+                                   estlotependmvhistorico)
+        VALUES (p_empresa, p_produto, p_lote, now(), p_usuario, natureza, sta, p_documento,
+                p_uvecod, left(p_uvedes, 60), left(p_uveun, 10), coalesce(p_uvemult, 1), p_qtde,
+                antes, left(p_origem, 100), p_historico)
+        RETURNING estlotependmvcod INTO codigo;
+    ELSE
+        RAISE EXCEPTION 'Movimento de lote desconhecido: % em %.', p_coluna, p_tabela
+            USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    EXECUTE format('INSERT INTO %1$I (%1$sempparcod, %1$sprocod, %1$slotecod, %1$scadhorario, '
-                   '%1$scadusuparcod, %1$snatcod, %1$sesp, %1$sdoccod, %1$suvecod, %1$suvedes, '
-                   '%1$suveun, %1$suvemult, %1$sqtde, %1$sqtdelote, %1$srotina, %1$shistorico) '
-                   'VALUES ($1, $2, $3, now(), $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, '
-                   '$15) RETURNING %1$scod', p_tabela)
-        INTO codigo
-        USING p_empresa, p_produto, p_lote, p_usuario, CASE WHEN sinal > 0 THEN 'E' ELSE 'S' END,
-              sta, p_documento, p_uvecod, left(p_uvedes, 60), left(p_uveun, 10),
-              coalesce(p_uvemult, 1), p_qtde, antes, left(p_origem, 100), p_historico;
     RETURN codigo;
 END;
 $$;

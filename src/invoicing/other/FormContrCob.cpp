@@ -2,6 +2,7 @@
 
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
+#include "core/data/ArraySQL.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -512,19 +513,41 @@ void TFormContrCob::tbGravarClick(QObject *)
                            QString::number(quantidade) + QStringLiteral(". Deseja Prosseguir?"),
                        MENS_CONFIRMACAO) != mrYes)
         return;
+    // One guarded statement over the marked invoices: each is written only where its contract
+    // still holds what was read (the changed-column guard of the cached updates, set-based);
+    // any invoice changed meanwhile refuses the whole write.
+    QList<Variant> codigos, empresas, numeros, series, parceiros, antigos;
+    for (QueryNF->First(); !QueryNF->Eof(); QueryNF->Next()) {
+        codigos << QueryNF->FieldByName(QStringLiteral("nfcod")).Value();
+        empresas << QueryNF->FieldByName(QStringLiteral("nfempparcod")).Value();
+        numeros << QueryNF->FieldByName(QStringLiteral("nfnum")).Value();
+        series << QueryNF->FieldByName(QStringLiteral("nfserie")).Value();
+        parceiros << QueryNF->FieldByName(QStringLiteral("nfparcod")).Value();
+        antigos << QueryNF->FieldByName(QStringLiteral("nf_numcontrato")).Value();
+    }
     try {
         TEscopoTransacao transacao(this);
-        for (QueryNF->First(); !QueryNF->Eof(); QueryNF->Next()) {
-            QueryNF->Edit();
-            QueryNF->FieldByName(QStringLiteral("nf_numcontrato")).SetAsString(contrato);
-            QueryNF->Post();
-        }
-        QueryNF->ApplyUpdates();
+        // the rows reached by their keys (the primary key's index), each still the invoice
+        // read: company, partner, number and series, and the contract as it was
+        const int gravadas =
+            RetornaValorSQL(
+                QStringLiteral(
+                    "with g as (update nf n set nf_numcontrato = :0 from unnest(cast(:1 as "
+                    "integer[]), cast(:2 as integer[]), cast(:3 as integer[]), cast(:4 as "
+                    "text[]), cast(:5 as integer[]), cast(:6 as text[])) as k(cod, emp, num, "
+                    "serie, par, antigo) where n.nfcod = any(cast(:1 as integer[])) and n.nfcod = "
+                    "k.cod and n.nfempparcod = k.emp and n.nfnum = k.num and n.nfserie = k.serie "
+                    "and n.nfparcod = k.par and n.nf_numcontrato is not distinct from k.antigo "
+                    "returning 1) select count(*) from g"),
+                VarArrayOf({contrato, ArrayValoresSQL(codigos), ArrayValoresSQL(empresas),
+                            ArrayValoresSQL(numeros), ArrayValoresSQL(series),
+                            ArrayValoresSQL(parceiros), ArrayValoresSQL(antigos)}))
+                .AsInteger();
+        if (gravadas != quantidade)
+            throw Exception(TUpdateSQL::RecordChangedMessage());
         transacao.Confirmar();
-        QueryNF->CommitUpdates();
         gravou = true;
     } catch (const Exception &e) {
-        QueryNF->CancelUpdates();
         QueryNF->SetFiltered(false);
         const QString texto = TextoRecusaBanco(e);
         if (texto.isEmpty())

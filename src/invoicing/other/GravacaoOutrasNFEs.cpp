@@ -1,5 +1,6 @@
 #include "invoicing/other/GravacaoOutrasNFEs.h"
 
+#include "core/data/ArraySQL.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -23,10 +24,6 @@ namespace {
 
 constexpr double Folga = 1e-6;
 
-const QString SQLEstmvOutras =
-    QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
-                   "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                   "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));");
 const QString SQLEstpendmvOutras =
     QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 "
                    "as numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
@@ -337,15 +334,22 @@ TOutrasNFEsGravada GravaOutrasNFEs(const TDadosGravacaoOutrasNFEs &d, const void
         VarArrayOf({d.Observacao, agora, d.Usuario, NuloSeVazio(d.CentroCusto),
                     NuloSeVazio(d.Conta), NuloSeVazio(d.UF), NuloSeVazio(d.Municipio), r.Codigo}),
         MensagemNotaNaoEncontradaOutrasNFEs);
-    // the items 1..n in their order, under the invoice's key (negative numbers first, so that
-    // no two rows share a number on the way)
-    lote.Add(QStringLiteral("update nfi n set nfinfcod = :0, nfinfnum = :1, nfinfserie = :2, "
-                            "nfiseq = -k.r from (select nfiseq, row_number() over (order by "
-                            "nfiseq) as r from nfi where nfinfcod = :3) k where n.nfinfcod = :3 "
-                            "and n.nfiseq = k.nfiseq"),
-             VarArrayOf({r.Codigo, r.Numero, r.Serie, d.Nota}));
-    lote.Add(QStringLiteral("update nfi set nfiseq = -nfiseq where nfinfcod = :0 and nfiseq < 0"),
-             r.Codigo);
+    // the items 1..n in their order, under the invoice's key: a new invoice's key holds no
+    // item yet, so they move there numbered in one statement; a saved invoice's items go
+    // through negative numbers first, so that no two rows share a number on the way
+    const QString numeraItens = QStringLiteral(
+        "update nfi n set nfinfcod = :0, nfinfnum = :1, nfinfserie = :2, nfiseq = %1k.r from "
+        "(select nfiseq, row_number() over (order by nfiseq) as r from nfi where nfinfcod = :3) "
+        "k where n.nfinfcod = :3 and n.nfiseq = k.nfiseq");
+    if (nova) {
+        lote.Add(numeraItens.arg(QString()), VarArrayOf({r.Codigo, r.Numero, r.Serie, d.Nota}));
+    } else {
+        lote.Add(numeraItens.arg(QStringLiteral("-")),
+                 VarArrayOf({r.Codigo, r.Numero, r.Serie, d.Nota}));
+        lote.Add(
+            QStringLiteral("update nfi set nfiseq = -nfiseq where nfinfcod = :0 and nfiseq < 0"),
+            r.Codigo);
+    }
     if (nova) {
         lote.Add(QStringLiteral("delete from nf where nfcod = :0"), d.Nota);
         lote.Add(QStringLiteral("insert into nfe (nfenfcod, nfenfempparcod, nfenfparcod, "
@@ -364,25 +368,45 @@ TOutrasNFEsGravada GravaOutrasNFEs(const TDadosGravacaoOutrasNFEs &d, const void
             VarArrayOf({agora, r.Codigo}));
     }
 
-    // the movements, item by item
+    // the stock movements gathered by direction (one f_insert_estmv_lista call each, in the
+    // items' order); the pending stock moves item by item
+    struct TListaMovimentos
+    {
+        QList<Variant> Empresas, Produtos, Embalagens, Descricoes, Unidades, Multiplicadores,
+            Quantidades;
+    } saidas, entradas;
     const auto movimento = [&](const TItemGravacao &i, double qtde, bool saida) {
-        const QList<Variant> valores{d.Empresa,
-                                     i.Produto,
-                                     i.Embalagem,
-                                     i.Descricao,
-                                     i.Unidade,
-                                     i.Multiplicador,
-                                     saida ? QStringLiteral("S") : QStringLiteral("E"),
-                                     status,
-                                     qtde,
-                                     d.Rotina,
-                                     saida ? HistoricoSaidaOutrasNFEs : HistoricoEstornoOutrasNFEs,
-                                     r.Codigo,
-                                     d.Usuario};
-        lote.Add(SQLEstmvOutras, VarArrayOf(valores + QList<Variant>{parceiro, operacao,
-                                                                     HistoricoSaidaOutrasNFEs}));
+        TListaMovimentos &l = saida ? saidas : entradas;
+        l.Empresas << Variant(d.Empresa);
+        l.Produtos << Variant(i.Produto);
+        l.Embalagens << Variant(i.Embalagem);
+        l.Descricoes << Variant(i.Descricao);
+        l.Unidades << Variant(i.Unidade);
+        l.Multiplicadores << Variant(i.Multiplicador);
+        l.Quantidades << Variant(qtde);
         if (pendente)
-            lote.Add(SQLEstpendmvOutras, VarArrayOf(valores));
+            lote.Add(SQLEstpendmvOutras,
+                     VarArrayOf({d.Empresa, i.Produto, i.Embalagem, i.Descricao, i.Unidade,
+                                 i.Multiplicador, saida ? QStringLiteral("S") : QStringLiteral("E"),
+                                 status, qtde, d.Rotina,
+                                 saida ? HistoricoSaidaOutrasNFEs : HistoricoEstornoOutrasNFEs,
+                                 r.Codigo, d.Usuario}));
+    };
+    const auto listaMovimentos = [&](const TListaMovimentos &l, bool saida) {
+        if (l.Produtos.isEmpty())
+            return;
+        lote.Add(QStringLiteral("select f_insert_estmv_lista(cast(:0 as integer[]), cast(:1 as "
+                                "integer[]), cast(:2 as integer[]), cast(:3 as text[]), cast(:4 "
+                                "as text[]), cast(:5 as numeric[]), cast(:6 as text), cast(:7 as "
+                                "text), cast(:8 as numeric[]), cast(:9 as text), cast(:10 as "
+                                "text), :11, :12, :13, :14, cast(:15 as text))"),
+                 VarArrayOf({ArrayValoresSQL(l.Empresas), ArrayValoresSQL(l.Produtos),
+                             ArrayValoresSQL(l.Embalagens), ArrayValoresSQL(l.Descricoes),
+                             ArrayValoresSQL(l.Unidades), ArrayValoresSQL(l.Multiplicadores),
+                             saida ? QStringLiteral("S") : QStringLiteral("E"), status,
+                             ArrayValoresSQL(l.Quantidades), d.Rotina,
+                             saida ? HistoricoSaidaOutrasNFEs : HistoricoEstornoOutrasNFEs,
+                             r.Codigo, d.Usuario, parceiro, operacao, HistoricoSaidaOutrasNFEs}));
     };
     const auto movimentoLote = [&](const TLoteMovimento &m) {
         const TItemGravacao &i = *m.Item;
@@ -419,6 +443,8 @@ TOutrasNFEsGravada GravaOutrasNFEs(const TDadosGravacaoOutrasNFEs &d, const void
                 if (m.Item == &i)
                     movimentoLote(m);
         }
+        listaMovimentos(saidas, true);
+        listaMovimentos(entradas, false);
         // the invoice's lot rows as they stand now
         for (const auto &[produto, lista] : lotes) {
             const auto item = primeiroItem.find(produto);

@@ -24,9 +24,11 @@ namespace {
 // selection's nfcod (ListaInteirosSQL), every row keyed by its invoice ("chavenota") and read in
 // that key's order, so that the frame finds an invoice's rows by a key filter.
 #define NOTAS_SELECAO " nf.nfcod = any (cast(:0 as integer[])) "
+// The items are the invoice's own (its key) and carry its number: the whole key of the items'
+// foreign key, so that the planner counts ten items an invoice rather than one in all.
 #define ITENS_DA_NOTA                                                                              \
-    " nfinfnum = nf.nfnum and nfinfserie = nf.nfserie and nfinfparcod = nf.nfparcod and "          \
-    "nfinfempparcod = nf.nfempparcod and nfinfcod > 0 "
+    " nfinfcod = nf.nfcod and nfinfnum = nf.nfnum and nfinfserie = nf.nfserie and nfinfparcod = "  \
+    "nf.nfparcod and nfinfempparcod = nf.nfempparcod and nfinfcod > 0 "
 #define PARCEIROS_SELECAO " (select nf.nfparcod from nf where" NOTAS_SELECAO ") "
 
 // A recipient that is not a client is read from its own address columns. Every branch is

@@ -422,6 +422,16 @@ TEST_F(ContrCobTest, MarcasEContrato)
     Clica(f.tbGravar);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nf_numcontrato = 'OUTRO'")), 1);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nf_numcontrato = 'CT-10'")), 0);
+    // All three marked, one changed meanwhile: the write is refused whole.
+    Clica(f.tbSelecionar);
+    f.DBGrid2->Columns()[0]->Title().SetCaption(QStringLiteral(" "));
+    f.DBGrid2->OnTitleClick(f.DBGrid2->Columns()[0]);
+    ExecutaSQL(QStringLiteral("update nf set nf_numcontrato = 'OUTRA' where nfnum = 813"));
+    f.EditContrato->SetText(QStringLiteral("CT-11"));
+    Responde(QStringLiteral("Número de notas fiscais a contratar: 3. Deseja Prosseguir?"), mrYes);
+    Responde(TUpdateSQL::RecordChangedMessage());
+    Clica(f.tbGravar);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nf_numcontrato = 'CT-11'")), 0);
     // Nothing marked.
     Clica(f.tbSelecionar);
     Responde(QStringLiteral("Selecione ao menos uma Nota Fiscal."));
