@@ -11,6 +11,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/print/TFormPreview.h"
 #include "platform/print/TReportCanvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "printing/RegistroImpressao.h"
@@ -240,6 +241,12 @@ TEST_F(NotaGraficaTest, PaginasComoAsGolden)
             EXPECT_TRUE(diferenca.isEmpty()) << pagina << ": " << diferenca.toStdString();
         }
         PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("notagrafica-") + nome);
+    }
+    {
+        // the last print as the preview of the output-options dialog shows it
+        TFormPreview preview(mapa_->RvSystemSarvinel.Document());
+        preview.resize(900, 700);
+        SalvaImagem(preview, QStringLiteral("notagrafica-preview.png"));
     }
     EXPECT_EQ(destinos_, QList<TRvDestination>(5, TRvDestination::Printer));
 }
