@@ -328,6 +328,11 @@ TEST_F(NotaGraficaTest, LinhasConformeOsDados)
     EXPECT_TRUE(texto.contains(QStringLiteral("codigo: 31")));
     EXPECT_TRUE(texto.contains(QStringLiteral("RESP. ABAST.: ENTREGADOR")));
 
+    // a line of quantity 0 prints a unit price of 0,00 instead of failing the print
+    texto = PdfProbe::PageText(Imprime(39, {8103}, QStringLiteral("g")), 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("ARROZ TIPO 1 5KG"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("0,00"))) << texto.toStdString();
+
     // in Verdana 10 the long name is printed whole and runs on under the C.N.P.J. at x 5; the
     // operation digit of another status is "0"
     const QString pdf = Imprime(41, {8112}, QStringLiteral("c"));
