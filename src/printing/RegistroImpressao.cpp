@@ -2,7 +2,9 @@
 
 #include "core/printing/DMImpressao.h"
 #include "printing/drafts/RascunhoLayout.h"
+#include "printing/graphic/DMMapa.h"
 #include "printing/manager/FormGerImpr.h"
+#include "shell/Inicializacao.h"
 
 void RegistrarTelasImpressao()
 {
@@ -10,4 +12,8 @@ void RegistrarTelasImpressao()
     RegistrarRascunhos();
 }
 
-void RegistrarDataModulesImpressao() {}
+void RegistrarDataModulesImpressao()
+{
+    RegistrarDataModuleInicial(QStringLiteral("TDMMapa"),
+                               [](QObject *dono) -> QObject * { return new TDMMapa(dono); });
+}

@@ -40,18 +40,6 @@ QList<TLayoutRascunhoRegistrado> &LayoutsRascunho()
     return layouts;
 }
 
-// The digit after "OPERACAO : " for the operation's status; none for any other status.
-QString DigitoOperacao(const QString &status)
-{
-    if (status == QLatin1String("GC"))
-        return QStringLiteral("1");
-    if (status == QLatin1String("C"))
-        return QStringLiteral("2");
-    if (status == QLatin1String("G"))
-        return QStringLiteral("3");
-    return QString();
-}
-
 // The client: a client's delivery address, or the party's own address for a party that is no
 // client (locality 0); the locality joined.
 const char *const SqlCliente =
@@ -185,10 +173,7 @@ void TRascunhoLayout::Executa(const QString &selecao, const Variant &parametros,
     selecao_ = Consulta(selecao, parametros);
     hora_ = FormatDateTime(QStringLiteral("hh:mm:ss"), DataHoraServidor());
     const int empresa = Sessao.CodigoEmpresa;
-    abastecimento_ = RetornaValorSQL(QStringLiteral("select conf_usa_abastecimento from conf "
-                                                    "where confempparcod = :0"),
-                                     Variant(empresa))
-                         .AsString() == QLatin1String("S");
+    abastecimento_ = UsaAbastecimento(empresa);
     arquivo_ = TImpressaoMatricial::ArquivoNaAreaDeTrabalho(quadro_.Descricao.Pagina.Arquivo);
 
     int impressos = 0;
@@ -338,25 +323,8 @@ void TRascunhoLayout::CarregaDadosRascunho()
                   FormataCPFCNPJ(selecao_->FieldByName(QStringLiteral("pvecfcpf")).AsString()));
     m.DefineValor(QStringLiteral("qtdeitens"), FormatFloat(QStringLiteral("0000"), qtdeItens_));
 
-    QString responsavel;
-    if (abastecimento_) {
-        const int codigo = cliente_->FieldByName(QStringLiteral("clirespabas")).AsInteger();
-        if (codigo == 0)
-            responsavel = QStringLiteral("RESP. ABAST.: CLIENTE ");
-        else if (codigo == 1)
-            responsavel = QStringLiteral("RESP. ABAST.: ENTREGADOR ");
-        else {
-            const int funcionario =
-                cliente_->FieldByName(QStringLiteral("clirespabasfunparcod")).AsInteger();
-            responsavel =
-                QStringLiteral("RESP. ABAST.: ") + QString::number(funcionario) +
-                QStringLiteral(" - ") +
-                RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
-                                Variant(funcionario))
-                    .AsString();
-        }
-    }
-    m.DefineValor(QStringLiteral("respabast"), responsavel);
+    m.DefineValor(QStringLiteral("respabast"),
+                  abastecimento_ ? ResponsavelAbastecimento(*cliente_) : QString());
 
     const int avalista = pedido_->FieldByName(QStringLiteral("pvavalparcod")).AsInteger();
     m.DefineValor(QStringLiteral("avalista"),
@@ -447,6 +415,39 @@ void TRascunhoLayout::ImprimeLinhaRascunho(const QString &texto, int alvo)
 void TRascunhoLayout::NovaPaginaRascunho()
 {
     saida_->QuebraPagina(quadro_.Descricao.Pagina.ModoQuebra, true);
+}
+
+QString DigitoOperacao(const QString &status)
+{
+    if (status == QLatin1String("GC"))
+        return QStringLiteral("1");
+    if (status == QLatin1String("C"))
+        return QStringLiteral("2");
+    if (status == QLatin1String("G"))
+        return QStringLiteral("3");
+    return QString();
+}
+
+bool UsaAbastecimento(int empresa)
+{
+    return RetornaValorSQL(QStringLiteral("select conf_usa_abastecimento from conf where "
+                                          "confempparcod = :0"),
+                           Variant(empresa))
+               .AsString() == QLatin1String("S");
+}
+
+QString ResponsavelAbastecimento(TDataSet &cliente)
+{
+    const int codigo = cliente.FieldByName(QStringLiteral("clirespabas")).AsInteger();
+    if (codigo == 0)
+        return QStringLiteral("RESP. ABAST.: CLIENTE ");
+    if (codigo == 1)
+        return QStringLiteral("RESP. ABAST.: ENTREGADOR ");
+    const int funcionario = cliente.FieldByName(QStringLiteral("clirespabasfunparcod")).AsInteger();
+    return QStringLiteral("RESP. ABAST.: ") + QString::number(funcionario) + QStringLiteral(" - ") +
+           RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
+                           Variant(funcionario))
+               .AsString();
 }
 
 TQuadroRascunho QuadroRascunho(TDescricaoLayout descricao, int itensPorPagina, int larguraRegra)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class TDataSet;
 class TQuery;
 
 // The draft frame: what every draft layout shares (the run over the selection, the draft pass
@@ -61,6 +62,15 @@ TQuadroRascunho QuadroRascunho(TDescricaoLayout descricao, int itensPorPagina, i
 QString SqlPedidoItensRascunho();
 // The observation of the order of the invoice's first item (in description order).
 QString SqlObservacaoItensRascunho();
+
+// The digit after "OPERACAO : " for an operation's status: 'GC' 1, 'C' 2, 'G' 3, none for any
+// other status.
+QString DigitoOperacao(const QString &status);
+// Whether the company prints the responsible-for-supply line (conf_usa_abastecimento 'S').
+bool UsaAbastecimento(int empresa);
+// That line for the client row (clirespabas 0 the client, 1 the deliverer, else the employee
+// clirespabasfunparcod with his name).
+QString ResponsavelAbastecimento(TDataSet &cliente);
 
 enum class TModoRascunho { Rascunho, Autorizacao };
 

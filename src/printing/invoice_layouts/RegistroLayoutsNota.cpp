@@ -1,6 +1,7 @@
 #include "printing/invoice_layouts/RegistroLayoutsNota.h"
 
 #include "printing/ChavesNotas.h"
+#include "printing/graphic/DMMapa.h"
 #include "printing/invoice_layouts/FormImprNF.h"
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/Layout16.h"
@@ -20,6 +21,11 @@ void AbreImprNF(QChar modo)
 void RegistrarTelasLayoutsNota()
 {
     RegistrarLayoutNota(16, ImprimeNFLayout16);
+    // the own-form invoices of the graphic print module; the destination text is not theirs
+    for (int codigo : {39, 41, 42})
+        RegistrarLayoutNota(codigo,
+                            [codigo](const TSQLNotasLayout &sql, const QString &, const QString &,
+                                     bool) { ObtemDMMapa()->ImprimeNotasGraficas(codigo, sql); });
     RegistraItemMenuClassico(QStringLiteral("venfatimprnf"), [] { AbreImprNF(QLatin1Char('I')); });
     RegistraItemMenuClassico(QStringLiteral("venfatreimprnf"),
                              [] { AbreImprNF(QLatin1Char('R')); });

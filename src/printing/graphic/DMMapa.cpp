@@ -1,0 +1,111 @@
+#include "printing/graphic/DMMapa.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TQuery.h"
+#include "platform/print/TReportCanvas.h"
+#include "platform/rtl/Exceptions.h"
+#include "printing/graphic/NotaGrafica.h"
+
+#include <QCoreApplication>
+
+TSQLNotasLayout SQLNotasRave;
+QString CarregamentosMapa;
+QString PedidosMapa;
+QString SQLProdutosMapa;
+
+QPointer<TDMMapa> DMMapa;
+
+namespace {
+
+// A map whose drawing is not in this version.
+std::function<void(TReportCanvas &)> MapaIndisponivel(const QString &rotina)
+{
+    return [rotina](TReportCanvas &) {
+        throw Exception(QStringLiteral("Função ainda não disponível: ") + rotina);
+    };
+}
+
+} // namespace
+
+TDMMapa::TDMMapa(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DMMapa"));
+    DMMapa = this;
+    for (TRvSystem *sistema : {&RvSystemNF, &RvSystemNFGalmeron, &RvSystemSarvinel, &RvSysMapa,
+                               &RvSysMapa2, &RvSysMapa3, &RvSysMapa4, &RvSysMapaQuintaro})
+        sistema->Title = QStringLiteral("ReportPrinter Report");
+    RvSystemNF.OnPrint = [this](TReportCanvas &canvas) { RvSystemNFPrint(canvas); };
+    RvSystemNFGalmeron.OnPrint = [this](TReportCanvas &canvas) { RvSystemNFGalmeronPrint(canvas); };
+    RvSystemSarvinel.OnPrint = [this](TReportCanvas &canvas) { RvSystemSarvinelPrint(canvas); };
+    RvSysMapa.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapaPrint"));
+    RvSysMapa2.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapa2Print"));
+    RvSysMapa3.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapa3Print"));
+    RvSysMapa4.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapa4Print"));
+    RvSysMapaQuintaro.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapaQuintaroPrint"));
+}
+
+TDMMapa::~TDMMapa()
+{
+    if (DMMapa == this)
+        DMMapa = nullptr;
+}
+
+void TDMMapa::DesenhaNotas(TReportCanvas &canvas, int codigo)
+{
+    desenhadas_.reset();
+    auto selecao = AbreConsultaSQL(SQLNotasRave.Texto, SQLNotasRave.Parametros);
+    TNotaGrafica nota(codigo == 41   ? QuadroNotaGraficaGalmeron()
+                      : codigo == 42 ? QuadroNotaGraficaSarvinel()
+                                     : QuadroNotaGrafica39(),
+                      canvas);
+    nota.Executa(*selecao);
+    desenhadas_ = std::move(selecao);
+}
+
+void TDMMapa::RvSystemNFPrint(TReportCanvas &canvas)
+{
+    DesenhaNotas(canvas, 39);
+}
+
+void TDMMapa::RvSystemNFGalmeronPrint(TReportCanvas &canvas)
+{
+    DesenhaNotas(canvas, 41);
+}
+
+void TDMMapa::RvSystemSarvinelPrint(TReportCanvas &canvas)
+{
+    DesenhaNotas(canvas, 42);
+}
+
+bool TDMMapa::ExecutaNotaGrafica(TRvSystem &sistema)
+{
+    desenhadas_.reset();
+    const bool executou = sistema.Execute();
+    if (executou && &sistema != &RvSystemNF)
+        MarcaNotasImpressasGrafica();
+    desenhadas_.reset();
+    return executou;
+}
+
+void TDMMapa::MarcaNotasImpressasGrafica()
+{
+    if (desenhadas_)
+        MarcaNotasImpressas(*desenhadas_, QString());
+}
+
+void TDMMapa::ImprimeNotasGraficas(int codigo, const TSQLNotasLayout &sql)
+{
+    TRvSystem &sistema = codigo == 41   ? RvSystemNFGalmeron
+                         : codigo == 42 ? RvSystemSarvinel
+                                        : RvSystemNF;
+    SQLNotasRave = sql;
+    sistema.DefaultDestination = TRvDestination::Printer;
+    ExecutaNotaGrafica(sistema);
+}
+
+TDMMapa *ObtemDMMapa()
+{
+    if (!DMMapa)
+        new TDMMapa(QCoreApplication::instance());
+    return DMMapa;
+}
