@@ -43,18 +43,19 @@ bool SelecionaClienteServico(int cliparcod, int empresa, QString &nome, QString 
 {
     nome.clear();
     recusa.clear();
-    const Variant des =
-        RetornaValorSQL(QStringLiteral("select pardes from cli join par on parcod = cliparcod "
-                                       "where cliparcod = :0"),
-                        cliparcod);
-    if (des.IsNull()) {
+    // RetornaValorSQL answers '' for a missing row: only the row's absence tells an unknown
+    // client (or one with no name) apart.
+    auto cliente = AbreConsultaSQL(QStringLiteral("select pardes from cli join par on parcod = "
+                                                  "cliparcod where cliparcod = :0"),
+                                   cliparcod);
+    if (cliente->IsEmpty()) {
         recusa = QStringLiteral("Cliente não encontrado.");
         return false;
     }
     if (!VerificaClientePedido(cliparcod, empresa, true, recusa, false,
                                TextosVerificacaoClienteServico()))
         return false;
-    nome = VarToStr(des);
+    nome = cliente->Fields(0).AsString();
     return true;
 }
 
@@ -345,16 +346,16 @@ void TFormPVServ::EditOpnfCodExit(QObject *)
     const int operacao = LinhasPV::Inteiro(EditOpnfCod);
     if (!editando_ || operacao <= 0)
         return;
-    const Variant des = RetornaValorSQL(
+    auto op = AbreConsultaSQL(
         QStringLiteral("select opnfdes from opnf where opnfcod = :0 and opnftopnfcod = 'SE'"),
         operacao);
-    if (des.IsNull()) {
+    if (op->IsEmpty()) {
         EditOpnfCod->Clear();
         MostraMensagem(QStringLiteral("Operação não encontrada ou não é de serviço."),
                        MENS_ADVERTENCIA);
         return;
     }
-    EditOpnfDes->SetText(VarToStr(des));
+    EditOpnfDes->SetText(op->Fields(0).AsString());
 }
 
 void TFormPVServ::EditServCodExit(QObject *)

@@ -133,4 +133,30 @@ TEST_F(FormPVServTest, RecusasDaDigitacaoEDaGravacaoNadaGravam)
     EXPECT_TRUE(t.tbGravar->Enabled());
 }
 
+// Leaving a code the note cannot take warns and clears it (the lookup answers '' for a
+// missing row, so the row's absence is what tells them apart).
+TEST_F(FormPVServTest, CodigoDesconhecidoAoSairAvisaELimpa)
+{
+    TFormPVServ &t = AbreTela();
+    Clica(t.tbNovo);
+    struct Caso {
+        TEdit *codigo;
+        TEdit *descricao;
+        int valor;
+        const char *aviso;
+    };
+    for (const Caso &c : {Caso{t.EditCliCod, t.EditCliDes, 999999, "Cliente não encontrado."},
+                          Caso{t.EditOpnfCod, t.EditOpnfDes, Venda,
+                               "Operação não encontrada ou não é de serviço."},
+                          Caso{t.EditOpnfCod, t.EditOpnfDes, 999999,
+                               "Operação não encontrada ou não é de serviço."}}) {
+        Responde(QString::fromUtf8(c.aviso));
+        Digita(c.codigo, QString::number(c.valor));
+        t.EditDtEmi->setFocus();
+        EXPECT_EQ(c.codigo->Text(), QString()) << c.valor;
+        EXPECT_EQ(c.descricao->Text(), QString()) << c.valor;
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << c.valor;
+    }
+}
+
 } // namespace
