@@ -139,17 +139,18 @@ TEST_F(FormPVServTest, CodigoDesconhecidoAoSairAvisaELimpa)
 {
     TFormPVServ &t = AbreTela();
     Clica(t.tbNovo);
-    struct Caso {
+    struct Caso
+    {
         TEdit *codigo;
         TEdit *descricao;
         int valor;
         const char *aviso;
     };
-    for (const Caso &c : {Caso{t.EditCliCod, t.EditCliDes, 999999, "Cliente não encontrado."},
-                          Caso{t.EditOpnfCod, t.EditOpnfDes, Venda,
-                               "Operação não encontrada ou não é de serviço."},
-                          Caso{t.EditOpnfCod, t.EditOpnfDes, 999999,
-                               "Operação não encontrada ou não é de serviço."}}) {
+    for (const Caso &c :
+         {Caso{t.EditCliCod, t.EditCliDes, 999999, "Cliente não encontrado."},
+          Caso{t.EditOpnfCod, t.EditOpnfDes, Venda, "Operação não encontrada ou não é de serviço."},
+          Caso{t.EditOpnfCod, t.EditOpnfDes, 999999,
+               "Operação não encontrada ou não é de serviço."}}) {
         Responde(QString::fromUtf8(c.aviso));
         Digita(c.codigo, QString::number(c.valor));
         t.EditDtEmi->setFocus();
