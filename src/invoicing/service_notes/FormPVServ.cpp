@@ -447,16 +447,7 @@ void TFormPVServ::tbExcluirClick(QObject *)
     if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
                        MENS_EXCLUSAO) != mrYes)
         return;
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpvserv");
-    dialogo->FonteOrigem = DsServ;
-    try {
-        dialogo->ShowModal();
-    } catch (...) {
-        dialogo->Release();
-        throw;
-    }
-    dialogo->Release();
+    MostraExclusaoComMotivo(QStringLiteral("formpvserv"), DsServ);
     CarregaNota(codigo_);
 }
 
