@@ -20,15 +20,6 @@ bool ExcluiPedidoPeloDialogo(TDataSource *pedido, int pvcod)
             MENS_INFORMACAO);
         return false;
     }
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpv");
-    dialogo->FonteOrigem = pedido;
-    try {
-        dialogo->ShowModal();
-    } catch (...) {
-        dialogo->Release();
-        throw;
-    }
-    dialogo->Release();
+    MostraExclusaoComMotivo(QStringLiteral("formpv"), pedido);
     return true;
 }

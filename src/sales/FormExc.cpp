@@ -193,6 +193,22 @@ std::function<void(int)> &CancelamentoNotaServico()
 
 } // namespace
 
+bool MostraExclusaoComMotivo(const QString &chave, TDataSource *origem)
+{
+    TFormExc *dialogo = CreateForm<TFormExc>();
+    dialogo->Chave = chave;
+    dialogo->FonteOrigem = origem;
+    try {
+        dialogo->ShowModal();
+    } catch (...) {
+        dialogo->Release();
+        throw;
+    }
+    const bool excluiu = dialogo->Excluiu();
+    dialogo->Release();
+    return excluiu;
+}
+
 void RegistrarCancelamentoNotaServico(std::function<void(int servcod)> cancela)
 {
     CancelamentoNotaServico() = std::move(cancela);

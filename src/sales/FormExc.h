@@ -83,6 +83,10 @@ private:
 
 extern QPointer<TFormExc> FormExc;
 
+// The dialog for the screen `chave` over its record `origem`, shown modally and released; true
+// when the deletion was made.
+bool MostraExclusaoComMotivo(const QString &chave, TDataSource *origem);
+
 // A loading screen's "&Excluir": the dialog for the key ("formcar", "formcarpv") and the
 // loading, shown modally and released; `aoExcluir` refreshes the screen after a deletion. Only
 // one such dialog at a time: while one is open, the warning "Apenas uma exclusão com motivo pode

@@ -502,16 +502,7 @@ void TFormLancCXMV::tbExcluirClick(QObject *)
                            "caixa também será estornado.\r\nDeseja continuar?"),
                        MENS_CONFIRMACAO) != mrYes)
         return;
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formlanccx");
-    dialogo->FonteOrigem = DsCxMv;
-    try {
-        dialogo->ShowModal();
-    } catch (...) {
-        dialogo->Release();
-        throw;
-    }
-    dialogo->Release();
+    MostraExclusaoComMotivo(QStringLiteral("formlanccx"), DsCxMv);
     QueryCxMvAfterScroll();
 }
 

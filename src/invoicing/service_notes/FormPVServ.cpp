@@ -3,12 +3,14 @@
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/text/Texto.h"
 #include "invoicing/service_notes/GravacaoNotaServico.h"
+#include "invoicing/service_notes/ServicoPVServ.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -18,11 +20,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/FormExc.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/FormPedidoVenda.h"
 #include "sales/GradeParcelasNegociadas.h"
@@ -43,18 +47,19 @@ bool SelecionaClienteServico(int cliparcod, int empresa, QString &nome, QString 
 {
     nome.clear();
     recusa.clear();
-    const Variant des =
-        RetornaValorSQL(QStringLiteral("select pardes from cli join par on parcod = cliparcod "
-                                       "where cliparcod = :0"),
-                        cliparcod);
-    if (des.IsNull()) {
+    // RetornaValorSQL answers '' for a missing row: only the row's absence tells an unknown
+    // client (or one with no name) apart.
+    auto cliente = AbreConsultaSQL(QStringLiteral("select pardes from cli join par on parcod = "
+                                                  "cliparcod where cliparcod = :0"),
+                                   cliparcod);
+    if (cliente->IsEmpty()) {
         recusa = QStringLiteral("Cliente não encontrado.");
         return false;
     }
     if (!VerificaClientePedido(cliparcod, empresa, true, recusa, false,
                                TextosVerificacaoClienteServico()))
         return false;
-    nome = VarToStr(des);
+    nome = cliente->Fields(0).AsString();
     return true;
 }
 
@@ -93,6 +98,12 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(1100, 690);
 
+    QServ = new TQuery(&dbvux(), this);
+    QServ->setObjectName(QStringLiteral("QServ"));
+    QServ->SQL().SetText(
+        QStringLiteral("select * from serv where servcod = :0 and servempparcod = :1"));
+    DsServ = CriaFonteCadastro(this, QStringLiteral("DsServ"), QServ);
+
     QServi = new TQuery(&dbvux(), this);
     QServi->setObjectName(QStringLiteral("QServi"));
     QServi->SQL().SetText(QStringLiteral("select servi.*, proservdes\n"
@@ -127,25 +138,35 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
                                                         {}});
 }
 
-TFormPVServ::~TFormPVServ() = default;
+TFormPVServ::~TFormPVServ()
+{
+    delete carregada_;
+}
 
 void TFormPVServ::MontaTela()
 {
     auto *v = new QVBoxLayout(Cliente());
     TToolBar *barra = CriaBarraBotoes(this);
-    const TBotoesEdicao b = AdicionaBotoesEdicao(barra, true, false, true, false, false);
+    const TBotoesEdicao b = AdicionaBotoesEdicao(barra, true, true, true, true, false);
     tbNovo = b.Novo;
+    tbAlterar = b.Alterar;
     tbGravar = b.Gravar;
+    tbExcluir = b.Excluir;
+    tbFaturar = AdicionaBotao(barra, QStringLiteral("tbFaturar"), QStringLiteral("&Faturar"),
+                              QStringLiteral("Faturar a nota de serviço"), 0);
     TToolButton *sair = AdicionaBotoesSaida(barra).Sair;
     tbNovo->OnClick = {this, &TFormPVServ::tbNovoClick};
     tbGravar->OnClick = {this, &TFormPVServ::tbGravarClick};
+    tbAlterar->OnClick = {this, &TFormPVServ::tbAlterarClick};
+    tbExcluir->OnClick = {this, &TFormPVServ::tbExcluirClick};
+    tbFaturar->OnClick = {this, &TFormPVServ::tbFaturarClick};
     sair->OnClick = {this, [this](QObject *) { Close(); }};
     AdicionaBarraTopo(barra);
     AdicionaBarraTopo(CriaPainelTitulo(this, QStringLiteral("NOTAS DE SERVIÇO")));
 
     auto *cab = new TGroupBox(QStringLiteral("Nota"), this);
     auto *g = new QGridLayout(cab);
-    EditCodigo = EditNotaServico(cab, "EditCodigo", true);
+    EditCodigo = EditNotaServico(cab, "EditCodigo");
     EditCliCod = EditNotaServico(cab, "EditCliCod");
     EditCliDes = CriaEditDescricao(cab, QStringLiteral("EditCliDes"));
     EditOpnfCod = EditNotaServico(cab, "EditOpnfCod");
@@ -253,9 +274,10 @@ void TFormPVServ::MontaTela()
     baixo->addWidget(obs, 1);
     v->addLayout(baixo, 1);
 
-    for (TEdit *e : {EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditServCod,
-                     EditNumParc, EditCobCod, EditIntervalo})
+    for (TEdit *e : {EditCodigo, EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod,
+                     EditServCod, EditNumParc, EditCobCod, EditIntervalo})
         e->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
+    EditCodigo->OnExit = {this, &TFormPVServ::EditCodigoExit};
     EditCliCod->OnExit = {this, &TFormPVServ::EditCliCodExit};
     EditOpnfCod->OnExit = {this, &TFormPVServ::EditOpnfCodExit};
     EditServCod->OnExit = {this, &TFormPVServ::EditServCodExit};
@@ -275,13 +297,158 @@ void TFormPVServ::AbreGrades(int servcod)
 void TFormPVServ::HabilitaEdicao(bool editando)
 {
     editando_ = editando;
-    tbNovo->SetEnabled(!editando);
-    tbGravar->SetEnabled(editando);
+    EditCodigo->SetReadOnly(editando);
+    AtualizaBotoes();
     for (TEdit *e :
          {EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditDtEmi, EditServCod,
           EditQtde, EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
         e->SetEnabled(editando);
     MemoObs->SetEnabled(editando);
+}
+
+// Alter only an open note; bill or cancel only a saved one that is not being edited.
+void TFormPVServ::AtualizaBotoes()
+{
+    const QString sta = QServ->Active() && !QServ->IsEmpty()
+                            ? QServ->FieldByName(QStringLiteral("servsta")).AsString()
+                            : QString();
+    const bool salva = !editando_ && codigo_ > 0;
+    tbNovo->SetEnabled(!editando_);
+    tbGravar->SetEnabled(editando_);
+    tbAlterar->SetEnabled(salva && sta == QLatin1String("AA"));
+    tbFaturar->SetEnabled(salva && sta != QLatin1String("EX") && sta != QLatin1String("FT"));
+    tbExcluir->SetEnabled(salva && sta != QLatin1String("EX"));
+}
+
+void TFormPVServ::EditCodigoExit(QObject *)
+{
+    const int codigo = LinhasPV::Inteiro(EditCodigo);
+    if (editando_ || codigo <= 0 || codigo == codigo_)
+        return;
+    CarregaNota(codigo);
+}
+
+void TFormPVServ::CarregaNota(int servcod)
+{
+    QServ->Close();
+    QServ->Params()[0].SetAsInteger(servcod);
+    QServ->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
+    QServ->Open();
+    if (QServ->IsEmpty()) {
+        EditCodigo->SetText(codigo_ > 0 ? QString::number(codigo_) : QString());
+        QServ->Close();
+        QServ->Params()[0].SetAsInteger(codigo_);
+        QServ->Open();
+        throw Exception(QStringLiteral("Nota de serviço não encontrada."));
+    }
+    auto campo = [this](const char *nome) -> const TField & {
+        return QServ->FieldByName(QString::fromLatin1(nome));
+    };
+    auto valor = [&](const char *nome) {
+        const TField &f = campo(nome);
+        return f.IsNull() ? Variant::Null() : f.AsVariant();
+    };
+    codigo_ = servcod;
+    delete carregada_;
+    carregada_ = new TNotaServico;
+    TNotaServico &n = *carregada_;
+    n.Codigo = servcod;
+    n.Plano = valor("servplpgcod");
+    n.TipoCobranca = valor("servtccod");
+    n.Transportadora = valor("servtranspcod");
+    n.Veiculo = valor("servveicod");
+    n.NFNum = valor("servnfnum");
+    n.NFSerie = valor("servnfserie");
+    n.DtLanc = valor("servdtlanc");
+    n.Area = valor("servareatrabalhada");
+    n.Horas = valor("servhoratrabalhada");
+    n.Acao = valor("servacao");
+    if (!campo("servtipofrete").IsNull())
+        n.TipoFrete = campo("servtipofrete").AsString();
+    auto nfs = AbreConsultaSQL(
+        QStringLiteral("select nfcod from nf where nfservcod = :0 order by nfcod"), servcod);
+    for (nfs->First(); !nfs->Eof(); nfs->Next())
+        n.NotasReferenciadas.push_back(nfs->Fields(0).AsInteger());
+
+    EditCodigo->SetText(QString::number(servcod));
+    auto codigo = [&](TEdit *e, const char *nome) {
+        e->SetText(campo(nome).IsNull() || campo(nome).AsInteger() == 0
+                       ? QString()
+                       : QString::number(campo(nome).AsInteger()));
+    };
+    codigo(EditCliCod, "servcliparcod");
+    codigo(EditOpnfCod, "servopnfcod");
+    codigo(EditCentroCustoCod, "serv_cc_id");
+    codigo(EditContaCod, "serv_conta_id");
+    EditCliDes->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
+                                 LinhasPV::Inteiro(EditCliCod))));
+    EditOpnfDes->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select opnfdes from opnf where opnfcod = :0"),
+                                 LinhasPV::Inteiro(EditOpnfCod))));
+    EditDtEmi->SetText(campo("servdtemi").IsNull() ? QString()
+                                                   : FormatDateTime(QStringLiteral("dd/mm/yyyy"),
+                                                                    campo("servdtemi").AsDate()));
+    observacaoCarregada_ = campo("servobs").AsString();
+    MemoObs->SetText(observacaoCarregada_);
+    for (TEdit *e : {EditServCod, EditServDes, EditQtde, EditValor, EditNumParc, EditCobCod,
+                     EditIntervalo, EditDtVenc})
+        e->Clear();
+    AbreGrades(servcod);
+    HabilitaEdicao(false);
+    AtualizaTotal();
+}
+
+void TFormPVServ::tbAlterarClick(QObject *)
+{
+    if (editando_ || codigo_ <= 0)
+        return;
+    CarregaNota(codigo_); // what another user changed meanwhile
+    if (QServ->FieldByName(QStringLiteral("servsta")).AsString() != QLatin1String("AA")) {
+        MostraMensagem(QStringLiteral("Somente uma nota de serviço em aberto pode ser alterada."),
+                       MENS_ADVERTENCIA);
+        return;
+    }
+    HabilitaEdicao(true);
+    EditCliCod->setFocus();
+}
+
+void TFormPVServ::tbFaturarClick(QObject *)
+{
+    if (editando_ || codigo_ <= 0)
+        return;
+    const bool entrada =
+        RetornaValorSQL(QStringLiteral("select opnfnat from opnf where opnfcod = :0"),
+                        QServ->FieldByName(QStringLiteral("servopnfcod")).AsInteger())
+            .AsString() == QLatin1String("E");
+    if (!entrada &&
+        MostraMensagem(QStringLiteral("Tem certeza que deseja faturar essa nota de serviço ?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    {
+        TEscopoTransacao transacao(this);
+        TServicoPVServFaturar(codigo_).Executar();
+        transacao.Confirmar();
+    }
+    CarregaNota(codigo_);
+    if (!entrada)
+        MostraMensagem(QStringLiteral("Serviço Faturado com Sucesso."), MENS_INFORMACAO);
+}
+
+void TFormPVServ::tbExcluirClick(QObject *)
+{
+    if (editando_ || codigo_ <= 0)
+        return;
+    if (RetornaValorSQL(QStringLiteral("select servsta from serv where servcod = :0"), codigo_)
+            .AsString() == QLatin1String("FT")) {
+        MostraMensagem(QStringLiteral("Pedido já foi Faturado."), MENS_ADVERTENCIA);
+        return;
+    }
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+                       MENS_EXCLUSAO) != mrYes)
+        return;
+    MostraExclusaoComMotivo(QStringLiteral("formpvserv"), DsServ);
+    CarregaNota(codigo_);
 }
 
 void TFormPVServ::FormShow(QObject *sender)
@@ -310,6 +477,9 @@ void TFormPVServ::FormKeyPress(QObject *sender, QChar &key)
 void TFormPVServ::tbNovoClick(QObject *)
 {
     codigo_ = 0;
+    delete carregada_;
+    carregada_ = nullptr;
+    QServ->Close();
     observacaoCarregada_.clear();
     for (TEdit *e : {EditCodigo, EditCliCod, EditCliDes, EditOpnfCod, EditOpnfDes,
                      EditCentroCustoCod, EditContaCod, EditServCod, EditServDes, EditQtde,
@@ -345,16 +515,16 @@ void TFormPVServ::EditOpnfCodExit(QObject *)
     const int operacao = LinhasPV::Inteiro(EditOpnfCod);
     if (!editando_ || operacao <= 0)
         return;
-    const Variant des = RetornaValorSQL(
+    auto op = AbreConsultaSQL(
         QStringLiteral("select opnfdes from opnf where opnfcod = :0 and opnftopnfcod = 'SE'"),
         operacao);
-    if (des.IsNull()) {
+    if (op->IsEmpty()) {
         EditOpnfCod->Clear();
         MostraMensagem(QStringLiteral("Operação não encontrada ou não é de serviço."),
                        MENS_ADVERTENCIA);
         return;
     }
-    EditOpnfDes->SetText(VarToStr(des));
+    EditOpnfDes->SetText(op->Fields(0).AsString());
 }
 
 void TFormPVServ::EditServCodExit(QObject *)
@@ -439,8 +609,10 @@ void TFormPVServ::AtualizaTotal()
 
 TNotaServico TFormPVServ::DadosNota() const
 {
-    TNotaServico n;
+    TNotaServico n = carregada_ ? *carregada_ : TNotaServico();
     n.Codigo = codigo_;
+    n.Itens.clear();
+    n.Parcelas.clear();
     n.Empresa = Sessao.CodigoEmpresa;
     n.Cliente = LinhasPV::Inteiro(EditCliCod);
     n.Operacao = LinhasPV::Inteiro(EditOpnfCod);
@@ -483,11 +655,7 @@ void TFormPVServ::tbGravarClick(QObject *)
         return;
     }
     const TNotaServicoGravada g = GravaNotaServico(n, Sessao.CodigoUsuario, this);
-    codigo_ = g.Codigo;
-    observacaoCarregada_ = n.Observacao;
-    EditCodigo->SetText(QString::number(g.Codigo));
-    AbreGrades(g.Codigo);
-    HabilitaEdicao(false);
-    AtualizaTotal();
+    editando_ = false;
+    CarregaNota(g.Codigo);
     MostraMensagem(QStringLiteral("Nota de serviço %1 gravada.").arg(g.Codigo), MENS_INFORMACAO);
 }

@@ -28,7 +28,10 @@ public:
     ~TFormPVServ() override;
 
     TToolButton *tbNovo = nullptr;
+    TToolButton *tbAlterar = nullptr;
     TToolButton *tbGravar = nullptr;
+    TToolButton *tbExcluir = nullptr;
+    TToolButton *tbFaturar = nullptr;
 
     TEdit *EditCodigo;
     TEdit *EditCliCod;
@@ -55,6 +58,9 @@ public:
     TLabel *lbDiferenca;
     TMemo *MemoObs;
 
+    // the note shown (servcod, company): the deletion dialog's source
+    TQuery *QServ;
+    TDataSource *DsServ;
     TQuery *QServi;
     TQuery *QServPlpg;
     TDataSource *DsServi;
@@ -62,7 +68,16 @@ public:
     TGradeParcelasNegociadas *GradeParcelas;
 
     void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
+    // Bills the note shown (a question unless its operation is an entry) in one transaction.
+    void tbFaturarClick(QObject *sender);
+    // Cancels the note shown through the deletion-with-reason dialog; a billed note is refused.
+    void tbExcluirClick(QObject *sender);
+    // Shows a saved note of the company (typed in "Código" while not editing): header, items,
+    // instalments and observation; the fields it has and the screen does not are kept for the
+    // save.
+    void CarregaNota(int servcod);
     void FormShow(QObject *sender) override;
     // Enter moves to the next control; in EditValor it adds the service, in EditDtVenc it
     // generates the instalments.
@@ -75,6 +90,8 @@ private:
     void MontaTela();
     void AbreGrades(int servcod);
     void HabilitaEdicao(bool editando);
+    void EditCodigoExit(QObject *sender);
+    void AtualizaBotoes();
     void EditCliCodExit(QObject *sender);
     void EditOpnfCodExit(QObject *sender);
     void EditServCodExit(QObject *sender);
@@ -87,6 +104,7 @@ private:
     bool editando_ = false;
     int codigo_ = 0;
     QString observacaoCarregada_;
+    TNotaServico *carregada_ = nullptr; // what the note held when loaded (nullptr: new)
 };
 
 extern QPointer<TFormPVServ> FormPVServ;

@@ -9,6 +9,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
+#include "sales/FormExc.h"
 
 using namespace faturamento_teste;
 
@@ -131,6 +132,153 @@ TEST_F(FormPVServTest, RecusasDaDigitacaoEDaGravacaoNadaGravam)
     Clica(t.tbGravar);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 0);
     EXPECT_TRUE(t.tbGravar->Enabled());
+}
+
+// Leaving a code the note cannot take warns and clears it (the lookup answers '' for a
+// missing row, so the row's absence is what tells them apart).
+TEST_F(FormPVServTest, CodigoDesconhecidoAoSairAvisaELimpa)
+{
+    TFormPVServ &t = AbreTela();
+    Clica(t.tbNovo);
+    struct Caso
+    {
+        TEdit *codigo;
+        TEdit *descricao;
+        int valor;
+        const char *aviso;
+    };
+    for (const Caso &c :
+         {Caso{t.EditCliCod, t.EditCliDes, 999999, "Cliente não encontrado."},
+          Caso{t.EditOpnfCod, t.EditOpnfDes, Venda, "Operação não encontrada ou não é de serviço."},
+          Caso{t.EditOpnfCod, t.EditOpnfDes, 999999,
+               "Operação não encontrada ou não é de serviço."}}) {
+        Responde(QString::fromUtf8(c.aviso));
+        Digita(c.codigo, QString::number(c.valor));
+        t.EditDtEmi->setFocus();
+        EXPECT_EQ(c.codigo->Text(), QString()) << c.valor;
+        EXPECT_EQ(c.descricao->Text(), QString()) << c.valor;
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << c.valor;
+    }
+}
+
+// A saved note found again by its code: altered, then the commands on it.
+class FormPVServSalvaTest : public FormPVServTest
+{
+protected:
+    // A note of one service in one instalment typed and saved; its code.
+    int NotaGravada(TFormPVServ &t)
+    {
+        Cabecalho(t);
+        Servico(t, ServicoA, QStringLiteral("1"));
+        Parcelas(t, 1);
+        Digita(t.MemoObs, QStringLiteral("PRIMEIRA"));
+        Responde(QStringLiteral("gravada."));
+        Clica(t.tbGravar);
+        return t.EditCodigo->Text().toInt();
+    }
+
+    QString Status(int codigo)
+    {
+        return Texto(QStringLiteral("select servsta from serv where servcod = :0"), codigo);
+    }
+};
+
+TEST_F(FormPVServSalvaTest, UsuarioBuscaNotaPeloCodigoAlteraEGrava)
+{
+    const int codigo = NotaGravada(AbreTela());
+    ASSERT_GT(codigo, 0);
+    FormPVServ->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    TFormPVServ &t = AbreTela();
+    Responde(QStringLiteral("Nota de serviço não encontrada."));
+    Digita(t.EditCodigo, QStringLiteral("999999"));
+    Enter(t.EditCodigo); // to the next control the user may reach while browsing
+    EXPECT_EQ(t.EditCodigo->Text(), QString());
+    Digita(t.EditCodigo, QString::number(codigo));
+    t.DBGridServi->setFocus();
+    EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
+    EXPECT_EQ(t.EditOpnfCod->Text(), QString::number(Saida));
+    EXPECT_EQ(t.EditContaCod->Text(), QString::number(Conta));
+    EXPECT_EQ(t.MemoObs->Text(), QStringLiteral("PRIMEIRA"));
+    EXPECT_EQ(t.QServi->RecordCount(), 1);
+    EXPECT_EQ(t.QServPlpg->RecordCount(), 1);
+    EXPECT_EQ(t.EditVlTotal->Text(), QStringLiteral("60,00"));
+    EXPECT_TRUE(t.tbAlterar->Enabled());
+    EXPECT_FALSE(t.tbGravar->Enabled());
+    Grava(t, QStringLiteral("FormPVServCarregada.png"));
+
+    Clica(t.tbAlterar);
+    ASSERT_TRUE(t.tbGravar->Enabled());
+    Servico(t, ServicoB, QStringLiteral("1"), QStringLiteral("40,00"));
+    // the instalment no longer adds up: the user generates them again over 100,00
+    Parcelas(t, 2);
+    Digita(t.MemoObs, QStringLiteral("ALTERADA"));
+    Responde(QStringLiteral("gravada."));
+    Clica(t.tbGravar);
+    EXPECT_EQ(t.EditCodigo->Text(), QString::number(codigo));
+    EXPECT_EQ(Texto(QStringLiteral("select servvltotal || '|' || servobs || '|' || (select "
+                                   "count(*) from servplpg where servplpgpvcod = servcod) from "
+                                   "serv where servcod = :0"),
+                    codigo),
+              QStringLiteral("100.00|ALTERADA|2"));
+
+    // billed elsewhere: no longer altered nor cancelled here
+    ExecutaSQL(QStringLiteral("update serv set servsta = 'FT' where servcod = :0"), codigo);
+    Responde(QStringLiteral("Somente uma nota de serviço em aberto pode ser alterada."));
+    Clica(t.tbAlterar);
+    EXPECT_FALSE(t.tbGravar->Enabled());
+    EXPECT_FALSE(t.tbAlterar->Enabled());
+    EXPECT_FALSE(t.tbFaturar->Enabled());
+    Responde(QStringLiteral("Pedido já foi Faturado."));
+    Clica(t.tbExcluir);
+    EXPECT_EQ(Status(codigo), QStringLiteral("FT"));
+}
+
+TEST_F(FormPVServSalvaTest, FaturarRecusadoNadaGravaEExcluirCancelaPeloDialogo)
+{
+    TFormPVServ &t = AbreTela();
+    const int codigo = NotaGravada(t);
+    ASSERT_TRUE(t.tbFaturar->Enabled());
+
+    // No to the question: nothing happens
+    Responde(QStringLiteral("Tem certeza que deseja faturar essa nota de serviço ?"), mrNo);
+    Clica(t.tbFaturar);
+    EXPECT_EQ(Status(codigo), QStringLiteral("AA"));
+    // Yes, but the billing fails (a management-only note with no automatic-effectivation
+    // register): the warning, and the whole transaction rolled back
+    Responde(QStringLiteral("Tem certeza que deseja faturar essa nota de serviço ?"), mrYes);
+    QString falha;
+    dialogs.AnswerForm("TFormMens", [&falha](TForm &m) {
+        falha = m.DialogText();
+        return mrOk;
+    });
+    Clica(t.tbFaturar);
+    EXPECT_FALSE(falha.isEmpty());
+    EXPECT_EQ(Status(codigo), QStringLiteral("AA"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprservcod = :0"), codigo), 0);
+
+    // the deletion with a reason cancels the open note
+    ExecutaSQL(QStringLiteral("insert into tme (tmecod, tmedes, tmettme) values (7790, "
+                              "'DIGITADA ERRADA', 'P') on conflict do nothing"));
+    Responde(QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrNo);
+    Clica(t.tbExcluir);
+    EXPECT_EQ(Status(codigo), QStringLiteral("AA"));
+    Responde(QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrYes);
+    dialogs.AnswerForm("TFormExc", [this](TForm &f) {
+        auto &exc = static_cast<TFormExc &>(f);
+        exc.EditMotivoCod->SetText(QStringLiteral("7790"));
+        exc.EditMotivoDes->SetText(QStringLiteral("DIGITADA ERRADA"));
+        exc.MemoObs->SetText(QStringLiteral("nota digitada em duplicidade"));
+        Responde(QStringLiteral("Nota Fiscal cancelada.\r\n"));
+        Responde(QStringLiteral("Exclusão efetuada."));
+        exc.tbConfirmar->Click();
+        return exc.Excluiu() ? mrOk : mrCancel;
+    });
+    Clica(t.tbExcluir);
+    EXPECT_EQ(Status(codigo), QStringLiteral("EX"));
+    EXPECT_FALSE(t.tbExcluir->Enabled());
+    EXPECT_FALSE(t.tbAlterar->Enabled());
 }
 
 } // namespace
