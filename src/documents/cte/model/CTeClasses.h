@@ -330,23 +330,10 @@ public:
     TLocEnt locEnt;
 };
 
-class TautXMLCollectionItem
-{
-public:
-    QString CNPJCPF;
-};
-using TautXMLCollection = TFisObjectList<TautXMLCollectionItem>;
-
-class TinfRespTec
-{
-public:
-    QString CNPJ;
-    QString xContato;
-    QString email;
-    QString fone;
-    int idCSRT = 0;
-    QString hashCSRT;
-};
+// Shared with the NF-e model (FisDFeGrupos.h).
+using ::TautXMLCollection;
+using ::TautXMLCollectionItem;
+using ::TinfRespTec;
 
 class TinfCTeSupl
 {
