@@ -3,13 +3,14 @@
 // Groups that the NF-e and the CT-e models hold alike, declared once: the IBS/CBS values of the
 // tax reform (rates and amounts per sphere, with their deferral, refund and reduction parts, the
 // regular and government-purchase taxation and the credit reversal), the persons authorised to
-// fetch the XML and the technical contact. Both models use these classes as they stand (the CT-e
-// model names the three sphere groups TgIBSUFValores, TgIBSMunValores and TgCBSValores). Every
-// IBS/CBS value is a double.
+// fetch the XML, the technical contact, and the invoice with its instalments. Both models use these
+// classes as they stand (the CT-e model names the three sphere groups TgIBSUFValores,
+// TgIBSMunValores and TgCBSValores). Every IBS/CBS value is a double.
 
 #include "documents/core/FisDFeConversao.h"
-#include "documents/core/fis/FisObjectList.h"
+#include "documents/core/nfe_model/FisNFeTipos.h"
 
+#include <QDateTime>
 #include <QString>
 
 class TgDif
@@ -132,4 +133,22 @@ public:
     QString fone;
     int idCSRT = 0;
     QString hashCSRT;
+};
+
+class TFat
+{
+public:
+    QString nFat;
+    Currency vOrig;
+    Currency vDesc;
+    Currency vLiq;
+};
+
+// dVenc: day zero (DataHoraNaoInformada) when not set.
+class TDupCollectionItem
+{
+public:
+    QString nDup;
+    QDateTime dVenc = DataHoraNaoInformada();
+    Currency vDup;
 };

@@ -8,6 +8,7 @@
 // root holds directly. Conventions as in CTeClasses.h.
 
 #include "documents/core/FisDFeConversao.h"
+#include "documents/core/FisDFeGrupos.h"
 #include "documents/core/nfe_model/FisNFeTipos.h"
 #include "documents/cte/fiscteConversaoCTe.h"
 
@@ -533,22 +534,9 @@ public:
 };
 using TVeicNovosCollection = TFisObjectList<TVeicNovosCollectionItem>;
 
-class TFat
-{
-public:
-    QString nFat;
-    Currency vOrig;
-    Currency vDesc;
-    Currency vLiq;
-};
-
-class TDupCollectionItem
-{
-public:
-    QString nDup;
-    QDateTime dVenc = DataHoraNaoInformada();
-    Currency vDup;
-};
+// The invoice and its instalments are the NF-e's (FisDFeGrupos.h).
+using ::TDupCollectionItem;
+using ::TFat;
 using TDupCollection = TFisObjectList<TDupCollectionItem>;
 
 class TCobr
