@@ -36,9 +36,9 @@ TEnvelope EnvelopeDoModelo(const QString &chave, const QString &xml)
 {
     bool ok = false;
     const int modelo = chave.mid(20, 2).toInt(&ok);
-    if (ok && chave.mid(20, 2).size() == 2 && modelo == 64)
+    if (ok && modelo == 64)
         return {QStringLiteral("GTVeProc"), QStringLiteral("GTVe")};
-    if (ok && chave.mid(20, 2).size() == 2 && modelo == 67)
+    if (ok && modelo == 67)
         return {QStringLiteral("cteOSProc"), QStringLiteral("CTeOS")};
     if (!xml.contains(QStringLiteral("<CTe xmlns")) &&
         xml.contains(QStringLiteral("<CTeSimp xmlns")))
@@ -178,9 +178,6 @@ QString TProcCTe::ProtocoloDaRespostaSituacao()
         id = TextoEntre(atributos, QStringLiteral("Id='"), QStringLiteral("'"));
     // The empty cMsg/xMsg pair is refused by the protocol's schema: infFisco only with a message.
     const bool comMensagem =
-        !TextoEntre(parte, QStringLiteral("<xMsg>"), QStringLiteral("</xMsg>"))
-             .trimmed()
-             .isEmpty() ||
         !TextoEntre(texto, QStringLiteral("<xMsg>"), QStringLiteral("</xMsg>")).trimmed().isEmpty();
     QString filhos;
     for (const char *tag :
