@@ -9,6 +9,7 @@
 
 #include "documents/core/FisConversaoNFe.h"
 #include "documents/core/FisDFeConversao.h"
+#include "documents/core/FisDFeGrupos.h"
 #include "documents/core/FisXmlBase.h"
 #include "documents/core/nfe_model/FisNFeItens.h"
 #include "documents/core/nfe_model/FisNFeTipos.h"
@@ -251,13 +252,6 @@ public:
     QString IE;
 };
 
-class TautXMLCollectionItem
-{
-public:
-    QString CNPJCPF;
-};
-using TautXMLCollection = TFisObjectList<TautXMLCollectionItem>;
-
 // Intermediary (marketplace).
 class TinfIntermed
 {
@@ -272,17 +266,6 @@ class TinfNFeSupl
 public:
     QString qrCode;
     QString urlChave;
-};
-
-class TinfRespTec
-{
-public:
-    QString CNPJ;
-    QString xContato;
-    QString email;
-    QString fone;
-    int idCSRT = 0;
-    QString hashCSRT;
 };
 
 class TdefensivoCollectionItem

@@ -2,10 +2,12 @@
 
 // IBS, CBS and IS groups of the NF-e, per item (TImposto::IS, TImposto::IBSCBS) and in the
 // totals (TTotal::ISTot, TTotal::IBSCBSTot). Every numeric value of these groups is a double.
-// Nested records are members of their owner: created with it, never missing.
+// Nested records are members of their owner: created with it, never missing. The IBS/CBS value
+// tree (TgIBSCBS and below) and the credit reversal are shared with the CT-e (FisDFeGrupos.h).
 
 #include "documents/core/FisConversaoNFe.h"
 #include "documents/core/FisDFeConversao.h"
+#include "documents/core/FisDFeGrupos.h"
 #include "documents/core/nfe_model/FisNFeTipos.h"
 
 #include <QDateTime>
@@ -24,103 +26,6 @@ public:
     QString uTrib;
     double qTrib = 0;
     double vIS = 0;
-};
-
-class TgDif
-{
-public:
-    double pDif = 0;
-    double vDif = 0;
-};
-
-class TgDevTrib
-{
-public:
-    double pDevTrib = 0;
-    double vDevTrib = 0;
-};
-
-class TgRed
-{
-public:
-    double pRedAliq = 0;
-    double pAliqEfet = 0;
-};
-
-class TgIBSUF
-{
-public:
-    double pIBSUF = 0;
-    TgDif gDif;
-    TgDevTrib gDevTrib;
-    TgRed gRed;
-    double vIBSUF = 0;
-};
-
-class TgIBSMun
-{
-public:
-    double pIBSMun = 0;
-    TgDif gDif;
-    TgDevTrib gDevTrib;
-    TgRed gRed;
-    double vIBSMun = 0;
-};
-
-class TgALCZFMCBS
-{
-public:
-    QString nProcSuframa;
-    double pAliqEfetRegCBS = 0;
-    TtpALCZFMCBS tpALCZFMCBS{};
-    double vTribRegCBS = 0;
-};
-
-class TgCBS
-{
-public:
-    TgALCZFMCBS gALCZFMCBS;
-    double pCBS = 0;
-    TgDif gDif;
-    TgDevTrib gDevTrib;
-    TgRed gRed;
-    double vCBS = 0;
-};
-
-class TgTribRegular
-{
-public:
-    TCSTIBSCBS CSTReg{};
-    QString cClassTribReg;
-    double pAliqEfetRegIBSUF = 0;
-    double vTribRegIBSUF = 0;
-    double pAliqEfetRegIBSMun = 0;
-    double vTribRegIBSMun = 0;
-    double pAliqEfetRegCBS = 0;
-    double vTribRegCBS = 0;
-};
-
-class TgTribCompraGov
-{
-public:
-    double pAliqIBSUF = 0;
-    double vTribIBSUF = 0;
-    double pAliqIBSMun = 0;
-    double vTribIBSMun = 0;
-    double pAliqCBS = 0;
-    double vTribCBS = 0;
-};
-
-class TgIBSCBS
-{
-public:
-    double vBC = 0;
-    double vIBS = 0;
-    TgIBSUF gIBSUF;
-    TgIBSMun gIBSMun;
-    TgCBS gCBS;
-    TgTribRegular gTribRegular;
-    TgTribCompraGov gTribCompraGov;
 };
 
 class TgMonoPadrao
@@ -190,12 +95,6 @@ public:
 };
 
 // Serves the item and the totals.
-class TgEstornoCred
-{
-public:
-    double vIBSEstCred = 0;
-    double vCBSEstCred = 0;
-};
 
 class TgIBSCBSCredPres
 {

@@ -159,22 +159,6 @@ public:
     QString balsa;
 };
 
-class TFat
-{
-public:
-    QString nFat;
-    Currency vOrig;
-    Currency vDesc;
-    Currency vLiq;
-};
-
-class TDupCollectionItem
-{
-public:
-    QString nDup;
-    QDateTime dVenc = DataHoraNaoInformada();
-    Currency vDup;
-};
 using TDupCollection = TFisListaComAdd<TDupCollectionItem>;
 
 class TCobr

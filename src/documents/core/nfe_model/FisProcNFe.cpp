@@ -3,55 +3,17 @@
 #include "documents/core/FisConversao.h"
 #include "documents/core/FormatacaoCampoXml.h"
 #include "documents/core/fis/FisTimeZone.h"
+#include "documents/core/nfe_model/FisProcTexto.h"
 #include "platform/rtl/SysUtils.h"
-
-#include <QFile>
 
 namespace {
 
+using fis_proc::CarregaTexto;
+using fis_proc::ElementoComValor;
+using fis_proc::ElementoDaFonte;
+using fis_proc::TextoEntre;
+
 const QString NamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
-
-// The text between the first inicio and the first fim after it; empty when either is missing.
-QString TextoEntre(const QString &texto, const QString &inicio, const QString &fim)
-{
-    const qsizetype i = texto.indexOf(inicio);
-    if (i < 0)
-        return QString();
-    const qsizetype de = i + inicio.size();
-    const qsizetype f = texto.indexOf(fim, de);
-    return f < 0 ? QString() : texto.mid(de, f - de);
-}
-
-// The element rebuilt from the source: start tag, the text between its first start and end
-// tags (empty when missing), end tag.
-QString ElementoDaFonte(const QString &fonte, const QString &tag)
-{
-    const QString inicio = u'<' + tag + u'>';
-    const QString fim = QStringLiteral("</") + tag + u'>';
-    return inicio + TextoEntre(fonte, inicio, fim) + fim;
-}
-
-QString ElementoComValor(const QString &tag, const QString &valor)
-{
-    return u'<' + tag + u'>' + EscapaTextoXml(valor) + QStringLiteral("</") + tag + u'>';
-}
-
-// The whole file as the runtime's string list gives it (lines joined by CR LF); false when it is
-// missing or cannot be read.
-bool CarregaTexto(const QString &arquivo, QString &texto, TLeitor *leitor = nullptr)
-{
-    if (arquivo.isEmpty() || !QFile::exists(arquivo))
-        return false;
-    TLeitor proprio;
-    TLeitor &l = leitor ? *leitor : proprio;
-    try {
-        l.CarregarArquivo(arquivo);
-    } catch (const EInOutError &) {
-        return false;
-    }
-    texto = l.Arquivo;
-    return true;
-}
 
 int CodigoDaSiglaUF(const QString &sigla)
 {
@@ -74,9 +36,7 @@ bool TProcNFe::GerarNFeProc()
             Gerador.AdicionarAlerta(QStringLiteral("XR04"), QStringLiteral("NFE"),
                                     QStringLiteral("NFE"),
                                     QStringLiteral("Arquivo não encontrado"));
-        chNFe = TextoEntre(textoNFe, QStringLiteral("Id=\"NFe"), QStringLiteral("\""));
-        if (chNFe.isEmpty())
-            chNFe = TextoEntre(textoNFe, QStringLiteral("Id='NFe"), QStringLiteral("'"));
+        chNFe = fis_proc::ChaveDoId(textoNFe, QStringLiteral("NFe"));
         if (chNFe.trimmed().isEmpty())
             Gerador.AdicionarAlerta(QStringLiteral("XR01"), QStringLiteral("ID/NFE"),
                                     QStringLiteral("Numero da chave da NFe"),
@@ -105,14 +65,13 @@ bool TProcNFe::GerarNFeProc()
     // protocols, only one of the two texts preset) or an NF-e text without its NFe element is
     // reported, never passed off as done.
     if (Gerador.ListaDeAlertas.isEmpty()) {
-        const QString fimNFe = QStringLiteral("</NFe>");
-        const qsizetype inicio = XmlNFe.indexOf(QStringLiteral("<NFe xmlns"));
-        const qsizetype fim = inicio < 0 ? -1 : XmlNFe.indexOf(fimNFe, inicio);
+        const QString nfe = fis_proc::TrechoInclusivo(XmlNFe, QStringLiteral("<NFe xmlns"),
+                                                      QStringLiteral("</NFe>"));
         if (XmlProt.isEmpty())
             Gerador.AdicionarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/NFe"),
                                     QStringLiteral("Numero do protocolo"),
                                     QStringLiteral("Nenhum valor informado"));
-        else if (fim < 0)
+        else if (nfe.isEmpty())
             Gerador.AdicionarAlerta(QStringLiteral("XR01"), QStringLiteral("NFE"),
                                     QStringLiteral("NFe"),
                                     QStringLiteral("Nenhum valor informado"));
@@ -122,7 +81,7 @@ bool TProcNFe::GerarNFeProc()
                                   QString(), false);
             Gerador.EscreverGrupo(
                 QStringLiteral("nfeProc versao=\"%1\" xmlns=\"%2\"").arg(Versao, NamespaceNFe));
-            Gerador.EscreverTexto(XmlNFe.mid(inicio, fim + fimNFe.size() - inicio));
+            Gerador.EscreverTexto(nfe);
             Gerador.EscreverTexto(XmlProt);
             Gerador.EscreverGrupo(QStringLiteral("/nfeProc"));
         }
@@ -172,34 +131,15 @@ QString TProcNFe::ProtocoloDaRespostaRecibo(const QString &arquivo)
                                 QStringLiteral("Arquivo não encontrado"));
         return QString();
     }
-    // Only the protocol of this note is attached: a reply of a batch holds one protNFe per note,
-    // and a number kept from an earlier use must never pick another note's protocol.
-    for (int ocorrencia = 1;; ++ocorrencia) {
-        const QString grupo =
-            leitor.ExtrairGrupo(1, QStringLiteral("protNFe"), QString(), ocorrencia);
-        if (grupo.isEmpty())
-            break;
-        const bool mesmaNota =
-            !chNFe.isEmpty() &&
-            leitor.LerCampo(TTipoCampoXml::ctTexto, QStringLiteral("chNFe")).AsString() == chNFe;
-        if (mesmaNota) {
-            nProt = leitor.LerCampo(TTipoCampoXml::ctTexto, QStringLiteral("nProt")).AsString();
-            if (!nProt.trimmed().isEmpty()) {
-                QString protocolo = grupo;
-                if (!protocolo.contains(QStringLiteral("infProt Id")))
-                    protocolo.replace(QStringLiteral("<infProt>"),
-                                      QStringLiteral("<infProt Id=\"ID%1\">")
-                                          .arg(TextoEntre(grupo, QStringLiteral("<nProt>"),
-                                                          QStringLiteral("</nProt>"))));
-                Gerador.ListaDeAlertas.clear();
-                return protocolo;
-            }
-        }
-        Gerador.AdicionarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/NFe"),
-                                QStringLiteral("Numero do protocolo"),
-                                QStringLiteral("Nenhum valor informado"));
-    }
-    return QString();
+    QString protocolo = fis_proc::ProtocoloDoRecibo(Gerador, leitor, QStringLiteral("protNFe"),
+                                                    QStringLiteral("chNFe"), chNFe, nProt,
+                                                    QStringLiteral("PROTOCOLO/NFe"));
+    if (!protocolo.isEmpty() && !protocolo.contains(QStringLiteral("infProt Id")))
+        protocolo.replace(
+            QStringLiteral("<infProt>"),
+            QStringLiteral("<infProt Id=\"ID%1\">")
+                .arg(TextoEntre(protocolo, QStringLiteral("<nProt>"), QStringLiteral("</nProt>"))));
+    return protocolo;
 }
 
 QString TProcNFe::ProtocoloDaRespostaSituacao(const QString &arquivo)

@@ -11,6 +11,8 @@
 #include "documents/core/nfe_model/FisNFeTipos.h"
 #include "documents/cte/fiscteConversaoCTe.h"
 #include "documents/cte/model/CTeImpostos.h"
+#include "documents/cte/model/CTeNormal.h"
+#include "documents/cte/model/CTeProc.h"
 
 #include <QDateTime>
 #include <QString>
@@ -330,23 +332,10 @@ public:
     TLocEnt locEnt;
 };
 
-class TautXMLCollectionItem
-{
-public:
-    QString CNPJCPF;
-};
-using TautXMLCollection = TFisObjectList<TautXMLCollectionItem>;
-
-class TinfRespTec
-{
-public:
-    QString CNPJ;
-    QString xContato;
-    QString email;
-    QString fone;
-    int idCSRT = 0;
-    QString hashCSRT;
-};
+// Shared with the NF-e model (FisDFeGrupos.h).
+using ::TautXMLCollection;
+using ::TautXMLCollectionItem;
+using ::TinfRespTec;
 
 class TinfCTeSupl
 {
@@ -354,48 +343,125 @@ public:
     QString qrCodCTe; // written in a CDATA section
 };
 
-// Groups of the normal document, the other document kinds and the processed document: their
-// fields come with the normal-document, other-kind and processed-document groups.
-class TInfCTeNorm
-{
-};
+// ---- Complement and annulment ----
+
 class TInfCteComp
 {
+public:
+    QString chCTe; // the one complemented CT-e of layouts before 4.00
 };
+
 class TInfCteCompCollectionItem
 {
+public:
+    QString chCTe; // layout 4.00: up to ten
 };
 using TInfCteCompCollection = TFisObjectList<TInfCteCompCollectionItem>;
+
 class TInfCteAnu
 {
+public:
+    QString chCte;
+    QDateTime dEmi = DataHoraNaoInformada();
 };
+
+// ---- GTV-e ----
+
+class TinfEspecieCollectionItem
+{
+public:
+    TtpEspecie tpEspecie{};
+    double vEspecie = 0;
+    TtpNumerario tpNumerario{};
+    QString xMoedaEstr;
+};
+using TinfEspecieCollection = TFisObjectList<TinfEspecieCollectionItem>;
+
+class TinfVeiculoCollectionItem
+{
+public:
+    QString placa;
+    QString UF;
+    QString RNTRC;
+};
+using TinfVeiculoCollection = TFisObjectList<TinfVeiculoCollectionItem>;
+
 class TdetGTV
 {
+public:
+    double qCarga = 0;
+    TinfEspecieCollection infEspecie;
+    TinfVeiculoCollection infVeiculo;
 };
-class TProcCTe
+
+// ---- Simplified CT-e ----
+
+class TinfNFeTranspParcialCollectionItem
 {
+public:
+    QString chNFe;
 };
-class TInfCarga
+using TinfNFeTranspParcialCollection = TFisObjectList<TinfNFeTranspParcialCollectionItem>;
+
+class TinfDocAntCollectionItem
 {
+public:
+    QString chCTe;
+    TtpPrest tpPrest{};
+    TinfNFeTranspParcialCollection infNFeTranspParcial;
 };
+using TinfDocAntCollection = TFisObjectList<TinfDocAntCollectionItem>;
+
+// One delivery leg, numbered from 1 in the XML.
 class TdetCollectionItem
 {
+public:
+    int cMunIni = 0;
+    QString xMunIni;
+    int cMunFim = 0;
+    QString xMunFim;
+    Currency vPrest;
+    Currency vRec;
+    TCompCollection Comp;
+    TInfNFeCollection infNFe; // key written as chNFe
+    TinfDocAntCollection infDocAnt;
 };
 using TdetCollection = TFisObjectList<TdetCollectionItem>;
+
+// The simplified CT-e's modals: objects of their own, apart from infCTeNorm's.
 class TinfModal
 {
+public:
+    TRodo rodo;
+    TAereo aereo;
+    TAquav aquav;
 };
-class TCobr
-{
-};
-class TInfCteSub
-{
-};
+
 class Ttotal
 {
+public:
+    Currency vTPrest;
+    Currency vTRec;
 };
+
+// ---- Payment link ----
+
+class TpgtoCollectionItem
+{
+public:
+    QString tpMeioPgto;
+    QString CNPJReceb;
+    QString CNPJBasePSP;
+    int nPag = 0;        // written as an attribute
+    QString idTransacao; // written as an attribute
+};
+using TpgtoCollection = TFisObjectList<TpgtoCollectionItem>;
+
+// Written only when pgto holds an item.
 class TpgtoVinc
 {
+public:
+    TpgtoCollection pgto;
 };
 
 class TCTe

@@ -6,6 +6,7 @@
 // amounts and rates are doubles.
 
 #include "documents/core/FisDFeConversao.h"
+#include "documents/core/FisDFeGrupos.h"
 #include "documents/core/nfe_model/FisNFeTipos.h"
 
 #include <QString>
@@ -155,109 +156,19 @@ public:
     Currency vCSLL;
 };
 
-class TgDif
-{
-public:
-    double pDif = 0;
-    double vDif = 0;
-};
-
-class TgDevTrib
-{
-public:
-    double vDevTrib = 0;
-    double pDevTrib = 0;
-};
-
-class TgRed
-{
-public:
-    double pRedAliq = 0;
-    double pAliqEfet = 0;
-};
-
-class TgIBSUFValores
-{
-public:
-    double pIBSUF = 0;
-    TgDif gDif;
-    TgDevTrib gDevTrib;
-    TgRed gRed;
-    double vIBSUF = 0;
-};
-
-class TgIBSMunValores
-{
-public:
-    double pIBSMun = 0;
-    TgDif gDif;
-    TgDevTrib gDevTrib;
-    TgRed gRed;
-    double vIBSMun = 0;
-};
-
-class TgALCZFMCBS
-{
-public:
-    QString nProcSuframa;
-    double pAliqEfetRegCBS = 0;
-    TtpALCZFMCBS tpALCZFMCBS{};
-    double vTribRegCBS = 0;
-};
-
-class TgCBSValores
-{
-public:
-    double pCBS = 0;
-    TgDif gDif;
-    TgDevTrib gDevTrib;
-    TgRed gRed;
-    double vCBS = 0;
-    TgALCZFMCBS gALCZFMCBS;
-};
-
-class TgTribRegular
-{
-public:
-    TCSTIBSCBS CSTReg{};
-    QString cClassTribReg;
-    double pAliqEfetRegIBSUF = 0;
-    double vTribRegIBSUF = 0;
-    double pAliqEfetRegIBSMun = 0;
-    double vTribRegIBSMun = 0;
-    double pAliqEfetRegCBS = 0;
-    double vTribRegCBS = 0;
-};
-
-class TgTribCompraGov
-{
-public:
-    double pAliqIBSUF = 0;
-    double vTribIBSUF = 0;
-    double pAliqIBSMun = 0;
-    double vTribIBSMun = 0;
-    double pAliqCBS = 0;
-    double vTribCBS = 0;
-};
-
-class TgEstornoCred
-{
-public:
-    double vIBSEstCred = 0;
-    double vCBSEstCred = 0;
-};
-
-class TgIBSCBS
-{
-public:
-    double vBC = 0;
-    double vIBS = 0;
-    TgIBSUFValores gIBSUF;
-    TgIBSMunValores gIBSMun;
-    TgCBSValores gCBS;
-    TgTribRegular gTribRegular;
-    TgTribCompraGov gTribCompraGov;
-};
+// The IBS/CBS value tree is the NF-e's (FisDFeGrupos.h); the three sphere groups carry the
+// CT-e layout's names.
+using ::TgALCZFMCBS;
+using ::TgDevTrib;
+using ::TgDif;
+using ::TgEstornoCred;
+using ::TgIBSCBS;
+using ::TgRed;
+using ::TgTribCompraGov;
+using ::TgTribRegular;
+using TgIBSUFValores = ::TgIBSUF;
+using TgIBSMunValores = ::TgIBSMun;
+using TgCBSValores = ::TgCBS;
 
 class TIBSCBS
 {

@@ -145,3 +145,112 @@ TEST(ModeloCTe, DinheiroGuardaQuatroCasas)
 }
 
 } // namespace
+
+// The seal item serves every seal list; infQ, infNFe and seg offer Add; detVag offers no New.
+static_assert(std::is_same_v<decltype(TinfUnidTranspCollectionItem{}.lacUnidTransp.New()),
+                             TLacreCollectionItem *>);
+static_assert(std::is_same_v<decltype(TinfUnidCargaCollectionItem{}.lacUnidCarga.New()),
+                             TLacreCollectionItem *>);
+static_assert(std::is_same_v<decltype(TRodo{}.lacRodo.New()), TLacreCollectionItem *>);
+static_assert(
+    std::is_same_v<decltype(TdetContCollectionItem{}.lacre.New()), TLacreCollectionItem *>);
+static_assert(std::is_same_v<decltype(TInfCarga{}.infQ.Add()), TInfQCollectionItem *>);
+static_assert(std::is_same_v<decltype(TInfDoc{}.infNFe.Add()), TInfNFeCollectionItem *>);
+static_assert(std::is_same_v<decltype(TInfCTeNorm{}.seg.Add()), TSegCollectionItem *>);
+static_assert(std::is_same_v<decltype(TdetCollectionItem{}.infNFe.New()), TInfNFeCollectionItem *>);
+template <typename L>
+concept TemNew = requires(L l)
+{
+    l.New();
+};
+static_assert(!TemNew<TDetVagCollection>);
+
+TEST(ModeloCTe, GruposDoNormalEDosOutrosTiposNascemVazios)
+{
+    TCTe cte;
+    const TInfCTeNorm &norm = cte.infCTeNorm;
+    EXPECT_EQ(norm.infCteSub.indAlteraToma, TIndicador::indNao);
+    EXPECT_EQ(cte.infCteSub.indAlteraToma, TIndicador::indNao);
+    EXPECT_EQ(norm.ferrov.detVag.Count(), 0);
+    EXPECT_THROW(norm.ferrov.detVag.GetItem(0), EFisException);
+    EXPECT_EQ(norm.infCteSub.tomaICMS.refNF.dEmi, DataHoraNaoInformada());
+    EXPECT_EQ(cte.infCteAnu.dEmi, DataHoraNaoInformada());
+    EXPECT_EQ(norm.rodoOS.infFretamento.dhViagem, DataHoraNaoInformada());
+    EXPECT_EQ(cte.pgtoVinc.pgto.Count(), 0);
+    EXPECT_EQ(cte.det.Count(), 0);
+}
+
+// Every list of the normal document and of the other kinds filled, nested to the deepest level,
+// and the document freed (run under the sanitizer for leaks and double frees).
+TEST(ModeloCTe, ArvoresDoNormalEDosOutrosTiposSaoLiberadasComODocumento)
+{
+    auto cte = std::make_unique<TCTe>();
+    TInfCTeNorm &norm = cte->infCTeNorm;
+
+    auto *nf = norm.infDoc.infNF.New();
+    auto *unid = nf->infUnidTransp.New();
+    unid->lacUnidTransp.New()->nLacre = QStringLiteral("L1");
+    auto *carga = unid->infUnidCarga.New();
+    carga->lacUnidCarga.New()->nLacre = QStringLiteral("L2");
+    nf->infUnidCarga.New()->idUnidCarga = QStringLiteral("C1");
+    norm.infDoc.infNFe.Add()->infUnidTransp.New()->infUnidCarga.New();
+    norm.infDoc.infOutros.New()->infUnidCarga.New()->lacUnidCarga.New();
+    norm.infDoc.infDCe.New()->chave = QStringLiteral("k");
+    norm.infCarga.infQ.Add()->qCarga = Currency::Parse(QStringLiteral("1.2345"));
+    norm.seg.Add()->xSeg = QStringLiteral("Seguradora");
+    norm.docAnt.emiDocAnt.New()->idDocAnt.New()->idDocAntPap.New()->nDoc = QStringLiteral("1");
+    norm.docAnt.emiDocAnt.GetItem(0)->idDocAnt.GetItem(0)->idDocAntEle.New()->chCTe = "c";
+    norm.rodo.occ.New()->emiOcc.CNPJ = QStringLiteral("1");
+    norm.rodo.valePed.New();
+    norm.rodo.veic.New()->prop.RNTRC = QStringLiteral("R");
+    norm.rodo.lacRodo.New();
+    norm.rodo.moto.New();
+    norm.aereo.natCarga.cInfManu.New()->cInfManu = TcInfManu::im02;
+    norm.aereo.peri.New()->nONU = QStringLiteral("1234");
+    norm.aquav.balsa.New();
+    auto *cont = norm.aquav.detCont.New();
+    cont->lacre.New();
+    cont->infDoc.infNF.New();
+    cont->infDoc.infNFe.New();
+    norm.ferrov.ferroEnv.New()->enderFerro.xMun = QStringLiteral("M");
+    norm.peri.New();
+    norm.veicNovos.New();
+    norm.cobr.dup.New();
+    norm.infServVinc.infCTeMultimodal.New();
+    norm.infDocRef.New();
+    norm.infGTVe.New()->Comp.New();
+
+    cte->infCteCompLista.New()->chCTe = QStringLiteral("A");
+    cte->infCteCompLista.New()->chCTe = QStringLiteral("B");
+    cte->detGTV.infEspecie.New();
+    cte->detGTV.infVeiculo.New();
+    auto *det = cte->det.New();
+    det->Comp.New();
+    det->infNFe.New()->chave = QStringLiteral("n");
+    det->infDocAnt.New()->infNFeTranspParcial.New()->chNFe = QStringLiteral("p");
+    cte->infModal.rodo.occ.New();
+    cte->infCarga.infQ.New();
+    cte->cobr.dup.New();
+    cte->pgtoVinc.pgto.New()->nPag = 1;
+
+    EXPECT_EQ(norm.infDoc.infNF.GetItem(0)
+                  ->infUnidTransp.GetItem(0)
+                  ->infUnidCarga.GetItem(0)
+                  ->lacUnidCarga.GetItem(0)
+                  ->nLacre,
+              "L2");
+    EXPECT_EQ(norm.infCarga.infQ.GetItem(0)->qCarga, Currency::Parse(QStringLiteral("1.2345")));
+    // Two complemented keys go in the list; the single group of earlier layouts stays empty.
+    EXPECT_EQ(cte->infCteCompLista.Count(), 2);
+    EXPECT_EQ(cte->infCteCompLista.GetItem(1)->chCTe, "B");
+    EXPECT_TRUE(cte->infCteComp.chCTe.isEmpty());
+    EXPECT_EQ(cte->det.GetItem(0)->infDocAnt.GetItem(0)->infNFeTranspParcial.GetItem(0)->chNFe,
+              "p");
+    // The simplified CT-e's modal is an object apart from the normal document's.
+    EXPECT_NE(&cte->infModal.rodo, &norm.rodo);
+    EXPECT_EQ(cte->infModal.rodo.occ.Count(), 1);
+    EXPECT_EQ(norm.rodo.occ.Count(), 1);
+    cte->infModal.rodo.occ.New();
+    EXPECT_EQ(norm.rodo.occ.Count(), 1);
+    cte.reset();
+}
