@@ -3,11 +3,18 @@
 #include "core/printing/DMImpressao.h"
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/manager/FormGerImpr.h"
+// Delivery manifest and print-request screens
+#include "printing/manager/RotinasTextoGerImpr.h"
+#include "printing/manifest/RomaneioEntrega.h"
 
 void RegistrarTelasImpressao()
 {
     RegistrarGerenciadorImpressao(AbreFormGerImpr);
     RegistrarRascunhos();
+    // Delivery manifest and print-request screens
+    RegistrarRotinaTextoGerImpr(QStringLiteral("ROMANEIO"), [](const QString &, const QString &c) {
+        ImprimeRomaneioEntrega(c);
+    });
 }
 
 void RegistrarDataModulesImpressao() {}
