@@ -6,6 +6,8 @@
 // Delivery manifest and print-request screens
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/manifest/RomaneioEntrega.h"
+#include "printing/requests/FormImprRom.h"
+#include "shell/RegistroTelas.h"
 
 void RegistrarTelasImpressao()
 {
@@ -15,6 +17,7 @@ void RegistrarTelasImpressao()
     RegistrarRotinaTextoGerImpr(QStringLiteral("ROMANEIO"), [](const QString &, const QString &c) {
         ImprimeRomaneioEntrega(c);
     });
+    RegistraTela(QStringLiteral("formimprrom"), FormImprRom);
 }
 
 void RegistrarDataModulesImpressao() {}

@@ -8,20 +8,31 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/listings/FormL.h"
+#include "core/printing/DMImpressao.h"
 #include "core/printing/FormImpressoras.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/print/TRawPrinter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/manifest/RomaneioEntrega.h"
+#include "printing/requests/FormImprRom.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -290,3 +301,71 @@ TEST_F(RomaneioEntregaTest, RotinaDoGerenciadorDeImpressao)
 }
 
 } // namespace
+
+namespace {
+
+// The request screen as a user drives it, with a print manager that records the requests.
+class FormImprRomTest : public RomaneioEntregaTest
+{
+protected:
+    void SetUp() override
+    {
+        RomaneioEntregaTest::SetUp();
+        RegistrarGerenciadorImpressao([this](const QString &operacao, const QString &parametros) {
+            pedidos_ << operacao + QLatin1Char('|') + parametros;
+            return true;
+        });
+        MostrarForm(FormImprRom);
+        ASSERT_TRUE(FormImprRom);
+    }
+    void TearDown() override
+    {
+        if (FormImprRom)
+            delete FormImprRom.data();
+        RegistrarGerenciadorImpressao(nullptr);
+        RomaneioEntregaTest::TearDown();
+    }
+    QStringList pedidos_;
+};
+
+} // namespace
+
+// Empty, unknown or another company's loading → "Informe o Carregamento ." and no request;
+// letters never reach the edit; "41" and "41, 42" go to the print manager as P_CARCOD.
+TEST_F(FormImprRomTest, PedeRomaneioDosCarregamentosDaEmpresa)
+{
+    TFormImprRom &tela = *FormImprRom;
+    EXPECT_EQ(tela.Caption(), QStringLiteral("Imprimir Romaneios de Entrega"));
+    EXPECT_EQ(tela.Panel5->Caption(), QStringLiteral("ROMANEIO [v13.12.23.1]"));
+    SalvaImagem(tela, QStringLiteral("FormImprRom.png"));
+
+    for (const char *texto : {"", "9999", "41,9999"}) {
+        SCOPED_TRACE(texto);
+        tela.EditCar->SetText(QString::fromLatin1(texto));
+        EsperaMensagem(QStringLiteral("Informe o Carregamento ."));
+        tela.tbImprimir->Click();
+    }
+    EXPECT_TRUE(pedidos_.isEmpty());
+
+    tela.EditCar->SetText(QString());
+    tela.EditCar->SetFocus();
+    QTest::keyClicks(tela.EditCar, QStringLiteral("4a1;"));
+    EXPECT_EQ(tela.EditCar->Text(), QStringLiteral("41"));
+    tela.tbImprimir->Click();
+    tela.EditCar->SetText(QStringLiteral("41, 42"));
+    tela.tbImprimir->Click();
+    // The listing of the company's loadings appends the one chosen
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), 43));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    tela.bbLCar->Click();
+    EXPECT_EQ(tela.EditCar->Text(), QStringLiteral("41, 42,43"));
+    tela.tbImprimir->Click();
+    EXPECT_EQ(pedidos_, (QStringList{QStringLiteral("ROMANEIO|P_CARCOD=41"),
+                                     QStringLiteral("ROMANEIO|P_CARCOD=41,42"),
+                                     QStringLiteral("ROMANEIO|P_CARCOD=41,42,43")}));
+}
