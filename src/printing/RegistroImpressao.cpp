@@ -6,6 +6,7 @@
 // Delivery manifest and print-request screens
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/manifest/RomaneioEntrega.h"
+#include "printing/requests/FormImprRascNF.h"
 #include "printing/requests/FormImprRom.h"
 #include "shell/RegistroTelas.h"
 
@@ -18,6 +19,7 @@ void RegistrarTelasImpressao()
         ImprimeRomaneioEntrega(c);
     });
     RegistraTela(QStringLiteral("formimprrom"), FormImprRom);
+    RegistraTela(QStringLiteral("formimprrascnf"), FormImprRascNF);
 }
 
 void RegistrarDataModulesImpressao() {}

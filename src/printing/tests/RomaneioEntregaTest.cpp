@@ -16,6 +16,7 @@
 #include "platform/print/TRawPrinter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
@@ -24,6 +25,7 @@
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/manifest/RomaneioEntrega.h"
+#include "printing/requests/FormImprRascNF.h"
 #include "printing/requests/FormImprRom.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
@@ -368,4 +370,84 @@ TEST_F(FormImprRomTest, PedeRomaneioDosCarregamentosDaEmpresa)
     EXPECT_EQ(pedidos_, (QStringList{QStringLiteral("ROMANEIO|P_CARCOD=41"),
                                      QStringLiteral("ROMANEIO|P_CARCOD=41,42"),
                                      QStringLiteral("ROMANEIO|P_CARCOD=41,42,43")}));
+}
+
+namespace {
+
+// The draft request screen, with the same recording print manager.
+class FormImprRascNFTest : public RomaneioEntregaTest
+{
+protected:
+    void SetUp() override
+    {
+        RomaneioEntregaTest::SetUp();
+        RegistrarGerenciadorImpressao([this](const QString &operacao, const QString &parametros) {
+            EXPECT_FALSE(FormImprRascNF->tbImprimir->isEnabled());
+            pedidos_ << operacao + QLatin1Char('|') + parametros;
+            return true;
+        });
+        MostrarForm(FormImprRascNF);
+        ASSERT_TRUE(FormImprRascNF);
+    }
+    void TearDown() override
+    {
+        if (FormImprRascNF)
+            delete FormImprRascNF.data();
+        RegistrarGerenciadorImpressao(nullptr);
+        RomaneioEntregaTest::TearDown();
+    }
+    void Preenche(const char *car, const char *ped, const char *num, int modelo)
+    {
+        TFormImprRascNF &t = *FormImprRascNF;
+        t.EditCar->SetText(QString::fromLatin1(car));
+        t.EditPed->SetText(QString::fromLatin1(ped));
+        t.EditNum->SetText(QString::fromLatin1(num));
+        t.CBModelo->SetItemIndex(modelo);
+    }
+    QStringList pedidos_;
+};
+
+} // namespace
+
+// What each request sends: an order alone with "TODOS", "DANFE" and "RASCUNHO", a range of
+// loadings turned into the company's loadings that qualify, an invoice number into its code;
+// all empty and a range with nothing → their messages; the controls come back every time.
+TEST_F(FormImprRascNFTest, PedeRascunhoComAsFormulas)
+{
+    TFormImprRascNF &tela = *FormImprRascNF;
+    EXPECT_EQ(tela.Panel5->Caption(), QStringLiteral("IMPRIMIR RASCUNHO [V24.02.20.1]"));
+    SalvaImagem(tela, QStringLiteral("FormImprRascNF.png"));
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 8101"));
+
+    struct TCaso
+    {
+        const char *car, *ped, *num;
+        int modelo;
+        const char *esperado;
+    };
+    const TCaso casos[] = {
+        {"", "8101", "", 0, "P_CARCOD=0&P_NFCOD=0&P_PVCOD=8101&P_STA=0"},
+        {"", "8101", "", 2, "P_CARCOD=0&P_NFCOD=0&P_PVCOD=8101&P_STA=2"},
+        {"", "8101", "", 1, "P_CARCOD=0&P_NFCOD=0&P_PVCOD=8101&P_STA=1"},
+        {"40-43", "", "", 0, "P_CARCOD=41,42,43&P_NFCOD=0&P_PVCOD=0&P_STA=0"},
+        {"", "", "6201-6202", 0, "P_CARCOD=0&P_NFCOD=96201,96202&P_PVCOD=0&P_STA=0"},
+    };
+    for (const TCaso &caso : casos) {
+        Preenche(caso.car, caso.ped, caso.num, caso.modelo);
+        tela.tbImprimir->Click();
+        ASSERT_FALSE(pedidos_.isEmpty());
+        EXPECT_EQ(pedidos_.takeLast(),
+                  QStringLiteral("RASCUNHO_NF|") + QString::fromLatin1(caso.esperado));
+        EXPECT_TRUE(tela.tbImprimir->isEnabled());
+    }
+
+    Preenche("", "", "", 0);
+    EsperaMensagem(QStringLiteral("Informe a fórmula corretamente."));
+    tela.tbImprimir->Click();
+    Preenche("45-50", "", "", 0);
+    EsperaMensagem(QStringLiteral("Não existe nada a ser impresso."));
+    tela.tbImprimir->Click();
+    EXPECT_TRUE(pedidos_.isEmpty());
+    EXPECT_TRUE(tela.tbImprimir->isEnabled());
+    EXPECT_TRUE(tela.Panel1->isEnabled());
 }
