@@ -1,4 +1,5 @@
 #include "printing/requests/FormImprRascNF.h"
+#include "printing/requests/QuadroPedidoImpressao.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -63,40 +64,26 @@ TFormImprRascNF::TFormImprRascNF(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(520, 310);
 
-    auto *v = new QVBoxLayout(Cliente());
-    v->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = CriaBarraBotoes(Cliente());
-    tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"),
-                               QStringLiteral("Imprimir Rascunho"), 5);
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
-    v->addWidget(ToolBar1);
-    Panel5 = CriaPainelTitulo(Cliente(), QStringLiteral("IMPRIMIR RASCUNHO [V24.02.20.1]"),
-                              QStringLiteral("Panel5"));
-    v->addWidget(Panel5);
-    Panel1 = new TPanel(Cliente());
-    Panel1->SetName(QStringLiteral("Panel1"));
-    v->addWidget(Panel1, 1);
-    auto *g = new QGridLayout(Panel1);
-    const auto linha = [&](int l, const QString &rotulo, const QString &nome, TEdit *&edit,
-                           TSpeedButton **botao) {
-        g->addWidget(new TLabel(rotulo, Panel1), l, 0);
-        edit = new TEdit(Panel1);
-        edit->SetName(nome);
-        g->addWidget(edit, l, 1);
-        if (botao) {
-            *botao = new TSpeedButton(Panel1);
-            (*botao)->SetName(QStringLiteral("bbL") + nome.mid(4));
-            (*botao)->SetCaption(QStringLiteral("..."));
-            g->addWidget(*botao, l, 2);
-        }
-    };
-    linha(0, QStringLiteral("Carregamento:"), QStringLiteral("EditCar"), EditCar, &bbLCar);
-    linha(1, QStringLiteral("Pedido:"), QStringLiteral("EditPed"), EditPed, &bbLPed);
-    linha(2, QStringLiteral("Nota Fiscal:"), QStringLiteral("EditNum"), EditNum, &bbLNum);
-    linha(3, QStringLiteral("Série"), QStringLiteral("EditSerie"), EditSerie, nullptr);
-    linha(4, QStringLiteral("Código"), QStringLiteral("EditNFCod"), EditNFCod, nullptr);
+    const TQuadroPedidoImpressao q =
+        CriaQuadroPedidoImpressao(*this, QStringLiteral("Imprimir Rascunho"),
+                                  QStringLiteral("IMPRIMIR RASCUNHO [V24.02.20.1]"));
+    ToolBar1 = q.Barra;
+    tbImprimir = q.Imprimir;
+    tbAjuda = q.Ajuda;
+    tbSair = q.Sair;
+    Panel5 = q.Titulo;
+    Panel1 = q.Painel;
+    QGridLayout *g = q.Grade;
+    AdicionaLinhaCodigo(q, 0, QStringLiteral("Carregamento:"), QStringLiteral("EditCar"), EditCar,
+                        &bbLCar);
+    AdicionaLinhaCodigo(q, 1, QStringLiteral("Pedido:"), QStringLiteral("EditPed"), EditPed,
+                        &bbLPed);
+    AdicionaLinhaCodigo(q, 2, QStringLiteral("Nota Fiscal:"), QStringLiteral("EditNum"), EditNum,
+                        &bbLNum);
+    AdicionaLinhaCodigo(q, 3, QStringLiteral("Série"), QStringLiteral("EditSerie"), EditSerie,
+                        nullptr);
+    AdicionaLinhaCodigo(q, 4, QStringLiteral("Código"), QStringLiteral("EditNFCod"), EditNFCod,
+                        nullptr);
     for (TEdit *e : {EditSerie, EditNFCod})
         e->SetReadOnly(true);
     g->addWidget(new TLabel(QStringLiteral("Modelo"), Panel1), 5, 0);

@@ -1,4 +1,5 @@
 #include "printing/requests/FormImprRom.h"
+#include "printing/requests/QuadroPedidoImpressao.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -29,34 +30,18 @@ TFormImprRom::TFormImprRom(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(520, 170);
 
-    auto *v = new QVBoxLayout(Cliente());
-    v->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = CriaBarraBotoes(Cliente());
-    tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"),
-                               QStringLiteral("Imprimir Romaneios"), 5);
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
-    v->addWidget(ToolBar1);
-    Panel5 = CriaPainelTitulo(Cliente(), QStringLiteral("ROMANEIO [v13.12.23.1]"),
-                              QStringLiteral("Panel5"));
-    v->addWidget(Panel5);
-
-    Panel1 = new TPanel(Cliente());
-    Panel1->SetName(QStringLiteral("Panel1"));
-    v->addWidget(Panel1, 1);
-    auto *g = new QGridLayout(Panel1);
-    Label1 = new TLabel(QStringLiteral("Carregamentos:"), Panel1);
-    g->addWidget(Label1, 0, 0);
-    EditCar = new TEdit(Panel1);
-    EditCar->SetName(QStringLiteral("EditCar"));
+    const TQuadroPedidoImpressao q = CriaQuadroPedidoImpressao(
+        *this, QStringLiteral("Imprimir Romaneios"), QStringLiteral("ROMANEIO [v13.12.23.1]"));
+    ToolBar1 = q.Barra;
+    tbImprimir = q.Imprimir;
+    tbAjuda = q.Ajuda;
+    tbSair = q.Sair;
+    Panel5 = q.Titulo;
+    Panel1 = q.Painel;
+    AdicionaLinhaCodigo(q, 0, QStringLiteral("Carregamentos:"), QStringLiteral("EditCar"), EditCar,
+                        &bbLCar);
     EditCar->SetMaxLength(255);
-    g->addWidget(EditCar, 0, 1);
-    bbLCar = new TSpeedButton(Panel1);
-    bbLCar->SetName(QStringLiteral("bbLCar"));
-    bbLCar->SetCaption(QStringLiteral("..."));
     bbLCar->SetHint(QStringLiteral("Listagem de Carregamentos"));
-    g->addWidget(bbLCar, 0, 2);
     EditAux = new TEdit(Panel1);
     EditAux->SetName(QStringLiteral("EditAux"));
     EditAux->SetVisible(false);

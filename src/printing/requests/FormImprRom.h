@@ -7,7 +7,6 @@
 #include <QStringList>
 
 class TEdit;
-class TLabel;
 class TPanel;
 class TSpeedButton;
 class TToolBar;
@@ -25,7 +24,6 @@ public:
     TToolBar *ToolBar1;
     TToolButton *tbImprimir, *tbAjuda, *tbSair;
     TPanel *Panel5, *Panel1;
-    TLabel *Label1;
     TEdit *EditCar, *EditAux;
     TSpeedButton *bbLCar;
 
