@@ -4,12 +4,23 @@
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/graphic/DMMapa.h"
 #include "printing/manager/FormGerImpr.h"
+#include "printing/manager/RotinasTextoGerImpr.h"
+#include "printing/manifest/RomaneioEntrega.h"
+#include "printing/requests/FormImprRascNF.h"
+#include "printing/requests/FormImprRom.h"
 #include "shell/Inicializacao.h"
+#include "shell/RegistroTelas.h"
 
 void RegistrarTelasImpressao()
 {
     RegistrarGerenciadorImpressao(AbreFormGerImpr);
     RegistrarRascunhos();
+    // Delivery manifest and print-request screens
+    RegistrarRotinaTextoGerImpr(QStringLiteral("ROMANEIO"), [](const QString &, const QString &c) {
+        ImprimeRomaneioEntrega(c);
+    });
+    RegistraTela(QStringLiteral("formimprrom"), FormImprRom);
+    RegistraTela(QStringLiteral("formimprrascnf"), FormImprRascNF);
 }
 
 void RegistrarDataModulesImpressao()
