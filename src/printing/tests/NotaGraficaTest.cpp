@@ -18,6 +18,7 @@
 #include "printing/graphic/DMMapa.h"
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/RegistroLayoutsNota.h"
+#include "printing/tests/DadosDemoImpressao.h"
 #include "shell/Inicializacao.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/DemoTestSupport.h"
@@ -96,15 +97,7 @@ class NotaGraficaTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        TestDatabase::CarregaDemo();
-        if (ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfcod = 98101")))
-            return;
-        TEscopoTransacao transacao;
-        for (const char *sql : Dados)
-            ExecutaSQL(QString::fromLatin1(sql));
-        transacao.Confirmar();
+        PreparaDemoImpressao("select 1 from nf where nfcod = 98101", Dados);
     }
 
     void SetUp() override

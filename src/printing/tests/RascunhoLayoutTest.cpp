@@ -27,6 +27,7 @@
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/manager/FormGerImpr.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
+#include "printing/tests/DadosDemoImpressao.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/TestDatabase.h"
@@ -116,13 +117,7 @@ class RascunhoLayoutTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        TestDatabase::CarregaDemo();
-        if (ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfcod = 95001")))
-            return;
-        for (const char *sql : Dados)
-            ExecutaSQL(QString::fromLatin1(sql));
+        PreparaDemoImpressao("select 1 from nf where nfcod = 95001", Dados);
     }
 
     void SetUp() override

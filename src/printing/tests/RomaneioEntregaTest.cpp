@@ -27,6 +27,7 @@
 #include "printing/manifest/RomaneioEntrega.h"
 #include "printing/requests/FormImprRascNF.h"
 #include "printing/requests/FormImprRom.h"
+#include "printing/tests/DadosDemoImpressao.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/SaidaTextoTeste.h"
@@ -92,13 +93,7 @@ class RomaneioEntregaTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        TestDatabase::CarregaDemo();
-        if (ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfcod = 96101")))
-            return;
-        for (const char *sql : Dados)
-            ExecutaSQL(QString::fromLatin1(sql));
+        PreparaDemoImpressao("select 1 from nf where nfcod = 96101", Dados);
     }
 
     void SetUp() override

@@ -24,6 +24,7 @@
 #include "printing/invoice_layouts/FormImprNF.h"
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/RegistroLayoutsNota.h"
+#include "printing/tests/DadosDemoImpressao.h"
 #include "sales/FaturamentoPVVarejo.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
@@ -85,15 +86,7 @@ class ImprimeNotasFiscaisTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        TestDatabase::CarregaDemo();
-        if (ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfcod = 97001")))
-            return;
-        TEscopoTransacao transacao;
-        for (const char *sql : Dados)
-            ExecutaSQL(QString::fromLatin1(sql));
-        transacao.Confirmar();
+        PreparaDemoImpressao("select 1 from nf where nfcod = 97001", Dados);
     }
 
     void SetUp() override

@@ -17,6 +17,7 @@
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/Layout16.h"
 #include "printing/invoice_layouts/LayoutNota.h"
+#include "printing/tests/DadosDemoImpressao.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/SaidaTextoTeste.h"
@@ -170,13 +171,7 @@ class LayoutNota16Test : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        TestDatabase::CarregaDemo();
-        if (ExisteRegistroSQL(QStringLiteral("select 1 from lay where laycod = 16")))
-            return;
-        for (const char *sql : Dados)
-            ExecutaSQL(QString::fromLatin1(sql));
+        PreparaDemoImpressao("select 1 from lay where laycod = 16", Dados);
     }
 
     void SetUp() override
