@@ -207,25 +207,18 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
     PreparaLista(nua, "c", ComandosCancelamento());
     ConectaProgramaBench(banco);
     const std::map<int, TDevolucaoCliente> pedidos = Pedidos(nua);
-    if (int(pedidos.size()) < 2 * n)
-        throw std::runtime_error("notas faturadas: " + std::to_string(pedidos.size()));
-    std::vector<int> vendas;
-    for (const auto &p : pedidos)
-        vendas.push_back(p.first);
+    const std::vector<int> vendas = VendasDaRodada(pedidos, n);
     TRodada r;
     TServicoDevolucaoCliente servico;
     std::vector<int> devolucoesServico;
-    for (int k = 0; k < n; ++k) {
-        const bool servicoPrimeiro = k % 2 == 0;
-        for (int vez = 0; vez < 2; ++vez) {
-            if ((vez == 0) == servicoPrimeiro)
-                r.gravaServico.push_back(PeloServico([&] {
-                    devolucoesServico.push_back(servico.Grava(pedidos.at(vendas[2 * k])).Nfcod);
-                }));
-            else
-                r.gravaNua.push_back(TransacaoNua(nua, "g", nGravacao, vendas[2 * k + 1]));
-        }
-    }
+    Alternados(
+        n, r.gravaServico, r.gravaNua,
+        [&](int k) {
+            return PeloServico([&] {
+                devolucoesServico.push_back(servico.Grava(pedidos.at(vendas[2 * k])).Nfcod);
+            });
+        },
+        [&](int k) { return TransacaoNua(nua, "g", nGravacao, vendas[2 * k + 1]); });
     std::vector<int> devolucoesNua;
     std::vector<int> vendasNua;
     for (int k = 0; k < n; ++k)
@@ -249,18 +242,15 @@ TRodada Rodada(const QByteArray &banco, int n, size_t nGravacao, size_t nCancela
         "sum(v.nfvlcreddevol) from nf v join nf r on r.nfdevolnfcod = v.nfcod where r.nfcod = "
         "any($1::int[]))",
         ListaCodigos(devolucoesServico), ListaCodigos(devolucoesNua));
-    for (int k = 0; k < n; ++k) {
-        const bool servicoPrimeiro = k % 2 == 0;
-        for (int vez = 0; vez < 2; ++vez) {
-            if ((vez == 0) == servicoPrimeiro)
-                r.cancelaServico.push_back(PeloServico([&] {
-                    if (!servico.Cancela(devolucoesServico[k]))
-                        throw std::runtime_error("devolução não cancelada");
-                }));
-            else
-                r.cancelaNua.push_back(TransacaoNua(nua, "c", nCancelamento, devolucoesNua[k]));
-        }
-    }
+    Alternados(
+        n, r.cancelaServico, r.cancelaNua,
+        [&](int k) {
+            return PeloServico([&] {
+                if (!servico.Cancela(devolucoesServico[k]))
+                    throw std::runtime_error("devolução não cancelada");
+            });
+        },
+        [&](int k) { return TransacaoNua(nua, "c", nCancelamento, devolucoesNua[k]); });
     PQfinish(nua);
     dbvux().Close();
     return r;

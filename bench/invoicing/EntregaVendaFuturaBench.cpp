@@ -177,25 +177,18 @@ TRodada Rodada(const QByteArray &banco, int n, size_t comandos)
     PreparaLista(nua, "e", ComandosEntrega());
     ConectaProgramaBench(banco);
     const std::map<int, TEntregaVendaFutura> pedidos = Pedidos(nua);
-    if (int(pedidos.size()) < 2 * n)
-        throw std::runtime_error("notas faturadas: " + std::to_string(pedidos.size()));
-    std::vector<int> vendas;
-    for (const auto &p : pedidos)
-        vendas.push_back(p.first);
+    const std::vector<int> vendas = VendasDaRodada(pedidos, n);
     TRodada r;
     TServicoEntregaVendaFutura servico;
     std::vector<int> vendasServico, vendasNua;
     for (int k = 0; k < n; ++k) {
         vendasServico.push_back(vendas[2 * k]);
         vendasNua.push_back(vendas[2 * k + 1]);
-        const bool servicoPrimeiro = k % 2 == 0;
-        for (int vez = 0; vez < 2; ++vez) {
-            if ((vez == 0) == servicoPrimeiro)
-                r.servico.push_back(PeloServico([&] { servico.Grava(pedidos.at(vendas[2 * k])); }));
-            else
-                r.nua.push_back(TransacaoNua(nua, "e", comandos, vendas[2 * k + 1]));
-        }
     }
+    Alternados(
+        n, r.servico, r.nua,
+        [&](int k) { return PeloServico([&] { servico.Grava(pedidos.at(vendas[2 * k])); }); },
+        [&](int k) { return TransacaoNua(nua, "e", comandos, vendas[2 * k + 1]); });
     // Both sides wrote the same: deliveries, items, movements, values and the client's stock.
     ConfereLados(
         nua, "entregas e valor, itens, movimentos, estoque do cliente",

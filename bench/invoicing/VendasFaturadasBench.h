@@ -83,4 +83,32 @@ inline QByteArray ListaCodigos(const std::vector<int> &codigos)
     return r + "}";
 }
 
+// The sales of the documents `pedidos` in code order, when there are the 2 × `n` a round takes
+// (pair k: sale 2k for the program, 2k + 1 bare).
+template <class Documento>
+std::vector<int> VendasDaRodada(const std::map<int, Documento> &pedidos, int n)
+{
+    if (int(pedidos.size()) < 2 * n)
+        throw std::runtime_error("notas faturadas: " + std::to_string(pedidos.size()));
+    std::vector<int> vendas;
+    for (const auto &p : pedidos)
+        vendas.push_back(p.first);
+    return vendas;
+}
+
+// `n` pairs timed alternately, the program's side first in even pairs: `programa(k)` and
+// `nua(k)` give the time of pair k on their side.
+template <class Programa, class Nua>
+void Alternados(int n, std::vector<TTempo> &tPrograma, std::vector<TTempo> &tNua,
+                Programa &&programa, Nua &&nua)
+{
+    for (int k = 0; k < n; ++k)
+        for (int vez = 0; vez < 2; ++vez) {
+            if ((vez == 0) == (k % 2 == 0))
+                tPrograma.push_back(programa(k));
+            else
+                tNua.push_back(nua(k));
+        }
+}
+
 } // namespace faturamento_bench

@@ -4,6 +4,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "invoicing/ProporcionaValor.h"
 #include "invoicing/returns/SQLDevolucao.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -218,6 +219,45 @@ QString TItensDaNota::SQLMovimentoLote(const QString &funcao, char es)
                           "l.nfilotenfcod = :7 and l.nfiloteprocod = :8 and l.nfiloteuvecod = :9 "
                           "and l.nfilotelotecod = :10")
         .arg(funcao, QString(QLatin1Char(es)));
+}
+
+TLinhaInsert LinhaCabecalho(const TItensDaNota::TCabecalho &c, const Variant &status, int operacao,
+                            const QString &especie, const QString &tipoEmissao,
+                            const TTotaisNota &totais, const TDataSet &venda,
+                            std::initializer_list<const char *> copiadas)
+{
+    TLinhaInsert h;
+    h.Add(QStringLiteral("nfcod"), c.Nfcod);
+    h.Add(QStringLiteral("nfempparcod"), c.Empresa);
+    h.Add(QStringLiteral("nfparcod"), c.Parceiro);
+    h.Add(QStringLiteral("nfnum"), c.Numero);
+    h.Add(QStringLiteral("nfserie"), Variant(c.Serie));
+    h.Add(QStringLiteral("nfsta"), status);
+    h.Add(QStringLiteral("nfdtemi"), Variant(c.Agora));
+    h.Add(QStringLiteral("nfdtsai"), Variant(c.Agora));
+    h.Add(QStringLiteral("nfcadhorario"), Variant(c.Agora));
+    h.Add(QStringLiteral("nfcadusuparcod"), c.Usuario);
+    h.Add(QStringLiteral("nfopnfcod"), operacao);
+    h.Add(QStringLiteral("nfespecie"), Variant(especie));
+    h.Add(QStringLiteral("nftipoemissao"), Variant(tipoEmissao));
+    h.Add(QStringLiteral("nfmodelo"), Variant(QStringLiteral("55")));
+    for (const auto &[coluna, valor] : totais.Colunas())
+        h.Add(coluna, valor);
+    for (const char *col : {"nfvlfrete", "nfvlseguro", "nfvldesc"})
+        h.Add(L(col), 0);
+    for (const char *col : copiadas)
+        h.Add(L(col), venda.FieldByName(L(col)).Value());
+    return h;
+}
+
+void AdicionaLinhaNFe(TCommandBatch &linhas, const TItensDaNota::TCabecalho &c,
+                      const Variant &chave)
+{
+    linhas.Add(QStringLiteral("insert into nfe (nfenfcod, nfenfempparcod, nfenfnum, nfenfserie, "
+                              "nfenfparcod, nfecadhorario, nfecadusuparcod, nfechave) values (:0, "
+                              ":1, :2, :3, :4, :5, :6, :7)"),
+               VarArrayOf({c.Nfcod, c.Empresa, c.Numero, c.Serie, c.Parceiro, Variant(c.Agora),
+                           c.Usuario, chave}));
 }
 
 } // namespace nota_venda

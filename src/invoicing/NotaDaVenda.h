@@ -7,10 +7,12 @@
 #include <QPair>
 #include <QString>
 
+#include <initializer_list>
 #include <map>
 #include <span>
 #include <vector>
 
+class TCommandBatch;
 class TDataSet;
 
 // What the documents issued against a sale invoice (client returns, future-sale deliveries)
@@ -141,5 +143,17 @@ private:
     QHash<QPair<int, int>, int> seq_;
     QList<Variant> produtos_, embalagens_, descricoes_, unidades_, multiplicadores_, quantidades_;
 };
+
+// The header row of such a document: key, parties, number and series, status, dates and who,
+// operation, species, emission type, model 55, the totals (freight, insurance and discount 0)
+// and the columns `copiadas` as they stand on the sale's header `venda`.
+TLinhaInsert LinhaCabecalho(const TItensDaNota::TCabecalho &c, const Variant &status, int operacao,
+                            const QString &especie, const QString &tipoEmissao,
+                            const TTotaisNota &totais, const TDataSet &venda,
+                            std::initializer_list<const char *> copiadas);
+
+// The document's NF-e row (`chave`: a third party's access key, or null).
+void AdicionaLinhaNFe(TCommandBatch &linhas, const TItensDaNota::TCabecalho &c,
+                      const Variant &chave);
 
 } // namespace nota_venda

@@ -227,8 +227,9 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
     const int usuario = Sessao.CodigoUsuario;
     const QDateTime agora = DataHoraServidor();
     TTotaisNota totais;
-    TItensDaNota itensNota(RegraItens,
-                           {r.Nfcod, venda.Empresa, parceiro, r.Numero, r.Serie, usuario, agora});
+    const TItensDaNota::TCabecalho nota{r.Nfcod, venda.Empresa, parceiro, r.Numero,
+                                        r.Serie, usuario,       agora};
+    TItensDaNota itensNota(RegraItens, nota);
     for (const auto &i : e.Itens) {
         if (i.Qtde <= 0)
             continue;
@@ -253,27 +254,10 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
     totais.Arredonda();
 
     // 4. the rows: header, items, NF-e row, lots
-    TLinhaInsert h;
-    h.Add(QStringLiteral("nfcod"), r.Nfcod);
-    h.Add(QStringLiteral("nfempparcod"), venda.Empresa);
-    h.Add(QStringLiteral("nfparcod"), parceiro);
-    h.Add(QStringLiteral("nfnum"), r.Numero);
-    h.Add(QStringLiteral("nfserie"), Variant(r.Serie));
-    h.Add(QStringLiteral("nfsta"), cabecalho->FieldByName(QStringLiteral("nfsta")).Value());
-    h.Add(QStringLiteral("nfdtemi"), Variant(agora));
-    h.Add(QStringLiteral("nfdtsai"), Variant(agora));
-    h.Add(QStringLiteral("nfcadhorario"), Variant(agora));
-    h.Add(QStringLiteral("nfcadusuparcod"), usuario);
-    h.Add(QStringLiteral("nfopnfcod"), e.Operacao);
-    h.Add(QStringLiteral("nfespecie"), Variant(especie));
-    h.Add(QStringLiteral("nftipoemissao"), Variant(QStringLiteral("P")));
-    h.Add(QStringLiteral("nfmodelo"), Variant(QStringLiteral("55")));
-    for (const auto &[coluna, valor] : totais.Colunas())
-        h.Add(coluna, valor);
-    for (const char *c : {"nfvlfrete", "nfvlseguro", "nfvldesc"})
-        h.Add(L(c), 0);
-    for (const char *c : {"nftipofrete", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod"})
-        h.Add(L(c), cabecalho->FieldByName(L(c)).Value());
+    TLinhaInsert h =
+        LinhaCabecalho(nota, cabecalho->FieldByName(QStringLiteral("nfsta")).Value(), e.Operacao,
+                       especie, QStringLiteral("P"), totais, *cabecalho,
+                       {"nftipofrete", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod"});
     h.Add(QStringLiteral("nfvendfutnum"), cabecalho->FieldByName(QStringLiteral("nfnum")).Value());
     h.Add(QStringLiteral("nfvendfutserie"),
           cabecalho->FieldByName(QStringLiteral("nfserie")).Value());
@@ -284,11 +268,7 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
     linhas.Add(h.SQL(QStringLiteral("nf")), h.Parametros());
     for (const auto &l : itensNota.Linhas())
         linhas.Add(l.SQL(QStringLiteral("nfi")), l.Parametros());
-    linhas.Add(
-        QStringLiteral("insert into nfe (nfenfcod, nfenfempparcod, nfenfnum, nfenfserie, "
-                       "nfenfparcod, nfecadhorario, nfecadusuparcod) values (:0, :1, :2, "
-                       ":3, :4, :5, :6)"),
-        VarArrayOf({r.Nfcod, venda.Empresa, r.Numero, r.Serie, parceiro, Variant(agora), usuario}));
+    AdicionaLinhaNFe(linhas, nota, Variant::Null());
     for (const auto &l : e.Lotes) {
         if (l.Qtde <= 0)
             continue;

@@ -330,8 +330,9 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
     const int usuario = Sessao.CodigoUsuario;
     const QDateTime agora = DataHoraServidor();
     TTotaisNota totais;
-    TItensDaNota itensNota(RegraItens,
-                           {r.Nfcod, venda.Empresa, parceiro, r.Numero, r.Serie, usuario, agora});
+    const TItensDaNota::TCabecalho nota{r.Nfcod, venda.Empresa, parceiro, r.Numero,
+                                        r.Serie, usuario,       agora};
+    TItensDaNota itensNota(RegraItens, nota);
     for (const auto &i : d.Itens) {
         if (i.Qtde <= 0)
             continue;
@@ -352,29 +353,12 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
     r.Credito = RoundTo(totais[QStringLiteral("nfvl")] + (total ? outrasDespVenda : 0), -2);
 
     // 4. the rows: header, items, NF-e row, lots
-    TLinhaInsert h;
-    h.Add(QStringLiteral("nfcod"), r.Nfcod);
-    h.Add(QStringLiteral("nfempparcod"), venda.Empresa);
-    h.Add(QStringLiteral("nfparcod"), parceiro);
-    h.Add(QStringLiteral("nfnum"), r.Numero);
-    h.Add(QStringLiteral("nfserie"), Texto(r.Serie));
-    h.Add(QStringLiteral("nfsta"), Texto(statusVenda));
-    h.Add(QStringLiteral("nfdtemi"), Variant(agora));
-    h.Add(QStringLiteral("nfdtsai"), Variant(agora));
-    h.Add(QStringLiteral("nfcadhorario"), Variant(agora));
-    h.Add(QStringLiteral("nfcadusuparcod"), usuario);
-    h.Add(QStringLiteral("nfopnfcod"), d.Operacao);
-    h.Add(QStringLiteral("nfespecie"), Texto(op.Especie));
-    h.Add(QStringLiteral("nftipoemissao"), Texto(QLatin1String(terceiros ? "T" : "P")));
-    h.Add(QStringLiteral("nfmodelo"), Texto(QStringLiteral("55")));
-    for (const auto &[coluna, valor] : totais.Colunas())
-        h.Add(coluna, valor);
-    for (const char *c : {"nfvlfrete", "nfvlseguro", "nfvldesc"})
-        h.Add(L(c), 0);
     // the sale's loading comes along, so the loading filter of the return listing finds it
-    for (const char *c : {"nftipofrete", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod",
-                          "nfmotparcod", "nfcarcod", "nfcarcodorig", "nfordcar"})
-        h.Add(L(c), cabecalho->FieldByName(L(c)).Value());
+    TLinhaInsert h =
+        LinhaCabecalho(nota, Texto(statusVenda), d.Operacao, op.Especie,
+                       QLatin1String(terceiros ? "T" : "P"), totais, *cabecalho,
+                       {"nftipofrete", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod",
+                        "nfmotparcod", "nfcarcod", "nfcarcodorig", "nfordcar"});
     h.Add(QStringLiteral("nfdevolnum"), cabecalho->FieldByName(QStringLiteral("nfnum")).Value());
     h.Add(QStringLiteral("nfdevolserie"),
           cabecalho->FieldByName(QStringLiteral("nfserie")).Value());
@@ -387,12 +371,7 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
     linhas.Add(h.SQL(QStringLiteral("nf")), h.Parametros());
     for (const auto &l : itensNota.Linhas())
         linhas.Add(l.SQL(QStringLiteral("nfi")), l.Parametros());
-    linhas.Add(
-        QStringLiteral("insert into nfe (nfenfcod, nfenfempparcod, nfenfnum, nfenfserie, "
-                       "nfenfparcod, nfecadhorario, nfecadusuparcod, nfechave) values (:0, "
-                       ":1, :2, :3, :4, :5, :6, :7)"),
-        VarArrayOf({r.Nfcod, venda.Empresa, r.Numero, r.Serie, parceiro, Variant(agora), usuario,
-                    Texto(terceiros ? ExtraiDigitos(d.Chave).trimmed() : QString())}));
+    AdicionaLinhaNFe(linhas, nota, Texto(terceiros ? ExtraiDigitos(d.Chave).trimmed() : QString()));
     for (const auto &l : d.Lotes) {
         if (l.Qtde <= 0)
             continue;

@@ -1,10 +1,10 @@
 #include "documents/core/FisGerador.h"
 #include "documents/core/FisXmlDocument.h"
 #include "documents/cte/model/CTeProc.h"
+#include "testsupport/ArquivoTeste.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace fiscte;
@@ -46,11 +46,7 @@ protected:
 
     QString Grava(const QString &nome, const QString &texto)
     {
-        const QString caminho = pasta.filePath(nome);
-        QFile f(caminho);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(texto.toUtf8());
-        return caminho;
+        return GravaArquivoTeste(pasta.filePath(nome), texto);
     }
 
     // The output parsed (raising for a malformed text); the root's local name.

@@ -10,6 +10,7 @@
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "documents/nfe/tests/VariantesNotaTeste.h"
 #include "platform/ui/Button.h"
+#include "testsupport/ArquivoTeste.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,11 +99,8 @@ protected:
 
     QString Grava(const QString &texto)
     {
-        const QString nome = pasta.filePath(QStringLiteral("nota%1.xml").arg(++arquivos));
-        QFile f(nome);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(texto.toUtf8());
-        return nome;
+        return GravaArquivoTeste(pasta.filePath(QStringLiteral("nota%1.xml").arg(++arquivos)),
+                                 texto);
     }
 
     bool Importa(const QString &arquivo)

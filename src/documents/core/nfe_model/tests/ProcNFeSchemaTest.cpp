@@ -2,6 +2,7 @@
 #include "documents/core/nfe_model/FisProcNFe.h"
 #include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 #include "documents/core/tests/NFeTeste.h"
+#include "testsupport/ArquivoTeste.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/TestPki.h"
 
@@ -43,11 +44,7 @@ TEST(ProcNFeSchema, SignedNFeWithItsProtocolIsValid)
 
     QTemporaryDir pasta;
     const auto grava = [&](const QString &nome, const QString &texto) {
-        const QString caminho = pasta.filePath(nome);
-        QFile f(caminho);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(texto.toUtf8());
-        return caminho;
+        return GravaArquivoTeste(pasta.filePath(nome), texto);
     };
     const QString caminhoNFe =
         grava(QStringLiteral("nfe.xml"),

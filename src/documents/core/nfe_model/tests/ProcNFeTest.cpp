@@ -3,10 +3,10 @@
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/core/nfe_model/FisProcNFe.h"
 #include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
+#include "testsupport/ArquivoTeste.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -36,11 +36,7 @@ protected:
 
     QString Grava(const QString &nome, const QString &texto)
     {
-        const QString caminho = pasta.filePath(nome);
-        QFile f(caminho);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(texto.toUtf8());
-        return caminho;
+        return GravaArquivoTeste(pasta.filePath(nome), texto);
     }
 
     // The nfeProc parsed (raising for a malformed text) and read back.
