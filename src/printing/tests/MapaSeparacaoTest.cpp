@@ -13,6 +13,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TRawPrinter.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -617,6 +618,62 @@ TEST_F(ImprimeMapaSeparacaoTest, SlotDasVendas)
     EXPECT_TRUE(texto.contains(QStringLiteral("Pedido : 05501")));
     EXPECT_EQ(StatusPedido(5501), QStringLiteral("MT"));
     EXPECT_EQ(LinhasMP(55), 0);
+}
+
+// The counter/wholesale billing with the automatic map on: the saved order's map printed to the
+// company's 'MP' printer through the sales screens' slot, and the order not marked mapped.
+TEST_F(ImprimeMapaSeparacaoTest, FaturamentoBalcaoImprimeMapa)
+{
+    LimpaImpressoesVendas();
+    RegistrarTelasImpressao();
+    const int pvcod = RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
+    ExecutaSQL(
+        QStringLiteral("insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, "
+                       "pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvcadusuparcod, "
+                       "pvcadhorario, pvvltotal, pvbloq, pvdtprog) values (1, :0, :0, 'AA', "
+                       "'APROVADO', 'BL', 30, 22, 1, 1, 1, 2, now(), 20, 'N', now())"),
+        pvcod);
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                              "pviuvecod, pviuveun, pviuvemult, pviqtde, pviqtdeate, "
+                              "pviqtdeatecar, pvivltab, pvivlven) select 1, :0, 1, 9101, uvecod, "
+                              "uveun, coalesce(uvemult, 1), 2, 2, 2, 10, 10 from uve_base where "
+                              "uveprocod = 9101 order by uvecod limit 1"),
+               pvcod);
+    ExecutaSQL(QStringLiteral("update conf set confimpmapauto = 'S', confimprascauto = 'N', "
+                              "confimpbolauto = 'N' where confempparcod = 1"));
+    ExecutaSQL(QStringLiteral("delete from esi where esiempparcod = 1 and esiserv = 'MP'"));
+    ExecutaSQL(QStringLiteral("insert into esi (esiempparcod, esiserv, esilay, esiimp) values "
+                              "(1, 'MP', 0, 'LPT1')"));
+    QFile::remove(Porta());
+    QStringList mensagens;
+    TPedidoFaturamentoPVVarejo p;
+    p.Empresa = Empresa;
+    p.Pedido = pvcod;
+    p.Cliente = 30;
+    p.TipoCobranca = 1;
+    p.Plano = 1;
+    p.Usuario = 2;
+    p.Status = QStringLiteral("AA");
+    p.StatusOperacao = QStringLiteral("G");
+    p.EspecieOperacao = QStringLiteral("NF");
+    TFaturamentoPVVarejo faturamento(p);
+    faturamento.EscolhePorta = [](QString &porta) { porta.clear(); };
+    // the billing tells what it made; the map prints silently
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens](TForm &mens) {
+        mensagens << mens.DialogText().simplified();
+        return mrOk;
+    });
+    const TResultadoFaturamentoPVVarejo r = faturamento.Executa();
+    ExecutaSQL(QStringLiteral("update conf set confimpmapauto = 'N' where confempparcod = 1"));
+    ASSERT_TRUE(r.Faturado) << mensagens.join(QLatin1Char('|')).toStdString();
+    const QString mapa = QString::fromLatin1(Le(Porta()));
+    EXPECT_TRUE(
+        mapa.contains(QStringLiteral("Pedido : ") + FormatFloat(QStringLiteral("00000"), pvcod)))
+        << mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(mensagens.value(0).contains(QStringLiteral("faturado.")));
+    EXPECT_NE(StatusPedido(pvcod), QStringLiteral("MP"));
+    EXPECT_FALSE(ExisteRegistroSQL(QStringLiteral("select 1 from cars where carscarsta = 'MP' "
+                                                  "and carscarcod not in (55, 57)")));
 }
 
 } // namespace
