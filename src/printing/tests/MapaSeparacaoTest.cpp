@@ -220,6 +220,10 @@ TEST_F(MapaSeparacaoTest, Layout0ConfereComGolden)
         }
     }
     EXPECT_EQ(abridor_.Abertos, QStringList(2, Arquivo()));
+    // with the counter order's line the footer still counts the pages written
+    const QByteArray bl = Layout0(53, {}, true);
+    EXPECT_EQ(RodapesPaginas(TLeitorSaidaTexto(bl)),
+              QStringList(QStringLiteral("1 de ") + QString::number(bl.count('\x0c'))));
 }
 
 // The header of each mode: the loading with its latest assembly, the orders mode with the first
@@ -401,12 +405,14 @@ protected:
     {
         Configura(false, false, false, 2);
         ExecutaSQL(QStringLiteral("delete from cars where carscarsta = 'MP' and carscarcod in "
-                                  "(55, 57) and carscarempparcod = 1"));
-        ExecutaSQL(QStringLiteral("update car set carsta = 'MT' where carcod in (55, 57) and "
+                                  "(53, 55, 57) and carscarempparcod = 1"));
+        ExecutaSQL(QStringLiteral("update car set carsta = 'MT' where carcod in (53, 55, 57) and "
                                   "carempparcod = 1"));
-        ExecutaSQL(QStringLiteral("update pv set pvsta = v.sta from (values (5501, 'MT'), (5502, "
-                                  "'FT'), (5503, 'EX'), (5504, 'AA'), (5701, 'MT')) v(pv, sta) "
-                                  "where pvempparcod = 1 and pvcod = v.pv"));
+        ExecutaSQL(
+            QStringLiteral("update pv set pvsta = v.sta from (values (5501, 'MT'), (5502, "
+                           "'FT'), (5503, 'EX'), (5504, 'AA'), (5701, 'MT'), (5301, 'AA')) v(pv, "
+                           "sta) "
+                           "where pvempparcod = 1 and pvcod = v.pv"));
     }
 
     // The printer dialog answered with `porta` ("<Arquivo>" ticks the file), or cancelled.
@@ -541,6 +547,20 @@ TEST_F(ImprimeMapaSeparacaoTest, FalhasDaImpressao)
     ImprimeMapaSeparacao(QStringLiteral("55"), QString());
     EXPECT_EQ(LinhasMP(55), 1);
     EXPECT_EQ(StatusPedido(5501), QStringLiteral("MP"));
+
+    // a database error of the printing pass (the counter order's invoice line of loading 53):
+    // rolled back to the printing's savepoint, told as a printing failure, and the marking and
+    // commit still run on a usable transaction
+    Restaura();
+    ExecutaSQL(QStringLiteral("alter table nf rename column nfserie to nfserie_fora"));
+    QFile::remove(Arquivo());
+    EscolhePorta(TImpressaoMatricial::DestinoArquivo);
+    EsperaMensagem(QStringLiteral("Erro na Impressão!"));
+    ImprimeMapaSeparacao(QStringLiteral("53"), QString());
+    ExecutaSQL(QStringLiteral("alter table nf rename column nfserie_fora to nfserie"));
+    EXPECT_FALSE(QFile::exists(Arquivo()));
+    EXPECT_EQ(LinhasMP(53), 1);
+    EXPECT_EQ(StatusPedido(5301), QStringLiteral("MP"));
 
     // an error of the data selection: nothing kept
     Restaura();
