@@ -341,6 +341,31 @@ TEST_F(MapaSeparacaoTest, Layout0ModoPedidos)
                                AlinhaTexto(QStringLiteral("0,00"), 15, u'd', false)));
     EXPECT_TRUE(texto.contains(AlinhaTexto(QStringLiteral("Peso total:"), 40, u'e', false) +
                                AlinhaTexto(QStringLiteral("0,00"), 15, u'd', false)));
+    // an order without lines to pick (cancelled): the page header, one heading with an empty
+    // address and a footer with no items
+    Configura(false, false, false, 2);
+    const TLeitorSaidaTexto vazio(Layout0(0, {5503}, false));
+    EXPECT_EQ(vazio.Linha(1, 9), QStringLiteral(" Endereco : "));
+    EXPECT_TRUE(vazio.Linha(1, 14).startsWith(QStringLiteral(" 0 Itens no endereco  ")));
+    EXPECT_TRUE(vazio.Linha(1, 14).endsWith(QStringLiteral("Pagina : 1 de 1")));
+}
+
+// The product order by the company's setting: 1 address and description, otherwise address,
+// reference and description.
+TEST_F(MapaSeparacaoTest, Layout0OrdemDosProdutos)
+{
+    ExecutaSQL(QStringLiteral("update pro set proref = case procod when 1 then 'A1' else 'Z2' "
+                              "end where procod in (1, 2)"));
+    for (const int ordem : {1, 2}) {
+        SCOPED_TRACE(ordem);
+        Configura(false, false, false, ordem);
+        const QString texto = QString::fromLatin1(Layout0(51, {}, false));
+        const qsizetype tioJoao = texto.indexOf(QStringLiteral("TIO JOAO 5KG"));
+        const qsizetype camil = texto.indexOf(QStringLiteral("CAMIL 1KG CAMIL UNIDADE"));
+        ASSERT_TRUE(tioJoao > 0 && camil > 0);
+        EXPECT_EQ(tioJoao < camil, ordem == 2);
+    }
+    ExecutaSQL(QStringLiteral("update pro set proref = null where procod in (1, 2)"));
 }
 
 // A loading no longer available, a negative code and a printer that cannot be reached: nothing
