@@ -195,6 +195,8 @@ void MarcaCarregamentoMapeado(const std::vector<int> &carregamentos,
 
 void ImprimeMapaRave(int codigo, const std::vector<int> &carregamentos)
 {
+    if (carregamentos.empty())
+        throw Exception(QStringLiteral("Carregamento não informado para o mapa."));
     TDMMapa *mapa = ObtemDMMapa();
     SQLProdutosMapa = SqlProdutosMapa(codigo, carregamentos);
     switch (codigo) {

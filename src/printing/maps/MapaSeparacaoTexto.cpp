@@ -158,6 +158,11 @@ void TMapaSeparacaoTexto::Saida()
                 return;
             }
         }
+        if (!produtos_) {
+            // nothing was selected (a loadings-only layout without a loading)
+            bloco.Confirmar();
+            return;
+        }
         saida_ = std::make_unique<TImpressaoMatricial>(
             impressora_, TImpressaoMatricial::ArquivoNaAreaDeTrabalho(QStringLiteral("Mapa.txt")));
         saida_->ControleInicial = quadro_.ControleInicial;
