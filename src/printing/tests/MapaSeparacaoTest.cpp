@@ -464,7 +464,8 @@ protected:
         return RetornaValorSQL(QStringLiteral("select count(*) from cars where carscarcod = :0 "
                                               "and carscarempparcod = 1 and carscarsta = 'MP' "
                                               "and carsobs = 'Carregamento Mapeado.' and "
-                                              "carsparcod = 2"),
+                                              "carsparcod = 2 and carsdhi = timestamp "
+                                              "'2026-12-15 08:15:42'"),
                                carregamento)
             .AsInteger();
     }
