@@ -13,6 +13,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TRawPrinter.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -748,4 +749,34 @@ TEST(MapaSeparacaoEstacao, Estacao)
     ImprimeMapaSeparacao(QStringLiteral("57"), QString());
     estacoes_teste::InformaResultado(mensagens.isEmpty() ? QStringLiteral("ok")
                                                          : mensagens.join(QLatin1Char('|')));
+}
+
+// The loading and order lists as the screens give them: codes read as integers, anything else
+// refused naming the piece.
+TEST(LeCodigosMapa, ListasDasTelas)
+{
+    const struct
+    {
+        const char *texto;
+        std::vector<int> codigos;
+    } validos[] = {
+        {"", {}},
+        {"  ", {}},
+        {"()", {}},
+        {"12", {12}},
+        {"12,13", {12, 13}},
+        {" (7, 8) ", {7, 8}},
+        {"((5501))", {5501}},
+    };
+    for (const auto &c : validos)
+        EXPECT_EQ(LeCodigosMapa(QString::fromLatin1(c.texto)), c.codigos) << c.texto;
+    for (const char *texto : {"12;drop", "12,,13", "1e3", "-4", "12)", "7 8", "9999999999"}) {
+        try {
+            LeCodigosMapa(QString::fromLatin1(texto));
+            ADD_FAILURE() << "aceitou " << texto;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Código inválido na lista do mapa")))
+                << texto;
+        }
+    }
 }
