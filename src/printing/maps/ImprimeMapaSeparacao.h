@@ -11,7 +11,7 @@
 
 // The codes of a loading or order list as the screens give it: integers separated by commas,
 // blanks and enclosing parentheses allowed ("12,13", "(7, 8)"); empty gives none. Anything else
-// raises naming the bad piece.
+// raises naming the bad code.
 std::vector<int> LeCodigosMapa(const QString &texto);
 
 // Prints the map of `carregamentos` (one code or a comma list) with the orders `pedidos` (may be

@@ -752,7 +752,7 @@ TEST(MapaSeparacaoEstacao, Estacao)
 }
 
 // The loading and order lists as the screens give them: codes read as integers, anything else
-// refused naming the piece.
+// refused naming the bad code.
 TEST(LeCodigosMapa, ListasDasTelas)
 {
     const struct
