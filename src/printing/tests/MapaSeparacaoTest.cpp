@@ -327,6 +327,8 @@ TEST_F(MapaSeparacaoTest, Layout0ObservacoesEResumo)
                   QStringList(QStringLiteral("1 de ") + QString::number(paginas)));
         EXPECT_GE(paginas, 2);
         EXPECT_EQ(leitor.Procura(QStringLiteral("Pagina: 0002")).Pagina, 2);
+        // a full page: 62 counted lines and the uncounted "Peso Bruto"
+        EXPECT_EQ(leitor.Linhas(1).size(), 63);
         EXPECT_TRUE(dados.contains("\x0c\r\n"));
     }
 }
