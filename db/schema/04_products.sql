@@ -127,6 +127,7 @@ CREATE TABLE est (
     estusacontrolelote varchar(1),          -- 'S' stock kept by lot
     estcalcdebcred varchar(1),
     estendresumido varchar(40),             -- warehouse address
+    estend varchar(40),                     -- = estendresumido (the separation maps' name)
     estenddeposito integer,
     estendrua integer,
     estendpredio integer,
@@ -289,7 +290,8 @@ INSERT INTO colunas_gemeas (tabela, nome, gemea) VALUES
     ('est', 'estnfultentr', 'est_uenfnum'),
     ('est', 'estserieultentr', 'est_uenfserie'),
     ('est', 'estclassiffiscal', 'estclfiscal'),
-    ('est', 'estrenasem', 'est_renasem');
+    ('est', 'estrenasem', 'est_renasem'),
+    ('est', 'estendresumido', 'estend');
 
 -- The client-held stock's packaging under its second name (packaging codes are one series).
 CREATE TRIGGER estcli_colunas_gemeas BEFORE INSERT OR UPDATE ON estcli

@@ -6,6 +6,7 @@
 #include "printing/manager/FormGerImpr.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/manifest/RomaneioEntrega.h"
+#include "printing/maps/ImprimeMapaSeparacao.h"
 #include "printing/requests/FormImprRascNF.h"
 #include "printing/requests/FormImprRom.h"
 #include "shell/Inicializacao.h"
@@ -15,6 +16,8 @@ void RegistrarTelasImpressao()
 {
     RegistrarGerenciadorImpressao(AbreFormGerImpr);
     RegistrarRascunhos();
+    // Separation maps: the text layouts of the dispatcher and the sales screens' map
+    RegistrarMapasSeparacao();
     // Delivery manifest and print-request screens
     RegistrarRotinaTextoGerImpr(QStringLiteral("ROMANEIO"), [](const QString &, const QString &c) {
         ImprimeRomaneioEntrega(c);

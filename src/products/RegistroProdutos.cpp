@@ -14,6 +14,7 @@ void RegistrarParesColunasProdutos()
         {"est", "estserieultentr", "est_uenfserie"},
         {"est", "estclassiffiscal", "estclfiscal"},
         {"est", "estrenasem", "est_renasem"},
+        {"est", "estendresumido", "estend"},
         {"lote", "lotecod", "ltid"},
         {"lote", "loteprocod", "ltprocod"},
         {"lote", "lotedes", "ltnumero"},

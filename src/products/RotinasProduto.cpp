@@ -76,3 +76,9 @@ void LigaTextoBuscaRapida(QObject *dono, TEdit *edit)
                         edit->SetText(edit->Text() + QStringLiteral(" - 'F3 para busca rápida.'"));
                     }};
 }
+
+QString ExprQtdeEmbalagemProduto()
+{
+    return QStringLiteral(
+        "coalesce((select b.uvemult from uve_base b where b.uvecod = pro.prossegcod), 1)");
+}

@@ -28,3 +28,8 @@ int ProcuraProdutoBuscaRapida(const QString &texto);
 
 // The quick search edit: cleared on entry, the hint added back on exit.
 void LigaTextoBuscaRapida(QObject *dono, TEdit *edit);
+
+// The product's units per main packaging, the "quantity per package" the older screens and
+// printouts read as `proqem` (`pro` has no such column): the multiplier of the packaging
+// `pro.prossegcod`, 1 when the product has none. An SQL expression over the alias `pro`.
+QString ExprQtdeEmbalagemProduto();

@@ -21,6 +21,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "products/RotinasProduto.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -32,8 +33,7 @@ namespace {
 const QString DescricaoAvarias =
     QStringLiteral("cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254))");
 // The product's units per main packaging (the quantity per package of the older screens).
-const QString MultiplicadorAvarias = QStringLiteral(
-    "coalesce((select b.uvemult from uve_base b where b.uvecod = pro.prossegcod), 1) as proqem");
+const QString MultiplicadorAvarias = ExprQtdeEmbalagemProduto() + QStringLiteral(" as proqem");
 const QString JuncoesAvarias =
     QStringLiteral(" join seg on segcod = prosegcod join marcas on marcascod = promarcascod "
                    "join sseg on ssegcod = prossegcod ");

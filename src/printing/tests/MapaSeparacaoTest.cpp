@@ -1,0 +1,784 @@
+// The text separation maps (layouts 0 and 4) over loadings and orders of the demo company, and
+// the dispatcher that prints a loading's map and marks it mapped.
+#include "core/tests/FormsTestSupport.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/printing/DMImpressao.h"
+#include "core/printing/FormImpressoras.h"
+#include "core/text/Texto.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/print/TRawPrinter.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "printing/RegistroImpressao.h"
+#include "printing/engine/ImpressaoMatricial.h"
+#include "printing/graphic/DMMapa.h"
+#include "printing/maps/ImprimeMapaSeparacao.h"
+#include "printing/maps/MapaSeparacaoTexto.h"
+#include "printing/tests/DadosDemoImpressao.h"
+#include "sales/FaturamentoPVVarejo.h"
+#include "testsupport/EstacoesConcorrentes.h"
+#include "testsupport/SaidaTextoTeste.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Empresa = 1; // the demo company
+constexpr int BarreiraMapa = 7305;
+
+// Loadings of the demo company (status 'MT', the demo truck): 51 three addresses, a line sold
+// by the unit ("(FRACIONADO)"), an invoiced order, a cancelled one, two localities on two
+// routes whose names wrap (the demo's locality 1 moved to a route of its own), assembled twice; 52
+// one order; 53 a counter ('BL') order with its invoice; 54 an order whose note passes a page; 55
+// and 57 the dispatcher's (orders in 'MT', 'FT', 'EX', 'AA'); 56 cancelled.
+const char *const Dados[] = {
+    "insert into rota (rotacod, rotades) values (9901, 'ROTA LITORAL SUL E BAIXADA SANTISTA'), "
+    "(9902, 'ROTA CENTRO EXPANDIDO E PRACA DA SE SUL')",
+    "update loc set locrotacod = 9902 where loccod = 1",
+    "insert into loc (loccod, locdes, locpraccod, locmuncod, locrotacod, loclpcod, locseq, "
+    "locdist) select 9901, 'SANTOS', 1, 3550308, 9901, loclpcod, 3, 70 from loc where loccod = 1",
+    "insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parsit, parmuncod, "
+    "parpaiscod) values (9851, 'MERCEARIA DO PORTO LTDA', 'PORTO', '11222333000181', 'ISENTO', "
+    "'A', 3550308, 1)",
+    "insert into cli (cliparcod, clista, cliparcodm, clibloq, cliloccod) values (9851, 'M', "
+    "9851, 'N', 9901)",
+    "update est set estendresumido = v.e from (values (1, 'A-01'), (2, 'A-01'), (3, 'B-02'), "
+    "(4, 'C-03')) v(p, e) where estempparcod = 1 and estprocod = v.p",
+    "update uve_base set uvepesobruto = case uvetipo when 'P' then 30.5 else 5.25 end, "
+    "uvevolume = 0.05 where uveprocod between 1 and 4",
+    "insert into car (carcod, carempparcod, carsta, carveicod, carcadhorario) select v, 1, "
+    "case when v = 56 then 'EX' else 'MT' end, 1, timestamp '2026-12-14 07:00:00' from "
+    "generate_series(51, 57) v",
+    "insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi) select v, 1, 'MT', "
+    "timestamp '2026-12-14 08:00:00' from generate_series(51, 57) v",
+    "insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi) values (51, 1, 'MT', "
+    "timestamp '2026-12-14 10:30:15')",
+    "insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod, pvcliparcod, pvplpgcod, "
+    "pvtccod, pvcarcod, pvobsnf, pvobsmapa, pvcanal, pvcadhorario, pvvltotalatecar) select 1, "
+    "v.pv, v.sta, 'APROVADO', 1, v.cli, 2, 2, v.car, v.obs, v.obsmapa, v.canal, timestamp "
+    "'2026-12-13 16:45:00' + v.pv * interval '1 minute', 100 from (values "
+    "(5101, 'MT', 30, 51, 'ENTREGAR PELA MANHA', 'SEPARAR PRIMEIRO', 'TA'), "
+    "(5102, 'MT', 31, 51, null, null, 'TA'), "
+    "(5103, 'FT', 9851, 51, 'NOTA JA EMITIDA', null, 'TA'), "
+    "(5104, 'EX', 30, 51, 'CANCELADO', 'CANCELADO', 'TA'), "
+    "(5201, 'MT', 30, 52, null, null, 'TA'), "
+    "(5301, 'AA', 31, 53, null, null, 'BL'), "
+    "(5401, 'MT', 30, 54, repeat('PALAVRA ', 1300), null, 'TA'), "
+    "(5501, 'MT', 30, 55, null, null, 'TA'), (5502, 'FT', 30, 55, null, null, 'TA'), "
+    "(5503, 'EX', 30, 55, null, null, 'TA'), (5504, 'AA', 31, 55, null, null, 'TA'), "
+    "(5701, 'MT', 31, 57, null, null, 'TA')) as v(pv, sta, cli, car, obs, obsmapa, canal)",
+    "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuveun, "
+    "pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivlven, pvivltab) select 1, v.pv, v.seq, "
+    "v.pro, u.uvecod, u.uveun, u.uvemult, v.q, v.q, v.q, v.preco, v.preco from (values "
+    "(5101, 1, 1, 'P', 10, 50.0), (5101, 2, 2, 'A', 5, 7.5), (5102, 1, 1, 'P', 3, 50.0), "
+    "(5102, 2, 3, 'P', 4, 80.0), (5103, 1, 4, 'P', 2, 20.0), (5104, 1, 1, 'P', 99, 1.0), "
+    "(5201, 1, 3, 'P', 6, 80.0), (5301, 1, 2, 'P', 1, 40.0), (5401, 1, 1, 'P', 1, 50.0), "
+    "(5501, 1, 1, 'P', 1, 50.0), (5502, 1, 1, 'P', 1, 50.0), (5503, 1, 1, 'P', 1, 50.0), "
+    "(5504, 1, 1, 'P', 1, 50.0), (5701, 1, 2, 'P', 2, 40.0)) as v(pv, seq, pro, tipo, q, preco) "
+    "join uve_base u on u.uveprocod = v.pro and u.uvetipo = v.tipo",
+    "insert into nf (nfcod, nfempparcod, nfnum, nfserie, nfparcod, nfopnfcod, nfsta, nfcarcod, "
+    "nfpvcod, nfdtemi, nfvl) values (95301, 1, 7301, '1', 31, 1, 'FT', 53, 5301, '2026-12-14', "
+    "40)",
+};
+
+class MapaSeparacaoTest : public FormsTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PreparaDemoImpressao("select 1 from pv where pvcod = 5101 and pvempparcod = 1", Dados);
+    }
+
+    void SetUp() override
+    {
+        FormsTest::SetUp();
+        DefineEmpresaSessao(Empresa);
+        ASSERT_TRUE(portas_.isValid());
+        TRawPrinter::SetPortMap({{QStringLiteral("LPT1"), Porta()},
+                                 {QStringLiteral("LPT9"), QStringLiteral("/nao/existe/lpt9.prn")}});
+        Configura(false, false, false, 2);
+    }
+
+    void TearDown() override
+    {
+        TRawPrinter::SetPortMap({});
+        FormsTest::TearDown();
+    }
+
+    static void Configura(bool resumo, bool observacoes, bool quebraEndereco, int ordem,
+                          int layout = 0)
+    {
+        const auto sn = [](bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); };
+        ExecutaSQL(QStringLiteral("update conf set confimpsummapsep = :0, confimpobsmapsep = :1, "
+                                  "confquebraend = :2, conf_ordem_map = :3, confmapcarlay = :4 "
+                                  "where confempparcod = 1"),
+                   VarArrayOf({sn(resumo), sn(observacoes), sn(quebraEndereco), ordem, layout}));
+    }
+
+    QString Porta() const { return portas_.filePath(QStringLiteral("lpt1.prn")); }
+    static QString Arquivo()
+    {
+        return TImpressaoMatricial::ArquivoNaAreaDeTrabalho(QStringLiteral("Mapa.txt"));
+    }
+    static QByteArray Le(const QString &caminho)
+    {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Layout 0 of a loading (carcod above 0) or of orders, to the printer or the file.
+    QByteArray Layout0(int carcod, const std::vector<int> &pedidos, bool impressora)
+    {
+        QFile::remove(Arquivo());
+        QFile::remove(Porta());
+        TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(
+            Empresa, carcod, pedidos,
+            impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo, true);
+        return Le(impressora ? Porta() : Arquivo());
+    }
+    QByteArray Layout4(int carcod, bool impressora)
+    {
+        QFile::remove(Arquivo());
+        QFile::remove(Porta());
+        TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout4(
+            Empresa, carcod,
+            impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo, true);
+        return Le(impressora ? Porta() : Arquivo());
+    }
+
+    void EsperaMensagem(const QString &texto)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto](TForm &mens) {
+            EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+            return mrOk;
+        });
+    }
+
+    static QString Golden(const QString &caso)
+    {
+        return ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
+                                  QStringLiteral("mapa-layout0"), caso);
+    }
+
+    TRelogioServidorFixo relogio_{QDateTime(QDate(2026, 12, 15), QTime(8, 15, 42))};
+    TAreaDeTrabalhoTeste area_;
+    TAbridorGravado abridor_;
+    QTemporaryDir portas_;
+};
+
+// The footer's "de N" of every page, as read back.
+QStringList RodapesPaginas(const TLeitorSaidaTexto &leitor)
+{
+    QStringList rodapes;
+    for (int p = 1; p <= leitor.Paginas(); ++p)
+        for (const QString &linha : leitor.Linhas(p))
+            if (linha.contains(QStringLiteral("Itens no endereco")))
+                rodapes << linha.section(QStringLiteral("Pagina : "), 1).trimmed();
+    return rodapes;
+}
+
+// Both modes on a printer and in the file against their golden bytes: the printer's set-up and
+// closing form feed, SO/DC4 where each variant keeps them; the file without form feeds.
+TEST_F(MapaSeparacaoTest, Layout0ConfereComGolden)
+{
+    Configura(true, true, true, 2);
+    struct TCaso
+    {
+        const char *nome;
+        int carcod;
+        std::vector<int> pedidos;
+        bool impressora;
+    };
+    const TCaso casos[] = {
+        {"carregamento-porta", 51, {}, true},
+        {"carregamento-arquivo", 51, {}, false},
+        {"pedidos-porta", 0, {5102, 5101}, true},
+        {"pedidos-arquivo", 0, {5102, 5101}, false},
+        {"bl-porta", 53, {}, true},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray dados = Layout0(c.carcod, c.pedidos, c.impressora);
+        EXPECT_EQ(ComparaComGoldenTexto(dados, Golden(QString::fromLatin1(c.nome))), QString());
+        EXPECT_EQ(dados.startsWith(TImpressaoMatricial::ControlePadrao()), c.impressora);
+        EXPECT_EQ(dados.endsWith("\x0c"), c.impressora);
+        if (!c.impressora) {
+            EXPECT_FALSE(dados.contains('\x0c'));
+            EXPECT_FALSE(dados.contains('\x1b'));
+        }
+    }
+    EXPECT_EQ(abridor_.Abertos, QStringList(2, Arquivo()));
+    // with the counter order's line the footer still counts the pages written
+    const QByteArray bl = Layout0(53, {}, true);
+    EXPECT_EQ(RodapesPaginas(TLeitorSaidaTexto(bl)),
+              QStringList(QStringLiteral("1 de ") + QString::number(bl.count('\x0c'))));
+}
+
+// The header of each mode: the loading with its latest assembly, the orders mode with the first
+// order and no vehicle; "Peso Bruto" on every variant with SO; the routes wrapped at 95.
+TEST_F(MapaSeparacaoTest, Layout0Cabecalho)
+{
+    const QString sep = QStringLiteral("Rota(s)      : ");
+    {
+        const QByteArray dados = Layout0(51, {}, true);
+        const TLeitorSaidaTexto leitor(dados);
+        EXPECT_TRUE(leitor.Linha(1, 5).startsWith(
+            QStringLiteral("Carregamento : 00051      Data : 14/12/2026 10:30:15")));
+        EXPECT_EQ(leitor.Linha(1, 6), QStringLiteral("Peso Bruto : 605,75 Kg"));
+        EXPECT_EQ(leitor.Linha(1, 7), sep + QStringLiteral("ROTA CENTRO EXPANDIDO E PRACA DA SE "
+                                                           "SUL / ROTA CENTRO-NORTE / ROTA "
+                                                           "LITORAL SUL E BAIXADA"));
+        EXPECT_EQ(leitor.Linha(1, 8), QString(15, u' ') + QStringLiteral("SANTISTA"));
+        EXPECT_EQ(leitor.Linha(1, 9), QStringLiteral("Veiculo: TRUCK BAU 14T - Placa: BRA2E19"));
+        EXPECT_TRUE(dados.contains("\x0ePeso Bruto"));
+        EXPECT_TRUE(dados.contains("\x0e"
+                                   "Carregamento : 00051"));
+    }
+    {
+        const QByteArray dados = Layout0(0, {5102, 5101}, false);
+        const TLeitorSaidaTexto leitor(dados);
+        EXPECT_EQ(leitor.Linha(1, 5), QStringLiteral("Pedido : 05101      Data : 17/12/2026 "
+                                                     "05:46:00"));
+        EXPECT_TRUE(dados.contains("\x0ePeso Bruto"));
+        EXPECT_EQ(leitor.Linha(1, 8), QStringLiteral("Veiculo:  - Placa: "));
+        EXPECT_FALSE(dados.contains("\x0eMapa para"));
+    }
+}
+
+// The products by address: with the address break each address on its own page after its
+// footer, without it one heading and one footer naming the first address; the line sold by the
+// unit marked; cancelled orders left out; "de N" equal to the pages written.
+TEST_F(MapaSeparacaoTest, Layout0EnderecosEPaginas)
+{
+    for (const bool quebra : {true, false}) {
+        SCOPED_TRACE(quebra ? "com quebra" : "sem quebra");
+        Configura(false, false, quebra, 1);
+        const QByteArray dados = Layout0(51, {}, false);
+        const QString texto = QString::fromLatin1(dados);
+        EXPECT_EQ(texto.count(QStringLiteral("Endereco : ")), quebra ? 3 : 1);
+        EXPECT_TRUE(texto.contains(QStringLiteral("(FRACIONADO)")));
+        EXPECT_EQ(texto.count(QStringLiteral("(FRACIONADO)")), 1);
+        EXPECT_FALSE(texto.contains(QStringLiteral("99,00")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("13,00")));
+        const QStringList rodapes = texto.split(QStringLiteral("Itens no endereco "));
+        EXPECT_EQ(rodapes.size() - 1, quebra ? 3 : 1);
+        if (!quebra) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("4 Itens no endereco A-01")));
+        }
+    }
+    // the pages a printer gets: one per address, the footer telling their number
+    Configura(false, false, true, 1);
+    const TLeitorSaidaTexto leitor(Layout0(51, {}, true));
+    EXPECT_EQ(RodapesPaginas(leitor),
+              (QStringList{QStringLiteral("1 de 3"), QStringLiteral("2 de 3"),
+                           QStringLiteral("3 de 3")}));
+}
+
+// Notes of every order, also one without a note; a note longer than a page goes on after a
+// new page header; the footer still counts the pages written, with the summary after them.
+TEST_F(MapaSeparacaoTest, Layout0ObservacoesEResumo)
+{
+    Configura(true, true, false, 2);
+    {
+        const QString texto = QString::fromLatin1(Layout0(51, {}, false));
+        EXPECT_TRUE(texto.contains(QStringLiteral("OBS: Pedido - 5101  ENTREGAR PELA MANHA")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("OBS: Pedido - 5102\r\n")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("OBS: Pedido - 5103  NOTA JA EMITIDA")));
+        EXPECT_FALSE(texto.contains(QStringLiteral("CANCELADO")));
+        // the summary: pages, product rows, quantity, the loading's value, weight and volume
+        EXPECT_TRUE(texto.contains(QStringLiteral("Resumo :")));
+        const auto linhaResumo = [&texto](const QString &rotulo) {
+            const qsizetype i = texto.indexOf(QStringLiteral("\r\n") + rotulo);
+            return i < 0 ? QString() : texto.mid(i + 2, 55);
+        };
+        EXPECT_EQ(linhaResumo(QStringLiteral("Paginas:")),
+                  AlinhaTexto(QStringLiteral("Paginas:"), 40, u'e', false) +
+                      AlinhaTexto(QStringLiteral("1 a 2"), 15, u'd', false));
+        EXPECT_TRUE(linhaResumo(QStringLiteral("Qtde Itens:")).endsWith(QStringLiteral(" 4")));
+        EXPECT_TRUE(linhaResumo(QStringLiteral("Qtde Volumes:")).endsWith(QStringLiteral(" 24")));
+        EXPECT_TRUE(
+            linhaResumo(QStringLiteral("Valor total:")).endsWith(QStringLiteral(" 1.047,50")));
+        // localities: SE (one order), SANTANA (one), SANTOS (one invoiced); deliveries count
+        // clients
+        for (const char *l : {"SE", "SANTANA", "SANTOS"})
+            EXPECT_TRUE(texto.contains(QString::fromLatin1(l))) << l;
+        EXPECT_TRUE(texto.contains(QStringLiteral("Localidade")));
+    }
+    {
+        // the long note: the pages the footer counts are the pages written, the notes going on
+        // after a form feed and the page header
+        const QByteArray dados = Layout0(54, {}, true);
+        const TLeitorSaidaTexto leitor(dados);
+        const int paginas = int(dados.count('\x0c'));
+        EXPECT_EQ(RodapesPaginas(leitor),
+                  QStringList(QStringLiteral("1 de ") + QString::number(paginas)));
+        EXPECT_GE(paginas, 2);
+        EXPECT_EQ(leitor.Procura(QStringLiteral("Pagina: 0002")).Pagina, 2);
+        // a full page: 62 counted lines and the uncounted "Peso Bruto"
+        EXPECT_EQ(leitor.Linhas(1).size(), 63);
+        EXPECT_TRUE(dados.contains("\x0c\r\n"));
+    }
+}
+
+// Orders mode: nothing without orders; the summary's loading values zero.
+TEST_F(MapaSeparacaoTest, Layout0ModoPedidos)
+{
+    Configura(true, false, false, 2);
+    EXPECT_TRUE(Layout0(0, {}, false).isEmpty());
+    EXPECT_FALSE(QFile::exists(Arquivo()));
+    const QString texto = QString::fromLatin1(Layout0(0, {5101}, false));
+    EXPECT_TRUE(texto.contains(AlinhaTexto(QStringLiteral("Valor total:"), 40, u'e', false) +
+                               AlinhaTexto(QStringLiteral("0,00"), 15, u'd', false)));
+    EXPECT_TRUE(texto.contains(AlinhaTexto(QStringLiteral("Peso total:"), 40, u'e', false) +
+                               AlinhaTexto(QStringLiteral("0,00"), 15, u'd', false)));
+    // an order without lines to pick (cancelled): the page header, one heading with an empty
+    // address and a footer with no items
+    Configura(false, false, false, 2);
+    const TLeitorSaidaTexto vazio(Layout0(0, {5503}, false));
+    EXPECT_EQ(vazio.Linha(1, 9), QStringLiteral(" Endereco : "));
+    EXPECT_TRUE(vazio.Linha(1, 14).startsWith(QStringLiteral(" 0 Itens no endereco  ")));
+    EXPECT_TRUE(vazio.Linha(1, 14).endsWith(QStringLiteral("Pagina : 1 de 1")));
+}
+
+// The product order by the company's setting: 1 address and description, otherwise address,
+// reference and description.
+TEST_F(MapaSeparacaoTest, Layout0OrdemDosProdutos)
+{
+    ExecutaSQL(QStringLiteral("update pro set proref = case procod when 1 then 'A1' else 'Z2' "
+                              "end where procod in (1, 2)"));
+    for (const int ordem : {1, 2}) {
+        SCOPED_TRACE(ordem);
+        Configura(false, false, false, ordem);
+        const QString texto = QString::fromLatin1(Layout0(51, {}, false));
+        const qsizetype tioJoao = texto.indexOf(QStringLiteral("TIO JOAO 5KG"));
+        const qsizetype camil = texto.indexOf(QStringLiteral("CAMIL 1KG CAMIL UNIDADE"));
+        ASSERT_TRUE(tioJoao > 0 && camil > 0);
+        EXPECT_EQ(tioJoao < camil, ordem == 2);
+    }
+    ExecutaSQL(QStringLiteral("update pro set proref = null where procod in (1, 2)"));
+}
+
+// A loading no longer available, a negative code and a printer that cannot be reached: nothing
+// written, each told with avisar; no error reaches the caller.
+TEST_F(MapaSeparacaoTest, Layout0Falhas)
+{
+    EsperaMensagem(TMapaSeparacaoTexto::TextoIndisponivel);
+    EXPECT_TRUE(Layout0(56, {}, false).isEmpty());
+    EsperaMensagem(TMapaSeparacaoTexto::TextoIndisponivel);
+    EXPECT_TRUE(Layout0(-1, {5101}, false).isEmpty());
+    EsperaMensagem(QStringLiteral("Erro na Impressão!"));
+    TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(Empresa, 51, {}, QStringLiteral("LPT9"), true);
+    EsperaMensagem(QStringLiteral("Erro na Impressão!"));
+    TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(Empresa, 51, {},
+                                                     QStringLiteral("PORTA_INEXISTENTE"), true);
+    // without avisar, silent
+    TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(Empresa, 56, {}, QStringLiteral("LPT1"),
+                                                     false);
+    EXPECT_FALSE(QFile::exists(Porta()));
+}
+
+// Layout 4: the map notes of every order whatever the notes flag, never the general note; a
+// printer's output ends with a form feed with or without the summary.
+TEST_F(MapaSeparacaoTest, Layout4)
+{
+    for (const bool resumo : {false, true}) {
+        SCOPED_TRACE(resumo ? "com resumo" : "sem resumo");
+        Configura(resumo, false, false, 2, 4);
+        const QByteArray dados = Layout4(51, true);
+        const QString texto = QString::fromLatin1(dados);
+        EXPECT_TRUE(dados.startsWith(TImpressaoMatricial::ControlePadrao()));
+        EXPECT_TRUE(dados.endsWith("\x0c"));
+        EXPECT_TRUE(texto.contains(QStringLiteral("OBS: Pedido - 5101  SEPARAR PRIMEIRO")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("OBS: Pedido - 5102\r\n")));
+        EXPECT_FALSE(texto.contains(QStringLiteral("ENTREGAR PELA MANHA")));
+        EXPECT_EQ(texto.contains(QStringLiteral("Resumo :")), resumo);
+    }
+    EXPECT_EQ(ComparaComGoldenTexto(Layout4(51, false),
+                                    ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
+                                                       QStringLiteral("mapa-layout4"),
+                                                       QStringLiteral("carregamento-arquivo"))),
+              QString());
+}
+
+} // namespace
+
+namespace {
+
+// The dispatcher on loadings 55 and 57, brought back to 'MT' before each case.
+class ImprimeMapaSeparacaoTest : public MapaSeparacaoTest
+{
+protected:
+    void SetUp() override
+    {
+        MapaSeparacaoTest::SetUp();
+        RegistrarMapasSeparacao();
+        Sessao.CodigoUsuario = 2;
+        Restaura();
+    }
+
+    static void Restaura()
+    {
+        Configura(false, false, false, 2);
+        ExecutaSQL(QStringLiteral("delete from cars where carscarsta = 'MP' and carscarcod in "
+                                  "(53, 55, 57) and carscarempparcod = 1"));
+        ExecutaSQL(QStringLiteral("update car set carsta = 'MT' where carcod in (53, 55, 57) and "
+                                  "carempparcod = 1"));
+        ExecutaSQL(
+            QStringLiteral("update pv set pvsta = v.sta from (values (5501, 'MT'), (5502, "
+                           "'FT'), (5503, 'EX'), (5504, 'AA'), (5701, 'MT'), (5301, 'AA')) v(pv, "
+                           "sta) "
+                           "where pvempparcod = 1 and pvcod = v.pv"));
+    }
+
+    // The printer dialog answered with `porta` ("<Arquivo>" ticks the file), or cancelled.
+    void EscolhePorta(const QString &porta)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [porta](TForm &form) {
+            if (porta.isEmpty())
+                return mrCancel;
+            auto &f = dynamic_cast<TFormImpressoras &>(form);
+            if (porta == TImpressaoMatricial::DestinoArquivo) {
+                f.CheckArq->SetChecked(true);
+            } else {
+                f.ComboBox1->Items().Add(QStringLiteral("   TESTE"));
+                f.ListPorta << porta;
+                f.ComboBox1->SetItemIndex(f.ComboBox1->Items().Count() - 1);
+            }
+            f.Button2->Click();
+            return mrNone;
+        });
+    }
+
+    static int LinhasMP(int carregamento)
+    {
+        return RetornaValorSQL(QStringLiteral("select count(*) from cars where carscarcod = :0 "
+                                              "and carscarempparcod = 1 and carscarsta = 'MP' "
+                                              "and carsobs = 'Carregamento Mapeado.' and "
+                                              "carsparcod = 2 and carsdhi = timestamp "
+                                              "'2026-12-15 08:15:42'"),
+                               carregamento)
+            .AsInteger();
+    }
+    static QString Status(const char *sql, int codigo)
+    {
+        return RetornaValorSQL(QString::fromLatin1(sql), codigo).AsString();
+    }
+    static QString StatusCarregamento(int c)
+    {
+        return Status("select carsta from car where carempparcod = 1 and carcod = :0", c);
+    }
+    static QString StatusPedido(int p)
+    {
+        return Status("select pvsta from pv where pvempparcod = 1 and pvcod = :0", p);
+    }
+    // The orders of loading 55 in code order.
+    static QString StatusPedidos55()
+    {
+        return StatusPedido(5501) + QLatin1Char(',') + StatusPedido(5502) + QLatin1Char(',') +
+               StatusPedido(5503) + QLatin1Char(',') + StatusPedido(5504);
+    }
+};
+
+// The marking by case: the first map writes the 'MP' row and moves the reserving orders; a
+// second map writes no row and moves them again; a cancelled printer choice or a code without
+// layout still marks; a bad list or a database error rolls back with the message.
+TEST_F(ImprimeMapaSeparacaoTest, MarcaOCarregamentoPorCaso)
+{
+    struct TCaso
+    {
+        const char *nome;
+        int layout;
+        QString porta;        // empty: the dialog cancelled
+        const char *lista;    // the loadings
+        bool impresso;        // Mapa.txt written
+        const char *mensagem; // expected message, or null
+        int linhasMP;         // 'MP' rows of loading 55 afterwards
+        QString pedidos;      // statuses of 5501..5504 afterwards
+    };
+    const QString marcados = QStringLiteral("MP,FT,EX,MP");
+    const QString intactos = QStringLiteral("MT,FT,EX,AA");
+    const QString arquivo = TImpressaoMatricial::DestinoArquivo;
+    const TCaso casos[] = {
+        {"primeiro mapa", 0, arquivo, "55", true, nullptr, 1, marcados},
+        {"impressora cancelada", 0, QString(), "55", false, nullptr, 1, marcados},
+        {"codigo sem layout", 12, arquivo, "55", false, nullptr, 1, marcados},
+        {"layout 4", 4, arquivo, "55", true, nullptr, 1, marcados},
+        {"lista invalida", 0, QString(), "55;drop", false,
+         "Problema no mapeamento! Contate o suporte técnico.\r\nCódigo inválido na lista do mapa: "
+         "\"55;drop\".",
+         0, intactos},
+        {"layout ainda nao disponivel", 2, arquivo, "55", false,
+         "Função ainda não disponível: ImprimeMapaSeparacaoLayout2", 0, intactos},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Restaura();
+        Configura(false, false, false, 2, c.layout);
+        QFile::remove(Arquivo());
+        // a list that is not codes is refused before the printer is asked for
+        if (QString::fromLatin1(c.lista).contains(QLatin1Char(';')) == false)
+            EscolhePorta(c.porta);
+        if (c.mensagem)
+            EsperaMensagem(QString::fromUtf8(c.mensagem));
+        ImprimeMapaSeparacao(QString::fromLatin1(c.lista), QString());
+        EXPECT_EQ(QFile::exists(Arquivo()), c.impresso);
+        EXPECT_EQ(LinhasMP(55), c.linhasMP);
+        EXPECT_EQ(StatusCarregamento(55), c.linhasMP ? QStringLiteral("MP") : QStringLiteral("MT"));
+        EXPECT_EQ(StatusPedidos55(), c.pedidos);
+        EXPECT_EQ(TControleTransacao::Banco()->InTransaction(), false);
+    }
+
+    // a second map: no new row, the orders moved again
+    Restaura();
+    EscolhePorta(QString());
+    ImprimeMapaSeparacao(QStringLiteral("55"), QString());
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'AA' where pvempparcod = 1 and pvcod = 5504"));
+    EscolhePorta(QString());
+    ImprimeMapaSeparacao(QStringLiteral("55"), QString());
+    EXPECT_EQ(LinhasMP(55), 1);
+    EXPECT_EQ(StatusPedido(5504), QStringLiteral("MP"));
+}
+
+// Two loadings in one call: each one's map in turn, both marked; the orders mode of the
+// marking when no loading is given.
+TEST_F(ImprimeMapaSeparacaoTest, VariosCarregamentos)
+{
+    EscolhePorta(TImpressaoMatricial::DestinoArquivo);
+    ImprimeMapaSeparacao(QStringLiteral("55, 57"), QString());
+    EXPECT_EQ(LinhasMP(55), 1);
+    EXPECT_EQ(LinhasMP(57), 1);
+    EXPECT_EQ(StatusPedido(5701), QStringLiteral("MP"));
+    // the last map stays in the file; both were opened
+    EXPECT_EQ(abridor_.Abertos.size(), 2);
+    EXPECT_TRUE(
+        QString::fromLatin1(Le(Arquivo())).contains(QStringLiteral("Carregamento : 00057")));
+}
+
+// A writing-pass failure is told ("Erro na Impressão!…") and the marking is still committed; a
+// database error of the selection rolls back with the dispatcher's message.
+TEST_F(ImprimeMapaSeparacaoTest, FalhasDaImpressao)
+{
+    EscolhePorta(QStringLiteral("LPT9"));
+    EsperaMensagem(QStringLiteral("Erro na Impressão!"));
+    ImprimeMapaSeparacao(QStringLiteral("55"), QString());
+    EXPECT_EQ(LinhasMP(55), 1);
+    EXPECT_EQ(StatusPedido(5501), QStringLiteral("MP"));
+
+    // a database error of the printing pass (the counter order's invoice line of loading 53):
+    // rolled back to the printing's savepoint, told as a printing failure, and the marking and
+    // commit still run on a usable transaction
+    Restaura();
+    ExecutaSQL(QStringLiteral("alter table nf rename column nfserie to nfserie_fora"));
+    QFile::remove(Arquivo());
+    EscolhePorta(TImpressaoMatricial::DestinoArquivo);
+    EsperaMensagem(QStringLiteral("Erro na Impressão!"));
+    ImprimeMapaSeparacao(QStringLiteral("53"), QString());
+    ExecutaSQL(QStringLiteral("alter table nf rename column nfserie_fora to nfserie"));
+    EXPECT_FALSE(QFile::exists(Arquivo()));
+    EXPECT_EQ(LinhasMP(53), 1);
+    EXPECT_EQ(StatusPedido(5301), QStringLiteral("MP"));
+
+    // an error of the data selection: nothing kept
+    Restaura();
+    ExecutaSQL(QStringLiteral("alter table rota rename column rotades to rotades_fora"));
+    EscolhePorta(TImpressaoMatricial::DestinoArquivo);
+    EsperaMensagem(QStringLiteral("Problema no mapeamento! Contate o suporte técnico.\r\n"));
+    ImprimeMapaSeparacao(QStringLiteral("55"), QString());
+    ExecutaSQL(QStringLiteral("alter table rota rename column rotades_fora to rotades"));
+    EXPECT_EQ(LinhasMP(55), 0);
+    EXPECT_EQ(StatusPedido(5501), QStringLiteral("MT"));
+}
+
+// The graphic codes: no printer choice, the selection handed to the graphic module, code 9 two
+// previews (the second from the per-order lines); a drawing this version lacks rolls back with
+// the message.
+TEST_F(ImprimeMapaSeparacaoTest, MapasGraficos)
+{
+    TDMMapa *mapa = ObtemDMMapa();
+    QStringList desenhos;
+    const auto anteriores = std::make_tuple(mapa->RvSysMapa2.OnPrint, mapa->RvSysMapa4.OnPrint);
+    mapa->RvSysMapa2.OnPrint = [&desenhos](TReportCanvas &) {
+        desenhos << QStringLiteral("2:") + SQLProdutosMapa.left(12);
+    };
+    mapa->RvSysMapa4.OnPrint = [&desenhos](TReportCanvas &) {
+        desenhos << QStringLiteral("4:") + SQLProdutosMapa.left(12);
+    };
+    int previas = 0;
+    const auto mostra = TDMImpressao::MostraRelatorio;
+    TDMImpressao::MostraRelatorio = [&previas](const TReportDocument &) { ++previas; };
+
+    Configura(false, false, false, 2, 9);
+    ImprimeMapaSeparacao(QStringLiteral("55"), QStringLiteral("5501"));
+    EXPECT_EQ(previas, 2);
+    EXPECT_EQ(desenhos,
+              (QStringList{QStringLiteral("2:select sum(p"), QStringLiteral("4:select pvcod")}));
+    EXPECT_EQ(CarregamentosMapa, QStringLiteral("55"));
+    EXPECT_EQ(PedidosMapa, QStringLiteral("5501"));
+    EXPECT_EQ(LinhasMP(55), 1);
+    // the lines' SELECT runs
+    EXPECT_NO_THROW(AbreConsultaSQL(SQLProdutosMapa));
+
+    mapa->RvSysMapa2.OnPrint = std::get<0>(anteriores);
+    mapa->RvSysMapa4.OnPrint = std::get<1>(anteriores);
+    Restaura();
+    Configura(false, false, false, 2, 6);
+    EsperaMensagem(QStringLiteral("Função ainda não disponível: RvSysMapa2Print"));
+    ImprimeMapaSeparacao(QStringLiteral("55"), QString());
+    EXPECT_EQ(LinhasMP(55), 0);
+    TDMImpressao::MostraRelatorio = mostra;
+}
+
+// Two workstations map loading 57 at once: one history row, both orders' marks kept.
+TEST_F(ImprimeMapaSeparacaoTest, DuasEstacoesUmaLinha)
+{
+    Configura(false, false, false, 2, 12);
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("MapaSeparacaoEstacao.Estacao"), BarreiraMapa, {{}, {}});
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("ok"), QStringLiteral("ok")}));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from cars where carscarcod = 57 and "
+                                             "carscarempparcod = 1 and carscarsta = 'MP'"))
+                  .AsInteger(),
+              1);
+    EXPECT_EQ(StatusCarregamento(57), QStringLiteral("MP"));
+    EXPECT_EQ(StatusPedido(5701), QStringLiteral("MP"));
+}
+
+// The sales screens' slot is layout 0: the saved order's map printed, nothing marked.
+TEST_F(ImprimeMapaSeparacaoTest, SlotDasVendas)
+{
+    LimpaImpressoesVendas();
+    RegistrarTelasImpressao();
+    QFile::remove(Porta());
+    ImprimeMapaSeparacaoLayout0(Empresa, 0, std::vector<int>{5501}, QStringLiteral("LPT1"), false);
+    const QString texto = QString::fromLatin1(Le(Porta()));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Pedido : 05501")));
+    EXPECT_EQ(StatusPedido(5501), QStringLiteral("MT"));
+    EXPECT_EQ(LinhasMP(55), 0);
+}
+
+// The counter/wholesale billing with the automatic map on: the saved order's map printed to the
+// company's 'MP' printer through the sales screens' slot, and the order not marked mapped.
+TEST_F(ImprimeMapaSeparacaoTest, FaturamentoBalcaoImprimeMapa)
+{
+    LimpaImpressoesVendas();
+    RegistrarTelasImpressao();
+    const int pvcod = RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
+    ExecutaSQL(
+        QStringLiteral("insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, "
+                       "pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvcadusuparcod, "
+                       "pvcadhorario, pvvltotal, pvbloq, pvdtprog) values (1, :0, :0, 'AA', "
+                       "'APROVADO', 'BL', 30, 22, 1, 1, 1, 2, now(), 20, 'N', now())"),
+        pvcod);
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                              "pviuvecod, pviuveun, pviuvemult, pviqtde, pviqtdeate, "
+                              "pviqtdeatecar, pvivltab, pvivlven) select 1, :0, 1, 9101, uvecod, "
+                              "uveun, coalesce(uvemult, 1), 2, 2, 2, 10, 10 from uve_base where "
+                              "uveprocod = 9101 order by uvecod limit 1"),
+               pvcod);
+    ExecutaSQL(QStringLiteral("update conf set confimpmapauto = 'S', confimprascauto = 'N', "
+                              "confimpbolauto = 'N' where confempparcod = 1"));
+    ExecutaSQL(QStringLiteral("delete from esi where esiempparcod = 1 and esiserv = 'MP'"));
+    ExecutaSQL(QStringLiteral("insert into esi (esiempparcod, esiserv, esilay, esiimp) values "
+                              "(1, 'MP', 0, 'LPT1')"));
+    QFile::remove(Porta());
+    QStringList mensagens;
+    TPedidoFaturamentoPVVarejo p;
+    p.Empresa = Empresa;
+    p.Pedido = pvcod;
+    p.Cliente = 30;
+    p.TipoCobranca = 1;
+    p.Plano = 1;
+    p.Usuario = 2;
+    p.Status = QStringLiteral("AA");
+    p.StatusOperacao = QStringLiteral("G");
+    p.EspecieOperacao = QStringLiteral("NF");
+    TFaturamentoPVVarejo faturamento(p);
+    faturamento.EscolhePorta = [](QString &porta) { porta.clear(); };
+    // the billing tells what it made; the map prints silently
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens](TForm &mens) {
+        mensagens << mens.DialogText().simplified();
+        return mrOk;
+    });
+    const TResultadoFaturamentoPVVarejo r = faturamento.Executa();
+    ExecutaSQL(QStringLiteral("update conf set confimpmapauto = 'N' where confempparcod = 1"));
+    ASSERT_TRUE(r.Faturado) << mensagens.join(QLatin1Char('|')).toStdString();
+    const QString mapa = QString::fromLatin1(Le(Porta()));
+    EXPECT_TRUE(
+        mapa.contains(QStringLiteral("Pedido : ") + FormatFloat(QStringLiteral("00000"), pvcod)))
+        << mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(mensagens.value(0).contains(QStringLiteral("faturado.")));
+    EXPECT_NE(StatusPedido(pvcod), QStringLiteral("MP"));
+    EXPECT_FALSE(ExisteRegistroSQL(QStringLiteral("select 1 from cars where carscarsta = 'MP' "
+                                                  "and carscarcod not in (55, 57)")));
+}
+
+} // namespace
+
+// One workstation of the two-station test, run by it: the dispatcher on loading 57 with the
+// printer choice cancelled, released at the barrier with the other one.
+TEST(MapaSeparacaoEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    ReiniciaSessao();
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = 2;
+    TScriptedDialogs dialogs;
+    QStringList mensagens;
+    dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [](TForm &) { return mrCancel; });
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens](TForm &mens) {
+        mensagens << mens.DialogText().simplified();
+        return mrOk;
+    });
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraMapa);
+    ImprimeMapaSeparacao(QStringLiteral("57"), QString());
+    estacoes_teste::InformaResultado(mensagens.isEmpty() ? QStringLiteral("ok")
+                                                         : mensagens.join(QLatin1Char('|')));
+}
+
+// The loading and order lists as the screens give them: codes read as integers, anything else
+// refused naming the bad code.
+TEST(LeCodigosMapa, ListasDasTelas)
+{
+    const struct
+    {
+        const char *texto;
+        std::vector<int> codigos;
+    } validos[] = {
+        {"", {}},
+        {"  ", {}},
+        {"()", {}},
+        {"12", {12}},
+        {"12,13", {12, 13}},
+        {" (7, 8) ", {7, 8}},
+        {"((5501))", {5501}},
+    };
+    for (const auto &c : validos)
+        EXPECT_EQ(LeCodigosMapa(QString::fromLatin1(c.texto)), c.codigos) << c.texto;
+    for (const char *texto : {"12;drop", "12,,13", "1e3", "-4", "12)", "7 8", "9999999999"}) {
+        try {
+            LeCodigosMapa(QString::fromLatin1(texto));
+            ADD_FAILURE() << "aceitou " << texto;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Código inválido na lista do mapa")))
+                << texto;
+        }
+    }
+}
