@@ -302,6 +302,42 @@ void PreparaFaturamento(PGconn *conn, int pedidos, int itens)
         ExecutaBench(conn, sql);
 }
 
+void PreparaNotasServico(PGconn *conn, int notas)
+{
+    const QByteArray n = QByteArray::number(notas);
+    for (const QByteArray &sql : std::initializer_list<QByteArray>{
+             "begin",
+             "delete from nfeserv",
+             "delete from servi",
+             "delete from serv",
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+             "opnfsit) values (7, 'SERVICO PRESTADO', 'S', 'SE', 'G', 'NF', 'A') on conflict do "
+             "nothing",
+             "insert into proserv (proservcod, proservdes, proservvl) values (1, 'MANUTENCAO', "
+             "60), (2, 'INSTALACAO', 40) on conflict do nothing",
+             "insert into serv (servcod, servempparcod, servsta, servcliparcod, servopnfcod, "
+             "servvltotal, servnfnum, servnfserie, servtccod, servplpgcod, servcadhorario, "
+             "servdtemi) select g, 1, case when g % 3 = 0 then 'FT' when g % 10 = 1 then 'SA' "
+             "else 'AA' end, 20001 + g % 1000, 7, 100, case when g % 3 = 0 then g end, case "
+             "when g % 3 = 0 then '1' end, 1, 2, timestamp '2026-01-01 08:00' + (g % 365) * "
+             "interval '1 day', date '2026-01-01' + g % 365 from generate_series(1, " +
+                 n + ") g",
+             "select setval('serv_servcod_seq', " + n + ")",
+             "insert into servi (serviservempparcod, serviservcod, serviproservcod, serviqtde, "
+             "servivltotal) select 1, servcod, s, 1, case when s = 1 then 60 else 40 end from "
+             "serv cross join generate_series(1, 2) s",
+             "insert into nfeserv (nfeservservcod, nfeservnfempparcod, nfeservnfparcod, "
+             "nfeservnfnum, nfeservnfserie, nfeserv_infprot_nprot) select servcod, 1, "
+             "servcliparcod, servnfnum, servnfserie, '1352600' || servcod from serv where "
+             "servsta = 'FT'",
+             "commit",
+             "analyze serv",
+             "analyze servi",
+             "analyze nfeserv",
+         })
+        ExecutaBench(conn, sql);
+}
+
 size_t LeTodasCelulas(const PGresult *r)
 {
     const int linhas = PQntuples(r);

@@ -58,6 +58,12 @@ void PreparaVendas(PGconn *conn, const TTamanhoProdutos &tamanho);
 // with their titles, so that the planner meets tables of a company that has been billing.
 // Repeatable.
 void PreparaFaturamento(PGconn *conn, int pedidos, int itens);
+// Service notes on top of PreparaFaturamento: a service operation (7, type "SE", nature "S",
+// status "G"), one service (1), and `notas` notes of company 1 for the clients 20001 to 21000
+// in turn, two services and a total of 100 each, entered over the last year; one in three
+// billed ("FT", numbered, with its electronic note authorised), one in ten an entry ("SA"),
+// the others open ("AA"). Repeatable.
+void PreparaNotasServico(PGconn *conn, int notas);
 // The billing benchmarks' database: `banco` made by CriaBancoBench with `produtos` products of
 // one company, PreparaVendas and PreparaFaturamento(`pedidos`, `itens`); the open connection.
 PGconn *CriaBancoFaturamento(const QByteArray &banco, int produtos, int pedidos, int itens);

@@ -8,7 +8,10 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/printing/RelatorioJasper.h"
 #include "core/text/Texto.h"
+#include "invoicing/service_notes/FormPVServBusca.h"
+#include "invoicing/service_notes/FormPVServIncluirNF.h"
 #include "invoicing/service_notes/GravacaoNotaServico.h"
 #include "invoicing/service_notes/ServicoPVServ.h"
 #include "platform/db/TDataSource.h"
@@ -18,6 +21,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
@@ -31,6 +35,7 @@
 #include "sales/FormPedidoVenda.h"
 #include "sales/GradeParcelasNegociadas.h"
 #include "sales/Parcelas.h"
+#include "shell/MenuDispatcher.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,6 +47,15 @@
 #include <vector>
 
 QPointer<TFormPVServ> FormPVServ;
+
+namespace {
+
+// The companion NFS-e senders: of the Federal District, and of the other states.
+const QString EnviadorNFSeDF = QStringLiteral("NFSeDF");
+const QString EnviadorNFSe = QStringLiteral("NFSe");
+const QString CaptionNFSeDF = QStringLiteral("NFSe DF");
+
+} // namespace
 
 bool SelecionaClienteServico(int cliparcod, int empresa, QString &nome, QString &recusa)
 {
@@ -125,6 +139,21 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     QServPlpg->SetCachedUpdates(true);
     DsServPlpg = CriaFonteCadastro(this, QStringLiteral("DsServPlpg"), QServPlpg);
 
+    QueryNF = new TQuery(&dbvux(), this);
+    QueryNF->setObjectName(QStringLiteral("QueryNF"));
+    QueryNF->SQL().SetText(
+        QStringLiteral("select nf.nfcod,nf.nfnum,nf.nfserie,nf.nfdtemi,nf.nfparcod,pardes,"
+                       "nf.nfempparcod,nf.nfvl,nfe_infprot_nprot,nfechave\n"
+                       "from nf\n"
+                       "join par on parcod = nf.nfparcod\n"
+                       "join opnf on opnfcod = nfopnfcod\n"
+                       "left join nfe on nfenfcod = nfcod\n"
+                       "where opnfnat = 'S' and nftipoemissao = 'P'\n"
+                       "  and nfservcod = :0 and nfservcod > 0\n"
+                       "order by nf.nfnum"));
+    QueryNF->SetCachedUpdates(true); // the list only; the links are written by the save
+    DSNF = CriaFonteCadastro(this, QStringLiteral("DSNF"), QueryNF);
+
     MontaTela();
     AbreGrades(0);
     GradeParcelas = new TGradeParcelasNegociadas(this, {QServPlpg,
@@ -154,12 +183,33 @@ void TFormPVServ::MontaTela()
     tbExcluir = b.Excluir;
     tbFaturar = AdicionaBotao(barra, QStringLiteral("tbFaturar"), QStringLiteral("&Faturar"),
                               QStringLiteral("Faturar a nota de serviço"), 0);
+    tbBuscar = AdicionaBotao(barra, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
+                             QStringLiteral("Buscar uma nota de serviço"), 0);
+    ToolButton5 =
+        AdicionaBotao(barra, QStringLiteral("ToolButton5"), QStringLiteral("Impr.Rasc.NF"),
+                      QStringLiteral("Imprimir o rascunho da nota"), 0);
+    tbEnviar = AdicionaBotao(barra, QStringLiteral("tbEnviar"), QStringLiteral("NFe"),
+                             QStringLiteral("Enviar a NF-e da nota de serviço"), 0);
+    tbEnviar->SetVisible(false);
+    // Outside the Federal District the other states' sender.
+    const bool df = RetornaValorSQL(QStringLiteral("select munufsigla from par join mun on "
+                                                   "parmuncod = muncod where parcod = :0"),
+                                    Sessao.CodigoEmpresa)
+                        .AsString()
+                        .trimmed() == QLatin1String("DF");
+    tbNFse40 = AdicionaBotao(barra, QStringLiteral("tbNFse40"),
+                             df ? CaptionNFSeDF : QStringLiteral("NFSe"),
+                             QStringLiteral("Enviar as NFS-e"), 0);
     TToolButton *sair = AdicionaBotoesSaida(barra).Sair;
     tbNovo->OnClick = {this, &TFormPVServ::tbNovoClick};
     tbGravar->OnClick = {this, &TFormPVServ::tbGravarClick};
     tbAlterar->OnClick = {this, &TFormPVServ::tbAlterarClick};
     tbExcluir->OnClick = {this, &TFormPVServ::tbExcluirClick};
     tbFaturar->OnClick = {this, &TFormPVServ::tbFaturarClick};
+    tbBuscar->OnClick = {this, &TFormPVServ::tbBuscarClick};
+    ToolButton5->OnClick = {this, &TFormPVServ::ToolButton5Click};
+    tbEnviar->OnClick = {this, &TFormPVServ::tbEnviarClick};
+    tbNFse40->OnClick = {this, &TFormPVServ::tbNFseXClick};
     sair->OnClick = {this, [this](QObject *) { Close(); }};
     AdicionaBarraTopo(barra);
     AdicionaBarraTopo(CriaPainelTitulo(this, QStringLiteral("NOTAS DE SERVIÇO")));
@@ -174,6 +224,9 @@ void TFormPVServ::MontaTela()
     EditCentroCustoCod = EditNotaServico(cab, "EditCentroCustoCod");
     EditContaCod = EditNotaServico(cab, "EditContaCod");
     EditDtEmi = EditNotaServico(cab, "EditDtEmi");
+    EditNFNum = EditNotaServico(cab, "EditNFNum");
+    EditNFSerie = EditNotaServico(cab, "EditNFSerie");
+    EditNFSerie->SetMaxLength(2);
     int coluna = 0;
     for (const auto &[rotulo, controles] :
          std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
@@ -182,7 +235,9 @@ void TFormPVServ::MontaTela()
              {"Operação", {EditOpnfCod, EditOpnfDes}},
              {"Centro de Custo", {EditCentroCustoCod}},
              {"Conta", {EditContaCod}},
-             {"Dt. Emissão", {EditDtEmi}}}) {
+             {"Dt. Emissão", {EditDtEmi}},
+             {"Número", {EditNFNum}},
+             {"Série", {EditNFSerie}}}) {
         g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
         for (QWidget *w : controles)
             g->addWidget(w, 1, coluna++);
@@ -272,10 +327,32 @@ void TFormPVServ::MontaTela()
     MemoObs->SetName(QStringLiteral("MemoObs"));
     vo->addWidget(MemoObs);
     baixo->addWidget(obs, 1);
+
+    auto *notas = new TGroupBox(QStringLiteral("NFE's Referenciadas"), this);
+    auto *vn = new QVBoxLayout(notas);
+    DBGridNotas = new TDBGrid(notas);
+    DBGridNotas->SetName(QStringLiteral("DBGridNotas"));
+    DBGridNotas->SetDataSource(DSNF);
+    DBGridNotas->SetReadOnly(true);
+    DBGridNotas->SetOptions(DBGridNotas->Options() | dgRowSelect);
+    ColunasNotaServico(DBGridNotas, {{"nfnum", "Número", true, 70},
+                                     {"nfserie", "Série", true, 40},
+                                     {"pardes", "Cliente", true, 160},
+                                     {"nfdtemi", "Dt. Emissão", true, 80},
+                                     {"nfvl", "Valor", true, 80},
+                                     {"nfe_infprot_nprot", "Protocolo", true, 110}});
+    DBGridNotas->OnDblClick = {this, &TFormPVServ::DBGridNotasDblClick};
+    vn->addWidget(DBGridNotas, 1);
+    bbIncluirNotas = new TBitBtn(notas);
+    bbIncluirNotas->SetName(QStringLiteral("bbIncluirNotas"));
+    bbIncluirNotas->SetCaption(QStringLiteral("Adicionar Notas"));
+    bbIncluirNotas->OnClick = {this, &TFormPVServ::bbIncluirNotasClick};
+    vn->addWidget(bbIncluirNotas, 0, Qt::AlignRight);
+    baixo->addWidget(notas, 1);
     v->addLayout(baixo, 1);
 
     for (TEdit *e : {EditCodigo, EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod,
-                     EditServCod, EditNumParc, EditCobCod, EditIntervalo})
+                     EditServCod, EditNumParc, EditCobCod, EditIntervalo, EditNFNum})
         e->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     EditCodigo->OnExit = {this, &TFormPVServ::EditCodigoExit};
     EditCliCod->OnExit = {this, &TFormPVServ::EditCliCodExit};
@@ -292,6 +369,15 @@ void TFormPVServ::AbreGrades(int servcod)
     QServPlpg->Close();
     QServPlpg->Params()[0].SetAsInteger(servcod);
     QServPlpg->Open();
+    AbreNotasReferenciadas(servcod);
+}
+
+void TFormPVServ::AbreNotasReferenciadas(int servcod)
+{
+    QueryNF->Close();
+    QueryNF->Params()[0].SetAsInteger(servcod);
+    QueryNF->Open();
+    QueryNF->FieldByName(QStringLiteral("nfvl")).SetDisplayFormat(QStringLiteral("#,##0.00"));
 }
 
 void TFormPVServ::HabilitaEdicao(bool editando)
@@ -304,6 +390,24 @@ void TFormPVServ::HabilitaEdicao(bool editando)
           EditQtde, EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
         e->SetEnabled(editando);
     MemoObs->SetEnabled(editando);
+    bbIncluirNotas->SetEnabled(editando);
+    HabilitaNumeroSerie();
+}
+
+bool TFormPVServ::OperacaoEntrada() const
+{
+    const int operacao = LinhasPV::Inteiro(EditOpnfCod);
+    return operacao > 0 &&
+           RetornaValorSQL(QStringLiteral("select opnfnat from opnf where opnfcod = :0"), operacao)
+                   .AsString()
+                   .trimmed() == QLatin1String("E");
+}
+
+void TFormPVServ::HabilitaNumeroSerie()
+{
+    const bool entrada = editando_ && OperacaoEntrada();
+    for (TEdit *e : {EditNFNum, EditNFSerie})
+        e->SetEnabled(entrada);
 }
 
 // Alter only an open note; bill or cancel only a saved one that is not being edited.
@@ -318,6 +422,13 @@ void TFormPVServ::AtualizaBotoes()
     tbAlterar->SetEnabled(salva && sta == QLatin1String("AA"));
     tbFaturar->SetEnabled(salva && sta != QLatin1String("EX") && sta != QLatin1String("FT"));
     tbExcluir->SetEnabled(salva && sta != QLatin1String("EX"));
+    tbBuscar->SetEnabled(!editando_);
+    tbNFse40->SetEnabled(!editando_);
+    tbEnviar->SetEnabled(salva && EditOpnfCod->Text().trimmed().toInt() > 0 &&
+                         RetornaValorSQL(QStringLiteral("select opnfsta from opnf where "
+                                                        "opnfcod = :0"),
+                                         EditOpnfCod->Text().trimmed().toInt())
+                                 .AsString() != QLatin1String("G"));
 }
 
 void TFormPVServ::EditCodigoExit(QObject *)
@@ -386,6 +497,9 @@ void TFormPVServ::CarregaNota(int servcod)
     EditOpnfDes->SetText(
         VarToStr(RetornaValorSQL(QStringLiteral("select opnfdes from opnf where opnfcod = :0"),
                                  LinhasPV::Inteiro(EditOpnfCod))));
+    EditNFNum->SetText(
+        campo("servnfnum").IsNull() ? QString() : QString::number(campo("servnfnum").AsInteger()));
+    EditNFSerie->SetText(campo("servnfserie").AsString().trimmed());
     EditDtEmi->SetText(campo("servdtemi").IsNull() ? QString()
                                                    : FormatDateTime(QStringLiteral("dd/mm/yyyy"),
                                                                     campo("servdtemi").AsDate()));
@@ -395,6 +509,12 @@ void TFormPVServ::CarregaNota(int servcod)
                      EditIntervalo, EditDtVenc})
         e->Clear();
     AbreGrades(servcod);
+    // Links the list does not show (an invoice of another kind) stay as they are.
+    referenciasOcultas_.clear();
+    for (int nfcod : n.NotasReferenciadas)
+        if (!QueryNF->Locate(QStringLiteral("nfcod"), nfcod))
+            referenciasOcultas_.push_back(nfcod);
+    QueryNF->First();
     HabilitaEdicao(false);
     AtualizaTotal();
 }
@@ -479,11 +599,12 @@ void TFormPVServ::tbNovoClick(QObject *)
     codigo_ = 0;
     delete carregada_;
     carregada_ = nullptr;
+    referenciasOcultas_.clear();
     QServ->Close();
     observacaoCarregada_.clear();
-    for (TEdit *e : {EditCodigo, EditCliCod, EditCliDes, EditOpnfCod, EditOpnfDes,
-                     EditCentroCustoCod, EditContaCod, EditServCod, EditServDes, EditQtde,
-                     EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+    for (TEdit *e : {EditCodigo, EditCliCod, EditCliDes, EditOpnfCod, EditOpnfDes, EditNFNum,
+                     EditNFSerie, EditCentroCustoCod, EditContaCod, EditServCod, EditServDes,
+                     EditQtde, EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
         e->Clear();
     EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
     MemoObs->Clear();
@@ -525,6 +646,7 @@ void TFormPVServ::EditOpnfCodExit(QObject *)
         return;
     }
     EditOpnfDes->SetText(op->Fields(0).AsString());
+    HabilitaNumeroSerie();
 }
 
 void TFormPVServ::EditServCodExit(QObject *)
@@ -618,6 +740,14 @@ TNotaServico TFormPVServ::DadosNota() const
     n.Operacao = LinhasPV::Inteiro(EditOpnfCod);
     n.CentroCusto = LinhasPV::Inteiro(EditCentroCustoCod);
     n.Conta = LinhasPV::Inteiro(EditContaCod);
+    // An entry's number and series are typed; another note keeps what billing gave it.
+    if (OperacaoEntrada()) {
+        const int numero = LinhasPV::Inteiro(EditNFNum);
+        n.NFNum = numero > 0 ? Variant(numero) : Variant::Null();
+        n.NFSerie = EditNFSerie->Text().trimmed().isEmpty()
+                        ? Variant::Null()
+                        : Variant(EditNFSerie->Text().trimmed());
+    }
     QDate emissao;
     n.DtEmi =
         TryStrToDate(EditDtEmi->Text().trimmed(), emissao) ? Variant(emissao) : Variant::Null();
@@ -636,6 +766,10 @@ TNotaServico TFormPVServ::DadosNota() const
                               cob.IsNull() ? Variant::Null() : Variant(cob.AsInteger()),
                               LinhasPV::Numero(QServPlpg->FieldByName(QStringLiteral("servplpgv"))),
                               venc.IsNull() ? QDate() : venc.AsDate()});
+    });
+    n.NotasReferenciadas = referenciasOcultas_;
+    LinhasPV::LeCadaLinha(*QueryNF, [&] {
+        n.NotasReferenciadas.push_back(QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger());
     });
     n.Observacao = MemoObs->Text();
     n.ObservacaoAlterada = n.Observacao != observacaoCarregada_;
@@ -658,4 +792,103 @@ void TFormPVServ::tbGravarClick(QObject *)
     editando_ = false;
     CarregaNota(g.Codigo);
     MostraMensagem(QStringLiteral("Nota de serviço %1 gravada.").arg(g.Codigo), MENS_INFORMACAO);
+    // A service received is billed at once, without a question.
+    if (g.Status == QLatin1String("SA"))
+        tbFaturarClick(tbFaturar);
+}
+
+void TFormPVServ::tbBuscarClick(QObject *)
+{
+    if (editando_)
+        return;
+    auto *busca = CreateForm<TFormPVServBusca>();
+    busca->QServ = QServ; // choosing reopens it on the note
+    busca->ShowModal();
+    const int escolhido = busca->Selecionado ? busca->ServcodEscolhido : 0;
+    busca->Release();
+    if (escolhido > 0)
+        CarregaNota(escolhido);
+    else
+        AtualizaBotoes();
+}
+
+void TFormPVServ::ToolButton5Click(QObject *)
+{
+    if (editando_) {
+        MostraMensagem(QStringLiteral("É necessário gravar os dados antes de imprimir."),
+                       MENS_INFORMACAO);
+        return;
+    }
+    if (codigo_ <= 0) {
+        MostraMensagem(QStringLiteral("Busque uma Nota de Serviço!"), MENS_INFORMACAO);
+        return;
+    }
+    TRelatorioVisualizador relatorio(QStringLiteral("ov_rascunho_nfserv_2vias"));
+    relatorio.AdicionarParametro(QStringLiteral("P_SERVCOD"), QString::number(codigo_));
+    relatorio.Gerar(frVisualizar);
+}
+
+void TFormPVServ::tbEnviarClick(QObject *)
+{
+    // The note's tax-authority dialog comes with the service-note NF-e.
+    MostraTelaIndisponivel();
+}
+
+void TFormPVServ::tbNFseXClick(QObject *)
+{
+    IniciaModuloOuAvisa(tbNFse40->Caption() == QLatin1String("NFSe") ? EnviadorNFSe
+                                                                     : EnviadorNFSeDF);
+}
+
+void TFormPVServ::bbIncluirNotasClick(QObject *)
+{
+    if (!editando_)
+        return;
+    const int cliente = LinhasPV::Inteiro(EditCliCod);
+    if (cliente <= 0) {
+        EditCliCod->setFocus();
+        MostraMensagem(QStringLiteral("Selecione o Cliente"), MENS_ADVERTENCIA);
+        return;
+    }
+    QStringList lista{QStringLiteral("0")};
+    for (int nfcod : DadosNota().NotasReferenciadas)
+        lista << QString::number(nfcod);
+    auto *dialogo = CreateForm<TFormPVServIncluirNF>();
+    dialogo->CliParCod = cliente;
+    dialogo->ServCod = codigo_;
+    dialogo->NotasReferenciadas = lista.join(u',');
+    dialogo->ShowModal();
+    if (dialogo->Confirmado) {
+        TQuery &marcadas = *dialogo->QueryNFIncluir;
+        if (marcadas.State() == dsEdit)
+            marcadas.Post();
+        marcadas.SetFilter(QStringLiteral(" check = 'X' "));
+        marcadas.SetFiltered(true);
+        for (marcadas.First(); !marcadas.Eof(); marcadas.Next()) {
+            const int nfcod = marcadas.FieldByName(QStringLiteral("nfcod")).AsInteger();
+            if (QueryNF->Locate(QStringLiteral("nfcod"), nfcod))
+                continue;
+            QueryNF->Append();
+            for (const char *campo :
+                 {"nfnum", "nfserie", "nfparcod", "pardes", "nfempparcod", "nfcod", "nfdtemi",
+                  "nfvl", "nfe_infprot_nprot", "nfechave"}) {
+                const QString nome = QString::fromLatin1(campo);
+                QueryNF->FieldByName(nome).SetValue(marcadas.FieldByName(nome).AsVariant());
+            }
+            QueryNF->Post();
+        }
+    }
+    dialogo->Release();
+}
+
+void TFormPVServ::DBGridNotasDblClick(QObject *)
+{
+    if (!editando_ || !QueryNF->Active() || QueryNF->IsEmpty())
+        return;
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja remover a nota: ") +
+                           QueryNF->FieldByName(QStringLiteral("nfnum")).AsString() +
+                           QStringLiteral("?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    QueryNF->Delete();
 }

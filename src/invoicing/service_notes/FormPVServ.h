@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
+class TBitBtn;
 class TDataSource;
 class TDBGrid;
 class TEdit;
@@ -32,6 +35,10 @@ public:
     TToolButton *tbGravar = nullptr;
     TToolButton *tbExcluir = nullptr;
     TToolButton *tbFaturar = nullptr;
+    TToolButton *tbBuscar = nullptr;
+    TToolButton *ToolButton5 = nullptr; // "Impr.Rasc.NF"
+    TToolButton *tbEnviar = nullptr;    // "NFe", not shown
+    TToolButton *tbNFse40 = nullptr;    // the companion NFS-e sender
 
     TEdit *EditCodigo;
     TEdit *EditCliCod;
@@ -41,6 +48,9 @@ public:
     TEdit *EditCentroCustoCod;
     TEdit *EditContaCod;
     TEdit *EditDtEmi;
+    // number and series of the note: typed only for an operation of nature "E"
+    TEdit *EditNFNum;
+    TEdit *EditNFSerie;
     // the service entry line: code, quantity, total; Enter in the total adds the service
     TEdit *EditServCod;
     TEdit *EditServDes;
@@ -57,6 +67,10 @@ public:
     TLabel *lbTotal;
     TLabel *lbDiferenca;
     TMemo *MemoObs;
+    // the goods invoices the note refers to: added through "Adicionar Notas", removed by a
+    // double click while editing; written when the note is saved
+    TDBGrid *DBGridNotas;
+    TBitBtn *bbIncluirNotas;
 
     // the note shown (servcod, company): the deletion dialog's source
     TQuery *QServ;
@@ -65,6 +79,8 @@ public:
     TQuery *QServPlpg;
     TDataSource *DsServi;
     TDataSource *DsServPlpg;
+    TQuery *QueryNF;
+    TDataSource *DSNF;
     TGradeParcelasNegociadas *GradeParcelas;
 
     void tbNovoClick(QObject *sender);
@@ -74,6 +90,20 @@ public:
     void tbFaturarClick(QObject *sender);
     // Cancels the note shown through the deletion-with-reason dialog; a billed note is refused.
     void tbExcluirClick(QObject *sender);
+    // The search dialog; the note chosen is shown.
+    void tbBuscarClick(QObject *sender);
+    // The note's draft ("ov_rascunho_nfserv_2vias") in the report viewer.
+    void ToolButton5Click(QObject *sender);
+    // The tax-authority dialog of the note (not available in this version).
+    void tbEnviarClick(QObject *sender);
+    // Starts the companion NFS-e sender ("NFSeDF" in a company of the Federal District, "NFSe"
+    // elsewhere) unless it runs.
+    void tbNFseXClick(QObject *sender);
+    // "Adicionar Notas": the inclusion dialog for the note's client; the rows marked there that
+    // are not on the list yet are appended.
+    void bbIncluirNotasClick(QObject *sender);
+    // Double click on a referenced invoice while editing: removed from the list after a question.
+    void DBGridNotasDblClick(QObject *sender);
     // Shows a saved note of the company (typed in "Código" while not editing): header, items,
     // instalments and observation; the fields it has and the screen does not are kept for the
     // save.
@@ -100,8 +130,15 @@ private:
     void AtualizaTotal();
     double Total() const;
     bool Editando() const { return editando_; }
+    // The operation typed is of nature "E" (a service received).
+    bool OperacaoEntrada() const;
+    void HabilitaNumeroSerie();
+
+    void AbreNotasReferenciadas(int servcod);
 
     bool editando_ = false;
+    // the invoices the note referred to when loaded that its list does not show (kept on save)
+    std::vector<int> referenciasOcultas_;
     int codigo_ = 0;
     QString observacaoCarregada_;
     TNotaServico *carregada_ = nullptr; // what the note held when loaded (nullptr: new)
