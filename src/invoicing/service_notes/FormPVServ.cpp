@@ -29,6 +29,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/FormExc.h"
 #include "sales/FormPVLinhas.h"
@@ -244,6 +245,37 @@ void TFormPVServ::MontaTela()
     }
     v->addWidget(cab);
 
+    auto *transporte = new QHBoxLayout;
+    DBRadioGroup1 = new TRadioGroup(this);
+    DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
+    DBRadioGroup1->SetCaption(QStringLiteral("Tipo de Frete"));
+    DBRadioGroup1->SetColumns(4);
+    for (const char *tipo : {"Emitente", "Destinatário", "Terceiros", "Sem Frete"})
+        DBRadioGroup1->Items().Add(QString::fromUtf8(tipo));
+    DBRadioGroup1->SetItemIndex(0);
+    transporte->addWidget(DBRadioGroup1, 2);
+    auto *outros = new TGroupBox(QStringLiteral("Transporte e Trabalho"), this);
+    auto *go = new QGridLayout(outros);
+    DBEditTranspCod = EditNotaServico(outros, "DBEditTranspCod");
+    EditTranspDes = CriaEditDescricao(outros, QStringLiteral("EditTranspDes"));
+    DBEditVeiCod = EditNotaServico(outros, "DBEditVeiCod");
+    EditVeiDes = CriaEditDescricao(outros, QStringLiteral("EditVeiDes"));
+    DBEdit7 = EditNotaServico(outros, "DBEdit7");
+    DBEdit8 = EditNotaServico(outros, "DBEdit8");
+    coluna = 0;
+    for (const auto &[rotulo, controles] :
+         std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
+             {"Transportadora", {DBEditTranspCod, EditTranspDes}},
+             {"Veículo", {DBEditVeiCod, EditVeiDes}},
+             {"Área Trabalhada", {DBEdit7}},
+             {"Horas Trabalhadas", {DBEdit8}}}) {
+        go->addWidget(new TLabel(QString::fromUtf8(rotulo), outros), 0, coluna);
+        for (QWidget *w : controles)
+            go->addWidget(w, 1, coluna++);
+    }
+    transporte->addWidget(outros, 5);
+    v->addLayout(transporte);
+
     auto *itens = new TGroupBox(QStringLiteral("Serviços"), this);
     auto *vi = new QVBoxLayout(itens);
     auto *linha = new QHBoxLayout;
@@ -351,13 +383,20 @@ void TFormPVServ::MontaTela()
     baixo->addWidget(notas, 1);
     v->addLayout(baixo, 1);
 
-    for (TEdit *e : {EditCodigo, EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod,
-                     EditServCod, EditNumParc, EditCobCod, EditIntervalo, EditNFNum})
+    for (TEdit *e :
+         {EditCodigo, EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditServCod,
+          EditNumParc, EditCobCod, EditIntervalo, EditNFNum, DBEditTranspCod, DBEditVeiCod})
         e->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     EditCodigo->OnExit = {this, &TFormPVServ::EditCodigoExit};
     EditCliCod->OnExit = {this, &TFormPVServ::EditCliCodExit};
     EditOpnfCod->OnExit = {this, &TFormPVServ::EditOpnfCodExit};
     EditServCod->OnExit = {this, &TFormPVServ::EditServCodExit};
+    DBEditTranspCod->OnExit = {this, &TFormPVServ::DBEditTranspCodExit};
+    DBEditVeiCod->OnExit = {this, &TFormPVServ::DBEditVeiCodExit};
+    for (TEdit *e : {DBEdit7, DBEdit8})
+        e->OnKeyPress = [e](QObject *, QChar &k) {
+            FiltraTeclaDecimal(k, e->Text(), false, false);
+        };
 }
 
 void TFormPVServ::AbreGrades(int servcod)
@@ -391,6 +430,9 @@ void TFormPVServ::HabilitaEdicao(bool editando)
         e->SetEnabled(editando);
     MemoObs->SetEnabled(editando);
     bbIncluirNotas->SetEnabled(editando);
+    for (QWidget *w : std::initializer_list<QWidget *>{DBRadioGroup1, DBEditTranspCod, DBEditVeiCod,
+                                                       DBEdit7, DBEdit8})
+        w->setEnabled(editando);
     HabilitaNumeroSerie();
 }
 
@@ -497,6 +539,24 @@ void TFormPVServ::CarregaNota(int servcod)
     EditOpnfDes->SetText(
         VarToStr(RetornaValorSQL(QStringLiteral("select opnfdes from opnf where opnfcod = :0"),
                                  LinhasPV::Inteiro(EditOpnfCod))));
+    const QString frete = campo("servtipofrete").AsString().trimmed();
+    DBRadioGroup1->SetItemIndex(
+        std::max<int>(0, QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                     QStringLiteral("9")}
+                             .indexOf(frete)));
+    codigo(DBEditTranspCod, "servtranspcod");
+    codigo(DBEditVeiCod, "servveicod");
+    EditTranspDes->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
+                                 LinhasPV::Inteiro(DBEditTranspCod))));
+    EditVeiDes->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select veides from vei where veicod = :0"),
+                                 LinhasPV::Inteiro(DBEditVeiCod))));
+    auto numero = [&](TEdit *e, const char *nome) {
+        e->SetText(campo(nome).IsNull() ? QString() : LinhasPV::F("0.##", campo(nome).AsFloat()));
+    };
+    numero(DBEdit7, "servareatrabalhada");
+    numero(DBEdit8, "servhoratrabalhada");
     EditNFNum->SetText(
         campo("servnfnum").IsNull() ? QString() : QString::number(campo("servnfnum").AsInteger()));
     EditNFSerie->SetText(campo("servnfserie").AsString().trimmed());
@@ -602,9 +662,12 @@ void TFormPVServ::tbNovoClick(QObject *)
     referenciasOcultas_.clear();
     QServ->Close();
     observacaoCarregada_.clear();
-    for (TEdit *e : {EditCodigo, EditCliCod, EditCliDes, EditOpnfCod, EditOpnfDes, EditNFNum,
-                     EditNFSerie, EditCentroCustoCod, EditContaCod, EditServCod, EditServDes,
-                     EditQtde, EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+    DBRadioGroup1->SetItemIndex(0);
+    for (TEdit *e :
+         {EditCodigo,  EditCliCod,         EditCliDes,    EditOpnfCod,   EditOpnfDes, EditNFNum,
+          EditNFSerie, DBEditTranspCod,    EditTranspDes, DBEditVeiCod,  EditVeiDes,  DBEdit7,
+          DBEdit8,     EditCentroCustoCod, EditContaCod,  EditServCod,   EditServDes, EditQtde,
+          EditValor,   EditNumParc,        EditCobCod,    EditIntervalo, EditDtVenc})
         e->Clear();
     EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
     MemoObs->Clear();
@@ -740,6 +803,19 @@ TNotaServico TFormPVServ::DadosNota() const
     n.Operacao = LinhasPV::Inteiro(EditOpnfCod);
     n.CentroCusto = LinhasPV::Inteiro(EditCentroCustoCod);
     n.Conta = LinhasPV::Inteiro(EditContaCod);
+    static const char *const fretes[] = {"0", "1", "2", "9"};
+    n.TipoFrete = QString::fromLatin1(fretes[qBound(0, DBRadioGroup1->ItemIndex(), 3)]);
+    auto codigo = [](TEdit *e) {
+        const int c = LinhasPV::Inteiro(e);
+        return c > 0 ? Variant(c) : Variant::Null();
+    };
+    n.Transportadora = codigo(DBEditTranspCod);
+    n.Veiculo = codigo(DBEditVeiCod);
+    auto numero = [](TEdit *e) {
+        return e->Text().trimmed().isEmpty() ? Variant::Null() : Variant(LinhasPV::Valor(e));
+    };
+    n.Area = numero(DBEdit7);
+    n.Horas = numero(DBEdit8);
     // An entry's number and series are typed; another note keeps what billing gave it.
     if (OperacaoEntrada()) {
         const int numero = LinhasPV::Inteiro(EditNFNum);
@@ -891,4 +967,38 @@ void TFormPVServ::DBGridNotasDblClick(QObject *)
                        MENS_CONFIRMACAO) != mrYes)
         return;
     QueryNF->Delete();
+}
+
+void TFormPVServ::DBEditTranspCodExit(QObject *)
+{
+    EditTranspDes->Clear();
+    const int transportadora = LinhasPV::Inteiro(DBEditTranspCod);
+    if (!editando_ || transportadora <= 0)
+        return;
+    // a supplier of type "TR" that is not inactive
+    auto t = AbreConsultaSQL(QStringLiteral("select pardes from forn join par on parcod = "
+                                            "forparcod where forparcod = :0 and fortforcod = "
+                                            "'TR' and coalesce(parsit, 'A') <> 'I'"),
+                             transportadora);
+    if (t->IsEmpty()) {
+        DBEditTranspCod->Clear();
+        MostraMensagem(QStringLiteral("Transportadora não encontrada."), MENS_ADVERTENCIA);
+        return;
+    }
+    EditTranspDes->SetText(t->Fields(0).AsString());
+}
+
+void TFormPVServ::DBEditVeiCodExit(QObject *)
+{
+    EditVeiDes->Clear();
+    const int veiculo = LinhasPV::Inteiro(DBEditVeiCod);
+    if (!editando_ || veiculo <= 0)
+        return;
+    auto v = AbreConsultaSQL(QStringLiteral("select veides from vei where veicod = :0"), veiculo);
+    if (v->IsEmpty()) {
+        DBEditVeiCod->Clear();
+        MostraMensagem(QStringLiteral("Veículo não encontrado."), MENS_ADVERTENCIA);
+        return;
+    }
+    EditVeiDes->SetText(v->Fields(0).AsString());
 }

@@ -15,6 +15,7 @@ class TGradeParcelasNegociadas;
 class TLabel;
 class TMemo;
 class TQuery;
+class TRadioGroup;
 class TToolButton;
 struct TNotaServico;
 
@@ -51,6 +52,15 @@ public:
     // number and series of the note: typed only for an operation of nature "E"
     TEdit *EditNFNum;
     TEdit *EditNFSerie;
+    // freight ("0" Emitente, "1" Destinatário, "2" Terceiros, "9" Sem Frete), carrier, vehicle,
+    // worked area (DBEdit7) and hours (DBEdit8)
+    TRadioGroup *DBRadioGroup1;
+    TEdit *DBEditTranspCod;
+    TEdit *EditTranspDes;
+    TEdit *DBEditVeiCod;
+    TEdit *EditVeiDes;
+    TEdit *DBEdit7;
+    TEdit *DBEdit8;
     // the service entry line: code, quantity, total; Enter in the total adds the service
     TEdit *EditServCod;
     TEdit *EditServDes;
@@ -125,6 +135,8 @@ private:
     void EditCliCodExit(QObject *sender);
     void EditOpnfCodExit(QObject *sender);
     void EditServCodExit(QObject *sender);
+    void DBEditTranspCodExit(QObject *sender);
+    void DBEditVeiCodExit(QObject *sender);
     void AdicionaServico();
     void GeraParcelas();
     void AtualizaTotal();

@@ -18,6 +18,7 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/RadioGroup.h"
 #include "testsupport/VisualizadorTeste.h"
 
 using namespace faturamento_teste;
@@ -454,6 +455,48 @@ protected:
                      servcod);
     }
 };
+
+// Freight, carrier, vehicle, worked area and hours typed on a new note, saved, shown again; an
+// unknown carrier (or one that is no carrier) warns and clears.
+TEST_F(FormPVServFaturaTest, FreteTransportadoraVeiculoAreaEHorasGravados)
+{
+    for (const char *sql :
+         {"insert into tforn (tforcod, tfordes) values ('TR', 'TRANSPORTADORA') on conflict do "
+          "nothing",
+          "insert into par (parcod, pardes) values (7751, 'TRANSPORTES RAPIDOS') on conflict do "
+          "nothing",
+          "insert into forn (forparcod, fortforcod) select 7751, 'TR' where not exists (select 1 "
+          "from forn where forparcod = 7751)",
+          "insert into vei (veicod, veides, veiplaca) values (7752, 'CAMINHAO BAU', 'ABC1D23') on "
+          "conflict do nothing"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    TFormPVServ &t = AbreTela();
+    DigitaNota(t, Saida);
+    Responde(QStringLiteral("Transportadora não encontrada."));
+    Digita(t.DBEditTranspCod, QString::number(Cliente));
+    t.DBEditVeiCod->setFocus();
+    EXPECT_EQ(t.DBEditTranspCod->Text(), QString());
+    Digita(t.DBEditTranspCod, QStringLiteral("7751"));
+    Digita(t.DBEditVeiCod, QStringLiteral("7752"));
+    Digita(t.DBEdit7, QStringLiteral("12,5"));
+    Digita(t.DBEdit8, QStringLiteral("3"));
+    EXPECT_EQ(t.EditTranspDes->Text(), QStringLiteral("TRANSPORTES RAPIDOS"));
+    EXPECT_EQ(t.EditVeiDes->Text(), QStringLiteral("CAMINHAO BAU"));
+    t.DBRadioGroup1->SetItemIndex(3);
+    Responde(QStringLiteral("gravada."));
+    Clica(t.tbGravar);
+    const int codigo = t.EditCodigo->Text().toInt();
+    ASSERT_GT(codigo, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select servtipofrete || '|' || servtranspcod || '|' || "
+                                   "servveicod || '|' || servareatrabalhada || '|' || "
+                                   "servhoratrabalhada from serv where servcod = :0"),
+                    codigo),
+              QStringLiteral("9|7751|7752|12.5|3"));
+    EXPECT_EQ(t.DBRadioGroup1->ItemIndex(), 3);
+    EXPECT_EQ(t.EditVeiDes->Text(), QStringLiteral("CAMINHAO BAU"));
+    EXPECT_EQ(t.DBEdit7->Text(), QStringLiteral("12,5"));
+    EXPECT_FALSE(t.DBEditTranspCod->isEnabled());
+}
 
 TEST_F(FormPVServFaturaTest, EntradaGravadaEFaturadaSemPerguntaESaidaFaturadaComSucesso)
 {
