@@ -1,6 +1,7 @@
 #include "invoicing/service_notes/FormPVServ.h"
 
 #include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -293,6 +294,46 @@ void TFormPVServ::MontaTela()
         linha->addWidget(e, e == EditServDes ? 3 : 1);
     }
     vi->addLayout(linha);
+    auto *extras = new QHBoxLayout;
+    EditVlVendaUnit = EditNotaServico(itens, "EditVlVendaUnit");
+    EditServIObs = EditNotaServico(itens, "EditServIObs");
+    EditServIObs->SetMaxLength(254);
+    EditServIObs->SetCharCase(ecUpperCase);
+    EditPrestCod = EditNotaServico(itens, "EditPrestCod");
+    EditPrestDes = CriaEditDescricao(itens, QStringLiteral("EditPrestDes"));
+    EditDtPrest = EditNotaServico(itens, "EditDtPrest");
+    EditArea = EditNotaServico(itens, "EditArea");
+    EditCNAECod = EditNotaServico(itens, "EditCNAECod");
+    EditCNAECod->SetMaxLength(15);
+    EditLCCod = EditNotaServico(itens, "EditLCCod");
+    EditLCCod->SetMaxLength(10);
+    EditTribMunCod = EditNotaServico(itens, "EditTribMunCod");
+    EditTribMunCod->SetMaxLength(10);
+    for (const auto &[rotulo, e] : std::initializer_list<std::pair<const char *, TEdit *>>{
+             {"Vl.Unit", EditVlVendaUnit},
+             {"Observação", EditServIObs},
+             {"Prestador", EditPrestCod},
+             {"", EditPrestDes},
+             {"Data da Prestação", EditDtPrest},
+             {"Área", EditArea},
+             {"CNAE", EditCNAECod},
+             {"Item LC", EditLCCod},
+             {"Cod. Tributação Municipal", EditTribMunCod}}) {
+        if (*rotulo) {
+            auto *l = new TLabel(QString::fromUtf8(rotulo), itens);
+            l->setObjectName(QStringLiteral("lb") + e->objectName());
+            extras->addWidget(l);
+        }
+        extras->addWidget(e, e == EditServIObs || e == EditPrestDes ? 2 : 1);
+    }
+    vi->addLayout(extras);
+    // The CNAE, list item and municipal code are the Federal District's.
+    if (!df)
+        for (TEdit *e : {EditCNAECod, EditLCCod, EditTribMunCod}) {
+            e->setVisible(false);
+            if (auto *l = itens->findChild<QWidget *>(QStringLiteral("lb") + e->objectName()))
+                l->setVisible(false);
+        }
     DBGridServi = new TDBGrid(itens);
     DBGridServi->SetName(QStringLiteral("DBGridServi"));
     DBGridServi->SetDataSource(DsServi);
@@ -300,7 +341,10 @@ void TFormPVServ::MontaTela()
                                      {"proservdes", "Descrição", true, 380},
                                      {"serviqtde", "Qtde", true, 70},
                                      {"servivltotal", "Valor Total", true, 100},
-                                     {"serviobs", "Observação", false, 300}});
+                                     {"serviobs", "Observação", false, 300},
+                                     {"servdtlanc", "Dt.Lanc", true, 80},
+                                     {"serviarea", "Área", true, 60},
+                                     {"serviprestcod", "Prestador", true, 70}});
     vi->addWidget(DBGridServi, 1);
     auto *total = new QHBoxLayout;
     EditVlTotal = EditNotaServico(itens, "EditVlTotal", true);
@@ -391,6 +435,27 @@ void TFormPVServ::MontaTela()
     EditCliCod->OnExit = {this, &TFormPVServ::EditCliCodExit};
     EditOpnfCod->OnExit = {this, &TFormPVServ::EditOpnfCodExit};
     EditServCod->OnExit = {this, &TFormPVServ::EditServCodExit};
+    EditPrestCod->OnExit = {this, &TFormPVServ::EditPrestCodExit};
+    EditPrestCod->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
+    for (TEdit *e : {EditVlVendaUnit, EditArea})
+        e->OnKeyPress = [e](QObject *, QChar &k) {
+            FiltraTeclaDecimal(k, e->Text(), false, false);
+        };
+    // the unit value: proposed from the total on entry, the total from it on exit
+    EditVlVendaUnit->OnEnter = [this](QObject *) {
+        if (!EditValor->Text().trimmed().isEmpty() && LinhasPV::Valor(EditQtde) > 0)
+            EditVlVendaUnit->SetText(
+                LinhasPV::F("0.00", LinhasPV::Valor(EditValor) / LinhasPV::Valor(EditQtde)));
+    };
+    EditVlVendaUnit->OnExit = [this](QObject *) {
+        if (LinhasPV::Inteiro(EditServCod) > 0 && !EditVlVendaUnit->Text().trimmed().isEmpty())
+            EditValor->SetText(
+                LinhasPV::F("0.00", LinhasPV::Valor(EditQtde) * LinhasPV::Valor(EditVlVendaUnit)));
+    };
+    EditDtPrest->OnEnter = [this](QObject *) {
+        if (editando_)
+            EditDtPrest->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
+    };
     DBEditTranspCod->OnExit = {this, &TFormPVServ::DBEditTranspCodExit};
     DBEditVeiCod->OnExit = {this, &TFormPVServ::DBEditVeiCodExit};
     for (TEdit *e : {DBEdit7, DBEdit8})
@@ -424,9 +489,10 @@ void TFormPVServ::HabilitaEdicao(bool editando)
     editando_ = editando;
     EditCodigo->SetReadOnly(editando);
     AtualizaBotoes();
-    for (TEdit *e :
-         {EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditDtEmi, EditServCod,
-          EditQtde, EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+    for (TEdit *e : {EditCliCod,    EditOpnfCod, EditCentroCustoCod, EditContaCod, EditDtEmi,
+                     EditServCod,   EditQtde,    EditValor,          EditNumParc,  EditCobCod,
+                     EditIntervalo, EditDtVenc,  EditVlVendaUnit,    EditServIObs, EditPrestCod,
+                     EditDtPrest,   EditArea,    EditCNAECod,        EditLCCod,    EditTribMunCod})
         e->SetEnabled(editando);
     MemoObs->SetEnabled(editando);
     bbIncluirNotas->SetEnabled(editando);
@@ -565,8 +631,8 @@ void TFormPVServ::CarregaNota(int servcod)
                                                                     campo("servdtemi").AsDate()));
     observacaoCarregada_ = campo("servobs").AsString();
     MemoObs->SetText(observacaoCarregada_);
-    for (TEdit *e : {EditServCod, EditServDes, EditQtde, EditValor, EditNumParc, EditCobCod,
-                     EditIntervalo, EditDtVenc})
+    LimpaEntradaServico();
+    for (TEdit *e : {EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
         e->Clear();
     AbreGrades(servcod);
     // Links the list does not show (an invoice of another kind) stay as they are.
@@ -669,6 +735,7 @@ void TFormPVServ::tbNovoClick(QObject *)
           DBEdit8,     EditCentroCustoCod, EditContaCod,  EditServCod,   EditServDes, EditQtde,
           EditValor,   EditNumParc,        EditCobCod,    EditIntervalo, EditDtVenc})
         e->Clear();
+    LimpaEntradaServico();
     EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
     MemoObs->Clear();
     AbreGrades(0);
@@ -732,36 +799,148 @@ void TFormPVServ::EditServCodExit(QObject *)
         EditValor->SetText(
             LinhasPV::F("0.00", LinhasPV::Valor(EditQtde) *
                                     s->FieldByName(QStringLiteral("proservvl")).AsFloat()));
+    VerificaItemExistenteServico(servico);
+}
+
+void TFormPVServ::VerificaItemExistenteServico(int servico)
+{
+    if (!QServi->Active() || !QServi->Locate(QStringLiteral("serviproservcod"), servico))
+        return;
+    const QString resposta = PerguntaRegistroExistente();
+    if (resposta == QLatin1String("mrAlterar")) {
+        auto texto = [this](const char *campo) {
+            return QServi->FieldByName(QString::fromLatin1(campo)).AsString();
+        };
+        auto numero = [this](const char *campo) {
+            const TField &f = QServi->FieldByName(QString::fromLatin1(campo));
+            return f.IsNull() ? QString() : LinhasPV::F("0.##", f.AsFloat());
+        };
+        EditServDes->SetText(texto("proservdes"));
+        EditServIObs->SetText(texto("serviobs"));
+        const int prestador = QServi->FieldByName(QStringLiteral("serviprestcod")).AsInteger();
+        EditPrestCod->SetText(prestador > 0 ? QString::number(prestador) : QString());
+        EditPrestDes->SetText(
+            prestador > 0
+                ? VarToStr(RetornaValorSQL(
+                      QStringLiteral("select pardes from par where parcod = :0"), prestador))
+                : QString());
+        const TField &data = QServi->FieldByName(QStringLiteral("servdtlanc"));
+        EditDtPrest->SetText(data.IsNull()
+                                 ? QString()
+                                 : FormatDateTime(QStringLiteral("dd/mm/yyyy"), data.AsDate()));
+        EditArea->SetText(numero("serviarea"));
+        EditCNAECod->SetText(texto("servicnae"));
+        EditLCCod->SetText(texto("servicoditemlistaserv"));
+        EditTribMunCod->SetText(texto("servicodtribmun"));
+        EditValor->SetText(LinhasPV::F(
+            "0.00", LinhasPV::Numero(QServi->FieldByName(QStringLiteral("servivltotal")))));
+        EditQtde->SetText(numero("serviqtde"));
+        EditValor->setFocus();
+        EditValor->selectAll();
+        return;
+    }
+    if (resposta == QLatin1String("mrExcluir")) {
+        QServi->Delete();
+        AtualizaTotal();
+    }
+    LimpaEntradaServico();
+}
+
+void TFormPVServ::LimpaEntradaServico()
+{
+    for (TEdit *e : {EditServCod, EditServDes, EditQtde, EditValor, EditVlVendaUnit, EditServIObs,
+                     EditPrestCod, EditPrestDes, EditDtPrest, EditArea, EditCNAECod, EditLCCod,
+                     EditTribMunCod})
+        e->Clear();
+}
+
+void TFormPVServ::EditPrestCodExit(QObject *)
+{
+    EditPrestDes->Clear();
+    const int prestador = LinhasPV::Inteiro(EditPrestCod);
+    if (!editando_ || prestador <= 0)
+        return;
+    // a supplier that is not inactive
+    auto p = AbreConsultaSQL(QStringLiteral("select pardes from forn join par on parcod = "
+                                            "forparcod where forparcod = :0 and "
+                                            "coalesce(parsit, 'A') <> 'I'"),
+                             prestador);
+    if (p->IsEmpty()) {
+        EditPrestCod->Clear();
+        MostraMensagem(QStringLiteral("Prestador não encontrado."), MENS_ADVERTENCIA);
+        return;
+    }
+    EditPrestDes->SetText(p->Fields(0).AsString());
 }
 
 void TFormPVServ::AdicionaServico()
 {
     const int servico = LinhasPV::Inteiro(EditServCod);
+    if (servico <= 0 || EditServDes->Text().isEmpty()) {
+        EditServCod->setFocus();
+        throw Exception(QStringLiteral("Informe o Serviço."));
+    }
+    if (LinhasPV::Valor(EditValor) <= 0) {
+        EditValor->setFocus();
+        throw Exception(QStringLiteral("Informe o valor Total do Serviço."));
+    }
     const double qtde = LinhasPV::Valor(EditQtde);
+    if (qtde <= 0) {
+        EditQtde->setFocus();
+        throw Exception(QStringLiteral("A quantidade deve ser maior que zero!"));
+    }
+    // A unit value typed makes the total.
+    if (!EditVlVendaUnit->Text().trimmed().isEmpty())
+        EditValor->SetText(LinhasPV::F("0.00", qtde * LinhasPV::Valor(EditVlVendaUnit)));
     const double valor = LinhasPV::Valor(EditValor);
-    if (servico <= 0 || EditServDes->Text().isEmpty())
-        throw Exception(QStringLiteral("Informe o serviço."));
-    if (qtde <= 0)
-        throw Exception(QStringLiteral("Informe a quantidade."));
-    if (valor <= 0)
-        throw Exception(QStringLiteral("Informe o valor do serviço."));
-    bool repetido = false;
-    LinhasPV::LeCadaLinha(*QServi, [&] {
-        repetido = repetido ||
-                   QServi->FieldByName(QStringLiteral("serviproservcod")).AsInteger() == servico;
-    });
-    if (repetido)
-        throw Exception(QStringLiteral("Serviço já lançado nesta nota."));
-    QServi->Append();
-    QServi->FieldByName(QStringLiteral("serviservempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
-    QServi->FieldByName(QStringLiteral("serviservcod")).SetAsInteger(codigo_);
-    QServi->FieldByName(QStringLiteral("serviproservcod")).SetAsInteger(servico);
+    // The date rendered: empty for none; a text that is no date refuses before anything changes.
+    Variant prestacao = Variant::Null();
+    if (!EditDtPrest->Text().trimmed().isEmpty()) {
+        QDate data;
+        if (!TryStrToDate(EditDtPrest->Text().trimmed(), data)) {
+            EditDtPrest->setFocus();
+            throw Exception(QStringLiteral("Data da Prestação inválida: ") +
+                            EditDtPrest->Text().trimmed());
+        }
+        prestacao = Variant(data);
+    }
+    // An item of the service already on the note is changed (the user chose to alter it).
+    if (QServi->Locate(QStringLiteral("serviproservcod"), servico))
+        QServi->Edit();
+    else {
+        QServi->Append();
+        QServi->FieldByName(QStringLiteral("serviservempparcod"))
+            .SetAsInteger(Sessao.CodigoEmpresa);
+        QServi->FieldByName(QStringLiteral("serviservcod")).SetAsInteger(codigo_);
+        QServi->FieldByName(QStringLiteral("serviproservcod")).SetAsInteger(servico);
+    }
+    auto texto = [this](const char *campo, TEdit *e) {
+        const QString t = e->Text().trimmed();
+        TField &f = QServi->FieldByName(QString::fromLatin1(campo));
+        if (t.isEmpty())
+            f.Clear();
+        else
+            f.SetAsString(t);
+    };
     QServi->FieldByName(QStringLiteral("proservdes")).SetAsString(EditServDes->Text());
     QServi->FieldByName(QStringLiteral("serviqtde")).SetAsFloat(qtde);
     LinhasPV::DefineMoeda(QServi->FieldByName(QStringLiteral("servivltotal")), valor);
+    texto("serviobs", EditServIObs);
+    const int prestador = LinhasPV::Inteiro(EditPrestCod);
+    if (prestador > 0)
+        QServi->FieldByName(QStringLiteral("serviprestcod")).SetAsInteger(prestador);
+    else
+        QServi->FieldByName(QStringLiteral("serviprestcod")).Clear();
+    QServi->FieldByName(QStringLiteral("servdtlanc")).SetValue(prestacao);
+    if (EditArea->Text().trimmed().isEmpty())
+        QServi->FieldByName(QStringLiteral("serviarea")).Clear();
+    else
+        QServi->FieldByName(QStringLiteral("serviarea")).SetAsFloat(LinhasPV::Valor(EditArea));
+    texto("servicnae", EditCNAECod);
+    texto("servicoditemlistaserv", EditLCCod);
+    texto("servicodtribmun", EditTribMunCod);
     QServi->Post();
-    for (TEdit *e : {EditServCod, EditServDes, EditQtde, EditValor})
-        e->Clear();
+    LimpaEntradaServico();
     AtualizaTotal();
     EditServCod->setFocus();
 }
@@ -833,6 +1012,13 @@ TNotaServico TFormPVServ::DadosNota() const
         i.Qtde = LinhasPV::Numero(QServi->FieldByName(QStringLiteral("serviqtde")));
         i.VlTotal = LinhasPV::Numero(QServi->FieldByName(QStringLiteral("servivltotal")));
         i.Obs = QServi->FieldByName(QStringLiteral("serviobs")).AsString();
+        auto valor = [](const TField &f) { return f.IsNull() ? Variant::Null() : f.AsVariant(); };
+        i.Prestador = valor(QServi->FieldByName(QStringLiteral("serviprestcod")));
+        i.DtLanc = valor(QServi->FieldByName(QStringLiteral("servdtlanc")));
+        i.Area = valor(QServi->FieldByName(QStringLiteral("serviarea")));
+        i.CNAE = valor(QServi->FieldByName(QStringLiteral("servicnae")));
+        i.ItemLista = valor(QServi->FieldByName(QStringLiteral("servicoditemlistaserv")));
+        i.TribMun = valor(QServi->FieldByName(QStringLiteral("servicodtribmun")));
         n.Itens.push_back(std::move(i));
     });
     LinhasPV::LeCadaLinha(*QServPlpg, [&] {

@@ -66,6 +66,18 @@ public:
     TEdit *EditServDes;
     TEdit *EditQtde;
     TEdit *EditValor;
+    // the line's extras: unit value, observation, provider, date rendered, area; and, in a
+    // company of the Federal District only, the CNAE, the service-list item and the municipal
+    // tax code
+    TEdit *EditVlVendaUnit;
+    TEdit *EditServIObs;
+    TEdit *EditPrestCod;
+    TEdit *EditPrestDes;
+    TEdit *EditDtPrest;
+    TEdit *EditArea;
+    TEdit *EditCNAECod;
+    TEdit *EditLCCod;
+    TEdit *EditTribMunCod;
     TDBGrid *DBGridServi;
     TEdit *EditVlTotal;
     // the instalment generator: count, collection type, interval, first due date (Enter)
@@ -138,6 +150,11 @@ private:
     void DBEditTranspCodExit(QObject *sender);
     void DBEditVeiCodExit(QObject *sender);
     void AdicionaServico();
+    // A service already on the note: alter (its values to the entry line), delete (the total
+    // lowered) or cancel.
+    void VerificaItemExistenteServico(int servico);
+    void LimpaEntradaServico();
+    void EditPrestCodExit(QObject *sender);
     void GeraParcelas();
     void AtualizaTotal();
     double Total() const;

@@ -445,6 +445,13 @@ protected:
         QTest::keyClick(t.EditDtVenc, Qt::Key_Return);
     }
 
+    static void LimpaLinha(TFormPVServ &t)
+    {
+        t.EditValor->setFocus();
+        for (TEdit *e : {t.EditServCod, t.EditServDes, t.EditQtde, t.EditValor})
+            e->Clear();
+    }
+
     static QString Situacao(int servcod)
     {
         return Texto(QStringLiteral("select servsta || servnfnum || '/' || servnfserie || ':' || "
@@ -496,6 +503,99 @@ TEST_F(FormPVServFaturaTest, FreteTransportadoraVeiculoAreaEHorasGravados)
     EXPECT_EQ(t.EditVeiDes->Text(), QStringLiteral("CAMINHAO BAU"));
     EXPECT_EQ(t.DBEdit7->Text(), QStringLiteral("12,5"));
     EXPECT_FALSE(t.DBEditTranspCod->isEnabled());
+}
+
+// The entry line: a service typed again asks what to do (alter loads it back, delete lowers
+// the total, cancel clears the line); the line's extras reach the item and the saved row; the
+// entry line's refusals in their order.
+TEST_F(FormPVServFaturaTest, ServicoRepetidoEExtrasDaLinha)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (7753, 'PRESTADOR UM') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod) select 7753 where not exists (select "
+                              "1 from forn where forparcod = 7753)"));
+    TFormPVServ &t = AbreTela();
+    DigitaNota(t, Saida); // service A: 60,00
+    // CNAE, list item and municipal code only in the Federal District
+    EXPECT_FALSE(t.EditCNAECod->isVisible());
+    Digita(t.EditServCod, QString::number(ServicoB));
+    Digita(t.EditQtde, QStringLiteral("2"));
+    Digita(t.EditVlVendaUnit, QStringLiteral("15"));
+    Digita(t.EditServIObs, QStringLiteral("no local"));
+    Digita(t.EditPrestCod, QStringLiteral("7753"));
+    Digita(t.EditDtPrest, QStringLiteral("05/12/2026"));
+    Digita(t.EditArea, QStringLiteral("40"));
+    t.EditValor->setFocus();
+    QTest::keyClick(t.EditValor, Qt::Key_Return);
+    EXPECT_EQ(t.EditVlTotal->Text(), QStringLiteral("90,00"));
+    ASSERT_TRUE(t.QServi->Locate(QStringLiteral("serviproservcod"), ServicoB));
+    EXPECT_EQ(t.QServi->FieldByName(QStringLiteral("servivltotal")).AsFloat(), 30);
+    EXPECT_EQ(t.QServi->FieldByName(QStringLiteral("serviobs")).AsString(),
+              QStringLiteral("NO LOCAL"));
+
+    struct Caso
+    {
+        QList<TModalResult> respostas; // Alterar = yes; Excluir = no, then the confirmation
+        const char *qtde;              // the entry line after the answer
+        const char *total;
+        int itens;
+    };
+    for (const Caso &c : {Caso{{mrCancel}, "", "90,00", 2}, Caso{{mrYes}, "2", "90,00", 2},
+                          Caso{{mrNo, mrYes}, "", "60,00", 1}}) {
+        Digita(t.EditServCod, QString::number(ServicoB));
+        for (TModalResult r : c.respostas)
+            dialogs.AnswerForm("TFormMens", r);
+        t.EditQtde->setFocus();
+        EXPECT_EQ(t.EditQtde->Text(), QString::fromLatin1(c.qtde)) << c.respostas.size();
+        EXPECT_EQ(t.EditVlTotal->Text(), QString::fromLatin1(c.total)) << c.respostas.size();
+        EXPECT_EQ(t.QServi->RecordCount(), c.itens) << c.respostas.size();
+        if (c.respostas.first() == mrYes) {
+            EXPECT_EQ(t.EditValor->Text(), QStringLiteral("30,00"));
+            EXPECT_EQ(t.EditPrestDes->Text(), QStringLiteral("PRESTADOR UM"));
+            EXPECT_EQ(t.EditDtPrest->Text(), QStringLiteral("05/12/2026"));
+            for (TEdit *e : {t.EditServCod, t.EditQtde, t.EditValor})
+                e->Clear();
+        }
+    }
+
+    // the line's refusals, in order
+    struct Recusa
+    {
+        const char *servico, *valor, *qtde, *texto;
+    };
+    for (const Recusa &r : {Recusa{"", "10", "1", "Informe o Serviço."},
+                            Recusa{"7712", "", "1", "Informe o valor Total do Serviço."},
+                            Recusa{"7712", "10", "0", "A quantidade deve ser maior que zero!"}}) {
+        t.EditValor->setFocus(); // the texts set below run no exit handler
+        t.EditServCod->SetText(QString::fromLatin1(r.servico));
+        t.EditServDes->SetText(*r.servico ? QStringLiteral("INSTALACAO") : QString());
+        t.EditValor->SetText(QString::fromLatin1(r.valor));
+        t.EditQtde->SetText(QString::fromLatin1(r.qtde));
+        Responde(QString::fromUtf8(r.texto));
+        QTest::keyClick(t.EditValor, Qt::Key_Return);
+        EXPECT_EQ(t.QServi->RecordCount(), 1) << r.texto;
+    }
+
+    // the extras saved with the item
+    LimpaLinha(t);
+    Digita(t.EditServCod, QString::number(ServicoB));
+    Digita(t.EditQtde, QStringLiteral("2"));
+    Digita(t.EditPrestCod, QStringLiteral("7753"));
+    Digita(t.EditDtPrest, QStringLiteral("05/12/2026"));
+    Digita(t.EditArea, QStringLiteral("40"));
+    Digita(t.EditValor, QStringLiteral("30,00"));
+    QTest::keyClick(t.EditValor, Qt::Key_Return);
+    Digita(t.EditNumParc, QStringLiteral("1"));
+    Digita(t.EditCobCod, QString::number(Carteira));
+    Digita(t.EditDtVenc, QStringLiteral("10/01/2027"));
+    QTest::keyClick(t.EditDtVenc, Qt::Key_Return);
+    Responde(QStringLiteral("gravada."));
+    Clica(t.tbGravar);
+    EXPECT_EQ(Texto(QStringLiteral("select servivltotal || '|' || serviprestcod || '|' || "
+                                   "servdtlanc || '|' || serviarea from servi where serviservcod "
+                                   "= :0 and serviproservcod = :1"),
+                    VarArrayOf({t.EditCodigo->Text().toInt(), ServicoB})),
+              QStringLiteral("30|7753|2026-12-05|40"));
 }
 
 TEST_F(FormPVServFaturaTest, EntradaGravadaEFaturadaSemPerguntaESaidaFaturadaComSucesso)
