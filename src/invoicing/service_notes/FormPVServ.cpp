@@ -9,6 +9,7 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/listings/CriadorLookup.h"
 #include "core/printing/RelatorioJasper.h"
 #include "core/text/Texto.h"
 #include "invoicing/service_notes/FormPVServBusca.h"
@@ -103,6 +104,39 @@ void ColunasNotaServico(
         c->SetReadOnly(somenteLeitura);
         c->SetWidth(largura);
     }
+}
+
+// A list button "..." beside its code edit.
+TBitBtn *BotaoLista(QWidget *pai, const char *nome)
+{
+    auto *b = new TBitBtn(pai);
+    b->SetName(QString::fromLatin1(nome));
+    b->SetCaption(QStringLiteral("..."));
+    b->setMaximumWidth(28);
+    b->SetTabStop(false);
+    return b;
+}
+
+// The code edit and its list button side by side.
+QWidget *ComBotao(QWidget *pai, TEdit *codigo, TBitBtn *&botao, const char *nome)
+{
+    auto *caixa = new QWidget(pai);
+    auto *h = new QHBoxLayout(caixa);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    codigo->setParent(caixa);
+    botao = BotaoLista(caixa, nome);
+    h->addWidget(codigo, 1);
+    h->addWidget(botao);
+    return caixa;
+}
+
+// The button right after its edit in the edit's row.
+void BotaoNaLinha(QHBoxLayout *linha, QWidget *pai, TEdit *codigo, TBitBtn *&botao,
+                  const char *nome)
+{
+    botao = BotaoLista(pai, nome);
+    linha->insertWidget(linha->indexOf(codigo) + 1, botao);
 }
 
 } // namespace
@@ -226,6 +260,8 @@ void TFormPVServ::MontaTela()
     EditCentroCustoCod = EditNotaServico(cab, "EditCentroCustoCod");
     EditContaCod = EditNotaServico(cab, "EditContaCod");
     EditDtEmi = EditNotaServico(cab, "EditDtEmi");
+    EditCentroCustoDes = CriaEditDescricao(cab, QStringLiteral("EditCentroCustoDes"));
+    EditContaDes = CriaEditDescricao(cab, QStringLiteral("EditContaDes"));
     EditNFNum = EditNotaServico(cab, "EditNFNum");
     EditNFSerie = EditNotaServico(cab, "EditNFSerie");
     EditNFSerie->SetMaxLength(2);
@@ -233,10 +269,12 @@ void TFormPVServ::MontaTela()
     for (const auto &[rotulo, controles] :
          std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
              {"Código", {EditCodigo}},
-             {"Cliente", {EditCliCod, EditCliDes}},
-             {"Operação", {EditOpnfCod, EditOpnfDes}},
-             {"Centro de Custo", {EditCentroCustoCod}},
-             {"Conta", {EditContaCod}},
+             {"Cliente", {ComBotao(cab, EditCliCod, bbCli, "bbCli"), EditCliDes}},
+             {"Operação", {ComBotao(cab, EditOpnfCod, bbOPNF, "bbOPNF"), EditOpnfDes}},
+             {"Centro de Custo",
+              {ComBotao(cab, EditCentroCustoCod, bbCentroCusto, "bbCentroCusto"),
+               EditCentroCustoDes}},
+             {"Conta", {ComBotao(cab, EditContaCod, bbConta, "bbConta"), EditContaDes}},
              {"Dt. Emissão", {EditDtEmi}},
              {"Número", {EditNFNum}},
              {"Série", {EditNFSerie}}}) {
@@ -266,8 +304,9 @@ void TFormPVServ::MontaTela()
     coluna = 0;
     for (const auto &[rotulo, controles] :
          std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
-             {"Transportadora", {DBEditTranspCod, EditTranspDes}},
-             {"Veículo", {DBEditVeiCod, EditVeiDes}},
+             {"Transportadora",
+              {ComBotao(outros, DBEditTranspCod, bbTransp, "bbTransp"), EditTranspDes}},
+             {"Veículo", {ComBotao(outros, DBEditVeiCod, bbVei, "bbVei"), EditVeiDes}},
              {"Área Trabalhada", {DBEdit7}},
              {"Horas Trabalhadas", {DBEdit8}}}) {
         go->addWidget(new TLabel(QString::fromUtf8(rotulo), outros), 0, coluna);
@@ -293,6 +332,7 @@ void TFormPVServ::MontaTela()
             linha->addWidget(new TLabel(QString::fromUtf8(rotulo), itens));
         linha->addWidget(e, e == EditServDes ? 3 : 1);
     }
+    BotaoNaLinha(linha, itens, EditServCod, bbProServ, "bbProServ");
     vi->addLayout(linha);
     auto *extras = new QHBoxLayout;
     EditVlVendaUnit = EditNotaServico(itens, "EditVlVendaUnit");
@@ -326,6 +366,7 @@ void TFormPVServ::MontaTela()
         }
         extras->addWidget(e, e == EditServIObs || e == EditPrestDes ? 2 : 1);
     }
+    BotaoNaLinha(extras, itens, EditPrestCod, bbPrest, "bbPrest");
     vi->addLayout(extras);
     // The CNAE, list item and municipal code are the Federal District's.
     if (!df)
@@ -370,6 +411,9 @@ void TFormPVServ::MontaTela()
         gerador->addWidget(new TLabel(QString::fromUtf8(rotulo), parcelas));
         gerador->addWidget(e);
     }
+    BotaoNaLinha(gerador, parcelas, EditCobCod, bbCob, "bbCob");
+    EditCobDes = CriaEditDescricao(parcelas, QStringLiteral("EditCobDes"));
+    gerador->insertWidget(gerador->indexOf(bbCob) + 1, EditCobDes, 1);
     vp->addLayout(gerador);
     DBGridServPlpg = new TDBGrid(parcelas);
     DBGridServPlpg->SetName(QStringLiteral("DBGridServPlpg"));
@@ -458,6 +502,32 @@ void TFormPVServ::MontaTela()
     };
     DBEditTranspCod->OnExit = {this, &TFormPVServ::DBEditTranspCodExit};
     DBEditVeiCod->OnExit = {this, &TFormPVServ::DBEditVeiCodExit};
+
+    // The listings of the code edits; after a row is chosen the code's own checks run.
+    auto sql = [this](QObject *s, int tipo, QString &q) { RetornaSQLLookupServ(s, tipo, q); };
+    for (const auto &[codigo, descricao, botao, depois] : std::initializer_list<
+             std::tuple<TEdit *, TEdit *, TBitBtn *, void (TFormPVServ::*)(QObject *)>>{
+             {EditCliCod, EditCliDes, bbCli, &TFormPVServ::EditCliCodExit},
+             {EditOpnfCod, EditOpnfDes, bbOPNF, &TFormPVServ::EditOpnfCodExit},
+             {EditCentroCustoCod, EditCentroCustoDes, bbCentroCusto, nullptr},
+             {EditContaCod, EditContaDes, bbConta, nullptr},
+             {DBEditTranspCod, EditTranspDes, bbTransp, &TFormPVServ::DBEditTranspCodExit},
+             {DBEditVeiCod, EditVeiDes, bbVei, &TFormPVServ::DBEditVeiCodExit},
+             {EditServCod, EditServDes, bbProServ, &TFormPVServ::EditServCodExit},
+             {EditPrestCod, EditPrestDes, bbPrest, &TFormPVServ::EditPrestCodExit},
+             {EditCobCod, EditCobDes, bbCob, nullptr}}) {
+        TCriadorLookup *lookup = TCriadorLookup::Create(codigo, {descricao}, botao, sql);
+        if (codigo == EditCliCod)
+            lookup->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
+        TBitBtn *b = botao;
+        auto aposEscolha = depois;
+        b->OnClick = [this, lookup, b, aposEscolha](QObject *) {
+            if (!editando_)
+                return;
+            if (lookup->Executar(b) && aposEscolha)
+                (this->*aposEscolha)(b);
+        };
+    }
     for (TEdit *e : {DBEdit7, DBEdit8})
         e->OnKeyPress = [e](QObject *, QChar &k) {
             FiltraTeclaDecimal(k, e->Text(), false, false);
@@ -599,6 +669,12 @@ void TFormPVServ::CarregaNota(int servcod)
     codigo(EditOpnfCod, "servopnfcod");
     codigo(EditCentroCustoCod, "serv_cc_id");
     codigo(EditContaCod, "serv_conta_id");
+    EditCentroCustoDes->SetText(VarToStr(
+        RetornaValorSQL(QStringLiteral("select cc_descricao from centro_custo where cc_id = :0"),
+                        LinhasPV::Inteiro(EditCentroCustoCod))));
+    EditContaDes->SetText(VarToStr(
+        RetornaValorSQL(QStringLiteral("select conta_descricao from conta where conta_id = :0"),
+                        LinhasPV::Inteiro(EditContaCod))));
     EditCliDes->SetText(
         VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
                                  LinhasPV::Inteiro(EditCliCod))));
@@ -734,6 +810,8 @@ void TFormPVServ::tbNovoClick(QObject *)
           EditNFSerie, DBEditTranspCod,    EditTranspDes, DBEditVeiCod,  EditVeiDes,  DBEdit7,
           DBEdit8,     EditCentroCustoCod, EditContaCod,  EditServCod,   EditServDes, EditQtde,
           EditValor,   EditNumParc,        EditCobCod,    EditIntervalo, EditDtVenc})
+        e->Clear();
+    for (TEdit *e : {EditCentroCustoDes, EditContaDes, EditCobDes})
         e->Clear();
     LimpaEntradaServico();
     EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
@@ -1187,4 +1265,73 @@ void TFormPVServ::DBEditVeiCodExit(QObject *)
         return;
     }
     EditVeiDes->SetText(v->Fields(0).AsString());
+}
+
+void TFormPVServ::RetornaSQLLookupServ(QObject *sender, int tipo, QString &sql) const
+{
+    const bool codigo = tipo == 1;
+    auto eh = [sender](QObject *edit, QObject *botao) { return sender == edit || sender == botao; };
+    // suppliers: carriers ("TR") or any, never the inactive
+    auto fornecedores = [codigo](const QString &tipoFornecedor) {
+        const QString base = QStringLiteral("from par join forn on forparcod = parcod where "
+                                            "coalesce(parsit, 'A') <> 'I'") +
+                             tipoFornecedor;
+        return codigo ? QStringLiteral("select pardes ") + base + QStringLiteral(" and parcod = :0")
+                      : QStringLiteral("select parcod as Cod, pardes as Descrição ") + base +
+                            QStringLiteral(" and pardes like :0 order by pardes");
+    };
+    if (eh(EditCliCod, bbCli))
+        sql = codigo ? QStringLiteral("select pardes from par join cli on cliparcod = parcod "
+                                      "where parcod = :0")
+                     : QStringLiteral("select parcod as Cod_Cli, pardes as Descrição, parcnpjcpf "
+                                      "as CNPJCPF, parfan as Fantasia, mundes as Municipio, "
+                                      "parrua as Logradouro, parbai as Bairro, clibloq from par "
+                                      "join cli on cliparcod = parcod left join mun on muncod = "
+                                      "parmuncod where pardes like :0 order by pardes");
+    else if (eh(DBEditTranspCod, bbTransp))
+        sql = fornecedores(QStringLiteral(" and fortforcod = 'TR'"));
+    else if (eh(EditPrestCod, bbPrest))
+        sql = fornecedores(QString());
+    else if (eh(EditOpnfCod, bbOPNF)) {
+        // the company's active service operations
+        const QString base = QStringLiteral(
+            "from opnf join eol on eolopnfcod = opnfcod and eolempparcod = "
+            "current_setting('orvalek.empresa')::integer where opnftopnfcod = 'SE' and "
+            "opnfsit = 'A'");
+        sql = codigo ? QStringLiteral("select opnfdes from opnf where opnfcod = :0 and "
+                                      "opnftopnfcod = 'SE'")
+                     : QStringLiteral("select distinct opnfcod as Cod, opnfdes || ' - ' || "
+                                      "coalesce(opnfsta, '') as Descrição, opnfsta as Status ") +
+                           base + QStringLiteral(" and opnfdes like :0 order by 2");
+    } else if (eh(EditServCod, bbProServ))
+        sql = codigo ? QStringLiteral("select cast(proservdes as varchar(100)) from proserv "
+                                      "where proservcod = :0")
+                     : QStringLiteral("select proservcod as Cod_Serv, cast(proservdes as "
+                                      "varchar(100)) as Descricao, proservvl as Valor_Servico "
+                                      "from proserv where proservdes like :0 order by "
+                                      "proservdes");
+    else if (eh(EditCobCod, bbCob))
+        sql = codigo ? QStringLiteral("select tcdes from tc where tccod = :0")
+                     : QStringLiteral("select tccod as Cod, tcdes as Descrição from tc where "
+                                      "tcdes like :0 order by tcdes");
+    else if (eh(EditContaCod, bbConta))
+        sql = codigo ? QStringLiteral("select conta_descricao from conta where conta_id = :0 "
+                                      "and coalesce(conta_status, 'A') <> 'I'")
+                     : QStringLiteral("select conta_id as ID, conta_descricao as Descricao, "
+                                      "conta_codigo as Codigo, gc_descricao as Grupo from conta "
+                                      "left join grupo_conta on gc_id = conta_gc_id where "
+                                      "coalesce(conta_status, 'A') <> 'I' and conta_descricao "
+                                      "like :0 order by conta_descricao");
+    else if (eh(EditCentroCustoCod, bbCentroCusto))
+        // the listing offers the company's deepest level
+        sql = codigo ? QStringLiteral("select cc_descricao from centro_custo where cc_id = :0")
+                     : QStringLiteral("select cc_id as Cod, cc_descricao as Descrição from "
+                                      "centro_custo where cc_nivel = coalesce((select "
+                                      "conf_nivel_maximo_cc from conf where confempparcod = "
+                                      "current_setting('orvalek.empresa')::integer), cc_nivel) "
+                                      "and cc_descricao like :0 order by cc_descricao");
+    else if (eh(DBEditVeiCod, bbVei))
+        sql = codigo ? QStringLiteral("select veides from vei where veicod = :0")
+                     : QStringLiteral("select veicod as Cod, veides as Descrição from vei where "
+                                      "veides like :0 order by veides");
 }

@@ -93,6 +93,12 @@ public:
     // double click while editing; written when the note is saved
     TDBGrid *DBGridNotas;
     TBitBtn *bbIncluirNotas;
+    // the list buttons of the code edits (the listing of RetornaSQLLookupServ)
+    TBitBtn *bbCli, *bbOPNF, *bbCentroCusto, *bbConta, *bbTransp, *bbVei, *bbProServ, *bbPrest,
+        *bbCob;
+    TEdit *EditCentroCustoDes;
+    TEdit *EditContaDes;
+    TEdit *EditCobDes;
 
     // the note shown (servcod, company): the deletion dialog's source
     TQuery *QServ;
@@ -126,6 +132,9 @@ public:
     void bbIncluirNotasClick(QObject *sender);
     // Double click on a referenced invoice while editing: removed from the list after a question.
     void DBGridNotasDblClick(QObject *sender);
+    // The lookup statements of the screen's code edits: kind 1 the description by code (:0),
+    // kind 2 the listing by description (:0 the typed text with wildcards).
+    void RetornaSQLLookupServ(QObject *sender, int tipo, QString &sql) const;
     // Shows a saved note of the company (typed in "Código" while not editing): header, items,
     // instalments and observation; the fields it has and the screen does not are kept for the
     // save.

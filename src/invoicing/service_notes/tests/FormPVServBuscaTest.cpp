@@ -6,6 +6,7 @@
 #include "../../tests/TelasFaturamentoTestSupport.h"
 #include "NotaServicoTestSupport.h"
 #include "core/grids/GridCustomizado.h"
+#include "core/listings/FormL.h"
 #include "core/listings/SQLListagem.h"
 #include "invoicing/service_notes/FormPVServ.h"
 #include "invoicing/service_notes/FormPVServIncluirNF.h"
@@ -596,6 +597,43 @@ TEST_F(FormPVServFaturaTest, ServicoRepetidoEExtrasDaLinha)
                                    "= :0 and serviproservcod = :1"),
                     VarArrayOf({t.EditCodigo->Text().toInt(), ServicoB})),
               QStringLiteral("30|7753|2026-12-05|40"));
+}
+
+// The list buttons: the company's active service operations only; the clients with the blocked
+// ones highlighted; the row chosen fills code and description and runs the code's checks.
+TEST_F(FormPVServFaturaTest, ListagensDosCodigos)
+{
+    ExecutaSQL(QStringLiteral("update cli set clibloq = 'S' where cliparcod = :0"), OutroCliente);
+    TFormPVServ &t = AbreTela();
+    Clica(t.tbNovo);
+    auto escolhe = [this](const char *campo, int codigo, QStringList *listados, bool *destaque) {
+        dialogs.AnswerForm("TFormL", [=](TForm &f) -> TModalResult {
+            auto &l = dynamic_cast<TFormL &>(f);
+            for (l.QueryLoc->First(); !l.QueryLoc->Eof(); l.QueryLoc->Next())
+                *listados << l.QueryLoc->Fields(0).AsString();
+            if (destaque)
+                *destaque = l.DestaqueLigado();
+            EXPECT_TRUE(l.QueryLoc->Locate(QString::fromLatin1(campo), codigo));
+            l.DBGridBDblClick(l.DBGridB);
+            return mrNone;
+        });
+    };
+    QStringList operacoes;
+    escolhe("cod", Saida, &operacoes, nullptr);
+    t.bbOPNF->Click();
+    EXPECT_TRUE(operacoes.contains(QString::number(Saida)));
+    EXPECT_FALSE(operacoes.contains(QString::number(Entrada))) << "sem vínculo com a empresa";
+    EXPECT_EQ(t.EditOpnfCod->Text(), QString::number(Saida));
+    EXPECT_EQ(t.EditOpnfDes->Text(), QStringLiteral("SERVICO PRESTADO"));
+
+    QStringList clientes;
+    bool destaque = false;
+    escolhe("cod_cli", Cliente, &clientes, &destaque);
+    t.bbCli->Click();
+    EXPECT_TRUE(clientes.contains(QString::number(OutroCliente)));
+    EXPECT_TRUE(destaque);
+    EXPECT_EQ(t.EditCliCod->Text(), QString::number(Cliente));
+    EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
 }
 
 TEST_F(FormPVServFaturaTest, EntradaGravadaEFaturadaSemPerguntaESaidaFaturadaComSucesso)
