@@ -442,10 +442,17 @@ void TFormPVServ::MontaTela()
     baixo->addWidget(parcelas, 1);
 
     auto *obs = new TGroupBox(QStringLiteral("Observação"), this);
+    obs->setObjectName(QStringLiteral("GroupObs"));
     auto *vo = new QVBoxLayout(obs);
     MemoObs = new TMemo(obs);
     MemoObs->SetName(QStringLiteral("MemoObs"));
     vo->addWidget(MemoObs);
+    // the caption tells a note that has an observation
+    MemoObs->OnChange = [this, obs](QObject *) {
+        obs->SetCaption(MemoObs->Text().trimmed().isEmpty()
+                            ? QStringLiteral("Observação")
+                            : QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
+    };
     baixo->addWidget(obs, 1);
 
     auto *notas = new TGroupBox(QStringLiteral("NFE's Referenciadas"), this);
@@ -598,7 +605,9 @@ void TFormPVServ::AtualizaBotoes()
     tbNovo->SetEnabled(!editando_);
     tbGravar->SetEnabled(editando_);
     tbAlterar->SetEnabled(salva && sta == QLatin1String("AA"));
-    tbFaturar->SetEnabled(salva && sta != QLatin1String("EX") && sta != QLatin1String("FT"));
+    // an entry is billed by its save
+    tbFaturar->SetEnabled(salva && sta != QLatin1String("EX") && sta != QLatin1String("FT") &&
+                          !OperacaoEntrada());
     tbExcluir->SetEnabled(salva && sta != QLatin1String("EX"));
     tbBuscar->SetEnabled(!editando_);
     tbNFse40->SetEnabled(!editando_);

@@ -18,6 +18,7 @@
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/RadioGroup.h"
 #include "testsupport/VisualizadorTeste.h"
@@ -649,8 +650,14 @@ TEST_F(FormPVServFaturaTest, EntradaGravadaEFaturadaSemPerguntaESaidaFaturadaCom
     ASSERT_GT(entrada, 0);
     EXPECT_EQ(Situacao(entrada), QStringLiteral("FT321/7:60.00"));
 
+    EXPECT_FALSE(t.tbFaturar->Enabled()) << "uma entrada é faturada ao gravar";
     DigitaNota(t, Saida);
     EXPECT_FALSE(t.EditNFNum->Enabled());
+    auto *grupo = t.findChild<TGroupBox *>(QStringLiteral("GroupObs"));
+    ASSERT_TRUE(grupo);
+    EXPECT_EQ(grupo->Caption(), QStringLiteral("Observação"));
+    Digita(t.MemoObs, QStringLiteral("TEXTO"));
+    EXPECT_EQ(grupo->Caption(), QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
     Responde(QStringLiteral("gravada."));
     Clica(t.tbGravar);
     const int saida = t.EditCodigo->Text().toInt();
