@@ -369,12 +369,23 @@ void TFormPVServ::MontaTela()
     BotaoNaLinha(extras, itens, EditPrestCod, bbPrest, "bbPrest");
     vi->addLayout(extras);
     // The CNAE, list item and municipal code are the Federal District's.
-    if (!df)
-        for (TEdit *e : {EditCNAECod, EditLCCod, EditTribMunCod}) {
-            e->setVisible(false);
-            if (auto *l = itens->findChild<QWidget *>(QStringLiteral("lb") + e->objectName()))
+    EditCNAEDes = CriaEditDescricao(itens, QStringLiteral("EditCNAEDes"));
+    EditLCDes = CriaEditDescricao(itens, QStringLiteral("EditLCDes"));
+    EditTribMunDes = CriaEditDescricao(itens, QStringLiteral("EditTribMunDes"));
+    for (const auto &[codigo, botao, nome, descricao] :
+         std::initializer_list<std::tuple<TEdit *, TBitBtn **, const char *, TEdit *>>{
+             {EditCNAECod, &bbCNAE, "bbCNAE", EditCNAEDes},
+             {EditLCCod, &bbLC, "bbLC", EditLCDes},
+             {EditTribMunCod, &bbTribMun, "bbTribMun", EditTribMunDes}}) {
+        BotaoNaLinha(extras, itens, codigo, *botao, nome);
+        extras->insertWidget(extras->indexOf(*botao) + 1, descricao, 1);
+        if (!df) {
+            for (QWidget *w : std::initializer_list<QWidget *>{codigo, *botao, descricao})
+                w->setVisible(false);
+            if (auto *l = itens->findChild<QWidget *>(QStringLiteral("lb") + codigo->objectName()))
                 l->setVisible(false);
         }
+    }
     DBGridServi = new TDBGrid(itens);
     DBGridServi->SetName(QStringLiteral("DBGridServi"));
     DBGridServi->SetDataSource(DsServi);
@@ -522,7 +533,10 @@ void TFormPVServ::MontaTela()
              {DBEditVeiCod, EditVeiDes, bbVei, &TFormPVServ::DBEditVeiCodExit},
              {EditServCod, EditServDes, bbProServ, &TFormPVServ::EditServCodExit},
              {EditPrestCod, EditPrestDes, bbPrest, &TFormPVServ::EditPrestCodExit},
-             {EditCobCod, EditCobDes, bbCob, nullptr}}) {
+             {EditCobCod, EditCobDes, bbCob, nullptr},
+             {EditCNAECod, EditCNAEDes, bbCNAE, nullptr},
+             {EditLCCod, EditLCDes, bbLC, nullptr},
+             {EditTribMunCod, EditTribMunDes, bbTribMun, nullptr}}) {
         TCriadorLookup *lookup = TCriadorLookup::Create(codigo, {descricao}, botao, sql);
         if (codigo == EditCliCod)
             lookup->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
@@ -1339,6 +1353,21 @@ void TFormPVServ::RetornaSQLLookupServ(QObject *sender, int tipo, QString &sql) 
                                       "conf_nivel_maximo_cc from conf where confempparcod = "
                                       "current_setting('orvalek.empresa')::integer), cc_nivel) "
                                       "and cc_descricao like :0 order by cc_descricao");
+    else if (eh(EditCNAECod, bbCNAE))
+        sql = codigo ? QStringLiteral("select cnaecod from cnae where cnaecod = :0")
+                     : QStringLiteral("select cnaecod as Cod, cnaedes as Descrição from cnae "
+                                      "where cnaedes like :0 order by cnaedes");
+    else if (eh(EditLCCod, bbLC))
+        sql = codigo ? QStringLiteral("select itemlistaservcod from itemlistaserv where "
+                                      "itemlistaservcod = :0")
+                     : QStringLiteral("select itemlistaservcod as Cod, itemlistaservdes as "
+                                      "Descrição, itemlistaservcnaecod as CNAE from "
+                                      "itemlistaserv where itemlistaservdes like :0 order by "
+                                      "itemlistaservdes");
+    else if (eh(EditTribMunCod, bbTribMun))
+        sql = codigo ? QStringLiteral("select tribmuncod from tribmun where tribmuncod = :0")
+                     : QStringLiteral("select tribmuncod as Cod, tribmundes as Descrição from "
+                                      "tribmun where tribmundes like :0 order by tribmundes");
     else if (eh(DBEditVeiCod, bbVei))
         sql = codigo ? QStringLiteral("select veides from vei where veicod = :0")
                      : QStringLiteral("select veicod as Cod, veides as Descrição from vei where "

@@ -99,6 +99,9 @@ public:
     TEdit *EditCentroCustoDes;
     TEdit *EditContaDes;
     TEdit *EditCobDes;
+    // the Federal District's service codes: list buttons and descriptions
+    TBitBtn *bbCNAE, *bbLC, *bbTribMun;
+    TEdit *EditCNAEDes, *EditLCDes, *EditTribMunDes;
 
     // the note shown (servcod, company): the deletion dialog's source
     TQuery *QServ;

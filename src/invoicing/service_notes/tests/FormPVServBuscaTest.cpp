@@ -411,6 +411,51 @@ TEST_F(FormPVServDialogosTest, RascunhoEnvioEEnviadorNFSe)
     DefineLancadorModulos({});
 }
 
+// In a company of the Federal District: the district's NFS-e sender and the service codes of
+// the entry line, with their listings.
+TEST_F(FormPVServDialogosTest, EmpresaDoDistritoFederal)
+{
+    const int municipio =
+        Inteiro(QStringLiteral("select coalesce(parmuncod, 0) from par where parcod = 7001"));
+    struct TVolta
+    {
+        int municipio;
+        ~TVolta()
+        {
+            ExecutaSQL(QStringLiteral("update par set parmuncod = nullif(:0, 0) where parcod = "
+                                      "7001"),
+                       municipio);
+        }
+    } volta{municipio};
+    for (const char *sql :
+         {"insert into mun (muncod, mundes, munufsigla) values (5300108, 'BRASILIA', 'DF') on "
+          "conflict do nothing",
+          "update par set parmuncod = 5300108 where parcod = 7001",
+          "insert into cnae (cnaecod, cnaedes) values ('6201501', 'DESENVOLVIMENTO DE "
+          "PROGRAMAS') on conflict do nothing"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    TFormPVServ &t = AbreTela();
+    EXPECT_EQ(t.tbNFse40->Caption(), QStringLiteral("NFSe DF"));
+    EXPECT_TRUE(t.EditCNAECod->isVisible());
+    EXPECT_TRUE(t.bbTribMun->isVisible());
+    QString sql;
+    t.RetornaSQLLookupServ(t.EditCNAECod, 1, sql);
+    EXPECT_EQ(Texto(QString(sql).replace(QStringLiteral(":0"), QStringLiteral("'6201501'"))),
+              QStringLiteral("6201501"));
+    TLancadorModulos lancador;
+    QStringList iniciados;
+    lancador.EmExecucao = [](const QString &) { return false; };
+    lancador.Instalado = [](const QString &) { return true; };
+    lancador.Executar = [&](const QString &programa) {
+        iniciados << programa;
+        return true;
+    };
+    DefineLancadorModulos(lancador);
+    Clica(t.tbNFse40);
+    DefineLancadorModulos({});
+    EXPECT_EQ(iniciados, QStringList{QStringLiteral("NFSeDF")});
+}
+
 // Billing from the screen: an entry saved is billed at once with its typed number; an outgoing
 // note is billed after the question, numbered by its operation, with its title.
 class FormPVServFaturaTest : public FormPVServDialogosTest
