@@ -878,6 +878,21 @@ void TFormPVServ::EditOpnfCodExit(QObject *)
     }
     EditOpnfDes->SetText(op->Fields(0).AsString());
     HabilitaNumeroSerie();
+    // The operation's cost centre and account, when it has them.
+    for (const auto &[sql, codigo, descricao] :
+         std::initializer_list<std::tuple<const char *, TEdit *, TEdit *>>{
+             {"select cc_id, cc_descricao from opnf join centro_custo on opnf_cc_id = cc_id "
+              "where opnfcod = :0",
+              EditCentroCustoCod, EditCentroCustoDes},
+             {"select conta_id, conta_descricao from opnf join conta on opnf_conta_id = "
+              "conta_id where opnfcod = :0",
+              EditContaCod, EditContaDes}}) {
+        auto q = AbreConsultaSQL(QString::fromLatin1(sql), operacao);
+        if (q->IsEmpty() || q->Fields(0).IsNull())
+            continue;
+        codigo->SetText(QString::number(q->Fields(0).AsInteger()));
+        descricao->SetText(q->Fields(1).AsString());
+    }
 }
 
 void TFormPVServ::EditServCodExit(QObject *)

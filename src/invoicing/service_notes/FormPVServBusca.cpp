@@ -124,6 +124,8 @@ void TFormPVServBusca::MontarSQLBusca(const QString &padrao)
     }
     l << QStringLiteral("order by servcod desc");
     AbreBusca(l.join(u'\n'), valores, padrao);
+    if (TField *total = QueryLoc->FindField(QStringLiteral("servvltotal")))
+        total->SetDisplayFormat(QStringLiteral("#,##0.00"));
     // A new statement searches on the note's code again.
     ColunaBuscaAtual = 0;
 }

@@ -258,6 +258,8 @@ void TFormPVServIncluirNF::bbSelecionarClick(QObject *)
     for (const auto &[nome, valor] : valores)
         QueryNFIncluir->ParamByName(nome).SetValue(valor);
     QueryNFIncluir->Open();
+    QueryNFIncluir->FieldByName(QStringLiteral("nfvl"))
+        .SetDisplayFormat(QStringLiteral("#,##0.00"));
     // Only the mark is typed.
     for (int i = 0; i < QueryNFIncluir->FieldCount(); ++i)
         QueryNFIncluir->Fields(i).SetReadOnly(QueryNFIncluir->Fields(i).FieldName() !=

@@ -466,8 +466,9 @@ protected:
         FormPVServDialogosTest::SetUp();
         if (!Inteiro(QStringLiteral("select count(*) from pg_class where relname = 'seq_cpr7001'")))
             ExecutaSQL(QStringLiteral("select f_criar_series_empresa(7001)"));
-        ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'GC', opnfesp = 'SE', opnfcpr = 'S' "
-                                  "where opnfcod in (:0, :1)"),
+        ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'GC', opnfesp = 'SE', opnfcpr = 'S', "
+                                  "opnf_cc_id = null, opnf_conta_id = null where opnfcod in (:0, "
+                                  ":1)"),
                    VarArrayOf({Saida, Entrada}));
         ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = :0"),
                    Empresa);
@@ -650,6 +651,10 @@ TEST_F(FormPVServFaturaTest, ServicoRepetidoEExtrasDaLinha)
 TEST_F(FormPVServFaturaTest, ListagensDosCodigos)
 {
     ExecutaSQL(QStringLiteral("update cli set clibloq = 'S' where cliparcod = :0"), OutroCliente);
+    // the operation brings its cost centre and account
+    ExecutaSQL(QStringLiteral("update opnf set opnf_cc_id = :0, opnf_conta_id = :1 where opnfcod "
+                              "= :2"),
+               VarArrayOf({CentroCusto, Conta, Saida}));
     TFormPVServ &t = AbreTela();
     Clica(t.tbNovo);
     auto escolhe = [this](const char *campo, int codigo, QStringList *listados, bool *destaque) {
@@ -671,6 +676,8 @@ TEST_F(FormPVServFaturaTest, ListagensDosCodigos)
     EXPECT_FALSE(operacoes.contains(QString::number(Entrada))) << "sem vínculo com a empresa";
     EXPECT_EQ(t.EditOpnfCod->Text(), QString::number(Saida));
     EXPECT_EQ(t.EditOpnfDes->Text(), QStringLiteral("SERVICO PRESTADO"));
+    EXPECT_EQ(t.EditCentroCustoCod->Text(), QString::number(CentroCusto));
+    EXPECT_EQ(t.EditContaDes->Text(), QStringLiteral("RECEITA DE SERVICOS"));
 
     QStringList clientes;
     bool destaque = false;
