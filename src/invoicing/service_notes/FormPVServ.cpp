@@ -498,6 +498,16 @@ void TFormPVServ::MontaTela()
     EditOpnfCod->OnExit = {this, &TFormPVServ::EditOpnfCodExit};
     EditServCod->OnExit = {this, &TFormPVServ::EditServCodExit};
     EditPrestCod->OnExit = {this, &TFormPVServ::EditPrestCodExit};
+    // a double click on an item while editing takes it to the entry line (the repeated-service
+    // question follows)
+    DBGridServi->OnDblClick = [this](QObject *) {
+        if (!editando_ || !QServi->Active() || QServi->IsEmpty())
+            return;
+        LimpaEntradaServico();
+        EditServCod->SetText(
+            QString::number(QServi->FieldByName(QStringLiteral("serviproservcod")).AsInteger()));
+        EditServCodExit(DBGridServi);
+    };
     EditPrestCod->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     for (TEdit *e : {EditVlVendaUnit, EditArea})
         e->OnKeyPress = [e](QObject *, QChar &k) {

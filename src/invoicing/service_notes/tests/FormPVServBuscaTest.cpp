@@ -606,6 +606,13 @@ TEST_F(FormPVServFaturaTest, ServicoRepetidoEExtrasDaLinha)
         }
     }
 
+    // a double click on the item asks the same; Alterar loads it into the line
+    ASSERT_TRUE(t.QServi->Locate(QStringLiteral("serviproservcod"), ServicoA));
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    t.DBGridServi->OnDblClick(t.DBGridServi);
+    EXPECT_EQ(t.EditServCod->Text(), QString::number(ServicoA));
+    EXPECT_EQ(t.EditValor->Text(), QStringLiteral("60,00"));
+
     // the line's refusals, in order
     struct Recusa
     {
