@@ -302,6 +302,80 @@ void PreparaFaturamento(PGconn *conn, int pedidos, int itens)
         ExecutaBench(conn, sql);
 }
 
+void PreparaNotasServico(PGconn *conn, int notas)
+{
+    const QByteArray n = QByteArray::number(notas);
+    for (const QByteArray &sql : std::initializer_list<QByteArray>{
+             "begin",
+             "delete from nfeserv",
+             "delete from servi",
+             "delete from serv",
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+             "opnfsit) values (7, 'SERVICO PRESTADO', 'S', 'SE', 'G', 'NF', 'A') on conflict do "
+             "nothing",
+             "insert into proserv (proservcod, proservdes, proservvl) values (1, 'MANUTENCAO', "
+             "60), (2, 'INSTALACAO', 40) on conflict do nothing",
+             "insert into serv (servcod, servempparcod, servsta, servcliparcod, servopnfcod, "
+             "servvltotal, servnfnum, servnfserie, servtccod, servplpgcod, servcadhorario, "
+             "servdtemi) select g, 1, case when g % 3 = 0 then 'FT' when g % 10 = 1 then 'SA' "
+             "else 'AA' end, 20001 + g % 1000, 7, 100, case when g % 3 = 0 then g end, case "
+             "when g % 3 = 0 then '1' end, 1, 2, timestamp '2026-01-01 08:00' + (g % 365) * "
+             "interval '1 day', date '2026-01-01' + g % 365 from generate_series(1, " +
+                 n + ") g",
+             "select setval('serv_servcod_seq', " + n + " + 1, false)",
+             "insert into servi (serviservempparcod, serviservcod, serviproservcod, serviqtde, "
+             "servivltotal) select 1, servcod, s, 1, case when s = 1 then 60 else 40 end from "
+             "serv cross join generate_series(1, 2) s",
+             "insert into nfeserv (nfeservservcod, nfeservnfempparcod, nfeservnfparcod, "
+             "nfeservnfnum, nfeservnfserie, nfeserv_infprot_nprot) select servcod, 1, "
+             "servcliparcod, servnfnum, servnfserie, '1352600' || servcod from serv where "
+             "servsta = 'FT'",
+             "commit",
+             "analyze serv",
+             "analyze servi",
+             "analyze nfeserv",
+         })
+        ExecutaBench(conn, sql);
+}
+
+void PreparaNotasServicoAbertas(PGconn *conn, int notas, int servicos, int parcelas)
+{
+    PreparaNotasServico(conn, 0);
+    const QByteArray n = QByteArray::number(notas);
+    const QByteArray s = QByteArray::number(servicos);
+    const QByteArray p = QByteArray::number(parcelas);
+    for (const QByteArray &sql : std::initializer_list<QByteArray>{
+             "begin",
+             "update opnf set opnfsta = 'GC', opnfcpr = 'S', opnfesp = 'SE' where opnfcod = 7",
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 7, 1) on "
+             "conflict do nothing",
+             "insert into conf (confempparcod, conf_usa_nfe) values (1, 'S') on conflict "
+             "(confempparcod) do update set conf_usa_nfe = 'S'",
+             "insert into proserv (proservcod, proservdes, proservvl) select g, 'SERVICO ' || g, "
+             "10 from generate_series(1, " +
+                 s + ") g on conflict do nothing",
+             "insert into serv (servcod, servempparcod, servsta, servcliparcod, servopnfcod, "
+             "servvltotal, servtccod, servcadhorario, servdtemi) select g, 1, 'AA', 20001 + g % "
+             "1000, 7, 10 * " +
+                 s + ", 1, now(), current_date from generate_series(1, " + n + ") g",
+             "select setval('serv_servcod_seq', " + n + " + 1, false)",
+             "insert into servi (serviservempparcod, serviservcod, serviproservcod, serviqtde, "
+             "servivltotal) select 1, servcod, g, 1, 10 from serv cross join generate_series(1, " +
+                 s + ") g",
+             // the first instalment takes the cents the division leaves
+             "insert into servplpg (servplpgpvcod, servplpgparc, servplpgtccod, servplpgv, "
+             "servplpgdtvenc) select servcod, g, 1, case when g = 1 then servvltotal - (" +
+                 p + " - 1) * trunc(servvltotal / " + p + ", 2) else trunc(servvltotal / " + p +
+                 ", 2) end, current_date + 30 * g from serv cross join generate_series(1, " + p +
+                 ") g",
+             "commit",
+             "analyze serv",
+             "analyze servi",
+             "analyze servplpg",
+         })
+        ExecutaBench(conn, sql);
+}
+
 size_t LeTodasCelulas(const PGresult *r)
 {
     const int linhas = PQntuples(r);

@@ -58,6 +58,18 @@ void PreparaVendas(PGconn *conn, const TTamanhoProdutos &tamanho);
 // with their titles, so that the planner meets tables of a company that has been billing.
 // Repeatable.
 void PreparaFaturamento(PGconn *conn, int pedidos, int itens);
+// Service notes on top of PreparaFaturamento: a service operation (7, type "SE", nature "S",
+// status "G"), two services (1 and 2), and `notas` notes of company 1 for the clients 20001 to
+// 21000 in turn, two services and a total of 100 each, entered over the last year; one in three
+// billed ("FT", numbered, with its electronic note authorised), one in ten an entry ("SA"),
+// the others open ("AA"). Repeatable.
+void PreparaNotasServico(PGconn *conn, int notas);
+// The billing setting of service notes on top of PreparaFaturamento: operation 7 (type "SE",
+// nature "S", status "GC", makes titles, species "SE") numbered by layout 1, the company issuing
+// NF-e, `servicos` services, and `notas` open notes of company 1 for the clients 20001 to 21000
+// in turn, each of the `servicos` services (10.00 each) in `parcelas` instalments adding up to
+// the total (collection type 1, 30 days apart). Repeatable.
+void PreparaNotasServicoAbertas(PGconn *conn, int notas, int servicos, int parcelas);
 // The billing benchmarks' database: `banco` made by CriaBancoBench with `produtos` products of
 // one company, PreparaVendas and PreparaFaturamento(`pedidos`, `itens`); the open connection.
 PGconn *CriaBancoFaturamento(const QByteArray &banco, int produtos, int pedidos, int itens);

@@ -721,3 +721,14 @@ bool IniciaModuloSeParado(const QString &executavel)
         return false;
     return executaModulo(executavel);
 }
+
+bool IniciaModuloOuAvisa(const QString &executavel)
+{
+    if (moduloEmExecucao(executavel))
+        return false;
+    if (!moduloInstalado(executavel)) {
+        MostraTelaIndisponivel();
+        return false;
+    }
+    return executaModulo(executavel);
+}

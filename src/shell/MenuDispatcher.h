@@ -87,3 +87,7 @@ void DefineLancadorModulos(TLancadorModulos lancador);
 // Starts the companion program (through the launcher above) unless a process of it runs or it
 // is not installed, silently: true when it was started now.
 bool IniciaModuloSeParado(const QString &executavel);
+// The same, telling the user when the program is not installed (MostraTelaIndisponivel) rather
+// than staying silent; a program already running is left alone without a word. True when it
+// was started now.
+bool IniciaModuloOuAvisa(const QString &executavel);

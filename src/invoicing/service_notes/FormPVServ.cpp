@@ -1,6 +1,7 @@
 #include "invoicing/service_notes/FormPVServ.h"
 
 #include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -8,7 +9,11 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/printing/RelatorioJasper.h"
 #include "core/text/Texto.h"
+#include "invoicing/service_notes/FormPVServBusca.h"
+#include "invoicing/service_notes/FormPVServIncluirNF.h"
 #include "invoicing/service_notes/GravacaoNotaServico.h"
 #include "invoicing/service_notes/ServicoPVServ.h"
 #include "platform/db/TDataSource.h"
@@ -18,6 +23,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
@@ -25,12 +31,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/FormExc.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/FormPedidoVenda.h"
 #include "sales/GradeParcelasNegociadas.h"
 #include "sales/Parcelas.h"
+#include "shell/MenuDispatcher.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,6 +50,15 @@
 #include <vector>
 
 QPointer<TFormPVServ> FormPVServ;
+
+namespace {
+
+// The companion NFS-e senders: of the Federal District, and of the other states.
+const QString EnviadorNFSeDF = QStringLiteral("NFSeDF");
+const QString EnviadorNFSe = QStringLiteral("NFSe");
+const QString CaptionNFSeDF = QStringLiteral("NFSe DF");
+
+} // namespace
 
 bool SelecionaClienteServico(int cliparcod, int empresa, QString &nome, QString &recusa)
 {
@@ -89,6 +106,39 @@ void ColunasNotaServico(
     }
 }
 
+// A list button "..." beside its code edit.
+TBitBtn *BotaoLista(QWidget *pai, const char *nome)
+{
+    auto *b = new TBitBtn(pai);
+    b->SetName(QString::fromLatin1(nome));
+    b->SetCaption(QStringLiteral("..."));
+    b->setMaximumWidth(28);
+    b->SetTabStop(false);
+    return b;
+}
+
+// The code edit and its list button side by side.
+QWidget *ComBotao(QWidget *pai, TEdit *codigo, TBitBtn *&botao, const char *nome)
+{
+    auto *caixa = new QWidget(pai);
+    auto *h = new QHBoxLayout(caixa);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    codigo->setParent(caixa);
+    botao = BotaoLista(caixa, nome);
+    h->addWidget(codigo, 1);
+    h->addWidget(botao);
+    return caixa;
+}
+
+// The button right after its edit in the edit's row.
+void BotaoNaLinha(QHBoxLayout *linha, QWidget *pai, TEdit *codigo, TBitBtn *&botao,
+                  const char *nome)
+{
+    botao = BotaoLista(pai, nome);
+    linha->insertWidget(linha->indexOf(codigo) + 1, botao);
+}
+
 } // namespace
 
 TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
@@ -125,6 +175,21 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     QServPlpg->SetCachedUpdates(true);
     DsServPlpg = CriaFonteCadastro(this, QStringLiteral("DsServPlpg"), QServPlpg);
 
+    QueryNF = new TQuery(&dbvux(), this);
+    QueryNF->setObjectName(QStringLiteral("QueryNF"));
+    QueryNF->SQL().SetText(
+        QStringLiteral("select nf.nfcod,nf.nfnum,nf.nfserie,nf.nfdtemi,nf.nfparcod,pardes,"
+                       "nf.nfempparcod,nf.nfvl,nfe_infprot_nprot,nfechave\n"
+                       "from nf\n"
+                       "join par on parcod = nf.nfparcod\n"
+                       "join opnf on opnfcod = nfopnfcod\n"
+                       "left join nfe on nfenfcod = nfcod\n"
+                       "where opnfnat = 'S' and nftipoemissao = 'P'\n"
+                       "  and nfservcod = :0 and nfservcod > 0\n"
+                       "order by nf.nfnum"));
+    QueryNF->SetCachedUpdates(true); // the list only; the links are written by the save
+    DSNF = CriaFonteCadastro(this, QStringLiteral("DSNF"), QueryNF);
+
     MontaTela();
     AbreGrades(0);
     GradeParcelas = new TGradeParcelasNegociadas(this, {QServPlpg,
@@ -154,12 +219,33 @@ void TFormPVServ::MontaTela()
     tbExcluir = b.Excluir;
     tbFaturar = AdicionaBotao(barra, QStringLiteral("tbFaturar"), QStringLiteral("&Faturar"),
                               QStringLiteral("Faturar a nota de serviço"), 0);
+    tbBuscar = AdicionaBotao(barra, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
+                             QStringLiteral("Buscar uma nota de serviço"), 0);
+    ToolButton5 =
+        AdicionaBotao(barra, QStringLiteral("ToolButton5"), QStringLiteral("Impr.Rasc.NF"),
+                      QStringLiteral("Imprimir o rascunho da nota"), 0);
+    tbEnviar = AdicionaBotao(barra, QStringLiteral("tbEnviar"), QStringLiteral("NFe"),
+                             QStringLiteral("Enviar a NF-e da nota de serviço"), 0);
+    tbEnviar->SetVisible(false);
+    // Outside the Federal District the other states' sender.
+    const bool df = RetornaValorSQL(QStringLiteral("select munufsigla from par join mun on "
+                                                   "parmuncod = muncod where parcod = :0"),
+                                    Sessao.CodigoEmpresa)
+                        .AsString()
+                        .trimmed() == QLatin1String("DF");
+    tbNFse40 = AdicionaBotao(barra, QStringLiteral("tbNFse40"),
+                             df ? CaptionNFSeDF : QStringLiteral("NFSe"),
+                             QStringLiteral("Enviar as NFS-e"), 0);
     TToolButton *sair = AdicionaBotoesSaida(barra).Sair;
     tbNovo->OnClick = {this, &TFormPVServ::tbNovoClick};
     tbGravar->OnClick = {this, &TFormPVServ::tbGravarClick};
     tbAlterar->OnClick = {this, &TFormPVServ::tbAlterarClick};
     tbExcluir->OnClick = {this, &TFormPVServ::tbExcluirClick};
     tbFaturar->OnClick = {this, &TFormPVServ::tbFaturarClick};
+    tbBuscar->OnClick = {this, &TFormPVServ::tbBuscarClick};
+    ToolButton5->OnClick = {this, &TFormPVServ::ToolButton5Click};
+    tbEnviar->OnClick = {this, &TFormPVServ::tbEnviarClick};
+    tbNFse40->OnClick = {this, &TFormPVServ::tbNFseXClick};
     sair->OnClick = {this, [this](QObject *) { Close(); }};
     AdicionaBarraTopo(barra);
     AdicionaBarraTopo(CriaPainelTitulo(this, QStringLiteral("NOTAS DE SERVIÇO")));
@@ -174,20 +260,61 @@ void TFormPVServ::MontaTela()
     EditCentroCustoCod = EditNotaServico(cab, "EditCentroCustoCod");
     EditContaCod = EditNotaServico(cab, "EditContaCod");
     EditDtEmi = EditNotaServico(cab, "EditDtEmi");
+    EditCentroCustoDes = CriaEditDescricao(cab, QStringLiteral("EditCentroCustoDes"));
+    EditContaDes = CriaEditDescricao(cab, QStringLiteral("EditContaDes"));
+    EditNFNum = EditNotaServico(cab, "EditNFNum");
+    EditNFSerie = EditNotaServico(cab, "EditNFSerie");
+    EditNFSerie->SetMaxLength(2);
     int coluna = 0;
     for (const auto &[rotulo, controles] :
          std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
              {"Código", {EditCodigo}},
-             {"Cliente", {EditCliCod, EditCliDes}},
-             {"Operação", {EditOpnfCod, EditOpnfDes}},
-             {"Centro de Custo", {EditCentroCustoCod}},
-             {"Conta", {EditContaCod}},
-             {"Dt. Emissão", {EditDtEmi}}}) {
+             {"Cliente", {ComBotao(cab, EditCliCod, bbCli, "bbCli"), EditCliDes}},
+             {"Operação", {ComBotao(cab, EditOpnfCod, bbOPNF, "bbOPNF"), EditOpnfDes}},
+             {"Centro de Custo",
+              {ComBotao(cab, EditCentroCustoCod, bbCentroCusto, "bbCentroCusto"),
+               EditCentroCustoDes}},
+             {"Conta", {ComBotao(cab, EditContaCod, bbConta, "bbConta"), EditContaDes}},
+             {"Dt. Emissão", {EditDtEmi}},
+             {"Número", {EditNFNum}},
+             {"Série", {EditNFSerie}}}) {
         g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
         for (QWidget *w : controles)
             g->addWidget(w, 1, coluna++);
     }
     v->addWidget(cab);
+
+    auto *transporte = new QHBoxLayout;
+    DBRadioGroup1 = new TRadioGroup(this);
+    DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
+    DBRadioGroup1->SetCaption(QStringLiteral("Tipo de Frete"));
+    DBRadioGroup1->SetColumns(4);
+    for (const char *tipo : {"Emitente", "Destinatário", "Terceiros", "Sem Frete"})
+        DBRadioGroup1->Items().Add(QString::fromUtf8(tipo));
+    DBRadioGroup1->SetItemIndex(0);
+    transporte->addWidget(DBRadioGroup1, 2);
+    auto *outros = new TGroupBox(QStringLiteral("Transporte e Trabalho"), this);
+    auto *go = new QGridLayout(outros);
+    DBEditTranspCod = EditNotaServico(outros, "DBEditTranspCod");
+    EditTranspDes = CriaEditDescricao(outros, QStringLiteral("EditTranspDes"));
+    DBEditVeiCod = EditNotaServico(outros, "DBEditVeiCod");
+    EditVeiDes = CriaEditDescricao(outros, QStringLiteral("EditVeiDes"));
+    DBEdit7 = EditNotaServico(outros, "DBEdit7");
+    DBEdit8 = EditNotaServico(outros, "DBEdit8");
+    coluna = 0;
+    for (const auto &[rotulo, controles] :
+         std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
+             {"Transportadora",
+              {ComBotao(outros, DBEditTranspCod, bbTransp, "bbTransp"), EditTranspDes}},
+             {"Veículo", {ComBotao(outros, DBEditVeiCod, bbVei, "bbVei"), EditVeiDes}},
+             {"Área Trabalhada", {DBEdit7}},
+             {"Horas Trabalhadas", {DBEdit8}}}) {
+        go->addWidget(new TLabel(QString::fromUtf8(rotulo), outros), 0, coluna);
+        for (QWidget *w : controles)
+            go->addWidget(w, 1, coluna++);
+    }
+    transporte->addWidget(outros, 5);
+    v->addLayout(transporte);
 
     auto *itens = new TGroupBox(QStringLiteral("Serviços"), this);
     auto *vi = new QVBoxLayout(itens);
@@ -205,7 +332,60 @@ void TFormPVServ::MontaTela()
             linha->addWidget(new TLabel(QString::fromUtf8(rotulo), itens));
         linha->addWidget(e, e == EditServDes ? 3 : 1);
     }
+    BotaoNaLinha(linha, itens, EditServCod, bbProServ, "bbProServ");
     vi->addLayout(linha);
+    auto *extras = new QHBoxLayout;
+    EditVlVendaUnit = EditNotaServico(itens, "EditVlVendaUnit");
+    EditServIObs = EditNotaServico(itens, "EditServIObs");
+    EditServIObs->SetMaxLength(254);
+    EditServIObs->SetCharCase(ecUpperCase);
+    EditPrestCod = EditNotaServico(itens, "EditPrestCod");
+    EditPrestDes = CriaEditDescricao(itens, QStringLiteral("EditPrestDes"));
+    EditDtPrest = EditNotaServico(itens, "EditDtPrest");
+    EditArea = EditNotaServico(itens, "EditArea");
+    EditCNAECod = EditNotaServico(itens, "EditCNAECod");
+    EditCNAECod->SetMaxLength(15);
+    EditLCCod = EditNotaServico(itens, "EditLCCod");
+    EditLCCod->SetMaxLength(10);
+    EditTribMunCod = EditNotaServico(itens, "EditTribMunCod");
+    EditTribMunCod->SetMaxLength(10);
+    for (const auto &[rotulo, e] : std::initializer_list<std::pair<const char *, TEdit *>>{
+             {"Vl.Unit", EditVlVendaUnit},
+             {"Observação", EditServIObs},
+             {"Prestador", EditPrestCod},
+             {"", EditPrestDes},
+             {"Data da Prestação", EditDtPrest},
+             {"Área", EditArea},
+             {"CNAE", EditCNAECod},
+             {"Item LC", EditLCCod},
+             {"Cod. Tributação Municipal", EditTribMunCod}}) {
+        if (*rotulo) {
+            auto *l = new TLabel(QString::fromUtf8(rotulo), itens);
+            l->setObjectName(QStringLiteral("lb") + e->objectName());
+            extras->addWidget(l);
+        }
+        extras->addWidget(e, e == EditServIObs || e == EditPrestDes ? 2 : 1);
+    }
+    BotaoNaLinha(extras, itens, EditPrestCod, bbPrest, "bbPrest");
+    vi->addLayout(extras);
+    // The CNAE, list item and municipal code are the Federal District's.
+    EditCNAEDes = CriaEditDescricao(itens, QStringLiteral("EditCNAEDes"));
+    EditLCDes = CriaEditDescricao(itens, QStringLiteral("EditLCDes"));
+    EditTribMunDes = CriaEditDescricao(itens, QStringLiteral("EditTribMunDes"));
+    for (const auto &[codigo, botao, nome, descricao] :
+         std::initializer_list<std::tuple<TEdit *, TBitBtn **, const char *, TEdit *>>{
+             {EditCNAECod, &bbCNAE, "bbCNAE", EditCNAEDes},
+             {EditLCCod, &bbLC, "bbLC", EditLCDes},
+             {EditTribMunCod, &bbTribMun, "bbTribMun", EditTribMunDes}}) {
+        BotaoNaLinha(extras, itens, codigo, *botao, nome);
+        extras->insertWidget(extras->indexOf(*botao) + 1, descricao, 1);
+        if (!df) {
+            for (QWidget *w : std::initializer_list<QWidget *>{codigo, *botao, descricao})
+                w->setVisible(false);
+            if (auto *l = itens->findChild<QWidget *>(QStringLiteral("lb") + codigo->objectName()))
+                l->setVisible(false);
+        }
+    }
     DBGridServi = new TDBGrid(itens);
     DBGridServi->SetName(QStringLiteral("DBGridServi"));
     DBGridServi->SetDataSource(DsServi);
@@ -213,7 +393,10 @@ void TFormPVServ::MontaTela()
                                      {"proservdes", "Descrição", true, 380},
                                      {"serviqtde", "Qtde", true, 70},
                                      {"servivltotal", "Valor Total", true, 100},
-                                     {"serviobs", "Observação", false, 300}});
+                                     {"serviobs", "Observação", false, 300},
+                                     {"servdtlanc", "Dt.Lanc", true, 80},
+                                     {"serviarea", "Área", true, 60},
+                                     {"serviprestcod", "Prestador", true, 70}});
     vi->addWidget(DBGridServi, 1);
     auto *total = new QHBoxLayout;
     EditVlTotal = EditNotaServico(itens, "EditVlTotal", true);
@@ -239,6 +422,9 @@ void TFormPVServ::MontaTela()
         gerador->addWidget(new TLabel(QString::fromUtf8(rotulo), parcelas));
         gerador->addWidget(e);
     }
+    BotaoNaLinha(gerador, parcelas, EditCobCod, bbCob, "bbCob");
+    EditCobDes = CriaEditDescricao(parcelas, QStringLiteral("EditCobDes"));
+    gerador->insertWidget(gerador->indexOf(bbCob) + 1, EditCobDes, 1);
     vp->addLayout(gerador);
     DBGridServPlpg = new TDBGrid(parcelas);
     DBGridServPlpg->SetName(QStringLiteral("DBGridServPlpg"));
@@ -267,20 +453,116 @@ void TFormPVServ::MontaTela()
     baixo->addWidget(parcelas, 1);
 
     auto *obs = new TGroupBox(QStringLiteral("Observação"), this);
+    obs->setObjectName(QStringLiteral("GroupObs"));
     auto *vo = new QVBoxLayout(obs);
     MemoObs = new TMemo(obs);
     MemoObs->SetName(QStringLiteral("MemoObs"));
     vo->addWidget(MemoObs);
+    // the caption tells a note that has an observation
+    MemoObs->OnChange = [this, obs](QObject *) {
+        obs->SetCaption(MemoObs->Text().trimmed().isEmpty()
+                            ? QStringLiteral("Observação")
+                            : QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
+    };
     baixo->addWidget(obs, 1);
+
+    auto *notas = new TGroupBox(QStringLiteral("NFE's Referenciadas"), this);
+    auto *vn = new QVBoxLayout(notas);
+    DBGridNotas = new TDBGrid(notas);
+    DBGridNotas->SetName(QStringLiteral("DBGridNotas"));
+    DBGridNotas->SetDataSource(DSNF);
+    DBGridNotas->SetReadOnly(true);
+    DBGridNotas->SetOptions(DBGridNotas->Options() | dgRowSelect);
+    ColunasNotaServico(DBGridNotas, {{"nfnum", "Número", true, 70},
+                                     {"nfserie", "Série", true, 40},
+                                     {"pardes", "Cliente", true, 160},
+                                     {"nfdtemi", "Dt. Emissão", true, 80},
+                                     {"nfvl", "Valor", true, 80},
+                                     {"nfe_infprot_nprot", "Protocolo", true, 110}});
+    DBGridNotas->OnDblClick = {this, &TFormPVServ::DBGridNotasDblClick};
+    vn->addWidget(DBGridNotas, 1);
+    bbIncluirNotas = new TBitBtn(notas);
+    bbIncluirNotas->SetName(QStringLiteral("bbIncluirNotas"));
+    bbIncluirNotas->SetCaption(QStringLiteral("Adicionar Notas"));
+    bbIncluirNotas->OnClick = {this, &TFormPVServ::bbIncluirNotasClick};
+    vn->addWidget(bbIncluirNotas, 0, Qt::AlignRight);
+    baixo->addWidget(notas, 1);
     v->addLayout(baixo, 1);
 
-    for (TEdit *e : {EditCodigo, EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod,
-                     EditServCod, EditNumParc, EditCobCod, EditIntervalo})
+    for (TEdit *e :
+         {EditCodigo, EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditServCod,
+          EditNumParc, EditCobCod, EditIntervalo, EditNFNum, DBEditTranspCod, DBEditVeiCod})
         e->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     EditCodigo->OnExit = {this, &TFormPVServ::EditCodigoExit};
     EditCliCod->OnExit = {this, &TFormPVServ::EditCliCodExit};
     EditOpnfCod->OnExit = {this, &TFormPVServ::EditOpnfCodExit};
     EditServCod->OnExit = {this, &TFormPVServ::EditServCodExit};
+    EditPrestCod->OnExit = {this, &TFormPVServ::EditPrestCodExit};
+    // a double click on an item while editing takes it to the entry line (the repeated-service
+    // question follows)
+    DBGridServi->OnDblClick = [this](QObject *) {
+        if (!editando_ || !QServi->Active() || QServi->IsEmpty())
+            return;
+        LimpaEntradaServico();
+        EditServCod->SetText(
+            QString::number(QServi->FieldByName(QStringLiteral("serviproservcod")).AsInteger()));
+        EditServCodExit(DBGridServi);
+    };
+    EditPrestCod->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
+    for (TEdit *e : {EditVlVendaUnit, EditArea})
+        e->OnKeyPress = [e](QObject *, QChar &k) {
+            FiltraTeclaDecimal(k, e->Text(), false, false);
+        };
+    // the unit value: proposed from the total on entry, the total from it on exit
+    EditVlVendaUnit->OnEnter = [this](QObject *) {
+        if (!EditValor->Text().trimmed().isEmpty() && LinhasPV::Valor(EditQtde) > 0)
+            EditVlVendaUnit->SetText(
+                LinhasPV::F("0.00", LinhasPV::Valor(EditValor) / LinhasPV::Valor(EditQtde)));
+    };
+    EditVlVendaUnit->OnExit = [this](QObject *) {
+        if (LinhasPV::Inteiro(EditServCod) > 0 && !EditVlVendaUnit->Text().trimmed().isEmpty())
+            EditValor->SetText(
+                LinhasPV::F("0.00", LinhasPV::Valor(EditQtde) * LinhasPV::Valor(EditVlVendaUnit)));
+    };
+    EditDtPrest->OnEnter = [this](QObject *) {
+        if (editando_)
+            EditDtPrest->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
+    };
+    DBEditTranspCod->OnExit = {this, &TFormPVServ::DBEditTranspCodExit};
+    DBEditVeiCod->OnExit = {this, &TFormPVServ::DBEditVeiCodExit};
+
+    // The listings of the code edits; after a row is chosen the code's own checks run.
+    auto sql = [this](QObject *s, int tipo, QString &q) { RetornaSQLLookupServ(s, tipo, q); };
+    for (const auto &[codigo, descricao, botao, depois] : std::initializer_list<
+             std::tuple<TEdit *, TEdit *, TBitBtn *, void (TFormPVServ::*)(QObject *)>>{
+             {EditCliCod, EditCliDes, bbCli, &TFormPVServ::EditCliCodExit},
+             {EditOpnfCod, EditOpnfDes, bbOPNF, &TFormPVServ::EditOpnfCodExit},
+             {EditCentroCustoCod, EditCentroCustoDes, bbCentroCusto, nullptr},
+             {EditContaCod, EditContaDes, bbConta, nullptr},
+             {DBEditTranspCod, EditTranspDes, bbTransp, &TFormPVServ::DBEditTranspCodExit},
+             {DBEditVeiCod, EditVeiDes, bbVei, &TFormPVServ::DBEditVeiCodExit},
+             {EditServCod, EditServDes, bbProServ, &TFormPVServ::EditServCodExit},
+             {EditPrestCod, EditPrestDes, bbPrest, &TFormPVServ::EditPrestCodExit},
+             {EditCobCod, EditCobDes, bbCob, nullptr},
+             {EditCNAECod, EditCNAEDes, bbCNAE, nullptr},
+             {EditLCCod, EditLCDes, bbLC, nullptr},
+             {EditTribMunCod, EditTribMunDes, bbTribMun, nullptr}}) {
+        TCriadorLookup *lookup = TCriadorLookup::Create(codigo, {descricao}, botao, sql);
+        if (codigo == EditCliCod)
+            lookup->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
+        TBitBtn *b = botao;
+        auto aposEscolha = depois;
+        b->OnClick = [this, lookup, b, aposEscolha](QObject *) {
+            if (!editando_)
+                return;
+            if (lookup->Executar(b) && aposEscolha)
+                (this->*aposEscolha)(b);
+        };
+    }
+    for (TEdit *e : {DBEdit7, DBEdit8})
+        e->OnKeyPress = [e](QObject *, QChar &k) {
+            FiltraTeclaDecimal(k, e->Text(), false, false);
+        };
 }
 
 void TFormPVServ::AbreGrades(int servcod)
@@ -292,6 +574,15 @@ void TFormPVServ::AbreGrades(int servcod)
     QServPlpg->Close();
     QServPlpg->Params()[0].SetAsInteger(servcod);
     QServPlpg->Open();
+    AbreNotasReferenciadas(servcod);
+}
+
+void TFormPVServ::AbreNotasReferenciadas(int servcod)
+{
+    QueryNF->Close();
+    QueryNF->Params()[0].SetAsInteger(servcod);
+    QueryNF->Open();
+    QueryNF->FieldByName(QStringLiteral("nfvl")).SetDisplayFormat(QStringLiteral("#,##0.00"));
 }
 
 void TFormPVServ::HabilitaEdicao(bool editando)
@@ -299,11 +590,33 @@ void TFormPVServ::HabilitaEdicao(bool editando)
     editando_ = editando;
     EditCodigo->SetReadOnly(editando);
     AtualizaBotoes();
-    for (TEdit *e :
-         {EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditDtEmi, EditServCod,
-          EditQtde, EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+    for (TEdit *e : {EditCliCod,    EditOpnfCod, EditCentroCustoCod, EditContaCod, EditDtEmi,
+                     EditServCod,   EditQtde,    EditValor,          EditNumParc,  EditCobCod,
+                     EditIntervalo, EditDtVenc,  EditVlVendaUnit,    EditServIObs, EditPrestCod,
+                     EditDtPrest,   EditArea,    EditCNAECod,        EditLCCod,    EditTribMunCod})
         e->SetEnabled(editando);
     MemoObs->SetEnabled(editando);
+    bbIncluirNotas->SetEnabled(editando);
+    for (QWidget *w : std::initializer_list<QWidget *>{DBRadioGroup1, DBEditTranspCod, DBEditVeiCod,
+                                                       DBEdit7, DBEdit8})
+        w->setEnabled(editando);
+    HabilitaNumeroSerie();
+}
+
+bool TFormPVServ::OperacaoEntrada() const
+{
+    const int operacao = LinhasPV::Inteiro(EditOpnfCod);
+    return operacao > 0 &&
+           RetornaValorSQL(QStringLiteral("select opnfnat from opnf where opnfcod = :0"), operacao)
+                   .AsString()
+                   .trimmed() == QLatin1String("E");
+}
+
+void TFormPVServ::HabilitaNumeroSerie()
+{
+    const bool entrada = editando_ && OperacaoEntrada();
+    for (TEdit *e : {EditNFNum, EditNFSerie})
+        e->SetEnabled(entrada);
 }
 
 // Alter only an open note; bill or cancel only a saved one that is not being edited.
@@ -316,8 +629,17 @@ void TFormPVServ::AtualizaBotoes()
     tbNovo->SetEnabled(!editando_);
     tbGravar->SetEnabled(editando_);
     tbAlterar->SetEnabled(salva && sta == QLatin1String("AA"));
-    tbFaturar->SetEnabled(salva && sta != QLatin1String("EX") && sta != QLatin1String("FT"));
+    // an entry is billed by its save
+    tbFaturar->SetEnabled(salva && sta != QLatin1String("EX") && sta != QLatin1String("FT") &&
+                          !OperacaoEntrada());
     tbExcluir->SetEnabled(salva && sta != QLatin1String("EX"));
+    tbBuscar->SetEnabled(!editando_);
+    tbNFse40->SetEnabled(!editando_);
+    tbEnviar->SetEnabled(salva && EditOpnfCod->Text().trimmed().toInt() > 0 &&
+                         RetornaValorSQL(QStringLiteral("select opnfsta from opnf where "
+                                                        "opnfcod = :0"),
+                                         EditOpnfCod->Text().trimmed().toInt())
+                                 .AsString() != QLatin1String("G"));
 }
 
 void TFormPVServ::EditCodigoExit(QObject *)
@@ -380,21 +702,54 @@ void TFormPVServ::CarregaNota(int servcod)
     codigo(EditOpnfCod, "servopnfcod");
     codigo(EditCentroCustoCod, "serv_cc_id");
     codigo(EditContaCod, "serv_conta_id");
+    EditCentroCustoDes->SetText(VarToStr(
+        RetornaValorSQL(QStringLiteral("select cc_descricao from centro_custo where cc_id = :0"),
+                        LinhasPV::Inteiro(EditCentroCustoCod))));
+    EditContaDes->SetText(VarToStr(
+        RetornaValorSQL(QStringLiteral("select conta_descricao from conta where conta_id = :0"),
+                        LinhasPV::Inteiro(EditContaCod))));
     EditCliDes->SetText(
         VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
                                  LinhasPV::Inteiro(EditCliCod))));
     EditOpnfDes->SetText(
         VarToStr(RetornaValorSQL(QStringLiteral("select opnfdes from opnf where opnfcod = :0"),
                                  LinhasPV::Inteiro(EditOpnfCod))));
+    const QString frete = campo("servtipofrete").AsString().trimmed();
+    DBRadioGroup1->SetItemIndex(
+        std::max<int>(0, QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                     QStringLiteral("9")}
+                             .indexOf(frete)));
+    codigo(DBEditTranspCod, "servtranspcod");
+    codigo(DBEditVeiCod, "servveicod");
+    EditTranspDes->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
+                                 LinhasPV::Inteiro(DBEditTranspCod))));
+    EditVeiDes->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select veides from vei where veicod = :0"),
+                                 LinhasPV::Inteiro(DBEditVeiCod))));
+    auto numero = [&](TEdit *e, const char *nome) {
+        e->SetText(campo(nome).IsNull() ? QString() : LinhasPV::F("0.##", campo(nome).AsFloat()));
+    };
+    numero(DBEdit7, "servareatrabalhada");
+    numero(DBEdit8, "servhoratrabalhada");
+    EditNFNum->SetText(
+        campo("servnfnum").IsNull() ? QString() : QString::number(campo("servnfnum").AsInteger()));
+    EditNFSerie->SetText(campo("servnfserie").AsString().trimmed());
     EditDtEmi->SetText(campo("servdtemi").IsNull() ? QString()
                                                    : FormatDateTime(QStringLiteral("dd/mm/yyyy"),
                                                                     campo("servdtemi").AsDate()));
     observacaoCarregada_ = campo("servobs").AsString();
     MemoObs->SetText(observacaoCarregada_);
-    for (TEdit *e : {EditServCod, EditServDes, EditQtde, EditValor, EditNumParc, EditCobCod,
-                     EditIntervalo, EditDtVenc})
+    LimpaEntradaServico();
+    for (TEdit *e : {EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
         e->Clear();
     AbreGrades(servcod);
+    // Links the list does not show (an invoice of another kind) stay as they are.
+    referenciasOcultas_.clear();
+    for (int nfcod : n.NotasReferenciadas)
+        if (!QueryNF->Locate(QStringLiteral("nfcod"), nfcod))
+            referenciasOcultas_.push_back(nfcod);
+    QueryNF->First();
     HabilitaEdicao(false);
     AtualizaTotal();
 }
@@ -479,12 +834,19 @@ void TFormPVServ::tbNovoClick(QObject *)
     codigo_ = 0;
     delete carregada_;
     carregada_ = nullptr;
+    referenciasOcultas_.clear();
     QServ->Close();
     observacaoCarregada_.clear();
-    for (TEdit *e : {EditCodigo, EditCliCod, EditCliDes, EditOpnfCod, EditOpnfDes,
-                     EditCentroCustoCod, EditContaCod, EditServCod, EditServDes, EditQtde,
-                     EditValor, EditNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+    DBRadioGroup1->SetItemIndex(0);
+    for (TEdit *e :
+         {EditCodigo,  EditCliCod,         EditCliDes,    EditOpnfCod,   EditOpnfDes, EditNFNum,
+          EditNFSerie, DBEditTranspCod,    EditTranspDes, DBEditVeiCod,  EditVeiDes,  DBEdit7,
+          DBEdit8,     EditCentroCustoCod, EditContaCod,  EditServCod,   EditServDes, EditQtde,
+          EditValor,   EditNumParc,        EditCobCod,    EditIntervalo, EditDtVenc})
         e->Clear();
+    for (TEdit *e : {EditCentroCustoDes, EditContaDes, EditCobDes})
+        e->Clear();
+    LimpaEntradaServico();
     EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
     MemoObs->Clear();
     AbreGrades(0);
@@ -525,6 +887,22 @@ void TFormPVServ::EditOpnfCodExit(QObject *)
         return;
     }
     EditOpnfDes->SetText(op->Fields(0).AsString());
+    HabilitaNumeroSerie();
+    // The operation's cost centre and account, when it has them.
+    for (const auto &[sql, codigo, descricao] :
+         std::initializer_list<std::tuple<const char *, TEdit *, TEdit *>>{
+             {"select cc_id, cc_descricao from opnf join centro_custo on opnf_cc_id = cc_id "
+              "where opnfcod = :0",
+              EditCentroCustoCod, EditCentroCustoDes},
+             {"select conta_id, conta_descricao from opnf join conta on opnf_conta_id = "
+              "conta_id where opnfcod = :0",
+              EditContaCod, EditContaDes}}) {
+        auto q = AbreConsultaSQL(QString::fromLatin1(sql), operacao);
+        if (q->IsEmpty() || q->Fields(0).IsNull())
+            continue;
+        codigo->SetText(QString::number(q->Fields(0).AsInteger()));
+        descricao->SetText(q->Fields(1).AsString());
+    }
 }
 
 void TFormPVServ::EditServCodExit(QObject *)
@@ -547,36 +925,148 @@ void TFormPVServ::EditServCodExit(QObject *)
         EditValor->SetText(
             LinhasPV::F("0.00", LinhasPV::Valor(EditQtde) *
                                     s->FieldByName(QStringLiteral("proservvl")).AsFloat()));
+    VerificaItemExistenteServico(servico);
+}
+
+void TFormPVServ::VerificaItemExistenteServico(int servico)
+{
+    if (!QServi->Active() || !QServi->Locate(QStringLiteral("serviproservcod"), servico))
+        return;
+    const QString resposta = PerguntaRegistroExistente();
+    if (resposta == QLatin1String("mrAlterar")) {
+        auto texto = [this](const char *campo) {
+            return QServi->FieldByName(QString::fromLatin1(campo)).AsString();
+        };
+        auto numero = [this](const char *campo) {
+            const TField &f = QServi->FieldByName(QString::fromLatin1(campo));
+            return f.IsNull() ? QString() : LinhasPV::F("0.##", f.AsFloat());
+        };
+        EditServDes->SetText(texto("proservdes"));
+        EditServIObs->SetText(texto("serviobs"));
+        const int prestador = QServi->FieldByName(QStringLiteral("serviprestcod")).AsInteger();
+        EditPrestCod->SetText(prestador > 0 ? QString::number(prestador) : QString());
+        EditPrestDes->SetText(
+            prestador > 0
+                ? VarToStr(RetornaValorSQL(
+                      QStringLiteral("select pardes from par where parcod = :0"), prestador))
+                : QString());
+        const TField &data = QServi->FieldByName(QStringLiteral("servdtlanc"));
+        EditDtPrest->SetText(data.IsNull()
+                                 ? QString()
+                                 : FormatDateTime(QStringLiteral("dd/mm/yyyy"), data.AsDate()));
+        EditArea->SetText(numero("serviarea"));
+        EditCNAECod->SetText(texto("servicnae"));
+        EditLCCod->SetText(texto("servicoditemlistaserv"));
+        EditTribMunCod->SetText(texto("servicodtribmun"));
+        EditValor->SetText(LinhasPV::F(
+            "0.00", LinhasPV::Numero(QServi->FieldByName(QStringLiteral("servivltotal")))));
+        EditQtde->SetText(numero("serviqtde"));
+        EditValor->setFocus();
+        EditValor->selectAll();
+        return;
+    }
+    if (resposta == QLatin1String("mrExcluir")) {
+        QServi->Delete();
+        AtualizaTotal();
+    }
+    LimpaEntradaServico();
+}
+
+void TFormPVServ::LimpaEntradaServico()
+{
+    for (TEdit *e : {EditServCod, EditServDes, EditQtde, EditValor, EditVlVendaUnit, EditServIObs,
+                     EditPrestCod, EditPrestDes, EditDtPrest, EditArea, EditCNAECod, EditLCCod,
+                     EditTribMunCod})
+        e->Clear();
+}
+
+void TFormPVServ::EditPrestCodExit(QObject *)
+{
+    EditPrestDes->Clear();
+    const int prestador = LinhasPV::Inteiro(EditPrestCod);
+    if (!editando_ || prestador <= 0)
+        return;
+    // a supplier that is not inactive
+    auto p = AbreConsultaSQL(QStringLiteral("select pardes from forn join par on parcod = "
+                                            "forparcod where forparcod = :0 and "
+                                            "coalesce(parsit, 'A') <> 'I'"),
+                             prestador);
+    if (p->IsEmpty()) {
+        EditPrestCod->Clear();
+        MostraMensagem(QStringLiteral("Prestador não encontrado."), MENS_ADVERTENCIA);
+        return;
+    }
+    EditPrestDes->SetText(p->Fields(0).AsString());
 }
 
 void TFormPVServ::AdicionaServico()
 {
     const int servico = LinhasPV::Inteiro(EditServCod);
+    if (servico <= 0 || EditServDes->Text().isEmpty()) {
+        EditServCod->setFocus();
+        throw Exception(QStringLiteral("Informe o Serviço."));
+    }
+    if (LinhasPV::Valor(EditValor) <= 0) {
+        EditValor->setFocus();
+        throw Exception(QStringLiteral("Informe o valor Total do Serviço."));
+    }
     const double qtde = LinhasPV::Valor(EditQtde);
+    if (qtde <= 0) {
+        EditQtde->setFocus();
+        throw Exception(QStringLiteral("A quantidade deve ser maior que zero!"));
+    }
+    // A unit value typed makes the total.
+    if (!EditVlVendaUnit->Text().trimmed().isEmpty())
+        EditValor->SetText(LinhasPV::F("0.00", qtde * LinhasPV::Valor(EditVlVendaUnit)));
     const double valor = LinhasPV::Valor(EditValor);
-    if (servico <= 0 || EditServDes->Text().isEmpty())
-        throw Exception(QStringLiteral("Informe o serviço."));
-    if (qtde <= 0)
-        throw Exception(QStringLiteral("Informe a quantidade."));
-    if (valor <= 0)
-        throw Exception(QStringLiteral("Informe o valor do serviço."));
-    bool repetido = false;
-    LinhasPV::LeCadaLinha(*QServi, [&] {
-        repetido = repetido ||
-                   QServi->FieldByName(QStringLiteral("serviproservcod")).AsInteger() == servico;
-    });
-    if (repetido)
-        throw Exception(QStringLiteral("Serviço já lançado nesta nota."));
-    QServi->Append();
-    QServi->FieldByName(QStringLiteral("serviservempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
-    QServi->FieldByName(QStringLiteral("serviservcod")).SetAsInteger(codigo_);
-    QServi->FieldByName(QStringLiteral("serviproservcod")).SetAsInteger(servico);
+    // The date rendered: empty for none; a text that is no date refuses before anything changes.
+    Variant prestacao = Variant::Null();
+    if (!EditDtPrest->Text().trimmed().isEmpty()) {
+        QDate data;
+        if (!TryStrToDate(EditDtPrest->Text().trimmed(), data)) {
+            EditDtPrest->setFocus();
+            throw Exception(QStringLiteral("Data da Prestação inválida: ") +
+                            EditDtPrest->Text().trimmed());
+        }
+        prestacao = Variant(data);
+    }
+    // An item of the service already on the note is changed (the user chose to alter it).
+    if (QServi->Locate(QStringLiteral("serviproservcod"), servico))
+        QServi->Edit();
+    else {
+        QServi->Append();
+        QServi->FieldByName(QStringLiteral("serviservempparcod"))
+            .SetAsInteger(Sessao.CodigoEmpresa);
+        QServi->FieldByName(QStringLiteral("serviservcod")).SetAsInteger(codigo_);
+        QServi->FieldByName(QStringLiteral("serviproservcod")).SetAsInteger(servico);
+    }
+    auto texto = [this](const char *campo, TEdit *e) {
+        const QString t = e->Text().trimmed();
+        TField &f = QServi->FieldByName(QString::fromLatin1(campo));
+        if (t.isEmpty())
+            f.Clear();
+        else
+            f.SetAsString(t);
+    };
     QServi->FieldByName(QStringLiteral("proservdes")).SetAsString(EditServDes->Text());
     QServi->FieldByName(QStringLiteral("serviqtde")).SetAsFloat(qtde);
     LinhasPV::DefineMoeda(QServi->FieldByName(QStringLiteral("servivltotal")), valor);
+    texto("serviobs", EditServIObs);
+    const int prestador = LinhasPV::Inteiro(EditPrestCod);
+    if (prestador > 0)
+        QServi->FieldByName(QStringLiteral("serviprestcod")).SetAsInteger(prestador);
+    else
+        QServi->FieldByName(QStringLiteral("serviprestcod")).Clear();
+    QServi->FieldByName(QStringLiteral("servdtlanc")).SetValue(prestacao);
+    if (EditArea->Text().trimmed().isEmpty())
+        QServi->FieldByName(QStringLiteral("serviarea")).Clear();
+    else
+        QServi->FieldByName(QStringLiteral("serviarea")).SetAsFloat(LinhasPV::Valor(EditArea));
+    texto("servicnae", EditCNAECod);
+    texto("servicoditemlistaserv", EditLCCod);
+    texto("servicodtribmun", EditTribMunCod);
     QServi->Post();
-    for (TEdit *e : {EditServCod, EditServDes, EditQtde, EditValor})
-        e->Clear();
+    LimpaEntradaServico();
     AtualizaTotal();
     EditServCod->setFocus();
 }
@@ -618,6 +1108,27 @@ TNotaServico TFormPVServ::DadosNota() const
     n.Operacao = LinhasPV::Inteiro(EditOpnfCod);
     n.CentroCusto = LinhasPV::Inteiro(EditCentroCustoCod);
     n.Conta = LinhasPV::Inteiro(EditContaCod);
+    static const char *const fretes[] = {"0", "1", "2", "9"};
+    n.TipoFrete = QString::fromLatin1(fretes[qBound(0, DBRadioGroup1->ItemIndex(), 3)]);
+    auto codigo = [](TEdit *e) {
+        const int c = LinhasPV::Inteiro(e);
+        return c > 0 ? Variant(c) : Variant::Null();
+    };
+    n.Transportadora = codigo(DBEditTranspCod);
+    n.Veiculo = codigo(DBEditVeiCod);
+    auto numero = [](TEdit *e) {
+        return e->Text().trimmed().isEmpty() ? Variant::Null() : Variant(LinhasPV::Valor(e));
+    };
+    n.Area = numero(DBEdit7);
+    n.Horas = numero(DBEdit8);
+    // An entry's number and series are typed; another note keeps what billing gave it.
+    if (OperacaoEntrada()) {
+        const int numero = LinhasPV::Inteiro(EditNFNum);
+        n.NFNum = numero > 0 ? Variant(numero) : Variant::Null();
+        n.NFSerie = EditNFSerie->Text().trimmed().isEmpty()
+                        ? Variant::Null()
+                        : Variant(EditNFSerie->Text().trimmed());
+    }
     QDate emissao;
     n.DtEmi =
         TryStrToDate(EditDtEmi->Text().trimmed(), emissao) ? Variant(emissao) : Variant::Null();
@@ -627,6 +1138,13 @@ TNotaServico TFormPVServ::DadosNota() const
         i.Qtde = LinhasPV::Numero(QServi->FieldByName(QStringLiteral("serviqtde")));
         i.VlTotal = LinhasPV::Numero(QServi->FieldByName(QStringLiteral("servivltotal")));
         i.Obs = QServi->FieldByName(QStringLiteral("serviobs")).AsString();
+        auto valor = [](const TField &f) { return f.IsNull() ? Variant::Null() : f.AsVariant(); };
+        i.Prestador = valor(QServi->FieldByName(QStringLiteral("serviprestcod")));
+        i.DtLanc = valor(QServi->FieldByName(QStringLiteral("servdtlanc")));
+        i.Area = valor(QServi->FieldByName(QStringLiteral("serviarea")));
+        i.CNAE = valor(QServi->FieldByName(QStringLiteral("servicnae")));
+        i.ItemLista = valor(QServi->FieldByName(QStringLiteral("servicoditemlistaserv")));
+        i.TribMun = valor(QServi->FieldByName(QStringLiteral("servicodtribmun")));
         n.Itens.push_back(std::move(i));
     });
     LinhasPV::LeCadaLinha(*QServPlpg, [&] {
@@ -636,6 +1154,10 @@ TNotaServico TFormPVServ::DadosNota() const
                               cob.IsNull() ? Variant::Null() : Variant(cob.AsInteger()),
                               LinhasPV::Numero(QServPlpg->FieldByName(QStringLiteral("servplpgv"))),
                               venc.IsNull() ? QDate() : venc.AsDate()});
+    });
+    n.NotasReferenciadas = referenciasOcultas_;
+    LinhasPV::LeCadaLinha(*QueryNF, [&] {
+        n.NotasReferenciadas.push_back(QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger());
     });
     n.Observacao = MemoObs->Text();
     n.ObservacaoAlterada = n.Observacao != observacaoCarregada_;
@@ -658,4 +1180,221 @@ void TFormPVServ::tbGravarClick(QObject *)
     editando_ = false;
     CarregaNota(g.Codigo);
     MostraMensagem(QStringLiteral("Nota de serviço %1 gravada.").arg(g.Codigo), MENS_INFORMACAO);
+    // A service received is billed at once, without a question.
+    if (g.Status == QLatin1String("SA"))
+        tbFaturarClick(tbFaturar);
+}
+
+void TFormPVServ::tbBuscarClick(QObject *)
+{
+    if (editando_)
+        return;
+    auto *busca = CreateForm<TFormPVServBusca>();
+    busca->QServ = QServ; // choosing reopens it on the note
+    busca->ShowModal();
+    const int escolhido = busca->Selecionado ? busca->ServcodEscolhido : 0;
+    busca->Release();
+    if (escolhido > 0)
+        CarregaNota(escolhido);
+    else
+        AtualizaBotoes();
+}
+
+void TFormPVServ::ToolButton5Click(QObject *)
+{
+    if (editando_) {
+        MostraMensagem(QStringLiteral("É necessário gravar os dados antes de imprimir."),
+                       MENS_INFORMACAO);
+        return;
+    }
+    if (codigo_ <= 0) {
+        MostraMensagem(QStringLiteral("Busque uma Nota de Serviço!"), MENS_INFORMACAO);
+        return;
+    }
+    TRelatorioVisualizador relatorio(QStringLiteral("ov_rascunho_nfserv_2vias"));
+    relatorio.AdicionarParametro(QStringLiteral("P_SERVCOD"), QString::number(codigo_));
+    relatorio.Gerar(frVisualizar);
+}
+
+void TFormPVServ::tbEnviarClick(QObject *)
+{
+    // The note's tax-authority dialog comes with the service-note NF-e.
+    MostraTelaIndisponivel();
+}
+
+void TFormPVServ::tbNFseXClick(QObject *)
+{
+    IniciaModuloOuAvisa(tbNFse40->Caption() == QLatin1String("NFSe") ? EnviadorNFSe
+                                                                     : EnviadorNFSeDF);
+}
+
+void TFormPVServ::bbIncluirNotasClick(QObject *)
+{
+    if (!editando_)
+        return;
+    const int cliente = LinhasPV::Inteiro(EditCliCod);
+    if (cliente <= 0) {
+        EditCliCod->setFocus();
+        MostraMensagem(QStringLiteral("Selecione o Cliente"), MENS_ADVERTENCIA);
+        return;
+    }
+    QStringList lista{QStringLiteral("0")};
+    for (int nfcod : DadosNota().NotasReferenciadas)
+        lista << QString::number(nfcod);
+    auto *dialogo = CreateForm<TFormPVServIncluirNF>();
+    dialogo->CliParCod = cliente;
+    dialogo->ServCod = codigo_;
+    dialogo->NotasReferenciadas = lista.join(u',');
+    dialogo->ShowModal();
+    if (dialogo->Confirmado) {
+        TQuery &marcadas = *dialogo->QueryNFIncluir;
+        if (marcadas.State() == dsEdit)
+            marcadas.Post();
+        marcadas.SetFilter(QStringLiteral(" check = 'X' "));
+        marcadas.SetFiltered(true);
+        for (marcadas.First(); !marcadas.Eof(); marcadas.Next()) {
+            const int nfcod = marcadas.FieldByName(QStringLiteral("nfcod")).AsInteger();
+            if (QueryNF->Locate(QStringLiteral("nfcod"), nfcod))
+                continue;
+            QueryNF->Append();
+            for (const char *campo :
+                 {"nfnum", "nfserie", "nfparcod", "pardes", "nfempparcod", "nfcod", "nfdtemi",
+                  "nfvl", "nfe_infprot_nprot", "nfechave"}) {
+                const QString nome = QString::fromLatin1(campo);
+                QueryNF->FieldByName(nome).SetValue(marcadas.FieldByName(nome).AsVariant());
+            }
+            QueryNF->Post();
+        }
+    }
+    dialogo->Release();
+}
+
+void TFormPVServ::DBGridNotasDblClick(QObject *)
+{
+    if (!editando_ || !QueryNF->Active() || QueryNF->IsEmpty())
+        return;
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja remover a nota: ") +
+                           QueryNF->FieldByName(QStringLiteral("nfnum")).AsString() +
+                           QStringLiteral("?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    QueryNF->Delete();
+}
+
+void TFormPVServ::DBEditTranspCodExit(QObject *)
+{
+    EditTranspDes->Clear();
+    const int transportadora = LinhasPV::Inteiro(DBEditTranspCod);
+    if (!editando_ || transportadora <= 0)
+        return;
+    // a supplier of type "TR" that is not inactive
+    auto t = AbreConsultaSQL(QStringLiteral("select pardes from forn join par on parcod = "
+                                            "forparcod where forparcod = :0 and fortforcod = "
+                                            "'TR' and coalesce(parsit, 'A') <> 'I'"),
+                             transportadora);
+    if (t->IsEmpty()) {
+        DBEditTranspCod->Clear();
+        MostraMensagem(QStringLiteral("Transportadora não encontrada."), MENS_ADVERTENCIA);
+        return;
+    }
+    EditTranspDes->SetText(t->Fields(0).AsString());
+}
+
+void TFormPVServ::DBEditVeiCodExit(QObject *)
+{
+    EditVeiDes->Clear();
+    const int veiculo = LinhasPV::Inteiro(DBEditVeiCod);
+    if (!editando_ || veiculo <= 0)
+        return;
+    auto v = AbreConsultaSQL(QStringLiteral("select veides from vei where veicod = :0"), veiculo);
+    if (v->IsEmpty()) {
+        DBEditVeiCod->Clear();
+        MostraMensagem(QStringLiteral("Veículo não encontrado."), MENS_ADVERTENCIA);
+        return;
+    }
+    EditVeiDes->SetText(v->Fields(0).AsString());
+}
+
+void TFormPVServ::RetornaSQLLookupServ(QObject *sender, int tipo, QString &sql) const
+{
+    const bool codigo = tipo == 1;
+    auto eh = [sender](QObject *edit, QObject *botao) { return sender == edit || sender == botao; };
+    // suppliers: carriers ("TR") or any, never the inactive
+    auto fornecedores = [codigo](const QString &tipoFornecedor) {
+        const QString base = QStringLiteral("from par join forn on forparcod = parcod where "
+                                            "coalesce(parsit, 'A') <> 'I'") +
+                             tipoFornecedor;
+        return codigo ? QStringLiteral("select pardes ") + base + QStringLiteral(" and parcod = :0")
+                      : QStringLiteral("select parcod as Cod, pardes as Descrição ") + base +
+                            QStringLiteral(" and pardes like :0 order by pardes");
+    };
+    if (eh(EditCliCod, bbCli))
+        sql = codigo ? QStringLiteral("select pardes from par join cli on cliparcod = parcod "
+                                      "where parcod = :0")
+                     : QStringLiteral("select parcod as Cod_Cli, pardes as Descrição, parcnpjcpf "
+                                      "as CNPJCPF, parfan as Fantasia, mundes as Municipio, "
+                                      "parrua as Logradouro, parbai as Bairro, clibloq from par "
+                                      "join cli on cliparcod = parcod left join mun on muncod = "
+                                      "parmuncod where pardes like :0 order by pardes");
+    else if (eh(DBEditTranspCod, bbTransp))
+        sql = fornecedores(QStringLiteral(" and fortforcod = 'TR'"));
+    else if (eh(EditPrestCod, bbPrest))
+        sql = fornecedores(QString());
+    else if (eh(EditOpnfCod, bbOPNF)) {
+        // the company's active service operations
+        const QString base = QStringLiteral(
+            "from opnf join eol on eolopnfcod = opnfcod and eolempparcod = "
+            "current_setting('orvalek.empresa')::integer where opnftopnfcod = 'SE' and "
+            "opnfsit = 'A'");
+        sql = codigo ? QStringLiteral("select opnfdes from opnf where opnfcod = :0 and "
+                                      "opnftopnfcod = 'SE'")
+                     : QStringLiteral("select distinct opnfcod as Cod, opnfdes || ' - ' || "
+                                      "coalesce(opnfsta, '') as Descrição, opnfsta as Status ") +
+                           base + QStringLiteral(" and opnfdes like :0 order by 2");
+    } else if (eh(EditServCod, bbProServ))
+        sql = codigo ? QStringLiteral("select cast(proservdes as varchar(100)) from proserv "
+                                      "where proservcod = :0")
+                     : QStringLiteral("select proservcod as Cod_Serv, cast(proservdes as "
+                                      "varchar(100)) as Descricao, proservvl as Valor_Servico "
+                                      "from proserv where proservdes like :0 order by "
+                                      "proservdes");
+    else if (eh(EditCobCod, bbCob))
+        sql = codigo ? QStringLiteral("select tcdes from tc where tccod = :0")
+                     : QStringLiteral("select tccod as Cod, tcdes as Descrição from tc where "
+                                      "tcdes like :0 order by tcdes");
+    else if (eh(EditContaCod, bbConta))
+        sql = codigo ? QStringLiteral("select conta_descricao from conta where conta_id = :0 "
+                                      "and coalesce(conta_status, 'A') <> 'I'")
+                     : QStringLiteral("select conta_id as ID, conta_descricao as Descricao, "
+                                      "conta_codigo as Codigo, gc_descricao as Grupo from conta "
+                                      "left join grupo_conta on gc_id = conta_gc_id where "
+                                      "coalesce(conta_status, 'A') <> 'I' and conta_descricao "
+                                      "like :0 order by conta_descricao");
+    else if (eh(EditCentroCustoCod, bbCentroCusto))
+        // the listing offers the company's deepest level
+        sql = codigo ? QStringLiteral("select cc_descricao from centro_custo where cc_id = :0")
+                     : QStringLiteral("select cc_id as Cod, cc_descricao as Descrição from "
+                                      "centro_custo where cc_nivel = coalesce((select "
+                                      "conf_nivel_maximo_cc from conf where confempparcod = "
+                                      "current_setting('orvalek.empresa')::integer), cc_nivel) "
+                                      "and cc_descricao like :0 order by cc_descricao");
+    else if (eh(EditCNAECod, bbCNAE))
+        sql = codigo ? QStringLiteral("select cnaecod from cnae where cnaecod = :0")
+                     : QStringLiteral("select cnaecod as Cod, cnaedes as Descrição from cnae "
+                                      "where cnaedes like :0 order by cnaedes");
+    else if (eh(EditLCCod, bbLC))
+        sql = codigo ? QStringLiteral("select itemlistaservcod from itemlistaserv where "
+                                      "itemlistaservcod = :0")
+                     : QStringLiteral("select itemlistaservcod as Cod, itemlistaservdes as "
+                                      "Descrição, itemlistaservcnaecod as CNAE from "
+                                      "itemlistaserv where itemlistaservdes like :0 order by "
+                                      "itemlistaservdes");
+    else if (eh(EditTribMunCod, bbTribMun))
+        sql = codigo ? QStringLiteral("select tribmuncod from tribmun where tribmuncod = :0")
+                     : QStringLiteral("select tribmuncod as Cod, tribmundes as Descrição from "
+                                      "tribmun where tribmundes like :0 order by tribmundes");
+    else if (eh(DBEditVeiCod, bbVei))
+        sql = codigo ? QStringLiteral("select veides from vei where veicod = :0")
+                     : QStringLiteral("select veicod as Cod, veides as Descrição from vei where "
+                                      "veides like :0 order by veides");
 }

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
+class TBitBtn;
 class TDataSource;
 class TDBGrid;
 class TEdit;
@@ -12,6 +15,7 @@ class TGradeParcelasNegociadas;
 class TLabel;
 class TMemo;
 class TQuery;
+class TRadioGroup;
 class TToolButton;
 struct TNotaServico;
 
@@ -32,6 +36,10 @@ public:
     TToolButton *tbGravar = nullptr;
     TToolButton *tbExcluir = nullptr;
     TToolButton *tbFaturar = nullptr;
+    TToolButton *tbBuscar = nullptr;
+    TToolButton *ToolButton5 = nullptr; // "Impr.Rasc.NF"
+    TToolButton *tbEnviar = nullptr;    // "NFe", not shown
+    TToolButton *tbNFse40 = nullptr;    // the companion NFS-e sender
 
     TEdit *EditCodigo;
     TEdit *EditCliCod;
@@ -41,11 +49,35 @@ public:
     TEdit *EditCentroCustoCod;
     TEdit *EditContaCod;
     TEdit *EditDtEmi;
+    // number and series of the note: typed only for an operation of nature "E"
+    TEdit *EditNFNum;
+    TEdit *EditNFSerie;
+    // freight ("0" Emitente, "1" Destinatário, "2" Terceiros, "9" Sem Frete), carrier, vehicle,
+    // worked area (DBEdit7) and hours (DBEdit8)
+    TRadioGroup *DBRadioGroup1;
+    TEdit *DBEditTranspCod;
+    TEdit *EditTranspDes;
+    TEdit *DBEditVeiCod;
+    TEdit *EditVeiDes;
+    TEdit *DBEdit7;
+    TEdit *DBEdit8;
     // the service entry line: code, quantity, total; Enter in the total adds the service
     TEdit *EditServCod;
     TEdit *EditServDes;
     TEdit *EditQtde;
     TEdit *EditValor;
+    // the line's extras: unit value, observation, provider, date rendered, area; and, in a
+    // company of the Federal District only, the CNAE, the service-list item and the municipal
+    // tax code
+    TEdit *EditVlVendaUnit;
+    TEdit *EditServIObs;
+    TEdit *EditPrestCod;
+    TEdit *EditPrestDes;
+    TEdit *EditDtPrest;
+    TEdit *EditArea;
+    TEdit *EditCNAECod;
+    TEdit *EditLCCod;
+    TEdit *EditTribMunCod;
     TDBGrid *DBGridServi;
     TEdit *EditVlTotal;
     // the instalment generator: count, collection type, interval, first due date (Enter)
@@ -57,6 +89,19 @@ public:
     TLabel *lbTotal;
     TLabel *lbDiferenca;
     TMemo *MemoObs;
+    // the goods invoices the note refers to: added through "Adicionar Notas", removed by a
+    // double click while editing; written when the note is saved
+    TDBGrid *DBGridNotas;
+    TBitBtn *bbIncluirNotas;
+    // the list buttons of the code edits (the listing of RetornaSQLLookupServ)
+    TBitBtn *bbCli, *bbOPNF, *bbCentroCusto, *bbConta, *bbTransp, *bbVei, *bbProServ, *bbPrest,
+        *bbCob;
+    TEdit *EditCentroCustoDes;
+    TEdit *EditContaDes;
+    TEdit *EditCobDes;
+    // the Federal District's service codes: list buttons and descriptions
+    TBitBtn *bbCNAE, *bbLC, *bbTribMun;
+    TEdit *EditCNAEDes, *EditLCDes, *EditTribMunDes;
 
     // the note shown (servcod, company): the deletion dialog's source
     TQuery *QServ;
@@ -65,6 +110,8 @@ public:
     TQuery *QServPlpg;
     TDataSource *DsServi;
     TDataSource *DsServPlpg;
+    TQuery *QueryNF;
+    TDataSource *DSNF;
     TGradeParcelasNegociadas *GradeParcelas;
 
     void tbNovoClick(QObject *sender);
@@ -74,6 +121,23 @@ public:
     void tbFaturarClick(QObject *sender);
     // Cancels the note shown through the deletion-with-reason dialog; a billed note is refused.
     void tbExcluirClick(QObject *sender);
+    // The search dialog; the note chosen is shown.
+    void tbBuscarClick(QObject *sender);
+    // The note's draft ("ov_rascunho_nfserv_2vias") in the report viewer.
+    void ToolButton5Click(QObject *sender);
+    // The tax-authority dialog of the note (not available in this version).
+    void tbEnviarClick(QObject *sender);
+    // Starts the companion NFS-e sender ("NFSeDF" in a company of the Federal District, "NFSe"
+    // elsewhere) unless it runs.
+    void tbNFseXClick(QObject *sender);
+    // "Adicionar Notas": the inclusion dialog for the note's client; the rows marked there that
+    // are not on the list yet are appended.
+    void bbIncluirNotasClick(QObject *sender);
+    // Double click on a referenced invoice while editing: removed from the list after a question.
+    void DBGridNotasDblClick(QObject *sender);
+    // The lookup statements of the screen's code edits: kind 1 the description by code (:0),
+    // kind 2 the listing by description (:0 the typed text with wildcards).
+    void RetornaSQLLookupServ(QObject *sender, int tipo, QString &sql) const;
     // Shows a saved note of the company (typed in "Código" while not editing): header, items,
     // instalments and observation; the fields it has and the screen does not are kept for the
     // save.
@@ -95,13 +159,27 @@ private:
     void EditCliCodExit(QObject *sender);
     void EditOpnfCodExit(QObject *sender);
     void EditServCodExit(QObject *sender);
+    void DBEditTranspCodExit(QObject *sender);
+    void DBEditVeiCodExit(QObject *sender);
     void AdicionaServico();
+    // A service already on the note: alter (its values to the entry line), delete (the total
+    // lowered) or cancel.
+    void VerificaItemExistenteServico(int servico);
+    void LimpaEntradaServico();
+    void EditPrestCodExit(QObject *sender);
     void GeraParcelas();
     void AtualizaTotal();
     double Total() const;
     bool Editando() const { return editando_; }
+    // The operation typed is of nature "E" (a service received).
+    bool OperacaoEntrada() const;
+    void HabilitaNumeroSerie();
+
+    void AbreNotasReferenciadas(int servcod);
 
     bool editando_ = false;
+    // the invoices the note referred to when loaded that its list does not show (kept on save)
+    std::vector<int> referenciasOcultas_;
     int codigo_ = 0;
     QString observacaoCarregada_;
     TNotaServico *carregada_ = nullptr; // what the note held when loaded (nullptr: new)

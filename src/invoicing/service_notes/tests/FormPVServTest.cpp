@@ -117,11 +117,12 @@ TEST_F(FormPVServTest, RecusasDaDigitacaoEDaGravacaoNadaGravam)
     TFormPVServ &t = AbreTela();
     Cabecalho(t);
 
-    // the same service twice
+    // the same service twice: altered, never a second line
     Servico(t, ServicoA, QStringLiteral("1"));
-    Responde(QStringLiteral("Serviço já lançado nesta nota."));
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
     Servico(t, ServicoA, QStringLiteral("1"), QStringLiteral("10,00"));
     EXPECT_EQ(t.QServi->RecordCount(), 1);
+    EXPECT_EQ(t.EditVlTotal->Text(), QStringLiteral("10,00"));
 
     // the save's checks in their order, the first one the user meets
     Responde(QStringLiteral("Um Pedido deve ter ao menos um plano de pagamento lançado."));
