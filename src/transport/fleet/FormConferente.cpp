@@ -159,11 +159,13 @@ TFormConferente::TFormConferente(QWidget *parent) : TFormCRUDDataSet(parent)
           std::tuple{DBEditParPaisCod, QList<QWidget *>{EditPaisDes}, bbPais, "pais", "paiscod",
                      "paisdes as Descricao"},
           std::tuple{DBEditCategoria, QList<QWidget *>{EditCategoriaDes}, bbCategoria, "cr",
-                     "crcod", "crdes as Descricao"}})
-        TCriadorLookup::Create(codigo, descricoes, botao,
-                               TCriadorSQL::Create(QLatin1String(tabela), QLatin1String(chave),
-                                                   QLatin1String(campos), this)
-                                   ->Callback());
+                     "crcod", "crdes as Descricao"}}) {
+        const TSQLLookupEvent sql = TCriadorSQL::Create(QLatin1String(tabela), QLatin1String(chave),
+                                                        QLatin1String(campos), this)
+                                        ->Callback();
+        TCriadorLookup::Create(codigo, descricoes, botao, sql);
+        lookups_.insert(codigo, sql);
+    }
 
     TRelacaoPessoalFrota::Definicao relacao;
     relacao.SQL = [](const QString &situacao, const QString &categoria) {
@@ -215,7 +217,11 @@ void TFormConferente::tbGravarClick(QObject *)
     g.Parceiro = dm_->DMPar->QPar;
     g.Papel = dm_->QueryConferente;
     g.CampoCodigoPapel = QStringLiteral("conferenteparcod");
-    g.SQLLookup = [this](QObject *, int, QString &) {};
+    // The focused code edit must hold an existing code.
+    g.SQLLookup = [this](QObject *s, int tipo, QString &sql) {
+        if (const TSQLLookupEvent lookup = lookups_.value(s))
+            lookup(s, tipo, sql);
+    };
     g.AntesDeGravar = [this] {
         // The checker's own fields first; the trade name is the name.
         if (EditandoOuInserindo(dm_->QueryConferente))

@@ -3,6 +3,9 @@
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormCRUDDataSet.h"
 
+#include "core/listings/CriadorSQL.h"
+
+#include <QHash>
 #include <QPointer>
 
 class TDataSet;
@@ -58,6 +61,7 @@ public:
 
 private:
     TDMConferente *dm_ = nullptr;
+    QHash<QObject *, TSQLLookupEvent> lookups_; // by code edit
 };
 
 extern QPointer<TFormConferente> FormConferente;

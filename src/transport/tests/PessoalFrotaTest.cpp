@@ -126,6 +126,7 @@ protected:
 // read-only once a valid one is stored, editable while it is "*".
 TEST_F(PessoalFrotaTest, MotoristaNovoComDocumentoECodigo)
 {
+    EXPECT_TRUE(ItensMenuClassicoRegistrados().contains(QStringLiteral("venmot")));
     TFormMot &f = AbreTelaAtiva(QStringLiteral("formmot"), FormMot);
     EXPECT_EQ(f.PanelTitulo->Caption(), QStringLiteral("MANUTENÇÃO DE MOTORISTAS [v26.08.25.01]"));
     struct Caso
@@ -392,6 +393,11 @@ TEST_F(PessoalFrotaTest, Conferentes)
                                     ":0"),
                      parceiro),
               QStringLiteral("0"));
+    // A category code that does not exist, still in its edit.
+    Digita(f.DBEditCategoria, QStringLiteral("999"));
+    RespondeMensagem(dialogs, QStringLiteral("Código \"Categoria\" inexistente!"), mrOk);
+    Clica(f.tbGravar);
+    EXPECT_EQ(conferente->State(), dsInsert);
     Digita(f.DBEditCategoria, QStringLiteral("42"));
     f.DBEditParDes->SetFocus();
     Clica(f.tbGravar);
