@@ -111,6 +111,13 @@ void TRelacaoPessoalFrota::bbSelecionarClick(QObject *)
         def_.SQL(situacao, categoria.isEmpty() ? QString() : QStringLiteral(" and crcod = :0 "));
     ds_->SetDataSet(nullptr);
     relacao_ = AbreConsultaSQL(sql, categoria.isEmpty() ? Variant() : Variant(categoria.toInt()));
+    static const std::pair<const char *, const char *> rotulos[] = {
+        {"motparcod", "Código"},    {"parcod", "Código"},   {"pardes", "Nome"},
+        {"parcnpjcpf", "CNPJ/CPF"}, {"parcel", "Celular"},  {"motcrcod", "Cat."},
+        {"crcod", "Cat."},          {"crdes", "Categoria"}, {"motcnhcat", "C.N.H."}};
+    for (const auto &[campo, rotulo] : rotulos)
+        if (TField *f = relacao_->FindField(QLatin1String(campo)))
+            f->SetDisplayLabel(QString::fromUtf8(rotulo));
     ds_->SetDataSet(relacao_.get());
     PanelQtde->SetCaption(QStringLiteral("Qtde Total: ") +
                           QString::number(relacao_->RecordCount()));

@@ -355,6 +355,9 @@ TEST_F(PessoalFrotaTest, RelacaoDeMotoristas)
     const QStringList linhas =
         QString::fromLatin1(arquivo.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(
+        linhas[0].startsWith(QStringLiteral("Código;Nome;CNPJ/CPF;Celular;Cat.;Categoria;C.N.H.")))
+        << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].startsWith(QString::number(ativo) + QStringLiteral(";ANA ATIVA;")))
         << linhas[1].toStdString();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);

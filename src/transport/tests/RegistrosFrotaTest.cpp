@@ -354,6 +354,14 @@ TEST_F(RegistrosFrotaTest, TelaDeComissoesPorRegiao)
     EXPECT_EQ(f.EditCategCod->Text(), QString());
     linha(van, "3", "8");
     EXPECT_EQ(f.DMComissViagem()->QComissViag->RecordCount(), 2);
+    // A category already in the grid: "Alterar" brings its line back into the editors.
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f.EditCategCod->SetFocus();
+    TypeAndLeave(f.EditCategCod, QString::number(truck));
+    EXPECT_EQ(f.EditValor->Text(), QStringLiteral("12,5"));
+    digita(f.EditValor, "12");
+    QTest::keyClick(f.EditValor, Qt::Key_Return);
+    EXPECT_EQ(f.DMComissViagem()->QComissViag->RecordCount(), 2);
 
     // Closing while altering asks first; Cancelar keeps the screen and its lines.
     RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrCancel);
@@ -369,7 +377,7 @@ TEST_F(RegistrosFrotaTest, TelaDeComissoesPorRegiao)
                                     "comissaoviagem join categoriafrota on categfrotacod = "
                                     "comissviagcategfrotacod order by categfrotades")
                          .arg(regiao)),
-              QStringLiteral("TRUCK|0|12,5|True|True;VAN|3|8|True|True"));
+              QStringLiteral("TRUCK|0|12|True|True;VAN|3|8|True|True"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(f.grab().save(QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("FormComissViagem.png"))));
