@@ -306,6 +306,10 @@ TEST_F(RegistrosFrotaTest, TelaDeComissoesPorRegiao)
     const int van = RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) "
                                                    "values ('VAN') returning categfrotacod"))
                         .AsInteger();
+    const int bitrem =
+        RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) values "
+                                       "('BITREM') returning categfrotacod"))
+            .AsInteger();
     TFormComissViagem &f = AbreTelaAtiva(QStringLiteral("formcomissviagem"), FormComissViagem);
     EXPECT_EQ(f.PanelTitulo->Caption(),
               QStringLiteral("MANUTENÇÃO DE COMISSÕES DE FROTA[v16.09.12.01]"));
@@ -381,6 +385,17 @@ TEST_F(RegistrosFrotaTest, TelaDeComissoesPorRegiao)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(f.grab().save(QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("FormComissViagem.png"))));
+
+    // Esc gives an alteration up: the line typed is dropped, the stored ones shown again.
+    f.tbAlterar->Click();
+    linha(bitrem, "1", "5");
+    EXPECT_EQ(f.DMComissViagem()->QComissViag->RecordCount(), 3);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(f.EditCategCod, Qt::Key_Escape);
+    EXPECT_FALSE(f.Editando());
+    EXPECT_EQ(f.DMComissViagem()->QComissViag->RecordCount(), 2);
+    EXPECT_FALSE(f.DMComissViagem()->QComissViag->UpdatesPending());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 } // namespace
