@@ -8,6 +8,7 @@
 #include "core/printing/DMImpressao.h"
 #include "core/printing/Exportacao.h"
 #include "core/system/UtilSistema.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -153,7 +154,7 @@ void TRelacaoPessoalFrota::bbImprCobClick(QObject *)
                                       {{ConexaoRelMot, relacao_.get()}});
         relacao_->First();
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 

@@ -161,6 +161,32 @@ TEST_F(PessoalFrotaTest, MotoristaNovoComDocumentoECodigo)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// A new driver whose CPF a party already holds takes that party (offered, accepted): the driver
+// row is stored under its code and no other party is made.
+TEST_F(PessoalFrotaTest, MotoristaDeParceiroExistente)
+{
+    const int parceiro = Pessoa("RITA CLIENTE", "12345678909", "A", nullptr);
+    const int partes = RetornaValorSQL(QStringLiteral("select count(*) from par")).AsInteger();
+    TFormMot &f = AbreTelaAtiva(QStringLiteral("formmot"), FormMot);
+    Clica(f.tbNovo);
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Atenção as alterações efetuadas neste registro serão "
+                                    "canceladas!"),
+                     mrYes);
+    Digita(f.DBEditParCNPJCPF, QStringLiteral("123.456.789-09"));
+    f.DBEditParDes->SetFocus();
+    ASSERT_EQ(f.QueryMot->State(), dsInsert);
+    EXPECT_EQ(f.DBEditParDes->Text(), QStringLiteral("RITA CLIENTE"));
+    Digita(f.DBEditMotCrCod, QStringLiteral("42"));
+    f.DBEditParDes->SetFocus();
+    Clica(f.tbGravar);
+    EXPECT_EQ(f.QueryMot->State(), dsBrowse);
+    EXPECT_EQ(Linhas(QStringLiteral("select motcrcod from mot where motparcod = :0"), parceiro),
+              QStringLiteral("42"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from par")).AsInteger(), partes);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 // A store the database refuses shows its Portuguese text and leaves both rows in edit with what
 // was typed; corrected, the same store goes through.
 TEST_F(PessoalFrotaTest, MotoristaRecusadoPeloBancoFicaEmEdicao)
