@@ -2,8 +2,12 @@
 
 #include "shell/RegistroTelas.h"
 #include "transport/fleet/FormCategFrota.h"
+#include "transport/fleet/FormComissViagem.h"
+#include "transport/fleet/FormConferente.h"
+#include "transport/fleet/FormMot.h"
 #include "transport/fleet/FormVeiculos.h"
 #include "transport/fleet/FormZona.h"
+#include "transport/fleet/RelacaoPessoalFrota.h"
 #include "transport/loadings/FormCar.h"
 
 void RegistrarTelasTransporte()
@@ -11,7 +15,12 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formcar"), FormCar);
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
     RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
+    RegistraTela(QStringLiteral("formcomissviagem"), FormComissViagem);
     RegistraTela(QStringLiteral("formzona"), FormZona);
     RegistraTela(QStringLiteral("formvei"), FormVeiculos);
     RegistraItemMenuClassico(QStringLiteral("venvei"), [] { MostrarForm(FormVeiculos); });
+    RegistraTela(QStringLiteral("formmot"), FormMot);
+    RegistraItemMenuClassico(QStringLiteral("venmot"), [] { MostrarForm(FormMot); });
+    RegistraTela(QStringLiteral("formconferente"), FormConferente);
+    RegistrarProjetoRelMotSintetico();
 }

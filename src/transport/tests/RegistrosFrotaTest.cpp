@@ -1,8 +1,12 @@
 // The small fleet registers as a user works them: fleet categories and trip commission
 // regions created, refused and deleted through their screens.
 #include "core/data/ConsultaSQL.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "transport/RegistroTelasTransporte.h"
@@ -10,8 +14,11 @@
 #include "transport/fleet/DMComissViagem.h"
 #include "transport/fleet/DMZona.h"
 #include "transport/fleet/FormCategFrota.h"
+#include "transport/fleet/FormComissViagem.h"
 #include "transport/fleet/FormZona.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 
 namespace {
@@ -36,6 +43,7 @@ protected:
     {
         for (QWidget *w : {static_cast<QWidget *>(FormCategFrota.data()),
                            static_cast<QWidget *>(FormComissRegiao.data()),
+                           static_cast<QWidget *>(FormComissViagem.data()),
                            static_cast<QWidget *>(FormZona.data())})
             delete w;
         EncerraTelasTeste();
@@ -281,6 +289,113 @@ TEST_F(RegistrosFrotaTest, ComissoesDeUmaRegiao)
                                     "on categfrotacod = comissviagcategfrotacod order by "
                                     "categfrotades")),
               QStringLiteral("TRUCK|0|10|True;VAN|2,5|7|True"));
+}
+
+// The trip-commission screen as a user works it: a region chosen by "&Buscar", its lines typed in
+// the panel (Enter in the value confirms), an empty region and a value of 0 refused, the lines
+// stored together with keys of their own; closing while altering asks to save first.
+TEST_F(RegistrosFrotaTest, TelaDeComissoesPorRegiao)
+{
+    const int regiao = RetornaValorSQL(QStringLiteral("insert into comissaoregiao (comissregdes, "
+                                                      "comissregkmde, comissregkmate) values "
+                                                      "('CAPITAL', 0, 30) returning comissregcod"))
+                           .AsInteger();
+    const int truck = RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) "
+                                                     "values ('TRUCK') returning categfrotacod"))
+                          .AsInteger();
+    const int van = RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) "
+                                                   "values ('VAN') returning categfrotacod"))
+                        .AsInteger();
+    const int bitrem =
+        RetornaValorSQL(QStringLiteral("insert into categoriafrota (categfrotades) values "
+                                       "('BITREM') returning categfrotacod"))
+            .AsInteger();
+    TFormComissViagem &f = AbreTelaAtiva(QStringLiteral("formcomissviagem"), FormComissViagem);
+    EXPECT_EQ(f.PanelTitulo->Caption(),
+              QStringLiteral("MANUTENÇÃO DE COMISSÕES DE FROTA[v16.09.12.01]"));
+    EXPECT_FALSE(f.tbAlterar->Enabled());
+    EXPECT_FALSE(f.EditCategCod->isEnabled());
+
+    dialogs.AnswerForm("TFormL", [regiao](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), regiao));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    f.tbBuscar->Click();
+    ASSERT_EQ(f.Regiao(), regiao);
+    EXPECT_EQ(f.PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(regiao));
+    EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Consultando"));
+    ASSERT_TRUE(f.tbAlterar->Enabled());
+
+    f.tbAlterar->Click();
+    EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Alterando"));
+    EXPECT_TRUE(f.EditCategCod->isEnabled());
+    EXPECT_FALSE(f.tbBuscar->Enabled());
+    EXPECT_FALSE(f.tbSair->Enabled());
+    Responde(QStringLiteral("Informe ao menos uma Categoria de Frota para a Região: CAPITAL"));
+    f.tbGravar->Click();
+    EXPECT_TRUE(f.Editando());
+
+    // A line typed: the category looked up on leaving its code, Enter in the value confirms.
+    auto digita = [](TEdit *e, const char *texto) {
+        e->SetFocus();
+        e->SelectAll();
+        TypeText(e, QString::fromLatin1(texto));
+    };
+    auto linha = [&](int categoria, const char *fixo, const char *valor) {
+        f.EditCategCod->SetFocus();
+        TypeAndLeave(f.EditCategCod, QString::number(categoria));
+        digita(f.EditVlFixo, fixo);
+        digita(f.EditValor, valor);
+        QTest::keyClick(f.EditValor, Qt::Key_Return);
+    };
+    Responde(QStringLiteral("O Valor da Comissão deve ser maior que zero"));
+    linha(truck, "5", "0");
+    EXPECT_EQ(f.DMComissViagem()->QComissViag->RecordCount(), 0);
+    linha(truck, "0", "12,5");
+    EXPECT_EQ(f.EditCategCod->Text(), QString());
+    linha(van, "3", "8");
+    EXPECT_EQ(f.DMComissViagem()->QComissViag->RecordCount(), 2);
+    // A category already in the grid: "Alterar" brings its line back into the editors.
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f.EditCategCod->SetFocus();
+    TypeAndLeave(f.EditCategCod, QString::number(truck));
+    EXPECT_EQ(f.EditValor->Text(), QStringLiteral("12,5"));
+    digita(f.EditValor, "12");
+    QTest::keyClick(f.EditValor, Qt::Key_Return);
+    EXPECT_EQ(f.DMComissViagem()->QComissViag->RecordCount(), 2);
+
+    // Closing while altering asks first; Cancelar keeps the screen and its lines.
+    RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrCancel);
+    SafeCall(&f, [&f] { f.Close(); });
+    EXPECT_FALSE(FormComissViagem.isNull());
+    EXPECT_TRUE(f.Editando());
+
+    f.tbGravar->Click();
+    EXPECT_FALSE(f.Editando());
+    EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Consultando"));
+    EXPECT_EQ(Linhas(QStringLiteral("select categfrotades, comissviagvlptab, comissviagvlpton, "
+                                    "comissviagcod > 0, comissviagcomissregcod = %1 from "
+                                    "comissaoviagem join categoriafrota on categfrotacod = "
+                                    "comissviagcategfrotacod order by categfrotades")
+                         .arg(regiao)),
+              QStringLiteral("TRUCK|0|12|True|True;VAN|3|8|True|True"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(f.grab().save(QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("FormComissViagem.png"))));
+
+    // Esc gives an alteration up: the line typed is dropped, the stored ones shown again.
+    f.tbAlterar->Click();
+    linha(bitrem, "1", "5");
+    EXPECT_EQ(f.DMComissViagem()->QComissViag->RecordCount(), 3);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(f.EditCategCod, Qt::Key_Escape);
+    EXPECT_FALSE(f.Editando());
+    EXPECT_EQ(f.DMComissViagem()->QComissViag->RecordCount(), 2);
+    EXPECT_FALSE(f.DMComissViagem()->QComissViag->UpdatesPending());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 } // namespace
