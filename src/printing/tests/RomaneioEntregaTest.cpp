@@ -7,6 +7,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/FormL.h"
 #include "core/printing/DMImpressao.h"
@@ -15,6 +16,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TRawPrinter.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -527,4 +529,21 @@ TEST_F(FormImprRascNFTest, LookupsDosCodigosEAjuda)
     EXPECT_EQ(tela.EditCar->Text(), QStringLiteral("41"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ConfereAjuda(tela, tela.tbAjuda);
+}
+
+// A print that fails (here the print manager) still closes the wait window and gives the
+// controls back; the error goes on to the caller.
+TEST_F(FormImprRascNFTest, ControlesVoltamAposErro)
+{
+    TFormImprRascNF &tela = *FormImprRascNF;
+    RegistrarGerenciadorImpressao([](const QString &, const QString &) -> bool {
+        EXPECT_TRUE(FormAguarde);
+        throw Exception(QStringLiteral("Falha da impressora"));
+    });
+    Preenche("41", "", "", 0);
+    EXPECT_THROW(tela.tbImprimir->Click(), Exception);
+    EXPECT_FALSE(FormAguarde);
+    EXPECT_TRUE(tela.tbImprimir->isEnabled());
+    EXPECT_TRUE(tela.tbSair->isEnabled());
+    EXPECT_TRUE(tela.Panel1->isEnabled());
 }
