@@ -123,7 +123,8 @@ void TServicoMontagemCarregamento::PreparaListaPedidos(TQuery &lista, int carreg
 {
     // Each order's items are summed first and only then joined to the client's name, its
     // locality and route (one row per order, not per item). The items are reached by their
-    // whole key (company and order), which the items' primary key serves.
+    // whole key (company and order), which the items' primary key serves; every item has its
+    // product (a required key), so the product table is not read.
     QString sql = QStringLiteral(
         "select o.pvcod, o.pvpedcli, o.pvdlanc, o.pvcliparcod, 1 as qtdecli, o.qtdeitens, "
         "o.valor, o.peso, o.volume, o.pvcarcod, rotacod, rotades, loccod, locdes, pardes, "
@@ -135,8 +136,8 @@ void TServicoMontagemCarregamento::PreparaListaPedidos(TQuery &lista, int carreg
         "then max(pvpesobruto) else coalesce(sum(uvepesobruto * pviqtdeatecar), 0) end as peso, "
         "coalesce(sum(uvevolume * pviqtdeatecar), 0) as volume, coalesce(pvcarcod, 0) as "
         "pvcarcod from pv join pvi on pvipvempparcod = pvempparcod and pvipvcod = pvcod and "
-        "pviqtdeatecar > 0 join pro on procod = pviprocod left join uve on uveprocod = "
-        "pviprocod and uvecod = pviuvecod join cli on cliparcod = pvcliparcod join opnf on "
+        "pviqtdeatecar > 0 left join uve on uveprocod = pviprocod and uvecod = pviuvecod "
+        "join cli on cliparcod = pvcliparcod join opnf on "
         "opnfcod = pvopnfcod where coalesce(pvcanal, '') <> 'BL' and pvsta <> 'EX' and pvbloq = "
         "'N' and pvdtprog <= now() ");
     Variant params;
