@@ -130,10 +130,12 @@ void BM_MontagemCarregamento(benchmark::State &state)
                     return f.ModalResult();
                 });
                 tela.tbNovo->Click();
-                TTreeNodes &nos = tela.TreeView1->Items();
-                for (int i = 0; i < nos.Count(); ++i)
-                    if (nos.Item(i)->Level() == 0)
-                        tela.AlternarMarca(nos.Item(i));
+                // The routes are the top-level nodes: a click on each, as a user marks them
+                // (walking the whole tree by absolute index would time this loop, not the
+                // screen).
+                for (TTreeNode *rota = tela.TreeView1->Items().GetFirstNode(); rota;
+                     rota = rota->GetNextSibling())
+                    tela.AlternarMarca(rota);
                 tela.tbGravar->Click();
             },
             [&] {

@@ -7,6 +7,7 @@
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/manifest/RomaneioEntrega.h"
 #include "printing/maps/ImprimeMapaSeparacao.h"
+#include "printing/orders/ImpressaoPedidoVenda.h"
 #include "printing/requests/FormImprRascNF.h"
 #include "printing/requests/FormImprRom.h"
 #include "shell/Inicializacao.h"
@@ -22,6 +23,7 @@ void RegistrarTelasImpressao()
     RegistrarRotinaTextoGerImpr(QStringLiteral("ROMANEIO"), [](const QString &, const QString &c) {
         ImprimeRomaneioEntrega(c);
     });
+    RegistrarRotinaTextoGerImpr(QStringLiteral("PEDIDO_VENDA"), ImprimePedidoVenda);
     RegistraTela(QStringLiteral("formimprrom"), FormImprRom);
     RegistraTela(QStringLiteral("formimprrascnf"), FormImprRascNF);
 }

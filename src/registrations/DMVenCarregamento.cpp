@@ -475,7 +475,8 @@ QString TDMVen::SQLTotaisCarregamentoPedidos()
         "join opnf on opnfcod = pvopnfcod left join lateral (select coalesce(sum(uvepesobruto * "
         "pviqtdeatecar), 0) as bruto, coalesce(sum(uvepesoliq * pviqtdeatecar), 0) as liquido, "
         "sum(uvevolume * pviqtdeatecar) as volume from pvi join uve on uveprocod = pviprocod and "
-        "uvecod = pviuvecod where pvipvcod = pvcod and pviqtdeatecar > 0) i on true where "
+        "uvecod = pviuvecod where pvipvempparcod = pvempparcod and pvipvcod = pvcod and "
+        "pviqtdeatecar > 0) i on true where "
         "pvcarcod = :0 and pvempparcod = :1 and pvvltotalatecar > 0");
     return sql;
 }

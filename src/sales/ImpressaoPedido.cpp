@@ -84,7 +84,7 @@ void EscreveCabecalho(TRawPrinter &saida, TDataSet &pv, const QString &dataLocal
 } // namespace
 
 QStringList LinhasCabecalhoPedidoTexto(TDataSet &pv, const QString &dataLocal,
-                                       const QString &formaPagamento)
+                                       const QString &formaPagamento, const QString &campoData)
 {
     auto linha = [&pv](const QString &rotulo, const char *campo, const QString &rotuloDireita,
                        const QString &direita) {
@@ -95,7 +95,7 @@ QStringList LinhasCabecalhoPedidoTexto(TDataSet &pv, const QString &dataLocal,
                 AlinhaTexto(dataLocal, 100, QLatin1Char('d'), false),
             RepeteCaractere(QLatin1Char('-'), 135),
             linha(QStringLiteral("Pedido:   "), "pvcod", QStringLiteral("Data de Lanc: "),
-                  DataImpressao(pv, QStringLiteral("pvdlanc"))),
+                  DataImpressao(pv, campoData)),
             linha(QStringLiteral("Vendedor: "), "vendedor", QStringLiteral("Forma Pag.:   "),
                   formaPagamento),
             linha(QStringLiteral("Tipo Cob: "), "tcdes", QStringLiteral("Operação:     "),
@@ -109,6 +109,71 @@ QStringList LinhasCabecalhoPedidoTexto(TDataSet &pv, const QString &dataLocal,
                             20),
             linha(QStringLiteral("Fantasia: "), "parfan", QStringLiteral("Inscr. Est.:  "),
                   CampoImpressao(pv, QStringLiteral("parierg")))};
+}
+
+QStringList LinhasPedidoTexto(TDataSet &pv, TDataSet &pvi, const QString &dataLocal,
+                              const QString &formaPagamento, bool porta,
+                              const TColunasPedidoTexto &c)
+{
+    const bool referencia = !c.Referencia.isEmpty();
+    const int larguraDescricao = referencia ? 45 : 55;
+    const auto valor = [](TDataSet &ds, const QString &campo) {
+        return FormatFloat(QStringLiteral("#,##0.00"), NumeroImpressao(ds, campo));
+    };
+    const QString traco = RepeteCaractere(QLatin1Char('-'), 135);
+    QStringList l;
+    const auto cabecalho = [&] {
+        l << LinhasCabecalhoPedidoTexto(pv, dataLocal, formaPagamento, c.DataLancamento)
+          << TextoColuna(QStringLiteral("Localidade: ") +
+                             CampoImpressao(pv, QStringLiteral("cliloccod")) +
+                             QStringLiteral("- ") + CampoImpressao(pv, QStringLiteral("locdes")),
+                         80)
+          << TextoColuna(QStringLiteral("Cidade: ") + CampoImpressao(pv, QStringLiteral("mundes")) +
+                             QStringLiteral(" - ") +
+                             CampoImpressao(pv, QStringLiteral("munufsigla")),
+                         80)
+          << TextoColuna(
+                 QStringLiteral("Observação do Pedido: ") + CampoImpressao(pv, c.Observacao), 80)
+          << QString()
+          << TextoColuna(QStringLiteral("Código"), 10) +
+                 (referencia ? TextoColuna(QStringLiteral("Ref."), 10) : QString()) +
+                 TextoColuna(QStringLiteral("Descrição"), larguraDescricao) +
+                 TextoColuna(QStringLiteral("Unid."), 10) +
+                 TextoColuna(QStringLiteral("Valor Unitário"), 20) +
+                 TextoColuna(QStringLiteral("Qtde"), 15) +
+                 TextoColuna(QStringLiteral("Qtde Ate."), 15) +
+                 TextoColuna(QStringLiteral("Valor Total"), 30)
+          << traco;
+    };
+    cabecalho();
+    int linhas = 8;
+    for (pvi.First(); !pvi.Eof(); pvi.Next()) {
+        if (linhas >= LinhasPaginaPedidoTexto) {
+            if (porta)
+                l << QString(QChar(12));
+            cabecalho();
+            linhas = 8;
+        }
+        QString descricao = CampoImpressao(pvi, c.Descricao);
+        if (!c.Complemento.isEmpty())
+            descricao += QLatin1Char(' ') + CampoImpressao(pvi, c.Complemento);
+        l << TextoColuna(CampoImpressao(pvi, c.Codigo), 10) +
+                 (referencia ? TextoColuna(CampoImpressao(pvi, c.Referencia), 10) : QString()) +
+                 TextoColuna(descricao, larguraDescricao) +
+                 TextoColuna(CampoImpressao(pvi, c.Unidade), 10) +
+                 TextoColuna(valor(pvi, c.ValorUnitario), 20) +
+                 TextoColuna(TextoDecimal(NumeroImpressao(pvi, c.Quantidade)), 15) +
+                 TextoColuna(TextoDecimal(NumeroImpressao(pvi, c.QuantidadeAtendida)), 15) +
+                 TextoColuna(valor(pvi, c.TotalItem), 30);
+        ++linhas;
+    }
+    l << traco
+      << AlinhaTexto(QStringLiteral("Valor Total: ") + valor(pv, c.Total), 100, QLatin1Char('d'),
+                     false) +
+             AlinhaTexto(QStringLiteral("Valor Total Atendido: ") + valor(pv, c.TotalAtendido), 30,
+                         QLatin1Char('d'), false)
+      << traco;
+    return l;
 }
 
 QByteArray ControlePedidoTexto()

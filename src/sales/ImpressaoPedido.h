@@ -38,18 +38,50 @@ const TLayoutPedidoTexto &LayoutPedidoVarejo();
 const TLayoutPedidoTexto &LayoutPedidoAprovacao();
 
 // The lines every 135-column order printout begins with (the sales and the basket orders'): the
-// title with the dated place `dataLocal`, a rule, then the order and its date, the seller and
-// `formaPagamento`, the collection type and the operation, the client and his CNPJ/CPF, the
-// trade name and the state registration, from the print header `pedido`. Fields are padded,
-// never cut; a missing field prints empty.
+// title with the dated place `dataLocal`, a rule, then the order and its date (the field
+// `campoData`), the seller and `formaPagamento`, the collection type and the operation, the
+// client and his CNPJ/CPF, the trade name and the state registration, from the print header
+// `pedido`. Fields are padded, never cut; a missing field prints empty.
 QStringList LinhasCabecalhoPedidoTexto(TDataSet &pedido, const QString &dataLocal,
-                                       const QString &formaPagamento);
+                                       const QString &formaPagamento,
+                                       const QString &campoData = QStringLiteral("pvdlanc"));
 // The ESC/P set-up written first on a printer port: draft, 12 cpi, condensed, 1/6" lines, no
 // skip over perforation, 66/360" lines.
 QByteArray ControlePedidoTexto();
 
 // A page holds 36 counted lines: its heading counts 8, each item 1 (so 28 items a page).
 inline constexpr int LinhasPaginaPedidoTexto = 36;
+
+// Where the order text with locality, observation and attended quantities (the basket order's
+// and the print manager's sales order) reads its header and item columns. The defaults are the
+// basket order's print datasets.
+struct TColunasPedidoTexto
+{
+    QString DataLancamento = QStringLiteral("pvdlanc");
+    QString Observacao = QStringLiteral("pvobspv");
+    QString Total = QStringLiteral("pvvt");
+    QString TotalAtendido = QStringLiteral("pvvtate");
+    QString Codigo = QStringLiteral("procod");
+    // Empty: no "Ref." column, and the description takes 55 characters instead of 45.
+    QString Referencia;
+    QString Descricao = QStringLiteral("prodes");
+    // When set, joined to the description after a blank (the packaging's description).
+    QString Complemento;
+    QString Unidade = QStringLiteral("uveun");
+    QString ValorUnitario = QStringLiteral("valorunit");
+    QString Quantidade = QStringLiteral("pviqtde");
+    QString QuantidadeAtendida = QStringLiteral("pviqtdeate");
+    QString TotalItem = QStringLiteral("total");
+};
+
+// That order text's lines (without line ends): the 13-line header (counted as 8), one line per
+// item of `itens` and the totals block, the header again before the 29th item of a page. For a
+// printer port (`porta`) a line holding only a form feed comes before a repeated header.
+// `dataLocal` is the dated place, `formaPagamento` the payment plan shown. Fields are padded to
+// their widths; a longer text pushes the rest of its line.
+QStringList LinhasPedidoTexto(TDataSet &pedido, TDataSet &itens, const QString &dataLocal,
+                              const QString &formaPagamento, bool porta,
+                              const TColunasPedidoTexto &colunas = {});
 
 // Writes the text printout of the order `pedido` (one row: pvcod, pvdlanc, vendedor, tcdes,
 // opnfdes, parcod, cliente, parcnpjcpf, parfan, parierg, pvvt) and its `itens` onto `saida`.

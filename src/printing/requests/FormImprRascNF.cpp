@@ -13,6 +13,7 @@
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/printing/DMImpressao.h"
+#include "core/system/Ajuda.h"
 #include "core/text/ValoresSQL.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/ValidacoesTela.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/DMVen.h"
 
 #include <QGridLayout>
 #include <QRegularExpression>
@@ -99,27 +101,32 @@ TFormImprRascNF::TFormImprRascNF(QWidget *parent) : TFormBase(parent)
     EditAux->SetVisible(false);
 
     bbLCar->SetHint(QStringLiteral("Listagem de Carregamentos"));
-    for (TEdit *e : {EditCar, EditPed, EditNum}) {
-        e->OnKeyPress = {this, &TFormImprRascNF::EditKeyPress};
-        e->OnEnter = [](QObject *s) { DestacaControle(s); };
-        e->OnExit = [](QObject *s) { RestauraCorControle(s); };
+    const struct
+    {
+        TEdit *edit;
+        TSpeedButton *botao;
+        QList<QWidget *> descricoes;
+    } lookups[] = {
+        {EditCar, bbLCar, {}}, {EditPed, bbLPed, {}}, {EditNum, bbLNum, {EditSerie, EditNFCod}}};
+    for (const auto &l : lookups) {
+        l.edit->OnKeyPress = {this, &TFormImprRascNF::EditKeyPress};
+        TSpeedButton *botao = l.botao;
+        LigaLookupCodigo(
+            l.edit, l.descricoes, botao, [this, botao] { return SqlCodigo(botao); },
+            [this, botao] { return SqlListagem(botao); });
+        botao->OnClick = {this, &TFormImprRascNF::ListagemClick};
     }
-    EditNum->OnExit = {this, &TFormImprRascNF::EditNumExit};
-    EditNum->OnChange = [this](QObject *) {
-        EditSerie->Clear();
-        EditNFCod->Clear();
-    };
-    for (TSpeedButton *b : {bbLCar, bbLPed, bbLNum})
-        b->OnClick = {this, &TFormImprRascNF::ListagemClick};
     tbImprimir->OnClick = {this, &TFormImprRascNF::tbImprimirClick};
+    tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(ContextoAjudaPedidoImpressao); }};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
 }
 
 void TFormImprRascNF::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    TrataTeclasCadastro(nullptr, key, 0, nullptr, this, [this, sender, &key, shift] {
-        TFormBase::FormKeyDown(sender, key, shift);
-    });
+    // Esc asks before closing while the sales module's loading is being edited.
+    TrataTeclasCadastro(
+        DMVen ? DMVen->DsCar : nullptr, key, ContextoAjudaPedidoImpressao, nullptr, this,
+        [this, sender, &key, shift] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormImprRascNF::FormKeyPress(QObject *sender, QChar &key)
@@ -146,21 +153,16 @@ void TFormImprRascNF::EditKeyPress(QObject *sender, QChar &key)
         FiltraTeclaNumerica(key);
 }
 
-void TFormImprRascNF::EditNumExit(QObject *sender)
+QString TFormImprRascNF::SqlCodigo(QObject *botao) const
 {
-    RestauraCorControle(sender);
-    static const QRegularExpression numero(QStringLiteral("^[0-9]{1,9}$"));
-    const QString texto = EditNum->Text().trimmed();
-    if (!numero.match(texto).hasMatch())
-        return;
-    const auto nota =
-        AbreConsultaSQL(QStringLiteral("select nfserie, nfcod") + ComEmpresa(FromNotas) +
-                            QStringLiteral("and nfnum = :0 order by nfserie desc, nfcod desc"),
-                        Variant(texto.toInt()));
-    if (nota->IsEmpty())
-        return;
-    EditSerie->SetText(nota->FieldByName(QStringLiteral("nfserie")).AsString());
-    EditNFCod->SetText(nota->FieldByName(QStringLiteral("nfcod")).AsString());
+    if (botao == bbLCar)
+        return QStringLiteral("select carcod") + ComEmpresa(FromCarregamentos) +
+               QStringLiteral("and carcod = :0");
+    if (botao == bbLPed)
+        return QStringLiteral("select pvcod") + ComEmpresa(FromPedidos) +
+               QStringLiteral("and pvcod = :0");
+    return QStringLiteral("select nfserie, nfcod") + ComEmpresa(FromNotas) +
+           QStringLiteral("and nfnum = :0 order by nfserie desc, nfcod desc");
 }
 
 QString TFormImprRascNF::SqlListagem(QObject *botao) const

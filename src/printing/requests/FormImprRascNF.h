@@ -33,11 +33,12 @@ public:
     void FormKeyPress(QObject *sender, QChar &key) override;
     void FormDestroy(QObject *sender) override;
     void EditKeyPress(QObject *sender, QChar &key);
-    void EditNumExit(QObject *sender);
     void ListagemClick(QObject *sender);
     void tbImprimirClick(QObject *sender);
 
-    // The list statement of a list button (:0 the typed pattern).
+    // The lookup of one code (:0) and the list statement (:0 the typed pattern) of a list
+    // button's edit; the invoice's lookup gives its series and code.
+    QString SqlCodigo(QObject *botao) const;
     QString SqlListagem(QObject *botao) const;
     // The codes a formula selects of the company, as a comma list ("0" for an empty formula;
     // empty when nothing qualifies). A single number of a loading or an order goes as it is.

@@ -11,6 +11,7 @@
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/printing/DMImpressao.h"
+#include "core/system/Ajuda.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
@@ -47,18 +48,19 @@ TFormImprRom::TFormImprRom(QWidget *parent) : TFormBase(parent)
     EditAux->SetVisible(false);
 
     EditCar->OnKeyPress = {this, &TFormImprRom::EditCarKeyPress};
-    EditCar->OnEnter = [](QObject *s) { DestacaControle(s); };
-    EditCar->OnExit = [](QObject *s) { RestauraCorControle(s); };
+    LigaLookupCodigo(EditCar, {}, bbLCar, &TFormImprRom::SqlCodigoCarregamento,
+                     &TFormImprRom::SqlListagemCarregamentos);
     bbLCar->OnClick = {this, &TFormImprRom::bbLCarClick};
     tbImprimir->OnClick = {this, &TFormImprRom::tbImprimirClick};
+    tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(ContextoAjudaPedidoImpressao); }};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
 }
 
 void TFormImprRom::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    TrataTeclasCadastro(nullptr, key, 0, nullptr, this, [this, sender, &key, shift] {
-        TFormBase::FormKeyDown(sender, key, shift);
-    });
+    TrataTeclasCadastro(
+        nullptr, key, ContextoAjudaPedidoImpressao, nullptr, this,
+        [this, sender, &key, shift] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormImprRom::FormDestroy(QObject *sender)
@@ -73,6 +75,14 @@ void TFormImprRom::EditCarKeyPress(QObject *sender, QChar &key)
     EspacoAbreListagem(sender, key, nullptr, bbLCar);
     // Digits and "," only: the codes become a condition of the manifest.
     FiltraTeclaNumerica(key);
+}
+
+QString TFormImprRom::SqlCodigoCarregamento()
+{
+    return QStringLiteral("select carcod from car where carempparcod = ") +
+           QString::number(Sessao.CodigoEmpresa) +
+           QStringLiteral(" and coalesce(carsta, '') not in ('EX','EF') and carcod = :0 order by "
+                          "carcod desc;");
 }
 
 QString TFormImprRom::SqlListagemCarregamentos()

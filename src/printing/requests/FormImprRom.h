@@ -36,6 +36,8 @@ public:
     // The loadings typed, each one of the company and neither 'EX' nor 'EF'; empty when the
     // text is empty or any code fails.
     QStringList CarregamentosValidos() const;
+    // The lookup of one loading (:0) and the listing (:0 the typed pattern).
+    static QString SqlCodigoCarregamento();
     static QString SqlListagemCarregamentos();
 };
 

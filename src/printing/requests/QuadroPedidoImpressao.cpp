@@ -1,7 +1,11 @@
 #include "printing/requests/QuadroPedidoImpressao.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormBase.h"
+#include "core/listings/BuscaCodigo.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/text/Texto.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
@@ -9,6 +13,7 @@
 #include "platform/ui/ToolBar.h"
 
 #include <QGridLayout>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 TQuadroPedidoImpressao CriaQuadroPedidoImpressao(TFormBase &form, const QString &dica,
@@ -46,4 +51,26 @@ void AdicionaLinhaCodigo(const TQuadroPedidoImpressao &quadro, int linha, const 
     (*botao)->SetName(QStringLiteral("bbL") + nome.mid(4));
     (*botao)->SetCaption(QStringLiteral("..."));
     quadro.Grade->addWidget(*botao, linha, 2);
+}
+
+void LigaLookupCodigo(TEdit *edit, const QList<QWidget *> &descricoes, TSpeedButton *botao,
+                      std::function<QString()> sqlCodigo, std::function<QString()> sqlLista)
+{
+    edit->OnEnter = [descricoes](QObject *s) { RegistraCodigoEntrada(s, descricoes); };
+    edit->OnChange = [descricoes](QObject *s) { LimpaDescricoesCodigo(s, descricoes); };
+    edit->OnExit = [=](QObject *s) {
+        RestauraCorControle(s);
+        static const QRegularExpression numero(QStringLiteral("^[0-9]{1,9}$"));
+        const QString texto = edit->Text();
+        if (!texto.isEmpty() && !numero.match(texto).hasMatch()) {
+            LookupConcluido = true;
+            return;
+        }
+        if (RemoveZerosEsquerda(texto) == CodigoLookupAtual) {
+            MemorizaDescricoes(descricoes, u'p');
+            LookupConcluido = true;
+            return;
+        }
+        BuscaPorCodigo(nullptr, edit, descricoes, true, true, botao, sqlLista(), sqlCodigo());
+    };
 }

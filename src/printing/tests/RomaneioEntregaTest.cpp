@@ -7,17 +7,21 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/FormL.h"
 #include "core/printing/DMImpressao.h"
 #include "core/printing/FormImpressoras.h"
+#include "core/system/Ajuda.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TRawPrinter.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
@@ -301,6 +305,38 @@ TEST_F(RomaneioEntregaTest, RotinaDoGerenciadorDeImpressao)
 
 namespace {
 
+// Enters a code edit, types `texto` and leaves it, as the focus moving on does.
+void DigitaESai(TEdit *edit, const char *texto)
+{
+    edit->OnEnter(edit);
+    edit->SetText(QString::fromLatin1(texto));
+    edit->OnExit(edit);
+}
+
+// The listing answered with the row whose first column is `codigo`.
+void EscolheNaListagem(TScriptedDialogs &dialogs, int codigo)
+{
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [codigo](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), codigo));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+}
+
+// "A&juda" and F1 open the screens' help topic.
+void ConfereAjuda(TFormBase &tela, TToolButton *ajuda)
+{
+    QList<int> contextos;
+    const TAbridorAjuda anterior = DefineAbridorAjuda([&contextos](int c) { contextos << c; });
+    ajuda->Click();
+    int tecla = VK_F1;
+    tela.FormKeyDown(&tela, tecla, TShiftState());
+    DefineAbridorAjuda(anterior);
+    EXPECT_EQ(contextos, (QList<int>{54, 54}));
+}
+
 // The request screen as a user drives it, with a print manager that records the requests.
 class FormImprRomTest : public RomaneioEntregaTest
 {
@@ -365,6 +401,24 @@ TEST_F(FormImprRomTest, PedeRomaneioDosCarregamentosDaEmpresa)
     EXPECT_EQ(pedidos_, (QStringList{QStringLiteral("ROMANEIO|P_CARCOD=41"),
                                      QStringLiteral("ROMANEIO|P_CARCOD=41,42"),
                                      QStringLiteral("ROMANEIO|P_CARCOD=41,42,43")}));
+}
+
+// Leaving the edit looks a single loading up: one of the company passes quietly, an unknown one
+// opens the listing, whose choice replaces it; a list is left to the print's check. Help opens
+// the screen's topic.
+TEST_F(FormImprRomTest, LookupDoCarregamentoEAjuda)
+{
+    TFormImprRom &tela = *FormImprRom;
+    for (const char *texto : {"41", "041", "41,9999", ""}) {
+        SCOPED_TRACE(texto);
+        DigitaESai(tela.EditCar, texto);
+        EXPECT_EQ(dialogs.Records().size(), 0);
+    }
+    EscolheNaListagem(dialogs, 43);
+    DigitaESai(tela.EditCar, "9999");
+    EXPECT_EQ(tela.EditCar->Text(), QStringLiteral("43"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ConfereAjuda(tela, tela.tbAjuda);
 }
 
 namespace {
@@ -444,5 +498,52 @@ TEST_F(FormImprRascNFTest, PedeRascunhoComAsFormulas)
     tela.tbImprimir->Click();
     EXPECT_TRUE(pedidos_.isEmpty());
     EXPECT_TRUE(tela.tbImprimir->isEnabled());
+    EXPECT_TRUE(tela.Panel1->isEnabled());
+}
+
+// The code edits look a single code up when left: an invoice number fills its series and code
+// (kept when the edit is left unchanged, emptied when the number changes), an invoiced order
+// passes, a loading without outgoing invoices opens the listing, whose choice replaces it; a
+// formula is left for the print. Help opens the screen's topic.
+TEST_F(FormImprRascNFTest, LookupsDosCodigosEAjuda)
+{
+    TFormImprRascNF &tela = *FormImprRascNF;
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 8101"));
+    DigitaESai(tela.EditNum, "6201");
+    EXPECT_EQ(tela.EditSerie->Text(), QStringLiteral("1"));
+    EXPECT_EQ(tela.EditNFCod->Text(), QStringLiteral("96201"));
+    DigitaESai(tela.EditNum, "6201");
+    EXPECT_EQ(tela.EditNFCod->Text(), QStringLiteral("96201"));
+    tela.EditNum->OnEnter(tela.EditNum);
+    tela.EditNum->SetText(QStringLiteral("620"));
+    EXPECT_EQ(tela.EditNFCod->Text(), QString());
+    EXPECT_EQ(tela.EditSerie->Text(), QString());
+    tela.EditNum->SetText(QStringLiteral("6201-6202"));
+    tela.EditNum->OnExit(tela.EditNum);
+    DigitaESai(tela.EditPed, "8101");
+    DigitaESai(tela.EditCar, "40-43");
+    EXPECT_EQ(dialogs.Records().size(), 0);
+
+    EscolheNaListagem(dialogs, 41);
+    DigitaESai(tela.EditCar, "45");
+    EXPECT_EQ(tela.EditCar->Text(), QStringLiteral("41"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ConfereAjuda(tela, tela.tbAjuda);
+}
+
+// A print that fails (here the print manager) still closes the wait window and gives the
+// controls back; the error goes on to the caller.
+TEST_F(FormImprRascNFTest, ControlesVoltamAposErro)
+{
+    TFormImprRascNF &tela = *FormImprRascNF;
+    RegistrarGerenciadorImpressao([](const QString &, const QString &) -> bool {
+        EXPECT_TRUE(FormAguarde);
+        throw Exception(QStringLiteral("Falha da impressora"));
+    });
+    Preenche("41", "", "", 0);
+    EXPECT_THROW(tela.tbImprimir->Click(), Exception);
+    EXPECT_FALSE(FormAguarde);
+    EXPECT_TRUE(tela.tbImprimir->isEnabled());
+    EXPECT_TRUE(tela.tbSair->isEnabled());
     EXPECT_TRUE(tela.Panel1->isEnabled());
 }

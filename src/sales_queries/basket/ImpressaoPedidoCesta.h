@@ -14,11 +14,9 @@ QString SQLImpressaoPedidoCesta();
 // multiplier is the line's sale value.
 QString SQLImpressaoItensPedidoCesta();
 
-// The layout's lines (without line ends): the 13-line header, one line per item of `itens`
-// and the footer, 28 items a page with the header again. For a printer port (`porta`) a line
-// holding only a form feed comes before a repeated header. `data` is the "Data" text (city and
-// date in words), `formaPag` the payment plan shown. Fields are padded to their widths; a
-// longer text pushes the rest of its line.
+// The layout's lines: the shared order text (LinhasPedidoTexto, sales/ImpressaoPedido.h) over
+// the two datasets above. `data` is the "Data" text (city and date in words), `formaPag` the
+// payment plan shown.
 QStringList LinhasPedidoTextoCesta(TDataSet &pedido, TDataSet &itens, const QString &data,
                                    const QString &formaPag, bool porta);
 

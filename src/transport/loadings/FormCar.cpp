@@ -292,6 +292,9 @@ TFormCar::TFormCar(QWidget *parent) : TFormBase(parent)
     TreeView1->setHeaderHidden(true);
     TreeView1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     TreeView1->setToolTipDuration(0);
+    // Every line is one line of the same fixed-pitch font beside an icon of the same size: the
+    // view need not lay each text out again to learn its height whenever a mark changes.
+    TreeView1->setUniformRowHeights(true);
     esquerda->addWidget(TreeView1, 1);
     auto *legenda = new QHBoxLayout;
     for (auto [imagem, texto] :

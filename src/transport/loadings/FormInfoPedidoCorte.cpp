@@ -1,6 +1,7 @@
 #include "transport/loadings/FormInfoPedidoCorte.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/forms/BarraBotoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -78,11 +79,7 @@ void TFormInfoPedidoCorte::AdicionarPedido(int pvcod)
 void TFormInfoPedidoCorte::AbrirItensCorte()
 {
     QInfoCorte->Close();
-    QInfoCorte->SQL().SetText(
-        QStringLiteral("select pvipvcod,pviprocod,prodes,uvedes,pviqtde,pviqtdeate from pvi join "
-                       "pro on procod = pviprocod left join uve on uveprocod = pviprocod and "
-                       "uvecod = pviuvecod where pvipvcod = any(cast(:0 as integer[])) and "
-                       "pviqtde <> pviqtdeate order by pvipvcod,pviprocod"));
+    QInfoCorte->SQL().SetText(SqlItensCorte());
     QInfoCorte->Params()[0].SetAsString(ListaInteiros(pedidos_));
     QInfoCorte->Open();
 }
@@ -111,8 +108,20 @@ void TFormInfoPedidoCorte::FormClose(QObject *sender, TCloseAction &action)
     action = caHide;
 }
 
+QString TFormInfoPedidoCorte::SqlItensCorte()
+{
+    return QStringLiteral(
+        "select pvipvcod,pviprocod,prodes,uvedes,pviqtde,pviqtdeate from pvi join pro on procod "
+        "= pviprocod left join uve on uveprocod = pviprocod and uvecod = pviuvecod where "
+        "pvipvcod = any(cast(:0 as integer[])) and pviqtde <> pviqtdeate order by "
+        "pvipvcod,pviprocod");
+}
+
 bool TFormInfoPedidoCorte::ConfirmaCortes(const QList<int> &pedidos)
 {
+    // Without a cut item there is nothing to ask: the dialog is not even built.
+    if (!ExisteRegistroSQL(SqlItensCorte(), Variant(ListaInteiros(pedidos))))
+        return true;
     QPointer<TFormInfoPedidoCorte> dialogo = CreateForm<TFormInfoPedidoCorte>();
     for (int p : pedidos)
         dialogo->AdicionarPedido(p);

@@ -27,6 +27,8 @@ public:
 
     // The whole caller contract for the orders: true when the user goes on.
     static bool ConfirmaCortes(const QList<int> &pedidos);
+    // The cut items of the orders (:0, an integer array).
+    static QString SqlItensCorte();
 
     TQuery *QInfoCorte;
     TDataSource *DsInfoCorte;

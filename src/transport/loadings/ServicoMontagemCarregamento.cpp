@@ -78,7 +78,8 @@ void TServicoMontagemCarregamento::VincularPedidos(TDatabase &banco, int carrega
         QStringLiteral(
             "update pv set pvsta = case when m.modo = 'F' then pvsta else 'MT' end, pvcarcod = "
             ":0, pvvltotalatecar = case when m.modo = 'F' then pvvltotalatecar else (select "
-            "sum(pvivlven * pviqtdeatecar) from pvi where pvipvcod = pvcod) end from (select "
+            "sum(pvivlven * pviqtdeatecar) from pvi where pvipvempparcod = pvempparcod and "
+            "pvipvcod = pvcod) end from (select "
             "pvcod as cod, (select confcarregpvsta from conf where confempparcod = pvempparcod) "
             "as modo from pv where pvcod = any(cast(:1 as integer[]))) m where pvcod = m.cod and "
             "m.modo in ('A', 'M', 'F')"),
@@ -120,21 +121,25 @@ void TServicoMontagemCarregamento::FinalizarCarregamentoFaturado(TDatabase &banc
 void TServicoMontagemCarregamento::PreparaListaPedidos(TQuery &lista, int carregamento,
                                                        const TFiltroMontagem &filtro)
 {
+    // Each order's items are summed first and only then joined to the client's name, its
+    // locality and route (one row per order, not per item). The items are reached by their
+    // whole key (company and order), which the items' primary key serves; every item has its
+    // product (a required key), so the product table is not read.
     QString sql = QStringLiteral(
-        "select pvcod, max(pvpedcli) as pvpedcli, max(pvcadhorario) as pvdlanc, pvcliparcod, 1 "
-        "as qtdecli, count(*) as qtdeitens, coalesce(sum(pviqtdeatecar * pvivlven), 0) as valor, "
-        "case when max(pvpesobruto) > 0 then max(pvpesobruto) else "
-        "coalesce(sum(uvepesobruto * pviqtdeatecar), 0) end as peso, "
+        "select o.pvcod, o.pvpedcli, o.pvdlanc, o.pvcliparcod, 1 as qtdecli, o.qtdeitens, "
+        "o.valor, o.peso, o.volume, o.pvcarcod, rotacod, rotades, loccod, locdes, pardes, "
+        "parfan, o.opnfcod, o.opnftopnfcod, coalesce((select min(nfnum) from nf where nfpvcod = "
+        "o.pvcod and nfempparcod = o.pvempparcod), 0) as nfnum, o.pvempparcod from (select "
+        "pvcod, pvempparcod, pvcliparcod, pvcliendcod, cliloccod, opnfcod, opnftopnfcod, "
+        "max(pvpedcli) as pvpedcli, max(pvcadhorario) as pvdlanc, count(*) as qtdeitens, "
+        "coalesce(sum(pviqtdeatecar * pvivlven), 0) as valor, case when max(pvpesobruto) > 0 "
+        "then max(pvpesobruto) else coalesce(sum(uvepesobruto * pviqtdeatecar), 0) end as peso, "
         "coalesce(sum(uvevolume * pviqtdeatecar), 0) as volume, coalesce(pvcarcod, 0) as "
-        "pvcarcod, rotacod, rotades, loccod, locdes, pardes, parfan, opnfcod, opnftopnfcod, "
-        "coalesce((select min(nfnum) from nf where nfpvcod = pvcod and nfempparcod = "
-        "pvempparcod), 0) as nfnum, pvempparcod from pv join pvi on pvipvcod = pvcod and "
-        "pviqtdeatecar > 0 join pro on procod = pviprocod left join uve on uveprocod = pviprocod "
-        "and uvecod = pviuvecod join cli on cliparcod = pvcliparcod join par on parcod = "
-        "pvcliparcod left join cliend on cliendcod = pvcliendcod join loc on loccod = case when "
-        "coalesce(pvcliendcod, 0) > 0 then cliendloccod else cliloccod end join rota on rotacod "
-        "= locrotacod join opnf on opnfcod = pvopnfcod where coalesce(pvcanal, '') <> 'BL' and "
-        "pvsta <> 'EX' and pvbloq = 'N' and pvdtprog <= now() ");
+        "pvcarcod from pv join pvi on pvipvempparcod = pvempparcod and pvipvcod = pvcod and "
+        "pviqtdeatecar > 0 left join uve on uveprocod = pviprocod and uvecod = pviuvecod "
+        "join cli on cliparcod = pvcliparcod join opnf on "
+        "opnfcod = pvopnfcod where coalesce(pvcanal, '') <> 'BL' and pvsta <> 'EX' and pvbloq = "
+        "'N' and pvdtprog <= now() ");
     Variant params;
     if (carregamento > 0) {
         sql += QStringLiteral("and pvcarcod = :0 ");
@@ -147,9 +152,12 @@ void TServicoMontagemCarregamento::PreparaListaPedidos(TQuery &lista, int carreg
         sql += CondicaoFiltro;
         params = ParametrosFiltro(filtro);
     }
-    sql += QStringLiteral("group by pvcod, pvcliparcod, pvcarcod, rotacod, rotades, loccod, "
-                          "locdes, pardes, parfan, opnfcod, opnftopnfcod, pvempparcod order by "
-                          "rotacod, loccod, pvcliparcod, pvcod");
+    sql += QStringLiteral(
+        "group by pvcod, pvempparcod, pvcliparcod, pvcliendcod, pvcarcod, cliloccod, opnfcod, "
+        "opnftopnfcod) o join par on parcod = o.pvcliparcod left join cliend on cliendcod = "
+        "o.pvcliendcod join loc on loccod = case when coalesce(o.pvcliendcod, 0) > 0 then "
+        "cliendloccod else o.cliloccod end join rota on rotacod = locrotacod order by rotacod, "
+        "loccod, o.pvcliparcod, o.pvcod");
     lista.Close();
     lista.SQL().SetText(sql);
     lista.Params().SetValues(params);
