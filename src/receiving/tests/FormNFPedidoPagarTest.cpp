@@ -1,0 +1,482 @@
+// The entry screen's purchase-order check, instalments, other documents and payable steps,
+// driven offscreen on a new entry against an open order of two lines and two instalments.
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
+#include "receiving/FormNF.h"
+#include "receiving/RegistroTelasRecebimento.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/TestDatabase.h"
+
+namespace entrada_pedido {
+
+constexpr int Fornecedor = 5801, Produto1 = 5811, Produto2 = 5812, Operacao = 5820,
+              OperacaoDevolucao = 5821, OperacaoFrete = 5822, OperacaoSemConta = 5823,
+              Cobranca = 5830;
+
+class FormNFPedidoPagarTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        for (const char *sql :
+             {"insert into par (parcod, pardes, parcnpjcpf, parfan) values (5801, 'FORNECEDOR "
+              "PC', '44555666000177', 'FORNPC') on conflict do nothing",
+              "insert into forn (forparcod) values (5801) on conflict do nothing",
+              "insert into pro (procod, prodes) values (5811, 'PARAFUSO'), (5812, 'PORCA') on "
+              "conflict do nothing",
+              "insert into tc (tccod, tcdes) values (5830, 'BOLETO') on conflict do nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA'), ('DC', "
+              "'DEVOLUCAO'), ('CT', 'FRETE') on conflict do nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfcped, opnfcpr, opnftipoemissaonf, opnf_nao_mov_est, opnfnaovalidanfentrada) "
+              "values (5820, 'COMPRA PC', 'E', 'CO', 'G', 'A', 'S', 'S', 'T', 'N', 'N'), (5821, "
+              "'DEVOLUCAO', 'E', 'DC', 'C', 'A', 'N', 'S', 'T', 'N', 'S'), (5822, 'FRETE', 'E', "
+              "'CT', 'C', 'A', 'N', 'S', 'T', 'S', 'N'), (5823, 'BONIFICACAO', 'E', 'CO', 'G', "
+              "'A', 'N', 'N', 'T', 'N', 'N') on conflict do nothing",
+              "create sequence if not exists seq_cpr5001"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        LimpaRegistroTelas();
+        RegistrarTelasRecebimento();
+        for (const char *sql : {"delete from docs where docsdocempparcod = 5001",
+                                "delete from cde where cdecprpgcprempparcod = 5001",
+                                "delete from doc where docempparcod = 5001",
+                                "delete from cprpg where cprpgcprempparcod = 5001",
+                                "delete from cpr where cprempparcod = 5001", "delete from pcib",
+                                "delete from pcpg where pcpgpcempparcod = 5001",
+                                "delete from pci where pcipcempparcod = 5001",
+                                "delete from pc where pcempparcod = 5001",
+                                "delete from nfod where nfodnfempparcod = 5001",
+                                "delete from nfe where nfenfempparcod = 5001",
+                                "delete from nf where nfempparcod = 5001",
+                                "update conf set confmfitemaitemmin = 5, confmfitemaitemmax = 10, "
+                                "confusaautorizacaocpag = 'N' where confempparcod = 5001"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        pedido_ = RetornaValorSQL(
+                      QStringLiteral("insert into pc (pcempparcod, pcsta, pcforparcod, pcopnfcod, "
+                                     "pctipofrete) values (5001, 'AA', 5801, 5820, 'F') returning "
+                                     "pccod"))
+                      .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into pci (pcipcempparcod, pcipccod, pciprocod, pciqtde, "
+                                  "pcivl, pcivlun, pcivlunipi) values (5001, :0, 5811, 10, 10, "
+                                  "95, 5), (5001, :0, 5812, 4, 25, 25, 0)"),
+                   pedido_);
+        ExecutaSQL(QStringLiteral("insert into pcpg (pcpgpcempparcod, pcpgpccod, pcpgcod, pcpgvl, "
+                                  "pcpgtccod, pcpgdtvenc) values (5001, :0, 1, 100, 5830, "
+                                  "'2030-01-10'), (5001, :0, 2, 100, 5830, '2030-02-10')"),
+                   pedido_);
+    }
+
+    void TearDown() override
+    {
+        delete FormNF.data();
+        ValidacaoTest::TearDown();
+    }
+
+    // A new entry of `operacao` from the supplier, number 900, series "1", worth `valor`.
+    TFormNF *NovaEntrada(int operacao, double valor = 200)
+    {
+        AcaoItemMenuClassico(QStringLiteral("confnf"))();
+        TFormNF *f = FormNF.data();
+        f->show();
+        f->tbNovo->Click();
+        Nf(f, "nfopnfcod").SetAsInteger(operacao);
+        f->ConfiguraTelaOperacao();
+        Nf(f, "nfparcod").SetAsInteger(Fornecedor);
+        Nf(f, "nfnum").SetAsInteger(900);
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+        Nf(f, "nfvl").SetAsFloat(valor);
+        Nf(f, "nfpccod").SetAsInteger(pedido_);
+        f->ReabreConsultaPorNota(f->QueryCPRPg);
+        return f;
+    }
+
+    static TField &Nf(TFormNF *f, const char *c)
+    {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    }
+
+    static void Item(TFormNF *f, int produto, double qtde, double valor, const char *nome)
+    {
+        f->QueryNFI->Append();
+        f->QueryNFI->FieldByName(QStringLiteral("nfiprocod")).SetAsInteger(produto);
+        f->QueryNFI->FieldByName(QStringLiteral("nfiqtde")).SetAsFloat(qtde);
+        f->QueryNFI->FieldByName(QStringLiteral("nfivl")).SetAsFloat(valor);
+        f->QueryNFI->FieldByName(QStringLiteral("prodes")).SetAsString(QString::fromLatin1(nome));
+        f->QueryNFI->Post();
+    }
+
+    void Parcela(TFormNF *f, int numero, double valor, const QString &vencimento)
+    {
+        f->EditCprpgCod->SetText(QString::number(numero));
+        f->EditTCCod->SetText(QString::number(Cobranca));
+        f->EditCprpgValor->SetText(QString::number(valor, 'f', 2).replace('.', ','));
+        f->MkVenc->SetText(vencimento);
+        f->IncluiCondicoes();
+    }
+
+    static int Conta(const char *sql)
+    {
+        return RetornaValorSQL(QString::fromLatin1(sql)).AsInteger();
+    }
+
+    int pedido_ = 0;
+};
+
+// The whole-entry comparison: a missing order line, an extra entry line and a value difference
+// count; quantity and due-date differences are reported and still match.
+TEST_F(FormNFPedidoPagarTest, ComparacaoComPedido)
+{
+    struct Caso
+    {
+        const char *nome;
+        double qtde1, valor1;
+        bool segundo, extra;
+        const char *vencimento2;
+        int pendencias;
+    } casos[] = {{"igual", 10, 100, true, false, "10/02/2030", 0},
+                 {"quantidade e vencimento", 8, 100, true, false, "15/02/2030", 0},
+                 {"faltante, excedente e valor", 10, 99.99, false, true, "10/02/2030", 3}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFormNF *f = NovaEntrada(Operacao);
+        Item(f, Produto1, c.qtde1, c.valor1, "PARAFUSO");
+        if (c.segundo)
+            Item(f, Produto2, 4, 100, "PORCA");
+        if (c.extra) {
+            ExecutaSQL(QStringLiteral("insert into pro (procod, prodes) values (5813, 'ARRUELA') "
+                                      "on conflict do nothing"));
+            Item(f, 5813, 1, 5, "ARRUELA");
+        }
+        Parcela(f, 1, 100, QStringLiteral("10/01/2030"));
+        Parcela(f, 2, 100, QString::fromLatin1(c.vencimento2));
+        if (c.pendencias > 0)
+            EsperaMensagem(QStringLiteral("Deseja continuar com a entrada da nota fiscal?"),
+                           MENS_CONFIRMACAO, mrYes);
+        EXPECT_TRUE(f->VerificaPedidoCompra());
+        const QString relatorio = f->RichEdit1->Text();
+        if (c.pendencias == 0) {
+            EXPECT_TRUE(
+                relatorio.contains(QStringLiteral("ENTRADA CONFERE COM PEDIDO DE COMPRA!")));
+        } else {
+            EXPECT_TRUE(relatorio.contains(QStringLiteral("Produto PORCA lançado no Pedido mas não "
+                                                          "existente na Entrada.")));
+            EXPECT_TRUE(relatorio.contains(
+                QStringLiteral("Produto ARRUELA lançado na NF mas não existente no Pedido.")));
+            EXPECT_TRUE(relatorio.contains(QStringLiteral(
+                "* PARAFUSO: valor de entrada (99,99) difere do valor pedido (100,00)")));
+            EXPECT_TRUE(relatorio.contains(QStringLiteral("ENTRADA PENDENTE! (3 pendência(s))")));
+        }
+        if (QString::fromLatin1(c.nome) == QLatin1String("quantidade e vencimento")) {
+            EXPECT_TRUE(relatorio.contains(
+                QStringLiteral("* PARAFUSO: qtde de entrada (8) difere da qtde pedida (10)")));
+            EXPECT_TRUE(relatorio.contains(QStringLiteral(
+                "* Parcela 2: dt venc de entrada (15/02/2030) difere da dt venc pedido "
+                "(10/02/2030)")));
+        }
+        f->QueryNF->Cancel();
+        delete FormNF.data();
+    }
+}
+
+// An item against the order line: margins 5 % and 10 % accept 95,00 to 110,00 for 100,00; an
+// unordered or non-numeric product asks; an open bonus quantity equal to the typed one passes.
+TEST_F(FormNFPedidoPagarTest, ItemContraPedidoEBonificacao)
+{
+    TFormNF *f = NovaEntrada(Operacao);
+    auto edit = [f](const char *n) { return f->EditoItem(QString::fromLatin1(n)); };
+    struct Caso
+    {
+        const char *produto;
+        const char *total;
+        bool pergunta;
+    } casos[] = {{"5811", "950,00", false},  {"5811", "949,90", true},
+                 {"5811", "1100,00", false}, {"5811", "1100,10", true},
+                 {"5899", "1000,00", true},  {"5811 or 1=1", "1000,00", true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.produto) + " " + c.total);
+        edit("Edit10")->SetText(QString::fromLatin1(c.produto));
+        edit("EditQtde")->SetText(QStringLiteral("10"));
+        edit("EditValor")->SetText(QString::fromLatin1(c.total));
+        edit("EditVLIPI")->SetText(QStringLiteral("0"));
+        if (c.pergunta) {
+            dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &) { return mrNo; });
+            EXPECT_THROW(f->VerificaItemPedido(), Exception);
+        } else {
+            EXPECT_NO_THROW(f->VerificaItemPedido());
+        }
+    }
+    ExecutaSQL(QStringLiteral("insert into pcib (pcibpctbonpccod, pcibpctbonpcempparcod, "
+                              "pcibprocod, pcibqtde, pcibqtdeent) values (:0, 5001, 5811, 5, 2)"),
+               pedido_);
+    edit("Edit10")->SetText(QStringLiteral("5811"));
+    edit("EditQtde")->SetText(QStringLiteral("3"));
+    EXPECT_TRUE(f->VerificaQuantidadeBonificacao());
+    edit("EditQtde")->SetText(QStringLiteral("4"));
+    EXPECT_THROW(f->VerificaQuantidadeBonificacao(), TExcecaoEdit);
+    f->QueryNF->Cancel();
+}
+
+// Instalments typed out of order are numbered by due date; the past-due question is asked once
+// per entry; "&Novo" asks again.
+TEST_F(FormNFPedidoPagarTest, ParcelasRenumeradasEVencidaUmaVez)
+{
+    TFormNF *f = NovaEntrada(Operacao, 300);
+    Parcela(f, 1, 100, QStringLiteral("10/03/2030"));
+    Parcela(f, 2, 100, QStringLiteral("10/01/2030"));
+    EsperaMensagem(QStringLiteral("Deseja lançar mesmo assim?"), MENS_CONFIRMACAO, mrYes);
+    Parcela(f, 3, 50, QStringLiteral("10/01/2020"));
+    Parcela(f, 4, 50, QStringLiteral("11/01/2020")); // no second question
+    QStringList ordem;
+    for (f->QueryCPRPg->First(); !f->QueryCPRPg->Eof(); f->QueryCPRPg->Next())
+        ordem << f->QueryCPRPg->FieldByName(QStringLiteral("cprpgcod")).AsString() + ":" +
+                     f->QueryCPRPg->FieldByName(QStringLiteral("cprpgdvenc"))
+                         .AsDateTime()
+                         .toString(QStringLiteral("yyyyMMdd"));
+    ordem.sort();
+    EXPECT_EQ(ordem, (QStringList{"1:20200110", "2:20200111", "3:20300110", "4:20300310"}));
+    EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("300,00"));
+    EXPECT_EQ(f->lbDifTotalNF->Caption(), QStringLiteral("0,00"));
+    // Typed again: replaced, the totals stay right.
+    Parcela(f, 4, 70, QStringLiteral("10/03/2030"));
+    EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("270,00"));
+    EXPECT_EQ(f->QueryCPRPg->RecordCount(), 4);
+    f->QueryNF->Cancel();
+    f->tbNovo->Click();
+    EXPECT_FALSE(f->VencimentoAnteriorConfirmado());
+    f->QueryNF->Cancel();
+}
+
+// Other documents: ICMS equal to the base passes, a cent more is refused; a document typed
+// again replaces its row and is counted once; emission tomorrow is refused; a document stored
+// with another entry is refused and its series emptied; a non-numeric code writes nothing.
+TEST_F(FormNFPedidoPagarTest, OutrosDocumentos)
+{
+    TFormNF *f = NovaEntrada(Operacao);
+    f->ReabreConsultaPorNota(f->QueryNFOD);
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString amanha = QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+    auto preenche = [&](const QString &icms, const QString &valor, const QString &emissao) {
+        f->Edit3->SetText(QString::number(OperacaoFrete));
+        f->Edit4->SetText(QString::number(Fornecedor));
+        f->Edit5->SetText(QStringLiteral("77"));
+        f->Edit6->SetText(QStringLiteral("A'1"));
+        f->MKDEmi->SetText(emissao);
+        f->MKDSaid->SetText(hoje);
+        f->MKVencDesp->SetText(hoje);
+        f->Edit7->SetText(QStringLiteral("100,00"));
+        f->Edit8->SetText(icms);
+        f->EditTCODCod->SetText(QString::number(Cobranca));
+        f->Edit9->SetText(valor);
+    };
+    preenche(QStringLiteral("100,01"), QStringLiteral("500,00"), hoje);
+    EsperaMensagem(QStringLiteral("O valor da base de cálculo deve ser maior que o valor do ICMS!"),
+                   MENS_INFORMACAO);
+    EXPECT_FALSE(f->ValidaOutroDocumento());
+    preenche(QStringLiteral("100,00"), QStringLiteral("500,00"), amanha);
+    EsperaMensagem(QStringLiteral("A data de emissão não pode ser posterior à data de saída."));
+    EXPECT_FALSE(f->ValidaOutroDocumento());
+    preenche(QStringLiteral("100,00"), QStringLiteral("500,00"), hoje);
+    f->IncluiOutroDocumento();
+    preenche(QStringLiteral("100,00"), QStringLiteral("1.200,50"), hoje);
+    f->IncluiOutroDocumento();
+    EXPECT_EQ(f->QueryNFOD->RecordCount(), 1);
+    EXPECT_EQ(f->lbTotalNFOD->Caption(), QStringLiteral("1.200,50"));
+    EXPECT_EQ(f->QueryNFOD->FieldByName(QStringLiteral("nfodserie")).AsString(),
+              QStringLiteral("A'1"));
+    EXPECT_TRUE(f->ExisteConhecimentoFrete());
+
+    preenche(QStringLiteral("0"), QStringLiteral("10,00"), hoje);
+    f->Edit5->SetText(QStringLiteral("78"));
+    f->Edit3->SetText(QStringLiteral("x"));
+    EXPECT_TRUE(f->ValidaOutroDocumento());
+    try {
+        f->IncluiOutroDocumentoLinha();
+        ADD_FAILURE() << "sem recusa";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Valor inválido: Operação"));
+    }
+    EXPECT_EQ(f->QueryNFOD->RecordCount(), 1);
+    EXPECT_EQ(f->lbTotalNFOD->Caption(), QStringLiteral("1.200,50"));
+
+    // Stored with another entry: refused on leaving the key editors.
+    ExecutaSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfsta, "
+                              "nfopnfcod) values (5001, 5801, 1, '1', 'NA', 5820)"));
+    ExecutaSQL(QStringLiteral(
+        "insert into nfod (nfodnfempparcod, nfodnfcod, nfodseq, nfodforparcod, nfodnum, "
+        "nfodserie, nfodopnfcod, nfodvc) select 5001, nfcod, 1, 5801, 55, 'B', "
+        "5822, 10 from nf where nfempparcod = 5001 and nfnum = 1"));
+    f->Edit4->SetText(QString::number(Fornecedor));
+    f->Edit5->SetText(QStringLiteral("55"));
+    f->Edit6->SetText(QStringLiteral("B"));
+    EsperaMensagem(QStringLiteral("Despesa já lançada no Sistema."));
+    f->Edit6Exit(f->Edit6);
+    EXPECT_EQ(f->Edit6->Text(), QString());
+    f->Panel5Exit(f->Panel5);
+    EXPECT_EQ(f->Edit5->Text(), QString());
+    f->QueryNF->Cancel();
+}
+
+// The payable steps on a prepared entry inside a transaction: the title "CPF"/"NF" with its
+// instalments "E" and one "LA" document each (history and link); with authorisation "P" and
+// no documents, while the other document's title stays "E" with its document.
+TEST_F(FormNFPedidoPagarTest, ContasPagarDaEntrada)
+{
+    for (const bool autorizacao : {false, true}) {
+        SCOPED_TRACE(autorizacao ? "com autorizacao" : "sem autorizacao");
+        ExecutaSQL(QStringLiteral("update conf set confusaautorizacaocpag = :0 where "
+                                  "confempparcod = 5001"),
+                   autorizacao ? QStringLiteral("S") : QStringLiteral("N"));
+        TFormNF *f = NovaEntrada(Operacao, 200);
+        f->EditContaCod->SetText(QStringLiteral("0"));
+        f->EditCentroCustoCod->SetText(QStringLiteral("0"));
+        Nf(f, "nfcod")
+            .SetAsInteger(
+                RetornaValorSQL(
+                    QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                   "nfsta, nfopnfcod) values (5001, 5801, 900, '1', 'NA', "
+                                   "5820) returning nfcod"))
+                    .AsInteger());
+        Parcela(f, 1, 120, QStringLiteral("10/01/2030"));
+        Parcela(f, 2, 80, QStringLiteral("10/02/2030"));
+        f->ReabreConsultaPorNota(f->QueryNFOD);
+        f->QueryNFOD->Append();
+        for (const auto &[c, v] : {std::pair{"nfodopnfcod", Variant(OperacaoFrete)},
+                                   {"nfodforparcod", Variant(Fornecedor)},
+                                   {"nfodnum", Variant(31)},
+                                   {"nfodserie", Variant("1")},
+                                   {"nfodtccod", Variant(Cobranca)},
+                                   {"nfodvc", Variant(40.0)},
+                                   {"nfoddemi", Variant(QDateTime(QDate(2030, 1, 1), QTime()))},
+                                   {"nfoddvenc", Variant(QDateTime(QDate(2030, 1, 5), QTime()))}})
+            f->QueryNFOD->FieldByName(QString::fromLatin1(c)).SetValue(v);
+        f->QueryNFOD->Post();
+        f->SetHorarioGravacao(DataHoraServidor());
+        {
+            TEscopoTransacao escopo(f);
+            f->AtualizaOutrosDocumentos();
+            f->GeraContasPagar();
+            f->LancaCreditoDevolucao();
+            escopo.Confirmar();
+        }
+        EXPECT_EQ(Conta("select count(*) from cpr where cprempparcod = 5001 and cprtipo = 'CPF' "
+                        "and cprmodg = 'NF' and cprvt = 200"),
+                  1);
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select cprsta from cpr where cprempparcod = 5001 "
+                                                 "and cprmodg = 'NF'"))
+                      .AsString(),
+                  autorizacao ? QStringLiteral("P") : QStringLiteral("A"));
+        EXPECT_EQ(Conta("select count(*) from cprpg join cpr on cprcod = cprpgcprcod and "
+                        "cprempparcod = cprpgcprempparcod where cprmodg = 'NF' and cprempparcod = "
+                        "5001 and cprpgsta = 'E'"),
+                  autorizacao ? 0 : 2);
+        EXPECT_EQ(Conta("select count(*) from cprpg join cpr on cprcod = cprpgcprcod and "
+                        "cprempparcod = cprpgcprempparcod where cprmodg = 'NF' and cprempparcod = "
+                        "5001 and cprpgparc in ('1 / 2', '2 / 2')"),
+                  2);
+        EXPECT_EQ(Conta("select count(*) from doc join cde on cdedoccod = doccod join cpr on "
+                        "cprcod = cdecprpgcprcod and cprempparcod = cdecprpgcprempparcod join docs "
+                        "on docsdoccod = doccod where cprmodg = 'NF' and docsta = 'LA' and "
+                        "cprempparcod = 5001"),
+                  autorizacao ? 0 : 2);
+        EXPECT_EQ(Conta("select count(*) from cpr join cprpg on cprcod = cprpgcprcod and "
+                        "cprempparcod = cprpgcprempparcod join cde on cdecprpgcprcod = cprcod join "
+                        "doc on doccod = cdedoccod where cprmodg = 'OD' and cprpgsta = 'E' and "
+                        "cprempparcod = 5001 and doc_notafiscal = '900-1'"),
+                  1);
+        f->QueryNF->Cancel();
+        delete FormNF.data();
+        SetUp();
+    }
+}
+
+// No payables for an operation without them; a customer return short of its value credits the
+// difference to the entry (returned invoice not validated), none when covered.
+TEST_F(FormNFPedidoPagarTest, SemContaECreditoDevolucao)
+{
+    TFormNF *f = NovaEntrada(OperacaoSemConta, 100);
+    Parcela(f, 1, 100, QStringLiteral("10/01/2030"));
+    {
+        TEscopoTransacao escopo(f);
+        f->GeraContasPagar();
+        escopo.Confirmar();
+    }
+    EXPECT_EQ(Conta("select count(*) from cpr where cprempparcod = 5001"), 0);
+    f->QueryNF->Cancel();
+    delete FormNF.data();
+
+    for (const double parcelas : {60.0, 100.0}) {
+        TFormNF *d = NovaEntrada(OperacaoDevolucao, 100);
+        const int nfcod =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                           "nfsta, nfopnfcod) values (5001, 5801, :0, '1', 'NA', "
+                                           "5821) returning nfcod"),
+                            parcelas > 99 ? 902 : 901)
+                .AsInteger();
+        Nf(d, "nfcod").SetAsInteger(nfcod);
+        Parcela(d, 1, parcelas, QStringLiteral("10/01/2030"));
+        {
+            TEscopoTransacao escopo(d);
+            d->LancaCreditoDevolucao();
+            escopo.Confirmar();
+        }
+        EXPECT_EQ(
+            RetornaValorSQL(
+                QStringLiteral("select coalesce(nfvlcreddevol, 0) from nf where nfcod = :0"), nfcod)
+                .AsFloat(),
+            100 - parcelas);
+        d->QueryNF->Cancel();
+        delete FormNF.data();
+    }
+}
+
+// Two stations saving entries against one order: the first marks it "FT" and recomputes the
+// stock on order; the second finds it closed and writes nothing.
+TEST_F(FormNFPedidoPagarTest, PedidoMarcadoUmaVez)
+{
+    TFormNF *f = NovaEntrada(Operacao);
+    f->SetMarcaPedido(true);
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select pcsta from pc where pccod = :0 for update"), pedido_);
+    outra.Execute(QStringLiteral("update pc set pcsta = 'FT' where pccod = :0"), pedido_);
+    outra.Commit();
+    {
+        TEscopoTransacao escopo(f);
+        try {
+            f->FechaPedidoCompra();
+            ADD_FAILURE() << "sem recusa";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Este pedido de compra não está mais em aberto."));
+        }
+    }
+    ExecutaSQL(QStringLiteral("update pc set pcsta = 'AA' where pccod = :0"), pedido_);
+    {
+        TEscopoTransacao escopo(f);
+        f->FechaPedidoCompra();
+        escopo.Confirmar();
+    }
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0"), pedido_)
+                  .AsString(),
+              QStringLiteral("FT"));
+    f->SetMarcaPedido(false);
+    f->QueryNF->Cancel();
+}
+
+} // namespace entrada_pedido
