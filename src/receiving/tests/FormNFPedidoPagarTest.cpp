@@ -8,6 +8,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
@@ -443,6 +444,155 @@ TEST_F(FormNFPedidoPagarTest, SemContaECreditoDevolucao)
         d->QueryNF->Cancel();
         delete FormNF.data();
     }
+}
+
+// The partner by CNPJ: a supplier's fills name and trade name and deletes the typed
+// instalments; an unknown one opens the list; a client return searches the clients; once an
+// item exists the partner comes back.
+TEST_F(FormNFPedidoPagarTest, ParceiroPorCNPJ)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf, parfan) values (5802, "
+                              "'CLIENTE PC', '55666777000188', 'CLIPC') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod) values (5802) on conflict do nothing"));
+    struct Caso
+    {
+        int operacao;
+        const char *cnpj;
+        int parceiro; // 0: the list opens
+        const char *nome;
+    } casos[] = {{Operacao, "44.555.666/0001-77", Fornecedor, "FORNECEDOR PC"},
+                 {Operacao, "99.999.999/0001-99", 0, ""},
+                 {Operacao, "55.666.777/0001-88", 0, ""},
+                 {OperacaoDevolucao, "55.666.777/0001-88", 5802, "CLIENTE PC"},
+                 {OperacaoDevolucao, "44.555.666/0001-77", 0, ""}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.cnpj);
+        TFormNF *f = NovaEntrada(c.operacao);
+        Nf(f, "nfparcod").Clear();
+        Parcela(f, 1, 100, QStringLiteral("10/01/2030"));
+        bool lista = false;
+        if (c.parceiro == 0)
+            dialogs.AnswerForm(QStringLiteral("TFormL"), [&lista](TForm &) {
+                lista = true;
+                return mrCancel;
+            });
+        f->EditCNPJEnter(f->EditCNPJ);
+        f->EditCNPJ->SetText(QString::fromLatin1(c.cnpj));
+        f->EditCNPJExit(f->EditCNPJ);
+        EXPECT_EQ(lista, c.parceiro == 0);
+        if (c.parceiro > 0) {
+            EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), c.parceiro);
+            EXPECT_EQ(f->EditForDes->Text(), QString::fromLatin1(c.nome));
+            EXPECT_FALSE(f->EditForFan->Text().isEmpty());
+            EXPECT_TRUE(f->QueryCPRPg->IsEmpty());
+            EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("0,00"));
+        }
+        f->QueryNF->Cancel();
+        delete FormNF.data();
+    }
+
+    TFormNF *f = NovaEntrada(Operacao);
+    f->EditCNPJEnter(f->EditCNPJ);
+    f->EditCNPJ->SetText(QStringLiteral("44555666000177"));
+    f->EditCNPJExit(f->EditCNPJ);
+    Item(f, Produto1, 1, 10, "PARAFUSO");
+    f->EditCNPJEnter(f->EditCNPJ);
+    f->EditCNPJ->SetText(QStringLiteral("55666777000188"));
+    EsperaMensagem(QStringLiteral("O fornecedor não pode ser alterado quando se tem item lançado!"),
+                   MENS_INFORMACAO);
+    f->EditCNPJExit(f->EditCNPJ);
+    EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Fornecedor);
+    EXPECT_EQ(f->EditCNPJ->Text(), QStringLiteral("44555666000177"));
+    EXPECT_EQ(f->EditForDes->Text(), QStringLiteral("FORNECEDOR PC"));
+    f->QueryNF->Cancel();
+}
+
+// The three date refusals (the exit date after today allowed for type "EF"), the freight type
+// kept with a freight expense listed, and the damage warning on each change of the reason.
+TEST_F(FormNFPedidoPagarTest, DatasFreteEMotivo)
+{
+    ExecutaSQL(QStringLiteral("insert into topnf (topnfcod, topnfdes) values ('EF', 'FUTURA'), "
+                              "('CF', 'DESPESA FRETE') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, "
+                              "opnfsit, opnfcped, opnfcpr, opnftipoemissaonf) values (5824, "
+                              "'FUTURA', 'E', 'EF', 'G', 'A', 'N', 'N', 'T'), (5825, 'DESP FRETE', "
+                              "'E', 'CF', 'C', 'A', 'N', 'S', 'T') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into tdvnf (tdvnf_id, tdvnf_descricao, tdvnf_trataavaria) "
+                              "values (5840, 'AVARIA PC', 'S'), (5841, 'OUTRO', 'N') on conflict "
+                              "do nothing"));
+    const QDateTime agora = DataHoraServidor();
+    const QDateTime ontem = agora.addDays(-1), amanha = agora.addDays(1);
+    struct Caso
+    {
+        int operacao;
+        QDateTime emissao, saida, lancamento;
+        const char *mensagem; // empty: accepted
+        int editor;           // 6 emission, 7 exit, 8 entry date
+    } casos[] = {
+        {Operacao, amanha, amanha, agora, "A data de emissão não pode ser posterior à data atual.",
+         6},
+        {Operacao, agora, ontem, agora, "A data de saída não pode ser anterior à data de emissão.",
+         7},
+        {Operacao, agora, amanha, agora, "A data de saída não pode ser posterior à data atual.", 7},
+        {5824, agora, amanha, agora, "", 7},
+        {Operacao, ontem, ontem, amanha,
+         "A data de lançamento não pode ser posterior à data atual.", 8},
+        {Operacao, ontem, ontem, ontem, "", 8}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.mensagem) + " " + std::to_string(c.operacao));
+        TFormNF *f = NovaEntrada(c.operacao);
+        f->DBEdit6Enter(f->DBEdit6);
+        Nf(f, "nfcadhorario").SetAsDateTime(c.lancamento);
+        Nf(f, "nfdtemi").SetAsDateTime(c.emissao);
+        Nf(f, "nfdtsai").SetAsDateTime(c.saida);
+        if (*c.mensagem)
+            EsperaMensagem(QString::fromUtf8(c.mensagem));
+        if (c.editor == 6)
+            f->DBEdit6Exit(f->DBEdit6);
+        else if (c.editor == 7)
+            f->DBEdit7Exit(f->DBEditNFVol);
+        else
+            f->DBEditNFCadHorarioExit(f->DBEditNFCadHorario);
+        f->QueryNF->Cancel();
+        delete FormNF.data();
+    }
+
+    ExecutaSQL(QStringLiteral("update conf set conf_critica_tfrete = 'S' where confempparcod = "
+                              "5001"));
+    TFormNF *f = NovaEntrada(5823);
+    Nf(f, "nftipofrete").SetAsString(QStringLiteral("C"));
+    f->ReabreConsultaPorNota(f->QueryNFOD);
+    f->QueryNFOD->Append();
+    f->QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).SetAsInteger(5825);
+    f->QueryNFOD->FieldByName(QStringLiteral("nfodnum")).SetAsInteger(1);
+    f->QueryNFOD->Post();
+    f->DBRadioGroupTfEnter(f->DBRadioGroupTf);
+    EsperaMensagem(QStringLiteral("O Tipo de Frete não pode ser alterado quando existe uma despesa "
+                                  "do tipo frete em \"Outras Despesas.\""),
+                   MENS_INFORMACAO);
+    f->DBRadioGroupTf->SetValue(QStringLiteral("F"));
+    f->DBRadioGroupTfChange(f->DBRadioGroupTf);
+    EXPECT_EQ(f->DBRadioGroupTf->Value(), QStringLiteral("C"));
+    EXPECT_EQ(Nf(f, "nftipofrete").AsString(), QStringLiteral("C"));
+    f->QueryNF->Cancel();
+    delete FormNF.data();
+    ExecutaSQL(QStringLiteral("update conf set conf_critica_tfrete = 'N' where confempparcod = "
+                              "5001"));
+
+    f = NovaEntrada(OperacaoDevolucao);
+    int avisos = 0;
+    for (const char *motivo : {"5840", "5841", "5840"}) {
+        if (QString::fromLatin1(motivo) == QLatin1String("5840")) {
+            ++avisos;
+            EsperaMensagem(QStringLiteral("Todos os produtos serão laçados com o estoque "
+                                          "\"Pendente\"."),
+                           MENS_INFORMACAO);
+        }
+        // The reason's editor shows the new code: its change handler runs.
+        Nf(f, "nfmotivdevolnfcod").SetAsInteger(QString::fromLatin1(motivo).toInt());
+    }
+    EXPECT_EQ(avisos, 2);
+    f->QueryNF->Cancel();
 }
 
 // Two stations saving entries against one order: the first marks it "FT" and recomputes the
