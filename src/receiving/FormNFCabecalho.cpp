@@ -317,7 +317,8 @@ bool TFormNF::ExisteDespesaFrete()
         achou = ExisteRegistroSQL(QStringLiteral("Select opnfcod from opnf where (opnftopnfcod "
                                                  "= 'CF') and (opnfcod = :0)"),
                                   QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).Value());
-    QueryNFOD->GotoBookmark(marca);
+    if (QueryNFOD->BookmarkValid(marca))
+        QueryNFOD->GotoBookmark(marca);
     QueryNFOD->EnableControls();
     return achou;
 }

@@ -103,7 +103,8 @@ bool TFormNF::VerificaPedidoCompra()
             ++pendencias;
         }
     }
-    QueryNFI->GotoBookmark(marcaItem);
+    if (QueryNFI->BookmarkValid(marcaItem))
+        QueryNFI->GotoBookmark(marcaItem);
     QueryNFI->EnableControls();
 
     std::unique_ptr<TQuery> parcelas = AbreConsultaSQL(
@@ -148,7 +149,8 @@ bool TFormNF::VerificaPedidoCompra()
                 ++pendencias;
             }
         }
-        QueryCPRPg->GotoBookmark(marcaParcela);
+        if (QueryCPRPg->BookmarkValid(marcaParcela))
+            QueryCPRPg->GotoBookmark(marcaParcela);
         QueryCPRPg->EnableControls();
     }
     relatorio.Add(QString());

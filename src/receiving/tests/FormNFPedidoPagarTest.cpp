@@ -12,7 +12,9 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "shell/RegistroTelas.h"
@@ -346,13 +348,13 @@ TEST_F(FormNFPedidoPagarTest, ContasPagarDaEntrada)
         TFormNF *f = NovaEntrada(Operacao, 200);
         f->EditContaCod->SetText(QStringLiteral("0"));
         f->EditCentroCustoCod->SetText(QStringLiteral("0"));
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1'A"));
         Nf(f, "nfcod")
-            .SetAsInteger(
-                RetornaValorSQL(
-                    QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
-                                   "nfsta, nfopnfcod) values (5001, 5801, 900, '1', 'NA', "
-                                   "5820) returning nfcod"))
-                    .AsInteger());
+            .SetAsInteger(RetornaValorSQL(
+                              QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                             "nfserie, nfsta, nfopnfcod) values (5001, 5801, 900, "
+                                             "'1''A', 'NA', 5820) returning nfcod"))
+                              .AsInteger());
         Parcela(f, 1, 120, QStringLiteral("10/01/2030"));
         Parcela(f, 2, 80, QStringLiteral("10/02/2030"));
         f->ReabreConsultaPorNota(f->QueryNFOD);
@@ -360,7 +362,7 @@ TEST_F(FormNFPedidoPagarTest, ContasPagarDaEntrada)
         for (const auto &[c, v] : {std::pair{"nfodopnfcod", Variant(OperacaoFrete)},
                                    {"nfodforparcod", Variant(Fornecedor)},
                                    {"nfodnum", Variant(31)},
-                                   {"nfodserie", Variant("1")},
+                                   {"nfodserie", Variant("O'1")},
                                    {"nfodtccod", Variant(Cobranca)},
                                    {"nfodvc", Variant(40.0)},
                                    {"nfoddemi", Variant(QDateTime(QDate(2030, 1, 1), QTime()))},
@@ -400,6 +402,14 @@ TEST_F(FormNFPedidoPagarTest, ContasPagarDaEntrada)
                         "doc on doccod = cdedoccod where cprmodg = 'OD' and cprpgsta = 'E' and "
                         "cprempparcod = 5001 and doc_notafiscal = '900-1'"),
                   1);
+        // Series typed with an apostrophe are stored as typed.
+        EXPECT_EQ(Conta("select count(*) from cpr where cprempparcod = 5001 and ((cprmodg = 'NF' "
+                        "and cprdocserie = '1''A') or (cprmodg = 'OD' and cprdocserie = 'O''1'))"),
+                  2)
+            << RetornaValorSQL(QStringLiteral("select string_agg(cprmodg || ':' || "
+                                              "coalesce(cprdocserie, '-'), ' ') from cpr"))
+                   .AsString()
+                   .toStdString();
         f->QueryNF->Cancel();
         delete FormNF.data();
         SetUp();
@@ -595,6 +605,33 @@ TEST_F(FormNFPedidoPagarTest, DatasFreteEMotivo)
     f->QueryNF->Cancel();
 }
 
+// The save asks twice when the entry differs from its order: Yes then No goes on without
+// marking the order; an order missing on an operation that requires one stops silently with
+// the report line.
+TEST_F(FormNFPedidoPagarTest, GravacaoPerguntaDuasVezes)
+{
+    TFormNF *f = NovaEntrada(Operacao);
+    Item(f, Produto1, 10, 99, "PARAFUSO");
+    Item(f, Produto2, 4, 100, "PORCA");
+    EsperaMensagem(QStringLiteral("Deseja continuar com a entrada da nota fiscal?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Deseja continuar com a entrada da nota fiscal?"),
+                   MENS_CONFIRMACAO, mrNo);
+    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    f->tbGravar->Click();
+    EXPECT_FALSE(f->MarcaPedido());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0"), pedido_)
+                  .AsString(),
+              QStringLiteral("AA"));
+
+    Nf(f, "nfpccod").Clear();
+    f->tbGravar->Click(); // no dialog: the report says it
+    EXPECT_TRUE(f->RichEdit1->Text().contains(
+        QStringLiteral("Essa operação exige informar o pedido de compra!")));
+    EXPECT_EQ(f->PageControl1->ActivePageIndex(), 4);
+    f->QueryNF->Cancel();
+}
+
 // Two stations saving entries against one order: the first marks it "FT" and recomputes the
 // stock on order; the second finds it closed and writes nothing.
 TEST_F(FormNFPedidoPagarTest, PedidoMarcadoUmaVez)
@@ -620,6 +657,13 @@ TEST_F(FormNFPedidoPagarTest, PedidoMarcadoUmaVez)
     {
         TEscopoTransacao escopo(f);
         f->FechaPedidoCompra();
+        // Until this save ends, another station cannot take the order.
+        outra.StartTransaction();
+        EXPECT_THROW(outra.Execute(QStringLiteral("select pcsta from pc where pccod = :0 for "
+                                                  "update nowait"),
+                                   pedido_),
+                     Exception);
+        outra.Rollback();
         escopo.Confirmar();
     }
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0"), pedido_)
