@@ -304,6 +304,29 @@ TEST_F(FormNFPedidoPagarTest, OutrosDocumentos)
               QStringLiteral("A'1"));
     EXPECT_TRUE(f->ExisteConhecimentoFrete());
 
+    // A double-click brings the document's keys back and offers it: "Alterar" loads it.
+    int perguntas = 0;
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [&perguntas](TForm &mens) {
+        ++perguntas;
+        EXPECT_TRUE(mens.DialogText().endsWith(
+            QStringLiteral("Registro já existente. O que deseja fazer?")));
+        return 6;
+    });
+    f->DBGrid1DblClick(f->DBGrid1);
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(f->Edit5->Text(), QStringLiteral("77"));
+    EXPECT_EQ(f->Edit9->Text(), QStringLiteral("1200,50"));
+    EXPECT_EQ(f->MKVencDesp->Text(), hoje);
+    // Typed again and deleted: the list and its total go.
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &) { return 7; });
+    EsperaMensagem(QStringLiteral("Tem certeza que deseja excluir?"), MENS_CONFIRMACAO, mrYes);
+    f->TrataOutroDocumentoExistente();
+    EXPECT_TRUE(f->QueryNFOD->IsEmpty());
+    EXPECT_EQ(f->lbTotalNFOD->Caption(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->Edit5->Text(), QString());
+    preenche(QStringLiteral("100,00"), QStringLiteral("1.200,50"), hoje);
+    f->IncluiOutroDocumento();
+
     preenche(QStringLiteral("0"), QStringLiteral("10,00"), hoje);
     f->Edit5->SetText(QStringLiteral("78"));
     f->Edit3->SetText(QStringLiteral("x"));
