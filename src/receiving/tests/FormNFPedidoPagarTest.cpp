@@ -14,6 +14,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
@@ -652,6 +653,46 @@ TEST_F(FormNFPedidoPagarTest, GravacaoPerguntaDuasVezes)
     EXPECT_TRUE(f->RichEdit1->Text().contains(
         QStringLiteral("Essa operação exige informar o pedido de compra!")));
     EXPECT_EQ(f->PageControl1->ActivePageIndex(), 4);
+    f->QueryNF->Cancel();
+}
+
+// A return of an operation that validates the returned invoice credits that invoice; the
+// order's freight type comes with the order; the order cannot change once items exist.
+TEST_F(FormNFPedidoPagarTest, CreditoNaNotaDevolvidaEPedido)
+{
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, "
+                              "opnfsit, opnfcped, opnfcpr, opnftipoemissaonf, "
+                              "opnfnaovalidanfentrada) values (5826, 'DEVOLUCAO VALIDADA', 'E', "
+                              "'DC', 'C', 'A', 'N', 'S', 'T', 'N') on conflict do nothing"));
+    const int devolvida =
+        RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                       "nfsta, nfopnfcod) values (5001, 5801, 950, '2', 'SA', "
+                                       "5820) returning nfcod"))
+            .AsInteger();
+    TFormNF *f = NovaEntrada(5826, 100);
+    Nf(f, "nfdevolnfcod").SetAsInteger(devolvida);
+    Parcela(f, 1, 25.5, QStringLiteral("10/01/2030"));
+    {
+        TEscopoTransacao escopo(f);
+        f->LancaCreditoDevolucao();
+        escopo.Confirmar();
+    }
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select nfvlcreddevol from nf where nfcod = :0"), devolvida)
+            .AsFloat(),
+        74.5);
+    f->QueryNF->Cancel();
+    delete FormNF.data();
+
+    f = NovaEntrada(Operacao);
+    Nf(f, "nftipofrete").SetAsString(QStringLiteral("C"));
+    f->CarregaDadosPedido();
+    EXPECT_EQ(Nf(f, "nftipofrete").AsString(), QStringLiteral("F"));
+    Item(f, Produto1, 1, 10, "PARAFUSO");
+    EsperaMensagem(
+        QStringLiteral("Não é possivel alterar o pedido de compra pois existem itens lançados"));
+    f->bbPedClick(f->bbPed);
+    EXPECT_TRUE(Nf(f, "nfpccod").IsNull());
     f->QueryNF->Cancel();
 }
 
