@@ -19,6 +19,7 @@
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 
 namespace entrada_pedido {
@@ -696,28 +697,13 @@ TEST_F(FormNFPedidoPagarTest, CreditoNaNotaDevolvidaEPedido)
     f->QueryNF->Cancel();
 }
 
-// Two stations saving entries against one order: the first marks it "FT" and recomputes the
-// stock on order; the second finds it closed and writes nothing.
-TEST_F(FormNFPedidoPagarTest, PedidoMarcadoUmaVez)
+// Two stations saving entries against one order: the order is marked once inside the
+// station's transaction (its row locked), and a station holding it keeps the other out.
+TEST_F(FormNFPedidoPagarTest, PedidoMarcadoSobBloqueio)
 {
     TFormNF *f = NovaEntrada(Operacao);
     f->SetMarcaPedido(true);
     TDatabase &outra = TestDatabase::OutraEstacao();
-    outra.StartTransaction();
-    outra.Execute(QStringLiteral("select pcsta from pc where pccod = :0 for update"), pedido_);
-    outra.Execute(QStringLiteral("update pc set pcsta = 'FT' where pccod = :0"), pedido_);
-    outra.Commit();
-    {
-        TEscopoTransacao escopo(f);
-        try {
-            f->FechaPedidoCompra();
-            ADD_FAILURE() << "sem recusa";
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(),
-                      QStringLiteral("Este pedido de compra não está mais em aberto."));
-        }
-    }
-    ExecutaSQL(QStringLiteral("update pc set pcsta = 'AA' where pccod = :0"), pedido_);
     {
         TEscopoTransacao escopo(f);
         f->FechaPedidoCompra();
@@ -733,8 +719,87 @@ TEST_F(FormNFPedidoPagarTest, PedidoMarcadoUmaVez)
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0"), pedido_)
                   .AsString(),
               QStringLiteral("FT"));
+    // Closed meanwhile: refused, nothing written by this save.
+    {
+        TEscopoTransacao escopo(f);
+        try {
+            f->FechaPedidoCompra();
+            ADD_FAILURE() << "sem recusa";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Este pedido de compra não está mais em aberto."));
+        }
+    }
     f->SetMarcaPedido(false);
     f->QueryNF->Cancel();
+}
+
+constexpr int BarreiraPedido = 74215;
+
+// One workstation of the concurrency test (a child process): a new entry against the order
+// ORVALEK_PEDIDO numbered ORVALEK_NUMERO; at the barrier its save's transaction marks the order
+// and writes the entry's row; prints "RESULTADO:" and "OK" or the refusal.
+TEST(FormNFPedidoEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    TScriptedDialogs dialogs;
+    dialogs.OnFailure = [](const QString &) {};
+    ConectaEstacaoTeste(banco, EmpresaTeste);
+    QString resultado;
+    try {
+        auto *f = new TFormNF;
+        f->Show();
+        const auto nf = [f](const char *c) -> TField & {
+            return f->QueryNF->FieldByName(QString::fromLatin1(c));
+        };
+        f->tbNovo->Click();
+        nf("nfopnfcod").SetAsInteger(Operacao);
+        f->ConfiguraTelaOperacao();
+        nf("nfparcod").SetAsInteger(Fornecedor);
+        nf("nfpccod").SetAsInteger(qEnvironmentVariableIntValue("ORVALEK_PEDIDO"));
+        f->SetMarcaPedido(true);
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraPedido);
+        {
+            TEscopoTransacao escopo(f);
+            f->FechaPedidoCompra();
+            ExecutaSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                      "nfsta, nfopnfcod, nfpccod) values (5001, 5801, :0, '1', "
+                                      "'NA', 5820, :1)"),
+                       VarArrayOf({qEnvironmentVariableIntValue("ORVALEK_NUMERO"),
+                                   qEnvironmentVariableIntValue("ORVALEK_PEDIDO")}));
+            escopo.Confirmar();
+        }
+        resultado = QStringLiteral("OK");
+        f->QueryNF->Cancel();
+        delete f;
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two stations saving entries against one open order at once: one marks it "FT", the other is
+// refused with "Este pedido de compra não está mais em aberto." and writes nothing.
+TEST_F(FormNFPedidoPagarTest, DuasEstacoesUmPedido)
+{
+    const QString pedido = QString::number(pedido_);
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("FormNFPedidoEstacao.Estacao"), BarreiraPedido,
+        {{{QStringLiteral("ORVALEK_PEDIDO"), pedido}, {QStringLiteral("ORVALEK_NUMERO"), "701"}},
+         {{QStringLiteral("ORVALEK_PEDIDO"), pedido}, {QStringLiteral("ORVALEK_NUMERO"), "702"}}});
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados.filter(QStringLiteral("OK")).size(), 1)
+        << resultados.join(u'|').toStdString();
+    EXPECT_EQ(
+        resultados.filter(QStringLiteral("Este pedido de compra não está mais em aberto.")).size(),
+        1)
+        << resultados.join(u'|').toStdString();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0"), pedido_)
+                  .AsString(),
+              QStringLiteral("FT"));
+    EXPECT_EQ(Conta("select count(*) from nf where nfempparcod = 5001 and nfnum in (701, 702)"), 1);
 }
 
 } // namespace entrada_pedido
