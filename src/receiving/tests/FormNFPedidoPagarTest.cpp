@@ -8,6 +8,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
@@ -355,7 +356,10 @@ TEST_F(FormNFPedidoPagarTest, OutrosDocumentos)
     EsperaMensagem(QStringLiteral("Despesa já lançada no Sistema."));
     f->Edit6Exit(f->Edit6);
     EXPECT_EQ(f->Edit6->Text(), QString());
-    f->Panel5Exit(f->Panel5);
+    // Leaving the panel discards what was typed.
+    ASSERT_TRUE(f->Panel5->OnExit);
+    f->Edit5->SetText(QStringLiteral("12"));
+    f->Panel5->OnExit(f->Panel5);
     EXPECT_EQ(f->Edit5->Text(), QString());
     f->QueryNF->Cancel();
 }
