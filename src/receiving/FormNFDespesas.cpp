@@ -116,8 +116,13 @@ bool TFormNF::ValidaOutroDocumento()
 
 void TFormNF::IncluiOutroDocumentoLinha()
 {
-    if (!QueryNFOD->Active())
-        ReabreConsultaPorNota(QueryNFOD);
+    if (!QueryNFOD->Active()) {
+        // The other documents of this entry (none yet for a new one).
+        for (const auto &[i, c] :
+             {std::pair{0, "nfnum"}, {1, "nfserie"}, {2, "nfparcod"}, {3, "nfempparcod"}})
+            QueryNFOD->Params()[i].SetValue(CampoNF(c).Value());
+        QueryNFOD->Open();
+    }
     bool ok = false;
     const int numero = Edit5->Text().trimmed().toInt(&ok);
     const int fornecedor = Edit4->Text().trimmed().toInt(&ok);

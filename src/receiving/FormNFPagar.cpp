@@ -97,6 +97,12 @@ bool TFormNF::ValidaParcela()
 void TFormNF::GravaParcela()
 {
     const int numero = StrToInt(EditCprpgCod->Text().trimmed());
+    if (!QueryCPRPg->Active()) {
+        // A new entry: no title yet, the instalments start empty.
+        QueryCPRPg->Params()[0].SetAsInteger(0);
+        QueryCPRPg->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
+        QueryCPRPg->Open();
+    }
     if (QueryCPRPg->Locate(QStringLiteral("cprpgcod"), numero)) {
         QueryCPRPg->Edit();
         SomaParcelas(-QueryCPRPg->FieldByName(QStringLiteral("cprpgv")).AsFloat());

@@ -108,7 +108,6 @@ protected:
         Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
         Nf(f, "nfvl").SetAsFloat(valor);
         Nf(f, "nfpccod").SetAsInteger(pedido_);
-        f->ReabreConsultaPorNota(f->QueryCPRPg);
         return f;
     }
 
@@ -274,7 +273,6 @@ TEST_F(FormNFPedidoPagarTest, ParcelasRenumeradasEVencidaUmaVez)
 TEST_F(FormNFPedidoPagarTest, OutrosDocumentos)
 {
     TFormNF *f = NovaEntrada(Operacao);
-    f->ReabreConsultaPorNota(f->QueryNFOD);
     const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const QString amanha = QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
     auto preenche = [&](const QString &icms, const QString &valor, const QString &emissao) {
