@@ -541,6 +541,14 @@ TEST_F(FormNFPedidoPagarTest, ParceiroPorCNPJ)
     EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Fornecedor);
     EXPECT_EQ(f->EditCNPJ->Text(), QStringLiteral("44555666000177"));
     EXPECT_EQ(f->EditForDes->Text(), QStringLiteral("FORNECEDOR PC"));
+    // "+" opens the supplier maintenance screen modally.
+    bool fornecedores = false;
+    dialogs.AnswerForm(QStringLiteral("TFormForn"), [&fornecedores](TForm &tela) {
+        fornecedores = tela.Caption().contains(QStringLiteral("Fornecedores"));
+        return mrCancel;
+    });
+    f->sbaddfor->Click();
+    EXPECT_TRUE(fornecedores);
     f->QueryNF->Cancel();
 }
 
