@@ -268,6 +268,18 @@ public:
     virtual void ExcluiNota();
 
 private:
+    // A dataset's controls disabled while the guard lives (enabled again on every way out).
+    class TControlesDesligados
+    {
+    public:
+        explicit TControlesDesligados(TDataSet *dataSet);
+        ~TControlesDesligados();
+        TControlesDesligados(const TControlesDesligados &) = delete;
+        TControlesDesligados &operator=(const TControlesDesligados &) = delete;
+
+    private:
+        TDataSet *dataSet_;
+    };
     void LigaEditores();
     void SomaParcelas(double delta);
     TField &CampoNF(const char *nome) const;

@@ -311,7 +311,7 @@ bool TFormNF::ExisteDespesaFrete()
     if (!QueryNFOD->Active())
         return false;
     bool achou = false;
-    QueryNFOD->DisableControls();
+    TControlesDesligados desligados(QueryNFOD);
     const TBookmark marca = QueryNFOD->GetBookmark();
     for (QueryNFOD->First(); !QueryNFOD->Eof() && !achou; QueryNFOD->Next())
         achou = ExisteRegistroSQL(QStringLiteral("Select opnfcod from opnf where (opnftopnfcod "
@@ -319,7 +319,6 @@ bool TFormNF::ExisteDespesaFrete()
                                   QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).Value());
     if (QueryNFOD->BookmarkValid(marca))
         QueryNFOD->GotoBookmark(marca);
-    QueryNFOD->EnableControls();
     return achou;
 }
 

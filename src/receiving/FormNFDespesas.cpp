@@ -234,12 +234,7 @@ bool TFormNF::ExisteConhecimentoFrete()
 {
     if (!QueryNFOD->Active())
         return false;
-    QueryNFOD->DisableControls();
-    struct TReabilita
-    {
-        TQuery *q;
-        ~TReabilita() { q->EnableControls(); }
-    } reabilita{QueryNFOD};
+    TControlesDesligados desligados(QueryNFOD);
     for (QueryNFOD->First(); !QueryNFOD->Eof(); QueryNFOD->Next())
         if (RetornaValorSQL(QStringLiteral("Select opnftopnfcod from opnf where opnfcod = :0"),
                             QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).AsInteger())

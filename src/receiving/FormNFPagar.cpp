@@ -22,6 +22,18 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 
+#include <optional>
+
+TFormNF::TControlesDesligados::TControlesDesligados(TDataSet *dataSet) : dataSet_(dataSet)
+{
+    dataSet_->DisableControls();
+}
+
+TFormNF::TControlesDesligados::~TControlesDesligados()
+{
+    dataSet_->EnableControls();
+}
+
 namespace {
 
 const QString ObservacaoDocumento =
@@ -138,7 +150,7 @@ void TFormNF::AtualizaOutrosDocumentos()
 {
     if (!QueryNFOD->Active() || !QueryNFOD->UpdatesPending() || QueryNFOD->IsEmpty())
         return;
-    QueryNFOD->DisableControls();
+    TControlesDesligados desligados(QueryNFOD);
     for (QueryNFOD->First(); !QueryNFOD->Eof(); QueryNFOD->Next()) {
         QueryNFOD->Edit();
         for (const auto &[od, nf] : {std::pair{"nfodnfnum", "nfnum"},
@@ -152,7 +164,6 @@ void TFormNF::AtualizaOutrosDocumentos()
                 .AsString() == QLatin1String("S"))
             GeraContaPagarOutroDocumento();
     }
-    QueryNFOD->EnableControls();
 }
 
 void TFormNF::GeraContaPagarOutroDocumento()
@@ -229,7 +240,7 @@ void TFormNF::GeraContasPagar()
     if (QueryCPR->UpdatesPending())
         QueryCPR->CancelUpdates();
     const bool autorizacao = TAutorizacaoCPag::Le().UsaAutorizacao;
-    QueryCPRPg->DisableControls();
+    std::optional<TControlesDesligados> desligados(std::in_place, QueryCPRPg);
     double total = 0;
     for (QueryCPRPg->First(); !QueryCPRPg->Eof(); QueryCPRPg->Next())
         total += QueryCPRPg->FieldByName(QStringLiteral("cprpgv")).AsFloat();
@@ -279,7 +290,7 @@ void TFormNF::GeraContasPagar()
             InsereDocumentoParcela(doc);
         }
     }
-    QueryCPRPg->EnableControls();
+    desligados.reset();
     pBImportar->StepIt();
 }
 
@@ -338,10 +349,9 @@ void TFormNF::LancaCreditoDevolucao()
         return;
     double soma = 0;
     if (QueryCPRPg->Active()) {
-        QueryCPRPg->DisableControls();
+        TControlesDesligados desligados(QueryCPRPg);
         for (QueryCPRPg->First(); !QueryCPRPg->Eof(); QueryCPRPg->Next())
             soma += QueryCPRPg->FieldByName(QStringLiteral("cprpgv")).AsFloat();
-        QueryCPRPg->EnableControls();
     }
     const double diferenca = CampoNF("nfvl").AsFloat() - soma;
     if (std::llround(diferenca * 100) <= 0)

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -71,7 +72,7 @@ bool TFormNF::VerificaPedidoCompra()
         return QueryNFI->FieldByName(QString::fromLatin1(c));
     };
 
-    QueryNFI->DisableControls();
+    std::optional<TControlesDesligados> itens(std::in_place, QueryNFI);
     const TBookmark marcaItem = QueryNFI->GetBookmark();
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         if (!QueryNFI->Locate(QStringLiteral("nfiprocod"), linha("pciprocod").Value())) {
@@ -105,7 +106,7 @@ bool TFormNF::VerificaPedidoCompra()
     }
     if (QueryNFI->BookmarkValid(marcaItem))
         QueryNFI->GotoBookmark(marcaItem);
-    QueryNFI->EnableControls();
+    itens.reset();
 
     std::unique_ptr<TQuery> parcelas = AbreConsultaSQL(
         QStringLiteral("select pccod,pcpgcod,round(pcpgvl,2) as pcpgvl,pcpgtccod,pcpgdtvenc from "
@@ -119,7 +120,7 @@ bool TFormNF::VerificaPedidoCompra()
         return parcelas->FieldByName(QString::fromLatin1(c));
     };
     if (QueryCPRPg->Active()) {
-        QueryCPRPg->DisableControls();
+        TControlesDesligados desligados(QueryCPRPg);
         const TBookmark marcaParcela = QueryCPRPg->GetBookmark();
         for (QueryCPRPg->First(); !QueryCPRPg->Eof(); QueryCPRPg->Next()) {
             if (parcelas->Locate(QStringLiteral("pcpgcod"), parcela("cprpgcod").Value())) {
@@ -151,7 +152,6 @@ bool TFormNF::VerificaPedidoCompra()
         }
         if (QueryCPRPg->BookmarkValid(marcaParcela))
             QueryCPRPg->GotoBookmark(marcaParcela);
-        QueryCPRPg->EnableControls();
     }
     relatorio.Add(QString());
     if (pendencias > 0) {
