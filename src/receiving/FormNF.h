@@ -243,6 +243,8 @@ public:
     // so do the tests, one by one inside a transaction). The steps not built yet raise
     // "Função ainda não disponível: gravação de entradas".
     virtual bool VerificaPedidoCompra();
+    // Marks the order "FT" when MarcaPedido(), under the order's row lock (first in the
+    // transaction); an order closed meanwhile refuses the save.
     virtual void FechaPedidoCompra();
     virtual void PreparaNotaAjuste();
     virtual void PostaCabecalho();
@@ -257,6 +259,8 @@ public:
     void GeraContaPagarOutroDocumento();
     void InsereTituloPagar(double total);
     void AtualizaParcelaDocumento(int k);
+    // GeraContasPagar has already applied QueryCPR and QueryCPRPg (the documents refer to the
+    // instalments): they are not applied again here, only committed by ConfirmaCaches.
     virtual void AplicaAtualizacoes();
     virtual void GravaObservacao();
     virtual void ExecutaAtualizacaoEntrada();
