@@ -411,10 +411,12 @@ TEST_F(FormNFPedidoPagarTest, ContasPagarDaEntrada)
                                                  "and cprmodg = 'NF'"))
                       .AsString(),
                   autorizacao ? QStringLiteral("P") : QStringLiteral("A"));
-        EXPECT_EQ(Conta("select count(*) from cprpg join cpr on cprcod = cprpgcprcod and "
-                        "cprempparcod = cprpgcprempparcod where cprmodg = 'NF' and cprempparcod = "
-                        "5001 and cprpgsta = 'E'"),
-                  autorizacao ? 0 : 2);
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(cprpgsta, '' order by "
+                                                 "cprpgcod) from cprpg join cpr on cprcod = "
+                                                 "cprpgcprcod and cprempparcod = cprpgcprempparcod "
+                                                 "where cprmodg = 'NF' and cprempparcod = 5001"))
+                      .AsString(),
+                  autorizacao ? QStringLiteral("PP") : QStringLiteral("EE"));
         EXPECT_EQ(Conta("select count(*) from cprpg join cpr on cprcod = cprpgcprcod and "
                         "cprempparcod = cprpgcprempparcod where cprmodg = 'NF' and cprempparcod = "
                         "5001 and cprpgparc in ('1 / 2', '2 / 2')"),
