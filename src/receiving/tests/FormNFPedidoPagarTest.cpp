@@ -295,6 +295,16 @@ TEST_F(FormNFPedidoPagarTest, OutrosDocumentos)
     preenche(QStringLiteral("100,00"), QStringLiteral("500,00"), amanha);
     EsperaMensagem(QStringLiteral("A data de emissão não pode ser posterior à data de saída."));
     EXPECT_FALSE(f->ValidaOutroDocumento());
+    // A due date before the exit date asks on every addition.
+    const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    for (int vez = 0; vez < 2; ++vez) {
+        preenche(QStringLiteral("100,00"), QStringLiteral("500,00"), ontem);
+        f->MKVencDesp->SetText(ontem);
+        EsperaMensagem(QStringLiteral("A data de vencimento é anterior à data de saída.\r\nDeseja "
+                                      "lançar mesmo assim?"),
+                       MENS_CONFIRMACAO, mrNo);
+        EXPECT_FALSE(f->ValidaOutroDocumento());
+    }
     preenche(QStringLiteral("100,00"), QStringLiteral("500,00"), hoje);
     f->IncluiOutroDocumento();
     preenche(QStringLiteral("100,00"), QStringLiteral("1.200,50"), hoje);
