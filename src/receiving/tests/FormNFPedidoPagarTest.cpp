@@ -295,6 +295,11 @@ TEST_F(FormNFPedidoPagarTest, OutrosDocumentos)
     preenche(QStringLiteral("100,00"), QStringLiteral("500,00"), amanha);
     EsperaMensagem(QStringLiteral("A data de emissão não pode ser posterior à data de saída."));
     EXPECT_FALSE(f->ValidaOutroDocumento());
+    preenche(QStringLiteral("100,00"), QStringLiteral("500,00"), amanha);
+    f->MKDSaid->SetText(amanha);
+    f->MKVencDesp->SetText(amanha);
+    EsperaMensagem(QStringLiteral("A data de emissão não pode ser posterior à data atual."));
+    EXPECT_FALSE(f->ValidaOutroDocumento());
     // A due date before the exit date asks on every addition.
     const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
     for (int vez = 0; vez < 2; ++vez) {
