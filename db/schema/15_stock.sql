@@ -504,16 +504,25 @@ CREATE TABLE pctbon (
 CREATE INDEX pctbon_pctbontboncod_idx ON pctbon (pctbontboncod);
 CREATE INDEX pctbon_pctbontccod_idx ON pctbon (pctbontccod);
 
--- The bonus lines of purchase orders, so far the columns the collection-type register checks
--- before a delete; the receiving screens add theirs.
+-- The bonus lines of purchase orders: per order and product, the bonus quantity ordered and
+-- the part of it already received (the entry screen's bonus check reads both).
 CREATE TABLE pcib (
     pcibpctbonpccod integer NOT NULL,       -- purchase order
+    pcibpctbonpcempparcod integer,          -- company of the order
     pcibpctbontccod integer,                -- collection type
+    pcibprocod integer,                     -- product
+    pcibqtde double precision,              -- bonus quantity ordered
+    pcibqtdeent double precision,           -- bonus quantity received so far
     CONSTRAINT pcib_pcibpctbonpccod_fkey FOREIGN KEY (pcibpctbonpccod) REFERENCES pc (pccod),
-    CONSTRAINT pcib_pcibpctbontccod_fkey FOREIGN KEY (pcibpctbontccod) REFERENCES tc (tccod)
+    CONSTRAINT pcib_pcibpctbontccod_fkey FOREIGN KEY (pcibpctbontccod) REFERENCES tc (tccod),
+    CONSTRAINT pcib_pcibprocod_fkey FOREIGN KEY (pcibprocod) REFERENCES pro (procod),
+    CONSTRAINT pcib_pcibpctbonpcempparcod_fkey FOREIGN KEY (pcibpctbonpcempparcod)
+        REFERENCES emp (empparcod)
 );
 CREATE INDEX pcib_pcibpctbonpccod_idx ON pcib (pcibpctbonpccod);
 CREATE INDEX pcib_pcibpctbontccod_idx ON pcib (pcibpctbontccod);
+CREATE INDEX pcib_pcibprocod_idx ON pcib (pcibprocod);
+CREATE INDEX pcib_pcibpctbonpcempparcod_idx ON pcib (pcibpctbonpcempparcod);
 
 -- Production cost items (labour, energy, packaging services …), charged per batch.
 CREATE SEQUENCE seq_icp;

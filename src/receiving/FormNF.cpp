@@ -74,6 +74,18 @@ const QStringList ColunasNFOD =
                    "nfodvc nfodbcicms nfodvicms nfodtccod")
         .split(QLatin1Char(' '));
 
+// The payable's title and instalments as the save writes them.
+const QStringList ColunasCPR =
+    QStringLiteral("cprempparcod cprcod cprtipo cprmodg cprparcod cprdocnum cprdocserie cprprev "
+                   "cprdemi cprdlan cprvt cprobs cprfunparcod cprdevparcod cpr_cart_codigo "
+                   "cpr_notafiscal cpr_conta_id cpr_cc_id cprnfcod cprsta")
+        .split(QLatin1Char(' '));
+const QStringList ColunasCPRPg =
+    QStringLiteral("cprpgcprempparcod cprpgcprcod cprpgcod cprpgdvenc cprpgdvenco cprpgv cprpgsta "
+                   "cprpgtccod cprpgmoradiav cprpgdescv cprpg_d_lanc cprpg_d_competencia "
+                   "cprpgparc")
+        .split(QLatin1Char(' '));
+
 // The item editors whose state follows the entry's (HabilitaEditsItem), each with its label.
 const char *const EditoresItem[][2] = {{"Edit10", "Produto"},
                                        {"EditQtde", "Qtde."},
@@ -268,7 +280,8 @@ void TFormNF::MontaDados()
                          QStringLiteral("select * from cpr where cprdocnum = :0 and cprdocserie = "
                                         ":1 and cprparcod = :2 and cprempparcod = :3 and cprtipo "
                                         "= 'CPF'"));
-    UsCPR = NovaAtualizacao(this, QueryCPR, QStringLiteral("UsCPR"), QStringLiteral("cpr"), {}, {});
+    UsCPR = NovaAtualizacao(this, QueryCPR, QStringLiteral("UsCPR"), QStringLiteral("cpr"),
+                            ColunasCPR, {QStringLiteral("cprempparcod"), QStringLiteral("cprcod")});
     DsCPR = NovaFonte(this, QStringLiteral("DsCPR"), QueryCPR);
     QueryCPRPg = NovaQuery(
         this, QStringLiteral("QueryCPRPg"),
@@ -276,7 +289,9 @@ void TFormNF::MontaDados()
                        "cprpgcprcod=:0 and cprpgcprempparcod = :1 and cprpgsta not in "
                        "('D','X')"));
     UsCPRPg = NovaAtualizacao(this, QueryCPRPg, QStringLiteral("UsCPRPg"), QStringLiteral("cprpg"),
-                              {}, {});
+                              ColunasCPRPg,
+                              {QStringLiteral("cprpgcprempparcod"), QStringLiteral("cprpgcprcod"),
+                               QStringLiteral("cprpgcod")});
     DsCPRPg = NovaFonte(this, QStringLiteral("DsCPRPg"), QueryCPRPg);
     QueryDoc = NovaQuery(this, QStringLiteral("QueryDoc"),
                          QStringLiteral("select * from doc where doccod=0"));
@@ -420,6 +435,8 @@ void TFormNF::MontaPaginaNotas(QWidget *p)
     bbForn = NovoBotaoLista(p, "bbForn", QStringLiteral("Fornecedor"));
     EditForDes = NovaDescricao(p, "EditForDes");
     EditForFan = NovaDescricao(p, "EditForFan");
+    sbaddfor = NovoBotaoLista(p, "sbaddfor", QStringLiteral("Manutenção de Fornecedores"));
+    sbaddfor->SetCaption(QStringLiteral("+"));
     DBEdit1 = NovoDBEdit(p, "DBEdit1", DsNF, "nfparcod", 0, 60, false);
     DBEdit1->setVisible(false);
     LabelForn = Rotulo(p, QStringLiteral("Fornecedor"), "LabelForn");
@@ -454,7 +471,8 @@ void TFormNF::MontaPaginaNotas(QWidget *p)
     g->addWidget(Rotulo(p, QStringLiteral("Operação")), l, 0);
     g->addLayout(LinhaControles({DBEditOPNFCod, bbOpNF, EditOpNFDes}), l++, 1, 1, 5);
     g->addWidget(LabelForn, l, 0);
-    g->addLayout(LinhaControles({EditCNPJ, bbForn, EditForDes, EditForFan, DBEdit1}), l++, 1, 1, 5);
+    g->addLayout(LinhaControles({EditCNPJ, bbForn, EditForDes, EditForFan, sbaddfor, DBEdit1}), l++,
+                 1, 1, 5);
     g->addWidget(LabelPed, l, 0);
     g->addLayout(LinhaControles({DBEditPed, bbPed}), l, 1);
     g->addWidget(Rotulo(p, QStringLiteral("Número")), l, 2);
@@ -561,11 +579,18 @@ void TFormNF::MontaPaginaDespesas(QWidget *p)
     auto *v = new QVBoxLayout(p);
     auto *painel = new TPanel(p);
     painel->setObjectName(QStringLiteral("Panel5"));
+    Panel5 = painel;
     auto *g = new QGridLayout(painel);
-    TEdit *edit3 = NovoEdit(painel, "Edit3", 50);
+    TEdit *edit3 = Edit3 = NovoEdit(painel, "Edit3", 50);
     bbOpNF2 = NovoBotaoLista(painel, "bbOpNF2", QStringLiteral("Operação"));
     EditOpNFDes2 = NovaDescricao(painel, "EditOpNFDes2");
-    TEdit *edit4 = NovoEdit(painel, "Edit4", 60);
+    TEdit *edit4 = Edit4 = NovoEdit(painel, "Edit4", 60);
+    Edit5 = NovoEdit(painel, "Edit5", 80);
+    Edit6 = NovoEdit(painel, "Edit6", 40);
+    Edit7 = NovoEdit(painel, "Edit7", 80);
+    Edit8 = NovoEdit(painel, "Edit8", 80);
+    Edit9 = NovoEdit(painel, "Edit9", 90);
+    EditNFODObs = NovoEdit(painel, "EditNFODObs", 160);
     bbForn2 = NovoBotaoLista(painel, "bbForn2", QStringLiteral("Fornecedor"));
     EditForDes2 = NovaDescricao(painel, "EditForDes2");
     MKDEmi = NovoEdit(painel, "MKDEmi", 85);
@@ -578,22 +603,18 @@ void TFormNF::MontaPaginaDespesas(QWidget *p)
     g->addLayout(LinhaControles({edit3, bbOpNF2, EditOpNFDes2}), 0, 1);
     g->addWidget(Rotulo(painel, QStringLiteral("Fornecedor")), 0, 2);
     g->addLayout(LinhaControles({edit4, bbForn2, EditForDes2}), 0, 3);
-    g->addLayout(LinhaControles(
-                     {Rotulo(painel, QStringLiteral("Nota Fiscal")), NovoEdit(painel, "Edit5", 80),
-                      Rotulo(painel, QStringLiteral("Serie")), NovoEdit(painel, "Edit6", 40),
-                      Rotulo(painel, QStringLiteral("Dt. Emissão")), MKDEmi,
-                      Rotulo(painel, QStringLiteral("Dt. Saída")), MKDSaid}),
+    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Nota Fiscal")), Edit5,
+                                 Rotulo(painel, QStringLiteral("Serie")), Edit6,
+                                 Rotulo(painel, QStringLiteral("Dt. Emissão")), MKDEmi,
+                                 Rotulo(painel, QStringLiteral("Dt. Saída")), MKDSaid}),
                  1, 0, 1, 4);
-    g->addLayout(
-        LinhaControles({Rotulo(painel, QStringLiteral("B. Cálc. ICMS")),
-                        NovoEdit(painel, "Edit7", 80), Rotulo(painel, QStringLiteral("Valor ICMS")),
-                        NovoEdit(painel, "Edit8", 80), Rotulo(painel, QStringLiteral("Observação")),
-                        NovoEdit(painel, "EditNFODObs", 160)}),
-        2, 0, 1, 4);
+    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("B. Cálc. ICMS")), Edit7,
+                                 Rotulo(painel, QStringLiteral("Valor ICMS")), Edit8,
+                                 Rotulo(painel, QStringLiteral("Observação")), EditNFODObs}),
+                 2, 0, 1, 4);
     g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Tipo de Cobrança"), "LabelTCOD"),
                                  EditTCODCod, bbTCOD, EditTCODDes,
-                                 Rotulo(painel, QStringLiteral("Valor Total")),
-                                 NovoEdit(painel, "Edit9", 90),
+                                 Rotulo(painel, QStringLiteral("Valor Total")), Edit9,
                                  Rotulo(painel, QStringLiteral("Vencimento")), MKVencDesp}),
                  3, 0, 1, 4);
     g->setColumnStretch(3, 1);
@@ -745,8 +766,14 @@ void TFormNF::FormCreate(QObject *sender)
     const auto sql = [this](QObject *s, int tipo, QString &texto) {
         RetornaSQLPesquisa(s, tipo, texto);
     };
-    TCriadorLookup::Create(DBEditOPNFCod, {EditOpNFDes}, bbOpNF, sql);
-    TCriadorLookup::Create(DBEditPed, {}, bbPed, sql);
+    LigaEditores();
+    lookupOperacao_ = TCriadorLookup::Create(DBEditOPNFCod, {EditOpNFDes}, bbOpNF, sql);
+    lookupPedido_ = TCriadorLookup::Create(DBEditPed, {}, bbPed, sql);
+    lookupOperacaoDespesa_ = TCriadorLookup::Create(Edit3, {EditOpNFDes2}, bbOpNF2, sql);
+    lookupFornecedorDespesa_ = TCriadorLookup::Create(Edit4, {EditForDes2}, bbForn2, sql);
+    lookupCobrancaDespesa_ = TCriadorLookup::Create(EditTCODCod, {EditTCODDes}, bbTCOD, sql);
+    lookupMotivo_ =
+        TCriadorLookup::Create(DBEdit25, {EditTDVNFDes, EditTDVNFPenalidade}, bbTDVNF, sql);
     TCriadorLookup::Create(EditCentroCustoCod, {EditCentroCustoDes}, bbCentroCusto, sql);
     TCriadorLookup::Create(EditContaCod, {EditContaDes}, bbConta, sql);
     TCriadorLookup::Create(DBEditRca, {EditRcaDes}, bbrca, sql);
@@ -817,6 +844,7 @@ void TFormNF::tbNovoClick(QObject *)
             q->Close();
     for (TQuery *q : {QueryNF, QueryNFI, QueryNFE})
         AbreComParametros(q, {0});
+    vencimentoConfirmado_ = false;
     QueryNF->Insert();
     QueryNFE->Insert();
     PageControl1->SetActivePageIndex(0);
@@ -838,12 +866,17 @@ void TFormNF::MostraMensagemFalha(const Exception &e)
 void TFormNF::tbGravarClick(QObject *)
 {
     try {
-        if (opnf_.ConsistePedido && !VerificaPedidoCompra()) {
-            MostraMensagem(QStringLiteral("Corrija as pendências") + QChar(160) +
-                               QStringLiteral("da") + QChar(160) + QStringLiteral("nota") +
-                               QChar(160) + QStringLiteral("fiscal."),
-                           MENS_ADVERTENCIA);
-            return;
+        marcaPedido_ = false;
+        if (opnf_.ConsistePedido) {
+            if (!VerificaPedidoCompra()) {
+                MostraMensagem(QStringLiteral("Corrija as pendências") + QChar(160) +
+                                   QStringLiteral("da") + QChar(160) + QStringLiteral("nota") +
+                                   QChar(160) + QStringLiteral("fiscal."),
+                               MENS_ADVERTENCIA);
+                return;
+            }
+            // The second run decides the marking; both questions come before the transaction.
+            marcaPedido_ = VerificaPedidoCompra();
         }
         pBImportar->setVisible(true);
         MostraAguarde(2);
@@ -887,13 +920,9 @@ void TFormNF::tbGravarClick(QObject *)
     }
 }
 
-// The save's steps: the entry save is not built yet, so the first step that would write stops
-// the save with the unavailable text (nothing reaches the database).
-bool TFormNF::VerificaPedidoCompra()
-{
-    throw Exception(TextoIndisponivel);
-}
-void TFormNF::FechaPedidoCompra() {}
+// The save's steps not built yet: the first one that would write stops the save with the
+// unavailable text (nothing reaches the database). The order, other-document and payable steps
+// are in FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp.
 void TFormNF::PreparaNotaAjuste() {}
 void TFormNF::PostaCabecalho()
 {
@@ -901,10 +930,7 @@ void TFormNF::PostaCabecalho()
 }
 void TFormNF::RemoveSugestoesPreco() {}
 void TFormNF::CompletaNFE() {}
-void TFormNF::AtualizaOutrosDocumentos() {}
 void TFormNF::FinalizaItensNota() {}
-void TFormNF::GeraContasPagar() {}
-void TFormNF::LancaCreditoDevolucao() {}
 void TFormNF::AplicaAtualizacoes() {}
 void TFormNF::GravaObservacao() {}
 void TFormNF::ExecutaAtualizacaoEntrada() {}
@@ -1041,6 +1067,8 @@ void TFormNF::RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql) const
         {DBEdit1, bbForn, TEditorPesquisaNF::Parceiro},
         {EditTCCod, bbTC, TEditorPesquisaNF::TipoCobranca},
         {EditTCODCod, bbTCOD, TEditorPesquisaNF::TipoCobranca},
+        {Edit3, bbOpNF2, TEditorPesquisaNF::OperacaoDespesa},
+        {Edit4, bbForn2, TEditorPesquisaNF::FornecedorDespesa},
         {DBEdit25, bbTDVNF, TEditorPesquisaNF::MotivoDevolucao},
         {DBEditRca, bbrca, TEditorPesquisaNF::RCA},
         {EditContaCod, bbConta, TEditorPesquisaNF::Conta},

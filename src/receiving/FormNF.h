@@ -25,6 +25,8 @@ class TProgressBar;
 class TQuery;
 class TSpeedButton;
 class TButton;
+class TCriadorLookup;
+class TField;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -79,7 +81,7 @@ public:
           *EditContaDes = nullptr, *EditTDVNFDes = nullptr, *EditTDVNFPenalidade = nullptr,
           *EditRcaDes = nullptr;
     TSpeedButton *bbOpNF = nullptr, *bbForn = nullptr, *bbPed = nullptr, *bbCentroCusto = nullptr,
-                 *bbConta = nullptr, *bbTDVNF = nullptr, *bbrca = nullptr;
+                 *bbConta = nullptr, *bbTDVNF = nullptr, *bbrca = nullptr, *sbaddfor = nullptr;
     TLabel *LabelForn = nullptr, *LabelPed = nullptr;
     TDBRadioGroup *DBRadioGroupTf = nullptr;
     TComboBox *cbModelo = nullptr;
@@ -91,6 +93,9 @@ public:
     TSpeedButton *bbTC = nullptr;
     TDBGrid *DBGridCP = nullptr;
     // Other documents ("Despesas").
+    TPanel *Panel5 = nullptr;
+    TEdit *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr, *Edit6 = nullptr, *Edit7 = nullptr,
+          *Edit8 = nullptr, *Edit9 = nullptr, *EditNFODObs = nullptr;
     TEdit *EditTCODCod = nullptr, *EditTCODDes = nullptr, *MKDEmi = nullptr, *MKDSaid = nullptr,
           *MKVencDesp = nullptr, *EditForDes2 = nullptr, *EditOpNFDes2 = nullptr;
     TSpeedButton *bbTCOD = nullptr, *bbForn2 = nullptr, *bbOpNF2 = nullptr;
@@ -158,12 +163,88 @@ public:
     void ReabreConsultaPorNota(TQuery *query);
     void MostraTotais();
 
-protected:
+    // Header editors.
+    void bbOpNFClick(QObject *sender);
+    void bbFornClick(QObject *sender);
+    void sbaddforClick(QObject *sender);
+    void EditCNPJEnter(QObject *sender);
+    void EditCNPJChange(QObject *sender);
+    void EditCNPJExit(QObject *sender);
+    void EditCNPJKeyPress(QObject *sender, QChar &key);
+    void bbPedClick(QObject *sender);
+    void DBEditNFNumChange(QObject *sender);
+    void DBEditNFSerieExit(QObject *sender);
+    void DBEdit6Enter(QObject *sender);
+    void DBEdit6Exit(QObject *sender);
+    void DBEdit7Exit(QObject *sender);
+    void DBEditNFCadHorarioExit(QObject *sender);
+    void DBRadioGroupTfEnter(QObject *sender);
+    void DBRadioGroupTfChange(QObject *sender);
+    void DBEdit23Exit(QObject *sender);
+    void DBEdit24Exit(QObject *sender);
+    void DBEdit25Enter(QObject *sender);
+    void DBEdit25Change(QObject *sender);
+    void DBEdit25Exit(QObject *sender);
+    void DBEdit25KeyPress(QObject *sender, QChar &key);
+    void bbTDVNFClick(QObject *sender);
+    // True when an other document of the entry has an operation of type "CF".
+    bool ExisteDespesaFrete();
+
+    // Other-document editors (panel Panel5 of "Despesas").
+    void Edit3Enter(QObject *sender);
+    void Edit3Change(QObject *sender);
+    void Edit3Exit(QObject *sender);
+    void bbOpNF2Click(QObject *sender);
+    void Edit4Enter(QObject *sender);
+    void Edit4Change(QObject *sender);
+    void Edit4Exit(QObject *sender);
+    void bbForn2Click(QObject *sender);
+    void Edit6Exit(QObject *sender);
+    void EditTCODCodEnter(QObject *sender);
+    void EditTCODCodChange(QObject *sender);
+    void EditTCODCodExit(QObject *sender);
+    void EditTCODCodKeyPress(QObject *sender, QChar &key);
+    void bbTCODClick(QObject *sender);
+    void Panel5Exit(QObject *sender);
+    void DBGrid1DblClick(QObject *sender);
+
+    // Other documents of the entry.
+    void IncluiOutroDocumento();
+    bool ValidaOutroDocumento();
+    void IncluiOutroDocumentoLinha();
+    void GravaOutroDocumento();
+    void TrataOutroDocumentoExistente();
+    void CarregaOutroDocumento();
+    bool ExisteConhecimentoFrete();
+    void LimpaOutroDocumento();
+
+    // Instalments ("Condições de Pagamento").
+    void IncluiCondicoes();
+    bool ValidaParcela();
+    void GravaParcela();
+    void DescontaParcelaExcluida();
+    // The once-per-entry answer to the past-due question (cleared by "&Novo").
+    bool VencimentoAnteriorConfirmado() const { return vencimentoConfirmado_; }
+
+    // Purchase order of the entry.
+    void VerificaItemPedido();
+    bool VerificaQuantidadeBonificacao();
+    void ConfirmaContinuacao(const QString &texto, QWidget *controle);
+    void CarregaDadosPedido();
+
     // The server's date and time read when the current save began.
     const QDateTime &HorarioGravacao() const { return horarioGravacao_; }
-    // The save's steps, in the order tbGravarClick runs them. Until the save is complete every
-    // step that writes raises "Função ainda não disponível: gravação de entradas".
+    void SetHorarioGravacao(const QDateTime &horario) { horarioGravacao_ = horario; }
+    // True when the save's second order check said the order is to be marked received.
+    bool MarcaPedido() const { return marcaPedido_; }
+    void SetMarcaPedido(bool marca) { marcaPedido_ = marca; }
+
+    // The save's steps, in the order tbGravarClick runs them (public: the save drives them and
+    // so do the tests, one by one inside a transaction). The steps not built yet raise
+    // "Função ainda não disponível: gravação de entradas".
     virtual bool VerificaPedidoCompra();
+    // Marks the order "FT" when MarcaPedido(), under the order's row lock (first in the
+    // transaction); an order closed meanwhile refuses the save.
     virtual void FechaPedidoCompra();
     virtual void PreparaNotaAjuste();
     virtual void PostaCabecalho();
@@ -173,6 +254,13 @@ protected:
     virtual void FinalizaItensNota();
     virtual void GeraContasPagar();
     virtual void LancaCreditoDevolucao();
+    // Parts of the payable steps: the current other document's title, the entry's title of
+    // `total`, and the current instalment (position k) with its document.
+    void GeraContaPagarOutroDocumento();
+    void InsereTituloPagar(double total);
+    void AtualizaParcelaDocumento(int k);
+    // GeraContasPagar has already applied QueryCPR and QueryCPRPg (the documents refer to the
+    // instalments): they are not applied again here, only committed by ConfirmaCaches.
     virtual void AplicaAtualizacoes();
     virtual void GravaObservacao();
     virtual void ExecutaAtualizacaoEntrada();
@@ -184,6 +272,21 @@ protected:
     virtual void ExcluiNota();
 
 private:
+    // A dataset's controls disabled while the guard lives (enabled again on every way out).
+    class TControlesDesligados
+    {
+    public:
+        explicit TControlesDesligados(TDataSet *dataSet);
+        ~TControlesDesligados();
+        TControlesDesligados(const TControlesDesligados &) = delete;
+        TControlesDesligados &operator=(const TControlesDesligados &) = delete;
+
+    private:
+        TDataSet *dataSet_;
+    };
+    void LigaEditores();
+    void SomaParcelas(double delta);
+    TField &CampoNF(const char *nome) const;
     void MontaDados();
     void MontaTela();
     void MontaPaginaNotas(QWidget *p);
@@ -202,6 +305,16 @@ private:
     bool parcelasAutorizacao_ = false;
     double valorParcelaExcluida_ = 0;
     QDateTime horarioGravacao_; // the server's date and time the save's steps use
+    bool marcaPedido_ = false;
+    bool vencimentoConfirmado_ = false;
+    // What the header editors remember on entering.
+    QString cnpjEntrada_, forDesEntrada_, forFanEntrada_, dataEmiEntrada_;
+    QString tipoFreteEntrada_;
+    // Lookups of the code editors whose handlers decide when they run.
+    TCriadorLookup *lookupOperacao_ = nullptr, *lookupOperacaoDespesa_ = nullptr,
+                   *lookupFornecedorDespesa_ = nullptr, *lookupCobrancaDespesa_ = nullptr,
+                   *lookupMotivo_ = nullptr, *lookupPedido_ = nullptr;
+    QDateTime lancamentoDespesa_; // the server's date and time read by ValidaOutroDocumento
     TTotaisEntradaNF totais_;
     TCacheDescricoesNF descricoes_;
     TCustoPrevistoNF custoPrevisto_;

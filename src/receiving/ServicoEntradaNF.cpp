@@ -535,9 +535,9 @@ QStringList TCacheDescricoesNF::Item(int produto, int embalagem)
     if (it != itens_.constEnd())
         return *it;
     const Variant l = RetornaValorSQL(
-        QStringLiteral("select prodes, (select uvedes from uve where uvecod = :1), proref from "
-                       "pro where procod = :0"),
-        VarArrayOf({produto, embalagem}));
+        QStringLiteral("select prodes, (select uvedes from uve where uvecod = :0), proref from "
+                       "pro where procod = :1"),
+        VarArrayOf({embalagem, produto}));
     const QStringList r{l[0].AsString(), l[1].AsString(), l[2].AsString()};
     itens_.insert(chave, r);
     return r;
