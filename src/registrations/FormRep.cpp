@@ -102,14 +102,7 @@ TFormRep::TFormRep(QWidget *parent) : TFormBase(parent)
         DBEditParMunCod, {EditMunDes, EditMunUF}, bbCidade,
         [this](QObject *s, int tipo, QString &texto) { SQLMunicipio(s, tipo, texto); });
     // A code typed while the representative is not being edited starts no search.
-    DBEditParMunCod->OnExit = {this, [this, municipio](QObject *sender) {
-                                   if (EditandoOuInserindo(QueryRep)) {
-                                       municipio->EditExit(sender);
-                                       return;
-                                   }
-                                   RestauraCorControle(sender);
-                                   LookupConcluido = true;
-                               }};
+    LookupSoEmEdicao(this, DBEditParMunCod, municipio, QueryRep);
 
     tbNovo->OnClick = {this, &TFormRep::tbNovoClick};
     tbAlterar->OnClick = {this, &TFormRep::tbAlterarClick};

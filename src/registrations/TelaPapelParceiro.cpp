@@ -1,6 +1,7 @@
 #include "registrations/TelaPapelParceiro.h"
 #include "registrations/CodigoParceiro.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/EstadoGravacao.h"
@@ -8,6 +9,8 @@
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormBase.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/system/Arquivos.h"
 #include "core/text/Texto.h"
 #include "core/validation/Documentos.h"
@@ -186,4 +189,22 @@ void GravaParceiroComPapel(TFormBase *tela, const TGravacaoParceiro &g)
     } catch (const Exception &e) {
         MostraTextoExcecao(e);
     }
+}
+
+void FiltraTeclaDocumentoParceiro(QChar &key)
+{
+    if (key != u'*')
+        FiltraTeclaCodigoAlfanumerico(key);
+}
+
+void LookupSoEmEdicao(QObject *tela, TCustomEdit *codigo, TCriadorLookup *lookup, TDataSet *papel)
+{
+    codigo->OnExit = {tela, [lookup, papel](QObject *sender) {
+                          if (EditandoOuInserindo(papel)) {
+                              lookup->EditExit(sender);
+                              return;
+                          }
+                          RestauraCorControle(sender);
+                          LookupConcluido = true;
+                      }};
 }

@@ -9,6 +9,9 @@
 #include <functional>
 
 class QObject;
+class QChar;
+class TCriadorLookup;
+class TCustomEdit;
 class TDataSet;
 class TDataSource;
 class TDBEdit;
@@ -29,6 +32,14 @@ bool EditandoOuInserindo(const TDataSet *d);
 void LigaDocumentoParceiro(QObject *tela, TQuery *parceiro, TDataSource *fonteParceiro,
                            TDataSet *papel, TDBEdit *editDocumento, bool aceitaZeros = false,
                            std::function<void()> aoMudarEstado = {});
+
+// The key filter of a party's document edit where "*" (a person without a document) may be
+// typed: letters and digits, and "*".
+void FiltraTeclaDocumentoParceiro(QChar &key);
+
+// A code edit's lookup that looks up only while the role row `papel` is edited or inserted:
+// leaving the edit otherwise only restores its colour.
+void LookupSoEmEdicao(QObject *tela, TCustomEdit *codigo, TCriadorLookup *lookup, TDataSet *papel);
 
 // Cancels the dataset's insert or edit, if it is in one (the other row of the pair, after a
 // cancel of one).

@@ -73,8 +73,7 @@ TFormPVServBusca::TFormPVServBusca(QWidget *parent) : TFormBuscaCesta(parent)
         .SetDisplayFormat(QStringLiteral("#,##0.00"));
     AdicionaBotaoFechar();
 
-    OnShow = {this, &TFormPVServBusca::FormShow};
-    OnKeyPress = {this, &TFormPVServBusca::FormKeyPress};
+    LigaExibicaoSelecionando();
     OnKeyDown = {this, &TFormBuscaCesta::FormKeyDown};
 }
 
@@ -128,24 +127,6 @@ void TFormPVServBusca::MontarSQLBusca(const QString &padrao)
         total->SetDisplayFormat(QStringLiteral("#,##0.00"));
     // A new statement searches on the note's code again.
     ColunaBuscaAtual = 0;
-}
-
-void TFormPVServBusca::Selecionar()
-{
-    MontarSQLBusca(QStringLiteral("%"));
-    AtualizaStatusColuna(ColunaSelecionada());
-}
-
-void TFormPVServBusca::FormShow(QObject *)
-{
-    Application().FlashTaskbar(this);
-    Selecionar();
-    SetActiveControl(DBGridB);
-}
-
-void TFormPVServBusca::FormKeyPress(QObject *, QChar &key)
-{
-    EnterComoTab(this, key);
 }
 
 void TFormPVServBusca::DBGridBDblClick(QObject *)

@@ -29,11 +29,8 @@ public:
     TBitBtn *bbDev;
 
     // The statement with the filters, opened with "%"; the status bar on the current column.
-    void Selecionar();
     void MontarSQLBusca(const QString &padrao) override;
     void DBGridBDblClick(QObject *sender) override;
-    void FormShow(QObject *sender);
-    void FormKeyPress(QObject *sender, QChar &key);
 
     // The client filter's lookup statements: kind 1 by code, kind 2 the list.
     static QString SQLLookupCliente(int tipo);

@@ -1,6 +1,7 @@
 #include "sales_queries/basket/FormBuscaCesta.h"
 
 #include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
@@ -9,6 +10,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGridColumns.h"
@@ -331,4 +333,20 @@ void TFormBuscaProdutoCesta::DesenhaCelula(const QRect &rect, int, TColumn *colu
     if (!coluna || !coluna->Field())
         return;
     DesenhaCelulaGrid(DBGridB, CorLinha(), rect, this, estado, coluna);
+}
+
+void TFormBuscaCesta::Selecionar()
+{
+    MontarSQLBusca(QStringLiteral("%"));
+    AtualizaStatusColuna(ColunaSelecionada());
+}
+
+void TFormBuscaCesta::LigaExibicaoSelecionando()
+{
+    OnShow = {this, [this](QObject *) {
+                  Application().FlashTaskbar(this);
+                  Selecionar();
+                  SetActiveControl(DBGridB);
+              }};
+    OnKeyPress = {this, [this](QObject *, QChar &key) { EnterComoTab(this, key); }};
 }

@@ -54,6 +54,8 @@ public:
 
     // Rebuilds the statement with the dialog's filters and opens it with :0 = padrao.
     virtual void MontarSQLBusca(const QString &padrao) = 0;
+    // The search again with "%" (every row of the filters), on the column searched last.
+    void Selecionar();
     // Re-targets the search on the column: typing mode from its field, the column as the one
     // last searched, the statement rewritten to filter and sort on it.
     void AlterarColunaBusca(TColumn *coluna);
@@ -89,6 +91,9 @@ protected:
     // The search again after a filter changed: "%" + the typed text (its wildcards escaped,
     // spaces as "%") + "%", or "%" alone.
     void BuscaComFiltros();
+    // The show of the searches by status (orders, service notes): the window flashed, the
+    // search run, the grid focused; Enter as Tab.
+    void LigaExibicaoSelecionando();
     // The footer with "&Fechar" (bbFechar), which closes the dialog.
     TBitBtn *AdicionaBotaoFechar();
     // The lookup statements of the basket (`cesta`) or the client filter of the proposal and

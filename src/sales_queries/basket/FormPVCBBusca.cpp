@@ -93,8 +93,7 @@ TFormPVCBBusca::TFormPVCBBusca(QWidget *parent) : TFormBuscaCesta(parent)
         QueryLoc->AddField(QString::fromLatin1(valor), ftFloat)
             .SetDisplayFormat(QStringLiteral("#,##0.00"));
 
-    OnShow = {this, &TFormPVCBBusca::FormShow};
-    OnKeyPress = {this, &TFormPVCBBusca::FormKeyPress};
+    LigaExibicaoSelecionando();
 }
 
 TFormPVCBBusca::~TFormPVCBBusca() = default;
@@ -161,24 +160,6 @@ void TFormPVCBBusca::MontarSQLBusca(const QString &padrao)
     AbreBusca(l.join(u'\n'), valores, padrao);
     // A new statement searches on the order number again.
     ColunaBuscaAtual = 0;
-}
-
-void TFormPVCBBusca::Selecionar()
-{
-    MontarSQLBusca(QStringLiteral("%"));
-    AtualizaStatusColuna(ColunaSelecionada());
-}
-
-void TFormPVCBBusca::FormShow(QObject *)
-{
-    Application().FlashTaskbar(this);
-    Selecionar();
-    SetActiveControl(DBGridB);
-}
-
-void TFormPVCBBusca::FormKeyPress(QObject *, QChar &key)
-{
-    EnterComoTab(this, key);
 }
 
 void TFormPVCBBusca::DBGridBDblClick(QObject *)

@@ -30,11 +30,8 @@ public:
     TBitBtn *bbDev, *bbRCA, *bbCar;
 
     // The statement with the filters, opened with "%"; the status bar on the current column.
-    void Selecionar();
     void MontarSQLBusca(const QString &padrao) override;
     void DBGridBDblClick(QObject *sender) override;
-    void FormShow(QObject *sender);
-    void FormKeyPress(QObject *sender, QChar &key);
 
     // The lookup statements of the client, representative and loading filters.
     void MontarSQLLookup(QObject *controle, int tipo, QString &sql) const;

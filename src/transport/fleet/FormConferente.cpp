@@ -77,11 +77,7 @@ TFormConferente::TFormConferente(QWidget *parent) : TFormCRUDDataSet(parent)
     g->addWidget(new TLabel(QStringLiteral("Nome"), p), l, 0);
     g->addWidget(DBEditParDes, l++, 1, 1, 3);
     DBEditParCNPJCPF = edit(p, par, "DBEditParCNPJCPF", "parcnpjcpf", 160);
-    DBEditParCNPJCPF->OnKeyPress = [](QObject *, QChar &key) {
-        // "*": a person without a document.
-        if (key != u'*')
-            FiltraTeclaCodigoAlfanumerico(key);
-    };
+    DBEditParCNPJCPF->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaDocumentoParceiro(key); };
     g->addWidget(new TLabel(QStringLiteral("C.N.P.J./C.P.F."), p), l, 0);
     g->addWidget(DBEditParCNPJCPF, l++, 1, Qt::AlignLeft);
     TDBEdit *rua = edit(p, par, "DBEditParRua", "parrua");

@@ -80,15 +80,8 @@ TFormMot::TFormMot(QWidget *parent) : TFormBase(parent)
     for (const auto &[codigo, descricoes, botao] :
          {std::tuple{DBEditParMunCod, QList<QWidget *>{EditMunDes, EditMunUF}, bbCidade},
           std::tuple{DBEditMotCrCod, QList<QWidget *>{EditCrDes}, bbCategoria}}) {
-        TCriadorLookup *lookup = TCriadorLookup::Create(codigo, descricoes, botao, sql);
-        codigo->OnExit = {this, [this, lookup](QObject *sender) {
-                              if (EditandoOuInserindo(QueryMot)) {
-                                  lookup->EditExit(sender);
-                                  return;
-                              }
-                              RestauraCorControle(sender);
-                              LookupConcluido = true;
-                          }};
+        LookupSoEmEdicao(this, codigo, TCriadorLookup::Create(codigo, descricoes, botao, sql),
+                         QueryMot);
     }
 
     tbNovo->OnClick = {this, &TFormMot::tbNovoClick};
@@ -206,11 +199,7 @@ void TFormMot::MontaTela()
     g->addWidget(new TLabel(QStringLiteral("Razão / Nome"), pagina), l, 0);
     g->addWidget(DBEditParDes, l++, 1, 1, 3);
     DBEditParCNPJCPF = dbedit(pagina, DsPar, "DBEditParCNPJCPF", "parcnpjcpf", 160);
-    DBEditParCNPJCPF->OnKeyPress = [](QObject *, QChar &key) {
-        // "*": a person without a document.
-        if (key != u'*')
-            FiltraTeclaCodigoAlfanumerico(key);
-    };
+    DBEditParCNPJCPF->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaDocumentoParceiro(key); };
     g->addWidget(new TLabel(QStringLiteral("C.N.P.J./C.P.F."), pagina), l, 0);
     g->addWidget(DBEditParCNPJCPF, l, 1);
     g->addWidget(new TLabel(QStringLiteral("I.E./R.G."), pagina), l, 2);
