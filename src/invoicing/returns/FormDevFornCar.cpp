@@ -7,6 +7,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -374,7 +375,7 @@ void TFormDevFornCar::CodigoCabecalho(QObject *sender, TEdit *codigo, TEdit *des
     if (!editando_)
         return;
     const bool botao = sender != codigo;
-    if (!botao && !lookup->CodigoAlterado())
+    if (!botao && RemoveZerosEsquerda(codigo->Text().trimmed()) == RemoveZerosEsquerda(anterior))
         return;
     if (codigo == EditFornCod && EditOpnfCod->Text().trimmed().isEmpty()) {
         MostraMensagem(QStringLiteral("Informe a operação desta nota fiscal."), MENS_ADVERTENCIA);
