@@ -1,4 +1,5 @@
 #include "invoicing/returns/FormDevFornCar.h"
+#include "invoicing/returns/FormDevFornCarInserir.h"
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
@@ -508,8 +509,31 @@ void TFormDevFornCar::bbInserirManualClick(QObject *)
 {
     if (!ValidarFornecedor())
         return;
-    // the manual insertion dialog is not built yet
-    MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+    TFormDevFornCarInserir dialogo(EditFornCod->Text().toInt(), this);
+    if (dialogo.ShowModal() != mrOk)
+        return;
+    CopiarProdutosInseridos(*dialogo.QueryProd);
+    PageControl1->SetActivePage(TabItens);
+    DistribuirItens();
+}
+
+void TFormDevFornCar::CopiarProdutosInseridos(TDataSet &produtos)
+{
+    for (produtos.First(); !produtos.Eof(); produtos.Next()) {
+        const int procod = produtos.FieldByName(QStringLiteral("nfiprocod")).AsInteger();
+        auto it = std::find_if(lista_.begin(), lista_.end(), [procod](const TItemCarregamento &i) {
+            return i.Produto == procod;
+        });
+        if (it == lista_.end()) {
+            lista_.emplace_back();
+            it = lista_.end() - 1;
+        }
+        it->Produto = procod;
+        it->Referencia = produtos.FieldByName(QStringLiteral("proref")).AsString();
+        it->Descricao = produtos.FieldByName(QStringLiteral("prodes")).AsString();
+        it->Qtde = produtos.FieldByName(QStringLiteral("nfiqtde")).AsFloat();
+        it->CodigoFornecedor = produtos.FieldByName(QStringLiteral("fpecodproforn")).AsString();
+    }
 }
 
 void TFormDevFornCar::DistribuirItens()

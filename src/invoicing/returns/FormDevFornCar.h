@@ -8,6 +8,7 @@
 
 class TButton;
 class TComboBox;
+class TDataSet;
 class TCriadorLookup;
 class TDataSource;
 class TDBGrid;
@@ -69,6 +70,9 @@ public:
     // The staging rebuilt from the whole loading list (the service's allocation), shown in
     // QueryNFI and QueryCab; its warnings shown one by one.
     void DistribuirItens();
+    // The manual dialog's products merged into the loading list (same product: its row
+    // updated).
+    void CopiarProdutosInseridos(TDataSet &produtos);
     void MontarCabecalhos();
 
     void tbNovoClick(QObject *sender);

@@ -3,6 +3,7 @@
 // staged, and the save.
 #include "invoicing/returns/FormDevFornCar.h"
 #include "../../tests/TelasFaturamentoTestSupport.h"
+#include "invoicing/returns/FormDevFornCarInserir.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
@@ -182,6 +183,68 @@ TEST_F(FormDevFornCarTest, MapaComDoctypeRecusado)
     EXPECT_TRUE(tela.EditCarCod->Text().isEmpty());
     EXPECT_EQ(tela.QueryItensCar->RecordCount(), 0);
     EXPECT_EQ(tela.QueryNFI->RecordCount(), 0);
+}
+
+// The manual dialog: the supplier's code found, what may be returned, the quantity's checks
+// with their texts, and OK staging the product.
+TEST_F(FormDevFornCarTest, InsercaoManual)
+{
+    ExecutaSQL(QStringLiteral("update uve_base set uvedispven = 'S' where uveprocod = 971"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 8 where estprocod = 971"));
+    TFormDevFornCar &tela = Abre(QStringLiteral("formdevforncar"), FormDevFornCar);
+    Clica(tela.tbNovo);
+    tela.PageControl1->SetActivePage(tela.TabImportar);
+    Responde(QStringLiteral("Selecione o fornecedor."));
+    SafeCall(tela.bbInserirManual, [&tela] { tela.bbInserirManual->Click(); });
+    Informa(tela.EditOpnfCod, QStringLiteral("7421"), tela.EditFornCod);
+    Informa(tela.EditFornCod, QStringLiteral("7401"), tela.memoObs);
+    dialogs.AnswerForm("TFormDevFornCarInserir", [](TForm &f) {
+        auto &d = static_cast<TFormDevFornCarInserir &>(f);
+        EXPECT_EQ(d.Caption(), QStringLiteral("Inserir Produtos Manualmente"));
+        d.EditProCod->SetText(QStringLiteral("7071"));
+        d.BuscarProdutoFornecedor();
+        EXPECT_EQ(d.EditProCod->Text(), QStringLiteral("971"));
+        EXPECT_EQ(d.EditProDes->Text(), QStringLiteral("PRODUTO 971"));
+        EXPECT_EQ(d.EditCodForn->Text(), QStringLiteral("7071"));
+        EXPECT_EQ(d.EditQtdeDisp->Text(), QStringLiteral("8"));
+        EXPECT_EQ(d.EditQtdeDispDevol->Text(), QStringLiteral("10,00"));
+        const struct
+        {
+            const char *qtde, *texto;
+        } casos[] = {
+            {"", "A quantidade deve ser maior que zero."},
+            {"9", "A quantidade informada é maior que a quantidade disponível."},
+        };
+        for (const auto &c : casos) {
+            d.EditQtdeEntr->SetText(QString::fromLatin1(c.qtde));
+            try {
+                d.IncluiPro();
+                ADD_FAILURE() << c.texto;
+            } catch (const TExcecaoEdit &e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8(c.texto));
+            }
+        }
+        ExecutaSQL(QStringLiteral("update est set estqtde = 100 where estprocod = 971"));
+        d.MostraDados();
+        d.EditQtdeEntr->SetText(QStringLiteral("11"));
+        try {
+            d.IncluiPro();
+            ADD_FAILURE() << "more than the entry invoices allow";
+        } catch (const TExcecaoEdit &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("A quantidade informada é maior que a quantidade "
+                                                  "disponível para Devolução ."));
+        }
+        d.EditQtdeEntr->SetText(QStringLiteral("3"));
+        d.IncluiPro();
+        EXPECT_EQ(d.QueryProd->RecordCount(), 1);
+        EXPECT_TRUE(d.EditProCod->Text().isEmpty());
+        return mrOk;
+    });
+    SafeCall(tela.bbInserirManual, [&tela] { tela.bbInserirManual->Click(); });
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabItens);
+    EXPECT_EQ(tela.QueryItensCar->RecordCount(), 1);
+    ASSERT_EQ(tela.QueryNFI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(tela.QueryNFI->FieldByName(QStringLiteral("qtde_devol")).AsFloat(), 3);
 }
 
 } // namespace
