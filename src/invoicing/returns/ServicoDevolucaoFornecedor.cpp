@@ -105,10 +105,12 @@ struct TLinhaEntrada
     std::map<QString, Variant> Campos;
 };
 
-// The entry lines of `produto` on the supplier's qualifying entry invoices in the company,
-// oldest invoice first (same date: by code), lines in their order. What stored returns took of
-// a product and packaging of an invoice is charged to its lines in their order.
-std::vector<TLinhaEntrada> LinhasEntrada(int fornecedor, int empresa, int produto)
+// The entry lines of the products on the supplier's qualifying entry invoices in the company,
+// by product, oldest invoice first (same date: by code), lines in their order; one statement
+// for the whole list. What stored returns took of a product and packaging of an invoice is
+// charged to its lines in their order.
+QHash<int, std::vector<TLinhaEntrada>> LinhasEntrada(int fornecedor, int empresa,
+                                                     const QList<Variant> &produtos)
 {
     auto q = AbreConsultaSQL(
         QStringLiteral(
@@ -121,7 +123,8 @@ std::vector<TLinhaEntrada> LinhasEntrada(int fornecedor, int empresa, int produt
             "em.empparcod = :0 and cp.cstpiscofinscod = i.nficstpiscofinscod) as e_cstpcdevol "
             "from nf n join opnf o on o.opnfcod = n.nfopnfcod and o.opnfnat = 'E' and "
             "o.opnftopnfcod in ('AR', 'CO', 'SR') join nfi i on i.nfinfcod = n.nfcod and "
-            "i.nfiprocod = :1 join pro p on p.procod = i.nfiprocod left join fpe fp on "
+            "i.nfiprocod = any(cast(:1 as integer[])) join pro p on p.procod = i.nfiprocod left "
+            "join fpe fp on "
             "fp.fpeprocod = i.nfiprocod and fp.fpeforparcod = n.nfparcod and fp.fpeempparcod = "
             "n.nfempparcod left join lateral (select u.uvecod, u.uvedes, u.uveun, u.uvemult from "
             "uve u where u.uveprocod = p.procod and u.uvetipo = 'P' order by u.uvecod limit 1) pu "
@@ -129,12 +132,12 @@ std::vector<TLinhaEntrada> LinhasEntrada(int fornecedor, int empresa, int produt
             "ro.opnfcod = r.nfopnfcod and ro.opnfnat = 'S' join nfi ri on ri.nfinfcod = r.nfcod "
             "where r.nfdevolnfcod = n.nfcod and r.nfsta <> 'EX' and ri.nfiprocod = i.nfiprocod "
             "and ri.nfiuvecod = i.nfiuvecod) dev on true where n.nfparcod = :2 and "
-            "n.nfempparcod = :0 and n.nfsta <> 'EX' and n.nfcod > 0 order by cast(n.nfdtemi as "
-            "date), n.nfcod, i.nfiseq"),
-        VarArrayOf({empresa, produto, fornecedor}));
-    std::vector<TLinhaEntrada> linhas;
-    // what the stored returns took, still to charge, by invoice and packaging
-    QHash<QPair<int, int>, double> aCobrar;
+            "n.nfempparcod = :0 and n.nfsta <> 'EX' and n.nfcod > 0 order by i.nfiprocod, "
+            "cast(n.nfdtemi as date), n.nfcod, i.nfiseq"),
+        VarArrayOf({empresa, ArrayValoresSQL(produtos), fornecedor}));
+    QHash<int, std::vector<TLinhaEntrada>> linhas;
+    // what the stored returns took, still to charge, by invoice, product and packaging
+    QHash<QString, double> aCobrar;
     for (; !q->Eof(); q->Next()) {
         TLinhaEntrada l;
         l.Nfcod = q->FieldByName(QStringLiteral("e_nfcod")).AsInteger();
@@ -145,15 +148,18 @@ std::vector<TLinhaEntrada> LinhasEntrada(int fornecedor, int empresa, int produt
         l.TemFpe = !q->FieldByName(QStringLiteral("e_fpeprocod")).IsNull();
         for (int c = 0; c < q->FieldCount(); ++c)
             l.Campos[q->Fields(c).FieldName().toLower()] = q->Fields(c).Value();
-        const QPair<int, int> chave{l.Nfcod,
-                                    q->FieldByName(QStringLiteral("nfiuvecod")).AsInteger()};
+        const int produto = q->FieldByName(QStringLiteral("nfiprocod")).AsInteger();
+        const QString chave = QStringLiteral("%1/%2/%3")
+                                  .arg(l.Nfcod)
+                                  .arg(produto)
+                                  .arg(q->FieldByName(QStringLiteral("nfiuvecod")).AsInteger());
         if (!aCobrar.contains(chave))
             aCobrar.insert(chave, q->FieldByName(QStringLiteral("e_devolvido")).AsFloat());
         const double qtde = q->FieldByName(QStringLiteral("nfiqtde")).AsFloat();
         const double cobrado = std::min(qtde, aCobrar.value(chave));
         aCobrar[chave] -= cobrado;
         l.Disponivel = qtde - cobrado;
-        linhas.push_back(std::move(l));
+        linhas[produto].push_back(std::move(l));
     }
     return linhas;
 }
@@ -171,30 +177,34 @@ struct TTributacaoDevolucao
     double Pauta = 0;
 };
 
-TTributacaoDevolucao TributacaoDevolucao(int produto, int empresa, int fornecedor, int operacao)
+// The return taxes of every product of the list, in one statement.
+QHash<int, TTributacaoDevolucao> TributacaoDevolucao(const QList<Variant> &produtos, int empresa,
+                                                     int fornecedor, int operacao)
 {
     auto q = AbreConsultaSQL(
         QStringLiteral(
-            "select case when me.munufsigla = mf.munufsigla then o.opnfcfopcode else "
+            "select x.procod, case when me.munufsigla = mf.munufsigla then o.opnfcfopcode else "
             "o.opnfcfopcodi end as cfopcod, g.gtcod, g.gtisento, g.gtcst, g.gtaliqicms, "
-            "g.gtpercredbc, (select e.estvlpautaicms from est e where e.estempparcod = :0 and "
-            "e.estprocod = :1) as estvlpautaicms from opnf o left join par pe on pe.parcod = :0 "
-            "left join mun me on me.muncod = pe.parmuncod left join par pf on pf.parcod = :2 "
-            "left join mun mf on mf.muncod = pf.parmuncod left join gt g on g.gtcod = case when "
-            "me.munufsigla = mf.munufsigla then o.opnfgtcode else o.opnfgtcodi end where "
-            "o.opnfcod = :3"),
-        VarArrayOf({empresa, produto, fornecedor, operacao}));
-    TTributacaoDevolucao t;
-    if (q->Eof())
-        return t;
-    t.Cfop = q->FieldByName(QStringLiteral("cfopcod")).AsInteger();
-    t.Grupo = q->FieldByName(QStringLiteral("gtcod")).AsInteger();
-    t.Isento = q->FieldByName(QStringLiteral("gtisento")).AsString();
-    t.Cst = q->FieldByName(QStringLiteral("gtcst")).AsString();
-    t.Aliquota = q->FieldByName(QStringLiteral("gtaliqicms")).AsFloat();
-    t.ReducaoBase = q->FieldByName(QStringLiteral("gtpercredbc")).AsFloat();
-    t.Pauta = q->FieldByName(QStringLiteral("estvlpautaicms")).AsFloat();
-    return t;
+            "g.gtpercredbc, e.estvlpautaicms from unnest(cast(:0 as integer[])) as x(procod) "
+            "cross join opnf o left join par pe on pe.parcod = :1 left join mun me on me.muncod "
+            "= pe.parmuncod left join par pf on pf.parcod = :2 left join mun mf on mf.muncod = "
+            "pf.parmuncod left join gt g on g.gtcod = case when me.munufsigla = mf.munufsigla "
+            "then o.opnfgtcode else o.opnfgtcodi end left join est e on e.estempparcod = :1 and "
+            "e.estprocod = x.procod where o.opnfcod = :3"),
+        VarArrayOf({ArrayValoresSQL(produtos), empresa, fornecedor, operacao}));
+    QHash<int, TTributacaoDevolucao> r;
+    for (; !q->Eof(); q->Next()) {
+        TTributacaoDevolucao t;
+        t.Cfop = q->FieldByName(QStringLiteral("cfopcod")).AsInteger();
+        t.Grupo = q->FieldByName(QStringLiteral("gtcod")).AsInteger();
+        t.Isento = q->FieldByName(QStringLiteral("gtisento")).AsString();
+        t.Cst = q->FieldByName(QStringLiteral("gtcst")).AsString();
+        t.Aliquota = q->FieldByName(QStringLiteral("gtaliqicms")).AsFloat();
+        t.ReducaoBase = q->FieldByName(QStringLiteral("gtpercredbc")).AsFloat();
+        t.Pauta = q->FieldByName(QStringLiteral("estvlpautaicms")).AsFloat();
+        r.insert(q->FieldByName(QStringLiteral("procod")).AsInteger(), t);
+    }
+    return r;
 }
 
 double ValorCampo(const std::map<QString, Variant> &c, const char *nome)
@@ -427,14 +437,20 @@ void TServicoDevolucaoFornecedor::Distribui(TDevolucaoFornecedor &d,
     // what earlier rows of this run staged of each entry line
     QHash<QPair<int, int>, double> tomado;
     std::vector<TItemCarregamento> mantidos;
+    QList<Variant> produtos;
+    for (const auto &row : lista)
+        produtos << row.Produto;
+    QHash<int, std::vector<TLinhaEntrada>> todasLinhas =
+        LinhasEntrada(d.Fornecedor, empresa, produtos);
+    const QHash<int, TTributacaoDevolucao> tributos =
+        TributacaoDevolucao(produtos, empresa, d.Fornecedor, d.Operacao);
     for (TItemCarregamento row : lista) {
         double restante = row.Qtde;
         int usadas = 0;
         double disponivel = 0;
         bool descartado = false;
-        const std::vector<TLinhaEntrada> linhas = LinhasEntrada(d.Fornecedor, empresa, row.Produto);
-        const TTributacaoDevolucao trib =
-            TributacaoDevolucao(row.Produto, empresa, d.Fornecedor, d.Operacao);
+        const std::vector<TLinhaEntrada> &linhas = todasLinhas[row.Produto];
+        const TTributacaoDevolucao trib = tributos.value(row.Produto);
         for (std::size_t a = 0; a < linhas.size() && !descartado;) {
             // one entry invoice: its lines of the product
             std::size_t b = a;
