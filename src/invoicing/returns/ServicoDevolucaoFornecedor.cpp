@@ -105,6 +105,50 @@ struct TLinhaEntrada
     std::map<QString, Variant> Campos;
 };
 
+// The columns of the entry line the staging keeps (the rest is resolved for the return).
+const char *const ColunasEntrada[] = {"nfiqtde",
+                                      "nfivl",
+                                      "nficsosncod",
+                                      "nfialiqcredsn",
+                                      "nfivlcredicmssn",
+                                      "nfivlisento",
+                                      "nfivloutros",
+                                      "nfivldesprat",
+                                      "nfivldespnrat",
+                                      "nfivlvensug",
+                                      "nfivldesc",
+                                      "nfiuvecod",
+                                      "nfiuvedes",
+                                      "nfiuveun",
+                                      "nficustoreal",
+                                      "nfivloutrasdesp",
+                                      "nfivltabunit",
+                                      "nfivlunit",
+                                      "nfivlfrete",
+                                      "nfivlseguro",
+                                      "nfipercredbcicms",
+                                      "nfibcicms",
+                                      "nfialiqicms",
+                                      "nfivlicms",
+                                      "nfivlpautaicms",
+                                      "nficstcod",
+                                      "nficfopcod",
+                                      "nfibcicmsst",
+                                      "nfipercredbcicmsst",
+                                      "nfialiqicmsst",
+                                      "nfivlicmsst",
+                                      "nfivlpautaicmsst",
+                                      "nfivlipi",
+                                      "nfialiqipi",
+                                      "nficstipicod",
+                                      "nficstpiscofinscod",
+                                      "nfialiqpis",
+                                      "nfivlpis",
+                                      "nfivlpautapis",
+                                      "nfialiqcofins",
+                                      "nfivlcofins",
+                                      "nfivlpautacofins"};
+
 // The entry lines of the products on the supplier's qualifying entry invoices in the company,
 // by product, oldest invoice first (same date: by code), lines in their order; one statement
 // for the whole list. What stored returns took of a product and packaging of an invoice is
@@ -136,6 +180,19 @@ QHash<int, std::vector<TLinhaEntrada>> LinhasEntrada(int fornecedor, int empresa
             "cast(n.nfdtemi as date), n.nfcod, i.nfiseq"),
         VarArrayOf({empresa, ArrayValoresSQL(produtos), fornecedor}));
     QHash<int, std::vector<TLinhaEntrada>> linhas;
+    // only the columns the staging keeps and the statement's own ones
+    std::vector<int> campos;
+    {
+        QSet<QString> guardadas;
+        for (const char *c : ColunasEntrada)
+            guardadas.insert(L(c));
+        guardadas.insert(QStringLiteral("nfiuvemult"));
+        for (int c = 0; c < q->FieldCount(); ++c) {
+            const QString nome = q->Fields(c).FieldName().toLower();
+            if (nome.startsWith(QLatin1String("e_")) || guardadas.contains(nome))
+                campos.push_back(c);
+        }
+    }
     // what the stored returns took, still to charge, by invoice, product and packaging
     QHash<QString, double> aCobrar;
     for (; !q->Eof(); q->Next()) {
@@ -146,7 +203,7 @@ QHash<int, std::vector<TLinhaEntrada>> LinhasEntrada(int fornecedor, int empresa
         l.Parceiro = q->FieldByName(QStringLiteral("e_nfparcod")).AsInteger();
         l.Seq = q->FieldByName(QStringLiteral("nfiseq")).AsInteger();
         l.TemFpe = !q->FieldByName(QStringLiteral("e_fpeprocod")).IsNull();
-        for (int c = 0; c < q->FieldCount(); ++c)
+        for (int c : campos)
             l.Campos[q->Fields(c).FieldName().toLower()] = q->Fields(c).Value();
         const int produto = q->FieldByName(QStringLiteral("nfiprocod")).AsInteger();
         const QString chave = QStringLiteral("%1/%2/%3")
@@ -263,50 +320,6 @@ void CalculaICMSDevolucao(TItemDevolucaoFornecedor &item, const TTributacaoDevol
             QString::number(cfopEntrada));
     c[L("nficfopcod")] = cfop;
 }
-
-// The columns of the entry line the staging keeps (the rest is resolved for the return).
-const char *const ColunasEntrada[] = {"nfiqtde",
-                                      "nfivl",
-                                      "nficsosncod",
-                                      "nfialiqcredsn",
-                                      "nfivlcredicmssn",
-                                      "nfivlisento",
-                                      "nfivloutros",
-                                      "nfivldesprat",
-                                      "nfivldespnrat",
-                                      "nfivlvensug",
-                                      "nfivldesc",
-                                      "nfiuvecod",
-                                      "nfiuvedes",
-                                      "nfiuveun",
-                                      "nficustoreal",
-                                      "nfivloutrasdesp",
-                                      "nfivltabunit",
-                                      "nfivlunit",
-                                      "nfivlfrete",
-                                      "nfivlseguro",
-                                      "nfipercredbcicms",
-                                      "nfibcicms",
-                                      "nfialiqicms",
-                                      "nfivlicms",
-                                      "nfivlpautaicms",
-                                      "nficstcod",
-                                      "nficfopcod",
-                                      "nfibcicmsst",
-                                      "nfipercredbcicmsst",
-                                      "nfialiqicmsst",
-                                      "nfivlicmsst",
-                                      "nfivlpautaicmsst",
-                                      "nfivlipi",
-                                      "nfialiqipi",
-                                      "nficstipicod",
-                                      "nficstpiscofinscod",
-                                      "nfialiqpis",
-                                      "nfivlpis",
-                                      "nfivlpautapis",
-                                      "nfialiqcofins",
-                                      "nfivlcofins",
-                                      "nfivlpautacofins"};
 
 } // namespace devolucao_fornecedor
 
