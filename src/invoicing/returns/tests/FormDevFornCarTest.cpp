@@ -62,16 +62,16 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QString Mapa(const QString &quantidade)
+    QString Mapa(const QString &quantidade, const QString &codigo = QStringLiteral("7071"))
     {
         const QString arquivo = pasta.filePath(QStringLiteral("mapa.xml"));
         QFile f(arquivo);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><MAPA><NUMCAR>4321"
                                "</NUMCAR><DTSAIDA>01/12/2026</DTSAIDA><DTEMISS>30/11/2026"
-                               "</DTEMISS><PRODUTO><CODPROD>7071</CODPROD><NOMEPROD>CAIXA "
+                               "</DTEMISS><PRODUTO><CODPROD>%2</CODPROD><NOMEPROD>CAIXA "
                                "FORNECEDOR</NOMEPROD><QUANT>%1</QUANT></PRODUTO></MAPA>")
-                    .arg(quantidade)
+                    .arg(quantidade, codigo)
                     .toUtf8());
         return arquivo;
     }
@@ -129,6 +129,15 @@ TEST_F(FormDevFornCarTest, CapturaMapaEGrava)
     Grava(tela, QStringLiteral("DevFornCarItens.png"));
     tela.PageControl1->SetActivePage(tela.TabImportar);
     Grava(tela, QStringLiteral("DevFornCarCriticas.png"));
+
+    // a file with a critique leaves the loading list as it was; the staging is rebuilt from it
+    dialogs.AnswerOpenFile({Mapa(QStringLiteral("5"), QStringLiteral("9999"))});
+    SafeCall(tela.bbCarregarXML, [&tela] { tela.bbCarregarXML->Click(); });
+    EXPECT_TRUE(
+        tela.RichEditXML->Text().endsWith(QStringLiteral("NÚMERO DE CRÍTICAS ENCONTRADAS: 1")));
+    EXPECT_TRUE(tela.RichEditXML->Text().contains(QStringLiteral("NAO CADASTR |9999")));
+    EXPECT_EQ(tela.QueryItensCar->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(tela.QueryNFI->FieldByName(QStringLiteral("qtde_devol")).AsFloat(), 3);
 
     // operation, supplier and reason frozen once items are staged
     tela.PageControl1->SetActivePage(tela.TabDevolucao);
