@@ -207,7 +207,7 @@ TEST_F(FormDevFornCarTest, InsercaoManual)
     SafeCall(tela.bbInserirManual, [&tela] { tela.bbInserirManual->Click(); });
     Informa(tela.EditOpnfCod, QStringLiteral("7421"), tela.EditFornCod);
     Informa(tela.EditFornCod, QStringLiteral("7401"), tela.memoObs);
-    dialogs.AnswerForm("TFormDevFornCarInserir", [](TForm &f) {
+    dialogs.AnswerForm("TFormDevFornCarInserir", [this](TForm &f) {
         auto &d = static_cast<TFormDevFornCarInserir &>(f);
         EXPECT_EQ(d.Caption(), QStringLiteral("Inserir Produtos Manualmente"));
         d.EditProCod->SetText(QStringLiteral("7071"));
@@ -247,6 +247,22 @@ TEST_F(FormDevFornCarTest, InsercaoManual)
         d.IncluiPro();
         EXPECT_EQ(d.QueryProd->RecordCount(), 1);
         EXPECT_TRUE(d.EditProCod->Text().isEmpty());
+        // a listed product again: altered (its row back in the edits) or deleted
+        Responde(QStringLiteral("O que deseja fazer?"), mrYes);
+        d.EditProCod->SetText(QStringLiteral("971"));
+        d.CopiaPro();
+        EXPECT_EQ(d.EditQtdeEntr->Text(), QStringLiteral("3"));
+        Responde(QStringLiteral("O que deseja fazer?"), mrNo);
+        Responde(QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+        d.CopiaPro();
+        EXPECT_EQ(d.QueryProd->RecordCount(), 0);
+        d.EditProCod->SetText(QStringLiteral("7071"));
+        d.BuscarProdutoFornecedor();
+        d.EditQtdeEntr->SetText(QStringLiteral("3"));
+        d.IncluiPro();
+        Responde(QStringLiteral("Tem certeza limpar a tabelas?"), mrNo);
+        d.bbLimparClick(nullptr);
+        EXPECT_EQ(d.QueryProd->RecordCount(), 1);
         return mrOk;
     });
     SafeCall(tela.bbInserirManual, [&tela] { tela.bbInserirManual->Click(); });
