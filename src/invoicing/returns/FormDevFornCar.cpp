@@ -62,6 +62,7 @@ TFormDevFornCar::TFormDevFornCar(QWidget *parent) : TFormBase(parent)
 {
     setObjectName(QStringLiteral("FormDevFornCar"));
     SetCaption(QStringLiteral("Devolução para Fornecedor por Carregamento"));
+    SetKeyPreview(true);
     MontaDados();
     MontaTela();
     const auto sql = [this](QObject *s, int tipo, QString &texto) {

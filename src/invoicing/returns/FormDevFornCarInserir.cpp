@@ -48,6 +48,7 @@ TFormDevFornCarInserir::TFormDevFornCarInserir(int fornecedor, QWidget *parent)
 {
     setObjectName(QStringLiteral("FormDevFornCarInserir"));
     SetCaption(QStringLiteral("Inserir Produtos Manualmente"));
+    SetKeyPreview(true);
     QueryProd = new TMemTable(this);
     QueryProd->setObjectName(QStringLiteral("QueryProd"));
     QueryProd->AddField(QStringLiteral("nfiprocod"), ftInteger);

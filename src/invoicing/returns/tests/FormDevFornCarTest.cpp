@@ -272,4 +272,21 @@ TEST_F(FormDevFornCarTest, InsercaoManual)
     EXPECT_DOUBLE_EQ(tela.QueryNFI->FieldByName(QStringLiteral("qtde_devol")).AsFloat(), 3);
 }
 
+// Esc while editing asks, and Yes leaves the screen idle and cleared.
+TEST_F(FormDevFornCarTest, EscDesisteDaOperacao)
+{
+    TFormDevFornCar &tela = Abre(QStringLiteral("formdevforncar"), FormDevFornCar);
+    Clica(tela.tbNovo);
+    Informa(tela.EditOpnfCod, QStringLiteral("7421"), tela.EditFornCod);
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    QTest::keyClick(tela.EditFornCod, Qt::Key_Escape);
+    EXPECT_TRUE(tela.Editando());
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(tela.EditFornCod, Qt::Key_Escape);
+    EXPECT_FALSE(tela.Editando());
+    EXPECT_TRUE(tela.tbNovo->isEnabled());
+    EXPECT_TRUE(tela.EditOpnfCod->Text().isEmpty());
+    EXPECT_TRUE(tela.memoObs->Text().isEmpty());
+}
+
 } // namespace
