@@ -13,6 +13,7 @@
 #include "invoicing/other/FormContrCob.h"
 #include "invoicing/other/FormManNFSai.h"
 #include "invoicing/other/FormOutrasNFEs.h"
+#include "invoicing/returns/FormDevFornCar.h"
 #include "invoicing/returns/FormDevNF.h"
 #include "invoicing/service_notes/CancelamentoNotaServico.h"
 #include "invoicing/service_notes/FormPVServ.h"
@@ -116,6 +117,8 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formcomplicms"), FormComplICMS);
     RegistraTela(QStringLiteral("formpvserv"), FormPVServ);
     RegistraItemMenuClassico(QStringLiteral("vendevnf"), [] { MostrarForm(FormDevNF); });
+    RegistraTela(QStringLiteral("formdevforncar"), FormDevFornCar);
+    RegistraItemMenuClassico(QStringLiteral("codevforncar"), [] { MostrarForm(FormDevFornCar); });
     // The deletion-with-reason dialog (sales) cancels service notes through this.
     RegistrarCancelamentoNotaServico(CancelaNotaServico);
 

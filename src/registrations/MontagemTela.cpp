@@ -9,6 +9,7 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpeedButton.h"
@@ -134,4 +135,19 @@ void SQLLookupTabela(int tipo, QString &sql, const QString &tabela, const QStrin
         sql = QStringLiteral("select ") + chave + QStringLiteral(" as Código,") + descricoes +
               extras + QStringLiteral(" from ") + tabela + QStringLiteral(" where ") + ordem +
               QStringLiteral(" like :0") + e + QStringLiteral(" order by ") + ordem;
+}
+
+TDBGrid *GradeColunas(QWidget *pai, const char *nome, TDataSource *fonte,
+                      std::initializer_list<TColunaGradeTela> colunas)
+{
+    auto *grid = new TDBGrid(pai);
+    grid->SetName(QString::fromLatin1(nome));
+    grid->SetDataSource(fonte);
+    for (const auto &c : colunas) {
+        TColumn *coluna = grid->Columns().Add();
+        coluna->SetFieldName(QString::fromLatin1(c.Campo));
+        coluna->Title().SetCaption(QString::fromUtf8(c.Titulo));
+        coluna->SetWidth(c.Largura);
+    }
+    return grid;
 }

@@ -5,8 +5,10 @@
 #include "platform/db/DBTypes.h"
 
 #include <QList>
+
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 // A literal of the screens' texts (UTF-8 source) as a QString.
 inline QString Txt(const char *s)
@@ -23,6 +25,7 @@ class TQuery;
 class TUpdateSQL;
 class TDataSource;
 class TDBCheckBox;
+class TDBGrid;
 class TDBEdit;
 class TDBRadioGroup;
 class TEdit;
@@ -47,6 +50,16 @@ TDBRadioGroup *NovaSituacaoParceiro(QWidget *pai, TDataSource *fonteParceiro);
 TSpeedButton *NovoBotaoLista(QWidget *pai, const char *nome, const QString &dica);
 // The read-only description edit beside a code edit.
 TEdit *NovaDescricao(QWidget *pai, const char *nome);
+// A grid column: its field, title (UTF-8) and width in pixels.
+struct TColunaGradeTela
+{
+    const char *Campo;
+    const char *Titulo;
+    int Largura;
+};
+// A grid named and on its source, with those columns.
+TDBGrid *GradeColunas(QWidget *pai, const char *nome, TDataSource *fonte,
+                      std::initializer_list<TColunaGradeTela> colunas);
 // A row of controls in which the plain edits (descriptions) take the spare width.
 QHBoxLayout *LinhaControles(const QList<QWidget *> &controles);
 

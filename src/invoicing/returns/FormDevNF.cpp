@@ -92,28 +92,6 @@ TUpdateSQL *NovoUpdate(QObject *dono, const char *nome, TQuery *query, const QSt
     return u;
 }
 
-struct TColunaGrade
-{
-    const char *Campo;
-    const char *Titulo;
-    int Largura;
-};
-
-TDBGrid *NovaGrade(QWidget *pai, const char *nome, TDataSource *fonte,
-                   std::initializer_list<TColunaGrade> colunas)
-{
-    auto *grid = new TDBGrid(pai);
-    grid->SetName(QString::fromLatin1(nome));
-    grid->SetDataSource(fonte);
-    for (const auto &c : colunas) {
-        TColumn *coluna = grid->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.Campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.Titulo));
-        coluna->SetWidth(c.Largura);
-    }
-    return grid;
-}
-
 TDBEdit *EditSomenteLeitura(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
                             int largura)
 {
@@ -446,30 +424,30 @@ void TFormDevNF::MontaTela()
     p1->addWidget(gbObs, 1);
 
     auto *p2 = new QVBoxLayout(TabSheet2);
-    DBGridNFIDev = NovaGrade(TabSheet2, "DBGridNFIDev", DSNFIDev,
-                             {{"nfiprocod", "Código", 60},
-                              {"proref", "Ref", 70},
-                              {"Des", "Produto", 230},
-                              {"nfiuvedes", "Embalagem", 90},
-                              {"qtde", "Qt.Total", 70},
-                              {"qtde_restante", "Qt.Disp.p/Devol", 95},
-                              {"nfiqtde", "Qt.Devolver", 80},
-                              {"nfiqtdedevolpend", "Qt.Avariada", 80},
-                              {"nfiqtdedevolreprocesso", "Qt.Reprocesso", 90},
-                              {"preco", "Vl.Devolver", 90},
-                              {"nficfopcod", "CFOP", 50},
-                              {"nficstcod", "CST", 40}});
+    DBGridNFIDev = GradeColunas(TabSheet2, "DBGridNFIDev", DSNFIDev,
+                                {{"nfiprocod", "Código", 60},
+                                 {"proref", "Ref", 70},
+                                 {"Des", "Produto", 230},
+                                 {"nfiuvedes", "Embalagem", 90},
+                                 {"qtde", "Qt.Total", 70},
+                                 {"qtde_restante", "Qt.Disp.p/Devol", 95},
+                                 {"nfiqtde", "Qt.Devolver", 80},
+                                 {"nfiqtdedevolpend", "Qt.Avariada", 80},
+                                 {"nfiqtdedevolreprocesso", "Qt.Reprocesso", 90},
+                                 {"preco", "Vl.Devolver", 90},
+                                 {"nficfopcod", "CFOP", 50},
+                                 {"nficstcod", "CST", 40}});
     p2->addWidget(DBGridNFIDev, 2);
     GroupBoxNFILotes = new TGroupBox(QStringLiteral("Lotes usados"), TabSheet2);
     GroupBoxNFILotes->setObjectName(QStringLiteral("GroupBoxNFILotes"));
     auto *l = new QVBoxLayout(GroupBoxNFILotes);
-    DBGridNfiLotes = NovaGrade(GroupBoxNFILotes, "DBGridNfiLotes", DsNfiLotesDev,
-                               {{"nfilotelotecod", "Cód.Lote", 70},
-                                {"lotedes", "Lote", 200},
-                                {"qtde", "Qtde", 70},
-                                {"qtde_restante", "Qt.Disp.p/Devol", 95},
-                                {"nfiloteqtde", "Qt.Devolver", 80},
-                                {"nfiloteqtdedevolpend", "Qt.Avariada", 80}});
+    DBGridNfiLotes = GradeColunas(GroupBoxNFILotes, "DBGridNfiLotes", DsNfiLotesDev,
+                                  {{"nfilotelotecod", "Cód.Lote", 70},
+                                   {"lotedes", "Lote", 200},
+                                   {"qtde", "Qtde", 70},
+                                   {"qtde_restante", "Qt.Disp.p/Devol", 95},
+                                   {"nfiloteqtde", "Qt.Devolver", 80},
+                                   {"nfiloteqtdedevolpend", "Qt.Avariada", 80}});
     l->addWidget(DBGridNfiLotes);
     p2->addWidget(GroupBoxNFILotes, 1);
 

@@ -3,6 +3,7 @@
 #include "invoicing/complement/ComplementoICMS.h"
 #include "invoicing/nfe/DMNFe.h"
 #include "invoicing/returns/ServicoDevolucaoCliente.h"
+#include "invoicing/returns/ServicoDevolucaoFornecedor.h"
 #include "testsupport/CaminhosTeste.h"
 
 #include "core/data/Conexao.h"
@@ -707,6 +708,78 @@ TEST_F(EmissaoNotasTest, ReturnSavedByTheServiceIsAValidReturnNote)
     for (const char *sql : {"update emp set empregtribcod = null where empparcod = 8701",
                             "delete from estmv where estmvempparcod = 8701",
                             "delete from est where estempparcod = 8701"})
+        ExecutaSQL(QString::fromUtf8(sql));
+}
+
+// A supplier return saved by the supplier-return service is a return note: purpose 4, the
+// entry invoice's key in refNFe, the freight type as typed, valid against the schema.
+TEST_F(EmissaoNotasTest, SupplierReturnSavedByTheServiceIsAValidReturnNote)
+{
+    TControleTransacao::DefinirBanco(&dbvux());
+    Sessao.CodigoUsuario = Empresa;
+    for (const char *sql : {
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp) values "
+             "(8717, 'COMPRA', 'E', 'AR', 'GC', 'NF') on conflict do nothing",
+             "update opnf set opnfcfopcode = 5202, opnfcfopcodi = 6202 where opnfcod = 8714",
+             "insert into cfop (cfopcod, cfopnat, cfopdes) values (1102, 'E', 'COMPRA'), "
+             "(6202, 'S', 'DEVOLUCAO') on conflict do nothing",
+             "insert into forn (forparcod) values (8703) on conflict do nothing",
+             "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpecodproforn) values "
+             "(8701, 8703, 8701, '555') on conflict do nothing",
+             "insert into est (estempparcod, estprocod, estqtde, estqtdecont) values (8701, "
+             "8701, 100, 100)",
+             "insert into lay (laycod, laydes, laymodelo) values (8790, 'NF-E', '55') on "
+             "conflict do nothing",
+             "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (8701, 8790, "
+             "140, '1') on conflict (elempparcod, ellaycod) do update set elnfnum = 140",
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (8701, 8714, 8790) "
+             "on conflict do nothing",
+             "insert into regtrib (regtribcod, regtribdes) values (8790, 'LUCRO REAL') on "
+             "conflict do nothing",
+             "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_regtribcod, "
+             "cstpiscofins_cstdevol) values ('01', 8790, '01') on conflict do nothing",
+             "update emp set empregtribcod = 8790 where empparcod = 8701",
+         })
+        ExecutaSQL(QString::fromUtf8(sql));
+    const int entrada = Nota(160, 8717, Fornecedor);
+    Item(entrada, 1, 8701, "nficfopcod = 1102");
+    const QString chave = QStringLiteral("35240311222333000262550010000001601000001600");
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfechave) values (:0, :1)"),
+               VarArrayOf({entrada, QStringLiteral("NFe") + chave}));
+    auto dm = Modulo();
+    Configurar(*dm);
+    int numero = 140;
+    for (const auto &[tipo, modFrete] :
+         {std::pair{"0", TmodFrete::modFrete0}, std::pair{"1", TmodFrete::modFrete1},
+          std::pair{"2", TmodFrete::modFrete2}, std::pair{"9", TmodFrete::modFrete9}}) {
+        SCOPED_TRACE(tipo);
+        TServicoDevolucaoFornecedor servico;
+        TDevolucaoFornecedor d;
+        d.Operacao = DevForn;
+        d.Fornecedor = Fornecedor;
+        d.TipoFrete = QString::fromLatin1(tipo);
+        d.Titulo = QStringLiteral("DEVOLUÇÃO FORNECEDOR CARREGAMENTO [v23.08.23.01]");
+        std::vector<TItemCarregamento> lista(1);
+        lista[0].Produto = 8701;
+        lista[0].Qtde = 0.5;
+        servico.Distribui(d, lista);
+        const auto notas = servico.Grava(d);
+        ASSERT_EQ(notas.size(), 1u);
+        EXPECT_EQ(notas[0].Numero, ++numero);
+        TNotasFiscais &l = Carregar(*dm, {notas[0].Nfcod});
+        ASSERT_EQ(l.Count(), 1);
+        l.GerarNFe();
+        l.Assinar();
+        EXPECT_NO_THROW(l.Validar());
+        const TNFe &n = l.Items(0)->NFe();
+        EXPECT_EQ(n.ide.finNFe, TfinNFe::finNFe4);
+        EXPECT_EQ(n.transp.modFrete, modFrete);
+        ASSERT_EQ(n.ide.NFref.Count(), 1);
+        EXPECT_EQ(n.ide.NFref.Items(0)->refNFe, chave);
+    }
+    for (const char *sql :
+         {"delete from estmv where estmvempparcod = 8701",
+          "delete from est where estempparcod = 8701", "delete from fpe where fpeempparcod = 8701"})
         ExecutaSQL(QString::fromUtf8(sql));
 }
 
