@@ -8,6 +8,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
@@ -165,6 +166,7 @@ void TFormDevFornCar::MontaTela()
     tbImprimir->SetEnabled(false);
     const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
     tbAjuda = saida.Ajuda;
+    tbAjuda->OnClick = [](QObject *) { AbreAjuda(53); };
     tbSair = saida.Sair;
     PanelTitulo = CriaPainelTitulo(this, TituloDevFornCar);
     AdicionaBarraTopo(ToolBar1);
@@ -315,6 +317,11 @@ void TFormDevFornCar::FormKeyDown(QObject *sender, int &key, TShiftState shift)
             HabilitarEdicao(false);
             LimparTela();
         }
+        return;
+    }
+    if (key == VK_F1) {
+        key = 0;
+        AbreAjuda(0);
         return;
     }
     TFormBase::FormKeyDown(sender, key, shift);

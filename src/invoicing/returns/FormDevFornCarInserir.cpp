@@ -4,7 +4,9 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
+#include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
 #include "invoicing/returns/SQLDevolucao.h"
@@ -157,6 +159,12 @@ TFormDevFornCarInserir::TFormDevFornCarInserir(int fornecedor, QWidget *parent)
             key = QChar();
     };
     bbLimpar->OnClick = [this](QObject *s) { bbLimparClick(s); };
+    GroupBoxProd->OnExit = [this](QObject *) { LimpaEdits(); };
+    DBGridNFEntr->OnDblClick = [this](QObject *) {
+        if (!QueryProd->IsEmpty())
+            CarregaRegistroGridPrimeiroEdit(DsProd, {EditProCod}, false,
+                                            {QStringLiteral("nfiprocod")});
+    };
 }
 
 void TFormDevFornCarInserir::FormKeyDown(QObject *sender, int &key, TShiftState shift)
@@ -169,7 +177,20 @@ void TFormDevFornCarInserir::FormKeyDown(QObject *sender, int &key, TShiftState 
             SetModalResult(mrCancel);
         return;
     }
+    if (key == VK_F1) {
+        key = 0;
+        AbreAjuda(0);
+        return;
+    }
     TFormBase::FormKeyDown(sender, key, shift);
+}
+
+void TFormDevFornCarInserir::FormKeyPress(QObject *sender, QChar &key)
+{
+    // Enter in the quantity adds the product (its own key handler).
+    if (ActiveControl() == EditQtdeEntr)
+        return;
+    TFormBase::FormKeyPress(sender, key);
 }
 
 void TFormDevFornCarInserir::LimpaEdits()

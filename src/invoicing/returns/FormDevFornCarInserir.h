@@ -32,6 +32,7 @@ public:
     TDBGrid *DBGridNFEntr;
 
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormKeyPress(QObject *sender, QChar &key) override;
 
     // The typed code looked up as the supplier's code (or the product chosen in the listing).
     void BuscarProdutoFornecedor();

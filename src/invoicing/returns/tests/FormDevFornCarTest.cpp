@@ -3,10 +3,12 @@
 // staged, and the save.
 #include "invoicing/returns/FormDevFornCar.h"
 #include "../../tests/TelasFaturamentoTestSupport.h"
+#include "core/system/Ajuda.h"
 #include "invoicing/returns/FormDevFornCarInserir.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 
@@ -198,6 +200,8 @@ TEST_F(FormDevFornCarTest, MapaComDoctypeRecusado)
 // with their texts, and OK staging the product.
 TEST_F(FormDevFornCarTest, InsercaoManual)
 {
+    QList<int> ajuda;
+    const TAbridorAjuda anterior = DefineAbridorAjuda([&](int c) { ajuda << c; });
     ExecutaSQL(QStringLiteral("update uve_base set uvedispven = 'S' where uveprocod = 971"));
     ExecutaSQL(QStringLiteral("update est set estqtde = 8 where estprocod = 971"));
     TFormDevFornCar &tela = Abre(QStringLiteral("formdevforncar"), FormDevFornCar);
@@ -217,6 +221,15 @@ TEST_F(FormDevFornCarTest, InsercaoManual)
         EXPECT_EQ(d.EditCodForn->Text(), QStringLiteral("7071"));
         EXPECT_EQ(d.EditQtdeDisp->Text(), QStringLiteral("8"));
         EXPECT_EQ(d.EditQtdeDispDevol->Text(), QStringLiteral("10,00"));
+        d.EditProCod->SetText(QString());
+        d.EditQtdeEntr->SetText(QStringLiteral("1"));
+        try {
+            d.IncluiPro();
+            ADD_FAILURE() << "no product";
+        } catch (const TExcecaoEdit &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Informe o produto."));
+        }
+        d.EditProCod->SetText(QStringLiteral("971"));
         const struct
         {
             const char *qtde, *texto;
@@ -247,6 +260,16 @@ TEST_F(FormDevFornCarTest, InsercaoManual)
         d.IncluiPro();
         EXPECT_EQ(d.QueryProd->RecordCount(), 1);
         EXPECT_TRUE(d.EditProCod->Text().isEmpty());
+        // a double click on the grid brings the row's product back to the code edit
+        d.DBGridNFEntr->OnDblClick(d.DBGridNFEntr);
+        EXPECT_EQ(d.EditProCod->Text(), QStringLiteral("971"));
+        // leaving the product group clears it; F1 opens the dialog's help
+        d.GroupBoxProd->OnExit(d.GroupBoxProd);
+        EXPECT_TRUE(d.EditProCod->Text().isEmpty());
+        int tecla = VK_F1;
+        d.FormKeyDown(&d, tecla, {});
+        EXPECT_EQ(ajuda, (QList<int>{0}));
+        ajuda.clear();
         // a listed product again: altered (its row back in the edits) or deleted
         Responde(QStringLiteral("O que deseja fazer?"), mrYes);
         d.EditProCod->SetText(QStringLiteral("971"));
@@ -270,6 +293,11 @@ TEST_F(FormDevFornCarTest, InsercaoManual)
     EXPECT_EQ(tela.QueryItensCar->RecordCount(), 1);
     ASSERT_EQ(tela.QueryNFI->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(tela.QueryNFI->FieldByName(QStringLiteral("qtde_devol")).AsFloat(), 3);
+    // the screen's help button and F1
+    Clica(tela.tbAjuda);
+    QTest::keyClick(tela.memoObs, Qt::Key_F1);
+    EXPECT_EQ(ajuda, (QList<int>{53, 0}));
+    DefineAbridorAjuda(anterior);
 }
 
 // Esc while editing asks, and Yes leaves the screen idle and cleared.
