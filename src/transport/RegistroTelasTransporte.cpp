@@ -4,6 +4,7 @@
 #include "transport/fleet/FormCategFrota.h"
 #include "transport/fleet/FormVeiculos.h"
 #include "transport/fleet/FormZona.h"
+#include "transport/freight_bills/FrmCFrete.h"
 #include "transport/loadings/FormCar.h"
 
 void RegistrarTelasTransporte()
@@ -14,4 +15,6 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formzona"), FormZona);
     RegistraTela(QStringLiteral("formvei"), FormVeiculos);
     RegistraItemMenuClassico(QStringLiteral("venvei"), [] { MostrarForm(FormVeiculos); });
+    RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
+    RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });
 }

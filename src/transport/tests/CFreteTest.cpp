@@ -10,12 +10,25 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
 #include "sales/tests/VendasTestSupport.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/FixtureVendas.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
+#include "transport/RegistroTelasTransporte.h"
+#include "transport/freight_bills/FrmCFrete.h"
 #include "transport/freight_bills/ServicoCFrete.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <QThread>
 
@@ -563,6 +576,72 @@ TEST_F(CFreteTest, DuasEstacoesBaixaEGravacao)
                                    "where cfpg_cfrete_id = :0"),
                     Variant(c.Id())),
               QStringLiteral("6.00,4.00"));
+}
+
+// The entry screen: a bill typed with an invoice and two instalments is stored through the
+// service; once a document is settled the numbered fields and instalments are read-only.
+TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
+{
+    TScriptedDialogs dialogs;
+    const int nf = Nota(7080, {{100, 1001, 10, 1, 100}});
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("fincfrete_ent"))();
+    ASSERT_TRUE(FrmCFrete);
+    TFrmCFrete &f = *FrmCFrete;
+    f.resize(980, 640);
+    f.tbNovo->Click();
+    const TConhecimentoFrete modelo = Conhecimento(270, {}, {});
+    for (const auto &[nome, valor] : modelo.Colunas)
+        if (nome != QLatin1String("cfrete_id") && nome != QLatin1String("cfrete_modelo"))
+            f.QCFrete->FieldByName(nome).SetValue(valor);
+    f.ComboModelo->SetItemIndex(1); // "08"
+    f.AtualizarEdicao();
+    f.EditNFNum->SetText(QStringLiteral("7080"));
+    f.EditNFSerie->SetText(QStringLiteral("1"));
+    f.EditNFParceiro->SetText(QString::number(Transportadora));
+    f.EditNFParceiroDes->SetText(QStringLiteral("TRANSPORTADORA"));
+    f.IncluirNota();
+    for (int i = 1; i <= 2; ++i) {
+        f.EditParcela->SetText(QString::number(i));
+        f.EditTipoCobranca->SetText(QString::number(TFixtureVendas::TipoCobranca));
+        f.EditValor->SetText(QStringLiteral("5"));
+        f.EditVencimento->SetText(QStringLiteral("10/0%1/2027").arg(i));
+        f.IncluirParcela();
+    }
+    EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(u'|').toStdString();
+    f.CalculaTributos();
+    const auto pagina = [&f](int indice, const char *arquivo) {
+        f.PageControl1()->SetActivePageIndex(indice);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.grab().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(arquivo))));
+    };
+    pagina(0, "FrmCFrete_Cadastro.png");
+    pagina(1, "FrmCFrete_Tributacao.png");
+    pagina(4, "FrmCFrete_Financeiro.png");
+    f.tbGravarClick(f.tbGravar);
+    EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(u'|').toStdString();
+    const int id = f.QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Financeiro(270), QStringLiteral("1 1 E1,E2 LA,LA"));
+    EXPECT_EQ(
+        Inteiro(QStringLiteral("select nfconhecfretecod from nf where nfcod = :0"), Variant(nf)),
+        id);
+    EXPECT_EQ(f.QueryNF->RecordCount(), 1);
+    EXPECT_EQ(f.QCFpg->RecordCount(), 2);
+
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = (select min(cdedoccod) "
+                              "from cde join cpr on cdecprpgcprcod = cprcod where cprdocnum = "
+                              "270)"));
+    f.tbAlterar->Click();
+    EXPECT_TRUE(f.EditConhecimento->ReadOnly());
+    EXPECT_TRUE(f.EditValorTotal->ReadOnly());
+    EXPECT_FALSE(f.EditParcela->isEnabled());
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+    f.tbExcluirClick(f.tbExcluir);
+    EXPECT_EQ(dialogs.LastShown().trimmed(), TServicoCFrete::TextoExclusaoRejeitada());
+    f.QCFrete->Cancel();
+    delete FrmCFrete.data();
 }
 
 } // namespace
