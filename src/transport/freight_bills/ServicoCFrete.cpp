@@ -140,26 +140,72 @@ std::unique_ptr<TQuery> LinhasDasNotas(const QList<int> &notas)
         Variant(Lista(notas)));
 }
 
-// Writes an item's bill freight with its two costs recomputed from the line's own values and
-// that freight; `unitario` goes to the product's last-entry freight.
-void GravaFreteItem(TQuery &linhas, TDataSource &fonte, int empresa, double frete, double unitario)
+QString ListaNumeros(const QList<double> &valores)
 {
-    const int nfcod = linhas.FieldByName(QStringLiteral("nfinfcod")).AsInteger();
-    const int procod = linhas.FieldByName(QStringLiteral("nfiprocod")).AsInteger();
-    const int uvecod = linhas.FieldByName(QStringLiteral("nfiuvecod")).AsInteger();
-    const std::unique_ptr<TPoliticaCusto> politica =
-        CriaPoliticaCusto(&fonte, &fonte, nfcod, procod, uvecod);
-    politica->VlFreteConhecFrete = frete;
-    const double compra = politica->CustoCompra();
-    const double contabil = politica->CustoContabil();
-    ExecutaSQL(QStringLiteral("update est set estvlfreteultentr = :0 where estprocod = :1 and "
-                              "estempparcod = :2"),
-               VarArrayOf({Variant(unitario), Variant(procod), Variant(empresa)}));
-    ExecutaSQL(QStringLiteral("update nfi set nfivlfreteconhecfrete = :0, nficustocompra = :1, "
-                              "nficustoreal = :2 where nfinfcod = :3 and nfiseq = :4"),
-               VarArrayOf({Variant(frete), Variant(compra), Variant(contabil), Variant(nfcod),
-                           linhas.FieldByName(QStringLiteral("nfiseq")).Value()}));
+    QStringList lista;
+    for (const double v : valores)
+        lista << QString::number(v, 'g', 17);
+    return u'{' + lista.join(u',') + u'}';
 }
+
+// The items' bill freight with their two costs recomputed from each line's own values and that
+// freight, and the products' last-entry unit freight, gathered line by line and written in two
+// statements.
+class TLoteFrete
+{
+public:
+    explicit TLoteFrete(int empresa) : empresa_(empresa) {}
+
+    void Item(TQuery &linhas, TDataSource &fonte, double frete, double unitario)
+    {
+        const int nfcod = linhas.FieldByName(QStringLiteral("nfinfcod")).AsInteger();
+        const int procod = linhas.FieldByName(QStringLiteral("nfiprocod")).AsInteger();
+        const int uvecod = linhas.FieldByName(QStringLiteral("nfiuvecod")).AsInteger();
+        const std::unique_ptr<TPoliticaCusto> politica =
+            CriaPoliticaCusto(&fonte, &fonte, nfcod, procod, uvecod);
+        politica->VlFreteConhecFrete = frete;
+        notas_ << nfcod;
+        sequencias_ << linhas.FieldByName(QStringLiteral("nfiseq")).AsInteger();
+        fretes_ << frete;
+        compras_ << politica->CustoCompra();
+        contabeis_ << politica->CustoContabil();
+        // A product on several lines keeps the last line's unit freight, as one update after
+        // the other would.
+        unitarios_.insert(procod, unitario);
+    }
+
+    void Grava()
+    {
+        if (notas_.isEmpty())
+            return;
+        ExecutaSQL(QStringLiteral(
+                       "update nfi set nfivlfreteconhecfrete = v.frete, nficustocompra = v.compra, "
+                       "nficustoreal = v.real from (select unnest(cast(:0 as integer[])) as nf, "
+                       "unnest(cast(:1 as integer[])) as seq, unnest(cast(:2 as numeric[])) as "
+                       "frete, unnest(cast(:3 as numeric[])) as compra, unnest(cast(:4 as "
+                       "numeric[])) as real) v where nfinfcod = v.nf and nfiseq = v.seq"),
+                   VarArrayOf({Variant(Lista(notas_)), Variant(Lista(sequencias_)),
+                               Variant(ListaNumeros(fretes_)), Variant(ListaNumeros(compras_)),
+                               Variant(ListaNumeros(contabeis_))}));
+        QList<int> produtos = unitarios_.keys();
+        std::sort(produtos.begin(), produtos.end());
+        QList<double> unitarios;
+        for (const int p : std::as_const(produtos))
+            unitarios << unitarios_.value(p);
+        ExecutaSQL(QStringLiteral("update est set estvlfreteultentr = v.unitario from (select "
+                                  "unnest(cast(:0 as integer[])) as pro, unnest(cast(:1 as "
+                                  "numeric[])) as unitario) v where estprocod = v.pro and "
+                                  "estempparcod = :2"),
+                   VarArrayOf({Variant(Lista(produtos)), Variant(ListaNumeros(unitarios)),
+                               Variant(empresa_)}));
+    }
+
+private:
+    int empresa_;
+    QList<int> notas_, sequencias_;
+    QList<double> fretes_, compras_, contabeis_;
+    QHash<int, double> unitarios_;
+};
 
 // Undoes the apportionment of bill `id`: its items' freight 0 and costs recomputed, the
 // products' last-entry freight 0, the invoices freed.
@@ -174,8 +220,10 @@ void EstornarRateio(int id, int empresa)
     const std::unique_ptr<TQuery> linhas = LinhasDasNotas(notas);
     TDataSource fonte;
     fonte.SetDataSet(linhas.get());
+    TLoteFrete lote(empresa);
     for (linhas->First(); !linhas->Eof(); linhas->Next())
-        GravaFreteItem(*linhas, fonte, empresa, 0, 0);
+        lote.Item(*linhas, fonte, 0, 0);
+    lote.Grava();
     ExecutaSQL(QStringLiteral("update nf set nfconhecfretecod = Null where nfconhecfretecod = :0 "
                               "and nfempparcod = :1"),
                VarArrayOf({Variant(id), Variant(empresa)}));
@@ -197,6 +245,7 @@ void RatearFrete(const TConhecimentoFrete &c, int empresa)
     const std::unique_ptr<TQuery> linhas = LinhasDasNotas(c.Notas);
     TDataSource fonte;
     fonte.SetDataSet(linhas.get());
+    TLoteFrete lote(empresa);
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         const double parte =
             RoundTo(linhas->FieldByName(QStringLiteral("nfivl")).AsFloat() / total, -6);
@@ -204,8 +253,9 @@ void RatearFrete(const TConhecimentoFrete &c, int empresa)
         const double unidades = linhas->FieldByName(QStringLiteral("nfiuvemult")).AsFloat() *
                                 linhas->FieldByName(QStringLiteral("nfiqtde")).AsFloat();
         const double unitario = unidades == 0 ? 0 : RoundTo(valor / unidades, -6);
-        GravaFreteItem(*linhas, fonte, empresa, valor, unitario);
+        lote.Item(*linhas, fonte, valor, unitario);
     }
+    lote.Grava();
 }
 
 // Cancels every open payable of the bill: with its instalments and documents through the
@@ -623,18 +673,18 @@ void TServicoCFrete::Gravar(TConhecimentoFrete &c)
                            Variant(c.Id()));
     TravaNotasEEstoque(antigas + c.Notas, empresa);
     // The invoices taken under their locks: of the company, not cancelled, free or this bill's.
-    for (const int nota : std::as_const(c.Notas)) {
+    if (!c.Notas.isEmpty()) {
         const std::unique_ptr<TQuery> q = AbreConsultaSQL(
-            QStringLiteral("select nfnum, nfempparcod, nfsta, nfconhecfretecod from nf where "
-                           "nfcod = :0"),
-            Variant(nota));
-        const bool livre = !q->Eof() && q->Fields(1).AsInteger() == empresa &&
-                           q->Fields(2).AsString() != QLatin1String("EX") &&
-                           (q->Fields(3).IsNull() || (!novo && q->Fields(3).AsInteger() == c.Id()));
-        if (!livre)
+            QStringLiteral("select n.codigo, nf.nfnum from unnest(cast(:0 as integer[])) with "
+                           "ordinality as n(codigo, ordem) left join nf on nfcod = n.codigo where "
+                           "nf.nfcod is null or nfempparcod <> :1 or nfsta = 'EX' or "
+                           "(nfconhecfretecod is not null and nfconhecfretecod <> :2) order by "
+                           "n.ordem limit 1"),
+            VarArrayOf({Variant(Lista(c.Notas)), Variant(empresa), Variant(novo ? 0 : c.Id())}));
+        if (!q->Eof())
             throw Exception(
                 QStringLiteral("A Nota Fiscal ") +
-                (q->Eof() ? QString::number(nota) : q->Fields(0).AsString()) +
+                (q->Fields(1).IsNull() ? q->Fields(0).AsString() : q->Fields(1).AsString()) +
                 QStringLiteral(" não está disponível para este Conhecimento de Frete."));
     }
 
@@ -645,9 +695,10 @@ void TServicoCFrete::Gravar(TConhecimentoFrete &c)
     CarregaOpnf(c.Valor(QStringLiteral("cfrete_opnfcod")).AsInteger(), operacao);
     if (financeiro)
         GerarFinanceiro(c, operacao, chaves);
-    for (const int nota : std::as_const(c.Notas))
-        ExecutaSQL(QStringLiteral("update nf set nfconhecfretecod = :0 where nfcod = :1"),
-                   VarArrayOf({Variant(c.Id()), Variant(nota)}));
+    if (!c.Notas.isEmpty())
+        ExecutaSQL(QStringLiteral("update nf set nfconhecfretecod = :0 where nfcod = any(cast(:1 "
+                                  "as integer[]))"),
+                   VarArrayOf({Variant(c.Id()), Variant(Lista(c.Notas))}));
     if (operacao.CalculaCusto)
         RatearFrete(c, empresa);
     transacao.Confirmar();
