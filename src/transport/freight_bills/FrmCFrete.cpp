@@ -276,8 +276,9 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
         auto *g = new QGridLayout(p);
         lookup(p, g, 0, QStringLiteral("CFOP"), lkCfop, "EditCfop", "cfrete_cfop");
         EditValorTotal = edit(p, g, 1, 0, "EditValorTotal", "cfrete_comp_totalserv");
-        lookup(p, g, 2, QStringLiteral("CST PIS/COFINS"), lkCstPisCofins, "EditCstPisCofins",
-               "cfrete_cstpiscofinscod");
+        TDBEdit *cst = lookup(p, g, 2, QStringLiteral("CST PIS/COFINS"), lkCstPisCofins,
+                              "EditCstPisCofins", "cfrete_cstpiscofinscod");
+        EncadeiaEvento(this, cst->OnExit, [this](QObject *) { CarregarAliquotaCST(); });
         edit(p, g, 3, 0, "EditBcPis", "cfrete_vl_bc_pis");
         EditAliqPis = edit(p, g, 3, 2, "EditAliqPis", "cfrete_aliq_pis");
         edit(p, g, 4, 0, "EditVlPis", "cfrete_vl_pis");
@@ -386,6 +387,16 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
         g->setRowStretch(2, 1);
         g->setColumnStretch(1, 1);
     }
+    EncadeiaEvento(this, EditOpnfCod->OnExit, [this](QObject *) { AtualizarEdicao(); });
+    EditParcela->OnEnter = {this, [this](QObject *) { parcelaEntrada_ = EditParcela->Text(); }};
+    EditParcela->OnExit = {this, [this](QObject *) { EditParcelaExit(); }};
+    DBGridParcelas->OnDblClick = {this, [this](QObject *) {
+                                      if (QCFpg->IsEmpty() || !EditParcela->isEnabled())
+                                          return;
+                                      parcelaEntrada_.clear();
+                                      EditParcela->SetText(Campo(QCFpg, "cfpgcod").AsString());
+                                      EditParcelaExit();
+                                  }};
     // Entering a data edit computes the derived taxes.
     for (TDBEdit *e : findChildren<TDBEdit *>())
         EncadeiaEvento(this, e->OnEnter, [this](QObject *) { CalculaTributos(); });
@@ -423,6 +434,22 @@ void TFrmCFrete::QCFreteAfterScroll(TDataSet &dataSet)
         q->Params()[0].SetValue(id.IsNull() ? Variant(0) : id);
         q->Open();
     }
+    const struct
+    {
+        TQuery *Query;
+        const char *Campo;
+        const char *Rotulo;
+    } rotulos[] = {{QCFpg, "cfpgcod", "Parcela"}, {QCFpg, "cfpgtccod", "Tipo Cob."},
+                   {QCFpg, "tcdes", "Descrição"}, {QCFpg, "cfpgv", "Valor"},
+                   {QCFpg, "cfpgdvenc", "Venc."}, {QueryNF, "nfnum", "Número"},
+                   {QueryNF, "nfserie", "Série"}, {QueryNF, "nfparcod", "Parceiro"},
+                   {QueryNF, "pardes", "Nome"}};
+    for (const auto &r : rotulos)
+        Campo(r.Query, r.Campo).SetDisplayLabel(QString::fromUtf8(r.Rotulo));
+    for (const char *oculto : {"cfpg_cfrete_id"})
+        Campo(QCFpg, oculto).SetVisible(false);
+    for (const char *oculto : {"nfcod", "nfempparcod"})
+        Campo(QueryNF, oculto).SetVisible(false);
     const QString modelo = Campo(&dataSet, "cfrete_modelo").AsString();
     for (int i = 0; i < ComboModelo->Items().Count(); ++i)
         if (!modelo.isEmpty() && ComboModelo->Items()[i].left(2) == modelo.left(2)) {
@@ -594,13 +621,13 @@ void TFrmCFrete::VerificarNotaExistente()
             VarArrayOf({Variant(EditNFNum->Text().toInt()), Variant(EditNFSerie->Text()),
                         Variant(EditNFParceiro->Text().toInt())})))
         return;
-    const int resposta = MostraMensagem(PerguntaRegistroExistente(), MENS_ALTERAR_EXCLUIR);
-    if (resposta == 6) {
+    const QString resposta = PerguntaRegistroExistente();
+    if (resposta == QLatin1String("mrAlterar")) {
         EditNFParceiroDes->SetText(Campo(QueryNF, "pardes").AsString());
         EditNFNum->SetFocus();
         return;
     }
-    if (resposta == 7)
+    if (resposta == QLatin1String("mrExcluir"))
         QueryNF->Delete();
     for (TEdit *e : {EditNFNum, EditNFSerie, EditNFParceiro, EditNFParceiroDes})
         e->Clear();
@@ -683,6 +710,34 @@ void TFrmCFrete::GravarParcela()
     QCFpg->Post();
 }
 
+void TFrmCFrete::EditParcelaExit()
+{
+    const auto semZeros = [](QString t) {
+        t = t.trimmed();
+        while (t.startsWith(u'0'))
+            t.remove(0, 1);
+        return t;
+    };
+    const QString numero = semZeros(EditParcela->Text());
+    if (numero.isEmpty() || numero == semZeros(parcelaEntrada_) ||
+        !QCFpg->Locate(QStringLiteral("cfpgcod"), Variant(numero.toInt())))
+        return;
+    const QString resposta = PerguntaRegistroExistente();
+    if (resposta == QLatin1String("mrAlterar")) {
+        EditTipoCobranca->SetText(Campo(QCFpg, "cfpgtccod").AsString());
+        EditTipoCobrancaDes->SetText(Campo(QCFpg, "tcdes").AsString());
+        EditValor->SetText(Campo(QCFpg, "cfpgv").AsString());
+        EditVencimento->SetText(
+            Campo(QCFpg, "cfpgdvenc").AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    if (resposta == QLatin1String("mrExcluir"))
+        QCFpg->Delete();
+    for (TCustomEdit *e : std::initializer_list<TCustomEdit *>{
+             EditParcela, EditTipoCobranca, EditTipoCobrancaDes, EditValor, EditVencimento})
+        e->Clear();
+}
+
 void TFrmCFrete::IncluirParcela()
 {
     if (!ValidarParcela())
@@ -714,6 +769,14 @@ void TFrmCFrete::tbGravarClick(QObject *)
 {
     if (QCFrete->State() != dsInsert && QCFrete->State() != dsEdit)
         return;
+    try {
+        ValidaCodigoExistente(focusWidget(), [this](QObject *s, int tipo, QString &sql) {
+            RetornaSQL(s, tipo, sql);
+        });
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return;
+    }
     TConhecimentoFrete c = ConhecimentoEditado();
     CarregaOpnf(Campo(QCFrete, "cfrete_opnfcod").AsInteger(), OpnfAtual);
     if (const auto recusa = TServicoCFrete::Verificar(c, OpnfAtual.GeraConta)) {

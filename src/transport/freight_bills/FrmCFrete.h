@@ -91,6 +91,8 @@ public:
     void IncluirNota();
     void VerificarNotaExistente();
     void IncluirParcela();
+    // Leaving the instalment number: a number already listed asks to alter or remove it.
+    void EditParcelaExit();
     bool ValidarParcela();
     void GravarParcela();
     // The derived tax values, rounded to cents (still editable).
@@ -100,7 +102,7 @@ public:
     TConhecimentoFrete ConhecimentoEditado();
 
 private:
-    int nfcodEscolhida_ = 0;
+    QString parcelaEntrada_;
 };
 
 extern QPointer<TFrmCFrete> FrmCFrete;

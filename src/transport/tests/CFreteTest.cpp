@@ -644,4 +644,68 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
     delete FrmCFrete.data();
 }
 
+// The panels: a listed instalment or invoice typed again asks to alter or remove it; only the
+// company's free, live invoices are offered.
+TEST_F(CFreteTest, TelaPerguntaRepetidosEOfereceNotasLivres)
+{
+    TScriptedDialogs dialogs;
+    const int livre = Nota(7090, {{100, 1001, 1, 1, 10}});
+    Nota(7091, {{100, 1001, 1, 1, 10}}, Empresa, "EX");
+    Nota(7092, {{100, 1001, 1, 1, 10}}, TFixtureVendas::Empresa2);
+    TConhecimentoFrete outro =
+        Conhecimento(280, {Nota(7093, {{100, 1001, 1, 1, 10}})}, {Parcela(1, 10)});
+    TServicoCFrete::Gravar(outro);
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("fincfrete_sai"))();
+    ASSERT_TRUE(FrmCFrete);
+    TFrmCFrete &f = *FrmCFrete;
+    EXPECT_TRUE(f.Saida);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("CONHECIMENTO DE FRETE - Saída"));
+    QString sql;
+    f.RetornaSQL(f.EditNFNum, 1, sql);
+    for (const int numero : {7090, 7091, 7092, 7093})
+        EXPECT_EQ(ExisteRegistroSQL(sql, Variant(numero)), numero == 7090) << numero;
+
+    f.tbNovo->Click();
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_opnfcod")).SetAsInteger(OpRateia);
+    f.AtualizarEdicao();
+    for (int i = 1; i <= 2; ++i) {
+        f.EditParcela->SetText(QString::number(i));
+        f.EditTipoCobranca->SetText(QString::number(TFixtureVendas::TipoCobranca));
+        f.EditValor->SetText(QString::number(4 * i));
+        f.EditVencimento->SetText(QStringLiteral("10/0%1/2027").arg(i));
+        f.IncluirParcela();
+    }
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrYes);
+    f.EditParcela->SetText(QStringLiteral("02"));
+    f.EditParcelaExit();
+    EXPECT_EQ(f.EditValor->Text(), QStringLiteral("8"));
+    EXPECT_EQ(f.EditVencimento->Text(), QStringLiteral("10/02/2027"));
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrNo)
+        .AnswerForm(QStringLiteral("TFormMens"), mrYes);
+    f.EditParcela->SetText(QStringLiteral("1"));
+    f.EditParcelaExit();
+    EXPECT_EQ(f.QCFpg->RecordCount(), 1);
+
+    f.EditNFNum->SetText(QStringLiteral("7090"));
+    f.EditNFSerie->SetText(QStringLiteral("1"));
+    f.EditNFParceiro->SetText(QString::number(Transportadora));
+    f.IncluirNota();
+    EXPECT_EQ(f.QueryNF->RecordCount(), 1);
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrNo)
+        .AnswerForm(QStringLiteral("TFormMens"), mrYes);
+    f.EditNFNum->SetText(QStringLiteral("7090"));
+    f.EditNFSerie->SetText(QStringLiteral("1"));
+    f.EditNFParceiro->SetText(QString::number(Transportadora));
+    f.VerificarNotaExistente();
+    EXPECT_EQ(f.QueryNF->RecordCount(), 0);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfcod = :0 and "
+                                     "nfconhecfretecod is null"),
+                      Variant(livre)),
+              1);
+    f.QCFrete->Cancel();
+    delete FrmCFrete.data();
+}
+
 } // namespace
