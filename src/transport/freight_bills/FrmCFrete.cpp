@@ -399,7 +399,8 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
                                   }};
     // Entering a data edit computes the derived taxes.
     for (TDBEdit *e : findChildren<TDBEdit *>())
-        EncadeiaEvento(this, e->OnEnter, [this](QObject *) { CalculaTributos(); });
+        if (!property((QByteArray("lookup_") + e->objectName().toLatin1()).constData()).isValid())
+            EncadeiaEvento(this, e->OnEnter, [this, e](QObject *) { CalculaTributos(e); });
 
     EncadeiaEvento(this, QCFrete->OnNewRecord, [this](TDataSet &d) { QCFreteNewRecord(d); });
     EncadeiaEvento(this, QCFrete->AfterScroll, [this](TDataSet &d) { QCFreteAfterScroll(d); });
@@ -599,17 +600,23 @@ void TFrmCFrete::AtualizarEdicao()
     bbFornecedor->SetEnabled(numerados);
 }
 
-void TFrmCFrete::CalculaTributos()
+void TFrmCFrete::CalculaTributos(QObject *editado)
 {
     if (QCFrete->State() != dsInsert && QCFrete->State() != dsEdit)
         return;
     const auto valor = [this](const char *c) { return Campo(QCFrete, c).AsFloat(); };
-    Campo(QCFrete, "cfrete_vl_pis")
-        .SetAsFloat(RoundTo(valor("cfrete_aliq_pis") * valor("cfrete_vl_bc_pis") / 100, -2));
-    Campo(QCFrete, "cfrete_vl_cofins")
-        .SetAsFloat(RoundTo(valor("cfrete_aliq_cofins") * valor("cfrete_vl_bc_cofins") / 100, -2));
-    Campo(QCFrete, "cfrete_comp_vicms")
-        .SetAsFloat(RoundTo(valor("cfrete_comp_aliqicms") / 100 * valor("cfrete_comp_bcicms"), -2));
+    const QString nome = editado ? editado->objectName() : QString();
+    if (nome == QLatin1String("EditVlCofins"))
+        Campo(QCFrete, "cfrete_vl_cofins")
+            .SetAsFloat(
+                RoundTo(valor("cfrete_aliq_cofins") * valor("cfrete_vl_bc_cofins") / 100, -2));
+    else if (nome == QLatin1String("EditVlIcms"))
+        Campo(QCFrete, "cfrete_comp_vicms")
+            .SetAsFloat(
+                RoundTo(valor("cfrete_comp_aliqicms") / 100 * valor("cfrete_comp_bcicms"), -2));
+    else
+        Campo(QCFrete, "cfrete_vl_pis")
+            .SetAsFloat(RoundTo(valor("cfrete_aliq_pis") * valor("cfrete_vl_bc_pis") / 100, -2));
 }
 
 void TFrmCFrete::VerificarNotaExistente()

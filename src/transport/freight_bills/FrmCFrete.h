@@ -95,8 +95,9 @@ public:
     void EditParcelaExit();
     bool ValidarParcela();
     void GravarParcela();
-    // The derived tax values, rounded to cents (still editable).
-    void CalculaTributos();
+    // Entering a data edit: the COFINS value on its own edit, the ICMS value on its own, the PIS
+    // value on any other; rounded to cents (still editable).
+    void CalculaTributos(QObject *editado);
 
     // The bill being edited as the service takes it.
     TConhecimentoFrete ConhecimentoEditado();

@@ -609,7 +609,25 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
         f.IncluirParcela();
     }
     EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(u'|').toStdString();
-    f.CalculaTributos();
+    // The derived taxes, each on entering its edit, rounded to cents.
+    const auto define = [&f](const char *campo, double v) {
+        f.QCFrete->FieldByName(QLatin1String(campo)).SetAsFloat(v);
+    };
+    define("cfrete_vl_bc_pis", 10.01);
+    define("cfrete_aliq_pis", 1.65);
+    define("cfrete_vl_bc_cofins", 10.01);
+    define("cfrete_aliq_cofins", 7.6);
+    define("cfrete_comp_bcicms", 10.01);
+    define("cfrete_comp_aliqicms", 12);
+    define("cfrete_vl_cofins", 99);
+    f.CalculaTributos(f.findChild<TDBEdit *>(QStringLiteral("EditDemi")));
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_pis")).AsFloat(), 0.17);
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_cofins")).AsFloat(), 99);
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_comp_vicms")).AsFloat(), 1.2);
+    f.CalculaTributos(f.findChild<TDBEdit *>(QStringLiteral("EditVlCofins")));
+    f.CalculaTributos(f.findChild<TDBEdit *>(QStringLiteral("EditVlIcms")));
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_cofins")).AsFloat(), 0.76);
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_comp_vicms")).AsFloat(), 1.2);
     const auto pagina = [&f](int indice, const char *arquivo) {
         f.PageControl1()->SetActivePageIndex(indice);
         QCoreApplication::processEvents();
