@@ -138,7 +138,7 @@ enum TLookupCFrete {
 };
 
 const char *const SqlParceiro =
-    "select pardes, parcnpjcpf, parierg, cast(coalesce(parend, '') || ' ' || coalesce(parbai, '') "
+    "select pardes, parcnpjcpf, parierg, cast(coalesce(parrua, '') || ' ' || coalesce(parbai, '') "
     "as varchar(254)) as endereco, mundes, parcep, munufsigla from par left join mun on muncod = "
     "%1 ";
 
@@ -451,6 +451,25 @@ void TFrmCFrete::QCFreteAfterScroll(TDataSet &dataSet)
         Campo(QCFpg, oculto).SetVisible(false);
     for (const char *oculto : {"nfcod", "nfempparcod"})
         Campo(QueryNF, oculto).SetVisible(false);
+    // The descriptions of the shown bill's codes, by their kind-1 statements.
+    for (TDBEdit *codigo : findChildren<TDBEdit *>()) {
+        const QString nome = codigo->objectName();
+        auto *descricao = findChild<TEdit *>(QStringLiteral("Des") + nome);
+        if (!descricao ||
+            !property((QByteArray("lookup_") + nome.toLatin1()).constData()).isValid())
+            continue;
+        descricao->Clear();
+        Variant valor = codigo->Field() ? codigo->Field()->Value() : Variant::Null();
+        if (nome == QLatin1String("EditCfop") && !valor.IsNull())
+            valor = Variant(valor.AsString().toInt()); // 0 when not numeric
+        QString sql;
+        RetornaSQL(codigo, 1, sql);
+        if (sql.isEmpty() || valor.IsNull() || valor.AsString().isEmpty())
+            continue;
+        const std::unique_ptr<TQuery> q = AbreConsultaSQL(sql, valor);
+        if (!q->Eof())
+            descricao->SetText(q->Fields(0).AsString());
+    }
     const QString modelo = Campo(&dataSet, "cfrete_modelo").AsString();
     for (int i = 0; i < ComboModelo->Items().Count(); ++i)
         if (!modelo.isEmpty() && ComboModelo->Items()[i].left(2) == modelo.left(2)) {

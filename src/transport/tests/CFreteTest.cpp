@@ -673,6 +673,7 @@ TEST_F(CFreteTest, TelaPerguntaRepetidosEOfereceNotasLivres)
     TConhecimentoFrete outro =
         Conhecimento(280, {Nota(7093, {{100, 1001, 1, 1, 10}})}, {Parcela(1, 10)});
     TServicoCFrete::Gravar(outro);
+    delete FrmCFrete.data();
     RegistrarTelasTransporte();
     AcaoItemMenuClassico(QStringLiteral("fincfrete_sai"))();
     ASSERT_TRUE(FrmCFrete);
