@@ -144,7 +144,7 @@ CREATE TABLE est (
     est_uenfserie varchar(4),               -- = estserieultentr
     estforparcodultentr integer,
     estvlnfultentr numeric(15,4),
-    estvlfreteultentr numeric(15,4),
+    estvlfreteultentr numeric(15,6),        -- unit freight of the last entry's freight bill
     estvlipiultentr numeric(15,4),
     estvlstultentr numeric(15,4),
     estvloutrosultentr numeric(15,4),

@@ -209,7 +209,7 @@ CREATE TABLE nf (
     nfpvcarcod integer,                     -- = nfcarcod
     nfcarcodorig integer,                   -- original loading
     nfordcar integer,                       -- position in the loading (returns copy it)
-    nfconhecfretecod integer,               -- freight bill (returns copy it)
+    nfconhecfretecod integer,               -- freight bill (cfrete), NULL when none
     nfpvcarcodorig integer,                 -- = nfcarcodorig
     nf_p_form varchar(1),                   -- 'S' printed on a form
     nf_apelido varchar(80),                 -- walk-in client's nickname
@@ -262,6 +262,7 @@ CREATE UNIQUE INDEX nf_numero_proprio_key ON nf (nfempparcod, nfmodelo, nfserie,
 CREATE INDEX nf_nfparcod_idx ON nf (nfparcod);
 CREATE INDEX nf_nftccod_idx ON nf (nftccod);
 CREATE INDEX nf_nfplpgcod_idx ON nf (nfplpgcod);
+CREATE INDEX nf_nfconhecfretecod_idx ON nf (nfconhecfretecod);
 CREATE INDEX nf_nfpvcod_idx ON nf (nfpvcod);
 CREATE INDEX nf_nfpccod_idx ON nf (nfpccod);
 CREATE INDEX nf_empresa_emissao_idx ON nf (nfempparcod, nfdtemi); -- sales of a company by period
@@ -338,6 +339,7 @@ BEGIN
     IF NEW.nf_freteret_cod = 0 THEN NEW.nf_freteret_cod := NULL; END IF;
     IF NEW.nf_cc_id = 0 THEN NEW.nf_cc_id := NULL; END IF;
     IF NEW.nf_conta_id = 0 THEN NEW.nf_conta_id := NULL; END IF;
+    IF NEW.nfconhecfretecod = 0 THEN NEW.nfconhecfretecod := NULL; END IF;
     IF NEW.nfmuncod = 0 THEN NEW.nfmuncod := NULL; END IF;
     IF NEW.nfufsigla = '' THEN NEW.nfufsigla := NULL; END IF;
     IF NEW.nfdevolnfcod IS NULL AND coalesce(NEW.nfdevolnum, 0) > 0 THEN
@@ -706,7 +708,7 @@ CREATE TABLE nfi (
     nficustoreal numeric(15,4),             -- entry (real) cost
     nficre numeric(15,4),                   -- = nficustoreal
     nficustocompra numeric(15,4),
-    nfivlfreteconhecfrete numeric(15,4),    -- the line's share of freight bills
+    nfivlfreteconhecfrete numeric(15,6),    -- the line's share of its freight bill
     nfivloutrasdespforn numeric(15,4),
     nfiaprovcredicms varchar(1),            -- 'S': the ICMS credit lowers the cost
     nfiaprovcredpiscofins varchar(1),

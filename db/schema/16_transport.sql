@@ -93,22 +93,122 @@ CREATE TABLE cte (
     CONSTRAINT cte_cteempparcod_fkey FOREIGN KEY (cteempparcod) REFERENCES emp (empparcod)
 );
 
--- Freight bills (conhecimentos de frete) received from carriers: so far the columns the
--- goods-receipt deletion reads to name the bill an entry belongs to (nf.nfconhecfretecod).
+-- Freight bills (conhecimentos de frete) received from or issued to carriers: entry ('E') and
+-- exit ('S') bills, their instalments (cfpg) and, on nf.nfconhecfretecod, the invoices whose
+-- freight they charge. Money numeric(15,2), rates numeric(15,4).
 CREATE SEQUENCE seq_cfrete;
 
 CREATE TABLE cfrete (
     cfrete_id integer NOT NULL DEFAULT nextval('seq_cfrete'),
     cfrete_empparcod integer NOT NULL,      -- company
-    cfrete_conhecimento varchar(20),        -- the bill's number
-    cfrete_fornecedor_cod integer,          -- carrier that issued it (par)
+    cfrete_tipo varchar(1),                 -- 'E' entry, 'S' exit
+    cfrete_conhecimento integer,            -- the bill's number
+    cfrete_serie varchar(5),
+    cfrete_subserie varchar(5),
+    cfrete_modelo varchar(5),               -- "57", "08", "07", "67"
+    cfrete_chave varchar(254),              -- access key (44 digits for 57 and 67)
+    cfrete_demi date,
+    cfrete_dlan date,
+    cfrete_situacao varchar(1),
+    cfrete_opnfcod integer,                 -- fiscal operation of type 'CT' (the screen requires it)
+    cfrete_frete varchar(1),                -- '0' CIF, '1' FOB, '2' other
+    cfrete_fornecedor_cod integer,          -- carrier (a supplier)
+    cfrete_remetente_cod integer,           -- sender (par)
+    cfrete_destinatario_cod integer,        -- recipient (par)
+    cfrete_cfop varchar(10),
+    cfrete_cst varchar(3),                  -- ICMS CST (cst)
+    cfrete_comp_bcicms numeric(15,2),
+    cfrete_comp_aliqicms numeric(15,4),
+    cfrete_comp_vicms numeric(15,2),
+    cfrete_comp_isento numeric(15,2),
+    cfrete_comp_outros numeric(15,2),
+    cfrete_comp_totalserv numeric(15,2),    -- the service total, apportioned over the invoices
+    cfrete_cstpiscofinscod varchar(4),
+    cfrete_vl_bc_pis numeric(15,2),
+    cfrete_aliq_pis numeric(15,4),
+    cfrete_vl_pis numeric(15,2),
+    cfrete_vl_bc_cofins numeric(15,2),
+    cfrete_aliq_cofins numeric(15,4),
+    cfrete_vl_cofins numeric(15,2),
+    cfrete_consignatario_des varchar(80),
+    cfrete_consignatario_end varchar(80),
+    cfrete_consignatario_cid varchar(80),
+    cfrete_consignatario_uf varchar(2),
+    cfrete_consignatario_cep varchar(10),
+    cfrete_consignatario_inscr varchar(20),
+    cfrete_consignatario_cnpjcpf varchar(20),
+    cfrete_redespacho varchar(80),
+    cfrete_redespacho_end varchar(80),
+    cfrete_redespacho_cid varchar(40),
+    cfrete_redespacho_cep varchar(10),
+    cfrete_redespacho_uf varchar(2),
+    cfrete_veimarca varchar(40),
+    cfrete_veiplaca varchar(8),
+    cfrete_veilocal varchar(40),
+    cfrete_veiuf varchar(2),
+    cfrete_peso double precision,
+    cfrete_pesoaferido double precision,
+    cfrete_cubagem varchar(80),
+    cfrete_valornotas numeric(15,2),
+    cfrete_volumes double precision,
+    cfrete_especie varchar(10),
+    cfrete_idetiqueta varchar(80),
+    cfrete_previagem varchar(80),
+    cfrete_dt_agendamento date,
+    cfrete_usuario varchar(80),
+    cfrete_frota varchar(80),
+    cfrete_rota varchar(80),
+    cfrete_formulario varchar(40),
+    cfrete_obs varchar(254),
+    cfrete_comp_peso numeric(15,2),
+    cfrete_comp_tas numeric(15,2),
+    cfrete_comp_gris numeric(15,2),
+    cfrete_comp_fvalor numeric(15,2),
+    cfrete_comp_cat numeric(15,2),
+    cfrete_comp_desp numeric(15,2),
+    cfrete_comp_itr numeric(15,2),
+    cfrete_comp_pedagio numeric(15,2),
+    cfrete_comp_suframa numeric(15,2),
+    cfrete_comp_subtotal numeric(15,2),
     CONSTRAINT cfrete_pkey PRIMARY KEY (cfrete_id),
     CONSTRAINT cfrete_cfrete_empparcod_fkey FOREIGN KEY (cfrete_empparcod) REFERENCES emp (empparcod),
     CONSTRAINT cfrete_cfrete_fornecedor_cod_fkey FOREIGN KEY (cfrete_fornecedor_cod)
-        REFERENCES par (parcod)
+        REFERENCES forn (forparcod),
+    CONSTRAINT cfrete_cfrete_remetente_cod_fkey FOREIGN KEY (cfrete_remetente_cod)
+        REFERENCES par (parcod),
+    CONSTRAINT cfrete_cfrete_destinatario_cod_fkey FOREIGN KEY (cfrete_destinatario_cod)
+        REFERENCES par (parcod),
+    CONSTRAINT cfrete_cfrete_opnfcod_fkey FOREIGN KEY (cfrete_opnfcod) REFERENCES opnf (opnfcod),
+    CONSTRAINT cfrete_tipo_check CHECK (cfrete_tipo IN ('E', 'S'))
 );
 CREATE INDEX cfrete_cfrete_empparcod_idx ON cfrete (cfrete_empparcod);
 CREATE INDEX cfrete_cfrete_fornecedor_cod_idx ON cfrete (cfrete_fornecedor_cod);
+CREATE INDEX cfrete_cfrete_remetente_cod_idx ON cfrete (cfrete_remetente_cod);
+CREATE INDEX cfrete_cfrete_destinatario_cod_idx ON cfrete (cfrete_destinatario_cod);
+CREATE INDEX cfrete_cfrete_opnfcod_idx ON cfrete (cfrete_opnfcod);
+CREATE INDEX cfrete_cfrete_cst_idx ON cfrete (cfrete_cst);
+CREATE INDEX cfrete_cfrete_cstpiscofinscod_idx ON cfrete (cfrete_cstpiscofinscod);
+-- A carrier's bill is entered once per company: by number, series and carrier, and by access
+-- key when it has one. The checks before the save name the bill; these keys are the guarantee
+-- when two stations store the same bill at once.
+CREATE UNIQUE INDEX cfrete_numero_key
+    ON cfrete (cfrete_empparcod, cfrete_conhecimento, cfrete_serie, cfrete_fornecedor_cod);
+CREATE UNIQUE INDEX cfrete_chave_key ON cfrete (cfrete_empparcod, cfrete_chave)
+    WHERE coalesce(cfrete_chave, '') <> '';
+
+-- Instalments of a freight bill, which become the carrier's payable when the bill is stored.
+CREATE TABLE cfpg (
+    cfpg_cfrete_id integer NOT NULL,        -- the bill
+    cfpgcod integer NOT NULL,               -- instalment number as typed
+    cfpgv numeric(15,2),
+    cfpgdvenc date,
+    cfpgtccod integer,                      -- collection type (tc)
+    CONSTRAINT cfpg_pkey PRIMARY KEY (cfpg_cfrete_id, cfpgcod),
+    CONSTRAINT cfpg_cfpg_cfrete_id_fkey FOREIGN KEY (cfpg_cfrete_id) REFERENCES cfrete (cfrete_id)
+        ON DELETE CASCADE,
+    CONSTRAINT cfpg_cfpgtccod_fkey FOREIGN KEY (cfpgtccod) REFERENCES tc (tccod)
+);
+CREATE INDEX cfpg_cfpgtccod_idx ON cfpg (cfpgtccod);
 
 -- Fleet categories (vehicles by capacity), fuels, and the trip commissions: distance bands
 -- (regions) and, per region and category, the values paid per trip.

@@ -94,6 +94,8 @@ CREATE TABLE cstpiscofins (
     cstpiscofins_descricao varchar(254),
     cstpiscofins_aliq_pis double precision,
     cstpiscofins_aliq_cofins double precision,
+    cstpiscofins_aliq_editavel varchar(1),  -- 'S': the PIS rate may be typed over
+    cstpiscofins_aliq_obrigatoria varchar(1), -- 'S': a document with this code needs a PIS rate
     cstpiscofins_regtribcod integer NOT NULL, -- tax regime the code is offered in
     cstpiscofins_nat varchar(1),            -- 'E' entries, 'S' exits
     cstpiscofins_cstcompra varchar(4),      -- the code a purchase takes (same regime)

@@ -830,3 +830,8 @@ CREATE INDEX IF NOT EXISTS doc_docbordcod_chave_idx ON doc (docbordcod_chave);
 
 -- Collection type of an entry's expense document.
 ALTER TABLE nfod ADD CONSTRAINT nfod_nfodtccod_fkey FOREIGN KEY (nfodtccod) REFERENCES tc (tccod);
+
+-- Freight bills: the invoices they charge and the ICMS situation they carry.
+ALTER TABLE nf ADD CONSTRAINT nf_nfconhecfretecod_fkey
+    FOREIGN KEY (nfconhecfretecod) REFERENCES cfrete (cfrete_id);
+ALTER TABLE cfrete ADD CONSTRAINT cfrete_cfrete_cst_fkey FOREIGN KEY (cfrete_cst) REFERENCES cst (cstcod);

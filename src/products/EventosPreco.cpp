@@ -65,7 +65,7 @@ bool DataSourceAberto(TDataSource *ds)
 } // namespace
 
 std::unique_ptr<TPoliticaCusto> CriaPoliticaCusto(TDataSource *dsNF, TDataSource *dsNFI, int nfcod,
-                                                  int procod)
+                                                  int procod, int uvecod)
 {
     std::unique_ptr<TPoliticaCusto> politica;
     if (DataSourceAberto(dsNF)) {
@@ -78,7 +78,7 @@ std::unique_ptr<TPoliticaCusto> CriaPoliticaCusto(TDataSource *dsNF, TDataSource
                             Variant(nfcod))
                 .AsInteger();
         politica = std::make_unique<TPoliticaCusto>(procod, fornecedor);
-        CarregaCustoPorSQL(*politica, nfcod, procod);
+        CarregaCustoPorSQL(*politica, nfcod, procod, uvecod);
     }
     return politica;
 }
@@ -111,16 +111,25 @@ void CarregaCustoDosDataSets(TPoliticaCusto &politica, TDataSource *dsNFI)
     politica.SetAproveitaCredIPI(sim("nfiaprovcredipi"));
 }
 
-void CarregaCustoPorSQL(TPoliticaCusto &politica, int nfcod, int procod)
+void CarregaCustoPorSQL(TPoliticaCusto &politica, int nfcod, int procod, int uvecod)
 {
-    const Variant linha = RetornaValorSQL(
+    // A product may sit on several lines of one invoice, one per packaging: with the packaging
+    // given, the line is that one.
+    QString sql =
         QStringLiteral("select nfivl, nfivlfrete, nfivlseguro, nfivldesc, nfiuvemult, nfiqtde, "
                        "nfivlipi, nfivloutrasdesp, nfivldespnrat, nfivlicmsst, nfivlicms, "
                        "nfivlpis, nfivlcofins, nfivlfreteconhecfrete, nfivloutrasdespforn, "
                        "nfiaprovcredicms, nfiaprovcredpiscofins, nfiaprovcredipi "
                        "from nfi join nf on nfinfcod = nfcod "
-                       "where nfcod = :0 and nfiprocod = :1 and nfempparcod = :2"),
-        VarArrayOf({Variant(nfcod), Variant(procod), Variant(Sessao.CodigoEmpresa)}));
+                       "where nfcod = :0 and nfiprocod = :1 and nfempparcod = :2");
+    Variant parametros =
+        VarArrayOf({Variant(nfcod), Variant(procod), Variant(Sessao.CodigoEmpresa)});
+    if (uvecod > 0) {
+        sql += QStringLiteral(" and nfiuvecod = :3");
+        parametros = VarArrayOf(
+            {Variant(nfcod), Variant(procod), Variant(Sessao.CodigoEmpresa), Variant(uvecod)});
+    }
+    const Variant linha = RetornaValorSQL(sql, parametros);
     auto valor = [&linha](int i) { return linha[i].AsFloat(); };
     auto sim = [&linha](int i) { return linha[i].AsString() == QLatin1String("S"); };
     politica.VlMercadoria = valor(0);
@@ -144,10 +153,11 @@ void CarregaCustoPorSQL(TPoliticaCusto &politica, int nfcod, int procod)
 }
 
 void CalculaCustoEntradaItem(TDataSource *dsNF, TDataSource *dsNFI, int nfcod, int procod,
-                             QChar tipo, int flag, Variant &resultado)
+                             QChar tipo, int flag, Variant &resultado, int uvecod)
 {
     Q_UNUSED(flag);
-    std::unique_ptr<TPoliticaCusto> politica = CriaPoliticaCusto(dsNF, dsNFI, nfcod, procod);
+    std::unique_ptr<TPoliticaCusto> politica =
+        CriaPoliticaCusto(dsNF, dsNFI, nfcod, procod, uvecod);
     if (tipo == QLatin1Char('C'))
         resultado = Variant(politica->CustoCompra());
     else if (tipo == QLatin1Char('R'))

@@ -29,12 +29,15 @@ void CalculaIndicadoresPreco(double &percPisCofins, double &vlPMZ, double &vlPre
 // nfparcod and the line values are the current record of dsNFI's dataset; otherwise both are
 // read from the database (nf, nfi of the current company). Kind 'C' puts the purchase cost into
 // `resultado`, 'R' the accounting cost, 'T' the array [purchase cost, accounting cost]; any
-// other kind leaves `resultado` alone. Values are totals of the line. `flag` is not read.
+// other kind leaves `resultado` alone. Values are totals of the line. `flag` is not read. Read
+// from the database, the line is the product's in packaging `uvecod` when one is given (above
+// 0), else the product's first line. A caller costing many lines opens them once in one
+// dataset holding nfparcod beside the line columns and passes it as both sources.
 void CalculaCustoEntradaItem(TDataSource *dsNF, TDataSource *dsNFI, int nfcod, int procod,
-                             QChar tipo, int flag, Variant &resultado);
+                             QChar tipo, int flag, Variant &resultado, int uvecod = 0);
 
 // The steps of CalculaCustoEntradaItem, for callers that need the policy itself.
 std::unique_ptr<TPoliticaCusto> CriaPoliticaCusto(TDataSource *dsNF, TDataSource *dsNFI, int nfcod,
-                                                  int procod);
+                                                  int procod, int uvecod = 0);
 void CarregaCustoDosDataSets(TPoliticaCusto &politica, TDataSource *dsNFI);
-void CarregaCustoPorSQL(TPoliticaCusto &politica, int nfcod, int procod);
+void CarregaCustoPorSQL(TPoliticaCusto &politica, int nfcod, int procod, int uvecod = 0);

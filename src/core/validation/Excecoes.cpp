@@ -277,6 +277,8 @@ const TNomeTabela NomesTabelas[] = {
     {"nf", "Notas Fiscais"},
     {"doc", "Títulos"},
     {"car", "Carregamentos"},
+    {"cfrete", "Conhecimentos de Frete"},
+    {"cfpg", "Parcelas de Conhecimento de Frete"},
     {"conf", "Configurações"},
     {"feriados", "Feriados"},
     {"menu", "Menu"},
@@ -353,6 +355,8 @@ const TTextoRestricao TextosRestricoes[] = {
     {"opnf_pkey", "Código de Operação da Nota Fiscal já cadastrado.", false},
     {"el_pkey", "A empresa já tem uma sequência de notas fiscais para o layout: ", true},
     {"centro_custo_cc_codigo_key", "Esse código de Centro de Custo já está sendo utilizado", false},
+    {"cfrete_numero_key", "Já existe um Conhecimento de Frete com:", false},
+    {"cfrete_chave_key", "Já existe um Conhecimento de Frete com a chave informada:", false},
 };
 
 } // namespace

@@ -285,9 +285,9 @@ TEST_F(FormPrecificacaoLivroTest, CustoDoProdutoEmDoisLivrosGravaUmValor)
     ASSERT_TRUE(Vai(f, Feijao, LivroSP));
     EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("S"));
     Grava(f);
-    EXPECT_EQ(VarToStr(RetornaValorSQL(
-                  QStringLiteral("select string_agg(estvlfreteultentr::text, '|' order by "
-                                 "estempparcod) from est where estprocod = 900"))),
+    EXPECT_EQ(VarToStr(RetornaValorSQL(QStringLiteral(
+                  "select string_agg(round(estvlfreteultentr, 4)::text, '|' order by "
+                  "estempparcod) from est where estprocod = 900"))),
               QStringLiteral("8.0000|0.0000"));
 }
 

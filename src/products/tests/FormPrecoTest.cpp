@@ -529,12 +529,13 @@ TEST_F(FormPrecoTest, GravacaoDoFornecedorProduto)
         Muda(f, "estvlnfultentr", Variant(c.mercadoria));
         Muda(f, "estvlfreteultentr", Variant(12.0));
         Grava(f);
-        EXPECT_EQ(VarToStr(RetornaValorSQL(QStringLiteral(
-                      "select concat_ws('|', coalesce(round(fpefrete::numeric, 4)::text, '-'), "
-                      "fpefretetipovalor, "
-                      "estvlnfultentr, estvlfreteultentr) from fpe join est on estprocod = "
-                      "fpeprocod and estempparcod = fpeempparcod where fpeprocod = 901"))),
-                  QString::fromLatin1(c.esperado))
+        EXPECT_EQ(
+            VarToStr(RetornaValorSQL(QStringLiteral(
+                "select concat_ws('|', coalesce(round(fpefrete::numeric, 4)::text, '-'), "
+                "fpefretetipovalor, "
+                "estvlnfultentr, round(estvlfreteultentr, 4)) from fpe join est on estprocod = "
+                "fpeprocod and estempparcod = fpeempparcod where fpeprocod = 901"))),
+            QString::fromLatin1(c.esperado))
             << c.tipo << c.mercadoria;
         delete FormPreco.data();
     }
@@ -556,9 +557,9 @@ TEST_F(FormPrecoTest, CustoEditadoValeParaOsLivrosDaEmpresa)
     EXPECT_DOUBLE_EQ(Campo(f, "estvlfreteultentr").AsFloat(), 0);
     EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("S"));
     Grava(f);
-    EXPECT_EQ(VarToStr(RetornaValorSQL(
-                  QStringLiteral("select string_agg(estvlfreteultentr::text, '|' order by "
-                                 "estempparcod) from est where estprocod = 900"))),
+    EXPECT_EQ(VarToStr(RetornaValorSQL(QStringLiteral(
+                  "select string_agg(round(estvlfreteultentr, 4)::text, '|' order by "
+                  "estempparcod) from est where estprocod = 900"))),
               QStringLiteral("7.1234|0.0000"));
 }
 

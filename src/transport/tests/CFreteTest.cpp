@@ -1,0 +1,730 @@
+// Freight bills against PostgreSQL, on the sales fixture's company 1: carrier 400 (CNPJ
+// 12345678000195), carrier 401 (the same CNPJ stored with punctuation), operations of type "CT"
+// 60 (payables and freight into cost), 61 (payables only) and 62 (neither), entry invoices of
+// supplier 400 under operation 90.
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/validation/Excecoes.h"
+#include "finance/receivables/DMDoc.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
+#include "sales/tests/VendasTestSupport.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/EstacoesConcorrentes.h"
+#include "testsupport/FixtureVendas.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/ValoresLidos.h"
+#include "transport/RegistroTelasTransporte.h"
+#include "transport/freight_bills/FrmCFrete.h"
+#include "transport/freight_bills/ServicoCFrete.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Empresa = TFixtureVendas::Empresa;
+constexpr int Transportadora = 400, TransportadoraPontuada = 401, Usuario = 402;
+constexpr int OpRateia = 60, OpSoContas = 61, OpSemContas = 62;
+constexpr int BarreiraCFrete = 16130;
+const QString ChaveValida = QStringLiteral("35240112345678000195570010000001231000001234");
+
+using teste::Inteiro;
+
+void MontaBase()
+{
+    TFixtureVendas(dbvux()).Monta();
+    for (const char *sql :
+         {"insert into conf (confempparcod) values (1) on conflict do nothing",
+          "create sequence if not exists seq_cpr1",
+          "insert into carteiras (cart_descricao) values ('CARTEIRA')",
+          "insert into par (parcod, pardes, parcnpjcpf, parmuncod, parsit) values "
+          "(400, 'TRANSPORTADORA', '12345678000195', 3550308, 'A'), "
+          "(401, 'TRANSP PONTUADA', '12.345.678/0001-95', 3550308, 'A'), "
+          "(402, 'USUARIO', null, 3550308, 'A')",
+          "insert into forn (forparcod) values (400), (401)",
+          "insert into topnf (topnfcod, topnfdes) values ('CT', 'CONHECIMENTO'), ('CO', "
+          "'COMPRA') on conflict do nothing",
+          "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+          "opnfcpr, opnfcv) values (60, 'FRETE CUSTO', 'E', 'CT', 'G', 'A', 'S', 'S'), "
+          "(61, 'FRETE CONTAS', 'E', 'CT', 'G', 'A', 'S', 'N'), (62, 'FRETE SEM CONTAS', "
+          "'E', 'CT', 'G', 'A', 'N', 'N'), (90, 'COMPRA', 'E', 'CO', 'G', 'A', 'N', 'N')",
+          "insert into cst (cstcod, csttributacao) values ('00', 'TRIBUTADA') on conflict do "
+          "nothing",
+          "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, "
+          "cstpiscofins_regtribcod, cstpiscofins_nat, cstpiscofins_aliq_pis, "
+          "cstpiscofins_aliq_editavel, cstpiscofins_aliq_obrigatoria) values ('50', 'COM "
+          "CREDITO', 1, 'E', 1.65, 'N', 'S'), ('70', 'SEM CREDITO', 1, 'E', 0, 'S', 'N')"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = Usuario;
+}
+
+struct TItem
+{
+    int Produto;
+    int Embalagem;
+    double Qtde;
+    double Mult;
+    double Valor;
+};
+
+int Nota(int numero, const QList<TItem> &itens, int empresa = Empresa, const char *sta = "NA")
+{
+    double total = 0;
+    for (const TItem &i : itens)
+        total += i.Valor;
+    const int nf =
+        Inteiro(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                               "nfsta, nfopnfcod, nftipoemissao, nfvlpro) values (:0, "
+                               "400, :1, '1', :2, 90, 'T', :3) returning nfcod"),
+                VarArrayOf({Variant(empresa), Variant(numero), Variant(sta), Variant(total)}));
+    int seq = 0;
+    for (const TItem &i : itens)
+        ExecutaSQL(
+            QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, "
+                           "nfiuvemult, nfivl) values (:0, :1, :2, :3, :4, :5, :6)"),
+            VarArrayOf({Variant(nf), Variant(++seq), Variant(i.Produto), Variant(i.Embalagem),
+                        Variant(i.Qtde), Variant(i.Mult), Variant(i.Valor)}));
+    return nf;
+}
+
+TParcelaCFrete Parcela(int codigo, double valor)
+{
+    return {codigo, valor, QDate(2027, 1, 10).addMonths(codigo), TFixtureVendas::TipoCobranca};
+}
+
+TConhecimentoFrete Conhecimento(int numero, const QList<int> &notas,
+                                const QList<TParcelaCFrete> &parcelas, int operacao = OpRateia)
+{
+    TConhecimentoFrete c;
+    const QList<QPair<const char *, Variant>> colunas = {
+        {"cfrete_id", Variant(0)},
+        {"cfrete_empparcod", Variant(Empresa)},
+        {"cfrete_tipo", Variant("E")},
+        {"cfrete_conhecimento", Variant(numero)},
+        {"cfrete_serie", Variant("1")},
+        {"cfrete_modelo", Variant("08")},
+        {"cfrete_chave", Variant("")},
+        {"cfrete_opnfcod", Variant(operacao)},
+        {"cfrete_frete", Variant("1")},
+        {"cfrete_fornecedor_cod", Variant(Transportadora)},
+        {"cfrete_cfop", Variant("1352")},
+        {"cfrete_cst", Variant("00")},
+        {"cfrete_comp_bcicms", Variant(10.0)},
+        {"cfrete_comp_aliqicms", Variant(12.0)},
+        {"cfrete_comp_vicms", Variant(1.2)},
+        {"cfrete_comp_isento", Variant(0)},
+        {"cfrete_comp_outros", Variant(0)},
+        {"cfrete_comp_totalserv", Variant(10.0)},
+        {"cfrete_cstpiscofinscod", Variant("70")},
+        {"cfrete_vl_bc_pis", Variant(0)},
+        {"cfrete_aliq_pis", Variant(0)},
+        {"cfrete_vl_pis", Variant(0)},
+        {"cfrete_vl_bc_cofins", Variant(0)},
+        {"cfrete_aliq_cofins", Variant(0)},
+        {"cfrete_vl_cofins", Variant(0)},
+    };
+    for (const auto &[nome, valor] : colunas)
+        c.Define(QLatin1String(nome), valor);
+    c.Notas = notas;
+    c.Parcelas = parcelas;
+    return c;
+}
+
+// "<payables> <open payables> <instalments by status> <documents by status>" of bill number n.
+QString Financeiro(int numero)
+{
+    return Texto(
+        QStringLiteral(
+            "select (select count(*) from cpr where cprdocnum = :0 and cprmodg = 'CT') || ' ' || "
+            "(select count(*) from cpr c where cprdocnum = :0 and cprmodg = 'CT' and exists "
+            "(select 1 from cprpg where cprpgcprcod = c.cprcod and cprpgcprempparcod = "
+            "c.cprempparcod and cprpgsta <> 'X')) || ' ' || (select coalesce(string_agg(cprpgsta "
+            "|| cprpgcod, ',' order by cprpgcprcod, cprpgcod), '-') from cprpg join cpr on "
+            "cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod where cprdocnum = :0 and "
+            "cprmodg = 'CT') || ' ' || (select coalesce(string_agg(docsta, ',' order by doccod), "
+            "'-') from doc where doccod in (select cdedoccod from cde join cpr on cdecprpgcprcod = "
+            "cprcod and cdecprpgcprempparcod = cprempparcod where cprdocnum = :0 and cprmodg = "
+            "'CT'))"),
+        Variant(numero));
+}
+
+class CFreteTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ConectaBancoVendas();
+        MontaBase();
+    }
+
+    void SetUp() override
+    {
+        if (dbvux().InTransaction())
+            dbvux().Rollback();
+        ExecutaSQL(QStringLiteral("update conf set confusaautorizacaocpag = 'N'"));
+        DefineEmpresaSessao(Empresa);
+        Sessao.CodigoUsuario = Usuario;
+    }
+};
+
+TEST(CFreteChave, NumeroSerieECnpjPorPosicao)
+{
+    const TChaveCFrete k = LeChaveCFrete(ChaveValida);
+    EXPECT_EQ(k.Numero, 123);
+    EXPECT_EQ(k.Serie, 1);
+    EXPECT_EQ(k.Cnpj, QStringLiteral("12345678000195"));
+    const TChaveCFrete curta = LeChaveCFrete(QStringLiteral("3524"));
+    EXPECT_EQ(curta.Numero, 0);
+    EXPECT_EQ(curta.Serie, 0);
+    EXPECT_TRUE(curta.Cnpj.isEmpty());
+}
+
+// The checks before a store, one change of a valid bill per row; the duplicate checks also
+// run when a stored bill is altered.
+TEST_F(CFreteTest, VerificacoesAntesDeGravar)
+{
+    const int nf = Nota(7001, {{100, 1001, 10, 1, 100}});
+    TConhecimentoFrete gravado = Conhecimento(123, {nf}, {Parcela(1, 10)});
+    gravado.Define(QStringLiteral("cfrete_serie"), Variant("2"));
+    TServicoCFrete::Gravar(gravado);
+
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(TConhecimentoFrete &)> muda;
+        bool geraContas;
+        const char *inicio; // empty: passes
+        int pagina;
+        bool erro;
+    };
+    const auto define = [](const char *coluna, Variant v) {
+        return [coluna, v](TConhecimentoFrete &c) { c.Define(QLatin1String(coluna), v); };
+    };
+    const auto modelo57 = [](const QString &chave, const char *serie = "1",
+                             int fornecedor = Transportadora) {
+        return [chave, serie, fornecedor](TConhecimentoFrete &c) {
+            c.Define(QStringLiteral("cfrete_modelo"), Variant("57"));
+            c.Define(QStringLiteral("cfrete_chave"), Variant(chave));
+            c.Define(QStringLiteral("cfrete_serie"), Variant(serie));
+            c.Define(QStringLiteral("cfrete_fornecedor_cod"), Variant(fornecedor));
+        };
+    };
+    QString outroNumero = ChaveValida;
+    outroNumero.replace(25, 9, QStringLiteral("000000124"));
+    QString outroCnpj = ChaveValida;
+    outroCnpj.replace(6, 14, QStringLiteral("99999999000199"));
+    const Caso casos[] = {
+        {"modelo 08 sem chave", [](TConhecimentoFrete &) {}, true, "", -1, false},
+        {"modelo 07 sem chave", define("cfrete_modelo", Variant("07")), true, "", -1, false},
+        {"57 com chave coerente", modelo57(ChaveValida), true, "", -1, false},
+        {"57 sem chave", modelo57(QString()), true,
+         "Para documentos com modelo 57 é necessário informar a chave do CT-e.", 0, false},
+        {"67 sem chave",
+         [](TConhecimentoFrete &c) { c.Define(QStringLiteral("cfrete_modelo"), Variant("67")); },
+         true, "Para documentos com modelo 67 é necessário informar a chave do CT-e.", 0, false},
+        {"57 outro número", modelo57(outroNumero), true,
+         "Número de conhecimento na chave diferente", -1, true},
+        {"57 série 001", modelo57(ChaveValida, "001"), true,
+         "Série do conhecimento na chave diferente da série informada.\r\nSérie na chave  :1\r\n"
+         "Série informada :001",
+         -1, true},
+        {"57 outro CNPJ", modelo57(outroCnpj), true, "CNPJ do fornecedor do conhecimento", -1,
+         true},
+        {"57 CNPJ pontuado", modelo57(ChaveValida, "1", TransportadoraPontuada), true,
+         "CNPJ do fornecedor do conhecimento", -1, true},
+        {"sem notas", [](TConhecimentoFrete &c) { c.Notas.clear(); }, true,
+         "É necessário informar pelo menos uma nota", 3, false},
+        {"CST PIS exige alíquota",
+         [](TConhecimentoFrete &c) {
+             c.Define(QStringLiteral("cfrete_cstpiscofinscod"), Variant("50"));
+             c.Define(QStringLiteral("cfrete_aliq_pis"), Variant::Null());
+         },
+         true, "A CST PIS: 50 necessita obrigatoriamente de uma alíquota.", -1, false},
+        {"tributo vazio", define("cfrete_vl_cofins", Variant::Null()), true,
+         "Informe o Valor do COFINS", 1, true},
+        {"FOB sem parcelas", [](TConhecimentoFrete &c) { c.Parcelas.clear(); }, true,
+         "Este frete é FOB, é necessário lançar financeiro", 4, false},
+        {"FOB sem parcelas, operação sem contas", [](TConhecimentoFrete &c) { c.Parcelas.clear(); },
+         false, "", -1, false},
+        {"CIF sem parcelas",
+         [](TConhecimentoFrete &c) {
+             c.Parcelas.clear();
+             c.Define(QStringLiteral("cfrete_frete"), Variant("0"));
+         },
+         true, "", -1, false},
+        {"número repetido", define("cfrete_serie", Variant("2")), true,
+         "Já existe um Conhecimento de Frete com: \r\nConhecimento: 123\r\n       Série: 2\r\n", 0,
+         false},
+    };
+    for (const Caso &caso : casos) {
+        TConhecimentoFrete c = Conhecimento(123, {nf}, {Parcela(1, 10)});
+        caso.muda(c);
+        const auto recusa = TServicoCFrete::Verificar(c, caso.geraContas);
+        if (!*caso.inicio) {
+            EXPECT_FALSE(recusa.has_value())
+                << caso.nome << ": " << (recusa ? recusa->Texto.toStdString() : "");
+            continue;
+        }
+        ASSERT_TRUE(recusa.has_value()) << caso.nome;
+        EXPECT_TRUE(recusa->Texto.startsWith(QString::fromUtf8(caso.inicio)))
+            << caso.nome << ": " << recusa->Texto.toStdString();
+        EXPECT_EQ(recusa->Pagina, caso.pagina) << caso.nome;
+        EXPECT_EQ(recusa->Erro, caso.erro) << caso.nome;
+    }
+
+    // Altering another stored bill onto the first one's number is refused too, and the unique
+    // key stops a store that skipped the check (another station's).
+    const int nf2 = Nota(7002, {{100, 1001, 10, 1, 100}});
+    TConhecimentoFrete outro = Conhecimento(124, {nf2}, {Parcela(1, 10)});
+    outro.Define(QStringLiteral("cfrete_serie"), Variant("2"));
+    TServicoCFrete::Gravar(outro);
+    outro.Define(QStringLiteral("cfrete_conhecimento"), Variant(123));
+    const auto recusa = TServicoCFrete::Verificar(outro, true);
+    ASSERT_TRUE(recusa.has_value());
+    EXPECT_TRUE(
+        recusa->Texto.startsWith(QStringLiteral("Já existe um Conhecimento de Frete com:")));
+    try {
+        TServicoCFrete::Gravar(outro);
+        ADD_FAILURE() << "duplicate stored";
+    } catch (const Exception &e) {
+        EXPECT_EQ(TextoRecusaBanco(e), QStringLiteral("Já existe um Conhecimento de Frete com:"))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(Inteiro(QStringLiteral("select cfrete_conhecimento from cfrete where cfrete_id = :0"),
+                      Variant(outro.Id())),
+              124);
+}
+
+// A new bill with two instalments: one payable "CT"/"CPO" with two instalments "E", two
+// documents "LA" each with its history row and link; with authorisation "P" and no documents.
+TEST_F(CFreteTest, GravacaoGeraContaEDocumentos)
+{
+    TConhecimentoFrete c =
+        Conhecimento(200, {Nota(7010, {{100, 1001, 10, 1, 100}})}, {Parcela(1, 6), Parcela(2, 4)});
+    TServicoCFrete::Gravar(c);
+    EXPECT_GT(c.Id(), 0);
+    EXPECT_EQ(Financeiro(200), QStringLiteral("1 1 E1,E2 LA,LA"));
+    EXPECT_EQ(Texto(QStringLiteral("select cprtipo || cprmodg || cprvt || cprdevparcod || "
+                                   "coalesce(cprsta, '-') from cpr where cprdocnum = 200")),
+              QStringLiteral("CPOCT10.00400-"));
+    EXPECT_EQ(Texto(QStringLiteral(
+                  "select count(*) || ' ' || string_agg(distinct docsdocsta, ',') from docs where "
+                  "docsdoccod in (select cdedoccod from cde join cpr on cdecprpgcprcod = cprcod "
+                  "where cprdocnum = 200)")),
+              QStringLiteral("2 LA"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(cfpgcod || ':' || cfpgv, ',' order by "
+                                   "cfpgcod) from cfpg where cfpg_cfrete_id = :0"),
+                    Variant(c.Id())),
+              QStringLiteral("1:6.00,2:4.00"));
+
+    ExecutaSQL(QStringLiteral("update conf set confusaautorizacaocpag = 'S'"));
+    TConhecimentoFrete p =
+        Conhecimento(201, {Nota(7011, {{100, 1001, 10, 1, 100}})}, {Parcela(1, 6), Parcela(2, 4)});
+    TServicoCFrete::Gravar(p);
+    EXPECT_EQ(Financeiro(201), QStringLiteral("1 1 P1,P2 -"));
+    EXPECT_EQ(Texto(QStringLiteral("select cprsta from cpr where cprdocnum = 201")),
+              QStringLiteral("P"));
+}
+
+// Storing unchanged writes no payable; a changed instalment, or a CIF bill gaining one,
+// replaces the payable: exactly one stays open.
+TEST_F(CFreteTest, ContaSubstituidaSoQuandoMuda)
+{
+    TConhecimentoFrete c =
+        Conhecimento(210, {Nota(7020, {{100, 1001, 10, 1, 100}})}, {Parcela(1, 6), Parcela(2, 4)});
+    TServicoCFrete::Gravar(c);
+    TServicoCFrete::Gravar(c);
+    EXPECT_EQ(Financeiro(210), QStringLiteral("1 1 E1,E2 LA,LA"));
+    c.Parcelas[1].Valor = 5;
+    TServicoCFrete::Gravar(c);
+    EXPECT_EQ(Financeiro(210), QStringLiteral("2 1 X1,X2,E1,E2 EX,EX,LA,LA"));
+
+    TConhecimentoFrete cif = Conhecimento(211, {Nota(7021, {{100, 1001, 10, 1, 100}})}, {});
+    cif.Define(QStringLiteral("cfrete_frete"), Variant("0"));
+    TServicoCFrete::Gravar(cif);
+    EXPECT_EQ(Financeiro(211), QStringLiteral("1 0 - -"));
+    cif.Parcelas = {Parcela(1, 10)};
+    TServicoCFrete::Gravar(cif);
+    EXPECT_EQ(Financeiro(211), QStringLiteral("1 1 E1 LA"));
+}
+
+// 10.00 over three items of 100: 0.333333 each, 3.33333 per item; the unit freight by
+// quantity times multiplier; removing the invoice zeroes its items; an operation without
+// freight into cost links without apportioning.
+TEST_F(CFreteTest, RateioPorItemEEstorno)
+{
+    ExecutaSQL(QStringLiteral("update est set estvlfreteultentr = 0 where estempparcod = 1"));
+    const int nf =
+        Nota(7030, {{100, 1001, 10, 1, 100}, {101, 1011, 5, 1, 100}, {102, 1021, 0, 1, 100}});
+    TConhecimentoFrete c = Conhecimento(220, {nf}, {Parcela(1, 10)});
+    TServicoCFrete::Gravar(c);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfivlfreteconhecfrete::text, ',' order by "
+                                   "nfiseq) from nfi where nfinfcod = :0"),
+                    Variant(nf)),
+              QStringLiteral("3.333330,3.333330,3.333330"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(estvlfreteultentr::text, ',' order by "
+                                   "estprocod) from est where estempparcod = 1 and estprocod in "
+                                   "(100, 101, 102)")),
+              QStringLiteral("0.333333,0.666666,0.000000"));
+    EXPECT_EQ(
+        Inteiro(QStringLiteral("select nfconhecfretecod from nf where nfcod = :0"), Variant(nf)),
+        c.Id());
+    EXPECT_GT(RetornaValorSQL(QStringLiteral("select nficustocompra from nfi where nfinfcod = :0 "
+                                             "and nfiseq = 1"),
+                              Variant(nf))
+                  .AsFloat(),
+              100);
+
+    const int outra = Nota(7031, {{100, 1001, 1, 1, 50}});
+    c.Notas = {outra};
+    TServicoCFrete::Gravar(c);
+    EXPECT_EQ(Texto(QStringLiteral("select coalesce(nfconhecfretecod::text, 'livre') || ' ' || "
+                                   "(select string_agg(nfivlfreteconhecfrete::text, ',') from nfi "
+                                   "where nfinfcod = nfcod) from nf where nfcod = :0"),
+                    Variant(nf)),
+              QStringLiteral("livre 0.000000,0.000000,0.000000"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select nfivlfreteconhecfrete::text from nfi where nfinfcod = :0"),
+              Variant(outra)),
+        QStringLiteral("10.000000"));
+
+    c.Define(QStringLiteral("cfrete_opnfcod"), Variant(OpSoContas));
+    TServicoCFrete::Gravar(c);
+    EXPECT_EQ(Texto(QStringLiteral("select nfconhecfretecod || ' ' || (select "
+                                   "nfivlfreteconhecfrete from nfi where nfinfcod = nfcod) from nf "
+                                   "where nfcod = :0"),
+                    Variant(outra)),
+              QString::number(c.Id()) + QStringLiteral(" 0.000000"));
+}
+
+// One product on two lines of an invoice: each line is costed by its own values.
+TEST_F(CFreteTest, MesmoProdutoEmDuasLinhasCustaCadaLinha)
+{
+    const int nf = Nota(7040, {{100, 1001, 10, 1, 100}, {100, 1003, 1, 12, 200}});
+    TConhecimentoFrete c = Conhecimento(230, {nf}, {Parcela(1, 30)});
+    c.Define(QStringLiteral("cfrete_comp_totalserv"), Variant(30.0));
+    TServicoCFrete::Gravar(c);
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select nfivlfreteconhecfrete, nficustocompra from nfi where nfinfcod = :0 "
+                       "order by nfiseq"),
+        Variant(nf));
+    EXPECT_DOUBLE_EQ(q->Fields(0).AsFloat(), 9.99999); // 0.333333 x 30
+    const double primeira = q->Fields(1).AsFloat();
+    q->Next();
+    EXPECT_DOUBLE_EQ(q->Fields(0).AsFloat(), 20.00001); // 0.666667 x 30
+    EXPECT_NEAR(q->Fields(1).AsFloat(), 2 * primeira, 0.001);
+    EXPECT_NEAR(primeira, 110, 0.001);
+}
+
+// A failure anywhere rolls the whole store back: a goods total of zero, an invoice another
+// bill holds, a cancelled invoice or one of another company.
+TEST_F(CFreteTest, FalhaDesfazTudo)
+{
+    const int livre = Nota(7050, {{100, 1001, 1, 1, 10}});
+    const int zero = Nota(7051, {{100, 1001, 1, 1, 0}});
+    const int cancelada = Nota(7052, {{100, 1001, 1, 1, 10}}, Empresa, "EX");
+    const int outraEmpresa = Nota(7053, {{100, 1001, 1, 1, 10}}, TFixtureVendas::Empresa2);
+    TConhecimentoFrete dona =
+        Conhecimento(240, {Nota(7054, {{100, 1001, 1, 1, 10}})}, {Parcela(1, 10)});
+    TServicoCFrete::Gravar(dona);
+    const struct
+    {
+        QList<int> notas;
+        QString texto;
+    } casos[] = {
+        {{zero}, TServicoCFrete::TextoTotalMercadoriasZero()},
+        {{livre, dona.Notas[0]},
+         QStringLiteral("A Nota Fiscal 7054 não está disponível para este Conhecimento de Frete.")},
+        {{cancelada},
+         QStringLiteral("A Nota Fiscal 7052 não está disponível para este Conhecimento de Frete.")},
+        {{outraEmpresa},
+         QStringLiteral("A Nota Fiscal 7053 não está disponível para este Conhecimento de Frete.")},
+    };
+    for (const auto &caso : casos) {
+        TConhecimentoFrete c = Conhecimento(241, caso.notas, {Parcela(1, 10)});
+        try {
+            TServicoCFrete::Gravar(c);
+            ADD_FAILURE() << caso.texto.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), caso.texto);
+        }
+        EXPECT_FALSE(dbvux().InTransaction());
+        EXPECT_EQ(Texto(QStringLiteral("select (select count(*) from cfrete where "
+                                       "cfrete_conhecimento = 241) || ' ' || (select count(*) "
+                                       "from cpr where cprdocnum = 241) || ' ' || (select "
+                                       "count(*) from nf where nfconhecfretecod is not null and "
+                                       "nfnum in (7050, 7051))")),
+                  QStringLiteral("0 0 0"));
+    }
+}
+
+// Deletion: refused while a document is settled; else the payable and its documents are
+// cancelled and the invoices freed, and a document of another origin with the bill's number
+// stays as it was.
+TEST_F(CFreteTest, ExclusaoRecusadaComBaixaELiberaNotas)
+{
+    const int nf = Nota(7060, {{100, 1001, 10, 1, 100}});
+    TConhecimentoFrete c = Conhecimento(250, {nf}, {Parcela(1, 6), Parcela(2, 4)});
+    TServicoCFrete::Gravar(c);
+    const int alheio = Inteiro(QStringLiteral(
+        "insert into doc (docempparcod, doccod, doctipo, docsta, docnum, docv) values (1, "
+        "nextval('seq_doc'), 'CPF', 'LA', '250', 1) returning doccod"));
+    const int primeiro = Inteiro(QStringLiteral("select min(cdedoccod) from cde join cpr on "
+                                                "cdecprpgcprcod = cprcod where cprdocnum = 250"));
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = :0"), Variant(primeiro));
+    EXPECT_FALSE(TServicoCFrete::FinanceiroEmAberto(Empresa, Variant(250), Variant("1"),
+                                                    Variant(Transportadora)));
+    try {
+        TServicoCFrete::Excluir(c.Id());
+        ADD_FAILURE() << "deleted with a settled document";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), TServicoCFrete::TextoExclusaoRejeitada());
+    }
+    c.Parcelas[0].Valor = 7;
+    EXPECT_THROW(TServicoCFrete::Gravar(c), Exception);
+    EXPECT_EQ(Financeiro(250), QStringLiteral("1 1 E1,E2 BA,LA"));
+
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'LA' where doccod = :0"), Variant(primeiro));
+    TServicoCFrete::Excluir(c.Id());
+    EXPECT_EQ(Financeiro(250), QStringLiteral("1 0 X1,X2 EX,EX"));
+    EXPECT_EQ(Texto(QStringLiteral("select (select count(*) from cfrete where cfrete_id = :0) || ' "
+                                   "' || (select count(*) from cfpg where cfpg_cfrete_id = :0) || "
+                                   "' ' || coalesce((select nfconhecfretecod::text from nf where "
+                                   "nfnum = 7060), 'livre') || ' ' || (select docsta from doc "
+                                   "where doccod = :1)"),
+                    VarArrayOf({Variant(c.Id()), Variant(alheio)})),
+              QStringLiteral("0 0 livre LA"));
+}
+
+// A workstation of the two-station test: "BAIXA" settles document ORVALEK_ESTACAO_DOC under
+// the documents' lock and holds it a moment; "GRAVA" stores bill ORVALEK_ESTACAO_CFRETE with a
+// changed instalment once the other holds the lock.
+TEST(CFreteEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = Usuario;
+    QString resultado = QStringLiteral("OK");
+    try {
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraCFrete);
+        if (qgetenv("ORVALEK_ESTACAO_PAPEL") == "BAIXA") {
+            const int doc = qgetenv("ORVALEK_ESTACAO_DOC").toInt();
+            TEscopoTransacao t;
+            const auto situacao = TDMDoc::TravaDocumentos({doc});
+            if (situacao.value(doc).Status != QLatin1String("LA"))
+                throw Exception(QStringLiteral("documento não está aberto"));
+            QThread::msleep(1500);
+            ExecutaSQL(QStringLiteral("update doc set docsta = 'BA', docdbai = now() where "
+                                      "doccod = :0"),
+                       Variant(doc));
+            t.Confirmar();
+        } else {
+            QThread::msleep(500);
+            const int id = qgetenv("ORVALEK_ESTACAO_CFRETE").toInt();
+            TConhecimentoFrete c = Conhecimento(260, {qgetenv("ORVALEK_ESTACAO_NF").toInt()},
+                                                {Parcela(1, 7), Parcela(2, 4)});
+            c.Define(QStringLiteral("cfrete_id"), Variant(id));
+            TServicoCFrete::Gravar(c);
+        }
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// One station settles a document of the bill while the other stores a changed instalment:
+// the store is refused, and nothing is doubled, cancelled or reversed.
+TEST_F(CFreteTest, DuasEstacoesBaixaEGravacao)
+{
+    const int nf = Nota(7070, {{100, 1001, 10, 1, 100}});
+    TConhecimentoFrete c = Conhecimento(260, {nf}, {Parcela(1, 6), Parcela(2, 4)});
+    TServicoCFrete::Gravar(c);
+    const int doc = Inteiro(QStringLiteral("select min(cdedoccod) from cde join cpr on "
+                                           "cdecprpgcprcod = cprcod where cprdocnum = 260"));
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("CFreteEstacao.Estacao"), BarreiraCFrete,
+        {{{QStringLiteral("ORVALEK_ESTACAO_PAPEL"), QStringLiteral("BAIXA")},
+          {QStringLiteral("ORVALEK_ESTACAO_DOC"), QString::number(doc)}},
+         {{QStringLiteral("ORVALEK_ESTACAO_PAPEL"), QStringLiteral("GRAVA")},
+          {QStringLiteral("ORVALEK_ESTACAO_CFRETE"), QString::number(c.Id())},
+          {QStringLiteral("ORVALEK_ESTACAO_NF"), QString::number(nf)}}});
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados[0], QStringLiteral("OK"));
+    EXPECT_EQ(resultados[1], TServicoCFrete::TextoFinanceiroBaixado());
+    EXPECT_EQ(Financeiro(260), QStringLiteral("1 1 E1,E2 BA,LA"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(cfpgv::text, ',' order by cfpgcod) from cfpg "
+                                   "where cfpg_cfrete_id = :0"),
+                    Variant(c.Id())),
+              QStringLiteral("6.00,4.00"));
+}
+
+// The entry screen: a bill typed with an invoice and two instalments is stored through the
+// service; once a document is settled the numbered fields and instalments are read-only.
+TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
+{
+    TScriptedDialogs dialogs;
+    const int nf = Nota(7080, {{100, 1001, 10, 1, 100}});
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("fincfrete_ent"))();
+    ASSERT_TRUE(FrmCFrete);
+    TFrmCFrete &f = *FrmCFrete;
+    f.resize(980, 640);
+    f.tbNovo->Click();
+    const TConhecimentoFrete modelo = Conhecimento(270, {}, {});
+    for (const auto &[nome, valor] : modelo.Colunas)
+        if (nome != QLatin1String("cfrete_id") && nome != QLatin1String("cfrete_modelo"))
+            f.QCFrete->FieldByName(nome).SetValue(valor);
+    f.ComboModelo->SetItemIndex(1); // "08"
+    f.AtualizarEdicao();
+    f.EditNFNum->SetText(QStringLiteral("7080"));
+    f.EditNFSerie->SetText(QStringLiteral("1"));
+    f.EditNFParceiro->SetText(QString::number(Transportadora));
+    f.EditNFParceiroDes->SetText(QStringLiteral("TRANSPORTADORA"));
+    f.IncluirNota();
+    for (int i = 1; i <= 2; ++i) {
+        f.EditParcela->SetText(QString::number(i));
+        f.EditTipoCobranca->SetText(QString::number(TFixtureVendas::TipoCobranca));
+        f.EditValor->SetText(QStringLiteral("5"));
+        f.EditVencimento->SetText(QStringLiteral("10/0%1/2027").arg(i));
+        f.IncluirParcela();
+    }
+    EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(u'|').toStdString();
+    // The derived taxes, each on entering its edit, rounded to cents.
+    const auto define = [&f](const char *campo, double v) {
+        f.QCFrete->FieldByName(QLatin1String(campo)).SetAsFloat(v);
+    };
+    define("cfrete_vl_bc_pis", 10.01);
+    define("cfrete_aliq_pis", 1.65);
+    define("cfrete_vl_bc_cofins", 10.01);
+    define("cfrete_aliq_cofins", 7.6);
+    define("cfrete_comp_bcicms", 10.01);
+    define("cfrete_comp_aliqicms", 12);
+    define("cfrete_vl_cofins", 99);
+    f.CalculaTributos(f.findChild<TDBEdit *>(QStringLiteral("EditDemi")));
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_pis")).AsFloat(), 0.17);
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_cofins")).AsFloat(), 99);
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_comp_vicms")).AsFloat(), 1.2);
+    f.CalculaTributos(f.findChild<TDBEdit *>(QStringLiteral("EditVlCofins")));
+    f.CalculaTributos(f.findChild<TDBEdit *>(QStringLiteral("EditVlIcms")));
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_cofins")).AsFloat(), 0.76);
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_comp_vicms")).AsFloat(), 1.2);
+    const auto pagina = [&f](int indice, const char *arquivo) {
+        f.PageControl1()->SetActivePageIndex(indice);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.grab().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(arquivo))));
+    };
+    pagina(0, "FrmCFrete_Cadastro.png");
+    pagina(1, "FrmCFrete_Tributacao.png");
+    pagina(4, "FrmCFrete_Financeiro.png");
+    f.tbGravarClick(f.tbGravar);
+    EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(u'|').toStdString();
+    const int id = f.QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Financeiro(270), QStringLiteral("1 1 E1,E2 LA,LA"));
+    EXPECT_EQ(
+        Inteiro(QStringLiteral("select nfconhecfretecod from nf where nfcod = :0"), Variant(nf)),
+        id);
+    EXPECT_EQ(f.QueryNF->RecordCount(), 1);
+    EXPECT_EQ(f.QCFpg->RecordCount(), 2);
+
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = (select min(cdedoccod) "
+                              "from cde join cpr on cdecprpgcprcod = cprcod where cprdocnum = "
+                              "270)"));
+    f.tbAlterar->Click();
+    EXPECT_TRUE(f.EditConhecimento->ReadOnly());
+    EXPECT_TRUE(f.EditValorTotal->ReadOnly());
+    EXPECT_FALSE(f.EditParcela->isEnabled());
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+    f.tbExcluirClick(f.tbExcluir);
+    EXPECT_EQ(dialogs.LastShown().trimmed(), TServicoCFrete::TextoExclusaoRejeitada());
+    f.QCFrete->Cancel();
+    delete FrmCFrete.data();
+}
+
+// The panels: a listed instalment or invoice typed again asks to alter or remove it; only the
+// company's free, live invoices are offered.
+TEST_F(CFreteTest, TelaPerguntaRepetidosEOfereceNotasLivres)
+{
+    TScriptedDialogs dialogs;
+    const int livre = Nota(7090, {{100, 1001, 1, 1, 10}});
+    Nota(7091, {{100, 1001, 1, 1, 10}}, Empresa, "EX");
+    Nota(7092, {{100, 1001, 1, 1, 10}}, TFixtureVendas::Empresa2);
+    TConhecimentoFrete outro =
+        Conhecimento(280, {Nota(7093, {{100, 1001, 1, 1, 10}})}, {Parcela(1, 10)});
+    TServicoCFrete::Gravar(outro);
+    delete FrmCFrete.data();
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("fincfrete_sai"))();
+    ASSERT_TRUE(FrmCFrete);
+    TFrmCFrete &f = *FrmCFrete;
+    EXPECT_TRUE(f.Saida);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("CONHECIMENTO DE FRETE - Saída"));
+    QString sql;
+    f.RetornaSQL(f.EditNFNum, 1, sql);
+    for (const int numero : {7090, 7091, 7092, 7093})
+        EXPECT_EQ(ExisteRegistroSQL(sql, Variant(numero)), numero == 7090) << numero;
+
+    f.tbNovo->Click();
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_opnfcod")).SetAsInteger(OpRateia);
+    f.AtualizarEdicao();
+    for (int i = 1; i <= 2; ++i) {
+        f.EditParcela->SetText(QString::number(i));
+        f.EditTipoCobranca->SetText(QString::number(TFixtureVendas::TipoCobranca));
+        f.EditValor->SetText(QString::number(4 * i));
+        f.EditVencimento->SetText(QStringLiteral("10/0%1/2027").arg(i));
+        f.IncluirParcela();
+    }
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrYes);
+    f.EditParcela->SetText(QStringLiteral("02"));
+    f.EditParcelaExit();
+    EXPECT_EQ(f.EditValor->Text(), QStringLiteral("8"));
+    EXPECT_EQ(f.EditVencimento->Text(), QStringLiteral("10/02/2027"));
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrNo)
+        .AnswerForm(QStringLiteral("TFormMens"), mrYes);
+    f.EditParcela->SetText(QStringLiteral("1"));
+    f.EditParcelaExit();
+    EXPECT_EQ(f.QCFpg->RecordCount(), 1);
+
+    f.EditNFNum->SetText(QStringLiteral("7090"));
+    f.EditNFSerie->SetText(QStringLiteral("1"));
+    f.EditNFParceiro->SetText(QString::number(Transportadora));
+    f.IncluirNota();
+    EXPECT_EQ(f.QueryNF->RecordCount(), 1);
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrNo)
+        .AnswerForm(QStringLiteral("TFormMens"), mrYes);
+    f.EditNFNum->SetText(QStringLiteral("7090"));
+    f.EditNFSerie->SetText(QStringLiteral("1"));
+    f.EditNFParceiro->SetText(QString::number(Transportadora));
+    f.VerificarNotaExistente();
+    EXPECT_EQ(f.QueryNF->RecordCount(), 0);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfcod = :0 and "
+                                     "nfconhecfretecod is null"),
+                      Variant(livre)),
+              1);
+    f.QCFrete->Cancel();
+    delete FrmCFrete.data();
+}
+
+} // namespace
