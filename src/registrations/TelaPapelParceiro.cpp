@@ -2,6 +2,7 @@
 #include "registrations/CodigoParceiro.h"
 
 #include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/EstadoGravacao.h"
