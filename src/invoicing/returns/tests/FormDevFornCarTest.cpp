@@ -7,7 +7,9 @@
 #include "invoicing/returns/FormDevFornCarInserir.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
@@ -211,7 +213,7 @@ TEST_F(FormDevFornCarTest, InsercaoManual)
     SafeCall(tela.bbInserirManual, [&tela] { tela.bbInserirManual->Click(); });
     Informa(tela.EditOpnfCod, QStringLiteral("7421"), tela.EditFornCod);
     Informa(tela.EditFornCod, QStringLiteral("7401"), tela.memoObs);
-    dialogs.AnswerForm("TFormDevFornCarInserir", [this](TForm &f) {
+    dialogs.AnswerForm("TFormDevFornCarInserir", [this, &ajuda](TForm &f) {
         auto &d = static_cast<TFormDevFornCarInserir &>(f);
         EXPECT_EQ(d.Caption(), QStringLiteral("Inserir Produtos Manualmente"));
         d.EditProCod->SetText(QStringLiteral("7071"));
