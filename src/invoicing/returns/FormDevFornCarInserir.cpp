@@ -160,10 +160,13 @@ TFormDevFornCarInserir::TFormDevFornCarInserir(int fornecedor, QWidget *parent)
     };
     bbLimpar->OnClick = [this](QObject *s) { bbLimparClick(s); };
     GroupBoxProd->OnExit = [this](QObject *) { LimpaEdits(); };
+    // The row's product back in the code edit, with its description, so that leaving the code
+    // reads it as our product code (not as the supplier's) and offers to alter or delete it.
     DBGridNFEntr->OnDblClick = [this](QObject *) {
         if (!QueryProd->IsEmpty())
-            CarregaRegistroGridPrimeiroEdit(DsProd, {EditProCod}, false,
-                                            {QStringLiteral("nfiprocod")});
+            CarregaRegistroGridPrimeiroEdit(
+                DsProd, {EditProCod, EditProDes}, false,
+                {QStringLiteral("nfiprocod"), QStringLiteral("prodes")});
     };
 }
 

@@ -262,9 +262,11 @@ TEST_F(FormDevFornCarTest, InsercaoManual)
         d.IncluiPro();
         EXPECT_EQ(d.QueryProd->RecordCount(), 1);
         EXPECT_TRUE(d.EditProCod->Text().isEmpty());
-        // a double click on the grid brings the row's product back to the code edit
+        // a double click on the grid brings the row's product back, to alter it
+        Responde(QStringLiteral("O que deseja fazer?"), mrYes);
         d.DBGridNFEntr->OnDblClick(d.DBGridNFEntr);
         EXPECT_EQ(d.EditProCod->Text(), QStringLiteral("971"));
+        EXPECT_EQ(d.EditQtdeEntr->Text(), QStringLiteral("3"));
         // leaving the product group clears it; F1 opens the dialog's help
         d.GroupBoxProd->OnExit(d.GroupBoxProd);
         EXPECT_TRUE(d.EditProCod->Text().isEmpty());
