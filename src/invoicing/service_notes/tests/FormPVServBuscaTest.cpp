@@ -123,6 +123,24 @@ protected:
         }
     }
 
+    // The client, operation, cost centre and account of a new note, one 60,00 service and one
+    // instalment, typed as the clerk does.
+    void DigitaCampos(TFormPVServ &t, int operacao)
+    {
+        Digita(t.EditCliCod, QString::number(Cliente));
+        Digita(t.EditOpnfCod, QString::number(operacao));
+        Digita(t.EditCentroCustoCod, QString::number(CentroCusto));
+        Digita(t.EditContaCod, QString::number(Conta));
+        Digita(t.EditServCod, QString::number(ServicoA));
+        Digita(t.EditQtde, QStringLiteral("1"));
+        t.EditValor->setFocus();
+        QTest::keyClick(t.EditValor, Qt::Key_Return);
+        Digita(t.EditNumParc, QStringLiteral("1"));
+        Digita(t.EditCobCod, QString::number(Carteira));
+        Digita(t.EditDtVenc, QStringLiteral("10/01/2027"));
+        QTest::keyClick(t.EditDtVenc, Qt::Key_Return);
+    }
+
     // A code filter typed and left.
     static void Sai(TEdit *e, const QString &texto)
     {
@@ -294,18 +312,7 @@ TEST_F(FormPVServDialogosTest, NotaAdicionadaGravadaERemovidaELiberada)
     Clica(t.tbNovo);
     t.bbIncluirNotas->Click();
 
-    Digita(t.EditCliCod, QString::number(Cliente));
-    Digita(t.EditOpnfCod, QString::number(Saida));
-    Digita(t.EditCentroCustoCod, QString::number(CentroCusto));
-    Digita(t.EditContaCod, QString::number(Conta));
-    Digita(t.EditServCod, QString::number(ServicoA));
-    Digita(t.EditQtde, QStringLiteral("1"));
-    t.EditValor->setFocus();
-    QTest::keyClick(t.EditValor, Qt::Key_Return);
-    Digita(t.EditNumParc, QStringLiteral("1"));
-    Digita(t.EditCobCod, QString::number(Carteira));
-    Digita(t.EditDtVenc, QStringLiteral("10/01/2027"));
-    QTest::keyClick(t.EditDtVenc, Qt::Key_Return);
+    DigitaCampos(t, Saida);
 
     // both marked; confirmed
     dialogs.AnswerForm("TFormPVServIncluirNF", [](TForm &f) {
@@ -479,18 +486,7 @@ protected:
     void DigitaNota(TFormPVServ &t, int operacao)
     {
         Clica(t.tbNovo);
-        Digita(t.EditCliCod, QString::number(Cliente));
-        Digita(t.EditOpnfCod, QString::number(operacao));
-        Digita(t.EditCentroCustoCod, QString::number(CentroCusto));
-        Digita(t.EditContaCod, QString::number(Conta));
-        Digita(t.EditServCod, QString::number(ServicoA));
-        Digita(t.EditQtde, QStringLiteral("1"));
-        t.EditValor->setFocus();
-        QTest::keyClick(t.EditValor, Qt::Key_Return);
-        Digita(t.EditNumParc, QStringLiteral("1"));
-        Digita(t.EditCobCod, QString::number(Carteira));
-        Digita(t.EditDtVenc, QStringLiteral("10/01/2027"));
-        QTest::keyClick(t.EditDtVenc, Qt::Key_Return);
+        DigitaCampos(t, operacao);
     }
 
     static void LimpaLinha(TFormPVServ &t)
