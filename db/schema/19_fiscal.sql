@@ -254,6 +254,27 @@ CREATE INDEX tribtransf_princ_idx ON tribtransf (tribtransfprincopnfcod);
 CREATE INDEX tribtransf_altern_idx ON tribtransf (tribtransfalternopnfcod);
 CREATE INDEX tribtransf_alter2n_idx ON tribtransf (tribtransfalter2nopnfcod);
 
+-- The entry tax rule of a product from a supplier under an operation in a company: the first
+-- entry records the item's ICMS taxation; later entries are brought back to it. Operation 0
+-- means "no operation".
+CREATE TABLE tribentr (
+    tribentrempparcod integer NOT NULL,
+    tribentrprocod integer NOT NULL,
+    tribentrforparcod integer NOT NULL,
+    tribentropnfcod integer NOT NULL DEFAULT 0,
+    tribentraliqicms double precision,      -- ICMS rate (%)
+    tribentrcfopcod integer,                -- entry CFOP
+    tribentrcsticms varchar(4),             -- ICMS CST (as nfi.nficstcod)
+    tribentraliqicmsst double precision,    -- ICMS-ST rate (%)
+    tribentriva double precision,           -- added-value margin (%)
+    tribentraliqicmsenef double precision,  -- effective ICMS rate (%)
+    CONSTRAINT tribentr_pkey
+        PRIMARY KEY (tribentrempparcod, tribentrprocod, tribentrforparcod, tribentropnfcod),
+    CONSTRAINT tribentr_emp_fkey FOREIGN KEY (tribentrempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT tribentr_pro_fkey FOREIGN KEY (tribentrprocod) REFERENCES pro (procod)
+);
+CREATE INDEX tribentr_pro_idx ON tribentr (tribentrprocod);
+
 -- ICMS tax situations (CST): the code items carry in nfi.nficstcod, its taxation text and the
 -- origin of the goods. Read by the correction letters' and the invoice maintenance's lookups.
 CREATE TABLE cst (

@@ -319,6 +319,7 @@ void TFormNF::MontaDados()
     QueryNF->AfterCancel = [this](TDataSet &) { QueryNFAfterCancel(); };
     QueryNFI->OnNewRecord = [this](TDataSet &) { QueryNFINewRecord(); };
     QueryNFI->OnCalcFields = [this](TDataSet &) { QueryNFICalcFields(); };
+    QueryNFI->BeforePost = [this](TDataSet &) { QueryNFIBeforePost(); };
     QueryNFOD->OnNewRecord = [this](TDataSet &) { QueryNFODNewRecord(); };
     QueryNFOD->OnCalcFields = [this](TDataSet &) { QueryNFODCalcFields(); };
     QueryNFE->OnNewRecord = [this](TDataSet &) { QueryNFENewRecord(); };
@@ -638,6 +639,7 @@ void TFormNF::MontaPaginaItens(QWidget *p)
     auto *v = new QVBoxLayout(p);
     auto *painel = new TPanel(p);
     painel->setObjectName(QStringLiteral("PanelProduto"));
+    PanelProduto = painel;
     auto *g = new QGridLayout(painel);
     g->setSpacing(2);
     // The product and its packaging on the first row; the quantities and taxes below, nine a
@@ -688,7 +690,9 @@ void TFormNF::MontaPaginaItens(QWidget *p)
     bbCSTIPI = NovoBotaoLista(painel, "bbCSTIPI", QStringLiteral("CST IPI"));
     bbCSTPISCOFINS = NovoBotaoLista(painel, "bbCSTPISCOFINS", QStringLiteral("CST Pis/Cofins"));
     bbCSTPISCOFINS->setVisible(false);
-    g->addLayout(LinhaControles({bbPro, editsItem_.value(QStringLiteral("EditProDes")),
+    sbaddpro = NovoBotaoLista(painel, "sbaddpro", QStringLiteral("Cadastro de Produtos"));
+    sbaddpro->SetCaption(QStringLiteral("+"));
+    g->addLayout(LinhaControles({bbPro, sbaddpro, editsItem_.value(QStringLiteral("EditProDes")),
                                  editsItem_.value(QStringLiteral("EditUveDes")),
                                  editsItem_.value(QStringLiteral("EditUN")), bbCFOP, bbCST, bbCSOSN,
                                  bbCSTIPI}),
@@ -767,6 +771,7 @@ void TFormNF::FormCreate(QObject *sender)
         RetornaSQLPesquisa(s, tipo, texto);
     };
     LigaEditores();
+    LigaEditoresItem();
     lookupOperacao_ = TCriadorLookup::Create(DBEditOPNFCod, {EditOpNFDes}, bbOpNF, sql);
     lookupPedido_ = TCriadorLookup::Create(DBEditPed, {}, bbPed, sql);
     lookupOperacaoDespesa_ = TCriadorLookup::Create(Edit3, {EditOpNFDes2}, bbOpNF2, sql);
@@ -1072,7 +1077,9 @@ void TFormNF::RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql) const
         {DBEdit25, bbTDVNF, TEditorPesquisaNF::MotivoDevolucao},
         {DBEditRca, bbrca, TEditorPesquisaNF::RCA},
         {EditContaCod, bbConta, TEditorPesquisaNF::Conta},
-        {EditCentroCustoCod, bbCentroCusto, TEditorPesquisaNF::CentroCusto}};
+        {EditCentroCustoCod, bbCentroCusto, TEditorPesquisaNF::CentroCusto},
+        {editsItem_.value(QStringLiteral("Edit10")), bbPro, TEditorPesquisaNF::Produto},
+        {editsItem_.value(QStringLiteral("EditCFOP")), bbCFOP, TEditorPesquisaNF::CFOP}};
     for (const TEditor &ed : editores) {
         if (sender != ed.a && sender != ed.b)
             continue;

@@ -232,6 +232,53 @@ public:
     void ConfirmaContinuacao(const QString &texto, QWidget *controle);
     void CarregaDadosPedido();
 
+    // Item editors (panel PanelProduto of "Itens"; FormNFItens.cpp).
+    TPanel *PanelProduto = nullptr;
+    TSpeedButton *sbaddpro = nullptr;
+    void LigaEditoresItem();
+    void PanelProdutoExit(QObject *sender);
+    void Edit10Enter(QObject *sender);
+    void Edit10Change(QObject *sender);
+    void Edit10KeyPress(QObject *sender, QChar &key);
+    void Edit10Exit(QObject *sender);
+    void DBGrid2DblClick(QObject *sender);
+    void sbaddproClick(QObject *sender);
+    void EditValorExit(QObject *sender);
+    void EditAliqICMSExit(QObject *sender);
+    void bbCFOPClick(QObject *sender);
+    // The product typed in Edit10 (code, reference or bar code by bbPro's mode): true when a
+    // product and packaging were found or chosen.
+    bool BuscaProdutoNota();
+    void CarregaItemNosEdits();
+    // The supplier's other expenses of `valor` for the product (fpepercoutrasdespforn %).
+    double CalculaOutrasDespesasFornecedor(int fornecedor, int produto, double valor);
+
+    // Item tax defaults: the last entry of the product and the PIS/COFINS rule.
+    void AbreUltimasEntradas();
+    void SugereTributacaoUltimaEntrada();
+    void VerificaCSTPisCofins(int operacao, int produto);
+    void AplicaPisCofinsItem();
+
+    // Item validation and posting.
+    void TrataItemExistente();
+    void CarregaEmbalagemProduto();
+    bool ValidaItem();
+    void GravaItem();
+    void PreencheEmbalagemCompra();
+    void PreencheBaseDebitoCredito();
+    void IncluiItemPedido();
+    void IncluiItemBonificacao();
+
+    // Item post: credit flags and the entry tax rule (tribentr), corrections reported in
+    // RichEdit1.
+    void QueryNFIBeforePost();
+    void ConfereTributacaoEntrada();
+    // While set, posting an item with a pending quantity asks whether to go on. The item
+    // editor and the capture set it around their posts; the save asks once per pending item
+    // before its transaction and posts without asking.
+    bool PerguntaPendencia() const { return perguntaPendencia_; }
+    void SetPerguntaPendencia(bool pergunta) { perguntaPendencia_ = pergunta; }
+
     // The server's date and time read when the current save began.
     const QDateTime &HorarioGravacao() const { return horarioGravacao_; }
     void SetHorarioGravacao(const QDateTime &horario) { horarioGravacao_ = horario; }
@@ -315,6 +362,12 @@ private:
                    *lookupFornecedorDespesa_ = nullptr, *lookupCobrancaDespesa_ = nullptr,
                    *lookupMotivo_ = nullptr, *lookupPedido_ = nullptr;
     QDateTime lancamentoDespesa_; // the server's date and time read by ValidaOutroDocumento
+    // Item editors: the lookup of the CFOP, the pending question's switch and the adding or
+    // removing of an item row's values to the running totals.
+    TCriadorLookup *lookupCFOP_ = nullptr;
+    bool perguntaPendencia_ = false;
+    void SomaItemTotais(double sinal);
+    void LimpaEditoresItem();
     TTotaisEntradaNF totais_;
     TCacheDescricoesNF descricoes_;
     TCustoPrevistoNF custoPrevisto_;

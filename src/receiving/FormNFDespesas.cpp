@@ -15,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
+#include "receiving/EditoresNF.h"
 
 #include <cmath>
 
@@ -23,29 +24,6 @@ namespace {
 QDateTime DataDespesa(const TEdit *edit)
 {
     return QDateTime(QDate::fromString(edit->Text(), QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
-}
-
-// The editor's text as an integer; anything else stops the writing of the row.
-int InteiroEditor(const TEdit *edit, const QString &rotulo)
-{
-    bool ok = false;
-    const int valor = edit->Text().trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("Valor inválido: ") + rotulo);
-    return valor;
-}
-
-// A typed amount ("1.234,56" or "1234.56"); anything else stops the writing of the row.
-double ValorEditor(const TEdit *edit, const QString &rotulo)
-{
-    QString texto = edit->Text().trimmed();
-    bool ok = false;
-    double valor = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto, &ok);
-    if (!ok)
-        valor = texto.toDouble(&ok);
-    if (!ok || !std::isfinite(valor))
-        throw EConvertError(QStringLiteral("Valor inválido: ") + rotulo);
-    return valor;
 }
 
 } // namespace

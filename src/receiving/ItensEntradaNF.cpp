@@ -1,0 +1,183 @@
+#include "receiving/ItensEntradaNF.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/MathUtils.h"
+
+#include <QStringList>
+
+namespace {
+
+// The products the partner supplies in the company (:1 partner, :2 company).
+const QString RestricaoFornecedor = QStringLiteral(
+    " join (select fpeprocod, fpeempparcod from fpe where fpeforparcod = :1 and fpeempparcod = :2) "
+    "as produto on produto.fpeprocod = procod and produto.fpeempparcod = estempparcod ");
+
+} // namespace
+
+bool TServicoItensEntradaNF::RestringeFornecedor(const QString &tipoOperacao)
+{
+    static const QStringList livres{QStringLiteral("DC"), QStringLiteral("TR"),
+                                    QStringLiteral("AJ"), QStringLiteral("PA"),
+                                    QStringLiteral("EF"), QStringLiteral("SR")};
+    return !livres.contains(tipoOperacao);
+}
+
+TProdutoEncontradoNF TServicoItensEntradaNF::BuscaProduto(const QString &modo,
+                                                          const QString &codigo,
+                                                          const QString &tipoOperacao, int parceiro,
+                                                          int empresa)
+{
+    TProdutoEncontradoNF r;
+    Variant valor;
+    QString condicao;
+    QString contagem; // the bar-code mode counts the packaging of that bar code only
+    if (ModoCodigo(modo)) {
+        bool ok = false;
+        const int produto = codigo.trimmed().toInt(&ok);
+        if (!ok)
+            return r; // not a product code: nothing found
+        valor = produto;
+        condicao = QStringLiteral("procod = :0");
+    } else if (ModoReferencia(modo)) {
+        valor = codigo;
+        condicao = QStringLiteral("proref = :0");
+    } else {
+        valor = codigo;
+        condicao = QStringLiteral("uvecodbar = :0");
+        contagem = QStringLiteral("u.uvecodbar = :0 and ");
+    }
+    const bool restringe = RestringeFornecedor(tipoOperacao);
+    const QString sql =
+        QStringLiteral("select prodes, uvecod, uvedes, (select cast(count(u.uvecod) as integer) "
+                       "from uve as u where u.uveprocod = procod and ") +
+        contagem +
+        QStringLiteral("u.uvedispentr = 'S') as qtde, procod from pro join marcas on marcascod = "
+                       "promarcascod join uve on procod = uveprocod and uvedispentr = 'S' join "
+                       "est on estprocod = uveprocod and estempparcod = :2 ") +
+        (restringe ? RestricaoFornecedor : QString()) + QStringLiteral("where ") + condicao +
+        QStringLiteral(" order by uvecod limit 1");
+    const Variant linha = RetornaValorSQL(sql, VarArrayOf({valor, parceiro, empresa}));
+    r.Produto = linha[4].AsInteger();
+    if (r.Produto == 0)
+        return r;
+    r.Descricao = linha[0].AsString();
+    r.Embalagem = linha[1].AsInteger();
+    r.EmbalagemDescricao = linha[2].AsString();
+    r.Embalagens = linha[3].AsInteger();
+    return r;
+}
+
+QString TServicoItensEntradaNF::SQLEmbalagensProduto(int produto, const QString &tipoOperacao,
+                                                     int parceiro, int empresa)
+{
+    QString restricao;
+    if (RestringeFornecedor(tipoOperacao))
+        restricao = QString(RestricaoFornecedor)
+                        .replace(QStringLiteral(":1"), QString::number(parceiro))
+                        .replace(QStringLiteral(":2"), QString::number(empresa));
+    return QStringLiteral("select procod as Código,uvecod as Embalagem,prodes as Descrição,uvedes "
+                          "as EmbDes,uveun as UN,uvemult as Mult,proref as Referência,uvecodbar "
+                          "as Código_Barras from pro join est on estprocod = procod and "
+                          "estforalinha is distinct from 'S' and estempparcod = ") +
+           QString::number(empresa) +
+           QStringLiteral(" join uve on estprocod = uveprocod and uvedispentr = 'S' join marcas "
+                          "on marcascod = promarcascod ") +
+           restricao + QStringLiteral("where prodes like :0 and procod = ") +
+           QString::number(produto) + QStringLiteral(" order by Descrição");
+}
+
+double TServicoItensEntradaNF::PercentualOutrasDespesas(int empresa, int produto, int fornecedor)
+{
+    return RetornaValorSQL(QStringLiteral("select fpepercoutrasdespforn from fpe where "
+                                          "fpeempparcod = :0 and fpeprocod = :1 and "
+                                          "fpeforparcod = :2"),
+                           VarArrayOf({empresa, produto, fornecedor}))
+        .AsFloat();
+}
+
+double TServicoItensEntradaNF::Arredonda(double valor)
+{
+    return RoundTo(valor, -2);
+}
+
+double TServicoItensEntradaNF::ValorICMS(double quantidade, double pauta, double base,
+                                         double aliquota)
+{
+    return Arredonda(pauta > 0 ? quantidade * pauta / 100 : base * aliquota / 100);
+}
+
+double TServicoItensEntradaNF::ValorOutros(double valor, double desconto, double base)
+{
+    return valor - base < 0 ? 0 : valor - desconto - base;
+}
+
+double TServicoItensEntradaNF::BaseST(double baseICMS, double iva)
+{
+    return Arredonda(baseICMS * (1 + iva / 100));
+}
+
+double TServicoItensEntradaNF::ValorST(double baseST, double aliquotaST, double valorICMS)
+{
+    return Arredonda(baseST * aliquotaST / 100 - valorICMS);
+}
+
+TRegraEntradaNF TServicoItensEntradaNF::LeRegra(int empresa, int produto, int fornecedor,
+                                                int operacao)
+{
+    TRegraEntradaNF r;
+    std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select tribentraliqicms, tribentrcfopcod, tribentrcsticms, "
+                       "tribentraliqicmsst, tribentriva, tribentraliqicmsenef from tribentr "
+                       "where tribentrempparcod = :0 and tribentrprocod = :1 and "
+                       "tribentrforparcod = :2 and tribentropnfcod = :3"),
+        VarArrayOf({empresa, produto, fornecedor, operacao}));
+    if (q->IsEmpty())
+        return r;
+    r.Existe = true;
+    r.AliqICMS = q->FieldByName(QStringLiteral("tribentraliqicms")).AsFloat();
+    r.CFOP = q->FieldByName(QStringLiteral("tribentrcfopcod")).AsInteger();
+    r.CST = q->FieldByName(QStringLiteral("tribentrcsticms")).AsString();
+    r.AliqICMSST = q->FieldByName(QStringLiteral("tribentraliqicmsst")).AsFloat();
+    r.IVA = q->FieldByName(QStringLiteral("tribentriva")).AsFloat();
+    r.AliqICMSEfetiva = q->FieldByName(QStringLiteral("tribentraliqicmsenef")).AsFloat();
+    return r;
+}
+
+bool TServicoItensEntradaNF::RegistraRegra(int empresa, int produto, int fornecedor, int operacao,
+                                           double aliquota, int cfop, const QString &cst,
+                                           double aliquotaST)
+{
+    std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("insert into tribentr (tribentrempparcod, tribentrprocod, "
+                       "tribentrforparcod, tribentraliqicms, tribentrcfopcod, tribentrcsticms, "
+                       "tribentraliqicmsst, tribentropnfcod) values (:0, :1, :2, :3, "
+                       ":4, :5, :6, :7) on conflict do nothing returning 1"),
+        VarArrayOf({empresa, produto, fornecedor, aliquota, cfop, cst, aliquotaST, operacao}));
+    return !q->IsEmpty();
+}
+
+TRegraPisCofinsNF TServicoItensEntradaNF::RegraPisCofins(int operacao, int empresa, int produto)
+{
+    const Variant linha = RetornaValorSQL(
+        QStringLiteral(
+            "select distinct case when opnfpiscofins='S' then opnfpis_cst else "
+            "cstentrada.cstpiscofinscod end as piscst, case when opnfpiscofins='S' then opnfpis "
+            "else cstentrada.cstpiscofins_aliq_pis end as pisaliq, case when opnfpiscofins='S' "
+            "then opnfcofins else cstentrada.cstpiscofins_aliq_cofins end as cofinsaliq from "
+            "cstpiscofins join opnf on opnfcod = :0 join regtrib on regtribcod = "
+            "cstpiscofins.cstpiscofins_regtribcod join emp on empparcod = :1 and empregtribcod = "
+            "cstpiscofins.cstpiscofins_regtribcod join est on estprocod = :2 and estempparcod = "
+            "empparcod and estcstpiscofinscod = cstpiscofins.cstpiscofinscod left join "
+            "cstpiscofins as cstentrada on cstentrada.cstpiscofins_regtribcod = "
+            "cstpiscofins.cstpiscofins_regtribcod and cstentrada.cstpiscofinscod = case when "
+            "opnftopnfcod='CO' then cstpiscofins.cstpiscofins_cstcompra when opnftopnfcod='DC' "
+            "then cstpiscofins.cstpiscofins_cstdevol end"),
+        VarArrayOf({operacao, empresa, produto}));
+    TRegraPisCofinsNF r;
+    r.CST = linha[0].AsString().trimmed();
+    r.AliqPis = linha[1].AsFloat();
+    r.AliqCofins = linha[2].AsFloat();
+    return r;
+}
