@@ -730,6 +730,19 @@ void TFormNF::PreencheBaseDebitoCredito()
         .SetValue(QueryNFI->FieldByName(QStringLiteral("nfivlunit")).Value());
 }
 
+namespace {
+
+// An addition's failure as a warning; a question declined (an empty message) or a silent abort
+// (the question or step showed its own text) shows nothing more.
+void MostraRecusaItem(const Exception &e)
+{
+    if (dynamic_cast<const EAbort *>(&e) || e.Message().isEmpty())
+        return;
+    MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+}
+
+} // namespace
+
 void TFormNF::IncluiItemPedido()
 {
     try {
@@ -737,8 +750,7 @@ void TFormNF::IncluiItemPedido()
         VerificaItemPedido();
         GravaItem();
     } catch (const Exception &e) {
-        if (!e.Message().isEmpty())
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraRecusaItem(e);
     }
 }
 
@@ -751,8 +763,7 @@ void TFormNF::IncluiItemBonificacao()
             VerificaQuantidadeBonificacao();
         GravaItem();
     } catch (const Exception &e) {
-        if (!e.Message().isEmpty())
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraRecusaItem(e);
     }
 }
 

@@ -3,18 +3,10 @@
 #include "core/data/ConsultaSQL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
-#include "platform/rtl/MathUtils.h"
 
 #include <QStringList>
 
-namespace {
-
-// The products the partner supplies in the company (:1 partner, :2 company).
-const QString RestricaoFornecedor = QStringLiteral(
-    " join (select fpeprocod, fpeempparcod from fpe where fpeforparcod = :1 and fpeempparcod = :2) "
-    "as produto on produto.fpeprocod = procod and produto.fpeempparcod = estempparcod ");
-
-} // namespace
+#include <cmath>
 
 bool TServicoItensEntradaNF::RestringeFornecedor(const QString &tipoOperacao)
 {
@@ -32,33 +24,53 @@ TProdutoEncontradoNF TServicoItensEntradaNF::BuscaProduto(const QString &modo,
     TProdutoEncontradoNF r;
     Variant valor;
     QString condicao;
-    QString contagem; // the bar-code mode counts the packaging of that bar code only
     if (ModoCodigo(modo)) {
         bool ok = false;
         const int produto = codigo.trimmed().toInt(&ok);
         if (!ok)
             return r; // not a product code: nothing found
         valor = produto;
-        condicao = QStringLiteral("procod = :0");
+        condicao = QStringLiteral("procod = ");
     } else if (ModoReferencia(modo)) {
         valor = codigo;
-        condicao = QStringLiteral("proref = :0");
+        condicao = QStringLiteral("proref = ");
     } else {
         valor = codigo;
-        condicao = QStringLiteral("uvecodbar = :0");
-        contagem = QStringLiteral("u.uvecodbar = :0 and ");
+        condicao = QStringLiteral("uvecodbar = ");
     }
-    const bool restringe = RestringeFornecedor(tipoOperacao);
-    const QString sql =
-        QStringLiteral("select prodes, uvecod, uvedes, (select cast(count(u.uvecod) as integer) "
-                       "from uve as u where u.uveprocod = procod and ") +
-        contagem +
-        QStringLiteral("u.uvedispentr = 'S') as qtde, procod from pro join marcas on marcascod = "
-                       "promarcascod join uve on procod = uveprocod and uvedispentr = 'S' join "
-                       "est on estprocod = uveprocod and estempparcod = :2 ") +
-        (restringe ? RestricaoFornecedor : QString()) + QStringLiteral("where ") + condicao +
-        QStringLiteral(" order by uvecod limit 1");
-    const Variant linha = RetornaValorSQL(sql, VarArrayOf({valor, parceiro, empresa}));
+    // Parameters numbered as they appear in the text.
+    QList<Variant> valores;
+    auto parametro = [&valores](const Variant &v) {
+        valores << v;
+        return QStringLiteral(":") + QString::number(valores.size() - 1);
+    };
+    QString sql = QStringLiteral("select prodes, uvecod, uvedes, (select cast(count(u.uvecod) as "
+                                 "integer) from uve as u where u.uveprocod = procod and ");
+    // The bar-code mode counts the packaging of that bar code only.
+    if (!ModoCodigo(modo) && !ModoReferencia(modo)) {
+        sql += QStringLiteral("u.uvecodbar = ");
+        sql += parametro(valor);
+        sql += QStringLiteral(" and ");
+    }
+    sql += QStringLiteral("u.uvedispentr = 'S') as qtde, procod from pro join marcas on "
+                          "marcascod = promarcascod join uve on procod = uveprocod and "
+                          "uvedispentr = 'S' join est on estprocod = uveprocod and estempparcod "
+                          "= ");
+    sql += parametro(empresa);
+    if (RestringeFornecedor(tipoOperacao)) {
+        // One parameter per statement line: the numbers follow the text.
+        sql += QStringLiteral(" join (select fpeprocod, fpeempparcod from fpe where fpeforparcod "
+                              "= ");
+        sql += parametro(parceiro);
+        sql += QStringLiteral(" and fpeempparcod = ");
+        sql += parametro(empresa);
+        sql += QStringLiteral(") as produto on produto.fpeprocod = procod and "
+                              "produto.fpeempparcod = estempparcod");
+    }
+    sql += QStringLiteral(" where ") + condicao;
+    sql += parametro(valor);
+    sql += QStringLiteral(" order by uvecod limit 1");
+    const Variant linha = RetornaValorSQL(sql, Variant(valores));
     r.Produto = linha[4].AsInteger();
     if (r.Produto == 0)
         return r;
@@ -74,9 +86,12 @@ QString TServicoItensEntradaNF::SQLEmbalagensProduto(int produto, const QString 
 {
     QString restricao;
     if (RestringeFornecedor(tipoOperacao))
-        restricao = QString(RestricaoFornecedor)
-                        .replace(QStringLiteral(":1"), QString::number(parceiro))
-                        .replace(QStringLiteral(":2"), QString::number(empresa));
+        restricao = QStringLiteral(" join (select fpeprocod, fpeempparcod from fpe where "
+                                   "fpeforparcod = %1 and fpeempparcod = %2) as produto on "
+                                   "produto.fpeprocod = procod and produto.fpeempparcod = "
+                                   "estempparcod ")
+                        .arg(parceiro)
+                        .arg(empresa);
     return QStringLiteral("select procod as Código,uvecod as Embalagem,prodes as Descrição,uvedes "
                           "as EmbDes,uveun as UN,uvemult as Mult,proref as Referência,uvecodbar "
                           "as Código_Barras from pro join est on estprocod = procod and "
@@ -99,7 +114,12 @@ double TServicoItensEntradaNF::PercentualOutrasDespesas(int empresa, int produto
 
 double TServicoItensEntradaNF::Arredonda(double valor)
 {
-    return RoundTo(valor, -2);
+    // Halves decided on the decimal value: 0.025 (0.02500000000000000139 in binary) is a half.
+    const double centavos = valor * 100;
+    const double piso = std::floor(centavos);
+    if (std::abs(centavos - piso - 0.5) < 1e-7)
+        return (std::fmod(piso, 2) == 0 ? piso : piso + 1) / 100;
+    return std::round(centavos) / 100;
 }
 
 double TServicoItensEntradaNF::ValorICMS(double quantidade, double pauta, double base,

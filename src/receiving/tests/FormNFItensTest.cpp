@@ -1,0 +1,622 @@
+// The entry screen's items: the product search and the item editors' exits, adding, altering
+// and deleting items with the running totals, the PIS/COFINS rule and the entry tax rule,
+// driven offscreen on a new entry.
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/listings/EstadoLookup.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
+#include "receiving/FormNF.h"
+#include "receiving/ItensEntradaNF.h"
+#include "receiving/RegistroTelasRecebimento.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/TestDatabase.h"
+
+#include <chrono>
+#include <thread>
+
+namespace entrada_itens {
+
+constexpr int Fornecedor = 5901, Fornecedor2 = 5902, ProdutoUm = 5911, ProdutoDois = 5912,
+              ProdutoOutro = 5913, ProdutoDevol = 5914, Regime = 5990;
+constexpr int Compra = 5920, CompraPisCofins = 5921, Bonificacao = 5922, Transferencia = 5923,
+              Ajuste = 5924, Devolucao = 5925, CompraOutra = 5926;
+
+class FormNFItensTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        for (const char *sql :
+             {"insert into par (parcod, pardes, parcnpjcpf) values (5901, 'FORNECEDOR UM', "
+              "'44555666000101'), (5902, 'FORNECEDOR DOIS', '44555666000202') on conflict do "
+              "nothing",
+              "insert into forn (forparcod) values (5901), (5902) on conflict do nothing",
+              "insert into marcas (marcascod, marcasdes) values (5901, 'MARCA ITENS') on "
+              "conflict do nothing",
+              "insert into pro (procod, prodes, promarcascod, proref) values (5911, 'ARROZ', "
+              "5901, 'REF-ARROZ'), (5912, 'FEIJAO', 5901, 'REF-FEIJAO'), (5913, 'MILHO', 5901, "
+              "'REF-MILHO'), (5914, 'OLEO', 5901, 'REF-OLEO') on conflict do nothing",
+              "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
+              "uvecodbar, uvedispentr) values (59111, 5911, 'P', 'FARDO', 'FD', 12, "
+              "'7890000059111', 'S'), (59112, 5911, 'A', 'UNIDADE', 'UN', 1, '7890000059112', "
+              "'N'), (59121, 5912, 'P', 'SACO', 'SC', 30, '7890000059121', 'S'), (59122, 5912, "
+              "'A', 'PACOTE', 'PC', 1, '7890000059122', 'S'), (59131, 5913, 'P', 'SACO', 'SC', "
+              "20, '7890000059131', 'S'), (59141, 5914, 'A', 'MEIA CAIXA', 'CX', 0.5, "
+              "'7890000059141', 'S'), (59142, 5914, 'P', 'CAIXA', 'CX', 12, '7890000059142', "
+              "'S') on conflict do nothing",
+              "insert into regtrib (regtribcod, regtribdes) values (5990, 'LUCRO REAL ITENS') "
+              "on conflict do nothing",
+              "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_regtribcod, "
+              "cstpiscofins_cstcompra, cstpiscofins_aliq_pis, cstpiscofins_aliq_cofins) values "
+              "('01', 5990, '50', 1.65, 7.6), ('50', 5990, null, 1.65, 7.6) on conflict do "
+              "nothing",
+              "update emp set empregtribcod = 5990 where empparcod = 5001",
+              "insert into est (estempparcod, estprocod, estcstpiscofinscod, estcustoreal, "
+              "estaprovcredicms) values (5001, 5911, '01', 2.5, 'S'), (5001, 5912, '01', 1, "
+              "'N'), (5001, 5913, '01', 1, 'N'), (5001, 5914, '01', 1, 'N') on conflict do "
+              "nothing",
+              "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpemult, "
+              "fpepercoutrasdespforn) values (5001, 5901, 5911, 12, 5), (5001, 5901, 5912, 30, "
+              "0), (5001, 5902, 5913, 20, 0), (5001, 5902, 5911, 12, 0) on conflict do nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA'), ('DC', "
+              "'DEVOLUCAO'), ('BO', 'BONIFICACAO'), ('TR', 'TRANSFERENCIA'), ('AJ', 'AJUSTE') "
+              "on conflict do nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfcped, opnfcpr, opnftipoemissaonf, opnf_nao_mov_est, opnfnaovalidanfentrada, "
+              "opnfpiscofins, opnfpis_cst, opnfpis, opnfcofins) values (5920, 'COMPRA ITENS', "
+              "'E', 'CO', 'G', 'A', 'N', 'N', 'T', 'N', 'S', 'N', null, null, null), (5921, "
+              "'COMPRA PIS OPERACAO', 'E', 'CO', 'G', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', "
+              "0.65, 3), (5922, 'BONIFICACAO ITENS', 'E', 'BO', 'G', 'A', 'N', 'N', 'T', 'N', "
+              "'S', 'N', null, null, null), (5923, 'TRANSFERENCIA ITENS', 'E', 'TR', 'G', 'A', "
+              "'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (5924, 'AJUSTE ITENS', 'E', 'AJ', "
+              "'G', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (5925, 'DEVOLUCAO ITENS', "
+              "'E', 'DC', 'C', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (5926, 'COMPRA "
+              "OUTRA', 'E', 'CO', 'G', 'A', 'N', 'N', 'T', 'N', 'S', 'N', null, null, null) on "
+              "conflict do nothing"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        LimpaRegistroTelas();
+        RegistrarTelasRecebimento();
+        ExecutaSQL(QStringLiteral("delete from tribentr where tribentrempparcod = 5001"));
+    }
+
+    void TearDown() override
+    {
+        delete FormNF.data();
+        ValidacaoTest::TearDown();
+    }
+
+    // A new entry of `operacao` from `parceiro`, worth `valor` (products' value too).
+    TFormNF *NovaEntrada(int operacao, int parceiro = Fornecedor, double valor = 1000)
+    {
+        if (FormNF)
+            delete FormNF.data();
+        AcaoItemMenuClassico(QStringLiteral("confnf"))();
+        TFormNF *f = FormNF.data();
+        f->show();
+        f->tbNovo->Click();
+        Nf(f, "nfopnfcod").SetAsInteger(operacao);
+        f->ConfiguraTelaOperacao();
+        Nf(f, "nfparcod").SetAsInteger(parceiro);
+        Nf(f, "nfnum").SetAsInteger(901);
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+        Nf(f, "nfvl").SetAsFloat(valor);
+        Nf(f, "nfvlpro").SetAsFloat(valor);
+        return f;
+    }
+
+    static TField &Nf(TFormNF *f, const char *c)
+    {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    }
+    static TField &Nfi(TFormNF *f, const char *c)
+    {
+        return f->QueryNFI->FieldByName(QString::fromLatin1(c));
+    }
+    static TEdit *Ed(TFormNF *f, const char *nome)
+    {
+        return f->EditoItem(QString::fromLatin1(nome));
+    }
+    static void Digita(TFormNF *f, std::initializer_list<std::pair<const char *, const char *>> v)
+    {
+        for (const auto &[nome, texto] : v)
+            Ed(f, nome)->SetText(QString::fromUtf8(texto));
+    }
+
+    // Types the product code as a clerk does (entering and leaving Edit10).
+    static void DigitaProduto(TFormNF *f, int produto)
+    {
+        TEdit *codigo = Ed(f, "Edit10");
+        LookupConcluido = true;
+        f->Edit10Enter(codigo);
+        codigo->SetText(QString::number(produto));
+        f->Edit10Exit(codigo);
+    }
+
+    // A complete item of the product's entry packaging, added as Enter on the last editor does.
+    void AdicionaItem(TFormNF *f, int produto, const char *qtde, const char *valor,
+                      const char *aliquota = "18", const char *base = nullptr)
+    {
+        DigitaProduto(f, produto);
+        Digita(f, {{"EditQtde", qtde},
+                   {"EditValor", valor},
+                   {"EditCFOP", "1102"},
+                   {"EditCST", "000"},
+                   {"EditAliqICMS", aliquota},
+                   {"EditBCICMS", base ? base : valor}});
+        f->EditAliqICMSExit(Ed(f, "EditAliqICMS"));
+        f->IncluiItemPedido();
+    }
+
+    static int Regras(const char *condicao = "true")
+    {
+        return RetornaValorSQL(
+                   QStringLiteral("select count(*) from tribentr where tribentrempparcod = 5001 "
+                                  "and ") +
+                   QString::fromLatin1(condicao))
+            .AsInteger();
+    }
+};
+
+// The product code by search mode and operation: one packaging for entry is taken, two open
+// the packaging list, a product the supplier does not supply is found only where the
+// operation ignores the supplier, and a bar code names its own packaging.
+TEST_F(FormNFItensTest, BuscaProdutoPorModoEOperacao)
+{
+    struct Caso
+    {
+        const char *modo, *codigo;
+        int operacao;
+        bool encontrado;
+        int embalagem; // 0: a listing opens
+    } casos[] = {{"Pro.", "5911", Compra, true, 59111},
+                 {"Pro.", "5912", Compra, false, 0},
+                 {"Pro.", "5913", Compra, false, 0},
+                 {"Pro.", "5913", Transferencia, true, 59131},
+                 {"C.B.", "7890000059122", Compra, true, 59122},
+                 {"Ref.", "REF-ARROZ", Compra, true, 59111},
+                 {"Pro.", "59x1", Compra, false, 0}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + " " + c.codigo);
+        TFormNF *f = NovaEntrada(c.operacao);
+        f->bbPro->SetCaption(QString::fromLatin1(c.modo));
+        bool lista = false;
+        if (c.embalagem == 0)
+            dialogs.AnswerForm(QStringLiteral("TFormL"), [&lista](TForm &) {
+                lista = true;
+                return mrCancel;
+            });
+        Ed(f, "Edit10")->SetText(QString::fromLatin1(c.codigo));
+        EXPECT_EQ(f->BuscaProdutoNota(), c.encontrado);
+        EXPECT_EQ(lista, c.embalagem == 0);
+        if (c.encontrado) {
+            EXPECT_EQ(Ed(f, "EditUveCod")->Text(), QString::number(c.embalagem));
+        }
+        f->QueryNF->Cancel();
+    }
+}
+
+// The ICMS value and "Vl. Outros" of the editors, and the supplier's other expenses.
+TEST_F(FormNFItensTest, ValoresDoItemAoSairDosEditores)
+{
+    struct Caso
+    {
+        const char *qtde, *pauta, *base, *aliquota, *valor, *desconto;
+        const char *icms, *outros;
+    } casos[] = {{"10", "3,00", "0", "18", "100", "", "0,30", "100,00"},
+                 {"1", "", "100", "18", "100", "", "18,00", "0,00"},
+                 {"1", "", "120", "18", "100", "10", "21,60", "0,00"},
+                 {"1", "", "80", "18", "100", "10", "14,40", "10,00"},
+                 {"1", "", "0,25", "10", "1", "", "0,02", "0,75"}};
+    TFormNF *f = NovaEntrada(Compra);
+    for (const Caso &c : casos) {
+        Digita(f, {{"EditQtde", c.qtde},
+                   {"EditPautaICMS", c.pauta},
+                   {"EditBCICMS", c.base},
+                   {"EditAliqICMS", c.aliquota},
+                   {"EditValor", c.valor},
+                   {"EditDesc", c.desconto}});
+        f->EditAliqICMSExit(Ed(f, "EditBCICMS"));
+        EXPECT_EQ(Ed(f, "EditVLICMS")->Text(), QString::fromLatin1(c.icms)) << c.base;
+        EXPECT_EQ(Ed(f, "EditVlOutros")->Text(), QString::fromLatin1(c.outros)) << c.base;
+    }
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditValor", "200"}, {"EditDesc", ""}});
+    f->EditValorExit(Ed(f, "EditValor"));
+    EXPECT_EQ(Ed(f, "EditVlOutrasDespForn")->Text(), QStringLiteral("10,00"));
+    // A value that is not a number stops there.
+    Ed(f, "EditValor")->SetText(QStringLiteral("12x"));
+    EXPECT_THROW(f->EditValorExit(Ed(f, "EditValor")), Exception);
+}
+
+// Leaving the item panel empties it; an adjustment keeps its multiplier.
+TEST_F(FormNFItensTest, SairDoPainelLimpaEditores)
+{
+    for (int operacao : {Compra, Ajuste}) {
+        TFormNF *f = NovaEntrada(operacao);
+        DigitaProduto(f, ProdutoUm);
+        Digita(f, {{"EditQtde", "2"}, {"EditAliqICMS", "18"}});
+        EXPECT_EQ(Ed(f, "EditMult")->Text(), QStringLiteral("12"));
+        f->PanelProdutoExit(f->PanelProduto);
+        for (const char *nome : {"Edit10", "EditProDes", "EditUveCod", "EditQtde", "EditAliqICMS"})
+            EXPECT_TRUE(Ed(f, nome)->Text().isEmpty()) << nome;
+        EXPECT_EQ(Ed(f, "EditMult")->Text(), operacao == Ajuste ? QStringLiteral("12") : QString());
+        f->QueryNF->Cancel();
+    }
+}
+
+// Adding, altering and deleting items keep the running totals; the header's freight reaches
+// only the items posted after it, apportioned by the products' value.
+TEST_F(FormNFItensTest, InclusaoAlteracaoExclusaoComTotais)
+{
+    TFormNF *f = NovaEntrada(Compra, Fornecedor, 0);
+    AdicionaItem(f, ProdutoUm, "2", "100");
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_EQ(Nfi(f, "nfiuvecod").AsInteger(), 59111);
+    EXPECT_EQ(Nfi(f, "nfiuvemult").AsFloat(), 12);
+    EXPECT_EQ(Nfi(f, "nfivlunit").AsFloat(), 50);
+    EXPECT_EQ(Nfi(f, "nfivlfrete").AsFloat(), 0);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), QStringLiteral("100,00"));
+    EXPECT_EQ(f->lbTotalVLICMS->Caption(), QStringLiteral("18,00"));
+    EXPECT_TRUE(Ed(f, "Edit10")->Text().isEmpty());
+
+    // Freight typed now reaches the next item only.
+    Nf(f, "nfvlpro").SetAsFloat(200);
+    Nf(f, "nfvlfrete").SetAsFloat(20);
+    // Two packagings: the list opens, and the clerk picks the sack.
+    dialogs.AnswerForm(QStringLiteral("TFormL"), mrCancel);
+    DigitaProduto(f, ProdutoDois);
+    Ed(f, "EditUveCod")->SetText(QStringLiteral("59121"));
+    f->CarregaEmbalagemProduto();
+    Digita(f, {{"EditQtde", "1"},
+               {"EditValor", "100"},
+               {"EditCFOP", "1102"},
+               {"EditCST", "000"},
+               {"EditAliqICMS", "18"},
+               {"EditBCICMS", "100"}});
+    f->IncluiItemPedido();
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 2);
+    EXPECT_EQ(Nfi(f, "nfivlfrete").AsFloat(), 10);
+    EXPECT_EQ(f->lbTotalFrete->Caption(), QStringLiteral("10,00"));
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), QStringLiteral("200,00"));
+
+    // The same product and packaging again: altered, counted once.
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrYes);
+    DigitaProduto(f, ProdutoUm);
+    EXPECT_EQ(Ed(f, "EditQtde")->Text(), QStringLiteral("2,00"));
+    Digita(f, {{"EditValor", "150"}, {"EditBCICMS", "150"}});
+    f->IncluiItemPedido();
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 2);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), QStringLiteral("250,00"));
+    EXPECT_EQ(f->lbTotalBCICMS->Caption(), QStringLiteral("250,00"));
+
+    // And deleted: the totals lose it.
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrNo);
+    EsperaMensagem(QStringLiteral("Tem certeza que deseja excluir?"), MENS_CONFIRMACAO, mrYes);
+    DigitaProduto(f, ProdutoUm);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), QStringLiteral("100,00"));
+    EXPECT_EQ(f->lbTotalFrete->Caption(), QStringLiteral("10,00"));
+    EXPECT_TRUE(Ed(f, "Edit10")->Text().isEmpty());
+}
+
+// The item's refusals, each shown as a warning with nothing posted.
+TEST_F(FormNFItensTest, RecusasDoItem)
+{
+    struct Caso
+    {
+        int operacao, produto, parceiro;
+        std::initializer_list<std::pair<const char *, const char *>> editores;
+        const char *mensagem;
+    } casos[] = {
+        {Compra,
+         ProdutoUm,
+         Fornecedor,
+         {{"EditQtde", "0"}},
+         "A quantidade do item deve ser maior que zero!"},
+        {Compra,
+         ProdutoUm,
+         Fornecedor,
+         {{"EditQtdePend", "3"}},
+         "A quantidade pendente não pode ser maior do que a quantidade."},
+        {Transferencia,
+         ProdutoOutro,
+         Fornecedor,
+         {},
+         "O multiplicador do item deve ser maior que zero!"},
+        {Compra,
+         ProdutoUm,
+         Fornecedor,
+         {{"EditValor", ""}},
+         "O valor total do item deve ser maior que zero!"},
+        {Compra,
+         ProdutoUm,
+         Fornecedor,
+         {{"EditVLICMSST", "5"}},
+         "Este item possui valor do ICMS de Substituição Tributária, portanto a CST deve estar "
+         "entre ('010','030','070') ?"},
+        {Compra, ProdutoUm, Fornecedor, {{"EditCST", ""}}, "Informe a CST do ICMS!"},
+        {Compra, ProdutoUm, Fornecedor, {{"EditCFOP", ""}}, "Informe o CFOP!"},
+        {Bonificacao,
+         ProdutoUm,
+         Fornecedor,
+         {},
+         "Não foi encontrado um CST de PIS/COFINS configurado para o produto:5911"},
+        {Compra, ProdutoUm, Fornecedor, {{"EditMult", "1x"}}, "Valor inválido: Mult."}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        TFormNF *f = NovaEntrada(c.operacao, c.parceiro);
+        DigitaProduto(f, c.produto);
+        Digita(f, {{"EditQtde", "2"},
+                   {"EditValor", "100"},
+                   {"EditCFOP", "1102"},
+                   {"EditCST", "000"},
+                   {"EditAliqICMS", "18"},
+                   {"EditBCICMS", "100"}});
+        Digita(f, c.editores);
+        EsperaMensagem(QString::fromUtf8(c.mensagem));
+        f->IncluiItemPedido();
+        EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
+        EXPECT_EQ(f->QueryNFI->State(), dsBrowse);
+        f->QueryNF->Cancel();
+    }
+    // The multiplier typed: the transfer's item passes.
+    TFormNF *f = NovaEntrada(Transferencia);
+    DigitaProduto(f, ProdutoOutro);
+    Digita(f, {{"EditMult", "6"}});
+    Digita(f, {{"EditQtde", "2"},
+               {"EditValor", "100"},
+               {"EditCFOP", "1152"},
+               {"EditCST", "000"},
+               {"EditBCICMS", "100"}});
+    f->IncluiItemPedido();
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 1);
+}
+
+// An adjustment takes its value from the real cost and skips the base, CST and CFOP checks.
+TEST_F(FormNFItensTest, AjusteValorDoCustoReal)
+{
+    TFormNF *f = NovaEntrada(Ajuste);
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditQtde", "2"}});
+    f->IncluiItemPedido();
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfivl").AsFloat(), 60); // 12 × 2,50 × 2
+    EXPECT_TRUE(Nfi(f, "nficstcod").AsString().isEmpty());
+}
+
+// A client return: the line's own packaging and multiplier, the client's book price or the
+// information, the purchase packaging, and no entry tax rule.
+// A client return: the packaging's own multiplier, the information when the client's book has
+// no price (the value left as it was), the purchase packaging, and no entry tax rule; a line
+// whose multiplier has no whole part keeps its own packaging as the purchase one.
+TEST_F(FormNFItensTest, DevolucaoDeCliente)
+{
+    struct Caso
+    {
+        int embalagem;
+        const char *multiplicador;
+        int embalagemCompra;
+        double qtdeCompra;
+        const char *uvenf;
+    } casos[] = {{59141, "0,5", 59141, 4, "P"}, {59142, "12", 59142, 4, "P"}};
+    EXPECT_DOUBLE_EQ(TServicoItensEntradaNF::Arredonda(0.025), 0.02);
+    EXPECT_DOUBLE_EQ(TServicoItensEntradaNF::Arredonda(0.035), 0.04);
+    for (const Caso &c : casos) {
+        TFormNF *f = NovaEntrada(Devolucao);
+        EsperaMensagem(QStringLiteral("Esse produto não está precificado para o livro desse "
+                                      "cliente.\r\nLivro: 0 "),
+                       MENS_INFORMACAO);
+        Ed(f, "EditValor")->SetText(QStringLiteral("7"));
+        Ed(f, "Edit10")->SetText(QString::number(ProdutoDevol));
+        Ed(f, "EditUveCod")->SetText(QString::number(c.embalagem));
+        f->CarregaEmbalagemProduto();
+        EXPECT_EQ(Ed(f, "EditMult")->Text(), QString::fromLatin1(c.multiplicador));
+        EXPECT_EQ(Ed(f, "EditValor")->Text(), QStringLiteral("7"));
+        Digita(f, {{"EditQtde", "4"},
+                   {"EditValor", "40"},
+                   {"EditCFOP", "1202"},
+                   {"EditCST", "000"},
+                   {"EditBCICMS", "40"}});
+        f->IncluiItemPedido();
+        ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+        EXPECT_EQ(Nfi(f, "nfipuvecod").AsInteger(), c.embalagemCompra);
+        EXPECT_DOUBLE_EQ(Nfi(f, "nfipqtde").AsFloat(), c.qtdeCompra);
+        EXPECT_EQ(Nfi(f, "nfiuvenf").AsString(), QString::fromLatin1(c.uvenf));
+        EXPECT_DOUBLE_EQ(Nfi(f, "nfibasedebcred").AsFloat(), 10);
+        f->QueryNF->Cancel();
+    }
+    EXPECT_EQ(Regras(), 0);
+}
+
+// PIS/COFINS from the rule: the purchase code of the product's rule, or the operation's own;
+// bases from value less discount and ICMS, kept when the item is altered.
+TEST_F(FormNFItensTest, PisCofinsDaRegra)
+{
+    struct Caso
+    {
+        int operacao;
+        const char *cst;
+        double pis, cofins;
+    } casos[] = {{Compra, "50", 1.65, 7.6}, {CompraPisCofins, "70", 0.65, 3}};
+    for (const Caso &c : casos) {
+        TFormNF *f = NovaEntrada(c.operacao);
+        DigitaProduto(f, ProdutoUm);
+        Digita(f, {{"EditQtde", "1"},
+                   {"EditValor", "100"},
+                   {"EditDesc", "10"},
+                   {"EditCFOP", "1102"},
+                   {"EditCST", "000"},
+                   {"EditAliqICMS", "10"},
+                   {"EditBCICMS", "90"}});
+        f->EditAliqICMSExit(Ed(f, "EditAliqICMS"));
+        f->IncluiItemPedido();
+        ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+        EXPECT_EQ(Nfi(f, "nficstpiscofinscod").AsString(), QString::fromLatin1(c.cst));
+        EXPECT_DOUBLE_EQ(Nfi(f, "nfibcpis").AsFloat(), 81); // 100 − 10 − 9
+        EXPECT_DOUBLE_EQ(Nfi(f, "nfialiqcofins").AsFloat(), c.cofins);
+        EXPECT_DOUBLE_EQ(Nfi(f, "nfivlpis").AsFloat(),
+                         TServicoItensEntradaNF::Arredonda(81 * c.pis / 100));
+        EXPECT_EQ(Nfi(f, "nfiaprovcredpiscofins").AsString(), QStringLiteral("S"));
+        EXPECT_EQ(Nfi(f, "nfiaprovcredicms").AsString(), QStringLiteral("S"));
+        // Altered at another value: the bases stay, the values follow the rate.
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), mrYes);
+        DigitaProduto(f, ProdutoUm);
+        Digita(f, {{"EditValor", "200"}, {"EditDesc", "0"}, {"EditBCICMS", "200"}});
+        f->EditAliqICMSExit(Ed(f, "EditAliqICMS"));
+        f->IncluiItemPedido();
+        EXPECT_DOUBLE_EQ(Nfi(f, "nfibcpis").AsFloat(), 81);
+        EXPECT_DOUBLE_EQ(Nfi(f, "nfibccofins").AsFloat(), 81);
+        f->QueryNF->Cancel();
+    }
+}
+
+// The entry tax rule: the first entry records it, later ones are brought back to it with
+// their lines in "Validar entrada"; each supplier and operation has its own.
+TEST_F(FormNFItensTest, RegraDeTributacaoDeEntrada)
+{
+    TFormNF *f = NovaEntrada(Compra);
+    AdicionaItem(f, ProdutoUm, "1", "100", "12");
+    EXPECT_EQ(f->RichEdit1->Lines().Count(), 2);
+    EXPECT_TRUE(f->RichEdit1->Text().contains(
+        QStringLiteral("*** Produto ARROZ (cod:5911) contem divergências de tributação.")));
+    EXPECT_TRUE(
+        f->RichEdit1->Text().contains(QStringLiteral("** Tributação cadastrada com sucesso **")));
+    EXPECT_EQ(Regras("tribentraliqicms = 12 and tribentrcsticms = '000' and tribentrcfopcod = "
+                     "1102 and tribentropnfcod = 5920"),
+              1);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfialiqicms").AsFloat(), 12);
+
+    // Another entry at 18 %: brought back to 12 % over the full value.
+    f = NovaEntrada(Compra);
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditQtde", "1"},
+               {"EditValor", "100"},
+               {"EditCFOP", "1403"},
+               {"EditCST", "010"},
+               {"EditAliqICMS", "18"},
+               {"EditBCICMS", "80"},
+               {"EditVlOutros", "20"}});
+    f->IncluiItemPedido();
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfialiqicms").AsFloat(), 12);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfialiqicmsentr").AsFloat(), 18);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfibcicms").AsFloat(), 100);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfivlicms").AsFloat(), 12);
+    EXPECT_EQ(Nfi(f, "nficfopcod").AsInteger(), 1102);
+    EXPECT_EQ(Nfi(f, "nficstcod").AsString(), QStringLiteral("000"));
+    const QString texto = f->RichEdit1->Text();
+    EXPECT_TRUE(texto.contains(QStringLiteral("** %ICMS 18,00 informada e 12 configurada.")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("** CFOP 1403 informado e 1102 configurado.")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("** CST 010 informado e 000 configurado.")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("cadastrada com sucesso")));
+    EXPECT_EQ(Regras(), 1);
+
+    // Another supplier, another operation: rules of their own.
+    f = NovaEntrada(Compra, Fornecedor2);
+    AdicionaItem(f, ProdutoUm, "1", "100", "7");
+    f = NovaEntrada(CompraOutra);
+    AdicionaItem(f, ProdutoUm, "1", "100", "4");
+    EXPECT_EQ(Regras(), 3);
+    EXPECT_EQ(Regras("tribentrforparcod = 5902 and tribentraliqicms = 7"), 1);
+    EXPECT_EQ(Regras("tribentropnfcod = 5926 and tribentraliqicms = 4"), 1);
+}
+
+// A rule with a margin and an ST rate: the ST base is the ICMS base raised by the margin.
+TEST_F(FormNFItensTest, BaseSTPelaMargemDaRegra)
+{
+    EXPECT_DOUBLE_EQ(TServicoItensEntradaNF::BaseST(100, 40), 140);
+    EXPECT_DOUBLE_EQ(TServicoItensEntradaNF::BaseST(100, 0), 100);
+    ExecutaSQL(QStringLiteral("insert into tribentr (tribentrempparcod, tribentrprocod, "
+                              "tribentrforparcod, tribentropnfcod, tribentraliqicms, "
+                              "tribentrcfopcod, tribentrcsticms, tribentraliqicmsst, "
+                              "tribentriva) values (5001, 5911, 5901, 5920, 18, 1403, '010', 18, "
+                              "40)"));
+    TFormNF *f = NovaEntrada(Compra);
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditQtde", "1"},
+               {"EditValor", "100"},
+               {"EditCFOP", "1403"},
+               {"EditCST", "010"},
+               {"EditAliqICMS", "18"},
+               {"EditBCICMS", "100"},
+               {"EditAliqICMSST", "12"},
+               {"EditBCST", "100"},
+               {"EditVLICMSST", "1"}});
+    f->EditAliqICMSExit(Ed(f, "EditAliqICMS"));
+    f->IncluiItemPedido();
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfibcicmsst").AsFloat(), 140);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfivlicmsst").AsFloat(), 7.2); // 140 × 18 % − 18
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfiivaentr").AsFloat(), 40);
+    EXPECT_TRUE(f->RichEdit1->Text().contains(
+        QStringLiteral("** %ICMS ST 12 informado e 18 configurado.")));
+}
+
+// Another station records the rule while this one posts the first item: one rule, and this
+// item follows it.
+TEST_F(FormNFItensTest, DuasEstacoesUmaRegra)
+{
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("insert into tribentr (tribentrempparcod, tribentrprocod, "
+                                 "tribentrforparcod, tribentropnfcod, tribentraliqicms, "
+                                 "tribentrcfopcod, tribentrcsticms, tribentraliqicmsst) values "
+                                 "(5001, 5911, 5901, 5920, 12, 1102, '000', 0)"));
+    std::thread confirma([&outra] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        outra.Commit();
+    });
+    TFormNF *f = NovaEntrada(Compra);
+    AdicionaItem(f, ProdutoUm, "1", "100", "18");
+    confirma.join();
+    EXPECT_EQ(Regras(), 1);
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfialiqicms").AsFloat(), 12);
+    EXPECT_FALSE(f->RichEdit1->Text().contains(QStringLiteral("cadastrada com sucesso")));
+    EXPECT_TRUE(f->RichEdit1->Text().contains(
+        QStringLiteral("** %ICMS 18,00 informada e 12 configurada.")));
+}
+
+// The pending quantity asks when the item is added; No leaves the item out.
+TEST_F(FormNFItensTest, QuantidadePendentePergunta)
+{
+    TFormNF *f = NovaEntrada(Compra);
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditQtde", "2"},
+               {"EditQtdePend", "1"},
+               {"EditValor", "100"},
+               {"EditCFOP", "1102"},
+               {"EditCST", "000"},
+               {"EditAliqICMS", "18"},
+               {"EditBCICMS", "100"}});
+    EsperaMensagem(QStringLiteral("O produto ARROZ foi marcado como pendente, deseja continuar "
+                                  "mesmo assim?"),
+                   MENS_CONFIRMACAO, mrNo);
+    f->IncluiItemPedido();
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), QStringLiteral("0,00"));
+    // Posted by the save (no question) it goes through.
+    f->QueryNFI->Append();
+    Nfi(f, "nfiprocod").SetAsInteger(ProdutoUm);
+    Nfi(f, "nfiqtdedevolpend").SetAsFloat(1);
+    f->QueryNFI->Post();
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 1);
+}
+
+} // namespace entrada_itens
