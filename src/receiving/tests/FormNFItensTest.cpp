@@ -82,7 +82,8 @@ protected:
               "'G', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (5925, 'DEVOLUCAO ITENS', "
               "'E', 'DC', 'C', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (5926, 'COMPRA "
               "OUTRA', 'E', 'CO', 'G', 'A', 'N', 'N', 'T', 'N', 'S', 'N', null, null, null) on "
-              "conflict do nothing"})
+              "conflict do nothing",
+              "update opnf set opnfcv = 'S' where opnfcod between 5920 and 5926"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -617,6 +618,119 @@ TEST_F(FormNFItensTest, QuantidadePendentePergunta)
     Nfi(f, "nfiqtdedevolpend").SetAsFloat(1);
     f->QueryNFI->Post();
     EXPECT_EQ(f->QueryNFI->RecordCount(), 1);
+}
+
+// The tax editors proposed from the last entry of the product from the supplier: nothing on a
+// first purchase; the bases from the value less the discount, the exempt value from the full
+// value; the header discount apportioned by the products' value (none while that is 0).
+TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
+{
+    ExecutaSQL(QStringLiteral("delete from nfi where nfinfempparcod = 5001 and nfinfparcod = "
+                              "5901"));
+    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 5901"));
+    TFormNF *f = NovaEntrada(Compra);
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditValor", "100"}, {"EditCFOP", "9999"}});
+    f->EditValorExit(Ed(f, "EditValor"));
+    EXPECT_TRUE(Ed(f, "EditCFOP")->Text().isEmpty());
+    EXPECT_EQ(Ed(f, "EditAliqICMS")->Text(), QStringLiteral("0,00"));
+    f->QueryNF->Cancel();
+
+    const int anterior =
+        RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                       "nfsta, nfdtemi, nfopnfcod) values (5001, 5901, 800, '1', "
+                                       "'SA', '2026-01-10', 5920) returning nfcod"))
+            .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, "
+                              "nfinfnum, nfinfserie, nfiprocod, nfiuvecod, nfiqtde, nfivl, "
+                              "nfibcicms, nfivlisento, nficfopcod, nficstcod, nfialiqicms) values "
+                              "(:0, 1, 5001, 5901, 800, '1', 5911, 59111, 1, 200, 100, 40, 1102, "
+                              "'020', 12)"),
+               anterior);
+    struct Caso
+    {
+        double produtos, desconto;
+        const char *descontoItem, *base, *isento;
+    } casos[] = {{1000, 0, "10", "45,00", "20,00"},
+                 {1000, 50, "5,00", "45,00", "20,00"},
+                 {0, 50, "10", "45,00", "20,00"}};
+    for (const Caso &c : casos) {
+        f = NovaEntrada(Compra);
+        Nf(f, "nfvlpro").SetAsFloat(c.produtos);
+        Nf(f, "nfvldesc").SetAsFloat(c.desconto);
+        DigitaProduto(f, ProdutoUm);
+        Digita(f, {{"EditValor", "100"}, {"EditDesc", "10"}});
+        f->EditValorExit(Ed(f, "EditValor"));
+        EXPECT_EQ(Ed(f, "EditCFOP")->Text(), QStringLiteral("1102"));
+        EXPECT_EQ(Ed(f, "EditCST")->Text(), QStringLiteral("020"));
+        EXPECT_EQ(Ed(f, "EditAliqICMS")->Text(), QStringLiteral("12,00"));
+        EXPECT_EQ(Ed(f, "EditBCICMS")->Text(), QString::fromLatin1(c.base));
+        EXPECT_EQ(Ed(f, "EditVLICMS")->Text(), QStringLiteral("5,40"));
+        EXPECT_EQ(Ed(f, "EditVlIsento")->Text(), QString::fromLatin1(c.isento));
+        EXPECT_EQ(Ed(f, "EditDesc")->Text(), QString::fromLatin1(c.descontoItem));
+        f->QueryNF->Cancel();
+    }
+}
+
+// Without a partner the product code and the CFOP list are refused; a grid row brought back
+// offers to alter its item.
+TEST_F(FormNFItensTest, SemFornecedorERecargaDaGrade)
+{
+    TFormNF *f = NovaEntrada(Compra);
+    Nf(f, "nfparcod").Clear();
+    EsperaMensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."));
+    DigitaProduto(f, ProdutoUm);
+    EXPECT_TRUE(Ed(f, "Edit10")->Text().isEmpty());
+    EsperaMensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."));
+    Ed(f, "EditCFOP")->SetText(QStringLiteral("1102"));
+    f->bbCFOPClick(f->bbCFOP);
+    EXPECT_TRUE(Ed(f, "EditCFOP")->Text().isEmpty());
+
+    f = NovaEntrada(Compra);
+    AdicionaItem(f, ProdutoUm, "3", "90");
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().endsWith(
+            QStringLiteral("Registro já existente. O que deseja fazer?")));
+        return mrYes;
+    });
+    f->DBGrid2DblClick(f->DBGrid2);
+    EXPECT_EQ(Ed(f, "Edit10")->Text(), QStringLiteral("5911"));
+    EXPECT_EQ(Ed(f, "EditQtde")->Text(), QStringLiteral("3,00"));
+    EXPECT_EQ(Ed(f, "EditValor")->Text(), QStringLiteral("90,00"));
+}
+
+// Pictures of the items page with three items and of "Validar entrada" after a correction.
+TEST_F(FormNFItensTest, ImagensDosItensEValidacao)
+{
+    ExecutaSQL(QStringLiteral("insert into tribentr (tribentrempparcod, tribentrprocod, "
+                              "tribentrforparcod, tribentropnfcod, tribentraliqicms, "
+                              "tribentrcfopcod, tribentrcsticms, tribentraliqicmsst) values "
+                              "(5001, 5912, 5901, 5920, 12, 1102, '000', 0)"));
+    TFormNF *f = NovaEntrada(Compra);
+    f->resize(1200, 760);
+    AdicionaItem(f, ProdutoUm, "2", "100");
+    for (const char *embalagem : {"59121", "59122"}) {
+        dialogs.AnswerForm(QStringLiteral("TFormL"), mrCancel);
+        DigitaProduto(f, ProdutoDois);
+        Ed(f, "EditUveCod")->SetText(QString::fromLatin1(embalagem));
+        f->CarregaEmbalagemProduto();
+        Digita(f, {{"EditQtde", "5"},
+                   {"EditValor", "50"},
+                   {"EditCFOP", "1102"},
+                   {"EditCST", "000"},
+                   {"EditAliqICMS", "18"},
+                   {"EditBCICMS", "50"}});
+        f->EditAliqICMSExit(Ed(f, "EditAliqICMS"));
+        f->IncluiItemPedido();
+    }
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 3);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), QStringLiteral("200,00"));
+    f->PageControl1->SetActivePageIndex(2);
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_itens.png")).isEmpty());
+    f->PageControl1->SetActivePageIndex(4);
+    EXPECT_TRUE(f->RichEdit1->Text().contains(QStringLiteral("** %ICMS 18,00 informada e 12 "
+                                                             "configurada.")));
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_validar.png")).isEmpty());
 }
 
 } // namespace entrada_itens
