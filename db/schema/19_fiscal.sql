@@ -256,7 +256,7 @@ CREATE INDEX tribtransf_alter2n_idx ON tribtransf (tribtransfalter2nopnfcod);
 
 -- The entry tax rule of a product from a supplier under an operation in a company: the first
 -- entry records the item's ICMS taxation; later entries are brought back to it. Operation 0
--- means "no operation".
+-- means "no operation" (its key through the generated copy), a rule without CFOP holds NULL.
 CREATE TABLE tribentr (
     tribentrempparcod integer NOT NULL,
     tribentrprocod integer NOT NULL,
@@ -268,12 +268,19 @@ CREATE TABLE tribentr (
     tribentraliqicmsst double precision,    -- ICMS-ST rate (%)
     tribentriva double precision,           -- added-value margin (%)
     tribentraliqicmsenef double precision,  -- effective ICMS rate (%)
+    tribentropnfcod_chave integer GENERATED ALWAYS AS (NULLIF(tribentropnfcod, 0)) STORED,
     CONSTRAINT tribentr_pkey
         PRIMARY KEY (tribentrempparcod, tribentrprocod, tribentrforparcod, tribentropnfcod),
     CONSTRAINT tribentr_emp_fkey FOREIGN KEY (tribentrempparcod) REFERENCES emp (empparcod),
-    CONSTRAINT tribentr_pro_fkey FOREIGN KEY (tribentrprocod) REFERENCES pro (procod)
+    CONSTRAINT tribentr_pro_fkey FOREIGN KEY (tribentrprocod) REFERENCES pro (procod),
+    CONSTRAINT tribentr_par_fkey FOREIGN KEY (tribentrforparcod) REFERENCES par (parcod),
+    CONSTRAINT tribentr_opnf_fkey FOREIGN KEY (tribentropnfcod_chave) REFERENCES opnf (opnfcod),
+    CONSTRAINT tribentr_cfop_fkey FOREIGN KEY (tribentrcfopcod) REFERENCES cfop (cfopcod)
 );
 CREATE INDEX tribentr_pro_idx ON tribentr (tribentrprocod);
+CREATE INDEX tribentr_par_idx ON tribentr (tribentrforparcod);
+CREATE INDEX tribentr_opnf_idx ON tribentr (tribentropnfcod_chave);
+CREATE INDEX tribentr_cfop_idx ON tribentr (tribentrcfopcod);
 
 -- ICMS tax situations (CST): the code items carry in nfi.nficstcod, its taxation text and the
 -- origin of the goods. Read by the correction letters' and the invoice maintenance's lookups.

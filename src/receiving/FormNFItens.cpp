@@ -637,7 +637,9 @@ void TFormNF::GravaItem()
         for (const auto &e : EditoresColunas) {
             TField &f = campo(e.Coluna);
             const QString texto = ed(e.Editor)->Text().trimmed();
-            if (e.Tipo == 'i')
+            if (e.Tipo == 'i' && texto.isEmpty())
+                f.Clear(); // no code (a CFOP left empty names none)
+            else if (e.Tipo == 'i')
                 f.SetAsInteger(InteiroItem(texto));
             else if (e.Tipo == 't')
                 f.SetAsString(texto);

@@ -173,7 +173,7 @@ bool TServicoItensEntradaNF::RegistraRegra(int empresa, int produto, int fornece
         QStringLiteral("insert into tribentr (tribentrempparcod, tribentrprocod, "
                        "tribentrforparcod, tribentraliqicms, tribentrcfopcod, tribentrcsticms, "
                        "tribentraliqicmsst, tribentropnfcod) values (:0, :1, :2, :3, "
-                       ":4, :5, :6, :7) on conflict do nothing returning 1"),
+                       "nullif(:4, 0), :5, :6, :7) on conflict do nothing returning 1"),
         VarArrayOf({empresa, produto, fornecedor, aliquota, cfop, cst, aliquotaST, operacao}));
     return !q->IsEmpty();
 }

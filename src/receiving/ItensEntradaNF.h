@@ -78,6 +78,7 @@ public:
     // Records the rule when the key has none (insert … on conflict do nothing): true when this
     // call recorded it, false when a rule was there already (another station may have been
     // first); the caller then reads it again.
+    // A CFOP of 0 is stored as none (NULL).
     static bool RegistraRegra(int empresa, int produto, int fornecedor, int operacao,
                               double aliquota, int cfop, const QString &cst, double aliquotaST);
 

@@ -381,7 +381,7 @@ TEST_F(FormNFItensTest, RecusasDoItem)
     Digita(f, {{"EditMult", "6"}});
     Digita(f, {{"EditQtde", "2"},
                {"EditValor", "100"},
-               {"EditCFOP", "1152"},
+               {"EditCFOP", "1102"},
                {"EditCST", "000"},
                {"EditBCICMS", "100"}});
     f->IncluiItemPedido();
