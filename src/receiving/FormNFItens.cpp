@@ -786,12 +786,19 @@ void TFormNF::QueryNFIBeforePost()
         campo("nfiaprovcredpiscofins").SetAsString(QStringLiteral("S"));
     if (opnf_.TipoOperacao != QLatin1String("DC"))
         ConfereTributacaoEntrada();
-    if (perguntaPendencia_ && campo("nfiqtdedevolpend").AsFloat() > 0 &&
-        MostraMensagem(QStringLiteral("O produto ") + campo("prodes").AsString() +
-                           QStringLiteral(" foi marcado como pendente, deseja continuar mesmo "
-                                          "assim?"),
-                       MENS_CONFIRMACAO) != mrYes)
+    if (perguntaPendencia_ && !ConfirmaItemPendente())
         Abort();
+}
+
+bool TFormNF::ConfirmaItemPendente()
+{
+    if (QueryNFI->FieldByName(QStringLiteral("nfiqtdedevolpend")).AsFloat() <= 0)
+        return true;
+    return MostraMensagem(QStringLiteral("O produto ") +
+                              QueryNFI->FieldByName(QStringLiteral("prodes")).AsString() +
+                              QStringLiteral(" foi marcado como pendente, deseja continuar "
+                                             "mesmo assim?"),
+                          MENS_CONFIRMACAO) == mrYes;
 }
 
 void TFormNF::ConfereTributacaoEntrada()

@@ -673,10 +673,17 @@ TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
 }
 
 // Without a partner the product code and the CFOP list are refused; a grid row brought back
-// offers to alter its item.
+// offers to alter its item; the mode "Pro." takes digits only.
 TEST_F(FormNFItensTest, SemFornecedorERecargaDaGrade)
 {
     TFormNF *f = NovaEntrada(Compra);
+    for (const auto &[modo, tecla, aceita] :
+         {std::tuple{"Pro.", 'A', false}, {"Pro.", '7', true}, {"Ref.", 'A', true}}) {
+        f->bbPro->SetCaption(QString::fromLatin1(modo));
+        QChar k = QLatin1Char(tecla);
+        f->Edit10KeyPress(Ed(f, "Edit10"), k);
+        EXPECT_EQ(k != QChar(0), aceita) << modo << tecla;
+    }
     Nf(f, "nfparcod").Clear();
     EsperaMensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."));
     DigitaProduto(f, ProdutoUm);
