@@ -146,10 +146,25 @@ void TFormNF::LigaEditoresItem()
     PanelProduto->OnExit = {this, &TFormNF::PanelProdutoExit};
     DBGrid2->OnDblClick = {this, &TFormNF::DBGrid2DblClick};
     sbaddpro->OnClick = {this, &TFormNF::sbaddproClick};
-    bbPro->OnClick = {this, [this](QObject *) {
-                          if (BuscaProdutoNota())
-                              Edit10Exit(EditoItem(QStringLiteral("Edit10")));
-                      }};
+    // The product list (also a space in the code): the chosen product and packaging go on as
+    // a typed code does.
+    bbPro->OnClick = {
+        this, [this](QObject *) {
+            if (!Editando())
+                return;
+            TEdit *codigo = EditoItem(QStringLiteral("Edit10"));
+            TEdit *embalagem = EditoItem(QStringLiteral("EditUveCod"));
+            QString sql;
+            RetornaSQLPesquisa(bbPro, 2, sql);
+            embalagem->SetText(QString());
+            if (!MostraListagemSemDataSource({codigo, embalagem}, false, true, false, sql,
+                                             {EditoItem(QStringLiteral("EditProDes"))}))
+                return;
+            CodigoLookupAtual = RemoveZerosEsquerda(codigo->Text().trimmed());
+            TrataItemExistente();
+            CarregaEmbalagemProduto();
+            AbreUltimasEntradas();
+        }};
     ed("EditValor")->OnExit = {this, &TFormNF::EditValorExit};
     for (const char *nome : {"EditAliqICMS", "EditBCICMS", "EditPautaICMS", "EditAliqFCP",
                              "EditBCFCP", "EditAliqFCPST", "EditBCFCPST"})
@@ -275,7 +290,7 @@ bool TFormNF::BuscaProdutoNota()
     }
     QString sql;
     RetornaSQLPesquisa(bbPro, 2, sql);
-    return MostraListagemSemDataSource({codigo, embalagem}, false, true, false, sql, descricoes);
+    return MostraListagemSemDataSource({codigo, embalagem}, false, true, false, sql, {descricao});
 }
 
 void TFormNF::CarregaItemNosEdits()

@@ -6,6 +6,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/listings/EstadoLookup.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Edit.h"
@@ -278,11 +279,20 @@ TEST_F(FormNFItensTest, InclusaoAlteracaoExclusaoComTotais)
     // Freight typed now reaches the next item only.
     Nf(f, "nfvlpro").SetAsFloat(200);
     Nf(f, "nfvlfrete").SetAsFloat(20);
-    // Two packagings: the list opens, and the clerk picks the sack.
-    dialogs.AnswerForm(QStringLiteral("TFormL"), mrCancel);
+    // Two packagings: the list of that product's packagings opens, and the clerk picks the
+    // sack.
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        EXPECT_EQ(q.RecordCount(), 2);
+        EXPECT_TRUE(q.Locate(q.Fields(1).FieldName(), 59121));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
     DigitaProduto(f, ProdutoDois);
-    Ed(f, "EditUveCod")->SetText(QStringLiteral("59121"));
-    f->CarregaEmbalagemProduto();
+    EXPECT_EQ(Ed(f, "EditUveCod")->Text(), QStringLiteral("59121"));
+    EXPECT_EQ(Ed(f, "EditUveDes")->Text(), QStringLiteral("SACO"));
+    EXPECT_EQ(Ed(f, "EditMult")->Text(), QStringLiteral("30"));
     Digita(f, {{"EditQtde", "1"},
                {"EditValor", "100"},
                {"EditCFOP", "1102"},
