@@ -29,7 +29,7 @@ namespace entrada_itens {
 constexpr int Fornecedor = 5901, Fornecedor2 = 5902, ProdutoUm = 5911, ProdutoDois = 5912,
               ProdutoOutro = 5913, ProdutoDevol = 5914, Regime = 5990;
 constexpr int Compra = 5920, CompraPisCofins = 5921, Bonificacao = 5922, Transferencia = 5923,
-              Ajuste = 5924, Devolucao = 5925, CompraOutra = 5926;
+              Ajuste = 5924, Devolucao = 5925, CompraOutra = 5926, CompraPedido = 5927;
 
 class FormNFItensTest : public ValidacaoTest
 {
@@ -84,7 +84,11 @@ protected:
               "'E', 'DC', 'C', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (5926, 'COMPRA "
               "OUTRA', 'E', 'CO', 'G', 'A', 'N', 'N', 'T', 'N', 'S', 'N', null, null, null) on "
               "conflict do nothing",
-              "update opnf set opnfcv = 'S' where opnfcod between 5920 and 5926"})
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfcped, opnfcpr, opnftipoemissaonf, opnf_nao_mov_est, opnfnaovalidanfentrada) "
+              "values (5927, 'COMPRA COM PEDIDO', 'E', 'CO', 'G', 'A', 'S', 'N', 'T', 'N', 'S') "
+              "on conflict do nothing",
+              "update opnf set opnfcv = 'S' where opnfcod between 5920 and 5927"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -367,7 +371,8 @@ TEST_F(FormNFItensTest, RecusasDoItem)
          Fornecedor,
          {},
          "Não foi encontrado um CST de PIS/COFINS configurado para o produto:5911"},
-        {Compra, ProdutoUm, Fornecedor, {{"EditMult", "1x"}}, "Valor inválido: Mult."}};
+        {Compra, ProdutoUm, Fornecedor, {{"EditMult", "1x"}}, "Valor inválido: Mult."},
+        {CompraPedido, ProdutoUm, Fornecedor, {}, "Informe o pedido deste item."}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.mensagem);
         TFormNF *f = NovaEntrada(c.operacao, c.parceiro);
@@ -383,6 +388,25 @@ TEST_F(FormNFItensTest, RecusasDoItem)
         f->IncluiItemPedido();
         EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
         EXPECT_EQ(f->QueryNFI->State(), dsBrowse);
+        f->QueryNF->Cancel();
+    }
+    // Base, exempt and other values short of the value: the question, No keeps the item out.
+    for (const auto &[resposta, itens] : {std::pair{mrNo, 0}, {mrYes, 1}}) {
+        TFormNF *f = NovaEntrada(Compra);
+        DigitaProduto(f, ProdutoUm);
+        Digita(f, {{"EditQtde", "2"},
+                   {"EditValor", "100"},
+                   {"EditCFOP", "1102"},
+                   {"EditCST", "000"},
+                   {"EditAliqICMS", "18"},
+                   {"EditBCICMS", "90"}});
+        EsperaMensagem(QStringLiteral("O somatório da base de cálculo, valor isento e valor outros "
+                                      "não coincide com o valor total do item, tirando o "
+                                      "desconto, ou o produto possui pauta! Deseja lança-lo "
+                                      "mesmo assim?"),
+                       MENS_CONFIRMACAO, resposta);
+        f->IncluiItemPedido();
+        EXPECT_EQ(f->QueryNFI->RecordCount(), itens);
         f->QueryNF->Cancel();
     }
     // The multiplier typed: the transfer's item passes.
