@@ -277,10 +277,10 @@ public:
     // editor and the capture set it around their posts; the save asks once per pending item
     // before its transaction and posts without asking.
     bool PerguntaPendencia() const { return perguntaPendencia_; }
+    void SetPerguntaPendencia(bool pergunta) { perguntaPendencia_ = pergunta; }
     // The question for the current item: true when it has no pending quantity or the user
     // answered Yes.
     bool ConfirmaItemPendente();
-    void SetPerguntaPendencia(bool pergunta) { perguntaPendencia_ = pergunta; }
 
     // The server's date and time read when the current save began.
     const QDateTime &HorarioGravacao() const { return horarioGravacao_; }
