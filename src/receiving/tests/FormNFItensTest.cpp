@@ -385,7 +385,11 @@ TEST_F(FormNFItensTest, RecusasDoItem)
                    {"EditBCICMS", "100"}});
         Digita(f, c.editores);
         EsperaMensagem(QString::fromUtf8(c.mensagem));
-        f->IncluiItemPedido();
+        // Enter on the last editor: a bonus adds through its own path.
+        if (c.operacao == Bonificacao)
+            f->IncluiItemBonificacao();
+        else
+            f->IncluiItemPedido();
         EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
         EXPECT_EQ(f->QueryNFI->State(), dsBrowse);
         f->QueryNF->Cancel();
