@@ -38,9 +38,9 @@ namespace {
 
 using Itens = TServicoItensEntradaNF;
 
-const QString TextoSemFornecedor = QStringLiteral("Informe o fornecedor desta nota fiscal.");
-const QString Formato2 = QStringLiteral("#0.00");
-const QString FormatoMil = QStringLiteral("#,##0.00");
+const QString TextoItemSemFornecedor = QStringLiteral("Informe o fornecedor desta nota fiscal.");
+const QString FormatoItem2 = QStringLiteral("#0.00");
+const QString FormatoItemMil = QStringLiteral("#,##0.00");
 
 // Every item editor of the panel with the item column it shows, in the order GravaItem writes
 // them. Kind: 'i' integer code, 't' text, 'v' amount.
@@ -50,50 +50,50 @@ struct TEditorColuna
     const char *Coluna;
     char Tipo;
 };
-const TEditorColuna EditoresColunas[] = {{"Edit10", "nfiprocod", 'i'},
-                                         {"EditUveCod", "nfiuvecod", 'i'},
-                                         {"EditUveDes", "nfiuvedes", 't'},
-                                         {"EditUN", "nfiuveun", 't'},
-                                         {"EditQtde", "nfiqtde", 'v'},
-                                         {"EditQtdePend", "nfiqtdedevolpend", 'v'},
-                                         {"EditMult", "nfiuvemult", 'v'},
-                                         {"EditValor", "nfivl", 'v'},
-                                         {"EditDesc", "nfivldesc", 'v'},
-                                         {"EditDespNRat", "nfivldespnrat", 'v'},
-                                         {"EditCFOP", "nficfopcod", 'i'},
-                                         {"EditCST", "nficstcod", 't'},
-                                         {"EditAliqICMS", "nfialiqicms", 'v'},
-                                         {"EditPautaICMS", "nfivlpautaicms", 'v'},
-                                         {"EditBCICMS", "nfibcicms", 'v'},
-                                         {"EditVLICMS", "nfivlicms", 'v'},
-                                         {"EditPercRedBCicms", "nfipercredbcicms", 'v'},
-                                         {"EditCSOSN", "nficsosncod", 't'},
-                                         {"EditAliqCredSN", "nfialiqcredsn", 'v'},
-                                         {"EditVlCredSN", "nfivlcredicmssn", 'v'},
-                                         {"EditAliqFCP", "nfifcpaliqicms", 'v'},
-                                         {"EditBCFCP", "nfibcfcp", 'v'},
-                                         {"EditVlFCP", "nfifcpvlqicms", 'v'},
-                                         {"EditAliqICMSST", "nfialiqicmsst", 'v'},
-                                         {"EditPautaICMSST", "nfivlpautaicmsst", 'v'},
-                                         {"EditBCST", "nfibcicmsst", 'v'},
-                                         {"EditVLICMSST", "nfivlicmsst", 'v'},
-                                         {"EditPercRedBCST", "nfipercredbcicmsst", 'v'},
-                                         {"EditAliqFCPST", "nfifcpaliqicmsst", 'v'},
-                                         {"EditBCFCPST", "nfibcfcpst", 'v'},
-                                         {"EditVlFCPST", "nfifcpvlqicmsst", 'v'},
-                                         {"EditCSTIPI", "nficstipicod", 't'},
-                                         {"EditAliqIPI", "nfialiqipi", 'v'},
-                                         {"EditPautaIPI", "nfivlpautaipi", 'v'},
-                                         {"EditVLIPI", "nfivlipi", 'v'},
-                                         {"EditVlIsento", "nfivlisento", 'v'},
-                                         {"EditVlOutros", "nfivloutros", 'v'},
-                                         {"EditVlOutrasDespForn", "nfivloutrasdespforn", 'v'}};
+const TEditorColuna EditoresColunasItem[] = {{"Edit10", "nfiprocod", 'i'},
+                                             {"EditUveCod", "nfiuvecod", 'i'},
+                                             {"EditUveDes", "nfiuvedes", 't'},
+                                             {"EditUN", "nfiuveun", 't'},
+                                             {"EditQtde", "nfiqtde", 'v'},
+                                             {"EditQtdePend", "nfiqtdedevolpend", 'v'},
+                                             {"EditMult", "nfiuvemult", 'v'},
+                                             {"EditValor", "nfivl", 'v'},
+                                             {"EditDesc", "nfivldesc", 'v'},
+                                             {"EditDespNRat", "nfivldespnrat", 'v'},
+                                             {"EditCFOP", "nficfopcod", 'i'},
+                                             {"EditCST", "nficstcod", 't'},
+                                             {"EditAliqICMS", "nfialiqicms", 'v'},
+                                             {"EditPautaICMS", "nfivlpautaicms", 'v'},
+                                             {"EditBCICMS", "nfibcicms", 'v'},
+                                             {"EditVLICMS", "nfivlicms", 'v'},
+                                             {"EditPercRedBCicms", "nfipercredbcicms", 'v'},
+                                             {"EditCSOSN", "nficsosncod", 't'},
+                                             {"EditAliqCredSN", "nfialiqcredsn", 'v'},
+                                             {"EditVlCredSN", "nfivlcredicmssn", 'v'},
+                                             {"EditAliqFCP", "nfifcpaliqicms", 'v'},
+                                             {"EditBCFCP", "nfibcfcp", 'v'},
+                                             {"EditVlFCP", "nfifcpvlqicms", 'v'},
+                                             {"EditAliqICMSST", "nfialiqicmsst", 'v'},
+                                             {"EditPautaICMSST", "nfivlpautaicmsst", 'v'},
+                                             {"EditBCST", "nfibcicmsst", 'v'},
+                                             {"EditVLICMSST", "nfivlicmsst", 'v'},
+                                             {"EditPercRedBCST", "nfipercredbcicmsst", 'v'},
+                                             {"EditAliqFCPST", "nfifcpaliqicmsst", 'v'},
+                                             {"EditBCFCPST", "nfibcfcpst", 'v'},
+                                             {"EditVlFCPST", "nfifcpvlqicmsst", 'v'},
+                                             {"EditCSTIPI", "nficstipicod", 't'},
+                                             {"EditAliqIPI", "nfialiqipi", 'v'},
+                                             {"EditPautaIPI", "nfivlpautaipi", 'v'},
+                                             {"EditVLIPI", "nfivlipi", 'v'},
+                                             {"EditVlIsento", "nfivlisento", 'v'},
+                                             {"EditVlOutros", "nfivloutros", 'v'},
+                                             {"EditVlOutrasDespForn", "nfivloutrasdespforn", 'v'}};
 
 // The editors the panel's exit empties besides those above (the description and the
 // PIS/COFINS editors filled by code).
-const char *const OutrosEditores[] = {"EditProDes",      "EditCSTPisCofins", "EditAliqPis",
-                                      "EditPautaPis",    "EditVlPis",        "EditAliqCofins",
-                                      "EditPautaCofins", "EditVlCofins"};
+const char *const OutrosEditoresItem[] = {"EditProDes",      "EditCSTPisCofins", "EditAliqPis",
+                                          "EditPautaPis",    "EditVlPis",        "EditAliqCofins",
+                                          "EditPautaCofins", "EditVlCofins"};
 
 // The eleven running totals and the item column each sums.
 struct TTotalItem
@@ -178,12 +178,12 @@ void TFormNF::LigaEditoresItem()
 void TFormNF::LimpaEditoresItem()
 {
     const bool ajuste = opnf_.TipoOperacao == QLatin1String("AJ");
-    for (const auto &e : EditoresColunas) {
+    for (const auto &e : EditoresColunasItem) {
         if (ajuste && qstrcmp(e.Editor, "EditMult") == 0)
             continue;
         EditoItem(QString::fromLatin1(e.Editor))->SetText(QString());
     }
-    for (const char *nome : OutrosEditores)
+    for (const char *nome : OutrosEditoresItem)
         EditoItem(QString::fromLatin1(nome))->SetText(QString());
     LookupConcluido = true;
 }
@@ -220,10 +220,10 @@ void TFormNF::Edit10Exit(QObject *sender)
     RestauraCorControle(sender);
     TEdit *codigo = EditoItem(QStringLiteral("Edit10"));
     try {
-        Validar::CampoPreenchidoMaiorQueZero(CampoNF("nfparcod"), TextoSemFornecedor);
+        Validar::CampoPreenchidoMaiorQueZero(CampoNF("nfparcod"), TextoItemSemFornecedor);
     } catch (const TExcecaoDataSet &) {
         codigo->SetText(QString());
-        MostraMensagem(TextoSemFornecedor, MENS_ADVERTENCIA);
+        MostraMensagem(TextoItemSemFornecedor, MENS_ADVERTENCIA);
         EditCNPJ->SetFocus();
         return;
     }
@@ -336,8 +336,8 @@ void TFormNF::EditValorExit(QObject *sender)
     const double v = ExtraiValor(valor->Text());
     const int produto = InteiroItem(EditoItem(QStringLiteral("Edit10"))->Text());
     EditoItem(QStringLiteral("EditVlOutrasDespForn"))
-        ->SetText(FormatFloat(FormatoMil, CalculaOutrasDespesasFornecedor(
-                                              CampoNF("nfparcod").AsInteger(), produto, v)));
+        ->SetText(FormatFloat(FormatoItemMil, CalculaOutrasDespesasFornecedor(
+                                                  CampoNF("nfparcod").AsInteger(), produto, v)));
     SugereTributacaoUltimaEntrada();
 }
 
@@ -349,16 +349,17 @@ void TFormNF::EditAliqICMSExit(QObject *sender)
     };
     const double icms = TServicoItensEntradaNF::ValorICMS(num("EditQtde"), num("EditPautaICMS"),
                                                           num("EditBCICMS"), num("EditAliqICMS"));
-    EditoItem(QStringLiteral("EditVLICMS"))->SetText(FormatFloat(Formato2, icms));
+    EditoItem(QStringLiteral("EditVLICMS"))->SetText(FormatFloat(FormatoItem2, icms));
     EditoItem(QStringLiteral("EditVlOutros"))
-        ->SetText(FormatFloat(Formato2, TServicoItensEntradaNF::ValorOutros(
-                                            num("EditValor"), num("EditDesc"), num("EditBCICMS"))));
+        ->SetText(FormatFloat(FormatoItem2,
+                              TServicoItensEntradaNF::ValorOutros(num("EditValor"), num("EditDesc"),
+                                                                  num("EditBCICMS"))));
 }
 
 void TFormNF::bbCFOPClick(QObject *sender)
 {
     if (CampoNF("nfparcod").AsInteger() <= 0) {
-        MostraMensagem(TextoSemFornecedor, MENS_ADVERTENCIA);
+        MostraMensagem(TextoItemSemFornecedor, MENS_ADVERTENCIA);
         EditoItem(QStringLiteral("EditCFOP"))->SetText(QString());
         return;
     }
@@ -394,31 +395,33 @@ void TFormNF::SugereTributacaoUltimaEntrada()
         auto ue = [this](const char *c) -> TField & {
             return QueryNFIUE->FieldByName(QString::fromLatin1(c));
         };
-        auto taxa = [](TField &f) { return FormatFloat(FormatoMil, f.AsFloat()); };
+        auto taxa = [](TField &f) { return FormatFloat(FormatoItemMil, f.AsFloat()); };
         ed("EditCFOP")
             ->SetText(ue("nficfopcod").AsInteger() > 0 ? ue("nficfopcod").AsString() : QString());
         ed("EditCST")->SetText(ue("nficstcod").AsString());
         ed("EditAliqICMS")->SetText(taxa(ue("nfialiqicms")));
         ed("EditPautaICMS")->SetText(taxa(ue("nfivlpautaicms")));
-        ed("EditPercRedBCicms")->SetText(FormatFloat(Formato2, ue("nfipercredbcicms").AsFloat()));
+        ed("EditPercRedBCicms")
+            ->SetText(FormatFloat(FormatoItem2, ue("nfipercredbcicms").AsFloat()));
         ed("EditBCICMS")
-            ->SetText(FormatFloat(Formato2, TServicoItensEntradaNF::Arredonda(
-                                                (v - d) * ue("perc_bc").AsFloat() / 100)));
+            ->SetText(FormatFloat(FormatoItem2, TServicoItensEntradaNF::Arredonda(
+                                                    (v - d) * ue("perc_bc").AsFloat() / 100)));
         EditAliqICMSExit(ed("EditAliqICMS"));
         ed("EditCSOSN")->SetText(ue("nficsosncod").AsString());
         ed("EditAliqCredSN")->SetText(taxa(ue("nfialiqcredsn")));
         ed("EditAliqICMSST")->SetText(taxa(ue("nfialiqicmsst")));
         ed("EditPautaICMSST")->SetText(taxa(ue("nfivlpautaicmsst")));
-        ed("EditPercRedBCST")->SetText(FormatFloat(Formato2, ue("nfipercredbcicmsst").AsFloat()));
+        ed("EditPercRedBCST")
+            ->SetText(FormatFloat(FormatoItem2, ue("nfipercredbcicmsst").AsFloat()));
         ed("EditBCST")
-            ->SetText(FormatFloat(Formato2, TServicoItensEntradaNF::Arredonda(
-                                                (v - d) * ue("perc_bc_st").AsFloat() / 100)));
+            ->SetText(FormatFloat(FormatoItem2, TServicoItensEntradaNF::Arredonda(
+                                                    (v - d) * ue("perc_bc_st").AsFloat() / 100)));
         ed("EditCSTIPI")->SetText(ue("nficstipicod").AsString());
         ed("EditAliqIPI")->SetText(taxa(ue("nfialiqipi")));
         ed("EditPautaIPI")->SetText(taxa(ue("nfivlpautaipi")));
         ed("EditVlIsento")
-            ->SetText(FormatFloat(Formato2, TServicoItensEntradaNF::Arredonda(
-                                                ue("perc_isento").AsFloat() * v / 100)));
+            ->SetText(FormatFloat(FormatoItem2, TServicoItensEntradaNF::Arredonda(
+                                                    ue("perc_isento").AsFloat() * v / 100)));
     }
     // The header discount apportioned by the products' value (none while that value is 0).
     const double produtos = CampoNF("nfvlpro").AsFloat();
@@ -426,7 +429,7 @@ void TFormNF::SugereTributacaoUltimaEntrada()
     if (CampoNF("nfvl").AsFloat() > 0 && desconto > 0 && produtos > 0) {
         const double v = ExtraiValor(ed("EditValor")->Text());
         ed("EditDesc")
-            ->SetText(FormatFloat(FormatoMil,
+            ->SetText(FormatFloat(FormatoItemMil,
                                   TServicoItensEntradaNF::Arredonda(v / produtos * desconto)));
     }
 }
@@ -487,11 +490,11 @@ void TFormNF::TrataItemExistente()
         return;
     const QString resposta = PerguntaRegistroExistente();
     if (resposta == QLatin1String("mrAlterar")) {
-        for (const auto &e : EditoresColunas) {
+        for (const auto &e : EditoresColunasItem) {
             TField &f = QueryNFI->FieldByName(QString::fromLatin1(e.Coluna));
             TEdit *edit = EditoItem(QString::fromLatin1(e.Editor));
             if (e.Tipo == 'v')
-                edit->SetText(f.IsNull() ? QString() : FormatFloat(Formato2, f.AsFloat()));
+                edit->SetText(f.IsNull() ? QString() : FormatFloat(FormatoItem2, f.AsFloat()));
             else
                 edit->SetText(f.AsString());
         }
@@ -537,7 +540,7 @@ void TFormNF::CarregaEmbalagemProduto()
                         VarArrayOf({livro, InteiroItem(produto)}))
             .AsFloat();
     if (preco > 0) {
-        ed("EditValor")->SetText(FormatFloat(FormatoMil, multiplicador * preco));
+        ed("EditValor")->SetText(FormatFloat(FormatoItemMil, multiplicador * preco));
         return;
     }
     MostraMensagem(
@@ -553,7 +556,7 @@ bool TFormNF::ValidaItem()
     auto ed = [this](const char *nome) { return EditoItem(QString::fromLatin1(nome)); };
     auto num = [&ed](const char *nome) { return ExtraiValor(ed(nome)->Text()); };
     auto formata = [&ed, &num](const char *nome) {
-        ed(nome)->SetText(FormatFloat(Formato2, num(nome)));
+        ed(nome)->SetText(FormatFloat(FormatoItem2, num(nome)));
     };
     const bool ajuste = opnf_.TipoOperacao == QLatin1String("AJ");
     if (ed("Edit10")->Text().trimmed().isEmpty())
@@ -580,7 +583,7 @@ bool TFormNF::ValidaItem()
                             VarArrayOf({InteiroItem(ed("Edit10")->Text()), Sessao.CodigoEmpresa}))
                 .AsFloat();
         ed("EditValor")
-            ->SetText(FormatFloat(FormatoMil, num("EditMult") * custo * num("EditQtde")));
+            ->SetText(FormatFloat(FormatoItemMil, num("EditMult") * custo * num("EditQtde")));
     }
     if (num("EditValor") <= 0)
         throw TExcecaoEdit(QStringLiteral("O valor total do item deve ser maior que zero!"), true,
@@ -649,7 +652,7 @@ void TFormNF::GravaItem()
         }
         campo("nfialtusuparcod").SetAsInteger(Sessao.CodigoUsuario);
         campo("nfialthorario").SetAsDateTime(agora);
-        for (const auto &e : EditoresColunas) {
+        for (const auto &e : EditoresColunasItem) {
             TField &f = campo(e.Coluna);
             const QString texto = ed(e.Editor)->Text().trimmed();
             if (e.Tipo == 'i' && texto.isEmpty())
