@@ -26,10 +26,10 @@
 
 namespace entrada_itens {
 
-constexpr int Fornecedor = 5901, Fornecedor2 = 5902, ProdutoUm = 5911, ProdutoDois = 5912,
-              ProdutoOutro = 5913, ProdutoDevol = 5914, Regime = 5990;
-constexpr int Compra = 5920, CompraPisCofins = 5921, Bonificacao = 5922, Transferencia = 5923,
-              Ajuste = 5924, Devolucao = 5925, CompraOutra = 5926, CompraPedido = 5927;
+constexpr int Fornecedor = 6101, Fornecedor2 = 6102, ProdutoUm = 6111, ProdutoDois = 6112,
+              ProdutoOutro = 6113, ProdutoDevol = 6114, Regime = 6190;
+constexpr int Compra = 6120, CompraPisCofins = 6121, Bonificacao = 6122, Transferencia = 6123,
+              Ajuste = 6124, Devolucao = 6125, CompraOutra = 6126, CompraPedido = 6127;
 
 class FormNFItensTest : public ValidacaoTest
 {
@@ -38,57 +38,57 @@ protected:
     {
         ValidacaoTest::SetUpTestSuite();
         for (const char *sql :
-             {"insert into par (parcod, pardes, parcnpjcpf) values (5901, 'FORNECEDOR UM', "
-              "'44555666000101'), (5902, 'FORNECEDOR DOIS', '44555666000202') on conflict do "
+             {"insert into par (parcod, pardes, parcnpjcpf) values (6101, 'FORNECEDOR UM', "
+              "'44555666000101'), (6102, 'FORNECEDOR DOIS', '44555666000202') on conflict do "
               "nothing",
-              "insert into forn (forparcod) values (5901), (5902) on conflict do nothing",
-              "insert into marcas (marcascod, marcasdes) values (5901, 'MARCA ITENS') on "
+              "insert into forn (forparcod) values (6101), (6102) on conflict do nothing",
+              "insert into marcas (marcascod, marcasdes) values (6101, 'MARCA ITENS') on "
               "conflict do nothing",
-              "insert into pro (procod, prodes, promarcascod, proref) values (5911, 'ARROZ', "
-              "5901, 'REF-ARROZ'), (5912, 'FEIJAO', 5901, 'REF-FEIJAO'), (5913, 'MILHO', 5901, "
-              "'REF-MILHO'), (5914, 'OLEO', 5901, 'REF-OLEO') on conflict do nothing",
+              "insert into pro (procod, prodes, promarcascod, proref) values (6111, 'ARROZ', "
+              "6101, 'REF-ARROZ'), (6112, 'FEIJAO', 6101, 'REF-FEIJAO'), (6113, 'MILHO', 6101, "
+              "'REF-MILHO'), (6114, 'OLEO', 6101, 'REF-OLEO') on conflict do nothing",
               "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
-              "uvecodbar, uvedispentr) values (59111, 5911, 'P', 'FARDO', 'FD', 12, "
-              "'7890000059111', 'S'), (59112, 5911, 'A', 'UNIDADE', 'UN', 1, '7890000059112', "
-              "'N'), (59121, 5912, 'P', 'SACO', 'SC', 30, '7890000059121', 'S'), (59122, 5912, "
-              "'A', 'PACOTE', 'PC', 1, '7890000059122', 'S'), (59131, 5913, 'P', 'SACO', 'SC', "
-              "20, '7890000059131', 'S'), (59141, 5914, 'A', 'MEIA CAIXA', 'CX', 0.5, "
-              "'7890000059141', 'S'), (59142, 5914, 'P', 'CAIXA', 'CX', 12, '7890000059142', "
+              "uvecodbar, uvedispentr) values (61111, 6111, 'P', 'FARDO', 'FD', 12, "
+              "'7890000059111', 'S'), (61112, 6111, 'A', 'UNIDADE', 'UN', 1, '7890000059112', "
+              "'N'), (61121, 6112, 'P', 'SACO', 'SC', 30, '7890000059121', 'S'), (61122, 6112, "
+              "'A', 'PACOTE', 'PC', 1, '7890000059122', 'S'), (61131, 6113, 'P', 'SACO', 'SC', "
+              "20, '7890000059131', 'S'), (61141, 6114, 'A', 'MEIA CAIXA', 'CX', 0.5, "
+              "'7890000059141', 'S'), (61142, 6114, 'P', 'CAIXA', 'CX', 12, '7890000059142', "
               "'S') on conflict do nothing",
-              "insert into regtrib (regtribcod, regtribdes) values (5990, 'LUCRO REAL ITENS') "
+              "insert into regtrib (regtribcod, regtribdes) values (6190, 'LUCRO REAL ITENS') "
               "on conflict do nothing",
               "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_regtribcod, "
               "cstpiscofins_cstcompra, cstpiscofins_aliq_pis, cstpiscofins_aliq_cofins) values "
-              "('01', 5990, '50', 1.65, 7.6), ('50', 5990, null, 1.65, 7.6) on conflict do "
+              "('01', 6190, '50', 1.65, 7.6), ('50', 6190, null, 1.65, 7.6) on conflict do "
               "nothing",
-              "update emp set empregtribcod = 5990 where empparcod = 5001",
+              "update emp set empregtribcod = 6190 where empparcod = 5001",
               "insert into est (estempparcod, estprocod, estcstpiscofinscod, estcustoreal, "
-              "estaprovcredicms) values (5001, 5911, '01', 2.5, 'S'), (5001, 5912, '01', 1, "
-              "'N'), (5001, 5913, '01', 1, 'N'), (5001, 5914, '01', 1, 'N') on conflict do "
+              "estaprovcredicms) values (5001, 6111, '01', 2.5, 'S'), (5001, 6112, '01', 1, "
+              "'N'), (5001, 6113, '01', 1, 'N'), (5001, 6114, '01', 1, 'N') on conflict do "
               "nothing",
               "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpemult, "
-              "fpepercoutrasdespforn) values (5001, 5901, 5911, 12, 5), (5001, 5901, 5912, 30, "
-              "0), (5001, 5902, 5913, 20, 0), (5001, 5902, 5911, 12, 0) on conflict do nothing",
+              "fpepercoutrasdespforn) values (5001, 6101, 6111, 12, 5), (5001, 6101, 6112, 30, "
+              "0), (5001, 6102, 6113, 20, 0), (5001, 6102, 6111, 12, 0) on conflict do nothing",
               "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA'), ('DC', "
               "'DEVOLUCAO'), ('BO', 'BONIFICACAO'), ('TR', 'TRANSFERENCIA'), ('AJ', 'AJUSTE') "
               "on conflict do nothing",
               "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
               "opnfcped, opnfcpr, opnftipoemissaonf, opnf_nao_mov_est, opnfnaovalidanfentrada, "
-              "opnfpiscofins, opnfpis_cst, opnfpis, opnfcofins) values (5920, 'COMPRA ITENS', "
-              "'E', 'CO', 'G', 'A', 'N', 'N', 'T', 'N', 'S', 'N', null, null, null), (5921, "
+              "opnfpiscofins, opnfpis_cst, opnfpis, opnfcofins) values (6120, 'COMPRA ITENS', "
+              "'E', 'CO', 'G', 'A', 'N', 'N', 'T', 'N', 'S', 'N', null, null, null), (6121, "
               "'COMPRA PIS OPERACAO', 'E', 'CO', 'G', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', "
-              "0.65, 3), (5922, 'BONIFICACAO ITENS', 'E', 'BO', 'G', 'A', 'N', 'N', 'T', 'N', "
-              "'S', 'N', null, null, null), (5923, 'TRANSFERENCIA ITENS', 'E', 'TR', 'G', 'A', "
-              "'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (5924, 'AJUSTE ITENS', 'E', 'AJ', "
-              "'G', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (5925, 'DEVOLUCAO ITENS', "
-              "'E', 'DC', 'C', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (5926, 'COMPRA "
+              "0.65, 3), (6122, 'BONIFICACAO ITENS', 'E', 'BO', 'G', 'A', 'N', 'N', 'T', 'N', "
+              "'S', 'N', null, null, null), (6123, 'TRANSFERENCIA ITENS', 'E', 'TR', 'G', 'A', "
+              "'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (6124, 'AJUSTE ITENS', 'E', 'AJ', "
+              "'G', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (6125, 'DEVOLUCAO ITENS', "
+              "'E', 'DC', 'C', 'A', 'N', 'N', 'T', 'N', 'S', 'S', '70', 0, 0), (6126, 'COMPRA "
               "OUTRA', 'E', 'CO', 'G', 'A', 'N', 'N', 'T', 'N', 'S', 'N', null, null, null) on "
               "conflict do nothing",
               "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
               "opnfcped, opnfcpr, opnftipoemissaonf, opnf_nao_mov_est, opnfnaovalidanfentrada) "
-              "values (5927, 'COMPRA COM PEDIDO', 'E', 'CO', 'G', 'A', 'S', 'N', 'T', 'N', 'S') "
+              "values (6127, 'COMPRA COM PEDIDO', 'E', 'CO', 'G', 'A', 'S', 'N', 'T', 'N', 'S') "
               "on conflict do nothing",
-              "update opnf set opnfcv = 'S' where opnfcod between 5920 and 5927"})
+              "update opnf set opnfcv = 'S' where opnfcod between 6120 and 6127"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -189,12 +189,12 @@ TEST_F(FormNFItensTest, BuscaProdutoPorModoEOperacao)
         int operacao;
         bool encontrado;
         int embalagem; // 0: a listing opens
-    } casos[] = {{"Pro.", "5911", Compra, true, 59111},
-                 {"Pro.", "5912", Compra, false, 0},
-                 {"Pro.", "5913", Compra, false, 0},
-                 {"Pro.", "5913", Transferencia, true, 59131},
-                 {"C.B.", "7890000059122", Compra, true, 59122},
-                 {"Ref.", "REF-ARROZ", Compra, true, 59111},
+    } casos[] = {{"Pro.", "6111", Compra, true, 61111},
+                 {"Pro.", "6112", Compra, false, 0},
+                 {"Pro.", "6113", Compra, false, 0},
+                 {"Pro.", "6113", Transferencia, true, 61131},
+                 {"C.B.", "7890000059122", Compra, true, 61122},
+                 {"Ref.", "REF-ARROZ", Compra, true, 61111},
                  {"Pro.", "59x1", Compra, false, 0}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.modo) + " " + c.codigo);
@@ -272,7 +272,7 @@ TEST_F(FormNFItensTest, InclusaoAlteracaoExclusaoComTotais)
     TFormNF *f = NovaEntrada(Compra, Fornecedor, 0);
     AdicionaItem(f, ProdutoUm, "2", "100");
     ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
-    EXPECT_EQ(Nfi(f, "nfiuvecod").AsInteger(), 59111);
+    EXPECT_EQ(Nfi(f, "nfiuvecod").AsInteger(), 61111);
     EXPECT_EQ(Nfi(f, "nfiuvemult").AsFloat(), 12);
     EXPECT_EQ(Nfi(f, "nfivlunit").AsFloat(), 50);
     EXPECT_EQ(Nfi(f, "nfivlfrete").AsFloat(), 0);
@@ -289,12 +289,12 @@ TEST_F(FormNFItensTest, InclusaoAlteracaoExclusaoComTotais)
         auto &lista = dynamic_cast<TFormL &>(form);
         TQuery &q = *lista.QueryLoc;
         EXPECT_EQ(q.RecordCount(), 2);
-        EXPECT_TRUE(q.Locate(q.Fields(1).FieldName(), 59121));
+        EXPECT_TRUE(q.Locate(q.Fields(1).FieldName(), 61121));
         lista.DBGridBDblClick(lista.DBGridB);
         return mrNone;
     });
     DigitaProduto(f, ProdutoDois);
-    EXPECT_EQ(Ed(f, "EditUveCod")->Text(), QStringLiteral("59121"));
+    EXPECT_EQ(Ed(f, "EditUveCod")->Text(), QStringLiteral("61121"));
     EXPECT_EQ(Ed(f, "EditUveDes")->Text(), QStringLiteral("SACO"));
     EXPECT_EQ(Ed(f, "EditMult")->Text(), QStringLiteral("30"));
     Digita(f, {{"EditQtde", "1"},
@@ -370,7 +370,7 @@ TEST_F(FormNFItensTest, RecusasDoItem)
          ProdutoUm,
          Fornecedor,
          {},
-         "Não foi encontrado um CST de PIS/COFINS configurado para o produto:5911"},
+         "Não foi encontrado um CST de PIS/COFINS configurado para o produto:6111"},
         {Compra, ProdutoUm, Fornecedor, {{"EditMult", "1x"}}, "Valor inválido: Mult."},
         {CompraPedido, ProdutoUm, Fornecedor, {}, "Informe o pedido deste item."}};
     for (const Caso &c : casos) {
@@ -452,7 +452,7 @@ TEST_F(FormNFItensTest, DevolucaoDeCliente)
         int embalagemCompra;
         double qtdeCompra;
         const char *uvenf;
-    } casos[] = {{59141, "0,5", 59141, 4, "P"}, {59142, "12", 59142, 4, "P"}};
+    } casos[] = {{61141, "0,5", 61141, 4, "P"}, {61142, "12", 61142, 4, "P"}};
     EXPECT_DOUBLE_EQ(TServicoItensEntradaNF::Arredonda(0.025), 0.02);
     EXPECT_DOUBLE_EQ(TServicoItensEntradaNF::Arredonda(0.035), 0.04);
     for (const Caso &c : casos) {
@@ -532,11 +532,11 @@ TEST_F(FormNFItensTest, RegraDeTributacaoDeEntrada)
     AdicionaItem(f, ProdutoUm, "1", "100", "12");
     EXPECT_EQ(f->RichEdit1->Lines().Count(), 2);
     EXPECT_TRUE(f->RichEdit1->Text().contains(
-        QStringLiteral("*** Produto ARROZ (cod:5911) contem divergências de tributação.")));
+        QStringLiteral("*** Produto ARROZ (cod:6111) contem divergências de tributação.")));
     EXPECT_TRUE(
         f->RichEdit1->Text().contains(QStringLiteral("** Tributação cadastrada com sucesso **")));
     EXPECT_EQ(Regras("tribentraliqicms = 12 and tribentrcsticms = '000' and tribentrcfopcod = "
-                     "1102 and tribentropnfcod = 5920"),
+                     "1102 and tribentropnfcod = 6120"),
               1);
     EXPECT_DOUBLE_EQ(Nfi(f, "nfialiqicms").AsFloat(), 12);
 
@@ -572,8 +572,8 @@ TEST_F(FormNFItensTest, RegraDeTributacaoDeEntrada)
     f = NovaEntrada(CompraOutra);
     AdicionaItem(f, ProdutoUm, "1", "100", "4");
     EXPECT_EQ(Regras(), 3);
-    EXPECT_EQ(Regras("tribentrforparcod = 5902 and tribentraliqicms = 7"), 1);
-    EXPECT_EQ(Regras("tribentropnfcod = 5926 and tribentraliqicms = 4"), 1);
+    EXPECT_EQ(Regras("tribentrforparcod = 6102 and tribentraliqicms = 7"), 1);
+    EXPECT_EQ(Regras("tribentropnfcod = 6126 and tribentraliqicms = 4"), 1);
 }
 
 // A rule with a margin and an ST rate: the ST base is the ICMS base raised by the margin.
@@ -584,7 +584,7 @@ TEST_F(FormNFItensTest, BaseSTPelaMargemDaRegra)
     ExecutaSQL(QStringLiteral("insert into tribentr (tribentrempparcod, tribentrprocod, "
                               "tribentrforparcod, tribentropnfcod, tribentraliqicms, "
                               "tribentrcfopcod, tribentrcsticms, tribentraliqicmsst, "
-                              "tribentriva) values (5001, 5911, 5901, 5920, 18, 1403, '010', 18, "
+                              "tribentriva) values (5001, 6111, 6101, 6120, 18, 1403, '010', 18, "
                               "40)"));
     TFormNF *f = NovaEntrada(Compra);
     DigitaProduto(f, ProdutoUm);
@@ -616,7 +616,7 @@ TEST_F(FormNFItensTest, DuasEstacoesUmaRegra)
     outra.Execute(QStringLiteral("insert into tribentr (tribentrempparcod, tribentrprocod, "
                                  "tribentrforparcod, tribentropnfcod, tribentraliqicms, "
                                  "tribentrcfopcod, tribentrcsticms, tribentraliqicmsst) values "
-                                 "(5001, 5911, 5901, 5920, 12, 1102, '000', 0)"));
+                                 "(5001, 6111, 6101, 6120, 12, 1102, '000', 0)"));
     std::thread confirma([&outra] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         outra.Commit();
@@ -664,8 +664,8 @@ TEST_F(FormNFItensTest, QuantidadePendentePergunta)
 TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
 {
     ExecutaSQL(QStringLiteral("delete from nfi where nfinfempparcod = 5001 and nfinfparcod = "
-                              "5901"));
-    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 5901"));
+                              "6101"));
+    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 6101"));
     TFormNF *f = NovaEntrada(Compra);
     DigitaProduto(f, ProdutoUm);
     Digita(f, {{"EditValor", "100"}, {"EditCFOP", "9999"}});
@@ -676,13 +676,13 @@ TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
 
     const int anterior =
         RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
-                                       "nfsta, nfdtemi, nfopnfcod) values (5001, 5901, 800, '1', "
-                                       "'SA', '2026-01-10', 5920) returning nfcod"))
+                                       "nfsta, nfdtemi, nfopnfcod) values (5001, 6101, 800, '1', "
+                                       "'SA', '2026-01-10', 6120) returning nfcod"))
             .AsInteger();
     ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, "
                               "nfinfnum, nfinfserie, nfiprocod, nfiuvecod, nfiqtde, nfivl, "
                               "nfibcicms, nfivlisento, nficfopcod, nficstcod, nfialiqicms) values "
-                              "(:0, 1, 5001, 5901, 800, '1', 5911, 59111, 1, 200, 100, 40, 1102, "
+                              "(:0, 1, 5001, 6101, 800, '1', 6111, 61111, 1, 200, 100, 40, 1102, "
                               "'020', 12)"),
                anterior);
     struct Caso
@@ -739,7 +739,7 @@ TEST_F(FormNFItensTest, SemFornecedorERecargaDaGrade)
         return mrYes;
     });
     f->DBGrid2DblClick(f->DBGrid2);
-    EXPECT_EQ(Ed(f, "Edit10")->Text(), QStringLiteral("5911"));
+    EXPECT_EQ(Ed(f, "Edit10")->Text(), QStringLiteral("6111"));
     EXPECT_EQ(Ed(f, "EditQtde")->Text(), QStringLiteral("3,00"));
     EXPECT_EQ(Ed(f, "EditValor")->Text(), QStringLiteral("90,00"));
 }
@@ -750,11 +750,11 @@ TEST_F(FormNFItensTest, ImagensDosItensEValidacao)
     ExecutaSQL(QStringLiteral("insert into tribentr (tribentrempparcod, tribentrprocod, "
                               "tribentrforparcod, tribentropnfcod, tribentraliqicms, "
                               "tribentrcfopcod, tribentrcsticms, tribentraliqicmsst) values "
-                              "(5001, 5912, 5901, 5920, 12, 1102, '000', 0)"));
+                              "(5001, 6112, 6101, 6120, 12, 1102, '000', 0)"));
     TFormNF *f = NovaEntrada(Compra);
     f->resize(1200, 760);
     AdicionaItem(f, ProdutoUm, "2", "100");
-    for (const char *embalagem : {"59121", "59122"}) {
+    for (const char *embalagem : {"61121", "61122"}) {
         dialogs.AnswerForm(QStringLiteral("TFormL"), mrCancel);
         DigitaProduto(f, ProdutoDois);
         Ed(f, "EditUveCod")->SetText(QString::fromLatin1(embalagem));
