@@ -31,6 +31,7 @@ class TTabSheet;
 class TToolBar;
 class TToolButton;
 class TUpdateSQL;
+struct TPostagemItemNF;
 
 // "Entrada de Mercadoria" (classic item "confnf", form key "formnf"; one instance, FormNF): the
 // entry of an inbound invoice (supplier invoice, client return, adjustment, transfer) with its
@@ -273,6 +274,8 @@ public:
     // RichEdit1.
     void QueryNFIBeforePost();
     void ConfereTributacaoEntrada();
+    // The same with what the post already read.
+    void ConfereTributacaoEntrada(const TPostagemItemNF &dados);
     // While set, posting an item with a pending quantity asks whether to go on. The item
     // editor and the capture set it around their posts; the save asks once per pending item
     // before its transaction and posts without asking.

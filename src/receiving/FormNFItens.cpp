@@ -794,16 +794,15 @@ void TFormNF::QueryNFIBeforePost()
     auto campo = [this](const char *c) -> TField & {
         return QueryNFI->FieldByName(QString::fromLatin1(c));
     };
-    campo("nfiaprovcredicms")
-        .SetAsString(
-            RetornaValorSQL(QStringLiteral("select estaprovcredicms from est where "
-                                           "estprocod = :0 and estempparcod = :1"),
-                            VarArrayOf({campo("nfiprocod").AsInteger(), Sessao.CodigoEmpresa}))
-                .AsString());
+    // One statement per post: the save posts every item twice.
+    const TPostagemItemNF dados = TServicoItensEntradaNF::LePostagem(
+        Sessao.CodigoEmpresa, campo("nfiprocod").AsInteger(), CampoNF("nfparcod").AsInteger(),
+        CampoNF("nfopnfcod").AsInteger());
+    campo("nfiaprovcredicms").SetAsString(dados.AprovCredICMS);
     if (campo("nfivlpis").AsFloat() > 0)
         campo("nfiaprovcredpiscofins").SetAsString(QStringLiteral("S"));
     if (opnf_.TipoOperacao != QLatin1String("DC"))
-        ConfereTributacaoEntrada();
+        ConfereTributacaoEntrada(dados);
     if (perguntaPendencia_ && !ConfirmaItemPendente())
         Abort();
 }
@@ -821,6 +820,13 @@ bool TFormNF::ConfirmaItemPendente()
 
 void TFormNF::ConfereTributacaoEntrada()
 {
+    ConfereTributacaoEntrada(TServicoItensEntradaNF::LePostagem(
+        Sessao.CodigoEmpresa, QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger(),
+        CampoNF("nfparcod").AsInteger(), CampoNF("nfopnfcod").AsInteger()));
+}
+
+void TFormNF::ConfereTributacaoEntrada(const TPostagemItemNF &dados)
+{
     auto campo = [this](const char *c) -> TField & {
         return QueryNFI->FieldByName(QString::fromLatin1(c));
     };
@@ -828,7 +834,7 @@ void TFormNF::ConfereTributacaoEntrada()
     const int produto = campo("nfiprocod").AsInteger();
     const int fornecedor = CampoNF("nfparcod").AsInteger();
     const int operacao = CampoNF("nfopnfcod").AsInteger();
-    TRegraEntradaNF regra = TServicoItensEntradaNF::LeRegra(empresa, produto, fornecedor, operacao);
+    TRegraEntradaNF regra = dados.Regra;
     // The entry's values as typed, before any correction.
     campo("nfialiqicmsentr").SetAsFloat(campo("nfialiqicms").AsFloat());
     campo("nfialiqicmsstentr").SetAsFloat(campo("nfialiqicmsst").AsFloat());
@@ -837,13 +843,7 @@ void TFormNF::ConfereTributacaoEntrada()
     campo("nfialiqicmsefet").SetAsFloat(regra.AliqICMSEfetiva);
     campo("nfivlicmsefet")
         .SetAsFloat(campo("nfialiqicmsefet").AsFloat() * campo("nfibcicmsefet").AsFloat() / 100);
-    QueryExecutar->Close();
-    QueryExecutar->SQL().SetText(QStringLiteral("select cast(prodes || ' (cod:' || procod || ')' "
-                                                "as varchar(254)) from pro where procod = :0"));
-    QueryExecutar->Params()[0].SetValue(produto);
-    QueryExecutar->Open();
-    const QString textoProduto = QueryExecutar->Fields(0).AsString();
-    QueryExecutar->Close();
+    const QString &textoProduto = dados.TextoProduto;
     TStrings &linhas = RichEdit1->Lines();
     if (DifereItem(regra.AliqICMS, campo("nfialiqicms").AsFloat()))
         linhas.Add(QStringLiteral("*** Produto ") + textoProduto +

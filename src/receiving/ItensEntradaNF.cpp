@@ -165,6 +165,34 @@ TRegraEntradaNF TServicoItensEntradaNF::LeRegra(int empresa, int produto, int fo
     return r;
 }
 
+TPostagemItemNF TServicoItensEntradaNF::LePostagem(int empresa, int produto, int fornecedor,
+                                                   int operacao)
+{
+    std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select (select estaprovcredicms from est where estprocod = :0 and "
+                       "estempparcod = :1) as aprov, (select cast(prodes || ' (cod:' || procod "
+                       "|| ')' as varchar(254)) from pro where procod = :2) as produto, "
+                       "r.tribentrprocod, r.tribentraliqicms, r.tribentrcfopcod, "
+                       "r.tribentrcsticms, r.tribentraliqicmsst, r.tribentriva, "
+                       "r.tribentraliqicmsenef from (select 1) as um left join tribentr as r on "
+                       "r.tribentrempparcod = :3 and r.tribentrprocod = :4 and "
+                       "r.tribentrforparcod = :5 and r.tribentropnfcod = :6"),
+        VarArrayOf({produto, empresa, produto, empresa, produto, fornecedor, operacao}));
+    TPostagemItemNF d;
+    auto campo = [&q](const char *c) -> TField & { return q->FieldByName(QString::fromLatin1(c)); };
+    d.AprovCredICMS = campo("aprov").AsString();
+    d.TextoProduto = campo("produto").AsString();
+    TRegraEntradaNF &r = d.Regra;
+    r.Existe = !campo("tribentrprocod").IsNull();
+    r.AliqICMS = campo("tribentraliqicms").AsFloat();
+    r.CFOP = campo("tribentrcfopcod").AsInteger();
+    r.CST = campo("tribentrcsticms").AsString();
+    r.AliqICMSST = campo("tribentraliqicmsst").AsFloat();
+    r.IVA = campo("tribentriva").AsFloat();
+    r.AliqICMSEfetiva = campo("tribentraliqicmsenef").AsFloat();
+    return d;
+}
+
 bool TServicoItensEntradaNF::RegistraRegra(int empresa, int produto, int fornecedor, int operacao,
                                            double aliquota, int cfop, const QString &cst,
                                            double aliquotaST)

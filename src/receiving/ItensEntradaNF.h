@@ -17,6 +17,15 @@ struct TRegraEntradaNF
     double AliqICMSEfetiva = 0;
 };
 
+// What an item's post reads, in one statement: the stock row's ICMS credit flag (empty without
+// a row), the product as the rule's lines name it, and the entry tax rule.
+struct TPostagemItemNF
+{
+    QString AprovCredICMS;
+    QString TextoProduto; // description + " (cod:" + code + ")"
+    TRegraEntradaNF Regra;
+};
+
 // The PIS/COFINS CST and rates an item takes: the operation's when it fixes them
 // (opnfpiscofins 'S'), else the entry code of the product's rule in the company's tax regime.
 // An empty CST: no rule applies.
@@ -75,6 +84,7 @@ public:
     static double Arredonda(double valor);
 
     static TRegraEntradaNF LeRegra(int empresa, int produto, int fornecedor, int operacao);
+    static TPostagemItemNF LePostagem(int empresa, int produto, int fornecedor, int operacao);
     // Records the rule when the key has none (insert … on conflict do nothing): true when this
     // call recorded it, false when a rule was there already (another station may have been
     // first); the caller then reads it again.
