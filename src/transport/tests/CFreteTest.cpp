@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/tests/FormsTestSupport.h"
 #include "core/validation/Excecoes.h"
 #include "finance/receivables/DMDoc.h"
 #include "platform/db/TDatabase.h"
@@ -12,10 +13,13 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/tests/VendasTestSupport.h"
 #include "shell/RegistroTelas.h"
@@ -27,6 +31,7 @@
 #include "transport/freight_bills/FrmCFrete.h"
 #include "transport/freight_bills/ServicoCFrete.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 
@@ -589,11 +594,17 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
     ASSERT_TRUE(FrmCFrete);
     TFrmCFrete &f = *FrmCFrete;
     f.resize(980, 640);
+    f.Cadastro()->DefinePrivilegios(true, true, true);
     f.tbNovo->Click();
+    // The toolbar and the status bar follow the bill's state.
+    EXPECT_TRUE(f.tbGravar->Enabled());
+    EXPECT_FALSE(f.tbNovo->Enabled());
+    EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Incluindo"));
     const TConhecimentoFrete modelo = Conhecimento(270, {}, {});
     for (const auto &[nome, valor] : modelo.Colunas)
         if (nome != QLatin1String("cfrete_id") && nome != QLatin1String("cfrete_modelo"))
             f.QCFrete->FieldByName(nome).SetValue(valor);
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_destinatario_cod")).SetAsInteger(Usuario);
     f.ComboModelo->SetItemIndex(1); // "08"
     f.AtualizarEdicao();
     f.EditNFNum->SetText(QStringLiteral("7080"));
@@ -628,6 +639,24 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
     f.CalculaTributos(f.findChild<TDBEdit *>(QStringLiteral("EditVlIcms")));
     EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_cofins")).AsFloat(), 0.76);
     EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_comp_vicms")).AsFloat(), 1.2);
+    f.tbGravarClick(f.tbGravar);
+    EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(u'|').toStdString();
+    const int id = f.QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Consultando"));
+    EXPECT_TRUE(f.tbAlterar->Enabled());
+    // The stored bill's parties with their data, the recipient's city its own.
+    const auto descricao = [&f](const char *nome) {
+        return f.findChild<TEdit *>(QLatin1String(nome))->Text();
+    };
+    EXPECT_EQ(descricao("DesEditFornecedor"), QStringLiteral("TRANSPORTADORA"));
+    EXPECT_EQ(descricao("DesEditFornecedorCnpj"), QStringLiteral("12345678000195"));
+    EXPECT_EQ(descricao("DesEditFornecedorCidade"),
+              Texto(QStringLiteral("select mundes from mun where muncod = 3550308")));
+    EXPECT_EQ(descricao("DesEditFornecedorUf"), QStringLiteral("SP"));
+    EXPECT_EQ(descricao("DesEditDestinatario"), QStringLiteral("USUARIO"));
+    EXPECT_EQ(descricao("DesEditRemetenteCnpj"), QString());
+    EXPECT_EQ(descricao("DesEditOpnfCod"), QStringLiteral("FRETE CUSTO"));
     const auto pagina = [&f](int indice, const char *arquivo) {
         f.PageControl1()->SetActivePageIndex(indice);
         QCoreApplication::processEvents();
@@ -637,10 +666,6 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
     pagina(0, "FrmCFrete_Cadastro.png");
     pagina(1, "FrmCFrete_Tributacao.png");
     pagina(4, "FrmCFrete_Financeiro.png");
-    f.tbGravarClick(f.tbGravar);
-    EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(u'|').toStdString();
-    const int id = f.QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger();
-    ASSERT_GT(id, 0);
     EXPECT_EQ(Financeiro(270), QStringLiteral("1 1 E1,E2 LA,LA"));
     EXPECT_EQ(
         Inteiro(QStringLiteral("select nfconhecfretecod from nf where nfcod = :0"), Variant(nf)),
@@ -723,6 +748,70 @@ TEST_F(CFreteTest, TelaPerguntaRepetidosEOfereceNotasLivres)
                                      "nfconhecfretecod is null"),
                       Variant(livre)),
               1);
+    f.QCFrete->Cancel();
+    delete FrmCFrete.data();
+}
+
+// The screen's keyboard and focus: an empty tax value is named on its own edit of page
+// "Tributação"; Enter in the due date adds the instalment and leaves the focus on its number; a
+// PIS rate the CST fixes is passed over; leaving the invoice panel clears it.
+TEST_F(CFreteTest, TelaTributosVazioEFoco)
+{
+    TScriptedDialogs dialogs;
+    const int nf = Nota(7095, {{100, 1001, 1, 1, 10}});
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("fincfrete_ent"))();
+    ASSERT_TRUE(FrmCFrete);
+    TFrmCFrete &f = *FrmCFrete;
+    f.Cadastro()->DefinePrivilegios(true, true, true);
+    MostraAtivo(f);
+    f.tbNovo->Click();
+    const TConhecimentoFrete modelo = Conhecimento(290, {}, {});
+    for (const auto &[nome, valor] : modelo.Colunas)
+        if (nome != QLatin1String("cfrete_id") && nome != QLatin1String("cfrete_modelo"))
+            f.QCFrete->FieldByName(nome).SetValue(valor);
+    f.ComboModelo->SetItemIndex(1);
+    f.AtualizarEdicao();
+    f.QueryNF->Append();
+    f.QueryNF->FieldByName(QStringLiteral("nfcod")).SetAsInteger(nf);
+    f.QueryNF->Post();
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_bc_cofins")).Clear();
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+    f.tbGravarClick(f.tbGravar);
+    EXPECT_EQ(dialogs.LastShown().trimmed(), QStringLiteral("Informe Base de Cálculo do COFINS"));
+    EXPECT_EQ(f.PageControl1()->ActivePageIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f.findChild<QWidget *>(QStringLiteral("EditBcCofins")));
+    EXPECT_EQ(f.QCFrete->State(), dsInsert);
+
+    f.PageControl1()->SetActivePageIndex(4);
+    f.EditParcela->SetText(QStringLiteral("1"));
+    f.EditTipoCobranca->SetText(QString::number(TFixtureVendas::TipoCobranca));
+    f.EditValor->SetText(QStringLiteral("10"));
+    f.EditVencimento->SetFocus();
+    f.EditVencimento->SetText(QStringLiteral("10/01/2027"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(f.QCFpg->RecordCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f.EditParcela);
+
+    // CST "50" fixes the rate: chosen, the rate is read-only and entering it moves on.
+    f.PageControl1()->SetActivePageIndex(1);
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_cstpiscofinscod"))
+        .SetAsString(QStringLiteral("50"));
+    f.CarregarAliquotaCST();
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_aliq_pis")).AsFloat(), 1.65);
+    EXPECT_TRUE(f.EditAliqPis->ReadOnly());
+    f.EditAliqPis->SetFocus();
+    EXPECT_EQ(QApplication::focusWidget(), f.findChild<QWidget *>(QStringLiteral("EditVlPis")));
+
+    f.PageControl1()->SetActivePageIndex(3);
+    MostraAtivo(f);
+    f.EditNFNum->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f.EditNFNum);
+    f.EditNFNum->SetText(QStringLiteral("123"));
+    f.EditNFSerie->SetText(QStringLiteral("1"));
+    f.DBGridNF->SetFocus();
+    EXPECT_TRUE(f.EditNFNum->Text().isEmpty());
+    EXPECT_TRUE(f.EditNFSerie->Text().isEmpty());
     f.QCFrete->Cancel();
     delete FrmCFrete.data();
 }
