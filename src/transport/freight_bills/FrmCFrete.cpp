@@ -32,6 +32,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "registrations/MontagemTela.h"
 #include "shell/RegistroTelas.h"
+#include "transport/freight_bills/FormCTEBusca.h"
 #include "transport/freight_bills/ServicoCFrete.h"
 
 #include <QGridLayout>
@@ -205,6 +206,7 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
     Configura(QCFrete, DsCFrete, configuracao);
     tbGravar->OnClick = {this, &TFrmCFrete::tbGravarClick};
     tbExcluir->OnClick = {this, &TFrmCFrete::tbExcluirClick};
+    tbBuscar->OnClick = {this, [this](QObject *) { BuscaCFrete(QCFrete); }};
     tbListagem->OnClick = {this, [this](QObject *) {
                                VisualizaListagem(
                                    DsCFrete, QStringLiteral("Conhecimento de Frete"),

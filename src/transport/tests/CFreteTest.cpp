@@ -11,9 +11,11 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -28,6 +30,7 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
 #include "transport/RegistroTelasTransporte.h"
+#include "transport/freight_bills/FormCTEBusca.h"
 #include "transport/freight_bills/FrmCFrete.h"
 #include "transport/freight_bills/ServicoCFrete.h"
 
@@ -813,6 +816,112 @@ TEST_F(CFreteTest, TelaTributosVazioEFoco)
     EXPECT_TRUE(f.EditNFNum->Text().isEmpty());
     EXPECT_TRUE(f.EditNFSerie->Text().isEmpty());
     f.QCFrete->Cancel();
+    delete FrmCFrete.data();
+}
+
+// The search of "Buscar": entry bills only, every filter bound, the typed pattern on the
+// carrier's column with the filters kept; choosing a row loads the bill into the screen.
+TEST_F(CFreteTest, BuscaFiltraEDigitacaoNaColuna)
+{
+    TScriptedDialogs dialogs;
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf, parmuncod, parsit) "
+                              "values (403, 'TRANSP SUL LTDA', '11222333000181', 3550308, 'A') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (403) on conflict do nothing"));
+    const auto grava = [](int numero, QList<int> notas, int fornecedor, const char *tipo,
+                          double total, int diasAtras) {
+        TConhecimentoFrete c = Conhecimento(numero, notas, {Parcela(1, total)});
+        c.Define(QStringLiteral("cfrete_fornecedor_cod"), Variant(fornecedor));
+        c.Define(QStringLiteral("cfrete_tipo"), Variant(tipo));
+        c.Define(QStringLiteral("cfrete_comp_totalserv"), Variant(total));
+        c.Define(QStringLiteral("cfrete_dlan"), Variant(QDate::currentDate().addDays(-diasAtras)));
+        TServicoCFrete::Gravar(c);
+        return c.Id();
+    };
+    const int a = grava(301, {Nota(7101, {{100, 1001, 1, 1, 10}})}, Transportadora, "E", 12.5, 1);
+    const int b =
+        grava(302, {Nota(7102, {{100, 1001, 1, 1, 10}}), Nota(7103, {{100, 1001, 1, 1, 10}})}, 403,
+              "E", 1234.56, 30);
+    const int saida = grava(303, {Nota(7104, {{100, 1001, 1, 1, 10}})}, 403, "S", 1234.56, 1);
+
+    TFormCTEBusca t;
+    const auto ids = [&t] {
+        QStringList r;
+        for (t.QueryLoc->First(); !t.QueryLoc->Eof(); t.QueryLoc->Next())
+            r << t.QueryLoc->FieldByName(QStringLiteral("cfrete_id")).AsString();
+        return r.join(u',');
+    };
+    EXPECT_EQ(t.DTP1->Date(), t.DTP2->Date().addDays(-7));
+    t.Selecionar();
+    EXPECT_TRUE(ids().contains(QString::number(a)));
+    EXPECT_FALSE(ids().contains(QString::number(b))) << "launched 30 days ago";
+    t.CheckQData->SetChecked(true);
+    t.Selecionar();
+    EXPECT_EQ(ids(), Texto(QStringLiteral("select string_agg(cfrete_id::text, ',' order by "
+                                          "cfrete_id desc) from cfrete where cfrete_tipo = 'E'")));
+    EXPECT_FALSE(ids().split(u',').contains(QString::number(saida)));
+    struct Caso
+    {
+        TEdit *Edit;
+        QString Texto;
+        QString Esperado;
+    };
+    const QList<Caso> casos{
+        {t.EditNota, QStringLiteral("7103"), QString::number(b)},
+        {t.EditNota, QStringLiteral("7104"), QString()},
+        {t.EditNota, QStringLiteral("7'1"), QString()},
+        {t.EditValor, QStringLiteral("1.234,56"), QString::number(b)},
+        {t.EditValor, QStringLiteral("1.234,5"), QString()},
+        {t.EditCTe, QStringLiteral("301"), QString::number(a)},
+        {t.EditCTe, QStringLiteral("30'1"), QString()},
+        {t.EditPar, QStringLiteral("403"), QString::number(b)},
+    };
+    for (const Caso &c : casos) {
+        c.Edit->SetText(c.Texto);
+        t.Selecionar();
+        EXPECT_EQ(ids(), c.Esperado) << c.Texto.toStdString();
+        c.Edit->Clear();
+    }
+
+    // Typing on the carrier's column narrows by it, the filters kept, newest first.
+    const auto digita = [&t](const QString &texto) {
+        for (QChar c : texto) {
+            QChar tecla = c;
+            t.DBGridBKeyPress(t.DBGridB, tecla);
+        }
+    };
+    t.Selecionar();
+    t.DBGridB->SetSelectedIndex(4);
+    digita(QStringLiteral("transp sul"));
+    EXPECT_EQ(t.QueryLoc->Params()[0].AsString(), QStringLiteral("%TRANSP%SUL%"));
+    EXPECT_EQ(ids(), QString::number(b));
+    SalvaImagem(t, QStringLiteral("FormCTEBusca.png"));
+    t.EditValor->SetText(QStringLiteral("12,50"));
+    t.Selecionar();
+    EXPECT_EQ(ids(), QString::number(a));
+    digita(QStringLiteral("transp sul"));
+    EXPECT_EQ(ids(), QString());
+    t.EditValor->Clear();
+    EXPECT_EQ(t.StatusBar1->Panels()[0].Text(), QStringLiteral("Busca por FORNECEDOR:"));
+    t.Selecionar();
+    digita(QStringLiteral("\"'"));
+    EXPECT_EQ(ids(), QString());
+
+    // Choosing loads the bill into the screen; a search closed without choice changes nothing.
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("fincfrete_ent"))();
+    ASSERT_TRUE(FrmCFrete);
+    t.QCFrete = FrmCFrete->QCFrete;
+    t.EditCTe->SetText(QStringLiteral("302"));
+    t.Selecionar();
+    t.DBGridBDblClick(t.DBGridB);
+    EXPECT_EQ(t.ModalResult(), mrOk);
+    EXPECT_EQ(FrmCFrete->QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger(), b);
+    EXPECT_EQ(FrmCFrete->QueryNF->RecordCount(), 2);
+    dialogs.AnswerForm(QStringLiteral("FormCTEBusca"), mrCancel);
+    FrmCFrete->tbBuscar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(FrmCFrete->QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger(), b);
     delete FrmCFrete.data();
 }
 
