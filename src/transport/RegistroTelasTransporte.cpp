@@ -8,6 +8,7 @@
 #include "transport/fleet/FormVeiculos.h"
 #include "transport/fleet/FormZona.h"
 #include "transport/fleet/RelacaoPessoalFrota.h"
+#include "transport/freight_bills/FormConsultaCFrete.h"
 #include "transport/freight_bills/FrmCFrete.h"
 #include "transport/loadings/FormCar.h"
 
@@ -26,4 +27,5 @@ void RegistrarTelasTransporte()
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });
+    RegistraTela(QStringLiteral("formconsultacfrete"), FormConsultaCFrete);
 }

@@ -2,15 +2,20 @@
 // 12345678000195), carrier 401 (the same CNPJ stored with punctuation), operations of type "CT"
 // 60 (payables and freight into cost), 61 (payables only) and 62 (neither), entry invoices of
 // supplier 400 under operation 90.
+#include "core/controls/FrameValorMinMax.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/printing/FormExportaArq.h"
 #include "core/tests/FormsTestSupport.h"
+#include "core/tests/ImpressaoTestSupport.h"
 #include "core/validation/Excecoes.h"
 #include "finance/receivables/DMDoc.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/system/Processes.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
@@ -20,6 +25,7 @@
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
@@ -31,12 +37,16 @@
 #include "testsupport/ValoresLidos.h"
 #include "transport/RegistroTelasTransporte.h"
 #include "transport/freight_bills/FormCTEBusca.h"
+#include "transport/freight_bills/FormConsultaCFrete.h"
 #include "transport/freight_bills/FrmCFrete.h"
 #include "transport/freight_bills/ServicoCFrete.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <QThread>
 
@@ -923,6 +933,142 @@ TEST_F(CFreteTest, BuscaFiltraEDigitacaoNaColuna)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(FrmCFrete->QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger(), b);
     delete FrmCFrete.data();
+}
+
+// The query screen: both kinds and every company, a bill without sender listed with the
+// sender's columns empty; number, series, value range, carrier, order and direction; the export
+// read back.
+TEST_F(CFreteTest, ConsultaFiltraOrdenaEExporta)
+{
+    TDialogosTeste dialogs;
+    const auto insere = [](int empresa, const char *tipo, int numero, const char *serie,
+                           Variant remetente, double valorNotas, int diasAtras) {
+        return Inteiro(
+            QStringLiteral(
+                "insert into cfrete (cfrete_empparcod, cfrete_tipo, cfrete_conhecimento, "
+                "cfrete_serie, cfrete_fornecedor_cod, cfrete_remetente_cod, "
+                "cfrete_opnfcod, cfrete_valornotas, cfrete_dlan, cfrete_demi) values "
+                "(:0, :1, :2, :3, 400, :4, 62, :5, current_date - cast(:6 as integer), "
+                "current_date - cast(:6 as integer)) returning cfrete_id"),
+            VarArrayOf({Variant(empresa), Variant(tipo), Variant(numero), Variant(serie), remetente,
+                        Variant(valorNotas), Variant(diasAtras)}));
+    };
+    const int entrada = insere(Empresa, "E", 9001, "1", Variant(Usuario), 100, 403);
+    const int saida = insere(Empresa, "S", 9002, "1", Variant(Usuario), 300, 402);
+    const int importado =
+        insere(TFixtureVendas::Empresa2, "E", 9003, "U", Variant::Null(), 200, 401);
+    ExecutaSQL(QStringLiteral("insert into cfpg (cfpg_cfrete_id, cfpgcod, cfpgv, cfpgdvenc, "
+                              "cfpgtccod) values (:0, 1, 100, current_date, :1)"),
+               VarArrayOf({Variant(entrada), Variant(TFixtureVendas::TipoCobranca)}));
+    ExecutaSQL(QStringLiteral("update nf set nfconhecfretecod = :0 where nfcod = :1"),
+               VarArrayOf({Variant(entrada), Variant(Nota(7201, {{100, 1001, 1, 1, 10}}))}));
+
+    RegistrarTelasTransporte();
+    const TAberturaTela abre = AberturaTela(QStringLiteral("formconsultacfrete"));
+    ASSERT_TRUE(abre);
+    abre();
+    ASSERT_TRUE(FormConsultaCFrete);
+    TFormConsultaCFrete &f = *FormConsultaCFrete;
+    EXPECT_EQ(f.PanelTitulo->Caption(),
+              QStringLiteral("CONSULTAR CONHECIMENTO DE FRETE [v15.07.27.01]"));
+    const auto ids = [&f] {
+        QStringList r;
+        for (f.QCFrete->First(); !f.QCFrete->Eof(); f.QCFrete->Next())
+            r << f.QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsString();
+        f.QCFrete->First();
+        return r.join(u',');
+    };
+    const auto lista = [](QList<int> v) {
+        QStringList r;
+        for (int i : v)
+            r << QString::number(i);
+        return r.join(u',');
+    };
+    // Launched 401 to 403 days ago: the three bills, oldest launch first.
+    f.DTP1->SetDate(QDate::currentDate().addDays(-403));
+    f.DTP2->SetDate(QDate::currentDate().addDays(-401));
+    f.FrameValor->cbFlag->SetItemIndex(0);
+    f.tbSelecionar->Click();
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabResultado);
+    EXPECT_EQ(ids(), lista({entrada, saida, importado}));
+    EXPECT_EQ(f.QNF->RecordCount(), 1);
+    EXPECT_EQ(f.QCFPg->RecordCount(), 1);
+    f.QCFrete->Last();
+    EXPECT_TRUE(f.QCFrete->FieldByName(QStringLiteral("r_pardes")).AsString().isEmpty());
+    EXPECT_EQ(f.QNF->RecordCount(), 0);
+
+    struct Caso
+    {
+        std::function<void()> Define;
+        QString Esperado;
+    };
+    const QList<Caso> casos{
+        {[&f] { f.CheckCrescente->SetChecked(false); }, lista({importado, saida, entrada})},
+        {[&f] { f.cbOrdem->SetItemIndex(3); }, lista({entrada, importado, saida})},
+        {[&f] { f.EditNumero->SetText(QStringLiteral("9002")); }, lista({saida})},
+        {[&f] { f.EditNumero->SetText(QStringLiteral("90'02")); }, QString()},
+        {[&f] { f.EditSerie->SetText(QStringLiteral("U")); }, lista({importado})},
+        {[&f] {
+             f.FrameValor->cbFlag->SetItemIndex(2);
+             f.FrameValor->cbFlagChange(f.FrameValor->cbFlag);
+             f.FrameValor->EditVlIni->SetText(QStringLiteral("150"));
+             f.FrameValor->EditVlFim->SetText(QStringLiteral("300"));
+         },
+         lista({saida, importado})},
+        {[&f] { f.EditForn->SetText(QString::number(TransportadoraPontuada)); }, QString()},
+        {[&f] { f.EditRem->SetText(QString::number(Usuario)); }, lista({entrada, saida})},
+    };
+    for (const Caso &c : casos) {
+        f.cbOrdem->SetItemIndex(0);
+        f.CheckCrescente->SetChecked(true);
+        for (TEdit *e : {f.EditNumero, f.EditSerie, f.EditForn, f.EditRem, f.FrameValor->EditVlIni,
+                         f.FrameValor->EditVlFim})
+            e->Clear();
+        c.Define();
+        f.tbSelecionar->Click();
+        EXPECT_EQ(ids(), c.Esperado);
+    }
+    f.PageControl1->SetActivePage(f.TabResultado);
+    SalvaImagem(f, QStringLiteral("FormConsultaCFrete.png"));
+
+    // The export of the list to the desktop, read back.
+    QTemporaryDir casa;
+    ASSERT_TRUE(casa.isValid());
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", casa.path().toUtf8());
+    const auto abridor = SetUrlOpener([](const QUrl &) { return true; });
+    dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        auto &e = dynamic_cast<TFormExportaArq &>(form);
+        e.RadioGroup1->SetItemIndex(0);
+        e.bbSelAb->Click();
+        return mrNone;
+    });
+    dialogs.Mensagem(QStringLiteral("Arquivo gerado: "));
+    f.ToolButton5->Click();
+    SetUrlOpener(abridor);
+    qputenv("HOME", home);
+    const QDir desktop(casa.filePath(QStringLiteral("Desktop")));
+    const QStringList arquivos = desktop.entryList(QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Consulta de conhecimento de frete \\d{2}-\\d{2}-\\d{4} "
+                                          "\\d{6}\\.xlsx$"))
+            .match(arquivos.first())
+            .hasMatch())
+        << arquivos.first().toStdString();
+    const QJsonArray linhas =
+        LeXLSX(desktop.filePath(arquivos.first())).value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(linhas[0].toArray()[1].toString(), QStringLiteral("Número"));
+    EXPECT_EQ(linhas[1].toArray()[1].toString(), QStringLiteral("9001"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    f.EditNumero->SetText(QStringLiteral("1"));
+    f.tbSelecionar->Click();
+    dialogs.Mensagem(QStringLiteral("Não há o que ser Exportado!"));
+    f.ToolButton5->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    delete FormConsultaCFrete.data();
 }
 
 } // namespace
