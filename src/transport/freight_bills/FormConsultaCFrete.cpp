@@ -86,7 +86,7 @@ TFormConsultaCFrete::TFormConsultaCFrete(QWidget *parent) : TFormBase(parent)
         AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"),
                       QStringLiteral("Seleciona os conhecimentos de frete"), 7);
     ToolButton5 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton5"), QStringLiteral("Exportar"),
-                                QStringLiteral("Exporta a consulta"), 6);
+                                QStringLiteral("Exporta a consulta"), 9);
     const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
     tbSair = saida.Sair;
     AdicionaBarraTopo(ToolBar1);
