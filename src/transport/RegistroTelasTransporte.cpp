@@ -10,6 +10,7 @@
 #include "transport/fleet/RelacaoPessoalFrota.h"
 #include "transport/freight_bills/FormConsultaCFrete.h"
 #include "transport/freight_bills/FrmCFrete.h"
+#include "transport/freight_bills/FrmCFreteXml.h"
 #include "transport/loadings/FormCar.h"
 
 void RegistrarTelasTransporte()
@@ -28,4 +29,7 @@ void RegistrarTelasTransporte()
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });
     RegistraTela(QStringLiteral("formconsultacfrete"), FormConsultaCFrete);
+    RegistraTela(QStringLiteral("frmcfretexml"), FrmCFreteXml);
+    RegistraItemMenuClassico(QStringLiteral("utilimportacfrete"),
+                             [] { MostrarForm(FrmCFreteXml); });
 }
