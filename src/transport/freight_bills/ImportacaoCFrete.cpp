@@ -3,11 +3,15 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/files/Planilha.h"
 #include "platform/rtl/Exceptions.h"
 #include "shell/Feriados.h"
 
 #include <QLocale>
+
+#include <memory>
 
 namespace {
 
@@ -93,10 +97,11 @@ int TImportacaoCFrete::Importar(const TPlanilha &planilha, const TParametrosImpo
                 Inteiro(celulaDocumento, QStringLiteral("CNPJ/CPF do destinatário"));
             const QString documento =
                 QString::number(digitos).rightJustified(texto.size() > 11 ? 14 : 11, u'0');
-            const Variant destinatario = RetornaValorSQL(
+            const std::unique_ptr<TQuery> parceiro = AbreConsultaSQL(
                 QStringLiteral("select parcod from par where parcnpjcpf = :0"), Variant(documento));
-            if (destinatario.IsNull())
+            if (parceiro->Eof())
                 Recusa(QStringLiteral("Destinatário não cadastrado: ") + documento);
+            const Variant destinatario = parceiro->Fields(0).Value();
             const QString tipoFrete = planilha.Celula(linha, 15).AsString().trimmed().toUpper();
             const QString frete = tipoFrete == QLatin1String("CIF")   ? QStringLiteral("0")
                                   : tipoFrete == QLatin1String("FOB") ? QStringLiteral("1")

@@ -13,6 +13,8 @@
 #include "finance/receivables/DMDoc.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/files/Planilha.h"
+#include "platform/files/tests/PlanilhaTestSupport.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/system/Processes.h"
 #include "platform/ui/Button.h"
@@ -39,12 +41,16 @@
 #include "transport/freight_bills/FormCTEBusca.h"
 #include "transport/freight_bills/FormConsultaCFrete.h"
 #include "transport/freight_bills/FrmCFrete.h"
+#include "transport/freight_bills/FrmCFreteXml.h"
+#include "transport/freight_bills/ImportacaoCFrete.h"
 #include "transport/freight_bills/ServicoCFrete.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -1069,6 +1075,180 @@ TEST_F(CFreteTest, ConsultaFiltraOrdenaEExporta)
     f.ToolButton5->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     delete FormConsultaCFrete.data();
+}
+
+// The spreadsheet import, from workbooks written by openpyxl and xlwt: dates of use from the
+// launch month's first working day (a Saturday the 1st gives Monday, a holiday the day after),
+// the recipient by CPF or by a CNPJ that lost its leading zero, rate 0 as exempt, CIF and FOB in
+// the bill screen's codes, CFOP by the carrier's state.
+TEST_F(CFreteTest, ImportacaoDePlanilha)
+{
+    ExecutaSQL(QStringLiteral(
+        "insert into tforn (tforcod, tfordes) values ('SE', 'SERVICOS') on conflict do nothing"));
+    ExecutaSQL(
+        QStringLiteral(
+            "insert into par (parcod, pardes, parcnpjcpf, parmuncod, parsit) values (404, 'TRANSP "
+            "RIO', '22333444000155', :0, 'A'), (405, 'DESTINO CPF', '12345678909', :1, 'A'), (406, "
+            "'DESTINO CNPJ', '01234567000189', :1, 'A') on conflict do nothing"),
+        VarArrayOf({Variant(TFixtureVendas::MunicipioRJ), Variant(TFixtureVendas::MunicipioSP)}));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod, fortforcod) values (404, 'SE') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update forn set fortforcod = 'SE' where forparcod = 400"));
+    const auto linha = [](QList<QPair<int, QJsonValue>> celulas) {
+        QJsonArray r;
+        for (int i = 0; i < 24; ++i)
+            r.append(QJsonValue());
+        r[0] = QStringLiteral("x");
+        for (const auto &[coluna, valor] : celulas)
+            r[coluna - 1] = valor;
+        return r;
+    };
+    const QJsonArray cabecalho{QStringLiteral("Filial")};
+    const QJsonArray linhas{
+        cabecalho,
+        linha({{4, 5001},
+               {5, QStringLiteral("25/07/2026")},
+               {9, QStringLiteral("12345678909")},
+               {15, QStringLiteral("CIF")},
+               {20, 100},
+               {22, 100},
+               {23, 12},
+               {24, 12}}),
+        linha({{4, 5002},
+               {5, QJsonObject{{QStringLiteral("data"), QStringLiteral("2026-08-10")}}},
+               {9, 1234567000189.0},
+               {15, QStringLiteral("FOB")},
+               {20, 50.5},
+               {22, 50.5},
+               {23, 0},
+               {24, 9}}),
+    };
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    TParametrosImportacaoCFrete p;
+    p.Fornecedor = Transportadora;
+    p.Serie = QStringLiteral("u");
+    p.Lancamento = QDate(2026, 8, 15);
+    const QString colunas = QStringLiteral(
+        "cfrete_conhecimento || ' ' || cfrete_serie || ' ' || cfrete_modelo || ' ' || "
+        "cfrete_destinatario_cod || ' ' || cfrete_demi || ' ' || cfrete_dlan || ' ' || "
+        "cfrete_frete || ' ' || cfrete_cfop || ' ' || cfrete_comp_bcicms || ' ' || "
+        "cfrete_comp_aliqicms || ' ' || cfrete_comp_vicms || ' ' || cfrete_comp_isento || ' ' || "
+        "cfrete_comp_totalserv || ' ' || cfrete_situacao || ' ' || cfrete_tipo || ' ' || "
+        "cfrete_empparcod");
+    const auto importados = [&colunas](int fornecedor) {
+        return Texto(QStringLiteral("select string_agg(") + colunas +
+                         QStringLiteral(", '|' order by cfrete_conhecimento) from cfrete where "
+                                        "cfrete_fornecedor_cod = :0 and cfrete_conhecimento in "
+                                        "(5001, 5002)"),
+                     Variant(fornecedor));
+    };
+    for (const char *extensao : {".xlsx", ".xls"}) {
+        SCOPED_TRACE(extensao);
+        const QString arquivo = pasta.filePath(QStringLiteral("cte") + QLatin1String(extensao));
+        EscrevePlanilha(arquivo, linhas);
+        ExecutaSQL(QStringLiteral("delete from cfrete where cfrete_conhecimento in (5001, 5002)"));
+        EXPECT_EQ(TImportacaoCFrete::Importar(TPlanilha::Abre(arquivo), p), 2);
+        EXPECT_EQ(importados(Transportadora),
+                  QStringLiteral("5001 U 08 405 2026-07-25 2026-08-03 0 1352 100.00 12.0000 12.00 "
+                                 "0.00 100.00 N E 1|5002 U 08 406 2026-08-10 2026-08-10 1 1352 "
+                                 "0.00 0.0000 0.00 50.50 50.50 N E 1"));
+    }
+    // A carrier of another state.
+    p.Fornecedor = 404;
+    TImportacaoCFrete::Importar(TPlanilha::Abre(pasta.filePath(QStringLiteral("cte.xlsx"))), p);
+    EXPECT_TRUE(importados(404).contains(QStringLiteral(" 2352 ")))
+        << importados(404).toStdString();
+    // A holiday on the Monday moves the first day of use on.
+    ExecutaSQL(QStringLiteral("insert into feriados (fer_desc, fer_fixo, fer_dia, fer_mes, "
+                              "fer_ano) values ('TESTE', 'S', '3', '8', '2026')"));
+    EXPECT_EQ(TImportacaoCFrete::PrimeiroDiaUtil(QDate(2026, 8, 20)), QDate(2026, 8, 4));
+    ExecutaSQL(QStringLiteral("delete from feriados where fer_desc = 'TESTE'"));
+}
+
+// The import screen: its refusals, the question before anything is written, success; a row that
+// cannot be imported is named and nothing is kept; a damaged workbook is refused.
+TEST_F(CFreteTest, TelaImportacao)
+{
+    TDialogosTeste dialogs;
+    ExecutaSQL(QStringLiteral(
+        "insert into tforn (tforcod, tfordes) values ('SE', 'SERVICOS') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update forn set fortforcod = 'SE' where forparcod = 400"));
+    ExecutaSQL(QStringLiteral(
+        "insert into par (parcod, pardes, parcnpjcpf, parmuncod, parsit) values (405, 'DESTINO "
+        "CPF', '12345678909', 3550308, 'A') on conflict do nothing"));
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const auto linha = [](int numero, const char *documento) {
+        QJsonArray r;
+        for (int i = 0; i < 24; ++i)
+            r.append(QJsonValue());
+        r[0] = QStringLiteral("x");
+        r[3] = numero;
+        r[4] = QStringLiteral("10/08/2026");
+        r[8] = QLatin1String(documento);
+        r[14] = QStringLiteral("CIF");
+        r[19] = 10;
+        return r;
+    };
+    QJsonArray linhas{QJsonArray{QStringLiteral("Filial")}};
+    for (int n = 6001; n <= 6005; ++n)
+        linhas.append(linha(n, "12345678909"));
+    linhas.append(linha(6006, "98765432100"));
+    const QString comErro = pasta.filePath(QStringLiteral("erro.xlsx"));
+    EscrevePlanilha(comErro, linhas);
+    const QString vazia = pasta.filePath(QStringLiteral("vazia.xls"));
+    EscrevePlanilha(
+        vazia, QJsonArray{QJsonArray{QStringLiteral("Filial")}, QJsonArray{QJsonValue(), 7001}});
+    const QString danificada = pasta.filePath(QStringLiteral("danificada.xlsx"));
+    {
+        QFile f(danificada);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x'));
+    }
+
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("utilimportacfrete"))();
+    ASSERT_TRUE(FrmCFreteXml);
+    TFrmCFreteXml &f = *FrmCFreteXml;
+    EXPECT_EQ(f.EditSerie->Text(), QStringLiteral("U"));
+    EXPECT_EQ(f.EditModelo->Text(), QStringLiteral("08"));
+    dialogs.Mensagem(QStringLiteral("Selecione um Fornecedor."));
+    f.tbGravar->Click();
+    f.EditForn->SetText(QString::number(Transportadora));
+    dialogs.Mensagem(QStringLiteral("Selecione o arquivo a ser importado."));
+    f.tbGravar->Click();
+    f.DTPLancamento->SetDate(QDate(2026, 8, 15));
+    const auto conta = [] {
+        return Inteiro(QStringLiteral("select count(*) from cfrete where cfrete_conhecimento "
+                                      "between 6001 and 7001"));
+    };
+    const struct
+    {
+        QString Arquivo;
+        QList<QPair<QString, TModalResult>> Dialogos;
+    } casos[] = {
+        {comErro,
+         {{QStringLiteral("Tem certeza que deseja importar conhecimentos da data de 15/08/2026"),
+           mrYes},
+          {QStringLiteral("Linha 7: Destinatário não cadastrado: 98765432100"), mrOk}}},
+        {comErro,
+         {{QStringLiteral("Tem certeza que deseja importar conhecimentos da data de"), mrNo}}},
+        {danificada, {{QStringLiteral("Planilha danificada"), mrOk}}},
+        {vazia,
+         {{QStringLiteral("Tem certeza"), mrYes},
+          {QStringLiteral("Importação realizada com sucesso"), mrOk}}},
+    };
+    for (const auto &caso : casos) {
+        for (const auto &[texto, resposta] : caso.Dialogos)
+            dialogs.Pergunta(texto, resposta);
+        f.EditLocal->SetText(caso.Arquivo);
+        f.tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << caso.Arquivo.toStdString();
+        EXPECT_EQ(conta(), 0) << caso.Arquivo.toStdString();
+    }
+    SalvaImagem(f, QStringLiteral("FrmCFreteXml.png"));
+    delete FrmCFreteXml.data();
 }
 
 } // namespace
