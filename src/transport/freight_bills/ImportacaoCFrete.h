@@ -22,7 +22,8 @@ struct TParametrosImportacaoCFrete
 // state) or 2352, freight '0' CIF, '1' FOB, '2' other, every value bound. The date of use is the
 // emission, or the first working day of the launch month when the emission is earlier. One
 // transaction (joining the caller's): every row or none; a row that cannot be read raises
-// "Linha " + n + ": " + the cause. The number of bills written.
+// "Linha " + n + ": " + the cause (also a number repeated in the sheet or already stored for
+// the carrier and series). The number of bills written.
 class TImportacaoCFrete
 {
 public:

@@ -1154,6 +1154,14 @@ TEST_F(CFreteTest, ImportacaoDePlanilha)
                                  "0.00 100.00 N E 1|5002 U 08 406 2026-08-10 2026-08-10 1 1352 "
                                  "0.00 0.0000 0.00 50.50 50.50 N E 1"));
     }
+    // Imported again: the stored bill is named by its row, nothing written.
+    try {
+        TImportacaoCFrete::Importar(TPlanilha::Abre(pasta.filePath(QStringLiteral("cte.xlsx"))), p);
+        ADD_FAILURE() << "imported twice";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Linha 2: já existe um Conhecimento de Frete 5001 "
+                                              "série U deste fornecedor."));
+    }
     // A carrier of another state.
     p.Fornecedor = 404;
     TImportacaoCFrete::Importar(TPlanilha::Abre(pasta.filePath(QStringLiteral("cte.xlsx"))), p);
