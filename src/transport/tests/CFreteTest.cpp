@@ -624,6 +624,9 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
         if (nome != QLatin1String("cfrete_id") && nome != QLatin1String("cfrete_modelo"))
             f.QCFrete->FieldByName(nome).SetValue(valor);
     f.QCFrete->FieldByName(QStringLiteral("cfrete_destinatario_cod")).SetAsInteger(Usuario);
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_remetente_cod")).SetAsInteger(Transportadora);
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_demi"))
+        .SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
     f.ComboModelo->SetItemIndex(1); // "08"
     f.AtualizarEdicao();
     f.EditNFNum->SetText(QStringLiteral("7080"));
@@ -674,7 +677,7 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
               Texto(QStringLiteral("select mundes from mun where muncod = 3550308")));
     EXPECT_EQ(descricao("DesEditFornecedorUf"), QStringLiteral("SP"));
     EXPECT_EQ(descricao("DesEditDestinatario"), QStringLiteral("USUARIO"));
-    EXPECT_EQ(descricao("DesEditRemetenteCnpj"), QString());
+    EXPECT_EQ(descricao("DesEditRemetenteCnpj"), QStringLiteral("12345678000195"));
     EXPECT_EQ(descricao("DesEditOpnfCod"), QStringLiteral("FRETE CUSTO"));
     const auto pagina = [&f](int indice, const char *arquivo) {
         f.PageControl1()->SetActivePageIndex(indice);
@@ -911,6 +914,7 @@ TEST_F(CFreteTest, BuscaFiltraEDigitacaoNaColuna)
     digita(QStringLiteral("transp sul"));
     EXPECT_EQ(t.QueryLoc->Params()[0].AsString(), QStringLiteral("%TRANSP%SUL%"));
     EXPECT_EQ(ids(), QString::number(b));
+    t.resize(1000, 520);
     SalvaImagem(t, QStringLiteral("FormCTEBusca.png"));
     t.EditValor->SetText(QStringLiteral("12,50"));
     t.Selecionar();
