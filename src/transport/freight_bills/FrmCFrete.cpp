@@ -145,9 +145,9 @@ enum TLookupCFrete {
 // A party's data shown beside its code: name, CNPJ/CPF, state registration, street and district
 // as one text, city, postal code and state; %1 the municipality.
 const char *const ColunasParceiro =
-    "pardes as Nome, parcnpjcpf, parierg, cast(coalesce(parrua, '') || ' ' || coalesce(parbai, '') "
-    "as "
-    "varchar(254)) as endereco, mundes, parcep, munufsigla from par left join mun on muncod = %1 ";
+    "pardes as Nome, parcnpjcpf, parierg, cast(coalesce(parrua, '') || ' ' || "
+    "coalesce(parbai, '') as varchar(254)) as endereco, mundes, parcep, munufsigla from par "
+    "left join mun on muncod = %1 ";
 
 // The labels of a party's data after its name, and the width of each edit.
 const struct
