@@ -6,6 +6,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/listings/SQLListagem.h"
 #include "core/printing/FormExportaArq.h"
 #include "core/tests/FormsTestSupport.h"
 #include "core/tests/ImpressaoTestSupport.h"
@@ -914,6 +915,11 @@ TEST_F(CFreteTest, BuscaFiltraEDigitacaoNaColuna)
     digita(QStringLiteral("transp sul"));
     EXPECT_EQ(t.QueryLoc->Params()[0].AsString(), QStringLiteral("%TRANSP%SUL%"));
     EXPECT_EQ(ids(), QString::number(b));
+    // The list stays newest first whatever the program-wide descending flag holds.
+    EXPECT_FALSE(OrdemDecrescenteBusca);
+    EXPECT_TRUE(
+        t.QueryLoc->SQL().Text().trimmed().endsWith(QStringLiteral("DESC"), Qt::CaseInsensitive))
+        << t.QueryLoc->SQL().Text().toStdString();
     t.resize(1000, 520);
     SalvaImagem(t, QStringLiteral("FormCTEBusca.png"));
     t.EditValor->SetText(QStringLiteral("12,50"));
