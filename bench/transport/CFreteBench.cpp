@@ -18,12 +18,16 @@
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Sessao.h"
+#include "platform/files/Planilha.h"
+#include "transport/freight_bills/ImportacaoCFrete.h"
 #include "transport/freight_bills/ServicoCFrete.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
 #include <QDate>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <map>
 #include <stdexcept>
@@ -235,5 +239,98 @@ void BM_PostagemCFrete(benchmark::State &state)
     state.counters["linhas"] = double(linhas.size());
 }
 BENCHMARK(BM_PostagemCFrete)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+
+// Importing 2,000 bills of one carrier from a workbook written by openpyxl:
+//  - the import: TPlanilha::Abre of the .xlsx and TImportacaoCFrete::Importar (the states, the
+//    first working day, each row's recipient and insert, in one transaction);
+//  - the floor: the same lookups (the two states, 2,000 recipients) and 2,000 inserts over bare
+//    libpq in one pipelined transaction, the rows' values taken beforehand (numbers moved by
+//    500,000, as the bills' unique number key wants).
+// Between rounds the imported bills are taken away again.
+constexpr int LinhasImportacao = 2000, Destinatarios = 50;
+
+void BM_ImportacaoCFrete(benchmark::State &state)
+{
+    PGconn *conn = PreparaBanco();
+    ExecutaBench(conn, "insert into par (parcod, pardes, parcnpjcpf, parsit) select 5000 + g, "
+                       "'DESTINO ' || g, lpad((11222333000100 + g)::text, 14, '0'), 'A' from "
+                       "generate_series(1, " +
+                           QByteArray::number(Destinatarios) + ") g");
+    AbreConexaoBench(Banco());
+    Sessao.CodigoUsuario = 400;
+    Sessao.CodigoEmpresa = 1;
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("conhecimentos.xlsx"));
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["Filial"])
+for i in range(int(sys.argv[2])):
+    linha = [None] * 24
+    linha[0], linha[3], linha[4] = "x", 10000 + i, "%02d/08/2026" % (1 + i % 28)
+    linha[8] = str(11222333000101 + i % int(sys.argv[3]))
+    linha[14], linha[19], linha[21], linha[22], linha[23] = "CIF", 100 + i, 100 + i, 12, 12
+    ws.append(linha)
+wb.save(sys.argv[1])
+)"),
+                      arquivo, QString::number(LinhasImportacao), QString::number(Destinatarios)});
+        if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+            state.SkipWithError("a planilha não foi escrita (openpyxl)");
+            return;
+        }
+    }
+    TParametrosImportacaoCFrete parametros;
+    parametros.Fornecedor = 400;
+    parametros.Lancamento = QDate(2026, 8, 15);
+    // The floor's rows, read beforehand.
+    const TPlanilha planilha = TPlanilha::Abre(arquivo);
+    std::vector<TInstrucaoNua> t = {
+        {"begin", {}},
+        {"select munufsigla from par join mun on parmuncod = muncod where parcod = $1", {"1"}},
+        {"select munufsigla from par join mun on parmuncod = muncod where parcod = $1", {"400"}},
+    };
+    for (int l = 2; l <= LinhasImportacao + 1; ++l) {
+        const QByteArray documento =
+            planilha.Celula(l, 9).AsString().rightJustified(14, u'0').toLatin1();
+        const QByteArray destinatario =
+            QByteArray::number(5000 + documento.toLongLong() - 11222333000100);
+        t.push_back({"select parcod from par where parcnpjcpf = $1", {documento}});
+        t.push_back(
+            {"insert into cfrete (cfrete_id, cfrete_empparcod, cfrete_tipo, cfrete_conhecimento, "
+             "cfrete_serie, cfrete_subserie, cfrete_modelo, cfrete_destinatario_cod, cfrete_demi, "
+             "cfrete_dlan, cfrete_situacao, cfrete_frete, cfrete_fornecedor_cod, cfrete_cfop, "
+             "cfrete_comp_bcicms, cfrete_comp_aliqicms, cfrete_comp_vicms, cfrete_comp_isento, "
+             "cfrete_comp_outros, cfrete_comp_totalserv) values (nextval('seq_cfrete'), 1, 'E', "
+             "$1, 'U', '', '08', $2, $3, $3, 'N', '0', 400, '1352', $4, 12, 12, 0, 0, $4)",
+             {QByteArray::number(planilha.Celula(l, 4).AsString().toInt() + 500000), destinatario,
+              QDate::fromString(planilha.Celula(l, 5).AsString(), QStringLiteral("dd/MM/yyyy"))
+                  .toString(Qt::ISODate)
+                  .toLatin1(),
+              planilha.Celula(l, 20).AsString().toLatin1()}});
+    }
+    t.push_back({"commit", {}});
+
+    TRodadasAlternadas rodadas("importacao", "libpq");
+    for (auto _ : state) {
+        ExecutaBench(conn, "delete from cfrete");
+        rodadas.Rodada(
+            state, [&] { TImportacaoCFrete::Importar(TPlanilha::Abre(arquivo), parametros); },
+            [&] { PipelineNua(conn, t); });
+        PGresult *r = ExecutaComandoNua(conn, "select count(*) from cfrete", {});
+        const QByteArray conferencia = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        if (conferencia != QByteArray::number(2 * LinhasImportacao))
+            state.SkipWithError(
+                ("as duas importações não escreveram tudo: " + conferencia).constData());
+    }
+    PQfinish(conn);
+    rodadas.Registra(state);
+    state.counters["linhas"] = double(LinhasImportacao);
+}
+BENCHMARK(BM_ImportacaoCFrete)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 } // namespace

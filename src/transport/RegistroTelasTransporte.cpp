@@ -8,7 +8,9 @@
 #include "transport/fleet/FormVeiculos.h"
 #include "transport/fleet/FormZona.h"
 #include "transport/fleet/RelacaoPessoalFrota.h"
+#include "transport/freight_bills/FormConsultaCFrete.h"
 #include "transport/freight_bills/FrmCFrete.h"
+#include "transport/freight_bills/FrmCFreteXml.h"
 #include "transport/loadings/FormCar.h"
 
 void RegistrarTelasTransporte()
@@ -26,4 +28,8 @@ void RegistrarTelasTransporte()
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });
+    RegistraTela(QStringLiteral("formconsultacfrete"), FormConsultaCFrete);
+    RegistraTela(QStringLiteral("frmcfretexml"), FrmCFreteXml);
+    RegistraItemMenuClassico(QStringLiteral("utilimportacfrete"),
+                             [] { MostrarForm(FrmCFreteXml); });
 }

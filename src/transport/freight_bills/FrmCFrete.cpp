@@ -7,6 +7,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/printing/Listagem.h"
 #include "core/rules/OperacaoFiscal.h"
@@ -24,16 +25,20 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
 #include "shell/RegistroTelas.h"
+#include "transport/freight_bills/FormCTEBusca.h"
 #include "transport/freight_bills/ServicoCFrete.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHash>
 
 QPointer<TFrmCFrete> FrmCFrete;
@@ -137,10 +142,22 @@ enum TLookupCFrete {
     lkNota
 };
 
-const char *const SqlParceiro =
-    "select pardes, parcnpjcpf, parierg, cast(coalesce(parrua, '') || ' ' || coalesce(parbai, '') "
-    "as varchar(254)) as endereco, mundes, parcep, munufsigla from par left join mun on muncod = "
-    "%1 ";
+// A party's data shown beside its code: name, CNPJ/CPF, state registration, street and district
+// as one text, city, postal code and state; %1 the municipality.
+const char *const ColunasParceiro =
+    "pardes as Nome, parcnpjcpf, parierg, cast(coalesce(parrua, '') || ' ' || "
+    "coalesce(parbai, '') as varchar(254)) as endereco, mundes, parcep, munufsigla from par "
+    "left join mun on muncod = %1 ";
+
+// The labels of a party's data after its name, and the width of each edit.
+const struct
+{
+    const char *Rotulo;
+    const char *Sufixo;
+    int Largura;
+} DadosParceiro[] = {
+    {"CNPJ/CPF", "Cnpj", 140}, {"Insc. Est.", "Ie", 120}, {"Endereço", "Endereco", 260},
+    {"Cidade", "Cidade", 160}, {"CEP", "Cep", 80},        {"UF", "Uf", 36}};
 
 TField &Campo(TDataSet *d, const char *nome)
 {
@@ -191,6 +208,7 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
     Configura(QCFrete, DsCFrete, configuracao);
     tbGravar->OnClick = {this, &TFrmCFrete::tbGravarClick};
     tbExcluir->OnClick = {this, &TFrmCFrete::tbExcluirClick};
+    tbBuscar->OnClick = {this, [this](QObject *) { BuscaCFrete(QCFrete); }};
     tbListagem->OnClick = {this, [this](QObject *) {
                                VisualizaListagem(
                                    DsCFrete, QStringLiteral("Conhecimento de Frete"),
@@ -204,13 +222,27 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
 
     QHash<QObject *, int> lookups;
     auto sqlLookup = [this](QObject *s, int tipo, QString &sql) { RetornaSQL(s, tipo, sql); };
+    // A code edit with its list button and description; a party's lookup also shows its data
+    // on the next row of the grid.
     auto lookup = [&](QWidget *p, QGridLayout *g, int linha, const QString &rotulo, int tipo,
                       const char *nome, const char *campo, TSpeedButton **botaoSaida = nullptr) {
         TDBEdit *codigo = NovoDBEdit(p, nome, DsCFrete, campo, 0, 80, false);
         TSpeedButton *botao =
             NovoBotaoLista(p, (QByteArray("bb") + nome).constData(), QStringLiteral("Listagem"));
         TEdit *descricao = NovaDescricao(p, (QByteArray("Des") + nome).constData());
-        TCriadorLookup::CreateComDataSet(codigo, {descricao}, botao, QCFrete, sqlLookup)
+        QList<QWidget *> descricoes{descricao};
+        if (tipo == lkFornecedor || tipo == lkRemetente || tipo == lkDestinatario) {
+            QList<QWidget *> linhaDados;
+            for (const auto &d : DadosParceiro) {
+                TEdit *e = NovaDescricao(p, (QByteArray("Des") + nome + d.Sufixo).constData());
+                e->setMaximumWidth(d.Largura);
+                descricoes << e;
+                linhaDados << new TLabel(QString::fromUtf8(d.Rotulo), p) << e;
+            }
+            g->addLayout(LinhaControles(linhaDados), linha + 1, 1, 1, 3);
+        }
+        descricoes_.insert(codigo, descricoes);
+        TCriadorLookup::CreateComDataSet(codigo, descricoes, botao, QCFrete, sqlLookup)
             ->SetFiltrarNumeros(tipo != lkCfop && tipo != lkCst && tipo != lkCstPisCofins);
         setProperty((QByteArray("lookup_") + nome).constData(), tipo);
         g->addWidget(new TLabel(rotulo, p), linha, 0);
@@ -264,12 +296,12 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
         g->addWidget(RadioFrete, 5, 0, 1, 4);
         EditFornecedor = lookup(p, g, 6, QStringLiteral("Transportadora"), lkFornecedor,
                                 "EditFornecedor", "cfrete_fornecedor_cod", &bbFornecedor);
-        lookup(p, g, 7, QStringLiteral("Remetente"), lkRemetente, "EditRemetente",
+        lookup(p, g, 8, QStringLiteral("Remetente"), lkRemetente, "EditRemetente",
                "cfrete_remetente_cod");
-        lookup(p, g, 8, QStringLiteral("Destinatário"), lkDestinatario, "EditDestinatario",
+        lookup(p, g, 10, QStringLiteral("Destinatário"), lkDestinatario, "EditDestinatario",
                "cfrete_destinatario_cod");
         g->setColumnStretch(3, 1);
-        g->setRowStretch(9, 1);
+        g->setRowStretch(12, 1);
     }
     {
         QWidget *p = TabTributacao;
@@ -279,7 +311,7 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
         TDBEdit *cst = lookup(p, g, 2, QStringLiteral("CST PIS/COFINS"), lkCstPisCofins,
                               "EditCstPisCofins", "cfrete_cstpiscofinscod");
         EncadeiaEvento(this, cst->OnExit, [this](QObject *) { CarregarAliquotaCST(); });
-        edit(p, g, 3, 0, "EditBcPis", "cfrete_vl_bc_pis");
+        EditBcPis = edit(p, g, 3, 0, "EditBcPis", "cfrete_vl_bc_pis");
         EditAliqPis = edit(p, g, 3, 2, "EditAliqPis", "cfrete_aliq_pis");
         edit(p, g, 4, 0, "EditVlPis", "cfrete_vl_pis");
         edit(p, g, 5, 0, "EditBcCofins", "cfrete_vl_bc_cofins");
@@ -310,13 +342,17 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
     {
         QWidget *p = TabNotas;
         auto *g = new QGridLayout(p);
-        EditNFNum = new TEdit(p);
+        // The invoice panel: leaving it clears what was typed and not included.
+        PanelNota = new TPanel(p);
+        PanelNota->setObjectName(QStringLiteral("PanelNota"));
+        PanelNota->setFrameShape(QFrame::NoFrame);
+        EditNFNum = new TEdit(PanelNota);
         EditNFNum->setObjectName(QStringLiteral("EditNFNum"));
-        bbNota = NovoBotaoLista(p, "bbNota", QStringLiteral("Listagem de Notas"));
-        EditNFSerie = NovaDescricao(p, "EditNFSerie");
-        EditNFParceiro = NovaDescricao(p, "EditNFParceiro");
-        EditNFParceiroDes = NovaDescricao(p, "EditNFParceiroDes");
-        btnIncluir = new TButton(p);
+        bbNota = NovoBotaoLista(PanelNota, "bbNota", QStringLiteral("Listagem de Notas"));
+        EditNFSerie = NovaDescricao(PanelNota, "EditNFSerie");
+        EditNFParceiro = NovaDescricao(PanelNota, "EditNFParceiro");
+        EditNFParceiroDes = NovaDescricao(PanelNota, "EditNFParceiroDes");
+        btnIncluir = new TButton(PanelNota);
         btnIncluir->setObjectName(QStringLiteral("btnIncluir"));
         btnIncluir->SetCaption(QStringLiteral("&Incluir"));
         btnIncluir->OnClick = {this, [this](QObject *) { IncluirNota(); }};
@@ -324,10 +360,13 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
                                sqlLookup);
         setProperty("lookup_EditNFNum", int(lkNota));
         EditNFNum->OnExit = {this, [this](QObject *) { VerificarNotaExistente(); }};
+        PanelNota->OnExit = {this, [this](QObject *) { LimpaPainelNota(); }};
+        QHBoxLayout *linha = LinhaControles(
+            {EditNFNum, bbNota, EditNFSerie, EditNFParceiro, EditNFParceiroDes, btnIncluir});
+        linha->setContentsMargins(0, 0, 0, 0);
+        PanelNota->setLayout(linha);
         g->addWidget(new TLabel(QStringLiteral("Nota"), p), 0, 0);
-        g->addLayout(LinhaControles({EditNFNum, bbNota, EditNFSerie, EditNFParceiro,
-                                     EditNFParceiroDes, btnIncluir}),
-                     0, 1);
+        g->addWidget(PanelNota, 0, 1);
         DBGridNF = new TDBGrid(p);
         DBGridNF->setObjectName(QStringLiteral("DBGridNF"));
         DBGridNF->SetDataSource(DsNF);
@@ -366,7 +405,7 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
         TCompCtrl::Cria(EditParcela)->AceitarNumeros();
         TCompCtrl::Cria(EditValor)->AceitarDecimal();
         EditVencimento->OnKeyDown = {this, [this](QObject *, int &key, TShiftState) {
-                                         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                                         if (key == VK_RETURN) {
                                              key = 0;
                                              IncluirParcela();
                                          }
@@ -402,6 +441,20 @@ TFrmCFrete::TFrmCFrete(QWidget *parent) : TFormTabelaSimples(parent)
         if (!property((QByteArray("lookup_") + e->objectName().toLatin1()).constData()).isValid())
             EncadeiaEvento(this, e->OnEnter, [this, e](QObject *) { CalculaTributos(e); });
 
+    // The toolbar and the status bar follow the bill's state and the rights; the code bar the
+    // bill shown. The bill is never posted: "Gravar" stores it through the service.
+    DsCFrete->OnStateChange = {this, [this](QObject *) { AtualizaToolbar(); }};
+    QCFrete->AfterScroll = {this, [this](TDataSet &d) { MostraCodigoPainel(this, &d); }};
+    QCFrete->AfterCancel = {this, [this](TDataSet &d) {
+                                AtualizaToolbar();
+                                if (d.Active() && !d.IsEmpty())
+                                    MostraCodigoPainel(this, &d);
+                            }};
+    // A PIS rate the CST fixes is passed over.
+    EncadeiaEvento(this, EditAliqPis->OnEnter, [this](QObject *) {
+        if (aliquotaPisFixa_ && (QCFrete->State() == dsInsert || QCFrete->State() == dsEdit))
+            SelectNext(EditAliqPis, true, true);
+    });
     EncadeiaEvento(this, QCFrete->OnNewRecord, [this](TDataSet &d) { QCFreteNewRecord(d); });
     EncadeiaEvento(this, QCFrete->AfterScroll, [this](TDataSet &d) { QCFreteAfterScroll(d); });
     EncadeiaEvento(this, DsCFrete->OnStateChange, [this](QObject *s) { DsCFreteStateChange(s); });
@@ -458,7 +511,9 @@ void TFrmCFrete::QCFreteAfterScroll(TDataSet &dataSet)
         if (!descricao ||
             !property((QByteArray("lookup_") + nome.toLatin1()).constData()).isValid())
             continue;
-        descricao->Clear();
+        const QList<QWidget *> descricoes = descricoes_.value(codigo, {descricao});
+        for (QWidget *d : descricoes)
+            DefineTextoControle(d, QString());
         Variant valor = codigo->Field() ? codigo->Field()->Value() : Variant::Null();
         if (nome == QLatin1String("EditCfop") && !valor.IsNull())
             valor = Variant(valor.AsString().toInt()); // 0 when not numeric
@@ -467,8 +522,8 @@ void TFrmCFrete::QCFreteAfterScroll(TDataSet &dataSet)
         if (sql.isEmpty() || valor.IsNull() || valor.AsString().isEmpty())
             continue;
         const std::unique_ptr<TQuery> q = AbreConsultaSQL(sql, valor);
-        if (!q->Eof())
-            descricao->SetText(q->Fields(0).AsString());
+        for (int i = 0; !q->Eof() && i < descricoes.size() && i < q->FieldCount(); ++i)
+            DefineTextoControle(descricoes.at(i), q->Fields(i).AsString());
     }
     const QString modelo = Campo(&dataSet, "cfrete_modelo").AsString();
     for (int i = 0; i < ComboModelo->Items().Count(); ++i)
@@ -497,26 +552,25 @@ void TFrmCFrete::RetornaSQL(QObject *sender, int tipo, QString &sql)
         property((QByteArray("lookup_") + sender->objectName().toLatin1()).constData());
     if (!v.isValid())
         return;
-    const QString parceiro = QString::fromLatin1(SqlParceiro);
+    const QString parceiro = QString::fromLatin1(ColunasParceiro);
     const QString natureza = Saida ? QStringLiteral("'S'") : QStringLiteral("'E'");
     const QString naturezas = Saida ? QStringLiteral("('S','A')") : QStringLiteral("('E','A')");
     switch (v.toInt()) {
     case lkFornecedor:
-        sql = tipo == 1 ? parceiro.arg(QStringLiteral("parmuncod")) +
-                              QStringLiteral("join forn on forparcod = parcod where parcod = :0")
-                        : QStringLiteral("select parcod as Código, pardes as Nome, parcnpjcpf from "
-                                         "par join forn on forparcod = parcod where pardes like "
-                                         ":0 order by pardes");
-        break;
     case lkRemetente:
-    case lkDestinatario:
-        sql = tipo == 1 ? parceiro.arg(QStringLiteral(
-                              "coalesce((select climuncodent from cli where cliparcod = parcod), "
-                              "parmuncod)")) +
-                              QStringLiteral("where parcod = :0")
-                        : QStringLiteral("select parcod as Código, pardes as Nome, parcnpjcpf from "
-                                         "par where pardes like :0 order by pardes");
+    case lkDestinatario: {
+        // The carrier is a supplier; a client sender or recipient shows its delivery city.
+        const QString colunas =
+            v.toInt() == lkFornecedor
+                ? parceiro.arg(QStringLiteral("parmuncod")) +
+                      QStringLiteral("join forn on forparcod = parcod ")
+                : parceiro.arg(QStringLiteral("coalesce((select climuncodent from cli where "
+                                              "cliparcod = parcod), parmuncod)"));
+        sql = tipo == 1 ? QStringLiteral("select ") + colunas + QStringLiteral("where parcod = :0")
+                        : QStringLiteral("select parcod as Código, ") + colunas +
+                              QStringLiteral("where pardes like :0 order by pardes");
         break;
+    }
     case lkOperacao:
         sql = tipo == 1 ? QStringLiteral("select opnfdes from opnf where opnfcod=:0 and "
                                          "opnftopnfcod = 'CT' ")
@@ -587,7 +641,17 @@ void TFrmCFrete::CarregarAliquotaCST()
     if (linha.IsNull() || QCFrete->State() == dsBrowse)
         return;
     Campo(QCFrete, "cfrete_aliq_pis").SetValue(linha[0]);
-    EditAliqPis->SetReadOnly(linha[1].AsString() != QLatin1String("S"));
+    aliquotaPisFixa_ = linha[1].AsString() != QLatin1String("S");
+    EditAliqPis->SetReadOnly(aliquotaPisFixa_);
+    if (aliquotaPisFixa_ && EditAliqPis->Focused())
+        SelectNext(EditAliqPis, true, true);
+}
+
+void TFrmCFrete::FormKeyPress(QObject *sender, QChar &key)
+{
+    if (key == QChar(13) && ActiveControl() == EditVencimento)
+        return;
+    TFormTabelaSimples::FormKeyPress(sender, key);
 }
 
 bool TFrmCFrete::FinanceiroEmAberto()
@@ -655,6 +719,11 @@ void TFrmCFrete::VerificarNotaExistente()
     }
     if (resposta == QLatin1String("mrExcluir"))
         QueryNF->Delete();
+    LimpaPainelNota();
+}
+
+void TFrmCFrete::LimpaPainelNota()
+{
     for (TEdit *e : {EditNFNum, EditNFSerie, EditNFParceiro, EditNFParceiroDes})
         e->Clear();
 }
@@ -694,8 +763,7 @@ void TFrmCFrete::IncluirNota()
     Campo(QueryNF, "pardes").SetAsString(EditNFParceiroDes->Text());
     Campo(QueryNF, "nfempparcod").SetAsInteger(Sessao.CodigoEmpresa);
     QueryNF->Post();
-    for (TEdit *e : {EditNFNum, EditNFSerie, EditNFParceiro, EditNFParceiroDes})
-        e->Clear();
+    LimpaPainelNota();
     EditNFNum->SetFocus();
 }
 
@@ -806,6 +874,18 @@ void TFrmCFrete::tbGravarClick(QObject *)
     TConhecimentoFrete c = ConhecimentoEditado();
     CarregaOpnf(Campo(QCFrete, "cfrete_opnfcod").AsInteger(), OpnfAtual);
     if (const auto recusa = TServicoCFrete::Verificar(c, OpnfAtual.GeraConta)) {
+        if (recusa->Tributos) {
+            // The tax values' page, then each value's edit must be filled, in their order.
+            paginas_->SetActivePageIndex(recusa->Pagina);
+            try {
+                for (const TValorTributarioCFrete &t : TServicoCFrete::ValoresTributarios())
+                    if (auto *e = findChild<TCustomEdit *>(QLatin1String(t.Controle)))
+                        Validar::EditPreenchido(e, QString::fromUtf8(t.Texto));
+            } catch (const TExcecaoEdit &e) {
+                MostraExcecaoEdit(e);
+                return;
+            }
+        }
         if (recusa->Pagina >= 0)
             paginas_->SetActivePageIndex(recusa->Pagina);
         MostraMensagem(recusa->Texto, MENS_ADVERTENCIA);

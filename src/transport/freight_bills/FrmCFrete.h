@@ -2,6 +2,8 @@
 
 #include "registrations/FormTabelaSimples.h"
 
+#include <QHash>
+#include <QList>
 #include <QPointer>
 
 class TDataSet;
@@ -13,6 +15,7 @@ class TEdit;
 class TMaskEdit;
 class TComboBox;
 class TPageControl;
+class TPanel;
 class TQuery;
 class TSpeedButton;
 class TTabSheet;
@@ -57,6 +60,7 @@ public:
     TDBEdit *EditOpnfCod;
     TDBEdit *EditFornecedor;
     TDBEdit *EditValorTotal;
+    TDBEdit *EditBcPis;
     TDBEdit *EditAliqPis;
     TDBRadioGroup *RadioFrete;
     TSpeedButton *bbFornecedor;
@@ -64,6 +68,7 @@ public:
     TSpeedButton *bbNota;
 
     // Invoice panel.
+    TPanel *PanelNota;
     TEdit *EditNFNum;
     TEdit *EditNFSerie;
     TEdit *EditNFParceiro;
@@ -90,6 +95,7 @@ public:
     bool FinanceiroEmAberto();
     void IncluirNota();
     void VerificarNotaExistente();
+    void LimpaPainelNota();
     void IncluirParcela();
     // Leaving the instalment number: a number already listed asks to alter or remove it.
     void EditParcelaExit();
@@ -102,8 +108,15 @@ public:
     // The bill being edited as the service takes it.
     TConhecimentoFrete ConhecimentoEditado();
 
+    // Enter in the due-date edit adds the instalment rather than moving to the next control.
+    void FormKeyPress(QObject *sender, QChar &key) override;
+
 private:
     QString parcelaEntrada_;
+    // The chosen PIS/COFINS CST fixes the PIS rate (not editable).
+    bool aliquotaPisFixa_ = false;
+    // The description edits of each lookup code edit, in the order of its kind-1 columns.
+    QHash<QWidget *, QList<QWidget *>> descricoes_;
 };
 
 extern QPointer<TFrmCFrete> FrmCFrete;

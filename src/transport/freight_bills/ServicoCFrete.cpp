@@ -532,6 +532,28 @@ bool TServicoCFrete::FinanceiroEmAberto(int empresa, const Variant &numero, cons
         VarArrayOf({Variant(empresa), numero, serie, fornecedor}));
 }
 
+const QList<TValorTributarioCFrete> &TServicoCFrete::ValoresTributarios()
+{
+    static const QList<TValorTributarioCFrete> valores = {
+        {"cfrete_comp_totalserv", "Informe o Valor Total", "EditValorTotal"},
+        {"cfrete_cfop", "Informe o CFOP", "EditCfop"},
+        {"cfrete_cst", "Informe o CST", "EditCst"},
+        {"cfrete_comp_bcicms", "Informe a Base de Cálculo do CST", "EditBcIcms"},
+        {"cfrete_comp_aliqicms", "Informe a Alíquota", "EditAliqIcms"},
+        {"cfrete_comp_vicms", "Informe o Valor de ICMS", "EditVlIcms"},
+        {"cfrete_comp_isento", "Preencha o campo Isento", "EditIsento"},
+        {"cfrete_comp_outros", "Preencha o campo Outros", "EditOutros"},
+        {"cfrete_cstpiscofinscod", "Informe o CST", "EditCstPisCofins"},
+        {"cfrete_vl_bc_pis", "Informe a Base de Cálculo do PIS", "EditBcPis"},
+        {"cfrete_aliq_pis", "Informe a Alíquota do PIS", "EditAliqPis"},
+        {"cfrete_vl_pis", "Informe o Valor do PIS", "EditVlPis"},
+        {"cfrete_vl_bc_cofins", "Informe Base de Cálculo do COFINS", "EditBcCofins"},
+        {"cfrete_aliq_cofins", "Informe a Alíquota do COFINS", "EditAliqCofins"},
+        {"cfrete_vl_cofins", "Informe o Valor do COFINS", "EditVlCofins"},
+    };
+    return valores;
+}
+
 std::optional<TRecusaCFrete> TServicoCFrete::Verificar(const TConhecimentoFrete &c, bool geraContas)
 {
     const auto valor = [&c](const char *coluna) { return c.Valor(QLatin1String(coluna)); };
@@ -608,32 +630,11 @@ std::optional<TRecusaCFrete> TServicoCFrete::Verificar(const TConhecimentoFrete 
     if (valor("cfrete_opnfcod").AsInteger() <= 0)
         return TRecusaCFrete{QStringLiteral("É obrigatório o preenchimento do campo \"Operação\""),
                              0, QStringLiteral("EditOpnfCod"), true};
-    static const struct
-    {
-        const char *Coluna;
-        const char *Texto;
-        const char *Controle;
-    } tributos[] = {
-        {"cfrete_comp_totalserv", "Informe o Valor Total", "EditValorTotal"},
-        {"cfrete_cfop", "Informe o CFOP", "EditCfop"},
-        {"cfrete_cst", "Informe o CST", "EditCst"},
-        {"cfrete_comp_bcicms", "Informe a Base de Cálculo do CST", "EditBcIcms"},
-        {"cfrete_comp_aliqicms", "Informe a Alíquota", "EditAliqIcms"},
-        {"cfrete_comp_vicms", "Informe o Valor de ICMS", "EditVlIcms"},
-        {"cfrete_comp_isento", "Preencha o campo Isento", "EditIsento"},
-        {"cfrete_comp_outros", "Preencha o campo Outros", "EditOutros"},
-        {"cfrete_cstpiscofinscod", "Informe o CST", "EditCstPisCofins"},
-        {"cfrete_vl_bc_pis", "Informe a Base de Cálculo do PIS", "EditBcPis"},
-        {"cfrete_aliq_pis", "Informe a Alíquota do PIS", "EditAliqPis"},
-        {"cfrete_vl_pis", "Informe o Valor do PIS", "EditVlPis"},
-        {"cfrete_vl_bc_cofins", "Informe Base de Cálculo do COFINS", "EditBcCofins"},
-        {"cfrete_aliq_cofins", "Informe a Alíquota do COFINS", "EditAliqCofins"},
-        {"cfrete_vl_cofins", "Informe o Valor do COFINS", "EditVlCofins"},
-    };
-    for (const auto &t : tributos) {
+    for (const TValorTributarioCFrete &t : ValoresTributarios()) {
         const Variant v = valor(t.Coluna);
         if (v.IsNull() || v.AsString().trimmed().isEmpty())
-            return TRecusaCFrete{QString::fromUtf8(t.Texto), 1, QLatin1String(t.Controle), true};
+            return TRecusaCFrete{QString::fromUtf8(t.Texto), 1, QLatin1String(t.Controle), true,
+                                 true};
     }
     if (valor("cfrete_frete").AsString() == QLatin1String("1") && geraContas &&
         c.Parcelas.isEmpty())

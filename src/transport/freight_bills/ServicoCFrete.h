@@ -49,6 +49,16 @@ struct TRecusaCFrete
     int Pagina = -1;
     QString Foco;
     bool Erro = false;
+    // One of the tax values is empty (the screen checks their edits in order).
+    bool Tributos = false;
+};
+
+// A tax value every bill needs: its column, the text when it is empty and its edit.
+struct TValorTributarioCFrete
+{
+    const char *Coluna;
+    const char *Texto;
+    const char *Controle;
 };
 
 // Freight bills of carriers, GUI-free: the checks before a bill is stored, its posting (the
@@ -77,6 +87,9 @@ public:
     // settled document; else its instalments, the apportionment and invoice links, its open
     // payables with their documents, then the bill.
     static void Excluir(int id);
+
+    // The fifteen tax values in the order they are checked.
+    static const QList<TValorTributarioCFrete> &ValoresTributarios();
 
     // Texts of the refusals.
     static QString TextoFinanceiroBaixado();

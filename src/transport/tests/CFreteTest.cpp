@@ -2,20 +2,35 @@
 // 12345678000195), carrier 401 (the same CNPJ stored with punctuation), operations of type "CT"
 // 60 (payables and freight into cost), 61 (payables only) and 62 (neither), entry invoices of
 // supplier 400 under operation 90.
+#include "core/controls/FrameValorMinMax.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/listings/SQLListagem.h"
+#include "core/printing/FormExportaArq.h"
+#include "core/tests/FormsTestSupport.h"
+#include "core/tests/ImpressaoTestSupport.h"
 #include "core/validation/Excecoes.h"
 #include "finance/receivables/DMDoc.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/files/Planilha.h"
+#include "platform/files/tests/PlanilhaTestSupport.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/system/Processes.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/tests/VendasTestSupport.h"
 #include "shell/RegistroTelas.h"
@@ -24,11 +39,21 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
 #include "transport/RegistroTelasTransporte.h"
+#include "transport/freight_bills/FormCTEBusca.h"
+#include "transport/freight_bills/FormConsultaCFrete.h"
 #include "transport/freight_bills/FrmCFrete.h"
+#include "transport/freight_bills/FrmCFreteXml.h"
+#include "transport/freight_bills/ImportacaoCFrete.h"
 #include "transport/freight_bills/ServicoCFrete.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <QThread>
 
@@ -589,11 +614,20 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
     ASSERT_TRUE(FrmCFrete);
     TFrmCFrete &f = *FrmCFrete;
     f.resize(980, 640);
+    f.Cadastro()->DefinePrivilegios(true, true, true);
     f.tbNovo->Click();
+    // The toolbar and the status bar follow the bill's state.
+    EXPECT_TRUE(f.tbGravar->Enabled());
+    EXPECT_FALSE(f.tbNovo->Enabled());
+    EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Incluindo"));
     const TConhecimentoFrete modelo = Conhecimento(270, {}, {});
     for (const auto &[nome, valor] : modelo.Colunas)
         if (nome != QLatin1String("cfrete_id") && nome != QLatin1String("cfrete_modelo"))
             f.QCFrete->FieldByName(nome).SetValue(valor);
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_destinatario_cod")).SetAsInteger(Usuario);
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_remetente_cod")).SetAsInteger(Transportadora);
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_demi"))
+        .SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
     f.ComboModelo->SetItemIndex(1); // "08"
     f.AtualizarEdicao();
     f.EditNFNum->SetText(QStringLiteral("7080"));
@@ -628,6 +662,24 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
     f.CalculaTributos(f.findChild<TDBEdit *>(QStringLiteral("EditVlIcms")));
     EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_cofins")).AsFloat(), 0.76);
     EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_comp_vicms")).AsFloat(), 1.2);
+    f.tbGravarClick(f.tbGravar);
+    EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(u'|').toStdString();
+    const int id = f.QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Consultando"));
+    EXPECT_TRUE(f.tbAlterar->Enabled());
+    // The stored bill's parties with their data, the recipient's city its own.
+    const auto descricao = [&f](const char *nome) {
+        return f.findChild<TEdit *>(QLatin1String(nome))->Text();
+    };
+    EXPECT_EQ(descricao("DesEditFornecedor"), QStringLiteral("TRANSPORTADORA"));
+    EXPECT_EQ(descricao("DesEditFornecedorCnpj"), QStringLiteral("12345678000195"));
+    EXPECT_EQ(descricao("DesEditFornecedorCidade"),
+              Texto(QStringLiteral("select mundes from mun where muncod = 3550308")));
+    EXPECT_EQ(descricao("DesEditFornecedorUf"), QStringLiteral("SP"));
+    EXPECT_EQ(descricao("DesEditDestinatario"), QStringLiteral("USUARIO"));
+    EXPECT_EQ(descricao("DesEditRemetenteCnpj"), QStringLiteral("12345678000195"));
+    EXPECT_EQ(descricao("DesEditOpnfCod"), QStringLiteral("FRETE CUSTO"));
     const auto pagina = [&f](int indice, const char *arquivo) {
         f.PageControl1()->SetActivePageIndex(indice);
         QCoreApplication::processEvents();
@@ -637,10 +689,6 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
     pagina(0, "FrmCFrete_Cadastro.png");
     pagina(1, "FrmCFrete_Tributacao.png");
     pagina(4, "FrmCFrete_Financeiro.png");
-    f.tbGravarClick(f.tbGravar);
-    EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(u'|').toStdString();
-    const int id = f.QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger();
-    ASSERT_GT(id, 0);
     EXPECT_EQ(Financeiro(270), QStringLiteral("1 1 E1,E2 LA,LA"));
     EXPECT_EQ(
         Inteiro(QStringLiteral("select nfconhecfretecod from nf where nfcod = :0"), Variant(nf)),
@@ -725,6 +773,500 @@ TEST_F(CFreteTest, TelaPerguntaRepetidosEOfereceNotasLivres)
               1);
     f.QCFrete->Cancel();
     delete FrmCFrete.data();
+}
+
+// The screen's keyboard and focus: an empty tax value is named on its own edit of page
+// "Tributação"; Enter in the due date adds the instalment and leaves the focus on its number; a
+// PIS rate the CST fixes is passed over; leaving the invoice panel clears it.
+TEST_F(CFreteTest, TelaTributosVazioEFoco)
+{
+    TScriptedDialogs dialogs;
+    const int nf = Nota(7095, {{100, 1001, 1, 1, 10}});
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("fincfrete_ent"))();
+    ASSERT_TRUE(FrmCFrete);
+    TFrmCFrete &f = *FrmCFrete;
+    f.Cadastro()->DefinePrivilegios(true, true, true);
+    MostraAtivo(f);
+    f.tbNovo->Click();
+    const TConhecimentoFrete modelo = Conhecimento(290, {}, {});
+    for (const auto &[nome, valor] : modelo.Colunas)
+        if (nome != QLatin1String("cfrete_id") && nome != QLatin1String("cfrete_modelo"))
+            f.QCFrete->FieldByName(nome).SetValue(valor);
+    f.ComboModelo->SetItemIndex(1);
+    f.AtualizarEdicao();
+    f.QueryNF->Append();
+    f.QueryNF->FieldByName(QStringLiteral("nfcod")).SetAsInteger(nf);
+    f.QueryNF->Post();
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_vl_bc_cofins")).Clear();
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+    f.tbGravarClick(f.tbGravar);
+    EXPECT_EQ(dialogs.LastShown().trimmed(), QStringLiteral("Informe Base de Cálculo do COFINS"));
+    EXPECT_EQ(f.PageControl1()->ActivePageIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f.findChild<QWidget *>(QStringLiteral("EditBcCofins")));
+    EXPECT_EQ(f.QCFrete->State(), dsInsert);
+
+    f.PageControl1()->SetActivePageIndex(4);
+    f.EditParcela->SetText(QStringLiteral("1"));
+    f.EditTipoCobranca->SetText(QString::number(TFixtureVendas::TipoCobranca));
+    f.EditValor->SetText(QStringLiteral("10"));
+    f.EditVencimento->SetFocus();
+    f.EditVencimento->SetText(QStringLiteral("10/01/2027"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(f.QCFpg->RecordCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f.EditParcela);
+
+    // CST "50" fixes the rate: chosen, the rate is read-only and entering it moves on.
+    f.PageControl1()->SetActivePageIndex(1);
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_cstpiscofinscod"))
+        .SetAsString(QStringLiteral("50"));
+    f.CarregarAliquotaCST();
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_aliq_pis")).AsFloat(), 1.65);
+    EXPECT_TRUE(f.EditAliqPis->ReadOnly());
+    f.EditAliqPis->SetFocus();
+    EXPECT_EQ(QApplication::focusWidget(), f.findChild<QWidget *>(QStringLiteral("EditVlPis")));
+
+    f.PageControl1()->SetActivePageIndex(3);
+    MostraAtivo(f);
+    f.EditNFNum->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f.EditNFNum);
+    f.EditNFNum->SetText(QStringLiteral("123"));
+    f.EditNFSerie->SetText(QStringLiteral("1"));
+    f.DBGridNF->SetFocus();
+    EXPECT_TRUE(f.EditNFNum->Text().isEmpty());
+    EXPECT_TRUE(f.EditNFSerie->Text().isEmpty());
+    f.QCFrete->Cancel();
+    delete FrmCFrete.data();
+}
+
+// The search of "Buscar": entry bills only, every filter bound, the typed pattern on the
+// carrier's column with the filters kept; choosing a row loads the bill into the screen.
+TEST_F(CFreteTest, BuscaFiltraEDigitacaoNaColuna)
+{
+    TScriptedDialogs dialogs;
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf, parmuncod, parsit) "
+                              "values (403, 'TRANSP SUL LTDA', '11222333000181', 3550308, 'A') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (403) on conflict do nothing"));
+    const auto grava = [](int numero, QList<int> notas, int fornecedor, const char *tipo,
+                          double total, int diasAtras) {
+        TConhecimentoFrete c = Conhecimento(numero, notas, {Parcela(1, total)});
+        c.Define(QStringLiteral("cfrete_fornecedor_cod"), Variant(fornecedor));
+        c.Define(QStringLiteral("cfrete_tipo"), Variant(tipo));
+        c.Define(QStringLiteral("cfrete_comp_totalserv"), Variant(total));
+        c.Define(QStringLiteral("cfrete_dlan"), Variant(QDate::currentDate().addDays(-diasAtras)));
+        TServicoCFrete::Gravar(c);
+        return c.Id();
+    };
+    const int a = grava(301, {Nota(7101, {{100, 1001, 1, 1, 10}})}, Transportadora, "E", 12.5, 1);
+    const int b =
+        grava(302, {Nota(7102, {{100, 1001, 1, 1, 10}}), Nota(7103, {{100, 1001, 1, 1, 10}})}, 403,
+              "E", 1234.56, 30);
+    const int saida = grava(303, {Nota(7104, {{100, 1001, 1, 1, 10}})}, 403, "S", 1234.56, 1);
+
+    TFormCTEBusca t;
+    const auto ids = [&t] {
+        QStringList r;
+        for (t.QueryLoc->First(); !t.QueryLoc->Eof(); t.QueryLoc->Next())
+            r << t.QueryLoc->FieldByName(QStringLiteral("cfrete_id")).AsString();
+        return r.join(u',');
+    };
+    EXPECT_EQ(t.DTP1->Date(), t.DTP2->Date().addDays(-7));
+    t.Selecionar();
+    EXPECT_TRUE(ids().contains(QString::number(a)));
+    EXPECT_FALSE(ids().contains(QString::number(b))) << "launched 30 days ago";
+    t.CheckQData->SetChecked(true);
+    t.Selecionar();
+    EXPECT_EQ(ids(), Texto(QStringLiteral("select string_agg(cfrete_id::text, ',' order by "
+                                          "cfrete_id desc) from cfrete where cfrete_tipo = 'E'")));
+    EXPECT_FALSE(ids().split(u',').contains(QString::number(saida)));
+    struct Caso
+    {
+        TEdit *Edit;
+        QString Texto;
+        QString Esperado;
+    };
+    const QList<Caso> casos{
+        {t.EditNota, QStringLiteral("7103"), QString::number(b)},
+        {t.EditNota, QStringLiteral("7104"), QString()},
+        {t.EditNota, QStringLiteral("7'1"), QString()},
+        {t.EditValor, QStringLiteral("1.234,56"), QString::number(b)},
+        {t.EditValor, QStringLiteral("1.234,5"), QString()},
+        {t.EditCTe, QStringLiteral("301"), QString::number(a)},
+        {t.EditCTe, QStringLiteral("30'1"), QString()},
+        {t.EditPar, QStringLiteral("403"), QString::number(b)},
+    };
+    for (const Caso &c : casos) {
+        c.Edit->SetText(c.Texto);
+        t.Selecionar();
+        EXPECT_EQ(ids(), c.Esperado) << c.Texto.toStdString();
+        c.Edit->Clear();
+    }
+
+    // Typing on the carrier's column narrows by it, the filters kept, newest first.
+    const auto digita = [&t](const QString &texto) {
+        for (QChar c : texto) {
+            QChar tecla = c;
+            t.DBGridBKeyPress(t.DBGridB, tecla);
+        }
+    };
+    t.Selecionar();
+    t.DBGridB->SetSelectedIndex(4);
+    digita(QStringLiteral("transp sul"));
+    EXPECT_EQ(t.QueryLoc->Params()[0].AsString(), QStringLiteral("%TRANSP%SUL%"));
+    EXPECT_EQ(ids(), QString::number(b));
+    // The list stays newest first whatever the program-wide descending flag holds.
+    EXPECT_FALSE(OrdemDecrescenteBusca);
+    EXPECT_TRUE(
+        t.QueryLoc->SQL().Text().trimmed().endsWith(QStringLiteral("DESC"), Qt::CaseInsensitive))
+        << t.QueryLoc->SQL().Text().toStdString();
+    t.resize(1000, 520);
+    SalvaImagem(t, QStringLiteral("FormCTEBusca.png"));
+    t.EditValor->SetText(QStringLiteral("12,50"));
+    t.Selecionar();
+    EXPECT_EQ(ids(), QString::number(a));
+    digita(QStringLiteral("transp sul"));
+    EXPECT_EQ(ids(), QString());
+    t.EditValor->Clear();
+    EXPECT_EQ(t.StatusBar1->Panels()[0].Text(), QStringLiteral("Busca por FORNECEDOR:"));
+    t.Selecionar();
+    digita(QStringLiteral("\"'"));
+    EXPECT_EQ(ids(), QString());
+
+    // Choosing loads the bill into the screen; a search closed without choice changes nothing.
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("fincfrete_ent"))();
+    ASSERT_TRUE(FrmCFrete);
+    t.QCFrete = FrmCFrete->QCFrete;
+    t.EditCTe->SetText(QStringLiteral("302"));
+    t.Selecionar();
+    t.DBGridBDblClick(t.DBGridB);
+    EXPECT_EQ(t.ModalResult(), mrOk);
+    EXPECT_EQ(FrmCFrete->QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger(), b);
+    EXPECT_EQ(FrmCFrete->QueryNF->RecordCount(), 2);
+    dialogs.AnswerForm(QStringLiteral("FormCTEBusca"), mrCancel);
+    FrmCFrete->tbBuscar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(FrmCFrete->QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsInteger(), b);
+    delete FrmCFrete.data();
+}
+
+// The query screen: both kinds and every company, a bill without sender listed with the
+// sender's columns empty; number, series, value range, carrier, order and direction; the export
+// read back.
+TEST_F(CFreteTest, ConsultaFiltraOrdenaEExporta)
+{
+    TDialogosTeste dialogs;
+    const auto insere = [](int empresa, const char *tipo, int numero, const char *serie,
+                           Variant remetente, double valorNotas, int diasAtras) {
+        return Inteiro(
+            QStringLiteral(
+                "insert into cfrete (cfrete_empparcod, cfrete_tipo, cfrete_conhecimento, "
+                "cfrete_serie, cfrete_fornecedor_cod, cfrete_remetente_cod, "
+                "cfrete_opnfcod, cfrete_valornotas, cfrete_dlan, cfrete_demi) values "
+                "(:0, :1, :2, :3, 400, :4, 62, :5, current_date - cast(:6 as integer), "
+                "current_date - cast(:6 as integer)) returning cfrete_id"),
+            VarArrayOf({Variant(empresa), Variant(tipo), Variant(numero), Variant(serie), remetente,
+                        Variant(valorNotas), Variant(diasAtras)}));
+    };
+    const int entrada = insere(Empresa, "E", 9001, "1", Variant(Usuario), 100, 403);
+    const int saida = insere(Empresa, "S", 9002, "1", Variant(Usuario), 300, 402);
+    const int importado =
+        insere(TFixtureVendas::Empresa2, "E", 9003, "U", Variant::Null(), 200, 401);
+    ExecutaSQL(QStringLiteral("insert into cfpg (cfpg_cfrete_id, cfpgcod, cfpgv, cfpgdvenc, "
+                              "cfpgtccod) values (:0, 1, 100, current_date, :1)"),
+               VarArrayOf({Variant(entrada), Variant(TFixtureVendas::TipoCobranca)}));
+    ExecutaSQL(QStringLiteral("update nf set nfconhecfretecod = :0 where nfcod = :1"),
+               VarArrayOf({Variant(entrada), Variant(Nota(7201, {{100, 1001, 1, 1, 10}}))}));
+
+    RegistrarTelasTransporte();
+    const TAberturaTela abre = AberturaTela(QStringLiteral("formconsultacfrete"));
+    ASSERT_TRUE(abre);
+    abre();
+    ASSERT_TRUE(FormConsultaCFrete);
+    TFormConsultaCFrete &f = *FormConsultaCFrete;
+    EXPECT_EQ(f.PanelTitulo->Caption(),
+              QStringLiteral("CONSULTAR CONHECIMENTO DE FRETE [v15.07.27.01]"));
+    const auto ids = [&f] {
+        QStringList r;
+        for (f.QCFrete->First(); !f.QCFrete->Eof(); f.QCFrete->Next())
+            r << f.QCFrete->FieldByName(QStringLiteral("cfrete_id")).AsString();
+        f.QCFrete->First();
+        return r.join(u',');
+    };
+    const auto lista = [](QList<int> v) {
+        QStringList r;
+        for (int i : v)
+            r << QString::number(i);
+        return r.join(u',');
+    };
+    // Launched 401 to 403 days ago: the three bills, oldest launch first.
+    f.DTP1->SetDate(QDate::currentDate().addDays(-403));
+    f.DTP2->SetDate(QDate::currentDate().addDays(-401));
+    f.FrameValor->cbFlag->SetItemIndex(0);
+    f.tbSelecionar->Click();
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabResultado);
+    EXPECT_EQ(ids(), lista({entrada, saida, importado}));
+    EXPECT_EQ(f.QNF->RecordCount(), 1);
+    EXPECT_EQ(f.QCFPg->RecordCount(), 1);
+    f.QCFrete->Last();
+    EXPECT_TRUE(f.QCFrete->FieldByName(QStringLiteral("r_pardes")).AsString().isEmpty());
+    EXPECT_EQ(f.QNF->RecordCount(), 0);
+
+    struct Caso
+    {
+        std::function<void()> Define;
+        QString Esperado;
+    };
+    const QList<Caso> casos{
+        {[&f] { f.CheckCrescente->SetChecked(false); }, lista({importado, saida, entrada})},
+        {[&f] { f.cbOrdem->SetItemIndex(3); }, lista({entrada, importado, saida})},
+        {[&f] { f.EditNumero->SetText(QStringLiteral("9002")); }, lista({saida})},
+        {[&f] { f.EditNumero->SetText(QStringLiteral("90'02")); }, QString()},
+        {[&f] { f.EditSerie->SetText(QStringLiteral("U")); }, lista({importado})},
+        {[&f] {
+             f.FrameValor->cbFlag->SetItemIndex(2);
+             f.FrameValor->cbFlagChange(f.FrameValor->cbFlag);
+             f.FrameValor->EditVlIni->SetText(QStringLiteral("150"));
+             f.FrameValor->EditVlFim->SetText(QStringLiteral("300"));
+         },
+         lista({saida, importado})},
+        {[&f] { f.EditForn->SetText(QString::number(TransportadoraPontuada)); }, QString()},
+        {[&f] { f.EditRem->SetText(QString::number(Usuario)); }, lista({entrada, saida})},
+    };
+    for (const Caso &c : casos) {
+        f.cbOrdem->SetItemIndex(0);
+        f.CheckCrescente->SetChecked(true);
+        for (TEdit *e : {f.EditNumero, f.EditSerie, f.EditForn, f.EditRem, f.FrameValor->EditVlIni,
+                         f.FrameValor->EditVlFim})
+            e->Clear();
+        c.Define();
+        f.tbSelecionar->Click();
+        EXPECT_EQ(ids(), c.Esperado);
+    }
+    f.PageControl1->SetActivePage(f.TabResultado);
+    SalvaImagem(f, QStringLiteral("FormConsultaCFrete.png"));
+
+    // The export of the list to the desktop, read back.
+    QTemporaryDir casa;
+    ASSERT_TRUE(casa.isValid());
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", casa.path().toUtf8());
+    const auto abridor = SetUrlOpener([](const QUrl &) { return true; });
+    dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        auto &e = dynamic_cast<TFormExportaArq &>(form);
+        e.RadioGroup1->SetItemIndex(0);
+        e.bbSelAb->Click();
+        return mrNone;
+    });
+    dialogs.Mensagem(QStringLiteral("Arquivo gerado: "));
+    f.ToolButton5->Click();
+    SetUrlOpener(abridor);
+    qputenv("HOME", home);
+    const QDir desktop(casa.filePath(QStringLiteral("Desktop")));
+    const QStringList arquivos = desktop.entryList(QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Consulta de conhecimento de frete \\d{2}-\\d{2}-\\d{4} "
+                                          "\\d{6}\\.xlsx$"))
+            .match(arquivos.first())
+            .hasMatch())
+        << arquivos.first().toStdString();
+    const QJsonArray linhas =
+        LeXLSX(desktop.filePath(arquivos.first())).value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(linhas[0].toArray()[1].toString(), QStringLiteral("Número"));
+    EXPECT_EQ(linhas[1].toArray()[1].toString(), QStringLiteral("9001"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    f.EditNumero->SetText(QStringLiteral("1"));
+    f.tbSelecionar->Click();
+    dialogs.Mensagem(QStringLiteral("Não há o que ser Exportado!"));
+    f.ToolButton5->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    delete FormConsultaCFrete.data();
+}
+
+// The spreadsheet import, from workbooks written by openpyxl and xlwt: dates of use from the
+// launch month's first working day (a Saturday the 1st gives Monday, a holiday the day after),
+// the recipient by CPF or by a CNPJ that lost its leading zero, rate 0 as exempt, CIF and FOB in
+// the bill screen's codes, CFOP by the carrier's state.
+TEST_F(CFreteTest, ImportacaoDePlanilha)
+{
+    ExecutaSQL(QStringLiteral(
+        "insert into tforn (tforcod, tfordes) values ('SE', 'SERVICOS') on conflict do nothing"));
+    ExecutaSQL(
+        QStringLiteral(
+            "insert into par (parcod, pardes, parcnpjcpf, parmuncod, parsit) values (404, 'TRANSP "
+            "RIO', '22333444000155', :0, 'A'), (405, 'DESTINO CPF', '12345678909', :1, 'A'), (406, "
+            "'DESTINO CNPJ', '01234567000189', :1, 'A') on conflict do nothing"),
+        VarArrayOf({Variant(TFixtureVendas::MunicipioRJ), Variant(TFixtureVendas::MunicipioSP)}));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod, fortforcod) values (404, 'SE') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update forn set fortforcod = 'SE' where forparcod = 400"));
+    const auto linha = [](QList<QPair<int, QJsonValue>> celulas) {
+        QJsonArray r;
+        for (int i = 0; i < 24; ++i)
+            r.append(QJsonValue());
+        r[0] = QStringLiteral("x");
+        for (const auto &[coluna, valor] : celulas)
+            r[coluna - 1] = valor;
+        return r;
+    };
+    const QJsonArray cabecalho{QStringLiteral("Filial")};
+    const QJsonArray linhas{
+        cabecalho,
+        linha({{4, 5001},
+               {5, QStringLiteral("25/07/2026")},
+               {9, QStringLiteral("12345678909")},
+               {15, QStringLiteral("CIF")},
+               {20, 100},
+               {22, 100},
+               {23, 12},
+               {24, 12}}),
+        linha({{4, 5002},
+               {5, QJsonObject{{QStringLiteral("data"), QStringLiteral("2026-08-10")}}},
+               {9, 1234567000189.0},
+               {15, QStringLiteral("FOB")},
+               {20, 50.5},
+               {22, 50.5},
+               {23, 0},
+               {24, 9}}),
+    };
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    TParametrosImportacaoCFrete p;
+    p.Fornecedor = Transportadora;
+    p.Serie = QStringLiteral("u");
+    p.Lancamento = QDate(2026, 8, 15);
+    const QString colunas = QStringLiteral(
+        "cfrete_conhecimento || ' ' || cfrete_serie || ' ' || cfrete_modelo || ' ' || "
+        "cfrete_destinatario_cod || ' ' || cfrete_demi || ' ' || cfrete_dlan || ' ' || "
+        "cfrete_frete || ' ' || cfrete_cfop || ' ' || cfrete_comp_bcicms || ' ' || "
+        "cfrete_comp_aliqicms || ' ' || cfrete_comp_vicms || ' ' || cfrete_comp_isento || ' ' || "
+        "cfrete_comp_totalserv || ' ' || cfrete_situacao || ' ' || cfrete_tipo || ' ' || "
+        "cfrete_empparcod");
+    const auto importados = [&colunas](int fornecedor) {
+        return Texto(QStringLiteral("select string_agg(") + colunas +
+                         QStringLiteral(", '|' order by cfrete_conhecimento) from cfrete where "
+                                        "cfrete_fornecedor_cod = :0 and cfrete_conhecimento in "
+                                        "(5001, 5002)"),
+                     Variant(fornecedor));
+    };
+    for (const char *extensao : {".xlsx", ".xls"}) {
+        SCOPED_TRACE(extensao);
+        const QString arquivo = pasta.filePath(QStringLiteral("cte") + QLatin1String(extensao));
+        EscrevePlanilha(arquivo, linhas);
+        ExecutaSQL(QStringLiteral("delete from cfrete where cfrete_conhecimento in (5001, 5002)"));
+        EXPECT_EQ(TImportacaoCFrete::Importar(TPlanilha::Abre(arquivo), p), 2);
+        EXPECT_EQ(importados(Transportadora),
+                  QStringLiteral("5001 U 08 405 2026-07-25 2026-08-03 0 1352 100.00 12.0000 12.00 "
+                                 "0.00 100.00 N E 1|5002 U 08 406 2026-08-10 2026-08-10 1 1352 "
+                                 "0.00 0.0000 0.00 50.50 50.50 N E 1"));
+    }
+    // Imported again: the stored bill is named by its row, nothing written.
+    try {
+        TImportacaoCFrete::Importar(TPlanilha::Abre(pasta.filePath(QStringLiteral("cte.xlsx"))), p);
+        ADD_FAILURE() << "imported twice";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Linha 2: já existe um Conhecimento de Frete 5001 "
+                                              "série U deste fornecedor."));
+    }
+    // A carrier of another state.
+    p.Fornecedor = 404;
+    TImportacaoCFrete::Importar(TPlanilha::Abre(pasta.filePath(QStringLiteral("cte.xlsx"))), p);
+    EXPECT_TRUE(importados(404).contains(QStringLiteral(" 2352 ")))
+        << importados(404).toStdString();
+    // A holiday on the Monday moves the first day of use on.
+    ExecutaSQL(QStringLiteral("insert into feriados (fer_desc, fer_fixo, fer_dia, fer_mes, "
+                              "fer_ano) values ('TESTE', 'S', '3', '8', '2026')"));
+    EXPECT_EQ(TImportacaoCFrete::PrimeiroDiaUtil(QDate(2026, 8, 20)), QDate(2026, 8, 4));
+    ExecutaSQL(QStringLiteral("delete from feriados where fer_desc = 'TESTE'"));
+}
+
+// The import screen: its refusals, the question before anything is written, success; a row that
+// cannot be imported is named and nothing is kept; a damaged workbook is refused.
+TEST_F(CFreteTest, TelaImportacao)
+{
+    TDialogosTeste dialogs;
+    ExecutaSQL(QStringLiteral(
+        "insert into tforn (tforcod, tfordes) values ('SE', 'SERVICOS') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update forn set fortforcod = 'SE' where forparcod = 400"));
+    ExecutaSQL(QStringLiteral(
+        "insert into par (parcod, pardes, parcnpjcpf, parmuncod, parsit) values (405, 'DESTINO "
+        "CPF', '12345678909', 3550308, 'A') on conflict do nothing"));
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const auto linha = [](int numero, const char *documento) {
+        QJsonArray r;
+        for (int i = 0; i < 24; ++i)
+            r.append(QJsonValue());
+        r[0] = QStringLiteral("x");
+        r[3] = numero;
+        r[4] = QStringLiteral("10/08/2026");
+        r[8] = QLatin1String(documento);
+        r[14] = QStringLiteral("CIF");
+        r[19] = 10;
+        return r;
+    };
+    QJsonArray linhas{QJsonArray{QStringLiteral("Filial")}};
+    for (int n = 6001; n <= 6005; ++n)
+        linhas.append(linha(n, "12345678909"));
+    linhas.append(linha(6006, "98765432100"));
+    const QString comErro = pasta.filePath(QStringLiteral("erro.xlsx"));
+    EscrevePlanilha(comErro, linhas);
+    const QString vazia = pasta.filePath(QStringLiteral("vazia.xls"));
+    EscrevePlanilha(
+        vazia, QJsonArray{QJsonArray{QStringLiteral("Filial")}, QJsonArray{QJsonValue(), 7001}});
+    const QString danificada = pasta.filePath(QStringLiteral("danificada.xlsx"));
+    {
+        QFile f(danificada);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x'));
+    }
+
+    RegistrarTelasTransporte();
+    AcaoItemMenuClassico(QStringLiteral("utilimportacfrete"))();
+    ASSERT_TRUE(FrmCFreteXml);
+    TFrmCFreteXml &f = *FrmCFreteXml;
+    EXPECT_EQ(f.EditSerie->Text(), QStringLiteral("U"));
+    EXPECT_EQ(f.EditModelo->Text(), QStringLiteral("08"));
+    dialogs.Mensagem(QStringLiteral("Selecione um Fornecedor."));
+    f.tbGravar->Click();
+    f.EditForn->SetText(QString::number(Transportadora));
+    dialogs.Mensagem(QStringLiteral("Selecione o arquivo a ser importado."));
+    f.tbGravar->Click();
+    f.DTPLancamento->SetDate(QDate(2026, 8, 15));
+    const auto conta = [] {
+        return Inteiro(QStringLiteral("select count(*) from cfrete where cfrete_conhecimento "
+                                      "between 6001 and 7001"));
+    };
+    const struct
+    {
+        QString Arquivo;
+        QList<QPair<QString, TModalResult>> Dialogos;
+    } casos[] = {
+        {comErro,
+         {{QStringLiteral("Tem certeza que deseja importar conhecimentos da data de 15/08/2026"),
+           mrYes},
+          {QStringLiteral("Linha 7: Destinatário não cadastrado: 98765432100"), mrOk}}},
+        {comErro,
+         {{QStringLiteral("Tem certeza que deseja importar conhecimentos da data de"), mrNo}}},
+        {danificada, {{QStringLiteral("Planilha danificada"), mrOk}}},
+        {vazia,
+         {{QStringLiteral("Tem certeza"), mrYes},
+          {QStringLiteral("Importação realizada com sucesso"), mrOk}}},
+    };
+    for (const auto &caso : casos) {
+        for (const auto &[texto, resposta] : caso.Dialogos)
+            dialogs.Pergunta(texto, resposta);
+        f.EditLocal->SetText(caso.Arquivo);
+        f.tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << caso.Arquivo.toStdString();
+        EXPECT_EQ(conta(), 0) << caso.Arquivo.toStdString();
+    }
+    SalvaImagem(f, QStringLiteral("FrmCFreteXml.png"));
+    delete FrmCFreteXml.data();
 }
 
 } // namespace
