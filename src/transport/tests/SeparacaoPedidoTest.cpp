@@ -1,0 +1,225 @@
+#include "transport/tests/MontagemCarregamentoTestSupport.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "testsupport/TestDatabase.h"
+#include "transport/loadings/RateioCarregamento.h"
+#include "transport/loadings/ServicoSeparacaoPedido.h"
+
+#include <QDate>
+
+using S = TServicoSeparacaoPedido;
+
+// The new loaded total spread over a product's items: shares cut towards zero, whole units
+// taken back item by item, then the remainder; each result between 0 and the item's attended
+// quantity, adding up to the total.
+TEST(RateioCarregamentoTest, Casos)
+{
+    struct Caso
+    {
+        QList<double> atendidas;
+        double total;
+        QList<double> esperadas;
+    };
+    const Caso casos[] = {
+        {{10, 30}, 20, {5, 15}},
+        {{10, 30}, 21, {5, 16}}, // 6/16 after the cut, one unit back from the first
+        {{10, 30}, 0, {0, 0}},
+        {{10, 30}, 40, {10, 30}},    // unchanged
+        {{2.6, 3.6}, 0, {0, 0}},     // no whole unit anywhere: the remainder pass empties them
+        {{1.5, 2.5}, 2.5, {0, 2.5}}, // one whole unit, then half a unit from the first
+        {{1, 1, 1}, 1, {0, 0, 1}},   // repeated whole-unit passes
+        {{3, 0, 2}, 4, {2, 0, 2}},
+        {{10, 30}, 50, {10, 30}}, // held to the attended total
+        {{10, 30}, -5, {0, 0}},   // and to 0
+        {{0, 0}, 0, {0, 0}},
+    };
+    for (const Caso &c : casos) {
+        const QList<double> r = RatearQuantidadeCarregada(c.atendidas, c.total);
+        ASSERT_EQ(r.size(), c.esperadas.size());
+        for (qsizetype i = 0; i < r.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "total " << c.total << " item " << i);
+            EXPECT_NEAR(r[i], c.esperadas[i], 1e-9);
+            EXPECT_GE(r[i], 0);
+            EXPECT_LE(r[i], c.atendidas[i]);
+        }
+    }
+}
+
+class SeparacaoPedidoTest : public MontagemCarregamentoTest
+{
+protected:
+    void SetUp() override
+    {
+        MontagemCarregamentoTest::SetUp();
+        Conf(QStringLiteral("confmappv"), QStringLiteral("S"));
+    }
+
+    static QList<int> Lista(bool mapeados, bool qualquerData = true)
+    {
+        const QDate hoje = QDate::currentDate();
+        auto q = AbreConsultaSQL(S::SqlListaPedidos(mapeados),
+                                 S::ParametrosLista(mapeados, 1, hoje, hoje, qualquerData));
+        QList<int> codigos;
+        for (q->First(); !q->Eof(); q->Next())
+            codigos << q->FieldByName(QStringLiteral("pvcod")).AsInteger();
+        return codigos;
+    }
+
+    static QString Status(int pvcod)
+    {
+        return Texto(QStringLiteral("select concat_ws('|', pvsta, coalesce(pvcarcod::text, "
+                                    "'null')) from pv where pvcod = :0"),
+                     pvcod);
+    }
+};
+
+// Only approved, unblocked orders scheduled up to today are listed for the map; mapping moves
+// them to MP in the list's order; an order billed or loaded on another station between the list
+// and the map is left as it is and named.
+TEST_F(SeparacaoPedidoTest, MapearPedidos)
+{
+    for (int pv : {301, 302, 303, 304, 305, 306})
+        PedidoCarregavel(pv, QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("update pv set pvbloq = 'S' where pvcod = 303"));
+    ExecutaSQL(QStringLiteral("update pv set pvdtprog = current_date + 1 where pvcod = 304"));
+    ExecutaSQL(QStringLiteral("update pv set pvcadhorario = pvcadhorario - (pvcod - 300) * "
+                              "interval '1 minute'"));
+    EXPECT_EQ(Lista(false), (QList<int>{301, 302, 305, 306}));
+
+    Conf(QStringLiteral("confmappv"), QStringLiteral("N"));
+    EXPECT_FALSE(S::SeparaPorPedido(1));
+    Conf(QStringLiteral("confmappv"), QStringLiteral("S"));
+    EXPECT_TRUE(S::SeparaPorPedido(1));
+
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    TCommandBatch muda(outra);
+    muda.Add(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 305"));
+    muda.Add(QStringLiteral("update pv set pvsta = 'MT' where pvcod = 306"));
+    muda.Execute();
+
+    const TResultadoSeparacao r = S::Mapear(1, {306, 302, 305, 301, 303});
+    EXPECT_EQ(r.Movidos, (QList<int>{301, 302}));
+    EXPECT_EQ(r.Recusados, (QList<int>{303, 305, 306}));
+    EXPECT_EQ(S::ListaMapa(r.Movidos), QStringLiteral("0,301,302"));
+    EXPECT_EQ(S::TextoIndisponiveis(r.Recusados, false),
+              QStringLiteral("Pedido(s) não mais disponível(is) para mapeamento: 303, 305, 306"));
+    for (auto [pv, sta] : {std::pair{301, "MP|null"},
+                           {302, "MP|null"},
+                           {303, "AA|null"},
+                           {305, "FT|null"},
+                           {306, "MT|null"}})
+        EXPECT_EQ(Status(pv), QString::fromLatin1(sta)) << pv;
+    EXPECT_EQ(Lista(false), QList<int>{});
+    EXPECT_EQ(Lista(true), (QList<int>{301, 302}));
+    // An order of another company is never mapped by this one.
+    PedidoCarregavel(307, QStringLiteral("AA"), 2);
+    EXPECT_EQ(S::Mapear(1, {307}).Recusados, QList<int>{307});
+}
+
+// The mapped list by entry date; returning gives AB where the company blocks orders (AA
+// otherwise) and clears the loading, only for orders still in MP.
+TEST_F(SeparacaoPedidoTest, DevolverPedidos)
+{
+    for (int pv : {401, 402, 403, 404})
+        PedidoCarregavel(pv, QStringLiteral("MP"));
+    ExecutaSQL(QStringLiteral("update pv set pvcadhorario = current_date - 10 where pvcod = 404"));
+    EXPECT_EQ(Lista(true, false).size(), 3);
+    EXPECT_EQ(Lista(true, true).size(), 4);
+
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    TCommandBatch muda(outra);
+    muda.Add(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 403"));
+    muda.Add(QStringLiteral("update pv set pvsta = 'MT', pvcarcod = :0 where pvcod = 404"),
+             Carregamento());
+    muda.Execute();
+
+    Conf(QStringLiteral("conf_usa_bloq_pv"), QStringLiteral("S"));
+    TResultadoSeparacao r = S::Devolver(1, {401, 403, 404});
+    EXPECT_EQ(r.Movidos, QList<int>{401});
+    EXPECT_EQ(r.Recusados, (QList<int>{403, 404}));
+    EXPECT_EQ(Status(401), QStringLiteral("AB|null"));
+    EXPECT_EQ(Status(403), QStringLiteral("FT|null"));
+    EXPECT_TRUE(Status(404).startsWith(QStringLiteral("MT|")));
+    EXPECT_NE(Status(404), QStringLiteral("MT|null"));
+
+    Conf(QStringLiteral("conf_usa_bloq_pv"), QStringLiteral("N"));
+    r = S::Devolver(1, {402});
+    EXPECT_EQ(r.Movidos, QList<int>{402});
+    EXPECT_EQ(Status(402), QStringLiteral("AA|null"));
+}
+
+class ConfirmacaoSeparacaoTest : public SeparacaoPedidoTest
+{
+protected:
+    // Order 501 in MP: line 1 product 700 attended 10 at 2,50; line 2 product 701 attended 5 at
+    // 4,00; line 3 product 700 again (same packaging) attended 3 at 1,00, loaded 3.
+    void SetUp() override
+    {
+        SeparacaoPedidoTest::SetUp();
+        const int outro = Produto(701, {1}).front();
+        PedidoCarregavel(501, QStringLiteral("MP"));
+        ExecutaSQL(QStringLiteral("delete from pvi where pvipvcod = 501"));
+        ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                                  "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
+                                  "pvivlven) values (1, 501, 1, 700, :0, 1, 10, 10, 10, 2.5), (1, "
+                                  "501, 2, 701, :1, 1, 5, 5, 5, 4), (1, 501, 3, 700, :0, 1, 3, 3, "
+                                  "3, 1)"),
+                   VarArrayOf({Variant(produto_), Variant(outro)}));
+    }
+
+    static QString Linhas()
+    {
+        return Texto(QStringLiteral("select string_agg(pviqtdeatecar::text, '/' order by pviseq) "
+                                    "from pvi where pvipvcod = 501"));
+    }
+};
+
+// The confirmation writes each edited line by its key (a product on two lines changes only the
+// edited one), the value to load (both names), MT, the user and the time.
+TEST_F(ConfirmacaoSeparacaoTest, ConfirmaPorLinha)
+{
+    S::ConfirmarPedido(1, 501, {{1, 8}, {2, 5}}, Variant(ClienteCar));
+    EXPECT_EQ(Linhas(), QStringLiteral("8/5/3"));
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws('|', pvsta, pvvltotalatecar, pvvtatecar, "
+                                   "pvusuparcod, pvhorarioacao is not null) from pv where pvcod "
+                                   "= 501")),
+              QStringLiteral("MT|43.00|43.00|%1|t").arg(ClienteCar));
+}
+
+// A quantity above the attended one, below 0, or an order another station took out of MP:
+// refused with its text and nothing of the confirmation stays.
+TEST_F(ConfirmacaoSeparacaoTest, RecusasNaoGravamNada)
+{
+    struct Caso
+    {
+        QList<TQtdeCarregar> itens;
+        const char *antes; // run on the other station first
+        QString texto;
+    };
+    const Caso casos[] = {
+        {{{2, 4}, {1, 11}}, nullptr, S::TextoQuantidadeAcima()},
+        {{{1, -1}}, nullptr, S::TextoQuantidadeAcima()},
+        {{{1, 8}}, "update pv set pvsta = 'MT' where pvcod = 501", S::TextoForaDeSeparacao()},
+    };
+    for (const Caso &c : casos) {
+        if (c.antes) {
+            TCommandBatch muda(TestDatabase::OutraEstacao());
+            muda.Add(QString::fromLatin1(c.antes));
+            muda.Execute();
+        }
+        try {
+            S::ConfirmarPedido(1, 501, c.itens, Variant(ClienteCar));
+            ADD_FAILURE() << "confirmed";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message().toStdString(), c.texto.toStdString());
+        }
+        EXPECT_EQ(Linhas(), QStringLiteral("10/5/3"));
+        EXPECT_FALSE(dbvux().InTransaction());
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select coalesce(pvusuparcod::text, 'null') from pv where "
+                                   "pvcod = 501")),
+              QStringLiteral("null"));
+}
