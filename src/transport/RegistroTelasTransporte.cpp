@@ -10,10 +10,13 @@
 #include "transport/fleet/RelacaoPessoalFrota.h"
 #include "transport/freight_bills/FrmCFrete.h"
 #include "transport/loadings/FormCar.h"
+#include "transport/loadings/FormMapPed.h"
 
 void RegistrarTelasTransporte()
 {
     RegistraTela(QStringLiteral("formcar"), FormCar);
+    RegistraTela(QStringLiteral("formmapped"), FormMapPed);
+    RegistraTela(QStringLiteral("formremapped"), FormMapPed);
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
     RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
     RegistraTela(QStringLiteral("formcomissviagem"), FormComissViagem);

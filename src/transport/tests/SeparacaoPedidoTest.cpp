@@ -1,13 +1,26 @@
 #include "transport/tests/MontagemCarregamentoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "core/printing/DMImpressao.h"
+#include "core/tests/FormsTestSupport.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
+#include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/RateioCarregamento.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 
+#include <QCoreApplication>
 #include <QDate>
 
 using S = TServicoSeparacaoPedido;
@@ -222,4 +235,158 @@ TEST_F(ConfirmacaoSeparacaoTest, RecusasNaoGravamNada)
     EXPECT_EQ(Texto(QStringLiteral("select coalesce(pvusuparcod::text, 'null') from pv where "
                                    "pvcod = 501")),
               QStringLiteral("null"));
+}
+
+namespace {
+
+// The separation screen driven offscreen, with a print manager that records its requests.
+class FormMapPedTest : public SeparacaoPedidoTest
+{
+protected:
+    void SetUp() override
+    {
+        SeparacaoPedidoTest::SetUp();
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        Sessao.CodigoEmpresa = 1;
+        RegistrarGerenciadorImpressao([this](const QString &operacao, const QString &params) {
+            impressoes_ << operacao + QLatin1Char('|') + params;
+            return true;
+        });
+        // Orders 801 to 805, nothing cut (attended as ordered); 803 blocked, 804 for tomorrow.
+        for (int pv : {801, 802, 803, 804, 805})
+            PedidoCarregavel(pv, QStringLiteral("AA"));
+        ExecutaSQL(QStringLiteral("update pvi set pviqtde = pviqtdeate"));
+        ExecutaSQL(QStringLiteral("update pv set pvbloq = 'S' where pvcod = 803"));
+        ExecutaSQL(QStringLiteral("update pv set pvdtprog = current_date + 1 where pvcod = 804"));
+        ExecutaSQL(QStringLiteral("update pv set pvvltotalate = 31, pvcadhorario = pvcadhorario "
+                                  "- (900 - pvcod) * interval '1 minute'"));
+    }
+
+    void TearDown() override
+    {
+        if (FormMapPed)
+            delete FormMapPed.data();
+        ProcessaLiberacoes();
+        RegistrarGerenciadorImpressao({});
+        SeparacaoPedidoTest::TearDown();
+    }
+
+    TFormMapPed &Abre()
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formmapped"));
+        TFormMapPed *tela = MostrarForm(FormMapPed);
+        EXPECT_NE(tela, nullptr);
+        return *tela;
+    }
+
+    static QList<int> Codigos(TQuery &q)
+    {
+        QList<int> codigos;
+        if (!q.Active())
+            return codigos;
+        for (q.First(); !q.Eof(); q.Next())
+            codigos << q.FieldByName(QStringLiteral("pvcod")).AsInteger();
+        q.First();
+        return codigos;
+    }
+
+    // A double click on the row of the order.
+    static void Marca(TFormMapPed &tela, TQuery &q, int pvcod)
+    {
+        ASSERT_TRUE(q.Locate(QStringLiteral("pvcod"), Variant(pvcod), {}));
+        tela.DBGridMapPedDblClick(nullptr);
+    }
+
+    QStringList impressoes_;
+    TScriptedDialogs dialogs_;
+};
+
+} // namespace
+
+// Without separation by order nothing is listed; the first tab lists the approved, unblocked
+// orders due up to today; the title marks them all; the map moves to MP the ones still
+// approved, names the one billed meanwhile on another station, and prints the moved ones.
+TEST_F(FormMapPedTest, MapearPeloTitulo)
+{
+    Conf(QStringLiteral("confmappv"), QStringLiteral("N"));
+    TFormMapPed &tela = Abre();
+    EXPECT_EQ(tela.Caption().left(20), QStringLiteral("Separação por Pedido"));
+    EXPECT_FALSE(tela.QueryPV->Active());
+    EXPECT_FALSE(tela.tbImprimir->isEnabled());
+
+    Conf(QStringLiteral("confmappv"), QStringLiteral("S"));
+    tela.tbSelecionar->Click();
+    EXPECT_EQ(Codigos(*tela.QueryPV), (QList<int>{805, 802, 801}));
+    EXPECT_TRUE(tela.tbImprimir->isEnabled());
+    EXPECT_FALSE(tela.tbDevolver->isEnabled());
+
+    // Nothing marked.
+    RespondeMensagem(dialogs_, QStringLiteral("selecionado(s)?"), mrYes);
+    RespondeMensagem(dialogs_, QStringLiteral("Selecione o(s) Pedido(s)."), mrOk);
+    tela.tbImprimir->Click();
+
+    // The search by a column's title.
+    dialogs_.AnswerInput(QStringLiteral("802"));
+    tela.DBGridMapPedTitleClick(tela.DBGridMapPed->Columns().Items(2));
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), 802);
+    dialogs_.AnswerInput(QStringLiteral("999"));
+    RespondeMensagem(dialogs_, QStringLiteral("Documento não encontrado."), mrOk);
+    tela.DBGridMapPedTitleClick(tela.DBGridMapPed->Columns().Items(2));
+
+    tela.DBGridMapPedTitleClick(tela.DBGridMapPed->Columns().Items(0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SalvaImagem(tela, QStringLiteral("FormMapPed.png"));
+    TCommandBatch fatura(TestDatabase::OutraEstacao());
+    fatura.Add(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 805"));
+    fatura.Execute();
+
+    RespondeMensagem(dialogs_, QStringLiteral("selecionado(s)?"), mrYes);
+    RespondeMensagem(
+        dialogs_, QStringLiteral("Pedido(s) não mais disponível(is) para mapeamento: 805"), mrOk);
+    RespondeMensagem(dialogs_, QStringLiteral("Número de pedidos mapeados: 2"), mrOk);
+    tela.tbImprimir->Click();
+    EXPECT_EQ(impressoes_, QStringList{QStringLiteral("MAPA_SEP_PED|P_PVCOD=0,801,802")});
+    EXPECT_EQ(Status(801), QStringLiteral("MP|null"));
+    EXPECT_EQ(Status(802), QStringLiteral("MP|null"));
+    EXPECT_EQ(Status(805), QStringLiteral("FT|null"));
+    EXPECT_EQ(Codigos(*tela.QueryPV), QList<int>{});
+    EXPECT_EQ(Codigos(*tela.QueryPVCons), (QList<int>{802, 801}));
+}
+
+// The mapped tab: a reprint keeps MP and prints again; the return gives AB where the company
+// blocks orders, and an order loaded meanwhile on another station is left on its loading.
+TEST_F(FormMapPedTest, ReimprimirEDevolver)
+{
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'MP' where pvcod in (801, 802, 805)"));
+    Conf(QStringLiteral("conf_usa_bloq_pv"), QStringLiteral("S"));
+    TFormMapPed &tela = Abre();
+    tela.PageControl1->SetActivePage(tela.TabMapeados);
+    tela.CheckQualquerData->SetChecked(true);
+    tela.tbSelecionarClick(nullptr);
+    EXPECT_EQ(Codigos(*tela.QueryPVCons), (QList<int>{805, 802, 801}));
+    EXPECT_TRUE(tela.tbDevolver->isEnabled());
+
+    Marca(tela, *tela.QueryPVCons, 802);
+    RespondeMensagem(dialogs_, QStringLiteral("selecionado(s)?"), mrYes);
+    RespondeMensagem(dialogs_, QStringLiteral("Número de pedidos impressos: 1"), mrOk);
+    tela.tbImprimir->Click();
+    EXPECT_EQ(impressoes_, QStringList{QStringLiteral("MAPA_SEP_PED|P_PVCOD=0,802")});
+    EXPECT_EQ(Status(802), QStringLiteral("MP|null"));
+
+    Marca(tela, *tela.QueryPVCons, 801);
+    Marca(tela, *tela.QueryPVCons, 805);
+    TCommandBatch carrega(TestDatabase::OutraEstacao());
+    carrega.Add(QStringLiteral("update pv set pvsta = 'MT', pvcarcod = :0 where pvcod = 805"),
+                Carregamento());
+    carrega.Execute();
+    RespondeMensagem(dialogs_, QStringLiteral("para o STATUS anterior?"), mrYes);
+    RespondeMensagem(dialogs_,
+                     QStringLiteral("Pedido(s) não mais disponível(is) para devolução: 805"), mrOk);
+    tela.tbDevolver->Click();
+    EXPECT_EQ(Status(801), QStringLiteral("AB|null"));
+    EXPECT_TRUE(Status(805).startsWith(QStringLiteral("MT|")));
+    EXPECT_NE(Status(805), QStringLiteral("MT|null"));
+    EXPECT_EQ(Codigos(*tela.QueryPVCons), QList<int>{802});
 }
