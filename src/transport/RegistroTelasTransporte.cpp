@@ -10,6 +10,7 @@
 #include "transport/fleet/RelacaoPessoalFrota.h"
 #include "transport/freight_bills/FrmCFrete.h"
 #include "transport/loadings/FormCar.h"
+#include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormMapPed.h"
 
 void RegistrarTelasTransporte()
@@ -17,6 +18,9 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formcar"), FormCar);
     RegistraTela(QStringLiteral("formmapped"), FormMapPed);
     RegistraTela(QStringLiteral("formremapped"), FormMapPed);
+    RegistraTela(QStringLiteral("formconfirmseppv"), FormConfirmSepPV);
+    RegistraItemMenuClassico(QStringLiteral("venfatconfirmseppv"),
+                             [] { MostrarForm(FormConfirmSepPV); });
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
     RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
     RegistraTela(QStringLiteral("formcomissviagem"), FormComissViagem);

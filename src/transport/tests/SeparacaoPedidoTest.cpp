@@ -3,6 +3,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/FormL2.h"
 #include "core/printing/DMImpressao.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TCommandBatch.h"
@@ -11,17 +12,21 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
+#include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/RateioCarregamento.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
+#include <QKeyEvent>
 
 using S = TServicoSeparacaoPedido;
 
@@ -389,4 +394,108 @@ TEST_F(FormMapPedTest, ReimprimirEDevolver)
     EXPECT_TRUE(Status(805).startsWith(QStringLiteral("MT|")));
     EXPECT_NE(Status(805), QStringLiteral("MT|null"));
     EXPECT_EQ(Codigos(*tela.QueryPVCons), QList<int>{802});
+}
+
+namespace {
+
+class FormConfirmSepPVTest : public ConfirmacaoSeparacaoTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfirmacaoSeparacaoTest::SetUp();
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        Sessao.CodigoEmpresa = 1;
+    }
+
+    void TearDown() override
+    {
+        if (FormConfirmSepPV)
+            delete FormConfirmSepPV.data();
+        ProcessaLiberacoes();
+        ExecutaSQL(QStringLiteral("drop trigger if exists pv_falha_teste on pv"));
+        ConfirmacaoSeparacaoTest::TearDown();
+    }
+
+    TFormConfirmSepPV &Abre()
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formconfirmseppv"));
+        TFormConfirmSepPV *tela = MostrarForm(FormConfirmSepPV);
+        EXPECT_NE(tela, nullptr);
+        return *tela;
+    }
+
+    // The quantity to load of the order's line typed in the grid and posted.
+    static void Digita(TFormConfirmSepPV &tela, int seq, double qtde)
+    {
+        TQuery &q = *tela.QueryPVI;
+        ASSERT_TRUE(q.Locate(QStringLiteral("pviseq"), Variant(seq), {}));
+        q.Edit();
+        q.FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(qtde);
+        q.Post();
+    }
+
+    TScriptedDialogs dialogs_;
+};
+
+} // namespace
+
+// The order found by its client's name; 11 typed for 10 attended is refused and kept in
+// editing; a confirmation the database refuses shows the message, keeps the typed quantities
+// and the order in MP; once it passes, the edited line alone changes and the order reaches MT.
+TEST_F(FormConfirmSepPVTest, ConfirmaPelaTela)
+{
+    ExecutaSQL(QStringLiteral("update pv set pvca = 'TL', pvvtate = 43 where pvcod = 501"));
+    TFormConfirmSepPV &tela = Abre();
+    EXPECT_FALSE(tela.tbAlterar->isEnabled());
+    dialogs_.AnswerForm("TFormL2", [](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("pvcod"), 501));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    tela.tbBuscar->Click();
+    ASSERT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), 501);
+    EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("PARCEIRO %1").arg(ClienteCar));
+    EXPECT_EQ(tela.EditValor->Text(), QStringLiteral("43,00"));
+    EXPECT_EQ(tela.QueryPVI->RecordCount(), 3);
+    ASSERT_TRUE(tela.tbAlterar->isEnabled());
+
+    tela.tbAlterar->Click();
+    EXPECT_EQ(tela.Modo(), 'e');
+    EXPECT_FALSE(tela.tbSair->isEnabled());
+    RespondeMensagem(dialogs_, S::TextoQuantidadeAcima(), mrOk);
+    EXPECT_THROW(Digita(tela, 1, 11), EAbort);
+    EXPECT_EQ(tela.QueryPVI->State(), dsEdit);
+    tela.QueryPVI->FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(8);
+    tela.QueryPVI->Post();
+    Digita(tela, 2, 4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SalvaImagem(tela, QStringLiteral("FormConfirmSepPV.png"));
+
+    ExecutaSQL(QStringLiteral(
+        "create function pg_temp.f_falha_teste() returns trigger language plpgsql as $$ begin "
+        "raise exception 'Falha de teste na confirmação'; end $$"));
+    ExecutaSQL(QStringLiteral("create trigger pv_falha_teste before update of pvsta on pv for "
+                              "each row execute function pg_temp.f_falha_teste()"));
+    RespondeMensagemContendo(dialogs_, QStringLiteral("Falha de teste na confirmação"), mrOk);
+    tela.tbGravar->Click();
+    EXPECT_EQ(tela.Modo(), 'e');
+    EXPECT_EQ(Linhas(), QStringLiteral("10/5/3"));
+    EXPECT_EQ(Status(501), QStringLiteral("MP|null"));
+    ASSERT_TRUE(tela.QueryPVI->Locate(QStringLiteral("pviseq"), Variant(1), {}));
+    EXPECT_EQ(tela.QueryPVI->FieldByName(QStringLiteral("pviqtdeatecar")).AsFloat(), 8);
+    ASSERT_TRUE(tela.QueryPVI->Locate(QStringLiteral("pviseq"), Variant(2), {}));
+    EXPECT_EQ(tela.QueryPVI->FieldByName(QStringLiteral("pviqtdeatecar")).AsFloat(), 4);
+
+    ExecutaSQL(QStringLiteral("drop trigger pv_falha_teste on pv"));
+    tela.tbGravar->Click();
+    EXPECT_EQ(tela.Modo(), 'b');
+    EXPECT_EQ(Linhas(), QStringLiteral("8/4/3"));
+    EXPECT_EQ(Status(501), QStringLiteral("MT|null"));
+    EXPECT_EQ(tela.EditValorCar->Text(), QStringLiteral("39,00")); // 8 × 2,50 + 4 × 4 + 3 × 1
+    EXPECT_FALSE(tela.tbAlterar->isEnabled());
 }
