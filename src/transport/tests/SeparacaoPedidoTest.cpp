@@ -21,6 +21,7 @@
 #include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/RateioCarregamento.h"
+#include "transport/loadings/ServicoDivergencia.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 
 #include <QApplication>
@@ -498,4 +499,160 @@ TEST_F(FormConfirmSepPVTest, ConfirmaPelaTela)
     EXPECT_EQ(Status(501), QStringLiteral("MT|null"));
     EXPECT_EQ(tela.EditValorCar->Text(), QStringLiteral("39,00")); // 8 × 2,50 + 4 × 4 + 3 × 1
     EXPECT_FALSE(tela.tbAlterar->isEnabled());
+}
+
+namespace {
+
+// A loading (MT) of orders 901 (product 700, 10 attended at 2), 902 (product 700, 30 at 2) and
+// 903 (product 701, 5 at 4), all loaded in full.
+class DivergenciaTest : public MontagemCarregamentoTest
+{
+protected:
+    void SetUp() override
+    {
+        MontagemCarregamentoTest::SetUp();
+        ExecutaSQL(QStringLiteral("delete from pvilote"));
+        outro_ = Produto(701, {1}).front();
+        carregamento_ = Carregamento();
+        for (auto [pv, produto, emb, qtde, preco] :
+             {std::tuple{901, 700, produto_, 10.0, 2.0}, std::tuple{902, 700, produto_, 30.0, 2.0},
+              std::tuple{903, 701, outro_, 5.0, 4.0}}) {
+            PedidoCarregavel(pv, QStringLiteral("MT"));
+            ExecutaSQL(QStringLiteral("update pvi set pviprocod = :0, pviuvecod = :1, pviqtde = "
+                                      ":2, pviqtdeate = :2, pviqtdeatecar = :2, pvivlven = :3 "
+                                      "where pvipvcod = :4"),
+                       VarArrayOf({Variant(produto), Variant(emb), Variant(qtde), Variant(preco),
+                                   Variant(pv)}));
+            ExecutaSQL(QStringLiteral("update pv set pvcarcod = :0, pvobsmapa = 'OBS', "
+                                      "pvvltotalatecar = :1 where pvcod = :2"),
+                       VarArrayOf({Variant(carregamento_), Variant(qtde * preco), Variant(pv)}));
+        }
+    }
+
+    TDivergencia Divergencia() const
+    {
+        TDivergencia d;
+        d.Carregamento = carregamento_;
+        d.Empresa = 1;
+        d.Usuario = Variant(ClienteCar);
+        d.Itens = {{901, 1, 700, produto_, 10, 10, 2},
+                   {902, 1, 700, produto_, 30, 30, 2},
+                   {903, 1, 701, outro_, 5, 5, 4}};
+        return d;
+    }
+
+    QString Pedido(int pvcod) const
+    {
+        // The loading shows as "CAR".
+        return Texto(QStringLiteral("select concat_ws('|', pvsta, case when pvcarcod = :0 then "
+                                    "'CAR' else coalesce(pvcarcod::text, 'null') end, case when "
+                                    "pvcarcodorig = :0 then 'CAR' else "
+                                    "coalesce(pvcarcodorig::text, 'null') end, pvvltotalatecar, "
+                                    "pvobsmapa) from pv where pvcod = :1"),
+                     VarArrayOf({Variant(carregamento_), Variant(pvcod)}));
+    }
+
+    int outro_ = 0;
+    int carregamento_ = 0;
+};
+
+} // namespace
+
+// A product's total spread to 21 and to 0: the lines take the spread quantities, their values,
+// the user and the action; orders left with nothing to load go back to AP off the loading with
+// the observation appended; the others keep the loading with their value summed again.
+TEST_F(DivergenciaTest, GravaRateioERetiraPedidosVazios)
+{
+    TDivergencia d = Divergencia();
+    const QList<double> r = RatearQuantidadeCarregada({10, 30}, 21);
+    d.Itens[0].Carregada = r[0];
+    d.Itens[1].Carregada = r[1];
+    d.Itens[0].Alterado = d.Itens[1].Alterado = true;
+    d.Produtos = {{700, produto_, QStringLiteral("PRODUTO 700"), 21}};
+    QString texto;
+    EXPECT_EQ(TServicoDivergencia::ProdutoQueNaoConfere(d, texto), -1);
+    TServicoDivergencia::Gravar(d);
+    EXPECT_EQ(Pedido(901), QStringLiteral("MT|CAR|null|10.00|OBS"));
+    EXPECT_EQ(Pedido(902), QStringLiteral("MT|CAR|null|32.00|OBS"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select concat_ws('|', pviqtdeatecar, pvivltotal, "
+                             "pvialtusuparcod, pvialthorario is not null, pviacao) from pvi "
+                             "where pvipvcod = 902")),
+        QStringLiteral("16|32.00|%1|t|ALTERADO PELO LANCAMENTO DE DIVERGENCIAS").arg(ClienteCar));
+
+    const QList<double> zero = RatearQuantidadeCarregada({10, 30}, 0);
+    d.Itens[0].Carregada = zero[0];
+    d.Itens[1].Carregada = zero[1];
+    d.Produtos[0].Total = 0;
+    TServicoDivergencia::Gravar(d);
+    const QString fora =
+        QStringLiteral("AP|null|CAR|0.00|OBS") + TServicoDivergencia::TextoRemovido();
+    EXPECT_EQ(Pedido(901), fora);
+    EXPECT_EQ(Pedido(902), fora);
+    EXPECT_EQ(Pedido(903), QStringLiteral("MT|CAR|null|20.00|OBS"));
+}
+
+// The checks before the save: a line edited alone against the product's recorded total, and
+// lines whose lots do not add up to their loaded quantity.
+TEST_F(DivergenciaTest, VerificacoesAntesDeGravar)
+{
+    TDivergencia d = Divergencia();
+    d.Itens[0].Carregada = 9;
+    d.Itens[0].Alterado = true;
+    d.Produtos = {{700, produto_, QStringLiteral("PRODUTO 700"), 40}};
+    QString texto;
+    EXPECT_EQ(TServicoDivergencia::ProdutoQueNaoConfere(d, texto), 0);
+    EXPECT_EQ(texto, QStringLiteral("O valor atendido no produto: \"PRODUTO 700\" não confere com "
+                                    "a soma dos valores atendidos nos pedidos."));
+
+    d.Lotes = {{901, 700, produto_, 1, 4}, {901, 700, produto_, 2, 6}, {903, 701, outro_, 3, 5}};
+    const auto nome = [](int p) { return QStringLiteral("PRODUTO %1").arg(p); };
+    EXPECT_EQ(TServicoDivergencia::LotesQueNaoConferem(d, nome),
+              QStringLiteral("\r\nProduto :PRODUTO 700\r\nQtde    :9,00\r\nLotes   :10,00"));
+    d.Lotes[1].Carregada = 5;
+    EXPECT_EQ(TServicoDivergencia::LotesQueNaoConferem(d, nome), QString());
+}
+
+// The lots are written by their key; a refusal of the database in the middle (a quantity above
+// the attended one) leaves every line, lot and order as it was.
+TEST_F(DivergenciaTest, LotesEFalhaDesfazTudo)
+{
+    ExecutaSQL(QStringLiteral("insert into lote (lotecod, loteprocod, lotedes) values (9801, 700, "
+                              "'L1'), (9802, 700, 'L2') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into pvilote (pvilotepvipvcod, pvilotepvempparcod, "
+                              "pviloteprocod, pviloteuvecod, pvilotelotecod, pviloteqtde, "
+                              "pviloteqtdeatecar) values (901, 1, 700, :0, 9801, 4, 4), (901, 1, "
+                              "700, :0, 9802, 6, 6)"),
+               produto_);
+    TDivergencia d = Divergencia();
+    d.Itens[0].Carregada = 9;
+    d.Itens[0].Alterado = true;
+    d.Lotes = {{901, 700, produto_, 9802, 5, true}};
+    d.Produtos = {{700, produto_, QStringLiteral("PRODUTO 700"), 39}};
+    TServicoDivergencia::Gravar(d);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(concat_ws('|', pviloteqtdeatecar, "
+                                   "pvilotealtusuparcod is not null), ',' order by "
+                                   "pvilotelotecod) from pvilote")),
+              QStringLiteral("4|f,5|t"));
+
+    d.Itens[0].Carregada = 8;
+    d.Itens[2].Carregada = 6; // above the 5 attended
+    d.Itens[2].Alterado = true;
+    d.Lotes[0].Carregada = 4;
+    EXPECT_THROW(TServicoDivergencia::Gravar(d), Exception);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviqtdeatecar::text, '/' order by pvipvcod) "
+                                   "from pvi")),
+              QStringLiteral("9/30/5"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviloteqtdeatecar::text, '/' order by "
+                                   "pvilotelotecod) from pvilote")),
+              QStringLiteral("4/5"));
+    EXPECT_EQ(Pedido(901), QStringLiteral("MT|CAR|null|18.00|OBS"));
+    // The order table refuses a lot that does not exist and drops an order's lots with it.
+    EXPECT_THROW(ExecutaSQL(QStringLiteral("insert into pvilote (pvilotepvipvcod, "
+                                           "pvilotepvempparcod, pviloteprocod, pviloteuvecod, "
+                                           "pvilotelotecod) values (901, 1, 700, :0, 999999)"),
+                            produto_),
+                 Exception);
+    ExecutaSQL(QStringLiteral("delete from pv where pvcod = 901"));
+    EXPECT_EQ(Numero(QStringLiteral("select count(*) from pvilote")), 0);
 }
