@@ -1,5 +1,7 @@
 #include "transport/RegistroTelasTransporte.h"
 
+#include "core/data/Sessao.h"
+#include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "transport/fleet/FormCategFrota.h"
 #include "transport/fleet/FormComissViagem.h"
@@ -11,7 +13,9 @@
 #include "transport/freight_bills/FrmCFrete.h"
 #include "transport/loadings/FormCar.h"
 #include "transport/loadings/FormConfirmSepPV.h"
+#include "transport/loadings/FormDivCar.h"
 #include "transport/loadings/FormMapPed.h"
+#include "transport/loadings/ServicoSeparacaoPedido.h"
 
 void RegistrarTelasTransporte()
 {
@@ -19,6 +23,14 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formmapped"), FormMapPed);
     RegistraTela(QStringLiteral("formremapped"), FormMapPed);
     RegistraTela(QStringLiteral("formconfirmseppv"), FormConfirmSepPV);
+    // "Divergências": the order's divergences where the company separates by order, else the
+    // loading's.
+    RegistraItemMenuClassico(QStringLiteral("vencardiv"), [] {
+        if (TServicoSeparacaoPedido::SeparaPorPedido(Sessao.CodigoEmpresa))
+            MostraTelaIndisponivel();
+        else
+            MostrarForm(FormDivCar);
+    });
     RegistraItemMenuClassico(QStringLiteral("venfatconfirmseppv"),
                              [] { MostrarForm(FormConfirmSepPV); });
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);

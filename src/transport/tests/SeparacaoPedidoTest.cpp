@@ -13,12 +13,14 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
 #include "transport/loadings/FormConfirmSepPV.h"
+#include "transport/loadings/FormDivCar.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/RateioCarregamento.h"
 #include "transport/loadings/ServicoDivergencia.h"
@@ -477,9 +479,9 @@ TEST_F(FormConfirmSepPVTest, ConfirmaPelaTela)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     SalvaImagem(tela, QStringLiteral("FormConfirmSepPV.png"));
 
-    ExecutaSQL(QStringLiteral(
-        "create function pg_temp.f_falha_teste() returns trigger language plpgsql as $$ begin "
-        "raise exception 'Falha de teste na confirmação'; end $$"));
+    ExecutaSQL(QStringLiteral("create or replace function pg_temp.f_falha_teste() returns trigger "
+                              "language plpgsql as $$ begin "
+                              "raise exception 'Falha de teste na confirmação'; end $$"));
     ExecutaSQL(QStringLiteral("create trigger pv_falha_teste before update of pvsta on pv for "
                               "each row execute function pg_temp.f_falha_teste()"));
     RespondeMensagemContendo(dialogs_, QStringLiteral("Falha de teste na confirmação"), mrOk);
@@ -510,8 +512,10 @@ class DivergenciaTest : public MontagemCarregamentoTest
 protected:
     void SetUp() override
     {
-        MontagemCarregamentoTest::SetUp();
+        // The lots of earlier tests go before the fixture replaces the products.
         ExecutaSQL(QStringLiteral("delete from pvilote"));
+        ExecutaSQL(QStringLiteral("delete from lote where lotecod between 9800 and 9899"));
+        MontagemCarregamentoTest::SetUp();
         outro_ = Produto(701, {1}).front();
         carregamento_ = Carregamento();
         for (auto [pv, produto, emb, qtde, preco] :
@@ -655,4 +659,168 @@ TEST_F(DivergenciaTest, LotesEFalhaDesfazTudo)
                  Exception);
     ExecutaSQL(QStringLiteral("delete from pv where pvcod = 901"));
     EXPECT_EQ(Numero(QStringLiteral("select count(*) from pvilote")), 0);
+}
+
+namespace {
+
+class FormDivCarTest : public DivergenciaTest
+{
+protected:
+    void SetUp() override
+    {
+        DivergenciaTest::SetUp();
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        Sessao.CodigoEmpresa = 1;
+        ExecutaSQL(QStringLiteral("insert into lote (lotecod, loteprocod, lotedes) values (9801, "
+                                  "700, 'L1'), (9802, 700, 'L2') on conflict do nothing"));
+        ExecutaSQL(QStringLiteral("insert into pvilote (pvilotepvipvcod, pvilotepvempparcod, "
+                                  "pviloteprocod, pviloteuvecod, pvilotelotecod, pviloteqtde, "
+                                  "pviloteqtdeatecar) values (901, 1, 700, :0, 9801, 4, 4), "
+                                  "(901, 1, 700, :0, 9802, 6, 6)"),
+                   produto_);
+    }
+
+    void TearDown() override
+    {
+        if (FormDivCar) {
+            FormDivCar->OnCloseQuery = nullptr;
+            delete FormDivCar.data();
+        }
+        ProcessaLiberacoes();
+        ExecutaSQL(QStringLiteral("drop trigger if exists pv_falha_teste on pv"));
+        DivergenciaTest::TearDown();
+    }
+
+    static void NovoTotal(TFormDivCar &tela, const QString &texto)
+    {
+        tela.EditQtdeAte->SetText(texto);
+        tela.EditQtdeAteEnter();
+    }
+
+    static QString Itens(TFormDivCar &tela)
+    {
+        QStringList q;
+        TQuery &ipv = *tela.QueryIPV;
+        for (ipv.First(); !ipv.Eof(); ipv.Next())
+            q << ipv.FieldByName(QStringLiteral("pviqtdeatecar")).AsString();
+        ipv.First();
+        return q.join(QLatin1Char('/'));
+    }
+
+    void Grava(TFormDivCar &tela, const QString &resposta = QString())
+    {
+        RespondeMensagem(dialogs_, QStringLiteral("alterações no carregamento?"), mrYes);
+        if (!resposta.isEmpty())
+            RespondeMensagemContendo(dialogs_, resposta, mrOk);
+        tela.tbGravar->Click();
+    }
+
+    TScriptedDialogs dialogs_;
+};
+
+} // namespace
+
+// The loading's products with the lines of the current one and the lots of the current line; a
+// new total spread over the lines; the lots report stops the save until the lots add up; a line
+// edited alone stops it with "não confere"; a database failure keeps what was typed; a total of
+// 0 takes the emptied orders off the loading.
+TEST_F(FormDivCarTest, DivergenciasPelaTela)
+{
+    TFormDivCar *tela = MostrarForm(FormDivCar);
+    ASSERT_NE(tela, nullptr);
+    tela->AbreCarregamento(carregamento_);
+    EXPECT_EQ(tela->EditQtde->Text(), QStringLiteral("3"));
+    EXPECT_EQ(tela->QueryItens->RecordCount(), 2);
+    EXPECT_EQ(tela->EditLPro->Text(), QStringLiteral("700"));
+    EXPECT_EQ(tela->EditQtdeAte->Text(), QStringLiteral("40"));
+    EXPECT_EQ(Itens(*tela), QStringLiteral("10/30"));
+    EXPECT_TRUE(tela->GroupLotes->isVisibleTo(tela));
+
+    // "Localizar Produto".
+    tela->EditLPro->SetText(QStringLiteral("701"));
+    tela->EditLProEnter();
+    EXPECT_EQ(Itens(*tela), QStringLiteral("5"));
+    EXPECT_FALSE(tela->GroupLotes->isVisibleTo(tela));
+    tela->EditLPro->SetText(QStringLiteral("555"));
+    RespondeMensagem(dialogs_,
+                     QStringLiteral("Não existe este produto pertencentes a este carregamento."),
+                     mrOk);
+    tela->EditLProEnter();
+    EXPECT_EQ(tela->EditLPro->Text(), QStringLiteral("701"));
+    tela->EditLPro->SetText(QStringLiteral("700"));
+    tela->EditLProEnter();
+
+    tela->tbAlterar->Click();
+    ASSERT_TRUE(tela->Editando());
+    RespondeMensagem(dialogs_, QStringLiteral("que a qtde atendida no pedido."), mrOk);
+    NovoTotal(*tela, QStringLiteral("41"));
+    EXPECT_EQ(tela->EditQtdeAte->Text(), QStringLiteral("40"));
+    NovoTotal(*tela, QStringLiteral("39"));
+    EXPECT_EQ(Itens(*tela), QStringLiteral("9/30"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SalvaImagem(*tela, QStringLiteral("FormDivCar.png"));
+
+    Grava(*tela, QStringLiteral("\r\nProduto :PRODUTO 700\r\nQtde    :9,00\r\nLotes   :10,00"));
+    EXPECT_TRUE(tela->Editando());
+    ASSERT_TRUE(tela->QueryLotes->Locate(QStringLiteral("pvilotelotecod"), Variant(9802), {}));
+    tela->QueryLotes->Edit();
+    tela->QueryLotes->FieldByName(QStringLiteral("pviloteqtdeatecar")).SetAsFloat(5);
+    tela->QueryLotes->Post();
+    Grava(*tela);
+    EXPECT_FALSE(tela->Editando());
+    EXPECT_TRUE(tela->ProdutosAlterados().isEmpty());
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviqtdeatecar::text, '/' order by pvipvcod) "
+                                   "from pvi")),
+              QStringLiteral("9/30/5"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(concat_ws('|', pviloteqtdeatecar, "
+                                   "pvilotealthorario is not null), ',' order by "
+                                   "pvilotelotecod) from pvilote")),
+              QStringLiteral("4|f,5|t"));
+    EXPECT_EQ(Pedido(901), QStringLiteral("MT|CAR|null|18.00|OBS"));
+
+    // A line edited alone: the product's recorded total is its stored one.
+    tela->tbAlterar->Click();
+    ASSERT_TRUE(tela->QueryIPV->Locate(QStringLiteral("pvcod"), Variant(902), {}));
+    tela->QueryIPV->Edit();
+    tela->QueryIPV->FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(29);
+    tela->QueryIPV->Post();
+    EXPECT_EQ(tela->EditQtdeAte->Text(), QStringLiteral("39"));
+    Grava(*tela, QStringLiteral("O valor atendido no produto: \"PRODUTO 700\" não confere com a "
+                                "soma dos valores atendidos nos pedidos."));
+    int esc = Qt::Key_Escape;
+    RespondeMensagem(dialogs_, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    tela->FormKeyDown(nullptr, esc, TShiftState());
+    EXPECT_FALSE(tela->Editando());
+    EXPECT_EQ(Itens(*tela), QStringLiteral("9/30"));
+
+    // A database failure keeps the typed quantities; once it passes, the emptied orders leave.
+    tela->tbAlterar->Click();
+    NovoTotal(*tela, QStringLiteral("0"));
+    ExecutaSQL(QStringLiteral("create or replace function pg_temp.f_falha_teste() returns trigger "
+                              "language plpgsql as $$ begin "
+                              "raise exception 'Falha de teste na divergência'; end $$"));
+    ExecutaSQL(QStringLiteral("create trigger pv_falha_teste before update of pvsta on pv for "
+                              "each row execute function pg_temp.f_falha_teste()"));
+    for (int lote : {9801, 9802}) {
+        ASSERT_TRUE(tela->QueryLotes->Locate(QStringLiteral("pvilotelotecod"), Variant(lote), {}));
+        tela->QueryLotes->Edit();
+        tela->QueryLotes->FieldByName(QStringLiteral("pviloteqtdeatecar")).SetAsFloat(0);
+        tela->QueryLotes->Post();
+    }
+    Grava(*tela, QStringLiteral("Falha de teste na divergência"));
+    EXPECT_TRUE(tela->Editando());
+    EXPECT_EQ(Itens(*tela), QStringLiteral("0/0"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviqtdeatecar::text, '/' order by pvipvcod) "
+                                   "from pvi")),
+              QStringLiteral("9/30/5"));
+    ExecutaSQL(QStringLiteral("drop trigger pv_falha_teste on pv"));
+    Grava(*tela);
+    EXPECT_FALSE(tela->Editando());
+    const QString fora =
+        QStringLiteral("AP|null|CAR|0.00|OBS") + TServicoDivergencia::TextoRemovido();
+    EXPECT_EQ(Pedido(901), fora);
+    EXPECT_EQ(Pedido(902), fora);
+    EXPECT_EQ(Pedido(903), QStringLiteral("MT|CAR|null|20.00|OBS"));
 }
