@@ -14,6 +14,7 @@
 #include "transport/loadings/FormCar.h"
 #include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormDivCar.h"
+#include "transport/loadings/FormDivPV.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 
@@ -27,7 +28,7 @@ void RegistrarTelasTransporte()
     // loading's.
     RegistraItemMenuClassico(QStringLiteral("vencardiv"), [] {
         if (TServicoSeparacaoPedido::SeparaPorPedido(Sessao.CodigoEmpresa))
-            MostraTelaIndisponivel();
+            MostrarForm(FormDivPV);
         else
             MostrarForm(FormDivCar);
     });

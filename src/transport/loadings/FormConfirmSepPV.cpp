@@ -23,6 +23,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/Login.h"
+#include "transport/loadings/GradesCarregamento.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 
 #include <QGridLayout>
@@ -32,18 +33,6 @@ QPointer<TFormConfirmSepPV> FormConfirmSepPV;
 
 namespace {
 
-struct TColunaItem
-{
-    const char *campo;
-    const char *titulo;
-    int largura;
-};
-const TColunaItem ColunasItens[] = {
-    {"pviprocod", "Código", 70},         {"prodes", "Descrição", 300},
-    {"ssegdes", "Embalagem", 140},       {"pviuveun", "Unid.", 45},
-    {"pviuvemult", "Mult.", 50},         {"pviqtdeate", "Qtde", 80},
-    {"pviqtdeatecar", "Qtde.Atend", 90},
-};
 constexpr int ColunaQtdeAtend = 6;
 
 } // namespace
@@ -123,15 +112,14 @@ TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
     EditValorCar = edit(QStringLiteral("EditValorCar"), QStringLiteral("Valor Car"), 3, 6);
     g->setColumnStretch(3, 1);
 
-    DBGrid2 = new TDBGrid(Cliente());
-    DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->SetDataSource(DsPVI);
-    for (const TColunaItem &c : ColunasItens) {
-        TColumn *coluna = DBGrid2->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
-    }
+    DBGrid2 = CriaGradeColunas(Cliente(), QStringLiteral("DBGrid2"), DsPVI,
+                               {{"pviprocod", "Código", 70},
+                                {"prodes", "Descrição", 300},
+                                {"ssegdes", "Embalagem", 140},
+                                {"pviuveun", "Unid.", 45},
+                                {"pviuvemult", "Mult.", 50},
+                                {"pviqtdeate", "Qtde", 80},
+                                {"pviqtdeatecar", "Qtde.Atend", 90}});
     DBGrid2->OnKeyPress = [this](QObject *, QChar &key) {
         if (DBGrid2->SelectedIndex() == ColunaQtdeAtend && modo_ == 'e')
             FiltraTeclaDecimal(key, QString(), false, false);
@@ -151,13 +139,7 @@ void TFormConfirmSepPV::FormShow(QObject *sender)
 
 void TFormConfirmSepPV::tbBuscarClick(QObject *)
 {
-    // The company is a number of the session; the client's name is bound by the search.
-    const QString sql =
-        QStringLiteral("Select pvcod,pvempparcod,pvcliparcod,pardes as Descrição,parfan as "
-                       "Fantasia,pvca,pvvtate from pv join par on pvempparcod = ") +
-        QString::number(Sessao.CodigoEmpresa) +
-        QStringLiteral(" and pvsta = 'MP' and pvcliparcod = parcod and pardes like :0 order by "
-                       "pardes desc");
+    const QString sql = TServicoSeparacaoPedido::SqlBuscaPedidoSeparacao(Sessao.CodigoEmpresa);
     if (PesquisaRegistro(sql, DsPV, nullptr, true))
         QueryPVAfterScroll(*QueryPV);
     DefinirModo('b');
@@ -175,19 +157,15 @@ void TFormConfirmSepPV::QueryPVAfterScroll(TDataSet &d)
 {
     const Variant chave = VarArrayOf({d.FieldByName(QStringLiteral("pvcod")).Value(),
                                       d.FieldByName(QStringLiteral("pvempparcod")).Value()});
-    const Variant r = RetornaValorSQL(
-        QStringLiteral("Select (select pardes from par where parcod=pvparcod) as rca,(select "
-                       "pardes from par where parcod=pvcliparcod) as cli,(select parcnpjcpf from "
-                       "par where parcod=pvcliparcod) as cnpj,(select opnfdes from opnf where "
-                       "opnfcod=pvopnfcod) From pv Where pvcod = :0 and pvempparcod = :1"),
-        chave);
+    const TServicoSeparacaoPedido::TCabecalhoPedido c =
+        TServicoSeparacaoPedido::CabecalhoPedido(chave[0].AsInteger(), chave[1].AsInteger());
     const bool comPedido = d.Active() && !d.IsEmpty();
     EditCliCod->SetText(comPedido ? d.FieldByName(QStringLiteral("pvcliparcod")).AsString()
                                   : QString());
-    EditCliDes->SetText(comPedido ? r[1].AsString() : QString());
-    EditCNPJ->SetText(comPedido ? FormataCPFCNPJ(r[2].AsString()) : QString());
-    EditRCA->SetText(comPedido ? r[0].AsString() : QString());
-    EditOperacao->SetText(comPedido ? r[3].AsString() : QString());
+    EditCliDes->SetText(comPedido ? c.Cliente : QString());
+    EditCNPJ->SetText(comPedido ? FormataCPFCNPJ(c.CnpjCpf) : QString());
+    EditRCA->SetText(comPedido ? c.Rca : QString());
+    EditOperacao->SetText(comPedido ? c.Operacao : QString());
     EditCanal->SetText(comPedido ? d.FieldByName(QStringLiteral("pvca")).AsString() : QString());
     EditValor->SetText(comPedido ? FormatFloat(QStringLiteral("#,##0.00"),
                                                d.FieldByName(QStringLiteral("pvvtate")).AsFloat())
@@ -200,9 +178,7 @@ void TFormConfirmSepPV::QueryPVAfterScroll(TDataSet &d)
     QueryPVI->Params().SetValues(
         VarArrayOf({Variant(chave[1]), Variant(comPedido ? chave[0] : Variant(0))}));
     AbreTabela(*QueryPVI);
-    for (int i = 0; i < QueryPVI->FieldCount(); ++i)
-        QueryPVI->Fields(i).SetReadOnly(QueryPVI->Fields(i).FieldName() !=
-                                        QStringLiteral("pviqtdeatecar"));
+    SomenteCampoEditavel(*QueryPVI, QStringLiteral("pviqtdeatecar"));
 }
 
 void TFormConfirmSepPV::DefinirModo(char modo)

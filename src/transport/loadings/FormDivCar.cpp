@@ -25,6 +25,7 @@
 #include "platform/ui/ToolBar.h"
 #include "sales/DMCarregamento.h"
 #include "shell/Login.h"
+#include "transport/loadings/GradesCarregamento.h"
 #include "transport/loadings/RateioCarregamento.h"
 #include "transport/loadings/ServicoDivergencia.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
@@ -39,29 +40,6 @@ QPointer<TFormDivCar> FormDivCar;
 
 namespace {
 
-struct TColuna
-{
-    const char *campo;
-    const char *titulo;
-    int largura;
-};
-
-TDBGrid *Grade(QWidget *pai, const QString &nome, TDataSource *fonte,
-               std::initializer_list<TColuna> colunas)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(nome);
-    g->SetDataSource(fonte);
-    g->SetReadOnly(true);
-    for (const TColuna &c : colunas) {
-        TColumn *coluna = g->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
-    }
-    return g;
-}
-
 TQuery *Consulta(QObject *dono, const QString &nome, const QString &sql)
 {
     auto *q = new TQuery(&dbvux(), dono);
@@ -71,13 +49,6 @@ TQuery *Consulta(QObject *dono, const QString &nome, const QString &sql)
     q->BeforeInsert = [](TDataSet &) { Abort(); };
     q->BeforeDelete = [](TDataSet &) { Abort(); };
     return q;
-}
-
-// Only the column typed in editing is writable.
-void SomenteEditavel(TQuery &q, const QString &campo)
-{
-    for (int i = 0; i < q.FieldCount(); ++i)
-        q.Fields(i).SetReadOnly(q.Fields(i).FieldName() != campo);
 }
 
 double Numero(const QString &texto, bool &ok)
@@ -211,13 +182,13 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
         busca->addWidget(w);
     busca->addStretch();
     gp->addLayout(busca);
-    DBGridProdutos = Grade(grupoProdutos, QStringLiteral("DBGridProdutos"), DsItens,
-                           {{"procod", "Código", 70},
-                            {"prodes", "Descrição", 250},
-                            {"proemb", "Embalagem", 110},
-                            {"estendresumido", "Endereçamento", 110},
-                            {"ate", "Qtde. Atendida Pedidos", 140},
-                            {"qtde", "Qtde. Atendida Carregamento", 160}});
+    DBGridProdutos = CriaGradeColunas(grupoProdutos, QStringLiteral("DBGridProdutos"), DsItens,
+                                      {{"procod", "Código", 70},
+                                       {"prodes", "Descrição", 250},
+                                       {"proemb", "Embalagem", 110},
+                                       {"estendresumido", "Endereçamento", 110},
+                                       {"ate", "Qtde. Atendida Pedidos", 140},
+                                       {"qtde", "Qtde. Atendida Carregamento", 160}});
     gp->addWidget(DBGridProdutos);
     v->addWidget(grupoProdutos, 1);
 
@@ -225,23 +196,23 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
     auto *grupoItens = new TGroupBox(QStringLiteral("Itens"), Cliente());
     grupoItens->SetName(QStringLiteral("GroupItens"));
     auto *gi = new QVBoxLayout(grupoItens);
-    DBGridItens = Grade(grupoItens, QStringLiteral("DBGridItens"), DsIPV,
-                        {{"pvcod", "Pedido", 60},
-                         {"pvsta", "Status", 45},
-                         {"pvcadhorario", "Data e Hora", 115},
-                         {"pviqtde", "Qtde. Pedida", 75},
-                         {"pviqtdeate", "Qtde. Atend. Pedido", 110},
-                         {"pviqtdeatecar", "Qtde. Atend. Carregamento", 150}});
+    DBGridItens = CriaGradeColunas(grupoItens, QStringLiteral("DBGridItens"), DsIPV,
+                                   {{"pvcod", "Pedido", 60},
+                                    {"pvsta", "Status", 45},
+                                    {"pvcadhorario", "Data e Hora", 115},
+                                    {"pviqtde", "Qtde. Pedida", 75},
+                                    {"pviqtdeate", "Qtde. Atend. Pedido", 110},
+                                    {"pviqtdeatecar", "Qtde. Atend. Carregamento", 150}});
     gi->addWidget(DBGridItens);
     baixo->addWidget(grupoItens, 3);
     GroupLotes = new TGroupBox(QStringLiteral("Lotes"), Cliente());
     GroupLotes->SetName(QStringLiteral("GroupLotes"));
     auto *gl = new QVBoxLayout(GroupLotes);
-    DBGridLotes = Grade(GroupLotes, QStringLiteral("DBGridLotes"), DsLotes,
-                        {{"pvilotelotecod", "Código", 50},
-                         {"lotedes", "Descrição", 95},
-                         {"pviloteqtde", "Qtde", 50},
-                         {"pviloteqtdeatecar", "Qtde. Atendida Car.", 115}});
+    DBGridLotes = CriaGradeColunas(GroupLotes, QStringLiteral("DBGridLotes"), DsLotes,
+                                   {{"pvilotelotecod", "Código", 50},
+                                    {"lotedes", "Descrição", 95},
+                                    {"pviloteqtde", "Qtde", 50},
+                                    {"pviloteqtdeatecar", "Qtde. Atendida Car.", 115}});
     gl->addWidget(DBGridLotes);
     baixo->addWidget(GroupLotes, 2);
     GroupLotes->setVisible(false);
@@ -301,9 +272,9 @@ void TFormDivCar::AbreCarregamento(int carcod)
         q->Params().SetValues(chave);
     }
     AbreTabela(*QueryLotes);
-    SomenteEditavel(*QueryLotes, QStringLiteral("pviloteqtdeatecar"));
+    SomenteCampoEditavel(*QueryLotes, QStringLiteral("pviloteqtdeatecar"));
     AbreTabela(*QueryIPV);
-    SomenteEditavel(*QueryIPV, QStringLiteral("pviqtdeatecar"));
+    SomenteCampoEditavel(*QueryIPV, QStringLiteral("pviqtdeatecar"));
     AbreTabela(*QueryItens);
     QueryItensAfterScroll(*QueryItens);
     EditLPro->setEnabled(!QueryItens->IsEmpty());

@@ -21,6 +21,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
 #include "transport/loadings/FormInfoPedidoCorte.h"
+#include "transport/loadings/GradesCarregamento.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 
 #include <QHBoxLayout>
@@ -29,26 +30,6 @@
 QPointer<TFormMapPed> FormMapPed;
 
 namespace {
-
-struct TColunaLista
-{
-    const char *campo;
-    const char *titulo;
-    int largura;
-};
-const TColunaLista Colunas[] = {
-    {"check", " ", 20},
-    {"pvdtlan", "Data", 110},
-    {"pvcod", "Pedido", 60},
-    {"pvvltotalate", "Valor", 80},
-    {"plpgdes", "Plano Pagto.", 110},
-    {"clicod", "Cód.Cli.", 55},
-    {"clides", "Cliente", 190},
-    {"locdes", "Localidade", 110},
-    {"rotades", "Rota", 90},
-    {"vencod", "Cód.Ven.", 55},
-    {"vendes", "Vendedor", 140},
-};
 
 TQuery *NovaLista(QObject *dono, const QString &nome)
 {
@@ -63,17 +44,18 @@ TQuery *NovaLista(QObject *dono, const QString &nome)
 
 TDBGrid *Grade(QWidget *pai, const QString &nome, TDataSource *fonte)
 {
-    auto *g = new TDBGrid(pai);
-    g->SetName(nome);
-    g->SetDataSource(fonte);
-    g->SetReadOnly(true);
-    for (const auto &c : Colunas) {
-        TColumn *coluna = g->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
-    }
-    return g;
+    return CriaGradeColunas(pai, nome, fonte,
+                            {{"check", " ", 20},
+                             {"pvdtlan", "Data", 110},
+                             {"pvcod", "Pedido", 60},
+                             {"pvvltotalate", "Valor", 80},
+                             {"plpgdes", "Plano Pagto.", 110},
+                             {"clicod", "Cód.Cli.", 55},
+                             {"clides", "Cliente", 190},
+                             {"locdes", "Localidade", 110},
+                             {"rotades", "Rota", 90},
+                             {"vencod", "Cód.Ven.", 55},
+                             {"vendes", "Vendedor", 140}});
 }
 
 } // namespace
@@ -198,8 +180,7 @@ void TFormMapPed::Lista(TQuery &query, bool mapeados)
         mapeados, Sessao.CodigoEmpresa, DateTimePicker1->Date(), DateTimePicker2->Date(),
         CheckQualquerData->Checked()));
     AbreTabela(query);
-    for (int i = 0; i < query.FieldCount(); ++i)
-        query.Fields(i).SetReadOnly(query.Fields(i).FieldName() != QStringLiteral("check"));
+    SomenteCampoEditavel(query, QStringLiteral("check"));
     query.FieldByName(QStringLiteral("pvvltotalate")).SetDisplayFormat(QStringLiteral("#,##0.00"));
     query.FieldByName(QStringLiteral("pvdtlan"))
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));

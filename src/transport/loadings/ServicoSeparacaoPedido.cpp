@@ -162,6 +162,28 @@ void TServicoSeparacaoPedido::ConfirmarPedido(int empresa, int pedido,
     transacao.Confirmar();
 }
 
+QString TServicoSeparacaoPedido::SqlBuscaPedidoSeparacao(int empresa)
+{
+    // The company is a number of the session; the client's name is bound by the search.
+    return QStringLiteral("Select pvcod,pvempparcod,pvcliparcod,pardes as Descrição,parfan as "
+                          "Fantasia,pvca,pvvtate from pv join par on pvempparcod = ") +
+           QString::number(empresa) +
+           QStringLiteral(" and pvsta = 'MP' and pvcliparcod = parcod and pardes like :0 order "
+                          "by pardes desc");
+}
+
+TServicoSeparacaoPedido::TCabecalhoPedido TServicoSeparacaoPedido::CabecalhoPedido(int pedido,
+                                                                                   int empresa)
+{
+    const Variant r = RetornaValorSQL(
+        QStringLiteral("Select (select pardes from par where parcod=pvparcod) as rca,(select "
+                       "pardes from par where parcod=pvcliparcod) as cli,(select parcnpjcpf from "
+                       "par where parcod=pvcliparcod) as cnpj,(select opnfdes from opnf where "
+                       "opnfcod=pvopnfcod) From pv Where pvcod = :0 and pvempparcod = :1"),
+        VarArrayOf({Variant(pedido), Variant(empresa)}));
+    return {r[0].AsString(), r[1].AsString(), r[2].AsString(), r[3].AsString()};
+}
+
 QString TServicoSeparacaoPedido::TextoIndisponiveis(const QList<int> &pedidos, bool devolucao)
 {
     QStringList codigos;

@@ -61,6 +61,17 @@ public:
     static void ConfirmarPedido(int empresa, int pedido, const QList<TQtdeCarregar> &itens,
                                 const Variant &usuario, TDatabase *banco = nullptr);
 
+    // The record search of the company's orders in separation by the client's name (:0):
+    // order, company, client code, name, trade name, channel and attended value.
+    static QString SqlBuscaPedidoSeparacao(int empresa);
+    // The header of an order: representative's and client's names, the client's document as
+    // stored and the operation's name.
+    struct TCabecalhoPedido
+    {
+        QString Rca, Cliente, CnpjCpf, Operacao;
+    };
+    static TCabecalhoPedido CabecalhoPedido(int pedido, int empresa);
+
     // "Pedido(s) não mais disponível(is) para mapeamento: " or "… para devolução: " and the
     // codes.
     static QString TextoIndisponiveis(const QList<int> &pedidos, bool devolucao);

@@ -21,6 +21,7 @@
 #include "testsupport/TestDatabase.h"
 #include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormDivCar.h"
+#include "transport/loadings/FormDivPV.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/RateioCarregamento.h"
 #include "transport/loadings/ServicoDivergencia.h"
@@ -688,6 +689,10 @@ protected:
             FormDivCar->OnCloseQuery = nullptr;
             delete FormDivCar.data();
         }
+        if (FormDivPV) {
+            FormDivPV->OnCloseQuery = nullptr;
+            delete FormDivPV.data();
+        }
         ProcessaLiberacoes();
         ExecutaSQL(QStringLiteral("drop trigger if exists pv_falha_teste on pv"));
         DivergenciaTest::TearDown();
@@ -823,4 +828,45 @@ TEST_F(FormDivCarTest, DivergenciasPelaTela)
     EXPECT_EQ(Pedido(901), fora);
     EXPECT_EQ(Pedido(902), fora);
     EXPECT_EQ(Pedido(903), QStringLiteral("MT|CAR|null|20.00|OBS"));
+}
+
+// The order screen (separation by order): the order's lines and the current line's lots; a
+// quantity above the attended one is refused; the lots report stops the save; once they add up
+// the line, the lot and the order's loaded value are written.
+TEST_F(FormDivCarTest, DivergenciaDoPedido)
+{
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'MP', pvcarcod = null where pvcod = 901"));
+    TFormDivPV *tela = MostrarForm(FormDivPV);
+    ASSERT_NE(tela, nullptr);
+    tela->AbrePedido(901);
+    EXPECT_EQ(tela->EditCliente->Text(), QStringLiteral("%1 - PARCEIRO %1").arg(ClienteCar));
+    EXPECT_TRUE(tela->GroupLotes->isVisibleTo(tela));
+    tela->tbAlterar->Click();
+    ASSERT_TRUE(tela->Editando());
+    TQuery &pvi = *tela->QueryPVI;
+    pvi.Edit();
+    pvi.FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(11);
+    RespondeMensagem(dialogs_, S::TextoQuantidadeAcima(), mrOk);
+    EXPECT_THROW(pvi.Post(), EAbort);
+    pvi.FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(9);
+    pvi.Post();
+    RespondeMensagem(dialogs_, QStringLiteral("Tem certeza que deseja prosseguir?"), mrYes);
+    RespondeMensagemContendo(dialogs_, QStringLiteral("Qtde    :9,00\r\nLotes   :10,00"), mrOk);
+    tela->tbGravar->Click();
+    EXPECT_TRUE(tela->Editando());
+    ASSERT_TRUE(tela->QueryLotes->Locate(QStringLiteral("pvilotelotecod"), Variant(9802), {}));
+    tela->QueryLotes->Edit();
+    tela->QueryLotes->FieldByName(QStringLiteral("pviloteqtdeatecar")).SetAsFloat(5);
+    tela->QueryLotes->Post();
+    RespondeMensagem(dialogs_, QStringLiteral("Tem certeza que deseja prosseguir?"), mrYes);
+    tela->tbGravar->Click();
+    EXPECT_FALSE(tela->Editando());
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws('|', pviqtdeatecar, pvivltotal) from pvi "
+                                   "where pvipvcod = 901")),
+              QStringLiteral("9|18.00"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviloteqtdeatecar::text, '/' order by "
+                                   "pvilotelotecod) from pvilote")),
+              QStringLiteral("4/5"));
+    EXPECT_EQ(Pedido(901), QStringLiteral("MP|null|null|18.00|OBS"));
+    EXPECT_EQ(tela->EditValorCar->Text(), QStringLiteral("18,00"));
 }

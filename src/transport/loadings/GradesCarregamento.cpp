@@ -1,0 +1,28 @@
+#include "transport/loadings/GradesCarregamento.h"
+
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+
+TDBGrid *CriaGradeColunas(QWidget *pai, const QString &nome, TDataSource *fonte,
+                          std::initializer_list<TColunaGrade> colunas)
+{
+    auto *g = new TDBGrid(pai);
+    g->SetName(nome);
+    g->SetDataSource(fonte);
+    g->SetReadOnly(true);
+    for (const TColunaGrade &c : colunas) {
+        TColumn *coluna = g->Columns().Add();
+        coluna->SetFieldName(QString::fromLatin1(c.campo));
+        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
+        coluna->SetWidth(c.largura);
+    }
+    return g;
+}
+
+void SomenteCampoEditavel(TQuery &query, const QString &campo)
+{
+    for (int i = 0; i < query.FieldCount(); ++i)
+        query.Fields(i).SetReadOnly(query.Fields(i).FieldName() != campo);
+}

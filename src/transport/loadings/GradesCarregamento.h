@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+
+class QWidget;
+class TDataSource;
+class TDBGrid;
+class TQuery;
+
+// A column of the loading screens' grids: field, title and width.
+struct TColunaGrade
+{
+    const char *campo;
+    const char *titulo; // UTF-8
+    int largura;
+};
+
+// A read-only grid over `fonte` with the columns given.
+TDBGrid *CriaGradeColunas(QWidget *pai, const QString &nome, TDataSource *fonte,
+                          std::initializer_list<TColunaGrade> colunas);
+
+// Every field of the open query read-only except `campo`, the one typed in editing.
+void SomenteCampoEditavel(TQuery &query, const QString &campo);
