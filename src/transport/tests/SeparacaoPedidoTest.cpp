@@ -19,6 +19,7 @@
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
+#include "transport/RegistroTelasTransporte.h"
 #include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormDivCar.h"
 #include "transport/loadings/FormDivPV.h"
@@ -869,4 +870,24 @@ TEST_F(FormDivCarTest, DivergenciaDoPedido)
               QStringLiteral("4/5"));
     EXPECT_EQ(Pedido(901), QStringLiteral("MP|null|null|18.00|OBS"));
     EXPECT_EQ(tela->EditValorCar->Text(), QStringLiteral("18,00"));
+}
+
+// "Divergências" opens the order's screen where the company separates by order, else the
+// loading's; the separation keys open their screens.
+TEST_F(FormDivCarTest, MenuDivergenciasPeloModo)
+{
+    LimpaRegistroTelas();
+    RegistrarTelasTransporte();
+    for (const char *modo : {"S", "N"}) {
+        Conf(QStringLiteral("confmappv"), QString::fromLatin1(modo));
+        AcaoItemMenuClassico(QStringLiteral("vencardiv"))();
+        EXPECT_EQ(!FormDivPV.isNull(), QByteArray(modo) == "S") << modo;
+        EXPECT_EQ(!FormDivCar.isNull(), QByteArray(modo) == "N") << modo;
+        delete FormDivPV.data();
+        delete FormDivCar.data();
+    }
+    for (const char *chave : {"formmapped", "formremapped", "formconfirmseppv"})
+        EXPECT_TRUE(AberturaTela(QString::fromLatin1(chave))) << chave;
+    EXPECT_TRUE(AcaoItemMenuClassico(QStringLiteral("venfatconfirmseppv")));
+    LimpaRegistroTelas();
 }
