@@ -891,3 +891,20 @@ TEST_F(FormDivCarTest, MenuDivergenciasPeloModo)
     EXPECT_TRUE(AcaoItemMenuClassico(QStringLiteral("venfatconfirmseppv")));
     LimpaRegistroTelas();
 }
+
+// Without "Ratear nos Itens" a new total is only recorded (the lines are typed one by one);
+// ticking the box again spreads the same total on the next Enter.
+TEST_F(FormDivCarTest, RateioDesmarcado)
+{
+    TFormDivCar *tela = MostrarForm(FormDivCar);
+    ASSERT_NE(tela, nullptr);
+    tela->AbreCarregamento(carregamento_);
+    tela->tbAlterar->Click();
+    tela->CheckRateio->SetChecked(false);
+    NovoTotal(*tela, QStringLiteral("20"));
+    EXPECT_EQ(Itens(*tela), QStringLiteral("10/30"));
+    EXPECT_EQ(tela->ProdutosAlterados().value({700, produto_}), 20);
+    tela->CheckRateio->SetChecked(true);
+    NovoTotal(*tela, QStringLiteral("20"));
+    EXPECT_EQ(Itens(*tela), QStringLiteral("5/15"));
+}
