@@ -4,6 +4,7 @@
 #include "core/data/TransacaoEstacoes.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "products/GravacaoPreco.h"
 
@@ -83,10 +84,11 @@ void TServicoDivergencia::Gravar(const TDivergencia &d, TDatabase *banco)
     const Variant listaPedidos(ListaInteiros(pedidos));
 
     TCommandBatch travas(b);
+    int iCar = -1;
     if (d.Carregamento > 0)
-        travas.Add(QStringLiteral("select carcod from car where carcod = :0 and carempparcod = "
-                                  ":1 for update"),
-                   VarArrayOf({Variant(d.Carregamento), Variant(d.Empresa)}));
+        iCar = travas.Add(QStringLiteral("select carsta from car where carcod = :0 and "
+                                         "carempparcod = :1 for update"),
+                          VarArrayOf({Variant(d.Carregamento), Variant(d.Empresa)}));
     // The loading's orders (or the order) in code order, then their lines.
     travas.Add(QStringLiteral("select count(*) from (select pvcod from pv where pvempparcod = :0 "
                               "and (pvcarcod = :1 or pvcod = any(cast(:2 as integer[]))) order "
@@ -97,7 +99,27 @@ void TServicoDivergencia::Gravar(const TDivergencia &d, TDatabase *banco)
                               "pvempparcod = :0 and (pvcarcod = :1 or pvcod = any(cast(:2 as "
                               "integer[]))) order by pvcod, pviseq for update of pvi) t"),
                VarArrayOf({Variant(d.Empresa), Variant(d.Carregamento), listaPedidos}));
+    // Under the locks: the loading still open to divergences and every order still on it (the
+    // order screen: still in separation); the lines of an order invoiced or taken off meanwhile
+    // are never changed.
+    const int iFora = travas.Add(
+        QStringLiteral("select coalesce(string_agg(p::text, ', ' order by p), '') from "
+                       "unnest(cast(:0 as integer[])) p where not exists (select 1 from pv where "
+                       "pvcod = p and pvempparcod = :1 and case when :2 > 0 then pvcarcod = :2 "
+                       "else pvsta = 'MP' end)"),
+        VarArrayOf({listaPedidos, Variant(d.Empresa), Variant(d.Carregamento)}));
     travas.Read();
+    if (iCar >= 0) {
+        const QString sta = travas.Value(iCar).AsString();
+        if (sta != QStringLiteral("MP") && sta != QStringLiteral("MT"))
+            throw Exception(QStringLiteral("Este carregamento não está mais disponível para o "
+                                           "lançamento de divergências."));
+    }
+    const QString fora = travas.Value(iFora).AsString();
+    if (!fora.isEmpty())
+        throw Exception(QStringLiteral("Pedido(s) não mais disponível(is) para o lançamento de "
+                                       "divergências: ") +
+                        fora);
 
     TCommandBatch escrita(b);
     for (const TItemDivergencia &item : d.Itens) {

@@ -69,7 +69,10 @@ public:
                                        const std::function<QString(int)> &descricao);
 
     // One transaction (the caller's when open), in the program's lock order: the loading, its
-    // orders in code order (or the single order), their lines. The changed lines and lots are
+    // orders in code order (or the single order), their lines. Under the locks the loading must
+    // still be in MP or MT and every order of the lines still on it (the order screen: the
+    // order still in MP), else nothing is written and the refusal names them. The changed lines
+    // and lots are
     // written by their keys with the user and the server's time; the loaded value of the orders
     // holding a changed product (the order screen: of the order) is summed again; a loading's
     // orders (of the company, not AP, EX, FT or FN) left with nothing to load go back to AP, off

@@ -653,6 +653,33 @@ TEST_F(DivergenciaTest, LotesEFalhaDesfazTudo)
                                    "pvilotelotecod) from pvilote")),
               QStringLiteral("4/5"));
     EXPECT_EQ(Pedido(901), QStringLiteral("MT|CAR|null|18.00|OBS"));
+
+    // Another station invoiced the loading, or took an order off it: refused, nothing written.
+    d.Itens[2].Carregada = 4;
+    struct Caso
+    {
+        const char *sql;
+        const char *texto;
+    };
+    for (const Caso &c :
+         {Caso{"update car set carsta = 'FT' where carcod = :0",
+               "Este carregamento não está mais disponível para o lançamento de divergências."},
+          Caso{"update pv set pvcarcod = null, pvsta = 'AA' where pvcod = 903 and :0 > 0",
+               "Pedido(s) não mais disponível(is) para o lançamento de divergências: 903"}}) {
+        TCommandBatch muda(TestDatabase::OutraEstacao());
+        muda.Add(QString::fromUtf8(c.sql), Variant(carregamento_));
+        muda.Execute();
+        try {
+            TServicoDivergencia::Gravar(d);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message().toStdString(), std::string(c.texto));
+        }
+        EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviqtdeatecar::text, '/' order by "
+                                       "pvipvcod) from pvi")),
+                  QStringLiteral("9/30/5"));
+        ExecutaSQL(QStringLiteral("update car set carsta = 'MT' where carcod = :0"), carregamento_);
+    }
     // The order table refuses a lot that does not exist and drops an order's lots with it.
     EXPECT_THROW(ExecutaSQL(QStringLiteral("insert into pvilote (pvilotepvipvcod, "
                                            "pvilotepvempparcod, pviloteprocod, pviloteuvecod, "
