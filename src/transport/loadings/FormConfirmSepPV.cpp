@@ -70,17 +70,14 @@ TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
     DsPV->SetDataSet(QueryPV);
     DsPV->SetAutoEdit(false);
 
-    QueryPVI = new TQuery(&dbvux(), this);
-    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
     // The typed quantities stay in memory until the confirmation writes them by line.
-    QueryPVI->SetCachedUpdates(true);
-    QueryPVI->SQL().SetText(QStringLiteral(
-        "select pvipvempparcod, pvipvcod, pviseq, pviprocod, prodes, coalesce(ssegdes, "
-        "pviuvedes) as ssegdes, pviuveun, pviuvemult, pviqtdeate, pviqtdeatecar from pvi join "
-        "pro on procod = pviprocod left join sseg on ssegcod = pviuvecod where pvipvempparcod = "
-        ":0 and pvipvcod = :1 and pviqtdeate > 0 order by pviseq"));
-    QueryPVI->BeforeInsert = [](TDataSet &) { Abort(); };
-    QueryPVI->BeforeDelete = [](TDataSet &) { Abort(); };
+    QueryPVI = CriaConsultaEdicao(
+        this, QStringLiteral("QueryPVI"),
+        QStringLiteral(
+            "select pvipvempparcod, pvipvcod, pviseq, pviprocod, prodes, coalesce(ssegdes, "
+            "pviuvedes) as ssegdes, pviuveun, pviuvemult, pviqtdeate, pviqtdeatecar from pvi join "
+            "pro on procod = pviprocod left join sseg on ssegcod = pviuvecod where "
+            "pvipvempparcod = :0 and pvipvcod = :1 and pviqtdeate > 0 order by pviseq"));
     QueryPVI->BeforePost = [this](TDataSet &d) { QueryPVIBeforePost(d); };
     DsPVI = new TDataSource(this);
     DsPVI->SetDataSet(QueryPVI);

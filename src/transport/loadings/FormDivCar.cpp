@@ -40,17 +40,6 @@ QPointer<TFormDivCar> FormDivCar;
 
 namespace {
 
-TQuery *Consulta(QObject *dono, const QString &nome, const QString &sql)
-{
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(nome);
-    q->SQL().SetText(sql);
-    // Lines and lots are edited, never inserted nor deleted.
-    q->BeforeInsert = [](TDataSet &) { Abort(); };
-    q->BeforeDelete = [](TDataSet &) { Abort(); };
-    return q;
-}
-
 double Numero(const QString &texto, bool &ok)
 {
     QString t = texto.trimmed();
@@ -93,7 +82,7 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
 
     DMCar = new TDMCarregamento(this);
 
-    QueryItens = Consulta(
+    QueryItens = CriaConsultaEdicao(
         this, QStringLiteral("QueryItens"),
         QStringLiteral(
             "select procod, prodes, sum(pviqtdeate) as ate, sum(pviqtdeatecar) as qtde, "
@@ -104,23 +93,21 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
             "and pvempparcod = :1 and pviqtdeate > 0 group by procod, prodes, ssegdes, "
             "estendresumido, pviuvecod order by estendresumido, prodes, procod"));
     QueryItens->AfterScroll = [this](TDataSet &d) { QueryItensAfterScroll(d); };
-    QueryIPV = Consulta(
+    QueryIPV = CriaConsultaEdicao(
         this, QStringLiteral("QueryIPV"),
         QStringLiteral("select pvcod, pvsta, pvcadhorario, pviqtde, pviqtdeate, pviqtdeatecar, "
                        "pviseq, pviprocod, pviuvecod, pvivlven from pv join pvi on "
                        "pvipvempparcod = pvempparcod and pvipvcod = pvcod where pvcarcod = :0 "
                        "and pvempparcod = :1 and pviqtdeate > 0 order by pvcod, pviseq"));
-    QueryIPV->SetCachedUpdates(true);
     QueryIPV->BeforePost = [this](TDataSet &d) { QueryIPVBeforePost(d); };
     QueryIPV->AfterScroll = [this](TDataSet &d) { QueryIPVAfterScroll(d); };
-    QueryLotes = Consulta(
+    QueryLotes = CriaConsultaEdicao(
         this, QStringLiteral("QueryLotes"),
         QStringLiteral("select pvilotepvipvcod, pviloteprocod, pviloteuvecod, pvilotelotecod, "
                        "lotedes, pviloteqtde, pviloteqtdeatecar from pvilote join lote on "
                        "lotecod = pvilotelotecod join pv on pvcod = pvilotepvipvcod and "
                        "pvempparcod = pvilotepvempparcod where pvcarcod = :0 and pvempparcod = "
                        ":1 order by pvilotepvipvcod, pvilotelotecod"));
-    QueryLotes->SetCachedUpdates(true);
     QueryLotes->AfterPost = [this](TDataSet &d) {
         lotesAlterados_ << ChaveLote(d.FieldByName(QStringLiteral("pvilotepvipvcod")).AsInteger(),
                                      d.FieldByName(QStringLiteral("pviloteprocod")).AsInteger(),

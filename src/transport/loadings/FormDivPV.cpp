@@ -79,30 +79,23 @@ TFormDivPV::TFormDivPV(QWidget *parent) : TFormBase(parent)
     DsPV->SetDataSet(QueryPV);
     DsPV->SetAutoEdit(false);
 
-    QueryPVI = new TQuery(&dbvux(), this);
-    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
-    QueryPVI->SetCachedUpdates(true);
-    QueryPVI->SQL().SetText(QStringLiteral(
-        "select pvipvcod, pviseq, pviprocod, proref, prodes, pviuvecod, pviuvedes, pviuveun, "
-        "pviuvemult, pviqtdeate, pviqtdeatecar, pvivlven from pvi join pro on procod = pviprocod "
-        "where pvipvempparcod = :0 and pvipvcod = :1 order by pviseq"));
-    QueryPVI->BeforeInsert = [](TDataSet &) { Abort(); };
-    QueryPVI->BeforeDelete = [](TDataSet &) { Abort(); };
+    QueryPVI = CriaConsultaEdicao(
+        this, QStringLiteral("QueryPVI"),
+        QStringLiteral("select pvipvcod, pviseq, pviprocod, proref, prodes, pviuvecod, pviuvedes, "
+                       "pviuveun, pviuvemult, pviqtdeate, pviqtdeatecar, pvivlven from pvi join "
+                       "pro on procod = pviprocod where pvipvempparcod = :0 and pvipvcod = :1 "
+                       "order by pviseq"));
     QueryPVI->BeforePost = [this](TDataSet &d) { QueryPVIBeforePost(d); };
     QueryPVI->AfterScroll = [this](TDataSet &d) { QueryPVIAfterScroll(d); };
     DsPVI = new TDataSource(this);
     DsPVI->SetDataSet(QueryPVI);
 
-    QueryLotes = new TQuery(&dbvux(), this);
-    QueryLotes->setObjectName(QStringLiteral("QueryLotes"));
-    QueryLotes->SetCachedUpdates(true);
-    QueryLotes->SQL().SetText(
-        QStringLiteral("select pviloteprocod, pviloteuvecod, pvilotelotecod, lotedes, pviloteqtde, "
-                       "pviloteqtdeatecar from pvilote join lote on lotecod = pvilotelotecod where "
-                       "pvilotepvempparcod = :0 and pvilotepvipvcod = :1 order by pviloteprocod, "
-                       "pvilotelotecod"));
-    QueryLotes->BeforeInsert = [](TDataSet &) { Abort(); };
-    QueryLotes->BeforeDelete = [](TDataSet &) { Abort(); };
+    QueryLotes = CriaConsultaEdicao(
+        this, QStringLiteral("QueryLotes"),
+        QStringLiteral("select pviloteprocod, pviloteuvecod, pvilotelotecod, lotedes, "
+                       "pviloteqtde, pviloteqtdeatecar from pvilote join lote on lotecod = "
+                       "pvilotelotecod where pvilotepvempparcod = :0 and pvilotepvipvcod = :1 "
+                       "order by pviloteprocod, pvilotelotecod"));
     QueryLotes->AfterPost = [this](TDataSet &d) { lotesAlterados_ << ChaveLote(d); };
     DsLotes = new TDataSource(this);
     DsLotes->SetDataSet(QueryLotes);

@@ -31,17 +31,6 @@ QPointer<TFormMapPed> FormMapPed;
 
 namespace {
 
-TQuery *NovaLista(QObject *dono, const QString &nome)
-{
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(nome);
-    // The marks live in memory only; the lists are never written.
-    q->SetCachedUpdates(true);
-    q->BeforeInsert = [](TDataSet &) { Abort(); };
-    q->BeforeDelete = [](TDataSet &) { Abort(); };
-    return q;
-}
-
 TDBGrid *Grade(QWidget *pai, const QString &nome, TDataSource *fonte)
 {
     return CriaGradeColunas(pai, nome, fonte,
@@ -82,8 +71,8 @@ TFormMapPed::TFormMapPed(QWidget *parent) : TFormBase(parent)
     tbDevolver->OnClick = {this, [this](QObject *s) { tbDevolverClick(s); }};
     tbSair->OnClick = {this, [this](QObject *s) { tbSairClick(s); }};
 
-    QueryPV = NovaLista(this, QStringLiteral("QueryPV"));
-    QueryPVCons = NovaLista(this, QStringLiteral("QueryPVCons"));
+    QueryPV = CriaConsultaEdicao(this, QStringLiteral("QueryPV"));
+    QueryPVCons = CriaConsultaEdicao(this, QStringLiteral("QueryPVCons"));
     DsPV = new TDataSource(this);
     DsPV->SetDataSet(QueryPV);
     DsPVCons = new TDataSource(this);

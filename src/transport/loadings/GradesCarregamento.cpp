@@ -1,7 +1,9 @@
 #include "transport/loadings/GradesCarregamento.h"
 
+#include "core/data/Conexao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 
@@ -25,4 +27,16 @@ void SomenteCampoEditavel(TQuery &query, const QString &campo)
 {
     for (int i = 0; i < query.FieldCount(); ++i)
         query.Fields(i).SetReadOnly(query.Fields(i).FieldName() != campo);
+}
+
+TQuery *CriaConsultaEdicao(QObject *dono, const QString &nome, const QString &sql)
+{
+    auto *q = new TQuery(&dbvux(), dono);
+    q->setObjectName(nome);
+    q->SetCachedUpdates(true);
+    q->BeforeInsert = [](TDataSet &) { Abort(); };
+    q->BeforeDelete = [](TDataSet &) { Abort(); };
+    if (!sql.isEmpty())
+        q->SQL().SetText(sql);
+    return q;
 }

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+class QObject;
 class QWidget;
 class TDataSource;
 class TDBGrid;
@@ -23,3 +24,7 @@ TDBGrid *CriaGradeColunas(QWidget *pai, const QString &nome, TDataSource *fonte,
 
 // Every field of the open query read-only except `campo`, the one typed in editing.
 void SomenteCampoEditavel(TQuery &query, const QString &campo);
+
+// A query on the shared connection whose rows the screen edits in its cache only (the screen
+// writes them through its service); inserting and deleting rows are refused silently.
+TQuery *CriaConsultaEdicao(QObject *dono, const QString &nome, const QString &sql = QString());
