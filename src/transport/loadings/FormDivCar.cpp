@@ -184,14 +184,14 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
     grupoItens->SetName(QStringLiteral("GroupItens"));
     auto *gi = new QVBoxLayout(grupoItens);
     DBGridItens = CriaGradeColunas(grupoItens, QStringLiteral("DBGridItens"), DsIPV,
-                                   {{"pvcod", "Pedido", 60},
-                                    {"pvsta", "Status", 45},
-                                    {"pvcadhorario", "Data e Hora", 115},
-                                    {"pviqtde", "Qtde. Pedida", 75},
-                                    {"pviqtdeate", "Qtde. Atend. Pedido", 110},
+                                   {{"pvcod", "Pedido", 55},
+                                    {"pvsta", "Status", 40},
+                                    {"pvcadhorario", "Data e Hora", 105},
+                                    {"pviqtde", "Qtde. Pedida", 80},
+                                    {"pviqtdeate", "Qtde. Atend. Pedido", 120},
                                     {"pviqtdeatecar", "Qtde. Atend. Carregamento", 150}});
     gi->addWidget(DBGridItens);
-    baixo->addWidget(grupoItens, 3);
+    baixo->addWidget(grupoItens, 5);
     GroupLotes = new TGroupBox(QStringLiteral("Lotes"), Cliente());
     GroupLotes->SetName(QStringLiteral("GroupLotes"));
     auto *gl = new QVBoxLayout(GroupLotes);
@@ -201,7 +201,7 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
                                     {"pviloteqtde", "Qtde", 50},
                                     {"pviloteqtdeatecar", "Qtde. Atendida Car.", 115}});
     gl->addWidget(DBGridLotes);
-    baixo->addWidget(GroupLotes, 2);
+    baixo->addWidget(GroupLotes, 3);
     GroupLotes->setVisible(false);
     v->addLayout(baixo, 1);
 
@@ -262,6 +262,8 @@ void TFormDivCar::AbreCarregamento(int carcod)
     SomenteCampoEditavel(*QueryLotes, QStringLiteral("pviloteqtdeatecar"));
     AbreTabela(*QueryIPV);
     SomenteCampoEditavel(*QueryIPV, QStringLiteral("pviqtdeatecar"));
+    QueryIPV->FieldByName(QStringLiteral("pvcadhorario"))
+        .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
     AbreTabela(*QueryItens);
     QueryItensAfterScroll(*QueryItens);
     EditLPro->setEnabled(!QueryItens->IsEmpty());
