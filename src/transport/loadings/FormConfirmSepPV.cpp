@@ -253,44 +253,23 @@ void TFormConfirmSepPV::tbSairClick(QObject *)
 
 void TFormConfirmSepPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == Qt::Key_Escape) {
-        key = 0;
-        if (modo_ != 'e') {
-            Close();
-            return;
-        }
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) == 6) {
-            if (QueryPVI->State() == dsEdit)
-                QueryPVI->Cancel();
-            QueryPVI->CancelUpdates();
-            AbrePedido(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
-        }
+    if (key != Qt::Key_Escape) {
+        TFormBase::FormKeyDown(sender, key, shift);
         return;
     }
-    TFormBase::FormKeyDown(sender, key, shift);
+    key = 0;
+    TrataEscEdicao(this, modo_ == 'e', [this] {
+        DescartaEdicao({QueryPVI});
+        AbrePedido(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
+    });
 }
 
 void TFormConfirmSepPV::FormCloseQuery(QObject *, bool &podeFechar)
 {
-    if (modo_ != 'e')
-        return;
-    switch (
-        MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
-    case 6:
-        try {
-            podeFechar = ConfirmarPedido();
-        } catch (const EAbort &) {
-            podeFechar = false;
-        }
-        break;
-    case 7:
-        if (QueryPVI->State() == dsEdit)
-            QueryPVI->Cancel();
-        QueryPVI->CancelUpdates();
-        modo_ = 'b';
-        break;
-    default:
-        podeFechar = false;
-    }
+    ConfirmaSaidaEdicao(
+        modo_ == 'e', podeFechar, [this] { return ConfirmarPedido(); },
+        [this] {
+            DescartaEdicao({QueryPVI});
+            modo_ = 'b';
+        });
 }

@@ -547,11 +547,7 @@ void TFormDivCar::DefinirModo(bool editando)
 
 void TFormDivCar::Desistir()
 {
-    for (TQuery *q : {QueryIPV, QueryLotes}) {
-        if (q->State() == dsEdit)
-            q->Cancel();
-        q->CancelUpdates();
-    }
+    DescartaEdicao({QueryIPV, QueryLotes});
     const int carcod =
         DMCar->QCar->Active() ? DMCar->QCar->FieldByName(QStringLiteral("carcod")).AsInteger() : 0;
     AbreCarregamento(carcod);
@@ -559,42 +555,20 @@ void TFormDivCar::Desistir()
 
 void TFormDivCar::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == Qt::Key_Escape) {
-        key = 0;
-        if (!editando_) {
-            Close();
-            return;
-        }
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) == 6)
-            Desistir();
+    if (key != Qt::Key_Escape) {
+        TFormBase::FormKeyDown(sender, key, shift);
         return;
     }
-    TFormBase::FormKeyDown(sender, key, shift);
+    key = 0;
+    TrataEscEdicao(this, editando_, [this] { Desistir(); });
 }
 
 void TFormDivCar::FormCloseQuery(QObject *, bool &podeFechar)
 {
-    if (!editando_)
-        return;
-    switch (
-        MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
-    case 6:
-        try {
-            podeFechar = Gravar();
-        } catch (const EAbort &) {
-            podeFechar = false;
-        }
-        break;
-    case 7:
-        for (TQuery *q : {QueryIPV, QueryLotes}) {
-            if (q->State() == dsEdit)
-                q->Cancel();
-            q->CancelUpdates();
-        }
-        editando_ = false;
-        break;
-    default:
-        podeFechar = false;
-    }
+    ConfirmaSaidaEdicao(
+        editando_, podeFechar, [this] { return Gravar(); },
+        [this] {
+            DescartaEdicao({QueryIPV, QueryLotes});
+            editando_ = false;
+        });
 }

@@ -332,52 +332,26 @@ void TFormDivPV::tbSairClick(QObject *)
 
 void TFormDivPV::Desistir()
 {
-    for (TQuery *q : {QueryPVI, QueryLotes}) {
-        if (q->State() == dsEdit)
-            q->Cancel();
-        q->CancelUpdates();
-    }
+    DescartaEdicao({QueryPVI, QueryLotes});
     AbrePedido(QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0);
 }
 
 void TFormDivPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == Qt::Key_Escape) {
-        key = 0;
-        if (!editando_) {
-            Close();
-            return;
-        }
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) == 6)
-            Desistir();
+    if (key != Qt::Key_Escape) {
+        TFormBase::FormKeyDown(sender, key, shift);
         return;
     }
-    TFormBase::FormKeyDown(sender, key, shift);
+    key = 0;
+    TrataEscEdicao(this, editando_, [this] { Desistir(); });
 }
 
 void TFormDivPV::FormCloseQuery(QObject *, bool &podeFechar)
 {
-    if (!editando_)
-        return;
-    switch (
-        MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
-    case 6:
-        try {
-            podeFechar = Gravar();
-        } catch (const EAbort &) {
-            podeFechar = false;
-        }
-        break;
-    case 7:
-        for (TQuery *q : {QueryPVI, QueryLotes}) {
-            if (q->State() == dsEdit)
-                q->Cancel();
-            q->CancelUpdates();
-        }
-        editando_ = false;
-        break;
-    default:
-        podeFechar = false;
-    }
+    ConfirmaSaidaEdicao(
+        editando_, podeFechar, [this] { return Gravar(); },
+        [this] {
+            DescartaEdicao({QueryPVI, QueryLotes});
+            editando_ = false;
+        });
 }

@@ -1,11 +1,13 @@
 #include "transport/loadings/GradesCarregamento.h"
 
 #include "core/data/Conexao.h"
+#include "core/forms/FormMens.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Form.h"
 
 TDBGrid *CriaGradeColunas(QWidget *pai, const QString &nome, TDataSource *fonte,
                           std::initializer_list<TColunaGrade> colunas)
@@ -39,4 +41,46 @@ TQuery *CriaConsultaEdicao(QObject *dono, const QString &nome, const QString &sq
     if (!sql.isEmpty())
         q->SQL().SetText(sql);
     return q;
+}
+
+void TrataEscEdicao(TForm *tela, bool editando, const std::function<void()> &desistir)
+{
+    if (!editando) {
+        tela->Close();
+        return;
+    }
+    if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                       MENS_CONFIRMACAO) == 6)
+        desistir();
+}
+
+void ConfirmaSaidaEdicao(bool editando, bool &podeFechar, const std::function<bool()> &gravar,
+                         const std::function<void()> &descartar)
+{
+    if (!editando)
+        return;
+    switch (
+        MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
+    case 6:
+        try {
+            podeFechar = gravar();
+        } catch (const EAbort &) {
+            podeFechar = false; // a refused row stays in edit
+        }
+        break;
+    case 7:
+        descartar();
+        break;
+    default:
+        podeFechar = false;
+    }
+}
+
+void DescartaEdicao(std::initializer_list<TQuery *> consultas)
+{
+    for (TQuery *q : consultas) {
+        if (q->State() == dsEdit)
+            q->Cancel();
+        q->CancelUpdates();
+    }
 }

@@ -934,4 +934,15 @@ TEST_F(FormDivCarTest, RateioDesmarcado)
     tela->CheckRateio->SetChecked(true);
     NovoTotal(*tela, QStringLiteral("20"));
     EXPECT_EQ(Itens(*tela), QStringLiteral("5/15"));
+
+    // Closing while editing: "Cancelar" keeps the screen, "Não" closes writing nothing.
+    RespondeMensagem(dialogs_, QStringLiteral("Deseja salvar alterações antes de sair?"), mrCancel);
+    tela->Close();
+    EXPECT_TRUE(tela->Editando());
+    RespondeMensagem(dialogs_, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    tela->Close();
+    ProcessaLiberacoes();
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviqtdeatecar::text, '/' order by pvipvcod) "
+                                   "from pvi")),
+              QStringLiteral("10/30/5"));
 }
