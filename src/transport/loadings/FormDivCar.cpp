@@ -432,14 +432,8 @@ TDivergencia TFormDivCar::Coleta() const
     const QString filtroItens = QueryIPV->Filter();
     QueryIPV->SetFiltered(false);
     for (QueryIPV->First(); !QueryIPV->Eof(); QueryIPV->Next()) {
-        TItemDivergencia item;
-        item.Pedido = QueryIPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-        item.Sequencia = QueryIPV->FieldByName(QStringLiteral("pviseq")).AsInteger();
-        item.Produto = QueryIPV->FieldByName(QStringLiteral("pviprocod")).AsInteger();
-        item.Embalagem = QueryIPV->FieldByName(QStringLiteral("pviuvecod")).AsInteger();
-        item.Atendida = QueryIPV->FieldByName(QStringLiteral("pviqtdeate")).AsFloat();
-        item.Carregada = QueryIPV->FieldByName(QStringLiteral("pviqtdeatecar")).AsFloat();
-        item.PrecoUnit = QueryIPV->FieldByName(QStringLiteral("pvivlven")).AsFloat();
+        TItemDivergencia item = ItemDivergenciaDaLinha(
+            *QueryIPV, QueryIPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
         item.Alterado = itensAlterados_.contains({item.Pedido, item.Sequencia});
         d.Itens << item;
     }
@@ -449,12 +443,8 @@ TDivergencia TFormDivCar::Coleta() const
     const QString filtroLotes = QueryLotes->Filter();
     QueryLotes->SetFiltered(false);
     for (QueryLotes->First(); !QueryLotes->Eof(); QueryLotes->Next()) {
-        TLoteDivergencia l;
-        l.Pedido = QueryLotes->FieldByName(QStringLiteral("pvilotepvipvcod")).AsInteger();
-        l.Produto = QueryLotes->FieldByName(QStringLiteral("pviloteprocod")).AsInteger();
-        l.Embalagem = QueryLotes->FieldByName(QStringLiteral("pviloteuvecod")).AsInteger();
-        l.Lote = QueryLotes->FieldByName(QStringLiteral("pvilotelotecod")).AsInteger();
-        l.Carregada = QueryLotes->FieldByName(QStringLiteral("pviloteqtdeatecar")).AsFloat();
+        TLoteDivergencia l = LoteDivergenciaDaLinha(
+            *QueryLotes, QueryLotes->FieldByName(QStringLiteral("pvilotepvipvcod")).AsInteger());
         l.Alterado = lotesAlterados_.contains(ChaveLote(l.Pedido, l.Produto, l.Embalagem, l.Lote));
         d.Lotes << l;
     }

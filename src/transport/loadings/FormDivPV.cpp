@@ -277,26 +277,14 @@ bool TFormDivPV::Gravar()
     d.Usuario = RetornaFuncionarioUsuario();
     const int atual = QueryPVI->RecNo();
     for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next()) {
-        TItemDivergencia item;
-        item.Pedido = d.Pedido;
-        item.Sequencia = QueryPVI->FieldByName(QStringLiteral("pviseq")).AsInteger();
-        item.Produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
-        item.Embalagem = QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger();
-        item.Atendida = QueryPVI->FieldByName(QStringLiteral("pviqtdeate")).AsFloat();
-        item.Carregada = QueryPVI->FieldByName(QStringLiteral("pviqtdeatecar")).AsFloat();
-        item.PrecoUnit = QueryPVI->FieldByName(QStringLiteral("pvivlven")).AsFloat();
+        TItemDivergencia item = ItemDivergenciaDaLinha(*QueryPVI, d.Pedido);
         item.Alterado = itensAlterados_.contains(item.Sequencia);
         d.Itens << item;
     }
     QueryPVI->SetRecNo(atual);
     QueryLotes->SetFiltered(false);
     for (QueryLotes->First(); !QueryLotes->Eof(); QueryLotes->Next()) {
-        TLoteDivergencia l;
-        l.Pedido = d.Pedido;
-        l.Produto = QueryLotes->FieldByName(QStringLiteral("pviloteprocod")).AsInteger();
-        l.Embalagem = QueryLotes->FieldByName(QStringLiteral("pviloteuvecod")).AsInteger();
-        l.Lote = QueryLotes->FieldByName(QStringLiteral("pvilotelotecod")).AsInteger();
-        l.Carregada = QueryLotes->FieldByName(QStringLiteral("pviloteqtdeatecar")).AsFloat();
+        TLoteDivergencia l = LoteDivergenciaDaLinha(*QueryLotes, d.Pedido);
         l.Alterado = lotesAlterados_.contains(ChaveLote(*QueryLotes));
         d.Lotes << l;
     }

@@ -8,6 +8,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Form.h"
+#include "transport/loadings/ServicoDivergencia.h"
 
 TDBGrid *CriaGradeColunas(QWidget *pai, const QString &nome, TDataSource *fonte,
                           std::initializer_list<TColunaGrade> colunas)
@@ -83,4 +84,28 @@ void DescartaEdicao(std::initializer_list<TQuery *> consultas)
             q->Cancel();
         q->CancelUpdates();
     }
+}
+
+TItemDivergencia ItemDivergenciaDaLinha(const TDataSet &linha, int pedido)
+{
+    TItemDivergencia item;
+    item.Pedido = pedido;
+    item.Sequencia = linha.FieldByName(QStringLiteral("pviseq")).AsInteger();
+    item.Produto = linha.FieldByName(QStringLiteral("pviprocod")).AsInteger();
+    item.Embalagem = linha.FieldByName(QStringLiteral("pviuvecod")).AsInteger();
+    item.Atendida = linha.FieldByName(QStringLiteral("pviqtdeate")).AsFloat();
+    item.Carregada = linha.FieldByName(QStringLiteral("pviqtdeatecar")).AsFloat();
+    item.PrecoUnit = linha.FieldByName(QStringLiteral("pvivlven")).AsFloat();
+    return item;
+}
+
+TLoteDivergencia LoteDivergenciaDaLinha(const TDataSet &linha, int pedido)
+{
+    TLoteDivergencia l;
+    l.Pedido = pedido;
+    l.Produto = linha.FieldByName(QStringLiteral("pviloteprocod")).AsInteger();
+    l.Embalagem = linha.FieldByName(QStringLiteral("pviloteuvecod")).AsInteger();
+    l.Lote = linha.FieldByName(QStringLiteral("pvilotelotecod")).AsInteger();
+    l.Carregada = linha.FieldByName(QStringLiteral("pviloteqtdeatecar")).AsFloat();
+    return l;
 }

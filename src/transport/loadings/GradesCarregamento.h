@@ -7,10 +7,13 @@
 
 class QObject;
 class QWidget;
+class TDataSet;
 class TDataSource;
 class TForm;
 class TDBGrid;
 class TQuery;
+struct TItemDivergencia;
+struct TLoteDivergencia;
 
 // What the separation and divergence screens share.
 
@@ -43,3 +46,9 @@ void ConfirmaSaidaEdicao(bool editando, bool &podeFechar, const std::function<bo
                          const std::function<void()> &descartar);
 // Every typed change of the cached queries dropped (a row in edit cancelled).
 void DescartaEdicao(std::initializer_list<TQuery *> consultas);
+
+// The current row of a divergence screen's lines (pviseq, pviprocod, pviuvecod, pviqtdeate,
+// pviqtdeatecar, pvivlven) or lots (pviloteprocod, pviloteuvecod, pvilotelotecod,
+// pviloteqtdeatecar) as the divergence save takes it, of the order given.
+TItemDivergencia ItemDivergenciaDaLinha(const TDataSet &linha, int pedido);
+TLoteDivergencia LoteDivergenciaDaLinha(const TDataSet &linha, int pedido);
