@@ -7,6 +7,7 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/Listagens.h"
+#include "core/system/Ajuda.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/StatusBar.h"
@@ -77,7 +79,7 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
     tbNovo->OnClick = {this, [this](QObject *s) { tbNovoClick(s); }};
     tbAlterar->OnClick = {this, [this](QObject *s) { tbAlterarClick(s); }};
     tbGravar->OnClick = {this, [this](QObject *s) { tbGravarClick(s); }};
-    tbAjuda->OnClick = {this, [](QObject *) {}};
+    tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(93); }};
     tbSair->OnClick = {this, [this](QObject *s) { tbSairClick(s); }};
 
     DMCar = new TDMCarregamento(this);
@@ -545,7 +547,12 @@ void TFormDivCar::Desistir()
 
 void TFormDivCar::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key != Qt::Key_Escape) {
+    if (key == VK_F1) {
+        key = 0;
+        AbreAjuda(93);
+        return;
+    }
+    if (key != VK_ESCAPE) {
         TFormBase::FormKeyDown(sender, key, shift);
         return;
     }

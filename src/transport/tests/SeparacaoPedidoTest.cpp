@@ -5,6 +5,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL2.h"
 #include "core/printing/DMImpressao.h"
+#include "core/system/Ajuda.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TQuery.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
@@ -822,7 +824,7 @@ TEST_F(FormDivCarTest, DivergenciasPelaTela)
     EXPECT_EQ(tela->EditQtdeAte->Text(), QStringLiteral("39"));
     Grava(*tela, QStringLiteral("O valor atendido no produto: \"PRODUTO 700\" não confere com a "
                                 "soma dos valores atendidos nos pedidos."));
-    int esc = Qt::Key_Escape;
+    int esc = VK_ESCAPE;
     RespondeMensagem(dialogs_, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
     tela->FormKeyDown(nullptr, esc, TShiftState());
     EXPECT_FALSE(tela->Editando());
@@ -926,6 +928,13 @@ TEST_F(FormDivCarTest, RateioDesmarcado)
     TFormDivCar *tela = MostrarForm(FormDivCar);
     ASSERT_NE(tela, nullptr);
     tela->AbreCarregamento(carregamento_);
+    QList<int> ajuda;
+    const TAbridorAjuda anterior = DefineAbridorAjuda([&](int contexto) { ajuda << contexto; });
+    int f1 = VK_F1;
+    tela->FormKeyDown(nullptr, f1, TShiftState());
+    tela->tbAjuda->Click();
+    DefineAbridorAjuda(anterior);
+    EXPECT_EQ(ajuda, (QList<int>{93, 93}));
     tela->tbAlterar->Click();
     tela->CheckRateio->SetChecked(false);
     NovoTotal(*tela, QStringLiteral("20"));
