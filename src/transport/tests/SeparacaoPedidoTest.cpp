@@ -474,6 +474,12 @@ TEST_F(FormConfirmSepPVTest, ConfirmaPelaTela)
     tela.tbAlterar->Click();
     EXPECT_EQ(tela.Modo(), 'e');
     EXPECT_FALSE(tela.tbSair->isEnabled());
+    // Esc as typed while editing asks first; "Não" stays in editing.
+    MostraAtivo(tela);
+    RespondeMensagem(dialogs_, QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    Tecla(Qt::Key_Escape);
+    EXPECT_EQ(tela.Modo(), 'e');
+    EXPECT_TRUE(tela.isVisible());
     RespondeMensagem(dialogs_, S::TextoQuantidadeAcima(), mrOk);
     EXPECT_THROW(Digita(tela, 1, 11), EAbort);
     EXPECT_EQ(tela.QueryPVI->State(), dsEdit);
