@@ -406,6 +406,33 @@ CREATE INDEX pvi_pvicbprocod_idx ON pvi (pvicbprocod);
 -- every order since the company began.
 CREATE INDEX pvi_aberto_produto_idx ON pvi (pvipvempparcod, pviprocod) WHERE pvipvaberto;
 
+-- The lots an order line is separated from: per order, product, packaging and lot, the lot's
+-- quantity in the line and what of it goes on the loading, and who changed that last (0 or NULL:
+-- nobody). Deleted with the order; a lot in use cannot be deleted.
+CREATE TABLE pvilote (
+    pvilotepvipvcod integer NOT NULL,
+    pvilotepvempparcod integer NOT NULL,
+    pviloteprocod integer NOT NULL,
+    pviloteuvecod integer NOT NULL,
+    pvilotelotecod integer NOT NULL,
+    pviloteqtde double precision,
+    pviloteqtdeatecar double precision,
+    pvilotealtusuparcod integer,
+    pvilotealthorario timestamp,
+    pvilotealtusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pvilotealtusuparcod, 0)) STORED,
+    CONSTRAINT pvilote_pkey PRIMARY KEY (pvilotepvipvcod, pvilotepvempparcod, pviloteprocod,
+        pviloteuvecod, pvilotelotecod),
+    CONSTRAINT pvilote_pv_fkey FOREIGN KEY (pvilotepvempparcod, pvilotepvipvcod)
+        REFERENCES pv (pvempparcod, pvcod) ON DELETE CASCADE,
+    CONSTRAINT pvilote_pvilotelotecod_fkey FOREIGN KEY (pvilotelotecod) REFERENCES lote (lotecod),
+    CONSTRAINT pvilote_pviloteprocod_fkey FOREIGN KEY (pviloteprocod) REFERENCES pro (procod),
+    CONSTRAINT pvilote_pvilotealtusuparcod_chave_fkey FOREIGN KEY (pvilotealtusuparcod_chave)
+        REFERENCES par (parcod)
+);
+CREATE INDEX pvilote_pvilotelotecod_idx ON pvilote (pvilotelotecod);
+CREATE INDEX pvilote_pviloteprocod_idx ON pvilote (pviloteprocod);
+CREATE INDEX pvilote_pvilotealtusuparcod_chave_idx ON pvilote (pvilotealtusuparcod_chave);
+
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pvi', 'pviuvecod', 'pviuvessegcod', NULL),
     ('pvi', 'pvivltab', 'pvivtab', NULL),

@@ -1,5 +1,7 @@
 #include "transport/RegistroTelasTransporte.h"
 
+#include "core/data/Sessao.h"
+#include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "transport/fleet/FormCategFrota.h"
 #include "transport/fleet/FormComissViagem.h"
@@ -12,10 +14,28 @@
 #include "transport/freight_bills/FrmCFrete.h"
 #include "transport/freight_bills/FrmCFreteXml.h"
 #include "transport/loadings/FormCar.h"
+#include "transport/loadings/FormConfirmSepPV.h"
+#include "transport/loadings/FormDivCar.h"
+#include "transport/loadings/FormDivPV.h"
+#include "transport/loadings/FormMapPed.h"
+#include "transport/loadings/ServicoSeparacaoPedido.h"
 
 void RegistrarTelasTransporte()
 {
     RegistraTela(QStringLiteral("formcar"), FormCar);
+    RegistraTela(QStringLiteral("formmapped"), FormMapPed);
+    RegistraTela(QStringLiteral("formremapped"), FormMapPed);
+    RegistraTela(QStringLiteral("formconfirmseppv"), FormConfirmSepPV);
+    // "Divergências": the order's divergences where the company separates by order, else the
+    // loading's.
+    RegistraItemMenuClassico(QStringLiteral("vencardiv"), [] {
+        if (TServicoSeparacaoPedido::SeparaPorPedido(Sessao.CodigoEmpresa))
+            MostrarForm(FormDivPV);
+        else
+            MostrarForm(FormDivCar);
+    });
+    RegistraItemMenuClassico(QStringLiteral("venfatconfirmseppv"),
+                             [] { MostrarForm(FormConfirmSepPV); });
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
     RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
     RegistraTela(QStringLiteral("formcomissviagem"), FormComissViagem);
