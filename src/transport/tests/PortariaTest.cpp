@@ -1,0 +1,274 @@
+// The gate as the gate clerk works it: exits, entries and undos of loadings and service trips,
+// each refusal writing nothing, and two stations letting the same loading out.
+#include "core/data/ConsultaSQL.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "registrations/tests/CadastrosTestSupport.h"
+#include "testsupport/EstacoesConcorrentes.h"
+#include "transport/gate/DMPortaria.h"
+#include "transport/gate/ServicoPortaria.h"
+
+namespace {
+
+constexpr int Empresa = 7320;
+constexpr int Porteiro = 7321;
+constexpr int Motorista = 7322;
+constexpr int BarreiraPortaria = 7323;
+
+const QDateTime Inicio(QDate(2026, 12, 1), QTime(8, 0));
+
+// The company, the gate clerk, a driver with his vehicle and a gate occurrence.
+void PreparaCadastros()
+{
+    for (const char *sql :
+         {"insert into par (parcod, pardes, parsit) values (7320, 'EMPRESA PORTARIA', 'A'), "
+          "(7321, 'PORTEIRO', 'A'), (7322, 'MOTORISTA PORTARIA', 'A') on conflict do nothing",
+          "insert into emp (empparcod) values (7320) on conflict do nothing",
+          "insert into mot (motparcod) values (7322) on conflict do nothing",
+          "insert into vei (veicod, veides, veiplaca, veiufplaca, veimotcod) values (7320, "
+          "'CAMINHAO PORTARIA', 'PRT7320', 'GO', 7322) on conflict do nothing",
+          "insert into servicoportaria (servportcod, servportdes, servportvl) values (7320, "
+          "'ENTREGA AVULSA', 150) on conflict do nothing",
+          "insert into portariaocorr (portocorrcod, portocorrempparcod, portocorrdes, "
+          "portocorrsta, portocorrveicod, portocorrmotparcod, portocorrservportcod, "
+          "portocorrservportvl) values (7320, 7320, 'BUSCAR PALETES', 'A', 7320, 7322, 7320, "
+          "150) on conflict do nothing"})
+        ExecutaSQL(QString::fromLatin1(sql));
+}
+
+int NovoCarregamento()
+{
+    return RetornaValorSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta, "
+                                          "carveicod, carmotparcod) values "
+                                          "(nextval('car_carcod_seq'), :0, 'AT', 7320, 7322) "
+                                          "returning carcod"),
+                           Empresa)
+        .AsInteger();
+}
+
+int RegistroPortaria(const char *coluna, int codigo)
+{
+    return RetornaValorSQL(QStringLiteral("select portcod from portaria where %1 = :0")
+                               .arg(QString::fromLatin1(coluna)),
+                           codigo)
+        .AsInteger();
+}
+
+// The event run as the screen runs it; "" when accepted, else the refusal's text (in
+// Portuguese for a database refusal).
+QString Evento(int origem, int codigo, int modo, double km, const QDateTime &momento,
+               const QString &observacao = QString())
+{
+    try {
+        TServicoPortaria servico(origem, codigo, modo);
+        servico.KM = km;
+        servico.DataHoraEvento = momento;
+        servico.Observacao = observacao;
+        servico.Veiculo = 7320;
+        servico.Motorista = Motorista;
+        servico.Executar();
+        return QString();
+    } catch (const Exception &e) {
+        return TextoExcecao(e);
+    }
+}
+
+class PortariaTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ConectaBancoTeste();
+        PreparaCadastros();
+    }
+
+    void SetUp() override
+    {
+        IniciaSessaoTeste();
+        DefineEmpresaSessao(Empresa);
+        Sessao.CodigoUsuario = Porteiro;
+        ExecutaSQL(QStringLiteral("delete from portaria"));
+    }
+
+    void TearDown() override { EncerraTelasTeste(); }
+
+    // The loading's gate records (exit and entry readings) and its two gate moments.
+    static QString EstadoCarregamento(int carcod)
+    {
+        return RetornaValorSQL(
+                   QStringLiteral(
+                       "select coalesce((select string_agg(porttipooper || portsaidakm || '>' || "
+                       "coalesce(portentradakm::text, ''), ';') from portaria where portcarcod = "
+                       ":0), '') || '|' || (select (carportariasaidahorariolan is not null)::text "
+                       "|| ',' || (carportariaentradahorariolan is not null)::text from car "
+                       "where carcod = :0)"),
+                   carcod)
+            .AsString();
+    }
+};
+
+// One loading through the gate, step by step: each refusal with its text and nothing written,
+// each accepted event with the gate record and the loading's moments it leaves.
+TEST_F(PortariaTest, CarregamentoPelaPortaria)
+{
+    const int carcod = NovoCarregamento();
+    enum { Saida = TServicoPortaria::mdSaida, Entrada = TServicoPortaria::mdEntrada };
+    struct Passo
+    {
+        const char *caso;
+        int modo; // an entry or undo names the loading's gate record
+        double km;
+        int minutos; // after Inicio
+        const char *recusa;
+        const char *estado; // after the step
+    } passos[] = {
+        {"KM zero na saída", Saida, 0, 0, "Informe um valor válido para KM (maior que zero).",
+         "|false,false"},
+        {"entrada sem saída", Entrada, 100, 0, "Este carregamento não saiu.", "|false,false"},
+        {"saída", Saida, 1000, 0, "", "C1000>|true,false"},
+        {"segunda saída", Saida, 1100, 5, "Este carregamento já saiu.", "C1000>|true,false"},
+        {"KM da entrada igual ao da saída", Entrada, 1000, 60,
+         "O KM da Entrada deve ser maior do que o KM da Saída.\r\nKM Entrada: 1000\r\nKM Saída  "
+         ": 1000",
+         "C1000>|true,false"},
+        {"entrada no momento da saída", Entrada, 1200, 0,
+         "A Data da Entrada deve ser Posterior à Data da Saída.\r\nData da Entrada: 01/12/2026 "
+         "08:00:00\r\nData da Saída  : 01/12/2026 08:00:00",
+         "C1000>|true,false"},
+        {"entrada um minuto depois", Entrada, 1200, 1, "", "C1000>1200|true,true"},
+        {"segunda entrada", Entrada, 1300, 90, "Este carregamento já entrou.",
+         "C1000>1200|true,true"},
+        {"saída depois da entrada", Saida, 1300, 120, "Este carregamento já saiu.",
+         "C1000>1200|true,true"},
+        {"desfazer", TServicoPortaria::mdDesfazer, 0, 0, "", "|false,false"},
+        {"nova saída depois de desfeita", Saida, 1300, 180, "", "C1300>|true,false"},
+    };
+    for (const Passo &p : passos) {
+        SCOPED_TRACE(p.caso);
+        const int codigo = p.modo == Saida ? carcod : RegistroPortaria("portcarcod", carcod);
+        EXPECT_EQ(Evento(TServicoPortaria::orCarregamento, codigo, p.modo, p.km,
+                         Inicio.addSecs(60 * p.minutos), QStringLiteral("OBS ") + p.caso),
+                  QString::fromUtf8(p.recusa));
+        EXPECT_EQ(EstadoCarregamento(carcod), QString::fromLatin1(p.estado));
+    }
+    // What the last exit wrote.
+    EXPECT_EQ(RetornaValorSQL(
+                  QStringLiteral("select portempparcod || '|' || porttipooper || '|' || "
+                                 "portsaidausuparcod || '|' || portcadusuparcod || '|' || "
+                                 "portveicod || '|' || portmotparcod || '|' || portsaidahorario || "
+                                 "'|' || portsaidaobs || '|' || coalesce(portentradausuparcod, 0) "
+                                 "|| '|' || coalesce(portportocorrcod, 0) from portaria where "
+                                 "portcarcod = :0"),
+                  carcod)
+                  .AsString(),
+              QStringLiteral("7320|C|7321|7321|7320|7322|2026-12-01 11:00:00|OBS nova saída "
+                             "depois de desfeita|0|0"));
+}
+
+// A service trip: stored with kind "S" and its occurrence, leaves once, comes back with its
+// own reading and observation; no loading is touched.
+TEST_F(PortariaTest, ViagemDeServico)
+{
+    constexpr int Ocorrencia = 7320;
+    const int orServico = TServicoPortaria::orOcorrencia;
+    EXPECT_EQ(Evento(orServico, Ocorrencia, TServicoPortaria::mdSaida, 500, Inicio,
+                     QStringLiteral("SAIU")),
+              QString());
+    EXPECT_EQ(Evento(orServico, Ocorrencia, TServicoPortaria::mdSaida, 600, Inicio.addSecs(60)),
+              QStringLiteral("Este carregamento já saiu."));
+    const int portcod = RegistroPortaria("portportocorrcod", Ocorrencia);
+    EXPECT_EQ(Evento(orServico, portcod, TServicoPortaria::mdEntrada, 540, Inicio.addSecs(3600),
+                     QStringLiteral("VOLTOU")),
+              QString());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select porttipooper || '|' || portportocorrcod || "
+                                             "'|' || coalesce(portcarcod, 0) || '|' || "
+                                             "portsaidakm || '>' || portentradakm || '|' || "
+                                             "portsaidaobs || '|' || portentradaobs || '|' || "
+                                             "portentradausuparcod from portaria"))
+                  .AsString(),
+              QStringLiteral("S|7320|0|500>540|SAIU|VOLTOU|7321"));
+}
+
+// The observation's column is one of the two; any other name is refused and nothing written.
+TEST_F(PortariaTest, ObservacaoSoNasDuasColunas)
+{
+    const int carcod = NovoCarregamento();
+    ASSERT_EQ(Evento(TServicoPortaria::orCarregamento, carcod, TServicoPortaria::mdSaida, 10,
+                     Inicio, QStringLiteral("ANTES")),
+              QString());
+    TDMPortaria dm;
+    dm.Abrir(RegistroPortaria("portcarcod", carcod));
+    EXPECT_THROW(dm.GravarObservacao(QStringLiteral("portdes = 'X', portsaidaobs"),
+                                     QStringLiteral("DEPOIS")),
+                 Exception);
+    dm.GravarObservacao(QStringLiteral("portentradaobs"), QStringLiteral("O'BRIEN; --"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select coalesce(portdes, '') || '|' || "
+                                             "portsaidaobs || '|' || portentradaobs from portaria "
+                                             "where portcarcod = :0"),
+                              carcod)
+                  .AsString(),
+              QStringLiteral("|ANTES|O'BRIEN; --"));
+}
+
+// One workstation of the two-station exit, run as a child process: the gate service built
+// for the loading ORVALEK_ESTACAO_CARREGAMENTO (its gate record read before the barrier, as a
+// clerk's screen reads it), then executed at once with the other station.
+TEST(PortariaEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = Porteiro;
+    const int carcod = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_CARREGAMENTO");
+    TServicoPortaria servico(TServicoPortaria::orCarregamento, carcod, TServicoPortaria::mdSaida);
+    servico.KM = 100;
+    servico.DataHoraEvento = Inicio;
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraPortaria);
+    QString resultado = QStringLiteral("saiu");
+    try {
+        servico.Executar();
+    } catch (const Exception &e) {
+        resultado = TextoExcecao(e);
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+} // namespace
+
+// Two gate clerks letting one loading out at the same moment: one exit recorded, the other
+// refused with "Este carregamento já saiu."; and the unique index behind it, should a writer
+// skip the check, refuses with the same text.
+TEST_F(PortariaTest, DuasEstacoesNaMesmaSaida)
+{
+    const int carcod = NovoCarregamento();
+    const QMap<QString, QString> estacao{
+        {QStringLiteral("ORVALEK_ESTACAO_CARREGAMENTO"), QString::number(carcod)}};
+    QStringList resultados = estacoes_teste::RodaEstacoes(QStringLiteral("PortariaEstacao.Estacao"),
+                                                          BarreiraPortaria, {estacao, estacao});
+    resultados.sort();
+    EXPECT_EQ(resultados,
+              (QStringList{QStringLiteral("Este carregamento já saiu."), QStringLiteral("saiu")}));
+    EXPECT_EQ(EstadoCarregamento(carcod), QStringLiteral("C100>|true,false"));
+
+    ASSERT_EQ(Evento(TServicoPortaria::orOcorrencia, 7320, TServicoPortaria::mdSaida, 10, Inicio),
+              QString());
+    const auto insere = [](const char *tipo, const char *coluna, int codigo) {
+        try {
+            ExecutaSQL(QStringLiteral("insert into portaria (portcod, portempparcod, porttipooper, "
+                                      "%1) values (nextval('portaria_portcod_seq'), 7320, :0, :1)")
+                           .arg(QString::fromLatin1(coluna)),
+                       VarArrayOf({QString::fromLatin1(tipo), codigo}));
+            return QStringLiteral("gravou");
+        } catch (const Exception &e) {
+            return TextoExcecao(e);
+        }
+    };
+    EXPECT_EQ(insere("C", "portcarcod", carcod), QStringLiteral("Este carregamento já saiu."));
+    EXPECT_EQ(insere("S", "portportocorrcod", 7320), QStringLiteral("Este carregamento já saiu."));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from portaria")).AsInteger(), 2);
+}
