@@ -5,6 +5,8 @@
 #include "transport/fleet/FormComissViagem.h"
 #include "transport/fleet/FormConferente.h"
 #include "transport/fleet/FormMot.h"
+#include "transport/fleet/FormServico.h"
+#include "transport/fleet/FormTipoServico.h"
 #include "transport/fleet/FormVeiculos.h"
 #include "transport/fleet/FormZona.h"
 #include "transport/fleet/RelacaoPessoalFrota.h"
@@ -23,6 +25,10 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formmot"), FormMot);
     RegistraItemMenuClassico(QStringLiteral("venmot"), [] { MostrarForm(FormMot); });
     RegistraTela(QStringLiteral("formconferente"), FormConferente);
+    RegistraTela(QStringLiteral("formtiposervico"), FormTipoServico);
+    RegistraItemMenuClassico(QStringLiteral("FrotasTServ"), [] { MostrarForm(FormTipoServico); });
+    RegistraTela(QStringLiteral("formservico"), FormServico);
+    RegistraItemMenuClassico(QStringLiteral("FrotasLancServ"), [] { MostrarForm(FormServico); });
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });

@@ -29,6 +29,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
 #include "shell/RegistroTelas.h"
 #include "transport/freight_bills/ServicoCFrete.h"
