@@ -11,6 +11,8 @@
 #include "transport/fleet/FormZona.h"
 #include "transport/fleet/RelacaoPessoalFrota.h"
 #include "transport/freight_bills/FrmCFrete.h"
+#include "transport/gate/FormPortariaOcorr.h"
+#include "transport/gate/FormServicoDePortaria.h"
 #include "transport/loadings/FormCar.h"
 
 void RegistrarTelasTransporte()
@@ -25,6 +27,8 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formmot"), FormMot);
     RegistraItemMenuClassico(QStringLiteral("venmot"), [] { MostrarForm(FormMot); });
     RegistraTela(QStringLiteral("formconferente"), FormConferente);
+    RegistraTela(QStringLiteral("formservicodeportaria"), FormServicoDePortaria);
+    RegistraTela(QStringLiteral("formportariaocorr"), FormPortariaOcorr);
     RegistraTela(QStringLiteral("formtiposervico"), FormTipoServico);
     RegistraItemMenuClassico(QStringLiteral("FrotasTServ"), [] { MostrarForm(FormTipoServico); });
     RegistraTela(QStringLiteral("formservico"), FormServico);

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString Campo(const char *nome)
+QString CampoPortaria(const char *nome)
 {
     return QString::fromLatin1(nome);
 }
@@ -56,9 +56,10 @@ void TServicoPortaria::Validar()
     if (KM <= 0)
         throw Exception(QStringLiteral("Informe um valor válido para KM (maior que zero)."));
     const TQuery &q = *dm_->QPortaria;
-    const bool saiu = !q.IsEmpty() && q.FieldByName(Campo("portsaidausuparcod")).AsInteger() > 0;
+    const bool saiu =
+        !q.IsEmpty() && q.FieldByName(CampoPortaria("portsaidausuparcod")).AsInteger() > 0;
     const bool entrou =
-        !q.IsEmpty() && q.FieldByName(Campo("portentradausuparcod")).AsInteger() > 0;
+        !q.IsEmpty() && q.FieldByName(CampoPortaria("portentradausuparcod")).AsInteger() > 0;
     if (modo_ == mdSaida) {
         if (saiu)
             throw Exception(QStringLiteral("Este carregamento já saiu."));
@@ -68,13 +69,13 @@ void TServicoPortaria::Validar()
         throw Exception(QStringLiteral("Este carregamento não saiu."));
     if (entrou)
         throw Exception(QStringLiteral("Este carregamento já entrou."));
-    const QDateTime saida = q.FieldByName(Campo("portsaidahorario")).AsDateTime();
+    const QDateTime saida = q.FieldByName(CampoPortaria("portsaidahorario")).AsDateTime();
     if (saida >= DataHoraEvento)
         throw Exception(QStringLiteral("A Data da Entrada deve ser Posterior à Data da Saída.\r\n"
                                        "Data da Entrada: ") +
                         Momento(DataHoraEvento) + QStringLiteral("\r\nData da Saída  : ") +
                         Momento(saida));
-    const double kmSaida = q.FieldByName(Campo("portsaidakm")).AsFloat();
+    const double kmSaida = q.FieldByName(CampoPortaria("portsaidakm")).AsFloat();
     if (kmSaida >= KM)
         throw Exception(
             QStringLiteral("O KM da Entrada deve ser maior do que o KM da Saída.\r\nKM Entrada: ") +
@@ -123,11 +124,12 @@ void TServicoPortaria::TravarOrigem()
                               codigo_);
     } else {
         const TQuery &q = *dm_->QPortaria;
-        if (!q.IsEmpty() && q.FieldByName(Campo("porttipooper")).AsString() == QLatin1String("C"))
+        if (!q.IsEmpty() &&
+            q.FieldByName(CampoPortaria("porttipooper")).AsString() == QLatin1String("C"))
             ExisteRegistroSQL(QStringLiteral("select carcod from car where carcod = :0 and "
                                              "carempparcod = :1 for update"),
-                              VarArrayOf({q.FieldByName(Campo("portcarcod")).Value(),
-                                          q.FieldByName(Campo("portempparcod")).Value()}));
+                              VarArrayOf({q.FieldByName(CampoPortaria("portcarcod")).Value(),
+                                          q.FieldByName(CampoPortaria("portempparcod")).Value()}));
         ExisteRegistroSQL(QStringLiteral("select portcod from portaria where portcod = :0 for "
                                          "update"),
                           codigo_);
@@ -141,19 +143,19 @@ void TServicoPortaria::Sair()
     TQuery &q = *dm_->QPortaria;
     const QDateTime agora = QDateTime::currentDateTime();
     q.Append();
-    q.FieldByName(Campo("portsaidahorariolan")).SetAsDateTime(agora);
-    q.FieldByName(Campo("portsaidahorario")).SetAsDateTime(DataHoraEvento);
-    q.FieldByName(Campo("portsaidausuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-    q.FieldByName(Campo("portsaidakm")).SetAsFloat(KM);
-    q.FieldByName(Campo("portveicod")).SetAsInteger(Veiculo);
-    q.FieldByName(Campo("portmotparcod")).SetAsInteger(Motorista);
-    q.FieldByName(Campo("portdes")).SetAsString(Descricao);
+    q.FieldByName(CampoPortaria("portsaidahorariolan")).SetAsDateTime(agora);
+    q.FieldByName(CampoPortaria("portsaidahorario")).SetAsDateTime(DataHoraEvento);
+    q.FieldByName(CampoPortaria("portsaidausuparcod")).SetAsInteger(Sessao.CodigoUsuario);
+    q.FieldByName(CampoPortaria("portsaidakm")).SetAsFloat(KM);
+    q.FieldByName(CampoPortaria("portveicod")).SetAsInteger(Veiculo);
+    q.FieldByName(CampoPortaria("portmotparcod")).SetAsInteger(Motorista);
+    q.FieldByName(CampoPortaria("portdes")).SetAsString(Descricao);
     if (origem_ == orCarregamento) {
-        q.FieldByName(Campo("portcarcod")).SetAsInteger(codigo_);
-        q.FieldByName(Campo("porttipooper")).SetAsString(QStringLiteral("C"));
+        q.FieldByName(CampoPortaria("portcarcod")).SetAsInteger(codigo_);
+        q.FieldByName(CampoPortaria("porttipooper")).SetAsString(QStringLiteral("C"));
     } else {
-        q.FieldByName(Campo("portportocorrcod")).SetAsInteger(codigo_);
-        q.FieldByName(Campo("porttipooper")).SetAsString(QStringLiteral("S"));
+        q.FieldByName(CampoPortaria("portportocorrcod")).SetAsInteger(codigo_);
+        q.FieldByName(CampoPortaria("porttipooper")).SetAsString(QStringLiteral("S"));
     }
     q.Post();
     q.ApplyUpdates();
@@ -172,14 +174,14 @@ void TServicoPortaria::Entrar()
     TQuery &q = *dm_->QPortaria;
     const QDateTime agora = QDateTime::currentDateTime();
     q.Edit();
-    q.FieldByName(Campo("portentradahorariolan")).SetAsDateTime(agora);
-    q.FieldByName(Campo("portentradahorario")).SetAsDateTime(DataHoraEvento);
-    q.FieldByName(Campo("portentradausuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-    q.FieldByName(Campo("portentradakm")).SetAsFloat(KM);
+    q.FieldByName(CampoPortaria("portentradahorariolan")).SetAsDateTime(agora);
+    q.FieldByName(CampoPortaria("portentradahorario")).SetAsDateTime(DataHoraEvento);
+    q.FieldByName(CampoPortaria("portentradausuparcod")).SetAsInteger(Sessao.CodigoUsuario);
+    q.FieldByName(CampoPortaria("portentradakm")).SetAsFloat(KM);
     q.Post();
     q.ApplyUpdates();
     dm_->GravarObservacao(QStringLiteral("portentradaobs"), Observacao);
-    if (q.FieldByName(Campo("porttipooper")).AsString() == QLatin1String("C"))
+    if (q.FieldByName(CampoPortaria("porttipooper")).AsString() == QLatin1String("C"))
         MarcarCarregamento(QStringLiteral("carportariaentradahorariolan"), agora);
     QPointer<TQuery> guardada(&q);
     TControleTransacao::AposConfirmar([guardada] {
@@ -194,9 +196,10 @@ void TServicoPortaria::Desfazer()
     // Another station's undo may have removed it meanwhile: the trip is undone either way.
     if (codigo_ <= 0 || q.IsEmpty())
         return;
-    const bool carregamento = q.FieldByName(Campo("porttipooper")).AsString() == QLatin1String("C");
-    const Variant carcod = q.FieldByName(Campo("portcarcod")).Value();
-    const Variant empresa = q.FieldByName(Campo("portempparcod")).Value();
+    const bool carregamento =
+        q.FieldByName(CampoPortaria("porttipooper")).AsString() == QLatin1String("C");
+    const Variant carcod = q.FieldByName(CampoPortaria("portcarcod")).Value();
+    const Variant empresa = q.FieldByName(CampoPortaria("portempparcod")).Value();
     q.Delete();
     if (carregamento)
         ExecutaSQL(QStringLiteral("update car set carportariasaidahorariolan = null, "
@@ -211,6 +214,6 @@ void TServicoPortaria::MarcarCarregamento(const QString &coluna, const QDateTime
     const TQuery &q = *dm_->QPortaria;
     ExecutaSQL(QStringLiteral("update car set ") + coluna +
                    QStringLiteral(" = :0 where carcod = :1 and carempparcod = :2"),
-               VarArrayOf({momento, q.FieldByName(Campo("portcarcod")).Value(),
-                           q.FieldByName(Campo("portempparcod")).Value()}));
+               VarArrayOf({momento, q.FieldByName(CampoPortaria("portcarcod")).Value(),
+                           q.FieldByName(CampoPortaria("portempparcod")).Value()}));
 }

@@ -1,13 +1,26 @@
 // The gate as the gate clerk works it: exits, entries and undos of loadings and service trips,
 // each refusal writing nothing, and two stations letting the same loading out.
 #include "core/data/ConsultaSQL.h"
+#include "core/listings/FormL.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "testsupport/EstacoesConcorrentes.h"
+#include "transport/RegistroTelasTransporte.h"
 #include "transport/gate/DMPortaria.h"
+#include "transport/gate/DMPortariaOcorr.h"
+#include "transport/gate/FormPortariaOcorr.h"
+#include "transport/gate/FormServicoDePortaria.h"
 #include "transport/gate/ServicoPortaria.h"
+#include <QCoreApplication>
+#include <QDir>
 
 namespace {
 
@@ -271,4 +284,129 @@ TEST_F(PortariaTest, DuasEstacoesNaMesmaSaida)
     EXPECT_EQ(insere("C", "portcarcod", carcod), QStringLiteral("Este carregamento já saiu."));
     EXPECT_EQ(insere("S", "portportocorrcod", 7320), QStringLiteral("Este carregamento já saiu."));
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from portaria")).AsInteger(), 2);
+}
+
+namespace {
+
+// The next lookup listing: `escolhido` chosen by its code.
+void EscolheNaListagem(TScriptedDialogs &dialogs, int escolhido)
+{
+    dialogs.AnswerForm("TFormL", [=](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), escolhido));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+}
+
+class PortariaOcorrTest : public PortariaTest
+{
+protected:
+    void TearDown() override
+    {
+        delete FormPortariaOcorr.data();
+        delete FormServicoDePortaria.data();
+        PortariaTest::TearDown();
+    }
+
+    TScriptedDialogs dialogs;
+};
+
+} // namespace
+
+// A gate service and an occurrence as the clerk keeps them: the service's value copied when it
+// is chosen and kept when the service changes or goes; "INSERCAO" then "ALTERACAO" with the
+// memo's observation; the printout asked with the occurrence's code; once a trip used the
+// occurrence, neither altered nor deleted.
+TEST_F(PortariaOcorrTest, OcorrenciaDePortaria)
+{
+    RegistrarTelasTransporte();
+    TFormServicoDePortaria &s =
+        AbreTelaAtiva(QStringLiteral("formservicodeportaria"), FormServicoDePortaria);
+    EXPECT_EQ(s.PanelTitulo->Caption(), QStringLiteral("SERVIÇO DE PORTARIA [v17.03.29.01]"));
+    s.tbNovo->Click();
+    Digita(s.DBEditDescricao, QStringLiteral("coleta"));
+    Digita(s.DBEditValor, QStringLiteral("80,50"));
+    Clica(s.tbGravar);
+    const int servico = s.QServicoPortaria->FieldByName(QStringLiteral("servportcod")).AsInteger();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select servportdes || '|' || servportvl from "
+                                             "servicoportaria where servportcod = :0"),
+                              servico)
+                  .AsString(),
+              QStringLiteral("COLETA|80.50"));
+
+    TFormPortariaOcorr &f = AbreTelaAtiva(QStringLiteral("formportariaocorr"), FormPortariaOcorr);
+    TQuery *q = f.DMPortariaOcorr()->QPortariaOcorr;
+    EXPECT_EQ(f.PanelTitulo->Caption(), QStringLiteral("OCORRÊNCIA DE PORTARIA [v17.05.03.01]"));
+    // Printing before an occurrence is searched asks for none.
+    RespondeMensagem(dialogs, QStringLiteral("Busque uma ocorrência!"), mrOk);
+    Clica(f.tbImprOcorr);
+
+    Clica(f.tbNovo);
+    EXPECT_EQ(f.EditEmpresaDes->Text(), QStringLiteral("EMPRESA PORTARIA"));
+    EXPECT_TRUE(f.bbServico->Enabled());
+    Digita(f.DBEditDescricao, QStringLiteral("buscar caixas"));
+    Digita(f.DBEditVeiculo, QStringLiteral("7320"));
+    Digita(f.DBEditMotorista, QStringLiteral("7322"));
+    EscolheNaListagem(dialogs, servico);
+    f.bbServico->Click();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("portocorrservportvl")).AsFloat(), 80.5);
+    f.MemoObs->SetText(QStringLiteral("LEVAR PALETES"));
+    Clica(f.tbGravar);
+    EXPECT_EQ(q->State(), dsBrowse);
+    const int ocorrencia = q->FieldByName(QStringLiteral("portocorrcod")).AsInteger();
+    const auto linha = [ocorrencia] {
+        return RetornaValorSQL(QStringLiteral("select portocorrdes || '|' || portocorrsta || '|' "
+                                              "|| portocorrservportvl || '|' || "
+                                              "coalesce(portocorrservportcod, 0) || '|' || "
+                                              "portocorracao || '|' || portocorrobs from "
+                                              "portariaocorr where portocorrcod = :0"),
+                               ocorrencia)
+            .AsString();
+    };
+    EXPECT_EQ(linha(), QString("BUSCAR CAIXAS|A|80.50|%1|INSERCAO|LEVAR PALETES").arg(servico));
+    EXPECT_EQ(f.EditVeiculoDes->Text(), QStringLiteral("CAMINHAO PORTARIA"));
+    EXPECT_EQ(f.EditMotoristaDes->Text(), QStringLiteral("MOTORISTA PORTARIA"));
+
+    // The service's value changes, then the service goes: the occurrence keeps its copy.
+    ExecutaSQL(QStringLiteral("update servicoportaria set servportvl = 99 where servportcod = :0"),
+               servico);
+    Clica(f.tbAlterar);
+    Digita(f.DBEditDescricao, QStringLiteral("buscar caixas vazias"));
+    f.MemoObs->SetText(QStringLiteral("SO AS VAZIAS"));
+    Clica(f.tbGravar);
+    RespondeMensagem(dialogs, QStringLiteral("o Serviço\r\n\"COLETA\"?"), mrYes);
+    Clica(s.tbExcluir);
+    EXPECT_EQ(linha(), QStringLiteral("BUSCAR CAIXAS VAZIAS|A|80.50|0|ALTERACAO|SO AS VAZIAS"));
+
+    EXPECT_EQ(f.RelatorioOcorrencia().Parametros().last(),
+              QString("P_OCORRCOD=%1").arg(ocorrencia));
+
+    // A trip left with it: neither altered nor deleted.
+    ASSERT_EQ(
+        Evento(TServicoPortaria::orOcorrencia, ocorrencia, TServicoPortaria::mdSaida, 10, Inicio),
+        QString());
+    RespondeMensagem(
+        dialogs,
+        QStringLiteral("Alteração Rejeitada. Ocorrência de Portaria está sendo utilizada em "
+                       "Portaria!"),
+        mrOk);
+    Clica(f.tbAlterar);
+    EXPECT_EQ(q->State(), dsBrowse);
+    RespondeMensagem(
+        dialogs, QStringLiteral("a Ocorrência de Portaria\r\n\"BUSCAR CAIXAS VAZIAS\"?"), mrYes);
+    RespondeMensagem(
+        dialogs,
+        QStringLiteral("Exclusão Rejeitada. Ocorrência de Portaria está sendo utilizada em "
+                       "Portaria!"),
+        mrOk);
+    Clica(f.tbExcluir);
+    EXPECT_EQ(linha(), QStringLiteral("BUSCAR CAIXAS VAZIAS|A|80.50|0|ALTERACAO|SO AS VAZIAS"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    f.resize(720, 440);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("FormPortariaOcorr.png"))));
 }
