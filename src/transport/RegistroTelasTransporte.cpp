@@ -11,6 +11,7 @@
 #include "transport/fleet/FormZona.h"
 #include "transport/fleet/RelacaoPessoalFrota.h"
 #include "transport/freight_bills/FrmCFrete.h"
+#include "transport/gate/FormPortaria.h"
 #include "transport/gate/FormPortariaOcorr.h"
 #include "transport/gate/FormServicoDePortaria.h"
 #include "transport/loadings/FormCar.h"
@@ -27,6 +28,7 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formmot"), FormMot);
     RegistraItemMenuClassico(QStringLiteral("venmot"), [] { MostrarForm(FormMot); });
     RegistraTela(QStringLiteral("formconferente"), FormConferente);
+    RegistraTela(QStringLiteral("formportaria"), FormPortaria);
     RegistraTela(QStringLiteral("formservicodeportaria"), FormServicoDePortaria);
     RegistraTela(QStringLiteral("formportariaocorr"), FormPortariaOcorr);
     RegistraTela(QStringLiteral("formtiposervico"), FormTipoServico);

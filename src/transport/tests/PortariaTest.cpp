@@ -5,10 +5,14 @@
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "registrations/tests/CadastrosTestSupport.h"
@@ -16,6 +20,7 @@
 #include "transport/RegistroTelasTransporte.h"
 #include "transport/gate/DMPortaria.h"
 #include "transport/gate/DMPortariaOcorr.h"
+#include "transport/gate/FormPortaria.h"
 #include "transport/gate/FormPortariaOcorr.h"
 #include "transport/gate/FormServicoDePortaria.h"
 #include "transport/gate/ServicoPortaria.h"
@@ -409,4 +414,125 @@ TEST_F(PortariaOcorrTest, OcorrenciaDePortaria)
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.grab().save(QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("FormPortariaOcorr.png"))));
+}
+
+namespace {
+
+// A loading of the company with one order whose two lines are attended (4 and 2 units of a
+// packaging of 2.5 kg and 0.1 m³), the order's attended value 100.
+int CarregamentoComPedido()
+{
+    const int carcod = NovoCarregamento();
+    for (const char *sql :
+         {"insert into pro (procod, prodes) values (7320, 'PRODUTO PORTARIA') on conflict do "
+          "nothing",
+          "insert into uve_base (uvecod, uveprocod, uvepesobruto, uvevolume) values (7320, 7320, "
+          "2.5, 0.1) on conflict do nothing"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    const int pvcod = RetornaValorSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, "
+                                                     "pvcarcod, pvvltotalatecar) values (:0, "
+                                                     "nextval('pv_pvcod_seq'), 'FT', :1, 100) "
+                                                     "returning pvcod"),
+                                      VarArrayOf({Empresa, carcod}))
+                          .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                              "pviuvecod, pviqtde, pviqtdeatecar) values (:0, :1, 1, 7320, 7320, "
+                              "4, 4), (:0, :1, 2, 7320, 7320, 2, 2)"),
+               VarArrayOf({Empresa, pvcod}));
+    return carcod;
+}
+
+class FormPortariaTest : public PortariaOcorrTest
+{
+protected:
+    void TearDown() override
+    {
+        delete FormPortaria.data();
+        PortariaOcorrTest::TearDown();
+    }
+
+    void Salva(TFormPortaria &f, const char *arquivo)
+    {
+        f.resize(820, 640);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.grab().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(arquivo))));
+    }
+};
+
+} // namespace
+
+// A loading through the gate screen: chosen from the list of the loadings still to leave or to
+// return, with its totals; the exit refused without a reading, then recorded; chosen again, the
+// exit shown read-only and the entry recorded an hour later; then the loading is no longer
+// offered.
+TEST_F(FormPortariaTest, CarregamentoPelaTela)
+{
+    RegistrarTelasTransporte();
+    const int carcod = CarregamentoComPedido();
+    TFormPortaria &f = AbreTelaAtiva(QStringLiteral("formportaria"), FormPortaria);
+    EXPECT_EQ(f.PanelTitulo->Caption(), QStringLiteral("PORTARIA [v26.07.23.01]"));
+    EXPECT_EQ(f.PageControl1->ActivePageIndex(), 0);
+    Salva(f, "FormPortariaTipoViagem.png");
+
+    f.BtnCarregamento->Click();
+    EXPECT_EQ(f.PageControl1->ActivePageIndex(), 1);
+    EXPECT_TRUE(f.GroupBoxCarregamento->isVisibleTo(&f));
+    EXPECT_FALSE(f.GroupBoxOcorrencia->isVisibleTo(&f));
+    EXPECT_FALSE(f.GroupBoxSaida->isVisibleTo(&f));
+    EscolheNaListagem(dialogs, carcod);
+    f.bbCarregamento->Click();
+    EXPECT_EQ(QStringList({f.EditCarValor->Text(), f.EditCarQtdePedidos->Text(),
+                           f.EditCarPeso->Text(), f.EditCarVolume->Text(), f.EditCarVeiNome->Text(),
+                           f.EditCarMotNome->Text(), f.EditCarStatus->Text()})
+                  .join(u'|'),
+              QStringLiteral("100,00|1|15,00|0,60|CAMINHAO PORTARIA|MOTORISTA PORTARIA|AT"));
+    EXPECT_TRUE(f.GroupBoxSaida->isVisibleTo(&f));
+    EXPECT_FALSE(f.GroupBoxEntrada->isVisibleTo(&f));
+    EXPECT_TRUE(f.BtnSaida->Enabled());
+    EXPECT_FALSE(f.BtnEntrada->Enabled());
+    EXPECT_FALSE(f.BtnDesfazer->Enabled());
+
+    RespondeMensagem(dialogs, QStringLiteral("processo de Saída? "), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Informe o valor de KM para o evento."), mrOk);
+    f.BtnSaida->Click();
+    EXPECT_EQ(RegistroPortaria("portcarcod", carcod), 0);
+    f.EditKMSaida->SetText(QStringLiteral("1000"));
+    f.MemoObs->SetText(QStringLiteral("SAIU CHEIO"));
+    Salva(f, "FormPortariaSaida.png");
+    RespondeMensagem(dialogs, QStringLiteral("processo de Saída? "), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Dados cadastrados com sucesso."), mrOk);
+    f.BtnSaida->Click();
+    EXPECT_EQ(f.PageControl1->ActivePageIndex(), 0);
+    EXPECT_EQ(EstadoCarregamento(carcod), QStringLiteral("C1000>|true,false"));
+
+    f.BtnCarregamento->Click();
+    EscolheNaListagem(dialogs, carcod);
+    f.bbCarregamento->Click();
+    EXPECT_EQ(f.EditKMSaida->Text(), QStringLiteral("1000"));
+    EXPECT_TRUE(f.EditKMSaida->ReadOnly());
+    EXPECT_EQ(f.MemoObs->Text(), QStringLiteral("SAIU CHEIO"));
+    EXPECT_TRUE(f.GroupBoxEntrada->isVisibleTo(&f));
+    EXPECT_TRUE(f.BtnEntrada->Enabled());
+    EXPECT_TRUE(f.BtnDesfazer->Enabled());
+    EXPECT_FALSE(f.BtnSaida->Enabled());
+    f.EditKMEntrada->SetText(QStringLiteral("1180"));
+    f.TimeEntrada->SetTime(f.TimeSaida->Time().addSecs(3600));
+    f.DateEntrada->SetDate(f.DateSaida->Date().addDays(f.TimeSaida->Time().hour() >= 23 ? 1 : 0));
+    f.MemoObs->SetText(QStringLiteral("VOLTOU VAZIO"));
+    Salva(f, "FormPortariaEntrada.png");
+    RespondeMensagem(dialogs, QStringLiteral("processo de Entrada? "), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Dados cadastrados com sucesso."), mrOk);
+    f.BtnEntrada->Click();
+    EXPECT_EQ(EstadoCarregamento(carcod), QStringLiteral("C1000>1180|true,true"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select portentradaobs from portaria where "
+                                             "portcarcod = :0"),
+                              carcod)
+                  .AsString(),
+              QStringLiteral("VOLTOU VAZIO"));
+    // Back through the gate: no longer offered.
+    QString lista;
+    TFormPortaria::RetornaSQL(f.bbCarregamento, 2, lista);
+    EXPECT_FALSE(ExisteRegistroSQL(lista, QStringLiteral("%")));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
