@@ -423,7 +423,7 @@ CREATE UNIQUE INDEX portaria_ocorrencia_key ON portaria (portportocorrcod)
 CREATE SEQUENCE seq_tservico;
 
 CREATE TABLE tipo_servico (
-    tservcod integer NOT NULL,
+    tservcod integer NOT NULL DEFAULT nextval('seq_tservico'),
     tservdes varchar(254),
     CONSTRAINT tipo_servico_pkey PRIMARY KEY (tservcod)
 );
