@@ -211,12 +211,12 @@ TFormPortaria::TFormPortaria(QWidget *parent) : TFormBase(parent)
         g->addLayout(LinhaControles({EditCarVeiCod, EditCarVeiNome}), 5, 1, 1, 3);
         EditCarMotCod->setMaximumWidth(90);
         EditCarVeiCod->setMaximumWidth(90);
-        TCompCtrl::Cria(EditCarCod)->AceitarNumeros();
         TCriadorLookup::Create(EditCarCod,
                                {EditCarNumero, EditCarData, EditCarValor, EditCarVeiCod,
                                 EditCarVeiNome, EditCarMotCod, EditCarMotNome, EditCarStatus,
                                 EditCarQtdePedidos, EditCarPeso, EditCarVolume, EditCodPortaria},
-                               bbCarregamento, sql);
+                               bbCarregamento, sql)
+            ->SetFiltrarNumeros(true);
         v->addWidget(GroupBoxCarregamento);
     }
     {
@@ -256,13 +256,13 @@ TFormPortaria::TFormPortaria(QWidget *parent) : TFormBase(parent)
         linha(g, 5, 0, QStringLiteral("Valor"), EditOcorrValor, gb);
         g->addWidget(new TLabel(QStringLiteral("Empresa"), gb), 6, 0);
         g->addLayout(LinhaControles({EditOcorrEmpCod, EditOcorrEmpNome}), 6, 1);
-        TCompCtrl::Cria(EditOcorrCod)->AceitarNumeros();
         TCriadorLookup::Create(EditOcorrCod,
                                {EditOcorrDes, EditOcorrVeiCod, EditOcorrVeiNome, EditOcorrMotCod,
                                 EditOcorrMotNome, EditOcorrServCod, EditOcorrServNome,
                                 EditOcorrValor, EditOcorrEmpCod, EditOcorrEmpNome, EditCodPortaria,
                                 EditOcorrDtSaida},
-                               bbOcorrencia, sql);
+                               bbOcorrencia, sql)
+            ->SetFiltrarNumeros(true);
         v->addWidget(GroupBoxOcorrencia);
     }
     auto evento = [&](const QString &titulo, const char *nome, TEdit *&km, TDateTimePicker *&data,
@@ -468,6 +468,7 @@ void TFormPortaria::PreparaEventos()
         !q->IsEmpty() && q->FieldByName(QStringLiteral("portsaidausuparcod")).AsInteger() > 0;
     if (!saiu) {
         BtnSaida->SetEnabled(true);
+        EditKMSaida->SetFocus();
         return;
     }
     const QDateTime saida = q->FieldByName(QStringLiteral("portsaidahorario")).AsDateTime();
@@ -500,6 +501,7 @@ void TFormPortaria::PreparaEventos()
         return;
     }
     BtnEntrada->SetEnabled(true);
+    EditKMEntrada->SetFocus();
 }
 
 void TFormPortaria::Executa(int modo, const QString &pergunta, TEdit *km)

@@ -58,8 +58,9 @@ void PreparaCadastros()
 int NovoCarregamento()
 {
     return RetornaValorSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta, "
-                                          "carveicod, carmotparcod) values "
-                                          "(nextval('car_carcod_seq'), :0, 'AT', 7320, 7322) "
+                                          "carveicod, carmotparcod, carcadhorario) values "
+                                          "(nextval('car_carcod_seq'), :0, 'AT', 7320, 7322, "
+                                          "'2026-12-01 07:30') "
                                           "returning carcod"),
                            Empresa)
         .AsInteger();
@@ -487,6 +488,7 @@ TEST_F(FormPortariaTest, CarregamentoPelaTela)
                            f.EditCarMotNome->Text(), f.EditCarStatus->Text()})
                   .join(u'|'),
               QStringLiteral("100,00|1|15,00|0,60|CAMINHAO PORTARIA|MOTORISTA PORTARIA|AT"));
+    EXPECT_EQ(f.EditCarData->Text(), QStringLiteral("01/12/2026"));
     EXPECT_TRUE(f.GroupBoxSaida->isVisibleTo(&f));
     EXPECT_FALSE(f.GroupBoxEntrada->isVisibleTo(&f));
     EXPECT_TRUE(f.BtnSaida->Enabled());
@@ -534,5 +536,61 @@ TEST_F(FormPortariaTest, CarregamentoPelaTela)
     QString lista;
     TFormPortaria::RetornaSQL(f.bbCarregamento, 2, lista);
     EXPECT_FALSE(ExisteRegistroSQL(lista, QStringLiteral("%")));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A service trip through the gate screen: a typed occurrence code only shows its information;
+// chosen from the list it leaves; chosen again its trip is undone (the record deleted, the
+// occurrence free to leave again). Esc on the gate page asks before going back.
+TEST_F(FormPortariaTest, ViagemDeServicoPelaTela)
+{
+    RegistrarTelasTransporte();
+    TFormPortaria &f = AbreTelaAtiva(QStringLiteral("formportaria"), FormPortaria);
+    f.BtnServico->Click();
+    EXPECT_TRUE(f.GroupBoxOcorrencia->isVisibleTo(&f));
+    EXPECT_FALSE(f.GroupBoxCarregamento->isVisibleTo(&f));
+    f.EditOcorrCod->SetFocus();
+    TypeText(f.EditOcorrCod, QStringLiteral("7320"));
+    f.BtnVoltar->SetFocus();
+    EXPECT_EQ(QStringList({f.EditOcorrDes->Text(), f.EditOcorrVeiNome->Text(),
+                           f.EditOcorrServNome->Text(), f.EditOcorrEmpNome->Text()})
+                  .join(u'|'),
+              QStringLiteral("BUSCAR PALETES|CAMINHAO PORTARIA|ENTREGA AVULSA|EMPRESA PORTARIA"));
+    EXPECT_FALSE(f.BtnSaida->Enabled());
+
+    EscolheNaListagem(dialogs, 7320);
+    f.bbOcorrencia->Click();
+    ASSERT_TRUE(f.BtnSaida->Enabled());
+    f.EditKMSaida->SetText(QStringLiteral("300"));
+    RespondeMensagem(dialogs, QStringLiteral("processo de Saída? "), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Dados cadastrados com sucesso."), mrOk);
+    f.BtnSaida->Click();
+    const int portcod = RegistroPortaria("portportocorrcod", 7320);
+    EXPECT_GT(portcod, 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select porttipooper || '|' || portveicod || '|' || "
+                                             "portmotparcod from portaria where portcod = :0"),
+                              portcod)
+                  .AsString(),
+              QStringLiteral("S|7320|7322"));
+
+    f.BtnServico->Click();
+    EscolheNaListagem(dialogs, 7320);
+    f.bbOcorrencia->Click();
+    EXPECT_EQ(f.EditCodPortaria->Text(), QString::number(portcod));
+    ASSERT_TRUE(f.BtnDesfazer->Enabled());
+    RespondeMensagem(dialogs, QStringLiteral("desfazer o processo de Entrada/Saída?"), mrYes);
+    RespondeMensagem(
+        dialogs, QStringLiteral("Processo de Entrada/Saída Portaria desfeito com sucesso."), mrOk);
+    f.BtnDesfazer->Click();
+    EXPECT_EQ(RegistroPortaria("portportocorrcod", 7320), 0);
+    EXPECT_EQ(f.PageControl1->ActivePageIndex(), 0);
+
+    f.BtnServico->Click();
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja desistir da operação?"),
+                     mrYes);
+    QTest::keyClick(f.MemoObs->isVisible() ? static_cast<QWidget *>(f.MemoObs)
+                                           : static_cast<QWidget *>(f.EditOcorrCod),
+                    Qt::Key_Escape);
+    EXPECT_EQ(f.PageControl1->ActivePageIndex(), 0);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
