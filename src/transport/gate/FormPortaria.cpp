@@ -478,6 +478,7 @@ void TFormPortaria::PreparaEventos()
     MemoObs->SetText(q->FieldByName(QStringLiteral("portsaidaobs")).AsString());
     EditKMSaida->SetReadOnly(true);
     EditKMSaida->SetColor(clInfoBk);
+    EditKMSaida->Font().SetColor(clWindowText);
     for (TDateTimePicker *d : {DateSaida, TimeSaida}) {
         d->SetEnabled(false);
         d->SetColor(clInfoBk);
@@ -491,6 +492,7 @@ void TFormPortaria::PreparaEventos()
         EditKMEntrada->SetText(q->FieldByName(QStringLiteral("portentradakm")).AsString());
         EditKMEntrada->SetReadOnly(true);
         EditKMEntrada->SetColor(clInfoBk);
+        EditKMEntrada->Font().SetColor(clWindowText);
         for (TDateTimePicker *d : {DateEntrada, TimeEntrada}) {
             d->SetEnabled(false);
             d->SetColor(clInfoBk);
