@@ -226,4 +226,15 @@ TEST_F(ServicosFrotaTest, DuasEstacoesLancandoOMesmoTipo)
     resultados.sort();
     EXPECT_EQ(resultados, (QStringList{TextoServicoEmAberto(), QStringLiteral("gravou")}));
     EXPECT_EQ(Servicos(), QStringLiteral("7330|LA|100"));
+
+    // The index behind it, should a writer skip the check: the rule's text, nothing written.
+    try {
+        ExecutaSQL(QStringLiteral("insert into servico (servempparcod, servcod, servsta, "
+                                  "servtservcod, servdtlanc, servkmlanc) values (7330, "
+                                  "nextval('seq_servico'), 'LA', 7330, now(), 1)"));
+        ADD_FAILURE() << "a second launched service of the type was stored";
+    } catch (const Exception &e) {
+        EXPECT_EQ(TextoExcecao(e), TextoServicoEmAberto());
+    }
+    EXPECT_EQ(Servicos(), QStringLiteral("7330|LA|100"));
 }
