@@ -417,6 +417,36 @@ TEST_F(PortariaOcorrTest, OcorrenciaDePortaria)
                                   .filePath(QStringLiteral("FormPortariaOcorr.png"))));
 }
 
+// An occurrence in alteration while a trip leaves with it: the save checks again under the
+// row's lock and refuses, nothing of the alteration written.
+TEST_F(PortariaOcorrTest, AlteracaoDepoisDaSaidaRecusada)
+{
+    RegistrarTelasTransporte();
+    TFormPortariaOcorr &f = AbreTelaAtiva(QStringLiteral("formportariaocorr"), FormPortariaOcorr);
+    TQuery *q = f.DMPortariaOcorr()->QPortariaOcorr;
+    q->Close();
+    q->Params()[0].SetAsInteger(7320);
+    q->Open();
+    Clica(f.tbAlterar);
+    ASSERT_EQ(q->State(), dsEdit);
+    Digita(f.DBEditDescricao, QStringLiteral("outro destino"));
+    ASSERT_EQ(Evento(TServicoPortaria::orOcorrencia, 7320, TServicoPortaria::mdSaida, 10, Inicio),
+              QString());
+    RespondeMensagem(
+        dialogs,
+        QStringLiteral("Alteração Rejeitada. Ocorrência de Portaria está sendo utilizada em "
+                       "Portaria!"),
+        mrOk);
+    Clica(f.tbGravar);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select portocorrdes || '|' || "
+                                             "coalesce(portocorracao, '') from portariaocorr "
+                                             "where portocorrcod = 7320"))
+                  .AsString(),
+              QStringLiteral("BUSCAR PALETES|"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    q->Cancel();
+}
+
 namespace {
 
 // A loading of the company with one order whose two lines are attended (4 and 2 units of a
