@@ -20,6 +20,7 @@ TFormServicoDePortaria::TFormServicoDePortaria(QWidget *parent) : TFormTabelaSim
 {
     setObjectName(QStringLiteral("FormServicoDePortaria"));
     SetCaption(QStringLiteral("Serviço de Portaria"));
+    SetKeyPreview(true); // Enter moves to the next field
     resize(560, 220);
 
     QServicoPortaria = new TQuery(&dbvux(), this);
