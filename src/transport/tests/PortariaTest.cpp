@@ -243,12 +243,15 @@ TEST(PortariaEstacao, Estacao)
     TControleTransacao::DefinirBanco(&dbvux());
     DefineEmpresaSessao(Empresa);
     Sessao.CodigoUsuario = Porteiro;
-    const int carcod = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_CARREGAMENTO");
-    TServicoPortaria servico(TServicoPortaria::orCarregamento, carcod, TServicoPortaria::mdSaida);
-    servico.KM = 100;
-    servico.DataHoraEvento = Inicio;
+    // The loading for an exit; its gate record for an entry (ORVALEK_ESTACAO_ENTRADA set).
+    const int codigo = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_CARREGAMENTO");
+    const bool entrada = qEnvironmentVariableIsSet("ORVALEK_ESTACAO_ENTRADA");
+    TServicoPortaria servico(TServicoPortaria::orCarregamento, codigo,
+                             entrada ? TServicoPortaria::mdEntrada : TServicoPortaria::mdSaida);
+    servico.KM = entrada ? 180 : 100;
+    servico.DataHoraEvento = entrada ? Inicio.addSecs(3600) : Inicio;
     estacoes_teste::EsperaBarreira(dbvux(), BarreiraPortaria);
-    QString resultado = QStringLiteral("saiu");
+    QString resultado = entrada ? QStringLiteral("entrou") : QStringLiteral("saiu");
     try {
         servico.Executar();
     } catch (const Exception &e) {
@@ -260,8 +263,8 @@ TEST(PortariaEstacao, Estacao)
 } // namespace
 
 // Two gate clerks letting one loading out at the same moment: one exit recorded, the other
-// refused with "Este carregamento já saiu."; and the unique index behind it, should a writer
-// skip the check, refuses with the same text.
+// refused with "Este carregamento já saiu."; the same for its return; and the unique index behind
+// it, should a writer skip the check, refuses with the same text.
 TEST_F(PortariaTest, DuasEstacoesNaMesmaSaida)
 {
     const int carcod = NovoCarregamento();
@@ -273,6 +276,18 @@ TEST_F(PortariaTest, DuasEstacoesNaMesmaSaida)
     EXPECT_EQ(resultados,
               (QStringList{QStringLiteral("Este carregamento já saiu."), QStringLiteral("saiu")}));
     EXPECT_EQ(EstadoCarregamento(carcod), QStringLiteral("C100>|true,false"));
+
+    // And both recording its return: one entry, the other refused under the record's lock.
+    const QMap<QString, QString> retorno{
+        {QStringLiteral("ORVALEK_ESTACAO_CARREGAMENTO"),
+         QString::number(RegistroPortaria("portcarcod", carcod))},
+        {QStringLiteral("ORVALEK_ESTACAO_ENTRADA"), QStringLiteral("S")}};
+    resultados = estacoes_teste::RodaEstacoes(QStringLiteral("PortariaEstacao.Estacao"),
+                                              BarreiraPortaria, {retorno, retorno});
+    resultados.sort();
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("Este carregamento já entrou."),
+                                       QStringLiteral("entrou")}));
+    EXPECT_EQ(EstadoCarregamento(carcod), QStringLiteral("C100>180|true,true"));
 
     ASSERT_EQ(Evento(TServicoPortaria::orOcorrencia, 7320, TServicoPortaria::mdSaida, 10, Inicio),
               QString());
