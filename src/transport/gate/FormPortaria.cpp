@@ -358,6 +358,13 @@ void TFormPortaria::LimpaTela()
         for (TEdit *e : w->findChildren<TEdit *>())
             e->SetText(QString());
     EditCodPortaria->SetText(QString());
+    ReiniciaEventos();
+}
+
+// Nothing typed, today and now, everything editable, the event groups and the observation
+// hidden, no event possible.
+void TFormPortaria::ReiniciaEventos()
+{
     for (TEdit *e : {EditKMSaida, EditKMEntrada}) {
         e->SetText(QString());
         e->SetReadOnly(false);
@@ -415,47 +422,28 @@ void TFormPortaria::PreencheInformacoes()
                               EditOcorrDtSaida});
 }
 
-void TFormPortaria::bbCarregamentoClick(QObject *sender)
+void TFormPortaria::EscolheDaLista(TEdit *codigo, QObject *sender)
 {
-    auto *lookup = EditCarCod->findChild<TCriadorLookup *>();
+    auto *lookup = codigo->findChild<TCriadorLookup *>();
     if (!lookup || !lookup->Executar(sender))
         return;
     PreencheInformacoes();
     PreparaEventos();
+}
+
+void TFormPortaria::bbCarregamentoClick(QObject *sender)
+{
+    EscolheDaLista(EditCarCod, sender);
 }
 
 void TFormPortaria::bbOcorrenciaClick(QObject *sender)
 {
-    auto *lookup = EditOcorrCod->findChild<TCriadorLookup *>();
-    if (!lookup || !lookup->Executar(sender))
-        return;
-    PreencheInformacoes();
-    PreparaEventos();
+    EscolheDaLista(EditOcorrCod, sender);
 }
 
 void TFormPortaria::PreparaEventos()
 {
-    // Reset: nothing typed, today and now, everything editable, the groups hidden.
-    for (TEdit *e : {EditKMSaida, EditKMEntrada}) {
-        e->SetText(QString());
-        e->SetReadOnly(false);
-        e->SetColor(clWindow);
-    }
-    const QDateTime agora = QDateTime::currentDateTime();
-    for (TDateTimePicker *d : {DateSaida, DateEntrada, TimeSaida, TimeEntrada}) {
-        d->SetDateTime(agora);
-        d->SetEnabled(true);
-        d->SetColor(clWindow);
-    }
-    MemoObs->Clear();
-    MemoObs->SetReadOnly(false);
-    MemoObs->SetEnabled(true);
-    MemoObs->SetColor(clWindow);
-    GroupBoxSaida->SetVisible(false);
-    GroupBoxEntrada->SetVisible(false);
-    MemoObs->SetVisible(false);
-    for (TButton *b : {BtnEntrada, BtnSaida, BtnDesfazer})
-        b->SetEnabled(false);
+    ReiniciaEventos();
 
     std::unique_ptr<TQuery> q = AbreConsultaSQL(
         QStringLiteral("select   portcod,portdes,portsaidahorario,portsaidausuparcod,portsaidakm,"

@@ -84,6 +84,9 @@ public:
 
 private:
     void MostraOrigem(int origem);
+    void ReiniciaEventos();
+    // A loading or occurrence chosen from its list: its information and its event groups.
+    void EscolheDaLista(TEdit *codigo, QObject *sender);
     void Executa(int modo, const QString &pergunta, TEdit *km);
     int CodigoOrigem() const;
 
