@@ -12,6 +12,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
+#include "transport/ComandosTabela.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -52,20 +53,10 @@ TDMPortaria::TDMPortaria(QObject *owner) : QObject(owner)
     QPortaria->SQL().SetText(QStringLiteral("select * from portaria where portcod = :0"));
     QPortaria->SetCachedUpdates(true);
 
-    QStringList parametros, atribuicoes;
-    for (const QString &c : ColunasPortaria) {
-        parametros << u':' + c;
-        atribuicoes << c + QStringLiteral(" = :") + c;
-    }
     USPortaria = new TUpdateSQL(this);
     USPortaria->setObjectName(QStringLiteral("USPortaria"));
-    USPortaria->InsertSQL().SetText(QStringLiteral("insert into portaria (%1) values (%2)")
-                                        .arg(ColunasPortaria.join(u','), parametros.join(u',')));
-    USPortaria->ModifySQL().SetText(
-        QStringLiteral("update portaria set %1 where portcod = :OLD_portcod")
-            .arg(atribuicoes.join(u',')));
-    USPortaria->DeleteSQL().SetText(
-        QStringLiteral("delete from portaria where portcod = :OLD_portcod"));
+    DefineComandosTabela(*USPortaria, QStringLiteral("portaria"), ColunasPortaria,
+                         QStringLiteral("portcod"));
     QPortaria->SetUpdateObject(USPortaria);
 
     DsPortaria = new TDataSource(this);

@@ -12,6 +12,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
+#include "transport/ComandosTabela.h"
 
 namespace {
 
@@ -71,21 +72,10 @@ TDMPortariaOcorr::TDMPortariaOcorr(QObject *owner) : QObject(owner)
         ColunaOcorr("portocorrdes"),         ColunaOcorr("portocorrsta"),
         ColunaOcorr("portocorrveicod"),      ColunaOcorr("portocorrmotparcod"),
         ColunaOcorr("portocorrservportcod"), ColunaOcorr("portocorrservportvl")};
-    QStringList parametros, atribuicoes;
-    for (const QString &c : colunas) {
-        parametros << u':' + c;
-        atribuicoes << c + QStringLiteral(" = :") + c;
-    }
     USPortariaOcorr = new TUpdateSQL(this);
     USPortariaOcorr->setObjectName(QStringLiteral("USPortariaOcorr"));
-    USPortariaOcorr->InsertSQL().SetText(
-        QStringLiteral("insert into portariaocorr (%1) values (%2)")
-            .arg(colunas.join(u','), parametros.join(u',')));
-    USPortariaOcorr->ModifySQL().SetText(
-        QStringLiteral("update portariaocorr set %1 where portocorrcod = :OLD_portocorrcod")
-            .arg(atribuicoes.join(u',')));
-    USPortariaOcorr->DeleteSQL().SetText(
-        QStringLiteral("delete from portariaocorr where portocorrcod = :OLD_portocorrcod"));
+    DefineComandosTabela(*USPortariaOcorr, QStringLiteral("portariaocorr"), colunas,
+                         QStringLiteral("portocorrcod"));
     QPortariaOcorr->SetUpdateObject(USPortariaOcorr);
 
     DsPortariaOcorr = CriaFonteCadastro(this, QStringLiteral("DsPortariaOcorr"), QPortariaOcorr);
