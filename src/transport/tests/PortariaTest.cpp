@@ -433,7 +433,7 @@ TEST_F(PortariaOcorrTest, OcorrenciaDePortaria)
 }
 
 // An occurrence in alteration while a trip leaves with it: the save checks again under the
-// row's lock and refuses, nothing of the alteration written.
+// row's lock and refuses, nothing of the alteration written. One no trip used is deleted.
 TEST_F(PortariaOcorrTest, AlteracaoDepoisDaSaidaRecusada)
 {
     RegistrarTelasTransporte();
@@ -460,6 +460,19 @@ TEST_F(PortariaOcorrTest, AlteracaoDepoisDaSaidaRecusada)
               QStringLiteral("BUSCAR PALETES|"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     q->Cancel();
+
+    // One no trip used is deleted at once.
+    ExecutaSQL(QStringLiteral("insert into portariaocorr (portocorrcod, portocorrempparcod, "
+                              "portocorrdes, portocorrsta, portocorrveicod, portocorrmotparcod) "
+                              "values (7321, 7320, 'SEM USO', 'A', 7320, 7322)"));
+    q->Close();
+    q->Params()[0].SetAsInteger(7321);
+    q->Open();
+    RespondeMensagem(dialogs, QStringLiteral("a Ocorrência de Portaria\r\n\"SEM USO\"?"), mrYes);
+    Clica(f.tbExcluir);
+    EXPECT_FALSE(
+        ExisteRegistroSQL(QStringLiteral("select 1 from portariaocorr where portocorrcod = 7321")));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 namespace {
