@@ -23,6 +23,8 @@ CREATE TABLE car (
     caraltusuparcod integer,                -- last changed by
     caralthorario timestamp,                -- last changed at
     cartranspparcod integer,                -- carrier (forn of type 'TR') the loading billing shows
+    carportariasaidahorariolan timestamp,   -- recorded leaving through the gate
+    carportariaentradahorariolan timestamp, -- recorded back through the gate
     CONSTRAINT car_pkey PRIMARY KEY (carcod, carempparcod),
     CONSTRAINT car_carempparcod_fkey FOREIGN KEY (carempparcod) REFERENCES emp (empparcod),
     CONSTRAINT car_cartmecod_fkey FOREIGN KEY (cartmecod) REFERENCES tme (tmecod),
@@ -299,3 +301,163 @@ CREATE INDEX vei_veicategfrotacod_idx ON vei (veicategfrotacod);
 CREATE INDEX vei_veicombustivel_idx ON vei (veicombustivel);
 
 ALTER SEQUENCE seq_vei OWNED BY vei.veicod;
+
+-- Gate services: a priced kind of service trip.
+CREATE SEQUENCE servicoportaria_servportcod_seq;
+
+CREATE TABLE servicoportaria (
+    servportcod integer NOT NULL,
+    servportdes varchar(200) NOT NULL,
+    servportvl numeric(15,2) NOT NULL,
+    CONSTRAINT servicoportaria_pkey PRIMARY KEY (servportcod)
+);
+ALTER SEQUENCE servicoportaria_servportcod_seq OWNED BY servicoportaria.servportcod;
+
+-- Gate occurrences: what a service trip through the gate is for. The service's value is copied
+-- when it is chosen, so deleting a gate service only clears the occurrence's link to it.
+CREATE SEQUENCE portariaocorr_portocorrcod_seq;
+
+CREATE TABLE portariaocorr (
+    portocorrcod integer NOT NULL,
+    portocorrcadusuparcod integer,
+    portocorrcadhorario timestamp,
+    portocorraltusuparcod integer,
+    portocorralthorario timestamp,
+    portocorrempparcod integer NOT NULL,     -- company (emp)
+    portocorrdes varchar(254) NOT NULL,
+    portocorrsta varchar(1) NOT NULL,       -- "A" when created
+    portocorrveicod integer NOT NULL,        -- vehicle (vei)
+    portocorrmotparcod integer NOT NULL,     -- driver (mot)
+    portocorrservportcod integer,            -- gate service (servicoportaria); NULL for none
+    portocorrservportvl numeric(15,2),       -- the service's value when it was chosen
+    portocorracao varchar(20),               -- last save: "INSERCAO" / "ALTERACAO"
+    portocorrobs text,
+    portocorrcadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(portocorrcadusuparcod, 0)) STORED,
+    portocorraltusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(portocorraltusuparcod, 0)) STORED,
+    CONSTRAINT portariaocorr_pkey PRIMARY KEY (portocorrcod),
+    CONSTRAINT portariaocorr_empresa_fkey FOREIGN KEY (portocorrempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT portariaocorr_veiculo_fkey FOREIGN KEY (portocorrveicod) REFERENCES vei (veicod),
+    CONSTRAINT portariaocorr_motorista_fkey FOREIGN KEY (portocorrmotparcod) REFERENCES mot (motparcod),
+    CONSTRAINT portariaocorr_servico_fkey FOREIGN KEY (portocorrservportcod)
+        REFERENCES servicoportaria (servportcod) ON DELETE SET NULL,
+    CONSTRAINT portariaocorr_cadusu_fkey FOREIGN KEY (portocorrcadusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT portariaocorr_altusu_fkey FOREIGN KEY (portocorraltusuparcod_chave) REFERENCES par (parcod)
+);
+ALTER SEQUENCE portariaocorr_portocorrcod_seq OWNED BY portariaocorr.portocorrcod;
+CREATE INDEX portariaocorr_empresa_idx ON portariaocorr (portocorrempparcod);
+CREATE INDEX portariaocorr_veiculo_idx ON portariaocorr (portocorrveicod);
+CREATE INDEX portariaocorr_motorista_idx ON portariaocorr (portocorrmotparcod);
+CREATE INDEX portariaocorr_servico_idx ON portariaocorr (portocorrservportcod);
+CREATE INDEX portariaocorr_cadusu_idx ON portariaocorr (portocorrcadusuparcod_chave);
+CREATE INDEX portariaocorr_altusu_idx ON portariaocorr (portocorraltusuparcod_chave);
+
+-- Trips through the gate: one row per exit of a loading ("C") or of a service trip ("S"),
+-- completed at the entry. Codes of 0 (no vehicle, no driver, no user yet) are kept as written;
+-- the keys are on their generated copies.
+CREATE SEQUENCE portaria_portcod_seq;
+
+CREATE TABLE portaria (
+    portcod integer NOT NULL,
+    portcadusuparcod integer,
+    portcadhorario timestamp,
+    portaltusuparcod integer,
+    portalthorario timestamp,
+    portempparcod integer NOT NULL,          -- company (emp)
+    portdes varchar(120),
+    portsta varchar(1),
+    porttipooper varchar(1) NOT NULL,        -- "C" loading, "S" service (gate occurrence)
+    portcarcod integer,                      -- the loading (car, with the company)
+    portportocorrcod integer,                -- the gate occurrence (portariaocorr)
+    portveicod integer,                      -- vehicle (vei)
+    portmotparcod integer,                   -- driver (mot)
+    portsaidahorariolan timestamp,           -- exit: recorded at
+    portsaidahorario timestamp,              -- exit: the event
+    portsaidausuparcod integer,              -- exit: user; above 0 once exited
+    portsaidakm double precision,
+    portentradahorariolan timestamp,
+    portentradahorario timestamp,
+    portentradausuparcod integer,            -- entry: user; above 0 once entered
+    portentradakm double precision,
+    portsaidaobs text,
+    portentradaobs text,
+    portcarcod_chave integer GENERATED ALWAYS AS (NULLIF(portcarcod, 0)) STORED,
+    portportocorrcod_chave integer GENERATED ALWAYS AS (NULLIF(portportocorrcod, 0)) STORED,
+    portveicod_chave integer GENERATED ALWAYS AS (NULLIF(portveicod, 0)) STORED,
+    portmotparcod_chave integer GENERATED ALWAYS AS (NULLIF(portmotparcod, 0)) STORED,
+    portcadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(portcadusuparcod, 0)) STORED,
+    portaltusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(portaltusuparcod, 0)) STORED,
+    portsaidausuparcod_chave integer GENERATED ALWAYS AS (NULLIF(portsaidausuparcod, 0)) STORED,
+    portentradausuparcod_chave integer GENERATED ALWAYS AS (NULLIF(portentradausuparcod, 0)) STORED,
+    CONSTRAINT portaria_pkey PRIMARY KEY (portcod),
+    CONSTRAINT portaria_tipooper_check CHECK (porttipooper IN ('C', 'S')),
+    CONSTRAINT portaria_empresa_fkey FOREIGN KEY (portempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT portaria_carregamento_fkey FOREIGN KEY (portcarcod_chave, portempparcod)
+        REFERENCES car (carcod, carempparcod),
+    CONSTRAINT portaria_ocorrencia_fkey FOREIGN KEY (portportocorrcod_chave)
+        REFERENCES portariaocorr (portocorrcod),
+    CONSTRAINT portaria_veiculo_fkey FOREIGN KEY (portveicod_chave) REFERENCES vei (veicod),
+    CONSTRAINT portaria_motorista_fkey FOREIGN KEY (portmotparcod_chave) REFERENCES mot (motparcod),
+    CONSTRAINT portaria_cadusu_fkey FOREIGN KEY (portcadusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT portaria_altusu_fkey FOREIGN KEY (portaltusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT portaria_saidausu_fkey FOREIGN KEY (portsaidausuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT portaria_entradausu_fkey FOREIGN KEY (portentradausuparcod_chave)
+        REFERENCES par (parcod)
+);
+ALTER SEQUENCE portaria_portcod_seq OWNED BY portaria.portcod;
+CREATE INDEX portaria_empresa_idx ON portaria (portempparcod);
+CREATE INDEX portaria_carregamento_idx ON portaria (portcarcod_chave, portempparcod);
+CREATE INDEX portaria_ocorrencia_idx ON portaria (portportocorrcod_chave);
+CREATE INDEX portaria_veiculo_idx ON portaria (portveicod_chave);
+CREATE INDEX portaria_motorista_idx ON portaria (portmotparcod_chave);
+CREATE INDEX portaria_cadusu_idx ON portaria (portcadusuparcod_chave);
+CREATE INDEX portaria_altusu_idx ON portaria (portaltusuparcod_chave);
+CREATE INDEX portaria_saidausu_idx ON portaria (portsaidausuparcod_chave);
+CREATE INDEX portaria_entradausu_idx ON portaria (portentradausuparcod_chave);
+-- A loading or an occurrence leaves through the gate once: the guarantee behind the exit check
+-- when two gate clerks record the same exit.
+CREATE UNIQUE INDEX portaria_carregamento_key ON portaria (portcarcod) WHERE porttipooper = 'C';
+CREATE UNIQUE INDEX portaria_ocorrencia_key ON portaria (portportocorrcod)
+    WHERE porttipooper = 'S';
+
+-- Fleet service types and the services launched for them.
+CREATE SEQUENCE seq_tservico;
+
+CREATE TABLE tipo_servico (
+    tservcod integer NOT NULL DEFAULT nextval('seq_tservico'),
+    tservdes varchar(254),
+    CONSTRAINT tipo_servico_pkey PRIMARY KEY (tservcod)
+);
+ALTER SEQUENCE seq_tservico OWNED BY tipo_servico.tservcod;
+
+-- Shares its prefix and the names servcod, servempparcod with the service notes (serv): a
+-- statement joining both aliases its tables.
+CREATE SEQUENCE seq_servico;
+
+CREATE TABLE servico (
+    servempparcod integer NOT NULL,          -- company (emp)
+    servcod integer NOT NULL,
+    servforparcod integer,                   -- supplier that performed it (forn)
+    servsta varchar(2),                      -- "LA" launched
+    servtservcod integer NOT NULL,           -- service type (tipo_servico)
+    servdtlanc timestamp NOT NULL,
+    servdtreal timestamp,
+    servkmlanc double precision NOT NULL,
+    servkmreal double precision,
+    servfunparcod integer,                   -- the user who launched it
+    serv_sta_obs varchar(254),
+    servforparcod_chave integer GENERATED ALWAYS AS (NULLIF(servforparcod, 0)) STORED,
+    servfunparcod_chave integer GENERATED ALWAYS AS (NULLIF(servfunparcod, 0)) STORED,
+    CONSTRAINT servico_pkey PRIMARY KEY (servcod, servempparcod),
+    CONSTRAINT servico_empresa_fkey FOREIGN KEY (servempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT servico_tipo_fkey FOREIGN KEY (servtservcod) REFERENCES tipo_servico (tservcod),
+    CONSTRAINT servico_fornecedor_fkey FOREIGN KEY (servforparcod_chave) REFERENCES forn (forparcod),
+    CONSTRAINT servico_usuario_fkey FOREIGN KEY (servfunparcod_chave) REFERENCES par (parcod)
+);
+ALTER SEQUENCE seq_servico OWNED BY servico.servcod;
+CREATE INDEX servico_empresa_idx ON servico (servempparcod);
+CREATE INDEX servico_tipo_idx ON servico (servtservcod);
+CREATE INDEX servico_fornecedor_idx ON servico (servforparcod_chave);
+CREATE INDEX servico_usuario_idx ON servico (servfunparcod_chave);
+-- One launched, not yet performed service of a type per company.
+CREATE UNIQUE INDEX servico_lancado_key ON servico (servempparcod, servtservcod)
+    WHERE servsta = 'LA';

@@ -7,12 +7,17 @@
 #include "transport/fleet/FormComissViagem.h"
 #include "transport/fleet/FormConferente.h"
 #include "transport/fleet/FormMot.h"
+#include "transport/fleet/FormServico.h"
+#include "transport/fleet/FormTipoServico.h"
 #include "transport/fleet/FormVeiculos.h"
 #include "transport/fleet/FormZona.h"
 #include "transport/fleet/RelacaoPessoalFrota.h"
 #include "transport/freight_bills/FormConsultaCFrete.h"
 #include "transport/freight_bills/FrmCFrete.h"
 #include "transport/freight_bills/FrmCFreteXml.h"
+#include "transport/gate/FormPortaria.h"
+#include "transport/gate/FormPortariaOcorr.h"
+#include "transport/gate/FormServicoDePortaria.h"
 #include "transport/loadings/FormCar.h"
 #include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormDivCar.h"
@@ -45,6 +50,13 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formmot"), FormMot);
     RegistraItemMenuClassico(QStringLiteral("venmot"), [] { MostrarForm(FormMot); });
     RegistraTela(QStringLiteral("formconferente"), FormConferente);
+    RegistraTela(QStringLiteral("formportaria"), FormPortaria);
+    RegistraTela(QStringLiteral("formservicodeportaria"), FormServicoDePortaria);
+    RegistraTela(QStringLiteral("formportariaocorr"), FormPortariaOcorr);
+    RegistraTela(QStringLiteral("formtiposervico"), FormTipoServico);
+    RegistraItemMenuClassico(QStringLiteral("FrotasTServ"), [] { MostrarForm(FormTipoServico); });
+    RegistraTela(QStringLiteral("formservico"), FormServico);
+    RegistraItemMenuClassico(QStringLiteral("FrotasLancServ"), [] { MostrarForm(FormServico); });
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });

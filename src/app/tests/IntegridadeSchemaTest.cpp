@@ -158,6 +158,9 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
     {"a movement's document, except in a transfer half, where it is the other half's movement "
      "(finance README)",
      {"cxmv.cxmvdoccod"}},
+    {"the fleet services' own code (keyed with their company), named like the service notes' "
+     "key",
+     {"servico.servcod"}},
 };
 
 TEST_F(IntegridadeSchema, ColunasDeReferenciaTemChaveOuExcecao)

@@ -54,6 +54,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
+#include "transport/RegistroTelasTransporte.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -122,6 +123,7 @@ protected:
         RegistrarTelasProdutos();
         RegistrarTelasReceber();
         RegistrarTelasDocumentos();
+        RegistrarTelasTransporte();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
@@ -401,6 +403,22 @@ const Tela Telas[] = {
     {"frmboleto",
      {{"DBEdit_boldes", "BOLETO DEMO"}, {"DBEdit_bolcodban", "sql:select min(bancod) from ban"}},
      "select count(*) from boleto where boldes = 'BOLETO DEMO'"},
+    {"formtiposervico",
+     {{"DBEditDescricao", "REVISAO GERAL"}},
+     "select count(*) from tipo_servico where tservdes = 'REVISAO GERAL'"},
+    {"formservico",
+     {{"DBEditTipoServico", "sql:select min(tservcod) from tipo_servico"},
+      {"DBEditKmLanc", "12000"}},
+     "select count(*) from servico where servempparcod = 1 and servsta = 'LA'"},
+    {"formservicodeportaria",
+     {{"DBEditDescricao", "ENTREGA AVULSA"}, {"DBEditValor", "150,00"}},
+     "select count(*) from servicoportaria where servportdes = 'ENTREGA AVULSA'"},
+    {"formportariaocorr",
+     {{"DBEditDescricao", "BUSCAR PALETES"},
+      {"DBEditVeiculo", "sql:select min(veicod) from vei"},
+      {"DBEditMotorista", "sql:select min(motparcod) from mot"},
+      {"DBEditServico", "sql:select min(servportcod) from servicoportaria"}},
+     "select count(*) from portariaocorr where portocorrdes = 'BUSCAR PALETES'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),

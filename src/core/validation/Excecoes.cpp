@@ -313,6 +313,11 @@ const TNomeTabela NomesTabelas[] = {
     {"clipp", "Planos de Pagamento dos Clientes"},
     {"clitc", "Tipos de Cobrança dos Clientes"},
     {"lpclp", "Colunas dos Livros de Preços"},
+    {"portaria", "Portaria"},
+    {"portariaocorr", "Ocorrências de Portaria"},
+    {"servicoportaria", "Serviços de Portaria"},
+    {"tipo_servico", "Tipos de Serviços"},
+    {"servico", "Serviços"},
 };
 
 // The last name in double quotes of a server text (the other table of a key's detail).
@@ -357,6 +362,12 @@ const TTextoRestricao TextosRestricoes[] = {
     {"centro_custo_cc_codigo_key", "Esse código de Centro de Custo já está sendo utilizado", false},
     {"cfrete_numero_key", "Já existe um Conhecimento de Frete com:", false},
     {"cfrete_chave_key", "Já existe um Conhecimento de Frete com a chave informada:", false},
+    {"portaria_carregamento_key", "Este carregamento já saiu.", false},
+    {"portaria_ocorrencia_key", "Este carregamento já saiu.", false},
+    {"servico_lancado_key",
+     "Já existe um serviço lançado com esse tipo que ainda não foi realizado, é necessário "
+     "primeiro realizar o serviço que está em aberto.",
+     false},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "transport/fleet/DMRegistroFrota.h"
 
+#include "transport/ComandosTabela.h"
+
 #include "core/data/AtualizacoesCache.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -21,18 +23,8 @@ TDMRegistroFrota::TDMRegistroFrota(const Definicao &definicao, QObject *owner)
         QStringLiteral("select * from %1 where %2 = :0").arg(def_.Tabela, def_.CampoChave));
     Q->SetCachedUpdates(true);
 
-    QStringList parametros, atribuicoes;
-    for (const QString &c : def_.Colunas) {
-        parametros << u':' + c;
-        atribuicoes << c + QStringLiteral(" = :") + c;
-    }
     Us = new TUpdateSQL(this);
-    Us->InsertSQL().SetText(QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(def_.Tabela, def_.Colunas.join(u','), parametros.join(u',')));
-    Us->ModifySQL().SetText(QStringLiteral("update %1 set %2 where %3 = :OLD_%3")
-                                .arg(def_.Tabela, atribuicoes.join(u','), def_.CampoChave));
-    Us->DeleteSQL().SetText(
-        QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(def_.Tabela, def_.CampoChave));
+    DefineComandosTabela(*Us, def_.Tabela, def_.Colunas, def_.CampoChave);
     Q->SetUpdateObject(Us);
 
     Ds = new TDataSource(this);

@@ -1,0 +1,18 @@
+#include "transport/ComandosTabela.h"
+
+#include "platform/db/TUpdateSQL.h"
+
+void DefineComandosTabela(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
+                          const QString &chave)
+{
+    QStringList parametros, atribuicoes;
+    for (const QString &c : colunas) {
+        parametros << u':' + c;
+        atribuicoes << c + QStringLiteral(" = :") + c;
+    }
+    us.InsertSQL().SetText(QStringLiteral("insert into %1 (%2) values (%3)")
+                               .arg(tabela, colunas.join(u','), parametros.join(u',')));
+    us.ModifySQL().SetText(QStringLiteral("update %1 set %2 where %3 = :OLD_%3")
+                               .arg(tabela, atribuicoes.join(u','), chave));
+    us.DeleteSQL().SetText(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(tabela, chave));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TUpdateSQL;
+
+// The insert, update and delete of one table's row for a cached query: `colunas` written by the
+// insert and the update (each bound as ":column"), the row found by its single key column
+// (":OLD_key").
+void DefineComandosTabela(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
+                          const QString &chave);
