@@ -52,8 +52,6 @@ QPointer<TFormNF> FormNF;
 
 namespace {
 
-const QString TextoIndisponivel =
-    QStringLiteral("Função ainda não disponível: gravação de entradas");
 const QString ChaveBotaoProduto = QStringLiteral("nf_bbpro_Caption");
 const QString FormatoTotal = QStringLiteral("#,##0.00");
 
@@ -316,6 +314,7 @@ void TFormNF::MontaDados()
 
     QueryNF->AfterScroll = [this](TDataSet &) { QueryNFAfterScroll(); };
     QueryNF->OnNewRecord = [this](TDataSet &) { QueryNFNewRecord(); };
+    QueryNF->BeforePost = [this](TDataSet &) { QueryNFBeforePost(); };
     QueryNF->AfterCancel = [this](TDataSet &) { QueryNFAfterCancel(); };
     QueryNFI->OnNewRecord = [this](TDataSet &) { QueryNFINewRecord(); };
     QueryNFI->OnCalcFields = [this](TDataSet &) { QueryNFICalcFields(); };
@@ -896,22 +895,34 @@ void TFormNF::tbGravarClick(QObject *)
                 q->Open();
         horarioGravacao_ = DataHoraServidor();
         PostaCabecalho();
-        TEscopoTransacao escopo(this);
-        pBImportar->SetPosition(0);
-        // The purchase order closes inside the transaction: a failed save leaves it open.
-        FechaPedidoCompra();
-        RemoveSugestoesPreco();
-        CompletaNFE();
-        AtualizaOutrosDocumentos();
-        FinalizaItensNota();
-        GeraContasPagar();
-        LancaCreditoDevolucao();
-        AplicaAtualizacoes();
-        GravaObservacao();
-        ExecutaAtualizacaoEntrada();
-        LancaEntradaCega();
-        AtualizaDetalheDevolucao();
-        escopo.Confirmar();
+        try {
+            TEscopoTransacao escopo(this);
+            pBImportar->SetPosition(0);
+            // The purchase order closes inside the transaction: a failed save leaves it open.
+            // Then the own-issue number and every stock row, in the program's lock order.
+            FechaPedidoCompra();
+            NumeraNotaPropria();
+            TravaEstoqueEntrada();
+            AtualizaEstoqueCompraPedido();
+            RemoveSugestoesPreco();
+            CompletaNFE();
+            AtualizaOutrosDocumentos();
+            FinalizaItensNota();
+            GeraContasPagar();
+            LancaCreditoDevolucao();
+            AplicaAtualizacoes();
+            GravaObservacao();
+            ExecutaAtualizacaoEntrada();
+            LancaEntradaCega();
+            AtualizaDetalheDevolucao();
+            escopo.Confirmar();
+        } catch (...) {
+            // Nothing was written: the entry goes back to insert state with what was typed,
+            // and the next save checks it again.
+            if (QueryNF->State() == dsBrowse)
+                QueryNF->Edit();
+            throw;
+        }
         ConfirmaCaches();
         GravaXMLEntrada();
         MostraMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
@@ -920,23 +931,10 @@ void TFormNF::tbGravarClick(QObject *)
     }
 }
 
-// The save's steps not built yet: the first one that would write stops the save with the
-// unavailable text (nothing reaches the database). The order, other-document and payable steps
-// are in FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp.
-void TFormNF::PreparaNotaAjuste() {}
-void TFormNF::PostaCabecalho()
-{
-    throw Exception(TextoIndisponivel);
-}
+// The save's steps are in FormNFGravacao.cpp (header), MovimentoEstoqueEntrada.cpp (items and
+// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp. The price suggestions and
+// the captured XML come with their own work.
 void TFormNF::RemoveSugestoesPreco() {}
-void TFormNF::CompletaNFE() {}
-void TFormNF::FinalizaItensNota() {}
-void TFormNF::AplicaAtualizacoes() {}
-void TFormNF::GravaObservacao() {}
-void TFormNF::ExecutaAtualizacaoEntrada() {}
-void TFormNF::LancaEntradaCega() {}
-void TFormNF::AtualizaDetalheDevolucao() {}
-void TFormNF::ConfirmaCaches() {}
 void TFormNF::GravaXMLEntrada() {}
 void TFormNF::ExcluiNota()
 {
@@ -1233,11 +1231,7 @@ void TFormNF::MostraTotais()
 void TFormNF::QueryNFAfterScroll()
 {
     const int nfcod = QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger();
-    const QString obs =
-        nfcod > 0 ? RetornaValorSQL(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod)
-                        .AsString()
-                  : QString();
-    Mnfobs->SetText(obs);
+    CarregaObservacao();
     CarregaControlesSQL(
         QStringLiteral("select p.parcnpjcpf, p.pardes, p.parfan, cast(opnfdes||' - '||opnfsta "
                        "as varchar(254)), tdvnf_descricao, tdvnf_penalidade, r.pardes from nf "

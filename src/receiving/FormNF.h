@@ -246,6 +246,8 @@ public:
     // Marks the order "FT" when MarcaPedido(), under the order's row lock (first in the
     // transaction); an order closed meanwhile refuses the save.
     virtual void FechaPedidoCompra();
+    // The stock on order of the marked order's products (after the stock rows are locked).
+    virtual void AtualizaEstoqueCompraPedido();
     virtual void PreparaNotaAjuste();
     virtual void PostaCabecalho();
     virtual void RemoveSugestoesPreco();
@@ -270,6 +272,28 @@ public:
     virtual void GravaXMLEntrada();
     // The deletion of an entry once its checks passed.
     virtual void ExcluiNota();
+
+    // Posting the header (FormNFGravacao.cpp): the last gate before the cached rows are applied.
+    // Completes the derived columns, apportions the header's expenses over the items and refuses
+    // an entry whose header, items, other documents, instalments, dates, costs or access key do
+    // not agree. The own-issue number is drawn inside the save's transaction (NumeraNotaPropria).
+    void QueryNFBeforePost();
+    void RateiaDespesasItens();
+    void ConfereDiferencaCusto();
+    void ConfereDespesasNaoRateadas();
+    void ConfereTotalParcelas();
+    void ConfereCabecalhoItens();
+    // Inside the transaction, after the order and before any stock row: the own-issue number and
+    // series from "f_seqnf", rolled back with a failed save.
+    virtual void NumeraNotaPropria();
+    void CarregaObservacao();
+    void AvancaProgresso();
+    // Stock moves of the current item (MovimentoEstoqueEntrada.cpp).
+    void LancaEstoqueItem();
+    void CalculaValorVendaSugerido();
+    // Locks, in one statement and ascending product order, the stock rows of every product the
+    // save touches (the entry's and, when it marks an order, the order's).
+    void TravaEstoqueEntrada();
 
 private:
     // A dataset's controls disabled while the guard lives (enabled again on every way out).
@@ -307,6 +331,10 @@ private:
     QDateTime horarioGravacao_; // the server's date and time the save's steps use
     bool marcaPedido_ = false;
     bool vencimentoConfirmado_ = false;
+    // The header was validated and posted by this save: the save's own later posts of the
+    // header (the own-issue number) do not validate again.
+    bool cabecalhoValidado_ = false;
+    QString observacaoCarregada_; // the observation last loaded or saved
     // What the header editors remember on entering.
     QString cnpjEntrada_, forDesEntrada_, forFanEntrada_, dataEmiEntrada_;
     QString tipoFreteEntrada_;
