@@ -2,6 +2,7 @@
 // their stock moved through the stock functions and the last-entry data of their stock rows.
 #include "receiving/FormNF.h"
 
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "platform/db/TDataSource.h"
@@ -99,11 +100,11 @@ void TFormNF::LancaEstoqueItem()
     mv << item("nfiqtde").AsFloat() << origem << HistoricoEntrada << CampoNF("nfnum").AsInteger()
        << Sessao.CodigoUsuario << CampoNF("nfparcod").AsInteger()
        << CampoNF("nfopnfcod").AsInteger() << QStringLiteral("ENTRADA MERCADORIA");
-    RetornaValorSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as "
-                                   "text),cast(:5 as numeric),cast(:6 as text),cast(:7 as "
-                                   "text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
-                                   "text),:11,:12,:13,:14,cast(:15 as text))"),
-                    VarArrayOf(mv));
+    ExecutaSQLPreparado(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as "
+                                       "text),cast(:5 as numeric),cast(:6 as text),cast(:7 as "
+                                       "text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
+                                       "text),:11,:12,:13,:14,cast(:15 as text))"),
+                        VarArrayOf(mv));
     if (RetornaValorSQL(QStringLiteral("select opnfestpend from opnf where opnfcod = :0"),
                         CampoNF("nfopnfcod").AsInteger())
             .AsString() == QLatin1String("S"))
@@ -112,11 +113,11 @@ void TFormNF::LancaEstoqueItem()
         QList<Variant> pend = comuns;
         pend << item("nfiqtdedevolpend").AsFloat() << origem << HistoricoEntrada
              << CampoNF("nfnum").AsInteger() << Sessao.CodigoUsuario;
-        RetornaValorSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as "
-                                       "text),cast(:4 as text),cast(:5 as numeric),cast(:6 as "
-                                       "text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                                       "text),cast(:10 as text),:11,:12)"),
-                        VarArrayOf(pend));
+        ExecutaSQLPreparado(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as "
+                                           "text),cast(:4 as text),cast(:5 as numeric),cast(:6 as "
+                                           "text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
+                                           "text),cast(:10 as text),:11,:12)"),
+                            VarArrayOf(pend));
     }
 
     // The stock row: one bound statement, its columns chosen by the operation only.
@@ -189,7 +190,7 @@ void TFormNF::LancaEstoqueItem()
     valores << produto;
     sql += QStringLiteral(" and estempparcod = :") + QString::number(valores.size());
     valores << item("nfinfempparcod").AsInteger();
-    ExecutaSQL(sql, VarArrayOf(valores));
+    ExecutaSQLPreparado(sql, VarArrayOf(valores));
     CalculaValorVendaSugerido();
 }
 

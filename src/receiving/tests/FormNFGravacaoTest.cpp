@@ -1,0 +1,423 @@
+// The entry screen's save end to end, offscreen against PostgreSQL: the header check on post,
+// the header steps, the items' stock moves and last-entry data, and a failed save that writes
+// nothing.
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/ToolBar.h"
+#include "receiving/FormNF.h"
+#include "receiving/RegistroTelasRecebimento.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/TestDatabase.h"
+
+namespace entrada_gravacao {
+
+constexpr int Fornecedor = 5901, Produto1 = 5911, Produto2 = 5912, SemEstoque = 5913, Compra = 5920,
+              Propria = 5921, Gerencial = 5922, SemConta = 5923, Cobranca = 5930;
+
+class FormNFGravacaoTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        for (const char *sql :
+             {"insert into par (parcod, pardes, parcnpjcpf, parfan) values (5901, 'FORNECEDOR "
+              "GR', '44555666000259', 'FORNGR') on conflict do nothing",
+              "insert into forn (forparcod) values (5901) on conflict do nothing",
+              "insert into pro (procod, prodes) values (5911, 'ARRUELA GR'), (5912, 'REBITE GR'), "
+              "(5913, 'PINO SEM ESTOQUE GR') on conflict do nothing",
+              "insert into tc (tccod, tcdes) values (5930, 'BOLETO') on conflict do nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do "
+              "nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfcped, opnfcpr, opnfcv, opnftipoemissaonf, opnf_nao_mov_est, opnfesp, "
+              "opnfbloqest) values "
+              "(5920, 'COMPRA GR', 'E', 'CO', 'GC', 'A', 'N', 'S', 'S', 'T', 'N', 'NF', 'N'), "
+              "(5921, "
+              "'COMPRA PROPRIA', 'E', 'CO', 'GC', 'A', 'N', 'N', 'N', 'P', 'N', 'NF', 'N'), (5922, "
+              "'COMPRA GERENCIAL', 'E', 'CO', 'G', 'A', 'N', 'N', 'N', 'T', 'N', 'NF', 'N'), "
+              "(5923, "
+              "'COMPRA SEM CONTA', 'E', 'CO', 'GC', 'A', 'N', 'N', 'N', 'T', 'N', 'NF', 'N') on "
+              "conflict do nothing",
+              "insert into lay (laycod, laydes) values (5940, 'ENTRADA PROPRIA') on conflict do "
+              "nothing",
+              "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (5001, 5940, 0, "
+              "'7') on conflict do nothing",
+              "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (5001, 5921, 5940) on "
+              "conflict do nothing",
+              "create sequence if not exists seq_cpr5001"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        LimpaRegistroTelas();
+        RegistrarTelasRecebimento();
+        for (const char *sql :
+             {"delete from docs where docsdocempparcod = 5001",
+              "delete from cde where cdecprpgcprempparcod = 5001",
+              "delete from doc where docempparcod = 5001",
+              "delete from cprpg where cprpgcprempparcod = 5001",
+              "delete from cpr where cprempparcod = 5001",
+              "delete from nfe where nfenfempparcod = 5001",
+              "delete from nfi where nfinfempparcod = 5001",
+              "delete from nf where nfempparcod = 5001",
+              "delete from estmv where estmvempparcod = 5001 and estmvprocod between 5911 and "
+              "5913",
+              "delete from est where estempparcod = 5001 and estprocod between 5911 and 5913",
+              "insert into est (estempparcod, estprocod, estqtde, estqtdebloq, estcustocompra, "
+              "estcustoreal) values (5001, 5911, 10, 0, 0, 0), (5001, 5912, 0, 0, 0, 0)",
+              "update el set elnfnum = 0 where elempparcod = 5001 and ellaycod = 5940",
+              "update conf set confusaratualizentrada = 'S', confdifcustoentrada = 0, "
+              "conf_critica_tfrete = 'N', confusaautorizacaocpag = 'N', confusaentradacega = "
+              "'N' where confempparcod = 5001"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void TearDown() override
+    {
+        if (FormNF && FormNF->QueryNF->State() != dsBrowse)
+            FormNF->QueryNF->Cancel();
+        delete FormNF.data();
+        ValidacaoTest::TearDown();
+    }
+
+    static TField &Nf(TFormNF *f, const char *c)
+    {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    }
+
+    // A new entry of `operacao` from the supplier, number 901, series "1", model "01" (no key),
+    // issued and received yesterday, account and cost centre 0.
+    TFormNF *NovaEntrada(int operacao)
+    {
+        AcaoItemMenuClassico(QStringLiteral("confnf"))();
+        TFormNF *f = FormNF.data();
+        f->show();
+        f->tbNovo->Click();
+        Nf(f, "nfopnfcod").SetAsInteger(operacao);
+        f->ConfiguraTelaOperacao();
+        Nf(f, "nfparcod").SetAsInteger(Fornecedor);
+        Nf(f, "nfnum").SetAsInteger(901);
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+        const QDateTime ontem = DataHoraServidor().addDays(-1);
+        Nf(f, "nfdtemi").SetAsDateTime(ontem);
+        Nf(f, "nfdtsai").SetAsDateTime(ontem);
+        Nf(f, "nftipofrete").SetAsString(QStringLiteral("C"));
+        f->cbModelo->SetItemIndex(1);
+        f->EditContaCod->SetText(QStringLiteral("0"));
+        f->EditCentroCustoCod->SetText(QStringLiteral("0"));
+        for (const char *c :
+             {"nfvl", "nfvlpro", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlfrete",
+              "nfvlseguro", "nfvldesc", "nfvloutrasdesp", "nfvlipi", "nfvlisento"})
+            Nf(f, c).SetAsFloat(0);
+        return f;
+    }
+
+    // An item of `qtde` packagings of `mult` units worth `valor`, ICMS `icms`; the header's
+    // product value and total follow.
+    static void Item(TFormNF *f, int produto, double qtde, double mult, double valor,
+                     double icms = 0)
+    {
+        f->QueryNFI->Append();
+        auto i = [f](const char *c) -> TField & {
+            return f->QueryNFI->FieldByName(QString::fromLatin1(c));
+        };
+        i("nfiprocod").SetAsInteger(produto);
+        i("nfiuvemult").SetAsFloat(mult);
+        i("nfiqtde").SetAsFloat(qtde);
+        i("nfivl").SetAsFloat(valor);
+        i("nfivlunit").SetAsFloat(valor / qtde);
+        i("nfivlicms").SetAsFloat(icms);
+        i("nfialiqicms").SetAsFloat(icms > 0 ? 12 : 0);
+        i("nfivlicmsefet").SetAsFloat(icms);
+        f->QueryNFI->Post();
+        Nf(f, "nfvlpro").SetAsFloat(Nf(f, "nfvlpro").AsFloat() + valor);
+        Nf(f, "nfvlicms").SetAsFloat(Nf(f, "nfvlicms").AsFloat() + icms);
+        Nf(f, "nfvl").SetAsFloat(Nf(f, "nfvl").AsFloat() + valor);
+    }
+
+    static void Parcela(TFormNF *f, double valor)
+    {
+        f->EditCprpgCod->SetText(QStringLiteral("1"));
+        f->EditTCCod->SetText(QString::number(Cobranca));
+        f->EditCprpgValor->SetText(QString::number(valor, 'f', 2).replace('.', ','));
+        f->MkVenc->SetText(QStringLiteral("10/01/2035"));
+        f->IncluiCondicoes();
+    }
+
+    static Variant Valor(const QString &sql, const Variant &p = Variant())
+    {
+        return RetornaValorSQL(sql, p);
+    }
+
+    // The refusal of posting the header, or "" when it passed.
+    static QString Recusa(TFormNF *f)
+    {
+        try {
+            f->PostaCabecalho();
+            return QString();
+        } catch (const EAbort &) {
+            return QStringLiteral("(abortado)");
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+    }
+};
+
+// A purchase of two products saved with "&Gravar": the header, items numbered 1..n with their
+// keys, the NF-e row, the payable, the stock moves and the last-entry data per unit of stock;
+// the freight apportioned to the cent. With the deferred update the entry waits "NA" with its
+// quantities blocked; without it the save updates the entry ("SA").
+TEST_F(FormNFGravacaoTest, EntradaGravadaDePontaAPonta)
+{
+    for (const bool adiada : {true, false}) {
+        SCOPED_TRACE(adiada ? "atualizacao adiada" : "atualizacao na gravacao");
+        ExecutaSQL(QStringLiteral("update conf set confusaratualizentrada = :0 where "
+                                  "confempparcod = 5001"),
+                   adiada ? QStringLiteral("S") : QStringLiteral("N"));
+        TFormNF *f = NovaEntrada(Compra);
+        Item(f, Produto1, 2, 12, 240, 28.8);
+        Item(f, Produto2, 1, 1, 60);
+        Item(f, Produto2, 3, 1, 300);
+        Nf(f, "nfvlfrete").SetAsFloat(10);
+        Nf(f, "nfvl").SetAsFloat(610);
+        Parcela(f, 610);
+        f->Mnfobs->SetText(QStringLiteral("CONFERIDO"));
+        EsperaMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+        f->tbGravar->Click();
+        ASSERT_EQ(f->QueryNF->State(), dsBrowse);
+        const int nfcod = Nf(f, "nfcod").AsInteger();
+        ASSERT_GT(nfcod, 0);
+        EXPECT_EQ(Valor(QStringLiteral("select nfsta || '/' || nfespecie || '/' || nfmodelo || "
+                                       "'/' || nftipoemissao || '/' || nfobs from nf where nfcod "
+                                       "= :0"),
+                        nfcod)
+                      .AsString(),
+                  adiada ? QStringLiteral("NA/NF/01/T/CONFERIDO")
+                         : QStringLiteral("SA/NF/01/T/CONFERIDO"));
+        EXPECT_EQ(Valor(QStringLiteral("select string_agg(nfiseq || ':' || nfiprocod || ':' || "
+                                       "nfinfnum || ':' || nfivlfrete, ' ' order by nfiseq) from "
+                                       "nfi where nfinfcod = :0"),
+                        nfcod)
+                      .AsString(),
+                  QStringLiteral("1:5911:901:4.0000 2:5912:901:1.0000 3:5912:901:5.0000"))
+            << "frete rateado com o resto no primeiro item";
+        EXPECT_EQ(Valor(QStringLiteral("select nfesituacao || '/' || nfenfnum from nfe where "
+                                       "nfenfcod = :0"),
+                        nfcod)
+                      .AsString(),
+                  QStringLiteral("AUTORIZADO/901"));
+        EXPECT_EQ(Valor(QStringLiteral("select count(*) from cpr join cprpg on cprpgcprcod = "
+                                       "cprcod and cprpgcprempparcod = cprempparcod join cde on "
+                                       "cdecprpgcprcod = cprcod join doc on doccod = cdedoccod "
+                                       "where cprnfcod = :0 and cprvt = 610"),
+                        nfcod)
+                      .AsInteger(),
+                  1);
+        EXPECT_EQ(Valor(QStringLiteral("select count(*) from estmv where estmvempparcod = 5001 "
+                                       "and estmvhistorico = 'LANCAMENTO ENTRADA DE MERCADORIA' "
+                                       "and estmvdoccod = 901"))
+                      .AsInteger(),
+                  3);
+        // 2 x 12 units of product 1; 4 units of product 2 on two lines.
+        auto est = AbreConsultaSQL(
+            QStringLiteral("select estprocod, estqtde, estqtdebloq, estqtdeultentr, "
+                           "estvlnfultentr, estvlcredicmsultentr, estvlcredicmsefetultentr, "
+                           "estnfultentr, estserieultentr, estforparcodultentr from est where "
+                           "estempparcod = 5001 and estprocod in (5911, 5912) order by 1"));
+        auto e = [&](const char *c) { return est->FieldByName(QString::fromLatin1(c)).AsFloat(); };
+        EXPECT_EQ(e("estqtde"), 34);
+        EXPECT_EQ(e("estqtdebloq"), adiada ? 24 : 0);
+        EXPECT_EQ(e("estqtdeultentr"), 24);
+        EXPECT_EQ(e("estvlnfultentr"), 10);
+        EXPECT_EQ(e("estvlcredicmsultentr"), 1.2);
+        EXPECT_EQ(e("estvlcredicmsefetultentr"), 1.2) << "por unidade, como os demais";
+        EXPECT_EQ(e("estnfultentr"), 901);
+        EXPECT_EQ(est->FieldByName(QStringLiteral("estserieultentr")).AsString(),
+                  QStringLiteral("1"));
+        est->Next();
+        EXPECT_EQ(e("estqtde"), 4);
+        EXPECT_EQ(e("estqtdeultentr"), 3) << "a última linha do produto";
+        EXPECT_EQ(e("estqtdebloq"), adiada ? 4 : 0);
+        delete FormNF.data();
+        SetUp();
+    }
+}
+
+// A product without a stock row as the last item: the movement refuses the save with the stock
+// functions' text and nothing is written; the entry stays typed, and the own-issue number drawn
+// by the failed save is drawn again by the next one.
+TEST_F(FormNFGravacaoTest, FalhaNoUltimoItemNadaGrava)
+{
+    TFormNF *f = NovaEntrada(Propria);
+    Nf(f, "nfnum").Clear();
+    Item(f, Produto1, 1, 1, 50);
+    Item(f, SemEstoque, 1, 1, 50);
+    EsperaMensagem(QStringLiteral("O produto 5913 não tem estoque cadastrado na empresa 5001."));
+    f->tbGravar->Click();
+    EXPECT_NE(f->QueryNF->State(), dsBrowse);
+    for (const char *sql :
+         {"select count(*) from nf where nfempparcod = 5001",
+          "select count(*) from nfi where nfinfempparcod = 5001",
+          "select count(*) from estmv where estmvempparcod = 5001 and estmvprocod between 5911 "
+          "and 5913",
+          "select count(*) from est where estempparcod = 5001 and estprocod = 5911 and estqtde "
+          "<> 10"})
+        EXPECT_EQ(Valor(QString::fromLatin1(sql)).AsInteger(), 0) << sql;
+    EXPECT_EQ(Valor(QStringLiteral("select elnfnum from el where elempparcod = 5001 and ellaycod "
+                                   "= 5940"))
+                  .AsInteger(),
+              0);
+
+    // The last item goes: the next save numbers the entry 1, series "7".
+    f->QueryNFI->Last();
+    f->QueryNFI->Delete();
+    Nf(f, "nfvlpro").SetAsFloat(50);
+    Nf(f, "nfvl").SetAsFloat(50);
+    EsperaMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+    f->tbGravar->Click();
+    EXPECT_EQ(Valor(QStringLiteral("select nfnum || '/' || nfserie || '/' || nftipoemissao from "
+                                   "nf where nfempparcod = 5001"))
+                  .AsString(),
+              QStringLiteral("1/7/P"));
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from nfe where nfenfempparcod = 5001 and "
+                                   "nfesituacao is null"))
+                  .AsInteger(),
+              1)
+        << "emissão própria não é marcada autorizada";
+}
+
+// The header checks, case by case: each refusal with its text, nothing else posted.
+TEST_F(FormNFGravacaoTest, ConferenciaDoCabecalho)
+{
+    struct TCaso
+    {
+        const char *nome;
+        int operacao;
+        std::function<void(TFormNF *)> prepara;
+        QString esperado;
+    };
+    const QString chave = QStringLiteral("35240144555666000259550010000009011000009011");
+    const TCaso casos[] = {
+        {"total 100,00 contra itens 100,001 passa", SemConta,
+         [](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 100.001);
+             Nf(f, "nfvlpro").SetAsFloat(100);
+         },
+         QString()},
+        {"total 99,99 contra 100,00 recusado", SemConta,
+         [](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 100);
+             Nf(f, "nfvlpro").SetAsFloat(99.99);
+         },
+         QStringLiteral("Campo :nfvlpro. Valor do cabeçalho difere do somatório dos ítens.\r\nVl. "
+                        "Cab. :99,99\r\nVl. Itens:100,00\r\n")},
+        {"sem itens", SemConta, [](TFormNF *) {},
+         QStringLiteral("Informe os itens da nota fiscal.")},
+        {"saida antes da emissao", SemConta,
+         [](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             Nf(f, "nfdtsai").SetAsDateTime(Nf(f, "nfdtemi").AsDateTime().addDays(-1));
+         },
+         QStringLiteral("Data de emissão não pode ser posterior à data de saída.")},
+        {"saida 8 dias depois, respondido Nao", SemConta,
+         [this](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             Nf(f, "nfdtemi").SetAsDateTime(Nf(f, "nfdtsai").AsDateTime().addDays(-8));
+             EsperaMensagem(QStringLiteral("Ela supera em 7(sete) dias a data de emissão. Deseja "
+                                           "continuar?"),
+                            MENS_CONFIRMACAO, mrNo);
+         },
+         QStringLiteral("(abortado)")},
+        {"saida 11 dias depois, respondido Sim", SemConta,
+         [this](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             Nf(f, "nfdtemi").SetAsDateTime(Nf(f, "nfdtsai").AsDateTime().addDays(-11));
+             EsperaMensagem(QStringLiteral("Deseja lançar mesmo assim?"), MENS_CONFIRMACAO, mrYes);
+         },
+         QString()},
+        {"modelo 55 sem chave", SemConta,
+         [](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             f->cbModelo->SetItemIndex(0);
+         },
+         QStringLiteral("Informe a chave da nota fiscal.")},
+        {"chave valida", SemConta,
+         [chave](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             f->cbModelo->SetItemIndex(0);
+             f->QueryNFE->FieldByName(QStringLiteral("nfechave")).SetAsString(chave);
+         },
+         QString()},
+        {"chave de outro numero", SemConta,
+         [chave](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             f->cbModelo->SetItemIndex(0);
+             Nf(f, "nfnum").SetAsInteger(902);
+             f->QueryNFE->FieldByName(QStringLiteral("nfechave")).SetAsString(chave);
+         },
+         QStringLiteral("Número de Nota na chave diferente do número de nota informado.\r\nNúmero "
+                        "da Nota na chave  :901\r\nNúmero da Nota informado :902")},
+        {"chave de outra serie", SemConta,
+         [chave](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             f->cbModelo->SetItemIndex(0);
+             Nf(f, "nfserie").SetAsString(QStringLiteral("2"));
+             f->QueryNFE->FieldByName(QStringLiteral("nfechave")).SetAsString(chave);
+         },
+         QStringLiteral("Série da Nota na chave diferente da série informada.\r\nSérie na chave  "
+                        ":1\r\nSérie informada :2")},
+        {"gerencial: sem chave, frete exigido", Gerencial,
+         [](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             f->cbModelo->SetItemIndex(0);
+             Nf(f, "nftipofrete").Clear();
+         },
+         QStringLiteral("Informe o tipo de Frete")},
+        {"emissao propria: sem chave, numero na gravacao", Propria,
+         [](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             f->cbModelo->SetItemIndex(0);
+         },
+         QString()},
+        {"com contas a pagar e sem parcelas", Compra,
+         [](TFormNF *f) { Item(f, Produto1, 1, 1, 10); },
+         QStringLiteral("Informe as condições de pagamento.")},
+        {"parcelas diferentes do total", Compra,
+         [](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             Parcela(f, 9.99);
+         },
+         QStringLiteral("O valor total das parcelas não confere com o valor total da nota "
+                        "fiscal.")},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFormNF *f = NovaEntrada(c.operacao);
+        c.prepara(f);
+        EXPECT_EQ(Recusa(f), c.esperado);
+        if (c.esperado.isEmpty())
+            EXPECT_GT(Nf(f, "nfcod").AsInteger(), 0);
+        else
+            EXPECT_NE(f->QueryNF->State(), dsBrowse);
+        EXPECT_EQ(
+            Valor(QStringLiteral("select count(*) from nf where nfempparcod = 5001")).AsInteger(),
+            0);
+        if (f->QueryNF->State() == dsBrowse)
+            f->QueryNF->CancelUpdates();
+        else
+            f->QueryNF->Cancel();
+        delete FormNF.data();
+    }
+}
+
+} // namespace entrada_gravacao
