@@ -932,9 +932,8 @@ void TFormNF::tbGravarClick(QObject *)
 }
 
 // The save's steps are in FormNFGravacao.cpp (header), MovimentoEstoqueEntrada.cpp (items and
-// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp. The price suggestions and
-// the captured XML come with their own work.
-void TFormNF::RemoveSugestoesPreco() {}
+// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp. The captured XML comes
+// with the capture.
 void TFormNF::GravaXMLEntrada() {}
 void TFormNF::ExcluiNota()
 {

@@ -30,6 +30,8 @@
 #include "platform/ui/ProgressBar.h"
 #include "products/EventosPreco.h"
 #include "receiving/ServicoAtualizacaoEntrada.h"
+#include "receiving/ServicoEntradaCega.h"
+#include "receiving/ServicoSugestaoPreco.h"
 
 #include <cmath>
 #include <vector>
@@ -139,7 +141,10 @@ void TFormNF::ConfereDiferencaCusto()
     TControlesDesligados desligados(QueryNFI);
     for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next()) {
         const int produto = QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger();
-        const double qtde = QueryNFI->FieldByName(QStringLiteral("nfiqtde")).AsFloat();
+        // The stock row's cost is per unit: the entry's is compared per unit too (quantity
+        // times the packaging's multiplier).
+        const double qtde = QueryNFI->FieldByName(QStringLiteral("nfiqtde")).AsFloat() *
+                            QueryNFI->FieldByName(QStringLiteral("nfiuvemult")).AsFloat();
         const double atual =
             RoundTo(RetornaValorSQL(QStringLiteral("select estcustocompra from est where "
                                                    "estprocod = :0 and estempparcod = :1"),
@@ -498,8 +503,6 @@ void TFormNF::ExecutaAtualizacaoEntrada()
             .AsString();
     if (ModeloConfig::UsaAtualizacaoEntrada() && tipo != QLatin1String("DC"))
         return;
-    if (CampoNF("nfsta").AsString() != QLatin1String("NA"))
-        return; // saved as updated already: nothing to release
     TServicoAtualizacaoEntrada servico;
     servico.AdicionarNota(CampoNF("nfcod").AsInteger(), CampoNF("nfnum").AsInteger(), tipo,
                           operacao, CampoNF("nfparcod").AsInteger(), CampoNF("nfserie").AsString());
@@ -512,7 +515,13 @@ void TFormNF::LancaEntradaCega()
                                        "=:0"),
                         Sessao.CodigoEmpresa)
             .AsString() == QLatin1String("S"))
-        throw Exception(QStringLiteral("Função ainda não disponível: lançamento de entrada cega"));
+        TServicoLancarEntradaCega(CampoNF("nfcod").AsInteger()).Executar();
+}
+
+// The entry's earlier suggestions go inside the transaction: a failed save keeps them.
+void TFormNF::RemoveSugestoesPreco()
+{
+    TServicoLancarSugestaoPreco servico(CampoNF("nfcod").AsInteger());
 }
 
 void TFormNF::AtualizaDetalheDevolucao()

@@ -13,6 +13,7 @@
 #include "platform/ui/Panel.h"
 #include "products/EventosPreco.h"
 #include "products/PoliticaCusto.h"
+#include "receiving/ServicoSugestaoPreco.h"
 #include "sales/TravaEstoque.h"
 
 #include <algorithm>
@@ -74,6 +75,11 @@ void TFormNF::FinalizaItensNota()
         item("nficustoreal").SetAsFloat(custo.AsFloat());
         LancaEstoqueItem();
         QueryNFI->Post();
+        const double unidades = item("nfiuvemult").AsFloat() * item("nfiqtde").AsFloat();
+        TServicoLancarSugestaoPreco::InsereSugestao(
+            nfcod, item("nfiseq").AsInteger(), produto, item("nfiuvecod").AsInteger(),
+            unidades != 0 ? item("nficustoreal").AsFloat() / unidades : 0,
+            item("nfinfempparcod").AsInteger());
     }
 }
 

@@ -52,8 +52,21 @@ protected:
               "'7') on conflict do nothing",
               "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (5001, 5921, 5940) on "
               "conflict do nothing",
+              "insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (1, 'LIVRO 1', 'SP', "
+              "5001) on conflict do nothing",
+              "insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 5911, "
+              "20) on conflict do nothing",
               "create sequence if not exists seq_cpr5001"})
             ExecutaSQL(QString::fromLatin1(sql));
+        for (const auto &[produto, mult] :
+             {std::pair{Produto1, 12}, {Produto2, 1}, {SemEstoque, 1}})
+            embalagens_[produto] =
+                RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, "
+                                               "uveun, uvemult, uvedispven, uvedispentr) values "
+                                               "(:0, 'P', 'CX', 'CX', :1, 'S', 'S') returning "
+                                               "uvecod"),
+                                VarArrayOf({produto, mult}))
+                    .AsInteger();
     }
 
     void SetUp() override
@@ -68,15 +81,19 @@ protected:
               "delete from cprpg where cprpgcprempparcod = 5001",
               "delete from cpr where cprempparcod = 5001",
               "delete from nfe where nfenfempparcod = 5001",
+              "delete from entrcega where entrceganfcod in (select nfcod from nf where "
+              "nfempparcod = 5001)",
+              "delete from nfisugpr where nfisugprnfcod in (select nfcod from nf where "
+              "nfempparcod = 5001)",
               "delete from nfi where nfinfempparcod = 5001",
               "delete from nf where nfempparcod = 5001",
               "delete from estmv where estmvempparcod = 5001 and estmvprocod between 5911 and "
               "5913",
               "delete from est where estempparcod = 5001 and estprocod between 5911 and 5913",
               "insert into est (estempparcod, estprocod, estqtde, estqtdebloq, estcustocompra, "
-              "estcustoreal) values (5001, 5911, 10, 0, 0, 0), (5001, 5912, 0, 0, 0, 0)",
+              "estcustoreal) values (5001, 5911, 10, 0, 8, 7), (5001, 5912, 0, 0, 0, 0)",
               "update el set elnfnum = 0 where elempparcod = 5001 and ellaycod = 5940",
-              "update conf set confusaratualizentrada = 'S', confdifcustoentrada = 0, "
+              "update conf set confusaratualizentrada = 'S', confdifcustoentrada = 50, "
               "conf_critica_tfrete = 'N', confusaautorizacaocpag = 'N', confusaentradacega = "
               "'N' where confempparcod = 5001"})
             ExecutaSQL(QString::fromLatin1(sql));
@@ -89,6 +106,8 @@ protected:
         delete FormNF.data();
         ValidacaoTest::TearDown();
     }
+
+    static inline std::map<int, int> embalagens_;
 
     static TField &Nf(TFormNF *f, const char *c)
     {
@@ -132,6 +151,7 @@ protected:
             return f->QueryNFI->FieldByName(QString::fromLatin1(c));
         };
         i("nfiprocod").SetAsInteger(produto);
+        i("nfiuvecod").SetAsInteger(embalagens_[produto]);
         i("nfiuvemult").SetAsFloat(mult);
         i("nfiqtde").SetAsFloat(qtde);
         i("nfivl").SetAsFloat(valor);
@@ -181,9 +201,10 @@ TEST_F(FormNFGravacaoTest, EntradaGravadaDePontaAPonta)
 {
     for (const bool adiada : {true, false}) {
         SCOPED_TRACE(adiada ? "atualizacao adiada" : "atualizacao na gravacao");
-        ExecutaSQL(QStringLiteral("update conf set confusaratualizentrada = :0 where "
-                                  "confempparcod = 5001"),
-                   adiada ? QStringLiteral("S") : QStringLiteral("N"));
+        ExecutaSQL(QStringLiteral("update conf set confusaratualizentrada = :0, "
+                                  "confusaentradacega = :1 where confempparcod = 5001"),
+                   VarArrayOf({adiada ? QStringLiteral("S") : QStringLiteral("N"),
+                               adiada ? QStringLiteral("N") : QStringLiteral("S")}));
         TFormNF *f = NovaEntrada(Compra);
         Item(f, Produto1, 2, 12, 240, 28.8);
         Item(f, Produto2, 1, 1, 60);
@@ -248,6 +269,30 @@ TEST_F(FormNFGravacaoTest, EntradaGravadaDePontaAPonta)
         EXPECT_EQ(e("estqtde"), 4);
         EXPECT_EQ(e("estqtdeultentr"), 3) << "a última linha do produto";
         EXPECT_EQ(e("estqtdebloq"), adiada ? 4 : 0);
+        // One suggestion, for the product priced in book 1: the current margin over the
+        // earlier purchase cost (8 against 20: 60 %), kept over the new real unit cost.
+        EXPECT_EQ(Valor(QStringLiteral("select string_agg(nfisugprseq || ':' || nfisugprprocod || "
+                                       "':' || nfisugprcustocompraant || ':' || "
+                                       "nfisugprmargatual || ':' || nfisugprvlvendaatual || ':' "
+                                       "|| (nfisugprvlvendasug = round(nficustoreal / 24 / 0.4, "
+                                       "4)), ' ') from nfisugpr join nfi on nfinfcod = "
+                                       "nfisugprnfcod and nfiseq = nfisugprseq where "
+                                       "nfisugprnfcod = :0"),
+                        nfcod)
+                      .AsString(),
+                  QStringLiteral("1:5911:8.0000:60.0000:20.0000:true"));
+        // The blind check: one line per product and packaging (the two lines of product 2 in
+        // one), counted 0.
+        EXPECT_EQ(Valor(QStringLiteral("select string_agg(entrcegasta || entrcegaacao || ':' || "
+                                       "entrcegaiprocod || ':' || entrcegaiqtdenf || ':' || "
+                                       "entrcegaiqtdeconfer, ' ' order by entrcegaiprocod) from "
+                                       "entrcega join entrcegai on entrcegaientrcegacodigo = "
+                                       "entrcegacodigo where entrceganfcod = :0"),
+                        nfcod)
+                      .AsString(),
+                  adiada ? QString()
+                         : QStringLiteral("PINSERÇÃO - CRIAÇÃO DE ENTRADA CEGA:5911:2:0 "
+                                          "PINSERÇÃO - CRIAÇÃO DE ENTRADA CEGA:5912:4:0"));
         delete FormNF.data();
         SetUp();
     }
