@@ -6,6 +6,7 @@
 #include "core/data/ControleTransacao.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MathUtils.h"
 #include "sales/tests/VendasTestSupport.h"
 #include "testsupport/FixtureVendas.h"
 
@@ -289,17 +290,35 @@ TEST_F(AtualizacaoEntradaTest, AplicadaUmaVez)
     EXPECT_EQ(s2.NotasIgnoradas(), QStringLiteral("Notas já atualizadas: 903"));
     EXPECT_EQ(Est("estqtdebloq"), QStringLiteral("20"));
 
-    // The future sale price is not built: the run stops before writing.
+    // The future sale price: off, no price changes; on, the entry's product gets the ideal
+    // price of its company's independent book from the cost just written, 4 decimals, and a
+    // book derived from another keeps its own.
+    ExecutaSQL(QStringLiteral("insert into lp (lpcod, lpdes, lpuf, lpempparcod, lplpcod) values "
+                              "(91, 'DERIVADO', 'SP', 1, :0)"),
+               TFixtureVendas::Livro);
+    ExecutaSQL(QStringLiteral("insert into preco (precolpcod, precoprocod, precovlvendaatual, "
+                              "precovlvendafuturo) values (91, 100, 9, 7)"));
+    ExecutaSQL(QStringLiteral("update preco set precovlvendafuturo = null, precoperccom = 5, "
+                              "precomargideal = 20 where precoprocod = 100 and precolpcod = :0"),
+               TFixtureVendas::Livro);
+    const QString precos = QStringLiteral("select string_agg(precolpcod || ':' || "
+                                          "coalesce(precovlvendafuturo::text, '-'), ' ' order by "
+                                          "precolpcod) from preco where precoprocod = 100");
+    Atualiza({Entrada(80, 904)});
+    EXPECT_EQ(Texto(precos), QStringLiteral("%1:- 91:7.0000").arg(TFixtureVendas::Livro));
     ExecutaSQL(QStringLiteral("update conf set confusaratualizprecofuturo = 'S'"));
-    const int outra = Entrada(80, 904);
-    try {
-        Atualiza({outra});
-        ADD_FAILURE() << "future price";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), TServicoAtualizacaoEntrada::MensagemPrecoFuturo);
-    }
-    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), outra),
-              QStringLiteral("NA"));
+    Atualiza({Entrada(80, 905)});
+    const double futuro = RetornaValorSQL(QStringLiteral("select precovlvendafuturo from preco "
+                                                         "where precoprocod = 100 and precolpcod "
+                                                         "= :0"),
+                                          TFixtureVendas::Livro)
+                              .AsFloat();
+    EXPECT_GT(futuro, Texto(QStringLiteral("select estcustoreal from est where estempparcod = 1 "
+                                           "and estprocod = 100"))
+                          .toDouble())
+        << "the ideal price covers the cost";
+    EXPECT_EQ(futuro, RoundTo(futuro, -4));
+    EXPECT_TRUE(Texto(precos).endsWith(QStringLiteral(" 91:7.0000")));
 }
 
 } // namespace
