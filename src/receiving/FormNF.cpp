@@ -844,6 +844,7 @@ void TFormNF::tbNovoClick(QObject *)
     for (TQuery *q : {QueryNF, QueryNFI, QueryNFE})
         AbreComParametros(q, {0});
     vencimentoConfirmado_ = false;
+    xmlCapturado_ = TXMLCapturado();
     QueryNF->Insert();
     QueryNFE->Insert();
     PageControl1->SetActivePageIndex(0);
@@ -924,17 +925,23 @@ void TFormNF::tbGravarClick(QObject *)
             throw;
         }
         ConfirmaCaches();
-        GravaXMLEntrada();
+        // The entry is stored: a failure to file its XML is a warning after the success.
+        QString falhaXML;
+        try {
+            GravaXMLEntrada();
+        } catch (const Exception &e) {
+            falhaXML = e.Message();
+        }
         MostraMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+        if (!falhaXML.isEmpty())
+            MostraMensagem(falhaXML, MENS_ADVERTENCIA);
     } catch (const Exception &e) {
         MostraMensagemFalha(e);
     }
 }
 
 // The save's steps are in FormNFGravacao.cpp (header), MovimentoEstoqueEntrada.cpp (items and
-// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp. The captured XML comes
-// with the capture.
-void TFormNF::GravaXMLEntrada() {}
+// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp.
 void TFormNF::ExcluiNota()
 {
     throw Exception(QStringLiteral("Função ainda não disponível: exclusão de entradas"));

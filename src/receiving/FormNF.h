@@ -2,6 +2,7 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "receiving/ArquivoXMLEntrada.h"
 #include "receiving/ServicoEntradaNF.h"
 
 #include <QDateTime>
@@ -288,6 +289,10 @@ public:
     virtual void NumeraNotaPropria();
     void CarregaObservacao();
     void AvancaProgresso();
+    // The supplier's XML captured for the entry being typed, filed by GravaXMLEntrada after the
+    // save commits (cleared then, and by "&Novo").
+    void DefineXMLCapturado(const TXMLCapturado &xml) { xmlCapturado_ = xml; }
+    const TXMLCapturado &XMLCapturado() const { return xmlCapturado_; }
     // Stock moves of the current item (MovimentoEstoqueEntrada.cpp).
     void LancaEstoqueItem();
     void CalculaValorVendaSugerido();
@@ -335,6 +340,7 @@ private:
     // header (the own-issue number) do not validate again.
     bool cabecalhoValidado_ = false;
     QString observacaoCarregada_; // the observation last loaded or saved
+    TXMLCapturado xmlCapturado_;
     // What the header editors remember on entering.
     QString cnpjEntrada_, forDesEntrada_, forFanEntrada_, dataEmiEntrada_;
     QString tipoFreteEntrada_;

@@ -518,6 +518,17 @@ void TFormNF::LancaEntradaCega()
         TServicoLancarEntradaCega(CampoNF("nfcod").AsInteger()).Executar();
 }
 
+// After the commit: the captured file as it was read, under its key; the capture is done with
+// whatever happens.
+void TFormNF::GravaXMLEntrada()
+{
+    if (xmlCapturado_.Vazio())
+        return;
+    const TXMLCapturado xml = xmlCapturado_;
+    xmlCapturado_ = TXMLCapturado();
+    ArquivaXMLEntrada(xml);
+}
+
 // The entry's earlier suggestions go inside the transaction: a failed save keeps them.
 void TFormNF::RemoveSugestoesPreco()
 {

@@ -16,6 +16,10 @@
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace entrada_gravacao {
 
 constexpr int Fornecedor = 5901, Produto1 = 5911, Produto2 = 5912, SemEstoque = 5913, Compra = 5920,
@@ -462,6 +466,62 @@ TEST_F(FormNFGravacaoTest, ConferenciaDoCabecalho)
         else
             f->QueryNF->Cancel();
         delete FormNF.data();
+    }
+}
+
+// The captured XML is filed after the commit as its original bytes, named by its key, in the
+// month's folder; an Id that is not "NFe" + 44 digits is refused after the success message and
+// nothing is written outside the folder; an entry typed by hand files nothing.
+TEST_F(FormNFGravacaoTest, XMLCapturadoArquivado)
+{
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0 where confempparcod = 5001"),
+               raiz.path());
+    const QString chave = QStringLiteral("35240144555666000259550010000009011000009011");
+    const QByteArray conteudo = "<?xml version=\"1.0\"?>\r\n<nfeProc><NFe><infNFe Id=\"NFe" +
+                                chave.toLatin1() +
+                                "\"/><Signature>  abc==\n</Signature></NFe></nfeProc>";
+    const QDate emissao(2024, 1, 15);
+    struct TCaso
+    {
+        QString id;
+        QString aviso;
+    };
+    const TCaso casos[] = {{QStringLiteral("NFe") + chave, QString()},
+                           {QStringLiteral("NFe../../x"),
+                            QStringLiteral("Identificador da NF-e inválido: NFe../../x")},
+                           {QString(), QString()}};
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.id.toStdString());
+        TFormNF *f = NovaEntrada(SemConta);
+        Item(f, Produto1, 1, 1, 10);
+        if (!c.id.isEmpty())
+            f->DefineXMLCapturado({conteudo, c.id, emissao});
+        EsperaMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+        if (!c.aviso.isEmpty())
+            EsperaMensagem(c.aviso);
+        f->tbGravar->Click();
+        EXPECT_TRUE(f->XMLCapturado().Vazio());
+        EXPECT_EQ(
+            Valor(QStringLiteral("select count(*) from nf where nfempparcod = 5001")).AsInteger(),
+            1);
+        const QString pasta = raiz.filePath(QStringLiteral("XML_AUTOMATICO/5001/2024/Janeiro/"
+                                                           "ENTRADAS"));
+        const QStringList arquivos = QDir(pasta).entryList(QDir::Files);
+        if (c.id == QStringLiteral("NFe") + chave) {
+            ASSERT_EQ(arquivos, QStringList{chave + QStringLiteral("-nfe.xml")});
+            QFile arquivo(QDir(pasta).filePath(arquivos.first()));
+            ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+            EXPECT_EQ(arquivo.readAll(), conteudo);
+            arquivo.close();
+            arquivo.remove();
+        } else {
+            EXPECT_TRUE(arquivos.isEmpty());
+        }
+        EXPECT_FALSE(QFile::exists(raiz.filePath(QStringLiteral("XML_AUTOMATICO/5001/2024/x"))));
+        delete FormNF.data();
+        SetUp();
     }
 }
 
