@@ -14,6 +14,7 @@
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QDir>
@@ -22,8 +23,9 @@
 
 namespace entrada_gravacao {
 
-constexpr int Fornecedor = 5901, Produto1 = 5911, Produto2 = 5912, SemEstoque = 5913, Compra = 5920,
-              Propria = 5921, Gerencial = 5922, SemConta = 5923, Cobranca = 5930;
+constexpr int Fornecedor = 5901, Produto1 = 5911, Produto2 = 5912, SemEstoque = 5913,
+              Produto3 = 5914, Compra = 5920, Propria = 5921, Gerencial = 5922, SemConta = 5923,
+              Cobranca = 5930;
 
 class FormNFGravacaoTest : public ValidacaoTest
 {
@@ -36,7 +38,7 @@ protected:
               "GR', '44555666000259', 'FORNGR') on conflict do nothing",
               "insert into forn (forparcod) values (5901) on conflict do nothing",
               "insert into pro (procod, prodes) values (5911, 'ARRUELA GR'), (5912, 'REBITE GR'), "
-              "(5913, 'PINO SEM ESTOQUE GR') on conflict do nothing",
+              "(5913, 'PINO SEM ESTOQUE GR'), (5914, 'BUCHA GR') on conflict do nothing",
               "insert into tc (tccod, tcdes) values (5930, 'BOLETO') on conflict do nothing",
               "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do "
               "nothing",
@@ -63,7 +65,7 @@ protected:
               "create sequence if not exists seq_cpr5001"})
             ExecutaSQL(QString::fromLatin1(sql));
         for (const auto &[produto, mult] :
-             {std::pair{Produto1, 12}, {Produto2, 1}, {SemEstoque, 1}})
+             {std::pair{Produto1, 12}, {Produto2, 1}, {SemEstoque, 1}, {Produto3, 1}})
             embalagens_[produto] =
                 RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, "
                                                "uveun, uvemult, uvedispven, uvedispentr) values "
@@ -92,10 +94,11 @@ protected:
               "delete from nfi where nfinfempparcod = 5001",
               "delete from nf where nfempparcod = 5001",
               "delete from estmv where estmvempparcod = 5001 and estmvprocod between 5911 and "
-              "5913",
-              "delete from est where estempparcod = 5001 and estprocod between 5911 and 5913",
+              "5914",
+              "delete from est where estempparcod = 5001 and estprocod between 5911 and 5914",
               "insert into est (estempparcod, estprocod, estqtde, estqtdebloq, estcustocompra, "
-              "estcustoreal) values (5001, 5911, 10, 0, 8, 7), (5001, 5912, 0, 0, 0, 0)",
+              "estcustoreal) values (5001, 5911, 10, 0, 8, 7), (5001, 5912, 0, 0, 0, 0), (5001, "
+              "5914, 0, 0, 0, 0)",
               "update el set elnfnum = 0 where elempparcod = 5001 and ellaycod = 5940",
               "update conf set confusaratualizentrada = 'S', confdifcustoentrada = 50, "
               "conf_critica_tfrete = 'N', confusaautorizacaocpag = 'N', confusaentradacega = "
@@ -523,6 +526,88 @@ TEST_F(FormNFGravacaoTest, XMLCapturadoArquivado)
         delete FormNF.data();
         SetUp();
     }
+}
+
+constexpr int BarreiraGravacao = 74218;
+
+// One workstation of the concurrency test (a child process): a new entry numbered
+// ORVALEK_NUMERO of one unit of each product in ORVALEK_PRODUTOS (in that order), saved with
+// "&Gravar" at the barrier; prints "RESULTADO:" and the message the save showed.
+TEST(FormNFGravacaoEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    TScriptedDialogs dialogs;
+    dialogs.OnFailure = [](const QString &) {};
+    ConectaEstacaoTeste(banco, EmpresaTeste);
+    QString resultado;
+    try {
+        auto *f = new TFormNF;
+        f->Show();
+        const auto nf = [f](const char *c) -> TField & {
+            return f->QueryNF->FieldByName(QString::fromLatin1(c));
+        };
+        f->tbNovo->Click();
+        nf("nfopnfcod").SetAsInteger(SemConta);
+        f->ConfiguraTelaOperacao();
+        nf("nfparcod").SetAsInteger(Fornecedor);
+        nf("nfnum").SetAsInteger(qEnvironmentVariableIntValue("ORVALEK_NUMERO"));
+        nf("nfserie").SetAsString(QStringLiteral("1"));
+        nf("nftipofrete").SetAsString(QStringLiteral("C"));
+        f->cbModelo->SetItemIndex(1);
+        f->EditContaCod->SetText(QStringLiteral("0"));
+        f->EditCentroCustoCod->SetText(QStringLiteral("0"));
+        double total = 0;
+        for (const QString &p : qEnvironmentVariable("ORVALEK_PRODUTOS").split(u',')) {
+            f->QueryNFI->Append();
+            f->QueryNFI->FieldByName(QStringLiteral("nfiprocod")).SetAsInteger(p.toInt());
+            f->QueryNFI->FieldByName(QStringLiteral("nfiuvecod"))
+                .SetValue(RetornaValorSQL(QStringLiteral("select min(uvecod) from uve_base where "
+                                                         "uveprocod = :0"),
+                                          p.toInt()));
+            f->QueryNFI->FieldByName(QStringLiteral("nfiuvemult")).SetAsFloat(1);
+            f->QueryNFI->FieldByName(QStringLiteral("nfiqtde")).SetAsFloat(1);
+            f->QueryNFI->FieldByName(QStringLiteral("nfivl")).SetAsFloat(10);
+            f->QueryNFI->Post();
+            total += 10;
+        }
+        for (const char *c : {"nfvl", "nfvlpro"})
+            nf(c).SetAsFloat(total);
+        for (const char *c : {"nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlfrete",
+                              "nfvlseguro", "nfvldesc", "nfvloutrasdesp", "nfvlipi", "nfvlisento"})
+            nf(c).SetAsFloat(0);
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&resultado](TForm &mens) {
+            resultado = mens.DialogText();
+            return mrOk;
+        });
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraGravacao);
+        f->tbGravar->Click();
+        delete f;
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two stations saving entries of products {1, 2, 3} and {3, 2, 1} at once: the stock rows are
+// taken in one order, so both commit and the stock has both.
+TEST_F(FormNFGravacaoTest, DuasEstacoesProdutosEmOrdemInversa)
+{
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("FormNFGravacaoEstacao.Estacao"), BarreiraGravacao,
+        {{{QStringLiteral("ORVALEK_NUMERO"), "711"},
+          {QStringLiteral("ORVALEK_PRODUTOS"), "5911,5912,5914"}},
+         {{QStringLiteral("ORVALEK_NUMERO"), "712"},
+          {QStringLiteral("ORVALEK_PRODUTOS"), "5914,5912,5911"}}});
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados.filter(QStringLiteral("Nota fiscal gravada com sucesso!")).size(), 2)
+        << resultados.join(u'|').toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(estprocod || ':' || estqtde, ' ' order by "
+                                   "estprocod) from est where estempparcod = 5001 and estprocod "
+                                   "in (5911, 5912, 5914)"))
+                  .AsString(),
+              QStringLiteral("5911:12 5912:2 5914:2"));
 }
 
 } // namespace entrada_gravacao
