@@ -40,8 +40,8 @@ protected:
               "insert into pro (procod, prodes) values (5911, 'ARRUELA GR'), (5912, 'REBITE GR'), "
               "(5913, 'PINO SEM ESTOQUE GR'), (5914, 'BUCHA GR') on conflict do nothing",
               "insert into tc (tccod, tcdes) values (5930, 'BOLETO') on conflict do nothing",
-              "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do "
-              "nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA'), ('EF', 'ENTRADA "
+              "FISCAL'), ('AJ', 'AJUSTE') on conflict do nothing",
               "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
               "opnfcped, opnfcpr, opnfcv, opnftipoemissaonf, opnf_nao_mov_est, opnfesp, "
               "opnfbloqest) values "
@@ -95,6 +95,8 @@ protected:
               "delete from nf where nfempparcod = 5001",
               "delete from estmv where estmvempparcod = 5001 and estmvprocod between 5911 and "
               "5914",
+              "delete from estpendmv where estpendmvempparcod = 5001 and estpendmvprocod between "
+              "5911 and 5914",
               "delete from est where estempparcod = 5001 and estprocod between 5911 and 5914",
               "insert into est (estempparcod, estprocod, estqtde, estqtdebloq, estcustocompra, "
               "estcustoreal) values (5001, 5911, 10, 0, 8, 7), (5001, 5912, 0, 0, 0, 0), (5001, "
@@ -523,6 +525,77 @@ TEST_F(FormNFGravacaoTest, XMLCapturadoArquivado)
             EXPECT_TRUE(arquivos.isEmpty());
         }
         EXPECT_FALSE(QFile::exists(raiz.filePath(QStringLiteral("XML_AUTOMATICO/5001/2024/x"))));
+        delete FormNF.data();
+        SetUp();
+    }
+}
+
+// The stock moves by operation: type "EF" and "no stock move" move nothing but still number the
+// items and suggest prices; "damaged goods" records the whole quantity as pending; "G"/"GC"
+// block the quantity, never for an adjustment, whose series, dates and totals come from its
+// items; the observation is written only when typed.
+TEST_F(FormNFGravacaoTest, MovimentoPorOperacao)
+{
+    struct TCaso
+    {
+        const char *nome;
+        const char *tipo, *status, *naoMovimenta, *pendente;
+        int movimentos, pendentes;
+        double bloqueado;
+        const char *serie;
+    };
+    const TCaso casos[] = {
+        {"compra", "CO", "GC", "N", "N", 1, 0, 24, "1"},
+        {"entrada fiscal", "EF", "GC", "N", "N", 0, 0, 0, "1"},
+        {"nao movimenta", "CO", "GC", "S", "N", 0, 0, 0, "1"},
+        {"avaria", "CO", "G", "N", "S", 1, 1, 24, "1"},
+        {"contabil", "CO", "C", "N", "N", 1, 0, 0, "1"},
+        {"ajuste", "AJ", "GC", "N", "N", 1, 0, 0, "AJ"},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaSQL(
+            QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                           "opnfsta, opnfsit, opnfcped, opnfcpr, opnfcv, opnftipoemissaonf, "
+                           "opnf_nao_mov_est, opnfestpend, opnfesp, opnfbloqest) values "
+                           "(5929, 'VARIANTE', 'E', :0, :1, 'A', 'N', 'N', 'N', 'T', :2, "
+                           ":3, 'NF', 'N') on conflict (opnfcod) do update set "
+                           "opnftopnfcod = :0, opnfsta = :1, opnf_nao_mov_est = :2, "
+                           "opnfestpend = :3"),
+            VarArrayOf({QString::fromLatin1(c.tipo), QString::fromLatin1(c.status),
+                        QString::fromLatin1(c.naoMovimenta), QString::fromLatin1(c.pendente)}));
+        TFormNF *f = NovaEntrada(5929);
+        Item(f, Produto1, 2, 12, 240);
+        if (QLatin1String(c.pendente) == QLatin1String("S"))
+            EsperaMensagem(QStringLiteral("Todos os produtos serão laçados com o estoque "
+                                          "\"Pendente\"."),
+                           MENS_INFORMACAO);
+        EsperaMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+        f->tbGravar->Click();
+        const int nfcod = Nf(f, "nfcod").AsInteger();
+        EXPECT_EQ(Valor(QStringLiteral("select count(*) from estmv where estmvempparcod = 5001 "
+                                       "and estmvprocod = 5911"))
+                      .AsInteger(),
+                  c.movimentos);
+        EXPECT_EQ(Valor(QStringLiteral("select count(*) from estpendmv where estpendmvempparcod "
+                                       "= 5001 and estpendmvprocod = 5911"))
+                      .AsInteger(),
+                  c.pendentes);
+        EXPECT_EQ(Valor(QStringLiteral("select estqtdebloq from est where estempparcod = 5001 "
+                                       "and estprocod = 5911"))
+                      .AsFloat(),
+                  c.bloqueado);
+        EXPECT_EQ(Valor(QStringLiteral("select nfserie || ':' || nfvl || ':' || nfiseq || ':' || "
+                                       "coalesce(nfiqtdedevolpend, 0) || ':' || (select count(*) "
+                                       "from nfisugpr where nfisugprnfcod = nfcod) || ':' || "
+                                       "coalesce(nfobs, '-') from nf join nfi on nfinfcod = nfcod "
+                                       "where nfcod = :0"),
+                        nfcod)
+                      .AsString(),
+                  QString::fromLatin1(c.serie) + QStringLiteral(":240.00:1:") +
+                      (QLatin1String(c.pendente) == QLatin1String("S") ? QStringLiteral("2")
+                                                                       : QStringLiteral("0")) +
+                      QStringLiteral(":1:-"));
         delete FormNF.data();
         SetUp();
     }
