@@ -50,8 +50,12 @@ protected:
               "'COMPRA PROPRIA', 'E', 'CO', 'GC', 'A', 'N', 'N', 'N', 'P', 'N', 'NF', 'N'), (5922, "
               "'COMPRA GERENCIAL', 'E', 'CO', 'G', 'A', 'N', 'N', 'N', 'T', 'N', 'NF', 'N'), "
               "(5923, "
-              "'COMPRA SEM CONTA', 'E', 'CO', 'GC', 'A', 'N', 'N', 'N', 'T', 'N', 'NF', 'N') on "
-              "conflict do nothing",
+              "'COMPRA SEM CONTA', 'E', 'CO', 'GC', 'A', 'N', 'N', 'N', 'T', 'N', 'NF', 'N'), "
+              "(5924, 'COMPRA CUSTO', 'E', 'CO', 'GC', 'A', 'N', 'N', 'S', 'T', 'N', 'NF', 'N') "
+              "on conflict do nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnftrat) values (5925, 'DESPESA GERAL', 'E', 'CO', 'G', 'A', 'G'), (5926, "
+              "'DESPESA PARCIAL', 'E', 'CO', 'G', 'A', 'P') on conflict do nothing",
               "insert into lay (laycod, laydes) values (5940, 'ENTRADA PROPRIA') on conflict do "
               "nothing",
               "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (5001, 5940, 0, "
@@ -181,6 +185,18 @@ protected:
         f->EditCprpgValor->SetText(QString::number(valor, 'f', 2).replace('.', ','));
         f->MkVenc->SetText(QStringLiteral("10/01/2035"));
         f->IncluiCondicoes();
+    }
+
+    // An other document of `operacao` worth `valor` (no payable: its operation has none).
+    static void OutroDocumento(TFormNF *f, int operacao, double valor)
+    {
+        if (!f->QueryNFOD->Active())
+            f->ReabreConsultaPorNota(f->QueryNFOD);
+        f->QueryNFOD->Append();
+        f->QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).SetAsInteger(operacao);
+        f->QueryNFOD->FieldByName(QStringLiteral("nfodforparcod")).SetAsInteger(Fornecedor);
+        f->QueryNFOD->FieldByName(QStringLiteral("nfodvc")).SetAsFloat(valor);
+        f->QueryNFOD->Post();
     }
 
     static Variant Valor(const QString &sql, const Variant &p = Variant())
@@ -443,6 +459,41 @@ TEST_F(FormNFGravacaoTest, ConferenciaDoCabecalho)
              f->cbModelo->SetItemIndex(0);
          },
          QString()},
+        {"custo 60 % acima do limite de 50 %", 5924,
+         [](TFormNF *f) { Item(f, Produto1, 1, 12, 240); },
+         QStringLiteral("Entrada não permitida.\r\nDiferença entre o custo atual e custo entrada "
+                        "fora dos limites estabelecidos.\r\nLimite estabelecido: 50,0000%\r\n") +
+             QString(41, QLatin1Char('-')) +
+             QStringLiteral("\r\nProduto       : ARRUELA GR\r\nCusto Atual   : 8,0000\r\nCusto "
+                            "da Nota : 20,0000\r\nDiferença : 60,0000%")},
+        {"custo por unidade dentro do limite", 5924,
+         [](TFormNF *f) { Item(f, Produto1, 1, 12, 100); }, QString()},
+        {"limite 0 recusa qualquer diferenca", 5924,
+         [](TFormNF *f) {
+             ExecutaSQL(QStringLiteral("update conf set confdifcustoentrada = 0 where "
+                                       "confempparcod = 5001"));
+             Item(f, Produto1, 1, 12, 100);
+         },
+         QStringLiteral("Entrada não permitida.\r\nDiferença entre o custo atual e custo entrada "
+                        "fora dos limites estabelecidos.\r\nLimite estabelecido: 0,0000%\r\n") +
+             QString(41, QLatin1Char('-')) +
+             QStringLiteral("\r\nProduto       : ARRUELA GR\r\nCusto Atual   : 8,0000\r\nCusto "
+                            "da Nota : 8,3333\r\nDiferença : 3,9996%")},
+        {"despesa parcial sem a dos itens", SemConta,
+         [](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             OutroDocumento(f, 5926, 5);
+         },
+         QStringLiteral("Erro no lançamento das despesas não rateadas.\r\nValor Despesas dos "
+                        "Itens:0,00\r\nValor Despesas Lançado  :5,00")},
+        {"despesa geral rateada nos itens", SemConta,
+         [](TFormNF *f) {
+             Item(f, Produto1, 1, 1, 10);
+             Item(f, Produto2, 1, 1, 10);
+             Item(f, Produto2, 2, 1, 10);
+             OutroDocumento(f, 5925, 1);
+         },
+         QString()},
         {"com contas a pagar e sem parcelas", Compra,
          [](TFormNF *f) { Item(f, Produto1, 1, 1, 10); },
          QStringLiteral("Informe as condições de pagamento.")},
@@ -458,11 +509,18 @@ TEST_F(FormNFGravacaoTest, ConferenciaDoCabecalho)
         SCOPED_TRACE(c.nome);
         TFormNF *f = NovaEntrada(c.operacao);
         c.prepara(f);
-        EXPECT_EQ(Recusa(f), c.esperado);
-        if (c.esperado.isEmpty())
+        EXPECT_EQ(Recusa(f).toStdString(), c.esperado.toStdString());
+        if (c.esperado.isEmpty()) {
             EXPECT_GT(Nf(f, "nfcod").AsInteger(), 0);
-        else
+        } else {
             EXPECT_NE(f->QueryNF->State(), dsBrowse);
+        }
+        if (c.nome == std::string("despesa geral rateada nos itens")) {
+            QStringList partes;
+            for (f->QueryNFI->First(); !f->QueryNFI->Eof(); f->QueryNFI->Next())
+                partes << f->QueryNFI->FieldByName(QStringLiteral("nfivloutrasdesp")).AsString();
+            EXPECT_EQ(partes.join(u' '), QStringLiteral("0,34 0,33 0,33")) << "o resto no primeiro";
+        }
         EXPECT_EQ(
             Valor(QStringLiteral("select count(*) from nf where nfempparcod = 5001")).AsInteger(),
             0);
@@ -471,6 +529,8 @@ TEST_F(FormNFGravacaoTest, ConferenciaDoCabecalho)
         else
             f->QueryNF->Cancel();
         delete FormNF.data();
+        ExecutaSQL(QStringLiteral("update conf set confdifcustoentrada = 50 where confempparcod = "
+                                  "5001"));
     }
 }
 
