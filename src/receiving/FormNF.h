@@ -11,6 +11,7 @@
 #include <QString>
 
 class TComboBox;
+class TCommandBatch;
 class TDataSet;
 class TDataSource;
 class TDBEdit;
@@ -341,6 +342,8 @@ private:
     bool cabecalhoValidado_ = false;
     QString observacaoCarregada_; // the observation last loaded or saved
     TXMLCapturado xmlCapturado_;
+    // The items' stock statements and suggestions of the save, sent together after the items.
+    TCommandBatch *loteItens_ = nullptr;
     // What the header editors remember on entering.
     QString cnpjEntrada_, forDesEntrada_, forFanEntrada_, dataEmiEntrada_;
     QString tipoFreteEntrada_;

@@ -2,9 +2,11 @@
 // their stock moved through the stock functions and the last-entry data of their stock rows.
 #include "receiving/FormNF.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -50,6 +52,14 @@ void TFormNF::FinalizaItensNota()
     if (!QueryNFI->Active() || !QueryNFI->UpdatesPending())
         return;
     TControlesDesligados desligados(QueryNFI);
+    // The stock statements and suggestions of every item go together after the items.
+    TCommandBatch lote(dbvux());
+    struct TLote
+    {
+        TCommandBatch *&membro;
+        ~TLote() { membro = nullptr; }
+    } guarda{loteItens_};
+    loteItens_ = &lote;
     int seq = 1;
     const int nfcod = CampoNF("nfcod").AsInteger();
     for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next()) {
@@ -68,19 +78,19 @@ void TFormNF::FinalizaItensNota()
                                    {"nficadusuparcod", "nfcadusuparcod"}})
             item(i).SetValue(CampoNF(n).Value());
         const int produto = item("nfiprocod").AsInteger();
-        Variant custo;
-        CalculaCustoEntradaItem(DsNF, DsNFI, nfcod, produto, QChar('C'), 0, custo);
-        item("nficustocompra").SetAsFloat(custo.AsFloat());
-        CalculaCustoEntradaItem(DsNF, DsNFI, nfcod, produto, QChar('R'), 0, custo);
-        item("nficustoreal").SetAsFloat(custo.AsFloat());
+        Variant custos; // [purchase, accounting]
+        CalculaCustoEntradaItem(DsNF, DsNFI, nfcod, produto, QChar('T'), 0, custos);
+        item("nficustocompra").SetAsFloat(custos[0].AsFloat());
+        item("nficustoreal").SetAsFloat(custos[1].AsFloat());
         LancaEstoqueItem();
         QueryNFI->Post();
         const double unidades = item("nfiuvemult").AsFloat() * item("nfiqtde").AsFloat();
         TServicoLancarSugestaoPreco::InsereSugestao(
             nfcod, item("nfiseq").AsInteger(), produto, item("nfiuvecod").AsInteger(),
             unidades != 0 ? item("nficustoreal").AsFloat() / unidades : 0,
-            item("nfinfempparcod").AsInteger());
+            item("nfinfempparcod").AsInteger(), &lote);
     }
+    lote.Execute();
 }
 
 void TFormNF::LancaEstoqueItem()
@@ -90,6 +100,12 @@ void TFormNF::LancaEstoqueItem()
         return;
     auto item = [this](const char *nome) -> TField & {
         return QueryNFI->FieldByName(QString::fromLatin1(nome));
+    };
+    const auto executa = [this](const QString &sql, const Variant &valores) {
+        if (loteItens_)
+            loteItens_->Add(sql, valores);
+        else
+            ExecutaSQLPreparado(sql, valores);
     };
     const int empresa = CampoNF("nfempparcod").AsInteger();
     const int produto = item("nfiprocod").AsInteger();
@@ -106,24 +122,22 @@ void TFormNF::LancaEstoqueItem()
     mv << item("nfiqtde").AsFloat() << origem << HistoricoEntrada << CampoNF("nfnum").AsInteger()
        << Sessao.CodigoUsuario << CampoNF("nfparcod").AsInteger()
        << CampoNF("nfopnfcod").AsInteger() << QStringLiteral("ENTRADA MERCADORIA");
-    ExecutaSQLPreparado(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as "
-                                       "text),cast(:5 as numeric),cast(:6 as text),cast(:7 as "
-                                       "text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
-                                       "text),:11,:12,:13,:14,cast(:15 as text))"),
-                        VarArrayOf(mv));
-    if (RetornaValorSQL(QStringLiteral("select opnfestpend from opnf where opnfcod = :0"),
-                        CampoNF("nfopnfcod").AsInteger())
-            .AsString() == QLatin1String("S"))
+    executa(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as "
+                           "text),cast(:5 as numeric),cast(:6 as text),cast(:7 as "
+                           "text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
+                           "text),:11,:12,:13,:14,cast(:15 as text))"),
+            VarArrayOf(mv));
+    if (opnf_.EstoquePendente == QLatin1String("S"))
         item("nfiqtdedevolpend").SetAsFloat(item("nfiqtde").AsFloat());
     if (item("nfiqtdedevolpend").AsFloat() > 0) {
         QList<Variant> pend = comuns;
         pend << item("nfiqtdedevolpend").AsFloat() << origem << HistoricoEntrada
              << CampoNF("nfnum").AsInteger() << Sessao.CodigoUsuario;
-        ExecutaSQLPreparado(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as "
-                                           "text),cast(:4 as text),cast(:5 as numeric),cast(:6 as "
-                                           "text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                                           "text),cast(:10 as text),:11,:12)"),
-                            VarArrayOf(pend));
+        executa(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as "
+                               "text),cast(:4 as text),cast(:5 as numeric),cast(:6 as "
+                               "text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
+                               "text),cast(:10 as text),:11,:12)"),
+                VarArrayOf(pend));
     }
 
     // The stock row: one bound statement, its columns chosen by the operation only.
@@ -196,17 +210,16 @@ void TFormNF::LancaEstoqueItem()
     valores << produto;
     sql += QStringLiteral(" and estempparcod = :") + QString::number(valores.size());
     valores << item("nfinfempparcod").AsInteger();
-    ExecutaSQLPreparado(sql, VarArrayOf(valores));
+    executa(sql, VarArrayOf(valores));
     CalculaValorVendaSugerido();
 }
 
+// The accounting cost per packaging: the line's own accounting cost, computed by
+// FinalizaItensNota from the same values.
 void TFormNF::CalculaValorVendaSugerido()
 {
     const double qtde = QueryNFI->FieldByName(QStringLiteral("nfiqtde")).AsFloat();
-    Variant custo;
-    CalculaCustoEntradaItem(
-        DsNF, DsNFI, QueryNFI->FieldByName(QStringLiteral("nfinfcod")).AsInteger(),
-        QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger(), QChar('R'), 0, custo);
+    const double custo = QueryNFI->FieldByName(QStringLiteral("nficustoreal")).AsFloat();
     QueryNFI->FieldByName(QStringLiteral("nfivlvensug"))
-        .SetAsFloat(qtde != 0 ? RoundTo(custo.AsFloat() / qtde, -4) : 0);
+        .SetAsFloat(qtde != 0 ? RoundTo(custo / qtde, -4) : 0);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TCommandBatch;
+
 // The sale-price suggestions of an entry (nfisugpr): one row per item at its last save. Created
 // for an entry, it removes the rows of its earlier saves; the save writes the new ones item by
 // item (InsereSugestao).
@@ -12,9 +14,11 @@ public:
 
     // The suggestion of one item: the costs before the entry (stock row), the current margin and
     // price of price book 1 and the price that keeps that margin with the item's new accounting
-    // unit cost. No row for a product without a stock row or a price in book 1.
+    // unit cost. No row for a product without a stock row or a price in book 1. Added to
+    // `lote` when given, else run at once.
     static void InsereSugestao(int nfcod, int seq, int produto, int uvecod,
-                               double custoRealUnitario, int empresa);
+                               double custoRealUnitario, int empresa,
+                               TCommandBatch *lote = nullptr);
 
 private:
     int nfcod_;
