@@ -878,13 +878,16 @@ void TFormNF::tbGravarClick(QObject *)
             // The second run decides the marking; both questions come before the transaction.
             marcaPedido_ = VerificaPedidoCompra();
         }
+        PerguntaItensPendentes();
         pBImportar->setVisible(true);
         MostraAguarde(2);
+        gravando_ = true;
         struct TFimGravacao
         {
             TFormNF *tela;
             ~TFimGravacao()
             {
+                tela->gravando_ = false;
                 tela->pBImportar->setVisible(false);
                 FechaAguarde();
             }

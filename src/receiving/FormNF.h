@@ -237,6 +237,12 @@ public:
     // The server's date and time read when the current save began.
     const QDateTime &HorarioGravacao() const { return horarioGravacao_; }
     void SetHorarioGravacao(const QDateTime &horario) { horarioGravacao_ = horario; }
+    // True while "&Gravar" runs: the item posts of the save ask nothing (the pending question
+    // was asked once per pending item before the transaction, PerguntaItensPendentes).
+    bool Gravando() const { return gravando_; }
+    // "O produto … foi marcado como pendente, deseja continuar mesmo assim?" for every item
+    // with a pending quantity; anything but Yes stops the save silently.
+    void PerguntaItensPendentes();
     // True when the save's second order check said the order is to be marked received.
     bool MarcaPedido() const { return marcaPedido_; }
     void SetMarcaPedido(bool marca) { marcaPedido_ = marca; }
@@ -340,6 +346,7 @@ private:
     // The header was validated and posted by this save: the save's own later posts of the
     // header (the own-issue number) do not validate again.
     bool cabecalhoValidado_ = false;
+    bool gravando_ = false;
     QString observacaoCarregada_; // the observation last loaded or saved
     TXMLCapturado xmlCapturado_;
     // The items' stock statements and suggestions of the save, sent together after the items.

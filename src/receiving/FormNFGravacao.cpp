@@ -382,6 +382,21 @@ void TFormNF::QueryNFBeforePost()
         QueryNFE->Post();
 }
 
+void TFormNF::PerguntaItensPendentes()
+{
+    if (!QueryNFI->Active())
+        return;
+    TControlesDesligados desligados(QueryNFI);
+    for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
+        if (QueryNFI->FieldByName(QStringLiteral("nfiqtdedevolpend")).AsFloat() > 0 &&
+            MostraMensagem(QStringLiteral("O produto ") +
+                               QueryNFI->FieldByName(QStringLiteral("prodes")).AsString() +
+                               QStringLiteral(" foi marcado como pendente, deseja continuar mesmo "
+                                              "assim?"),
+                           MENS_CONFIRMACAO) != mrYes)
+            Abort();
+}
+
 // Posting the header runs its checks (QueryNFBeforePost); a refusal leaves the entry in
 // insert state with everything typed.
 void TFormNF::PostaCabecalho()

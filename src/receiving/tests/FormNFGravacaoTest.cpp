@@ -661,6 +661,31 @@ TEST_F(FormNFGravacaoTest, MovimentoPorOperacao)
     }
 }
 
+// An item typed with a pending quantity: the save asks once, before its transaction; No stops it
+// with nothing written, Yes saves the pending quantity.
+TEST_F(FormNFGravacaoTest, PendentePerguntadoAntesDaTransacao)
+{
+    TFormNF *f = NovaEntrada(SemConta);
+    Item(f, Produto1, 3, 1, 30);
+    f->QueryNFI->Edit();
+    f->QueryNFI->FieldByName(QStringLiteral("nfiqtdedevolpend")).SetAsFloat(1);
+    f->QueryNFI->Post();
+    const QString pergunta =
+        QStringLiteral("O produto ARRUELA GR foi marcado como pendente, deseja continuar mesmo "
+                       "assim?");
+    EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrNo);
+    f->tbGravar->Click();
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from nf where nfempparcod = 5001")).AsInteger(),
+              0);
+    EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+    f->tbGravar->Click();
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(estpendmvqtde::text, ' ') from estpendmv "
+                                   "where estpendmvempparcod = 5001 and estpendmvprocod = 5911"))
+                  .AsString(),
+              QStringLiteral("1"));
+}
+
 constexpr int BarreiraGravacao = 74218;
 
 // One workstation of the concurrency test (a child process): a new entry numbered
