@@ -1314,6 +1314,9 @@ void TFormNF::QueryNFICalcFields()
         QueryNFI->FieldByName(QStringLiteral("uvedes")).SetAsString(d[1]);
         QueryNFI->FieldByName(QStringLiteral("proref")).SetAsString(d[2]);
     }
+    // The expected cost is for the clerk's eyes: the save's passes over the items skip it.
+    if (gravando_)
+        return;
     const Variant custo = custoPrevisto_.Custo(
         DsNFI, QueryNF->FieldByName(QStringLiteral("nfparcod")).AsInteger(), creditoPisCofins_);
     if (!custo.IsNull())

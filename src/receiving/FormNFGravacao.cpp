@@ -32,6 +32,9 @@
 #include "receiving/ServicoAtualizacaoEntrada.h"
 #include "receiving/ServicoEntradaCega.h"
 #include "receiving/ServicoSugestaoPreco.h"
+#include "sales/ParecerDesconto.h"
+
+#include <QHash>
 
 #include <cmath>
 #include <vector>
@@ -139,18 +142,26 @@ void TFormNF::ConfereDiferencaCusto()
     const double tolerancia = ModeloConfig::DiferencaCustoEntrada();
     QStringList linhas;
     TControlesDesligados desligados(QueryNFI);
+    // The current costs of every product of the entry, in one read.
+    std::vector<int> produtos;
+    for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
+        produtos.push_back(QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger());
+    QHash<int, double> custos;
+    {
+        auto q = AbreConsultaSQL(QStringLiteral("select estprocod, estcustocompra from est where "
+                                                "estempparcod = :0 and estprocod = any (cast(:1 "
+                                                "as integer[]))"),
+                                 VarArrayOf({Sessao.CodigoEmpresa, ListaInteirosSQL(produtos)}));
+        for (; !q->Eof(); q->Next())
+            custos.insert(q->Fields(0).AsInteger(), q->Fields(1).AsFloat());
+    }
     for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next()) {
         const int produto = QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger();
         // The stock row's cost is per unit: the entry's is compared per unit too (quantity
         // times the packaging's multiplier).
         const double qtde = QueryNFI->FieldByName(QStringLiteral("nfiqtde")).AsFloat() *
                             QueryNFI->FieldByName(QStringLiteral("nfiuvemult")).AsFloat();
-        const double atual =
-            RoundTo(RetornaValorSQL(QStringLiteral("select estcustocompra from est where "
-                                                   "estprocod = :0 and estempparcod = :1"),
-                                    VarArrayOf({produto, Sessao.CodigoEmpresa}))
-                        .AsFloat(),
-                    -4);
+        const double atual = RoundTo(custos.value(produto), -4);
         Variant resultado;
         CalculaCustoEntradaItem(DsNF, DsNFI, CampoNF("nfcod").AsInteger(), produto, QChar('C'), 0,
                                 resultado);
