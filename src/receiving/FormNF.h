@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
 class TComboBox;
 class TCommandBatch;
 class TDataSet;
@@ -351,6 +353,9 @@ private:
     TXMLCapturado xmlCapturado_;
     // The items' stock statements and suggestions of the save, sent together after the items.
     TCommandBatch *loteItens_ = nullptr;
+    // The costs of each item ([purchase, accounting], by row) computed by the header check of
+    // this save, for the items' step (their values do not change in between).
+    std::vector<Variant> custosItens_;
     // What the header editors remember on entering.
     QString cnpjEntrada_, forDesEntrada_, forFanEntrada_, dataEmiEntrada_;
     QString tipoFreteEntrada_;

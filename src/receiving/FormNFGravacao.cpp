@@ -142,6 +142,7 @@ void TFormNF::ConfereDiferencaCusto()
     const double tolerancia = ModeloConfig::DiferencaCustoEntrada();
     QStringList linhas;
     TControlesDesligados desligados(QueryNFI);
+    custosItens_.clear();
     // The current costs of every product of the entry, in one read.
     std::vector<int> produtos;
     for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
@@ -162,10 +163,11 @@ void TFormNF::ConfereDiferencaCusto()
         const double qtde = QueryNFI->FieldByName(QStringLiteral("nfiqtde")).AsFloat() *
                             QueryNFI->FieldByName(QStringLiteral("nfiuvemult")).AsFloat();
         const double atual = RoundTo(custos.value(produto), -4);
-        Variant resultado;
-        CalculaCustoEntradaItem(DsNF, DsNFI, CampoNF("nfcod").AsInteger(), produto, QChar('C'), 0,
+        Variant resultado; // [purchase, accounting], kept for the items' step
+        CalculaCustoEntradaItem(DsNF, DsNFI, CampoNF("nfcod").AsInteger(), produto, QChar('T'), 0,
                                 resultado);
-        const double entrada = qtde > 0 ? RoundTo(resultado.AsFloat() / qtde, -4) : 0;
+        custosItens_.push_back(resultado);
+        const double entrada = qtde > 0 ? RoundTo(resultado[0].AsFloat() / qtde, -4) : 0;
         if (atual <= 0 || entrada <= 0)
             continue;
         const double diferenca = std::fabs(atual - entrada) / entrada * 100;
@@ -413,6 +415,7 @@ void TFormNF::PerguntaItensPendentes()
 void TFormNF::PostaCabecalho()
 {
     cabecalhoValidado_ = false;
+    custosItens_.clear();
     if (QueryNF->State() == dsInsert || QueryNF->State() == dsEdit)
         QueryNF->Post();
     cabecalhoValidado_ = true;

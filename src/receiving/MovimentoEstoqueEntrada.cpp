@@ -78,8 +78,13 @@ void TFormNF::FinalizaItensNota()
                                    {"nficadusuparcod", "nfcadusuparcod"}})
             item(i).SetValue(CampoNF(n).Value());
         const int produto = item("nfiprocod").AsInteger();
-        Variant custos; // [purchase, accounting]
-        CalculaCustoEntradaItem(DsNF, DsNFI, nfcod, produto, QChar('T'), 0, custos);
+        // [purchase, accounting]: as the header check computed them, else now.
+        const int linha = seq - 2;
+        Variant custos;
+        if (custosItens_.size() == size_t(QueryNFI->RecordCount()))
+            custos = custosItens_[size_t(linha)];
+        else
+            CalculaCustoEntradaItem(DsNF, DsNFI, nfcod, produto, QChar('T'), 0, custos);
         item("nficustocompra").SetAsFloat(custos[0].AsFloat());
         item("nficustoreal").SetAsFloat(custos[1].AsFloat());
         LancaEstoqueItem();
