@@ -133,6 +133,8 @@ public:
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
     void FormDestroy(QObject *sender) override;
+    // The captured XML is dropped; a typed entry asks before closing (FechaFormularioDataSet).
+    void FormClose(QObject *sender, TCloseAction &action) override;
     void tbNovoClick(QObject *sender);
     void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);

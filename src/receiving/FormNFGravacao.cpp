@@ -8,6 +8,7 @@
 #include "core/data/MontaSQLGravacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
 #include "core/system/Arquivos.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
@@ -556,6 +557,15 @@ void TFormNF::GravaXMLEntrada()
     const TXMLCapturado xml = xmlCapturado_;
     xmlCapturado_ = TXMLCapturado();
     ArquivaXMLEntrada(xml);
+}
+
+void TFormNF::FormClose(QObject *sender, TCloseAction &action)
+{
+    xmlCapturado_ = TXMLCapturado();
+    FechaFormularioDataSet(this, QueryNF);
+    for (TQuery *q : {QueryNFE, QueryCPR, QueryCPRPg, QueryNFI})
+        q->Close();
+    TFormBase::FormClose(sender, action);
 }
 
 // The entry's earlier suggestions go inside the transaction: a failed save keeps them.

@@ -686,6 +686,27 @@ TEST_F(FormNFGravacaoTest, PendentePerguntadoAntesDaTransacao)
               QStringLiteral("1"));
 }
 
+// Closing the screen with an entry typed asks first; "Não" drops it with its captured XML and
+// closes the datasets.
+TEST_F(FormNFGravacaoTest, FechaTelaComEntradaDigitada)
+{
+    TFormNF *f = NovaEntrada(SemConta);
+    Item(f, Produto1, 1, 1, 10);
+    f->DefineXMLCapturado({QByteArray("<x/>"), QStringLiteral("NFe1"), QDate(2024, 1, 1)});
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) {
+        EXPECT_TRUE(
+            mens.DialogText().endsWith(QStringLiteral("Deseja salvar alterações antes de sair?")))
+            << mens.DialogText().toStdString();
+        return mrNo;
+    });
+    f->Close();
+    EXPECT_TRUE(f->XMLCapturado().Vazio());
+    EXPECT_FALSE(f->QueryNF->Active());
+    EXPECT_FALSE(f->QueryNFI->Active());
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from nf where nfempparcod = 5001")).AsInteger(),
+              0);
+}
+
 constexpr int BarreiraGravacao = 74218;
 
 // One workstation of the concurrency test (a child process): a new entry numbered
