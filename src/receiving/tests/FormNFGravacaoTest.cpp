@@ -41,7 +41,10 @@ protected:
               "(5913, 'PINO SEM ESTOQUE GR'), (5914, 'BUCHA GR') on conflict do nothing",
               "insert into tc (tccod, tcdes) values (5930, 'BOLETO') on conflict do nothing",
               "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA'), ('EF', 'ENTRADA "
-              "FISCAL'), ('AJ', 'AJUSTE') on conflict do nothing",
+              "FISCAL'), ('AJ', 'AJUSTE'), ('DC', 'DEVOLUCAO') on conflict do nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfcv, opnfbloqest) values (5927, 'DEVOLUCAO GR', 'E', 'DC', 'GC', 'A', 'N', 'N') "
+              "on conflict do nothing",
               "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
               "opnfcped, opnfcpr, opnfcv, opnftipoemissaonf, opnf_nao_mov_est, opnfesp, "
               "opnfbloqest) values "
@@ -705,6 +708,35 @@ TEST_F(FormNFGravacaoTest, FechaTelaComEntradaDigitada)
     EXPECT_FALSE(f->QueryNFI->Active());
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from nf where nfempparcod = 5001")).AsInteger(),
               0);
+}
+
+// With the deferred entry update, a customer return is still updated by its save; a purchase
+// waits for the entry-update screen.
+TEST_F(FormNFGravacaoTest, AtualizacaoAdiadaMenosDevolucao)
+{
+    for (const auto &[operacao, esperado] : {std::pair{5927, "SA"}, {SemConta, "NA"}}) {
+        SCOPED_TRACE(operacao);
+        TFormNF *f = NovaEntrada(operacao);
+        const int nfcod =
+            Valor(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfsta, "
+                                 "nfopnfcod, nfdtemi) values (5001, 5901, 951, '1', 'NA', :0, "
+                                 "now()) returning nfcod"),
+                  operacao)
+                .AsInteger();
+        Nf(f, "nfcod").SetAsInteger(nfcod);
+        Nf(f, "nfnum").SetAsInteger(951);
+        Nf(f, "nfsta").SetAsString(QStringLiteral("NA"));
+        {
+            TEscopoTransacao escopo(f);
+            f->ExecutaAtualizacaoEntrada();
+            escopo.Confirmar();
+        }
+        EXPECT_EQ(Valor(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod).AsString(),
+                  QString::fromLatin1(esperado));
+        f->QueryNF->Cancel();
+        delete FormNF.data();
+        SetUp();
+    }
 }
 
 constexpr int BarreiraGravacao = 74218;
