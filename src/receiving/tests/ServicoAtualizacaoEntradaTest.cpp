@@ -298,6 +298,13 @@ TEST_F(AtualizacaoEntradaTest, AplicadaUmaVez)
                TFixtureVendas::Livro);
     ExecutaSQL(QStringLiteral("insert into preco (precolpcod, precoprocod, precovlvendaatual, "
                               "precovlvendafuturo) values (91, 100, 9, 7)"));
+    // Company 2 keeps the product too, with its own book and cost.
+    ExecutaSQL(QStringLiteral("insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (92, "
+                              "'LIVRO DOIS', 'SP', 2)"));
+    ExecutaSQL(QStringLiteral("insert into preco (precolpcod, precoprocod, precovlvendaatual, "
+                              "precomargideal) values (92, 100, 30, 20)"));
+    ExecutaSQL(QStringLiteral("update est set estcstpiscofinscod = '01', estcustoreal = 20 where "
+                              "estempparcod = 2 and estprocod = 100"));
     ExecutaSQL(QStringLiteral("update preco set precovlvendafuturo = null, precoperccom = 5, "
                               "precomargideal = 20 where precoprocod = 100 and precolpcod = :0"),
                TFixtureVendas::Livro);
@@ -305,7 +312,7 @@ TEST_F(AtualizacaoEntradaTest, AplicadaUmaVez)
                                           "coalesce(precovlvendafuturo::text, '-'), ' ' order by "
                                           "precolpcod) from preco where precoprocod = 100");
     Atualiza({Entrada(80, 904)});
-    EXPECT_EQ(Texto(precos), QStringLiteral("%1:- 91:7.0000").arg(TFixtureVendas::Livro));
+    EXPECT_EQ(Texto(precos), QStringLiteral("%1:- 91:7.0000 92:-").arg(TFixtureVendas::Livro));
     ExecutaSQL(QStringLiteral("update conf set confusaratualizprecofuturo = 'S'"));
     Atualiza({Entrada(80, 905)});
     const double futuro = RetornaValorSQL(QStringLiteral("select precovlvendafuturo from preco "
@@ -318,7 +325,14 @@ TEST_F(AtualizacaoEntradaTest, AplicadaUmaVez)
                           .toDouble())
         << "the ideal price covers the cost";
     EXPECT_EQ(futuro, RoundTo(futuro, -4));
-    EXPECT_TRUE(Texto(precos).endsWith(QStringLiteral(" 91:7.0000")));
+    EXPECT_TRUE(Texto(precos).contains(QStringLiteral(" 91:7.0000 ")));
+    // Company 2's book from company 2's cost: above it, and not company 1's price.
+    const double futuro2 =
+        RetornaValorSQL(QStringLiteral("select precovlvendafuturo from preco where precoprocod = "
+                                       "100 and precolpcod = 92"))
+            .AsFloat();
+    EXPECT_GT(futuro2, 20);
+    EXPECT_NE(futuro2, futuro);
 }
 
 } // namespace
