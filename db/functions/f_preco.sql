@@ -19,7 +19,8 @@
 -- Search text: NULL, '' or '%' every product; with '%' a LIKE, without an exact match, on the
 -- code as text, the reference, any packaging's barcode or the description (upper case, without
 -- accents). Row cap: applied when above 1 (rows by product and packaging code).
---   fprlpcod       the book asked for (last, so readers by position keep their columns)
+--   fprlpcod       the book asked for, then fprstp, the ST as a percentage of the price
+--                  (fprindicest × 100), both last so that readers by position keep their columns
 -- A NULL or unknown book, an unknown plan, no row. Written as plain SQL so that the planner
 -- inlines it: a caller's condition on fprprocod/fprembcod reaches the indexes.
 -- The five-argument form (book, representative, client, plan, collection type) is the same with
@@ -151,7 +152,7 @@ AS $$
                                WHERE b.uveprocod = pro.procod AND b.uvecodbar = p_texto))))
 $$;
 
--- The result type gained fprlpcod: an older definition is dropped first.
+-- The result type gained fprlpcod and fprstp: an older definition is dropped first.
 DROP FUNCTION IF EXISTS f_preco(integer, integer, integer, integer, integer);
 DROP FUNCTION IF EXISTS f_preco(integer, integer, integer, integer, integer, text, integer);
 
@@ -160,13 +161,15 @@ CREATE FUNCTION f_preco(p_livro integer, p_rca integer, p_cliente integer,
 RETURNS TABLE (fprprocod integer, fprembcod integer, fprvltab numeric,
                fprpercdesctab double precision, fprvlven numeric, fprpercdesc double precision,
                fprpercaumtab double precision, fprpromcod integer, fprmens text,
-               fprindicest numeric, fprindiceipi numeric, fprlpcod integer)
+               fprindicest numeric, fprindiceipi numeric, fprlpcod integer, fprstp numeric)
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
-    SELECT l.*, p_livro FROM f_preco_linhas(p_livro, p_rca, p_cliente, p_plano, p_tc, p_texto) l
+    SELECT l.*, p_livro, l.fprindicest * 100
+    FROM f_preco_linhas(p_livro, p_rca, p_cliente, p_plano, p_tc, p_texto) l
     WHERE coalesce(p_limite, 0) <= 1
     UNION ALL
-    (SELECT l.*, p_livro FROM f_preco_linhas(p_livro, p_rca, p_cliente, p_plano, p_tc, p_texto) l
+    (SELECT l.*, p_livro, l.fprindicest * 100
+     FROM f_preco_linhas(p_livro, p_rca, p_cliente, p_plano, p_tc, p_texto) l
      WHERE p_limite > 1
      ORDER BY 1, 2
      LIMIT p_limite)
@@ -177,7 +180,7 @@ CREATE FUNCTION f_preco(p_livro integer, p_rca integer, p_cliente integer,
 RETURNS TABLE (fprprocod integer, fprembcod integer, fprvltab numeric,
                fprpercdesctab double precision, fprvlven numeric, fprpercdesc double precision,
                fprpercaumtab double precision, fprpromcod integer, fprmens text,
-               fprindicest numeric, fprindiceipi numeric, fprlpcod integer)
+               fprindicest numeric, fprindiceipi numeric, fprlpcod integer, fprstp numeric)
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
     SELECT * FROM f_preco(p_livro, p_rca, p_cliente, p_plano, p_tc, NULL::text, NULL::integer)

@@ -52,8 +52,6 @@ QPointer<TFormNF> FormNF;
 
 namespace {
 
-const QString TextoIndisponivel =
-    QStringLiteral("Função ainda não disponível: gravação de entradas");
 const QString ChaveBotaoProduto = QStringLiteral("nf_bbpro_Caption");
 const QString FormatoTotal = QStringLiteral("#,##0.00");
 
@@ -316,6 +314,7 @@ void TFormNF::MontaDados()
 
     QueryNF->AfterScroll = [this](TDataSet &) { QueryNFAfterScroll(); };
     QueryNF->OnNewRecord = [this](TDataSet &) { QueryNFNewRecord(); };
+    QueryNF->BeforePost = [this](TDataSet &) { QueryNFBeforePost(); };
     QueryNF->AfterCancel = [this](TDataSet &) { QueryNFAfterCancel(); };
     QueryNFI->OnNewRecord = [this](TDataSet &) { QueryNFINewRecord(); };
     QueryNFI->OnCalcFields = [this](TDataSet &) { QueryNFICalcFields(); };
@@ -850,6 +849,7 @@ void TFormNF::tbNovoClick(QObject *)
     for (TQuery *q : {QueryNF, QueryNFI, QueryNFE})
         AbreComParametros(q, {0});
     vencimentoConfirmado_ = false;
+    xmlCapturado_ = TXMLCapturado();
     QueryNF->Insert();
     QueryNFE->Insert();
     PageControl1->SetActivePageIndex(0);
@@ -883,13 +883,16 @@ void TFormNF::tbGravarClick(QObject *)
             // The second run decides the marking; both questions come before the transaction.
             marcaPedido_ = VerificaPedidoCompra();
         }
+        PerguntaItensPendentes();
         pBImportar->setVisible(true);
         MostraAguarde(2);
+        gravando_ = true;
         struct TFimGravacao
         {
             TFormNF *tela;
             ~TFimGravacao()
             {
+                tela->gravando_ = false;
                 tela->pBImportar->setVisible(false);
                 FechaAguarde();
             }
@@ -901,48 +904,52 @@ void TFormNF::tbGravarClick(QObject *)
                 q->Open();
         horarioGravacao_ = DataHoraServidor();
         PostaCabecalho();
-        TEscopoTransacao escopo(this);
-        pBImportar->SetPosition(0);
-        // The purchase order closes inside the transaction: a failed save leaves it open.
-        FechaPedidoCompra();
-        RemoveSugestoesPreco();
-        CompletaNFE();
-        AtualizaOutrosDocumentos();
-        FinalizaItensNota();
-        GeraContasPagar();
-        LancaCreditoDevolucao();
-        AplicaAtualizacoes();
-        GravaObservacao();
-        ExecutaAtualizacaoEntrada();
-        LancaEntradaCega();
-        AtualizaDetalheDevolucao();
-        escopo.Confirmar();
+        try {
+            TEscopoTransacao escopo(this);
+            pBImportar->SetPosition(0);
+            // The purchase order closes inside the transaction: a failed save leaves it open.
+            // Then the own-issue number and every stock row, in the program's lock order.
+            FechaPedidoCompra();
+            NumeraNotaPropria();
+            TravaEstoqueEntrada();
+            AtualizaEstoqueCompraPedido();
+            RemoveSugestoesPreco();
+            CompletaNFE();
+            AtualizaOutrosDocumentos();
+            FinalizaItensNota();
+            GeraContasPagar();
+            LancaCreditoDevolucao();
+            AplicaAtualizacoes();
+            GravaObservacao();
+            ExecutaAtualizacaoEntrada();
+            LancaEntradaCega();
+            AtualizaDetalheDevolucao();
+            escopo.Confirmar();
+        } catch (...) {
+            // Nothing was written: the entry goes back to insert state with what was typed,
+            // and the next save checks it again.
+            if (QueryNF->State() == dsBrowse)
+                QueryNF->Edit();
+            throw;
+        }
         ConfirmaCaches();
-        GravaXMLEntrada();
+        // The entry is stored: a failure to file its XML is a warning after the success.
+        QString falhaXML;
+        try {
+            GravaXMLEntrada();
+        } catch (const Exception &e) {
+            falhaXML = e.Message();
+        }
         MostraMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+        if (!falhaXML.isEmpty())
+            MostraMensagem(falhaXML, MENS_ADVERTENCIA);
     } catch (const Exception &e) {
         MostraMensagemFalha(e);
     }
 }
 
-// The save's steps not built yet: the first one that would write stops the save with the
-// unavailable text (nothing reaches the database). The order, other-document and payable steps
-// are in FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp.
-void TFormNF::PreparaNotaAjuste() {}
-void TFormNF::PostaCabecalho()
-{
-    throw Exception(TextoIndisponivel);
-}
-void TFormNF::RemoveSugestoesPreco() {}
-void TFormNF::CompletaNFE() {}
-void TFormNF::FinalizaItensNota() {}
-void TFormNF::AplicaAtualizacoes() {}
-void TFormNF::GravaObservacao() {}
-void TFormNF::ExecutaAtualizacaoEntrada() {}
-void TFormNF::LancaEntradaCega() {}
-void TFormNF::AtualizaDetalheDevolucao() {}
-void TFormNF::ConfirmaCaches() {}
-void TFormNF::GravaXMLEntrada() {}
+// The save's steps are in FormNFGravacao.cpp (header), MovimentoEstoqueEntrada.cpp (items and
+// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp.
 void TFormNF::ExcluiNota()
 {
     throw Exception(QStringLiteral("Função ainda não disponível: exclusão de entradas"));
@@ -1240,11 +1247,7 @@ void TFormNF::MostraTotais()
 void TFormNF::QueryNFAfterScroll()
 {
     const int nfcod = QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger();
-    const QString obs =
-        nfcod > 0 ? RetornaValorSQL(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod)
-                        .AsString()
-                  : QString();
-    Mnfobs->SetText(obs);
+    CarregaObservacao();
     CarregaControlesSQL(
         QStringLiteral("select p.parcnpjcpf, p.pardes, p.parfan, cast(opnfdes||' - '||opnfsta "
                        "as varchar(254)), tdvnf_descricao, tdvnf_penalidade, r.pardes from nf "
@@ -1318,6 +1321,9 @@ void TFormNF::QueryNFICalcFields()
         QueryNFI->FieldByName(QStringLiteral("uvedes")).SetAsString(d[1]);
         QueryNFI->FieldByName(QStringLiteral("proref")).SetAsString(d[2]);
     }
+    // The expected cost is for the clerk's eyes: the save's passes over the items skip it.
+    if (gravando_)
+        return;
     const Variant custo = custoPrevisto_.Custo(
         DsNFI, QueryNF->FieldByName(QStringLiteral("nfparcod")).AsInteger(), creditoPisCofins_);
     if (!custo.IsNull())

@@ -2,6 +2,7 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "receiving/ArquivoXMLEntrada.h"
 #include "receiving/ServicoEntradaNF.h"
 
 #include <QDateTime>
@@ -9,7 +10,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
 class TComboBox;
+class TCommandBatch;
 class TDataSet;
 class TDataSource;
 class TDBEdit;
@@ -130,6 +134,8 @@ public:
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
     void FormDestroy(QObject *sender) override;
+    // The captured XML is dropped; a typed entry asks before closing (FechaFormularioDataSet).
+    void FormClose(QObject *sender, TCloseAction &action) override;
     void tbNovoClick(QObject *sender);
     void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
@@ -288,6 +294,12 @@ public:
     // The server's date and time read when the current save began.
     const QDateTime &HorarioGravacao() const { return horarioGravacao_; }
     void SetHorarioGravacao(const QDateTime &horario) { horarioGravacao_ = horario; }
+    // True while "&Gravar" runs: the item posts of the save ask nothing (the pending question
+    // was asked once per pending item before the transaction, PerguntaItensPendentes).
+    bool Gravando() const { return gravando_; }
+    // "O produto … foi marcado como pendente, deseja continuar mesmo assim?" for every item
+    // with a pending quantity; anything but Yes stops the save silently.
+    void PerguntaItensPendentes();
     // True when the save's second order check said the order is to be marked received.
     bool MarcaPedido() const { return marcaPedido_; }
     void SetMarcaPedido(bool marca) { marcaPedido_ = marca; }
@@ -299,6 +311,8 @@ public:
     // Marks the order "FT" when MarcaPedido(), under the order's row lock (first in the
     // transaction); an order closed meanwhile refuses the save.
     virtual void FechaPedidoCompra();
+    // The stock on order of the marked order's products (after the stock rows are locked).
+    virtual void AtualizaEstoqueCompraPedido();
     virtual void PreparaNotaAjuste();
     virtual void PostaCabecalho();
     virtual void RemoveSugestoesPreco();
@@ -323,6 +337,32 @@ public:
     virtual void GravaXMLEntrada();
     // The deletion of an entry once its checks passed.
     virtual void ExcluiNota();
+
+    // Posting the header (FormNFGravacao.cpp): the last gate before the cached rows are applied.
+    // Completes the derived columns, apportions the header's expenses over the items and refuses
+    // an entry whose header, items, other documents, instalments, dates, costs or access key do
+    // not agree. The own-issue number is drawn inside the save's transaction (NumeraNotaPropria).
+    void QueryNFBeforePost();
+    void RateiaDespesasItens();
+    void ConfereDiferencaCusto();
+    void ConfereDespesasNaoRateadas();
+    void ConfereTotalParcelas();
+    void ConfereCabecalhoItens();
+    // Inside the transaction, after the order and before any stock row: the own-issue number and
+    // series from "f_seqnf", rolled back with a failed save.
+    virtual void NumeraNotaPropria();
+    void CarregaObservacao();
+    void AvancaProgresso();
+    // The supplier's XML captured for the entry being typed, filed by GravaXMLEntrada after the
+    // save commits (cleared then, and by "&Novo").
+    void DefineXMLCapturado(const TXMLCapturado &xml) { xmlCapturado_ = xml; }
+    const TXMLCapturado &XMLCapturado() const { return xmlCapturado_; }
+    // Stock moves of the current item (MovimentoEstoqueEntrada.cpp).
+    void LancaEstoqueItem();
+    void CalculaValorVendaSugerido();
+    // Locks, in one statement and ascending product order, the stock rows of every product the
+    // save touches (the entry's and, when it marks an order, the order's).
+    void TravaEstoqueEntrada();
 
 private:
     // A dataset's controls disabled while the guard lives (enabled again on every way out).
@@ -360,6 +400,17 @@ private:
     QDateTime horarioGravacao_; // the server's date and time the save's steps use
     bool marcaPedido_ = false;
     bool vencimentoConfirmado_ = false;
+    // The header was validated and posted by this save: the save's own later posts of the
+    // header (the own-issue number) do not validate again.
+    bool cabecalhoValidado_ = false;
+    bool gravando_ = false;
+    QString observacaoCarregada_; // the observation last loaded or saved
+    TXMLCapturado xmlCapturado_;
+    // The items' stock statements and suggestions of the save, sent together after the items.
+    TCommandBatch *loteItens_ = nullptr;
+    // The costs of each item ([purchase, accounting], by row) computed by the header check of
+    // this save, for the items' step (their values do not change in between).
+    std::vector<Variant> custosItens_;
     // What the header editors remember on entering.
     QString cnpjEntrada_, forDesEntrada_, forFanEntrada_, dataEmiEntrada_;
     QString tipoFreteEntrada_;

@@ -180,6 +180,14 @@ void TFormNF::FechaPedidoCompra()
     if (status.AsString() != QLatin1String("AA"))
         throw Exception(QStringLiteral("Este pedido de compra não está mais em aberto."));
     ExecutaSQL(QStringLiteral("update pc set pcsta = 'FT' where pccod = :0"), pedido);
+}
+
+// The stock on order of the marked order's products, once the save holds their stock rows.
+void TFormNF::AtualizaEstoqueCompraPedido()
+{
+    if (!marcaPedido_)
+        return;
+    const int pedido = CampoNF("nfpccod").AsInteger();
     RetornaValorSQL(QStringLiteral("select f_tratar_estoquecompra(:0, array(select distinct "
                                    "pciprocod from pci where pcipccod = :1 order by 1))"),
                     VarArrayOf({Sessao.CodigoEmpresa, pedido}));

@@ -1,5 +1,7 @@
 #include "receiving/ServicoAtualizacaoEntrada.h"
 
+#include "products/EventosPreco.h"
+
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -9,6 +11,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MathUtils.h"
+#include "products/EventosPreco.h"
 #include "sales/OperacaoNFe.h"
 #include "sales/ParecerDesconto.h"
 
@@ -39,6 +42,25 @@ const QString SQLGravaNFe = QStringLiteral(
     "cast(nullif(:2,'') as timestamp), nfe_infprot_msg = :3, nfe_infprot_tpamb = :4, "
     "nfe_infprot_veraplic = :5, nfe_infprot_digval = :6, nfe_infprot_cstat = :7 where "
     "nfenfcod = :8");
+
+// The future price of every product of an entry in every independent price book, one row per
+// item, company keeping a stock row and price; a price of another company's book comes with
+// an empty book (which updates nothing).
+const QString SQLPrecoFuturo = QStringLiteral(
+    "select procod ,cstpiscofins_aliq_pis,cstpiscofins_aliq_cofins "
+    ",emppercdespfixa,emppercirpj,empperccsll ,estcustoreal "
+    ",precoperccom,precoperccomercial,precomargideal,precovlvendafuturo,precovlvendaatual "
+    ",lpcod,lppercfrete ,gtaliqefet ,gtibsaliqmun,gtibspercredmun,gtibsaliquf,gtibspercreduf,"
+    "gtcbsaliq,gtcbspercred from nf join nfi on nfinfcod = nfcod join pro on procod = nfiprocod "
+    "join est on procod = estprocod join emp on empparcod = estempparcod join par on parcod = "
+    "empparcod join mun on muncod = parmuncod join regtrib on regtribcod = empregtribcod join "
+    "cstpiscofins on cstpiscofinscod = estcstpiscofinscod and cstpiscofins_regtribcod = "
+    "regtribcod left join preco p1 on p1.precoprocod = procod left join lp on lpcod = precolpcod "
+    "and lpempparcod = empparcod left join tribpro on tribproregtribcod = regtribcod and "
+    "tribprouforig = munufsigla and tribproufdest = lpuf and tribproprocod = procod left join "
+    "trib on tribregtribcod = regtribcod and tribuforig = munufsigla and tribufdest = lpuf and "
+    "tribncm = proncm left join gt on gtcod = coalesce(tribprogtcod, tribgtcod) where nfcod = :0 "
+    "and not (coalesce(lplpcod,0) > 0 ) order by procod,lpcod ");
 
 const QString SQLItensEntrada = QStringLiteral(
     "select nfiprocod, nfdtemi, nfparcod, nfinfnum, nficadhorario, coalesce(nfiqtde,0), "
@@ -226,10 +248,6 @@ void TServicoAtualizacaoEntrada::Executar(bool atualizaCusto, bool verificaNFeTr
         CarregaNFeTransferencia();
         if (verificaNFeTransferencia)
             VerificaNFeTransferencia();
-        // The future sale price is recomputed after the entries; until it exists the run
-        // stops here, before anything is written.
-        if (ModeloConfig::UsaAtualizacaoPrecoFuturo())
-            throw Exception(MensagemPrecoFuturo);
     }
     TEscopoTransacao transacao(this);
     if (notas_.empty()) {
@@ -253,6 +271,7 @@ void TServicoAtualizacaoEntrada::Executar(bool atualizaCusto, bool verificaNFeTr
             status.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
     }
 
+    std::vector<int> atualizadas;
     TCommandBatch lote(dbvux());
     QHash<int, QString> custoEmpresas;
     std::map<int, RegistroOpnf> operacoes;
@@ -261,6 +280,7 @@ void TServicoAtualizacaoEntrada::Executar(bool atualizaCusto, bool verificaNFeTr
             ignoradas_ << QString::number(n->Numero);
             continue;
         }
+        atualizadas.push_back(n->Codigo);
         if (TransferenciaComNFe(*n)) {
             const TNFEInfo &i = n->NFe;
             lote.Add(SQLGravaNFe,
@@ -373,5 +393,36 @@ void TServicoAtualizacaoEntrada::Executar(bool atualizaCusto, bool verificaNFeTr
                  Variant(n->Codigo));
     }
     lote.Execute();
+    // The future sale prices start from the costs just written.
+    if (ModeloConfig::UsaAtualizacaoPrecoFuturo())
+        for (const int codigo : atualizadas)
+            AtualizaPrecoFuturo(codigo);
     transacao.Confirmar();
+}
+
+void TServicoAtualizacaoEntrada::AtualizaPrecoFuturo(int nfcod)
+{
+    std::unique_ptr<TQuery> q = AbreConsultaSQL(SQLPrecoFuturo, nfcod);
+    TCommandBatch lote(dbvux());
+    for (; !q->Eof(); q->Next()) {
+        auto v = [&q](const char *nome) {
+            return q->FieldByName(QString::fromLatin1(nome)).AsFloat();
+        };
+        double percPisCofins = 0, vlPMZ = 0, vlPrecoIdeal = 0, percMargemFuturo = 0,
+               percMargemAtual = 0, vlPrecoFinalIdeal = 0;
+        CalculaIndicadoresPreco(percPisCofins, vlPMZ, vlPrecoIdeal, percMargemFuturo,
+                                percMargemAtual, vlPrecoFinalIdeal, v("cstpiscofins_aliq_pis"),
+                                v("cstpiscofins_aliq_cofins"), v("estcustoreal"), v("precoperccom"),
+                                v("precoperccomercial"), v("lppercfrete"), v("gtaliqefet"),
+                                v("emppercdespfixa"), v("precomargideal"), v("precovlvendafuturo"),
+                                v("precovlvendaatual"), v("emppercirpj"), v("empperccsll"),
+                                v("gtibsaliqmun"), v("gtibspercredmun"), v("gtibsaliquf"),
+                                v("gtibspercreduf"), v("gtcbsaliq"), v("gtcbspercred"));
+        lote.Add(QStringLiteral("update preco set precovlvendafuturo = :0 where precoprocod =:1 "
+                                "and precolpcod =:2"),
+                 VarArrayOf({RoundTo(vlPrecoIdeal, -4),
+                             q->FieldByName(QStringLiteral("procod")).AsInteger(),
+                             q->FieldByName(QStringLiteral("lpcod")).AsInteger()}));
+    }
+    lote.Execute();
 }

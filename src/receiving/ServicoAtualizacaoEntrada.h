@@ -66,8 +66,6 @@ public:
     static inline const QString MensagemSaidaNaoEnviada = QStringLiteral(
         "As notas abaixo não tiveram sua saida enviada para Receita Federal. \r\nÉ necessário "
         "enviá-las antes de dar entrada nestas notas.\r\n");
-    static inline const QString MensagemPrecoFuturo =
-        QStringLiteral("Atualização do preço futuro ainda não disponível nesta versão.");
 
     TServicoAtualizacaoEntrada() = default;
 
@@ -87,6 +85,10 @@ public:
     void VerificaLotesPendentes();
     void CarregaNFeTransferencia();
     void VerificaNFeTransferencia();
+    // With confusaratualizprecofuturo 'S', inside the run's transaction after the costs: the
+    // ideal sale price of every product of the entry in every independent price book of each
+    // company keeping its stock, stored as precovlvendafuturo (4 decimals).
+    void AtualizaPrecoFuturo(int nfcod);
 
 private:
     bool TransferenciaComNFe(const TNota &nota) const;

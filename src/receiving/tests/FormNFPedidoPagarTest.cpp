@@ -669,7 +669,7 @@ TEST_F(FormNFPedidoPagarTest, GravacaoPerguntaDuasVezes)
                    MENS_CONFIRMACAO, mrYes);
     EsperaMensagem(QStringLiteral("Deseja continuar com a entrada da nota fiscal?"),
                    MENS_CONFIRMACAO, mrNo);
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    EsperaMensagem(QStringLiteral("Informe o Centro de Custo."));
     f->tbGravar->Click();
     EXPECT_FALSE(f->MarcaPedido());
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0"), pedido_)

@@ -102,8 +102,8 @@ protected:
     }
 };
 
-// "&Novo" inserts a header with its defaults and focuses the operation; "&Gravar" says the save
-// is not available and writes nothing; Esc asks before dropping the entry.
+// "&Novo" inserts a header with its defaults and focuses the operation; "&Gravar" without an
+// operation is refused and writes nothing; Esc asks before dropping the entry.
 TEST_F(FormNFTest, NovaEntradaComPadroesEsc)
 {
     TFormNF *f = Abre();
@@ -132,7 +132,7 @@ TEST_F(FormNFTest, NovaEntradaComPadroesEsc)
     EXPECT_TRUE(f->EditoItem(QStringLiteral("Edit10"))->isEnabled());
     EXPECT_EQ(f->ActiveControl(), static_cast<QWidget *>(f->DBEditOPNFCod));
 
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    EsperaMensagem(QStringLiteral("Informe a operação da nota fiscal."));
     f->tbGravar->Click();
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nf where nfempparcod = 5001"))
                   .AsInteger(),

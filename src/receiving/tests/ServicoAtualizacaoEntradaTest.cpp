@@ -6,6 +6,7 @@
 #include "core/data/ControleTransacao.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MathUtils.h"
 #include "sales/tests/VendasTestSupport.h"
 #include "testsupport/FixtureVendas.h"
 
@@ -289,17 +290,49 @@ TEST_F(AtualizacaoEntradaTest, AplicadaUmaVez)
     EXPECT_EQ(s2.NotasIgnoradas(), QStringLiteral("Notas já atualizadas: 903"));
     EXPECT_EQ(Est("estqtdebloq"), QStringLiteral("20"));
 
-    // The future sale price is not built: the run stops before writing.
+    // The future sale price: off, no price changes; on, the entry's product gets the ideal
+    // price of its company's independent book from the cost just written, 4 decimals, and a
+    // book derived from another keeps its own.
+    ExecutaSQL(QStringLiteral("insert into lp (lpcod, lpdes, lpuf, lpempparcod, lplpcod) values "
+                              "(91, 'DERIVADO', 'SP', 1, :0)"),
+               TFixtureVendas::Livro);
+    ExecutaSQL(QStringLiteral("insert into preco (precolpcod, precoprocod, precovlvendaatual, "
+                              "precovlvendafuturo) values (91, 100, 9, 7)"));
+    // Company 2 keeps the product too, with its own book and cost.
+    ExecutaSQL(QStringLiteral("insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (92, "
+                              "'LIVRO DOIS', 'SP', 2)"));
+    ExecutaSQL(QStringLiteral("insert into preco (precolpcod, precoprocod, precovlvendaatual, "
+                              "precomargideal) values (92, 100, 30, 20)"));
+    ExecutaSQL(QStringLiteral("update est set estcstpiscofinscod = '01', estcustoreal = 20 where "
+                              "estempparcod = 2 and estprocod = 100"));
+    ExecutaSQL(QStringLiteral("update preco set precovlvendafuturo = null, precoperccom = 5, "
+                              "precomargideal = 20 where precoprocod = 100 and precolpcod = :0"),
+               TFixtureVendas::Livro);
+    const QString precos = QStringLiteral("select string_agg(precolpcod || ':' || "
+                                          "coalesce(precovlvendafuturo::text, '-'), ' ' order by "
+                                          "precolpcod) from preco where precoprocod = 100");
+    Atualiza({Entrada(80, 904)});
+    EXPECT_EQ(Texto(precos), QStringLiteral("%1:- 91:7.0000 92:-").arg(TFixtureVendas::Livro));
     ExecutaSQL(QStringLiteral("update conf set confusaratualizprecofuturo = 'S'"));
-    const int outra = Entrada(80, 904);
-    try {
-        Atualiza({outra});
-        ADD_FAILURE() << "future price";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), TServicoAtualizacaoEntrada::MensagemPrecoFuturo);
-    }
-    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), outra),
-              QStringLiteral("NA"));
+    Atualiza({Entrada(80, 905)});
+    const double futuro = RetornaValorSQL(QStringLiteral("select precovlvendafuturo from preco "
+                                                         "where precoprocod = 100 and precolpcod "
+                                                         "= :0"),
+                                          TFixtureVendas::Livro)
+                              .AsFloat();
+    EXPECT_GT(futuro, Texto(QStringLiteral("select estcustoreal from est where estempparcod = 1 "
+                                           "and estprocod = 100"))
+                          .toDouble())
+        << "the ideal price covers the cost";
+    EXPECT_EQ(futuro, RoundTo(futuro, -4));
+    EXPECT_TRUE(Texto(precos).contains(QStringLiteral(" 91:7.0000 ")));
+    // Company 2's book from company 2's cost: above it, and not company 1's price.
+    const double futuro2 =
+        RetornaValorSQL(QStringLiteral("select precovlvendafuturo from preco where precoprocod = "
+                                       "100 and precolpcod = 92"))
+            .AsFloat();
+    EXPECT_GT(futuro2, 20);
+    EXPECT_NE(futuro2, futuro);
 }
 
 } // namespace

@@ -199,8 +199,8 @@ TEST_F(FuncoesServidorTest, NotaSalvarComo)
     EXPECT_EQ(Texto(QStringLiteral("select count(*) from pv")), QStringLiteral("3"));
 }
 
-// The five-argument "f_preco" is the seven-argument one without text and cap, with the book as
-// its last column.
+// The five-argument "f_preco" is the seven-argument one without text and cap, with the book and
+// the ST percentage as its last columns.
 TEST_F(FuncoesServidorTest, PrecoCincoArgumentos)
 {
     const QString colunas = QStringLiteral(
@@ -214,11 +214,16 @@ TEST_F(FuncoesServidorTest, PrecoCincoArgumentos)
     EXPECT_EQ(Texto(QStringLiteral("select count(*) || ':' || min(fprlpcod) || ':' || "
                                    "max(fprlpcod) from f_preco(1, 10, 20, 1, 1)")),
               QStringLiteral("5:1:1"));
-    // The book is the last column of both forms, after the ones readers take by position.
+    // The book, then the ST as a percentage of the price, are the last columns of both forms,
+    // after the ones readers take by position.
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(pronargs || ':' || "
+                                   "proargnames[array_length(proargnames, 1) - 1] || ',' || "
                                    "proargnames[array_length(proargnames, 1)], ' ' order by "
                                    "pronargs) from pg_proc where proname = 'f_preco'")),
-              QStringLiteral("5:fprlpcod 7:fprlpcod"));
+              QStringLiteral("5:fprlpcod,fprstp 7:fprlpcod,fprstp"));
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from f_preco(1, 10, 20, 1, 1) where fprstp "
+                                   "is distinct from fprindicest * 100")),
+              QStringLiteral("0"));
 }
 
 // The report reader's address: from the company's report server, the report and the parameters
