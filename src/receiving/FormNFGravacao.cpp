@@ -402,12 +402,7 @@ void TFormNF::PerguntaItensPendentes()
         return;
     TControlesDesligados desligados(QueryNFI);
     for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
-        if (QueryNFI->FieldByName(QStringLiteral("nfiqtdedevolpend")).AsFloat() > 0 &&
-            MostraMensagem(QStringLiteral("O produto ") +
-                               QueryNFI->FieldByName(QStringLiteral("prodes")).AsString() +
-                               QStringLiteral(" foi marcado como pendente, deseja continuar mesmo "
-                                              "assim?"),
-                           MENS_CONFIRMACAO) != mrYes)
+        if (!ConfirmaItemPendente())
             Abort();
 }
 

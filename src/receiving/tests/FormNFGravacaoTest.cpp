@@ -174,10 +174,13 @@ protected:
         i("nfivlunit").SetAsFloat(valor / qtde);
         i("nfivlicms").SetAsFloat(icms);
         i("nfialiqicms").SetAsFloat(icms > 0 ? 12 : 0);
+        i("nfibcicms").SetAsFloat(icms > 0 ? valor : 0);
         i("nfivlicmsefet").SetAsFloat(icms);
         f->QueryNFI->Post();
         Nf(f, "nfvlpro").SetAsFloat(Nf(f, "nfvlpro").AsFloat() + valor);
         Nf(f, "nfvlicms").SetAsFloat(Nf(f, "nfvlicms").AsFloat() + icms);
+        if (icms > 0)
+            Nf(f, "nfbcicms").SetAsFloat(Nf(f, "nfbcicms").AsFloat() + valor);
         Nf(f, "nfvl").SetAsFloat(Nf(f, "nfvl").AsFloat() + valor);
     }
 
@@ -227,6 +230,12 @@ protected:
 // quantities blocked; without it the save updates the entry ("SA").
 TEST_F(FormNFGravacaoTest, EntradaGravadaDePontaAPonta)
 {
+    // The item post takes the effective ICMS rate from the entry tax rule of product 1.
+    ExecutaSQL(QStringLiteral("insert into tribentr (tribentrempparcod, tribentrprocod, "
+                              "tribentrforparcod, tribentropnfcod, tribentraliqicms, "
+                              "tribentraliqicmsst, tribentriva, tribentraliqicmsenef) values "
+                              "(5001, :0, :1, :2, 12, 0, 0, 12) on conflict do nothing"),
+               VarArrayOf({Produto1, Fornecedor, Compra}));
     for (const bool adiada : {true, false}) {
         SCOPED_TRACE(adiada ? "atualizacao adiada" : "atualizacao na gravacao");
         ExecutaSQL(QStringLiteral("update conf set confusaratualizentrada = :0, "
