@@ -1,0 +1,117 @@
+#pragma once
+
+// TCTeXmlWriter: one TCTe written as the XML of its kind (CT-e, CT-e OS, GTV-e or simplified
+// CT-e), layouts 2.00, 3.00 and 4.00. Values are never refused: every missing, oversized or
+// invalid value becomes one alert of ListaDeAlertas and the document is always completed. Written
+// back into the model (callers rely on them): infCte.Id, ide.cDV and ide.cCT from the key, the
+// country 1058 of party addresses that have none, and the signature's reference URI.
+//
+// Generations run one at a time in the process under MutexGeracaoDFe (the time-zone setting and
+// the municipality lookup they read are process-wide); whoever sets the time zone for a
+// generation takes the lock first.
+
+#include "documents/core/FisXmlWriter.h"
+#include "documents/cte/model/CTeClasses.h"
+#include "documents/nfe/xml/writer/TabelaTagsNFe.h"
+
+#include <QString>
+
+namespace fiscte {
+
+enum class TModoTagAssinatura : std::uint8_t {
+    mtaSempre,
+    mtaNunca,
+    mtaSeAssinado,   // digest, signature value and certificate all given
+    mtaSeNaoAssinado // all three empty: a template to be signed
+};
+
+class TCTeXmlWriterOptions : public TFisXmlWriterOptions
+{
+public:
+    bool CompletarNumeroEndereco = false;
+    bool NormatizarMunicipios = false;
+    TModoTagAssinatura ModoTagAssinatura = TModoTagAssinatura::mtaSeAssinado;
+    QString PathArquivoMunicipios;
+    bool ConferirInscricoes = false;
+};
+
+class TCTeXmlWriter : public TFisXmlWriter
+{
+public:
+    explicit TCTeXmlWriter(TCTe &cte);
+    ~TCTeXmlWriter() override;
+
+    // Builds Document() from the model and fills ListaDeAlertas; true.
+    bool GerarXml() override;
+    TCTeXmlWriterOptions &Opcoes()
+    {
+        return static_cast<TCTeXmlWriterOptions &>(TFisXmlWriter::Opcoes());
+    }
+
+    TCTe &CTe;
+    TVersaoCTe Versao = TVersaoCTe::ve200;
+    TModeloCTe Modelo = TModeloCTe::moCTe;
+    int IdCSRT = 0;
+    QString CSRT;
+    QString ChaveAcesso;
+
+protected:
+    std::unique_ptr<TFisXmlWriterOptions> CreateOptions() override;
+
+private:
+    using TNo = std::unique_ptr<TFisXmlNode>;
+    using TTag = TagsNFe::TTag;
+
+    bool Desde300() const { return Versao != TVersaoCTe::ve200; }
+
+    // One element of a table row attached to the parent, then the row's check on the value.
+    TFisXmlNode *Campo(TFisXmlNode &pai, const TTag &t, const Variant &valor);
+    TFisXmlNode *Campo(TFisXmlNode &pai, const TTag &t, const Variant &valor,
+                       TagsNFe::TOcorrencia ocorrencia);
+    void Alerta(const TTag &t, const QString &mensagem);
+    void AlertaOcorrencias(const char *id, const char *tag, const char *maximo,
+                           const QString &descricao = QString());
+    // The date-time with the UTC offset of the document's UF (dh+tz), or without offset.
+    QString DataHoraTZ(const QDateTime &dataHora) const;
+
+    // Shared element writers.
+    void NormatizarMunicipio(int &cMun, QString &xMun, QString &uf, int cPais);
+    TNo MontarEndereco(const QString &nome, const TEndereco &end);
+    // The first eight address rows of an address held in Brazil (issuer, GTV-e places).
+    void MontarEnderecoNacional(TFisXmlNode &pai, const TEnderEmit &end);
+    void MontarIE(TFisXmlNode &pai, const QString &ie, const QString &uf);
+    // CNPJ or CPF of a party; abroad CNPJ "00000000000000". Sets a country of 0 to 1058.
+    void IdentificarParte(TFisXmlNode &pai, const QString &cnpjcpf, TEndereco &end,
+                          const char *idCNPJ, const char *idCPF);
+
+    TNo GerarInfCte();
+    // Identification, complement and issuer.
+    TNo GerarIde();
+    void GerarInicioFim(TFisXmlNode &ide);
+    void GerarTomadores(TFisXmlNode &ide);
+    TNo GerarToma4();
+    TNo GerarGCompraGov();
+    TNo GerarCompl();
+    TNo GerarFluxo();
+    TNo GerarEntrega();
+    void GerarObservacoes(TFisXmlNode &pai, const TObsContCollection &lista, const char *nome,
+                          const char *descricao);
+    TNo GerarEmit();
+    // Parties and the service value.
+    QString NomeParte(const QString &nome) const;
+    TNo GerarRem();
+    TNo GerarExped();
+    TNo GerarReceb();
+    TNo GerarDest();
+    TNo GerarToma();
+    TNo GerarVPrest();
+    // The components of a service value (vPrest, and each item of a simplified CT-e).
+    void GerarComp(TFisXmlNode &pai, const TCompCollection &lista);
+    TNo GerarPgtoVinc();
+    // Closing groups.
+    void GerarAutXML(TFisXmlNode &infCte);
+    TNo GerarInfRespTec();
+    TNo GerarProtCTe();
+};
+
+} // namespace fiscte
