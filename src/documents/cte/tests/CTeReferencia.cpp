@@ -98,6 +98,12 @@ void Rodoviario(TCTe &c, double versao)
     c.dest.xNome = QStringLiteral("CLIENTE DESTINATARIO");
     Endereco(c.dest.enderDest, "RUA DO DESTINO", "50", 3509502, "CAMPINAS", 13010000);
     Valores(c);
+    TICMS &icms = c.imp.ICMS;
+    icms.SituacaoTributaria = TCSTIcms::cst00;
+    icms.ICMS00.CST = TCSTIcms::cst00;
+    icms.ICMS00.vBC = Currency(1500);
+    icms.ICMS00.pICMS = Currency(12);
+    icms.ICMS00.vICMS = Currency(180);
     c.infRespTec.CNPJ = QStringLiteral("99888777000100");
     c.infRespTec.xContato = QStringLiteral("SUPORTE ORVALEK");
     c.infRespTec.email = QStringLiteral("suporte@orvalek.test");

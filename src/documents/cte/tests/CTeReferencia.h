@@ -16,8 +16,8 @@ namespace fiscte {
 
 // CT-e 4.00 of a road carrier of SP (CRT 3, normal regime), homologation, issued on 10/12/2024
 // 10:00 from São Paulo to Campinas: sender taker (toma3), sender, addressee, a service value of
-// 1500.00 with two components, the technical responsible. The shape the transport subsystem
-// issues.
+// 1500.00 with two components, ICMS 00 at 12 %, the technical responsible. The shape the transport
+// subsystem issues.
 void PrepararCTeRodoviario400(TCTe &cte);
 // The same document in layout 3.00, and in layout 2.00 (forPag, a referenced CT-e).
 void PrepararCTe300(TCTe &cte);

@@ -335,7 +335,7 @@ TEST(CTeXmlWriterPartes, PresenceAndIdentification)
     TCTe cte;
     PrepararCTeRodoviario400(cte);
     EXPECT_EQ(FilhosDe(EscreverCTe(cte).xml, QStringLiteral("infCte")),
-              (QStringList{"ide", "compl", "emit", "rem", "dest", "vPrest", "infRespTec"}));
+              (QStringList{"ide", "compl", "emit", "rem", "dest", "vPrest", "imp", "infRespTec"}));
     // An exped with only a name: its empty document goes as fourteen zeros, checked.
     cte.exped.xNome = QStringLiteral("EXPEDIDOR");
     const TEscritaCTe e = EscreverCTe(cte);
@@ -448,8 +448,8 @@ TEST(CTeXmlWriterPartes, LinkedPayments)
                                               "<CNPJReceb>12ABC678000195</CNPJReceb>"
                                               "<CNPJBasePSP>12345678</CNPJBasePSP></pgto>"
                                               "</pgtoVinc>")));
-    EXPECT_EQ(FilhosDe(e.xml, QStringLiteral("infCte")).mid(5, 2),
-              (QStringList{"vPrest", "pgtoVinc"}));
+    EXPECT_EQ(FilhosDe(e.xml, QStringLiteral("infCte")).mid(5, 3),
+              (QStringList{"vPrest", "imp", "pgtoVinc"}));
 }
 
 } // namespace fiscte

@@ -295,14 +295,16 @@ TCTeXmlWriter::TNo TCTeXmlWriter::GerarInfCte()
         inf->AttachChild(GerarReceb());
         inf->AttachChild(GerarDest());
         inf->AttachChild(GerarVPrest());
-        // imp, then infCTeNorm and the complement and voiding groups: written by the tax and
-        // normal-document groups when they arrive.
+        inf->AttachChild(GerarImp());
+        // infCTeNorm and the complement and voiding groups: written by the normal-document
+        // groups when they arrive.
         if (temPgto)
             inf->AttachChild(GerarPgtoVinc());
         break;
     case TModeloCTe::moCTeOS:
         inf->AttachChild(GerarToma());
         inf->AttachChild(GerarVPrest());
+        inf->AttachChild(GerarImp());
         if (temPgto)
             inf->AttachChild(GerarPgtoVinc());
         break;
@@ -312,6 +314,8 @@ TCTeXmlWriter::TNo TCTeXmlWriter::GerarInfCte()
         break;
     case TModeloCTe::moCTeSimp:
         inf->AttachChild(GerarToma());
+        // infCarga, det, infModal, cobr and infCteSub arrive with the simplified CT-e's groups.
+        inf->AttachChild(GerarImp());
         if (temPgto)
             inf->AttachChild(GerarPgtoVinc());
         break;

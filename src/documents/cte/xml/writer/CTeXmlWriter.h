@@ -108,6 +108,21 @@ private:
     // The components of a service value (vPrest, and each item of a simplified CT-e).
     void GerarComp(TFisXmlNode &pai, const TCompCollection &lista);
     TNo GerarPgtoVinc();
+    // Taxes.
+    TNo GerarImp();
+    bool EscreveIBSCBS() const;
+    TNo GerarICMS();
+    // vICMSDeson and cBenef, only with a relief above zero.
+    void GerarAlivioICMS(TFisXmlNode &grupo, double vICMSDeson, const QString &cBenef);
+    TNo GerarICMSUFFim();
+    TNo GerarInfTribFed();
+    TNo GerarIBSCBS();
+    TNo GerarGIBSCBS(const TgIBSCBS &g);
+    // gIBSUF, gIBSMun or gCBS: rate, gDif, gDevTrib, gRed, gALCZFMCBS (gCBS only), value.
+    void GerarEsferaIBSCBS(TFisXmlNode &pai, const char *nome, const TTag &tAliquota,
+                           double aliquota, const TgDif &dif, const TgDevTrib &dev,
+                           const TgRed &red, const TgALCZFMCBS *alc, const TTag &tValor,
+                           double valor);
     // Closing groups.
     void GerarAutXML(TFisXmlNode &infCte);
     TNo GerarInfRespTec();
