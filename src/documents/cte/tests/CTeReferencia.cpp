@@ -98,6 +98,15 @@ void Rodoviario(TCTe &c, double versao)
     c.dest.xNome = QStringLiteral("CLIENTE DESTINATARIO");
     Endereco(c.dest.enderDest, "RUA DO DESTINO", "50", 3509502, "CAMPINAS", 13010000);
     Valores(c);
+    TInfCarga &carga = c.infCTeNorm.infCarga;
+    carga.vCarga = Currency(25000);
+    carga.proPred = QStringLiteral("PRODUTOS ALIMENTICIOS");
+    TInfQCollectionItem *peso = carga.infQ.New();
+    peso->cUnid = TUnidMed::umKG;
+    peso->tpMed = QStringLiteral("PESO BRUTO");
+    peso->qCarga = Currency(1250);
+    c.infCTeNorm.infDoc.infNFe.New()->chave =
+        QStringLiteral("35241211222333000181550010000012341000012345");
     TICMS &icms = c.imp.ICMS;
     icms.SituacaoTributaria = TCSTIcms::cst00;
     icms.ICMS00.CST = TCSTIcms::cst00;
@@ -139,6 +148,7 @@ void PrepararCTeOS(TCTe &cte)
     cte.ide.UFFim = QStringLiteral("RJ");
     cte.ide.infPercurso.New()->UFPer = QStringLiteral("SP");
     cte.ide.infPercurso.New()->UFPer = QStringLiteral("RJ");
+    cte.infCTeNorm.infServico.xDescServ = QStringLiteral("FRETAMENTO EVENTUAL");
     cte.toma.CNPJCPF = QStringLiteral("11222333000181");
     cte.toma.IE = QStringLiteral("110042490114");
     cte.toma.xNome = QStringLiteral("AGENCIA DE TURISMO TOMADORA LTDA");

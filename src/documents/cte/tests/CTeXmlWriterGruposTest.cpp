@@ -335,7 +335,8 @@ TEST(CTeXmlWriterPartes, PresenceAndIdentification)
     TCTe cte;
     PrepararCTeRodoviario400(cte);
     EXPECT_EQ(FilhosDe(EscreverCTe(cte).xml, QStringLiteral("infCte")),
-              (QStringList{"ide", "compl", "emit", "rem", "dest", "vPrest", "imp", "infRespTec"}));
+              (QStringList{"ide", "compl", "emit", "rem", "dest", "vPrest", "imp", "infCTeNorm",
+                           "infRespTec"}));
     // An exped with only a name: its empty document goes as fourteen zeros, checked.
     cte.exped.xNome = QStringLiteral("EXPEDIDOR");
     const TEscritaCTe e = EscreverCTe(cte);

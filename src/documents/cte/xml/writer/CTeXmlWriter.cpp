@@ -296,10 +296,10 @@ TCTeXmlWriter::TNo TCTeXmlWriter::GerarInfCte()
         inf->AttachChild(GerarDest());
         inf->AttachChild(GerarVPrest());
         inf->AttachChild(GerarImp());
-        // infCTeNorm and the complement and voiding groups: written by the normal-document
-        // groups when they arrive.
         if (temPgto)
             inf->AttachChild(GerarPgtoVinc());
+        inf->AttachChild(GerarInfCTeNorm());
+        GerarComplementoAnulacao(*inf);
         break;
     case TModeloCTe::moCTeOS:
         inf->AttachChild(GerarToma());
@@ -307,6 +307,8 @@ TCTeXmlWriter::TNo TCTeXmlWriter::GerarInfCte()
         inf->AttachChild(GerarImp());
         if (temPgto)
             inf->AttachChild(GerarPgtoVinc());
+        inf->AttachChild(GerarInfCTeNorm());
+        GerarComplementoAnulacao(*inf);
         break;
     case TModeloCTe::moGTVe:
         inf->AttachChild(GerarRem());

@@ -123,6 +123,31 @@ private:
                            double aliquota, const TgDif &dif, const TgDevTrib &dev,
                            const TgRed &red, const TgALCZFMCBS *alc, const TTag &tValor,
                            double valor);
+    // The normal document, complement and voiding. A key element writes the key without its
+    // letter prefix and checks it when not empty (the alert's description, and its id and tag
+    // when they differ from the row's).
+    void CampoChave(TFisXmlNode &pai, const TTag &t, const QString &chave,
+                    const char *descricaoAlerta, const char *idAlerta = nullptr,
+                    const char *tagAlerta = nullptr);
+    void VerificarPIN(const TTag &t, const QString &pin);
+    TNo GerarInfCTeNorm();
+    TNo GerarInfCarga(const TInfCarga &c);
+    TNo GerarInfDoc();
+    void GerarInfNFe(TFisXmlNode &pai, const TInfNFeCollection &lista, bool simplificado);
+    void GerarUnidades(TFisXmlNode &pai, const TinfUnidTranspCollection &transp,
+                       const TinfUnidCargaCollection &carga);
+    void GerarUnidadesCarga(TFisXmlNode &pai, const TinfUnidCargaCollection &lista);
+    TNo GerarDocAnt();
+    void GerarSeg(TFisXmlNode &infCTeNorm);
+    void GerarPeri200(TFisXmlNode &infCTeNorm);
+    TNo GerarInfModal();
+    TNo GerarCobr(const TCobr &c);
+    TNo GerarInfCteSub(const TInfCteSub &s);
+    TNo GerarTomaICMS(const TTomaICMS &t);
+    TNo GerarInfServico();
+    void GerarInfDocRef(TFisXmlNode &infCTeNorm);
+    void GerarInfGTVe(TFisXmlNode &infCTeNorm);
+    void GerarComplementoAnulacao(TFisXmlNode &infCte);
     // Closing groups.
     void GerarAutXML(TFisXmlNode &infCte);
     TNo GerarInfRespTec();
