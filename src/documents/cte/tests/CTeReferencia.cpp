@@ -107,6 +107,8 @@ void Rodoviario(TCTe &c, double versao)
     peso->qCarga = Currency(1250);
     c.infCTeNorm.infDoc.infNFe.New()->chave =
         QStringLiteral("35241211222333000181550010000012341000012345");
+    c.infCTeNorm.rodo.RNTRC = QStringLiteral("12345678");
+    c.infCTeNorm.rodo.dPrev = QDateTime(QDate(2024, 12, 11), QTime());
     TICMS &icms = c.imp.ICMS;
     icms.SituacaoTributaria = TCSTIcms::cst00;
     icms.ICMS00.CST = TCSTIcms::cst00;
@@ -149,6 +151,7 @@ void PrepararCTeOS(TCTe &cte)
     cte.ide.infPercurso.New()->UFPer = QStringLiteral("SP");
     cte.ide.infPercurso.New()->UFPer = QStringLiteral("RJ");
     cte.infCTeNorm.infServico.xDescServ = QStringLiteral("FRETAMENTO EVENTUAL");
+    cte.infCTeNorm.rodoOS.TAF = QStringLiteral("123456789012");
     cte.toma.CNPJCPF = QStringLiteral("11222333000181");
     cte.toma.IE = QStringLiteral("110042490114");
     cte.toma.xNome = QStringLiteral("AGENCIA DE TURISMO TOMADORA LTDA");

@@ -17,14 +17,14 @@ namespace fiscte {
 // CT-e 4.00 of a road carrier of SP (CRT 3, normal regime), homologation, issued on 10/12/2024
 // 10:00 from São Paulo to Campinas: sender taker (toma3), sender, addressee, a service value of
 // 1500.00 with two components, ICMS 00 at 12 %, a cargo of 1250 kg carried under one NF-e, the
-// technical responsible. The shape the transport
-// subsystem issues.
+// road modal (RNTRC, and the delivery date 2.00 asks for), the technical responsible. The shape the
+// transport subsystem issues.
 void PrepararCTeRodoviario400(TCTe &cte);
 // The same document in layout 3.00, and in layout 2.00 (forPag, a referenced CT-e).
 void PrepararCTe300(TCTe &cte);
 void PrepararCTe200(TCTe &cte);
-// CT-e OS 4.00 (model 67): passenger service (its description) with its taker and a route
-// through two states.
+// CT-e OS 4.00 (model 67): passenger service (its description, the charter's TAF) with its
+// taker and a route through two states.
 void PrepararCTeOS(TCTe &cte);
 // GTV-e 4.00 (model 64): sender, addressee, departure and arrival, a third-party taker.
 void PrepararGTVe(TCTe &cte);

@@ -35,12 +35,12 @@ TEST(CTeXmlWriterNormal, WrittenByTypeAndService)
         QStringList filhos; // of infCTeNorm; empty: no infCTeNorm
     };
     const Caso casos[] = {
-        {TtpCTe::ctNormal, TtpServ::svNormal, {"infCarga", "infDoc"}},
+        {TtpCTe::ctNormal, TtpServ::svNormal, {"infCarga", "infDoc", "infModal"}},
         {TtpCTe::ctComplemento, TtpServ::svNormal, {}},
         {TtpCTe::ctAnulacao, TtpServ::svNormal, {}},
-        {TtpCTe::ctSubstituto, TtpServ::svNormal, {"infCarga", "infDoc", "infCteSub"}},
-        {TtpCTe::ctNormal, TtpServ::svRedespIntermediario, {"infCarga"}},
-        {TtpCTe::ctNormal, TtpServ::svVincMultimodal, {"infCarga"}},
+        {TtpCTe::ctSubstituto, TtpServ::svNormal, {"infCarga", "infDoc", "infModal", "infCteSub"}},
+        {TtpCTe::ctNormal, TtpServ::svRedespIntermediario, {"infCarga", "infModal"}},
+        {TtpCTe::ctNormal, TtpServ::svVincMultimodal, {"infCarga", "infModal"}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(int(c.tpCTe) * 10 + int(c.tpServ));
@@ -108,7 +108,7 @@ TEST(CTeXmlWriterNormal, EarlierDocuments)
         ele->chave = kChave;
     }
     TEscritaCTe e = EscreverCTe(cte);
-    EXPECT_EQ(FilhosDe(e.xml, Norm("")), (QStringList{"infCarga", "infDoc", "docAnt"}));
+    EXPECT_EQ(FilhosDe(e.xml, Norm("")), (QStringList{"infCarga", "infDoc", "docAnt", "infModal"}));
     EXPECT_EQ(FilhosDe(e.xml, Norm("docAnt/emiDocAnt")),
               (QStringList{"CNPJ", "IE", "UF", "xNome", "idDocAnt", "idDocAnt", "idDocAnt"}));
     EXPECT_EQ(TextoDe(e.xml, Norm("docAnt/emiDocAnt/idDocAnt/idDocAntEle/chCTe")), kChaveCTe);
@@ -142,11 +142,11 @@ TEST(CTeXmlWriterNormal, InsuranceAndDangerousGoodsOf200)
     v->vUnit = Currency(50000);
     v->vFrete = Currency(500);
     EXPECT_EQ(FilhosDe(EscreverCTe(cte).xml, Norm("")),
-              (QStringList{"infCarga", "infDoc", "veicNovos"}));
+              (QStringList{"infCarga", "infDoc", "infModal", "veicNovos"}));
     cte.infCte.versao = 2.00;
     const QString xml = EscreverCTe(cte).xml;
     EXPECT_EQ(FilhosDe(xml, Norm("")),
-              (QStringList{"infCarga", "infDoc", "seg", "peri", "veicNovos"}));
+              (QStringList{"infCarga", "infDoc", "seg", "infModal", "peri", "veicNovos"}));
     EXPECT_EQ(FilhosDe(xml, Norm("seg")), (QStringList{"respSeg", "xSeg", "nAver", "vCarga"}));
     EXPECT_EQ(FilhosDe(xml, Norm("peri")),
               (QStringList{"nONU", "xNomeAE", "xClaRisco", "qTotProd"}));

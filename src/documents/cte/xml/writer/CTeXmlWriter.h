@@ -140,7 +140,22 @@ private:
     TNo GerarDocAnt();
     void GerarSeg(TFisXmlNode &infCTeNorm);
     void GerarPeri200(TFisXmlNode &infCTeNorm);
+    // infModal with its versaoModal and the group of the modal.
     TNo GerarInfModal();
+    // "ISENTO" as held, otherwise the digits (rows of sizes 6 and 8).
+    void CampoRNTRC(TFisXmlNode &pai, const TTag &tIsento, const TTag &tNumero,
+                    const QString &rntrc);
+    // "Conteúdo inválido" under the alert row when the UF is no state abbreviation.
+    void VerificarSigla(const TTag &alerta, const QString &uf);
+    TNo GerarRodo(const TRodo &r);
+    void GerarVeicRodo(TFisXmlNode &rodo, const TVeicCollectionItem &v);
+    TNo GerarRodoOS(const TRodoOS &r);
+    TNo GerarAereo(const TAereo &a);
+    TNo GerarAquav(const TAquav &a);
+    TNo GerarFerrov();
+    void GerarFerroEnv(TFisXmlNode &pai);
+    TNo GerarDuto();
+    TNo GerarMultimodal();
     TNo GerarCobr(const TCobr &c);
     TNo GerarInfCteSub(const TInfCteSub &s);
     TNo GerarTomaICMS(const TTomaICMS &t);

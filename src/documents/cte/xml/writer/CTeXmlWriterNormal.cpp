@@ -614,12 +614,6 @@ void TCTeXmlWriter::GerarInfGTVe(TFisXmlNode &infCTeNorm)
         AlertaOcorrencias("#", "infGTVe", "999", QStringLiteral("Informações do GTVe"));
 }
 
-// The modal groups are not written yet: the slot writes nothing.
-TCTeXmlWriter::TNo TCTeXmlWriter::GerarInfModal()
-{
-    return nullptr;
-}
-
 // Complement and voiding ------------------------------------------------------------------------
 
 void TCTeXmlWriter::GerarComplementoAnulacao(TFisXmlNode &infCte)
