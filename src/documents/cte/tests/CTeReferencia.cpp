@@ -2,6 +2,8 @@
 
 #include "documents/cte/tests/CTeReferencia.h"
 
+#include <iterator>
+
 namespace fiscte {
 
 namespace {
@@ -191,6 +193,181 @@ void PrepararCTeSimp(TCTe &cte)
     cte.toma.xNome = QStringLiteral("DISTRIBUIDORA TOMADORA LTDA");
     Endereco(cte.toma.enderToma, "RUA DO TOMADOR", "10", 3550308, "SAO PAULO", 1003000);
 }
+
+namespace {
+
+void ICMS20(TCTe &c)
+{
+    TICMS &i = c.imp.ICMS;
+    i.SituacaoTributaria = TCSTIcms::cst20;
+    i.ICMS20.CST = TCSTIcms::cst20;
+    i.ICMS20.pRedBC = Currency(10);
+    i.ICMS20.vBC = Currency(1350);
+    i.ICMS20.pICMS = Currency(12);
+    i.ICMS20.vICMS = Currency(162);
+    i.ICMS20.vICMSDeson = 18;
+    i.ICMS20.cBenef = QStringLiteral("SP000001");
+}
+
+void ICMS45(TCTe &c)
+{
+    c.imp.ICMS.SituacaoTributaria = TCSTIcms::cst41;
+    c.imp.ICMS.ICMS45.CST = TCSTIcms::cst41;
+}
+
+void ICMS60(TCTe &c)
+{
+    TICMS &i = c.imp.ICMS;
+    i.SituacaoTributaria = TCSTIcms::cst60;
+    i.ICMS60.CST = TCSTIcms::cst60;
+    i.ICMS60.vBCSTRet = Currency(1500);
+    i.ICMS60.pICMSSTRet = Currency(12);
+    i.ICMS60.vICMSSTRet = Currency(180);
+    i.ICMS60.vCred = Currency(20);
+}
+
+void ICMS90(TCTe &c)
+{
+    TICMS &i = c.imp.ICMS;
+    i.SituacaoTributaria = TCSTIcms::cst90;
+    i.ICMS90.CST = TCSTIcms::cst90;
+    i.ICMS90.vBC = Currency(1500);
+    i.ICMS90.pICMS = Currency(12);
+    i.ICMS90.vICMS = Currency(180);
+}
+
+void ICMSOutraUF(TCTe &c)
+{
+    TICMS &i = c.imp.ICMS;
+    i.SituacaoTributaria = TCSTIcms::cst90OutraUF;
+    i.ICMSOutraUF.CST = TCSTIcms::cst90OutraUF;
+    i.ICMSOutraUF.vBCOutraUF = Currency(1500);
+    i.ICMSOutraUF.pICMSOutraUF = Currency(12);
+    i.ICMSOutraUF.vICMSOutraUF = Currency(180);
+}
+
+void ICMSSN(TCTe &c)
+{
+    c.imp.ICMS.SituacaoTributaria = TCSTIcms::cstSN;
+    c.imp.ICMS.ICMSSN.indSN = 1;
+    c.emit.CRT = TCRTCTe::crtSimplesNacional;
+}
+
+void PartilhaInterestadual(TCTe &c)
+{
+    c.ide.UFFim = QStringLiteral("RJ");
+    c.ide.cMunFim = 3304557;
+    c.ide.xMunFim = QStringLiteral("RIO DE JANEIRO");
+    c.ide.indIEToma = TindIEDest::indIEDest9;
+    TICMSUFFim &u = c.imp.ICMSUFFim;
+    u.vBCUFFim = Currency(1500);
+    u.pICMSUFFim = Currency(20);
+    u.pICMSInter = Currency(12);
+    u.vICMSUFFim = Currency(120);
+}
+
+void IBSCBS(TCTe &c)
+{
+    TIBSCBS &g = c.imp.IBSCBS;
+    g.CST = TCSTIBSCBS::cstIBSCBS000;
+    g.cClassTrib = QStringLiteral("000001");
+    g.gIBSCBS.vBC = 1500;
+    g.gIBSCBS.gIBSUF.pIBSUF = 0.1;
+    g.gIBSCBS.gIBSUF.vIBSUF = 1.5;
+    g.gIBSCBS.vIBS = 1.5;
+    g.gIBSCBS.gCBS.pCBS = 0.9;
+    g.gIBSCBS.gCBS.vCBS = 13.5;
+    c.imp.vTotDFe = 1515;
+}
+
+void Aereo(TCTe &c)
+{
+    c.ide.modal = TModal::mdAereo;
+    TAereo &a = c.infCTeNorm.aereo;
+    a.nMinu = 123456789;
+    a.dPrevAereo = QDateTime(QDate(2024, 12, 11), QTime());
+    a.tarifa.CL = QStringLiteral("G");
+    a.tarifa.vTar = Currency(900);
+    a.natCarga.xDime = QStringLiteral("1234X1234X1234");
+    a.natCarga.cIMP = QStringLiteral("GEN");
+}
+
+void Aquaviario(TCTe &c)
+{
+    c.ide.modal = TModal::mdAquaviario;
+    TAquav &a = c.infCTeNorm.aquav;
+    a.vPrest = Currency(1500);
+    a.vAFRMM = Currency(375);
+    a.xNavio = QStringLiteral("NAVIO TESTE");
+    a.direc = Tdirec::drNorte;
+    a.irin = QStringLiteral("PP1234");
+    TdetContCollectionItem *cont = a.detCont.New();
+    cont->nCont = QStringLiteral("ABCU1234567");
+    cont->lacre.New()->nLacre = QStringLiteral("L1");
+}
+
+void Ferroviario(TCTe &c)
+{
+    c.ide.modal = TModal::mdFerroviario;
+    TFerrov &f = c.infCTeNorm.ferrov;
+    f.tpTraf = TtpTraf::trProprio;
+    f.fluxo = QStringLiteral("FLUXO1");
+}
+
+void Dutoviario(TCTe &c)
+{
+    c.ide.modal = TModal::mdDutoviario;
+    TDuto &d = c.infCTeNorm.duto;
+    d.vTar = 0.123456;
+    d.dIni = QDateTime(QDate(2024, 12, 1), QTime());
+    d.dFim = QDateTime(QDate(2024, 12, 31), QTime());
+}
+
+void Multimodal(TCTe &c)
+{
+    c.ide.modal = TModal::mdMultimodal;
+    c.ide.tpServ = TtpServ::svVincMultimodal;
+    TMultimodal &m = c.infCTeNorm.multimodal;
+    m.COTM = QStringLiteral("COTM-1");
+    m.xSeg = QStringLiteral("SEGURADORA");
+    m.CNPJ = QStringLiteral("11222333000181");
+}
+
+void RodoviarioLotacao(TCTe &c)
+{
+    TRodo &r = c.infCTeNorm.rodo;
+    r.lota = Tlota::ltSim;
+    TVeicCollectionItem *v = r.veic.New();
+    v->RENAVAM = QStringLiteral("123456789");
+    v->placa = QStringLiteral("ABC1D23");
+    v->tara = 8000;
+    v->capKG = 20000;
+    v->capM3 = 90;
+    v->UF = QStringLiteral("SP");
+    TMotoCollectionItem *m = r.moto.New();
+    m->xNome = QStringLiteral("MOTORISTA TESTE");
+    m->CPF = QStringLiteral("12345678909");
+}
+
+} // namespace
+
+const TVarianteCTe kVariantesCTe[] = {
+    {"ICMS20", ICMS20, 0},
+    {"ICMS45", ICMS45, 0},
+    {"ICMS60", ICMS60, 0},
+    {"ICMS90", ICMS90, 0},
+    {"ICMSOutraUF", ICMSOutraUF, 0},
+    {"ICMSSN", ICMSSN, 0},
+    {"PartilhaInterestadual", PartilhaInterestadual, 0},
+    {"IBSCBS", IBSCBS, 0},
+    {"Aereo", Aereo, 57},
+    {"Aquaviario", Aquaviario, 57},
+    {"Ferroviario", Ferroviario, 57},
+    {"Dutoviario", Dutoviario, 57},
+    {"Multimodal", Multimodal, 57},
+    {"RodoviarioLotacao", RodoviarioLotacao, 57},
+};
+const int kQuantidadeVariantesCTe = int(std::size(kVariantesCTe));
 
 TEscritaCTe EscreverCTe(TCTe &cte, const std::function<void(TCTeXmlWriter &)> &ajustar)
 {

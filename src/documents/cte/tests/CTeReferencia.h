@@ -46,6 +46,18 @@ inline constexpr TReferenciaCTe kReferenciasCTe[] = {
     {"CTeSimp", PrepararCTeSimp},
 };
 
+// Variants of the tax and modal groups, applied over a reference document: each fills the groups
+// it names so that the writer writes them whole; `modelo` is the ide mod the variant is meant for
+// (0: any).
+struct TVarianteCTe
+{
+    const char *nome;
+    void (*aplicar)(TCTe &);
+    int modelo;
+};
+extern const TVarianteCTe kVariantesCTe[];
+extern const int kQuantidadeVariantesCTe;
+
 struct TEscritaCTe
 {
     QString xml;

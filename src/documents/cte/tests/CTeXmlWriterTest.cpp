@@ -58,6 +58,27 @@ TEST_F(CTeXmlWriterTest, ReferenceDocumentsWriteWithoutAlertsAndParseBack)
     }
 }
 
+TEST_F(CTeXmlWriterTest, TaxAndModalVariantsWriteWholeAndParseBack)
+{
+    for (const TReferenciaCTe &r : kReferenciasCTe) {
+        for (int i = 0; i < kQuantidadeVariantesCTe; ++i) {
+            const TVarianteCTe &v = kVariantesCTe[i];
+            TCTe cte;
+            r.preparar(cte);
+            if (cte.ide.mod == 64 || cte.ide.tpCTe != TtpCTe::ctNormal ||
+                (v.modelo != 0 && v.modelo != cte.ide.mod))
+                continue;
+            SCOPED_TRACE(std::string(r.nome) + " " + v.nome);
+            v.aplicar(cte);
+            const TEscritaCTe e = EscreverCTe(cte);
+            EXPECT_TRUE(AlertasIguais(e.alertas, {}));
+            TFisXmlDocument doc;
+            EXPECT_NO_THROW(doc.LoadFromString(e.xml));
+            EXPECT_EQ(ContarElementos(e.xml, QStringLiteral("infCte/imp/ICMS")), 1);
+        }
+    }
+}
+
 TEST_F(CTeXmlWriterTest, KindAndVersionChooseRootAndRows)
 {
     struct Caso
