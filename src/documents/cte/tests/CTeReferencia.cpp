@@ -192,6 +192,19 @@ void PrepararCTeSimp(TCTe &cte)
     cte.toma.IE = QStringLiteral("110042490114");
     cte.toma.xNome = QStringLiteral("DISTRIBUIDORA TOMADORA LTDA");
     Endereco(cte.toma.enderToma, "RUA DO TOMADOR", "10", 3550308, "SAO PAULO", 1003000);
+    cte.infCarga.vCarga = Currency(8000);
+    cte.infCarga.proPred = QStringLiteral("PRODUTOS DE LIMPEZA");
+    cte.infModal.rodo.RNTRC = QStringLiteral("12345678");
+    TdetCollectionItem *det = cte.det.New();
+    det->cMunIni = 3550308;
+    det->xMunIni = QStringLiteral("SAO PAULO");
+    det->cMunFim = 3509502;
+    det->xMunFim = QStringLiteral("CAMPINAS");
+    det->vPrest = Currency(300);
+    det->vRec = Currency(300);
+    det->infNFe.New()->chave = QStringLiteral("35241211222333000181550010000012341000012345");
+    cte.total.vTPrest = Currency(300);
+    cte.total.vTRec = Currency(300);
 }
 
 namespace {

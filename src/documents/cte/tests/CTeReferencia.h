@@ -28,7 +28,8 @@ void PrepararCTe200(TCTe &cte);
 void PrepararCTeOS(TCTe &cte);
 // GTV-e 4.00 (model 64): sender, addressee, departure and arrival, a third-party taker.
 void PrepararGTVe(TCTe &cte);
-// Simplified CT-e 4.00 (tpCTe "5"): taker and start and end states.
+// Simplified CT-e 4.00 (tpCTe "5"): taker, start and end states, its cargo, one delivery leg of
+// 300.00 with one NF-e, the road modal and the total.
 void PrepararCTeSimp(TCTe &cte);
 
 // Every reference document, named, each made by its function.

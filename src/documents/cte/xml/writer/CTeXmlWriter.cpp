@@ -313,13 +313,21 @@ TCTeXmlWriter::TNo TCTeXmlWriter::GerarInfCte()
     case TModeloCTe::moGTVe:
         inf->AttachChild(GerarRem());
         inf->AttachChild(GerarDest());
+        inf->AttachChild(GerarLocalGTVe("origem", CTe.origem));
+        inf->AttachChild(GerarLocalGTVe("destino", CTe.destino));
+        inf->AttachChild(GerarDetGTV());
         break;
     case TModeloCTe::moCTeSimp:
         inf->AttachChild(GerarToma());
-        // infCarga, det, infModal, cobr and infCteSub arrive with the simplified CT-e's groups.
+        inf->AttachChild(GerarInfCarga(CTe.infCarga));
+        GerarDet(*inf);
+        inf->AttachChild(GerarInfModalSimp());
+        inf->AttachChild(GerarCobr(CTe.cobr));
+        inf->AttachChild(GerarInfCteSub(CTe.infCteSub));
         inf->AttachChild(GerarImp());
         if (temPgto)
             inf->AttachChild(GerarPgtoVinc());
+        inf->AttachChild(GerarTotal());
         break;
     }
     GerarAutXML(*inf);

@@ -163,6 +163,12 @@ private:
     void GerarInfDocRef(TFisXmlNode &infCTeNorm);
     void GerarInfGTVe(TFisXmlNode &infCTeNorm);
     void GerarComplementoAnulacao(TFisXmlNode &infCte);
+    // GTV-e and simplified CT-e.
+    TNo GerarLocalGTVe(const char *nome, const TEnderEmit &end);
+    TNo GerarDetGTV();
+    void GerarDet(TFisXmlNode &infCte);
+    TNo GerarInfModalSimp();
+    TNo GerarTotal();
     // Closing groups.
     void GerarAutXML(TFisXmlNode &infCte);
     TNo GerarInfRespTec();
