@@ -10,6 +10,7 @@
 #include "documents/nfe/xml/writer/EscritaDFe.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,39 @@ TEST_F(CTeXmlWriterTest, StateRegistrationAndAddressNumber)
         EXPECT_EQ(TextoDe(e.xml, QStringLiteral("infCte/emit/enderEmit/nro")),
                   QString::fromLatin1(c.escrito));
     }
+}
+
+TEST_F(CTeXmlWriterTest, MunicipalitiesCompletedFromTheFile)
+{
+    QTemporaryDir pasta;
+    const auto normatizar = [&](TCTeXmlWriter &w) {
+        w.Opcoes().NormatizarMunicipios = true;
+        w.Opcoes().PathArquivoMunicipios = pasta.path();
+    };
+    TCTe cte;
+    PrepararCTeRodoviario400(cte);
+    // The issuer by name and UF; the sender by code; the addressee abroad is never looked up.
+    cte.emit.enderEmit.cMun = 0;
+    cte.emit.enderEmit.xMun = QStringLiteral("Campinas");
+    cte.rem.enderReme.cMun = 3304557;
+    cte.rem.enderReme.xMun.clear();
+    cte.rem.enderReme.UF.clear();
+    cte.dest.enderDest.cPais = 1600;
+    cte.dest.enderDest.cMun = 0;
+    TEscritaCTe e = EscreverCTe(cte, normatizar);
+    EXPECT_EQ(TextoDe(e.xml, QStringLiteral("infCte/emit/enderEmit/cMun")),
+              QStringLiteral("3509502"));
+    EXPECT_EQ(TextoDe(e.xml, QStringLiteral("infCte/rem/enderReme/UF")), QStringLiteral("RJ"));
+    EXPECT_EQ(TextoDe(e.xml, QStringLiteral("infCte/rem/enderReme/xMun")).toUpper(),
+              QStringLiteral("RIO DE JANEIRO"));
+    EXPECT_EQ(TextoDe(e.xml, QStringLiteral("infCte/dest/enderDest/cMun")),
+              QStringLiteral("9999999"));
+    EXPECT_TRUE(AlertasIguais(e.alertas, {}));
+    // The model keeps its values; without the option nothing is looked up.
+    EXPECT_EQ(cte.emit.enderEmit.cMun, 0);
+    e = EscreverCTe(cte);
+    EXPECT_EQ(TextoDe(e.xml, QStringLiteral("infCte/emit/enderEmit/cMun")),
+              QStringLiteral("0000000"));
 }
 
 TEST_F(CTeXmlWriterTest, NamesWithMarkupStayText)
