@@ -89,6 +89,28 @@ TEST(CTeXmlWriterSimplificado, ItemsModalAndTotal)
         QStringLiteral("<infModal versaoModal=\"4.00\"></infModal>")));
 }
 
+TEST(CTeXmlWriterSimplificado, SubstituteWithBillingAndComponents)
+{
+    TCTe simp;
+    PrepararCTeSimp(simp);
+    simp.ide.tpCTe = TtpCTe::ctSubstCTeSimp;
+    simp.infCteSub.chCte = QStringLiteral("CTe35241212345678000195570010000010001123456780");
+    simp.infCteSub.indAlteraToma = TIndicador::indSim;
+    simp.cobr.fat.nFat = QStringLiteral("F1");
+    TCompCollectionItem *c = simp.det.GetItem(0)->Comp.New();
+    c->xNome = QStringLiteral("FRETE");
+    c->vComp = Currency(300);
+    const TEscritaCTe e = EscreverCTe(simp);
+    EXPECT_EQ(FilhosDe(e.xml, QStringLiteral("infCte")).join(u' ').toStdString(),
+              "ide emit toma infCarga det infModal cobr infCteSub imp total");
+    EXPECT_EQ(SubarvoreDe(e.xml, QStringLiteral("infCte/infCteSub")),
+              QStringLiteral("<infCteSub><chCte>35241212345678000195570010000010001123456780"
+                             "</chCte><indAlteraToma>1</indAlteraToma></infCteSub>"));
+    EXPECT_EQ(SubarvoreDe(e.xml, QStringLiteral("infCte/det/Comp")),
+              QStringLiteral("<Comp><xNome>FRETE</xNome><vComp>300.00</vComp></Comp>"));
+    EXPECT_TRUE(AlertasIguais(e.alertas, {}));
+}
+
 TEST(CTeXmlWriterSimplificado, PreviousDocumentsOfAnItem)
 {
     TCTe simp;
