@@ -498,7 +498,7 @@ public:
 class TDuto
 {
 public:
-    Currency vTar; // six places are written
+    double vTar = 0; // six places are written: a fixed-point value would keep only four
     QDateTime dIni = DataHoraNaoInformada();
     QDateTime dFim = DataHoraNaoInformada();
     TclassDuto classDuto{};

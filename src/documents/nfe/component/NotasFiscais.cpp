@@ -6,6 +6,7 @@
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/FisDFeDANFeReport.h"
 #include "documents/nfe/xml/reader/NFeXmlReader.h"
+#include "documents/nfe/xml/writer/EscritaDFe.h"
 #include "documents/nfe/xml/writer/NFeXmlWriter.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -89,6 +90,8 @@ QString NotaFiscal::GerarXML()
 {
     const QString idAnterior = nfe_->infNFe.Id;
     TConfiguracoesNFe &conf = Configuracoes();
+    // The zone set here is the one this generation reads: both under the generation lock.
+    std::lock_guard<std::recursive_mutex> trava(MutexGeracaoDFe());
     TNFeXmlWriter w(*nfe_);
     TNFeXmlWriterOptions &o = w.Opcoes();
     o.FormatoAlerta = conf.Geral().FormatoAlerta();

@@ -5,22 +5,12 @@
 
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisDFeUtil.h"
-#include "documents/core/fis/FisValidador.h"
 #include "documents/core/nfe_model/LeituraRespostas.h"
-
-#include <mutex>
-#include <unordered_map>
+#include "documents/nfe/xml/writer/EscritaDFe.h"
 
 using namespace TagsNFe;
 
 namespace {
-
-// The time-zone settings and the municipality lookup are process-wide: one generation at a time.
-std::mutex &MutexGeracao()
-{
-    static std::mutex m;
-    return m;
-}
 
 constexpr TTag kSupl[] = {
     {"qrCode", "ZX02", Texto, 60, 1000, req, "Texto com o QR-Code impresso no DANFE NFC-e.",
@@ -33,46 +23,6 @@ constexpr TTag kSupl[] = {
 QString VersaoTexto(double versao)
 {
     return QString::number(versao, 'f', 2);
-}
-
-// The texts of a table row, made once: the tables are static, and a note of many items writes
-// each row again for every item. Keyed by the row's literals (a row copied to change its type
-// keeps them). Only read and filled inside GerarXml, under its mutex.
-struct TTextosTag
-{
-    QString id;
-    QString tag;
-    QString descricao;
-};
-
-struct TChaveTextosTag
-{
-    const char *id;
-    const char *tag;
-    const char *descricao;
-    bool operator==(const TChaveTextosTag &) const = default;
-};
-
-struct THashTextosTag
-{
-    std::size_t operator()(const TChaveTextosTag &c) const noexcept
-    {
-        const std::hash<const void *> h;
-        return h(c.id) ^ (h(c.tag) << 1) ^ (h(c.descricao) << 2);
-    }
-};
-
-const TTextosTag &TextosDaTag(const TTag &t)
-{
-    static std::unordered_map<TChaveTextosTag, TTextosTag, THashTextosTag> textos;
-    const TChaveTextosTag chave{t.id, t.tag, t.descricao};
-    auto it = textos.find(chave);
-    if (it == textos.end())
-        it = textos
-                 .emplace(chave, TTextosTag{QString::fromLatin1(t.id), QString::fromLatin1(t.tag),
-                                            QString::fromUtf8(t.descricao)})
-                 .first;
-    return it->second;
 }
 
 } // namespace
@@ -102,9 +52,7 @@ TNFeXmlWriter::TNo TNFeXmlWriter::No(const TTag &t, const Variant &valor, TOcorr
         if (tipo == TTipoCampoXml::ctDecimal2)
             max = 5;
     }
-    const TTextosTag &textos = TextosDaTag(t);
-    return AddNode(tipo, textos.id, textos.tag, t.min, max, int(ocorrencia), valor,
-                   textos.descricao, t.limpar);
+    return NoDaTag(*this, t, tipo, max, valor, ocorrencia);
 }
 
 TFisXmlNode *TNFeXmlWriter::Campo(TFisXmlNode &pai, const TTag &t, const Variant &valor)
@@ -131,86 +79,32 @@ TFisXmlNode *TNFeXmlWriter::CampoVerificando(TFisXmlNode &pai, const TTag &t, co
 
 void TNFeXmlWriter::Alerta(const TTag &t, const QString &mensagem)
 {
-    AddAlerta(QString::fromLatin1(t.id), QString::fromLatin1(t.tag), QString::fromUtf8(t.descricao),
-              mensagem);
+    AlertarTag(*this, t, mensagem);
 }
 
 void TNFeXmlWriter::AlertaOcorrencias(const QString &id, const QString &tag, int maximo,
                                       const QString &descricao)
 {
-    AddAlerta(id, tag, descricao,
-              QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ") +
-                  QString::number(maximo));
+    AlertarOcorrencias(*this, id, tag, QString::number(maximo), descricao);
 }
 
 void TNFeXmlWriter::Verificar(const TTag &t, const Variant &valor)
 {
-    const QString invalido = QStringLiteral("Conteúdo inválido");
-    const QString texto = VarToStr(valor);
-    const QString aparado = texto.trimmed();
-    switch (t.verificacao) {
-    case TVerificacao::Nenhuma:
-        return;
-    case TVerificacao::CodigoUF:
-        if (!VerificarCodigoUF(valor.AsInteger()))
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::CodigoMunicipio:
-        if (!VerificarCodigoMunicipio(valor.AsInteger()))
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::SiglaUF:
-        if (!VerificarSiglaUF(texto))
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::SiglaUFOpcional:
-        if (!aparado.isEmpty() && !VerificarSiglaUF(texto))
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::CodigoPais:
-        if (VerificarCodigoPais(valor.AsInteger()) == -1)
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::AnoMes:
-        if (!VerificarAnoMes(texto))
-            Alerta(t, QStringLiteral("Periodo inválido"));
-        return;
-    case TVerificacao::ChaveAcesso:
-        if (!VerificarChaveAcesso(texto))
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::ModeloNFref:
+    if (t.verificacao == TVerificacao::ModeloNFref) {
         if (!VerificarModeloNFReferenciada(valor.AsInteger(), NFe.infNFe.versao))
             Alerta(t, QStringLiteral("Modelo de documento inválido"));
         return;
-    case TVerificacao::NVE:
-        if (!VerificarCodigoNVE(texto))
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::Drawback:
-        if (!aparado.isEmpty() && !VerificarNumeroDrawback(texto))
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::NumeroRE:
-        if (!VerificarNumeroRE(texto))
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::RECOPI:
-        if (!aparado.isEmpty() && !VerificarNumeroRECOPI(texto))
-            Alerta(t, invalido);
-        return;
-    case TVerificacao::GTIN:
-        if (!aparado.isEmpty() && aparado != u"SEM GTIN")
-            Alerta(t, ValidarGTIN(aparado));
-        return;
     }
+    const QString falha = FalhaDaVerificacao(t.verificacao, valor);
+    if (!falha.isEmpty())
+        Alerta(t, falha);
 }
 
 // Frame -----------------------------------------------------------------------------------------
 
 bool TNFeXmlWriter::GerarXml()
 {
-    std::lock_guard<std::mutex> trava(MutexGeracao());
+    std::lock_guard<std::recursive_mutex> trava(MutexGeracaoDFe());
     LimparAlertas();
     PossuiGrupoIBSCBS = false;
     Versao310 = Desde(3.10);

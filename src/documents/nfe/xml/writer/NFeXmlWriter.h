@@ -112,7 +112,6 @@ private:
     void GerarAutXML(TFisXmlNode &infNFe);
     TNo GerarAgropecuario();
     void GerarDefensivo(TFisXmlNode &agropecuario);
-    void ResolverMunicipioEndereco(int &cMun, QString &xMun, QString &uf, int cPais);
     // Items and products.
     void GerarDet(TFisXmlNode &infNFe);
     TNo GerarProd(int item);

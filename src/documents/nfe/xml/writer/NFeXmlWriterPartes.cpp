@@ -3,6 +3,7 @@
 #include "core/text/Texto.h"
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisDFeUtil.h"
+#include "documents/nfe/xml/writer/EscritaDFe.h"
 #include "documents/nfe/xml/writer/NFeXmlWriter.h"
 
 using namespace TagsNFe;
@@ -113,25 +114,6 @@ const QString kTextoHomologacao =
 
 } // namespace
 
-void TNFeXmlWriter::ResolverMunicipioEndereco(int &cMun, QString &xMun, QString &uf, int cPais)
-{
-    if (cPais == 0)
-        cPais = 1058;
-    if (cPais != 1058) {
-        cMun = 9999999;
-        xMun = QStringLiteral("EXTERIOR");
-        uf = QStringLiteral("EX");
-    }
-    if (!Opcoes().NormatizarMunicipios)
-        return;
-    const QString pasta = Opcoes().PathArquivoMunicipios;
-    if (cMun == 0 && xMun != u"EXTERIOR") {
-        cMun = ObterCodigoIBGEPorMunicipio(xMun, uf, pasta);
-    } else if (xMun.isEmpty() && cMun != 9999999) {
-        ObterMunicipioPorCodigoIBGE(cMun, xMun, pasta, true, uf);
-    }
-}
-
 // Issuer -----------------------------------------------------------------------------------------
 
 TNFeXmlWriter::TNo TNFeXmlWriter::GerarEmit()
@@ -167,7 +149,8 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarEnderEmit()
     int cMun = end.cMun;
     QString xMun = end.xMun;
     QString uf = end.UF;
-    ResolverMunicipioEndereco(cMun, xMun, uf, 1058);
+    NormatizarMunicipio(cMun, xMun, uf, 1058, Opcoes().NormatizarMunicipios,
+                        Opcoes().PathArquivoMunicipios);
     TNo no = CreateElement(QStringLiteral("enderEmit"));
     TFisXmlNode &e = *no;
     Campo(e, Tag(kEnderEmit, "xLgr"), Variant(end.xLgr));
@@ -262,7 +245,8 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarEnderDest(QString &ufEscrita)
     int cMun = end.cMun;
     QString xMun = end.xMun;
     QString uf = end.UF;
-    ResolverMunicipioEndereco(cMun, xMun, uf, end.cPais);
+    NormatizarMunicipio(cMun, xMun, uf, end.cPais, Opcoes().NormatizarMunicipios,
+                        Opcoes().PathArquivoMunicipios);
     ufEscrita = uf;
     TNo no = CreateElement(QStringLiteral("enderDest"));
     TFisXmlNode &e = *no;
@@ -295,7 +279,8 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarLocal(const TLocal &local, const TTag (&t
     int cMun = local.cMun;
     QString xMun = local.xMun;
     QString uf = local.UF;
-    ResolverMunicipioEndereco(cMun, xMun, uf, local.cPais);
+    NormatizarMunicipio(cMun, xMun, uf, local.cPais, Opcoes().NormatizarMunicipios,
+                        Opcoes().PathArquivoMunicipios);
     TNo no = CreateElement(QString::fromLatin1(nome));
     TFisXmlNode &e = *no;
     e.AttachChild(AddNodeCNPJCPF(QString::fromLatin1(idCNPJ), QString::fromLatin1(idCPF),

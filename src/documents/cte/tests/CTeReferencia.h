@@ -1,0 +1,71 @@
+#pragma once
+
+// The test kit of the CT-e chain: reference documents of each kind and layout, and the writer's
+// run over a model as the tests read it. The readers of written XML (FilhosDe, TextoDe,
+// ContarElementos, AlertasIguais) are the NF-e kit's.
+
+#include "documents/cte/model/CTeClasses.h"
+#include "documents/cte/xml/writer/CTeXmlWriter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace fiscte {
+
+// CT-e 4.00 of a road carrier of SP (CRT 3, normal regime), homologation, issued on 10/12/2024
+// 10:00 from São Paulo to Campinas: sender taker (toma3), sender, addressee, a service value of
+// 1500.00 with two components, ICMS 00 at 12 %, a cargo of 1250 kg carried under one NF-e, the
+// road modal (RNTRC, and the delivery date 2.00 asks for), the technical responsible. The shape the
+// transport subsystem issues.
+void PrepararCTeRodoviario400(TCTe &cte);
+// The same document in layout 3.00, and in layout 2.00 (forPag, a referenced CT-e).
+void PrepararCTe300(TCTe &cte);
+void PrepararCTe200(TCTe &cte);
+// CT-e OS 4.00 (model 67): passenger service (its description, the charter's TAF) with its
+// taker and a route through two states.
+void PrepararCTeOS(TCTe &cte);
+// GTV-e 4.00 (model 64): sender, addressee, departure and arrival, a third-party taker.
+void PrepararGTVe(TCTe &cte);
+// Simplified CT-e 4.00 (tpCTe "5"): taker, start and end states, its cargo, one delivery leg of
+// 300.00 with one NF-e, the road modal and the total.
+void PrepararCTeSimp(TCTe &cte);
+
+// Every reference document, named, each made by its function.
+struct TReferenciaCTe
+{
+    const char *nome;
+    void (*preparar)(TCTe &);
+};
+inline constexpr TReferenciaCTe kReferenciasCTe[] = {
+    {"CTeRodoviario400", PrepararCTeRodoviario400},
+    {"CTe300", PrepararCTe300},
+    {"CTe200", PrepararCTe200},
+    {"CTeOS", PrepararCTeOS},
+    {"GTVe", PrepararGTVe},
+    {"CTeSimp", PrepararCTeSimp},
+};
+
+// Variants of the tax and modal groups, applied over a reference document: each fills the groups
+// it names so that the writer writes them whole; `modelo` is the ide mod the variant is meant for
+// (0: any).
+struct TVarianteCTe
+{
+    const char *nome;
+    void (*aplicar)(TCTe &);
+    int modelo;
+};
+extern const TVarianteCTe kVariantesCTe[];
+extern const int kQuantidadeVariantesCTe;
+
+struct TEscritaCTe
+{
+    QString xml;
+    QStringList alertas;
+};
+
+// Writes the model (options adjusted by the caller) and returns the text and the alerts.
+TEscritaCTe EscreverCTe(TCTe &cte, const std::function<void(TCTeXmlWriter &)> &ajustar = {});
+
+} // namespace fiscte
