@@ -24,21 +24,26 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/FormExc.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/FormPedidoVenda.h"
 #include "sales/GradeParcelasNegociadas.h"
 #include "sales/Parcelas.h"
+#include "sales/RotinasPedido.h"
 #include "shell/MenuDispatcher.h"
+#include "shell/RegistroTelas.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -190,6 +195,11 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     QueryNF->SetCachedUpdates(true); // the list only; the links are written by the save
     DSNF = CriaFonteCadastro(this, QStringLiteral("DSNF"), QueryNF);
 
+    QNFeServ = new TQuery(&dbvux(), this);
+    QNFeServ->setObjectName(QStringLiteral("QNFeServ"));
+    QNFeServ->SQL().SetText(QStringLiteral("select * from nfeserv where nfeservservcod = :0"));
+    DsNFeServ = CriaFonteCadastro(this, QStringLiteral("DsNFeServ"), QNFeServ);
+
     MontaTela();
     AbreGrades(0);
     GradeParcelas = new TGradeParcelasNegociadas(this, {QServPlpg,
@@ -210,7 +220,7 @@ TFormPVServ::~TFormPVServ()
 
 void TFormPVServ::MontaTela()
 {
-    auto *v = new QVBoxLayout(Cliente());
+    auto *tela = new QVBoxLayout(Cliente());
     TToolBar *barra = CriaBarraBotoes(this);
     const TBotoesEdicao b = AdicionaBotoesEdicao(barra, true, true, true, true, false);
     tbNovo = b.Novo;
@@ -254,6 +264,12 @@ void TFormPVServ::MontaTela()
     auto *g = new QGridLayout(cab);
     EditCodigo = EditNotaServico(cab, "EditCodigo");
     EditCliCod = EditNotaServico(cab, "EditCliCod");
+    sbCli = new TBitBtn(cab);
+    sbCli->SetName(QStringLiteral("sbCli"));
+    sbCli->SetCaption(QStringLiteral("+"));
+    sbCli->setMaximumWidth(28);
+    sbCli->SetTabStop(false);
+    sbCli->OnClick = {this, &TFormPVServ::sbCliClick};
     EditCliDes = CriaEditDescricao(cab, QStringLiteral("EditCliDes"));
     EditOpnfCod = EditNotaServico(cab, "EditOpnfCod");
     EditOpnfDes = CriaEditDescricao(cab, QStringLiteral("EditOpnfDes"));
@@ -269,7 +285,7 @@ void TFormPVServ::MontaTela()
     for (const auto &[rotulo, controles] :
          std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
              {"Código", {EditCodigo}},
-             {"Cliente", {ComBotao(cab, EditCliCod, bbCli, "bbCli"), EditCliDes}},
+             {"Cliente", {ComBotao(cab, EditCliCod, bbCli, "bbCli"), sbCli, EditCliDes}},
              {"Operação", {ComBotao(cab, EditOpnfCod, bbOPNF, "bbOPNF"), EditOpnfDes}},
              {"Centro de Custo",
               {ComBotao(cab, EditCentroCustoCod, bbCentroCusto, "bbCentroCusto"),
@@ -282,7 +298,16 @@ void TFormPVServ::MontaTela()
         for (QWidget *w : controles)
             g->addWidget(w, 1, coluna++);
     }
-    v->addWidget(cab);
+    tela->addWidget(cab);
+
+    PageControl1 = new TPageControl(Cliente());
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    TabNota = PageControl1->AddPage(QStringLiteral("Nota"));
+    TabNota->SetName(QStringLiteral("TabNota"));
+    TabSefaz = PageControl1->AddPage(QStringLiteral("Dados Sefaz"));
+    TabSefaz->SetName(QStringLiteral("TabSefaz"));
+    tela->addWidget(PageControl1, 1);
+    auto *v = new QVBoxLayout(TabNota);
 
     auto *transporte = new QHBoxLayout;
     DBRadioGroup1 = new TRadioGroup(this);
@@ -489,6 +514,42 @@ void TFormPVServ::MontaTela()
     baixo->addWidget(notas, 1);
     v->addLayout(baixo, 1);
 
+    // The note's collection type and plan exist but are not shown.
+    DBEditTCCod = EditNotaServico(cab, "DBEditTCCod");
+    EditTCDes = CriaEditDescricao(cab, QStringLiteral("EditTCDes"));
+    bbTC = BotaoLista(cab, "bbTC");
+    DBEditPlPgCod = EditNotaServico(cab, "DBEditPlPgCod");
+    EditPlPgDes = CriaEditDescricao(cab, QStringLiteral("EditPlPgDes"));
+    bbPlPg = BotaoLista(cab, "bbPlPg");
+    for (QWidget *w : std::initializer_list<QWidget *>{DBEditTCCod, EditTCDes, bbTC, DBEditPlPgCod,
+                                                       EditPlPgDes, bbPlPg})
+        w->setVisible(false);
+
+    // The electronic note's answer, read only.
+    auto *sefaz = new QGridLayout(TabSefaz);
+    int linhaSefaz = 0;
+    for (const auto &[rotulo, edit, nome, campo] :
+         std::initializer_list<std::tuple<const char *, TDBEdit **, const char *, const char *>>{
+             {"Chave", &DBEdit28, "DBEdit28", "nfeservchave"},
+             {"Nº Protocolo", &DBEditNProt, "DBEditNProt", "nfeserv_infprot_nprot"},
+             {"Dt. Recebimento", &DBEditDhRecbto, "DBEditDhRecbto", "nfeserv_infprot_dhrecbto"},
+             {"Mensagem", &DBEditMsg, "DBEditMsg", "nfeserv_infprot_msg"},
+             {"Tipo Ambiente", &DBEditTpAmb, "DBEditTpAmb", "nfeserv_infprot_tpamb"},
+             {"Versão Aplic.", &DBEditVerAplic, "DBEditVerAplic", "nfeserv_infprot_veraplic"},
+             {"Dig. Value", &DBEditDigVal, "DBEditDigVal", "nfeserv_infprot_digval"},
+             {"Cod. Status", &DBEditCStat, "DBEditCStat", "nfeserv_infprot_cstat"}}) {
+        auto *e = new TDBEdit(TabSefaz);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetDataSource(DsNFeServ);
+        e->SetDataField(QString::fromLatin1(campo));
+        e->SetReadOnly(true);
+        *edit = e;
+        sefaz->addWidget(new TLabel(QString::fromUtf8(rotulo), TabSefaz), linhaSefaz, 0);
+        sefaz->addWidget(e, linhaSefaz++, 1);
+    }
+    sefaz->setColumnStretch(1, 1);
+    sefaz->setRowStretch(linhaSefaz, 1);
+
     for (TEdit *e :
          {EditCodigo, EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditServCod,
           EditNumParc, EditCobCod, EditIntervalo, EditNFNum, DBEditTranspCod, DBEditVeiCod})
@@ -546,7 +607,9 @@ void TFormPVServ::MontaTela()
              {EditCobCod, EditCobDes, bbCob, nullptr},
              {EditCNAECod, EditCNAEDes, bbCNAE, nullptr},
              {EditLCCod, EditLCDes, bbLC, nullptr},
-             {EditTribMunCod, EditTribMunDes, bbTribMun, nullptr}}) {
+             {EditTribMunCod, EditTribMunDes, bbTribMun, nullptr},
+             {DBEditTCCod, EditTCDes, bbTC, nullptr},
+             {DBEditPlPgCod, EditPlPgDes, bbPlPg, nullptr}}) {
         TCriadorLookup *lookup = TCriadorLookup::Create(codigo, {descricao}, botao, sql);
         if (codigo == EditCliCod)
             lookup->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
@@ -559,6 +622,8 @@ void TFormPVServ::MontaTela()
                 (this->*aposEscolha)(b);
         };
     }
+    bbTC->OnClick = {this, &TFormPVServ::bbTCClick};
+    bbPlPg->OnClick = {this, &TFormPVServ::bbPlPgClick};
     for (TEdit *e : {DBEdit7, DBEdit8})
         e->OnKeyPress = [e](QObject *, QChar &k) {
             FiltraTeclaDecimal(k, e->Text(), false, false);
@@ -575,6 +640,11 @@ void TFormPVServ::AbreGrades(int servcod)
     QServPlpg->Params()[0].SetAsInteger(servcod);
     QServPlpg->Open();
     AbreNotasReferenciadas(servcod);
+    QNFeServ->Close();
+    QNFeServ->Params()[0].SetAsInteger(servcod);
+    QNFeServ->Open();
+    QNFeServ->FieldByName(QStringLiteral("nfeserv_infprot_dhrecbto"))
+        .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn:ss"));
 }
 
 void TFormPVServ::AbreNotasReferenciadas(int servcod)
@@ -597,6 +667,8 @@ void TFormPVServ::HabilitaEdicao(bool editando)
         e->SetEnabled(editando);
     MemoObs->SetEnabled(editando);
     bbIncluirNotas->SetEnabled(editando);
+    for (TBitBtn *b : {sbCli, bbTC, bbPlPg})
+        b->SetEnabled(editando);
     for (QWidget *w : std::initializer_list<QWidget *>{DBRadioGroup1, DBEditTranspCod, DBEditVeiCod,
                                                        DBEdit7, DBEdit8})
         w->setEnabled(editando);
@@ -721,6 +793,13 @@ void TFormPVServ::CarregaNota(int servcod)
                              .indexOf(frete)));
     codigo(DBEditTranspCod, "servtranspcod");
     codigo(DBEditVeiCod, "servveicod");
+    codigo(DBEditTCCod, "servtccod");
+    codigo(DBEditPlPgCod, "servplpgcod");
+    EditTCDes->SetText(VarToStr(RetornaValorSQL(
+        QStringLiteral("select tcdes from tc where tccod = :0"), LinhasPV::Inteiro(DBEditTCCod))));
+    EditPlPgDes->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select plpgdes from plpg where plpgcod = :0"),
+                                 LinhasPV::Inteiro(DBEditPlPgCod))));
     EditTranspDes->SetText(
         VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
                                  LinhasPV::Inteiro(DBEditTranspCod))));
@@ -844,8 +923,10 @@ void TFormPVServ::tbNovoClick(QObject *)
           DBEdit8,     EditCentroCustoCod, EditContaCod,  EditServCod,   EditServDes, EditQtde,
           EditValor,   EditNumParc,        EditCobCod,    EditIntervalo, EditDtVenc})
         e->Clear();
-    for (TEdit *e : {EditCentroCustoDes, EditContaDes, EditCobDes})
+    for (TEdit *e : {EditCentroCustoDes, EditContaDes, EditCobDes, DBEditTCCod, EditTCDes,
+                     DBEditPlPgCod, EditPlPgDes})
         e->Clear();
+    StatusBar1->Panels()[1].SetText(QString());
     LimpaEntradaServico();
     EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
     MemoObs->Clear();
@@ -862,6 +943,8 @@ void TFormPVServ::EditCliCodExit(QObject *)
     if (!editando_ || cliente <= 0)
         return;
     QString nome, recusa;
+    for (TEdit *e : {DBEditTCCod, EditTCDes, DBEditPlPgCod, EditPlPgDes})
+        e->Clear();
     if (!SelecionaClienteServico(cliente, Sessao.CodigoEmpresa, nome, recusa)) {
         EditCliCod->Clear();
         if (!recusa.isEmpty())
@@ -869,6 +952,7 @@ void TFormPVServ::EditCliCodExit(QObject *)
         return;
     }
     EditCliDes->SetText(nome);
+    CarregaCobrancaCliente(cliente);
 }
 
 void TFormPVServ::EditOpnfCodExit(QObject *)
@@ -911,6 +995,12 @@ void TFormPVServ::EditServCodExit(QObject *)
     const int servico = LinhasPV::Inteiro(EditServCod);
     if (!editando_ || servico <= 0)
         return;
+    if (LinhasPV::Inteiro(EditCliCod) <= 0) {
+        EditServCod->Clear();
+        EditCliCod->setFocus();
+        MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
+        return;
+    }
     auto s = AbreConsultaSQL(
         QStringLiteral("select proservdes, proservvl from proserv where proservcod = :0"), servico);
     if (s->IsEmpty()) {
@@ -919,13 +1009,20 @@ void TFormPVServ::EditServCodExit(QObject *)
         return;
     }
     EditServDes->SetText(s->FieldByName(QStringLiteral("proservdes")).AsString());
+    CarregaValorServico(servico);
+    VerificaItemExistenteServico(servico);
+}
+
+void TFormPVServ::CarregaValorServico(int servico)
+{
+    // Every time the code is left: the value typed meanwhile gives way to the catalogue's.
+    EditValor->SetText(LinhasPV::F(
+        "0.00", RetornaValorSQL(QStringLiteral("select proservvl from proserv where proservcod "
+                                               "= :0"),
+                                servico)
+                    .AsFloat()));
     if (EditQtde->Text().trimmed().isEmpty())
         EditQtde->SetText(QStringLiteral("1"));
-    if (EditValor->Text().trimmed().isEmpty())
-        EditValor->SetText(
-            LinhasPV::F("0.00", LinhasPV::Valor(EditQtde) *
-                                    s->FieldByName(QStringLiteral("proservvl")).AsFloat()));
-    VerificaItemExistenteServico(servico);
 }
 
 void TFormPVServ::VerificaItemExistenteServico(int servico)
@@ -1066,6 +1163,7 @@ void TFormPVServ::AdicionaServico()
     texto("servicoditemlistaserv", EditLCCod);
     texto("servicodtribmun", EditTribMunCod);
     QServi->Post();
+    StatusBar1->Panels()[2].SetText(QString::number(QServi->RecordCount()));
     LimpaEntradaServico();
     AtualizaTotal();
     EditServCod->setFocus();
@@ -1116,6 +1214,8 @@ TNotaServico TFormPVServ::DadosNota() const
     };
     n.Transportadora = codigo(DBEditTranspCod);
     n.Veiculo = codigo(DBEditVeiCod);
+    n.TipoCobranca = codigo(DBEditTCCod);
+    n.Plano = codigo(DBEditPlPgCod);
     auto numero = [](TEdit *e) {
         return e->Text().trimmed().isEmpty() ? Variant::Null() : Variant(LinhasPV::Valor(e));
     };
@@ -1281,6 +1381,85 @@ void TFormPVServ::DBGridNotasDblClick(QObject *)
     QueryNF->Delete();
 }
 
+void TFormPVServ::sbCliClick(QObject *)
+{
+    if (!editando_)
+        return;
+    TAberturaTela abrir = AberturaTela(QStringLiteral("formcli"));
+    if (!abrir) {
+        MostraTelaIndisponivel();
+        return;
+    }
+    // The client register opens with the rights of this screen's menu entry.
+    TEscopoAberturaTela escopo(QStringLiteral("formpvserv"));
+    abrir();
+}
+
+bool TFormPVServ::ExigeCliente(TEdit *codigo)
+{
+    if (LinhasPV::Inteiro(EditCliCod) > 0)
+        return true;
+    codigo->Clear();
+    EditCliCod->setFocus();
+    MostraMensagem(QStringLiteral("Selecione o Cliente"), MENS_ADVERTENCIA);
+    return false;
+}
+
+void TFormPVServ::bbTCClick(QObject *sender)
+{
+    if (!editando_ || !ExigeCliente(DBEditTCCod))
+        return;
+    auto *lookup = DBEditTCCod->findChild<TCriadorLookup *>();
+    if (!lookup || !lookup->Executar(sender))
+        return;
+    const int tipo = LinhasPV::Inteiro(DBEditTCCod);
+    if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod = :0"), tipo)
+            .AsString()
+            .trimmed() != QLatin1String("BO"))
+        return;
+    // The client's bank-slip charge for each of the plan's instalments.
+    const double minimo =
+        RetornaValorSQL(QStringLiteral("select clidespbol from cli where cliparcod = :0"),
+                        LinhasPV::Inteiro(EditCliCod))
+            .AsFloat() *
+        RetornaNumParcPlpg(LinhasPV::Inteiro(DBEditPlPgCod));
+    if (minimo > 0)
+        MostraMensagem(QStringLiteral("Valor mínimo para boleto: ") +
+                           FormatFloat(QStringLiteral("#,#00.00"), minimo),
+                       MENS_INFORMACAO);
+}
+
+void TFormPVServ::bbPlPgClick(QObject *sender)
+{
+    if (!editando_ || !ExigeCliente(DBEditPlPgCod))
+        return;
+    if (auto *lookup = DBEditPlPgCod->findChild<TCriadorLookup *>())
+        lookup->Executar(sender);
+}
+
+void TFormPVServ::CarregaCobrancaCliente(int cliente)
+{
+    auto c = AbreConsultaSQL(
+        QStringLiteral("select cli_plano_pagamento, plpgdes, tccod, tcdes, tctdoc from cli left "
+                       "join plpg on plpgcod = cli_plano_pagamento left join clitc on "
+                       "clitccliparcod = cliparcod and clitcseq = 1 left join tc on tccod = "
+                       "clitctccod where cliparcod = :0"),
+        cliente);
+    if (c->IsEmpty())
+        return;
+    if (c->FieldByName(QStringLiteral("cli_plano_pagamento")).AsInteger() > 0) {
+        DBEditPlPgCod->SetText(
+            QString::number(c->FieldByName(QStringLiteral("cli_plano_pagamento")).AsInteger()));
+        EditPlPgDes->SetText(c->FieldByName(QStringLiteral("plpgdes")).AsString());
+    }
+    // A bank slip is never taken from the client: it is chosen for the note.
+    if (!c->FieldByName(QStringLiteral("tccod")).IsNull() &&
+        c->FieldByName(QStringLiteral("tctdoc")).AsString().trimmed() != QLatin1String("BO")) {
+        DBEditTCCod->SetText(QString::number(c->FieldByName(QStringLiteral("tccod")).AsInteger()));
+        EditTCDes->SetText(c->FieldByName(QStringLiteral("tcdes")).AsString());
+    }
+}
+
 void TFormPVServ::DBEditTranspCodExit(QObject *)
 {
     EditTranspDes->Clear();
@@ -1382,14 +1561,54 @@ void TFormPVServ::RetornaSQLLookupServ(QObject *sender, int tipo, QString &sql) 
         sql = codigo ? QStringLiteral("select cnaecod from cnae where cnaecod = :0")
                      : QStringLiteral("select cnaecod as Cod, cnaedes as Descrição from cnae "
                                       "where cnaedes like :0 order by cnaedes");
-    else if (eh(EditLCCod, bbLC))
+    else if (eh(EditLCCod, bbLC)) {
+        // Narrowed to the items of the CNAE typed. The CNAE is compared by its digits, the only
+        // part of the typed text that reaches the statement.
+        QString cnae;
+        const QString digitado = EditCNAECod->Text().trimmed();
+        for (const QChar c : digitado)
+            if (c >= u'0' && c <= u'9')
+                cnae += c;
+        const QString daCNAE =
+            digitado.isEmpty()
+                ? QString()
+                : QStringLiteral(" and regexp_replace(coalesce(itemlistaservcnaecod, ''), "
+                                 "'[^0-9]', '', 'g') = '%1'")
+                      .arg(cnae);
         sql = codigo ? QStringLiteral("select itemlistaservcod from itemlistaserv where "
-                                      "itemlistaservcod = :0")
+                                      "itemlistaservcod = :0") +
+                           daCNAE
                      : QStringLiteral("select itemlistaservcod as Cod, itemlistaservdes as "
                                       "Descrição, itemlistaservcnaecod as CNAE from "
-                                      "itemlistaserv where itemlistaservdes like :0 order by "
-                                      "itemlistaservdes");
-    else if (eh(EditTribMunCod, bbTribMun))
+                                      "itemlistaserv where itemlistaservdes like :0") +
+                           daCNAE + QStringLiteral(" order by itemlistaservdes");
+    } else if (eh(DBEditTCCod, bbTC)) {
+        // The client's collection types that are no bank slip, and the company's bank slips.
+        const QString cliente = QString::number(LinhasPV::Inteiro(EditCliCod));
+        const QString base =
+            QStringLiteral("from tc where tccod in (select clitctccod from clitc join tc t on "
+                           "t.tccod = clitctccod where clitccliparcod = %1 and t.tctdoc <> 'BO' "
+                           "and t.tccom = 'S' union select tbetccod from tbe join tc t on "
+                           "t.tccod = tbetccod where t.tctdoc = 'BO' and t.tccom = 'S' and "
+                           "tbeempparcod = current_setting('orvalek.empresa')::integer)")
+                .arg(cliente);
+        sql = codigo ? QStringLiteral("select tcdes ") + base + QStringLiteral(" and tccod = :0")
+                     : QStringLiteral("select tccod as Cod, tcdes as Descrição ") + base +
+                           QStringLiteral(" and tcdes like :0 order by tcdes");
+    } else if (eh(DBEditPlPgCod, bbPlPg)) {
+        // The plans available within the client's term, and those linked to him.
+        const QString cliente = QString::number(LinhasPV::Inteiro(EditCliCod));
+        const QString base =
+            QStringLiteral("from plpg where plpgcod in (select plpgcod from plpg, cli where "
+                           "cliparcod = %1 and plpgdisp = 'S' and coalesce(plpgtipo, '') <> 'E' "
+                           "and plpgpzmedio <= coalesce(clipz, 0) union select cliplpgplpgcod "
+                           "from cliplpg where cliplpgcliparcod = %1)")
+                .arg(cliente);
+        sql = codigo
+                  ? QStringLiteral("select plpgdes ") + base + QStringLiteral(" and plpgcod = :0")
+                  : QStringLiteral("select plpgcod as Cod, plpgdes as Descrição ") + base +
+                        QStringLiteral(" and plpgdes like :0 order by plpgdes");
+    } else if (eh(EditTribMunCod, bbTribMun))
         sql = codigo ? QStringLiteral("select tribmuncod from tribmun where tribmuncod = :0")
                      : QStringLiteral("select tribmuncod as Cod, tribmundes as Descrição from "
                                       "tribmun where tribmundes like :0 order by tribmundes");

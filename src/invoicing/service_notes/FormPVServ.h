@@ -9,12 +9,15 @@
 
 class TBitBtn;
 class TDataSource;
+class TDBEdit;
 class TDBGrid;
 class TEdit;
 class TGradeParcelasNegociadas;
 class TLabel;
 class TMemo;
+class TPageControl;
 class TQuery;
+class TTabSheet;
 class TRadioGroup;
 class TToolButton;
 struct TNotaServico;
@@ -41,8 +44,15 @@ public:
     TToolButton *tbEnviar = nullptr;    // "NFe", not shown
     TToolButton *tbNFse40 = nullptr;    // the companion NFS-e sender
 
+    // "Nota" (the note's data, items, instalments, observation and referenced invoices) and
+    // "Dados Sefaz" (the electronic note's answer, read only)
+    TPageControl *PageControl1;
+    TTabSheet *TabNota;
+    TTabSheet *TabSefaz;
+
     TEdit *EditCodigo;
     TEdit *EditCliCod;
+    TBitBtn *sbCli; // "+": the client register
     TEdit *EditCliDes;
     TEdit *EditOpnfCod;
     TEdit *EditOpnfDes;
@@ -99,6 +109,14 @@ public:
     TEdit *EditCentroCustoDes;
     TEdit *EditContaDes;
     TEdit *EditCobDes;
+    // The note's collection type and plan: kept from the client (or the note loaded), not shown;
+    // their list buttons ask for a client first.
+    TEdit *DBEditTCCod, *EditTCDes, *DBEditPlPgCod, *EditPlPgDes;
+    TBitBtn *bbTC, *bbPlPg;
+    // the electronic note's key, protocol, receipt, message, environment, application version,
+    // digest and status (QNFeServ)
+    TDBEdit *DBEdit28, *DBEditNProt, *DBEditDhRecbto, *DBEditMsg, *DBEditTpAmb, *DBEditVerAplic,
+        *DBEditDigVal, *DBEditCStat;
     // the Federal District's service codes: list buttons and descriptions
     TBitBtn *bbCNAE, *bbLC, *bbTribMun;
     TEdit *EditCNAEDes, *EditLCDes, *EditTribMunDes;
@@ -112,6 +130,8 @@ public:
     TDataSource *DsServPlpg;
     TQuery *QueryNF;
     TDataSource *DSNF;
+    TQuery *QNFeServ;
+    TDataSource *DsNFeServ;
     TGradeParcelasNegociadas *GradeParcelas;
 
     void tbNovoClick(QObject *sender);
@@ -135,6 +155,12 @@ public:
     void bbIncluirNotasClick(QObject *sender);
     // Double click on a referenced invoice while editing: removed from the list after a question.
     void DBGridNotasDblClick(QObject *sender);
+    // "+": the client register ("formcli").
+    void sbCliClick(QObject *sender);
+    // The list buttons of the collection type and plan: a client first; a bank-slip type chosen
+    // tells the client's minimum for the plan's instalments.
+    void bbTCClick(QObject *sender);
+    void bbPlPgClick(QObject *sender);
     // The lookup statements of the screen's code edits: kind 1 the description by code (:0),
     // kind 2 the listing by description (:0 the typed text with wildcards).
     void RetornaSQLLookupServ(QObject *sender, int tipo, QString &sql) const;
@@ -159,6 +185,12 @@ private:
     void EditCliCodExit(QObject *sender);
     void EditOpnfCodExit(QObject *sender);
     void EditServCodExit(QObject *sender);
+    // The catalogue value of the service into the total; "1" into an empty quantity.
+    void CarregaValorServico(int servico);
+    // The client's plan and his first collection type that is no bank slip.
+    void CarregaCobrancaCliente(int cliente);
+    // A client on the note ("Selecione o Cliente" otherwise, the code focused).
+    bool ExigeCliente(TEdit *codigo);
     void DBEditTranspCodExit(QObject *sender);
     void DBEditVeiCodExit(QObject *sender);
     void AdicionaServico();
