@@ -5,22 +5,28 @@
 #include "invoicing/service_notes/FormPVServBusca.h"
 #include "../../tests/TelasFaturamentoTestSupport.h"
 #include "NotaServicoTestSupport.h"
+#include "core/forms/PrivilegiosTela.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/FormL.h"
 #include "core/listings/SQLListagem.h"
 #include "invoicing/service_notes/FormPVServ.h"
 #include "invoicing/service_notes/FormPVServIncluirNF.h"
+#include "invoicing/service_notes/GravacaoNotaServico.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/StatusBar.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/VisualizadorTeste.h"
 
 using namespace faturamento_teste;
@@ -690,6 +696,125 @@ TEST_F(FormPVServFaturaTest, ListagensDosCodigos)
     EXPECT_TRUE(destaque);
     EXPECT_EQ(t.EditCliCod->Text(), QString::number(Cliente));
     EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
+}
+
+// The client brings his plan and his first collection type that is no bank slip (hidden on
+// the screen, kept for the save); their list buttons ask for a client first and a bank slip
+// chosen tells the client's minimum for the plan's instalments. The status bar counts the
+// items; leaving the service code again brings the catalogue value back; "+" opens the client
+// register with this screen's rights.
+TEST_F(FormPVServFaturaTest, CobrancaEPlanoDoClienteBarraDeStatusEValorDoCatalogo)
+{
+    constexpr int Plano = 7761, Boleto = 7762;
+    for (const char *sql :
+         {"insert into plpg (plpgcod, plpgdes, plpgnumparc, plpgdisp, plpgtipo, plpgpzmedio) "
+          "values (7761, 'TRES VEZES', 3, 'S', 'P', 30) on conflict do nothing",
+          "insert into tc (tccod, tcdes, tctdoc, tccom) values (7762, 'BOLETO SERVICOS', 'BO', "
+          "'S') on conflict do nothing",
+          "update tc set tccom = 'S' where tccod = 7731"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    ExecutaSQL(QStringLiteral("delete from clitc where clitccliparcod = :0"), Cliente);
+    ExecutaSQL(QStringLiteral("insert into clitc (clitccliparcod, clitctccod, clitcseq) values "
+                              "(:0, :1, 1)"),
+               VarArrayOf({Cliente, Carteira}));
+    ExecutaSQL(QStringLiteral("update cli set cli_plano_pagamento = :0, clidespbol = 2.5, clipz = "
+                              "30 where cliparcod = :1"),
+               VarArrayOf({Plano, Cliente}));
+    ExecutaSQL(QStringLiteral("insert into tbe (tbeempparcod, tbetccod) values (:0, :1) on "
+                              "conflict do nothing"),
+               VarArrayOf({Empresa, Boleto}));
+    TFormPVServ &t = AbreTela();
+    Clica(t.tbNovo);
+    EXPECT_FALSE(t.DBEditTCCod->isVisible());
+    Responde(QStringLiteral("Selecione o Cliente"));
+    t.bbTC->Click();
+    Digita(t.EditCliCod, QString::number(Cliente));
+    t.EditOpnfCod->setFocus();
+    EXPECT_EQ(t.DBEditTCCod->Text(), QString::number(Carteira));
+    EXPECT_EQ(t.DBEditPlPgCod->Text(), QString::number(Plano));
+    EXPECT_EQ(t.EditPlPgDes->Text(), QStringLiteral("TRES VEZES"));
+
+    QStringList listados;
+    dialogs.AnswerForm("TFormL", [&](TForm &f) -> TModalResult {
+        auto &l = dynamic_cast<TFormL &>(f);
+        for (l.QueryLoc->First(); !l.QueryLoc->Eof(); l.QueryLoc->Next())
+            listados << l.QueryLoc->Fields(0).AsString();
+        EXPECT_TRUE(l.QueryLoc->Locate(QStringLiteral("cod"), Boleto));
+        l.DBGridBDblClick(l.DBGridB);
+        return mrNone;
+    });
+    Responde(QStringLiteral("Valor mínimo para boleto: 07,50")); // 2,50 × 3 instalments
+    t.bbTC->Click();
+    listados.sort();
+    EXPECT_EQ(listados, (QStringList{QString::number(Carteira), QString::number(Boleto)}));
+    EXPECT_EQ(t.DadosNota().TipoCobranca.AsInteger(), Boleto);
+    EXPECT_EQ(t.DadosNota().Plano.AsInteger(), Plano);
+
+    // the catalogue value comes back each time the code is left
+    Digita(t.EditServCod, QString::number(ServicoA));
+    Digita(t.EditValor, QStringLiteral("99,00"));
+    Digita(t.EditServCod, QString::number(ServicoA));
+    t.EditQtde->setFocus();
+    EXPECT_EQ(t.EditValor->Text(), QStringLiteral("60,00"));
+    t.EditValor->setFocus();
+    QTest::keyClick(t.EditValor, Qt::Key_Return);
+    EXPECT_EQ(t.StatusBar1->Panels()[2].Text(), QStringLiteral("1"));
+
+    Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
+    t.sbCli->Click();
+    QString chave;
+    RegistroTelasInterno::RegistraAbertura(
+        QStringLiteral("formcli"), [&chave] { chave = ChaveTelaEmAbertura(); },
+        std::type_index(typeid(TFormL)));
+    t.sbCli->Click();
+    EXPECT_EQ(chave, QStringLiteral("formpvserv"));
+}
+
+// The electronic note's answer on its own page, read only; the service-list items narrowed to
+// the CNAE typed (its digits only reach the statement).
+TEST_F(FormPVServDialogosTest, DadosSefazEItensDaListaPelaCNAE)
+{
+    NotaServico(7791, "FT", Cliente, 55);
+    ExecutaSQL(QStringLiteral("insert into nfeserv (nfeservservcod, nfeservchave, "
+                              "nfeserv_infprot_nprot, nfeserv_infprot_dhrecbto, "
+                              "nfeserv_infprot_cstat) values (7791, '52260000000000000055', "
+                              "'135260000000777', '2026-12-01 10:20:30', '100')"));
+    TFormPVServ &t = AbreTela();
+    t.CarregaNota(7791);
+    EXPECT_EQ(t.PageControl1->Pages(1)->Caption(), QStringLiteral("Dados Sefaz"));
+    EXPECT_EQ(t.DBEdit28->Text(), QStringLiteral("52260000000000000055"));
+    EXPECT_EQ(t.DBEditNProt->Text(), QStringLiteral("135260000000777"));
+    EXPECT_EQ(t.DBEditDhRecbto->Text(), QStringLiteral("01/12/2026 10:20:30"));
+    EXPECT_EQ(t.DBEditCStat->Text(), QStringLiteral("100"));
+    EXPECT_TRUE(t.DBEdit28->ReadOnly());
+    t.PageControl1->SetActivePage(t.TabSefaz);
+    Grava(t, QStringLiteral("FormPVServSefaz.png"));
+    t.PageControl1->SetActivePage(t.TabNota);
+
+    for (const char *sql :
+         {"insert into cnae (cnaecod, cnaedes) values ('6201501', 'PROGRAMAS'), ('4321500', "
+          "'INSTALACAO ELETRICA') on conflict do nothing",
+          "insert into itemlistaserv (itemlistaservcod, itemlistaservdes, itemlistaservcnaecod) "
+          "values ('1.05', 'LICENCIAMENTO', '6201501'), ('7.02', 'EXECUCAO DE OBRAS', "
+          "'4321500') on conflict do nothing"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    struct Caso
+    {
+        const char *cnae;
+        const char *itens;
+    };
+    for (const Caso &c : {Caso{"", "1.05,7.02"}, Caso{"6201501", "1.05"}, Caso{"4321500", "7.02"},
+                          Caso{"1' or '1'='1", ""}}) {
+        t.EditCNAECod->SetText(QString::fromUtf8(c.cnae));
+        QString sql;
+        t.RetornaSQLLookupServ(t.bbLC, 2, sql);
+        EXPECT_EQ(Texto(QStringLiteral("select coalesce(string_agg(cod, ',' order by cod), '') "
+                                       "from (") +
+                        QString(sql).replace(QStringLiteral(":0"), QStringLiteral("'%'")) +
+                        QStringLiteral(") x where cod in ('1.05', '7.02')")),
+                  QString::fromLatin1(c.itens))
+            << c.cnae;
+    }
 }
 
 TEST_F(FormPVServFaturaTest, EntradaGravadaEFaturadaSemPerguntaESaidaFaturadaComSucesso)
