@@ -12,6 +12,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/printing/RelatorioJasper.h"
 #include "core/text/Texto.h"
+#include "core/validation/Documentos.h"
 #include "invoicing/service_notes/FormPVServBusca.h"
 #include "invoicing/service_notes/FormPVServIncluirNF.h"
 #include "invoicing/service_notes/GravacaoNotaServico.h"
@@ -36,6 +37,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/CreditoPrazo.h"
 #include "sales/FormExc.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/FormPedidoVenda.h"
@@ -295,8 +297,42 @@ void TFormPVServ::MontaTela()
              {"Número", {EditNFNum}},
              {"Série", {EditNFSerie}}}) {
         g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
-        for (QWidget *w : controles)
+        for (QWidget *w : controles) {
+            // the names get the room
+            if (w == EditCliDes || w == EditOpnfDes)
+                g->setColumnStretch(coluna, 3);
             g->addWidget(w, 1, coluna++);
+        }
+    }
+    EditFantDes = CriaEditDescricao(cab, QStringLiteral("EditFantDes"));
+    EditCNPJCPFDes = CriaEditDescricao(cab, QStringLiteral("EditCNPJCPFDes"));
+    EditLimDes = CriaEditDescricao(cab, QStringLiteral("EditLimDes"));
+    EditLimDispDes = CriaEditDescricao(cab, QStringLiteral("EditLimDispDes"));
+    EditOPNFSta = CriaEditDescricao(cab, QStringLiteral("EditOPNFSta"));
+    DBEdit1 = new TDBEdit(cab);
+    DBEdit1->SetName(QStringLiteral("DBEdit1"));
+    DBEdit1->SetDataField(QStringLiteral("servsta"));
+    DBEdit3 = new TDBEdit(cab);
+    DBEdit3->SetName(QStringLiteral("DBEdit3"));
+    DBEdit3->SetDataField(QStringLiteral("servcadhorario"));
+    for (TDBEdit *e : {DBEdit1, DBEdit3}) {
+        e->SetDataSource(DsServ);
+        e->SetReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    coluna = 0;
+    for (const auto &[rotulo, controle, colunas] :
+         std::initializer_list<std::tuple<const char *, QWidget *, int>>{
+             {"Fantasia", EditFantDes, 3},
+             {"CNPJ/CPF", EditCNPJCPFDes, 2},
+             {"Limite", EditLimDes, 1},
+             {"Limite Disp.", EditLimDispDes, 1},
+             {"Status Op.", EditOPNFSta, 1},
+             {"Status", DBEdit1, 1},
+             {"Cadastro", DBEdit3, 2}}) {
+        g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 2, coluna);
+        g->addWidget(controle, 3, coluna, 1, colunas);
+        coluna += colunas;
     }
     tela->addWidget(cab);
 
@@ -786,6 +822,10 @@ void TFormPVServ::CarregaNota(int servcod)
     EditOpnfDes->SetText(
         VarToStr(RetornaValorSQL(QStringLiteral("select opnfdes from opnf where opnfcod = :0"),
                                  LinhasPV::Inteiro(EditOpnfCod))));
+    EditOPNFSta->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select opnfsta from opnf where opnfcod = :0"),
+                                 LinhasPV::Inteiro(EditOpnfCod))));
+    MostraDadosCliente(LinhasPV::Inteiro(EditCliCod));
     const QString frete = campo("servtipofrete").AsString().trimmed();
     DBRadioGroup1->SetItemIndex(
         std::max<int>(0, QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
@@ -924,8 +964,9 @@ void TFormPVServ::tbNovoClick(QObject *)
           EditValor,   EditNumParc,        EditCobCod,    EditIntervalo, EditDtVenc})
         e->Clear();
     for (TEdit *e : {EditCentroCustoDes, EditContaDes, EditCobDes, DBEditTCCod, EditTCDes,
-                     DBEditPlPgCod, EditPlPgDes})
+                     DBEditPlPgCod, EditPlPgDes, EditOPNFSta})
         e->Clear();
+    MostraDadosCliente(0);
     StatusBar1->Panels()[1].SetText(QString());
     LimpaEntradaServico();
     EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
@@ -939,6 +980,7 @@ void TFormPVServ::tbNovoClick(QObject *)
 void TFormPVServ::EditCliCodExit(QObject *)
 {
     EditCliDes->Clear();
+    MostraDadosCliente(0);
     const int cliente = LinhasPV::Inteiro(EditCliCod);
     if (!editando_ || cliente <= 0)
         return;
@@ -952,17 +994,20 @@ void TFormPVServ::EditCliCodExit(QObject *)
         return;
     }
     EditCliDes->SetText(nome);
+    MostraDadosCliente(cliente);
     CarregaCobrancaCliente(cliente);
 }
 
 void TFormPVServ::EditOpnfCodExit(QObject *)
 {
     EditOpnfDes->Clear();
+    EditOPNFSta->Clear();
     const int operacao = LinhasPV::Inteiro(EditOpnfCod);
     if (!editando_ || operacao <= 0)
         return;
     auto op = AbreConsultaSQL(
-        QStringLiteral("select opnfdes from opnf where opnfcod = :0 and opnftopnfcod = 'SE'"),
+        QStringLiteral("select opnfdes, opnfsta from opnf where opnfcod = :0 and opnftopnfcod = "
+                       "'SE'"),
         operacao);
     if (op->IsEmpty()) {
         EditOpnfCod->Clear();
@@ -971,6 +1016,7 @@ void TFormPVServ::EditOpnfCodExit(QObject *)
         return;
     }
     EditOpnfDes->SetText(op->Fields(0).AsString());
+    EditOPNFSta->SetText(op->Fields(1).AsString());
     HabilitaNumeroSerie();
     // The operation's cost centre and account, when it has them.
     for (const auto &[sql, codigo, descricao] :
@@ -1435,6 +1481,25 @@ void TFormPVServ::bbPlPgClick(QObject *sender)
         return;
     if (auto *lookup = DBEditPlPgCod->findChild<TCriadorLookup *>())
         lookup->Executar(sender);
+}
+
+void TFormPVServ::MostraDadosCliente(int cliente)
+{
+    for (TEdit *e : {EditFantDes, EditCNPJCPFDes, EditLimDes, EditLimDispDes})
+        e->Clear();
+    if (cliente <= 0)
+        return;
+    auto c = AbreConsultaSQL(QStringLiteral("select parfan, parcnpjcpf, clilim from cli join par "
+                                            "on parcod = cliparcod where cliparcod = :0"),
+                             cliente);
+    if (c->IsEmpty())
+        return;
+    EditFantDes->SetText(c->FieldByName(QStringLiteral("parfan")).AsString());
+    EditCNPJCPFDes->SetText(
+        FormataCPFCNPJ(c->FieldByName(QStringLiteral("parcnpjcpf")).AsString()));
+    EditLimDes->SetText(
+        LinhasPV::F("#,##0.00", LinhasPV::Numero(c->FieldByName(QStringLiteral("clilim")))));
+    EditLimDispDes->SetText(LinhasPV::F("#,##0.00", CalculaLimiteCreditoDisponivel(cliente, 0)));
 }
 
 void TFormPVServ::CarregaCobrancaCliente(int cliente)

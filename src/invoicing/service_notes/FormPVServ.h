@@ -53,6 +53,10 @@ public:
     TEdit *EditCodigo;
     TEdit *EditCliCod;
     TBitBtn *sbCli; // "+": the client register
+    // the client's trade name, CNPJ/CPF, credit limit and available limit; the operation's
+    // status; the note's status (DBEdit1) and creation time (DBEdit3)
+    TEdit *EditFantDes, *EditCNPJCPFDes, *EditLimDes, *EditLimDispDes, *EditOPNFSta;
+    TDBEdit *DBEdit1, *DBEdit3;
     TEdit *EditCliDes;
     TEdit *EditOpnfCod;
     TEdit *EditOpnfDes;
@@ -187,6 +191,8 @@ private:
     void EditServCodExit(QObject *sender);
     // The catalogue value of the service into the total; "1" into an empty quantity.
     void CarregaValorServico(int servico);
+    // The client's trade name, CNPJ/CPF, limit and available limit (cleared for none).
+    void MostraDadosCliente(int cliente);
     // The client's plan and his first collection type that is no bank slip.
     void CarregaCobrancaCliente(int cliente);
     // A client on the note ("Selecione o Cliente" otherwise, the code focused).

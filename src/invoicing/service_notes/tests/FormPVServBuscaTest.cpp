@@ -718,7 +718,7 @@ TEST_F(FormPVServFaturaTest, CobrancaEPlanoDoClienteBarraDeStatusEValorDoCatalog
                               "(:0, :1, 1)"),
                VarArrayOf({Cliente, Carteira}));
     ExecutaSQL(QStringLiteral("update cli set cli_plano_pagamento = :0, clidespbol = 2.5, clipz = "
-                              "30 where cliparcod = :1"),
+                              "30, clilim = 1500 where cliparcod = :1"),
                VarArrayOf({Plano, Cliente}));
     ExecutaSQL(QStringLiteral("insert into tbe (tbeempparcod, tbetccod) values (:0, :1) on "
                               "conflict do nothing"),
@@ -733,6 +733,8 @@ TEST_F(FormPVServFaturaTest, CobrancaEPlanoDoClienteBarraDeStatusEValorDoCatalog
     EXPECT_EQ(t.DBEditTCCod->Text(), QString::number(Carteira));
     EXPECT_EQ(t.DBEditPlPgCod->Text(), QString::number(Plano));
     EXPECT_EQ(t.EditPlPgDes->Text(), QStringLiteral("TRES VEZES"));
+    EXPECT_EQ(t.EditLimDes->Text(), QStringLiteral("1.500,00"));
+    EXPECT_FALSE(t.EditLimDispDes->Text().isEmpty());
 
     QStringList listados;
     dialogs.AnswerForm("TFormL", [&](TForm &f) -> TModalResult {
@@ -786,6 +788,8 @@ TEST_F(FormPVServDialogosTest, DadosSefazEItensDaListaPelaCNAE)
     EXPECT_EQ(t.DBEditNProt->Text(), QStringLiteral("135260000000777"));
     EXPECT_EQ(t.DBEditDhRecbto->Text(), QStringLiteral("01/12/2026 10:20:30"));
     EXPECT_EQ(t.DBEditCStat->Text(), QStringLiteral("100"));
+    EXPECT_EQ(t.DBEdit1->Text(), QStringLiteral("FT"));
+    EXPECT_EQ(t.EditOPNFSta->Text(), QStringLiteral("G"));
     EXPECT_TRUE(t.DBEdit28->ReadOnly());
     t.PageControl1->SetActivePage(t.TabSefaz);
     Grava(t, QStringLiteral("FormPVServSefaz.png"));
