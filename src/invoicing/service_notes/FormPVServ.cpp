@@ -30,6 +30,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
@@ -203,6 +204,7 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     DsNFeServ = CriaFonteCadastro(this, QStringLiteral("DsNFeServ"), QNFeServ);
 
     MontaTela();
+    OnCloseQuery = {this, &TFormPVServ::FormCloseQuery};
     AbreGrades(0);
     GradeParcelas = new TGradeParcelasNegociadas(this, {QServPlpg,
                                                         DBGridServPlpg,
@@ -606,7 +608,13 @@ void TFormPVServ::MontaTela()
         EditServCodExit(DBGridServi);
     };
     EditPrestCod->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
-    for (TEdit *e : {EditVlVendaUnit, EditArea})
+    // a service with no value typed is worth zero until one is
+    EditValor->OnExit = [this](QObject *) {
+        if (editando_ && LinhasPV::Inteiro(EditServCod) > 0 &&
+            EditValor->Text().trimmed().isEmpty())
+            EditValor->SetText(QStringLiteral("0"));
+    };
+    for (TEdit *e : {EditVlVendaUnit, EditArea, EditValor, EditQtde})
         e->OnKeyPress = [e](QObject *, QChar &k) {
             FiltraTeclaDecimal(k, e->Text(), false, false);
         };
@@ -948,6 +956,56 @@ void TFormPVServ::FormKeyPress(QObject *sender, QChar &key)
     TFormBase::FormKeyPress(sender, key);
 }
 
+void TFormPVServ::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE && editando_) {
+        key = 0;
+        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                           MENS_CONFIRMACAO) == mrYes)
+            SafeCall(this, [this] { DesisteEdicao(); });
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+}
+
+void TFormPVServ::FormCloseQuery(QObject *, bool &podeFechar)
+{
+    if (!editando_)
+        return;
+    switch (
+        MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
+    case mrYes:
+        SafeCall(this, [this] { tbGravarClick(tbGravar); });
+        // a save that failed said so and kept what was typed
+        podeFechar = !editando_;
+        break;
+    case mrNo:
+        editando_ = false;
+        break;
+    default:
+        podeFechar = false;
+        break;
+    }
+}
+
+void TFormPVServ::DesisteEdicao()
+{
+    editando_ = false;
+    if (codigo_ > 0) {
+        CarregaNota(codigo_);
+        return;
+    }
+    tbNovoClick(tbNovo);
+    HabilitaEdicao(false);
+}
+
+void TFormPVServ::HabilitaClienteSemItens()
+{
+    const bool semItens = !QServi->Active() || QServi->IsEmpty();
+    EditCliCod->SetEnabled(editando_ && semItens);
+    bbCli->SetEnabled(editando_ && semItens);
+}
+
 void TFormPVServ::tbNovoClick(QObject *)
 {
     codigo_ = 0;
@@ -1111,6 +1169,7 @@ void TFormPVServ::VerificaItemExistenteServico(int servico)
     if (resposta == QLatin1String("mrExcluir")) {
         QServi->Delete();
         AtualizaTotal();
+        HabilitaClienteSemItens();
     }
     LimpaEntradaServico();
 }
@@ -1212,6 +1271,7 @@ void TFormPVServ::AdicionaServico()
     StatusBar1->Panels()[2].SetText(QString::number(QServi->RecordCount()));
     LimpaEntradaServico();
     AtualizaTotal();
+    HabilitaClienteSemItens();
     EditServCod->setFocus();
 }
 

@@ -176,6 +176,12 @@ public:
     // Enter moves to the next control; in EditValor it adds the service, in EditDtVenc it
     // generates the instalments.
     void FormKeyPress(QObject *sender, QChar &key) override;
+    // Esc while editing asks to give up the changes (the note shown again as saved); otherwise
+    // it closes the screen.
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    // Closing while editing asks to save first: Cancelar keeps the screen, Sim saves (a save that
+    // failed keeps the screen with what was typed), Não gives the changes up.
+    void FormCloseQuery(QObject *sender, bool &podeFechar);
 
     // The note as the screen holds it.
     TNotaServico DadosNota() const;
@@ -204,6 +210,10 @@ private:
     // lowered) or cancel.
     void VerificaItemExistenteServico(int servico);
     void LimpaEntradaServico();
+    // The client is changed only while the note has no items.
+    void HabilitaClienteSemItens();
+    // The changes given up: the saved note shown again, or the screen emptied for a new one.
+    void DesisteEdicao();
     void EditPrestCodExit(QObject *sender);
     void GeraParcelas();
     void AtualizaTotal();

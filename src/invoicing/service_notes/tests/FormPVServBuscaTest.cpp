@@ -696,6 +696,7 @@ TEST_F(FormPVServFaturaTest, ListagensDosCodigos)
     EXPECT_TRUE(destaque);
     EXPECT_EQ(t.EditCliCod->Text(), QString::number(Cliente));
     EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
 }
 
 // The client brings his plan and his first collection type that is no bank slip (hidden on
@@ -770,6 +771,7 @@ TEST_F(FormPVServFaturaTest, CobrancaEPlanoDoClienteBarraDeStatusEValorDoCatalog
         std::type_index(typeid(TFormL)));
     t.sbCli->Click();
     EXPECT_EQ(chave, QStringLiteral("formpvserv"));
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
 }
 
 // The electronic note's answer on its own page, read only; the service-list items narrowed to

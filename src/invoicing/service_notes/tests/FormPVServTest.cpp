@@ -162,6 +162,41 @@ TEST_F(FormPVServTest, CodigoDesconhecidoAoSairAvisaELimpa)
     }
 }
 
+// Esc while typing a note asks to give it up; closing asks to save it first. The client is
+// changed only while the note has no items.
+TEST_F(FormPVServTest, EscEFechamentoDuranteDigitacao)
+{
+    TFormPVServ &t = AbreTela();
+    Cabecalho(t);
+    Servico(t, ServicoA, QStringLiteral("1"));
+    EXPECT_FALSE(t.EditCliCod->Enabled());
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    QTest::keyClick(t.EditServCod, Qt::Key_Escape);
+    EXPECT_TRUE(t.tbGravar->Enabled());
+    EXPECT_EQ(t.QServi->RecordCount(), 1);
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(t.EditServCod, Qt::Key_Escape);
+    EXPECT_FALSE(t.tbGravar->Enabled());
+    EXPECT_EQ(t.QServi->RecordCount(), 0);
+    EXPECT_EQ(t.EditCliCod->Text(), QString());
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 0);
+
+    Cabecalho(t);
+    Servico(t, ServicoA, QStringLiteral("1"));
+    Parcelas(t, 1);
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrCancel);
+    t.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(FormPVServ.isNull());
+    EXPECT_TRUE(t.tbGravar->Enabled());
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrYes);
+    Responde(QStringLiteral("gravada."));
+    t.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(FormPVServ.isNull());
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 1);
+}
+
 // A saved note found again by its code: altered, then the commands on it.
 class FormPVServSalvaTest : public FormPVServTest
 {
