@@ -5,11 +5,14 @@
 #include "NotaServicoTestSupport.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "sales/FormExc.h"
+#include "sales/GradeParcelasNegociadas.h"
 
 using namespace faturamento_teste;
 
@@ -110,6 +113,51 @@ TEST_F(FormPVServTest, UsuarioDigitaNotaDeDoisServicosEmTresParcelasEGrava)
     EXPECT_EQ(t.QServi->RecordCount(), 2);
     EXPECT_EQ(t.QServPlpg->RecordCount(), 3);
     EXPECT_FALSE(t.tbGravar->Enabled());
+}
+
+// The note's instalments on the grid the order screen shares: a value typed spreads the rest
+// over the later ones (none when nothing is left, the difference negative); a deleted one
+// splits the total again over the rest, numbered from 1; an empty interval is 30 days.
+TEST_F(FormPVServTest, ParcelasRedistribuidasEExcluidas)
+{
+    TFormPVServ &t = AbreTela();
+    Cabecalho(t);
+    Servico(t, ServicoA, QStringLiteral("1"), QStringLiteral("100,00"));
+    Digita(t.EditNumParc, QStringLiteral("3"));
+    Digita(t.EditCobCod, QString::number(Carteira));
+    Digita(t.EditIntervalo, QString());
+    Digita(t.EditDtVenc, QStringLiteral("10/01/2027"));
+    Enter(t.EditDtVenc);
+    auto parcelas = [&t] {
+        QStringList linhas;
+        TQuery &q = *t.QServPlpg;
+        for (q.First(); !q.Eof(); q.Next())
+            linhas << q.FieldByName(QStringLiteral("servplpgparc")).AsString() + u' ' +
+                          FormatFloat(QStringLiteral("0.00"),
+                                      q.FieldByName(QStringLiteral("servplpgv")).AsFloat()) +
+                          u' ' +
+                          DateToStr(q.FieldByName(QStringLiteral("servplpgdtvenc")).AsDate());
+        return linhas.join(QStringLiteral(" | ")) + QStringLiteral(" = ") + t.lbTotal->Caption() +
+               u' ' + t.lbDiferenca->Caption();
+    };
+    auto valor = [&t](int parcela, double v) {
+        ASSERT_TRUE(t.QServPlpg->Locate(QStringLiteral("servplpgparc"), parcela));
+        t.QServPlpg->Edit();
+        t.QServPlpg->FieldByName(QStringLiteral("servplpgv")).SetAsFloat(v);
+        t.QServPlpg->Post();
+    };
+    EXPECT_EQ(parcelas(), QStringLiteral("1 33,34 10/01/2027 | 2 33,33 09/02/2027 | 3 33,33 "
+                                         "11/03/2027 = 100,00 0,00"));
+    valor(1, 50);
+    EXPECT_EQ(parcelas(), QStringLiteral("1 50,00 10/01/2027 | 2 25,00 09/02/2027 | 3 25,00 "
+                                         "11/03/2027 = 100,00 0,00"));
+    valor(1, 120);
+    EXPECT_EQ(parcelas(), QStringLiteral("1 120,00 10/01/2027 | 2 25,00 09/02/2027 | 3 25,00 "
+                                         "11/03/2027 = 170,00 -70,00"));
+    ASSERT_TRUE(t.QServPlpg->Locate(QStringLiteral("servplpgparc"), 2));
+    Responde(QStringLiteral("Tem certeza que deseja excluir essa parcela?"), mrYes);
+    t.GradeParcelas->CliqueCelula(t.DBGridServPlpg->Columns()[5]);
+    EXPECT_EQ(parcelas(), QStringLiteral("1 50,00 10/01/2027 | 2 50,00 11/03/2027 = 100,00 0,00"));
 }
 
 TEST_F(FormPVServTest, RecusasDaDigitacaoEDaGravacaoNadaGravam)
