@@ -210,6 +210,45 @@ TEST_F(FormPVServTest, CodigoDesconhecidoAoSairAvisaELimpa)
     }
 }
 
+// A client in arrears is refused with the note's text and his analysis shown; one who accepts
+// notes in that state passes once the user confirms.
+TEST_F(FormPVServTest, ClienteEmAtrasoRecusadoComAnaliseOuAceitoNaNegociacao)
+{
+    ExecutaSQL(QStringLiteral("update conf set confdiasatraso = 10 where confempparcod = :0"),
+               Empresa);
+    ExecutaSQL(QStringLiteral("insert into doc (docempparcod, docdevparcod, doctipo, docsta, "
+                              "docdvenc, docv, doctccod) values (:0, :1, 'CRC', 'LA', "
+                              "current_date - 30, 100, :2)"),
+               VarArrayOf({Empresa, Cliente, Carteira}));
+    ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'S', clinegociacao = 'N' where "
+                              "cliparcod = :0"),
+               Cliente);
+    TFormPVServ &t = AbreTela();
+    Clica(t.tbNovo);
+    Responde(QStringLiteral("Lançamento de Serviços bloqueado automaticamente devido parcela em "
+                            "atraso. Verifique a movimentação do cliente."));
+    int analises = 0;
+    dialogs.AnswerForm("TFormExt", [&analises](TForm &) {
+        ++analises;
+        return mrOk;
+    });
+    Digita(t.EditCliCod, QString::number(Cliente));
+    t.EditOpnfCod->setFocus();
+    EXPECT_EQ(analises, 1);
+    EXPECT_EQ(t.EditCliCod->Text(), QString());
+    EXPECT_EQ(t.EditCliDes->Text(), QString());
+
+    ExecutaSQL(QStringLiteral("update cli set clinegociacao = 'S' where cliparcod = :0"), Cliente);
+    Responde(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado para "
+                            "aceitar pedidos nessa situação. Deseja continuar?"),
+             mrYes);
+    Digita(t.EditCliCod, QString::number(Cliente));
+    t.EditOpnfCod->setFocus();
+    EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
+    EXPECT_EQ(analises, 1);
+    ExecutaSQL(QStringLiteral("delete from doc where docdevparcod = :0"), Cliente);
+}
+
 // Esc while typing a note asks to give it up; closing asks to save it first. The client is
 // changed only while the note has no items.
 TEST_F(FormPVServTest, EscEFechamentoDuranteDigitacao)
