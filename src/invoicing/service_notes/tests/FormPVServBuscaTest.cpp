@@ -373,6 +373,47 @@ TEST_F(FormPVServDialogosTest, NotaAdicionadaGravadaERemovidaELiberada)
     EXPECT_EQ(referencia(nf2), codigo);
 }
 
+// A save that fails (the invoice taken by another note meanwhile) writes nothing and keeps
+// everything typed on the screen, to be saved again once the cause is gone.
+TEST_F(FormPVServDialogosTest, GravacaoRecusadaMantemOQueFoiDigitado)
+{
+    const int nf = NotaAutorizada(621);
+    TFormPVServ &t = AbreTela();
+    Clica(t.tbNovo);
+    DigitaCampos(t, Saida);
+    Digita(t.MemoObs, QStringLiteral("MANTIDA"));
+    dialogs.AnswerForm("TFormPVServIncluirNF", [](TForm &f) {
+        auto &d = static_cast<TFormPVServIncluirNF &>(f);
+        d.QueryNFIncluir->First();
+        d.GridMarcacao->InverterMarcacao();
+        d.bbIncluir->Click();
+        return mrOk;
+    });
+    t.bbIncluirNotas->Click();
+    ASSERT_EQ(t.QueryNF->RecordCount(), 1);
+    NotaServico(7795, "AA", Cliente);
+    ExecutaSQL(QStringLiteral("update nf set nfservcod = 7795 where nfcod = :0"), nf);
+
+    Responde(QStringLiteral("Nota fiscal já referenciada em outra nota de serviço: 621"));
+    Clica(t.tbGravar);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv where servcod <> 7795")), 0);
+    EXPECT_TRUE(t.tbGravar->Enabled());
+    EXPECT_EQ(t.QServi->RecordCount(), 1);
+    EXPECT_EQ(t.QServPlpg->RecordCount(), 1);
+    EXPECT_EQ(t.QueryNF->RecordCount(), 1);
+    EXPECT_EQ(t.MemoObs->Text(), QStringLiteral("MANTIDA"));
+    EXPECT_EQ(t.EditCliCod->Text(), QString::number(Cliente));
+
+    ExecutaSQL(QStringLiteral("update nf set nfservcod = null where nfcod = :0"), nf);
+    Responde(QStringLiteral("gravada."));
+    Clica(t.tbGravar);
+    const int codigo = t.EditCodigo->Text().toInt();
+    EXPECT_EQ(Inteiro(QStringLiteral("select coalesce(nfservcod, 0) from nf where nfcod = :0"), nf),
+              codigo);
+    EXPECT_EQ(Texto(QStringLiteral("select servobs from serv where servcod = :0"), codigo),
+              QStringLiteral("MANTIDA"));
+}
+
 TEST_F(FormPVServDialogosTest, RascunhoEnvioEEnviadorNFSe)
 {
     NotaServico(21, "AA", Cliente);
