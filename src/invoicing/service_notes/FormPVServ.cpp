@@ -1335,6 +1335,9 @@ TNotaServico TFormPVServ::DadosNota() const
                         ? Variant::Null()
                         : Variant(EditNFSerie->Text().trimmed());
     }
+    // A new note is launched today; a saved one keeps its launch date.
+    if (!carregada_)
+        n.DtLanc = Variant(Date());
     QDate emissao;
     n.DtEmi =
         TryStrToDate(EditDtEmi->Text().trimmed(), emissao) ? Variant(emissao) : Variant::Null();

@@ -99,6 +99,10 @@ TEST_F(FormPVServTest, UsuarioDigitaNotaDeDoisServicosEmTresParcelasEGrava)
                                    "servcod = :0"),
                     codigo),
               QStringLiteral("AA|%1|%2|100.00|SERVICO NO CLIENTE").arg(Cliente).arg(Saida));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv where servcod = :0 and servdtlanc "
+                                     "= current_date and servdtemi = current_date"),
+                      codigo),
+              1);
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(serviproservcod || ':' || serviqtde || ':' "
                                    "|| servivltotal, ',' order by serviproservcod) from servi "
                                    "where serviservcod = :0"),
