@@ -301,8 +301,10 @@ void TFormPVServ::MontaTela()
         g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
         for (QWidget *w : controles) {
             // the names get the room
-            if (w == EditCliDes || w == EditOpnfDes)
+            if (w == EditCliDes || w == EditOpnfDes) {
                 g->setColumnStretch(coluna, 3);
+                w->setMinimumWidth(180);
+            }
             g->addWidget(w, 1, coluna++);
         }
     }
@@ -340,10 +342,15 @@ void TFormPVServ::MontaTela()
 
     PageControl1 = new TPageControl(Cliente());
     PageControl1->SetName(QStringLiteral("PageControl1"));
-    TabNota = PageControl1->AddPage(QStringLiteral("Nota"));
-    TabNota->SetName(QStringLiteral("TabNota"));
-    TabSefaz = PageControl1->AddPage(QStringLiteral("Dados Sefaz"));
-    TabSefaz->SetName(QStringLiteral("TabSefaz"));
+    for (const auto &[pagina, nome, titulo] :
+         std::initializer_list<std::tuple<TTabSheet **, const char *, const char *>>{
+             {&TabNota, "TabNota", "Nota"},
+             {&TabItens, "TabItens", "Itens da Nota"},
+             {&TabNotas, "TabNotas", "NFE's Referenciadas"},
+             {&TabSefaz, "TabSefaz", "Dados Sefaz"}}) {
+        *pagina = PageControl1->AddPage(QString::fromUtf8(titulo));
+        (*pagina)->SetName(QString::fromLatin1(nome));
+    }
     tela->addWidget(PageControl1, 1);
     auto *v = new QVBoxLayout(TabNota);
 
@@ -467,7 +474,7 @@ void TFormPVServ::MontaTela()
     total->addWidget(new TLabel(QStringLiteral("Total da Nota:"), itens));
     total->addWidget(EditVlTotal);
     vi->addLayout(total);
-    v->addWidget(itens, 1);
+    (new QVBoxLayout(TabItens))->addWidget(itens);
 
     auto *baixo = new QHBoxLayout;
     auto *parcelas = new TGroupBox(QStringLiteral("Parcelas"), this);
@@ -513,21 +520,24 @@ void TFormPVServ::MontaTela()
     totais->addWidget(new TLabel(QStringLiteral("Diferença:"), parcelas));
     totais->addWidget(lbDiferenca);
     vp->addLayout(totais);
-    baixo->addWidget(parcelas, 1);
-
-    auto *obs = new TGroupBox(QStringLiteral("Observação"), this);
-    obs->setObjectName(QStringLiteral("GroupObs"));
-    auto *vo = new QVBoxLayout(obs);
-    MemoObs = new TMemo(obs);
+    // The instalments and the observation share the lower half of "Nota".
+    PageControl2 = new TPageControl(TabNota);
+    PageControl2->SetName(QStringLiteral("PageControl2"));
+    TabParcelas = PageControl2->AddPage(QStringLiteral("Parcelas"));
+    TabParcelas->SetName(QStringLiteral("TabParcelas"));
+    TabObs = PageControl2->AddPage(QStringLiteral("Observação"));
+    TabObs->SetName(QStringLiteral("TabObs"));
+    (new QVBoxLayout(TabParcelas))->addWidget(parcelas);
+    MemoObs = new TMemo(TabObs);
     MemoObs->SetName(QStringLiteral("MemoObs"));
-    vo->addWidget(MemoObs);
+    (new QVBoxLayout(TabObs))->addWidget(MemoObs);
     // the caption tells a note that has an observation
-    MemoObs->OnChange = [this, obs](QObject *) {
-        obs->SetCaption(MemoObs->Text().trimmed().isEmpty()
-                            ? QStringLiteral("Observação")
-                            : QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
+    MemoObs->OnChange = [this](QObject *) {
+        TabObs->SetCaption(MemoObs->Text().trimmed().isEmpty()
+                               ? QStringLiteral("Observação")
+                               : QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
     };
-    baixo->addWidget(obs, 1);
+    baixo->addWidget(PageControl2, 1);
 
     auto *notas = new TGroupBox(QStringLiteral("NFE's Referenciadas"), this);
     auto *vn = new QVBoxLayout(notas);
@@ -549,7 +559,7 @@ void TFormPVServ::MontaTela()
     bbIncluirNotas->SetCaption(QStringLiteral("Adicionar Notas"));
     bbIncluirNotas->OnClick = {this, &TFormPVServ::bbIncluirNotasClick};
     vn->addWidget(bbIncluirNotas, 0, Qt::AlignRight);
-    baixo->addWidget(notas, 1);
+    (new QVBoxLayout(TabNotas))->addWidget(notas);
     v->addLayout(baixo, 1);
 
     // The note's collection type and plan exist but are not shown.
@@ -999,6 +1009,12 @@ void TFormPVServ::DesisteEdicao()
     HabilitaEdicao(false);
 }
 
+void TFormPVServ::MostraPrimeirasPaginas()
+{
+    PageControl1->SetActivePage(TabNota);
+    PageControl2->SetActivePage(TabParcelas);
+}
+
 void TFormPVServ::HabilitaClienteSemItens()
 {
     const bool semItens = !QServi->Active() || QServi->IsEmpty();
@@ -1029,6 +1045,7 @@ void TFormPVServ::tbNovoClick(QObject *)
     LimpaEntradaServico();
     EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
     MemoObs->Clear();
+    MostraPrimeirasPaginas();
     AbreGrades(0);
     HabilitaEdicao(true);
     AtualizaTotal();
@@ -1388,6 +1405,7 @@ void TFormPVServ::tbGravarClick(QObject *)
     const TNotaServicoGravada g = GravaNotaServico(n, Sessao.CodigoUsuario, this);
     editando_ = false;
     CarregaNota(g.Codigo);
+    MostraPrimeirasPaginas();
     MostraMensagem(QStringLiteral("Nota de serviço %1 gravada.").arg(g.Codigo), MENS_INFORMACAO);
     // A service received is billed at once, without a question.
     if (g.Status == QLatin1String("SA"))
@@ -1558,8 +1576,8 @@ void TFormPVServ::MostraDadosCliente(int cliente)
     if (c->IsEmpty())
         return;
     EditFantDes->SetText(c->FieldByName(QStringLiteral("parfan")).AsString());
-    EditCNPJCPFDes->SetText(
-        FormataCPFCNPJ(c->FieldByName(QStringLiteral("parcnpjcpf")).AsString()));
+    const QString documento = c->FieldByName(QStringLiteral("parcnpjcpf")).AsString().trimmed();
+    EditCNPJCPFDes->SetText(documento.isEmpty() ? QString() : FormataCPFCNPJ(documento));
     EditLimDes->SetText(
         LinhasPV::F("#,##0.00", LinhasPV::Numero(c->FieldByName(QStringLiteral("clilim")))));
     EditLimDispDes->SetText(LinhasPV::F("#,##0.00", CalculaLimiteCreditoDisponivel(cliente, 0)));

@@ -44,11 +44,13 @@ public:
     TToolButton *tbEnviar = nullptr;    // "NFe", not shown
     TToolButton *tbNFse40 = nullptr;    // the companion NFS-e sender
 
-    // "Nota" (the note's data, items, instalments, observation and referenced invoices) and
-    // "Dados Sefaz" (the electronic note's answer, read only)
+    // Below the header: "Nota" (transport and work, instalments, observation), "Itens da Nota",
+    // "NFE's Referenciadas" and "Dados Sefaz" (the electronic note's answer, read only)
     TPageControl *PageControl1;
-    TTabSheet *TabNota;
-    TTabSheet *TabSefaz;
+    TTabSheet *TabNota, *TabItens, *TabNotas, *TabSefaz;
+    // inside "Nota": the instalments and the observation (its caption tells a note that has one)
+    TPageControl *PageControl2;
+    TTabSheet *TabParcelas, *TabObs;
 
     TEdit *EditCodigo;
     TEdit *EditCliCod;
@@ -210,6 +212,7 @@ private:
     // lowered) or cancel.
     void VerificaItemExistenteServico(int servico);
     void LimpaEntradaServico();
+    void MostraPrimeirasPaginas();
     // The client is changed only while the note has no items.
     void HabilitaClienteSemItens();
     // The changes given up: the saved note shown again, or the screen emptied for a new one.

@@ -40,6 +40,13 @@ constexpr int Carteira = 7731;
 class FormPVServDialogosTest : public TelaFaturamentoTest
 {
 protected:
+    // Typed on the control's page, brought forward first.
+    static void Digita(QWidget *controle, const QString &texto)
+    {
+        MostraPaginasDe(controle);
+        TelaFaturamentoTest::Digita(controle, texto);
+    }
+
     void SetUp() override
     {
         TelaFaturamentoTest::SetUp();
@@ -344,6 +351,7 @@ TEST_F(FormPVServDialogosTest, NotaAdicionadaGravadaERemovidaELiberada)
     });
     t.bbIncluirNotas->Click();
     EXPECT_EQ(t.QueryNF->RecordCount(), 2);
+    MostraPaginasDe(t.DBGridNotas);
     Grava(t, QStringLiteral("FormPVServNotas.png"));
     Responde(QStringLiteral("gravada."));
     Clica(t.tbGravar);
@@ -490,6 +498,7 @@ TEST_F(FormPVServDialogosTest, EmpresaDoDistritoFederal)
         ExecutaSQL(QString::fromLatin1(sql));
     TFormPVServ &t = AbreTela();
     EXPECT_EQ(t.tbNFse40->Caption(), QStringLiteral("NFSe DF"));
+    MostraPaginasDe(t.EditCNAECod);
     EXPECT_TRUE(t.EditCNAECod->isVisible());
     EXPECT_TRUE(t.bbTribMun->isVisible());
     QString sql;
@@ -826,7 +835,7 @@ TEST_F(FormPVServDialogosTest, DadosSefazEItensDaListaPelaCNAE)
                               "'135260000000777', '2026-12-01 10:20:30', '100')"));
     TFormPVServ &t = AbreTela();
     t.CarregaNota(7791);
-    EXPECT_EQ(t.PageControl1->Pages(1)->Caption(), QStringLiteral("Dados Sefaz"));
+    EXPECT_EQ(t.PageControl1->Pages(3)->Caption(), QStringLiteral("Dados Sefaz"));
     EXPECT_EQ(t.DBEdit28->Text(), QStringLiteral("52260000000000000055"));
     EXPECT_EQ(t.DBEditNProt->Text(), QStringLiteral("135260000000777"));
     EXPECT_EQ(t.DBEditDhRecbto->Text(), QStringLiteral("01/12/2026 10:20:30"));
@@ -880,11 +889,9 @@ TEST_F(FormPVServFaturaTest, EntradaGravadaEFaturadaSemPerguntaESaidaFaturadaCom
     EXPECT_FALSE(t.tbFaturar->Enabled()) << "uma entrada é faturada ao gravar";
     DigitaNota(t, Saida);
     EXPECT_FALSE(t.EditNFNum->Enabled());
-    auto *grupo = t.findChild<TGroupBox *>(QStringLiteral("GroupObs"));
-    ASSERT_TRUE(grupo);
-    EXPECT_EQ(grupo->Caption(), QStringLiteral("Observação"));
+    EXPECT_EQ(t.TabObs->Caption(), QStringLiteral("Observação"));
     Digita(t.MemoObs, QStringLiteral("TEXTO"));
-    EXPECT_EQ(grupo->Caption(), QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
+    EXPECT_EQ(t.TabObs->Caption(), QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
     Responde(QStringLiteral("gravada."));
     Clica(t.tbGravar);
     const int saida = t.EditCodigo->Text().toInt();

@@ -23,6 +23,13 @@ constexpr int Carteira = 7731;
 class FormPVServTest : public TelaFaturamentoTest
 {
 protected:
+    // Typed on the control's page, brought forward first.
+    static void Digita(QWidget *controle, const QString &texto)
+    {
+        MostraPaginasDe(controle);
+        TelaFaturamentoTest::Digita(controle, texto);
+    }
+
     void SetUp() override
     {
         TelaFaturamentoTest::SetUp();
@@ -84,7 +91,10 @@ TEST_F(FormPVServTest, UsuarioDigitaNotaDeDoisServicosEmTresParcelasEGrava)
     EXPECT_EQ(t.lbTotal->Caption(), QStringLiteral("100,00"));
     EXPECT_EQ(t.lbDiferenca->Caption(), QStringLiteral("0,00"));
     Digita(t.MemoObs, QStringLiteral("SERVICO NO CLIENTE"));
+    MostraPaginasDe(t.DBGridServPlpg); // "Nota" with its instalments
     Grava(t, QStringLiteral("FormPVServ.png"));
+    MostraPaginasDe(t.DBGridServi);
+    Grava(t, QStringLiteral("FormPVServItens.png"));
 
     dialogs.AnswerForm("TFormMens", [](TForm &m) {
         EXPECT_TRUE(m.DialogText().contains(QStringLiteral("gravada")))
