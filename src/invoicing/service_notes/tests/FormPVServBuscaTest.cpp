@@ -26,8 +26,12 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
+#include "shell/ConexaoDados.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/VisualizadorTeste.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace faturamento_teste;
 
@@ -470,6 +474,38 @@ TEST_F(FormPVServDialogosTest, RascunhoEnvioEEnviadorNFSe)
     Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
     Clica(t.tbNFse40);
     EXPECT_EQ(iniciados.size(), 1);
+
+    // started for real: the program beside ours, given the data source's alias, never its
+    // password
+    QTemporaryDir pasta;
+    const QByteArray casaAnterior = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+    {
+        QFile fonte(pasta.filePath(QStringLiteral("aliases.ini")));
+        ASSERT_TRUE(fonte.open(QIODevice::WriteOnly));
+        fonte.write((QStringLiteral("[") + AliasBanco() +
+                     QStringLiteral("]\nDatabase=d\nServername=h\nUID=u\nPassword=segredo\n"))
+                        .toUtf8());
+    }
+    DescartaDadosConexao();
+    lancador = {};
+    lancador.EmExecucao = [](const QString &) { return false; };
+    lancador.Instalado = [](const QString &) { return true; };
+    DefineLancadorModulos(lancador);
+    {
+        TVisualizadorTeste iniciador; // records the program started and its arguments
+        Clica(t.tbNFse40);
+        ASSERT_EQ(iniciador.Iniciados.size(), 1);
+        EXPECT_TRUE(iniciador.Iniciados[0][0].endsWith(QStringLiteral("/NFSe")))
+            << iniciador.Iniciados[0][0].toStdString();
+        EXPECT_EQ(iniciador.Iniciados[0].mid(1), ArgumentosModulo());
+        EXPECT_FALSE(iniciador.Iniciados[0].join(u' ').contains(QStringLiteral("segredo")));
+    }
+    if (casaAnterior.isNull())
+        qunsetenv("ORVALEK_HOME");
+    else
+        qputenv("ORVALEK_HOME", casaAnterior);
+    DescartaDadosConexao();
     DefineLancadorModulos({});
 }
 
