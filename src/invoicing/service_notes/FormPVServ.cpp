@@ -44,7 +44,7 @@
 #include "sales/FormPedidoVenda.h"
 #include "sales/GradeParcelasNegociadas.h"
 #include "sales/Parcelas.h"
-#include "sales/RotinasPedido.h"
+#include "sales/ValorMinimoBoleto.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 
@@ -1539,21 +1539,8 @@ void TFormPVServ::bbTCClick(QObject *sender)
     auto *lookup = DBEditTCCod->findChild<TCriadorLookup *>();
     if (!lookup || !lookup->Executar(sender))
         return;
-    const int tipo = LinhasPV::Inteiro(DBEditTCCod);
-    if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod = :0"), tipo)
-            .AsString()
-            .trimmed() != QLatin1String("BO"))
-        return;
-    // The client's bank-slip charge for each of the plan's instalments.
-    const double minimo =
-        RetornaValorSQL(QStringLiteral("select clidespbol from cli where cliparcod = :0"),
-                        LinhasPV::Inteiro(EditCliCod))
-            .AsFloat() *
-        RetornaNumParcPlpg(LinhasPV::Inteiro(DBEditPlPgCod));
-    if (minimo > 0)
-        MostraMensagem(QStringLiteral("Valor mínimo para boleto: ") +
-                           FormatFloat(QStringLiteral("#,#00.00"), minimo),
-                       MENS_INFORMACAO);
+    AvisaValorMinimoBoleto(LinhasPV::Inteiro(DBEditTCCod), LinhasPV::Inteiro(EditCliCod),
+                           LinhasPV::Inteiro(DBEditPlPgCod));
 }
 
 void TFormPVServ::bbPlPgClick(QObject *sender)
