@@ -387,6 +387,12 @@ void TFormPVServ::MontaTela()
     v->addLayout(transporte);
 
     auto *itens = new TGroupBox(QStringLiteral("Serviços"), this);
+    itens->SetName(QStringLiteral("GroupBox1"));
+    // Leaving the services for another part of the note drops a line left half typed.
+    itens->OnExit = [this](QObject *) {
+        LimpaEntradaServico();
+        HabilitaClienteSemItens();
+    };
     auto *vi = new QVBoxLayout(itens);
     auto *linha = new QHBoxLayout;
     EditServCod = EditNotaServico(itens, "EditServCod");

@@ -136,6 +136,11 @@ TEST_F(FormPVServTest, ParcelasRedistribuidasEExcluidas)
 {
     TFormPVServ &t = AbreTela();
     Cabecalho(t);
+    // a line left half typed is dropped on leaving the services
+    Digita(t.EditServCod, QString::number(ServicoB));
+    Digita(t.EditQtde, QStringLiteral("3"));
+    t.EditDtEmi->setFocus();
+    EXPECT_EQ(t.EditServCod->Text() + t.EditQtde->Text() + t.EditValor->Text(), QString());
     Servico(t, ServicoA, QStringLiteral("1"), QStringLiteral("100,00"));
     Digita(t.EditNumParc, QStringLiteral("3"));
     Digita(t.EditCobCod, QString::number(Carteira));
