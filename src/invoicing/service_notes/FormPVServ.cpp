@@ -319,7 +319,10 @@ void TFormPVServ::MontaTela()
     DBEdit3 = new TDBEdit(cab);
     DBEdit3->SetName(QStringLiteral("DBEdit3"));
     DBEdit3->SetDataField(QStringLiteral("servcadhorario"));
-    for (TDBEdit *e : {DBEdit1, DBEdit3}) {
+    DBEdit4 = new TDBEdit(cab);
+    DBEdit4->SetName(QStringLiteral("DBEdit4"));
+    DBEdit4->SetDataField(QStringLiteral("servdtlanc"));
+    for (TDBEdit *e : {DBEdit1, DBEdit3, DBEdit4}) {
         e->SetDataSource(DsServ);
         e->SetReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
@@ -333,7 +336,8 @@ void TFormPVServ::MontaTela()
              {"Limite Disp.", EditLimDispDes, 1},
              {"Status Op.", EditOPNFSta, 1},
              {"Status", DBEdit1, 1},
-             {"Cadastro", DBEdit3, 2}}) {
+             {"Cadastro", DBEdit3, 2},
+             {"Dt. Lanç.", DBEdit4, 1}}) {
         g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 2, coluna);
         g->addWidget(controle, 3, coluna, 1, colunas);
         coluna += colunas;

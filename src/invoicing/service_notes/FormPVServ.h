@@ -56,9 +56,9 @@ public:
     TEdit *EditCliCod;
     TBitBtn *sbCli; // "+": the client register
     // the client's trade name, CNPJ/CPF, credit limit and available limit; the operation's
-    // status; the note's status (DBEdit1) and creation time (DBEdit3)
+    // status; the note's status (DBEdit1), creation time (DBEdit3) and launch date (DBEdit4)
     TEdit *EditFantDes, *EditCNPJCPFDes, *EditLimDes, *EditLimDispDes, *EditOPNFSta;
-    TDBEdit *DBEdit1, *DBEdit3;
+    TDBEdit *DBEdit1, *DBEdit3, *DBEdit4;
     TEdit *EditCliDes;
     TEdit *EditOpnfCod;
     TEdit *EditOpnfDes;

@@ -877,6 +877,7 @@ TEST_F(FormPVServDialogosTest, DadosSefazEItensDaListaPelaCNAE)
     EXPECT_EQ(t.DBEditDhRecbto->Text(), QStringLiteral("01/12/2026 10:20:30"));
     EXPECT_EQ(t.DBEditCStat->Text(), QStringLiteral("100"));
     EXPECT_EQ(t.DBEdit1->Text(), QStringLiteral("FT"));
+    EXPECT_FALSE(t.DBEdit3->Text().isEmpty()); // created at
     EXPECT_EQ(t.EditOPNFSta->Text(), QStringLiteral("G"));
     EXPECT_TRUE(t.DBEdit28->ReadOnly());
     t.PageControl1->SetActivePage(t.TabSefaz);
