@@ -838,6 +838,22 @@ TEST_F(FormPVServFaturaTest, CobrancaEPlanoDoClienteBarraDeStatusEValorDoCatalog
     EXPECT_EQ(listados, (QStringList{QString::number(Carteira), QString::number(Boleto)}));
     EXPECT_EQ(t.DadosNota().TipoCobranca.AsInteger(), Boleto);
     EXPECT_EQ(t.DadosNota().Plano.AsInteger(), Plano);
+    // the plans within the client's term, and one linked to him beyond it
+    ExecutaSQL(
+        QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgnumparc, plpgdisp, plpgtipo, "
+                       "plpgpzmedio) values (7763, 'SEIS VEZES', 6, 'S', 'P', 90), (7764, "
+                       "'ESPECIAL', 1, 'S', 'E', 0) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("delete from cliplpg where cliplpgcliparcod = :0"), Cliente);
+    QString planos;
+    t.RetornaSQLLookupServ(t.bbPlPg, 2, planos);
+    planos = QStringLiteral("select string_agg(cod::text, ',' order by cod) from (") +
+             planos.replace(QStringLiteral(":0"), QStringLiteral("'%'")) +
+             QStringLiteral(") x where cod between 7761 and 7764");
+    EXPECT_EQ(Texto(planos), QStringLiteral("7761"));
+    ExecutaSQL(QStringLiteral("insert into cliplpg (cliplpgcliparcod, cliplpgplpgcod) values (:0, "
+                              "7763)"),
+               Cliente);
+    EXPECT_EQ(Texto(planos), QStringLiteral("7761,7763"));
 
     // the catalogue value comes back each time the code is left
     Digita(t.EditServCod, QString::number(ServicoA));
