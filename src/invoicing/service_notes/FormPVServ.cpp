@@ -488,6 +488,12 @@ void TFormPVServ::MontaTela()
 
     auto *baixo = new QHBoxLayout;
     auto *parcelas = new TGroupBox(QStringLiteral("Parcelas"), this);
+    parcelas->SetName(QStringLiteral("gbPlanoNegociado"));
+    // the generator's fields serve one generation: left, they are cleared
+    parcelas->OnExit = [this](QObject *) {
+        for (TEdit *e : {EditNumParc, EditCobCod, EditCobDes, EditIntervalo, EditDtVenc})
+            e->Clear();
+    };
     auto *vp = new QVBoxLayout(parcelas);
     auto *gerador = new QHBoxLayout;
     EditNumParc = EditNotaServico(parcelas, "EditNumParc");

@@ -142,6 +142,10 @@ TEST_F(FormPVServTest, ParcelasRedistribuidasEExcluidas)
     t.EditDtEmi->setFocus();
     EXPECT_EQ(t.EditServCod->Text() + t.EditQtde->Text() + t.EditValor->Text(), QString());
     Servico(t, ServicoA, QStringLiteral("1"), QStringLiteral("100,00"));
+    // the generator's fields left half typed are cleared
+    Digita(t.EditNumParc, QStringLiteral("4"));
+    t.EditDtEmi->setFocus();
+    EXPECT_EQ(t.EditNumParc->Text(), QString());
     Digita(t.EditNumParc, QStringLiteral("3"));
     Digita(t.EditCobCod, QString::number(Carteira));
     Digita(t.EditIntervalo, QString());
