@@ -1082,6 +1082,7 @@ void TFormPVServ::EditCliCodExit(QObject *)
         EditCliCod->Clear();
         if (!recusa.isEmpty())
             MostraMensagem(recusa, MENS_ADVERTENCIA);
+        EditCliCod->setFocus(); // another client is chosen
         return;
     }
     EditCliDes->SetText(nome);

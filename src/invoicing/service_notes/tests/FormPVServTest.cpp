@@ -260,6 +260,7 @@ TEST_F(FormPVServTest, ClienteEmAtrasoRecusadoComAnaliseOuAceitoNaNegociacao)
     EXPECT_EQ(analises, 1);
     EXPECT_EQ(t.EditCliCod->Text(), QString());
     EXPECT_EQ(t.EditCliDes->Text(), QString());
+    EXPECT_TRUE(t.EditCliCod->hasFocus());
 
     ExecutaSQL(QStringLiteral("update cli set clinegociacao = 'S' where cliparcod = :0"), Cliente);
     Responde(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado para "
