@@ -1068,8 +1068,13 @@ void TFormPVServ::tbNovoClick(QObject *)
     EditCliCod->setFocus();
 }
 
-void TFormPVServ::EditCliCodExit(QObject *)
+void TFormPVServ::EditCliCodExit(QObject *sender)
 {
+    // The client left unchanged keeps what was shown for him: no second check nor question.
+    if (sender == EditCliCod && !EditCliDes->Text().isEmpty())
+        if (auto *lookup = EditCliCod->findChild<TCriadorLookup *>();
+            lookup && !lookup->CodigoAlterado())
+            return;
     EditCliDes->Clear();
     MostraDadosCliente(0);
     const int cliente = LinhasPV::Inteiro(EditCliCod);

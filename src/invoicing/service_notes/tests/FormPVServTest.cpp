@@ -270,6 +270,10 @@ TEST_F(FormPVServTest, ClienteEmAtrasoRecusadoComAnaliseOuAceitoNaNegociacao)
     t.EditOpnfCod->setFocus();
     EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
     EXPECT_EQ(analises, 1);
+    // entered and left again unchanged: no second question
+    t.EditCliCod->setFocus();
+    t.EditOpnfCod->setFocus();
+    EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
     ExecutaSQL(QStringLiteral("delete from doc where docdevparcod = :0"), Cliente);
 }
 
