@@ -264,55 +264,20 @@ void TFormPVServ::MontaTela()
     AdicionaBarraTopo(barra);
     AdicionaBarraTopo(CriaPainelTitulo(this, QStringLiteral("NOTAS DE SERVIÇO")));
 
-    auto *cab = new TGroupBox(QStringLiteral("Nota"), this);
+    // The top group: the note's code, its client (copied from "Nota"), status, number, series
+    // and dates.
+    PanelCodigo = CriaPainelCodigo(Cliente());
+    tela->addWidget(PanelCodigo);
+    auto *cab = new TGroupBox(QString(), this);
     auto *g = new QGridLayout(cab);
     EditCodigo = EditNotaServico(cab, "EditCodigo");
-    EditCliCod = EditNotaServico(cab, "EditCliCod");
-    sbCli = new TBitBtn(cab);
-    sbCli->SetName(QStringLiteral("sbCli"));
-    sbCli->SetCaption(QStringLiteral("+"));
-    sbCli->setMaximumWidth(28);
-    sbCli->SetTabStop(false);
-    sbCli->OnClick = {this, &TFormPVServ::sbCliClick};
-    EditCliDes = CriaEditDescricao(cab, QStringLiteral("EditCliDes"));
-    EditOpnfCod = EditNotaServico(cab, "EditOpnfCod");
-    EditOpnfDes = CriaEditDescricao(cab, QStringLiteral("EditOpnfDes"));
-    EditCentroCustoCod = EditNotaServico(cab, "EditCentroCustoCod");
-    EditContaCod = EditNotaServico(cab, "EditContaCod");
+    DBEdit26 = EditNotaServico(cab, "DBEdit26", true);
+    EditClides2 = CriaEditDescricao(cab, QStringLiteral("EditClides2"));
+    EditFantDes2 = CriaEditDescricao(cab, QStringLiteral("EditFantDes2"));
     EditDtEmi = EditNotaServico(cab, "EditDtEmi");
-    EditCentroCustoDes = CriaEditDescricao(cab, QStringLiteral("EditCentroCustoDes"));
-    EditContaDes = CriaEditDescricao(cab, QStringLiteral("EditContaDes"));
     EditNFNum = EditNotaServico(cab, "EditNFNum");
     EditNFSerie = EditNotaServico(cab, "EditNFSerie");
     EditNFSerie->SetMaxLength(2);
-    int coluna = 0;
-    for (const auto &[rotulo, controles] :
-         std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
-             {"Código", {EditCodigo}},
-             {"Cliente", {ComBotao(cab, EditCliCod, bbCli, "bbCli"), sbCli, EditCliDes}},
-             {"Operação", {ComBotao(cab, EditOpnfCod, bbOPNF, "bbOPNF"), EditOpnfDes}},
-             {"Centro de Custo",
-              {ComBotao(cab, EditCentroCustoCod, bbCentroCusto, "bbCentroCusto"),
-               EditCentroCustoDes}},
-             {"Conta", {ComBotao(cab, EditContaCod, bbConta, "bbConta"), EditContaDes}},
-             {"Dt. Emissão", {EditDtEmi}},
-             {"Número", {EditNFNum}},
-             {"Série", {EditNFSerie}}}) {
-        g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
-        for (QWidget *w : controles) {
-            // the names get the room
-            if (w == EditCliDes || w == EditOpnfDes) {
-                g->setColumnStretch(coluna, 3);
-                w->setMinimumWidth(180);
-            }
-            g->addWidget(w, 1, coluna++);
-        }
-    }
-    EditFantDes = CriaEditDescricao(cab, QStringLiteral("EditFantDes"));
-    EditCNPJCPFDes = CriaEditDescricao(cab, QStringLiteral("EditCNPJCPFDes"));
-    EditLimDes = CriaEditDescricao(cab, QStringLiteral("EditLimDes"));
-    EditLimDispDes = CriaEditDescricao(cab, QStringLiteral("EditLimDispDes"));
-    EditOPNFSta = CriaEditDescricao(cab, QStringLiteral("EditOPNFSta"));
     DBEdit1 = new TDBEdit(cab);
     DBEdit1->SetName(QStringLiteral("DBEdit1"));
     DBEdit1->SetDataField(QStringLiteral("servsta"));
@@ -327,19 +292,21 @@ void TFormPVServ::MontaTela()
         e->SetReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    coluna = 0;
+    int coluna = 0;
     for (const auto &[rotulo, controle, colunas] :
          std::initializer_list<std::tuple<const char *, QWidget *, int>>{
-             {"Fantasia", EditFantDes, 3},
-             {"CNPJ/CPF", EditCNPJCPFDes, 2},
-             {"Limite", EditLimDes, 1},
-             {"Limite Disp.", EditLimDispDes, 1},
-             {"Status Op.", EditOPNFSta, 1},
-             {"Status", DBEdit1, 1},
+             {"Código", EditCodigo, 1},
+             {"Cliente", DBEdit26, 1},
+             {"", EditClides2, 4},
+             {"Fantasia", EditFantDes2, 3},
              {"Cadastro", DBEdit3, 2},
-             {"Dt. Lanç.", DBEdit4, 1}}) {
-        g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 2, coluna);
-        g->addWidget(controle, 3, coluna, 1, colunas);
+             {"Status", DBEdit1, 1},
+             {"Número", EditNFNum, 1},
+             {"Dt. Lanç.", DBEdit4, 1},
+             {"Série", EditNFSerie, 1},
+             {"Dt. Emissão", EditDtEmi, 1}}) {
+        g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
+        g->addWidget(controle, 1, coluna, 1, colunas);
         coluna += colunas;
     }
     tela->addWidget(cab);
@@ -356,7 +323,75 @@ void TFormPVServ::MontaTela()
         (*pagina)->SetName(QString::fromLatin1(nome));
     }
     tela->addWidget(PageControl1, 1);
+    // Below the pages the note's total: read only and out of the tab order, but a click reaches
+    // it, and Enter there checks the note's NF-e data (FormKeyPress).
+    auto *total = new QHBoxLayout;
+    DBEditValor = CriaEditDescricao(this, QStringLiteral("DBEditValor"));
+    DBEditValor->setFocusPolicy(Qt::ClickFocus);
+    total->addStretch(1);
+    total->addWidget(new TLabel(QStringLiteral("Total"), this));
+    total->addWidget(DBEditValor);
+    tela->addLayout(total);
     auto *v = new QVBoxLayout(TabNota);
+
+    // "Nota": operation, cost centre, account and the client with his data.
+    auto *dados = new TGroupBox(QString(), TabNota);
+    auto *gd = new QGridLayout(dados);
+    sbCli = new TBitBtn(dados);
+    sbCli->SetName(QStringLiteral("sbCli"));
+    sbCli->SetCaption(QStringLiteral("+"));
+    sbCli->setMaximumWidth(28);
+    sbCli->SetTabStop(false);
+    sbCli->OnClick = {this, &TFormPVServ::sbCliClick};
+    EditOpnfCod = EditNotaServico(dados, "EditOpnfCod");
+    EditOpnfDes = CriaEditDescricao(dados, QStringLiteral("EditOpnfDes"));
+    EditOPNFSta = CriaEditDescricao(dados, QStringLiteral("EditOPNFSta"));
+    EditCentroCustoCod = EditNotaServico(dados, "EditCentroCustoCod");
+    EditCentroCustoDes = CriaEditDescricao(dados, QStringLiteral("EditCentroCustoDes"));
+    EditContaCod = EditNotaServico(dados, "EditContaCod");
+    EditContaDes = CriaEditDescricao(dados, QStringLiteral("EditContaDes"));
+    EditCliCod = EditNotaServico(dados, "EditCliCod");
+    EditCliDes = CriaEditDescricao(dados, QStringLiteral("EditCliDes"));
+    EditFantDes = CriaEditDescricao(dados, QStringLiteral("EditFantDes"));
+    EditCNPJCPFDes = CriaEditDescricao(dados, QStringLiteral("EditCNPJCPFDes"));
+    EditLimDes = CriaEditDescricao(dados, QStringLiteral("EditLimDes"));
+    EditLimDispDes = CriaEditDescricao(dados, QStringLiteral("EditLimDispDes"));
+    for (const auto &[linha, controles] :
+         std::initializer_list<std::pair<int, std::vector<std::pair<const char *, QWidget *>>>>{
+             {0,
+              {{"Operação", ComBotao(dados, EditOpnfCod, bbOPNF, "bbOPNF")},
+               {"", EditOpnfDes},
+               {"Status Op.", EditOPNFSta},
+               {"Centro de Custo",
+                ComBotao(dados, EditCentroCustoCod, bbCentroCusto, "bbCentroCusto")},
+               {"", EditCentroCustoDes},
+               {"Conta", ComBotao(dados, EditContaCod, bbConta, "bbConta")},
+               {"", EditContaDes}}},
+             {2,
+              {{"Cliente", ComBotao(dados, EditCliCod, bbCli, "bbCli")},
+               {"", sbCli},
+               {"", EditCliDes},
+               {"Fantasia", EditFantDes},
+               {"CNPJ/CPF", EditCNPJCPFDes},
+               {"Limite", EditLimDes},
+               {"Limite Disp.", EditLimDispDes}}}}) {
+        coluna = 0;
+        for (const auto &[rotulo, w] : controles) {
+            if (*rotulo)
+                gd->addWidget(new TLabel(QString::fromUtf8(rotulo), dados), linha, coluna);
+            // the names get the room
+            if (w == EditCliDes || w == EditOpnfDes) {
+                gd->setColumnStretch(coluna, 3);
+                w->setMinimumWidth(180);
+            }
+            gd->addWidget(w, linha + 1, coluna++);
+        }
+    }
+    v->addWidget(dados);
+    // the top group repeats the client's name and trade name
+    EditCliDes->OnChange = [this](QObject *) { EditClides2->SetText(EditCliDes->Text()); };
+    EditFantDes->OnChange = [this](QObject *) { EditFantDes2->SetText(EditFantDes->Text()); };
+    EditCliCod->OnChange = [this](QObject *) { DBEdit26->SetText(EditCliCod->Text()); };
 
     auto *transporte = new QHBoxLayout;
     DBRadioGroup1 = new TRadioGroup(this);
@@ -478,12 +513,6 @@ void TFormPVServ::MontaTela()
                                      {"serviarea", "Área", true, 60},
                                      {"serviprestcod", "Prestador", true, 70}});
     vi->addWidget(DBGridServi, 1);
-    auto *total = new QHBoxLayout;
-    EditVlTotal = EditNotaServico(itens, "EditVlTotal", true);
-    total->addStretch(1);
-    total->addWidget(new TLabel(QStringLiteral("Total da Nota:"), itens));
-    total->addWidget(EditVlTotal);
-    vi->addLayout(total);
     (new QVBoxLayout(TabItens))->addWidget(itens);
 
     auto *baixo = new QHBoxLayout;
@@ -672,7 +701,7 @@ void TFormPVServ::MontaTela()
              {EditContaCod, EditContaDes, bbConta, nullptr},
              {DBEditTranspCod, EditTranspDes, bbTransp, &TFormPVServ::DBEditTranspCodExit},
              {DBEditVeiCod, EditVeiDes, bbVei, &TFormPVServ::DBEditVeiCodExit},
-             {EditServCod, EditServDes, bbProServ, &TFormPVServ::EditServCodExit},
+             {EditServCod, EditServDes, bbProServ, &TFormPVServ::ServicoEscolhido},
              {EditPrestCod, EditPrestDes, bbPrest, &TFormPVServ::EditPrestCodExit},
              {EditCobCod, EditCobDes, bbCob, nullptr},
              {EditCNAECod, EditCNAEDes, bbCNAE, nullptr},
@@ -835,6 +864,7 @@ void TFormPVServ::CarregaNota(int servcod)
         n.NotasReferenciadas.push_back(nfs->Fields(0).AsInteger());
 
     EditCodigo->SetText(QString::number(servcod));
+    MostraCodigoPainel(this, campo("servcod"));
     auto codigo = [&](TEdit *e, const char *nome) {
         e->SetText(campo(nome).IsNull() || campo(nome).AsInteger() == 0
                        ? QString()
@@ -972,6 +1002,12 @@ void TFormPVServ::FormKeyPress(QObject *sender, QChar &key)
         SafeCall(this, [this] { AdicionaServico(); });
         return;
     }
+    if (key == QChar(u'\r') && ActiveControl() == DBEditValor) {
+        key = QChar();
+        if (editando_)
+            SafeCall(this, [this] { ValidaDadosNFeTela(); });
+        return;
+    }
     if (key == QChar(u'\r') && ActiveControl() == EditDtVenc) {
         key = QChar();
         SafeCall(this, [this] { GeraParcelas(); });
@@ -1056,6 +1092,7 @@ void TFormPVServ::tbNovoClick(QObject *)
     for (TEdit *e : {EditCentroCustoDes, EditContaDes, EditCobDes, DBEditTCCod, EditTCDes,
                      DBEditPlPgCod, EditPlPgDes, EditOPNFSta})
         e->Clear();
+    PanelCodigo->SetCaption(QStringLiteral(" Código => "));
     MostraDadosCliente(0);
     StatusBar1->Panels()[1].SetText(QString());
     LimpaEntradaServico();
@@ -1154,6 +1191,53 @@ void TFormPVServ::EditServCodExit(QObject *)
     EditServDes->SetText(s->FieldByName(QStringLiteral("proservdes")).AsString());
     CarregaValorServico(servico);
     VerificaItemExistenteServico(servico);
+}
+
+void TFormPVServ::ServicoEscolhido(QObject *)
+{
+    const int servico = LinhasPV::Inteiro(EditServCod);
+    if (editando_ && servico > 0)
+        CarregaValorServico(servico);
+}
+
+void TFormPVServ::ValidaDadosNFeTela()
+{
+    const TRecusaNotaServico recusa = ValidaDadosNFeServico(DadosNota());
+    if (recusa.Vazia())
+        return;
+    for (const auto &[campo, controle] :
+         std::initializer_list<std::pair<const char *, TEdit *>>{{"servcliparcod", EditCliCod},
+                                                                 {"servopnfcod", EditOpnfCod},
+                                                                 {"servnfnum", EditNFNum},
+                                                                 {"servnfserie", EditNFSerie}})
+        if (recusa.Campo == QLatin1String(campo) && controle->Enabled()) {
+            PageControl1->SetActivePage(TabNota);
+            controle->setFocus();
+        }
+    MostraMensagem(recusa.Mensagem, MENS_ADVERTENCIA);
+}
+
+void TFormPVServ::ValidaCodigoFocado() const
+{
+    // the note's code edits and the columns they fill
+    for (const auto &[edit, campo] :
+         std::initializer_list<std::pair<TEdit *, const char *>>{{EditCliCod, "servcliparcod"},
+                                                                 {EditOpnfCod, "servopnfcod"},
+                                                                 {EditCentroCustoCod, "serv_cc_id"},
+                                                                 {EditContaCod, "serv_conta_id"},
+                                                                 {DBEditTranspCod, "servtranspcod"},
+                                                                 {DBEditVeiCod, "servveicod"}}) {
+        if (edit != ActiveControl())
+            continue;
+        const QString codigo = edit->Text().trimmed();
+        QString sql;
+        RetornaSQLLookupServ(edit, 1, sql);
+        if (codigo.isEmpty() || sql.trimmed().isEmpty() ||
+            ExisteRegistroSQL(sql, Variant(codigo.toInt())))
+            return;
+        throw Exception(QStringLiteral("Código \"") + QString::fromLatin1(campo) +
+                        QStringLiteral("\" inexistente!"));
+    }
 }
 
 void TFormPVServ::CarregaValorServico(int servico)
@@ -1336,7 +1420,7 @@ double TFormPVServ::Total() const
 
 void TFormPVServ::AtualizaTotal()
 {
-    EditVlTotal->SetText(LinhasPV::F("#,##0.00", Total()));
+    DBEditValor->SetText(LinhasPV::F("#,##0.00", Total()));
     GradeParcelas->AtualizarTotais();
 }
 
@@ -1416,6 +1500,12 @@ void TFormPVServ::tbGravarClick(QObject *)
 {
     if (!editando_)
         return;
+    try {
+        ValidaCodigoFocado();
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return;
+    }
     if (QServPlpg->State() == dsEdit || QServPlpg->State() == dsInsert)
         QServPlpg->Post();
     const TNotaServico n = DadosNota();

@@ -16,6 +16,7 @@ class TGradeParcelasNegociadas;
 class TLabel;
 class TMemo;
 class TPageControl;
+class TPanel;
 class TQuery;
 class TTabSheet;
 class TRadioGroup;
@@ -53,6 +54,10 @@ public:
     TTabSheet *TabParcelas, *TabObs;
 
     TEdit *EditCodigo;
+    // the top group: " Código => " and the note's code; the client's code, name and trade name
+    // repeated from "Nota"
+    TPanel *PanelCodigo;
+    TEdit *DBEdit26, *EditClides2, *EditFantDes2;
     TEdit *EditCliCod;
     TBitBtn *sbCli; // "+": the client register
     // the client's trade name, CNPJ/CPF, credit limit and available limit; the operation's
@@ -95,7 +100,8 @@ public:
     TEdit *EditLCCod;
     TEdit *EditTribMunCod;
     TDBGrid *DBGridServi;
-    TEdit *EditVlTotal;
+    // the note's total, below the pages (Enter checks the NF-e data while editing)
+    TEdit *DBEditValor;
     // the instalment generator: count, collection type, interval, first due date (Enter)
     TEdit *EditNumParc;
     TEdit *EditCobCod;
@@ -197,6 +203,12 @@ private:
     void EditCliCodExit(QObject *sender);
     void EditOpnfCodExit(QObject *sender);
     void EditServCodExit(QObject *sender);
+    // A service chosen in its listing: its value proposed, nothing asked.
+    void ServicoEscolhido(QObject *sender);
+    // ValidaDadosNFeServico over the note as typed: the refusal shown, its control focused.
+    void ValidaDadosNFeTela();
+    // The code typed in the focused code edit must exist ('Código "…" inexistente!').
+    void ValidaCodigoFocado() const;
     // The catalogue value of the service into the total; "1" into an empty quantity.
     void CarregaValorServico(int servico);
     // The client's trade name, CNPJ/CPF, limit and available limit (cleared for none).

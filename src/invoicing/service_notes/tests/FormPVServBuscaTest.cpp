@@ -663,7 +663,7 @@ TEST_F(FormPVServFaturaTest, ServicoRepetidoEExtrasDaLinha)
     Digita(t.EditArea, QStringLiteral("40"));
     t.EditValor->setFocus();
     QTest::keyClick(t.EditValor, Qt::Key_Return);
-    EXPECT_EQ(t.EditVlTotal->Text(), QStringLiteral("90,00"));
+    EXPECT_EQ(t.DBEditValor->Text(), QStringLiteral("90,00"));
     ASSERT_TRUE(t.QServi->Locate(QStringLiteral("serviproservcod"), ServicoB));
     EXPECT_EQ(t.QServi->FieldByName(QStringLiteral("servivltotal")).AsFloat(), 30);
     EXPECT_EQ(t.QServi->FieldByName(QStringLiteral("serviobs")).AsString(),
@@ -683,7 +683,7 @@ TEST_F(FormPVServFaturaTest, ServicoRepetidoEExtrasDaLinha)
             dialogs.AnswerForm("TFormMens", r);
         t.EditQtde->setFocus();
         EXPECT_EQ(t.EditQtde->Text(), QString::fromLatin1(c.qtde)) << c.respostas.size();
-        EXPECT_EQ(t.EditVlTotal->Text(), QString::fromLatin1(c.total)) << c.respostas.size();
+        EXPECT_EQ(t.DBEditValor->Text(), QString::fromLatin1(c.total)) << c.respostas.size();
         EXPECT_EQ(t.QServi->RecordCount(), c.itens) << c.respostas.size();
         if (c.respostas.first() == mrYes) {
             EXPECT_EQ(t.EditValor->Text(), QStringLiteral("30,00"));

@@ -85,7 +85,7 @@ TEST_F(FormPVServTest, UsuarioDigitaNotaDeDoisServicosEmTresParcelasEGrava)
     Servico(t, ServicoA, QStringLiteral("1")); // 60,00 from the price
     Servico(t, ServicoB, QStringLiteral("2"), QStringLiteral("40,00"));
     EXPECT_EQ(t.QServi->RecordCount(), 2);
-    EXPECT_EQ(t.EditVlTotal->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(t.DBEditValor->Text(), QStringLiteral("100,00"));
     Parcelas(t, 3);
     EXPECT_EQ(t.QServPlpg->RecordCount(), 3);
     EXPECT_EQ(t.lbTotal->Caption(), QStringLiteral("100,00"));
@@ -193,7 +193,7 @@ TEST_F(FormPVServTest, RecusasDaDigitacaoEDaGravacaoNadaGravam)
     Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
     Servico(t, ServicoA, QStringLiteral("1"), QStringLiteral("10,00"));
     EXPECT_EQ(t.QServi->RecordCount(), 1);
-    EXPECT_EQ(t.EditVlTotal->Text(), QStringLiteral("10,00"));
+    EXPECT_EQ(t.DBEditValor->Text(), QStringLiteral("10,00"));
 
     // the save's checks in their order, the first one the user meets
     Responde(QStringLiteral("Um Pedido deve ter ao menos um plano de pagamento lançado."));
@@ -354,7 +354,7 @@ TEST_F(FormPVServSalvaTest, UsuarioBuscaNotaPeloCodigoAlteraEGrava)
     EXPECT_EQ(t.MemoObs->Text(), QStringLiteral("PRIMEIRA"));
     EXPECT_EQ(t.QServi->RecordCount(), 1);
     EXPECT_EQ(t.QServPlpg->RecordCount(), 1);
-    EXPECT_EQ(t.EditVlTotal->Text(), QStringLiteral("60,00"));
+    EXPECT_EQ(t.DBEditValor->Text(), QStringLiteral("60,00"));
     EXPECT_TRUE(t.tbAlterar->Enabled());
     EXPECT_FALSE(t.tbGravar->Enabled());
     Grava(t, QStringLiteral("FormPVServCarregada.png"));
