@@ -3,14 +3,17 @@
 #include "invoicing/service_notes/FormPVServ.h"
 #include "../../tests/TelasFaturamentoTestSupport.h"
 #include "NotaServicoTestSupport.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
 #include "sales/FormExc.h"
 #include "sales/GradeParcelasNegociadas.h"
 
@@ -104,6 +107,7 @@ TEST_F(FormPVServTest, UsuarioDigitaNotaDeDoisServicosEmTresParcelasEGrava)
     Clica(t.tbGravar);
     const int codigo = t.EditCodigo->Text().toInt();
     ASSERT_GT(codigo, 0);
+    EXPECT_EQ(t.PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(codigo));
     EXPECT_EQ(Texto(QStringLiteral("select servsta || '|' || servcliparcod || '|' || servopnfcod "
                                    "|| '|' || servvltotal || '|' || servobs from serv where "
                                    "servcod = :0"),
@@ -202,6 +206,58 @@ TEST_F(FormPVServTest, RecusasDaDigitacaoEDaGravacaoNadaGravam)
     Digita(t.EditContaCod, QString());
     Responde(QStringLiteral("Informe a conta."));
     Clica(t.tbGravar);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 0);
+    EXPECT_TRUE(t.tbGravar->Enabled());
+}
+
+// The top group repeats the client; Enter in the total checks the note's NF-e data while it is
+// typed; a service chosen again in its list is only priced (the question comes with its code
+// left); a code left unknown in the focused edit stops the save before anything is written.
+TEST_F(FormPVServTest, TotalConfereDadosNFeListaDeServicosECodigoFocadoNaGravacao)
+{
+    TFormPVServ &t = AbreTela();
+    Clica(t.tbNovo);
+    // no client, then a client and no operation
+    struct Caso
+    {
+        int cliente;
+        const char *aviso;
+    };
+    for (const Caso &c :
+         {Caso{0, "Informe o Cliente."}, Caso{Cliente, "Informe a Operação da Nota Fiscal."}}) {
+        if (c.cliente > 0)
+            Digita(t.EditCliCod, QString::number(c.cliente));
+        t.DBEditValor->setFocus();
+        Responde(QString::fromUtf8(c.aviso));
+        Enter(t.DBEditValor);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << c.aviso;
+    }
+    EXPECT_EQ(t.DBEdit26->Text(), QString::number(Cliente));
+    EXPECT_EQ(t.EditClides2->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
+    EXPECT_EQ(t.EditFantDes2->Text(), t.EditFantDes->Text());
+
+    Digita(t.EditOpnfCod, QString::number(Saida));
+    Digita(t.EditCentroCustoCod, QString::number(CentroCusto));
+    Digita(t.EditContaCod, QString::number(Conta));
+    Servico(t, ServicoA, QStringLiteral("1"), QStringLiteral("10,00"));
+    MostraPaginasDe(t.EditServCod);
+    dialogs.AnswerForm("TFormL", [](TForm &f) -> TModalResult {
+        auto &l = dynamic_cast<TFormL &>(f);
+        EXPECT_TRUE(l.QueryLoc->Locate(QStringLiteral("cod_serv"), ServicoA));
+        l.DBGridBDblClick(l.DBGridB);
+        return mrNone;
+    });
+    QTest::mouseClick(t.bbProServ, Qt::LeftButton);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(t.EditServCod->Text(), QString::number(ServicoA));
+    EXPECT_EQ(t.EditValor->Text(), QStringLiteral("60,00"));
+    EXPECT_EQ(t.QServi->RecordCount(), 1);
+    Parcelas(t, 1);
+    EXPECT_EQ(t.EditServCod->Text(), QString());
+    Digita(t.EditContaCod, QStringLiteral("999999"));
+    Responde(QStringLiteral("Código \"serv_conta_id\" inexistente!"));
+    Clica(t.tbGravar);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 0);
     EXPECT_TRUE(t.tbGravar->Enabled());
 }
