@@ -271,7 +271,7 @@ void TFormPVServ::MontaTela()
     auto *cab = new TGroupBox(QString(), this);
     auto *g = new QGridLayout(cab);
     EditCodigo = EditNotaServico(cab, "EditCodigo");
-    DBEdit26 = EditNotaServico(cab, "DBEdit26", true);
+    DBEdit26 = CriaEditDescricao(cab, QStringLiteral("DBEdit26"));
     EditClides2 = CriaEditDescricao(cab, QStringLiteral("EditClides2"));
     EditFantDes2 = CriaEditDescricao(cab, QStringLiteral("EditFantDes2"));
     EditDtEmi = EditNotaServico(cab, "EditDtEmi");
@@ -297,7 +297,7 @@ void TFormPVServ::MontaTela()
          std::initializer_list<std::tuple<const char *, QWidget *, int>>{
              {"Código", EditCodigo, 1},
              {"Cliente", DBEdit26, 1},
-             {"", EditClides2, 4},
+             {"", EditClides2, 3},
              {"Fantasia", EditFantDes2, 3},
              {"Cadastro", DBEdit3, 2},
              {"Status", DBEdit1, 1},
@@ -307,6 +307,14 @@ void TFormPVServ::MontaTela()
              {"Dt. Emissão", EditDtEmi, 1}}) {
         g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
         g->addWidget(controle, 1, coluna, 1, colunas);
+        // the names get the room
+        if (controle == EditClides2 || controle == EditFantDes2) {
+            controle->setMinimumWidth(controle == EditClides2 ? 240 : 160);
+            for (int c = coluna; c < coluna + colunas; ++c)
+                g->setColumnStretch(c, 2);
+        }
+        if (controle == DBEdit3) // date and time
+            controle->setMinimumWidth(130);
         coluna += colunas;
     }
     tela->addWidget(cab);
@@ -356,6 +364,10 @@ void TFormPVServ::MontaTela()
     EditCNPJCPFDes = CriaEditDescricao(dados, QStringLiteral("EditCNPJCPFDes"));
     EditLimDes = CriaEditDescricao(dados, QStringLiteral("EditLimDes"));
     EditLimDispDes = CriaEditDescricao(dados, QStringLiteral("EditLimDispDes"));
+    // the client's code, its list button and "+" together
+    QWidget *cliente = ComBotao(dados, EditCliCod, bbCli, "bbCli");
+    sbCli->setParent(cliente);
+    cliente->layout()->addWidget(sbCli);
     for (const auto &[linha, controles] :
          std::initializer_list<std::pair<int, std::vector<std::pair<const char *, QWidget *>>>>{
              {0,
@@ -368,8 +380,7 @@ void TFormPVServ::MontaTela()
                {"Conta", ComBotao(dados, EditContaCod, bbConta, "bbConta")},
                {"", EditContaDes}}},
              {2,
-              {{"Cliente", ComBotao(dados, EditCliCod, bbCli, "bbCli")},
-               {"", sbCli},
+              {{"Cliente", cliente},
                {"", EditCliDes},
                {"Fantasia", EditFantDes},
                {"CNPJ/CPF", EditCNPJCPFDes},
