@@ -1240,11 +1240,11 @@ void TFormPVServ::ValidaCodigoFocado() const
                                                                  {DBEditVeiCod, "servveicod"}}) {
         if (edit != ActiveControl())
             continue;
-        const QString codigo = edit->Text().trimmed();
+        // empty or 0 is no code, as when the edit is left
+        const int codigo = LinhasPV::Inteiro(edit);
         QString sql;
         RetornaSQLLookupServ(edit, 1, sql);
-        if (codigo.isEmpty() || sql.trimmed().isEmpty() ||
-            ExisteRegistroSQL(sql, Variant(codigo.toInt())))
+        if (codigo <= 0 || sql.trimmed().isEmpty() || ExisteRegistroSQL(sql, Variant(codigo)))
             return;
         throw Exception(QStringLiteral("Código \"") + QString::fromLatin1(campo) +
                         QStringLiteral("\" inexistente!"));
