@@ -239,6 +239,8 @@ TEST_F(FormPVServTest, TotalConfereDadosNFeListaDeServicosECodigoFocadoNaGravaca
     Digita(t.EditOpnfCod, QString::number(Saida));
     Digita(t.EditCentroCustoCod, QString::number(CentroCusto));
     Digita(t.EditContaCod, QString::number(Conta));
+    t.DBEditValor->setFocus();
+    Enter(t.DBEditValor); // nothing to say
     Servico(t, ServicoA, QStringLiteral("1"), QStringLiteral("10,00"));
     MostraPaginasDe(t.EditServCod);
     dialogs.AnswerForm("TFormL", [](TForm &f) -> TModalResult {
