@@ -7,10 +7,13 @@
 // same reservation call) by statements prepared once and sent in one pipeline with one sync.
 // 2 × N notes (ORVALEK_BENCH_NOTAS, default 1,000) of 5 services and 3 instalments are made; in
 // each round the service bills every other note and the floor the others, in turns (which side
-// goes first alternating too). Goal: the service's run within 3× of the floor's (medians of the
-// rounds); the 1,000th note within 1.5× the first ones. The reservation is the same call on both
-// sides; the company has no open orders here, so it stays small (on a company with 5,000
-// products and open orders it alone takes 38–50 ms a call, see sales_bench).
+// goes first alternating too). The company's "f_tratar_reserva" that ends each note recounts
+// every open order line of the company (on 5,000 products with open orders it alone takes
+// 38–50 ms a call, see sales_bench), so it is timed apart on both sides: the program's call from
+// the statement trace (from the call's statement to the next one the connection sends, the
+// commit), the floor's as its own statement after the note's transaction. Goal: the service's
+// billing without the reservation within 3× of the floor's (medians of the rounds); the 1,000th
+// note within 1.5× the first ones; the reservation printed beside them.
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_faturamento_nfs") is dropped and made
 // from the product generator (2,000 products, one company), PreparaVendas, PreparaFaturamento
 // without orders and PreparaNotasServicoAbertas; each round runs on a fresh copy; three rounds
@@ -23,6 +26,7 @@
 
 #include "core/data/ControleTransacao.h"
 #include "invoicing/service_notes/ServicoPVServ.h"
+#include "platform/db/StatementTrace.h"
 
 #include <string>
 #include <vector>
@@ -76,12 +80,75 @@ std::vector<std::string> ComandosFaturamento()
     };
 }
 
+// The floor's reservation: the last statement of the list, on its own.
+TTempo ReservaNua(PGconn *conn, size_t comandos, int codigo)
+{
+    const std::string nome = "s" + std::to_string(comandos - 1);
+    const QByteArray valor = QByteArray::number(codigo);
+    const char *valores[1] = {valor.constData()};
+    QElapsedTimer t;
+    t.start();
+    const double cpu = CpuServidor(conn);
+    PGresult *r = PQexecPrepared(conn, nome.c_str(), 1, valores, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    if (!ok)
+        throw std::runtime_error(std::string("reserva: ") + PQerrorMessage(conn));
+    return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
+}
+
+// The program's reservation inside its calls, from the statement trace: from the statement
+// that calls "f_tratar_reserva" to the next statement sent (the commit).
+class TReservaRastreada
+{
+public:
+    TReservaRastreada()
+    {
+        relogio_.start();
+        SetStatementTrace([this](const TDatabase &, const QByteArray &sql, const TPgParams &) {
+            const qint64 agora = relogio_.nsecsElapsed();
+            Fecha(agora);
+            if (sql.contains("f_tratar_reserva")) {
+                inicio_ = agora;
+                cpuInicio_ = CpuServidor(dbvux().Handle());
+            }
+        });
+    }
+    ~TReservaRastreada() { SetStatementTrace({}); }
+
+    // The reservation of the call just made (zero when it made none).
+    TTempo Retira()
+    {
+        Fecha(relogio_.nsecsElapsed());
+        const TTempo t = tempo_;
+        tempo_ = {};
+        return t;
+    }
+
+private:
+    void Fecha(qint64 agora)
+    {
+        if (inicio_ < 0)
+            return;
+        tempo_.ms += (agora - inicio_) / 1e6;
+        tempo_.cpu += CpuServidor(dbvux().Handle()) - cpuInicio_;
+        inicio_ = -1;
+    }
+
+    QElapsedTimer relogio_;
+    qint64 inicio_ = -1;
+    double cpuInicio_ = 0;
+    TTempo tempo_;
+};
+
 std::vector<TParRodada> Rodada(const QByteArray &banco, int n, size_t comandos)
 {
     PGconn *nua = ConectaBancoBench(banco);
     PreparaLista(nua, "s", ComandosFaturamento());
     ConectaProgramaBench(banco);
-    TParRodada par{"faturamento", {}, {}};
+    TParRodada par{"faturamento sem a reserva", {}, {}};
+    TParRodada reserva{"f_tratar_reserva", {}, {}};
+    TReservaRastreada rastreio;
     std::vector<int> notasServico, notasNua;
     const int dono = 0;
     for (int k = 0; k < n; ++k) {
@@ -90,14 +157,21 @@ std::vector<TParRodada> Rodada(const QByteArray &banco, int n, size_t comandos)
         notasNua.push_back(floor);
         const bool servicoPrimeiro = k % 2 == 0;
         for (int vez = 0; vez < 2; ++vez) {
-            if ((vez == 0) == servicoPrimeiro)
-                par.programa.push_back(PeloServico([&] {
+            if ((vez == 0) == servicoPrimeiro) {
+                TTempo t = PeloServico([&] {
                     TEscopoTransacao transacao(&dono);
                     TServicoPVServFaturar(servico).Executar();
                     transacao.Confirmar();
-                }));
-            else
-                par.nua.push_back(TransacaoNua(nua, "s", comandos, floor));
+                });
+                const TTempo r = rastreio.Retira();
+                t.ms -= r.ms;
+                t.cpu -= r.cpu;
+                par.programa.push_back(t);
+                reserva.programa.push_back(r);
+            } else {
+                par.nua.push_back(TransacaoNua(nua, "s", comandos - 1, floor));
+                reserva.nua.push_back(ReservaNua(nua, comandos, floor));
+            }
         }
     }
     // Both sides wrote the same: titles and values, instalments and values, electronic notes,
@@ -113,7 +187,7 @@ std::vector<TParRodada> Rodada(const QByteArray &banco, int n, size_t comandos)
         ListaCodigos(notasServico), ListaCodigos(notasNua));
     PQfinish(nua);
     dbvux().Close();
-    return {std::move(par)};
+    return {std::move(par), std::move(reserva)};
 }
 
 } // namespace

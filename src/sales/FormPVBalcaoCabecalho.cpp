@@ -26,6 +26,7 @@
 #include "sales/OperacaoNFe.h"
 #include "sales/RegrasCabecalhoPV.h"
 #include "sales/RotinasPedido.h"
+#include "sales/ValorMinimoBoleto.h"
 
 #include <QRegularExpression>
 
@@ -237,19 +238,8 @@ void TFormPVBalcao::bbTCClick(QObject *sender)
             throw TExcecaoDataSet(QStringLiteral("Informe o Plano de Pagamento"), false, &tc);
         if (!EscolheBalcao(LookupTipoCobranca, sender) || tc.AsInteger() <= 0)
             return;
-        const int cliente = InteiroBalcao(QueryPV, "pvcliparcod");
-        if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"), tc.AsInteger())
-                .AsString() == QLatin1String("BO")) {
-            const double minimo =
-                RetornaValorSQL(QStringLiteral("select clidespbol from cli where cliparcod=:0"),
-                                cliente)
-                    .AsFloat() *
-                RetornaNumParcPlpg(InteiroBalcao(QueryPV, "pvplpgcod"));
-            if (minimo > 0)
-                MostraMensagem(QStringLiteral("Valor mínimo para boleto: ") +
-                                   FormatFloat(QStringLiteral("#,#00.00"), minimo),
-                               MENS_INFORMACAO);
-        }
+        AvisaValorMinimoBoleto(tc.AsInteger(), InteiroBalcao(QueryPV, "pvcliparcod"),
+                               InteiroBalcao(QueryPV, "pvplpgcod"));
         ValidaComissaoTipoCobranca();
         VerificaAtrasoCliente();
     } catch (const EAbort &) {

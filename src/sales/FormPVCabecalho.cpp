@@ -31,6 +31,7 @@
 #include "sales/RegrasCabecalhoPV.h"
 #include "sales/RotinasPedido.h"
 #include "sales/SQLLookupPV.h"
+#include "sales/ValorMinimoBoleto.h"
 #include "shell/RegistroTelas.h"
 
 #include <QApplication>
@@ -500,18 +501,7 @@ void TFormPV::SelecionarTipoCobranca()
     const int tc = Inteiro(QueryPV, "pvtccod");
     const int cliente = Inteiro(QueryPV, "pvcliparcod");
     // 1. A boleto costs the client its charge per instalment.
-    if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"), tc).AsString() ==
-        QLatin1String("BO")) {
-        const double minimo =
-            RetornaValorSQL(QStringLiteral("select clidespbol from cli where cliparcod=:0"),
-                            cliente)
-                .AsFloat() *
-            RetornaNumParcPlpg(Inteiro(QueryPV, "pvplpgcod"));
-        if (minimo > 0)
-            MostraMensagem(QStringLiteral("Valor mínimo para boleto: ") +
-                               FormatFloat(QStringLiteral("#,#00.00"), minimo),
-                           MENS_INFORMACAO);
-    }
+    AvisaValorMinimoBoleto(tc, cliente, Inteiro(QueryPV, "pvplpgcod"));
     // 2. The seller's commission for the type.
     if (!RcaTemComissaoTipoCobranca(Inteiro(QueryPV, "pvrcaparcod"), tc)) {
         MostraMensagem(QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto não "

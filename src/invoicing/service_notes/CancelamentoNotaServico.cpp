@@ -6,6 +6,7 @@
 #include "core/forms/FormMens.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "core/rules/ServicosFinanceiros.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -57,9 +58,14 @@ void ValidaCancelamentoServico(int servcod, int empresa)
             QStringLiteral("Essa nota não foi enviada para a receita. \r\nPara cancelar "
                            "essa nota é necessário primeiramente enviá-la para "
                            "receita."));
-    // The receipt time is a timestamp column: read as a value, never turned into SQL text.
-    const QDateTime envio =
-        nfe->FieldByName(QStringLiteral("nfeserv_infprot_dhrecbto")).AsDateTime();
+    // The receipt time is a timestamp column: read as a value, never turned into SQL text. An
+    // authorised note without one cannot be measured against the window: refused, not let
+    // through.
+    const TField &recebimento = nfe->FieldByName(QStringLiteral("nfeserv_infprot_dhrecbto"));
+    const QDateTime envio = recebimento.IsNull() ? QDateTime() : recebimento.AsDateTime();
+    if (!envio.isValid())
+        throw Exception(QStringLiteral("Data de recebimento do protocolo inválida: ") +
+                        recebimento.AsString());
     double limite = 0, horas = 0;
     if (!DentroPrazo24Horas(limite, horas, envio))
         throw Exception(

@@ -12,6 +12,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/printing/RelatorioJasper.h"
 #include "core/text/Texto.h"
+#include "core/validation/Documentos.h"
 #include "invoicing/service_notes/FormPVServBusca.h"
 #include "invoicing/service_notes/FormPVServIncluirNF.h"
 #include "invoicing/service_notes/GravacaoNotaServico.h"
@@ -24,21 +25,28 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/CreditoPrazo.h"
 #include "sales/FormExc.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/FormPedidoVenda.h"
 #include "sales/GradeParcelasNegociadas.h"
 #include "sales/Parcelas.h"
+#include "sales/ValorMinimoBoleto.h"
 #include "shell/MenuDispatcher.h"
+#include "shell/RegistroTelas.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -146,7 +154,7 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormPVServ"));
     SetCaption(QStringLiteral("Notas de Serviço"));
     SetKeyPreview(true);
-    resize(1100, 690);
+    resize(1100, 720);
 
     QServ = new TQuery(&dbvux(), this);
     QServ->setObjectName(QStringLiteral("QServ"));
@@ -190,7 +198,13 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     QueryNF->SetCachedUpdates(true); // the list only; the links are written by the save
     DSNF = CriaFonteCadastro(this, QStringLiteral("DSNF"), QueryNF);
 
+    QNFeServ = new TQuery(&dbvux(), this);
+    QNFeServ->setObjectName(QStringLiteral("QNFeServ"));
+    QNFeServ->SQL().SetText(QStringLiteral("select * from nfeserv where nfeservservcod = :0"));
+    DsNFeServ = CriaFonteCadastro(this, QStringLiteral("DsNFeServ"), QNFeServ);
+
     MontaTela();
+    OnCloseQuery = {this, &TFormPVServ::FormCloseQuery};
     AbreGrades(0);
     GradeParcelas = new TGradeParcelasNegociadas(this, {QServPlpg,
                                                         DBGridServPlpg,
@@ -210,7 +224,7 @@ TFormPVServ::~TFormPVServ()
 
 void TFormPVServ::MontaTela()
 {
-    auto *v = new QVBoxLayout(Cliente());
+    auto *tela = new QVBoxLayout(Cliente());
     TToolBar *barra = CriaBarraBotoes(this);
     const TBotoesEdicao b = AdicionaBotoesEdicao(barra, true, true, true, true, false);
     tbNovo = b.Novo;
@@ -250,39 +264,145 @@ void TFormPVServ::MontaTela()
     AdicionaBarraTopo(barra);
     AdicionaBarraTopo(CriaPainelTitulo(this, QStringLiteral("NOTAS DE SERVIÇO")));
 
-    auto *cab = new TGroupBox(QStringLiteral("Nota"), this);
+    // The top group: the note's code, its client (copied from "Nota"), status, number, series
+    // and dates.
+    PanelCodigo = CriaPainelCodigo(Cliente());
+    tela->addWidget(PanelCodigo);
+    auto *cab = new TGroupBox(QString(), this);
     auto *g = new QGridLayout(cab);
     EditCodigo = EditNotaServico(cab, "EditCodigo");
-    EditCliCod = EditNotaServico(cab, "EditCliCod");
-    EditCliDes = CriaEditDescricao(cab, QStringLiteral("EditCliDes"));
-    EditOpnfCod = EditNotaServico(cab, "EditOpnfCod");
-    EditOpnfDes = CriaEditDescricao(cab, QStringLiteral("EditOpnfDes"));
-    EditCentroCustoCod = EditNotaServico(cab, "EditCentroCustoCod");
-    EditContaCod = EditNotaServico(cab, "EditContaCod");
+    DBEdit26 = CriaEditDescricao(cab, QStringLiteral("DBEdit26"));
+    EditClides2 = CriaEditDescricao(cab, QStringLiteral("EditClides2"));
+    EditFantDes2 = CriaEditDescricao(cab, QStringLiteral("EditFantDes2"));
     EditDtEmi = EditNotaServico(cab, "EditDtEmi");
-    EditCentroCustoDes = CriaEditDescricao(cab, QStringLiteral("EditCentroCustoDes"));
-    EditContaDes = CriaEditDescricao(cab, QStringLiteral("EditContaDes"));
     EditNFNum = EditNotaServico(cab, "EditNFNum");
     EditNFSerie = EditNotaServico(cab, "EditNFSerie");
     EditNFSerie->SetMaxLength(2);
-    int coluna = 0;
-    for (const auto &[rotulo, controles] :
-         std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
-             {"Código", {EditCodigo}},
-             {"Cliente", {ComBotao(cab, EditCliCod, bbCli, "bbCli"), EditCliDes}},
-             {"Operação", {ComBotao(cab, EditOpnfCod, bbOPNF, "bbOPNF"), EditOpnfDes}},
-             {"Centro de Custo",
-              {ComBotao(cab, EditCentroCustoCod, bbCentroCusto, "bbCentroCusto"),
-               EditCentroCustoDes}},
-             {"Conta", {ComBotao(cab, EditContaCod, bbConta, "bbConta"), EditContaDes}},
-             {"Dt. Emissão", {EditDtEmi}},
-             {"Número", {EditNFNum}},
-             {"Série", {EditNFSerie}}}) {
-        g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
-        for (QWidget *w : controles)
-            g->addWidget(w, 1, coluna++);
+    DBEdit1 = new TDBEdit(cab);
+    DBEdit1->SetName(QStringLiteral("DBEdit1"));
+    DBEdit1->SetDataField(QStringLiteral("servsta"));
+    DBEdit3 = new TDBEdit(cab);
+    DBEdit3->SetName(QStringLiteral("DBEdit3"));
+    DBEdit3->SetDataField(QStringLiteral("servcadhorario"));
+    DBEdit4 = new TDBEdit(cab);
+    DBEdit4->SetName(QStringLiteral("DBEdit4"));
+    DBEdit4->SetDataField(QStringLiteral("servdtlanc"));
+    for (TDBEdit *e : {DBEdit1, DBEdit3, DBEdit4}) {
+        e->SetDataSource(DsServ);
+        e->SetReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
     }
-    v->addWidget(cab);
+    int coluna = 0;
+    for (const auto &[rotulo, controle, colunas] :
+         std::initializer_list<std::tuple<const char *, QWidget *, int>>{
+             {"Código", EditCodigo, 1},
+             {"Cliente", DBEdit26, 1},
+             {"", EditClides2, 3},
+             {"Fantasia", EditFantDes2, 3},
+             {"Cadastro", DBEdit3, 2},
+             {"Status", DBEdit1, 1},
+             {"Número", EditNFNum, 1},
+             {"Dt. Lanç.", DBEdit4, 1},
+             {"Série", EditNFSerie, 1},
+             {"Dt. Emissão", EditDtEmi, 1}}) {
+        g->addWidget(new TLabel(QString::fromUtf8(rotulo), cab), 0, coluna);
+        g->addWidget(controle, 1, coluna, 1, colunas);
+        // the names get the room
+        if (controle == EditClides2 || controle == EditFantDes2) {
+            controle->setMinimumWidth(controle == EditClides2 ? 240 : 160);
+            for (int c = coluna; c < coluna + colunas; ++c)
+                g->setColumnStretch(c, 2);
+        }
+        if (controle == DBEdit3) // date and time
+            controle->setMinimumWidth(130);
+        coluna += colunas;
+    }
+    tela->addWidget(cab);
+
+    PageControl1 = new TPageControl(Cliente());
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    for (const auto &[pagina, nome, titulo] :
+         std::initializer_list<std::tuple<TTabSheet **, const char *, const char *>>{
+             {&TabNota, "TabNota", "Nota"},
+             {&TabItens, "TabItens", "Itens da Nota"},
+             {&TabNotas, "TabNotas", "NFE's Referenciadas"},
+             {&TabSefaz, "TabSefaz", "Dados Sefaz"}}) {
+        *pagina = PageControl1->AddPage(QString::fromUtf8(titulo));
+        (*pagina)->SetName(QString::fromLatin1(nome));
+    }
+    tela->addWidget(PageControl1, 1);
+    // Below the pages the note's total: read only and out of the tab order, but a click reaches
+    // it, and Enter there checks the note's NF-e data (FormKeyPress).
+    auto *total = new QHBoxLayout;
+    DBEditValor = CriaEditDescricao(this, QStringLiteral("DBEditValor"));
+    DBEditValor->setFocusPolicy(Qt::ClickFocus);
+    total->addStretch(1);
+    total->addWidget(new TLabel(QStringLiteral("Total"), this));
+    total->addWidget(DBEditValor);
+    tela->addLayout(total);
+    auto *v = new QVBoxLayout(TabNota);
+
+    // "Nota": operation, cost centre, account and the client with his data.
+    auto *dados = new TGroupBox(QString(), TabNota);
+    auto *gd = new QGridLayout(dados);
+    sbCli = new TBitBtn(dados);
+    sbCli->SetName(QStringLiteral("sbCli"));
+    sbCli->SetCaption(QStringLiteral("+"));
+    sbCli->setMaximumWidth(28);
+    sbCli->SetTabStop(false);
+    sbCli->OnClick = {this, &TFormPVServ::sbCliClick};
+    EditOpnfCod = EditNotaServico(dados, "EditOpnfCod");
+    EditOpnfDes = CriaEditDescricao(dados, QStringLiteral("EditOpnfDes"));
+    EditOPNFSta = CriaEditDescricao(dados, QStringLiteral("EditOPNFSta"));
+    EditCentroCustoCod = EditNotaServico(dados, "EditCentroCustoCod");
+    EditCentroCustoDes = CriaEditDescricao(dados, QStringLiteral("EditCentroCustoDes"));
+    EditContaCod = EditNotaServico(dados, "EditContaCod");
+    EditContaDes = CriaEditDescricao(dados, QStringLiteral("EditContaDes"));
+    EditCliCod = EditNotaServico(dados, "EditCliCod");
+    EditCliDes = CriaEditDescricao(dados, QStringLiteral("EditCliDes"));
+    EditFantDes = CriaEditDescricao(dados, QStringLiteral("EditFantDes"));
+    EditCNPJCPFDes = CriaEditDescricao(dados, QStringLiteral("EditCNPJCPFDes"));
+    EditLimDes = CriaEditDescricao(dados, QStringLiteral("EditLimDes"));
+    EditLimDispDes = CriaEditDescricao(dados, QStringLiteral("EditLimDispDes"));
+    // the client's code, its list button and "+" together
+    QWidget *cliente = ComBotao(dados, EditCliCod, bbCli, "bbCli");
+    sbCli->setParent(cliente);
+    cliente->layout()->addWidget(sbCli);
+    for (const auto &[linha, controles] :
+         std::initializer_list<std::pair<int, std::vector<std::pair<const char *, QWidget *>>>>{
+             {0,
+              {{"Operação", ComBotao(dados, EditOpnfCod, bbOPNF, "bbOPNF")},
+               {"", EditOpnfDes},
+               {"Status Op.", EditOPNFSta},
+               {"Centro de Custo",
+                ComBotao(dados, EditCentroCustoCod, bbCentroCusto, "bbCentroCusto")},
+               {"", EditCentroCustoDes},
+               {"Conta", ComBotao(dados, EditContaCod, bbConta, "bbConta")},
+               {"", EditContaDes}}},
+             {2,
+              {{"Cliente", cliente},
+               {"", EditCliDes},
+               {"Fantasia", EditFantDes},
+               {"CNPJ/CPF", EditCNPJCPFDes},
+               {"Limite", EditLimDes},
+               {"Limite Disp.", EditLimDispDes}}}}) {
+        coluna = 0;
+        for (const auto &[rotulo, w] : controles) {
+            if (*rotulo)
+                gd->addWidget(new TLabel(QString::fromUtf8(rotulo), dados), linha, coluna);
+            // the names get the room
+            if (w == EditCliDes || w == EditOpnfDes) {
+                gd->setColumnStretch(coluna, 3);
+                w->setMinimumWidth(180);
+            }
+            gd->addWidget(w, linha + 1, coluna++);
+        }
+    }
+    v->addWidget(dados);
+    // the top group repeats the client's name and trade name
+    EditCliDes->OnChange = [this](QObject *) { EditClides2->SetText(EditCliDes->Text()); };
+    EditFantDes->OnChange = [this](QObject *) { EditFantDes2->SetText(EditFantDes->Text()); };
+    EditCliCod->OnChange = [this](QObject *) { DBEdit26->SetText(EditCliCod->Text()); };
 
     auto *transporte = new QHBoxLayout;
     DBRadioGroup1 = new TRadioGroup(this);
@@ -317,6 +437,12 @@ void TFormPVServ::MontaTela()
     v->addLayout(transporte);
 
     auto *itens = new TGroupBox(QStringLiteral("Serviços"), this);
+    itens->SetName(QStringLiteral("GroupBox1"));
+    // Leaving the services for another part of the note drops a line left half typed.
+    itens->OnExit = [this](QObject *) {
+        LimpaEntradaServico();
+        HabilitaClienteSemItens();
+    };
     auto *vi = new QVBoxLayout(itens);
     auto *linha = new QHBoxLayout;
     EditServCod = EditNotaServico(itens, "EditServCod");
@@ -398,16 +524,16 @@ void TFormPVServ::MontaTela()
                                      {"serviarea", "Área", true, 60},
                                      {"serviprestcod", "Prestador", true, 70}});
     vi->addWidget(DBGridServi, 1);
-    auto *total = new QHBoxLayout;
-    EditVlTotal = EditNotaServico(itens, "EditVlTotal", true);
-    total->addStretch(1);
-    total->addWidget(new TLabel(QStringLiteral("Total da Nota:"), itens));
-    total->addWidget(EditVlTotal);
-    vi->addLayout(total);
-    v->addWidget(itens, 1);
+    (new QVBoxLayout(TabItens))->addWidget(itens);
 
     auto *baixo = new QHBoxLayout;
     auto *parcelas = new TGroupBox(QStringLiteral("Parcelas"), this);
+    parcelas->SetName(QStringLiteral("gbPlanoNegociado"));
+    // the generator's fields serve one generation: left, they are cleared
+    parcelas->OnExit = [this](QObject *) {
+        for (TEdit *e : {EditNumParc, EditCobCod, EditCobDes, EditIntervalo, EditDtVenc})
+            e->Clear();
+    };
     auto *vp = new QVBoxLayout(parcelas);
     auto *gerador = new QHBoxLayout;
     EditNumParc = EditNotaServico(parcelas, "EditNumParc");
@@ -450,21 +576,24 @@ void TFormPVServ::MontaTela()
     totais->addWidget(new TLabel(QStringLiteral("Diferença:"), parcelas));
     totais->addWidget(lbDiferenca);
     vp->addLayout(totais);
-    baixo->addWidget(parcelas, 1);
-
-    auto *obs = new TGroupBox(QStringLiteral("Observação"), this);
-    obs->setObjectName(QStringLiteral("GroupObs"));
-    auto *vo = new QVBoxLayout(obs);
-    MemoObs = new TMemo(obs);
+    // The instalments and the observation share the lower half of "Nota".
+    PageControl2 = new TPageControl(TabNota);
+    PageControl2->SetName(QStringLiteral("PageControl2"));
+    TabParcelas = PageControl2->AddPage(QStringLiteral("Parcelas"));
+    TabParcelas->SetName(QStringLiteral("TabParcelas"));
+    TabObs = PageControl2->AddPage(QStringLiteral("Observação"));
+    TabObs->SetName(QStringLiteral("TabObs"));
+    (new QVBoxLayout(TabParcelas))->addWidget(parcelas);
+    MemoObs = new TMemo(TabObs);
     MemoObs->SetName(QStringLiteral("MemoObs"));
-    vo->addWidget(MemoObs);
+    (new QVBoxLayout(TabObs))->addWidget(MemoObs);
     // the caption tells a note that has an observation
-    MemoObs->OnChange = [this, obs](QObject *) {
-        obs->SetCaption(MemoObs->Text().trimmed().isEmpty()
-                            ? QStringLiteral("Observação")
-                            : QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
+    MemoObs->OnChange = [this](QObject *) {
+        TabObs->SetCaption(MemoObs->Text().trimmed().isEmpty()
+                               ? QStringLiteral("Observação")
+                               : QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
     };
-    baixo->addWidget(obs, 1);
+    baixo->addWidget(PageControl2, 1);
 
     auto *notas = new TGroupBox(QStringLiteral("NFE's Referenciadas"), this);
     auto *vn = new QVBoxLayout(notas);
@@ -486,8 +615,44 @@ void TFormPVServ::MontaTela()
     bbIncluirNotas->SetCaption(QStringLiteral("Adicionar Notas"));
     bbIncluirNotas->OnClick = {this, &TFormPVServ::bbIncluirNotasClick};
     vn->addWidget(bbIncluirNotas, 0, Qt::AlignRight);
-    baixo->addWidget(notas, 1);
+    (new QVBoxLayout(TabNotas))->addWidget(notas);
     v->addLayout(baixo, 1);
+
+    // The note's collection type and plan exist but are not shown.
+    DBEditTCCod = EditNotaServico(cab, "DBEditTCCod");
+    EditTCDes = CriaEditDescricao(cab, QStringLiteral("EditTCDes"));
+    bbTC = BotaoLista(cab, "bbTC");
+    DBEditPlPgCod = EditNotaServico(cab, "DBEditPlPgCod");
+    EditPlPgDes = CriaEditDescricao(cab, QStringLiteral("EditPlPgDes"));
+    bbPlPg = BotaoLista(cab, "bbPlPg");
+    for (QWidget *w : std::initializer_list<QWidget *>{DBEditTCCod, EditTCDes, bbTC, DBEditPlPgCod,
+                                                       EditPlPgDes, bbPlPg})
+        w->setVisible(false);
+
+    // The electronic note's answer, read only.
+    auto *sefaz = new QGridLayout(TabSefaz);
+    int linhaSefaz = 0;
+    for (const auto &[rotulo, edit, nome, campo] :
+         std::initializer_list<std::tuple<const char *, TDBEdit **, const char *, const char *>>{
+             {"Chave", &DBEdit28, "DBEdit28", "nfeservchave"},
+             {"Nº Protocolo", &DBEditNProt, "DBEditNProt", "nfeserv_infprot_nprot"},
+             {"Dt. Recebimento", &DBEditDhRecbto, "DBEditDhRecbto", "nfeserv_infprot_dhrecbto"},
+             {"Mensagem", &DBEditMsg, "DBEditMsg", "nfeserv_infprot_msg"},
+             {"Tipo Ambiente", &DBEditTpAmb, "DBEditTpAmb", "nfeserv_infprot_tpamb"},
+             {"Versão Aplic.", &DBEditVerAplic, "DBEditVerAplic", "nfeserv_infprot_veraplic"},
+             {"Dig. Value", &DBEditDigVal, "DBEditDigVal", "nfeserv_infprot_digval"},
+             {"Cod. Status", &DBEditCStat, "DBEditCStat", "nfeserv_infprot_cstat"}}) {
+        auto *e = new TDBEdit(TabSefaz);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetDataSource(DsNFeServ);
+        e->SetDataField(QString::fromLatin1(campo));
+        e->SetReadOnly(true);
+        *edit = e;
+        sefaz->addWidget(new TLabel(QString::fromUtf8(rotulo), TabSefaz), linhaSefaz, 0);
+        sefaz->addWidget(e, linhaSefaz++, 1);
+    }
+    sefaz->setColumnStretch(1, 1);
+    sefaz->setRowStretch(linhaSefaz, 1);
 
     for (TEdit *e :
          {EditCodigo, EditCliCod, EditOpnfCod, EditCentroCustoCod, EditContaCod, EditServCod,
@@ -509,7 +674,13 @@ void TFormPVServ::MontaTela()
         EditServCodExit(DBGridServi);
     };
     EditPrestCod->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
-    for (TEdit *e : {EditVlVendaUnit, EditArea})
+    // a service with no value typed is worth zero until one is
+    EditValor->OnExit = [this](QObject *) {
+        if (editando_ && LinhasPV::Inteiro(EditServCod) > 0 &&
+            EditValor->Text().trimmed().isEmpty())
+            EditValor->SetText(QStringLiteral("0"));
+    };
+    for (TEdit *e : {EditVlVendaUnit, EditArea, EditValor, EditQtde})
         e->OnKeyPress = [e](QObject *, QChar &k) {
             FiltraTeclaDecimal(k, e->Text(), false, false);
         };
@@ -541,12 +712,14 @@ void TFormPVServ::MontaTela()
              {EditContaCod, EditContaDes, bbConta, nullptr},
              {DBEditTranspCod, EditTranspDes, bbTransp, &TFormPVServ::DBEditTranspCodExit},
              {DBEditVeiCod, EditVeiDes, bbVei, &TFormPVServ::DBEditVeiCodExit},
-             {EditServCod, EditServDes, bbProServ, &TFormPVServ::EditServCodExit},
+             {EditServCod, EditServDes, bbProServ, &TFormPVServ::ServicoEscolhido},
              {EditPrestCod, EditPrestDes, bbPrest, &TFormPVServ::EditPrestCodExit},
              {EditCobCod, EditCobDes, bbCob, nullptr},
              {EditCNAECod, EditCNAEDes, bbCNAE, nullptr},
              {EditLCCod, EditLCDes, bbLC, nullptr},
-             {EditTribMunCod, EditTribMunDes, bbTribMun, nullptr}}) {
+             {EditTribMunCod, EditTribMunDes, bbTribMun, nullptr},
+             {DBEditTCCod, EditTCDes, bbTC, nullptr},
+             {DBEditPlPgCod, EditPlPgDes, bbPlPg, nullptr}}) {
         TCriadorLookup *lookup = TCriadorLookup::Create(codigo, {descricao}, botao, sql);
         if (codigo == EditCliCod)
             lookup->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
@@ -559,6 +732,8 @@ void TFormPVServ::MontaTela()
                 (this->*aposEscolha)(b);
         };
     }
+    bbTC->OnClick = {this, &TFormPVServ::bbTCClick};
+    bbPlPg->OnClick = {this, &TFormPVServ::bbPlPgClick};
     for (TEdit *e : {DBEdit7, DBEdit8})
         e->OnKeyPress = [e](QObject *, QChar &k) {
             FiltraTeclaDecimal(k, e->Text(), false, false);
@@ -575,6 +750,11 @@ void TFormPVServ::AbreGrades(int servcod)
     QServPlpg->Params()[0].SetAsInteger(servcod);
     QServPlpg->Open();
     AbreNotasReferenciadas(servcod);
+    QNFeServ->Close();
+    QNFeServ->Params()[0].SetAsInteger(servcod);
+    QNFeServ->Open();
+    QNFeServ->FieldByName(QStringLiteral("nfeserv_infprot_dhrecbto"))
+        .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn:ss"));
 }
 
 void TFormPVServ::AbreNotasReferenciadas(int servcod)
@@ -597,6 +777,8 @@ void TFormPVServ::HabilitaEdicao(bool editando)
         e->SetEnabled(editando);
     MemoObs->SetEnabled(editando);
     bbIncluirNotas->SetEnabled(editando);
+    for (TBitBtn *b : {sbCli, bbTC, bbPlPg})
+        b->SetEnabled(editando);
     for (QWidget *w : std::initializer_list<QWidget *>{DBRadioGroup1, DBEditTranspCod, DBEditVeiCod,
                                                        DBEdit7, DBEdit8})
         w->setEnabled(editando);
@@ -693,6 +875,7 @@ void TFormPVServ::CarregaNota(int servcod)
         n.NotasReferenciadas.push_back(nfs->Fields(0).AsInteger());
 
     EditCodigo->SetText(QString::number(servcod));
+    MostraCodigoPainel(this, campo("servcod"));
     auto codigo = [&](TEdit *e, const char *nome) {
         e->SetText(campo(nome).IsNull() || campo(nome).AsInteger() == 0
                        ? QString()
@@ -714,6 +897,10 @@ void TFormPVServ::CarregaNota(int servcod)
     EditOpnfDes->SetText(
         VarToStr(RetornaValorSQL(QStringLiteral("select opnfdes from opnf where opnfcod = :0"),
                                  LinhasPV::Inteiro(EditOpnfCod))));
+    EditOPNFSta->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select opnfsta from opnf where opnfcod = :0"),
+                                 LinhasPV::Inteiro(EditOpnfCod))));
+    MostraDadosCliente(LinhasPV::Inteiro(EditCliCod));
     const QString frete = campo("servtipofrete").AsString().trimmed();
     DBRadioGroup1->SetItemIndex(
         std::max<int>(0, QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
@@ -721,6 +908,13 @@ void TFormPVServ::CarregaNota(int servcod)
                              .indexOf(frete)));
     codigo(DBEditTranspCod, "servtranspcod");
     codigo(DBEditVeiCod, "servveicod");
+    codigo(DBEditTCCod, "servtccod");
+    codigo(DBEditPlPgCod, "servplpgcod");
+    EditTCDes->SetText(VarToStr(RetornaValorSQL(
+        QStringLiteral("select tcdes from tc where tccod = :0"), LinhasPV::Inteiro(DBEditTCCod))));
+    EditPlPgDes->SetText(
+        VarToStr(RetornaValorSQL(QStringLiteral("select plpgdes from plpg where plpgcod = :0"),
+                                 LinhasPV::Inteiro(DBEditPlPgCod))));
     EditTranspDes->SetText(
         VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
                                  LinhasPV::Inteiro(DBEditTranspCod))));
@@ -819,6 +1013,12 @@ void TFormPVServ::FormKeyPress(QObject *sender, QChar &key)
         SafeCall(this, [this] { AdicionaServico(); });
         return;
     }
+    if (key == QChar(u'\r') && ActiveControl() == DBEditValor) {
+        key = QChar();
+        if (editando_)
+            SafeCall(this, [this] { ValidaDadosNFeTela(); });
+        return;
+    }
     if (key == QChar(u'\r') && ActiveControl() == EditDtVenc) {
         key = QChar();
         SafeCall(this, [this] { GeraParcelas(); });
@@ -827,6 +1027,62 @@ void TFormPVServ::FormKeyPress(QObject *sender, QChar &key)
     if (ActiveControl() == MemoObs)
         return;
     TFormBase::FormKeyPress(sender, key);
+}
+
+void TFormPVServ::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE && editando_) {
+        key = 0;
+        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                           MENS_CONFIRMACAO) == mrYes)
+            SafeCall(this, [this] { DesisteEdicao(); });
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+}
+
+void TFormPVServ::FormCloseQuery(QObject *, bool &podeFechar)
+{
+    if (!editando_)
+        return;
+    switch (
+        MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
+    case mrYes:
+        SafeCall(this, [this] { tbGravarClick(tbGravar); });
+        // a save that failed said so and kept what was typed
+        podeFechar = !editando_;
+        break;
+    case mrNo:
+        editando_ = false;
+        break;
+    default:
+        podeFechar = false;
+        break;
+    }
+}
+
+void TFormPVServ::DesisteEdicao()
+{
+    editando_ = false;
+    if (codigo_ > 0) {
+        CarregaNota(codigo_);
+        return;
+    }
+    tbNovoClick(tbNovo);
+    HabilitaEdicao(false);
+}
+
+void TFormPVServ::MostraPrimeirasPaginas()
+{
+    PageControl1->SetActivePage(TabNota);
+    PageControl2->SetActivePage(TabParcelas);
+}
+
+void TFormPVServ::HabilitaClienteSemItens()
+{
+    const bool semItens = !QServi->Active() || QServi->IsEmpty();
+    EditCliCod->SetEnabled(editando_ && semItens);
+    bbCli->SetEnabled(editando_ && semItens);
 }
 
 void TFormPVServ::tbNovoClick(QObject *)
@@ -844,41 +1100,59 @@ void TFormPVServ::tbNovoClick(QObject *)
           DBEdit8,     EditCentroCustoCod, EditContaCod,  EditServCod,   EditServDes, EditQtde,
           EditValor,   EditNumParc,        EditCobCod,    EditIntervalo, EditDtVenc})
         e->Clear();
-    for (TEdit *e : {EditCentroCustoDes, EditContaDes, EditCobDes})
+    for (TEdit *e : {EditCentroCustoDes, EditContaDes, EditCobDes, DBEditTCCod, EditTCDes,
+                     DBEditPlPgCod, EditPlPgDes, EditOPNFSta})
         e->Clear();
+    PanelCodigo->SetCaption(QStringLiteral(" Código => "));
+    MostraDadosCliente(0);
+    StatusBar1->Panels()[1].SetText(QString());
     LimpaEntradaServico();
     EditDtEmi->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
     MemoObs->Clear();
+    MostraPrimeirasPaginas();
     AbreGrades(0);
     HabilitaEdicao(true);
     AtualizaTotal();
     EditCliCod->setFocus();
 }
 
-void TFormPVServ::EditCliCodExit(QObject *)
+void TFormPVServ::EditCliCodExit(QObject *sender)
 {
+    // The client left unchanged keeps what was shown for him: no second check nor question.
+    if (sender == EditCliCod && !EditCliDes->Text().isEmpty())
+        if (auto *lookup = EditCliCod->findChild<TCriadorLookup *>();
+            lookup && !lookup->CodigoAlterado())
+            return;
     EditCliDes->Clear();
+    MostraDadosCliente(0);
     const int cliente = LinhasPV::Inteiro(EditCliCod);
     if (!editando_ || cliente <= 0)
         return;
     QString nome, recusa;
+    for (TEdit *e : {DBEditTCCod, EditTCDes, DBEditPlPgCod, EditPlPgDes})
+        e->Clear();
     if (!SelecionaClienteServico(cliente, Sessao.CodigoEmpresa, nome, recusa)) {
         EditCliCod->Clear();
         if (!recusa.isEmpty())
             MostraMensagem(recusa, MENS_ADVERTENCIA);
+        EditCliCod->setFocus(); // another client is chosen
         return;
     }
     EditCliDes->SetText(nome);
+    MostraDadosCliente(cliente);
+    CarregaCobrancaCliente(cliente);
 }
 
 void TFormPVServ::EditOpnfCodExit(QObject *)
 {
     EditOpnfDes->Clear();
+    EditOPNFSta->Clear();
     const int operacao = LinhasPV::Inteiro(EditOpnfCod);
     if (!editando_ || operacao <= 0)
         return;
     auto op = AbreConsultaSQL(
-        QStringLiteral("select opnfdes from opnf where opnfcod = :0 and opnftopnfcod = 'SE'"),
+        QStringLiteral("select opnfdes, opnfsta from opnf where opnfcod = :0 and opnftopnfcod = "
+                       "'SE'"),
         operacao);
     if (op->IsEmpty()) {
         EditOpnfCod->Clear();
@@ -887,6 +1161,7 @@ void TFormPVServ::EditOpnfCodExit(QObject *)
         return;
     }
     EditOpnfDes->SetText(op->Fields(0).AsString());
+    EditOPNFSta->SetText(op->Fields(1).AsString());
     HabilitaNumeroSerie();
     // The operation's cost centre and account, when it has them.
     for (const auto &[sql, codigo, descricao] :
@@ -911,6 +1186,12 @@ void TFormPVServ::EditServCodExit(QObject *)
     const int servico = LinhasPV::Inteiro(EditServCod);
     if (!editando_ || servico <= 0)
         return;
+    if (LinhasPV::Inteiro(EditCliCod) <= 0) {
+        EditServCod->Clear();
+        EditCliCod->setFocus();
+        MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
+        return;
+    }
     auto s = AbreConsultaSQL(
         QStringLiteral("select proservdes, proservvl from proserv where proservcod = :0"), servico);
     if (s->IsEmpty()) {
@@ -919,13 +1200,67 @@ void TFormPVServ::EditServCodExit(QObject *)
         return;
     }
     EditServDes->SetText(s->FieldByName(QStringLiteral("proservdes")).AsString());
+    CarregaValorServico(servico);
+    VerificaItemExistenteServico(servico);
+}
+
+void TFormPVServ::ServicoEscolhido(QObject *)
+{
+    const int servico = LinhasPV::Inteiro(EditServCod);
+    if (editando_ && servico > 0)
+        CarregaValorServico(servico);
+}
+
+void TFormPVServ::ValidaDadosNFeTela()
+{
+    const TRecusaNotaServico recusa = ValidaDadosNFeServico(DadosNota());
+    if (recusa.Vazia())
+        return;
+    for (const auto &[campo, controle] :
+         std::initializer_list<std::pair<const char *, TEdit *>>{{"servcliparcod", EditCliCod},
+                                                                 {"servopnfcod", EditOpnfCod},
+                                                                 {"servnfnum", EditNFNum},
+                                                                 {"servnfserie", EditNFSerie}})
+        if (recusa.Campo == QLatin1String(campo) && controle->Enabled()) {
+            PageControl1->SetActivePage(TabNota);
+            controle->setFocus();
+        }
+    MostraMensagem(recusa.Mensagem, MENS_ADVERTENCIA);
+}
+
+void TFormPVServ::ValidaCodigoFocado() const
+{
+    // the note's code edits and the columns they fill
+    for (const auto &[edit, campo] :
+         std::initializer_list<std::pair<TEdit *, const char *>>{{EditCliCod, "servcliparcod"},
+                                                                 {EditOpnfCod, "servopnfcod"},
+                                                                 {EditCentroCustoCod, "serv_cc_id"},
+                                                                 {EditContaCod, "serv_conta_id"},
+                                                                 {DBEditTranspCod, "servtranspcod"},
+                                                                 {DBEditVeiCod, "servveicod"}}) {
+        if (edit != ActiveControl())
+            continue;
+        // empty or 0 is no code, as when the edit is left
+        const int codigo = LinhasPV::Inteiro(edit);
+        QString sql;
+        RetornaSQLLookupServ(edit, 1, sql);
+        if (codigo <= 0 || sql.trimmed().isEmpty() || ExisteRegistroSQL(sql, Variant(codigo)))
+            return;
+        throw Exception(QStringLiteral("Código \"") + QString::fromLatin1(campo) +
+                        QStringLiteral("\" inexistente!"));
+    }
+}
+
+void TFormPVServ::CarregaValorServico(int servico)
+{
+    // Every time the code is left: the value typed meanwhile gives way to the catalogue's.
+    EditValor->SetText(LinhasPV::F(
+        "0.00", RetornaValorSQL(QStringLiteral("select proservvl from proserv where proservcod "
+                                               "= :0"),
+                                servico)
+                    .AsFloat()));
     if (EditQtde->Text().trimmed().isEmpty())
         EditQtde->SetText(QStringLiteral("1"));
-    if (EditValor->Text().trimmed().isEmpty())
-        EditValor->SetText(
-            LinhasPV::F("0.00", LinhasPV::Valor(EditQtde) *
-                                    s->FieldByName(QStringLiteral("proservvl")).AsFloat()));
-    VerificaItemExistenteServico(servico);
 }
 
 void TFormPVServ::VerificaItemExistenteServico(int servico)
@@ -968,6 +1303,7 @@ void TFormPVServ::VerificaItemExistenteServico(int servico)
     if (resposta == QLatin1String("mrExcluir")) {
         QServi->Delete();
         AtualizaTotal();
+        HabilitaClienteSemItens();
     }
     LimpaEntradaServico();
 }
@@ -1066,8 +1402,10 @@ void TFormPVServ::AdicionaServico()
     texto("servicoditemlistaserv", EditLCCod);
     texto("servicodtribmun", EditTribMunCod);
     QServi->Post();
+    StatusBar1->Panels()[2].SetText(QString::number(QServi->RecordCount()));
     LimpaEntradaServico();
     AtualizaTotal();
+    HabilitaClienteSemItens();
     EditServCod->setFocus();
 }
 
@@ -1093,7 +1431,7 @@ double TFormPVServ::Total() const
 
 void TFormPVServ::AtualizaTotal()
 {
-    EditVlTotal->SetText(LinhasPV::F("#,##0.00", Total()));
+    DBEditValor->SetText(LinhasPV::F("#,##0.00", Total()));
     GradeParcelas->AtualizarTotais();
 }
 
@@ -1116,6 +1454,8 @@ TNotaServico TFormPVServ::DadosNota() const
     };
     n.Transportadora = codigo(DBEditTranspCod);
     n.Veiculo = codigo(DBEditVeiCod);
+    n.TipoCobranca = codigo(DBEditTCCod);
+    n.Plano = codigo(DBEditPlPgCod);
     auto numero = [](TEdit *e) {
         return e->Text().trimmed().isEmpty() ? Variant::Null() : Variant(LinhasPV::Valor(e));
     };
@@ -1129,6 +1469,9 @@ TNotaServico TFormPVServ::DadosNota() const
                         ? Variant::Null()
                         : Variant(EditNFSerie->Text().trimmed());
     }
+    // A new note is launched today; a saved one keeps its launch date.
+    if (!carregada_)
+        n.DtLanc = Variant(Date());
     QDate emissao;
     n.DtEmi =
         TryStrToDate(EditDtEmi->Text().trimmed(), emissao) ? Variant(emissao) : Variant::Null();
@@ -1168,6 +1511,12 @@ void TFormPVServ::tbGravarClick(QObject *)
 {
     if (!editando_)
         return;
+    try {
+        ValidaCodigoFocado();
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return;
+    }
     if (QServPlpg->State() == dsEdit || QServPlpg->State() == dsInsert)
         QServPlpg->Post();
     const TNotaServico n = DadosNota();
@@ -1179,6 +1528,7 @@ void TFormPVServ::tbGravarClick(QObject *)
     const TNotaServicoGravada g = GravaNotaServico(n, Sessao.CodigoUsuario, this);
     editando_ = false;
     CarregaNota(g.Codigo);
+    MostraPrimeirasPaginas();
     MostraMensagem(QStringLiteral("Nota de serviço %1 gravada.").arg(g.Codigo), MENS_INFORMACAO);
     // A service received is billed at once, without a question.
     if (g.Status == QLatin1String("SA"))
@@ -1279,6 +1629,91 @@ void TFormPVServ::DBGridNotasDblClick(QObject *)
                        MENS_CONFIRMACAO) != mrYes)
         return;
     QueryNF->Delete();
+}
+
+void TFormPVServ::sbCliClick(QObject *)
+{
+    if (!editando_)
+        return;
+    TAberturaTela abrir = AberturaTela(QStringLiteral("formcli"));
+    if (!abrir) {
+        MostraTelaIndisponivel();
+        return;
+    }
+    // The client register opens with the rights of this screen's menu entry.
+    TEscopoAberturaTela escopo(QStringLiteral("formpvserv"));
+    abrir();
+}
+
+bool TFormPVServ::ExigeCliente(TEdit *codigo)
+{
+    if (LinhasPV::Inteiro(EditCliCod) > 0)
+        return true;
+    codigo->Clear();
+    EditCliCod->setFocus();
+    MostraMensagem(QStringLiteral("Selecione o Cliente"), MENS_ADVERTENCIA);
+    return false;
+}
+
+void TFormPVServ::bbTCClick(QObject *sender)
+{
+    if (!editando_ || !ExigeCliente(DBEditTCCod))
+        return;
+    auto *lookup = DBEditTCCod->findChild<TCriadorLookup *>();
+    if (!lookup || !lookup->Executar(sender))
+        return;
+    AvisaValorMinimoBoleto(LinhasPV::Inteiro(DBEditTCCod), LinhasPV::Inteiro(EditCliCod),
+                           LinhasPV::Inteiro(DBEditPlPgCod));
+}
+
+void TFormPVServ::bbPlPgClick(QObject *sender)
+{
+    if (!editando_ || !ExigeCliente(DBEditPlPgCod))
+        return;
+    if (auto *lookup = DBEditPlPgCod->findChild<TCriadorLookup *>())
+        lookup->Executar(sender);
+}
+
+void TFormPVServ::MostraDadosCliente(int cliente)
+{
+    for (TEdit *e : {EditFantDes, EditCNPJCPFDes, EditLimDes, EditLimDispDes})
+        e->Clear();
+    if (cliente <= 0)
+        return;
+    auto c = AbreConsultaSQL(QStringLiteral("select parfan, parcnpjcpf, clilim from cli join par "
+                                            "on parcod = cliparcod where cliparcod = :0"),
+                             cliente);
+    if (c->IsEmpty())
+        return;
+    EditFantDes->SetText(c->FieldByName(QStringLiteral("parfan")).AsString());
+    const QString documento = c->FieldByName(QStringLiteral("parcnpjcpf")).AsString().trimmed();
+    EditCNPJCPFDes->SetText(documento.isEmpty() ? QString() : FormataCPFCNPJ(documento));
+    EditLimDes->SetText(
+        LinhasPV::F("#,##0.00", LinhasPV::Numero(c->FieldByName(QStringLiteral("clilim")))));
+    EditLimDispDes->SetText(LinhasPV::F("#,##0.00", CalculaLimiteCreditoDisponivel(cliente, 0)));
+}
+
+void TFormPVServ::CarregaCobrancaCliente(int cliente)
+{
+    auto c = AbreConsultaSQL(
+        QStringLiteral("select cli_plano_pagamento, plpgdes, tccod, tcdes, tctdoc from cli left "
+                       "join plpg on plpgcod = cli_plano_pagamento left join clitc on "
+                       "clitccliparcod = cliparcod and clitcseq = 1 left join tc on tccod = "
+                       "clitctccod where cliparcod = :0"),
+        cliente);
+    if (c->IsEmpty())
+        return;
+    if (c->FieldByName(QStringLiteral("cli_plano_pagamento")).AsInteger() > 0) {
+        DBEditPlPgCod->SetText(
+            QString::number(c->FieldByName(QStringLiteral("cli_plano_pagamento")).AsInteger()));
+        EditPlPgDes->SetText(c->FieldByName(QStringLiteral("plpgdes")).AsString());
+    }
+    // A bank slip is never taken from the client: it is chosen for the note.
+    if (!c->FieldByName(QStringLiteral("tccod")).IsNull() &&
+        c->FieldByName(QStringLiteral("tctdoc")).AsString().trimmed() != QLatin1String("BO")) {
+        DBEditTCCod->SetText(QString::number(c->FieldByName(QStringLiteral("tccod")).AsInteger()));
+        EditTCDes->SetText(c->FieldByName(QStringLiteral("tcdes")).AsString());
+    }
 }
 
 void TFormPVServ::DBEditTranspCodExit(QObject *)
@@ -1382,14 +1817,54 @@ void TFormPVServ::RetornaSQLLookupServ(QObject *sender, int tipo, QString &sql) 
         sql = codigo ? QStringLiteral("select cnaecod from cnae where cnaecod = :0")
                      : QStringLiteral("select cnaecod as Cod, cnaedes as Descrição from cnae "
                                       "where cnaedes like :0 order by cnaedes");
-    else if (eh(EditLCCod, bbLC))
+    else if (eh(EditLCCod, bbLC)) {
+        // Narrowed to the items of the CNAE typed. The CNAE is compared by its digits, the only
+        // part of the typed text that reaches the statement.
+        QString cnae;
+        const QString digitado = EditCNAECod->Text().trimmed();
+        for (const QChar c : digitado)
+            if (c >= u'0' && c <= u'9')
+                cnae += c;
+        const QString daCNAE =
+            digitado.isEmpty()
+                ? QString()
+                : QStringLiteral(" and regexp_replace(coalesce(itemlistaservcnaecod, ''), "
+                                 "'[^0-9]', '', 'g') = '%1'")
+                      .arg(cnae);
         sql = codigo ? QStringLiteral("select itemlistaservcod from itemlistaserv where "
-                                      "itemlistaservcod = :0")
+                                      "itemlistaservcod = :0") +
+                           daCNAE
                      : QStringLiteral("select itemlistaservcod as Cod, itemlistaservdes as "
                                       "Descrição, itemlistaservcnaecod as CNAE from "
-                                      "itemlistaserv where itemlistaservdes like :0 order by "
-                                      "itemlistaservdes");
-    else if (eh(EditTribMunCod, bbTribMun))
+                                      "itemlistaserv where itemlistaservdes like :0") +
+                           daCNAE + QStringLiteral(" order by itemlistaservdes");
+    } else if (eh(DBEditTCCod, bbTC)) {
+        // The client's collection types that are no bank slip, and the company's bank slips.
+        const QString cliente = QString::number(LinhasPV::Inteiro(EditCliCod));
+        const QString base =
+            QStringLiteral("from tc where tccod in (select clitctccod from clitc join tc t on "
+                           "t.tccod = clitctccod where clitccliparcod = %1 and t.tctdoc <> 'BO' "
+                           "and t.tccom = 'S' union select tbetccod from tbe join tc t on "
+                           "t.tccod = tbetccod where t.tctdoc = 'BO' and t.tccom = 'S' and "
+                           "tbeempparcod = current_setting('orvalek.empresa')::integer)")
+                .arg(cliente);
+        sql = codigo ? QStringLiteral("select tcdes ") + base + QStringLiteral(" and tccod = :0")
+                     : QStringLiteral("select tccod as Cod, tcdes as Descrição ") + base +
+                           QStringLiteral(" and tcdes like :0 order by tcdes");
+    } else if (eh(DBEditPlPgCod, bbPlPg)) {
+        // The plans available within the client's term, and those linked to him.
+        const QString cliente = QString::number(LinhasPV::Inteiro(EditCliCod));
+        const QString base =
+            QStringLiteral("from plpg where plpgcod in (select plpgcod from plpg, cli where "
+                           "cliparcod = %1 and plpgdisp = 'S' and coalesce(plpgtipo, '') <> 'E' "
+                           "and plpgpzmedio <= coalesce(clipz, 0) union select cliplpgplpgcod "
+                           "from cliplpg where cliplpgcliparcod = %1)")
+                .arg(cliente);
+        sql = codigo
+                  ? QStringLiteral("select plpgdes ") + base + QStringLiteral(" and plpgcod = :0")
+                  : QStringLiteral("select plpgcod as Cod, plpgdes as Descrição ") + base +
+                        QStringLiteral(" and plpgdes like :0 order by plpgdes");
+    } else if (eh(EditTribMunCod, bbTribMun))
         sql = codigo ? QStringLiteral("select tribmuncod from tribmun where tribmuncod = :0")
                      : QStringLiteral("select tribmuncod as Cod, tribmundes as Descrição from "
                                       "tribmun where tribmundes like :0 order by tribmundes");

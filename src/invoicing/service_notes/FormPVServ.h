@@ -9,12 +9,16 @@
 
 class TBitBtn;
 class TDataSource;
+class TDBEdit;
 class TDBGrid;
 class TEdit;
 class TGradeParcelasNegociadas;
 class TLabel;
 class TMemo;
+class TPageControl;
+class TPanel;
 class TQuery;
+class TTabSheet;
 class TRadioGroup;
 class TToolButton;
 struct TNotaServico;
@@ -41,8 +45,25 @@ public:
     TToolButton *tbEnviar = nullptr;    // "NFe", not shown
     TToolButton *tbNFse40 = nullptr;    // the companion NFS-e sender
 
+    // Below the header: "Nota" (transport and work, instalments, observation), "Itens da Nota",
+    // "NFE's Referenciadas" and "Dados Sefaz" (the electronic note's answer, read only)
+    TPageControl *PageControl1;
+    TTabSheet *TabNota, *TabItens, *TabNotas, *TabSefaz;
+    // inside "Nota": the instalments and the observation (its caption tells a note that has one)
+    TPageControl *PageControl2;
+    TTabSheet *TabParcelas, *TabObs;
+
     TEdit *EditCodigo;
+    // the top group: " Código => " and the note's code; the client's code, name and trade name
+    // repeated from "Nota"
+    TPanel *PanelCodigo;
+    TEdit *DBEdit26, *EditClides2, *EditFantDes2;
     TEdit *EditCliCod;
+    TBitBtn *sbCli; // "+": the client register
+    // the client's trade name, CNPJ/CPF, credit limit and available limit; the operation's
+    // status; the note's status (DBEdit1), creation time (DBEdit3) and launch date (DBEdit4)
+    TEdit *EditFantDes, *EditCNPJCPFDes, *EditLimDes, *EditLimDispDes, *EditOPNFSta;
+    TDBEdit *DBEdit1, *DBEdit3, *DBEdit4;
     TEdit *EditCliDes;
     TEdit *EditOpnfCod;
     TEdit *EditOpnfDes;
@@ -79,7 +100,8 @@ public:
     TEdit *EditLCCod;
     TEdit *EditTribMunCod;
     TDBGrid *DBGridServi;
-    TEdit *EditVlTotal;
+    // the note's total, below the pages (Enter checks the NF-e data while editing)
+    TEdit *DBEditValor;
     // the instalment generator: count, collection type, interval, first due date (Enter)
     TEdit *EditNumParc;
     TEdit *EditCobCod;
@@ -99,6 +121,14 @@ public:
     TEdit *EditCentroCustoDes;
     TEdit *EditContaDes;
     TEdit *EditCobDes;
+    // The note's collection type and plan: kept from the client (or the note loaded), not shown;
+    // their list buttons ask for a client first.
+    TEdit *DBEditTCCod, *EditTCDes, *DBEditPlPgCod, *EditPlPgDes;
+    TBitBtn *bbTC, *bbPlPg;
+    // the electronic note's key, protocol, receipt, message, environment, application version,
+    // digest and status (QNFeServ)
+    TDBEdit *DBEdit28, *DBEditNProt, *DBEditDhRecbto, *DBEditMsg, *DBEditTpAmb, *DBEditVerAplic,
+        *DBEditDigVal, *DBEditCStat;
     // the Federal District's service codes: list buttons and descriptions
     TBitBtn *bbCNAE, *bbLC, *bbTribMun;
     TEdit *EditCNAEDes, *EditLCDes, *EditTribMunDes;
@@ -112,6 +142,8 @@ public:
     TDataSource *DsServPlpg;
     TQuery *QueryNF;
     TDataSource *DSNF;
+    TQuery *QNFeServ;
+    TDataSource *DsNFeServ;
     TGradeParcelasNegociadas *GradeParcelas;
 
     void tbNovoClick(QObject *sender);
@@ -135,6 +167,12 @@ public:
     void bbIncluirNotasClick(QObject *sender);
     // Double click on a referenced invoice while editing: removed from the list after a question.
     void DBGridNotasDblClick(QObject *sender);
+    // "+": the client register ("formcli").
+    void sbCliClick(QObject *sender);
+    // The list buttons of the collection type and plan: a client first; a bank-slip type chosen
+    // tells the client's minimum for the plan's instalments.
+    void bbTCClick(QObject *sender);
+    void bbPlPgClick(QObject *sender);
     // The lookup statements of the screen's code edits: kind 1 the description by code (:0),
     // kind 2 the listing by description (:0 the typed text with wildcards).
     void RetornaSQLLookupServ(QObject *sender, int tipo, QString &sql) const;
@@ -146,6 +184,12 @@ public:
     // Enter moves to the next control; in EditValor it adds the service, in EditDtVenc it
     // generates the instalments.
     void FormKeyPress(QObject *sender, QChar &key) override;
+    // Esc while editing asks to give up the changes (the note shown again as saved); otherwise
+    // it closes the screen.
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    // Closing while editing asks to save first: Cancelar keeps the screen, Sim saves (a save that
+    // failed keeps the screen with what was typed), Não gives the changes up.
+    void FormCloseQuery(QObject *sender, bool &podeFechar);
 
     // The note as the screen holds it.
     TNotaServico DadosNota() const;
@@ -159,6 +203,20 @@ private:
     void EditCliCodExit(QObject *sender);
     void EditOpnfCodExit(QObject *sender);
     void EditServCodExit(QObject *sender);
+    // A service chosen in its listing: its value proposed, nothing asked.
+    void ServicoEscolhido(QObject *sender);
+    // ValidaDadosNFeServico over the note as typed: the refusal shown, its control focused.
+    void ValidaDadosNFeTela();
+    // The code typed in the focused code edit must exist ('Código "…" inexistente!').
+    void ValidaCodigoFocado() const;
+    // The catalogue value of the service into the total; "1" into an empty quantity.
+    void CarregaValorServico(int servico);
+    // The client's trade name, CNPJ/CPF, limit and available limit (cleared for none).
+    void MostraDadosCliente(int cliente);
+    // The client's plan and his first collection type that is no bank slip.
+    void CarregaCobrancaCliente(int cliente);
+    // A client on the note ("Selecione o Cliente" otherwise, the code focused).
+    bool ExigeCliente(TEdit *codigo);
     void DBEditTranspCodExit(QObject *sender);
     void DBEditVeiCodExit(QObject *sender);
     void AdicionaServico();
@@ -166,6 +224,11 @@ private:
     // lowered) or cancel.
     void VerificaItemExistenteServico(int servico);
     void LimpaEntradaServico();
+    void MostraPrimeirasPaginas();
+    // The client is changed only while the note has no items.
+    void HabilitaClienteSemItens();
+    // The changes given up: the saved note shown again, or the screen emptied for a new one.
+    void DesisteEdicao();
     void EditPrestCodExit(QObject *sender);
     void GeraParcelas();
     void AtualizaTotal();

@@ -5,23 +5,33 @@
 #include "invoicing/service_notes/FormPVServBusca.h"
 #include "../../tests/TelasFaturamentoTestSupport.h"
 #include "NotaServicoTestSupport.h"
+#include "core/forms/PrivilegiosTela.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/FormL.h"
 #include "core/listings/SQLListagem.h"
 #include "invoicing/service_notes/FormPVServ.h"
 #include "invoicing/service_notes/FormPVServIncluirNF.h"
+#include "invoicing/service_notes/GravacaoNotaServico.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/StatusBar.h"
+#include "shell/ConexaoDados.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/VisualizadorTeste.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace faturamento_teste;
 
@@ -34,6 +44,13 @@ constexpr int Carteira = 7731;
 class FormPVServDialogosTest : public TelaFaturamentoTest
 {
 protected:
+    // Typed on the control's page, brought forward first.
+    static void Digita(QWidget *controle, const QString &texto)
+    {
+        MostraPaginasDe(controle);
+        TelaFaturamentoTest::Digita(controle, texto);
+    }
+
     void SetUp() override
     {
         TelaFaturamentoTest::SetUp();
@@ -338,6 +355,7 @@ TEST_F(FormPVServDialogosTest, NotaAdicionadaGravadaERemovidaELiberada)
     });
     t.bbIncluirNotas->Click();
     EXPECT_EQ(t.QueryNF->RecordCount(), 2);
+    MostraPaginasDe(t.DBGridNotas);
     Grava(t, QStringLiteral("FormPVServNotas.png"));
     Responde(QStringLiteral("gravada."));
     Clica(t.tbGravar);
@@ -365,6 +383,47 @@ TEST_F(FormPVServDialogosTest, NotaAdicionadaGravadaERemovidaELiberada)
     Clica(t.tbGravar);
     EXPECT_EQ(referencia(nf1), 0);
     EXPECT_EQ(referencia(nf2), codigo);
+}
+
+// A save that fails (the invoice taken by another note meanwhile) writes nothing and keeps
+// everything typed on the screen, to be saved again once the cause is gone.
+TEST_F(FormPVServDialogosTest, GravacaoRecusadaMantemOQueFoiDigitado)
+{
+    const int nf = NotaAutorizada(621);
+    TFormPVServ &t = AbreTela();
+    Clica(t.tbNovo);
+    DigitaCampos(t, Saida);
+    Digita(t.MemoObs, QStringLiteral("MANTIDA"));
+    dialogs.AnswerForm("TFormPVServIncluirNF", [](TForm &f) {
+        auto &d = static_cast<TFormPVServIncluirNF &>(f);
+        d.QueryNFIncluir->First();
+        d.GridMarcacao->InverterMarcacao();
+        d.bbIncluir->Click();
+        return mrOk;
+    });
+    t.bbIncluirNotas->Click();
+    ASSERT_EQ(t.QueryNF->RecordCount(), 1);
+    NotaServico(7795, "AA", Cliente);
+    ExecutaSQL(QStringLiteral("update nf set nfservcod = 7795 where nfcod = :0"), nf);
+
+    Responde(QStringLiteral("Nota fiscal já referenciada em outra nota de serviço: 621"));
+    Clica(t.tbGravar);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv where servcod <> 7795")), 0);
+    EXPECT_TRUE(t.tbGravar->Enabled());
+    EXPECT_EQ(t.QServi->RecordCount(), 1);
+    EXPECT_EQ(t.QServPlpg->RecordCount(), 1);
+    EXPECT_EQ(t.QueryNF->RecordCount(), 1);
+    EXPECT_EQ(t.MemoObs->Text(), QStringLiteral("MANTIDA"));
+    EXPECT_EQ(t.EditCliCod->Text(), QString::number(Cliente));
+
+    ExecutaSQL(QStringLiteral("update nf set nfservcod = null where nfcod = :0"), nf);
+    Responde(QStringLiteral("gravada."));
+    Clica(t.tbGravar);
+    const int codigo = t.EditCodigo->Text().toInt();
+    EXPECT_EQ(Inteiro(QStringLiteral("select coalesce(nfservcod, 0) from nf where nfcod = :0"), nf),
+              codigo);
+    EXPECT_EQ(Texto(QStringLiteral("select servobs from serv where servcod = :0"), codigo),
+              QStringLiteral("MANTIDA"));
 }
 
 TEST_F(FormPVServDialogosTest, RascunhoEnvioEEnviadorNFSe)
@@ -415,6 +474,38 @@ TEST_F(FormPVServDialogosTest, RascunhoEnvioEEnviadorNFSe)
     Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
     Clica(t.tbNFse40);
     EXPECT_EQ(iniciados.size(), 1);
+
+    // started for real: the program beside ours, given the data source's alias, never its
+    // password
+    QTemporaryDir pasta;
+    const QByteArray casaAnterior = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+    {
+        QFile fonte(pasta.filePath(QStringLiteral("aliases.ini")));
+        ASSERT_TRUE(fonte.open(QIODevice::WriteOnly));
+        fonte.write((QStringLiteral("[") + AliasBanco() +
+                     QStringLiteral("]\nDatabase=d\nServername=h\nUID=u\nPassword=segredo\n"))
+                        .toUtf8());
+    }
+    DescartaDadosConexao();
+    lancador = {};
+    lancador.EmExecucao = [](const QString &) { return false; };
+    lancador.Instalado = [](const QString &) { return true; };
+    DefineLancadorModulos(lancador);
+    {
+        TVisualizadorTeste iniciador; // records the program started and its arguments
+        Clica(t.tbNFse40);
+        ASSERT_EQ(iniciador.Iniciados.size(), 1);
+        EXPECT_TRUE(iniciador.Iniciados[0][0].endsWith(QStringLiteral("/NFSe")))
+            << iniciador.Iniciados[0][0].toStdString();
+        EXPECT_EQ(iniciador.Iniciados[0].mid(1), ArgumentosModulo());
+        EXPECT_FALSE(iniciador.Iniciados[0].join(u' ').contains(QStringLiteral("segredo")));
+    }
+    if (casaAnterior.isNull())
+        qunsetenv("ORVALEK_HOME");
+    else
+        qputenv("ORVALEK_HOME", casaAnterior);
+    DescartaDadosConexao();
     DefineLancadorModulos({});
 }
 
@@ -443,6 +534,7 @@ TEST_F(FormPVServDialogosTest, EmpresaDoDistritoFederal)
         ExecutaSQL(QString::fromLatin1(sql));
     TFormPVServ &t = AbreTela();
     EXPECT_EQ(t.tbNFse40->Caption(), QStringLiteral("NFSe DF"));
+    MostraPaginasDe(t.EditCNAECod);
     EXPECT_TRUE(t.EditCNAECod->isVisible());
     EXPECT_TRUE(t.bbTribMun->isVisible());
     QString sql;
@@ -571,7 +663,7 @@ TEST_F(FormPVServFaturaTest, ServicoRepetidoEExtrasDaLinha)
     Digita(t.EditArea, QStringLiteral("40"));
     t.EditValor->setFocus();
     QTest::keyClick(t.EditValor, Qt::Key_Return);
-    EXPECT_EQ(t.EditVlTotal->Text(), QStringLiteral("90,00"));
+    EXPECT_EQ(t.DBEditValor->Text(), QStringLiteral("90,00"));
     ASSERT_TRUE(t.QServi->Locate(QStringLiteral("serviproservcod"), ServicoB));
     EXPECT_EQ(t.QServi->FieldByName(QStringLiteral("servivltotal")).AsFloat(), 30);
     EXPECT_EQ(t.QServi->FieldByName(QStringLiteral("serviobs")).AsString(),
@@ -591,7 +683,7 @@ TEST_F(FormPVServFaturaTest, ServicoRepetidoEExtrasDaLinha)
             dialogs.AnswerForm("TFormMens", r);
         t.EditQtde->setFocus();
         EXPECT_EQ(t.EditQtde->Text(), QString::fromLatin1(c.qtde)) << c.respostas.size();
-        EXPECT_EQ(t.EditVlTotal->Text(), QString::fromLatin1(c.total)) << c.respostas.size();
+        EXPECT_EQ(t.DBEditValor->Text(), QString::fromLatin1(c.total)) << c.respostas.size();
         EXPECT_EQ(t.QServi->RecordCount(), c.itens) << c.respostas.size();
         if (c.respostas.first() == mrYes) {
             EXPECT_EQ(t.EditValor->Text(), QStringLiteral("30,00"));
@@ -690,6 +782,148 @@ TEST_F(FormPVServFaturaTest, ListagensDosCodigos)
     EXPECT_TRUE(destaque);
     EXPECT_EQ(t.EditCliCod->Text(), QString::number(Cliente));
     EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+}
+
+// The client brings his plan and his first collection type that is no bank slip (hidden on
+// the screen, kept for the save); their list buttons ask for a client first and a bank slip
+// chosen tells the client's minimum for the plan's instalments. The status bar counts the
+// items; leaving the service code again brings the catalogue value back; "+" opens the client
+// register with this screen's rights.
+TEST_F(FormPVServFaturaTest, CobrancaEPlanoDoClienteBarraDeStatusEValorDoCatalogo)
+{
+    constexpr int Plano = 7761, Boleto = 7762;
+    for (const char *sql :
+         {"insert into plpg (plpgcod, plpgdes, plpgnumparc, plpgdisp, plpgtipo, plpgpzmedio) "
+          "values (7761, 'TRES VEZES', 3, 'S', 'P', 30) on conflict do nothing",
+          "insert into tc (tccod, tcdes, tctdoc, tccom) values (7762, 'BOLETO SERVICOS', 'BO', "
+          "'S') on conflict do nothing",
+          "update tc set tccom = 'S' where tccod = 7731"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    ExecutaSQL(QStringLiteral("delete from clitc where clitccliparcod = :0"), Cliente);
+    ExecutaSQL(QStringLiteral("insert into clitc (clitccliparcod, clitctccod, clitcseq) values "
+                              "(:0, :1, 1)"),
+               VarArrayOf({Cliente, Carteira}));
+    ExecutaSQL(QStringLiteral("update cli set cli_plano_pagamento = :0, clidespbol = 2.5, clipz = "
+                              "30, clilim = 1500 where cliparcod = :1"),
+               VarArrayOf({Plano, Cliente}));
+    ExecutaSQL(QStringLiteral("insert into tbe (tbeempparcod, tbetccod) values (:0, :1) on "
+                              "conflict do nothing"),
+               VarArrayOf({Empresa, Boleto}));
+    TFormPVServ &t = AbreTela();
+    Clica(t.tbNovo);
+    EXPECT_FALSE(t.DBEditTCCod->isVisible());
+    Responde(QStringLiteral("Selecione o Cliente"));
+    t.bbTC->Click();
+    Digita(t.EditCliCod, QString::number(Cliente));
+    t.EditOpnfCod->setFocus();
+    EXPECT_EQ(t.DBEditTCCod->Text(), QString::number(Carteira));
+    EXPECT_EQ(t.DBEditPlPgCod->Text(), QString::number(Plano));
+    EXPECT_EQ(t.EditPlPgDes->Text(), QStringLiteral("TRES VEZES"));
+    EXPECT_EQ(t.EditLimDes->Text(), QStringLiteral("1.500,00"));
+    EXPECT_FALSE(t.EditLimDispDes->Text().isEmpty());
+
+    QStringList listados;
+    dialogs.AnswerForm("TFormL", [&](TForm &f) -> TModalResult {
+        auto &l = dynamic_cast<TFormL &>(f);
+        for (l.QueryLoc->First(); !l.QueryLoc->Eof(); l.QueryLoc->Next())
+            listados << l.QueryLoc->Fields(0).AsString();
+        EXPECT_TRUE(l.QueryLoc->Locate(QStringLiteral("cod"), Boleto));
+        l.DBGridBDblClick(l.DBGridB);
+        return mrNone;
+    });
+    Responde(QStringLiteral("Valor mínimo para boleto: 07,50")); // 2,50 × 3 instalments
+    t.bbTC->Click();
+    listados.sort();
+    EXPECT_EQ(listados, (QStringList{QString::number(Carteira), QString::number(Boleto)}));
+    EXPECT_EQ(t.DadosNota().TipoCobranca.AsInteger(), Boleto);
+    EXPECT_EQ(t.DadosNota().Plano.AsInteger(), Plano);
+    // the plans within the client's term, and one linked to him beyond it
+    ExecutaSQL(
+        QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgnumparc, plpgdisp, plpgtipo, "
+                       "plpgpzmedio) values (7763, 'SEIS VEZES', 6, 'S', 'P', 90), (7764, "
+                       "'ESPECIAL', 1, 'S', 'E', 0) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("delete from cliplpg where cliplpgcliparcod = :0"), Cliente);
+    QString planos;
+    t.RetornaSQLLookupServ(t.bbPlPg, 2, planos);
+    planos = QStringLiteral("select string_agg(cod::text, ',' order by cod) from (") +
+             planos.replace(QStringLiteral(":0"), QStringLiteral("'%'")) +
+             QStringLiteral(") x where cod between 7761 and 7764");
+    EXPECT_EQ(Texto(planos), QStringLiteral("7761"));
+    ExecutaSQL(QStringLiteral("insert into cliplpg (cliplpgcliparcod, cliplpgplpgcod) values (:0, "
+                              "7763)"),
+               Cliente);
+    EXPECT_EQ(Texto(planos), QStringLiteral("7761,7763"));
+
+    // the catalogue value comes back each time the code is left
+    Digita(t.EditServCod, QString::number(ServicoA));
+    Digita(t.EditValor, QStringLiteral("99,00"));
+    Digita(t.EditServCod, QString::number(ServicoA));
+    t.EditQtde->setFocus();
+    EXPECT_EQ(t.EditValor->Text(), QStringLiteral("60,00"));
+    t.EditValor->setFocus();
+    QTest::keyClick(t.EditValor, Qt::Key_Return);
+    EXPECT_EQ(t.StatusBar1->Panels()[2].Text(), QStringLiteral("1"));
+
+    Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
+    t.sbCli->Click();
+    QString chave;
+    RegistroTelasInterno::RegistraAbertura(
+        QStringLiteral("formcli"), [&chave] { chave = ChaveTelaEmAbertura(); },
+        std::type_index(typeid(TFormL)));
+    t.sbCli->Click();
+    EXPECT_EQ(chave, QStringLiteral("formpvserv"));
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+}
+
+// The electronic note's answer on its own page, read only; the service-list items narrowed to
+// the CNAE typed (its digits only reach the statement).
+TEST_F(FormPVServDialogosTest, DadosSefazEItensDaListaPelaCNAE)
+{
+    NotaServico(7791, "FT", Cliente, 55);
+    ExecutaSQL(QStringLiteral("insert into nfeserv (nfeservservcod, nfeservchave, "
+                              "nfeserv_infprot_nprot, nfeserv_infprot_dhrecbto, "
+                              "nfeserv_infprot_cstat) values (7791, '52260000000000000055', "
+                              "'135260000000777', '2026-12-01 10:20:30', '100')"));
+    TFormPVServ &t = AbreTela();
+    t.CarregaNota(7791);
+    EXPECT_EQ(t.PageControl1->Pages(3)->Caption(), QStringLiteral("Dados Sefaz"));
+    EXPECT_EQ(t.DBEdit28->Text(), QStringLiteral("52260000000000000055"));
+    EXPECT_EQ(t.DBEditNProt->Text(), QStringLiteral("135260000000777"));
+    EXPECT_EQ(t.DBEditDhRecbto->Text(), QStringLiteral("01/12/2026 10:20:30"));
+    EXPECT_EQ(t.DBEditCStat->Text(), QStringLiteral("100"));
+    EXPECT_EQ(t.DBEdit1->Text(), QStringLiteral("FT"));
+    EXPECT_FALSE(t.DBEdit3->Text().isEmpty()); // created at
+    EXPECT_EQ(t.EditOPNFSta->Text(), QStringLiteral("G"));
+    EXPECT_TRUE(t.DBEdit28->ReadOnly());
+    t.PageControl1->SetActivePage(t.TabSefaz);
+    Grava(t, QStringLiteral("FormPVServSefaz.png"));
+    t.PageControl1->SetActivePage(t.TabNota);
+
+    for (const char *sql :
+         {"insert into cnae (cnaecod, cnaedes) values ('6201501', 'PROGRAMAS'), ('4321500', "
+          "'INSTALACAO ELETRICA') on conflict do nothing",
+          "insert into itemlistaserv (itemlistaservcod, itemlistaservdes, itemlistaservcnaecod) "
+          "values ('1.05', 'LICENCIAMENTO', '6201501'), ('7.02', 'EXECUCAO DE OBRAS', "
+          "'4321500') on conflict do nothing"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    struct Caso
+    {
+        const char *cnae;
+        const char *itens;
+    };
+    for (const Caso &c : {Caso{"", "1.05,7.02"}, Caso{"6201501", "1.05"}, Caso{"4321500", "7.02"},
+                          Caso{"1' or '1'='1", ""}}) {
+        t.EditCNAECod->SetText(QString::fromUtf8(c.cnae));
+        QString sql;
+        t.RetornaSQLLookupServ(t.bbLC, 2, sql);
+        EXPECT_EQ(Texto(QStringLiteral("select coalesce(string_agg(cod, ',' order by cod), '') "
+                                       "from (") +
+                        QString(sql).replace(QStringLiteral(":0"), QStringLiteral("'%'")) +
+                        QStringLiteral(") x where cod in ('1.05', '7.02')")),
+                  QString::fromLatin1(c.itens))
+            << c.cnae;
+    }
 }
 
 TEST_F(FormPVServFaturaTest, EntradaGravadaEFaturadaSemPerguntaESaidaFaturadaComSucesso)
@@ -708,11 +942,9 @@ TEST_F(FormPVServFaturaTest, EntradaGravadaEFaturadaSemPerguntaESaidaFaturadaCom
     EXPECT_FALSE(t.tbFaturar->Enabled()) << "uma entrada é faturada ao gravar";
     DigitaNota(t, Saida);
     EXPECT_FALSE(t.EditNFNum->Enabled());
-    auto *grupo = t.findChild<TGroupBox *>(QStringLiteral("GroupObs"));
-    ASSERT_TRUE(grupo);
-    EXPECT_EQ(grupo->Caption(), QStringLiteral("Observação"));
+    EXPECT_EQ(t.TabObs->Caption(), QStringLiteral("Observação"));
     Digita(t.MemoObs, QStringLiteral("TEXTO"));
-    EXPECT_EQ(grupo->Caption(), QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
+    EXPECT_EQ(t.TabObs->Caption(), QStringLiteral("Observação - NOVA OBSERVAÇÃO"));
     Responde(QStringLiteral("gravada."));
     Clica(t.tbGravar);
     const int saida = t.EditCodigo->Text().toInt();

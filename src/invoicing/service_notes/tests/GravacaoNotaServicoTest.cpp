@@ -690,6 +690,13 @@ TEST_F(CancelamentoNotaServicoTest, ChecagensAntesDeCancelar)
     EXPECT_TRUE(m.endsWith(QStringLiteral("\r\nDiferença:25 hora(s).\r\nLimite   : 24 hora(s).")))
         << m.toStdString();
     EXPECT_EQ(Situacao(antiga), QStringLiteral("FT|1|A"));
+    // authorised without a receipt time: no window to measure, refused
+    ExecutaSQL(QStringLiteral("update nfeserv set nfeserv_infprot_dhrecbto = null where "
+                              "nfeservservcod = :0"),
+               antiga);
+    EXPECT_EQ(MensagemDe([&] { CancelaNotaServico(antiga); }),
+              QStringLiteral("Data de recebimento do protocolo inválida: "));
+    EXPECT_EQ(Situacao(antiga), QStringLiteral("FT|1|A"));
     ExecutaSQL(QStringLiteral("update nfeserv set nfeserv_infinut_nprot = '9' where "
                               "nfeservservcod = :0"),
                antiga);

@@ -4,6 +4,9 @@
 // two services, a cost centre and an account, and the client with a delivery address; the notes
 // of earlier tests removed.
 #include "../../tests/FaturamentoTestSupport.h"
+#include "platform/ui/PageControl.h"
+
+#include <vector>
 
 namespace faturamento_teste {
 
@@ -37,6 +40,18 @@ inline void PreparaCadastrosServico(int cliente)
     ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'N', cliruaent = 'RUA A', "
                               "clibaient = 'CENTRO' where cliparcod = :0"),
                cliente);
+}
+
+// The pages holding the control brought forward, outer first, as the user clicks their tabs
+// before typing in it.
+inline void MostraPaginasDe(QWidget *controle)
+{
+    std::vector<TTabSheet *> paginas;
+    for (QWidget *w = controle; w; w = w->parentWidget())
+        if (auto *pagina = qobject_cast<TTabSheet *>(w))
+            paginas.push_back(pagina);
+    for (auto p = paginas.rbegin(); p != paginas.rend(); ++p)
+        (*p)->PageControl()->SetActivePage(*p);
 }
 
 } // namespace faturamento_teste
