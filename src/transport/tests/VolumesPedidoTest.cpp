@@ -1,0 +1,259 @@
+#include "sales/tests/RegrasPedidoTestSupport.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "testsupport/TestDatabase.h"
+#include "transport/volumes/ServicoVolumesPedido.h"
+
+#include <QDate>
+
+using V = TServicoVolumesPedido;
+
+// Orders of company 1 for the volumes and carrier screens: one client, two carriers, a product
+// with three packagings of known weights.
+class VolumesPedidoTest : public RegrasPedidoTest
+{
+protected:
+    static constexpr int ClienteVol = 5911;
+    static constexpr int TranspA = 5912;
+    static constexpr int TranspB = 5913;
+
+    void SetUp() override
+    {
+        for (const char *sql :
+             {"update pv set pvtranspparcod = null", "delete from forn where forparcod >= 5000"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        RegrasPedidoTest::SetUp();
+        Cliente(ClienteVol);
+        ExecutaSQL(QStringLiteral("insert into tforn (tforcod, tfordes) values ('TR', "
+                                  "'TRANSPORTADORA') on conflict do nothing"));
+        for (int t : {TranspA, TranspB}) {
+            Parceiro(t);
+            ExecutaSQL(QStringLiteral("insert into forn (forparcod, fortforcod) values (:0, "
+                                      "'TR')"),
+                       t);
+        }
+        embalagens_ = Produto(710, {1, 6, 12});
+        const double pesos[][2] = {{1.5, 1.2}, {2, 1.8}, {0.5, 0.4}};
+        for (int i = 0; i < 3; ++i)
+            ExecutaSQL(QStringLiteral("update uve_base set uvepesobruto = :0, uvepesoliq = :1 "
+                                      "where uvecod = :2"),
+                       VarArrayOf({Variant(pesos[i][0]), Variant(pesos[i][1]),
+                                   Variant(embalagens_[size_t(i)])}));
+    }
+
+    // An order of the client with one item per packaging given (attended quantity 2, 3, 1 …).
+    void PedidoVol(int pvcod, const QString &sta, int itens = 1)
+    {
+        Pedido(pvcod, sta, OpnfGerencial, ClienteVol);
+        const double atendidas[] = {2, 3, 1};
+        for (int i = 0; i < itens; ++i)
+            Item(pvcod, i + 1, 710, embalagens_[size_t(i)], 1, 5, atendidas[i]);
+    }
+
+    static QList<int> Lista(const TFiltroTranspPedido &f)
+    {
+        auto q = AbreConsultaSQL(V::RetornaSQL(f), V::Parametros(f));
+        QList<int> codigos;
+        for (q->First(); !q->Eof(); q->Next())
+            codigos << q->FieldByName(QStringLiteral("pvcod")).AsInteger();
+        return codigos;
+    }
+
+    static QString Transporte(int pvcod)
+    {
+        return RetornaValorSQL(QStringLiteral("select concat_ws('|', pvtranspparcod, "
+                                              "pvvlfreteentrega, cast(pvdtentrega as date)) from "
+                                              "pv where pvempparcod = 1 and pvcod = :0"),
+                               pvcod)
+            .AsString();
+    }
+
+    std::vector<int> embalagens_;
+};
+
+// The proposed weights: the order's own when above 0, else the sums over all its items of the
+// packaging's weight times the attended quantity; the save writes what was typed.
+TEST_F(VolumesPedidoTest, PesosPropostosEGravacao)
+{
+    PedidoVol(401, QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("update pv set pvpesobruto = 120 where pvcod = 401"));
+    PedidoVol(402, QStringLiteral("AA"), 3);
+
+    TVolumesPedido p = V::LerPedido(401, 1);
+    EXPECT_DOUBLE_EQ(p.PesoBruto, 120);
+    EXPECT_DOUBLE_EQ(p.PesoLiquido, 2.4); // no net weight of its own: 1.2 × 2
+    p = V::LerPedido(402, 1);
+    EXPECT_DOUBLE_EQ(p.PesoBruto, 1.5 * 2 + 2 * 3 + 0.5 * 1);
+    EXPECT_DOUBLE_EQ(p.PesoLiquido, 1.2 * 2 + 1.8 * 3 + 0.4 * 1);
+    EXPECT_EQ(V::LerPedido(402, 2).Pedido, 0); // another company's order of that code
+
+    V::GravarVolumes(401, 1, 4, 150, 140);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select concat_ws('|', pvvol, pvpesobruto, "
+                                             "pvpesoliq) from pv where pvcod = 401"))
+                  .AsString(),
+              QStringLiteral("4|150|140"));
+    EXPECT_DOUBLE_EQ(V::LerPedido(401, 1).PesoBruto, 150);
+}
+
+// The search finds only the company's outgoing orders neither invoiced nor deleted; an order
+// invoiced on another station after it was found refuses the save and keeps its weights.
+TEST_F(VolumesPedidoTest, BuscaEPedidoFaturado)
+{
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta) values (9011, 'COMPRA', 'E', 'CO', 'G') on conflict do "
+                              "nothing"));
+    PedidoVol(411, QStringLiteral("AA"));
+    PedidoVol(412, QStringLiteral("FT"));
+    PedidoVol(413, QStringLiteral("EX"));
+    PedidoVol(414, QStringLiteral("MT"));
+    Pedido(415, QStringLiteral("AA"), 9011, ClienteVol);
+    auto q = AbreConsultaSQL(V::SqlBuscaPedidos(1), QStringLiteral("41%"));
+    QList<int> achados;
+    for (q->First(); !q->Eof(); q->Next())
+        achados << q->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    EXPECT_EQ(achados, (QList<int>{411, 414}));
+    EXPECT_TRUE(AbreConsultaSQL(V::SqlBuscaPedidos(2), QStringLiteral("41%"))->IsEmpty());
+
+    TCommandBatch fatura(TestDatabase::OutraEstacao());
+    fatura.Add(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 411"));
+    fatura.Execute();
+    try {
+        V::GravarVolumes(411, 1, 2, 99, 98);
+        ADD_FAILURE() << "saved";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), V::TextoPedidoIndisponivel());
+    }
+    EXPECT_NE(
+        RetornaValorSQL(QStringLiteral("select pvpesobruto from pv where pvcod = 411")).AsFloat(),
+        99);
+}
+
+// The carrier screen's filters, every one bound: statuses, delivery date given or not, the
+// carrier, the period by entry or delivery date; the fallback weight sums each item's own
+// packaging weight times its attended quantity.
+TEST_F(VolumesPedidoTest, FiltrosDaListaDeTransporte)
+{
+    PedidoVol(421, QStringLiteral("AA"), 3);
+    PedidoVol(422, QStringLiteral("MT"));
+    PedidoVol(423, QStringLiteral("FT"));
+    PedidoVol(424, QStringLiteral("EX"));
+    PedidoVol(425, QStringLiteral("AP"));
+    const QDate hoje = QDate::currentDate();
+    ExecutaSQL(QStringLiteral("update pv set pvdtentrega = current_date + 10, pvtranspparcod = "
+                              ":0 where pvcod = 422"),
+               TranspA);
+    ExecutaSQL(QStringLiteral("update pv set pvcadhorario = current_date - 30 where pvcod = 425"));
+
+    const QList<QString> quatro{QStringLiteral("AP"), QStringLiteral("AA"), QStringLiteral("MP"),
+                                QStringLiteral("MT")};
+    auto filtro = [&](auto muda) {
+        TFiltroTranspPedido f;
+        f.QualquerData = true;
+        f.De = f.Ate = hoje;
+        f.Status = quatro;
+        muda(f);
+        return f;
+    };
+    struct Caso
+    {
+        const char *nome;
+        TFiltroTranspPedido f;
+        QList<int> esperados;
+    };
+    const Caso casos[] = {
+        {"quatro primeiros", filtro([](auto &) {}), {421, 422, 425}},
+        {"nenhum status", filtro([](auto &f) { f.Status.clear(); }), {}},
+        {"só MT", filtro([](auto &f) { f.Status = {QStringLiteral("MT")}; }), {422}},
+        {"com FT",
+         filtro([](auto &f) { f.Status << QStringLiteral("FT") << QStringLiteral("EX"); }),
+         {421, 422, 423, 425}},
+        {"não informada",
+         filtro([](auto &f) { f.DataEntrega = TFiltroTranspPedido::NaoInformada; }),
+         {421, 425}},
+        {"informada",
+         filtro([](auto &f) { f.DataEntrega = TFiltroTranspPedido::Informada; }),
+         {422}},
+        {"transportadora", filtro([](auto &f) { f.Transportadora = TranspA; }), {422}},
+        {"outra transportadora", filtro([](auto &f) { f.Transportadora = TranspB; }), {}},
+        {"lançados hoje", filtro([](auto &f) { f.QualquerData = false; }), {421, 422}},
+        {"entrega em 10 dias",
+         filtro([&](auto &f) {
+             f.QualquerData = false;
+             f.PorEntrega = true;
+             f.De = f.Ate = hoje.addDays(10);
+         }),
+         {422}},
+        {"status com aspas", filtro([](auto &f) { f.Status = {QStringLiteral("MT\",\"AA")}; }), {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Lista(c.f), c.esperados);
+    }
+
+    auto q = AbreConsultaSQL(V::RetornaSQL(casos[0].f), V::Parametros(casos[0].f));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("pvcod")).AsInteger(), 421);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("pesobruto")).AsFloat(), 9.5);
+    q->Next();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("transpdes")).AsString(),
+              QStringLiteral("PARCEIRO %1").arg(TranspA));
+    EXPECT_EQ(RetornaValorSQL(V::SqlTransportadora(), TranspB).AsString(),
+              QStringLiteral("PARCEIRO %1").arg(TranspB));
+    EXPECT_TRUE(RetornaValorSQL(V::SqlTransportadora(), ClienteVol).AsString().isEmpty());
+}
+
+// The save writes carrier, freight and delivery date of the changed rows; a row another station
+// changed since it was listed refuses the whole save and nothing is written.
+TEST_F(VolumesPedidoTest, GravacaoDoTransporte)
+{
+    PedidoVol(431, QStringLiteral("AA"));
+    PedidoVol(432, QStringLiteral("AA"));
+    const QDate entrega(2026, 12, 20);
+    auto linha = [&](int pv, int transp) {
+        TTransportePedido l;
+        l.Pedido = pv;
+        l.Empresa = 1;
+        l.Transportadora = Variant(transp);
+        l.Frete = Variant(12.5);
+        l.Entrega = Variant(entrega);
+        return l;
+    };
+    V::GravarTransporte({linha(432, TranspB), linha(431, TranspA)});
+    EXPECT_EQ(Transporte(431), QStringLiteral("%1|12.50|2026-12-20").arg(TranspA));
+    EXPECT_EQ(Transporte(432), QStringLiteral("%1|12.50|2026-12-20").arg(TranspB));
+
+    // Read as the list holds them now, then 432 changed on another station.
+    auto relida = [&](int pv, int transp) {
+        TTransportePedido l = linha(pv, transp);
+        auto q = AbreConsultaSQL(QStringLiteral("select pvtranspparcod, pvvlfreteentrega, "
+                                                "pvdtentrega from pv where pvempparcod = 1 and "
+                                                "pvcod = :0"),
+                                 pv);
+        l.LidoTransportadora = q->Fields(0).Value();
+        l.LidoFrete = q->Fields(1).Value();
+        l.LidaEntrega = q->Fields(2).Value();
+        l.Frete = Variant(30);
+        l.Entrega = Variant::Null();
+        return l;
+    };
+    const QList<TTransportePedido> linhas{relida(431, TranspB), relida(432, TranspA)};
+    TCommandBatch muda(TestDatabase::OutraEstacao());
+    muda.Add(QStringLiteral("update pv set pvvlfreteentrega = 7 where pvcod = 432"));
+    muda.Execute();
+    try {
+        V::GravarTransporte(linhas);
+        ADD_FAILURE() << "saved";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), V::TextoAlteradoOutraEstacao(432));
+    }
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Transporte(431), QStringLiteral("%1|12.50|2026-12-20").arg(TranspA));
+    EXPECT_EQ(Transporte(432), QStringLiteral("%1|7.00|2026-12-20").arg(TranspB));
+
+    ExecutaSQL(QStringLiteral("update pv set pvvlfreteentrega = 12.5 where pvcod = 432"));
+    V::GravarTransporte(linhas);
+    EXPECT_EQ(Transporte(431), QStringLiteral("%1|30.00").arg(TranspB));
+    EXPECT_EQ(Transporte(432), QStringLiteral("%1|30.00").arg(TranspA));
+}
