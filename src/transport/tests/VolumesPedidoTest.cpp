@@ -1,10 +1,14 @@
 #include "sales/tests/RegrasPedidoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/printing/DMImpressao.h"
+#include "core/printing/ImpressaoEtiquetas.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/TestDatabase.h"
+#include "transport/volumes/EtiquetasVolume.h"
+#include "transport/volumes/ServicoVolumesNota.h"
 #include "transport/volumes/ServicoVolumesPedido.h"
 
 #include <QDate>
@@ -256,4 +260,98 @@ TEST_F(VolumesPedidoTest, GravacaoDoTransporte)
     V::GravarTransporte(linhas);
     EXPECT_EQ(Transporte(431), QStringLiteral("%1|30.00").arg(TranspB));
     EXPECT_EQ(Transporte(432), QStringLiteral("%1|30.00").arg(TranspA));
+}
+
+using N = TServicoVolumesNota;
+
+// An invoice's packing data: volumes from nfnumvol when nfvol is 0; the save writes volumes,
+// weights and the kind upper-cased; an NF-e authorised on another station after it was read
+// is refused under the invoice's lock and nothing is written; its labels still print.
+TEST_F(VolumesPedidoTest, VolumesDaNota)
+{
+    ExecutaSQL(QStringLiteral("update par set parfan = 'MERCADO BOM' where parcod = :0"),
+               ClienteVol);
+    const int nf = RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                                  "nfserie, nfopnfcod, nfsta, nfvol, nfnumvol, "
+                                                  "nfpvcod) values (1, :0, 123, '1', :1, 'FT', 0, "
+                                                  "4, 441) returning nfcod"),
+                                   VarArrayOf({Variant(ClienteVol), Variant(OpnfGerencial)}))
+                       .AsInteger();
+    for (int i = 0; i < 2; ++i)
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, "
+                                  "nfiuvemult, nfiqtde, nfivl) values (:0, :1, 710, :2, 1, 2, "
+                                  "10)"),
+                   VarArrayOf({Variant(nf), Variant(i + 1), Variant(embalagens_[size_t(i)])}));
+    TVolumesNota n = N::Ler(nf);
+    EXPECT_EQ(n.Numero, 123);
+    EXPECT_EQ(n.Pedido, 441);
+    EXPECT_DOUBLE_EQ(n.Volumes, 4);
+    auto itens = AbreConsultaSQL(N::SqlItens(), nf);
+    EXPECT_EQ(itens->FieldByName(QStringLiteral("qtitem")).AsInteger(), 2);
+    const TEtiquetaVolume etiqueta = DadosEtiquetaVolume(n.Numero, n.Cliente);
+    EXPECT_EQ(etiqueta.Fantasia, QStringLiteral("MERCADO BOM"));
+    auto busca = AbreConsultaSQL(N::SqlBusca(1), QStringLiteral("12%"));
+    EXPECT_EQ(busca->FieldByName(QStringLiteral("nfcod")).AsInteger(), nf);
+
+    n.Volumes = 6;
+    n.PesoBruto = 80.5;
+    n.PesoLiquido = 75;
+    n.Especie = QStringLiteral("caixa");
+    N::Gravar(n);
+    const QString sqlLido = QStringLiteral("select concat_ws('|', nfvol, nfpesobruto, nfpesoliq, "
+                                           "nfespecievolume) from nf where nfcod = :0");
+    EXPECT_EQ(RetornaValorSQL(sqlLido, nf).AsString(), QStringLiteral("6|80.5|75|CAIXA"));
+    EXPECT_FALSE(N::EnviadaReceita(nf));
+
+    TCommandBatch autoriza(TestDatabase::OutraEstacao());
+    autoriza.Add(QStringLiteral("insert into nfe (nfenfcod, nfe_infprot_nprot) values (:0, "
+                                "'135260000000001')"),
+                 Variant(nf));
+    autoriza.Execute();
+    n.Volumes = 9;
+    try {
+        N::Gravar(n);
+        ADD_FAILURE() << "saved";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), N::TextoNotaEnviada());
+    }
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(RetornaValorSQL(sqlLido, nf).AsString(), QStringLiteral("6|80.5|75|CAIXA"));
+    EXPECT_TRUE(N::EnviadaReceita(nf));
+
+    // The print modes: the print manager gets the order, the Zebra engine one item.
+    QStringList pedidos;
+    RegistrarGerenciadorImpressao([&](const QString &operacao, const QString &params) {
+        pedidos << operacao + QLatin1Char('|') + params;
+        return true;
+    });
+    QStringList zebra;
+    RegistrarImpressaoEtiquetas(
+        [&](int layout, const QList<TZebraItem> &itens, int intervalo, const TLogEtiquetas &) {
+            for (const TZebraItem &i : itens)
+                zebra << QStringLiteral("%1|%2|%3|%4")
+                             .arg(layout)
+                             .arg(i.Codigo)
+                             .arg(i.Quantidade)
+                             .arg(intervalo);
+        });
+    EXPECT_TRUE(N::ImprimirGrafico(n));
+    try {
+        N::ImprimirZebra(n, 0, {});
+        ADD_FAILURE() << "printed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), N::TextoSemLayoutZebra());
+    }
+    EXPECT_TRUE(N::ImprimirZebra(n, 7, {}));
+    RegistrarGerenciadorImpressao({});
+    RegistrarImpressaoEtiquetas({});
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("ETIQUETA_VOLUME|P_PVCOD=441")});
+    EXPECT_EQ(zebra, QStringList{QStringLiteral("7|%1|1|1000").arg(nf)});
+
+    ExecutaSQL(QStringLiteral("insert into confgetiq (confgetiqid, confgetiqdes, confgetiqce) "
+                              "values (31, 'DUAS', 2), (32, 'VAZIA', null) on conflict do "
+                              "nothing"));
+    EXPECT_EQ(EtiquetasPorLinha(31), 2);
+    EXPECT_EQ(EtiquetasPorLinha(32), 0);
+    EXPECT_EQ(EtiquetasPorLinha(99), 0);
 }
