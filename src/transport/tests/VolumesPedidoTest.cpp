@@ -354,4 +354,12 @@ TEST_F(VolumesPedidoTest, VolumesDaNota)
     EXPECT_EQ(EtiquetasPorLinha(31), 2);
     EXPECT_EQ(EtiquetasPorLinha(32), 0);
     EXPECT_EQ(EtiquetasPorLinha(99), 0);
+    for (int layout : {0, 32}) {
+        try {
+            N::ImprimirCaracter(n, layout, true);
+            ADD_FAILURE() << "printer asked for layout " << layout;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), TextoSemEtiquetasPorLinha());
+        }
+    }
 }

@@ -4,10 +4,12 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/TransacaoEstacoes.h"
 #include "core/printing/DMImpressao.h"
+#include "core/printing/FormImpressoras.h"
 #include "core/printing/ImpressaoEtiquetas.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/Exceptions.h"
+#include "transport/volumes/EtiquetasVolume.h"
 
 namespace {
 
@@ -108,6 +110,21 @@ bool TServicoVolumesNota::ImprimirZebra(const TVolumesNota &nota, int layout,
     if (layout < 1)
         throw Exception(TextoSemLayoutZebra());
     return ImprimirEtiquetas(layout, {TZebraItem{QString::number(nota.Nota), 1}}, 1000, log);
+}
+
+bool TServicoVolumesNota::ImprimirCaracter(const TVolumesNota &nota, int layout,
+                                           bool primeiraImpressao)
+{
+    const int porLinha = EtiquetasPorLinha(layout);
+    if (porLinha < 1)
+        throw Exception(TextoSemEtiquetasPorLinha());
+    QString porta;
+    EscolhePortaImpressora(porta);
+    if (porta.isEmpty())
+        return false;
+    ImprimirEtiquetasTexto(porta, DadosEtiquetaVolume(nota.Numero, nota.Cliente), int(nota.Volumes),
+                           porLinha, primeiraImpressao);
+    return true;
 }
 
 QString TServicoVolumesNota::TextoSemLayoutZebra()

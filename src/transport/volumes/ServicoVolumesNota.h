@@ -49,6 +49,11 @@ public:
     static bool ImprimirZebra(const TVolumesNota &nota, int layout,
                               const std::function<void(const QString &)> &log);
     static QString TextoSemLayoutZebra();
+    // "Caracter": the labels per row of the text layout (fewer than one refused before the
+    // printer is chosen, TextoSemEtiquetasPorLinha), the printer choice (cancelled: nothing
+    // printed, nothing said), then the text labels of the invoice. True when printed: the
+    // screen then clears its "1a. Impressão".
+    static bool ImprimirCaracter(const TVolumesNota &nota, int layout, bool primeiraImpressao);
 
     // The label layout lists by print mode: 'G' graphic, 'Z' Zebra (the company's), else none.
     static QString SqlListaLayouts(QChar modo, int empresa);
