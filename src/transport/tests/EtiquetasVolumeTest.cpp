@@ -5,6 +5,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/system/Processes.h"
 #include "testsupport/TestDatabase.h"
+#include "transport/volumes/ServicoVolumesPedido.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,4 +136,13 @@ TEST_F(EtiquetasVolumeArquivoTest, ArquivoNaAreaDeTrabalho)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), Escreve(false, Dados(), 2, 1, false));
     EXPECT_EQ(abertos_, QStringList{QFileInfo(arquivo).absoluteFilePath()});
+}
+
+// The carrier list's status items give their codes: the text before " -", spaces dropped.
+TEST(FiltroStatusTest, CodigosDosItens)
+{
+    EXPECT_EQ(TServicoVolumesPedido::FiltroStatus(TServicoVolumesPedido::ItensStatus()),
+              (QList<QString>{QStringLiteral("AP"), QStringLiteral("AA"), QStringLiteral("MP"),
+                              QStringLiteral("MT"), QStringLiteral("FT")}));
+    EXPECT_TRUE(TServicoVolumesPedido::FiltroStatus({}).isEmpty());
 }

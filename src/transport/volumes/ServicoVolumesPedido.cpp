@@ -120,6 +120,23 @@ QString TServicoVolumesPedido::RetornaSQL(const TFiltroTranspPedido &)
                "pv.pvcod, pv.pvempparcod");
 }
 
+QStringList TServicoVolumesPedido::ItensStatus()
+{
+    return {QStringLiteral("AP  - Aceito Pendente "), QStringLiteral("AA  - Aceito Aprovado"),
+            QStringLiteral("MP - Mapeado"), QStringLiteral("MT - Montado"),
+            QStringLiteral("FT  - Faturado")};
+}
+
+QList<QString> TServicoVolumesPedido::FiltroStatus(const QStringList &marcados)
+{
+    QList<QString> codigos;
+    for (const QString &item : marcados) {
+        const qsizetype fim = item.indexOf(QStringLiteral(" -"));
+        codigos << (fim < 0 ? item : item.left(fim)).trimmed();
+    }
+    return codigos;
+}
+
 Variant TServicoVolumesPedido::Parametros(const TFiltroTranspPedido &filtro)
 {
     // An array literal of quoted codes: a code never breaks out of its element.

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TDatabase;
 
@@ -76,6 +77,11 @@ public:
     // pesoliq, tccod, tcdes, tctdoc, pvtranspparcod, transpdes, pvvlfreteentrega, pvdtentrega,
     // opnfcod, opnftopnfcod, pvcadhorario, pvempparcod, loccod; ordered by order code.
     static QString RetornaSQL(const TFiltroTranspPedido &filtro);
+    // The status list's items as captioned ("AP  - Aceito Pendente " … "FT  - Faturado"); the
+    // first four are the ones "Marcar/Desmarcar" ticks and clears.
+    static QStringList ItensStatus();
+    // The codes of ticked items: each caption's text before its " -", trimmed.
+    static QList<QString> FiltroStatus(const QStringList &marcados);
     static Variant Parametros(const TFiltroTranspPedido &filtro);
 
     // Writes the carrier, freight and delivery date of the changed rows in one transaction,
