@@ -19,6 +19,7 @@
 #include "transport/loadings/FormDivPV.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
+#include "transport/volumes/FormManVolumePedido.h"
 
 void RegistrarTelasTransporte()
 {
@@ -45,6 +46,7 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formmot"), FormMot);
     RegistraItemMenuClassico(QStringLiteral("venmot"), [] { MostrarForm(FormMot); });
     RegistraTela(QStringLiteral("formconferente"), FormConferente);
+    RegistraTela(QStringLiteral("formmanvolumepedido"), FormManVolumePedido);
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });

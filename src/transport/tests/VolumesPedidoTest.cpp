@@ -1,13 +1,20 @@
 #include "sales/tests/RegrasPedidoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "core/printing/DMImpressao.h"
 #include "core/printing/ImpressaoEtiquetas.h"
+#include "core/tests/FormsTestSupport.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
 #include "transport/volumes/EtiquetasVolume.h"
+#include "transport/volumes/FormManVolumePedido.h"
 #include "transport/volumes/ServicoVolumesNota.h"
 #include "transport/volumes/ServicoVolumesPedido.h"
 
@@ -362,4 +369,72 @@ TEST_F(VolumesPedidoTest, VolumesDaNota)
             EXPECT_EQ(e.Message(), TextoSemEtiquetasPorLinha());
         }
     }
+}
+
+namespace {
+
+// The order volumes screen driven offscreen.
+class FormManVolumePedidoTest : public VolumesPedidoTest
+{
+protected:
+    void SetUp() override
+    {
+        VolumesPedidoTest::SetUp();
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        Sessao.CodigoEmpresa = 1;
+    }
+
+    void TearDown() override
+    {
+        if (FormManVolumePedido)
+            delete FormManVolumePedido.data();
+        ProcessaLiberacoes();
+        VolumesPedidoTest::TearDown();
+    }
+
+    TFormManVolumePedido &Abre()
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formmanvolumepedido"));
+        TFormManVolumePedido *tela = MostrarForm(FormManVolumePedido);
+        EXPECT_NE(tela, nullptr);
+        return *tela;
+    }
+
+    TScriptedDialogs dialogs_;
+};
+
+} // namespace
+
+// An order with its own gross weight 120 shows 120; "Não" to the question keeps it, "Sim"
+// stores the typed 150 and the screen browses again.
+TEST_F(FormManVolumePedidoTest, AlteraPesoBruto)
+{
+    PedidoVol(451, QStringLiteral("AA"), 2);
+    ExecutaSQL(QStringLiteral("update pv set pvpesobruto = 120 where pvcod = 451"));
+    TFormManVolumePedido &tela = Abre();
+    EXPECT_FALSE(tela.tbAlterar->isEnabled());
+    tela.AbrePedido(451);
+    EXPECT_EQ(tela.EditPesoBruto->Text(), QStringLiteral("120"));
+    EXPECT_EQ(tela.EditPesoLiq->Text(), QStringLiteral("7,8")); // 1.2 × 2 + 1.8 × 3
+    EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("PARCEIRO %1").arg(ClienteVol));
+    EXPECT_EQ(tela.QPvi->RecordCount(), 2);
+    ASSERT_TRUE(tela.tbAlterar->isEnabled());
+    tela.tbAlterar->Click();
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_FALSE(tela.tbBuscar->isEnabled());
+    tela.EditPesoBruto->SetText(QStringLiteral("150"));
+    tela.EditVolumes->SetText(QStringLiteral("3"));
+    RespondeMensagem(dialogs_, QStringLiteral("Tem certeza que deseja salvar? "), mrNo);
+    tela.tbGravar->Click();
+    EXPECT_TRUE(tela.Editando());
+    RespondeMensagem(dialogs_, QStringLiteral("Tem certeza que deseja salvar? "), mrYes);
+    tela.tbGravar->Click();
+    EXPECT_FALSE(tela.Editando());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select concat_ws('|', pvvol, pvpesobruto) from pv "
+                                             "where pvcod = 451"))
+                  .AsString(),
+              QStringLiteral("3|150"));
+    EXPECT_EQ(tela.EditPesoBruto->Text(), QStringLiteral("150"));
 }
