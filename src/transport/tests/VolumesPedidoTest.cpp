@@ -18,7 +18,9 @@
 #include "transport/volumes/ServicoVolumesNota.h"
 #include "transport/volumes/ServicoVolumesPedido.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 
 using V = TServicoVolumesPedido;
 
@@ -420,6 +422,8 @@ TEST_F(FormManVolumePedidoTest, AlteraPesoBruto)
     EXPECT_EQ(tela.EditPesoLiq->Text(), QStringLiteral("7,8")); // 1.2 × 2 + 1.8 × 3
     EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("PARCEIRO %1").arg(ClienteVol));
     EXPECT_EQ(tela.QPvi->RecordCount(), 2);
+    tela.grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath("FormManVolumePedido.png"));
     ASSERT_TRUE(tela.tbAlterar->isEnabled());
     tela.tbAlterar->Click();
     EXPECT_TRUE(tela.Editando());
