@@ -172,6 +172,9 @@ void TFormManVolumePedido::QPVAfterScroll(TDataSet &d)
         {Variant(comPedido ? d.FieldByName(QStringLiteral("pvcod")).Value() : Variant(0)),
          Variant(Sessao.CodigoEmpresa)}));
     AbreTabela(*QPvi);
+    for (const char *nome : {"pvivlven", "pvivltotal"})
+        if (TField *valor = QPvi->FindField(QString::fromLatin1(nome)))
+            valor->SetDisplayFormat(QStringLiteral("#,##0.00"));
 }
 
 void TFormManVolumePedido::DefinirModo(bool editando)
