@@ -11,8 +11,10 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
+#include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
+#include "transport/RegistroTelasTransporte.h"
 #include "transport/volumes/EtiquetasVolume.h"
 #include "transport/volumes/FormManVolumePedido.h"
 #include "transport/volumes/ServicoVolumesNota.h"
@@ -441,4 +443,15 @@ TEST_F(FormManVolumePedidoTest, AlteraPesoBruto)
                   .AsString(),
               QStringLiteral("3|150"));
     EXPECT_EQ(tela.EditPesoBruto->Text(), QStringLiteral("150"));
+}
+
+// The menu key opens the screen once; a second request brings the same screen back.
+TEST_F(FormManVolumePedidoTest, AbrePeloMenu)
+{
+    RegistrarTelasTransporte();
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmanvolumepedido")));
+    ASSERT_TRUE(FormManVolumePedido);
+    TFormManVolumePedido *primeira = FormManVolumePedido.data();
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmanvolumepedido")));
+    EXPECT_EQ(FormManVolumePedido.data(), primeira);
 }
