@@ -180,6 +180,7 @@ CREATE TABLE nf (
     nfpesol double precision,               -- = nfpesoliq
     nfvol double precision,                 -- volumes
     nfnumvol integer,
+    nfespecievolume varchar(60),            -- kind of volume ("CAIXA" ...), upper case
     nftipofrete varchar(1),                 -- "C" CIF, "F" FOB
     nftf varchar(1),                        -- = nftipofrete
     nfplpgcod integer,                      -- payment plan (plpg); 0: none, indexed, no key

@@ -5,9 +5,22 @@ CREATE SEQUENCE seq_layetiq;
 CREATE TABLE layetiq (
     lecod integer NOT NULL DEFAULT nextval('seq_layetiq'),
     ledes varchar(100),                     -- description
-    CONSTRAINT layetiq_pkey PRIMARY KEY (lecod)
+    leempparcod integer,                    -- company whose layout it is (emp)
+    CONSTRAINT layetiq_pkey PRIMARY KEY (lecod),
+    CONSTRAINT layetiq_leempparcod_fkey FOREIGN KEY (leempparcod) REFERENCES emp (empparcod)
 );
 ALTER SEQUENCE seq_layetiq OWNED BY layetiq.lecod;
+CREATE INDEX layetiq_leempparcod_idx ON layetiq (leempparcod);
+
+-- Layouts of text labels (dot-matrix): how many labels a printed row holds.
+CREATE SEQUENCE seq_confgetiq;
+CREATE TABLE confgetiq (
+    confgetiqid integer NOT NULL DEFAULT nextval('seq_confgetiq'),
+    confgetiqdes varchar(100),              -- description
+    confgetiqce integer,                    -- labels per row
+    CONSTRAINT confgetiq_pkey PRIMARY KEY (confgetiqid)
+);
+ALTER SEQUENCE seq_confgetiq OWNED BY confgetiq.confgetiqid;
 
 -- Print operations of the print manager: the code a screen asks to print ("MAPA_SEP_CAR" ...).
 -- Installation data: no screen writes them.

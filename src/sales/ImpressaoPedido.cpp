@@ -241,10 +241,14 @@ void EscrevePedidoTexto(TRawPrinter &saida, bool porta, TDataSet &pedido, TDataS
     saida.WriteLine(traco);
 }
 
-void ImprimePedidoTexto(const QString &destino, const TEscritaPedidoTexto &escreve)
+void ImprimePedidoTexto(const QString &destino, const TEscritaPedidoTexto &escreve,
+                        const QString &nomeArquivo)
 {
     const bool arquivo = destino == TRawPrinter::FileDestination;
-    const QString caminho = arquivo ? QDir(PastaDesktop()).filePath(ArquivoPedidoTexto) : QString();
+    const QString caminho =
+        arquivo ? QDir(PastaDesktop())
+                      .filePath(nomeArquivo.isEmpty() ? ArquivoPedidoTexto : nomeArquivo)
+                : QString();
     TRawPrinter saida(destino, caminho);
     escreve(saida, !arquivo, DataExtensoEmpresaRave());
     saida.Close();

@@ -103,8 +103,10 @@ using TEscritaPedidoTexto =
 // server's long date.
 void ImprimePedidoTexto(const QString &destino, TDataSet &pedido, TDataSet &itens,
                         const QString &formaPagamento, const TLayoutPedidoTexto &layout);
-// The same destinations for a layout of the screen's own.
-void ImprimePedidoTexto(const QString &destino, const TEscritaPedidoTexto &escreve);
+// The same destinations for a layout of the screen's own; `nomeArquivo` names the desktop file
+// of "<Arquivo>" (empty: "Pedido.txt").
+void ImprimePedidoTexto(const QString &destino, const TEscritaPedidoTexto &escreve,
+                        const QString &nomeArquivo = QString());
 
 // Registers "PV.RAV": the company header, the order's header lines with "Data", "FormaPag" and,
 // when given, "Cidade" (the client's city),

@@ -24,6 +24,7 @@
 #include "transport/loadings/FormDivPV.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
+#include "transport/volumes/FormManVolumePedido.h"
 
 void RegistrarTelasTransporte()
 {
@@ -57,6 +58,7 @@ void RegistrarTelasTransporte()
     RegistraItemMenuClassico(QStringLiteral("FrotasTServ"), [] { MostrarForm(FormTipoServico); });
     RegistraTela(QStringLiteral("formservico"), FormServico);
     RegistraItemMenuClassico(QStringLiteral("FrotasLancServ"), [] { MostrarForm(FormServico); });
+    RegistraTela(QStringLiteral("formmanvolumepedido"), FormManVolumePedido);
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });
