@@ -9,6 +9,7 @@
 #include "core/listings/FormL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
@@ -660,7 +661,8 @@ TEST_F(FormNFItensTest, QuantidadePendentePergunta)
 
 // The tax editors proposed from the last entry of the product from the supplier: nothing on a
 // first purchase; the bases from the value less the discount, the exempt value from the full
-// value; the header discount apportioned by the products' value (none while that is 0).
+// value; the IPI and credit values from the rates; the header discount apportioned by the products'
+// value (none while that is 0).
 TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
 {
     ExecutaSQL(QStringLiteral("delete from nfi where nfinfempparcod = 5001 and nfinfparcod = "
@@ -681,9 +683,9 @@ TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
             .AsInteger();
     ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, "
                               "nfinfnum, nfinfserie, nfiprocod, nfiuvecod, nfiqtde, nfivl, "
-                              "nfibcicms, nfivlisento, nficfopcod, nficstcod, nfialiqicms) values "
-                              "(:0, 1, 5001, 6101, 800, '1', 6111, 61111, 1, 200, 100, 40, 1102, "
-                              "'020', 12)"),
+                              "nfibcicms, nfivlisento, nficfopcod, nficstcod, nfialiqicms, "
+                              "nfialiqipi, nfialiqcredsn) values (:0, 1, 5001, 6101, 800, '1', "
+                              "6111, 61111, 1, 200, 100, 40, 1102, '020', 12, 10, 2)"),
                anterior);
     struct Caso
     {
@@ -705,6 +707,9 @@ TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
         EXPECT_EQ(Ed(f, "EditBCICMS")->Text(), QString::fromLatin1(c.base));
         EXPECT_EQ(Ed(f, "EditVLICMS")->Text(), QStringLiteral("5,40"));
         EXPECT_EQ(Ed(f, "EditVlIsento")->Text(), QString::fromLatin1(c.isento));
+        // The IPI and Simples Nacional credit values follow the rates proposed (on 100 − 10).
+        EXPECT_EQ(Ed(f, "EditVLIPI")->Text(), QStringLiteral("9,00"));
+        EXPECT_EQ(Ed(f, "EditVlCredSN")->Text(), QStringLiteral("1,80"));
         EXPECT_EQ(Ed(f, "EditDesc")->Text(), QString::fromLatin1(c.descontoItem));
         f->QueryNF->Cancel();
     }
@@ -776,6 +781,178 @@ TEST_F(FormNFItensTest, ImagensDosItensEValidacao)
     EXPECT_TRUE(f->RichEdit1->Text().contains(QStringLiteral("** %ICMS 18,00 informada e 12 "
                                                              "configurada.")));
     EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_validar.png")).isEmpty());
+}
+
+// The tax values written when a rate, base or pauta is left: a pauta above 0 gives
+// quantity × pauta / 100 whatever the rate; else the base (ST) or the value less the discount
+// times the rate; two decimals, halves to even. An empty quantity reads 0 in all four.
+TEST_F(FormNFItensTest, ValoresDosTributosAoSairDasAliquotas)
+{
+    struct Caso
+    {
+        const char *aliquota, *pauta, *valorEdit;
+        void (TFormNF::*saida)(QObject *);
+        const char *qtde, *valor, *desconto, *base, *aliq, *pautaValor, *esperado;
+    } casos[] = {{"EditAliqIPI", "EditPautaIPI", "EditVLIPI", &TFormNF::EditAliqIPIExit, "1", "200",
+                  "20", "", "10", "", "18,00"},
+                 {"EditAliqIPI", "EditPautaIPI", "EditVLIPI", &TFormNF::EditAliqIPIExit, "4", "200",
+                  "", "", "10", "12,50", "0,50"},
+                 {"EditAliqIPI", "EditPautaIPI", "EditVLIPI", &TFormNF::EditAliqIPIExit, "", "200",
+                  "", "", "10", "12,50", "0,00"},
+                 {"EditAliqICMSST", "EditPautaICMSST", "EditVLICMSST", &TFormNF::EditAliqICMSSTExit,
+                  "1", "200", "20", "150", "10", "", "15,00"},
+                 {"EditAliqICMSST", "EditPautaICMSST", "EditVLICMSST", &TFormNF::EditAliqICMSSTExit,
+                  "4", "200", "", "150", "18", "12,50", "0,50"},
+                 {"EditAliqPis", "EditPautaPis", "EditVlPis", &TFormNF::EditAliqPisExit, "1", "1",
+                  "", "", "2,5", "", "0,02"},
+                 {"EditAliqPis", "EditPautaPis", "EditVlPis", &TFormNF::EditAliqPisExit, "4", "100",
+                  "", "", "1,65", "12,50", "0,50"},
+                 {"EditAliqCofins", "EditPautaCofins", "EditVlCofins", &TFormNF::EditAliqCofinsExit,
+                  "1", "100", "10", "", "7,6", "", "6,84"},
+                 {"EditAliqCofins", "EditPautaCofins", "EditVlCofins", &TFormNF::EditAliqCofinsExit,
+                  "", "100", "", "", "7,6", "5", "0,00"},
+                 {"EditAliqCredSN", "EditPautaIPI", "EditVlCredSN", &TFormNF::EditAliqCredSNExit,
+                  "4", "1200", "200", "", "2,5", "12,50", "25,00"}};
+    TFormNF *f = NovaEntrada(Compra);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.aliquota) + " " + c.esperado);
+        Digita(f, {{"EditQtde", c.qtde},
+                   {"EditValor", c.valor},
+                   {"EditDesc", c.desconto},
+                   {"EditBCST", c.base},
+                   {c.aliquota, c.aliq},
+                   {c.pauta, c.pautaValor}});
+        (f->*c.saida)(Ed(f, c.aliquota));
+        EXPECT_EQ(Ed(f, c.valorEdit)->Text(), QString::fromLatin1(c.esperado));
+        Digita(f, {{c.pauta, ""}});
+    }
+    // The editors are bound to their exits: leaving the pauta recomputes too.
+    Digita(f, {{"EditQtde", "4"}, {"EditPautaIPI", "12,50"}});
+    Ed(f, "EditPautaIPI")->OnExit(Ed(f, "EditPautaIPI"));
+    EXPECT_EQ(Ed(f, "EditVLIPI")->Text(), QStringLiteral("0,50"));
+}
+
+// Leaving a header value editor rebuilds the total from its parts; the exempt and other values
+// take no part.
+TEST_F(FormNFItensTest, TotalDaNotaAoSairDosValores)
+{
+    TFormNF *f = NovaEntrada(Compra);
+    Nf(f, "nfvlfrete").SetAsFloat(50);
+    Nf(f, "nfvldesc").SetAsFloat(10);
+    Nf(f, "nfvlipi").SetAsFloat(5.5);
+    TDBEdit *frete = f->EditorValorNF(QStringLiteral("DBEdit14"));
+    ASSERT_NE(frete, nullptr);
+    frete->OnExit(frete);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), 1045.5);
+    Nf(f, "nfvlisento").SetAsFloat(300);
+    Nf(f, "nfvloutros").SetAsFloat(70);
+    f->EditorValorNF(QStringLiteral("DBEdit19"))
+        ->OnExit(f->EditorValorNF(QStringLiteral("DBEdit19")));
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), 1045.5);
+    // The total's own editor only restores its colour.
+    Nf(f, "nfvl").SetAsFloat(1);
+    f->DBEdit2->OnExit(f->DBEdit2);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), 1);
+}
+
+// The search mode cycles "Pro." → "Ref." → "C.B." → "Pro."; the instalment page's editors are
+// cleared on leaving it.
+TEST_F(FormNFItensTest, ModoDePesquisaELimpezaDasParcelas)
+{
+    TFormNF *f = NovaEntrada(Compra);
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    const char *modos[] = {"Ref.", "C.B.", "Pro."};
+    for (const char *modo : modos) {
+        f->bbseta->Click();
+        EXPECT_EQ(f->bbPro->Caption(), QString::fromLatin1(modo));
+    }
+    for (TEdit *e : {f->EditCprpgCod, f->EditTCCod, f->EditTCDes, f->EditCprpgValor, f->MkVenc})
+        e->SetText(QStringLiteral("1"));
+    f->TabSheet4Exit(f->TabSheet4);
+    for (TEdit *e : {f->EditCprpgCod, f->EditTCCod, f->EditTCDes, f->EditCprpgValor, f->MkVenc})
+        EXPECT_TRUE(e->Text().isEmpty()) << e->objectName().toStdString();
+}
+
+// Enter adds the item from the last editor of the operation: the non-rateable expenses, or the
+// quantity of an adjustment (where Enter on the expenses adds nothing); the key filter of the
+// expenses keeps digits and the comma.
+TEST_F(FormNFItensTest, EnterIncluiOItem)
+{
+    QChar enter(13);
+    TFormNF *f = NovaEntrada(Compra);
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditQtde", "2"},
+               {"EditValor", "100"},
+               {"EditCFOP", "1102"},
+               {"EditCST", "000"},
+               {"EditAliqICMS", "18"},
+               {"EditBCICMS", "100"}});
+    TEdit *despesas = Ed(f, "EditDespNRat");
+    QChar letra('x');
+    despesas->OnKeyPress(despesas, letra);
+    EXPECT_TRUE(letra.isNull());
+    f->EditDespNRatKeyPress(Ed(f, "EditQtde"), enter);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
+    despesas->OnKeyPress(despesas, enter);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), QStringLiteral("100,00"));
+
+    f = NovaEntrada(Ajuste);
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditQtde", "2"}});
+    f->EditDespNRatKeyPress(Ed(f, "EditDespNRat"), enter);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
+    Ed(f, "EditQtde")->OnKeyPress(Ed(f, "EditQtde"), enter);
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfivl").AsFloat(), 60);
+
+    // Without an operation nothing is added.
+    f = NovaEntrada(Compra);
+    Nf(f, "nfopnfcod").Clear();
+    EsperaMensagem(QStringLiteral("Informe a operação da nota fiscal."));
+    f->EditDespNRatKeyPress(Ed(f, "EditDespNRat"), enter);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
+}
+
+// Enter on the due dates: no operation, or a due date without a digit, warns and adds nothing.
+TEST_F(FormNFItensTest, EnterNosVencimentosRecusa)
+{
+    QChar enter(13);
+    TFormNF *f = NovaEntrada(Compra);
+    f->MkVenc->SetText(QStringLiteral("  /  /    "));
+    EsperaMensagem(QStringLiteral("Informe uma data de vencimento válida"));
+    f->MkVenc->OnKeyPress(f->MkVenc, enter);
+    EXPECT_TRUE(f->QueryCPRPg->IsEmpty());
+    Nf(f, "nfopnfcod").Clear();
+    f->MkVenc->SetText(QStringLiteral("10/10/2030"));
+    EsperaMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."));
+    f->MkVencKeyPress(f->MkVenc, enter);
+    EsperaMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."));
+    f->MKVencDesp->OnKeyPress(f->MKVencDesp, enter);
+    EXPECT_TRUE(f->QueryNFOD->IsEmpty());
+    EXPECT_TRUE(f->QueryCPRPg->IsEmpty());
+}
+
+// "A&tualizar NF": no entry, an updated one and a pending one answered No.
+TEST_F(FormNFItensTest, AtualizarNotaPorStatus)
+{
+    TFormNF *f = NovaEntrada(Compra);
+    EsperaMensagem(QStringLiteral("Selecione uma NFe."));
+    f->tbAtualizar->Click();
+    Nf(f, "nfcod").SetAsInteger(987654);
+    Nf(f, "nfsta").SetAsString(QStringLiteral("SA"));
+    EsperaMensagem(QStringLiteral("NFe já atualizada anteriormente."));
+    f->tbAtualizarClick(f->tbAtualizar);
+    Nf(f, "nfsta").SetAsString(QStringLiteral("NA"));
+    EsperaMensagem(QStringLiteral("Deseja abrir a rotina de atualização de NFe?"), MENS_CONFIRMACAO,
+                   mrNo);
+    f->tbAtualizarClick(f->tbAtualizar);
+    Nf(f, "nfsta").SetAsString(QStringLiteral("EX"));
+    f->tbAtualizarClick(f->tbAtualizar);
+    // The freight bill's screen is not available yet: the dispatcher says so.
+    EsperaMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+    f->EntradaFreteClick(f->tbEntradaFrete);
+    f->QueryNF->Cancel();
 }
 
 } // namespace entrada_itens
