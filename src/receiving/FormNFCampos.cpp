@@ -16,6 +16,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
@@ -23,8 +24,11 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+#include "receiving/FormAtuEntr.h"
 #include "receiving/ItensEntradaNF.h"
 #include "shell/MenuDispatcher.h"
+#include "shell/RegistroTelas.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -342,9 +346,13 @@ void TFormNF::tbAtualizarClick(QObject *)
     if (MostraMensagem(QStringLiteral("Deseja abrir a rotina de atualização de NFe?"),
                        MENS_CONFIRMACAO) != mrYes)
         return;
-    // Until the entry-update screen is registered the dispatcher tells the user it is not
-    // available.
-    AbrirTelaPorMenuForm(QStringLiteral("formatuentr"));
+    const QString parceiro = CampoNF("nfparcod").AsString();
+    TFormAtuEntr *tela = MostrarForm(FormAtuEntr);
+    if (!tela)
+        return;
+    tela->cbQualquerdata->SetChecked(true);
+    tela->EditForCod->SetText(parceiro);
+    tela->tbSelecionar->Click();
 }
 
 void TFormNF::EntradaFreteClick(QObject *)

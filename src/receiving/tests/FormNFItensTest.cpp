@@ -9,18 +9,24 @@
 #include "core/listings/FormL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Colors.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+#include "receiving/FormAtuEntr.h"
 #include "receiving/FormNF.h"
 #include "receiving/ItensEntradaNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/VisualizadorTeste.h"
 
 #include <chrono>
 #include <thread>
@@ -953,6 +959,108 @@ TEST_F(FormNFItensTest, AtualizarNotaPorStatus)
     EsperaMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
     f->EntradaFreteClick(f->tbEntradaFrete);
     f->QueryNF->Cancel();
+}
+
+// "A&tualizar NF" on a pending entry answered Yes opens "Atualização de Entradas" on its
+// partner, any date: the entry listed red (an item dearer than before), its item red; the print
+// asks for a marked entry and sends the company and the entry; the release updates it once, and
+// an entry another station updated meanwhile is left out and named.
+TEST_F(FormNFItensTest, AtualizacaoDeEntradasPelaTela)
+{
+    // The suggestion rows the listing reads (written by the save).
+    ExecutaSQL(QStringLiteral(
+        "create table if not exists nfisugpr (nfisugprnfcod integer not null, nfisugprseq "
+        "integer not null, nfisugprprocod integer, nfisugpruvecod integer, "
+        "nfisugprcustocompraant numeric(15,4), nfisugprstp numeric(15,4), nfisugprmargatual "
+        "numeric(15,4), nfisugprvlvendasug numeric(15,4), nfisugprvlvendaatual numeric(15,4), "
+        "nfisugprcustorealant numeric(15,4), primary key (nfisugprnfcod, nfisugprseq))"));
+    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 6101"));
+    auto entrada = [](int numero, double custoAnterior) {
+        const int nf =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                           "nfserie, nfsta, nfdtemi, nfopnfcod, nfcadhorario, "
+                                           "nfcadusuparcod, nfvl) values (5001, 6101, :0, '1', "
+                                           "'NA', '2026-01-10', 6120, now(), 6101, 120) "
+                                           "returning nfcod"),
+                            numero)
+                .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, "
+                                  "nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfiuvecod, "
+                                  "nfiqtde, nfiuvemult, nfivl, nfivlunit, nficustocompra, "
+                                  "nficustoreal) values (:0, 1, 5001, 6101, :1, '1', 6111, "
+                                  "61111, 2, 12, 120, 60, 120, 120)"),
+                   VarArrayOf({nf, numero}));
+        ExecutaSQL(QStringLiteral("insert into nfisugpr (nfisugprnfcod, nfisugprseq, "
+                                  "nfisugprprocod, nfisugpruvecod, nfisugprcustocompraant) "
+                                  "values (:0, 1, 6111, 61111, :1)"),
+                   VarArrayOf({nf, custoAnterior}));
+        return nf;
+    };
+    const int cara = entrada(7001, 4), barata = entrada(7002, 6);
+
+    TFormNF *f = NovaEntrada(Compra);
+    Nf(f, "nfcod").SetAsInteger(cara);
+    Nf(f, "nfsta").SetAsString(QStringLiteral("NA"));
+    EsperaMensagem(QStringLiteral("Deseja abrir a rotina de atualização de NFe?"), MENS_CONFIRMACAO,
+                   mrYes);
+    f->tbAtualizarClick(f->tbAtualizar);
+    f->QueryNF->Cancel();
+    TFormAtuEntr *t = FormAtuEntr.data();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->cbQualquerdata->Checked());
+    EXPECT_EQ(t->EditForCod->Text(), QStringLiteral("6101"));
+    TQuery *q = t->DM->QueryFornNF;
+    ASSERT_EQ(q->RecordCount(), 2);
+    EXPECT_TRUE(t->tbLiberar->Enabled());
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), barata));
+    EXPECT_EQ(t->CorNota(), clBlack);
+    EXPECT_EQ(t->CorItem(), clGreen);
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), cara));
+    EXPECT_EQ(t->CorNota(), clRed);
+    EXPECT_EQ(t->CorItem(), clRed); // 120 / 24 = 5 above 4
+    EXPECT_DOUBLE_EQ(t->DM->QNFI->FieldByName(QStringLiteral("qtde")).AsFloat(), 24);
+    EXPECT_FALSE(SalvaImagem(*t, QStringLiteral("atualizacao_entradas.png")).isEmpty());
+
+    TVisualizadorTeste visualizador;
+    EsperaMensagem(QStringLiteral("Selecione ao menos uma entrada."), MENS_INFORMACAO);
+    t->tbSugestao->Click();
+    EXPECT_TRUE(visualizador.Iniciados.isEmpty());
+    for (int nf : {barata, cara}) {
+        ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), nf));
+        q->Edit();
+        q->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+        q->Post();
+    }
+    t->tbSugestao->Click();
+    ASSERT_EQ(visualizador.Iniciados.size(), 1);
+    const QString pedido = visualizador.Iniciados.first().join(QLatin1Char(' '));
+    EXPECT_TRUE(pedido.contains(QStringLiteral("ov_sugestao_preco"))) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains(QStringLiteral("P_EMP=5001")));
+    // The first marked in the listing's order (partner, newest first).
+    EXPECT_TRUE(pedido.contains(QStringLiteral("P_NFCOD=%1").arg(barata)));
+    EXPECT_FALSE(q->Filtered());
+
+    // Another station updates the dearer entry meanwhile: the release updates the other one
+    // and names it.
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'SA' where nfcod = :0"), cara);
+    EsperaMensagem(QStringLiteral("Deseja realmente liberar o estoque dos produtos?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Estoque liberado!"), MENS_INFORMACAO);
+    EsperaMensagem(QStringLiteral("Notas já atualizadas: 7001"));
+    EsperaMensagem(QStringLiteral("Nenhuma nota disponível para atualização."), MENS_INFORMACAO);
+    t->tbLiberar->Click();
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), barata).AsString(),
+        QStringLiteral("SA"));
+    EXPECT_FALSE(t->tbLiberar->Enabled());
+
+    // Updated entries: listed, no release, the print enabled.
+    t->rgSituacao->SetItemIndex(1);
+    t->tbSelecionar->Click();
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_FALSE(t->tbLiberar->Enabled());
+    EXPECT_TRUE(t->tbSugestao->Enabled());
+    delete FormAtuEntr.data();
 }
 
 } // namespace entrada_itens
