@@ -175,6 +175,40 @@ protected:
         f->IncluiItemPedido();
     }
 
+    // A pending entry from the first supplier of one item (product one, 12 a package, purchase
+    // cost 120 for the line) and its suggestion row with the purchase cost before it (none when
+    // below 0). The suggestion table is the save's; created here when this build lacks it.
+    static int EntradaPendente(int numero, double qtde, double custoAnterior)
+    {
+        ExecutaSQL(QStringLiteral(
+            "create table if not exists nfisugpr (nfisugprnfcod integer not null, nfisugprseq "
+            "integer not null, nfisugprprocod integer, nfisugpruvecod integer, "
+            "nfisugprcustocompraant numeric(15,4), nfisugprstp numeric(15,4), nfisugprmargatual "
+            "numeric(15,4), nfisugprvlvendasug numeric(15,4), nfisugprvlvendaatual "
+            "numeric(15,4), nfisugprcustorealant numeric(15,4), primary key (nfisugprnfcod, "
+            "nfisugprseq))"));
+        const int nf =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                           "nfserie, nfsta, nfdtemi, nfopnfcod, nfcadhorario, "
+                                           "nfcadusuparcod, nfvl) values (5001, 6101, :0, '1', "
+                                           "'NA', '2026-01-10', 6120, now(), 6101, 120) "
+                                           "returning nfcod"),
+                            numero)
+                .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, "
+                                  "nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfiuvecod, "
+                                  "nfiqtde, nfiuvemult, nfivl, nfivlunit, nficustocompra, "
+                                  "nficustoreal, nfivlipi) values (:0, 1, 5001, 6101, :1, '1', "
+                                  "6111, 61111, :2, 12, 120, 60, 120, 120, 6)"),
+                   VarArrayOf({nf, numero, qtde}));
+        if (custoAnterior >= 0)
+            ExecutaSQL(QStringLiteral("insert into nfisugpr (nfisugprnfcod, nfisugprseq, "
+                                      "nfisugprprocod, nfisugpruvecod, nfisugprcustocompraant) "
+                                      "values (:0, 1, 6111, 61111, :1)"),
+                       VarArrayOf({nf, custoAnterior}));
+        return nf;
+    }
+
     static int Regras(const char *condicao = "true")
     {
         return RetornaValorSQL(
@@ -967,36 +1001,7 @@ TEST_F(FormNFItensTest, AtualizarNotaPorStatus)
 // an entry another station updated meanwhile is left out and named.
 TEST_F(FormNFItensTest, AtualizacaoDeEntradasPelaTela)
 {
-    // The suggestion rows the listing reads (written by the save).
-    ExecutaSQL(QStringLiteral(
-        "create table if not exists nfisugpr (nfisugprnfcod integer not null, nfisugprseq "
-        "integer not null, nfisugprprocod integer, nfisugpruvecod integer, "
-        "nfisugprcustocompraant numeric(15,4), nfisugprstp numeric(15,4), nfisugprmargatual "
-        "numeric(15,4), nfisugprvlvendasug numeric(15,4), nfisugprvlvendaatual numeric(15,4), "
-        "nfisugprcustorealant numeric(15,4), primary key (nfisugprnfcod, nfisugprseq))"));
-    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 6101"));
-    auto entrada = [](int numero, double custoAnterior) {
-        const int nf =
-            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
-                                           "nfserie, nfsta, nfdtemi, nfopnfcod, nfcadhorario, "
-                                           "nfcadusuparcod, nfvl) values (5001, 6101, :0, '1', "
-                                           "'NA', '2026-01-10', 6120, now(), 6101, 120) "
-                                           "returning nfcod"),
-                            numero)
-                .AsInteger();
-        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, "
-                                  "nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfiuvecod, "
-                                  "nfiqtde, nfiuvemult, nfivl, nfivlunit, nficustocompra, "
-                                  "nficustoreal) values (:0, 1, 5001, 6101, :1, '1', 6111, "
-                                  "61111, 2, 12, 120, 60, 120, 120)"),
-                   VarArrayOf({nf, numero}));
-        ExecutaSQL(QStringLiteral("insert into nfisugpr (nfisugprnfcod, nfisugprseq, "
-                                  "nfisugprprocod, nfisugpruvecod, nfisugprcustocompraant) "
-                                  "values (:0, 1, 6111, 61111, :1)"),
-                   VarArrayOf({nf, custoAnterior}));
-        return nf;
-    };
-    const int cara = entrada(7001, 4), barata = entrada(7002, 6);
+    const int cara = EntradaPendente(7001, 2, 4), barata = EntradaPendente(7002, 2, 6);
 
     TFormNF *f = NovaEntrada(Compra);
     Nf(f, "nfcod").SetAsInteger(cara);
@@ -1060,6 +1065,80 @@ TEST_F(FormNFItensTest, AtualizacaoDeEntradasPelaTela)
     EXPECT_EQ(q->RecordCount(), 2);
     EXPECT_FALSE(t->tbLiberar->Enabled());
     EXPECT_TRUE(t->tbSugestao->Enabled());
+    delete FormAtuEntr.data();
+}
+
+// The listing's other cases: a partner that is not a number selects nothing; an entry with a
+// pending lot is grey and the release fails for every marked entry with the lots message; a
+// line without quantity shows per-unit zeros and one without a suggestion row is red; with
+// "Atualizar Custos" hidden the release updates the costs.
+TEST_F(FormNFItensTest, AtualizacaoDeEntradasLotesEItens)
+{
+    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 6101"));
+    const int semQtde = EntradaPendente(7101, 0, 4), semSugestao = EntradaPendente(7102, 2, -1);
+    AcaoItemMenuClassico(QStringLiteral("coatuentr"))();
+    TFormAtuEntr *t = FormAtuEntr.data();
+    ASSERT_NE(t, nullptr);
+    t->show();
+    EXPECT_FALSE(t->cbAtualizarCustos->isVisible());
+    EXPECT_TRUE(t->cbAtualizarCustos->Checked());
+    t->cbQualquerdata->SetChecked(true);
+    t->EditForCod->SetText(QStringLiteral("61x"));
+    EsperaMensagem(QStringLiteral("Nenhuma nota disponível para atualização."), MENS_INFORMACAO);
+    t->tbSelecionar->Click();
+    EXPECT_FALSE(t->DM->QueryFornNF->Active());
+    EXPECT_FALSE(t->tbLiberar->Enabled());
+
+    t->EditForCod->SetText(QStringLiteral("6101"));
+    ExecutaSQL(QStringLiteral("update est set estusacontrolelote = 'S' where estempparcod = 5001 "
+                              "and estprocod = 6111"));
+    t->tbSelecionar->Click();
+    TQuery *q = t->DM->QueryFornNF;
+    ASSERT_EQ(q->RecordCount(), 2);
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), semQtde));
+    EXPECT_EQ(t->CorNota(), clBlack); // no quantity: no lot missing
+    for (const char *c : {"vlfrete", "vlipi", "nficustocompra", "vlcredicmsunit"})
+        EXPECT_EQ(t->DM->QNFI->FieldByName(QString::fromLatin1(c)).AsFloat(), 0) << c;
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), semSugestao));
+    EXPECT_DOUBLE_EQ(t->DM->QNFI->FieldByName(QStringLiteral("vlipi")).AsFloat(), 0.25);
+    EXPECT_EQ(t->CorItem(), clRed);
+    EXPECT_EQ(t->CorNota(), clGray);
+    for (int nf : {semQtde, semSugestao}) {
+        ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), nf));
+        q->Edit();
+        q->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+        q->Post();
+    }
+    EsperaMensagem(QStringLiteral("Deseja realmente liberar o estoque dos produtos?"),
+                   MENS_CONFIRMACAO, mrYes);
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("As notas abaixo têm produtos com "
+                                                              "Lotes a serem lançados.")));
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("7102")));
+        return mrOk;
+    });
+    t->tbLiberar->Click();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nf where nfnum in (7101, "
+                                             "7102) and nfsta = 'NA'"))
+                  .AsInteger(),
+              2);
+    ExecutaSQL(QStringLiteral("update est set estusacontrolelote = 'N', estcustocompra = 1 where "
+                              "estempparcod = 5001 and estprocod = 6111"));
+
+    // The cost box hidden (ticked): costs updated too.
+    t->tbSelecionar->Click();
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), semSugestao));
+    q->Edit();
+    q->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+    q->Post();
+    EsperaMensagem(QStringLiteral("Deseja realmente liberar o estoque dos produtos?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Estoque liberado!"), MENS_INFORMACAO);
+    t->tbLiberar->Click();
+    EXPECT_NE(RetornaValorSQL(QStringLiteral("select estcustocompra from est where estempparcod "
+                                             "= 5001 and estprocod = 6111"))
+                  .AsFloat(),
+              1);
     delete FormAtuEntr.data();
 }
 
