@@ -317,9 +317,15 @@ void TFormAtuEntr::FormKeyDown(QObject *, int &key, TShiftState)
         AbreAjuda(54);
 }
 
-void TFormAtuEntr::FormDestroy(QObject *sender)
+void TFormAtuEntr::FormClose(QObject *sender, TCloseAction &action)
 {
     DM->QueryFornNF->Close();
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormAtuEntr::FormDestroy(QObject *sender)
+{
+    DM->QNFI->Close();
     TFormBase::FormDestroy(sender);
 }
 

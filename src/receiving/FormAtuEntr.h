@@ -61,6 +61,7 @@ public:
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormClose(QObject *sender, TCloseAction &action) override;
     void FormDestroy(QObject *sender) override;
     void tbSelecionarClick(QObject *sender);
     void tbLiberarClick(QObject *sender);

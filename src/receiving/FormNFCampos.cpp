@@ -132,6 +132,16 @@ void TFormNF::LigaEditoresCampos()
     tbAtualizar->OnClick = {this, &TFormNF::tbAtualizarClick};
     tbEntradaFrete->OnClick = {this, &TFormNF::EntradaFreteClick};
     OnPaint = {this, &TFormNF::FormPaint};
+    // The highlight of the editors that have no enter or exit of their own.
+    for (QWidget *w : std::initializer_list<QWidget *>{DBEditNFNum, DBEditNFCadHorario}) {
+        auto *c = dynamic_cast<TControl *>(w);
+        if (c && !c->OnEnter)
+            c->OnEnter = {this, &TFormNF::DBEdit2Enter};
+    }
+    if (!DBEditNFNum->OnExit)
+        DBEditNFNum->OnExit = {this, &TFormNF::DBEdit2Exit};
+    if (!EditNFODObs->OnExit)
+        EditNFODObs->OnExit = {this, &TFormNF::DBEdit2Exit};
 }
 
 // --- Tax values --------------------------------------------------------------------------
