@@ -129,6 +129,16 @@ void MontaColunas(TDBGrid *grid, const char *const (*colunas)[2], int n)
     }
 }
 
+// Money and costs shown "#,##0.00".
+void FormataValores(TQuery *q)
+{
+    for (int i = 0; i < q->FieldCount(); ++i) {
+        const TFieldType tipo = q->Fields(i).DataType();
+        if (tipo == ftFloat || tipo == ftBCD || tipo == ftCurrency)
+            q->Fields(i).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    }
+}
+
 } // namespace
 
 TDMAtuEntr::TDMAtuEntr(QObject *parent) : QObject(parent)
@@ -158,9 +168,7 @@ void TDMAtuEntr::QueryFornNFAfterScroll()
     QNFI->Close();
     QNFI->Params()[0].SetValue(QueryFornNF->FieldByName(QStringLiteral("nfcod")).AsInteger());
     QNFI->Open();
-    for (int i = 0; i < QNFI->FieldCount(); ++i)
-        if (QNFI->Fields(i).DataType() == ftFloat)
-            QNFI->Fields(i).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    FormataValores(QNFI);
     QNFI->EnableControls();
 }
 
@@ -393,7 +401,7 @@ void TFormAtuEntr::MontaSQLSelecao()
     for (int i = 0; i < valores.size(); ++i)
         q->Params()[i].SetValue(valores[i]);
     q->Open();
-    q->FieldByName(QStringLiteral("nfvl")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    FormataValores(q);
 }
 
 void TFormAtuEntr::FinalizaListagem()
