@@ -1044,6 +1044,12 @@ TEST_F(FormNFItensTest, AtualizacaoDeEntradasPelaTela)
     // The first marked in the listing's order (partner, newest first).
     EXPECT_TRUE(pedido.contains(QStringLiteral("P_NFCOD=%1").arg(barata)));
     EXPECT_FALSE(q->Filtered());
+    t->chkLevantamentoST->SetChecked(true);
+    t->tbSugestao->Click();
+    ASSERT_EQ(visualizador.Iniciados.size(), 2);
+    EXPECT_TRUE(visualizador.Iniciados.last()
+                    .join(QLatin1Char(' '))
+                    .contains(QStringLiteral("ov_levantamento_st")));
 
     // Another station updates the dearer entry meanwhile: the release updates the other one
     // and names it.
