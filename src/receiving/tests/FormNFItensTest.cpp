@@ -1148,4 +1148,39 @@ TEST_F(FormNFItensTest, AtualizacaoDeEntradasLotesEItens)
     delete FormAtuEntr.data();
 }
 
+// With the special right the cost box shows; left unticked, the release asks first and a No
+// releases nothing.
+TEST_F(FormNFItensTest, AtualizacaoDeEntradasSemCustoPergunta)
+{
+    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 6101"));
+    const int nf = EntradaPendente(7201, 2, 4);
+    ExecutaSQL(QStringLiteral("insert into privesp values (:0, "
+                              "'PERMITE_ESCOLHER_SIM_NAO_ATUALIZACAO_CUSTO_NA_ENTRADA')"),
+               Sessao.CodigoUsuario);
+    AcaoItemMenuClassico(QStringLiteral("coatuentr"))();
+    TFormAtuEntr *t = FormAtuEntr.data();
+    ASSERT_NE(t, nullptr);
+    t->show();
+    ExecutaSQL(QStringLiteral("delete from privesp where privespusucod = :0"),
+               Sessao.CodigoUsuario);
+    EXPECT_TRUE(t->cbAtualizarCustos->isVisible());
+    t->cbAtualizarCustos->SetChecked(false);
+    t->cbQualquerdata->SetChecked(true);
+    t->tbSelecionar->Click();
+    ASSERT_TRUE(t->DM->QueryFornNF->Locate(QStringLiteral("nfcod"), nf));
+    t->DM->QueryFornNF->Edit();
+    t->DM->QueryFornNF->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+    t->DM->QueryFornNF->Post();
+    EsperaMensagem(QStringLiteral("A opção Atualizar Custos está desmarcada.\r\nDessa forma apenas "
+                                  "o estoque será atualizado, o custo do produto será mantido.\r\n"
+                                  "Tem certeza que deseja liberar a(s) nota(s) selecionada(s) sem "
+                                  "atualizar o custo?"),
+                   MENS_CONFIRMACAO, mrNo);
+    t->tbLiberar->Click();
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nf).AsString(),
+        QStringLiteral("NA"));
+    delete FormAtuEntr.data();
+}
+
 } // namespace entrada_itens
