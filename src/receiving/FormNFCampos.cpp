@@ -361,7 +361,10 @@ void TFormNF::tbAtualizarClick(QObject *)
     if (!tela)
         return;
     tela->cbQualquerdata->SetChecked(true);
+    // Typed as the user would: entering and leaving the code shows the partner's name.
+    tela->EditForCod->OnEnter(tela->EditForCod);
     tela->EditForCod->SetText(parceiro);
+    tela->EditForCod->OnExit(tela->EditForCod);
     tela->tbSelecionar->Click();
 }
 

@@ -1014,6 +1014,7 @@ TEST_F(FormNFItensTest, AtualizacaoDeEntradasPelaTela)
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->cbQualquerdata->Checked());
     EXPECT_EQ(t->EditForCod->Text(), QStringLiteral("6101"));
+    EXPECT_EQ(t->EditForDes->Text(), QStringLiteral("FORNECEDOR UM"));
     TQuery *q = t->DM->QueryFornNF;
     ASSERT_EQ(q->RecordCount(), 2);
     EXPECT_TRUE(t->tbLiberar->Enabled());
