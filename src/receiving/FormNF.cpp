@@ -771,6 +771,7 @@ void TFormNF::FormCreate(QObject *sender)
     };
     LigaEditores();
     LigaEditoresItem();
+    LigaEditoresCampos();
     lookupOperacao_ = TCriadorLookup::Create(DBEditOPNFCod, {EditOpNFDes}, bbOpNF, sql);
     lookupPedido_ = TCriadorLookup::Create(DBEditPed, {}, bbPed, sql);
     lookupOperacaoDespesa_ = TCriadorLookup::Create(Edit3, {EditOpNFDes2}, bbOpNF2, sql);

@@ -363,8 +363,38 @@ public:
     // Locks, in one statement and ascending product order, the stock rows of every product the
     // save touches (the entry's and, when it marks an order, the order's).
     void TravaEstoqueEntrada();
+    // Field handlers and tax-rate entry (FormNFCampos.cpp).
+    TDBEdit *DBEdit2 = nullptr, *DBEdit5 = nullptr; // the total and the products' value
+    TSpeedButton *bbseta = nullptr;
+    TDBEdit *EditorValorNF(const QString &nome) const { return editsValores_.value(nome); }
+    void EditAliqCredSNExit(QObject *sender);
+    void EditAliqICMSSTExit(QObject *sender);
+    void EditAliqIPIExit(QObject *sender);
+    void EditAliqPisExit(QObject *sender);
+    void EditAliqCofinsExit(QObject *sender);
+    void DBEdit5Exit(QObject *sender);
+    void DBEdit2Enter(QObject *sender);
+    void DBEdit2Exit(QObject *sender);
+    void EditDespNRatKeyPress(QObject *sender, QChar &key);
+    void MkVencKeyPress(QObject *sender, QChar &key);
+    void MKVencDespKeyPress(QObject *sender, QChar &key);
+    void TabSheet4Exit(QObject *sender);
+    void bbsetaClick(QObject *sender);
+    void bbProClick(QObject *sender);
+    void BitBtn2Click(QObject *sender);
+    void tbAtualizarClick(QObject *sender);
+    void EntradaFreteClick(QObject *sender);
+    void FormPaint(QObject *sender);
 
 private:
+    void MontaValoresCabecalho();
+    void LigaEditoresCampos();
+    double ValorEditorItem(const char *nome) const;
+    // A tax of the item: quantity × pauta / 100 with a pauta, else base × rate / 100 (two
+    // decimals, halves to even).
+    double ValorTributoItem(const char *aliquota, const char *pauta, double base) const;
+    QHash<QString, TDBEdit *> editsValores_;
+
     // A dataset's controls disabled while the guard lives (enabled again on every way out).
     class TControlesDesligados
     {

@@ -146,25 +146,6 @@ void TFormNF::LigaEditoresItem()
     PanelProduto->OnExit = {this, &TFormNF::PanelProdutoExit};
     DBGrid2->OnDblClick = {this, &TFormNF::DBGrid2DblClick};
     sbaddpro->OnClick = {this, &TFormNF::sbaddproClick};
-    // The product list (also a space in the code): the chosen product and packaging go on as
-    // a typed code does.
-    bbPro->OnClick = {
-        this, [this](QObject *) {
-            if (!Editando())
-                return;
-            TEdit *codigo = EditoItem(QStringLiteral("Edit10"));
-            TEdit *embalagem = EditoItem(QStringLiteral("EditUveCod"));
-            QString sql;
-            RetornaSQLPesquisa(bbPro, 2, sql);
-            embalagem->SetText(QString());
-            if (!MostraListagemSemDataSource({codigo, embalagem}, false, true, false, sql,
-                                             {EditoItem(QStringLiteral("EditProDes"))}))
-                return;
-            CodigoLookupAtual = RemoveZerosEsquerda(codigo->Text().trimmed());
-            TrataItemExistente();
-            CarregaEmbalagemProduto();
-            AbreUltimasEntradas();
-        }};
     ed("EditValor")->OnExit = {this, &TFormNF::EditValorExit};
     for (const char *nome : {"EditAliqICMS", "EditBCICMS", "EditPautaICMS", "EditAliqFCP",
                              "EditBCFCP", "EditAliqFCPST", "EditBCFCPST"})
@@ -409,6 +390,7 @@ void TFormNF::SugereTributacaoUltimaEntrada()
         EditAliqICMSExit(ed("EditAliqICMS"));
         ed("EditCSOSN")->SetText(ue("nficsosncod").AsString());
         ed("EditAliqCredSN")->SetText(taxa(ue("nfialiqcredsn")));
+        EditAliqCredSNExit(ed("EditAliqCredSN"));
         ed("EditAliqICMSST")->SetText(taxa(ue("nfialiqicmsst")));
         ed("EditPautaICMSST")->SetText(taxa(ue("nfivlpautaicmsst")));
         ed("EditPercRedBCST")
@@ -416,9 +398,11 @@ void TFormNF::SugereTributacaoUltimaEntrada()
         ed("EditBCST")
             ->SetText(FormatFloat(FormatoItem2, TServicoItensEntradaNF::Arredonda(
                                                     (v - d) * ue("perc_bc_st").AsFloat() / 100)));
+        EditAliqICMSSTExit(ed("EditAliqICMSST"));
         ed("EditCSTIPI")->SetText(ue("nficstipicod").AsString());
         ed("EditAliqIPI")->SetText(taxa(ue("nfialiqipi")));
         ed("EditPautaIPI")->SetText(taxa(ue("nfivlpautaipi")));
+        EditAliqIPIExit(ed("EditAliqIPI"));
         ed("EditVlIsento")
             ->SetText(FormatFloat(FormatoItem2, TServicoItensEntradaNF::Arredonda(
                                                     ue("perc_isento").AsFloat() * v / 100)));

@@ -1,5 +1,6 @@
 #include "receiving/RegistroTelasRecebimento.h"
 
+#include "receiving/FormAtuEntr.h"
 #include "receiving/FormNF.h"
 #include "shell/RegistroTelas.h"
 
@@ -7,4 +8,7 @@ void RegistrarTelasRecebimento()
 {
     // "Entrada de Mercadoria": the classic item (the tree key "formnf" runs it).
     RegistraItemMenuClassico(QStringLiteral("confnf"), [] { MostrarForm(FormNF); });
+    // "Atualização de Entradas": its form key and its classic item.
+    RegistraTela(QStringLiteral("formatuentr"), FormAtuEntr);
+    RegistraItemMenuClassico(QStringLiteral("coatuentr"), [] { MostrarForm(FormAtuEntr); });
 }

@@ -24,7 +24,7 @@ namespace {
 
 // A lot-controlled line whose lots do not add up to its quantity ('S'), per entry. Lines are
 // matched to their lots by line number, so a product twice on one entry is checked per line.
-const QString SQLLotesPendentes = QStringLiteral(
+const QString TextoLotesPendentes = QStringLiteral(
     "select cast(case when count(*) > 0 then 'S' else 'N' end as varchar(1)) from (select "
     "nfiqtde, coalesce(sum(nfiloteqtde),0) as qtdelotes from nfi join est on estprocod = "
     "nfiprocod and estempparcod = nfinfempparcod left join nfilote on nfilotenfcod = nfinfcod "
@@ -199,7 +199,7 @@ void TServicoAtualizacaoEntrada::VerificaLotesPendentes()
         return;
     TCommandBatch lote(dbvux());
     for (const auto &n : notas_)
-        lote.Add(SQLLotesPendentes, Variant(n->Codigo));
+        lote.Add(TextoLotesPendentes, Variant(n->Codigo));
     lote.Read();
     QString lista;
     for (size_t i = 0; i < notas_.size(); ++i)
@@ -207,6 +207,12 @@ void TServicoAtualizacaoEntrada::VerificaLotesPendentes()
             lista += QStringLiteral("\r\n") + QString::number(notas_[i]->Numero);
     if (!lista.isEmpty())
         throw Exception(MensagemLotesPendentes + lista);
+}
+
+QString TServicoAtualizacaoEntrada::SQLLotesPendentes(const QString &nota)
+{
+    return QString(TextoLotesPendentes)
+        .replace(QStringLiteral("nfinfcod = :0"), QStringLiteral("nfinfcod = ") + nota);
 }
 
 void TServicoAtualizacaoEntrada::CarregaNFeTransferencia()

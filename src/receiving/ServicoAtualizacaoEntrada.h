@@ -81,6 +81,11 @@ public:
     // "Notas já atualizadas: " + the numbers of the entries left out, or empty.
     QString NotasIgnoradas() const;
 
+    // The lot check of one entry: 'S' when a lot-controlled line's lots do not add up to its
+    // quantity. `nota` is what names the entry in the statement (":0", or a column of an outer
+    // query).
+    static QString SQLLotesPendentes(const QString &nota = QStringLiteral(":0"));
+
     // The steps, public for their callers and tests.
     void VerificaLotesPendentes();
     void CarregaNFeTransferencia();

@@ -9,17 +9,24 @@
 #include "core/listings/FormL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+#include "receiving/FormAtuEntr.h"
 #include "receiving/FormNF.h"
 #include "receiving/ItensEntradaNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/VisualizadorTeste.h"
 
 #include <chrono>
 #include <thread>
@@ -166,6 +173,33 @@ protected:
                    {"EditBCICMS", base ? base : valor}});
         f->EditAliqICMSExit(Ed(f, "EditAliqICMS"));
         f->IncluiItemPedido();
+    }
+
+    // A pending entry from the first supplier of one item (product one, 12 a package, purchase
+    // cost 120 for the line) and its suggestion row with the purchase cost before it (none when
+    // below 0).
+    static int EntradaPendente(int numero, double qtde, double custoAnterior)
+    {
+        const int nf =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                           "nfserie, nfsta, nfdtemi, nfopnfcod, nfcadhorario, "
+                                           "nfcadusuparcod, nfvl) values (5001, 6101, :0, '1', "
+                                           "'NA', '2026-01-10', 6120, now(), 6101, 120) "
+                                           "returning nfcod"),
+                            numero)
+                .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, "
+                                  "nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfiuvecod, "
+                                  "nfiqtde, nfiuvemult, nfivl, nfivlunit, nficustocompra, "
+                                  "nficustoreal, nfivlipi) values (:0, 1, 5001, 6101, :1, '1', "
+                                  "6111, 61111, :2, 12, 120, 60, 120, 120, 6)"),
+                   VarArrayOf({nf, numero, qtde}));
+        if (custoAnterior >= 0)
+            ExecutaSQL(QStringLiteral("insert into nfisugpr (nfisugprnfcod, nfisugprseq, "
+                                      "nfisugprprocod, nfisugpruvecod, nfisugprcustocompraant) "
+                                      "values (:0, 1, 6111, 61111, :1)"),
+                       VarArrayOf({nf, custoAnterior}));
+        return nf;
     }
 
     static int Regras(const char *condicao = "true")
@@ -660,7 +694,8 @@ TEST_F(FormNFItensTest, QuantidadePendentePergunta)
 
 // The tax editors proposed from the last entry of the product from the supplier: nothing on a
 // first purchase; the bases from the value less the discount, the exempt value from the full
-// value; the header discount apportioned by the products' value (none while that is 0).
+// value; the IPI and credit values from the rates; the header discount apportioned by the products'
+// value (none while that is 0).
 TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
 {
     ExecutaSQL(QStringLiteral("delete from nfi where nfinfempparcod = 5001 and nfinfparcod = "
@@ -681,9 +716,9 @@ TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
             .AsInteger();
     ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, "
                               "nfinfnum, nfinfserie, nfiprocod, nfiuvecod, nfiqtde, nfivl, "
-                              "nfibcicms, nfivlisento, nficfopcod, nficstcod, nfialiqicms) values "
-                              "(:0, 1, 5001, 6101, 800, '1', 6111, 61111, 1, 200, 100, 40, 1102, "
-                              "'020', 12)"),
+                              "nfibcicms, nfivlisento, nficfopcod, nficstcod, nfialiqicms, "
+                              "nfialiqipi, nfialiqcredsn) values (:0, 1, 5001, 6101, 800, '1', "
+                              "6111, 61111, 1, 200, 100, 40, 1102, '020', 12, 10, 2)"),
                anterior);
     struct Caso
     {
@@ -705,6 +740,9 @@ TEST_F(FormNFItensTest, SugestaoDaUltimaEntrada)
         EXPECT_EQ(Ed(f, "EditBCICMS")->Text(), QString::fromLatin1(c.base));
         EXPECT_EQ(Ed(f, "EditVLICMS")->Text(), QStringLiteral("5,40"));
         EXPECT_EQ(Ed(f, "EditVlIsento")->Text(), QString::fromLatin1(c.isento));
+        // The IPI and Simples Nacional credit values follow the rates proposed (on 100 − 10).
+        EXPECT_EQ(Ed(f, "EditVLIPI")->Text(), QStringLiteral("9,00"));
+        EXPECT_EQ(Ed(f, "EditVlCredSN")->Text(), QStringLiteral("1,80"));
         EXPECT_EQ(Ed(f, "EditDesc")->Text(), QString::fromLatin1(c.descontoItem));
         f->QueryNF->Cancel();
     }
@@ -776,6 +814,367 @@ TEST_F(FormNFItensTest, ImagensDosItensEValidacao)
     EXPECT_TRUE(f->RichEdit1->Text().contains(QStringLiteral("** %ICMS 18,00 informada e 12 "
                                                              "configurada.")));
     EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_validar.png")).isEmpty());
+}
+
+// The tax values written when a rate, base or pauta is left: a pauta above 0 gives
+// quantity × pauta / 100 whatever the rate; else the base (ST) or the value less the discount
+// times the rate; two decimals, halves to even. An empty quantity reads 0 in all four.
+TEST_F(FormNFItensTest, ValoresDosTributosAoSairDasAliquotas)
+{
+    struct Caso
+    {
+        const char *aliquota, *pauta, *valorEdit;
+        void (TFormNF::*saida)(QObject *);
+        const char *qtde, *valor, *desconto, *base, *aliq, *pautaValor, *esperado;
+    } casos[] = {{"EditAliqIPI", "EditPautaIPI", "EditVLIPI", &TFormNF::EditAliqIPIExit, "1", "200",
+                  "20", "", "10", "", "18,00"},
+                 {"EditAliqIPI", "EditPautaIPI", "EditVLIPI", &TFormNF::EditAliqIPIExit, "4", "200",
+                  "", "", "10", "12,50", "0,50"},
+                 {"EditAliqIPI", "EditPautaIPI", "EditVLIPI", &TFormNF::EditAliqIPIExit, "", "200",
+                  "", "", "10", "12,50", "0,00"},
+                 {"EditAliqICMSST", "EditPautaICMSST", "EditVLICMSST", &TFormNF::EditAliqICMSSTExit,
+                  "1", "200", "20", "150", "10", "", "15,00"},
+                 {"EditAliqICMSST", "EditPautaICMSST", "EditVLICMSST", &TFormNF::EditAliqICMSSTExit,
+                  "4", "200", "", "150", "18", "12,50", "0,50"},
+                 {"EditAliqPis", "EditPautaPis", "EditVlPis", &TFormNF::EditAliqPisExit, "1", "1",
+                  "", "", "2,5", "", "0,02"},
+                 {"EditAliqPis", "EditPautaPis", "EditVlPis", &TFormNF::EditAliqPisExit, "4", "100",
+                  "", "", "1,65", "12,50", "0,50"},
+                 {"EditAliqCofins", "EditPautaCofins", "EditVlCofins", &TFormNF::EditAliqCofinsExit,
+                  "1", "100", "10", "", "7,6", "", "6,84"},
+                 {"EditAliqCofins", "EditPautaCofins", "EditVlCofins", &TFormNF::EditAliqCofinsExit,
+                  "", "100", "", "", "7,6", "5", "0,00"},
+                 {"EditAliqCredSN", "EditPautaIPI", "EditVlCredSN", &TFormNF::EditAliqCredSNExit,
+                  "4", "1200", "200", "", "2,5", "12,50", "25,00"}};
+    TFormNF *f = NovaEntrada(Compra);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.aliquota) + " " + c.esperado);
+        Digita(f, {{"EditQtde", c.qtde},
+                   {"EditValor", c.valor},
+                   {"EditDesc", c.desconto},
+                   {"EditBCST", c.base},
+                   {c.aliquota, c.aliq},
+                   {c.pauta, c.pautaValor}});
+        (f->*c.saida)(Ed(f, c.aliquota));
+        EXPECT_EQ(Ed(f, c.valorEdit)->Text(), QString::fromLatin1(c.esperado));
+        Digita(f, {{c.pauta, ""}});
+    }
+    // The editors are bound to their exits: leaving the pauta recomputes too.
+    Digita(f, {{"EditQtde", "4"}, {"EditPautaIPI", "12,50"}});
+    Ed(f, "EditPautaIPI")->OnExit(Ed(f, "EditPautaIPI"));
+    EXPECT_EQ(Ed(f, "EditVLIPI")->Text(), QStringLiteral("0,50"));
+}
+
+// Leaving a header value editor rebuilds the total from its parts; the exempt and other values
+// take no part.
+TEST_F(FormNFItensTest, TotalDaNotaAoSairDosValores)
+{
+    TFormNF *f = NovaEntrada(Compra);
+    Nf(f, "nfvlfrete").SetAsFloat(50);
+    Nf(f, "nfvldesc").SetAsFloat(10);
+    Nf(f, "nfvlipi").SetAsFloat(5.5);
+    TDBEdit *frete = f->EditorValorNF(QStringLiteral("DBEdit14"));
+    ASSERT_NE(frete, nullptr);
+    frete->OnExit(frete);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), 1045.5);
+    Nf(f, "nfvlisento").SetAsFloat(300);
+    Nf(f, "nfvloutros").SetAsFloat(70);
+    f->EditorValorNF(QStringLiteral("DBEdit19"))
+        ->OnExit(f->EditorValorNF(QStringLiteral("DBEdit19")));
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), 1045.5);
+    // The total's own editor only restores its colour.
+    Nf(f, "nfvl").SetAsFloat(1);
+    f->DBEdit2->OnExit(f->DBEdit2);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), 1);
+}
+
+// The search mode cycles "Pro." → "Ref." → "C.B." → "Pro."; the instalment page's editors are
+// cleared on leaving it.
+TEST_F(FormNFItensTest, ModoDePesquisaELimpezaDasParcelas)
+{
+    TFormNF *f = NovaEntrada(Compra);
+    f->bbPro->SetCaption(QStringLiteral("Pro."));
+    const char *modos[] = {"Ref.", "C.B.", "Pro."};
+    for (const char *modo : modos) {
+        f->bbseta->Click();
+        EXPECT_EQ(f->bbPro->Caption(), QString::fromLatin1(modo));
+    }
+    for (TEdit *e : {f->EditCprpgCod, f->EditTCCod, f->EditTCDes, f->EditCprpgValor, f->MkVenc})
+        e->SetText(QStringLiteral("1"));
+    f->TabSheet4Exit(f->TabSheet4);
+    for (TEdit *e : {f->EditCprpgCod, f->EditTCCod, f->EditTCDes, f->EditCprpgValor, f->MkVenc})
+        EXPECT_TRUE(e->Text().isEmpty()) << e->objectName().toStdString();
+}
+
+// Enter adds the item from the last editor of the operation: the non-rateable expenses, or the
+// quantity of an adjustment (where Enter on the expenses adds nothing); the key filter of the
+// expenses keeps digits and the comma.
+TEST_F(FormNFItensTest, EnterIncluiOItem)
+{
+    QChar enter(13);
+    TFormNF *f = NovaEntrada(Compra);
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditQtde", "2"},
+               {"EditValor", "100"},
+               {"EditCFOP", "1102"},
+               {"EditCST", "000"},
+               {"EditAliqICMS", "18"},
+               {"EditBCICMS", "100"}});
+    TEdit *despesas = Ed(f, "EditDespNRat");
+    QChar letra('x');
+    despesas->OnKeyPress(despesas, letra);
+    EXPECT_TRUE(letra.isNull());
+    f->EditDespNRatKeyPress(Ed(f, "EditQtde"), enter);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
+    despesas->OnKeyPress(despesas, enter);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), QStringLiteral("100,00"));
+
+    f = NovaEntrada(Ajuste);
+    DigitaProduto(f, ProdutoUm);
+    Digita(f, {{"EditQtde", "2"}});
+    f->EditDespNRatKeyPress(Ed(f, "EditDespNRat"), enter);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
+    Ed(f, "EditQtde")->OnKeyPress(Ed(f, "EditQtde"), enter);
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfivl").AsFloat(), 60);
+
+    // Without an operation nothing is added.
+    f = NovaEntrada(Compra);
+    Nf(f, "nfopnfcod").Clear();
+    EsperaMensagem(QStringLiteral("Informe a operação da nota fiscal."));
+    f->EditDespNRatKeyPress(Ed(f, "EditDespNRat"), enter);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 0);
+}
+
+// Enter on the due dates: no operation, or a due date without a digit, warns and adds nothing.
+TEST_F(FormNFItensTest, EnterNosVencimentosRecusa)
+{
+    QChar enter(13);
+    TFormNF *f = NovaEntrada(Compra);
+    f->MkVenc->SetText(QStringLiteral("  /  /    "));
+    EsperaMensagem(QStringLiteral("Informe uma data de vencimento válida"));
+    f->MkVenc->OnKeyPress(f->MkVenc, enter);
+    EXPECT_TRUE(f->QueryCPRPg->IsEmpty());
+    Nf(f, "nfopnfcod").Clear();
+    f->MkVenc->SetText(QStringLiteral("10/10/2030"));
+    EsperaMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."));
+    f->MkVencKeyPress(f->MkVenc, enter);
+    EsperaMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."));
+    f->MKVencDesp->OnKeyPress(f->MKVencDesp, enter);
+    EXPECT_TRUE(f->QueryNFOD->IsEmpty());
+    EXPECT_TRUE(f->QueryCPRPg->IsEmpty());
+}
+
+// "A&tualizar NF": no entry, an updated one and a pending one answered No.
+TEST_F(FormNFItensTest, AtualizarNotaPorStatus)
+{
+    TFormNF *f = NovaEntrada(Compra);
+    EsperaMensagem(QStringLiteral("Selecione uma NFe."));
+    f->tbAtualizar->Click();
+    Nf(f, "nfcod").SetAsInteger(987654);
+    Nf(f, "nfsta").SetAsString(QStringLiteral("SA"));
+    EsperaMensagem(QStringLiteral("NFe já atualizada anteriormente."));
+    f->tbAtualizarClick(f->tbAtualizar);
+    Nf(f, "nfsta").SetAsString(QStringLiteral("NA"));
+    EsperaMensagem(QStringLiteral("Deseja abrir a rotina de atualização de NFe?"), MENS_CONFIRMACAO,
+                   mrNo);
+    f->tbAtualizarClick(f->tbAtualizar);
+    Nf(f, "nfsta").SetAsString(QStringLiteral("EX"));
+    f->tbAtualizarClick(f->tbAtualizar);
+    // The freight bill's screen is not available yet: the dispatcher says so.
+    EsperaMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+    f->EntradaFreteClick(f->tbEntradaFrete);
+    f->QueryNF->Cancel();
+}
+
+// "A&tualizar NF" on a pending entry answered Yes opens "Atualização de Entradas" on its
+// partner, any date: the entry listed red (an item dearer than before), its item red; the print
+// asks for a marked entry and sends the company and the entry; the release updates it once, and
+// an entry another station updated meanwhile is left out and named.
+TEST_F(FormNFItensTest, AtualizacaoDeEntradasPelaTela)
+{
+    const int cara = EntradaPendente(7001, 2, 4), barata = EntradaPendente(7002, 2, 6);
+
+    TFormNF *f = NovaEntrada(Compra);
+    Nf(f, "nfcod").SetAsInteger(cara);
+    Nf(f, "nfsta").SetAsString(QStringLiteral("NA"));
+    EsperaMensagem(QStringLiteral("Deseja abrir a rotina de atualização de NFe?"), MENS_CONFIRMACAO,
+                   mrYes);
+    f->tbAtualizarClick(f->tbAtualizar);
+    f->QueryNF->Cancel();
+    TFormAtuEntr *t = FormAtuEntr.data();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->cbQualquerdata->Checked());
+    EXPECT_EQ(t->EditForCod->Text(), QStringLiteral("6101"));
+    EXPECT_EQ(t->EditForDes->Text(), QStringLiteral("FORNECEDOR UM"));
+    TQuery *q = t->DM->QueryFornNF;
+    ASSERT_EQ(q->RecordCount(), 2);
+    EXPECT_TRUE(t->tbLiberar->Enabled());
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), barata));
+    EXPECT_EQ(t->CorNota(), clBlack);
+    EXPECT_EQ(t->CorItem(), clGreen);
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), cara));
+    EXPECT_EQ(t->CorNota(), clRed);
+    EXPECT_EQ(t->CorItem(), clRed); // 120 / 24 = 5 above 4
+    EXPECT_DOUBLE_EQ(t->DM->QNFI->FieldByName(QStringLiteral("qtde")).AsFloat(), 24);
+    EXPECT_FALSE(SalvaImagem(*t, QStringLiteral("atualizacao_entradas.png")).isEmpty());
+
+    TVisualizadorTeste visualizador;
+    EsperaMensagem(QStringLiteral("Selecione ao menos uma entrada."), MENS_INFORMACAO);
+    t->tbSugestao->Click();
+    EXPECT_TRUE(visualizador.Iniciados.isEmpty());
+    for (int nf : {barata, cara}) {
+        ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), nf));
+        q->Edit();
+        q->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+        q->Post();
+    }
+    t->tbSugestao->Click();
+    ASSERT_EQ(visualizador.Iniciados.size(), 1);
+    const QString pedido = visualizador.Iniciados.first().join(QLatin1Char(' '));
+    EXPECT_TRUE(pedido.contains(QStringLiteral("ov_sugestao_preco"))) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains(QStringLiteral("P_EMP=5001")));
+    // The first marked in the listing's order (partner, newest first).
+    EXPECT_TRUE(pedido.contains(QStringLiteral("P_NFCOD=%1").arg(barata)));
+    EXPECT_FALSE(q->Filtered());
+    t->chkLevantamentoST->SetChecked(true);
+    t->tbSugestao->Click();
+    ASSERT_EQ(visualizador.Iniciados.size(), 2);
+    EXPECT_TRUE(visualizador.Iniciados.last()
+                    .join(QLatin1Char(' '))
+                    .contains(QStringLiteral("ov_levantamento_st")));
+
+    // Another station updates the dearer entry meanwhile: the release updates the other one
+    // and names it.
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'SA' where nfcod = :0"), cara);
+    EsperaMensagem(QStringLiteral("Deseja realmente liberar o estoque dos produtos?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Estoque liberado!"), MENS_INFORMACAO);
+    EsperaMensagem(QStringLiteral("Notas já atualizadas: 7001"));
+    EsperaMensagem(QStringLiteral("Nenhuma nota disponível para atualização."), MENS_INFORMACAO);
+    t->tbLiberar->Click();
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), barata).AsString(),
+        QStringLiteral("SA"));
+    EXPECT_FALSE(t->tbLiberar->Enabled());
+
+    // Updated entries: listed, no release, the print enabled.
+    t->rgSituacao->SetItemIndex(1);
+    t->tbSelecionar->Click();
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_FALSE(t->tbLiberar->Enabled());
+    EXPECT_TRUE(t->tbSugestao->Enabled());
+    delete FormAtuEntr.data();
+}
+
+// The listing's other cases: a partner that is not a number selects nothing; an entry with a
+// pending lot is grey and the release fails for every marked entry with the lots message; a
+// line without quantity shows per-unit zeros and one without a suggestion row is red; with
+// "Atualizar Custos" hidden the release updates the costs.
+TEST_F(FormNFItensTest, AtualizacaoDeEntradasLotesEItens)
+{
+    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 6101"));
+    const int semQtde = EntradaPendente(7101, 0, 4), semSugestao = EntradaPendente(7102, 2, -1);
+    AcaoItemMenuClassico(QStringLiteral("coatuentr"))();
+    TFormAtuEntr *t = FormAtuEntr.data();
+    ASSERT_NE(t, nullptr);
+    t->show();
+    EXPECT_FALSE(t->cbAtualizarCustos->isVisible());
+    EXPECT_TRUE(t->cbAtualizarCustos->Checked());
+    t->cbQualquerdata->SetChecked(true);
+    t->EditForCod->SetText(QStringLiteral("61x"));
+    EsperaMensagem(QStringLiteral("Nenhuma nota disponível para atualização."), MENS_INFORMACAO);
+    t->tbSelecionar->Click();
+    EXPECT_FALSE(t->DM->QueryFornNF->Active());
+    EXPECT_FALSE(t->tbLiberar->Enabled());
+
+    t->EditForCod->SetText(QStringLiteral("6101"));
+    ExecutaSQL(QStringLiteral("update est set estusacontrolelote = 'S' where estempparcod = 5001 "
+                              "and estprocod = 6111"));
+    t->tbSelecionar->Click();
+    TQuery *q = t->DM->QueryFornNF;
+    ASSERT_EQ(q->RecordCount(), 2);
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), semQtde));
+    EXPECT_EQ(t->CorNota(), clBlack); // no quantity: no lot missing
+    for (const char *c : {"vlfrete", "vlipi", "nficustocompra", "vlcredicmsunit"})
+        EXPECT_EQ(t->DM->QNFI->FieldByName(QString::fromLatin1(c)).AsFloat(), 0) << c;
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), semSugestao));
+    EXPECT_DOUBLE_EQ(t->DM->QNFI->FieldByName(QStringLiteral("vlipi")).AsFloat(), 0.25);
+    EXPECT_EQ(t->CorItem(), clRed);
+    EXPECT_EQ(t->CorNota(), clGray);
+    for (int nf : {semQtde, semSugestao}) {
+        ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), nf));
+        q->Edit();
+        q->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+        q->Post();
+    }
+    EsperaMensagem(QStringLiteral("Deseja realmente liberar o estoque dos produtos?"),
+                   MENS_CONFIRMACAO, mrYes);
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("As notas abaixo têm produtos com "
+                                                              "Lotes a serem lançados.")));
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("7102")));
+        return mrOk;
+    });
+    t->tbLiberar->Click();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nf where nfnum in (7101, "
+                                             "7102) and nfsta = 'NA'"))
+                  .AsInteger(),
+              2);
+    ExecutaSQL(QStringLiteral("update est set estusacontrolelote = 'N', estcustocompra = 1 where "
+                              "estempparcod = 5001 and estprocod = 6111"));
+
+    // The cost box hidden (ticked): costs updated too.
+    t->tbSelecionar->Click();
+    ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), semSugestao));
+    q->Edit();
+    q->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+    q->Post();
+    EsperaMensagem(QStringLiteral("Deseja realmente liberar o estoque dos produtos?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Estoque liberado!"), MENS_INFORMACAO);
+    t->tbLiberar->Click();
+    EXPECT_NE(RetornaValorSQL(QStringLiteral("select estcustocompra from est where estempparcod "
+                                             "= 5001 and estprocod = 6111"))
+                  .AsFloat(),
+              1);
+    delete FormAtuEntr.data();
+}
+
+// With the special right the cost box shows; left unticked, the release asks first and a No
+// releases nothing.
+TEST_F(FormNFItensTest, AtualizacaoDeEntradasSemCustoPergunta)
+{
+    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 6101"));
+    const int nf = EntradaPendente(7201, 2, 4);
+    ExecutaSQL(QStringLiteral("insert into privesp values (:0, "
+                              "'PERMITE_ESCOLHER_SIM_NAO_ATUALIZACAO_CUSTO_NA_ENTRADA')"),
+               Sessao.CodigoUsuario);
+    AcaoItemMenuClassico(QStringLiteral("coatuentr"))();
+    TFormAtuEntr *t = FormAtuEntr.data();
+    ASSERT_NE(t, nullptr);
+    t->show();
+    ExecutaSQL(QStringLiteral("delete from privesp where privespusucod = :0"),
+               Sessao.CodigoUsuario);
+    EXPECT_TRUE(t->cbAtualizarCustos->isVisible());
+    t->cbAtualizarCustos->SetChecked(false);
+    t->cbQualquerdata->SetChecked(true);
+    t->tbSelecionar->Click();
+    ASSERT_TRUE(t->DM->QueryFornNF->Locate(QStringLiteral("nfcod"), nf));
+    t->DM->QueryFornNF->Edit();
+    t->DM->QueryFornNF->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+    t->DM->QueryFornNF->Post();
+    EsperaMensagem(QStringLiteral("A opção Atualizar Custos está desmarcada.\r\nDessa forma apenas "
+                                  "o estoque será atualizado, o custo do produto será mantido.\r\n"
+                                  "Tem certeza que deseja liberar a(s) nota(s) selecionada(s) sem "
+                                  "atualizar o custo?"),
+                   MENS_CONFIRMACAO, mrNo);
+    t->tbLiberar->Click();
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nf).AsString(),
+        QStringLiteral("NA"));
+    delete FormAtuEntr.data();
 }
 
 } // namespace entrada_itens

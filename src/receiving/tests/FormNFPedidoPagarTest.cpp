@@ -23,6 +23,8 @@
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 
+#include <tuple>
+
 namespace entrada_pedido {
 
 constexpr int Fornecedor = 5801, Produto1 = 5811, Produto2 = 5812, Operacao = 5820,
@@ -264,6 +266,54 @@ TEST_F(FormNFPedidoPagarTest, ParcelasRenumeradasEVencidaUmaVez)
     f->QueryNF->Cancel();
     f->tbNovo->Click();
     EXPECT_FALSE(f->VencimentoAnteriorConfirmado());
+    f->QueryNF->Cancel();
+}
+
+// By keyboard: Enter on the due date adds the instalment (twice) and Enter on the other
+// document's due date adds the document; the totals follow. Pictures of the pages.
+TEST_F(FormNFPedidoPagarTest, EnterNosVencimentosIncluiParcelasEDespesa)
+{
+    TFormNF *f = NovaEntrada(Operacao, 300);
+    f->resize(1200, 690);
+    QChar enter(13);
+    for (const auto &[numero, valor, vencimento] :
+         {std::tuple{1, "200,00", "10/01/2030"}, std::tuple{2, "100,00", "10/02/2030"}}) {
+        f->EditCprpgCod->SetText(QString::number(numero));
+        f->EditTCCod->SetText(QString::number(Cobranca));
+        f->EditCprpgValor->SetText(QString::fromLatin1(valor));
+        f->MkVenc->SetText(QString::fromLatin1(vencimento));
+        QChar tecla = enter;
+        f->MkVenc->OnKeyPress(f->MkVenc, tecla);
+    }
+    EXPECT_EQ(f->QueryCPRPg->RecordCount(), 2);
+    EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("300,00"));
+    EXPECT_EQ(f->lbDifTotalNF->Caption(), QStringLiteral("0,00"));
+
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    f->Edit3->SetText(QString::number(OperacaoFrete));
+    f->Edit4->SetText(QString::number(Fornecedor));
+    f->Edit5->SetText(QStringLiteral("78"));
+    f->Edit6->SetText(QStringLiteral("1"));
+    f->MKDEmi->SetText(hoje);
+    f->MKDSaid->SetText(hoje);
+    f->MKVencDesp->SetText(hoje);
+    f->Edit7->SetText(QStringLiteral("100,00"));
+    f->Edit8->SetText(QStringLiteral("12,00"));
+    f->EditTCODCod->SetText(QString::number(Cobranca));
+    f->Edit9->SetText(QStringLiteral("150,00"));
+    QChar tecla = enter;
+    f->MKVencDesp->OnKeyPress(f->MKVencDesp, tecla);
+    EXPECT_EQ(f->QueryNFOD->RecordCount(), 1);
+    EXPECT_EQ(f->lbTotalNFOD->Caption(), QStringLiteral("150,00"));
+    // Leaving the instalment page empties its editors.
+    f->EditCprpgCod->SetText(QStringLiteral("3"));
+    f->TabSheet4->OnExit(f->TabSheet4);
+    EXPECT_TRUE(f->EditCprpgCod->Text().isEmpty());
+    for (int pagina : {0, 1}) {
+        f->PageControl1->SetActivePageIndex(pagina);
+        EXPECT_FALSE(
+            SalvaImagem(*f, QStringLiteral("entrada_teclado_%1.png").arg(pagina)).isEmpty());
+    }
     f->QueryNF->Cancel();
 }
 
