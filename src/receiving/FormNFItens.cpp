@@ -4,6 +4,7 @@
 // item post with the entry tax rule.
 #include "receiving/FormNF.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"

@@ -21,6 +21,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressBar.h"
 
 #include <optional>
 

@@ -994,6 +994,9 @@ TEST_F(FormNFItensTest, AtualizarNotaPorStatus)
 // an entry another station updated meanwhile is left out and named.
 TEST_F(FormNFItensTest, AtualizacaoDeEntradasPelaTela)
 {
+    // Entries other tests of this program left would be listed with these (set aside).
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfempparcod = 5001 and nfsta in "
+                              "('NA', 'SA')"));
     const int cara = EntradaPendente(7001, 2, 4), barata = EntradaPendente(7002, 2, 6);
 
     TFormNF *f = NovaEntrada(Compra);
