@@ -1,0 +1,222 @@
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/ValoresLidos.h"
+#include "transport/effectivation/ServicoEfetivacaoSemContas.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int Usuario = 6401;
+constexpr int OutroUsuario = 6402;
+
+using teste::Inteiro;
+
+class EfetivacaoCarregamentoTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (6401, 'USUARIO'), "
+                                  "(6402, 'OUTRO USUARIO'), (6403, 'CLIENTE') on conflict do "
+                                  "nothing"));
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        Sessao.CodigoUsuario = Usuario;
+    }
+};
+
+// The document grid of the loading: code, number, and whether the row is marked.
+void Grade(TMemTable &g, const QList<std::tuple<int, QString, bool>> &linhas)
+{
+    g.AddField(QStringLiteral("chk"), ftString, 1);
+    g.AddField(QStringLiteral("codigo"), ftInteger, 0);
+    g.AddField(QStringLiteral("numero"), ftString, 20);
+    g.Open();
+    for (const auto &[codigo, numero, marcado] : linhas) {
+        g.Append();
+        g.FieldByName(QStringLiteral("chk")).SetAsString(marcado ? QStringLiteral("X") : QString());
+        g.FieldByName(QStringLiteral("codigo")).SetAsInteger(codigo);
+        g.FieldByName(QStringLiteral("numero")).SetAsString(numero);
+        g.Post();
+    }
+}
+
+int NovaNota(int numero)
+{
+    return Inteiro(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum) values (5001, "
+                                  "6403, :0) returning nfcod"),
+                   Variant(numero));
+}
+
+} // namespace
+
+TEST_F(EfetivacaoCarregamentoTest, ChecksOfTheMarkedDocumentsInTheirOrder)
+{
+    const TDocumentoMarcado nf{QStringLiteral("NF"), true, 5001, QStringLiteral("10"), 0};
+    TDocumentoMarcado semConta = nf;
+    semConta.TemConta = false;
+    semConta.Numero = QStringLiteral("11");
+    TDocumentoMarcado outraEmpresa = nf;
+    outraEmpresa.Empresa = 5002;
+    outraEmpresa.Numero = QStringLiteral("12");
+    TDocumentoMarcado cte = nf;
+    cte.Tipo = QStringLiteral("CT");
+    cte.Numero = QStringLiteral("13");
+    TDocumentoMarcado devolucao = nf;
+    devolucao.CredDevol = 25;
+    TDocumentoMarcado cteComDevolucao = cte;
+    cteComDevolucao.CredDevol = 5;
+    cteComDevolucao.Numero = QStringLiteral("14");
+
+    const QString c1 = QStringLiteral("Selecione pelo menos um item para efetivação");
+    const QString pend = QStringLiteral("Selecione apenas Notas pendentes.");
+    const QString c2 =
+        QStringLiteral("Não é possível efetivar notas Com contas e Sem contas simultaneamente.");
+    const QString c3 = QStringLiteral("Não é possível efetivar notas de Empresas diferentes.");
+    const QString c4 = QStringLiteral("Selecione apenas documentos de uma mesma origem. (Somente "
+                                      "Notas, somente CTe, somente Serviços)");
+    const QString c5 =
+        QStringLiteral("Não é possível desdobrar notas com Devolução simultaneamente.");
+    const QString c6 = QStringLiteral(
+        "Não é possível desdobrar notas Sem contas (Bonificação/Simples Remessa/Troca).");
+
+    struct Caso
+    {
+        const char *nome;
+        QList<TDocumentoMarcado> marcados;
+        bool soPendentes;
+        QString efetivar;  // refusal of "&Efetivar" (empty: passes)
+        QString desdobrar; // refusal before the unfolding page
+    };
+    const QList<Caso> casos = {
+        {"nothing marked", {}, true, c1, c1},
+        {"filter not pending", {nf}, false, pend, pend},
+        {"with and without titles", {nf, semConta}, true, c2, c2},
+        {"two companies", {nf, outraEmpresa}, true, c3, c3},
+        {"two origins", {nf, cte}, true, c4, c4},
+        // Origin and return credit at once: "&Efetivar" checks the credit first, the tab the
+        // origin.
+        {"two origins, one with credit", {nf, cteComDevolucao}, true, c5, c4},
+        {"one number on two rows, with credit", {nf, devolucao}, true, QString(), QString()},
+        {"two numbers, the second with credit", {cte, cteComDevolucao}, true, c5, c5},
+        {"one invoice with credit", {devolucao}, true, QString(), QString()},
+        {"without titles only", {semConta}, true, QString(), c6},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const bool desdobrar : {false, true}) {
+            const QString esperado = desdobrar ? caso.desdobrar : caso.efetivar;
+            try {
+                if (desdobrar)
+                    ValidarDesdobramentoDocumentos(caso.marcados, caso.soPendentes);
+                else
+                    ValidarEfetivacaoDocumentos(caso.marcados, caso.soPendentes);
+                EXPECT_TRUE(esperado.isEmpty()) << desdobrar;
+            } catch (const TRecusaEfetivacao &e) {
+                EXPECT_EQ(e.Message(), esperado) << desdobrar;
+                EXPECT_EQ(e.FiltroSituacao(), esperado == pend);
+            }
+        }
+    }
+}
+
+TEST_F(EfetivacaoCarregamentoTest, DocumentsWithoutTitlesStampedPerOrigin)
+{
+    struct Caso
+    {
+        int tipo;
+        const char *novo;
+        const char *carimbo;
+    };
+    const QList<Caso> casos = {
+        {0,
+         "insert into nf (nfempparcod, nfparcod, nfnum) values (5001, 6403, 100 + :0) "
+         "returning nfcod",
+         "select coalesce(nfefetusuparcod, 0), nfefetdt is not null from nf where nfcod = :0"},
+        {1, "insert into serv (servempparcod) values (5001) returning servcod",
+         "select coalesce(servefetusuparcod, 0), servefetdt is not null from serv where "
+         "servcod = :0"},
+        {2, "insert into cte (cteempparcod) values (5001) returning ctecod",
+         "select coalesce(cteefetusuparcod, 0), cteefetdt is not null from cte where ctecod = :0"},
+    };
+    int n = 0;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        const int marcado = Inteiro(QString::fromLatin1(caso.novo), Variant(++n));
+        const int livre = Inteiro(QString::fromLatin1(caso.novo), Variant(++n));
+        const int outro = Inteiro(QString::fromLatin1(caso.novo), Variant(++n));
+        TMemTable grade;
+        // Out of code order in the grid; the unmarked row stays as it was.
+        Grade(grade, {{outro, QString::number(outro), true},
+                      {livre, QString::number(livre), false},
+                      {marcado, QString::number(marcado), true}});
+        TServicoEfetivacaoSemContas(caso.tipo).Efetivar(grade);
+        EXPECT_FALSE(grade.Filtered());
+        EXPECT_EQ(grade.RecordCount(), 3);
+        for (const auto &[codigo, usuario] :
+             QList<std::pair<int, int>>{{marcado, Usuario}, {outro, Usuario}, {livre, 0}}) {
+            const Variant v = RetornaValorSQL(QString::fromLatin1(caso.carimbo), Variant(codigo));
+            EXPECT_EQ(v[0].AsInteger(), usuario) << codigo;
+            EXPECT_EQ(v[1].AsBoolean(), usuario != 0) << codigo;
+        }
+        EXPECT_FALSE(dbvux().InTransaction());
+    }
+    // A grid with nothing marked opens no transaction and writes nothing.
+    TMemTable vazia;
+    Grade(vazia, {{NovaNota(900), QStringLiteral("900"), false}});
+    TServicoEfetivacaoSemContas(0).Efetivar(vazia);
+    EXPECT_EQ(Inteiro("select count(*) from nf where nfnum = 900 and nfefetusuparcod is null"), 1);
+}
+
+// Another station stamps one of the marked invoices and commits while this one waits for the
+// row: this station writes nothing, names the number, and the first stamp stays.
+TEST_F(EfetivacaoCarregamentoTest, TwoStationsStampingOneInvoice)
+{
+    const int livre = NovaNota(501);
+    const int tomada = NovaNota(502);
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    outra.Execute(QStringLiteral("begin"));
+    outra.Execute(QStringLiteral("update nf set nfefetusuparcod = 6402, nfefetdt = "
+                                 "'2026-03-01 10:00' where nfnum = 502"));
+    std::thread confirma([&outra] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        outra.Execute(QStringLiteral("commit"));
+    });
+    TMemTable grade;
+    Grade(grade, {{livre, QStringLiteral("501"), true}, {tomada, QStringLiteral("502"), true}});
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        TServicoEfetivacaoSemContas(0).Efetivar(grade);
+        ADD_FAILURE() << "the second stamp was accepted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Documento(s) já efetivado(s) por outro usuário: 502"));
+    }
+    const qint64 espera = relogio.elapsed();
+    confirma.join();
+    EXPECT_GE(espera, 400); // it waited for the other station's stamp
+    EXPECT_FALSE(grade.Filtered());
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(
+        Inteiro("select coalesce(nfefetusuparcod, 0) from nf where nfcod = :0", Variant(livre)), 0);
+    EXPECT_EQ(Inteiro("select nfefetusuparcod from nf where nfcod = :0", Variant(tomada)),
+              OutroUsuario);
+    EXPECT_EQ(Inteiro("select count(*) from nf where nfcod = :0 and nfefetdt = '2026-03-01 "
+                      "10:00'",
+                      Variant(tomada)),
+              1);
+}
