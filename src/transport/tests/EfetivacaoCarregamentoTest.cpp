@@ -4,8 +4,10 @@
 #include "core/data/Sessao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
+#include "platform/db/TQuery.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
+#include "transport/effectivation/SelecaoEfetivacao.h"
 #include "transport/effectivation/ServicoEfetivacaoSemContas.h"
 
 #include <QElapsedTimer>
@@ -219,4 +221,97 @@ TEST_F(EfetivacaoCarregamentoTest, TwoStationsStampingOneInvoice)
                       "10:00'",
                       Variant(tomada)),
               1);
+}
+
+namespace {
+
+// Loading 8801, pending: an invoice with titles (100 open, 50 effectivated, 30 cancelled), an
+// invoice without titles not effectivated (70), two effectivated invoices without titles (10
+// each) referring to one CT-e without titles (40, not effectivated), an effectivated invoice (10)
+// referring to a service note whose one instalment (20) is effectivated; a cancelled invoice
+// and an entry invoice left out. Loading 8802: one effectivated invoice (5) of another client.
+void CarregamentosComDocumentos()
+{
+    for (const char *sql : {
+             "insert into cli (cliparcod) values (6403) on conflict do nothing",
+             "insert into par (parcod, pardes, parfan) values (6404, 'MOTORISTA', 'MOT') on "
+             "conflict do nothing",
+             "insert into mot (motparcod) values (6404) on conflict do nothing",
+             "insert into par (parcod, pardes) values (6405, 'OUTRO CLIENTE') on conflict do "
+             "nothing",
+             "insert into cli (cliparcod) values (6405) on conflict do nothing",
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (8801, 'VENDA', "
+             "'S', 'VE'), (8802, 'COMPRA', 'E', 'CO') on conflict do nothing",
+             "insert into car (carcod, carempparcod, carsta, carmotparcod, carobs) values (8801, "
+             "5001, 'AT', 6404, 'PRIMEIRO'), (8802, 5001, 'AT', null, 'SEGUNDO')",
+             "insert into cte (ctecod, cteempparcod, ctenum, ctesta, ctevl, cteopnfcod) values "
+             "(8801, 5001, 31, 'AU', 40, 8801)",
+             "insert into ctexml (ctexmlctecod) values (8801)",
+             "insert into serv (servcod, servempparcod, servcliparcod, servopnfcod, servvltotal, "
+             "servsta) values (8801, 5001, 6403, 8801, 20, 'FT')",
+             "insert into nfeserv (nfeservservcod) values (8801)",
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfopnfcod, nfsta, nfvl, "
+             "nfcarcod, nfefetusuparcod, nfctecod, nfservcod) values "
+             "(8801, 5001, 6403, 8801, 8801, 'FT', 180, 8801, null, null, null),"
+             "(8802, 5001, 6403, 8802, 8801, 'FT', 70, 8801, null, null, null),"
+             "(8803, 5001, 6403, 8803, 8801, 'FT', 10, 8801, 6401, 8801, null),"
+             "(8804, 5001, 6403, 8804, 8801, 'FT', 10, 8801, 6401, 8801, null),"
+             "(8805, 5001, 6403, 8805, 8801, 'FT', 10, 8801, 6401, null, 8801),"
+             "(8806, 5001, 6403, 8806, 8801, 'EX', 500, 8801, null, null, null),"
+             "(8807, 5001, 6403, 8807, 8802, 'FT', 600, 8801, null, null, null),"
+             "(8808, 5001, 6405, 8808, 8801, 'FT', 5, 8802, 6401, null, null)",
+             "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprnfcod) values "
+             "(5001, 8801, 'CRC', 6403, 8801)",
+             "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta) "
+             "values (5001, 8801, 1, 100, 'A'), (5001, 8801, 2, 50, 'E'), (5001, 8801, 3, 30, "
+             "'X')",
+             "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprservcod) values "
+             "(5001, 8802, 'CRC', 6403, 8801)",
+             "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta) "
+             "values (5001, 8802, 1, 20, 'E')",
+         })
+        ExecutaSQL(QString::fromLatin1(sql));
+}
+
+} // namespace
+
+TEST_F(EfetivacaoCarregamentoTest, LoadingsWithTheirEffectivationTotals)
+{
+    CarregamentosComDocumentos();
+    struct Caso
+    {
+        const char *nome;
+        TFiltroCarregamentosEfetivacao filtro;
+        QList<int> carregamentos;
+    };
+    const QList<Caso> casos = {
+        {"pending", {0, 0, 0, 0}, {8801}},
+        {"effectivated", {0, 0, 0, 1}, {8802}},
+        {"all, newest first", {0, 0, 0, 2}, {8802, 8801}},
+        {"the company", {5001, 0, 0, 2}, {8802, 8801}},
+        {"another company", {5002, 0, 0, 2}, {}},
+        {"an invoice number", {0, 8808, 0, 2}, {8802}},
+        {"a client", {0, 0, 6403, 2}, {8801}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+            SqlCarregamentosEfetivacao(), ParametrosCarregamentosEfetivacao(caso.filtro));
+        QList<int> lidos;
+        for (q->First(); !q->Eof(); q->Next())
+            lidos.append(q->FieldByName(QStringLiteral("carcod")).AsInteger());
+        EXPECT_EQ(lidos, caso.carregamentos);
+    }
+    const std::unique_ptr<TQuery> q =
+        AbreConsultaSQL(SqlCarregamentosEfetivacao(), ParametrosCarregamentosEfetivacao({}));
+    ASSERT_FALSE(q->Eof());
+    const auto n = [&q](const char *c) { return q->FieldByName(QString::fromLatin1(c)).AsFloat(); };
+    EXPECT_EQ(n("qttit"), 8);
+    EXPECT_EQ(n("qttitefet"), 5);
+    EXPECT_DOUBLE_EQ(n("vl"), 310);
+    EXPECT_DOUBLE_EQ(n("vlaberto"), 210);
+    EXPECT_DOUBLE_EQ(n("vlefet"), 100);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("situacao")).AsString(), QStringLiteral("PENDENTE"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("parfan")).AsString(), QStringLiteral("MOT"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("carobs")).AsString(), QStringLiteral("PRIMEIRO"));
 }

@@ -1,0 +1,77 @@
+#include "transport/effectivation/SelecaoEfetivacao.h"
+
+QString SqlCarregamentosEfetivacao()
+{
+    // docs: one row per document and loading (UNION drops a CT-e or service note reached
+    // through two invoices of the loading); tit: the document's instalments not cancelled.
+    return QStringLiteral(
+        "with docs as ("
+        " select 'NF'::text as tipo, nf.nfcarcod as carcod, nf.nfempparcod as carempparcod,"
+        "  nf.nfcod as codigo, coalesce(nf.nfvl, 0) as vltotal,"
+        "  coalesce(nf.nfefetusuparcod, 0) <> 0 as efetivado"
+        " from nf join opnf on opnf.opnfcod = nf.nfopnfcod and opnf.opnfnat = 'S'"
+        " where nf.nfcarcod is not null and coalesce(nf.nfsta, '') <> 'EX'"
+        "  and (:0 = 0 or nf.nfempparcod = :0)"
+        " union"
+        " select 'CT', nf.nfcarcod, nf.nfempparcod, cte.ctecod, coalesce(cte.ctevl, 0),"
+        "  coalesce(cte.cteefetusuparcod, 0) <> 0"
+        " from nf join cte on cte.ctecod = nf.nfctecod"
+        " join opnf on opnf.opnfcod = cte.cteopnfcod and opnf.opnfnat = 'S'"
+        " where nf.nfcarcod is not null and coalesce(cte.ctesta, '') <> 'EX'"
+        "  and exists (select 1 from ctexml where ctexml.ctexmlctecod = cte.ctecod)"
+        "  and (:0 = 0 or cte.cteempparcod = :0)"
+        " union"
+        " select 'SE', nf.nfcarcod, nf.nfempparcod, serv.servcod, coalesce(serv.servvltotal, 0),"
+        "  coalesce(serv.servefetusuparcod, 0) <> 0"
+        " from nf join serv on serv.servcod = nf.nfservcod"
+        " join opnf on opnf.opnfcod = serv.servopnfcod and opnf.opnfnat = 'S'"
+        " where nf.nfcarcod is not null and coalesce(serv.servsta, '') <> 'EX'"
+        "  and exists (select 1 from nfeserv where nfeserv.nfeservservcod = serv.servcod)"
+        "  and (:0 = 0 or serv.servempparcod = :0)"
+        "), tit as ("
+        " select d.carcod, d.carempparcod, d.vltotal, d.efetivado, t.contas > 0 as temconta,"
+        "  t.qt, t.qtefet, t.vl, t.vlaberto, t.vlefet"
+        " from docs d cross join lateral ("
+        "  select count(distinct cpr.cprcod) as contas, count(cprpg.cprpgcod) as qt,"
+        "   count(cprpg.cprpgcod) filter (where cprpg.cprpgsta = 'E') as qtefet,"
+        "   coalesce(sum(cprpg.cprpgv), 0) as vl,"
+        "   coalesce(sum(cprpg.cprpgv) filter (where cprpg.cprpgsta = 'A'), 0) as vlaberto,"
+        "   coalesce(sum(cprpg.cprpgv) filter (where cprpg.cprpgsta = 'E'), 0) as vlefet"
+        "  from cpr left join cprpg on cprpg.cprpgcprempparcod = cpr.cprempparcod"
+        "   and cprpg.cprpgcprcod = cpr.cprcod and cprpg.cprpgsta <> 'X'"
+        "  where (d.tipo = 'NF' and cpr.cprnfcod = d.codigo)"
+        "   or (d.tipo = 'SE' and cpr.cprservcod = d.codigo)"
+        "   or (d.tipo = 'CT' and cpr.cprctecod = d.codigo)) t"
+        "), carros as ("
+        " select car.carcod, car.carempparcod, car.carcadhorario, car.carsta,"
+        "  substr(car.carobs, 1, 100) as carobs, mot.parfan,"
+        "  sum(case when tit.temconta then tit.qt else 1 end) as qttit,"
+        "  sum(case when tit.temconta then tit.qtefet when tit.efetivado then 1 else 0 end)"
+        "   as qttitefet,"
+        "  sum(case when tit.temconta then tit.vl else tit.vltotal end) as vl,"
+        "  sum(case when tit.temconta then tit.vlaberto when tit.efetivado then 0"
+        "   else tit.vltotal end) as vlaberto,"
+        "  sum(case when tit.temconta then tit.vlefet when tit.efetivado then tit.vltotal"
+        "   else 0 end) as vlefet,"
+        "  case when bool_or(case when tit.temconta then tit.vl > tit.vlefet"
+        "   else not tit.efetivado end) then 'PENDENTE' else 'EFETIVADO' end as situacao"
+        " from tit join car on car.carcod = tit.carcod and car.carempparcod = tit.carempparcod"
+        " left join par mot on mot.parcod = car.carmotparcod"
+        " where coalesce(car.carsta, '') <> 'EX'"
+        "  and (:1 = 0 or exists (select 1 from nf n where n.nfcarcod = car.carcod"
+        "   and n.nfempparcod = car.carempparcod and n.nfnum = :1))"
+        "  and (:2 = 0 or exists (select 1 from nf n where n.nfcarcod = car.carcod"
+        "   and n.nfempparcod = car.carempparcod and n.nfparcod = :2))"
+        " group by car.carcod, car.carempparcod, car.carcadhorario, car.carsta, car.carobs,"
+        "  mot.parfan"
+        ")"
+        " select * from carros"
+        " where :3 = 2 or situacao = case when :3 = 0 then 'PENDENTE' else 'EFETIVADO' end"
+        " order by carcod desc");
+}
+
+Variant ParametrosCarregamentosEfetivacao(const TFiltroCarregamentosEfetivacao &filtro)
+{
+    return VarArrayOf({Variant(filtro.Empresa), Variant(filtro.Nota), Variant(filtro.Cliente),
+                       Variant(filtro.Situacao)});
+}
