@@ -7,6 +7,7 @@
 #include "platform/db/TQuery.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
+#include "transport/effectivation/EfetivacaoParcelas.h"
 #include "transport/effectivation/SelecaoEfetivacao.h"
 #include "transport/effectivation/ServicoEfetivacaoSemContas.h"
 
@@ -314,4 +315,104 @@ TEST_F(EfetivacaoCarregamentoTest, LoadingsWithTheirEffectivationTotals)
     EXPECT_EQ(q->FieldByName(QStringLiteral("situacao")).AsString(), QStringLiteral("PENDENTE"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("parfan")).AsString(), QStringLiteral("MOT"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("carobs")).AsString(), QStringLiteral("PRIMEIRO"));
+}
+
+// A renegotiation refused (by the finance service or by the return credit) writes nothing: the
+// guarantor of the instalment's linked document stays empty, no transaction is left open; the
+// plain refusals come before anything is read.
+TEST_F(EfetivacaoCarregamentoTest, RefusedRenegotiationLeavesTheGuarantorUnwritten)
+{
+    for (const char *sql : {
+             "insert into cli (cliparcod) values (6403) on conflict do nothing",
+             "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (6401, 5001, 'CAIXA', "
+             "'A') on conflict do nothing",
+             "insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx, tctdoc) values (6401, "
+             "'CARTEIRA', 'N', 'N', 'N', 'CA') on conflict do nothing",
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum) values (8901, 5001, 6403, "
+             "8901)",
+             "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprnfcod) values (5001, "
+             "8901, 'CRC', 6403, 8901)",
+             "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta, "
+             "cprpgtccod) values (5001, 8901, 1, 100, 'A', 6401)",
+             "insert into doc (doccod, docempparcod, doctipo, docsta, docv) values (89001, 5001, "
+             "'CRC', 'LA', 100)",
+             "insert into cde values (5001, 8901, 1, 89001)",
+         })
+        ExecutaSQL(QString::fromLatin1(sql));
+    const auto parcelas = [](TMemTable &g, bool marcada) {
+        g.AddField(QStringLiteral("check"), ftString, 1);
+        for (const char *c : {"cprpgcprempparcod", "cprpgcprcod", "cprpgcod", "cprpgtccod"})
+            g.AddField(QString::fromLatin1(c), ftInteger, 0);
+        g.AddField(QStringLiteral("cprpgv"), ftFloat, 0);
+        g.Open();
+        g.Append();
+        g.FieldByName(QStringLiteral("check"))
+            .SetAsString(marcada ? QStringLiteral("X") : QString());
+        g.FieldByName(QStringLiteral("cprpgcprempparcod")).SetAsInteger(5001);
+        g.FieldByName(QStringLiteral("cprpgcprcod")).SetAsInteger(8901);
+        g.FieldByName(QStringLiteral("cprpgcod")).SetAsInteger(1);
+        g.FieldByName(QStringLiteral("cprpgtccod")).SetAsInteger(6401);
+        g.FieldByName(QStringLiteral("cprpgv")).SetAsFloat(100);
+        g.Post();
+    };
+    const auto documentos = [](TMemTable &d, double valor) {
+        d.AddField(QStringLiteral("docdvenc"), ftDateTime, 0);
+        for (const char *c : {"doctccod", "docdevparcod"})
+            d.AddField(QString::fromLatin1(c), ftInteger, 0);
+        for (const char *c : {"docv", "docdesc", "doctroco", "doclanccredcli", "docbaicredcli"})
+            d.AddField(QString::fromLatin1(c), ftFloat, 0);
+        d.Open();
+        d.Append();
+        d.FieldByName(QStringLiteral("doctccod")).SetAsInteger(6401);
+        d.FieldByName(QStringLiteral("docdevparcod")).SetAsInteger(6403);
+        d.FieldByName(QStringLiteral("docv")).SetAsFloat(valor);
+        d.Post();
+    };
+    const QString soma = QStringLiteral("Soma total das parcelas não confere com a soma total dos "
+                                        "documentos.Soma Títulos a Efetivar: 100,00\r\nSoma "
+                                        "Documentos        : 99,99");
+    const QString devolucao = QStringLiteral(
+        "O valor restante das parcelas não efetivadas é menor que o valor da devolução que ainda "
+        "deve ser desdobrada.\r\nVl não efetivada: 100,00\r\nVl devolução    : 150,00");
+    struct Caso
+    {
+        const char *nome;
+        bool marcada;
+        int carregamento;
+        int caixa;
+        double documento;
+        double diferencaDevolucao;
+        QString recusa;
+    };
+    const QList<Caso> casos = {
+        {"nothing marked", false, 1, 6401, 100, 0,
+         QStringLiteral("Selecione pelo menos uma parcela.")},
+        {"no loading", true, 0, 6401, 100, 0, QStringLiteral("Selecione o Carregamento.")},
+        {"no register", true, 1, 0, 100, 0, QStringLiteral("Selecione o Caixa.")},
+        {"one cent short", true, 1, 6401, 99.99, 0, soma},
+        {"return credit above the instalments", true, 1, 6401, 100, 150, devolucao},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TMemTable grade;
+        parcelas(grade, caso.marcada);
+        TMemTable docs;
+        documentos(docs, caso.documento);
+        try {
+            EfetivarParcelasCarregamento(0, caso.caixa, caso.carregamento, grade, docs,
+                                         caso.diferencaDevolucao);
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), caso.recusa);
+        }
+        EXPECT_FALSE(dbvux().InTransaction());
+        EXPECT_EQ(Inteiro("select count(*) from doc where doccod = 89001 and docavalistaparcod "
+                          "is null"),
+                  1);
+        EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 8901"), 1);
+        EXPECT_EQ(Inteiro("select count(*) from cprpg where cprpgcprcod = 8901 and cprpgsta = "
+                          "'A'"),
+                  1);
+        EXPECT_EQ(docs.RecordCount(), 1);
+    }
 }
