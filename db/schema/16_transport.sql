@@ -97,13 +97,16 @@ CREATE TABLE cte (
     ctecadhorario timestamp,                -- created at
     ctedestparcod integer,                  -- recipient (par)
     cteopnfcod integer,                     -- fiscal operation
+    ctetccod integer,                       -- collection type (tc); NULL: none
     CONSTRAINT cte_pkey PRIMARY KEY (ctecod),
     CONSTRAINT cte_cteempparcod_fkey FOREIGN KEY (cteempparcod) REFERENCES emp (empparcod),
     CONSTRAINT cte_ctedestparcod_fkey FOREIGN KEY (ctedestparcod) REFERENCES par (parcod),
-    CONSTRAINT cte_cteopnfcod_fkey FOREIGN KEY (cteopnfcod) REFERENCES opnf (opnfcod)
+    CONSTRAINT cte_cteopnfcod_fkey FOREIGN KEY (cteopnfcod) REFERENCES opnf (opnfcod),
+    CONSTRAINT cte_ctetccod_fkey FOREIGN KEY (ctetccod) REFERENCES tc (tccod)
 );
 CREATE INDEX cte_ctedestparcod_idx ON cte (ctedestparcod);
 CREATE INDEX cte_cteopnfcod_idx ON cte (cteopnfcod);
+CREATE INDEX cte_ctetccod_idx ON cte (ctetccod);
 
 -- The authorised XML of a CT-e, one row per CT-e: a CT-e is listed for effectivation only
 -- once it has this row.

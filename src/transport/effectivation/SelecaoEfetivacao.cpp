@@ -75,3 +75,76 @@ Variant ParametrosCarregamentosEfetivacao(const TFiltroCarregamentosEfetivacao &
     return VarArrayOf({Variant(filtro.Empresa), Variant(filtro.Nota), Variant(filtro.Cliente),
                        Variant(filtro.Situacao)});
 }
+
+QString SqlDocumentosEfetivacao()
+{
+    return QStringLiteral(
+        "with docs as ("
+        " select 'NF'::text as tipo, nf.nfempparcod as empparcod, nf.nfcod as codigo,"
+        "  nf.nfnum as numero, nf.nfsta as sta, nf.nfdtemi as dtemi,"
+        "  coalesce(nf.nfvlcreddevol, 0) as creddevol,"
+        "  opnf.opnftopnfcod || '-' || opnf.opnfcod as natureza, nf.nfparcod as parcod,"
+        "  nf.nfplpgcod as plpgcod, nf.nftccod as tccod, coalesce(nf.nfvl, 0) as vltotal,"
+        "  coalesce(nf.nfefetusuparcod, 0) <> 0 as efetivado"
+        " from nf join opnf on opnf.opnfcod = nf.nfopnfcod and opnf.opnfnat = 'S'"
+        " where nf.nfcarcod = :0 and (:1 = 0 or nf.nfempparcod = :1)"
+        " union"
+        " select 'CT', cte.cteempparcod, cte.ctecod, cte.ctenum, cte.ctesta, cte.ctecadhorario,"
+        "  0, opnf.opnftopnfcod || '-' || opnf.opnfcod, cte.ctedestparcod, null::integer,"
+        "  cte.ctetccod, coalesce(cte.ctevl, 0), coalesce(cte.cteefetusuparcod, 0) <> 0"
+        " from nf join cte on cte.ctecod = nf.nfctecod"
+        " join opnf on opnf.opnfcod = cte.cteopnfcod and opnf.opnfnat = 'S'"
+        " where nf.nfcarcod = :0 and (:1 = 0 or cte.cteempparcod = :1)"
+        "  and exists (select 1 from ctexml where ctexml.ctexmlctecod = cte.ctecod)"
+        " union"
+        " select 'SE', serv.servempparcod, serv.servcod, serv.servnfnum, serv.servsta,"
+        "  serv.servcadhorario, 0, opnf.opnftopnfcod || '-' || opnf.opnfcod,"
+        "  serv.servcliparcod, serv.servplpgcod, serv.servtccod, coalesce(serv.servvltotal, 0),"
+        "  coalesce(serv.servefetusuparcod, 0) <> 0"
+        " from nf join serv on serv.servcod = nf.nfservcod"
+        " join opnf on opnf.opnfcod = serv.servopnfcod and opnf.opnfnat = 'S'"
+        " where nf.nfcarcod = :0 and (:1 = 0 or serv.servempparcod = :1)"
+        "  and exists (select 1 from nfeserv where nfeserv.nfeservservcod = serv.servcod)"
+        "), linhas as ("
+        " select d.tipo, case when t.contas > 0 then 'S' else 'N' end as temconta,"
+        "  ''::varchar(1) as chk, d.empparcod, d.codigo, d.numero, d.sta, d.dtemi, d.creddevol,"
+        "  d.natureza, d.parcod, par.parfan, plpg.plpgdes, tc.tcdes, tc.tctdoc, d.tccod,"
+        "  case when t.contas > 0 then t.qt else 1 end as qttit,"
+        "  case when t.contas > 0 then t.qtefet when d.efetivado then 1 else 0 end as qttitefet,"
+        "  case when t.contas > 0 then t.vl else d.vltotal end as vl,"
+        "  case when t.contas > 0 then t.vlefet when d.efetivado then d.vltotal else 0 end"
+        "   as vlefet,"
+        "  d.vltotal,"
+        "  case when coalesce(d.sta, '') = 'EX' then 'CANCELADO'"
+        "   when t.contas > 0 and t.vlefet < t.vl then 'PENDENTE'"
+        "   when t.contas = 0 and not d.efetivado then 'PENDENTE'"
+        "   else 'EFETIVADO' end as situacao"
+        " from docs d"
+        " left join par on par.parcod = d.parcod"
+        " left join plpg on plpg.plpgcod = d.plpgcod"
+        " left join tc on tc.tccod = d.tccod"
+        " cross join lateral ("
+        "  select count(distinct cpr.cprcod) as contas, count(cprpg.cprpgcod) as qt,"
+        "   count(cprpg.cprpgcod) filter (where cprpg.cprpgsta = 'E') as qtefet,"
+        "   coalesce(sum(cprpg.cprpgv), 0) as vl,"
+        "   coalesce(sum(cprpg.cprpgv) filter (where cprpg.cprpgsta = 'E'), 0) as vlefet"
+        "  from cpr left join cprpg on cprpg.cprpgcprempparcod = cpr.cprempparcod"
+        "   and cprpg.cprpgcprcod = cpr.cprcod"
+        "  where (d.tipo = 'NF' and cpr.cprnfcod = d.codigo)"
+        "   or (d.tipo = 'SE' and cpr.cprservcod = d.codigo)"
+        "   or (d.tipo = 'CT' and cpr.cprctecod = d.codigo)) t"
+        ")"
+        " select * from linhas"
+        " where (:2 = 3 or situacao = case :2 when 0 then 'PENDENTE' when 1 then 'EFETIVADO'"
+        "  else 'CANCELADO' end)"
+        "  and (:3 = 0 or tipo = case :3 when 1 then 'NF' when 2 then 'SE' else 'CT' end)"
+        "  and (:4 = 0 or tccod = :4)"
+        " order by tipo, codigo, numero");
+}
+
+Variant ParametrosDocumentosEfetivacao(const TFiltroDocumentosEfetivacao &filtro)
+{
+    return VarArrayOf({Variant(filtro.Carregamento), Variant(filtro.Empresa),
+                       Variant(filtro.Situacao), Variant(filtro.Origem),
+                       Variant(filtro.TipoCobranca)});
+}

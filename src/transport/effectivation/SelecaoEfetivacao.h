@@ -23,3 +23,20 @@ struct TFiltroCarregamentosEfetivacao
     int Situacao = 0; // 0 "Pendentes", 1 "Efetivados", 2 "Todos"
 };
 Variant ParametrosCarregamentosEfetivacao(const TFiltroCarregamentosEfetivacao &filtro);
+
+// The documents of one loading on the effectivation screen's second page, cancelled ones
+// included: tipo, temconta ('S'/'N'), chk (blank, marked in memory), empparcod, codigo, numero,
+// sta, dtemi, creddevol, natureza, parcod, parfan, plpgdes, tcdes, tctdoc, qttit, qttitefet, vl,
+// vlefet (every instalment of the titles whatever its status), vltotal and situacao
+// ("CANCELADO", "PENDENTE", "EFETIVADO"). Ordered by tipo, codigo, numero.
+QString SqlDocumentosEfetivacao();
+
+struct TFiltroDocumentosEfetivacao
+{
+    int Carregamento = 0;
+    int Empresa = 0;      // the document's company; 0: every company
+    int Situacao = 0;     // 0 "Pendentes", 1 "Efetivadas", 2 "Canceladas", 3 "Todas"
+    int Origem = 0;       // 0 "Todas", 1 "Nota Fiscal", 2 "Serviço", 3 "CTe"
+    int TipoCobranca = 0; // 0: any
+};
+Variant ParametrosDocumentosEfetivacao(const TFiltroDocumentosEfetivacao &filtro);

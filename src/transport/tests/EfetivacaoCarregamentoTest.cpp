@@ -233,6 +233,9 @@ namespace {
 // and an entry invoice left out. Loading 8802: one effectivated invoice (5) of another client.
 void CarregamentosComDocumentos()
 {
+    // Written once a run; both selections' tests read it.
+    if (ExisteRegistroSQL(QStringLiteral("select 1 from car where carcod = 8801")))
+        return;
     for (const char *sql : {
              "insert into cli (cliparcod) values (6403) on conflict do nothing",
              "insert into par (parcod, pardes, parfan) values (6404, 'MOTORISTA', 'MOT') on "
@@ -415,4 +418,48 @@ TEST_F(EfetivacaoCarregamentoTest, RefusedRenegotiationLeavesTheGuarantorUnwritt
                   1);
         EXPECT_EQ(docs.RecordCount(), 1);
     }
+}
+
+TEST_F(EfetivacaoCarregamentoTest, DocumentsOfALoadingPerSituationAndOrigin)
+{
+    CarregamentosComDocumentos();
+    struct Caso
+    {
+        const char *nome;
+        TFiltroDocumentosEfetivacao filtro;
+        QStringList documentos; // tipo:codigo:situacao
+    };
+    const QList<Caso> casos = {
+        {"pending",
+         {8801, 0, 0, 0, 0},
+         {"CT:8801:PENDENTE", "NF:8801:PENDENTE", "NF:8802:PENDENTE"}},
+        {"effectivated",
+         {8801, 0, 1, 0, 0},
+         {"NF:8803:EFETIVADO", "NF:8804:EFETIVADO", "NF:8805:EFETIVADO", "SE:8801:EFETIVADO"}},
+        {"cancelled", {8801, 0, 2, 0, 0}, {"NF:8806:CANCELADO"}},
+        {"service notes", {8801, 0, 3, 2, 0}, {"SE:8801:EFETIVADO"}},
+        {"CT-e", {8801, 0, 3, 3, 0}, {"CT:8801:PENDENTE"}},
+        {"another company", {8801, 5002, 3, 0, 0}, {}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::unique_ptr<TQuery> q =
+            AbreConsultaSQL(SqlDocumentosEfetivacao(), ParametrosDocumentosEfetivacao(caso.filtro));
+        QStringList lidos;
+        for (q->First(); !q->Eof(); q->Next())
+            lidos.append(q->FieldByName(QStringLiteral("tipo")).AsString() + QStringLiteral(":") +
+                         q->FieldByName(QStringLiteral("codigo")).AsString() + QStringLiteral(":") +
+                         q->FieldByName(QStringLiteral("situacao")).AsString());
+        EXPECT_EQ(lidos, caso.documentos);
+    }
+    // The invoice with titles counts every instalment, the cancelled one included.
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        SqlDocumentosEfetivacao(), ParametrosDocumentosEfetivacao({8801, 0, 3, 1, 0}));
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("codigo")).AsInteger(), 8801);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("temconta")).AsString(), QStringLiteral("S"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("qttit")).AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("vl")).AsFloat(), 180);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("vlefet")).AsFloat(), 50);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("natureza")).AsString(), QStringLiteral("VE-8801"));
 }
