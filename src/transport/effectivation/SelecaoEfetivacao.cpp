@@ -148,3 +148,51 @@ Variant ParametrosDocumentosEfetivacao(const TFiltroDocumentosEfetivacao &filtro
                        Variant(filtro.Situacao), Variant(filtro.Origem),
                        Variant(filtro.TipoCobranca)});
 }
+
+namespace {
+
+// The loading's documents of every company, origin and collection type, cancelled ones left out.
+QString DocumentosNaoCancelados()
+{
+    return QStringLiteral("(") + SqlDocumentosEfetivacao() +
+           QStringLiteral(") d where d.situacao <> 'CANCELADO'");
+}
+
+} // namespace
+
+QString SqlResumoCobrancaOriginal()
+{
+    return QStringLiteral("select d.tctdoc, d.tcdes, sum(d.qttit) as qttit, sum(d.qttitefet) as "
+                          "qttitefet, sum(d.vl) as vl, sum(d.vlefet) as vlefet from ") +
+           DocumentosNaoCancelados() +
+           QStringLiteral(" group by d.tctdoc, d.tcdes order by d.tcdes");
+}
+
+QString SqlResumoCobrancaDesdobrada()
+{
+    return QStringLiteral("select u.doctccod, tc.tcdes, count(*) as qtdoc, sum(u.docv) as docv "
+                          "from (select distinct doc.doccod, doc.doctccod, doc.docv from (") +
+           SqlDocumentosEfetivacao() +
+           QStringLiteral(
+               ") d join cpr on (d.tipo = 'NF' and cpr.cprnfcod = d.codigo) or (d.tipo = 'SE' "
+               "and cpr.cprservcod = d.codigo) or (d.tipo = 'CT' and cpr.cprctecod = d.codigo) "
+               "join cde on cde.cdecprpgcprempparcod = cpr.cprempparcod and cde.cdecprpgcprcod = "
+               "cpr.cprcod join doc on doc.doccod = cde.cdedoccod where d.situacao <> "
+               "'CANCELADO') u left join tc on tc.tccod = u.doctccod group by u.doctccod, "
+               "tc.tcdes order by tc.tcdes");
+}
+
+QString SqlResumoOperacao()
+{
+    return QStringLiteral("select d.natureza, sum(d.qttit) as qttit, sum(d.qttitefet) as "
+                          "qttitefet, sum(d.vl) as vl, sum(d.vlefet) as vlefet from ") +
+           DocumentosNaoCancelados() + QStringLiteral(" group by d.natureza order by d.natureza");
+}
+
+Variant ParametrosResumosEfetivacao(int carregamento)
+{
+    TFiltroDocumentosEfetivacao filtro;
+    filtro.Carregamento = carregamento;
+    filtro.Situacao = 3;
+    return ParametrosDocumentosEfetivacao(filtro);
+}

@@ -40,3 +40,13 @@ struct TFiltroDocumentosEfetivacao
     int TipoCobranca = 0; // 0: any
 };
 Variant ParametrosDocumentosEfetivacao(const TFiltroDocumentosEfetivacao &filtro);
+
+// The three summaries of a loading's documents not cancelled, each bound with
+// ParametrosResumosEfetivacao: by the document's collection type (tctdoc, tcdes, qttit,
+// qttitefet, vl, vlefet; ordered by tcdes), the documents the instalments were unfolded into,
+// each once, by their collection type (doctccod, tcdes, qtdoc, docv; ordered by tcdes), and by
+// fiscal operation (natureza, qttit, qttitefet, vl, vlefet; ordered by natureza).
+QString SqlResumoCobrancaOriginal();
+QString SqlResumoCobrancaDesdobrada();
+QString SqlResumoOperacao();
+Variant ParametrosResumosEfetivacao(int carregamento);

@@ -463,3 +463,36 @@ TEST_F(EfetivacaoCarregamentoTest, DocumentsOfALoadingPerSituationAndOrigin)
     EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("vlefet")).AsFloat(), 50);
     EXPECT_EQ(q->FieldByName(QStringLiteral("natureza")).AsString(), QStringLiteral("VE-8801"));
 }
+
+// Cancelled documents and entry invoices left out; the unfolded documents each once.
+TEST_F(EfetivacaoCarregamentoTest, SummariesOfALoading)
+{
+    CarregamentosComDocumentos();
+    for (const char *sql : {
+             "insert into tc (tccod, tcdes, tctdoc) values (8801, 'BOLETO', 'BO') on conflict "
+             "do nothing",
+             "insert into doc (doccod, docempparcod, doctipo, docsta, docv, doctccod) values "
+             "(88001, 5001, 'CRC', 'LA', 50, 8801) on conflict do nothing",
+             "insert into cde values (5001, 8801, 2, 88001), (5001, 8801, 1, 88001) on conflict "
+             "do nothing",
+         })
+        ExecutaSQL(QString::fromLatin1(sql));
+    const Variant p = ParametrosResumosEfetivacao(8801);
+    const auto linhas = [&p](const QString &sql, const QStringList &colunas) {
+        QStringList lidas;
+        const std::unique_ptr<TQuery> q = AbreConsultaSQL(sql, p);
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList valores;
+            for (const QString &c : colunas)
+                valores.append(q->FieldByName(c).AsString());
+            lidas.append(valores.join(QStringLiteral("|")));
+        }
+        return lidas;
+    };
+    EXPECT_EQ(linhas(SqlResumoCobrancaOriginal(), {"tcdes", "qttit", "qttitefet", "vl", "vlefet"}),
+              QStringList{"|9|5|340|100"});
+    EXPECT_EQ(linhas(SqlResumoOperacao(), {"natureza", "qttit", "qttitefet", "vl", "vlefet"}),
+              QStringList{"VE-8801|9|5|340|100"});
+    EXPECT_EQ(linhas(SqlResumoCobrancaDesdobrada(), {"doctccod", "tcdes", "qtdoc", "docv"}),
+              QStringList{"8801|BOLETO|1|50"});
+}
