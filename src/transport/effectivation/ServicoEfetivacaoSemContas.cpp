@@ -138,3 +138,44 @@ void ValidarDesdobramentoDocumentos(const QList<TDocumentoMarcado> &marcados, bo
     SemContas(marcados);
     DevolucaoSimultanea(marcados);
 }
+
+QList<TDocumentoMarcado> DocumentosMarcados(TDataSet &documentos)
+{
+    QList<TDocumentoMarcado> marcados;
+    if (!documentos.Active() || documentos.IsEmpty())
+        return marcados;
+    const TBookmark atual = documentos.Bookmark();
+    documentos.DisableControls();
+    for (documentos.First(); !documentos.Eof(); documentos.Next()) {
+        if (documentos.FieldByName(QStringLiteral("chk")).AsString().trimmed() !=
+            QLatin1String("X"))
+            continue;
+        TDocumentoMarcado d;
+        d.Tipo = documentos.FieldByName(QStringLiteral("tipo")).AsString().trimmed();
+        d.TemConta = documentos.FieldByName(QStringLiteral("temconta")).AsString().trimmed() !=
+                     QLatin1String("N");
+        d.Empresa = documentos.FieldByName(QStringLiteral("empparcod")).AsInteger();
+        d.Numero = documentos.FieldByName(QStringLiteral("numero")).AsString().trimmed();
+        d.CredDevol = documentos.FieldByName(QStringLiteral("creddevol")).AsFloat();
+        marcados.append(d);
+    }
+    documentos.GotoBookmark(atual);
+    documentos.EnableControls();
+    return marcados;
+}
+
+bool PossuiContas(const QList<TDocumentoMarcado> &marcados)
+{
+    return marcados.isEmpty() || marcados.first().TemConta;
+}
+
+int TipoEfetivacaoSelecionada(const QList<TDocumentoMarcado> &marcados)
+{
+    const QString origem = marcados.isEmpty() ? QString() : marcados.first().Tipo;
+    bool encontrado = false;
+    const TTipoEfetivacao tipo = RetornaTipoEfetivacao(encontrado, origem);
+    if (!encontrado)
+        throw Exception(QStringLiteral("Não foi possível encontrar o tipo de efetivação para: ") +
+                        origem);
+    return static_cast<int>(tipo);
+}

@@ -55,3 +55,12 @@ void ValidarEfetivacaoDocumentos(const QList<TDocumentoMarcado> &marcados, bool 
 // The checks before the unfolding page: selection, titles, companies, origin, documents without
 // titles, return credit, in this order.
 void ValidarDesdobramentoDocumentos(const QList<TDocumentoMarcado> &marcados, bool soPendentes);
+
+// The marked rows ("chk" = 'X') of the loading's document grid (columns tipo, temconta,
+// empparcod, numero, creddevol), in grid order; the current row is kept.
+QList<TDocumentoMarcado> DocumentosMarcados(TDataSet &documentos);
+// True when nothing is marked or the first marked document has titles.
+bool PossuiContas(const QList<TDocumentoMarcado> &marcados);
+// The kind of the first marked document's origin (0 "NF", 1 "SE", 2 "CT"); any other origin
+// raises "Não foi possível encontrar o tipo de efetivação para: " + the origin.
+int TipoEfetivacaoSelecionada(const QList<TDocumentoMarcado> &marcados);

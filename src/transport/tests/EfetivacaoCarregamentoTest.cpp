@@ -496,3 +496,50 @@ TEST_F(EfetivacaoCarregamentoTest, SummariesOfALoading)
     EXPECT_EQ(linhas(SqlResumoCobrancaDesdobrada(), {"doctccod", "tcdes", "qtdoc", "docv"}),
               QStringList{"8801|BOLETO|1|50"});
 }
+
+// The marked rows read from the grid without moving its cursor; the kind of their origin.
+TEST_F(EfetivacaoCarregamentoTest, MarkedDocumentsOfTheGridAndTheirKind)
+{
+    TMemTable g;
+    for (const char *c : {"chk", "tipo", "temconta", "numero"})
+        g.AddField(QString::fromLatin1(c), ftString, 10);
+    g.AddField(QStringLiteral("empparcod"), ftInteger, 0);
+    g.AddField(QStringLiteral("creddevol"), ftFloat, 0);
+    g.Open();
+    const QList<std::tuple<const char *, const char *, const char *, const char *, double>> linhas =
+        {{"", "NF", "S", "1", 0},
+         {"X", "CT", "N", "2", 0},
+         {"X", "NF", "S", "3", 12.5},
+         {"", "SE", "S", "4", 0}};
+    for (const auto &[chk, tipo, conta, numero, cred] : linhas) {
+        g.Append();
+        g.FieldByName(QStringLiteral("chk")).SetAsString(QString::fromLatin1(chk));
+        g.FieldByName(QStringLiteral("tipo")).SetAsString(QString::fromLatin1(tipo));
+        g.FieldByName(QStringLiteral("temconta")).SetAsString(QString::fromLatin1(conta));
+        g.FieldByName(QStringLiteral("numero")).SetAsString(QString::fromLatin1(numero));
+        g.FieldByName(QStringLiteral("empparcod")).SetAsInteger(5001);
+        g.FieldByName(QStringLiteral("creddevol")).SetAsFloat(cred);
+        g.Post();
+    }
+    g.First();
+    g.Next();
+    g.Next();
+    const QList<TDocumentoMarcado> marcados = DocumentosMarcados(g);
+    EXPECT_EQ(g.RecNo(), 3);
+    ASSERT_EQ(marcados.size(), 2);
+    EXPECT_EQ(marcados[0].Numero, QStringLiteral("2"));
+    EXPECT_FALSE(marcados[0].TemConta);
+    EXPECT_DOUBLE_EQ(marcados[1].CredDevol, 12.5);
+    EXPECT_FALSE(PossuiContas(marcados));
+    EXPECT_TRUE(PossuiContas({}));
+    EXPECT_EQ(TipoEfetivacaoSelecionada(marcados), 2);
+    TDocumentoMarcado estranho;
+    estranho.Tipo = QStringLiteral("XX");
+    try {
+        TipoEfetivacaoSelecionada({estranho});
+        ADD_FAILURE() << "unknown origin accepted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Não foi possível encontrar o tipo de efetivação para: XX"));
+    }
+}
