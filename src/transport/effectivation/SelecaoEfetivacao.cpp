@@ -1,5 +1,9 @@
 #include "transport/effectivation/SelecaoEfetivacao.h"
 
+#include "platform/rtl/Exceptions.h"
+
+#include <QStringList>
+
 QString SqlCarregamentosEfetivacao()
 {
     // docs: one row per document and loading (UNION drops a CT-e or service note reached
@@ -195,4 +199,58 @@ Variant ParametrosResumosEfetivacao(int carregamento)
     filtro.Carregamento = carregamento;
     filtro.Situacao = 3;
     return ParametrosDocumentosEfetivacao(filtro);
+}
+
+QString SqlParcelasDesdobramento(int tipo)
+{
+    QString origem;
+    switch (tipo) {
+    case 0:
+        origem = QStringLiteral("cpr.cprnfcod");
+        break;
+    case 1:
+        origem = QStringLiteral("cpr.cprservcod");
+        break;
+    case 2:
+        origem = QStringLiteral("cpr.cprctecod");
+        break;
+    default:
+        throw Exception(QStringLiteral("Não foi possível encontrar o tipo de efetivação"));
+    }
+    // The origin column comes from the switch above, never from input.
+    return QStringLiteral(
+               "select ''::varchar(1) as check, cprpg.cprpgdvenc, cpr.cprdocnum, cprpg.cprpgparc,"
+               " dev.pardes as devdes, dev.parfan as devfan, cprpg.cprpgtccod, tc.tcdes,"
+               " tc.tctdoc, null::timestamp as cprpgdpag, cprpg.cprpgv, cprpg.cprpgdescv,"
+               " cprpg.cprpgbancod, ban.bandes, cprpg.cprpgag, cprpg.cprpgcc, cprpg.cprpgnumdoc,"
+               " cpr.cpr_conta_id, conta.conta_descricao as contades, cpr.cpr_cc_id,"
+               " centro_custo.cc_descricao as ccdes, cprpg.cprpgnn, cpr.cprdemi,"
+               " cpr.cprdevparcod, cpr.cprtipo, cpr.cprrcaparcod,"
+               " substr(coalesce(cpr.cprdocnum::text, '') || '-' || coalesce(cpr.cprdocserie, '') "
+               "||"
+               " '/' || cprpg.cprpgcod, 1, 10) as parcela,"
+               " cprpg.cprpgcprempparcod, cprpg.cprpgcprcod, cprpg.cprpgcod,"
+               " cprpg.cprpg_d_competencia, cpr.cpr_cart_codigo, cpr.cpr_notafiscal,"
+               " cprpg.cprpgdvenco, cprpg.cprpg_arq_remessa, cprpg.cprpgbolimpresso,"
+               " cprpg.cprpgsta, cprpg.cprpgfunparcod"
+               " from cprpg join cpr on cpr.cprempparcod = cprpg.cprpgcprempparcod"
+               "  and cpr.cprcod = cprpg.cprpgcprcod"
+               " left join tc on tc.tccod = cprpg.cprpgtccod"
+               " left join par dev on dev.parcod = cpr.cprdevparcod"
+               " left join conta on conta.conta_id = cpr.cpr_conta_id"
+               " left join centro_custo on centro_custo.cc_id = cpr.cpr_cc_id"
+               " left join ban on ban.bancod = cprpg.cprpgbancod"
+               " where cprpg.cprpgsta = 'A' and cpr.cprempparcod = :0 and ") +
+           origem +
+           QStringLiteral(" = any(cast(:1 as integer[])) order by cpr.cprdocnum, cprpg.cprpgdvenc");
+}
+
+Variant ParametrosParcelasDesdobramento(int empresa, const QList<int> &documentos)
+{
+    QStringList codigos;
+    for (int codigo : documentos)
+        codigos.append(QString::number(codigo));
+    return VarArrayOf(
+        {Variant(empresa),
+         Variant(QStringLiteral("{") + codigos.join(QLatin1Char(',')) + QStringLiteral("}"))});
 }

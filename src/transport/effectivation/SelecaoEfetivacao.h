@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <QList>
 #include <QString>
 
 // The loadings of the effectivation screen's first page, one row per loading not cancelled,
@@ -50,3 +51,13 @@ QString SqlResumoCobrancaOriginal();
 QString SqlResumoCobrancaDesdobrada();
 QString SqlResumoOperacao();
 Variant ParametrosResumosEfetivacao(int carregamento);
+
+// The unfolding page's instalments: the open instalments ('A') of the titles of the marked
+// documents of kind `tipo` (0 invoices through cprnfcod, 1 service notes through cprservcod, 2
+// CT-e through cprctecod; another kind raises "Não foi possível encontrar o tipo de
+// efetivação"), with their collection type, debtor, account, cost centre and bank, a blank
+// marking column "check", the payment date empty and "parcela" (number-series/instalment, 10
+// characters). Ordered by cprdocnum, cprpgdvenc.
+QString SqlParcelasDesdobramento(int tipo);
+// The documents' company and their codes (bound as one array).
+Variant ParametrosParcelasDesdobramento(int empresa, const QList<int> &documentos);

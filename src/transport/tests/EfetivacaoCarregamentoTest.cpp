@@ -543,3 +543,38 @@ TEST_F(EfetivacaoCarregamentoTest, MarkedDocumentsOfTheGridAndTheirKind)
                   QStringLiteral("Não foi possível encontrar o tipo de efetivação para: XX"));
     }
 }
+
+// Only the open instalments of the marked documents of the kind, in number and due order.
+TEST_F(EfetivacaoCarregamentoTest, InstalmentsOfTheMarkedDocuments)
+{
+    CarregamentosComDocumentos();
+    ExecutaSQL(QStringLiteral(
+        "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprnfcod, cprdocnum, "
+        "cprdevparcod) values (5001, 8803, 'CRC', 6403, 8802, 8802, 6403) on conflict do "
+        "nothing"));
+    ExecutaSQL(QStringLiteral(
+        "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta, "
+        "cprpgdvenc) values (5001, 8803, 1, 35, 'A', '2026-02-01'), (5001, 8803, 2, 35, 'A', "
+        "'2026-01-01') on conflict do nothing"));
+    const auto parcelas = [](int tipo, const QList<int> &documentos) {
+        QStringList lidas;
+        const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+            SqlParcelasDesdobramento(tipo), ParametrosParcelasDesdobramento(5001, documentos));
+        for (q->First(); !q->Eof(); q->Next())
+            lidas.append(q->FieldByName(QStringLiteral("cprpgcprcod")).AsString() +
+                         QStringLiteral("/") +
+                         q->FieldByName(QStringLiteral("cprpgcod")).AsString());
+        return lidas;
+    };
+    // A title without a number comes last.
+    EXPECT_EQ(parcelas(0, {8801, 8802}), (QStringList{"8803/2", "8803/1", "8801/1"}));
+    EXPECT_EQ(parcelas(0, {8802}), (QStringList{"8803/2", "8803/1"}));
+    EXPECT_EQ(parcelas(1, {8801}), QStringList{}); // the service note's one instalment is 'E'
+    EXPECT_EQ(parcelas(2, {8802}), QStringList{});
+    try {
+        SqlParcelasDesdobramento(3);
+        ADD_FAILURE() << "kind 3 accepted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Não foi possível encontrar o tipo de efetivação"));
+    }
+}
