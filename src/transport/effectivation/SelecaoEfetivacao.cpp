@@ -1,5 +1,6 @@
 #include "transport/effectivation/SelecaoEfetivacao.h"
 
+#include "core/data/ConsultaSQL.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QStringList>
@@ -253,4 +254,13 @@ Variant ParametrosParcelasDesdobramento(int empresa, const QList<int> &documento
     return VarArrayOf(
         {Variant(empresa),
          Variant(QStringLiteral("{") + codigos.join(QLatin1Char(',')) + QStringLiteral("}"))});
+}
+
+TCaixaEfetivacao CaixaDoUsuario(int usuario)
+{
+    const Variant v = RetornaValorSQL(
+        QStringLiteral("select cxcod, cxdes from usu join fun on usufunparcod = funparcod join cx "
+                       "on funcxcod = cxcod where usufunparcod = :0"),
+        Variant(usuario));
+    return {v[0].AsInteger(), v[1].AsString()};
 }

@@ -61,3 +61,11 @@ Variant ParametrosResumosEfetivacao(int carregamento);
 QString SqlParcelasDesdobramento(int tipo);
 // The documents' company and their codes (bound as one array).
 Variant ParametrosParcelasDesdobramento(int empresa, const QList<int> &documentos);
+
+// The cash register of the user's employee record (code 0 and no description when none).
+struct TCaixaEfetivacao
+{
+    int Codigo = 0;
+    QString Descricao;
+};
+TCaixaEfetivacao CaixaDoUsuario(int usuario);

@@ -578,3 +578,21 @@ TEST_F(EfetivacaoCarregamentoTest, InstalmentsOfTheMarkedDocuments)
         EXPECT_EQ(e.Message(), QStringLiteral("Não foi possível encontrar o tipo de efetivação"));
     }
 }
+
+TEST_F(EfetivacaoCarregamentoTest, CashRegisterOfTheUsersEmployeeRecord)
+{
+    for (const char *sql : {
+             "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (6402, 5001, 'CAIXA "
+             "CARREGAMENTO', 'A') on conflict do nothing",
+             "insert into fun (funparcod, funcxcod) values (6401, 6402), (6402, null) on "
+             "conflict do nothing",
+             "insert into usu (usulogin, usufunparcod) values ('EFET1', 6401), ('EFET2', 6402)",
+         })
+        ExecutaSQL(QString::fromLatin1(sql));
+    const TCaixaEfetivacao comCaixa = CaixaDoUsuario(Usuario);
+    EXPECT_EQ(comCaixa.Codigo, 6402);
+    EXPECT_EQ(comCaixa.Descricao, QStringLiteral("CAIXA CARREGAMENTO"));
+    const TCaixaEfetivacao semCaixa = CaixaDoUsuario(OutroUsuario);
+    EXPECT_EQ(semCaixa.Codigo, 0);
+    EXPECT_TRUE(semCaixa.Descricao.isEmpty());
+}
