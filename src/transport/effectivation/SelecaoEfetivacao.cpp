@@ -264,3 +264,14 @@ TCaixaEfetivacao CaixaDoUsuario(int usuario)
         Variant(usuario));
     return {v[0].AsInteger(), v[1].AsString()};
 }
+
+QString SqlTipoCobrancaEfetivacao(int tipo, bool permiteAlterarCobranca)
+{
+    const QString publica =
+        permiteAlterarCobranca ? QString() : QStringLiteral(" and tcpublica = 'S' ");
+    if (tipo == 1)
+        return QStringLiteral("select tctdoc,tcdes from tc where tccod=:0 ") + publica;
+    return QStringLiteral("select tccod as Codigo,tctdoc as tipo, tcdes as Descricao from tc "
+                          "where cast(tccod as varchar(20)) like :0 ") +
+           publica + QStringLiteral("order by tcdes");
+}

@@ -69,3 +69,8 @@ struct TCaixaEfetivacao
     QString Descricao;
 };
 TCaixaEfetivacao CaixaDoUsuario(int usuario);
+
+// The collection-type lookup of the documents page: kind 1 the type and description by code,
+// kind 2 the listing by code pattern ordered by description. Without the right to change the
+// collection type only public types ("tcpublica" 'S') are offered.
+QString SqlTipoCobrancaEfetivacao(int tipo, bool permiteAlterarCobranca);

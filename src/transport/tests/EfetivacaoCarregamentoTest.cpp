@@ -596,3 +596,26 @@ TEST_F(EfetivacaoCarregamentoTest, CashRegisterOfTheUsersEmployeeRecord)
     EXPECT_EQ(semCaixa.Codigo, 0);
     EXPECT_TRUE(semCaixa.Descricao.isEmpty());
 }
+
+// Without the right only public collection types are found or listed.
+TEST_F(EfetivacaoCarregamentoTest, CollectionTypesOfferedByTheRight)
+{
+    ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tctdoc, tcpublica) values (64011, "
+                              "'PUBLICA', 'DI', 'S'), (64012, 'RESTRITA', 'CH', 'N') on conflict "
+                              "do nothing"));
+    for (const bool permite : {false, true}) {
+        SCOPED_TRACE(permite);
+        EXPECT_EQ(
+            RetornaValorSQL(SqlTipoCobrancaEfetivacao(1, permite), Variant(64011))[1].AsString(),
+            QStringLiteral("PUBLICA"));
+        EXPECT_EQ(
+            RetornaValorSQL(SqlTipoCobrancaEfetivacao(1, permite), Variant(64012))[1].AsString(),
+            permite ? QStringLiteral("RESTRITA") : QString());
+        const std::unique_ptr<TQuery> q = AbreConsultaSQL(SqlTipoCobrancaEfetivacao(2, permite),
+                                                          Variant(QStringLiteral("6401_")));
+        QStringList lidos;
+        for (q->First(); !q->Eof(); q->Next())
+            lidos.append(q->FieldByName(QStringLiteral("Descricao")).AsString());
+        EXPECT_EQ(lidos, permite ? (QStringList{"PUBLICA", "RESTRITA"}) : QStringList{"PUBLICA"});
+    }
+}
