@@ -91,9 +91,36 @@ CREATE TABLE cte (
     cteempparcod integer,                   -- company
     cteefetusuparcod integer,               -- user who effectivated the CT-e
     cteefetdt timestamp,                    -- when it was effectivated
+    ctenum integer,                         -- the CT-e's number
+    ctesta varchar(2),                      -- status; EX cancelled
+    ctevl numeric(15,2),                    -- total of the service
+    ctecadhorario timestamp,                -- created at
+    ctedestparcod integer,                  -- recipient (par)
+    cteopnfcod integer,                     -- fiscal operation
+    ctetccod integer,                       -- collection type (tc); NULL: none
     CONSTRAINT cte_pkey PRIMARY KEY (ctecod),
-    CONSTRAINT cte_cteempparcod_fkey FOREIGN KEY (cteempparcod) REFERENCES emp (empparcod)
+    CONSTRAINT cte_cteempparcod_fkey FOREIGN KEY (cteempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT cte_ctedestparcod_fkey FOREIGN KEY (ctedestparcod) REFERENCES par (parcod),
+    CONSTRAINT cte_cteopnfcod_fkey FOREIGN KEY (cteopnfcod) REFERENCES opnf (opnfcod),
+    CONSTRAINT cte_ctetccod_fkey FOREIGN KEY (ctetccod) REFERENCES tc (tccod)
 );
+CREATE INDEX cte_ctedestparcod_idx ON cte (ctedestparcod);
+CREATE INDEX cte_cteopnfcod_idx ON cte (cteopnfcod);
+CREATE INDEX cte_ctetccod_idx ON cte (ctetccod);
+
+-- The authorised XML of a CT-e, one row per CT-e: a CT-e is listed for effectivation only
+-- once it has this row.
+CREATE TABLE ctexml (
+    ctexmlctecod integer NOT NULL,          -- the CT-e (cte)
+    ctexmlchave varchar(44),                -- access key
+    CONSTRAINT ctexml_pkey PRIMARY KEY (ctexmlctecod),
+    CONSTRAINT ctexml_ctexmlctecod_fkey FOREIGN KEY (ctexmlctecod) REFERENCES cte (ctecod)
+);
+
+-- The CT-e that carries an invoice.
+ALTER TABLE nf ADD COLUMN nfctecod integer;
+ALTER TABLE nf ADD CONSTRAINT nf_nfctecod_fkey FOREIGN KEY (nfctecod) REFERENCES cte (ctecod);
+CREATE INDEX nf_nfctecod_idx ON nf (nfctecod);
 
 -- Freight bills (conhecimentos de frete) received from or issued to carriers: entry ('E') and
 -- exit ('S') bills, their instalments (cfpg) and, on nf.nfconhecfretecod, the invoices whose

@@ -88,6 +88,31 @@ void TServicoMarcarComoEfetivada::Marcar(int tipo, int codigo, const QDateTime &
     ExecutaSQL(sql, VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(data), Variant(codigo)}));
 }
 
+bool TServicoMarcarComoEfetivada::MarcarSeNaoEfetivada(int tipo, int codigo, const QDateTime &data)
+{
+    QString sql;
+    switch (tipo) {
+    case 0:
+        sql = QStringLiteral("update nf set nfefetusuparcod = :0, nfefetdt = :1 where nfcod = :2 "
+                             "and coalesce(nfefetusuparcod, 0) = 0 returning nfcod");
+        break;
+    case 1:
+        sql = QStringLiteral("update serv set servefetusuparcod = :0, servefetdt = :1 where "
+                             "servcod = :2 and coalesce(servefetusuparcod, 0) = 0 returning "
+                             "servcod");
+        break;
+    case 2:
+        sql = QStringLiteral("update cte set cteefetusuparcod = :0, cteefetdt = :1 where "
+                             "ctecod = :2 and coalesce(cteefetusuparcod, 0) = 0 returning ctecod");
+        break;
+    default:
+        TipoDesconhecido();
+    }
+    return RetornaValorSQL(
+               sql, VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(data), Variant(codigo)}))
+               .AsInteger() == codigo;
+}
+
 void TServicoMarcarComoEfetivada::MarcarSeTodasEfetivadas(int tipo, int conta, int empresa,
                                                           const QDateTime &data)
 {

@@ -60,6 +60,10 @@ public:
     // Kind 0 nf, 1 serv, 2 cte: its effectivation user and time. Other kinds raise "Não foi
     // possível encontrar o tipo de efetivação".
     static void Marcar(int tipo, int codigo, const QDateTime &data);
+    // The conditional form: stamps the origin only while no user has effectivated it, in one
+    // statement that waits for another station's stamp; false when it was stamped already
+    // (nothing written). Same kinds and refusal as Marcar.
+    static bool MarcarSeNaoEfetivada(int tipo, int codigo, const QDateTime &data);
     // Marks the origin of the account when none of the instalments of all its accounts is
     // still open ("A").
     static void MarcarSeTodasEfetivadas(int tipo, int conta, int empresa, const QDateTime &data);
