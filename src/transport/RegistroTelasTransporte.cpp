@@ -17,6 +17,7 @@
 #include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormDivCar.h"
 #include "transport/loadings/FormDivPV.h"
+#include "transport/loadings/FormLCar.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 
@@ -26,6 +27,7 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formmapped"), FormMapPed);
     RegistraTela(QStringLiteral("formremapped"), FormMapPed);
     RegistraTela(QStringLiteral("formconfirmseppv"), FormConfirmSepPV);
+    RegistraTela(QStringLiteral("formlcar"), FormLCar);
     // "Divergências": the order's divergences where the company separates by order, else the
     // loading's.
     RegistraItemMenuClassico(QStringLiteral("vencardiv"), [] {

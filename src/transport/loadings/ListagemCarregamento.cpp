@@ -1,15 +1,16 @@
 #include "transport/loadings/ListagemCarregamento.h"
 
-QString SqlCarregamentoListagem(bool listagem)
+QString SqlCarregamentoListagem(bool listagem, int empresa)
 {
     // One row per loading even when it was mapped more than once.
+    // The company is the session's number, never typed text.
     const QString sql = QStringLiteral(
-        "select carcod,carempparcod,carsta from car where %1 and carempparcod = :1 and carsta "
+        "select carcod,carempparcod,carsta from car where %1 and carempparcod = %3 and carsta "
         "not in ('EX','EF') and exists (select 1 from cars where carscarsta='MP' and "
         "carscarempparcod=carempparcod and carscarcod=carcod)%2");
     return listagem ? sql.arg(QStringLiteral("(cast(carcod as varchar(254)) like :0)"),
-                              QStringLiteral(" order by carcod desc"))
-                    : sql.arg(QStringLiteral("carcod = :0"), QString());
+                              QStringLiteral(" order by carcod desc"), QString::number(empresa))
+                    : sql.arg(QStringLiteral("carcod = :0"), QString(), QString::number(empresa));
 }
 
 QString SqlClientesListagemCarregamento()

@@ -1,6 +1,11 @@
 // The invoice list of the assembly by invoices and its running totals.
 #include "MontagemCarregamentoTestSupport.h"
 
+#include "core/data/Sessao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Edit.h"
+#include "transport/loadings/FormLCar.h"
 #include "transport/loadings/ListagemCarregamento.h"
 #include "transport/loadings/NotasCarregamento.h"
 
@@ -119,13 +124,9 @@ TEST_F(NotasCarregamentoTest, ListagemDeCarregamentos)
     ExecutaSQL(QStringLiteral("update car set carsta = 'EX' where carcod = :0"), excluido);
     ExecutaSQL(QStringLiteral("update car set carsta = 'EF' where carcod = :0"), efetivado);
     for (int c : {mapeado, semMapa, excluido, efetivado})
-        EXPECT_EQ(AbreConsultaSQL(SqlCarregamentoListagem(false), VarArrayOf({c, 1}))->Eof(),
-                  c != mapeado)
-            << c;
-    EXPECT_EQ(AbreConsultaSQL(SqlCarregamentoListagem(false), VarArrayOf({mapeado, 2}))->Eof(),
-              true);
-    auto lista =
-        AbreConsultaSQL(SqlCarregamentoListagem(true), VarArrayOf({QStringLiteral("%"), 1}));
+        EXPECT_EQ(AbreConsultaSQL(SqlCarregamentoListagem(false, 1), c)->Eof(), c != mapeado) << c;
+    EXPECT_EQ(AbreConsultaSQL(SqlCarregamentoListagem(false, 2), mapeado)->Eof(), true);
+    auto lista = AbreConsultaSQL(SqlCarregamentoListagem(true, 1), QStringLiteral("%"));
     ASSERT_FALSE(lista->Eof());
     EXPECT_EQ(lista->FieldByName(QStringLiteral("carcod")).AsInteger(), mapeado);
     lista->Next();
@@ -149,4 +150,14 @@ TEST_F(NotasCarregamentoTest, ListagemDeCarregamentos)
                       itens->FieldByName(QStringLiteral("nfippcod")).AsString() + QLatin1Char('/') +
                       itens->FieldByName(QStringLiteral("nfipprocod")).AsString();
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("41/811/700"), QStringLiteral("42/812/700")}));
+
+    // The screen: the typed loading accepted, its clients, the first client's items.
+    ASSERT_EQ(Sessao.CodigoEmpresa, 1);
+    TFormLCar tela;
+    tela.EditCarCod->SetText(QString::number(mapeado));
+    ASSERT_TRUE(tela.AbrirCarregamento());
+    EXPECT_EQ(tela.QueryCli->RecordCount(), 2);
+    EXPECT_EQ(tela.QueryItens->RecordCount(), 2);
+    tela.QueryCli->Next();
+    EXPECT_EQ(tela.QueryItens->FieldByName(QStringLiteral("nfinfnum")).AsInteger(), 43);
 }
