@@ -15,6 +15,7 @@
 #include "transport/freight_bills/FrmCFreteXml.h"
 #include "transport/loadings/FormCar.h"
 #include "transport/loadings/FormConfirmSepPV.h"
+#include "transport/loadings/FormCtrlTranspNF.h"
 #include "transport/loadings/FormDivCar.h"
 #include "transport/loadings/FormDivPV.h"
 #include "transport/loadings/FormLCar.h"
@@ -28,6 +29,9 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formremapped"), FormMapPed);
     RegistraTela(QStringLiteral("formconfirmseppv"), FormConfirmSepPV);
     RegistraTela(QStringLiteral("formlcar"), FormLCar);
+    RegistraTela(QStringLiteral("formctrltranspnf"), FormCtrlTranspNF);
+    RegistraItemMenuClassico(QStringLiteral("venfatctrltranspnf"),
+                             [] { MostrarForm(FormCtrlTranspNF); });
     // "Divergências": the order's divergences where the company separates by order, else the
     // loading's.
     RegistraItemMenuClassico(QStringLiteral("vencardiv"), [] {

@@ -1,7 +1,17 @@
 // The invoice transport control: the invoice search and the change of driver.
 #include "MontagemCarregamentoTestSupport.h"
 
+#include "core/tests/FormsTestSupport.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/StatusBar.h"
 #include "transport/loadings/ControleTransporteNotas.h"
+#include "transport/loadings/FormCtrlTranspNF.h"
 
 namespace {
 
@@ -129,4 +139,45 @@ TEST_F(ControleTransporteNotasTest, AlteraMotoristaDasMarcadas)
     EXPECT_EQ(RetornaValorSQL(motoristas).AsString(),
               QStringLiteral("31=0,32=%1,33=0,34=%1,35=0").arg(m));
     EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// The screen: the three refusals, title marking with its count, two of five marked by double
+// click get the new driver and the list closes; "No" changes nothing.
+TEST_F(ControleTransporteNotasTest, TelaAplicaMotorista)
+{
+    for (int n : {51, 52, 53, 54, 55})
+        Nota(n, QStringLiteral("1"), 10);
+    TScriptedDialogs dialogs;
+    TFormCtrlTranspNF tela;
+    RespondeMensagem(dialogs, QStringLiteral("Não há notas para serem alteradas"), mrOk);
+    tela.BitBtn2Click(nullptr);
+    tela.CheckQualquerData->SetChecked(true);
+    tela.bbSelQuiClick(nullptr);
+    EXPECT_EQ(tela.StatusBar1->Panels()[0].Text(), QStringLiteral("Qtde de Notas: 5"));
+    RespondeMensagem(dialogs, QStringLiteral("Selecione o novo motorista para as notas"), mrOk);
+    tela.BitBtn2Click(nullptr);
+    TColumn *marca = tela.DBGrid2->Columns().Items(0);
+    tela.DBGrid2TitleClick(marca);
+    EXPECT_EQ(tela.StatusBar1->Panels()[2].Text(), QStringLiteral("5"));
+    tela.DBGrid2TitleClick(marca);
+    EXPECT_EQ(tela.StatusBar1->Panels()[2].Text(), QStringLiteral("0"));
+    tela.QNF->First();
+    tela.QNF->Next();
+    tela.DBGrid2DblClick(nullptr);
+    tela.QNF->Next();
+    tela.QNF->Next();
+    tela.DBGrid2DblClick(nullptr);
+    EXPECT_EQ(tela.StatusBar1->Panels()[2].Text(), QStringLiteral("2"));
+    tela.EditAltMot->SetText(QString::number(Motorista));
+    const QString motoristas = QStringLiteral(
+        "select string_agg(nfnum::text, ',' order by nfnum) from nf where nfmotcod is not null");
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza"), mrNo);
+    tela.BitBtn2Click(nullptr);
+    EXPECT_EQ(RetornaValorSQL(motoristas).AsString(), QString());
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Notas alteradas com sucesso"), mrOk);
+    tela.BitBtn2Click(nullptr);
+    EXPECT_FALSE(tela.QNF->Active());
+    EXPECT_EQ(RetornaValorSQL(motoristas).AsString().split(QLatin1Char(',')).size(), 2);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
