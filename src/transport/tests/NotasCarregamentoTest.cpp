@@ -4,8 +4,10 @@
 #include "core/data/Sessao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Edit.h"
 #include "transport/loadings/FormLCar.h"
+#include "transport/loadings/ImpressoesTransporte.h"
 #include "transport/loadings/ListagemCarregamento.h"
 #include "transport/loadings/NotasCarregamento.h"
 
@@ -160,4 +162,30 @@ TEST_F(NotasCarregamentoTest, ListagemDeCarregamentos)
     EXPECT_EQ(tela.QueryItens->RecordCount(), 2);
     tela.QueryCli->Next();
     EXPECT_EQ(tela.QueryItens->FieldByName(QStringLiteral("nfinfnum")).AsInteger(), 43);
+}
+
+// The loading printouts: unregistered, each names itself as not available; a registration
+// fills only its own slot.
+TEST(ImpressoesTransporteTest, SlotsRegistradosOuIndisponiveis)
+{
+    LimpaImpressoesTransporte();
+    const auto mensagem = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(mensagem([] { AbreRomaneioCarregamento(5); }),
+              QStringLiteral("Função ainda não disponível: AbreRomaneioCarregamento"));
+    int aberto = 0;
+    TImpressoesTransporte r;
+    r.AbreRomaneioCarregamento = [&aberto](int c) { aberto = c; };
+    RegistrarImpressoesTransporte(r);
+    AbreRomaneioCarregamento(5);
+    EXPECT_EQ(aberto, 5);
+    EXPECT_EQ(mensagem([] { ImprimeMapaCarregamentoLayout5(1, 5); }),
+              QStringLiteral("Função ainda não disponível: ImprimeMapaCarregamentoLayout5"));
+    LimpaImpressoesTransporte();
 }
