@@ -1,6 +1,8 @@
 #include "printing/RegistroImpressao.h"
 
+#include "core/forms/PrivilegiosTela.h"
 #include "core/printing/DMImpressao.h"
+#include "platform/ui/Edit.h"
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/graphic/DMMapa.h"
 #include "printing/manager/FormGerImpr.h"
@@ -12,6 +14,7 @@
 #include "printing/requests/FormImprRom.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
+#include "transport/loadings/ImpressoesTransporte.h"
 
 void RegistrarTelasImpressao()
 {
@@ -26,6 +29,15 @@ void RegistrarTelasImpressao()
     RegistrarRotinaTextoGerImpr(QStringLiteral("PEDIDO_VENDA"), ImprimePedidoVenda);
     RegistraTela(QStringLiteral("formimprrom"), FormImprRom);
     RegistraTela(QStringLiteral("formimprrascnf"), FormImprRascNF);
+    // The loading screens' manifest: opened with the loading in its loading edit.
+    TImpressoesTransporte transporte;
+    transporte.AbreRomaneioCarregamento = [](int carregamento) {
+        DefinePrivilegiosGlobais();
+        // An open manifest screen is brought to the front with this loading.
+        if (TFormImprRom *tela = MostrarForm(FormImprRom))
+            tela->EditCar->SetText(QString::number(carregamento));
+    };
+    RegistrarImpressoesTransporte(transporte);
 }
 
 void RegistrarDataModulesImpressao()

@@ -85,6 +85,9 @@ struct TContextoCarregamento
         int Parceiro = 0;
         bool Marcada = false; // `check` = "X"
         int Ordenacao = 0;    // `nf_car_ordenacao`
+        // The loading the invoice was on when it was listed (0: free): the save moves it
+        // from there, but refuses it once another station put it elsewhere.
+        int CarregamentoListado = 0;
     };
     QList<TNota> Notas;
     QDate DtIDataCar; // the date of the status rows
@@ -411,6 +414,8 @@ private:
     void DsCarStateChange();
     void PedidosDaNota(int numero, const QString &serie, int empresa, int parceiro,
                        const Variant &carregamento);
+    void HistoricoNotaCarregamento(int numero, const QString &serie, int empresa, int parceiro,
+                                   const QString &observacao);
 
     void CriaNotas();
     void QueryNFBeforePost(TDataSet &dataSet);

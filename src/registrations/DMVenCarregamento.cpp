@@ -33,6 +33,8 @@ const QString TextoCarregamentoNaoAlteravel =
     QStringLiteral("Este carregamento não pode ser alterado porque já foi mapeado e/ou faturado!");
 const QString TextoCarregamentoNaoExcluivel =
     QStringLiteral("Este carregamento não pode ser excluído porque já foi mapeado e/ou faturado!");
+const QString TextoNotasAlteradasOutroUsuario =
+    QStringLiteral("Nota(s) alterada(s) por outro usuário: ");
 
 TField &CampoCarregamento(TQuery *query, const QString &nome, TFieldType tipo, int tamanho = 0,
                           const QString &rotulo = QString(), const QString &formato = QString())
@@ -309,6 +311,23 @@ void TDMVen::PedidosDaNota(int numero, const QString &serie, int empresa, int pa
                    VarArrayOf({carregamento, pedido, empresa}));
 }
 
+// One row of the invoice's status history for its move into or out of the loading: the
+// invoice's current status, the server's time, no end.
+void TDMVen::HistoricoNotaCarregamento(int numero, const QString &serie, int empresa, int parceiro,
+                                       const QString &observacao)
+{
+    const Variant status = RetornaValorSQL(
+        QStringLiteral("select nfsta from nf where nfnum=:0 and nfserie =:1 and nfparcod =:2 "
+                       "and nfempparcod =:3"),
+        VarArrayOf({numero, serie, parceiro, empresa}));
+    ExecutaSQL(QStringLiteral("insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,"
+                              "nfsnfsta,nfsdhi,nfsdhf,nfsobs,nfsparcod) values "
+                              "(:0,:1,:2,:3,:4,:5,null,:6,:7)"),
+               VarArrayOf({empresa, parceiro, numero, serie, status, DataHoraServidor(),
+                           observacao + QueryCar->FieldByName(QStringLiteral("carcod")).AsString(),
+                           Sessao.CodigoUsuario}));
+}
+
 void TDMVen::VinculaNotaCarregamento(int numero, const QString &serie, int empresa, int parceiro,
                                      int ordenacao)
 {
@@ -323,6 +342,8 @@ void TDMVen::VinculaNotaCarregamento(int numero, const QString &serie, int empre
     // Every order of the invoice, not only one of them.
     PedidosDaNota(numero, serie, empresa, parceiro,
                   QueryCar->FieldByName(QStringLiteral("carcod")).Value());
+    HistoricoNotaCarregamento(numero, serie, empresa, parceiro,
+                              QStringLiteral("Nota Fiscal inserida no carregamento "));
 }
 
 void TDMVen::DesvinculaNotaCarregamento(int numero, const QString &serie, int empresa, int parceiro)
@@ -338,6 +359,8 @@ void TDMVen::DesvinculaNotaCarregamento(int numero, const QString &serie, int em
                               "nfserie =:1 and nfempparcod =:2 and nfparcod =:3 "),
                VarArrayOf({numero, serie, empresa, parceiro}));
     PedidosDaNota(numero, serie, empresa, parceiro, Variant::Null());
+    HistoricoNotaCarregamento(numero, serie, empresa, parceiro,
+                              QStringLiteral("Nota Fiscal Retirada do carregamento "));
 }
 
 void TDMVen::QueryCarAfterPost(TDataSet &dataSet)
@@ -376,6 +399,25 @@ void TDMVen::QueryCarAfterPost(TDataSet &dataSet)
             std::sort(notas.begin(), notas.end());
             for (int nf : notas)
                 ExecutaSQL(QStringLiteral("select 1 from nf where nfcod = :0 for update"), nf);
+            // Under the locks each marked invoice must still be free, on this loading or on
+            // the loading it was listed on: another station may have loaded it meanwhile.
+            const int proprio = EstadoAnteriorGravacao == dsInsert ? 0 : codigo.AsInteger();
+            QStringList alteradas;
+            for (const TContextoCarregamento::TNota &n : c.Notas) {
+                if (!n.Marcada)
+                    continue;
+                const int atual =
+                    RetornaValorSQL(QStringLiteral("select coalesce(nfpvcarcod, 0) from nf "
+                                                   "where nfnum =:0 and nfserie =:1 and "
+                                                   "nfempparcod =:2 and nfparcod =:3"),
+                                    VarArrayOf({n.Numero, n.Serie, n.Empresa, n.Parceiro}))
+                        .AsInteger();
+                if (atual != 0 && atual != proprio && atual != n.CarregamentoListado)
+                    alteradas << QString::number(n.Numero);
+            }
+            if (!alteradas.isEmpty())
+                throw Exception(TextoNotasAlteradasOutroUsuario +
+                                alteradas.join(QStringLiteral(", ")));
         }
         dataSet.ApplyUpdates();
         if (c.Origem == TContextoCarregamento::PorNotas) {

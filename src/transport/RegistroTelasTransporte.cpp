@@ -20,8 +20,10 @@
 #include "transport/gate/FormServicoDePortaria.h"
 #include "transport/loadings/FormCar.h"
 #include "transport/loadings/FormConfirmSepPV.h"
+#include "transport/loadings/FormCtrlTranspNF.h"
 #include "transport/loadings/FormDivCar.h"
 #include "transport/loadings/FormDivPV.h"
+#include "transport/loadings/FormLCar.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 #include "transport/volumes/FormManVolumePedido.h"
@@ -32,6 +34,10 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formmapped"), FormMapPed);
     RegistraTela(QStringLiteral("formremapped"), FormMapPed);
     RegistraTela(QStringLiteral("formconfirmseppv"), FormConfirmSepPV);
+    RegistraTela(QStringLiteral("formlcar"), FormLCar);
+    RegistraTela(QStringLiteral("formctrltranspnf"), FormCtrlTranspNF);
+    RegistraItemMenuClassico(QStringLiteral("venfatctrltranspnf"),
+                             [] { MostrarForm(FormCtrlTranspNF); });
     // "Divergências": the order's divergences where the company separates by order, else the
     // loading's.
     RegistraItemMenuClassico(QStringLiteral("vencardiv"), [] {

@@ -2,6 +2,7 @@
 // drive them (context, insert/edit, post), read back from the database.
 #include "LancamentoNotaTestSupport.h"
 
+#include "core/data/Sessao.h"
 #include "platform/db/TField.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
@@ -147,6 +148,83 @@ TEST_F(CarregamentoTest, PorNotasVinculaEDesvincula)
                                    "',' order by pvcod) from pv")),
               QStringLiteral("901=0,902=0,903=%1").arg(codigo));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cars")), 2);
+}
+
+// Each invoice put into or taken out of the loading gets a status history row naming the
+// loading, with its current status and the user; an invoice only listed (free, unmarked) is
+// left untouched, without history.
+TEST_F(CarregamentoTest, PorNotasHistoricoDasNotas)
+{
+    NotaDoPedido(821, {921});
+    NotaDoPedido(822, {922});
+    NotaDoPedido(823, {923});
+    const int antes = Inteiro(QStringLiteral("select count(*) from nfs"));
+    TContextoCarregamento &c = dm_->ContextoCarregamento;
+    c = TContextoCarregamento();
+    c.Origem = TContextoCarregamento::PorNotas;
+    c.DtIDataCar = QDate(2024, 3, 5);
+    c.Notas = {Linha(821, true, 1), Linha(822, true, 2)};
+    TQuery &car = AbreCarregamento(0);
+    car.Append();
+    car.Post();
+    const int codigo = car.FieldByName(QStringLiteral("carcod")).AsInteger();
+    c.Notas = {Linha(821, false, 1), Linha(822, true, 1), Linha(823, false, 2)};
+    car.Edit();
+    car.Post();
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfsnfnum || ' ' || nfsnfsta || ' ' || "
+                                   "nfsobs || ' ' || (nfsparcod = :0) || ' ' || (nfsdhf is "
+                                   "null), ';' order by nfsnfnum, nfsdhi) from nfs where "
+                                   "nfsobs like 'Nota Fiscal%'"),
+                    Sessao.CodigoUsuario),
+              QStringLiteral("821 FT Nota Fiscal inserida no carregamento %1 true true;"
+                             "821 FT Nota Fiscal Retirada do carregamento %1 true true;"
+                             "822 FT Nota Fiscal inserida no carregamento %1 true true;"
+                             "822 FT Nota Fiscal inserida no carregamento %1 true true")
+                  .arg(codigo));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nfs")), antes + 4);
+}
+
+// Another station loaded a listed invoice between the listing and the save: nothing of the
+// save is written and the invoice is named. An invoice brought from the loading it was
+// listed on (the search dialog) moves to this one.
+TEST_F(CarregamentoTest, PorNotasNotaTomadaPorOutraEstacao)
+{
+    NotaDoPedido(831, {931});
+    NotaDoPedido(832, {932});
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta) values (7701, "
+                              ":0, 'FT')"),
+               Empresa);
+    ExecutaSQL(QStringLiteral("update nf set nfpvcarcod = 7701 where nfnum = 831"));
+    TContextoCarregamento &c = dm_->ContextoCarregamento;
+    c = TContextoCarregamento();
+    c.Origem = TContextoCarregamento::PorNotas;
+    c.DtIDataCar = QDate(2024, 3, 5);
+    c.Notas = {Linha(831, true, 1), Linha(832, true, 2)};
+    TQuery &car = AbreCarregamento(0);
+    car.Append();
+    QString mensagem;
+    dialogs.AnswerForm("TFormMens", [&mensagem](TForm &mens) {
+        mensagem = mens.DialogText();
+        return mrOk;
+    });
+    EXPECT_THROW(car.Post(), EAbort);
+    EXPECT_TRUE(mensagem.endsWith(QStringLiteral("Nota(s) alterada(s) por outro usuário: 831")))
+        << mensagem.toStdString();
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from car where carcod <> 7701")), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cars")), 0);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfnum || '=' || coalesce(nfpvcarcod, 0), "
+                                   "',' order by nfnum) from nf")),
+              QStringLiteral("831=7701,832=0"));
+    EXPECT_FALSE(dbvux().InTransaction());
+
+    // Brought by the search dialog from the loading it was on: it moves.
+    c.Notas[0].CarregamentoListado = 7701;
+    car.Edit();
+    car.Post();
+    const int codigo = car.FieldByName(QStringLiteral("carcod")).AsInteger();
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfnum || '=' || nfpvcarcod, ',' order by "
+                                   "nfnum) from nf")),
+              QStringLiteral("831=%1,832=%1").arg(codigo));
 }
 
 // A loading screen subscribed to the loading follows it: on the assembly by invoices the

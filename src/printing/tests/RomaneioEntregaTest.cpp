@@ -36,6 +36,7 @@
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/TestDatabase.h"
+#include "transport/loadings/ImpressoesTransporte.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -362,6 +363,17 @@ protected:
 };
 
 } // namespace
+
+// The loading screens open the manifest for their loading through the transport printouts
+// registry: the open screen comes to the front with the loading in its edit.
+TEST_F(FormImprRomTest, AbertoPeloCarregamento)
+{
+    RegistrarTelasImpressao();
+    AbreRomaneioCarregamento(41);
+    ASSERT_TRUE(FormImprRom);
+    EXPECT_EQ(FormImprRom->EditCar->Text(), QStringLiteral("41"));
+    LimpaImpressoesTransporte();
+}
 
 // Empty, unknown or another company's loading → "Informe o Carregamento ." and no request;
 // letters never reach the edit; "41" and "41, 42" go to the print manager as P_CARCOD.
