@@ -1,0 +1,188 @@
+// The written documents against our CT-e schemas: the modal part of every reference document and
+// modal variant validates against the modal schema of its layout, each modal schema rejects a
+// planted fault with the validator's line and element, and every schema file compiles offline.
+
+#include "documents/core/FisDFeSSL.h"
+#include "documents/cte/tests/CTeReferencia.h"
+#include "platform/files/XmlSchema.h"
+#include "testsupport/CaminhosTeste.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace fiscte {
+
+namespace {
+
+QString Schema(const QString &nome)
+{
+    return PastaSchemasCTeTeste() + QLatin1Char('/') + nome;
+}
+
+// The one child of infModal as a document of its own, in the CT-e namespace; empty when the
+// document has no modal child.
+QString ParteModal(const QString &xml)
+{
+    static const QRegularExpression re(
+        QStringLiteral(
+            "<infModal versaoModal=\"([^\"]*)\">\\s*<([A-Za-z]+)>(.*)</\\2>\\s*</infModal>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(xml);
+    if (!m.hasMatch())
+        return {};
+    return QStringLiteral("<") + m.captured(2) +
+           QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\">") + m.captured(3) +
+           QStringLiteral("</") + m.captured(2) + QStringLiteral(">");
+}
+
+QString ArquivoModal(const QString &raiz, const QString &versao)
+{
+    static const QHash<QString, QString> nomes{
+        {QStringLiteral("rodo"), QStringLiteral("cteModalRodoviario")},
+        {QStringLiteral("rodoOS"), QStringLiteral("cteModalRodoviarioOS")},
+        {QStringLiteral("aereo"), QStringLiteral("cteModalAereo")},
+        {QStringLiteral("aquav"), QStringLiteral("cteModalAquaviario")},
+        {QStringLiteral("ferrov"), QStringLiteral("cteModalFerroviario")},
+        {QStringLiteral("duto"), QStringLiteral("cteModalDutoviario")},
+        {QStringLiteral("multimodal"), QStringLiteral("cteMultiModal")},
+    };
+    return Schema(nomes.value(raiz) + QStringLiteral("_v") + versao + QStringLiteral(".xsd"));
+}
+
+QString RaizDe(const QString &parte)
+{
+    return parte.mid(1, parte.indexOf(QLatin1Char(' ')) - 1);
+}
+
+QString VersaoModal(const QString &xml)
+{
+    static const QRegularExpression re(QStringLiteral("<infModal versaoModal=\"([^\"]*)\">"));
+    return re.match(xml).captured(1);
+}
+
+struct TParteModal
+{
+    QString parte;
+    QString schema;
+};
+
+TParteModal Modal(TCTe &cte)
+{
+    const QString xml = EscreverCTe(cte).xml;
+    const QString parte = ParteModal(xml);
+    return {parte, parte.isEmpty() ? QString() : ArquivoModal(RaizDe(parte), VersaoModal(xml))};
+}
+
+bool Valida(const QString &xml, const QString &schema, QString &erro)
+{
+    TDFeSSL ssl;
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    return ssl.ValidarSchemaXml(xml, schema, erro);
+}
+
+} // namespace
+
+TEST(CTeSchemas, EverySchemaFileCompilesOffline)
+{
+    const QStringList arquivos =
+        QDir(PastaSchemasCTeTeste()).entryList({QStringLiteral("*.xsd")}, QDir::Files);
+    ASSERT_GE(arquivos.size(), 10);
+    RegistrarPastaSchemas(PastaSchemasCTeTeste());
+    for (const QString &a : arquivos) {
+        SCOPED_TRACE(a.toStdString());
+        // An empty element of no schema's root: the schema compiles, the document is refused.
+        EXPECT_FALSE(
+            ValidarXmlSchema(QStringLiteral("<nada xmlns=\"http://www.portalfiscal.inf.br/cte\"/>"),
+                             Schema(a))
+                .isEmpty());
+    }
+}
+
+TEST(CTeSchemas, ModalPartOfEveryReferenceAndVariantValidates)
+{
+    int validados = 0;
+    auto conferir = [&](const char *nome, TCTe &cte) {
+        SCOPED_TRACE(nome);
+        const TParteModal m = Modal(cte);
+        if (m.parte.isEmpty())
+            return;
+        QString erro;
+        EXPECT_TRUE(Valida(m.parte, m.schema, erro)) << erro.toStdString() << "\n"
+                                                     << m.parte.toStdString();
+        ++validados;
+    };
+    for (const TReferenciaCTe &r : kReferenciasCTe) {
+        if (QByteArray(r.nome) == "CTe200")
+            continue; // layout 2.00 has no schema of ours
+        TCTe cte;
+        r.preparar(cte);
+        conferir(r.nome, cte);
+    }
+    for (int i = 0; i < kQuantidadeVariantesCTe; ++i) {
+        const TVarianteCTe &v = kVariantesCTe[i];
+        if (v.modelo != 57)
+            continue;
+        // The 3.00 layout has a schema of ours for the road modal only (the reference above).
+        TCTe cte;
+        PrepararCTeRodoviario400(cte);
+        v.aplicar(cte);
+        conferir(v.nome, cte);
+    }
+    EXPECT_GE(validados, 10);
+}
+
+TEST(CTeSchemas, ModalSchemasRejectPlantedFaults)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *xml;
+        const char *schema;
+        const char *elemento;
+    };
+    const Caso casos[] = {
+        {"missing RNTRC", "<rodo><occ><nOcc>1</nOcc></occ></rodo>", "cteModalRodoviario_v4.00.xsd",
+         "occ"},
+        {"swapped dIni/dFim order", "<duto><dFim>2024-12-31</dFim><dIni>2024-12-01</dIni></duto>",
+         "cteModalDutoviario_v4.00.xsd", "dFim"},
+        {"over-long fluxo", "<ferrov><tpTraf>0</tpTraf><fluxo>12345678901</fluxo></ferrov>",
+         "cteModalFerroviario_v4.00.xsd", "fluxo"},
+        {"bad direction code",
+         "<aquav><vPrest>1.00</vPrest><vAFRMM>1.00</vAFRMM><xNavio>N</xNavio><direc>X</direc>"
+         "<irin>1</irin></aquav>",
+         "cteModalAquaviario_v4.00.xsd", "direc"},
+        {"43-digit key",
+         "<ferrov><tpTraf>2</tpTraf><trafMut><respFat>1</respFat><ferrEmi>1</ferrEmi>"
+         "<chCTeFerroOrigem>3524121122233300018157001000000001100000001</chCTeFerroOrigem>"
+         "</trafMut><fluxo>F</fluxo></ferrov>",
+         "cteModalFerroviario_v4.00.xsd", "chCTeFerroOrigem"},
+        {"bad negotiable code",
+         "<multimodal><COTM>C</COTM><indNegociavel>2</indNegociavel></multimodal>",
+         "cteMultiModal_v4.00.xsd", "indNegociavel"},
+        {"bad tariff value", "<aereo><tarifa><CL>G</CL><vTar>900</vTar></tarifa></aereo>",
+         "cteModalAereo_v4.00.xsd", "vTar"},
+        {"charter without TAF or registration",
+         "<rodoOS><veic><placa>ABC1D23</placa></veic></rodoOS>", "cteModalRodoviarioOS_v4.00.xsd",
+         "veic"},
+    };
+    RegistrarPastaSchemas(PastaSchemasCTeTeste());
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QString xml = QString::fromLatin1(c.xml);
+        xml.insert(xml.indexOf(QLatin1Char('>')),
+                   QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\""));
+        const QList<TErroSchemaXml> erros =
+            ValidarXmlSchema(xml, Schema(QString::fromLatin1(c.schema)));
+        ASSERT_FALSE(erros.isEmpty());
+        EXPECT_EQ(erros.first().Linha, 1);
+        EXPECT_EQ(erros.first().Elemento, QString::fromLatin1(c.elemento))
+            << erros.first().Mensagem.toStdString();
+        QString erro;
+        EXPECT_FALSE(Valida(xml, Schema(QString::fromLatin1(c.schema)), erro));
+        EXPECT_FALSE(erro.isEmpty());
+    }
+}
+
+} // namespace fiscte
