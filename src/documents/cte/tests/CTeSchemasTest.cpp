@@ -6,6 +6,7 @@
 #include "documents/cte/tests/CTeReferencia.h"
 #include "platform/files/XmlSchema.h"
 #include "testsupport/CaminhosTeste.h"
+#include "testsupport/TestPki.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -80,6 +81,19 @@ bool Valida(const QString &xml, const QString &schema, QString &erro)
     TDFeSSL ssl;
     ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     return ssl.ValidarSchemaXml(xml, schema, erro);
+}
+
+// The document written and signed in place with the test PKI, as the program signs it.
+QString Assinado(TCTe &cte)
+{
+    TCTeXmlWriter w(cte);
+    w.GerarXml();
+    TDFeSSL ssl;
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    ssl.SetArquivoPFX(PkiTeste().Pfx);
+    ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
+    return ssl.AssinarXml(w.Document(), QStringLiteral("CTe"), QStringLiteral("infCte"));
 }
 
 } // namespace
@@ -182,6 +196,64 @@ TEST(CTeSchemas, ModalSchemasRejectPlantedFaults)
         QString erro;
         EXPECT_FALSE(Valida(xml, Schema(QString::fromLatin1(c.schema)), erro));
         EXPECT_FALSE(erro.isEmpty());
+    }
+}
+
+TEST(CTeSchemas, SignedRoadCTeOfEveryVariantValidates)
+{
+    const QString schema = Schema(QStringLiteral("CTe_v4.00.xsd"));
+    auto conferir = [&](const char *nome, void (*aplicar)(TCTe &)) {
+        SCOPED_TRACE(nome);
+        TCTe cte;
+        PrepararCTeRodoviario400(cte);
+        if (aplicar)
+            aplicar(cte);
+        const QString xml = Assinado(cte);
+        ASSERT_TRUE(xml.contains(QStringLiteral("<Signature")));
+        QString erro;
+        EXPECT_TRUE(Valida(xml, schema, erro)) << erro.toStdString() << "\n" << xml.toStdString();
+    };
+    conferir("CTeRodoviario400", nullptr);
+    for (int i = 0; i < kQuantidadeVariantesCTe; ++i)
+        if (kVariantesCTe[i].modelo == 0 || kVariantesCTe[i].modelo == 57)
+            conferir(kVariantesCTe[i].nome, kVariantesCTe[i].aplicar);
+}
+
+TEST(CTeSchemas, DocumentSchemaRejectsPlantedFaults)
+{
+    TCTe cte;
+    PrepararCTeRodoviario400(cte);
+    const QString assinado = Assinado(cte);
+    struct Caso
+    {
+        const char *nome;
+        const char *de;
+        const char *para;
+        const char *elemento;
+    };
+    const Caso casos[] = {
+        {"missing natOp", "<natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp>", "", "mod"},
+        {"swapped mod and serie", "<mod>57</mod><serie>1</serie>", "<serie>1</serie><mod>57</mod>",
+         "serie"},
+        {"over-long proPred", "<proPred>PRODUTOS ALIMENTICIOS</proPred>",
+         "<proPred>PRODUTOS ALIMENTICIOS PRODUTOS ALIMENTICIOS PRODUTOS ALIMENTICIOS</proPred>",
+         "proPred"},
+        {"bad modal code", "<modal>01</modal>", "<modal>07</modal>", "modal"},
+        {"43-digit key", "<chave>35241211222333000181550010000012341000012345</chave>",
+         "<chave>3524121122233300018155001000001234100001234</chave>", "chave"},
+    };
+    RegistrarPastaSchemas(PastaSchemasCTeTeste());
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(assinado.contains(QString::fromUtf8(c.de)));
+        QString xml = assinado;
+        xml.replace(QString::fromUtf8(c.de), QString::fromUtf8(c.para));
+        const QList<TErroSchemaXml> erros =
+            ValidarXmlSchema(xml, Schema(QStringLiteral("CTe_v4.00.xsd")));
+        ASSERT_FALSE(erros.isEmpty());
+        EXPECT_GT(erros.first().Linha, 0);
+        EXPECT_EQ(erros.first().Elemento, QString::fromLatin1(c.elemento))
+            << erros.first().Mensagem.toStdString();
     }
 }
 
