@@ -201,22 +201,26 @@ TEST(CTeSchemas, ModalSchemasRejectPlantedFaults)
 
 TEST(CTeSchemas, SignedRoadCTeOfEveryVariantValidates)
 {
-    const QString schema = Schema(QStringLiteral("CTe_v4.00.xsd"));
-    auto conferir = [&](const char *nome, void (*aplicar)(TCTe &)) {
+    auto conferir = [&](const char *nome, void (*preparar)(TCTe &), void (*aplicar)(TCTe &),
+                        const char *schema) {
         SCOPED_TRACE(nome);
         TCTe cte;
-        PrepararCTeRodoviario400(cte);
+        preparar(cte);
         if (aplicar)
             aplicar(cte);
         const QString xml = Assinado(cte);
         ASSERT_TRUE(xml.contains(QStringLiteral("<Signature")));
         QString erro;
-        EXPECT_TRUE(Valida(xml, schema, erro)) << erro.toStdString() << "\n" << xml.toStdString();
+        EXPECT_TRUE(Valida(xml, Schema(QString::fromLatin1(schema)), erro))
+            << erro.toStdString() << "\n"
+            << xml.toStdString();
     };
-    conferir("CTeRodoviario400", nullptr);
+    conferir("CTeRodoviario400", PrepararCTeRodoviario400, nullptr, "CTe_v4.00.xsd");
+    conferir("CTe300", PrepararCTe300, nullptr, "CTe_v3.00.xsd");
     for (int i = 0; i < kQuantidadeVariantesCTe; ++i)
         if (kVariantesCTe[i].modelo == 0 || kVariantesCTe[i].modelo == 57)
-            conferir(kVariantesCTe[i].nome, kVariantesCTe[i].aplicar);
+            conferir(kVariantesCTe[i].nome, PrepararCTeRodoviario400, kVariantesCTe[i].aplicar,
+                     "CTe_v4.00.xsd");
 }
 
 TEST(CTeSchemas, DocumentSchemaRejectsPlantedFaults)
