@@ -93,7 +93,18 @@ QString Assinado(TCTe &cte)
     ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     ssl.SetArquivoPFX(PkiTeste().Pfx);
     ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
-    return ssl.AssinarXml(w.Document(), QStringLiteral("CTe"), QStringLiteral("infCte"));
+    static const QRegularExpression raiz(QStringLiteral("<([A-Za-z]+)[ >]"));
+    const QString elemento = raiz.match(w.Document().SaveToString()).captured(1);
+    return ssl.AssinarXml(w.Document(), elemento, QStringLiteral("infCte"));
+}
+
+// The simplified CT-e of the kit with a tax situation (ICMS20 of the kit's variants).
+void PrepararCTeSimpTributado(TCTe &cte)
+{
+    PrepararCTeSimp(cte);
+    for (int i = 0; i < kQuantidadeVariantesCTe; ++i)
+        if (QByteArray(kVariantesCTe[i].nome) == "ICMS20")
+            kVariantesCTe[i].aplicar(cte);
 }
 
 } // namespace
@@ -199,11 +210,16 @@ TEST(CTeSchemas, ModalSchemasRejectPlantedFaults)
     }
 }
 
-TEST(CTeSchemas, SignedRoadCTeOfEveryVariantValidates)
+// Every kind signed with the test PKI against its document schema: the road CT-e 4.00 bare and
+// with every tax and modal variant, the 3.00 batch road CT-e, the GTV-e, and the simplified CT-e
+// taxed and with every tax variant (bare it has no tax situation, and the writer then leaves ICMS
+// empty, which no schema accepts).
+TEST(CTeSchemas, SignedDocumentOfEveryKindAndVariantValidates)
 {
+    int validados = 0;
     auto conferir = [&](const char *nome, void (*preparar)(TCTe &), void (*aplicar)(TCTe &),
                         const char *schema) {
-        SCOPED_TRACE(nome);
+        SCOPED_TRACE(std::string(nome) + " / " + schema);
         TCTe cte;
         preparar(cte);
         if (aplicar)
@@ -214,13 +230,20 @@ TEST(CTeSchemas, SignedRoadCTeOfEveryVariantValidates)
         EXPECT_TRUE(Valida(xml, Schema(QString::fromLatin1(schema)), erro))
             << erro.toStdString() << "\n"
             << xml.toStdString();
+        ++validados;
     };
     conferir("CTeRodoviario400", PrepararCTeRodoviario400, nullptr, "CTe_v4.00.xsd");
     conferir("CTe300", PrepararCTe300, nullptr, "CTe_v3.00.xsd");
-    for (int i = 0; i < kQuantidadeVariantesCTe; ++i)
-        if (kVariantesCTe[i].modelo == 0 || kVariantesCTe[i].modelo == 57)
-            conferir(kVariantesCTe[i].nome, PrepararCTeRodoviario400, kVariantesCTe[i].aplicar,
-                     "CTe_v4.00.xsd");
+    conferir("GTVe", PrepararGTVe, nullptr, "GTVe_v4.00.xsd");
+    conferir("CTeSimp", PrepararCTeSimpTributado, nullptr, "CTeSimp_v4.00.xsd");
+    for (int i = 0; i < kQuantidadeVariantesCTe; ++i) {
+        const TVarianteCTe &v = kVariantesCTe[i];
+        if (v.modelo == 0 || v.modelo == 57)
+            conferir(v.nome, PrepararCTeRodoviario400, v.aplicar, "CTe_v4.00.xsd");
+        if (v.modelo == 0)
+            conferir(v.nome, PrepararCTeSimpTributado, v.aplicar, "CTeSimp_v4.00.xsd");
+    }
+    EXPECT_GE(validados, 20);
 }
 
 TEST(CTeSchemas, DocumentSchemaRejectsPlantedFaults)
