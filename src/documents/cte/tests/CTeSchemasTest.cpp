@@ -98,10 +98,10 @@ QString Assinado(TCTe &cte)
     return ssl.AssinarXml(w.Document(), elemento, QStringLiteral("infCte"));
 }
 
-// The simplified CT-e of the kit with a tax situation (ICMS20 of the kit's variants).
-void PrepararCTeSimpTributado(TCTe &cte)
+// A reference document of the kit given a tax situation (ICMS20 of the kit's variants).
+template <void (*Preparar)(TCTe &)> void Tributado(TCTe &cte)
 {
-    PrepararCTeSimp(cte);
+    Preparar(cte);
     for (int i = 0; i < kQuantidadeVariantesCTe; ++i)
         if (QByteArray(kVariantesCTe[i].nome) == "ICMS20")
             kVariantesCTe[i].aplicar(cte);
@@ -235,15 +235,18 @@ TEST(CTeSchemas, SignedDocumentOfEveryKindAndVariantValidates)
     conferir("CTeRodoviario400", PrepararCTeRodoviario400, nullptr, "CTe_v4.00.xsd");
     conferir("CTe300", PrepararCTe300, nullptr, "CTe_v3.00.xsd");
     conferir("GTVe", PrepararGTVe, nullptr, "GTVe_v4.00.xsd");
-    conferir("CTeSimp", PrepararCTeSimpTributado, nullptr, "CTeSimp_v4.00.xsd");
+    conferir("CTeSimp", Tributado<PrepararCTeSimp>, nullptr, "CTeSimp_v4.00.xsd");
+    conferir("CTeOS", Tributado<PrepararCTeOS>, nullptr, "CTeOS_v4.00.xsd");
     for (int i = 0; i < kQuantidadeVariantesCTe; ++i) {
         const TVarianteCTe &v = kVariantesCTe[i];
         if (v.modelo == 0 || v.modelo == 57)
             conferir(v.nome, PrepararCTeRodoviario400, v.aplicar, "CTe_v4.00.xsd");
-        if (v.modelo == 0)
-            conferir(v.nome, PrepararCTeSimpTributado, v.aplicar, "CTeSimp_v4.00.xsd");
+        if (v.modelo == 0) {
+            conferir(v.nome, Tributado<PrepararCTeSimp>, v.aplicar, "CTeSimp_v4.00.xsd");
+            conferir(v.nome, Tributado<PrepararCTeOS>, v.aplicar, "CTeOS_v4.00.xsd");
+        }
     }
-    EXPECT_GE(validados, 20);
+    EXPECT_GE(validados, 30);
 }
 
 TEST(CTeSchemas, DocumentSchemaRejectsPlantedFaults)
