@@ -249,41 +249,72 @@ TEST(CTeSchemas, SignedDocumentOfEveryKindAndVariantValidates)
     EXPECT_GE(validados, 30);
 }
 
-TEST(CTeSchemas, DocumentSchemaRejectsPlantedFaults)
+// Each document schema refuses a planted fault in its own signed document, reported with the
+// line and the element at fault.
+TEST(CTeSchemas, DocumentSchemasRejectPlantedFaults)
 {
-    TCTe cte;
-    PrepararCTeRodoviario400(cte);
-    const QString assinado = Assinado(cte);
     struct Caso
     {
         const char *nome;
+        void (*preparar)(TCTe &);
+        const char *schema;
         const char *de;
         const char *para;
         const char *elemento;
     };
     const Caso casos[] = {
-        {"missing natOp", "<natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp>", "", "mod"},
-        {"swapped mod and serie", "<mod>57</mod><serie>1</serie>", "<serie>1</serie><mod>57</mod>",
-         "serie"},
-        {"over-long proPred", "<proPred>PRODUTOS ALIMENTICIOS</proPred>",
+        {"CT-e: missing natOp", PrepararCTeRodoviario400, "CTe_v4.00.xsd",
+         "<natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp>", "", "mod"},
+        {"CT-e: swapped mod and serie", PrepararCTeRodoviario400, "CTe_v4.00.xsd",
+         "<mod>57</mod><serie>1</serie>", "<serie>1</serie><mod>57</mod>", "serie"},
+        {"CT-e: over-long proPred", PrepararCTeRodoviario400, "CTe_v4.00.xsd",
+         "<proPred>PRODUTOS ALIMENTICIOS</proPred>",
          "<proPred>PRODUTOS ALIMENTICIOS PRODUTOS ALIMENTICIOS PRODUTOS ALIMENTICIOS</proPred>",
          "proPred"},
-        {"bad modal code", "<modal>01</modal>", "<modal>07</modal>", "modal"},
-        {"43-digit key", "<chave>35241211222333000181550010000012341000012345</chave>",
+        {"CT-e: bad modal code", PrepararCTeRodoviario400, "CTe_v4.00.xsd", "<modal>01</modal>",
+         "<modal>07</modal>", "modal"},
+        {"CT-e: 43-digit key", PrepararCTeRodoviario400, "CTe_v4.00.xsd",
+         "<chave>35241211222333000181550010000012341000012345</chave>",
          "<chave>3524121122233300018155001000001234100001234</chave>", "chave"},
+        {"CT-e 3.00: version 4.00", PrepararCTe300, "CTe_v3.00.xsd", "versao=\"3.00\"",
+         "versao=\"4.00\"", "infCte"},
+        {"CT-e OS: missing vPrest", Tributado<PrepararCTeOS>, "CTeOS_v4.00.xsd",
+         "<vPrest><vTPrest>1500.00</vTPrest>", "<vPrest>", "vRec"},
+        {"CT-e OS: bad service code", Tributado<PrepararCTeOS>, "CTeOS_v4.00.xsd",
+         "<tpServ>6</tpServ>", "<tpServ>0</tpServ>", "tpServ"},
+        {"GTV-e: swapped departure and arrival", PrepararGTVe, "GTVe_v4.00.xsd",
+         "<dhSaidaOrig>2024-12-10T11:00:00-03:00</dhSaidaOrig>"
+         "<dhChegadaDest>2024-12-10T15:30:00-03:00</dhChegadaDest>",
+         "<dhChegadaDest>2024-12-10T15:30:00-03:00</dhChegadaDest>"
+         "<dhSaidaOrig>2024-12-10T11:00:00-03:00</dhSaidaOrig>",
+         "dhChegadaDest"},
+        {"GTV-e: quantity without places", PrepararGTVe, "GTVe_v4.00.xsd",
+         "<qCarga>0.0000</qCarga>", "<qCarga>0</qCarga>", "qCarga"},
+        {"simplified CT-e: 43-digit NF-e key", Tributado<PrepararCTeSimp>, "CTeSimp_v4.00.xsd",
+         "<chNFe>35241211222333000181550010000012341000012345</chNFe>",
+         "<chNFe>3524121122233300018155001000001234100001234</chNFe>", "chNFe"},
+        {"simplified CT-e: missing total value", Tributado<PrepararCTeSimp>, "CTeSimp_v4.00.xsd",
+         "<total><vTPrest>300.00</vTPrest>", "<total>", "vTRec"},
     };
     RegistrarPastaSchemas(PastaSchemasCTeTeste());
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        ASSERT_TRUE(assinado.contains(QString::fromUtf8(c.de)));
+        TCTe cte;
+        c.preparar(cte);
+        const QString assinado = Assinado(cte);
         QString xml = assinado;
+        ASSERT_TRUE(assinado.contains(QString::fromUtf8(c.de)));
         xml.replace(QString::fromUtf8(c.de), QString::fromUtf8(c.para));
+        QString erro;
+        ASSERT_TRUE(Valida(assinado, Schema(QString::fromLatin1(c.schema)), erro))
+            << erro.toStdString();
         const QList<TErroSchemaXml> erros =
-            ValidarXmlSchema(xml, Schema(QStringLiteral("CTe_v4.00.xsd")));
+            ValidarXmlSchema(xml, Schema(QString::fromLatin1(c.schema)));
         ASSERT_FALSE(erros.isEmpty());
-        EXPECT_GT(erros.first().Linha, 0);
+        EXPECT_EQ(erros.first().Linha, 1);
         EXPECT_EQ(erros.first().Elemento, QString::fromLatin1(c.elemento))
             << erros.first().Mensagem.toStdString();
+        EXPECT_FALSE(Valida(xml, Schema(QString::fromLatin1(c.schema)), erro));
     }
 }
 
