@@ -22,58 +22,9 @@ QString Schema(const QString &nome)
     return PastaSchemasCTeTeste() + QLatin1Char('/') + nome;
 }
 
-// The one child of infModal as a document of its own, in the CT-e namespace; empty when the
-// document has no modal child.
-QString ParteModal(const QString &xml)
-{
-    static const QRegularExpression re(
-        QStringLiteral(
-            "<infModal versaoModal=\"([^\"]*)\">\\s*<([A-Za-z]+)>(.*)</\\2>\\s*</infModal>"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(xml);
-    if (!m.hasMatch())
-        return {};
-    return QStringLiteral("<") + m.captured(2) +
-           QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\">") + m.captured(3) +
-           QStringLiteral("</") + m.captured(2) + QStringLiteral(">");
-}
-
-QString ArquivoModal(const QString &raiz, const QString &versao)
-{
-    static const QHash<QString, QString> nomes{
-        {QStringLiteral("rodo"), QStringLiteral("cteModalRodoviario")},
-        {QStringLiteral("rodoOS"), QStringLiteral("cteModalRodoviarioOS")},
-        {QStringLiteral("aereo"), QStringLiteral("cteModalAereo")},
-        {QStringLiteral("aquav"), QStringLiteral("cteModalAquaviario")},
-        {QStringLiteral("ferrov"), QStringLiteral("cteModalFerroviario")},
-        {QStringLiteral("duto"), QStringLiteral("cteModalDutoviario")},
-        {QStringLiteral("multimodal"), QStringLiteral("cteMultiModal")},
-    };
-    return Schema(nomes.value(raiz) + QStringLiteral("_v") + versao + QStringLiteral(".xsd"));
-}
-
-QString RaizDe(const QString &parte)
-{
-    return parte.mid(1, parte.indexOf(QLatin1Char(' ')) - 1);
-}
-
-QString VersaoModal(const QString &xml)
-{
-    static const QRegularExpression re(QStringLiteral("<infModal versaoModal=\"([^\"]*)\">"));
-    return re.match(xml).captured(1);
-}
-
-struct TParteModal
-{
-    QString parte;
-    QString schema;
-};
-
 TParteModal Modal(TCTe &cte)
 {
-    const QString xml = EscreverCTe(cte).xml;
-    const QString parte = ParteModal(xml);
-    return {parte, parte.isEmpty() ? QString() : ArquivoModal(RaizDe(parte), VersaoModal(xml))};
+    return ParteModalCTe(EscreverCTe(cte).xml);
 }
 
 bool Valida(const QString &xml, const QString &schema, QString &erro)
@@ -134,8 +85,8 @@ TEST(CTeSchemas, ModalPartOfEveryReferenceAndVariantValidates)
         if (m.parte.isEmpty())
             return;
         QString erro;
-        EXPECT_TRUE(Valida(m.parte, m.schema, erro)) << erro.toStdString() << "\n"
-                                                     << m.parte.toStdString();
+        EXPECT_TRUE(Valida(m.parte, Schema(m.schema), erro)) << erro.toStdString() << "\n"
+                                                             << m.parte.toStdString();
         ++validados;
     };
     for (const TReferenciaCTe &r : kReferenciasCTe) {
