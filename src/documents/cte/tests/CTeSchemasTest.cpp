@@ -58,6 +58,25 @@ template <void (*Preparar)(TCTe &)> void Tributado(TCTe &cte)
             kVariantesCTe[i].aplicar(cte);
 }
 
+// The road CT-e carrying a paper invoice and another document beside its NF-e.
+void PrepararCTeDocumentosDiversos(TCTe &cte)
+{
+    PrepararCTeRodoviario400(cte);
+    TInfNFCollectionItem *nf = cte.infCTeNorm.infDoc.infNF.New();
+    nf->mod = TfiscteModeloNF::mnfModelo01;
+    nf->serie = QStringLiteral("1");
+    nf->nDoc = QStringLiteral("123");
+    nf->dEmi = QDateTime(QDate(2024, 12, 9), QTime());
+    nf->vProd = Currency(800);
+    nf->vNF = Currency(800);
+    nf->nCFOP = 5102;
+    nf->nPeso = Currency(125.5);
+    TInfOutrosCollectionItem *o = cte.infCTeNorm.infDoc.infOutros.New();
+    o->tpDoc = TtpDocOutros::doDeclaracao;
+    o->nDoc = QStringLiteral("D-1");
+    o->vDocFisc = Currency(100);
+}
+
 } // namespace
 
 TEST(CTeSchemas, EverySchemaFileCompilesOffline)
@@ -185,6 +204,7 @@ TEST(CTeSchemas, SignedDocumentOfEveryKindAndVariantValidates)
     };
     conferir("CTeRodoviario400", PrepararCTeRodoviario400, nullptr, "CTe_v4.00.xsd");
     conferir("CTe300", PrepararCTe300, nullptr, "CTe_v3.00.xsd");
+    conferir("DocumentosDiversos", PrepararCTeDocumentosDiversos, nullptr, "CTe_v4.00.xsd");
     conferir("GTVe", PrepararGTVe, nullptr, "GTVe_v4.00.xsd");
     conferir("CTeSimp", Tributado<PrepararCTeSimp>, nullptr, "CTeSimp_v4.00.xsd");
     conferir("CTeOS", Tributado<PrepararCTeOS>, nullptr, "CTeOS_v4.00.xsd");
@@ -227,6 +247,11 @@ TEST(CTeSchemas, DocumentSchemasRejectPlantedFaults)
         {"CT-e: 43-digit key", PrepararCTeRodoviario400, "CTe_v4.00.xsd",
          "<chave>35241211222333000181550010000012341000012345</chave>",
          "<chave>3524121122233300018155001000001234100001234</chave>", "chave"},
+        {"CT-e: bad paper invoice model", PrepararCTeDocumentosDiversos, "CTe_v4.00.xsd",
+         "<mod>01</mod><serie>1</serie><nDoc>123</nDoc>",
+         "<mod>02</mod><serie>1</serie><nDoc>123</nDoc>", "mod"},
+        {"CT-e: other document before the invoice", PrepararCTeDocumentosDiversos, "CTe_v4.00.xsd",
+         "<infDoc><infNF>", "<infDoc><infOutros><tpDoc>00</tpDoc></infOutros><infNF>", "infNF"},
         {"CT-e 3.00: version 4.00", PrepararCTe300, "CTe_v3.00.xsd", "versao=\"3.00\"",
          "versao=\"4.00\"", "infCte"},
         {"CT-e OS: missing vPrest", Tributado<PrepararCTeOS>, "CTeOS_v4.00.xsd",
