@@ -58,7 +58,7 @@ template <void (*Preparar)(TCTe &)> void Tributado(TCTe &cte)
             kVariantesCTe[i].aplicar(cte);
 }
 
-// The road CT-e carrying a paper invoice and another document beside its NF-e.
+// The road CT-e carrying a paper invoice and another document beside its NF-e, and billed.
 void PrepararCTeDocumentosDiversos(TCTe &cte)
 {
     PrepararCTeRodoviario400(cte);
@@ -75,6 +75,14 @@ void PrepararCTeDocumentosDiversos(TCTe &cte)
     o->tpDoc = TtpDocOutros::doDeclaracao;
     o->nDoc = QStringLiteral("D-1");
     o->vDocFisc = Currency(100);
+    TCobr &cobr = cte.infCTeNorm.cobr;
+    cobr.fat.nFat = QStringLiteral("F-1001");
+    cobr.fat.vOrig = Currency(1500);
+    cobr.fat.vLiq = Currency(1500);
+    TDupCollectionItem *dup = cobr.dup.New();
+    dup->nDup = QStringLiteral("001");
+    dup->dVenc = QDateTime(QDate(2025, 1, 10), QTime());
+    dup->vDup = Currency(1500);
 }
 
 } // namespace
@@ -252,6 +260,8 @@ TEST(CTeSchemas, DocumentSchemasRejectPlantedFaults)
          "<mod>02</mod><serie>1</serie><nDoc>123</nDoc>", "mod"},
         {"CT-e: other document before the invoice", PrepararCTeDocumentosDiversos, "CTe_v4.00.xsd",
          "<infDoc><infNF>", "<infDoc><infOutros><tpDoc>00</tpDoc></infOutros><infNF>", "infNF"},
+        {"CT-e: installment before the invoice", PrepararCTeDocumentosDiversos, "CTe_v4.00.xsd",
+         "<cobr><fat>", "<cobr><dup><nDup>000</nDup></dup><fat>", "fat"},
         {"CT-e 3.00: version 4.00", PrepararCTe300, "CTe_v3.00.xsd", "versao=\"3.00\"",
          "versao=\"4.00\"", "infCte"},
         {"CT-e OS: missing vPrest", Tributado<PrepararCTeOS>, "CTeOS_v4.00.xsd",
