@@ -148,6 +148,8 @@ TEST(CTeSchemas, ModalSchemasRejectPlantedFaults)
     const Caso casos[] = {
         {"missing RNTRC", "<rodo><occ><nOcc>1</nOcc></occ></rodo>", "cteModalRodoviario_v4.00.xsd",
          "occ"},
+        {"3.00: RNTRC of seven digits", "<rodo><RNTRC>1234567</RNTRC></rodo>",
+         "cteModalRodoviario_v3.00.xsd", "RNTRC"},
         {"swapped dIni/dFim order", "<duto><dFim>2024-12-31</dFim><dIni>2024-12-01</dIni></duto>",
          "cteModalDutoviario_v4.00.xsd", "dFim"},
         {"over-long fluxo", "<ferrov><tpTraf>0</tpTraf><fluxo>12345678901</fluxo></ferrov>",
