@@ -1,11 +1,17 @@
 // The CT-e writer on a large road CT-e 4.00 (2,000 NF-e keys, 990 ObsCont) against its floor:
-// the same document written straight on TFisXmlWriter with every value already text. Both
-// sides alternate round by round (GerarXml + serialisation each).
+// the same document written straight on TFisXmlWriter with every value already text; and the
+// validation of that document, signed, and of its modal part against our schemas, against one
+// validation of the same text against the document schema alone. Both sides alternate round by
+// round.
 
 #include "../common/RodadasAlternadas.h"
+#include "documents/core/FisDFeSSL.h"
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/FisXmlDocument.h"
 #include "documents/cte/tests/CTeReferencia.h"
+#include "platform/files/XmlSchema.h"
+#include "testsupport/CaminhosTeste.h"
+#include "testsupport/TestPki.h"
 
 #include <QCoreApplication>
 
@@ -18,19 +24,21 @@ using namespace fiscte;
 
 namespace {
 
-void PrepararGrande(TCTe &cte)
+void PrepararGrande(TCTe &cte, int obsCont = 990)
 {
     PrepararCTeRodoviario400(cte);
     TInfNFeCollection &nfe = cte.infCTeNorm.infDoc.infNFe;
     nfe.Clear();
     for (int i = 0; i < 2000; ++i) {
-        const QString chave43 = QStringLiteral("3524121122233300018155001%1100001234")
-                                    .arg(i + 1, 9, 10, QLatin1Char('0'));
+        // The number goes in by its own arg: "%1" followed by digits would read as "%11".
+        const QString chave43 = QStringLiteral("3524121122233300018155001%1%2")
+                                    .arg(i + 1, 9, 10, QLatin1Char('0'))
+                                    .arg(QStringLiteral("100001234"));
         int digito = 0;
         CalcularDigitoChave(digito, chave43);
         nfe.New()->chave = chave43 + QString::number(digito);
     }
-    for (int i = 0; i < 990; ++i) {
+    for (int i = 0; i < obsCont; ++i) {
         TObsContCollectionItem *o = cte.Compl.ObsCont.New();
         o->xCampo = QStringLiteral("CAMPO%1").arg(i);
         o->xTexto = QStringLiteral("OBSERVACAO DO CONTRIBUINTE %1").arg(i);
@@ -135,6 +143,50 @@ void BM_GerarXmlContraPiso(benchmark::State &state)
     rodadas.Registra(state);
 }
 BENCHMARK(BM_GerarXmlContraPiso)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ValidarContraSchemaDocumento(benchmark::State &state)
+{
+    const QString pasta = PastaSchemasCTeTeste();
+    const QString schemaDocumento = pasta + QStringLiteral("/CTe_v4.00.xsd");
+    // The writer's document within the layout: the 2,000 NF-e keys, but only the 10 ObsCont the
+    // layout allows (990 are written with an alert, and a schema rightly refuses them).
+    TCTe cte;
+    PrepararGrande(cte, 10);
+    TDFeSSL ssl;
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    ssl.SetArquivoPFX(PkiTeste().Pfx);
+    ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
+    QString xml;
+    {
+        TCTeXmlWriter w(cte);
+        w.GerarXml();
+        xml = ssl.AssinarXml(w.Document(), QStringLiteral("CTe"), QStringLiteral("infCte"));
+    }
+    RegistrarPastaSchemas(pasta);
+    QString erro;
+    bool valido[2] = {true, true};
+    TRodadasAlternadas rodadas("documento_e_modal", "so_documento");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                const TParteModal modal = ParteModalCTe(xml);
+                valido[0] = ssl.ValidarSchemaXml(xml, schemaDocumento, erro) &&
+                            ssl.ValidarSchemaXml(modal.parte,
+                                                 pasta + QLatin1Char('/') + modal.schema, erro);
+            },
+            [&] { valido[1] = ValidarXmlSchema(xml, schemaDocumento).isEmpty(); });
+    }
+    if (!valido[0] || !valido[1])
+        state.SkipWithError(("o documento não é válido: " + erro.toStdString()).c_str());
+    state.counters["bytes"] = double(xml.size());
+    rodadas.Registra(state);
+}
+BENCHMARK(BM_ValidarContraSchemaDocumento)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,5 +10,7 @@
 QString CaminhoNoCheckout(const QString &relativo);
 // The official NF-e schemas that scripts/install-deps extracts.
 QString PastaSchemasNFeTeste();
+// Our CT-e schemas as the build assembles them (beside the XML-DSig schema they import).
+QString PastaSchemasCTeTeste();
 // Where the test PKI (authorities, servers, A1 certificates) is made and kept.
 QString PastaPkiTeste();

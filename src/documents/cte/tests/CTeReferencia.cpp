@@ -2,6 +2,9 @@
 
 #include "documents/cte/tests/CTeReferencia.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 #include <iterator>
 
 namespace fiscte {
@@ -381,6 +384,31 @@ const TVarianteCTe kVariantesCTe[] = {
     {"RodoviarioLotacao", RodoviarioLotacao, 57},
 };
 const int kQuantidadeVariantesCTe = int(std::size(kVariantesCTe));
+
+TParteModal ParteModalCTe(const QString &xml)
+{
+    static const QRegularExpression re(
+        QStringLiteral(
+            "<infModal versaoModal=\"([^\"]*)\">\\s*<([A-Za-z]+)>(.*)</\\2>\\s*</infModal>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QHash<QString, QString> nomes{
+        {QStringLiteral("rodo"), QStringLiteral("cteModalRodoviario")},
+        {QStringLiteral("rodoOS"), QStringLiteral("cteModalRodoviarioOS")},
+        {QStringLiteral("aereo"), QStringLiteral("cteModalAereo")},
+        {QStringLiteral("aquav"), QStringLiteral("cteModalAquaviario")},
+        {QStringLiteral("ferrov"), QStringLiteral("cteModalFerroviario")},
+        {QStringLiteral("duto"), QStringLiteral("cteModalDutoviario")},
+        {QStringLiteral("multimodal"), QStringLiteral("cteMultiModal")},
+    };
+    const QRegularExpressionMatch m = re.match(xml);
+    if (!m.hasMatch())
+        return {};
+    const QString raiz = m.captured(2);
+    return {QStringLiteral("<") + raiz +
+                QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\">") + m.captured(3) +
+                QStringLiteral("</") + raiz + QStringLiteral(">"),
+            nomes.value(raiz) + QStringLiteral("_v") + m.captured(1) + QStringLiteral(".xsd")};
+}
 
 TEscritaCTe EscreverCTe(TCTe &cte, const std::function<void(TCTeXmlWriter &)> &ajustar)
 {

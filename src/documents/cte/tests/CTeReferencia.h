@@ -65,6 +65,16 @@ struct TEscritaCTe
     QStringList alertas;
 };
 
+// The modal child of a written document's infModal as a document of its own (in the CT-e
+// namespace), and the file name of its modal schema ("cteModalRodoviario_v4.00.xsd" ...); both
+// empty when infModal has no child.
+struct TParteModal
+{
+    QString parte;
+    QString schema;
+};
+TParteModal ParteModalCTe(const QString &xml);
+
 // Writes the model (options adjusted by the caller) and returns the text and the alerts.
 TEscritaCTe EscreverCTe(TCTe &cte, const std::function<void(TCTeXmlWriter &)> &ajustar = {});
 
