@@ -19,6 +19,7 @@
 #include "transport/loadings/FormDivPV.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
+#include "transport/volumes/FormManVol.h"
 #include "transport/volumes/FormManVolumePedido.h"
 
 void RegistrarTelasTransporte()
@@ -47,6 +48,7 @@ void RegistrarTelasTransporte()
     RegistraItemMenuClassico(QStringLiteral("venmot"), [] { MostrarForm(FormMot); });
     RegistraTela(QStringLiteral("formconferente"), FormConferente);
     RegistraTela(QStringLiteral("formmanvolumepedido"), FormManVolumePedido);
+    RegistraTela(QStringLiteral("formmanvol"), FormManVol);
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });
