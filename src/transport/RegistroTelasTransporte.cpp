@@ -21,6 +21,7 @@
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 #include "transport/volumes/FormManVol.h"
 #include "transport/volumes/FormManVolumePedido.h"
+#include "transport/volumes/FormTranspPedido.h"
 
 void RegistrarTelasTransporte()
 {
@@ -49,6 +50,7 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formconferente"), FormConferente);
     RegistraTela(QStringLiteral("formmanvolumepedido"), FormManVolumePedido);
     RegistraTela(QStringLiteral("formmanvol"), FormManVol);
+    RegistraTela(QStringLiteral("formtransppedido"), FormTranspPedido);
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });

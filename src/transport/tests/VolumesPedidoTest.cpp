@@ -21,6 +21,7 @@
 #include "transport/volumes/EtiquetasVolume.h"
 #include "transport/volumes/FormManVol.h"
 #include "transport/volumes/FormManVolumePedido.h"
+#include "transport/volumes/FormTranspPedido.h"
 #include "transport/volumes/ServicoVolumesNota.h"
 #include "transport/volumes/ServicoVolumesPedido.h"
 
@@ -551,4 +552,83 @@ TEST_F(FormManVolTest, AbrePeloMenu)
     TFormManVol *primeira = FormManVol.data();
     ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmanvol")));
     EXPECT_EQ(FormManVol.data(), primeira);
+}
+
+namespace {
+
+// The carrier screen driven offscreen.
+class FormTranspPedidoTest : public FormManVolumePedidoTest
+{
+protected:
+    void TearDown() override
+    {
+        if (FormTranspPedido)
+            delete FormTranspPedido.data();
+        FormManVolumePedidoTest::TearDown();
+    }
+
+    TFormTranspPedido &AbreTransporte()
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formtransppedido"));
+        TFormTranspPedido *tela = MostrarForm(FormTranspPedido);
+        EXPECT_NE(tela, nullptr);
+        return *tela;
+    }
+
+    static QList<int> Listados(TFormTranspPedido &tela)
+    {
+        tela.tbBuscar->Click();
+        QList<int> codigos;
+        for (tela.QPv->First(); !tela.QPv->Eof(); tela.QPv->Next())
+            codigos << tela.QPv->FieldByName(QStringLiteral("pvcod")).AsInteger();
+        return codigos;
+    }
+};
+
+} // namespace
+
+// The screen's filters reach the list ("Marcar/Desmarcar" over the first four statuses); the
+// typed carrier, freight and delivery date of a row are saved after the question.
+TEST_F(FormTranspPedidoTest, FiltraEGrava)
+{
+    PedidoVol(431, QStringLiteral("AA"));
+    PedidoVol(432, QStringLiteral("MT"));
+    PedidoVol(433, QStringLiteral("FT"));
+    ExecutaSQL(QStringLiteral("update pv set pvdtentrega = current_date where pvcod = 432"));
+    TFormTranspPedido &tela = AbreTransporte();
+    EXPECT_TRUE(tela.cbMarcarDesmarcar->Checked());
+    EXPECT_FALSE(tela.Status.last()->Checked());
+    EXPECT_FALSE(tela.tbAlterar->isEnabled());
+    tela.cbQualquerData->SetChecked(true);
+    EXPECT_EQ(Listados(tela), (QList<int>{431, 432}));
+    tela.ComboDtEntrega->SetItemIndex(2);
+    EXPECT_EQ(Listados(tela), QList<int>{431});
+    tela.ComboDtEntrega->SetItemIndex(0);
+    tela.cbMarcarDesmarcar->SetChecked(false);
+    EXPECT_EQ(Listados(tela), QList<int>{});
+    tela.Status[3]->SetChecked(true);
+    EXPECT_EQ(Listados(tela), QList<int>{432});
+    tela.cbMarcarDesmarcar->SetChecked(true);
+    EXPECT_EQ(Listados(tela), (QList<int>{431, 432}));
+    tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("FormTranspPedido.png"));
+
+    const QString intocado = Transporte(432);
+    ASSERT_TRUE(tela.tbAlterar->isEnabled());
+    tela.tbAlterar->Click();
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_FALSE(tela.tbBuscar->isEnabled());
+    tela.QPv->First();
+    tela.QPv->Edit();
+    tela.QPv->FieldByName(QStringLiteral("pvtranspparcod")).SetAsInteger(TranspB);
+    tela.QPv->FieldByName(QStringLiteral("pvvlfreteentrega")).SetAsFloat(35.5);
+    tela.QPv->FieldByName(QStringLiteral("pvdtentrega"))
+        .SetAsDateTime(QDateTime(QDate(2026, 12, 20), QTime()));
+    tela.QPv->Post();
+    RespondeMensagem(
+        dialogs_, QStringLiteral("Tem certeza que deseja gravar as alterações realizadas?"), mrYes);
+    RespondeMensagem(dialogs_, QStringLiteral("Alterações gravadas com sucesso"), mrOk);
+    tela.tbGravar->Click();
+    EXPECT_FALSE(tela.Editando());
+    EXPECT_EQ(Transporte(431), QStringLiteral("%1|35.50|2026-12-20").arg(TranspB));
+    EXPECT_EQ(Transporte(432), intocado);
 }
