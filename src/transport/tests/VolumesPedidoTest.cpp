@@ -10,6 +10,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/StatusBar.h"
@@ -618,8 +619,13 @@ TEST_F(FormTranspPedidoTest, FiltraEGrava)
     EXPECT_TRUE(tela.Editando());
     EXPECT_FALSE(tela.tbBuscar->isEnabled());
     tela.QPv->First();
+    tela.DBGrid1->SetFocus();
+    tela.DBGrid1->SetSelectedIndex(8);
     tela.QPv->Edit();
     tela.QPv->FieldByName(QStringLiteral("pvtranspparcod")).SetAsInteger(TranspB);
+    tela.DBGrid1->SetSelectedIndex(10);
+    EXPECT_EQ(tela.QPv->FieldByName(QStringLiteral("transpdes")).AsString(),
+              QStringLiteral("PARCEIRO %1").arg(TranspB));
     tela.QPv->FieldByName(QStringLiteral("pvvlfreteentrega")).SetAsFloat(35.5);
     tela.QPv->FieldByName(QStringLiteral("pvdtentrega"))
         .SetAsDateTime(QDateTime(QDate(2026, 12, 20), QTime()));
@@ -631,4 +637,20 @@ TEST_F(FormTranspPedidoTest, FiltraEGrava)
     EXPECT_FALSE(tela.Editando());
     EXPECT_EQ(Transporte(431), QStringLiteral("%1|35.50|2026-12-20").arg(TranspB));
     EXPECT_EQ(Transporte(432), intocado);
+
+    // A row changed on another station meanwhile refuses the save; the typed value stays.
+    tela.tbAlterar->Click();
+    tela.QPv->Last();
+    tela.QPv->Edit();
+    tela.QPv->FieldByName(QStringLiteral("pvvlfreteentrega")).SetAsFloat(9);
+    tela.QPv->Post();
+    TCommandBatch outra(TestDatabase::OutraEstacao());
+    outra.Add(QStringLiteral("update pv set pvvlfreteentrega = 1 where pvcod = 432"));
+    outra.Execute();
+    RespondeMensagem(
+        dialogs_, QStringLiteral("Tem certeza que deseja gravar as alterações realizadas?"), mrYes);
+    RespondeMensagemContendo(dialogs_, V::TextoAlteradoOutraEstacao(432), mrOk);
+    tela.tbGravar->Click();
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_DOUBLE_EQ(tela.QPv->FieldByName(QStringLiteral("pvvlfreteentrega")).AsFloat(), 9);
 }
