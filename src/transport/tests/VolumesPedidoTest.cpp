@@ -13,6 +13,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/MenuDispatcher.h"
@@ -542,6 +543,10 @@ TEST_F(FormManVolTest, AlteraEImprime)
     tela.ComboModo->SetItemIndex(2);
     RespondeMensagem(dialogs_, TServicoVolumesNota::TextoSemLayoutZebra(), mrOk);
     tela.tbImprimir->Click();
+
+    // "+" asks the dispatcher for the label layout register, not built in this version.
+    RespondeMensagem(dialogs_, MensagemTelaIndisponivel, mrOk);
+    tela.BtnNovoLayout->Click();
 }
 
 // The menu key (also the billing screen's "Manutenção de volumes - NF") opens the screen once.
