@@ -544,6 +544,16 @@ TEST_F(FormManVolTest, AlteraEImprime)
     RespondeMensagem(dialogs_, TServicoVolumesNota::TextoSemLayoutZebra(), mrOk);
     tela.tbImprimir->Click();
 
+    // "Caracter": a cancelled printer choice prints nothing and keeps "1a. Impressão".
+    ExecutaSQL(QStringLiteral("insert into confgetiq (confgetiqid, confgetiqdes, confgetiqce) "
+                              "values (41, 'UMA', 1) on conflict do nothing"));
+    tela.ComboModo->SetItemIndex(1);
+    tela.EditLayout->SetText(QStringLiteral("41"));
+    tela.CheckPrimeira->SetChecked(true);
+    dialogs_.AnswerForm(QStringLiteral("TFormImpressoras"), [](TForm &) { return mrCancel; });
+    tela.tbImprimir->Click();
+    EXPECT_TRUE(tela.CheckPrimeira->Checked());
+
     // "+" asks the dispatcher for the label layout register, not built in this version.
     RespondeMensagem(dialogs_, MensagemTelaIndisponivel, mrOk);
     tela.BtnNovoLayout->Click();
