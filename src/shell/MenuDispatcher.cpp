@@ -135,6 +135,7 @@ const TChaveTela ChavesTelas[] = {
     {"formloc", "TFormLoc"},
     {"formlp", "TFormLP"},
     {"formmanestpend", "TFormManEstPend"},
+    {"formmanvol", "TFormManVol"},
     {"formmanvolumepedido", "TFormManVolumePedido"},
     {"formmapped", "TFormMapPed"},
     {"formmarca", "TFormMarcas"},

@@ -26,7 +26,9 @@
 #include "transport/loadings/FormLCar.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
+#include "transport/volumes/FormManVol.h"
 #include "transport/volumes/FormManVolumePedido.h"
+#include "transport/volumes/FormTranspPedido.h"
 
 void RegistrarTelasTransporte()
 {
@@ -65,6 +67,8 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formservico"), FormServico);
     RegistraItemMenuClassico(QStringLiteral("FrotasLancServ"), [] { MostrarForm(FormServico); });
     RegistraTela(QStringLiteral("formmanvolumepedido"), FormManVolumePedido);
+    RegistraTela(QStringLiteral("formmanvol"), FormManVol);
+    RegistraTela(QStringLiteral("formtransppedido"), FormTranspPedido);
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });
     RegistraItemMenuClassico(QStringLiteral("fincfrete_sai"), [] { MostraFrmCFrete(true); });

@@ -387,7 +387,7 @@ void TFormFatPed::bbFaturarClick(QObject *)
 
 void TFormFatPed::ToolButton4Click(QObject *)
 {
-    MostraTelaIndisponivel();
+    AbrirTelaPorMenuForm(QStringLiteral("formmanvol"));
 }
 
 void TFormFatPed::FormCloseQuery(QObject *, bool &podeFechar)

@@ -8,15 +8,22 @@
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
 #include "transport/RegistroTelasTransporte.h"
 #include "transport/volumes/EtiquetasVolume.h"
+#include "transport/volumes/FormManVol.h"
 #include "transport/volumes/FormManVolumePedido.h"
+#include "transport/volumes/FormTranspPedido.h"
 #include "transport/volumes/ServicoVolumesNota.h"
 #include "transport/volumes/ServicoVolumesPedido.h"
 
@@ -66,6 +73,25 @@ protected:
         const double atendidas[] = {2, 3, 1};
         for (int i = 0; i < itens; ++i)
             Item(pvcod, i + 1, 710, embalagens_[size_t(i)], 1, 5, atendidas[i]);
+    }
+
+    // Invoice 123 of the client for order 441, no volumes of its own (nfvol 0, nfnumvol 4), with
+    // two items.
+    int NotaVol()
+    {
+        const int nf =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                           "nfserie, nfopnfcod, nfsta, nfvol, nfnumvol, "
+                                           "nfpvcod) values (1, :0, 123, '1', :1, 'FT', 0, "
+                                           "4, 441) returning nfcod"),
+                            VarArrayOf({Variant(ClienteVol), Variant(OpnfGerencial)}))
+                .AsInteger();
+        for (int i = 0; i < 2; ++i)
+            ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, "
+                                      "nfiuvemult, nfiqtde, nfivl) values (:0, :1, 710, :2, 1, 2, "
+                                      "10)"),
+                       VarArrayOf({Variant(nf), Variant(i + 1), Variant(embalagens_[size_t(i)])}));
+        return nf;
     }
 
     static QList<int> Lista(const TFiltroTranspPedido &f)
@@ -282,17 +308,7 @@ TEST_F(VolumesPedidoTest, VolumesDaNota)
 {
     ExecutaSQL(QStringLiteral("update par set parfan = 'MERCADO BOM' where parcod = :0"),
                ClienteVol);
-    const int nf = RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
-                                                  "nfserie, nfopnfcod, nfsta, nfvol, nfnumvol, "
-                                                  "nfpvcod) values (1, :0, 123, '1', :1, 'FT', 0, "
-                                                  "4, 441) returning nfcod"),
-                                   VarArrayOf({Variant(ClienteVol), Variant(OpnfGerencial)}))
-                       .AsInteger();
-    for (int i = 0; i < 2; ++i)
-        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, "
-                                  "nfiuvemult, nfiqtde, nfivl) values (:0, :1, 710, :2, 1, 2, "
-                                  "10)"),
-                   VarArrayOf({Variant(nf), Variant(i + 1), Variant(embalagens_[size_t(i)])}));
+    const int nf = NotaVol();
     TVolumesNota n = N::Ler(nf);
     EXPECT_EQ(n.Numero, 123);
     EXPECT_EQ(n.Pedido, 441);
@@ -454,4 +470,202 @@ TEST_F(FormManVolumePedidoTest, AbrePeloMenu)
     TFormManVolumePedido *primeira = FormManVolumePedido.data();
     ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmanvolumepedido")));
     EXPECT_EQ(FormManVolumePedido.data(), primeira);
+}
+
+namespace {
+
+// The invoice volumes screen driven offscreen.
+class FormManVolTest : public FormManVolumePedidoTest
+{
+protected:
+    void TearDown() override
+    {
+        RegistrarGerenciadorImpressao({});
+        if (FormManVol)
+            delete FormManVol.data();
+        FormManVolumePedidoTest::TearDown();
+    }
+
+    TFormManVol &AbreNotas()
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formmanvol"));
+        TFormManVol *tela = MostrarForm(FormManVol);
+        EXPECT_NE(tela, nullptr);
+        return *tela;
+    }
+};
+
+} // namespace
+
+// The invoice shows its packing volumes (nfnumvol when nfvol is 0) and item count; the typed
+// values are saved; once its NF-e is authorised it is refused for alteration and still printed.
+TEST_F(FormManVolTest, AlteraEImprime)
+{
+    const int nf = NotaVol();
+    TFormManVol &tela = AbreNotas();
+    EXPECT_FALSE(tela.tbAlterar->isEnabled());
+    EXPECT_FALSE(tela.tbImprimir->isEnabled());
+    tela.AbreNota(nf);
+    EXPECT_EQ(tela.EditNota->Text(), QStringLiteral("123"));
+    EXPECT_EQ(tela.EditVolumes->Text(), QStringLiteral("4"));
+    EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("PARCEIRO %1").arg(ClienteVol));
+    EXPECT_EQ(tela.StatusBar1->Panels()[0].Text(), QStringLiteral("Quantidade de Itens:  2"));
+    tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("FormManVol.png"));
+
+    ASSERT_TRUE(tela.tbAlterar->isEnabled());
+    tela.tbAlterar->Click();
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_FALSE(tela.tbImprimir->isEnabled());
+    tela.EditVolumes->SetText(QStringLiteral("5"));
+    tela.EditPesoBruto->SetText(QStringLiteral("12,5"));
+    tela.EditEspecie->SetText(QStringLiteral("caixa"));
+    tela.tbGravar->Click();
+    EXPECT_FALSE(tela.Editando());
+    const QString sqlLido = QStringLiteral("select concat_ws('|', nfvol, nfpesobruto, "
+                                           "nfespecievolume) from nf where nfcod = :0");
+    EXPECT_EQ(RetornaValorSQL(sqlLido, nf).AsString(), QStringLiteral("5|12.5|CAIXA"));
+
+    ExecutaSQL(QStringLiteral("update nf set nfmodelo = '55' where nfcod = :0"), nf);
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfe_infprot_nprot) values (:0, "
+                              "'135260000000001')"),
+               nf);
+    RespondeMensagem(dialogs_, TServicoVolumesNota::TextoNotaEnviada(), mrOk);
+    tela.tbAlterar->Click();
+    EXPECT_FALSE(tela.Editando());
+
+    QStringList pedidos;
+    RegistrarGerenciadorImpressao([&](const QString &operacao, const QString &params) {
+        pedidos << operacao + QLatin1Char('|') + params;
+        return true;
+    });
+    tela.tbImprimir->Click();
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("ETIQUETA_VOLUME|P_PVCOD=441")});
+    tela.ComboModo->SetItemIndex(2);
+    RespondeMensagem(dialogs_, TServicoVolumesNota::TextoSemLayoutZebra(), mrOk);
+    tela.tbImprimir->Click();
+
+    // "Caracter": a cancelled printer choice prints nothing and keeps "1a. Impressão".
+    ExecutaSQL(QStringLiteral("insert into confgetiq (confgetiqid, confgetiqdes, confgetiqce) "
+                              "values (41, 'UMA', 1) on conflict do nothing"));
+    tela.ComboModo->SetItemIndex(1);
+    tela.EditLayout->SetText(QStringLiteral("41"));
+    tela.CheckPrimeira->SetChecked(true);
+    dialogs_.AnswerForm(QStringLiteral("TFormImpressoras"), [](TForm &) { return mrCancel; });
+    tela.tbImprimir->Click();
+    EXPECT_TRUE(tela.CheckPrimeira->Checked());
+
+    // "+" asks the dispatcher for the label layout register, not built in this version.
+    RespondeMensagem(dialogs_, MensagemTelaIndisponivel, mrOk);
+    tela.BtnNovoLayout->Click();
+}
+
+// The menu key (also the billing screen's "Manutenção de volumes - NF") opens the screen once.
+TEST_F(FormManVolTest, AbrePeloMenu)
+{
+    RegistrarTelasTransporte();
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmanvol")));
+    ASSERT_TRUE(FormManVol);
+    TFormManVol *primeira = FormManVol.data();
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmanvol")));
+    EXPECT_EQ(FormManVol.data(), primeira);
+}
+
+namespace {
+
+// The carrier screen driven offscreen.
+class FormTranspPedidoTest : public FormManVolumePedidoTest
+{
+protected:
+    void TearDown() override
+    {
+        if (FormTranspPedido)
+            delete FormTranspPedido.data();
+        FormManVolumePedidoTest::TearDown();
+    }
+
+    TFormTranspPedido &AbreTransporte()
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formtransppedido"));
+        TFormTranspPedido *tela = MostrarForm(FormTranspPedido);
+        EXPECT_NE(tela, nullptr);
+        return *tela;
+    }
+
+    static QList<int> Listados(TFormTranspPedido &tela)
+    {
+        tela.tbBuscar->Click();
+        QList<int> codigos;
+        for (tela.QPv->First(); !tela.QPv->Eof(); tela.QPv->Next())
+            codigos << tela.QPv->FieldByName(QStringLiteral("pvcod")).AsInteger();
+        return codigos;
+    }
+};
+
+} // namespace
+
+// The screen's filters reach the list ("Marcar/Desmarcar" over the first four statuses); the
+// typed carrier, freight and delivery date of a row are saved after the question.
+TEST_F(FormTranspPedidoTest, FiltraEGrava)
+{
+    PedidoVol(431, QStringLiteral("AA"));
+    PedidoVol(432, QStringLiteral("MT"));
+    PedidoVol(433, QStringLiteral("FT"));
+    ExecutaSQL(QStringLiteral("update pv set pvdtentrega = current_date where pvcod = 432"));
+    TFormTranspPedido &tela = AbreTransporte();
+    EXPECT_TRUE(tela.cbMarcarDesmarcar->Checked());
+    EXPECT_FALSE(tela.Status.last()->Checked());
+    EXPECT_FALSE(tela.tbAlterar->isEnabled());
+    tela.cbQualquerData->SetChecked(true);
+    EXPECT_EQ(Listados(tela), (QList<int>{431, 432}));
+    tela.ComboDtEntrega->SetItemIndex(2);
+    EXPECT_EQ(Listados(tela), QList<int>{431});
+    tela.ComboDtEntrega->SetItemIndex(0);
+    tela.cbMarcarDesmarcar->SetChecked(false);
+    EXPECT_EQ(Listados(tela), QList<int>{});
+    tela.Status[3]->SetChecked(true);
+    EXPECT_EQ(Listados(tela), QList<int>{432});
+    tela.cbMarcarDesmarcar->SetChecked(true);
+    EXPECT_EQ(Listados(tela), (QList<int>{431, 432}));
+    tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("FormTranspPedido.png"));
+
+    const QString intocado = Transporte(432);
+    ASSERT_TRUE(tela.tbAlterar->isEnabled());
+    tela.tbAlterar->Click();
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_FALSE(tela.tbBuscar->isEnabled());
+    tela.QPv->First();
+    tela.DBGrid1->SetFocus();
+    tela.DBGrid1->SetSelectedIndex(8);
+    tela.QPv->Edit();
+    tela.QPv->FieldByName(QStringLiteral("pvtranspparcod")).SetAsInteger(TranspB);
+    tela.DBGrid1->SetSelectedIndex(10);
+    EXPECT_EQ(tela.QPv->FieldByName(QStringLiteral("transpdes")).AsString(),
+              QStringLiteral("PARCEIRO %1").arg(TranspB));
+    tela.QPv->FieldByName(QStringLiteral("pvvlfreteentrega")).SetAsFloat(35.5);
+    tela.QPv->FieldByName(QStringLiteral("pvdtentrega"))
+        .SetAsDateTime(QDateTime(QDate(2026, 12, 20), QTime()));
+    tela.QPv->Post();
+    RespondeMensagem(
+        dialogs_, QStringLiteral("Tem certeza que deseja gravar as alterações realizadas?"), mrYes);
+    RespondeMensagem(dialogs_, QStringLiteral("Alterações gravadas com sucesso"), mrOk);
+    tela.tbGravar->Click();
+    EXPECT_FALSE(tela.Editando());
+    EXPECT_EQ(Transporte(431), QStringLiteral("%1|35.50|2026-12-20").arg(TranspB));
+    EXPECT_EQ(Transporte(432), intocado);
+
+    // A row changed on another station meanwhile refuses the save; the typed value stays.
+    tela.tbAlterar->Click();
+    tela.QPv->Last();
+    tela.QPv->Edit();
+    tela.QPv->FieldByName(QStringLiteral("pvvlfreteentrega")).SetAsFloat(9);
+    tela.QPv->Post();
+    TCommandBatch outra(TestDatabase::OutraEstacao());
+    outra.Add(QStringLiteral("update pv set pvvlfreteentrega = 1 where pvcod = 432"));
+    outra.Execute();
+    RespondeMensagem(
+        dialogs_, QStringLiteral("Tem certeza que deseja gravar as alterações realizadas?"), mrYes);
+    RespondeMensagemContendo(dialogs_, V::TextoAlteradoOutraEstacao(432), mrOk);
+    tela.tbGravar->Click();
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_DOUBLE_EQ(tela.QPv->FieldByName(QStringLiteral("pvvlfreteentrega")).AsFloat(), 9);
 }

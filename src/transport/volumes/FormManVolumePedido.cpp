@@ -22,28 +22,13 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "transport/loadings/GradesCarregamento.h"
+#include "transport/volumes/CamposVolumes.h"
 #include "transport/volumes/ServicoVolumesPedido.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
 
 QPointer<TFormManVolumePedido> FormManVolumePedido;
-
-namespace {
-
-QString Numero(double valor)
-{
-    return FormatFloat(QStringLiteral("0.####"), valor);
-}
-
-double LeNumero(const TEdit *edit)
-{
-    QString texto = edit->Text().trimmed();
-    texto.replace(QLatin1Char(','), QLatin1Char('.'));
-    return texto.toDouble();
-}
-
-} // namespace
 
 TFormManVolumePedido::TFormManVolumePedido(QWidget *parent) : TFormBase(parent)
 {
@@ -161,12 +146,14 @@ void TFormManVolumePedido::QPVAfterScroll(TDataSet &d)
     EditValor->SetText(comPedido ? FormatFloat(QStringLiteral("#,##0.00"),
                                                d.FieldByName(QStringLiteral("pvvltotal")).AsFloat())
                                  : QString());
-    EditVolumes->SetText(comPedido ? Numero(d.FieldByName(QStringLiteral("pvvol")).AsFloat())
+    EditVolumes->SetText(comPedido ? TextoVolume(d.FieldByName(QStringLiteral("pvvol")).AsFloat())
                                    : QString());
     EditPesoBruto->SetText(
-        comPedido ? Numero(d.FieldByName(QStringLiteral("f_pvpesobruto")).AsFloat()) : QString());
-    EditPesoLiq->SetText(comPedido ? Numero(d.FieldByName(QStringLiteral("f_pvpesoliq")).AsFloat())
-                                   : QString());
+        comPedido ? TextoVolume(d.FieldByName(QStringLiteral("f_pvpesobruto")).AsFloat())
+                  : QString());
+    EditPesoLiq->SetText(comPedido
+                             ? TextoVolume(d.FieldByName(QStringLiteral("f_pvpesoliq")).AsFloat())
+                             : QString());
     QPvi->Close();
     QPvi->Params().SetValues(VarArrayOf(
         {Variant(comPedido ? d.FieldByName(QStringLiteral("pvcod")).Value() : Variant(0)),
@@ -205,8 +192,9 @@ bool TFormManVolumePedido::Gravar()
 {
     try {
         TServicoVolumesPedido::GravarVolumes(QPV->FieldByName(QStringLiteral("pvcod")).AsInteger(),
-                                             Sessao.CodigoEmpresa, LeNumero(EditVolumes),
-                                             LeNumero(EditPesoBruto), LeNumero(EditPesoLiq));
+                                             Sessao.CodigoEmpresa, NumeroDigitado(EditVolumes),
+                                             NumeroDigitado(EditPesoBruto),
+                                             NumeroDigitado(EditPesoLiq));
     } catch (const Exception &e) {
         // Nothing was written: the typed numbers stay for another attempt.
         MostraMensagem(TextoExcecao(e), MENS_INFORMACAO);
