@@ -154,7 +154,7 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormPVServ"));
     SetCaption(QStringLiteral("Notas de Serviço"));
     SetKeyPreview(true);
-    resize(1100, 720);
+    resize(1100, 696);
 
     QServ = new TQuery(&dbvux(), this);
     QServ->setObjectName(QStringLiteral("QServ"));
