@@ -484,21 +484,8 @@ bool TFormDivCar::Gravar()
         MostraMensagem(texto, MENS_ADVERTENCIA);
         return false;
     }
-    const QString lotes = TServicoDivergencia::LotesQueNaoConferem(d, [](int p) {
-        return RetornaValorSQL(QStringLiteral("select prodes from pro where procod = :0"), p)
-            .AsString();
-    });
-    if (!lotes.isEmpty()) {
-        MostraMensagem(lotes, MENS_ADVERTENCIA);
+    if (!ConfereLotesEGravaDivergencia(d))
         return false;
-    }
-    try {
-        TServicoDivergencia::Gravar(d);
-    } catch (const Exception &e) {
-        // Nothing was written; the typed quantities stay for another attempt.
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        return false;
-    }
     AbreCarregamento(d.Carregamento);
     return true;
 }

@@ -291,20 +291,8 @@ bool TFormDivPV::Gravar()
         d.Lotes << l;
     }
     QueryPVIAfterScroll(*QueryPVI);
-    const QString lotes = TServicoDivergencia::LotesQueNaoConferem(d, [](int p) {
-        return RetornaValorSQL(QStringLiteral("select prodes from pro where procod = :0"), p)
-            .AsString();
-    });
-    if (!lotes.isEmpty()) {
-        MostraMensagem(lotes, MENS_ADVERTENCIA);
+    if (!ConfereLotesEGravaDivergencia(d))
         return false;
-    }
-    try {
-        TServicoDivergencia::Gravar(d);
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        return false;
-    }
     AbrePedido(d.Pedido);
     return true;
 }

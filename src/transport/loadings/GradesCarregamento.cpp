@@ -1,7 +1,9 @@
 #include "transport/loadings/GradesCarregamento.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/forms/FormMens.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -108,4 +110,23 @@ TLoteDivergencia LoteDivergenciaDaLinha(const TDataSet &linha, int pedido)
     l.Lote = linha.FieldByName(QStringLiteral("pvilotelotecod")).AsInteger();
     l.Carregada = linha.FieldByName(QStringLiteral("pviloteqtdeatecar")).AsFloat();
     return l;
+}
+
+bool ConfereLotesEGravaDivergencia(const TDivergencia &d)
+{
+    const QString lotes = TServicoDivergencia::LotesQueNaoConferem(d, [](int p) {
+        return RetornaValorSQL(QStringLiteral("select prodes from pro where procod = :0"), p)
+            .AsString();
+    });
+    if (!lotes.isEmpty()) {
+        MostraMensagem(lotes, MENS_ADVERTENCIA);
+        return false;
+    }
+    try {
+        TServicoDivergencia::Gravar(d);
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        return false;
+    }
+    return true;
 }

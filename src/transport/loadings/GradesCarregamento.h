@@ -52,3 +52,9 @@ void DescartaEdicao(std::initializer_list<TQuery *> consultas);
 // pviloteqtdeatecar) as the divergence save takes it, of the order given.
 TItemDivergencia ItemDivergenciaDaLinha(const TDataSet &linha, int pedido);
 TLoteDivergencia LoteDivergenciaDaLinha(const TDataSet &linha, int pedido);
+
+struct TDivergencia;
+// The last steps of a divergence save: the lots that do not add up shown (product names read
+// once each), then the service's save; a refusal or failure is shown and nothing is written, the
+// typed quantities staying for another attempt. True when saved.
+bool ConfereLotesEGravaDivergencia(const TDivergencia &d);
