@@ -16,6 +16,8 @@
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
+#include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
 #include "core/validation/ValidacoesTela.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -853,6 +855,9 @@ void TFormNF::tbNovoClick(QObject *)
     xmlCapturado_ = TXMLCapturado();
     QueryNF->Insert();
     QueryNFE->Insert();
+    // The default operation is the current lookup code: leaving its editor unchanged searches
+    // nothing again.
+    CodigoLookupAtual = RemoveZerosEsquerda(CampoNF("nfopnfcod").AsString());
     PageControl1->SetActivePageIndex(0);
 }
 
@@ -898,6 +903,9 @@ void TFormNF::tbGravarClick(QObject *)
                 FechaAguarde();
             }
         } fim{this};
+        ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &sql) {
+            RetornaSQLPesquisa(s, tipo, sql);
+        });
         if (opnf_.TipoOperacao == QLatin1String("AJ"))
             PreparaNotaAjuste();
         for (TQuery *q : {QueryCDE, QueryDoc, QueryDocs})

@@ -139,6 +139,12 @@ TEST_F(FormNFTest, NovaEntradaComPadroesEsc)
               0);
     EXPECT_EQ(f->QueryNF->State(), dsInsert);
 
+    // An unknown code still in the focused editor stops the save before anything is checked.
+    f->DBEditOPNFCod->SetText(QStringLiteral("987654"));
+    EsperaMensagem(QStringLiteral(" inexistente!"));
+    f->tbGravar->Click();
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
+
     EsperaMensagem(QStringLiteral("Deseja realmente desistir da operação?"), MENS_CONFIRMACAO,
                    mrYes);
     QTest::keyClick(f, Qt::Key_Escape);
