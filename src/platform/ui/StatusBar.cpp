@@ -86,3 +86,13 @@ void TStatusBar::SetSimpleText(const QString &text)
 {
     simple_->setText(text);
 }
+
+QSize TStatusBar::sizeHint() const
+{
+    return {0, TQtControl<QWidget>::sizeHint().height()};
+}
+
+QSize TStatusBar::minimumSizeHint() const
+{
+    return {0, TQtControl<QWidget>::minimumSizeHint().height()};
+}

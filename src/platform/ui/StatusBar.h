@@ -61,6 +61,10 @@ public:
     void SetSimplePanel(bool simple);
     QString SimpleText() const;
     void SetSimpleText(const QString &text);
+    // The bar's width comes from its form: panels past its right edge are cut, as on the
+    // original platform, instead of widening the form to the panels' sum.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     friend class TStatusPanels;

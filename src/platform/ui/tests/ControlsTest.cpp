@@ -219,6 +219,11 @@ TEST_F(ControlsTest, ToolBarStatusBarAndButtons)
     EXPECT_EQ(status->Panels().Count(), 3);
     EXPECT_EQ(status->Panels()[1].Text(), "Consultando");
     EXPECT_EQ(status->Panels()[0].Width(), 300);
+    // Panels wider than the form are cut at its edge: they never widen the form.
+    status->Panels()[1].SetWidth(1900);
+    EXPECT_LT(form.minimumSizeHint().width(), 1000);
+    EXPECT_LT(form.sizeHint().width(), 1000);
+    status->Panels()[1].SetWidth(100);
     // ButtonWidth is the least width: a longer caption widens its own button, never cut.
     TToolButton *tbCarregar = toolBar->AddButton("tbCarregar", "Carreg. p/ Rota", 0);
     EXPECT_GE(tbCarregar->width(), tbCarregar->fontMetrics().horizontalAdvance("Carreg. p/ Rota"));
