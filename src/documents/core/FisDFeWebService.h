@@ -28,6 +28,8 @@ public:
     virtual void Clear();
     virtual bool Executar();
 
+    // Both also set the process's time-zone setting: the caller holds the generation lock
+    // (MutexGeracaoDFe) from here until its generation has run.
     void AplicarOpcoesGerador(TGeradorOpcoes &opcoes);
     void AplicarOpcoesWriter(TFisXmlWriterOptions &opcoes);
 

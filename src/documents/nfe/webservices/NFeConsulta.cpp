@@ -6,6 +6,7 @@
 #include "documents/core/FisDFeUtil.h"
 #include "documents/nfe/webservices/NFeRespostaSoap.h"
 #include "documents/nfe/webservices/NFeWebServices.h"
+#include "documents/nfe/xml/writer/EscritaDFe.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,6 +240,8 @@ bool TNFeConsulta::TratarResposta()
                 proc.XmlNFe = TextoSemDeclaracao(nota->XMLDocumento());
                 proc.XmlProt = ret.XmlProtNFe;
                 proc.Versao = versao.isEmpty() ? VersaoDados : versao;
+                // The zone applied is the one this generation reads: both under the lock.
+                std::lock_guard<std::recursive_mutex> trava(MutexGeracaoDFe());
                 AplicarOpcoesGerador(proc.Gerador.Opcoes);
                 if (proc.GerarNFeProc())
                     nota->SetXMLDocumento(proc.Gerador.ArquivoFormatoXML);

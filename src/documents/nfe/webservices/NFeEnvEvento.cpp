@@ -6,6 +6,7 @@
 #include "documents/core/FisDFeUtil.h"
 #include "documents/nfe/webservices/NFeRespostaSoap.h"
 #include "documents/nfe/webservices/NFeWebServices.h"
+#include "documents/nfe/xml/writer/EscritaDFe.h"
 
 #include <array>
 #include <utility>
@@ -175,8 +176,12 @@ void TNFeEnvEvento::DefinirDadosMsg()
                 evento.Evento->Items(i)->signature = std::move(assinaturas[std::size_t(i)]);
         }
     } devolver{evento_, assinaturas};
-    AplicarOpcoesWriter(evento_.GetOpcoes());
-    evento_.GerarXml();
+    {
+        // The event's date-times read the zone applied here: both under the generation lock.
+        std::lock_guard<std::recursive_mutex> trava(MutexGeracaoDFe());
+        AplicarOpcoesWriter(evento_.GetOpcoes());
+        evento_.GerarXml();
+    }
 
     const QString texto = evento_.XML;
     const QString fechaLote = QStringLiteral("</envEvento>");

@@ -8,6 +8,7 @@
 #include "documents/core/nfe_model/FisProcNFe.h"
 #include "documents/nfe/webservices/NFeRespostaSoap.h"
 #include "documents/nfe/webservices/NFeWebServices.h"
+#include "documents/nfe/xml/writer/EscritaDFe.h"
 #include "platform/files/Compactacao.h"
 
 #include <QFile>
@@ -170,9 +171,13 @@ bool TNFeServicoLote::AplicarProtocolo(NotaFiscal &nota, const TProtDFeCollectio
     proc.XmlNFe = SemDeclaracao(nota.XMLAssinado());
     proc.XmlProt = prot.XmlProt;
     proc.Versao = VersaoDados;
-    AplicarOpcoesGerador(proc.Gerador.Opcoes);
-    if (proc.GerarNFeProc())
-        nota.SetXMLDocumento(proc.Gerador.ArquivoFormatoXML);
+    {
+        // The zone applied here is the one this generation reads: both under the generation lock.
+        std::lock_guard<std::recursive_mutex> trava(MutexGeracaoDFe());
+        AplicarOpcoesGerador(proc.Gerador.Opcoes);
+        if (proc.GerarNFeProc())
+            nota.SetXMLDocumento(proc.Gerador.ArquivoFormatoXML);
+    }
     QString erro;
     if (!SalvarNotaProcessada(nota, conf, FisNFe(), erro) && erroGravacao.isEmpty())
         erroGravacao = erro;
@@ -412,6 +417,7 @@ void TNFeServicoRecibo::DefinirDadosMsg()
     TConsReciDFe cons(VersaoDados, AtributoNamespace(), QStringLiteral("NFe"));
     cons.tpAmb = ConfiguracoesNFe().WebServices().Ambiente();
     cons.nRec = Recibo.trimmed();
+    std::lock_guard<std::recursive_mutex> trava(MutexGeracaoDFe());
     AplicarOpcoesGerador(cons.Gerador.Opcoes);
     cons.GerarXml();
     DadosMsg = cons.Gerador.ArquivoFormatoXML;
