@@ -203,12 +203,14 @@ void TFormBuscaDoc::FormShow()
         const Variant tipo =
             RetornaValorSQL(QStringLiteral("select tccod from tc where tctdoc = 'CH' order by "
                                            "tccod limit 1"));
-        EditTCCod->SetText(tipo.IsNull() ? QString() : tipo.AsString());
-        EditTCDes->SetText(tipo.IsNull() ? QString()
-                                         : RetornaValorSQL(QStringLiteral("select tcdes from tc "
-                                                                          "where tccod=:0"),
-                                                           tipo)
-                                               .AsString());
+        // No cheque type yet comes back as 0 (no row is never NULL): the editors stay empty.
+        const bool semTipo = tipo.AsInteger() <= 0;
+        EditTCCod->SetText(semTipo ? QString() : tipo.AsString());
+        EditTCDes->SetText(semTipo ? QString()
+                                   : RetornaValorSQL(QStringLiteral("select tcdes from tc "
+                                                                    "where tccod=:0"),
+                                                     tipo)
+                                         .AsString());
         EditTCCod->SetReadOnly(true);
         bbTC->setEnabled(false);
     }

@@ -63,7 +63,7 @@ int TServicoPagamentoCheque::Pagar(const TPagamento &p)
     const Variant tipoCheque =
         RetornaValorSQL(QStringLiteral("select tccod from tc where tctdoc='CH' order by tccod "
                                        "limit 1"));
-    if (tipoCheque.IsNull() || tipoCheque.AsInteger() <= 0)
+    if (tipoCheque.AsInteger() <= 0)
         throw Exception(QStringLiteral("Não existe um tipo de cobrança de cheque cadastrado."));
     TEmissaoCheque emissao;
     emissao.Caixa = p.Caixa;
