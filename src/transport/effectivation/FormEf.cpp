@@ -1,6 +1,7 @@
 #include "transport/effectivation/FormEf.h"
 
 #include "core/controls/FiltrosTecla.h"
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
@@ -516,7 +517,7 @@ void TFormEf::MontaPaginaDesdobramento()
     QueryCPRPG = CriaConsultaEdicao(this, QStringLiteral("QueryCPRPG"));
     DSCPRPG = new TDataSource(this);
     DSCPRPG->SetDataSet(QueryCPRPG);
-    QueryDoc = new TQuery(this);
+    QueryDoc = new TQuery(&dbvux(), this);
     QueryDoc->setObjectName(QStringLiteral("QueryDoc"));
     QueryDoc->SQL().SetText(EfSqlDocumentos);
     QueryDoc->SetCachedUpdates(true);
@@ -923,10 +924,16 @@ void TFormEf::PageControl1Change(QObject *)
                                            CBSituacao->ItemIndex() == 0);
             CarregarParcelas();
         }
+    } catch (const TRecusaEfetivacao &e) {
+        PageControl1->SetActivePage(TbSEfetivacaoCar);
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        if (e.FiltroSituacao())
+            CBSituacao->SetFocus();
+    } catch (const EAbort &) {
+        PageControl1->SetActivePage(TbSEfetivacaoCar);
     } catch (const Exception &e) {
         PageControl1->SetActivePage(TbSEfetivacaoCar);
-        if (!dynamic_cast<const EAbort *>(&e))
-            MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
     }
     AtualizarBotaoImprimir();
 }
@@ -1167,6 +1174,7 @@ void TFormEf::InserirDocumento()
 
 void TFormEf::ConfirmaAntesDeInserir()
 {
+    documentosAntes_ = TotaisDocumentos(*QueryDoc).Quantidade;
     if (documentosMarcados_ > 1 &&
         ConfirmaAcaoComSenha(QStringLiteral("Você selecionou mais de um Item para desdobrar ao "
                                             "mesmo tempo.\r\nTem certeza que deseja realmente "
@@ -1217,7 +1225,7 @@ void TFormEf::DocumentoNovo(TDataSet &d)
         copia("docbancod", "cprpgbancod");
         copia("banco", "bandes");
     }
-    const int existentes = TotaisDocumentos(d).Quantidade - 1; // the new row counts already
+    const int existentes = documentosAntes_;
     QString parcela;
     if (existentes > 0)
         parcela = QString::number(existentes + 1);

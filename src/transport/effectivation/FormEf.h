@@ -131,6 +131,7 @@ private:
     bool permiteAlterarCobranca_ = false;
     QDateTime dataHora_;
     int documentosMarcados_ = 0;
+    int documentosAntes_ = 0; // the documents typed before the one being inserted
     TParcelasMarcadas marcadas_;
     double devolucaoTotal_ = 0;
     bool retornoConfirmado_ = false;
