@@ -1042,7 +1042,8 @@ void TFormEf::CarregarParcelas()
         QueryCPRPG->Close();
         QueryCPRPG->SetFiltered(false);
         QueryCPRPG->SQL().SetText(SqlParcelasDesdobramento(TipoEfetivacaoSelecionada()));
-        QueryCPRPG->Params().SetValues(ParametrosParcelasDesdobramento(empresa, codigos));
+        QueryCPRPG->Params().SetValues(
+            ParametrosParcelasDesdobramento(empresa, codigos, EfInteiro(EditCarCod)));
         AbreTabela(*QueryCPRPG);
         QueryCPRPG->FieldByName(QStringLiteral("cprpgv")).SetDisplayFormat(EfFormatoValor);
         QueryDoc->Close();

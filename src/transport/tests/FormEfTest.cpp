@@ -346,6 +346,7 @@ TEST_F(FormEfTest, UnfoldingMarksAndDocuments)
     tela.tbGravar->Click();
     ASSERT_EQ(tela.PageControl1->ActivePage(), tela.TbSDesdobramento);
     EXPECT_EQ(tela.QueryCPRPG->RecordCount(), 2);
+    EXPECT_EQ(Coluna(*tela.QueryCPRPG, "carcod"), (QStringList{"9101", "9101"}));
     EXPECT_EQ(Painel(tela.StatusBarParcelas, 1), QStringLiteral("02"));
     EXPECT_EQ(Painel(tela.StatusBarParcelas, 3), QStringLiteral("100,00"));
 
