@@ -335,9 +335,7 @@ void TFormEf::MontaPaginaCarregamentos()
     DBGridCar->OnTitleClick = [](TColumn *c) { LocalizaPorColuna(c); };
     DBGridCar->OnDrawColumnCell = {
         this, [this](QObject *, const QRect &r, int, TColumn *c, TGridDrawState estado) {
-            const bool pendente = QueryCar->FieldByName(QStringLiteral("situacao")).AsString() ==
-                                  QLatin1String("PENDENTE");
-            DesenhaCelulaGrid(DBGridCar, pendente ? clRed : clWindowText, r, this, estado, c);
+            DesenhaCelulaGrid(DBGridCar, CorCarregamento(), r, this, estado, c);
         }};
     QueryCar->AfterScroll = [this](TDataSet &) { AtualizarTotaisCarregamento(); };
     CBCarSituacao->OnChange = [this](QObject *) { SelecionarCarregamentos(); };
@@ -421,16 +419,7 @@ void TFormEf::MontaPaginaDocumentos()
     DBGrid3->OnTitleClick = [this](TColumn *c) { DBGrid3TitleClick(c); };
     DBGrid3->OnDrawColumnCell = {
         this, [this](QObject *, const QRect &r, int, TColumn *c, TGridDrawState estado) {
-            const QString situacao = QueryNF->FieldByName(QStringLiteral("situacao")).AsString();
-            TColor cor = clWindowText;
-            if (situacao == QLatin1String("CANCELADO"))
-                cor = clGray;
-            else if (QueryNF->FieldByName(QStringLiteral("temconta")).AsString() ==
-                     QLatin1String("N"))
-                cor = clBlue;
-            else if (situacao == QLatin1String("PENDENTE"))
-                cor = clRed;
-            DesenhaCelulaGrid(DBGrid3, cor, r, this, estado, c);
+            DesenhaCelulaGrid(DBGrid3, CorDocumento(), r, this, estado, c);
         }};
     v->addWidget(DBGrid3, 3);
 
@@ -773,6 +762,25 @@ void TFormEf::AtualizarTotaisCarregamento()
                                FormatFloat(EfFormatoValor, efetCar_));
     LabelTotalPend->SetCaption(QStringLiteral("Total Pendente: ") +
                                FormatFloat(EfFormatoValor, abertoCar_));
+}
+
+TColor TFormEf::CorCarregamento() const
+{
+    return QueryCar->FieldByName(QStringLiteral("situacao")).AsString() == QLatin1String("PENDENTE")
+               ? clRed
+               : clWindowText;
+}
+
+TColor TFormEf::CorDocumento() const
+{
+    const QString situacao = QueryNF->FieldByName(QStringLiteral("situacao")).AsString();
+    if (situacao == QLatin1String("CANCELADO"))
+        return clGray;
+    if (QueryNF->FieldByName(QStringLiteral("temconta")).AsString() == QLatin1String("N"))
+        return clBlue;
+    if (situacao == QLatin1String("PENDENTE"))
+        return clRed;
+    return clWindowText;
 }
 
 void TFormEf::DBGridCarDblClick(QObject *)

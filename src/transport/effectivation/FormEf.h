@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "platform/ui/Colors.h"
 #include "sales/DesdobramentoParcelas.h"
 
 #include <QDateTime>
@@ -104,6 +105,11 @@ public:
     void DBGridCPRPGTitleClick(TColumn *coluna);
     void DBGridCPRPGKeyPress(QObject *sender, QChar &key);
     void InserirDocumento();
+
+    // The colours of the current rows: a pending loading red; a document without titles blue,
+    // pending red, cancelled gray, else the grid's font colour.
+    TColor CorCarregamento() const;
+    TColor CorDocumento() const;
 
     // The values of the loading selected on page 0 (vl, vlaberto, vlefet) as last read.
     double TotalCarregamento() const { return totalCar_; }

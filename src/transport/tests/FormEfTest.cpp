@@ -51,6 +51,9 @@ protected:
                  "'USU', 'A'), (6503, 'CLIENTE', 'CLI', 'A'), (6504, 'MOTORISTA', 'MOT', 'A')",
                  "insert into cli (cliparcod, clicred) values (6503, 25)",
                  "insert into mot (motparcod) values (6504)",
+                 "insert into grupo_conta (gc_id, gc_descricao) values (6501, 'RECEITAS')",
+                 "insert into conta (conta_id, conta_descricao, conta_tipo, conta_gc_id) values "
+                 "(1, 'VENDAS', 'R', 6501) on conflict do nothing",
                  "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (6501, 5001, 'CAIXA "
                  "EFETIVACAO', 'A')",
                  "insert into fun (funparcod, funcxcod) values (6501, 6501)",
@@ -186,6 +189,7 @@ TEST_F(FormEfTest, LoadingsAndDocumentsPages)
 
     tela.tbSelecionar->Click();
     ASSERT_EQ(Coluna(*tela.QueryCar, "carcod"), QStringList{QStringLiteral("9101")});
+    EXPECT_EQ(tela.CorCarregamento(), clRed);
     // 2 + 1 + 1 + 1 + 1 + 1 + 1 + 1 instalments or documents; 100 + 70 + 10 + 10 + 10 + 50 + 40
     // + 20.
     tela.QueryCar->First();
@@ -230,6 +234,14 @@ TEST_F(FormEfTest, LoadingsAndDocumentsPages)
     tela.CBSituacao->SetItemIndex(3);
     tela.CBSituacao->OnChange(tela.CBSituacao);
     EXPECT_EQ(tela.QueryNF->RecordCount(), 9); // the cancelled invoice too
+    // Colours: without titles blue, pending red, cancelled gray.
+    QStringList cores;
+    for (tela.QueryNF->First(); !tela.QueryNF->Eof(); tela.QueryNF->Next())
+        cores << tela.QueryNF->FieldByName(QStringLiteral("numero")).AsString() +
+                     QStringLiteral(":") + QString::number(tela.CorDocumento(), 16);
+    EXPECT_EQ(cores,
+              (QStringList{"31:ff0000", "9101:ff", "9102:ff0000", "9103:ff0000", "9104:ff0000",
+                           "9105:ff0000", "9106:808080", "9107:ff", "41:ff0000"}));
     tela.cbTipo->SetItemIndex(3);
     tela.cbTipo->OnChange(tela.cbTipo);
     EXPECT_EQ(Coluna(*tela.QueryNF, "numero"), QStringList{QStringLiteral("31")});
@@ -364,6 +376,26 @@ TEST_F(FormEfTest, UnfoldingMarksAndDocuments)
     EXPECT_EQ(Painel(tela.StatusBarParcelas, 3), QStringLiteral("00,00"));
     EXPECT_TRUE(tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")).IsNull());
 
+    // A space on the payment date toggles the mark; on the account it opens the accounts.
+    tela.DBGridCPRPG->SetSelectedField(&tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")));
+    QChar espaco(QLatin1Char(' '));
+    tela.DBGridCPRPG->OnKeyPress(tela.DBGridCPRPG, espaco);
+    EXPECT_EQ(Painel(tela.StatusBarParcelas, 1), QStringLiteral("01"));
+    espaco = QLatin1Char(' ');
+    tela.DBGridCPRPG->OnKeyPress(tela.DBGridCPRPG, espaco);
+    EXPECT_EQ(Painel(tela.StatusBarParcelas, 1), QStringLiteral("00"));
+    bool listou = false;
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [&listou](TForm &) {
+        listou = true;
+        return mrCancel;
+    });
+    tela.DBGridCPRPG->SetSelectedField(
+        &tela.QueryCPRPG->FieldByName(QStringLiteral("cpr_conta_id")));
+    espaco = QLatin1Char(' ');
+    tela.DBGridCPRPG->OnKeyPress(tela.DBGridCPRPG, espaco);
+    EXPECT_TRUE(listou);
+    EXPECT_EQ(Painel(tela.StatusBarParcelas, 1), QStringLiteral("00"));
+
     // A document needs a marked instalment under the cursor.
     EsperaMensagem(QStringLiteral("Indique o Parceiro padrão para a renegociação posicionando o "
                                   "cursor no registro desejado."),
@@ -478,10 +510,25 @@ TEST_F(FormEfTest, EffectivationOfTheInstalments)
                                      "cprpgsta = 'A'")),
               2);
 
-    // Without documents: by collection type.
+    // Without documents: by collection type; a cheque without bank data is refused.
     tela.tbSelecionar->Click(); // the typed documents dropped
     EXPECT_EQ(tela.QueryDoc->RecordCount(), 0);
     tela.DBGridCPRPGTitleClick(tela.DBGridCPRPG->Columns().Items(0));
+    tela.QueryCPRPG->First();
+    tela.QueryCPRPG->Edit();
+    tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgtccod")).SetAsInteger(6503);
+    tela.QueryCPRPG->Post();
+    EsperaMensagem(QStringLiteral("Deseja efetivar estas parcelas?"), MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Informe o Banco."));
+    tela.tbGravar->Click();
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cprpg where cprpgcprcod = 9101 and "
+                                     "cprpgsta = 'A'")),
+              2);
+    EXPECT_EQ(tela.Marcadas().Quantidade, 2);
+    tela.QueryCPRPG->First();
+    tela.QueryCPRPG->Edit();
+    tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgtccod")).SetAsInteger(6501);
+    tela.QueryCPRPG->Post();
     EsperaMensagem(QStringLiteral("Deseja efetivar estas parcelas?"), MENS_CONFIRMACAO, mrYes);
     tela.tbGravar->Click();
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cprpg where cprpgcprcod = 9101 and "
@@ -543,6 +590,17 @@ TEST_F(FormEfTest, PasswordPerDocumentAndTwoStations)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cprpg where cprpgcprcod = 9108 and "
                                      "cprpgsta = 'A'")),
               1);
+}
+
+// With the right the cash register may be changed.
+TEST_F(FormEfTest, CashRegisterByTheRight)
+{
+    ExecutaSQL(QStringLiteral("insert into privesp (privespusucod, privespacao) values (6501, "
+                              "'PERMITIR_SELECIONAR_CAIXA_EFETIVACAO')"));
+    TFormEf &tela = Abre();
+    EXPECT_FALSE(tela.EditCXCod->ReadOnly());
+    EXPECT_TRUE(tela.bbCx->Enabled());
+    ExecutaSQL(QStringLiteral("delete from privesp where privespusucod = 6501"));
 }
 
 // Closing with a loading whose selected row still has open values asks; the classic items open
