@@ -946,11 +946,16 @@ void TFormEf::PageControl1Change(QObject *)
     AtualizarBotaoImprimir();
 }
 
-void TFormEf::tbImprimirClick(QObject *)
+TRelatorioVisualizador TFormEf::RelatorioDemonstrativo() const
 {
     TRelatorioVisualizador r(QStringLiteral("ov_demonstrativo_efetivacao"));
     r.AdicionarParametro(QStringLiteral("P_CAR"), EditCarCod->Text().trimmed());
-    r.Gerar(frVisualizar);
+    return r;
+}
+
+void TFormEf::tbImprimirClick(QObject *)
+{
+    RelatorioDemonstrativo().Gerar(frVisualizar);
 }
 
 void TFormEf::bbSelAbClick(QObject *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "core/printing/RelatorioJasper.h"
 #include "platform/ui/Colors.h"
 #include "sales/DesdobramentoParcelas.h"
 
@@ -86,6 +87,9 @@ public:
     void DBGridCarDblClick(QObject *sender);
     void DBGrid3DblClick(QObject *sender);
     void DBGrid3TitleClick(TColumn *coluna);
+
+    // The viewer's request of "&Imprimir": "ov_demonstrativo_efetivacao" with "P_CAR".
+    TRelatorioVisualizador RelatorioDemonstrativo() const;
 
     void SelecionarCarregamentos();
     void SelecionarDocumentos();

@@ -3,6 +3,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/PrivilegiosTela.h"
+#include "core/printing/DMImpressao.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
@@ -256,6 +258,9 @@ TEST_F(FormEfTest, LoadingsAndDocumentsPages)
     SalvaImagem(tela, QStringLiteral("FormEfDocumentos.png"));
 
     // Printing the statement of the loading: the viewer's report with the loading.
+    const TRelatorioVisualizador relatorio = tela.RelatorioDemonstrativo();
+    EXPECT_EQ(relatorio.Relatorio(), QStringLiteral("ov_demonstrativo_efetivacao"));
+    EXPECT_TRUE(relatorio.Parametros().contains(QStringLiteral("P_CAR=9101")));
     tela.EditCarCod->Clear();
     tela.AtualizarBotaoImprimir();
     EXPECT_FALSE(tela.tbImprimir->Enabled());
@@ -590,6 +595,33 @@ TEST_F(FormEfTest, PasswordPerDocumentAndTwoStations)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cprpg where cprpgcprcod = 9108 and "
                                      "cprpgsta = 'A'")),
               1);
+}
+
+// The effectivation listing: the print manager's "EFETIVACAO" with the filters of page 3 in
+// their order, the driver and loading left out when empty.
+TEST_F(FormEfTest, EffectivationListingRequest)
+{
+    QStringList pedidos;
+    RegistrarGerenciadorImpressao([&pedidos](const QString &operacao, const QString &parametros) {
+        pedidos << operacao + QStringLiteral("|") + parametros;
+        return true;
+    });
+    TFormEf &tela = Abre();
+    tela.PageControl1->SetActivePage(tela.TbSConsulta);
+    tela.DTPDe->SetDate(QDate(2026, 12, 1));
+    tela.DTPAte->SetDate(QDate(2026, 12, 15));
+    tela.EditFiltroCarCod->SetText(QStringLiteral("9101"));
+    tela.cbGrupo->SetItemIndex(1);
+    tela.CbFiltroSit->SetItemIndex(2);
+    tela.bbSelAb->Click();
+    tela.EditMotCod->SetText(QStringLiteral("6504"));
+    tela.EditFiltroCarCod->Clear();
+    tela.bbSelAb->Click();
+    RegistrarGerenciadorImpressao({});
+    EXPECT_EQ(pedidos, (QStringList{"EFETIVACAO|P_DTDE=2026-12-01&P_DTATE=2026-12-15&P_CAR=9101&"
+                                    "P_GRUPO=2&P_SITUACAO=3&",
+                                    "EFETIVACAO|P_DTDE=2026-12-01&P_DTATE=2026-12-15&P_MOT=6504&"
+                                    "P_GRUPO=2&P_SITUACAO=3&"}));
 }
 
 // With the right the cash register may be changed.
