@@ -585,8 +585,15 @@ TEST_F(FormEfTest, PasswordPerDocumentAndTwoStations)
     outra.Add(QStringLiteral("update cprpg set cprpgsta = 'E' where cprpgcprcod = 9109"));
     outra.Execute();
     EsperaMensagem(QStringLiteral("Deseja efetivar estas parcelas?"), MENS_CONFIRMACAO, mrYes);
+    const QString contagens = QStringLiteral(
+        "select concat((select count(*) from doc), '|', (select count(*) from cde), '|', (select "
+        "count(*) from cxmv), '|', (select count(*) from doc where docavalistaparcod is not "
+        "null))");
+    const QString antes = Texto(contagens);
     EsperaMensagem(QStringLiteral("A parcela 1 da conta 9109 já foi efetivada."));
     tela.tbGravar->Click();
+    EXPECT_EQ(Texto(contagens), antes);
+    EXPECT_FALSE(dbvux().InTransaction());
     EXPECT_EQ(tela.QueryDoc->RecordCount(), 2);
     EXPECT_EQ(tela.Marcadas().Quantidade, 2);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cde where cdecprpgcprcod in (9108, "
