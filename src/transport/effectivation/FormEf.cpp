@@ -1084,14 +1084,10 @@ void TFormEf::DBGridCPRPGTitleClick(TColumn *coluna)
         return;
     if (coluna->Index() == 0) {
         const bool marca = coluna->Title().Caption() != QLatin1String("X");
-        MostraAguarde();
-        try {
+        {
+            TAguardeEscopo aguarde; // "Processando Dados"
             MarcaTodasParcelas(*QueryCPRPG, marca, dataHora_, marcadas_);
-        } catch (...) {
-            FechaAguarde();
-            throw;
         }
-        FechaAguarde();
         coluna->Title().SetCaption(marca ? QStringLiteral("X") : QString());
         MostraTotaisParcelas();
         return;
