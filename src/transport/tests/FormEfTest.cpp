@@ -604,6 +604,36 @@ TEST_F(FormEfTest, PasswordPerDocumentAndTwoStations)
               1);
 }
 
+// An instalment already linked to a document (processed through a bank return): the password is
+// asked once for the instalments as loaded, not again at the next document.
+TEST_F(FormEfTest, InstalmentProcessedThroughReturnAsksOnce)
+{
+    for (const char *sql : {
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfopnfcod, nfsta, nfvl, "
+             "nfcarcod) values (9110, 5001, 6503, 9110, 9101, 'FT', 30, 9101)",
+             "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprnfcod, cprdocnum, "
+             "cprdevparcod, cpr_conta_id, cpr_cc_id) values (5001, 9110, 'CRC', 6503, 9110, "
+             "9110, 6503, 1, 1)",
+             "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta, "
+             "cprpgtccod, cprpgdvenc) values (5001, 9110, 1, 30, 'A', 6501, current_date + 10)",
+             "insert into doc (doccod, docempparcod, doctipo, docsta, docv) values (91101, 5001, "
+             "'CRC', 'LA', 30)",
+             "insert into cde values (5001, 9110, 1, 91101)",
+         })
+        ExecutaSQL(QString::fromLatin1(sql));
+    TFormEf &tela = AbreDocumentos();
+    Marca(tela, {QStringLiteral("9110")});
+    tela.tbGravar->Click();
+    ASSERT_EQ(tela.PageControl1->ActivePage(), tela.TbSDesdobramento);
+    RespondeSenha("Segredo1");
+    tela.bbImprExtPro->Click();
+    tela.QueryDoc->FieldByName(QStringLiteral("docv")).SetAsFloat(10);
+    tela.QueryDoc->Post();
+    tela.bbImprExtPro->Click(); // no second question
+    EXPECT_EQ(tela.QueryDoc->RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(tela.QueryDoc->FieldByName(QStringLiteral("docv")).AsFloat(), 20);
+}
+
 // The effectivation listing: the print manager's "EFETIVACAO" with the filters of page 3 in
 // their order, the driver and loading left out when empty.
 TEST_F(FormEfTest, EffectivationListingRequest)
