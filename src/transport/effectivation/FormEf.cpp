@@ -620,6 +620,15 @@ void TFormEf::MontaPaginaDesdobramento()
     bbImprExtPro->OnClick = {this, [this](QObject *) { InserirDocumento(); }};
     QueryDoc->BeforeInsert = [this](TDataSet &) { ConfirmaAntesDeInserir(); };
     QueryDoc->OnNewRecord = [this](TDataSet &d) { DocumentoNovo(d); };
+    // A new document, however it was inserted, is posted at once (its checks run) and put back
+    // in edit; a refusal was shown and leaves it in insertion.
+    QueryDoc->AfterInsert = [](TDataSet &d) {
+        try {
+            d.Post();
+            d.Edit();
+        } catch (const EAbort &) {
+        }
+    };
     QueryDoc->BeforePost = [this](TDataSet &d) { DocumentoAntesDeGravar(d); };
     QueryDoc->AfterPost = [this](TDataSet &) { AtualizarTotaisDocumentos(); };
     QueryDoc->AfterDelete = [this](TDataSet &) { AtualizarTotaisDocumentos(); };
@@ -1167,15 +1176,9 @@ void TFormEf::InserirDocumento()
     if (!QueryDoc->Active())
         return;
     try {
-        QueryDoc->Append();
+        QueryDoc->Append(); // AfterInsert posts it
     } catch (const EAbort &) {
         return;
-    }
-    // Posted at once (its checks run) and put back in edit.
-    try {
-        QueryDoc->Post();
-        QueryDoc->Edit();
-    } catch (const EAbort &) {
     }
     AtualizarTotaisDocumentos();
     if (DBGridDoc->isVisible() && DBGridDoc->isEnabled())

@@ -418,6 +418,7 @@ TEST_F(FormEfTest, UnfoldingMarksAndDocuments)
         // The default value is what the marked instalments still lack.
         EXPECT_DOUBLE_EQ(tela.QueryDoc->FieldByName(QStringLiteral("docv")).AsFloat(), 60 - 20 * i);
         if (i == 0) {
+            EXPECT_EQ(tela.QueryDoc->State(), dsEdit); // posted at once, back in edit
             EXPECT_EQ(tela.QueryDoc->FieldByName(QStringLiteral("docsta")).AsString(),
                       QStringLiteral("LA"));
             EXPECT_EQ(tela.QueryDoc->FieldByName(QStringLiteral("doctccod")).AsInteger(), 6501);
