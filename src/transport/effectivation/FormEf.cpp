@@ -636,6 +636,8 @@ void TFormEf::MontaPaginaDesdobramento()
         d.FieldByName(QStringLiteral("docdvenc")).OnValidate = [](TField &f) {
             ValidaVencimentoDocumento(f);
         };
+        for (const char *valor : {"docv", "doclanccredcli", "docbaicredcli", "doctroco"})
+            d.FieldByName(QString::fromLatin1(valor)).SetDisplayFormat(EfFormatoValor);
         TField &numero = d.FieldByName(QStringLiteral("docnum"));
         numero.SetEditLimit(34);
         numero.OnValidate = [](TField &f) { UltimoDocumentoDigitado = f.Text(); };
@@ -744,7 +746,9 @@ void TFormEf::SelecionarCarregamentos()
     QueryCar->Params().SetValues(ParametrosCarregamentosEfetivacao(f));
     AbreTabela(*QueryCar);
     for (const char *valor : {"vl", "vlaberto", "vlefet"})
-        QueryCar->FieldByName(QString::fromLatin1(valor)).SetDisplayFormat(EfFormatoValor);
+        QueryCar->FieldByName(QString::fromLatin1(valor))
+            .SetDisplayFormat(EfFormatoValor)
+            .SetEditFormat(EfFormatoValor); // the coloured cells are drawn by the edit format
     // Counted and summed row by row without moving the cursor.
     double total = 0;
     for (int k = 0; k < QueryCar->DisplayRowCount(); ++k) {
@@ -822,12 +826,17 @@ void TFormEf::SelecionarDocumentos()
     AbreTabela(*QueryNF);
     SomenteCampoEditavel(*QueryNF, QStringLiteral("chk"));
     for (const char *valor : {"vl", "vlefet", "vltotal", "creddevol"})
-        QueryNF->FieldByName(QString::fromLatin1(valor)).SetDisplayFormat(EfFormatoValor);
+        QueryNF->FieldByName(QString::fromLatin1(valor))
+            .SetDisplayFormat(EfFormatoValor)
+            .SetEditFormat(EfFormatoValor);
     DBGrid3->Columns().Items(0)->Title().SetCaption(QString());
     for (TQuery *q : {QueryNFResCobOrig, QueryNFResCobEfet, QueryNFResOp}) {
         q->Close();
         q->Params().SetValues(ParametrosResumosEfetivacao(f.Carregamento));
         AbreTabela(*q);
+        for (const char *valor : {"vl", "vlefet", "docv"})
+            if (TField *campo = q->FindField(QString::fromLatin1(valor)))
+                campo->SetDisplayFormat(EfFormatoValor);
     }
     AtualizarTotaisCarregamento();
 }
