@@ -7,6 +7,7 @@
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
@@ -467,6 +468,17 @@ TEST_F(FormEfTest, DocumentChecksAndCreditRules)
                                   "devolução."));
     tela.DBGridDoc->OnColExit(tela.DBGridDoc);
     EXPECT_TRUE(d.FieldByName(QStringLiteral("docbaicredcli")).IsNull());
+
+    // A due date before today asks, and No keeps the cell; one before 1900 is refused.
+    TField &vencimento = d.FieldByName(QStringLiteral("docdvenc"));
+    tela.DBGridDoc->SetSelectedField(&vencimento);
+    tela.DBGridDoc->OnColEnter(tela.DBGridDoc);
+    vencimento.SetAsDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+    EsperaMensagem(QStringLiteral("). Continuar mesmo assim?"), MENS_CONFIRMACAO, mrNo);
+    EXPECT_THROW(tela.DBGridDoc->OnColExit(tela.DBGridDoc), EAbort);
+    EsperaMensagem(QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900."));
+    EXPECT_THROW(vencimento.SetAsDateTime(QDateTime(QDate(1899, 12, 31), QTime(0, 0))), EAbort);
+    vencimento.SetAsDateTime(QDateTime(QDate::currentDate().addDays(10), QTime(0, 0)));
 
     // No cost centre.
     d.FieldByName(QStringLiteral("doc_cc_id")).Clear();
