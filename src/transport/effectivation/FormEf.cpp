@@ -993,11 +993,6 @@ void TFormEf::bbSelAbClick(QObject *)
 
 // ---- Page 2 ----
 
-double TFormEf::DevolucaoTotal() const
-{
-    return devolucaoTotal_;
-}
-
 double TFormEf::DiferencaDevolucao() const
 {
     return devolucaoTotal_ - TotaisDocumentos(*QueryDoc).DevolucaoLancada;

@@ -115,9 +115,7 @@ public:
     TColor CorCarregamento() const;
     TColor CorDocumento() const;
 
-    // The values of the loading selected on page 0 (vl, vlaberto, vlefet) as last read.
-    double TotalCarregamento() const { return totalCar_; }
-    double AbertoCarregamento() const { return abertoCar_; }
+    // The running count and total of the marked instalments of the unfolding page.
     TParcelasMarcadas Marcadas() const { return marcadas_; }
 
 private:
@@ -136,7 +134,6 @@ private:
     void VerificaDevolucao(TField &editado);
     void VerificaCredito(TField &editado);
     double DiferencaDevolucao() const;
-    double DevolucaoTotal() const;
 
     bool permiteAlterarCobranca_ = false;
     QDateTime dataHora_;
@@ -145,6 +142,7 @@ private:
     TParcelasMarcadas marcadas_;
     double devolucaoTotal_ = 0;
     bool retornoConfirmado_ = false;
+    // The values of the loading selected on page 0 (vl, vlaberto, vlefet) as last read.
     double totalCar_ = 0, abertoCar_ = 0, efetCar_ = 0;
     QString entradaCelula_;
 };
