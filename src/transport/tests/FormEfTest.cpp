@@ -431,6 +431,22 @@ TEST_F(FormEfTest, UnfoldingMarksAndDocuments)
     EXPECT_EQ(Painel(tela.StatusBarDocumentos, 1), QStringLiteral("03"));
     EXPECT_EQ(Painel(tela.StatusBarDiferencas, 1), QStringLiteral("-02"));
     SalvaImagem(tela, QStringLiteral("FormEfDesdobramento.png"));
+
+    // Client credit (25): beyond it the cell is cleared; within it the rest is shown.
+    TDataSet &d = *tela.QueryDoc;
+    d.Edit();
+    TField &baixa = d.FieldByName(QStringLiteral("docbaicredcli"));
+    tela.DBGridDoc->SetSelectedField(&baixa);
+    tela.DBGridDoc->OnColEnter(tela.DBGridDoc);
+    baixa.SetAsFloat(30);
+    EsperaMensagem(QStringLiteral("Crédito insuficiente para esse cliente. "));
+    tela.DBGridDoc->OnColExit(tela.DBGridDoc);
+    EXPECT_TRUE(baixa.IsNull());
+    tela.DBGridDoc->OnColEnter(tela.DBGridDoc);
+    baixa.SetAsFloat(5);
+    tela.DBGridDoc->OnColExit(tela.DBGridDoc);
+    EXPECT_EQ(Painel(tela.StatusBarDocumentos, 5), QStringLiteral("20,00"));
+    d.Cancel();
 }
 
 // A refused document: the cost centre and the value are required.
@@ -456,6 +472,19 @@ TEST_F(FormEfTest, DocumentChecksAndCreditRules)
     d.Post();
     EXPECT_EQ(Painel(tela.StatusBarDocumentos, 7), QStringLiteral("30,00"));
     EXPECT_EQ(Painel(tela.StatusBarDiferencas, 5), QStringLiteral("0,00"));
+
+    // A return document raised above the return credit: refused and the value cleared.
+    d.First();
+    d.Edit();
+    TField &valor = d.FieldByName(QStringLiteral("docv"));
+    tela.DBGridDoc->SetSelectedField(&valor);
+    tela.DBGridDoc->OnColEnter(tela.DBGridDoc);
+    valor.SetAsFloat(40);
+    EsperaMensagem(QStringLiteral("Saldo para devolução insuficiente.\r\nSaldo disponível: "
+                                  "30,00\r\nValor Lançado   : 40,00"));
+    tela.DBGridDoc->OnColExit(tela.DBGridDoc);
+    EXPECT_TRUE(valor.IsNull());
+    d.Cancel();
 
     // Client credit used beside a return document: cleared with its text.
     tela.bbImprExtPro->Click();
