@@ -586,6 +586,9 @@ TEST_F(FormEfTest, EffectivationOfTheInstalments)
               1);
     EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TbSEfetivacaoCar);
     EXPECT_FALSE(Coluna(*tela.QueryNF, "numero").contains(QStringLiteral("9101")));
+    // The unfolded summary: the two documents made from the instalments, by their type.
+    EXPECT_EQ(Coluna(*tela.QueryNFResCobEfet, "tcdes"), QStringList{QStringLiteral("CARTEIRA")});
+    EXPECT_EQ(Coluna(*tela.QueryNFResCobEfet, "qtdoc"), QStringList{QStringLiteral("2")});
 }
 
 // Two documents marked: the password asked at each new document; a wrong one refuses it.
