@@ -69,8 +69,9 @@ protected:
                  "'N', 'N', 'DC', 'S'), (6503, 'CHEQUE', 'N', 'N', 'N', 'CH', 'S')",
                  "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (9101, "
                  "'VENDA', 'S', 'VE')",
-                 "insert into car (carcod, carempparcod, carsta, carmotparcod, carobs) values "
-                 "(9101, 5001, 'AT', 6504, 'ROTA NORTE')",
+                 "update par set parsit = 'A', parfan = 'EMPRESA TESTE' where parcod = 5001",
+                 "insert into car (carcod, carempparcod, carsta, carmotparcod, carobs, "
+                 "carcadhorario) values (9101, 5001, 'AT', 6504, 'ROTA NORTE', now())",
                  "insert into cte (ctecod, cteempparcod, ctenum, ctesta, ctevl, cteopnfcod, "
                  "ctedestparcod) values (9101, 5001, 31, 'AU', 40, 9101, 6503)",
                  "insert into ctexml (ctexmlctecod) values (9101)",
@@ -86,6 +87,7 @@ protected:
                  "(9105, 5001, 6503, 9105, 9101, 'FT', 10, 9101, null, 9101, 0),"
                  "(9106, 5001, 6503, 9106, 9101, 'EX', 500, 9101, null, null, 0),"
                  "(9107, 5001, 6503, 9107, 9101, 'FT', 50, 9101, null, null, 30)",
+                 "update nf set nfdtemi = now() where nfcarcod = 9101",
                  "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprnfcod, cprdocnum, "
                  "cprdevparcod, cpr_conta_id, cpr_cc_id, cpr_notafiscal) values (5001, 9101, "
                  "'CRC', 6503, 9101, 9101, 6503, 1, 1, '9101'), (5001, 9107, 'CRC', 6503, 9107, "
@@ -185,6 +187,7 @@ TEST_F(FormEfTest, LoadingsAndDocumentsPages)
     EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TbSCar);
     EXPECT_EQ(tela.EditCXCod->Text(), QStringLiteral("6501"));
     EXPECT_EQ(tela.EditCXDes->Text(), QStringLiteral("CAIXA EFETIVACAO"));
+    EXPECT_EQ(tela.EditFCarEmpDes->Text(), QStringLiteral("EMPRESA TESTE"));
     EXPECT_TRUE(tela.EditCXCod->ReadOnly()); // without the right
     EXPECT_FALSE(tela.bbCx->Enabled());
     EXPECT_FALSE(tela.QueryCar->Active());
