@@ -385,6 +385,18 @@ TEST_F(FormEfTest, UnfoldingMarksAndDocuments)
     EXPECT_EQ(Painel(tela.StatusBarParcelas, 3), QStringLiteral("00,00"));
     EXPECT_TRUE(tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")).IsNull());
 
+    // A collection type typed on an instalment brings its description.
+    tela.QueryCPRPG->Last();
+    tela.DBGridCPRPG->SetSelectedField(&tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgtccod")));
+    tela.DBGridCPRPG->OnColEnter(tela.DBGridCPRPG);
+    tela.QueryCPRPG->Edit();
+    tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgtccod")).SetAsInteger(6503);
+    tela.DBGridCPRPG->OnColExit(tela.DBGridCPRPG);
+    EXPECT_EQ(tela.QueryCPRPG->FieldByName(QStringLiteral("tcdes")).AsString(),
+              QStringLiteral("CHEQUE"));
+    tela.QueryCPRPG->Cancel();
+    tela.QueryCPRPG->First();
+
     // A space on the payment date toggles the mark; on the account it opens the accounts.
     tela.DBGridCPRPG->SetSelectedField(&tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")));
     QChar espaco(QLatin1Char(' '));
