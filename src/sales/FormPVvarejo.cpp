@@ -50,6 +50,7 @@
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/ControlesPV.h"
 #include "sales/CreditoPrazo.h"
+#include "sales/DesdobramentoParcelas.h"
 #include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormExc.h"
 #include "sales/GravacaoPVVarejo.h"
@@ -875,40 +876,14 @@ void TFormPVvarejo::AbreEfetivacaoPedido()
 
 void TFormPVvarejo::TotalizaDocumentos()
 {
-    // Read row by row without moving the cursor (a document being typed stays as it is).
-    double soma = 0;
-    int linhas = 0;
-    if (QueryDoc->Active()) {
-        for (int k = 0; k < QueryDoc->DisplayRowCount(); ++k) {
-            TDataSetRowScope linha(*QueryDoc, k);
-            if (!linha.Valid())
-                continue;
-            soma += QueryDoc->FieldByName(QStringLiteral("docv")).AsFloat() -
-                    QueryDoc->FieldByName(QStringLiteral("doclanccredcli")).AsFloat() +
-                    QueryDoc->FieldByName(QStringLiteral("docbaicredcli")).AsFloat();
-            ++linhas;
-        }
-    }
-    StatusBar3->Panels()[4].SetText(FormataValor(soma));
-    StatusBar3->Panels()[2].SetText(QString::number(linhas));
+    const TTotaisDocumentos t = TotaisDocumentos(*QueryDoc);
+    StatusBar3->Panels()[4].SetText(FormataValor(t.Total));
+    StatusBar3->Panels()[2].SetText(QString::number(t.Quantidade));
 }
 
 double TFormPVvarejo::CreditoDisponivelCliente()
 {
-    if (!QueryDoc->Active() || QueryDoc->DisplayRowCount() == 0)
-        return 0;
-    const double credito =
-        RetornaValorSQL(QStringLiteral("select clicred from cli where cliparcod = :0"),
-                        QueryDoc->FieldByName(QStringLiteral("docdevparcod")).AsInteger())
-            .AsFloat();
-    // Every document, the one being typed with what it holds now; the cursor stays.
-    double baixado = 0;
-    for (int k = 0; k < QueryDoc->DisplayRowCount(); ++k) {
-        TDataSetRowScope linha(*QueryDoc, k);
-        if (linha.Valid())
-            baixado += QueryDoc->FieldByName(QStringLiteral("docbaicredcli")).AsFloat();
-    }
-    return credito - baixado;
+    return ::CreditoDisponivelCliente(*QueryDoc);
 }
 
 void TFormPVvarejo::AtualizaDiferencas()

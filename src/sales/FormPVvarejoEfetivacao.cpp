@@ -30,6 +30,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/DesdobramentoParcelas.h"
 #include "sales/NumeroCheque.h"
 
 #include <QDate>
@@ -53,11 +54,6 @@ constexpr int ColunaCreditoBaixadoDoc = 5;
 constexpr int ColunaNumeroDoc = 7;
 constexpr int ColunaBancoDoc = 8;
 constexpr int ColunaContaDoc = 14;
-
-bool Marcada(TDataSet &d)
-{
-    return d.FieldByName(QStringLiteral("check")).AsString() == QLatin1String("X");
-}
 
 // The text of the grid's current cell (empty without a field).
 QString TextoCelulaEf(TDBGrid *grade)
@@ -202,12 +198,7 @@ void TFormPVvarejo::LigaEfetivacao()
     DBGridDoc->OnKeyPress = {this, &TFormPVvarejo::DBGridDocKeyPress};
 
     QueryDoc->FieldByName(QStringLiteral("docdvenc")).OnValidate = [](TField &f) {
-        if (!f.IsNull() && f.AsDateTime().date() < QDate(1900, 1, 1)) {
-            MostraMensagem(QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de "
-                                          "1900."),
-                           MENS_ADVERTENCIA);
-            throw EAbort();
-        }
+        ValidaVencimentoDocumento(f);
     };
     QueryDoc->OnNewRecord = [this](TDataSet &d) { QueryDocNewRecord(d); };
     QueryDoc->BeforePost = [this](TDataSet &d) { QueryDocBeforePost(d); };
@@ -370,30 +361,17 @@ void TFormPVvarejo::MostraTotaisParcelas()
 
 void TFormPVvarejo::AlternaMarcaParcela(bool marca)
 {
-    TDataSet &d = *QueryCPRPG;
-    if (Marcada(d) == marca)
-        return;
-    const double valor = d.FieldByName(QStringLiteral("cprpgv")).AsFloat();
-    d.Edit();
-    if (marca) {
-        d.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
-        d.FieldByName(QStringLiteral("cprpgdpag")).SetAsDateTime(DataHoraServidor());
-        TotalParcelas += valor;
-        ++ParcelasMarcadas;
-    } else {
-        d.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral(" "));
-        d.FieldByName(QStringLiteral("cprpgdpag")).Clear();
-        TotalParcelas -= valor;
-        --ParcelasMarcadas;
-    }
-    d.Post();
+    TParcelasMarcadas marcadas{ParcelasMarcadas, TotalParcelas};
+    ::MarcaParcela(*QueryCPRPG, marca, DataHoraServidor(), marcadas);
+    ParcelasMarcadas = marcadas.Quantidade;
+    TotalParcelas = marcadas.Total;
 }
 
 void TFormPVvarejo::MarcaParcela()
 {
     if (!QueryCPRPG->Active() || QueryCPRPG->IsEmpty())
         return;
-    AlternaMarcaParcela(!Marcada(*QueryCPRPG));
+    AlternaMarcaParcela(!ParcelaMarcada(*QueryCPRPG));
     MostraTotaisParcelas();
 }
 
@@ -404,15 +382,10 @@ void TFormPVvarejo::DBGridCPRPGTitleClick(TColumn *coluna)
     if (coluna->Index() == 0) {
         const bool marca = coluna->Title().Caption() != QLatin1String("X");
         coluna->Title().SetCaption(marca ? QStringLiteral("X") : QStringLiteral(" "));
-        QueryCPRPG->DisableControls();
-        for (QueryCPRPG->First(); !QueryCPRPG->Eof(); QueryCPRPG->Next())
-            AlternaMarcaParcela(marca);
-        QueryCPRPG->First();
-        QueryCPRPG->EnableControls();
-        if (!marca) { // whatever was unmarked one by one meanwhile
-            TotalParcelas = 0;
-            ParcelasMarcadas = 0;
-        }
+        TParcelasMarcadas marcadas{ParcelasMarcadas, TotalParcelas};
+        MarcaTodasParcelas(*QueryCPRPG, marca, DataHoraServidor(), marcadas);
+        ParcelasMarcadas = marcadas.Quantidade;
+        TotalParcelas = marcadas.Total;
         MostraTotaisParcelas();
         return;
     }
@@ -451,7 +424,7 @@ void TFormPVvarejo::InsereDocumentoDaParcela()
 void TFormPVvarejo::QueryDocNewRecord(TDataSet &d)
 {
     TDataSet &p = *QueryCPRPG;
-    if (!p.Active() || p.IsEmpty() || !Marcada(p)) {
+    if (!p.Active() || p.IsEmpty() || !ParcelaMarcada(p)) {
         MostraMensagem(QStringLiteral("Indique o Parceiro padrão para a renegociação posicionando "
                                       "o cursor no registro desejado."),
                        MENS_INFORMACAO);
@@ -461,22 +434,10 @@ void TFormPVvarejo::QueryDocNewRecord(TDataSet &d)
         d.FieldByName(QString::fromLatin1(destino))
             .SetValue(p.FieldByName(QString::fromLatin1(origem)).Value());
     };
-    d.FieldByName(QStringLiteral("doccod")).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("docsta")).SetAsString(QStringLiteral("LA"));
+    DocumentoDaParcela(d, p, Sessao.CodigoUsuario);
     d.FieldByName(QStringLiteral("docdsta")).SetAsDateTime(DataHoraServidor());
     copia("docdlan", "cprdemi");
-    copia("docdevparcod", "cprdevparcod");
-    copia("docrcaparcod", "cprrcaparcod");
-    for (const char *zero : {"docdesc", "docjuros", "docdescb", "docjurosb"})
-        d.FieldByName(QString::fromLatin1(zero)).SetAsFloat(0);
-    copia("doc_conta_id", "cpr_conta_id");
-    copia("doc_cc_id", "cpr_cc_id");
-    copia("doc_cart_codigo", "cpr_cart_codigo");
-    copia("doc_notafiscal", "cpr_notafiscal");
-    d.FieldByName(QStringLiteral("docfunparcod")).SetAsInteger(Sessao.CodigoUsuario);
     copia("doc_arq_remessa", "cprpg_arq_remessa");
-    copia("docdvenc", "cprpgdvenc");
-    copia("doc_d_competencia", "cprpg_d_competencia");
     if (!documentoDaParcela_) {
         d.FieldByName(QStringLiteral("docempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
         d.FieldByName(QStringLiteral("doctipo")).SetAsString(QStringLiteral("CRC"));
@@ -492,26 +453,14 @@ void TFormPVvarejo::QueryDocNewRecord(TDataSet &d)
 
 void TFormPVvarejo::QueryDocBeforePost(TDataSet &d)
 {
-    const auto recusa = [](const char *texto, int tipo) {
-        MostraMensagem(QString::fromUtf8(texto), tipo);
+    const QString recusa = RecusaDocumento(d, false);
+    if (!recusa.isEmpty()) {
+        // The missing due date is information on this page.
+        MostraMensagem(recusa, d.FieldByName(QStringLiteral("docdvenc")).IsNull()
+                                   ? MENS_INFORMACAO
+                                   : MENS_ADVERTENCIA);
         throw EAbort();
-    };
-    if (d.FieldByName(QStringLiteral("docdvenc")).IsNull())
-        recusa("Informe a data de vencimento.", MENS_INFORMACAO);
-    const int cobranca = d.FieldByName(QStringLiteral("doctccod")).AsInteger();
-    if (cobranca <= 0)
-        recusa("Informe o Tipo de Cobrança.", MENS_ADVERTENCIA);
-    if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"), cobranca)
-                .AsString()
-                .trimmed() == QLatin1String("BO") &&
-        d.FieldByName(QStringLiteral("docnum")).AsString().trimmed().isEmpty())
-        d.FieldByName(QStringLiteral("docnum"))
-            .SetValue(d.FieldByName(QStringLiteral("doc_notafiscal")).Value());
-    if (d.FieldByName(QStringLiteral("doc_conta_id")).AsInteger() <= 0)
-        recusa("Informe a Conta.", MENS_ADVERTENCIA);
-    if (d.FieldByName(QStringLiteral("docdvenco")).IsNull())
-        d.FieldByName(QStringLiteral("docdvenco"))
-            .SetValue(d.FieldByName(QStringLiteral("docdvenc")).Value());
+    }
 }
 
 void TFormPVvarejo::tbGravarEfClick(QObject *)
@@ -531,7 +480,7 @@ void TFormPVvarejo::tbGravarEfClick(QObject *)
             const QDateTime agora = DataHoraServidor();
             QueryCPRPG->DisableControls();
             for (QueryCPRPG->First(); !QueryCPRPG->Eof(); QueryCPRPG->Next())
-                if (Marcada(*QueryCPRPG)) {
+                if (ParcelaMarcada(*QueryCPRPG)) {
                     QueryCPRPG->Edit();
                     QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")).SetAsDateTime(agora);
                     QueryCPRPG->Post();

@@ -3,6 +3,7 @@
 #include "core/data/Sessao.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
+#include "transport/effectivation/FormEf.h"
 #include "transport/fleet/FormCategFrota.h"
 #include "transport/fleet/FormComissViagem.h"
 #include "transport/fleet/FormConferente.h"
@@ -50,6 +51,10 @@ void RegistrarTelasTransporte()
     });
     RegistraItemMenuClassico(QStringLiteral("venfatconfirmseppv"),
                              [] { MostrarForm(FormConfirmSepPV); });
+    RegistraTela(QStringLiteral("formef"), FormEf);
+    RegistraTela(QStringLiteral("formefbl"), FormEf);
+    RegistraItemMenuClassico(QStringLiteral("finnrecefCar"), [] { MostrarForm(FormEf); });
+    RegistraItemMenuClassico(QStringLiteral("finnrecefBalcao"), [] { MostrarForm(FormEf); });
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
     RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
     RegistraTela(QStringLiteral("formcomissviagem"), FormComissViagem);

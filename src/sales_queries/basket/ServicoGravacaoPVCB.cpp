@@ -300,30 +300,31 @@ int TServicoGravacaoPVCB::Gravar(const void *dono)
         for (const TLinhaPVCB &l : p_.Linhas)
             volumes += l.Quantidade;
         const double total = ValorTotal();
-        const Variant valores =
-            VarArrayOf({pedido,
-                        p_.Empresa,
-                        p_.Status,
-                        CodigoOuNulo(p_.Cliente),
-                        CodigoOuNulo(p_.Vendedor),
-                        supervisor,
-                        CodigoOuNulo(p_.Operacao),
-                        CodigoOuNulo(p_.Plano),
-                        CodigoOuNulo(p_.TipoCobranca),
-                        p_.Coluna,
-                        total,
-                        ValorDesconto(),
-                        p_.ValorFrete,
-                        p_.ValorSeguro,
-                        p_.Indice,
-                        p_.DataProgramada.isValid() ? Variant(p_.DataProgramada) : Variant::Null(),
-                        TextoOuNulo(p_.PedidoCliente),
-                        TextoOuNulo(p_.TipoFrete),
-                        p_.Bloqueado,
-                        volumes,
-                        CodigoOuNulo(p_.OrdemProducao),
-                        p_.Usuario,
-                        agora});
+        // The header's columns in the order both the insert and the update bind them; the
+        // order's key goes first on an insert and last on an update.
+        const QList<Variant> campos{p_.Status,
+                                    CodigoOuNulo(p_.Cliente),
+                                    CodigoOuNulo(p_.Vendedor),
+                                    supervisor,
+                                    CodigoOuNulo(p_.Operacao),
+                                    CodigoOuNulo(p_.Plano),
+                                    CodigoOuNulo(p_.TipoCobranca),
+                                    p_.Coluna,
+                                    total,
+                                    ValorDesconto(),
+                                    p_.ValorFrete,
+                                    p_.ValorSeguro,
+                                    p_.Indice,
+                                    p_.DataProgramada.isValid() ? Variant(p_.DataProgramada)
+                                                                : Variant::Null(),
+                                    TextoOuNulo(p_.PedidoCliente),
+                                    TextoOuNulo(p_.TipoFrete),
+                                    p_.Bloqueado,
+                                    volumes,
+                                    CodigoOuNulo(p_.OrdemProducao),
+                                    p_.Usuario,
+                                    agora};
+        const QList<Variant> chavePedido{pedido, p_.Empresa};
         if (p_.Inserindo)
             ExecutaSQL(
                 QStringLiteral(
@@ -334,7 +335,7 @@ int TServicoGravacaoPVCB::Gravar(const void *dono)
                     "pvusuparcodalterando, pvcadusuparcod, pvcadhorario) values (:0, :0, :1, "
                     "'BR', :2, :3, :4, :5, :6, :7, :8, :9, :10, :10, :10, :11, :12, :13, :14, "
                     ":15, :16, :17, :18, :19, :20, 0, :21, :22)"),
-                valores);
+                VarArrayOf(chavePedido + campos));
         else
             ExecutaSQL(
                 QStringLiteral(
@@ -345,30 +346,7 @@ int TServicoGravacaoPVCB::Gravar(const void *dono)
                     "pvtipofrete = :15, pvbloq = :16, pvvol = :17, pvcbopcod = :18, "
                     "pvaltusuparcod = :19, pvalthorario = :20 where pvcod = :21 and pvempparcod "
                     "= :22"),
-                VarArrayOf(
-                    {p_.Status,
-                     CodigoOuNulo(p_.Cliente),
-                     CodigoOuNulo(p_.Vendedor),
-                     supervisor,
-                     CodigoOuNulo(p_.Operacao),
-                     CodigoOuNulo(p_.Plano),
-                     CodigoOuNulo(p_.TipoCobranca),
-                     p_.Coluna,
-                     total,
-                     ValorDesconto(),
-                     p_.ValorFrete,
-                     p_.ValorSeguro,
-                     p_.Indice,
-                     p_.DataProgramada.isValid() ? Variant(p_.DataProgramada) : Variant::Null(),
-                     TextoOuNulo(p_.PedidoCliente),
-                     TextoOuNulo(p_.TipoFrete),
-                     p_.Bloqueado,
-                     volumes,
-                     CodigoOuNulo(p_.OrdemProducao),
-                     p_.Usuario,
-                     agora,
-                     pedido,
-                     p_.Empresa}));
+                VarArrayOf(campos + chavePedido));
 
         // The basket lines, then the items rebuilt from them.
         const Variant chaveGravada = VarArrayOf({pedido, p_.Empresa});

@@ -16,9 +16,45 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+// A temporary home folder for one test: HOME points at it and XDG_CONFIG_HOME below it while
+// the object lives (the exports write to its "Desktop"); the former values come back after.
+class TCasaTemporaria
+{
+public:
+    TCasaTemporaria() : home_(qgetenv("HOME")), xdg_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        if (!casa_.isValid())
+            return;
+        qputenv("HOME", casa_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", casa_.filePath(QStringLiteral("config")).toUtf8());
+    }
+    ~TCasaTemporaria()
+    {
+        if (!casa_.isValid())
+            return;
+        qputenv("HOME", home_);
+        if (xdg_.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", xdg_);
+    }
+    TCasaTemporaria(const TCasaTemporaria &) = delete;
+    TCasaTemporaria &operator=(const TCasaTemporaria &) = delete;
+
+    bool Valida() const { return casa_.isValid(); }
+    QString Caminho(const QString &nome) const { return casa_.filePath(nome); }
+
+private:
+    QTemporaryDir casa_;
+    QByteArray home_;
+    QByteArray xdg_;
+};
 
 class ConsultasTest : public ::testing::Test
 {

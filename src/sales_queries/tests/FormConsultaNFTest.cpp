@@ -549,24 +549,8 @@ TEST_F(FormConsultaNFTest, RelatoriosPeloVisualizador)
 // the server's time, read back.
 TEST_F(FormConsultaNFTest, Exportar)
 {
-    QTemporaryDir casa;
-    ASSERT_TRUE(casa.isValid());
-    const QByteArray homeAnterior = qgetenv("HOME");
-    const QByteArray xdgAnterior = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", casa.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", casa.filePath(QStringLiteral("config")).toUtf8());
-    struct TRestaura
-    {
-        QByteArray home, xdg;
-        ~TRestaura()
-        {
-            qputenv("HOME", home);
-            if (xdg.isEmpty())
-                qunsetenv("XDG_CONFIG_HOME");
-            else
-                qputenv("XDG_CONFIG_HOME", xdg);
-        }
-    } restaura{homeAnterior, xdgAnterior};
+    TCasaTemporaria casa;
+    ASSERT_TRUE(casa.Valida());
 
     auto tela = Abre();
     EsperaMensagem(QStringLiteral("Não há o que ser Exportado!"));
@@ -588,7 +572,7 @@ TEST_F(FormConsultaNFTest, Exportar)
     dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
     tela->Exportar();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
-    const QDir desktop(casa.filePath(QStringLiteral("Desktop")));
+    const QDir desktop(casa.Caminho(QStringLiteral("Desktop")));
     const QStringList arquivos =
         desktop.entryList({QStringLiteral("Consulta de notas fiscais *.txt")}, QDir::Files);
     ASSERT_EQ(arquivos.size(), 1);

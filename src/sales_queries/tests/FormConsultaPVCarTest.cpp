@@ -410,24 +410,8 @@ TEST_F(FormConsultaPVCarTest, ListagemDeRotas)
 // server's time; nothing to export says so. The title click searches the routes.
 TEST_F(FormConsultaPVCarTest, ExportarEBuscaDeRota)
 {
-    QTemporaryDir casa;
-    ASSERT_TRUE(casa.isValid());
-    const QByteArray homeAnterior = qgetenv("HOME");
-    const QByteArray xdgAnterior = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", casa.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", casa.filePath(QStringLiteral("config")).toUtf8());
-    struct TRestaura
-    {
-        QByteArray home, xdg;
-        ~TRestaura()
-        {
-            qputenv("HOME", home);
-            if (xdg.isEmpty())
-                qunsetenv("XDG_CONFIG_HOME");
-            else
-                qputenv("XDG_CONFIG_HOME", xdg);
-        }
-    } restaura{homeAnterior, xdgAnterior};
+    TCasaTemporaria casa;
+    ASSERT_TRUE(casa.Valida());
 
     auto tela = Abre();
     Mensagem(QStringLiteral("Não há o que ser Exportado!"));
@@ -445,7 +429,7 @@ TEST_F(FormConsultaPVCarTest, ExportarEBuscaDeRota)
     tela->Exportar();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     const QStringList arquivos =
-        QDir(casa.filePath(QStringLiteral("Desktop")))
+        QDir(casa.Caminho(QStringLiteral("Desktop")))
             .entryList({QStringLiteral("Consulta de Pedidos *.txt")}, QDir::Files);
     ASSERT_EQ(arquivos.size(), 1);
     EXPECT_TRUE(QRegularExpression(
@@ -453,7 +437,7 @@ TEST_F(FormConsultaPVCarTest, ExportarEBuscaDeRota)
                     .match(arquivos[0])
                     .hasMatch())
         << arquivos[0].toStdString();
-    QFile exportado(QDir(casa.filePath(QStringLiteral("Desktop"))).filePath(arquivos[0]));
+    QFile exportado(QDir(casa.Caminho(QStringLiteral("Desktop"))).filePath(arquivos[0]));
     ASSERT_TRUE(exportado.open(QIODevice::ReadOnly));
     const QString texto = QString::fromLatin1(exportado.readAll());
     EXPECT_TRUE(texto.contains(QStringLiteral("700"))) << texto.toStdString();

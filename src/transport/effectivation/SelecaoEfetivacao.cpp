@@ -233,7 +233,7 @@ QString SqlParcelasDesdobramento(int tipo)
                " cprpg.cprpgcprempparcod, cprpg.cprpgcprcod, cprpg.cprpgcod,"
                " cprpg.cprpg_d_competencia, cpr.cpr_cart_codigo, cpr.cpr_notafiscal,"
                " cprpg.cprpgdvenco, cprpg.cprpg_arq_remessa, cprpg.cprpgbolimpresso,"
-               " cprpg.cprpgsta, cprpg.cprpgfunparcod"
+               " cprpg.cprpgsta, cprpg.cprpgfunparcod, cast(:0 as integer) as carcod"
                " from cprpg join cpr on cpr.cprempparcod = cprpg.cprpgcprempparcod"
                "  and cpr.cprcod = cprpg.cprpgcprcod"
                " left join tc on tc.tccod = cprpg.cprpgtccod"
@@ -241,18 +241,18 @@ QString SqlParcelasDesdobramento(int tipo)
                " left join conta on conta.conta_id = cpr.cpr_conta_id"
                " left join centro_custo on centro_custo.cc_id = cpr.cpr_cc_id"
                " left join ban on ban.bancod = cprpg.cprpgbancod"
-               " where cprpg.cprpgsta = 'A' and cpr.cprempparcod = :0 and ") +
+               " where cprpg.cprpgsta = 'A' and cpr.cprempparcod = :1 and ") +
            origem +
-           QStringLiteral(" = any(cast(:1 as integer[])) order by cpr.cprdocnum, cprpg.cprpgdvenc");
+           QStringLiteral(" = any(cast(:2 as integer[])) order by cpr.cprdocnum, cprpg.cprpgdvenc");
 }
 
-Variant ParametrosParcelasDesdobramento(int empresa, const QList<int> &documentos)
+Variant ParametrosParcelasDesdobramento(int empresa, const QList<int> &documentos, int carregamento)
 {
     QStringList codigos;
     for (int codigo : documentos)
         codigos.append(QString::number(codigo));
     return VarArrayOf(
-        {Variant(empresa),
+        {Variant(carregamento), Variant(empresa),
          Variant(QStringLiteral("{") + codigos.join(QLatin1Char(',')) + QStringLiteral("}"))});
 }
 

@@ -59,8 +59,10 @@ Variant ParametrosResumosEfetivacao(int carregamento);
 // marking column "check", the payment date empty and "parcela" (number-series/instalment, 10
 // characters). Ordered by cprdocnum, cprpgdvenc.
 QString SqlParcelasDesdobramento(int tipo);
-// The documents' company and their codes (bound as one array).
-Variant ParametrosParcelasDesdobramento(int empresa, const QList<int> &documentos);
+// The documents' company, their codes (bound as one array) and the loading, which the rows show
+// as "carcod".
+Variant ParametrosParcelasDesdobramento(int empresa, const QList<int> &documentos,
+                                        int carregamento = 0);
 
 // The cash register of the user's employee record (code 0 and no description when none).
 struct TCaixaEfetivacao

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class TDataSet;
+class TField;
+
+// What the settlement pages share (the counter order's "Efetivação" and the loading
+// effectivation's "Desdobramento"): open instalments marked in memory ("check" 'X', the payment
+// date set on marking) and the documents (`doc` rows) typed to replace them.
+
+// The running count and total of the marked instalments.
+struct TParcelasMarcadas
+{
+    int Quantidade = 0;
+    double Total = 0;
+};
+
+bool ParcelaMarcada(TDataSet &parcelas);
+// Marks or unmarks the current instalment (nothing when it already is so): the payment date is
+// `pagamento` on marking and cleared on unmarking, the row posted, `marcadas` moved by its value.
+void MarcaParcela(TDataSet &parcelas, bool marca, const QDateTime &pagamento,
+                  TParcelasMarcadas &marcadas);
+// Every instalment marked or unmarked from the first row; unmarking all leaves the count and the
+// total at 0 whatever was unmarked by hand before. The cursor ends on the first row.
+void MarcaTodasParcelas(TDataSet &parcelas, bool marca, const QDateTime &pagamento,
+                        TParcelasMarcadas &marcadas);
+
+// The documents' totals, read row by row without moving the cursor (a document being typed
+// counts with what it holds now): how many, the sum of docv − doclanccredcli + docbaicredcli,
+// the client credit used (docbaicredcli) and the return credit launched (docv of the documents
+// whose collection type is of kind "DC", read from `tc`).
+struct TTotaisDocumentos
+{
+    int Quantidade = 0;
+    double Total = 0;
+    double CreditoBaixado = 0;
+    double DevolucaoLancada = 0;
+    bool TemDevolucao = false; // some document is of kind "DC"
+};
+TTotaisDocumentos TotaisDocumentos(TDataSet &documentos);
+
+// The debtor's client credit (`cli.clicred` of the current document's docdevparcod) less the
+// credit the documents use; 0 without documents.
+double CreditoDisponivelCliente(TDataSet &documentos);
+
+// The kind (`tc.tctdoc`) of a collection type, trimmed; empty when unknown.
+QString TipoDocumentoCobranca(int tipoCobranca);
+
+// The defaults of a new document that both pages take from the current instalment: code 0,
+// status "LA", the debtor, representative, account, cost centre, portfolio, invoice text, due
+// and competence dates, the user, no discounts or interest.
+void DocumentoDaParcela(TDataSet &documento, TDataSet &parcela, int usuario);
+
+// A due date before 01/01/1900 refused ("Data de Vencimento não pode ser INFERIOR ao ano de
+// 1900." as a warning, then EAbort): the documents' docdvenc OnValidate.
+void ValidaVencimentoDocumento(TField &vencimento);
+
+// The checks of a document before its post, in order: due date, collection type, account, and
+// with `completo` the cost centre and a value above 0. Returns the refusal text (empty: passes).
+// When it passes: an empty docdvenco takes docdvenc and a bank slip ("BO") without number takes
+// doc_notafiscal.
+QString RecusaDocumento(TDataSet &documento, bool completo);
