@@ -240,6 +240,11 @@ QString ConverteSchemaCTeParaStr(TSchemaCTe v)
     return Codigo(kSchemaCTe, v);
 }
 
+QString NamespaceCTe()
+{
+    return QStringLiteral("http://www.portalfiscal.inf.br/cte");
+}
+
 QString ConverteModeloCTeParaPrefixo(TModeloCTe v)
 {
     const QString prefixo = Codigo(kPrefixoModeloCTe, v);

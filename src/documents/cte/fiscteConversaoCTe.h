@@ -281,6 +281,8 @@ double ConverteVersaoCTeParaNumero(TVersaoCTe v);
 // The schema that validates the service's message (schErro for the URL members).
 TSchemaCTe ConverteServicoCTeParaSchema(TServicoWebCTe v);
 QString ConverteSchemaCTeParaStr(TSchemaCTe v);
+// The CT-e namespace URI of the published layout (every kind and its wrappers).
+QString NamespaceCTe();
 // "CTe", "GTVe", "CTeOS" or "CTeSimp": names the document in sections, files and the root.
 QString ConverteModeloCTeParaPrefixo(TModeloCTe v);
 // versaoModal of infModal: empty beyond the six modals, else the layout version's text.

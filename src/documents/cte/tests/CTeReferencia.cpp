@@ -2,7 +2,10 @@
 
 #include "documents/cte/tests/CTeReferencia.h"
 
-#include <QHash>
+#include "documents/core/FisDFeSSL.h"
+#include "documents/cte/validacao/CTeValidacao.h"
+#include "testsupport/TestPki.h"
+
 #include <QRegularExpression>
 
 #include <iterator>
@@ -387,27 +390,35 @@ const int kQuantidadeVariantesCTe = int(std::size(kVariantesCTe));
 
 TParteModal ParteModalCTe(const QString &xml)
 {
-    static const QRegularExpression re(
-        QStringLiteral(
-            "<infModal versaoModal=\"([^\"]*)\">\\s*<([A-Za-z]+)>(.*)</\\2>\\s*</infModal>"),
-        QRegularExpression::DotMatchesEverythingOption);
-    static const QHash<QString, QString> nomes{
-        {QStringLiteral("rodo"), QStringLiteral("cteModalRodoviario")},
-        {QStringLiteral("rodoOS"), QStringLiteral("cteModalRodoviarioOS")},
-        {QStringLiteral("aereo"), QStringLiteral("cteModalAereo")},
-        {QStringLiteral("aquav"), QStringLiteral("cteModalAquaviario")},
-        {QStringLiteral("ferrov"), QStringLiteral("cteModalFerroviario")},
-        {QStringLiteral("duto"), QStringLiteral("cteModalDutoviario")},
-        {QStringLiteral("multimodal"), QStringLiteral("cteMultiModal")},
-    };
-    const QRegularExpressionMatch m = re.match(xml);
-    if (!m.hasMatch())
+    static const QRegularExpression versao(QStringLiteral("<infModal versaoModal=\"([^\"]*)\""));
+    const QString parte = ExtrairModalCTe(xml);
+    if (parte.isEmpty())
         return {};
-    const QString raiz = m.captured(2);
-    return {QStringLiteral("<") + raiz +
-                QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\">") + m.captured(3) +
-                QStringLiteral("</") + raiz + QStringLiteral(">"),
-            nomes.value(raiz) + QStringLiteral("_v") + m.captured(1) + QStringLiteral(".xsd")};
+    // Without its declaration, as the tests compare and plant faults in it.
+    const QString semDeclaracao = parte.mid(parte.indexOf(QStringLiteral("?>")) + 2);
+    return {semDeclaracao,
+            ObterArquivoSchemaModal(QString(), xml, versao.match(xml).captured(1).toDouble())};
+}
+
+void AplicarVarianteCTe(TCTe &cte, const char *nome)
+{
+    for (int i = 0; i < kQuantidadeVariantesCTe; ++i)
+        if (QByteArray(kVariantesCTe[i].nome) == nome)
+            kVariantesCTe[i].aplicar(cte);
+}
+
+QString EscreverCTeAssinado(TCTe &cte)
+{
+    TCTeXmlWriter w(cte);
+    w.GerarXml();
+    TDFeSSL ssl;
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    ssl.SetArquivoPFX(PkiTeste().Pfx);
+    ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
+    static const QRegularExpression raiz(QStringLiteral("<([A-Za-z]+)[ >]"));
+    const QString elemento = raiz.match(w.Document().SaveToString()).captured(1);
+    return ssl.AssinarXml(w.Document(), elemento, QStringLiteral("infCte"));
 }
 
 TEscritaCTe EscreverCTe(TCTe &cte, const std::function<void(TCTeXmlWriter &)> &ajustar)

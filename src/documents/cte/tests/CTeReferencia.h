@@ -58,6 +58,8 @@ struct TVarianteCTe
 };
 extern const TVarianteCTe kVariantesCTe[];
 extern const int kQuantidadeVariantesCTe;
+// Applies the variant of that name (none when no variant has it).
+void AplicarVarianteCTe(TCTe &cte, const char *nome);
 
 struct TEscritaCTe
 {
@@ -77,5 +79,9 @@ TParteModal ParteModalCTe(const QString &xml);
 
 // Writes the model (options adjusted by the caller) and returns the text and the alerts.
 TEscritaCTe EscreverCTe(TCTe &cte, const std::function<void(TCTeXmlWriter &)> &ajustar = {});
+
+// The document written and signed in place with the test PKI, as the program signs it (the
+// root named after the written kind, the signed element infCte).
+QString EscreverCTeAssinado(TCTe &cte);
 
 } // namespace fiscte

@@ -34,28 +34,16 @@ bool Valida(const QString &xml, const QString &schema, QString &erro)
     return ssl.ValidarSchemaXml(xml, schema, erro);
 }
 
-// The document written and signed in place with the test PKI, as the program signs it.
 QString Assinado(TCTe &cte)
 {
-    TCTeXmlWriter w(cte);
-    w.GerarXml();
-    TDFeSSL ssl;
-    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    ssl.SetArquivoPFX(PkiTeste().Pfx);
-    ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
-    static const QRegularExpression raiz(QStringLiteral("<([A-Za-z]+)[ >]"));
-    const QString elemento = raiz.match(w.Document().SaveToString()).captured(1);
-    return ssl.AssinarXml(w.Document(), elemento, QStringLiteral("infCte"));
+    return EscreverCTeAssinado(cte);
 }
 
 // A reference document of the kit given a tax situation (ICMS20 of the kit's variants).
 template <void (*Preparar)(TCTe &)> void Tributado(TCTe &cte)
 {
     Preparar(cte);
-    for (int i = 0; i < kQuantidadeVariantesCTe; ++i)
-        if (QByteArray(kVariantesCTe[i].nome) == "ICMS20")
-            kVariantesCTe[i].aplicar(cte);
+    AplicarVarianteCTe(cte, "ICMS20");
 }
 
 // The road CT-e carrying a paper invoice and another document beside its NF-e, and billed.
