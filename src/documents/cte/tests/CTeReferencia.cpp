@@ -299,6 +299,60 @@ void IBSCBS(TCTe &c)
     c.imp.vTotDFe = 1515;
 }
 
+// IBS/CBS with every sub-group: deferral, return and reduction in each sphere, the zero-rate
+// group of the CBS, regular taxation, government purchase and the credit reversal.
+void IBSCBSCompleto(TCTe &c)
+{
+    IBSCBS(c);
+    TgIBSCBS &g = c.imp.IBSCBS.gIBSCBS;
+    auto subgrupos = [](auto &esfera) {
+        esfera.gDif.pDif = 10;
+        esfera.gDif.vDif = 0.15;
+        esfera.gDevTrib.pDevTrib = 1;
+        esfera.gDevTrib.vDevTrib = 0.02;
+        esfera.gRed.pRedAliq = 20;
+        esfera.gRed.pAliqEfet = 0.08;
+    };
+    subgrupos(g.gIBSUF);
+    subgrupos(g.gIBSMun);
+    subgrupos(g.gCBS);
+    g.gCBS.gALCZFMCBS.tpALCZFMCBS = TtpALCZFMCBS::tpALCZFMCBS1;
+    g.gCBS.gALCZFMCBS.nProcSuframa = QStringLiteral("123456789");
+    g.gCBS.gALCZFMCBS.pAliqEfetRegCBS = 0.9;
+    g.gCBS.gALCZFMCBS.vTribRegCBS = 13.5;
+    g.gTribRegular.CSTReg = TCSTIBSCBS::cstIBSCBS200;
+    g.gTribRegular.cClassTribReg = QStringLiteral("200001");
+    g.gTribRegular.pAliqEfetRegIBSUF = 0.1;
+    g.gTribRegular.vTribRegIBSUF = 1.5;
+    g.gTribRegular.pAliqEfetRegIBSMun = 0.05;
+    g.gTribRegular.vTribRegIBSMun = 0.75;
+    g.gTribRegular.pAliqEfetRegCBS = 0.9;
+    g.gTribRegular.vTribRegCBS = 13.5;
+    // The purchasing entity's kind alone calls the government group (no reduction: the ide
+    // group stays out).
+    c.ide.gCompraGov.tpEnteGov = TtpEnteGov::tpEnteGov1;
+    g.gTribCompraGov.pAliqIBSUF = 0.1;
+    g.gTribCompraGov.vTribIBSUF = 1.5;
+    g.gTribCompraGov.pAliqIBSMun = 0.05;
+    g.gTribCompraGov.vTribIBSMun = 0.75;
+    g.gTribCompraGov.pAliqCBS = 0.9;
+    g.gTribCompraGov.vTribCBS = 13.5;
+    c.imp.IBSCBS.gEstornoCred.vIBSEstCred = 12.5;
+    c.imp.IBSCBS.gEstornoCred.vCBSEstCred = 7.25;
+}
+
+void PagamentoVinculado(TCTe &c)
+{
+    for (int n = 1; n <= 2; ++n) {
+        TpgtoCollectionItem *p = c.pgtoVinc.pgto.New();
+        p->nPag = n;
+        p->idTransacao = n == 1 ? QStringLiteral("TX-0001") : QString();
+        p->tpMeioPgto = QStringLiteral("17");
+        p->CNPJReceb = QStringLiteral("12.345.678/0001-95");
+        p->CNPJBasePSP = QStringLiteral("98765432");
+    }
+}
+
 void Aereo(TCTe &c)
 {
     c.ide.modal = TModal::mdAereo;
@@ -379,6 +433,8 @@ const TVarianteCTe kVariantesCTe[] = {
     {"ICMSSN", ICMSSN, 0},
     {"PartilhaInterestadual", PartilhaInterestadual, 0},
     {"IBSCBS", IBSCBS, 0},
+    {"IBSCBSCompleto", IBSCBSCompleto, 0},
+    {"PagamentoVinculado", PagamentoVinculado, 0},
     {"Aereo", Aereo, 57},
     {"Aquaviario", Aquaviario, 57},
     {"Ferroviario", Ferroviario, 57},

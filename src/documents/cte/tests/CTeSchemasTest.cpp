@@ -73,6 +73,131 @@ void PrepararCTeDocumentosDiversos(TCTe &cte)
     dup->vDup = Currency(1500);
 }
 
+const QString kChave = QStringLiteral("35241211222333000181550010000012341000012345");
+
+// Units of transport and of cargo on the first NF-e carried, with their seals and shares.
+void Unidades(TInfNFeCollectionItem &nfe)
+{
+    TinfUnidTranspCollectionItem *t = nfe.infUnidTransp.New();
+    t->tpUnidTransp = TUnidTransp::tpUnidTransp1;
+    t->idUnidTransp = QStringLiteral("ABC1D23");
+    t->lacUnidTransp.New()->nLacre = QStringLiteral("LT-1");
+    TinfUnidCargaCollectionItem *dentro = t->infUnidCarga.New();
+    dentro->tpUnidCarga = TUnidCarga::tpUnidCarga1;
+    dentro->idUnidCarga = QStringLiteral("CONT-1");
+    dentro->lacUnidCarga.New()->nLacre = QStringLiteral("LC-1");
+    dentro->qtdRat = 1.5;
+    t->qtdRat = 12.25;
+    TinfUnidCargaCollectionItem *c = nfe.infUnidCarga.New();
+    c->tpUnidCarga = TUnidCarga::tpUnidCarga2;
+    c->idUnidCarga = QStringLiteral("PALETE-7");
+    c->qtdRat = 2;
+}
+
+// The substitute road CT-e 4.00 with every group of the normal document the reference leaves
+// out: cargo units, earlier documents (paper and electronic, and electronic alone), a new
+// vehicle, substitution, the global CT-e and the linked multimodal service.
+void PrepararCTeGruposNormais(TCTe &cte)
+{
+    PrepararCTeRodoviario400(cte);
+    cte.ide.tpCTe = TtpCTe::ctSubstituto;
+    cte.ide.indGlobalizado = TIndicador::indSim;
+    TInfCTeNorm &n = cte.infCTeNorm;
+    Unidades(*n.infDoc.infNFe.GetItem(0));
+    TEmiDocAntCollectionItem *emi = n.docAnt.emiDocAnt.New();
+    emi->CNPJCPF = QStringLiteral("11222333000181");
+    emi->IE = QStringLiteral("123456789012");
+    emi->UF = QStringLiteral("SP");
+    emi->xNome = QStringLiteral("TRANSPORTADORA ANTERIOR LTDA");
+    TIdDocAntCollectionItem *id = emi->idDocAnt.New();
+    TIdDocAntPapCollectionItem *pap = id->idDocAntPap.New();
+    pap->tpDoc = TtpDocAnterior::da07;
+    pap->serie = QStringLiteral("1");
+    pap->subser = QStringLiteral("2");
+    pap->nDoc = QStringLiteral("4567");
+    pap->dEmi = QDateTime(QDate(2024, 12, 1), QTime());
+    id->idDocAntEle.New()->chCTe = kChave;
+    emi->idDocAnt.New()->idDocAntEle.New()->chCTe = kChave;
+    TVeicNovosCollectionItem *v = n.veicNovos.New();
+    v->chassi = QStringLiteral("9BWZZZ377VT004251");
+    v->cCor = QStringLiteral("01");
+    v->xCor = QStringLiteral("BRANCO");
+    v->cMod = QStringLiteral("123456");
+    v->vUnit = Currency(85000);
+    v->vFrete = Currency(750);
+    n.infCteSub.chCte = kChave;
+    n.infCteSub.indAlteraToma = TIndicador::indSim;
+    n.infGlobalizado.xObs = QStringLiteral("CT-E GLOBALIZADO DO DIA");
+    n.infServVinc.infCTeMultimodal.New()->chCTeMultimodal = kChave;
+}
+
+// The batch road CT-e 3.00 as a substitute whose taker had a paper invoice, with cargo units
+// (qtdRat of two places).
+void PrepararCTe300Substituto(TCTe &cte)
+{
+    PrepararCTe300(cte);
+    cte.ide.tpCTe = TtpCTe::ctSubstituto;
+    Unidades(*cte.infCTeNorm.infDoc.infNFe.GetItem(0));
+    TInfCteSub &sub = cte.infCTeNorm.infCteSub;
+    sub.chCte = kChave;
+    TRefNF &nf = sub.tomaICMS.refNF;
+    nf.CNPJCPF = QStringLiteral("11222333000181");
+    nf.mod = QStringLiteral("01");
+    nf.serie = 1;
+    nf.nro = 123456;
+    nf.valor = Currency(1500);
+    nf.dEmi = QDateTime(QDate(2024, 12, 1), QTime());
+}
+
+// The taxed CT-e OS with referenced documents (a BP-e and a paper one), insurance, a
+// substitution and a GTV-e with its components.
+void PrepararCTeOSGrupos(TCTe &cte)
+{
+    Tributado<PrepararCTeOS>(cte);
+    cte.ide.tpCTe = TtpCTe::ctSubstituto;
+    TInfCTeNorm &n = cte.infCTeNorm;
+    n.infDocRef.New()->chBPe = kChave;
+    TinfDocRefCollectionItem *d = n.infDocRef.New();
+    d->nDoc = QStringLiteral("N-778");
+    d->serie = QStringLiteral("1");
+    d->subserie = QStringLiteral("2");
+    d->dEmi = QDateTime(QDate(2024, 12, 1), QTime());
+    d->vDoc = Currency(200);
+    TSegCollectionItem *seg = n.seg.New();
+    seg->respSeg = TrespSeg::rsTomadorServico;
+    seg->xSeg = QStringLiteral("SEGURADORA");
+    seg->nApol = QStringLiteral("AP-1");
+    n.infCteSub.chCte = kChave;
+    TinfGTVeCollectionItem *gtv = n.infGTVe.New();
+    gtv->chCTe = kChave;
+    TinfGTVeCompCollectionItem *comp = gtv->Comp.New();
+    comp->tpComp = TtpCompGTVe::cgOutros;
+    comp->vComp = Currency(50);
+    comp->xComp = QStringLiteral("ESCOLTA");
+}
+
+// The substitute simplified CT-e with cargo units on its NF-e.
+void PrepararCTeSimpSubstituto(TCTe &cte)
+{
+    Tributado<PrepararCTeSimp>(cte);
+    cte.ide.tpCTe = TtpCTe::ctSubstCTeSimp;
+    Unidades(*cte.det.GetItem(0)->infNFe.GetItem(0));
+    cte.infCteSub.chCte = kChave;
+    cte.infCteSub.indAlteraToma = TIndicador::indSim;
+}
+
+void CTeIBSCBSCompleto(TCTe &cte)
+{
+    PrepararCTeRodoviario400(cte);
+    AplicarVarianteCTe(cte, "IBSCBSCompleto");
+}
+
+void CTePagamentoVinculado(TCTe &cte)
+{
+    PrepararCTeRodoviario400(cte);
+    AplicarVarianteCTe(cte, "PagamentoVinculado");
+}
+
 } // namespace
 
 TEST(CTeSchemas, EverySchemaFileCompilesOffline)
@@ -206,6 +331,10 @@ TEST(CTeSchemas, SignedDocumentOfEveryKindAndVariantValidates)
     conferir("GTVe", PrepararGTVe, nullptr, "GTVe_v4.00.xsd");
     conferir("CTeSimp", Tributado<PrepararCTeSimp>, nullptr, "CTeSimp_v4.00.xsd");
     conferir("CTeOS", Tributado<PrepararCTeOS>, nullptr, "CTeOS_v4.00.xsd");
+    conferir("GruposNormais", PrepararCTeGruposNormais, nullptr, "CTe_v4.00.xsd");
+    conferir("CTe300Substituto", PrepararCTe300Substituto, nullptr, "CTe_v3.00.xsd");
+    conferir("CTeOSGrupos", PrepararCTeOSGrupos, nullptr, "CTeOS_v4.00.xsd");
+    conferir("CTeSimpSubstituto", PrepararCTeSimpSubstituto, nullptr, "CTeSimp_v4.00.xsd");
     for (int i = 0; i < kQuantidadeVariantesCTe; ++i) {
         const TVarianteCTe &v = kVariantesCTe[i];
         if (v.modelo == 0 || v.modelo == 57)
@@ -271,6 +400,70 @@ TEST(CTeSchemas, DocumentSchemasRejectPlantedFaults)
          "<chNFe>3524121122233300018155001000001234100001234</chNFe>", "chNFe"},
         {"simplified CT-e: missing total value", Tributado<PrepararCTeSimp>, "CTeSimp_v4.00.xsd",
          "<total><vTPrest>300.00</vTPrest>", "<total>", "vTRec"},
+        // The groups checked element by element beyond the main ones.
+        {"IBS/CBS: deferral without its value", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<vDif>0.15</vDif>", "", "gDif"},
+        {"IBS/CBS: short class of the regular taxation", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<cClassTribReg>200001</cClassTribReg>", "<cClassTribReg>20001</cClassTribReg>",
+         "cClassTribReg"},
+        {"IBS/CBS: government purchase value before its rate", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<pAliqIBSUF>0.1000</pAliqIBSUF><vTribIBSUF>1.50</vTribIBSUF>",
+         "<vTribIBSUF>1.50</vTribIBSUF><pAliqIBSUF>0.1000</pAliqIBSUF>", "vTribIBSUF"},
+        {"IBS/CBS: reversal over its size", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<vIBSEstCred>12.50</vIBSEstCred>", "<vIBSEstCred>123456.50</vIBSEstCred>", "vIBSEstCred"},
+        {"IBS/CBS: bad zero-rate kind", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<tpALCZFMCBS>1</tpALCZFMCBS>", "<tpALCZFMCBS>3</tpALCZFMCBS>", "tpALCZFMCBS"},
+        {"cargo units: bad transport unit kind", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<tpUnidTransp>1</tpUnidTransp>", "<tpUnidTransp>8</tpUnidTransp>", "tpUnidTransp"},
+        {"cargo units: share of four places", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<qtdRat>1.500</qtdRat>", "<qtdRat>1.5000</qtdRat>", "qtdRat"},
+        {"earlier documents: a third group of one issuer", PrepararCTeGruposNormais,
+         "CTe_v4.00.xsd", "</idDocAnt></emiDocAnt>",
+         "</idDocAnt><idDocAnt><idDocAntEle><chCTe>35241211222333000181550010000012341000012345</"
+         "chCTe></idDocAntEle></idDocAnt>"
+         "</emiDocAnt>",
+         "idDocAnt"},
+        {"earlier documents: 43-digit key", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<idDocAntEle><chCTe>35241211222333000181550010000012341000012345</chCTe>",
+         "<idDocAntEle><chCTe>3524121122233300018155001000001234100001234</chCTe>", "chCTe"},
+        {"earlier documents: issuer without UF", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<UF>SP</UF><xNome>TRANSPORTADORA", "<xNome>TRANSPORTADORA", "xNome"},
+        {"new vehicle: short chassis", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<chassi>9BWZZZ377VT004251</chassi>", "<chassi>9BWZZZ377VT00425</chassi>", "chassi"},
+        {"substitution 4.00: the taker's document of 3.00", PrepararCTeGruposNormais,
+         "CTe_v4.00.xsd", "<indAlteraToma>1</indAlteraToma></infCteSub>",
+         "<tomaICMS><refNFe>35241211222333000181550010000012341000012345</refNFe></"
+         "tomaICMS><indAlteraToma>1</indAlteraToma></infCteSub>",
+         "tomaICMS"},
+        {"global CT-e: short remark", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<xObs>CT-E GLOBALIZADO DO DIA</xObs>", "<xObs>GLOBAL</xObs>", "xObs"},
+        {"linked service: 43-digit key", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<chCTeMultimodal>35241211222333000181550010000012341000012345</chCTeMultimodal>",
+         "<chCTeMultimodal>3524121122233300018155001000001234100001234</chCTeMultimodal>",
+         "chCTeMultimodal"},
+        {"linked payment: short PSP root", CTePagamentoVinculado, "CTe_v4.00.xsd",
+         "<CNPJBasePSP>98765432</CNPJBasePSP>", "<CNPJBasePSP>9876543</CNPJBasePSP>",
+         "CNPJBasePSP"},
+        {"linked payment: no transaction id", CTePagamentoVinculado, "CTe_v4.00.xsd",
+         "<pgto nPag=\"1\" idTransacao=\"TX-0001\">", "<pgto nPag=\"1\">", "pgto"},
+        {"CT-e 3.00 substitution: paper invoice without number", PrepararCTe300Substituto,
+         "CTe_v3.00.xsd", "<nro>123456</nro>", "", "valor"},
+        {"CT-e 3.00: share over five digits", PrepararCTe300Substituto, "CTe_v3.00.xsd",
+         "<qtdRat>1.50</qtdRat>", "<qtdRat>123.500</qtdRat>", "qtdRat"},
+        {"CT-e OS: BP-e key with a number", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<chBPe>35241211222333000181550010000012341000012345</chBPe>",
+         "<chBPe>35241211222333000181550010000012341000012345</chBPe><nDoc>1</nDoc>", "nDoc"},
+        {"CT-e OS: referenced document without date", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<dEmi>2024-12-01</dEmi><vDoc>200.00</vDoc>", "<vDoc>200.00</vDoc>", "vDoc"},
+        {"CT-e OS: bad insurance party", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<respSeg>5</respSeg>", "<respSeg>6</respSeg>", "respSeg"},
+        {"CT-e OS: bad GTV-e component kind", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<tpComp>6</tpComp>", "<tpComp>7</tpComp>", "tpComp"},
+        {"CT-e OS: substitution with a 43-digit key", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<infCteSub><chCte>35241211222333000181550010000012341000012345</chCte>",
+         "<infCteSub><chCte>3524121122233300018155001000001234100001234</chCte>", "chCte"},
+        {"simplified CT-e: bad taker-change flag", PrepararCTeSimpSubstituto, "CTeSimp_v4.00.xsd",
+         "<indAlteraToma>1</indAlteraToma>", "<indAlteraToma>0</indAlteraToma>", "indAlteraToma"},
     };
     RegistrarPastaSchemas(PastaSchemasCTeTeste());
     for (const Caso &c : casos) {
