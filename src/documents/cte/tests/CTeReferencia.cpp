@@ -299,6 +299,27 @@ void IBSCBS(TCTe &c)
     c.imp.vTotDFe = 1515;
 }
 
+const QString kChaveGrupos = QStringLiteral("35241211222333000181550010000012341000012345");
+
+// Units of transport and of cargo on an NF-e carried, with their seals and shares.
+void Unidades(TInfNFeCollectionItem &nfe)
+{
+    TinfUnidTranspCollectionItem *t = nfe.infUnidTransp.New();
+    t->tpUnidTransp = TUnidTransp::tpUnidTransp1;
+    t->idUnidTransp = QStringLiteral("ABC1D23");
+    t->lacUnidTransp.New()->nLacre = QStringLiteral("LT-1");
+    TinfUnidCargaCollectionItem *dentro = t->infUnidCarga.New();
+    dentro->tpUnidCarga = TUnidCarga::tpUnidCarga1;
+    dentro->idUnidCarga = QStringLiteral("CONT-1");
+    dentro->lacUnidCarga.New()->nLacre = QStringLiteral("LC-1");
+    dentro->qtdRat = 1.5;
+    t->qtdRat = 12.25;
+    TinfUnidCargaCollectionItem *c = nfe.infUnidCarga.New();
+    c->tpUnidCarga = TUnidCarga::tpUnidCarga2;
+    c->idUnidCarga = QStringLiteral("PALETE-7");
+    c->qtdRat = 2;
+}
+
 // IBS/CBS with every sub-group: deferral, return and reduction in each sphere, the zero-rate
 // group of the CBS, regular taxation, government purchase and the credit reversal.
 void IBSCBSCompleto(TCTe &c)
@@ -443,6 +464,100 @@ const TVarianteCTe kVariantesCTe[] = {
     {"RodoviarioLotacao", RodoviarioLotacao, 57},
 };
 const int kQuantidadeVariantesCTe = int(std::size(kVariantesCTe));
+
+// The substitute road CT-e 4.00 with every group of the normal document the reference leaves
+// out: cargo units, earlier documents (paper and electronic, and electronic alone), a new
+// vehicle, substitution, the global CT-e and the linked multimodal service.
+void PrepararCTeGruposNormais(TCTe &cte)
+{
+    PrepararCTeRodoviario400(cte);
+    cte.ide.tpCTe = TtpCTe::ctSubstituto;
+    cte.ide.indGlobalizado = TIndicador::indSim;
+    TInfCTeNorm &n = cte.infCTeNorm;
+    Unidades(*n.infDoc.infNFe.GetItem(0));
+    TEmiDocAntCollectionItem *emi = n.docAnt.emiDocAnt.New();
+    emi->CNPJCPF = QStringLiteral("11222333000181");
+    emi->IE = QStringLiteral("123456789012");
+    emi->UF = QStringLiteral("SP");
+    emi->xNome = QStringLiteral("TRANSPORTADORA ANTERIOR LTDA");
+    TIdDocAntCollectionItem *id = emi->idDocAnt.New();
+    TIdDocAntPapCollectionItem *pap = id->idDocAntPap.New();
+    pap->tpDoc = TtpDocAnterior::da07;
+    pap->serie = QStringLiteral("1");
+    pap->subser = QStringLiteral("2");
+    pap->nDoc = QStringLiteral("4567");
+    pap->dEmi = QDateTime(QDate(2024, 12, 1), QTime());
+    id->idDocAntEle.New()->chCTe = kChaveGrupos;
+    emi->idDocAnt.New()->idDocAntEle.New()->chCTe = kChaveGrupos;
+    TVeicNovosCollectionItem *v = n.veicNovos.New();
+    v->chassi = QStringLiteral("9BWZZZ377VT004251");
+    v->cCor = QStringLiteral("01");
+    v->xCor = QStringLiteral("BRANCO");
+    v->cMod = QStringLiteral("123456");
+    v->vUnit = Currency(85000);
+    v->vFrete = Currency(750);
+    n.infCteSub.chCte = kChaveGrupos;
+    n.infCteSub.indAlteraToma = TIndicador::indSim;
+    n.infGlobalizado.xObs = QStringLiteral("CT-E GLOBALIZADO DO DIA");
+    n.infServVinc.infCTeMultimodal.New()->chCTeMultimodal = kChaveGrupos;
+}
+
+// The batch road CT-e 3.00 as a substitute whose taker had a paper invoice, with cargo units
+// (qtdRat of two places).
+void PrepararCTe300Substituto(TCTe &cte)
+{
+    PrepararCTe300(cte);
+    cte.ide.tpCTe = TtpCTe::ctSubstituto;
+    Unidades(*cte.infCTeNorm.infDoc.infNFe.GetItem(0));
+    TInfCteSub &sub = cte.infCTeNorm.infCteSub;
+    sub.chCte = kChaveGrupos;
+    TRefNF &nf = sub.tomaICMS.refNF;
+    nf.CNPJCPF = QStringLiteral("11222333000181");
+    nf.mod = QStringLiteral("01");
+    nf.serie = 1;
+    nf.nro = 123456;
+    nf.valor = Currency(1500);
+    nf.dEmi = QDateTime(QDate(2024, 12, 1), QTime());
+}
+
+// The taxed CT-e OS with referenced documents (a BP-e and a paper one), insurance, a
+// substitution and a GTV-e with its components.
+void PrepararCTeOSGrupos(TCTe &cte)
+{
+    PrepararCTeOS(cte);
+    AplicarVarianteCTe(cte, "ICMS20");
+    cte.ide.tpCTe = TtpCTe::ctSubstituto;
+    TInfCTeNorm &n = cte.infCTeNorm;
+    n.infDocRef.New()->chBPe = kChaveGrupos;
+    TinfDocRefCollectionItem *d = n.infDocRef.New();
+    d->nDoc = QStringLiteral("N-778");
+    d->serie = QStringLiteral("1");
+    d->subserie = QStringLiteral("2");
+    d->dEmi = QDateTime(QDate(2024, 12, 1), QTime());
+    d->vDoc = Currency(200);
+    TSegCollectionItem *seg = n.seg.New();
+    seg->respSeg = TrespSeg::rsTomadorServico;
+    seg->xSeg = QStringLiteral("SEGURADORA");
+    seg->nApol = QStringLiteral("AP-1");
+    n.infCteSub.chCte = kChaveGrupos;
+    TinfGTVeCollectionItem *gtv = n.infGTVe.New();
+    gtv->chCTe = kChaveGrupos;
+    TinfGTVeCompCollectionItem *comp = gtv->Comp.New();
+    comp->tpComp = TtpCompGTVe::cgOutros;
+    comp->vComp = Currency(50);
+    comp->xComp = QStringLiteral("ESCOLTA");
+}
+
+// The substitute simplified CT-e with cargo units on its NF-e.
+void PrepararCTeSimpSubstituto(TCTe &cte)
+{
+    PrepararCTeSimp(cte);
+    AplicarVarianteCTe(cte, "ICMS20");
+    cte.ide.tpCTe = TtpCTe::ctSubstCTeSimp;
+    Unidades(*cte.det.GetItem(0)->infNFe.GetItem(0));
+    cte.infCteSub.chCte = kChaveGrupos;
+    cte.infCteSub.indAlteraToma = TIndicador::indSim;
+}
 
 TParteModal ParteModalCTe(const QString &xml)
 {

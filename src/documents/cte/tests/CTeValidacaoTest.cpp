@@ -4,6 +4,7 @@
 #include "documents/cte/validacao/CTeValidacao.h"
 #include "documents/core/FisDFe.h"
 #include "documents/cte/tests/CTeReferencia.h"
+#include "documents/nfe/tests/NotasReferencia.h"
 #include "testsupport/CaminhosTeste.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,12 @@ TEST_F(CTeValidacao, SignedDocumentOfEveryKindPasses)
         {"CT-e OS of valuables (no modal)", CTeOSValores, nullptr},
         {"GTV-e", PrepararGTVe, nullptr},
         {"simplified CT-e", PrepararCTeSimp, "ICMS20"},
+        {"road CT-e, every IBS/CBS group", PrepararCTeRodoviario400, "IBSCBSCompleto"},
+        {"road CT-e, linked payments", PrepararCTeRodoviario400, "PagamentoVinculado"},
+        {"substitute road CT-e, every normal group", PrepararCTeGruposNormais, nullptr},
+        {"substitute CT-e 3.00", PrepararCTe300Substituto, nullptr},
+        {"CT-e OS, every group", PrepararCTeOSGrupos, nullptr},
+        {"substitute simplified CT-e", PrepararCTeSimpSubstituto, nullptr},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -192,6 +199,7 @@ TEST_F(CTeValidacao, SignedDocumentOfEveryKindPasses)
         c.preparar(cte);
         if (c.variante)
             AplicarVarianteCTe(cte, c.variante);
+        EXPECT_TRUE(AlertasIguais(EscreverCTe(cte).alertas, {}));
         const QString xml = EscreverCTeAssinado(cte);
         EXPECT_EQ(Validar(cte, xml), QString()) << xml.toStdString();
     }
