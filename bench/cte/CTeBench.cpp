@@ -1,17 +1,19 @@
 // The CT-e writer on a large road CT-e 4.00 (2,000 NF-e keys, 990 ObsCont) against its floor:
 // the same document written straight on TFisXmlWriter with every value already text; and the
-// validation of that document, signed, and of its modal part against our schemas, against one
-// validation of the same text against the document schema alone. Both sides alternate round by
+// validation of that document, signed, through the validation service (its modal part, then the
+// document, against our schemas), against one validation of the same text against the document
+// schema alone. Both sides alternate round by
 // round.
 
 #include "../common/RodadasAlternadas.h"
+#include "documents/core/FisDFe.h"
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/FisXmlDocument.h"
 #include "documents/cte/tests/CTeReferencia.h"
+#include "documents/cte/validacao/CTeValidacao.h"
 #include "platform/files/XmlSchema.h"
 #include "testsupport/CaminhosTeste.h"
-#include "testsupport/TestPki.h"
 
 #include <QCoreApplication>
 
@@ -152,18 +154,14 @@ void BM_ValidarContraSchemaDocumento(benchmark::State &state)
     // layout allows (990 are written with an alert, and a schema rightly refuses them).
     TCTe cte;
     PrepararGrande(cte, 10);
-    TDFeSSL ssl;
-    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    ssl.SetArquivoPFX(PkiTeste().Pfx);
-    ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
-    QString xml;
-    {
-        TCTeXmlWriter w(cte);
-        w.GerarXml();
-        xml = ssl.AssinarXml(w.Document(), QStringLiteral("CTe"), QStringLiteral("infCte"));
-    }
+    const QString xml = EscreverCTeAssinado(cte);
+    // The validation service as the document list runs it: the component's schema folder,
+    // locator and validator.
+    TFisDFe componente;
+    componente.Configuracoes().ArquivosConf().SetPathSchemas(pasta);
+    componente.Configuracoes().GeralConf().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     RegistrarPastaSchemas(pasta);
+    TMensagensValidacaoCTe mensagens;
     QString erro;
     bool valido[2] = {true, true};
     TRodadasAlternadas rodadas("documento_e_modal", "so_documento");
@@ -171,10 +169,12 @@ void BM_ValidarContraSchemaDocumento(benchmark::State &state)
         rodadas.Rodada(
             state,
             [&] {
-                const TParteModal modal = ParteModalCTe(xml);
-                valido[0] = ssl.ValidarSchemaXml(xml, schemaDocumento, erro) &&
-                            ssl.ValidarSchemaXml(modal.parte,
-                                                 pasta + QLatin1Char('/') + modal.schema, erro);
+                try {
+                    ValidarCTe(componente, cte, xml, QString(), mensagens);
+                } catch (const EFisCTeException &) {
+                    valido[0] = false;
+                    erro = mensagens.MensagemCompleta;
+                }
             },
             [&] { valido[1] = ValidarXmlSchema(xml, schemaDocumento).isEmpty(); });
     }
