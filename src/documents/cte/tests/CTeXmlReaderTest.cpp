@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace fiscte {
@@ -171,6 +173,48 @@ TEST(CTeXmlReader, WriteReadWriteGivesTheSameText)
         }
     }
     EXPECT_GE(comparados, 25);
+}
+
+// Every reference document of layout 3.00 and 4.00 with every variant written for its kind, and
+// the documents that fill every other group, come back as the same text.
+TEST(CTeXmlReader, WholeDocumentsOfEveryKindComeBackTheSame)
+{
+    struct Caso
+    {
+        const char *nome;
+        void (*preparar)(TCTe &);
+    };
+    std::vector<Caso> casos;
+    for (const TReferenciaCTe &r : kReferenciasCTe)
+        if (QByteArray(r.nome) != "CTe200") // 2.00's dangerous goods in infCTeNorm are not read
+            casos.push_back({r.nome, r.preparar});
+    casos.push_back({"GruposNormais", PrepararCTeGruposNormais});
+    casos.push_back({"CTe300Substituto", PrepararCTe300Substituto});
+    casos.push_back({"CTeOSGrupos", PrepararCTeOSGrupos});
+    casos.push_back({"CTeSimpSubstituto", PrepararCTeSimpSubstituto});
+    int comparados = 0;
+    for (const Caso &c : casos) {
+        for (int i = -1; i < kQuantidadeVariantesCTe; ++i) {
+            TCTe cte;
+            c.preparar(cte);
+            if (i >= 0) {
+                const TVarianteCTe &v = kVariantesCTe[i];
+                if (cte.ide.mod == 64 || (v.modelo != 0 && v.modelo != cte.ide.mod) ||
+                    (v.modelo != 0 && cte.ide.tpCTe != TtpCTe::ctNormal &&
+                     cte.ide.tpCTe != TtpCTe::ctSubstituto))
+                    continue;
+                v.aplicar(cte);
+            }
+            SCOPED_TRACE(std::string(c.nome) + " / " + (i >= 0 ? kVariantesCTe[i].nome : "-"));
+            TIdaVolta r = IdaVolta(cte);
+            static const QRegularExpression compraGov(
+                QStringLiteral("<gTribCompraGov>.*</gTribCompraGov>"));
+            r.primeira.remove(compraGov);
+            EXPECT_EQ(Diferenca(r.segunda, r.primeira), std::string());
+            ++comparados;
+        }
+    }
+    EXPECT_GE(comparados, 60);
 }
 
 TEST(CTeXmlReader, ProcessedDocumentBringsItsProtocolABareOneLeavesIt)

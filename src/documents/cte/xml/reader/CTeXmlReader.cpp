@@ -126,13 +126,21 @@ bool TCTeXmlReader::LerXml()
         LerCompl(FilhoLocal(inf, "compl"));
         LerEmit(FilhoLocal(inf, "emit"));
         LerToma(FilhoLocal(inf, "toma"));
-        // The simplified CT-e's cargo, items, modal, billing and substitution are read with the
-        // normal document's groups (not built yet).
+        LerInfCarga(FilhoLocal(inf, "infCarga"), CTe->infCarga);
+        LerDet(inf);
+        if (TNo modal = FilhoLocal(inf, "infModal")) {
+            LerRodo(FilhoLocal(modal, "rodo"), CTe->infModal.rodo);
+            LerAereo(FilhoLocal(modal, "aereo"), CTe->infModal.aereo);
+            LerAquav(FilhoLocal(modal, "aquav"), CTe->infModal.aquav);
+        }
+        LerCobr(FilhoLocal(inf, "cobr"), CTe->cobr);
+        LerInfCteSub(FilhoLocal(inf, "infCteSub"), CTe->infCteSub);
         LerImp(FilhoLocal(inf, "imp"));
         LerPgtoVinc(Filho(inf, "pgtoVinc"));
         if (TNo total = FilhoLocal(inf, "total")) {
             CTe->total.vTPrest = Valor(total, "vTPrest");
             CTe->total.vTRec = Valor(total, "vTRec");
+            // Read for the substitute too: the writer writes it for both.
             CTe->imp.vTotDFe = Numero(total, "vTotDFe");
         }
     } else if (CTe->ide.mod == 57) {
@@ -145,6 +153,7 @@ bool TCTeXmlReader::LerXml()
         LerVPrest(FilhoLocal(inf, "vPrest"));
         LerImp(FilhoLocal(inf, "imp"));
         LerPgtoVinc(Filho(inf, "pgtoVinc"));
+        LerInfCTeNorm(FilhoLocal(inf, "infCTeNorm"));
         LerComplementoAnulacao(inf);
     } else {
         LerCompl(FilhoLocal(inf, "compl"));
@@ -153,6 +162,7 @@ bool TCTeXmlReader::LerXml()
         LerVPrest(FilhoLocal(inf, "vPrest"));
         LerImp(FilhoLocal(inf, "imp"));
         LerPgtoVinc(Filho(inf, "pgtoVinc"));
+        LerInfCTeNorm(FilhoLocal(inf, "infCTeNorm"));
         // The CT-e OS takes the complement reference but no voiding group.
         TInfCteAnu anulacao = CTe->infCteAnu;
         LerComplementoAnulacao(inf);

@@ -77,6 +77,25 @@ private:
     void LerPgtoVinc(TNo no);
     void LerDetGTV(TNo no);
 
+    // The normal content, its cargo, documents, modals and the simplified CT-e's own groups.
+    void LerInfCTeNorm(TNo no);
+    void LerInfCarga(TNo no, TInfCarga &c);
+    void LerInfDoc(TNo no);
+    void LerUnidadesTransp(TNo pai, TinfUnidTranspCollection &lista);
+    void LerUnidadesCarga(TNo pai, TinfUnidCargaCollection &lista);
+    void LerInfNFe(TNo pai, TInfNFeCollection &lista);
+    void LerDocAnt(TNo no);
+    void LerCobr(TNo no, TCobr &c);
+    void LerInfCteSub(TNo no, TInfCteSub &s);
+    void LerRodo(TNo no, TRodo &r);
+    void LerRodoOS(TNo no);
+    void LerAereo(TNo no, TAereo &a);
+    void LerAquav(TNo no, TAquav &a);
+    void LerFerrov(TNo no);
+    void LerDuto(TNo no);
+    void LerMultimodal(TNo no);
+    void LerDet(TNo inf);
+
     // Values and taxes.
     void LerVPrest(TNo no);
     void LerImp(TNo no);
