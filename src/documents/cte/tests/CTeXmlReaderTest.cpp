@@ -7,6 +7,7 @@
 #include "documents/cte/tests/CTeReferencia.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <vector>
@@ -335,6 +336,127 @@ TEST(CTeXmlReader, EditedTextsReadAsTheRulesSay)
         EXPECT_EQ(c.pgtoVinc.pgto.Count(), 4);
         EXPECT_EQ(c.vPrest.Comp.Count(), modelo.vPrest.Comp.Count());
         EXPECT_EQ(c.infCteCompLista.Count(), 2);
+    }
+}
+
+// Cases of the normal content and the simplified CT-e on written documents edited in place.
+TEST(CTeXmlReader, NormalContentEditedTextsReadAsTheRulesSay)
+{
+    auto escrito = [](void (*preparar)(TCTe &)) {
+        TCTe cte;
+        preparar(cte);
+        return EscreverCTe(cte).xml;
+    };
+    auto editado = [](QString xml, const QString &de, const QString &para) {
+        EXPECT_TRUE(xml.contains(de)) << de.toStdString();
+        return xml.replace(de, para);
+    };
+    const QString grupos = escrito(PrepararCTeGruposNormais);
+    {
+        SCOPED_TRACE("three seals belong to the one unit load that holds them");
+        TCTe c;
+        ASSERT_EQ(
+            Ler(&c, editado(grupos,
+                            QStringLiteral("<lacUnidCarga><nLacre>LC-1</nLacre></lacUnidCarga>"),
+                            QStringLiteral("<lacUnidCarga><nLacre>A</nLacre></lacUnidCarga>"
+                                           "<lacUnidCarga><nLacre>B</nLacre></lacUnidCarga>"
+                                           "<lacUnidCarga><nLacre>C</nLacre></lacUnidCarga>"))),
+            QString());
+        const TInfNFeCollectionItem &nfe = *c.infCTeNorm.infDoc.infNFe.GetItem(0);
+        ASSERT_EQ(nfe.infUnidTransp.Count(), 1);
+        const TinfUnidCargaCollectionItem &dentro =
+            *nfe.infUnidTransp.GetItem(0)->infUnidCarga.GetItem(0);
+        ASSERT_EQ(dentro.lacUnidCarga.Count(), 3);
+        EXPECT_EQ(dentro.lacUnidCarga.GetItem(2)->nLacre, QStringLiteral("C"));
+        EXPECT_EQ(nfe.infUnidTransp.GetItem(0)->lacUnidTransp.Count(), 1);
+        ASSERT_EQ(nfe.infUnidCarga.Count(), 1);
+        EXPECT_EQ(nfe.infUnidCarga.GetItem(0)->lacUnidCarga.Count(), 0);
+    }
+    {
+        SCOPED_TRACE("an empty chave takes chNFe; cUnid 01 is the second unit; lota 1 and absent");
+        TCTe c;
+        QString xml = editado(
+            grupos,
+            QStringLiteral("<infNFe><chave>35241211222333000181550010000012341000012345</chave>"),
+            QStringLiteral("<infNFe><chave></chave><chNFe>CH-NFE</chNFe>"));
+        ASSERT_TRUE(xml.contains(QStringLiteral("<cUnid>01</cUnid>")));
+        ASSERT_EQ(Ler(&c, editado(xml, QStringLiteral("</RNTRC>"),
+                                  QStringLiteral("</RNTRC><lota>1</lota>"))),
+                  QString());
+        EXPECT_EQ(c.infCTeNorm.infDoc.infNFe.GetItem(0)->chave, QStringLiteral("CH-NFE"));
+        EXPECT_EQ(c.infCTeNorm.infCarga.infQ.GetItem(0)->cUnid, TUnidMed::umKG);
+        EXPECT_EQ(c.infCTeNorm.rodo.lota, Tlota::ltSim);
+        ASSERT_EQ(Ler(&c, grupos), QString());
+        EXPECT_EQ(c.infCTeNorm.rodo.lota, Tlota::ltNao);
+        EXPECT_EQ(Ler(&c, editado(grupos, QStringLiteral("<cUnid>01</cUnid>"),
+                                  QStringLiteral("<cUnid>K</cUnid>"))),
+                  QStringLiteral("Conteúdo inválido em cUnid: \"K\" não é um número inteiro."));
+    }
+    {
+        SCOPED_TRACE("a vehicle's internal code keeps its number");
+        TCTe c;
+        ASSERT_EQ(
+            Ler(&c, editado(grupos, QStringLiteral("</RNTRC>"),
+                            QStringLiteral("</RNTRC><veic><cInt>007A</cInt><placa>ABC1234</placa>"
+                                           "<tpRod>01</tpRod><tpCar>02</tpCar></veic>"))),
+            QString());
+        ASSERT_EQ(c.infCTeNorm.rodo.veic.Count(), 1);
+        EXPECT_EQ(c.infCTeNorm.rodo.veic.GetItem(0)->cInt, QStringLiteral("7"));
+    }
+    {
+        SCOPED_TRACE("a second read doubles insurance and GTV-e only");
+        const QString os = escrito(PrepararCTeOSGrupos);
+        TCTe c;
+        ASSERT_EQ(Ler(&c, os), QString());
+        ASSERT_EQ(Ler(&c, os), QString());
+        EXPECT_EQ(c.infCTeNorm.seg.Count(), 2);
+        EXPECT_EQ(c.infCTeNorm.infGTVe.Count(), 2);
+        EXPECT_EQ(c.infCTeNorm.infDocRef.Count(), 2);
+    }
+    {
+        SCOPED_TRACE("the simplified CT-e's billing and partly carried NF-e");
+        const QString simp = escrito(PrepararCTeSimpSubstituto);
+        TCTe c;
+        c.infCTeNorm.cobr.fat.nFat = QStringLiteral("ANTES");
+        QString xml =
+            editado(simp, QStringLiteral("<infCteSub>"),
+                    QStringLiteral("<cobr><fat><nFat>F-9</nFat></fat></cobr><infCteSub>"));
+        xml = editado(xml, QStringLiteral("</infNFe></det>"),
+                      QStringLiteral("</infNFe><infDocAnt><chCTe>CT</chCTe><tpPrest>2</tpPrest>"
+                                     "<infNFeTranspParcial><chNFe>A</chNFe></infNFeTranspParcial>"
+                                     "<infNFeTranspParcial><chNFe>B</chNFe></infNFeTranspParcial>"
+                                     "</infDocAnt></det>"));
+        ASSERT_EQ(Ler(&c, xml), QString());
+        EXPECT_EQ(c.cobr.fat.nFat, QStringLiteral("F-9"));
+        EXPECT_EQ(c.infCTeNorm.cobr.fat.nFat, QStringLiteral("ANTES"));
+        const TinfDocAntCollectionItem &ant = *c.det.GetItem(0)->infDocAnt.GetItem(0);
+        EXPECT_EQ(ant.tpPrest, TtpPrest::ptParcial);
+        ASSERT_EQ(ant.infNFeTranspParcial.Count(), 2);
+        EXPECT_EQ(ant.infNFeTranspParcial.GetItem(0)->chNFe, QStringLiteral("A"));
+        EXPECT_EQ(ant.infNFeTranspParcial.GetItem(1)->chNFe, QStringLiteral("B"));
+    }
+}
+
+// A text from outside with a DOCTYPE or an external entity ends with the safe parse's message
+// and reads no file.
+TEST(CTeXmlReader, HostileTextsEndQuicklyWithAClearError)
+{
+    const char *textos[] = {
+        "<!DOCTYPE CTe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><CTe><infCte Id=\"&x;\" "
+        "versao=\"4.00\"/></CTe>",
+        "<!DOCTYPE CTe [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><CTe>&c;</CTe>",
+    };
+    for (const char *texto : textos) {
+        SCOPED_TRACE(texto);
+        QElapsedTimer relogio;
+        relogio.start();
+        TCTe c;
+        const QString msg = Ler(&c, QString::fromLatin1(texto));
+        EXPECT_FALSE(msg.isEmpty());
+        EXPECT_FALSE(msg.contains(QStringLiteral("root:")));
+        EXPECT_TRUE(c.infCte.Id.isEmpty());
+        EXPECT_LT(relogio.elapsed(), 1000);
     }
 }
 
