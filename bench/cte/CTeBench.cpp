@@ -2,8 +2,8 @@
 // the same document written straight on TFisXmlWriter with every value already text; and the
 // validation of that document, signed, through the validation service (its modal part, then the
 // document, against our schemas), against one validation of the same text against the document
-// schema alone. Both sides alternate round by
-// round.
+// schema alone; and the reader on the processed document against the safe parse of the same
+// text. Both sides alternate round by round.
 
 #include "../common/RodadasAlternadas.h"
 #include "documents/core/FisDFe.h"
@@ -12,6 +12,7 @@
 #include "documents/core/FisXmlDocument.h"
 #include "documents/cte/tests/CTeReferencia.h"
 #include "documents/cte/validacao/CTeValidacao.h"
+#include "documents/cte/xml/reader/CTeXmlReader.h"
 #include "platform/files/XmlSchema.h"
 #include "testsupport/CaminhosTeste.h"
 
@@ -187,6 +188,43 @@ BENCHMARK(BM_ValidarContraSchemaDocumento)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The reader on the processed document of the same road CT-e (2,000 NF-e keys, 990 ObsCont)
+// against the safe parse of the same text alone (the reader's own first step).
+void BM_LerXmlContraParse(benchmark::State &state)
+{
+    TCTe cte;
+    PrepararGrande(cte);
+    cte.procCTe.nProt = QStringLiteral("135240000000001");
+    cte.procCTe.cStat = 100;
+    cte.procCTe.xMotivo = QStringLiteral("Autorizado o uso do CT-e");
+    TCTeXmlWriter w(cte);
+    w.GerarXml();
+    const QString xml = w.Document().SaveToString();
+    bool lido = false;
+    TRodadasAlternadas rodadas("leitor", "parse");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                TCTe destino;
+                TCTeXmlReader leitor(&destino);
+                leitor.Arquivo = xml;
+                leitor.LerXml();
+                lido = destino.infCTeNorm.infDoc.infNFe.Count() == 2000 &&
+                       destino.Compl.ObsCont.Count() == 990 && destino.procCTe.cStat == 100;
+            },
+            [&] {
+                TFisXmlDocument doc;
+                doc.LoadFromString(xml);
+            });
+    }
+    if (!lido)
+        state.SkipWithError("o documento não foi lido inteiro");
+    state.counters["bytes"] = double(xml.size());
+    rodadas.Registra(state);
+}
+BENCHMARK(BM_LerXmlContraParse)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
