@@ -6,6 +6,7 @@
 #include "documents/core/fis/EFisException.h"
 #include "documents/cte/tests/CTeReferencia.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/TestPki.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -457,6 +458,45 @@ TEST(CTeXmlReader, HostileTextsEndQuicklyWithAClearError)
         EXPECT_FALSE(msg.contains(QStringLiteral("root:")));
         EXPECT_TRUE(c.infCte.Id.isEmpty());
         EXPECT_LT(relogio.elapsed(), 1000);
+    }
+}
+
+// A signed document read back writes its signature again as signed; a signature without its
+// SignedInfo or KeyInfo is read without error and leaves those values as they were.
+TEST(CTeXmlReader, SignatureReadBackAndPartialSignatures)
+{
+    TCTe modelo;
+    PrepararCTeRodoviario400(modelo);
+    const QString assinado = EscreverCTeAssinado(modelo);
+    TCTe lido;
+    ASSERT_EQ(Ler(&lido, assinado), QString());
+    EXPECT_FALSE(lido.signature.SignatureValue.isEmpty());
+    EXPECT_EQ(lido.signature.URI, QStringLiteral("#") + lido.infCte.Id);
+    // Written back from the model read, the document still carries a signature that verifies
+    // (empty elements may be written in their other form, which canonicalisation ignores).
+    const QString reescrito = EscreverCTe(lido).xml;
+    QString saida;
+    EXPECT_TRUE(XmlSecVerifica(assinado, QStringLiteral("infCte"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(XmlSecVerifica(reescrito, QStringLiteral("infCte"), &saida)) << saida.toStdString();
+
+    static const QRegularExpression signedInfo(QStringLiteral("<SignedInfo>.*</SignedInfo>"));
+    static const QRegularExpression keyInfo(QStringLiteral("<KeyInfo>.*</KeyInfo>"));
+    for (const QRegularExpression *fora : {&signedInfo, &keyInfo}) {
+        SCOPED_TRACE(fora->pattern().toStdString());
+        TCTe c;
+        c.signature.URI = QStringLiteral("#antes");
+        c.signature.DigestValue = QStringLiteral("antes");
+        c.signature.X509Certificate = QStringLiteral("antes");
+        ASSERT_EQ(Ler(&c, QString(assinado).remove(*fora)), QString());
+        EXPECT_EQ(c.signature.SignatureValue, lido.signature.SignatureValue);
+        if (fora == &signedInfo) {
+            EXPECT_EQ(c.signature.URI, QStringLiteral("#antes"));
+            EXPECT_EQ(c.signature.DigestValue, QStringLiteral("antes"));
+            EXPECT_EQ(c.signature.X509Certificate, lido.signature.X509Certificate);
+        } else {
+            EXPECT_EQ(c.signature.DigestValue, lido.signature.DigestValue);
+            EXPECT_EQ(c.signature.X509Certificate, QStringLiteral("antes"));
+        }
     }
 }
 

@@ -172,7 +172,7 @@ bool TCTeXmlReader::LerXml()
     LerInfRespTec(FilhoLocal(inf, "infRespTec"));
 
     LerInfCTeSupl(FilhoLocal(documento, "infCTeSupl"));
-    LerSignature(FilhoLocal(documento, "Signature"), CTe->signature);
+    LerAssinatura(FilhoLocal(documento, "Signature"));
     return true;
 }
 
@@ -206,6 +206,26 @@ void TCTeXmlReader::LerInfCTeSupl(TNo supl)
     if (fecha >= 0)
         qr.remove(fecha, 3);
     CTe->infCTeSupl.qrCodCTe = qr;
+}
+
+void TCTeXmlReader::LerAssinatura(TNo signature)
+{
+    if (!signature)
+        return;
+    // The groups by local name, the three values by exact name; a missing group leaves the
+    // values it holds as they were.
+    auto valor = [this](TNo pai, const char *tag) {
+        return ObterConteudo(Filho(pai, tag), TTipoCampoXml::ctTexto).AsString();
+    };
+    TSignature &s = CTe->signature;
+    if (TNo reference = FilhoLocal(FilhoLocal(signature, "SignedInfo"), "Reference")) {
+        QString uri;
+        s.URI = Atributo(reference, "URI", uri) ? uri : QString();
+        s.DigestValue = valor(reference, "DigestValue");
+    }
+    s.SignatureValue = valor(signature, "SignatureValue");
+    if (TNo x509 = FilhoLocal(FilhoLocal(signature, "KeyInfo"), "X509Data"))
+        s.X509Certificate = valor(x509, "X509Certificate");
 }
 
 // Identification ---------------------------------------------------------------------------------

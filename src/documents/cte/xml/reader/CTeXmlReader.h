@@ -56,6 +56,7 @@ private:
 
     void LerProtCTe(TNo protCTe);
     void LerInfCTeSupl(TNo supl);
+    void LerAssinatura(TNo signature);
 
     // Identification, complement and parties.
     void LerIde(TNo ide);
