@@ -219,6 +219,35 @@ TEST(CTeXmlReader, WholeDocumentsOfEveryKindComeBackTheSame)
     EXPECT_GE(comparados, 60);
 }
 
+// Where reading does not mirror writing: handling codes are written "1" ... "9" and read
+// "01" ... "15" (so "2" reads as the first code), and a delivery kind is read from its group
+// (a date "até" written in comData reads back as "na data", the code staying in the group).
+TEST(CTeXmlReader, NamedAsymmetriesOfTheLayout)
+{
+    TCTe cte;
+    PrepararCTeRodoviario400(cte);
+    AplicarVarianteCTe(cte, "Aereo");
+    cte.infCTeNorm.aereo.natCarga.cInfManu.New()->cInfManu = TcInfManu::im02;
+    cte.Compl.Entrega.TipoData = TtpPer::dpAteData;
+    cte.Compl.Entrega.comData.tpPer = TtpPer::dpAteData;
+    cte.Compl.Entrega.comData.dProg = QDateTime(QDate(2024, 12, 20), QTime());
+    cte.Compl.Entrega.TipoHora = TtpHor::hrSemHora;
+    const QString xml = EscreverCTe(cte).xml;
+    ASSERT_TRUE(xml.contains(QStringLiteral("<cInfManu>2</cInfManu>")));
+    TCTe lido;
+    ASSERT_EQ(Ler(&lido, xml), QString());
+    EXPECT_EQ(lido.infCTeNorm.aereo.natCarga.cInfManu.GetItem(0)->cInfManu, TcInfManu::im01);
+    EXPECT_EQ(lido.Compl.Entrega.TipoData, TtpPer::dpNaData);
+    EXPECT_EQ(lido.Compl.Entrega.comData.tpPer, TtpPer::dpAteData);
+    EXPECT_EQ(lido.Compl.Entrega.TipoHora, TtpHor::hrSemHora);
+    // The text written again differs only in the handling code.
+    const QString segunda = EscreverCTe(lido).xml;
+    EXPECT_EQ(Diferenca(QString(segunda).replace(QStringLiteral("<cInfManu>1</cInfManu>"),
+                                                 QStringLiteral("<cInfManu>2</cInfManu>")),
+                        xml),
+              std::string());
+}
+
 TEST(CTeXmlReader, ProcessedDocumentBringsItsProtocolABareOneLeavesIt)
 {
     TCTe modelo;
