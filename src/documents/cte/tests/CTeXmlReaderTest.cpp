@@ -285,6 +285,40 @@ TEST(CTeXmlReader, ProcessedDocumentBringsItsProtocolABareOneLeavesIt)
     EXPECT_EQ(bare.ide.nCT, modelo.ide.nCT);
 }
 
+// Each kind's processed wrapper reads back with its protocol and writes the same text again.
+TEST(CTeXmlReader, ProcessedWrapperOfEveryKind)
+{
+    struct Caso
+    {
+        void (*preparar)(TCTe &);
+        const char *variante;
+        const char *raiz;
+    };
+    const Caso casos[] = {
+        {PrepararCTeRodoviario400, nullptr, "<cteProc"},
+        {PrepararCTeOS, "ICMS20", "<cteOSProc"},
+        {PrepararGTVe, nullptr, "<GTVeProc"},
+        {PrepararCTeSimp, "ICMS20", "<cteSimpProc"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.raiz);
+        TCTe cte;
+        c.preparar(cte);
+        if (c.variante)
+            AplicarVarianteCTe(cte, c.variante);
+        cte.procCTe.nProt = QStringLiteral("135240000000077");
+        cte.procCTe.cStat = 100;
+        cte.procCTe.xMotivo = QStringLiteral("Autorizado o uso do CT-e");
+        const TIdaVolta r = IdaVolta(cte);
+        ASSERT_TRUE(r.primeira.contains(QString::fromLatin1(c.raiz)));
+        EXPECT_EQ(Diferenca(r.segunda, r.primeira), std::string());
+        TCTe lido;
+        ASSERT_EQ(Ler(&lido, r.primeira), QString());
+        EXPECT_EQ(lido.procCTe.nProt, cte.procCTe.nProt);
+        EXPECT_EQ(lido.procCTe.cStat, 100);
+    }
+}
+
 // Cases on a small written document edited in place.
 TEST(CTeXmlReader, EditedTextsReadAsTheRulesSay)
 {
