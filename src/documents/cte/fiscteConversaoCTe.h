@@ -237,6 +237,7 @@ QString ConverteModeloCTeParaStr(TModeloCTe v); // moCTeSimp writes "57" as moCT
 QString ConverteServicoCTeParaNome(TServicoWebCTe v);
 
 // List conversions from a code.
+TforPag ConverteStrParaForPag(bool &ok, const QString &s);
 TtpCTe ConverteStrParaTpCTe(bool &ok, const QString &s);
 TtpServ ConverteStrParaTpServ(bool &ok, const QString &s);
 Tretira ConverteStrParaRetira(bool &ok, const QString &s);

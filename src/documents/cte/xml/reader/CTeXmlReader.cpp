@@ -239,6 +239,9 @@ void TCTeXmlReader::LerIde(TNo ide)
     i.cCT = Inteiro(ide, "cCT");
     i.CFOP = TextoInteiro(ide, "CFOP");
     i.natOp = Texto(ide, "natOp");
+    // Layout 2.00's payment form, read back when written.
+    if (FilhoLocal(ide, "forPag"))
+        i.forPag = Codigo(ide, "forPag", ConverteStrParaForPag);
     i.mod = TextoInteiro(ide, "mod");
     i.serie = TextoInteiro(ide, "serie");
     i.nCT = Inteiro(ide, "nCT");
