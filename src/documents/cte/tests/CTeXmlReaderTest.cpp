@@ -189,6 +189,17 @@ TEST(CTeXmlReader, WholeDocumentsOfEveryKindComeBackTheSame)
     std::vector<Caso> casos;
     for (const TReferenciaCTe &r : kReferenciasCTe)
         casos.push_back({r.nome, r.preparar});
+    casos.push_back({"CTe200Perigosos", [](TCTe &cte) {
+                         PrepararCTe200(cte);
+                         TPeriCollectionItem *p = cte.infCTeNorm.peri.New();
+                         p->nONU = QStringLiteral("1203");
+                         p->xNomeAE = QStringLiteral("GASOLINA");
+                         p->xClaRisco = QStringLiteral("3");
+                         p->grEmb = QStringLiteral("II");
+                         p->qTotProd = QStringLiteral("500 L");
+                         p->qVolTipo = QStringLiteral("10 TAMBORES");
+                         p->pontoFulgor = QStringLiteral("-43");
+                     }});
     casos.push_back({"GruposNormais", PrepararCTeGruposNormais});
     casos.push_back({"CTe300Substituto", PrepararCTe300Substituto});
     casos.push_back({"CTeOSGrupos", PrepararCTeOSGrupos});

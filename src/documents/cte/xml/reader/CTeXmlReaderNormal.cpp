@@ -40,6 +40,20 @@ void TCTeXmlReader::LerInfCTeNorm(TNo no)
         i.nAver = Texto(s, "nAver");
         i.vCarga = Valor(s, "vCarga");
     }
+    // Layout 2.00's dangerous goods, written in infCTeNorm, read back with it.
+    if (FilhoLocal(no, "peri")) {
+        n.peri.Clear();
+        for (TNo p : FilhosLocal(no, "peri")) {
+            TPeriCollectionItem &i = *n.peri.New();
+            i.nONU = Texto(p, "nONU");
+            i.xNomeAE = Texto(p, "xNomeAE");
+            i.xClaRisco = Texto(p, "xClaRisco");
+            i.grEmb = Texto(p, "grEmb");
+            i.qTotProd = Texto(p, "qTotProd");
+            i.qVolTipo = Texto(p, "qVolTipo");
+            i.pontoFulgor = Texto(p, "pontoFulgor");
+        }
+    }
     if (TNo m = FilhoLocal(no, "infModal")) {
         LerRodo(FilhoLocal(m, "rodo"), n.rodo);
         LerRodoOS(FilhoLocal(m, "rodoOS"));
