@@ -339,6 +339,9 @@ TEST(CTeXmlReader, EditedTextsReadAsTheRulesSay)
     modelo.Compl.ObsCont.New()->xTexto = QStringLiteral("OBS");
     modelo.Compl.ObsCont.GetItem(0)->xCampo = QStringLiteral("CAMPO");
     modelo.Compl.fluxo.pass.New()->xPass = QStringLiteral("PASS");
+    TObsContCollectionItem *fisco = modelo.Compl.ObsFisco.New();
+    fisco->xCampo = QStringLiteral("FISCO");
+    fisco->xTexto = QStringLiteral("OBS DO FISCO");
     AplicarVarianteCTe(modelo, "PagamentoVinculado");
     const QString xml = EscreverCTe(modelo).xml;
     auto editado = [&](const QString &de, const QString &para) {
@@ -408,6 +411,8 @@ TEST(CTeXmlReader, EditedTextsReadAsTheRulesSay)
         ASSERT_EQ(Ler(&c, xml), QString());
         ASSERT_EQ(Ler(&c, xml), QString());
         EXPECT_EQ(c.Compl.ObsCont.Count(), 2);
+        EXPECT_EQ(c.Compl.ObsFisco.Count(), 2);
+        EXPECT_EQ(c.Compl.ObsFisco.GetItem(1)->xCampo, QStringLiteral("FISCO"));
         EXPECT_EQ(c.Compl.fluxo.pass.Count(), 2);
         EXPECT_EQ(c.pgtoVinc.pgto.Count(), 4);
         EXPECT_EQ(c.vPrest.Comp.Count(), modelo.vPrest.Comp.Count());
