@@ -1,17 +1,20 @@
 // The CT-e writer on a large road CT-e 4.00 (2,000 NF-e keys, 990 ObsCont) against its floor:
 // the same document written straight on TFisXmlWriter with every value already text; and the
-// validation of that document, signed, and of its modal part against our schemas, against one
-// validation of the same text against the document schema alone. Both sides alternate round by
-// round.
+// validation of that document, signed, through the validation service (its modal part, then the
+// document, against our schemas), against one validation of the same text against the document
+// schema alone; and the reader on the processed document against the safe parse of the same
+// text. Both sides alternate round by round.
 
 #include "../common/RodadasAlternadas.h"
+#include "documents/core/FisDFe.h"
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/FisXmlDocument.h"
 #include "documents/cte/tests/CTeReferencia.h"
+#include "documents/cte/validacao/CTeValidacao.h"
+#include "documents/cte/xml/reader/CTeXmlReader.h"
 #include "platform/files/XmlSchema.h"
 #include "testsupport/CaminhosTeste.h"
-#include "testsupport/TestPki.h"
 
 #include <QCoreApplication>
 
@@ -152,18 +155,14 @@ void BM_ValidarContraSchemaDocumento(benchmark::State &state)
     // layout allows (990 are written with an alert, and a schema rightly refuses them).
     TCTe cte;
     PrepararGrande(cte, 10);
-    TDFeSSL ssl;
-    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    ssl.SetArquivoPFX(PkiTeste().Pfx);
-    ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
-    QString xml;
-    {
-        TCTeXmlWriter w(cte);
-        w.GerarXml();
-        xml = ssl.AssinarXml(w.Document(), QStringLiteral("CTe"), QStringLiteral("infCte"));
-    }
+    const QString xml = EscreverCTeAssinado(cte);
+    // The validation service as the document list runs it: the component's schema folder,
+    // locator and validator.
+    TFisDFe componente;
+    componente.Configuracoes().ArquivosConf().SetPathSchemas(pasta);
+    componente.Configuracoes().GeralConf().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     RegistrarPastaSchemas(pasta);
+    TMensagensValidacaoCTe mensagens;
     QString erro;
     bool valido[2] = {true, true};
     TRodadasAlternadas rodadas("documento_e_modal", "so_documento");
@@ -171,10 +170,12 @@ void BM_ValidarContraSchemaDocumento(benchmark::State &state)
         rodadas.Rodada(
             state,
             [&] {
-                const TParteModal modal = ParteModalCTe(xml);
-                valido[0] = ssl.ValidarSchemaXml(xml, schemaDocumento, erro) &&
-                            ssl.ValidarSchemaXml(modal.parte,
-                                                 pasta + QLatin1Char('/') + modal.schema, erro);
+                try {
+                    ValidarCTe(componente, cte, xml, QString(), mensagens);
+                } catch (const EFisCTeException &) {
+                    valido[0] = false;
+                    erro = mensagens.MensagemCompleta;
+                }
             },
             [&] { valido[1] = ValidarXmlSchema(xml, schemaDocumento).isEmpty(); });
     }
@@ -187,6 +188,43 @@ BENCHMARK(BM_ValidarContraSchemaDocumento)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The reader on the processed document of the same road CT-e (2,000 NF-e keys, 990 ObsCont)
+// against the safe parse of the same text alone (the reader's own first step).
+void BM_LerXmlContraParse(benchmark::State &state)
+{
+    TCTe cte;
+    PrepararGrande(cte);
+    cte.procCTe.nProt = QStringLiteral("135240000000001");
+    cte.procCTe.cStat = 100;
+    cte.procCTe.xMotivo = QStringLiteral("Autorizado o uso do CT-e");
+    TCTeXmlWriter w(cte);
+    w.GerarXml();
+    const QString xml = w.Document().SaveToString();
+    bool lido = false;
+    TRodadasAlternadas rodadas("leitor", "parse");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                TCTe destino;
+                TCTeXmlReader leitor(&destino);
+                leitor.Arquivo = xml;
+                leitor.LerXml();
+                lido = destino.infCTeNorm.infDoc.infNFe.Count() == 2000 &&
+                       destino.Compl.ObsCont.Count() == 990 && destino.procCTe.cStat == 100;
+            },
+            [&] {
+                TFisXmlDocument doc;
+                doc.LoadFromString(xml);
+            });
+    }
+    if (!lido)
+        state.SkipWithError("o documento não foi lido inteiro");
+    state.counters["bytes"] = double(xml.size());
+    rodadas.Registra(state);
+}
+BENCHMARK(BM_LerXmlContraParse)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -112,7 +112,7 @@ const TListaPares &ListaTipoEventoCTe()
     ORV_CTE_PARA_STR(Converte##Nome##ParaStr, Enum, Lista##Nome)                                   \
     ORV_CTE_DE_STR(ConverteStrPara##Nome, Enum, Lista##Nome)
 
-ORV_CTE_PARA_STR(ConverteForPagParaStr, TforPag, ListaForPag)
+ORV_CTE_PAR(ForPag, TforPag)
 ORV_CTE_PAR(TpCTe, TtpCTe)
 ORV_CTE_PAR(TpServ, TtpServ)
 ORV_CTE_PAR(Retira, Tretira)
@@ -238,6 +238,11 @@ TSchemaCTe ConverteServicoCTeParaSchema(TServicoWebCTe v)
 QString ConverteSchemaCTeParaStr(TSchemaCTe v)
 {
     return Codigo(kSchemaCTe, v);
+}
+
+QString NamespaceCTe()
+{
+    return QStringLiteral("http://www.portalfiscal.inf.br/cte");
 }
 
 QString ConverteModeloCTeParaPrefixo(TModeloCTe v)

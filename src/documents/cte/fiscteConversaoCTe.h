@@ -237,6 +237,7 @@ QString ConverteModeloCTeParaStr(TModeloCTe v); // moCTeSimp writes "57" as moCT
 QString ConverteServicoCTeParaNome(TServicoWebCTe v);
 
 // List conversions from a code.
+TforPag ConverteStrParaForPag(bool &ok, const QString &s);
 TtpCTe ConverteStrParaTpCTe(bool &ok, const QString &s);
 TtpServ ConverteStrParaTpServ(bool &ok, const QString &s);
 Tretira ConverteStrParaRetira(bool &ok, const QString &s);
@@ -281,6 +282,8 @@ double ConverteVersaoCTeParaNumero(TVersaoCTe v);
 // The schema that validates the service's message (schErro for the URL members).
 TSchemaCTe ConverteServicoCTeParaSchema(TServicoWebCTe v);
 QString ConverteSchemaCTeParaStr(TSchemaCTe v);
+// The CT-e namespace URI of the published layout (every kind and its wrappers).
+QString NamespaceCTe();
 // "CTe", "GTVe", "CTeOS" or "CTeSimp": names the document in sections, files and the root.
 QString ConverteModeloCTeParaPrefixo(TModeloCTe v);
 // versaoModal of infModal: empty beyond the six modals, else the layout version's text.

@@ -12,8 +12,6 @@ using fis_proc::ElementoComValor;
 using fis_proc::ElementoDaFonte;
 using fis_proc::TextoEntre;
 
-const QString NamespaceCTe = QStringLiteral("http://www.portalfiscal.inf.br/cte");
-
 void AlertaSemValor(TGerador &gerador, const QString &tag, const QString &descricao)
 {
     gerador.AdicionarAlerta(QStringLiteral("XR01"), tag, descricao,
@@ -111,7 +109,7 @@ bool TProcCTe::GerarCTeProc()
             Gerador.EscreverGrupo(QStringLiteral("?xml version=\"1.0\" encoding=\"UTF-8\"?"),
                                   QString(), false);
             Gerador.EscreverGrupo(QStringLiteral("%1 versao=\"%2\" xmlns=\"%3\"")
-                                      .arg(envelope.proc, EscapaTextoXml(Versao), NamespaceCTe));
+                                      .arg(envelope.proc, EscapaTextoXml(Versao), NamespaceCTe()));
             Gerador.EscreverTexto(documento);
             Gerador.EscreverTexto(XMLProt);
             Gerador.EscreverGrupo(u'/' + envelope.proc);

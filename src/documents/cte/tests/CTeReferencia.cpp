@@ -2,7 +2,10 @@
 
 #include "documents/cte/tests/CTeReferencia.h"
 
-#include <QHash>
+#include "documents/core/FisDFeSSL.h"
+#include "documents/cte/validacao/CTeValidacao.h"
+#include "testsupport/TestPki.h"
+
 #include <QRegularExpression>
 
 #include <iterator>
@@ -296,6 +299,81 @@ void IBSCBS(TCTe &c)
     c.imp.vTotDFe = 1515;
 }
 
+const QString kChaveGrupos = QStringLiteral("35241211222333000181550010000012341000012345");
+
+// Units of transport and of cargo on an NF-e carried, with their seals and shares.
+void Unidades(TInfNFeCollectionItem &nfe)
+{
+    TinfUnidTranspCollectionItem *t = nfe.infUnidTransp.New();
+    t->tpUnidTransp = TUnidTransp::tpUnidTransp1;
+    t->idUnidTransp = QStringLiteral("ABC1D23");
+    t->lacUnidTransp.New()->nLacre = QStringLiteral("LT-1");
+    TinfUnidCargaCollectionItem *dentro = t->infUnidCarga.New();
+    dentro->tpUnidCarga = TUnidCarga::tpUnidCarga1;
+    dentro->idUnidCarga = QStringLiteral("CONT-1");
+    dentro->lacUnidCarga.New()->nLacre = QStringLiteral("LC-1");
+    dentro->qtdRat = 1.5;
+    t->qtdRat = 12.25;
+    TinfUnidCargaCollectionItem *c = nfe.infUnidCarga.New();
+    c->tpUnidCarga = TUnidCarga::tpUnidCarga2;
+    c->idUnidCarga = QStringLiteral("PALETE-7");
+    c->qtdRat = 2;
+}
+
+// IBS/CBS with every sub-group: deferral, return and reduction in each sphere, the zero-rate
+// group of the CBS, regular taxation, government purchase and the credit reversal.
+void IBSCBSCompleto(TCTe &c)
+{
+    IBSCBS(c);
+    TgIBSCBS &g = c.imp.IBSCBS.gIBSCBS;
+    auto subgrupos = [](auto &esfera) {
+        esfera.gDif.pDif = 10;
+        esfera.gDif.vDif = 0.15;
+        esfera.gDevTrib.pDevTrib = 1;
+        esfera.gDevTrib.vDevTrib = 0.02;
+        esfera.gRed.pRedAliq = 20;
+        esfera.gRed.pAliqEfet = 0.08;
+    };
+    subgrupos(g.gIBSUF);
+    subgrupos(g.gIBSMun);
+    subgrupos(g.gCBS);
+    g.gCBS.gALCZFMCBS.tpALCZFMCBS = TtpALCZFMCBS::tpALCZFMCBS1;
+    g.gCBS.gALCZFMCBS.nProcSuframa = QStringLiteral("123456789");
+    g.gCBS.gALCZFMCBS.pAliqEfetRegCBS = 0.9;
+    g.gCBS.gALCZFMCBS.vTribRegCBS = 13.5;
+    g.gTribRegular.CSTReg = TCSTIBSCBS::cstIBSCBS200;
+    g.gTribRegular.cClassTribReg = QStringLiteral("200001");
+    g.gTribRegular.pAliqEfetRegIBSUF = 0.1;
+    g.gTribRegular.vTribRegIBSUF = 1.5;
+    g.gTribRegular.pAliqEfetRegIBSMun = 0.05;
+    g.gTribRegular.vTribRegIBSMun = 0.75;
+    g.gTribRegular.pAliqEfetRegCBS = 0.9;
+    g.gTribRegular.vTribRegCBS = 13.5;
+    // The purchasing entity's kind alone calls the government group (no reduction: the ide
+    // group stays out).
+    c.ide.gCompraGov.tpEnteGov = TtpEnteGov::tpEnteGov1;
+    g.gTribCompraGov.pAliqIBSUF = 0.1;
+    g.gTribCompraGov.vTribIBSUF = 1.5;
+    g.gTribCompraGov.pAliqIBSMun = 0.05;
+    g.gTribCompraGov.vTribIBSMun = 0.75;
+    g.gTribCompraGov.pAliqCBS = 0.9;
+    g.gTribCompraGov.vTribCBS = 13.5;
+    c.imp.IBSCBS.gEstornoCred.vIBSEstCred = 12.5;
+    c.imp.IBSCBS.gEstornoCred.vCBSEstCred = 7.25;
+}
+
+void PagamentoVinculado(TCTe &c)
+{
+    for (int n = 1; n <= 2; ++n) {
+        TpgtoCollectionItem *p = c.pgtoVinc.pgto.New();
+        p->nPag = n;
+        p->idTransacao = n == 1 ? QStringLiteral("TX-0001") : QString();
+        p->tpMeioPgto = QStringLiteral("17");
+        p->CNPJReceb = QStringLiteral("12.345.678/0001-95");
+        p->CNPJBasePSP = QStringLiteral("98765432");
+    }
+}
+
 void Aereo(TCTe &c)
 {
     c.ide.modal = TModal::mdAereo;
@@ -376,6 +454,8 @@ const TVarianteCTe kVariantesCTe[] = {
     {"ICMSSN", ICMSSN, 0},
     {"PartilhaInterestadual", PartilhaInterestadual, 0},
     {"IBSCBS", IBSCBS, 0},
+    {"IBSCBSCompleto", IBSCBSCompleto, 0},
+    {"PagamentoVinculado", PagamentoVinculado, 0},
     {"Aereo", Aereo, 57},
     {"Aquaviario", Aquaviario, 57},
     {"Ferroviario", Ferroviario, 57},
@@ -385,29 +465,131 @@ const TVarianteCTe kVariantesCTe[] = {
 };
 const int kQuantidadeVariantesCTe = int(std::size(kVariantesCTe));
 
+// The substitute road CT-e 4.00 with every group of the normal document the reference leaves
+// out: cargo units, earlier documents (paper and electronic, and electronic alone), a new
+// vehicle, substitution, the global CT-e and the linked multimodal service.
+void PrepararCTeGruposNormais(TCTe &cte)
+{
+    PrepararCTeRodoviario400(cte);
+    cte.ide.tpCTe = TtpCTe::ctSubstituto;
+    cte.ide.indGlobalizado = TIndicador::indSim;
+    TInfCTeNorm &n = cte.infCTeNorm;
+    Unidades(*n.infDoc.infNFe.GetItem(0));
+    TEmiDocAntCollectionItem *emi = n.docAnt.emiDocAnt.New();
+    emi->CNPJCPF = QStringLiteral("11222333000181");
+    emi->IE = QStringLiteral("123456789012");
+    emi->UF = QStringLiteral("SP");
+    emi->xNome = QStringLiteral("TRANSPORTADORA ANTERIOR LTDA");
+    TIdDocAntCollectionItem *id = emi->idDocAnt.New();
+    TIdDocAntPapCollectionItem *pap = id->idDocAntPap.New();
+    pap->tpDoc = TtpDocAnterior::da07;
+    pap->serie = QStringLiteral("1");
+    pap->subser = QStringLiteral("2");
+    pap->nDoc = QStringLiteral("4567");
+    pap->dEmi = QDateTime(QDate(2024, 12, 1), QTime());
+    id->idDocAntEle.New()->chCTe = kChaveGrupos;
+    emi->idDocAnt.New()->idDocAntEle.New()->chCTe = kChaveGrupos;
+    TVeicNovosCollectionItem *v = n.veicNovos.New();
+    v->chassi = QStringLiteral("9BWZZZ377VT004251");
+    v->cCor = QStringLiteral("01");
+    v->xCor = QStringLiteral("BRANCO");
+    v->cMod = QStringLiteral("123456");
+    v->vUnit = Currency(85000);
+    v->vFrete = Currency(750);
+    n.infCteSub.chCte = kChaveGrupos;
+    n.infCteSub.indAlteraToma = TIndicador::indSim;
+    n.infGlobalizado.xObs = QStringLiteral("CT-E GLOBALIZADO DO DIA");
+    n.infServVinc.infCTeMultimodal.New()->chCTeMultimodal = kChaveGrupos;
+}
+
+// The batch road CT-e 3.00 as a substitute whose taker had a paper invoice, with cargo units
+// (qtdRat of two places).
+void PrepararCTe300Substituto(TCTe &cte)
+{
+    PrepararCTe300(cte);
+    cte.ide.tpCTe = TtpCTe::ctSubstituto;
+    Unidades(*cte.infCTeNorm.infDoc.infNFe.GetItem(0));
+    TInfCteSub &sub = cte.infCTeNorm.infCteSub;
+    sub.chCte = kChaveGrupos;
+    TRefNF &nf = sub.tomaICMS.refNF;
+    nf.CNPJCPF = QStringLiteral("11222333000181");
+    nf.mod = QStringLiteral("01");
+    nf.serie = 1;
+    nf.nro = 123456;
+    nf.valor = Currency(1500);
+    nf.dEmi = QDateTime(QDate(2024, 12, 1), QTime());
+}
+
+// The taxed CT-e OS with referenced documents (a BP-e and a paper one), insurance, a
+// substitution and a GTV-e with its components.
+void PrepararCTeOSGrupos(TCTe &cte)
+{
+    PrepararCTeOS(cte);
+    AplicarVarianteCTe(cte, "ICMS20");
+    cte.ide.tpCTe = TtpCTe::ctSubstituto;
+    TInfCTeNorm &n = cte.infCTeNorm;
+    n.infDocRef.New()->chBPe = kChaveGrupos;
+    TinfDocRefCollectionItem *d = n.infDocRef.New();
+    d->nDoc = QStringLiteral("N-778");
+    d->serie = QStringLiteral("1");
+    d->subserie = QStringLiteral("2");
+    d->dEmi = QDateTime(QDate(2024, 12, 1), QTime());
+    d->vDoc = Currency(200);
+    TSegCollectionItem *seg = n.seg.New();
+    seg->respSeg = TrespSeg::rsTomadorServico;
+    seg->xSeg = QStringLiteral("SEGURADORA");
+    seg->nApol = QStringLiteral("AP-1");
+    n.infCteSub.chCte = kChaveGrupos;
+    TinfGTVeCollectionItem *gtv = n.infGTVe.New();
+    gtv->chCTe = kChaveGrupos;
+    TinfGTVeCompCollectionItem *comp = gtv->Comp.New();
+    comp->tpComp = TtpCompGTVe::cgOutros;
+    comp->vComp = Currency(50);
+    comp->xComp = QStringLiteral("ESCOLTA");
+}
+
+// The substitute simplified CT-e with cargo units on its NF-e.
+void PrepararCTeSimpSubstituto(TCTe &cte)
+{
+    PrepararCTeSimp(cte);
+    AplicarVarianteCTe(cte, "ICMS20");
+    cte.ide.tpCTe = TtpCTe::ctSubstCTeSimp;
+    Unidades(*cte.det.GetItem(0)->infNFe.GetItem(0));
+    cte.infCteSub.chCte = kChaveGrupos;
+    cte.infCteSub.indAlteraToma = TIndicador::indSim;
+}
+
 TParteModal ParteModalCTe(const QString &xml)
 {
-    static const QRegularExpression re(
-        QStringLiteral(
-            "<infModal versaoModal=\"([^\"]*)\">\\s*<([A-Za-z]+)>(.*)</\\2>\\s*</infModal>"),
-        QRegularExpression::DotMatchesEverythingOption);
-    static const QHash<QString, QString> nomes{
-        {QStringLiteral("rodo"), QStringLiteral("cteModalRodoviario")},
-        {QStringLiteral("rodoOS"), QStringLiteral("cteModalRodoviarioOS")},
-        {QStringLiteral("aereo"), QStringLiteral("cteModalAereo")},
-        {QStringLiteral("aquav"), QStringLiteral("cteModalAquaviario")},
-        {QStringLiteral("ferrov"), QStringLiteral("cteModalFerroviario")},
-        {QStringLiteral("duto"), QStringLiteral("cteModalDutoviario")},
-        {QStringLiteral("multimodal"), QStringLiteral("cteMultiModal")},
-    };
-    const QRegularExpressionMatch m = re.match(xml);
-    if (!m.hasMatch())
+    static const QRegularExpression versao(QStringLiteral("<infModal versaoModal=\"([^\"]*)\""));
+    const QString parte = ExtrairModalCTe(xml);
+    if (parte.isEmpty())
         return {};
-    const QString raiz = m.captured(2);
-    return {QStringLiteral("<") + raiz +
-                QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\">") + m.captured(3) +
-                QStringLiteral("</") + raiz + QStringLiteral(">"),
-            nomes.value(raiz) + QStringLiteral("_v") + m.captured(1) + QStringLiteral(".xsd")};
+    // Without its declaration, as the tests compare and plant faults in it.
+    const QString semDeclaracao = parte.mid(parte.indexOf(QStringLiteral("?>")) + 2);
+    return {semDeclaracao,
+            ObterArquivoSchemaModal(QString(), xml, versao.match(xml).captured(1).toDouble())};
+}
+
+void AplicarVarianteCTe(TCTe &cte, const char *nome)
+{
+    for (int i = 0; i < kQuantidadeVariantesCTe; ++i)
+        if (QByteArray(kVariantesCTe[i].nome) == nome)
+            kVariantesCTe[i].aplicar(cte);
+}
+
+QString EscreverCTeAssinado(TCTe &cte)
+{
+    TCTeXmlWriter w(cte);
+    w.GerarXml();
+    TDFeSSL ssl;
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    ssl.SetArquivoPFX(PkiTeste().Pfx);
+    ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
+    static const QRegularExpression raiz(QStringLiteral("<([A-Za-z]+)[ >]"));
+    const QString elemento = raiz.match(w.Document().SaveToString()).captured(1);
+    return ssl.AssinarXml(w.Document(), elemento, QStringLiteral("infCte"));
 }
 
 TEscritaCTe EscreverCTe(TCTe &cte, const std::function<void(TCTeXmlWriter &)> &ajustar)

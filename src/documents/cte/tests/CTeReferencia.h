@@ -32,6 +32,18 @@ void PrepararGTVe(TCTe &cte);
 // 300.00 with one NF-e, the road modal and the total.
 void PrepararCTeSimp(TCTe &cte);
 
+// Documents filling the groups the references leave out, each written without alerts:
+// the substitute road CT-e 4.00 with cargo units, earlier documents (paper and electronic, and
+// electronic alone), a new vehicle, substitution, the global CT-e and a linked multimodal service;
+void PrepararCTeGruposNormais(TCTe &cte);
+// the batch road CT-e 3.00 as a substitute whose taker had a paper invoice, with cargo units;
+void PrepararCTe300Substituto(TCTe &cte);
+// the taxed CT-e OS (ICMS20) with referenced documents (a BP-e and a paper one), insurance, a
+// substitution and a GTV-e with its component;
+void PrepararCTeOSGrupos(TCTe &cte);
+// the taxed substitute simplified CT-e with cargo units on its NF-e.
+void PrepararCTeSimpSubstituto(TCTe &cte);
+
 // Every reference document, named, each made by its function.
 struct TReferenciaCTe
 {
@@ -58,6 +70,8 @@ struct TVarianteCTe
 };
 extern const TVarianteCTe kVariantesCTe[];
 extern const int kQuantidadeVariantesCTe;
+// Applies the variant of that name (none when no variant has it).
+void AplicarVarianteCTe(TCTe &cte, const char *nome);
 
 struct TEscritaCTe
 {
@@ -77,5 +91,9 @@ TParteModal ParteModalCTe(const QString &xml);
 
 // Writes the model (options adjusted by the caller) and returns the text and the alerts.
 TEscritaCTe EscreverCTe(TCTe &cte, const std::function<void(TCTeXmlWriter &)> &ajustar = {});
+
+// The document written and signed in place with the test PKI, as the program signs it (the
+// root named after the written kind, the signed element infCte).
+QString EscreverCTeAssinado(TCTe &cte);
 
 } // namespace fiscte

@@ -34,28 +34,16 @@ bool Valida(const QString &xml, const QString &schema, QString &erro)
     return ssl.ValidarSchemaXml(xml, schema, erro);
 }
 
-// The document written and signed in place with the test PKI, as the program signs it.
 QString Assinado(TCTe &cte)
 {
-    TCTeXmlWriter w(cte);
-    w.GerarXml();
-    TDFeSSL ssl;
-    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    ssl.SetArquivoPFX(PkiTeste().Pfx);
-    ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
-    static const QRegularExpression raiz(QStringLiteral("<([A-Za-z]+)[ >]"));
-    const QString elemento = raiz.match(w.Document().SaveToString()).captured(1);
-    return ssl.AssinarXml(w.Document(), elemento, QStringLiteral("infCte"));
+    return EscreverCTeAssinado(cte);
 }
 
 // A reference document of the kit given a tax situation (ICMS20 of the kit's variants).
 template <void (*Preparar)(TCTe &)> void Tributado(TCTe &cte)
 {
     Preparar(cte);
-    for (int i = 0; i < kQuantidadeVariantesCTe; ++i)
-        if (QByteArray(kVariantesCTe[i].nome) == "ICMS20")
-            kVariantesCTe[i].aplicar(cte);
+    AplicarVarianteCTe(cte, "ICMS20");
 }
 
 // The road CT-e carrying a paper invoice and another document beside its NF-e, and billed.
@@ -83,6 +71,18 @@ void PrepararCTeDocumentosDiversos(TCTe &cte)
     dup->nDup = QStringLiteral("001");
     dup->dVenc = QDateTime(QDate(2025, 1, 10), QTime());
     dup->vDup = Currency(1500);
+}
+
+void CTeIBSCBSCompleto(TCTe &cte)
+{
+    PrepararCTeRodoviario400(cte);
+    AplicarVarianteCTe(cte, "IBSCBSCompleto");
+}
+
+void CTePagamentoVinculado(TCTe &cte)
+{
+    PrepararCTeRodoviario400(cte);
+    AplicarVarianteCTe(cte, "PagamentoVinculado");
 }
 
 } // namespace
@@ -218,6 +218,10 @@ TEST(CTeSchemas, SignedDocumentOfEveryKindAndVariantValidates)
     conferir("GTVe", PrepararGTVe, nullptr, "GTVe_v4.00.xsd");
     conferir("CTeSimp", Tributado<PrepararCTeSimp>, nullptr, "CTeSimp_v4.00.xsd");
     conferir("CTeOS", Tributado<PrepararCTeOS>, nullptr, "CTeOS_v4.00.xsd");
+    conferir("GruposNormais", PrepararCTeGruposNormais, nullptr, "CTe_v4.00.xsd");
+    conferir("CTe300Substituto", PrepararCTe300Substituto, nullptr, "CTe_v3.00.xsd");
+    conferir("CTeOSGrupos", PrepararCTeOSGrupos, nullptr, "CTeOS_v4.00.xsd");
+    conferir("CTeSimpSubstituto", PrepararCTeSimpSubstituto, nullptr, "CTeSimp_v4.00.xsd");
     for (int i = 0; i < kQuantidadeVariantesCTe; ++i) {
         const TVarianteCTe &v = kVariantesCTe[i];
         if (v.modelo == 0 || v.modelo == 57)
@@ -283,6 +287,98 @@ TEST(CTeSchemas, DocumentSchemasRejectPlantedFaults)
          "<chNFe>3524121122233300018155001000001234100001234</chNFe>", "chNFe"},
         {"simplified CT-e: missing total value", Tributado<PrepararCTeSimp>, "CTeSimp_v4.00.xsd",
          "<total><vTPrest>300.00</vTPrest>", "<total>", "vTRec"},
+        // The groups checked element by element beyond the main ones.
+        {"IBS/CBS: deferral without its value", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<vDif>0.15</vDif>", "", "gDif"},
+        {"IBS/CBS: short class of the regular taxation", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<cClassTribReg>200001</cClassTribReg>", "<cClassTribReg>20001</cClassTribReg>",
+         "cClassTribReg"},
+        {"IBS/CBS: government purchase value before its rate", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<pAliqIBSUF>0.1000</pAliqIBSUF><vTribIBSUF>1.50</vTribIBSUF>",
+         "<vTribIBSUF>1.50</vTribIBSUF><pAliqIBSUF>0.1000</pAliqIBSUF>", "vTribIBSUF"},
+        {"IBS/CBS: reversal over its size", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<vIBSEstCred>12.50</vIBSEstCred>", "<vIBSEstCred>123456.50</vIBSEstCred>", "vIBSEstCred"},
+        {"IBS/CBS: bad zero-rate kind", CTeIBSCBSCompleto, "CTe_v4.00.xsd",
+         "<tpALCZFMCBS>1</tpALCZFMCBS>", "<tpALCZFMCBS>3</tpALCZFMCBS>", "tpALCZFMCBS"},
+        {"cargo units: bad transport unit kind", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<tpUnidTransp>1</tpUnidTransp>", "<tpUnidTransp>8</tpUnidTransp>", "tpUnidTransp"},
+        {"cargo units: share of four places", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<qtdRat>1.500</qtdRat>", "<qtdRat>1.5000</qtdRat>", "qtdRat"},
+        {"earlier documents: a third group of one issuer", PrepararCTeGruposNormais,
+         "CTe_v4.00.xsd", "</idDocAnt></emiDocAnt>",
+         "</idDocAnt><idDocAnt><idDocAntEle><chCTe>35241211222333000181550010000012341000012345</"
+         "chCTe></idDocAntEle></idDocAnt>"
+         "</emiDocAnt>",
+         "idDocAnt"},
+        {"earlier documents: 43-digit key", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<idDocAntEle><chCTe>35241211222333000181550010000012341000012345</chCTe>",
+         "<idDocAntEle><chCTe>3524121122233300018155001000001234100001234</chCTe>", "chCTe"},
+        {"earlier documents: issuer without UF", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<UF>SP</UF><xNome>TRANSPORTADORA", "<xNome>TRANSPORTADORA", "xNome"},
+        {"new vehicle: short chassis", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<chassi>9BWZZZ377VT004251</chassi>", "<chassi>9BWZZZ377VT00425</chassi>", "chassi"},
+        {"substitution 4.00: the taker's document of 3.00", PrepararCTeGruposNormais,
+         "CTe_v4.00.xsd", "<indAlteraToma>1</indAlteraToma></infCteSub>",
+         "<tomaICMS><refNFe>35241211222333000181550010000012341000012345</refNFe></"
+         "tomaICMS><indAlteraToma>1</indAlteraToma></infCteSub>",
+         "tomaICMS"},
+        {"global CT-e: short remark", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<xObs>CT-E GLOBALIZADO DO DIA</xObs>", "<xObs>GLOBAL</xObs>", "xObs"},
+        {"linked service: 43-digit key", PrepararCTeGruposNormais, "CTe_v4.00.xsd",
+         "<chCTeMultimodal>35241211222333000181550010000012341000012345</chCTeMultimodal>",
+         "<chCTeMultimodal>3524121122233300018155001000001234100001234</chCTeMultimodal>",
+         "chCTeMultimodal"},
+        {"linked payment: short PSP root", CTePagamentoVinculado, "CTe_v4.00.xsd",
+         "<CNPJBasePSP>98765432</CNPJBasePSP>", "<CNPJBasePSP>9876543</CNPJBasePSP>",
+         "CNPJBasePSP"},
+        {"linked payment: no transaction id", CTePagamentoVinculado, "CTe_v4.00.xsd",
+         "<pgto nPag=\"1\" idTransacao=\"TX-0001\">", "<pgto nPag=\"1\">", "pgto"},
+        {"CT-e 3.00 substitution: paper invoice without number", PrepararCTe300Substituto,
+         "CTe_v3.00.xsd", "<nro>123456</nro>", "", "valor"},
+        {"CT-e 3.00: share over five digits", PrepararCTe300Substituto, "CTe_v3.00.xsd",
+         "<qtdRat>1.50</qtdRat>", "<qtdRat>123.500</qtdRat>", "qtdRat"},
+        {"CT-e OS: BP-e key with a number", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<chBPe>35241211222333000181550010000012341000012345</chBPe>",
+         "<chBPe>35241211222333000181550010000012341000012345</chBPe><nDoc>1</nDoc>", "nDoc"},
+        {"CT-e OS: referenced document without date", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<dEmi>2024-12-01</dEmi><vDoc>200.00</vDoc>", "<vDoc>200.00</vDoc>", "vDoc"},
+        {"CT-e OS: bad insurance party", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<respSeg>5</respSeg>", "<respSeg>6</respSeg>", "respSeg"},
+        {"CT-e OS: bad GTV-e component kind", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<tpComp>6</tpComp>", "<tpComp>7</tpComp>", "tpComp"},
+        {"CT-e OS: substitution with a 43-digit key", PrepararCTeOSGrupos, "CTeOS_v4.00.xsd",
+         "<infCteSub><chCte>35241211222333000181550010000012341000012345</chCte>",
+         "<infCteSub><chCte>3524121122233300018155001000001234100001234</chCte>", "chCte"},
+        {"GTV-e: missing detGTV", PrepararGTVe, "GTVe_v4.00.xsd",
+         "<detGTV><qCarga>0.0000</qCarga></detGTV>", "", "infCte"},
+        {"GTV-e: over-long street", PrepararGTVe, "GTVe_v4.00.xsd", "<xLgr>RUA DA ORIGEM</xLgr>",
+         "<xLgr>RUA DA ORIGEM RUA DA ORIGEM RUA DA ORIGEM RUA DA ORIGEM RUA DA</xLgr>", "xLgr"},
+        {"GTV-e: bad document type", PrepararGTVe, "GTVe_v4.00.xsd", "<tpCTe>4</tpCTe>",
+         "<tpCTe>6</tpCTe>", "tpCTe"},
+        {"GTV-e: 43-digit key in the Id", PrepararGTVe, "GTVe_v4.00.xsd",
+         "Id=\"CTe35241212345678000195640010000010011123456789\"",
+         "Id=\"CTe3524121234567800019564001000001001112345678\"", "infCte"},
+        {"simplified CT-e: item's value after the amount received", Tributado<PrepararCTeSimp>,
+         "CTeSimp_v4.00.xsd", "<vPrest>300.00</vPrest><vRec>300.00</vRec>",
+         "<vRec>300.00</vRec><vPrest>300.00</vPrest>", "vRec"},
+        {"simplified CT-e: over-long destination", Tributado<PrepararCTeSimp>, "CTeSimp_v4.00.xsd",
+         "<xMunFim>CAMPINAS</xMunFim>",
+         "<xMunFim>CAMPINAS CAMPINAS CAMPINAS CAMPINAS CAMPINAS CAMPINAS CAMPINA</xMunFim>",
+         "xMunFim"},
+        {"simplified CT-e: normal document type", Tributado<PrepararCTeSimp>, "CTeSimp_v4.00.xsd",
+         "<tpCTe>5</tpCTe>", "<tpCTe>0</tpCTe>", "tpCTe"},
+        {"CT-e OS: over-long service description", Tributado<PrepararCTeOS>, "CTeOS_v4.00.xsd",
+         "<xDescServ>FRETAMENTO EVENTUAL</xDescServ>",
+         "<xDescServ>FRETAMENTO EVENTUAL INTERESTADUAL</xDescServ>", "xDescServ"},
+        {"CT-e 3.00: missing main product", PrepararCTe300, "CTe_v3.00.xsd",
+         "<proPred>PRODUTOS ALIMENTICIOS</proPred>", "", "infQ"},
+        {"CT-e 3.00: bad print type", PrepararCTe300, "CTe_v3.00.xsd", "<tpImp>1</tpImp>",
+         "<tpImp>3</tpImp>", "tpImp"},
+        {"CT-e 3.00: 43-digit NF-e key", PrepararCTe300, "CTe_v3.00.xsd",
+         "<chave>35241211222333000181550010000012341000012345</chave>",
+         "<chave>3524121122233300018155001000001234100001234</chave>", "chave"},
+        {"simplified CT-e: bad taker-change flag", PrepararCTeSimpSubstituto, "CTeSimp_v4.00.xsd",
+         "<indAlteraToma>1</indAlteraToma>", "<indAlteraToma>0</indAlteraToma>", "indAlteraToma"},
     };
     RegistrarPastaSchemas(PastaSchemasCTeTeste());
     for (const Caso &c : casos) {

@@ -19,8 +19,6 @@ namespace fiscte {
 
 namespace {
 
-const QString kNamespaceCTe = QStringLiteral("http://www.portalfiscal.inf.br/cte");
-
 constexpr TTag kTagSupl[] = {
     {"qrCodCTe", "ZX02", Texto, 50, 1000, req, "Texto com o QR-Code impresso no DACTE", V::Nenhuma,
      nullptr, false},
@@ -222,7 +220,7 @@ bool TCTeXmlWriter::GerarXml()
         break;
     }
     const QString versao = VersaoTexto(CTe.infCte.versao);
-    TNo raiz = CreateElement(nomeRaiz, kNamespaceCTe);
+    TNo raiz = CreateElement(nomeRaiz, NamespaceCTe());
     if (Modelo == TModeloCTe::moGTVe || Modelo == TModeloCTe::moCTeOS)
         raiz->PutAttribute(QStringLiteral("versao"), versao);
 
@@ -267,7 +265,7 @@ bool TCTeXmlWriter::GerarXml()
     }
 
     if (!CTe.procCTe.nProt.isEmpty()) {
-        TNo proc = CreateElement(nomeProc, kNamespaceCTe);
+        TNo proc = CreateElement(nomeProc, NamespaceCTe());
         proc->PutAttribute(QStringLiteral("versao"), versao);
         proc->AttachChild(std::move(raiz));
         proc->AttachChild(GerarProtCTe());

@@ -1,0 +1,209 @@
+// TCTeXmlReader: the service value and the taxes (ICMS by situation, the interstate sharing,
+// the federal taxes of the CT-e OS and IBS/CBS, whose elements are found by exact name).
+
+#include "documents/core/FormatacaoCampoXml.h"
+#include "documents/cte/xml/reader/CTeXmlReader.h"
+
+namespace fiscte {
+
+void TCTeXmlReader::LerVPrest(TNo no)
+{
+    if (!no)
+        return;
+    TVPrest &v = CTe->vPrest;
+    v.vTPrest = Valor(no, "vTPrest");
+    v.vRec = Valor(no, "vRec");
+    v.Comp.Clear();
+    for (TNo c : FilhosLocal(no, "Comp")) {
+        TCompCollectionItem &item = *v.Comp.New();
+        item.xNome = Texto(c, "xNome");
+        item.vComp = Valor(c, "vComp");
+    }
+}
+
+void TCTeXmlReader::LerImp(TNo no)
+{
+    if (!no)
+        return;
+    TImp &i = CTe->imp;
+    i.vTotTrib = Valor(no, "vTotTrib");
+    i.infAdFisco = Texto(no, "infAdFisco");
+    LerICMS(FilhoLocal(no, "ICMS"));
+    if (TNo g = FilhoLocal(no, "ICMSUFFim")) {
+        TICMSUFFim &u = i.ICMSUFFim;
+        u.vBCUFFim = Valor(g, "vBCUFFim");
+        u.pFCPUFFim = Valor(g, "pFCPUFFim");
+        u.pICMSUFFim = Valor(g, "pICMSUFFim");
+        u.pICMSInter = Valor(g, "pICMSInter");
+        u.pICMSInterPart = Valor(g, "pICMSInterPart");
+        u.vFCPUFFim = Valor(g, "vFCPUFFim");
+        u.vICMSUFFim = Valor(g, "vICMSUFFim");
+        u.vICMSUFIni = Valor(g, "vICMSUFIni");
+    }
+    if (TNo g = FilhoLocal(no, "infTribFed")) {
+        TinfTribFed &f = i.infTribFed;
+        f.vPIS = Valor(g, "vPIS");
+        f.vCOFINS = Valor(g, "vCOFINS");
+        f.vIR = Valor(g, "vIR");
+        f.vINSS = Valor(g, "vINSS");
+        f.vCSLL = Valor(g, "vCSLL");
+    }
+    LerIBSCBS(Filho(no, "IBSCBS"));
+    i.vTotDFe = Numero(no, "vTotDFe");
+}
+
+void TCTeXmlReader::LerICMS(TNo no)
+{
+    if (!no)
+        return;
+    TICMS &m = CTe->imp.ICMS;
+    auto cst = [this](TNo g) { return StrToCSTIcms(Texto(g, "CST")); };
+    // The relief pair the writer adds to every group but 00 and SN is read back with it.
+    auto desoneracao = [this](TNo g, auto &grupo) {
+        grupo.vICMSDeson = Numero(g, "vICMSDeson");
+        grupo.cBenef = Texto(g, "cBenef");
+    };
+    if (TNo g = FilhoLocal(no, "ICMS00")) {
+        m.SituacaoTributaria = TCSTIcms::cst00;
+        m.ICMS00.CST = cst(g);
+        m.ICMS00.vBC = Valor(g, "vBC");
+        m.ICMS00.pICMS = Valor(g, "pICMS");
+        m.ICMS00.vICMS = Valor(g, "vICMS");
+    }
+    if (TNo g = FilhoLocal(no, "ICMS20")) {
+        m.SituacaoTributaria = TCSTIcms::cst20;
+        m.ICMS20.CST = cst(g);
+        m.ICMS20.pRedBC = Valor(g, "pRedBC");
+        m.ICMS20.vBC = Valor(g, "vBC");
+        m.ICMS20.pICMS = Valor(g, "pICMS");
+        m.ICMS20.vICMS = Valor(g, "vICMS");
+        desoneracao(g, m.ICMS20);
+    }
+    if (TNo g = FilhoLocal(no, "ICMS45")) {
+        m.ICMS45.CST = cst(g);
+        desoneracao(g, m.ICMS45);
+        // Only an exempt, untaxed or deferred situation is taken from the group.
+        if (m.ICMS45.CST == TCSTIcms::cst40 || m.ICMS45.CST == TCSTIcms::cst41 ||
+            m.ICMS45.CST == TCSTIcms::cst51)
+            m.SituacaoTributaria = m.ICMS45.CST;
+    }
+    if (TNo g = FilhoLocal(no, "ICMS60")) {
+        m.SituacaoTributaria = TCSTIcms::cst60;
+        m.ICMS60.CST = cst(g);
+        m.ICMS60.vBCSTRet = Valor(g, "vBCSTRet");
+        m.ICMS60.vICMSSTRet = Valor(g, "vICMSSTRet");
+        m.ICMS60.pICMSSTRet = Valor(g, "pICMSSTRet");
+        m.ICMS60.vCred = Valor(g, "vCred");
+        desoneracao(g, m.ICMS60);
+    }
+    if (TNo g = FilhoLocal(no, "ICMS90")) {
+        m.SituacaoTributaria = TCSTIcms::cst90;
+        m.ICMS90.CST = cst(g);
+        m.ICMS90.pRedBC = Valor(g, "pRedBC");
+        m.ICMS90.vBC = Valor(g, "vBC");
+        m.ICMS90.pICMS = Valor(g, "pICMS");
+        m.ICMS90.vICMS = Valor(g, "vICMS");
+        m.ICMS90.vCred = Valor(g, "vCred");
+        desoneracao(g, m.ICMS90);
+    }
+    if (TNo g = FilhoLocal(no, "ICMSOutraUF")) {
+        m.SituacaoTributaria = TCSTIcms::cst90OutraUF;
+        m.ICMSOutraUF.CST = cst(g);
+        m.ICMSOutraUF.pRedBCOutraUF = Valor(g, "pRedBCOutraUF");
+        m.ICMSOutraUF.vBCOutraUF = Valor(g, "vBCOutraUF");
+        m.ICMSOutraUF.pICMSOutraUF = Valor(g, "pICMSOutraUF");
+        m.ICMSOutraUF.vICMSOutraUF = Valor(g, "vICMSOutraUF");
+        desoneracao(g, m.ICMSOutraUF);
+    }
+    if (TNo g = FilhoLocal(no, "ICMSSN")) {
+        m.SituacaoTributaria = TCSTIcms::cstSN;
+        m.ICMSSN.CST = cst(g);
+        m.ICMSSN.indSN = Inteiro(g, "indSN");
+    }
+}
+
+void TCTeXmlReader::LerIBSCBS(TNo no)
+{
+    if (!no)
+        return;
+    // Everything inside IBSCBS is found by its exact name.
+    auto texto = [this](TNo pai, const char *tag) {
+        return ObterConteudo(Filho(pai, tag), TTipoCampoXml::ctTexto).AsString();
+    };
+    auto numero = [this](TNo pai, const char *tag) -> double {
+        TNo n = Filho(pai, tag);
+        return n ? TextoParaDecimalXml(ObterConteudo(n, TTipoCampoXml::ctTexto).AsString()) : 0;
+    };
+    TIBSCBS &t = CTe->imp.IBSCBS;
+    t.CST = StrToCSTIBSCBS(texto(no, "CST"));
+    t.cClassTrib = texto(no, "cClassTrib");
+    t.indDoacao = StrToIndicadorEx(texto(no, "indDoacao"));
+    if (TNo g = Filho(no, "gIBSCBS")) {
+        TgIBSCBS &v = t.gIBSCBS;
+        v.vBC = numero(g, "vBC");
+        v.vIBS = numero(g, "vIBS");
+        // pDevTrib is read in every sphere (the writer writes it in each).
+        auto subgrupos = [&](TNo esfera, auto &destino) {
+            if (TNo d = Filho(esfera, "gDif")) {
+                destino.gDif.pDif = numero(d, "pDif");
+                destino.gDif.vDif = numero(d, "vDif");
+            }
+            if (TNo d = Filho(esfera, "gDevTrib")) {
+                destino.gDevTrib.pDevTrib = numero(d, "pDevTrib");
+                destino.gDevTrib.vDevTrib = numero(d, "vDevTrib");
+            }
+            if (TNo r = Filho(esfera, "gRed")) {
+                destino.gRed.pRedAliq = numero(r, "pRedAliq");
+                destino.gRed.pAliqEfet = numero(r, "pAliqEfet");
+            }
+        };
+        if (TNo e = Filho(g, "gIBSUF")) {
+            v.gIBSUF.pIBSUF = numero(e, "pIBSUF");
+            subgrupos(e, v.gIBSUF);
+            v.gIBSUF.vIBSUF = numero(e, "vIBSUF");
+        }
+        if (TNo e = Filho(g, "gIBSMun")) {
+            v.gIBSMun.pIBSMun = numero(e, "pIBSMun");
+            subgrupos(e, v.gIBSMun);
+            v.gIBSMun.vIBSMun = numero(e, "vIBSMun");
+        }
+        if (TNo e = Filho(g, "gCBS")) {
+            v.gCBS.pCBS = numero(e, "pCBS");
+            subgrupos(e, v.gCBS);
+            if (TNo z = Filho(e, "gALCZFMCBS")) {
+                TgALCZFMCBS &a = v.gCBS.gALCZFMCBS;
+                a.tpALCZFMCBS = StrToTpALCZFMCBS(texto(z, "tpALCZFMCBS"));
+                a.nProcSuframa = texto(z, "nProcSuframa");
+                a.pAliqEfetRegCBS = numero(z, "pAliqEfetRegCBS");
+                a.vTribRegCBS = numero(z, "vTribRegCBS");
+            }
+            v.gCBS.vCBS = numero(e, "vCBS");
+        }
+        if (TNo r = Filho(g, "gTribRegular")) {
+            TgTribRegular &x = v.gTribRegular;
+            x.CSTReg = StrToCSTIBSCBS(texto(r, "CSTReg"));
+            x.cClassTribReg = texto(r, "cClassTribReg");
+            x.pAliqEfetRegIBSUF = numero(r, "pAliqEfetRegIBSUF");
+            x.vTribRegIBSUF = numero(r, "vTribRegIBSUF");
+            x.pAliqEfetRegIBSMun = numero(r, "pAliqEfetRegIBSMun");
+            x.vTribRegIBSMun = numero(r, "vTribRegIBSMun");
+            x.pAliqEfetRegCBS = numero(r, "pAliqEfetRegCBS");
+            x.vTribRegCBS = numero(r, "vTribRegCBS");
+        }
+        if (TNo c = Filho(g, "gTribCompraGov")) {
+            TgTribCompraGov &x = v.gTribCompraGov;
+            x.pAliqIBSUF = numero(c, "pAliqIBSUF");
+            x.vTribIBSUF = numero(c, "vTribIBSUF");
+            x.pAliqIBSMun = numero(c, "pAliqIBSMun");
+            x.vTribIBSMun = numero(c, "vTribIBSMun");
+            x.pAliqCBS = numero(c, "pAliqCBS");
+            x.vTribCBS = numero(c, "vTribCBS");
+        }
+    }
+    if (TNo e = Filho(no, "gEstornoCred")) {
+        t.gEstornoCred.vIBSEstCred = numero(e, "vIBSEstCred");
+        t.gEstornoCred.vCBSEstCred = numero(e, "vCBSEstCred");
+    }
+}
+
+} // namespace fiscte
