@@ -479,15 +479,16 @@ TEST_F(ContrCobTest, MarcasEContrato)
 
     // A contract written meanwhile by another station (its own connection) is not overwritten.
     auto outra = OutraConexao();
-    const auto outraEstacao = [&](const QString &sql) {
+    const auto outraEstacao = [&](const char *contrato, int numero) {
         TQuery q(outra.get());
-        q.SQL().SetText(sql);
+        q.SQL().SetText(QStringLiteral("update nf set nf_numcontrato = :0 where nfnum = :1"));
+        q.Params()[0].SetAsString(QString::fromLatin1(contrato));
+        q.Params()[1].SetAsInteger(numero);
         q.ExecSQL();
     };
     Clica(f.tbSelecionar);
     f.DBGrid2->OnDblClick(f.DBGrid2);
-    outraEstacao(QStringLiteral("update nf set nf_numcontrato = 'OUTRO' where nfnum = %1")
-                     .arg(f.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger()));
+    outraEstacao("OUTRO", f.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger());
     f.EditContrato->SetText(QStringLiteral("CT-10"));
     Responde(QStringLiteral("Número de notas fiscais a contratar: 1. Deseja Prosseguir?"), mrYes);
     Responde(TUpdateSQL::RecordChangedMessage());
@@ -498,7 +499,7 @@ TEST_F(ContrCobTest, MarcasEContrato)
     Clica(f.tbSelecionar);
     f.DBGrid2->Columns()[0]->Title().SetCaption(QStringLiteral(" "));
     f.DBGrid2->OnTitleClick(f.DBGrid2->Columns()[0]);
-    outraEstacao(QStringLiteral("update nf set nf_numcontrato = 'OUTRA' where nfnum = 813"));
+    outraEstacao("OUTRA", 813);
     f.EditContrato->SetText(QStringLiteral("CT-11"));
     Responde(QStringLiteral("Número de notas fiscais a contratar: 3. Deseja Prosseguir?"), mrYes);
     Responde(TUpdateSQL::RecordChangedMessage());
