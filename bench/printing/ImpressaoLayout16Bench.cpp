@@ -19,6 +19,7 @@
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/print/TRawPrinter.h"
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
@@ -32,9 +33,11 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,22 +187,45 @@ qint64 ImprimeNua()
     return saida.size();
 }
 
+double CpuProcessoMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 void BM_Layout16Alternado(benchmark::State &state)
 {
     TRodadasAlternadas rodadas("layout16", "nua");
     qint64 bytesLayout = 0;
     qint64 bytesNua = 0;
+    std::vector<double> idas, cpu;
+    // ORVALEK_BENCH_STATEMENTS set: the statements of the first layout round on stderr
+    const bool lista = qEnvironmentVariableIsSet("ORVALEK_BENCH_STATEMENTS");
     for (auto _ : state) {
         rodadas.Rodada(
             state,
             [&] {
+                if (lista && idas.empty())
+                    SetStatementTrace(
+                        [](const TDatabase &, const QByteArray &sql, const TPgParams &) {
+                            std::fprintf(stderr, "  %s\n", sql.left(160).simplified().constData());
+                        });
+                const quint64 antes = dbvux().RoundTrips();
+                const double cpuAntes = CpuProcessoMs();
                 ImprimeNFLayout16(Selecao, Motivo, QStringLiteral("LPT1"), false);
+                cpu.push_back(CpuProcessoMs() - cpuAntes);
+                idas.push_back(double(dbvux().RoundTrips() - antes));
+                SetStatementTrace({});
                 bytesLayout = QFile(Pasta->filePath(QStringLiteral("lpt1"))).size();
             },
             [&] { bytesNua = ImprimeNua(); });
     }
     state.counters["bytes_layout"] = double(bytesLayout);
     state.counters["bytes_nua"] = double(bytesNua);
+    // the layout side's round trips and the process's CPU time while it ran (medians)
+    state.counters["idas_layout"] = MedianaRodadas(idas);
+    state.counters["cpu_layout_ms"] = MedianaRodadas(cpu);
     rodadas.Registra(state);
 }
 BENCHMARK(BM_Layout16Alternado)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -250,7 +250,11 @@ CREATE TABLE nf (
     CONSTRAINT nf_nfmotparcod_fkey FOREIGN KEY (nfmotparcod) REFERENCES mot (motparcod),
     CONSTRAINT nf_nfdevolnfcod_fkey FOREIGN KEY (nfdevolnfcod) REFERENCES nf (nfcod),
     CONSTRAINT nf_nfvendfutnfcod_fkey FOREIGN KEY (nfvendfutnfcod) REFERENCES nf (nfcod)
-);
+) WITH (fillfactor = 90);
+-- An invoice is written again and again after its insert (status, print state, NF-e protocol,
+-- contract, maintenance): its pages keep room for the new row versions, so those updates stay
+-- on the page and leave the table's thirty-odd indexes alone (HOT). Packed full, every update
+-- moved the row to another page and wrote every index again.
 
 -- An excluded entry ('EX') keeps its row and frees its number: the same supplier invoice can be
 -- entered again. The access key of a stored invoice is unique per company the same way.

@@ -451,9 +451,14 @@ void TDMManNFSai::QueryNFBeforePost(TDataSet &nf)
 
 void TDMManNFSai::Gravar(const void *dono, const QString &observacao)
 {
+    const auto avanca = [this](int etapa) {
+        if (AoAvancarGravacao)
+            AoAvancarGravacao(etapa);
+    };
     QueryNFI->CheckBrowseMode();
     if (QueryNF->EmEdicao())
         QueryNF->Post();
+    avanca(1);
     const int nfcod = CodigoNota();
     try {
         TEscopoTransacao transacao(dono);
@@ -463,13 +468,18 @@ void TDMManNFSai::Gravar(const void *dono, const QString &observacao)
         const QString recusa = RecusaAlteracaoNFe(nfcod);
         if (!recusa.isEmpty())
             throw Exception(recusa);
+        avanca(2);
         QueryNF->ApplyUpdates();
+        avanca(3);
         QueryNFI->ApplyUpdates();
+        avanca(4);
         QueryNFe->ApplyUpdates();
+        avanca(5);
         if (observacao != ObservacaoCarregada)
             ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod = :1"),
                        VarArrayOf({observacao, nfcod}));
         transacao.Confirmar();
+        avanca(6);
     } catch (const EDatabaseError &e) {
         const QString texto = TextoRecusaBanco(e);
         if (texto.isEmpty())

@@ -73,6 +73,11 @@ public:
     // by `dono`; `observacao` is the memo's text. Failures reach the caller; a database
     // refusal as its Portuguese text.
     void Gravar(const void *dono, const QString &observacao);
+    // The save's steps as it passes them (a progress bar follows them): 1 the header posted,
+    // 2 the invoice locked and its NF-e checked, 3 the header, 4 the items and 5 the NF-e row
+    // written, 6 the observation written and the transaction confirmed.
+    static constexpr int EtapasGravacao = 6;
+    std::function<void(int etapa)> AoAvancarGravacao;
     // Gives up the edit (header, items and NF-e row).
     void Cancela();
 

@@ -1,5 +1,6 @@
 #include "invoicing/other/FormContrCob.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/ArraySQL.h"
@@ -10,6 +11,8 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
@@ -146,7 +149,6 @@ TFormContrCob::TFormContrCob(QWidget *parent) : TForm(parent)
     Editpar = new TEdit(GroupFiltros);
     Editpar->SetName(QStringLiteral("Editpar"));
     Editpar->setMaximumWidth(70);
-    SoDigitos(Editpar);
     lp->addWidget(Editpar);
     bbpar = BotaoLista(GroupFiltros, "bbpar", QStringLiteral("Listagem de Produtos"));
     lp->addWidget(bbpar);
@@ -158,7 +160,6 @@ TFormContrCob::TFormContrCob(QWidget *parent) : TForm(parent)
     EditOpnfCod = new TEdit(GroupFiltros);
     EditOpnfCod->SetName(QStringLiteral("EditOpnfCod"));
     EditOpnfCod->setMaximumWidth(70);
-    SoDigitos(EditOpnfCod);
     lo->addWidget(EditOpnfCod);
     bbOPNF = BotaoLista(GroupFiltros, "bbOPNF", QStringLiteral("Listagem de Operações"));
     lo->addWidget(bbOPNF);
@@ -170,7 +171,6 @@ TFormContrCob::TFormContrCob(QWidget *parent) : TForm(parent)
     EditCarCod = new TEdit(GroupFiltros);
     EditCarCod->SetName(QStringLiteral("EditCarCod"));
     EditCarCod->setMaximumWidth(70);
-    SoDigitos(EditCarCod);
     lc->addWidget(EditCarCod);
     bbCar = BotaoLista(GroupFiltros, "bbCar", QStringLiteral("Listagem de Regionais"));
     lc->addWidget(bbCar);
@@ -291,30 +291,22 @@ TFormContrCob::TFormContrCob(QWidget *parent) : TForm(parent)
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     DBGrid2->OnTitleClick = {this, &TFormContrCob::DBGrid2TitleClick};
     DBGrid2->OnDblClick = {this, &TFormContrCob::DBGrid2DblClick};
-    bbpar->OnClick = {this, &TFormContrCob::bbparClick};
-    bbOPNF->OnClick = {this, &TFormContrCob::bbOPNFClick};
+    // Partner and operation: the program's code edits (highlight, the code looked up on leaving,
+    // the listing by its button, a space or a code not found; digits only). The loading has
+    // its listing only.
+    const auto sqlLookup = [this](QObject *sender, int tipo, QString &sql) {
+        SqlLookup(sender, tipo, sql);
+    };
+    TCriadorLookup::Create(Editpar, {EditparDes}, bbpar, sqlLookup);
+    TCriadorLookup::Create(EditOpnfCod, {EditOPNFDes}, bbOPNF, sqlLookup);
     bbCar->OnClick = {this, &TFormContrCob::bbCarClick};
-    Editpar->OnExit = {
-        this, [this](QObject *) {
-            CarregaControlesSQL(
-                Natureza() == QLatin1String("E")
-                    ? QStringLiteral("select pardes as fornecedor from par join fpe "
-                                     "on fpeforparcod = parcod and fpeforparcod =:0 ")
-                    : QStringLiteral("select pardes from par join cli on "
-                                     "cliparcod=:0 and parsit<>'I' and "
-                                     "cliparcod=parcod"),
-                Editpar->Text().isEmpty() ? Variant() : Variant(Editpar->Text().toInt()),
-                {EditparDes});
-        }};
-    EditOpnfCod->OnExit = {
-        this, [this](QObject *) {
-            CarregaControlesSQL(
-                QStringLiteral("select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as "
-                               "varchar(254)) as Descrição from opnf where opnfcod=:0 and opnfsit "
-                               "<> 'I' "),
-                EditOpnfCod->Text().isEmpty() ? Variant() : Variant(EditOpnfCod->Text().toInt()),
-                {EditOPNFDes});
-        }};
+    EditCarCod->OnEnter = {this, [](QObject *s) { DestacaControle(s); }};
+    EditCarCod->OnExit = {this, [](QObject *s) { RestauraCorControle(s); }};
+    EditCarCod->OnKeyPress = {this, [this](QObject *s, QChar &key) {
+                                  EspacoAbreListagem(s, key, nullptr, bbCar);
+                                  if (!key.isNull())
+                                      FiltraTeclaNumerica(key);
+                              }};
     OnShow = {this, &TFormContrCob::FormShow};
     OnClose = {this, &TFormContrCob::FormClose};
     OnKeyDown = {this, &TFormContrCob::FormKeyDown};
@@ -559,28 +551,32 @@ void TFormContrCob::tbGravarClick(QObject *)
         tbSelecionarClick(tbSelecionar);
 }
 
-void TFormContrCob::bbparClick(QObject *)
+void TFormContrCob::SqlLookup(QObject *sender, int tipo, QString &sql) const
 {
-    MostraListagem(
-        nullptr, {Editpar}, true, true, false,
-        Natureza() == QLatin1String("E")
-            ? QStringLiteral("select distinct fpeforparcod,pardes as fornecedor from par "
-                             "join fpe on  fpeforparcod = parcod and pardes like :0 "
-                             "order by fornecedor ")
-            : QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CPF "
-                             "from par join cli on pardes like :0 and parsit<>'I' and "
-                             "cliparcod=parcod order by pardes;"),
-        {EditparDes});
-}
-
-void TFormContrCob::bbOPNFClick(QObject *)
-{
-    MostraListagem(nullptr, {EditOpnfCod}, true, true, false,
-                   QStringLiteral("select opnfcod,Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as "
-                                  "varchar(2)) as varchar(254)) as Descrição from opnf where "
-                                  "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as "
-                                  "varchar(254)) like :0 and opnfsit <> 'I' order by Descrição"),
-                   {EditOPNFDes});
+    const bool codigo = tipo == 1;
+    if (sender == Editpar || sender == bbpar) {
+        if (Natureza() == QLatin1String("E"))
+            sql = codigo ? QStringLiteral("select pardes as fornecedor from par join fpe on "
+                                          "fpeforparcod = parcod and fpeforparcod =:0 ")
+                         : QStringLiteral("select distinct fpeforparcod,pardes as fornecedor from "
+                                          "par join fpe on  fpeforparcod = parcod and pardes like "
+                                          ":0 order by fornecedor ");
+        else
+            sql = codigo ? QStringLiteral("select pardes from par join cli on cliparcod=:0 and "
+                                          "parsit<>'I' and cliparcod=parcod")
+                         : QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CPF "
+                                          "from par join cli on pardes like :0 and parsit<>'I' "
+                                          "and cliparcod=parcod order by pardes;");
+    } else if (sender == EditOpnfCod || sender == bbOPNF) {
+        sql = codigo ? QStringLiteral("select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as "
+                                      "varchar(2)) as varchar(254)) as Descrição from opnf where "
+                                      "opnfcod=:0 and opnfsit <> 'I' ")
+                     : QStringLiteral("select opnfcod,Cast(opnfdes||' '||'-'||' '||Cast(opnfsta "
+                                      "as varchar(2)) as varchar(254)) as Descrição from opnf "
+                                      "where Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as "
+                                      "varchar(2)) as varchar(254)) like :0 and opnfsit <> 'I' "
+                                      "order by Descrição");
+    }
 }
 
 void TFormContrCob::bbCarClick(QObject *)

@@ -80,9 +80,9 @@ public:
     void tbGravarClick(QObject *sender);
     void DBGrid2TitleClick(TColumn *column);
     void DBGrid2DblClick(QObject *sender);
-    void bbparClick(QObject *sender);
-    void bbOPNFClick(QObject *sender);
     void bbCarClick(QObject *sender);
+    // The lookups' statements (TCriadorLookup): tipo 1 the code's, 2 the listing's.
+    void SqlLookup(QObject *sender, int tipo, QString &sql) const;
 
 private:
     void FormShow(QObject *sender);

@@ -137,6 +137,8 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     pBImportar = new TProgressBar(p);
     pBImportar->SetName(QStringLiteral("pBImportar"));
     pBImportar->SetVisible(false);
+    pBImportar->SetMin(0);
+    pBImportar->SetMax(TDMManNFSai::EtapasGravacao);
     v->addWidget(pBImportar);
 
     GroupCabecalho = new TGroupBox(p);
@@ -283,6 +285,10 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
 
     cbModelo->OnChange = {this, [this](QObject *) { dm_->Modelo = cbModelo->Text(); }};
     dm_->AoCarregar = [this] { AtualizaTela(); };
+    dm_->AoAvancarGravacao = [this](int etapa) {
+        pBImportar->SetPosition(etapa);
+        pBImportar->repaint();
+    };
     AtualizaTela();
 }
 
@@ -400,6 +406,7 @@ bool TFormManNFSai::Gravar()
     if (!dm_->Editando())
         return false;
     RegistraDigitado(dm_->QueryNF);
+    pBImportar->SetPosition(0);
     pBImportar->SetVisible(true);
     struct TFim
     {

@@ -19,7 +19,8 @@ const char *const SqlItens =
     "nf.nfparcod and "
     "nfinfempparcod = nf.nfempparcod and nfinfcod > 0 left join vw_produto on nfipprocod = "
     "procod and ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on "
-    "nfigtcod=gtcod where nf.nfcod = any (cast(:0 as integer[])) Order by 1, est_agrupamento "
+    "nfigtcod=gtcod where nf.nfcod in (select unnest(cast(:0 as integer[]))) Order by 1, "
+    "est_agrupamento "
     "desc, prodes, nfiseq";
 
 const QString Valores = QStringLiteral("#,##0.00");

@@ -23,7 +23,9 @@ namespace {
 // The rows of the whole selection are read once per run, one statement per kind: ":0" the
 // selection's nfcod (ListaInteirosSQL), every row keyed by its invoice ("chavenota") and read in
 // that key's order, so that the frame finds an invoice's rows by a key filter.
-#define NOTAS_SELECAO " nf.nfcod = any (cast(:0 as integer[])) "
+// The codes as a set the planner joins (estimated as a whole), rather than a list it would
+// estimate code by code while planning each statement.
+#define NOTAS_SELECAO " nf.nfcod in (select unnest(cast(:0 as integer[]))) "
 // The items are the invoice's own (its key) and carry its number: the whole key of the items'
 // foreign key, so that the planner counts ten items an invoice rather than one in all.
 #define ITENS_DA_NOTA                                                                              \
@@ -65,11 +67,13 @@ const char *const SqlCarregamento =
     "nf.nfempparcod join par on carparcod = parcod join mun on parmuncod = muncod "
     "where" NOTAS_SELECAO "order by 1";
 
-// Every order of the invoice's items; the frame places the one of the last item.
+// Every order of the invoice's items (each invoice's distinct orders, then their rows); the
+// frame places the one of the last item.
 const char *const SqlPedido =
-    "select distinct nf.nfcod as chavenota,pvcod,pvparcod,pardes,pvcodrem,pvpedcli,parcel from "
-    "nf join nfi on" ITENS_DA_NOTA "join pv on pvcod = nfippcod and pvempparcod = "
-    "nf.nfempparcod join par on pvparcod=parcod where" NOTAS_SELECAO "order by 1,2";
+    "select nf.nfcod as chavenota,pvcod,pvparcod,pardes,pvcodrem,pvpedcli,parcel from nf join "
+    "lateral (select distinct nfippcod from nfi where" ITENS_DA_NOTA ") i on true join pv on "
+    "pvcod = i.nfippcod and pvempparcod = nf.nfempparcod join par on pvparcod=parcod "
+    "where" NOTAS_SELECAO "order by 1,2";
 
 // The items' tax messages (one row per distinct message, in its order): the suppliers' (for
 // "DF") or the ICMS-contributor client's.
@@ -79,10 +83,9 @@ const char *const SqlMensagensFiscais =
 
 // The first note of the orders of the items.
 const char *const SqlObservacaoPedidos =
-    "select distinct on (nf.nfcod) nf.nfcod,cast(pvobs as varchar(255)) from nf join nfi "
-    "on" ITENS_DA_NOTA
-    "join pv on pvcod=nfippcod and pvempparcod = nfinfempparcod where" NOTAS_SELECAO
-    "order by nf.nfcod,2";
+    "select distinct on (nf.nfcod) nf.nfcod,cast(pvobs as varchar(255)) from nf join lateral "
+    "(select distinct nfippcod from nfi where" ITENS_DA_NOTA ") i on true join pv on "
+    "pvcod=i.nfippcod and pvempparcod = nf.nfempparcod where" NOTAS_SELECAO "order by nf.nfcod,2";
 
 const char *const SqlCfops =
     "select nf.nfcod,count(distinct nfigtcfopcod),min(nfigtcfopcod) from nf join nfi "
@@ -226,13 +229,12 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
     QString cnpjEmitente, ieEmitente;
     if (!selecao_->IsEmpty()) {
         const int emitente = selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
-        cnpjEmitente = FormataCPFCNPJ(
-            RetornaValorSQL(QStringLiteral("Select parcnpjcpf from par where parcod = :0"),
-                            emitente)
-                .AsString());
-        ieEmitente =
-            RetornaValorSQL(QStringLiteral("Select parierg from par where parcod = :0"), emitente)
-                .AsString();
+        const Variant emissor = RetornaValorSQL(
+            QStringLiteral("Select parcnpjcpf, parierg from par where parcod = :0"), emitente);
+        if (emissor.IsArray()) {
+            cnpjEmitente = FormataCPFCNPJ(emissor[0].AsString());
+            ieEmitente = emissor[1].AsString();
+        }
     }
     const QChar centro = QLatin1Char('c');
     motor_->DefineValor(QStringLiteral("cnpjcpfemitente"),

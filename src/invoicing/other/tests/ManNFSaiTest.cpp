@@ -4,6 +4,7 @@
 // workstations; the query's filters, marks and the contract write.
 #include "invoicing/tests/TelasFaturamentoTestSupport.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/data/MontaSQLGravacao.h"
 #include "core/forms/FormMens.h"
 #include "invoicing/other/DMManNFSai.h"
@@ -18,8 +19,10 @@
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 using namespace faturamento_teste;
 
@@ -289,6 +292,61 @@ TEST_F(ManNFSaiTest, DuasEstacoesOSegundoGravarERecusado)
     EXPECT_EQ(Numero(QStringLiteral("select nfvl from nf where nfcod = :0"), nfcod), 101);
 }
 
+constexpr int BarreiraManNFSai = 7172;
+
+// One workstation of the test below (a child process, its own connection): loads the invoice
+// ORVALEK_ESTACAO_NOTA, alters it, types the total ORVALEK_ESTACAO_TOTAL and saves (the total
+// question answered yes); prints "gravou" or the message that refused the save.
+TEST(ManNFSaiEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the two-station test, run by it";
+    FaturamentoTest::ConectaEstacao(banco);
+    RegistrarParesColunasFaturamento();
+    TScriptedDialogs dialogos;
+    dialogos.OnFailure = [](const QString &) {};
+    QString resultado;
+    try {
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraManNFSai);
+        TDMManNFSai dm;
+        dm.Carrega(qEnvironmentVariableIntValue("ORVALEK_ESTACAO_NOTA"));
+        if (dm.Alterar()) {
+            dm.QueryNF->FieldByName(QStringLiteral("nfvl"))
+                .SetAsFloat(qEnvironmentVariableIntValue("ORVALEK_ESTACAO_TOTAL"));
+            dialogos.AnswerForm("TFormMens", mrYes);
+            dm.Gravar(&dm, QString());
+            resultado = QStringLiteral("gravou");
+        }
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two workstations, each on its own connection, alter the total of one invoice: the one that
+// saves second is refused by the changed-column guard, the first one's total stays.
+TEST_F(ManNFSaiTest, DuasConexoesOSegundoGravarERecusado)
+{
+    const int nfcod = NotaCom(755, {100});
+    ExecutaSQL(QStringLiteral("update conf set conf_nf_permite_lancar_valor_in = 'S' where "
+                              "confempparcod = :0"),
+               Empresa);
+    // this station alters first; the other one saves meanwhile
+    TDMManNFSai &aqui = Edita(nfcod);
+    aqui.QueryNF->FieldByName(QStringLiteral("nfvl")).SetAsFloat(101);
+    const QStringList outra = estacoes_teste::RodaEstacoes(
+        QStringLiteral("ManNFSaiEstacao.Estacao"), BarreiraManNFSai,
+        {{{QStringLiteral("ORVALEK_ESTACAO_NOTA"), QString::number(nfcod)},
+          {QStringLiteral("ORVALEK_ESTACAO_TOTAL"), QStringLiteral("102")},
+          {QStringLiteral("ORVALEK_ESTACAO_USUARIO"), QString::number(Usuario)}}});
+    EXPECT_EQ(outra, QStringList{QStringLiteral("gravou")});
+    dialogs.AnswerForm("TFormMens", mrYes);
+    EXPECT_EQ(MensagemDe([&] { aqui.Gravar(&aqui, QString()); }),
+              TUpdateSQL::RecordChangedMessage());
+    EXPECT_EQ(Numero(QStringLiteral("select nfvl from nf where nfcod = :0"), nfcod), 102);
+}
+
 TEST_F(ManNFSaiTest, NumeroTomadoPorOutraEstacaoRecusadoPeloIndice)
 {
     const int nfcod = NotaCom(760, {100});
@@ -316,8 +374,16 @@ TEST_F(ManNFSaiTest, TelaEmEdicao)
     EXPECT_TRUE(f.DBEdit3->ReadOnly()); // own issue: number fixed
     f.DBRadioGroup1->SetItemIndex(0);
     Grava(f, QStringLiteral("FormManNFSai.png"));
+    // the progress bar shows the save's steps one by one, then hides
+    QList<int> etapas;
+    QObject::connect(f.pBImportar, &QProgressBar::valueChanged, f.pBImportar, [&](int etapa) {
+        if (f.pBImportar->isVisible())
+            etapas << etapa;
+    });
     Clica(f.tbGravar);
     EXPECT_FALSE(f.DM()->Editando());
+    EXPECT_EQ(etapas, (QList<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(f.pBImportar->isVisible());
     EXPECT_EQ(Texto(QStringLiteral("select nftipofrete from nf where nfcod = :0"), nfcod),
               QStringLiteral("0"));
 }
@@ -411,11 +477,18 @@ TEST_F(ContrCobTest, MarcasEContrato)
     EXPECT_EQ(f.QueryNF->FieldByName(QStringLiteral("nf_numcontrato")).AsString(),
               QStringLiteral("CT-9"));
 
-    // A contract written meanwhile by another station is not overwritten.
+    // A contract written meanwhile by another station (its own connection) is not overwritten.
+    auto outra = OutraConexao();
+    const auto outraEstacao = [&](const char *contrato, int numero) {
+        TQuery q(outra.get());
+        q.SQL().SetText(QStringLiteral("update nf set nf_numcontrato = :0 where nfnum = :1"));
+        q.Params()[0].SetAsString(QString::fromLatin1(contrato));
+        q.Params()[1].SetAsInteger(numero);
+        q.ExecSQL();
+    };
     Clica(f.tbSelecionar);
     f.DBGrid2->OnDblClick(f.DBGrid2);
-    ExecutaSQL(QStringLiteral("update nf set nf_numcontrato = 'OUTRO' where nfnum = :0"),
-               f.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger());
+    outraEstacao("OUTRO", f.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger());
     f.EditContrato->SetText(QStringLiteral("CT-10"));
     Responde(QStringLiteral("Número de notas fiscais a contratar: 1. Deseja Prosseguir?"), mrYes);
     Responde(TUpdateSQL::RecordChangedMessage());
@@ -426,7 +499,7 @@ TEST_F(ContrCobTest, MarcasEContrato)
     Clica(f.tbSelecionar);
     f.DBGrid2->Columns()[0]->Title().SetCaption(QStringLiteral(" "));
     f.DBGrid2->OnTitleClick(f.DBGrid2->Columns()[0]);
-    ExecutaSQL(QStringLiteral("update nf set nf_numcontrato = 'OUTRA' where nfnum = 813"));
+    outraEstacao("OUTRA", 813);
     f.EditContrato->SetText(QStringLiteral("CT-11"));
     Responde(QStringLiteral("Número de notas fiscais a contratar: 3. Deseja Prosseguir?"), mrYes);
     Responde(TUpdateSQL::RecordChangedMessage());
@@ -436,6 +509,44 @@ TEST_F(ContrCobTest, MarcasEContrato)
     Clica(f.tbSelecionar);
     Responde(QStringLiteral("Selecione ao menos uma Nota Fiscal."));
     Clica(f.tbGravar);
+}
+
+// The filters' code edits: highlighted while they hold the focus; the partner (by the nature)
+// and the operation looked up on leaving them, a code not found opening the listing; a space
+// opens the loading's listing.
+TEST_F(ContrCobTest, LookupsDosFiltros)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfsit = 'A' where opnfcod = :0"), Venda);
+    TFormContrCob &f = Consulta();
+    Digita(f.Editpar, QString::number(Cliente));
+    EXPECT_EQ(f.Editpar->Color(), CorDestaque);
+    Digita(f.EditOpnfCod, QString::number(Venda));
+    EXPECT_EQ(f.Editpar->Color(), clWhite);
+    EXPECT_EQ(f.EditOpnfCod->Color(), CorDestaque);
+    EXPECT_EQ(f.EditparDes->Text(), QStringLiteral("CLIENTE FATURAMENTO"));
+    f.EditSerie->setFocus();
+    EXPECT_EQ(f.EditOpnfCod->Color(), clWhite);
+    EXPECT_EQ(f.EditOPNFDes->Text(), QStringLiteral("VENDA - GC"));
+
+    // a client that is none: the listing of clients (given up), no description; the user
+    // then empties the code
+    dialogs.AnswerForm("TFormL", mrCancel);
+    Digita(f.Editpar, QStringLiteral("99999"));
+    EXPECT_EQ(f.EditparDes->Text(), QString());
+    f.EditSerie->setFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f.EditparDes->Text(), QString());
+    Digita(f.Editpar, QString());
+
+    // the loading's code: highlighted; a space opens its listing (empty here) and is not typed
+    f.EditCarCod->setFocus();
+    EXPECT_EQ(f.EditCarCod->Color(), CorDestaque);
+    Responde(QStringLiteral("Listagem vazia!"));
+    TypeText(f.EditCarCod, QStringLiteral(" 7"));
+    EXPECT_EQ(f.EditCarCod->Text(), QStringLiteral("7"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f.EditSerie->setFocus();
+    EXPECT_EQ(f.EditCarCod->Color(), clWhite);
 }
 
 } // namespace

@@ -455,6 +455,50 @@ TEST_F(LayoutNota16Test, QuebraDePaginaEParcelas)
     EXPECT_EQ(leitor.Texto(2, 87, 3, 17), QStringLiteral("Tipo de Cobr.: DH"));
 }
 
+// Two unnumbered invoices of one company, client and series: each form lists its own items only
+// (they were told apart by number, series, client and company, which the two share).
+TEST_F(LayoutNota16Test, NotaSemNumeroImprimeSoSeusItens)
+{
+    TNotaTeste primeira{1661, {{9101, 1, 17}}};
+    TNotaTeste segunda{1662, {{9102, 2, 26}, {9102, 3, 39}}};
+    primeira.MensagemFiscal = segunda.MensagemFiscal = false;
+    Garante({primeira, segunda});
+    ExecutaSQL(QStringLiteral("update nf set nfnum = 0 where nfcod in (:0, :1)"),
+               VarArrayOf({CodigoNota(1661), CodigoNota(1662)}));
+    const auto imprime = [&](const QString &filtro) {
+        QFile::remove(Porta());
+        ImprimeNFLayout16(
+            {MontaSQLNotasLayout(MontaSelecaoNotas(Empresa, filtro, QString(), QString(), QString(),
+                                                   QStringLiteral("S"), QString(), QString()),
+                                 16),
+             Variant()},
+            QStringLiteral("TESTE"), QStringLiteral("LPT1"), false);
+        QFile f(Porta());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return TLeitorSaidaTexto(f.readAll());
+    };
+    // the items' totals on a page: first's 17,00; second's 26,00 and 39,00
+    const auto totais = [](const TLeitorSaidaTexto &leitor, int pagina) {
+        QStringList achados;
+        const QString texto = leitor.Linhas(pagina).join(u'\n');
+        for (const char *total : {"17,00", "26,00", "39,00"})
+            if (texto.contains(QLatin1String(total)))
+                achados << QLatin1String(total);
+        return achados.join(u' ');
+    };
+    const TLeitorSaidaTexto so = imprime(QStringLiteral("nfcod = %1").arg(CodigoNota(1662)));
+    ASSERT_EQ(so.Paginas(), 1);
+    EXPECT_EQ(totais(so, 1), QStringLiteral("26,00 39,00"));
+    EXPECT_EQ(so.Texto(1, 84, 44, 16), QStringLiteral("Controle: 000000"));
+    // both in one run: one page each, in either order
+    const TLeitorSaidaTexto ambas =
+        imprime(QStringLiteral("nfcod in (%1, %2)").arg(CodigoNota(1661)).arg(CodigoNota(1662)));
+    ASSERT_EQ(ambas.Paginas(), 2);
+    QStringList paginas{totais(ambas, 1), totais(ambas, 2)};
+    paginas.sort();
+    EXPECT_EQ(paginas, (QStringList{QStringLiteral("17,00"), QStringLiteral("26,00 39,00")}));
+}
+
 // The text file: "Nota.txt", no control bytes, nothing marked (also with a reason), opened.
 TEST_F(LayoutNota16Test, ArquivoNaoMarcaENaoTemControles)
 {
