@@ -620,7 +620,9 @@ void TServicoPVServNFe::Enviar()
     } catch (const Exception &e) {
         falha = e.Message();
     }
-    if (!respondido) {
+    // A processed batch (104) none of whose notes was authorised still carries their
+    // protocols: it is an answer.
+    if (!respondido && retorno.NFeRetorno().cStat != 104) {
         Informar(QStringLiteral("RETORNO:") + falha, 1);
         return;
     }
@@ -731,12 +733,14 @@ void TServicoPVServNFe::ConsultarSituacao()
                  .trimmed()
                  .isEmpty();
         if (!registrada)
-            ExecutaSQL(
-                QStringLiteral("update nfeserv set nfeserv_infdeneg_dhrecbto = :0, "
-                               "nfeserv_infdeneg_nprot = :1, nfeserv_infdeneg_msg = :2 "
-                               "where nfeservchave = :3 and nfeservnfempparcod = :4"),
-                VarArrayOf({consulta.dhRecbto, consulta.Protocolo, consulta.xMotivo.left(254),
-                            QStringLiteral("NFe") + chave, Sessao.CodigoEmpresa}));
+            ExecutaSQL(QStringLiteral("update nfeserv set nfeserv_infdeneg_dhrecbto = :0, "
+                                      "nfeserv_infdeneg_nprot = :1, nfeserv_infdeneg_msg = :2 "
+                                      "where nfeservchave = :3 and nfeservnfempparcod = :4"),
+                       VarArrayOf({consulta.dhRecbto,
+                                   consulta.Protocolo.isEmpty() ? consulta.protNFe().nProt
+                                                                : consulta.Protocolo,
+                                   consulta.xMotivo.left(254), QStringLiteral("NFe") + chave,
+                                   Sessao.CodigoEmpresa}));
     } else {
         const TProcNFe &prot = consulta.protNFe();
         if (!prot.nProt.isEmpty())
