@@ -7,6 +7,7 @@
 #include "invoicing/nfe/DMConfig.h"
 #include "invoicing/nfe/DMFisNFE.h"
 #include "invoicing/nfe/RotinasNFe.h"
+#include "invoicing/service_notes/FormPVServSefaz.h"
 #include "invoicing/service_notes/GravacaoNotaServico.h"
 #include "invoicing/service_notes/ServicoPVServ.h"
 
@@ -21,10 +22,15 @@
 #include "platform/db/TQuery.h"
 #include "platform/files/XmlSchema.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Button.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
+
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextEdit>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -146,6 +152,14 @@ protected:
     // 01, two instalments; `obs` its observation. Its code.
     static int NotaFaturada(const QString &obs = QString())
     {
+        const int cod = NotaAberta(obs);
+        TServicoPVServFaturar(cod).Executar();
+        return cod;
+    }
+
+    // The same note saved, not billed.
+    static int NotaAberta(const QString &obs = QString())
+    {
         TNotaServico n;
         n.Empresa = Empresa;
         n.Cliente = Cliente;
@@ -174,7 +188,6 @@ protected:
                                   "servivlpis = servivltotal * 0.0165, servialiqcofins = 7.6, "
                                   "servivlcofins = servivltotal * 0.076 where serviservcod = :1"),
                    VarArrayOf({Servico6933, cod}));
-        TServicoPVServFaturar(cod).Executar();
         return cod;
     }
 
@@ -489,6 +502,85 @@ TEST_F(ServicoPVServNFeTest, ConsultaAutorizadaRegistraEEfetiva)
     EXPECT_EQ(Coluna("nfeserv_infprot_cstat", cod), QStringLiteral("100"));
     EXPECT_FALSE(Coluna("nfeserv_infprot_dhrecbto", cod).isEmpty());
     EXPECT_EQ(efetivacoes, QStringList{QStringLiteral("efetivar 1 2")});
+}
+
+// The dialog: "Imprimir" and "Consultar" neither bill the note nor write the log file (their
+// failures one red line each); "Enviar" bills the open note, sends it and replaces the day's log
+// file with its lines; a second send does not bill again and leaves only its own lines in the
+// file. While a command runs the five buttons are disabled.
+TEST_F(ServicoPVServNFeTest, DialogoSefaz)
+{
+    const int cod = NotaAberta();
+    TFormPVServSefaz d;
+    d.CodigoServico = cod;
+    nfe_teste::ConfiguraFisNFeNoMock(*d.Servico().DMFisNFE().FisNFe1,
+                                     *d.Servico().DMFisNFE().FisNFeDANFeRL1, fisco.Url(QString()),
+                                     pasta.filePath(QStringLiteral("xml")));
+    EXPECT_EQ(d.Caption(), QStringLiteral("NF - e"));
+    QList<bool> habilitados;
+    d.DuranteComando = [&] {
+        for (TBitBtn *b : {d.bbEnviar, d.bbGerarXml, d.bbImprimir, d.bbConsultar, d.bbFechar})
+            habilitados << b->Enabled();
+    };
+    const auto linhas = [&d] {
+        QStringList l;
+        for (QTextBlock b = d.RichEdit1->document()->begin(); b.isValid(); b = b.next())
+            l << b.text();
+        return l;
+    };
+    const QString log = TFormPVServSefaz::ArquivoLogDoDia();
+    EXPECT_TRUE(log.startsWith(pasta.path()));
+    EXPECT_TRUE(log.endsWith(QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")) +
+                             QStringLiteral(".log")));
+
+    d.bbImprimirClick(nullptr);
+    ASSERT_EQ(linhas().size(), 1);
+    EXPECT_TRUE(linhas().at(0).contains(QStringLiteral("não encontrado")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ \\[\\d\\d:\\d\\d:\\d\\d\\] Arquivo: "))
+                    .match(linhas().at(0))
+                    .hasMatch())
+        << linhas().at(0).toStdString();
+    EXPECT_EQ(d.RichEdit1->document()->begin().begin().fragment().charFormat().foreground().color(),
+              QColor(Qt::black));
+    d.bbConsultarClick(nullptr);
+    EXPECT_EQ(linhas().size(), 1);
+    EXPECT_TRUE(linhas().at(0).endsWith(QStringLiteral("] CHAVE INVÁLIDA / SEM XML")));
+    EXPECT_EQ(Texto(QStringLiteral("select servsta from serv where servcod = :0"), cod),
+              QStringLiteral("AA"));
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_EQ(habilitados, QList<bool>(10, false));
+    EXPECT_TRUE(d.bbEnviar->Enabled() && d.bbFechar->Enabled());
+
+    d.bbEnviarClick(nullptr);
+    EXPECT_EQ(
+        Texto(QStringLiteral("select servsta || servnfnum from serv where servcod = :0"), cod),
+        QStringLiteral("FT101"));
+    EXPECT_EQ(Coluna("nfeserv_infprot_cstat", cod), QStringLiteral("100"))
+        << linhas().join(u'\n').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(log));
+    // the green line of the generated file
+    bool verde = false;
+    for (QTextBlock b = d.RichEdit1->document()->begin(); b.isValid(); b = b.next())
+        if (b.text().endsWith(QStringLiteral("Arquivo Gerado")))
+            for (auto f = b.begin(); !f.atEnd(); ++f)
+                verde =
+                    verde || (f.fragment().text().contains(QStringLiteral("Arquivo Gerado")) &&
+                              f.fragment().charFormat().foreground().color() == QColor(0, 128, 0));
+    EXPECT_TRUE(verde);
+
+    d.bbEnviarClick(nullptr);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprservcod = :0"), cod), 1);
+    EXPECT_EQ(Texto(QStringLiteral("select servnfnum from serv where servcod = :0"), cod),
+              QStringLiteral("101"));
+    QFile arquivo(log);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromLatin1(arquivo.readAll());
+    EXPECT_EQ(texto.count(QStringLiteral("] Gerando...")), 1) << texto.toStdString();
+    EXPECT_EQ(texto, linhas().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+
+    d.show();
+    EXPECT_TRUE(d.grab().save(QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("FormPVServSefazEnvio.png"))));
 }
 
 } // namespace
