@@ -93,10 +93,12 @@ protected:
         const int caixa = Inteiro(QStringLiteral("insert into cx (cxempparcod, cxdes, cxsta) "
                                                  "values (:0, 'EFETIVACAO', 'A') returning cxcod"),
                                   Empresa);
-        ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S', conf_nfe_uf = 'SP', "
-                                  "conf_grava_xml_bd = 'N', confcxefetautomatica = :0 where "
-                                  "confempparcod = :1"),
-                   VarArrayOf({caixa, Empresa}));
+        ExecutaSQL(
+            QStringLiteral("update conf set conf_usa_nfe = 'S', conf_nfe_uf = 'SP', "
+                           "conf_grava_xml_bd = 'N', conf_cert_num_serie = null, conf_arq_logo = "
+                           "null, confcxefetautomatica = :0 where "
+                           "confempparcod = :1"),
+            VarArrayOf({caixa, Empresa}));
         Sequencia(Saida, 100);
         nfe_teste::EscreveIniNFe(1);
         nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
@@ -331,6 +333,19 @@ TEST_F(ServicoPVServNFeTest, NotaDaNotaDeServico)
              for (int i = 0; i < 2; ++i)
                  EXPECT_DOUBLE_EQ(double(n.det.Items(i)->imposto.PIS.pPIS), 1.65);
          }},
+        {"CFOP 6661 com o grupo de combustivel",
+         [](int cod) {
+             ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfopnat, cfopdes) values "
+                                       "(6661, 'S', 'COMBUSTIVEL') on conflict do nothing"));
+             ExecutaSQL(QStringLiteral("update servi set servicfopcod = 6661 where serviservcod "
+                                       "= :0 and serviproservcod = :1"),
+                        VarArrayOf({cod, ServicoA}));
+         },
+         [](const TNFe &n) {
+             EXPECT_EQ(n.det.Items(0)->prod.comb.cProdANP, 650101001);
+             EXPECT_EQ(n.det.Items(0)->prod.comb.UFCons, QStringLiteral("RJ"));
+             EXPECT_EQ(n.det.Items(1)->prod.comb.cProdANP, 0);
+         }},
         {"observacao ponto",
          [](int cod) {
              ExecutaSQL(QStringLiteral("update serv set servobs = '.' where servcod = :0"), cod);
@@ -361,6 +376,64 @@ TEST_F(ServicoPVServNFeTest, NotaDaNotaDeServico)
         ASSERT_EQ(lista.Count(), 1);
         caso.confere(lista.Items(0)->NFe());
         TearDown();
+    }
+}
+
+// The company's settings row: the columns it reads, a change saved through its update object;
+// a new row takes the current company; the component configured from it and the .ini, whose
+// unknown codes raise their texts.
+TEST_F(ServicoPVServNFeTest, ConfiguracaoDaEmpresaEDoIni)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_cert_num_serie = 'ABC123', conf_arq_logo = "
+                              "'/logo.png' where confempparcod = :0"),
+               Empresa);
+    TServicoPVServNFe s;
+    s.ConfigurarComponente();
+    TQuery &conf = *s.DMConfig().QConf;
+    EXPECT_EQ(conf.FieldByName(QStringLiteral("confempparcod")).AsInteger(), Empresa);
+    EXPECT_EQ(conf.FieldByName(QStringLiteral("conf_nfe_uf")).Size(), 2);
+    EXPECT_EQ(conf.FieldByName(QStringLiteral("confdirinst")).Size(), 100);
+    TFisNFe &nfe = *s.DMFisNFE().FisNFe1;
+    EXPECT_EQ(nfe.Configuracoes().Certificados().NumeroSerie(), QStringLiteral("ABC123"));
+    EXPECT_EQ(nfe.Configuracoes().WebServices().UF(), QStringLiteral("SP"));
+    EXPECT_EQ(nfe.Configuracoes().WebServices().Ambiente(), TFisTipoAmbiente::taHomologacao);
+    EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSalvar(),
+              pasta.filePath(QStringLiteral("xml")) + u'/');
+    EXPECT_EQ(s.DMFisNFE().FisNFeDANFeRL1->Logo, QStringLiteral("/logo.png"));
+    EXPECT_FALSE(s.DMFisNFE().FisNFeDANFeRL1->ExibeCampoFatura);
+
+    conf.Edit();
+    conf.FieldByName(QStringLiteral("conf_arq_logo")).SetAsString(QStringLiteral("/outro.png"));
+    conf.Post();
+    conf.ApplyUpdates();
+    conf.CommitUpdates();
+    EXPECT_EQ(
+        Texto(QStringLiteral("select conf_arq_logo from conf where confempparcod = :0"), Empresa),
+        QStringLiteral("/outro.png"));
+    s.DMConfig().CarregarEmpresa(-1);
+    conf.Append();
+    EXPECT_EQ(conf.FieldByName(QStringLiteral("confempparcod")).AsInteger(), Empresa);
+    conf.Cancel();
+
+    const struct
+    {
+        const char *ini;
+        const char *texto;
+    } recusas[] = {
+        {"[WebService]\nAmbiente=50\n",
+         "Não foi possivel encontrar o tipo de Ambiente selecionado."},
+        {"[DANFE]\nFormaEmissao=50\n",
+         "Não foi possivel encontrar a forma de emissão selecionada."},
+        {"[DANFE]\nOrientacao=50\n", "Não foi possivel encontrar o tipo de impressão selecionado."},
+    };
+    for (const auto &r : recusas) {
+        SCOPED_TRACE(r.ini);
+        QFile ini(TDMNFe::ArquivoIni());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(r.ini);
+        ini.close();
+        TServicoPVServNFe outro;
+        EXPECT_EQ(MensagemDe([&] { outro.ConfigurarComponente(); }), QString::fromUtf8(r.texto));
     }
 }
 
