@@ -437,6 +437,43 @@ TEST_F(ServicoPVServNFeTest, ConfiguracaoDaEmpresaEDoIni)
     }
 }
 
+// Storing: a note whose `nfeserv` row is missing gets one with its key (and, with
+// conf_grava_xml_bd "S", its XML text); an installation folder that cannot hold the files stops
+// with the folder's name and writes no key.
+TEST_F(ServicoPVServNFeTest, SalvarXMLGravaLinhaAusenteERecusaPastaInvalida)
+{
+    const int cod = NotaFaturada();
+    ExecutaSQL(QStringLiteral("delete from nfeserv where nfeservservcod = :0"), cod);
+    ExecutaSQL(QStringLiteral("update conf set conf_grava_xml_bd = 'S' where confempparcod = :0"),
+               Empresa);
+    auto s = Servico(cod);
+    s->GerarXML();
+    const QString chave = Coluna("nfeservchave", cod);
+    ASSERT_EQ(chave.size(), 47);
+    EXPECT_EQ(Coluna("nfeserv_xml_id", cod), chave);
+    EXPECT_EQ(Texto(QStringLiteral("select nfeservnfempparcod || ':' || nfeservnfparcod || ':' || "
+                                   "nfeservnfnum || '/' || nfeservnfserie from nfeserv where "
+                                   "nfeservservcod = :0"),
+                    cod),
+              QStringLiteral("%1:%2:101/1").arg(Empresa).arg(Cliente));
+    EXPECT_TRUE(Coluna("nfeserv_texto_xml", cod).contains(chave))
+        << mensagens.join(u'\n').toStdString();
+
+    const int outra = NotaFaturada();
+    QFile ocupada(pasta.filePath(QStringLiteral("ocupada")));
+    ASSERT_TRUE(ocupada.open(QIODevice::WriteOnly));
+    ocupada.close();
+    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0 where confempparcod = :1"),
+               VarArrayOf({ocupada.fileName(), Empresa}));
+    auto t = Servico(outra);
+    const QString m = MensagemDe([&] { t->GerarXML(); });
+    EXPECT_TRUE(m.startsWith(QStringLiteral("O diretório '") + ocupada.fileName() +
+                             QStringLiteral("/XML_AUTOMATICO/")))
+        << m.toStdString();
+    EXPECT_TRUE(m.endsWith(QStringLiteral("'  não pôde ser criado."))) << m.toStdString();
+    EXPECT_TRUE(Coluna("nfeservchave", outra).isEmpty());
+}
+
 // A PIS or COFINS situation the layout does not know stops the load with its text.
 TEST_F(ServicoPVServNFeTest, CSTDesconhecidoInterrompe)
 {
