@@ -551,6 +551,10 @@ void TServicoPVServNFe::SalvarXML()
     const QString base = coluna("confdirinst");
     const QString pastaXML = coluna("conf_dir_arq_xml");
     const bool gravaBanco = coluna("conf_grava_xml_bd") == u"S";
+    // The installation folder must be there (files never go to the root of the disk).
+    if (base.trimmed().isEmpty() || !QFileInfo(base).isDir())
+        throw Exception(QStringLiteral("O diretório ") + base +
+                        QStringLiteral(" não está acessível."));
     TNotasFiscais &lista = fis_->FisNFe1->NotasFiscais();
     for (int i = 0; i < lista.Count(); ++i) {
         NotaFiscal &nota = *lista.Items(i);
@@ -595,8 +599,8 @@ void TServicoPVServNFe::Enviar()
     try {
         if (!status.Executar())
             throw Exception(status.MensagemServico);
-    } catch (const Exception &e) {
-        throw Exception(QStringLiteral("STATUS: ") + e.Message());
+    } catch (const std::exception &e) {
+        throw Exception(QStringLiteral("STATUS: ") + MensagemExcecao(e));
     }
     TNFeRecepcao &envio = ws.Enviar();
     envio.Lote = QStringLiteral("0");
@@ -606,8 +610,8 @@ void TServicoPVServNFe::Enviar()
     try {
         enviado = envio.Executar();
         falha = envio.MensagemServico;
-    } catch (const Exception &e) {
-        falha = e.Message();
+    } catch (const std::exception &e) {
+        falha = MensagemExcecao(e);
     }
     if (!enviado)
         throw Exception(QStringLiteral("ENVIAR:") + falha);
@@ -617,8 +621,8 @@ void TServicoPVServNFe::Enviar()
     try {
         respondido = retorno.Executar();
         falha = retorno.MensagemServico;
-    } catch (const Exception &e) {
-        falha = e.Message();
+    } catch (const std::exception &e) {
+        falha = MensagemExcecao(e);
     }
     // A processed batch (104) none of whose notes was authorised still carries their
     // protocols: it is an answer.

@@ -459,18 +459,23 @@ TEST_F(ServicoPVServNFeTest, SalvarXMLGravaLinhaAusenteERecusaPastaInvalida)
     EXPECT_TRUE(Coluna("nfeserv_texto_xml", cod).contains(chave))
         << mensagens.join(u'\n').toStdString();
 
+    // the company's folder taken by a file; then no installation folder at all
     const int outra = NotaFaturada();
-    QFile ocupada(pasta.filePath(QStringLiteral("ocupada")));
+    QFile ocupada(pasta.filePath(QStringLiteral("inst/XML_AUTOMATICO/%1").arg(Empresa)));
+    ASSERT_TRUE(QDir().mkpath(pasta.filePath(QStringLiteral("inst/XML_AUTOMATICO"))));
+    QDir(ocupada.fileName()).removeRecursively();
     ASSERT_TRUE(ocupada.open(QIODevice::WriteOnly));
     ocupada.close();
-    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0 where confempparcod = :1"),
-               VarArrayOf({ocupada.fileName(), Empresa}));
     auto t = Servico(outra);
     const QString m = MensagemDe([&] { t->GerarXML(); });
-    EXPECT_TRUE(m.startsWith(QStringLiteral("O diretório '") + ocupada.fileName() +
-                             QStringLiteral("/XML_AUTOMATICO/")))
-        << m.toStdString();
-    EXPECT_TRUE(m.endsWith(QStringLiteral("'  não pôde ser criado."))) << m.toStdString();
+    EXPECT_EQ(m, QStringLiteral("O diretório '") + ocupada.fileName() + u'/' +
+                     QString::number(QDate::currentDate().year()) +
+                     QStringLiteral("'  não pôde ser criado."));
+    ExecutaSQL(QStringLiteral("update conf set confdirinst = null where confempparcod = :0"),
+               Empresa);
+    auto u = Servico(outra);
+    EXPECT_EQ(MensagemDe([&] { u->GerarXML(); }),
+              QStringLiteral("O diretório  não está acessível."));
     EXPECT_TRUE(Coluna("nfeservchave", outra).isEmpty());
 }
 
