@@ -593,6 +593,53 @@ TEST_F(ServicoPVServNFeTest, DenegadaRegistradaSoPelaConsulta)
     EXPECT_EQ(Coluna("nfeserv_infdeneg_msg", cod), QStringLiteral("GUARDADA"));
 }
 
+// The note takes the protocol of its own key whatever its place in the receipt: another note's
+// authorisation answered before its own denial records nothing; before its own authorisation,
+// the note's protocol is the one recorded.
+TEST_F(ServicoPVServNFeTest, ProtocoloPelaChaveDaNota)
+{
+    const int cod = NotaFaturada();
+    auto s = Servico(cod);
+    s->GerarXML();
+    const QString chave = Coluna("nfeservchave", cod).mid(3);
+    ASSERT_EQ(chave.size(), 44);
+    const QString outraChave = chave.left(34) + QStringLiteral("9999999999");
+    int status = 302;
+    fisco.RegistrarServicoSoap(
+        TFiscoConsultasMock::CaminhoRetAutorizacao,
+        PastaSchemasNFeTeste() + QStringLiteral("/consReciNFe_v4.00.xsd"),
+        [&](const TTaxAuthorityMock::TRequisicaoSoap &r) {
+            const QString nRec = QRegularExpression(QStringLiteral("<nRec>(\\d+)</nRec>"))
+                                     .match(r.Dados)
+                                     .captured(1);
+            TTaxAuthorityMock::TRespostaSoap resposta;
+            resposta.Conteudo =
+                QStringLiteral("<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                               "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>MOCK</verAplic>"
+                               "<nRec>%1</nRec><cStat>104</cStat><xMotivo>Lote processado"
+                               "</xMotivo><cUF>35</cUF><dhRecbto>2026-12-15T10:20:30-03:00"
+                               "</dhRecbto>")
+                    .arg(nRec) +
+                TFiscoConsultasMock::ProtNFe(outraChave, 100, QStringLiteral("OUTRO="),
+                                             QStringLiteral("135260000000001")) +
+                TFiscoConsultasMock::ProtNFe(chave, status, QStringLiteral("PROPRIO="),
+                                             QStringLiteral("135260000000002")) +
+                QStringLiteral("</retConsReciNFe>");
+            return resposta;
+        });
+    s->Enviar();
+    EXPECT_TRUE(Coluna("nfeserv_infprot_nprot", cod).isEmpty());
+    EXPECT_TRUE(impressas.isEmpty());
+    EXPECT_TRUE(efetivacoes.isEmpty());
+
+    status = 100;
+    s->Enviar();
+    EXPECT_EQ(Coluna("nfeserv_infprot_nprot", cod), QStringLiteral("135260000000002"));
+    EXPECT_EQ(Coluna("nfeserv_infprot_digval", cod), QStringLiteral("PROPRIO="));
+    EXPECT_EQ(impressas, QList<int>{101});
+    EXPECT_EQ(efetivacoes, QStringList{QStringLiteral("efetivar 1 2")});
+}
+
 // A situation query answering an authorisation records the seven protocol columns, then
 // effectivates; without a key the query refuses; printing needs the stored file.
 TEST_F(ServicoPVServNFeTest, ConsultaAutorizadaRegistraEEfetiva)
