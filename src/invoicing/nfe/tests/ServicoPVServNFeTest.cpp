@@ -283,6 +283,7 @@ TEST_F(ServicoPVServNFeTest, NotaDaNotaDeServico)
              EXPECT_EQ(n.dest.indIEDest, TindIEDest::indIEDest1);
              EXPECT_EQ(n.dest.IE, QStringLiteral("12345674"));
              EXPECT_TRUE(n.emit.IM.isEmpty());
+             EXPECT_EQ(n.emit.CRT, TCRT::crt3);
              EXPECT_EQ(n.cobr.dup.Count(), 2);
              EXPECT_DOUBLE_EQ(double(n.cobr.fat.vLiq), 100.0);
              EXPECT_TRUE(n.infAdic.infCpl.isEmpty());
@@ -306,6 +307,15 @@ TEST_F(ServicoPVServNFeTest, NotaDaNotaDeServico)
              EXPECT_EQ(n.emit.IM, QStringLiteral("0712345600123"));
              EXPECT_EQ(n.emit.IE, n.emit.IM);
          }},
+        {"empresa do Simples Nacional",
+         [](int) {
+             ExecutaSQL(QStringLiteral("insert into regtrib (regtribcod, regtribdes, regtribtipo) "
+                                       "values (7790, 'SIMPLES NACIONAL', 'SN') on conflict do "
+                                       "nothing"));
+             ExecutaSQL(QStringLiteral("update emp set empregtribcod = 7790 where empparcod = :0"),
+                        Empresa);
+         },
+         [](const TNFe &n) { EXPECT_EQ(n.emit.CRT, TCRT::crt1); }},
         {"CST 50, 73, 98 e 99 com base e aliquota",
          [](int cod) {
              ExecutaSQL(QStringLiteral("update servi set servicstpiscofinscod = case "
