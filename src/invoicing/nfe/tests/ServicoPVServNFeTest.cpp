@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -753,6 +754,8 @@ TEST_F(ServicoPVServNFeTest, DialogoSefaz)
     d.show();
     EXPECT_TRUE(d.grab().save(QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("FormPVServSefazEnvio.png"))));
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
 }
 
 } // namespace
