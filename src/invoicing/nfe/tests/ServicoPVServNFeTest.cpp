@@ -412,6 +412,11 @@ TEST_F(ServicoPVServNFeTest, ConfiguracaoDaEmpresaEDoIni)
               pasta.filePath(QStringLiteral("xml")) + u'/');
     EXPECT_EQ(s.DMFisNFE().FisNFeDANFeRL1->Logo, QStringLiteral("/logo.png"));
     EXPECT_FALSE(s.DMFisNFE().FisNFeDANFeRL1->ExibeCampoFatura);
+    EXPECT_EQ(nfe.Configuracoes().Geral().SSLLib(), TSSLLib::libOpenSSL);
+    EXPECT_FALSE(nfe.Configuracoes().Geral().ValidarDigest);
+    EXPECT_EQ(nfe.Configuracoes().Geral().FormatoAlerta(),
+              QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
+    EXPECT_DOUBLE_EQ(s.DMFisNFE().FisNFeDANFeRL1->MargemSuperior, 0.7);
 
     conf.Edit();
     conf.FieldByName(QStringLiteral("conf_arq_logo")).SetAsString(QStringLiteral("/outro.png"));
