@@ -1,5 +1,6 @@
 #include "invoicing/nfe/DMNFe.h"
 #include "invoicing/nfe/ConfiguracaoNFe.h"
+#include "invoicing/nfe/PartesNFe.h"
 #include "invoicing/nfe/RotinasNFe.h"
 
 #include "core/data/Conexao.h"
@@ -713,24 +714,9 @@ private:
             ide.verProc = QStringLiteral("Orvalek");
 
         // Emitter.
+        const TColunaNFe coluna = [this, &q](const char *c) { return Txt(q, c); };
         TEmit &emit = n.emit;
-        emit.CNPJCPF = ExtraiDigitos(Txt(q, "emi_CNPJ"));
-        emit.xNome = RemoveAcentos(Txt(q, "emi_xNome"), false, false);
-        emit.xFant = RemoveAcentos(Txt(q, "emi_xFant"), false, false);
-        TenderEmit &ee = emit.enderEmit;
-        ee.xLgr = RemoveAcentos(Txt(q, "emi_xLgr"), false, false);
-        ee.nro = RemoveAcentos(Txt(q, "emi_nro"), false, false);
-        ee.xCpl.clear(); // "." is no complement
-        ee.xBairro = RemoveAcentos(Txt(q, "emi_xBairro"), false, false);
-        ee.xMun = RemoveAcentos(Txt(q, "emi_xMun"), false, false);
-        ee.UF = RemoveAcentos(Txt(q, "emi_UF"), false, false);
-        ee.cMun = Int(q, "emi_cMun");
-        ee.CEP = InteiroDoTexto(ExtraiDigitos(Txt(q, "emi_CEP")));
-        ee.cPais = Int(q, "emi_cPais");
-        ee.xPais = Txt(q, "emi_xPais");
-        ee.fone = ExtraiDigitos(RemoveAcentos(Txt(q, "emi_dddfone"), false, false) +
-                                RemoveAcentos(Txt(q, "emi_fone"), false, false));
-        emit.IE = ExtraiDigitos(Txt(q, "emi_IE"));
+        PreencheEmitenteNFe(emit, coluna);
         emit.CRT = crtTipo_;
 
         // Recipient.
@@ -753,18 +739,7 @@ private:
             dest.indIEDest =
                 !nfce_ && !ie.isEmpty() ? TindIEDest::indIEDest1 : TindIEDest::indIEDest9;
             if (!nfce_) {
-                TEnderDest &ed = dest.enderDest;
-                ed.xLgr = RemoveAcentos(Txt(q, "dest_xLgr"), false, false);
-                ed.nro = RemoveAcentos(Txt(q, "dest_nro"), false, false);
-                ed.xCpl.clear(); // "*" is no complement
-                ed.xBairro = RemoveAcentos(Txt(q, "dest_xBairro"), false, false);
-                ed.xMun = RemoveAcentos(Txt(q, "dest_xMun"), false, false);
-                ed.UF = RemoveAcentos(Txt(q, "dest_UF"), false, false);
-                ed.cMun = Int(q, "dest_cMun");
-                ed.CEP = InteiroDoTexto(ExtraiDigitos(Txt(q, "dest_CEP")));
-                ed.cPais = Int(q, "dest_cPais");
-                ed.xPais = Txt(q, "dest_xPais");
-                ed.fone = ExtraiDigitos(Txt(q, "dest_dddfone") + Txt(q, "dest_fone"));
+                PreencheEnderecoDestinatarioNFe(dest.enderDest, coluna);
                 dest.email = Txt(q, "dest_email").trimmed();
             }
         }

@@ -2,6 +2,7 @@
 #include "invoicing/nfe/DMConfig.h"
 #include "invoicing/nfe/DMFisNFE.h"
 #include "invoicing/nfe/DMNFe.h"
+#include "invoicing/nfe/PartesNFe.h"
 #include "invoicing/nfe/RotinasNFe.h"
 #include "invoicing/service_notes/ServicoPVServ.h"
 
@@ -141,25 +142,11 @@ private:
         if (ide.verProc.isEmpty())
             ide.verProc = QStringLiteral("Orvalek");
 
+        const TColunaNFe coluna = [&q](const char *c) { return Txt(q, c); };
         TEmit &emit = n.emit;
-        emit.CNPJCPF = ExtraiDigitos(Txt(q, "emi_CNPJ"));
-        emit.xNome = SemAcento(Txt(q, "emi_xNome"));
-        emit.xFant = SemAcento(Txt(q, "emi_xFant"));
-        TenderEmit &ee = emit.enderEmit;
-        ee.xLgr = SemAcento(Txt(q, "emi_xLgr"));
-        ee.nro = SemAcento(Txt(q, "emi_nro"));
-        ee.xCpl.clear();
-        ee.xBairro = SemAcento(Txt(q, "emi_xBairro"));
-        ee.xMun = SemAcento(Txt(q, "emi_xMun"));
-        ee.UF = SemAcento(Txt(q, "emi_UF"));
-        ee.cMun = Int(q, "emi_cMun");
-        ee.CEP = InteiroServico(ExtraiDigitos(Txt(q, "emi_CEP")));
-        ee.cPais = Int(q, "emi_cPais");
-        ee.xPais = Txt(q, "emi_xPais");
-        ee.fone = ExtraiDigitos(Txt(q, "emi_dddfone") + Txt(q, "emi_fone"));
-        emit.IE = ExtraiDigitos(Txt(q, "emi_IE"));
+        PreencheEmitenteNFe(emit, coluna);
         // In the Federal District the municipal registration is the state one.
-        if (ee.UF == u"DF")
+        if (emit.enderEmit.UF == u"DF")
             emit.IM = emit.IE;
         emit.CRT = simples_ ? TCRT::crt1 : TCRT::crt3;
 
@@ -170,20 +157,9 @@ private:
         dest.CNPJCPF = ExtraiDigitos(Txt(q, "dest_CNPJ"));
         dest.xNome = SemAcento(Txt(q, "dest_xNome"));
         dest.IE = ExtraiDigitos(ie);
-        TEnderDest &ed = dest.enderDest;
-        ed.xLgr = SemAcento(Txt(q, "dest_xLgr"));
-        ed.nro = SemAcento(Txt(q, "dest_nro"));
-        ed.xCpl.clear();
-        ed.xBairro = SemAcento(Txt(q, "dest_xBairro"));
-        ed.xMun = SemAcento(Txt(q, "dest_xMun"));
-        ed.UF = SemAcento(Txt(q, "dest_UF"));
-        ed.cMun = Int(q, "dest_cMun");
-        ed.CEP = InteiroServico(ExtraiDigitos(Txt(q, "dest_CEP")));
-        ed.cPais = Int(q, "dest_cPais");
-        ed.xPais = Txt(q, "dest_xPais");
-        ed.fone = ExtraiDigitos(Txt(q, "dest_dddfone") + Txt(q, "dest_fone"));
+        PreencheEnderecoDestinatarioNFe(dest.enderDest, coluna);
         dest.email = Txt(q, "dest_email").trimmed();
-        ufDestino_ = ed.UF;
+        ufDestino_ = dest.enderDest.UF;
 
         // The instalments of the note's title.
         const auto parcelas = AbreConsultaSQL(
