@@ -837,8 +837,11 @@ private:
 
         TImposto &imp = det->imposto;
         Icms(q, imp.ICMS);
-        Pis(q, imp.PIS);
-        Cofins(q, imp.COFINS);
+        // An unknown situation is shown and the load goes on.
+        PreenchePISCOFINSNFe(
+            imp.PIS, imp.COFINS, [this, &q](const char *c) { return Txt(q, c); },
+            [this, &q](const char *c) { return Num(q, c); }, "pis_PIS_Grupo", "cofins_COFINS_Grupo",
+            [](const QString &texto) { MostraMensagem(texto, 4); });
         if (Num(q, "ipi_vIPI") > 0) {
             bool ok = false;
             const QString cst = Txt(q, "ipi_CST");
@@ -986,52 +989,6 @@ private:
             break;
         default:
             break;
-        }
-    }
-
-    void Pis(TQuery &q, TPIS &pis)
-    {
-        bool ok = false;
-        const QString cst = Txt(q, "pis_CST");
-        const TCSTPis v = ConverteStrParaCSTPIS(ok, cst);
-        if (ok)
-            pis.CST = v;
-        else
-            MostraMensagem(
-                QStringLiteral("Erro ao encontrar o valor do CST PIS\r\nValor Buscado : ") + cst,
-                4);
-        const QString grupo = Txt(q, "pis_PIS_Grupo");
-        if (grupo == u"Aliq") {
-            pis.vBC = Currency(Num(q, "pis_vBC"));
-            pis.pPIS = Currency(Num(q, "pis_pPIS"));
-            pis.vPIS = Currency(Num(q, "pis_vPIS"));
-        } else if (grupo == u"Qtde") {
-            pis.qBCProd = Currency(Num(q, "pis_qBCProd"));
-            pis.vAliqProd = Currency(Num(q, "pis_vAliqProd"));
-            pis.vPIS = Currency(Num(q, "pis_vPIS"));
-        }
-    }
-
-    void Cofins(TQuery &q, TCOFINS &cofins)
-    {
-        bool ok = false;
-        const QString cst = Txt(q, "cofins_CST");
-        const TCSTCofins v = ConverteStrParaCSTCOFINS(ok, cst);
-        if (ok)
-            cofins.CST = v;
-        else
-            MostraMensagem(
-                QStringLiteral("Erro ao encontrar o valor do CST COFINS\r\nValor Buscado : ") + cst,
-                4);
-        const QString grupo = Txt(q, "cofins_COFINS_Grupo");
-        if (grupo == u"Aliq") {
-            cofins.vBC = Currency(Num(q, "cofins_vBC"));
-            cofins.pCOFINS = Currency(Num(q, "cofins_pCOFINS"));
-            cofins.vCOFINS = Currency(Num(q, "cofins_vCOFINS"));
-        } else if (grupo == u"Qtde") {
-            cofins.qBCProd = Currency(Num(q, "cofins_qBCProd"));
-            cofins.vAliqProd = Currency(Num(q, "cofins_vAliqProd"));
-            cofins.vCOFINS = Currency(Num(q, "cofins_vCOFINS"));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "invoicing/nfe/PartesNFe.h"
 
 #include "core/text/Texto.h"
+#include "documents/core/FisConversaoNFe.h"
 #include "documents/core/nfe_model/FisNFeClasses.h"
 
 namespace {
@@ -53,4 +54,45 @@ void PreencheEnderecoDestinatarioNFe(TEnderDest &ed, const TColunaNFe &coluna)
     ed.cPais = InteiroParte(coluna("dest_cPais"));
     ed.xPais = coluna("dest_xPais");
     ed.fone = ExtraiDigitos(coluna("dest_dddfone") + coluna("dest_fone"));
+}
+
+void PreenchePISCOFINSNFe(TPIS &pis, TCOFINS &cofins, const TColunaNFe &texto,
+                          const TValorNFe &valor, const char *grupoPis, const char *grupoCofins,
+                          const std::function<void(const QString &)> &recusa)
+{
+    bool ok = false;
+    const QString cstPis = texto("pis_CST");
+    const TCSTPis vPis = ConverteStrParaCSTPIS(ok, cstPis);
+    if (ok)
+        pis.CST = vPis;
+    else
+        recusa(QStringLiteral("Erro ao encontrar o valor do CST PIS\r\nValor Buscado : ") + cstPis);
+    const QString gPis = texto(grupoPis);
+    if (gPis == u"Aliq") {
+        pis.vBC = Currency(valor("pis_vBC"));
+        pis.pPIS = Currency(valor("pis_pPIS"));
+        pis.vPIS = Currency(valor("pis_vPIS"));
+    } else if (gPis == u"Qtde") {
+        pis.qBCProd = Currency(valor("pis_qBCProd"));
+        pis.vAliqProd = Currency(valor("pis_vAliqProd"));
+        pis.vPIS = Currency(valor("pis_vPIS"));
+    }
+
+    const QString cstCofins = texto("cofins_CST");
+    const TCSTCofins vCofins = ConverteStrParaCSTCOFINS(ok, cstCofins);
+    if (ok)
+        cofins.CST = vCofins;
+    else
+        recusa(QStringLiteral("Erro ao encontrar o valor do CST COFINS\r\nValor Buscado : ") +
+               cstCofins);
+    const QString gCofins = texto(grupoCofins);
+    if (gCofins == u"Aliq") {
+        cofins.vBC = Currency(valor("cofins_vBC"));
+        cofins.pCOFINS = Currency(valor("cofins_pCOFINS"));
+        cofins.vCOFINS = Currency(valor("cofins_vCOFINS"));
+    } else if (gCofins == u"Qtde") {
+        cofins.qBCProd = Currency(valor("cofins_qBCProd"));
+        cofins.vAliqProd = Currency(valor("cofins_vAliqProd"));
+        cofins.vCOFINS = Currency(valor("cofins_vCOFINS"));
+    }
 }

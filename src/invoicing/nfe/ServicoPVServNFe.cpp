@@ -242,39 +242,10 @@ private:
         iss.cMun = Int(q, "issqn_cMun");
         iss.cServico = Txt(q, "issqn_cServico");
 
-        const QString cstPis = Txt(q, "pis_CST");
-        const TCSTPis pis = ConverteStrParaCSTPIS(ok, cstPis);
-        if (!ok)
-            throw Exception(QStringLiteral("Erro ao encontrar o valor do CST PIS\r\nValor "
-                                           "Buscado : ") +
-                            cstPis);
-        imp.PIS.CST = pis;
-        const QString grupo = Txt(q, "pis_cofins_Grupo");
-        if (grupo == u"Aliq") {
-            imp.PIS.vBC = Currency(Num(q, "pis_vBC"));
-            imp.PIS.pPIS = Currency(Num(q, "pis_pPIS"));
-            imp.PIS.vPIS = Currency(Num(q, "pis_vPIS"));
-        } else if (grupo == u"Qtde") {
-            imp.PIS.qBCProd = Currency(Num(q, "pis_qBCProd"));
-            imp.PIS.vAliqProd = Currency(Num(q, "pis_vAliqProd"));
-            imp.PIS.vPIS = Currency(Num(q, "pis_vPIS"));
-        }
-        const QString cstCofins = Txt(q, "cofins_CST");
-        const TCSTCofins cofins = ConverteStrParaCSTCOFINS(ok, cstCofins);
-        if (!ok)
-            throw Exception(QStringLiteral("Erro ao encontrar o valor do CST COFINS\r\nValor "
-                                           "Buscado : ") +
-                            cstCofins);
-        imp.COFINS.CST = cofins;
-        if (grupo == u"Aliq") {
-            imp.COFINS.vBC = Currency(Num(q, "cofins_vBC"));
-            imp.COFINS.pCOFINS = Currency(Num(q, "cofins_pCOFINS"));
-            imp.COFINS.vCOFINS = Currency(Num(q, "cofins_vCOFINS"));
-        } else if (grupo == u"Qtde") {
-            imp.COFINS.qBCProd = Currency(Num(q, "cofins_qBCProd"));
-            imp.COFINS.vAliqProd = Currency(Num(q, "cofins_vAliqProd"));
-            imp.COFINS.vCOFINS = Currency(Num(q, "cofins_vCOFINS"));
-        }
+        PreenchePISCOFINSNFe(
+            imp.PIS, imp.COFINS, [&q](const char *c) { return Txt(q, c); },
+            [&q](const char *c) { return Num(q, c); }, "pis_cofins_Grupo", "pis_cofins_Grupo",
+            [](const QString &texto) { throw Exception(texto); });
     }
 
     void Completar()
