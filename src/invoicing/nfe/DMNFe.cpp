@@ -1,4 +1,7 @@
 #include "invoicing/nfe/DMNFe.h"
+#include "invoicing/nfe/ConfiguracaoNFe.h"
+#include "invoicing/nfe/PartesNFe.h"
+#include "invoicing/nfe/RotinasNFe.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaPreparada.h"
@@ -131,84 +134,17 @@ void TDMNFe::CarregarConfiguracao()
     QConf->Close();
     QConf->Params().SetValues(Variant(Sessao.CodigoEmpresa));
     QConf->Open();
-    TConfiguracoesNFe &conf = FisNFe1->Configuracoes();
-    conf.WebServices().SetUF(QConf->FieldByName(QStringLiteral("conf_nfe_uf")).AsString());
     textoEmail_ = RetornaValorSQL(QStringLiteral("select conf_email_text from conf where "
                                                  "confempparcod =:0"),
                                   Sessao.CodigoEmpresa)
                       .AsString();
-
-    TIniFile ini(ArquivoIni());
-    const auto inteiro = [](const QString &texto) {
-        bool ok = false;
-        const int v = texto.trimmed().toInt(&ok);
-        return ok ? v : 0;
-    };
-    orientacao_ = inteiro(
-        ini.ReadString(QStringLiteral("DANFE"), QStringLiteral("Orientacao"), QStringLiteral("0")));
-    formaEmissao_ = inteiro(ini.ReadString(QStringLiteral("DANFE"), QStringLiteral("FormaEmissao"),
-                                           QStringLiteral("0")));
-    numCopias_ = ini.ReadString(QStringLiteral("DANFE"), QStringLiteral("num_copias"));
-
-    const auto par = AbreConsultaSQL(QStringLiteral("select parwww,paremail from par where "
-                                                    "parcod =:0"),
-                                     Sessao.CodigoEmpresa);
-    if (!par->Eof()) {
-        FisNFeDANFeRL1->Site = par->FieldByName(QStringLiteral("parwww")).AsString();
-        FisNFeDANFeRL1->Email = par->FieldByName(QStringLiteral("paremail")).AsString();
-    }
-    const QString pastaPDF = QConf->FieldByName(QStringLiteral("conf_dir_arq_pdf")).AsString();
-    if (!pastaPDF.isEmpty())
-        FisNFeDANFeRL1->SetPathPDF(pastaPDF);
-    FisNFeDANFeRL1->Logo = QConf->FieldByName(QStringLiteral("conf_arq_logo")).AsString();
-    bool ok = false;
-    const TFisTipoImpressao tipo =
-        ConverteStrParaTipoImpressao(ok, QString::number(orientacao_ + 1));
-    if (ok)
-        FisNFeDANFeRL1->SetTipoDANFE(tipo);
-    else
-        MostraMensagem(QStringLiteral("Não foi possivel encontrar o tipo de impressão "
-                                      "selecionado."),
-                       4);
-
-    conf.Arquivos().SetPathSalvar(
-        QConf->FieldByName(QStringLiteral("conf_dir_arq_xml")).AsString());
-    conf.Certificados().SetNumeroSerie(
-        QConf->FieldByName(QStringLiteral("conf_cert_num_serie")).AsString());
-    // What the installation sets in the .ini besides: the company's A1 certificate file (a name
-    // without folder is taken in the program folder) and the password that opens it, also for
-    // the certificates of the program folder's store chosen by conf_cert_num_serie. OpenSSL is
-    // the only back end this platform has. The authority's CA certificates go in the program
-    // folder's "CA", its addresses in its FisNFeServicos.ini (the component's defaults).
-    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-    const QString arquivoPFX =
-        ini.ReadString(QStringLiteral("Certificado"), QStringLiteral("ArquivoPFX")).trimmed();
-    if (!arquivoPFX.isEmpty())
-        conf.Certificados().SetArquivoPFX(
-            QFileInfo(arquivoPFX).isRelative() ? ProgramFile(arquivoPFX) : arquivoPFX);
-    const QString senha = ini.ReadString(QStringLiteral("Certificado"), QStringLiteral("Senha"));
-    if (!senha.isEmpty())
-        conf.Certificados().SetSenha(senha);
-    const TFisTipoEmissao forma =
-        ConverteStrParaTipoEmissao(ok, QString::number(formaEmissao_ + 1));
-    if (ok)
-        conf.Geral().SetFormaEmissao(forma);
-    else
-        MostraMensagem(QStringLiteral("Não foi possivel encontrar a forma de emissão "
-                                      "selecionada."),
-                       4);
-    conf.Geral().Salvar = true;
-
-    ambiente_ = inteiro(ini.ReadString(QStringLiteral("WebService"), QStringLiteral("Ambiente"),
-                                       QStringLiteral("0")));
-    const TFisTipoAmbiente ambiente =
-        ConverteStrParaTipoAmbiente(ok, QString::number(ambiente_ + 1));
-    if (ok)
-        conf.WebServices().SetAmbiente(ambiente);
-    else
-        MostraMensagem(QStringLiteral("Não foi possivel encontrar o tipo de Ambiente "
-                                      "selecionado."),
-                       4);
+    // A code of the .ini the component does not know is shown and the load goes on.
+    const TIniNFe ini = AplicaConfiguracaoNFe(
+        *FisNFe1, *FisNFeDANFeRL1, *QConf, [](const QString &texto) { MostraMensagem(texto, 4); });
+    orientacao_ = ini.Orientacao;
+    formaEmissao_ = ini.FormaEmissao;
+    numCopias_ = ini.NumeroCopias;
+    ambiente_ = ini.Ambiente;
 }
 
 QString TDMNFe::FalhaConfiguracao()
@@ -322,31 +258,7 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
       << QStringLiteral(" nf.nfdtemi as dEmi, nf.nfdtsai as dSaiEnt, nf.nfhrsai as hSaiEnt,")
       << QStringLiteral(" case when opnf.opnfnat = 'E' then 0 else 1 end as tpNF,")
       << QStringLiteral(" nf.nftccod, tcn.tctipo as nf_tctipo, tcn.tcdes as nf_tcdes,")
-      // Emitter.
-      << QStringLiteral(" emi_par.parcnpjcpf as emi_CNPJ, emi_par.pardes as emi_xNome,"
-                        " emi_par.parfan as emi_xFant, emi_par.parrua as emi_xLgr,"
-                        " emi_par.parbai as emi_xBairro, emi_par.parcep as emi_CEP,"
-                        " emi_par.parfone as emi_fone, emi_par.pardddfone as emi_dddfone,"
-                        " emi_par.parierg as emi_IE,"
-                        " coalesce(nullif(trim(emi_par.parnro), ''), '.') as emi_nro,"
-                        " '.' as emi_xCpl,")
-      << QStringLiteral(" emi_mun.muncod as emi_cMun, emi_mun.mundes as emi_xMun,"
-                        " emi_uf.ufsigla as emi_UF, emi_uf.ufcodibge as emi_cUF,"
-                        " 1058 as emi_cPais, 'BRASIL' as emi_xPais,")
-      // Recipient.
-      << QStringLiteral(" dest_par.parcnpjcpf as dest_CNPJ, dest_par.parfan as dest_xFant,"
-                        " dest_par.parcod as dest_xParcod, dest_par.parrua as dest_xLgr,"
-                        " dest_par.parbai as dest_xBairro, dest_par.parcep as dest_CEP,"
-                        " dest_par.parfone as dest_fone, dest_par.pardddfone as dest_dddfone,")
-      << QStringLiteral(" cast(dest_par.pardes as varchar(60)) as dest_xNome,"
-                        " cast(dest_par.paremail as varchar(60)) as dest_email,"
-                        " coalesce(nullif(trim(dest_par.parnro), ''), '*') as dest_nro,"
-                        " '*' as dest_xCpl,")
-      << QStringLiteral(" dest_mun.muncod as dest_cMun, dest_mun.mundes as dest_xMun,"
-                        " dest_uf.ufsigla as dest_UF, dest_uf.ufcodibge as dest_cUF,"
-                        " 1058 as dest_cPais, 'BRASIL' as dest_xPais,")
-      << QStringLiteral(" case when cli.cliparcod is null then dest_par.parierg else "
-                        "cli.cli_ie_ent end as dest_IE,")
+      << TextoSQLColunasPartes()
       // Item.
       << QStringLiteral(" nfi.nfiseq, nfi.nfiprocod as cProd_cod, pro.proref as cProd_ref,")
       << QStringLiteral(" pro.prodes||' '||coalesce(uve.uvedes,'') as xProd,")
@@ -490,15 +402,7 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
       << QStringLiteral("left join uve on uve.uveprocod = nfi.nfiprocod and uve.uvecod = "
                         "nfi.nfiuvecod")
       << QStringLiteral("left join plpg on plpg.plpgcod = nf.nfplpgcod")
-      << QStringLiteral("join par emi_par on emi_par.parcod = nf.nfempparcod")
-      << QStringLiteral("left join mun emi_mun on emi_mun.muncod = emi_par.parmuncod")
-      << QStringLiteral("left join uf emi_uf on emi_uf.ufsigla = emi_mun.munufsigla")
-      << QStringLiteral("join par dest_par on dest_par.parcod = nf.nfparcod")
-      << QStringLiteral("left join cli on cli.cliparcod = nf.nfparcod")
-      << QStringLiteral("left join mun dest_mun on dest_mun.muncod = case when cli.cliparcod is "
-                        "null then dest_par.parmuncod else coalesce(cli.climuncodent, "
-                        "dest_par.parmuncod) end")
-      << QStringLiteral("left join uf dest_uf on dest_uf.ufsigla = dest_mun.munufsigla")
+      << TextoSQLJuncoesPartes(QStringLiteral("nf.nfempparcod"), QStringLiteral("nf.nfparcod"))
       << QStringLiteral("left join par transp_par on transp_par.parcod = nf.nftranspcod")
       << QStringLiteral("left join mun transp_mun on transp_mun.muncod = transp_par.parmuncod")
       << QStringLiteral("left join uf transp_uf on transp_uf.ufsigla = transp_mun.munufsigla")
@@ -538,17 +442,69 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
     return s.join(QLatin1Char('\n'));
 }
 
+QString TDMNFe::TextoSQLColunasPartes()
+{
+    QStringList s;
+    s << QStringLiteral(" emi_par.parcnpjcpf as emi_CNPJ, emi_par.pardes as emi_xNome,"
+                        " emi_par.parfan as emi_xFant, emi_par.parrua as emi_xLgr,"
+                        " emi_par.parbai as emi_xBairro, emi_par.parcep as emi_CEP,"
+                        " emi_par.parfone as emi_fone, emi_par.pardddfone as emi_dddfone,"
+                        " emi_par.parierg as emi_IE,"
+                        " coalesce(nullif(trim(emi_par.parnro), ''), '.') as emi_nro,"
+                        " '.' as emi_xCpl,")
+      << QStringLiteral(" emi_mun.muncod as emi_cMun, emi_mun.mundes as emi_xMun,"
+                        " emi_uf.ufsigla as emi_UF, emi_uf.ufcodibge as emi_cUF,"
+                        " 1058 as emi_cPais, 'BRASIL' as emi_xPais,")
+      << QStringLiteral(" dest_par.parcnpjcpf as dest_CNPJ, dest_par.parfan as dest_xFant,"
+                        " dest_par.parcod as dest_xParcod, dest_par.parrua as dest_xLgr,"
+                        " dest_par.parbai as dest_xBairro, dest_par.parcep as dest_CEP,"
+                        " dest_par.parfone as dest_fone, dest_par.pardddfone as dest_dddfone,")
+      << QStringLiteral(" cast(dest_par.pardes as varchar(60)) as dest_xNome,"
+                        " cast(dest_par.paremail as varchar(60)) as dest_email,"
+                        " coalesce(nullif(trim(dest_par.parnro), ''), '*') as dest_nro,"
+                        " '*' as dest_xCpl,")
+      << QStringLiteral(" dest_mun.muncod as dest_cMun, dest_mun.mundes as dest_xMun,"
+                        " dest_uf.ufsigla as dest_UF, dest_uf.ufcodibge as dest_cUF,"
+                        " 1058 as dest_cPais, 'BRASIL' as dest_xPais,")
+      << QStringLiteral(" case when cli.cliparcod is null then dest_par.parierg else "
+                        "cli.cli_ie_ent end as dest_IE,");
+    return s.join(QLatin1Char('\n'));
+}
+
+QString TDMNFe::TextoSQLJuncoesPartes(const QString &empresa, const QString &parceiro)
+{
+    // The recipient's municipality and state registration: a client's delivery ones, else the
+    // party's own.
+    QStringList s;
+    s << QStringLiteral("join par emi_par on emi_par.parcod = ") + empresa
+      << QStringLiteral("left join mun emi_mun on emi_mun.muncod = emi_par.parmuncod")
+      << QStringLiteral("left join uf emi_uf on emi_uf.ufsigla = emi_mun.munufsigla")
+      << QStringLiteral("join par dest_par on dest_par.parcod = ") + parceiro
+      << QStringLiteral("left join cli on cli.cliparcod = ") + parceiro
+      << QStringLiteral("left join mun dest_mun on dest_mun.muncod = case when cli.cliparcod is "
+                        "null then dest_par.parmuncod else coalesce(cli.climuncodent, "
+                        "dest_par.parmuncod) end")
+      << QStringLiteral("left join uf dest_uf on dest_uf.ufsigla = dest_mun.munufsigla");
+    return s.join(QLatin1Char('\n'));
+}
+
 QString TDMNFe::TextoSQLParcelas()
 {
+    return TextoSQLParcelasPor(QStringLiteral("cprnfcod"));
+}
+
+QString TDMNFe::TextoSQLParcelasPor(const QString &coluna)
+{
     // The instalments read by each title's key, never by a scan of the company's history.
-    return QStringLiteral("select cpr.cprnfcod, cpr.cprdocnum||'/'||p.cprpgcod as numero, "
+    return QStringLiteral("select cpr.%1, cpr.cprdocnum||'/'||p.cprpgcod as numero, "
                           "p.cprpgdvenc, p.cprpgv, case when p.cprpgtccod >= 1 then "
                           "coalesce(tc.tcdes, '.') else '.' end as tcdes from cpr cross join "
                           "lateral (select * from cprpg where cprpg.cprpgcprempparcod = "
                           "cpr.cprempparcod and cprpg.cprpgcprcod = cpr.cprcod offset 0) p left "
-                          "join tc on tc.tccod = p.cprpgtccod where cpr.cprnfcod = any(cast(:0 as "
-                          "integer[])) and cpr.cprempparcod =:1 order by cpr.cprnfcod, "
-                          "p.cprpgdvenc, p.cprpgcod");
+                          "join tc on tc.tccod = p.cprpgtccod where cpr.%1 = any(cast(:0 as "
+                          "integer[])) and cpr.cprempparcod =:1 order by cpr.%1, "
+                          "p.cprpgdvenc, p.cprpgcod")
+        .arg(coluna);
 }
 
 // Building the notes ---------------------------------------------------------------------------
@@ -758,24 +714,9 @@ private:
             ide.verProc = QStringLiteral("Orvalek");
 
         // Emitter.
+        const TColunaNFe coluna = [this, &q](const char *c) { return Txt(q, c); };
         TEmit &emit = n.emit;
-        emit.CNPJCPF = ExtraiDigitos(Txt(q, "emi_CNPJ"));
-        emit.xNome = RemoveAcentos(Txt(q, "emi_xNome"), false, false);
-        emit.xFant = RemoveAcentos(Txt(q, "emi_xFant"), false, false);
-        TenderEmit &ee = emit.enderEmit;
-        ee.xLgr = RemoveAcentos(Txt(q, "emi_xLgr"), false, false);
-        ee.nro = RemoveAcentos(Txt(q, "emi_nro"), false, false);
-        ee.xCpl.clear(); // "." is no complement
-        ee.xBairro = RemoveAcentos(Txt(q, "emi_xBairro"), false, false);
-        ee.xMun = RemoveAcentos(Txt(q, "emi_xMun"), false, false);
-        ee.UF = RemoveAcentos(Txt(q, "emi_UF"), false, false);
-        ee.cMun = Int(q, "emi_cMun");
-        ee.CEP = InteiroDoTexto(ExtraiDigitos(Txt(q, "emi_CEP")));
-        ee.cPais = Int(q, "emi_cPais");
-        ee.xPais = Txt(q, "emi_xPais");
-        ee.fone = ExtraiDigitos(RemoveAcentos(Txt(q, "emi_dddfone"), false, false) +
-                                RemoveAcentos(Txt(q, "emi_fone"), false, false));
-        emit.IE = ExtraiDigitos(Txt(q, "emi_IE"));
+        PreencheEmitenteNFe(emit, coluna);
         emit.CRT = crtTipo_;
 
         // Recipient.
@@ -798,18 +739,7 @@ private:
             dest.indIEDest =
                 !nfce_ && !ie.isEmpty() ? TindIEDest::indIEDest1 : TindIEDest::indIEDest9;
             if (!nfce_) {
-                TEnderDest &ed = dest.enderDest;
-                ed.xLgr = RemoveAcentos(Txt(q, "dest_xLgr"), false, false);
-                ed.nro = RemoveAcentos(Txt(q, "dest_nro"), false, false);
-                ed.xCpl.clear(); // "*" is no complement
-                ed.xBairro = RemoveAcentos(Txt(q, "dest_xBairro"), false, false);
-                ed.xMun = RemoveAcentos(Txt(q, "dest_xMun"), false, false);
-                ed.UF = RemoveAcentos(Txt(q, "dest_UF"), false, false);
-                ed.cMun = Int(q, "dest_cMun");
-                ed.CEP = InteiroDoTexto(ExtraiDigitos(Txt(q, "dest_CEP")));
-                ed.cPais = Int(q, "dest_cPais");
-                ed.xPais = Txt(q, "dest_xPais");
-                ed.fone = ExtraiDigitos(Txt(q, "dest_dddfone") + Txt(q, "dest_fone"));
+                PreencheEnderecoDestinatarioNFe(dest.enderDest, coluna);
                 dest.email = Txt(q, "dest_email").trimmed();
             }
         }
@@ -907,8 +837,11 @@ private:
 
         TImposto &imp = det->imposto;
         Icms(q, imp.ICMS);
-        Pis(q, imp.PIS);
-        Cofins(q, imp.COFINS);
+        // An unknown situation is shown and the load goes on.
+        PreenchePISCOFINSNFe(
+            imp.PIS, imp.COFINS, [this, &q](const char *c) { return Txt(q, c); },
+            [this, &q](const char *c) { return Num(q, c); }, "pis_PIS_Grupo", "cofins_COFINS_Grupo",
+            [](const QString &texto) { MostraMensagem(texto, 4); });
         if (Num(q, "ipi_vIPI") > 0) {
             bool ok = false;
             const QString cst = Txt(q, "ipi_CST");
@@ -1059,52 +992,6 @@ private:
         }
     }
 
-    void Pis(TQuery &q, TPIS &pis)
-    {
-        bool ok = false;
-        const QString cst = Txt(q, "pis_CST");
-        const TCSTPis v = ConverteStrParaCSTPIS(ok, cst);
-        if (ok)
-            pis.CST = v;
-        else
-            MostraMensagem(
-                QStringLiteral("Erro ao encontrar o valor do CST PIS\r\nValor Buscado : ") + cst,
-                4);
-        const QString grupo = Txt(q, "pis_PIS_Grupo");
-        if (grupo == u"Aliq") {
-            pis.vBC = Currency(Num(q, "pis_vBC"));
-            pis.pPIS = Currency(Num(q, "pis_pPIS"));
-            pis.vPIS = Currency(Num(q, "pis_vPIS"));
-        } else if (grupo == u"Qtde") {
-            pis.qBCProd = Currency(Num(q, "pis_qBCProd"));
-            pis.vAliqProd = Currency(Num(q, "pis_vAliqProd"));
-            pis.vPIS = Currency(Num(q, "pis_vPIS"));
-        }
-    }
-
-    void Cofins(TQuery &q, TCOFINS &cofins)
-    {
-        bool ok = false;
-        const QString cst = Txt(q, "cofins_CST");
-        const TCSTCofins v = ConverteStrParaCSTCOFINS(ok, cst);
-        if (ok)
-            cofins.CST = v;
-        else
-            MostraMensagem(
-                QStringLiteral("Erro ao encontrar o valor do CST COFINS\r\nValor Buscado : ") + cst,
-                4);
-        const QString grupo = Txt(q, "cofins_COFINS_Grupo");
-        if (grupo == u"Aliq") {
-            cofins.vBC = Currency(Num(q, "cofins_vBC"));
-            cofins.pCOFINS = Currency(Num(q, "cofins_pCOFINS"));
-            cofins.vCOFINS = Currency(Num(q, "cofins_vCOFINS"));
-        } else if (grupo == u"Qtde") {
-            cofins.qBCProd = Currency(Num(q, "cofins_qBCProd"));
-            cofins.vAliqProd = Currency(Num(q, "cofins_vAliqProd"));
-            cofins.vCOFINS = Currency(Num(q, "cofins_vCOFINS"));
-        }
-    }
-
     void Observacao(TNFe &n, const QString &rotulo, const QString &texto, const QString &decide)
     {
         if (obsAdicionadas_ >= 9 || !ValorInformadoObs(decide))
@@ -1180,24 +1067,11 @@ private:
             pag->vPag = Currency(0);
             return;
         }
-        const QString &tipo = tipoCobranca_;
-        if (tipo == u"DINHEIRO")
-            pag->tPag = forma("01");
-        else if (tipo == u"CHEQUE")
-            pag->tPag = forma("02");
-        else if (tipo == u"CARTAO_CREDITO")
-            pag->tPag = forma("03");
-        else if (tipo == u"CARTAO_DEBITO")
-            pag->tPag = forma("04");
-        else if (tipo == u"BOLETO")
-            pag->tPag = forma("15");
-        else if (tipo == u"PIX")
-            pag->tPag = forma("17");
-        else {
-            pag->tPag = forma("99");
+        const QString codigo = CodigoFormaPagamentoNFe(tipoCobranca_);
+        pag->tPag = ConverteStrParaFormaPagamento(ok, codigo);
+        if (codigo == u"99")
             pag->xPag = descricaoTipoCobranca_.isEmpty() ? QStringLiteral("OUTROS")
                                                          : descricaoTipoCobranca_;
-        }
         pag->vPag = Currency(vNF_);
     }
 

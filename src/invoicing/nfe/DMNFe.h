@@ -116,6 +116,13 @@ public:
     // The instalments of the invoices (:0 their codes as one integer array, :1 the company),
     // by invoice, due date and instalment, with the collection type's description.
     static QString TextoSQLParcelas();
+    // The same by another document column of `cpr` (a service note's titles: "cprservcod").
+    static QString TextoSQLParcelasPor(const QString &coluna);
+    // The issuer's (emi_*) and recipient's (dest_*) columns of the NF-e statements, ending in a
+    // comma, and their joins over the company and the party (column expressions of the
+    // statement's document).
+    static QString TextoSQLColunasPartes();
+    static QString TextoSQLJuncoesPartes(const QString &empresa, const QString &parceiro);
 
     // State read from the .ini ([WebService] Ambiente, [DANFE] Orientacao, FormaEmissao,
     // num_copias) and from conf.

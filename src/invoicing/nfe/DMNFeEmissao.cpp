@@ -28,12 +28,6 @@
 
 namespace {
 
-const QStringList kMesesNFe = {
-    QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
-    QStringLiteral("Abril"),   QStringLiteral("Maio"),      QStringLiteral("Junho"),
-    QStringLiteral("Julho"),   QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
-    QStringLiteral("Outubro"), QStringLiteral("Novembro"),  QStringLiteral("Dezembro")};
-
 bool ProtocoloDenegacao(int cStat)
 {
     return cStat == 110 || cStat == 301 || cStat == 302;
@@ -189,8 +183,8 @@ void TDMNFe::SalvarXML(TDataSet &notas, int tipoEmissao)
         const QString id = nfe.infNFe.Id;
         const int nfcod = i < NfcodNotas.size() ? NfcodNotas.at(i) : 0;
         const QDate emissao = nfe.ide.dhEmi.date();
-        const QString mes = empresa + u'/' + QString::number(emissao.year()) + u'/' +
-                            kMesesNFe.value(emissao.month() - 1);
+        const QString mes =
+            empresa + u'/' + QString::number(emissao.year()) + u'/' + NomeMesNFe(emissao.month());
         if (!QDir().mkpath(mes)) {
             MostraMensagem(QStringLiteral("Problema ao salvar arquivo nos diretórios automaticos! "
                                           "Contate o suporte técnico.\r\n") +

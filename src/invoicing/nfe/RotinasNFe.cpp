@@ -9,6 +9,8 @@
 #include "platform/rtl/Variant.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QStringList>
 
 bool ValidaChaveNFe(const QString &chave)
 {
@@ -72,4 +74,26 @@ void SalvaPDFArquivo(TFisNFe &componente, const QString &arquivo)
         danfe.IndiceNota = 0;
         danfe.ImprimirDANFEPDF(&nfe);
     });
+}
+
+QString CodigoFormaPagamentoNFe(const QString &tipoCobranca)
+{
+    static const QHash<QString, QString> codigos = {
+        {QStringLiteral("DINHEIRO"), QStringLiteral("01")},
+        {QStringLiteral("CHEQUE"), QStringLiteral("02")},
+        {QStringLiteral("CARTAO_CREDITO"), QStringLiteral("03")},
+        {QStringLiteral("CARTAO_DEBITO"), QStringLiteral("04")},
+        {QStringLiteral("BOLETO"), QStringLiteral("15")},
+        {QStringLiteral("PIX"), QStringLiteral("17")}};
+    return codigos.value(tipoCobranca, QStringLiteral("99"));
+}
+
+QString NomeMesNFe(int mes)
+{
+    static const QStringList meses = {
+        QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
+        QStringLiteral("Abril"),   QStringLiteral("Maio"),      QStringLiteral("Junho"),
+        QStringLiteral("Julho"),   QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
+        QStringLiteral("Outubro"), QStringLiteral("Novembro"),  QStringLiteral("Dezembro")};
+    return meses.value(mes - 1);
 }

@@ -41,3 +41,12 @@ void NotaExcluida(int numero, const QString &serie, int parceiro, int empresa);
 // Raises when the file cannot be read, holds no NF-e, or the component has no DANFE.
 void ImprimeDANFEArquivo(TFisNFe &componente, const QString &arquivo);
 void SalvaPDFArquivo(TFisNFe &componente, const QString &arquivo);
+
+// The NF-e payment form (tPag) of a collection type's kind (`tc.tctipo`, upper case): DINHEIRO
+// "01", CHEQUE "02", CARTAO_CREDITO "03", CARTAO_DEBITO "04", BOLETO "15", PIX "17", any other
+// "99" (described by the type's name).
+QString CodigoFormaPagamentoNFe(const QString &tipoCobranca);
+
+// The Portuguese name of the month (1-12) of the NF-e files' folders ("Janeiro" … "Dezembro");
+// empty for any other number.
+QString NomeMesNFe(int mes);

@@ -3,6 +3,7 @@
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"

@@ -1,4 +1,5 @@
 #include "invoicing/service_notes/FormPVServ.h"
+#include "invoicing/service_notes/FormPVServSefaz.h"
 
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
@@ -1568,8 +1569,13 @@ void TFormPVServ::ToolButton5Click(QObject *)
 
 void TFormPVServ::tbEnviarClick(QObject *)
 {
-    // The note's tax-authority dialog comes with the service-note NF-e.
-    MostraTelaIndisponivel();
+    const int servcod = codigo_;
+    {
+        auto dialogo = std::make_unique<TFormPVServSefaz>(this);
+        dialogo->CodigoServico = servcod;
+        dialogo->ShowModal();
+    }
+    CarregaNota(servcod);
 }
 
 void TFormPVServ::tbNFseXClick(QObject *)

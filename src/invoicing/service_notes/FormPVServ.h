@@ -157,7 +157,7 @@ public:
     void tbBuscarClick(QObject *sender);
     // The note's draft ("ov_rascunho_nfserv_2vias") in the report viewer.
     void ToolButton5Click(QObject *sender);
-    // The tax-authority dialog of the note (not available in this version).
+    // The note's tax-authority dialog (TFormPVServSefaz), modal; the note shown again after.
     void tbEnviarClick(QObject *sender);
     // Starts the companion NFS-e sender ("NFSeDF" in a company of the Federal District, "NFSe"
     // elsewhere) unless it runs.

@@ -46,7 +46,8 @@ bool TRetConsSitNFe::LerXml()
         dhRecbto = DataHora(raiz, QStringLiteral("dhRecbto"));
         chNFe = Texto(raiz, QStringLiteral("chNFe"));
 
-        static const QList<int> comProtocolo{100, 101, 104, 150, 151, 155};
+        // A denied note (110, 301, 302) has its denial protocol too.
+        static const QList<int> comProtocolo{100, 101, 104, 110, 150, 151, 155, 301, 302};
         if (comProtocolo.contains(cStat)) {
             if (const TFisXmlNode *prot = Filho(raiz, QStringLiteral("protNFe"))) {
                 XmlProtNFe = prot->DumpToString();

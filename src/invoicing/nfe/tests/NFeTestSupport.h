@@ -113,15 +113,14 @@ inline void EscreveIniNFe(int ambiente, const QString &copias = QStringLiteral("
                 .toUtf8());
 }
 
-// The module's component as the tests run it: the official schemas, the test PKI's certificate
-// (`pfx`, by default the one of CNPJ 12345678000195) on OpenSSL, the NFC-e's CSC, the
-// authority's services at `urlServicos`; the notes' XML kept under `pastaNotas` when `salvar`.
-inline void ConfiguraComponenteTeste(TDMNFe &dm, const QString &urlServicos,
-                                     const QString &pastaNotas, bool salvar,
-                                     const QString &pfx = QString())
+// A component as the tests run it: the official schemas, the test PKI's certificate (`pfx`, by
+// default the one of CNPJ 12345678000195) on OpenSSL, the NFC-e's CSC, the authority's services
+// at `urlServicos`; the notes' XML kept under `pastaNotas` when `salvar`.
+inline void ConfiguraFisNFeTeste(TFisNFe &nfe, const QString &urlServicos,
+                                 const QString &pastaNotas, bool salvar,
+                                 const QString &pfx = QString())
 {
-    dm.EsperaDefinirTelaMs = 0;
-    TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
+    TConfiguracoesNFe &conf = nfe.Configuracoes();
     conf.Arquivos().SetPathSchemas(PastaSchemasNFeTeste());
     conf.WebServices().Params = TabelaServicosNFeTeste(urlServicos);
     conf.Arquivos().PathNFe = pastaNotas;
@@ -136,14 +135,30 @@ inline void ConfiguraComponenteTeste(TDMNFe &dm, const QString &urlServicos,
 
 // The same against the mock at `urlMock`: its CA trusted, 5 s of time-out, the DANFE saved
 // without preview; the notes' XML kept under `pastaXml`.
+inline void ConfiguraFisNFeNoMock(TFisNFe &nfe, TFisNFeDANFeRL &danfe, const QString &urlMock,
+                                  const QString &pastaXml, const QString &pfx = QString())
+{
+    ConfiguraFisNFeTeste(nfe, urlMock, pastaXml, true, pfx);
+    nfe.Configuracoes().WebServices().SetTimeOut(5000);
+    nfe.SSL().SetPastaCA(PkiTeste().PastaCA);
+    danfe.MostraPreview = false;
+    danfe.MostraStatus = false;
+}
+
+// The invoices' module on them.
+inline void ConfiguraComponenteTeste(TDMNFe &dm, const QString &urlServicos,
+                                     const QString &pastaNotas, bool salvar,
+                                     const QString &pfx = QString())
+{
+    dm.EsperaDefinirTelaMs = 0;
+    ConfiguraFisNFeTeste(*dm.FisNFe1, urlServicos, pastaNotas, salvar, pfx);
+}
+
 inline void ConfiguraNoMock(TDMNFe &dm, const QString &urlMock, const QString &pastaXml,
                             const QString &pfx = QString())
 {
-    ConfiguraComponenteTeste(dm, urlMock, pastaXml, true, pfx);
-    dm.FisNFe1->Configuracoes().WebServices().SetTimeOut(5000);
-    dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
-    dm.FisNFeDANFeRL1->MostraPreview = false;
-    dm.FisNFeDANFeRL1->MostraStatus = false;
+    dm.EsperaDefinirTelaMs = 0;
+    ConfiguraFisNFeNoMock(*dm.FisNFe1, *dm.FisNFeDANFeRL1, urlMock, pastaXml, pfx);
 }
 
 // The sender's window with its module on the mock at `urlMock`, the notes' XML kept under

@@ -11,6 +11,7 @@
 #include "core/listings/SQLListagem.h"
 #include "invoicing/service_notes/FormPVServ.h"
 #include "invoicing/service_notes/FormPVServIncluirNF.h"
+#include "invoicing/service_notes/FormPVServSefaz.h"
 #include "invoicing/service_notes/GravacaoNotaServico.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
@@ -450,8 +451,16 @@ TEST_F(FormPVServDialogosTest, RascunhoEnvioEEnviadorNFSe)
         EXPECT_TRUE(linha.contains(QStringLiteral("P_SERVCOD=21"))) << linha.toStdString();
     }
 
-    Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
+    // "NFe": the note's tax-authority dialog, for the note shown
+    int codigoDialogo = 0;
+    dialogs.AnswerForm("FormPVServSefaz", [&](TForm &f) {
+        auto &d = static_cast<TFormPVServSefaz &>(f);
+        codigoDialogo = d.CodigoServico;
+        EXPECT_EQ(d.Caption(), QStringLiteral("NF - e"));
+        return mrCancel;
+    });
     Clica(t.tbEnviar);
+    EXPECT_EQ(codigoDialogo, 21);
 
     // twice: started once; not installed: the notice, not silence
     QStringList iniciados;

@@ -259,6 +259,15 @@ TEST(MensagensResposta, SituationReplyProtocolCancellationAndEvents)
     ASSERT_NE(ret.procEventoNFe, nullptr);
     EXPECT_EQ(ret.procEventoNFe->Count(), 0);
 
+    // A denial carries its protocol.
+    TRetConsSitNFe denegada(QStringLiteral("4.00"));
+    denegada.XmlRetorno =
+        RespostaSituacao(302, TFiscoConsultasMock::ProtNFe(ChaveNFeTeste, 302, QString(),
+                                                           QStringLiteral("135240000000302")));
+    ASSERT_TRUE(denegada.LerXml());
+    EXPECT_EQ(denegada.protNFe.nProt, QStringLiteral("135240000000302"));
+    EXPECT_EQ(denegada.protNFe.cStat, 302);
+
     // A status outside both lists fills neither, and the cancellation status goes back to 0.
     TRetConsSitNFe outro(QStringLiteral("4.00"));
     outro.XmlRetorno = RespostaSituacao(217, prot + canc);
