@@ -19,6 +19,7 @@
 #include "transport/gate/FormPortariaOcorr.h"
 #include "transport/gate/FormServicoDePortaria.h"
 #include "transport/loadings/FormCar.h"
+#include "transport/loadings/FormCarNf.h"
 #include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormCtrlTranspNF.h"
 #include "transport/loadings/FormDivCar.h"
@@ -33,6 +34,8 @@
 void RegistrarTelasTransporte()
 {
     RegistraTela(QStringLiteral("formcar"), FormCar);
+    RegistraTela(QStringLiteral("formcarnf"), FormCarNf);
+    RegistraItemMenuClassico(QStringLiteral("vencarcarnotas"), [] { MostrarForm(FormCarNf); });
     RegistraTela(QStringLiteral("formmapped"), FormMapPed);
     RegistraTela(QStringLiteral("formremapped"), FormMapPed);
     RegistraTela(QStringLiteral("formconfirmseppv"), FormConfirmSepPV);
