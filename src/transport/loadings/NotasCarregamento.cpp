@@ -73,10 +73,12 @@ TConsultaNotasCarregamento ConsultaBuscaNotasCarregamento(int empresa,
         return QStringLiteral(":%1").arg(parametros.size() - 1);
     };
     QString onde = QStringLiteral("opnftopnfcod <> 'AJ' and nfempparcod = ") + parametro(empresa);
-    if (!f.QualquerData)
+    if (!f.QualquerData) {
+        const QString de = parametro(f.Dti);
+        const QString ate = parametro(f.Dtf);
         onde += QStringLiteral(" and cast(%1 as date) between %2 and %3")
-                    .arg(f.PorSaida ? QStringLiteral("nfdsai") : QStringLiteral("nfdlan"),
-                         parametro(f.Dti), parametro(f.Dtf));
+                    .arg(f.PorSaida ? QStringLiteral("nfdsai") : QStringLiteral("nfdlan"), de, ate);
+    }
     if (f.Cliente > 0)
         onde += QStringLiteral(" and nfparcod = ") + parametro(f.Cliente);
     // The typed text is matched literally: LIKE's own wildcards in it are escaped.

@@ -158,6 +158,7 @@ TEST_F(FormCarNfTest, NovoCarregamentoMarcacaoEGravacao)
     EXPECT_TRUE(tela.tbGravar->Enabled());
     EXPECT_TRUE(tela.bbSelAb->isEnabled());
     EXPECT_FALSE(tela.tbImprimir->Enabled());
+    EXPECT_FALSE(tela.tbFaturarCarregamento->Enabled());
     EXPECT_EQ(Lista(tela), QStringLiteral("11,12"));
     Alterna(tela, 11);
     Alterna(tela, 12);
@@ -212,6 +213,7 @@ TEST_F(FormCarNfTest, NovoCarregamentoMarcacaoEGravacao)
     EXPECT_EQ(Lista(tela), QStringLiteral("X11"));
     EXPECT_EQ(Totais(tela), QStringLiteral("00001|100,00"));
     EXPECT_TRUE(tela.tbImprimir->Enabled());
+    EXPECT_TRUE(tela.tbFaturarCarregamento->Enabled());
     EXPECT_FALSE(tela.bbSelAb->isEnabled());
     EXPECT_EQ(dialogs_.PendingAnswers(), 0);
 }

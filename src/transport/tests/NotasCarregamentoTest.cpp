@@ -57,6 +57,55 @@ TEST_F(NotasCarregamentoTest, ListasEFiltros)
               QString());
 }
 
+// The search dialog's statement: invoices of any loading of the company, never of an
+// adjustment, each filter bound and matched as typed (a LIKE wildcard typed is a plain
+// character), the period by launch or exit date.
+TEST_F(NotasCarregamentoTest, BuscaDeOutrasNotas)
+{
+    for (int p : {821, 822, 823})
+        PedidoCarregavel(p, QStringLiteral("FT"));
+    const int car = Carregamento();
+    Nota(21, 821);
+    Nota(122, 822, ClienteOutro, Venda, 57.5, car);
+    Nota(23, 823, ClienteCar, Ajuste);
+    ExecutaSQL(QStringLiteral("update nf set nfdlan = '2024-03-05 10:00', nfdsai = '2024-03-09 "
+                              "10:00' where nfnum = 21"));
+    using F = TFiltroBuscaNotasCarregamento;
+    const auto numeros = [](const F &f) {
+        const TConsultaNotasCarregamento c = ConsultaBuscaNotasCarregamento(1, f);
+        auto q = AbreConsultaSQL(c.Sql, c.Parametros);
+        QStringList linhas;
+        for (; !q->Eof(); q->Next())
+            linhas << q->FieldByName(QStringLiteral("nfnum")).AsString();
+        return linhas.join(QLatin1Char(','));
+    };
+    F todos;
+    F numero;
+    numero.Numero = QStringLiteral("2");
+    F curinga;
+    curinga.Numero = QStringLiteral("%");
+    F valor;
+    valor.Valor = QStringLiteral("57.5");
+    F carregamento;
+    carregamento.Carregamento = QString::number(car);
+    F cliente;
+    cliente.Cliente = ClienteOutro;
+    F lancamento;
+    lancamento.QualquerData = false;
+    lancamento.Dti = lancamento.Dtf = QDate(2024, 3, 5);
+    F saida = lancamento;
+    saida.PorSaida = true;
+    F saidaNove = saida;
+    saidaNove.Dti = saidaNove.Dtf = QDate(2024, 3, 9);
+    const std::pair<F, const char *> casos[] = {
+        {todos, "21,122"},  {numero, "21,122"},    {curinga, ""},
+        {valor, "122"},     {carregamento, "122"}, {cliente, "122"},
+        {lancamento, "21"}, {saida, ""},           {saidaNove, "21"}};
+    int i = 0;
+    for (const auto &[filtro, esperado] : casos)
+        EXPECT_EQ(numeros(filtro), QString::fromLatin1(esperado)) << "caso " << i++;
+}
+
 // Marking 100 and 50 gives two invoices worth 150; unmarking one takes its amounts out.
 TEST_F(NotasCarregamentoTest, TotaisSeguemAMarcacao)
 {
