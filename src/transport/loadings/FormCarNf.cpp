@@ -279,9 +279,11 @@ TFormCarNf::TFormCarNf(QWidget *parent) : TFormBase(parent)
     const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
         RetornaSQL(s, tipo, texto);
     };
-    TCriadorLookup::Create(DBEdit7, {EditVeiDes, EditCapacidade, EditVolume}, bbVei, sql);
+    // The vehicle's and the driver's listings are titled by the sales module's registers.
+    TCriadorLookup::Create(DBEdit7, {EditVeiDes, EditCapacidade, EditVolume}, bbVei, sql)
+        ->DefinirFonteListagem(dm->DsVei);
     TCriadorLookup::Create(DBEdit8, {EditTranspDes}, bbTransp, sql);
-    TCriadorLookup::Create(DBEdit9, {EditMotDes}, bbMot, sql);
+    TCriadorLookup::Create(DBEdit9, {EditMotDes}, bbMot, sql)->DefinirFonteListagem(dm->DsMot);
     TCriadorLookup::Create(EditMunCod, {EditMunDes}, bbFMun, sql);
     // A code typed in the vehicle edit shows only the description: capacity and volume come
     // with the listing.

@@ -6,6 +6,7 @@
 
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/FormListagem.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -160,6 +161,17 @@ TEST_F(FormCarNfTest, NovoCarregamentoMarcacaoEGravacao)
     EXPECT_FALSE(tela.tbImprimir->Enabled());
     EXPECT_FALSE(tela.tbFaturarCarregamento->Enabled());
     EXPECT_EQ(Lista(tela), QStringLiteral("11,12"));
+    // The vehicle's listing is titled by the sales module's vehicle fields.
+    QStringList titulos;
+    dialogs_.AnswerForm(QStringLiteral("TFormL"), [&titulos](TForm &f) {
+        TDBGrid *grade = static_cast<TFormListagem &>(f).DBGridB;
+        for (int i = 0; i < grade->Columns().Count(); ++i)
+            titulos << grade->Columns()[i]->Title().Caption();
+        return mrCancel;
+    });
+    tela.bbVei->Click();
+    EXPECT_TRUE(titulos.contains(QStringLiteral("Descrição Veiculo")))
+        << titulos.join(',').toStdString();
     Alterna(tela, 11);
     Alterna(tela, 12);
     EXPECT_EQ(Totais(tela), QStringLiteral("00002|150,00"));

@@ -2,10 +2,15 @@
 #include "MontagemCarregamentoTestSupport.h"
 
 #include "core/data/Sessao.h"
+#include "core/listings/FormListagem.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SpeedButton.h"
 #include "transport/loadings/FormLCar.h"
 #include "transport/loadings/ImpressoesTransporte.h"
 #include "transport/loadings/ListagemCarregamento.h"
@@ -174,6 +179,18 @@ TEST_F(NotasCarregamentoTest, ListagemDeCarregamentos)
     EXPECT_EQ(tela.QueryItens->RecordCount(), 2);
     tela.QueryCli->Next();
     EXPECT_EQ(tela.QueryItens->FieldByName(QStringLiteral("nfinfnum")).AsInteger(), 43);
+    // The list button's listing is titled by the sales module's loading fields.
+    TScriptedDialogs dialogs;
+    QStringList titulos;
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [&titulos](TForm &f) {
+        TDBGrid *grade = static_cast<TFormListagem &>(f).DBGridB;
+        for (int i = 0; i < grade->Columns().Count(); ++i)
+            titulos << grade->Columns()[i]->Title().Caption();
+        return mrCancel;
+    });
+    tela.bbCarClick(tela.bbCar);
+    EXPECT_EQ(titulos.mid(0, 2), (QStringList{QStringLiteral("Código"), QStringLiteral("Empresa")}))
+        << titulos.join(QLatin1Char(',')).toStdString();
 }
 
 // The loading printouts: unregistered, each names itself as not available; a registration
