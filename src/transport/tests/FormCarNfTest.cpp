@@ -7,9 +7,11 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormListagem.h"
+#include "core/printing/FormImpressoras.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
@@ -20,12 +22,14 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/DMVen.h"
+#include "sales/FaturamentoPVVarejo.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
 #include "transport/loadings/FormBuscaNotasCar.h"
 #include "transport/loadings/FormCarNf.h"
+#include "transport/loadings/ImpressoesTransporte.h"
 
 using teste::Inteiro;
 
@@ -152,7 +156,6 @@ TEST_F(FormCarNfTest, NovoCarregamentoMarcacaoEGravacao)
     TFormCarNf &tela = AbreTela();
     EXPECT_EQ(tela.Caption().left(24), QStringLiteral("Montagem de Carregamento"));
     EXPECT_FALSE(tela.tbGravar->Enabled());
-    RespondeMensagem(dialogs_, QStringLiteral("Marque ao menos uma nota fiscal"), mrOk);
     tela.tbNovo->Click();
     TQuery &car = *ObtemDMVen()->QueryCar;
     ASSERT_EQ(car.State(), dsInsert);
@@ -184,6 +187,7 @@ TEST_F(FormCarNfTest, NovoCarregamentoMarcacaoEGravacao)
     tela.DBGridNotasTitleClick(marca);
     EXPECT_EQ(Totais(tela), QStringLiteral("00000|0,00"));
     EXPECT_EQ(Lista(tela), QStringLiteral("11,12"));
+    RespondeMensagem(dialogs_, QStringLiteral("Marque ao menos uma nota fiscal"), mrOk);
     tela.tbGravar->Click(); // nothing marked: refused, nothing written
     EXPECT_EQ(car.State(), dsInsert);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from car")), 0);
@@ -328,6 +332,65 @@ TEST_F(FormCarNfTest, BuscaSemResultado)
     });
     tela.bbSelAb->Click();
     EXPECT_EQ(Lista(tela), QStringLiteral("11,12"));
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0);
+}
+
+// A saved loading: "&Mapa" by the company's map layout (5: the graphic map, not available until
+// printing registers it, shown as a warning; otherwise the text map of the loading to the
+// chosen printer), "&Romaneio" the manifest of the loading.
+TEST_F(FormCarNfTest, MapaERomaneio)
+{
+    const int car = RetornaValorSQL(QStringLiteral("insert into car (carcod, carempparcod, "
+                                                   "carsta) values (nextval('car_carcod_seq'), "
+                                                   "1, 'FT') returning carcod"))
+                        .AsInteger();
+    ExecutaSQL(QStringLiteral("update nf set nfpvcarcod = :0 where nfnum = 11"), car);
+    LimpaImpressoesTransporte();
+    LimpaImpressoesVendas();
+    TFormCarNf &tela = AbreTela();
+    TQuery &q = *ObtemDMVen()->QueryCar;
+    q.Close();
+    q.Params().SetValues(VarArrayOf({car, 1}));
+    q.Open();
+    ASSERT_TRUE(tela.tbImprimir->Enabled());
+    Conf(QStringLiteral("confmapcarlay"), 5);
+    RespondeMensagem(dialogs_,
+                     QStringLiteral("Função ainda não disponível: ImprimeMapaCarregamentoLayout5"),
+                     mrOk);
+    tela.tbImprimir->Click();
+
+    Conf(QStringLiteral("confmapcarlay"), 0);
+    QString mapa;
+    TImpressoesVendas vendas;
+    vendas.ImprimeMapaSeparacaoLayout0 = [&mapa](int empresa, int carregamento,
+                                                 const std::vector<int> &pedidos,
+                                                 const QString &impressora, bool mensagens) {
+        mapa = QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(empresa)
+                   .arg(carregamento)
+                   .arg(pedidos.size())
+                   .arg(!impressora.isEmpty())
+                   .arg(mensagens);
+    };
+    RegistrarImpressoesVendas(vendas);
+    dialogs_.AnswerForm("TFormImpressoras", [](TForm &form) -> TModalResult {
+        auto &f = dynamic_cast<TFormImpressoras &>(form);
+        f.CheckArq->SetChecked(true);
+        f.Button2->Click();
+        return mrNone;
+    });
+    tela.tbImprimir->Click();
+    EXPECT_EQ(mapa, QStringLiteral("1|%1|0|1|1").arg(car));
+    EXPECT_TRUE(tela.tbNovo->Enabled()); // the toolbar back by the loading's state
+
+    int romaneio = 0;
+    TImpressoesTransporte transporte;
+    transporte.AbreRomaneioCarregamento = [&romaneio](int c) { romaneio = c; };
+    RegistrarImpressoesTransporte(transporte);
+    tela.tbImprRom->Click();
+    EXPECT_EQ(romaneio, car);
+    LimpaImpressoesTransporte();
+    LimpaImpressoesVendas();
     EXPECT_EQ(dialogs_.PendingAnswers(), 0);
 }
 
