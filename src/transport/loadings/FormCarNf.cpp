@@ -569,6 +569,11 @@ void TFormCarNf::tbGravarClick(QObject *)
     TQuery &car = *QueryCar();
     if (!car.EmEdicao())
         return;
+    // The list handed to the save is this click's only: no later post finds it.
+    struct TLimpaNotas
+    {
+        ~TLimpaNotas() { ObtemDMVen()->ContextoCarregamento.Notas.clear(); }
+    } limpa;
     bool postado = false;
     try {
         RegistraDigitado(&car);
