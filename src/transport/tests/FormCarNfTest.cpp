@@ -284,6 +284,33 @@ TEST_F(FormCarNfTest, AlteracaoFiltroEExclusao)
     EXPECT_EQ(dialogs_.PendingAnswers(), 0);
 }
 
+// The municipality lookups follow the typed state: two letters narrow them to it; anything else
+// (a quote, one letter) leaves them unfiltered and never reaches the statement.
+TEST_F(FormCarNfTest, MunicipioPelaUF)
+{
+    TFormCarNf &tela = AbreTela();
+    const auto ufs = [&tela](const QString &uf) {
+        tela.EditUF->SetText(uf);
+        QString sql;
+        tela.RetornaSQL(tela.bbFMun, 2, sql);
+        auto q = AbreConsultaSQL(sql, QStringLiteral("CIDADE%"));
+        QStringList lista;
+        for (; !q->Eof(); q->Next())
+            lista << q->FieldByName(QStringLiteral("munufsigla")).AsString();
+        lista.removeDuplicates();
+        lista.sort();
+        return lista.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(ufs(QStringLiteral("sp")), QStringLiteral("SP"));
+    EXPECT_EQ(ufs(QStringLiteral("S'")), QStringLiteral("MG,SP"));
+    EXPECT_EQ(ufs(QString()), QStringLiteral("MG,SP"));
+    tela.EditUF->SetText(QStringLiteral("MG"));
+    QString sql;
+    tela.RetornaSQL(tela.EditMunCod, 1, sql);
+    EXPECT_EQ(RetornaValorSQL(sql, 7802).AsString(), QString());
+    EXPECT_EQ(RetornaValorSQL(sql, 7801).AsString(), QStringLiteral("CIDADE A"));
+}
+
 // "Outras Notas": the dialog finds invoices of other loadings too; "&Incluir" without a result
 // refuses, then adds the marked one (only once, with its amounts) and the save moves it here.
 TEST_F(FormCarNfTest, OutrasNotasDaBusca)
