@@ -1,5 +1,6 @@
 #include "transport/RegistroTelasTransporte.h"
 
+#include "core/data/MontaSQLGravacao.h"
 #include "core/data/Sessao.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
@@ -79,4 +80,10 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("frmcfretexml"), FrmCFreteXml);
     RegistraItemMenuClassico(QStringLiteral("utilimportacfrete"),
                              [] { MostrarForm(FrmCFreteXml); });
+}
+
+void RegistrarParesColunasTransporte()
+{
+    RegistraParColunas(QStringLiteral("car"), QStringLiteral("cartranspparcod"),
+                       QStringLiteral("carparcod"));
 }

@@ -27,6 +27,7 @@
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
+#include "transport/RegistroTelasTransporte.h"
 #include "transport/loadings/FormBuscaNotasCar.h"
 #include "transport/loadings/FormCarNf.h"
 #include "transport/loadings/ImpressoesTransporte.h"
@@ -93,6 +94,7 @@ protected:
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = nullptr;
         PreparaSessao();
+        RegistrarParesColunasTransporte();
         for (const char *sql :
              {"delete from nfs", "delete from priv where privusulogin = 'TESTECARNF'",
               "insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
