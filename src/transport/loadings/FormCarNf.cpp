@@ -6,7 +6,6 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
-#include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
@@ -693,7 +692,7 @@ void TFormCarNf::tbImprRomClick(QObject *)
     if (!car.Active() || car.IsEmpty())
         return;
     try {
-        DefinePrivilegiosGlobais();
+        // The manifest slot sets the program-wide rights before it opens the screen.
         AbreRomaneioCarregamento(car.FieldByName(QStringLiteral("carcod")).AsInteger());
     } catch (const EAbort &) {
     } catch (const Exception &e) {
