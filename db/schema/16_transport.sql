@@ -38,6 +38,11 @@ CREATE INDEX car_carveicod_idx ON car (carveicod);
 CREATE INDEX car_carmotparcod_idx ON car (carmotparcod);
 CREATE INDEX car_cartranspparcod_idx ON car (cartranspparcod);
 CREATE INDEX car_carconferenteparcod_idx ON car (carconferenteparcod);
+-- The carrier of a loading has two names: cartranspparcod (the assembly by orders, the billing)
+-- and carparcod (the assembly by invoices, older statements); one value kept equal by the pair
+-- trigger, so every reader finds the carrier whichever screen wrote it.
+INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
+    ('car', 'cartranspparcod', 'carparcod', NULL);
 -- One number per company: the last guard behind f_proximo_carnum.
 CREATE UNIQUE INDEX car_carempparcod_carnum_idx ON car (carempparcod, carnum);
 

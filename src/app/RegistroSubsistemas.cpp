@@ -41,6 +41,7 @@ void RegistraSubsistemas()
     RegistrarParesColunasVendas();
     RegistrarParesColunasFaturamento();
     RegistrarParesColunasEstoque();
+    RegistrarParesColunasTransporte();
     RegistrarConversoresNFe();
     RegistrarDocumentosCTe();
     RegistrarServicosContasReceber();

@@ -259,6 +259,7 @@ void TDMVen::DsCarStateChange()
     habilita("tbAlterar", usavel && inscricao->Alterar);
     for (const char *nome : {"bbSelAb", "bbVei", "bbTransp", "bbMot"})
         habilita(nome, editando);
+    habilita("tbFaturarCarregamento", !editando);
     if (auto *grade =
             dynamic_cast<TDBGrid *>(tela->findChild<QWidget *>(QStringLiteral("DBGridNotas"))))
         for (int i = 0; i < std::min(2, grade->Columns().Count()); ++i)

@@ -1,5 +1,6 @@
 #include "transport/RegistroTelasTransporte.h"
 
+#include "core/data/MontaSQLGravacao.h"
 #include "core/data/Sessao.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
@@ -20,6 +21,7 @@
 #include "transport/gate/FormPortariaOcorr.h"
 #include "transport/gate/FormServicoDePortaria.h"
 #include "transport/loadings/FormCar.h"
+#include "transport/loadings/FormCarNf.h"
 #include "transport/loadings/FormConfirmSepPV.h"
 #include "transport/loadings/FormCtrlTranspNF.h"
 #include "transport/loadings/FormDivCar.h"
@@ -34,6 +36,8 @@
 void RegistrarTelasTransporte()
 {
     RegistraTela(QStringLiteral("formcar"), FormCar);
+    RegistraTela(QStringLiteral("formcarnf"), FormCarNf);
+    RegistraItemMenuClassico(QStringLiteral("vencarcarnotas"), [] { MostrarForm(FormCarNf); });
     RegistraTela(QStringLiteral("formmapped"), FormMapPed);
     RegistraTela(QStringLiteral("formremapped"), FormMapPed);
     RegistraTela(QStringLiteral("formconfirmseppv"), FormConfirmSepPV);
@@ -81,4 +85,10 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("frmcfretexml"), FrmCFreteXml);
     RegistraItemMenuClassico(QStringLiteral("utilimportacfrete"),
                              [] { MostrarForm(FrmCFreteXml); });
+}
+
+void RegistrarParesColunasTransporte()
+{
+    RegistraParColunas(QStringLiteral("car"), QStringLiteral("cartranspparcod"),
+                       QStringLiteral("carparcod"));
 }

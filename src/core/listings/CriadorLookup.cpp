@@ -221,12 +221,13 @@ bool TCriadorLookup::Executar(QObject *sender)
     if (qobject_cast<QAbstractButton *>(sender)) {
         const QString sql = Sql(2);
         if (selecaoMultipla_)
-            return MostraListagemMultipla(nullptr, codigos, false, true, true, sql, descricoes_);
+            return MostraListagemMultipla(fonteListagem_, codigos, false, true, true, sql,
+                                          descricoes_);
         if (destaque_)
-            return MostraListagemDestaque(nullptr, codigos, true, destaque_->Cor(),
+            return MostraListagemDestaque(fonteListagem_, codigos, true, destaque_->Cor(),
                                           destaque_->Valor(), destaque_->Campo(), true, true, sql,
                                           descricoes_);
-        return MostraListagem(nullptr, codigos, true, true, true, sql, descricoes_);
+        return MostraListagem(fonteListagem_, codigos, true, true, true, sql, descricoes_);
     }
 
     RestauraCorControle(codigo_);
@@ -254,8 +255,8 @@ bool TCriadorLookup::Executar(QObject *sender)
     if (!usarSQLCodigo_)
         return BuscaPorListagem(Sql(2));
     if (selecaoMultipla_)
-        return BuscaPorCodigoVarios(nullptr, codigo_, descricoes_, false, true, botao_, Sql(2),
-                                    Sql(1));
+        return BuscaPorCodigoVarios(fonteListagem_, codigo_, descricoes_, false, true, botao_,
+                                    Sql(2), Sql(1));
     return BuscaCodigo();
 }
 
@@ -277,6 +278,7 @@ bool TCriadorLookup::BuscaCodigo()
         return true;
     }
     TOpcoesListagem opcoes;
+    opcoes.Fonte = fonteListagem_;
     opcoes.Codigos = {codigo_.data()};
     opcoes.Descricoes = descricoes_;
     opcoes.SQL = sqlLista;

@@ -12,6 +12,7 @@
 #include <memory>
 
 class TDataSet;
+class TDataSource;
 
 // Wires a code edit (plain or data-aware), its description edits and its list button with one
 // call in the screen's creation:
@@ -44,6 +45,9 @@ public:
     // Code edits cleared together with the descriptions when this code changes.
     void DefinirDependentes(const QList<QWidget *> &dependentes);
     const QList<QWidget *> &Dependentes() const { return dependentes_; }
+    // The data source whose fields give the listing's column titles and widths (none: the
+    // statement's own names); it must outlive the lookup (a data module's).
+    void DefinirFonteListagem(TDataSource *fonte) { fonteListagem_ = fonte; }
     // Listing rows whose campo equals valor drawn in cor.
     void DefinirDestaque(const QString &campo, const QString &valor, TColor cor);
     TLookupDestaque *Destaque() const { return destaque_.get(); }
@@ -100,6 +104,7 @@ private:
     QList<QWidget *> dependentes_;
     QPointer<QWidget> botao_;
     TSQLLookupEvent sql_;
+    TDataSource *fonteListagem_ = nullptr;
     std::unique_ptr<TLookupDestaque> destaque_;
     bool filtrarNumeros_ = true;
     bool selecaoMultipla_ = false;

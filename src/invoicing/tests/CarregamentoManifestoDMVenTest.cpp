@@ -238,6 +238,7 @@ TEST_F(CarregamentoTest, TelaInscritaSegueOCarregamento)
          {"insert into par (parcod, pardes) values (7601, 'TRANSPORTES RAPIDO'), (7602, 'JOAO "
           "MOTORISTA') on conflict do nothing",
           "insert into mot (motparcod) values (7602) on conflict do nothing",
+          "insert into forn (forparcod) values (7601) on conflict do nothing",
           "insert into vei (veicod, veides, veiplaca, vei_capacidade, vei_volume) values (7601, "
           "'CAMINHAO BAU', 'ABC1234', 5000, 30) on conflict do nothing",
           "insert into car (carcod, carempparcod, carsta, carparcod, carveicod, carmotparcod) "

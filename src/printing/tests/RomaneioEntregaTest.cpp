@@ -60,6 +60,7 @@ const char *const Dados[] = {
     "insert into cli (cliparcod, clista, cliparcodm, clibloq, cliloccod, cliruaent, clinroent, "
     "clibaient, climuncodent, clicontato, clicontent, clicontcob) values (9832, 'M', 9832, 'N', "
     "2, 'RUA DR. CESAR', '55', 'SANTANA', 3550308, 'JOAO', 'PEDRO', 'FINANCEIRO')",
+    "insert into forn (forparcod) values (24) on conflict do nothing",
     "insert into car (carcod, carempparcod, carparcod, carcadhorario) select v, 1, 24, "
     "timestamp '2026-12-14 17:05:09' from generate_series(41, 45) v",
     "insert into pv (pvempparcod, pvcod, pvrcaparcod, pvtccod, pvplpgcod) values "

@@ -71,3 +71,14 @@ void AlterarMotoristaNotas(const QList<TNotaControleTransporte> &notas, int moto
                    VarArrayOf({motorista, n.Numero, n.Empresa, n.Serie, n.Parceiro}));
     transacao.Confirmar();
 }
+
+QString SqlListaCarregamentosControleTransporte()
+{
+    return QStringLiteral(
+        "select nfpvcarcod as Carregamento, pardes as Motorista from nf join cpr on cprdocnum = "
+        "nfnum and cprdocserie = nfserie and cprparcod = nfparcod and cprempparcod = "
+        "nfempparcod join cprpg on cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod and "
+        "cprpgsta = 'A' join car on nfpvcarcod = carcod left join par on carparcod = parcod "
+        "where cast(nfpvcarcod as varchar(254)) like :0 and nfpvcarcod > 0 group by nfpvcarcod, "
+        "pardes order by nfpvcarcod desc");
+}

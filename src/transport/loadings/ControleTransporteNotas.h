@@ -54,3 +54,8 @@ struct TNotaControleTransporte
 // The new driver written on every listed invoice in one transaction: all of them or, on a
 // failure (which goes on to the caller), none.
 void AlterarMotoristaNotas(const QList<TNotaControleTransporte> &notas, int motorista);
+
+// The loading listing of the "Carregamento" filter: loadings above 0 of invoices with an open
+// instalment in accounts receivable, as "Carregamento" with the name of the loading's carrier as
+// "Motorista"; :0 the typed pattern over the code as text; newest first.
+QString SqlListaCarregamentosControleTransporte();

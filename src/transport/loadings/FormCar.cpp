@@ -455,7 +455,8 @@ TFormCar::TFormCar(QWidget *parent) : TFormBase(parent)
 
 TFormCar::~TFormCar()
 {
-    if (TDMVen *dm = DMVen) {
+    // The loading is left to the other loading screen when that one subscribed after this one.
+    if (TDMVen *dm = DMVen; dm && dm->TelaInscrita(dm->QueryCar) == this) {
         dm->CancelaInscricaoTela(dm->QueryCar, this);
         dm->ContextoCarregamento = TContextoCarregamento();
         dm->QueryCar->FieldByName(QStringLiteral("carveicod")).OnChange = {};

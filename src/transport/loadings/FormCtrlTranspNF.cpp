@@ -22,6 +22,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
+#include "sales_queries/AjudaEmpresa.h"
 #include "transport/loadings/ControleTransporteNotas.h"
 #include "transport/loadings/GradesCarregamento.h"
 
@@ -100,8 +101,10 @@ TFormCtrlTranspNF::TFormCtrlTranspNF(QWidget *parent) : TFormBase(parent)
     g->addWidget(EditparDes, linha++, 3, 1, 3);
     EditCarCod = edit(QStringLiteral("EditCarCod"));
     numerico(EditCarCod);
+    bbCar = botao(QStringLiteral("bbCar"), QStringLiteral("..."));
     rotulo(QStringLiteral("Carregamento"));
-    g->addWidget(EditCarCod, linha++, 1);
+    g->addWidget(EditCarCod, linha, 1);
+    g->addWidget(bbCar, linha++, 2);
     EditMot = edit(QStringLiteral("EditMot"));
     EditMotDes = edit(QStringLiteral("EditMotDes"), true);
     bbMot = botao(QStringLiteral("bbMot"), QStringLiteral("..."));
@@ -171,8 +174,8 @@ TFormCtrlTranspNF::TFormCtrlTranspNF(QWidget *parent) : TFormBase(parent)
     vn->addWidget(DBGrid2);
     StatusBar1 = new TStatusBar(notas);
     StatusBar1->SetName(QStringLiteral("StatusBar1"));
-    for (int i = 0; i < 3; ++i)
-        StatusBar1->Panels().Add();
+    for (int largura : {150, 130, 60})
+        StatusBar1->Panels().Add().SetWidth(largura);
     StatusBar1->Panels()[1].SetText(QStringLiteral("Notas Selecionadas:"));
     vn->addWidget(StatusBar1);
     v->addWidget(notas, 1);
@@ -236,9 +239,22 @@ TFormCtrlTranspNF::TFormCtrlTranspNF(QWidget *parent) : TFormBase(parent)
                                              {descricao});
                           }};
     }
+    // The loading: no name shown; the list button (or a space) lists the loadings with open
+    // instalments and writes the chosen code.
+    bbCar->OnClick = {this, [this](QObject *s) { bbCarClick(s); }};
+    EditCarCod->OnKeyPress = [this](QObject *, QChar &key) {
+        if (key == QLatin1Char(' ')) {
+            key = QChar();
+            bbCarClick(bbCar);
+            return;
+        }
+        FiltraTeclaNumerica(key);
+    };
     bbSelQui->OnClick = {this, [this](QObject *s) { bbSelQuiClick(s); }};
     BitBtn2->OnClick = {this, [this](QObject *s) { BitBtn2Click(s); }};
     ComboFlagVChange(ComboFlagV);
+    // F1 opens the pages kept beside the company's installation.
+    DefineAjudaEmpresa();
 }
 
 TFormCtrlTranspNF::~TFormCtrlTranspNF() = default;
@@ -249,6 +265,12 @@ void TFormCtrlTranspNF::FormShow(QObject *sender)
     const QDate hoje = DataHoraServidor().date();
     Dti->SetDate(hoje);
     Dtf->SetDate(hoje);
+}
+
+void TFormCtrlTranspNF::bbCarClick(QObject *)
+{
+    MostraListagem(nullptr, {EditCarCod}, true, true, false,
+                   SqlListaCarregamentosControleTransporte(), {});
 }
 
 void TFormCtrlTranspNF::ComboFlagVChange(QObject *)

@@ -31,7 +31,7 @@ public:
 
     TEdit *Editnfnum, *EditSerie, *Editpar, *EditparDes, *EditCarCod, *EditMot, *EditMotDes, *Edit1,
         *Edit3, *EditAltMot, *EditAltMotDes;
-    TSpeedButton *bbpar, *bbMot, *bbAltMot, *bbSelQui, *BitBtn2;
+    TSpeedButton *bbpar, *bbCar, *bbMot, *bbAltMot, *bbSelQui, *BitBtn2;
     TComboBox *ComboFlagV, *ComboData, *ComboBox1;
     TDateTimePicker *Dti, *Dtf;
     TCheckBox *CheckQualquerData, *CheckCrescente;
@@ -43,6 +43,7 @@ public:
 
     void FormShow(QObject *sender) override;
     void bbSelQuiClick(QObject *sender);
+    void bbCarClick(QObject *sender);
     void BitBtn2Click(QObject *sender);
     void DBGrid2DblClick(QObject *sender);
     void DBGrid2TitleClick(TColumn *coluna);

@@ -13,6 +13,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SpeedButton.h"
+#include "registrations/DMVen.h"
 #include "transport/loadings/GradesCarregamento.h"
 #include "transport/loadings/ListagemCarregamento.h"
 
@@ -103,7 +104,8 @@ void TFormLCar::FormShow(QObject *sender)
 
 void TFormLCar::bbCarClick(QObject *)
 {
-    if (MostraListagem(nullptr, {EditCarCod}, true, true, false,
+    // The listing is titled by the sales module's loading fields.
+    if (MostraListagem(ObtemDMVen()->DsCar, {EditCarCod}, true, true, false,
                        SqlCarregamentoListagem(true, Sessao.CodigoEmpresa), {}))
         AbrirCarregamento();
 }
@@ -119,7 +121,7 @@ bool TFormLCar::AbrirCarregamento()
     QueryItens->Close();
     QueryCli->Close();
     carregamento_ = EditCarCod->Text();
-    if (!BuscaPorCodigo(nullptr, EditCarCod, {}, true, true, bbCar,
+    if (!BuscaPorCodigo(ObtemDMVen()->DsCar, EditCarCod, {}, true, true, bbCar,
                         SqlCarregamentoListagem(true, Sessao.CodigoEmpresa),
                         SqlCarregamentoListagem(false, Sessao.CodigoEmpresa)))
         return false;

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <QDate>
 #include <QString>
 
 // The invoice list of the assembly of a loading by invoices (`QNotas` of TFormCarNf), one row
@@ -34,6 +35,28 @@ struct TConsultaNotasCarregamento
 TConsultaNotasCarregamento ConsultaNotasCarregamento(TListaNotasCarregamento lista,
                                                      int carregamento, int empresa,
                                                      const TFiltroNotasCarregamento &filtro);
+
+// The filters of the search dialog of other invoices (TFormBuscaNotasCar). Empty texts and a
+// client 0 leave their condition out; the number, the value and the loading are found anywhere
+// in the value's text, as typed.
+struct TFiltroBuscaNotasCarregamento
+{
+    QString Numero;
+    QString Valor;
+    int Cliente = 0;
+    QString Carregamento;
+    bool QualquerData = true;
+    bool PorSaida = false; // the period by exit date ("D.Venc"), else by launch date ("D.Lanc")
+    QDate Dti;
+    QDate Dtf;
+};
+
+// The search dialog's result: the list's columns (`end` is the billing street and district)
+// and the loading the invoice is on (`nfpvcarcod`, NULL when free), the company's outgoing
+// invoices of every loading, never of an adjustment operation nor of a counter order; ordered
+// by number. Every value bound.
+TConsultaNotasCarregamento ConsultaBuscaNotasCarregamento(int empresa,
+                                                          const TFiltroBuscaNotasCarregamento &f);
 
 // The loading's running totals kept by the screen while invoices are marked and unmarked.
 struct TTotaisNotasCarregamento

@@ -154,6 +154,9 @@ TEST_F(ControleTransporteNotasTest, TelaAplicaMotorista)
     tela.CheckQualquerData->SetChecked(true);
     tela.bbSelQuiClick(nullptr);
     EXPECT_EQ(tela.StatusBar1->Panels()[0].Text(), QStringLiteral("Qtde de Notas: 5"));
+    tela.resize(1358, 696);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SalvaImagem(tela, QStringLiteral("FormCtrlTranspNF.png"));
     RespondeMensagem(dialogs, QStringLiteral("Selecione o novo motorista para as notas"), mrOk);
     tela.BitBtn2Click(nullptr);
     TColumn *marca = tela.DBGrid2->Columns().Items(0);
@@ -180,4 +183,30 @@ TEST_F(ControleTransporteNotasTest, TelaAplicaMotorista)
     EXPECT_FALSE(tela.QNF->Active());
     EXPECT_EQ(RetornaValorSQL(motoristas).AsString().split(QLatin1Char(',')).size(), 2);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The loading filter's listing: a loading of an invoice with an open instalment, named by its
+// carrier; one whose invoice's instalments are all settled is not listed; newest first.
+TEST_F(ControleTransporteNotasTest, ListaDeCarregamentosComParcelaAberta)
+{
+    const int antigo = Carregamento(), novo = Carregamento(), quitado = Carregamento();
+    ExecutaSQL(QStringLiteral("update car set carparcod = null, cartranspparcod = null"));
+    Nota(61, QStringLiteral("1"), 10, 7811, QStringLiteral("FT"), antigo);
+    Nota(62, QStringLiteral("1"), 10, 7811, QStringLiteral("FT"), novo);
+    Nota(63, QStringLiteral("1"), 10, 7811, QStringLiteral("FT"), quitado);
+    int cpr = 7900;
+    for (auto [numero, situacao] : {std::pair{61, "A"}, std::pair{62, "A"}, std::pair{63, "P"}}) {
+        ++cpr;
+        ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprparcod, cprdocnum, "
+                                  "cprdocserie) values (1, :0, :1, :2, '1')"),
+                   VarArrayOf({cpr, ClienteCar, numero}));
+        ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                                  "cprpgsta) values (1, :0, 1, :1)"),
+                   VarArrayOf({cpr, QString::fromLatin1(situacao)}));
+    }
+    auto q = AbreConsultaSQL(SqlListaCarregamentosControleTransporte(), QStringLiteral("%"));
+    QStringList codigos;
+    for (; !q->Eof(); q->Next())
+        codigos << q->FieldByName(QStringLiteral("Carregamento")).AsString();
+    EXPECT_EQ(codigos, (QStringList{QString::number(novo), QString::number(antigo)}));
 }

@@ -112,3 +112,47 @@ protected:
 
     int produto_ = 0;
 };
+
+// Two operations (a sale 'VE' and an adjustment 'AJ'), two municipalities (7801 "CIDADE A" in
+// MG, the loading client's delivery; 7802 "CIDADE B" in SP, the other client's) and invoices
+// made one item each.
+class NotasCarregamentoTestBase : public MontagemCarregamentoTest
+{
+protected:
+    static constexpr int Venda = 7801;
+    static constexpr int Ajuste = 7802;
+    static constexpr int ClienteOutro = 7803;
+
+    void SetUp() override
+    {
+        MontagemCarregamentoTest::SetUp();
+        for (const char *sql :
+             {"insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta) values "
+              "(7801, 'VENDA', 'S', 'VE', 'G'), (7802, 'AJUSTE', 'S', 'AJ', 'G') on conflict do "
+              "nothing",
+              "insert into mun (muncod, mundes, munufsigla) values (7801, 'CIDADE A', 'MG'), "
+              "(7802, 'CIDADE B', 'SP') on conflict do nothing"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        Cliente(ClienteOutro);
+        ExecutaSQL(QStringLiteral("update cli set climuncodent = 7801 where cliparcod = :0"),
+                   ClienteCar);
+        ExecutaSQL(QStringLiteral("update cli set climuncodent = 7802 where cliparcod = :0"),
+                   ClienteOutro);
+    }
+
+    // An issued invoice of one item of the order, of the client, with its amounts.
+    void Nota(int numero, int pedido, int cliente = ClienteCar, int operacao = Venda,
+              double valor = 100, const Variant &carregamento = Variant::Null())
+    {
+        const int nf =
+            RetornaValorSQL(
+                QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfsta, "
+                               "nfopnfcod, nfvc, nfpesob, nfvol, nfpvcarcod) values (1, :0, :1, "
+                               "'1', 'FT', :2, :3, 10, 1, :4) returning nfcod"),
+                VarArrayOf({cliente, numero, operacao, valor, carregamento}))
+                .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
+                                  "nfippcod) values (:0, 1, 700, 1, :1)"),
+                   VarArrayOf({nf, pedido}));
+    }
+};

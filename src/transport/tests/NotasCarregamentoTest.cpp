@@ -2,10 +2,15 @@
 #include "MontagemCarregamentoTestSupport.h"
 
 #include "core/data/Sessao.h"
+#include "core/listings/FormListagem.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SpeedButton.h"
 #include "transport/loadings/FormLCar.h"
 #include "transport/loadings/ImpressoesTransporte.h"
 #include "transport/loadings/ListagemCarregamento.h"
@@ -13,46 +18,9 @@
 
 namespace {
 
-class NotasCarregamentoTest : public MontagemCarregamentoTest
+class NotasCarregamentoTest : public NotasCarregamentoTestBase
 {
 protected:
-    static constexpr int Venda = 7801;
-    static constexpr int Ajuste = 7802;
-    static constexpr int ClienteOutro = 7803;
-
-    void SetUp() override
-    {
-        MontagemCarregamentoTest::SetUp();
-        for (const char *sql :
-             {"insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta) values "
-              "(7801, 'VENDA', 'S', 'VE', 'G'), (7802, 'AJUSTE', 'S', 'AJ', 'G') on conflict do "
-              "nothing",
-              "insert into mun (muncod, mundes, munufsigla) values (7801, 'CIDADE A', 'MG'), "
-              "(7802, 'CIDADE B', 'SP') on conflict do nothing"})
-            ExecutaSQL(QString::fromLatin1(sql));
-        Cliente(ClienteOutro);
-        ExecutaSQL(QStringLiteral("update cli set climuncodent = 7801 where cliparcod = :0"),
-                   ClienteCar);
-        ExecutaSQL(QStringLiteral("update cli set climuncodent = 7802 where cliparcod = :0"),
-                   ClienteOutro);
-    }
-
-    // An issued invoice of one item of the order, of the client, with its amounts.
-    void Nota(int numero, int pedido, int cliente = ClienteCar, int operacao = Venda,
-              double valor = 100, const Variant &carregamento = Variant::Null())
-    {
-        const int nf =
-            RetornaValorSQL(
-                QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfsta, "
-                               "nfopnfcod, nfvc, nfpesob, nfvol, nfpvcarcod) values (1, :0, :1, "
-                               "'1', 'FT', :2, :3, 10, 1, :4) returning nfcod"),
-                VarArrayOf({cliente, numero, operacao, valor, carregamento}))
-                .AsInteger();
-        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
-                                  "nfippcod) values (:0, 1, 700, 1, :1)"),
-                   VarArrayOf({nf, pedido}));
-    }
-
     static QString Lista(TListaNotasCarregamento lista, int carregamento,
                          const TFiltroNotasCarregamento &filtro = {})
     {
@@ -92,6 +60,55 @@ TEST_F(NotasCarregamentoTest, ListasEFiltros)
               QStringLiteral("11,X15"));
     EXPECT_EQ(Lista(TListaNotasCarregamento::Livres, car, {0, QStringLiteral("M' or '1'='1")}),
               QString());
+}
+
+// The search dialog's statement: invoices of any loading of the company, never of an
+// adjustment, each filter bound and matched as typed (a LIKE wildcard typed is a plain
+// character), the period by launch or exit date.
+TEST_F(NotasCarregamentoTest, BuscaDeOutrasNotas)
+{
+    for (int p : {821, 822, 823})
+        PedidoCarregavel(p, QStringLiteral("FT"));
+    const int car = Carregamento();
+    Nota(21, 821);
+    Nota(122, 822, ClienteOutro, Venda, 57.5, car);
+    Nota(23, 823, ClienteCar, Ajuste);
+    ExecutaSQL(QStringLiteral("update nf set nfdlan = '2024-03-05 10:00', nfdsai = '2024-03-09 "
+                              "10:00' where nfnum = 21"));
+    using F = TFiltroBuscaNotasCarregamento;
+    const auto numeros = [](const F &f) {
+        const TConsultaNotasCarregamento c = ConsultaBuscaNotasCarregamento(1, f);
+        auto q = AbreConsultaSQL(c.Sql, c.Parametros);
+        QStringList linhas;
+        for (; !q->Eof(); q->Next())
+            linhas << q->FieldByName(QStringLiteral("nfnum")).AsString();
+        return linhas.join(QLatin1Char(','));
+    };
+    F todos;
+    F numero;
+    numero.Numero = QStringLiteral("2");
+    F curinga;
+    curinga.Numero = QStringLiteral("%");
+    F valor;
+    valor.Valor = QStringLiteral("57.5");
+    F carregamento;
+    carregamento.Carregamento = QString::number(car);
+    F cliente;
+    cliente.Cliente = ClienteOutro;
+    F lancamento;
+    lancamento.QualquerData = false;
+    lancamento.Dti = lancamento.Dtf = QDate(2024, 3, 5);
+    F saida = lancamento;
+    saida.PorSaida = true;
+    F saidaNove = saida;
+    saidaNove.Dti = saidaNove.Dtf = QDate(2024, 3, 9);
+    const std::pair<F, const char *> casos[] = {
+        {todos, "21,122"},  {numero, "21,122"},    {curinga, ""},
+        {valor, "122"},     {carregamento, "122"}, {cliente, "122"},
+        {lancamento, "21"}, {saida, ""},           {saidaNove, "21"}};
+    int i = 0;
+    for (const auto &[filtro, esperado] : casos)
+        EXPECT_EQ(numeros(filtro), QString::fromLatin1(esperado)) << "caso " << i++;
 }
 
 // Marking 100 and 50 gives two invoices worth 150; unmarking one takes its amounts out.
@@ -162,6 +179,18 @@ TEST_F(NotasCarregamentoTest, ListagemDeCarregamentos)
     EXPECT_EQ(tela.QueryItens->RecordCount(), 2);
     tela.QueryCli->Next();
     EXPECT_EQ(tela.QueryItens->FieldByName(QStringLiteral("nfinfnum")).AsInteger(), 43);
+    // The list button's listing is titled by the sales module's loading fields.
+    TScriptedDialogs dialogs;
+    QStringList titulos;
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [&titulos](TForm &f) {
+        TDBGrid *grade = static_cast<TFormListagem &>(f).DBGridB;
+        for (int i = 0; i < grade->Columns().Count(); ++i)
+            titulos << grade->Columns()[i]->Title().Caption();
+        return mrCancel;
+    });
+    tela.bbCarClick(tela.bbCar);
+    EXPECT_EQ(titulos.mid(0, 2), (QStringList{QStringLiteral("Código"), QStringLiteral("Empresa")}))
+        << titulos.join(QLatin1Char(',')).toStdString();
 }
 
 // The loading printouts: unregistered, each names itself as not available; a registration

@@ -110,8 +110,10 @@ TEST_F(SeparacaoPedidoTest, MapearPedidos)
         PedidoCarregavel(pv, QStringLiteral("AA"));
     ExecutaSQL(QStringLiteral("update pv set pvbloq = 'S' where pvcod = 303"));
     ExecutaSQL(QStringLiteral("update pv set pvdtprog = current_date + 1 where pvcod = 304"));
-    ExecutaSQL(QStringLiteral("update pv set pvcadhorario = pvcadhorario - (pvcod - 300) * "
-                              "interval '1 minute'"));
+    // Entered today at distinct minutes (from today's noon, so that no run after midnight
+    // pushes one into yesterday).
+    ExecutaSQL(QStringLiteral("update pv set pvcadhorario = current_date + interval '12 hours' - "
+                              "(pvcod - 300) * interval '1 minute'"));
     EXPECT_EQ(Lista(false), (QList<int>{301, 302, 305, 306}));
 
     Conf(QStringLiteral("confmappv"), QStringLiteral("N"));
@@ -272,8 +274,8 @@ protected:
         ExecutaSQL(QStringLiteral("update pvi set pviqtde = pviqtdeate"));
         ExecutaSQL(QStringLiteral("update pv set pvbloq = 'S' where pvcod = 803"));
         ExecutaSQL(QStringLiteral("update pv set pvdtprog = current_date + 1 where pvcod = 804"));
-        ExecutaSQL(QStringLiteral("update pv set pvvltotalate = 31, pvcadhorario = pvcadhorario "
-                                  "- (900 - pvcod) * interval '1 minute'"));
+        ExecutaSQL(QStringLiteral("update pv set pvvltotalate = 31, pvcadhorario = current_date "
+                                  "+ interval '12 hours' - (900 - pvcod) * interval '1 minute'"));
     }
 
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "transport/volumes/FormTranspPedido.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"

@@ -52,6 +52,7 @@ const char *const Dados[] = {
     "insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parsit, parrua, parbai, "
     "parmuncod, parpaiscod) values (9960, 'TRANSPORTES RAPIDOS LTDA', 'RAPIDOS', "
     "'11222333000181', '110220330440', 'A', 'AV DO ESTADO 500', 'CAMBUCI', 3550308, 1)",
+    "insert into forn (forparcod) values (9960)",
     "insert into car (carcod, carempparcod, carparcod) values (9961, 1, 9960), (9962, 1, null)",
     "insert into agrupamento (agr_id, agr_ref, agr_prodes, agr_embalagem, agr_un) values "
     "(5, 'AGR5', 'LINHA LIMPEZA', 'CX 12', 'CX'), (9, 'AGR9', 'LINHA MERCEARIA', 'FD 6', 'FD')",
