@@ -293,6 +293,18 @@ void TFormNF::MontaDados()
                               {QStringLiteral("cprpgcprempparcod"), QStringLiteral("cprpgcprcod"),
                                QStringLiteral("cprpgcod")});
     DsCPRPg = NovaFonte(this, QStringLiteral("DsCPRPg"), QueryCPRPg);
+    // The columns of the instalment grid and its editors (the grid panel binds them before the
+    // query is first opened).
+    QueryCPRPg->AddField(QStringLiteral("cprpgcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Parc."));
+    QueryCPRPg->AddField(QStringLiteral("cprpgtccod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Cobr."));
+    QueryCPRPg->AddField(QStringLiteral("tcdes"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
+    QueryCPRPg->AddField(QStringLiteral("cprpgv"), ftFloat)
+        .SetDisplayLabel(QStringLiteral("Valor"));
+    QueryCPRPg->AddField(QStringLiteral("cprpgdvenc"), ftDate)
+        .SetDisplayLabel(QStringLiteral("Vencimento"));
     QueryDoc = NovaQuery(this, QStringLiteral("QueryDoc"),
                          QStringLiteral("select * from doc where doccod=0"));
     USDoc = NovaAtualizacao(this, QueryDoc, QStringLiteral("USDoc"), QStringLiteral("doc"), {}, {});
@@ -785,6 +797,7 @@ void TFormNF::FormCreate(QObject *sender)
     TCriadorLookup::Create(EditContaCod, {EditContaDes}, bbConta, sql);
     TCriadorLookup::Create(DBEditRca, {EditRcaDes}, bbrca, sql);
     TCriadorLookup::Create(EditTCCod, {EditTCDes}, bbTC, sql);
+    CriaPainelParcelas();
     TCompCtrl::Cria(MkVenc)->AceitarNumeros();
     TCompCtrl::Cria(EditCprpgCod)->AceitarNumeros();
     TCompCtrl::Cria(EditCprpgValor)->AceitarNumeros();
@@ -1251,6 +1264,7 @@ void TFormNF::MostraTotais()
         {lbTotalNFOD, totais_.OutrosDocumentos}};
     for (const auto &[rotulo, valor] : valores)
         rotulo->SetCaption(FormatFloat(FormatoTotal, valor));
+    AlinhaTotalPainelParcelas();
 }
 
 void TFormNF::QueryNFAfterScroll()
