@@ -86,6 +86,15 @@ void TFormNF::CriaPainelParcelas()
     PainelParcelas->AdicionarCampo(campo("cprpgv"), EditCprpgValor, false, 1);
     PainelParcelas->AdicionarCampo(campo("cprpgdvenc"), MkVenc, false, 1);
     PainelParcelas->AdicionarTotal(campo("cprpgv"), 0);
+    // The question about an instalment already typed belongs to typing an entry: cancelling or
+    // saving turns the editors off, which takes the focus away from the number as well.
+    TNotifyEvent saidaPainel = EditCprpgCod->OnExit;
+    EditCprpgCod->OnExit = {this, [this, saidaPainel](QObject *sender) {
+                                if (EditCprpgCod->isEnabled() && Editando())
+                                    saidaPainel(sender);
+                                else
+                                    RestauraCorControle(sender);
+                            }};
     PainelParcelas->OnTotaisAlterados = [this](const TCatalogoCampo &) {
         DescontaParcelaExcluida();
     };

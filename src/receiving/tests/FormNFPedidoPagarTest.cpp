@@ -274,7 +274,7 @@ TEST_F(FormNFPedidoPagarTest, ParcelasRenumeradasEVencidaUmaVez)
 // The instalment grid's panel: a double click brings the row back into the five editors
 // ("Alterar") and Enter on the due date replaces it; leaving the number of an instalment
 // already typed and answering "Excluir" deletes it. The labels and the panel's sum follow;
-// outside editing the double click does nothing.
+// cancelling the entry asks nothing and the double click then does nothing.
 TEST_F(FormNFPedidoPagarTest, PainelDasParcelas)
 {
     TFormNF *f = NovaEntrada(Operacao, 300);
@@ -322,8 +322,13 @@ TEST_F(FormNFPedidoPagarTest, PainelDasParcelas)
     EXPECT_DOUBLE_EQ(somaPainel(), 230);
     EXPECT_EQ(editores(), QStringList(5, QString()));
 
-    // A cancelled entry: the editors are off and a double click brings nothing back.
+    // Cancelling with an instalment's number in its editor asks nothing; the editors are off
+    // and a double click brings nothing back.
+    f->EditCprpgCod->SetFocus();
+    f->EditCprpgCod->SetText(QStringLiteral("2"));
     f->QueryNF->Cancel();
+    EXPECT_FALSE(f->EditCprpgCod->isEnabled());
+    f->EditCprpgCod->SetText(QString());
     f->DBGridCP->DblClick();
     EXPECT_TRUE(f->EditCprpgCod->Text().isEmpty());
 }
