@@ -225,6 +225,14 @@ CREATE TABLE pc (
     pcfunparcod integer,
     pcalthorario timestamp,
     pcacao text,
+    -- The receipt state the goods receipt against an order writes: items ordered and received,
+    -- the value received, the receipt's observation; pcdpe is the receipt's name of pcdtprog.
+    pcqtdetitens integer,
+    pcqtdetitensent integer,
+    pcvtent numeric(15,2),
+    pc_pcsobs text,
+    pcea varchar(1),
+    pcdpe date,
     pccadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pccadusuparcod, 0)) STORED,
     pcaltusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pcaltusuparcod, 0)) STORED,
     CONSTRAINT pc_pkey PRIMARY KEY (pccod),
@@ -280,6 +288,22 @@ CREATE TABLE pci (
     pcicustocompra numeric(15,4),
     pcicustoreal numeric(15,4),
     pcivlvensug numeric(15,4),
+    pcidue date,
+    -- Tax and cost snapshot of the ordered quantity read by the goods receipt against the
+    -- order; nothing writes them yet (a capture of the supplier's XML fills the item): read as
+    -- 0 or empty.
+    pcialiqicms numeric(15,4), pci_valor_vbcicms numeric(15,4), pci_valor_visento numeric(15,4),
+    pci_valor_voutros numeric(15,4), pci_valor_vbcicmsret numeric(15,4),
+    pci_subtrib_perc_iva numeric(15,4), pci_subtrib_perc_subtrib numeric(15,4),
+    pcigtcst varchar(3), pcigtcfopcod integer, pcigtcsosncod varchar(3),
+    pcigtpauta numeric(15,4), pcigtpautaret numeric(15,4),
+    pci_valor_gtpercrbcicms numeric(15,4), pci_valor_gtpercrbcicmsret numeric(15,4),
+    pci_valor_seguro numeric(15,4), pci_custoadic_desp_fin numeric(15,4),
+    pci_custoadic_bon_prod numeric(15,4), pci_custoadic_bon_valor numeric(15,4),
+    pcivendor numeric(15,4), pci_credicms_perc numeric(15,4), pci_credicms numeric(15,4),
+    pcipis numeric(15,4), pcipis_cst varchar(2), pcipis_aliqvalor numeric(15,4),
+    pcipis_percred numeric(15,4), pcicofins numeric(15,4), pcicofins_cst varchar(2),
+    pcicofins_aliqvalor numeric(15,4), pcicofins_percred numeric(15,4),
     pcicadusuparcod integer,
     pcicadhorario timestamp,
     pcialtusuparcod integer,
@@ -322,6 +346,7 @@ CREATE INDEX pcpg_pcpgtccod_idx ON pcpg (pcpgtccod);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pc', 'pcvltotal', 'pcvt', NULL),
+    ('pc', 'pcdtprog', 'pcdpe', NULL),
     ('pc', 'pcaltusuparcod', 'pcfunparcod', NULL),
     ('pci', 'pciuvecod', 'pciuvessegcod', NULL),
     ('pci', 'pcivl', 'pciprcompra', NULL),

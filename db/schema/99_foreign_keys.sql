@@ -255,6 +255,12 @@ ALTER TABLE nfod ADD CONSTRAINT nfod_nf_fkey
     ON UPDATE CASCADE ON DELETE CASCADE;
 CREATE INDEX IF NOT EXISTS nfod_nf_idx
     ON nfod (nfodnfcod, nfodnfempparcod, nfodnfparcod, nfodnfnum, nfodnfserie);
+ALTER TABLE nfpg ADD CONSTRAINT nfpg_nf_fkey
+    FOREIGN KEY (nfpgnfcod, nfpgnfempparcod, nfpgnfparcod, nfpgnfnum, nfpgnfserie)
+    REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    ON UPDATE CASCADE ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS nfpg_nf_idx
+    ON nfpg (nfpgnfcod, nfpgnfempparcod, nfpgnfparcod, nfpgnfnum, nfpgnfserie);
 
 -- The user stamps of the daily stock snapshot, the stock counts and the messages name a user by
 -- party code; the party outlives a deleted user. A stamp of a party that goes is cleared; a

@@ -1,4 +1,5 @@
 #include "receiving/FormNF.h"
+#include "receiving/DadosEntrada.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -164,64 +165,10 @@ const char *const ColunasGradeDespesas[][2] = {
     {"TCDes", "Descrição"},           {"nfodvc", "Valor Total"},   {"nfoddvenc", "Vencimento"},
     {"nfodobs", "Observação"}};
 
-// insert (columns) values (:columns) and update … set column = :column where key.
-void DefineGravacao(TUpdateSQL *us, const QString &tabela, const QStringList &colunas,
-                    const QStringList &chave)
-{
-    QStringList parametros, atribuicoes, condicoes;
-    for (const QString &c : colunas) {
-        parametros << QLatin1Char(':') + c;
-        atribuicoes << c + QStringLiteral(" = :") + c;
-    }
-    for (const QString &k : chave)
-        condicoes << k + QStringLiteral(" = :OLD_") + k;
-    us->InsertSQL().SetText(QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
-                            colunas.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                            parametros.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    us->ModifySQL().SetText(QStringLiteral("update ") + tabela + QStringLiteral(" set ") +
-                            atribuicoes.join(QStringLiteral(", ")) + QStringLiteral(" where ") +
-                            condicoes.join(QStringLiteral(" and ")));
-    us->DeleteSQL().SetText(QStringLiteral("delete from ") + tabela + QStringLiteral(" where ") +
-                            condicoes.join(QStringLiteral(" and ")));
-}
-
-TQuery *NovaQuery(QObject *dono, const QString &nome, const QString &sql)
-{
-    auto *q = new TQuery(dono);
-    q->setObjectName(nome);
-    q->SetDatabase(&dbvux());
-    q->SQL().SetText(sql);
-    return q;
-}
-
-TDataSource *NovaFonte(QObject *dono, const QString &nome, TDataSet *q)
-{
-    auto *ds = new TDataSource(dono);
-    ds->setObjectName(nome);
-    ds->SetDataSet(q);
-    return ds;
-}
-
-// A cached query with its update object keyed on `chave`.
-TUpdateSQL *NovaAtualizacao(QObject *dono, TQuery *q, const QString &nome, const QString &tabela,
-                            const QStringList &colunas, const QStringList &chave)
-{
-    auto *us = new TUpdateSQL(dono);
-    us->setObjectName(nome);
-    q->SetCachedUpdates(true);
-    q->SetUpdateObject(us);
-    if (!colunas.isEmpty())
-        DefineGravacao(us, tabela, colunas, chave);
-    return us;
-}
-
-void AbreComParametros(TQuery *q, const QList<Variant> &valores)
-{
-    q->Close();
-    for (int i = 0; i < valores.size(); ++i)
-        q->Params()[i].SetValue(valores[i]);
-    q->Open();
-}
+using entrada::AbreComParametros;
+using entrada::NovaAtualizacao;
+using entrada::NovaFonte;
+using entrada::NovaQuery;
 
 } // namespace
 
