@@ -336,6 +336,8 @@ CREATE TABLE pcpg (
     pcpgvalor numeric(15,2),
     pcpgdtvenc date,
     pcpgdvenc date,
+    pcpgpz integer,                         -- days from the order's date to the due date
+    pcpgperc numeric(15,4),                 -- share (%) of the order's instalments
     CONSTRAINT pcpg_pkey PRIMARY KEY (pcpgpccod, pcpgcod),
     CONSTRAINT pcpg_pcpgpccod_fkey FOREIGN KEY (pcpgpccod) REFERENCES pc (pccod) ON DELETE CASCADE,
     CONSTRAINT pcpg_pcpgtccod_fkey FOREIGN KEY (pcpgtccod) REFERENCES tc (tccod),
@@ -343,6 +345,25 @@ CREATE TABLE pcpg (
 );
 CREATE INDEX pcpg_pcpgpcempparcod_idx ON pcpg (pcpgpcempparcod);
 CREATE INDEX pcpg_pcpgtccod_idx ON pcpg (pcpgtccod);
+
+-- The goods receipt reads an order's instalments as a term and a share: both follow the rows
+-- the order register writes (every instalment of the order again when one changes).
+CREATE OR REPLACE FUNCTION f_pcpg_prazos() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_pc integer := CASE WHEN TG_OP = 'DELETE' THEN OLD.pcpgpccod ELSE NEW.pcpgpccod END;
+BEGIN
+    UPDATE pcpg g
+       SET pcpgpz = g.pcpgdtvenc - p.pccadhorario::date,
+           pcpgperc = CASE WHEN t.soma > 0 THEN round(g.pcpgvl / t.soma * 100, 4) END
+      FROM pc p, (SELECT sum(pcpgvl) AS soma FROM pcpg WHERE pcpgpccod = v_pc) t
+     WHERE g.pcpgpccod = v_pc AND p.pccod = v_pc;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER pcpg_prazos AFTER INSERT OR DELETE OR UPDATE OF pcpgvl, pcpgvalor, pcpgdtvenc,
+    pcpgdvenc ON pcpg FOR EACH ROW EXECUTE FUNCTION f_pcpg_prazos();
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pc', 'pcvltotal', 'pcvt', NULL),

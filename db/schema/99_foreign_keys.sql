@@ -841,3 +841,6 @@ ALTER TABLE nfod ADD CONSTRAINT nfod_nfodtccod_fkey FOREIGN KEY (nfodtccod) REFE
 ALTER TABLE nf ADD CONSTRAINT nf_nfconhecfretecod_fkey
     FOREIGN KEY (nfconhecfretecod) REFERENCES cfrete (cfrete_id);
 ALTER TABLE cfrete ADD CONSTRAINT cfrete_cfrete_cst_fkey FOREIGN KEY (cfrete_cst) REFERENCES cst (cstcod);
+-- The CFOP of an order line's tax snapshot becomes the entry item's CFOP.
+ALTER TABLE pci ADD CONSTRAINT pci_pcigtcfopcod_fkey FOREIGN KEY (pcigtcfopcod) REFERENCES cfop (cfopcod);
+CREATE INDEX IF NOT EXISTS pci_pcigtcfopcod_idx ON pci (pcigtcfopcod);

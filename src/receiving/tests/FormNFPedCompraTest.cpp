@@ -61,8 +61,8 @@ protected:
         const auto novoPedido = [](int empresa) {
             return RetornaValorSQL(
                        QStringLiteral("insert into pc (pcempparcod, pcsta, pcforparcod, "
-                                      "pcopnfcod, pctipofrete) values (:0, 'AA', 5901, 5920, "
-                                      "'F') returning pccod"),
+                                      "pcopnfcod, pctipofrete, pccadhorario) values (:0, 'AA', "
+                                      "5901, 5920, 'F', '2029-12-01 10:00') returning pccod"),
                        empresa)
                 .AsInteger();
         };
@@ -127,6 +127,20 @@ protected:
 
     int pedido_ = 0, outroPedido_ = 0, fechado_ = 0;
 };
+
+// An order's instalments as the receipt reads them: days from the order's date and share of
+// the order's instalments, kept when one changes.
+TEST_F(FormNFPedCompraTest, PrazoEPercentualDasParcelasDoPedido)
+{
+    const QString sql = QStringLiteral("select string_agg(pcpgpz || ':' || pcpgperc, ' ' order "
+                                       "by pcpgcod) from pcpg where pcpgpccod = :0");
+    EXPECT_EQ(RetornaValorSQL(sql, pedido_).AsString(),
+              QStringLiteral("40:30.0000 71:40.0000 99:30.0000"));
+    ExecutaSQL(QStringLiteral("update pcpg set pcpgvl = 0 where pcpgpccod = :0 and pcpgcod = 2"),
+               pedido_);
+    EXPECT_EQ(RetornaValorSQL(sql, pedido_).AsString(),
+              QStringLiteral("40:50.0000 71:0.0000 99:50.0000"));
+}
 
 // "&Novo" takes the order's supplier, operation and freight type, the details start empty and
 // "&Gravar" waits for "Calcular Nota". Pictures of the six pages.
