@@ -550,6 +550,17 @@ void TFormNFPedCompra::MontaPaginaCabecalho(QWidget *p)
     Mnfobs->setObjectName(QStringLiteral("Mnfobs"));
     (new QVBoxLayout(obs))->addWidget(Mnfobs);
     g->addWidget(obs, l, 0, 1, 6);
+
+    DBEdit3->OnChange = {this, &TFormNFPedCompra::DBEdit3Change};
+    DBEdit4->OnExit = {this, &TFormNFPedCompra::DBEdit4Exit};
+    DBEdit6->OnEnter = {this, &TFormNFPedCompra::DBEdit6Enter};
+    DBEdit6->OnExit = {this, &TFormNFPedCompra::DBEdit6Exit};
+    DBEdit7->OnExit = {this, &TFormNFPedCompra::DBEdit7Exit};
+    DBEdit8->OnEnter = {this, &TFormNFPedCompra::DBEdit8Enter};
+    DBEdit8->OnExit = {this, &TFormNFPedCompra::DBEdit8Exit};
+    DBEdit20->OnExit = {this, &TFormNFPedCompra::DBEdit20Exit};
+    DBRadioGroupTf->OnEnter = {this, &TFormNFPedCompra::DBRadioGroupTfEnter};
+    DBRadioGroupTf->OnChange = {this, &TFormNFPedCompra::DBRadioGroupTfChange};
 }
 
 void TFormNFPedCompra::MontaPaginaDespesas(QWidget *p)
@@ -851,8 +862,231 @@ void TFormNFPedCompra::tbAlterarClick(QObject *)
 
 void TFormNFPedCompra::tbGravarClick(QObject *)
 {
+    pBImportar->setVisible(true);
+    struct TBarraEscondida
+    {
+        TProgressBar *barra;
+        ~TBarraEscondida() { barra->setVisible(false); }
+    } esconde{pBImportar};
+    // The code left in the focused editor must exist.
+    if (auto *editor = qobject_cast<TDBEdit *>(ActiveControl());
+        editor && !editor->Text().trimmed().isEmpty()) {
+        const QString sql = RetornaSQLBusca(editor, 1);
+        if (!sql.isEmpty()) {
+            bool numero = false;
+            const int codigo = editor->Text().trimmed().toInt(&numero);
+            if (!ExisteRegistroSQL(sql, numero ? codigo : 0)) {
+                const QString rotulo = editor == DBEdit9 ? QStringLiteral("Operação da Nota Fiscal")
+                                                         : QStringLiteral("Parceiro");
+                MostraMensagem(QStringLiteral("Código \"") + rotulo +
+                                   QStringLiteral("\" inexistente!"),
+                               MENS_ADVERTENCIA);
+                return;
+            }
+        }
+    }
+    if (opnf_.TipoOperacao == QLatin1String("AJ"))
+        PreencheNotaAjuste();
+    // The checks and the posting of the header are the later work.
     MostraMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"),
                    MENS_ADVERTENCIA);
+}
+
+void TFormNFPedCompra::PreencheNotaAjuste()
+{
+    CampoNF("nfserie").SetAsString(QStringLiteral("AJ"));
+    CampoNF("nfdemi").SetAsDateTime(DataHoraServidor());
+    CampoNF("nfdsai").SetValue(CampoNF("nfdemi").Value());
+    for (const char *c : {"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvf", "nfvs",
+                          "nfvodesp", "nfvipi", "nfvodesc"})
+        CampoNF(c).SetAsFloat(0);
+    double soma = 0;
+    if (QueryNFI->Active())
+        for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
+            soma += Numero(*QueryNFI, "nfivt");
+    CampoNF("nfvp").SetAsFloat(soma);
+    CampoNF("nfvc").SetAsFloat(soma);
+}
+
+QString TFormNFPedCompra::RetornaSQLBusca(QObject *controle, int tipo) const
+{
+    const QString descricaoOperacao =
+        QStringLiteral("Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))");
+    if (controle == DBEdit9) {
+        const QString condicao = QStringLiteral(
+            "opnfsit = 'A' and (opnfnat = 'E') and (opnftopnfcod in ('AI','CO','BO','DC','AJ',"
+            "'CI','MP','SR','DO','AT','BE','TR','AR','PA','IN','DV','TF')) ");
+        if (tipo == 1)
+            return QStringLiteral("select ") + descricaoOperacao +
+                   QStringLiteral(" from opnf where (opnfcod = :0) and ") + condicao;
+        if (tipo == 2)
+            return QStringLiteral("select opnfcod as Código, ") + descricaoOperacao +
+                   QStringLiteral(" as Descrição from opnf where ") + condicao +
+                   QStringLiteral("and ") + descricaoOperacao +
+                   QStringLiteral(" like :0 order by Descrição");
+    }
+    if (controle == DBEdit1) {
+        if (tipo == 1)
+            return QStringLiteral(
+                "select pardes from forn join par on forparcod= :0 and forparcod=parcod");
+        if (tipo == 2)
+            return QStringLiteral(
+                "select forparcod as Código, pardes as Descrição,parcnpjcpf as CNPJ,parfan as "
+                "Fantasia from forn join par on cast(pardes as varchar(254)) like :0 and "
+                "forparcod = parcod order by pardes");
+    }
+    if (controle == EditTCCod || controle == EditTCODCod) {
+        if (tipo == 1)
+            return QStringLiteral("select tcdes from tc where tccod=:0");
+        if (tipo == 2)
+            return QStringLiteral("select tccod,tcdes from tc where cast(tcdes as varchar(254)) "
+                                  "like :0 order by tcdes");
+    }
+    return QString();
+}
+
+// --- Header rules ----------------------------------------------------------------------------
+
+void TFormNFPedCompra::ConfereNotaCadastrada(bool parar)
+{
+    if (QueryNF->State() != dsInsert || CampoNF("nfnum").IsNull() || CampoNF("nfparcod").IsNull() ||
+        CampoNF("nfserie").IsNull())
+        return;
+    if (!ExisteRegistroSQL(
+            QStringLiteral("select nfnum,nfserie,nfparcod,nfempparcod from nf join opnf on "
+                           "opnfcod=nfopnfcod and opnfnat = 'E' where nfempparcod=:0 and "
+                           "nfparcod=:1 and nfnum=:2 and nfserie=:3 and nfsta is distinct from "
+                           "'EX'"),
+            VarArrayOf({CampoNF("nfempparcod").Value(), CampoNF("nfparcod").Value(),
+                        CampoNF("nfnum").Value(), CampoNF("nfserie").Value()})))
+        return;
+    MostraMensagem(QStringLiteral("Nota Fiscal já cadastrada."), MENS_INFORMACAO);
+    if (parar)
+        Abort();
+}
+
+void TFormNFPedCompra::CalculaDiasAtraso()
+{
+    TField &lancamento = CampoNF("nfdlan");
+    TField &emissao = CampoNF("nfdemi");
+    if (RetornaValorSQL(QStringLiteral("Select confprorrogauto from conf where confempparcod=:0"),
+                        Sessao.CodigoEmpresa)
+                .AsString() == QLatin1String("S") &&
+        !lancamento.IsNull() && !emissao.IsNull() && CampoNF("nfparcod").AsInteger() > 0) {
+        const int prazo = RetornaValorSQL(QStringLiteral("Select forpze from forn where "
+                                                         "forparcod = :0"),
+                                          CampoNF("nfparcod").AsInteger())
+                              .AsInteger();
+        const qint64 dias =
+            emissao.AsDateTime().date().daysTo(lancamento.AsDateTime().date()) - prazo;
+        CampoNF("nfqtdediasp").SetAsInteger(dias > 0 ? int(dias) : 0);
+    }
+    if (CampoNF("nfdsai").IsNull())
+        CampoNF("nfdsai").SetValue(emissao.Value());
+}
+
+void TFormNFPedCompra::DBEdit3Change(QObject *)
+{
+    if (DBEdit3->hasFocus())
+        ConfereNotaCadastrada(false);
+}
+
+void TFormNFPedCompra::DBEdit4Exit(QObject *sender)
+{
+    RestauraCorControle(sender);
+    ConfereNotaCadastrada(false);
+}
+
+void TFormNFPedCompra::DBEdit6Enter(QObject *sender)
+{
+    DestacaControle(sender);
+    emissaoEntrada_ = DBEdit6->Text();
+}
+
+void TFormNFPedCompra::DBEdit6Exit(QObject *sender)
+{
+    RestauraCorControle(sender);
+    if (QueryNF->State() != dsInsert || DBEdit6->Text() == emissaoEntrada_ ||
+        CampoNF("nfdemi").IsNull())
+        return;
+    if (CampoNF("nfdemi").AsDateTime() > CampoNF("nfdlan").AsDateTime()) {
+        MostraMensagem(QStringLiteral("A data de emissão não pode ser posterior à data atual."),
+                       MENS_ADVERTENCIA);
+        DBEdit6->SetFocus();
+        return;
+    }
+    CalculaDiasAtraso();
+}
+
+void TFormNFPedCompra::DBEdit7Exit(QObject *sender)
+{
+    RestauraCorControle(sender);
+    TField &saida = CampoNF("nfdsai");
+    if (saida.IsNull() || CampoNF("nfdemi").IsNull())
+        return;
+    if (saida.AsDateTime().date() < CampoNF("nfdemi").AsDateTime().date()) {
+        MostraMensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."),
+                       MENS_ADVERTENCIA);
+        DBEdit7->SetFocus();
+    }
+    if (saida.AsDateTime().date() > CampoNF("nfdlan").AsDateTime().date()) {
+        MostraMensagem(QStringLiteral("A data de saída não pode ser posterior à data atual."),
+                       MENS_ADVERTENCIA);
+        DBEdit7->SetFocus();
+    }
+}
+
+void TFormNFPedCompra::DBEdit8Enter(QObject *sender)
+{
+    DestacaControle(sender);
+    lancamentoEntrada_ = DBEdit8->Text();
+}
+
+void TFormNFPedCompra::DBEdit8Exit(QObject *sender)
+{
+    RestauraCorControle(sender);
+    if (DBEdit8->ReadOnly() || QueryNF->State() != dsInsert ||
+        DBEdit8->Text() == lancamentoEntrada_)
+        return;
+    if (CampoNF("nfdlan").AsDateTime() > DataHoraServidor()) {
+        MostraMensagem(QStringLiteral("A data de lançamento não pode ser posterior à data atual."),
+                       MENS_ADVERTENCIA);
+        DBEdit8->SetFocus();
+    }
+}
+
+void TFormNFPedCompra::DBEdit20Exit(QObject *sender)
+{
+    RestauraCorControle(sender);
+    TField &outros = CampoNF("nfvoutros");
+    if (!Editando() || !outros.IsNull())
+        return;
+    const double valor =
+        Numero(*QueryNF, "nfvp") - Numero(*QueryNF, "nfbcicms") - Numero(*QueryNF, "nfvodesc");
+    outros.SetAsFloat(valor < 0 ? 0 : valor);
+}
+
+void TFormNFPedCompra::DBRadioGroupTfEnter(QObject *)
+{
+    tipoFreteEntrada_ = CampoNF("nftf").AsString();
+}
+
+void TFormNFPedCompra::DBRadioGroupTfChange(QObject *)
+{
+    const QString novo = CampoNF("nftf").AsString();
+    if (!QueryNFOD->Active() || QueryNFOD->IsEmpty() ||
+        (QueryNFOD->State() != dsInsert && QueryNFOD->State() != dsEdit) || novo.isEmpty() ||
+        novo == tipoFreteEntrada_)
+        return;
+    if (RetornaValorSQL(QStringLiteral("select conf_critica_tfrete from conf where "
+                                       "confempparcod=:0"),
+                        Sessao.CodigoEmpresa)
+            .AsString() != QLatin1String("S"))
+        return;
+    MostraMensagem(QStringLiteral("O Tipo de Frete não pode ser alterado quando existe uma "
+                                  "despesa do tipo frete em \"Outras Despesas.\""),
+                   MENS_INFORMACAO);
+    CampoNF("nftf").SetAsString(tipoFreteEntrada_);
 }
 
 void TFormNFPedCompra::tbExcluirClick(QObject *)

@@ -133,6 +133,27 @@ public:
     void QueryNFAfterCancel();
     void QueryNFNewRecord();
 
+    // Header rules.
+    void DBEdit3Change(QObject *sender);
+    void DBEdit4Exit(QObject *sender);
+    void DBEdit6Enter(QObject *sender);
+    void DBEdit6Exit(QObject *sender);
+    void DBEdit7Exit(QObject *sender);
+    void DBEdit8Enter(QObject *sender);
+    void DBEdit8Exit(QObject *sender);
+    void DBEdit20Exit(QObject *sender);
+    void DBRadioGroupTfEnter(QObject *sender);
+    void DBRadioGroupTfChange(QObject *sender);
+    // "Nota Fiscal já cadastrada." for a live entry of an inbound operation with the typed
+    // number, series and supplier; with `parar` the post stops silently afterwards.
+    void ConfereNotaCadastrada(bool parar);
+    // nfqtdediasp from the supplier's delivery term (confprorrogauto "S"); an empty exit date
+    // takes the emission date whatever the setting.
+    void CalculaDiasAtraso();
+    void PreencheNotaAjuste();
+    // The lookup statement of a code control (kind 1 by code, 2 the list); empty for others.
+    QString RetornaSQLBusca(QObject *controle, int tipo) const;
+
     // The order and "Calcular Nota".
     void QueryPCAfterScroll();
     void QueryPCIBeforePost();
@@ -164,6 +185,8 @@ private:
     bool controleLote_ = false;
     bool postando_ = false;
     QString observacaoCarregada_;
+    // What the header editors held on entering.
+    QString emissaoEntrada_, lancamentoEntrada_, tipoFreteEntrada_;
     // Descriptions of the order items, read once per product and packaging.
     QHash<QPair<int, int>, QPair<QString, QString>> descricoesPCI_;
 };

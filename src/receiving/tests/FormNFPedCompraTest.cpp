@@ -10,6 +10,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNFPedCompra.h"
 #include "receiving/RegistroTelasRecebimento.h"
@@ -20,8 +21,8 @@
 
 namespace entrada_pedido_compra {
 
-constexpr int Fornecedor = 5901, Produto1 = 5911, Produto2 = 5912, Operacao = 5920, Cobranca = 5930,
-              OutraEmpresa = 5902;
+constexpr int Fornecedor = 6741, Produto1 = 6743, Produto2 = 6744, Operacao = 6745, Cobranca = 6747,
+              OutraEmpresa = 6742;
 
 class FormNFPedCompraTest : public ValidacaoTest
 {
@@ -30,20 +31,22 @@ protected:
     {
         ValidacaoTest::SetUpTestSuite();
         for (const char *sql :
-             {"insert into par (parcod, pardes, parcnpjcpf) values (5901, 'FORNECEDOR PEDIDO', "
-              "'55666777000188'), (5902, 'OUTRA EMPRESA', '66777888000199') on conflict do "
+             {"insert into par (parcod, pardes, parcnpjcpf) values (6741, 'FORNECEDOR PEDIDO', "
+              "'55666777000188'), (6742, 'OUTRA EMPRESA', '66777888000199') on conflict do "
               "nothing",
-              "insert into emp (empparcod) values (5902) on conflict do nothing",
-              "insert into forn (forparcod) values (5901) on conflict do nothing",
-              "insert into pro (procod, prodes) values (5911, 'ARRUELA PEDIDO'), (5912, 'REBITE "
+              "insert into emp (empparcod) values (6742) on conflict do nothing",
+              "insert into forn (forparcod) values (6741) on conflict do nothing",
+              "insert into pro (procod, prodes) values (6743, 'ARRUELA PEDIDO'), (6744, 'REBITE "
               "PEDIDO') on "
               "conflict do nothing",
-              "insert into tc (tccod, tcdes) values (5930, 'DUPLICATA') on conflict do nothing",
+              "insert into tc (tccod, tcdes) values (6747, 'DUPLICATA') on conflict do nothing",
               "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do "
               "nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('AJ', 'AJUSTE') on conflict do "
+              "nothing",
               "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
-              "opnfcpr) values (5920, 'COMPRA PEDIDO', 'E', 'CO', 'G', 'A', 'S') on conflict do "
-              "nothing"})
+              "opnfcpr) values (6745, 'COMPRA PEDIDO', 'E', 'CO', 'G', 'A', 'S'), (6746, "
+              "'AJUSTE PEDIDO', 'E', 'AJ', 'G', 'A', 'N') on conflict do nothing"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -52,17 +55,20 @@ protected:
         ValidacaoTest::SetUp();
         LimpaRegistroTelas();
         RegistrarTelasRecebimento();
-        for (const char *sql : {"delete from pcpg where pcpgpccod in (select pccod from pc where "
-                                "pcforparcod = 5901)",
+        for (const char *sql : {"delete from nf where nfparcod = 6741 and nfempparcod = 5001",
+                                "update conf set confprorrogauto = 'N', conf_critica_tfrete = "
+                                "'N' where confempparcod = 5001",
+                                "delete from pcpg where pcpgpccod in (select pccod from pc where "
+                                "pcforparcod = 6741)",
                                 "delete from pci where pcipccod in (select pccod from pc where "
-                                "pcforparcod = 5901)",
-                                "delete from pc where pcforparcod = 5901"})
+                                "pcforparcod = 6741)",
+                                "delete from pc where pcforparcod = 6741"})
             ExecutaSQL(QString::fromLatin1(sql));
         const auto novoPedido = [](int empresa) {
             return RetornaValorSQL(
                        QStringLiteral("insert into pc (pcempparcod, pcsta, pcforparcod, "
                                       "pcopnfcod, pctipofrete, pccadhorario) values (:0, 'AA', "
-                                      "5901, 5920, 'F', '2029-12-01 10:00') returning pccod"),
+                                      "6741, 6745, 'F', '2029-12-01 10:00') returning pccod"),
                        empresa)
                 .AsInteger();
         };
@@ -73,14 +79,14 @@ protected:
         // 10 packages at 12,00 (freight 1,00 and IPI 0,50 a package) and 4 at 25,00.
         ExecutaSQL(QStringLiteral("insert into pci (pcipcempparcod, pcipccod, pciprocod, "
                                   "pciuveun, pciuvemult, pciqtde, pcivl, pcivlfrete, pcivlipi, "
-                                  "pci_valor_vbcicms, pcialiqicms) values (5001, :0, 5911, "
-                                  "'CX', 12, 10, 12, 1, 0.5, 100, 18), (5001, :0, 5912, 'UN', 1, "
+                                  "pci_valor_vbcicms, pcialiqicms) values (5001, :0, 6743, "
+                                  "'CX', 12, 10, 12, 1, 0.5, 100, 18), (5001, :0, 6744, 'UN', 1, "
                                   "4, 25, 0, 0, 0, 0)"),
                    pedido_);
         ExecutaSQL(QStringLiteral("insert into pcpg (pcpgpcempparcod, pcpgpccod, pcpgcod, "
                                   "pcpgvl, pcpgtccod, pcpgdtvenc) values (5001, :0, 1, 300, "
-                                  "5930, '2030-01-10'), (5001, :0, 2, 400, 5930, '2030-02-10'), "
-                                  "(5001, :0, 3, 300, 5930, '2030-03-10')"),
+                                  "6747, '2030-01-10'), (5001, :0, 2, 400, 6747, '2030-02-10'), "
+                                  "(5001, :0, 3, 300, 6747, '2030-03-10')"),
                    pedido_);
     }
 
@@ -240,6 +246,135 @@ TEST_F(FormNFPedCompraTest, CalcularNota)
         soma += f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).AsFloat();
     EXPECT_DOUBLE_EQ(soma, 104);
     f->QueryNF->Cancel();
+}
+
+// The header rules as tables: the days late by the supplier's term, the others box's default,
+// an invoice already entered (not when the earlier one is excluded), an adjustment's number
+// left to the system and its header filled by "&Gravar".
+TEST_F(FormNFPedCompraTest, RegrasDoCabecalho)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    auto nf = [f](const char *c) -> TField & {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    };
+    struct CasoAtraso
+    {
+        const char *prorroga;
+        int prazo;
+        int dias; // -1: untouched
+    };
+    for (const CasoAtraso &c :
+         {CasoAtraso{"S", 30, 5}, CasoAtraso{"S", 40, 0}, CasoAtraso{"N", 30, -1}}) {
+        ExecutaSQL(QStringLiteral("update conf set confprorrogauto = :0 where confempparcod = "
+                                  "5001"),
+                   QString::fromLatin1(c.prorroga));
+        ExecutaSQL(QStringLiteral("update forn set forpze = :0 where forparcod = 6741"), c.prazo);
+        nf("nfqtdediasp").Clear();
+        nf("nfdsai").Clear();
+        nf("nfdemi").SetAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        nf("nfdlan").SetAsDateTime(QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
+        f->CalculaDiasAtraso();
+        if (c.dias < 0)
+            EXPECT_TRUE(nf("nfqtdediasp").IsNull()) << c.prorroga;
+        else
+            EXPECT_EQ(nf("nfqtdediasp").AsInteger(), c.dias) << c.prazo;
+        EXPECT_EQ(nf("nfdsai").AsDateTime().date(), QDate(2024, 3, 1));
+    }
+
+    struct CasoOutros
+    {
+        double produtos, base, desconto;
+        double antes; // < 0: empty
+        double depois;
+    };
+    for (const CasoOutros &c : {CasoOutros{1000, 900, 50, -1, 50}, CasoOutros{100, 100, 10, -1, 0},
+                                CasoOutros{100, 0, 0, 7, 7}}) {
+        nf("nfvp").SetAsFloat(c.produtos);
+        nf("nfbcicms").SetAsFloat(c.base);
+        nf("nfvodesc").SetAsFloat(c.desconto);
+        if (c.antes < 0)
+            nf("nfvoutros").Clear();
+        else
+            nf("nfvoutros").SetAsFloat(c.antes);
+        f->DBEdit20Exit(f->DBEdit20);
+        EXPECT_DOUBLE_EQ(nf("nfvoutros").AsFloat(), c.depois) << c.produtos;
+    }
+
+    const int anterior =
+        RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                       "nfopnfcod, nfsta, nftipoemissao) values (5001, 6741, 777, "
+                                       "'1', 6745, 'NA', 'T') returning nfcod"))
+            .AsInteger();
+    nf("nfnum").SetAsInteger(777);
+    nf("nfserie").SetAsString(QStringLiteral("1"));
+    EsperaMensagem(QStringLiteral("Nota Fiscal já cadastrada."), MENS_INFORMACAO);
+    EXPECT_THROW(f->ConfereNotaCadastrada(true), EAbort);
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), anterior);
+    f->ConfereNotaCadastrada(true);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    nf("nfopnfcod").SetAsInteger(6746);
+    f->AplicaRegrasOperacao();
+    EXPECT_FALSE(f->DBEdit3->isEnabled());
+    EXPECT_FALSE(f->DBEdit4->isEnabled());
+    for (double valor : {10.0, 15.5}) {
+        f->QueryNFI->Append();
+        f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).SetAsInteger(Produto1);
+        f->QueryNFI->FieldByName(QStringLiteral("nfivt")).SetAsFloat(valor);
+        f->QueryNFI->Post();
+    }
+    nf("nfvf").SetAsFloat(3);
+    f->tbCalcular->Click();
+    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    f->tbGravar->Click();
+    EXPECT_EQ(nf("nfserie").AsString(), QStringLiteral("AJ"));
+    EXPECT_DOUBLE_EQ(nf("nfvp").AsFloat(), 25.5);
+    EXPECT_DOUBLE_EQ(nf("nfvc").AsFloat(), 25.5);
+    EXPECT_DOUBLE_EQ(nf("nfvf").AsFloat(), 0);
+    EXPECT_EQ(nf("nfdsai").AsDateTime(), nf("nfdemi").AsDateTime());
+    EXPECT_FALSE(f->pBImportar->isVisible());
+    f->QueryNF->Cancel();
+}
+
+// The search lists an entry once per order and loads the live header of its four key columns
+// with its own items, never those of the excluded entry it replaced.
+TEST_F(FormNFPedCompraTest, BuscaCarregaANotaViva)
+{
+    int itemDe[2] = {Produto1, Produto2};
+    int nfcod[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        nfcod[i] = RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                                  "nfserie, nfopnfcod, nfsta, nf_p_form, "
+                                                  "nftipoemissao) values (5001, 6741, 888, '1', "
+                                                  "6745, 'NA', 'N', 'T') "
+                                                  "returning nfcod"))
+                       .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfipprocod, nfippcod, nfiqtde, "
+                                  "nfivt) values (:0, :1, :2, 1, 10)"),
+                   VarArrayOf({nfcod[i], itemDe[i], pedido_}));
+        if (i == 0)
+            ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), nfcod[0]);
+    }
+    AcaoItemMenuClassico(QStringLiteral("ComPedEntPedCompra"))();
+    TFormNFPedCompra *f = FormNFPedCompra.data();
+    f->show();
+    dialogs.AnswerForm("TFormL2", [](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        int linhas = 0;
+        for (d.Consulta()->First(); !d.Consulta()->Eof(); d.Consulta()->Next())
+            linhas += d.Consulta()->FieldByName(QStringLiteral("nfnum")).AsInteger() == 888;
+        EXPECT_EQ(linhas, 1);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("nfnum"), 888));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    f->tbBuscar->Click();
+    EXPECT_EQ(f->QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger(), nfcod[1]);
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_EQ(f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsInteger(), Produto2);
+    EXPECT_EQ(f->EditPed->Text(), QString::number(pedido_));
+    EXPECT_EQ(f->QueryPCI->RecordCount(), 2);
 }
 
 } // namespace entrada_pedido_compra
