@@ -10,6 +10,7 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/grids/NavegacaoGrid.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
 #include "platform/db/TDataSource.h"
@@ -309,13 +310,13 @@ void TFormNFPedCompra::MontaDados()
     };
     QueryNFPg->OnCalcFields = [this](TDataSet &) {
         const int tc = QueryNFPg->FieldByName(QStringLiteral("nfpgtccod")).AsInteger();
-        QueryNFPg->FieldByName(QStringLiteral("TCDes"))
-            .SetAsString(tc > 0 ? RetornaValorSQL(QStringLiteral("select tcdes from tc where "
-                                                                 "tccod=:0"),
-                                                  tc)
-                                      .AsString()
-                                : QString());
+        if (tc > 0 && !cobrancas_.contains(tc))
+            cobrancas_.insert(
+                tc, RetornaValorSQL(QStringLiteral("select tcdes from tc where tccod=:0"), tc)
+                        .AsString());
+        QueryNFPg->FieldByName(QStringLiteral("TCDes")).SetAsString(cobrancas_.value(tc));
     };
+    QueryNFI->OnCalcFields = [this](TDataSet &) { QueryNFICalcFields(); };
     QueryPC->AfterScroll = [this](TDataSet &) { QueryPCAfterScroll(); };
     QueryPCI->BeforeInsert = [](TDataSet &) { Abort(); };
     QueryPCI->BeforePost = [this](TDataSet &) { QueryPCIBeforePost(); };
@@ -411,6 +412,8 @@ void TFormNFPedCompra::MontaTela()
                                       {"pciqtdeent", "Qtde. Entrada", 90}});
     for (int i = 0; i + 1 < DBGridItensPedido->Columns().Count(); ++i)
         DBGridItensPedido->Columns()[i]->SetReadOnly(true);
+    DBGridItensPedido->OnExit = {this, &TFormNFPedCompra::DBGridItensPedidoExit};
+    DBGridItensPedido->OnKeyPress = {this, &TFormNFPedCompra::DBGridItensPedidoKeyPress};
     (new QVBoxLayout(TabItensPedido))->addWidget(DBGridItensPedido);
 
     MontaPaginaCabecalho(TabCabecalho);
@@ -444,6 +447,7 @@ void TFormNFPedCompra::MontaTela()
                             {"nfi_frete", "Frete", 70},
                             {"nfi_seguro", "Seguro", 70}});
     DBGrid2->SetReadOnly(true);
+    DBGrid2->OnKeyPress = {this, [this](QObject *, QChar &key) { AvancaColunaGrid(DBGrid2, key); }};
     vi->addWidget(DBGrid2, 1);
     Panel8 = new TPanel(TabItensNota);
     Panel8->setObjectName(QStringLiteral("Panel8"));
@@ -1132,24 +1136,57 @@ void TFormNFPedCompra::QueryPCIBeforePost()
     tbGravar->SetEnabled(false);
 }
 
+QPair<QString, QString> TFormNFPedCompra::DescricaoProduto(int produto, int embalagem)
+{
+    const QPair<int, int> chave(produto, embalagem);
+    auto it = descricoesProduto_.constFind(chave);
+    if (it == descricoesProduto_.constEnd()) {
+        const Variant l = RetornaValorSQL(
+            QStringLiteral("select cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)),"
+                           "proref from seg join pro on procod = :0 and segcod=prosegcod join "
+                           "marcas on marcascod=promarcascod join sseg on ssegcod = :1"),
+            VarArrayOf({produto, embalagem}));
+        it = descricoesProduto_.insert(chave, {l[0].AsString(), l[1].AsString()});
+    }
+    return *it;
+}
+
 void TFormNFPedCompra::QueryPCICalcFields()
 {
     const TField &produto = QueryPCI->FieldByName(QStringLiteral("pciprocod"));
     if (produto.IsNull())
         return;
-    const QPair<int, int> chave(produto.AsInteger(),
-                                QueryPCI->FieldByName(QStringLiteral("pciuvessegcod")).AsInteger());
-    auto it = descricoesPCI_.constFind(chave);
-    if (it == descricoesPCI_.constEnd()) {
-        const Variant l = RetornaValorSQL(
-            QStringLiteral("select cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)),"
-                           "proref from seg join pro on procod = :0 and segcod=prosegcod join "
-                           "marcas on marcascod=promarcascod join sseg on ssegcod = :1"),
-            VarArrayOf({chave.first, chave.second}));
-        it = descricoesPCI_.insert(chave, {l[0].AsString(), l[1].AsString()});
-    }
-    QueryPCI->FieldByName(QStringLiteral("proDes")).SetAsString(it->first);
-    QueryPCI->FieldByName(QStringLiteral("proRef")).SetAsString(it->second);
+    const auto d = DescricaoProduto(
+        produto.AsInteger(), QueryPCI->FieldByName(QStringLiteral("pciuvessegcod")).AsInteger());
+    QueryPCI->FieldByName(QStringLiteral("proDes")).SetAsString(d.first);
+    QueryPCI->FieldByName(QStringLiteral("proRef")).SetAsString(d.second);
+}
+
+void TFormNFPedCompra::QueryNFICalcFields()
+{
+    const TField &produto = QueryNFI->FieldByName(QStringLiteral("nfipprocod"));
+    if (produto.IsNull())
+        return;
+    const auto d = DescricaoProduto(
+        produto.AsInteger(), QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).AsInteger());
+    QueryNFI->FieldByName(QStringLiteral("ProDes")).SetAsString(d.first);
+    QueryNFI->FieldByName(QStringLiteral("ProRef")).SetAsString(d.second);
+}
+
+void TFormNFPedCompra::DBGridItensPedidoExit(QObject *)
+{
+    if ((QueryPCI->State() == dsEdit || QueryPCI->State() == dsInsert) &&
+        QueryPCI->UpdatesPending())
+        QueryPCI->Post();
+}
+
+void TFormNFPedCompra::DBGridItensPedidoKeyPress(QObject *, QChar &key)
+{
+    if (key != QChar(13) || (QueryPCI->State() != dsEdit && QueryPCI->State() != dsInsert))
+        return;
+    const TField *campo = DBGridItensPedido->SelectedField();
+    if (campo && campo->FieldName().compare(QStringLiteral("pciqtdeent"), Qt::CaseInsensitive) == 0)
+        QueryPCI->Post();
 }
 
 void TFormNFPedCompra::tbCalcularClick(QObject *)

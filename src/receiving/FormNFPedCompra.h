@@ -158,6 +158,10 @@ public:
     void QueryPCAfterScroll();
     void QueryPCIBeforePost();
     void QueryPCICalcFields();
+    void QueryNFICalcFields();
+    // The order items' grid: leaving it or Enter on the received quantity posts the line.
+    void DBGridItensPedidoExit(QObject *sender);
+    void DBGridItensPedidoKeyPress(QObject *sender, QChar &key);
     void CalculaNotaPeloPedido();
     void GeraItensPeloPedido();
     void TotalizaCabecalho();
@@ -187,8 +191,11 @@ private:
     QString observacaoCarregada_;
     // What the header editors held on entering.
     QString emissaoEntrada_, lancamentoEntrada_, tipoFreteEntrada_;
-    // Descriptions of the order items, read once per product and packaging.
-    QHash<QPair<int, int>, QPair<QString, QString>> descricoesPCI_;
+    // A product's description (section, brand and packaging) and reference, read once per
+    // product and packaging; a collection type's description, once per code.
+    QPair<QString, QString> DescricaoProduto(int produto, int embalagem);
+    QHash<QPair<int, int>, QPair<QString, QString>> descricoesProduto_;
+    QHash<int, QString> cobrancas_;
 };
 
 extern QPointer<TFormNFPedCompra> FormNFPedCompra;

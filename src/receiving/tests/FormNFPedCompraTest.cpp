@@ -198,6 +198,19 @@ TEST_F(FormNFPedCompraTest, QuantidadeRecebidaArredondada)
     EXPECT_THROW(f->QueryPCI->Post(), EAbort);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     f->QueryPCI->Cancel();
+    // Enter on the received quantity posts the line; on another column it does not.
+    f->tbCalcular->Click();
+    ASSERT_TRUE(f->QueryPCI->Locate(QStringLiteral("pciprocod"), Produto2));
+    f->QueryPCI->Edit();
+    f->QueryPCI->FieldByName(QStringLiteral("pciqtdeent")).SetAsFloat(3);
+    for (int coluna : {6, 7}) {
+        f->DBGridItensPedido->SetSelectedIndex(coluna);
+        QChar enter(13);
+        f->DBGridItensPedido->OnKeyPress(f->DBGridItensPedido, enter);
+        EXPECT_EQ(f->QueryPCI->State(), coluna == 7 ? dsBrowse : dsEdit) << coluna;
+    }
+    EXPECT_TRUE(f->tbCalcular->Enabled());
+    EXPECT_FALSE(f->tbGravar->Enabled());
     f->QueryNF->Cancel();
 }
 
