@@ -3,6 +3,7 @@
 // quantities into items, totals and instalments.
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/listings/FormL2.h"
 #include "platform/db/TField.h"
@@ -258,7 +259,56 @@ TEST_F(FormNFPedCompraTest, CalcularNota)
     for (f->QueryNFPg->First(); !f->QueryNFPg->Eof(); f->QueryNFPg->Next())
         soma += f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).AsFloat();
     EXPECT_DOUBLE_EQ(soma, 104);
+
+    // The operation rules applied again while inserting start the payment page empty.
+    f->AplicaRegrasOperacao();
+    EXPECT_TRUE(f->QueryNFPg->IsEmpty());
     f->QueryNF->Cancel();
+}
+
+// The update objects write an entry of this screen (keyed as the save will key it) that reads
+// back in the other vocabulary: nfcod, nfvl, nfdtemi, nfiprocod, and instalments on its nfcod.
+TEST_F(FormNFPedCompraTest, GravacaoDosDadosLidaNoOutroVocabulario)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    Recebe(f, Produto1, 4);
+    f->tbCalcular->Click();
+    auto nf = [f](const char *c) -> TField & {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    };
+    nf("nfnum").SetAsInteger(4321);
+    nf("nfserie").SetAsString(QStringLiteral("1"));
+    nf("nfsta").SetAsString(QStringLiteral("NA"));
+    nf("nfdemi").SetAsDateTime(QDateTime(QDate(2026, 5, 4), QTime(0, 0)));
+    for (TQuery *q : {f->QueryNFI, f->QueryNFPg}) {
+        const QString prefixo =
+            q == f->QueryNFI ? QStringLiteral("nfinf") : QStringLiteral("nfpgnf");
+        for (q->First(); !q->Eof(); q->Next()) {
+            q->Edit();
+            for (const auto &[sufixo, coluna] : {std::pair{"num", "nfnum"},
+                                                 {"serie", "nfserie"},
+                                                 {"parcod", "nfparcod"},
+                                                 {"empparcod", "nfempparcod"}})
+                q->FieldByName(prefixo + QLatin1String(sufixo)).SetValue(nf(coluna).Value());
+            q->Post();
+        }
+    }
+    f->QueryNF->Post();
+    TEscopoTransacao transacao(this);
+    for (TQuery *q : {f->QueryNF, f->QueryNFI, f->QueryNFPg})
+        q->ApplyUpdates();
+    const Variant l = RetornaValorSQL(
+        QStringLiteral("select nfcod, nfvl, to_char(nfdtemi, 'YYYY-MM-DD'), (select "
+                       "string_agg(nfiprocod::text, ',') from nfi where nfinfcod = nfcod), "
+                       "(select count(*) from nfpg where nfpgnfcod = nfcod) from nf where nfnum "
+                       "= 4321 and nfparcod = :0 and nfempparcod = 5001"),
+        Fornecedor);
+    EXPECT_GT(l[0].AsInteger(), 0);
+    EXPECT_DOUBLE_EQ(l[1].AsFloat(), 54);
+    EXPECT_EQ(l[2].AsString(), QStringLiteral("2026-05-04"));
+    EXPECT_EQ(l[3].AsString(), QString::number(Produto1));
+    EXPECT_EQ(l[4].AsInteger(), 3);
+    transacao.Cancelar();
 }
 
 // The header rules as tables: the days late by the supplier's term, the others box's default,
