@@ -11,6 +11,7 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/NavegacaoGrid.h"
+#include "core/listings/CriadorLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
 #include "platform/db/TDataSource.h"
@@ -644,6 +645,14 @@ void TFormNFPedCompra::FormCreate(QObject *sender)
                            "sistema,\rou seja, despesas rateadas manualmente, distribuídas entre "
                            "os itens necessários"));
     PageControl1->SetActivePageIndex(0);
+    // The collection types of the payment and other-document pages.
+    const auto sql = [this](QObject *controle, int tipo, QString &texto) {
+        const QString proprio = RetornaSQLBusca(controle, tipo);
+        if (!proprio.isEmpty())
+            texto = proprio;
+    };
+    TCriadorLookup::Create(EditTCCod, {EditTCDes}, bbTC, sql);
+    TCriadorLookup::Create(EditTCODCod, {EditTCODDes}, bbTCOD, sql);
     controleLote_ = RetornaValorSQL(QStringLiteral("select conf_usa_controledelote from conf "
                                                    "where confempparcod =:0 "),
                                     Sessao.CodigoEmpresa)

@@ -179,6 +179,13 @@ TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
         EXPECT_FALSE(
             SalvaImagem(*f, QStringLiteral("entrada_pedido_%1.png").arg(pagina)).isEmpty());
     }
+    // The collection type's lookup.
+    f->EditTCCod->SetText(QString::number(Cobranca));
+    f->EditTCCod->OnExit(f->EditTCCod);
+    EXPECT_EQ(f->EditTCDes->Text(), RetornaValorSQL(QStringLiteral("select tcdes from tc where "
+                                                                   "tccod = :0"),
+                                                    Cobranca)
+                                        .AsString());
     f->tbCalcular->Click();
     EXPECT_TRUE(f->tbGravar->Enabled());
     EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
