@@ -190,7 +190,12 @@ TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
     EXPECT_TRUE(f->tbGravar->Enabled());
     EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
     f->tbGravar->Click();
-    f->QueryNF->Cancel();
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
+    // Closing while the entry is typed asks; "Não" drops it and closes.
+    RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    f->Close();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(FormNFPedCompra.isNull() || !FormNFPedCompra->isVisible());
 }
 
 // The received quantity against the ordered one, both to whole numbers (halves to even).
