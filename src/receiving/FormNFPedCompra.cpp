@@ -574,6 +574,8 @@ void TFormNFPedCompra::MontaPaginaDespesas(QWidget *p)
     auto *painel = new TPanel(p);
     painel->setObjectName(QStringLiteral("Panel5"));
     auto *g = new QGridLayout(painel);
+    Edit3 = NovoEdit(painel, "Edit3", 50);
+    Edit4 = NovoEdit(painel, "Edit4", 60);
     bbOpNF2 = NovoBotaoLista(painel, "bbOpNF2", QStringLiteral("Operação"));
     EditOpNFDes2 = NovaDescricao(painel, "EditOpNFDes2");
     bbForn2 = NovoBotaoLista(painel, "bbForn2", QStringLiteral("Fornecedor"));
@@ -585,8 +587,8 @@ void TFormNFPedCompra::MontaPaginaDespesas(QWidget *p)
     EditTCODDes = NovaDescricao(painel, "EditTCODDes");
     MKVencDesp = NovoEdit(painel, "MKVencDesp", 85);
     g->addLayout(
-        LinhaControles({Rotulo(painel, QStringLiteral("Operação")), bbOpNF2, EditOpNFDes2,
-                        Rotulo(painel, QStringLiteral("Fornecedor")), bbForn2, EditForDes2}),
+        LinhaControles({Rotulo(painel, QStringLiteral("Operação")), Edit3, bbOpNF2, EditOpNFDes2,
+                        Rotulo(painel, QStringLiteral("Fornecedor")), Edit4, bbForn2, EditForDes2}),
         0, 0);
     g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Dt. Emissão")), MKDEmi,
                                  Rotulo(painel, QStringLiteral("Dt. Saída")), MKDSaid,
@@ -653,6 +655,8 @@ void TFormNFPedCompra::FormCreate(QObject *sender)
     };
     TCriadorLookup::Create(EditTCCod, {EditTCDes}, bbTC, sql);
     TCriadorLookup::Create(EditTCODCod, {EditTCODDes}, bbTCOD, sql);
+    TCriadorLookup::Create(Edit3, {EditOpNFDes2}, bbOpNF2, sql);
+    TCriadorLookup::Create(Edit4, {EditForDes2}, bbForn2, sql);
     controleLote_ = RetornaValorSQL(QStringLiteral("select conf_usa_controledelote from conf "
                                                    "where confempparcod =:0 "),
                                     Sessao.CodigoEmpresa)
@@ -848,6 +852,7 @@ void TFormNFPedCompra::DsNFStateChange()
                       editando);
     HabilitaControlesCor({EditTCCod, EditTCODCod, MkVenc, MKDEmi, MKDSaid, MKVencDesp}, editando,
                          clWindow);
+    HabilitaControlesCor({Edit3, Edit4}, editando, clWindow);
     for (TEdit *e : {EditTCDes, EditTCODDes, EditForDes2, EditOpNFDes2})
         e->SetColor(editando ? clInfoBk : clBtnFace);
     for (TSpeedButton *b : {bbTC, bbTCOD, bbForn2, bbOpNF2})
@@ -938,7 +943,23 @@ QString TFormNFPedCompra::RetornaSQLBusca(QObject *controle, int tipo) const
                    QStringLiteral("and ") + descricaoOperacao +
                    QStringLiteral(" like :0 order by Descrição");
     }
-    if (controle == DBEdit1) {
+    if (controle == Edit3) {
+        const QString condicao =
+            QStringLiteral("(opnftopnfcod in ('SE','CF','ST')) and opnfsit <> 'I' ");
+        if (tipo == 1)
+            return QStringLiteral("select ") + descricaoOperacao +
+                   QStringLiteral(" from opnf where opnfcod = :0 and ") + condicao;
+        if (tipo == 2)
+            return QStringLiteral("select opnfcod, ") + descricaoOperacao +
+                   QStringLiteral(" as Descrição from opnf where ") + descricaoOperacao +
+                   QStringLiteral(" like :0 and ") + condicao +
+                   QStringLiteral("order by Descrição");
+    }
+    if (controle == Edit4 && tipo == 2)
+        return QStringLiteral("select forparcod, pardes as Descrição,parcnpjcpf as CNPJ from forn "
+                              "join par on cast(pardes as varchar(254)) like :0 and forparcod = "
+                              "parcod order by pardes");
+    if (controle == DBEdit1 || controle == Edit4) {
         if (tipo == 1)
             return QStringLiteral(
                 "select pardes from forn join par on forparcod= :0 and forparcod=parcod");

@@ -94,6 +94,7 @@ public:
           *MkVenc = nullptr;
     TSpeedButton *bbTC = nullptr;
     // "Despesas" editors whose state follows the header's.
+    TEdit *Edit3 = nullptr, *Edit4 = nullptr;
     TEdit *EditTCODCod = nullptr, *EditTCODDes = nullptr, *MKDEmi = nullptr, *MKDSaid = nullptr,
           *MKVencDesp = nullptr, *EditForDes2 = nullptr, *EditOpNFDes2 = nullptr;
     TSpeedButton *bbTCOD = nullptr, *bbForn2 = nullptr, *bbOpNF2 = nullptr;

@@ -198,6 +198,26 @@ TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
     EXPECT_TRUE(FormNFPedCompra.isNull() || !FormNFPedCompra->isVisible());
 }
 
+// Every lookup statement of the screen runs with its bound code or text; other controls have
+// none.
+TEST_F(FormNFPedCompraTest, PesquisasDosCodigos)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    for (QObject *controle : std::initializer_list<QObject *>{
+             f->DBEdit9, f->DBEdit1, f->Edit3, f->Edit4, f->EditTCCod, f->EditTCODCod}) {
+        for (int tipo : {1, 2}) {
+            const QString sql = f->RetornaSQLBusca(controle, tipo);
+            ASSERT_FALSE(sql.isEmpty()) << controle->objectName().toStdString() << tipo;
+            EXPECT_NO_THROW(ExisteRegistroSQL(sql, tipo == 1 ? Variant(0) : Variant("%")))
+                << controle->objectName().toStdString() << tipo;
+        }
+    }
+    EXPECT_TRUE(ExisteRegistroSQL(f->RetornaSQLBusca(f->DBEdit9, 1), Operacao));
+    EXPECT_TRUE(ExisteRegistroSQL(f->RetornaSQLBusca(f->Edit4, 1), Fornecedor));
+    EXPECT_TRUE(f->RetornaSQLBusca(f->DBEdit3, 1).isEmpty());
+    f->QueryNF->Cancel();
+}
+
 // The received quantity against the ordered one, both to whole numbers (halves to even).
 TEST_F(FormNFPedCompraTest, QuantidadeRecebidaArredondada)
 {
