@@ -228,6 +228,7 @@ CREATE TABLE nf (
     nf_freteret_valor numeric(15,4),
     nf_freteret_icms numeric(15,4),
     nfobs text,
+    nf_html_importacao text,                -- critique report of the captured supplier XML
     nfnfechave varchar(47),                 -- = the nfe row's nfechave
     nfs_ws_retorno_infprot_nprot varchar(20), -- = the nfe row's authorisation protocol
     nfs_ws_retorno_infprot_dhrecbto timestamp,

@@ -72,3 +72,25 @@ CREATE TABLE entrcegai (
 CREATE INDEX entrcegai_pro_idx ON entrcegai (entrcegaiprocod);
 CREATE INDEX entrcegai_cadusu_idx ON entrcegai (entrcegaicadusuparcod_chave);
 CREATE INDEX entrcegai_altusu_idx ON entrcegai (entrcegaialtusuparcod_chave);
+
+-- Payment instalments of an entry made against a purchase order, named by the invoice's four
+-- key columns; the trigger fills nfpgnfcod from the live invoice (an excluded one keeps its
+-- own rows).
+CREATE TABLE nfpg (
+    nfpgnfcod integer NOT NULL,             -- entry (nf.nfcod)
+    nfpgnfempparcod integer,                -- company
+    nfpgnfparcod integer,                   -- supplier
+    nfpgnfnum integer,
+    nfpgnfserie varchar(4),
+    nfpgcod integer NOT NULL,               -- instalment number, from 1
+    nfpgv numeric(15,2),
+    nfpgdvenc timestamp,
+    nfpgtccod integer,                      -- collection type
+    CONSTRAINT nfpg_pkey PRIMARY KEY (nfpgnfcod, nfpgcod),
+    CONSTRAINT nfpg_nfpgtccod_fkey FOREIGN KEY (nfpgtccod) REFERENCES tc (tccod)
+);
+CREATE INDEX nfpg_nfpgtccod_idx ON nfpg (nfpgtccod);
+
+CREATE TRIGGER nfpg_completar BEFORE INSERT ON nfpg
+    FOR EACH ROW EXECUTE FUNCTION f_nf_chave_filha('nfpgnfcod', 'nfpgnfempparcod', 'nfpgnfparcod',
+                                                   'nfpgnfnum', 'nfpgnfserie');

@@ -225,6 +225,14 @@ CREATE TABLE pc (
     pcfunparcod integer,
     pcalthorario timestamp,
     pcacao text,
+    -- The receipt state the goods receipt against an order writes: items ordered and received,
+    -- the value received, the receipt's observation; pcdpe is the receipt's name of pcdtprog.
+    pcqtdetitens integer,
+    pcqtdetitensent integer,
+    pcvtent numeric(15,2),
+    pc_pcsobs text,
+    pcea varchar(1),
+    pcdpe date,
     pccadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pccadusuparcod, 0)) STORED,
     pcaltusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pcaltusuparcod, 0)) STORED,
     CONSTRAINT pc_pkey PRIMARY KEY (pccod),
@@ -280,6 +288,22 @@ CREATE TABLE pci (
     pcicustocompra numeric(15,4),
     pcicustoreal numeric(15,4),
     pcivlvensug numeric(15,4),
+    pcidue date,
+    -- Tax and cost snapshot of the ordered quantity read by the goods receipt against the
+    -- order; nothing writes them yet (a capture of the supplier's XML fills the item): read as
+    -- 0 or empty.
+    pcialiqicms numeric(15,4), pci_valor_vbcicms numeric(15,4), pci_valor_visento numeric(15,4),
+    pci_valor_voutros numeric(15,4), pci_valor_vbcicmsret numeric(15,4),
+    pci_subtrib_perc_iva numeric(15,4), pci_subtrib_perc_subtrib numeric(15,4),
+    pcigtcst varchar(3), pcigtcfopcod integer, pcigtcsosncod varchar(3),
+    pcigtpauta numeric(15,4), pcigtpautaret numeric(15,4),
+    pci_valor_gtpercrbcicms numeric(15,4), pci_valor_gtpercrbcicmsret numeric(15,4),
+    pci_valor_seguro numeric(15,4), pci_custoadic_desp_fin numeric(15,4),
+    pci_custoadic_bon_prod numeric(15,4), pci_custoadic_bon_valor numeric(15,4),
+    pcivendor numeric(15,4), pci_credicms_perc numeric(15,4), pci_credicms numeric(15,4),
+    pcipis numeric(15,4), pcipis_cst varchar(2), pcipis_aliqvalor numeric(15,4),
+    pcipis_percred numeric(15,4), pcicofins numeric(15,4), pcicofins_cst varchar(2),
+    pcicofins_aliqvalor numeric(15,4), pcicofins_percred numeric(15,4),
     pcicadusuparcod integer,
     pcicadhorario timestamp,
     pcialtusuparcod integer,
@@ -312,6 +336,8 @@ CREATE TABLE pcpg (
     pcpgvalor numeric(15,2),
     pcpgdtvenc date,
     pcpgdvenc date,
+    pcpgpz integer,                         -- days from the order's date to the due date
+    pcpgperc numeric(15,4),                 -- share (%) of the order's instalments
     CONSTRAINT pcpg_pkey PRIMARY KEY (pcpgpccod, pcpgcod),
     CONSTRAINT pcpg_pcpgpccod_fkey FOREIGN KEY (pcpgpccod) REFERENCES pc (pccod) ON DELETE CASCADE,
     CONSTRAINT pcpg_pcpgtccod_fkey FOREIGN KEY (pcpgtccod) REFERENCES tc (tccod),
@@ -320,8 +346,28 @@ CREATE TABLE pcpg (
 CREATE INDEX pcpg_pcpgpcempparcod_idx ON pcpg (pcpgpcempparcod);
 CREATE INDEX pcpg_pcpgtccod_idx ON pcpg (pcpgtccod);
 
+-- The goods receipt reads an order's instalments as a term and a share: both follow the rows
+-- the order register writes (every instalment of the order again when one changes).
+CREATE OR REPLACE FUNCTION f_pcpg_prazos() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_pc integer := CASE WHEN TG_OP = 'DELETE' THEN OLD.pcpgpccod ELSE NEW.pcpgpccod END;
+BEGIN
+    UPDATE pcpg g
+       SET pcpgpz = g.pcpgdtvenc - p.pccadhorario::date,
+           pcpgperc = CASE WHEN t.soma > 0 THEN round(g.pcpgvl / t.soma * 100, 4) END
+      FROM pc p, (SELECT sum(pcpgvl) AS soma FROM pcpg WHERE pcpgpccod = v_pc) t
+     WHERE g.pcpgpccod = v_pc AND p.pccod = v_pc;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER pcpg_prazos AFTER INSERT OR DELETE OR UPDATE OF pcpgvl, pcpgvalor, pcpgdtvenc,
+    pcpgdvenc ON pcpg FOR EACH ROW EXECUTE FUNCTION f_pcpg_prazos();
+
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pc', 'pcvltotal', 'pcvt', NULL),
+    ('pc', 'pcdtprog', 'pcdpe', NULL),
     ('pc', 'pcaltusuparcod', 'pcfunparcod', NULL),
     ('pci', 'pciuvecod', 'pciuvessegcod', NULL),
     ('pci', 'pcivl', 'pciprcompra', NULL),

@@ -255,6 +255,12 @@ ALTER TABLE nfod ADD CONSTRAINT nfod_nf_fkey
     ON UPDATE CASCADE ON DELETE CASCADE;
 CREATE INDEX IF NOT EXISTS nfod_nf_idx
     ON nfod (nfodnfcod, nfodnfempparcod, nfodnfparcod, nfodnfnum, nfodnfserie);
+ALTER TABLE nfpg ADD CONSTRAINT nfpg_nf_fkey
+    FOREIGN KEY (nfpgnfcod, nfpgnfempparcod, nfpgnfparcod, nfpgnfnum, nfpgnfserie)
+    REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    ON UPDATE CASCADE ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS nfpg_nf_idx
+    ON nfpg (nfpgnfcod, nfpgnfempparcod, nfpgnfparcod, nfpgnfnum, nfpgnfserie);
 
 -- The user stamps of the daily stock snapshot, the stock counts and the messages name a user by
 -- party code; the party outlives a deleted user. A stamp of a party that goes is cleared; a
@@ -835,3 +841,6 @@ ALTER TABLE nfod ADD CONSTRAINT nfod_nfodtccod_fkey FOREIGN KEY (nfodtccod) REFE
 ALTER TABLE nf ADD CONSTRAINT nf_nfconhecfretecod_fkey
     FOREIGN KEY (nfconhecfretecod) REFERENCES cfrete (cfrete_id);
 ALTER TABLE cfrete ADD CONSTRAINT cfrete_cfrete_cst_fkey FOREIGN KEY (cfrete_cst) REFERENCES cst (cstcod);
+-- The CFOP of an order line's tax snapshot becomes the entry item's CFOP.
+ALTER TABLE pci ADD CONSTRAINT pci_pcigtcfopcod_fkey FOREIGN KEY (pcigtcfopcod) REFERENCES cfop (cfopcod);
+CREATE INDEX IF NOT EXISTS pci_pcigtcfopcod_idx ON pci (pcigtcfopcod);

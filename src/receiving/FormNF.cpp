@@ -1,4 +1,5 @@
 #include "receiving/FormNF.h"
+#include "receiving/DadosEntrada.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -164,64 +165,10 @@ const char *const ColunasGradeDespesas[][2] = {
     {"TCDes", "Descrição"},           {"nfodvc", "Valor Total"},   {"nfoddvenc", "Vencimento"},
     {"nfodobs", "Observação"}};
 
-// insert (columns) values (:columns) and update … set column = :column where key.
-void DefineGravacao(TUpdateSQL *us, const QString &tabela, const QStringList &colunas,
-                    const QStringList &chave)
-{
-    QStringList parametros, atribuicoes, condicoes;
-    for (const QString &c : colunas) {
-        parametros << QLatin1Char(':') + c;
-        atribuicoes << c + QStringLiteral(" = :") + c;
-    }
-    for (const QString &k : chave)
-        condicoes << k + QStringLiteral(" = :OLD_") + k;
-    us->InsertSQL().SetText(QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
-                            colunas.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                            parametros.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    us->ModifySQL().SetText(QStringLiteral("update ") + tabela + QStringLiteral(" set ") +
-                            atribuicoes.join(QStringLiteral(", ")) + QStringLiteral(" where ") +
-                            condicoes.join(QStringLiteral(" and ")));
-    us->DeleteSQL().SetText(QStringLiteral("delete from ") + tabela + QStringLiteral(" where ") +
-                            condicoes.join(QStringLiteral(" and ")));
-}
-
-TQuery *NovaQuery(QObject *dono, const QString &nome, const QString &sql)
-{
-    auto *q = new TQuery(dono);
-    q->setObjectName(nome);
-    q->SetDatabase(&dbvux());
-    q->SQL().SetText(sql);
-    return q;
-}
-
-TDataSource *NovaFonte(QObject *dono, const QString &nome, TDataSet *q)
-{
-    auto *ds = new TDataSource(dono);
-    ds->setObjectName(nome);
-    ds->SetDataSet(q);
-    return ds;
-}
-
-// A cached query with its update object keyed on `chave`.
-TUpdateSQL *NovaAtualizacao(QObject *dono, TQuery *q, const QString &nome, const QString &tabela,
-                            const QStringList &colunas, const QStringList &chave)
-{
-    auto *us = new TUpdateSQL(dono);
-    us->setObjectName(nome);
-    q->SetCachedUpdates(true);
-    q->SetUpdateObject(us);
-    if (!colunas.isEmpty())
-        DefineGravacao(us, tabela, colunas, chave);
-    return us;
-}
-
-void AbreComParametros(TQuery *q, const QList<Variant> &valores)
-{
-    q->Close();
-    for (int i = 0; i < valores.size(); ++i)
-        q->Params()[i].SetValue(valores[i]);
-    q->Open();
-}
+using entrada::AbreComParametros;
+using entrada::NovaAtualizacao;
+using entrada::NovaFonte;
+using entrada::NovaQuery;
 
 } // namespace
 
@@ -293,6 +240,18 @@ void TFormNF::MontaDados()
                               {QStringLiteral("cprpgcprempparcod"), QStringLiteral("cprpgcprcod"),
                                QStringLiteral("cprpgcod")});
     DsCPRPg = NovaFonte(this, QStringLiteral("DsCPRPg"), QueryCPRPg);
+    // The columns of the instalment grid and its editors (the grid panel binds them before the
+    // query is first opened).
+    QueryCPRPg->AddField(QStringLiteral("cprpgcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Parc."));
+    QueryCPRPg->AddField(QStringLiteral("cprpgtccod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Cobr."));
+    QueryCPRPg->AddField(QStringLiteral("tcdes"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
+    QueryCPRPg->AddField(QStringLiteral("cprpgv"), ftFloat)
+        .SetDisplayLabel(QStringLiteral("Valor"));
+    QueryCPRPg->AddField(QStringLiteral("cprpgdvenc"), ftDate)
+        .SetDisplayLabel(QStringLiteral("Vencimento"));
     QueryDoc = NovaQuery(this, QStringLiteral("QueryDoc"),
                          QStringLiteral("select * from doc where doccod=0"));
     USDoc = NovaAtualizacao(this, QueryDoc, QStringLiteral("USDoc"), QStringLiteral("doc"), {}, {});
@@ -785,6 +744,7 @@ void TFormNF::FormCreate(QObject *sender)
     TCriadorLookup::Create(EditContaCod, {EditContaDes}, bbConta, sql);
     TCriadorLookup::Create(DBEditRca, {EditRcaDes}, bbrca, sql);
     TCriadorLookup::Create(EditTCCod, {EditTCDes}, bbTC, sql);
+    CriaPainelParcelas();
     TCompCtrl::Cria(MkVenc)->AceitarNumeros();
     TCompCtrl::Cria(EditCprpgCod)->AceitarNumeros();
     TCompCtrl::Cria(EditCprpgValor)->AceitarNumeros();
@@ -1251,6 +1211,7 @@ void TFormNF::MostraTotais()
         {lbTotalNFOD, totais_.OutrosDocumentos}};
     for (const auto &[rotulo, valor] : valores)
         rotulo->SetCaption(FormatFloat(FormatoTotal, valor));
+    AlinhaTotalPainelParcelas();
 }
 
 void TFormNF::QueryNFAfterScroll()

@@ -30,6 +30,7 @@ class TQuery;
 class TSpeedButton;
 class TButton;
 class TCriadorLookup;
+class TPainelGRID;
 class TField;
 class TTabSheet;
 class TToolBar;
@@ -97,6 +98,11 @@ public:
           *EditCprpgValor = nullptr, *MkVenc = nullptr;
     TSpeedButton *bbTC = nullptr;
     TDBGrid *DBGridCP = nullptr;
+    // The grid panel over DBGridCP: the number is its key editor (leaving it on an instalment
+    // already typed asks what to do with it, a double click brings a row's number back), it
+    // keeps the sum of cprpgv and a deletion through it runs DescontaParcelaExcluida. Enter on
+    // the due date stays the screen's (MkVencKeyPress → IncluiCondicoes).
+    TPainelGRID *PainelParcelas = nullptr;
     // Other documents ("Despesas").
     TPanel *Panel5 = nullptr;
     TEdit *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr, *Edit6 = nullptr, *Edit7 = nullptr,
@@ -409,6 +415,10 @@ private:
     };
     void LigaEditores();
     void SomaParcelas(double delta);
+    void CriaPainelParcelas();
+    // The panel's sum of cprpgv follows the screen's instalment total (rows added by
+    // IncluiCondicoes, an entry loaded, instalments cleared).
+    void AlinhaTotalPainelParcelas();
     TField &CampoNF(const char *nome) const;
     void MontaDados();
     void MontaTela();

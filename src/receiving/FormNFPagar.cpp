@@ -8,6 +8,7 @@
 #include "core/data/ModeloBase.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/grids/PainelGRID.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
 #include "core/validation/ValidacoesTela.h"
@@ -19,6 +20,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MathUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressBar.h"
@@ -60,6 +62,50 @@ void TFormNF::SomaParcelas(double delta)
     totais_.DifTotalNF = CampoNF("nfvl").AsFloat() - totais_.Parcelas;
     lbTotalParcelas->SetCaption(FormatFloat(QStringLiteral("#,##0.00"), totais_.Parcelas));
     lbDifTotalNF->SetCaption(FormatFloat(QStringLiteral("#,##0.00"), totais_.DifTotalNF));
+    AlinhaTotalPainelParcelas();
+}
+
+// The panel confirms nothing here (IncluiCondicoes adds the rows: it checks the instalment,
+// renumbers by due date and moves the totals), so its totals change only when a row is
+// deleted through it: "Excluir" after the question about an instalment already typed.
+void TFormNF::CriaPainelParcelas()
+{
+    // A saved entry's instalments are not edited: their editors are off, and so is the
+    // double click.
+    DBGridCP->OnDblClick = {this, [this](QObject *sender) {
+                                if (EditCprpgCod->isEnabled())
+                                    PainelParcelas->GridDblClick(sender);
+                            }};
+    PainelParcelas = TPainelGRID::Create(DBGridCP);
+    auto campo = [this](const char *nome) -> TField & {
+        return QueryCPRPg->FieldByName(QString::fromLatin1(nome));
+    };
+    PainelParcelas->AdicionarCampo(campo("cprpgcod"), EditCprpgCod, false, 0);
+    PainelParcelas->AdicionarCampo(campo("cprpgtccod"), EditTCCod, false, 1);
+    PainelParcelas->AdicionarCampo(campo("tcdes"), EditTCDes, false, 1);
+    PainelParcelas->AdicionarCampo(campo("cprpgv"), EditCprpgValor, false, 1);
+    PainelParcelas->AdicionarCampo(campo("cprpgdvenc"), MkVenc, false, 1);
+    PainelParcelas->AdicionarTotal(campo("cprpgv"), 0);
+    // The question about an instalment already typed belongs to typing an entry: cancelling or
+    // saving turns the editors off, which takes the focus away from the number as well.
+    TNotifyEvent saidaPainel = EditCprpgCod->OnExit;
+    EditCprpgCod->OnExit = {this, [this, saidaPainel](QObject *sender) {
+                                if (EditCprpgCod->isEnabled() && Editando())
+                                    saidaPainel(sender);
+                                else
+                                    RestauraCorControle(sender);
+                            }};
+    PainelParcelas->OnTotaisAlterados = [this](const TCatalogoCampo &) {
+        DescontaParcelaExcluida();
+    };
+}
+
+void TFormNF::AlinhaTotalPainelParcelas()
+{
+    if (PainelParcelas)
+        PainelParcelas->Totais()
+            .Adicionar(QueryCPRPg->FieldByName(QStringLiteral("cprpgv")), 0)
+            .SetValor(totais_.Parcelas);
 }
 
 void TFormNF::IncluiCondicoes()

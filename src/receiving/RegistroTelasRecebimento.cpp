@@ -2,6 +2,7 @@
 
 #include "receiving/FormAtuEntr.h"
 #include "receiving/FormNF.h"
+#include "receiving/FormNFPedCompra.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasRecebimento()
@@ -11,4 +12,8 @@ void RegistrarTelasRecebimento()
     // "Atualização de Entradas": its form key and its classic item.
     RegistraTela(QStringLiteral("formatuentr"), FormAtuEntr);
     RegistraItemMenuClassico(QStringLiteral("coatuentr"), [] { MostrarForm(FormAtuEntr); });
+    // "Entrada de Mercadoria" against a purchase order.
+    RegistraTela(QStringLiteral("formnfpedcompra"), FormNFPedCompra);
+    RegistraItemMenuClassico(QStringLiteral("ComPedEntPedCompra"),
+                             [] { MostrarForm(FormNFPedCompra); });
 }

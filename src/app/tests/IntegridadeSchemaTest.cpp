@@ -154,7 +154,7 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
      {"cst_ipi_reverso.cst_ipi_rev_cstcod", "nfi.nficstcod"}},
     {"Simples Nacional codes (CSOSN) as typed on tax groups and documents: the CSOSN table is the "
      "entry screen's lookup list, not a register every code was checked against",
-     {"gt.gtcsosncod", "nfi.nficsosncod"}},
+     {"gt.gtcsosncod", "nfi.nficsosncod", "pci.pcigtcsosncod"}},
     {"a movement's document, except in a transfer half, where it is the other half's movement "
      "(finance README)",
      {"cxmv.cxmvdoccod"}},

@@ -4,6 +4,7 @@
 
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/grids/PainelGRID.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -132,6 +133,7 @@ protected:
     {
         f->EditCprpgCod->SetText(QString::number(numero));
         f->EditTCCod->SetText(QString::number(Cobranca));
+        f->EditTCDes->SetText(QStringLiteral("BOLETO")); // as the lookup fills it
         f->EditCprpgValor->SetText(QString::number(valor, 'f', 2).replace('.', ','));
         f->MkVenc->SetText(vencimento);
         f->IncluiCondicoes();
@@ -267,6 +269,68 @@ TEST_F(FormNFPedidoPagarTest, ParcelasRenumeradasEVencidaUmaVez)
     f->tbNovo->Click();
     EXPECT_FALSE(f->VencimentoAnteriorConfirmado());
     f->QueryNF->Cancel();
+}
+
+// The instalment grid's panel: a double click brings the row back into the five editors
+// ("Alterar") and Enter on the due date replaces it; leaving the number of an instalment
+// already typed and answering "Excluir" deletes it. The labels and the panel's sum follow;
+// cancelling the entry asks nothing and the double click then does nothing.
+TEST_F(FormNFPedidoPagarTest, PainelDasParcelas)
+{
+    TFormNF *f = NovaEntrada(Operacao, 300);
+    MostraAtivo(*f);
+    Parcela(f, 1, 100, QStringLiteral("10/01/2030"));
+    Parcela(f, 2, 120, QStringLiteral("10/02/2030"));
+    Parcela(f, 3, 80, QStringLiteral("10/03/2030"));
+    f->TabSheet4Exit(f->TabSheet4);
+    const auto somaPainel = [f] {
+        return TCatalogoCampo(f->PainelParcelas->Totais()).Total(QStringLiteral("cprpgv"));
+    };
+    const auto editores = [f] {
+        QStringList textos;
+        for (TEdit *e : {f->EditCprpgCod, f->EditTCCod, f->EditTCDes, f->EditCprpgValor, f->MkVenc})
+            textos << e->Text();
+        return textos;
+    };
+    EXPECT_DOUBLE_EQ(somaPainel(), 300);
+
+    ASSERT_TRUE(f->QueryCPRPg->Locate(QStringLiteral("cprpgcod"), 2));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->DBGridCP->DblClick();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(editores(),
+              (QStringList{"2", QString::number(Cobranca), "BOLETO", "120", "10/02/2030"}));
+    f->EditCprpgValor->SetText(QStringLiteral("150,00"));
+    QChar enter(13);
+    f->MkVenc->OnKeyPress(f->MkVenc, enter);
+    EXPECT_EQ(f->QueryCPRPg->RecordCount(), 3);
+    EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("330,00"));
+    EXPECT_DOUBLE_EQ(somaPainel(), 330);
+
+    // Instalment 1 typed again and left: deleted after the two questions.
+    f->EditCprpgCod->SetFocus();
+    f->EditCprpgCod->SetText(QStringLiteral("1"));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    f->EditCprpgValor->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_FALSE(f->QueryCPRPg->Locate(QStringLiteral("cprpgcod"), 1));
+    EXPECT_EQ(f->QueryCPRPg->RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(f->ValorParcelaExcluida(), 100);
+    EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("230,00"));
+    EXPECT_EQ(f->lbDifTotalNF->Caption(), QStringLiteral("70,00"));
+    EXPECT_DOUBLE_EQ(somaPainel(), 230);
+    EXPECT_EQ(editores(), QStringList(5, QString()));
+
+    // Cancelling with an instalment's number in its editor asks nothing; the editors are off
+    // and a double click brings nothing back.
+    f->EditCprpgCod->SetFocus();
+    f->EditCprpgCod->SetText(QStringLiteral("2"));
+    f->QueryNF->Cancel();
+    EXPECT_FALSE(f->EditCprpgCod->isEnabled());
+    f->EditCprpgCod->SetText(QString());
+    f->DBGridCP->DblClick();
+    EXPECT_TRUE(f->EditCprpgCod->Text().isEmpty());
 }
 
 // By keyboard: Enter on the due date adds the instalment (twice) and Enter on the other

@@ -1,0 +1,34 @@
+#pragma once
+
+// Building blocks of the goods-receipt screens' datasets: named queries on the shared
+// connection, their sources, cached update objects and reopening with positional parameters.
+
+#include "platform/rtl/Variant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class TDataSet;
+class TDataSource;
+class TQuery;
+class TUpdateSQL;
+
+namespace entrada {
+
+// insert (columns) values (:columns), update … set column = :column where key, delete … where
+// key; `restricao` (when given) narrows the update and the delete further.
+void DefineGravacao(TUpdateSQL *us, const QString &tabela, const QStringList &colunas,
+                    const QStringList &chave, const QString &restricao = QString());
+// A query named `nome` on the shared connection.
+TQuery *NovaQuery(QObject *dono, const QString &nome, const QString &sql);
+TDataSource *NovaFonte(QObject *dono, const QString &nome, TDataSet *q);
+// A cached query with its update object keyed on `chave` (no statements without columns).
+TUpdateSQL *NovaAtualizacao(QObject *dono, TQuery *q, const QString &nome, const QString &tabela,
+                            const QStringList &colunas, const QStringList &chave,
+                            const QString &restricao = QString());
+// Closes the query, sets its parameters 0 … n-1 and opens it again.
+void AbreComParametros(TQuery *q, const QList<Variant> &valores);
+
+} // namespace entrada

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "core/forms/FormBase.h"
+#include "core/rules/OperacaoFiscal.h"
+
+#include <QHash>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+class QTextBrowser;
+class TComboBox;
+class TDataSet;
+class TDataSource;
+class TDBEdit;
+class TDBGrid;
+class TDBRadioGroup;
+class TEdit;
+class TField;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TProgressBar;
+class TQuery;
+class TSpeedButton;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+class TUpdateSQL;
+
+// "Entrada de Mercadoria" against a purchase order (classic item "ComPedEntPedCompra", form key
+// "formnfpedcompra"; one instance, FormNFPedCompra). An entry always starts from an open order
+// of the company: the order's supplier, operation and freight type become the header, its items
+// are listed with an editable received quantity and "Calcular Nota" turns those quantities into
+// the invoice's items, totals and instalments.
+//
+// Every dataset selects the entry by its four key columns (number, series, supplier, company:
+// parameters 0 to 3) and keeps to the live header (an excluded entry, "EX", keeps its rows and
+// may share those columns with its re-entry); the details follow that header's nfcod. The
+// save's checks and posting, the other-document and instalment editors, batches, printing and
+// the XML capture are later work: "&Gravar" answers "Função ainda não disponível: gravação de
+// entradas" and writes nothing.
+class TFormNFPedCompra : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormNFPedCompra(QWidget *parent = nullptr);
+    ~TFormNFPedCompra() override;
+
+    // Datasets (shared connection, cached updates).
+    TQuery *QueryNF = nullptr, *QueryNFI = nullptr, *QueryNFPg = nullptr, *QueryNFOD = nullptr,
+           *QNfiLote = nullptr, *QLote = nullptr, *QueryPC = nullptr, *QueryPCI = nullptr,
+           *QueryDoc = nullptr, *QueryCDE = nullptr, *QueryDocs = nullptr, *QueryRateio = nullptr,
+           *QueryXML_NF = nullptr, *QueryXML_NFI = nullptr;
+    TUpdateSQL *UsNF = nullptr, *UsNFI = nullptr, *UsNFPg = nullptr, *UsNFOD = nullptr,
+               *USDoc = nullptr, *USCDE = nullptr, *USDocs = nullptr, *USRateio = nullptr;
+    TDataSource *DsNF = nullptr, *DsNFI = nullptr, *DsNFPg = nullptr, *DsNFOD = nullptr,
+                *DsNfiLotes = nullptr, *DsLote = nullptr, *DsPC = nullptr, *DSPCI = nullptr,
+                *DSRateio = nullptr;
+
+    // Toolbar, order group, pages.
+    TToolBar *ToolBar1 = nullptr;
+    TToolButton *tbNovo = nullptr, *tbGravar = nullptr, *tbExcluir = nullptr, *tbCalcular = nullptr,
+                *tbCapturarXML = nullptr, *tbBuscar = nullptr, *tbImprimir = nullptr,
+                *tbAjuda = nullptr, *tbSair = nullptr;
+    TGroupBox *GroupPedido = nullptr;
+    TEdit *EditPed = nullptr, *EditCNPJ = nullptr, *EditForDes = nullptr;
+    TDBEdit *DBEdit1 = nullptr;
+    TProgressBar *pBImportar = nullptr;
+    TPageControl *PageControl1 = nullptr;
+    TTabSheet *TabItensPedido = nullptr, *TabCabecalho = nullptr, *TabDespesas = nullptr,
+              *TabItensNota = nullptr, *TabPagamento = nullptr, *TabXML = nullptr;
+    // "Itens do Pedido".
+    TDBGrid *DBGridItensPedido = nullptr;
+    // "Cabeçalho da Nota".
+    TDBEdit *DBEdit9 = nullptr, *DBEdit3 = nullptr, *DBEdit4 = nullptr, *DBEdit8 = nullptr,
+            *DBEdit19 = nullptr, *DBEdit6 = nullptr, *DBEdit7 = nullptr, *DBEdit18 = nullptr,
+            *DBEdit2 = nullptr, *DBEdit20 = nullptr;
+    TEdit *EditOpNFDes = nullptr;
+    TComboBox *cbModelo = nullptr;
+    TDBRadioGroup *DBRadioGroupTf = nullptr;
+    TMemo *Mnfobs = nullptr;
+    TLabel *LabelNum = nullptr, *LabelSerie = nullptr;
+    // The money boxes of "Cálculo do Imposto" by column (nfbcicms … nfvoutros, nfvc).
+    TDBEdit *EditorValor(const QString &coluna) const { return editsValores_.value(coluna); }
+    // "Despesas" (the other documents' grid) and "Itens da Nota".
+    TDBGrid *DBGrid1 = nullptr, *DBGrid2 = nullptr;
+    TPanel *Panel8 = nullptr;
+    // "Pagamento".
+    TDBGrid *DBGridPg = nullptr;
+    TEdit *Edit1 = nullptr, *EditTCCod = nullptr, *EditTCDes = nullptr, *Edit2 = nullptr,
+          *MkVenc = nullptr;
+    TSpeedButton *bbTC = nullptr;
+    // "Despesas" editors whose state follows the header's.
+    TEdit *Edit3 = nullptr, *Edit4 = nullptr;
+    TEdit *EditTCODCod = nullptr, *EditTCODDes = nullptr, *MKDEmi = nullptr, *MKDSaid = nullptr,
+          *MKVencDesp = nullptr, *EditForDes2 = nullptr, *EditOpNFDes2 = nullptr;
+    TSpeedButton *bbTCOD = nullptr, *bbForn2 = nullptr, *bbOpNF2 = nullptr;
+    // "Arquivo XML".
+    TDBEdit *DBEdit28 = nullptr;
+    QTextBrowser *WebBrowser1 = nullptr;
+    TMemo *RichEditXML = nullptr;
+
+    // The state the screen keeps.
+    const RegistroOpnf &Operacao() const { return opnf_; }
+    bool ControleLote() const { return controleLote_; }
+    bool Postando() const { return postando_; }
+
+    // Life cycle and keys.
+    void FormCreate(QObject *sender) override;
+    void FormShow(QObject *sender) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormKeyPress(QObject *sender, QChar &key) override;
+    void FormClose(QObject *sender, TCloseAction &action) override;
+    void FormDestroy(QObject *sender) override;
+
+    // Toolbar.
+    void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
+    void tbBuscarClick(QObject *sender);
+    void tbCalcularClick(QObject *sender);
+
+    // The entry.
+    void CarregaPedidoCompra();
+    void AplicaRegrasOperacao();
+    void CarregaObservacaoNota();
+    void AvancaProgresso();
+    void DsNFStateChange();
+    void QueryNFAfterScroll();
+    void QueryNFAfterCancel();
+    void QueryNFNewRecord();
+
+    // Header rules.
+    void DBEdit3Change(QObject *sender);
+    void DBEdit4Exit(QObject *sender);
+    void DBEdit6Enter(QObject *sender);
+    void DBEdit6Exit(QObject *sender);
+    void DBEdit7Exit(QObject *sender);
+    void DBEdit8Enter(QObject *sender);
+    void DBEdit8Exit(QObject *sender);
+    void DBEdit20Exit(QObject *sender);
+    void DBRadioGroupTfEnter(QObject *sender);
+    void DBRadioGroupTfChange(QObject *sender);
+    // "Nota Fiscal já cadastrada." for a live entry of an inbound operation with the typed
+    // number, series and supplier; with `parar` the post stops silently afterwards.
+    void ConfereNotaCadastrada(bool parar);
+    // nfqtdediasp from the supplier's delivery term (confprorrogauto "S"); an empty exit date
+    // takes the emission date whatever the setting.
+    void CalculaDiasAtraso();
+    void PreencheNotaAjuste();
+    // The lookup statement of a code control (kind 1 by code, 2 the list); empty for others.
+    QString RetornaSQLBusca(QObject *controle, int tipo) const;
+
+    // The order and "Calcular Nota".
+    void QueryPCAfterScroll();
+    void QueryPCIBeforePost();
+    void QueryPCICalcFields();
+    void QueryNFICalcFields();
+    // The order items' grid: leaving it or Enter on the received quantity posts the line.
+    void DBGridItensPedidoExit(QObject *sender);
+    void DBGridItensPedidoKeyPress(QObject *sender, QChar &key);
+    void CalculaNotaPeloPedido();
+    void GeraItensPeloPedido();
+    void TotalizaCabecalho();
+    void GeraParcelasPeloPedido();
+
+    // The search statement of the entries (the company is the session's).
+    static QString SQLBuscaEntradas();
+    // The open orders of the session's company for "&Novo".
+    static QString SQLPedidosAbertos();
+
+private:
+    void MontaDados();
+    void MontaTela();
+    void MontaPaginaCabecalho(QWidget *p);
+    void MontaPaginaPagamento(QWidget *p);
+    void MontaPaginaDespesas(QWidget *p);
+    bool Editando() const;
+    TField &CampoNF(const char *nome) const;
+    // Reopens a dataset of the entry with the header's four key columns.
+    void ReabrePorNota(TQuery *query);
+
+    QHash<QString, TDBEdit *> editsValores_;
+    RegistroOpnf opnf_;
+    bool podeIncluir_ = false, podeAlterar_ = false, podeExcluir_ = false;
+    bool controleLote_ = false;
+    bool postando_ = false;
+    QString observacaoCarregada_;
+    // What the header editors held on entering.
+    QString emissaoEntrada_, lancamentoEntrada_, tipoFreteEntrada_;
+    // A product's description (section, brand and packaging) and reference, read once per
+    // product and packaging; a collection type's description, once per code.
+    QPair<QString, QString> DescricaoProduto(int produto, int embalagem);
+    QHash<QPair<int, int>, QPair<QString, QString>> descricoesProduto_;
+    QHash<int, QString> cobrancas_;
+};
+
+extern QPointer<TFormNFPedCompra> FormNFPedCompra;

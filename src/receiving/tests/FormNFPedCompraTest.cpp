@@ -1,0 +1,475 @@
+// The goods receipt against a purchase order: the screen opened from its classic item, a new
+// entry started from an open order of the company, and "Calcular Nota" turning the received
+// quantities into items, totals and instalments.
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/listings/FormL2.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/ToolBar.h"
+#include "receiving/FormNFPedCompra.h"
+#include "receiving/RegistroTelasRecebimento.h"
+#include "shell/RegistroTelas.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace entrada_pedido_compra {
+
+constexpr int Fornecedor = 6741, Produto1 = 6743, Produto2 = 6744, Operacao = 6745, Cobranca = 6747,
+              OutraEmpresa = 6742;
+
+class FormNFPedCompraTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        for (const char *sql :
+             {"insert into par (parcod, pardes, parcnpjcpf) values (6741, 'FORNECEDOR PEDIDO', "
+              "'55666777000188'), (6742, 'OUTRA EMPRESA', '66777888000199') on conflict do "
+              "nothing",
+              "insert into emp (empparcod) values (6742) on conflict do nothing",
+              "insert into forn (forparcod) values (6741) on conflict do nothing",
+              "insert into pro (procod, prodes) values (6743, 'ARRUELA PEDIDO'), (6744, 'REBITE "
+              "PEDIDO') on "
+              "conflict do nothing",
+              "insert into tc (tccod, tcdes) values (6747, 'DUPLICATA') on conflict do nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do "
+              "nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('AJ', 'AJUSTE') on conflict do "
+              "nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfcpr) values (6745, 'COMPRA PEDIDO', 'E', 'CO', 'G', 'A', 'S'), (6746, "
+              "'AJUSTE PEDIDO', 'E', 'AJ', 'G', 'A', 'N') on conflict do nothing"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        LimpaRegistroTelas();
+        RegistrarTelasRecebimento();
+        for (const char *sql : {"delete from nf where nfparcod = 6741 and nfempparcod = 5001",
+                                "update conf set confprorrogauto = 'N', conf_critica_tfrete = "
+                                "'N' where confempparcod = 5001",
+                                "delete from pcpg where pcpgpccod in (select pccod from pc where "
+                                "pcforparcod = 6741)",
+                                "delete from pci where pcipccod in (select pccod from pc where "
+                                "pcforparcod = 6741)",
+                                "delete from pc where pcforparcod = 6741"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        const auto novoPedido = [](int empresa) {
+            return RetornaValorSQL(
+                       QStringLiteral("insert into pc (pcempparcod, pcsta, pcforparcod, "
+                                      "pcopnfcod, pctipofrete, pccadhorario) values (:0, 'AA', "
+                                      "6741, 6745, 'F', '2029-12-01 10:00') returning pccod"),
+                       empresa)
+                .AsInteger();
+        };
+        pedido_ = novoPedido(EmpresaTeste);
+        outroPedido_ = novoPedido(OutraEmpresa);
+        fechado_ = novoPedido(EmpresaTeste);
+        ExecutaSQL(QStringLiteral("update pc set pcsta = 'FT' where pccod = :0"), fechado_);
+        // 10 packages at 12,00 (freight 1,00 and IPI 0,50 a package) and 4 at 25,00.
+        ExecutaSQL(QStringLiteral("insert into pci (pcipcempparcod, pcipccod, pciprocod, "
+                                  "pciuveun, pciuvemult, pciqtde, pcivl, pcivlfrete, pcivlipi, "
+                                  "pci_valor_vbcicms, pcialiqicms) values (5001, :0, 6743, "
+                                  "'CX', 12, 10, 12, 1, 0.5, 100, 18), (5001, :0, 6744, 'UN', 1, "
+                                  "4, 25, 0, 0, 0, 0)"),
+                   pedido_);
+        ExecutaSQL(QStringLiteral("insert into pcpg (pcpgpcempparcod, pcpgpccod, pcpgcod, "
+                                  "pcpgvl, pcpgtccod, pcpgdtvenc) values (5001, :0, 1, 300, "
+                                  "6747, '2030-01-10'), (5001, :0, 2, 400, 6747, '2030-02-10'), "
+                                  "(5001, :0, 3, 300, 6747, '2030-03-10')"),
+                   pedido_);
+    }
+
+    void TearDown() override
+    {
+        delete FormNFPedCompra.data();
+        ValidacaoTest::TearDown();
+    }
+
+    // The screen from its classic item and a new entry from the order `pedido` (checking that
+    // the list offers only the company's open orders).
+    TFormNFPedCompra *NovaEntrada()
+    {
+        AcaoItemMenuClassico(QStringLiteral("ComPedEntPedCompra"))();
+        TFormNFPedCompra *f = FormNFPedCompra.data();
+        EXPECT_NE(f, nullptr);
+        f->show();
+        const int pedido = pedido_, outro = outroPedido_, fechado = fechado_;
+        dialogs.AnswerForm("TFormL2", [pedido, outro, fechado](TForm &form) -> TModalResult {
+            auto &d = dynamic_cast<TFormL2 &>(form);
+            EXPECT_FALSE(d.Consulta()->Locate(QStringLiteral("pccod"), outro));
+            EXPECT_FALSE(d.Consulta()->Locate(QStringLiteral("pccod"), fechado));
+            EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("pccod"), pedido));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d.DBGridB, &enter);
+            return mrNone;
+        });
+        f->tbNovo->Click();
+        return f;
+    }
+
+    static void Recebe(TFormNFPedCompra *f, int produto, double quantidade)
+    {
+        ASSERT_TRUE(f->QueryPCI->Locate(QStringLiteral("pciprocod"), produto));
+        f->QueryPCI->Edit();
+        f->QueryPCI->FieldByName(QStringLiteral("pciqtdeent")).SetAsFloat(quantidade);
+        f->QueryPCI->Post();
+    }
+
+    static double Nf(TFormNFPedCompra *f, const char *c)
+    {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c)).AsFloat();
+    }
+
+    int pedido_ = 0, outroPedido_ = 0, fechado_ = 0;
+};
+
+// An order's instalments as the receipt reads them: days from the order's date and share of
+// the order's instalments, kept when one changes.
+TEST_F(FormNFPedCompraTest, PrazoEPercentualDasParcelasDoPedido)
+{
+    const QString sql = QStringLiteral("select string_agg(pcpgpz || ':' || pcpgperc, ' ' order "
+                                       "by pcpgcod) from pcpg where pcpgpccod = :0");
+    EXPECT_EQ(RetornaValorSQL(sql, pedido_).AsString(),
+              QStringLiteral("40:30.0000 71:40.0000 99:30.0000"));
+    ExecutaSQL(QStringLiteral("update pcpg set pcpgvl = 0 where pcpgpccod = :0 and pcpgcod = 2"),
+               pedido_);
+    EXPECT_EQ(RetornaValorSQL(sql, pedido_).AsString(),
+              QStringLiteral("40:50.0000 71:0.0000 99:50.0000"));
+}
+
+// "&Novo" takes the order's supplier, operation and freight type, the details start empty and
+// "&Gravar" waits for "Calcular Nota". Pictures of the six pages.
+TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    ASSERT_EQ(f->QueryNF->State(), dsInsert);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Nf(f, "nfparcod"), Fornecedor);
+    EXPECT_EQ(Nf(f, "nfopnfcod"), Operacao);
+    EXPECT_EQ(f->QueryNF->FieldByName(QStringLiteral("nftf")).AsString(), QStringLiteral("F"));
+    EXPECT_EQ(f->QueryNF->FieldByName(QStringLiteral("nf_p_form")).AsString(), QStringLiteral("N"));
+    EXPECT_TRUE(QTime::fromString(f->QueryNF->FieldByName(QStringLiteral("nfhlan")).AsString(),
+                                  QStringLiteral("hh:mm:ss"))
+                    .isValid());
+    EXPECT_EQ(f->EditPed->Text(), QString::number(pedido_));
+    EXPECT_EQ(
+        f->EditForDes->Text(),
+        RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"), Fornecedor)
+            .AsString());
+    EXPECT_EQ(f->QueryPCI->RecordCount(), 2);
+    for (TQuery *q : {f->QueryNFI, f->QueryNFPg, f->QueryNFOD})
+        EXPECT_TRUE(q->IsEmpty()) << q->objectName().toStdString();
+    EXPECT_TRUE(f->Operacao().GeraConta);
+    EXPECT_TRUE(f->tbCalcular->Enabled());
+    EXPECT_FALSE(f->tbGravar->Enabled());
+    for (int pagina = 0; pagina < 6; ++pagina) {
+        f->PageControl1->SetActivePageIndex(pagina);
+        EXPECT_FALSE(
+            SalvaImagem(*f, QStringLiteral("entrada_pedido_%1.png").arg(pagina)).isEmpty());
+    }
+    // The collection type's lookup.
+    f->EditTCCod->SetText(QString::number(Cobranca));
+    f->EditTCCod->OnExit(f->EditTCCod);
+    EXPECT_EQ(f->EditTCDes->Text(), RetornaValorSQL(QStringLiteral("select tcdes from tc where "
+                                                                   "tccod = :0"),
+                                                    Cobranca)
+                                        .AsString());
+    f->tbCalcular->Click();
+    EXPECT_TRUE(f->tbGravar->Enabled());
+    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    f->tbGravar->Click();
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
+    // Closing while the entry is typed asks; "Não" drops it and closes.
+    RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    f->Close();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(FormNFPedCompra.isNull() || !FormNFPedCompra->isVisible());
+}
+
+// Every lookup statement of the screen runs with its bound code or text; other controls have
+// none.
+TEST_F(FormNFPedCompraTest, PesquisasDosCodigos)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    for (QObject *controle : std::initializer_list<QObject *>{
+             f->DBEdit9, f->DBEdit1, f->Edit3, f->Edit4, f->EditTCCod, f->EditTCODCod}) {
+        for (int tipo : {1, 2}) {
+            const QString sql = f->RetornaSQLBusca(controle, tipo);
+            ASSERT_FALSE(sql.isEmpty()) << controle->objectName().toStdString() << tipo;
+            EXPECT_NO_THROW(ExisteRegistroSQL(sql, tipo == 1 ? Variant(0) : Variant("%")))
+                << controle->objectName().toStdString() << tipo;
+        }
+    }
+    EXPECT_TRUE(ExisteRegistroSQL(f->RetornaSQLBusca(f->DBEdit9, 1), Operacao));
+    EXPECT_TRUE(ExisteRegistroSQL(f->RetornaSQLBusca(f->Edit4, 1), Fornecedor));
+    EXPECT_TRUE(f->RetornaSQLBusca(f->DBEdit3, 1).isEmpty());
+    f->QueryNF->Cancel();
+}
+
+// The received quantity against the ordered one, both to whole numbers (halves to even).
+TEST_F(FormNFPedCompraTest, QuantidadeRecebidaArredondada)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    Recebe(f, Produto1, 10.4);
+    EXPECT_EQ(f->QueryPCI->FieldByName(QStringLiteral("pciqtdeent")).AsFloat(), 10);
+    f->tbCalcular->Click();
+    EsperaMensagem(QStringLiteral("A Qtde de Entrada não pode ser maior do que a Qtde pedida."));
+    f->QueryPCI->Edit();
+    f->QueryPCI->FieldByName(QStringLiteral("pciqtdeent")).SetAsFloat(10.6);
+    EXPECT_THROW(f->QueryPCI->Post(), EAbort);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f->QueryPCI->Cancel();
+    // Enter on the received quantity posts the line; on another column it does not.
+    f->tbCalcular->Click();
+    ASSERT_TRUE(f->QueryPCI->Locate(QStringLiteral("pciprocod"), Produto2));
+    f->QueryPCI->Edit();
+    f->QueryPCI->FieldByName(QStringLiteral("pciqtdeent")).SetAsFloat(3);
+    for (int coluna : {6, 7}) {
+        f->DBGridItensPedido->SetSelectedIndex(coluna);
+        QChar enter(13);
+        f->DBGridItensPedido->OnKeyPress(f->DBGridItensPedido, enter);
+        EXPECT_EQ(f->QueryPCI->State(), coluna == 7 ? dsBrowse : dsEdit) << coluna;
+    }
+    EXPECT_TRUE(f->tbCalcular->Enabled());
+    EXPECT_FALSE(f->tbGravar->Enabled());
+    f->QueryNF->Cancel();
+}
+
+// Four of ten packages: the item's value, freight and IPI of four packages, the ICMS snapshot
+// scaled by 4/10 with the rate in full; the header sums the item; the instalments share the
+// invoice total as the order's terms share theirs. Calculating again gives the same items; an
+// order without terms leaves the instalments alone.
+TEST_F(FormNFPedCompraTest, CalcularNota)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    Recebe(f, Produto1, 4);
+    EXPECT_FALSE(f->tbGravar->Enabled());
+    f->tbCalcular->Click();
+    EXPECT_FALSE(f->tbCalcular->Enabled());
+    EXPECT_TRUE(f->tbGravar->Enabled());
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    auto item = [f](const char *c) { return f->QueryNFI->FieldByName(QString::fromLatin1(c)); };
+    EXPECT_EQ(item("nfipprocod").AsInteger(), Produto1);
+    EXPECT_EQ(item("nfippcod").AsInteger(), pedido_);
+    EXPECT_DOUBLE_EQ(item("nfiqtde").AsFloat(), 4);
+    EXPECT_DOUBLE_EQ(item("nfivt").AsFloat(), 48);
+    EXPECT_DOUBLE_EQ(item("nfi_frete").AsFloat(), 4);
+    EXPECT_DOUBLE_EQ(item("nfivipi").AsFloat(), 2);
+    EXPECT_DOUBLE_EQ(item("nfivbcicms").AsFloat(), 40);
+    EXPECT_DOUBLE_EQ(item("nfialiqicms").AsFloat(), 18);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvp"), 48);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvicms"), 7.2);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvc"), 54);
+    QStringList parcelas;
+    for (f->QueryNFPg->First(); !f->QueryNFPg->Eof(); f->QueryNFPg->Next())
+        parcelas << QString::number(f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).AsFloat());
+    EXPECT_EQ(parcelas, (QStringList{"16.2", "21.6", "16.2"}));
+
+    Recebe(f, Produto2, 2);
+    f->tbCalcular->Click();
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvc"), 104);
+    EXPECT_EQ(f->QueryNFPg->RecordCount(), 3);
+
+    ExecutaSQL(QStringLiteral("delete from pcpg where pcpgpccod = :0"), pedido_);
+    Recebe(f, Produto2, 4);
+    f->tbCalcular->Click();
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvc"), 154);
+    double soma = 0;
+    for (f->QueryNFPg->First(); !f->QueryNFPg->Eof(); f->QueryNFPg->Next())
+        soma += f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).AsFloat();
+    EXPECT_DOUBLE_EQ(soma, 104);
+
+    // The operation rules applied again while inserting start the payment page empty.
+    f->AplicaRegrasOperacao();
+    EXPECT_TRUE(f->QueryNFPg->IsEmpty());
+    f->QueryNF->Cancel();
+}
+
+// The update objects write an entry of this screen (keyed as the save will key it) that reads
+// back in the other vocabulary: nfcod, nfvl, nfdtemi, nfiprocod, and instalments on its nfcod.
+TEST_F(FormNFPedCompraTest, GravacaoDosDadosLidaNoOutroVocabulario)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    Recebe(f, Produto1, 4);
+    f->tbCalcular->Click();
+    auto nf = [f](const char *c) -> TField & {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    };
+    nf("nfnum").SetAsInteger(4321);
+    nf("nfserie").SetAsString(QStringLiteral("1"));
+    nf("nfsta").SetAsString(QStringLiteral("NA"));
+    nf("nfdemi").SetAsDateTime(QDateTime(QDate(2026, 5, 4), QTime(0, 0)));
+    for (TQuery *q : {f->QueryNFI, f->QueryNFPg}) {
+        const QString prefixo =
+            q == f->QueryNFI ? QStringLiteral("nfinf") : QStringLiteral("nfpgnf");
+        for (q->First(); !q->Eof(); q->Next()) {
+            q->Edit();
+            for (const auto &[sufixo, coluna] : {std::pair{"num", "nfnum"},
+                                                 {"serie", "nfserie"},
+                                                 {"parcod", "nfparcod"},
+                                                 {"empparcod", "nfempparcod"}})
+                q->FieldByName(prefixo + QLatin1String(sufixo)).SetValue(nf(coluna).Value());
+            q->Post();
+        }
+    }
+    f->QueryNF->Post();
+    TEscopoTransacao transacao(this);
+    for (TQuery *q : {f->QueryNF, f->QueryNFI, f->QueryNFPg})
+        q->ApplyUpdates();
+    const Variant l = RetornaValorSQL(
+        QStringLiteral("select nfcod, nfvl, to_char(nfdtemi, 'YYYY-MM-DD'), (select "
+                       "string_agg(nfiprocod::text, ',') from nfi where nfinfcod = nfcod), "
+                       "(select count(*) from nfpg where nfpgnfcod = nfcod) from nf where nfnum "
+                       "= 4321 and nfparcod = :0 and nfempparcod = 5001"),
+        Fornecedor);
+    EXPECT_GT(l[0].AsInteger(), 0);
+    EXPECT_DOUBLE_EQ(l[1].AsFloat(), 54);
+    EXPECT_EQ(l[2].AsString(), QStringLiteral("2026-05-04"));
+    EXPECT_EQ(l[3].AsString(), QString::number(Produto1));
+    EXPECT_EQ(l[4].AsInteger(), 3);
+    transacao.Cancelar();
+}
+
+// The header rules as tables: the days late by the supplier's term, the others box's default,
+// an invoice already entered (not when the earlier one is excluded), an adjustment's number
+// left to the system and its header filled by "&Gravar".
+TEST_F(FormNFPedCompraTest, RegrasDoCabecalho)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    auto nf = [f](const char *c) -> TField & {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    };
+    struct CasoAtraso
+    {
+        const char *prorroga;
+        int prazo;
+        int dias; // -1: untouched
+    };
+    for (const CasoAtraso &c :
+         {CasoAtraso{"S", 30, 5}, CasoAtraso{"S", 40, 0}, CasoAtraso{"N", 30, -1}}) {
+        ExecutaSQL(QStringLiteral("update conf set confprorrogauto = :0 where confempparcod = "
+                                  "5001"),
+                   QString::fromLatin1(c.prorroga));
+        ExecutaSQL(QStringLiteral("update forn set forpze = :0 where forparcod = 6741"), c.prazo);
+        nf("nfqtdediasp").Clear();
+        nf("nfdsai").Clear();
+        nf("nfdemi").SetAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        nf("nfdlan").SetAsDateTime(QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
+        f->CalculaDiasAtraso();
+        if (c.dias < 0)
+            EXPECT_TRUE(nf("nfqtdediasp").IsNull()) << c.prorroga;
+        else
+            EXPECT_EQ(nf("nfqtdediasp").AsInteger(), c.dias) << c.prazo;
+        EXPECT_EQ(nf("nfdsai").AsDateTime().date(), QDate(2024, 3, 1));
+    }
+
+    struct CasoOutros
+    {
+        double produtos, base, desconto;
+        double antes; // < 0: empty
+        double depois;
+    };
+    for (const CasoOutros &c : {CasoOutros{1000, 900, 50, -1, 50}, CasoOutros{100, 100, 10, -1, 0},
+                                CasoOutros{100, 0, 0, 7, 7}}) {
+        nf("nfvp").SetAsFloat(c.produtos);
+        nf("nfbcicms").SetAsFloat(c.base);
+        nf("nfvodesc").SetAsFloat(c.desconto);
+        if (c.antes < 0)
+            nf("nfvoutros").Clear();
+        else
+            nf("nfvoutros").SetAsFloat(c.antes);
+        f->DBEdit20Exit(f->DBEdit20);
+        EXPECT_DOUBLE_EQ(nf("nfvoutros").AsFloat(), c.depois) << c.produtos;
+    }
+
+    const int anterior =
+        RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                       "nfopnfcod, nfsta, nftipoemissao) values (5001, 6741, 777, "
+                                       "'1', 6745, 'NA', 'T') returning nfcod"))
+            .AsInteger();
+    nf("nfnum").SetAsInteger(777);
+    nf("nfserie").SetAsString(QStringLiteral("1"));
+    EsperaMensagem(QStringLiteral("Nota Fiscal já cadastrada."), MENS_INFORMACAO);
+    EXPECT_THROW(f->ConfereNotaCadastrada(true), EAbort);
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), anterior);
+    f->ConfereNotaCadastrada(true);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    nf("nfopnfcod").SetAsInteger(6746);
+    f->AplicaRegrasOperacao();
+    EXPECT_FALSE(f->DBEdit3->isEnabled());
+    EXPECT_FALSE(f->DBEdit4->isEnabled());
+    for (double valor : {10.0, 15.5}) {
+        f->QueryNFI->Append();
+        f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).SetAsInteger(Produto1);
+        f->QueryNFI->FieldByName(QStringLiteral("nfivt")).SetAsFloat(valor);
+        f->QueryNFI->Post();
+    }
+    nf("nfvf").SetAsFloat(3);
+    f->tbCalcular->Click();
+    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    f->tbGravar->Click();
+    EXPECT_EQ(nf("nfserie").AsString(), QStringLiteral("AJ"));
+    EXPECT_DOUBLE_EQ(nf("nfvp").AsFloat(), 25.5);
+    EXPECT_DOUBLE_EQ(nf("nfvc").AsFloat(), 25.5);
+    EXPECT_DOUBLE_EQ(nf("nfvf").AsFloat(), 0);
+    EXPECT_EQ(nf("nfdsai").AsDateTime(), nf("nfdemi").AsDateTime());
+    EXPECT_FALSE(f->pBImportar->isVisible());
+    f->QueryNF->Cancel();
+}
+
+// The search lists an entry once per order and loads the live header of its four key columns
+// with its own items, never those of the excluded entry it replaced.
+TEST_F(FormNFPedCompraTest, BuscaCarregaANotaViva)
+{
+    int itemDe[2] = {Produto1, Produto2};
+    int nfcod[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        nfcod[i] = RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                                  "nfserie, nfopnfcod, nfsta, nf_p_form, "
+                                                  "nftipoemissao) values (5001, 6741, 888, '1', "
+                                                  "6745, 'NA', 'N', 'T') "
+                                                  "returning nfcod"))
+                       .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfipprocod, nfippcod, nfiqtde, "
+                                  "nfivt) values (:0, :1, :2, 1, 10)"),
+                   VarArrayOf({nfcod[i], itemDe[i], pedido_}));
+        if (i == 0)
+            ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), nfcod[0]);
+    }
+    AcaoItemMenuClassico(QStringLiteral("ComPedEntPedCompra"))();
+    TFormNFPedCompra *f = FormNFPedCompra.data();
+    f->show();
+    dialogs.AnswerForm("TFormL2", [](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        int linhas = 0;
+        for (d.Consulta()->First(); !d.Consulta()->Eof(); d.Consulta()->Next())
+            linhas += d.Consulta()->FieldByName(QStringLiteral("nfnum")).AsInteger() == 888;
+        EXPECT_EQ(linhas, 1);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("nfnum"), 888));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    f->tbBuscar->Click();
+    EXPECT_EQ(f->QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger(), nfcod[1]);
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_EQ(f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsInteger(), Produto2);
+    EXPECT_EQ(f->EditPed->Text(), QString::number(pedido_));
+    EXPECT_EQ(f->QueryPCI->RecordCount(), 2);
+}
+
+} // namespace entrada_pedido_compra
