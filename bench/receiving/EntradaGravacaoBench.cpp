@@ -20,6 +20,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Alocador.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -179,6 +180,7 @@ void EntradaNua(PGconn *conn, int numero)
 
 TEST(EntradaGravacaoBench, QuinhentosItens)
 {
+    ConfiguraAlocadorPrograma(); // the program's own setting (app/main.cpp)
     MontaBase();
     PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
     const int rodadas = RodadasBench(5);
