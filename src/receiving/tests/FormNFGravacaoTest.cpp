@@ -14,6 +14,7 @@
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/ServicoSugestaoPreco.h"
 #include "sales/TravaEstoque.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -753,6 +754,37 @@ TEST_F(FormNFGravacaoTest, AtualizacaoAdiadaMenosDevolucao)
         delete FormNF.data();
         SetUp();
     }
+}
+
+// The price suggestions of an entry written again: the earlier rows go, only the new ones stay.
+// The screen never saves an entry twice (a saved entry is not altered, only excluded and entered
+// again; a failed save rolls its rows back), so the service is driven directly, as a second
+// save would.
+TEST_F(FormNFGravacaoTest, SugestoesGravadasDuasVezesFicamAsSegundas)
+{
+    TFormNF *f = NovaEntrada(SemConta);
+    Item(f, Produto1, 2, 12, 240);
+    EsperaMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+    f->tbGravar->Click();
+    const int nfcod = Nf(f, "nfcod").AsInteger();
+    ASSERT_GT(nfcod, 0);
+    const QString linhas = QStringLiteral("select string_agg(nfisugprseq || ':' || "
+                                          "nfisugprvlvendasug, ' ') from nfisugpr where "
+                                          "nfisugprnfcod = :0");
+    const auto contagem = [nfcod] {
+        return Valor(QStringLiteral("select count(*) from nfisugpr where nfisugprnfcod = :0"),
+                     nfcod)
+            .AsInteger();
+    };
+    ASSERT_EQ(contagem(), 1);
+    {
+        TServicoLancarSugestaoPreco segunda(nfcod);
+        EXPECT_EQ(contagem(), 0);
+        // Margin 60 % kept over a real unit cost of 4: 4 / 0.4 = 10.
+        TServicoLancarSugestaoPreco::InsereSugestao(nfcod, 7, Produto1, embalagens_[Produto1], 4,
+                                                    5001);
+    }
+    EXPECT_EQ(Valor(linhas, nfcod).AsString(), QStringLiteral("7:10.0000"));
 }
 
 // A reservation of a product the receipt carries (the stock rows' lock every order save takes,
