@@ -1095,7 +1095,10 @@ TEST_F(FormNFItensTest, AtualizacaoDeEntradasLotesEItens)
     t->EditForCod->SetText(QStringLiteral("6101"));
     ExecutaSQL(QStringLiteral("update est set estusacontrolelote = 'S' where estempparcod = 5001 "
                               "and estprocod = 6111"));
+    const quint64 viagens = dbvux().RoundTrips();
     t->tbSelecionar->Click();
+    EXPECT_EQ(dbvux().RoundTrips() - viagens, 2u)
+        << "the listing and its first entry's items, once";
     TQuery *q = t->DM->QueryFornNF;
     ASSERT_EQ(q->RecordCount(), 2);
     ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), semQtde));
