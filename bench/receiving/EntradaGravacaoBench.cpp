@@ -2,8 +2,10 @@
 // own stock rows locked, the items numbered and costed, their movements, stock rows and
 // suggestions in one batch, the cached rows, the commit) against the same statements and
 // function calls sent by bare libpq in one transaction (the locks in one statement, every write
-// in one pipeline ending with the commit), alternated round by round. A GoogleTest program on a
-// copy of the test template (never registered with ctest):
+// in one pipeline ending with the commit), alternated round by round (which side goes first
+// alternating too), medians. ORVALEK_BENCH_ROUNDS sets the rounds (5), ORVALEK_BENCH_STATEMENTS
+// lists the last round's statements by count. A GoogleTest program on a copy of the test
+// template (never registered with ctest):
 //     source scripts/pg-local && pg_local_start
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/receiving/receiving_entrada_gravacao_bench
@@ -14,9 +16,11 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Alocador.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -26,9 +30,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <map>
 #include <vector>
 
 namespace {
@@ -173,10 +180,11 @@ void EntradaNua(PGconn *conn, int numero)
 
 TEST(EntradaGravacaoBench, QuinhentosItens)
 {
+    ConfiguraAlocadorPrograma(); // the program's own setting (app/main.cpp)
     MontaBase();
     PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
     const int rodadas = RodadasBench(5);
-    std::vector<double> tela, nua;
+    std::vector<double> tela, nua, razoes;
     quint64 viagens = 0;
     for (int r = 0; r < rodadas + 1; ++r) {
         auto *f = new TFormNF;
@@ -188,20 +196,45 @@ TEST(EntradaGravacaoBench, QuinhentosItens)
                 << m.DialogText().toStdString();
             return mrOk;
         });
-        const quint64 antes = dbvux().RoundTrips();
-        QElapsedTimer t;
-        t.start();
-        f->tbGravar->Click();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        viagens = dbvux().RoundTrips() - antes;
+        double ms = 0, msNua = 0;
+        const auto salva = [&] {
+            // ORVALEK_BENCH_STATEMENTS set lists the statements of the last round by count.
+            std::map<QByteArray, int> comandos;
+            if (std::getenv("ORVALEK_BENCH_STATEMENTS") && r == rodadas)
+                SetStatementTrace([&comandos](const TDatabase &, const QByteArray &sql,
+                                              const TPgParams &) { ++comandos[sql.left(160)]; });
+            const quint64 antes = dbvux().RoundTrips();
+            QElapsedTimer t;
+            t.start();
+            f->tbGravar->Click();
+            ms = double(t.nsecsElapsed()) / 1e6;
+            viagens = dbvux().RoundTrips() - antes;
+            SetStatementTrace({});
+            for (const auto &[sql, n] : comandos)
+                std::printf("%5d  %s\n", n, sql.constData());
+        };
+        const auto nuaRodada = [&] {
+            QElapsedTimer t;
+            t.start();
+            EntradaNua(conn, 5000 + r);
+            msNua = double(t.nsecsElapsed()) / 1e6;
+        };
+        // Which side goes first alternates round by round.
+        if (r % 2 == 0) {
+            salva();
+            nuaRodada();
+        } else {
+            nuaRodada();
+            salva();
+        }
         delete f;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        t.restart();
-        EntradaNua(conn, 5000 + r);
-        const double msNua = double(t.nsecsElapsed()) / 1e6;
         if (r > 0) { // the first round warms the caches
             tela.push_back(ms);
             nua.push_back(msNua);
+            razoes.push_back(ms / msNua);
+            std::printf("round %d: save %.1f ms, bare %.1f ms, %.2fx\n", r, ms, msNua,
+                        razoes.back());
         }
     }
     PQfinish(conn);
@@ -211,6 +244,8 @@ TEST(EntradaGravacaoBench, QuinhentosItens)
         Itens * (rodadas + 1) * 2);
     const double g = Mediana(tela), b = Mediana(nua);
     std::printf("Receiving a %d-item invoice: %.1f ms in %llu round trips; bare pipeline %.1f ms; "
-                "%.2fx\n",
-                Itens, g, static_cast<unsigned long long>(viagens), b, g / b);
+                "%.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
+                Itens, g, static_cast<unsigned long long>(viagens), b, g / b, Mediana(razoes),
+                *std::min_element(razoes.begin(), razoes.end()),
+                *std::max_element(razoes.begin(), razoes.end()));
 }

@@ -65,19 +65,22 @@ bool DataSourceAberto(TDataSource *ds)
 } // namespace
 
 std::unique_ptr<TPoliticaCusto> CriaPoliticaCusto(TDataSource *dsNF, TDataSource *dsNFI, int nfcod,
-                                                  int procod, int uvecod)
+                                                  int procod, int uvecod,
+                                                  const TTaxasCustoFornecedor *taxas)
 {
     std::unique_ptr<TPoliticaCusto> politica;
     if (DataSourceAberto(dsNF)) {
         const int fornecedor = dsNF->DataSet()->FieldByName(QStringLiteral("nfparcod")).AsInteger();
-        politica = std::make_unique<TPoliticaCusto>(procod, fornecedor);
+        politica = taxas ? std::make_unique<TPoliticaCusto>(procod, fornecedor, *taxas)
+                         : std::make_unique<TPoliticaCusto>(procod, fornecedor);
         CarregaCustoDosDataSets(*politica, dsNFI);
     } else {
         const int fornecedor =
             RetornaValorSQL(QStringLiteral("select nfparcod from nf where nfcod = :0"),
                             Variant(nfcod))
                 .AsInteger();
-        politica = std::make_unique<TPoliticaCusto>(procod, fornecedor);
+        politica = taxas ? std::make_unique<TPoliticaCusto>(procod, fornecedor, *taxas)
+                         : std::make_unique<TPoliticaCusto>(procod, fornecedor);
         CarregaCustoPorSQL(*politica, nfcod, procod, uvecod);
     }
     return politica;
@@ -153,11 +156,12 @@ void CarregaCustoPorSQL(TPoliticaCusto &politica, int nfcod, int procod, int uve
 }
 
 void CalculaCustoEntradaItem(TDataSource *dsNF, TDataSource *dsNFI, int nfcod, int procod,
-                             QChar tipo, int flag, Variant &resultado, int uvecod)
+                             QChar tipo, int flag, Variant &resultado, int uvecod,
+                             const TTaxasCustoFornecedor *taxas)
 {
     Q_UNUSED(flag);
     std::unique_ptr<TPoliticaCusto> politica =
-        CriaPoliticaCusto(dsNF, dsNFI, nfcod, procod, uvecod);
+        CriaPoliticaCusto(dsNF, dsNFI, nfcod, procod, uvecod, taxas);
     if (tipo == QLatin1Char('C'))
         resultado = Variant(politica->CustoCompra());
     else if (tipo == QLatin1Char('R'))

@@ -8,6 +8,7 @@
 
 class TDataSource;
 class TPoliticaCusto;
+class TTaxasCustoFornecedor;
 
 // The pricing and cost policies for callers that do not want to know their objects: goods
 // receipt, freight-bill entry, import invoices and the purchase-order items.
@@ -32,12 +33,16 @@ void CalculaIndicadoresPreco(double &percPisCofins, double &vlPMZ, double &vlPre
 // other kind leaves `resultado` alone. Values are totals of the line. `flag` is not read. Read
 // from the database, the line is the product's in packaging `uvecod` when one is given (above
 // 0), else the product's first line. A caller costing many lines opens them once in one
-// dataset holding nfparcod beside the line columns and passes it as both sources.
+// dataset holding nfparcod beside the line columns and passes it as both sources. With `taxas`
+// (the supplier's rates and the cost flags read once for all the lines, see
+// TTaxasCustoFornecedor) nothing more is read for a line of that supplier and its products.
 void CalculaCustoEntradaItem(TDataSource *dsNF, TDataSource *dsNFI, int nfcod, int procod,
-                             QChar tipo, int flag, Variant &resultado, int uvecod = 0);
+                             QChar tipo, int flag, Variant &resultado, int uvecod = 0,
+                             const TTaxasCustoFornecedor *taxas = nullptr);
 
 // The steps of CalculaCustoEntradaItem, for callers that need the policy itself.
 std::unique_ptr<TPoliticaCusto> CriaPoliticaCusto(TDataSource *dsNF, TDataSource *dsNFI, int nfcod,
-                                                  int procod, int uvecod = 0);
+                                                  int procod, int uvecod = 0,
+                                                  const TTaxasCustoFornecedor *taxas = nullptr);
 void CarregaCustoDosDataSets(TPoliticaCusto &politica, TDataSource *dsNFI);
 void CarregaCustoPorSQL(TPoliticaCusto &politica, int nfcod, int procod, int uvecod = 0);

@@ -2,6 +2,8 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "products/PoliticaPreco.h"
 
 // ---- TPoliticaCustoContabil ----
@@ -33,43 +35,95 @@ double TPoliticaCustoContabil::CustoContabil() const
            (AproveitaCredIPI ? CredIPIDeduzido() : 0);
 }
 
+// ---- TTaxasCustoFornecedor ----
+
+TTaxasCustoFornecedor::TTaxasCustoFornecedor(int codFornecedor, const std::vector<int> &produtos)
+    : fornecedor_(codFornecedor)
+{
+    if (codFornecedor <= 0)
+        return;
+    QStringList codigos;
+    for (int p : produtos)
+        if (p > 0 && !produtos_.contains(p)) {
+            produtos_.insert(p);
+            codigos << QString::number(p);
+        }
+    if (codigos.isEmpty())
+        return;
+    // One row at least: the flags, with the supplier's rows of the products beside them.
+    auto q = AbreConsultaSQL(
+        QStringLiteral("select confusafretecustoentr, confusaipicustoentr, confusastcustoentr, "
+                       "confusaoutrasdespcustoentr, confusaoutrasdespforncustoentr, fpeprocod, "
+                       "fpefrete, fpeipi, fpest, fpeoutrasdesp, fpeoutrasdespforn, "
+                       "fpefretetipovalor, fpeipitipovalor, fpesttipovalor, "
+                       "fpeoutrasdesptipovalor, fpeoutrasdespforntipovalor "
+                       "from (select 1) as um left join conf on confempparcod = :0 "
+                       "left join fpe on fpeempparcod = :1 and fpeforparcod = :2 "
+                       "and fpeprocod = any (cast(:3 as integer[]))"),
+        VarArrayOf(
+            {Variant(Sessao.CodigoEmpresa), Variant(Sessao.CodigoEmpresa), Variant(codFornecedor),
+             Variant(QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}'))}));
+    lido_ = true;
+    for (int i = 0; i < 5; ++i)
+        usaNF_[i] = q->Fields(i).AsString() == QLatin1String("S");
+    for (; !q->Eof(); q->Next()) {
+        if (q->Fields(5).AsInteger() <= 0)
+            continue;
+        TTaxas t;
+        t.Frete = q->Fields(6).AsFloat();
+        t.IPI = q->Fields(7).AsFloat();
+        t.ST = q->Fields(8).AsFloat();
+        t.OutrasDesp = q->Fields(9).AsFloat();
+        t.OutrasDespForn = q->Fields(10).AsFloat();
+        t.FreteTipo = q->Fields(11).AsString();
+        t.IPITipo = q->Fields(12).AsString();
+        t.STTipo = q->Fields(13).AsString();
+        t.OutrasDespTipo = q->Fields(14).AsString();
+        t.OutrasDespFornTipo = q->Fields(15).AsString();
+        taxas_.insert(q->Fields(5).AsInteger(), t);
+    }
+}
+
+void TTaxasCustoFornecedor::Aplica(TFPECusto &custo) const
+{
+    if (!lido_)
+        return;
+    custo.UsaFreteNF = usaNF_[0];
+    custo.UsaIPINF = usaNF_[1];
+    custo.UsaSTNF = usaNF_[2];
+    custo.UsaOutrasDespNF = usaNF_[3];
+    custo.UsaOutrasDespFornNF = usaNF_[4];
+    const auto t = taxas_.constFind(custo.CodProduto);
+    if (t == taxas_.cend())
+        return;
+    custo.FpeFrete = t->Frete;
+    custo.FpeIPI = t->IPI;
+    custo.FpeST = t->ST;
+    custo.FpeOutrasDesp = t->OutrasDesp;
+    custo.FpeOutrasDespForn = t->OutrasDespForn;
+    custo.FpeFreteTipoValor = t->FreteTipo;
+    custo.FpeIPITipoValor = t->IPITipo;
+    custo.FpeSTTipoValor = t->STTipo;
+    custo.FpeOutrasDespTipoValor = t->OutrasDespTipo;
+    custo.FpeOutrasDespFornTipoValor = t->OutrasDespFornTipo;
+}
+
 // ---- TFPECusto ----
 
-TFPECusto::TFPECusto(int codProduto, int codFornecedor) : CodProduto(codProduto)
+TFPECusto::TFPECusto(int codProduto, int codFornecedor)
+    : TFPECusto(codProduto, codFornecedor, TTaxasCustoFornecedor(0, {}))
+{
+}
+
+TFPECusto::TFPECusto(int codProduto, int codFornecedor, const TTaxasCustoFornecedor &taxas)
+    : CodProduto(codProduto)
 {
     if (codProduto <= 0 || codFornecedor <= 0)
         return;
-    const Variant flags = RetornaValorSQL(
-        QStringLiteral("select confusafretecustoentr, confusaipicustoentr, confusastcustoentr, "
-                       "confusaoutrasdespcustoentr, confusaoutrasdespforncustoentr "
-                       "from conf where confempparcod = :0"),
-        Variant(Sessao.CodigoEmpresa));
-    auto sim = [&flags](int i) { return flags[i].AsString() == QLatin1String("S"); };
-    UsaFreteNF = sim(0);
-    UsaIPINF = sim(1);
-    UsaSTNF = sim(2);
-    UsaOutrasDespNF = sim(3);
-    UsaOutrasDespFornNF = sim(4);
-
-    const Variant fpe = RetornaValorSQL(
-        QStringLiteral("select fpeforparcod, fpefrete, fpeipi, fpest, fpeoutrasdesp, "
-                       "fpeoutrasdespforn, fpefretetipovalor, fpeipitipovalor, fpesttipovalor, "
-                       "fpeoutrasdesptipovalor, fpeoutrasdespforntipovalor "
-                       "from fpe where fpeforparcod = :0 and fpeempparcod = :1 "
-                       "and fpeprocod = :2"),
-        VarArrayOf({Variant(codFornecedor), Variant(Sessao.CodigoEmpresa), Variant(codProduto)}));
-    if (fpe[0].AsInteger() > 0) {
-        FpeFrete = fpe[1].AsFloat();
-        FpeIPI = fpe[2].AsFloat();
-        FpeST = fpe[3].AsFloat();
-        FpeOutrasDesp = fpe[4].AsFloat();
-        FpeOutrasDespForn = fpe[5].AsFloat();
-        FpeFreteTipoValor = fpe[6].AsString();
-        FpeIPITipoValor = fpe[7].AsString();
-        FpeSTTipoValor = fpe[8].AsString();
-        FpeOutrasDespTipoValor = fpe[9].AsString();
-        FpeOutrasDespFornTipoValor = fpe[10].AsString();
-    }
+    if (taxas.CodFornecedor() == codFornecedor && taxas.Contem(codProduto))
+        taxas.Aplica(*this);
+    else
+        TTaxasCustoFornecedor(codFornecedor, {codProduto}).Aplica(*this);
 }
 
 double TFPECusto::Unidades() const
@@ -131,6 +185,14 @@ TPoliticaCusto::TPoliticaCusto(int codProduto, int codFornecedor)
     : CodProduto(codProduto)
     , contabil_(std::make_unique<TPoliticaCustoContabil>())
     , fpeCusto_(std::make_unique<TFPECusto>(codProduto, codFornecedor))
+{
+}
+
+TPoliticaCusto::TPoliticaCusto(int codProduto, int codFornecedor,
+                               const TTaxasCustoFornecedor &taxas)
+    : CodProduto(codProduto)
+    , contabil_(std::make_unique<TPoliticaCustoContabil>())
+    , fpeCusto_(std::make_unique<TFPECusto>(codProduto, codFornecedor, taxas))
 {
 }
 

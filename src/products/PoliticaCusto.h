@@ -2,8 +2,12 @@
 
 #include <QString>
 
+#include <QHash>
+#include <QSet>
+
 #include <array>
 #include <memory>
+#include <vector>
 
 // Cost of one purchase (an entry-invoice line, a product's last entry, or values typed on a
 // pricing screen): the purchase cost (CMV) and the accounting cost, which is the purchase cost
@@ -36,6 +40,38 @@ public:
 inline constexpr int QtdeAdicionais = 14;
 using TValoresAdicionais = std::array<double, QtdeAdicionais + 1>;
 
+class TFPECusto;
+
+// What TFPECusto reads before costing: the current company's five cost flags (conf) and the
+// supplier's rates (fpe) of a set of products, in one statement. Read once for the lines of a
+// whole entry, it costs each of them as a TFPECusto of its own would.
+class TTaxasCustoFornecedor
+{
+public:
+    // With a supplier above 0 reads the flags and the supplier's rows of `produtos` (codes above
+    // 0) in the current company; otherwise reads nothing.
+    TTaxasCustoFornecedor(int codFornecedor, const std::vector<int> &produtos);
+
+    int CodFornecedor() const { return fornecedor_; }
+    // The product was among those read (a supplier row or none).
+    bool Contem(int codProduto) const { return produtos_.contains(codProduto); }
+    // Gives `custo` the flags and the rates of its product (none when the supplier has no row
+    // for it).
+    void Aplica(TFPECusto &custo) const;
+
+private:
+    struct TTaxas
+    {
+        double Frete = 0, IPI = 0, ST = 0, OutrasDesp = 0, OutrasDespForn = 0;
+        QString FreteTipo, IPITipo, STTipo, OutrasDespTipo, OutrasDespFornTipo;
+    };
+    int fornecedor_ = 0;
+    bool lido_ = false;
+    bool usaNF_[5] = {true, true, true, true, true};
+    QSet<int> produtos_;
+    QHash<int, TTaxas> taxas_;
+};
+
 // Each cost component per unit, from the invoice values or from the supplier-and-product rates
 // of `fpe`, as the company's configuration says.
 class TFPECusto
@@ -45,6 +81,9 @@ public:
     // supplier for the product in the current company (fpe); otherwise reads nothing and every
     // component comes from the invoice values.
     TFPECusto(int codProduto, int codFornecedor);
+    // The same from flags and rates read beforehand; a product they do not hold, or another
+    // supplier's, is read as the constructor above reads it.
+    TFPECusto(int codProduto, int codFornecedor, const TTaxasCustoFornecedor &taxas);
 
     int CodProduto = 0;
     double VlMercadoria = 0;
@@ -93,6 +132,8 @@ class TPoliticaCusto
 {
 public:
     TPoliticaCusto(int codProduto, int codFornecedor);
+    // The supplier's rates and the flags taken from `taxas` (see TFPECusto).
+    TPoliticaCusto(int codProduto, int codFornecedor, const TTaxasCustoFornecedor &taxas);
     ~TPoliticaCusto();
 
     TPoliticaCustoContabil &Contabil() { return *contabil_; }

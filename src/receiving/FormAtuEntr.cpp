@@ -157,6 +157,7 @@ TDMAtuEntr::TDMAtuEntr(QObject *parent) : QObject(parent)
     DsNFI = new TDataSource(this);
     DsNFI->SetDataSet(QNFI);
     QueryFornNF->AfterScroll = [this](TDataSet &) { QueryFornNFAfterScroll(); };
+    QueryFornNF->BeforeOpen = [this](TDataSet &) { nfcodItens_ = 0; };
     QueryFornNF->AfterOpen = [this](TDataSet &) { QueryFornNFAfterScroll(); };
 }
 
@@ -164,10 +165,14 @@ void TDMAtuEntr::QueryFornNFAfterScroll()
 {
     if (QueryFornNF->IsEmpty())
         return;
+    const int nfcod = QueryFornNF->FieldByName(QStringLiteral("nfcod")).AsInteger();
+    if (QNFI->Active() && nfcod == nfcodItens_)
+        return;
     QNFI->DisableControls();
     QNFI->Close();
-    QNFI->Params()[0].SetValue(QueryFornNF->FieldByName(QStringLiteral("nfcod")).AsInteger());
+    QNFI->Params()[0].SetValue(nfcod);
     QNFI->Open();
+    nfcodItens_ = nfcod;
     FormataValores(QNFI);
     QNFI->EnableControls();
 }

@@ -31,8 +31,12 @@ public:
     TQuery *QueryFornNF = nullptr, *QNFI = nullptr;
     TUpdateSQL *UpdateFornNF = nullptr;
     TDataSource *DsFornNF = nullptr, *DsNFI = nullptr;
-    // QNFI again with the current entry's items (nothing while the listing is empty).
+    // QNFI again with the current entry's items (nothing while the listing is empty); not again
+    // for the entry whose items it holds since the listing was opened.
     void QueryFornNFAfterScroll();
+
+private:
+    int nfcodItens_ = 0; // the entry QNFI holds; 0 once the listing is opened again
 };
 
 // "Atualização de Entradas" (form key "formatuentr", classic item "coatuentr"): lists the

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class TComboBox;
@@ -37,6 +38,7 @@ class TToolBar;
 class TToolButton;
 class TUpdateSQL;
 struct TPostagemItemNF;
+class TTaxasCustoFornecedor;
 
 // "Entrada de Mercadoria" (classic item "confnf", form key "formnf"; one instance, FormNF): the
 // entry of an inbound invoice (supplier invoice, client return, adjustment, transfer) with its
@@ -451,6 +453,16 @@ private:
     // The costs of each item ([purchase, accounting], by row) computed by the header check of
     // this save, for the items' step (their values do not change in between).
     std::vector<Variant> custosItens_;
+    // The supplier's rates and the cost flags of the entry's products, read once by the header
+    // check and used again by the items' step of the same save, which drops them.
+    std::shared_ptr<const TTaxasCustoFornecedor> taxasCusto_;
+    // While the save walks every item (apportioning, numbering) the posts find what they read
+    // here, read for all the items at once (LePostagensItens, dropped when the returned guard
+    // goes); null otherwise.
+    std::shared_ptr<QHash<int, TPostagemItemNF>> postagensItens_;
+    std::shared_ptr<void> LePostagensItens();
+    std::vector<int> ProdutosItens();
+    TPostagemItemNF PostagemItem(int produto);
     // What the header editors remember on entering.
     QString cnpjEntrada_, forDesEntrada_, forFanEntrada_, dataEmiEntrada_;
     QString tipoFreteEntrada_;

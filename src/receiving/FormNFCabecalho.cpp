@@ -289,8 +289,9 @@ void TFormNF::DBEdit7Exit(QObject *)
     }
 }
 
-void TFormNF::DBEditNFCadHorarioExit(QObject *)
+void TFormNF::DBEditNFCadHorarioExit(QObject *sender)
 {
+    RestauraCorControle(sender);
     if (QueryNF->State() != dsInsert)
         return;
     const QDateTime lancamento = DataCampo(CampoNF("nfcadhorario"));

@@ -116,6 +116,10 @@ void TFormNF::LigaEditoresCampos()
     for (const char *nome : EditoresSoCor)
         if (!ed(nome)->OnExit)
             ed(nome)->OnExit = {this, [](QObject *s) { RestauraCorControle(s); }};
+    // Every item editor without an enter of its own takes the highlight on entering.
+    for (TEdit *e : std::as_const(editsItem_))
+        if (e && !e->OnEnter)
+            e->OnEnter = {this, &TFormNF::DBEdit2Enter};
     ed("EditDespNRat")->OnKeyPress = {this, &TFormNF::EditDespNRatKeyPress};
     ed("EditDespNRat")->OnExit = {this, [](QObject *s) { RestauraCorControle(s); }};
     // Enter on the quantity adds an adjustment's item (the key goes through the same handler).
@@ -133,7 +137,8 @@ void TFormNF::LigaEditoresCampos()
     tbEntradaFrete->OnClick = {this, &TFormNF::EntradaFreteClick};
     OnPaint = {this, &TFormNF::FormPaint};
     // The highlight of the editors that have no enter or exit of their own.
-    for (QWidget *w : std::initializer_list<QWidget *>{DBEditNFNum, DBEditNFCadHorario}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{DBEditNFNum, DBEditNFCadHorario, EditNFODObs}) {
         auto *c = dynamic_cast<TControl *>(w);
         if (c && !c->OnEnter)
             c->OnEnter = {this, &TFormNF::DBEdit2Enter};

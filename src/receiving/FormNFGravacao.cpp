@@ -31,6 +31,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressBar.h"
 #include "products/EventosPreco.h"
+#include "products/PoliticaCusto.h"
 #include "receiving/ServicoAtualizacaoEntrada.h"
 #include "receiving/ServicoEntradaCega.h"
 #include "receiving/ServicoSugestaoPreco.h"
@@ -98,6 +99,7 @@ void TFormNF::RateiaDespesasItens()
     }
     if (QueryNFI->IsEmpty())
         return;
+    const std::shared_ptr<void> postagens = LePostagensItens();
     const double produtos = CampoNF("nfvlpro").AsFloat();
     struct TRateio
     {
@@ -145,10 +147,11 @@ void TFormNF::ConfereDiferencaCusto()
     QStringList linhas;
     TControlesDesligados desligados(QueryNFI);
     custosItens_.clear();
-    // The current costs of every product of the entry, in one read.
-    std::vector<int> produtos;
-    for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
-        produtos.push_back(QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger());
+    // The current costs of every product of the entry, in one read, and the supplier's rates
+    // in one more (kept for the items' step).
+    const std::vector<int> produtos = ProdutosItens();
+    taxasCusto_ =
+        std::make_shared<const TTaxasCustoFornecedor>(CampoNF("nfparcod").AsInteger(), produtos);
     QHash<int, double> custos;
     {
         auto q = AbreConsultaSQL(QStringLiteral("select estprocod, estcustocompra from est where "
@@ -167,7 +170,7 @@ void TFormNF::ConfereDiferencaCusto()
         const double atual = RoundTo(custos.value(produto), -4);
         Variant resultado; // [purchase, accounting], kept for the items' step
         CalculaCustoEntradaItem(DsNF, DsNFI, CampoNF("nfcod").AsInteger(), produto, QChar('T'), 0,
-                                resultado);
+                                resultado, 0, taxasCusto_.get());
         custosItens_.push_back(resultado);
         const double entrada = qtde > 0 ? RoundTo(resultado[0].AsFloat() / qtde, -4) : 0;
         if (atual <= 0 || entrada <= 0)

@@ -779,10 +779,8 @@ void TFormNF::QueryNFIBeforePost()
     auto campo = [this](const char *c) -> TField & {
         return QueryNFI->FieldByName(QString::fromLatin1(c));
     };
-    // One statement per post: the save posts every item twice.
-    const TPostagemItemNF dados = TServicoItensEntradaNF::LePostagem(
-        Sessao.CodigoEmpresa, campo("nfiprocod").AsInteger(), CampoNF("nfparcod").AsInteger(),
-        CampoNF("nfopnfcod").AsInteger());
+    // One statement per post; the save's walks over every item read for all of them at once.
+    const TPostagemItemNF dados = PostagemItem(campo("nfiprocod").AsInteger());
     campo("nfiaprovcredicms").SetAsString(dados.AprovCredICMS);
     if (campo("nfivlpis").AsFloat() > 0)
         campo("nfiaprovcredpiscofins").SetAsString(QStringLiteral("S"));
@@ -803,11 +801,22 @@ bool TFormNF::ConfirmaItemPendente()
                           MENS_CONFIRMACAO) == mrYes;
 }
 
+TPostagemItemNF TFormNF::PostagemItem(int produto)
+{
+    if (postagensItens_) {
+        const auto lida = postagensItens_->constFind(produto);
+        if (lida != postagensItens_->cend())
+            return *lida;
+    }
+    return TServicoItensEntradaNF::LePostagem(Sessao.CodigoEmpresa, produto,
+                                              CampoNF("nfparcod").AsInteger(),
+                                              CampoNF("nfopnfcod").AsInteger());
+}
+
 void TFormNF::ConfereTributacaoEntrada()
 {
-    ConfereTributacaoEntrada(TServicoItensEntradaNF::LePostagem(
-        Sessao.CodigoEmpresa, QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger(),
-        CampoNF("nfparcod").AsInteger(), CampoNF("nfopnfcod").AsInteger()));
+    ConfereTributacaoEntrada(
+        PostagemItem(QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger()));
 }
 
 void TFormNF::ConfereTributacaoEntrada(const TPostagemItemNF &dados)
@@ -834,6 +843,9 @@ void TFormNF::ConfereTributacaoEntrada(const TPostagemItemNF &dados)
         linhas.Add(QStringLiteral("*** Produto ") + textoProduto +
                    QStringLiteral(" contem divergências de tributação."));
     if (!regra.Existe) {
+        // The next line of the product reads the rule this one records.
+        if (postagensItens_)
+            postagensItens_->remove(produto);
         if (TServicoItensEntradaNF::RegistraRegra(
                 empresa, produto, fornecedor, operacao, campo("nfialiqicms").AsFloat(),
                 campo("nficfopcod").AsInteger(), campo("nficstcod").AsString(),

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <set>
 
 bool TServicoItensEntradaNF::RestringeFornecedor(const QString &tipoOperacao)
 {
@@ -165,21 +166,29 @@ TRegraEntradaNF TServicoItensEntradaNF::LeRegra(int empresa, int produto, int fo
     return r;
 }
 
-TPostagemItemNF TServicoItensEntradaNF::LePostagem(int empresa, int produto, int fornecedor,
-                                                   int operacao)
+namespace {
+
+// What an item's post reads for each code of `codigos` (a row source of codes c.procod; :1 its
+// parameter): the stock row's credit flag, the product's text (null without a product row) and
+// the rule (tribentr, null without one); the company :0 and :2, supplier :3, operation :4.
+QString SQLPostagem(const QString &codigos)
 {
-    std::unique_ptr<TQuery> q = AbreConsultaSQL(
-        QStringLiteral("select (select estaprovcredicms from est where estprocod = :0 and "
-                       "estempparcod = :1) as aprov, (select cast(prodes || ' (cod:' || procod "
-                       "|| ')' as varchar(254)) from pro where procod = :2) as produto, "
-                       "r.tribentrprocod, r.tribentraliqicms, r.tribentrcfopcod, "
-                       "r.tribentrcsticms, r.tribentraliqicmsst, r.tribentriva, "
-                       "r.tribentraliqicmsenef from (select 1) as um left join tribentr as r on "
-                       "r.tribentrempparcod = :3 and r.tribentrprocod = :4 and "
-                       "r.tribentrforparcod = :5 and r.tribentropnfcod = :6"),
-        VarArrayOf({produto, empresa, produto, empresa, produto, fornecedor, operacao}));
+    return QStringLiteral(
+               "select c.procod as codigo, (select estaprovcredicms from est where estprocod = "
+               "c.procod and estempparcod = :0) as aprov, cast(p.prodes || ' (cod:' || p.procod "
+               "|| ')' as varchar(254)) as produto, r.tribentrprocod, r.tribentraliqicms, "
+               "r.tribentrcfopcod, r.tribentrcsticms, r.tribentraliqicmsst, r.tribentriva, "
+               "r.tribentraliqicmsenef from ") +
+           codigos +
+           QStringLiteral(" left join pro as p on p.procod = c.procod left join tribentr as r "
+                          "on r.tribentrempparcod = :2 and r.tribentrprocod = c.procod and "
+                          "r.tribentrforparcod = :3 and r.tribentropnfcod = :4");
+}
+
+TPostagemItemNF PostagemDaLinha(TQuery &q)
+{
     TPostagemItemNF d;
-    auto campo = [&q](const char *c) -> TField & { return q->FieldByName(QString::fromLatin1(c)); };
+    auto campo = [&q](const char *c) -> TField & { return q.FieldByName(QString::fromLatin1(c)); };
     d.AprovCredICMS = campo("aprov").AsString();
     d.TextoProduto = campo("produto").AsString();
     TRegraEntradaNF &r = d.Regra;
@@ -191,6 +200,34 @@ TPostagemItemNF TServicoItensEntradaNF::LePostagem(int empresa, int produto, int
     r.IVA = campo("tribentriva").AsFloat();
     r.AliqICMSEfetiva = campo("tribentraliqicmsenef").AsFloat();
     return d;
+}
+
+} // namespace
+
+TPostagemItemNF TServicoItensEntradaNF::LePostagem(int empresa, int produto, int fornecedor,
+                                                   int operacao)
+{
+    std::unique_ptr<TQuery> q =
+        AbreConsultaSQL(SQLPostagem(QStringLiteral("(select cast(:1 as integer) as procod) as c")),
+                        VarArrayOf({empresa, produto, empresa, fornecedor, operacao}));
+    return PostagemDaLinha(*q);
+}
+
+QHash<int, TPostagemItemNF> TServicoItensEntradaNF::LePostagens(int empresa,
+                                                                const std::vector<int> &produtos,
+                                                                int fornecedor, int operacao)
+{
+    QHash<int, TPostagemItemNF> postagens;
+    QStringList codigos;
+    for (int p : std::set<int>(produtos.begin(), produtos.end()))
+        codigos << QString::number(p);
+    std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        SQLPostagem(QStringLiteral("unnest(cast(:1 as integer[])) as c(procod)")),
+        VarArrayOf({empresa, QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}'),
+                    empresa, fornecedor, operacao}));
+    for (; !q->Eof(); q->Next())
+        postagens.insert(q->FieldByName(QStringLiteral("codigo")).AsInteger(), PostagemDaLinha(*q));
+    return postagens;
 }
 
 bool TServicoItensEntradaNF::RegistraRegra(int empresa, int produto, int fornecedor, int operacao,

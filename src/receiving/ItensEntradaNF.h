@@ -2,7 +2,10 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <QHash>
 #include <QString>
+
+#include <vector>
 
 // The entry tax rule of a product from a supplier under an operation (tribentr). Without a
 // row every value reads 0 or empty and Existe is false.
@@ -85,6 +88,10 @@ public:
 
     static TRegraEntradaNF LeRegra(int empresa, int produto, int fornecedor, int operacao);
     static TPostagemItemNF LePostagem(int empresa, int produto, int fornecedor, int operacao);
+    // LePostagem of many products in one statement, by product: what the save's loops over every
+    // item read once instead of once per post.
+    static QHash<int, TPostagemItemNF> LePostagens(int empresa, const std::vector<int> &produtos,
+                                                   int fornecedor, int operacao);
     // Records the rule when the key has none (insert … on conflict do nothing): true when this
     // call recorded it, false when a rule was there already (another station may have been
     // first); the caller then reads it again.

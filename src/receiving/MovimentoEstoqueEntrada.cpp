@@ -15,6 +15,7 @@
 #include "platform/ui/Panel.h"
 #include "products/EventosPreco.h"
 #include "products/PoliticaCusto.h"
+#include "receiving/ItensEntradaNF.h"
 #include "receiving/ServicoSugestaoPreco.h"
 #include "sales/TravaEstoque.h"
 
@@ -27,14 +28,28 @@ const QString HistoricoEntrada = QStringLiteral("LANCAMENTO ENTRADA DE MERCADORI
 
 } // namespace
 
+std::vector<int> TFormNF::ProdutosItens()
+{
+    std::vector<int> produtos;
+    TControlesDesligados desligados(QueryNFI);
+    for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
+        produtos.push_back(QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger());
+    return produtos;
+}
+
+std::shared_ptr<void> TFormNF::LePostagensItens()
+{
+    postagensItens_ =
+        std::make_shared<QHash<int, TPostagemItemNF>>(TServicoItensEntradaNF::LePostagens(
+            Sessao.CodigoEmpresa, ProdutosItens(), CampoNF("nfparcod").AsInteger(),
+            CampoNF("nfopnfcod").AsInteger()));
+    return std::shared_ptr<void>(nullptr, [this](void *) { postagensItens_.reset(); });
+}
+
 void TFormNF::TravaEstoqueEntrada()
 {
-    std::set<int> produtos;
-    {
-        TControlesDesligados desligados(QueryNFI);
-        for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
-            produtos.insert(QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger());
-    }
+    const std::vector<int> itens = ProdutosItens();
+    std::set<int> produtos(itens.begin(), itens.end());
     if (marcaPedido_) {
         auto q = AbreConsultaSQL(QStringLiteral("select distinct pciprocod from pci where "
                                                 "pcipccod = :0"),
@@ -60,8 +75,15 @@ void TFormNF::FinalizaItensNota()
         ~TLote() { membro = nullptr; }
     } guarda{loteItens_};
     loteItens_ = &lote;
-    int seq = 1;
     const int nfcod = CampoNF("nfcod").AsInteger();
+    // The supplier's rates of every product (when the header check did not read them) and the
+    // posts' reads, once for all the items.
+    const int fornecedor = CampoNF("nfparcod").AsInteger();
+    if (opnf_.CalculaCusto && (!taxasCusto_ || taxasCusto_->CodFornecedor() != fornecedor))
+        taxasCusto_ = std::make_shared<const TTaxasCustoFornecedor>(fornecedor, ProdutosItens());
+    const std::shared_ptr<void> postagens = LePostagensItens();
+    const std::shared_ptr<void> taxas(nullptr, [this](void *) { taxasCusto_.reset(); });
+    int seq = 1;
     for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next()) {
         AvancaProgresso();
         QueryNFI->Edit();
@@ -84,7 +106,8 @@ void TFormNF::FinalizaItensNota()
         if (custosItens_.size() == size_t(QueryNFI->RecordCount()))
             custos = custosItens_[size_t(linha)];
         else
-            CalculaCustoEntradaItem(DsNF, DsNFI, nfcod, produto, QChar('T'), 0, custos);
+            CalculaCustoEntradaItem(DsNF, DsNFI, nfcod, produto, QChar('T'), 0, custos, 0,
+                                    taxasCusto_.get());
         item("nficustocompra").SetAsFloat(custos[0].AsFloat());
         item("nficustoreal").SetAsFloat(custos[1].AsFloat());
         LancaEstoqueItem();
@@ -178,7 +201,8 @@ void TFormNF::LancaEstoqueItem()
         coluna("estqtdeultentr", numero(q));
         coluna("estvlnfultentr", porUnidade(item("nfivl").AsFloat()));
         coluna("estvldescultentr", porUnidade(item("nfivldesc").AsFloat()));
-        TFPECusto custo(produto, CampoNF("nfparcod").AsInteger());
+        TFPECusto custo(produto, CampoNF("nfparcod").AsInteger(),
+                        taxasCusto_ ? *taxasCusto_ : TTaxasCustoFornecedor(0, {}));
         custo.VlMercadoria = item("nfivl").AsFloat();
         custo.Qtde = qtde;
         custo.UveMult = item("nfiuvemult").AsFloat();

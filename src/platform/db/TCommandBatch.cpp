@@ -35,12 +35,30 @@ TCommandBatch::TCommandBatch(TDatabase &database) : database_(database) {}
 
 TCommandBatch::~TCommandBatch() = default;
 
-int TCommandBatch::Add(const QString &sql, const Variant &values, const QString &noRowsError)
+namespace {
+
+// A batch of many rows repeats a few texts: each is parsed and checked once per thread (the
+// result depends on the text only); the cache starts over past a few hundred texts.
+const TParsedSql &TextoAnalisado(const QString &sql)
 {
-    const TParsedSql parsed = ParseSqlParams(sql);
+    thread_local QHash<QString, TParsedSql> analisados;
+    const auto achado = analisados.constFind(sql);
+    if (achado != analisados.cend())
+        return *achado;
+    TParsedSql parsed = ParseSqlParams(sql);
     CheckParamOrder(parsed, sql);
     if (parsed.Text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    if (analisados.size() >= 512)
+        analisados.clear();
+    return *analisados.insert(sql, std::move(parsed));
+}
+
+} // namespace
+
+int TCommandBatch::Add(const QString &sql, const Variant &values, const QString &noRowsError)
+{
+    const TParsedSql &parsed = TextoAnalisado(sql);
     TParams params;
     params.Rebuild(parsed.Names);
     params.SetValues(values);

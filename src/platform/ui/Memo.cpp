@@ -2,12 +2,18 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 class TCustomMemo::MemoLines : public TStrings
 {
 public:
     explicit MemoLines(TCustomMemo *memo) : memo_(memo) {}
-    int Count() const override { return SplitLines(memo_->toPlainText()).size(); }
+    // One line per block; an empty last block is the text's closing line break, not a line.
+    int Count() const override
+    {
+        const QTextDocument *d = memo_->document();
+        return d->lastBlock().length() <= 1 ? d->blockCount() - 1 : d->blockCount();
+    }
     QString Get(int index) const override { return SplitLines(memo_->toPlainText()).value(index); }
     void Put(int index, const QString &s) override
     {
@@ -19,6 +25,26 @@ public:
     }
     void Insert(int index, const QString &s) override
     {
+        const int n = Count();
+        if (index >= n) {
+            // Appended at the end of the document, without writing the whole text again (a
+            // report of many lines added one by one): the text becomes the lines joined, as below.
+            QString linha = s;
+            linha.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            linha.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            const bool quebraNoFim = n > 0 && memo_->document()->lastBlock().length() <= 1;
+            if (n > 0 && !quebraNoFim)
+                linha.prepend(QLatin1Char('\n'));
+            if (linha.isEmpty())
+                return;
+            memo_->settingText_ = true;
+            QTextCursor cursor(memo_->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(linha);
+            memo_->settingText_ = false;
+            memo_->Change();
+            return;
+        }
         QStringList lines = SplitLines(memo_->toPlainText());
         lines.insert(qBound(0, index, int(lines.size())), s);
         Set(lines);

@@ -105,6 +105,39 @@ TEST_F(CustoEntradaTest, CodigoZeroNaoLeNadaESemLinhaDoFornecedorTaxaZero)
     EXPECT_DOUBLE_EQ(c.CustoCompra(), 200);
 }
 
+// The flags and rates read once for many products cost every line as the one-product reads do,
+// with no statement per line; a product not read, or another supplier, is read on its own.
+TEST_F(CustoEntradaTest, TaxasLidasUmaVezParaMuitosProdutos)
+{
+    for (const char *flags : {"'N', 'N', 'N', 'N', 'N'", "'S', 'N', 'S', 'N', 'S'"}) {
+        SCOPED_TRACE(flags);
+        ExecutaSQL(QStringLiteral("update conf set (confusafretecustoentr, confusaipicustoentr, "
+                                  "confusastcustoentr, confusaoutrasdespcustoentr, "
+                                  "confusaoutrasdespforncustoentr) = (%1)")
+                       .arg(QLatin1String(flags)));
+        const TTaxasCustoFornecedor taxas(50, {10, 11, 10});
+        for (int produto : {10, 11}) {
+            TPoliticaCusto sozinha(produto, 50);
+            const quint64 antes = dbvux().RoundTrips();
+            TPoliticaCusto lida(produto, 50, taxas);
+            EXPECT_EQ(dbvux().RoundTrips(), antes) << produto;
+            PreencheLinha(sozinha);
+            PreencheLinha(lida);
+            EXPECT_DOUBLE_EQ(lida.CustoCompra(), sozinha.CustoCompra()) << produto;
+            EXPECT_DOUBLE_EQ(lida.FreteTotal(), sozinha.FreteTotal()) << produto;
+            EXPECT_DOUBLE_EQ(lida.OutrasDespFornTotal(), sozinha.OutrasDespFornTotal()) << produto;
+        }
+        const TTaxasCustoFornecedor outroProduto(50, {11});
+        const TTaxasCustoFornecedor outroFornecedor(51, {10});
+        for (const TTaxasCustoFornecedor *t : {&outroProduto, &outroFornecedor}) {
+            const quint64 antes = dbvux().RoundTrips();
+            TPoliticaCusto c(10, 50, *t);
+            EXPECT_EQ(dbvux().RoundTrips(), antes + 1);
+            EXPECT_EQ(c.FPECusto().FpeFrete, 10);
+        }
+    }
+}
+
 class CustoEntradaItemTest : public CustoEntradaTest
 {
 protected:

@@ -5,6 +5,7 @@
 
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "platform/db/SqlParams.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComboBox.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/ServicoSugestaoPreco.h"
+#include "sales/TravaEstoque.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
@@ -20,6 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
 
 namespace entrada_gravacao {
 
@@ -746,6 +754,107 @@ TEST_F(FormNFGravacaoTest, AtualizacaoAdiadaMenosDevolucao)
         delete FormNF.data();
         SetUp();
     }
+}
+
+// The price suggestions of an entry written again: the earlier rows go, only the new ones stay.
+// The screen never saves an entry twice (a saved entry is not altered, only excluded and entered
+// again; a failed save rolls its rows back), so the service is driven directly, as a second
+// save would.
+TEST_F(FormNFGravacaoTest, SugestoesGravadasDuasVezesFicamAsSegundas)
+{
+    TFormNF *f = NovaEntrada(SemConta);
+    Item(f, Produto1, 2, 12, 240);
+    EsperaMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+    f->tbGravar->Click();
+    const int nfcod = Nf(f, "nfcod").AsInteger();
+    ASSERT_GT(nfcod, 0);
+    const QString linhas = QStringLiteral("select string_agg(nfisugprseq || ':' || "
+                                          "nfisugprvlvendasug, ' ') from nfisugpr where "
+                                          "nfisugprnfcod = :0");
+    const auto contagem = [nfcod] {
+        return Valor(QStringLiteral("select count(*) from nfisugpr where nfisugprnfcod = :0"),
+                     nfcod)
+            .AsInteger();
+    };
+    ASSERT_EQ(contagem(), 1);
+    {
+        TServicoLancarSugestaoPreco segunda(nfcod);
+        EXPECT_EQ(contagem(), 0);
+        // Margin 60 % kept over a real unit cost of 4: 4 / 0.4 = 10.
+        TServicoLancarSugestaoPreco::InsereSugestao(nfcod, 7, Produto1, embalagens_[Produto1], 4,
+                                                    5001);
+    }
+    EXPECT_EQ(Valor(linhas, nfcod).AsString(), QStringLiteral("7:10.0000"));
+}
+
+// A reservation of a product the receipt carries (the stock rows' lock every order save takes,
+// on a connection of its own) waits while the receipt holds the row and, once the receipt
+// commits, sees the received stock. The receipt is held inside its transaction, after its
+// stock rows are locked, by an advisory lock its NF-e row's trigger asks for.
+TEST_F(FormNFGravacaoTest, ReservaEsperaORecebimentoEVeOEstoque)
+{
+    constexpr int Pausa = 74219;
+    ExecutaSQL(QStringLiteral("create or replace function teste_pausa_nfe() returns trigger "
+                              "language plpgsql as $$ begin perform pg_advisory_xact_lock(%1); "
+                              "return new; end $$")
+                   .arg(Pausa));
+    ExecutaSQL(QStringLiteral("create trigger teste_pausa_nfe before insert on nfe for each row "
+                              "execute function teste_pausa_nfe()"));
+    const QByteArray conexao = TestDatabase::ConnectionString();
+    PGconn *pausa = PQconnectdb(conexao.constData());
+    PGconn *reserva = PQconnectdb(conexao.constData());
+    ASSERT_EQ(PQstatus(pausa), CONNECTION_OK);
+    ASSERT_EQ(PQstatus(reserva), CONNECTION_OK);
+    auto exec = [](PGconn *c, const QByteArray &sql) {
+        PGresult *r = PQexec(c, sql.constData());
+        const QByteArray valor = PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        PQclear(r);
+        return valor;
+    };
+    exec(pausa, "select pg_advisory_lock(" + QByteArray::number(Pausa) + ")");
+
+    bool esperou = false;
+    QByteArray estoqueVisto;
+    std::thread estacao([&] {
+        using namespace std::chrono_literals;
+        auto aguarda = [&](const QByteArray &sql) {
+            for (int i = 0; i < 1500; ++i) {
+                if (exec(pausa, sql) == "1")
+                    return true;
+                std::this_thread::sleep_for(20ms);
+            }
+            return false;
+        };
+        // The receipt waits at its NF-e row, its stock rows locked.
+        if (aguarda("select 1 from pg_locks where locktype = 'advisory' and objid = " +
+                    QByteArray::number(Pausa) + " and not granted limit 1")) {
+            exec(reserva, "begin");
+            const QByteArray trava = ParseSqlParams(SqlTravaEstoqueProdutos()).Text;
+            const char *valores[] = {"5001", "{5914}"};
+            PQsendQueryParams(reserva, trava.constData(), 2, nullptr, valores, nullptr, nullptr, 0);
+            esperou = aguarda(
+                "select 1 from pg_locks where pid = " + QByteArray::number(PQbackendPID(reserva)) +
+                " and not granted limit 1");
+        }
+        exec(pausa, "select pg_advisory_unlock(" + QByteArray::number(Pausa) + ")");
+        while (PGresult *r = PQgetResult(reserva))
+            PQclear(r);
+        estoqueVisto = exec(reserva, "select estqtde from est where estempparcod = 5001 and "
+                                     "estprocod = 5914");
+        exec(reserva, "commit");
+    });
+
+    TFormNF *f = NovaEntrada(SemConta);
+    Item(f, Produto3, 5, 1, 50);
+    EsperaMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+    f->tbGravar->Click();
+    estacao.join();
+    PQfinish(pausa);
+    PQfinish(reserva);
+    ExecutaSQL(QStringLiteral("drop trigger teste_pausa_nfe on nfe"));
+    ExecutaSQL(QStringLiteral("drop function teste_pausa_nfe()"));
+    EXPECT_TRUE(esperou) << "a reserva esperou a entrada";
+    EXPECT_EQ(estoqueVisto.toDouble(), 5);
 }
 
 constexpr int BarreiraGravacao = 74218;

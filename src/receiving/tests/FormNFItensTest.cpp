@@ -25,6 +25,7 @@
 #include "receiving/ItensEntradaNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/VisualizadorTeste.h"
 
@@ -1095,7 +1096,10 @@ TEST_F(FormNFItensTest, AtualizacaoDeEntradasLotesEItens)
     t->EditForCod->SetText(QStringLiteral("6101"));
     ExecutaSQL(QStringLiteral("update est set estusacontrolelote = 'S' where estempparcod = 5001 "
                               "and estprocod = 6111"));
+    const quint64 viagens = dbvux().RoundTrips();
     t->tbSelecionar->Click();
+    EXPECT_EQ(dbvux().RoundTrips() - viagens, 2u)
+        << "the listing and its first entry's items, once";
     TQuery *q = t->DM->QueryFornNF;
     ASSERT_EQ(q->RecordCount(), 2);
     ASSERT_TRUE(q->Locate(QStringLiteral("nfcod"), semQtde));
@@ -1178,6 +1182,84 @@ TEST_F(FormNFItensTest, AtualizacaoDeEntradasSemCustoPergunta)
         RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nf).AsString(),
         QStringLiteral("NA"));
     delete FormAtuEntr.data();
+}
+
+constexpr int BarreiraLiberacao = 74220;
+
+// One workstation of the release test (a child process): lists the pending entries of the first
+// supplier with any date, marks them all and, at the barrier, releases them answering Yes; prints
+// every message it was shown.
+TEST(FormAtuEntrEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    TScriptedDialogs dialogs;
+    dialogs.OnFailure = [](const QString &) {};
+    ConectaEstacaoTeste(banco, EmpresaTeste);
+    QStringList mensagens;
+    try {
+        auto *t = new TFormAtuEntr;
+        t->Show();
+        t->cbQualquerdata->SetChecked(true);
+        t->EditForCod->SetText(QString::number(Fornecedor));
+        t->tbSelecionar->Click();
+        TQuery *q = t->DM->QueryFornNF;
+        for (q->First(); !q->Eof(); q->Next()) {
+            q->Edit();
+            q->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+            q->Post();
+        }
+        // The question, then up to three notices (released, updated meanwhile, the listing).
+        for (int i = 0; i < 4; ++i)
+            dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens](TForm &m) {
+                mensagens << m.DialogText();
+                return m.DialogText().contains(QStringLiteral("Deseja realmente")) ? mrYes : mrOk;
+            });
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraLiberacao);
+        t->tbLiberar->Click();
+        delete t;
+    } catch (const Exception &e) {
+        mensagens << e.Message();
+    }
+    estacoes_teste::InformaResultado(mensagens.join(QLatin1Char('|')));
+}
+
+// Two stations, each on its own connection, releasing the same two entries at once: each entry
+// is updated once (the blocked quantity given back once); one station releases both, the other
+// is told they were updated meanwhile and lists again.
+TEST_F(FormNFItensTest, DuasEstacoesLiberamAsMesmasEntradas)
+{
+    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 5001 and nfparcod = 6101"));
+    EntradaPendente(7301, 2, 4);
+    EntradaPendente(7302, 2, 4);
+    // The operation releases blocked stock: each update gives back the entry's 24 units once.
+    ExecutaSQL(QStringLiteral("update est set estqtdebloq = 100, estusacontrolelote = 'N' where "
+                              "estempparcod = 5001 and estprocod = 6111"));
+    ExecutaSQL(QStringLiteral("update opnf set opnfbloqest = 'N' where opnfcod = 6120"));
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("FormAtuEntrEstacao.Estacao"), BarreiraLiberacao, {{}, {}});
+    ASSERT_EQ(resultados.size(), 2);
+    const QString todos = resultados.join(QStringLiteral(" || "));
+    EXPECT_EQ(resultados.filter(QStringLiteral("Estoque liberado!")).size(), 2)
+        << todos.toStdString();
+    const QStringList avisadas = resultados.filter(QStringLiteral("Notas já atualizadas: "));
+    ASSERT_EQ(avisadas.size(), 1) << todos.toStdString();
+    EXPECT_TRUE(avisadas.first().contains(QStringLiteral("7301")) &&
+                avisadas.first().contains(QStringLiteral("7302")))
+        << todos.toStdString();
+    EXPECT_TRUE(
+        avisadas.first().contains(QStringLiteral("Nenhuma nota disponível para atualização.")))
+        << "a listagem de novo";
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nf where nfempparcod = 5001 "
+                                             "and nfnum in (7301, 7302) and nfsta = 'SA'"))
+                  .AsInteger(),
+              2);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select estqtdebloq from est where estempparcod = "
+                                             "5001 and estprocod = 6111"))
+                  .AsFloat(),
+              100 - 2 * 2 * 12);
+    ExecutaSQL(QStringLiteral("update opnf set opnfbloqest = null where opnfcod = 6120"));
 }
 
 } // namespace entrada_itens

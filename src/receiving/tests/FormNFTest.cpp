@@ -4,6 +4,8 @@
 // data, and the delete refusals.
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "core/controls/CompCtrl.h"
+
 #include "core/data/Sessao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -262,6 +264,33 @@ TEST_F(FormNFTest, ExclusaoRecusadaPorStatus)
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), pendente)
                   .AsString(),
               QStringLiteral("NA"));
+}
+
+// Entering a header, other-document or item editor gives it the highlight look and leaving it
+// restores the plain one (the handlers the focus change runs).
+TEST_F(FormNFTest, EditoresDestacadosAoEntrar)
+{
+    TFormNF *f = Abre();
+    ASSERT_TRUE(f);
+    f->show();
+    f->tbNovo->Click();
+    std::vector<QWidget *> controles{f->DBEditNFNum, f->DBEditNFCadHorario, f->EditNFODObs};
+    for (const char *nome :
+         {"EditQtde", "EditMult", "EditValor", "EditDesc", "EditAliqICMS", "EditVLICMS",
+          "EditAliqIPI", "EditVLIPI", "EditQtdePend", "EditDespNRat", "EditVlOutrasDespForn"})
+        controles.push_back(f->EditoItem(QString::fromLatin1(nome)));
+    for (QWidget *w : controles) {
+        auto *c = dynamic_cast<TControl *>(w);
+        ASSERT_TRUE(c);
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_TRUE(c->OnEnter) << "sem destaque ao entrar";
+        ASSERT_TRUE(c->OnExit) << "sem restauração ao sair";
+        c->OnEnter(w);
+        EXPECT_EQ(c->Color(), CorDestaque);
+        c->OnExit(w);
+        EXPECT_EQ(c->Color(), clWhite);
+    }
+    f->QueryNF->Cancel();
 }
 
 } // namespace

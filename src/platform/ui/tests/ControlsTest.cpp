@@ -269,6 +269,30 @@ TEST_F(ControlsTest, EditorsAndSmallControls)
     EXPECT_EQ(memo.Lines()[0], "segunda");
     memo.SetText("a\r\nb\nc");
     EXPECT_EQ(memo.Lines().Count(), 3);
+    // Lines added at the end give the text of the lines joined: a closing line break is not a
+    // line, an empty line added last shows only once another follows; only a change notifies.
+    struct Caso
+    {
+        const char *texto, *linha, *depois;
+        int changes;
+    } casos[] = {{"", "x", "x", 1},
+                 {"", "", "", 0},
+                 {"a", "", "a\n", 1},
+                 {"a\n", "", "a\n", 0},
+                 {"a\n", "x", "a\nx", 1},
+                 {"a\n\n", "x", "a\n\nx", 1},
+                 {"a\nb", "x\r\ny", "a\nb\nx\ny", 1}};
+    for (const Caso &c : casos) {
+        TMemo m;
+        m.SetText(c.texto);
+        int changes = 0;
+        m.OnChange = [&](QObject *) { ++changes; };
+        const int antes = m.Lines().Count();
+        EXPECT_EQ(m.Lines().Add(c.linha), antes) << c.texto;
+        EXPECT_EQ(m.toPlainText(), c.depois) << c.texto;
+        EXPECT_EQ(m.Lines().Count(), SplitLines(m.toPlainText()).size()) << c.texto;
+        EXPECT_EQ(changes, c.changes) << c.texto;
+    }
 
     TEdit edit;
     edit.SetCharCase(ecUpperCase);
