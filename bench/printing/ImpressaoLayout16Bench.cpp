@@ -1,9 +1,12 @@
 // Printing 1,000 billed invoices of 10 items on layout 16 (ImprimeNFLayout16 in printer mode to
-// a port mapped to a file: set-up bytes, form feeds and the print state) against a bare libpq
-// pipeline that locks the same invoices, writes the same print state, reads the same rows (the
-// layout SELECT, then the items, instalments, clients and loadings of all the invoices in one
-// statement each) and writes the form's lines of every invoice to a file; the two sides
-// alternated round by round in one run.
+// a port mapped to a file: set-up bytes, form feeds and the print state) against a bare floor
+// that does the same work: in one pipeline it opens the transaction, reads the server's time and
+// the capacity, locks the same invoices, writes the same print state and reads the selection;
+// in a second one every row the form prints (items, instalments, recipient with the substitute
+// IE, loadings, orders, CFOPs, tax messages, the orders' note, the company's message); it
+// composes the form's lines in plain C++ from the text of the results and writes them to a file.
+// Before the rounds both sides print once and their bytes are compared: the run fails if they
+// differ. The two sides are alternated round by round in one run.
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_layout16") is dropped and made from
 // the product generator (2,000 products, one company) with PreparaVendas and PreparaFaturamento
@@ -18,6 +21,7 @@
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "platform/db/StatementTrace.h"
@@ -693,7 +697,8 @@ private:
 };
 
 // The bare pipeline: the same locks and print state, the same rows, the same bytes.
-std::string ImprimeNua(bool confirma = true)
+// `hora` given: printed instead of the server's time (read all the same).
+std::string ImprimeNua(const std::string &hora = {})
 {
     const QByteArray selecao = "nfserie = '1' and nfnum > 0 and nfempparcod = 1";
     std::vector<PGresult *> marca = PipelineLeitura({
@@ -715,7 +720,7 @@ std::string ImprimeNua(bool confirma = true)
         {Selecao.Texto.toUtf8(), {}},
     });
     TFormularioNua formulario;
-    formulario.Hora = Cel(marca[1], 0, 0);
+    formulario.Hora = hora.empty() ? Cel(marca[1], 0, 0) : hora;
     formulario.Elqinf = int(Num(marca[2], 0, 0));
     PGresult *notas = marca[6];
     formulario.Notas = notas;
@@ -741,40 +746,40 @@ std::string ImprimeNua(bool confirma = true)
                                                arquivo) == formulario.Saida.size();
     if (!arquivo || std::fclose(arquivo) != 0 || !gravou)
         throw std::runtime_error("a saída nua não foi gravada");
-    PQclear(Executa(confirma ? "commit" : "rollback"));
+    PQclear(Executa("commit"));
     return formulario.Saida;
 }
 
-// Both sides once, their bytes compared (the time of day the header prints may tick between
-// them: three tries).
+// Both sides once, their bytes compared; both print the same time of day in the header (the
+// program's server clock held, the floor's reading replaced) so that a second ticking between
+// them does not count.
 void ComparaSaidas()
 {
-    for (int tentativa = 0;; ++tentativa) {
-        ImprimeNFLayout16(Selecao, Motivo, QStringLiteral("LPT1"), false);
-        QFile arquivo(Pasta->filePath(QStringLiteral("lpt1")));
-        if (!arquivo.open(QIODevice::ReadOnly))
-            throw std::runtime_error("a saída do layout não foi lida");
-        const QByteArray layout = arquivo.readAll();
-        const std::string nua = ImprimeNua();
-        if (layout.size() == qsizetype(nua.size()) &&
-            std::memcmp(layout.constData(), nua.data(), nua.size()) == 0) {
-            std::fprintf(stderr, "saídas iguais: %zu bytes\n", nua.size());
-            return;
-        }
-        if (tentativa < 2)
-            continue;
-        qsizetype k = 0;
-        while (k < layout.size() && k < qsizetype(nua.size()) && layout.at(k) == nua[size_t(k)])
-            ++k;
-        std::fprintf(
-            stderr,
-            "saídas diferentes: layout %lld bytes, nua %zu; primeira diferença em %lld\nlayout: "
-            "[%s]\nnua:    [%s]\n",
-            (long long)layout.size(), nua.size(), (long long)k,
-            layout.mid(qMax<qsizetype>(0, k - 200), 400).constData(),
-            QByteArray::fromStdString(nua).mid(qMax<qsizetype>(0, k - 200), 400).constData());
-        throw std::runtime_error("o piso não escreve os mesmos bytes que o layout");
+    const QDateTime instante(QDate(2026, 12, 16), QTime(12, 34, 56));
+    const TRelogioServidor anterior = DefineRelogioServidor([instante] { return instante; });
+    ImprimeNFLayout16(Selecao, Motivo, QStringLiteral("LPT1"), false);
+    DefineRelogioServidor(anterior);
+    QFile arquivo(Pasta->filePath(QStringLiteral("lpt1")));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error("a saída do layout não foi lida");
+    const QByteArray layout = arquivo.readAll();
+    const std::string nua = ImprimeNua("12:34:56");
+    if (layout.size() == qsizetype(nua.size()) &&
+        std::memcmp(layout.constData(), nua.data(), nua.size()) == 0) {
+        std::fprintf(stderr, "saídas iguais: %zu bytes\n", nua.size());
+        return;
     }
+    qsizetype k = 0;
+    while (k < layout.size() && k < qsizetype(nua.size()) && layout.at(k) == nua[size_t(k)])
+        ++k;
+    const qsizetype inicio = qMax<qsizetype>(0, k - 200);
+    std::fprintf(stderr,
+                 "saídas diferentes: layout %lld bytes, nua %zu; primeira diferença em %lld\n"
+                 "layout: [%s]\nnua:    [%s]\n",
+                 static_cast<long long>(layout.size()), nua.size(), static_cast<long long>(k),
+                 layout.mid(inicio, 400).constData(),
+                 QByteArray::fromStdString(nua).mid(inicio, 400).constData());
+    throw std::runtime_error("o piso não escreve os mesmos bytes que o layout");
 }
 
 double CpuProcessoMs()
@@ -789,7 +794,7 @@ void BM_Layout16Alternado(benchmark::State &state)
     TRodadasAlternadas rodadas("layout16", "nua");
     qint64 bytesLayout = 0;
     qint64 bytesNua = 0;
-    std::vector<double> idas, cpu;
+    std::vector<double> idas, cpu, cpuNua;
     // ORVALEK_BENCH_STATEMENTS set: the statements of the first layout round on stderr
     const bool lista = qEnvironmentVariableIsSet("ORVALEK_BENCH_STATEMENTS");
     for (auto _ : state) {
@@ -809,13 +814,18 @@ void BM_Layout16Alternado(benchmark::State &state)
                 SetStatementTrace({});
                 bytesLayout = QFile(Pasta->filePath(QStringLiteral("lpt1"))).size();
             },
-            [&] { bytesNua = qint64(ImprimeNua().size()); });
+            [&] {
+                const double cpuAntes = CpuProcessoMs();
+                bytesNua = qint64(ImprimeNua().size());
+                cpuNua.push_back(CpuProcessoMs() - cpuAntes);
+            });
     }
     state.counters["bytes_layout"] = double(bytesLayout);
     state.counters["bytes_nua"] = double(bytesNua);
-    // the layout side's round trips and the process's CPU time while it ran (medians)
+    // the layout side's round trips and the process's CPU time while each side ran (medians)
     state.counters["idas_layout"] = MedianaRodadas(idas);
     state.counters["cpu_layout_ms"] = MedianaRodadas(cpu);
+    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
     rodadas.Registra(state);
 }
 BENCHMARK(BM_Layout16Alternado)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
