@@ -1,9 +1,12 @@
 // Printing 1,000 billed invoices of 10 items on layout 16 (ImprimeNFLayout16 in printer mode to
-// a port mapped to a file: set-up bytes, form feeds and the print state) against a bare libpq
-// pipeline that locks the same invoices, writes the same print state, reads the same rows (the
-// layout SELECT, then the items, instalments, clients and loadings of all the invoices in one
-// statement each) and writes the form's lines of every invoice to a file; the two sides
-// alternated round by round in one run.
+// a port mapped to a file: set-up bytes, form feeds and the print state) against a bare floor
+// that does the same work: in one pipeline it opens the transaction, reads the server's time and
+// the capacity, locks the same invoices, writes the same print state and reads the selection;
+// in a second one every row the form prints (items, instalments, recipient with the substitute
+// IE, loadings, orders, CFOPs, tax messages, the orders' note, the company's message); it
+// composes the form's lines in plain C++ from the text of the results and writes them to a file.
+// Before the rounds both sides print once and their bytes are compared: the run fails if they
+// differ. The two sides are alternated round by round in one run.
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_layout16") is dropped and made from
 // the product generator (2,000 products, one company) with PreparaVendas and PreparaFaturamento
@@ -14,9 +17,11 @@
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
+#include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "platform/db/StatementTrace.h"
@@ -32,11 +37,16 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -48,6 +58,8 @@ const QString Motivo = QStringLiteral("REIMPRESSAO");
 PGconn *Conexao = nullptr;
 std::unique_ptr<QTemporaryDir> Pasta;
 TSQLNotasLayout Selecao;
+
+void ComparaSaidas();
 
 PGresult *Executa(const QByteArray &sql, const QList<QByteArray> &valores = {})
 {
@@ -89,102 +101,685 @@ void Prepara()
                                                      QString(), QString()),
                                    16),
                Variant()};
+    ComparaSaidas();
 }
 
-// A cell of a result, fitted as the form's segments are.
-QByteArray Celula(PGresult *r, int linha, int coluna, int largura)
-{
-    QByteArray v = QByteArray(PQgetvalue(r, linha, coluna)).left(largura);
-    return v + QByteArray(largura - v.size(), ' ');
-}
+// ---- The floor: the same rows through libpq in two pipelines, the form's lines composed in
+// plain C++ from the text of the results, the same bytes written to a file.
 
-// The bare pipeline: the same locks and print state, the rows in one statement per kind, the
-// lines of every invoice written to the port's file.
-qint64 ImprimeNua()
-{
-    PGresult *r = Executa("begin");
-    PQclear(r);
-    PQclear(Executa("select nfcod from nf where nfserie = '1' and nfnum > 0 and nfempparcod = 1 "
-                    "order by nfcod for update"));
-    PQclear(Executa("update nfs set nfsdhf = now() from nf where nfserie = '1' and nfnum > 0 and "
-                    "nfempparcod = 1 and nfsnfempparcod = nfempparcod and nfsnfparcod = nfparcod "
-                    "and nfsnfnum = nfnum and nfsnfserie = nfserie and nfsdhf is null"));
-    PQclear(Executa("insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, "
-                    "nfsnfsta, nfsdhi, nfsobs, nfsparcod) select nfempparcod, nfparcod, nfnum, "
-                    "nfserie, 'IM', now(), $1, 10 from nf where nfserie = '1' and nfnum > 0 and "
-                    "nfempparcod = 1",
-                    {Motivo.toUtf8()}));
-    PGresult *notas = Executa(Selecao.Texto.toUtf8());
-    PGresult *itens = Executa(
-        "select nfinfnum, proref, prodes, nficfopcod, nficstcod, nfiqtde, nfivl from nfi join nf "
-        "on nfcod = nfinfcod and nfserie = '1' and nfnum > 0 and nfempparcod = 1 left join "
-        "vw_produto on procod = nfiprocod and ssegcod = nfiuvecod and estempparcod = "
-        "nfinfempparcod order by nfinfnum, prodes, nfiseq");
-    PGresult *parcelas = Executa(
-        "select cprdocnum, cprpgcod, cprpgv, cprpgdvenc, tctdoc from cpr join cprpg on cprtipo = "
-        "'CRC' and cprdocserie = '1' and cprempparcod = 1 and cprpgcprempparcod = cprempparcod "
-        "and cprpgcprcod = cprcod and cprpgsta <> 'D' join tc on tccod = cprpgtccod order by "
-        "cprdocnum, cprpgcod");
-    PGresult *clientes = Executa(
-        "select parcod, pardes, parcnpjcpf, parierg, cliruaent, clibaient, clicepent, mundes "
-        "from par join cli on cliparcod = parcod join mun on muncod = climuncodent where parcod "
-        "in (select nfparcod from nf where nfserie = '1' and nfnum > 0) order by parcod");
-    PGresult *cargas = Executa(
-        "select carcod, pardes, parcnpjcpf from car join par on carparcod = parcod where "
-        "carempparcod = 1 and carcod in (select nfcarcod from nf where nfserie = '1' and nfnum > "
-        "0) order by carcod");
+// The statements that read what the form prints, keyed by invoice ($1 the selection's codes,
+// taken as a set). The recipient (a client, or a party read from its own address columns) comes
+// with the tax-substitute IE of its state.
+#define SELECAO_NUA " nf.nfcod in (select unnest(cast($1 as integer[]))) "
+#define ITENS_NUA                                                                                  \
+    " nfinfcod = nf.nfcod and nfinfnum = nf.nfnum and nfinfserie = nf.nfserie and nfinfparcod = "  \
+    "nf.nfparcod and nfinfempparcod = nf.nfempparcod "
+const char *const LeiturasNua[] = {
+    // 0 items
+    "select nf.nfcod, proref, prodes, gtlegenda, nfigtcfopcod, nfigtcst, nfipuveun, nfiqtde, "
+    "nfivt / nullif(nfiqtde, 0), nfivt, nfippcod, coalesce(est_agrupamento, 0) from nf join nfi "
+    "on" ITENS_NUA "left join vw_produto on procod = nfipprocod and ssegcod = nfipuvessegcod and "
+    "estempparcod = nfinfempparcod left join gt on gtcod = nfigtcod where" SELECAO_NUA
+    "order by 1, 12 desc, prodes, nfiseq",
+    // 1 instalments
+    "select nf.nfcod, cprpgcod, cprpgdvenc, cprpgv, tctdoc from nf join cpr on cprtipo = 'CRC' "
+    "and cprdocnum = nf.nfnum and cprdocserie = nf.nfserie and cprparcod = nf.nfparcod and "
+    "cprempparcod = nf.nfempparcod join cprpg on cprpgcprempparcod = cprempparcod and "
+    "cprpgcprcod = cprcod and cprpgsta <> 'D' join tc on tccod = cprpgtccod where" SELECAO_NUA
+    "order by 1, cprpgcprcod, cprpgcod",
+    // 2 recipient and substitute IE
+    "select nf.nfcod, parcod, pardes, parcnpjcpf, parierg, parfan, case when cliparcod is null "
+    "then parrua else cliruaent end, case when cliparcod is null then parbai else clibaient end, "
+    "case when cliparcod is null then parcep else clicepent end, mundes, case when cliparcod is "
+    "null then parfone else clifoneent end, munufsigla, ufie from nf join par on parcod = "
+    "nf.nfparcod left join cli on cliparcod = parcod join mun on muncod = case when cliparcod is "
+    "null then parmuncod else climuncodent end left join uf on ufsigla = munufsigla "
+    "where" SELECAO_NUA "order by 1",
+    // 3 loadings with their carriers
+    "select nf.nfcod, carparcod, pardes, parcnpjcpf, parrua, parbai, mundes, munufsigla, "
+    "parierg from nf join car on carcod = nf.nfpvcarcod and carempparcod = nf.nfempparcod join "
+    "par on parcod = carparcod join mun on muncod = parmuncod where" SELECAO_NUA "order by 1",
+    // 4 the orders of each invoice's items
+    "select nf.nfcod, pvcod, pvpedcli, pvcodrem, pardes, parcel from nf join lateral (select "
+    "distinct nfippcod from nfi where" ITENS_NUA ") i on true join pv on pvcod = i.nfippcod and "
+    "pvempparcod = nf.nfempparcod join par on parcod = pvparcod where" SELECAO_NUA "order by 1, 2",
+    // 5 CFOPs
+    "select nf.nfcod, count(distinct nfigtcfopcod), min(nfigtcfopcod) from nf join nfi "
+    "on" ITENS_NUA "where" SELECAO_NUA "group by 1",
+    // 6 the ICMS contributor's tax messages
+    "select distinct nf.nfcod, nfigtmens from nf join nfi on" ITENS_NUA "join cli on cliparcod "
+    "= nfinfparcod and clicontricms = 'S' where trim(nfigtmens) <> '' and" SELECAO_NUA
+    "order by 1, 2",
+    // 7 the first note of the invoice's orders
+    "select distinct on (nf.nfcod) nf.nfcod, cast(pvobs as varchar(255)) from nf join lateral "
+    "(select distinct nfippcod from nfi where" ITENS_NUA ") i on true join pv on pvcod = "
+    "i.nfippcod and pvempparcod = nf.nfempparcod where" SELECAO_NUA "order by 1, 2",
+    // 8 the company's message
+    "select confmensnf from conf where confempparcod = 1",
+};
+#undef SELECAO_NUA
+#undef ITENS_NUA
 
-    QHash<QByteArray, int> clientePorCodigo;
-    for (int c = 0; c < PQntuples(clientes); ++c)
-        clientePorCodigo.insert(PQgetvalue(clientes, c, 0), c);
-    QHash<QByteArray, int> cargaPorCodigo;
-    for (int c = 0; c < PQntuples(cargas); ++c)
-        cargaPorCodigo.insert(PQgetvalue(cargas, c, 0), c);
-    QByteArray saida("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x2b\x64", 14);
-    int item = 0;
-    int parcela = 0;
-    const int nItens = PQntuples(itens);
-    const int nParcelas = PQntuples(parcelas);
-    for (int n = 0; n < PQntuples(notas); ++n) {
-        const QByteArray numero = PQgetvalue(notas, n, PQfnumber(notas, "nfnum"));
-        saida += "\x1b\x4a\x12";
-        QList<QByteArray> linhas(89, QByteArray(" "));
-        linhas[10] = "  " + Celula(notas, n, PQfnumber(notas, "opnfdes"), 47);
-        const int cliente =
-            clientePorCodigo.value(PQgetvalue(notas, n, PQfnumber(notas, "nfparcod")), -1);
-        if (cliente >= 0)
-            linhas[13] = "  " + Celula(clientes, cliente, 1, 77) + Celula(clientes, cliente, 2, 23);
-        QByteArray cells;
-        for (int k = 0; parcela < nParcelas && numero == PQgetvalue(parcelas, parcela, 0);
-             ++parcela, ++k)
-            if (k < 9)
-                cells += Celula(parcelas, parcela, 1, 15) + Celula(parcelas, parcela, 2, 14) +
-                         Celula(parcelas, parcela, 3, 14);
-        linhas[20] = "  " + cells;
-        int l = 27;
-        for (; item < nItens && numero == PQgetvalue(itens, item, 0); ++item, ++l)
-            linhas[l] = "  " + Celula(itens, item, 1, 9) + Celula(itens, item, 2, 61) +
-                        Celula(itens, item, 3, 7) + Celula(itens, item, 4, 5) +
-                        Celula(itens, item, 5, 6) + Celula(itens, item, 6, 28);
-        linhas[69] = "  " + Celula(notas, n, PQfnumber(notas, "nfvp"), 122);
-        linhas[71] = "  " + Celula(notas, n, PQfnumber(notas, "nfvc"), 122);
-        const int carga =
-            cargaPorCodigo.value(PQgetvalue(notas, n, PQfnumber(notas, "nfpvcarcod")), -1);
-        if (carga >= 0)
-            linhas[74] = "  " + Celula(cargas, carga, 1, 73) + Celula(cargas, carga, 2, 30);
-        linhas[83] = "  Num NF: " + numero;
-        for (const QByteArray &linha : linhas)
-            saida += linha + "\r\n";
-        saida += '\x0c';
+// Sends the statements in one pipeline and returns every result (the caller clears them).
+std::vector<PGresult *> PipelineLeitura(const std::vector<TInstrucaoNua> &instrucoes)
+{
+    if (PQenterPipelineMode(Conexao) != 1)
+        throw std::runtime_error(PQerrorMessage(Conexao));
+    for (const auto &[sql, valores] : instrucoes) {
+        std::vector<const char *> v;
+        for (const QByteArray &b : valores)
+            v.push_back(b.constData());
+        if (PQsendQueryParams(Conexao, sql.constData(), int(v.size()), nullptr, v.data(), nullptr,
+                              nullptr, 0) != 1)
+            throw std::runtime_error(PQerrorMessage(Conexao));
     }
-    for (PGresult *p : {notas, itens, parcelas, clientes, cargas})
-        PQclear(p);
-    QFile arquivo(Pasta->filePath(QStringLiteral("nua.prn")));
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(saida) != saida.size())
+    PQpipelineSync(Conexao);
+    std::vector<PGresult *> resultados;
+    std::string erro;
+    for (size_t i = 0; i < instrucoes.size(); ++i) {
+        PGresult *ultimo = nullptr;
+        while (PGresult *r = PQgetResult(Conexao)) {
+            const ExecStatusType estado = PQresultStatus(r);
+            if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK && erro.empty())
+                erro = PQresultErrorMessage(r);
+            PQclear(ultimo);
+            ultimo = r;
+        }
+        resultados.push_back(ultimo);
+    }
+    PQclear(PQgetResult(Conexao)); // the sync
+    PQexitPipelineMode(Conexao);
+    if (!erro.empty()) {
+        for (PGresult *r : resultados)
+            PQclear(r);
+        throw std::runtime_error(erro);
+    }
+    return resultados;
+}
+
+// A cell in the form's one-byte code page (the rows come in UTF-8); "" for NULL or no row.
+std::string Cel(const PGresult *r, int linha, int coluna)
+{
+    if (linha < 0 || PQgetisnull(r, linha, coluna))
+        return {};
+    const auto *p = reinterpret_cast<const unsigned char *>(PQgetvalue(r, linha, coluna));
+    std::string s;
+    while (*p) {
+        unsigned c = *p++;
+        if (c >= 0x80) {
+            unsigned n = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : 1;
+            c &= 0x3fu >> n;
+            for (; n > 0 && (*p & 0xc0) == 0x80; --n)
+                c = (c << 6) | (*p++ & 0x3fu);
+            if (c > 0xff)
+                c = '?';
+        }
+        s += char(c);
+    }
+    return s;
+}
+
+double Num(const PGresult *r, int linha, int coluna)
+{
+    return linha < 0 || PQgetisnull(r, linha, coluna)
+               ? 0
+               : std::strtod(PQgetvalue(r, linha, coluna), nullptr);
+}
+
+std::string Alinha(const std::string &s, int largura, char alinhamento, bool cortar = true)
+{
+    const int n = largura - int(s.size());
+    if (n < 0) {
+        if (!cortar)
+            return s;
+        return alinhamento == 'd' ? s.substr(s.size() - size_t(largura)) : s.substr(0, largura);
+    }
+    if (alinhamento == 'd')
+        return std::string(size_t(n), ' ') + s;
+    if (alinhamento == 'e')
+        return s + std::string(size_t(n), ' ');
+    return std::string(size_t(n / 2), ' ') + s + std::string(size_t(n - n / 2), ' ');
+}
+
+// A value's decimal digits at 15 significant digits, rounded half away from zero to `casas`
+// places (none when negative): digits and the point's place.
+std::pair<std::string, int> Digitos(double v, int casas)
+{
+    std::string d;
+    v = std::fabs(v);
+    if (v == 0)
+        return {d, 0};
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + 63, v, std::chars_format::scientific, 14);
+    *r.ptr = '\0';
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d += *p;
+    int ponto = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
+    const int fica = ponto + casas;
+    if (casas >= 0 && fica < int(d.size())) {
+        if (fica < 0)
+            return {std::string(), 0};
+        const bool sobe = d[size_t(fica)] >= '5';
+        d.resize(size_t(fica));
+        if (sobe) {
+            int i = fica - 1;
+            for (; i >= 0 && d[size_t(i)] == '9'; --i)
+                d[size_t(i)] = '0';
+            if (i >= 0)
+                ++d[size_t(i)];
+            else {
+                d.insert(d.begin(), '1');
+                ++ponto;
+            }
+        }
+    }
+    while (!d.empty() && d.back() == '0')
+        d.pop_back();
+    return {d, ponto};
+}
+
+// A number with at least `minimo` integer digits, `casas` decimals and, if asked, thousands
+// grouped ("#,##0.00" is Numero(v, 1, 2, true)).
+std::string Numero(double v, int minimo, int casas, bool milhar)
+{
+    const auto [d, ponto] = Digitos(v, casas);
+    const auto digito = [&](int k) { return k >= 0 && k < int(d.size()) ? d[size_t(k)] : '0'; };
+    std::string inteiro;
+    for (int k = 0; k < ponto; ++k)
+        inteiro += digito(k);
+    if (int(inteiro.size()) < minimo)
+        inteiro.insert(0, size_t(minimo) - inteiro.size(), '0');
+    std::string s;
+    for (size_t k = 0; k < inteiro.size(); ++k) {
+        if (milhar && k > 0 && (inteiro.size() - k) % 3 == 0)
+            s += '.';
+        s += inteiro[k];
+    }
+    if (casas > 0) {
+        s += ',';
+        for (int k = 0; k < casas; ++k)
+            s += digito(ponto + k);
+    }
+    return v < 0 && !d.empty() ? "-" + s : s;
+}
+
+std::string Valor(double v)
+{
+    return Numero(v, 1, 2, true);
+}
+
+// A numeric cell as the form shows one without a mask: its 15 significant digits.
+std::string Real(const PGresult *r, int linha, int coluna)
+{
+    if (linha < 0 || PQgetisnull(r, linha, coluna))
+        return {};
+    const double v = Num(r, linha, coluna);
+    const auto [d, ponto] = Digitos(v, -1);
+    if (d.empty())
+        return "0";
+    std::string s;
+    if (ponto <= 0)
+        s = "0," + std::string(size_t(-ponto), '0') + d;
+    else if (ponto >= int(d.size()))
+        s = d + std::string(size_t(ponto) - d.size(), '0');
+    else
+        s = d.substr(0, size_t(ponto)) + "," + d.substr(size_t(ponto));
+    return v < 0 ? "-" + s : s;
+}
+
+// "yyyy-mm-dd" as "dd/mm/yyyy".
+std::string Data(const std::string &iso)
+{
+    return iso.size() < 10 ? std::string()
+                           : iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4);
+}
+
+std::string Apara(const std::string &s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return s.substr(b, e - b);
+}
+
+// A CPF (11 digits) or CNPJ punctuated.
+std::string Documento(const std::string &documento)
+{
+    std::string t = Apara(documento);
+    const auto insere = [&](const char *c, size_t posicao) {
+        t.insert(std::min(posicao - 1, t.size()), c);
+    };
+    if (t.size() == 11) {
+        insere(".", 4);
+        insere(".", 8);
+        insere("-", 12);
+    } else {
+        insere(".", 3);
+        insere(".", 7);
+        insere("/", 11);
+        insere("-", 16);
+    }
+    return t;
+}
+
+// The observations' text broken into lines of `largura` at the spaces, its own breaks joined.
+std::vector<std::string> QuebraLinhas(std::string s, size_t largura)
+{
+    for (size_t k; (k = s.find("\r\n")) != std::string::npos;)
+        s.replace(k, 2, " ");
+    std::vector<std::string> linhas;
+    const auto emite = [&](const std::string &linha) {
+        std::string t = Apara(linha);
+        if (!t.empty())
+            linhas.push_back(std::move(t));
+    };
+    std::string linha;
+    for (size_t i = 0; i < s.size();) {
+        std::string palavra;
+        bool quebra = false;
+        for (bool primeiro = true; i < s.size(); primeiro = false) {
+            const char c = s[i];
+            if (c == '\n') {
+                ++i;
+                continue;
+            }
+            if (c == '\r' && !primeiro) {
+                ++i;
+                quebra = true;
+                break;
+            }
+            if (!primeiro && c == ' ')
+                break;
+            palavra += c;
+            ++i;
+        }
+        const size_t total = linha.size() + palavra.size();
+        if (!quebra && total < largura) {
+            linha += palavra;
+        } else if (total <= largura) {
+            linha += palavra;
+            emite(linha);
+            linha.clear();
+        } else {
+            if (!linha.empty())
+                emite(linha);
+            linha = palavra;
+            if (quebra) {
+                emite(linha);
+                linha.clear();
+            }
+        }
+    }
+    if (!linha.empty())
+        emite(linha);
+    return linhas;
+}
+
+// The rows of each invoice in a result ordered by it: first row and end.
+std::unordered_map<std::string, std::pair<int, int>> Faixas(const PGresult *r)
+{
+    std::unordered_map<std::string, std::pair<int, int>> faixas;
+    for (int k = 0; k < PQntuples(r); ++k) {
+        auto [it, nova] = faixas.try_emplace(PQgetvalue(r, k, 0), k, k + 1);
+        if (!nova)
+            it->second.second = k + 1;
+    }
+    return faixas;
+}
+
+// The form of layout 16 in printer mode, composed invoice by invoice.
+class TFormularioNua
+{
+public:
+    std::string Saida = std::string("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x2b\x64", 14);
+
+    const PGresult *Notas = nullptr;
+    std::vector<PGresult *> R;
+    std::string Hora, MensagemEmpresa;
+    int Elqinf = 0;
+
+    void Prepara()
+    {
+        for (int k = 0; k < 8; ++k)
+            faixas_[k] = Faixas(R[size_t(k)]);
+        MensagemEmpresa = Cel(R[8], PQntuples(R[8]) > 0 ? 0 : -1, 0);
+    }
+
+    void Nota(int n)
+    {
+        n_ = n;
+        const std::string codigo = PQgetvalue(Notas, n, Coluna("nfcod"));
+        const std::string tipo = Apara(CampoNota("opnftopnfcod"));
+        if (tipo == "VV" || tipo == "DF")
+            throw std::runtime_error("o piso compõe as notas de venda comum");
+        const auto faixa = [&](int k) {
+            const auto it = faixas_[k].find(codigo);
+            return it == faixas_[k].end() ? std::pair<int, int>(0, 0) : it->second;
+        };
+        itens_ = faixa(0);
+        parcelas_ = faixa(1);
+        const auto cliente = faixa(2);
+        cliente_ = cliente.first < cliente.second ? cliente.first : -1;
+        const auto carga = faixa(3);
+        carga_ = carga.first < carga.second ? carga.first : -1;
+        const auto cfop = faixa(5);
+        cfop_ = cfop.first == cfop.second      ? "0"
+                : Num(R[5], cfop.first, 1) > 1 ? "Diversos"
+                                               : Cel(R[5], cfop.first, 2);
+        // the order of the last item
+        pedido_ = -1;
+        if (itens_.first < itens_.second) {
+            const std::string pedido = Cel(R[0], itens_.second - 1, 10);
+            const auto pedidos = faixa(4);
+            for (int k = pedidos.first; k < pedidos.second; ++k)
+                if (Cel(R[4], k, 1) == pedido) {
+                    pedido_ = k;
+                    break;
+                }
+        }
+
+        // observations: a blank, the tax messages, the company's message, the orders' note
+        std::string texto = " ";
+        const auto mensagens = faixa(6);
+        for (int k = mensagens.first; k < mensagens.second; ++k)
+            texto += "\r\n" + Cel(R[6], k, 1);
+        texto += "\r\n" + MensagemEmpresa;
+        const auto nota = faixa(7);
+        texto += "\r\n" + Cel(R[7], nota.first < nota.second ? nota.first : -1, 1);
+        std::vector<std::string> observacoes = QuebraLinhas(texto, 131);
+
+        int proprios = 0;
+        for (int k = itens_.first; k < itens_.second; ++k)
+            if (Num(R[0], k, 11) >= 1)
+                throw std::runtime_error("o piso não agrupa itens");
+            else
+                ++proprios;
+        contagem_ = int(observacoes.size()) + proprios + (Num(Notas, n, Coluna("nfvodesc")) > 0);
+        paginas_ = Paginas(proprios, int(observacoes.size()));
+
+        pagina_ = 1;
+        Cabecalho();
+        quantidade_ = 0;
+        for (int k = itens_.first; k < itens_.second; ++k) {
+            Encaixa(true);
+            Item(k);
+        }
+        for (const std::string &linha : observacoes) {
+            Encaixa(false);
+            Escreve(linha, 28);
+        }
+        Rodape();
+        Escreve({}, 0);
+        Saida += '\x0c';
+    }
+
+private:
+    int n_ = 0, linha_ = 1, linhaItem_ = 1, contagem_ = 0, pagina_ = 1, paginas_ = 1;
+    int cliente_ = -1, carga_ = -1, pedido_ = -1;
+    std::pair<int, int> itens_, parcelas_;
+    std::string cfop_;
+    double quantidade_ = 0;
+    std::unordered_map<std::string, std::pair<int, int>> faixas_[8];
+    std::unordered_map<std::string, int> colunas_;
+
+    int Coluna(const char *nome)
+    {
+        const auto it = colunas_.find(nome);
+        if (it != colunas_.end())
+            return it->second;
+        return colunas_[nome] = PQfnumber(Notas, nome);
+    }
+    std::string CampoNota(const char *nome) { return Cel(Notas, n_, Coluna(nome)); }
+    double ValorNota(const char *nome) { return Num(Notas, n_, Coluna(nome)); }
+
+    void Linha(const std::string &texto)
+    {
+        Saida += texto;
+        Saida += "\r\n";
+        ++linha_;
+    }
+    void Escreve(const std::string &texto, int alvo)
+    {
+        while (alvo > linha_)
+            Linha(" ");
+        Linha("  " + texto);
+    }
+
+    int Paginas(int linhasItens, int linhasObservacao) const
+    {
+        int paginas = 1, contador = 1;
+        const auto quebra = [&] {
+            if (contagem_ == Elqinf || contador <= Elqinf - 1)
+                return;
+            ++paginas;
+            contador = 1;
+        };
+        for (int i = 0; i < linhasItens; ++i, ++contador)
+            quebra();
+        for (int i = 0; i < linhasObservacao; ++i)
+            quebra();
+        return paginas;
+    }
+
+    void Encaixa(bool item)
+    {
+        if (!(contagem_ == Elqinf || linhaItem_ <= Elqinf - 1)) {
+            Escreve(std::string(105, '*') + " Continua " + std::string(6, '*'), 64);
+            const std::string asteriscos(120, '*'), curtos(51, '*');
+            for (int alvo : {70, 72, 75, 78, 80})
+                Escreve(asteriscos, alvo);
+            Escreve(" FOLHA " + Numero(pagina_, 2, 0, false) + "/" + Numero(paginas_, 2, 0, false),
+                    83);
+            for (int alvo : {84, 85, 86, 87, 88})
+                Escreve(curtos, alvo);
+            Escreve({}, 0);
+            Saida += '\x0c';
+            ++pagina_;
+            Cabecalho();
+        }
+        if (item)
+            ++linhaItem_;
+    }
+
+    void Cabecalho()
+    {
+        linha_ = 1;
+        linhaItem_ = 1;
+        Saida += "\x1b\x4a\x12";
+        const PGresult *c = R[2];
+        Escreve({}, 2);
+        const bool entrada = Apara(CampoNota("opnfnat")) == "E";
+        Escreve(std::string(86, ' ') + (entrada ? std::string(14, ' ') + "X" : std::string()) +
+                    (entrada ? std::string() : "X" + std::string(14, ' ')),
+                5);
+        Escreve(Alinha(CampoNota("opnfdes"), 47, 'e') + Alinha(cfop_, 9, 'c') +
+                    Alinha(Cel(c, cliente_ < 0 ? -1 : cliente_, 12), 47, 'e'),
+                11);
+        Escreve(Alinha(Cel(c, cliente_, 2) + " - " + Cel(c, cliente_, 1), 77, 'e') +
+                    Alinha(Documento(Cel(c, cliente_, 3)), 23, 'c') + std::string(3, ' ') +
+                    Alinha(Data(CampoNota("nfdemi")), 23, 'd'),
+                14);
+        Escreve(Alinha(Cel(c, cliente_, 6) + " " + Cel(c, cliente_, 7) + " " + Cel(c, cliente_, 8),
+                       100, 'e') +
+                    std::string(3, ' ') + Alinha(Data(CampoNota("nfdsai")), 23, 'd'),
+                16);
+        Escreve(Alinha(Cel(c, cliente_, 9), 54, 'e') + Alinha(Cel(c, cliente_, 10), 23, 'e') +
+                    Alinha(Cel(c, cliente_, 11), 5, 'c') + Alinha(Cel(c, cliente_, 4), 26, 'c') +
+                    Alinha(Hora, 25, 'c'),
+                18);
+        // instalments: three to a line, three lines from 21
+        std::string linha;
+        int celulas = 0, linhas = 0;
+        for (int k = parcelas_.first; k < parcelas_.second; ++k) {
+            if (celulas == 3) {
+                Escreve(linha, 21);
+                linha.clear();
+                celulas = 0;
+                if (++linhas == 3)
+                    break;
+            }
+            linha += Alinha(CampoNota("nfnum") + "-" + Cel(R[1], k, 1), 15, 'd') +
+                     Alinha(Valor(Num(R[1], k, 3)) + " ", 14, 'd') +
+                     Alinha(Data(Cel(R[1], k, 2)), 14, 'd');
+            ++celulas;
+        }
+        if (linhas < 3 && celulas > 0)
+            Escreve(linha, 21);
+        Escreve(Alinha("CFOP", 75, 'd'), 26);
+    }
+
+    void Item(int k)
+    {
+        const PGresult *i = R[0];
+        Escreve(Alinha(Cel(i, k, 1), 9, 'e') + Alinha(Cel(i, k, 2) + " " + Cel(i, k, 3), 61, 'e') +
+                    Alinha(Cel(i, k, 4), 7, 'c') + Alinha(Cel(i, k, 5), 5, 'c') +
+                    Alinha(Cel(i, k, 6), 6, 'c') +
+                    Alinha(Numero(Num(i, k, 7), 3, 0, false), 6, 'd') +
+                    Alinha(Valor(Num(i, k, 8)), 16, 'd') + Alinha(Valor(Num(i, k, 9)), 12, 'd'),
+                28);
+        quantidade_ += Num(i, k, 7);
+    }
+
+    void Rodape()
+    {
+        Escreve(std::string(92, ' ') + Alinha(Valor(ValorNota("nfvp")), 30, 'd'), 70);
+        Escreve(Alinha(Valor(ValorNota("nfvf")), 19, 'd') +
+                    Alinha(Valor(ValorNota("nfvs")), 20, 'd') +
+                    Alinha(Valor(ValorNota("nfvodesp")), 29, 'd') +
+                    Alinha(Valor(ValorNota("nfvipi")), 24, 'd') +
+                    Alinha(Valor(ValorNota("nfvc")), 30, 'd'),
+                72);
+        const PGresult *c = R[3];
+        if (carga_ >= 0 && Num(c, carga_, 1) > 0) {
+            Escreve(Alinha(Cel(c, carga_, 2), 73, 'e') +
+                        Alinha(Apara(CampoNota("nftf")) == "C" ? "1" : "2", 10, 'e') +
+                        std::string(19, ' ') + Alinha(Documento(Cel(c, carga_, 3)), 30, 'c'),
+                    75);
+            Escreve(Alinha(Cel(c, carga_, 4) + ", " + Cel(c, carga_, 5), 62, 'e') +
+                        Alinha(Cel(c, carga_, 6), 30, 'e') + Alinha(Cel(c, carga_, 7), 2, 'c') +
+                        Alinha(Cel(c, carga_, 8), 25, 'c'),
+                    78);
+        }
+        Escreve(Alinha(Valor(quantidade_) + " ", 11, 'c') + Alinha("Diversas", 30, 'c') +
+                    Alinha("Diversas", 24, 'c') + Alinha(" ", 16, 'c') +
+                    Alinha(Real(Notas, n_, Coluna("nfpesob")), 28, 'c') +
+                    Alinha(Real(Notas, n_, Coluna("nfpesol")), 19, 'c'),
+                80);
+        const PGresult *p = R[4];
+        Escreve(
+            Alinha("FOLHA " + Numero(pagina_, 2, 0, false) + "/" + Numero(paginas_, 2, 0, false),
+                   41, 'e') +
+                Alinha("Ped Cliente: " + Cel(p, pedido_, 2), 22, 'e'),
+            83);
+        const std::string numero =
+            Numero(ValorNota("nfnum"), 6, 0, false) + "-" + CampoNota("nfserie");
+        if (ValorNota("nfpvcarcod") < 1)
+            Escreve(Alinha(" ", 41, 'e') + Alinha("Num NF: " + numero, 20, 'e'), 84);
+        else
+            Escreve(
+                Alinha("Carregamento: " + Numero(ValorNota("nfpvcarcod"), 8, 0, false), 41, 'e') +
+                    Alinha("Controle: " + numero, 20, 'e'),
+                84);
+        const int ultimo = itens_.first < itens_.second ? itens_.second - 1 : -1;
+        Escreve(Alinha("Pedido Interno: " + Numero(Num(R[0], ultimo, 10), 8, 0, false), 41, 'e') +
+                    Alinha("Ped Remoto: " + Cel(p, pedido_, 3), 22, 'e'),
+                85);
+        Escreve(Alinha("Cliente: " + Cel(R[2], cliente_, 5), 41, 'e') + Cel(p, pedido_, 4), 86);
+        const int parcela = parcelas_.first < parcelas_.second ? parcelas_.second - 1 : -1;
+        Escreve(Alinha("Tipo de Cobr.: " + Cel(R[1], parcela, 4), 41, 'e') + Cel(p, pedido_, 5),
+                87);
+        Escreve(" ", 88);
+    }
+};
+
+// The bare pipeline: the same locks and print state, the same rows, the same bytes.
+// `hora` given: printed instead of the server's time (read all the same).
+std::string ImprimeNua(const std::string &hora = {})
+{
+    const QByteArray selecao = "nfserie = '1' and nfnum > 0 and nfempparcod = 1";
+    std::vector<PGresult *> marca = PipelineLeitura({
+        {"begin", {}},
+        {"select to_char(now(), 'HH24:MI:SS')", {}},
+        {"select elqinf from el join eol on eolopnfcod = 1 and eolempparcod = 1 and eollaycod = "
+         "ellaycod and eolempparcod = elempparcod",
+         {}},
+        {"select nfcod from nf where " + selecao + " order by nfcod for update", {}},
+        {"update nfs set nfsdhf = now() from nf where " + selecao +
+             " and nfsnfempparcod = nfempparcod and nfsnfparcod = nfparcod and nfsnfnum = nfnum "
+             "and nfsnfserie = nfserie and nfsdhf is null",
+         {}},
+        {"insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, "
+         "nfsobs, nfsparcod) select nfempparcod, nfparcod, nfnum, nfserie, 'IM', now(), $1, 10 "
+         "from nf where " +
+             selecao,
+         {Motivo.toUtf8()}},
+        {Selecao.Texto.toUtf8(), {}},
+    });
+    TFormularioNua formulario;
+    formulario.Hora = hora.empty() ? Cel(marca[1], 0, 0) : hora;
+    formulario.Elqinf = int(Num(marca[2], 0, 0));
+    PGresult *notas = marca[6];
+    formulario.Notas = notas;
+    QByteArray codigos = "{";
+    for (int n = 0; n < PQntuples(notas); ++n)
+        codigos += QByteArray(n ? "," : "") + PQgetvalue(notas, n, PQfnumber(notas, "nfcod"));
+    codigos += "}";
+    std::vector<TInstrucaoNua> leituras;
+    for (const char *sql : LeiturasNua)
+        leituras.push_back({sql, sql == LeiturasNua[8] ? QList<QByteArray>{} : QList{codigos}});
+    formulario.R = PipelineLeitura(leituras);
+    formulario.Prepara();
+    for (int n = 0; n < PQntuples(notas); ++n)
+        formulario.Nota(n);
+    for (PGresult *r : marca)
+        PQclear(r);
+    for (PGresult *r : formulario.R)
+        PQclear(r);
+
+    const std::string caminho = Pasta->filePath(QStringLiteral("nua.prn")).toStdString();
+    std::FILE *arquivo = std::fopen(caminho.c_str(), "wb");
+    const bool gravou = arquivo && std::fwrite(formulario.Saida.data(), 1, formulario.Saida.size(),
+                                               arquivo) == formulario.Saida.size();
+    if (!arquivo || std::fclose(arquivo) != 0 || !gravou)
         throw std::runtime_error("a saída nua não foi gravada");
-    arquivo.close();
     PQclear(Executa("commit"));
-    return saida.size();
+    return formulario.Saida;
+}
+
+// Both sides once, their bytes compared; both print the same time of day in the header (the
+// program's server clock held, the floor's reading replaced) so that a second ticking between
+// them does not count.
+void ComparaSaidas()
+{
+    const QDateTime instante(QDate(2026, 12, 16), QTime(12, 34, 56));
+    const TRelogioServidor anterior = DefineRelogioServidor([instante] { return instante; });
+    ImprimeNFLayout16(Selecao, Motivo, QStringLiteral("LPT1"), false);
+    DefineRelogioServidor(anterior);
+    QFile arquivo(Pasta->filePath(QStringLiteral("lpt1")));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error("a saída do layout não foi lida");
+    const QByteArray layout = arquivo.readAll();
+    const std::string nua = ImprimeNua("12:34:56");
+    if (layout.size() == qsizetype(nua.size()) &&
+        std::memcmp(layout.constData(), nua.data(), nua.size()) == 0) {
+        std::fprintf(stderr, "saídas iguais: %zu bytes\n", nua.size());
+        return;
+    }
+    qsizetype k = 0;
+    while (k < layout.size() && k < qsizetype(nua.size()) && layout.at(k) == nua[size_t(k)])
+        ++k;
+    const qsizetype inicio = qMax<qsizetype>(0, k - 200);
+    std::fprintf(stderr,
+                 "saídas diferentes: layout %lld bytes, nua %zu; primeira diferença em %lld\n"
+                 "layout: [%s]\nnua:    [%s]\n",
+                 static_cast<long long>(layout.size()), nua.size(), static_cast<long long>(k),
+                 layout.mid(inicio, 400).constData(),
+                 QByteArray::fromStdString(nua).mid(inicio, 400).constData());
+    throw std::runtime_error("o piso não escreve os mesmos bytes que o layout");
 }
 
 double CpuProcessoMs()
@@ -199,7 +794,7 @@ void BM_Layout16Alternado(benchmark::State &state)
     TRodadasAlternadas rodadas("layout16", "nua");
     qint64 bytesLayout = 0;
     qint64 bytesNua = 0;
-    std::vector<double> idas, cpu;
+    std::vector<double> idas, cpu, cpuNua;
     // ORVALEK_BENCH_STATEMENTS set: the statements of the first layout round on stderr
     const bool lista = qEnvironmentVariableIsSet("ORVALEK_BENCH_STATEMENTS");
     for (auto _ : state) {
@@ -219,13 +814,18 @@ void BM_Layout16Alternado(benchmark::State &state)
                 SetStatementTrace({});
                 bytesLayout = QFile(Pasta->filePath(QStringLiteral("lpt1"))).size();
             },
-            [&] { bytesNua = ImprimeNua(); });
+            [&] {
+                const double cpuAntes = CpuProcessoMs();
+                bytesNua = qint64(ImprimeNua().size());
+                cpuNua.push_back(CpuProcessoMs() - cpuAntes);
+            });
     }
     state.counters["bytes_layout"] = double(bytesLayout);
     state.counters["bytes_nua"] = double(bytesNua);
-    // the layout side's round trips and the process's CPU time while it ran (medians)
+    // the layout side's round trips and the process's CPU time while each side ran (medians)
     state.counters["idas_layout"] = MedianaRodadas(idas);
     state.counters["cpu_layout_ms"] = MedianaRodadas(cpu);
+    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
     rodadas.Registra(state);
 }
 BENCHMARK(BM_Layout16Alternado)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
