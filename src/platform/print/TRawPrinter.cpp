@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 struct Settings
@@ -79,6 +80,9 @@ void TRawPrinter::Write(const QByteArray &bytes)
 
 QByteArray TRawPrinter::Encode(const QString &text)
 {
+    // Plain ASCII, most lines of a print, is the same in Windows-1252: nothing to compose.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     // Composed first: a letter typed as base + combining accent is one Windows-1252 letter.
     return ToWindows1252(text.normalized(QString::NormalizationForm_C));
 }
@@ -90,7 +94,8 @@ void TRawPrinter::WriteText(const QString &text)
 
 void TRawPrinter::WriteLine(const QString &text)
 {
-    Write(Encode(text) + QByteArrayLiteral("\r\n"));
+    Write(Encode(text));
+    data_.append("\r\n", 2);
 }
 
 void TRawPrinter::Close()
