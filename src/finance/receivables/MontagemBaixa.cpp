@@ -178,6 +178,21 @@ void CliqueTituloMarcacao(TGridCustomizado &grade, TColumn *coluna)
     dados->First();
 }
 
+void CliqueTituloComProgresso(TGridCustomizado &grade, TDataSet &dados, QWidget *progresso,
+                              TColumn *coluna)
+{
+    if (!coluna || !dados.Active() || dados.IsEmpty())
+        return;
+    progresso->setVisible(coluna == grade.Grid()->Columns().Items(0));
+    try {
+        grade.GridTitleClick(coluna);
+    } catch (...) {
+        progresso->setVisible(false);
+        throw;
+    }
+    progresso->setVisible(false);
+}
+
 TGridCustomizado *CriaGradeDocumentosSituacao(TForm *tela, QWidget *pai, TDataSource *fonte,
                                               const QList<TColunaGradeBaixa> &colunas,
                                               TDBGrid *&grid)
