@@ -20,6 +20,7 @@ class TForm;
 class TGradeBaixa;
 class TGridCustomizado;
 class TDataSource;
+class TFiltroSelecao;
 class TQuery;
 class QObject;
 class TColumn;
@@ -74,6 +75,11 @@ void CliqueTituloMarcacao(TGridCustomizado &grade, TColumn *coluna);
 // `dados`; the bar shown while the ticking column's title (the first) marks or unmarks them.
 void CliqueTituloComProgresso(TGridCustomizado &grade, TDataSet &dados, QWidget *progresso,
                               TColumn *coluna);
+// The documents of a ticking screen opened on `sql` (its company the session's, then the
+// filter's parameters), on the first row, the grid set up (`configuraGrade`, also when the
+// opening fails) and focused when shown.
+void AbreDocumentosMarcacao(TQuery &documentos, const QString &sql, const TFiltroSelecao &filtro,
+                            TDBGrid *grid, const std::function<void()> &configuraGrade);
 // The fields of the freshly opened dataset labelled with the columns' titles.
 void RotulaCamposBaixa(TDataSet &dados, const QList<TColunaGradeBaixa> &colunas);
 // A marking grid with rows edits cell by cell; without rows it is read-only with whole-row
