@@ -35,7 +35,6 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "sales_queries/UtilTelasConsulta.h"
-#include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -182,18 +181,7 @@ TFormConsultaNF::TFormConsultaNF(QWidget *parent) : TFormBase(parent)
         Imprimir(QStringLiteral("ov_consulta_nf_itens"));
     };
 
-    // A user who may not see other sellers' sales sees his own.
-    if (!ModeloPrivAcaoUsuario::VisualizarVendaDeTerceiros()) {
-        EditRcaCod->SetText(QString::number(Sessao.CodigoUsuario));
-        EditRcaDes->SetText(
-            RetornaValorSQL(QStringLiteral("select pardes as rca from par join rca on rcaparcod "
-                                           "= parcod and rcaparcod =:0 "),
-                            Sessao.CodigoUsuario)
-                .AsString());
-        EditRcaCod->SetReadOnly(true);
-        if (LookupRca && LookupRca->Botao())
-            LookupRca->Botao()->setEnabled(false);
-    }
+    RestringeAoProprioVendedor(EditRcaCod, EditRcaDes, LookupRca);
     PreencheCliend(cbInstituicao, QStringLiteral("cliendinstituicao"));
     PreencheCliend(cbInvestidor, QStringLiteral("cliendinvestidor"));
     // The totals line needs more than the base form's 50 pixels.
@@ -1078,22 +1066,12 @@ QStringList TFormConsultaNF::ParametrosRelatorio() const
         {"P_INSTITUICAO", cliend(f.Instituicao)},
         {"P_TRANSP", f.Transportadora},
         {"P_COMBONFDEVOL", QString::number(f.NfDevolvida)}};
-    TRelatorioJasper relatorio(QStringLiteral("x"));
-    for (const auto &par : p)
-        relatorio.AdicionarParametro(par.first, par.second);
-    QStringList parametros = relatorio.Parametros();
-    parametros.removeFirst(); // P_USU, which every report request starts with
-    return parametros;
+    return ParametrosRelatorioConsulta(p);
 }
 
 void TFormConsultaNF::Imprimir(const QString &nome)
 {
-    TRelatorioVisualizador relatorio(nome);
-    for (const QString &p : ParametrosRelatorio()) {
-        const int igual = p.indexOf(QLatin1Char('='));
-        relatorio.AdicionarParametro(p.left(igual), p.mid(igual + 1));
-    }
-    relatorio.Gerar(frVisualizar);
+    ImprimeRelatorioConsulta(nome, ParametrosRelatorio(), frVisualizar);
 }
 
 TColor TFormConsultaNF::CorNotaFiscal(const QString &situacao, const QString &devolvidas)

@@ -38,7 +38,6 @@
 #include "sales_queries/AjudaEmpresa.h"
 #include "sales_queries/Pedido.h"
 #include "sales_queries/UtilTelasConsulta.h"
-#include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -164,18 +163,7 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
         cbTOPNFCod->Items().Add(tipos->Fields(0).AsString());
     cbTOPNFCod->SetItemIndex(0);
 
-    // A user who may not see other sellers' sales sees his own.
-    if (!ModeloPrivAcaoUsuario::VisualizarVendaDeTerceiros()) {
-        EditRcaCod->SetText(QString::number(Sessao.CodigoUsuario));
-        EditRcaDes->SetText(
-            RetornaValorSQL(QStringLiteral("select pardes as rca from par join rca on rcaparcod "
-                                           "= parcod and rcaparcod =:0 "),
-                            Sessao.CodigoUsuario)
-                .AsString());
-        EditRcaCod->SetReadOnly(true);
-        if (LookupRca && LookupRca->Botao())
-            LookupRca->Botao()->setEnabled(false);
-    }
+    RestringeAoProprioVendedor(EditRcaCod, EditRcaDes, LookupRca);
     // The totals line needs more than the base form's 50 pixels.
     StatusBar1->Panels()[2].SetWidth(600);
     PageControl1->SetActivePageIndex(0);
@@ -891,22 +879,13 @@ QStringList TFormConsultaPV::ParametrosRelatorio(bool agrupado) const
               {"P_CNPJCPF", documento}};
         p += fim;
     }
-    TRelatorioJasper relatorio(QStringLiteral("x"));
-    for (const auto &par : p)
-        relatorio.AdicionarParametro(par.first, par.second);
-    QStringList parametros = relatorio.Parametros();
-    parametros.removeFirst(); // P_USU, which every report request starts with
-    return parametros;
+    return ParametrosRelatorioConsulta(p);
 }
 
 void TFormConsultaPV::Imprimir(const QString &nome, bool agrupado, int formato)
 {
-    TRelatorioVisualizador relatorio(nome);
-    for (const QString &p : ParametrosRelatorio(agrupado)) {
-        const int igual = p.indexOf(QLatin1Char('='));
-        relatorio.AdicionarParametro(p.left(igual), p.mid(igual + 1));
-    }
-    relatorio.Gerar(TFormatoRelatorio(qBound(0, formato, 2)));
+    ImprimeRelatorioConsulta(nome, ParametrosRelatorio(agrupado),
+                             TFormatoRelatorio(qBound(0, formato, 2)));
 }
 
 TColor TFormConsultaPV::CorPedido(const TDataSet &pedido)

@@ -1,6 +1,9 @@
 #include "sales_queries/UtilTelasConsulta.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/listings/CriadorLookup.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QVBoxLayout>
 
@@ -99,4 +103,39 @@ QString SQLLookupClientePV(bool porCodigo)
                      : QStringLiteral("select parcod,pardes as Descrição,parcnpjcpf as CPF from "
                                       "par join cli on cliparcod = parcod  where pardes like :0 "
                                       "and parsit<>'I' order by pardes;");
+}
+
+void RestringeAoProprioVendedor(TEdit *codigo, TEdit *nome, TCriadorLookup *lookup)
+{
+    if (ModeloPrivAcaoUsuario::VisualizarVendaDeTerceiros())
+        return;
+    codigo->SetText(QString::number(Sessao.CodigoUsuario));
+    nome->SetText(RetornaValorSQL(QStringLiteral("select pardes as rca from par join rca on "
+                                                 "rcaparcod = parcod and rcaparcod =:0 "),
+                                  Sessao.CodigoUsuario)
+                      .AsString());
+    codigo->SetReadOnly(true);
+    if (lookup && lookup->Botao())
+        lookup->Botao()->setEnabled(false);
+}
+
+QStringList ParametrosRelatorioConsulta(const QList<QPair<QString, QString>> &parametros)
+{
+    TRelatorioJasper relatorio(QStringLiteral("x"));
+    for (const auto &par : parametros)
+        relatorio.AdicionarParametro(par.first, par.second);
+    QStringList linhas = relatorio.Parametros();
+    linhas.removeFirst(); // P_USU, which every report request starts with
+    return linhas;
+}
+
+void ImprimeRelatorioConsulta(const QString &nome, const QStringList &parametros,
+                              TFormatoRelatorio formato)
+{
+    TRelatorioVisualizador relatorio(nome);
+    for (const QString &p : parametros) {
+        const int igual = p.indexOf(QLatin1Char('='));
+        relatorio.AdicionarParametro(p.left(igual), p.mid(igual + 1));
+    }
+    relatorio.Gerar(formato);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/printing/RelatorioJasper.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -9,6 +11,7 @@ class QObject;
 class QWidget;
 class TCheckBox;
 class TComboBox;
+class TCriadorLookup;
 class TDataSource;
 class TDBGrid;
 class TEdit;
@@ -37,3 +40,12 @@ TToolBar *BarraConsultaPV(QWidget *pai, QVBoxLayout *coluna);
 TSpeedButton *BotaoLookupPV(QWidget *tela, QWidget *codigo);
 // The client lookup of the order queries: the statement by code, or the listing's.
 QString SQLLookupClientePV(bool porCodigo);
+// A user who may not see other sellers' sales sees his own: his code and name in the seller
+// edits, the code read-only and its list button off. Nothing changes for the others.
+void RestringeAoProprioVendedor(TEdit *codigo, TEdit *nome, TCriadorLookup *lookup);
+// The report parameters of a query screen as "NAME=value" lines, without the user line every
+// report request starts with.
+QStringList ParametrosRelatorioConsulta(const QList<QPair<QString, QString>> &parametros);
+// Shows (or writes, by `formato`) the report `nome` with those lines.
+void ImprimeRelatorioConsulta(const QString &nome, const QStringList &parametros,
+                              TFormatoRelatorio formato);

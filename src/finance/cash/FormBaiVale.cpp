@@ -294,21 +294,9 @@ void TFormBaiVale::ToolButton3Click(QObject *)
     filtro.CodigoOuZero(QStringLiteral("d.doctccod"), EditTCCod->Text());
     filtro.CodigoOuZero(QStringLiteral("d.docdevparcod"), EditDev->Text());
     filtro.Contem(QStringLiteral("cast(d.docv as varchar(254))"), EditValor->Text().trimmed());
-    QueryDoc->Close();
-    QueryDoc->SQL().SetText(SQLVales() + filtro.SQL() +
-                            QStringLiteral(" order by d.docdvenc, d.docnum"));
-    QueryDoc->ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
-    filtro.AplicaParametros(*QueryDoc);
-    try {
-        AbreTabela(*QueryDoc);
-    } catch (...) {
-        ConfiguraGrade();
-        throw;
-    }
-    QueryDoc->First();
-    ConfiguraGrade();
-    if (DBGrid1->isVisible())
-        DBGrid1->SetFocus();
+    AbreDocumentosMarcacao(
+        *QueryDoc, SQLVales() + filtro.SQL() + QStringLiteral(" order by d.docdvenc, d.docnum"),
+        filtro, DBGrid1, [this] { ConfiguraGrade(); });
 }
 
 void TFormBaiVale::DBGrid1DblClick(QObject *)

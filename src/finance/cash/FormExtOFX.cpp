@@ -8,6 +8,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/validation/ValidacaoCaixa.h"
+#include "finance/receivables/MontagemRegistros.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -41,22 +42,6 @@ const QString FormatoValorOfx = QStringLiteral("#,##0.00");
 qint64 CentavosOfx(double valor)
 {
     return std::llround(valor * 100.0);
-}
-
-TDBGrid *GradeOfx(QWidget *pai, const QString &nome, TDataSource *fonte,
-                  std::initializer_list<std::tuple<const char *, const char *, int>> colunas)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(nome);
-    g->SetDataSource(fonte);
-    g->SetReadOnly(true);
-    for (const auto &[campo, titulo, largura] : colunas) {
-        TColumn *c = g->Columns().Add();
-        c->SetFieldName(QString::fromLatin1(campo));
-        c->Title().SetCaption(QString::fromUtf8(titulo));
-        c->SetWidth(largura);
-    }
-    return g;
 }
 
 TQuery *QueryOfx(QObject *dono, const char *nome, std::initializer_list<const char *> valores)
@@ -138,15 +123,15 @@ void TFormExtOFX::MontaTela()
     GroupBoxTitulos->setObjectName(QStringLiteral("GroupBoxTitulos"));
     auto *t = new QVBoxLayout(GroupBoxTitulos);
     DBGridSelectedCxmv =
-        GradeOfx(GroupBoxTitulos, QStringLiteral("DBGridSelectedCxmv"), DsSelectedCxmv,
-                 {{"check", " ", 18},
-                  {"CxmvCod", "Código", 70},
-                  {"DtComp", "Dt.Comp.", 80},
-                  {"Valor", "Valor", 90},
-                  {"Tipo", "Tipo", 35},
-                  {"OfxCandidate", "OFX", 140},
-                  {"OfxCod", "Cód. OFX", 70},
-                  {"Descricao", "Descrição", 220}});
+        GradeSomenteLeitura(GroupBoxTitulos, QStringLiteral("DBGridSelectedCxmv"), DsSelectedCxmv,
+                            {{"check", " ", 18},
+                             {"CxmvCod", "Código", 70},
+                             {"DtComp", "Dt.Comp.", 80},
+                             {"Valor", "Valor", 90},
+                             {"Tipo", "Tipo", 35},
+                             {"OfxCandidate", "OFX", 140},
+                             {"OfxCod", "Cód. OFX", 70},
+                             {"Descricao", "Descrição", 220}});
     DBGridSelectedCxmv->OnDblClick = {this, &TFormExtOFX::DBGridSelectedCxmvDblClick};
     DBGridSelectedCxmv->OnTitleClick = {this, &TFormExtOFX::DBGridSelectedCxmvTitleClick};
     t->addWidget(DBGridSelectedCxmv);
@@ -159,12 +144,12 @@ void TFormExtOFX::MontaTela()
     GroupBoxOfx = new TGroupBox(QStringLiteral("Extrato OFX"), Cliente());
     GroupBoxOfx->setObjectName(QStringLiteral("GroupBoxOfx"));
     auto *o = new QVBoxLayout(GroupBoxOfx);
-    DBGrid1 = GradeOfx(GroupBoxOfx, QStringLiteral("DBGrid1"), DsCxmvOfx,
-                       {{"cxmvofxdtposted", "Dt.Comp.", 110},
-                        {"cxmvofxtrntype", "Tipo", 35},
-                        {"cxmvofxtrnamt", "Valor", 85},
-                        {"conciliado", "Conciliado", 85},
-                        {"restante", "Restante", 85}});
+    DBGrid1 = GradeSomenteLeitura(GroupBoxOfx, QStringLiteral("DBGrid1"), DsCxmvOfx,
+                                  {{"cxmvofxdtposted", "Dt.Comp.", 110},
+                                   {"cxmvofxtrntype", "Tipo", 35},
+                                   {"cxmvofxtrnamt", "Valor", 85},
+                                   {"conciliado", "Conciliado", 85},
+                                   {"restante", "Restante", 85}});
     // A reconciled part above 0 in green, a rest above 0 in navy (white on the selected cell
     // of the focused grid).
     DBGrid1->OnDrawColumnCell = {
@@ -190,11 +175,11 @@ void TFormExtOFX::MontaTela()
     GroupBoxOfxDet = new TGroupBox(QStringLiteral("Extrato OFX - Detalhado"), Cliente());
     GroupBoxOfxDet->setObjectName(QStringLiteral("GroupBoxOfxDet"));
     auto *d = new QVBoxLayout(GroupBoxOfxDet);
-    DBGrid2 = GradeOfx(GroupBoxOfxDet, QStringLiteral("DBGrid2"), DsCxmvOfxDet,
-                       {{"check", " ", 18},
-                        {"cxmvofxtrnamt", "Valor", 85},
-                        {"cxmvofxchecknum", "Documento", 110},
-                        {"cxmvofxmemo", "Descrição", 260}});
+    DBGrid2 = GradeSomenteLeitura(GroupBoxOfxDet, QStringLiteral("DBGrid2"), DsCxmvOfxDet,
+                                  {{"check", " ", 18},
+                                   {"cxmvofxtrnamt", "Valor", 85},
+                                   {"cxmvofxchecknum", "Documento", 110},
+                                   {"cxmvofxmemo", "Descrição", 260}});
     DBGrid2->OnDblClick = {this, &TFormExtOFX::DBGrid2DblClick};
     d->addWidget(DBGrid2);
     extratos->addWidget(GroupBoxOfxDet, 3);

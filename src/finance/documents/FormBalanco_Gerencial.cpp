@@ -7,6 +7,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
 #include "finance/documents/DMBG.h"
+#include "finance/receivables/MontagemRegistros.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -70,22 +71,6 @@ TTabSheet *TFormBalanco_Gerencial::Aba(const QString &caption, const QString &no
     return aba;
 }
 
-TDBGrid *TFormBalanco_Gerencial::Grade(QWidget *pai, const QString &nome, TDataSource *fonte,
-                                       TColunas colunas)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(nome);
-    g->SetDataSource(fonte);
-    g->SetReadOnly(true);
-    for (const auto &[campo, titulo, largura] : colunas) {
-        TColumn *c = g->Columns().Add();
-        c->SetFieldName(QString::fromLatin1(campo));
-        c->Title().SetCaption(QString::fromUtf8(titulo));
-        c->SetWidth(largura);
-    }
-    return g;
-}
-
 TPanel *TFormBalanco_Gerencial::Total(QWidget *pai, const QString &nome)
 {
     auto *p = new TPanel(pai);
@@ -131,15 +116,15 @@ void TFormBalanco_Gerencial::MontaTela()
     TabVendas = Aba(QStringLiteral("Vendas Acumuladas"), QStringLiteral("TabVendas"));
     {
         auto *l = new QVBoxLayout(TabVendas);
-        DBGrid2 = Grade(TabVendas, QStringLiteral("DBGrid2"), dm->DSVen,
-                        {{"rca", "Vendedor", 200},
-                         {"atendido", "Atendido", 90},
-                         {"faturado", "Faturado", 90},
-                         {"custo", "Custo", 90},
-                         {"bonificado", "Bonificado", 90},
-                         {"cancelado", "Cancelado", 90},
-                         {"devolvido", "Devolvido", 90},
-                         {"corte", "Corte", 90}});
+        DBGrid2 = GradeSomenteLeitura(TabVendas, QStringLiteral("DBGrid2"), dm->DSVen,
+                                      {{"rca", "Vendedor", 200},
+                                       {"atendido", "Atendido", 90},
+                                       {"faturado", "Faturado", 90},
+                                       {"custo", "Custo", 90},
+                                       {"bonificado", "Bonificado", 90},
+                                       {"cancelado", "Cancelado", 90},
+                                       {"devolvido", "Devolvido", 90},
+                                       {"corte", "Corte", 90}});
         l->addWidget(DBGrid2, 1);
         DBChartVendas = new TDBChart(TabVendas);
         DBChartVendas->setObjectName(QStringLiteral("DBChartVendas"));
@@ -158,12 +143,12 @@ void TFormBalanco_Gerencial::MontaTela()
     TabCaixas = Aba(QStringLiteral("Caixas/Bancos"), QStringLiteral("TabCaixas"));
     {
         auto *g = new QGridLayout(TabCaixas);
-        DBGrid1 = Grade(TabCaixas, QStringLiteral("DBGrid1"), dm->DSCaixa,
-                        {{"cxcod", "Cód", 40},
-                         {"cxdes", "Caixa", 180},
-                         {"mxf_dfech", "Fechamento", 80},
-                         {"saldo_anterior", "Saldo Anterior", 100},
-                         {"saldo", "Saldo", 100}});
+        DBGrid1 = GradeSomenteLeitura(TabCaixas, QStringLiteral("DBGrid1"), dm->DSCaixa,
+                                      {{"cxcod", "Cód", 40},
+                                       {"cxdes", "Caixa", 180},
+                                       {"mxf_dfech", "Fechamento", 80},
+                                       {"saldo_anterior", "Saldo Anterior", 100},
+                                       {"saldo", "Saldo", 100}});
         DBGrid1->OnDrawColumnCell = {this, &TFormBalanco_Gerencial::DBGrid1DrawColumnCell};
         g->addWidget(DBGrid1, 0, 0);
         DBChartCaixa = Pizza(TabCaixas, QStringLiteral("DBChartCaixa"), QStringLiteral("Caixa"),
@@ -172,14 +157,14 @@ void TFormBalanco_Gerencial::MontaTela()
         GroupBoxExtrato = new TGroupBox(QStringLiteral("Extrato do Caixa"), TabCaixas);
         GroupBoxExtrato->setObjectName(QStringLiteral("GroupBoxExtrato"));
         auto *e = new QVBoxLayout(GroupBoxExtrato);
-        DBGrid8 = Grade(GroupBoxExtrato, QStringLiteral("DBGrid8"), dm->DSExtrato,
-                        {{"cxmvcod", "Mov.", 60},
-                         {"documento", "Documento", 90},
-                         {"doc_notafiscal", "Nota Fiscal", 80},
-                         {"conta_descricao", "Conta", 160},
-                         {"pardes", "Parceiro", 180},
-                         {"cxmvv", "Valor", 90},
-                         {"acumulado", "Saldo", 100}});
+        DBGrid8 = GradeSomenteLeitura(GroupBoxExtrato, QStringLiteral("DBGrid8"), dm->DSExtrato,
+                                      {{"cxmvcod", "Mov.", 60},
+                                       {"documento", "Documento", 90},
+                                       {"doc_notafiscal", "Nota Fiscal", 80},
+                                       {"conta_descricao", "Conta", 160},
+                                       {"pardes", "Parceiro", 180},
+                                       {"cxmvv", "Valor", 90},
+                                       {"acumulado", "Saldo", 100}});
         DBGrid8->OnDrawColumnCell = {this, &TFormBalanco_Gerencial::DBGrid8DrawColumnCell};
         e->addWidget(DBGrid8);
         g->addWidget(GroupBoxExtrato, 1, 0, 1, 2);
@@ -199,26 +184,26 @@ void TFormBalanco_Gerencial::MontaTela()
                const QString &n2, const QString &nomeGrafico, const QString &titulo,
                const QString &nomeTotal, const char *extra, const char *tituloExtra) {
             auto *g = new QGridLayout(aba);
-            gradeResumo = Grade(aba, n1, resumo, ColunasCobranca);
+            gradeResumo = GradeSomenteLeitura(aba, n1, resumo, ColunasCobranca);
             g->addWidget(gradeResumo, 0, 0);
             grafico = Pizza(aba, nomeGrafico, titulo, resumo, QStringLiteral("valor"),
                             QStringLiteral("tctdoc"));
             g->addWidget(grafico, 0, 1);
-            gradeDetalhe = Grade(aba, n2, detalhe,
-                                 {{"doccod", "Doc", 60},
-                                  {"parcod", "Cód", 50},
-                                  {"pardes", "Parceiro", 180},
-                                  {extra, tituloExtra, 50},
-                                  {"tctdoc", "Cob", 40},
-                                  {"docsta", "Sit", 30},
-                                  {"docdlan", "Lançamento", 80},
-                                  {"atraso", "Atraso", 50},
-                                  {"docnum", "Número", 80},
-                                  {"docbancod", "Banco", 45},
-                                  {"docag", "Agência", 60},
-                                  {"doccc", "Conta", 70},
-                                  {"docv", "Valor", 90},
-                                  {"juros", "Juros", 80}});
+            gradeDetalhe = GradeSomenteLeitura(aba, n2, detalhe,
+                                               {{"doccod", "Doc", 60},
+                                                {"parcod", "Cód", 50},
+                                                {"pardes", "Parceiro", 180},
+                                                {extra, tituloExtra, 50},
+                                                {"tctdoc", "Cob", 40},
+                                                {"docsta", "Sit", 30},
+                                                {"docdlan", "Lançamento", 80},
+                                                {"atraso", "Atraso", 50},
+                                                {"docnum", "Número", 80},
+                                                {"docbancod", "Banco", 45},
+                                                {"docag", "Agência", 60},
+                                                {"doccc", "Conta", 70},
+                                                {"docv", "Valor", 90},
+                                                {"juros", "Juros", 80}});
             g->addWidget(gradeDetalhe, 1, 0, 1, 2);
             total = Total(aba, nomeTotal);
             g->addWidget(total, 2, 0, 1, 2);
@@ -253,11 +238,11 @@ void TFormBalanco_Gerencial::MontaTela()
     TabEstoque = Aba(QStringLiteral("Estoque"), QStringLiteral("TabEstoque"));
     {
         auto *g = new QGridLayout(TabEstoque);
-        DBGrid15 = Grade(TabEstoque, QStringLiteral("DBGrid15"), dm->DSEst_Dep,
-                         {{"deppcod", "Cód", 40},
-                          {"deppdes", "Departamento", 200},
-                          {"custo", "Custo", 100},
-                          {"part", "%", 50}});
+        DBGrid15 = GradeSomenteLeitura(TabEstoque, QStringLiteral("DBGrid15"), dm->DSEst_Dep,
+                                       {{"deppcod", "Cód", 40},
+                                        {"deppdes", "Departamento", 200},
+                                        {"custo", "Custo", 100},
+                                        {"part", "%", 50}});
         g->addWidget(DBGrid15, 0, 0);
         DBChartEstoque =
             Pizza(TabEstoque, QStringLiteral("DBChartEstoque"), QStringLiteral("Estoque"),
@@ -265,11 +250,11 @@ void TFormBalanco_Gerencial::MontaTela()
         g->addWidget(DBChartEstoque, 0, 1, 2, 1);
         PanelTotalEstDep = Total(TabEstoque, QStringLiteral("PanelTotalEstDep"));
         g->addWidget(PanelTotalEstDep, 1, 0);
-        DBGrid16 = Grade(TabEstoque, QStringLiteral("DBGrid16"), dm->DSEst_Forn,
-                         {{"parcod", "Cód", 50},
-                          {"pardes", "Fornecedor", 200},
-                          {"custo", "Custo", 100},
-                          {"part", "%", 50}});
+        DBGrid16 = GradeSomenteLeitura(TabEstoque, QStringLiteral("DBGrid16"), dm->DSEst_Forn,
+                                       {{"parcod", "Cód", 50},
+                                        {"pardes", "Fornecedor", 200},
+                                        {"custo", "Custo", 100},
+                                        {"part", "%", 50}});
         g->addWidget(DBGrid16, 2, 0, 1, 2);
         PanelTotalEstForn = Total(TabEstoque, QStringLiteral("PanelTotalEstForn"));
         g->addWidget(PanelTotalEstForn, 3, 0, 1, 2);

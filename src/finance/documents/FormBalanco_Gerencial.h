@@ -65,8 +65,6 @@ public:
 private:
     void MontaTela();
     TTabSheet *Aba(const QString &caption, const QString &nome);
-    TDBGrid *Grade(QWidget *pai, const QString &nome, TDataSource *fonte,
-                   std::initializer_list<std::tuple<const char *, const char *, int>> colunas);
     TPanel *Total(QWidget *pai, const QString &nome);
     TDBChart *Pizza(QWidget *pai, const QString &nome, const QString &titulo, TDataSource *fonte,
                     const QString &valores, const QString &rotulos);

@@ -334,21 +334,10 @@ void TFormCustCheque::SelecionaDocumentos()
     filtro.Contem(QStringLiteral("d.docnum"), EditDoc->Text().trimmed());
     filtro.CodigoOuZero(QStringLiteral("d.docdevparcod"), EditDev->Text().trimmed());
     filtro.CodigoOuZero(QStringLiteral("g.cg_codigo"), EditGrupo->Text().trimmed());
-    QueryDoc->Close();
-    QueryDoc->SQL().SetText(SQLDocumentos() + filtro.SQL() +
-                            QStringLiteral(" order by d.docdvenc, d.docnum, d.doccod"));
-    QueryDoc->ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
-    filtro.AplicaParametros(*QueryDoc);
-    try {
-        AbreTabela(*QueryDoc);
-    } catch (...) {
-        ConfiguraGrade();
-        throw;
-    }
-    QueryDoc->First();
-    ConfiguraGrade();
-    if (DBGrid1->isVisible())
-        DBGrid1->SetFocus();
+    AbreDocumentosMarcacao(*QueryDoc,
+                           SQLDocumentos() + filtro.SQL() +
+                               QStringLiteral(" order by d.docdvenc, d.docnum, d.doccod"),
+                           filtro, DBGrid1, [this] { ConfiguraGrade(); });
 }
 
 void TFormCustCheque::DBGrid1DblClick(QObject *)

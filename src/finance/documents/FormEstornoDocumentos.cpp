@@ -269,15 +269,5 @@ void TFormEstornoDocumentos::AtualizaTotal()
 
 void TFormEstornoDocumentos::DBGrid1TitleClick(TColumn *coluna)
 {
-    if (!coluna || !QueryDoc->Active() || QueryDoc->IsEmpty())
-        return;
-    const bool marca = coluna == DBGrid1->Columns().Items(0);
-    Prgss->setVisible(marca);
-    try {
-        GradeDoc->GridTitleClick(coluna);
-    } catch (...) {
-        Prgss->setVisible(false);
-        throw;
-    }
-    Prgss->setVisible(false);
+    CliqueTituloComProgresso(*GradeDoc, *QueryDoc, Prgss, coluna);
 }

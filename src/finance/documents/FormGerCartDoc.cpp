@@ -301,17 +301,7 @@ void TFormGerCartDoc::DBGrid1DblClick(QObject *)
 
 void TFormGerCartDoc::DBGrid1TitleClick(TColumn *coluna)
 {
-    if (!coluna || !QueryDoc->Active() || QueryDoc->IsEmpty())
-        return;
-    const bool marca = coluna == DBGrid1->Columns().Items(0);
-    Prgss->setVisible(marca);
-    try {
-        GradeDoc->GridTitleClick(coluna);
-    } catch (...) {
-        Prgss->setVisible(false);
-        throw;
-    }
-    Prgss->setVisible(false);
+    CliqueTituloComProgresso(*GradeDoc, *QueryDoc, Prgss, coluna);
 }
 
 bool TFormGerCartDoc::VerificaCarteiraDestino()

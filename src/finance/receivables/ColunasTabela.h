@@ -24,3 +24,9 @@ struct TColunaTabela
 void DeclaraColunasTabela(TQuery &query, TUpdateSQL &us, const QString &tabela,
                           std::initializer_list<TColunaTabela> colunas, const QStringList &chaves,
                           const QStringList &semGravar = {});
+
+// Declares the columns of a title (`cpr`, rows found by company and code) on `query` and `us`
+// as above; the data modules that edit titles differ only in the columns they leave unwritten.
+// The code comes first and the series second: a data module takes its first two fields for its
+// key and its description.
+void DeclaraColunasTitulo(TQuery &query, TUpdateSQL &us, const QStringList &semGravar);

@@ -9,6 +9,7 @@
 #include "core/grids/GridCustomizado.h"
 #include "core/rules/RegrasNegocio.h"
 #include "core/text/Valores.h"
+#include "finance/receivables/FiltroSelecao.h"
 #include "finance/receivables/GradeBaixa.h"
 #include "finance/receivables/PrivilegioEspecial.h"
 #include "platform/db/TDataSet.h"
@@ -176,6 +177,40 @@ void CliqueTituloMarcacao(TGridCustomizado &grade, TColumn *coluna)
     TAguardeEscopo aguarde;
     grade.GridTitleClick(coluna);
     dados->First();
+}
+
+void AbreDocumentosMarcacao(TQuery &documentos, const QString &sql, const TFiltroSelecao &filtro,
+                            TDBGrid *grid, const std::function<void()> &configuraGrade)
+{
+    documentos.Close();
+    documentos.SQL().SetText(sql);
+    documentos.ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
+    filtro.AplicaParametros(documentos);
+    try {
+        AbreTabela(documentos);
+    } catch (...) {
+        configuraGrade();
+        throw;
+    }
+    documentos.First();
+    configuraGrade();
+    if (grid->isVisible())
+        grid->SetFocus();
+}
+
+void CliqueTituloComProgresso(TGridCustomizado &grade, TDataSet &dados, QWidget *progresso,
+                              TColumn *coluna)
+{
+    if (!coluna || !dados.Active() || dados.IsEmpty())
+        return;
+    progresso->setVisible(coluna == grade.Grid()->Columns().Items(0));
+    try {
+        grade.GridTitleClick(coluna);
+    } catch (...) {
+        progresso->setVisible(false);
+        throw;
+    }
+    progresso->setVisible(false);
 }
 
 TGridCustomizado *CriaGradeDocumentosSituacao(TForm *tela, QWidget *pai, TDataSource *fonte,

@@ -20,6 +20,7 @@ class TForm;
 class TGradeBaixa;
 class TGridCustomizado;
 class TDataSource;
+class TFiltroSelecao;
 class TQuery;
 class QObject;
 class TColumn;
@@ -70,6 +71,15 @@ void ConfiguraGradeMarcacao(TDBGrid *grid, const QList<TColunaGradeBaixa> &colun
 // A title click of a marking list with rows: on the mark column every row marked or unmarked
 // under the wait window, back on the first row; on another column the title search.
 void CliqueTituloMarcacao(TGridCustomizado &grade, TColumn *coluna);
+// A title click on a grid of documents shown with a progress bar: nothing on an empty or closed
+// `dados`; the bar shown while the ticking column's title (the first) marks or unmarks them.
+void CliqueTituloComProgresso(TGridCustomizado &grade, TDataSet &dados, QWidget *progresso,
+                              TColumn *coluna);
+// The documents of a ticking screen opened on `sql` (its company the session's, then the
+// filter's parameters), on the first row, the grid set up (`configuraGrade`, also when the
+// opening fails) and focused when shown.
+void AbreDocumentosMarcacao(TQuery &documentos, const QString &sql, const TFiltroSelecao &filtro,
+                            TDBGrid *grid, const std::function<void()> &configuraGrade);
 // The fields of the freshly opened dataset labelled with the columns' titles.
 void RotulaCamposBaixa(TDataSet &dados, const QList<TColunaGradeBaixa> &colunas);
 // A marking grid with rows edits cell by cell; without rows it is read-only with whole-row

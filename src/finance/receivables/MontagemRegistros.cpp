@@ -2,6 +2,8 @@
 
 #include "core/controls/CompCtrl.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Label.h"
 
 #include <QGridLayout>
@@ -25,4 +27,21 @@ TDBEdit *EditRegistro(QWidget *pai, QGridLayout *grade, int linha, const char *n
     if (destaque)
         TCompCtrl::Cria(edit);
     return edit;
+}
+
+TDBGrid *
+GradeSomenteLeitura(QWidget *pai, const QString &nome, TDataSource *fonte,
+                    std::initializer_list<std::tuple<const char *, const char *, int>> colunas)
+{
+    auto *g = new TDBGrid(pai);
+    g->SetName(nome);
+    g->SetDataSource(fonte);
+    g->SetReadOnly(true);
+    for (const auto &[campo, titulo, largura] : colunas) {
+        TColumn *c = g->Columns().Add();
+        c->SetFieldName(QString::fromLatin1(campo));
+        c->Title().SetCaption(QString::fromUtf8(titulo));
+        c->SetWidth(largura);
+    }
+    return g;
 }

@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <tuple>
+
 class QGridLayout;
 class QWidget;
 class TDataSource;
+class TDBGrid;
 class TDBEdit;
 
 // Building blocks of the finance register screens (TFormTB, TFormTCxMV, TFormTBon, TFormTDvCh).
@@ -15,3 +19,8 @@ class TDBEdit;
 TDBEdit *EditRegistro(QWidget *pai, QGridLayout *grade, int linha, const char *nome,
                       const QString &rotulo, TDataSource *fonte, const char *campo, int maximo,
                       bool maiusculas = true, bool destaque = true);
+
+// A read-only grid over `fonte`, named, with its columns (field, title, width).
+TDBGrid *
+GradeSomenteLeitura(QWidget *pai, const QString &nome, TDataSource *fonte,
+                    std::initializer_list<std::tuple<const char *, const char *, int>> colunas);

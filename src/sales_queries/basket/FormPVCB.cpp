@@ -110,7 +110,7 @@ TTabSheet *Pagina(TPageControl *paginas, const QString &nome, const QString &tit
 }
 
 // Only the named fields visible, in the grid with those titles.
-void MostraCampos(TDataSet &d, std::initializer_list<std::pair<const char *, const char *>> campos)
+void MostraCampos(TDataSet &d, const QList<QPair<const char *, const char *>> &campos)
 {
     for (int i = 0; i < d.FieldCount(); ++i)
         d.Fields(i).SetVisible(false);
@@ -122,6 +122,16 @@ void MostraCampos(TDataSet &d, std::initializer_list<std::pair<const char *, con
 }
 
 } // namespace
+
+const QList<QPair<const char *, const char *>> &TFormPVCB::ColunasLinhasCesta()
+{
+    static const QList<QPair<const char *, const char *>> colunas{
+        {"pviprocod", "Código"},  {"prodes", "Produto"},    {"pviuvedes", "Embalagem"},
+        {"pviuveun", "Un"},       {"pviqtde", "Qtde"},      {"pviqtdeate", "Qtde.Atend"},
+        {"pvivltab", "Vl .Tab."}, {"percdesc", "%Desc"},    {"vldesc", "Vl.Desc"},
+        {"vlunit", "Vl.Unit"},    {"pvivlven", "Vl.Venda"}, {"pvivltotal", "Vl.Total"}};
+    return colunas;
+}
 
 TFormPVCB::TFormPVCB(QWidget *parent)
     : TFormPedidoVenda(parent, QStringLiteral("FormPVCB"),
@@ -185,18 +195,7 @@ void TFormPVCB::CriaDados()
         }};
     QueryPVICB->AfterOpen = {
         this, [](TDataSet &d) {
-            MostraCampos(d, {{"pviprocod", "Código"},
-                             {"prodes", "Produto"},
-                             {"pviuvedes", "Embalagem"},
-                             {"pviuveun", "Un"},
-                             {"pviqtde", "Qtde"},
-                             {"pviqtdeate", "Qtde.Atend"},
-                             {"pvivltab", "Vl .Tab."},
-                             {"percdesc", "%Desc"},
-                             {"vldesc", "Vl.Desc"},
-                             {"vlunit", "Vl.Unit"},
-                             {"pvivlven", "Vl.Venda"},
-                             {"pvivltotal", "Vl.Total"}});
+            MostraCampos(d, ColunasLinhasCesta());
             for (const char *c :
                  {"pvivltab", "percdesc", "vldesc", "vlunit", "pvivlven", "pvivltotal"})
                 d.FieldByName(QString::fromLatin1(c)).SetDisplayFormat(QStringLiteral("#,##0.00"));

@@ -4,6 +4,8 @@
 #include "sales/FormPedidoVenda.h"
 #include "sales_queries/basket/ItemPVCB.h"
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -237,6 +239,8 @@ private:
     int Inteiro(const char *campo) const;
     bool TemLinhaCesta() const;
     static QString Digitos(const QString &texto);
+    // The basket lines' fields shown (field, title), in the items page's grid order.
+    static const QList<QPair<const char *, const char *>> &ColunasLinhasCesta();
 
     void CriaEntradaItens();
     QString obsCarregadas_[3];

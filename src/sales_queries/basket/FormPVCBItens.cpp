@@ -139,19 +139,7 @@ void TFormPVCB::CriaEntradaItens()
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
     DBGrid2->SetDataSource(DsPVICB);
     DBGrid2->SetReadOnly(true);
-    for (const auto &[campo, titulo] :
-         std::initializer_list<std::pair<const char *, const char *>>{{"pviprocod", "Código"},
-                                                                      {"prodes", "Produto"},
-                                                                      {"pviuvedes", "Embalagem"},
-                                                                      {"pviuveun", "Un"},
-                                                                      {"pviqtde", "Qtde"},
-                                                                      {"pviqtdeate", "Qtde.Atend"},
-                                                                      {"pvivltab", "Vl .Tab."},
-                                                                      {"percdesc", "%Desc"},
-                                                                      {"vldesc", "Vl.Desc"},
-                                                                      {"vlunit", "Vl.Unit"},
-                                                                      {"pvivlven", "Vl.Venda"},
-                                                                      {"pvivltotal", "Vl.Total"}}) {
+    for (const auto &[campo, titulo] : ColunasLinhasCesta()) {
         TColumn *c = DBGrid2->Columns().Add();
         c->SetFieldName(QString::fromLatin1(campo));
         c->Title().SetCaption(QString::fromUtf8(titulo));

@@ -112,25 +112,6 @@ protected:
                                TFixtureVendas::PlanoColuna1, TFixtureVendas::TipoCobranca, carga}));
     }
 
-    template <class F> static void Digita(F &f, const QString &teclas)
-    {
-        for (QChar c : teclas) {
-            QChar k = c;
-            f.DBGridBKeyPress(f.DBGridB, k);
-        }
-    }
-
-    template <class F> static void Coluna(F &f, const char *campo)
-    {
-        for (int i = 0; i < f.DBGridB->Columns().Count(); ++i)
-            if (f.DBGridB->Columns()[i]->FieldName() == QLatin1String(campo)) {
-                f.DBGridB->SetSelectedIndex(i);
-                f.DBGridBColEnter(f.DBGridB);
-                return;
-            }
-        ADD_FAILURE() << "sem coluna " << campo;
-    }
-
     // A column's values, in the dialog's order.
     static QStringList Valores(TQuery &q, const char *campo)
     {
@@ -208,8 +189,8 @@ TEST_F(BuscasCestaTest, BuscaPropostaFiltrosCoresEOrdem)
     EXPECT_EQ(q.FieldByName(QStringLiteral("cbpropcod")).AsInteger(), 2000);
     EXPECT_EQ(q.FieldByName(QStringLiteral("cliente")).AsString(), QStringLiteral("CLIENTE UM"));
     // Typing on the status column re-targets the statement: the literals keep their case.
-    Coluna(f, "sta");
-    Digita(f, QStringLiteral("apr"));
+    ColunaDaBusca(f, "sta");
+    DigitaNaBusca(f, QStringLiteral("apr"));
     EXPECT_EQ(Padrao(q), QStringLiteral("%APR%"));
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("sta")).AsString(), QStringLiteral("Aprovada"));
@@ -219,7 +200,7 @@ TEST_F(BuscasCestaTest, BuscaPropostaFiltrosCoresEOrdem)
 
     // The filters: "%" + the typed text + "%" on the column searched.
     Marca(f.cbMinhasPropostas, false);
-    Digita(f, QStringLiteral("\b\b\b"));
+    DigitaNaBusca(f, QStringLiteral("\b\b\b"));
     EXPECT_EQ(q.RecordCount(), 50);
     Sai(f.EditCliCod, QString::number(Cliente));
     EXPECT_EQ(f.EditCliDes->Text(), QStringLiteral("CLIENTE UM"));
@@ -230,7 +211,7 @@ TEST_F(BuscasCestaTest, BuscaPropostaFiltrosCoresEOrdem)
     EXPECT_EQ(Valores(q, "cbpropcod"), QStringList{QStringLiteral("1003")});
 
     // Enter chooses; closing keeps the text and column.
-    Digita(f, QStringLiteral("pen"));
+    DigitaNaBusca(f, QStringLiteral("pen"));
     OrdemDecrescenteBusca = true;
     QChar enter(13);
     f.DBGridBKeyPress(f.DBGridB, enter);
@@ -274,8 +255,8 @@ TEST_F(BuscasCestaTest, BuscaProdutoPropostaDigitacaoPrecosECores)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(QString::fromUtf16(c.teclas).toStdString());
-        Coluna(f, c.coluna);
-        Digita(f, QString::fromUtf16(c.teclas));
+        ColunaDaBusca(f, c.coluna);
+        DigitaNaBusca(f, QString::fromUtf16(c.teclas));
         EXPECT_EQ(Padrao(q), QString::fromUtf16(c.padrao));
         const QStringList nossos = Nossos(q);
         if (QString::fromUtf16(c.padrao) == QLatin1String("%"))
@@ -284,12 +265,12 @@ TEST_F(BuscasCestaTest, BuscaProdutoPropostaDigitacaoPrecosECores)
             EXPECT_EQ(nossos, c.produtos);
     }
 
-    Coluna(f, "prodes");
-    Digita(f, QStringLiteral("MILHO"));
+    ColunaDaBusca(f, "prodes");
+    DigitaNaBusca(f, QStringLiteral("MILHO"));
     ASSERT_TRUE(q.Locate(QStringLiteral("procod"), 603));
     EXPECT_TRUE(q.FieldByName(QStringLiteral("vlvenunit")).IsNull());
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("vlven")).AsFloat(), 3.1);
-    Digita(f, QStringLiteral("\b\b\b\b\bD'OU"));
+    DigitaNaBusca(f, QStringLiteral("\b\b\b\b\bD'OU"));
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(f.CorLinha(), clMaroon);
 
@@ -398,8 +379,8 @@ TEST_F(BuscasCestaTest, BuscaPedidoCestaFiltros)
     TQuery pv(&dbvux());
     pv.SQL().SetText(QStringLiteral("select * from pv where pvcod=:0  and pvempparcod=:1"));
     f.QueryPV = &pv;
-    Coluna(f, "cliente");
-    Digita(f, QStringLiteral("UM"));
+    ColunaDaBusca(f, "cliente");
+    DigitaNaBusca(f, QStringLiteral("UM"));
     EXPECT_EQ(Padrao(q), QStringLiteral("%UM%"));
     ASSERT_TRUE(q.Locate(QStringLiteral("pvcod"), 801));
     f.DBGridBDblClick(f.DBGridB);
@@ -423,8 +404,8 @@ TEST_F(BuscasCestaTest, BuscaProdutoPedidoCesta)
     ASSERT_TRUE(q.Locate(QStringLiteral("procod"), 601));
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("vlven")).AsFloat(), 12.5);
     EXPECT_EQ(q.FieldByName(QStringLiteral("uveun")).AsString(), QStringLiteral("UN"));
-    Coluna(f, "prodes");
-    Digita(f, QStringLiteral("ARROZ"));
+    ColunaDaBusca(f, "prodes");
+    DigitaNaBusca(f, QStringLiteral("ARROZ"));
     EXPECT_EQ(Nossos(q), (QStringList{QStringLiteral("601"), QStringLiteral("600")}));
     SalvaImagem(f, "FormPVCBBuscaPro.png");
 
@@ -449,7 +430,7 @@ TEST_F(BuscasCestaTest, TelaPropostaBuscaEProduto)
     tela.Show();
     dialogs.AnswerForm(QStringLiteral("TFormCestaPropBusca"), [this](TForm &form) {
         auto &busca = dynamic_cast<TFormCestaPropBusca &>(form);
-        Digita(busca, QStringLiteral("3000"));
+        DigitaNaBusca(busca, QStringLiteral("3000"));
         EXPECT_EQ(busca.QueryLoc->RecordCount(), 1);
         busca.DBGridBDblClick(busca.DBGridB);
         return mrOk;
@@ -461,7 +442,7 @@ TEST_F(BuscasCestaTest, TelaPropostaBuscaEProduto)
     tela.tbAlterarClick(tela.tbAlterar);
     dialogs.AnswerForm(QStringLiteral("TFormCestaPropBuscaPro"), [this](TForm &form) {
         auto &busca = dynamic_cast<TFormCestaPropBuscaPro &>(form);
-        Digita(busca, QStringLiteral("PARBO"));
+        DigitaNaBusca(busca, QStringLiteral("PARBO"));
         EXPECT_EQ(busca.QueryLoc->RecordCount(), 1);
         busca.DBGridBDblClick(busca.DBGridB);
         return mrOk;

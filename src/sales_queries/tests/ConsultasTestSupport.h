@@ -177,3 +177,24 @@ protected:
 
     TScriptedDialogs dialogs;
 };
+
+// The search screens' grid (DBGridB, with its key-press and column-enter handlers): keys typed
+// one by one, and the column of a field entered.
+template <class F> void DigitaNaBusca(F &f, const QString &teclas)
+{
+    for (QChar c : teclas) {
+        QChar k = c;
+        f.DBGridBKeyPress(f.DBGridB, k);
+    }
+}
+
+template <class F> void ColunaDaBusca(F &f, const char *campo)
+{
+    for (int i = 0; i < f.DBGridB->Columns().Count(); ++i)
+        if (f.DBGridB->Columns()[i]->FieldName() == QLatin1String(campo)) {
+            f.DBGridB->SetSelectedIndex(i);
+            f.DBGridBColEnter(f.DBGridB);
+            return;
+        }
+    ADD_FAILURE() << "sem coluna " << campo;
+}

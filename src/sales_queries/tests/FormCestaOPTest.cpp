@@ -564,25 +564,6 @@ protected:
         return ordem;
     }
 
-    template <class F> static void Digita(F &f, const QString &teclas)
-    {
-        for (QChar c : teclas) {
-            QChar k = c;
-            f.DBGridBKeyPress(f.DBGridB, k);
-        }
-    }
-
-    template <class F> static void Coluna(F &f, const char *campo)
-    {
-        for (int i = 0; i < f.DBGridB->Columns().Count(); ++i)
-            if (f.DBGridB->Columns()[i]->FieldName() == QLatin1String(campo)) {
-                f.DBGridB->SetSelectedIndex(i);
-                f.DBGridBColEnter(f.DBGridB);
-                return;
-            }
-        ADD_FAILURE() << "sem coluna " << campo;
-    }
-
     static QStringList Ordens(TQuery &q)
     {
         QStringList r;
@@ -623,12 +604,12 @@ TEST_F(BuscaOrdemCestaTest, BuscaDaEntradaDeProducao)
     for (int fora : {alheia, outraEmpresa, produzida, semProposta, doze})
         EXPECT_FALSE(ordens.contains(QString::number(fora))) << fora;
 
-    Coluna(f, "opcod");
-    Digita(f, QStringLiteral("12"));
+    ColunaDaBusca(f, "opcod");
+    DigitaNaBusca(f, QStringLiteral("12"));
     EXPECT_EQ(Ordens(q), QStringList{QString::number(doze)});
-    Digita(f, QStringLiteral("\b\b"));
-    Coluna(f, "cbpropcod");
-    Digita(f, QStringLiteral("\b"));
+    DigitaNaBusca(f, QStringLiteral("\b\b"));
+    ColunaDaBusca(f, "cbpropcod");
+    DigitaNaBusca(f, QStringLiteral("\b"));
 
     // Without "Possui proposta": the orders without a proposal too, whoever made them.
     f.cbPossuiProposta->SetChecked(false);
@@ -644,8 +625,8 @@ TEST_F(BuscaOrdemCestaTest, BuscaDaEntradaDeProducao)
     EXPECT_TRUE(ordens.contains(QString::number(doze)));
     f.EditProCod->SetText(QString());
     f.EditProCod->OnExit(f.EditProCod);
-    Coluna(f, "opcod");
-    Digita(f, QString::number(semProposta));
+    ColunaDaBusca(f, "opcod");
+    DigitaNaBusca(f, QString::number(semProposta));
     EXPECT_EQ(Ordens(q), QStringList{QString::number(semProposta)});
     QChar enter(13);
     f.DBGridBKeyPress(f.DBGridB, enter);
@@ -668,11 +649,11 @@ TEST_F(BuscaOrdemCestaTest, BuscaDaTrocaFiltraPelaDescricao)
     TQuery &q = *f.QueryLoc;
     EXPECT_EQ(Ordens(q), QStringList({QString::number(natal), QString::number(escola)}));
     for (const char *coluna : {"cbpropcod", "opcod", "cliente"}) {
-        Coluna(f, coluna);
-        Digita(f, QStringLiteral("NAT"));
+        ColunaDaBusca(f, coluna);
+        DigitaNaBusca(f, QStringLiteral("NAT"));
         EXPECT_EQ(Ordens(q), QStringList{QString::number(natal)}) << coluna;
         EXPECT_EQ(q.Params().FindParam(QStringLiteral("0"))->AsString(), QStringLiteral("%NAT%"));
-        Digita(f, QStringLiteral("\b\b\b"));
+        DigitaNaBusca(f, QStringLiteral("\b\b\b"));
         EXPECT_EQ(q.RecordCount(), 2);
     }
     f.EditCliCod->SetText(QString::number(Cliente));
