@@ -1,6 +1,7 @@
 // TCTeXmlReader: the service value and the taxes (ICMS by situation, the interstate sharing,
 // the federal taxes of the CT-e OS and IBS/CBS, whose elements are found by exact name).
 
+#include "documents/core/FisDFeGruposLeitura.h"
 #include "documents/core/FormatacaoCampoXml.h"
 #include "documents/cte/xml/reader/CTeXmlReader.h"
 
@@ -138,68 +139,7 @@ void TCTeXmlReader::LerIBSCBS(TNo no)
     t.CST = StrToCSTIBSCBS(texto(no, "CST"));
     t.cClassTrib = texto(no, "cClassTrib");
     t.indDoacao = StrToIndicadorEx(texto(no, "indDoacao"));
-    if (TNo g = Filho(no, "gIBSCBS")) {
-        TgIBSCBS &v = t.gIBSCBS;
-        v.vBC = numero(g, "vBC");
-        v.vIBS = numero(g, "vIBS");
-        // pDevTrib is read in every sphere (the writer writes it in each).
-        auto subgrupos = [&](TNo esfera, auto &destino) {
-            if (TNo d = Filho(esfera, "gDif")) {
-                destino.gDif.pDif = numero(d, "pDif");
-                destino.gDif.vDif = numero(d, "vDif");
-            }
-            if (TNo d = Filho(esfera, "gDevTrib")) {
-                destino.gDevTrib.pDevTrib = numero(d, "pDevTrib");
-                destino.gDevTrib.vDevTrib = numero(d, "vDevTrib");
-            }
-            if (TNo r = Filho(esfera, "gRed")) {
-                destino.gRed.pRedAliq = numero(r, "pRedAliq");
-                destino.gRed.pAliqEfet = numero(r, "pAliqEfet");
-            }
-        };
-        if (TNo e = Filho(g, "gIBSUF")) {
-            v.gIBSUF.pIBSUF = numero(e, "pIBSUF");
-            subgrupos(e, v.gIBSUF);
-            v.gIBSUF.vIBSUF = numero(e, "vIBSUF");
-        }
-        if (TNo e = Filho(g, "gIBSMun")) {
-            v.gIBSMun.pIBSMun = numero(e, "pIBSMun");
-            subgrupos(e, v.gIBSMun);
-            v.gIBSMun.vIBSMun = numero(e, "vIBSMun");
-        }
-        if (TNo e = Filho(g, "gCBS")) {
-            v.gCBS.pCBS = numero(e, "pCBS");
-            subgrupos(e, v.gCBS);
-            if (TNo z = Filho(e, "gALCZFMCBS")) {
-                TgALCZFMCBS &a = v.gCBS.gALCZFMCBS;
-                a.tpALCZFMCBS = StrToTpALCZFMCBS(texto(z, "tpALCZFMCBS"));
-                a.nProcSuframa = texto(z, "nProcSuframa");
-                a.pAliqEfetRegCBS = numero(z, "pAliqEfetRegCBS");
-                a.vTribRegCBS = numero(z, "vTribRegCBS");
-            }
-            v.gCBS.vCBS = numero(e, "vCBS");
-        }
-        if (TNo r = Filho(g, "gTribRegular")) {
-            TgTribRegular &x = v.gTribRegular;
-            x.CSTReg = StrToCSTIBSCBS(texto(r, "CSTReg"));
-            x.cClassTribReg = texto(r, "cClassTribReg");
-            x.pAliqEfetRegIBSUF = numero(r, "pAliqEfetRegIBSUF");
-            x.vTribRegIBSUF = numero(r, "vTribRegIBSUF");
-            x.pAliqEfetRegIBSMun = numero(r, "pAliqEfetRegIBSMun");
-            x.vTribRegIBSMun = numero(r, "vTribRegIBSMun");
-            x.pAliqEfetRegCBS = numero(r, "pAliqEfetRegCBS");
-            x.vTribRegCBS = numero(r, "vTribRegCBS");
-        }
-        if (TNo c = Filho(g, "gTribCompraGov")) {
-            TgTribCompraGov &x = v.gTribCompraGov;
-            x.pAliqIBSUF = numero(c, "pAliqIBSUF");
-            x.vTribIBSUF = numero(c, "vTribIBSUF");
-            x.pAliqIBSMun = numero(c, "pAliqIBSMun");
-            x.vTribIBSMun = numero(c, "vTribIBSMun");
-            x.pAliqCBS = numero(c, "pAliqCBS");
-            x.vTribCBS = numero(c, "vTribCBS");
-        }
-    }
+    leituradfe::LerGIBSCBS(Filho(no, "gIBSCBS"), t.gIBSCBS, texto, numero);
     if (TNo e = Filho(no, "gEstornoCred")) {
         t.gEstornoCred.vIBSEstCred = numero(e, "vIBSEstCred");
         t.gEstornoCred.vCBSEstCred = numero(e, "vCBSEstCred");
