@@ -64,21 +64,27 @@ void TCTeXmlReader::LerICMS(TNo no)
         grupo.vICMSDeson = Numero(g, "vICMSDeson");
         grupo.cBenef = Texto(g, "cBenef");
     };
+    // 00, 20 and 90: base, rate and value, with the reduction, the credit and the relief pair
+    // where the group has them.
+    auto comBase = [&](TNo g, auto &grupo) {
+        grupo.CST = cst(g);
+        if constexpr (requires { grupo.pRedBC; })
+            grupo.pRedBC = Valor(g, "pRedBC");
+        grupo.vBC = Valor(g, "vBC");
+        grupo.pICMS = Valor(g, "pICMS");
+        grupo.vICMS = Valor(g, "vICMS");
+        if constexpr (requires { grupo.vCred; })
+            grupo.vCred = Valor(g, "vCred");
+        if constexpr (requires { grupo.vICMSDeson; })
+            desoneracao(g, grupo);
+    };
     if (TNo g = FilhoLocal(no, "ICMS00")) {
         m.SituacaoTributaria = TCSTIcms::cst00;
-        m.ICMS00.CST = cst(g);
-        m.ICMS00.vBC = Valor(g, "vBC");
-        m.ICMS00.pICMS = Valor(g, "pICMS");
-        m.ICMS00.vICMS = Valor(g, "vICMS");
+        comBase(g, m.ICMS00);
     }
     if (TNo g = FilhoLocal(no, "ICMS20")) {
         m.SituacaoTributaria = TCSTIcms::cst20;
-        m.ICMS20.CST = cst(g);
-        m.ICMS20.pRedBC = Valor(g, "pRedBC");
-        m.ICMS20.vBC = Valor(g, "vBC");
-        m.ICMS20.pICMS = Valor(g, "pICMS");
-        m.ICMS20.vICMS = Valor(g, "vICMS");
-        desoneracao(g, m.ICMS20);
+        comBase(g, m.ICMS20);
     }
     if (TNo g = FilhoLocal(no, "ICMS45")) {
         m.ICMS45.CST = cst(g);
@@ -99,13 +105,7 @@ void TCTeXmlReader::LerICMS(TNo no)
     }
     if (TNo g = FilhoLocal(no, "ICMS90")) {
         m.SituacaoTributaria = TCSTIcms::cst90;
-        m.ICMS90.CST = cst(g);
-        m.ICMS90.pRedBC = Valor(g, "pRedBC");
-        m.ICMS90.vBC = Valor(g, "vBC");
-        m.ICMS90.pICMS = Valor(g, "pICMS");
-        m.ICMS90.vICMS = Valor(g, "vICMS");
-        m.ICMS90.vCred = Valor(g, "vCred");
-        desoneracao(g, m.ICMS90);
+        comBase(g, m.ICMS90);
     }
     if (TNo g = FilhoLocal(no, "ICMSOutraUF")) {
         m.SituacaoTributaria = TCSTIcms::cst90OutraUF;
