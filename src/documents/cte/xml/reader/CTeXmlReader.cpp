@@ -308,13 +308,7 @@ void TCTeXmlReader::LerIde(TNo ide)
         TToma4 &t = i.toma4;
         t.toma = Codigo(toma4, "toma", ConverteStrParaToma);
         i.toma03.toma = t.toma;
-        t.CNPJCPF = LerCNPJCPF(toma4);
-        t.IE = Texto(toma4, "IE");
-        t.xNome = Texto(toma4, "xNome");
-        t.xFant = Texto(toma4, "xFant");
-        t.fone = Texto(toma4, "fone");
-        t.email = Texto(toma4, "email");
-        LerEndereco(FilhoLocal(toma4, "enderToma"), t.enderToma);
+        LerParte(toma4, t, t.enderToma, "enderToma");
     }
 }
 
@@ -435,58 +429,44 @@ void TCTeXmlReader::LerEmit(TNo no)
     LerEnderecoCurto(FilhoLocal(no, "enderEmit"), e.enderEmit);
 }
 
+// The rows the parties share; xFant and ISUF where the party's class has them.
+template <class TParte>
+void TCTeXmlReader::LerParte(TNo no, TParte &p, TEndereco &ender, const char *grupoEnder)
+{
+    p.CNPJCPF = LerCNPJCPF(no);
+    p.IE = Texto(no, "IE");
+    p.xNome = Texto(no, "xNome");
+    if constexpr (requires { p.xFant; })
+        p.xFant = Texto(no, "xFant");
+    p.fone = Texto(no, "fone");
+    if constexpr (requires { p.ISUF; })
+        p.ISUF = Texto(no, "ISUF");
+    p.email = Texto(no, "email");
+    LerEndereco(FilhoLocal(no, grupoEnder), ender);
+}
+
 void TCTeXmlReader::LerRem(TNo no)
 {
-    if (!no)
-        return;
-    TRem &r = CTe->rem;
-    r.CNPJCPF = LerCNPJCPF(no);
-    r.IE = Texto(no, "IE");
-    r.xNome = Texto(no, "xNome");
-    r.xFant = Texto(no, "xFant");
-    r.fone = Texto(no, "fone");
-    r.email = Texto(no, "email");
-    LerEndereco(FilhoLocal(no, "enderReme"), r.enderReme);
+    if (no)
+        LerParte(no, CTe->rem, CTe->rem.enderReme, "enderReme");
 }
 
 void TCTeXmlReader::LerExped(TNo no)
 {
-    if (!no)
-        return;
-    TExped &r = CTe->exped;
-    r.CNPJCPF = LerCNPJCPF(no);
-    r.IE = Texto(no, "IE");
-    r.xNome = Texto(no, "xNome");
-    r.fone = Texto(no, "fone");
-    r.email = Texto(no, "email");
-    LerEndereco(FilhoLocal(no, "enderExped"), r.enderExped);
+    if (no)
+        LerParte(no, CTe->exped, CTe->exped.enderExped, "enderExped");
 }
 
 void TCTeXmlReader::LerReceb(TNo no)
 {
-    if (!no)
-        return;
-    TReceb &r = CTe->receb;
-    r.CNPJCPF = LerCNPJCPF(no);
-    r.IE = Texto(no, "IE");
-    r.xNome = Texto(no, "xNome");
-    r.fone = Texto(no, "fone");
-    r.email = Texto(no, "email");
-    LerEndereco(FilhoLocal(no, "enderReceb"), r.enderReceb);
+    if (no)
+        LerParte(no, CTe->receb, CTe->receb.enderReceb, "enderReceb");
 }
 
 void TCTeXmlReader::LerDest(TNo no)
 {
-    if (!no)
-        return;
-    TDest &r = CTe->dest;
-    r.CNPJCPF = LerCNPJCPF(no);
-    r.IE = Texto(no, "IE");
-    r.xNome = Texto(no, "xNome");
-    r.fone = Texto(no, "fone");
-    r.ISUF = Texto(no, "ISUF");
-    r.email = Texto(no, "email");
-    LerEndereco(FilhoLocal(no, "enderDest"), r.enderDest);
+    if (no)
+        LerParte(no, CTe->dest, CTe->dest.enderDest, "enderDest");
 }
 
 void TCTeXmlReader::LerToma(TNo no)
@@ -494,16 +474,10 @@ void TCTeXmlReader::LerToma(TNo no)
     if (!no)
         return;
     TToma &t = CTe->toma;
-    t.CNPJCPF = LerCNPJCPF(no);
-    t.IE = Texto(no, "IE");
-    t.xNome = Texto(no, "xNome");
-    t.xFant = Texto(no, "xFant");
-    t.fone = Texto(no, "fone");
-    t.email = Texto(no, "email");
+    LerParte(no, t, t.enderToma, "enderToma");
     if (FilhoLocal(no, "toma"))
         t.toma = Codigo(no, "toma", ConverteStrParaToma);
     CodigoSePresente(no, "indIEToma", StrToIndIEDest, t.indIEToma);
-    LerEndereco(FilhoLocal(no, "enderToma"), t.enderToma);
 }
 
 // Small groups ----------------------------------------------------------------------------------

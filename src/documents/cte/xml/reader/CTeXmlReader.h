@@ -65,6 +65,8 @@ private:
     void LerEmit(TNo emit);
     void LerEndereco(TNo ender, TEndereco &e);
     void LerEnderecoCurto(TNo ender, TEnderEmit &e);
+    template <class TParte>
+    void LerParte(TNo no, TParte &p, TEndereco &ender, const char *grupoEnder);
     void LerRem(TNo no);
     void LerExped(TNo no);
     void LerReceb(TNo no);

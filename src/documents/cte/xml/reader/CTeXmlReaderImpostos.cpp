@@ -1,6 +1,7 @@
 // TCTeXmlReader: the service value and the taxes (ICMS by situation, the interstate sharing,
 // the federal taxes of the CT-e OS and IBS/CBS, whose elements are found by exact name).
 
+#include "documents/core/FisDFeGruposLeitura.h"
 #include "documents/core/FormatacaoCampoXml.h"
 #include "documents/cte/xml/reader/CTeXmlReader.h"
 
@@ -63,21 +64,27 @@ void TCTeXmlReader::LerICMS(TNo no)
         grupo.vICMSDeson = Numero(g, "vICMSDeson");
         grupo.cBenef = Texto(g, "cBenef");
     };
+    // 00, 20 and 90: base, rate and value, with the reduction, the credit and the relief pair
+    // where the group has them.
+    auto comBase = [&](TNo g, auto &grupo) {
+        grupo.CST = cst(g);
+        if constexpr (requires { grupo.pRedBC; })
+            grupo.pRedBC = Valor(g, "pRedBC");
+        grupo.vBC = Valor(g, "vBC");
+        grupo.pICMS = Valor(g, "pICMS");
+        grupo.vICMS = Valor(g, "vICMS");
+        if constexpr (requires { grupo.vCred; })
+            grupo.vCred = Valor(g, "vCred");
+        if constexpr (requires { grupo.vICMSDeson; })
+            desoneracao(g, grupo);
+    };
     if (TNo g = FilhoLocal(no, "ICMS00")) {
         m.SituacaoTributaria = TCSTIcms::cst00;
-        m.ICMS00.CST = cst(g);
-        m.ICMS00.vBC = Valor(g, "vBC");
-        m.ICMS00.pICMS = Valor(g, "pICMS");
-        m.ICMS00.vICMS = Valor(g, "vICMS");
+        comBase(g, m.ICMS00);
     }
     if (TNo g = FilhoLocal(no, "ICMS20")) {
         m.SituacaoTributaria = TCSTIcms::cst20;
-        m.ICMS20.CST = cst(g);
-        m.ICMS20.pRedBC = Valor(g, "pRedBC");
-        m.ICMS20.vBC = Valor(g, "vBC");
-        m.ICMS20.pICMS = Valor(g, "pICMS");
-        m.ICMS20.vICMS = Valor(g, "vICMS");
-        desoneracao(g, m.ICMS20);
+        comBase(g, m.ICMS20);
     }
     if (TNo g = FilhoLocal(no, "ICMS45")) {
         m.ICMS45.CST = cst(g);
@@ -98,13 +105,7 @@ void TCTeXmlReader::LerICMS(TNo no)
     }
     if (TNo g = FilhoLocal(no, "ICMS90")) {
         m.SituacaoTributaria = TCSTIcms::cst90;
-        m.ICMS90.CST = cst(g);
-        m.ICMS90.pRedBC = Valor(g, "pRedBC");
-        m.ICMS90.vBC = Valor(g, "vBC");
-        m.ICMS90.pICMS = Valor(g, "pICMS");
-        m.ICMS90.vICMS = Valor(g, "vICMS");
-        m.ICMS90.vCred = Valor(g, "vCred");
-        desoneracao(g, m.ICMS90);
+        comBase(g, m.ICMS90);
     }
     if (TNo g = FilhoLocal(no, "ICMSOutraUF")) {
         m.SituacaoTributaria = TCSTIcms::cst90OutraUF;
@@ -138,68 +139,7 @@ void TCTeXmlReader::LerIBSCBS(TNo no)
     t.CST = StrToCSTIBSCBS(texto(no, "CST"));
     t.cClassTrib = texto(no, "cClassTrib");
     t.indDoacao = StrToIndicadorEx(texto(no, "indDoacao"));
-    if (TNo g = Filho(no, "gIBSCBS")) {
-        TgIBSCBS &v = t.gIBSCBS;
-        v.vBC = numero(g, "vBC");
-        v.vIBS = numero(g, "vIBS");
-        // pDevTrib is read in every sphere (the writer writes it in each).
-        auto subgrupos = [&](TNo esfera, auto &destino) {
-            if (TNo d = Filho(esfera, "gDif")) {
-                destino.gDif.pDif = numero(d, "pDif");
-                destino.gDif.vDif = numero(d, "vDif");
-            }
-            if (TNo d = Filho(esfera, "gDevTrib")) {
-                destino.gDevTrib.pDevTrib = numero(d, "pDevTrib");
-                destino.gDevTrib.vDevTrib = numero(d, "vDevTrib");
-            }
-            if (TNo r = Filho(esfera, "gRed")) {
-                destino.gRed.pRedAliq = numero(r, "pRedAliq");
-                destino.gRed.pAliqEfet = numero(r, "pAliqEfet");
-            }
-        };
-        if (TNo e = Filho(g, "gIBSUF")) {
-            v.gIBSUF.pIBSUF = numero(e, "pIBSUF");
-            subgrupos(e, v.gIBSUF);
-            v.gIBSUF.vIBSUF = numero(e, "vIBSUF");
-        }
-        if (TNo e = Filho(g, "gIBSMun")) {
-            v.gIBSMun.pIBSMun = numero(e, "pIBSMun");
-            subgrupos(e, v.gIBSMun);
-            v.gIBSMun.vIBSMun = numero(e, "vIBSMun");
-        }
-        if (TNo e = Filho(g, "gCBS")) {
-            v.gCBS.pCBS = numero(e, "pCBS");
-            subgrupos(e, v.gCBS);
-            if (TNo z = Filho(e, "gALCZFMCBS")) {
-                TgALCZFMCBS &a = v.gCBS.gALCZFMCBS;
-                a.tpALCZFMCBS = StrToTpALCZFMCBS(texto(z, "tpALCZFMCBS"));
-                a.nProcSuframa = texto(z, "nProcSuframa");
-                a.pAliqEfetRegCBS = numero(z, "pAliqEfetRegCBS");
-                a.vTribRegCBS = numero(z, "vTribRegCBS");
-            }
-            v.gCBS.vCBS = numero(e, "vCBS");
-        }
-        if (TNo r = Filho(g, "gTribRegular")) {
-            TgTribRegular &x = v.gTribRegular;
-            x.CSTReg = StrToCSTIBSCBS(texto(r, "CSTReg"));
-            x.cClassTribReg = texto(r, "cClassTribReg");
-            x.pAliqEfetRegIBSUF = numero(r, "pAliqEfetRegIBSUF");
-            x.vTribRegIBSUF = numero(r, "vTribRegIBSUF");
-            x.pAliqEfetRegIBSMun = numero(r, "pAliqEfetRegIBSMun");
-            x.vTribRegIBSMun = numero(r, "vTribRegIBSMun");
-            x.pAliqEfetRegCBS = numero(r, "pAliqEfetRegCBS");
-            x.vTribRegCBS = numero(r, "vTribRegCBS");
-        }
-        if (TNo c = Filho(g, "gTribCompraGov")) {
-            TgTribCompraGov &x = v.gTribCompraGov;
-            x.pAliqIBSUF = numero(c, "pAliqIBSUF");
-            x.vTribIBSUF = numero(c, "vTribIBSUF");
-            x.pAliqIBSMun = numero(c, "pAliqIBSMun");
-            x.vTribIBSMun = numero(c, "vTribIBSMun");
-            x.pAliqCBS = numero(c, "pAliqCBS");
-            x.vTribCBS = numero(c, "vTribCBS");
-        }
-    }
+    leituradfe::LerGIBSCBS(Filho(no, "gIBSCBS"), t.gIBSCBS, texto, numero);
     if (TNo e = Filho(no, "gEstornoCred")) {
         t.gEstornoCred.vIBSEstCred = numero(e, "vIBSEstCred");
         t.gEstornoCred.vCBSEstCred = numero(e, "vCBSEstCred");

@@ -99,6 +99,8 @@ private:
     TNo GerarEmit();
     // Parties and the service value.
     QString NomeParte(const QString &nome) const;
+    template <class TParte>
+    TNo GerarParte(TParte &p, TEndereco &ender, const char *grupo, const char *grupoEnder);
     TNo GerarRem();
     TNo GerarExped();
     TNo GerarReceb();

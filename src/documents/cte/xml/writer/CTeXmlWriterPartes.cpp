@@ -69,73 +69,51 @@ QString TCTeXmlWriter::NomeParte(const QString &nome) const
     return Versao == TVersaoCTe::ve400 ? kHomologacao400 : kHomologacao300;
 }
 
-TCTeXmlWriter::TNo TCTeXmlWriter::GerarRem()
+// The rows the four parties share, in their order; xFant (rem) and ISUF (dest) where the party's
+// class has them.
+template <class TParte>
+TCTeXmlWriter::TNo TCTeXmlWriter::GerarParte(TParte &p, TEndereco &ender, const char *grupo,
+                                             const char *grupoEnder)
 {
-    TRem &p = CTe.rem;
     if (!Presente(p.CNPJCPF, p.xNome))
         return nullptr;
-    TNo no = CreateElement(QStringLiteral("rem"));
+    TNo no = CreateElement(QString::fromLatin1(grupo));
     TFisXmlNode &e = *no;
-    IdentificarParte(e, p.CNPJCPF, p.enderReme, "#039", "#040");
-    MontarIE(e, p.IE, p.enderReme.UF);
+    IdentificarParte(e, p.CNPJCPF, ender, "#039", "#040");
+    MontarIE(e, p.IE, ender.UF);
     Campo(e, Tag(kTagParte, "xNome"), Variant(NomeParte(p.xNome)));
-    Campo(e, Tag(kTagParte, "xFant"), Variant(p.xFant));
+    if constexpr (requires { p.xFant; })
+        Campo(e, Tag(kTagParte, "xFant"), Variant(p.xFant));
     Campo(e, Tag(kTagParte, "fone"), Variant(SomenteNumeros(p.fone)));
-    e.AttachChild(MontarEndereco(QStringLiteral("enderReme"), p.enderReme));
+    if constexpr (requires { p.ISUF; }) {
+        const TTag &tISUF = Tag(kTagParte, "ISUF");
+        Campo(e, tISUF, Variant(p.ISUF));
+        if (Opcoes().ConferirInscricoes && !p.ISUF.isEmpty() && !VerificarInscricaoSUFRAMA(p.ISUF))
+            Alerta(tISUF, QStringLiteral("Conteúdo inválido"));
+    }
+    e.AttachChild(MontarEndereco(QString::fromLatin1(grupoEnder), ender));
     Campo(e, Tag(kTagParte, "email"), Variant(p.email));
     return no;
+}
+
+TCTeXmlWriter::TNo TCTeXmlWriter::GerarRem()
+{
+    return GerarParte(CTe.rem, CTe.rem.enderReme, "rem", "enderReme");
 }
 
 TCTeXmlWriter::TNo TCTeXmlWriter::GerarExped()
 {
-    TExped &p = CTe.exped;
-    if (!Presente(p.CNPJCPF, p.xNome))
-        return nullptr;
-    TNo no = CreateElement(QStringLiteral("exped"));
-    TFisXmlNode &e = *no;
-    IdentificarParte(e, p.CNPJCPF, p.enderExped, "#039", "#040");
-    MontarIE(e, p.IE, p.enderExped.UF);
-    Campo(e, Tag(kTagParte, "xNome"), Variant(NomeParte(p.xNome)));
-    Campo(e, Tag(kTagParte, "fone"), Variant(SomenteNumeros(p.fone)));
-    e.AttachChild(MontarEndereco(QStringLiteral("enderExped"), p.enderExped));
-    Campo(e, Tag(kTagParte, "email"), Variant(p.email));
-    return no;
+    return GerarParte(CTe.exped, CTe.exped.enderExped, "exped", "enderExped");
 }
 
 TCTeXmlWriter::TNo TCTeXmlWriter::GerarReceb()
 {
-    TReceb &p = CTe.receb;
-    if (!Presente(p.CNPJCPF, p.xNome))
-        return nullptr;
-    TNo no = CreateElement(QStringLiteral("receb"));
-    TFisXmlNode &e = *no;
-    IdentificarParte(e, p.CNPJCPF, p.enderReceb, "#039", "#040");
-    MontarIE(e, p.IE, p.enderReceb.UF);
-    Campo(e, Tag(kTagParte, "xNome"), Variant(NomeParte(p.xNome)));
-    Campo(e, Tag(kTagParte, "fone"), Variant(SomenteNumeros(p.fone)));
-    e.AttachChild(MontarEndereco(QStringLiteral("enderReceb"), p.enderReceb));
-    Campo(e, Tag(kTagParte, "email"), Variant(p.email));
-    return no;
+    return GerarParte(CTe.receb, CTe.receb.enderReceb, "receb", "enderReceb");
 }
 
 TCTeXmlWriter::TNo TCTeXmlWriter::GerarDest()
 {
-    TDest &p = CTe.dest;
-    if (!Presente(p.CNPJCPF, p.xNome))
-        return nullptr;
-    TNo no = CreateElement(QStringLiteral("dest"));
-    TFisXmlNode &e = *no;
-    IdentificarParte(e, p.CNPJCPF, p.enderDest, "#039", "#040");
-    MontarIE(e, p.IE, p.enderDest.UF);
-    Campo(e, Tag(kTagParte, "xNome"), Variant(NomeParte(p.xNome)));
-    Campo(e, Tag(kTagParte, "fone"), Variant(SomenteNumeros(p.fone)));
-    const TTag &tISUF = Tag(kTagParte, "ISUF");
-    Campo(e, tISUF, Variant(p.ISUF));
-    if (Opcoes().ConferirInscricoes && !p.ISUF.isEmpty() && !VerificarInscricaoSUFRAMA(p.ISUF))
-        Alerta(tISUF, QStringLiteral("Conteúdo inválido"));
-    e.AttachChild(MontarEndereco(QStringLiteral("enderDest"), p.enderDest));
-    Campo(e, Tag(kTagParte, "email"), Variant(p.email));
-    return no;
+    return GerarParte(CTe.dest, CTe.dest.enderDest, "dest", "enderDest");
 }
 
 TCTeXmlWriter::TNo TCTeXmlWriter::GerarToma()

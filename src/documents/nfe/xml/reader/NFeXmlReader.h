@@ -74,7 +74,6 @@ private:
     void LerIS(TNo is, TgIS &i);
     void LerIBSCBS(TNo g, TIBSCBS &t);
     void LerGIBSCBS(TNo g, TgIBSCBS &t);
-    template <typename TGrupo> void LerDifDevRed(TNo g, TGrupo &t);
     void LerGIBSCBSMono(TNo g, TgIBSCBSMono &t);
     void LerGCredPresOper(TNo g, TgCredPresOper &t);
 

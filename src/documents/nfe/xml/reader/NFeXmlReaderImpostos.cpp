@@ -4,6 +4,7 @@
 #include "documents/nfe/xml/reader/NFeXmlReader.h"
 
 #include "documents/core/FisConversao.h"
+#include "documents/core/FisDFeGruposLeitura.h"
 
 // The tags of PIS and of COFINS, twins but for their names.
 struct TTagsContribuicaoLeitura
@@ -266,22 +267,6 @@ void TNFeXmlReader::LerIS(TNo g, TgIS &i)
 }
 
 // gDif, gDevTrib and gRed of gIBSUF, gIBSMun and gCBS.
-template <typename TGrupo> void TNFeXmlReader::LerDifDevRed(TNo g, TGrupo &t)
-{
-    if (TNo d = Filho(g, "gDif")) {
-        t.gDif.pDif = LerDecimal(d, "pDif");
-        t.gDif.vDif = LerDecimal(d, "vDif");
-    }
-    if (TNo d = Filho(g, "gDevTrib")) {
-        t.gDevTrib.pDevTrib = LerDecimal(d, "pDevTrib");
-        t.gDevTrib.vDevTrib = LerDecimal(d, "vDevTrib");
-    }
-    if (TNo r = Filho(g, "gRed")) {
-        t.gRed.pRedAliq = LerDecimal(r, "pRedAliq");
-        t.gRed.pAliqEfet = LerDecimal(r, "pAliqEfet");
-    }
-}
-
 void TNFeXmlReader::LerIBSCBS(TNo g, TIBSCBS &t)
 {
     if (!g)
@@ -315,52 +300,9 @@ void TNFeXmlReader::LerIBSCBS(TNo g, TIBSCBS &t)
 
 void TNFeXmlReader::LerGIBSCBS(TNo g, TgIBSCBS &t)
 {
-    if (!g)
-        return;
-    t.vBC = LerDecimal(g, "vBC");
-    if (TNo uf = Filho(g, "gIBSUF")) {
-        t.gIBSUF.pIBSUF = LerDecimal(uf, "pIBSUF");
-        LerDifDevRed(uf, t.gIBSUF);
-        t.gIBSUF.vIBSUF = LerDecimal(uf, "vIBSUF");
-    }
-    if (TNo mun = Filho(g, "gIBSMun")) {
-        t.gIBSMun.pIBSMun = LerDecimal(mun, "pIBSMun");
-        LerDifDevRed(mun, t.gIBSMun);
-        t.gIBSMun.vIBSMun = LerDecimal(mun, "vIBSMun");
-    }
-    t.vIBS = LerDecimal(g, "vIBS");
-    if (TNo cbs = Filho(g, "gCBS")) {
-        t.gCBS.pCBS = LerDecimal(cbs, "pCBS");
-        LerDifDevRed(cbs, t.gCBS);
-        if (TNo z = Filho(cbs, "gALCZFMCBS")) {
-            TgALCZFMCBS &a = t.gCBS.gALCZFMCBS;
-            a.tpALCZFMCBS = StrToTpALCZFMCBS(LerTexto(z, "tpALCZFMCBS"));
-            a.nProcSuframa = LerTexto(z, "nProcSuframa");
-            a.pAliqEfetRegCBS = LerDecimal(z, "pAliqEfetRegCBS");
-            a.vTribRegCBS = LerDecimal(z, "vTribRegCBS");
-        }
-        t.gCBS.vCBS = LerDecimal(cbs, "vCBS");
-    }
-    if (TNo r = Filho(g, "gTribRegular")) {
-        TgTribRegular &x = t.gTribRegular;
-        x.CSTReg = StrToCSTIBSCBS(LerTexto(r, "CSTReg"));
-        x.cClassTribReg = LerTexto(r, "cClassTribReg");
-        x.pAliqEfetRegIBSUF = LerDecimal(r, "pAliqEfetRegIBSUF");
-        x.vTribRegIBSUF = LerDecimal(r, "vTribRegIBSUF");
-        x.pAliqEfetRegIBSMun = LerDecimal(r, "pAliqEfetRegIBSMun");
-        x.vTribRegIBSMun = LerDecimal(r, "vTribRegIBSMun");
-        x.pAliqEfetRegCBS = LerDecimal(r, "pAliqEfetRegCBS");
-        x.vTribRegCBS = LerDecimal(r, "vTribRegCBS");
-    }
-    if (TNo c = Filho(g, "gTribCompraGov")) {
-        TgTribCompraGov &x = t.gTribCompraGov;
-        x.pAliqIBSUF = LerDecimal(c, "pAliqIBSUF");
-        x.vTribIBSUF = LerDecimal(c, "vTribIBSUF");
-        x.pAliqIBSMun = LerDecimal(c, "pAliqIBSMun");
-        x.vTribIBSMun = LerDecimal(c, "vTribIBSMun");
-        x.pAliqCBS = LerDecimal(c, "pAliqCBS");
-        x.vTribCBS = LerDecimal(c, "vTribCBS");
-    }
+    leituradfe::LerGIBSCBS(
+        g, t, [this](TNo pai, const char *tag) { return LerTexto(pai, tag); },
+        [this](TNo pai, const char *tag) { return LerDecimal(pai, tag); });
 }
 
 void TNFeXmlReader::LerGIBSCBSMono(TNo g, TgIBSCBSMono &t)
