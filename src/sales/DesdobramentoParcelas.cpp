@@ -91,11 +91,27 @@ double CreditoDisponivelCliente(TDataSet &documentos)
     return credito - TotaisDocumentos(documentos).CreditoBaixado;
 }
 
+void ExigeParcelaPadrao(TDataSet &parcelas)
+{
+    if (!parcelas.Active() || parcelas.IsEmpty() || !ParcelaMarcada(parcelas)) {
+        MostraMensagem(QStringLiteral("Indique o Parceiro padrão para a renegociação posicionando "
+                                      "o cursor no registro desejado."),
+                       MENS_INFORMACAO);
+        throw EAbort();
+    }
+}
+
+void CopiaCampoDaParcela(TDataSet &documento, TDataSet &parcela, const char *destino,
+                         const char *origem)
+{
+    documento.FieldByName(QString::fromLatin1(destino))
+        .SetValue(parcela.FieldByName(QString::fromLatin1(origem)).Value());
+}
+
 void DocumentoDaParcela(TDataSet &documento, TDataSet &parcela, int usuario)
 {
     const auto copia = [&](const char *destino, const char *origem) {
-        documento.FieldByName(QString::fromLatin1(destino))
-            .SetValue(parcela.FieldByName(QString::fromLatin1(origem)).Value());
+        CopiaCampoDaParcela(documento, parcela, destino, origem);
     };
     documento.FieldByName(QStringLiteral("doccod")).SetAsInteger(0);
     documento.FieldByName(QStringLiteral("docsta")).SetAsString(QStringLiteral("LA"));

@@ -53,6 +53,15 @@ QString TipoDocumentoCobranca(int tipoCobranca);
 // and competence dates, the user, no discounts or interest.
 void DocumentoDaParcela(TDataSet &documento, TDataSet &parcela, int usuario);
 
+// A new document needs a marked instalment under the cursor (its partner is the document's):
+// otherwise "Indique o Parceiro padrão para a renegociação posicionando o cursor no registro
+// desejado." and EAbort.
+void ExigeParcelaPadrao(TDataSet &parcelas);
+
+// The document's field `destino` takes the instalment's `origem`.
+void CopiaCampoDaParcela(TDataSet &documento, TDataSet &parcela, const char *destino,
+                         const char *origem);
+
 // A due date before 01/01/1900 refused ("Data de Vencimento não pode ser INFERIOR ao ano de
 // 1900." as a warning, then EAbort): the documents' docdvenc OnValidate.
 void ValidaVencimentoDocumento(TField &vencimento);

@@ -1220,15 +1220,9 @@ void TFormEf::ConfirmaAntesDeInserir()
 void TFormEf::DocumentoNovo(TDataSet &d)
 {
     TDataSet &p = *QueryCPRPG;
-    if (!p.Active() || p.IsEmpty() || !ParcelaMarcada(p)) {
-        MostraMensagem(QStringLiteral("Indique o Parceiro padrão para a renegociação posicionando "
-                                      "o cursor no registro desejado."),
-                       MENS_INFORMACAO);
-        throw EAbort();
-    }
+    ExigeParcelaPadrao(p);
     const auto copia = [&](const char *destino, const char *origem) {
-        d.FieldByName(QString::fromLatin1(destino))
-            .SetValue(p.FieldByName(QString::fromLatin1(origem)).Value());
+        CopiaCampoDaParcela(d, p, destino, origem);
     };
     DocumentoDaParcela(d, p, Sessao.CodigoUsuario);
     copia("docempparcod", "cprpgcprempparcod");

@@ -1,4 +1,5 @@
 #include "transport/loadings/FormCar.h"
+#include "transport/loadings/GradesCarregamento.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -174,15 +175,8 @@ TFormCar::TFormCar(QWidget *parent) : TFormBase(parent)
     resize(1100, 690);
 
     TDMVen *dm = ObtemDMVen();
-    TConfiguracaoCadastro c;
-    c.Fonte = dm->DsCar;
-    c.Titulo = QStringLiteral("MONTAGEM DE CARREGAMENTO [v26.05.29.01]");
-    c.Botoes = bcNovo | bcAlterar | bcGravar | bcExcluir | bcBuscar | bcAjuda | bcSair;
-    c.PainelCodigo = pcBarra;
-    c.ContextoAjuda = 92;
-    c.LigaEstado = false; // the data module keeps the toolbar
-    c.LigaCodigo = false;
-    new TControladorCadastro(this, c);
+    CriaControladorCarregamento(this, *this, dm->DsCar,
+                                QStringLiteral("MONTAGEM DE CARREGAMENTO [v26.05.29.01]"));
     tbImprimir = ToolBar1->AddButton(QStringLiteral("tbImprimir"), QStringLiteral("&Impr.Mapa"));
     tbFaturarCarregamento = ToolBar1->AddButton(QStringLiteral("tbFaturarCarregamento"),
                                                 QStringLiteral("Faturar Carregamento"));
@@ -206,7 +200,7 @@ TFormCar::TFormCar(QWidget *parent) : TFormBase(parent)
         grade->addWidget(NovoRotulo(p, QStringLiteral("Label") + nome, rotulo), linha, 0);
         auto *e = new TDBEdit(p);
         e->SetName(nome);
-        e->SetDataSource(c.Fonte);
+        e->SetDataSource(dm->DsCar);
         e->SetDataField(campo);
         e->setMaximumWidth(90);
         grade->addWidget(e, linha, 1);
@@ -247,7 +241,7 @@ TFormCar::TFormCar(QWidget *parent) : TFormBase(parent)
     grade->addWidget(NovoRotulo(p, QStringLiteral("LabelObs"), QStringLiteral("Observação")), 5, 0);
     DBMemoObs = new TDBMemo(p);
     DBMemoObs->SetName(QStringLiteral("DBMemoObs"));
-    DBMemoObs->SetDataSource(c.Fonte);
+    DBMemoObs->SetDataSource(dm->DsCar);
     DBMemoObs->SetDataField(QStringLiteral("carobs"));
     DBMemoObs->setMaximumHeight(44);
     grade->addWidget(DBMemoObs, 5, 1, 1, 3);

@@ -100,15 +100,8 @@ TFormCarNf::TFormCarNf(QWidget *parent) : TFormBase(parent)
     resize(1300, 650);
 
     TDMVen *dm = ObtemDMVen();
-    TConfiguracaoCadastro c;
-    c.Fonte = dm->DsCar;
-    c.Titulo = QStringLiteral("CARREGAMENTO [v22.11.18.01]");
-    c.Botoes = bcNovo | bcAlterar | bcGravar | bcExcluir | bcBuscar | bcAjuda | bcSair;
-    c.PainelCodigo = pcBarra;
-    c.ContextoAjuda = 92;
-    c.LigaEstado = false; // the data module keeps the toolbar
-    c.LigaCodigo = false;
-    new TControladorCadastro(this, c);
+    CriaControladorCarregamento(this, *this, dm->DsCar,
+                                QStringLiteral("CARREGAMENTO [v22.11.18.01]"));
     tbImprimir = ToolBar1->AddButton(QStringLiteral("tbImprimir"), QStringLiteral("&Mapa"));
     tbImprRom = ToolBar1->AddButton(QStringLiteral("tbImprRom"), QStringLiteral("&Romaneio"));
     tbFaturarCarregamento = ToolBar1->AddButton(QStringLiteral("tbFaturarCarregamento"),
@@ -133,7 +126,7 @@ TFormCarNf::TFormCarNf(QWidget *parent) : TFormBase(parent)
         grade->addWidget(Rotulo(p, rotulo), linha, 0);
         auto *e = new TDBEdit(p);
         e->SetName(nome);
-        e->SetDataSource(c.Fonte);
+        e->SetDataSource(dm->DsCar);
         e->SetDataField(campo);
         e->setMaximumWidth(90);
         grade->addWidget(e, linha, 1);

@@ -2,6 +2,7 @@
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormMens.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TField.h"
@@ -11,6 +12,20 @@
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Form.h"
 #include "transport/loadings/ServicoDivergencia.h"
+
+void CriaControladorCarregamento(TFormBase *tela, TTelaCadastro &membros, TDataSource *fonte,
+                                 const QString &titulo)
+{
+    TConfiguracaoCadastro c;
+    c.Fonte = fonte;
+    c.Titulo = titulo;
+    c.Botoes = bcNovo | bcAlterar | bcGravar | bcExcluir | bcBuscar | bcAjuda | bcSair;
+    c.PainelCodigo = pcBarra;
+    c.ContextoAjuda = 92;
+    c.LigaEstado = false; // the data module keeps the toolbar
+    c.LigaCodigo = false;
+    new TControladorCadastro(tela, membros, c);
+}
 
 TDBGrid *CriaGradeColunas(QWidget *pai, const QString &nome, TDataSource *fonte,
                           std::initializer_list<TColunaGrade> colunas)

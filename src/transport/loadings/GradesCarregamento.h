@@ -10,12 +10,14 @@ class QWidget;
 class TDataSet;
 class TDataSource;
 class TForm;
+class TFormBase;
+class TTelaCadastro;
 class TDBGrid;
 class TQuery;
 struct TItemDivergencia;
 struct TLoteDivergencia;
 
-// What the separation and divergence screens share.
+// What the loading, separation and divergence screens share.
 
 // A column of the loading screens' grids: field, title and width.
 struct TColunaGrade
@@ -24,6 +26,12 @@ struct TColunaGrade
     const char *titulo; // UTF-8
     int largura;
 };
+
+// The toolbar and code panel of the two loading screens (by orders, by invoices) over the sales
+// data module's loading: new, alter, save, delete, search, help (context 92) and exit; the data
+// module keeps the toolbar's state and the code.
+void CriaControladorCarregamento(TFormBase *tela, TTelaCadastro &membros, TDataSource *fonte,
+                                 const QString &titulo);
 
 // A read-only grid over `fonte` with the columns given.
 TDBGrid *CriaGradeColunas(QWidget *pai, const QString &nome, TDataSource *fonte,
