@@ -456,7 +456,9 @@ TEST_F(ListagemDialogosTest, PesquisaRegistroCoresPintaPelaSituacao)
         QTest::qWait(20);
         const QImage imagem = d.DBGridB->viewport()->grab().toImage();
         for (int linha = 0; linha < 7; ++linha) {
-            const QRect celula = d.DBGridB->CellRect(linha, 1);
+            // The selected column: the grid keeps it in view (a wide column before it may
+            // scroll the others out of a 750-pixel listing).
+            const QRect celula = d.DBGridB->CellRect(linha, 2);
             bool vermelha = false;
             for (int y = celula.top(); y <= celula.bottom() && !vermelha; ++y)
                 for (int x = celula.left(); x <= celula.right() && !vermelha; ++x) {
