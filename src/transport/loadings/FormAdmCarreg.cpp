@@ -4,6 +4,7 @@
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/grids/PainelGRID.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "transport/loadings/AdmCarregamento.h"
 #include "transport/loadings/GradesCarregamento.h"
@@ -99,10 +101,8 @@ TFormAdmCarreg::TFormAdmCarreg(QWidget *parent) : TFormBase(parent)
 
     auto *v = new QVBoxLayout(Cliente());
     v->setContentsMargins(4, 4, 4, 4);
-    auto *titulo =
-        new TLabel(QStringLiteral("ADMINISTRAÇÃO DE CARREGAMENTOS [v25.04.30.01]"), Cliente());
-    titulo->SetName(QStringLiteral("LabelTitulo"));
-    v->addWidget(titulo);
+    AdicionaBarraTopo(
+        CriaPainelTitulo(this, QStringLiteral("ADMINISTRAÇÃO DE CARREGAMENTOS [v25.04.30.01]")));
     auto *filtros = new TGroupBox(QStringLiteral("Filtros"), Cliente());
     auto *g = new QGridLayout(filtros);
     const auto edit = [](QWidget *pai, const QString &nome, bool descricao = false) {
