@@ -30,6 +30,7 @@
 #include "transport/loadings/FormLCar.h"
 #include "transport/loadings/FormMapPed.h"
 #include "transport/loadings/FormRetCar.h"
+#include "transport/loadings/FormTrocaItem.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 #include "transport/volumes/FormManVol.h"
 #include "transport/volumes/FormManVolumePedido.h"
@@ -46,6 +47,8 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formlcar"), FormLCar);
     RegistraTela(QStringLiteral("formctrltranspnf"), FormCtrlTranspNF);
     RegistraTela(QStringLiteral("formadmcarreg"), FormAdmCarreg);
+    RegistraTela(QStringLiteral("formtrocaitem"), FormTrocaItem);
+    RegistraItemMenuClassico(QStringLiteral("VenCarTroca"), [] { MostrarForm(FormTrocaItem); });
     RegistraTela(QStringLiteral("formretpedcar"), FormRetPedCar);
     RegistraItemMenuClassico(QStringLiteral("vencarretcar"), [] { MostrarForm(FormRetPedCar); });
     RegistraTela(QStringLiteral("formretnfcar"), FormRetNFCar);

@@ -2,8 +2,21 @@
 #include "transport/tests/MontagemCarregamentoTestSupport.h"
 
 #include "core/data/Sessao.h"
+#include "core/listings/FormL2.h"
+#include "core/tests/FormsTestSupport.h"
+#include "platform/db/TMemTable.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
+#include "transport/loadings/FormTrocaItem.h"
 #include "transport/loadings/ServicoTrocaItem.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +148,58 @@ TEST_F(TrocaItemTest, RecusasNaoGravamNada)
     EXPECT_EQ(Recusa([&] { TTroca::Gravar(car_, 1, {Substituto(882, 1)}); }),
               TTroca::TextoCarregamentoIndisponivel);
     EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// The screen: one sale packaging fills itself, 120 units in boxes of 12 show 10, then 6 on the
+// other order once 4 boxes are entered; 1,5 boxes refused; the save writes both substitutes.
+TEST_F(TrocaItemTest, TelaTrocaItens)
+{
+    ExecutaSQL(QStringLiteral("insert into cars (carscarcod, carscarempparcod, carscarsta, "
+                              "carsdhi) values (:0, 1, 'MP', now())"),
+               car_);
+    TScriptedDialogs dialogs;
+    TFormTrocaItem tela;
+    dialogs.AnswerForm("TFormL2", [this](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("carcod"), car_));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    tela.tbBuscar->Click();
+    ASSERT_EQ(tela.QueryItens->RecordCount(), 2);
+    EXPECT_EQ(tela.QueryItens->FieldByName(QStringLiteral("procod")).AsInteger(), 700);
+    ASSERT_EQ(tela.QueryIPV->RecordCount(), 2);
+    tela.tbAlterar->Click();
+    ASSERT_TRUE(tela.Editando());
+
+    tela.EditProCod->SetText(QStringLiteral("710"));
+    tela.EditProCodExit(nullptr);
+    EXPECT_EQ(tela.EditSsegcod->Text(), QString::number(caixa_));
+    EXPECT_EQ(tela.EditEstoque->Text(), QStringLiteral("10"));
+    tela.EditQtde->SetText(QStringLiteral("1,5"));
+    RespondeMensagem(dialogs, TTroca::TextoQuantidadeInteira, mrOk);
+    EXPECT_FALSE(tela.RegistrarSubstituto());
+    tela.EditQtde->SetText(QStringLiteral("4"));
+    EXPECT_TRUE(tela.RegistrarSubstituto());
+    EXPECT_EQ(tela.QueryPVISt->RecordCount(), 1);
+
+    tela.QueryIPV->Next();
+    EXPECT_EQ(tela.QueryPVISt->RecordCount(), 0);
+    tela.EditProCod->SetText(QStringLiteral("710"));
+    tela.EditProCodExit(nullptr);
+    EXPECT_EQ(tela.EditEstoque->Text(), QStringLiteral("6"));
+    tela.EditQtde->SetText(QStringLiteral("3"));
+    EXPECT_TRUE(tela.RegistrarSubstituto());
+    tela.resize(910, 660);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SalvaImagem(tela, QStringLiteral("FormTrocaItem.png"));
+
+    tela.tbGravar->Click();
+    EXPECT_FALSE(tela.Editando());
+    EXPECT_TRUE(tela.Substitutos().isEmpty());
+    EXPECT_EQ(Linhas(881), QStringLiteral("2:4:4:4:4:12:700:15.50")) << Linhas(881).toStdString();
+    EXPECT_EQ(Linhas(882), QStringLiteral("2:4:4:4:3:12:-:30.00")) << Linhas(882).toStdString();
 }
 
 } // namespace
