@@ -4,6 +4,7 @@
 #include "core/data/Sessao.h"
 #include "core/listings/FormL2.h"
 #include "core/tests/FormsTestSupport.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
+#include "testsupport/TestDatabase.h"
 #include "transport/loadings/FormTrocaItem.h"
 #include "transport/loadings/ServicoTrocaItem.h"
 
@@ -137,7 +139,12 @@ TEST_F(TrocaItemTest, RecusasNaoGravamNada)
     const int vistoPelaPrimeira = TTroca::EstoqueDisponivel(1, 710, caixa_);
     const int vistoPelaSegunda = TTroca::EstoqueDisponivel(1, 710, caixa_);
     ASSERT_EQ(vistoPelaPrimeira, 10);
-    TTroca::Gravar(car_, 1, {Substituto(881, vistoPelaPrimeira)});
+    // The first station saves on its own connection.
+    TDatabase outra;
+    outra.SetConnectionString(TestDatabase::ConnectionString());
+    outra.Open();
+    outra.Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+    TTroca::Gravar(car_, 1, {Substituto(881, vistoPelaPrimeira)}, &outra);
     EXPECT_EQ(Recusa([&] { TTroca::Gravar(car_, 1, {Substituto(882, vistoPelaSegunda)}); }),
               TTroca::TextoEstoqueInsuficiente + QStringLiteral("PRODUTO 710"));
     EXPECT_EQ(Linhas(882), QStringLiteral("2:1:1:1:-:12:-:30.00")) << Linhas(882).toStdString();
