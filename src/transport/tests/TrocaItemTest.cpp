@@ -202,6 +202,26 @@ TEST_F(TrocaItemTest, TelaTrocaItens)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     SalvaImagem(tela, QStringLiteral("FormTrocaItem.png"));
 
+    // The same substitute again: "Alterar" brings its quantity back, the stock without it.
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    tela.EditProCod->SetText(QStringLiteral("0710"));
+    tela.EditProCodExit(nullptr);
+    EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("3"));
+    EXPECT_EQ(tela.EditEstoque->Text(), QStringLiteral("6"));
+    EXPECT_TRUE(tela.RegistrarSubstituto());
+    ASSERT_EQ(tela.Substitutos().size(), 2);
+
+    // A loading invoiced meanwhile: the refusal is shown and the rows stay for another try.
+    ExecutaSQL(QStringLiteral("insert into cars (carscarcod, carscarempparcod, carscarsta, "
+                              "carsdhi) values (:0, 1, 'FT', now())"),
+               car_);
+    RespondeMensagem(dialogs, TTroca::TextoCarregamentoIndisponivel, mrOk);
+    tela.tbGravar->Click();
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_EQ(tela.Substitutos().size(), 2);
+    EXPECT_EQ(Linhas(881), QString());
+    ExecutaSQL(QStringLiteral("delete from cars where carscarsta = 'FT'"));
+
     tela.tbGravar->Click();
     EXPECT_FALSE(tela.Editando());
     EXPECT_TRUE(tela.Substitutos().isEmpty());
