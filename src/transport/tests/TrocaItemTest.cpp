@@ -2,6 +2,7 @@
 #include "transport/tests/MontagemCarregamentoTestSupport.h"
 
 #include "core/data/Sessao.h"
+#include "core/listings/FormL.h"
 #include "core/listings/FormL2.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TDatabase.h"
@@ -227,6 +228,35 @@ TEST_F(TrocaItemTest, TelaTrocaItens)
     EXPECT_TRUE(tela.Substitutos().isEmpty());
     EXPECT_EQ(Linhas(881), QStringLiteral("2:4:4:4:4:12:700:15.50")) << Linhas(881).toStdString();
     EXPECT_EQ(Linhas(882), QStringLiteral("2:4:4:4:3:12:-:30.00")) << Linhas(882).toStdString();
+}
+
+// A product with two sale packagings opens their listing; the one chosen fills the entry.
+TEST_F(TrocaItemTest, DuasEmbalagensAbremAListagem)
+{
+    const std::vector<int> embalagens = Produto(720, {6, 12});
+    ExecutaSQL(QStringLiteral("update uve_base set uvedispven = 'S' where uveprocod = 720"));
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estqtde, estqtderes, "
+                              "estqtdebloq, estqtdepend, estqtdediverg) values (1, 720, 60, 0, 0, "
+                              "0, 0)"));
+    TScriptedDialogs dialogs;
+    TFormTrocaItem tela;
+    QStringList oferecidas;
+    const int escolhida = embalagens[1];
+    dialogs.AnswerForm("TFormL", [escolhida, &oferecidas](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        for (q.First(); !q.Eof(); q.Next())
+            oferecidas << q.Fields(0).AsString();
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), escolhida));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    tela.EditProCod->SetText(QStringLiteral("720"));
+    tela.EditProCodExit(nullptr);
+    EXPECT_EQ(oferecidas.size(), 2);
+    EXPECT_EQ(tela.EditSsegcod->Text(), QString::number(escolhida));
+    EXPECT_EQ(tela.EditProDes->Text(), QStringLiteral("PRODUTO 720 EMB"));
+    EXPECT_EQ(tela.EditEstoque->Text(), QStringLiteral("5"));
 }
 
 } // namespace
