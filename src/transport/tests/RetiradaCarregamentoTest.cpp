@@ -275,8 +275,8 @@ TEST_F(RetiradaCarregamentoTest, FalhaNaRetiradaDeNotasNaoGravaNada)
     EXPECT_EQ(Historico(car), QStringLiteral("MT:true | FT:false"));
 }
 
-// The order screen: the invoiced order stays and is named; the last orders make the loading EX
-// and disable "Retirar".
+// The order screen: the invoiced order stays and is named; a forced failure is shown and changes
+// nothing; the last orders make the loading EX and disable "Retirar".
 TEST_F(RetiradaCarregamentoTest, TelaRetiraPedidos)
 {
     Conf(QStringLiteral("conf_usa_bloq_pv"), QStringLiteral("N"));
@@ -313,6 +313,14 @@ TEST_F(RetiradaCarregamentoTest, TelaRetiraPedidos)
 
     ExecutaSQL(QStringLiteral("update pv set pvsta = 'MT' where pvcod = 862"));
     tela.DBGridTitleClick(tela.DBGrid->Columns().Items(0));
+    // A failure at the end of the removal: shown, and every order stays with its mark.
+    RecusaAlteracaoCarregamento();
+    RespondeMensagem(dialogs, QStringLiteral("desse carregamento?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("falha forçada"), mrOk);
+    tela.tbRetirar->Click();
+    EXPECT_EQ(Pedidos({862, 863}), QStringLiteral("862:MT:true 863:MT:true"));
+    EXPECT_TRUE(tela.tbRetirar->isEnabled());
+    ExecutaSQL(QStringLiteral("drop trigger car_recusa_teste on car"));
     RespondeMensagem(dialogs, QStringLiteral("desse carregamento?"), mrYes);
     RespondeMensagem(dialogs, QStringLiteral("Pedidos removidos do carregamento com sucesso!"),
                      mrOk);
