@@ -20,6 +20,7 @@
 #include "transport/gate/FormPortaria.h"
 #include "transport/gate/FormPortariaOcorr.h"
 #include "transport/gate/FormServicoDePortaria.h"
+#include "transport/loadings/FormAdmCarreg.h"
 #include "transport/loadings/FormCar.h"
 #include "transport/loadings/FormCarNf.h"
 #include "transport/loadings/FormConfirmSepPV.h"
@@ -28,6 +29,8 @@
 #include "transport/loadings/FormDivPV.h"
 #include "transport/loadings/FormLCar.h"
 #include "transport/loadings/FormMapPed.h"
+#include "transport/loadings/FormRetCar.h"
+#include "transport/loadings/FormTrocaItem.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 #include "transport/volumes/FormManVol.h"
 #include "transport/volumes/FormManVolumePedido.h"
@@ -43,6 +46,13 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formconfirmseppv"), FormConfirmSepPV);
     RegistraTela(QStringLiteral("formlcar"), FormLCar);
     RegistraTela(QStringLiteral("formctrltranspnf"), FormCtrlTranspNF);
+    RegistraTela(QStringLiteral("formadmcarreg"), FormAdmCarreg);
+    RegistraTela(QStringLiteral("formtrocaitem"), FormTrocaItem);
+    RegistraItemMenuClassico(QStringLiteral("VenCarTroca"), [] { MostrarForm(FormTrocaItem); });
+    RegistraTela(QStringLiteral("formretpedcar"), FormRetPedCar);
+    RegistraItemMenuClassico(QStringLiteral("vencarretcar"), [] { MostrarForm(FormRetPedCar); });
+    RegistraTela(QStringLiteral("formretnfcar"), FormRetNFCar);
+    RegistraItemMenuClassico(QStringLiteral("VenCarRetNfCar"), [] { MostrarForm(FormRetNFCar); });
     RegistraItemMenuClassico(QStringLiteral("venfatctrltranspnf"),
                              [] { MostrarForm(FormCtrlTranspNF); });
     // "Divergências": the order's divergences where the company separates by order, else the

@@ -8,20 +8,13 @@
 #include "platform/rtl/Exceptions.h"
 #include "products/GravacaoPreco.h"
 #include "sales/PVControle.h"
+#include "transport/loadings/ListaCodigos.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
 namespace {
-
-QList<int> Codigos(const QString &texto)
-{
-    QList<int> codigos;
-    for (const QString &c : texto.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        codigos << c.toInt();
-    return codigos;
-}
 
 // Locks the company's orders of the list in code order, then runs `mudanca` (a data-changing
 // statement over pv returning pvcod, with :0 the company and :1 the codes) and tells which
@@ -45,7 +38,7 @@ TResultadoSeparacao MudaStatus(int empresa, const QList<int> &pedidos, const QSt
                                               "pvcod::text, ',' order by pvcod), '') from m"),
                            params);
     lote.Read();
-    r.Movidos = Codigos(lote.Value(i).AsString());
+    r.Movidos = CodigosDeLista(lote.Value(i).AsString());
     transacao.Confirmar();
     QList<int> pedidosOrdenados = pedidos;
     std::sort(pedidosOrdenados.begin(), pedidosOrdenados.end());
