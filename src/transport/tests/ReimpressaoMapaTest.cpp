@@ -3,6 +3,8 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/PrivilegiosTela.h"
 #include "core/validation/Documentos.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
@@ -172,6 +174,43 @@ TEST_F(ReimpressaoMapaTest, SearchesByHistoryRow)
     EXPECT_EQ(codigos(QStringLiteral("FT")), (QList<int>{52, 51}));
 }
 
+// The order lookups: the client's name of an order in MP or AA (of the open loading, when one is)
+// or in FT; the listing by client name.
+TEST_F(ReimpressaoMapaTest, OrderLookups)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (5101, 'ANA CLIENTE'), "
+                              "(5102, 'BRUNO CLIENTE') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod) values (5101), (5102) on conflict do "
+                              "nothing"));
+    CarregamentoCodigo(80, {QStringLiteral("MP")});
+    CarregamentoCodigo(81, {QStringLiteral("MP")});
+    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvcliparcod, pvsta, pvcarcod) "
+                              "values (:0, 801, 5101, 'MP', 80), (:0, 802, 5102, 'AA', null), "
+                              "(:0, 803, 5101, 'FT', null), (:0, 804, 5102, 'MP', 81)"),
+               Variant(EmpresaTeste));
+    const auto nome = [](const QString &sql, const QList<Variant> &v) {
+        QList<Variant> p{Variant(EmpresaTeste)};
+        p += v;
+        return RetornaValorSQL(sql, VarArrayOf(p)).AsString();
+    };
+    const QString mapeados = TReimpressaoMapa::SqlPedidosMapeados(true);
+    EXPECT_EQ(nome(mapeados, {Variant(80), Variant(801)}), QStringLiteral("ANA CLIENTE"));
+    EXPECT_EQ(nome(mapeados, {Variant(80), Variant(804)}), QString());
+    EXPECT_EQ(nome(mapeados, {Variant(0), Variant(802)}), QStringLiteral("BRUNO CLIENTE"));
+    EXPECT_EQ(nome(mapeados, {Variant(0), Variant(803)}), QString());
+    const QString faturados = TReimpressaoMapa::SqlPedidosFaturados(true);
+    EXPECT_EQ(nome(faturados, {Variant(803)}), QStringLiteral("ANA CLIENTE"));
+    EXPECT_EQ(nome(faturados, {Variant(801)}), QString());
+
+    auto q = AbreConsultaSQL(
+        TReimpressaoMapa::SqlPedidosMapeados(false),
+        VarArrayOf({Variant(EmpresaTeste), Variant(0), Variant(QStringLiteral("%CLIENTE"))}));
+    QList<int> lista;
+    for (; !q->Eof(); q->Next())
+        lista << q->Fields(0).AsInteger();
+    EXPECT_EQ(lista, (QList<int>{801, 802, 804}));
+}
+
 // The screens: the reprint hands the loading with the typed order in parentheses (none: an empty
 // text) and refuses an expedited loading; closing with a loading asks, Cancel keeps the screen.
 // The collection map hands the resolved list, or says what is wrong with the formula.
@@ -216,6 +255,27 @@ TEST_F(ReimpressaoMapaTest, ReprintScreens)
     ProcessaLiberacoes();
     EXPECT_EQ(chamadas, (QStringList{QStringLiteral("60|(7)"), QStringLiteral("60|")}));
     delete FormReImprMapa.data();
+
+    // By invoices: the order handed as typed, and the screen prints again.
+    chamadas.clear();
+    TFormImprMapaNF *nf = nullptr;
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formimprmapanf"));
+        nf = MostrarForm(FormImprMapaNF);
+    }
+    ASSERT_NE(nf, nullptr);
+    nf->AbreCarregamento(66);
+    nf->EditPedido->SetText(QStringLiteral("12"));
+    nf->tbReimprimir->Click();
+    EXPECT_TRUE(nf->tbReimprimir->Enabled());
+    nf->EditPedido->Clear();
+    nf->tbReimprimir->Click();
+    EXPECT_EQ(chamadas, (QStringList{QStringLiteral("66|12"), QStringLiteral("66|")}));
+    responde(TReimpressaoMapa::PerguntaSair, mrNo);
+    nf->Close();
+    ProcessaLiberacoes();
+    EXPECT_EQ(chamadas.size(), 2);
+    delete FormImprMapaNF.data();
 
     chamadas.clear();
     TFormImprMapaColeta *coleta = nullptr;
