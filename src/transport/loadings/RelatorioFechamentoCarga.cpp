@@ -213,7 +213,8 @@ private:
         Texto(1, QStringLiteral("Total do Carregamento"));
         Texto(13, QString::number(notasCarregamento_));
         Texto(19, Valor(valorCarregamento_));
-        y_ += c_.LineHeight() + 0.1 - 0.2;
+        // A whole line, so that the page's closing rule below does not cross the total.
+        Linha();
         notasCarregamento_ = 0;
         valorCarregamento_ = 0;
     }

@@ -127,6 +127,15 @@ TEST_F(RelatorioFechamentoCargaTest, ManifestOfTwoLocalitiesAndTwoLoadings)
     NotaRomaneio(71, 7101, 501, 1, {100, 100, 100});
     NotaRomaneio(71, 7102, 502, 2, {50});
     NotaRomaneio(72, 7101, 503, 1, {20});
+    // Invoice 501's payment plan: that of the order of its first item.
+    for (const char *sql :
+         {"insert into plpg (plpgcod, plpgdes) values (7001, '30/60/90') on conflict do nothing",
+          "insert into pro (procod, prodes) values (7001, 'PRODUTO') on conflict do nothing",
+          "insert into pv (pvempparcod, pvcod, pvcliparcod, pvsta, pvplpgcod) values (5001, "
+          "7501, 7101, 'FT', 7001)",
+          "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfippcod) select nfcod, 1, 7001, 7501 "
+          "from nf where nfnum = 501 and nfparcod = 7101"})
+        ExecutaSQL(QString::fromUtf8(sql));
 
     QTemporaryDir pasta;
     std::optional<QString> arquivo;
@@ -163,6 +172,7 @@ TEST_F(RelatorioFechamentoCargaTest, ManifestOfTwoLocalitiesAndTwoLoadings)
                      QStringLiteral("100,00"), QStringLiteral("300,00"), QStringLiteral("Valor"),
                      QStringLiteral("50,00"), QStringLiteral("50,00"), QStringLiteral("350,00")}));
     EXPECT_EQ(NaColuna(p1, 21).count(QStringLiteral("Plano")), 2);
+    EXPECT_TRUE(NaColuna(p1, 21).contains(QStringLiteral("30/60/90")));
     EXPECT_EQ(NaColuna(p1, 24), (QStringList{QStringLiteral("R.C.A."), QStringLiteral("7104"),
                                              QStringLiteral("R.C.A."), QStringLiteral("7104")}));
     EXPECT_EQ(NaColuna(p1, 25).count(QStringLiteral("VEND")), 2);
