@@ -3,8 +3,11 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/PrivilegiosTela.h"
+#include "core/listings/FormL2.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
@@ -15,6 +18,8 @@
 #include "transport/effectivation/FormExped.h"
 #include "transport/effectivation/ServicoExpedicao.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStringList>
 
 #include <chrono>
@@ -233,6 +238,20 @@ TEST_F(ExpedicaoTest, ScreenExpeditesAndAsksOnClosing)
     }
     ASSERT_NE(tela, nullptr);
     EXPECT_FALSE(tela->tbExpedir->Enabled());
+
+    // "&Buscar" offers the expeditable loading, never the expedited one; the choice is shown.
+    dialogs.AnswerForm(QStringLiteral("TFormL2"), [&](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_FALSE(d.Consulta()->Locate(QStringLiteral("carcod"), expedido));
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("carcod"), car));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    tela->tbBuscar->Click();
+    ASSERT_TRUE(tela->QueryCar->Active());
+    EXPECT_EQ(tela->QueryCar->FieldByName(QStringLiteral("carcod")).AsInteger(), car);
+    EXPECT_TRUE(tela->tbExpedir->Enabled());
 
     tela->AbreCarregamento(expedido);
     EXPECT_TRUE(tela->tbExpedir->Enabled());
