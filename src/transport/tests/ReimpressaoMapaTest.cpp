@@ -2,10 +2,12 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/PrivilegiosTela.h"
+#include "core/listings/FormL2.h"
 #include "core/validation/Documentos.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ToolBar.h"
@@ -15,6 +17,8 @@
 #include "transport/loadings/ImpressoesTransporte.h"
 #include "transport/loadings/ReimpressaoMapa.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStringList>
 
 namespace {
@@ -235,6 +239,22 @@ TEST_F(ReimpressaoMapaTest, ReprintScreens)
     }
     ASSERT_NE(tela, nullptr);
     tela->AbreCarregamento(61);
+    responde(TReimpressaoMapa::TextoExpedido, mrOk);
+    tela->tbReimprimir->Click();
+    EXPECT_TRUE(chamadas.isEmpty());
+    // A loading whose status is still MP but whose history holds an AT row: offered by the
+    // search, refused by the reprint.
+    CarregamentoCodigo(62, {QStringLiteral("AT"), QStringLiteral("MP")});
+    dialogs.AnswerForm(QStringLiteral("TFormL2"), [&](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_FALSE(d.Consulta()->Locate(QStringLiteral("carcod"), 61));
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("carcod"), 62));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    tela->tbBuscar->Click();
+    EXPECT_EQ(tela->EditStatus->Text(), QStringLiteral("MP"));
     responde(TReimpressaoMapa::TextoExpedido, mrOk);
     tela->tbReimprimir->Click();
     EXPECT_TRUE(chamadas.isEmpty());
