@@ -1,11 +1,16 @@
 #include "core/tests/ValidacaoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/forms/PrivilegiosTela.h"
 #include "core/printing/DMImpressao.h"
 #include "core/validation/Documentos.h"
 #include "platform/print/TReportCanvas.h"
 #include "platform/print/TReportDocument.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ToolBar.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/PdfProbe.h"
+#include "transport/loadings/FormRelFechCarga.h"
 #include "transport/loadings/RelatorioFechamentoCarga.h"
 
 #include <QDir>
@@ -254,4 +259,34 @@ TEST_F(RelatorioFechamentoCargaTest, LocalityTotalMovesToTheNextPage)
     EXPECT_EQ(NaColuna(p2, 1).count(QStringLiteral("Total")), 2);
     EXPECT_TRUE(NaColuna(p2, 19).contains(
         QLocale(QLocale::Portuguese, QLocale::Brazil).toString(10.0 * car.Notas.size(), 'f', 2)));
+}
+
+// The screen: the formula written back normalised and the report shown; a malformed one says so
+// and shows nothing.
+TEST_F(RelatorioFechamentoCargaTest, ScreenPrintsTheFormulasLoadings)
+{
+    CarregamentoFaturado(73, {QStringLiteral("2026-03-20 10:00")});
+    NotaRomaneio(73, 7102, 504, 1, {75});
+    int paginas = 0;
+    TDMImpressao::MostraRelatorio = [&](const TReportDocument &d) { paginas = d.PageCount(); };
+    TFormRelFechCarga *tela = nullptr;
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formrelfechcarga"));
+        tela = MostrarForm(FormRelFechCarga);
+    }
+    ASSERT_NE(tela, nullptr);
+    tela->EditCar->SetText(QStringLiteral(" 73 ;"));
+    tela->tbImprimir->Click();
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(tela->EditCar->Text(), QStringLiteral("73;"));
+    paginas = 0;
+    EsperaMensagem(MensagemFormulaIncorreta);
+    tela->EditCar->SetText(QStringLiteral("73-x"));
+    tela->tbImprimir->Click();
+    EXPECT_EQ(paginas, 0);
+    EXPECT_TRUE(tela->isEnabled());
+    TDMImpressao::MostraRelatorio = nullptr;
+    tela->Close();
+    ProcessaLiberacoes();
+    delete FormRelFechCarga.data();
 }
