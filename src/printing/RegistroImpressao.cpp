@@ -37,6 +37,7 @@ void RegistrarTelasImpressao()
         if (TFormImprRom *tela = MostrarForm(FormImprRom))
             tela->EditCar->SetText(QString::number(carregamento));
     };
+    transporte.ImprimeMapaSeparacao = ImprimeMapaSeparacao;
     RegistrarImpressoesTransporte(transporte);
 }
 

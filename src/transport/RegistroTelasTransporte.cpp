@@ -5,6 +5,7 @@
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "transport/effectivation/FormEf.h"
+#include "transport/effectivation/FormExped.h"
 #include "transport/fleet/FormCategFrota.h"
 #include "transport/fleet/FormComissViagem.h"
 #include "transport/fleet/FormConferente.h"
@@ -29,6 +30,8 @@
 #include "transport/loadings/FormDivPV.h"
 #include "transport/loadings/FormLCar.h"
 #include "transport/loadings/FormMapPed.h"
+#include "transport/loadings/FormReImprMapa.h"
+#include "transport/loadings/FormRelFechCarga.h"
 #include "transport/loadings/FormRetCar.h"
 #include "transport/loadings/FormTrocaItem.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
@@ -69,6 +72,17 @@ void RegistrarTelasTransporte()
     RegistraTela(QStringLiteral("formefbl"), FormEf);
     RegistraItemMenuClassico(QStringLiteral("finnrecefCar"), [] { MostrarForm(FormEf); });
     RegistraItemMenuClassico(QStringLiteral("finnrecefBalcao"), [] { MostrarForm(FormEf); });
+    RegistraTela(QStringLiteral("formreimprmapa"), FormReImprMapa);
+    RegistraTela(QStringLiteral("formimprmapanf"), FormImprMapaNF);
+    RegistraItemMenuClassico(QStringLiteral("I1"), [] { MostrarForm(FormImprMapaNF); });
+    RegistraTela(QStringLiteral("formimprmapacoleta"), FormImprMapaColeta);
+    RegistraItemMenuClassico(QStringLiteral("venCarMapaColeta"),
+                             [] { MostrarForm(FormImprMapaColeta); });
+    RegistraTela(QStringLiteral("formrelfechcarga"), FormRelFechCarga);
+    RegistraItemMenuClassico(QStringLiteral("RelRelFechCarga"),
+                             [] { MostrarForm(FormRelFechCarga); });
+    RegistraTela(QStringLiteral("formexped"), FormExped);
+    RegistraItemMenuClassico(QStringLiteral("venfatexped"), [] { MostrarForm(FormExped); });
     RegistraTela(QStringLiteral("formcategfrota"), FormCategFrota);
     RegistraTela(QStringLiteral("formcomissregiao"), FormComissRegiao);
     RegistraTela(QStringLiteral("formcomissviagem"), FormComissViagem);

@@ -12,6 +12,8 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace {
 
 // Millimetres to device pixels for the painter's device.
@@ -42,28 +44,56 @@ Qt::Alignment HorizontalFlag(TTextAlign align)
     return Qt::AlignLeft;
 }
 
-void PaintText(QPainter &painter, const Scale &s, const TReportItem &item, const QString &text)
+// The metrics of the last font drawn in one page pass: reports draw long runs of items in one
+// font, and building the metrics is the dearest part of a short text.
+class TMetricasFonte
 {
-    painter.setFont(item.font);
-    const QFontMetricsF fm(item.font, painter.device());
+public:
+    const QFontMetricsF &Metricas(const QFont &font, QPaintDevice *device)
+    {
+        if (!metrics_ || device_ != device || !(font_ == font) ||
+            font_.resolveMask() != font.resolveMask()) {
+            font_ = font;
+            device_ = device;
+            metrics_.emplace(font, device);
+        }
+        return *metrics_;
+    }
+
+private:
+    QFont font_;
+    QPaintDevice *device_ = nullptr;
+    std::optional<QFontMetricsF> metrics_;
+};
+
+void PaintText(QPainter &painter, const Scale &s, const TReportItem &item, const QString &text,
+               TMetricasFonte &metricas)
+{
+    if (!(painter.font() == item.font))
+        painter.setFont(item.font);
+    const QFontMetricsF &fm = metricas.Metricas(item.font, painter.device());
     double anchor = item.rect.x() * s.x;
     double top = item.rect.y() * s.y;
-    const double width = fm.horizontalAdvance(text);
-
-    painter.save();
-    if (item.angle != 0) {
-        // Rotated text: laid out as usual in a frame turned around the anchor.
-        painter.translate(anchor, top);
-        painter.rotate(-item.angle);
-        anchor = 0;
-        top = 0;
+    const double clip = item.rect.width() * s.x;
+    // Plain text (no turn, no clip): drawn where it stands, without saving the painter.
+    const bool simples = item.angle == 0 && clip <= 0;
+    if (!simples) {
+        painter.save();
+        if (item.angle != 0) {
+            // Rotated text: laid out as usual in a frame turned around the anchor.
+            painter.translate(anchor, top);
+            painter.rotate(-item.angle);
+            anchor = 0;
+            top = 0;
+        }
     }
+    const bool medir = item.align != TTextAlign::Left || item.background.isValid();
+    const double width = medir ? fm.horizontalAdvance(text) : 0;
     double left = anchor;
     if (item.align == TTextAlign::Right)
         left = anchor - width;
     else if (item.align == TTextAlign::Center)
         left = anchor - width / 2;
-    const double clip = item.rect.width() * s.x;
     if (clip > 0) {
         double clipLeft = anchor;
         if (item.align == TTextAlign::Right)
@@ -74,9 +104,11 @@ void PaintText(QPainter &painter, const Scale &s, const TReportItem &item, const
     }
     if (item.background.isValid())
         painter.fillRect(QRectF(left, top, width, fm.lineSpacing()), item.background);
-    painter.setPen(item.color);
+    if (painter.pen() != QPen(item.color))
+        painter.setPen(item.color);
     painter.drawText(QPointF(left, top + fm.ascent()), text);
-    painter.restore();
+    if (!simples)
+        painter.restore();
 }
 
 QPen MakePen(const Scale &s, const TReportItem &item)
@@ -141,7 +173,8 @@ void PaintBars(QPainter &painter, const Scale &s, const TReportItem &item)
         caption.rect = QRectF(x0 + modules.size() * module / 2, item.rect.bottom(), 0, 0);
         caption.align = TTextAlign::Center;
         caption.background = QColor();
-        PaintText(painter, s, caption, item.caption);
+        TMetricasFonte metricas;
+        PaintText(painter, s, caption, item.caption, metricas);
     }
 }
 
@@ -185,6 +218,7 @@ QString TReportDocument::ItemText(const TReportItem &item, int index) const
 void TReportDocument::PaintPage(QPainter &painter, int index) const
 {
     const Scale s(painter.device());
+    TMetricasFonte metricas;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -193,7 +227,7 @@ void TReportDocument::PaintPage(QPainter &painter, int index) const
         switch (item.kind) {
         case TReportItem::Kind::Text:
         case TReportItem::Kind::PageNumber:
-            PaintText(painter, s, item, ItemText(item, index));
+            PaintText(painter, s, item, ItemText(item, index), metricas);
             break;
         case TReportItem::Kind::TextBox: {
             const QRectF box = s.Rect(item.rect);

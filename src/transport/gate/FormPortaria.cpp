@@ -10,6 +10,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/system/Ajuda.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Colors.h"

@@ -33,6 +33,13 @@ void ImprimeMapaCarregamentoLayout5(int empresa, int carregamento)
     Impressoes().ImprimeMapaCarregamentoLayout5(empresa, carregamento);
 }
 
+void ImprimeMapaSeparacaoCarregamentos(const QString &carregamentos, const QString &pedidos)
+{
+    if (!Impressoes().ImprimeMapaSeparacao)
+        Indisponivel("ImprimeMapaSeparacao");
+    Impressoes().ImprimeMapaSeparacao(carregamentos, pedidos);
+}
+
 void RegistrarImpressoesTransporte(const TImpressoesTransporte &impressoes)
 {
     TImpressoesTransporte &r = Impressoes();
@@ -40,6 +47,8 @@ void RegistrarImpressoesTransporte(const TImpressoesTransporte &impressoes)
         r.AbreRomaneioCarregamento = impressoes.AbreRomaneioCarregamento;
     if (impressoes.ImprimeMapaCarregamentoLayout5)
         r.ImprimeMapaCarregamentoLayout5 = impressoes.ImprimeMapaCarregamentoLayout5;
+    if (impressoes.ImprimeMapaSeparacao)
+        r.ImprimeMapaSeparacao = impressoes.ImprimeMapaSeparacao;
 }
 
 void LimpaImpressoesTransporte()

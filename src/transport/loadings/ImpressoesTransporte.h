@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 // The printouts the loading screens start, written by the printing library (a later one), which
@@ -11,10 +13,15 @@ struct TImpressoesTransporte
     std::function<void(int carregamento)> AbreRomaneioCarregamento;
     // The graphic loading map (layout 5) of the loading, in preview, with its item summary.
     std::function<void(int empresa, int carregamento)> ImprimeMapaCarregamentoLayout5;
+    // The separation map of a loading or a comma list of loadings in the company's layout,
+    // optionally of the orders listed ("(7)"), with the loadings and orders marked as mapped.
+    std::function<void(const QString &carregamentos, const QString &pedidos)> ImprimeMapaSeparacao;
 };
 
 void AbreRomaneioCarregamento(int carregamento);
 void ImprimeMapaCarregamentoLayout5(int empresa, int carregamento);
+// The registered ImprimeMapaSeparacao (its name in the refusal when none is).
+void ImprimeMapaSeparacaoCarregamentos(const QString &carregamentos, const QString &pedidos);
 // Sets the slots given in `impressoes`; the others stay as they were.
 void RegistrarImpressoesTransporte(const TImpressoesTransporte &impressoes);
 // Empties every slot (tests).
