@@ -210,6 +210,8 @@ public:
     // Batches: the item's rows and the batch of the current row.
     void QueryNFIAfterScroll();
     void QNfiLoteAfterScroll();
+    void QNfiLoteBeforeDelete();
+    void QNfiLoteAfterDelete();
 
     // The search statement of the entries (the company is the session's).
     static QString SQLBuscaEntradas();
@@ -223,6 +225,8 @@ private:
     void MontaPaginaPagamento(QWidget *p);
     void MontaPaginaDespesas(QWidget *p);
     void MontaPainelLotes();
+    // QNfiLote to the current item's rows.
+    void FiltraLotesItem();
     bool Editando() const;
     TField &CampoNF(const char *nome) const;
     // Reopens a dataset of the entry with the header's four key columns.
@@ -243,6 +247,7 @@ private:
     QHash<int, QString> cobrancas_;
     QString parcelaEntrada_; // Edit1's text on entering
     QDateTime lancamentoDespesa_;
+    QPair<QString, int> loteExcluido_; // the batch row being deleted: number and product
 };
 
 extern QPointer<TFormNFPedCompra> FormNFPedCompra;

@@ -361,6 +361,21 @@ void TFormNFPedCompra::MontaPainelLotes()
         if (!validade.IsNull())
             DTPltValidade->SetDate(validade.AsDateTime().date());
     };
+    QLote->BeforeInsert = [this](TDataSet &) { DTPltValidade->SetDateTime(DataHoraServidor()); };
+    QLote->OnNewRecord = [this](TDataSet &) {
+        QLote->FieldByName(QStringLiteral("ltid")).SetAsInteger(0);
+        QLote->FieldByName(QStringLiteral("ltprocod"))
+            .SetValue(QueryNFI->FieldByName(QStringLiteral("nfipprocod")).Value());
+    };
+    QNfiLote->OnNewRecord = [this](TDataSet &) {
+        QNfiLote->FieldByName(QStringLiteral("nfiltprocod"))
+            .SetValue(QueryNFI->FieldByName(QStringLiteral("nfipprocod")).Value());
+        QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod"))
+            .SetValue(QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).Value());
+    };
+    QNfiLote->AfterPost = [this](TDataSet &) { FiltraLotesItem(); };
+    QNfiLote->BeforeDelete = [this](TDataSet &) { QNfiLoteBeforeDelete(); };
+    QNfiLote->AfterDelete = [this](TDataSet &) { QNfiLoteAfterDelete(); };
     DsLote->OnStateChange = {this, [this](QObject *) {
                                  const bool editando =
                                      QLote->State() == dsInsert || QLote->State() == dsEdit;
@@ -369,17 +384,22 @@ void TFormNFPedCompra::MontaPainelLotes()
                              }};
 }
 
-// The current item's batch rows; the panel is enabled while the entry has items.
-void TFormNFPedCompra::QueryNFIAfterScroll()
+void TFormNFPedCompra::FiltraLotesItem()
 {
-    if (!controleLote_ || postando_ || !QNfiLote->Active())
-        return;
     QNfiLote->SetFilter(
         QStringLiteral("NFILTPROCOD = ") +
         QString::number(QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsInteger()) +
         QStringLiteral(" AND NFILTUVESSEGCOD = ") +
         QString::number(QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).AsInteger()));
     QNfiLote->SetFiltered(true);
+}
+
+// The current item's batch rows; the panel is enabled while the entry has items.
+void TFormNFPedCompra::QueryNFIAfterScroll()
+{
+    if (!controleLote_ || postando_ || !QNfiLote->Active())
+        return;
+    FiltraLotesItem();
     Panel8->setEnabled(!QueryNFI->IsEmpty());
     const TField &validade = QLote->Active()
                                  ? QLote->FieldByName(QStringLiteral("ltvalidade"))
@@ -405,4 +425,26 @@ void TFormNFPedCompra::QNfiLoteAfterScroll()
     bbEditar->SetEnabled(!QNfiLote->IsEmpty() &&
                          QNfiLote->FieldByName(QStringLiteral("nfiltid")).AsInteger() == 0 &&
                          !bbGravar->Enabled());
+}
+
+// A batch registered in this entry goes with the last batch row that uses it.
+void TFormNFPedCompra::QNfiLoteBeforeDelete()
+{
+    loteExcluido_ = {QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).AsString(),
+                     QNfiLote->FieldByName(QStringLiteral("nfiltprocod")).AsInteger()};
+}
+
+void TFormNFPedCompra::QNfiLoteAfterDelete()
+{
+    const auto &[numero, produto] = loteExcluido_;
+    QNfiLote->SetFiltered(false);
+    const bool usado =
+        QNfiLote->Locate(QStringLiteral("nfiltnumero;nfiltprocod"), VarArrayOf({numero, produto}));
+    if (!usado && QLote->Active()) {
+        QLote->SetFiltered(false);
+        if (QLote->Locate(QStringLiteral("ltnumero;ltprocod"), VarArrayOf({numero, produto})))
+            QLote->Delete();
+    }
+    FiltraLotesItem();
+    QNfiLoteAfterScroll();
 }

@@ -692,6 +692,38 @@ TEST_F(FormNFPedCompraTest, LotesSeguemOItemCorrente)
         EXPECT_EQ(f->bbEditar->Enabled(), editar) << produto;
         EXPECT_TRUE(f->Panel8->isEnabled());
     }
+
+    // Deleting a batch row drops the batch registered in this entry only with its last use
+    // (here "L1" is used by another packaging of the product too).
+    f->QNfiLote->SetFiltered(false);
+    f->QNfiLote->Append();
+    f->QNfiLote->FieldByName(QStringLiteral("nfiltprocod")).SetAsInteger(Produto1);
+    f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).SetAsInteger(5);
+    f->QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).SetAsString(QStringLiteral("L1"));
+    f->QNfiLote->Post();
+    for (const char *numero : {"L1", "L2"}) {
+        f->QLote->Append();
+        f->QLote->FieldByName(QStringLiteral("ltnumero")).SetAsString(QString::fromLatin1(numero));
+        f->QLote->FieldByName(QStringLiteral("ltprocod")).SetAsInteger(Produto1);
+        f->QLote->Post();
+    }
+    const auto lotes = [f] {
+        f->QLote->SetFiltered(false);
+        QStringList l;
+        for (f->QLote->First(); !f->QLote->Eof(); f->QLote->Next())
+            l << f->QLote->FieldByName(QStringLiteral("ltnumero")).AsString();
+        return l;
+    };
+    ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto1));
+    for (const auto &[numero, restam] :
+         {std::pair{"L1", QStringList{"L1", "L2"}}, {"L2", QStringList{"L1"}}}) {
+        ASSERT_TRUE(
+            f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QString::fromLatin1(numero)));
+        f->QNfiLote->Delete();
+        EXPECT_EQ(lotes(), restam) << numero;
+        EXPECT_TRUE(f->QNfiLote->Filtered());
+    }
+    EXPECT_TRUE(f->QNfiLote->IsEmpty());
     f->QueryNF->Cancel();
 }
 
