@@ -39,10 +39,13 @@ void TFormNFPedCompra::Edit1Enter(QObject *sender)
     parcelaEntrada_ = Edit1->Text();
 }
 
-// A number typed again: the listed instalment is offered for change or deletion.
+// A number typed again: the listed instalment is offered for change or deletion (only while
+// the entry is typed: a saved entry's instalments are not changed here).
 void TFormNFPedCompra::Edit1Exit(QObject *sender)
 {
     RestauraCorControle(sender);
+    if (!Editando())
+        return;
     QString texto = Edit1->Text().trimmed();
     while (texto.startsWith(QLatin1Char('0')))
         texto.remove(0, 1);
@@ -222,8 +225,8 @@ void TFormNFPedCompra::Edit6Exit(QObject *sender)
         Edit6->SetFocus();
         return;
     }
-    if (!Edit3->Text().isEmpty() && !Edit4->Text().isEmpty() && !Edit5->Text().isEmpty() &&
-        !Edit6->Text().isEmpty())
+    if (Editando() && !Edit3->Text().isEmpty() && !Edit4->Text().isEmpty() &&
+        !Edit5->Text().isEmpty() && !Edit6->Text().isEmpty())
         ConfereDespesaExistente();
 }
 
