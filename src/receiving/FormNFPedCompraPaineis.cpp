@@ -297,8 +297,12 @@ void TFormNFPedCompra::DBGrid1DblClick(QObject *)
                               QStringLiteral("nfodnum"), QStringLiteral("nfodserie")});
 }
 
+// Leaving the panel discards what was typed, and a listed row put into edit by "Alterar" is
+// left as it was (the next document typed must not land in it).
 void TFormNFPedCompra::Panel5Exit(QObject *)
 {
+    if (QueryNFOD->Active() && QueryNFOD->State() == dsEdit)
+        QueryNFOD->Cancel();
     EditoresDespesa().Limpa();
 }
 

@@ -628,8 +628,16 @@ TEST_F(FormNFPedCompraTest, OutrosDocumentosDigitados)
     EXPECT_EQ(f->Edit9->Text(), QStringLiteral("300,00"));
     EXPECT_EQ(f->MKDSaid->Text(), QStringLiteral("02/03/2024"));
     EXPECT_EQ(f->EditTCODCod->Text(), QString::number(Cobranca));
-    // Leaving the panel empties it.
+    // With another operation typed, "Alterar" puts the row into edit; leaving the panel empties
+    // it and leaves the row as it was.
+    f->Edit3->SetText(QString::number(Operacao));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->Edit6Exit(f->Edit6);
+    EXPECT_EQ(f->QueryNFOD->State(), dsEdit);
     f->Panel5->OnExit(f->Panel5);
+    EXPECT_EQ(f->QueryNFOD->State(), dsBrowse);
+    EXPECT_EQ(od("nfodopnfcod").AsInteger(), 6748);
+    EXPECT_DOUBLE_EQ(od("nfodvc").AsFloat(), 300);
     for (TEdit *e : {f->Edit3, f->Edit4, f->Edit5, f->Edit6, f->Edit9, f->EditTCODDes})
         EXPECT_EQ(e->Text(), QString()) << e->objectName().toStdString();
 
