@@ -199,6 +199,13 @@ TTabSheet *NovaPagina(TPageControl *paginas, const char *nome, const char *titul
     return t;
 }
 
+// A typed date's keys: digits and the separator "/".
+void FiltraTeclaData(QChar &key)
+{
+    if (key != QLatin1Char('/'))
+        FiltraTeclaNumerica(key);
+}
+
 double Numero(const TDataSet &q, const char *coluna)
 {
     return q.FieldByName(QString::fromLatin1(coluna)).AsFloat();
@@ -631,8 +638,12 @@ void TFormNFPedCompra::MontaPaginaDespesas(QWidget *p)
                             {"nfoddvenc", "Vencimento", 80}});
     DBGrid1->SetReadOnly(true);
     v->addWidget(DBGrid1, 1);
-    for (TEdit *e : {Edit5, Edit7, Edit8, Edit9, MKDEmi, MKDSaid, MKVencDesp})
-        e->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
+    Edit5->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
+    for (TEdit *e : {Edit7, Edit8, Edit9})
+        e->OnKeyPress = {
+            this, [e](QObject *, QChar &key) { FiltraTeclaDecimal(key, e->Text(), false, false); }};
+    for (TEdit *e : {MKDEmi, MKDSaid})
+        e->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaData(key); }};
     Edit6->OnExit = {this, &TFormNFPedCompra::Edit6Exit};
     MKVencDesp->OnKeyPress = {this, &TFormNFPedCompra::MKVencDespKeyPress};
     DBGrid1->OnDblClick = {this, &TFormNFPedCompra::DBGrid1DblClick};

@@ -80,7 +80,8 @@ void TFormNFPedCompra::Edit1Exit(QObject *sender)
 void TFormNFPedCompra::MkVencKeyPress(QObject *, QChar &key)
 {
     if (key != QChar(13)) {
-        FiltraTeclaNumerica(key);
+        if (key != QLatin1Char('/'))
+            FiltraTeclaNumerica(key);
         return;
     }
     if (!MkVenc->hasFocus())
@@ -258,7 +259,8 @@ void TFormNFPedCompra::CarregaDespesaEdits()
 void TFormNFPedCompra::MKVencDespKeyPress(QObject *, QChar &key)
 {
     if (key != QChar(13)) {
-        FiltraTeclaNumerica(key);
+        if (key != QLatin1Char('/'))
+            FiltraTeclaNumerica(key);
         return;
     }
     if (MKVencDesp->hasFocus() && Editando())

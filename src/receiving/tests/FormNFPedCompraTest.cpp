@@ -528,6 +528,18 @@ TEST_F(FormNFPedCompraTest, ParcelasDigitadasConferidasComOPedido)
         "de vencimento não confere com a negociação do pedido.\r\nDeseja continuar com a "
         "entrada mesmo assim?");
 
+    // The dates take digits and "/"; the amounts a decimal comma.
+    for (const auto &[edit, tecla, fica] : {std::tuple{f->MkVenc, '/', true},
+                                            {f->MkVenc, 'a', false},
+                                            {f->MKDEmi, '/', true},
+                                            {f->MKVencDesp, '/', true},
+                                            {f->Edit9, '.', true},
+                                            {f->Edit9, '/', false}}) {
+        QChar c = QLatin1Char(tecla);
+        edit->OnKeyPress(edit, c);
+        EXPECT_EQ(!c.isNull(), fica) << edit->objectName().toStdString() << tecla;
+    }
+
     // No emission date yet: nothing is written.
     EsperaMensagem(QStringLiteral("Informe a data de emissão da nota."));
     digita("1", "300", "10/02/2030");
