@@ -329,6 +329,16 @@ void TFormNFPedCompra::MontaDados()
         QueryNFPg->FieldByName(QStringLiteral("TCDes")).SetAsString(cobrancas_.value(tc));
     };
     QueryNFI->OnCalcFields = [this](TDataSet &) { QueryNFICalcFields(); };
+    QueryNFPg->OnNewRecord = [this](TDataSet &) {
+        QueryNFPg->FieldByName(QStringLiteral("nfpgnfempparcod"))
+            .SetValue(CampoNF("nfempparcod").Value());
+        QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(0);
+    };
+    QueryNFOD->OnNewRecord = [this](TDataSet &) {
+        QueryNFOD->FieldByName(QStringLiteral("nfodnfempparcod"))
+            .SetValue(CampoNF("nfempparcod").Value());
+    };
+    QueryNFOD->OnCalcFields = [this](TDataSet &) { QueryNFODCalcFields(); };
     QueryPC->AfterScroll = [this](TDataSet &) { QueryPCAfterScroll(); };
     QueryPCI->BeforeInsert = [](TDataSet &) { Abort(); };
     QueryPCI->BeforePost = [this](TDataSet &) { QueryPCIBeforePost(); };

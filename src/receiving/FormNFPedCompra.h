@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QTextBrowser;
 class TBitBtn;
@@ -203,6 +204,7 @@ public:
     void DBGrid1DblClick(QObject *sender);
     void Panel5Exit(QObject *sender);
     void IncluiDespesa();
+    void QueryNFODCalcFields();
     void ConfereDespesaExistente();
     void CarregaDespesaEdits();
     entrada::TEditoresOutroDocumento EditoresDespesa() const;
@@ -245,7 +247,8 @@ private:
     QPair<QString, QString> DescricaoProduto(int produto, int embalagem);
     QHash<QPair<int, int>, QPair<QString, QString>> descricoesProduto_;
     QHash<int, QString> cobrancas_;
-    QString parcelaEntrada_; // Edit1's text on entering
+    QHash<QString, QStringList> descricoesDespesa_; // by "operation|issuer|collection type"
+    QString parcelaEntrada_;                        // Edit1's text on entering
     QDateTime lancamentoDespesa_;
     QPair<QString, int> loteExcluido_; // the batch row being deleted: number and product
 };

@@ -218,6 +218,28 @@ entrada::TEditoresOutroDocumento TFormNFPedCompra::EditoresDespesa() const
     return e;
 }
 
+// The operation, issuer and collection type descriptions of a document, read once per codes.
+void TFormNFPedCompra::QueryNFODCalcFields()
+{
+    const auto codigo = [this](const char *c) {
+        return QueryNFOD->FieldByName(QString::fromLatin1(c)).AsInteger();
+    };
+    const int operacao = codigo("nfodopnfcod"), emitente = codigo("nfodforparcod"),
+              cobranca = codigo("nfodtccod");
+    const QString chave = QStringLiteral("%1|%2|%3").arg(operacao).arg(emitente).arg(cobranca);
+    auto it = descricoesDespesa_.constFind(chave);
+    if (it == descricoesDespesa_.constEnd()) {
+        const Variant l = RetornaValorSQL(
+            QStringLiteral("Select (Select opnfdes from opnf where opnfcod=:0),(Select pardes "
+                           "from par where parcod=:1),(Select tcdes from tc where tccod=:2)"),
+            VarArrayOf({operacao, emitente, cobranca}));
+        it = descricoesDespesa_.insert(chave, {l[0].AsString(), l[1].AsString(), l[2].AsString()});
+    }
+    QueryNFOD->FieldByName(QStringLiteral("OpNFDes")).SetAsString(it->at(0));
+    QueryNFOD->FieldByName(QStringLiteral("FornDes")).SetAsString(it->at(1));
+    QueryNFOD->FieldByName(QStringLiteral("TCDes")).SetAsString(it->at(2));
+}
+
 void TFormNFPedCompra::Edit6Exit(QObject *sender)
 {
     RestauraCorControle(sender);
@@ -282,9 +304,6 @@ void TFormNFPedCompra::IncluiDespesa()
         else
             QueryNFOD->Append();
     }
-    if (QueryNFOD->State() == dsInsert)
-        QueryNFOD->FieldByName(QStringLiteral("nfodnfempparcod"))
-            .SetValue(CampoNF("nfempparcod").Value());
     editores.Grava(QueryNFOD, lancamentoDespesa_);
     editores.Limpa();
     Edit3->SetFocus();

@@ -574,6 +574,8 @@ TEST_F(FormNFPedCompraTest, ParcelasDigitadasConferidasComOPedido)
     digita("5", "100", "20/01/2030");
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(parcelas(), QStringLiteral("1:20/01/2030:100 2:10/02/2030:300 3:15/03/2030:400"));
+    EXPECT_EQ(f->QueryNFPg->FieldByName(QStringLiteral("nfpgnfempparcod")).AsInteger(),
+              EmpresaTeste);
     // An instalment beyond the order's terms: asked with 0 days; No writes nothing.
     EsperaMensagem(
         prazo.arg(QStringLiteral("0"), QStringLiteral("30/12/1899"), QStringLiteral("20/05/2030")),
@@ -628,6 +630,9 @@ TEST_F(FormNFPedCompraTest, OutrosDocumentosDigitados)
     EXPECT_EQ(od("nfodnfempparcod").AsInteger(), EmpresaTeste);
     EXPECT_EQ(od("nfodopnfcod").AsInteger(), 6748);
     EXPECT_EQ(od("nfoddvenc").AsDateTime().date(), QDate(2030, 4, 10));
+    EXPECT_EQ(od("OpNFDes").AsString(), QStringLiteral("FRETE PEDIDO"));
+    EXPECT_EQ(od("FornDes").AsString(), QStringLiteral("FORNECEDOR PEDIDO"));
+    EXPECT_EQ(od("TCDes").AsString(), QStringLiteral("DUPLICATA"));
     EXPECT_EQ(f->Edit5->Text(), QString());
     // The same document again: the listed row takes the new total.
     digita("300,00");
