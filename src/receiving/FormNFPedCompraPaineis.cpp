@@ -331,6 +331,7 @@ void TFormNFPedCompra::Panel5Exit(QObject *)
 
 void TFormNFPedCompra::MontaPainelLotes()
 {
+    Panel8->setMaximumHeight(230);
     auto *h = new QHBoxLayout(Panel8);
     auto *usados = new TGroupBox(Panel8);
     usados->setObjectName(QStringLiteral("GroupBox3"));

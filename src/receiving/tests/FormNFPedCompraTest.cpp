@@ -717,6 +717,8 @@ TEST_F(FormNFPedCompraTest, LotesSeguemOItemCorrente)
         EXPECT_EQ(f->bbEditar->Enabled(), editar) << produto;
         EXPECT_TRUE(f->Panel8->isEnabled());
     }
+    f->PageControl1->SetActivePageIndex(3);
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_pedido_lotes.png")).isEmpty());
 
     // Deleting a batch row drops the batch registered in this entry only with its last use
     // (here "L1" is used by another packaging of the product too).
