@@ -534,6 +534,7 @@ void TFormNFPedCompra::MontaPaginaCabecalho(QWidget *p)
     cbModelo->Items().Add(QStringLiteral("55 - NFe"));
     cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
     cbModelo->SetItemIndex(0);
+    cbModelo->setFixedWidth(150);
     DBRadioGroupTf = NovoDBRadio(p, "DBRadioGroupTf", QStringLiteral("Tipo de Frete"), DsNF, "nftf",
                                  {QStringLiteral("CIF"), QStringLiteral("FOB")},
                                  {QStringLiteral("C"), QStringLiteral("F")}, 2);
@@ -551,8 +552,12 @@ void TFormNFPedCompra::MontaPaginaCabecalho(QWidget *p)
                                  Rotulo(p, QStringLiteral("Dt. Saída")), DBEdit7,
                                  Rotulo(p, QStringLiteral("Dias Atraso")), DBEdit18}),
                  l++, 0, 1, 6);
-    g->addLayout(LinhaControles({Rotulo(p, QStringLiteral("Modelo")), cbModelo, DBRadioGroupTf}),
-                 l++, 0, 1, 6);
+    auto *linhaModelo = LinhaControles({Rotulo(p, QStringLiteral("Modelo")), cbModelo});
+    linhaModelo->addSpacing(20);
+    DBRadioGroupTf->setFixedWidth(260);
+    linhaModelo->addWidget(DBRadioGroupTf);
+    linhaModelo->addStretch(1);
+    g->addLayout(linhaModelo, l++, 0, 1, 6);
     auto *imposto = new TGroupBox(p);
     imposto->setObjectName(QStringLiteral("GroupImposto"));
     imposto->SetCaption(QStringLiteral("Cálculo do Imposto"));
