@@ -598,6 +598,13 @@ TEST_F(FormNFPedCompraTest, ParcelasDigitadasConferidasComOPedido)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(parcelas(), QStringLiteral("1:10/02/2030:300 2:15/03/2030:400"));
     EXPECT_EQ(f->Edit2->Text(), QString());
+    // A double-click brings the row's number back and offers it.
+    ASSERT_TRUE(f->QueryNFPg->Locate(QStringLiteral("nfpgcod"), 2));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->DBGridPg->DblClick();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->Edit1->Text(), QStringLiteral("2"));
+    EXPECT_EQ(f->MkVenc->Text(), QStringLiteral("15/03/2030"));
     f->QueryNF->Cancel();
 }
 
