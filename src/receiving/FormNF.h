@@ -3,6 +3,7 @@
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "receiving/ArquivoXMLEntrada.h"
+#include "receiving/PaineisEntrada.h"
 #include "receiving/ServicoEntradaNF.h"
 
 #include <QDateTime>
@@ -232,6 +233,8 @@ public:
     void CarregaOutroDocumento();
     bool ExisteConhecimentoFrete();
     void LimpaOutroDocumento();
+    // The panel's editors for the shared other-document routines.
+    entrada::TEditoresOutroDocumento EditoresOutroDocumento() const;
 
     // Instalments ("Condições de Pagamento").
     void IncluiCondicoes();

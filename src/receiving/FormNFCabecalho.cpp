@@ -1,6 +1,7 @@
 // TFormNF: the header editors of the page "Notas Fiscais" and the code editors of the other
 // documents' panel (what happens when each is entered, changed and left).
 #include "receiving/FormNF.h"
+#include "receiving/PaineisEntrada.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/data/ConsultaSQL.h"
@@ -453,17 +454,7 @@ void TFormNF::bbTCODClick(QObject *sender)
 void TFormNF::Edit6Exit(QObject *sender)
 {
     RestauraCorControle(sender);
-    bool ok = false;
-    int numero = Edit5->Text().trimmed().toInt(&ok);
-    if (!ok)
-        numero = 0;
-    int fornecedor = Edit4->Text().trimmed().toInt(&ok);
-    if (!ok)
-        fornecedor = 0;
-    if (ExisteRegistroSQL(QStringLiteral("Select nfodnum from nfod where nfodnum=:0 and "
-                                         "nfodserie=:1 and nfodforparcod=:2 and "
-                                         "nfodnfempparcod=:3"),
-                          VarArrayOf({numero, Edit6->Text(), fornecedor, Sessao.CodigoEmpresa}))) {
+    if (EditoresOutroDocumento().JaLancado(Sessao.CodigoEmpresa)) {
         MostraMensagem(QStringLiteral("Despesa já lançada no Sistema."), MENS_ADVERTENCIA);
         Edit6->Clear();
         return;
@@ -475,9 +466,7 @@ void TFormNF::Edit6Exit(QObject *sender)
 
 void TFormNF::LimpaOutroDocumento()
 {
-    for (TEdit *e : {Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, EditNFODObs, MKDEmi, MKDSaid,
-                     MKVencDesp, EditOpNFDes2, EditForDes2, EditTCODCod, EditTCODDes})
-        e->Clear();
+    EditoresOutroDocumento().Limpa();
 }
 
 void TFormNF::Panel5Exit(QObject *)

@@ -15,18 +15,27 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
-#include "receiving/EditoresNF.h"
+#include "receiving/PaineisEntrada.h"
 
-#include <cmath>
-
-namespace {
-
-QDateTime DataDespesa(const TEdit *edit)
+entrada::TEditoresOutroDocumento TFormNF::EditoresOutroDocumento() const
 {
-    return QDateTime(QDate::fromString(edit->Text(), QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
+    entrada::TEditoresOutroDocumento e;
+    e.Operacao = Edit3;
+    e.Fornecedor = Edit4;
+    e.Numero = Edit5;
+    e.Serie = Edit6;
+    e.Emissao = MKDEmi;
+    e.Saida = MKDSaid;
+    e.BaseICMS = Edit7;
+    e.ValorICMS = Edit8;
+    e.Cobranca = EditTCODCod;
+    e.CobrancaDes = EditTCODDes;
+    e.Valor = Edit9;
+    e.Vencimento = MKVencDesp;
+    e.Observacao = EditNFODObs;
+    e.Descricoes = {EditOpNFDes2, EditForDes2};
+    return e;
 }
-
-} // namespace
 
 void TFormNF::IncluiOutroDocumento()
 {
@@ -37,59 +46,7 @@ void TFormNF::IncluiOutroDocumento()
 
 bool TFormNF::ValidaOutroDocumento()
 {
-    const auto recusa = [](const QString &texto, TEdit *edit, int flag = MENS_ADVERTENCIA) {
-        MostraMensagem(texto, flag);
-        edit->SetFocus();
-        return false;
-    };
-    if (Edit3->Text().trimmed().isEmpty())
-        return recusa(QStringLiteral("Informe a operação da nota fiscal."), Edit3);
-    if (Edit4->Text().trimmed().isEmpty())
-        return recusa(QStringLiteral("Informe o fornecedor."), Edit4);
-    if (Edit5->Text().trimmed().isEmpty())
-        return recusa(QStringLiteral("Informe o número da nota."), Edit5);
-    if (Edit6->Text().trimmed().isEmpty())
-        return recusa(QStringLiteral("Informe a série da nota fiscal."), Edit6);
-    for (TEdit *e : {Edit7, Edit8})
-        if (e->Text().trimmed().isEmpty())
-            e->SetText(QStringLiteral("0"));
-    if (EditNFODObs->Text().trimmed().isEmpty())
-        EditNFODObs->SetText(
-            QStringLiteral("Lancamento automatico ref despesas entrada mercadoria"));
-    if (EditTCODCod->Text().trimmed().isEmpty())
-        return recusa(QStringLiteral("Informe o Tipo de Cobrança."), EditTCODCod);
-    if (Edit9->Text().trimmed().isEmpty())
-        Edit9->SetText(QStringLiteral("0"));
-    for (TEdit *e : {MKDEmi, MKDSaid, MKVencDesp}) {
-        e->SetText(CompletaData(e->Text()));
-        if (!ValidaData(e->Text()) || !DataDespesa(e).isValid()) {
-            e->SetFocus();
-            return false;
-        }
-    }
-    lancamentoDespesa_ = DataHoraServidor();
-    const QDateTime emissao = DataDespesa(MKDEmi), saida = DataDespesa(MKDSaid),
-                    vencimento = DataDespesa(MKVencDesp);
-    if (emissao > saida)
-        return recusa(QStringLiteral("A data de emissão não pode ser posterior à data de saída."),
-                      MKDEmi);
-    if (emissao > lancamentoDespesa_)
-        return recusa(QStringLiteral("A data de emissão não pode ser posterior à data atual."),
-                      MKDEmi);
-    if (saida > vencimento &&
-        MostraMensagem(QStringLiteral("A data de vencimento é anterior à data de saída.\r\nDeseja "
-                                      "lançar mesmo assim?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return false;
-    if (ExtraiValor(Edit9->Text()) <= 0)
-        return recusa(QStringLiteral("O valor desta nota de despesas deve ser maior que zero!"),
-                      Edit9, MENS_INFORMACAO);
-    if (std::llround(ExtraiValor(Edit8->Text()) * 100) >
-        std::llround(ExtraiValor(Edit7->Text()) * 100))
-        return recusa(QStringLiteral("O valor da base de cálculo deve ser maior que o valor do "
-                                     "ICMS!"),
-                      Edit7, MENS_INFORMACAO);
-    return true;
+    return EditoresOutroDocumento().Valida(lancamentoDespesa_);
 }
 
 void TFormNF::IncluiOutroDocumentoLinha()
@@ -101,11 +58,7 @@ void TFormNF::IncluiOutroDocumentoLinha()
             QueryNFOD->Params()[i].SetValue(CampoNF(c).Value());
         QueryNFOD->Open();
     }
-    bool ok = false;
-    const int numero = Edit5->Text().trimmed().toInt(&ok);
-    const int fornecedor = Edit4->Text().trimmed().toInt(&ok);
-    if (QueryNFOD->Locate(QStringLiteral("nfodnum;nfodserie;nfodforparcod"),
-                          VarArrayOf({numero, Edit6->Text(), fornecedor}))) {
+    if (EditoresOutroDocumento().Localiza(QueryNFOD)) {
         QueryNFOD->Edit();
         totais_.OutrosDocumentos -= QueryNFOD->FieldByName(QStringLiteral("nfodvc")).AsFloat();
     } else {
@@ -119,52 +72,21 @@ void TFormNF::IncluiOutroDocumentoLinha()
 // "Valor inválido: " and the editor's caption: the row is cancelled, the list as it was.
 void TFormNF::GravaOutroDocumento()
 {
-    auto campo = [this](const char *nome) -> TField & {
-        return QueryNFOD->FieldByName(QString::fromLatin1(nome));
-    };
     try {
-        const int operacao = InteiroEditor(Edit3, QStringLiteral("Operação"));
-        const int fornecedor = InteiroEditor(Edit4, QStringLiteral("Fornecedor"));
-        const int numero = InteiroEditor(Edit5, QStringLiteral("Nota Fiscal"));
-        const int cobranca = InteiroEditor(EditTCODCod, QStringLiteral("Tipo de Cobrança"));
-        const double base = ValorEditor(Edit7, QStringLiteral("B. Cálc. ICMS"));
-        const double icms = ValorEditor(Edit8, QStringLiteral("Valor ICMS"));
-        const double valor = ValorEditor(Edit9, QStringLiteral("Valor Total"));
-        campo("nfodopnfcod").SetAsInteger(operacao);
-        campo("nfodforparcod").SetAsInteger(fornecedor);
-        campo("nfodnum").SetAsInteger(numero);
-        campo("nfodtccod").SetAsInteger(cobranca);
-        campo("nfodserie").SetAsString(Edit6->Text());
-        campo("nfoddemi").SetAsDateTime(DataDespesa(MKDEmi));
-        campo("nfoddsai").SetAsDateTime(DataDespesa(MKDSaid));
-        campo("nfoddvenc").SetAsDateTime(DataDespesa(MKVencDesp));
-        campo("nfoddlan")
-            .SetAsDateTime(lancamentoDespesa_.isValid() ? lancamentoDespesa_ : DataHoraServidor());
-        campo("nfodbcicms").SetAsFloat(base);
-        campo("nfodvicms").SetAsFloat(icms);
-        campo("nfodvc").SetAsFloat(valor);
-        campo("nfodobs").SetAsString(EditNFODObs->Text());
-        QueryNFOD->Post();
-    } catch (const Exception &e) {
-        QueryNFOD->Cancel();
+        EditoresOutroDocumento().Grava(QueryNFOD, lancamentoDespesa_);
+    } catch (const Exception &) {
         totais_ = TServicoEntradaNF::SomaTotais(QueryNFI, QueryCPRPg, QueryNFOD,
                                                 CampoNF("nfvl").AsFloat());
         MostraTotais();
         throw;
     }
-    totais_.OutrosDocumentos += campo("nfodvc").AsFloat();
+    totais_.OutrosDocumentos += QueryNFOD->FieldByName(QStringLiteral("nfodvc")).AsFloat();
     lbTotalNFOD->SetCaption(FormatFloat(QStringLiteral("#,##0.00"), totais_.OutrosDocumentos));
 }
 
 void TFormNF::TrataOutroDocumentoExistente()
 {
-    if (!QueryNFOD->Active())
-        return;
-    bool ok = false;
-    const int fornecedor = Edit4->Text().trimmed().toInt(&ok);
-    const int numero = Edit5->Text().trimmed().toInt(&ok);
-    if (!QueryNFOD->Locate(QStringLiteral("nfodforparcod;nfodnum;nfodserie"),
-                           VarArrayOf({fornecedor, numero, Edit6->Text()})))
+    if (!EditoresOutroDocumento().Localiza(QueryNFOD))
         return;
     const QString resposta = PerguntaRegistroExistente();
     if (resposta == QLatin1String("mrAlterar")) {
@@ -186,26 +108,7 @@ void TFormNF::TrataOutroDocumentoExistente()
 
 void TFormNF::CarregaOutroDocumento()
 {
-    auto campo = [this](const char *nome) -> TField & {
-        return QueryNFOD->FieldByName(QString::fromLatin1(nome));
-    };
-    const auto data = [&campo](const char *nome) {
-        return campo(nome).IsNull()
-                   ? QString()
-                   : FormatDateTime(QStringLiteral("dd/mm/yyyy"), campo(nome).AsDateTime());
-    };
-    Edit4->SetText(campo("nfodforparcod").AsString());
-    Edit5->SetText(campo("nfodnum").AsString());
-    Edit6->SetText(campo("nfodserie").AsString());
-    MKDEmi->SetText(data("nfoddemi"));
-    MKDSaid->SetText(data("nfoddsai"));
-    Edit7->SetText(FormatFloat(QStringLiteral("#0.00"), campo("nfodbcicms").AsFloat()));
-    Edit8->SetText(FormatFloat(QStringLiteral("#0.00"), campo("nfodvicms").AsFloat()));
-    EditNFODObs->SetText(campo("nfodobs").AsString());
-    EditTCODCod->SetText(campo("nfodtccod").AsString());
-    EditTCODDes->SetText(campo("TCDes").AsString());
-    Edit9->SetText(FormatFloat(QStringLiteral("#0.00"), campo("nfodvc").AsFloat()));
-    MKVencDesp->SetText(data("nfoddvenc"));
+    EditoresOutroDocumento().Carrega(QueryNFOD);
 }
 
 bool TFormNF::ExisteConhecimentoFrete()

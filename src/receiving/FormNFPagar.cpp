@@ -3,6 +3,7 @@
 // and the return credit of a customer return.
 #include "receiving/FormNF.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ModeloBase.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressBar.h"
+#include "receiving/PaineisEntrada.h"
 
 #include <optional>
 
@@ -41,13 +43,6 @@ namespace {
 
 const QString ObservacaoDocumento =
     QStringLiteral("Lancamento automatico ref despesas entrada mercadoria");
-
-// A typed date (completed): invalid when the text is not a date.
-QDateTime DataDigitada(const QString &texto)
-{
-    return QDateTime(QDate::fromString(CompletaData(texto), QStringLiteral("dd/MM/yyyy")),
-                     QTime(0, 0));
-}
 
 QString ProximoTitulo()
 {
@@ -124,33 +119,7 @@ bool TFormNF::ValidaParcela()
         EditCprpgCod->SetFocus();
         return false;
     }
-    if (EditTCCod->Text().trimmed().isEmpty()) {
-        MostraMensagem(QStringLiteral("Informe o Tipo de Cobrança."), MENS_ADVERTENCIA);
-        EditTCCod->SetFocus();
-        return false;
-    }
-    if (EditCprpgValor->Text().trimmed().isEmpty())
-        EditCprpgValor->SetText(QStringLiteral("0"));
-    const double valor = ExtraiValor(EditCprpgValor->Text());
-    MkVenc->SetText(CompletaData(MkVenc->Text()));
-    if (!ValidaData(MkVenc->Text()) || !DataDigitada(MkVenc->Text()).isValid()) {
-        MkVenc->SetFocus();
-        return false;
-    }
-    if (!vencimentoConfirmado_ && DataHoraServidor().date() > DataDigitada(MkVenc->Text()).date()) {
-        if (MostraMensagem(QStringLiteral("A data de vencimento é anterior à data atual.\r\nDeseja "
-                                          "lançar mesmo assim?"),
-                           MENS_CONFIRMACAO) != mrYes) {
-            MkVenc->SetFocus();
-            return false;
-        }
-        vencimentoConfirmado_ = true;
-    }
-    if (valor > 0)
-        return true;
-    MostraMensagem(QStringLiteral("O valor deve ser maior que zero."), MENS_ADVERTENCIA);
-    EditCprpgValor->SetFocus();
-    return false;
+    return entrada::ValidaValoresParcela(EditTCCod, EditCprpgValor, MkVenc, &vencimentoConfirmado_);
 }
 
 void TFormNF::GravaParcela()
@@ -171,7 +140,7 @@ void TFormNF::GravaParcela()
     auto campo = [this](const char *nome) -> TField & {
         return QueryCPRPg->FieldByName(QString::fromLatin1(nome));
     };
-    const QDateTime vencimento = DataDigitada(MkVenc->Text());
+    const QDateTime vencimento = entrada::DataDigitada(MkVenc->Text());
     campo("cprpgcod").SetAsInteger(numero);
     campo("cprpgv").SetAsFloat(ExtraiValor(EditCprpgValor->Text()));
     campo("cprpgdvenc").SetAsDateTime(vencimento);

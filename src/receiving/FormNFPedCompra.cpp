@@ -14,6 +14,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
+#include "core/validation/ValidacoesTela.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -198,6 +199,13 @@ TTabSheet *NovaPagina(TPageControl *paginas, const char *nome, const char *titul
     return t;
 }
 
+// A typed date's keys: digits and the separator "/".
+void FiltraTeclaData(QChar &key)
+{
+    if (key != QLatin1Char('/'))
+        FiltraTeclaNumerica(key);
+}
+
 double Numero(const TDataSet &q, const char *coluna)
 {
     return q.FieldByName(QString::fromLatin1(coluna)).AsFloat();
@@ -262,6 +270,9 @@ void TFormNFPedCompra::MontaDados()
                                      "lotecod join nf on nfcod = nfilotenfcod and ") +
                           NotaViva);
     DsLote = NovaFonte(this, QStringLiteral("DsLote"), QLote);
+    // The batches typed for the items are working rows: the save writes lote and nfilote.
+    QNfiLote->SetCachedUpdates(true);
+    QLote->SetCachedUpdates(true);
     QueryPC = NovaQuery(this, QStringLiteral("QueryPC"),
                         QStringLiteral("select * from pc where pccod=:0 and pcempparcod=:1"));
     DsPC = NovaFonte(this, QStringLiteral("DsPC"), QueryPC);
@@ -318,6 +329,16 @@ void TFormNFPedCompra::MontaDados()
         QueryNFPg->FieldByName(QStringLiteral("TCDes")).SetAsString(cobrancas_.value(tc));
     };
     QueryNFI->OnCalcFields = [this](TDataSet &) { QueryNFICalcFields(); };
+    QueryNFPg->OnNewRecord = [this](TDataSet &) {
+        QueryNFPg->FieldByName(QStringLiteral("nfpgnfempparcod"))
+            .SetValue(CampoNF("nfempparcod").Value());
+        QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(0);
+    };
+    QueryNFOD->OnNewRecord = [this](TDataSet &) {
+        QueryNFOD->FieldByName(QStringLiteral("nfodnfempparcod"))
+            .SetValue(CampoNF("nfempparcod").Value());
+    };
+    QueryNFOD->OnCalcFields = [this](TDataSet &) { QueryNFODCalcFields(); };
     QueryPC->AfterScroll = [this](TDataSet &) { QueryPCAfterScroll(); };
     QueryPCI->BeforeInsert = [](TDataSet &) { Abort(); };
     QueryPCI->BeforePost = [this](TDataSet &) { QueryPCIBeforePost(); };
@@ -452,6 +473,7 @@ void TFormNFPedCompra::MontaTela()
     vi->addWidget(DBGrid2, 1);
     Panel8 = new TPanel(TabItensNota);
     Panel8->setObjectName(QStringLiteral("Panel8"));
+    MontaPainelLotes();
     vi->addWidget(Panel8);
 
     MontaPaginaPagamento(TabPagamento);
@@ -512,6 +534,7 @@ void TFormNFPedCompra::MontaPaginaCabecalho(QWidget *p)
     cbModelo->Items().Add(QStringLiteral("55 - NFe"));
     cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
     cbModelo->SetItemIndex(0);
+    cbModelo->setFixedWidth(150);
     DBRadioGroupTf = NovoDBRadio(p, "DBRadioGroupTf", QStringLiteral("Tipo de Frete"), DsNF, "nftf",
                                  {QStringLiteral("CIF"), QStringLiteral("FOB")},
                                  {QStringLiteral("C"), QStringLiteral("F")}, 2);
@@ -529,8 +552,12 @@ void TFormNFPedCompra::MontaPaginaCabecalho(QWidget *p)
                                  Rotulo(p, QStringLiteral("Dt. Saída")), DBEdit7,
                                  Rotulo(p, QStringLiteral("Dias Atraso")), DBEdit18}),
                  l++, 0, 1, 6);
-    g->addLayout(LinhaControles({Rotulo(p, QStringLiteral("Modelo")), cbModelo, DBRadioGroupTf}),
-                 l++, 0, 1, 6);
+    auto *linhaModelo = LinhaControles({Rotulo(p, QStringLiteral("Modelo")), cbModelo});
+    linhaModelo->addSpacing(20);
+    DBRadioGroupTf->setFixedWidth(260);
+    linhaModelo->addWidget(DBRadioGroupTf);
+    linhaModelo->addStretch(1);
+    g->addLayout(linhaModelo, l++, 0, 1, 6);
     auto *imposto = new TGroupBox(p);
     imposto->setObjectName(QStringLiteral("GroupImposto"));
     imposto->SetCaption(QStringLiteral("Cálculo do Imposto"));
@@ -571,31 +598,45 @@ void TFormNFPedCompra::MontaPaginaCabecalho(QWidget *p)
 void TFormNFPedCompra::MontaPaginaDespesas(QWidget *p)
 {
     auto *v = new QVBoxLayout(p);
-    auto *painel = new TPanel(p);
+    Panel5 = new TPanel(p);
+    TPanel *painel = Panel5;
     painel->setObjectName(QStringLiteral("Panel5"));
     auto *g = new QGridLayout(painel);
     Edit3 = NovoEdit(painel, "Edit3", 50);
     Edit4 = NovoEdit(painel, "Edit4", 60);
-    bbOpNF2 = NovoBotaoLista(painel, "bbOpNF2", QStringLiteral("Operação"));
+    bbOpNF2 = NovoBotaoLista(painel, "bbOpNF2",
+                             QStringLiteral("Listagem de Operações da Nota "
+                                            "Fiscal"));
     EditOpNFDes2 = NovaDescricao(painel, "EditOpNFDes2");
-    bbForn2 = NovoBotaoLista(painel, "bbForn2", QStringLiteral("Fornecedor"));
+    bbForn2 = NovoBotaoLista(painel, "bbForn2", QStringLiteral("Listagem de Fornecedores"));
     EditForDes2 = NovaDescricao(painel, "EditForDes2");
+    Edit5 = NovoEdit(painel, "Edit5", 80);
+    Edit6 = NovoEdit(painel, "Edit6", 40);
     MKDEmi = NovoEdit(painel, "MKDEmi", 85);
     MKDSaid = NovoEdit(painel, "MKDSaid", 85);
+    Edit7 = NovoEdit(painel, "Edit7", 90);
+    Edit8 = NovoEdit(painel, "Edit8", 90);
     EditTCODCod = NovoEdit(painel, "EditTCODCod", 40);
-    bbTCOD = NovoBotaoLista(painel, "bbTCOD", QStringLiteral("Tipo de Cobrança"));
+    bbTCOD = NovoBotaoLista(painel, "bbTCOD", QStringLiteral("Listagem de Tipos de Cobrança"));
     EditTCODDes = NovaDescricao(painel, "EditTCODDes");
+    Edit9 = NovoEdit(painel, "Edit9", 90);
     MKVencDesp = NovoEdit(painel, "MKVencDesp", 85);
     g->addLayout(
         LinhaControles({Rotulo(painel, QStringLiteral("Operação")), Edit3, bbOpNF2, EditOpNFDes2,
                         Rotulo(painel, QStringLiteral("Fornecedor")), Edit4, bbForn2, EditForDes2}),
         0, 0);
-    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Dt. Emissão")), MKDEmi,
+    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Nota Fiscal")), Edit5,
+                                 Rotulo(painel, QStringLiteral("Serie")), Edit6,
+                                 Rotulo(painel, QStringLiteral("Dt. Emissão")), MKDEmi,
                                  Rotulo(painel, QStringLiteral("Dt. Saída")), MKDSaid,
-                                 Rotulo(painel, QStringLiteral("Tipo de Cobrança"), "LabelTCOD"),
-                                 EditTCODCod, bbTCOD, EditTCODDes,
-                                 Rotulo(painel, QStringLiteral("Vencimento")), MKVencDesp}),
+                                 Rotulo(painel, QStringLiteral("B. Cálc. ICMS")), Edit7,
+                                 Rotulo(painel, QStringLiteral("Valor ICMS")), Edit8}),
                  1, 0);
+    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Tipo de Cobrança"), "LabelTCOD"),
+                                 EditTCODCod, bbTCOD, EditTCODDes,
+                                 Rotulo(painel, QStringLiteral("Valor Total")), Edit9,
+                                 Rotulo(painel, QStringLiteral("Vencimento")), MKVencDesp}),
+                 2, 0);
     v->addWidget(painel);
     DBGrid1 = GradeColunas(p, "DBGrid1", DsNFOD,
                            {{"OpNFDes", "Operação", 140},
@@ -603,38 +644,66 @@ void TFormNFPedCompra::MontaPaginaDespesas(QWidget *p)
                             {"nfodnum", "Nota", 70},
                             {"nfodserie", "Série", 40},
                             {"nfoddemi", "Dt. Emissão", 80},
+                            {"nfoddsai", "Dt. Saída", 80},
+                            {"nfodbcicms", "Bs. Cálc. ICMS", 90},
+                            {"nfodvicms", "Valor ICMS", 80},
+                            {"nfodtccod", "Cobr.", 40},
+                            {"TCDes", "Descrição", 120},
                             {"nfodvc", "Valor Total", 80},
-                            {"nfoddvenc", "Vencimento", 80},
-                            {"TCDes", "Cobrança", 120}});
+                            {"nfoddvenc", "Vencimento", 80}});
     DBGrid1->SetReadOnly(true);
     v->addWidget(DBGrid1, 1);
+    Edit5->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
+    for (TEdit *e : {Edit7, Edit8, Edit9})
+        e->OnKeyPress = {
+            this, [e](QObject *, QChar &key) { FiltraTeclaDecimal(key, e->Text(), false, false); }};
+    for (TEdit *e : {MKDEmi, MKDSaid})
+        e->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaData(key); }};
+    Edit6->OnExit = {this, &TFormNFPedCompra::Edit6Exit};
+    MKVencDesp->OnKeyPress = {this, &TFormNFPedCompra::MKVencDespKeyPress};
+    DBGrid1->OnDblClick = {this, &TFormNFPedCompra::DBGrid1DblClick};
+    Panel5->OnExit = {this, &TFormNFPedCompra::Panel5Exit};
 }
 
 void TFormNFPedCompra::MontaPaginaPagamento(QWidget *p)
 {
-    auto *g = new QGridLayout(p);
-    Edit1 = NovoEdit(p, "Edit1", 40);
-    EditTCCod = NovoEdit(p, "EditTCCod", 40);
-    bbTC = NovoBotaoLista(p, "bbTC", QStringLiteral("Tipo de Cobrança"));
-    EditTCDes = NovaDescricao(p, "EditTCDes");
-    Edit2 = NovoEdit(p, "Edit2", 80);
-    MkVenc = NovoEdit(p, "MkVenc", 85);
-    g->addWidget(Rotulo(p, QStringLiteral("Parcela"), "LabelParcela"), 0, 0);
-    g->addWidget(Rotulo(p, QStringLiteral("Tipo de Cobrança"), "LabelTC"), 0, 1);
-    g->addWidget(Rotulo(p, QStringLiteral("Valor"), "LabelValor"), 0, 2);
-    g->addWidget(Rotulo(p, QStringLiteral("Vencimento"), "LabelVencimento"), 0, 3);
+    auto *v = new QVBoxLayout(p);
+    Panel4 = new TPanel(p);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *g = new QGridLayout(Panel4);
+    Edit1 = NovoEdit(Panel4, "Edit1", 40);
+    EditTCCod = NovoEdit(Panel4, "EditTCCod", 40);
+    bbTC = NovoBotaoLista(Panel4, "bbTC", QStringLiteral("Listagem de Tipos de Cobrança"));
+    EditTCDes = NovaDescricao(Panel4, "EditTCDes");
+    Edit2 = NovoEdit(Panel4, "Edit2", 80);
+    MkVenc = NovoEdit(Panel4, "MkVenc", 85);
+    g->addWidget(Rotulo(Panel4, QStringLiteral("Parcela"), "LabelParcela"), 0, 0);
+    g->addWidget(Rotulo(Panel4, QStringLiteral("Tipo de Cobrança"), "LabelTC"), 0, 1);
+    g->addWidget(Rotulo(Panel4, QStringLiteral("Valor"), "LabelValor"), 0, 2);
+    g->addWidget(Rotulo(Panel4, QStringLiteral("Vencimento"), "LabelVencimento"), 0, 3);
     g->addWidget(Edit1, 1, 0);
     g->addLayout(LinhaControles({EditTCCod, bbTC, EditTCDes}), 1, 1);
     g->addWidget(Edit2, 1, 2);
     g->addWidget(MkVenc, 1, 3);
+    v->addWidget(Panel4);
     DBGridPg = GradeColunas(p, "DBGridPg", DsNFPg,
-                            {{"nfpgcod", "Parcela", 50},
+                            {{"nfpgcod", "Parc.", 50},
                              {"nfpgtccod", "Cobr.", 50},
                              {"TCDes", "Descrição", 200},
                              {"nfpgv", "Valor", 90},
                              {"nfpgdvenc", "Vencimento", 90}});
     DBGridPg->SetReadOnly(true);
-    g->addWidget(DBGridPg, 2, 0, 1, 4);
+    v->addWidget(DBGridPg, 1);
+    Edit1->OnEnter = {this, &TFormNFPedCompra::Edit1Enter};
+    Edit1->OnExit = {this, &TFormNFPedCompra::Edit1Exit};
+    Edit1->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
+    Edit2->OnKeyPress = {this, [this](QObject *, QChar &key) {
+                             FiltraTeclaDecimal(key, Edit2->Text(), false, false);
+                         }};
+    MkVenc->OnEnter = {this, [](QObject *sender) { DestacaControle(sender); }};
+    MkVenc->OnExit = {this, [](QObject *sender) { RestauraCorControle(sender); }};
+    MkVenc->OnKeyPress = {this, &TFormNFPedCompra::MkVencKeyPress};
+    DBGridPg->OnDblClick = {this, &TFormNFPedCompra::DBGridPgDblClick};
 }
 
 // --- Life cycle ------------------------------------------------------------------------------
@@ -852,7 +921,7 @@ void TFormNFPedCompra::DsNFStateChange()
                       editando);
     HabilitaControlesCor({EditTCCod, EditTCODCod, MkVenc, MKDEmi, MKDSaid, MKVencDesp}, editando,
                          clWindow);
-    HabilitaControlesCor({Edit3, Edit4}, editando, clWindow);
+    HabilitaControlesCor({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9}, editando, clWindow);
     for (TEdit *e : {EditTCDes, EditTCODDes, EditForDes2, EditOpNFDes2})
         e->SetColor(editando ? clInfoBk : clBtnFace);
     for (TSpeedButton *b : {bbTC, bbTCOD, bbForn2, bbOpNF2})
@@ -1056,7 +1125,7 @@ void TFormNFPedCompra::DBEdit7Exit(QObject *sender)
 {
     RestauraCorControle(sender);
     TField &saida = CampoNF("nfdsai");
-    if (saida.IsNull() || CampoNF("nfdemi").IsNull())
+    if (saida.IsNull() || CampoNF("nfdemi").IsNull() || !ValidaData(DBEdit7->Text()))
         return;
     if (saida.AsDateTime().date() < CampoNF("nfdemi").AsDateTime().date()) {
         MostraMensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."),

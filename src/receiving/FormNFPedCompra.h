@@ -2,14 +2,18 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "receiving/PaineisEntrada.h"
 
 #include <QHash>
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QTextBrowser;
+class TBitBtn;
 class TComboBox;
+class TDateTimePicker;
 class TDataSet;
 class TDataSource;
 class TDBEdit;
@@ -39,9 +43,10 @@ class TUpdateSQL;
 // Every dataset selects the entry by its four key columns (number, series, supplier, company:
 // parameters 0 to 3) and keeps to the live header (an excluded entry, "EX", keeps its rows and
 // may share those columns with its re-entry); the details follow that header's nfcod. The
-// save's checks and posting, the other-document and instalment editors, batches, printing and
-// the XML capture are later work: "&Gravar" answers "Função ainda não disponível: gravação de
-// entradas" and writes nothing.
+// instalment and other-document panels share their checks with TFormNF (PaineisEntrada.h).
+// The save's checks and posting, the batch editing, printing and the XML capture are later
+// work: "&Gravar" answers "Função ainda não disponível: gravação de entradas" and writes
+// nothing.
 class TFormNFPedCompra : public TFormBase
 {
     Q_OBJECT
@@ -87,14 +92,25 @@ public:
     TDBEdit *EditorValor(const QString &coluna) const { return editsValores_.value(coluna); }
     // "Despesas" (the other documents' grid) and "Itens da Nota".
     TDBGrid *DBGrid1 = nullptr, *DBGrid2 = nullptr;
+    // The batch panel of "Itens da Nota" (with batch control only): "Lotes usados" and "Dados
+    // do lote".
     TPanel *Panel8 = nullptr;
+    TEdit *EditLtNumero = nullptr, *EditLtQtde = nullptr;
+    TDBGrid *DBGrid4 = nullptr;
+    TGroupBox *GroupBox4 = nullptr;
+    TDBEdit *DBEdit27 = nullptr, *DBEdit26 = nullptr;
+    TDateTimePicker *DTPltValidade = nullptr;
+    TBitBtn *bbEditar = nullptr, *bbGravar = nullptr, *bbCancelar = nullptr;
     // "Pagamento".
+    TPanel *Panel4 = nullptr;
     TDBGrid *DBGridPg = nullptr;
     TEdit *Edit1 = nullptr, *EditTCCod = nullptr, *EditTCDes = nullptr, *Edit2 = nullptr,
           *MkVenc = nullptr;
     TSpeedButton *bbTC = nullptr;
     // "Despesas" editors whose state follows the header's.
-    TEdit *Edit3 = nullptr, *Edit4 = nullptr;
+    TPanel *Panel5 = nullptr;
+    TEdit *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr, *Edit6 = nullptr, *Edit7 = nullptr,
+          *Edit8 = nullptr, *Edit9 = nullptr;
     TEdit *EditTCODCod = nullptr, *EditTCODDes = nullptr, *MKDEmi = nullptr, *MKDSaid = nullptr,
           *MKVencDesp = nullptr, *EditForDes2 = nullptr, *EditOpNFDes2 = nullptr;
     TSpeedButton *bbTCOD = nullptr, *bbForn2 = nullptr, *bbOpNF2 = nullptr;
@@ -168,6 +184,37 @@ public:
     void TotalizaCabecalho();
     void GeraParcelasPeloPedido();
 
+    // "Pagamento": the instalment panel. A row is typed in the panel and written by Enter in
+    // the due date; the rows are kept numbered by due date.
+    void Edit1Enter(QObject *sender);
+    void Edit1Exit(QObject *sender);
+    void MkVencKeyPress(QObject *sender, QChar &key);
+    void DBGridPgDblClick(QObject *sender);
+    void LancaParcelaPagamento();
+    // True when the panel may be written: the values and, with an operation of status "G" or
+    // "GC" that checks the order, the due date against the order's term of that instalment.
+    bool ValidaParcelaPagamento();
+    void GravaParcelaPagamento();
+    void LimpaParcelaPagamento();
+
+    // "Despesas": the other-document panel. Enter in its due date writes the typed document
+    // (a new row, or the listed row of that issuer, number and series).
+    void Edit6Exit(QObject *sender);
+    void MKVencDespKeyPress(QObject *sender, QChar &key);
+    void DBGrid1DblClick(QObject *sender);
+    void Panel5Exit(QObject *sender);
+    void IncluiDespesa();
+    void QueryNFODCalcFields();
+    void ConfereDespesaExistente();
+    void CarregaDespesaEdits();
+    entrada::TEditoresOutroDocumento EditoresDespesa() const;
+
+    // Batches: the item's rows and the batch of the current row.
+    void QueryNFIAfterScroll();
+    void QNfiLoteAfterScroll();
+    void QNfiLoteBeforeDelete();
+    void QNfiLoteAfterDelete();
+
     // The search statement of the entries (the company is the session's).
     static QString SQLBuscaEntradas();
     // The open orders of the session's company for "&Novo".
@@ -179,6 +226,9 @@ private:
     void MontaPaginaCabecalho(QWidget *p);
     void MontaPaginaPagamento(QWidget *p);
     void MontaPaginaDespesas(QWidget *p);
+    void MontaPainelLotes();
+    // QNfiLote to the current item's rows.
+    void FiltraLotesItem();
     bool Editando() const;
     TField &CampoNF(const char *nome) const;
     // Reopens a dataset of the entry with the header's four key columns.
@@ -197,6 +247,10 @@ private:
     QPair<QString, QString> DescricaoProduto(int produto, int embalagem);
     QHash<QPair<int, int>, QPair<QString, QString>> descricoesProduto_;
     QHash<int, QString> cobrancas_;
+    QHash<QString, QStringList> descricoesDespesa_; // by "operation|issuer|collection type"
+    QString parcelaEntrada_;                        // Edit1's text on entering
+    QDateTime lancamentoDespesa_;
+    QPair<QString, int> loteExcluido_; // the batch row being deleted: number and product
 };
 
 extern QPointer<TFormNFPedCompra> FormNFPedCompra;

@@ -8,9 +8,12 @@
 #include "core/listings/FormL2.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNFPedCompra.h"
@@ -45,9 +48,12 @@ protected:
               "nothing",
               "insert into topnf (topnfcod, topnfdes) values ('AJ', 'AJUSTE') on conflict do "
               "nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('CF', 'FRETE') on conflict do "
+              "nothing",
               "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
               "opnfcpr) values (6745, 'COMPRA PEDIDO', 'E', 'CO', 'G', 'A', 'S'), (6746, "
-              "'AJUSTE PEDIDO', 'E', 'AJ', 'G', 'A', 'N') on conflict do nothing"})
+              "'AJUSTE PEDIDO', 'E', 'AJ', 'G', 'A', 'N'), (6748, 'FRETE PEDIDO', 'E', 'CF', "
+              "'G', 'A', 'S') on conflict do nothing"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -58,7 +64,8 @@ protected:
         RegistrarTelasRecebimento();
         for (const char *sql : {"delete from nf where nfparcod = 6741 and nfempparcod = 5001",
                                 "update conf set confprorrogauto = 'N', conf_critica_tfrete = "
-                                "'N' where confempparcod = 5001",
+                                "'N', conf_usa_controledelote = 'N' where confempparcod = 5001",
+                                "update opnf set opnfcped = 'N' where opnfcod = 6745",
                                 "delete from pcpg where pcpgpccod in (select pccod from pc where "
                                 "pcforparcod = 6741)",
                                 "delete from pci where pcipccod in (select pccod from pc where "
@@ -408,6 +415,18 @@ TEST_F(FormNFPedCompraTest, RegrasDoCabecalho)
     f->ConfereNotaCadastrada(true);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 
+    // The exit date is checked only when its text is a date.
+    nf("nfdemi").SetAsDateTime(QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
+    nf("nfdsai").SetAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    f->DBEdit7->SetText(QStringLiteral("31/02/2024"));
+    EsperaMensagem(QStringLiteral("A data está incorreta."));
+    f->DBEdit7Exit(f->DBEdit7);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f->DBEdit7->SetText(QStringLiteral("01/03/2024"));
+    EsperaMensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."));
+    f->DBEdit7Exit(f->DBEdit7);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
     nf("nfopnfcod").SetAsInteger(6746);
     f->AplicaRegrasOperacao();
     EXPECT_FALSE(f->DBEdit3->isEnabled());
@@ -470,6 +489,276 @@ TEST_F(FormNFPedCompraTest, BuscaCarregaANotaViva)
     EXPECT_EQ(f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsInteger(), Produto2);
     EXPECT_EQ(f->EditPed->Text(), QString::number(pedido_));
     EXPECT_EQ(f->QueryPCI->RecordCount(), 2);
+}
+
+// "Pagamento": Enter in the due date writes the panel; the rows are numbered by due date and
+// every due date is checked against the order's term of that instalment (its days counted from
+// the emission).
+TEST_F(FormNFPedCompraTest, ParcelasDigitadasConferidasComOPedido)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcped = 'S' where opnfcod = 6745"));
+    TFormNFPedCompra *f = NovaEntrada();
+    MostraAtivo(*f);
+    f->PageControl1->SetActivePageIndex(4);
+    const auto digita = [f](const char *parcela, const char *valor, const char *vencimento) {
+        f->Edit1->SetText(QString::fromLatin1(parcela));
+        f->EditTCCod->SetText(QString::number(Cobranca));
+        f->Edit2->SetText(QString::fromLatin1(valor));
+        f->MkVenc->SetFocus();
+        f->MkVenc->SetText(QString::fromLatin1(vencimento));
+        QChar enter(13);
+        f->MkVenc->OnKeyPress(f->MkVenc, enter);
+    };
+    const auto parcelas = [f] {
+        QStringList l;
+        for (f->QueryNFPg->First(); !f->QueryNFPg->Eof(); f->QueryNFPg->Next())
+            l << f->QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).AsString() +
+                     QLatin1Char(':') +
+                     f->QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
+                         .AsDateTime()
+                         .date()
+                         .toString(QStringLiteral("dd/MM/yyyy")) +
+                     QLatin1Char(':') +
+                     f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).AsString();
+        return l.join(QLatin1Char(' '));
+    };
+    const QString prazo = QStringLiteral(
+        "Prazo informado no pedido: %1 dia(s).\r\nVencimento previsto de acordo com a data de "
+        "emissão da NF: %2\r\nVencimento informado nas condições de pagamento da NF: %3\r\nData "
+        "de vencimento não confere com a negociação do pedido.\r\nDeseja continuar com a "
+        "entrada mesmo assim?");
+
+    // The dates take digits and "/"; the amounts a decimal comma.
+    for (const auto &[edit, tecla, fica] : {std::tuple{f->MkVenc, '/', true},
+                                            {f->MkVenc, 'a', false},
+                                            {f->MKDEmi, '/', true},
+                                            {f->MKVencDesp, '/', true},
+                                            {f->Edit9, '.', true},
+                                            {f->Edit9, '/', false}}) {
+        QChar c = QLatin1Char(tecla);
+        edit->OnKeyPress(edit, c);
+        EXPECT_EQ(!c.isNull(), fica) << edit->objectName().toStdString() << tecla;
+    }
+
+    // No emission date yet: nothing is written.
+    EsperaMensagem(QStringLiteral("Informe a data de emissão da nota."));
+    digita("1", "300", "10/02/2030");
+    EXPECT_TRUE(f->QueryNFPg->IsEmpty());
+    f->QueryNF->FieldByName(QStringLiteral("nfdemi"))
+        .SetAsDateTime(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
+    // A past due date asked about; No keeps the panel as typed.
+    EsperaMensagem(QStringLiteral("A data de vencimento é anterior à data atual.\r\nDeseja lançar "
+                                  "mesmo assim?"),
+                   MENS_CONFIRMACAO, mrNo);
+    digita("1", "", "01/01/2020");
+    EXPECT_EQ(f->Edit2->Text(), QStringLiteral("0"));
+    EXPECT_EQ(f->MkVenc->Text(), QStringLiteral("01/01/2020"));
+    EXPECT_TRUE(f->MkVenc->hasFocus());
+    EsperaMensagem(QStringLiteral("O valor deve ser maior que zero."));
+    digita("1", "", "10/02/2030");
+    EXPECT_TRUE(f->QueryNFPg->IsEmpty());
+    // Instalment 1 on its term (40 days): no question; the panel empties.
+    digita("1", "300", "10/02/2030");
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->Edit1->Text(), QString());
+    // Instalment 2 (71 days) typed two days late.
+    EsperaMensagem(
+        prazo.arg(QStringLiteral("71"), QStringLiteral("13/03/2030"), QStringLiteral("15/03/2030")),
+        MENS_CONFIRMACAO, mrYes);
+    digita("2", "400", "15/03/2030");
+    // Instalment 5 with two rows checks the order's third (99 days); typed before the others,
+    // it becomes the first.
+    EsperaMensagem(
+        prazo.arg(QStringLiteral("99"), QStringLiteral("10/04/2030"), QStringLiteral("20/01/2030")),
+        MENS_CONFIRMACAO, mrYes);
+    digita("5", "100", "20/01/2030");
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(parcelas(), QStringLiteral("1:20/01/2030:100 2:10/02/2030:300 3:15/03/2030:400"));
+    EXPECT_EQ(f->QueryNFPg->FieldByName(QStringLiteral("nfpgnfempparcod")).AsInteger(),
+              EmpresaTeste);
+    // An instalment beyond the order's terms: asked with 0 days; No writes nothing.
+    EsperaMensagem(
+        prazo.arg(QStringLiteral("0"), QStringLiteral("30/12/1899"), QStringLiteral("20/05/2030")),
+        MENS_CONFIRMACAO, mrNo);
+    digita("4", "50", "20/05/2030");
+    EXPECT_EQ(f->QueryNFPg->RecordCount(), 3);
+
+    // A listed number typed again: "Alterar" loads the row, "Excluir" drops it and renumbers.
+    f->Edit1->SetFocus();
+    f->Edit1->SetText(QStringLiteral("3"));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->Edit2->SetFocus();
+    EXPECT_EQ(f->Edit2->Text(), QStringLiteral("400,00"));
+    EXPECT_EQ(f->MkVenc->Text(), QStringLiteral("15/03/2030"));
+    f->Edit1->SetFocus();
+    f->Edit1->SetText(QStringLiteral("1"));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    f->Edit2->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(parcelas(), QStringLiteral("1:10/02/2030:300 2:15/03/2030:400"));
+    EXPECT_EQ(f->Edit2->Text(), QString());
+    // A double-click brings the row's number back and offers it.
+    ASSERT_TRUE(f->QueryNFPg->Locate(QStringLiteral("nfpgcod"), 2));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->DBGridPg->DblClick();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->Edit1->Text(), QStringLiteral("2"));
+    EXPECT_EQ(f->MkVenc->Text(), QStringLiteral("15/03/2030"));
+    f->QueryNF->Cancel();
+}
+
+// "Despesas": Enter in the due date writes the typed document; typed again it is offered and
+// rewritten, never doubled; a document stored with another entry of the company is refused.
+TEST_F(FormNFPedCompraTest, OutrosDocumentosDigitados)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    MostraAtivo(*f);
+    f->PageControl1->SetActivePageIndex(2);
+    const auto digita = [f](const char *valor) {
+        const std::pair<TEdit *, const char *> textos[] = {
+            {f->Edit3, "6748"},   {f->Edit4, "6741"},           {f->Edit5, "31"},
+            {f->Edit6, "A"},      {f->MKDEmi, "01/03/2024"},    {f->MKDSaid, "02/03/2024"},
+            {f->Edit7, "100,00"}, {f->Edit8, "18,00"},          {f->EditTCODCod, "6747"},
+            {f->Edit9, valor},    {f->MKVencDesp, "10/04/2030"}};
+        for (const auto &[e, t] : textos)
+            e->SetText(QString::fromUtf8(t));
+        f->MKVencDesp->SetFocus();
+        QChar enter(13);
+        f->MKVencDesp->OnKeyPress(f->MKVencDesp, enter);
+    };
+    auto od = [f](const char *c) -> TField & {
+        return f->QueryNFOD->FieldByName(QString::fromLatin1(c));
+    };
+    digita("250,00");
+    ASSERT_EQ(f->QueryNFOD->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(od("nfodvc").AsFloat(), 250);
+    EXPECT_DOUBLE_EQ(od("nfodvicms").AsFloat(), 18);
+    EXPECT_EQ(od("nfodnfempparcod").AsInteger(), EmpresaTeste);
+    EXPECT_EQ(od("nfodopnfcod").AsInteger(), 6748);
+    EXPECT_EQ(od("nfoddvenc").AsDateTime().date(), QDate(2030, 4, 10));
+    EXPECT_EQ(od("OpNFDes").AsString(), QStringLiteral("FRETE PEDIDO"));
+    EXPECT_EQ(od("FornDes").AsString(), QStringLiteral("FORNECEDOR PEDIDO"));
+    EXPECT_EQ(od("TCDes").AsString(), QStringLiteral("DUPLICATA"));
+    EXPECT_EQ(f->Edit5->Text(), QString());
+    // The same document again: the listed row takes the new total.
+    digita("300,00");
+    ASSERT_EQ(f->QueryNFOD->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(od("nfodvc").AsFloat(), 300);
+    // A double-click offers it: "Alterar" shows it in the panel.
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->DBGrid1DblClick(f->DBGrid1);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->Edit9->Text(), QStringLiteral("300,00"));
+    EXPECT_EQ(f->MKDSaid->Text(), QStringLiteral("02/03/2024"));
+    EXPECT_EQ(f->EditTCODCod->Text(), QString::number(Cobranca));
+    // With another operation typed, "Alterar" puts the row into edit; leaving the panel empties
+    // it and leaves the row as it was.
+    f->Edit3->SetText(QString::number(Operacao));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->Edit6Exit(f->Edit6);
+    EXPECT_EQ(f->QueryNFOD->State(), dsEdit);
+    f->Panel5->OnExit(f->Panel5);
+    EXPECT_EQ(f->QueryNFOD->State(), dsBrowse);
+    EXPECT_EQ(od("nfodopnfcod").AsInteger(), 6748);
+    EXPECT_DOUBLE_EQ(od("nfodvc").AsFloat(), 300);
+    for (TEdit *e : {f->Edit3, f->Edit4, f->Edit5, f->Edit6, f->Edit9, f->EditTCODDes})
+        EXPECT_EQ(e->Text(), QString()) << e->objectName().toStdString();
+
+    // Stored with another entry of the company: refused on leaving the series.
+    const int outra =
+        RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                       "nfopnfcod, nfsta, nftipoemissao) values (5001, 6741, 779, "
+                                       "'1', 6745, 'NA', 'T') returning nfcod"))
+            .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into nfod (nfodnfempparcod, nfodnfcod, nfodseq, "
+                              "nfodforparcod, nfodnum, nfodserie, nfodopnfcod, nfodvc) values "
+                              "(5001, :0, 1, 6741, 55, 'B', 6748, 10)"),
+               outra);
+    f->Edit4->SetText(QString::number(Fornecedor));
+    f->Edit5->SetText(QStringLiteral("55"));
+    f->Edit6->SetText(QStringLiteral("B"));
+    EsperaMensagem(QStringLiteral("Despesa já lançada no Sistema."));
+    f->Edit6Exit(f->Edit6);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f->Edit6->Clear();
+    f->QueryNF->Cancel();
+}
+
+// With batch control the batch rows follow the current item; "Editar" only for a batch
+// registered in this entry.
+TEST_F(FormNFPedCompraTest, LotesSeguemOItemCorrente)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_controledelote = 'S' where confempparcod "
+                              "= 5001"));
+    TFormNFPedCompra *f = NovaEntrada();
+    ASSERT_TRUE(f->ControleLote());
+    EXPECT_FALSE(f->Panel8->isHidden());
+    for (const char *nome : {"EditLtNumero", "EditLtQtde", "DBGrid4", "GroupBox4", "DBEdit27",
+                             "DBEdit26", "DTPltValidade", "bbEditar", "bbGravar", "bbCancelar"})
+        EXPECT_NE(f->Panel8->findChild<QWidget *>(QString::fromLatin1(nome)), nullptr) << nome;
+    Recebe(f, Produto1, 4);
+    Recebe(f, Produto2, 2);
+    f->tbCalcular->Click();
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 2);
+    ASSERT_TRUE(f->QNfiLote->Active());
+    struct Lote
+    {
+        int produto, id;
+        const char *numero;
+    };
+    for (const Lote &l :
+         {Lote{Produto1, 0, "L1"}, Lote{Produto1, 0, "L2"}, Lote{Produto2, 9, "M1"}}) {
+        f->QNfiLote->Append();
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltprocod")).SetAsInteger(l.produto);
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).SetAsInteger(0);
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltid")).SetAsInteger(l.id);
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltnumero"))
+            .SetAsString(QString::fromLatin1(l.numero));
+        f->QNfiLote->Post();
+    }
+    for (const auto &[produto, linhas, editar] :
+         {std::tuple{Produto2, 1, false}, {Produto1, 2, true}}) {
+        ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), produto));
+        EXPECT_EQ(f->QNfiLote->RecordCount(), linhas) << produto;
+        EXPECT_EQ(f->bbEditar->Enabled(), editar) << produto;
+        EXPECT_TRUE(f->Panel8->isEnabled());
+    }
+    f->PageControl1->SetActivePageIndex(3);
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_pedido_lotes.png")).isEmpty());
+
+    // Deleting a batch row drops the batch registered in this entry only with its last use
+    // (here "L1" is used by another packaging of the product too).
+    f->QNfiLote->SetFiltered(false);
+    f->QNfiLote->Append();
+    f->QNfiLote->FieldByName(QStringLiteral("nfiltprocod")).SetAsInteger(Produto1);
+    f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).SetAsInteger(5);
+    f->QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).SetAsString(QStringLiteral("L1"));
+    f->QNfiLote->Post();
+    for (const char *numero : {"L1", "L2"}) {
+        f->QLote->Append();
+        f->QLote->FieldByName(QStringLiteral("ltnumero")).SetAsString(QString::fromLatin1(numero));
+        f->QLote->FieldByName(QStringLiteral("ltprocod")).SetAsInteger(Produto1);
+        f->QLote->Post();
+    }
+    const auto lotes = [f] {
+        f->QLote->SetFiltered(false);
+        QStringList l;
+        for (f->QLote->First(); !f->QLote->Eof(); f->QLote->Next())
+            l << f->QLote->FieldByName(QStringLiteral("ltnumero")).AsString();
+        return l;
+    };
+    ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto1));
+    for (const auto &[numero, restam] :
+         {std::pair{"L1", QStringList{"L1", "L2"}}, {"L2", QStringList{"L1"}}}) {
+        ASSERT_TRUE(
+            f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QString::fromLatin1(numero)));
+        f->QNfiLote->Delete();
+        EXPECT_EQ(lotes(), restam) << numero;
+        EXPECT_TRUE(f->QNfiLote->Filtered());
+    }
+    EXPECT_TRUE(f->QNfiLote->IsEmpty());
+    f->QueryNF->Cancel();
 }
 
 } // namespace entrada_pedido_compra
