@@ -92,7 +92,7 @@ TFormAdmCarreg::TFormAdmCarreg(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Administração de Carregamentos"));
     SetKeyPreview(true);
     SetHelpContext(92);
-    resize(1100, 720);
+    resize(1100, 690);
 
     QNotas = CriaConsultaEdicao(this, QStringLiteral("QNotas"));
     DsNotas = new TDataSource(this);
