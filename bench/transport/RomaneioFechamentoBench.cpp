@@ -1,8 +1,10 @@
 // The loading closing report of 20 loadings with 1,000 invoices of three instalments, read and
 // drawn to PDF by TRelatorioFechamentoCarga, against a bare side that reads the same rows
-// (invoices, instalments, payment plans, representatives) through libpq and draws the same texts
-// with plain QPainter calls into a QPdfWriter; the two sides alternated round by round. The
-// database "orvalek_bench_romaneio" is dropped and rebuilt from the compiled schema.
+// (invoices, instalments, payment plans, representatives, drivers, loading dates) through libpq
+// and draws the same page with plain QPainter calls into a QPdfWriter: the same texts, fonts and
+// rules, the same locality and loading totals and page breaks (the two PDFs hold the same text on
+// the same number of pages); the two sides alternated round by round. The database
+// "orvalek_bench_romaneio" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/transport/transport_romaneio_bench
 
 #include "../common/ExecutaBenchmarks.h"
@@ -110,12 +112,13 @@ QString Valor(PGresult *r, int l, int c)
 // of the report at its place, the pages broken at 20 cm.
 qint64 LadoNu()
 {
-    PGresult *notas = Le(
-        "select n.nfpvcarcod, c.cliloccod, l.locdes, n.nfparcod, p.pardes, p.parfone, n.nfnum, "
-        "n.nfserie, n.nfrcaparcod, n.nfcod from nf n join cli c on c.cliparcod = n.nfparcod join "
-        "par p on p.parcod = n.nfparcod left join loc l on l.loccod = c.cliloccod where "
-        "n.nfempparcod = 1 and n.nfsta <> 'EX' and n.nfpvcarcod between 1 and 20 order by "
-        "n.nfpvcarcod, n.nf_car_ordenacao, c.cliloccod, n.nfparcod, n.nfnum");
+    PGresult *notas =
+        Le("select n.nfpvcarcod, c.cliloccod, l.locdes, n.nfparcod, p.pardes, p.parfone, n.nfnum, "
+           "n.nfserie, n.nfrcaparcod, n.nfcod, coalesce(m.pardes, '') from nf n join cli c on "
+           "c.cliparcod = n.nfparcod join par p on p.parcod = n.nfparcod left join loc l on "
+           "l.loccod = c.cliloccod left join par m on m.parcod = n.nfmotparcod where "
+           "n.nfempparcod = 1 and n.nfsta <> 'EX' and n.nfpvcarcod between 1 and 20 order by "
+           "n.nfpvcarcod, n.nf_car_ordenacao, c.cliloccod, n.nfparcod, n.nfnum");
     PGresult *parcelas =
         Le("select cprparcod, cprdocnum, tctdoc, cprpgdvenc, cprpgv from cpr join cprpg on "
            "cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod left join tc on tccod = "
@@ -135,6 +138,13 @@ qint64 LadoNu()
     for (int l = 0; l < PQntuples(rcas); ++l)
         rca.insert(Valor(rcas, l, 0), l);
 
+    PGresult *datas = Le("select carscarcod, to_char(min(carsdhi), 'DD/MM/YYYY') from cars "
+                         "where carscarempparcod = 1 and carscarcod between 1 and 20 group by "
+                         "carscarcod");
+    QHash<QString, QString> data;
+    for (int l = 0; l < PQntuples(datas); ++l)
+        data.insert(Valor(datas, l, 0), Valor(datas, l, 1));
+
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
@@ -143,27 +153,31 @@ qint64 LadoNu()
     writer.setPageOrientation(QPageLayout::Landscape);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
-    QFont fonte(QStringLiteral("Liberation Sans"));
-    fonte.setPointSizeF(8);
-    painter.setFont(fonte);
+    QFont normal(QStringLiteral("Arial"));
+    normal.setPointSizeF(8);
+    QFont negrito = normal;
+    negrito.setBold(true);
     const double cm = 1200 / 2.54;
-    const double linha = painter.fontMetrics().height() / cm + 0.1;
-    double y = 1;
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    double y = 1;
+    // The same layout as the report's, in plain code: bold headings and totals, rules across the
+    // page, the locality's and the loading's totals, the page broken at 20 cm.
+    const auto fonte = [&](const QFont &f) {
+        if (painter.font() != f)
+            painter.setFont(f);
+    };
     const auto texto = [&](double x, const QString &t) {
         painter.drawText(QPointF(x * cm, y * cm + painter.fontMetrics().ascent()), t);
     };
-    const auto cabecalho = [&](int l) {
-        texto(1, QStringLiteral("Romaneio de entrega"));
-        y += linha;
-        texto(1, QStringLiteral("Carregamento: ") + Valor(notas, l, 0));
-        texto(10, QStringLiteral("Data:   "));
-        y += linha;
-        texto(1, QStringLiteral("Motorista: MOTORISTA"));
-        texto(10, QStringLiteral("Veículo:"));
-        y += 3 * linha;
+    const auto linha = [&] { y += double(painter.fontMetrics().lineSpacing()) / cm + 0.1; };
+    const auto regra = [&] {
+        painter.drawLine(QPointF(0.3 * cm, y * cm), QPointF(31 * cm, y * cm));
+    };
+    int l0 = 0;
+    const auto cabecalhoLocalidade = [&](int l) {
+        fonte(negrito);
         texto(1, Valor(notas, l, 1) + QStringLiteral(" - ") + Valor(notas, l, 2));
-        y += linha;
+        linha();
         for (const auto &[x, t] : {std::pair{1.0, "CLIENTE"},
                                    {13.0, "NF"},
                                    {15.0, "COB."},
@@ -172,20 +186,99 @@ qint64 LadoNu()
                                    {21.0, "Plano pagto."},
                                    {24.0, "R.C.A."}})
             texto(x, QString::fromUtf8(t));
-        y += linha;
+        linha();
     };
-    double total = 0;
-    for (int l = 0; l < PQntuples(notas); ++l) {
-        if (l == 0 || Valor(notas, l, 0) != Valor(notas, l - 1, 0) || y + 2 >= 20) {
-            if (l > 0)
-                writer.newPage();
-            y = 1;
-            cabecalho(l);
+    const auto cabecalhoPagina = [&](int l) {
+        fonte(negrito);
+        texto(1, QStringLiteral("Romaneio de entrega"));
+        linha();
+        texto(1,
+              QStringLiteral("Carregamento: ") +
+                  QStringLiteral("%1").arg(Valor(notas, l0, 0).toInt(), 7, 10, QLatin1Char('0')));
+        texto(10, QStringLiteral("Data:   ") + data.value(Valor(notas, l0, 0)));
+        linha();
+        texto(1, QStringLiteral("Motorista: ") + Valor(notas, l0, 10));
+        texto(10, QStringLiteral("Veículo:"));
+        linha();
+        regra();
+        linha();
+        linha();
+        cabecalhoLocalidade(l);
+    };
+    const auto fechaPagina = [&] {
+        regra();
+        writer.newPage();
+        y = 1;
+    };
+    const auto espaco = [&](double altura, int l) {
+        if (y + altura >= 20) {
+            fechaPagina();
+            cabecalhoPagina(l);
         }
+    };
+    int notasLocalidade = 0, notasCarregamento = 0;
+    double valorLocalidade = 0, valorCarregamento = 0, total = 0;
+    const auto totalLocalidade = [&](int l) {
+        espaco(3, l);
+        fonte(negrito);
+        y += 0.4;
+        texto(1, QStringLiteral("Total da Localidade :"));
+        texto(13, QString::number(notasLocalidade) + QStringLiteral(" nota(s)"));
+        texto(19, br.toString(valorLocalidade, 'f', 2));
+        linha();
+        y += 0.2;
+        regra();
+        linha();
+        y += 0.4;
+        notasCarregamento += notasLocalidade;
+        valorCarregamento += valorLocalidade;
+        notasLocalidade = 0;
+        valorLocalidade = 0;
+    };
+    const auto totalCarregamento = [&](int l) {
+        espaco(3, l);
+        fonte(negrito);
+        texto(1, QStringLiteral("Total do Carregamento"));
+        texto(13, QString::number(notasCarregamento));
+        texto(19, br.toString(valorCarregamento, 'f', 2));
+        linha();
+        total += valorCarregamento;
+        notasCarregamento = 0;
+        valorCarregamento = 0;
+    };
+    const auto parcela = [&](int p) {
+        texto(15, Valor(parcelas, p, 2));
+        texto(16, QDate::fromString(Valor(parcelas, p, 3), Qt::ISODate)
+                      .toString(QStringLiteral("dd/MM/yyyy")));
+        const double v = Valor(parcelas, p, 4).toDouble();
+        texto(19, br.toString(v, 'f', 2));
+        valorLocalidade += v;
+    };
+    const int linhas = PQntuples(notas);
+    for (int l = 0; l < linhas; ++l) {
+        const bool novoCarregamento = l == 0 || Valor(notas, l, 0) != Valor(notas, l - 1, 0);
+        if (novoCarregamento) {
+            if (l > 0) {
+                totalLocalidade(l - 1);
+                totalCarregamento(l - 1);
+                fechaPagina();
+            }
+            l0 = l;
+            cabecalhoPagina(l);
+        } else if (Valor(notas, l, 1) != Valor(notas, l - 1, 1)) {
+            totalLocalidade(l - 1);
+            cabecalhoLocalidade(l);
+        }
+        espaco(2, l);
+        fonte(normal);
+        const QList<int> pn =
+            porNota.value(Valor(notas, l, 3) + QLatin1Char('|') + Valor(notas, l, 6));
         texto(1, Valor(notas, l, 3));
         texto(2, Valor(notas, l, 4));
         texto(10, Valor(notas, l, 5));
         texto(13, Valor(notas, l, 6));
+        if (!pn.isEmpty())
+            parcela(pn.first());
         texto(21, plano.value(Valor(notas, l, 9)));
         const int r = rca.value(Valor(notas, l, 8), -1);
         if (r >= 0) {
@@ -193,21 +286,26 @@ qint64 LadoNu()
             texto(25, Valor(rcas, r, 1));
             texto(27, Valor(rcas, r, 2));
         }
-        for (int p : porNota.value(Valor(notas, l, 3) + QLatin1Char('|') + Valor(notas, l, 6))) {
-            texto(15, Valor(parcelas, p, 2));
-            texto(16, QDate::fromString(Valor(parcelas, p, 3), Qt::ISODate)
-                          .toString(QStringLiteral("dd/MM/yyyy")));
-            const double v = Valor(parcelas, p, 4).toDouble();
-            texto(19, br.toString(v, 'f', 2));
-            total += v;
-            y += linha;
+        linha();
+        for (int i = 1; i < pn.size(); ++i) {
+            espaco(0, l);
+            fonte(normal);
+            parcela(pn[i]);
+            linha();
         }
+        ++notasLocalidade;
     }
+    if (linhas > 0) {
+        totalLocalidade(linhas - 1);
+        totalCarregamento(linhas - 1);
+    }
+    regra();
     painter.end();
     PQclear(notas);
     PQclear(parcelas);
     PQclear(planos);
     PQclear(rcas);
+    PQclear(datas);
     benchmark::DoNotOptimize(total);
     return buffer.data().size();
 }
@@ -238,6 +336,8 @@ void BM_RomaneioAlternado(benchmark::State &state)
             state.SkipWithError("o relatório não leu as 1.000 notas");
     }
     state.counters["notas"] = notas;
+    state.counters["kb_relatorio"] = bytes / 1024.0;
+    state.counters["kb_nua"] = bytesNua / 1024.0;
     rodadas.Registra(state);
 }
 BENCHMARK(BM_RomaneioAlternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
