@@ -751,8 +751,8 @@ void TFormNFPedCompra::FormKeyPress(QObject *, QChar &key)
     if (key != QChar(13))
         return;
     QWidget *ativo = ActiveControl();
-    // The due dates take Enter themselves (they add their row).
-    if (ativo == MkVenc || ativo == MKVencDesp)
+    // The due dates and the batch quantity take Enter themselves (they add their row).
+    if (ativo == MkVenc || ativo == MKVencDesp || ativo == EditLtQtde)
         return;
     EnterComoTab(this, key);
 }

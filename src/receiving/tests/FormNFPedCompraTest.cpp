@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
@@ -758,6 +759,203 @@ TEST_F(FormNFPedCompraTest, LotesSeguemOItemCorrente)
         EXPECT_TRUE(f->QNfiLote->Filtered());
     }
     EXPECT_TRUE(f->QNfiLote->IsEmpty());
+    f->QueryNF->Cancel();
+}
+
+// The batches typed for the items: a batch the product already has in the company is used at
+// once with its id and data; a new number is registered in "Dados do lote" (today's validity)
+// and then written with id 0; the same number again rewrites the quantity; whole packages only.
+TEST_F(FormNFPedCompraTest, LotesDigitadosParaOItem)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_controledelote = 'S' where confempparcod "
+                              "= 5001"));
+    ExecutaSQL(QStringLiteral("delete from lote where ltprocod = 6743 and ltempparcod = 5001"));
+    const int anterior =
+        RetornaValorSQL(QStringLiteral("insert into lote (ltnumero, ltprocod, ltempparcod, "
+                                       "ltclassificacao, ltvalidade) values ('ANT1', 6743, 5001, "
+                                       "'A', '2031-06-30') returning ltid"))
+            .AsInteger();
+    TFormNFPedCompra *f = NovaEntrada();
+    MostraAtivo(*f);
+    Recebe(f, Produto1, 4);
+    Recebe(f, Produto2, 2);
+    f->tbCalcular->Click();
+    f->PageControl1->SetActivePageIndex(3);
+    ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto1));
+    const auto digita = [f](const char *numero, const char *quantidade) {
+        f->EditLtNumero->SetFocus();
+        f->EditLtNumero->SetText(QString::fromUtf8(numero));
+        f->EditLtQtde->SetFocus();
+        f->EditLtQtde->SetText(QString::fromUtf8(quantidade));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(f->EditLtQtde, &enter);
+    };
+    auto lt = [f](const char *c) -> TField & {
+        return f->QNfiLote->FieldByName(QString::fromLatin1(c));
+    };
+    // Every batch row of the entry: "number:quantity:id" by product and packaging.
+    const auto linhas = [f, lt] {
+        f->QNfiLote->SetFiltered(false);
+        QStringList l;
+        for (f->QNfiLote->First(); !f->QNfiLote->Eof(); f->QNfiLote->Next())
+            l << QStringLiteral("%1/%2 %3:%4:%5")
+                     .arg(lt("nfiltprocod").AsInteger())
+                     .arg(lt("nfiltuvessegcod").AsInteger())
+                     .arg(lt("nfiltnumero").AsString())
+                     .arg(lt("nfiltqtde").AsFloat())
+                     .arg(lt("nfiltid").AsInteger() == 0 ? QStringLiteral("0")
+                                                         : QStringLiteral("id"));
+        f->QNfiLote->SetFiltered(true);
+        l.sort();
+        return l.join(QLatin1Char(' '));
+    };
+
+    struct Recusa
+    {
+        const char *numero, *quantidade, *mensagem;
+        bool focoNumero;
+    };
+    for (const Recusa &r : {Recusa{"", "3", "Preencha o campo Número", true},
+                            Recusa{"X1", "", "Preencha o campo Quantidade", false},
+                            Recusa{"X1", "1,5", "A quantidade deve ser maior do que zero.", false},
+                            Recusa{"X1", "0", "A quantidade deve ser maior do que zero.", false}}) {
+        EsperaMensagem(QString::fromUtf8(r.mensagem), MENS_INFORMACAO);
+        digita(r.numero, r.quantidade);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << r.quantidade;
+        EXPECT_TRUE(r.focoNumero ? f->EditLtNumero->hasFocus() : f->EditLtQtde->hasFocus())
+            << r.mensagem;
+        EXPECT_EQ(f->QLote->State(), dsBrowse);
+    }
+    EXPECT_TRUE(f->QNfiLote->IsEmpty());
+
+    // Registered earlier for the product: used at once, the same number again rewrites it.
+    for (const char *quantidade : {"3", "5"}) {
+        digita("ANT1", quantidade);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:%1:id").arg(QLatin1String(quantidade)));
+        EXPECT_EQ(f->EditLtNumero->Text(), QString());
+        EXPECT_EQ(f->EditLtQtde->Text(), QString());
+        EXPECT_TRUE(f->EditLtNumero->hasFocus());
+    }
+    EXPECT_EQ(lt("nfiltid").AsInteger(), anterior);
+    EXPECT_EQ(lt("nfiltclassificacao").AsString(), QStringLiteral("A"));
+    EXPECT_EQ(lt("nfiltvalidade").AsDateTime().date(), QDate(2031, 6, 30));
+    EXPECT_EQ(lt("nfiltnfempparcod").AsInteger(), EmpresaTeste);
+    EXPECT_DOUBLE_EQ(lt("nfiltuvemult").AsFloat(), 12);
+    EXPECT_FALSE(f->bbEditar->Enabled());
+
+    // A new number: "Dados do lote" takes it with today's validity; leaving it reminds at once;
+    // "Gravar" registers it and writes it for the item.
+    digita("NOVO1", "2");
+    EXPECT_EQ(f->QLote->State(), dsInsert);
+    EXPECT_TRUE(f->DBEdit27->hasFocus());
+    EXPECT_EQ(f->DBEdit27->Text(), QStringLiteral("NOVO1"));
+    EXPECT_TRUE(f->DTPltValidade->isEnabled());
+    EXPECT_EQ(f->DTPltValidade->Date(), DataHoraServidor().date());
+    EXPECT_TRUE(f->bbGravar->Enabled());
+    EXPECT_FALSE(f->bbEditar->Enabled());
+    EsperaMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."));
+    f->EditLtNumero->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(f->DBEdit27->hasFocus());
+    f->DBEdit26->SetFocus();
+    f->DBEdit26->SetText(QStringLiteral("B"));
+    f->bbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id 6743/0 NOVO1:2:0"));
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("NOVO1")));
+    EXPECT_EQ(lt("nfiltclassificacao").AsString(), QStringLiteral("B"));
+    EXPECT_EQ(lt("nfiltvalidade").AsDateTime().date(), DataHoraServidor().date());
+    EXPECT_EQ(f->QLote->State(), dsBrowse);
+    EXPECT_EQ(f->QLote->FieldByName(QStringLiteral("ltempparcod")).AsInteger(), EmpresaTeste);
+    EXPECT_FALSE(f->DTPltValidade->isEnabled());
+    EXPECT_TRUE(f->bbEditar->Enabled());
+    EXPECT_EQ(f->EditLtQtde->Text(), QString());
+
+    // Cancelling a new batch drops it; an empty number is not saved.
+    digita("NOVO3", "1");
+    f->DBEdit27->SetText(QString());
+    EsperaMensagem(QStringLiteral("Preencha o campo número."));
+    f->bbGravar->Click();
+    EXPECT_EQ(f->QLote->State(), dsInsert);
+    EsperaMensagem(QStringLiteral("Tem certeza que deseja cancelar o cadastro desse lote?"),
+                   MENS_CONFIRMACAO, mrYes);
+    f->bbCancelar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QLote->State(), dsBrowse);
+    f->QLote->SetFiltered(false);
+    EXPECT_FALSE(f->QLote->Locate(QStringLiteral("ltnumero"), QStringLiteral("NOVO3")));
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id 6743/0 NOVO1:2:0"));
+
+    // The same product in another packaging uses the batch of this entry; renaming the batch
+    // ("Editar": the first leave passes, the next reminds) renames both rows, an apostrophe
+    // included.
+    f->QueryNFI->Append();
+    f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).SetAsInteger(Produto1);
+    f->QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).SetAsInteger(5);
+    f->QueryNFI->Post();
+    digita("NOVO1", "1");
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id 6743/0 NOVO1:2:0 6743/5 NOVO1:1:0"));
+    for (f->QueryNFI->First();
+         f->QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).AsInteger() != 0 ||
+         f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsInteger() != Produto1;)
+        f->QueryNFI->Next();
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("ANT1")));
+    EXPECT_FALSE(f->bbEditar->Enabled());
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("NOVO1")));
+    ASSERT_TRUE(f->bbEditar->Enabled());
+    f->bbEditar->Click();
+    EXPECT_EQ(f->QLote->State(), dsEdit);
+    EXPECT_TRUE(f->DBEdit27->hasFocus());
+    f->EditLtNumero->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f->DBEdit27->SetFocus();
+    EsperaMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."));
+    f->EditLtNumero->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(f->DBEdit27->hasFocus());
+    f->DBEdit27->SetText(QStringLiteral("L'2"));
+    f->DTPltValidade->SetDate(QDate(2032, 1, 31));
+    f->bbGravar->Click();
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id 6743/0 L'2:2:0 6743/5 L'2:1:0"));
+    f->QNfiLote->SetFiltered(false);
+    for (f->QNfiLote->First(); !f->QNfiLote->Eof(); f->QNfiLote->Next()) {
+        if (lt("nfiltnumero").AsString() == QStringLiteral("L'2")) {
+            EXPECT_EQ(lt("nfiltvalidade").AsDateTime().date(), QDate(2032, 1, 31));
+        }
+    }
+    f->QNfiLote->SetFiltered(true);
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("L'2")));
+    EXPECT_EQ(f->QLote->RecordCount(), 1);
+    EXPECT_EQ(f->QLote->FieldByName(QStringLiteral("ltnumero")).AsString(), QStringLiteral("L'2"));
+
+    // A row shown again by the grid: "Alterar" loads it and Enter rewrites its quantity,
+    // "Cancelar" empties the number, "Excluir" deletes it.
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("ANT1")));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->DBGrid4->DblClick();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->EditLtNumero->Text(), QStringLiteral("ANT1"));
+    EXPECT_EQ(f->EditLtQtde->Text(), QStringLiteral("5"));
+    digita("ANT1", "7");
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:7:id 6743/0 L'2:2:0 6743/5 L'2:1:0"));
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("ANT1")));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"),
+                     mrCancel);
+    f->DBGrid4->DblClick();
+    EXPECT_EQ(f->EditLtNumero->Text(), QString());
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("L'2")));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    f->DBGrid4->DblClick();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:7:id 6743/5 L'2:1:0"));
+    f->QLote->SetFiltered(false);
+    EXPECT_TRUE(f->QLote->Locate(QStringLiteral("ltnumero"), QStringLiteral("L'2")));
+    // Nothing of it reached the database.
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from lote where ltprocod = 6743"))
+                  .AsInteger(),
+              1);
     f->QueryNF->Cancel();
 }
 
