@@ -20,6 +20,7 @@
 #include "receiving/FormNFPedCompra.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "shell/RegistroTelas.h"
+#include "stock/DMPC.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -138,6 +139,50 @@ protected:
     static double Nf(TFormNFPedCompra *f, const char *c)
     {
         return f->QueryNF->FieldByName(QString::fromLatin1(c)).AsFloat();
+    }
+
+    // An open order saved by the purchase-order screen's data: 10 packages of Produto1 at 12,00
+    // (freight 1,00 and IPI 0,50 a package), 10 of Produto2 at 50,00, and three terms of
+    // 300,00, 400,00 and 300,00 due in 30, 60 and 90 days.
+    int PedidoDoCadastro()
+    {
+        ExecutaSQL(QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgcondicao) values "
+                                  "(6749, 'PLANO PEDIDO', '30;60;90') on conflict do nothing"));
+        TDMPC dm;
+        dm.AbrePedido(0);
+        dm.QueryPC->Append();
+        auto pc = [&dm](const char *c) -> TField & {
+            return dm.QueryPC->FieldByName(QString::fromLatin1(c));
+        };
+        pc("pcforparcod").SetAsInteger(Fornecedor);
+        pc("pcopnfcod").SetAsInteger(Operacao);
+        pc("pcplpgcod").SetAsInteger(6749);
+        pc("pctccod").SetAsInteger(Cobranca);
+        pc("pcvltotal").SetAsFloat(620);
+        pc("pcvlipi").SetAsFloat(5);
+        for (const auto &[produto, valor, frete, ipi] :
+             {std::tuple{Produto1, 12.0, 1.0, 0.5}, {Produto2, 50.0, 0.0, 0.0}}) {
+            dm.QueryPCI->Append();
+            auto pci = [&dm](const char *c) -> TField & {
+                return dm.QueryPCI->FieldByName(QString::fromLatin1(c));
+            };
+            pci("pciprocod").SetAsInteger(produto);
+            pci("pciuveun").SetAsString(QStringLiteral("CX"));
+            pci("pciuvemult").SetAsFloat(12);
+            pci("pciqtde").SetAsFloat(10);
+            pci("pcivl").SetAsFloat(valor);
+            pci("pcivlfrete").SetAsFloat(frete);
+            pci("pcivlipi").SetAsFloat(ipi);
+            dm.QueryPCI->Post();
+        }
+        const QDate hoje = DataHoraServidor().date();
+        for (const auto &[numero, dias, valor] :
+             {std::tuple{1, 30, 300.0}, {2, 60, 400.0}, {3, 90, 300.0}})
+            dm.GravaParcela(numero, Cobranca, hoje.addDays(dias), valor,
+                            QStringLiteral("DUPLICATA"));
+        dm.QueryPC->Post();
+        dm.Gravar(this, false, QString());
+        return pc("pccod").AsInteger();
     }
 
     int pedido_ = 0, outroPedido_ = 0, fechado_ = 0;
@@ -956,6 +1001,70 @@ TEST_F(FormNFPedCompraTest, LotesDigitadosParaOItem)
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from lote where ltprocod = 6743"))
                   .AsInteger(),
               1);
+    f->QueryNF->Cancel();
+}
+
+// "Calcular Nota" over an order saved by the purchase-order screen's data, case after case on
+// one entry: half the quantity gives half of every proportional value with the rates in full;
+// no received quantity keeps the items, sums them and rebuilds the instalments; the terms share
+// the invoice total as they share the order's (500,00 → 150,00/200,00/150,00); calculating
+// again gives the same; terms summing to 0 leave the instalments as they were.
+TEST_F(FormNFPedCompraTest, CalculoSobrePedidoDoCadastro)
+{
+    pedido_ = PedidoDoCadastro();
+    ASSERT_GT(pedido_, 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(pcpgpz || ':' || pcpgperc, ' ' "
+                                             "order by pcpgcod) from pcpg where pcpgpccod = :0"),
+                              pedido_)
+                  .AsString(),
+              QStringLiteral("30:30.0000 60:40.0000 90:30.0000"));
+    // The ICMS snapshot a capture would leave on the line.
+    ExecutaSQL(QStringLiteral("update pci set pcialiqicms = 18, pci_valor_vbcicms = 100 where "
+                              "pcipccod = :0 and pciprocod = 6743"),
+               pedido_);
+    TFormNFPedCompra *f = NovaEntrada();
+    ASSERT_EQ(f->QueryPCI->RecordCount(), 2);
+    const auto itens = [f] {
+        QStringList l;
+        for (f->QueryNFI->First(); !f->QueryNFI->Eof(); f->QueryNFI->Next()) {
+            QStringList v{f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsString()};
+            for (const char *c :
+                 {"nfiqtde", "nfivt", "nfi_frete", "nfivipi", "nfivbcicms", "nfialiqicms"})
+                v << QString::number(f->QueryNFI->FieldByName(QString::fromLatin1(c)).AsFloat());
+            l << v.join(QLatin1Char(':'));
+        }
+        return l.join(QLatin1Char(' '));
+    };
+    const auto parcelas = [f] {
+        QStringList l;
+        for (f->QueryNFPg->First(); !f->QueryNFPg->Eof(); f->QueryNFPg->Next())
+            l << QString::number(f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).AsFloat());
+        return l.join(QLatin1Char(' '));
+    };
+    struct Caso
+    {
+        double recebido1, recebido2;
+        bool termosZerados;
+        const char *itens;
+        double total;
+        const char *parcelas;
+    };
+    for (const Caso &c : {
+             Caso{5, 0, false, "6743:5:60:5:2.5:50:18", 67.5, "20.25 27 20.25"},
+             Caso{0, 0, false, "6743:5:60:5:2.5:50:18", 67.5, "20.25 27 20.25"},
+             Caso{0, 10, false, "6744:10:500:0:0:0:0", 500, "150 200 150"},
+             Caso{0, 10, false, "6744:10:500:0:0:0:0", 500, "150 200 150"},
+             Caso{5, 0, true, "6743:5:60:5:2.5:50:18", 67.5, "150 200 150"},
+         }) {
+        if (c.termosZerados)
+            ExecutaSQL(QStringLiteral("update pcpg set pcpgvl = 0 where pcpgpccod = :0"), pedido_);
+        Recebe(f, Produto1, c.recebido1);
+        Recebe(f, Produto2, c.recebido2);
+        f->tbCalcular->Click();
+        EXPECT_EQ(itens(), QString::fromLatin1(c.itens)) << c.recebido1 << '/' << c.recebido2;
+        EXPECT_DOUBLE_EQ(Nf(f, "nfvc"), c.total) << c.recebido1 << '/' << c.recebido2;
+        EXPECT_EQ(parcelas(), QString::fromLatin1(c.parcelas)) << c.recebido1 << '/' << c.recebido2;
+    }
     f->QueryNF->Cancel();
 }
 
