@@ -52,10 +52,13 @@ protected:
               "nothing",
               "insert into topnf (topnfcod, topnfdes) values ('CF', 'FRETE') on conflict do "
               "nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('PA', 'PRODUCAO') on conflict do "
+              "nothing",
               "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
               "opnfcpr) values (6745, 'COMPRA PEDIDO', 'E', 'CO', 'G', 'A', 'S'), (6746, "
               "'AJUSTE PEDIDO', 'E', 'AJ', 'G', 'A', 'N'), (6748, 'FRETE PEDIDO', 'E', 'CF', "
-              "'G', 'A', 'S') on conflict do nothing"})
+              "'G', 'A', 'S'), (6750, 'PRODUCAO PEDIDO', 'E', 'PA', 'G', 'A', 'S') on conflict "
+              "do nothing"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -1066,6 +1069,86 @@ TEST_F(FormNFPedCompraTest, CalculoSobrePedidoDoCadastro)
         EXPECT_EQ(parcelas(), QString::fromLatin1(c.parcelas)) << c.recebido1 << '/' << c.recebido2;
     }
     f->QueryNF->Cancel();
+}
+
+// The operation rules while inserting: an adjustment or a production entry leaves number and
+// series to the system; every time they apply the instalments typed are dropped. A number and
+// series already entered for the supplier are told while typing, when the series is left.
+TEST_F(FormNFPedCompraTest, CabecalhoDigitado)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    MostraAtivo(*f);
+    f->PageControl1->SetActivePageIndex(1);
+    for (const auto &[operacao, sistemaNumera] :
+         {std::pair{6746, true}, {6750, true}, {Operacao, false}}) {
+        f->QueryNFPg->Append();
+        f->QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(1);
+        f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(10);
+        f->QueryNFPg->Post();
+        f->QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(operacao);
+        f->AplicaRegrasOperacao();
+        EXPECT_TRUE(f->QueryNFPg->IsEmpty()) << operacao;
+        for (TDBEdit *e : {f->DBEdit3, f->DBEdit4})
+            EXPECT_EQ(e->isEnabled(), !sistemaNumera) << operacao;
+    }
+    RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                   "nfopnfcod, nfsta, nftipoemissao) values (5001, 6741, 778, "
+                                   "'2', 6745, 'NA', 'T') returning nfcod"));
+    f->DBEdit3->SetFocus();
+    f->DBEdit3->SetText(QStringLiteral("778"));
+    f->DBEdit4->SetFocus();
+    f->DBEdit4->SetText(QStringLiteral("2"));
+    EsperaMensagem(QStringLiteral("Nota Fiscal já cadastrada."), MENS_INFORMACAO);
+    f->DBEdit6->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f->QueryNF->Cancel();
+}
+
+// The search offers the company's entries of a purchase operation ("CO"), not of its own
+// issue, linked to an order: others are not listed.
+TEST_F(FormNFPedCompraTest, BuscaListaEntradasDePedido)
+{
+    struct Entrada
+    {
+        int numero, empresa, operacao;
+        const char *formularioProprio;
+        bool comPedido, listada;
+    };
+    const Entrada entradas[] = {{881, 5001, Operacao, "N", true, true},
+                                {882, 5001, Operacao, "S", true, false},
+                                {883, 5001, 6746, "N", true, false},
+                                {884, 5001, Operacao, "N", false, false},
+                                {885, OutraEmpresa, Operacao, "N", true, false}};
+    ExecutaSQL(QStringLiteral("delete from nf where nfparcod = 6741 and nfempparcod = :0"),
+               OutraEmpresa);
+    for (const Entrada &e : entradas) {
+        const int nfcod =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                           "nfserie, nfopnfcod, nfsta, nf_p_form, nftipoemissao) "
+                                           "values (:0, 6741, :1, '1', :2, 'NA', :3, 'T') "
+                                           "returning nfcod"),
+                            VarArrayOf({e.empresa, e.numero, e.operacao,
+                                        QString::fromLatin1(e.formularioProprio)}))
+                .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfipprocod, nfippcod, nfiqtde, "
+                                  "nfivt) values (:0, 6743, :1, 1, 10)"),
+                   VarArrayOf({nfcod, e.comPedido ? Variant(pedido_) : Variant::Null()}));
+    }
+    AcaoItemMenuClassico(QStringLiteral("ComPedEntPedCompra"))();
+    TFormNFPedCompra *f = FormNFPedCompra.data();
+    f->show();
+    QStringList listadas;
+    dialogs.AnswerForm("TFormL2", [&listadas](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        for (d.Consulta()->First(); !d.Consulta()->Eof(); d.Consulta()->Next())
+            listadas << d.Consulta()->FieldByName(QStringLiteral("nfnum")).AsString();
+        return mrCancel;
+    });
+    f->tbBuscar->Click();
+    for (const Entrada &e : entradas)
+        EXPECT_EQ(listadas.contains(QString::number(e.numero)), e.listada) << e.numero;
+    ExecutaSQL(QStringLiteral("delete from nf where nfparcod = 6741 and nfempparcod = :0"),
+               OutraEmpresa);
 }
 
 } // namespace entrada_pedido_compra
