@@ -28,6 +28,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
@@ -929,6 +930,13 @@ void TFormNFPedCompra::DsNFStateChange()
     EditTCDes->SetEnabled(true);
     EditTCODDes->SetEnabled(true);
     Mnfobs->SetReadOnly(!editando);
+    // The batch panel: typed only while the entry is; "Dados do lote" keeps its own enabling.
+    HabilitaControlesCor({EditLtNumero, EditLtQtde}, editando, clWindow);
+    if (QLote->State() != dsInsert && QLote->State() != dsEdit) {
+        DBEdit27->SetColor(editando ? clInfoBk : clBtnFace);
+        DBEdit26->SetColor(editando ? clInfoBk : clBtnFace);
+        DTPltValidade->SetColor(editando ? clInfoBk : clBtnFace);
+    }
     Panel8->setEnabled(QueryNFI->Active() && !QueryNFI->IsEmpty());
 }
 
@@ -977,6 +985,12 @@ void TFormNFPedCompra::tbGravarClick(QObject *)
     // The checks and the posting of the header are the later work.
     MostraMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"),
                    MENS_ADVERTENCIA);
+    // The batch panel shows the current item's batches again, as after a refused post.
+    if (controleLote_ && QNfiLote->Active()) {
+        QNfiLoteAfterScroll();
+        if (QLote->Active() && QLote->AfterScroll)
+            QLote->AfterScroll(*QLote);
+    }
 }
 
 void TFormNFPedCompra::PreencheNotaAjuste()

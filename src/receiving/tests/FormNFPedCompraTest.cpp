@@ -1004,7 +1004,10 @@ TEST_F(FormNFPedCompraTest, LotesDigitadosParaOItem)
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from lote where ltprocod = 6743"))
                   .AsInteger(),
               1);
+    EXPECT_TRUE(f->EditLtQtde->isEnabled());
     f->QueryNF->Cancel();
+    EXPECT_FALSE(f->EditLtNumero->isEnabled());
+    EXPECT_FALSE(f->EditLtQtde->isEnabled());
 }
 
 // "Calcular Nota" over an order saved by the purchase-order screen's data, case after case on
