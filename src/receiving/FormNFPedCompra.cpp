@@ -883,6 +883,14 @@ void TFormNFPedCompra::AvancaProgresso()
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+QHash<QString, TDataSet *> TFormNFPedCompra::ConexoesRelatorio() const
+{
+    return {{QStringLiteral("RvQNF"), QueryNF},
+            {QStringLiteral("RvQNFI"), QueryNFI},
+            {QStringLiteral("RvQNFPG"), QueryNFPg},
+            {QStringLiteral("RvQNFOD"), QueryNFOD}};
+}
+
 void TFormNFPedCompra::ReabrePorNota(TQuery *query)
 {
     AbreComParametros(query, {CampoNF("nfnum").Value(), CampoNF("nfserie").Value(),

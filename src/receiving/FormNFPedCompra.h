@@ -120,6 +120,10 @@ public:
     QTextBrowser *WebBrowser1 = nullptr;
     TMemo *RichEditXML = nullptr;
 
+    // The report connections of the entry's printout: RvQNF, RvQNFI, RvQNFPG and RvQNFOD
+    // (the header, items, instalments and other documents on screen), as TDataSetsRave.
+    QHash<QString, TDataSet *> ConexoesRelatorio() const;
+
     // The state the screen keeps.
     const RegistroOpnf &Operacao() const { return opnf_; }
     bool ControleLote() const { return controleLote_; }

@@ -228,6 +228,9 @@ TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
     for (TQuery *q : {f->QueryNFI, f->QueryNFPg, f->QueryNFOD})
         EXPECT_TRUE(q->IsEmpty()) << q->objectName().toStdString();
     EXPECT_TRUE(f->Operacao().GeraConta);
+    const auto conexoes = f->ConexoesRelatorio();
+    EXPECT_EQ(conexoes.value(QStringLiteral("RvQNFPG")), f->QueryNFPg);
+    EXPECT_EQ(conexoes.value(QStringLiteral("RvQNFOD")), f->QueryNFOD);
     EXPECT_TRUE(f->tbCalcular->Enabled());
     EXPECT_FALSE(f->tbGravar->Enabled());
     for (int pagina = 0; pagina < 6; ++pagina) {
