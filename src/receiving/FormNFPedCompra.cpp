@@ -940,7 +940,7 @@ void TFormNFPedCompra::DsNFStateChange()
     Mnfobs->SetReadOnly(!editando);
     // The batch panel: typed only while the entry is; "Dados do lote" keeps its own enabling.
     HabilitaControlesCor({EditLtNumero, EditLtQtde}, editando, clWindow);
-    if (QLote->State() != dsInsert && QLote->State() != dsEdit) {
+    if (!LoteEmEdicao()) {
         DBEdit27->SetColor(editando ? clInfoBk : clBtnFace);
         DBEdit26->SetColor(editando ? clInfoBk : clBtnFace);
         DTPltValidade->SetColor(editando ? clInfoBk : clBtnFace);

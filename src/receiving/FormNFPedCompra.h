@@ -257,6 +257,8 @@ private:
     // QLote to one batch of a product (compared by value: the number is never put in a
     // filter's text).
     void FiltraLote(const QString &numero, int produto);
+    bool LoteEmEdicao() const;
+    bool LembraGravarLote();
     TField &CampoItem(const char *nome) const;
     // The batch row of the typed number for the current item (by number, product, packaging).
     bool LocalizaLoteItem(const QString &numero);

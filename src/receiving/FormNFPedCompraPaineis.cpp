@@ -419,10 +419,8 @@ void TFormNFPedCompra::MontaPainelLotes()
     QNfiLote->BeforeDelete = [this](TDataSet &) { QNfiLoteBeforeDelete(); };
     QNfiLote->AfterDelete = [this](TDataSet &) { QNfiLoteAfterDelete(); };
     DsLote->OnStateChange = {this, [this](QObject *) {
-                                 const bool editando =
-                                     QLote->State() == dsInsert || QLote->State() == dsEdit;
-                                 bbGravar->SetEnabled(editando);
-                                 bbCancelar->SetEnabled(editando);
+                                 bbGravar->SetEnabled(LoteEmEdicao());
+                                 bbCancelar->SetEnabled(LoteEmEdicao());
                              }};
 }
 
@@ -492,9 +490,29 @@ void TFormNFPedCompra::QNfiLoteAfterDelete()
 void TFormNFPedCompra::FiltraLote(const QString &numero, int produto)
 {
     filtroLote_ = {numero, produto};
-    // The rows are tested again even when the dataset was already filtered.
+    // A batch being typed in "Dados do lote" stays as it is (refiltering would post it
+    // half-typed); the rows are tested again once it is saved or cancelled.
+    if (LoteEmEdicao())
+        return;
     QLote->SetFiltered(false);
     QLote->SetFiltered(true);
+}
+
+bool TFormNFPedCompra::LoteEmEdicao() const
+{
+    return QLote->State() == dsInsert || QLote->State() == dsEdit;
+}
+
+// While a batch is typed in "Dados do lote" the batch rows wait: the reminder, and the focus
+// back in the group.
+bool TFormNFPedCompra::LembraGravarLote()
+{
+    if (!LoteEmEdicao())
+        return false;
+    MostraMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."),
+                   MENS_ADVERTENCIA);
+    DBEdit27->SetFocus();
+    return true;
 }
 
 TField &TFormNFPedCompra::CampoItem(const char *nome) const
@@ -525,7 +543,7 @@ void TFormNFPedCompra::EditLtQtdeKeyPress(QObject *, QChar &key)
     if (key != QChar(13))
         return;
     key = QChar();
-    if (!Editando() || QueryNFI->IsEmpty() || !ValidaLoteDigitado())
+    if (!Editando() || QueryNFI->IsEmpty() || LembraGravarLote() || !ValidaLoteDigitado())
         return;
     GravaLoteItem();
     EditLtNumero->Clear();
@@ -534,7 +552,7 @@ void TFormNFPedCompra::EditLtQtdeKeyPress(QObject *, QChar &key)
 
 void TFormNFPedCompra::DBGrid4DblClick(QObject *)
 {
-    if (!QNfiLote->Active() || QNfiLote->IsEmpty())
+    if (!QNfiLote->Active() || QNfiLote->IsEmpty() || LembraGravarLote())
         return;
     duploCliqueLote_ = true;
     try {
@@ -820,12 +838,10 @@ void TFormNFPedCompra::bbCancelarClick(QObject *)
 // reminds and brings the focus back.
 void TFormNFPedCompra::GroupBox4Exit(QObject *)
 {
-    if (QLote->State() != dsInsert && QLote->State() != dsEdit)
+    if (!LoteEmEdicao())
         return;
     if (saidasDadosLote_ == 1) {
-        MostraMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."),
-                       MENS_ADVERTENCIA);
-        DBEdit27->SetFocus();
+        LembraGravarLote();
         return;
     }
     saidasDadosLote_ = 1;

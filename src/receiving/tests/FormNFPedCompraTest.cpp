@@ -909,6 +909,15 @@ TEST_F(FormNFPedCompraTest, LotesDigitadosParaOItem)
     f->EditLtNumero->SetFocus();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(f->DBEdit27->hasFocus());
+    // Meanwhile the half-typed batch is never posted: not by another item's rows, not by Enter.
+    ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto2));
+    ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto1));
+    EsperaMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."));
+    QChar enter(13);
+    f->EditLtQtdeKeyPress(f->EditLtQtde, enter);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QLote->State(), dsInsert);
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id"));
     f->DBEdit26->SetFocus();
     f->DBEdit26->SetText(QStringLiteral("B"));
     f->bbGravar->Click();
