@@ -905,6 +905,7 @@ TEST_F(FormNFPedCompraTest, LotesDigitadosParaOItem)
     EXPECT_EQ(f->DTPltValidade->Date(), DataHoraServidor().date());
     EXPECT_TRUE(f->bbGravar->Enabled());
     EXPECT_FALSE(f->bbEditar->Enabled());
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_pedido_lote_novo.png")).isEmpty());
     EsperaMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."));
     f->EditLtNumero->SetFocus();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
