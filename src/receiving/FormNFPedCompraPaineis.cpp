@@ -831,6 +831,7 @@ void TFormNFPedCompra::bbCancelarClick(QObject *)
     for (TDBEdit *e : {DBEdit27, DBEdit26})
         e->SetColor(clInfoBk);
     // Back to the batch of the current row; "Editar" as that row allows.
+    FiltraLote(filtroLote_.first, filtroLote_.second);
     QNfiLoteAfterScroll();
 }
 
