@@ -303,6 +303,9 @@ TEST_F(FormNFPedCompraTest, QuantidadeRecebidaArredondada)
     }
     EXPECT_TRUE(f->tbCalcular->Enabled());
     EXPECT_FALSE(f->tbGravar->Enabled());
+    // The order's lines are only received here, never added.
+    EXPECT_THROW(f->QueryPCI->Append(), EAbort);
+    EXPECT_EQ(f->QueryPCI->RecordCount(), 2);
     f->QueryNF->Cancel();
 }
 
