@@ -28,6 +28,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
@@ -751,8 +752,8 @@ void TFormNFPedCompra::FormKeyPress(QObject *, QChar &key)
     if (key != QChar(13))
         return;
     QWidget *ativo = ActiveControl();
-    // The due dates take Enter themselves (they add their row).
-    if (ativo == MkVenc || ativo == MKVencDesp)
+    // The due dates and the batch quantity take Enter themselves (they add their row).
+    if (ativo == MkVenc || ativo == MKVencDesp || ativo == EditLtQtde)
         return;
     EnterComoTab(this, key);
 }
@@ -882,6 +883,14 @@ void TFormNFPedCompra::AvancaProgresso()
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+QHash<QString, TDataSet *> TFormNFPedCompra::ConexoesRelatorio() const
+{
+    return {{QStringLiteral("RvQNF"), QueryNF},
+            {QStringLiteral("RvQNFI"), QueryNFI},
+            {QStringLiteral("RvQNFPG"), QueryNFPg},
+            {QStringLiteral("RvQNFOD"), QueryNFOD}};
+}
+
 void TFormNFPedCompra::ReabrePorNota(TQuery *query)
 {
     AbreComParametros(query, {CampoNF("nfnum").Value(), CampoNF("nfserie").Value(),
@@ -929,6 +938,13 @@ void TFormNFPedCompra::DsNFStateChange()
     EditTCDes->SetEnabled(true);
     EditTCODDes->SetEnabled(true);
     Mnfobs->SetReadOnly(!editando);
+    // The batch panel: typed only while the entry is; "Dados do lote" keeps its own enabling.
+    HabilitaControlesCor({EditLtNumero, EditLtQtde}, editando, clWindow);
+    if (!LoteEmEdicao()) {
+        DBEdit27->SetColor(editando ? clInfoBk : clBtnFace);
+        DBEdit26->SetColor(editando ? clInfoBk : clBtnFace);
+        DTPltValidade->SetColor(editando ? clInfoBk : clBtnFace);
+    }
     Panel8->setEnabled(QueryNFI->Active() && !QueryNFI->IsEmpty());
 }
 
@@ -977,6 +993,12 @@ void TFormNFPedCompra::tbGravarClick(QObject *)
     // The checks and the posting of the header are the later work.
     MostraMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"),
                    MENS_ADVERTENCIA);
+    // The batch panel shows the current item's batches again, as after a refused post.
+    if (controleLote_ && QNfiLote->Active()) {
+        QNfiLoteAfterScroll();
+        if (QLote->Active() && QLote->AfterScroll)
+            QLote->AfterScroll(*QLote);
+    }
 }
 
 void TFormNFPedCompra::PreencheNotaAjuste()

@@ -4,6 +4,7 @@
 #include "core/rules/OperacaoFiscal.h"
 #include "receiving/PaineisEntrada.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPair>
 #include <QPointer>
@@ -44,9 +45,9 @@ class TUpdateSQL;
 // parameters 0 to 3) and keeps to the live header (an excluded entry, "EX", keeps its rows and
 // may share those columns with its re-entry); the details follow that header's nfcod. The
 // instalment and other-document panels share their checks with TFormNF (PaineisEntrada.h).
-// The save's checks and posting, the batch editing, printing and the XML capture are later
-// work: "&Gravar" answers "Função ainda não disponível: gravação de entradas" and writes
-// nothing.
+// The batches typed for the items stay in two working datasets until the save. The save's
+// checks and posting, printing and the XML capture are later work: "&Gravar" answers "Função
+// ainda não disponível: gravação de entradas" and writes nothing.
 class TFormNFPedCompra : public TFormBase
 {
     Q_OBJECT
@@ -118,6 +119,10 @@ public:
     TDBEdit *DBEdit28 = nullptr;
     QTextBrowser *WebBrowser1 = nullptr;
     TMemo *RichEditXML = nullptr;
+
+    // The report connections of the entry's printout: RvQNF, RvQNFI, RvQNFPG and RvQNFOD
+    // (the header, items, instalments and other documents on screen), as TDataSetsRave.
+    QHash<QString, TDataSet *> ConexoesRelatorio() const;
 
     // The state the screen keeps.
     const RegistroOpnf &Operacao() const { return opnf_; }
@@ -214,6 +219,26 @@ public:
     void QNfiLoteAfterScroll();
     void QNfiLoteBeforeDelete();
     void QNfiLoteAfterDelete();
+    // "Lotes usados": Enter in the quantity writes the typed batch for the current item when
+    // the batch is known (used in this entry, or registered for the product in the company);
+    // a new number opens "Dados do lote" first and is written once it is saved there.
+    void EditLtNumeroExit(QObject *sender);
+    void EditLtQtdeKeyPress(QObject *sender, QChar &key);
+    void DBGrid4DblClick(QObject *sender);
+    bool ValidaLoteDigitado();
+    void IniciaNovoLote();
+    void GravaLoteItem();
+    void PreencheLoteItem();
+    // A batch row of the item shown again (grid double-click): changed, deleted or dropped.
+    void ConfereLoteDigitado();
+    // "Dados do lote": a batch registered in this entry typed, changed or dropped.
+    void bbEditarClick(QObject *sender);
+    void bbGravarClick(QObject *sender);
+    void bbCancelarClick(QObject *sender);
+    void GroupBox4Exit(QObject *sender);
+    bool ValidaNumeroLote();
+    void GravaDadosLote();
+    void EncerraEdicaoLote();
 
     // The search statement of the entries (the company is the session's).
     static QString SQLBuscaEntradas();
@@ -229,6 +254,15 @@ private:
     void MontaPainelLotes();
     // QNfiLote to the current item's rows.
     void FiltraLotesItem();
+    // QLote to one batch of a product (compared by value: the number is never put in a
+    // filter's text).
+    void FiltraLote(const QString &numero, int produto);
+    bool LoteEmEdicao() const;
+    bool LembraGravarLote();
+    TField &CampoItem(const char *nome) const;
+    // The batch row of the typed number for the current item (by number, product, packaging).
+    bool LocalizaLoteItem(const QString &numero);
+    void IncluiLoteExistente();
     bool Editando() const;
     TField &CampoNF(const char *nome) const;
     // Reopens a dataset of the entry with the header's four key columns.
@@ -251,6 +285,19 @@ private:
     QString parcelaEntrada_;                        // Edit1's text on entering
     QDateTime lancamentoDespesa_;
     QPair<QString, int> loteExcluido_; // the batch row being deleted: number and product
+    // The batch in use: filled when a typed number is recognised or saved in "Dados do lote".
+    struct TLoteTrabalho
+    {
+        int Id = 0;
+        QString Numero, Classificacao;
+        QDate Validade;
+    };
+    TLoteTrabalho lote_;
+    QPair<QString, int> filtroLote_; // QLote's batch: number and product
+    QString loteNumeroAntigo_;       // the batch's number when "Editar" was pressed
+    int saidasDadosLote_ = 0;        // leaves of "Dados do lote" while a batch is typed
+    bool duploCliqueLote_ = false;   // the batch grid's double-click is loading the edits
+    bool renomeandoLotes_ = false;   // the entry's rows of a batch renamed (filters kept)
 };
 
 extern QPointer<TFormNFPedCompra> FormNFPedCompra;

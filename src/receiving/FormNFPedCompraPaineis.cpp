@@ -379,9 +379,19 @@ void TFormNFPedCompra::MontaPainelLotes()
 
     EditLtNumero->OnEnter = {this, [](QObject *sender) { DestacaControle(sender); }};
     EditLtQtde->OnEnter = {this, [](QObject *sender) { DestacaControle(sender); }};
-    EditLtNumero->OnExit = {this, [](QObject *sender) { RestauraCorControle(sender); }};
+    EditLtNumero->OnExit = {this, &TFormNFPedCompra::EditLtNumeroExit};
     EditLtQtde->OnExit = {this, [](QObject *sender) { RestauraCorControle(sender); }};
     EditLtNumero->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaMaiuscula(key); }};
+    EditLtQtde->OnKeyPress = {this, &TFormNFPedCompra::EditLtQtdeKeyPress};
+    DBGrid4->OnDblClick = {this, &TFormNFPedCompra::DBGrid4DblClick};
+    bbEditar->OnClick = {this, &TFormNFPedCompra::bbEditarClick};
+    bbGravar->OnClick = {this, &TFormNFPedCompra::bbGravarClick};
+    bbCancelar->OnClick = {this, &TFormNFPedCompra::bbCancelarClick};
+    GroupBox4->OnExit = {this, &TFormNFPedCompra::GroupBox4Exit};
+    QLote->OnFilterRecord = [this](TDataSet &d, bool &aceita) {
+        aceita = d.FieldByName(QStringLiteral("ltnumero")).AsString() == filtroLote_.first &&
+                 d.FieldByName(QStringLiteral("ltprocod")).AsInteger() == filtroLote_.second;
+    };
 
     QueryNFI->AfterScroll = [this](TDataSet &) { QueryNFIAfterScroll(); };
     QNfiLote->AfterScroll = [this](TDataSet &) { QNfiLoteAfterScroll(); };
@@ -402,14 +412,15 @@ void TFormNFPedCompra::MontaPainelLotes()
         QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod"))
             .SetValue(QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).Value());
     };
-    QNfiLote->AfterPost = [this](TDataSet &) { FiltraLotesItem(); };
+    QNfiLote->AfterPost = [this](TDataSet &) {
+        if (!renomeandoLotes_)
+            FiltraLotesItem();
+    };
     QNfiLote->BeforeDelete = [this](TDataSet &) { QNfiLoteBeforeDelete(); };
     QNfiLote->AfterDelete = [this](TDataSet &) { QNfiLoteAfterDelete(); };
     DsLote->OnStateChange = {this, [this](QObject *) {
-                                 const bool editando =
-                                     QLote->State() == dsInsert || QLote->State() == dsEdit;
-                                 bbGravar->SetEnabled(editando);
-                                 bbCancelar->SetEnabled(editando);
+                                 bbGravar->SetEnabled(LoteEmEdicao());
+                                 bbCancelar->SetEnabled(LoteEmEdicao());
                              }};
 }
 
@@ -442,15 +453,12 @@ void TFormNFPedCompra::QueryNFIAfterScroll()
 // (no id yet) while no batch is being saved.
 void TFormNFPedCompra::QNfiLoteAfterScroll()
 {
-    if (postando_)
+    if (postando_ || renomeandoLotes_)
         return;
     const int produto = QNfiLote->FieldByName(QStringLiteral("nfiltprocod")).AsInteger();
     const QString numero = QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).AsString();
-    if (produto > 0 && !numero.isEmpty() && QLote->Active()) {
-        QLote->SetFilter(QStringLiteral("ltnumero=") + QuotedStr(numero) +
-                         QStringLiteral(" and ltprocod =") + QString::number(produto));
-        QLote->SetFiltered(true);
-    }
+    if (produto > 0 && !numero.isEmpty() && QLote->Active())
+        FiltraLote(numero, produto);
     bbEditar->SetEnabled(!QNfiLote->IsEmpty() &&
                          QNfiLote->FieldByName(QStringLiteral("nfiltid")).AsInteger() == 0 &&
                          !bbGravar->Enabled());
@@ -475,5 +483,367 @@ void TFormNFPedCompra::QNfiLoteAfterDelete()
             QLote->Delete();
     }
     FiltraLotesItem();
+    FiltraLote(numero, produto);
     QNfiLoteAfterScroll();
+}
+
+void TFormNFPedCompra::FiltraLote(const QString &numero, int produto)
+{
+    filtroLote_ = {numero, produto};
+    // A batch being typed in "Dados do lote" stays as it is (refiltering would post it
+    // half-typed); the rows are tested again once it is saved or cancelled.
+    if (LoteEmEdicao())
+        return;
+    QLote->SetFiltered(false);
+    QLote->SetFiltered(true);
+}
+
+bool TFormNFPedCompra::LoteEmEdicao() const
+{
+    return QLote->State() == dsInsert || QLote->State() == dsEdit;
+}
+
+// While a batch is typed in "Dados do lote" the batch rows wait: the reminder, and the focus
+// back in the group.
+bool TFormNFPedCompra::LembraGravarLote()
+{
+    if (!LoteEmEdicao())
+        return false;
+    MostraMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."),
+                   MENS_ADVERTENCIA);
+    DBEdit27->SetFocus();
+    return true;
+}
+
+TField &TFormNFPedCompra::CampoItem(const char *nome) const
+{
+    return QueryNFI->FieldByName(QString::fromLatin1(nome));
+}
+
+bool TFormNFPedCompra::LocalizaLoteItem(const QString &numero)
+{
+    return QNfiLote->Active() &&
+           QNfiLote->Locate(QStringLiteral("nfiltnumero;nfiltprocod;nfiltuvessegcod"),
+                            VarArrayOf({numero, CampoItem("nfipprocod").AsInteger(),
+                                        CampoItem("nfipuvessegcod").AsInteger()}));
+}
+
+void TFormNFPedCompra::EditLtNumeroExit(QObject *sender)
+{
+    RestauraCorControle(sender);
+    if (duploCliqueLote_)
+        ConfereLoteDigitado();
+}
+
+// Enter writes the typed batch when it is known; the panel then empties. The batches are
+// typed only while the entry is (a saved entry's batches are not changed here).
+void TFormNFPedCompra::EditLtQtdeKeyPress(QObject *, QChar &key)
+{
+    FiltraTeclaNumerica(key);
+    if (key != QChar(13))
+        return;
+    key = QChar();
+    if (!Editando() || QueryNFI->IsEmpty() || LembraGravarLote() || !ValidaLoteDigitado())
+        return;
+    GravaLoteItem();
+    EditLtNumero->Clear();
+    EditLtQtde->Clear();
+}
+
+void TFormNFPedCompra::DBGrid4DblClick(QObject *)
+{
+    if (!QNfiLote->Active() || QNfiLote->IsEmpty() || LembraGravarLote())
+        return;
+    duploCliqueLote_ = true;
+    try {
+        CarregaRegistroGridPrimeiroEdit(
+            DsNfiLotes, {EditLtNumero, EditLtQtde}, true,
+            {QStringLiteral("nfiltnumero"), QStringLiteral("nfiltqtde")});
+    } catch (...) {
+        duploCliqueLote_ = false;
+        throw;
+    }
+    duploCliqueLote_ = false;
+}
+
+// True when the typed batch can be written now: used already in this entry, or registered for
+// the item's product in the item's company (its data copied into this entry's batches). A new
+// number starts its registration in "Dados do lote" and gives false.
+bool TFormNFPedCompra::ValidaLoteDigitado()
+{
+    const QString numero = EditLtNumero->Text().trimmed();
+    if (numero.isEmpty()) {
+        MostraMensagem(QStringLiteral("Preencha o campo Número"), MENS_INFORMACAO);
+        EditLtNumero->SetFocus();
+        return false;
+    }
+    if (EditLtQtde->Text().trimmed().isEmpty()) {
+        MostraMensagem(QStringLiteral("Preencha o campo Quantidade"), MENS_INFORMACAO);
+        EditLtQtde->SetFocus();
+        return false;
+    }
+    // Whole packages only: "1,5" is no quantity.
+    if (StrToIntDef(EditLtQtde->Text().trimmed(), 0) <= 0) {
+        MostraMensagem(QStringLiteral("A quantidade deve ser maior do que zero."), MENS_INFORMACAO);
+        EditLtQtde->SetFocus();
+        return false;
+    }
+    const int produto = CampoItem("nfipprocod").AsInteger();
+    const std::unique_ptr<TQuery> banco = AbreConsultaSQL(
+        QStringLiteral("select ltid, ltnumero, ltclassificacao, ltvalidade from lote where "
+                       "ltnumero = :0 and ltprocod = :1 and ltempparcod = :2 order by ltid"),
+        VarArrayOf({numero, produto, CampoItem("nfinfempparcod").AsInteger()}));
+    const auto campoBanco = [&banco](const char *nome) -> TField & {
+        return banco->FieldByName(QString::fromLatin1(nome));
+    };
+    QLote->SetFiltered(false);
+    if (QLote->Locate(QStringLiteral("ltnumero;ltprocod"), VarArrayOf({numero, produto}))) {
+        const auto campo = [this](const char *nome) -> TField & {
+            return QLote->FieldByName(QString::fromLatin1(nome));
+        };
+        lote_.Id = campo("ltid").AsInteger();
+        lote_.Numero = campo("ltnumero").AsString();
+        lote_.Classificacao = campo("ltclassificacao").AsString();
+        lote_.Validade =
+            campo("ltvalidade").IsNull() ? QDate() : campo("ltvalidade").AsDateTime().date();
+    } else if (!banco->IsEmpty() && campoBanco("ltid").AsInteger() > 0) {
+        lote_.Id = campoBanco("ltid").AsInteger();
+        lote_.Numero = campoBanco("ltnumero").AsString();
+        lote_.Classificacao = campoBanco("ltclassificacao").AsString();
+        lote_.Validade = campoBanco("ltvalidade").IsNull()
+                             ? QDate()
+                             : campoBanco("ltvalidade").AsDateTime().date();
+        IncluiLoteExistente();
+    } else {
+        IniciaNovoLote();
+        return false;
+    }
+    FiltraLote(lote_.Numero, produto);
+    return true;
+}
+
+// A batch registered earlier joins this entry's batches with its id and data.
+void TFormNFPedCompra::IncluiLoteExistente()
+{
+    QLote->Append();
+    try {
+        const auto campo = [this](const char *nome) -> TField & {
+            return QLote->FieldByName(QString::fromLatin1(nome));
+        };
+        campo("ltid").SetAsInteger(lote_.Id);
+        campo("ltnumero").SetAsString(lote_.Numero);
+        campo("ltclassificacao").SetAsString(lote_.Classificacao);
+        if (lote_.Validade.isValid())
+            campo("ltvalidade").SetAsDateTime(QDateTime(lote_.Validade, QTime(0, 0)));
+        campo("ltprocod").SetAsInteger(CampoItem("nfipprocod").AsInteger());
+        campo("ltempparcod").SetAsInteger(CampoItem("nfinfempparcod").AsInteger());
+        QLote->Post();
+    } catch (...) {
+        QLote->Cancel();
+        throw;
+    }
+}
+
+// A number new for the product: "Dados do lote" takes it, with today as its validity.
+void TFormNFPedCompra::IniciaNovoLote()
+{
+    QLote->SetFiltered(false);
+    QLote->Append(); // the picker takes the server's date
+    DTPltValidade->SetEnabled(true);
+    for (TDBEdit *e : {DBEdit27, DBEdit26})
+        e->SetColor(clWindow);
+    QLote->FieldByName(QStringLiteral("ltnumero")).SetAsString(EditLtNumero->Text().trimmed());
+    DBEdit27->SetFocus();
+    // The first leave of the group already reminds.
+    saidasDadosLote_ = 0;
+    GroupBox4Exit(GroupBox4);
+    bbEditar->SetEnabled(false);
+}
+
+// The item's row of the typed batch takes the quantity (typed again, the row is rewritten,
+// never doubled).
+void TFormNFPedCompra::GravaLoteItem()
+{
+    if (LocalizaLoteItem(EditLtNumero->Text().trimmed()))
+        QNfiLote->Edit();
+    else
+        QNfiLote->Append();
+    try {
+        PreencheLoteItem();
+        QNfiLote->Post();
+    } catch (...) {
+        QNfiLote->Cancel();
+        throw;
+    }
+    EditLtNumero->SetFocus();
+}
+
+void TFormNFPedCompra::PreencheLoteItem()
+{
+    const auto campo = [this](const char *nome) -> TField & {
+        return QNfiLote->FieldByName(QString::fromLatin1(nome));
+    };
+    for (const auto &[lote, item] : {std::pair{"nfiltnfnum", "nfinfnum"},
+                                     {"nfiltnfserie", "nfinfserie"},
+                                     {"nfiltnfparcod", "nfinfparcod"},
+                                     {"nfiltnfempparcod", "nfinfempparcod"},
+                                     {"nfiltuvemult", "nfipuvemult"}})
+        campo(lote).SetValue(CampoItem(item).Value());
+    // The item's codes as the item's filter compares them.
+    campo("nfiltprocod").SetAsInteger(CampoItem("nfipprocod").AsInteger());
+    campo("nfiltuvessegcod").SetAsInteger(CampoItem("nfipuvessegcod").AsInteger());
+    campo("nfiltid").SetAsInteger(lote_.Id);
+    campo("nfiltnumero").SetAsString(lote_.Numero);
+    campo("nfiltclassificacao").SetAsString(lote_.Classificacao);
+    if (lote_.Validade.isValid())
+        campo("nfiltvalidade").SetAsDateTime(QDateTime(lote_.Validade, QTime(0, 0)));
+    else
+        campo("nfiltvalidade").Clear();
+    campo("nfiltqtde").SetAsInteger(StrToIntDef(EditLtQtde->Text().trimmed(), 0));
+}
+
+void TFormNFPedCompra::ConfereLoteDigitado()
+{
+    const QString numero = EditLtNumero->Text().trimmed();
+    if (numero.isEmpty() || !LocalizaLoteItem(numero))
+        return;
+    const QString resposta = PerguntaRegistroExistente();
+    if (resposta == QLatin1String("mrAlterar")) {
+        EditLtNumero->SetText(QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).AsString());
+        EditLtQtde->SetText(
+            QString::number(QNfiLote->FieldByName(QStringLiteral("nfiltqtde")).AsFloat(), 'f', 0));
+    } else if (resposta == QLatin1String("mrExcluir")) {
+        QNfiLote->Delete();
+        EditLtNumero->Clear();
+        EditLtQtde->Clear();
+    } else {
+        EditLtNumero->Clear();
+        EditLtNumero->SetFocus();
+    }
+}
+
+void TFormNFPedCompra::bbEditarClick(QObject *)
+{
+    if (!QLote->Active() || QLote->IsEmpty())
+        return;
+    saidasDadosLote_ = 0;
+    loteNumeroAntigo_ = QLote->FieldByName(QStringLiteral("ltnumero")).AsString();
+    QLote->Edit();
+    DTPltValidade->SetEnabled(true);
+    for (TDBEdit *e : {DBEdit27, DBEdit26})
+        e->SetColor(clWindow);
+    bbGravar->SetEnabled(true);
+    bbEditar->SetEnabled(false);
+    DBEdit27->SetFocus();
+}
+
+void TFormNFPedCompra::bbGravarClick(QObject *)
+{
+    if (!ValidaNumeroLote())
+        return;
+    GravaDadosLote();
+    EncerraEdicaoLote();
+}
+
+bool TFormNFPedCompra::ValidaNumeroLote()
+{
+    if (!DBEdit27->Text().trimmed().isEmpty())
+        return true;
+    MostraMensagem(QStringLiteral("Preencha o campo número."), MENS_ADVERTENCIA);
+    return false;
+}
+
+// Posts the batch typed in "Dados do lote". A changed batch renames every row of the entry that
+// uses it for the item's product; a new one is written for the item at once.
+void TFormNFPedCompra::GravaDadosLote()
+{
+    const TDataSetState estado = QLote->State();
+    if (estado != dsInsert && estado != dsEdit)
+        return;
+    QLote->UpdateRecord();
+    const auto campo = [this](const char *nome) -> TField & {
+        return QLote->FieldByName(QString::fromLatin1(nome));
+    };
+    const QDate validade = DTPltValidade->Date();
+    const int produto = CampoItem("nfipprocod").AsInteger();
+    campo("ltvalidade").SetAsDateTime(QDateTime(validade, QTime(0, 0)));
+    campo("ltempparcod").SetAsInteger(CampoNF("nfempparcod").AsInteger());
+    campo("ltnumero").SetAsString(campo("ltnumero").AsString().trimmed());
+    lote_.Id = campo("ltid").AsInteger();
+    lote_.Numero = campo("ltnumero").AsString();
+    lote_.Classificacao = campo("ltclassificacao").AsString();
+    lote_.Validade = validade;
+    QLote->Post();
+    if (estado == dsEdit) {
+        renomeandoLotes_ = true;
+        try {
+            QNfiLote->SetFiltered(false);
+            for (QNfiLote->First(); !QNfiLote->Eof(); QNfiLote->Next()) {
+                if (QNfiLote->FieldByName(QStringLiteral("nfiltprocod")).AsInteger() != produto ||
+                    QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).AsString() !=
+                        loteNumeroAntigo_)
+                    continue;
+                QNfiLote->Edit();
+                QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).SetAsString(lote_.Numero);
+                QNfiLote->FieldByName(QStringLiteral("nfiltclassificacao"))
+                    .SetAsString(lote_.Classificacao);
+                QNfiLote->FieldByName(QStringLiteral("nfiltvalidade"))
+                    .SetAsDateTime(QDateTime(validade, QTime(0, 0)));
+                QNfiLote->Post();
+            }
+        } catch (...) {
+            if (QNfiLote->State() != dsBrowse)
+                QNfiLote->Cancel();
+            renomeandoLotes_ = false;
+            FiltraLotesItem();
+            throw;
+        }
+        renomeandoLotes_ = false;
+        FiltraLotesItem();
+    } else {
+        // The number may have been corrected in "Dados do lote": the item takes the batch
+        // just registered.
+        EditLtNumero->SetText(lote_.Numero);
+        QChar enter(13);
+        EditLtQtdeKeyPress(EditLtQtde, enter);
+    }
+    FiltraLote(lote_.Numero, produto);
+}
+
+void TFormNFPedCompra::EncerraEdicaoLote()
+{
+    DTPltValidade->SetEnabled(false);
+    for (TDBEdit *e : {DBEdit27, DBEdit26})
+        e->SetColor(clInfoBk);
+    bbGravar->SetEnabled(false);
+    bbEditar->SetEnabled(true);
+}
+
+void TFormNFPedCompra::bbCancelarClick(QObject *)
+{
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja cancelar o cadastro desse lote?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    DBEdit27->Clear();
+    DBEdit26->Clear();
+    QLote->Cancel();
+    DTPltValidade->SetEnabled(false);
+    for (TDBEdit *e : {DBEdit27, DBEdit26})
+        e->SetColor(clInfoBk);
+    // Back to the batch of the current row; "Editar" as that row allows.
+    FiltraLote(filtroLote_.first, filtroLote_.second);
+    QNfiLoteAfterScroll();
+}
+
+// Leaving "Dados do lote" with a batch unsaved: the second leave (the first after "Editar")
+// reminds and brings the focus back.
+void TFormNFPedCompra::GroupBox4Exit(QObject *)
+{
+    if (!LoteEmEdicao())
+        return;
+    if (saidasDadosLote_ == 1) {
+        LembraGravarLote();
+        return;
+    }
+    saidasDadosLote_ = 1;
 }

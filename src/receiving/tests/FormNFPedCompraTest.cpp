@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
@@ -19,6 +20,7 @@
 #include "receiving/FormNFPedCompra.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "shell/RegistroTelas.h"
+#include "stock/DMPC.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -50,10 +52,13 @@ protected:
               "nothing",
               "insert into topnf (topnfcod, topnfdes) values ('CF', 'FRETE') on conflict do "
               "nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('PA', 'PRODUCAO') on conflict do "
+              "nothing",
               "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
               "opnfcpr) values (6745, 'COMPRA PEDIDO', 'E', 'CO', 'G', 'A', 'S'), (6746, "
               "'AJUSTE PEDIDO', 'E', 'AJ', 'G', 'A', 'N'), (6748, 'FRETE PEDIDO', 'E', 'CF', "
-              "'G', 'A', 'S') on conflict do nothing"})
+              "'G', 'A', 'S'), (6750, 'PRODUCAO PEDIDO', 'E', 'PA', 'G', 'A', 'S') on conflict "
+              "do nothing"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -139,6 +144,50 @@ protected:
         return f->QueryNF->FieldByName(QString::fromLatin1(c)).AsFloat();
     }
 
+    // An open order saved by the purchase-order screen's data: 10 packages of Produto1 at 12,00
+    // (freight 1,00 and IPI 0,50 a package), 10 of Produto2 at 50,00, and three terms of
+    // 300,00, 400,00 and 300,00 due in 30, 60 and 90 days.
+    int PedidoDoCadastro()
+    {
+        ExecutaSQL(QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgcondicao) values "
+                                  "(6749, 'PLANO PEDIDO', '30;60;90') on conflict do nothing"));
+        TDMPC dm;
+        dm.AbrePedido(0);
+        dm.QueryPC->Append();
+        auto pc = [&dm](const char *c) -> TField & {
+            return dm.QueryPC->FieldByName(QString::fromLatin1(c));
+        };
+        pc("pcforparcod").SetAsInteger(Fornecedor);
+        pc("pcopnfcod").SetAsInteger(Operacao);
+        pc("pcplpgcod").SetAsInteger(6749);
+        pc("pctccod").SetAsInteger(Cobranca);
+        pc("pcvltotal").SetAsFloat(620);
+        pc("pcvlipi").SetAsFloat(5);
+        for (const auto &[produto, valor, frete, ipi] :
+             {std::tuple{Produto1, 12.0, 1.0, 0.5}, {Produto2, 50.0, 0.0, 0.0}}) {
+            dm.QueryPCI->Append();
+            auto pci = [&dm](const char *c) -> TField & {
+                return dm.QueryPCI->FieldByName(QString::fromLatin1(c));
+            };
+            pci("pciprocod").SetAsInteger(produto);
+            pci("pciuveun").SetAsString(QStringLiteral("CX"));
+            pci("pciuvemult").SetAsFloat(12);
+            pci("pciqtde").SetAsFloat(10);
+            pci("pcivl").SetAsFloat(valor);
+            pci("pcivlfrete").SetAsFloat(frete);
+            pci("pcivlipi").SetAsFloat(ipi);
+            dm.QueryPCI->Post();
+        }
+        const QDate hoje = DataHoraServidor().date();
+        for (const auto &[numero, dias, valor] :
+             {std::tuple{1, 30, 300.0}, {2, 60, 400.0}, {3, 90, 300.0}})
+            dm.GravaParcela(numero, Cobranca, hoje.addDays(dias), valor,
+                            QStringLiteral("DUPLICATA"));
+        dm.QueryPC->Post();
+        dm.Gravar(this, false, QString());
+        return pc("pccod").AsInteger();
+    }
+
     int pedido_ = 0, outroPedido_ = 0, fechado_ = 0;
 };
 
@@ -179,6 +228,9 @@ TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
     for (TQuery *q : {f->QueryNFI, f->QueryNFPg, f->QueryNFOD})
         EXPECT_TRUE(q->IsEmpty()) << q->objectName().toStdString();
     EXPECT_TRUE(f->Operacao().GeraConta);
+    const auto conexoes = f->ConexoesRelatorio();
+    EXPECT_EQ(conexoes.value(QStringLiteral("RvQNFPG")), f->QueryNFPg);
+    EXPECT_EQ(conexoes.value(QStringLiteral("RvQNFOD")), f->QueryNFOD);
     EXPECT_TRUE(f->tbCalcular->Enabled());
     EXPECT_FALSE(f->tbGravar->Enabled());
     for (int pagina = 0; pagina < 6; ++pagina) {
@@ -251,6 +303,9 @@ TEST_F(FormNFPedCompraTest, QuantidadeRecebidaArredondada)
     }
     EXPECT_TRUE(f->tbCalcular->Enabled());
     EXPECT_FALSE(f->tbGravar->Enabled());
+    // The order's lines are only received here, never added.
+    EXPECT_THROW(f->QueryPCI->Append(), EAbort);
+    EXPECT_EQ(f->QueryPCI->RecordCount(), 2);
     f->QueryNF->Cancel();
 }
 
@@ -759,6 +814,360 @@ TEST_F(FormNFPedCompraTest, LotesSeguemOItemCorrente)
     }
     EXPECT_TRUE(f->QNfiLote->IsEmpty());
     f->QueryNF->Cancel();
+}
+
+// The batches typed for the items: a batch the product already has in the company is used at
+// once with its id and data; a new number is registered in "Dados do lote" (today's validity)
+// and then written with id 0; the same number again rewrites the quantity; whole packages only.
+TEST_F(FormNFPedCompraTest, LotesDigitadosParaOItem)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_controledelote = 'S' where confempparcod "
+                              "= 5001"));
+    ExecutaSQL(QStringLiteral("delete from lote where ltprocod = 6743 and ltempparcod = 5001"));
+    const int anterior =
+        RetornaValorSQL(QStringLiteral("insert into lote (ltnumero, ltprocod, ltempparcod, "
+                                       "ltclassificacao, ltvalidade) values ('ANT1', 6743, 5001, "
+                                       "'A', '2031-06-30') returning ltid"))
+            .AsInteger();
+    TFormNFPedCompra *f = NovaEntrada();
+    MostraAtivo(*f);
+    Recebe(f, Produto1, 4);
+    Recebe(f, Produto2, 2);
+    f->tbCalcular->Click();
+    f->PageControl1->SetActivePageIndex(3);
+    ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto1));
+    const auto digita = [f](const char *numero, const char *quantidade) {
+        f->EditLtNumero->SetFocus();
+        f->EditLtNumero->SetText(QString::fromUtf8(numero));
+        f->EditLtQtde->SetFocus();
+        f->EditLtQtde->SetText(QString::fromUtf8(quantidade));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(f->EditLtQtde, &enter);
+    };
+    auto lt = [f](const char *c) -> TField & {
+        return f->QNfiLote->FieldByName(QString::fromLatin1(c));
+    };
+    // Every batch row of the entry: "number:quantity:id" by product and packaging.
+    const auto linhas = [f, lt] {
+        f->QNfiLote->SetFiltered(false);
+        QStringList l;
+        for (f->QNfiLote->First(); !f->QNfiLote->Eof(); f->QNfiLote->Next())
+            l << QStringLiteral("%1/%2 %3:%4:%5")
+                     .arg(lt("nfiltprocod").AsInteger())
+                     .arg(lt("nfiltuvessegcod").AsInteger())
+                     .arg(lt("nfiltnumero").AsString())
+                     .arg(lt("nfiltqtde").AsFloat())
+                     .arg(lt("nfiltid").AsInteger() == 0 ? QStringLiteral("0")
+                                                         : QStringLiteral("id"));
+        f->QNfiLote->SetFiltered(true);
+        l.sort();
+        return l.join(QLatin1Char(' '));
+    };
+
+    struct Recusa
+    {
+        const char *numero, *quantidade, *mensagem;
+        bool focoNumero;
+    };
+    for (const Recusa &r : {Recusa{"", "3", "Preencha o campo Número", true},
+                            Recusa{"X1", "", "Preencha o campo Quantidade", false},
+                            Recusa{"X1", "1,5", "A quantidade deve ser maior do que zero.", false},
+                            Recusa{"X1", "0", "A quantidade deve ser maior do que zero.", false}}) {
+        EsperaMensagem(QString::fromUtf8(r.mensagem), MENS_INFORMACAO);
+        digita(r.numero, r.quantidade);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << r.quantidade;
+        EXPECT_TRUE(r.focoNumero ? f->EditLtNumero->hasFocus() : f->EditLtQtde->hasFocus())
+            << r.mensagem;
+        EXPECT_EQ(f->QLote->State(), dsBrowse);
+    }
+    EXPECT_TRUE(f->QNfiLote->IsEmpty());
+
+    // Registered earlier for the product: used at once, the same number again rewrites it.
+    for (const char *quantidade : {"3", "5"}) {
+        digita("ANT1", quantidade);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:%1:id").arg(QLatin1String(quantidade)));
+        EXPECT_EQ(f->EditLtNumero->Text(), QString());
+        EXPECT_EQ(f->EditLtQtde->Text(), QString());
+        EXPECT_TRUE(f->EditLtNumero->hasFocus());
+    }
+    EXPECT_EQ(lt("nfiltid").AsInteger(), anterior);
+    EXPECT_EQ(lt("nfiltclassificacao").AsString(), QStringLiteral("A"));
+    EXPECT_EQ(lt("nfiltvalidade").AsDateTime().date(), QDate(2031, 6, 30));
+    EXPECT_EQ(lt("nfiltnfempparcod").AsInteger(), EmpresaTeste);
+    EXPECT_DOUBLE_EQ(lt("nfiltuvemult").AsFloat(), 12);
+    EXPECT_FALSE(f->bbEditar->Enabled());
+
+    // A new number: "Dados do lote" takes it with today's validity; leaving it reminds at once;
+    // "Gravar" registers it and writes it for the item.
+    digita("NOVO1", "2");
+    EXPECT_EQ(f->QLote->State(), dsInsert);
+    EXPECT_TRUE(f->DBEdit27->hasFocus());
+    EXPECT_EQ(f->DBEdit27->Text(), QStringLiteral("NOVO1"));
+    EXPECT_TRUE(f->DTPltValidade->isEnabled());
+    EXPECT_EQ(f->DTPltValidade->Date(), DataHoraServidor().date());
+    EXPECT_TRUE(f->bbGravar->Enabled());
+    EXPECT_FALSE(f->bbEditar->Enabled());
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_pedido_lote_novo.png")).isEmpty());
+    EsperaMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."));
+    f->EditLtNumero->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(f->DBEdit27->hasFocus());
+    // Meanwhile the half-typed batch is never posted: not by another item's rows, not by Enter.
+    ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto2));
+    ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto1));
+    EsperaMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."));
+    QChar enter(13);
+    f->EditLtQtdeKeyPress(f->EditLtQtde, enter);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QLote->State(), dsInsert);
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id"));
+    f->DBEdit26->SetFocus();
+    f->DBEdit26->SetText(QStringLiteral("B"));
+    f->bbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id 6743/0 NOVO1:2:0"));
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("NOVO1")));
+    EXPECT_EQ(lt("nfiltclassificacao").AsString(), QStringLiteral("B"));
+    EXPECT_EQ(lt("nfiltvalidade").AsDateTime().date(), DataHoraServidor().date());
+    EXPECT_EQ(f->QLote->State(), dsBrowse);
+    EXPECT_EQ(f->QLote->FieldByName(QStringLiteral("ltempparcod")).AsInteger(), EmpresaTeste);
+    EXPECT_FALSE(f->DTPltValidade->isEnabled());
+    EXPECT_TRUE(f->bbEditar->Enabled());
+    EXPECT_EQ(f->EditLtQtde->Text(), QString());
+
+    // Cancelling a new batch drops it; an empty number is not saved.
+    digita("NOVO3", "1");
+    f->DBEdit27->SetText(QString());
+    EsperaMensagem(QStringLiteral("Preencha o campo número."));
+    f->bbGravar->Click();
+    EXPECT_EQ(f->QLote->State(), dsInsert);
+    EsperaMensagem(QStringLiteral("Tem certeza que deseja cancelar o cadastro desse lote?"),
+                   MENS_CONFIRMACAO, mrYes);
+    f->bbCancelar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QLote->State(), dsBrowse);
+    f->QLote->SetFiltered(false);
+    EXPECT_FALSE(f->QLote->Locate(QStringLiteral("ltnumero"), QStringLiteral("NOVO3")));
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id 6743/0 NOVO1:2:0"));
+
+    // The same product in another packaging uses the batch of this entry; renaming the batch
+    // ("Editar": the first leave passes, the next reminds) renames both rows, an apostrophe
+    // included.
+    f->QueryNFI->Append();
+    f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).SetAsInteger(Produto1);
+    f->QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).SetAsInteger(5);
+    f->QueryNFI->Post();
+    digita("NOVO1", "1");
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id 6743/0 NOVO1:2:0 6743/5 NOVO1:1:0"));
+    for (f->QueryNFI->First();
+         f->QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).AsInteger() != 0 ||
+         f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsInteger() != Produto1;)
+        f->QueryNFI->Next();
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("ANT1")));
+    EXPECT_FALSE(f->bbEditar->Enabled());
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("NOVO1")));
+    ASSERT_TRUE(f->bbEditar->Enabled());
+    f->bbEditar->Click();
+    EXPECT_EQ(f->QLote->State(), dsEdit);
+    EXPECT_TRUE(f->DBEdit27->hasFocus());
+    f->EditLtNumero->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f->DBEdit27->SetFocus();
+    EsperaMensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."));
+    f->EditLtNumero->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(f->DBEdit27->hasFocus());
+    f->DBEdit27->SetText(QStringLiteral("L'2"));
+    f->DTPltValidade->SetDate(QDate(2032, 1, 31));
+    f->bbGravar->Click();
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:5:id 6743/0 L'2:2:0 6743/5 L'2:1:0"));
+    f->QNfiLote->SetFiltered(false);
+    for (f->QNfiLote->First(); !f->QNfiLote->Eof(); f->QNfiLote->Next()) {
+        if (lt("nfiltnumero").AsString() == QStringLiteral("L'2")) {
+            EXPECT_EQ(lt("nfiltvalidade").AsDateTime().date(), QDate(2032, 1, 31));
+        }
+    }
+    f->QNfiLote->SetFiltered(true);
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("L'2")));
+    EXPECT_EQ(f->QLote->RecordCount(), 1);
+    EXPECT_EQ(f->QLote->FieldByName(QStringLiteral("ltnumero")).AsString(), QStringLiteral("L'2"));
+
+    // A row shown again by the grid: "Alterar" loads it and Enter rewrites its quantity,
+    // "Cancelar" empties the number, "Excluir" deletes it.
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("ANT1")));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->DBGrid4->DblClick();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->EditLtNumero->Text(), QStringLiteral("ANT1"));
+    EXPECT_EQ(f->EditLtQtde->Text(), QStringLiteral("5"));
+    digita("ANT1", "7");
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:7:id 6743/0 L'2:2:0 6743/5 L'2:1:0"));
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("ANT1")));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"),
+                     mrCancel);
+    f->DBGrid4->DblClick();
+    EXPECT_EQ(f->EditLtNumero->Text(), QString());
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("L'2")));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    f->DBGrid4->DblClick();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(linhas(), QStringLiteral("6743/0 ANT1:7:id 6743/5 L'2:1:0"));
+    f->QLote->SetFiltered(false);
+    EXPECT_TRUE(f->QLote->Locate(QStringLiteral("ltnumero"), QStringLiteral("L'2")));
+    // Nothing of it reached the database.
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from lote where ltprocod = 6743"))
+                  .AsInteger(),
+              1);
+    EXPECT_TRUE(f->EditLtQtde->isEnabled());
+    f->QueryNF->Cancel();
+    EXPECT_FALSE(f->EditLtNumero->isEnabled());
+    EXPECT_FALSE(f->EditLtQtde->isEnabled());
+}
+
+// "Calcular Nota" over an order saved by the purchase-order screen's data, case after case on
+// one entry: half the quantity gives half of every proportional value with the rates in full;
+// no received quantity keeps the items, sums them and rebuilds the instalments; the terms share
+// the invoice total as they share the order's (500,00 → 150,00/200,00/150,00); calculating
+// again gives the same; terms summing to 0 leave the instalments as they were.
+TEST_F(FormNFPedCompraTest, CalculoSobrePedidoDoCadastro)
+{
+    pedido_ = PedidoDoCadastro();
+    ASSERT_GT(pedido_, 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(pcpgpz || ':' || pcpgperc, ' ' "
+                                             "order by pcpgcod) from pcpg where pcpgpccod = :0"),
+                              pedido_)
+                  .AsString(),
+              QStringLiteral("30:30.0000 60:40.0000 90:30.0000"));
+    // The ICMS snapshot a capture would leave on the line.
+    ExecutaSQL(QStringLiteral("update pci set pcialiqicms = 18, pci_valor_vbcicms = 100 where "
+                              "pcipccod = :0 and pciprocod = 6743"),
+               pedido_);
+    TFormNFPedCompra *f = NovaEntrada();
+    ASSERT_EQ(f->QueryPCI->RecordCount(), 2);
+    const auto itens = [f] {
+        QStringList l;
+        for (f->QueryNFI->First(); !f->QueryNFI->Eof(); f->QueryNFI->Next()) {
+            QStringList v{f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsString()};
+            for (const char *c :
+                 {"nfiqtde", "nfivt", "nfi_frete", "nfivipi", "nfivbcicms", "nfialiqicms"})
+                v << QString::number(f->QueryNFI->FieldByName(QString::fromLatin1(c)).AsFloat());
+            l << v.join(QLatin1Char(':'));
+        }
+        return l.join(QLatin1Char(' '));
+    };
+    const auto parcelas = [f] {
+        QStringList l;
+        for (f->QueryNFPg->First(); !f->QueryNFPg->Eof(); f->QueryNFPg->Next())
+            l << QString::number(f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).AsFloat());
+        return l.join(QLatin1Char(' '));
+    };
+    struct Caso
+    {
+        double recebido1, recebido2;
+        bool termosZerados;
+        const char *itens;
+        double total;
+        const char *parcelas;
+    };
+    for (const Caso &c : {
+             Caso{5, 0, false, "6743:5:60:5:2.5:50:18", 67.5, "20.25 27 20.25"},
+             Caso{0, 0, false, "6743:5:60:5:2.5:50:18", 67.5, "20.25 27 20.25"},
+             Caso{0, 10, false, "6744:10:500:0:0:0:0", 500, "150 200 150"},
+             Caso{0, 10, false, "6744:10:500:0:0:0:0", 500, "150 200 150"},
+             Caso{5, 0, true, "6743:5:60:5:2.5:50:18", 67.5, "150 200 150"},
+         }) {
+        if (c.termosZerados)
+            ExecutaSQL(QStringLiteral("update pcpg set pcpgvl = 0 where pcpgpccod = :0"), pedido_);
+        Recebe(f, Produto1, c.recebido1);
+        Recebe(f, Produto2, c.recebido2);
+        f->tbCalcular->Click();
+        EXPECT_EQ(itens(), QString::fromLatin1(c.itens)) << c.recebido1 << '/' << c.recebido2;
+        EXPECT_DOUBLE_EQ(Nf(f, "nfvc"), c.total) << c.recebido1 << '/' << c.recebido2;
+        EXPECT_EQ(parcelas(), QString::fromLatin1(c.parcelas)) << c.recebido1 << '/' << c.recebido2;
+    }
+    f->QueryNF->Cancel();
+}
+
+// The operation rules while inserting: an adjustment or a production entry leaves number and
+// series to the system; every time they apply the instalments typed are dropped. A number and
+// series already entered for the supplier are told while typing, when the series is left.
+TEST_F(FormNFPedCompraTest, CabecalhoDigitado)
+{
+    TFormNFPedCompra *f = NovaEntrada();
+    MostraAtivo(*f);
+    f->PageControl1->SetActivePageIndex(1);
+    for (const auto &[operacao, sistemaNumera] :
+         {std::pair{6746, true}, {6750, true}, {Operacao, false}}) {
+        f->QueryNFPg->Append();
+        f->QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(1);
+        f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(10);
+        f->QueryNFPg->Post();
+        f->QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(operacao);
+        f->AplicaRegrasOperacao();
+        EXPECT_TRUE(f->QueryNFPg->IsEmpty()) << operacao;
+        for (TDBEdit *e : {f->DBEdit3, f->DBEdit4})
+            EXPECT_EQ(e->isEnabled(), !sistemaNumera) << operacao;
+    }
+    RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                   "nfopnfcod, nfsta, nftipoemissao) values (5001, 6741, 778, "
+                                   "'2', 6745, 'NA', 'T') returning nfcod"));
+    f->DBEdit3->SetFocus();
+    f->DBEdit3->SetText(QStringLiteral("778"));
+    f->DBEdit4->SetFocus();
+    f->DBEdit4->SetText(QStringLiteral("2"));
+    EsperaMensagem(QStringLiteral("Nota Fiscal já cadastrada."), MENS_INFORMACAO);
+    f->DBEdit6->SetFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f->QueryNF->Cancel();
+}
+
+// The search offers the company's entries of a purchase operation ("CO"), not of its own
+// issue, linked to an order: others are not listed.
+TEST_F(FormNFPedCompraTest, BuscaListaEntradasDePedido)
+{
+    struct Entrada
+    {
+        int numero, empresa, operacao;
+        const char *formularioProprio;
+        bool comPedido, listada;
+    };
+    const Entrada entradas[] = {{881, 5001, Operacao, "N", true, true},
+                                {882, 5001, Operacao, "S", true, false},
+                                {883, 5001, 6746, "N", true, false},
+                                {884, 5001, Operacao, "N", false, false},
+                                {885, OutraEmpresa, Operacao, "N", true, false}};
+    ExecutaSQL(QStringLiteral("delete from nf where nfparcod = 6741 and nfempparcod = :0"),
+               OutraEmpresa);
+    for (const Entrada &e : entradas) {
+        const int nfcod =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                           "nfserie, nfopnfcod, nfsta, nf_p_form, nftipoemissao) "
+                                           "values (:0, 6741, :1, '1', :2, 'NA', :3, 'T') "
+                                           "returning nfcod"),
+                            VarArrayOf({e.empresa, e.numero, e.operacao,
+                                        QString::fromLatin1(e.formularioProprio)}))
+                .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfipprocod, nfippcod, nfiqtde, "
+                                  "nfivt) values (:0, 6743, :1, 1, 10)"),
+                   VarArrayOf({nfcod, e.comPedido ? Variant(pedido_) : Variant::Null()}));
+    }
+    AcaoItemMenuClassico(QStringLiteral("ComPedEntPedCompra"))();
+    TFormNFPedCompra *f = FormNFPedCompra.data();
+    f->show();
+    QStringList listadas;
+    dialogs.AnswerForm("TFormL2", [&listadas](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        for (d.Consulta()->First(); !d.Consulta()->Eof(); d.Consulta()->Next())
+            listadas << d.Consulta()->FieldByName(QStringLiteral("nfnum")).AsString();
+        return mrCancel;
+    });
+    f->tbBuscar->Click();
+    for (const Entrada &e : entradas)
+        EXPECT_EQ(listadas.contains(QString::number(e.numero)), e.listada) << e.numero;
+    ExecutaSQL(QStringLiteral("delete from nf where nfparcod = 6741 and nfempparcod = :0"),
+               OutraEmpresa);
 }
 
 } // namespace entrada_pedido_compra
