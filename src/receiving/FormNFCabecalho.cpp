@@ -240,8 +240,9 @@ void TFormNF::DBEditNFNumChange(QObject *)
         VerificaNotaDuplicada(false);
 }
 
-void TFormNF::DBEditNFSerieExit(QObject *)
+void TFormNF::DBEditNFSerieExit(QObject *sender)
 {
+    RestauraCorControle(sender);
     VerificaNotaDuplicada(false);
 }
 
@@ -266,8 +267,9 @@ void TFormNF::DBEdit6Exit(QObject *)
     PreencheDataSaida();
 }
 
-void TFormNF::DBEdit7Exit(QObject *)
+void TFormNF::DBEdit7Exit(QObject *sender)
 {
+    RestauraCorControle(sender);
     if (QueryNF->State() != dsInsert)
         return;
     const QDateTime emissao = DataCampo(CampoNF("nfdtemi"));

@@ -3,6 +3,7 @@
 // driven offscreen on a new entry.
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/listings/EstadoLookup.h"
@@ -1290,6 +1291,18 @@ static void EnterAte(QWidget *alvo, const QString &texto, int limite = 12)
 {
     TeclaAte(alvo, texto, limite);
 }
+// The editors that still wear the focus highlight though the focus has left them.
+static QString DestacadosSemFoco(QWidget *tela)
+{
+    QStringList nomes;
+    for (QWidget *w : tela->findChildren<QWidget *>()) {
+        auto *c = dynamic_cast<TControl *>(w);
+        if (c && c->Color() == CorDestaque && w != QApplication::focusWidget())
+            nomes << w->objectName();
+    }
+    nomes.sort();
+    return nomes.join(u',');
+}
 
 // A whole entry typed by keyboard only: operation, CNPJ, number, series and dates in the
 // header, one item closed by Enter on the non-rateable expenses, one other document closed by
@@ -1405,6 +1418,8 @@ TEST_F(FormNFItensTest, EntradaInteiraPeloTeclado)
     EXPECT_EQ(f->QueryCPRPg->RecordCount(), 2);
     EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("300,00"));
     EXPECT_EQ(f->lbDifTotalNF->Caption(), QStringLiteral("0,00"));
+    // Every editor passed on the way gave its highlight back when it was left.
+    EXPECT_EQ(DestacadosSemFoco(f), QString());
     for (int i = 0; i < 5; ++i) {
         f->PageControl1->SetActivePageIndex(i);
         EXPECT_FALSE(
@@ -1431,6 +1446,7 @@ TEST_F(FormNFItensTest, EntradaInteiraPeloTeclado)
                                   .AsFloat();
     EXPECT_DOUBLE_EQ(Nfi(f, "nfivl").AsFloat(), valor);
     EXPECT_EQ(f->lbTotalVlProdutos->Caption(), FormatFloat(QStringLiteral("#,##0.00"), valor));
+    EXPECT_EQ(DestacadosSemFoco(f), QString());
     EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_teclado_ajuste.png")).isEmpty());
     f->QueryNF->Cancel();
 }
