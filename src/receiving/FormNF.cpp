@@ -428,6 +428,17 @@ void TFormNF::MontaPaginaNotas(QWidget *p)
     bbConta = NovoBotaoLista(p, "bbConta", QStringLiteral("Conta"));
     EditContaDes = NovaDescricao(p, "EditContaDes");
 
+    // The partner is left for the freight type (FocaTipoFrete): the order, number, series, dates,
+    // volumes and weight follow the freight type's buttons in the focus order, so that Enter goes
+    // on from the freight type to them rather than past them.
+    QWidget *anterior = DBRadioGroupTf->Buttons(DBRadioGroupTf->ButtonCount() - 1);
+    for (QWidget *e :
+         std::initializer_list<QWidget *>{DBEditPed, DBEditNFNum, DBEditNFSerie, DBEdit6, DBEdit7,
+                                          DBEditNFCadHorario, DBEditNFVol, DBEditNFPesoBruto}) {
+        QWidget::setTabOrder(anterior, e);
+        anterior = e;
+    }
+
     int l = 0;
     g->addWidget(Rotulo(p, QStringLiteral("Operação")), l, 0);
     g->addLayout(LinhaControles({DBEditOPNFCod, bbOpNF, EditOpNFDes}), l++, 1, 1, 5);
@@ -488,6 +499,8 @@ void TFormNF::MontaPaginaNotas(QWidget *p)
     DBGridCP->SetName(QStringLiteral("DBGridCP"));
     DBGridCP->SetDataSource(DsCPRPg);
     DBGridCP->SetReadOnly(true);
+    // The instalments are only listed here: Tab leaves the grid for the entry's values.
+    DBGridCP->SetOptions(TDBGridOptions(DBGridCP->Options() & ~dgTabs));
     for (const auto &[campo, titulo] : {std::pair{"cprpgcod", "Parc."},
                                         {"cprpgtccod", "Cobr."},
                                         {"tcdes", "Descrição"},
@@ -579,6 +592,14 @@ void TFormNF::MontaPaginaDespesas(QWidget *p)
                                  Rotulo(painel, QStringLiteral("Vencimento")), MKVencDesp}),
                  3, 0, 1, 4);
     g->setColumnStretch(3, 1);
+    // Enter follows the rows as laid out: the dates before the ICMS, the total before the due
+    // date that adds the document.
+    QWidget *anterior = Edit6;
+    for (QWidget *e : std::initializer_list<QWidget *>{MKDEmi, MKDSaid, Edit7, Edit8, EditNFODObs,
+                                                       EditTCODCod, Edit9, MKVencDesp}) {
+        QWidget::setTabOrder(anterior, e);
+        anterior = e;
+    }
     v->addWidget(painel);
     DBGrid1 = new TDBGrid(p);
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
@@ -777,7 +798,8 @@ void TFormNF::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     Q_UNUSED(sender);
     Q_UNUSED(shift);
-    TrataTeclasFormulario(DsNF, key, 53, nullptr, this);
+    // Ctrl+arrows change the page, as on the other entry screens.
+    TrataTeclasFormulario(DsNF, key, 53, PageControl1, this);
 }
 
 void TFormNF::FormKeyPress(QObject *sender, QChar &key)

@@ -104,7 +104,8 @@ public:
     // The grid panel over DBGridCP: the number is its key editor (leaving it on an instalment
     // already typed asks what to do with it, a double click brings a row's number back), it
     // keeps the sum of cprpgv and a deletion through it runs DescontaParcelaExcluida. Enter on
-    // the due date stays the screen's (MkVencKeyPress → IncluiCondicoes).
+    // the due date stays the screen's (MkVencKeyPress → IncluiCondicoes); the number the
+    // addition leaves in its editor is left again without the question.
     TPainelGRID *PainelParcelas = nullptr;
     // Other documents ("Despesas").
     TPanel *Panel5 = nullptr;
@@ -445,6 +446,9 @@ private:
     QDateTime horarioGravacao_; // the server's date and time the save's steps use
     bool marcaPedido_ = false;
     bool vencimentoConfirmado_ = false;
+    // The number IncluiCondicoes left in EditCprpgCod (the instalment just added): leaving it
+    // untouched asks nothing; typed over, or brought back by a double click, it is asked about.
+    QString numeroParcelaIncluida_;
     // The header was validated and posted by this save: the save's own later posts of the
     // header (the own-issue number) do not validate again.
     bool cabecalhoValidado_ = false;

@@ -95,11 +95,13 @@ void TFormNF::LigaEditores()
     DBGrid1->OnDblClick = {this, &TFormNF::DBGrid1DblClick};
 }
 
-// Operation: a code typed is resolved by the lookup (description only); a choice from the list
-// sets the screen up for the operation.
+// Operation: a choice from the list sets the screen up for the operation; so does a code typed
+// that the lookup resolves to another operation than the one the screen is set up for (an
+// adjustment typed by keyboard takes its Enter on the quantity).
 void TFormNF::bbOpNFClick(QObject *sender)
 {
-    if (lookupOperacao_->Executar(sender) && sender == bbOpNF)
+    if (lookupOperacao_->Executar(sender) &&
+        (sender == bbOpNF || CampoNF("nfopnfcod").AsInteger() != opnf_.Codigo))
         ConfiguraTelaOperacao();
 }
 
@@ -238,8 +240,9 @@ void TFormNF::DBEditNFNumChange(QObject *)
         VerificaNotaDuplicada(false);
 }
 
-void TFormNF::DBEditNFSerieExit(QObject *)
+void TFormNF::DBEditNFSerieExit(QObject *sender)
 {
+    RestauraCorControle(sender);
     VerificaNotaDuplicada(false);
 }
 
@@ -264,8 +267,9 @@ void TFormNF::DBEdit6Exit(QObject *)
     PreencheDataSaida();
 }
 
-void TFormNF::DBEdit7Exit(QObject *)
+void TFormNF::DBEdit7Exit(QObject *sender)
 {
+    RestauraCorControle(sender);
     if (QueryNF->State() != dsInsert)
         return;
     const QDateTime emissao = DataCampo(CampoNF("nfdtemi"));

@@ -116,10 +116,18 @@ void TFormNF::LigaEditoresCampos()
     for (const char *nome : EditoresSoCor)
         if (!ed(nome)->OnExit)
             ed(nome)->OnExit = {this, [](QObject *s) { RestauraCorControle(s); }};
-    // Every item editor without an enter of its own takes the highlight on entering.
-    for (TEdit *e : std::as_const(editsItem_))
-        if (e && !e->OnEnter)
-            e->OnEnter = {this, &TFormNF::DBEdit2Enter};
+    // Every item editor without an enter of its own takes the highlight on entering and, when
+    // it has no exit of its own either, gives it back on leaving; the product's and packaging's
+    // descriptions keep their own colour.
+    for (auto it = editsItem_.cbegin(); it != editsItem_.cend(); ++it) {
+        TEdit *e = it.value();
+        if (!e || e->OnEnter || it.key() == QLatin1String("EditProDes") ||
+            it.key() == QLatin1String("EditUveDes") || it.key() == QLatin1String("EditUN"))
+            continue;
+        e->OnEnter = {this, &TFormNF::DBEdit2Enter};
+        if (!e->OnExit)
+            e->OnExit = {this, &TFormNF::DBEdit2Exit};
+    }
     ed("EditDespNRat")->OnKeyPress = {this, &TFormNF::EditDespNRatKeyPress};
     ed("EditDespNRat")->OnExit = {this, [](QObject *s) { RestauraCorControle(s); }};
     // Enter on the quantity adds an adjustment's item (the key goes through the same handler).

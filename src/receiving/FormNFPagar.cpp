@@ -68,8 +68,10 @@ void TFormNF::CriaPainelParcelas()
     // A saved entry's instalments are not edited: their editors are off, and so is the
     // double click.
     DBGridCP->OnDblClick = {this, [this](QObject *sender) {
-                                if (EditCprpgCod->isEnabled())
+                                if (EditCprpgCod->isEnabled()) {
+                                    numeroParcelaIncluida_.clear();
                                     PainelParcelas->GridDblClick(sender);
+                                }
                             }};
     PainelParcelas = TPainelGRID::Create(DBGridCP);
     auto campo = [this](const char *nome) -> TField & {
@@ -82,10 +84,16 @@ void TFormNF::CriaPainelParcelas()
     PainelParcelas->AdicionarCampo(campo("cprpgdvenc"), MkVenc, false, 1);
     PainelParcelas->AdicionarTotal(campo("cprpgv"), 0);
     // The question about an instalment already typed belongs to typing an entry: cancelling or
-    // saving turns the editors off, which takes the focus away from the number as well.
+    // saving turns the editors off, which takes the focus away from the number as well. The
+    // number an addition leaves in the editor is the instalment just added: leaving it as it is
+    // (Enter on to the next editor, another page, a button) asks nothing about it.
     TNotifyEvent saidaPainel = EditCprpgCod->OnExit;
     EditCprpgCod->OnExit = {this, [this, saidaPainel](QObject *sender) {
-                                if (EditCprpgCod->isEnabled() && Editando())
+                                const bool deixadoPelaInclusao =
+                                    !numeroParcelaIncluida_.isEmpty() &&
+                                    !EditCprpgCod->Modified() &&
+                                    EditCprpgCod->Text() == numeroParcelaIncluida_;
+                                if (EditCprpgCod->isEnabled() && Editando() && !deixadoPelaInclusao)
                                     saidaPainel(sender);
                                 else
                                     RestauraCorControle(sender);
@@ -110,6 +118,8 @@ void TFormNF::IncluiCondicoes()
     GravaParcela();
     OrdenaRenumeraDataSet(DsCPRPg, QStringLiteral("cprpgcod"), QStringLiteral("cprpgdvenc"));
     EditCprpgCod->SetFocus();
+    EditCprpgCod->SetModified(false);
+    numeroParcelaIncluida_ = EditCprpgCod->Text();
 }
 
 bool TFormNF::ValidaParcela()

@@ -42,16 +42,22 @@ void TImpressaoMatricial::Escreve(const QByteArray &bytes, TModoSaida modo)
         return;
     if (modo == TModoSaida::SoImpressora && EmArquivo())
         return;
+    Porta().Write(bytes);
+}
+
+TRawPrinter &TImpressaoMatricial::Porta() const
+{
     if (!saida_)
         throw EInOutError(QStringLiteral("A saída da impressão não foi aberta."));
-    saida_->Write(bytes);
+    return *saida_;
 }
 
 void TImpressaoMatricial::ImprimirLinha(const QString &texto)
 {
     if (GuardaPagina > 0 && Linha > GuardaPagina)
         QuebraPagina(ModoQuebraGuarda, FimDeLinhaQuebraGuarda);
-    Escreve(TRawPrinter::Encode(texto) + QByteArrayLiteral("\r\n"), TModoSaida::Ambos);
+    if (!SomenteContar)
+        Porta().WriteLine(texto);
     ++Linha;
 }
 

@@ -96,6 +96,8 @@ public:
 
 private:
     void Escreve(const QByteArray &bytes, TModoSaida modo);
+    // The open output; "A saída da impressão não foi aberta." before Iniciar.
+    TRawPrinter &Porta() const;
 
     std::unique_ptr<TRawPrinter> saida_;
 };

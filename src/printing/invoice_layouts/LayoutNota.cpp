@@ -543,10 +543,10 @@ void TLayoutNota::ImprimeItem()
 {
     motor_->DefineValorNumerico(QStringLiteral("valorunitario"), ValorUnitarioItem());
     motor_->DefineValorNumerico(QStringLiteral("valortotal"), ValorTotalItem());
-    for (TLinhaLayout linha : quadro_.Descricao.Tabelas.value(QStringLiteral("item"))) {
-        linha.LinhaAlvo = quadro_.LinhaItem;
-        motor_->ImprimeLinha(linha);
-    }
+    const auto tabela = quadro_.Descricao.Tabelas.constFind(QStringLiteral("item"));
+    if (tabela != quadro_.Descricao.Tabelas.constEnd())
+        for (const TLinhaLayout &linha : *tabela)
+            motor_->ImprimeLinha(linha, quadro_.LinhaItem);
     quantidadeTotal_ += itens_->FieldByName(QStringLiteral("nfiqtde")).AsFloat();
 }
 

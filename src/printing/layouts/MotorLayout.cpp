@@ -6,6 +6,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 TParteSegmento TParteSegmento::DeTexto(const QString &texto)
 {
     TParteSegmento parte;
@@ -92,18 +94,29 @@ bool TMotorLayout::CondicaoValida(const QString &nome) const
 
 QString TMotorLayout::ComporParte(const TParteSegmento &parte) const
 {
+    QString texto;
+    AcrescentaParte(texto, parte);
+    return texto;
+}
+
+void TMotorLayout::AcrescentaParte(QString &destino, const TParteSegmento &parte) const
+{
     switch (parte.Tipo) {
     case TTipoParte::Literal:
-        return parte.Texto;
+        destino += parte.Texto;
+        return;
     case TTipoParte::ValorExecucao: {
         const auto numero = numeros_.constFind(parte.Texto);
-        if (numero != numeros_.constEnd())
-            return parte.Mascara.isEmpty() ? FloatToStr(*numero)
-                                           : FormatFloat(parte.Mascara, *numero);
+        if (numero != numeros_.constEnd()) {
+            destino +=
+                parte.Mascara.isEmpty() ? FloatToStr(*numero) : FormatFloat(parte.Mascara, *numero);
+            return;
+        }
         const auto valor = valores_.constFind(parte.Texto);
         if (valor == valores_.constEnd())
             throw Exception(QStringLiteral("Valor de layout desconhecido: ") + parte.Texto);
-        return *valor;
+        destino += *valor;
+        return;
     }
     case TTipoParte::Campo: {
         TDataSet *conjunto = conjuntos_.value(parte.Conjunto);
@@ -112,58 +125,129 @@ QString TMotorLayout::ComporParte(const TParteSegmento &parte) const
                             parte.Conjunto);
         const TField &campo = conjunto->FieldByName(parte.Campo);
         if (parte.Mascara.isEmpty())
-            return campo.AsString();
-        if (campo.DataType() == ftDate || campo.DataType() == ftDateTime ||
-            campo.DataType() == ftTime)
-            return FormatDateTime(parte.Mascara, campo.AsDateTime());
-        return FormatFloat(parte.Mascara, campo.AsFloat());
+            destino += campo.AsString();
+        else if (campo.DataType() == ftDate || campo.DataType() == ftDateTime ||
+                 campo.DataType() == ftTime)
+            destino += FormatDateTime(parte.Mascara, campo.AsDateTime());
+        else
+            destino += FormatFloat(parte.Mascara, campo.AsFloat());
+        return;
     }
     }
-    return QString();
 }
 
-QString TMotorLayout::Controle(const QByteArray &bytes, TModoSaida modo) const
+void TMotorLayout::AcrescentaControle(QString &destino, const QByteArray &bytes,
+                                      TModoSaida modo) const
 {
-    if (bytes.isEmpty() || (saida_.EmArquivo() && modo == TModoSaida::SoImpressora))
-        return QString();
-    return QString::fromLatin1(bytes);
+    if (!bytes.isEmpty() && !(saida_.EmArquivo() && modo == TModoSaida::SoImpressora))
+        destino += QLatin1StringView(bytes);
+}
+
+namespace {
+
+// The text from `inicio` to the end of `texto` aligned in place as AlinhaTexto aligns it.
+void AlinhaFinal(QString &texto, qsizetype inicio, int largura, QChar alinhamento, bool cortar)
+{
+    const qsizetype w = qMax(largura, 0);
+    const qsizetype tamanho = texto.size() - inicio;
+    const qsizetype n = w - tamanho;
+    if (n < 0) {
+        if (!cortar)
+            return;
+        if (alinhamento == u'e' || alinhamento == u'c')
+            texto.truncate(inicio + w);
+        else
+            texto.remove(inicio, -n);
+        return;
+    }
+    if (n == 0)
+        return;
+    qsizetype antes = 0;
+    if (alinhamento == u'd')
+        antes = n;
+    else if (alinhamento == u'c')
+        antes = n / 2;
+    else if (alinhamento != u'e')
+        return;
+    texto.resize(texto.size() + n, u' ');
+    if (antes > 0) {
+        QChar *d = texto.data() + inicio;
+        std::move_backward(d, d + tamanho, d + tamanho + antes);
+        std::fill(d, d + antes, QChar(u' '));
+    }
+}
+
+} // namespace
+
+void TMotorLayout::AcrescentaSegmento(QString &destino, const TSegmento &segmento) const
+{
+    if (!CondicaoValida(segmento.Condicao))
+        return;
+    AcrescentaControle(destino, segmento.ControleAntes, segmento.ModoControle);
+    const qsizetype inicio = destino.size();
+    for (const TParteSegmento &parte : segmento.Partes)
+        AcrescentaParte(destino, parte);
+    if (segmento.Largura > 0)
+        AlinhaFinal(destino, inicio, segmento.Largura, segmento.Alinhamento, segmento.Cortar);
+    AcrescentaControle(destino, segmento.ControleDepois, segmento.ModoControle);
 }
 
 QString TMotorLayout::ComporSegmento(const TSegmento &segmento) const
 {
-    if (!CondicaoValida(segmento.Condicao))
-        return QString();
     QString texto;
-    for (const TParteSegmento &parte : segmento.Partes)
-        texto += ComporParte(parte);
-    if (segmento.Largura > 0)
-        texto = AlinhaTexto(texto, segmento.Largura, segmento.Alinhamento, segmento.Cortar);
-    return Controle(segmento.ControleAntes, segmento.ModoControle) + texto +
-           Controle(segmento.ControleDepois, segmento.ModoControle);
+    AcrescentaSegmento(texto, segmento);
+    return texto;
 }
 
 QString TMotorLayout::JuntaSegmentos(const QList<TSegmento> &segmentos) const
 {
     QString texto;
+    texto.reserve(tamanhoLinha_);
     for (const TSegmento &segmento : segmentos)
-        texto += ComporSegmento(segmento);
+        AcrescentaSegmento(texto, segmento);
     return texto;
 }
 
 QString TMotorLayout::ComporSegmentos(const QList<TSegmento> &segmentos) const
 {
-    return QString(descricao_.Pagina.Margem, QLatin1Char(' ')) + JuntaSegmentos(segmentos);
+    QString texto = Margem();
+    for (const TSegmento &segmento : segmentos)
+        AcrescentaSegmento(texto, segmento);
+    return texto;
+}
+
+QString TMotorLayout::Margem() const
+{
+    QString texto;
+    texto.reserve(tamanhoLinha_);
+    texto.resize(descricao_.Pagina.Margem, u' ');
+    return texto;
 }
 
 void TMotorLayout::ImprimeLinha(const TLinhaLayout &linha)
 {
+    ImprimeLinha(linha, linha.LinhaAlvo);
+}
+
+void TMotorLayout::ImprimeLinha(const TLinhaLayout &linha, int alvo)
+{
     if (!CondicaoValida(linha.Condicao))
         return;
-    ImprimeTexto(JuntaSegmentos(linha.Segmentos), linha.LinhaAlvo);
+    ImprimeComMargem(ComporSegmentos(linha.Segmentos), alvo);
 }
 
 void TMotorLayout::ImprimeTexto(const QString &texto, int alvo)
 {
+    QString linha = Margem();
+    linha += texto;
+    ImprimeComMargem(linha, alvo);
+}
+
+void TMotorLayout::ImprimeComMargem(const QString &linha, int alvo)
+{
+    // The lines of a layout are about as long as each other: the next one is composed in a
+    // buffer of this one's size.
+    tamanhoLinha_ = qMax(tamanhoLinha_, linha.size());
     const int limite = descricao_.Pagina.AlvoLimite;
     if (limite > 0 && alvo >= limite) {
         saida_.ImprimirControle(QByteArrayLiteral("\x0c\r\n"));
@@ -171,7 +255,7 @@ void TMotorLayout::ImprimeTexto(const QString &texto, int alvo)
     }
     while (alvo > saida_.Linha)
         saida_.ImprimirLinha(descricao_.Pagina.LinhaEmBranco);
-    saida_.ImprimirLinha(QString(descricao_.Pagina.Margem, QLatin1Char(' ')) + texto);
+    saida_.ImprimirLinha(linha);
 }
 
 void TMotorLayout::ImprimeTabela(const QString &nome)
@@ -185,5 +269,7 @@ void TMotorLayout::ImprimeTabela(const QString &nome)
 
 void TMotorLayout::ImprimeSegmentos(const QList<TSegmento> &segmentos)
 {
-    saida_.ImprimirLinha(ComporSegmentos(segmentos));
+    const QString linha = ComporSegmentos(segmentos);
+    tamanhoLinha_ = qMax(tamanhoLinha_, linha.size());
+    saida_.ImprimirLinha(linha);
 }

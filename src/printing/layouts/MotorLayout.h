@@ -39,8 +39,10 @@ public:
     // The segments joined, without the margin (a cell, a piece of a line).
     QString JuntaSegmentos(const QList<TSegmento> &segmentos) const;
 
-    // Writes the line at its target (blank lines up to it; a passed target: the next line).
+    // Writes the line at its target (blank lines up to it; a passed target: the next line);
+    // the second form at target `alvo` instead of the line's own.
     void ImprimeLinha(const TLinhaLayout &linha);
+    void ImprimeLinha(const TLinhaLayout &linha, int alvo);
     // The margin and `texto` as one line at target `alvo` (0: the next line), as ImprimeLinha.
     void ImprimeTexto(const QString &texto, int alvo = 0);
     // Every line of the named table, in order.
@@ -54,7 +56,14 @@ public:
     TImpressaoMatricial &Saida() { return saida_; }
 
 private:
-    QString Controle(const QByteArray &bytes, TModoSaida modo) const;
+    // The composing appends to one string: a part, a segment aligned in place, the control
+    // bytes the output takes.
+    void AcrescentaParte(QString &destino, const TParteSegmento &parte) const;
+    void AcrescentaSegmento(QString &destino, const TSegmento &segmento) const;
+    void AcrescentaControle(QString &destino, const QByteArray &bytes, TModoSaida modo) const;
+    // The margin's blanks in a string with room for a line.
+    QString Margem() const;
+    void ImprimeComMargem(const QString &linha, int alvo);
 
     const TDescricaoLayout &descricao_;
     TImpressaoMatricial &saida_;
@@ -62,4 +71,6 @@ private:
     QMap<QString, QString> valores_;
     QMap<QString, double> numeros_;
     QMap<QString, std::function<bool()>> condicoes_;
+    // The longest line written so far, the room reserved for the next one.
+    qsizetype tamanhoLinha_ = 0;
 };

@@ -127,8 +127,13 @@ TEST_F(MotorLayoutTest, CortesEMascarasPorAlinhamento)
     TImpressaoMatricial saida(TImpressaoMatricial::DestinoArquivo, QStringLiteral("x.txt"));
     TMotorLayout motor(descricao, saida);
     motor.DefineConjunto(QStringLiteral("nfi"), &itens_);
-    for (const Caso &caso : casos)
+    for (const Caso &caso : casos) {
         EXPECT_EQ(motor.ComporSegmento(caso.segmento), caso.esperado);
+        // Aligned where it stands in a line, after another segment and before a third.
+        EXPECT_EQ(motor.JuntaSegmentos(
+                      {Texto(QStringLiteral("X>")), caso.segmento, Texto(QStringLiteral("<"))}),
+                  QStringLiteral("X>") + caso.esperado + u'<');
+    }
 
     EXPECT_THROW(motor.ComporSegmento(Segmento({TParteSegmento::DeCampo("nf", "nfnum")})),
                  Exception);

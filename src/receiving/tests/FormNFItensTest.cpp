@@ -3,12 +3,14 @@
 // driven offscreen on a new entry.
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/FormL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBEdit.h"
@@ -27,10 +29,15 @@
 #include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestInput.h"
 #include "testsupport/VisualizadorTeste.h"
+
+#include <QApplication>
+#include <QTest>
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace entrada_itens {
 
@@ -1260,6 +1267,188 @@ TEST_F(FormNFItensTest, DuasEstacoesLiberamAsMesmasEntradas)
                   .AsFloat(),
               100 - 2 * 2 * 12);
     ExecutaSQL(QStringLiteral("update opnf set opnfbloqest = null where opnfcod = 6120"));
+}
+
+// Presses `passo` (Enter, or Tab in a memo, as a clerk leaves one) in the focused control
+// until `alvo` has the focus, at most `limite` times, then types `texto` over its content.
+static void TeclaAte(QWidget *alvo, const QString &texto, int limite = 12,
+                     Qt::Key passo = Qt::Key_Return)
+{
+    QStringList caminho;
+    for (int i = 0; i < limite && QApplication::focusWidget() != alvo; ++i) {
+        QWidget *foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr) << "sem foco antes de " << alvo->objectName().toStdString();
+        caminho << foco->objectName();
+        QTest::keyClick(foco, qobject_cast<TMemo *>(foco) ? Qt::Key_Tab : passo);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), alvo)
+        << alvo->objectName().toStdString() << " não alcançado; o foco passou por "
+        << caminho.join(u',').toStdString();
+    QTest::keyClick(alvo, Qt::Key_A, Qt::ControlModifier);
+    TypeText(alvo, texto);
+}
+static void EnterAte(QWidget *alvo, const QString &texto, int limite = 12)
+{
+    TeclaAte(alvo, texto, limite);
+}
+// The editors that still wear the focus highlight though the focus has left them.
+static QString DestacadosSemFoco(QWidget *tela)
+{
+    QStringList nomes;
+    for (QWidget *w : tela->findChildren<QWidget *>()) {
+        auto *c = dynamic_cast<TControl *>(w);
+        if (c && c->Color() == CorDestaque && w != QApplication::focusWidget())
+            nomes << w->objectName();
+    }
+    nomes.sort();
+    return nomes.join(u',');
+}
+
+// A whole entry typed by keyboard only: operation, CNPJ, number, series and dates in the
+// header, one item closed by Enter on the non-rateable expenses, one other document closed by
+// Enter on its due date, two instalments closed by Enter on their due date, the pages changed
+// with Ctrl+arrows; then an adjustment whose item is closed by Enter on the quantity.
+TEST_F(FormNFItensTest, EntradaInteiraPeloTeclado)
+{
+    // The supplier has no town: its CFOPs are those from abroad.
+    ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes) values (6191, 'BOLETO ITENS') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfopnat, cfoporig, cfopdes) values "
+                              "(3102, 'E', 'F', 'COMPRA DO EXTERIOR') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into topnf (topnfcod, topnfdes) values ('CT', 'FRETE') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta, opnfsit, opnfcped, opnfcpr, opnftipoemissaonf, "
+                              "opnf_nao_mov_est, opnfnaovalidanfentrada) values (6128, 'FRETE "
+                              "ITENS', 'E', 'CT', 'C', 'A', 'N', 'S', 'T', 'S', 'N'), (6129, "
+                              "'COMPRA A PRAZO ITENS', 'E', 'CO', 'G', 'A', 'N', 'S', 'T', 'N', "
+                              "'S') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update opnf set opnfcv = 'S' where opnfcod = 6129"));
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString mes1 = QDate::currentDate().addMonths(1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString mes2 = QDate::currentDate().addMonths(2).toString(QStringLiteral("dd/MM/yyyy"));
+    auto pagina = [](TFormNF *f, int indice) {
+        while (f->PageControl1->ActivePageIndex() != indice) {
+            const int antes = f->PageControl1->ActivePageIndex();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+            ASSERT_NE(f->PageControl1->ActivePageIndex(), antes) << "Ctrl+seta não troca a página";
+        }
+    };
+    auto abre = [](int operacao) {
+        if (FormNF)
+            delete FormNF.data();
+        AcaoItemMenuClassico(QStringLiteral("confnf"))();
+        TFormNF *f = FormNF.data();
+        f->resize(1200, 690);
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        f->tbNovo->Click();
+        f->DBEditOPNFCod->setFocus();
+        QTest::keyClick(f->DBEditOPNFCod, Qt::Key_A, Qt::ControlModifier);
+        TypeText(f->DBEditOPNFCod, QString::number(operacao));
+        return f;
+    };
+
+    constexpr int CompraAPrazo = 6129;
+    TFormNF *f = abre(CompraAPrazo);
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->EditCNPJ, QStringLiteral("44555666000101")));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->DBEditNFNum, QStringLiteral("902")));
+    EXPECT_EQ(Nf(f, "nfopnfcod").AsInteger(), CompraAPrazo);
+    EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Fornecedor);
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->DBEditNFSerie, QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->DBEdit6, hoje));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->DBEdit7, hoje));
+    // Past the observation and the instalment editors with Tab to the products' value; leaving
+    // it makes the entry's total.
+    ASSERT_NO_FATAL_FAILURE(TeclaAte(f->DBEdit5, QStringLiteral("300"), 20, Qt::Key_Tab));
+    QTest::keyClick(f->DBEdit5, Qt::Key_Return);
+    EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 902);
+    EXPECT_EQ(Nf(f, "nfserie").AsString(), QStringLiteral("1"));
+    EXPECT_EQ(Nf(f, "nfdtemi").AsDateTime().date(), QDate::currentDate());
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), 300);
+
+    // The item: product, quantity, value, CFOP, CST, rate and base, Enter on the expenses.
+    ASSERT_NO_FATAL_FAILURE(pagina(f, 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NO_FATAL_FAILURE(EnterAte(Ed(f, "Edit10"), QString::number(ProdutoUm), 4));
+    for (const auto &[nome, texto] :
+         {std::pair{"EditQtde", "2"}, std::pair{"EditValor", "300"}, std::pair{"EditCFOP", "3102"},
+          std::pair{"EditCST", "000"}, std::pair{"EditAliqICMS", "18"},
+          std::pair{"EditBCICMS", "300"}, std::pair{"EditDespNRat", "0"}})
+        ASSERT_NO_FATAL_FAILURE(EnterAte(Ed(f, nome), QString::fromLatin1(texto), 30));
+    QTest::keyClick(Ed(f, "EditDespNRat"), Qt::Key_Return);
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), Ed(f, "Edit10"));
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfivl").AsFloat(), 300);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), QStringLiteral("300,00"));
+    EXPECT_EQ(f->lbTotalVLICMS->Caption(), QStringLiteral("54,00"));
+
+    // The other document: operation, partner, number, series, dates, values, charge type and
+    // value, Enter on its due date.
+    ASSERT_NO_FATAL_FAILURE(pagina(f, 1));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->Edit3, QStringLiteral("6128"), 4));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->Edit4, QString::number(Fornecedor)));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->Edit5, QStringLiteral("78")));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->Edit6, QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->MKDEmi, hoje));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->MKDSaid, hoje));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->Edit7, QStringLiteral("100")));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->Edit8, QStringLiteral("12")));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->EditTCODCod, QStringLiteral("6191")));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->Edit9, QStringLiteral("50")));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->MKVencDesp, mes1));
+    QTest::keyClick(f->MKVencDesp, Qt::Key_Return);
+    EXPECT_EQ(f->QueryNFOD->RecordCount(), 1);
+    EXPECT_EQ(f->lbTotalNFOD->Caption(), QStringLiteral("50,00"));
+
+    // Two instalments on the first page, Enter on each due date.
+    ASSERT_NO_FATAL_FAILURE(pagina(f, 0));
+    for (const auto &[numero, valor, vencimento] :
+         {std::tuple{"1", "200", mes1}, std::tuple{"2", "100", mes2}}) {
+        // Back from the entry's values to the instalments with Shift+Tab; after an instalment
+        // the focus is on its number again.
+        ASSERT_NO_FATAL_FAILURE(
+            TeclaAte(f->EditCprpgCod, QString::fromLatin1(numero), 12, Qt::Key_Backtab));
+        ASSERT_NO_FATAL_FAILURE(EnterAte(f->EditTCCod, QStringLiteral("6191")));
+        ASSERT_NO_FATAL_FAILURE(EnterAte(f->EditCprpgValor, QString::fromLatin1(valor)));
+        ASSERT_NO_FATAL_FAILURE(EnterAte(f->MkVenc, vencimento));
+        QTest::keyClick(f->MkVenc, Qt::Key_Return);
+    }
+    EXPECT_EQ(f->QueryCPRPg->RecordCount(), 2);
+    EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("300,00"));
+    EXPECT_EQ(f->lbDifTotalNF->Caption(), QStringLiteral("0,00"));
+    // Every editor passed on the way gave its highlight back when it was left.
+    EXPECT_EQ(DestacadosSemFoco(f), QString());
+    for (int i = 0; i < 5; ++i) {
+        f->PageControl1->SetActivePageIndex(i);
+        EXPECT_FALSE(
+            SalvaImagem(*f, QStringLiteral("entrada_teclado_inteira_%1.png").arg(i)).isEmpty());
+    }
+    f->QueryNF->Cancel();
+
+    // The adjustment's item is added by Enter on its quantity.
+    f = abre(Ajuste);
+    ASSERT_NO_FATAL_FAILURE(EnterAte(f->EditCNPJ, QStringLiteral("44555666000101")));
+    ASSERT_EQ(Nf(f, "nfopnfcod").AsInteger(), Ajuste);
+    ASSERT_EQ(f->Operacao().TipoOperacao, QStringLiteral("AJ"));
+    ASSERT_NO_FATAL_FAILURE(pagina(f, 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NO_FATAL_FAILURE(EnterAte(Ed(f, "Edit10"), QString::number(ProdutoUm), 4));
+    ASSERT_NO_FATAL_FAILURE(EnterAte(Ed(f, "EditQtde"), QStringLiteral("2")));
+    QTest::keyClick(Ed(f, "EditQtde"), Qt::Key_Return);
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 1);
+    // Two packages of twelve at the product's real cost.
+    const double valor = 24 * RetornaValorSQL(QStringLiteral("select estcustoreal from est where "
+                                                             "estempparcod = 5001 and estprocod "
+                                                             "= :0"),
+                                              ProdutoUm)
+                                  .AsFloat();
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfivl").AsFloat(), valor);
+    EXPECT_EQ(f->lbTotalVlProdutos->Caption(), FormatFloat(QStringLiteral("#,##0.00"), valor));
+    EXPECT_EQ(DestacadosSemFoco(f), QString());
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_teclado_ajuste.png")).isEmpty());
+    f->QueryNF->Cancel();
 }
 
 } // namespace entrada_itens

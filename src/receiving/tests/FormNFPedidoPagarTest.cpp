@@ -23,6 +23,9 @@
 #include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestInput.h"
+
+#include <QApplication>
 
 #include <tuple>
 
@@ -306,6 +309,25 @@ TEST_F(FormNFPedidoPagarTest, PainelDasParcelas)
     EXPECT_EQ(f->QueryCPRPg->RecordCount(), 3);
     EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("330,00"));
     EXPECT_DOUBLE_EQ(somaPainel(), 330);
+
+    // The addition leaves its number in the focused editor: left as it is (on to the value,
+    // another page) it asks nothing; typed again, or brought back by a double click on its row,
+    // it is asked about.
+    ASSERT_EQ(QApplication::focusWidget(), f->EditCprpgCod);
+    ASSERT_EQ(f->EditCprpgCod->Text(), QStringLiteral("2"));
+    f->EditCprpgValor->SetFocus();
+    f->EditCprpgCod->SetFocus();
+    f->PageControl1->SetActivePageIndex(1);
+    f->PageControl1->SetActivePageIndex(0);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    TypeAndLeave(f->EditCprpgCod, QStringLiteral("2"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_TRUE(f->QueryCPRPg->Locate(QStringLiteral("cprpgcod"), 2));
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f->DBGridCP->DblClick();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QueryCPRPg->RecordCount(), 3);
 
     // Instalment 1 typed again and left: deleted after the two questions.
     f->EditCprpgCod->SetFocus();
