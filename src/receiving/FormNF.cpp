@@ -918,11 +918,8 @@ void TFormNF::tbGravarClick(QObject *)
 }
 
 // The save's steps are in FormNFGravacao.cpp (header), MovimentoEstoqueEntrada.cpp (items and
-// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp.
-void TFormNF::ExcluiNota()
-{
-    throw Exception(QStringLiteral("Função ainda não disponível: exclusão de entradas"));
-}
+// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp; the deletion
+// (ExcluiNota) in FormNFExclusao.cpp.
 
 void TFormNF::tbExcluirClick(QObject *)
 {
