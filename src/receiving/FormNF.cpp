@@ -71,7 +71,7 @@ const QStringList ColunasNF =
         .split(QLatin1Char(' '));
 const QStringList ColunasNFOD =
     QStringLiteral("nfodforparcod nfodnum nfodserie nfodnfempparcod nfodnfparcod nfodnfnum "
-                   "nfodnfserie nfodnfcod nfodopnfcod nfoddemi nfoddsai nfoddlan nfoddvenc "
+                   "nfodnfserie nfodnfcod nfodseq nfodopnfcod nfoddemi nfoddsai nfoddlan nfoddvenc "
                    "nfodvc nfodbcicms nfodvicms nfodtccod")
         .split(QLatin1Char(' '));
 
@@ -887,8 +887,9 @@ void TFormNF::tbGravarClick(QObject *)
             AtualizaOutrosDocumentos();
             FinalizaItensNota();
             GeraContasPagar();
-            LancaCreditoDevolucao();
             AplicaAtualizacoes();
+            // After the header's row is written: the credit may be the entry's own.
+            LancaCreditoDevolucao();
             GravaObservacao();
             ExecutaAtualizacaoEntrada();
             LancaEntradaCega();

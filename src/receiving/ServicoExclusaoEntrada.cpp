@@ -357,9 +357,8 @@ void TServicoExclusaoEntrada::ExcluiContasPagarNota(const TNotaExcluida &nota)
 {
     const Variant chave = VarArrayOf({nota.Codigo, nota.Empresa});
     // The cost-centre split of the titles goes with them.
-    ExecutaSQL(QStringLiteral("delete from rateio_conta where rc_cprempparcod = :1 and rc_cprcod "
-                              "in (") +
-                   exclusao_entrada::TitulosDaNota + QStringLiteral(")"),
+    ExecutaSQL(QStringLiteral("delete from rateio_conta where rc_cprcod in (") +
+                   exclusao_entrada::TitulosDaNota + QStringLiteral(") and rc_cprempparcod = :1"),
                chave);
     ExcluiDocumentosNota(nota.Codigo, nota.Empresa);
     ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in (") +
