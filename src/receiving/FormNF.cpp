@@ -312,6 +312,7 @@ void TFormNF::MontaTela()
     LigaBotoesEdicao(this);
     tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(53); }};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    tbImprimir->OnClick = {this, &TFormNF::tbImprimirClick};
 
     auto *v = new QVBoxLayout(Cliente());
     pBImportar = new TProgressBar(Cliente());
