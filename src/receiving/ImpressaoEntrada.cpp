@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TBandReport.h"
+#include "platform/rtl/SysUtils.h"
 
 // Named (not anonymous): the folder is built as one unit.
 namespace impressao_entrada {
@@ -27,14 +28,33 @@ QString DataCampo(TDataSet *q, const char *nome)
     return f && !f->IsNull() ? f->AsDateTime().toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-// The rows of a small dataset as lines of cells (its cursor goes back to the first row).
+// A cell of the printout: dates as "dd/MM/yyyy", money and quantities in their pictures.
+QString Celula(TDataSet &q, const QString &campo)
+{
+    TField *f = q.FindField(campo.section(QLatin1Char(':'), 0, 0));
+    if (!f || f->IsNull())
+        return QString();
+    const QString formato = campo.section(QLatin1Char(':'), 1);
+    if (formato == QLatin1String("d"))
+        return f->AsDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    if (!formato.isEmpty())
+        return FormatFloat(formato, f->AsFloat());
+    return f->DisplayText().trimmed();
+}
+
+// The rows of a dataset as lines of cells, each "field" or "field:picture" ("d" a date); the
+// cursor moves over them.
 QList<QStringList> Linhas(TDataSet *q, const QStringList &campos)
 {
     QList<QStringList> linhas;
-    const auto proxima = LinhasDataSetRave(q, campos);
-    QStringList celulas;
-    while (proxima(celulas))
+    if (!q || !q->Active())
+        return linhas;
+    for (q->First(); !q->Eof(); q->Next()) {
+        QStringList celulas;
+        for (const QString &c : campos)
+            celulas << Celula(*q, c);
         linhas << celulas;
+    }
     return linhas;
 }
 
@@ -130,15 +150,15 @@ void RegistrarProjetoNotaEntrada()
             using impressao_entrada::CampoTexto;
             using impressao_entrada::DataCampo;
             TDataSet *nf = p.DataSet(QStringLiteral("RvQNF"));
-            const QList<QStringList> parcelas =
-                impressao_entrada::Linhas(p.DataSet(QStringLiteral("RvQNFPG")),
-                                          {QStringLiteral("cprpgcod"), QStringLiteral("tcdes"),
-                                           QStringLiteral("cprpgdvenc"), QStringLiteral("cprpgv")});
-            const QList<QStringList> despesas =
-                impressao_entrada::Linhas(p.DataSet(QStringLiteral("RvQNFOD")),
-                                          {QStringLiteral("nfodnum"), QStringLiteral("nfodserie"),
-                                           QStringLiteral("nfodforparcod"),
-                                           QStringLiteral("nfoddvenc"), QStringLiteral("nfodvc")});
+            const QList<QStringList> parcelas = impressao_entrada::Linhas(
+                p.DataSet(QStringLiteral("RvQNFPG")),
+                {QStringLiteral("cprpgcod"), QStringLiteral("tcdes"),
+                 QStringLiteral("cprpgdvenc:d"), QStringLiteral("cprpgv:#,##0.00")});
+            const QList<QStringList> despesas = impressao_entrada::Linhas(
+                p.DataSet(QStringLiteral("RvQNFOD")),
+                {QStringLiteral("nfodnum"), QStringLiteral("nfodserie"),
+                 QStringLiteral("nfodforparcod"), QStringLiteral("nfoddvenc:d"),
+                 QStringLiteral("nfodvc:#,##0.00")});
             canvas.SetFont(QStringLiteral("Arial"), 8);
             TBandReport relatorio(canvas);
             relatorio.Top = 1;
@@ -150,11 +170,17 @@ void RegistrarProjetoNotaEntrada()
                                  {QStringLiteral("Qtde"), 13, 1.8, TTextAlign::Right},
                                  {QStringLiteral("Vl. Unit."), 14.9, 2.3, TTextAlign::Right},
                                  {QStringLiteral("Vl. Total"), 17.4, 2.6, TTextAlign::Right}};
-            relatorio.NextRow = LinhasDataSetRave(
+            const QList<QStringList> itens = impressao_entrada::Linhas(
                 p.DataSet(QStringLiteral("RvQNFI")),
                 {QStringLiteral("nfiseq"), QStringLiteral("nfiprocod"), QStringLiteral("prodes"),
-                 QStringLiteral("uvedes"), QStringLiteral("nfiqtde"), QStringLiteral("nfivlunit"),
-                 QStringLiteral("nfivl")});
+                 QStringLiteral("uvedes"), QStringLiteral("nfiqtde:#,##0.####"),
+                 QStringLiteral("nfivlunit:#,##0.0000"), QStringLiteral("nfivl:#,##0.00")});
+            relatorio.NextRow = [itens, i = qsizetype(0)](QStringList &celulas) mutable {
+                if (i >= itens.size())
+                    return false;
+                celulas = itens[i++];
+                return true;
+            };
             relatorio.PageHeader = [&p, nf](TReportCanvas &c, double &y) {
                 const auto par = [&p](const char *nome) {
                     return p.Parametro(QString::fromLatin1(nome));
@@ -207,7 +233,12 @@ void RegistrarProjetoNotaEntrada()
                 c.Line(1, y, 20, y);
                 y += 0.2;
                 c.SetFont(QStringLiteral("Arial"), 9, true);
-                c.PrintRight(20, y, QStringLiteral("Valor Total: ") + CampoTexto(nf, "nfvl"));
+                c.PrintRight(20, y,
+                             QStringLiteral("Valor Total: ") +
+                                 FormatFloat(QStringLiteral("#,##0.00"),
+                                             nf && nf->Active() && !nf->IsEmpty()
+                                                 ? nf->FieldByName(QStringLiteral("nfvl")).AsFloat()
+                                                 : 0.0));
                 y += 0.5;
                 c.SetFont(QStringLiteral("Arial"), 8, true);
                 c.PrintLeft(1, y, QStringLiteral("Parcelas"));
