@@ -228,7 +228,8 @@ protected:
                                   "opnfnaovalidanfentrada) values (5979, 'VARIANTE EX', 'E', :0, "
                                   ":1, 'A', 'N', :2, 'N', 'T', :3, 'NF', 'N', 'S') on conflict "
                                   "(opnfcod) do update set opnftopnfcod = :0, opnfsta = :1, "
-                                  "opnfcpr = :2, opnf_nao_mov_est = :3, opnfcped = 'N'"),
+                                  "opnfcpr = :2, opnf_nao_mov_est = :3, opnfcped = 'N', "
+                                  "opnfestpend = 'N'"),
                    VarArrayOf({QString::fromLatin1(tipo), QString::fromLatin1(status),
                                QString::fromLatin1(geraConta), QString::fromLatin1(naoMovimenta)}));
     }

@@ -41,9 +41,9 @@ protected:
 };
 
 // Per operation: the stock the save moved goes back (a pending entry's blocked quantity too, an
-// accounting status's accounting stock), an order-linked operation's quantity goes back on
-// order; an operation that moves no stock reverses nothing. Every case loses its titles and
-// documents and ends "EX".
+// accounting status's accounting stock, damaged goods' pending stock), an order-linked
+// operation's quantity goes back on order; an operation that moves no stock reverses nothing. Every
+// case loses its titles and documents and ends "EX".
 TEST_F(FormNFExclusaoTest, EstoqueDesfeitoPorOperacao)
 {
     struct TCaso
@@ -88,6 +88,27 @@ TEST_F(FormNFExclusaoTest, EstoqueDesfeitoPorOperacao)
         TearDown();
         SetUp();
     }
+
+    // Damaged goods: the pending stock the save moved goes out again.
+    Operacao("CO", "G", "N");
+    ExecutaSQL(QStringLiteral("update opnf set opnfestpend = 'S' where opnfcod = 5979"));
+    EsperaMensagem(QStringLiteral("Todos os produtos serão laçados com o estoque \"Pendente\"."),
+                   MENS_INFORMACAO);
+    const int avaria = Grava(Variante, 902, 1, {{Produto1, 2, 12, 240}});
+    const auto pendente = [] {
+        return RetornaValorSQL(QStringLiteral("select coalesce(estqtdepend, 0) from est where "
+                                              "estempparcod = 5001 and estprocod = 5961"))
+            .AsFloat();
+    };
+    ASSERT_EQ(pendente(), 24);
+    EXPECT_EQ(Exclui(avaria), QString());
+    EXPECT_EQ(pendente(), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from estpendmv where "
+                                             "estpendmvprocod = 5961 and estpendmvnatcod = 'S' "
+                                             "and estpendmvhistorico = 'EXCLUSÃO DE ENTRADA DE "
+                                             "MERCADORIA'"))
+                  .AsInteger(),
+              1);
 }
 
 // The last-entry data: deleting an older purchase leaves them; deleting the last one restores
