@@ -71,7 +71,7 @@ const QStringList ColunasNF =
         .split(QLatin1Char(' '));
 const QStringList ColunasNFOD =
     QStringLiteral("nfodforparcod nfodnum nfodserie nfodnfempparcod nfodnfparcod nfodnfnum "
-                   "nfodnfserie nfodnfcod nfodopnfcod nfoddemi nfoddsai nfoddlan nfoddvenc "
+                   "nfodnfserie nfodnfcod nfodseq nfodopnfcod nfoddemi nfoddsai nfoddlan nfoddvenc "
                    "nfodvc nfodbcicms nfodvicms nfodtccod")
         .split(QLatin1Char(' '));
 
@@ -312,6 +312,7 @@ void TFormNF::MontaTela()
     LigaBotoesEdicao(this);
     tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(53); }};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    tbImprimir->OnClick = {this, &TFormNF::tbImprimirClick};
 
     auto *v = new QVBoxLayout(Cliente());
     pBImportar = new TProgressBar(Cliente());
@@ -909,8 +910,9 @@ void TFormNF::tbGravarClick(QObject *)
             AtualizaOutrosDocumentos();
             FinalizaItensNota();
             GeraContasPagar();
-            LancaCreditoDevolucao();
             AplicaAtualizacoes();
+            // After the header's row is written: the credit may be the entry's own.
+            LancaCreditoDevolucao();
             GravaObservacao();
             ExecutaAtualizacaoEntrada();
             LancaEntradaCega();
@@ -940,11 +942,8 @@ void TFormNF::tbGravarClick(QObject *)
 }
 
 // The save's steps are in FormNFGravacao.cpp (header), MovimentoEstoqueEntrada.cpp (items and
-// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp.
-void TFormNF::ExcluiNota()
-{
-    throw Exception(QStringLiteral("Função ainda não disponível: exclusão de entradas"));
-}
+// stock), FormNFPedido.cpp, FormNFDespesas.cpp and FormNFPagar.cpp; the deletion
+// (ExcluiNota) in FormNFExclusao.cpp.
 
 void TFormNF::tbExcluirClick(QObject *)
 {

@@ -151,6 +151,14 @@ public:
     void tbGravarClick(QObject *sender);
     void tbExcluirClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
+    // "&Imprimir" (FormNFImpressao.cpp): the printer kind asked, then the page report
+    // (ImprimeNotaRave) or the dot-matrix draft (ImprimeNotaMatricial).
+    void tbImprimirClick(QObject *sender);
+    void ImprimeNotaRave();
+    void ImprimeNotaMatricial();
+    // The draft's selection of the current entry (its key as parameters :0 to :3).
+    QString MontaSQLImpressaoMatricial() const;
+    QString TipoImpressora() const { return tipoImpressora_; }
     void DsNFStateChange();
     void QueryNFAfterCancel();
     void QueryNFAfterScroll();
@@ -439,6 +447,7 @@ private:
     RegistroOpnf opnf_;
     bool naoMovimentaEstoque_ = true;
     bool podeIncluir_ = false, podeAlterar_ = false, podeExcluir_ = false;
+    QString tipoImpressora_; // "MATRICIAL" or "JATO" as the printer-kind dialog last gave it
     bool creditoPisCofins_ = false;
     double margemItemMin_ = 0, margemItemMax_ = 0;
     bool parcelasAutorizacao_ = false;

@@ -177,8 +177,11 @@ void TFormNF::AtualizaOutrosDocumentos()
     if (!QueryNFOD->Active() || !QueryNFOD->UpdatesPending() || QueryNFOD->IsEmpty())
         return;
     TControlesDesligados desligados(QueryNFOD);
+    int seq = 0;
     for (QueryNFOD->First(); !QueryNFOD->Eof(); QueryNFOD->Next()) {
         QueryNFOD->Edit();
+        // Numbered in list order: part of the row's key.
+        QueryNFOD->FieldByName(QStringLiteral("nfodseq")).SetAsInteger(++seq);
         for (const auto &[od, nf] : {std::pair{"nfodnfnum", "nfnum"},
                                      {"nfodnfserie", "nfserie"},
                                      {"nfodnfparcod", "nfparcod"},

@@ -3,6 +3,7 @@
 #include "receiving/FormAtuEntr.h"
 #include "receiving/FormNF.h"
 #include "receiving/FormNFPedCompra.h"
+#include "receiving/ImpressaoEntrada.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasRecebimento()
@@ -16,4 +17,6 @@ void RegistrarTelasRecebimento()
     RegistraTela(QStringLiteral("formnfpedcompra"), FormNFPedCompra);
     RegistraItemMenuClassico(QStringLiteral("ComPedEntPedCompra"),
                              [] { MostrarForm(FormNFPedCompra); });
+    // The entry's page report.
+    RegistrarProjetoNotaEntrada();
 }

@@ -259,11 +259,11 @@ TEST_F(FormNFTest, ExclusaoRecusadaPorStatus)
     f->tbExcluir->Click();
     EsperaMensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"),
                    MENS_CONFIRMACAO, mrYes);
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: exclusão de entradas"));
+    EsperaMensagem(QStringLiteral("Nota Excluída."), MENS_INFORMACAO);
     f->tbExcluir->Click();
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), pendente)
                   .AsString(),
-              QStringLiteral("NA"));
+              QStringLiteral("EX"));
 }
 
 // Entering a header, other-document or item editor gives it the highlight look and leaving it

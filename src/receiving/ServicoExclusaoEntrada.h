@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/rules/OperacaoFiscal.h"
+#include "platform/rtl/Variant.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+// The deletion of a goods-receipt entry: what its save did is undone in one transaction and the
+// entry is marked excluded ("EX"); it stays in nf with its items.
+class TServicoExclusaoEntrada
+{
+public:
+    // The entry being deleted, read under its lock.
+    struct TNotaExcluida
+    {
+        int Codigo = 0;  // nfcod
+        int Empresa = 0; // nfempparcod
+        int Numero = 0;  // nfnum
+        int Parceiro = 0;
+        int Operacao = 0;
+        QString Status;       // nfsta as it was
+        QString TipoEmissao;  // nftipoemissao
+        int Conhecimento = 0; // nfconhecfretecod
+        double Valor = 0;     // nfvl
+        int Devolvida = 0;    // nfdevolnfcod
+        RegistroOpnf Opnf;
+        bool MovimentaEstoque() const;
+    };
+
+    // The stock row's update of one line: "update est set estappcod = estappcod" with bound
+    // assignments appended.
+    struct TAtualizacaoEstoque
+    {
+        QString Sql = QStringLiteral("update est set estappcod = estappcod");
+        QList<Variant> Valores;
+        void Atribui(const char *coluna, const Variant &valor);
+        void Soma(const char *coluna, double valor);
+    };
+
+    // The whole deletion of the entry `nfcod` by `usuario`, `origem` the screen's title (the
+    // movements' origin). Inside one transaction, in the program's lock order: the instalments
+    // of the entry's titles and their documents, the entry (status read again), its products'
+    // stock rows; then the checks, the stock, lots, last-entry data, return credit, titles,
+    // other documents, blind check and the status "EX". Any refusal or failure leaves
+    // everything as it was.
+    static void ExcluiNota(int nfcod, int usuario, const QString &origem);
+
+    // The steps, inside ExcluiNota's transaction.
+    //
+    // Appends to `est` the last-entry data of `produto` in the entry's company as it stands
+    // without the entry (only when the operation updates costs): the most recent other purchase
+    // when the entry was the last one, the reset list when no other purchase remains, nothing
+    // when the entry was not the last one. Values per unit of stock, as the save writes them.
+    static void RestauraUltimaEntrada(const TNotaExcluida &nota, int produto,
+                                      TAtualizacaoEstoque &est);
+    // Moves the entry's lots out again (with their pending part).
+    static void EstornaLotesNota(const TNotaExcluida &nota, int usuario, const QString &origem);
+    // Takes back the credit a customer return's save added to nfvlcreddevol.
+    static void EstornaCreditoDevolucao(const TNotaExcluida &nota);
+    // The titles of the entry and of its other documents, with their documents, then the other
+    // documents themselves.
+    static void ExcluiContasPagarNota(const TNotaExcluida &nota);
+    static void ExcluiDocumentosNota(int nfcod, int empresa);
+    static void ExcluiOutroDocumento(int nfcod, int empresa);
+    // The blind check; its lines go with it.
+    static void ExcluiEntradaCega(int nfcod);
+
+    // The refusals that the delete button may show before its questions and the deletion
+    // repeats under its locks.
+    static QString MensagemNotaPropria();
+    static QString MensagemFinanceiroAlterado();
+};

@@ -1,0 +1,237 @@
+// "&Imprimir" of the entry screen on a saved entry: the page report as a PDF read back, the
+// dot-matrix draft handed to the registered draft print by the entry's key, and the messages
+// when there is nothing to print.
+#include "receiving/tests/EntradaGravadaTest.h"
+
+#include "core/printing/DMImpressao.h"
+#include "core/printing/FormImpressoras.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
+#include "sales/FaturamentoPVVarejo.h"
+#include "sales/FormEscolheImpr.h"
+#include "testsupport/PdfProbe.h"
+
+#include <QTemporaryDir>
+
+namespace entrada_impressao {
+
+// Declared here: the names win over those of the other tests of the program's unit.
+using entrada_gravada::Cobranca;
+using entrada_gravada::Compra;
+using entrada_gravada::EntradaGravadaTest;
+using entrada_gravada::Estoque;
+using entrada_gravada::Fornecedor;
+using entrada_gravada::Lote1;
+using entrada_gravada::Lote2;
+using entrada_gravada::Produto1;
+using entrada_gravada::Produto2;
+using entrada_gravada::Rastro;
+using entrada_gravada::Usuario;
+using entrada_gravada::Variante;
+
+class FormNFImpressaoTest : public EntradaGravadaTest
+{
+protected:
+    void SetUp() override
+    {
+        EntradaGravadaTest::SetUp();
+        for (const char *sql :
+             {"insert into mun (muncod, mundes, munufsigla) values (5999, 'Campinas', 'SP') on "
+              "conflict do nothing",
+              "update par set parmuncod = 5999, parrua = 'AV. BRASIL 500', parbai = 'GUANABARA', "
+              "parcep = '13073000', parfone = '1932320000', parfax = '1932320001', parierg = "
+              "'244111222113' where parcod = 5001",
+              "update par set parmuncod = 5999, parrua = 'RUA DO CADASTRO 1' where parcod = 5951",
+              "insert into usu (usulogin, usufunparcod) select 'gerente', 5952 where not exists "
+              "(select 1 from usu where usufunparcod = 5952)"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        anterior_ = TDMImpressao::MostraRelatorio;
+        TDMImpressao::MostraRelatorio = [this](const TReportDocument &d) { relatorios_ << d; };
+    }
+
+    void TearDown() override
+    {
+        TDMImpressao::MostraRelatorio = anterior_;
+        DefineRelogioServidor({});
+        LimpaImpressoesVendas();
+        EntradaGravadaTest::TearDown();
+    }
+
+    // The screen showing the entry `nfcod` (0: no entry).
+    TFormNF *Mostra(int nfcod)
+    {
+        AcaoItemMenuClassico(QStringLiteral("confnf"))();
+        TFormNF *f = FormNF.data();
+        f->show();
+        f->QueryNF->Close();
+        f->QueryNF->Params()[0].SetAsInteger(nfcod);
+        f->QueryNF->Open();
+        return f;
+    }
+
+    // The printer-kind dialog answered with its item 0 ("Impressora Matricial") or 1.
+    void RespondeTipo(int item)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormEscolheImpr"), [item](TForm &form) {
+            dynamic_cast<TFormEscolheImpr &>(form).RadioGroup1->SetItemIndex(item);
+            return mrOk;
+        });
+    }
+
+    // The printer dialog answered "to a file"; its message must be the user's.
+    void RespondeImpressora()
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [](TForm &form) -> TModalResult {
+            auto &f = dynamic_cast<TFormImpressoras &>(form);
+            EXPECT_EQ(f.PanelMensagem->Caption(),
+                      QStringLiteral("GERENTE,n prepare a impressora:"));
+            f.CheckArq->SetChecked(true);
+            f.Button2->Click();
+            return mrNone;
+        });
+    }
+
+    std::function<void(const TReportDocument &)> anterior_;
+    QList<TReportDocument> relatorios_;
+};
+
+// "Impressora Jato de Tinta": the PDF has the company, the date in words for its city, the
+// partner (a client: its delivery address), the freight, operation and user, the items, the
+// instalment and the other document.
+TEST_F(FormNFImpressaoTest, JatoDeTintaGeraPdf)
+{
+    ExecutaSQL(QStringLiteral(
+        "insert into cli (cliparcod, cliruaent, clibaient, climuncodent, clicepent, clifoneent, "
+        "clifaxent) values (5951, 'RUA DA ENTREGA 10', 'JARDIM ENTREGA', 5999, '13010000', "
+        "'1933334444', '1933335555') on conflict (cliparcod) do update set cliruaent = "
+        "excluded.cliruaent"));
+    const int nfcod =
+        Grava(Compra, 851, 1, {{Produto1, 2, 12, 240}, {Produto2, 3, 1, 45}}, [](TFormNF *f) {
+            if (!f->QueryNFOD->Active())
+                f->ReabreConsultaPorNota(f->QueryNFOD);
+            f->QueryNFOD->Append();
+            auto od = [f](const char *n) -> TField & {
+                return f->QueryNFOD->FieldByName(QString::fromLatin1(n));
+            };
+            od("nfodopnfcod").SetAsInteger(Compra);
+            od("nfodforparcod").SetAsInteger(Fornecedor);
+            od("nfodnum").SetAsInteger(4321);
+            od("nfodserie").SetAsString(QStringLiteral("1"));
+            od("nfoddemi").SetAsDateTime(DataHoraServidor().addDays(-1));
+            od("nfoddvenc").SetAsDateTime(DataHoraServidor().addDays(30));
+            od("nfodtccod").SetAsInteger(Cobranca);
+            od("nfodvc").SetAsFloat(17.5);
+            f->QueryNFOD->Post();
+        });
+    DefineRelogioServidor([] { return QDateTime(QDate(2024, 3, 5), QTime(10, 30)); });
+    TFormNF *f = Mostra(nfcod);
+    RespondeTipo(1);
+    f->tbImprimir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(f->TipoImpressora(), QStringLiteral("JATO"));
+    EXPECT_TRUE(f->tbImprimir->Enabled());
+    ASSERT_EQ(relatorios_.size(), 1);
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("entrada.pdf"));
+    relatorios_.first().SaveToPdf(pdf);
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("NotaFiscal.RAV"));
+    const QString texto = PdfProbe::Text(pdf);
+    for (const char *esperado : {"EMPRESA TESTE",
+                                 "Campinas, 05 de março de 2024",
+                                 "CNPJ:11.222.333/0001-81",
+                                 "AV. BRASIL 500, GUANABARA, Campinas-SP",
+                                 "13073000 Fone: 1932320000, Fax: 1932320001",
+                                 "FORNECEDOR EX",
+                                 "FORNEX",
+                                 "44555666000330",
+                                 "RUA DA ENTREGA 10, JARDIM ENTREGA",
+                                 "Campinas-SP CEP:13010000",
+                                 "1933334444",
+                                 "Frete: CIF",
+                                 "5970 - COMPRA EX",
+                                 "Lançado por: GERENTE EX",
+                                 "ARRUELA EX",
+                                 "REBITE EX",
+                                 "120,0000",
+                                 "240,00",
+                                 "Valor Total: 285,00",
+                                 "BOLETO",
+                                 "10/01/2035",
+                                 "4321 / 1",
+                                 "17,50"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
+                                                                 << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("RUA DO CADASTRO"))) << "a client's delivery";
+
+    // A supplier that is not a client prints its registered address; "F" is FOB.
+    ExecutaSQL(QStringLiteral("delete from cli where cliparcod = 5951"));
+    ExecutaSQL(QStringLiteral("update nf set nftipofrete = 'F' where nfcod = :0"), nfcod);
+    f = Mostra(nfcod);
+    RespondeTipo(1);
+    f->tbImprimir->Click();
+    ASSERT_EQ(relatorios_.size(), 2);
+    relatorios_.last().SaveToPdf(pdf);
+    const QString outro = PdfProbe::Text(pdf);
+    EXPECT_TRUE(outro.contains(QStringLiteral("RUA DO CADASTRO 1"))) << outro.toStdString();
+    EXPECT_TRUE(outro.contains(QStringLiteral("Frete: FOB"))) << outro.toStdString();
+}
+
+// "Impressora Matricial": the draft print receives the entry's key and the chosen port; with
+// no draft print registered its absence is said; a selection that finds nothing (the entry
+// excluded meanwhile) prints nothing.
+TEST_F(FormNFImpressaoTest, MatricialEntregaAChaveDaNota)
+{
+    const int nfcod = Grava(Compra, 861, 1, {{Produto2, 3, 1, 45}});
+    std::vector<TChaveNotaPV> recebidas;
+    QString porta;
+    TImpressoesVendas impressoes;
+    impressoes.ImprimeRascunhoNF = [&](const std::vector<TChaveNotaPV> &notas,
+                                       const QString &impressora) {
+        recebidas = notas;
+        porta = impressora;
+    };
+    RegistrarImpressoesVendas(impressoes);
+    TFormNF *f = Mostra(nfcod);
+    RespondeTipo(0);
+    RespondeImpressora();
+    f->tbImprimir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(f->TipoImpressora(), QStringLiteral("MATRICIAL"));
+    ASSERT_EQ(recebidas.size(), 1u);
+    EXPECT_EQ(recebidas[0].Numero, 861);
+    EXPECT_EQ(recebidas[0].Serie, QStringLiteral("1"));
+    EXPECT_EQ(recebidas[0].Parceiro, Fornecedor);
+    EXPECT_EQ(recebidas[0].Empresa, EmpresaTeste);
+    EXPECT_FALSE(porta.isEmpty());
+    EXPECT_TRUE(relatorios_.isEmpty());
+
+    LimpaImpressoesVendas();
+    RespondeTipo(0);
+    RespondeImpressora();
+    EsperaMensagem(QStringLiteral("Função ainda não disponível: ImprimeRascunhoNF"));
+    f->tbImprimir->Click();
+    EXPECT_TRUE(f->tbImprimir->Enabled());
+
+    RegistrarImpressoesVendas(impressoes);
+    recebidas.clear();
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), nfcod);
+    RespondeTipo(0);
+    RespondeImpressora();
+    EsperaMensagem(QStringLiteral("Não existe nada a ser impresso."), MENS_INFORMACAO);
+    f->tbImprimir->Click();
+    EXPECT_TRUE(recebidas.empty());
+}
+
+// Without an entry on the screen the page report says there is nothing to print.
+TEST_F(FormNFImpressaoTest, SemNotaNadaImprime)
+{
+    TFormNF *f = Mostra(0);
+    RespondeTipo(1);
+    EsperaMensagem(QStringLiteral("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
+    f->tbImprimir->Click();
+    EXPECT_TRUE(relatorios_.isEmpty());
+}
+
+} // namespace entrada_impressao
