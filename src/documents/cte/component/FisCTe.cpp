@@ -114,19 +114,21 @@ QString TFisCTe::ObterUFServico()
         return QStringLiteral("SVC-RS");
     case TFisTipoEmissao::teSVCSP:
         return QStringLiteral("SVC-SP");
-    case TFisTipoEmissao::teDPEC: {
-        // The authorities that receive EPEC for each state.
-        const int uf = conf.WebServices().UFCodigo();
-        if (uf == 26 || uf == 35 || uf == 50 || uf == 51)
-            return QStringLiteral("SVC-RS");
-        if ((uf >= 11 && uf <= 17) || (uf >= 21 && uf <= 25) || (uf >= 27 && uf <= 29) ||
-            (uf >= 31 && uf <= 33) || (uf >= 41 && uf <= 43) || uf == 52 || uf == 53)
-            return QStringLiteral("SVC-SP");
-        return QString();
-    }
+    case TFisTipoEmissao::teDPEC:
+        return AutorizadorEPEC(conf.WebServices().UFCodigo());
     default:
         return conf.WebServices().UF();
     }
+}
+
+QString TFisCTe::AutorizadorEPEC(int uf)
+{
+    if (uf == 26 || uf == 35 || uf == 50 || uf == 51)
+        return QStringLiteral("SVC-RS");
+    if ((uf >= 11 && uf <= 17) || (uf >= 21 && uf <= 25) || (uf >= 27 && uf <= 29) ||
+        (uf >= 31 && uf <= 33) || (uf >= 41 && uf <= 43) || uf == 52 || uf == 53)
+        return QStringLiteral("SVC-SP");
+    return QString();
 }
 
 QString TFisCTe::ObterURLServico(TServicoWebCTe servico, double &versao)
