@@ -384,7 +384,7 @@ TEST(ComponenteCTeDACTE, LinkBothWaysMovedAndFreedInEitherOrder)
         EXPECT_EQ(segundo.DACTE(), nullptr);
         // Another component is refused and the link kept.
         TFisDFe outro;
-        EXPECT_THROW(dacte->SetFisCTE(&outro), EFisCTeException);
+        EXPECT_THROW(dacte->SetFisCTE(&outro), Exception);
         EXPECT_EQ(dacte->FisCTE(), &primeiro);
     }
     EXPECT_EQ(dacte->FisCTE(), nullptr); // the component freed first

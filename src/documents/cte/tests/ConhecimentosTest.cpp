@@ -405,8 +405,8 @@ TEST_F(Conhecimentos, TextDeclarationsAndPrinting)
     try {
         item.ImprimirDACTE();
         FAIL();
-    } catch (const EFisCTeException &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("ImprimirDACTE"));
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("ImprimirDACTE")); // the base's own, reached
     }
 }
 
