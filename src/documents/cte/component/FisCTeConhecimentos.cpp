@@ -60,6 +60,19 @@ QString ComDeclaracaoUTF8(const QString &xml)
     return kDeclaracaoUTF8 + t;
 }
 
+// Whether the text holds "<signature" in any case: each "<" compared, rather than folding the
+// case of the whole text.
+bool ContemAssinatura(const QString &xml)
+{
+    static const QString marca = QStringLiteral("<signature");
+    const QStringView texto(xml);
+    for (qsizetype i = texto.indexOf(u'<'); i >= 0; i = texto.indexOf(u'<', i + 1)) {
+        if (texto.mid(i, marca.size()).compare(marca, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // The file's bytes as text: UTF-8 unless the declaration names another encoding (older files
 // are Windows-1252).
 QString TextoDoArquivo(const QByteArray &bytes)
@@ -140,9 +153,7 @@ bool Conhecimento::Processado() const
 void Conhecimento::DefinirTextoXml(const QString &xml)
 {
     textoXml_ = ComDeclaracaoUTF8(xml);
-    textoXmlAssinado_ = textoXml_.contains(QStringLiteral("<signature"), Qt::CaseInsensitive)
-                            ? textoXml_
-                            : QString();
+    textoXmlAssinado_ = ContemAssinatura(textoXml_) ? textoXml_ : QString();
 }
 
 QString Conhecimento::GerarXml()
