@@ -339,6 +339,24 @@ TEST_F(Conhecimentos, LoadsEveryDocumentOfATextByKind)
               kDeclaracao + dois.mid(dois.indexOf(QStringLiteral("<CTe"))));
 }
 
+TEST_F(Conhecimentos, FileInAnotherEncodingReadByItsDeclaration)
+{
+    TCTe c;
+    PrepararCTeRodoviario400(c);
+    c.emit.xNome = QStringLiteral("TRANSPORTES SÃO JOÃO LTDA");
+    QString texto = EscreverCTe(c, [](TCTeXmlWriter &w) { w.Opcoes().RetirarAcentos = false; }).xml;
+    texto = texto.mid(texto.indexOf(QStringLiteral("<CTe")));
+    const QString arquivo = pasta.filePath(QStringLiteral("latin1.xml"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n" + texto.toLatin1());
+    f.close();
+    ASSERT_TRUE(cte.Conhecimentos().LoadFromFile(arquivo));
+    const Conhecimento &item = *cte.Conhecimentos().Items(0);
+    EXPECT_EQ(item.CTe().emit.xNome, QStringLiteral("TRANSPORTES SÃO JOÃO LTDA"));
+    EXPECT_TRUE(item.TextoXml().startsWith(kDeclaracao + QStringLiteral("<CTe")));
+}
+
 TEST_F(Conhecimentos, FailedReadLeavesTheDocumentAsItWas)
 {
     Conhecimento &item = NovoRodoviario();
