@@ -318,9 +318,9 @@ TConfiguracoesCTe &TConhecimentos::Configuracoes() const
     return owner_->Configuracoes();
 }
 
-Conhecimento *TConhecimentos::Add()
+std::unique_ptr<Conhecimento> TConhecimentos::NovoConhecimento()
 {
-    Conhecimento *item = TFisObjectList<Conhecimento>::Add(std::make_unique<Conhecimento>(*this));
+    auto item = std::make_unique<Conhecimento>(*this);
     TCTe &c = item->CTe();
     TConfiguracoesCTe &conf = Configuracoes();
     c.ide.tpCTe = TtpCTe::ctNormal;
@@ -334,6 +334,11 @@ Conhecimento *TConhecimentos::Add()
     if (TFisCTeDACTEClass *dacte = owner_->DACTE())
         c.ide.tpImp = dacte->TipoDACTE;
     return item;
+}
+
+Conhecimento *TConhecimentos::Add()
+{
+    return TFisObjectList<Conhecimento>::Add(NovoConhecimento());
 }
 
 void TConhecimentos::GerarCTe()
@@ -409,8 +414,10 @@ bool TConhecimentos::LoadFromString(const QString &xml, bool gerarCTe)
         qsizetype inicio = texto.indexOf(u'<', pos);
         if (inicio < 0 || inicio > fim)
             inicio = fim;
-        Conhecimento *item = Add();
-        item->LerTextoXml(texto.mid(inicio, fim - inicio));
+        // Read before it joins the list: a document that fails to read is not left behind empty.
+        std::unique_ptr<Conhecimento> novo = NovoConhecimento();
+        novo->LerTextoXml(texto.mid(inicio, fim - inicio));
+        Conhecimento *item = TFisObjectList<Conhecimento>::Add(std::move(novo));
         if (gerarCTe)
             item->GerarXml();
         pos = fim;

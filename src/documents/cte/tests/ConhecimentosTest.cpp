@@ -369,6 +369,13 @@ TEST_F(Conhecimentos, FailedReadLeavesTheDocumentAsItWas)
     EXPECT_EQ(item.TextoXml(), texto);
     EXPECT_TRUE(item.LerTextoXml(texto));
     EXPECT_EQ(item.CTe().ide.nCT, 1001);
+
+    // In a text of several documents, the one that fails is not left in the list.
+    TConhecimentos &lista = cte.Conhecimentos();
+    lista.Clear();
+    EXPECT_ANY_THROW(lista.LoadFromString(texto + u'\n' + quebrado + u'\n' + texto));
+    ASSERT_EQ(lista.Count(), 1);
+    EXPECT_EQ(lista.Items(0)->CTe().infCte.Id.size(), 47);
 }
 
 TEST_F(Conhecimentos, FileNamesFollowTheKeyAndTheFolderRule)
