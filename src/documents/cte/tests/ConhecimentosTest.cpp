@@ -339,6 +339,18 @@ TEST_F(Conhecimentos, LoadsEveryDocumentOfATextByKind)
               kDeclaracao + dois.mid(dois.indexOf(QStringLiteral("<CTe"))));
 }
 
+TEST_F(Conhecimentos, GenerationTakesTheConfiguredWriterOptions)
+{
+    Conhecimento &item = NovoRodoviario();
+    item.CTe().emit.xNome = QStringLiteral("TRANSPORTES SÃO JOÃO LTDA");
+    const QString padrao = item.GerarXml();
+    EXPECT_TRUE(padrao.contains(QStringLiteral("<xNome>TRANSPORTES SAO JOAO LTDA<")));
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().RetirarAcentos = false;
+    const QString texto = item.GerarXml();
+    EXPECT_TRUE(texto.contains(QStringLiteral("<xNome>TRANSPORTES SÃO JOÃO LTDA<")));
+}
+
 TEST_F(Conhecimentos, FileInAnotherEncodingReadByItsDeclaration)
 {
     TCTe c;
