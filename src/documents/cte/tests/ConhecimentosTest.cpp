@@ -152,6 +152,18 @@ TEST_F(Conhecimentos, ReferenceDocumentGeneratedSignedValidatedAndSaved)
     qputenv("ORVALEK_HOME", homeAntes);
 }
 
+TEST_F(Conhecimentos, DocumentWithAProtocolSignedInsideItsWrapper)
+{
+    Conhecimento &item = NovoRodoviario();
+    item.CTe().procCTe.nProt = QStringLiteral("135240000000001");
+    item.CTe().procCTe.cStat = 100;
+    item.Assinar();
+    EXPECT_TRUE(item.TextoXml().contains(QStringLiteral("</cteProc>")));
+    EXPECT_FALSE(item.CTe().signature.SignatureValue.isEmpty());
+    EXPECT_TRUE(item.TextoXml().contains(item.CTe().signature.SignatureValue));
+    EXPECT_TRUE(XmlSecVerifica(item.TextoXml(), QStringLiteral("infCte")));
+}
+
 TEST_F(Conhecimentos, SigningRefusesAnotherCnpjRootAndSavesNothingUnprocessed)
 {
     TArquivosConfCTe &arquivos = cte.Configuracoes().Arquivos();
