@@ -1,0 +1,363 @@
+// The CT-e services frame: the status service's envelope by layout, its reading, log and files,
+// the status events of a call, the generic sender and the batch sending's chain. Replies come
+// canned through the component's transmission event.
+
+#include "documents/cte/webservices/CTeWebServices.h"
+#include "documents/core/FisDFeException.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace fiscte;
+
+namespace {
+
+const QString kNsCTe = QStringLiteral("http://www.portalfiscal.inf.br/cte");
+
+QString Envelope(const QString &prefixo, const QString &resultado, const QString &conteudo)
+{
+    return QStringLiteral("<%1:Envelope xmlns:%1=\"http://www.w3.org/2003/05/soap-envelope\">"
+                          "<%1:Body><%2 xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/X\">%3"
+                          "</%2></%1:Body></%1:Envelope>")
+        .arg(prefixo, resultado, conteudo);
+}
+
+QString RetStatus(const QString &raiz, int cStat, int tMed)
+{
+    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP-CTe-4"
+                          "</verAplic><cStat>%3</cStat><xMotivo>Servico em Operacao</xMotivo>"
+                          "<cUF>35</cUF><dhRecbto>2026-01-15T10:00:00-03:00</dhRecbto>"
+                          "<tMed>%4</tMed><xObs>Obs</xObs></%1>")
+        .arg(raiz, kNsCTe, QString::number(cStat), QString::number(tMed));
+}
+
+class ServicosCTe : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TConfiguracoesCTe &conf = cte.Configuracoes();
+        conf.WebServices().Params = QStringList{
+            QStringLiteral("[CTe_SP_H]"),
+            QStringLiteral("CTeStatusServico_4.00=https://127.0.0.1:9/ws/status4"),
+            QStringLiteral("CTeStatusServico_3.00=https://127.0.0.1:9/ws/status3"),
+            QStringLiteral("[CTe_RS_H]"),
+            QStringLiteral("CTeStatusServico_4.00="),
+        };
+        conf.WebServices().SetUF(QStringLiteral("SP"));
+        conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+        conf.Arquivos().SetPathSalvar(pasta.path());
+        // The lookup consults the schema folder for the version; none of its schemas matter.
+        QDir(pasta.path()).mkdir(QStringLiteral("schemas"));
+        QFile vazio(pasta.filePath(QStringLiteral("schemas/outro_v1.00.xsd")));
+        vazio.open(QIODevice::WriteOnly);
+        conf.Arquivos().SetPathSchemas(pasta.filePath(QStringLiteral("schemas")));
+        conf.Arquivos().Salvar = false;
+        conf.Geral().Salvar = false;
+        cte.OnTransmit = [this](const QString &dados, const QString &url, const QString &acao,
+                                const QString &, QString &resposta, int &http, int &erro) {
+            Enviados.append(dados);
+            Urls.append(url);
+            Acoes.append(acao);
+            resposta = Resposta;
+            http = 200;
+            erro = 0;
+        };
+        cte.OnGerarLog = [this](const QString &linha, bool &tratado) {
+            Log.append(linha);
+            tratado = true;
+        };
+        cte.OnStatusChange = [this](QObject *) { Estados.append(cte.Status()); };
+    }
+
+    QStringList Arquivos() const { return QDir(pasta.path()).entryList(QDir::Files); }
+
+    QTemporaryDir pasta;
+    TFisCTe cte;
+    QString Resposta;
+    QStringList Enviados, Urls, Acoes, Log;
+    QList<TStatusCTe> Estados;
+};
+
+TEST_F(ServicosCTe, StatusPorLeiaute)
+{
+    const struct
+    {
+        TVersaoCTe versao;
+        const char *url;
+        const char *acao;
+        const char *cabecalho; // empty: no header
+        const char *dados;
+    } casos[] = {
+        {TVersaoCTe::ve400, "https://127.0.0.1:9/ws/status4",
+         "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4/cteStatusServicoCT", "",
+         "<consStatServCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">"
+         "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServCTe>"},
+        {TVersaoCTe::ve300, "https://127.0.0.1:9/ws/status3",
+         "http://www.portalfiscal.inf.br/cte/wsdl/CteStatusServico/cteStatusServicoCT",
+         "<soap12:Header><cteCabecMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/"
+         "CteStatusServico\"><cUF>35</cUF><versaoDados>3.00</versaoDados></cteCabecMsg>"
+         "</soap12:Header>",
+         "<consStatServCte xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">"
+         "<tpAmb>2</tpAmb><xServ>STATUS</xServ></consStatServCte>"},
+    };
+    Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteStatusServicoCTResult"),
+                        RetStatus(QStringLiteral("retConsStatServCte"), 107, 3));
+    cte.Configuracoes().WebServices().AjustaAguardaConsultaRet = true;
+    TCTeStatusServico &status = cte.WebServices().StatusServico();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.url);
+        cte.Configuracoes().Geral().SetVersaoDF(c.versao);
+        ASSERT_TRUE(status.Executar());
+        EXPECT_EQ(Urls.last(), QString::fromLatin1(c.url));
+        EXPECT_EQ(Acoes.last(), QString::fromLatin1(c.acao));
+        EXPECT_EQ(status.DadosMsg, QString::fromLatin1(c.dados));
+        const QString &envelope = Enviados.last();
+        EXPECT_TRUE(envelope.contains(QStringLiteral("<soap12:Body><cteDadosMsg xmlns=\"") +
+                                      status.NamespaceServico + QStringLiteral("\">") +
+                                      QString::fromLatin1(c.dados)))
+            << envelope.toStdString();
+        if (*c.cabecalho) {
+            EXPECT_TRUE(envelope.contains(QString::fromLatin1(c.cabecalho)))
+                << envelope.toStdString();
+        } else {
+            EXPECT_FALSE(envelope.contains(QStringLiteral("Header"))) << envelope.toStdString();
+        }
+    }
+    // The reply's "Cte" spelling is read as the CT-e root.
+    EXPECT_EQ(status.cStat, 107);
+    EXPECT_EQ(status.cUF, 35);
+    EXPECT_EQ(status.TMed, 3);
+    EXPECT_EQ(status.verAplic, QStringLiteral("SP-CTe-4"));
+    EXPECT_EQ(status.MensagemServico, QStringLiteral("Servico em Operacao\r\nObs"));
+    EXPECT_EQ(cte.Configuracoes().WebServices().AguardarConsultaRet, 3000u);
+    EXPECT_TRUE(Log.contains(
+        QStringLiteral("Versão Layout: 4.00 \r\nAmbiente: 2\r\nVersão Aplicativo: SP-CTe-4 \r\n"
+                       "Status Código: 107\r\nStatus Descrição: Servico em Operacao\r\nUF: SP\r\n"
+                       "Recebimento: %1\r\nTempo Médio: 3\r\nRetorno: \r\nObservação: Obs\r\n")
+            .arg(status.dhRecbto.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))))
+        << Log.join(u'|').toStdString();
+    EXPECT_TRUE(Log.contains(QStringLiteral("Inicio TCTeStatusServico")));
+
+    // 113 (contingency announced) is also a service in operation; another status is not.
+    for (const auto &[cStat, resultado] : {std::pair{113, true}, std::pair{108, false}}) {
+        Resposta = Envelope(QStringLiteral("env"), QStringLiteral("cteStatusServicoCTResult"),
+                            RetStatus(QStringLiteral("retConsStatServCTe"), cStat, 1));
+        EXPECT_EQ(status.Executar(), resultado) << cStat;
+        EXPECT_EQ(status.cStat, cStat);
+    }
+
+    // One status event per change, and the component idle after each call.
+    EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
+    ASSERT_EQ(Estados.size(), 8);
+    for (int i = 0; i < Estados.size(); ++i)
+        EXPECT_EQ(Estados[i], i % 2 ? TStatusCTe::scInativo : TStatusCTe::scStatusServico);
+}
+
+TEST_F(ServicosCTe, StatusArquivosSalvos)
+{
+    Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteStatusServicoCTResult"),
+                        RetStatus(QStringLiteral("retConsStatServCTe"), 107, 1));
+    TCTeStatusServico &status = cte.WebServices().StatusServico();
+    cte.Configuracoes().Geral().Salvar = true;
+    ASSERT_TRUE(status.Executar());
+    QStringList arquivos = Arquivos();
+    ASSERT_EQ(arquivos.size(), 2) << arquivos.join(u' ').toStdString();
+    EXPECT_TRUE(arquivos[0].endsWith(QStringLiteral("-ped-sta.xml")));
+    EXPECT_TRUE(arquivos[1].endsWith(QStringLiteral("-sta.xml")));
+
+    // Both switches, two calls: four files each, and a call within the same second takes the
+    // next free prefix instead of overwriting.
+    for (const QString &a : arquivos)
+        QFile::remove(pasta.filePath(a));
+    cte.Configuracoes().WebServices().Salvar = true;
+    ASSERT_TRUE(status.Executar());
+    ASSERT_TRUE(status.Executar());
+    arquivos = Arquivos();
+    ASSERT_EQ(arquivos.size(), 8) << arquivos.join(u' ').toStdString();
+    for (const char *fim : {"-ped-sta.xml", "-sta.xml", "-ped-sta-soap.xml", "-sta-soap.xml"})
+        EXPECT_EQ(
+            arquivos
+                .filter(QRegularExpression(QStringLiteral("^\\d{14}(-\\d+)?") +
+                                           QRegularExpression::escape(QLatin1String(fim)) + u'$'))
+                .size(),
+            2)
+            << fim;
+    // Within one second, the second call's files carry the "-2" prefix.
+    if (arquivos.first().left(14) == arquivos.last().left(14)) {
+        EXPECT_EQ(arquivos.filter(QRegularExpression(QStringLiteral("^\\d{14}-2-"))).size(), 4);
+    }
+    QFile resposta(pasta.filePath(arquivos.filter(QStringLiteral("-sta-soap.xml")).first()));
+    ASSERT_TRUE(resposta.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(resposta.readAll()).contains(QStringLiteral("Envelope")));
+}
+
+TEST_F(ServicosCTe, StatusFalhas)
+{
+    TCTeStatusServico &status = cte.WebServices().StatusServico();
+    cte.OnGerarLog = nullptr;
+    const auto mensagem = [&]() -> QString {
+        try {
+            status.Executar();
+        } catch (const EFisDFeException &e) {
+            return e.Message();
+        }
+        return QStringLiteral("(sem erro)");
+    };
+
+    // A reply with a DOCTYPE is refused as a whole: no result is read.
+    Resposta = QStringLiteral("<!DOCTYPE x [<!ENTITY e \"107\">]>") +
+               Envelope(QStringLiteral("soap"), QStringLiteral("cteStatusServicoCTResult"),
+                        RetStatus(QStringLiteral("retConsStatServCTe"), 107, 1));
+    EXPECT_EQ(
+        mensagem().toStdString(),
+        (QStringLiteral("Erro ao obter resposta do webservice.\r\n") + Resposta).toStdString());
+    EXPECT_EQ(status.cStat, 0);
+
+    // A state whose section offers no address: the lookup says so.
+    cte.Configuracoes().WebServices().SetUF(QStringLiteral("RS"));
+    EXPECT_TRUE(mensagem().contains(QStringLiteral("CTeStatusServico")))
+        << mensagem().toStdString();
+    EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
+}
+
+TEST_F(ServicosCTe, EnvioWebServiceLeBodyDeQualquerPrefixo)
+{
+    TCTeEnvioWebService &envio = cte.WebServices().EnvioWebService();
+    envio.DadosEnvio = QStringLiteral("<consSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" "
+                                      "versao=\"4.00\"><tpAmb>2</tpAmb></consSitCTe>");
+    envio.URLEnvio = QStringLiteral("https://127.0.0.1:9/ws/sit");
+    envio.SoapAction = QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CTeConsultaV4");
+    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300); // keeps the header
+    for (const QString &prefixo : {QStringLiteral("soap12"), QStringLiteral("env")}) {
+        SCOPED_TRACE(prefixo.toStdString());
+        Resposta = Envelope(prefixo, QStringLiteral("cteConsultaCTResult"),
+                            QStringLiteral("<retConsSitCTe/>"));
+        ASSERT_TRUE(envio.Executar());
+        EXPECT_TRUE(envio.RespostaServico.contains(QStringLiteral("<retConsSitCTe")))
+            << envio.RespostaServico.toStdString();
+        EXPECT_EQ(Urls.last(), envio.URLEnvio);
+        EXPECT_TRUE(Enviados.last().contains(QStringLiteral("<versaoDados>4.00</versaoDados>")));
+        EXPECT_EQ(envio.StatusCTe, TStatusCTe::scEnvioWebService);
+    }
+    EXPECT_EQ(Estados.first(), TStatusCTe::scEnvioWebService);
+
+    cte.OnGerarLog = nullptr;
+    envio.URLEnvio.clear();
+    try {
+        envio.Executar();
+        ADD_FAILURE();
+    } catch (const EFisDFeException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("URL não definida para: TCTeEnvioWebService"));
+    }
+}
+
+// Doubles of the sending and receipt services: each call answers as told.
+class TRecepcaoTeste : public TCTeServicoRecepcao
+{
+public:
+    using TCTeServicoRecepcao::TCTeServicoRecepcao;
+    bool Resultado = true;
+    bool ForcarSincrono = false;
+    QString ReciboResposta;
+    int cStatResposta = 0;
+    int Chamadas = 0;
+    bool Executar() override
+    {
+        ++Chamadas;
+        if (ForcarSincrono)
+            Sincrono = true;
+        Recibo = ReciboResposta;
+        cStat = cStatResposta;
+        MensagemServico = QStringLiteral("Rejeicao: lote recusado");
+        return Resultado;
+    }
+};
+
+class TRetRecepcaoTeste : public TCTeServicoRetRecepcao
+{
+public:
+    using TCTeServicoRetRecepcao::TCTeServicoRetRecepcao;
+    bool Resultado = true;
+    QStringList Recibos;
+    bool Executar() override
+    {
+        Recibos.append(Recibo);
+        MensagemServico = QStringLiteral("Rejeicao: recibo");
+        return Resultado;
+    }
+};
+
+TEST_F(ServicosCTe, EnviarLoteEncadeiaORecibo)
+{
+    TWebServices &ws = cte.WebServices();
+    cte.OnGerarLog = nullptr;
+    try {
+        ws.EnviarLote(QStringLiteral("1"));
+        ADD_FAILURE();
+    } catch (const EFisDFeException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Função ainda não disponível: TCTeRecepcao"));
+    }
+
+    auto recepcao = std::make_unique<TRecepcaoTeste>(cte);
+    auto retRecepcao = std::make_unique<TRetRecepcaoTeste>(cte);
+    TRecepcaoTeste &env = *recepcao;
+    TRetRecepcaoTeste &ret = *retRecepcao;
+    ws.DefinirRecepcao(std::move(recepcao), std::move(retRecepcao));
+
+    const struct
+    {
+        const char *nome;
+        bool sincrono;
+        const char *recibo;
+        int cStat;
+        int consultas;
+    } casos[] = {
+        {"sincrono com protocolo", true, "", 100, 0},
+        {"sincrono com recibo de outro status", true, "351000000000001", 104, 0},
+        {"sincrono respondido como lote", true, " 351000000000002 ", 103, 1},
+        {"assincrono", false, "351000000000003", 103, 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ret.Recibos.clear();
+        env.ReciboResposta = QString::fromLatin1(c.recibo);
+        env.cStatResposta = c.cStat;
+        ASSERT_TRUE(ws.EnviarLote(QStringLiteral("42"), c.sincrono));
+        EXPECT_EQ(env.Lote, QStringLiteral("42"));
+        ASSERT_EQ(ret.Recibos.size(), c.consultas);
+        if (c.consultas) {
+            EXPECT_EQ(ret.Recibos.first(), QString::fromLatin1(c.recibo).trimmed());
+        }
+    }
+
+    // The CT-e OS never polls; false results raise the service's message.
+    ret.Recibos.clear();
+    env.ReciboResposta = QStringLiteral("351000000000004");
+    env.cStatResposta = 103;
+    ASSERT_TRUE(ws.EnviarLoteOS(QStringLiteral("43")));
+    EXPECT_TRUE(ret.Recibos.isEmpty());
+    EXPECT_EQ(env.Lote, QStringLiteral("43"));
+
+    const auto mensagem = [&](auto chamada) -> QString {
+        try {
+            chamada();
+        } catch (const EFisDFeException &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    ret.Resultado = false;
+    EXPECT_EQ(mensagem([&] { ws.EnviarLote(QStringLiteral("44")); }),
+              QStringLiteral("Rejeicao: recibo"));
+    env.Resultado = false;
+    EXPECT_EQ(mensagem([&] { ws.EnviarLote(QStringLiteral("45")); }),
+              QStringLiteral("Rejeicao: lote recusado"));
+    EXPECT_EQ(mensagem([&] { ws.EnviarLoteOS(QStringLiteral("46")); }),
+              QStringLiteral("Rejeicao: lote recusado"));
+}
+
+} // namespace
