@@ -4,10 +4,13 @@
 
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/core/FisDFeException.h"
+#include "testsupport/TaxAuthorityMock.h"
+#include "testsupport/TestPki.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -32,6 +35,14 @@ QString RetStatus(const QString &raiz, int cStat, int tMed)
                           "<cUF>35</cUF><dhRecbto>2026-01-15T10:00:00-03:00</dhRecbto>"
                           "<tMed>%4</tMed><xObs>Obs</xObs></%1>")
         .arg(raiz, kNsCTe, QString::number(cStat), QString::number(tMed));
+}
+
+// The saved files named a prefix (the second, maybe "-2" …) followed by fim.
+QStringList ComFim(const QStringList &arquivos, const char *fim)
+{
+    return arquivos.filter(QRegularExpression(QStringLiteral("^\\d{14}(-\\d+)?") +
+                                              QRegularExpression::escape(QLatin1String(fim)) +
+                                              u'$'));
 }
 
 class ServicosCTe : public ::testing::Test
@@ -179,20 +190,15 @@ TEST_F(ServicosCTe, StatusArquivosSalvos)
     arquivos = Arquivos();
     ASSERT_EQ(arquivos.size(), 8) << arquivos.join(u' ').toStdString();
     for (const char *fim : {"-ped-sta.xml", "-sta.xml", "-ped-sta-soap.xml", "-sta-soap.xml"})
-        EXPECT_EQ(
-            arquivos
-                .filter(QRegularExpression(QStringLiteral("^\\d{14}(-\\d+)?") +
-                                           QRegularExpression::escape(QLatin1String(fim)) + u'$'))
-                .size(),
-            2)
-            << fim;
+        EXPECT_EQ(ComFim(arquivos, fim).size(), 2) << fim;
     // Within one second, the second call's files carry the "-2" prefix.
     if (arquivos.first().left(14) == arquivos.last().left(14)) {
         EXPECT_EQ(arquivos.filter(QRegularExpression(QStringLiteral("^\\d{14}-2-"))).size(), 4);
     }
-    QFile resposta(pasta.filePath(arquivos.filter(QStringLiteral("-sta-soap.xml")).first()));
+    QFile resposta(pasta.filePath(ComFim(arquivos, "-sta-soap.xml").first()));
     ASSERT_TRUE(resposta.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(resposta.readAll()).contains(QStringLiteral("Envelope")));
+    EXPECT_TRUE(
+        QString::fromUtf8(resposta.readAll()).contains(QStringLiteral("cteStatusServicoCTResult")));
 }
 
 TEST_F(ServicosCTe, StatusFalhas)
@@ -253,6 +259,138 @@ TEST_F(ServicosCTe, EnvioWebServiceLeBodyDeQualquerPrefixo)
     } catch (const EFisDFeException &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("URL não definida para: TCTeEnvioWebService"));
     }
+}
+
+// The status service against the tax-authority mock over TLS with the test client certificate.
+class ServicosCTeFisco : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+        const TTestPki &pki = PkiTeste();
+        TConfiguracoesCTe &conf = cte.Configuracoes();
+        conf.Geral().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        conf.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
+        conf.Certificados().SetArquivoPFX(pki.Pfx);
+        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+        conf.WebServices().SetUF(QStringLiteral("SP"));
+        conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+        conf.WebServices().SetTimeOut(2000);
+        conf.WebServices().Params = QStringList{
+            QStringLiteral("[CTe_SP_H]"),
+            QStringLiteral("CTeStatusServico_4.00=") +
+                fisco.Url(QStringLiteral("/ws/CTeStatusServicoV4")),
+            QStringLiteral("CTeStatusServico_3.00=") +
+                fisco.Url(QStringLiteral("/ws/CteStatusServico")),
+        };
+        conf.Arquivos().SetPathSalvar(pasta.filePath(QStringLiteral("Docs")));
+        QDir(pasta.path()).mkdir(QStringLiteral("schemas"));
+        QFile vazio(pasta.filePath(QStringLiteral("schemas/outro_v1.00.xsd")));
+        vazio.open(QIODevice::WriteOnly);
+        conf.Arquivos().SetPathSchemas(pasta.filePath(QStringLiteral("schemas")));
+        cte.SSL().SetPastaCA(pki.PastaCA);
+        cte.OnGerarLog = [this](const QString &linha, bool &) { Log.append(linha); };
+        // The CT-e message schemas are in no package: requests are checked as texts.
+        for (const QByteArray caminho : {"/ws/CTeStatusServicoV4", "/ws/CteStatusServico"})
+            fisco.RegistrarServicoSoap(caminho, QString(), TTaxAuthorityMock::ServicoStatus());
+    }
+
+    QStringList Arquivos() const
+    {
+        return QDir(pasta.filePath(QStringLiteral("Docs"))).entryList(QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir pasta;
+    TTaxAuthorityMock fisco;
+    TFisCTe cte;
+    QStringList Log;
+};
+
+TEST_F(ServicosCTeFisco, StatusPorLeiaute)
+{
+    const struct
+    {
+        TVersaoCTe versao;
+        const char *caminho;
+        const char *cUF; // of the header; empty: no header
+        const char *versaoDados;
+        const char *dados;
+        const char *raizResposta;
+    } casos[] = {
+        {TVersaoCTe::ve400, "/ws/CTeStatusServicoV4", "", "",
+         "<consStatServCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">"
+         "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServCTe>",
+         "<retConsStatServCTe"},
+        {TVersaoCTe::ve300, "/ws/CteStatusServico", "35", "3.00",
+         "<consStatServCte xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">"
+         "<tpAmb>2</tpAmb><xServ>STATUS</xServ></consStatServCte>",
+         "<retConsStatServCTe"}, // the answer's "Cte" spelling, rewritten
+    };
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.WebServices().AjustaAguardaConsultaRet = true;
+    conf.Geral().Salvar = true;
+    conf.WebServices().Salvar = true;
+    TCTeStatusServico &status = cte.WebServices().StatusServico();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caminho);
+        conf.Geral().SetVersaoDF(c.versao);
+        conf.WebServices().AguardarConsultaRet = 0;
+        ASSERT_TRUE(status.Executar()) << status.MensagemServico.toStdString();
+        ASSERT_FALSE(fisco.RequisicoesSoap.isEmpty());
+        const TTaxAuthorityMock::TRequisicaoSoap &r = fisco.RequisicoesSoap.last();
+        EXPECT_EQ(r.Caminho, QByteArray(c.caminho));
+        EXPECT_EQ(r.Dados, QString::fromLatin1(c.dados));
+        EXPECT_EQ(r.CUF, QString::fromLatin1(c.cUF));
+        EXPECT_EQ(r.VersaoDados, QString::fromLatin1(c.versaoDados));
+        EXPECT_EQ(r.Acao,
+                  (status.NamespaceServico + QStringLiteral("/cteStatusServicoCT")).toUtf8());
+        EXPECT_TRUE(status.RespostaServico.startsWith(QString::fromLatin1(c.raizResposta)))
+            << status.RespostaServico.toStdString();
+        EXPECT_EQ(status.cStat, 107);
+        EXPECT_EQ(status.cUF, 35);
+        EXPECT_EQ(status.TMed, 3);
+        EXPECT_EQ(conf.WebServices().AguardarConsultaRet, 3000u);
+    }
+    EXPECT_EQ(fisco.CertificadosCliente().size(), 2);
+    EXPECT_TRUE(Log.contains(QStringLiteral("Inicio TCTeStatusServico")));
+
+    // Four files for each call, none overwritten.
+    const QStringList arquivos = Arquivos();
+    ASSERT_EQ(arquivos.size(), 8) << arquivos.join(u' ').toStdString();
+    for (const char *fim : {"-ped-sta.xml", "-sta.xml", "-ped-sta-soap.xml", "-sta-soap.xml"})
+        EXPECT_EQ(ComFim(arquivos, fim).size(), 2) << fim;
+    EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
+}
+
+TEST_F(ServicosCTeFisco, StatusSilencioEDoctype)
+{
+    TCTeStatusServico &status = cte.WebServices().StatusServico();
+    const auto mensagem = [&]() -> QString {
+        try {
+            status.Executar();
+        } catch (const EFisDFeException &e) {
+            return e.Message();
+        }
+        return QStringLiteral("(sem erro)");
+    };
+
+    fisco.Modo = TTaxAuthorityMock::TModo::Silencio;
+    QElapsedTimer relogio;
+    relogio.start();
+    const QString silencio = mensagem();
+    EXPECT_TRUE(silencio.startsWith(QStringLiteral("Connection Time Out\r\nSem resposta de ")))
+        << silencio.toStdString();
+    EXPECT_TRUE(silencio.endsWith(QStringLiteral(" em 2 s."))) << silencio.toStdString();
+    EXPECT_LT(relogio.elapsed(), 10000);
+    EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
+
+    fisco.Modo = TTaxAuthorityMock::TModo::Normal;
+    fisco.RegistrarServicoSoap(
+        "/ws/CTeStatusServicoV4", QString(),
+        TTaxAuthorityMock::ServicoStatus(TTaxAuthorityMock::TVarianteStatus::ComDoctype));
+    EXPECT_TRUE(mensagem().startsWith(QStringLiteral("Erro ao obter resposta do webservice.")));
+    EXPECT_EQ(status.cStat, 0);
 }
 
 // Doubles of the sending and receipt services: each call answers as told.
