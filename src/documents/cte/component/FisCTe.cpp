@@ -115,19 +115,21 @@ QString TFisCTe::ObterUFServico()
         return QStringLiteral("SVC-RS");
     case TFisTipoEmissao::teSVCSP:
         return QStringLiteral("SVC-SP");
-    case TFisTipoEmissao::teDPEC: {
-        // The authorities that receive EPEC for each state.
-        const int uf = conf.WebServices().UFCodigo();
-        if (uf == 26 || uf == 35 || uf == 50 || uf == 51)
-            return QStringLiteral("SVC-RS");
-        if ((uf >= 11 && uf <= 17) || (uf >= 21 && uf <= 25) || (uf >= 27 && uf <= 29) ||
-            (uf >= 31 && uf <= 33) || (uf >= 41 && uf <= 43) || uf == 52 || uf == 53)
-            return QStringLiteral("SVC-SP");
-        return QString();
-    }
+    case TFisTipoEmissao::teDPEC:
+        return AutorizadorEPEC(conf.WebServices().UFCodigo());
     default:
         return conf.WebServices().UF();
     }
+}
+
+QString TFisCTe::AutorizadorEPEC(int uf)
+{
+    if (uf == 26 || uf == 35 || uf == 50 || uf == 51)
+        return QStringLiteral("SVC-RS");
+    if ((uf >= 11 && uf <= 17) || (uf >= 21 && uf <= 25) || (uf >= 27 && uf <= 29) ||
+        (uf >= 31 && uf <= 33) || (uf >= 41 && uf <= 43) || uf == 52 || uf == 53)
+        return QStringLiteral("SVC-SP");
+    return QString();
 }
 
 QString TFisCTe::ObterURLServico(TServicoWebCTe servico, double &versao)
@@ -153,8 +155,12 @@ QString TFisCTe::ObterURLQRCode(const TCTe &cte)
 {
     QString url = LerURLDeParams(QStringLiteral("CTe"), ConverteCodigoUFParaSigla(cte.ide.cUF),
                                  cte.ide.tpAmb, QStringLiteral("URL-QRCode"), 0);
+    // The query joins the address with "?", or with "&" after a query of the address's own
+    // (never glued to its last value).
     if (!url.contains(u'?'))
         url += u'?';
+    else if (!url.endsWith(u'?') && !url.endsWith(u'&'))
+        url += u'&';
     const QString chave = RemoverPrefixoChave(cte.infCte.Id);
     QString consulta = QStringLiteral("chCTe=") + chave + QStringLiteral("&tpAmb=") +
                        ConverteTipoAmbienteParaStr(cte.ide.tpAmb);

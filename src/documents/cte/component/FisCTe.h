@@ -85,6 +85,8 @@ public:
     // ("SVC-AN", "SVC-RS", "SVC-SP"), for EPEC the authority of the UF code (empty for a code
     // outside the table), else WebServices.UF.
     QString ObterUFServico();
+    // The authority that receives EPEC for a UF code: "SVC-RS", "SVC-SP", or empty.
+    static QString AutorizadorEPEC(int codigoUF);
     // The address and the version found for the service, at or below Geral.VersaoDF.
     QString ObterURLServico(TServicoWebCTe servico, double &versao);
     // The version ("0.00") the table lists for the service, at or below Geral.VersaoDF.

@@ -1,6 +1,7 @@
 #include "documents/cte/dacte/FisCTeDACTEClass.h"
 
 #include "documents/cte/component/FisCTe.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace fiscte {
 
@@ -27,7 +28,7 @@ void TFisCTeDACTEClass::SetFisCTE(QObject *componente)
         return;
     auto *novo = dynamic_cast<TFisCTe *>(componente);
     if (componente && !novo)
-        throw EFisCTeException(QStringLiteral("DACTE deve ser do tipo TFisCTE"));
+        throw Exception(QStringLiteral("DACTE deve ser do tipo TFisCTE"));
     TFisCTe *antigo = fisCTe_;
     fisCTe_ = novo;
     if (antigo && antigo->DACTE() == this)
@@ -36,9 +37,9 @@ void TFisCTeDACTEClass::SetFisCTE(QObject *componente)
         novo->SetDACTE(this);
 }
 
-void TFisCTeDACTEClass::ImprimirDACTE(TCTe * /*cte*/)
+void TFisCTeDACTEClass::ImprimirDACTE(const TCTe * /*cte*/)
 {
-    throw EFisCTeException(QStringLiteral("ImprimirDACTE"));
+    throw Exception(QStringLiteral("ImprimirDACTE"));
 }
 
 } // namespace fiscte

@@ -29,7 +29,7 @@ public:
     TFisTipoImpressao TipoDACTE = TFisTipoImpressao::tiSemGeracao;
 
     // Prints the document; the base has no layout and raises "ImprimirDACTE".
-    virtual void ImprimirDACTE(TCTe *cte);
+    virtual void ImprimirDACTE(const TCTe *cte = nullptr);
 
 private:
     QPointer<TFisCTe> fisCTe_;
