@@ -223,11 +223,64 @@ TEST_F(ServicosCTe, StatusFalhas)
         (QStringLiteral("Erro ao obter resposta do webservice.\r\n") + Resposta).toStdString());
     EXPECT_EQ(status.cStat, 0);
 
-    // A state whose section offers no address: the lookup says so.
+    // A state whose section offers no address: the lookup says so before the frame's own
+    // check ("URL não definida para: ...") could.
     cte.Configuracoes().WebServices().SetUF(QStringLiteral("RS"));
-    EXPECT_TRUE(mensagem().contains(QStringLiteral("CTeStatusServico")))
-        << mensagem().toStdString();
+    EXPECT_EQ(mensagem(),
+              QStringLiteral("URL para o serviço \"CTeStatusServico\" não encontrada na "
+                             "sessão \"CTe_RS_H\" no arquivo \"FisCTeServicos\""));
     EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
+}
+
+TEST_F(ServicosCTe, TabelaPadraoSemEnderecos)
+{
+    // The built-in table: every model, state and environment reaches its authorizer's section,
+    // which holds the keys but no address.
+    cte.Configuracoes().WebServices().Params.clear();
+    cte.OnGerarLog = nullptr;
+    const struct
+    {
+        TModeloCTe modelo;
+        const char *uf;
+        TFisTipoAmbiente ambiente;
+        TFisTipoEmissao emissao;
+        const char *secao;
+    } casos[] = {
+        {TModeloCTe::moCTe, "SP", TFisTipoAmbiente::taHomologacao, TFisTipoEmissao::teNormal,
+         "CTe_SP_H"},
+        {TModeloCTe::moCTe, "BA", TFisTipoAmbiente::taProducao, TFisTipoEmissao::teNormal,
+         "CTe_SVRS_P"},
+        {TModeloCTe::moCTeOS, "PE", TFisTipoAmbiente::taHomologacao, TFisTipoEmissao::teNormal,
+         "CTe_SVSP_H"},
+        {TModeloCTe::moGTVe, "MG", TFisTipoAmbiente::taProducao, TFisTipoEmissao::teNormal,
+         "CTe_MG_P"},
+        {TModeloCTe::moCTeSimp, "AM", TFisTipoAmbiente::taHomologacao, TFisTipoEmissao::teNormal,
+         "CTe_SVRS_H"},
+        {TModeloCTe::moCTe, "PR", TFisTipoAmbiente::taHomologacao, TFisTipoEmissao::teSVCRS,
+         "CTe_SVC-RS_H"},
+        {TModeloCTe::moCTeOS, "MT", TFisTipoAmbiente::taProducao, TFisTipoEmissao::teSVCSP,
+         "CTe_SVC-SP_P"},
+    };
+    TCTeStatusServico &status = cte.WebServices().StatusServico();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.secao);
+        TConfiguracoesCTe &conf = cte.Configuracoes();
+        conf.Geral().SetModeloDF(c.modelo);
+        conf.Geral().SetFormaEmissao(c.emissao);
+        conf.WebServices().SetUF(QString::fromLatin1(c.uf));
+        conf.WebServices().SetAmbiente(c.ambiente);
+        try {
+            status.Executar();
+            ADD_FAILURE();
+        } catch (const EFisDFeException &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("URL para o serviço \"CTeStatusServico\" não "
+                                                  "encontrada na sessão \"%1\" no arquivo "
+                                                  "\"FisCTeServicos\"")
+                                       .arg(QLatin1String(c.secao)));
+        }
+        EXPECT_TRUE(Enviados.isEmpty());
+        EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
+    }
 }
 
 TEST_F(ServicosCTe, EnvioWebServiceLeBodyDeQualquerPrefixo)
