@@ -86,6 +86,10 @@ void LerDetalhe(const TFisXmlNode &g, TDetEvento &det)
     det.modal = ConverteStrParaModal(ok, Texto(&g, QStringLiteral("modal")));
     det.UFIni = Texto(&g, QStringLiteral("UFIni"));
     det.UFFim = Texto(&g, QStringLiteral("UFFim"));
+    // Also the EPEC's issue date and the multimodal registration, which the event carries and a
+    // read back would otherwise lose.
+    det.dhEmi = DataHora(&g, QStringLiteral("dhEmi"));
+    det.xRegistro = Texto(&g, QStringLiteral("xRegistro"));
     det.xObs = Texto(&g, QStringLiteral("xOBS"));
     if (det.xObs.isEmpty())
         det.xObs = Texto(&g, QStringLiteral("xObs"));

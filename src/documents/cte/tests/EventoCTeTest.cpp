@@ -225,6 +225,15 @@ TEST(RetEventoCTe, GruposDoDetalhe)
              EXPECT_EQ(d.vCarga, Currency(5000));
              EXPECT_EQ(d.modal, TModal::mdRodoviario);
              EXPECT_EQ(d.UFFim, QStringLiteral("PR"));
+             EXPECT_EQ(d.dhEmi.date(), QDate(2024, 1, 14));
+         }},
+        {"registro multimodal", QStringLiteral("110160"),
+         QStringLiteral("<evRegMultimodal><descEvento>Registro Multimodal</descEvento>"
+                        "<xRegistro>Carga transferida no porto</xRegistro><nDoc>OTM-7</nDoc>"
+                        "</evRegMultimodal>"),
+         [](const TDetEvento &d) {
+             EXPECT_EQ(d.xRegistro, QStringLiteral("Carga transferida no porto"));
+             EXPECT_EQ(d.nDoc, QStringLiteral("OTM-7"));
          }},
         {"EPEC do leiaute 2.00 com toma04", QStringLiteral("110113"),
          QStringLiteral("<evEPECCTe><toma04><toma>1</toma><UF>MG</UF><CNPJ>11222333000181</CNPJ>"
