@@ -290,7 +290,7 @@ TEST_F(ServicosCTe, EnvioWebServiceLeBodyDeQualquerPrefixo)
                                       "versao=\"4.00\"><tpAmb>2</tpAmb></consSitCTe>");
     envio.URLEnvio = QStringLiteral("https://127.0.0.1:9/ws/sit");
     envio.SoapAction = QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CTeConsultaV4");
-    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300); // keeps the header
+    // The frame's header stays, whatever the layout, carrying the message's own version.
     for (const QString &prefixo : {QStringLiteral("soap12"), QStringLiteral("env")}) {
         SCOPED_TRACE(prefixo.toStdString());
         Resposta = Envelope(prefixo, QStringLiteral("cteConsultaCTResult"),
