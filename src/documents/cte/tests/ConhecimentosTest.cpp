@@ -152,6 +152,18 @@ TEST_F(Conhecimentos, ReferenceDocumentGeneratedSignedValidatedAndSaved)
     qputenv("ORVALEK_HOME", homeAntes);
 }
 
+TEST_F(Conhecimentos, DocumentWithAProtocolSignedInsideItsWrapper)
+{
+    Conhecimento &item = NovoRodoviario();
+    item.CTe().procCTe.nProt = QStringLiteral("135240000000001");
+    item.CTe().procCTe.cStat = 100;
+    item.Assinar();
+    EXPECT_TRUE(item.TextoXml().contains(QStringLiteral("</cteProc>")));
+    EXPECT_FALSE(item.CTe().signature.SignatureValue.isEmpty());
+    EXPECT_TRUE(item.TextoXml().contains(item.CTe().signature.SignatureValue));
+    EXPECT_TRUE(XmlSecVerifica(item.TextoXml(), QStringLiteral("infCte")));
+}
+
 TEST_F(Conhecimentos, SigningRefusesAnotherCnpjRootAndSavesNothingUnprocessed)
 {
     TArquivosConfCTe &arquivos = cte.Configuracoes().Arquivos();
@@ -337,6 +349,18 @@ TEST_F(Conhecimentos, LoadsEveryDocumentOfATextByKind)
     EXPECT_EQ(lista.Items(2)->NomeArquivo, arquivo);
     EXPECT_EQ(lista.Items(2)->TextoXml(),
               kDeclaracao + dois.mid(dois.indexOf(QStringLiteral("<CTe"))));
+}
+
+TEST_F(Conhecimentos, GenerationTakesTheConfiguredWriterOptions)
+{
+    Conhecimento &item = NovoRodoviario();
+    item.CTe().emit.xNome = QStringLiteral("TRANSPORTES SÃO JOÃO LTDA");
+    const QString padrao = item.GerarXml();
+    EXPECT_TRUE(padrao.contains(QStringLiteral("<xNome>TRANSPORTES SAO JOAO LTDA<")));
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().RetirarAcentos = false;
+    const QString texto = item.GerarXml();
+    EXPECT_TRUE(texto.contains(QStringLiteral("<xNome>TRANSPORTES SÃO JOÃO LTDA<")));
 }
 
 TEST_F(Conhecimentos, FileInAnotherEncodingReadByItsDeclaration)
