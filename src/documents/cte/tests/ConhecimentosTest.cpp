@@ -152,6 +152,34 @@ TEST_F(Conhecimentos, ReferenceDocumentGeneratedSignedValidatedAndSaved)
     qputenv("ORVALEK_HOME", homeAntes);
 }
 
+TEST_F(Conhecimentos, EveryKindSignedUnderItsRootAndValidated)
+{
+    const struct
+    {
+        TModeloCTe modelo;
+        void (*preparar)(TCTe &);
+        const char *raiz;
+    } casos[] = {{TModeloCTe::moCTeOS, PrepararCTeOS, "<CTeOS "},
+                 {TModeloCTe::moGTVe, PrepararGTVe, "<GTVe "},
+                 {TModeloCTe::moCTeSimp, PrepararCTeSimp, "<CTeSimp"},
+                 {TModeloCTe::moCTe, PrepararCTe300, "<CTe"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.raiz);
+        cte.Conhecimentos().Clear();
+        cte.Configuracoes().Geral().SetModeloDF(c.modelo);
+        Conhecimento &item = *cte.Conhecimentos().Add();
+        c.preparar(item.CTe());
+        AplicarVarianteCTe(item.CTe(), "ICMS20"); // the references of these kinds go untaxed
+        item.CTe().emit.CNPJCPF = QString::fromLatin1(TTestPki::Cnpj);
+        item.Assinar();
+        EXPECT_TRUE(item.TextoXml().contains(QLatin1String(c.raiz)));
+        QString relatorio;
+        EXPECT_TRUE(XmlSecVerifica(item.TextoXml(), QStringLiteral("infCte"), &relatorio))
+            << relatorio.toStdString();
+        EXPECT_NO_THROW(item.Validar()) << item.MensagemValidacaoCompleta.toStdString();
+    }
+}
+
 TEST_F(Conhecimentos, DocumentWithAProtocolSignedInsideItsWrapper)
 {
     Conhecimento &item = NovoRodoviario();
