@@ -183,11 +183,16 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
             RequisicoesSoap.append(r);
             return Fault(r.ErroSchema);
         }
-        if (xmlNode *cabec = FilhoXml(FilhoXml(envelope, "Header"), "nfeCabecMsg")) {
+        // CT-e requests carry cteCabecMsg / cteDadosMsg and are answered inside the operation's
+        // result element (the action's last part + "Result").
+        xmlNode *cabecCTe = FilhoXml(FilhoXml(envelope, "Header"), "cteCabecMsg");
+        xmlNode *dadosCTe = FilhoXml(FilhoXml(envelope, "Body"), "cteDadosMsg");
+        if (xmlNode *cabec =
+                cabecCTe ? cabecCTe : FilhoXml(FilhoXml(envelope, "Header"), "nfeCabecMsg")) {
             r.CUF = TextoXml(FilhoXml(cabec, "cUF"));
             r.VersaoDados = TextoXml(FilhoXml(cabec, "versaoDados"));
         }
-        xmlNode *dados = FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsg");
+        xmlNode *dados = dadosCTe ? dadosCTe : FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsg");
         if (!dados) // inside the service's own body element
             dados = FilhoXml(PrimeiroElemento(FilhoXml(envelope, "Body")), "nfeDadosMsg");
         xmlNode *mensagem = PrimeiroElemento(dados);
@@ -238,11 +243,13 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
             http = RespostaXml(resposta.Corpo);
         } else {
             const QByteArray p = PrefixoEnvelope.toUtf8();
+            const QByteArray resultado =
+                dadosCTe ? r.Acao.mid(r.Acao.lastIndexOf('/') + 1) + "Result" : "nfeResultMsg";
             http = RespostaXml(
                 "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + p + ":Envelope xmlns:" + p + "=\"" +
-                QByteArray(kSoapNs) + "\"><" + p + ":Body><nfeResultMsg xmlns=\"" +
+                QByteArray(kSoapNs) + "\"><" + p + ":Body><" + resultado + " xmlns=\"" +
                 r.NamespaceDados.toHtmlEscaped().toUtf8() + "\">" + resposta.Conteudo.toUtf8() +
-                "</nfeResultMsg></" + p + ":Body></" + p + ":Envelope>");
+                "</" + resultado + "></" + p + ":Body></" + p + ":Envelope>");
         }
         http.DelayMs = AtrasoMs;
         return http;
@@ -258,13 +265,31 @@ TTaxAuthorityMock::TServicoSoap TTaxAuthorityMock::ServicoStatus(TVarianteStatus
         if (variante == TVarianteStatus::TpAmbInvalido)
             amb = QStringLiteral("X");
         const QDateTime agora = QDateTime::currentDateTime().toTimeZone(QTimeZone(-3 * 3600));
-        const QString ret =
+        QString ret =
             QStringLiteral("<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
                            "versao=\"4.00\"><tpAmb>%1</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
                            "<cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>%2</cUF>"
                            "<dhRecbto>%3-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>")
                 .arg(amb, cUF.match(req.Dados).captured(1),
                      agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        // The CT-e forms: 4.00 answers retConsStatServCTe with the request's cUF; 3.00 (whose
+        // request has no cUF) answers SP's as that authority spells it, retConsStatServCte.
+        if (req.Dados.startsWith(QStringLiteral("<consStatServCTe"))) {
+            ret = QStringLiteral("<retConsStatServCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" "
+                                 "versao=\"4.00\"><tpAmb>%1</tpAmb><verAplic>SP-CTe-4.00"
+                                 "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao"
+                                 "</xMotivo><cUF>%2</cUF><dhRecbto>%3-03:00</dhRecbto><tMed>3"
+                                 "</tMed></retConsStatServCTe>")
+                      .arg(amb, cUF.match(req.Dados).captured(1),
+                           agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        } else if (req.Dados.startsWith(QStringLiteral("<consStatServCte"))) {
+            ret = QStringLiteral("<retConsStatServCte xmlns=\"http://www.portalfiscal.inf.br/cte\" "
+                                 "versao=\"3.00\"><tpAmb>%1</tpAmb><verAplic>SP-CTe-3.00"
+                                 "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao"
+                                 "</xMotivo><cUF>35</cUF><dhRecbto>%2-03:00</dhRecbto><tMed>3"
+                                 "</tMed></retConsStatServCte>")
+                      .arg(amb, agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        }
         TRespostaSoap r;
         switch (variante) {
         case TVarianteStatus::ComDoctype:

@@ -49,7 +49,9 @@ public:
     // service's own body element, as distribution and MT's register query send it) are read, the
     // message inside nfeDadosMsg is validated against the service's official schema (a SOAP Fault
     // when it is malformed or invalid), and the answer is wrapped in nfeResultMsg in the namespace
-    // of the request's nfeDadosMsg.
+    // of the request's nfeDadosMsg. CT-e requests (cteCabecMsg, cteDadosMsg) are read the same
+    // way and answered inside the operation's result element (the action's last part + "Result",
+    // "cteStatusServicoCTResult" …).
     struct TRequisicaoSoap
     {
         QByteArray Caminho;
@@ -71,7 +73,9 @@ public:
                               TServicoSoap servico);
     QList<TRequisicaoSoap> RequisicoesSoap;
 
-    // The status service: retConsStatServ 4.00, cStat 107, dhRecbto with offset and tMed.
+    // The status service: retConsStatServ 4.00, cStat 107, dhRecbto with offset and tMed. A CT-e
+    // request is answered in its form: retConsStatServCTe 4.00, or retConsStatServCte 3.00 (SP's
+    // spelling, cUF 35), both with tMed 3.
     enum class TVarianteStatus {
         Normal,
         TpAmbInvalido, // tpAmb garbled

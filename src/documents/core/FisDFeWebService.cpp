@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -36,6 +37,7 @@ void TDFeWebService::Clear()
     RespostaSoap.clear();
     RespostaServico.clear();
     MensagemServico.clear();
+    prefixoArquivo_.clear();
     if (TFisIntegrador *integrador = owner_.Integrador())
         integrador->LimparParametros();
 }
@@ -221,7 +223,28 @@ QString TDFeWebService::MontarUFSoap()
 
 QString TDFeWebService::MontarPrefixoArquivo()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (!prefixoArquivo_.isEmpty())
+        return prefixoArquivo_;
+    const QString base = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString pasta = Configuracoes().ArquivosConf().PathSalvar().trimmed();
+    pasta.replace(u'\\', u'/');
+    if (!pasta.isEmpty() && !pasta.endsWith(u'/'))
+        pasta += u'/';
+    const auto ocupado = [&](const QString &prefixo) {
+        for (const QString &nome : {NomeArquivoEnvio, NomeArquivoResposta}) {
+            if (nome.isEmpty())
+                continue;
+            for (const char *fim : {".xml", "-soap.xml"}) {
+                if (QFile::exists(pasta + prefixo + u'-' + nome + QLatin1String(fim)))
+                    return true;
+            }
+        }
+        return false;
+    };
+    prefixoArquivo_ = base;
+    for (int n = 2; ocupado(prefixoArquivo_); ++n)
+        prefixoArquivo_ = base + u'-' + QString::number(n);
+    return prefixoArquivo_;
 }
 
 void TDFeWebService::GravarArquivosEnvio()

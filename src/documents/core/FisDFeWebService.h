@@ -84,10 +84,14 @@ protected:
     virtual QString MontarCabecalhoSoap();
     virtual QString GerarVersaoDadosSoap();
     virtual QString MontarUFSoap();
+    // The current second, with "-2", "-3" … when files of that prefix already exist in the
+    // saving folder, so two calls within a second never overwrite each other's files; the same
+    // for the whole call (Clear forgets it). Services named after their data give their own.
     virtual QString MontarPrefixoArquivo();
 
 private:
     void NaoImplementado(const char *operacao);
 
     TFisDFe &owner_;
+    QString prefixoArquivo_;
 };

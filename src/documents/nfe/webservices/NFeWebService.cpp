@@ -130,7 +130,6 @@ void TNFeWebService::Clear()
 {
     TDFeWebService::Clear();
     EstadoServico = TEstadoServicoNFe::stIdle;
-    prefixoArquivo_.clear();
     nfe_.SSL().SetUseCertificateHTTP(true);
 }
 
@@ -208,29 +207,6 @@ void TNFeWebService::EncerrarServico()
     nfe_.SSL().SetSSLType(sslTypeSalvo_);
     ElementoCabecalho = cabecalhoSalvo_;
     nfe_.SetStatus(TEstadoServicoNFe::stIdle);
-}
-
-QString TNFeWebService::MontarPrefixoArquivo()
-{
-    if (!prefixoArquivo_.isEmpty())
-        return prefixoArquivo_;
-    const QString base = TDFeWebService::MontarPrefixoArquivo();
-    const QString pasta = PastaServicoComBarra(Configuracoes().ArquivosConf().PathSalvar());
-    const auto ocupado = [&](const QString &prefixo) {
-        for (const QString &nome : {NomeArquivoEnvio, NomeArquivoResposta}) {
-            if (nome.isEmpty())
-                continue;
-            for (const char *fim : {".xml", "-soap.xml"}) {
-                if (QFile::exists(pasta + prefixo + u'-' + nome + QLatin1String(fim)))
-                    return true;
-            }
-        }
-        return false;
-    };
-    prefixoArquivo_ = base;
-    for (int n = 2; ocupado(prefixoArquivo_); ++n)
-        prefixoArquivo_ = base + u'-' + QString::number(n);
-    return prefixoArquivo_;
 }
 
 void TNFeWebService::DefinirNomesServico(TfisVersaoDF layout, const QString &nomeAnterior,

@@ -48,9 +48,6 @@ protected:
     void DefinirParamsIntegrador() override;
     void TransmitirMensagem() override;
     void EncerrarServico() override;
-    // The current second, with "-2", "-3" … when files of that prefix already exist, so two
-    // calls within a second never overwrite each other's files; the same for the whole call.
-    QString MontarPrefixoArquivo() override;
 
     // Service namespace and action by layout: below 4.00 base + nomeAnterior with the action
     // base + nomeAnterior + acaoAnterior (the namespace itself when empty); from 4.00 only what
@@ -78,7 +75,6 @@ protected:
 private:
     TFisNFe &nfe_;
     TSSLType sslTypeSalvo_ = TSSLType::LT_TLSv1_2;
-    QString prefixoArquivo_;
 };
 
 // Service status ------------------------------------------------------------------------------

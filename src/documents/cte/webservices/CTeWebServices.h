@@ -1,0 +1,166 @@
+#pragma once
+
+// The CT-e tax-authority services of TFisCTe: the CT-e base of the document core's SOAP
+// template (address and version by model, authority and environment; the component's Status
+// during a call), the service status, the generic sender, and the container that holds one
+// object of each and chains a batch sending with its receipt query.
+
+#include "documents/core/FisDFeWebService.h"
+#include "documents/cte/component/FisCTe.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace fiscte {
+
+class TCTeWebService : public TDFeWebService
+{
+public:
+    explicit TCTeWebService(TFisCTe &owner);
+
+    QString ClassName() const override { return QStringLiteral("TCTeWebService"); }
+    // The template's Clear, then StatusCTe scInativo and the certificate back on HTTP.
+    void Clear() override;
+
+    TFisCTe &FisCTe() { return cte_; }
+    TConfiguracoesCTe &ConfiguracoesCTe() { return cte_.Configuracoes(); }
+
+    TStatusCTe StatusCTe = TStatusCTe::scInativo;
+    TServicoWebCTe ServicoCTe = TServicoWebCTe::swStatusServico;
+
+protected:
+    // The template's start, then the component's Status becomes StatusCTe.
+    void InicializarServico() override;
+    // The address and version of ServicoCTe for the component's model, authority, environment
+    // and layout; from layout 4.00 the envelope has no header.
+    void DefinirURL() override;
+    // "<versaoDados>" + VersaoDados (looked up first when empty) + "</versaoDados>".
+    QString GerarVersaoDadosSoap() override;
+    // The component's Status back to scInativo.
+    void EncerrarServico() override;
+
+    // Layout 4.00 or later.
+    bool Layout400();
+    // The namespace attribute of the CT-e messages, name and quoted value.
+    QString AtributoNamespace();
+    // RespostaServico := the content of the first of the elements found in RespostaSoap (local
+    // names, case ignored); then the empty-answer check.
+    void ExtrairRespostaServico(const QStringList &elementos);
+
+private:
+    TFisCTe &cte_;
+};
+
+// Service status ------------------------------------------------------------------------------
+
+class TCTeStatusServico : public TCTeWebService
+{
+public:
+    explicit TCTeStatusServico(TFisCTe &owner) : TCTeWebService(owner) {}
+    QString ClassName() const override { return QStringLiteral("TCTeStatusServico"); }
+    void Clear() override;
+
+    QString versao;
+    TFisTipoAmbiente tpAmb = TFisTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto = DataHoraNaoInformada();
+    int TMed = 0;
+    QDateTime dhRetorno = DataHoraNaoInformada();
+    QString xObs;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    // True for cStat 107 (in operation) or 113 (contingency announced).
+    bool TratarResposta() override;
+    QString MontarMensagemLog() override;
+    QString MontarMensagemErro(const std::exception &e) override;
+};
+
+// Generic sender: a message of the caller's to the caller's address and action ----------------
+
+class TCTeEnvioWebService : public TCTeWebService
+{
+public:
+    explicit TCTeEnvioWebService(TFisCTe &owner);
+    QString ClassName() const override { return QStringLiteral("TCTeEnvioWebService"); }
+    void Clear() override;
+
+    QString DadosEnvio;  // the message to send
+    QString URLEnvio;    // the address
+    QString VersaoEnvio; // versaoDados: the message's first versao attribute
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    QString GerarVersaoDadosSoap() override;
+    // The content of the SOAP 1.2 Body, whatever its prefix; true.
+    bool TratarResposta() override;
+    QString MontarMensagemErro(const std::exception &e) override;
+};
+
+// What the container's batch sending needs of the sending and receipt services, which are
+// built with them.
+class TCTeServicoRecepcao : public TCTeWebService
+{
+public:
+    using TCTeWebService::TCTeWebService;
+    QString Lote;
+    bool Sincrono = false;
+    QString Recibo; // the receipt of a batch answer
+    int cStat = 0;
+};
+
+class TCTeServicoRetRecepcao : public TCTeWebService
+{
+public:
+    using TCTeWebService::TCTeWebService;
+    QString Recibo;
+};
+
+// Container -------------------------------------------------------------------------------------
+
+class TWebServices
+{
+public:
+    explicit TWebServices(TFisCTe *owner);
+    ~TWebServices();
+    TWebServices(const TWebServices &) = delete;
+    TWebServices &operator=(const TWebServices &) = delete;
+
+    TFisCTe *Owner() const { return owner_; }
+
+    TCTeStatusServico &StatusServico() { return *statusServico_; }
+    TCTeEnvioWebService &EnvioWebService() { return *envioWebService_; }
+    // The sending and receipt services; absent until they are built ("Função ainda não
+    // disponível" from the calls that need them).
+    TCTeServicoRecepcao *Recepcao() const { return recepcao_.get(); }
+    TCTeServicoRetRecepcao *RetRecepcao() const { return retRecepcao_.get(); }
+    void DefinirRecepcao(std::unique_ptr<TCTeServicoRecepcao> recepcao,
+                         std::unique_ptr<TCTeServicoRetRecepcao> retRecepcao);
+
+    // Sends the component's documents as batch lote: a false result raises the service's
+    // message; a synchronous answer ends the call unless it is a batch receipt (cStat 103 with
+    // a receipt number), which is then queried once. True.
+    bool EnviarLote(const QString &lote, bool sincrono = false);
+    // Sends one CT-e OS; no receipt query. True.
+    bool EnviarLoteOS(const QString &lote);
+
+private:
+    void ConferirRecepcao();
+
+    TFisCTe *owner_;
+    std::unique_ptr<TCTeStatusServico> statusServico_;
+    std::unique_ptr<TCTeServicoRecepcao> recepcao_;
+    std::unique_ptr<TCTeServicoRetRecepcao> retRecepcao_;
+    std::unique_ptr<TCTeEnvioWebService> envioWebService_;
+};
+
+} // namespace fiscte

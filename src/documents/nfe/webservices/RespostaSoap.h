@@ -1,0 +1,28 @@
+#pragma once
+
+// Document-neutral helpers of the tax-authority services (NF-e and CT-e): the service's result
+// taken out of a SOAP answer, and the texts the services build their messages and logs from.
+// Defined with the NF-e services (NFeWebService.cpp).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The content (child nodes as written) of the first element found of the names, in list order,
+// searched by local name without regard to case; with namespaceURI only in that namespace.
+// Empty when the text is not XML or holds none of them.
+QString ConteudoElementoSoap(const QString &xml, const QStringList &elementos,
+                             const QString &namespaceURI = QString());
+// "DD/MM/YYYY hh:nn:ss"; empty for the date not set.
+QString DataHoraLogNFe(const QDateTime &d);
+// A version as sent to the authorities: "4.00".
+QString VersaoComPonto(double versao);
+// The text without any XML declaration ("<?xml … ?>"), wherever it stands, and trimmed.
+QString SemDeclaracaoXml(const QString &xml);
+// The full text of each element of that name (no prefix), in order: from its start tag through
+// its end tag. Elements of the name must not nest.
+QStringList ElementosXml(const QString &xml, const QString &nome);
+// The content of the first element of that name: between its start tag and its end tag.
+QString ConteudoXml(const QString &xml, const QString &nome);
+// The folder with "/" separators and a final "/".
+QString PastaServicoComBarra(const QString &pasta);
