@@ -1,14 +1,30 @@
 #include "transport/tests/MontagemCarregamentoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/listings/FormListagem.h"
+#include "core/tests/FormsTestSupport.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/BeepHandler.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ToolBar.h"
 #include "receiving/ServicoEntradaCega.h"
+#include "shell/FormMensSenha.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/ValoresLidos.h"
+#include "testsupport/VisualizadorTeste.h"
 #include "transport/blind_check/DMConfCega.h"
 #include "transport/blind_check/EntradaCega.h"
+#include "transport/blind_check/FormConfCega.h"
+#include "transport/blind_check/FormEntrCega.h"
+#include "transport/blind_check/FormLancConfCega.h"
 #include "transport/blind_check/RateioConfCega.h"
 #include "transport/blind_check/ServicoConfCega.h"
 
@@ -260,6 +276,46 @@ TEST_F(ConfCegaTest, LiberarCarregamento)
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), S::TextoCarregamentoLiberado());
     }
+}
+
+constexpr int BarreiraLiberacao = 8219;
+
+// A workstation of the concurrency test below: releases the loading it is given.
+TEST(ConfCegaEstacao, Liberar)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(1);
+    QString resultado = QStringLiteral("OK");
+    try {
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraLiberacao);
+        S::Liberar(true, 1, qEnvironmentVariableIntValue("ORVALEK_ESTACAO_CARREGAMENTO"),
+                   {{401, 1, 8}}, {{401, 1}}, 0, QStringLiteral("ESTACAO"));
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two workstations releasing one loading at once: one releases it, the other waits for its
+// lock and is refused, so the orders are written once.
+TEST_F(ConfCegaTest, DuasEstacoesLiberamOMesmoCarregamento)
+{
+    const QMap<QString, QString> ambiente{
+        {QStringLiteral("ORVALEK_ESTACAO_CARREGAMENTO"), QString::number(carregamento_)}};
+    QStringList resultados = estacoes_teste::RodaEstacoes(QStringLiteral("ConfCegaEstacao.Liberar"),
+                                                          BarreiraLiberacao, {ambiente, ambiente});
+    resultados.sort();
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados[0], S::TextoCarregamentoLiberado());
+    EXPECT_EQ(resultados[1], QStringLiteral("OK"));
+    EXPECT_EQ(CarregamentoLiberado(), QStringLiteral("S"));
+    EXPECT_EQ(Liberacao(401),
+              QStringLiteral("S|1|32.00|8:20.00:ATUALIZACAO DE VALOR TOTAL - ESTACAO/3:12.00:-"));
 }
 
 // Refused releases write nothing: a quantity to load above the attended one, a negative one, a
@@ -531,4 +587,284 @@ TEST_F(EntradaCegaTest, Contagem)
                                    "where entrcegacodigo = :0"),
                     entrada_),
               QStringLiteral("P ") + TEntradaCega::AcaoGravacao);
+}
+
+// The counting screen driven as a checker does, barcodes typed as the reader sends them.
+class FormLancConfCegaTest : public DMConfCegaTest
+{
+protected:
+    void SetUp() override
+    {
+        DMConfCegaTest::SetUp();
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        Sessao.Login = QStringLiteral("TESTECC");
+        for (const char *sql :
+             {"delete from priv where privusulogin = 'TESTECC'",
+              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
+              "('TESTECC', 'S', 'S', 'S', 'formlancconfcega')"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        SetBeepHandler([this] { ++bipes_; });
+    }
+    void TearDown() override
+    {
+        SetBeepHandler(nullptr);
+        delete FormLancConfCega.data();
+        ProcessaLiberacoes();
+        DMConfCegaTest::TearDown();
+    }
+
+    TFormLancConfCega &Tela(int tipo, int modo)
+    {
+        Conf(QStringLiteral("conf_tipo_conf_cega"), tipo);
+        Conf(QStringLiteral("conf_modo_produto"), modo);
+        FormLancConfCega = new TFormLancConfCega;
+        MostraAtivo(*FormLancConfCega);
+        return *FormLancConfCega;
+    }
+
+    TScriptedDialogs dialogs_;
+    int bipes_ = 0;
+};
+
+// One unit per reading: a barcode outside the loading shows the text and beeps; three readings
+// give one row of 3 and the fourth is refused; a barcode of two packagings opens their list;
+// the save leaves a row for every product and packaging asked for.
+TEST_F(FormLancConfCegaTest, LeiturasPorCarregamento)
+{
+    TFormLancConfCega &f = Tela(1, 1);
+    EXPECT_FALSE(f.GBPedido->isVisible());
+    EXPECT_FALSE(f.EditQtde->isVisible());
+    f.tbNovo->Click();
+    EXPECT_TRUE(f.DBEdit1->isEnabled());
+    TypeAndLeave(f.DBEdit1, QString::number(carregamento_));
+    EXPECT_EQ(f.EditCarStatus->Text(), QStringLiteral("MP"));
+
+    f.Editcodpro->SetFocus();
+    TypeAndLeave(f.Editcodpro, QStringLiteral("789003"));
+    EXPECT_EQ(f.EditProDes->Text(), QStringLiteral("Produto não presente nesse romaneio."));
+    EXPECT_EQ(bipes_, 1);
+    for (int i = 0; i < 3; ++i)
+        TypeAndLeave(f.Editcodpro, QStringLiteral("789002"));
+    EXPECT_EQ(f.DM()->QCCI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(f.DM()->QCCI->FieldByName(QStringLiteral("cciqtde")).AsFloat(), 3);
+    RespondeMensagem(dialogs_,
+                     QStringLiteral("A quantidade informada é SUPERIOR à quantidade requisitada!"),
+                     mrOk);
+    TypeAndLeave(f.Editcodpro, QStringLiteral("789002"));
+    EXPECT_EQ(bipes_, 2);
+    // The header is locked once an item exists.
+    EXPECT_TRUE(f.DBEdit1->ReadOnly());
+
+    const int uveB = uveB_;
+    dialogs_.AnswerForm(QStringLiteral("TFormL"), [uveB](TForm &lista) {
+        TQuery *q = static_cast<TFormListagem &>(lista).Consulta();
+        EXPECT_EQ(q->RecordCount(), 2);
+        EXPECT_TRUE(q->Locate(QStringLiteral("EmbCod"), uveB));
+        return mrOk;
+    });
+    TypeAndLeave(f.Editcodpro, QStringLiteral("789001"));
+    EXPECT_EQ(f.DM()->QCCI->RecordCount(), 2);
+    SalvaImagem(f, QStringLiteral("FormLancConfCega.png"));
+
+    f.tbGravar->Click();
+    const int cccod = f.DM()->QConfCega->FieldByName(QStringLiteral("cccod")).AsInteger();
+    EXPECT_EQ(Gravados(cccod), QStringLiteral("801=0 801B=1 802=3"));
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0);
+}
+
+// The entry check screen: the invoice found through the search, a barcode outside the invoice
+// beeps, a count typed and recorded, read again and altered, saved; the sheet's request and the
+// approval.
+class FormEntrCegaTest : public EntradaCegaTest
+{
+protected:
+    void SetUp() override
+    {
+        EntradaCegaTest::SetUp();
+        dm_->QEntrCega->Cancel();
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        Sessao.Login = QStringLiteral("TESTECC");
+        for (const char *sql :
+             {"delete from priv where privusulogin = 'TESTECC'",
+              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
+              "('TESTECC', 'S', 'S', 'S', 'formentrcega')"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        SetBeepHandler([this] { ++bipes_; });
+        visualizador_ = std::make_unique<TVisualizadorTeste>();
+    }
+    void TearDown() override
+    {
+        SetBeepHandler(nullptr);
+        visualizador_.reset();
+        delete FormEntrCega.data();
+        ProcessaLiberacoes();
+        EntradaCegaTest::TearDown();
+    }
+
+    TScriptedDialogs dialogs_;
+    std::unique_ptr<TVisualizadorTeste> visualizador_;
+    int bipes_ = 0;
+};
+
+TEST_F(FormEntrCegaTest, ContagemPelaTela)
+{
+    FormEntrCega = new TFormEntrCega;
+    TFormEntrCega &f = *FormEntrCega;
+    MostraAtivo(f);
+    dialogs_.AnswerForm(QStringLiteral("TFormL"), [](TForm &) { return mrOk; });
+    f.tbBuscar->Click();
+    EXPECT_EQ(f.EditNfNum->Text(), QStringLiteral("123456"));
+    EXPECT_TRUE(f.tbAprovar->Enabled());
+    f.tbAlterar->Click();
+    EXPECT_FALSE(f.tbAprovar->Enabled());
+
+    f.Editcodpro->SetFocus();
+    TypeAndLeave(f.Editcodpro, QStringLiteral("789003"));
+    EXPECT_EQ(f.EditProDes->Text(), QStringLiteral("Produto não presente nessa Nota Fiscal."));
+    EXPECT_EQ(bipes_, 1);
+    TypeAndLeave(f.Editcodpro, QStringLiteral("789002"));
+    EXPECT_EQ(f.EditUvecod->Text(), QString::number(uve802_));
+    TypeAndLeave(f.EditQtdeDevol, QStringLiteral("1"));
+    TypeAndLeave(f.EditQtdeConfer, QStringLiteral("11"), Qt::Key_Return);
+    EXPECT_EQ(Linhas(), QStringLiteral("801=0/0 801B=0/0 802=11/1"));
+    EXPECT_EQ(f.DM()->QEntrCegaI->RecordCount(), 1);
+
+    RespondeMensagemContendo(dialogs_, QStringLiteral("Registro já existente"), mrYes);
+    TypeAndLeave(f.Editcodpro, QStringLiteral("789002"));
+    EXPECT_EQ(f.EditQtdeConfer->Text(), QStringLiteral("11"));
+    EXPECT_EQ(f.EditQtdeDevol->Text(), QStringLiteral("1"));
+    TypeAndLeave(f.EditQtdeConfer, QStringLiteral("9"), Qt::Key_Return);
+    EXPECT_EQ(Linhas(), QStringLiteral("801=0/0 801B=0/0 802=9/1"));
+    SalvaImagem(f, QStringLiteral("FormEntrCega.png"));
+
+    f.tbGravar->Click();
+    EXPECT_EQ(Texto(QStringLiteral("select entrcegaacao from entrcega where entrcegacodigo = :0"),
+                    entrada_),
+              TEntradaCega::AcaoGravacao);
+    f.tbImprimir->Click();
+    ASSERT_EQ(visualizador_->Iniciados.size(), 1);
+    const QString pedido = visualizador_->Iniciados[0].join(QLatin1Char(' '));
+    EXPECT_TRUE(pedido.contains(QStringLiteral("ov_ficha_entrada_cega"))) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains(QStringLiteral("P_ENTRCOD=") + QString::number(nota_)))
+        << pedido.toStdString();
+    RespondeMensagemContendo(dialogs_, QStringLiteral("aprovar essa Entrada Cega"), mrYes);
+    RespondeMensagem(dialogs_, QStringLiteral("Entrada Cega aprovada com sucesso"), mrOk);
+    f.tbAprovar->Click();
+    EXPECT_EQ(Texto(QStringLiteral("select entrcegasta from entrcega where entrcegacodigo = :0"),
+                    entrada_),
+              QStringLiteral("A"));
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0);
+}
+
+// The analysis of a check of the loading that counted 12 of 801/A (asked 10 + 5), 1 of 801/B
+// and 3 of 802.
+class FormConfCegaTest : public ConfCegaTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfCegaTest::SetUp();
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        Sessao.Login = QStringLiteral("TESTECC");
+        Sessao.CodigoUsuario = Motorista;
+        ExecutaSQL(QStringLiteral("delete from usu where usulogin = 'TESTECC'"));
+        ExecutaSQL(QStringLiteral("insert into usu (usulogin, ususenha, usufunparcod) values "
+                                  "('TESTECC', md5('Segredo1'), :0)"),
+                   Motorista);
+        Conf(QStringLiteral("conf_tipo_conf_cega"), 1);
+        cccod_ = Conferencia(Variant(carregamento_), Variant::Null());
+        for (const auto &[produto, embalagem, qtde] :
+             {std::tuple{801, uveA_, 12.0}, std::tuple{801, uveB_, 1.0},
+              std::tuple{802, uve802_, 3.0}})
+            ExecutaSQL(
+                QStringLiteral("insert into cci (ccicccod, cciccempparcod, cciprocod, "
+                               "cciuvecod, cciqtde) values (:0, 1, :1, :2, :3)"),
+                VarArrayOf({Variant(cccod_), Variant(produto), Variant(embalagem), Variant(qtde)}));
+    }
+    void TearDown() override
+    {
+        delete FormConfCega.data();
+        ProcessaLiberacoes();
+        ConfCegaTest::TearDown();
+    }
+
+    void RespondeSenha(const char *senha)
+    {
+        dialogs_.AnswerForm(QStringLiteral("TFormMensSenha"), [=](TForm &form) {
+            auto &f = static_cast<TFormMensSenha &>(form);
+            f.EditSenha->SetText(QString::fromLatin1(senha));
+            f.bbOk->Click();
+            return mrNone;
+        });
+    }
+
+    QString Carregar(TFormConfCega &f) const
+    {
+        QStringList r;
+        for (f.QueryIPV->First(); !f.QueryIPV->Eof(); f.QueryIPV->Next())
+            r << f.QueryIPV->FieldByName(QStringLiteral("pviqtdeatecar")).AsString();
+        return r.join(QLatin1Char('/'));
+    }
+
+    TScriptedDialogs dialogs_;
+    int cccod_ = 0;
+};
+
+// The spread shown for the first product, the differing product in red; 11 for an item served
+// 10 refused; a volume of 0 refused on page "Volumes"; a wrong password changes nothing; the
+// release writes the lines, flags, volumes and values.
+TEST_F(FormConfCegaTest, AnaliseELiberacao)
+{
+    FormConfCega = new TFormConfCega;
+    TFormConfCega &f = *FormConfCega;
+    MostraAtivo(f);
+    EXPECT_FALSE(f.tbLiberar->Enabled());
+    f.AbrirConferencia(cccod_, 1);
+    EXPECT_TRUE(f.tbLiberar->Enabled());
+    EXPECT_EQ(f.EditStatus->Text(), QStringLiteral("MP"));
+    EXPECT_EQ(f.QueryCCI->RecordCount(), 3);
+    EXPECT_EQ(f.QueryCCI->FieldByName(QStringLiteral("dif")).AsString(), QStringLiteral("S"));
+    EXPECT_EQ(Carregar(f), QStringLiteral("8/4"));
+    SalvaImagem(f, QStringLiteral("FormConfCega.png"));
+
+    f.QueryIPV->First();
+    f.QueryIPV->Edit();
+    f.QueryIPV->FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(11);
+    RespondeMensagem(dialogs_, S::TextoQtdeAcimaDoPedido(), mrOk);
+    EXPECT_THROW(f.QueryIPV->Post(), EAbort);
+    f.QueryIPV->Cancel();
+
+    RespondeMensagem(dialogs_, QStringLiteral("Preencha o Volume do Pedido: 401"), mrOk);
+    f.tbLiberar->Click();
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabVolumes);
+    for (f.QPvVolume->First(); !f.QPvVolume->Eof(); f.QPvVolume->Next()) {
+        f.QPvVolume->Edit();
+        f.QPvVolume->FieldByName(QStringLiteral("volume")).SetAsInteger(2);
+        f.QPvVolume->Post();
+    }
+    RespondeSenha("Errada");
+    RespondeMensagemContendo(dialogs_, QStringLiteral("Senha Incorreta"), mrOk);
+    f.tbLiberar->Click();
+    EXPECT_TRUE(f.tbLiberar->Enabled());
+    EXPECT_EQ(CarregamentoLiberado(), QStringLiteral("N"));
+
+    RespondeSenha("Segredo1");
+    RespondeMensagem(dialogs_, QStringLiteral("Carregamento Liberado com sucesso."), mrOk);
+    f.tbLiberar->Click();
+    EXPECT_FALSE(f.tbLiberar->Enabled());
+    EXPECT_FALSE(f.tbBuscar->Enabled());
+    EXPECT_EQ(CarregamentoLiberado(), QStringLiteral("S"));
+    EXPECT_EQ(Liberacao(401), QStringLiteral("S|2|32.00|8:20.00:ATUALIZACAO DE VALOR TOTAL - "
+                                             "ANÁLISE DE CONFERÊNCIA CEGA [v15.04.09.02]/"
+                                             "3:12.00:-"));
+    EXPECT_EQ(Liberacao(402), QStringLiteral("S|2|40.00|4:10.00:ATUALIZACAO DE VALOR TOTAL - "
+                                             "ANÁLISE DE CONFERÊNCIA CEGA [v15.04.09.02]/"
+                                             "1:30.00:-"));
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0);
 }
