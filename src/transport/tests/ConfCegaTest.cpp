@@ -868,3 +868,34 @@ TEST_F(FormConfCegaTest, AnaliseELiberacao)
                                              "1:30.00:-"));
     EXPECT_EQ(dialogs_.PendingAnswers(), 0);
 }
+
+// Typed quantities by order: a text is no quantity; a product read again asks, and "Alterar"
+// with a new quantity replaces the count; the save adds the order's other product at 0.
+TEST_F(FormLancConfCegaTest, QuantidadesDigitadasPorPedido)
+{
+    TFormLancConfCega &f = Tela(0, 0);
+    EXPECT_FALSE(f.GBCarregamento->isVisible());
+    f.tbNovo->Click();
+    TypeAndLeave(f.DBEdit2, QStringLiteral("401"));
+    EXPECT_EQ(f.EditPvStatus->Text(), QStringLiteral("MP"));
+
+    f.Editcodpro->SetFocus();
+    TypeAndLeave(f.Editcodpro, QStringLiteral("789002"));
+    RespondeMensagem(dialogs_, QStringLiteral("A quantidade deve ser maior que zero!"), mrOk);
+    TypeAndLeave(f.EditQtde, QStringLiteral("abc"), Qt::Key_Return);
+    TypeAndLeave(f.EditQtde, QStringLiteral("2"), Qt::Key_Return);
+    const int cccod = f.DM()->QConfCega->FieldByName(QStringLiteral("cccod")).AsInteger();
+    EXPECT_EQ(Gravados(cccod), QStringLiteral("802=2"));
+
+    RespondeMensagemContendo(dialogs_, QStringLiteral("Registro já existente"), mrYes);
+    TypeAndLeave(f.Editcodpro, QStringLiteral("789002"));
+    EXPECT_EQ(f.EditQtde->Text(), QStringLiteral("2"));
+    TypeAndLeave(f.EditQtde, QStringLiteral("3"), Qt::Key_Return);
+    EXPECT_EQ(Gravados(cccod), QStringLiteral("802=3"));
+
+    f.tbGravar->Click();
+    EXPECT_EQ(Gravados(cccod), QStringLiteral("801=0 802=3"));
+    EXPECT_EQ(Texto(QStringLiteral("select ccpvcod from confcega where cccod = :0"), cccod),
+              QStringLiteral("401"));
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0);
+}
