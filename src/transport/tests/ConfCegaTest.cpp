@@ -394,6 +394,54 @@ protected:
     }
 };
 
+constexpr int BarreiraPedido = 8220;
+
+// A workstation of the test below: a check of order 401 with one count, saved at the barrier.
+TEST(ConfCegaEstacao, GravarPedido)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(1);
+    QString resultado = QStringLiteral("OK");
+    try {
+        TDMConfCega dm;
+        dm.Novo();
+        dm.QConfCega->FieldByName(QStringLiteral("ccpvcod")).SetAsInteger(401);
+        const int produto = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_PRODUTO");
+        const int embalagem = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_EMBALAGEM");
+        if (auto recusa = dm.LancarItem(produto, embalagem, 1))
+            throw Exception(recusa->Texto);
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraPedido);
+        dm.Gravar();
+    } catch (const Exception &e) {
+        resultado = TextoExcecao(e);
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two workstations saving a check of the same order at once: one is saved, the other is refused
+// with the order's own text.
+TEST_F(DMConfCegaTest, DuasEstacoesConferemOMesmoPedido)
+{
+    Conf(QStringLiteral("conf_tipo_conf_cega"), 0);
+    Conf(QStringLiteral("conf_modo_produto"), 0);
+    const QMap<QString, QString> ambiente{
+        {QStringLiteral("ORVALEK_ESTACAO_PRODUTO"), QStringLiteral("802")},
+        {QStringLiteral("ORVALEK_ESTACAO_EMBALAGEM"), QString::number(uve802_)}};
+    QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("ConfCegaEstacao.GravarPedido"), BarreiraPedido, {ambiente, ambiente});
+    resultados.sort();
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados[0], QStringLiteral("Este pedido já possui uma conferência em andamento."));
+    EXPECT_EQ(resultados[1], QStringLiteral("OK"));
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from confcega where ccpvcod = 401")),
+              QStringLiteral("1"));
+}
+
 // One unit per reading: three readings give one row of 3, each written at once; the fourth
 // of a product asked 3 is refused with the beep; two packagings of a product stay two rows. The
 // save fills what was not counted with 0.
