@@ -2,6 +2,7 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
+#include "core/listings/FormL2.h"
 #include "core/listings/FormListagem.h"
 #include "core/tests/FormsTestSupport.h"
 #include "core/validation/Excecoes.h"
@@ -873,8 +874,10 @@ TEST_F(FormConfCegaTest, AnaliseELiberacao)
     TFormConfCega &f = *FormConfCega;
     MostraAtivo(f);
     EXPECT_FALSE(f.tbLiberar->Enabled());
-    f.AbrirConferencia(cccod_, 1);
+    dialogs_.AnswerForm(QStringLiteral("TFormL"), [](TForm &) { return mrOk; });
+    f.tbBuscar->Click();
     EXPECT_TRUE(f.tbLiberar->Enabled());
+    EXPECT_FALSE(f.tbBuscar->Enabled());
     EXPECT_EQ(f.EditStatus->Text(), QStringLiteral("MP"));
     EXPECT_EQ(f.QueryCCI->RecordCount(), 3);
     EXPECT_EQ(f.QueryCCI->FieldByName(QStringLiteral("dif")).AsString(), QStringLiteral("S"));
@@ -896,6 +899,9 @@ TEST_F(FormConfCegaTest, AnaliseELiberacao)
         f.QPvVolume->FieldByName(QStringLiteral("volume")).SetAsInteger(2);
         f.QPvVolume->Post();
     }
+    dialogs_.AnswerForm(QStringLiteral("TFormMensSenha"), [](TForm &) { return mrNo; });
+    RespondeMensagemContendo(dialogs_, QStringLiteral("Senha Incorreta"), mrOk);
+    f.tbLiberar->Click();
     RespondeSenha("Errada");
     RespondeMensagemContendo(dialogs_, QStringLiteral("Senha Incorreta"), mrOk);
     f.tbLiberar->Click();
@@ -945,5 +951,18 @@ TEST_F(FormLancConfCegaTest, QuantidadesDigitadasPorPedido)
     EXPECT_EQ(Gravados(cccod), QStringLiteral("801=0 802=3"));
     EXPECT_EQ(Texto(QStringLiteral("select ccpvcod from confcega where cccod = :0"), cccod),
               QStringLiteral("401"));
+
+    // Found again through the search of the company's live checks.
+    f.DM()->Abrir(0);
+    dialogs_.AnswerForm(QStringLiteral("TFormL2"), [cccod](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("cccod"), cccod));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    f.tbBuscar->Click();
+    EXPECT_EQ(f.DM()->QConfCega->FieldByName(QStringLiteral("cccod")).AsInteger(), cccod);
+    EXPECT_EQ(f.DM()->QCCI->RecordCount(), 2);
     EXPECT_EQ(dialogs_.PendingAnswers(), 0);
 }
