@@ -183,6 +183,24 @@ TFormConfCega::TFormConfCega(QWidget *parent) : TFormBase(parent)
     }
     layout->addWidget(GBCarregamento);
 
+    auto *gbConferencia = new TGroupBox(QStringLiteral("Conferência"), Cliente());
+    {
+        auto *h = new QHBoxLayout(gbConferencia);
+        EditConfCodigo = mostrador(gbConferencia, "EditConfCodigo");
+        EditConfData = mostrador(gbConferencia, "EditConfData");
+        EditConfStatus = mostrador(gbConferencia, "EditConfStatus");
+        EditFuncionario = mostrador(gbConferencia, "EditFuncionario");
+        h->addWidget(new TLabel(QStringLiteral(" Código => "), gbConferencia));
+        h->addWidget(EditConfCodigo);
+        h->addWidget(new TLabel(QStringLiteral("Data"), gbConferencia));
+        h->addWidget(EditConfData);
+        h->addWidget(new TLabel(QStringLiteral("Status"), gbConferencia));
+        h->addWidget(EditConfStatus);
+        h->addWidget(new TLabel(QStringLiteral("Funcionário"), gbConferencia));
+        h->addWidget(EditFuncionario, 1);
+    }
+    layout->addWidget(gbConferencia);
+
     PageControl1 = new TPageControl(Cliente());
     PageControl1->SetName(QStringLiteral("PageControl1"));
     TabConferencia = PageControl1->AddPage(QStringLiteral("Conferência"));
@@ -266,6 +284,19 @@ void TFormConfCega::AbrirConferencia(int cccod, int empresa)
     const int codigo =
         QueryConfCega->FieldByName(porCar ? QStringLiteral("cccarcod") : QStringLiteral("ccpvcod"))
             .AsInteger();
+    EditConfCodigo->SetText(QString::number(cccod));
+    EditConfData->SetText(QueryConfCega->FieldByName(QStringLiteral("ccdata"))
+                              .AsDateTime()
+                              .toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+    EditConfStatus->SetText(QueryConfCega->FieldByName(QStringLiteral("ccsta")).AsString());
+    const int funcionario = QueryConfCega->FieldByName(QStringLiteral("ccfunparcod")).AsInteger();
+    EditFuncionario->SetText(
+        funcionario > 0
+            ? QString::number(funcionario) + QStringLiteral(" - ") +
+                  RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
+                                  funcionario)
+                      .AsString()
+            : QString());
     const TCabecalhoConfCega d = modelo_->DadosCabecalho();
     EditCodigo->SetText(QString::number(codigo));
     EditData->SetText(d.Data.toString(QStringLiteral("dd/MM/yyyy hh:mm")));

@@ -39,6 +39,8 @@ public:
     TGroupBox *GBCarregamento; // "Carregamento", or "Pedido" in a check by order
     TEdit *EditCodigo, *EditData, *EditPedidos, *EditEntregas, *EditValor, *EditPeso, *EditStatus,
         *EditCliente, *EditPvVol;
+    // The check: code, start, status and the checker.
+    TEdit *EditConfCodigo, *EditConfData, *EditConfStatus, *EditFuncionario;
     TPageControl *PageControl1;
     TTabSheet *TabConferencia, *TabVolumes;
     TQuery *QueryConfCega, *QueryCCI, *QueryIPV, *QPvVolume;

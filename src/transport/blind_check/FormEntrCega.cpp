@@ -16,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
@@ -130,6 +131,7 @@ TFormEntrCega::TFormEntrCega(QWidget *parent) : TFormCRUDDataSet(parent)
                                 {"entrcegaiqtdedevol", "Qtde. Dev.", 80},
                                 {"entrcegaiqtdeconfer", "Qtde. Conf.", 80}});
         DBGrid1->SetReadOnly(true);
+        DBGrid1->Columns()[4]->SetColor(clMoneyGreen); // "Qtde. Nota"
         v->addWidget(DBGrid1);
     }
     layout->addWidget(gbProdutos, 1);

@@ -879,6 +879,8 @@ TEST_F(FormConfCegaTest, AnaliseELiberacao)
     EXPECT_TRUE(f.tbLiberar->Enabled());
     EXPECT_FALSE(f.tbBuscar->Enabled());
     EXPECT_EQ(f.EditStatus->Text(), QStringLiteral("MP"));
+    EXPECT_EQ(f.EditConfCodigo->Text(), QString::number(cccod_));
+    EXPECT_EQ(f.EditConfStatus->Text(), QStringLiteral("AA"));
     EXPECT_EQ(f.QueryCCI->RecordCount(), 3);
     EXPECT_EQ(f.QueryCCI->FieldByName(QStringLiteral("dif")).AsString(), QStringLiteral("S"));
     EXPECT_EQ(Carregar(f), QStringLiteral("8/4"));
