@@ -466,6 +466,7 @@ void TFormConfCega::tbLiberarClick(QObject *)
                 .AsInteger(),
             itens, ListaVolumes(), EditPvVol->Text().trimmed().toInt(), Banner);
     } catch (const Exception &e) {
+        QueryCCIAfterScroll();
         MostraMensagem((porCar ? QStringLiteral("Problema ao liberar Carregamento. ")
                                : QStringLiteral("Problema ao liberar Pedido. ")) +
                            e.Message(),
