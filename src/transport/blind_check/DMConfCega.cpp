@@ -79,7 +79,12 @@ void TDMConfCega::QConfCegaNewRecord()
         return QConfCega->FieldByName(QString::fromLatin1(nome));
     };
     campo("ccempparcod").SetAsInteger(Sessao.CodigoEmpresa);
-    campo("ccfunparcod").SetAsInteger(Sessao.CodigoUsuario);
+    // The checker is the user's party; a user without one is stored as 0 (nobody).
+    const bool parceiro = Sessao.CodigoUsuario > 0 &&
+                          ExisteRegistroSQL(QStringLiteral("select parcod from par where parcod = "
+                                                           ":0"),
+                                            Sessao.CodigoUsuario);
+    campo("ccfunparcod").SetAsInteger(parceiro ? Sessao.CodigoUsuario : 0);
     campo("cccarcod").SetAsInteger(0);
     campo("ccpvcod").SetAsInteger(0);
     campo("ccdata").SetAsDateTime(DataHoraServidor());

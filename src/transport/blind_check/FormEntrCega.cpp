@@ -283,8 +283,17 @@ bool TFormEntrCega::LocalizarProduto()
         EditUveDes->Clear();
         return false;
     }
-    if (!EditUvecod->Text().isEmpty() && texto == ultimoLido_)
+    if (!EditUvecod->Text().isEmpty() && texto == ultimoLido_) {
+        // Left again after a reading: the descriptions of that product and packaging.
+        const Variant d = RetornaValorSQL(
+            QStringLiteral("select prodes, uvedes, uvecodbar from pro join uve_base on uveprocod "
+                           "= procod where procod = :0 and uvecod = :1"),
+            VarArrayOf({Variant(texto.toInt()), Variant(EditUvecod->Text().toInt())}));
+        EditProDes->SetText(d[0].AsString());
+        EditUveDes->SetText(d[1].AsString());
+        EditCodBar->SetText(d[2].AsString());
         return true;
+    }
     auto q = AbreConsultaSQL(
         TEntradaCega::SqlLocalizarProduto(),
         VarArrayOf({Variant(texto), Variant(Sessao.CodigoEmpresa), Variant(Nota())}));
