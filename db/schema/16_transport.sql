@@ -493,3 +493,83 @@ CREATE INDEX servico_usuario_idx ON servico (servfunparcod_chave);
 -- One launched, not yet performed service of a type per company.
 CREATE UNIQUE INDEX servico_lancado_key ON servico (servempparcod, servtservcod)
     WHERE servsta = 'LA';
+
+-- Blind checks of a loading or of an order: the header names one of them (the other NULL; a
+-- writer's 0 for "none" is stored NULL by the trigger, as the order's loading columns are).
+CREATE SEQUENCE confcega_cccod_seq;
+
+CREATE TABLE confcega (
+    cccod integer NOT NULL,                 -- from confcega_cccod_seq
+    ccempparcod integer NOT NULL,           -- company
+    cccadusuparcod integer,
+    cccadhorario timestamp,
+    ccaltusuparcod integer,
+    ccalthorario timestamp,
+    ccfunparcod integer,                    -- the checker (user's party; 0 none)
+    cccarcod integer,                       -- loading under check (NULL in a check by order)
+    ccpvcod integer,                        -- order under check (NULL in a check by loading)
+    ccsta varchar(254),                     -- "AA" open, "EX" deleted
+    ccdata timestamp,                       -- when the check was started
+    cc_tipo_conf_cega integer,              -- conf_tipo_conf_cega when started (1 by loading)
+    cc_modo_produto integer,                -- conf_modo_produto when started (1 unit readings)
+    -- user codes of 0 (no user) kept as written, keyed through these copies
+    cccadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(cccadusuparcod, 0)) STORED,
+    ccaltusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(ccaltusuparcod, 0)) STORED,
+    ccfunparcod_chave integer GENERATED ALWAYS AS (NULLIF(ccfunparcod, 0)) STORED,
+    CONSTRAINT confcega_pkey PRIMARY KEY (cccod, ccempparcod),
+    CONSTRAINT confcega_empresa_fkey FOREIGN KEY (ccempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT confcega_car_fkey FOREIGN KEY (cccarcod, ccempparcod)
+        REFERENCES car (carcod, carempparcod),
+    CONSTRAINT confcega_pv_fkey FOREIGN KEY (ccempparcod, ccpvcod)
+        REFERENCES pv (pvempparcod, pvcod),
+    CONSTRAINT confcega_cadusu_fkey FOREIGN KEY (cccadusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT confcega_altusu_fkey FOREIGN KEY (ccaltusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT confcega_fun_fkey FOREIGN KEY (ccfunparcod_chave) REFERENCES par (parcod)
+);
+ALTER SEQUENCE confcega_cccod_seq OWNED BY confcega.cccod;
+CREATE INDEX confcega_car_idx ON confcega (cccarcod, ccempparcod);
+CREATE INDEX confcega_pv_idx ON confcega (ccpvcod, ccempparcod);
+CREATE INDEX confcega_cadusu_idx ON confcega (cccadusuparcod_chave);
+CREATE INDEX confcega_altusu_idx ON confcega (ccaltusuparcod_chave);
+CREATE INDEX confcega_fun_idx ON confcega (ccfunparcod_chave);
+-- One live check per order (a loading may have several).
+CREATE UNIQUE INDEX confcega_pedido_key ON confcega (ccempparcod, ccpvcod)
+    WHERE ccsta <> 'EX' AND ccpvcod IS NOT NULL;
+
+CREATE FUNCTION f_confcega_nulos() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.cccarcod = 0 THEN NEW.cccarcod := NULL; END IF;
+    IF NEW.ccpvcod = 0 THEN NEW.ccpvcod := NULL; END IF;
+    RETURN NEW;
+END;
+$$;
+CREATE TRIGGER confcega_nulos BEFORE INSERT OR UPDATE OF cccarcod, ccpvcod ON confcega
+    FOR EACH ROW EXECUTE FUNCTION f_confcega_nulos();
+
+-- The counted items of a check, one row per product and packaging; kept when the check is
+-- deleted (its status "EX").
+CREATE TABLE cci (
+    ccicccod integer NOT NULL,
+    cciccempparcod integer NOT NULL,
+    cciprocod integer NOT NULL,
+    cciuvecod integer NOT NULL,
+    cciqtde double precision,               -- counted, in the packaging
+    ccicadusuparcod integer,
+    ccicadhorario timestamp,
+    ccialtusuparcod integer,
+    ccialthorario timestamp,
+    ccicadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(ccicadusuparcod, 0)) STORED,
+    ccialtusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(ccialtusuparcod, 0)) STORED,
+    CONSTRAINT cci_pkey PRIMARY KEY (ccicccod, cciccempparcod, cciprocod, cciuvecod),
+    CONSTRAINT cci_confcega_fkey FOREIGN KEY (ccicccod, cciccempparcod)
+        REFERENCES confcega (cccod, ccempparcod),
+    CONSTRAINT cci_pro_fkey FOREIGN KEY (cciprocod) REFERENCES pro (procod),
+    CONSTRAINT cci_uve_fkey FOREIGN KEY (cciuvecod) REFERENCES uve_base (uvecod),
+    CONSTRAINT cci_cadusu_fkey FOREIGN KEY (ccicadusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT cci_altusu_fkey FOREIGN KEY (ccialtusuparcod_chave) REFERENCES par (parcod)
+);
+CREATE INDEX cci_pro_idx ON cci (cciprocod);
+CREATE INDEX cci_uve_idx ON cci (cciuvecod);
+CREATE INDEX cci_cadusu_idx ON cci (ccicadusuparcod_chave);
+CREATE INDEX cci_altusu_idx ON cci (ccialtusuparcod_chave);

@@ -10,3 +10,6 @@ class TUpdateSQL;
 // (":OLD_key").
 void DefineComandosTabela(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
                           const QString &chave);
+// The same with a key of several columns (each ":OLD_column").
+void DefineComandosTabela(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
+                          const QStringList &chave);

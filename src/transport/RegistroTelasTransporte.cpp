@@ -4,6 +4,9 @@
 #include "core/data/Sessao.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
+#include "transport/blind_check/FormConfCega.h"
+#include "transport/blind_check/FormEntrCega.h"
+#include "transport/blind_check/FormLancConfCega.h"
 #include "transport/effectivation/FormEf.h"
 #include "transport/effectivation/FormExped.h"
 #include "transport/fleet/FormCategFrota.h"
@@ -42,6 +45,12 @@
 void RegistrarTelasTransporte()
 {
     RegistraTela(QStringLiteral("formcar"), FormCar);
+    RegistraTela(QStringLiteral("formlancconfcega"), FormLancConfCega);
+    RegistraItemMenuClassico(QStringLiteral("RelLancConfCega"),
+                             [] { MostrarForm(FormLancConfCega); });
+    RegistraTela(QStringLiteral("formentrcega"), FormEntrCega);
+    RegistraTela(QStringLiteral("formconfcega"), FormConfCega);
+    RegistraItemMenuClassico(QStringLiteral("RelAnaConfCega"), [] { MostrarForm(FormConfCega); });
     RegistraTela(QStringLiteral("formcarnf"), FormCarNf);
     RegistraItemMenuClassico(QStringLiteral("vencarcarnotas"), [] { MostrarForm(FormCarNf); });
     RegistraTela(QStringLiteral("formmapped"), FormMapPed);

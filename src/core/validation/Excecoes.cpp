@@ -277,6 +277,8 @@ const TNomeTabela NomesTabelas[] = {
     {"nf", "Notas Fiscais"},
     {"doc", "Títulos"},
     {"car", "Carregamentos"},
+    {"confcega", "Conferências Cegas"},
+    {"cci", "Itens de Conferência Cega"},
     {"cfrete", "Conhecimentos de Frete"},
     {"cfpg", "Parcelas de Conhecimento de Frete"},
     {"conf", "Configurações"},
@@ -364,6 +366,7 @@ const TTextoRestricao TextosRestricoes[] = {
     {"cfrete_chave_key", "Já existe um Conhecimento de Frete com a chave informada:", false},
     {"portaria_carregamento_key", "Este carregamento já saiu.", false},
     {"portaria_ocorrencia_key", "Este carregamento já saiu.", false},
+    {"confcega_pedido_key", "Este pedido já possui uma conferência em andamento.", false},
     {"servico_lancado_key",
      "Já existe um serviço lançado com esse tipo que ainda não foi realizado, é necessário "
      "primeiro realizar o serviço que está em aberto.",

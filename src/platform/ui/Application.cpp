@@ -1,4 +1,5 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/BeepHandler.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventDispatcher.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -173,7 +175,23 @@ THourglass::~THourglass()
     QGuiApplication::restoreOverrideCursor();
 }
 
+namespace {
+std::function<void()> &BeepHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
 void Beep()
 {
-    QApplication::beep();
+    if (BeepHandler())
+        BeepHandler()();
+    else
+        QApplication::beep();
+}
+
+void SetBeepHandler(std::function<void()> handler)
+{
+    BeepHandler() = std::move(handler);
 }
