@@ -40,6 +40,7 @@ class TToolButton;
 class TUpdateSQL;
 struct TPostagemItemNF;
 class TTaxasCustoFornecedor;
+class TCapturaXMLNF;
 
 // "Entrada de Mercadoria" (classic item "confnf", form key "formnf"; one instance, FormNF): the
 // entry of an inbound invoice (supplier invoice, client return, adjustment, transfer) with its
@@ -53,6 +54,8 @@ class TTaxasCustoFornecedor;
 class TFormNF : public TFormBase
 {
     Q_OBJECT
+    friend class TCapturaXMLNF;
+
 public:
     explicit TFormNF(QWidget *parent = nullptr);
     ~TFormNF() override;
@@ -396,8 +399,13 @@ public:
     void tbAtualizarClick(QObject *sender);
     void EntradaFreteClick(QObject *sender);
     void FormPaint(QObject *sender);
+    // The supplier's NF-e XML capture (CapturaXMLEntrada.cpp): the button runs it; the capture
+    // and its NF-e component live until a new entry is started or the entry is saved.
+    void bbCapturarXMLClick(QObject *sender);
+    TCapturaXMLNF &CapturaXMLNF();
 
 private:
+    std::shared_ptr<TCapturaXMLNF> captura_;
     void MontaValoresCabecalho();
     void LigaEditoresCampos();
     double ValorEditorItem(const char *nome) const;
