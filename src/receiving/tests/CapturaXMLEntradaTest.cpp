@@ -17,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/CapturaXMLEntrada.h"
 #include "receiving/FormNF.h"
@@ -27,6 +28,7 @@
 #include "testsupport/TestPki.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -114,7 +116,13 @@ protected:
               "'CO', 'GC', 'A', 'N', 'S', 'T', 'N', 'S', 'N'), (6321, 'COMPRA GERENCIAL', "
               "'E', 'CO', 'G', 'A', 'N', 'S', 'T', 'N', 'S', 'N'), (6322, 'COMPRA SEM "
               "PAGAR', 'E', 'CO', 'GC', 'A', 'N', 'N', 'T', 'N', 'S', 'N') on conflict do "
-              "nothing"})
+              "nothing",
+              "update opnf set opnfesp = 'NF', opnfcv = 'N', opnfbloqest = 'N' where opnfcod "
+              "between 6320 and 6322",
+              "create sequence if not exists seq_cpr5001",
+              "update conf set confusaratualizentrada = 'S', conf_critica_tfrete = 'N', "
+              "confusaautorizacaocpag = 'N', confusaentradacega = 'N' where confempparcod = "
+              "5001"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -172,6 +180,8 @@ protected:
                 dup->dVenc = QDateTime(QDate(2025, 1, 10 * i), QTime());
                 dup->vDup = Currency(i == 3 ? 37.81 : 37.8);
             }
+            n.total.ICMSTot.vBC = Currency(63);
+            n.total.ICMSTot.vICMS = Currency(11.34);
             n.total.ICMSTot.vIPI = Currency(5.25);
             n.total.ICMSTot.vBCST = Currency(29.4);
             n.total.ICMSTot.vST = Currency(1.51);
@@ -471,12 +481,25 @@ TEST_F(CapturaXMLEntradaTest, NoteAddressedToAnotherCompanyIsADialogAndTheChecks
     const QString arquivo = NotaRegimeNormal();
     TFormNF *f = NovaEntrada();
     dialogs.AnswerOpenFile({arquivo});
-    EsperaMensagem(QStringLiteral("Empresa Logada :    12345678000195 - EMPRESA TESTE"));
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [f](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().endsWith(
+            QStringLiteral("Empresa Logada :    12345678000195 - EMPRESA TESTE")))
+            << mens.DialogText().toStdString();
+        // Mid-run: nothing else can start.
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 f->tbNovo, f->tbGravar, f->tbExcluir, f->tbBuscar, f->tbSair, f->bbCapturarXML})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(f->pBImportar->isVisible());
+        return mrOk;
+    });
     EsperaMensagem(QStringLiteral("Verifique o log para mais informações."), MENS_INFORMACAO);
     f->bbCapturarXMLClick(f->bbCapturarXML);
     EXPECT_EQ(f->CapturaXMLNF().Criticas(), 1);
     EXPECT_TRUE(Log(f).contains(QStringLiteral("Orvalek     |6311")));
     EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), 0);
+    EXPECT_TRUE(f->tbGravar->isEnabled());
+    EXPECT_TRUE(f->bbCapturarXML->isEnabled());
+    EXPECT_FALSE(f->pBImportar->isVisible());
 }
 
 // A note already received (the number, or the key of another file) is criticised while its
@@ -552,6 +575,8 @@ TEST_F(CapturaXMLEntradaTest, ItemChecksCriticiseOrWarnAndNothingIsFilled)
         amarelas += l.Tipo == LogXMLAmarelo;
     EXPECT_EQ(amarelas, 3); // A's and D's NCM, B's ST base
     EXPECT_TRUE(!f->QueryNFI->Active() || f->QueryNFI->IsEmpty());
+    f->PageControl1->SetActivePageIndex(3);
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_captura_xml.png")).isEmpty());
 }
 
 TEST_F(CapturaXMLEntradaTest, MissingProductsAreRegisteredByTheFirstRunAndTheSecondPasses)
@@ -588,6 +613,84 @@ TEST_F(CapturaXMLEntradaTest, MissingProductsAreRegisteredByTheFirstRunAndTheSec
     Captura(f, arquivo, true);
     EXPECT_TRUE(Log(f).contains(QStringLiteral("+- COBRANCA NAO CADASTRADA")));
     EXPECT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfiprocod"), novo[0].AsInteger()));
+}
+
+// A product's four rows are written whole or not at all, each product on its own.
+TEST_F(CapturaXMLEntradaTest, ProductRegistrationIsAllOrNothingPerProduct)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_cadastra_pro_nf_entr = 'S' where "
+                              "confempparcod = 5001"));
+    ExecutaSQL(QStringLiteral(
+        "create or replace function f_teste_fpe_falha() returns trigger language plpgsql as $$ "
+        "begin if new.fpecodproforn = 'FALHA-1' then raise exception 'vinculo recusado'; end if; "
+        "return new; end; $$"));
+    ExecutaSQL(QStringLiteral("create trigger fpe_teste_falha before insert on fpe for each row "
+                              "execute function f_teste_fpe_falha()"));
+    const QString arquivo = NotaRegimeNormal(
+        [](TNFe &n) {
+            n.ide.nNF = 56;
+            const char *codigos[] = {"FALHA-1", "BOM-2"};
+            for (int i : {0, 1}) {
+                TProd &p = n.det.Items(i + 2)->prod;
+                p.cProd = QString::fromLatin1(codigos[i]);
+                p.xProd = QStringLiteral("PRODUTO ") + p.cProd;
+            }
+        },
+        QStringLiteral("falha.xml"));
+    TFormNF *f = NovaEntrada();
+    dialogs.AnswerOpenFile({arquivo});
+    EsperaMensagem(QStringLiteral("vinculo recusado"));
+    EsperaMensagem(QStringLiteral("Verifique o log para mais informações."), MENS_INFORMACAO);
+    f->bbCapturarXMLClick(f->bbCapturarXML);
+    ExecutaSQL(QStringLiteral("drop trigger fpe_teste_falha on fpe"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pro where prodes = 'PRODUTO "
+                                             "FALHA-1'"))
+                  .AsInteger(),
+              0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pro join uve_base on "
+                                             "uveprocod = procod join est on estprocod = procod "
+                                             "join fpe on fpeprocod = procod where prodes = "
+                                             "'PRODUTO BOM-2'"))
+                  .AsInteger(),
+              1);
+    EXPECT_EQ(f->CapturaXMLNF().Criticas(), 2);
+}
+
+// The captured entry saves as typed, and the file is filed under its key as it was read.
+TEST_F(CapturaXMLEntradaTest, CapturedEntrySavesAndFilesTheBytesUnchanged)
+{
+    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0 where confempparcod = 5001"),
+               pasta_.path());
+    const QString arquivo = NotaRegimeNormal({}, QStringLiteral("gravar.xml"));
+    TFormNF *f = NovaEntrada();
+    Captura(f, arquivo, true);
+    Nf(f, "nftipofrete").SetAsString(QStringLiteral("C"));
+    f->EditContaCod->SetText(QStringLiteral("0"));
+    f->EditCentroCustoCod->SetText(QStringLiteral("0"));
+    EsperaMensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), MENS_INFORMACAO);
+    f->tbGravar->Click();
+    ASSERT_EQ(f->QueryNF->State(), dsBrowse);
+    const int nfcod = Nf(f, "nfcod").AsInteger();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfi where nfinfcod = :0"), nfcod)
+                  .AsInteger(),
+              4);
+    const QString chave = f->XMLCapturado().Id;
+    QStringList arquivados;
+    for (QDirIterator it(pasta_.path(), {QStringLiteral("*-nfe.xml")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        arquivados << it.next();
+    ASSERT_EQ(arquivados.size(), 1);
+    QFile lido(arquivo), arquivado(arquivados[0]);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly) && arquivado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivado.readAll(), lido.readAll());
+    // Captured again, the note is already received.
+    f->tbNovo->Click();
+    Nf(f, "nfopnfcod").SetAsInteger(Compra);
+    f->ConfiguraTelaOperacao();
+    f->CapturaXMLNF().FisNFe1().Configuracoes().Arquivos().SetPathSchemas(PastaSchemasNFeTeste());
+    Captura(f, arquivo, false);
+    EXPECT_TRUE(Log(f).contains(QStringLiteral("! NOTA: 1 JÁ CADASTRADA NA BASE DE DADOS.")));
 }
 
 TEST_F(CapturaXMLEntradaTest, OperationMustBeChosenAndNotGerencialBeforeTheDialog)
