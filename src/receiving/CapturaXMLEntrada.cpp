@@ -1,6 +1,7 @@
 #include "receiving/CapturaXMLEntrada.h"
 
 #include "receiving/FormNF.h"
+#include "receiving/ItensEntradaNF.h"
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/ToolBar.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QTextCursor>
 #include <QTime>
 
@@ -168,6 +170,11 @@ TCapturaXMLNF::TCapturaXMLNF(TFormNF &tela) : tela_(tela), fisNFe_(std::make_uni
 {
     // The library of the schema validation; no certificate takes part.
     fisNFe_->Configuracoes().Geral().SetSSLLib(TSSLLib::libOpenSSL);
+    // The log's rows are columns: one line each, in a fixed-width font.
+    TMemo *memo = tela_.RichEditXML;
+    memo->SetWordWrap(false);
+    memo->SetScrollBars(ssBoth);
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
 TCapturaXMLNF::~TCapturaXMLNF() = default;
@@ -423,6 +430,7 @@ bool TCapturaXMLNF::ConfereFornecedorXML()
 void TCapturaXMLNF::LeProdutos()
 {
     produtos_.clear();
+    pisCofinsConferido_.clear();
     codigosBarra_.clear();
     cfopsReversos_.clear();
     cstsIPIReversos_.clear();
@@ -574,11 +582,18 @@ bool TCapturaXMLNF::ConfereItem(const TDetCollectionItem &det)
                                                           "\"Tributação de entrada\" para "
                                                           "corrigir os valores.")),
                            LogXMLAmarelo);
-        try {
-            tela_.VerificaCSTPisCofins(tela_.CampoNF("nfopnfcod").AsInteger(), produto.Produto);
-        } catch (const Exception &) {
-            critica(MsgProduto(det, QStringLiteral(" não possui um CST PIS/COFINS configurado.")));
+        auto regra = pisCofinsConferido_.constFind(produto.Produto);
+        if (regra == pisCofinsConferido_.constEnd()) {
+            bool ok = true;
+            try {
+                tela_.VerificaCSTPisCofins(tela_.CampoNF("nfopnfcod").AsInteger(), produto.Produto);
+            } catch (const Exception &) {
+                ok = false;
+            }
+            regra = pisCofinsConferido_.insert(produto.Produto, ok);
         }
+        if (!*regra)
+            critica(MsgProduto(det, QStringLiteral(" não possui um CST PIS/COFINS configurado.")));
     }
     const QString cstIPI = CSTIPI(det);
     if (cstIPI.toInt() > 49 && cstsIPIReversos_.value(cstIPI).isEmpty())
@@ -805,6 +820,20 @@ void TCapturaXMLNF::ImportaItensXML()
     auto campo = [q](const char *c) -> TField & { return q->FieldByName(QString::fromLatin1(c)); };
     auto soma = [&](const char *c, double v) { campo(c).SetAsFloat(campo(c).AsFloat() + v); };
     const int fornecedor = fornecedor_;
+    // What every item's post reads (stock flag, product text, entry tax rule), for all the
+    // file's products at once; a rule a post records drops its product from it.
+    std::vector<int> codigos;
+    for (const TProdutoXML &p : produtos_)
+        codigos.push_back(p.Produto);
+    tela_.postagensItens_ =
+        std::make_shared<QHash<int, TPostagemItemNF>>(TServicoItensEntradaNF::LePostagens(
+            Sessao.CodigoEmpresa, codigos, fornecedor, tela_.CampoNF("nfopnfcod").AsInteger()));
+    struct TLiberaPostagens
+    {
+        TFormNF &tela;
+        ~TLiberaPostagens() { tela.postagensItens_.reset(); }
+    } libera{tela_};
+    const QDateTime agora = DataHoraServidor();
     for (const auto &d : nfe.det) {
         const TDetCollectionItem &det = *d;
         tela_.AvancaProgresso();
@@ -819,7 +848,6 @@ void TCapturaXMLNF::ImportaItensXML()
             q->Append();
         }
         try {
-            const QDateTime agora = DataHoraServidor();
             if (campo("nficadusuparcod").IsNull()) {
                 campo("nficadusuparcod").SetAsInteger(Sessao.CodigoUsuario);
                 campo("nficadhorario").SetAsDateTime(agora);

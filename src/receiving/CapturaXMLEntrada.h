@@ -113,6 +113,7 @@ private:
     bool cadastraProdutos_ = false;
     // Read once per run for every item of the file.
     QHash<QString, TProdutoXML> produtos_;    // by trimmed cProd
+    QHash<int, bool> pisCofinsConferido_;     // by product: a PIS/COFINS rule applies
     QHash<QString, int> codigosBarra_;        // by trimmed cEAN
     QHash<int, int> cfopsReversos_;           // by the file's CFOP
     QHash<QString, QString> cstsIPIReversos_; // by the file's IPI CST

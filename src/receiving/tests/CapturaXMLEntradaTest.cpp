@@ -38,7 +38,7 @@ namespace captura_xml {
 
 constexpr int Fornecedor = 6301, Cobranca = 6301, Regime = 6390;
 constexpr int ProdutoA = 6311, ProdutoB = 6312, ProdutoC = 6313, ProdutoD = 6314;
-constexpr int Compra = 6320, Gerencial = 6321, SemPagar = 6322;
+constexpr int Compra = 6320, Gerencial = 6321, SemPagar = 6322, Devolucao = 6323;
 const QString CnpjEmpresa = QString::fromLatin1(TTestPki::Cnpj);
 const QString CnpjFornecedor = QString::fromLatin1(TTestPki::CnpjOutraRaiz);
 
@@ -117,6 +117,14 @@ protected:
               "'E', 'CO', 'G', 'A', 'N', 'S', 'T', 'N', 'S', 'N'), (6322, 'COMPRA SEM "
               "PAGAR', 'E', 'CO', 'GC', 'A', 'N', 'N', 'T', 'N', 'S', 'N') on conflict do "
               "nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('DC', 'DEVOLUCAO') on conflict "
+              "do nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfcped, opnfcpr, opnftipoemissaonf, opnf_nao_mov_est, "
+              "opnfnaovalidanfentrada, opnfpiscofins) values (6323, 'DEVOLUCAO CAPTURA', 'E', "
+              "'DC', 'GC', 'A', 'N', 'N', 'T', 'N', 'S', 'N') on conflict do nothing",
+              "update opnf set opnfpiscofins = 'S', opnfpis_cst = '70', opnfpis = 0, "
+              "opnfcofins = 0 where opnfcod = 6323",
               "update opnf set opnfesp = 'NF', opnfcv = 'N', opnfbloqest = 'N' where opnfcod "
               "between 6320 and 6322",
               "create sequence if not exists seq_cpr5001",
@@ -691,6 +699,27 @@ TEST_F(CapturaXMLEntradaTest, CapturedEntrySavesAndFilesTheBytesUnchanged)
     f->CapturaXMLNF().FisNFe1().Configuracoes().Arquivos().SetPathSchemas(PastaSchemasNFeTeste());
     Captura(f, arquivo, false);
     EXPECT_TRUE(Log(f).contains(QStringLiteral("! NOTA: 1 JÁ CADASTRADA NA BASE DE DADOS.")));
+}
+
+// A client return does not criticise a product the partner's code does not link: its row shows
+// the file's quantity and unit only.
+TEST_F(CapturaXMLEntradaTest, ClientReturnLogsAnUnlinkedItemWithTheFileQuantity)
+{
+    const QString arquivo = NotaRegimeNormal(
+        [](TNFe &n) {
+            n.ide.nNF = 57;
+            n.det.Items(2)->prod.cProd = QStringLiteral("X-99");
+        },
+        QStringLiteral("devolucao.xml"));
+    TFormNF *f = NovaEntrada(Devolucao);
+    f->CapturaXMLNF().ValidaXMLNFe(arquivo);
+    const QString log = Log(f);
+    EXPECT_EQ(f->CapturaXMLNF().Criticas(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Ok          |X-99    |ITEM FORNECEDOR 000002")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("| 2 UN                       |  5102  |  1102   ")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("NAO CADASTR")));
 }
 
 TEST_F(CapturaXMLEntradaTest, OperationMustBeChosenAndNotGerencialBeforeTheDialog)
