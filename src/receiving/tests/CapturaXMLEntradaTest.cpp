@@ -9,6 +9,8 @@
 #include "documents/core/nfe_model/FisProcNFe.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/tests/NotasReferencia.h"
+#include "documents/nfe/tests/TabelaServicosTeste.h"
+#include "documents/nfe/webservices/NFeWebServices.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
@@ -25,6 +27,7 @@
 #include "shell/RegistroTelas.h"
 #include "testsupport/ArquivoTeste.h"
 #include "testsupport/CaminhosTeste.h"
+#include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
 #include <QDir>
@@ -720,6 +723,58 @@ TEST_F(CapturaXMLEntradaTest, ClientReturnLogsAnUnlinkedItemWithTheFileQuantity)
     EXPECT_TRUE(log.contains(QStringLiteral("| 2 UN                       |  5102  |  1102   ")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("NAO CADASTR")));
+}
+
+// A note the distribution service brought from the tax authority (the mock) and saved in its
+// folder is captured as any chosen file.
+TEST_F(CapturaXMLEntradaTest, NoteDeliveredByTheDistributionServiceIsCapturedLikeAnyFile)
+{
+    QFile escrito(NotaRegimeNormal([](TNFe &n) { n.ide.nNF = 58; }, QStringLiteral("dist.xml")));
+    ASSERT_TRUE(escrito.open(QIODevice::ReadOnly));
+    const QByteArray casa = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", pasta_.path().toUtf8());
+    struct TRestauraCasa
+    {
+        QByteArray valor;
+        ~TRestauraCasa()
+        {
+            if (valor.isEmpty())
+                qunsetenv("ORVALEK_HOME");
+            else
+                qputenv("ORVALEK_HOME", valor);
+        }
+    } restauraCasa{casa};
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{PastaSchemasNFeTeste()};
+    consultas.Documentos = {{1, QStringLiteral("procNFe_v4.00.xsd"), escrito.readAll(), {}}};
+    consultas.Registrar(fisco, "/an");
+    TFisNFe nfe;
+    TConfiguracoesNFe &conf = nfe.Configuracoes();
+    conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
+    conf.Arquivos().SetPathSchemas(PastaSchemasNFeTeste());
+    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+    conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+    conf.WebServices().SetUF(QStringLiteral("SP"));
+    conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+    conf.WebServices().SetTimeOut(5000);
+    conf.Arquivos().PathNFe = pasta_.filePath(QStringLiteral("distribuicao"));
+    conf.Arquivos().SetPathSalvar(pasta_.filePath(QStringLiteral("distribuicao")));
+    conf.Arquivos().Salvar = true;
+    nfe.SSL().SetPastaCA(PkiTeste().PastaCA);
+    TDistribuicaoDFe &servico = nfe.WebServices().DistribuicaoDFe();
+    servico.CNPJCPF = CnpjEmpresa;
+    servico.cUFAutor = 35;
+    servico.ultNSU = QStringLiteral("0");
+    ASSERT_TRUE(servico.Executar()) << servico.MensagemServico.toStdString();
+    ASSERT_EQ(servico.ListaArqs.size(), 1);
+    ASSERT_TRUE(QFile::exists(servico.ListaArqs[0])) << servico.ListaArqs[0].toStdString();
+
+    TFormNF *f = NovaEntrada();
+    Captura(f, servico.ListaArqs[0], true);
+    EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 58);
+    EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Fornecedor);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 4);
 }
 
 TEST_F(CapturaXMLEntradaTest, OperationMustBeChosenAndNotGerencialBeforeTheDialog)
