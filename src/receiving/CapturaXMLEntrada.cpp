@@ -430,7 +430,7 @@ bool TCapturaXMLNF::ConfereFornecedorXML()
 void TCapturaXMLNF::LeProdutos()
 {
     produtos_.clear();
-    pisCofinsConferido_.clear();
+    regrasPisCofins_.clear();
     codigosBarra_.clear();
     cfopsReversos_.clear();
     cstsIPIReversos_.clear();
@@ -449,7 +449,8 @@ void TCapturaXMLNF::LeProdutos()
         std::unique_ptr<TQuery> q = AbreConsultaSQL(
             QStringLiteral(
                 "select c.cod, x.* from unnest(cast(:0 as text[])) as c(cod) join lateral ("
-                "select procod, prodes, uvecod, uvedes, uvemult, fpemult, uveun, proncm from pro "
+                "select procod, prodes, uvecod, uvedes, uvemult, fpemult, uveun, proncm, "
+                "fpepercoutrasdespforn from pro "
                 "join uve on uveprocod = procod and uvedispentr = 'S' join marcas on marcascod = "
                 "promarcascod join fpe on fpeprocod = procod where fpecodproforn = c.cod and "
                 "fpeforparcod = :1 and fpeempparcod = :2 order by uvecod limit 1) x on true"),
@@ -464,8 +465,17 @@ void TCapturaXMLNF::LeProdutos()
             p.MultFornecedor = q->FieldByName(QStringLiteral("fpemult")).AsFloat();
             p.Unidade = q->FieldByName(QStringLiteral("uveun")).AsString();
             p.NCM = q->FieldByName(QStringLiteral("proncm")).AsString();
+            p.PercOutrasDespesas =
+                q->FieldByName(QStringLiteral("fpepercoutrasdespforn")).AsFloat();
             produtos_.insert(q->FieldByName(QStringLiteral("cod")).AsString(), p);
         }
+    }
+    {
+        std::vector<int> codigosProdutos;
+        for (const TProdutoXML &p : produtos_)
+            codigosProdutos.push_back(p.Produto);
+        regrasPisCofins_ = TServicoItensEntradaNF::RegrasPisCofins(
+            tela_.CampoNF("nfopnfcod").AsInteger(), empresa, codigosProdutos);
     }
     if (!barras.empty()) {
         std::unique_ptr<TQuery> q = AbreConsultaSQL(
@@ -582,17 +592,7 @@ bool TCapturaXMLNF::ConfereItem(const TDetCollectionItem &det)
                                                           "\"Tributação de entrada\" para "
                                                           "corrigir os valores.")),
                            LogXMLAmarelo);
-        auto regra = pisCofinsConferido_.constFind(produto.Produto);
-        if (regra == pisCofinsConferido_.constEnd()) {
-            bool ok = true;
-            try {
-                tela_.VerificaCSTPisCofins(tela_.CampoNF("nfopnfcod").AsInteger(), produto.Produto);
-            } catch (const Exception &) {
-                ok = false;
-            }
-            regra = pisCofinsConferido_.insert(produto.Produto, ok);
-        }
-        if (!*regra)
+        if (regrasPisCofins_.value(produto.Produto).CST.isEmpty())
             critica(MsgProduto(det, QStringLiteral(" não possui um CST PIS/COFINS configurado.")));
     }
     const QString cstIPI = CSTIPI(det);
@@ -874,9 +874,9 @@ void TCapturaXMLNF::ImportaItensXML()
             const double unitario = qtde != 0 ? campo("nfivl").AsFloat() / qtde : 0;
             campo("nfivltabunit").SetAsFloat(unitario);
             campo("nfivlunit").SetAsFloat(unitario);
+            // CalculaOutrasDespesasFornecedor with the rate read with the product.
             campo("nfivloutrasdespforn")
-                .SetAsFloat(tela_.CalculaOutrasDespesasFornecedor(fornecedor, produto.Produto,
-                                                                  campo("nfivl").AsFloat()));
+                .SetAsFloat(produto.PercOutrasDespesas / 100 * campo("nfivl").AsFloat());
             if (cfop > 0)
                 campo("nficfopcod").SetAsInteger(cfop);
             const TICMS &icms = det.imposto.ICMS;
@@ -918,7 +918,7 @@ void TCapturaXMLNF::ImportaItensXML()
                 campo("nfibcpis").SetAsFloat(Valor(det.imposto.PIS.vBC));
             if (Valor(det.imposto.COFINS.vBC) > 0)
                 campo("nfibccofins").SetAsFloat(Valor(det.imposto.COFINS.vBC));
-            tela_.AplicaPisCofinsItem();
+            tela_.AplicaPisCofinsItem(regrasPisCofins_.value(produto.Produto));
             const bool pergunta = tela_.PerguntaPendencia();
             tela_.SetPerguntaPendencia(true);
             struct TRestaura

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "receiving/ItensEntradaNF.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -59,6 +61,7 @@ struct TProdutoXML
     double MultFornecedor = 0;
     QString Unidade;
     QString NCM;
+    double PercOutrasDespesas = 0; // the supplier's other expenses, % of the value
 };
 
 class TCapturaXMLNF
@@ -112,9 +115,9 @@ private:
     double somaIsento_ = 0, somaOutros_ = 0;
     bool cadastraProdutos_ = false;
     // Read once per run for every item of the file.
-    QHash<QString, TProdutoXML> produtos_;    // by trimmed cProd
-    QHash<int, bool> pisCofinsConferido_;     // by product: a PIS/COFINS rule applies
-    QHash<QString, int> codigosBarra_;        // by trimmed cEAN
-    QHash<int, int> cfopsReversos_;           // by the file's CFOP
-    QHash<QString, QString> cstsIPIReversos_; // by the file's IPI CST
+    QHash<QString, TProdutoXML> produtos_;          // by trimmed cProd
+    QHash<int, TRegraPisCofinsNF> regrasPisCofins_; // by product (none: no rule applies)
+    QHash<QString, int> codigosBarra_;              // by trimmed cEAN
+    QHash<int, int> cfopsReversos_;                 // by the file's CFOP
+    QHash<QString, QString> cstsIPIReversos_;       // by the file's IPI CST
 };

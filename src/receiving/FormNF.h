@@ -41,6 +41,7 @@ class TUpdateSQL;
 struct TPostagemItemNF;
 class TTaxasCustoFornecedor;
 class TCapturaXMLNF;
+struct TRegraPisCofinsNF;
 
 // "Entrada de Mercadoria" (classic item "confnf", form key "formnf"; one instance, FormNF): the
 // entry of an inbound invoice (supplier invoice, client return, adjustment, transfer) with its
@@ -279,6 +280,8 @@ public:
     void SugereTributacaoUltimaEntrada();
     void VerificaCSTPisCofins(int operacao, int produto);
     void AplicaPisCofinsItem();
+    // The same with the product's rule already read.
+    void AplicaPisCofinsItem(const TRegraPisCofinsNF &regra);
 
     // Item validation and posting.
     void TrataItemExistente();

@@ -126,6 +126,7 @@ protected:
               "opnfcped, opnfcpr, opnftipoemissaonf, opnf_nao_mov_est, "
               "opnfnaovalidanfentrada, opnfpiscofins) values (6323, 'DEVOLUCAO CAPTURA', 'E', "
               "'DC', 'GC', 'A', 'N', 'N', 'T', 'N', 'S', 'N') on conflict do nothing",
+              "update fpe set fpepercoutrasdespforn = 5 where fpeprocod = 6311",
               "update opnf set opnfpiscofins = 'S', opnfpis_cst = '70', opnfpis = 0, "
               "opnfcofins = 0 where opnfcod = 6323",
               "update opnf set opnfesp = 'NF', opnfcv = 'N', opnfbloqest = 'N' where opnfcod "
@@ -344,6 +345,7 @@ TEST_F(CapturaXMLEntradaTest, SupplierNoteFillsTheEntryWithMergedItemsAndInstalm
     EXPECT_EQ(nfi("nficfopcod").AsInteger(), 1102);
     EXPECT_EQ(nfi("nficstcod").AsString(), QStringLiteral("000"));
     EXPECT_DOUBLE_EQ(nfi("nfiuvemult").AsFloat(), 12);
+    EXPECT_DOUBLE_EQ(nfi("nfivloutrasdespforn").AsFloat(), 2.625); // 5 % of the merged value
     EXPECT_EQ(nfi("nficstpiscofinscod").AsString(), QStringLiteral("50"));
     ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfiprocod"), ProdutoB));
     EXPECT_DOUBLE_EQ(nfi("nfivlisento").AsFloat(), 21);
