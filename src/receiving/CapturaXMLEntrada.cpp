@@ -450,7 +450,7 @@ void TCapturaXMLNF::LeProdutos()
             QStringLiteral(
                 "select c.cod, x.* from unnest(cast(:0 as text[])) as c(cod) join lateral ("
                 "select procod, prodes, uvecod, uvedes, uvemult, fpemult, uveun, proncm, "
-                "fpepercoutrasdespforn from pro "
+                "fpepercoutrasdespforn, proref from pro "
                 "join uve on uveprocod = procod and uvedispentr = 'S' join marcas on marcascod = "
                 "promarcascod join fpe on fpeprocod = procod where fpecodproforn = c.cod and "
                 "fpeforparcod = :1 and fpeempparcod = :2 order by uvecod limit 1) x on true"),
@@ -467,6 +467,10 @@ void TCapturaXMLNF::LeProdutos()
             p.NCM = q->FieldByName(QStringLiteral("proncm")).AsString();
             p.PercOutrasDespesas =
                 q->FieldByName(QStringLiteral("fpepercoutrasdespforn")).AsFloat();
+            // The descriptions the item rows show, read here rather than once per row.
+            tela_.descricoes_.DefineItem(p.Produto, p.Embalagem,
+                                         {p.Descricao, p.DescricaoEmbalagem,
+                                          q->FieldByName(QStringLiteral("proref")).AsString()});
             produtos_.insert(q->FieldByName(QStringLiteral("cod")).AsString(), p);
         }
     }
@@ -858,8 +862,9 @@ void TCapturaXMLNF::ImportaItensXML()
                 campo(c).SetValue(tela_.CampoNF(c + 3).Value());
             campo("nfiforparcod").SetAsInteger(fornecedor);
             if (produto.Produto > 0) {
-                campo("nfiprocod").SetAsInteger(produto.Produto);
+                // The packaging first: the row's descriptions are read by both codes.
                 campo("nfiuvecod").SetAsInteger(produto.Embalagem);
+                campo("nfiprocod").SetAsInteger(produto.Produto);
             }
             campo("nfiuvedes").SetAsString(produto.DescricaoEmbalagem);
             campo("nfiuvemult").SetAsFloat(produto.MultFornecedor);

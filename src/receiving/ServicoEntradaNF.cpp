@@ -543,6 +543,11 @@ QStringList TCacheDescricoesNF::Item(int produto, int embalagem)
     return r;
 }
 
+void TCacheDescricoesNF::DefineItem(int produto, int embalagem, const QStringList &descricoes)
+{
+    itens_.insert(QPair<int, int>(produto, embalagem), descricoes);
+}
+
 QStringList TCacheDescricoesNF::Despesa(int operacao, int fornecedor, int tipoCobranca)
 {
     const bool falta = !operacoes_.contains(operacao) || !fornecedores_.contains(fornecedor) ||

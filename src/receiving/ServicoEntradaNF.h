@@ -170,6 +170,8 @@ class TCacheDescricoesNF
 public:
     // prodes, uvedes, proref of a product and packaging.
     QStringList Item(int produto, int embalagem);
+    // The same already read by the caller (prodes, uvedes, proref), kept for the next Item.
+    void DefineItem(int produto, int embalagem, const QStringList &descricoes);
     // opnfdes, pardes, tcdes of an expense's operation, supplier and collection type.
     QStringList Despesa(int operacao, int fornecedor, int tipoCobranca);
     void Limpa();
