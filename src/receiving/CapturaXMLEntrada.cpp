@@ -1,5 +1,6 @@
 #include "receiving/CapturaXMLEntrada.h"
 
+#include "products/PoliticaCusto.h"
 #include "receiving/FormNF.h"
 #include "receiving/ItensEntradaNF.h"
 
@@ -207,6 +208,16 @@ void TCapturaXMLNF::RegistraLogXML(const QString &texto, int tipo)
     if (!memo->document()->isEmpty())
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     cursor.insertText(linha, formato);
+}
+
+// One item's step of the progress bar; the screen repaints every 25 items and at the end (a
+// repaint per item cost more than the item itself).
+void TCapturaXMLNF::AvancaItem()
+{
+    TProgressBar *barra = tela_.pBImportar;
+    barra->SetPosition(barra->Position() + 1);
+    if (barra->Position() % 25 == 0 || barra->Position() >= barra->Max() - 1)
+        Application().ProcessMessages();
 }
 
 void TCapturaXMLNF::Critica(const QString &texto)
@@ -522,7 +533,7 @@ void TCapturaXMLNF::LeProdutos()
 
 bool TCapturaXMLNF::ConfereItem(const TDetCollectionItem &det)
 {
-    tela_.AvancaProgresso();
+    AvancaItem();
     bool resultado = true;
     const auto critica = [&](const QString &texto) {
         Critica(texto);
@@ -832,15 +843,22 @@ void TCapturaXMLNF::ImportaItensXML()
     tela_.postagensItens_ =
         std::make_shared<QHash<int, TPostagemItemNF>>(TServicoItensEntradaNF::LePostagens(
             Sessao.CodigoEmpresa, codigos, fornecedor, tela_.CampoNF("nfopnfcod").AsInteger()));
+    // The expected cost of each row from the supplier's rates of all of them, read once.
+    tela_.custoPrevisto_.DefineTaxas(
+        std::make_shared<const TTaxasCustoFornecedor>(fornecedor, codigos));
     struct TLiberaPostagens
     {
         TFormNF &tela;
-        ~TLiberaPostagens() { tela.postagensItens_.reset(); }
+        ~TLiberaPostagens()
+        {
+            tela.postagensItens_.reset();
+            tela.custoPrevisto_.DefineTaxas(nullptr);
+        }
     } libera{tela_};
     const QDateTime agora = DataHoraServidor();
     for (const auto &d : nfe.det) {
         const TDetCollectionItem &det = *d;
-        tela_.AvancaProgresso();
+        AvancaItem();
         const TProdutoXML produto = produtos_.value(det.prod.cProd.trimmed());
         const int cfop = cfopsReversos_.value(det.prod.CFOP.trimmed().toInt());
         const bool existente = q->Locate(QStringLiteral("nfiprocod;nfiuvecod"),

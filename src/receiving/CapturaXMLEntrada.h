@@ -104,6 +104,7 @@ private:
     bool ConfereItem(const TDetCollectionItem &det);
     void CadastraProduto(const TDetCollectionItem &det);
     void Critica(const QString &texto);
+    void AvancaItem();
 
     TFormNF &tela_;
     std::unique_ptr<TFisNFe> fisNFe_;

@@ -585,7 +585,9 @@ Variant TCustoPrevistoNF::Custo(TDataSource *dsNFI, int parceiro, bool usaCredit
         return Variant::Null();
     const int produto = q.FieldByName(QStringLiteral("nfiprocod")).AsInteger();
     if (!politica_ || produto_ != produto || parceiro_ != parceiro) {
-        politica_ = std::make_unique<TPoliticaCusto>(produto, parceiro);
+        politica_ = taxas_ && taxas_->CodFornecedor() == parceiro && taxas_->Contem(produto)
+                        ? std::make_unique<TPoliticaCusto>(produto, parceiro, *taxas_)
+                        : std::make_unique<TPoliticaCusto>(produto, parceiro);
         produto_ = produto;
         parceiro_ = parceiro;
         ++criadas_;
