@@ -560,6 +560,9 @@ TEST_F(CapturaXMLEntradaTest, ItemChecksCriticiseOrWarnAndNothingIsFilled)
         TICMS &b = n.det.Items(2)->imposto.ICMS;
         b.CST = TCSTIcms::cst90;
         b.vBCST = Currency(10);
+        TIPI &b49 = n.det.Items(2)->imposto.IPI; // 49: no reversal needed
+        b49.cEnq = QStringLiteral("999");
+        b49.CST = TCSTIpi::ipi49;
         TIPI &c = n.det.Items(3)->imposto.IPI;
         c.cEnq = QStringLiteral("999");
         c.CST = TCSTIpi::ipi99;
@@ -574,6 +577,7 @@ TEST_F(CapturaXMLEntradaTest, ItemChecksCriticiseOrWarnAndNothingIsFilled)
     SCOPED_TRACE(log.toStdString());
     EXPECT_TRUE(log.contains(QStringLiteral("! O produto: ITEM FORNECEDOR 000002 possui BC.ICMS-ST "
                                             "porem não possui uma %ICMS-ST")));
+    EXPECT_FALSE(log.contains(QStringLiteral("ITEM FORNECEDOR 000002 não possui um CST IPI")));
     EXPECT_TRUE(log.contains(QStringLiteral("! O produto: ITEM FORNECEDOR 000003 não possui um CST "
                                             "IPI de entrada referente ao CST IPI:99")));
     EXPECT_TRUE(log.contains(QStringLiteral("! O produto: ITEM FORNECEDOR 000004 não possui um "
