@@ -344,6 +344,7 @@ void TFormNF::MontaTela()
     bbCapturarXML = new TButton(TabSheet6);
     bbCapturarXML->SetName(QStringLiteral("bbCapturarXML"));
     bbCapturarXML->SetCaption(QStringLiteral("Capturar XML"));
+    bbCapturarXML->OnClick = {this, [this](QObject *s) { bbCapturarXMLClick(s); }};
     x->addWidget(bbCapturarXML, 0, Qt::AlignLeft);
     x->addWidget(RichEditXML, 1);
     auto *c = new QVBoxLayout(TabSheet5);
@@ -836,6 +837,7 @@ void TFormNF::tbNovoClick(QObject *)
         AbreComParametros(q, {0});
     vencimentoConfirmado_ = false;
     xmlCapturado_ = TXMLCapturado();
+    captura_.reset();
     QueryNF->Insert();
     QueryNFE->Insert();
     // The default operation is the current lookup code: leaving its editor unchanged searches

@@ -40,6 +40,8 @@ class TToolButton;
 class TUpdateSQL;
 struct TPostagemItemNF;
 class TTaxasCustoFornecedor;
+class TCapturaXMLNF;
+struct TRegraPisCofinsNF;
 
 // "Entrada de Mercadoria" (classic item "confnf", form key "formnf"; one instance, FormNF): the
 // entry of an inbound invoice (supplier invoice, client return, adjustment, transfer) with its
@@ -53,6 +55,8 @@ class TTaxasCustoFornecedor;
 class TFormNF : public TFormBase
 {
     Q_OBJECT
+    friend class TCapturaXMLNF;
+
 public:
     explicit TFormNF(QWidget *parent = nullptr);
     ~TFormNF() override;
@@ -285,6 +289,8 @@ public:
     void SugereTributacaoUltimaEntrada();
     void VerificaCSTPisCofins(int operacao, int produto);
     void AplicaPisCofinsItem();
+    // The same with the product's rule already read.
+    void AplicaPisCofinsItem(const TRegraPisCofinsNF &regra);
 
     // Item validation and posting.
     void TrataItemExistente();
@@ -405,8 +411,13 @@ public:
     void tbAtualizarClick(QObject *sender);
     void EntradaFreteClick(QObject *sender);
     void FormPaint(QObject *sender);
+    // The supplier's NF-e XML capture (CapturaXMLEntrada.cpp): the button runs it; the capture
+    // and its NF-e component live until a new entry is started or the entry is saved.
+    void bbCapturarXMLClick(QObject *sender);
+    TCapturaXMLNF &CapturaXMLNF();
 
 private:
+    std::shared_ptr<TCapturaXMLNF> captura_;
     void MontaValoresCabecalho();
     void LigaEditoresCampos();
     double ValorEditorItem(const char *nome) const;

@@ -555,6 +555,7 @@ void TFormNF::GravaXMLEntrada()
         return;
     const TXMLCapturado xml = xmlCapturado_;
     xmlCapturado_ = TXMLCapturado();
+    captura_.reset();
     ArquivaXMLEntrada(xml);
 }
 

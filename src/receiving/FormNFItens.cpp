@@ -431,11 +431,16 @@ void TFormNF::VerificaCSTPisCofins(int operacao, int produto)
 
 void TFormNF::AplicaPisCofinsItem()
 {
+    AplicaPisCofinsItem(TServicoItensEntradaNF::RegraPisCofins(
+        CampoNF("nfopnfcod").AsInteger(), Sessao.CodigoEmpresa,
+        QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger()));
+}
+
+void TFormNF::AplicaPisCofinsItem(const TRegraPisCofinsNF &regra)
+{
     auto campo = [this](const char *c) -> TField & {
         return QueryNFI->FieldByName(QString::fromLatin1(c));
     };
-    const TRegraPisCofinsNF regra = TServicoItensEntradaNF::RegraPisCofins(
-        CampoNF("nfopnfcod").AsInteger(), Sessao.CodigoEmpresa, campo("nfiprocod").AsInteger());
     campo("nficstpiscofinscod").SetAsString(regra.CST);
     const double base =
         campo("nfivl").AsFloat() - campo("nfivldesc").AsFloat() - campo("nfivlicms").AsFloat();

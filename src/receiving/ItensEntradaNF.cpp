@@ -243,26 +243,65 @@ bool TServicoItensEntradaNF::RegistraRegra(int empresa, int produto, int fornece
     return !q->IsEmpty();
 }
 
+namespace {
+
+// The PIS/COFINS rule of the products of `produtos` (an integer[] expression of parameter :2),
+// one row per product and rule, its code last.
+QString SQLRegraPisCofins(const QString &produtos)
+{
+    return QStringLiteral(
+               "select distinct case when opnfpiscofins='S' then opnfpis_cst else "
+               "cstentrada.cstpiscofinscod end as piscst, case when opnfpiscofins='S' then opnfpis "
+               "else cstentrada.cstpiscofins_aliq_pis end as pisaliq, case when opnfpiscofins='S' "
+               "then opnfcofins else cstentrada.cstpiscofins_aliq_cofins end as cofinsaliq, "
+               "est.estprocod as codigo from cstpiscofins join opnf on opnfcod = :0 join regtrib "
+               "on regtribcod = cstpiscofins.cstpiscofins_regtribcod join emp on empparcod = :1 "
+               "and empregtribcod = cstpiscofins.cstpiscofins_regtribcod join est on estprocod = "
+               "any(") +
+           produtos +
+           QStringLiteral(
+               ") and estempparcod = empparcod and estcstpiscofinscod = "
+               "cstpiscofins.cstpiscofinscod left join cstpiscofins as cstentrada on "
+               "cstentrada.cstpiscofins_regtribcod = cstpiscofins.cstpiscofins_regtribcod and "
+               "cstentrada.cstpiscofinscod = case when opnftopnfcod='CO' then "
+               "cstpiscofins.cstpiscofins_cstcompra when opnftopnfcod='DC' then "
+               "cstpiscofins.cstpiscofins_cstdevol end");
+}
+
+TRegraPisCofinsNF RegraPisCofinsDaLinha(TQuery &q)
+{
+    TRegraPisCofinsNF r;
+    r.CST = q.Fields(0).AsString().trimmed();
+    r.AliqPis = q.Fields(1).AsFloat();
+    r.AliqCofins = q.Fields(2).AsFloat();
+    return r;
+}
+
+} // namespace
+
 TRegraPisCofinsNF TServicoItensEntradaNF::RegraPisCofins(int operacao, int empresa, int produto)
 {
-    const Variant linha = RetornaValorSQL(
-        QStringLiteral(
-            "select distinct case when opnfpiscofins='S' then opnfpis_cst else "
-            "cstentrada.cstpiscofinscod end as piscst, case when opnfpiscofins='S' then opnfpis "
-            "else cstentrada.cstpiscofins_aliq_pis end as pisaliq, case when opnfpiscofins='S' "
-            "then opnfcofins else cstentrada.cstpiscofins_aliq_cofins end as cofinsaliq from "
-            "cstpiscofins join opnf on opnfcod = :0 join regtrib on regtribcod = "
-            "cstpiscofins.cstpiscofins_regtribcod join emp on empparcod = :1 and empregtribcod = "
-            "cstpiscofins.cstpiscofins_regtribcod join est on estprocod = :2 and estempparcod = "
-            "empparcod and estcstpiscofinscod = cstpiscofins.cstpiscofinscod left join "
-            "cstpiscofins as cstentrada on cstentrada.cstpiscofins_regtribcod = "
-            "cstpiscofins.cstpiscofins_regtribcod and cstentrada.cstpiscofinscod = case when "
-            "opnftopnfcod='CO' then cstpiscofins.cstpiscofins_cstcompra when opnftopnfcod='DC' "
-            "then cstpiscofins.cstpiscofins_cstdevol end"),
-        VarArrayOf({operacao, empresa, produto}));
-    TRegraPisCofinsNF r;
-    r.CST = linha[0].AsString().trimmed();
-    r.AliqPis = linha[1].AsFloat();
-    r.AliqCofins = linha[2].AsFloat();
-    return r;
+    std::unique_ptr<TQuery> q =
+        AbreConsultaSQL(SQLRegraPisCofins(QStringLiteral("array[cast(:2 as integer)]")),
+                        VarArrayOf({operacao, empresa, produto}));
+    return q->IsEmpty() ? TRegraPisCofinsNF() : RegraPisCofinsDaLinha(*q);
+}
+
+QHash<int, TRegraPisCofinsNF>
+TServicoItensEntradaNF::RegrasPisCofins(int operacao, int empresa, const std::vector<int> &produtos)
+{
+    QStringList codigos;
+    for (int p : std::set<int>(produtos.begin(), produtos.end()))
+        codigos << QString::number(p);
+    std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        SQLRegraPisCofins(QStringLiteral("cast(:2 as integer[])")),
+        VarArrayOf({operacao, empresa,
+                    QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}')}));
+    QHash<int, TRegraPisCofinsNF> regras;
+    for (; !q->Eof(); q->Next()) {
+        const int produto = q->FieldByName(QStringLiteral("codigo")).AsInteger();
+        if (!regras.contains(produto))
+            regras.insert(produto, RegraPisCofinsDaLinha(*q));
+    }
+    return regras;
 }

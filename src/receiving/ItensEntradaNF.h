@@ -100,4 +100,7 @@ public:
                               double aliquota, int cfop, const QString &cst, double aliquotaST);
 
     static TRegraPisCofinsNF RegraPisCofins(int operacao, int empresa, int produto);
+    // The same for every product of the list at once (a product without a rule is absent).
+    static QHash<int, TRegraPisCofinsNF> RegrasPisCofins(int operacao, int empresa,
+                                                         const std::vector<int> &produtos);
 };

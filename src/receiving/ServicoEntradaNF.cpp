@@ -543,6 +543,11 @@ QStringList TCacheDescricoesNF::Item(int produto, int embalagem)
     return r;
 }
 
+void TCacheDescricoesNF::DefineItem(int produto, int embalagem, const QStringList &descricoes)
+{
+    itens_.insert(QPair<int, int>(produto, embalagem), descricoes);
+}
+
 QStringList TCacheDescricoesNF::Despesa(int operacao, int fornecedor, int tipoCobranca)
 {
     const bool falta = !operacoes_.contains(operacao) || !fornecedores_.contains(fornecedor) ||
@@ -580,7 +585,9 @@ Variant TCustoPrevistoNF::Custo(TDataSource *dsNFI, int parceiro, bool usaCredit
         return Variant::Null();
     const int produto = q.FieldByName(QStringLiteral("nfiprocod")).AsInteger();
     if (!politica_ || produto_ != produto || parceiro_ != parceiro) {
-        politica_ = std::make_unique<TPoliticaCusto>(produto, parceiro);
+        politica_ = taxas_ && taxas_->CodFornecedor() == parceiro && taxas_->Contem(produto)
+                        ? std::make_unique<TPoliticaCusto>(produto, parceiro, *taxas_)
+                        : std::make_unique<TPoliticaCusto>(produto, parceiro);
         produto_ = produto;
         parceiro_ = parceiro;
         ++criadas_;

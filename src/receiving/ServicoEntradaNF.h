@@ -14,6 +14,7 @@ class Exception;
 class TDataSet;
 class TDataSource;
 class TPoliticaCusto;
+class TTaxasCustoFornecedor;
 struct RegistroOpnf;
 
 // The code editors of the goods-receipt screen whose lookups TServicoEntradaNF builds.
@@ -170,6 +171,8 @@ class TCacheDescricoesNF
 public:
     // prodes, uvedes, proref of a product and packaging.
     QStringList Item(int produto, int embalagem);
+    // The same already read by the caller (prodes, uvedes, proref), kept for the next Item.
+    void DefineItem(int produto, int embalagem, const QStringList &descricoes);
     // opnfdes, pardes, tcdes of an expense's operation, supplier and collection type.
     QStringList Despesa(int operacao, int fornecedor, int tipoCobranca);
     void Limpa();
@@ -191,10 +194,14 @@ public:
     Variant Custo(TDataSource *dsNFI, int parceiro, bool usaCreditoPisCofins);
     // How many policies were built (for the tests: one per product and partner).
     int PoliticasCriadas() const { return criadas_; }
+    // The supplier's rates already read for a set of products: a policy for one of them (and
+    // that supplier) is built from them, without reading again. Null: each policy reads its own.
+    void DefineTaxas(std::shared_ptr<const TTaxasCustoFornecedor> taxas) { taxas_ = taxas; }
 
 private:
     std::unique_ptr<TPoliticaCusto> politica_;
     int produto_ = 0;
     int parceiro_ = 0;
     int criadas_ = 0;
+    std::shared_ptr<const TTaxasCustoFornecedor> taxas_;
 };

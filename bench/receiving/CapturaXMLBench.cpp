@@ -1,0 +1,232 @@
+// Capturing a supplier's 500-item NF-e on the entry screen (the file read through the safe
+// parse, validated against the official schema, loaded into the component, checked against the
+// database and filled into the entry) against a floor of the same file read by
+// TNotasFiscais::LoadFromFile and validated by ValidarSchemaXml, plus the same look-ups the
+// capture sends (recorded from a capture) sent by bare libpq in one pipeline; alternated round
+// by round (which side goes first alternating too), medians. ORVALEK_BENCH_ROUNDS sets the
+// rounds (5). A GoogleTest program on a copy of the test template (never registered with ctest):
+//     source scripts/pg-local && pg_local_start
+//     build/src/app/orvalek-db create-template
+//     QT_QPA_PLATFORM=offscreen build/bench/receiving/receiving_captura_xml_bench
+
+#include "MedidasBench.h"
+#include "PipelineBench.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "documents/core/nfe_model/FisProcNFe.h"
+#include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/tests/NotasReferencia.h"
+#include "platform/db/PgLink.h"
+#include "platform/db/StatementTrace.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Alocador.h"
+#include "platform/ui/ToolBar.h"
+#include "receiving/CapturaXMLEntrada.h"
+#include "receiving/FormNF.h"
+#include "testsupport/ArquivoTeste.h"
+#include "testsupport/CaminhosTeste.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestPki.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int Itens = 500, Empresa = 5001, Operacao = 5924;
+
+void MontaBase()
+{
+    TestDatabase::Conecta(dbvux());
+    TControleTransacao::DefinirBanco(&dbvux());
+    for (const char *sql :
+         {"insert into par (parcod, pardes, parcnpjcpf) values (5001, 'EMPRESA', "
+          "'12345678000195'), (5902, 'OUTRA EMPRESA LTDA', '11222333000181')",
+          "insert into emp (empparcod) values (5001)",
+          "insert into conf (confempparcod) values (5001)",
+          "insert into forn (forparcod) values (5902)",
+          "insert into marcas (marcascod, marcasdes) values (1, 'GERAL')",
+          "insert into regtrib (regtribcod, regtribdes) values (5990, 'LUCRO REAL')",
+          "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_regtribcod, "
+          "cstpiscofins_cstcompra, cstpiscofins_aliq_pis, cstpiscofins_aliq_cofins) values "
+          "('01', 5990, '50', 1.65, 7.6), ('50', 5990, null, 1.65, 7.6)",
+          "update emp set empregtribcod = 5990 where empparcod = 5001",
+          "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do nothing",
+          "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfcped, "
+          "opnfcpr, opnfcv, opnftipoemissaonf, opnf_nao_mov_est, opnfesp, opnfbloqest, "
+          "opnfpiscofins) values (5924, 'COMPRA', 'E', 'CO', 'GC', 'A', 'N', 'N', 'N', 'T', 'N', "
+          "'NF', 'N', 'N')",
+          "insert into cfop_reverso values (5001, 5902, 5102, 1102)",
+          "insert into pro (procod, prodes, promarcascod, proncm) select g, 'PRODUTO ' || g, 1, "
+          "'22021000' from generate_series(20001, 20500) g",
+          "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispentr) "
+          "select g, g, 'P', 'CAIXA', 'CX', 6, 'S' from generate_series(20001, 20500) g",
+          "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpemult, fpecodproforn) select "
+          "5001, 5902, g, 6, 'P' || g from generate_series(20001, 20500) g",
+          "insert into est (estempparcod, estprocod, estcstpiscofinscod) select 5001, g, '01' "
+          "from generate_series(20001, 20500) g",
+          "analyze"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = Empresa;
+    Sessao.Login = QStringLiteral("ANA");
+}
+
+// The supplier's 500-item NF-e written by our writer, signed and wrapped with its protocol.
+QString EscreveNota(const QTemporaryDir &pasta)
+{
+    TFisNFe componente;
+    TConfiguracoesNFe &conf = componente.Configuracoes();
+    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+    conf.Certificados().SetArquivoPFX(PkiTeste().PfxOutraRaiz);
+    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+    conf.Geral().Salvar = false;
+    conf.Arquivos().Salvar = false;
+    NotaFiscal &nota = *componente.NotasFiscais().Add();
+    TNFe &n = nota.NFe();
+    PrepararNFeRegimeNormal(n, Itens);
+    for (int i = 0; i < Itens; ++i)
+        n.det.Items(i)->prod.cProd = QStringLiteral("P%1").arg(20001 + i);
+    n.emit.CNPJCPF = QString::fromLatin1(TTestPki::CnpjOutraRaiz);
+    n.dest.CNPJCPF = QString::fromLatin1(TTestPki::Cnpj);
+    nota.Assinar();
+    const QString nfe = pasta.filePath(QStringLiteral("nota.nfe"));
+    GravaArquivoTeste(nfe, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
+                               nota.XMLAssinado());
+    TProcNFe proc;
+    proc.CaminhoNFe = nfe;
+    proc.Versao = QStringLiteral("4.00");
+    proc.tpAmb = TFisTipoAmbiente::taHomologacao;
+    proc.verAplic = QStringLiteral("SP_NFE_PL009_V4");
+    proc.chNFe = nota.ChaveAcesso();
+    proc.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 30));
+    proc.nProt = QStringLiteral("135240000000077");
+    proc.digVal = n.Signature.DigestValue;
+    proc.cStat = 100;
+    proc.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+    EXPECT_TRUE(proc.GerarNFeProc());
+    const QString caminho = pasta.filePath(QStringLiteral("nota.xml"));
+    GravaArquivoTeste(caminho, proc.Gerador.ArquivoFormatoXML);
+    return caminho;
+}
+
+// What a statement sent: its text and its parameters as libpq took them.
+TEnvio Envio(const QByteArray &sql, const TPgParams &p)
+{
+    TEnvio e;
+    e.sql = sql;
+    for (int i = 0; i < p.Count(); ++i) {
+        const char *v = p.Values()[i];
+        e.valores << (v ? QByteArray(v, p.Lengths()[i]) : QByteArray());
+        e.nulos.push_back(v == nullptr);
+        e.tipos.push_back(p.Types()[i]);
+        e.formatos.push_back(p.Formats()[i]);
+    }
+    return e;
+}
+
+} // namespace
+
+TEST(CapturaXMLBench, QuinhentosItens)
+{
+    ConfiguraAlocadorPrograma(); // the program's own setting (app/main.cpp)
+    MontaBase();
+    QTemporaryDir pasta;
+    const QString arquivo = EscreveNota(pasta);
+    const QString xsd = PastaSchemasNFeTeste() + QStringLiteral("/procNFe_v4.00.xsd");
+    PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
+    const int rodadas = RodadasBench(5);
+    std::vector<double> tela, piso, razoes;
+    std::vector<TEnvio> consultas; // the look-ups of the first (warming) round
+    quint64 viagens = 0;
+    for (int r = 0; r < rodadas + 1; ++r) {
+        auto *f = new TFormNF;
+        f->Show();
+        f->tbNovo->Click();
+        f->QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(Operacao);
+        f->ConfiguraTelaOperacao();
+        TCapturaXMLNF &captura = f->CapturaXMLNF();
+        captura.FisNFe1().Configuracoes().Arquivos().SetPathSchemas(PastaSchemasNFeTeste());
+        double ms = 0, msPiso = 0;
+        const auto captura500 = [&] {
+            if (r == 0)
+                SetStatementTrace(
+                    [&consultas](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
+                        if (sql.trimmed().toLower().startsWith("select"))
+                            consultas.push_back(Envio(sql, p));
+                    });
+            const quint64 antes = dbvux().RoundTrips();
+            QElapsedTimer t;
+            t.start();
+            const bool ok = captura.ValidaXMLNFe(arquivo);
+            captura.InsereNotaXML();
+            ms = double(t.nsecsElapsed()) / 1e6;
+            viagens = dbvux().RoundTrips() - antes;
+            SetStatementTrace({});
+            EXPECT_TRUE(ok) << captura.Criticas();
+            EXPECT_EQ(f->QueryNFI->RecordCount(), Itens);
+        };
+        const auto pisoRodada = [&] {
+            QElapsedTimer t;
+            t.start();
+            TFisNFe leitor;
+            leitor.Configuracoes().Geral().SetSSLLib(TSSLLib::libOpenSSL);
+            EXPECT_TRUE(leitor.NotasFiscais().LoadFromFile(arquivo, false));
+            QFile f(arquivo);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            QString erro;
+            EXPECT_TRUE(leitor.SSL().ValidarSchemaXml(QString::fromUtf8(f.readAll()), xsd, erro))
+                << erro.toStdString();
+            std::vector<PGresult *> respostas = PipelineRespostas(conn, consultas);
+            LimpaRespostas(respostas);
+            msPiso = double(t.nsecsElapsed()) / 1e6;
+        };
+        if (r == 0) {
+            captura500(); // records the look-ups and warms the caches
+        } else if (r % 2 == 0) {
+            captura500();
+            pisoRodada();
+        } else {
+            pisoRodada();
+            captura500();
+        }
+        f->QueryNF->Cancel();
+        delete f;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (r > 0) {
+            tela.push_back(ms);
+            piso.push_back(msPiso);
+            razoes.push_back(ms / msPiso);
+            std::printf("round %d: capture %.1f ms, floor %.1f ms, %.2fx\n", r, ms, msPiso,
+                        razoes.back());
+        }
+    }
+    PQfinish(conn);
+    // ORVALEK_BENCH_STATEMENTS set lists the recorded look-ups by count.
+    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
+        std::map<QByteArray, int> comandos;
+        for (const TEnvio &e : consultas)
+            ++comandos[e.sql.left(160)];
+        for (const auto &[sql, n] : comandos)
+            std::printf("%5d  %s\n", n, sql.constData());
+    }
+    const double c = Mediana(tela), p = Mediana(piso);
+    std::printf("Capturing a %d-item NF-e: %.1f ms in %llu round trips; floor (read, schema, %zu "
+                "look-ups pipelined) %.1f ms; %.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
+                Itens, c, static_cast<unsigned long long>(viagens), consultas.size(), p, c / p,
+                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
+                *std::max_element(razoes.begin(), razoes.end()));
+}
