@@ -1,5 +1,6 @@
 #include "documents/cte/dacte/FisCTeDACTeRL.h"
 
+#include "documents/cte/component/FisCTe.h"
 #include "documents/cte/dacte/frlDACTeRLRetrato.h"
 #include "documents/cte/model/CTeClasses.h"
 
@@ -43,8 +44,12 @@ QString TFisCTeDACTeRL::ChaveDoCTe(const TCTe &cte)
 QList<const TCTe *> TFisCTeDACTeRL::DocumentosDaChamada(const TCTe *cte) const
 {
     QList<const TCTe *> lista;
-    if (cte)
+    if (cte) {
         lista << cte;
+    } else if (TFisCTe *componente = FisCTE()) {
+        for (int i = 0; i < componente->Conhecimentos().Count(); ++i)
+            lista << &componente->Conhecimentos().Items(i)->CTe();
+    }
     return lista;
 }
 
