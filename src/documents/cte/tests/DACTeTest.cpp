@@ -1,4 +1,5 @@
 #include "documents/core/FisDFeUtil.h"
+#include "documents/cte/component/FisCTe.h"
 #include "documents/cte/dacte/FisCTeDACTeRL.h"
 #include "documents/cte/dacte/frlDACTeRLRetrato.h"
 #include "documents/cte/model/CTeClasses.h"
@@ -408,4 +409,100 @@ TEST_F(DACTe, PrintsThroughThePrinterHook)
     EXPECT_EQ(impressora.trabalhos, 1);
     EXPECT_EQ(PdfProbe::PageCount(impressora.saida), 1);
     EXPECT_TRUE(PdfProbe::PageText(impressora.saida, 1).contains(QStringLiteral("DACTE")));
+}
+
+// The PDF folder follows the files configuration for the component's first document, and stays
+// as given without a component or without documents.
+TEST_F(DACTe, PdfFolderByTheFilesConfiguration)
+{
+    const QString base = pasta.filePath(QStringLiteral("saida")) + u'/';
+    EXPECT_EQ(dacte.AplicarSeparadorPathPDF(base), base);
+    {
+        TFisCTe vazio;
+        dacte.SetFisCTE(&vazio);
+        vazio.Configuracoes().Arquivos().AdicionarLiteral = true;
+        EXPECT_EQ(dacte.AplicarSeparadorPathPDF(base), base);
+    }
+    EXPECT_EQ(dacte.FisCTE(), nullptr);
+
+    struct Caso
+    {
+        int modelo;
+        bool literal;
+        QString esperado; // below the CNPJ and month folders
+    };
+    const std::vector<Caso> casos = {
+        {57, true, QStringLiteral("CTe/")},
+        {67, true, QStringLiteral("CTeOS/")},
+        {0, true, QStringLiteral("CTe/")}, // the component's model name
+        {64, true, QString()},
+        {67, false, QString()},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.modelo);
+        TFisCTe componente;
+        TArquivosConfCTe &arquivos = componente.Configuracoes().Arquivos();
+        arquivos.AdicionarLiteral = caso.literal;
+        arquivos.SepararPorCNPJ = true;
+        arquivos.SetSepararPorMes(true);
+        arquivos.EmissaoPathCTe = true;
+        TCTe &cte = componente.Conhecimentos().Add()->CTe();
+        PrepararAutorizado(cte);
+        cte.ide.mod = caso.modelo;
+        TFisCTeDACTeRL d;
+        d.SetFisCTE(&componente);
+        EXPECT_EQ(d.AplicarSeparadorPathPDF(base),
+                  base + QStringLiteral("12345678000195/202412/") + caso.esperado);
+    }
+}
+
+// Through the component: a document of the list prints through the DACTE linked to it, and the
+// PDF of every document goes to a file of its own.
+TEST_F(DACTe, ComponentDocumentsPrintAndGoToOneFileEach)
+{
+    TFisCTe componente;
+    TCTe &primeiro = componente.Conhecimentos().Add()->CTe();
+    PrepararAutorizado(primeiro);
+    TCTe &segundo = componente.Conhecimentos().Add()->CTe();
+    PrepararAutorizado(segundo);
+    const QString outraChave = QStringLiteral("35241212345678000195570010000010021123456781");
+    segundo.infCte.Id = QStringLiteral("CTe") + outraChave;
+    segundo.ide.nCT = 1002;
+
+    DACTeImpressoraTeste impressora;
+    impressora.MostraPreview = false;
+    impressora.MostraStatus = false;
+    impressora.saida = pasta.filePath(QStringLiteral("impressora.pdf"));
+    componente.SetDACTE(&impressora);
+    componente.Conhecimentos().Items(1)->ImprimirDACTE();
+    EXPECT_EQ(impressora.trabalhos, 1);
+    EXPECT_TRUE(PdfProbe::PageText(impressora.saida, 1).contains(QStringLiteral("000.001.002")));
+
+    // Every document of the component: one file per key, also under one document name.
+    dacte.SetFisCTE(&componente);
+    dacte.ImprimirDACTEPDF();
+    const QString pastaPdf = pasta.filePath(QStringLiteral("pdf/"));
+    EXPECT_EQ(dacte.ArquivoPDF(), pastaPdf + kChave + QStringLiteral("-cte.pdf\r\n") + pastaPdf +
+                                      outraChave + QStringLiteral("-cte.pdf"));
+    dacte.SetNomeDocumento(QStringLiteral("lote.pdf"));
+    dacte.ImprimirDACTEPDF();
+    const QStringList arquivos = dacte.ArquivoPDF().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(arquivos.size(), 2);
+    EXPECT_EQ(arquivos[0], pastaPdf + QStringLiteral("lote-") + kChave + QStringLiteral(".pdf"));
+    EXPECT_EQ(arquivos[1],
+              pastaPdf + QStringLiteral("lote-") + outraChave + QStringLiteral(".pdf"));
+    EXPECT_TRUE(PdfProbe::Text(arquivos[0]).contains(QStringLiteral("000.001.001")));
+    EXPECT_TRUE(PdfProbe::Text(arquivos[1]).contains(QStringLiteral("000.001.002")));
+
+    // The stream of the component's documents holds both, each numbering its pages from 1.
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    dacte.ImprimirDACTEPDFStream(&buffer);
+    const QString juntos = pasta.filePath(QStringLiteral("juntos.pdf"));
+    QFile f(juntos);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(buffer.data());
+    f.close();
+    EXPECT_EQ(PdfProbe::PageCount(juntos), 2);
+    EXPECT_TRUE(PdfProbe::PageText(juntos, 2).contains(QStringLiteral("fl. 1/1")));
 }
