@@ -267,7 +267,11 @@ TEST_F(DACTe, GoldenPages)
          com(cabecalho, {QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - CT-E SEM VALOR FISCAL"),
                          QStringLiteral("REMETENTE")}),
          semMarca(QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO"))},
-        {"cancelado", [](TCTe &, TFisCTeDACTeRL &d) { d.Cancelada = true; },
+        {"cancelado",
+         [](TCTe &, TFisCTeDACTeRL &d) {
+             d.Cancelada = true;
+             d.TamanhoPapel = TfisTamanhoPapel::tpA4_2vias;
+         },
          com(cabecalho, {QStringLiteral("CT-e CANCELADO"), QStringLiteral("REMETENTE")}),
          semMarca(QStringLiteral("CT-e CANCELADO"))},
         {"nao_autorizado",
@@ -279,8 +283,12 @@ TEST_F(DACTe, GoldenPages)
          com(cabecalho, {QStringLiteral("CT-e NÃO PROTOCOLADO NA SEFAZ - SEM VALOR FISCAL"),
                          QStringLiteral("REMETENTE")}),
          com(semMarca(QStringLiteral("NÃO PROTOCOLADO")), {QStringLiteral("135240000054321")})},
-        {"com_logo", [this](TCTe &, TFisCTeDACTeRL &d) { d.Logo = ArquivoLogo(); }, cabecalho,
-         marcas},
+        {"com_logo",
+         [this](TCTe &, TFisCTeDACTeRL &d) {
+             d.Logo = ArquivoLogo();
+             d.TamanhoPapel = TfisTamanhoPapel::tpA5; // every paper size prints the A4 form
+         },
+         cabecalho, marcas},
         {"cento_e_vinte_chaves_canhoto_rodape",
          [](TCTe &, TFisCTeDACTeRL &d) { d.PosCanhoto = TPosRecibo::prRodape; },
          com({QStringLiteral("000.001.001"), QStringLiteral("fl. 1/2")},
