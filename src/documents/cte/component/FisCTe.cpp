@@ -154,8 +154,12 @@ QString TFisCTe::ObterURLQRCode(const TCTe &cte)
 {
     QString url = LerURLDeParams(QStringLiteral("CTe"), ConverteCodigoUFParaSigla(cte.ide.cUF),
                                  cte.ide.tpAmb, QStringLiteral("URL-QRCode"), 0);
+    // The query joins the address with "?", or with "&" after a query of the address's own
+    // (never glued to its last value).
     if (!url.contains(u'?'))
         url += u'?';
+    else if (!url.endsWith(u'?') && !url.endsWith(u'&'))
+        url += u'&';
     const QString chave = RemoverPrefixoChave(cte.infCte.Id);
     QString consulta = QStringLiteral("chCTe=") + chave + QStringLiteral("&tpAmb=") +
                        ConverteTipoAmbienteParaStr(cte.ide.tpAmb);

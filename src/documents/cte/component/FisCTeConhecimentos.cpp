@@ -60,6 +60,19 @@ QString ComDeclaracaoUTF8(const QString &xml)
     return kDeclaracaoUTF8 + t;
 }
 
+// Whether the text holds "<signature" in any case: each "<" compared, rather than folding the
+// case of the whole text.
+bool ContemAssinatura(const QString &xml)
+{
+    static const QString marca = QStringLiteral("<signature");
+    const QStringView texto(xml);
+    for (qsizetype i = texto.indexOf(u'<'); i >= 0; i = texto.indexOf(u'<', i + 1)) {
+        if (texto.mid(i, marca.size()).compare(marca, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // The file's bytes as text: UTF-8 unless the declaration names another encoding (older files
 // are Windows-1252).
 QString TextoDoArquivo(const QByteArray &bytes)
@@ -140,9 +153,7 @@ bool Conhecimento::Processado() const
 void Conhecimento::DefinirTextoXml(const QString &xml)
 {
     textoXml_ = ComDeclaracaoUTF8(xml);
-    textoXmlAssinado_ = textoXml_.contains(QStringLiteral("<signature"), Qt::CaseInsensitive)
-                            ? textoXml_
-                            : QString();
+    textoXmlAssinado_ = ContemAssinatura(textoXml_) ? textoXml_ : QString();
 }
 
 QString Conhecimento::GerarXml()
@@ -307,9 +318,9 @@ TConfiguracoesCTe &TConhecimentos::Configuracoes() const
     return owner_->Configuracoes();
 }
 
-Conhecimento *TConhecimentos::Add()
+std::unique_ptr<Conhecimento> TConhecimentos::NovoConhecimento()
 {
-    Conhecimento *item = TFisObjectList<Conhecimento>::Add(std::make_unique<Conhecimento>(*this));
+    auto item = std::make_unique<Conhecimento>(*this);
     TCTe &c = item->CTe();
     TConfiguracoesCTe &conf = Configuracoes();
     c.ide.tpCTe = TtpCTe::ctNormal;
@@ -323,6 +334,11 @@ Conhecimento *TConhecimentos::Add()
     if (TFisCTeDACTEClass *dacte = owner_->DACTE())
         c.ide.tpImp = dacte->TipoDACTE;
     return item;
+}
+
+Conhecimento *TConhecimentos::Add()
+{
+    return TFisObjectList<Conhecimento>::Add(NovoConhecimento());
 }
 
 void TConhecimentos::GerarCTe()
@@ -398,8 +414,10 @@ bool TConhecimentos::LoadFromString(const QString &xml, bool gerarCTe)
         qsizetype inicio = texto.indexOf(u'<', pos);
         if (inicio < 0 || inicio > fim)
             inicio = fim;
-        Conhecimento *item = Add();
-        item->LerTextoXml(texto.mid(inicio, fim - inicio));
+        // Read before it joins the list: a document that fails to read is not left behind empty.
+        std::unique_ptr<Conhecimento> novo = NovoConhecimento();
+        novo->LerTextoXml(texto.mid(inicio, fim - inicio));
+        Conhecimento *item = TFisObjectList<Conhecimento>::Add(std::move(novo));
         if (gerarCTe)
             item->GerarXml();
         pos = fim;

@@ -114,12 +114,15 @@ public:
     // The first failure raises and stops.
     void Validar();
     // Every document of the text (bare or processed, of the kind its closing tags show); true
-    // when the list holds a document afterwards.
+    // when the list holds a document afterwards. A document that fails to read raises and is
+    // not added (those before it stay).
     bool LoadFromString(const QString &xml, bool gerarCTe = false);
     // The same for a file; the documents added get the file's name as given.
     bool LoadFromFile(const QString &arquivo, bool gerarCTe = false);
 
 private:
+    std::unique_ptr<Conhecimento> NovoConhecimento();
+
     TFisCTe *owner_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "documents/cte/component/FisCTe.h"
 #include "documents/cte/model/CTeClasses.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace fiscte {
 
@@ -9,7 +10,7 @@ namespace {
 
 [[noreturn]] void Levantar(const char *operacao)
 {
-    throw EFisCTeException(QString::fromLatin1(operacao));
+    throw Exception(QString::fromLatin1(operacao));
 }
 
 } // namespace
@@ -39,7 +40,7 @@ void TFisCTeDACTEClass::SetFisCTE(QObject *componente)
         return;
     auto *novo = dynamic_cast<TFisCTe *>(componente);
     if (componente && !novo)
-        throw EFisCTeException(QStringLiteral("DACTE deve ser do tipo TFisCTE"));
+        throw Exception(QStringLiteral("DACTE deve ser do tipo TFisCTE"));
     TFisCTe *antigo = fisCTe_;
     fisCTe_ = novo;
     if (antigo && antigo->DACTE() == this)

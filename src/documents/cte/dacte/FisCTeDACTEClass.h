@@ -50,7 +50,7 @@ public:
     // model name for 0; its issuer's IE and CNPJ/CPF). Otherwise the folder unchanged.
     QString AplicarSeparadorPathPDF(const QString &pasta) override;
 
-    // Print entry points: each raises an EFisCTeException with its own name until a concrete
+    // Print entry points: each raises an Exception with its own name until a concrete
     // DACTE overrides it (both PDF forms of one print raise the same name).
     virtual void ImprimirDACTE(const TCTe *cte = nullptr);
     virtual void ImprimirDACTEPDF(const TCTe *cte = nullptr);

@@ -289,10 +289,10 @@ TEST_F(ComponenteCTe, QrCodeUrlSignedOnlyForEpecAndFsda)
         EXPECT_FALSE(AssinaturaConfere(chave + u'0', url.mid(inicio.size())));
     }
 
-    // A URL holding "?" already is kept as it is.
+    // An address with a query of its own: the document's query follows after "&".
     c.ide.tpEmis = TFisTipoEmissao::teNormal;
     c.ide.cUF = 43;
-    EXPECT_EQ(cte.ObterURLQRCode(c), QStringLiteral("https://qr.teste/rs/qrcode?uf=RSchCTe=") +
+    EXPECT_EQ(cte.ObterURLQRCode(c), QStringLiteral("https://qr.teste/rs/qrcode?uf=RS&chCTe=") +
                                          chave + QStringLiteral("&tpAmb=2"));
 }
 
@@ -384,7 +384,7 @@ TEST(ComponenteCTeDACTE, LinkBothWaysMovedAndFreedInEitherOrder)
         EXPECT_EQ(segundo.DACTE(), nullptr);
         // Another component is refused and the link kept.
         TFisDFe outro;
-        EXPECT_THROW(dacte->SetFisCTE(&outro), EFisCTeException);
+        EXPECT_THROW(dacte->SetFisCTE(&outro), Exception);
         EXPECT_EQ(dacte->FisCTE(), &primeiro);
     }
     EXPECT_EQ(dacte->FisCTE(), nullptr); // the component freed first

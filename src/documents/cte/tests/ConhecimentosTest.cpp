@@ -96,6 +96,22 @@ TEST_F(Conhecimentos, NewDocumentTakesTheStartingValues)
 
 TEST_F(Conhecimentos, ReferenceDocumentGeneratedSignedValidatedAndSaved)
 {
+    // The certificate chosen by its serial number in the folder that stands for the store, as
+    // the transport services configure it.
+    QTemporaryDir home;
+    const QByteArray homeAntes = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", home.path().toUtf8());
+    QDir(home.path()).mkpath(QStringLiteral("My"));
+    QFile::copy(PkiTeste().PfxOutraRaiz, home.filePath(QStringLiteral("My/outra.pfx")));
+    QFile::copy(PkiTeste().Pfx, home.filePath(QStringLiteral("My/empresa.pfx")));
+    TDFeSSL referencia;
+    referencia.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    referencia.SetArquivoPFX(PkiTeste().Pfx);
+    referencia.SetSenha(QString::fromLatin1(TTestPki::Senha));
+    referencia.CarregarCertificado();
+    cte.Configuracoes().Certificados().SetArquivoPFX(QString());
+    cte.Configuracoes().Certificados().SetNumeroSerie(referencia.DadosCertificado().NumeroSerie());
+
     cte.Configuracoes().Arquivos().Salvar = true;
     Conhecimento &item = NovoRodoviario();
     cte.Conhecimentos().GerarCTe();
@@ -133,6 +149,7 @@ TEST_F(Conhecimentos, ReferenceDocumentGeneratedSignedValidatedAndSaved)
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(XmlSecVerifica(QString::fromUtf8(f.readAll()), QStringLiteral("infCte")));
+    qputenv("ORVALEK_HOME", homeAntes);
 }
 
 TEST_F(Conhecimentos, SigningRefusesAnotherCnpjRootAndSavesNothingUnprocessed)
@@ -158,6 +175,12 @@ TEST_F(Conhecimentos, SigningRefusesAnotherCnpjRootAndSavesNothingUnprocessed)
     // A branch of the same root is accepted.
     outro.CTe().emit.CNPJCPF = QString::fromLatin1(TTestPki::CnpjFilial);
     EXPECT_NO_THROW(outro.Assinar());
+    // With a before-signing handler the issuer is the handler's business: no check here.
+    bool chamado = false;
+    cte.SetOnAntesDeAssinar([&](auto &&...) { chamado = true; });
+    outro.CTe().emit.CNPJCPF = QString::fromLatin1(TTestPki::CnpjOutraRaiz);
+    EXPECT_NO_THROW(outro.Assinar());
+    EXPECT_TRUE(chamado);
 }
 
 TEST_F(Conhecimentos, ValidationFailuresOfTheModalAndOfTheDocument)
@@ -276,10 +299,30 @@ TEST_F(Conhecimentos, LoadsEveryDocumentOfATextByKind)
         EXPECT_EQ(lista.Items(1)->CTe().ide.nCT, 2);
     }
 
-    // Nothing recognised: nothing added.
+    // The kind is the first of CT-e OS, GTV-e, simplified CT-e whose closing tag the text holds,
+    // whatever else it holds: a document of another kind after them is not taken.
+    const struct
+    {
+        QString texto;
+        int mod;
+    } misturas[] = {{Escrito(PrepararCTeOS, 8) + u'\n' + Escrito(PrepararCTeRodoviario400, 7), 67},
+                    {Escrito(PrepararGTVe, 8) + u'\n' + Escrito(PrepararCTeRodoviario400, 7), 64}};
+    for (const auto &m : misturas) {
+        lista.Clear();
+        EXPECT_TRUE(lista.LoadFromString(m.texto));
+        ASSERT_EQ(lista.Count(), 1);
+        EXPECT_EQ(lista.Items(0)->CTe().ide.mod, m.mod);
+        EXPECT_EQ(lista.Items(0)->CTe().ide.nCT, 8);
+    }
+
+    // Nothing recognised: nothing added, and the result tells whether the list holds any.
     lista.Clear();
-    EXPECT_FALSE(lista.LoadFromString(QStringLiteral("<?xml version=\"1.0\"?><NFe></NFe>")));
+    const QString nenhum = QStringLiteral("<?xml version=\"1.0\"?><NFe></NFe>");
+    EXPECT_FALSE(lista.LoadFromString(nenhum));
     EXPECT_EQ(lista.Count(), 0);
+    lista.Add();
+    EXPECT_TRUE(lista.LoadFromString(nenhum));
+    EXPECT_EQ(lista.Count(), 1);
 
     // From a file (the BOM dropped): each document takes the file's name; generated on request.
     const QString arquivo = pasta.filePath(QStringLiteral("lote.xml"));
@@ -288,11 +331,30 @@ TEST_F(Conhecimentos, LoadsEveryDocumentOfATextByKind)
     f.write(QByteArray("\xEF\xBB\xBF") + (um + dois).toUtf8());
     f.close();
     EXPECT_TRUE(lista.LoadFromFile(arquivo, true));
-    ASSERT_EQ(lista.Count(), 2);
-    EXPECT_EQ(lista.Items(0)->NomeArquivo, arquivo);
+    ASSERT_EQ(lista.Count(), 3);
+    EXPECT_TRUE(lista.Items(0)->NomeArquivo.isEmpty()); // only those the file added
     EXPECT_EQ(lista.Items(1)->NomeArquivo, arquivo);
-    EXPECT_EQ(lista.Items(1)->TextoXml(),
+    EXPECT_EQ(lista.Items(2)->NomeArquivo, arquivo);
+    EXPECT_EQ(lista.Items(2)->TextoXml(),
               kDeclaracao + dois.mid(dois.indexOf(QStringLiteral("<CTe"))));
+}
+
+TEST_F(Conhecimentos, FileInAnotherEncodingReadByItsDeclaration)
+{
+    TCTe c;
+    PrepararCTeRodoviario400(c);
+    c.emit.xNome = QStringLiteral("TRANSPORTES SÃO JOÃO LTDA");
+    QString texto = EscreverCTe(c, [](TCTeXmlWriter &w) { w.Opcoes().RetirarAcentos = false; }).xml;
+    texto = texto.mid(texto.indexOf(QStringLiteral("<CTe")));
+    const QString arquivo = pasta.filePath(QStringLiteral("latin1.xml"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n" + texto.toLatin1());
+    f.close();
+    ASSERT_TRUE(cte.Conhecimentos().LoadFromFile(arquivo));
+    const Conhecimento &item = *cte.Conhecimentos().Items(0);
+    EXPECT_EQ(item.CTe().emit.xNome, QStringLiteral("TRANSPORTES SÃO JOÃO LTDA"));
+    EXPECT_TRUE(item.TextoXml().startsWith(kDeclaracao + QStringLiteral("<CTe")));
 }
 
 TEST_F(Conhecimentos, FailedReadLeavesTheDocumentAsItWas)
@@ -307,6 +369,13 @@ TEST_F(Conhecimentos, FailedReadLeavesTheDocumentAsItWas)
     EXPECT_EQ(item.TextoXml(), texto);
     EXPECT_TRUE(item.LerTextoXml(texto));
     EXPECT_EQ(item.CTe().ide.nCT, 1001);
+
+    // In a text of several documents, the one that fails is not left in the list.
+    TConhecimentos &lista = cte.Conhecimentos();
+    lista.Clear();
+    EXPECT_ANY_THROW(lista.LoadFromString(texto + u'\n' + quebrado + u'\n' + texto));
+    ASSERT_EQ(lista.Count(), 1);
+    EXPECT_EQ(lista.Items(0)->CTe().infCte.Id.size(), 47);
 }
 
 TEST_F(Conhecimentos, FileNamesFollowTheKeyAndTheFolderRule)
@@ -361,8 +430,8 @@ TEST_F(Conhecimentos, TextDeclarationsAndPrinting)
     try {
         item.ImprimirDACTE();
         FAIL();
-    } catch (const EFisCTeException &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("ImprimirDACTE"));
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("ImprimirDACTE")); // the base's own, reached
     }
 }
 
