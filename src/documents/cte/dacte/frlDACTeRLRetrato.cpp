@@ -516,6 +516,12 @@ void TfrlDACTeRLRetrato::CriarRodape()
 QStringList TfrlDACTeRLRetrato::DocumentosOriginarios(const TCTe &cte)
 {
     QStringList r;
+    // The simplified CT-e carries its NF-e under each delivery leg.
+    for (int d = 0; d < cte.det.Count(); ++d) {
+        const TInfNFeCollection &chaves = cte.det.Items(d)->infNFe;
+        for (int i = 0; i < chaves.Count(); ++i)
+            r << QStringLiteral("NF-E   ") + AgruparChaveEmBlocos(chaves.Items(i)->chave);
+    }
     const TInfDoc &doc = cte.infCTeNorm.infDoc;
     for (int i = 0; i < doc.infNFe.Count(); ++i)
         r << QStringLiteral("NF-E   ") + AgruparChaveEmBlocos(doc.infNFe.Items(i)->chave);
@@ -638,7 +644,9 @@ void TfrlDACTeRLRetrato::PreencherCabecalho()
     tipoCTe_->Caption = TextoTipoCTe(c.ide.tpCTe);
     tipoServico_->Caption = TextoTipoServico(c.ide.tpServ);
     const bool outros = !c.ide.toma4.xNome.isEmpty();
-    tomadorTipo_->Caption = TextoTomador(outros ? Ttoma::tmOutros : c.ide.toma03.toma);
+    tomadorTipo_->Caption = TextoTomador(outros                    ? Ttoma::tmOutros
+                                         : !c.toma.xNome.isEmpty() ? c.toma.toma
+                                                                   : c.ide.toma03.toma);
     cfop_->Caption = QString::number(c.ide.CFOP) + QStringLiteral(" - ") + c.ide.natOp;
     inicio_->Caption = c.ide.xMunIni + QStringLiteral(" - ") + c.ide.UFIni;
     termino_->Caption = c.ide.xMunFim + QStringLiteral(" - ") + c.ide.UFFim;
@@ -702,7 +710,10 @@ void TfrlDACTeRLRetrato::PreencherDados()
     }
     PreencherParte(tomador_.linhas, tomador);
 
-    const TInfCarga &carga = c.infCTeNorm.infCarga;
+    // The simplified CT-e holds its cargo, its components (by leg) and its totals at the root.
+    const bool simplificado =
+        c.ide.tpCTe == TtpCTe::ctCTeSimp || c.ide.tpCTe == TtpCTe::ctSubstCTeSimp;
+    const TInfCarga &carga = simplificado ? c.infCarga : c.infCTeNorm.infCarga;
     produto_->Caption = carga.proPred;
     outrasCaracteristicas_->Caption = carga.xOutCat;
     valorCarga_->Caption = Dinheiro(carga.vCarga);
@@ -716,14 +727,29 @@ void TfrlDACTeRLRetrato::PreencherDados()
     quantidades_->Caption = quantidades.join(QStringLiteral("   "));
 
     QStringList nomes, valores;
-    for (int i = 0; i < c.vPrest.Comp.Count(); ++i) {
-        nomes << c.vPrest.Comp.Items(i)->xNome;
-        valores << Dinheiro(c.vPrest.Comp.Items(i)->vComp);
+    const auto componentes = [&](const TCompCollection &lista) {
+        for (int i = 0; i < lista.Count(); ++i) {
+            nomes << lista.Items(i)->xNome;
+            valores << Dinheiro(lista.Items(i)->vComp);
+        }
+    };
+    if (simplificado) {
+        for (int d = 0; d < c.det.Count(); ++d) {
+            const TdetCollectionItem &trecho = *c.det.Items(d);
+            if (trecho.Comp.Count() > 0) {
+                componentes(trecho.Comp);
+            } else {
+                nomes << trecho.xMunIni + QStringLiteral(" - ") + trecho.xMunFim;
+                valores << Dinheiro(trecho.vPrest);
+            }
+        }
+    } else {
+        componentes(c.vPrest.Comp);
     }
     componentesNomes_->Lines = nomes;
     componentesValores_->Lines = valores;
-    valorTotal_->Caption = Dinheiro(c.vPrest.vTPrest);
-    valorReceber_->Caption = Dinheiro(c.vPrest.vRec);
+    valorTotal_->Caption = Dinheiro(simplificado ? c.total.vTPrest : c.vPrest.vTPrest);
+    valorReceber_->Caption = Dinheiro(simplificado ? c.total.vTRec : c.vPrest.vRec);
 
     const TICMS &icms = c.imp.ICMS;
     Currency base, aliquota, valor, reducao;
@@ -805,7 +831,9 @@ void TfrlDACTeRLRetrato::PreencherObservacoes()
         QStringLiteral("INFORMAÇÕES ESPECÍFICAS DO MODAL ") + TextoModal(c.ide.modal);
     for (TRLControl *ctrl : modalRodoviario_)
         ctrl->Visible = rodoviario;
-    const TRodo &rodo = c.infCTeNorm.rodo;
+    const TRodo &rodo = c.ide.tpCTe == TtpCTe::ctCTeSimp || c.ide.tpCTe == TtpCTe::ctSubstCTeSimp
+                            ? c.infModal.rodo
+                            : c.infCTeNorm.rodo;
     rntrc_->Caption = rodo.RNTRC;
     ciot_->Caption = rodo.CIOT;
     previsao_->Caption = Data(rodo.dPrev);

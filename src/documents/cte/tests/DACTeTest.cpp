@@ -514,3 +514,38 @@ TEST_F(DACTe, ComponentDocumentsPrintAndGoToOneFileEach)
     EXPECT_EQ(PdfProbe::PageCount(juntos), 2);
     EXPECT_TRUE(PdfProbe::PageText(juntos, 2).contains(QStringLiteral("fl. 1/1")));
 }
+
+// The CT-e OS and the simplified CT-e print the groups of their own kind: the taker group, and
+// the simplified CT-e's root cargo, legs with their NF-e and totals.
+TEST_F(DACTe, OtherKindsPrintTheirOwnGroups)
+{
+    struct Caso
+    {
+        const char *nome;
+        void (*preparar)(TCTe &);
+        QStringList textos;
+    };
+    const std::vector<Caso> casos = {
+        {"os",
+         PrepararCTeOS,
+         {QStringLiteral("67"), QStringLiteral("TRANSP. DE PESSOAS"),
+          QStringLiteral("TOMADOR DO SERVIÇO"), QStringLiteral("AGENCIA DE TURISMO TOMADORA LTDA"),
+          QStringLiteral("FRETE PESO"), QStringLiteral("1.500,00")}},
+        {"simplificado",
+         PrepararCTeSimp,
+         {QStringLiteral("SIMPLIFICADO"), QStringLiteral("TOMADOR DO SERVIÇO"),
+          QStringLiteral("DISTRIBUIDORA TOMADORA LTDA"), QStringLiteral("PRODUTOS DE LIMPEZA"),
+          QStringLiteral("8.000,00"), QStringLiteral("SAO PAULO - CAMPINAS"),
+          QStringLiteral("300,00"), QStringLiteral("VALOR A RECEBER"), QStringLiteral("300,00"),
+          QStringLiteral("NF-E 3524 1211 2223 3300 0181 5500 1000 0012 3410 0001 2345"),
+          QStringLiteral("RNTRC DA EMPRESA"), QStringLiteral("12345678")}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TCTe cte;
+        caso.preparar(cte);
+        cte.infCte.Id = QStringLiteral("CTe") + kChave;
+        const QString pdf = Pdf(cte, QString::fromLatin1(caso.nome));
+        EXPECT_TRUE(TextosEmOrdem(PdfProbe::PageText(pdf, 1), caso.textos));
+    }
+}
