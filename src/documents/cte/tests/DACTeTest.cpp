@@ -376,6 +376,14 @@ TEST_F(DACTe, StreamGetsTheWholePdf)
     f.close();
     EXPECT_EQ(PdfProbe::PageCount(arquivo), 1);
     EXPECT_TRUE(PdfProbe::Text(arquivo).contains(QStringLiteral("CLIENTE DESTINATARIO")));
+    // A protocol text given to the component takes the document's place.
+    dacte.Protocolo = QStringLiteral("PROTOCOLO INFORMADO 777");
+    dacte.ImprimirDACTEPDFStream(&buffer, &cte);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(buffer.data());
+    f.close();
+    EXPECT_TRUE(PdfProbe::Text(arquivo).contains(QStringLiteral("PROTOCOLO INFORMADO 777")));
+    EXPECT_FALSE(PdfProbe::Text(arquivo).contains(QStringLiteral("135240000054321")));
     try {
         dacte.ImprimirDACTEPDFStream(nullptr, &cte);
         ADD_FAILURE() << "stream nulo aceito";
@@ -547,5 +555,32 @@ TEST_F(DACTe, OtherKindsPrintTheirOwnGroups)
         cte.infCte.Id = QStringLiteral("CTe") + kChave;
         const QString pdf = Pdf(cte, QString::fromLatin1(caso.nome));
         EXPECT_TRUE(TextosEmOrdem(PdfProbe::PageText(pdf, 1), caso.textos));
+    }
+}
+
+// The status mark by the component's Cancelada and the protocol's situation.
+TEST(DACTeSituacao, MarkBySituation)
+{
+    const QString cancelado = QStringLiteral("CT-e CANCELADO");
+    const QString semProtocolo = QStringLiteral("CT-e NÃO PROTOCOLADO NA SEFAZ - SEM VALOR FISCAL");
+    struct Caso
+    {
+        int cStat;
+        bool cancelada;
+        QString marca;
+    };
+    const std::vector<Caso> casos = {
+        {100, false, QString()},  {150, false, QString()},    {100, true, cancelado},
+        {101, false, cancelado},  {135, false, cancelado},    {155, false, cancelado},
+        {0, false, semProtocolo}, {204, false, semProtocolo}, {0, true, cancelado},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.cStat);
+        TCTe cte;
+        cte.procCTe.cStat = caso.cStat;
+        TFisCTeDACTeRL dacte;
+        dacte.Cancelada = caso.cancelada;
+        auto form = dacte.CriarFormulario(cte);
+        EXPECT_EQ(form->MarcaSituacao(), caso.marca);
     }
 }
