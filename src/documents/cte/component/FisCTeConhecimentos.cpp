@@ -201,10 +201,14 @@ void Conhecimento::Assinar()
     textoXmlAssinado_ = assinado;
     textoXml_ = assinado;
 
-    // The signature read back into the model (the writer writes it from there).
+    // The signature read back into the model (the writer writes it from there); a document
+    // that carries a protocol is written inside its wrapper, the signature under the document.
     TFisXmlDocument doc;
     doc.LoadFromString(assinado);
-    LerSignature(TFisXmlReader::FilhoLocal(doc.Root(), "Signature"), cte_->signature);
+    const TFisXmlNode *documento = doc.Root();
+    if (documento && documento->GetLocalName() != raiz)
+        documento = TFisXmlReader::FilhoLocal(documento, raiz.toLatin1().constData());
+    LerSignature(TFisXmlReader::FilhoLocal(documento, "Signature"), cte_->signature);
 
     cte_->infCTeSupl.qrCodCTe = componente.ObterURLQRCode(*cte_);
     GerarXml();

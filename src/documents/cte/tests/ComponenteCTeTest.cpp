@@ -382,6 +382,13 @@ TEST(ComponenteCTeDACTE, LinkBothWaysMovedAndFreedInEitherOrder)
         dacte->SetFisCTE(&primeiro);
         EXPECT_EQ(primeiro.DACTE(), dacte.get());
         EXPECT_EQ(segundo.DACTE(), nullptr);
+        // Another DACTE set on the component unlinks the first.
+        TFisCTeDACTEClass segundoDacte;
+        primeiro.SetDACTE(&segundoDacte);
+        EXPECT_EQ(dacte->FisCTE(), nullptr);
+        EXPECT_EQ(segundoDacte.FisCTE(), &primeiro);
+        primeiro.SetDACTE(dacte.get());
+        EXPECT_EQ(segundoDacte.FisCTE(), nullptr);
         // Another component is refused and the link kept.
         TFisDFe outro;
         EXPECT_THROW(dacte->SetFisCTE(&outro), Exception);

@@ -152,6 +152,46 @@ TEST_F(Conhecimentos, ReferenceDocumentGeneratedSignedValidatedAndSaved)
     qputenv("ORVALEK_HOME", homeAntes);
 }
 
+TEST_F(Conhecimentos, EveryKindSignedUnderItsRootAndValidated)
+{
+    const struct
+    {
+        TModeloCTe modelo;
+        void (*preparar)(TCTe &);
+        const char *raiz;
+    } casos[] = {{TModeloCTe::moCTeOS, PrepararCTeOS, "<CTeOS "},
+                 {TModeloCTe::moGTVe, PrepararGTVe, "<GTVe "},
+                 {TModeloCTe::moCTeSimp, PrepararCTeSimp, "<CTeSimp"},
+                 {TModeloCTe::moCTe, PrepararCTe300, "<CTe"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.raiz);
+        cte.Conhecimentos().Clear();
+        cte.Configuracoes().Geral().SetModeloDF(c.modelo);
+        Conhecimento &item = *cte.Conhecimentos().Add();
+        c.preparar(item.CTe());
+        AplicarVarianteCTe(item.CTe(), "ICMS20"); // the references of these kinds go untaxed
+        item.CTe().emit.CNPJCPF = QString::fromLatin1(TTestPki::Cnpj);
+        item.Assinar();
+        EXPECT_TRUE(item.TextoXml().contains(QLatin1String(c.raiz)));
+        QString relatorio;
+        EXPECT_TRUE(XmlSecVerifica(item.TextoXml(), QStringLiteral("infCte"), &relatorio))
+            << relatorio.toStdString();
+        EXPECT_NO_THROW(item.Validar()) << item.MensagemValidacaoCompleta.toStdString();
+    }
+}
+
+TEST_F(Conhecimentos, DocumentWithAProtocolSignedInsideItsWrapper)
+{
+    Conhecimento &item = NovoRodoviario();
+    item.CTe().procCTe.nProt = QStringLiteral("135240000000001");
+    item.CTe().procCTe.cStat = 100;
+    item.Assinar();
+    EXPECT_TRUE(item.TextoXml().contains(QStringLiteral("</cteProc>")));
+    EXPECT_FALSE(item.CTe().signature.SignatureValue.isEmpty());
+    EXPECT_TRUE(item.TextoXml().contains(item.CTe().signature.SignatureValue));
+    EXPECT_TRUE(XmlSecVerifica(item.TextoXml(), QStringLiteral("infCte")));
+}
+
 TEST_F(Conhecimentos, SigningRefusesAnotherCnpjRootAndSavesNothingUnprocessed)
 {
     TArquivosConfCTe &arquivos = cte.Configuracoes().Arquivos();
@@ -337,6 +377,18 @@ TEST_F(Conhecimentos, LoadsEveryDocumentOfATextByKind)
     EXPECT_EQ(lista.Items(2)->NomeArquivo, arquivo);
     EXPECT_EQ(lista.Items(2)->TextoXml(),
               kDeclaracao + dois.mid(dois.indexOf(QStringLiteral("<CTe"))));
+}
+
+TEST_F(Conhecimentos, GenerationTakesTheConfiguredWriterOptions)
+{
+    Conhecimento &item = NovoRodoviario();
+    item.CTe().emit.xNome = QStringLiteral("TRANSPORTES SÃO JOÃO LTDA");
+    const QString padrao = item.GerarXml();
+    EXPECT_TRUE(padrao.contains(QStringLiteral("<xNome>TRANSPORTES SAO JOAO LTDA<")));
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().RetirarAcentos = false;
+    const QString texto = item.GerarXml();
+    EXPECT_TRUE(texto.contains(QStringLiteral("<xNome>TRANSPORTES SÃO JOÃO LTDA<")));
 }
 
 TEST_F(Conhecimentos, FileInAnotherEncodingReadByItsDeclaration)
