@@ -584,3 +584,23 @@ TEST(DACTeSituacao, MarkBySituation)
         EXPECT_EQ(form->MarcaSituacao(), caso.marca);
     }
 }
+
+// The documents carried as printed: the simplified CT-e's legs first, then NF-e keys, paper
+// invoices and other documents.
+TEST(DACTeDocumentos, EveryKindCarriedIsListed)
+{
+    TCTe cte;
+    cte.infCTeNorm.infDoc.infNFe.New()->chave = ChaveNFe(7);
+    TInfNFCollectionItem *nf = cte.infCTeNorm.infDoc.infNF.New();
+    nf->serie = QStringLiteral("2");
+    nf->nDoc = QStringLiteral("4455");
+    TInfOutrosCollectionItem *outro = cte.infCTeNorm.infDoc.infOutros.New();
+    outro->descOutros = QStringLiteral("DECLARAÇÃO");
+    outro->nDoc = QStringLiteral("99");
+    cte.det.New()->infNFe.New()->chave = ChaveNFe(1);
+    EXPECT_EQ(TfrlDACTeRLRetrato::DocumentosOriginarios(cte),
+              (QStringList{QStringLiteral("NF-E   ") + AgruparChaveEmBlocos(ChaveNFe(1)),
+                           QStringLiteral("NF-E   ") + AgruparChaveEmBlocos(ChaveNFe(7)),
+                           QStringLiteral("NOTA FISCAL   SÉRIE 2  Nº 4455"),
+                           QStringLiteral("OUTROS   DECLARAÇÃO  Nº 99")}));
+}
