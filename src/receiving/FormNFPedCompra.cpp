@@ -990,9 +990,16 @@ void TFormNFPedCompra::tbGravarClick(QObject *)
     }
     if (opnf_.TipoOperacao == QLatin1String("AJ"))
         PreencheNotaAjuste();
-    // The checks and the posting of the header are the later work.
-    MostraMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"),
-                   MENS_ADVERTENCIA);
+    // The header's checks; the posting that follows them is the later work.
+    bool conferida = false;
+    try {
+        QueryNFBeforePost();
+        conferida = true;
+    } catch (const EAbort &) {
+    }
+    if (conferida)
+        MostraMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"),
+                       MENS_ADVERTENCIA);
     // The batch panel shows the current item's batches again, as after a refused post.
     if (controleLote_ && QNfiLote->Active()) {
         QNfiLoteAfterScroll();

@@ -240,6 +240,31 @@ public:
     void GravaDadosLote();
     void EncerraEdicaoLote();
 
+    // The checks of the header's post, in their order; each refusal is a message and a silent
+    // abort (the header stays in insert). The save itself starts where they end.
+    void QueryNFBeforePost();
+    // The items' shares of freight, insurance and general expenses (not rounded).
+    void RateiaDespesasItens();
+    // True when no other document is a freight bill (operation type "CF").
+    bool FaltaConhecimentoFrete();
+    // False (after its message) when an item's batches do not add up to its quantity.
+    bool ConfereQuantidadeLotes();
+    // Every order of the items that does not take early delivery is due before `agora`.
+    void ConfereEntregaAntecipada(const QDateTime &agora);
+    bool ConfereCalculoImposto(bool permiteDiferenca);
+    bool ConfereParcelasPedido();
+    bool ConfereValorParcelasPedido();
+    void ConfereTotalParcelas();
+    // The items' sums the header's boxes are compared with.
+    struct TTotaisItens
+    {
+        double Produtos = 0, BaseICMS = 0, ICMS = 0, BaseICMSSub = 0, ICMSSub = 0, IPI = 0,
+               OutrasDespesas = 0, Total = 0;
+    };
+    TTotaisItens SomaTotaisItens();
+    bool ConfereTotaisCabecalho(bool permiteDiferenca, const TTotaisItens &totais);
+    bool ConfereDespesasNaoRateadas();
+
     // The search statement of the entries (the company is the session's).
     static QString SQLBuscaEntradas();
     // The open orders of the session's company for "&Novo".

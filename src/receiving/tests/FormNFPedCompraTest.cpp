@@ -25,6 +25,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <functional>
+#include <vector>
+
 namespace entrada_pedido_compra {
 
 constexpr int Fornecedor = 6741, Produto1 = 6743, Produto2 = 6744, Operacao = 6745, Cobranca = 6747,
@@ -247,7 +250,8 @@ TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
                                         .AsString());
     f->tbCalcular->Click();
     EXPECT_TRUE(f->tbGravar->Enabled());
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    // Nothing received: the checks refuse an entry without items.
+    EsperaMensagem(QStringLiteral("Informe os itens da nota fiscal."));
     f->tbGravar->Click();
     EXPECT_EQ(f->QueryNF->State(), dsInsert);
     // Closing while the entry is typed asks; "Não" drops it and closes.
@@ -1168,6 +1172,218 @@ TEST_F(FormNFPedCompraTest, BuscaListaEntradasDePedido)
         EXPECT_EQ(listadas.contains(QString::number(e.numero)), e.listada) << e.numero;
     ExecutaSQL(QStringLiteral("delete from nf where nfparcod = 6741 and nfempparcod = :0"),
                OutraEmpresa);
+}
+
+// The checks of "&Gravar" over an entry of 4 packages of the order (products 48,00, freight
+// 4,00, IPI 2,00, total 54,00 in three instalments of 30, 40 and 30 %). Each case changes the
+// entry, expects its message (none: the checks pass up to the save) and puts it back.
+class ConferenciaEntradaPedido : public FormNFPedCompraTest
+{
+protected:
+    TFormNFPedCompra *EntradaCalculada()
+    {
+        TFormNFPedCompra *f = NovaEntrada();
+        Recebe(f, Produto1, 4);
+        f->tbCalcular->Click();
+        const QDate hoje = DataHoraServidor().date();
+        Nf(f, "nfnum").SetAsInteger(4321);
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        return f;
+    }
+    static TField &Nf(TFormNFPedCompra *f, const char *c)
+    {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    }
+    // The checks with the answers queued before: true when they pass.
+    bool Confere(TFormNFPedCompra *f)
+    {
+        bool passou = false;
+        try {
+            f->QueryNFBeforePost();
+            passou = true;
+        } catch (const EAbort &) {
+        }
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(f->QueryNF->State(), dsInsert);
+        return passou;
+    }
+    struct TPergunta
+    {
+        const char *texto; // the message's end
+        int flag, resposta;
+    };
+    void Responde(const std::vector<TPergunta> &perguntas)
+    {
+        for (const TPergunta &p : perguntas)
+            EsperaMensagem(QString::fromUtf8(p.texto), p.flag, p.resposta);
+    }
+};
+
+TEST_F(ConferenciaEntradaPedido, CasosDaConferencia)
+{
+    TFormNFPedCompra *f = EntradaCalculada();
+    const QDate hoje = DataHoraServidor().date();
+    const char *tresDias = "Ela supera em três dias a data de emissão. Deseja continuar?";
+    const char *dezDias = "data de emissão! Deseja lançar mesmo assim?";
+    struct TCaso
+    {
+        const char *nome;
+        std::function<void()> muda, volta;
+        std::vector<TPergunta> perguntas;
+        bool passa;
+    };
+    const auto saida = [f, hoje](int dias) {
+        return [f, hoje, dias] {
+            Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-12), QTime(0, 0)));
+            Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-12 + dias), QTime(0, 0)));
+        };
+    };
+    const auto volta = [f, hoje] {
+        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        Nf(f, "nfvp").SetAsFloat(48);
+        Nf(f, "nfbcicms").SetAsFloat(40);
+        Nf(f, "nfvicms").SetAsFloat(7.2);
+        Nf(f, "nfvc").SetAsFloat(54);
+        ExecutaSQL(QStringLiteral("update conf set conf_nf_permite_lancar_valor_in = 'N', "
+                                  "conf_critica_tfrete = 'N' where confempparcod = 5001"));
+    };
+    const auto permite = [] {
+        ExecutaSQL(QStringLiteral("update conf set conf_nf_permite_lancar_valor_in = 'S' where "
+                                  "confempparcod = 5001"));
+    };
+    const auto nada = [] {};
+    const TCaso casos[] = {
+        // A managed ("G") NF-e needs no key.
+        {"tudo certo, três dias", nada, volta, {}, true},
+        {"três dias", saida(3), volta, {}, true},
+        {"quatro dias, não", saida(4), volta, {{tresDias, MENS_CONFIRMACAO, mrNo}}, false},
+        {"quatro dias, sim", saida(4), volta, {{tresDias, MENS_CONFIRMACAO, mrYes}}, true},
+        {"dez dias", saida(10), volta, {{tresDias, MENS_CONFIRMACAO, mrYes}}, true},
+        {"onze dias, não", saida(11), volta, {{dezDias, MENS_CONFIRMACAO, mrNo}}, false},
+        {"onze dias, sim", saida(11), volta, {{dezDias, MENS_CONFIRMACAO, mrYes}}, true},
+        {"saída antes da emissão",
+         [f, hoje] { Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-6), QTime(0, 0))); },
+         volta,
+         {{"Data de emissão não pode ser posterior à data de saída.", MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"emissão amanhã",
+         [f, hoje] {
+             Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(1), QTime(0, 0)));
+             Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(1), QTime(0, 0)));
+         },
+         volta,
+         {{"Data de emissão não pode ser posterior à data atual.", MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"quadro do imposto sem a chave",
+         [f] { Nf(f, "nfvc").SetAsFloat(55); },
+         volta,
+         {{"Valor calculado no quadro : 54?Valor contábil lançado : 55", MENS_ADVERTENCIA, mrOk}},
+         false},
+        // Yes to the tax box: the instalments (54,00) then refuse the total of 55,00.
+        {"quadro do imposto com a chave",
+         [f, permite] {
+             permite();
+             Nf(f, "nfvc").SetAsFloat(55);
+         },
+         volta,
+         {{"Tem certeza que deseja lançar assim mesmo.", MENS_CONFIRMACAO, mrYes},
+          {"O valor total das parcelas não confere com o valor total da nota fiscal.",
+           MENS_ADVERTENCIA, mrOk}},
+         false},
+        // The product total is never overridden.
+        {"total dos produtos",
+         [f, permite] {
+             permite();
+             Nf(f, "nfvp").SetAsFloat(48.01);
+             Nf(f, "nfvc").SetAsFloat(54);
+         },
+         volta,
+         {{"Tem certeza que deseja lançar assim mesmo.", MENS_CONFIRMACAO, mrYes},
+          {"- Valor lançado no cabeçalho : 48,01\r\n- Total lançado nos itens    : 48,00",
+           MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"base do ICMS sem a chave",
+         [f] { Nf(f, "nfbcicms").SetAsFloat(41); },
+         volta,
+         {{"confira a validade desse\r\nlançamento.", MENS_ADVERTENCIA, mrOk}},
+         false},
+        // Yes to the base goes on to the ICMS value, asked in turn.
+        {"base e valor do ICMS com a chave",
+         [f, permite] {
+             permite();
+             Nf(f, "nfbcicms").SetAsFloat(41);
+             Nf(f, "nfvicms").SetAsFloat(7.5);
+         },
+         volta,
+         {{"lançamento.", MENS_CONFIRMACAO, mrYes},
+          {"4 - Confira o lançamento das despesas acessórias.", MENS_CONFIRMACAO, mrNo}},
+         false},
+        {"base e valor do ICMS aceitos",
+         [f, permite] {
+             permite();
+             Nf(f, "nfbcicms").SetAsFloat(41);
+             Nf(f, "nfvicms").SetAsFloat(7.5);
+         },
+         volta,
+         {{"lançamento.", MENS_CONFIRMACAO, mrYes},
+          {"4 - Confira o lançamento das despesas acessórias.", MENS_CONFIRMACAO, mrYes}},
+         true},
+        // FOB with the freight checked: a freight bill among the other documents passes.
+        {"FOB sem conhecimento",
+         [] {
+             ExecutaSQL(QStringLiteral("update conf set conf_critica_tfrete = 'S' where "
+                                       "confempparcod = 5001"));
+         },
+         volta,
+         {{"Lance a despesa com o frete!", MENS_INFORMACAO, mrOk}},
+         false},
+        {"FOB com conhecimento",
+         [f] {
+             ExecutaSQL(QStringLiteral("update conf set conf_critica_tfrete = 'S' where "
+                                       "confempparcod = 5001"));
+             f->QueryNFOD->Append();
+             f->QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).SetAsInteger(6748);
+             f->QueryNFOD->FieldByName(QStringLiteral("nfodvc")).SetAsFloat(10);
+             f->QueryNFOD->Post();
+         },
+         [f, volta] {
+             volta();
+             f->QueryNFOD->First();
+             f->QueryNFOD->Delete();
+         },
+         {},
+         true},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.muda();
+        Responde(c.perguntas);
+        EXPECT_EQ(Confere(f), c.passa);
+        c.volta();
+    }
+    EXPECT_EQ(Nf(f, "nfsta").AsString(), QStringLiteral("NA"));
+    EXPECT_EQ(Nf(f, "nfmodelo").AsString(), QStringLiteral("55"));
+
+    // A product total of 0 apportions nothing; 48,00 gives the item the whole freight.
+    Nf(f, "nfvp").SetAsFloat(0);
+    f->RateiaDespesasItens();
+    EXPECT_DOUBLE_EQ(f->QueryNFI->FieldByName(QStringLiteral("nfi_frete")).AsFloat(), 0);
+    Nf(f, "nfvp").SetAsFloat(48);
+    f->RateiaDespesasItens();
+    EXPECT_DOUBLE_EQ(f->QueryNFI->FieldByName(QStringLiteral("nfi_frete")).AsFloat(), 4);
+
+    // "&Gravar" runs the same checks; past them the save is not there yet.
+    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    f->tbGravar->Click();
+    Nf(f, "nfvc").SetAsFloat(55);
+    EsperaMensagem(QStringLiteral("Valor contábil lançado : 55"));
+    f->tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
+    f->QueryNF->Cancel();
 }
 
 } // namespace entrada_pedido_compra
