@@ -70,15 +70,16 @@ protected:
         ValidacaoTest::SetUp();
         LimpaRegistroTelas();
         RegistrarTelasRecebimento();
-        for (const char *sql : {"delete from nf where nfparcod = 6741 and nfempparcod = 5001",
-                                "update conf set confprorrogauto = 'N', conf_critica_tfrete = "
-                                "'N', conf_usa_controledelote = 'N' where confempparcod = 5001",
-                                "update opnf set opnfcped = 'N' where opnfcod = 6745",
-                                "delete from pcpg where pcpgpccod in (select pccod from pc where "
-                                "pcforparcod = 6741)",
-                                "delete from pci where pcipccod in (select pccod from pc where "
-                                "pcforparcod = 6741)",
-                                "delete from pc where pcforparcod = 6741"})
+        for (const char *sql :
+             {"delete from nf where nfparcod = 6741 and nfempparcod = 5001",
+              "update conf set confprorrogauto = 'N', conf_critica_tfrete = "
+              "'N', conf_usa_controledelote = 'N' where confempparcod = 5001",
+              "update opnf set opnfcped = 'N', opnfsta = 'G' where opnfcod = 6745",
+              "delete from pcpg where pcpgpccod in (select pccod from pc where "
+              "pcforparcod = 6741)",
+              "delete from pci where pcipccod in (select pccod from pc where "
+              "pcforparcod = 6741)",
+              "delete from pc where pcforparcod = 6741"})
             ExecutaSQL(QString::fromLatin1(sql));
         const auto novoPedido = [](int empresa) {
             return RetornaValorSQL(
@@ -1383,6 +1384,225 @@ TEST_F(ConferenciaEntradaPedido, CasosDaConferencia)
     f->tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(f->QueryNF->State(), dsInsert);
+    f->QueryNF->Cancel();
+}
+
+// An operation that checks the order: every order of the items that does not take early
+// delivery must be due, and the instalments follow the order's terms (three of 30, 40 and 30 %
+// at 40, 71 and 99 days), each value within confmfparcnf percent.
+TEST_F(ConferenciaEntradaPedido, PedidoEParcelas)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcped = 'S' where opnfcod = 6745"));
+    ExecutaSQL(QStringLiteral("update conf set confmfparcnf = 0 where confempparcod = 5001"));
+    TFormNFPedCompra *f = NovaEntrada();
+    Recebe(f, Produto1, 4);
+    Recebe(f, Produto2, 2);
+    f->tbCalcular->Click();
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 2);
+    ASSERT_EQ(f->QueryNFPg->RecordCount(), 3);
+    const QDate hoje = DataHoraServidor().date();
+    const QDate emissao = hoje.addDays(-2);
+    Nf(f, "nfnum").SetAsInteger(4322);
+    Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+    Nf(f, "nfdemi").SetAsDateTime(QDateTime(emissao, QTime(0, 0)));
+    Nf(f, "nfdsai").SetAsDateTime(QDateTime(emissao, QTime(0, 0)));
+    const int prazos[] = {40, 71, 99};
+    const double valores[] = {31.2, 41.6, 31.2}; // of 104,00
+    const auto parcelas = [&] {
+        int i = 0;
+        for (f->QueryNFPg->First(); !f->QueryNFPg->Eof(); f->QueryNFPg->Next(), ++i) {
+            f->QueryNFPg->Edit();
+            f->QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
+                .SetAsDateTime(QDateTime(emissao.addDays(prazos[i]), QTime(0, 0)));
+            f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(valores[i]);
+            f->QueryNFPg->Post();
+        }
+    };
+    parcelas();
+    const auto entrega = [](int pedido, const char *antecipa, int dias) {
+        ExecutaSQL(QStringLiteral(
+                       "update pc set pcea = :0, pcdpe = current_date + cast(:1 as integer) where "
+                       "pccod = :2"),
+                   VarArrayOf({QString::fromLatin1(antecipa), dias, pedido}));
+    };
+    const int pedido = pedido_, outro = fechado_;
+    const char *antecipada = "Esta nota não pode ser entregue antecipadamente.";
+    struct TCaso
+    {
+        const char *nome;
+        std::function<void()> muda;
+        std::vector<TPergunta> perguntas;
+        bool passa;
+    };
+    const TCaso casos[] = {
+        {"antecipa", [&] { entrega(pedido, "S", 5); }, {}, true},
+        {"não antecipa, amanhã",
+         [&] { entrega(pedido, "N", 1); },
+         {{antecipada, MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"não antecipa, hoje", [&] { entrega(pedido, "N", 0); }, {}, true},
+        // The late order is the first item's, the list ends on the other order's item.
+        {"outro pedido atrasado",
+         [&] {
+             entrega(pedido, "S", 5);
+             entrega(outro, "N", 1);
+             f->QueryNFI->First();
+             f->QueryNFI->Edit();
+             f->QueryNFI->FieldByName(QStringLiteral("nfippcod")).SetAsInteger(outro);
+             f->QueryNFI->Post();
+         },
+         {{antecipada, MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"outro pedido no prazo",
+         [&] {
+             entrega(outro, "N", 0);
+             f->QueryNFI->First();
+             f->QueryNFI->Edit();
+             f->QueryNFI->FieldByName(QStringLiteral("nfippcod")).SetAsInteger(pedido);
+             f->QueryNFI->Post();
+         },
+         {},
+         true},
+        {"vencimento um dia fora, não",
+         [&] {
+             f->QueryNFPg->First();
+             f->QueryNFPg->Edit();
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
+                 .SetAsDateTime(QDateTime(emissao.addDays(41), QTime(0, 0)));
+             f->QueryNFPg->Post();
+         },
+         {{"não confere com a negociação do pedido. Deseja continuar mesmo assim?",
+           MENS_CONFIRMACAO, mrNo}},
+         false},
+        {"vencimento um dia fora, sim",
+         [] {},
+         {{"não confere com a negociação do pedido. Deseja continuar mesmo assim?",
+           MENS_CONFIRMACAO, mrYes}},
+         true},
+        {"um centavo a mais sem tolerância",
+         [&] {
+             parcelas();
+             f->QueryNFPg->First();
+             f->QueryNFPg->Edit();
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(31.21);
+             f->QueryNFPg->Post();
+         },
+         {{"Valor da parcela não confere com o valor estabelecido no pedido.", MENS_ADVERTENCIA,
+           mrOk}},
+         false},
+        {"um centavo a mais com 1 %",
+         [] {
+             ExecutaSQL(QStringLiteral("update conf set confmfparcnf = 1 where confempparcod = "
+                                       "5001"));
+         },
+         {},
+         true},
+        {"quatro parcelas, não",
+         [&] {
+             f->QueryNFPg->Append();
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(4);
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(1);
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
+                 .SetAsDateTime(QDateTime(emissao.addDays(120), QTime(0, 0)));
+             f->QueryNFPg->Post();
+         },
+         {{"No pedido têm-se: 3 parcela(s) Na nota :4 parcela(s)\r\n Deseja continuar mesmo "
+           "assim?",
+           MENS_CONFIRMACAO, mrNo}},
+         false},
+        {"duas parcelas",
+         [&] {
+             f->QueryNFPg->Last();
+             f->QueryNFPg->Delete();
+             f->QueryNFPg->Last();
+             f->QueryNFPg->Delete();
+         },
+         {{"As condições de pagamento estão incompletas.", MENS_ADVERTENCIA, mrOk}},
+         false},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.muda();
+        Responde(c.perguntas);
+        EXPECT_EQ(Confere(f), c.passa);
+    }
+    f->QueryNF->Cancel();
+}
+
+// Batches adding up to the item's quantity; an adjustment skips the tax box and keeps its
+// number and series (drawn by the save); an operation that is not only managed needs the key.
+TEST_F(ConferenciaEntradaPedido, LotesAjusteEChave)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_controledelote = 'S' where "
+                              "confempparcod = 5001"));
+    TFormNFPedCompra *f = EntradaCalculada();
+    ASSERT_TRUE(f->ControleLote());
+    f->QueryNFI->First();
+    f->QueryNFI->Edit(); // a packaging, as the batches are kept by it
+    f->QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).SetAsInteger(1);
+    f->QueryNFI->Post();
+    const auto lote = [f](const char *numero, double quantidade) {
+        f->QNfiLote->Append();
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).SetAsString(numero);
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltprocod"))
+            .SetValue(f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).Value());
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod"))
+            .SetValue(f->QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).Value());
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltqtde")).SetAsFloat(quantidade);
+        f->QNfiLote->Post();
+    };
+    lote("L1", 2);
+    lote("L2", 1.5);
+    EsperaMensagem(QStringLiteral(" Produto : 6743\r\n Quantidade calculada nos lotes  : 3,5\r\n "
+                                  "Quantidade no item : 4"),
+                   MENS_INFORMACAO);
+    EXPECT_FALSE(Confere(f));
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("L2")));
+    f->QNfiLote->Edit();
+    f->QNfiLote->FieldByName(QStringLiteral("nfiltqtde")).SetAsFloat(2);
+    f->QNfiLote->Post();
+    EXPECT_TRUE(Confere(f));
+
+    // The adjustment: a tax box one off passes, the typed number and series stay.
+    const QString serieAntes =
+        RetornaValorSQL(QStringLiteral("select string_agg(cast(el.* as text), ';') from el"))
+            .AsString();
+    Nf(f, "nfopnfcod").SetAsInteger(6746);
+    f->AplicaRegrasOperacao();
+    Nf(f, "nfvodesc").SetAsFloat(1);
+    EXPECT_TRUE(Confere(f));
+    EXPECT_EQ(Nf(f, "nfsta").AsString(), QStringLiteral("SA"));
+    EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 4321);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(cast(el.* as text), ';') from el"))
+                  .AsString(),
+              serieAntes);
+    Nf(f, "nfvodesc").SetAsFloat(0);
+
+    // "GC" with an NF-e: the key is required, valid, and kept as digits. (Instalments are gone
+    // with the operation rules applied again: the next check refuses.)
+    ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'GC' where opnfcod = 6745"));
+    Nf(f, "nfopnfcod").SetAsInteger(6745);
+    f->AplicaRegrasOperacao();
+    const QString chave = QStringLiteral("35190860591471000143550010000000011000000010");
+    struct TCasoChave
+    {
+        QString digitada;
+        const char *mensagem;
+    };
+    for (const TCasoChave &c : {TCasoChave{QString(), "Informe a chave da nota fiscal."},
+                                TCasoChave{chave.left(43) + QLatin1Char('1'), "Chave Inválida."},
+                                TCasoChave{chave.left(4) + QStringLiteral(".") + chave.mid(4, 10) +
+                                               QStringLiteral(" ") + chave.mid(14),
+                                           "Informe as condições de pagamento."}}) {
+        SCOPED_TRACE(c.mensagem);
+        if (c.digitada.isEmpty())
+            Nf(f, "nfnfechave").Clear();
+        else
+            Nf(f, "nfnfechave").SetAsString(c.digitada);
+        EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(Confere(f));
+    }
+    EXPECT_EQ(Nf(f, "nfnfechave").AsString(), chave);
     f->QueryNF->Cancel();
 }
 
