@@ -12,6 +12,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/NavegacaoGrid.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
 #include "core/validation/ValidacoesTela.h"
@@ -816,6 +817,9 @@ void TFormNFPedCompra::QueryNFNewRecord()
     CampoNF("nfhlan").SetAsString(agora.time().toString(QStringLiteral("hh:mm:ss")));
     CampoNF("nftf").SetAsString(QStringLiteral("C"));
     CampoNF("nf_p_form").SetAsString(QStringLiteral("N"));
+    for (const char *data : {"nfdemi", "nfdsai"})
+        CampoNF(data).SetEditMask(QStringLiteral("99/99/9999"));
+    FocaCampoCodigo(&CampoNF("nfopnfcod"));
 }
 
 void TFormNFPedCompra::CarregaPedidoCompra()

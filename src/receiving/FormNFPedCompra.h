@@ -45,9 +45,10 @@ class TUpdateSQL;
 // parameters 0 to 3) and keeps to the live header (an excluded entry, "EX", keeps its rows and
 // may share those columns with its re-entry); the details follow that header's nfcod. The
 // instalment and other-document panels share their checks with TFormNF (PaineisEntrada.h).
-// The batches typed for the items stay in two working datasets until the save. The save's
-// checks and posting, printing and the XML capture are later work: "&Gravar" answers "Função
-// ainda não disponível: gravação de entradas" and writes nothing.
+// The batches typed for the items stay in two working datasets until the save. "&Gravar" runs
+// the header's checks (QueryNFBeforePost); the posting, printing and the XML capture are later
+// work: past the checks it answers "Função ainda não disponível: gravação de entradas" and
+// writes nothing.
 class TFormNFPedCompra : public TFormBase
 {
     Q_OBJECT

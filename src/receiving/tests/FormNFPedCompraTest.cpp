@@ -220,6 +220,9 @@ TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
     EXPECT_EQ(Nf(f, "nfopnfcod"), Operacao);
     EXPECT_EQ(f->QueryNF->FieldByName(QStringLiteral("nftf")).AsString(), QStringLiteral("F"));
     EXPECT_EQ(f->QueryNF->FieldByName(QStringLiteral("nf_p_form")).AsString(), QStringLiteral("N"));
+    for (const char *data : {"nfdemi", "nfdsai"})
+        EXPECT_EQ(f->QueryNF->FieldByName(QString::fromLatin1(data)).EditMask(),
+                  QStringLiteral("99/99/9999"));
     EXPECT_TRUE(QTime::fromString(f->QueryNF->FieldByName(QStringLiteral("nfhlan")).AsString(),
                                   QStringLiteral("hh:mm:ss"))
                     .isValid());
