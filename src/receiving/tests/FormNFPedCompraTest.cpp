@@ -1360,7 +1360,40 @@ TEST_F(ConferenciaEntradaPedido, CasosDaConferencia)
          },
          {},
          true},
+        // An expense assigned to the items by hand must match what the items carry.
+        {"despesa não rateada sem os itens",
+         [f] {
+             f->QueryNFOD->Append();
+             f->QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).SetAsInteger(6751);
+             f->QueryNFOD->FieldByName(QStringLiteral("nfodvc")).SetAsFloat(10);
+             f->QueryNFOD->Post();
+         },
+         nada,
+         {{"Erro no lançamento das despesas não rateadas.", MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"despesa não rateada nos itens",
+         [f] {
+             f->QueryNFI->First();
+             f->QueryNFI->Edit();
+             f->QueryNFI->FieldByName(QStringLiteral("nfivdespnrat")).SetAsFloat(10);
+             f->QueryNFI->Post();
+         },
+         [f, volta] {
+             volta();
+             f->QueryNFOD->First();
+             f->QueryNFOD->Delete();
+             f->QueryNFI->Edit();
+             f->QueryNFI->FieldByName(QStringLiteral("nfivdespnrat")).SetAsFloat(0);
+             f->QueryNFI->Post();
+         },
+         {},
+         true},
     };
+    ExecutaSQL(QStringLiteral("insert into topnf (topnfcod, topnfdes) values ('SE', 'SERVICO') "
+                              "on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta, opnfsit, opnftrat) values (6751, 'DESPESA NOS ITENS', "
+                              "'E', 'SE', 'G', 'A', 'P') on conflict do nothing"));
     for (const TCaso &c : casos) {
         SCOPED_TRACE(c.nome);
         c.muda();
