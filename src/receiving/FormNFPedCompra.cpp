@@ -1004,9 +1004,10 @@ void TFormNFPedCompra::tbGravarClick(QObject *)
     if (conferida)
         MostraMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"),
                        MENS_ADVERTENCIA);
-    // The batch panel shows the current item's batches again, as after a refused post.
+    // The batch panel shows the current item's batches again, as after a refused post (the
+    // checks walked the items with the panel held).
     if (controleLote_ && QNfiLote->Active()) {
-        QNfiLoteAfterScroll();
+        QueryNFIAfterScroll();
         if (QLote->Active() && QLote->AfterScroll)
             QLote->AfterScroll(*QLote);
     }

@@ -137,7 +137,8 @@ void TFormNFPedCompra::ConfereEntregaAntecipada(const QDateTime &agora)
             continue;
         const Variant previsao = RetornaValorSQL(
             QStringLiteral("Select pcdpe from pc where pcempparcod = :0 and pccod = :1"), chave);
-        if (previsao.IsNull() || !(previsao.AsDateTime() < agora))
+        // An order without an expected date is not held back.
+        if (!previsao.IsNull() && !(previsao.AsDateTime() < agora))
             RecusaPostagem(QStringLiteral("Esta nota não pode ser entregue antecipadamente."));
     }
 }

@@ -1477,6 +1477,10 @@ TEST_F(ConferenciaEntradaPedido, PedidoEParcelas)
          {{antecipada, MENS_ADVERTENCIA, mrOk}},
          false},
         {"não antecipa, hoje", [&] { entrega(pedido, "N", 0); }, {}, true},
+        {"não antecipa, sem data prevista",
+         [&] { ExecutaSQL(QStringLiteral("update pc set pcdpe = null where pccod = :0"), pedido); },
+         {},
+         true},
         // The late order is the first item's, the list ends on the other order's item.
         {"outro pedido atrasado",
          [&] {
