@@ -1618,6 +1618,21 @@ TEST_F(ConferenciaEntradaPedido, LotesAjusteEChave)
               serieAntes);
     Nf(f, "nfvodesc").SetAsFloat(0);
 
+    // A customer return: the party is the entry's, the supervisor and the client's codes read
+    // (none here: 0).
+    ExecutaSQL(QStringLiteral("insert into topnf (topnfcod, topnfdes) values ('DC', "
+                              "'DEVOLUCAO') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta, opnfsit, opnfcpr) values (6752, 'DEVOLUCAO PEDIDO', 'E', "
+                              "'DC', 'G', 'A', 'N') on conflict do nothing"));
+    Nf(f, "nfopnfcod").SetAsInteger(6752);
+    f->AplicaRegrasOperacao();
+    EXPECT_TRUE(Confere(f));
+    EXPECT_EQ(Nf(f, "nfdevpar").AsInteger(), Fornecedor);
+    EXPECT_FALSE(Nf(f, "nfsupparcod").IsNull());
+    EXPECT_EQ(Nf(f, "nfsupparcod").AsInteger(), 0);
+    EXPECT_EQ(Nf(f, "nfsta").AsString(), QStringLiteral("NA"));
+
     // "GC" with an NF-e: the key is required, valid, and kept as digits. (Instalments are gone
     // with the operation rules applied again: the next check refuses.)
     ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'GC' where opnfcod = 6745"));
