@@ -12,6 +12,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/NavegacaoGrid.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
 #include "core/validation/ValidacoesTela.h"
@@ -816,6 +817,9 @@ void TFormNFPedCompra::QueryNFNewRecord()
     CampoNF("nfhlan").SetAsString(agora.time().toString(QStringLiteral("hh:mm:ss")));
     CampoNF("nftf").SetAsString(QStringLiteral("C"));
     CampoNF("nf_p_form").SetAsString(QStringLiteral("N"));
+    for (const char *data : {"nfdemi", "nfdsai"})
+        CampoNF(data).SetEditMask(QStringLiteral("99/99/9999"));
+    FocaCampoCodigo(&CampoNF("nfopnfcod"));
 }
 
 void TFormNFPedCompra::CarregaPedidoCompra()
@@ -990,12 +994,20 @@ void TFormNFPedCompra::tbGravarClick(QObject *)
     }
     if (opnf_.TipoOperacao == QLatin1String("AJ"))
         PreencheNotaAjuste();
-    // The checks and the posting of the header are the later work.
-    MostraMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"),
-                   MENS_ADVERTENCIA);
-    // The batch panel shows the current item's batches again, as after a refused post.
+    // The header's checks; the posting that follows them is the later work.
+    bool conferida = false;
+    try {
+        QueryNFBeforePost();
+        conferida = true;
+    } catch (const EAbort &) {
+    }
+    if (conferida)
+        MostraMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"),
+                       MENS_ADVERTENCIA);
+    // The batch panel shows the current item's batches again, as after a refused post (the
+    // checks walked the items with the panel held).
     if (controleLote_ && QNfiLote->Active()) {
-        QNfiLoteAfterScroll();
+        QueryNFIAfterScroll();
         if (QLote->Active() && QLote->AfterScroll)
             QLote->AfterScroll(*QLote);
     }

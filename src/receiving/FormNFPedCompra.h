@@ -45,9 +45,10 @@ class TUpdateSQL;
 // parameters 0 to 3) and keeps to the live header (an excluded entry, "EX", keeps its rows and
 // may share those columns with its re-entry); the details follow that header's nfcod. The
 // instalment and other-document panels share their checks with TFormNF (PaineisEntrada.h).
-// The batches typed for the items stay in two working datasets until the save. The save's
-// checks and posting, printing and the XML capture are later work: "&Gravar" answers "Função
-// ainda não disponível: gravação de entradas" and writes nothing.
+// The batches typed for the items stay in two working datasets until the save. "&Gravar" runs
+// the header's checks (QueryNFBeforePost); the posting, printing and the XML capture are later
+// work: past the checks it answers "Função ainda não disponível: gravação de entradas" and
+// writes nothing.
 class TFormNFPedCompra : public TFormBase
 {
     Q_OBJECT
@@ -239,6 +240,31 @@ public:
     bool ValidaNumeroLote();
     void GravaDadosLote();
     void EncerraEdicaoLote();
+
+    // The checks of the header's post, in their order; each refusal is a message and a silent
+    // abort (the header stays in insert). The save itself starts where they end.
+    void QueryNFBeforePost();
+    // The items' shares of freight, insurance and general expenses (not rounded).
+    void RateiaDespesasItens();
+    // True when no other document is a freight bill (operation type "CF").
+    bool FaltaConhecimentoFrete();
+    // False (after its message) when an item's batches do not add up to its quantity.
+    bool ConfereQuantidadeLotes();
+    // Every order of the items that does not take early delivery is due before `agora`.
+    void ConfereEntregaAntecipada(const QDateTime &agora);
+    bool ConfereCalculoImposto(bool permiteDiferenca);
+    bool ConfereParcelasPedido();
+    bool ConfereValorParcelasPedido();
+    void ConfereTotalParcelas();
+    // The items' sums the header's boxes are compared with.
+    struct TTotaisItens
+    {
+        double Produtos = 0, BaseICMS = 0, ICMS = 0, BaseICMSSub = 0, ICMSSub = 0, IPI = 0,
+               OutrasDespesas = 0, Total = 0;
+    };
+    TTotaisItens SomaTotaisItens();
+    bool ConfereTotaisCabecalho(bool permiteDiferenca, const TTotaisItens &totais);
+    bool ConfereDespesasNaoRateadas();
 
     // The search statement of the entries (the company is the session's).
     static QString SQLBuscaEntradas();

@@ -25,6 +25,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <functional>
+#include <vector>
+
 namespace entrada_pedido_compra {
 
 constexpr int Fornecedor = 6741, Produto1 = 6743, Produto2 = 6744, Operacao = 6745, Cobranca = 6747,
@@ -67,15 +70,16 @@ protected:
         ValidacaoTest::SetUp();
         LimpaRegistroTelas();
         RegistrarTelasRecebimento();
-        for (const char *sql : {"delete from nf where nfparcod = 6741 and nfempparcod = 5001",
-                                "update conf set confprorrogauto = 'N', conf_critica_tfrete = "
-                                "'N', conf_usa_controledelote = 'N' where confempparcod = 5001",
-                                "update opnf set opnfcped = 'N' where opnfcod = 6745",
-                                "delete from pcpg where pcpgpccod in (select pccod from pc where "
-                                "pcforparcod = 6741)",
-                                "delete from pci where pcipccod in (select pccod from pc where "
-                                "pcforparcod = 6741)",
-                                "delete from pc where pcforparcod = 6741"})
+        for (const char *sql :
+             {"delete from nf where nfparcod = 6741 and nfempparcod = 5001",
+              "update conf set confprorrogauto = 'N', conf_critica_tfrete = "
+              "'N', conf_usa_controledelote = 'N' where confempparcod = 5001",
+              "update opnf set opnfcped = 'N', opnfsta = 'G' where opnfcod = 6745",
+              "delete from pcpg where pcpgpccod in (select pccod from pc where "
+              "pcforparcod = 6741)",
+              "delete from pci where pcipccod in (select pccod from pc where "
+              "pcforparcod = 6741)",
+              "delete from pc where pcforparcod = 6741"})
             ExecutaSQL(QString::fromLatin1(sql));
         const auto novoPedido = [](int empresa) {
             return RetornaValorSQL(
@@ -216,6 +220,9 @@ TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
     EXPECT_EQ(Nf(f, "nfopnfcod"), Operacao);
     EXPECT_EQ(f->QueryNF->FieldByName(QStringLiteral("nftf")).AsString(), QStringLiteral("F"));
     EXPECT_EQ(f->QueryNF->FieldByName(QStringLiteral("nf_p_form")).AsString(), QStringLiteral("N"));
+    for (const char *data : {"nfdemi", "nfdsai"})
+        EXPECT_EQ(f->QueryNF->FieldByName(QString::fromLatin1(data)).EditMask(),
+                  QStringLiteral("99/99/9999"));
     EXPECT_TRUE(QTime::fromString(f->QueryNF->FieldByName(QStringLiteral("nfhlan")).AsString(),
                                   QStringLiteral("hh:mm:ss"))
                     .isValid());
@@ -247,7 +254,8 @@ TEST_F(FormNFPedCompraTest, NovaEntradaPeloPedido)
                                         .AsString());
     f->tbCalcular->Click();
     EXPECT_TRUE(f->tbGravar->Enabled());
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    // Nothing received: the checks refuse an entry without items.
+    EsperaMensagem(QStringLiteral("Informe os itens da nota fiscal."));
     f->tbGravar->Click();
     EXPECT_EQ(f->QueryNF->State(), dsInsert);
     // Closing while the entry is typed asks; "Não" drops it and closes.
@@ -1168,6 +1176,489 @@ TEST_F(FormNFPedCompraTest, BuscaListaEntradasDePedido)
         EXPECT_EQ(listadas.contains(QString::number(e.numero)), e.listada) << e.numero;
     ExecutaSQL(QStringLiteral("delete from nf where nfparcod = 6741 and nfempparcod = :0"),
                OutraEmpresa);
+}
+
+// The checks of "&Gravar" over an entry of 4 packages of the order (products 48,00, freight
+// 4,00, IPI 2,00, total 54,00 in three instalments of 30, 40 and 30 %). Each case changes the
+// entry, expects its message (none: the checks pass up to the save) and puts it back.
+class ConferenciaEntradaPedido : public FormNFPedCompraTest
+{
+protected:
+    TFormNFPedCompra *EntradaCalculada()
+    {
+        TFormNFPedCompra *f = NovaEntrada();
+        Recebe(f, Produto1, 4);
+        f->tbCalcular->Click();
+        const QDate hoje = DataHoraServidor().date();
+        Nf(f, "nfnum").SetAsInteger(4321);
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        return f;
+    }
+    static TField &Nf(TFormNFPedCompra *f, const char *c)
+    {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    }
+    // The checks with the answers queued before: true when they pass.
+    bool Confere(TFormNFPedCompra *f)
+    {
+        bool passou = false;
+        try {
+            f->QueryNFBeforePost();
+            passou = true;
+        } catch (const EAbort &) {
+        }
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(f->QueryNF->State(), dsInsert);
+        return passou;
+    }
+    struct TPergunta
+    {
+        const char *texto; // the message's end
+        int flag, resposta;
+    };
+    void Responde(const std::vector<TPergunta> &perguntas)
+    {
+        for (const TPergunta &p : perguntas)
+            EsperaMensagem(QString::fromUtf8(p.texto), p.flag, p.resposta);
+    }
+};
+
+TEST_F(ConferenciaEntradaPedido, CasosDaConferencia)
+{
+    TFormNFPedCompra *f = EntradaCalculada();
+    const QDate hoje = DataHoraServidor().date();
+    const char *tresDias = "Ela supera em três dias a data de emissão. Deseja continuar?";
+    const char *dezDias = "data de emissão! Deseja lançar mesmo assim?";
+    struct TCaso
+    {
+        const char *nome;
+        std::function<void()> muda, volta;
+        std::vector<TPergunta> perguntas;
+        bool passa;
+    };
+    const auto saida = [f, hoje](int dias) {
+        return [f, hoje, dias] {
+            Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-12), QTime(0, 0)));
+            Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-12 + dias), QTime(0, 0)));
+        };
+    };
+    const auto volta = [f, hoje] {
+        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        Nf(f, "nfvp").SetAsFloat(48);
+        Nf(f, "nfbcicms").SetAsFloat(40);
+        Nf(f, "nfvicms").SetAsFloat(7.2);
+        Nf(f, "nfvc").SetAsFloat(54);
+        ExecutaSQL(QStringLiteral("update conf set conf_nf_permite_lancar_valor_in = 'N', "
+                                  "conf_critica_tfrete = 'N' where confempparcod = 5001"));
+    };
+    const auto permite = [] {
+        ExecutaSQL(QStringLiteral("update conf set conf_nf_permite_lancar_valor_in = 'S' where "
+                                  "confempparcod = 5001"));
+    };
+    const auto nada = [] {};
+    const TCaso casos[] = {
+        // A managed ("G") NF-e needs no key.
+        {"tudo certo, três dias", nada, volta, {}, true},
+        {"três dias", saida(3), volta, {}, true},
+        {"quatro dias, não", saida(4), volta, {{tresDias, MENS_CONFIRMACAO, mrNo}}, false},
+        {"quatro dias, sim", saida(4), volta, {{tresDias, MENS_CONFIRMACAO, mrYes}}, true},
+        {"dez dias", saida(10), volta, {{tresDias, MENS_CONFIRMACAO, mrYes}}, true},
+        {"onze dias, não", saida(11), volta, {{dezDias, MENS_CONFIRMACAO, mrNo}}, false},
+        {"onze dias, sim", saida(11), volta, {{dezDias, MENS_CONFIRMACAO, mrYes}}, true},
+        {"saída antes da emissão",
+         [f, hoje] { Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-6), QTime(0, 0))); },
+         volta,
+         {{"Data de emissão não pode ser posterior à data de saída.", MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"emissão amanhã",
+         [f, hoje] {
+             Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(1), QTime(0, 0)));
+             Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(1), QTime(0, 0)));
+         },
+         volta,
+         {{"Data de emissão não pode ser posterior à data atual.", MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"quadro do imposto sem a chave",
+         [f] { Nf(f, "nfvc").SetAsFloat(55); },
+         volta,
+         {{"Valor calculado no quadro : 54?Valor contábil lançado : 55", MENS_ADVERTENCIA, mrOk}},
+         false},
+        // Yes to the tax box: the instalments (54,00) then refuse the total of 55,00.
+        {"quadro do imposto com a chave",
+         [f, permite] {
+             permite();
+             Nf(f, "nfvc").SetAsFloat(55);
+         },
+         volta,
+         {{"Tem certeza que deseja lançar assim mesmo.", MENS_CONFIRMACAO, mrYes},
+          {"O valor total das parcelas não confere com o valor total da nota fiscal.",
+           MENS_ADVERTENCIA, mrOk}},
+         false},
+        // The product total is never overridden.
+        {"total dos produtos",
+         [f, permite] {
+             permite();
+             Nf(f, "nfvp").SetAsFloat(48.01);
+             Nf(f, "nfvc").SetAsFloat(54);
+         },
+         volta,
+         {{"Tem certeza que deseja lançar assim mesmo.", MENS_CONFIRMACAO, mrYes},
+          {"- Valor lançado no cabeçalho : 48,01\r\n- Total lançado nos itens    : 48,00",
+           MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"base do ICMS sem a chave",
+         [f] { Nf(f, "nfbcicms").SetAsFloat(41); },
+         volta,
+         {{"confira a validade desse\r\nlançamento.", MENS_ADVERTENCIA, mrOk}},
+         false},
+        // Yes to the base goes on to the ICMS value, asked in turn.
+        {"base e valor do ICMS com a chave",
+         [f, permite] {
+             permite();
+             Nf(f, "nfbcicms").SetAsFloat(41);
+             Nf(f, "nfvicms").SetAsFloat(7.5);
+         },
+         volta,
+         {{"lançamento.", MENS_CONFIRMACAO, mrYes},
+          {"4 - Confira o lançamento das despesas acessórias.", MENS_CONFIRMACAO, mrNo}},
+         false},
+        {"base e valor do ICMS aceitos",
+         [f, permite] {
+             permite();
+             Nf(f, "nfbcicms").SetAsFloat(41);
+             Nf(f, "nfvicms").SetAsFloat(7.5);
+         },
+         volta,
+         {{"lançamento.", MENS_CONFIRMACAO, mrYes},
+          {"4 - Confira o lançamento das despesas acessórias.", MENS_CONFIRMACAO, mrYes}},
+         true},
+        // FOB with the freight checked: a freight bill among the other documents passes.
+        {"FOB sem conhecimento",
+         [] {
+             ExecutaSQL(QStringLiteral("update conf set conf_critica_tfrete = 'S' where "
+                                       "confempparcod = 5001"));
+         },
+         volta,
+         {{"Lance a despesa com o frete!", MENS_INFORMACAO, mrOk}},
+         false},
+        {"FOB com conhecimento",
+         [f] {
+             ExecutaSQL(QStringLiteral("update conf set conf_critica_tfrete = 'S' where "
+                                       "confempparcod = 5001"));
+             f->QueryNFOD->Append();
+             f->QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).SetAsInteger(6748);
+             f->QueryNFOD->FieldByName(QStringLiteral("nfodvc")).SetAsFloat(10);
+             f->QueryNFOD->Post();
+         },
+         [f, volta] {
+             volta();
+             f->QueryNFOD->First();
+             f->QueryNFOD->Delete();
+         },
+         {},
+         true},
+        // An expense assigned to the items by hand must match what the items carry.
+        {"despesa não rateada sem os itens",
+         [f] {
+             f->QueryNFOD->Append();
+             f->QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).SetAsInteger(6751);
+             f->QueryNFOD->FieldByName(QStringLiteral("nfodvc")).SetAsFloat(10);
+             f->QueryNFOD->Post();
+         },
+         nada,
+         {{"Erro no lançamento das despesas não rateadas.", MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"despesa não rateada nos itens",
+         [f] {
+             f->QueryNFI->First();
+             f->QueryNFI->Edit();
+             f->QueryNFI->FieldByName(QStringLiteral("nfivdespnrat")).SetAsFloat(10);
+             f->QueryNFI->Post();
+         },
+         [f, volta] {
+             volta();
+             f->QueryNFOD->First();
+             f->QueryNFOD->Delete();
+             f->QueryNFI->Edit();
+             f->QueryNFI->FieldByName(QStringLiteral("nfivdespnrat")).SetAsFloat(0);
+             f->QueryNFI->Post();
+         },
+         {},
+         true},
+    };
+    ExecutaSQL(QStringLiteral("insert into topnf (topnfcod, topnfdes) values ('SE', 'SERVICO') "
+                              "on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta, opnfsit, opnftrat) values (6751, 'DESPESA NOS ITENS', "
+                              "'E', 'SE', 'G', 'A', 'P') on conflict do nothing"));
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.muda();
+        Responde(c.perguntas);
+        EXPECT_EQ(Confere(f), c.passa);
+        c.volta();
+    }
+    EXPECT_EQ(Nf(f, "nfsta").AsString(), QStringLiteral("NA"));
+    EXPECT_EQ(Nf(f, "nfmodelo").AsString(), QStringLiteral("55"));
+
+    // A product total of 0 apportions nothing; 48,00 gives the item the whole freight.
+    Nf(f, "nfvp").SetAsFloat(0);
+    f->RateiaDespesasItens();
+    EXPECT_DOUBLE_EQ(f->QueryNFI->FieldByName(QStringLiteral("nfi_frete")).AsFloat(), 0);
+    Nf(f, "nfvp").SetAsFloat(48);
+    f->RateiaDespesasItens();
+    EXPECT_DOUBLE_EQ(f->QueryNFI->FieldByName(QStringLiteral("nfi_frete")).AsFloat(), 4);
+
+    // "&Gravar" runs the same checks; past them the save is not there yet.
+    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    f->tbGravar->Click();
+    Nf(f, "nfvc").SetAsFloat(55);
+    EsperaMensagem(QStringLiteral("Valor contábil lançado : 55"));
+    f->tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
+    f->QueryNF->Cancel();
+}
+
+// An operation that checks the order: every order of the items that does not take early
+// delivery must be due, and the instalments follow the order's terms (three of 30, 40 and 30 %
+// at 40, 71 and 99 days), each value within confmfparcnf percent.
+TEST_F(ConferenciaEntradaPedido, PedidoEParcelas)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcped = 'S' where opnfcod = 6745"));
+    ExecutaSQL(QStringLiteral("update conf set confmfparcnf = 0 where confempparcod = 5001"));
+    TFormNFPedCompra *f = NovaEntrada();
+    Recebe(f, Produto1, 4);
+    Recebe(f, Produto2, 2);
+    f->tbCalcular->Click();
+    ASSERT_EQ(f->QueryNFI->RecordCount(), 2);
+    ASSERT_EQ(f->QueryNFPg->RecordCount(), 3);
+    const QDate hoje = DataHoraServidor().date();
+    const QDate emissao = hoje.addDays(-2);
+    Nf(f, "nfnum").SetAsInteger(4322);
+    Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+    Nf(f, "nfdemi").SetAsDateTime(QDateTime(emissao, QTime(0, 0)));
+    Nf(f, "nfdsai").SetAsDateTime(QDateTime(emissao, QTime(0, 0)));
+    const int prazos[] = {40, 71, 99};
+    const double valores[] = {31.2, 41.6, 31.2}; // of 104,00
+    const auto parcelas = [&] {
+        int i = 0;
+        for (f->QueryNFPg->First(); !f->QueryNFPg->Eof(); f->QueryNFPg->Next(), ++i) {
+            f->QueryNFPg->Edit();
+            f->QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
+                .SetAsDateTime(QDateTime(emissao.addDays(prazos[i]), QTime(0, 0)));
+            f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(valores[i]);
+            f->QueryNFPg->Post();
+        }
+    };
+    parcelas();
+    const auto entrega = [](int pedido, const char *antecipa, int dias) {
+        ExecutaSQL(QStringLiteral(
+                       "update pc set pcea = :0, pcdpe = current_date + cast(:1 as integer) where "
+                       "pccod = :2"),
+                   VarArrayOf({QString::fromLatin1(antecipa), dias, pedido}));
+    };
+    const int pedido = pedido_, outro = fechado_;
+    const char *antecipada = "Esta nota não pode ser entregue antecipadamente.";
+    struct TCaso
+    {
+        const char *nome;
+        std::function<void()> muda;
+        std::vector<TPergunta> perguntas;
+        bool passa;
+    };
+    const TCaso casos[] = {
+        {"antecipa", [&] { entrega(pedido, "S", 5); }, {}, true},
+        {"não antecipa, amanhã",
+         [&] { entrega(pedido, "N", 1); },
+         {{antecipada, MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"não antecipa, hoje", [&] { entrega(pedido, "N", 0); }, {}, true},
+        {"não antecipa, sem data prevista",
+         [&] { ExecutaSQL(QStringLiteral("update pc set pcdpe = null where pccod = :0"), pedido); },
+         {},
+         true},
+        // The late order is the first item's, the list ends on the other order's item.
+        {"outro pedido atrasado",
+         [&] {
+             entrega(pedido, "S", 5);
+             entrega(outro, "N", 1);
+             f->QueryNFI->First();
+             f->QueryNFI->Edit();
+             f->QueryNFI->FieldByName(QStringLiteral("nfippcod")).SetAsInteger(outro);
+             f->QueryNFI->Post();
+         },
+         {{antecipada, MENS_ADVERTENCIA, mrOk}},
+         false},
+        {"outro pedido no prazo",
+         [&] {
+             entrega(outro, "N", 0);
+             f->QueryNFI->First();
+             f->QueryNFI->Edit();
+             f->QueryNFI->FieldByName(QStringLiteral("nfippcod")).SetAsInteger(pedido);
+             f->QueryNFI->Post();
+         },
+         {},
+         true},
+        {"vencimento um dia fora, não",
+         [&] {
+             f->QueryNFPg->First();
+             f->QueryNFPg->Edit();
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
+                 .SetAsDateTime(QDateTime(emissao.addDays(41), QTime(0, 0)));
+             f->QueryNFPg->Post();
+         },
+         {{"não confere com a negociação do pedido. Deseja continuar mesmo assim?",
+           MENS_CONFIRMACAO, mrNo}},
+         false},
+        {"vencimento um dia fora, sim",
+         [] {},
+         {{"não confere com a negociação do pedido. Deseja continuar mesmo assim?",
+           MENS_CONFIRMACAO, mrYes}},
+         true},
+        {"um centavo a mais sem tolerância",
+         [&] {
+             parcelas();
+             f->QueryNFPg->First();
+             f->QueryNFPg->Edit();
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(31.21);
+             f->QueryNFPg->Post();
+         },
+         {{"Valor da parcela não confere com o valor estabelecido no pedido.", MENS_ADVERTENCIA,
+           mrOk}},
+         false},
+        {"um centavo a mais com 1 %",
+         [] {
+             ExecutaSQL(QStringLiteral("update conf set confmfparcnf = 1 where confempparcod = "
+                                       "5001"));
+         },
+         {},
+         true},
+        {"quatro parcelas, não",
+         [&] {
+             f->QueryNFPg->Append();
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(4);
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(1);
+             f->QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
+                 .SetAsDateTime(QDateTime(emissao.addDays(120), QTime(0, 0)));
+             f->QueryNFPg->Post();
+         },
+         {{"No pedido têm-se: 3 parcela(s) Na nota :4 parcela(s)\r\n Deseja continuar mesmo "
+           "assim?",
+           MENS_CONFIRMACAO, mrNo}},
+         false},
+        {"duas parcelas",
+         [&] {
+             f->QueryNFPg->Last();
+             f->QueryNFPg->Delete();
+             f->QueryNFPg->Last();
+             f->QueryNFPg->Delete();
+         },
+         {{"As condições de pagamento estão incompletas.", MENS_ADVERTENCIA, mrOk}},
+         false},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.muda();
+        Responde(c.perguntas);
+        EXPECT_EQ(Confere(f), c.passa);
+    }
+    f->QueryNF->Cancel();
+}
+
+// Batches adding up to the item's quantity; an adjustment skips the tax box and keeps its
+// number and series (drawn by the save); an operation that is not only managed needs the key.
+TEST_F(ConferenciaEntradaPedido, LotesAjusteEChave)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_controledelote = 'S' where "
+                              "confempparcod = 5001"));
+    TFormNFPedCompra *f = EntradaCalculada();
+    ASSERT_TRUE(f->ControleLote());
+    f->QueryNFI->First();
+    f->QueryNFI->Edit(); // a packaging, as the batches are kept by it
+    f->QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).SetAsInteger(1);
+    f->QueryNFI->Post();
+    const auto lote = [f](const char *numero, double quantidade) {
+        f->QNfiLote->Append();
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).SetAsString(numero);
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltprocod"))
+            .SetValue(f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).Value());
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod"))
+            .SetValue(f->QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).Value());
+        f->QNfiLote->FieldByName(QStringLiteral("nfiltqtde")).SetAsFloat(quantidade);
+        f->QNfiLote->Post();
+    };
+    lote("L1", 2);
+    lote("L2", 1.5);
+    EsperaMensagem(QStringLiteral(" Produto : 6743\r\n Quantidade calculada nos lotes  : 3,5\r\n "
+                                  "Quantidade no item : 4"),
+                   MENS_INFORMACAO);
+    EXPECT_FALSE(Confere(f));
+    ASSERT_TRUE(f->QNfiLote->Locate(QStringLiteral("nfiltnumero"), QStringLiteral("L2")));
+    f->QNfiLote->Edit();
+    f->QNfiLote->FieldByName(QStringLiteral("nfiltqtde")).SetAsFloat(2);
+    f->QNfiLote->Post();
+    EXPECT_TRUE(Confere(f));
+
+    // The adjustment: a tax box one off passes, the typed number and series stay.
+    const QString serieAntes =
+        RetornaValorSQL(QStringLiteral("select string_agg(cast(el.* as text), ';') from el"))
+            .AsString();
+    Nf(f, "nfopnfcod").SetAsInteger(6746);
+    f->AplicaRegrasOperacao();
+    Nf(f, "nfvodesc").SetAsFloat(1);
+    EXPECT_TRUE(Confere(f));
+    EXPECT_EQ(Nf(f, "nfsta").AsString(), QStringLiteral("SA"));
+    EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 4321);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(cast(el.* as text), ';') from el"))
+                  .AsString(),
+              serieAntes);
+    Nf(f, "nfvodesc").SetAsFloat(0);
+
+    // A customer return: the party is the entry's, the supervisor and the client's codes read
+    // (none here: 0).
+    ExecutaSQL(QStringLiteral("insert into topnf (topnfcod, topnfdes) values ('DC', "
+                              "'DEVOLUCAO') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta, opnfsit, opnfcpr) values (6752, 'DEVOLUCAO PEDIDO', 'E', "
+                              "'DC', 'G', 'A', 'N') on conflict do nothing"));
+    Nf(f, "nfopnfcod").SetAsInteger(6752);
+    f->AplicaRegrasOperacao();
+    EXPECT_TRUE(Confere(f));
+    EXPECT_EQ(Nf(f, "nfdevpar").AsInteger(), Fornecedor);
+    EXPECT_FALSE(Nf(f, "nfsupparcod").IsNull());
+    EXPECT_EQ(Nf(f, "nfsupparcod").AsInteger(), 0);
+    EXPECT_EQ(Nf(f, "nfsta").AsString(), QStringLiteral("NA"));
+
+    // "GC" with an NF-e: the key is required, valid, and kept as digits. (Instalments are gone
+    // with the operation rules applied again: the next check refuses.)
+    ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'GC' where opnfcod = 6745"));
+    Nf(f, "nfopnfcod").SetAsInteger(6745);
+    f->AplicaRegrasOperacao();
+    const QString chave = QStringLiteral("35190860591471000143550010000000011000000010");
+    struct TCasoChave
+    {
+        QString digitada;
+        const char *mensagem;
+    };
+    for (const TCasoChave &c : {TCasoChave{QString(), "Informe a chave da nota fiscal."},
+                                TCasoChave{chave.left(43) + QLatin1Char('1'), "Chave Inválida."},
+                                TCasoChave{chave.left(4) + QStringLiteral(".") + chave.mid(4, 10) +
+                                               QStringLiteral(" ") + chave.mid(14),
+                                           "Informe as condições de pagamento."}}) {
+        SCOPED_TRACE(c.mensagem);
+        if (c.digitada.isEmpty())
+            Nf(f, "nfnfechave").Clear();
+        else
+            Nf(f, "nfnfechave").SetAsString(c.digitada);
+        EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(Confere(f));
+    }
+    EXPECT_EQ(Nf(f, "nfnfechave").AsString(), chave);
+    f->QueryNF->Cancel();
 }
 
 } // namespace entrada_pedido_compra
