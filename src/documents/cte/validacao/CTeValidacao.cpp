@@ -60,15 +60,20 @@ TSchemaCTe ObterSchemaModal(const QString &xml)
     return g ? g->schema : TSchemaCTe::schErro;
 }
 
-QString ObterArquivoSchemaModal(const QString &pastaSchemas, const QString &xml, double versao)
+QString ArquivoSchemaCTe(const QString &pastaSchemas, TSchemaCTe schema, double versao)
 {
     if (versao == 0)
         return QString();
     QString pasta = pastaSchemas;
     if (!pasta.isEmpty() && !pasta.endsWith(u'/') && !pasta.endsWith(QDir::separator()))
         pasta += u'/';
-    return pasta + ConverteSchemaCTeParaStr(ObterSchemaModal(xml)) + QStringLiteral("_v") +
-           Versao00(versao) + QStringLiteral(".xsd");
+    return pasta + ConverteSchemaCTeParaStr(schema) + QStringLiteral("_v") + Versao00(versao) +
+           QStringLiteral(".xsd");
+}
+
+QString ObterArquivoSchemaModal(const QString &pastaSchemas, const QString &xml, double versao)
+{
+    return ArquivoSchemaCTe(pastaSchemas, ObterSchemaModal(xml), versao);
 }
 
 QString ObterArquivoSchemaCTe(TFisDFe &componente, TServicoWebCTe servico, double versao)

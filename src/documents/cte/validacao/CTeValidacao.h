@@ -24,6 +24,10 @@ class TCTe;
 // has no infModal or none of them.
 TSchemaCTe ObterSchemaModal(const QString &xml);
 
+// A schema file of the folder: the folder with a trailing delimiter + the schema's name + "_v" +
+// the version "0.00" + ".xsd"; empty when the version is zero.
+QString ArquivoSchemaCTe(const QString &pastaSchemas, TSchemaCTe schema, double versao);
+
 // The modal schema file: the folder with a trailing delimiter + the name of ObterSchemaModal +
 // "_v" + the version "0.00" + ".xsd"; empty when the version is zero.
 QString ObterArquivoSchemaModal(const QString &pastaSchemas, const QString &xml, double versao);

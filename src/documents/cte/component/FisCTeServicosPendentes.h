@@ -1,0 +1,36 @@
+#pragma once
+
+// The component's members that later work fills: the event list and writer, the voiding request
+// and the container of the tax-authority services. Each is declared here, empty, so that the
+// component holds them in their places from the start; the issues that build them replace these
+// declarations with their own headers.
+
+namespace fiscte {
+
+class TFisCTe;
+
+class TEventoCTe
+{
+public:
+    explicit TEventoCTe(TFisCTe *owner) : owner_(owner) {}
+    TFisCTe *Owner() const { return owner_; }
+
+private:
+    TFisCTe *owner_;
+};
+
+class TinutCTe
+{
+};
+
+class TWebServices
+{
+public:
+    explicit TWebServices(TFisCTe *owner) : owner_(owner) {}
+    TFisCTe *Owner() const { return owner_; }
+
+private:
+    TFisCTe *owner_;
+};
+
+} // namespace fiscte
