@@ -8,6 +8,8 @@
 #include "documents/nfe/danfe/frlDANFeRLRetrato.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 
+#include "../common/RelatorioBandasSimples.h"
+
 #include <QBuffer>
 #include <benchmark/benchmark.h>
 
@@ -51,39 +53,8 @@ void BM_DANFeRetratoPDF(benchmark::State &state)
 // A plain band report of `paginas` pages, 50 rows a page.
 void BM_RelatorioBandasPDF(benchmark::State &state)
 {
-    const int linhas = int(state.range(0)) * 50;
-    for (auto _ : state) {
-        TRLReport report;
-        TRLBand *cabecalho = report.AddBand(TRLBandType::Header);
-        cabecalho->Height = 40;
-        cabecalho->Add<TRLLabel>()->Caption = QStringLiteral("RELATORIO DE TESTE");
-        TRLBand *detalhe = report.AddBand(TRLBandType::Detail);
-        detalhe->Height = 20;
-        TRLLabel *celulas[4];
-        for (int c = 0; c < 4; ++c) {
-            celulas[c] = detalhe->Add<TRLLabel>();
-            celulas[c]->Left = 10 + c * 180;
-            celulas[c]->Width = 170;
-        }
-        TRLBand *rodape = report.AddBand(TRLBandType::Footer);
-        rodape->Height = 40;
-        TRLSystemInfo *folha = rodape->Add<TRLSystemInfo>();
-        folha->Info = TRLInfoType::PageAndLast;
-        folha->Text = QStringLiteral("fl. ");
-        int linha = 0;
-        report.OnNeedData = [&](TRLReport &) {
-            if (linha == linhas)
-                return false;
-            ++linha;
-            for (int c = 0; c < 4; ++c)
-                celulas[c]->Caption = QStringLiteral("Item %1 col %2").arg(linha).arg(c);
-            return true;
-        };
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        TRLPDFFilter().Save(report.Prepare(), &buffer);
-        benchmark::DoNotOptimize(buffer.data().size());
-    }
+    for (auto _ : state)
+        RelatorioBandasSimplesPDF(int(state.range(0)));
 }
 
 QString TextoComplementar()

@@ -3,6 +3,7 @@
 #include "documents/core/FisConversao.h"
 #include "documents/core/FormatacaoCampoXml.h"
 #include "documents/core/nfe_model/FisProcTexto.h"
+#include "documents/cte/fiscteConversaoCTe.h"
 
 namespace fiscte {
 

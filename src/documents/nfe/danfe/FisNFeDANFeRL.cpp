@@ -60,41 +60,32 @@ QString PalavrasChaveNota(const TNFe &nfe, const QString &numero, bool comValor)
     return texto;
 }
 
-// A stream variant's device: none is refused; a buffer or a file is emptied when asked.
-void PrepararStream(QIODevice *stream, bool esvaziar)
-{
-    if (!stream)
-        throw EFisNFeException(QStringLiteral("AStream precisa estar definido"));
-    if (!esvaziar)
-        return;
-    if (auto *buffer = qobject_cast<QBuffer *>(stream)) {
-        buffer->buffer().clear();
-        buffer->seek(0);
-    } else if (auto *arquivo = qobject_cast<QFileDevice *>(stream)) {
-        arquivo->resize(0);
-        arquivo->seek(0);
-    }
-}
-
 } // namespace
 
 // Fonts and forms --------------------------------------------------------------------------------
 
 TFonte::TFonte(QObject *owner) : TFisComponent(owner) {}
 
-TFormularioRL::TFormularioRL()
+TFormularioDFeRL::TFormularioDFeRL(const QString &legenda, const QString &autor)
 {
-    Relatorio.PreviewOptions.Caption = QStringLiteral("DANFe");
+    Relatorio.PreviewOptions.Caption = legenda;
     QFont fonte(QStringLiteral("Arial"));
     fonte.setPixelSize(13);
     Relatorio.DefaultFont = fonte;
-    RLPDFFilter1.Author = kAutorPDF;
+    RLPDFFilter1.Author = autor;
 }
+
+void TFormularioDFeRL::AplicarEscala(const TFisDFeReport *componente)
+{
+    if (componente && componente->AlterarEscalaPadrao && componente->NovaEscala > 0)
+        Relatorio.ScaleBy(componente->NovaEscala, 96);
+}
+
+TFormularioRL::TFormularioRL() : TFormularioDFeRL(QStringLiteral("DANFe"), kAutorPDF) {}
 
 void TFormularioRL::AplicarEscala()
 {
-    if (DANFeComponente && DANFeComponente->AlterarEscalaPadrao && DANFeComponente->NovaEscala > 0)
-        Relatorio.ScaleBy(DANFeComponente->NovaEscala, 96);
+    TFormularioDFeRL::AplicarEscala(DANFeComponente);
 }
 
 TfrlDANFeRL::TfrlDANFeRL() = default;
@@ -163,6 +154,21 @@ void TDFeReportFortes::ConfigurarFiltroPDF(TRLPDFFilter &filtro, TFisDFeReport &
                         QStringLiteral(" não pode ser criado"));
     filtro.ShowProgress = componente.MostraStatus;
     filtro.FileName = nome;
+}
+
+void TDFeReportFortes::PrepararStream(QIODevice *stream, bool esvaziar)
+{
+    if (!stream)
+        throw EFisNFeException(QStringLiteral("AStream precisa estar definido"));
+    if (!esvaziar)
+        return;
+    if (auto *buffer = qobject_cast<QBuffer *>(stream)) {
+        buffer->buffer().clear();
+        buffer->seek(0);
+    } else if (auto *arquivo = qobject_cast<QFileDevice *>(stream)) {
+        arquivo->resize(0);
+        arquivo->seek(0);
+    }
 }
 
 bool TDFeReportFortes::CarregarImagemLogo(TRLImage &imagem, const QString &logo)
@@ -382,7 +388,7 @@ void TFisNFeDANFeRL::ImprimirDANFEPDF(const TNFe *nfe)
 
 void TFisNFeDANFeRL::ImprimirDANFEPDFStream(QIODevice *stream, const TNFe *nfe)
 {
-    PrepararStream(stream, true);
+    TDFeReportFortes::PrepararStream(stream, true);
     const QList<const TNFe *> notas = NotasDaChamada(nfe);
     if (notas.isEmpty())
         return;
@@ -476,7 +482,7 @@ void TFisNFeDANFeRL::ImprimirEVENTOPDF(const TNFe *nfe)
 
 void TFisNFeDANFeRL::ImprimirEVENTOPDFStream(QIODevice *stream, const TNFe *nfe)
 {
-    PrepararStream(stream, false);
+    TDFeReportFortes::PrepararStream(stream, false);
     auto pares = EventosDaChamada(nfe);
     const bool porNota = nfe || NotasDaChamada(nullptr).isEmpty();
     if (porNota && !pares.isEmpty()) {
@@ -543,7 +549,7 @@ void TFisNFeDANFeRL::ImprimirINUTILIZACAOPDF(const TNFe *nfe)
 
 void TFisNFeDANFeRL::ImprimirINUTILIZACAOPDFStream(QIODevice *stream, const TNFe *nfe)
 {
-    PrepararStream(stream, false);
+    TDFeReportFortes::PrepararStream(stream, false);
     std::unique_ptr<TfrmNFeDAInutRL> form = CriarInutilizacao(nfe);
     form->AjustarRetangulosPDF();
     GravarPDF(*form, stream, QString());

@@ -38,22 +38,34 @@ public:
 
 class TFisNFeDANFeRL;
 
-// What every form of the component holds: its report, its PDF filter, the component that made
-// it and the note it prints (may be none).
-class TFormularioRL
+// What every form of a document print holds, whatever the document: its report (Arial 13
+// pixels by default, the preview's caption given) and its PDF filter (the author given).
+class TFormularioDFeRL
 {
 public:
-    TFormularioRL();
-    virtual ~TFormularioRL() = default;
-    TFormularioRL(const TFormularioRL &) = delete;
-    TFormularioRL &operator=(const TFormularioRL &) = delete;
+    TFormularioDFeRL(const QString &legenda, const QString &autor);
+    virtual ~TFormularioDFeRL() = default;
+    TFormularioDFeRL(const TFormularioDFeRL &) = delete;
+    TFormularioDFeRL &operator=(const TFormularioDFeRL &) = delete;
 
     TRLReport Relatorio;
     TRLPDFFilter RLPDFFilter1;
+
+    // With the component's AlterarEscalaPadrao, rescales from the screen's 96 pixels per inch
+    // to its NovaEscala; nothing without a component.
+    void AplicarEscala(const TFisDFeReport *componente);
+};
+
+// What every form of the DANFE component holds besides: the component that made it and the
+// note it prints (may be none).
+class TFormularioRL : public TFormularioDFeRL
+{
+public:
+    TFormularioRL();
+
     TFisNFeDANFeRL *DANFeComponente = nullptr;
     const TNFe *NotaImpressa = nullptr;
 
-    // With AlterarEscalaPadrao, rescales from the screen's 96 pixels per inch to NovaEscala.
     void AplicarEscala();
 };
 
@@ -109,6 +121,9 @@ public:
     static void DimensionarLogo(TRLImage &imagem, const TExpandeLogoMarcaConfig &config);
     // The printer names and the current printer ConfigurarRelatorio chooses among (default:
     // the system's); tests plug in their own.
+    // A stream variant's device: none raises "AStream precisa estar definido"; with
+    // `esvaziar` a buffer or a file is emptied first.
+    static void PrepararStream(QIODevice *stream, bool esvaziar);
     static std::function<QStringList()> ListaImpressoras;
     static std::function<QString()> ImpressoraAtual;
 };
