@@ -10,3 +10,7 @@ class TUpdateSQL;
 // (":OLD_key").
 void DefineComandosTabela(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
                           const QString &chave);
+
+// The same for a row found by several key columns (each ":OLD_column").
+void DefineComandosTabela(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
+                          const QStringList &chaves);

@@ -1,0 +1,206 @@
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/ValoresLidos.h"
+#include "transport/cte/DMCTe.h"
+
+#include <QDate>
+
+namespace {
+
+constexpr int Usuario = 7301;
+constexpr int Empresa = 5001;
+
+using teste::Inteiro;
+using teste::Texto;
+
+class CTeRegistrosTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        for (const char *sql :
+             {"insert into par (parcod, pardes) values (7301, 'USUARIO CTE'), (7302, "
+              "'CLIENTE CTE') on conflict do nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7301, "
+              "'FRETE', 'S', 'VE') on conflict do nothing",
+              "insert into cfop (cfopcod, cfopdes) values (5353, 'TRANSPORTE') on conflict do "
+              "nothing"})
+            ExecutaSQL(QString::fromUtf8(sql));
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoEmpresa = Empresa;
+    }
+
+    // A CT-e of the company written straight to the table, emitted on `emissao`.
+    static int NovoCTe(const QDate &emissao)
+    {
+        return Inteiro(QStringLiteral("insert into cte (cteempparcod, ctesta, ctenum, ctedtemi, "
+                                      "ctedtsai, cteopnfcod, ctecstcod, ctecfopcod, "
+                                      "ctedestparcod, cterespseguro) values (5001, 'AA', 0, :0, "
+                                      ":0, 7301, 0, 5353, 7302, 4) returning ctecod"),
+                       Variant(emissao));
+    }
+};
+
+TEST_F(CTeRegistrosTest, NewCTeTakesItsDefaultsKeyAndStamps)
+{
+    TDMCTe dm;
+    dm.Abrir(0);
+    dm.QCTe->Append();
+    EXPECT_EQ(dm.QCTe->FieldByName(QStringLiteral("ctesta")).AsString(), QStringLiteral("AA"));
+    EXPECT_EQ(dm.QCTe->FieldByName(QStringLiteral("ctemodelo")).AsString(), QStringLiteral("57"));
+    EXPECT_EQ(dm.QCTe->FieldByName(QStringLiteral("ctedtemi")).AsDate(), QDate::currentDate());
+
+    // A required field missing stops the post before a code is drawn.
+    dm.QCTe->FieldByName(QStringLiteral("cteempparcod")).SetAsInteger(Empresa);
+    EXPECT_ANY_THROW(dm.QCTe->Post());
+    EXPECT_EQ(dm.QCTe->FieldByName(QStringLiteral("ctecod")).AsInteger(), 0);
+
+    dm.QCTe->FieldByName(QStringLiteral("cteopnfcod")).SetAsInteger(7301);
+    dm.QCTe->FieldByName(QStringLiteral("ctecstcod")).SetAsInteger(41);
+    dm.QCTe->FieldByName(QStringLiteral("ctecfopcod")).SetAsInteger(5353);
+    dm.QCTe->FieldByName(QStringLiteral("ctedestparcod")).SetAsInteger(7302);
+    dm.QCTe->FieldByName(QStringLiteral("cterespseguro")).SetAsInteger(4);
+    dm.QCTe->Post();
+    dm.QCTe->ApplyUpdates();
+    dm.QCTe->CommitUpdates();
+    const int codigo = dm.QCTe->FieldByName(QStringLiteral("ctecod")).AsInteger();
+    ASSERT_GT(codigo, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select ctenum || ':' || cteserie || ':' || ctesta || ':' || "
+                                   "ctecadusuparcod || ':' || (ctecadhorario is not null) || ':' "
+                                   "|| coalesce(ctealtusuparcod, -1) from cte where ctecod = :0"),
+                    Variant(codigo)),
+              QStringLiteral("0:0:AA:7301:true:-1"));
+    EXPECT_FALSE(dm.PossuiNumero());
+
+    dm.Abrir(codigo);
+    dm.QCTe->Edit();
+    dm.QCTe->FieldByName(QStringLiteral("cteobs")).SetAsString(QStringLiteral("ALTERADO"));
+    dm.QCTe->Post();
+    dm.QCTe->ApplyUpdates();
+    dm.QCTe->CommitUpdates();
+    EXPECT_EQ(Texto(QStringLiteral("select ctealtusuparcod || ':' || (ctealthorario is not null) "
+                                   "|| ':' || cteobs || ':' || ctecadusuparcod from cte where "
+                                   "ctecod = :0"),
+                    Variant(codigo)),
+              QStringLiteral("7301:true:ALTERADO:7301"));
+}
+
+TEST_F(CTeRegistrosTest, NumberAndSendingFollowTheOpenCTe)
+{
+    const int numerado = NovoCTe(QDate(2026, 3, 10));
+    const int aberto = NovoCTe(QDate(2026, 3, 10));
+    ExecutaSQL(QStringLiteral("update cte set ctenum = 12 where ctecod = :0"), Variant(numerado));
+    ExecutaSQL(QStringLiteral("insert into ctexml (ctexmlctecod, ctexml_infprot_nprot) values "
+                              "(:0, '135260000001'), (:1, '   ')"),
+               VarArrayOf({Variant(numerado), Variant(aberto)}));
+
+    TDMCTe dm;
+    EXPECT_FALSE(dm.PossuiNumero());
+    EXPECT_FALSE(dm.FoiEnviado());
+    dm.Abrir(numerado);
+    EXPECT_TRUE(dm.PossuiNumero());
+    EXPECT_TRUE(dm.FoiEnviado());
+    dm.Abrir(aberto);
+    EXPECT_FALSE(dm.PossuiNumero());
+    EXPECT_FALSE(dm.FoiEnviado()); // a blank protocol is not a sending
+    EXPECT_EQ(dm.QCTeXML->FieldByName(QStringLiteral("ctexmlctecod")).AsInteger(), aberto);
+}
+
+TEST_F(CTeRegistrosTest, InstalmentDueDateAgainstTheEmission)
+{
+    const QDate emissao(2026, 3, 10);
+    const int cte = NovoCTe(emissao);
+    struct Caso
+    {
+        const char *nome;
+        QDate vencimento;
+        bool aceito;
+    } casos[] = {{"same day", emissao, true},
+                 {"day before", emissao.addDays(-1), false},
+                 {"later", emissao.addDays(30), true}};
+    int parcela = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDMCTe dm;
+        dm.Abrir(cte);
+        dm.QCTePlpg->Append();
+        dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgctecod")).SetAsInteger(cte);
+        dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgparc")).SetAsInteger(++parcela);
+        dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgv")).SetAsFloat(10);
+        dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgdtvenc")).SetAsDate(c.vencimento);
+        if (c.aceito) {
+            dm.QCTePlpg->Post();
+            dm.QCTePlpg->ApplyUpdates();
+            dm.QCTePlpg->CommitUpdates();
+            continue;
+        }
+        try {
+            dm.QCTePlpg->Post();
+            ADD_FAILURE() << "accepted";
+        } catch (const TExcecaoDataSet &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("A data de Vencimento deve ser maior que a data de emissão"));
+            ASSERT_NE(e.Campo(), nullptr);
+            EXPECT_EQ(e.Campo()->FieldName(), QStringLiteral("cteplpgdtvenc"));
+        }
+    }
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cteplpg where cteplpgctecod = :0"),
+                      Variant(cte)),
+              2);
+}
+
+TEST_F(CTeRegistrosTest, ChangingAnInstalmentLeavesTheOtherCTesInstalments)
+{
+    const int um = NovoCTe(QDate(2026, 3, 10));
+    const int outro = NovoCTe(QDate(2026, 3, 10));
+    ExecutaSQL(QStringLiteral("insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgv, "
+                              "cteplpgdtvenc) values (:0, 1, 50, '2026-04-10'), (:0, 2, 50, "
+                              "'2026-05-10'), (:1, 1, 80, '2026-04-10')"),
+               VarArrayOf({Variant(um), Variant(outro)}));
+    TDMCTe dm;
+    dm.Abrir(um);
+    ASSERT_EQ(dm.QCTePlpg->RecordCount(), 2);
+    dm.QCTePlpg->First();
+    dm.QCTePlpg->Edit();
+    dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgv")).SetAsFloat(45);
+    dm.QCTePlpg->Post();
+    dm.QCTePlpg->ApplyUpdates();
+    dm.QCTePlpg->CommitUpdates();
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(cteplpgctecod || '/' || cteplpgparc || '=' "
+                                   "|| cteplpgv, ' ' order by cteplpgctecod, cteplpgparc) from "
+                                   "cteplpg where cteplpgctecod in (:0, :1)"),
+                    VarArrayOf({Variant(um), Variant(outro)})),
+              QStringLiteral("%1/1=45.00 %1/2=50.00 %2/1=80.00").arg(um).arg(outro));
+}
+
+TEST_F(CTeRegistrosTest, ConfigurationRowOfTheSessionCompany)
+{
+    ExecutaSQL(QStringLiteral("delete from confcte where confcteempparcod = 5001"));
+    TDMConfCTe dm;
+    dm.Abrir(Empresa);
+    EXPECT_TRUE(dm.QConfCTe->IsEmpty());
+    dm.QConfCTe->Append();
+    EXPECT_EQ(dm.QConfCTe->FieldByName(QStringLiteral("confcteempparcod")).AsInteger(), Empresa);
+    dm.QConfCTe->FieldByName(QStringLiteral("confcte_ambiente")).SetAsInteger(2);
+    dm.QConfCTe->FieldByName(QStringLiteral("confcte_nfe_uf")).SetAsString(QStringLiteral("SP"));
+    dm.QConfCTe->Post();
+    dm.QConfCTe->ApplyUpdates();
+    dm.QConfCTe->CommitUpdates();
+    EXPECT_EQ(Texto(QStringLiteral("select confcte_ambiente || ':' || confcte_nfe_uf from "
+                                   "confcte where confcteempparcod = 5001")),
+              QStringLiteral("2:SP"));
+}
+
+} // namespace
