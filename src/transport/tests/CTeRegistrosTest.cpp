@@ -3,11 +3,18 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/validation/Excecoes.h"
+#include "documents/cte/component/FisCTe.h"
+#include "documents/cte/dacte/FisCTeDACTeRL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/system/Paths.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
 #include "transport/cte/DMCTe.h"
+#include "transport/cte/DMFisCTe.h"
+#include "transport/cte/ServicoCTe.h"
+
+#include <QDir>
 
 #include <QDate>
 
@@ -201,6 +208,84 @@ TEST_F(CTeRegistrosTest, ConfigurationRowOfTheSessionCompany)
     EXPECT_EQ(Texto(QStringLiteral("select confcte_ambiente || ':' || confcte_nfe_uf from "
                                    "confcte where confcteempparcod = 5001")),
               QStringLiteral("2:SP"));
+}
+
+TEST_F(CTeRegistrosTest, ConfigurationAppliedToTheComponent)
+{
+    const QString semConfiguracao =
+        QStringLiteral("Não foi encontrada nenhuma configuração de CT-e válida\r\nAcesse "
+                       "\"Configuração\" e preencha os dados corretamente.");
+    const auto ambienteRecusado = [](const QString &valor) {
+        return QStringLiteral("Não foi possível obter o tipo de ambiente com o valor: ") + valor +
+               QStringLiteral("\r\nValores Aceitos: \r\n1 - Produção \r\n2 - Homologação ");
+    };
+    struct Caso
+    {
+        const char *nome;
+        const char *linha; // the confcte row of company 5001; null: none
+        QString erro;
+        TFisTipoAmbiente ambiente;
+    } casos[] = {
+        {"no row", nullptr, semConfiguracao, TFisTipoAmbiente::taHomologacao},
+        {"environment 0", "('/tmp/cte-xml', '123ABC', 'RS', 0)", ambienteRecusado("0"),
+         TFisTipoAmbiente::taHomologacao},
+        {"environment empty", "('/tmp/cte-xml', '123ABC', 'RS', null::integer)",
+         ambienteRecusado(""), TFisTipoAmbiente::taHomologacao},
+        {"production", "('/tmp/cte-xml', '123ABC', 'RS', 1)", QString(),
+         TFisTipoAmbiente::taProducao},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaSQL(QStringLiteral("delete from confcte where confcteempparcod = 5001"));
+        if (c.linha)
+            ExecutaSQL(QStringLiteral("insert into confcte (confcte_dir_arq_xml, "
+                                      "confcte_cert_num_serie, confcte_nfe_uf, confcte_ambiente, "
+                                      "confcteempparcod) select *, 5001 from (values %1) v")
+                           .arg(QString::fromLatin1(c.linha)));
+        TServicoCTe servico;
+        QList<std::pair<QString, int>> mensagens;
+        servico.OnMensagem = [&](const QString &texto, int tipo) {
+            mensagens.append({texto, tipo});
+        };
+        EXPECT_EQ(servico.LerConfiguracao(), c.erro.isEmpty());
+        fiscte::TConfiguracoesCTe &conf = servico.DMFisCTe().FisCTe1->Configuracoes();
+        if (!c.erro.isEmpty()) {
+            ASSERT_EQ(mensagens.size(), 1);
+            EXPECT_EQ(mensagens[0].first, c.erro);
+            EXPECT_EQ(mensagens[0].second, TServicoCTe::tmErro);
+            EXPECT_EQ(conf.WebServices().UF(),
+                      QStringLiteral("SP")); // untouched
+            continue;
+        }
+        EXPECT_TRUE(mensagens.isEmpty());
+        auto &c2 = conf;
+        EXPECT_EQ(c2.WebServices().UF(), QStringLiteral("RS"));
+        EXPECT_EQ(c2.WebServices().Ambiente(), c.ambiente);
+        EXPECT_EQ(c2.Certificados().NumeroSerie(), QStringLiteral("123ABC"));
+        EXPECT_TRUE(c2.Arquivos().SepararPorMes());
+        EXPECT_TRUE(c2.Arquivos().Salvar);
+        EXPECT_EQ(c2.Arquivos().PathCTe, QStringLiteral("/tmp/cte-xml"));
+        EXPECT_EQ(QDir::cleanPath(c2.Arquivos().PathSchemas()),
+                  QDir::cleanPath(QDir(ProgramFolder()).filePath(QStringLiteral("Schemas"))));
+    }
+
+    // Without a listener an error raises.
+    ExecutaSQL(QStringLiteral("delete from confcte where confcteempparcod = 5001"));
+    TServicoCTe semOuvinte;
+    EXPECT_THROW(semOuvinte.LerConfiguracao(), Exception);
+}
+
+TEST_F(CTeRegistrosTest, ComponentSignsWithOpenSSLAndPrintsItsDACTE)
+{
+    TDMFisCTe dm;
+    auto &conf = dm.FisCTe1->Configuracoes();
+    EXPECT_EQ(conf.Geral().SSLCryptLib(), TSSLCryptLib::cryOpenSSL);
+    EXPECT_EQ(conf.Geral().SSLHttpLib(), TSSLHttpLib::httpIndy);
+    EXPECT_EQ(conf.Geral().SSLXmlSignLib(), TSSLXmlSignLib::xsLibXml2);
+    EXPECT_EQ(conf.Geral().FormatoAlerta(),
+              QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
+    EXPECT_EQ(conf.WebServices().UF(), QStringLiteral("SP"));
+    EXPECT_EQ(static_cast<void *>(dm.FisCTe1->DACTE()), static_cast<void *>(dm.FisCTeDACTe1));
 }
 
 } // namespace
