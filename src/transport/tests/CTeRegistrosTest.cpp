@@ -1,3 +1,4 @@
+#include "core/tests/FormsTestSupport.h"
 #include "core/tests/ValidacaoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
@@ -8,10 +9,15 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/system/Paths.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/PageControl.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
 #include "transport/cte/DMCTe.h"
 #include "transport/cte/DMFisCTe.h"
+#include "transport/cte/FormCTeConfig.h"
 #include "transport/cte/ServicoCTe.h"
 
 #include <QDir>
@@ -286,6 +292,46 @@ TEST_F(CTeRegistrosTest, ComponentSignsWithOpenSSLAndPrintsItsDACTE)
               QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
     EXPECT_EQ(conf.WebServices().UF(), QStringLiteral("SP"));
     EXPECT_EQ(static_cast<void *>(dm.FisCTe1->DACTE()), static_cast<void *>(dm.FisCTeDACTe1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CTeRegistrosTest, ConfigurationScreenStartsEmptyAndStoresTheEnvironment)
+{
+    ExecutaSQL(QStringLiteral("delete from confcte where confcteempparcod = 5001"));
+    {
+        TFormCTeConfig tela;
+        TQuery &q = *tela.DMConfCTe->QConfCTe;
+        EXPECT_EQ(q.State(), dsInsert);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("confcteempparcod")).AsInteger(), Empresa);
+        EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabDiretorios);
+        EXPECT_EQ(tela.CbAmbiente->ItemIndex(), -1);
+        EXPECT_EQ(tela.CbUF->Items().Count(), 27);
+        q.FieldByName(QStringLiteral("confcte_dir_arq_xml"))
+            .SetAsString(QStringLiteral("/tmp/xml"));
+        q.FieldByName(QStringLiteral("confcte_nfe_uf")).SetAsString(QStringLiteral("RS"));
+        tela.CbAmbiente->SetItemIndex(1);
+        SalvaImagem(tela, QStringLiteral("FormCTeConfig_Diretorios.png"));
+        tela.PageControl1->SetActivePage(tela.TabCertificados);
+        SalvaImagem(tela, QStringLiteral("FormCTeConfig_Certificados.png"));
+        tela.BtnSalvar->Click();
+        EXPECT_EQ(tela.ModalResult(), mrOk);
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select confcte_ambiente || ':' || confcte_nfe_uf || ':' || "
+                                   "confcte_dir_arq_xml from confcte where confcteempparcod = "
+                                   "5001")),
+              QStringLiteral("2:RS:/tmp/xml"));
+
+    TFormCTeConfig outra;
+    EXPECT_EQ(outra.DMConfCTe->QConfCTe->State(), dsEdit);
+    EXPECT_EQ(outra.CbAmbiente->Text(), QStringLiteral("Homologação"));
+    outra.CbAmbiente->SetItemIndex(0);
+    outra.BtnSalvar->Click();
+    EXPECT_EQ(Inteiro(QStringLiteral("select confcte_ambiente from confcte where "
+                                     "confcteempparcod = 5001")),
+              1);
 }
 
 } // namespace
