@@ -19,6 +19,7 @@
 #include "transport/cte/DMFisCTe.h"
 #include "transport/cte/FormCTeConfig.h"
 #include "transport/cte/ServicoCTe.h"
+#include "transport/cte/ServicoCTeFaturar.h"
 
 #include <QDir>
 
@@ -332,6 +333,67 @@ TEST_F(CTeRegistrosTest, ConfigurationScreenStartsEmptyAndStoresTheEnvironment)
     EXPECT_EQ(Inteiro(QStringLiteral("select confcte_ambiente from confcte where "
                                      "confcteempparcod = 5001")),
               1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CTeRegistrosTest, BillingNumbersOnceAndWritesTheReceivable)
+{
+    for (const char *sql :
+         {"create sequence if not exists seq_cpr5001",
+          "delete from eol where eolempparcod = 5001 and eolopnfcod in (7301, 7302)",
+          "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7302, 'SEM "
+          "LAYOUT', 'S', 'VE') on conflict do nothing",
+          "insert into lay (laycod, laydes) values (73, 'LAYOUT CTE') on conflict do nothing",
+          "delete from el where elempparcod = 5001 and ellaycod = 73",
+          "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (5001, 73, 500, "
+          "'1')",
+          "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (5001, 7301, 73)",
+          "insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx, tctdoc, tcpublica) "
+          "values (7301, 'CARTEIRA CTE', 'N', 'N', 'N', 'CA', 'S') on conflict do nothing"})
+        ExecutaSQL(QString::fromUtf8(sql));
+    const int cte = NovoCTe(QDate(2026, 3, 10));
+    ExecutaSQL(QStringLiteral("update cte set ctevl = 100 where ctecod = :0"), Variant(cte));
+    ExecutaSQL(QStringLiteral("insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgtccod, "
+                              "cteplpgv, cteplpgdtvenc) values (:0, 1, 7301, 60, '2026-04-10'), "
+                              "(:0, 2, 7301, 40, '2026-05-10')"),
+               Variant(cte));
+
+    EXPECT_TRUE(TServicoCTeFaturar(cte).Faturar());
+    EXPECT_FALSE(TServicoCTeFaturar(cte).Faturar()); // billed once
+    EXPECT_EQ(Texto(QStringLiteral("select ctenum || ':' || cteserie || ':' || ctesta from cte "
+                                   "where ctecod = :0"),
+                    Variant(cte)),
+              QStringLiteral("501:1:FT"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el where elempparcod = 5001 and "
+                                     "ellaycod = 73")),
+              501);
+    EXPECT_EQ(
+        Texto(QStringLiteral(
+                  "select string_agg(cprtipo || ':' || cprmodg || ':' || cprdocnum || ':' || "
+                  "cprvt || ':' || cprparcod || ':' || (select string_agg(cprpgcod || '=' || "
+                  "cprpgv || '/' || cprpgdvenc || '/' || cprpgsta, ' ' order by cprpgcod) from "
+                  "cprpg where cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod), ';') "
+                  "from cpr where cprctecod = :0"),
+              Variant(cte)),
+        QStringLiteral("CRC:FT:501:100.00:7302:1=60.00/2026-04-10/A 2=40.00/2026-05-10/A"));
+
+    // An operation without a layout: nothing is numbered nor written.
+    const int semLayout = NovoCTe(QDate(2026, 3, 10));
+    ExecutaSQL(QStringLiteral("update cte set cteopnfcod = 7302 where ctecod = :0"),
+               Variant(semLayout));
+    try {
+        TServicoCTeFaturar(semLayout).Faturar();
+        ADD_FAILURE() << "billed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Não foi possível obter o numero e a série para esse CTe"));
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select ctenum || ':' || ctesta from cte where ctecod = :0"),
+                    Variant(semLayout)),
+              QStringLiteral("0:AA"));
 }
 
 } // namespace
