@@ -1,7 +1,9 @@
 #include "core/tests/FormsTestSupport.h"
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/validation/Excecoes.h"
 #include "documents/cte/component/FisCTe.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/PageControl.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
 #include "transport/cte/DMCTe.h"
@@ -64,6 +67,37 @@ protected:
                                       "ctedestparcod, cterespseguro) values (5001, 'AA', 0, :0, "
                                       ":0, 7301, 0, 5353, 7302, 4) returning ctecod"),
                        Variant(emissao));
+    }
+
+    // Operation 7301 numbers from layout 73 of the company (last number 500, series "1");
+    // operation 7302 has no layout. Collection type 7301 for the instalments.
+    static void PreparaNumeracao()
+    {
+        for (const char *sql :
+             {"create sequence if not exists seq_cpr5001",
+              "delete from eol where eolempparcod = 5001 and eolopnfcod in (7301, 7302)",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7302, 'SEM "
+              "LAYOUT', 'S', 'VE') on conflict do nothing",
+              "insert into lay (laycod, laydes) values (73, 'LAYOUT CTE') on conflict do nothing",
+              "delete from el where elempparcod = 5001 and ellaycod = 73",
+              "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (5001, 73, 500, "
+              "'1')",
+              "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (5001, 7301, 73)",
+              "insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx, tctdoc, tcpublica) "
+              "values (7301, 'CARTEIRA CTE', 'N', 'N', 'N', 'CA', 'S') on conflict do nothing"})
+            ExecutaSQL(QString::fromUtf8(sql));
+    }
+
+    // A CT-e of 100 with two instalments (60 and 40).
+    static int CTeComParcelas()
+    {
+        const int cte = NovoCTe(QDate(2026, 3, 10));
+        ExecutaSQL(QStringLiteral("update cte set ctevl = 100 where ctecod = :0"), Variant(cte));
+        ExecutaSQL(QStringLiteral("insert into cteplpg (cteplpgctecod, cteplpgparc, "
+                                  "cteplpgtccod, cteplpgv, cteplpgdtvenc) values (:0, 1, 7301, "
+                                  "60, '2026-04-10'), (:0, 2, 7301, 40, '2026-05-10')"),
+                   Variant(cte));
+        return cte;
     }
 };
 
@@ -341,25 +375,8 @@ namespace {
 
 TEST_F(CTeRegistrosTest, BillingNumbersOnceAndWritesTheReceivable)
 {
-    for (const char *sql :
-         {"create sequence if not exists seq_cpr5001",
-          "delete from eol where eolempparcod = 5001 and eolopnfcod in (7301, 7302)",
-          "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7302, 'SEM "
-          "LAYOUT', 'S', 'VE') on conflict do nothing",
-          "insert into lay (laycod, laydes) values (73, 'LAYOUT CTE') on conflict do nothing",
-          "delete from el where elempparcod = 5001 and ellaycod = 73",
-          "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (5001, 73, 500, "
-          "'1')",
-          "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (5001, 7301, 73)",
-          "insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx, tctdoc, tcpublica) "
-          "values (7301, 'CARTEIRA CTE', 'N', 'N', 'N', 'CA', 'S') on conflict do nothing"})
-        ExecutaSQL(QString::fromUtf8(sql));
-    const int cte = NovoCTe(QDate(2026, 3, 10));
-    ExecutaSQL(QStringLiteral("update cte set ctevl = 100 where ctecod = :0"), Variant(cte));
-    ExecutaSQL(QStringLiteral("insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgtccod, "
-                              "cteplpgv, cteplpgdtvenc) values (:0, 1, 7301, 60, '2026-04-10'), "
-                              "(:0, 2, 7301, 40, '2026-05-10')"),
-               Variant(cte));
+    PreparaNumeracao();
+    const int cte = CTeComParcelas();
 
     EXPECT_TRUE(TServicoCTeFaturar(cte).Faturar());
     EXPECT_FALSE(TServicoCTeFaturar(cte).Faturar()); // billed once
@@ -397,3 +414,56 @@ TEST_F(CTeRegistrosTest, BillingNumbersOnceAndWritesTheReceivable)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int BarreiraCTe = 7312;
+
+// Two stations bill one CT-e at once: one of them numbers it, the other finds it billed.
+TEST_F(CTeRegistrosTest, TwoStationsBillingOneCTe)
+{
+    PreparaNumeracao();
+    // Numbers of their own, apart from the other billing test's account.
+    ExecutaSQL(QStringLiteral("update el set elnfnum = 700 where elempparcod = 5001 and "
+                              "ellaycod = 73"));
+    const int cte = CTeComParcelas();
+    QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("CTeFaturamentoEstacao.Estacao"), BarreiraCTe,
+        {{{QStringLiteral("ORVALEK_TESTE_CTE"), QString::number(cte)}},
+         {{QStringLiteral("ORVALEK_TESTE_CTE"), QString::number(cte)}}});
+    resultados.sort();
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("faturado"), QStringLiteral("ja faturado")}));
+    EXPECT_EQ(Texto(QStringLiteral("select ctenum || ':' || ctesta from cte where ctecod = :0"),
+                    Variant(cte)),
+              QStringLiteral("701:FT"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el where elempparcod = 5001 and "
+                                     "ellaycod = 73")),
+              701);
+    EXPECT_EQ(
+        Inteiro(QStringLiteral("select count(*) from cpr where cprctecod = :0"), Variant(cte)), 1);
+}
+
+} // namespace
+
+// One station of the two-station billing test, run by it.
+TEST(CTeFaturamentoEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    ReiniciaSessao();
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = Usuario;
+    const int cte = qEnvironmentVariableIntValue("ORVALEK_TESTE_CTE");
+    TServicoCTeFaturar servico(cte);
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraCTe);
+    try {
+        estacoes_teste::InformaResultado(servico.Faturar() ? QStringLiteral("faturado")
+                                                           : QStringLiteral("ja faturado"));
+    } catch (const Exception &e) {
+        estacoes_teste::InformaResultado(e.Message());
+    }
+}
