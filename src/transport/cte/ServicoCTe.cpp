@@ -3,6 +3,8 @@
 #include "transport/cte/DMCTe.h"
 #include "transport/cte/DMFisCTe.h"
 
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "documents/core/FisDFeConversao.h"
 #include "documents/cte/component/FisCTe.h"
@@ -75,4 +77,42 @@ void TServicoCTe::AplicarConfiguracao()
         q.FieldByName(QStringLiteral("confcte_cert_num_serie")).AsString());
     conf.WebServices().SetUF(q.FieldByName(QStringLiteral("confcte_nfe_uf")).AsString());
     conf.WebServices().SetAmbiente(ambiente);
+}
+
+bool TServicoCTe::GravarChave(int ctecod, const QString &identificador)
+{
+    QString chave;
+    for (const QChar c : identificador)
+        if (c.isDigit())
+            chave += c;
+    TControleTransacao::Iniciar(this);
+    try {
+        // The CT-e's row first, as billing locks it.
+        RetornaValorSQL(QStringLiteral("select ctecod from cte where ctecod = :0 for update"),
+                        Variant(ctecod));
+        dmCTe_->Abrir(ctecod);
+        TQuery &xml = *dmCTe_->QCTeXML;
+        bool gravada = false;
+        if (xml.IsEmpty()) {
+            xml.Append();
+            xml.FieldByName(QStringLiteral("ctexmlctecod")).SetAsInteger(ctecod);
+        }
+        if (xml.FieldByName(QStringLiteral("ctexmlchave")).AsString().trimmed().isEmpty()) {
+            if (!xml.EmEdicao())
+                xml.Edit();
+            xml.FieldByName(QStringLiteral("ctexmlchave")).SetAsString(chave);
+            xml.Post();
+            xml.ApplyUpdates();
+            gravada = true;
+        } else if (xml.EmEdicao()) {
+            xml.Cancel();
+        }
+        TControleTransacao::Confirmar(this);
+        xml.CommitUpdates();
+        return gravada;
+    } catch (...) {
+        TControleTransacao::Cancelar(this);
+        dmCTe_->QCTeXML->CancelUpdates();
+        throw;
+    }
 }

@@ -38,6 +38,11 @@ public:
     // or 2 is reported as an error and the component keeps what it had; true when applied.
     bool LerConfiguracao();
 
+    // Stores the access key (the digits of the document's identifier, "CTe" + 44 digits) of a
+    // generated CT-e in its `ctexml` row, created when missing; a key already stored is never
+    // replaced. The CT-e's row is locked first, so two stations store one key. True when stored.
+    bool GravarChave(int ctecod, const QString &identificador);
+
 private:
     void AplicarConfiguracao();
 

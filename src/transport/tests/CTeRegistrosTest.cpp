@@ -417,6 +417,34 @@ TEST_F(CTeRegistrosTest, BillingNumbersOnceAndWritesTheReceivable)
 
 namespace {
 
+// The key of a generated CT-e is stored once: a missing XML row is created, an empty key filled,
+// a stored key kept.
+TEST_F(CTeRegistrosTest, AccessKeyStoredOnceNeverReplaced)
+{
+    const QString chave = QStringLiteral("43260312345678000195570010000005011000005011");
+    const int semLinha = NovoCTe(QDate(2026, 3, 10));
+    const int chaveVazia = NovoCTe(QDate(2026, 3, 10));
+    ExecutaSQL(QStringLiteral("insert into ctexml (ctexmlctecod, ctexmlchave) values (:0, '')"),
+               Variant(chaveVazia));
+    TServicoCTe servico;
+    for (const int cte : {semLinha, chaveVazia}) {
+        SCOPED_TRACE(cte);
+        EXPECT_TRUE(servico.GravarChave(cte, QStringLiteral("CTe") + chave));
+        EXPECT_FALSE(servico.GravarChave(cte, QStringLiteral("CTe") + QString(44, u'9')));
+        EXPECT_EQ(
+            Texto(QStringLiteral(
+                      "select string_agg(ctexmlchave || ':' || "
+                      "coalesce(ctexmlcadusuparcod::text, ''), ',') from ctexml where ctexmlctecod "
+                      "= :0"),
+                  Variant(cte)),
+            chave + (cte == semLinha ? QStringLiteral(":7301") : QStringLiteral(":")));
+    }
+}
+
+} // namespace
+
+namespace {
+
 constexpr int BarreiraCTe = 7312;
 
 // Two stations bill one CT-e at once: one of them numbers it, the other finds it billed.
