@@ -7,6 +7,7 @@
 #include <memory>
 
 class TDMCTe;
+class TQuery;
 class TDMConfCTe;
 class TDMFisCTe;
 
@@ -29,6 +30,12 @@ public:
     TDMCTe &DMCTe() { return *dmCTe_; }
     const QStringList &Lista() const { return lista_; }
 
+    // The data query of one CT-e (":0" the code): one row per attached invoice that has its NF-e
+    // row, in invoice order, for a billed CT-e of the company current when the service was made
+    // (bound, never written into the statement); the columns named by the document's fields.
+    TQuery &Consulta() { return *consulta_; }
+    void PrepararConsulta();
+
     void AdicionarCTe(int ctecod);
     void Mensagem(const QString &texto, int tipo);
 
@@ -49,5 +56,6 @@ private:
     std::unique_ptr<TDMFisCTe> dmFisCTe_;
     std::unique_ptr<TDMConfCTe> dmConfCTe_;
     std::unique_ptr<TDMCTe> dmCTe_;
+    std::unique_ptr<TQuery> consulta_;
     QStringList lista_;
 };

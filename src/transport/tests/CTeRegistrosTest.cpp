@@ -445,6 +445,66 @@ TEST_F(CTeRegistrosTest, AccessKeyStoredOnceNeverReplaced)
 
 namespace {
 
+// The data query: a billed CT-e of the company gives one row per invoice with an NF-e row, in
+// invoice order, with the weight and volume rules; another company's session finds nothing.
+TEST_F(CTeRegistrosTest, DataQueryOneRowPerInvoice)
+{
+    for (const char *sql :
+         {"insert into cli (cliparcod) values (7302) on conflict do nothing",
+          "insert into pro (procod, prodes) values (7301, 'ARROZ'), (7302, 'FEIJAO') on conflict "
+          "do nothing",
+          "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvepesobruto, "
+          "uvepesoliq) values (7301, 7301, 'P', 'FARDO', 'FD', 1, 1.005, 1), (7302, 7302, 'P', "
+          "'SACO', 'SC', 1, 2, 1.5) on conflict do nothing"})
+        ExecutaSQL(QString::fromUtf8(sql));
+    const int cte = NovoCTe(QDate(2026, 3, 10));
+    ExecutaSQL(QStringLiteral("update cte set ctesta = 'FT', ctenum = 9, ctevl = 50 where ctecod "
+                              "= :0"),
+               Variant(cte));
+    // Gross weight 12.345 and 3 volumes; no weight and no volumes; one without its NF-e row.
+    QList<int> notas;
+    for (const char *valores : {"12.345, 0, 3", "0, 0, 0", "5, 2, 0"})
+        notas << Inteiro(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                        "nfopnfcod, nfctecod, nfpesobruto, nfvol, nfnumvol) "
+                                        "values (5001, 7302, 7300 + :0, '1', 7301, :1, %1) "
+                                        "returning nfcod")
+                             .arg(QString::fromLatin1(valores)),
+                         VarArrayOf({Variant(int(notas.size())), Variant(cte)}));
+    for (int i = 0; i < 2; ++i)
+        ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfechave) values (:0, :1)"),
+                   VarArrayOf({Variant(notas[i]), Variant(QString(44, QChar(u'1' + i)))}));
+    ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde) "
+                              "values (:0, 1, 7301, 7301, 10), (:0, 2, 7302, 7302, 30), (:1, 1, "
+                              "7301, 7301, 4)"),
+               VarArrayOf({Variant(notas[0]), Variant(notas[1])}));
+
+    TServicoCTe servico;
+    TQuery &q = servico.Consulta();
+    q.ParamByName(QStringLiteral("0")).SetAsInteger(cte);
+    q.Open();
+    QStringList linhas;
+    for (; !q.Eof(); q.Next())
+        linhas << QStringList{q.FieldByName(QStringLiteral("infNFe_chave")).AsString().left(2),
+                              q.FieldByName(QStringLiteral("nfpesobruto")).AsString(),
+                              q.FieldByName(QStringLiteral("uve_pesobruto")).AsString(),
+                              q.FieldByName(QStringLiteral("nfvol")).AsString(),
+                              q.FieldByName(QStringLiteral("proPred")).AsString(),
+                              q.FieldByName(QStringLiteral("Ide_nCT")).AsString()}
+                      .join(u' ');
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("11 12,35 70,05 3 FEIJAO 9"),
+                                   QStringLiteral("22 0 4,02 1 FEIJAO 9")}));
+
+    Sessao.CodigoEmpresa = 5002;
+    TServicoCTe outraEmpresa;
+    outraEmpresa.Consulta().ParamByName(QStringLiteral("0")).SetAsInteger(cte);
+    outraEmpresa.Consulta().Open();
+    EXPECT_TRUE(outraEmpresa.Consulta().IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
 constexpr int BarreiraCTe = 7312;
 
 // Two stations bill one CT-e at once: one of them numbers it, the other finds it billed.
