@@ -122,6 +122,112 @@ CREATE TABLE ctexml (
     CONSTRAINT ctexml_ctexmlctecod_fkey FOREIGN KEY (ctexmlctecod) REFERENCES cte (ctecod)
 );
 
+-- The rest of the company's own CT-e: its record, the stamps of who made and changed it (keyed
+-- on their `…_chave` copies, 0 meaning nobody), numbering, taxes and insurance.
+ALTER TABLE cte
+    ADD COLUMN ctecadusuparcod integer,          -- user who created it
+    ADD COLUMN ctealtusuparcod integer,          -- user of the last change
+    ADD COLUMN ctealthorario timestamp,          -- moment of the last change
+    ADD COLUMN cteserie varchar(4),              -- series; "0" until numbered
+    ADD COLUMN ctedtemi date,                    -- emission date
+    ADD COLUMN ctedtsai date,                    -- departure date
+    ADD COLUMN ctehrsai time,                    -- departure time
+    ADD COLUMN ctetipoemissao char(1),           -- emission type
+    ADD COLUMN ctemodelo varchar(10),            -- document model, "57"
+    ADD COLUMN cteobs varchar(254),              -- observation
+    ADD COLUMN ctecstcod integer,                -- ICMS situation (CST) as a number
+    ADD COLUMN ctepercredbcicms numeric(15,4),   -- percentage applied to the ICMS base
+    ADD COLUMN ctevlicms numeric(15,2),          -- ICMS value
+    ADD COLUMN ctebcicms numeric(15,2),          -- ICMS base
+    ADD COLUMN ctealiqicms numeric(15,4),        -- ICMS rate
+    ADD COLUMN cteplpgcod integer,               -- payment plan (plpg)
+    ADD COLUMN ctecfopcod integer,               -- CFOP
+    ADD COLUMN ctesegparcod integer,             -- insurer (par)
+    ADD COLUMN cterespseguro integer,            -- insurance: 0 sender … 5 service taker
+    ADD COLUMN ctevlmerc numeric(15,2);          -- value of the goods carried
+ALTER TABLE cte ADD COLUMN ctecadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(ctecadusuparcod, 0)) STORED;
+ALTER TABLE cte ADD COLUMN ctealtusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(ctealtusuparcod, 0)) STORED;
+ALTER TABLE cte
+    ADD CONSTRAINT cte_ctecadusuparcod_chave_fkey
+        FOREIGN KEY (ctecadusuparcod_chave) REFERENCES par (parcod),
+    ADD CONSTRAINT cte_ctealtusuparcod_chave_fkey
+        FOREIGN KEY (ctealtusuparcod_chave) REFERENCES par (parcod),
+    ADD CONSTRAINT cte_cteplpgcod_fkey FOREIGN KEY (cteplpgcod) REFERENCES plpg (plpgcod),
+    ADD CONSTRAINT cte_ctecfopcod_fkey FOREIGN KEY (ctecfopcod) REFERENCES cfop (cfopcod),
+    ADD CONSTRAINT cte_ctesegparcod_fkey FOREIGN KEY (ctesegparcod) REFERENCES par (parcod);
+CREATE INDEX cte_ctecadusuparcod_chave_idx ON cte (ctecadusuparcod_chave);
+CREATE INDEX cte_ctealtusuparcod_chave_idx ON cte (ctealtusuparcod_chave);
+CREATE INDEX cte_cteplpgcod_idx ON cte (cteplpgcod);
+CREATE INDEX cte_ctecfopcod_idx ON cte (ctecfopcod);
+CREATE INDEX cte_ctesegparcod_idx ON cte (ctesegparcod);
+
+-- The CT-e's XML record: who made and changed it, and the tax authority's answers, kept as the
+-- text they came in (moments written "dd/MM/yyyy hh:mm").
+ALTER TABLE ctexml
+    ADD COLUMN ctexmlcadusuparcod integer,
+    ADD COLUMN ctexmlcadhorario timestamp,
+    ADD COLUMN ctexmlaltusuparcod integer,
+    ADD COLUMN ctexmlalthorario timestamp,
+    ADD COLUMN ctexml_xml_id varchar(254),
+    ADD COLUMN ctexml_infprot_id varchar(254),
+    ADD COLUMN ctexml_infprot_nprot varchar(254),
+    ADD COLUMN ctexml_infprot_dhrecbto varchar(254),
+    ADD COLUMN ctexml_infprot_msg varchar(254),
+    ADD COLUMN ctexml_infprot_tpamb varchar(10),
+    ADD COLUMN ctexml_infprot_veraplic varchar(30),
+    ADD COLUMN ctexml_infprot_digval varchar(50),
+    ADD COLUMN ctexml_infprot_cstat varchar(10),
+    ADD COLUMN ctexml_infprot_recibo varchar(254),
+    ADD COLUMN ctexml_infcanc_nprot varchar(254),
+    ADD COLUMN ctexml_infcanc_dhrecbto varchar(254),
+    ADD COLUMN ctexml_infcanc_msg varchar(254),
+    ADD COLUMN ctexml_infinut_nprot varchar(254),
+    ADD COLUMN ctexml_infinut_dhrecbto varchar(254),
+    ADD COLUMN ctexml_infinut_msg varchar(254),
+    ADD COLUMN ctexml_infdeneg_nprot varchar(254),
+    ADD COLUMN ctexml_infdeneg_dhrecbto varchar(254),
+    ADD COLUMN ctexml_infdeneg_msg varchar(254);
+ALTER TABLE ctexml ADD COLUMN ctexmlcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(ctexmlcadusuparcod, 0)) STORED;
+ALTER TABLE ctexml ADD COLUMN ctexmlaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(ctexmlaltusuparcod, 0)) STORED;
+ALTER TABLE ctexml
+    ADD CONSTRAINT ctexml_ctexmlcadusuparcod_chave_fkey
+        FOREIGN KEY (ctexmlcadusuparcod_chave) REFERENCES par (parcod),
+    ADD CONSTRAINT ctexml_ctexmlaltusuparcod_chave_fkey
+        FOREIGN KEY (ctexmlaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX ctexml_ctexmlcadusuparcod_chave_idx ON ctexml (ctexmlcadusuparcod_chave);
+CREATE INDEX ctexml_ctexmlaltusuparcod_chave_idx ON ctexml (ctexmlaltusuparcod_chave);
+
+-- The instalments of a CT-e's payment.
+CREATE TABLE cteplpg (
+    cteplpgctecod integer NOT NULL,         -- the CT-e (cte)
+    cteplpgparc integer NOT NULL,           -- instalment number
+    cteplpgtccod integer,                   -- collection type (tc)
+    cteplpgv numeric(15,2),                 -- value
+    cteplpgdtvenc date,                     -- due date
+    CONSTRAINT cteplpg_pkey PRIMARY KEY (cteplpgctecod, cteplpgparc),
+    CONSTRAINT cteplpg_cteplpgctecod_fkey FOREIGN KEY (cteplpgctecod) REFERENCES cte (ctecod),
+    CONSTRAINT cteplpg_cteplpgtccod_fkey FOREIGN KEY (cteplpgtccod) REFERENCES tc (tccod)
+);
+CREATE INDEX cteplpg_cteplpgtccod_idx ON cteplpg (cteplpgtccod);
+
+-- The CT-e settings of a company: folders, certificate, the tax authority's state and
+-- environment (1 production, 2 homologation).
+CREATE TABLE confcte (
+    confcteempparcod integer NOT NULL,      -- company
+    confcte_dir_arq_xml varchar(100),       -- folder of the XML files
+    confcte_dir_arq_pdf varchar(100),
+    confcte_cert_num_serie varchar(50),     -- serial number of the signing certificate
+    confcte_nfe_uf varchar(2),              -- state of the tax authority's services
+    confcte_ambiente integer,
+    confcte_dir_schemas varchar(100),
+    CONSTRAINT confcte_pkey PRIMARY KEY (confcteempparcod),
+    CONSTRAINT confcte_confcteempparcod_fkey FOREIGN KEY (confcteempparcod) REFERENCES emp (empparcod)
+);
+
 -- The CT-e that carries an invoice.
 ALTER TABLE nf ADD COLUMN nfctecod integer;
 ALTER TABLE nf ADD CONSTRAINT nf_nfctecod_fkey FOREIGN KEY (nfctecod) REFERENCES cte (ctecod);
