@@ -279,18 +279,27 @@ TEST_F(ConfCegaTest, LiberarCarregamento)
     }
 }
 
+// In a workstation of the concurrency tests below: company 1 on the parent's database; false
+// when the test runs on its own.
+static bool AbreEstacao()
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        return false;
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(1);
+    return true;
+}
+
 constexpr int BarreiraLiberacao = 8219;
 
 // A workstation of the concurrency test below: releases the loading it is given.
 TEST(ConfCegaEstacao, Liberar)
 {
-    const QByteArray banco = estacoes_teste::BancoEstacao();
-    if (banco.isEmpty())
+    if (!AbreEstacao())
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
     QString resultado = QStringLiteral("OK");
     try {
         estacoes_teste::EsperaBarreira(dbvux(), BarreiraLiberacao);
@@ -400,13 +409,8 @@ constexpr int BarreiraPedido = 8220;
 // A workstation of the test below: a check of order 401 with one count, saved at the barrier.
 TEST(ConfCegaEstacao, GravarPedido)
 {
-    const QByteArray banco = estacoes_teste::BancoEstacao();
-    if (banco.isEmpty())
+    if (!AbreEstacao())
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
     QString resultado = QStringLiteral("OK");
     try {
         TDMConfCega dm;
