@@ -219,6 +219,27 @@ protected:
         return nfcod;
     }
 
+    // An other document of the supplier on the entry being saved: a purchase, number `numero`,
+    // issued yesterday, due in 30 days, worth `valor`.
+    static void OutroDocumento(TFormNF *f, int numero, double valor)
+    {
+        if (!f->QueryNFOD->Active())
+            f->ReabreConsultaPorNota(f->QueryNFOD);
+        f->QueryNFOD->Append();
+        auto od = [f](const char *n) -> TField & {
+            return f->QueryNFOD->FieldByName(QString::fromLatin1(n));
+        };
+        od("nfodopnfcod").SetAsInteger(Compra);
+        od("nfodforparcod").SetAsInteger(Fornecedor);
+        od("nfodnum").SetAsInteger(numero);
+        od("nfodserie").SetAsString(QStringLiteral("1"));
+        od("nfoddemi").SetAsDateTime(DataHoraServidor().addDays(-1));
+        od("nfoddvenc").SetAsDateTime(DataHoraServidor().addDays(30));
+        od("nfodtccod").SetAsInteger(Cobranca);
+        od("nfodvc").SetAsFloat(valor);
+        f->QueryNFOD->Post();
+    }
+
     static void Operacao(const char *tipo, const char *status, const char *naoMovimenta,
                          const char *geraConta = "S")
     {
