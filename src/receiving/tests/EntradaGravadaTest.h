@@ -13,6 +13,7 @@
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/tests/EntradaTestSupport.h"
 #include "shell/RegistroTelas.h"
 
 namespace entrada_gravada {
@@ -76,13 +77,7 @@ protected:
               "create sequence if not exists seq_cpr5001"})
             ExecutaSQL(QString::fromLatin1(sql));
         for (const auto &[produto, mult] : {std::pair{Produto1, 12}, {Produto2, 1}})
-            embalagens_[produto] =
-                RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, "
-                                               "uveun, uvemult, uvedispven, uvedispentr) values "
-                                               "(:0, 'P', 'CX', 'CX', :1, 'S', 'S') returning "
-                                               "uvecod"),
-                                VarArrayOf({produto, mult}))
-                    .AsInteger();
+            embalagens_[produto] = entrada_teste::EmbalagemCaixa(produto, mult);
     }
 
     void SetUp() override
@@ -104,9 +99,7 @@ protected:
 
     void TearDown() override
     {
-        if (FormNF && FormNF->QueryNF->State() != dsBrowse)
-            FormNF->QueryNF->Cancel();
-        delete FormNF.data();
+        entrada_teste::FechaTelaNF();
         Limpa();
         ValidacaoTest::TearDown();
     }

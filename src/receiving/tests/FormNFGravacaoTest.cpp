@@ -15,6 +15,7 @@
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "receiving/ServicoSugestaoPreco.h"
+#include "receiving/tests/EntradaTestSupport.h"
 #include "sales/TravaEstoque.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -81,13 +82,7 @@ protected:
             ExecutaSQL(QString::fromLatin1(sql));
         for (const auto &[produto, mult] :
              {std::pair{Produto1, 12}, {Produto2, 1}, {SemEstoque, 1}, {Produto3, 1}})
-            embalagens_[produto] =
-                RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, "
-                                               "uveun, uvemult, uvedispven, uvedispentr) values "
-                                               "(:0, 'P', 'CX', 'CX', :1, 'S', 'S') returning "
-                                               "uvecod"),
-                                VarArrayOf({produto, mult}))
-                    .AsInteger();
+            embalagens_[produto] = entrada_teste::EmbalagemCaixa(produto, mult);
     }
 
     void SetUp() override
@@ -125,9 +120,7 @@ protected:
 
     void TearDown() override
     {
-        if (FormNF && FormNF->QueryNF->State() != dsBrowse)
-            FormNF->QueryNF->Cancel();
-        delete FormNF.data();
+        entrada_teste::FechaTelaNF();
         ValidacaoTest::TearDown();
     }
 
