@@ -7,8 +7,6 @@
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 
-#include <QRegularExpression>
-
 namespace fiscte {
 
 namespace {
@@ -185,8 +183,7 @@ void TCTeEnvioWebService::DefinirServicoEAction()
 
 void TCTeEnvioWebService::DefinirDadosMsg()
 {
-    static const QRegularExpression versao(QStringLiteral("versao\\s*=\\s*[\"']([^\"']*)[\"']"));
-    VersaoEnvio = versao.match(DadosEnvio).captured(1);
+    VersaoEnvio = VersaoDaMensagem(DadosEnvio);
     DadosMsg = DadosEnvio;
 }
 
@@ -197,17 +194,13 @@ QString TCTeEnvioWebService::GerarVersaoDadosSoap()
 
 bool TCTeEnvioWebService::TratarResposta()
 {
-    // The SOAP 1.2 Body by its namespace, whatever prefix the authority gives it.
-    RespostaServico =
-        ConteudoElementoSoap(RespostaSoap, {QStringLiteral("Body")},
-                             QStringLiteral("http://www.w3.org/2003/05/soap-envelope"));
+    RespostaServico = CorpoSoap12(RespostaSoap);
     return true;
 }
 
 QString TCTeEnvioWebService::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral("WebService: ") + NamespaceServico +
-           QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.");
+    return MensagemErroEnvio(NamespaceServico);
 }
 
 // Container -------------------------------------------------------------------------------------

@@ -81,6 +81,24 @@ QString PastaServicoComBarra(const QString &pasta)
     return p;
 }
 
+QString CorpoSoap12(const QString &respostaSoap)
+{
+    return ConteudoElementoSoap(respostaSoap, {QStringLiteral("Body")},
+                                QStringLiteral("http://www.w3.org/2003/05/soap-envelope"));
+}
+
+QString VersaoDaMensagem(const QString &mensagem)
+{
+    static const QRegularExpression versao(QStringLiteral("versao\\s*=\\s*[\"']([^\"']*)[\"']"));
+    return versao.match(mensagem).captured(1);
+}
+
+QString MensagemErroEnvio(const QString &acao)
+{
+    return QStringLiteral("WebService: ") + acao +
+           QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.");
+}
+
 QString ConteudoElementoSoap(const QString &xml, const QStringList &elementos,
                              const QString &namespaceURI)
 {
@@ -384,8 +402,7 @@ void TNFeEnvioWebService::DefinirServicoEAction()
 
 void TNFeEnvioWebService::DefinirDadosMsg()
 {
-    static const QRegularExpression versao(QStringLiteral("versao\\s*=\\s*[\"']([^\"']*)[\"']"));
-    VersaoEnvio = versao.match(DadosEnvio).captured(1);
+    VersaoEnvio = VersaoDaMensagem(DadosEnvio);
     DadosMsg = DadosEnvio;
 }
 
@@ -396,18 +413,14 @@ QString TNFeEnvioWebService::GerarVersaoDadosSoap()
 
 bool TNFeEnvioWebService::TratarResposta()
 {
-    // The SOAP 1.2 Body by its namespace, whatever prefix the authority gives it.
-    RespostaServico =
-        ConteudoElementoSoap(RespostaSoap, {QStringLiteral("Body")},
-                             QStringLiteral("http://www.w3.org/2003/05/soap-envelope"));
+    RespostaServico = CorpoSoap12(RespostaSoap);
     ConferirRespostaVazia();
     return !RespostaServico.isEmpty();
 }
 
 QString TNFeEnvioWebService::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral("WebService: ") + NamespaceServico +
-           QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.");
+    return MensagemErroEnvio(NamespaceServico);
 }
 
 // Container -------------------------------------------------------------------------------------

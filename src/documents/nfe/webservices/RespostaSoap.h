@@ -13,6 +13,14 @@
 // Empty when the text is not XML or holds none of them.
 QString ConteudoElementoSoap(const QString &xml, const QStringList &elementos,
                              const QString &namespaceURI = QString());
+// The content of a SOAP 1.2 answer's Body, found by its namespace whatever prefix the authority
+// gives it; empty when there is none.
+QString CorpoSoap12(const QString &respostaSoap);
+// The value of the first versao attribute of a message (what its versaoDados carries); empty
+// when it has none.
+QString VersaoDaMensagem(const QString &mensagem);
+// The error of a generic sender whose call failed: the action, then that the service is down.
+QString MensagemErroEnvio(const QString &acao);
 // "DD/MM/YYYY hh:nn:ss"; empty for the date not set.
 QString DataHoraLogNFe(const QDateTime &d);
 // A version as sent to the authorities: "4.00".
