@@ -99,6 +99,58 @@ QString MensagemErroEnvio(const QString &acao)
            QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.");
 }
 
+void TRespostaStatusServico::LimparRespostaStatus(const TWebServicesConf &ws)
+{
+    versao.clear();
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    dhRecbto = DataHoraNaoInformada();
+    TMed = 0;
+    dhRetorno = DataHoraNaoInformada();
+    xObs.clear();
+    tpAmb = ws.Ambiente();
+    cUF = ws.UFCodigo();
+}
+
+QString TRespostaStatusServico::LerRespostaStatus(const TRetConsStatServ &ret, TWebServicesConf &ws)
+{
+    versao = ret.versao;
+    tpAmb = ret.tpAmb;
+    verAplic = ret.verAplic;
+    cStat = ret.cStat;
+    xMotivo = ret.xMotivo;
+    cUF = ret.cUF;
+    // Kept as received: Brazil has no daylight-saving time any more, so the shared authority's
+    // time needs no correction.
+    dhRecbto = ret.dhRecbto;
+    TMed = ret.tMed;
+    dhRetorno = ret.dhRetorno;
+    xObs = ret.xObs;
+    if (ws.AjustaAguardaConsultaRet)
+        ws.AguardarConsultaRet = quint32(qMax(0, TMed)) * 1000;
+    return xMotivo + kCrLfDFe + xObs;
+}
+
+QString TRespostaStatusServico::MensagemLogStatus() const
+{
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2\r\nVersão Aplicativo: %3 \r\n"
+                          "Status Código: %4\r\nStatus Descrição: %5\r\nUF: %6\r\n"
+                          "Recebimento: %7\r\nTempo Médio: %8\r\nRetorno: %9\r\n")
+               .arg(versao,
+                    tpAmb == TFisTipoAmbiente::taProducao ? QStringLiteral("1")
+                                                          : QStringLiteral("2"),
+                    verAplic, QString::number(cStat), xMotivo, ConverteCodigoUFParaSigla(cUF),
+                    DataHoraLogNFe(dhRecbto), QString::number(TMed), DataHoraLogNFe(dhRetorno)) +
+           QStringLiteral("Observação: %1\r\n").arg(xObs);
+}
+
+QString TRespostaStatusServico::MensagemErroStatus()
+{
+    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente "
+                          "novamente.");
+}
+
 QString ConteudoElementoSoap(const QString &xml, const QStringList &elementos,
                              const QString &namespaceURI)
 {
@@ -296,16 +348,7 @@ void TNFeStatusServico::Clear()
     TipoServico = TServicoNFe::snStatusServico;
     NomeArquivoEnvio = QStringLiteral("ped-sta");
     NomeArquivoResposta = QStringLiteral("sta");
-    versao.clear();
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    dhRecbto = DataHoraNaoInformada();
-    TMed = 0;
-    dhRetorno = DataHoraNaoInformada();
-    xObs.clear();
-    tpAmb = ConfiguracoesNFe().WebServices().Ambiente();
-    cUF = ConfiguracoesNFe().WebServices().UFCodigo();
+    LimparRespostaStatus(ConfiguracoesNFe().WebServices());
 }
 
 void TNFeStatusServico::DefinirServicoEAction()
@@ -345,40 +388,18 @@ bool TNFeStatusServico::TratarResposta()
     TRetConsStatServ ret{QString()};
     ret.XmlRetorno = RespostaServico;
     ret.LerXml();
-    versao = ret.versao;
-    tpAmb = ret.tpAmb;
-    verAplic = ret.verAplic;
-    cStat = ret.cStat;
-    xMotivo = ret.xMotivo;
-    cUF = ret.cUF;
-    // Kept as received: Brazil has no daylight-saving time any more, so the shared authority's
-    // time needs no correction.
-    dhRecbto = ret.dhRecbto;
-    TMed = ret.tMed;
-    dhRetorno = ret.dhRetorno;
-    xObs = ret.xObs;
-    MensagemServico = xMotivo + kCrLfDFe + xObs;
-    TWebServicesConf &ws = ConfiguracoesNFe().WebServices();
-    if (ws.AjustaAguardaConsultaRet)
-        ws.AguardarConsultaRet = quint32(qMax(0, TMed)) * 1000;
+    MensagemServico = LerRespostaStatus(ret, ConfiguracoesNFe().WebServices());
     return cStat == 107;
 }
 
 QString TNFeStatusServico::MontarMensagemLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2\r\nVersão Aplicativo: %3 \r\n"
-                          "Status Código: %4\r\nStatus Descrição: %5\r\nUF: %6\r\n"
-                          "Recebimento: %7\r\nTempo Médio: %8\r\nRetorno: %9\r\n")
-               .arg(versao, CodigoAmbiente(tpAmb), verAplic, QString::number(cStat), xMotivo,
-                    ConverteCodigoUFParaSigla(cUF), DataHoraLogNFe(dhRecbto), QString::number(TMed),
-                    DataHoraLogNFe(dhRetorno)) +
-           QStringLiteral("Observação: %1\r\n").arg(xObs);
+    return MensagemLogStatus();
 }
 
 QString TNFeStatusServico::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente "
-                          "novamente.");
+    return MensagemErroStatus();
 }
 
 // Generic sender --------------------------------------------------------------------------------
