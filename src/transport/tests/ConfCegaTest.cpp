@@ -642,6 +642,22 @@ TEST_F(EntradaCegaTest, Contagem)
               QStringLiteral("P ") + TEntradaCega::AcaoGravacao);
 }
 
+// A screen test as the checker TESTECC: a dialog no test scripted fails the test, an exception
+// reaches the test, and with `tela` the checker has every right on that screen.
+static void PreparaTelaConferente(const char *tela = nullptr)
+{
+    TScriptedDialogs::SetDefaultFailureHandler(
+        [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+    Application().OnException = nullptr;
+    Sessao.Login = QStringLiteral("TESTECC");
+    if (!tela)
+        return;
+    ExecutaSQL(QStringLiteral("delete from priv where privusulogin = 'TESTECC'"));
+    ExecutaSQL(QStringLiteral("insert into priv (privusulogin, priva, privi, prive, privmenuform) "
+                              "values ('TESTECC', 'S', 'S', 'S', :0)"),
+               QString::fromLatin1(tela));
+}
+
 // The counting screen driven as a checker does, barcodes typed as the reader sends them.
 class FormLancConfCegaTest : public DMConfCegaTest
 {
@@ -649,15 +665,7 @@ protected:
     void SetUp() override
     {
         DMConfCegaTest::SetUp();
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao.Login = QStringLiteral("TESTECC");
-        for (const char *sql :
-             {"delete from priv where privusulogin = 'TESTECC'",
-              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
-              "('TESTECC', 'S', 'S', 'S', 'formlancconfcega')"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        PreparaTelaConferente("formlancconfcega");
         SetBeepHandler([this] { ++bipes_; });
     }
     void TearDown() override
@@ -737,15 +745,7 @@ protected:
     {
         EntradaCegaTest::SetUp();
         dm_->QEntrCega->Cancel();
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao.Login = QStringLiteral("TESTECC");
-        for (const char *sql :
-             {"delete from priv where privusulogin = 'TESTECC'",
-              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
-              "('TESTECC', 'S', 'S', 'S', 'formentrcega')"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        PreparaTelaConferente("formentrcega");
         SetBeepHandler([this] { ++bipes_; });
         visualizador_ = std::make_unique<TVisualizadorTeste>();
     }
@@ -821,10 +821,7 @@ protected:
     void SetUp() override
     {
         ConfCegaTest::SetUp();
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao.Login = QStringLiteral("TESTECC");
+        PreparaTelaConferente();
         Sessao.CodigoUsuario = Motorista;
         ExecutaSQL(QStringLiteral("delete from usu where usulogin = 'TESTECC'"));
         ExecutaSQL(QStringLiteral("insert into usu (usulogin, ususenha, usufunparcod) values "
