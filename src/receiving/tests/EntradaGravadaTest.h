@@ -150,26 +150,8 @@ protected:
     int Grava(int operacao, int numero, int dias, const std::vector<TItem> &itens,
               const std::function<void(TFormNF *)> &ajusta = {})
     {
-        AcaoItemMenuClassico(QStringLiteral("confnf"))();
-        TFormNF *f = FormNF.data();
-        f->show();
-        f->tbNovo->Click();
-        Nf(f, "nfopnfcod").SetAsInteger(operacao);
-        f->ConfiguraTelaOperacao();
-        Nf(f, "nfparcod").SetAsInteger(Fornecedor);
-        Nf(f, "nfnum").SetAsInteger(numero);
-        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
-        const QDateTime emissao = DataHoraServidor().addDays(-dias);
-        Nf(f, "nfdtemi").SetAsDateTime(emissao);
-        Nf(f, "nfdtsai").SetAsDateTime(emissao);
-        Nf(f, "nftipofrete").SetAsString(QStringLiteral("C"));
-        f->cbModelo->SetItemIndex(1);
-        f->EditContaCod->SetText(QStringLiteral("0"));
-        f->EditCentroCustoCod->SetText(QStringLiteral("0"));
-        for (const char *c :
-             {"nfvl", "nfvlpro", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlfrete",
-              "nfvlseguro", "nfvldesc", "nfvloutrasdesp", "nfvlipi", "nfvlisento"})
-            Nf(f, c).SetAsFloat(0);
+        TFormNF *f = entrada_teste::AbreNovaEntrada(operacao, Fornecedor, numero,
+                                                    DataHoraServidor().addDays(-dias));
         double total = 0;
         for (const TItem &i : itens) {
             f->QueryNFI->Append();

@@ -135,27 +135,8 @@ protected:
     // issued and received yesterday, account and cost centre 0.
     TFormNF *NovaEntrada(int operacao)
     {
-        AcaoItemMenuClassico(QStringLiteral("confnf"))();
-        TFormNF *f = FormNF.data();
-        f->show();
-        f->tbNovo->Click();
-        Nf(f, "nfopnfcod").SetAsInteger(operacao);
-        f->ConfiguraTelaOperacao();
-        Nf(f, "nfparcod").SetAsInteger(Fornecedor);
-        Nf(f, "nfnum").SetAsInteger(901);
-        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
-        const QDateTime ontem = DataHoraServidor().addDays(-1);
-        Nf(f, "nfdtemi").SetAsDateTime(ontem);
-        Nf(f, "nfdtsai").SetAsDateTime(ontem);
-        Nf(f, "nftipofrete").SetAsString(QStringLiteral("C"));
-        f->cbModelo->SetItemIndex(1);
-        f->EditContaCod->SetText(QStringLiteral("0"));
-        f->EditCentroCustoCod->SetText(QStringLiteral("0"));
-        for (const char *c :
-             {"nfvl", "nfvlpro", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlfrete",
-              "nfvlseguro", "nfvldesc", "nfvloutrasdesp", "nfvlipi", "nfvlisento"})
-            Nf(f, c).SetAsFloat(0);
-        return f;
+        return entrada_teste::AbreNovaEntrada(operacao, Fornecedor, 901,
+                                              DataHoraServidor().addDays(-1));
     }
 
     // An item of `qtde` packagings of `mult` units worth `valor`, ICMS `icms`; the header's
