@@ -9,11 +9,9 @@
 namespace entrada_exclusao {
 
 // Declared here: the names win over those of the other tests of the program's unit.
-using entrada_gravada::Cobranca;
 using entrada_gravada::Compra;
 using entrada_gravada::EntradaGravadaTest;
 using entrada_gravada::Estoque;
-using entrada_gravada::Fornecedor;
 using entrada_gravada::Lote1;
 using entrada_gravada::Lote2;
 using entrada_gravada::Produto1;

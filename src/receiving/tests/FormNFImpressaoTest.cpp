@@ -18,7 +18,6 @@
 namespace entrada_impressao {
 
 // Declared here: the names win over those of the other tests of the program's unit.
-using entrada_gravada::Cobranca;
 using entrada_gravada::Compra;
 using entrada_gravada::EntradaGravadaTest;
 using entrada_gravada::Estoque;
