@@ -13,6 +13,7 @@
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/tests/EntradaTestSupport.h"
 #include "shell/RegistroTelas.h"
 
 namespace entrada_gravada {
@@ -76,13 +77,7 @@ protected:
               "create sequence if not exists seq_cpr5001"})
             ExecutaSQL(QString::fromLatin1(sql));
         for (const auto &[produto, mult] : {std::pair{Produto1, 12}, {Produto2, 1}})
-            embalagens_[produto] =
-                RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, "
-                                               "uveun, uvemult, uvedispven, uvedispentr) values "
-                                               "(:0, 'P', 'CX', 'CX', :1, 'S', 'S') returning "
-                                               "uvecod"),
-                                VarArrayOf({produto, mult}))
-                    .AsInteger();
+            embalagens_[produto] = entrada_teste::EmbalagemCaixa(produto, mult);
     }
 
     void SetUp() override
@@ -104,9 +99,7 @@ protected:
 
     void TearDown() override
     {
-        if (FormNF && FormNF->QueryNF->State() != dsBrowse)
-            FormNF->QueryNF->Cancel();
-        delete FormNF.data();
+        entrada_teste::FechaTelaNF();
         Limpa();
         ValidacaoTest::TearDown();
     }
@@ -157,26 +150,8 @@ protected:
     int Grava(int operacao, int numero, int dias, const std::vector<TItem> &itens,
               const std::function<void(TFormNF *)> &ajusta = {})
     {
-        AcaoItemMenuClassico(QStringLiteral("confnf"))();
-        TFormNF *f = FormNF.data();
-        f->show();
-        f->tbNovo->Click();
-        Nf(f, "nfopnfcod").SetAsInteger(operacao);
-        f->ConfiguraTelaOperacao();
-        Nf(f, "nfparcod").SetAsInteger(Fornecedor);
-        Nf(f, "nfnum").SetAsInteger(numero);
-        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
-        const QDateTime emissao = DataHoraServidor().addDays(-dias);
-        Nf(f, "nfdtemi").SetAsDateTime(emissao);
-        Nf(f, "nfdtsai").SetAsDateTime(emissao);
-        Nf(f, "nftipofrete").SetAsString(QStringLiteral("C"));
-        f->cbModelo->SetItemIndex(1);
-        f->EditContaCod->SetText(QStringLiteral("0"));
-        f->EditCentroCustoCod->SetText(QStringLiteral("0"));
-        for (const char *c :
-             {"nfvl", "nfvlpro", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlfrete",
-              "nfvlseguro", "nfvldesc", "nfvloutrasdesp", "nfvlipi", "nfvlisento"})
-            Nf(f, c).SetAsFloat(0);
+        TFormNF *f = entrada_teste::AbreNovaEntrada(operacao, Fornecedor, numero,
+                                                    DataHoraServidor().addDays(-dias));
         double total = 0;
         for (const TItem &i : itens) {
             f->QueryNFI->Append();
@@ -217,6 +192,27 @@ protected:
         EXPECT_GT(nfcod, 0);
         delete f;
         return nfcod;
+    }
+
+    // An other document of the supplier on the entry being saved: a purchase, number `numero`,
+    // issued yesterday, due in 30 days, worth `valor`.
+    static void OutroDocumento(TFormNF *f, int numero, double valor)
+    {
+        if (!f->QueryNFOD->Active())
+            f->ReabreConsultaPorNota(f->QueryNFOD);
+        f->QueryNFOD->Append();
+        auto od = [f](const char *n) -> TField & {
+            return f->QueryNFOD->FieldByName(QString::fromLatin1(n));
+        };
+        od("nfodopnfcod").SetAsInteger(Compra);
+        od("nfodforparcod").SetAsInteger(Fornecedor);
+        od("nfodnum").SetAsInteger(numero);
+        od("nfodserie").SetAsString(QStringLiteral("1"));
+        od("nfoddemi").SetAsDateTime(DataHoraServidor().addDays(-1));
+        od("nfoddvenc").SetAsDateTime(DataHoraServidor().addDays(30));
+        od("nfodtccod").SetAsInteger(Cobranca);
+        od("nfodvc").SetAsFloat(valor);
+        f->QueryNFOD->Post();
     }
 
     static void Operacao(const char *tipo, const char *status, const char *naoMovimenta,

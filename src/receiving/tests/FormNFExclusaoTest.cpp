@@ -9,11 +9,9 @@
 namespace entrada_exclusao {
 
 // Declared here: the names win over those of the other tests of the program's unit.
-using entrada_gravada::Cobranca;
 using entrada_gravada::Compra;
 using entrada_gravada::EntradaGravadaTest;
 using entrada_gravada::Estoque;
-using entrada_gravada::Fornecedor;
 using entrada_gravada::Lote1;
 using entrada_gravada::Lote2;
 using entrada_gravada::Produto1;
@@ -144,23 +142,8 @@ TEST_F(FormNFExclusaoTest, LotesEntradaCegaOutrosDocumentosECredito)
 {
     ExecutaSQL(QStringLiteral("update conf set confusaratualizentrada = 'N', confusaentradacega "
                               "= 'S' where confempparcod = 5001"));
-    const int nfcod = Grava(Compra, 811, 1, {{Produto1, 2, 12, 240}}, [](TFormNF *f) {
-        if (!f->QueryNFOD->Active())
-            f->ReabreConsultaPorNota(f->QueryNFOD);
-        f->QueryNFOD->Append();
-        auto od = [f](const char *n) -> TField & {
-            return f->QueryNFOD->FieldByName(QString::fromLatin1(n));
-        };
-        od("nfodopnfcod").SetAsInteger(Compra);
-        od("nfodforparcod").SetAsInteger(Fornecedor);
-        od("nfodnum").SetAsInteger(77);
-        od("nfodserie").SetAsString(QStringLiteral("1"));
-        od("nfoddemi").SetAsDateTime(DataHoraServidor().addDays(-1));
-        od("nfoddvenc").SetAsDateTime(DataHoraServidor().addDays(30));
-        od("nfodtccod").SetAsInteger(Cobranca);
-        od("nfodvc").SetAsFloat(15);
-        f->QueryNFOD->Post();
-    });
+    const int nfcod = Grava(Compra, 811, 1, {{Produto1, 2, 12, 240}},
+                            [](TFormNF *f) { OutroDocumento(f, 77, 15); });
     ASSERT_EQ(Rastro(nfcod), QStringLiteral("SA cpr:2 cprpg:2 doc:2 nfod:1"));
     // The lots of the line (put straight, as the lot screen leaves them) and their stock.
     for (const auto &[lote, qtde, pendente] :

@@ -15,6 +15,7 @@
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "receiving/ServicoSugestaoPreco.h"
+#include "receiving/tests/EntradaTestSupport.h"
 #include "sales/TravaEstoque.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -81,13 +82,7 @@ protected:
             ExecutaSQL(QString::fromLatin1(sql));
         for (const auto &[produto, mult] :
              {std::pair{Produto1, 12}, {Produto2, 1}, {SemEstoque, 1}, {Produto3, 1}})
-            embalagens_[produto] =
-                RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, "
-                                               "uveun, uvemult, uvedispven, uvedispentr) values "
-                                               "(:0, 'P', 'CX', 'CX', :1, 'S', 'S') returning "
-                                               "uvecod"),
-                                VarArrayOf({produto, mult}))
-                    .AsInteger();
+            embalagens_[produto] = entrada_teste::EmbalagemCaixa(produto, mult);
     }
 
     void SetUp() override
@@ -125,9 +120,7 @@ protected:
 
     void TearDown() override
     {
-        if (FormNF && FormNF->QueryNF->State() != dsBrowse)
-            FormNF->QueryNF->Cancel();
-        delete FormNF.data();
+        entrada_teste::FechaTelaNF();
         ValidacaoTest::TearDown();
     }
 
@@ -142,27 +135,8 @@ protected:
     // issued and received yesterday, account and cost centre 0.
     TFormNF *NovaEntrada(int operacao)
     {
-        AcaoItemMenuClassico(QStringLiteral("confnf"))();
-        TFormNF *f = FormNF.data();
-        f->show();
-        f->tbNovo->Click();
-        Nf(f, "nfopnfcod").SetAsInteger(operacao);
-        f->ConfiguraTelaOperacao();
-        Nf(f, "nfparcod").SetAsInteger(Fornecedor);
-        Nf(f, "nfnum").SetAsInteger(901);
-        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
-        const QDateTime ontem = DataHoraServidor().addDays(-1);
-        Nf(f, "nfdtemi").SetAsDateTime(ontem);
-        Nf(f, "nfdtsai").SetAsDateTime(ontem);
-        Nf(f, "nftipofrete").SetAsString(QStringLiteral("C"));
-        f->cbModelo->SetItemIndex(1);
-        f->EditContaCod->SetText(QStringLiteral("0"));
-        f->EditCentroCustoCod->SetText(QStringLiteral("0"));
-        for (const char *c :
-             {"nfvl", "nfvlpro", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlfrete",
-              "nfvlseguro", "nfvldesc", "nfvloutrasdesp", "nfvlipi", "nfvlisento"})
-            Nf(f, c).SetAsFloat(0);
-        return f;
+        return entrada_teste::AbreNovaEntrada(operacao, Fornecedor, 901,
+                                              DataHoraServidor().addDays(-1));
     }
 
     // An item of `qtde` packagings of `mult` units worth `valor`, ICMS `icms`; the header's

@@ -18,7 +18,6 @@
 namespace entrada_impressao {
 
 // Declared here: the names win over those of the other tests of the program's unit.
-using entrada_gravada::Cobranca;
 using entrada_gravada::Compra;
 using entrada_gravada::EntradaGravadaTest;
 using entrada_gravada::Estoque;
@@ -107,24 +106,8 @@ TEST_F(FormNFImpressaoTest, JatoDeTintaGeraPdf)
         "clifaxent) values (5951, 'RUA DA ENTREGA 10', 'JARDIM ENTREGA', 5999, '13010000', "
         "'1933334444', '1933335555') on conflict (cliparcod) do update set cliruaent = "
         "excluded.cliruaent"));
-    const int nfcod =
-        Grava(Compra, 851, 1, {{Produto1, 2, 12, 240}, {Produto2, 3, 1, 45}}, [](TFormNF *f) {
-            if (!f->QueryNFOD->Active())
-                f->ReabreConsultaPorNota(f->QueryNFOD);
-            f->QueryNFOD->Append();
-            auto od = [f](const char *n) -> TField & {
-                return f->QueryNFOD->FieldByName(QString::fromLatin1(n));
-            };
-            od("nfodopnfcod").SetAsInteger(Compra);
-            od("nfodforparcod").SetAsInteger(Fornecedor);
-            od("nfodnum").SetAsInteger(4321);
-            od("nfodserie").SetAsString(QStringLiteral("1"));
-            od("nfoddemi").SetAsDateTime(DataHoraServidor().addDays(-1));
-            od("nfoddvenc").SetAsDateTime(DataHoraServidor().addDays(30));
-            od("nfodtccod").SetAsInteger(Cobranca);
-            od("nfodvc").SetAsFloat(17.5);
-            f->QueryNFOD->Post();
-        });
+    const int nfcod = Grava(Compra, 851, 1, {{Produto1, 2, 12, 240}, {Produto2, 3, 1, 45}},
+                            [](TFormNF *f) { OutroDocumento(f, 4321, 17.5); });
     DefineRelogioServidor([] { return QDateTime(QDate(2024, 3, 5), QTime(10, 30)); });
     TFormNF *f = Mostra(nfcod);
     RespondeTipo(1);

@@ -1,5 +1,6 @@
 #include "transport/blind_check/FormEntrCega.h"
 
+#include "core/controls/EncadeiaEventos.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
@@ -155,21 +156,12 @@ TFormEntrCega::TFormEntrCega(QWidget *parent) : TFormCRUDDataSet(parent)
     tbAprovar->OnClick = {this, &TFormEntrCega::tbAprovarClick};
     tbImprimir->OnClick = {this, &TFormEntrCega::tbImprimirClick};
 
-    TDataSet *q = dm_->QEntrCega;
-    const auto rolagem = q->AfterScroll;
-    q->AfterScroll = {this, [this, rolagem](TDataSet &d) {
-                          if (rolagem)
-                              rolagem(d);
-                          MostrarNota();
-                          TEntradaCega::AplicarFiltro(*dm_);
-                          AtualizaEstado();
-                      }};
-    const auto estado = fonte->OnStateChange;
-    fonte->OnStateChange = {this, [this, estado](QObject *s) {
-                                if (estado)
-                                    estado(s);
-                                AtualizaEstado();
-                            }};
+    EncadeiaAposRolar(this, dm_->QEntrCega, [this](TDataSet &) {
+        MostrarNota();
+        TEntradaCega::AplicarFiltro(*dm_);
+        AtualizaEstado();
+    });
+    EncadeiaMudancaEstado(this, fonte, [this] { AtualizaEstado(); });
     AtualizaEstado();
 }
 
@@ -191,8 +183,7 @@ void TFormEntrCega::FormKeyPress(QObject *sender, QChar &key)
 
 bool TFormEntrCega::Editando() const
 {
-    const TDataSetState s = dm_->QEntrCega->State();
-    return s == dsEdit || s == dsInsert;
+    return dm_->QEntrCega->EmEdicao();
 }
 
 int TFormEntrCega::Nota() const

@@ -1,5 +1,6 @@
 #include "transport/blind_check/FormLancConfCega.h"
 
+#include "core/controls/EncadeiaEventos.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
@@ -199,20 +200,11 @@ TFormLancConfCega::TFormLancConfCega(QWidget *parent) : TFormCRUDDataSet(parent)
                            MostrarDadosCabecalho();
                        }};
 
-    TDataSet *q = dm_->QConfCega;
-    const auto rolagem = q->AfterScroll;
-    q->AfterScroll = {this, [this, rolagem](TDataSet &d) {
-                          if (rolagem)
-                              rolagem(d);
-                          MostrarDadosCabecalho();
-                          AtualizaEstado();
-                      }};
-    const auto estado = fonte->OnStateChange;
-    fonte->OnStateChange = {this, [this, estado](QObject *s) {
-                                if (estado)
-                                    estado(s);
-                                AtualizaEstado();
-                            }};
+    EncadeiaAposRolar(this, dm_->QConfCega, [this](TDataSet &) {
+        MostrarDadosCabecalho();
+        AtualizaEstado();
+    });
+    EncadeiaMudancaEstado(this, fonte, [this] { AtualizaEstado(); });
     AtualizaEstado();
 }
 
@@ -234,8 +226,7 @@ void TFormLancConfCega::FormKeyPress(QObject *sender, QChar &key)
 
 bool TFormLancConfCega::Editando() const
 {
-    const TDataSetState s = dm_->QConfCega->State();
-    return s == dsEdit || s == dsInsert;
+    return dm_->QConfCega->EmEdicao();
 }
 
 void TFormLancConfCega::RetornaSQL(QObject *sender, int tipo, QString &sql)

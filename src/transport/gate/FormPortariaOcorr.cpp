@@ -1,6 +1,7 @@
 #include "transport/gate/FormPortariaOcorr.h"
 
 #include "core/controls/CompCtrl.h"
+#include "core/controls/EncadeiaEventos.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
@@ -114,19 +115,8 @@ TFormPortariaOcorr::TFormPortariaOcorr(QWidget *parent) : TFormCRUDDataSet(paren
     tbImprOcorr->OnClick = {this, &TFormPortariaOcorr::tbImprOcorrClick};
     bbServico->OnClick = {this, &TFormPortariaOcorr::bbServicoClick};
 
-    TDataSet *q = dm_->QPortariaOcorr;
-    const auto rolagem = q->AfterScroll;
-    q->AfterScroll = {this, [this, rolagem](TDataSet &d) {
-                          if (rolagem)
-                              rolagem(d);
-                          AposRolar(d);
-                      }};
-    const auto estado = fonte->OnStateChange;
-    fonte->OnStateChange = {this, [this, estado](QObject *s) {
-                                if (estado)
-                                    estado(s);
-                                AtualizaEstado();
-                            }};
+    EncadeiaAposRolar(this, dm_->QPortariaOcorr, [this](TDataSet &d) { AposRolar(d); });
+    EncadeiaMudancaEstado(this, fonte, [this] { AtualizaEstado(); });
     AtualizaEstado();
 }
 

@@ -279,18 +279,27 @@ TEST_F(ConfCegaTest, LiberarCarregamento)
     }
 }
 
+// In a workstation of the concurrency tests below: company 1 on the parent's database; false
+// when the test runs on its own.
+static bool AbreEstacao()
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        return false;
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(1);
+    return true;
+}
+
 constexpr int BarreiraLiberacao = 8219;
 
 // A workstation of the concurrency test below: releases the loading it is given.
 TEST(ConfCegaEstacao, Liberar)
 {
-    const QByteArray banco = estacoes_teste::BancoEstacao();
-    if (banco.isEmpty())
+    if (!AbreEstacao())
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
     QString resultado = QStringLiteral("OK");
     try {
         estacoes_teste::EsperaBarreira(dbvux(), BarreiraLiberacao);
@@ -400,13 +409,8 @@ constexpr int BarreiraPedido = 8220;
 // A workstation of the test below: a check of order 401 with one count, saved at the barrier.
 TEST(ConfCegaEstacao, GravarPedido)
 {
-    const QByteArray banco = estacoes_teste::BancoEstacao();
-    if (banco.isEmpty())
+    if (!AbreEstacao())
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
     QString resultado = QStringLiteral("OK");
     try {
         TDMConfCega dm;
@@ -638,6 +642,22 @@ TEST_F(EntradaCegaTest, Contagem)
               QStringLiteral("P ") + TEntradaCega::AcaoGravacao);
 }
 
+// A screen test as the checker TESTECC: a dialog no test scripted fails the test, an exception
+// reaches the test, and with `tela` the checker has every right on that screen.
+static void PreparaTelaConferente(const char *tela = nullptr)
+{
+    TScriptedDialogs::SetDefaultFailureHandler(
+        [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+    Application().OnException = nullptr;
+    Sessao.Login = QStringLiteral("TESTECC");
+    if (!tela)
+        return;
+    ExecutaSQL(QStringLiteral("delete from priv where privusulogin = 'TESTECC'"));
+    ExecutaSQL(QStringLiteral("insert into priv (privusulogin, priva, privi, prive, privmenuform) "
+                              "values ('TESTECC', 'S', 'S', 'S', :0)"),
+               QString::fromLatin1(tela));
+}
+
 // The counting screen driven as a checker does, barcodes typed as the reader sends them.
 class FormLancConfCegaTest : public DMConfCegaTest
 {
@@ -645,15 +665,7 @@ protected:
     void SetUp() override
     {
         DMConfCegaTest::SetUp();
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao.Login = QStringLiteral("TESTECC");
-        for (const char *sql :
-             {"delete from priv where privusulogin = 'TESTECC'",
-              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
-              "('TESTECC', 'S', 'S', 'S', 'formlancconfcega')"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        PreparaTelaConferente("formlancconfcega");
         SetBeepHandler([this] { ++bipes_; });
     }
     void TearDown() override
@@ -733,15 +745,7 @@ protected:
     {
         EntradaCegaTest::SetUp();
         dm_->QEntrCega->Cancel();
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao.Login = QStringLiteral("TESTECC");
-        for (const char *sql :
-             {"delete from priv where privusulogin = 'TESTECC'",
-              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
-              "('TESTECC', 'S', 'S', 'S', 'formentrcega')"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        PreparaTelaConferente("formentrcega");
         SetBeepHandler([this] { ++bipes_; });
         visualizador_ = std::make_unique<TVisualizadorTeste>();
     }
@@ -817,10 +821,7 @@ protected:
     void SetUp() override
     {
         ConfCegaTest::SetUp();
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao.Login = QStringLiteral("TESTECC");
+        PreparaTelaConferente();
         Sessao.CodigoUsuario = Motorista;
         ExecutaSQL(QStringLiteral("delete from usu where usulogin = 'TESTECC'"));
         ExecutaSQL(QStringLiteral("insert into usu (usulogin, ususenha, usufunparcod) values "

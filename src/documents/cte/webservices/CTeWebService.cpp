@@ -7,18 +7,7 @@
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 
-#include <QRegularExpression>
-
 namespace fiscte {
-
-namespace {
-
-QString CodigoAmbiente(TFisTipoAmbiente a)
-{
-    return a == TFisTipoAmbiente::taProducao ? QStringLiteral("1") : QStringLiteral("2");
-}
-
-} // namespace
 
 // Base ------------------------------------------------------------------------------------------
 
@@ -88,16 +77,7 @@ void TCTeStatusServico::Clear()
     ServicoCTe = TServicoWebCTe::swStatusServico;
     NomeArquivoEnvio = QStringLiteral("ped-sta");
     NomeArquivoResposta = QStringLiteral("sta");
-    versao.clear();
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    dhRecbto = DataHoraNaoInformada();
-    TMed = 0;
-    dhRetorno = DataHoraNaoInformada();
-    xObs.clear();
-    tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
-    cUF = ConfiguracoesCTe().WebServices().UFCodigo();
+    LimparRespostaStatus(ConfiguracoesCTe().WebServices());
 }
 
 void TCTeStatusServico::DefinirServicoEAction()
@@ -125,38 +105,18 @@ bool TCTeStatusServico::TratarResposta()
     TRetConsStatServ ret{QStringLiteral("CTe")};
     ret.XmlRetorno = RespostaServico;
     ret.LerXml();
-    versao = ret.versao;
-    tpAmb = ret.tpAmb;
-    verAplic = ret.verAplic;
-    cStat = ret.cStat;
-    xMotivo = ret.xMotivo;
-    cUF = ret.cUF;
-    dhRecbto = ret.dhRecbto;
-    TMed = ret.tMed;
-    dhRetorno = ret.dhRetorno;
-    xObs = ret.xObs;
-    MensagemServico = xMotivo + kCrLfDFe + xObs;
-    TWebServicesConf &ws = ConfiguracoesCTe().WebServices();
-    if (ws.AjustaAguardaConsultaRet)
-        ws.AguardarConsultaRet = quint32(qMax(0, TMed)) * 1000;
+    MensagemServico = LerRespostaStatus(ret, ConfiguracoesCTe().WebServices());
     return cStat == 107 || cStat == 113;
 }
 
 QString TCTeStatusServico::MontarMensagemLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2\r\nVersão Aplicativo: %3 \r\n"
-                          "Status Código: %4\r\nStatus Descrição: %5\r\nUF: %6\r\n"
-                          "Recebimento: %7\r\nTempo Médio: %8\r\nRetorno: %9\r\n")
-               .arg(versao, CodigoAmbiente(tpAmb), verAplic, QString::number(cStat), xMotivo,
-                    ConverteCodigoUFParaSigla(cUF), DataHoraLogNFe(dhRecbto), QString::number(TMed),
-                    DataHoraLogNFe(dhRetorno)) +
-           QStringLiteral("Observação: %1\r\n").arg(xObs);
+    return MensagemLogStatus();
 }
 
 QString TCTeStatusServico::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente "
-                          "novamente.");
+    return MensagemErroStatus();
 }
 
 // Generic sender --------------------------------------------------------------------------------
@@ -185,8 +145,7 @@ void TCTeEnvioWebService::DefinirServicoEAction()
 
 void TCTeEnvioWebService::DefinirDadosMsg()
 {
-    static const QRegularExpression versao(QStringLiteral("versao\\s*=\\s*[\"']([^\"']*)[\"']"));
-    VersaoEnvio = versao.match(DadosEnvio).captured(1);
+    VersaoEnvio = VersaoDaMensagem(DadosEnvio);
     DadosMsg = DadosEnvio;
 }
 
@@ -197,17 +156,13 @@ QString TCTeEnvioWebService::GerarVersaoDadosSoap()
 
 bool TCTeEnvioWebService::TratarResposta()
 {
-    // The SOAP 1.2 Body by its namespace, whatever prefix the authority gives it.
-    RespostaServico =
-        ConteudoElementoSoap(RespostaSoap, {QStringLiteral("Body")},
-                             QStringLiteral("http://www.w3.org/2003/05/soap-envelope"));
+    RespostaServico = CorpoSoap12(RespostaSoap);
     return true;
 }
 
 QString TCTeEnvioWebService::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral("WebService: ") + NamespaceServico +
-           QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.");
+    return MensagemErroEnvio(NamespaceServico);
 }
 
 // Container -------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "documents/core/FisDFeWebService.h"
 #include "documents/cte/component/FisCTe.h"
+#include "documents/nfe/webservices/RespostaSoap.h"
 
 #include <QDateTime>
 #include <QString>
@@ -56,23 +57,12 @@ private:
 
 // Service status ------------------------------------------------------------------------------
 
-class TCTeStatusServico : public TCTeWebService
+class TCTeStatusServico : public TCTeWebService, public TRespostaStatusServico
 {
 public:
     explicit TCTeStatusServico(TFisCTe &owner) : TCTeWebService(owner) {}
     QString ClassName() const override { return QStringLiteral("TCTeStatusServico"); }
     void Clear() override;
-
-    QString versao;
-    TFisTipoAmbiente tpAmb = TFisTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QDateTime dhRecbto = DataHoraNaoInformada();
-    int TMed = 0;
-    QDateTime dhRetorno = DataHoraNaoInformada();
-    QString xObs;
 
 protected:
     void DefinirServicoEAction() override;

@@ -81,6 +81,76 @@ QString PastaServicoComBarra(const QString &pasta)
     return p;
 }
 
+QString CorpoSoap12(const QString &respostaSoap)
+{
+    return ConteudoElementoSoap(respostaSoap, {QStringLiteral("Body")},
+                                QStringLiteral("http://www.w3.org/2003/05/soap-envelope"));
+}
+
+QString VersaoDaMensagem(const QString &mensagem)
+{
+    static const QRegularExpression versao(QStringLiteral("versao\\s*=\\s*[\"']([^\"']*)[\"']"));
+    return versao.match(mensagem).captured(1);
+}
+
+QString MensagemErroEnvio(const QString &acao)
+{
+    return QStringLiteral("WebService: ") + acao +
+           QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+void TRespostaStatusServico::LimparRespostaStatus(const TWebServicesConf &ws)
+{
+    versao.clear();
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    dhRecbto = DataHoraNaoInformada();
+    TMed = 0;
+    dhRetorno = DataHoraNaoInformada();
+    xObs.clear();
+    tpAmb = ws.Ambiente();
+    cUF = ws.UFCodigo();
+}
+
+QString TRespostaStatusServico::LerRespostaStatus(const TRetConsStatServ &ret, TWebServicesConf &ws)
+{
+    versao = ret.versao;
+    tpAmb = ret.tpAmb;
+    verAplic = ret.verAplic;
+    cStat = ret.cStat;
+    xMotivo = ret.xMotivo;
+    cUF = ret.cUF;
+    // Kept as received: Brazil has no daylight-saving time any more, so the shared authority's
+    // time needs no correction.
+    dhRecbto = ret.dhRecbto;
+    TMed = ret.tMed;
+    dhRetorno = ret.dhRetorno;
+    xObs = ret.xObs;
+    if (ws.AjustaAguardaConsultaRet)
+        ws.AguardarConsultaRet = quint32(qMax(0, TMed)) * 1000;
+    return xMotivo + kCrLfDFe + xObs;
+}
+
+QString TRespostaStatusServico::MensagemLogStatus() const
+{
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2\r\nVersão Aplicativo: %3 \r\n"
+                          "Status Código: %4\r\nStatus Descrição: %5\r\nUF: %6\r\n"
+                          "Recebimento: %7\r\nTempo Médio: %8\r\nRetorno: %9\r\n")
+               .arg(versao,
+                    tpAmb == TFisTipoAmbiente::taProducao ? QStringLiteral("1")
+                                                          : QStringLiteral("2"),
+                    verAplic, QString::number(cStat), xMotivo, ConverteCodigoUFParaSigla(cUF),
+                    DataHoraLogNFe(dhRecbto), QString::number(TMed), DataHoraLogNFe(dhRetorno)) +
+           QStringLiteral("Observação: %1\r\n").arg(xObs);
+}
+
+QString TRespostaStatusServico::MensagemErroStatus()
+{
+    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente "
+                          "novamente.");
+}
+
 QString ConteudoElementoSoap(const QString &xml, const QStringList &elementos,
                              const QString &namespaceURI)
 {
@@ -278,16 +348,7 @@ void TNFeStatusServico::Clear()
     TipoServico = TServicoNFe::snStatusServico;
     NomeArquivoEnvio = QStringLiteral("ped-sta");
     NomeArquivoResposta = QStringLiteral("sta");
-    versao.clear();
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    dhRecbto = DataHoraNaoInformada();
-    TMed = 0;
-    dhRetorno = DataHoraNaoInformada();
-    xObs.clear();
-    tpAmb = ConfiguracoesNFe().WebServices().Ambiente();
-    cUF = ConfiguracoesNFe().WebServices().UFCodigo();
+    LimparRespostaStatus(ConfiguracoesNFe().WebServices());
 }
 
 void TNFeStatusServico::DefinirServicoEAction()
@@ -327,40 +388,18 @@ bool TNFeStatusServico::TratarResposta()
     TRetConsStatServ ret{QString()};
     ret.XmlRetorno = RespostaServico;
     ret.LerXml();
-    versao = ret.versao;
-    tpAmb = ret.tpAmb;
-    verAplic = ret.verAplic;
-    cStat = ret.cStat;
-    xMotivo = ret.xMotivo;
-    cUF = ret.cUF;
-    // Kept as received: Brazil has no daylight-saving time any more, so the shared authority's
-    // time needs no correction.
-    dhRecbto = ret.dhRecbto;
-    TMed = ret.tMed;
-    dhRetorno = ret.dhRetorno;
-    xObs = ret.xObs;
-    MensagemServico = xMotivo + kCrLfDFe + xObs;
-    TWebServicesConf &ws = ConfiguracoesNFe().WebServices();
-    if (ws.AjustaAguardaConsultaRet)
-        ws.AguardarConsultaRet = quint32(qMax(0, TMed)) * 1000;
+    MensagemServico = LerRespostaStatus(ret, ConfiguracoesNFe().WebServices());
     return cStat == 107;
 }
 
 QString TNFeStatusServico::MontarMensagemLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2\r\nVersão Aplicativo: %3 \r\n"
-                          "Status Código: %4\r\nStatus Descrição: %5\r\nUF: %6\r\n"
-                          "Recebimento: %7\r\nTempo Médio: %8\r\nRetorno: %9\r\n")
-               .arg(versao, CodigoAmbiente(tpAmb), verAplic, QString::number(cStat), xMotivo,
-                    ConverteCodigoUFParaSigla(cUF), DataHoraLogNFe(dhRecbto), QString::number(TMed),
-                    DataHoraLogNFe(dhRetorno)) +
-           QStringLiteral("Observação: %1\r\n").arg(xObs);
+    return MensagemLogStatus();
 }
 
 QString TNFeStatusServico::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente "
-                          "novamente.");
+    return MensagemErroStatus();
 }
 
 // Generic sender --------------------------------------------------------------------------------
@@ -384,8 +423,7 @@ void TNFeEnvioWebService::DefinirServicoEAction()
 
 void TNFeEnvioWebService::DefinirDadosMsg()
 {
-    static const QRegularExpression versao(QStringLiteral("versao\\s*=\\s*[\"']([^\"']*)[\"']"));
-    VersaoEnvio = versao.match(DadosEnvio).captured(1);
+    VersaoEnvio = VersaoDaMensagem(DadosEnvio);
     DadosMsg = DadosEnvio;
 }
 
@@ -396,18 +434,14 @@ QString TNFeEnvioWebService::GerarVersaoDadosSoap()
 
 bool TNFeEnvioWebService::TratarResposta()
 {
-    // The SOAP 1.2 Body by its namespace, whatever prefix the authority gives it.
-    RespostaServico =
-        ConteudoElementoSoap(RespostaSoap, {QStringLiteral("Body")},
-                             QStringLiteral("http://www.w3.org/2003/05/soap-envelope"));
+    RespostaServico = CorpoSoap12(RespostaSoap);
     ConferirRespostaVazia();
     return !RespostaServico.isEmpty();
 }
 
 QString TNFeEnvioWebService::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral("WebService: ") + NamespaceServico +
-           QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.");
+    return MensagemErroEnvio(NamespaceServico);
 }
 
 // Container -------------------------------------------------------------------------------------

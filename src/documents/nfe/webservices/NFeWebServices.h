@@ -16,6 +16,7 @@
 #include "documents/core/nfe_model/InutNFe.h"
 #include "documents/core/nfe_model/RetEventoNFe.h"
 #include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/webservices/RespostaSoap.h"
 
 #include <QDateTime>
 #include <QString>
@@ -79,23 +80,12 @@ private:
 
 // Service status ------------------------------------------------------------------------------
 
-class TNFeStatusServico : public TNFeWebService
+class TNFeStatusServico : public TNFeWebService, public TRespostaStatusServico
 {
 public:
     explicit TNFeStatusServico(TFisNFe &owner) : TNFeWebService(owner) {}
     QString ClassName() const override { return QStringLiteral("TNFeStatusServico"); }
     void Clear() override;
-
-    QString versao;
-    TFisTipoAmbiente tpAmb = TFisTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QDateTime dhRecbto = DataHoraNaoInformada();
-    int TMed = 0;
-    QDateTime dhRetorno = DataHoraNaoInformada();
-    QString xObs;
 
 protected:
     void DefinirServicoEAction() override;

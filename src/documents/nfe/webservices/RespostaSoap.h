@@ -4,15 +4,29 @@
 // taken out of a SOAP answer, and the texts the services build their messages and logs from.
 // Defined with the NF-e services (NFeWebService.cpp).
 
+#include "documents/core/FisDFeConversao.h"
+#include "documents/core/nfe_model/FisNFeTipos.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+class TRetConsStatServ;
+class TWebServicesConf;
 
 // The content (child nodes as written) of the first element found of the names, in list order,
 // searched by local name without regard to case; with namespaceURI only in that namespace.
 // Empty when the text is not XML or holds none of them.
 QString ConteudoElementoSoap(const QString &xml, const QStringList &elementos,
                              const QString &namespaceURI = QString());
+// The content of a SOAP 1.2 answer's Body, found by its namespace whatever prefix the authority
+// gives it; empty when there is none.
+QString CorpoSoap12(const QString &respostaSoap);
+// The value of the first versao attribute of a message (what its versaoDados carries); empty
+// when it has none.
+QString VersaoDaMensagem(const QString &mensagem);
+// The error of a generic sender whose call failed: the action, then that the service is down.
+QString MensagemErroEnvio(const QString &acao);
 // "DD/MM/YYYY hh:nn:ss"; empty for the date not set.
 QString DataHoraLogNFe(const QDateTime &d);
 // A version as sent to the authorities: "4.00".
@@ -26,3 +40,30 @@ QStringList ElementosXml(const QString &xml, const QString &nome);
 QString ConteudoXml(const QString &xml, const QString &nome);
 // The folder with "/" separators and a final "/".
 QString PastaServicoComBarra(const QString &pasta);
+
+// The answer of a service-status query, kept alike by the NF-e and CT-e status services.
+class TRespostaStatusServico
+{
+public:
+    QString versao;
+    TFisTipoAmbiente tpAmb = TFisTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto = DataHoraNaoInformada();
+    int TMed = 0;
+    QDateTime dhRetorno = DataHoraNaoInformada();
+    QString xObs;
+
+protected:
+    // No answer; the environment and UF those of the configuration.
+    void LimparRespostaStatus(const TWebServicesConf &ws);
+    // The answer read from `ret`; when the configuration adjusts it, the wait before a receipt
+    // query becomes the mean time. Returns the service's message: the reason, then the remark.
+    QString LerRespostaStatus(const TRetConsStatServ &ret, TWebServicesConf &ws);
+    // The answer for the log, a line a field.
+    QString MensagemLogStatus() const;
+    // The error of a status query whose call failed.
+    static QString MensagemErroStatus();
+};
