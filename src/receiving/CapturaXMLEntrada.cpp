@@ -31,6 +31,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QSet>
 #include <QTextCursor>
 #include <QTime>
 
@@ -855,14 +856,42 @@ void TCapturaXMLNF::ImportaItensXML()
             tela.custoPrevisto_.DefineTaxas(nullptr);
         }
     } libera{tela_};
+    // The grid and the 14 total labels are brought up to date once, after the last item (or
+    // when one fails), not after every post.
+    struct TSuspendeTela
+    {
+        TFormNF &tela;
+        TQuery *q;
+        TSuspendeTela(TFormNF &t, TQuery *consulta) : tela(t), q(consulta)
+        {
+            q->DisableControls();
+            tela.totaisSuspensos_ = true;
+        }
+        ~TSuspendeTela()
+        {
+            tela.totaisSuspensos_ = false;
+            q->EnableControls();
+            tela.MostraTotais();
+        }
+    } suspende{tela_, q};
+    // The rows this capture added, by product and packaging: on an entry with no items yet a
+    // line of a product already added is found here instead of a search of every row.
+    const bool semItens = q->IsEmpty();
+    QSet<QPair<int, int>> inseridos;
     const QDateTime agora = DataHoraServidor();
     for (const auto &d : nfe.det) {
         const TDetCollectionItem &det = *d;
         AvancaItem();
         const TProdutoXML produto = produtos_.value(det.prod.cProd.trimmed());
         const int cfop = cfopsReversos_.value(det.prod.CFOP.trimmed().toInt());
-        const bool existente = q->Locate(QStringLiteral("nfiprocod;nfiuvecod"),
-                                         VarArrayOf({produto.Produto, produto.Embalagem}));
+        const QPair<int, int> chave{produto.Produto, produto.Embalagem};
+        const bool porChave = semItens && produto.Produto > 0;
+        const bool existente =
+            porChave
+                ? inseridos.contains(chave) && q->Locate(QStringLiteral("nfiprocod;nfiuvecod"),
+                                                         VarArrayOf({chave.first, chave.second}))
+                : q->Locate(QStringLiteral("nfiprocod;nfiuvecod"),
+                            VarArrayOf({produto.Produto, produto.Embalagem}));
         if (existente) {
             tela_.SomaItemTotais(-1);
             q->Edit();
@@ -958,6 +987,8 @@ void TCapturaXMLNF::ImportaItensXML()
                 tela_.SomaItemTotais(1);
             throw;
         }
+        if (porChave)
+            inseridos.insert(chave);
         tela_.SomaItemTotais(1);
     }
 }
