@@ -196,19 +196,43 @@ void TCapturaXMLNF::RegistraLogXML(const QString &texto, int tipo)
     const QString linha =
         QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(": ") + texto;
     log_.push_back({linha, tipo});
+    if (adiaLog_ == 0)
+        MostraLogPendente();
+}
+
+TCapturaXMLNF::TAdiaLog::TAdiaLog(TCapturaXMLNF &captura) : c(captura)
+{
+    ++c.adiaLog_;
+}
+
+TCapturaXMLNF::TAdiaLog::~TAdiaLog()
+{
+    if (--c.adiaLog_ == 0)
+        c.MostraLogPendente();
+}
+
+void TCapturaXMLNF::MostraLogPendente()
+{
+    if (logNaTela_ >= log_.size())
+        return;
     TMemo *memo = tela_.RichEditXML;
-    QTextCharFormat formato;
-    if (tipo == LogXMLVermelho)
-        formato.setForeground(QColor(Qt::red));
-    else if (tipo == LogXMLAmarelo)
-        formato.setBackground(QColor(Qt::yellow));
-    else if (tipo == LogXMLVerde)
-        formato.setForeground(QColor(0, 128, 0));
     QTextCursor cursor(memo->document());
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    if (!memo->document()->isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertText(linha, formato);
+    for (; logNaTela_ < log_.size(); ++logNaTela_) {
+        const TLinhaLogXML &l = log_[logNaTela_];
+        QTextCharFormat formato;
+        if (l.Tipo == LogXMLVermelho)
+            formato.setForeground(QColor(Qt::red));
+        else if (l.Tipo == LogXMLAmarelo)
+            formato.setBackground(QColor(Qt::yellow));
+        else if (l.Tipo == LogXMLVerde)
+            formato.setForeground(QColor(0, 128, 0));
+        if (!memo->document()->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(l.Texto, formato);
+    }
+    cursor.endEditBlock();
 }
 
 // One item's step of the progress bar; the screen repaints every 25 items and at the end (a
@@ -217,8 +241,10 @@ void TCapturaXMLNF::AvancaItem()
 {
     TProgressBar *barra = tela_.pBImportar;
     barra->SetPosition(barra->Position() + 1);
-    if (barra->Position() % 25 == 0 || barra->Position() >= barra->Max() - 1)
+    if (barra->Position() % 25 == 0 || barra->Position() >= barra->Max() - 1) {
+        MostraLogPendente();
         Application().ProcessMessages();
+    }
 }
 
 void TCapturaXMLNF::Critica(const QString &texto)
@@ -281,6 +307,9 @@ bool TCapturaXMLNF::ValidaXMLNFe(const QString &arquivo)
 {
     tela_.RichEditXML->Clear();
     log_.clear();
+    logNaTela_ = 0;
+    // The log's rows reach the screen with its repaints and at the end, not one edit each.
+    const TAdiaLog adia{*this};
     criticas_ = 0;
     fornecedor_ = 0;
     fornecedorCNPJ_.clear();
@@ -754,6 +783,7 @@ void TCapturaXMLNF::CadastraProduto(const TDetCollectionItem &det)
 
 void TCapturaXMLNF::InsereNotaXML()
 {
+    const TAdiaLog adia{*this};
     RegistraLogXML(RegraDuplaXML());
     RegistraLogXML(QStringLiteral("NÚMERO DE CRÍTICAS ENCONTRADAS: ") + QString::number(criticas_));
     const TDataSetState estado = tela_.QueryNF->State();
