@@ -904,6 +904,15 @@ void TCapturaXMLNF::ImportaItensXML()
             tela.MostraTotais();
         }
     } suspende{tela_, q};
+    // The calculated columns (descriptions, expected cost) are worked out once per row, when its
+    // last column is set before the post, not after each of its forty columns.
+    const bool calculaAuto = q->AutoCalcFields();
+    struct TRestauraCalculo
+    {
+        TQuery *q;
+        bool valor;
+        ~TRestauraCalculo() { q->SetAutoCalcFields(valor); }
+    } restauraCalculo{q, calculaAuto};
     // The rows this capture added, by product and packaging: on an entry with no items yet a
     // line of a product already added is found here instead of a search of every row.
     const bool semItens = q->IsEmpty();
@@ -916,6 +925,7 @@ void TCapturaXMLNF::ImportaItensXML()
         const int cfop = cfopsReversos_.value(det.prod.CFOP.trimmed().toInt());
         const QPair<int, int> chave{produto.Produto, produto.Embalagem};
         const bool porChave = semItens && produto.Produto > 0;
+        q->SetAutoCalcFields(false);
         const bool existente =
             porChave
                 ? inseridos.contains(chave) && q->Locate(QStringLiteral("nfiprocod;nfiuvecod"),
@@ -934,7 +944,6 @@ void TCapturaXMLNF::ImportaItensXML()
                 campo("nficadhorario").SetAsDateTime(agora);
             }
             campo("nfialtusuparcod").SetAsInteger(Sessao.CodigoUsuario);
-            campo("nfialthorario").SetAsDateTime(agora);
             for (const char *c : {"nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie"})
                 campo(c).SetValue(tela_.CampoNF(c + 3).Value());
             campo("nfiforparcod").SetAsInteger(fornecedor);
@@ -1009,6 +1018,8 @@ void TCapturaXMLNF::ImportaItensXML()
                 bool valor;
                 ~TRestaura() { tela.SetPerguntaPendencia(valor); }
             } restaura{tela_, pergunta};
+            q->SetAutoCalcFields(calculaAuto);
+            campo("nfialthorario").SetAsDateTime(agora);
             q->Post();
         } catch (...) {
             const bool editado = q->State() == dsEdit;
