@@ -904,15 +904,16 @@ void TCapturaXMLNF::ImportaItensXML()
             tela.MostraTotais();
         }
     } suspende{tela_, q};
-    // The calculated columns (descriptions, expected cost) are worked out once per row, when its
-    // last column is set before the post, not after each of its forty columns.
-    const bool calculaAuto = q->AutoCalcFields();
-    struct TRestauraCalculo
+    // The calculated columns (descriptions, expected cost) are worked out once per row, when it
+    // is filled and before its post's checks (which may name the product), not after each of its
+    // forty column sets; the post leaves them to be worked out again when the row is next read.
+    struct TSuspendeCalculo
     {
         TQuery *q;
         bool valor;
-        ~TRestauraCalculo() { q->SetAutoCalcFields(valor); }
-    } restauraCalculo{q, calculaAuto};
+        ~TSuspendeCalculo() { q->SetAutoCalcFields(valor); }
+    } suspendeCalculo{q, q->AutoCalcFields()};
+    q->SetAutoCalcFields(false);
     // The rows this capture added, by product and packaging: on an entry with no items yet a
     // line of a product already added is found here instead of a search of every row.
     const bool semItens = q->IsEmpty();
@@ -925,7 +926,6 @@ void TCapturaXMLNF::ImportaItensXML()
         const int cfop = cfopsReversos_.value(det.prod.CFOP.trimmed().toInt());
         const QPair<int, int> chave{produto.Produto, produto.Embalagem};
         const bool porChave = semItens && produto.Produto > 0;
-        q->SetAutoCalcFields(false);
         const bool existente =
             porChave
                 ? inseridos.contains(chave) && q->Locate(QStringLiteral("nfiprocod;nfiuvecod"),
@@ -1018,8 +1018,9 @@ void TCapturaXMLNF::ImportaItensXML()
                 bool valor;
                 ~TRestaura() { tela.SetPerguntaPendencia(valor); }
             } restaura{tela_, pergunta};
-            q->SetAutoCalcFields(calculaAuto);
+            q->SetAutoCalcFields(suspendeCalculo.valor);
             campo("nfialthorario").SetAsDateTime(agora);
+            q->SetAutoCalcFields(false);
             q->Post();
         } catch (...) {
             const bool editado = q->State() == dsEdit;
