@@ -118,6 +118,46 @@ QString SchemaDoArquivo(const QByteArray &bytes)
     throw Exception(QStringLiteral("Arquivo xml incorreto."));
 }
 
+// The schema of a file by the name of its root element, read from the text without a parse:
+// empty when the start is anything but a declaration, processing instructions, comments and a
+// plain root (a DOCTYPE, another encoding …), which SchemaDoArquivo then settles.
+QString SchemaPelaRaiz(const QByteArray &bytes)
+{
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype n = bytes.size();
+    auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    for (;;) {
+        while (i < n && branco(bytes[i]))
+            ++i;
+        if (i >= n || bytes[i] != '<')
+            return QString();
+        if (bytes.mid(i, 2) == "<?") {
+            const qsizetype fim = bytes.indexOf("?>", i + 2);
+            if (fim < 0)
+                return QString();
+            i = fim + 2;
+        } else if (bytes.mid(i, 4) == "<!--") {
+            const qsizetype fim = bytes.indexOf("-->", i + 4);
+            if (fim < 0)
+                return QString();
+            i = fim + 3;
+        } else {
+            break;
+        }
+    }
+    qsizetype fim = ++i;
+    while (fim < n && !branco(bytes[fim]) && bytes[fim] != '>' && bytes[fim] != '/')
+        ++fim;
+    QByteArray nome = bytes.mid(i, fim - i);
+    if (const qsizetype dois = nome.indexOf(':'); dois >= 0)
+        nome = nome.mid(dois + 1);
+    if (nome == "nfeProc")
+        return QStringLiteral("procNFe_v4.00.xsd");
+    if (nome == "NFe")
+        return QStringLiteral("nfe_v4.00.xsd");
+    return QString();
+}
+
 // The screen's controls that could start something else, disabled while the capture runs and
 // given back their state on every way out.
 class TControlesCaptura
@@ -332,15 +372,21 @@ bool TCapturaXMLNF::ValidaXMLNFe(const QString &arquivo)
             throw Exception(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
         bytes_ = f.readAll();
     }
-    // The whole file through the safe parse (a DOCTYPE, an entity or a cut file stops here),
-    // then against the official schema of what it holds.
-    const QString xsd = SchemaDoArquivo(bytes_);
+    // The file against the official schema of what it holds (its root). The validator parses
+    // it through the safe parse; when it fails, the safe parse of the file comes first, so a
+    // DOCTYPE, an entity or a cut file is refused with that parse's own message. A root not
+    // plain in the text is settled by the safe parse before the validator.
+    QString xsd = SchemaPelaRaiz(bytes_);
+    if (xsd.isEmpty())
+        xsd = SchemaDoArquivo(bytes_);
     QString erro;
     if (!fisNFe_->SSL().ValidarSchemaXml(QString::fromUtf8(bytes_),
                                          fisNFe_->Configuracoes().Arquivos().PathSchemas() + xsd,
-                                         erro))
+                                         erro)) {
+        SchemaDoArquivo(bytes_);
         throw Exception(QStringLiteral("Arquivo XML inválido: ") +
                         erro.trimmed().split(QLatin1Char('\n')).value(0).trimmed());
+    }
     if (!notas.LoadFromFile(arquivo, false) || notas.Count() == 0)
         throw Exception(QStringLiteral("Arquivo xml incorreto."));
     const TNFe &nfe = Nota();
