@@ -478,20 +478,24 @@ TEST_F(CapturaXMLEntradaTest, BadFilesAreRefusedWithTheirMessage)
         SCOPED_TRACE(c.nome);
         TFormNF *f = NovaEntrada();
         dialogs.AnswerOpenFile({c.arquivo});
+        QString mostrado; // the warning's text, checked after the run
         if (!c.aviso.isEmpty())
             dialogs.AnswerForm(QStringLiteral("TFormMens"), [&](TForm &mens) {
-                EXPECT_TRUE(mens.DialogText().contains(c.aviso)) << mens.DialogText().toStdString();
-                // A file the safe parse refuses keeps that parse's own message.
-                if (!c.aviso.startsWith(QLatin1String("Arquivo XML"))) {
-                    EXPECT_FALSE(mens.DialogText().contains(QLatin1String("Arquivo XML inválido")))
-                        << mens.DialogText().toStdString();
-                }
+                mostrado = mens.DialogText();
                 return mrOk;
             });
         else
             EsperaMensagem(QStringLiteral("Verifique o log para mais informações."),
                            MENS_INFORMACAO);
         f->bbCapturarXMLClick(f->bbCapturarXML);
+        if (!c.aviso.isEmpty()) {
+            EXPECT_TRUE(mostrado.contains(c.aviso)) << mostrado.toStdString();
+            // A file the safe parse refuses keeps that parse's own message.
+            if (!c.aviso.startsWith(QLatin1String("Arquivo XML"))) {
+                EXPECT_FALSE(mostrado.contains(QLatin1String("Arquivo XML inválido")))
+                    << mostrado.toStdString();
+            }
+        }
         if (!c.critica.isEmpty()) {
             EXPECT_TRUE(Log(f).contains(c.critica)) << Log(f).toStdString();
         }
