@@ -492,7 +492,7 @@ TEST_F(CapturaXMLEntradaTest, BadFilesAreRefusedWithTheirMessage)
             EXPECT_TRUE(mostrado.contains(c.aviso)) << mostrado.toStdString();
             // A file the safe parse refuses keeps that parse's own message.
             if (!c.aviso.startsWith(QLatin1String("Arquivo XML"))) {
-                EXPECT_FALSE(mostrado.contains(QLatin1String("Arquivo XML inválido")))
+                EXPECT_FALSE(mostrado.contains(QStringLiteral("Arquivo XML inválido")))
                     << mostrado.toStdString();
             }
         }
