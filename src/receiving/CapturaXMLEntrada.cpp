@@ -31,6 +31,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QSet>
 #include <QTextCursor>
 #include <QTime>
 
@@ -117,6 +118,46 @@ QString SchemaDoArquivo(const QByteArray &bytes)
     throw Exception(QStringLiteral("Arquivo xml incorreto."));
 }
 
+// The schema of a file by the name of its root element, read from the text without a parse:
+// empty when the start is anything but a declaration, processing instructions, comments and a
+// plain root (a DOCTYPE, another encoding …), which SchemaDoArquivo then settles.
+QString SchemaPelaRaiz(const QByteArray &bytes)
+{
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype n = bytes.size();
+    auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    for (;;) {
+        while (i < n && branco(bytes[i]))
+            ++i;
+        if (i >= n || bytes[i] != '<')
+            return QString();
+        if (bytes.mid(i, 2) == "<?") {
+            const qsizetype fim = bytes.indexOf("?>", i + 2);
+            if (fim < 0)
+                return QString();
+            i = fim + 2;
+        } else if (bytes.mid(i, 4) == "<!--") {
+            const qsizetype fim = bytes.indexOf("-->", i + 4);
+            if (fim < 0)
+                return QString();
+            i = fim + 3;
+        } else {
+            break;
+        }
+    }
+    qsizetype fim = ++i;
+    while (fim < n && !branco(bytes[fim]) && bytes[fim] != '>' && bytes[fim] != '/')
+        ++fim;
+    QByteArray nome = bytes.mid(i, fim - i);
+    if (const qsizetype dois = nome.indexOf(':'); dois >= 0)
+        nome = nome.mid(dois + 1);
+    if (nome == "nfeProc")
+        return QStringLiteral("procNFe_v4.00.xsd");
+    if (nome == "NFe")
+        return QStringLiteral("nfe_v4.00.xsd");
+    return QString();
+}
+
 // The screen's controls that could start something else, disabled while the capture runs and
 // given back their state on every way out.
 class TControlesCaptura
@@ -195,19 +236,43 @@ void TCapturaXMLNF::RegistraLogXML(const QString &texto, int tipo)
     const QString linha =
         QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(": ") + texto;
     log_.push_back({linha, tipo});
+    if (adiaLog_ == 0)
+        MostraLogPendente();
+}
+
+TCapturaXMLNF::TAdiaLog::TAdiaLog(TCapturaXMLNF &captura) : c(captura)
+{
+    ++c.adiaLog_;
+}
+
+TCapturaXMLNF::TAdiaLog::~TAdiaLog()
+{
+    if (--c.adiaLog_ == 0)
+        c.MostraLogPendente();
+}
+
+void TCapturaXMLNF::MostraLogPendente()
+{
+    if (logNaTela_ >= log_.size())
+        return;
     TMemo *memo = tela_.RichEditXML;
-    QTextCharFormat formato;
-    if (tipo == LogXMLVermelho)
-        formato.setForeground(QColor(Qt::red));
-    else if (tipo == LogXMLAmarelo)
-        formato.setBackground(QColor(Qt::yellow));
-    else if (tipo == LogXMLVerde)
-        formato.setForeground(QColor(0, 128, 0));
     QTextCursor cursor(memo->document());
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    if (!memo->document()->isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertText(linha, formato);
+    for (; logNaTela_ < log_.size(); ++logNaTela_) {
+        const TLinhaLogXML &l = log_[logNaTela_];
+        QTextCharFormat formato;
+        if (l.Tipo == LogXMLVermelho)
+            formato.setForeground(QColor(Qt::red));
+        else if (l.Tipo == LogXMLAmarelo)
+            formato.setBackground(QColor(Qt::yellow));
+        else if (l.Tipo == LogXMLVerde)
+            formato.setForeground(QColor(0, 128, 0));
+        if (!memo->document()->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(l.Texto, formato);
+    }
+    cursor.endEditBlock();
 }
 
 // One item's step of the progress bar; the screen repaints every 25 items and at the end (a
@@ -216,8 +281,10 @@ void TCapturaXMLNF::AvancaItem()
 {
     TProgressBar *barra = tela_.pBImportar;
     barra->SetPosition(barra->Position() + 1);
-    if (barra->Position() % 25 == 0 || barra->Position() >= barra->Max() - 1)
+    if (barra->Position() % 25 == 0 || barra->Position() >= barra->Max() - 1) {
+        MostraLogPendente();
         Application().ProcessMessages();
+    }
 }
 
 void TCapturaXMLNF::Critica(const QString &texto)
@@ -280,6 +347,9 @@ bool TCapturaXMLNF::ValidaXMLNFe(const QString &arquivo)
 {
     tela_.RichEditXML->Clear();
     log_.clear();
+    logNaTela_ = 0;
+    // The log's rows reach the screen with its repaints and at the end, not one edit each.
+    const TAdiaLog adia{*this};
     criticas_ = 0;
     fornecedor_ = 0;
     fornecedorCNPJ_.clear();
@@ -302,15 +372,21 @@ bool TCapturaXMLNF::ValidaXMLNFe(const QString &arquivo)
             throw Exception(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
         bytes_ = f.readAll();
     }
-    // The whole file through the safe parse (a DOCTYPE, an entity or a cut file stops here),
-    // then against the official schema of what it holds.
-    const QString xsd = SchemaDoArquivo(bytes_);
+    // The file against the official schema of what it holds (its root). The validator parses
+    // it through the safe parse; when it fails, the safe parse of the file comes first, so a
+    // DOCTYPE, an entity or a cut file is refused with that parse's own message. A root not
+    // plain in the text is settled by the safe parse before the validator.
+    QString xsd = SchemaPelaRaiz(bytes_);
+    if (xsd.isEmpty())
+        xsd = SchemaDoArquivo(bytes_);
     QString erro;
     if (!fisNFe_->SSL().ValidarSchemaXml(QString::fromUtf8(bytes_),
                                          fisNFe_->Configuracoes().Arquivos().PathSchemas() + xsd,
-                                         erro))
+                                         erro)) {
+        SchemaDoArquivo(bytes_);
         throw Exception(QStringLiteral("Arquivo XML inválido: ") +
                         erro.trimmed().split(QLatin1Char('\n')).value(0).trimmed());
+    }
     if (!notas.LoadFromFile(arquivo, false) || notas.Count() == 0)
         throw Exception(QStringLiteral("Arquivo xml incorreto."));
     const TNFe &nfe = Nota();
@@ -753,6 +829,7 @@ void TCapturaXMLNF::CadastraProduto(const TDetCollectionItem &det)
 
 void TCapturaXMLNF::InsereNotaXML()
 {
+    const TAdiaLog adia{*this};
     RegistraLogXML(RegraDuplaXML());
     RegistraLogXML(QStringLiteral("NÚMERO DE CRÍTICAS ENCONTRADAS: ") + QString::number(criticas_));
     const TDataSetState estado = tela_.QueryNF->State();
@@ -855,14 +932,52 @@ void TCapturaXMLNF::ImportaItensXML()
             tela.custoPrevisto_.DefineTaxas(nullptr);
         }
     } libera{tela_};
+    // The grid and the 14 total labels are brought up to date once, after the last item (or
+    // when one fails), not after every post.
+    struct TSuspendeTela
+    {
+        TFormNF &tela;
+        TQuery *q;
+        TSuspendeTela(TFormNF &t, TQuery *consulta) : tela(t), q(consulta)
+        {
+            q->DisableControls();
+            tela.totaisSuspensos_ = true;
+        }
+        ~TSuspendeTela()
+        {
+            tela.totaisSuspensos_ = false;
+            q->EnableControls();
+            tela.MostraTotais();
+        }
+    } suspende{tela_, q};
+    // The calculated columns (descriptions, expected cost) are worked out once per row, when it
+    // is filled and before its post's checks (which may name the product), not after each of its
+    // forty column sets; the post leaves them to be worked out again when the row is next read.
+    struct TSuspendeCalculo
+    {
+        TQuery *q;
+        bool valor;
+        ~TSuspendeCalculo() { q->SetAutoCalcFields(valor); }
+    } suspendeCalculo{q, q->AutoCalcFields()};
+    q->SetAutoCalcFields(false);
+    // The rows this capture added, by product and packaging: on an entry with no items yet a
+    // line of a product already added is found here instead of a search of every row.
+    const bool semItens = q->IsEmpty();
+    QSet<QPair<int, int>> inseridos;
     const QDateTime agora = DataHoraServidor();
     for (const auto &d : nfe.det) {
         const TDetCollectionItem &det = *d;
         AvancaItem();
         const TProdutoXML produto = produtos_.value(det.prod.cProd.trimmed());
         const int cfop = cfopsReversos_.value(det.prod.CFOP.trimmed().toInt());
-        const bool existente = q->Locate(QStringLiteral("nfiprocod;nfiuvecod"),
-                                         VarArrayOf({produto.Produto, produto.Embalagem}));
+        const QPair<int, int> chave{produto.Produto, produto.Embalagem};
+        const bool porChave = semItens && produto.Produto > 0;
+        const bool existente =
+            porChave
+                ? inseridos.contains(chave) && q->Locate(QStringLiteral("nfiprocod;nfiuvecod"),
+                                                         VarArrayOf({chave.first, chave.second}))
+                : q->Locate(QStringLiteral("nfiprocod;nfiuvecod"),
+                            VarArrayOf({produto.Produto, produto.Embalagem}));
         if (existente) {
             tela_.SomaItemTotais(-1);
             q->Edit();
@@ -875,7 +990,6 @@ void TCapturaXMLNF::ImportaItensXML()
                 campo("nficadhorario").SetAsDateTime(agora);
             }
             campo("nfialtusuparcod").SetAsInteger(Sessao.CodigoUsuario);
-            campo("nfialthorario").SetAsDateTime(agora);
             for (const char *c : {"nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie"})
                 campo(c).SetValue(tela_.CampoNF(c + 3).Value());
             campo("nfiforparcod").SetAsInteger(fornecedor);
@@ -950,6 +1064,9 @@ void TCapturaXMLNF::ImportaItensXML()
                 bool valor;
                 ~TRestaura() { tela.SetPerguntaPendencia(valor); }
             } restaura{tela_, pergunta};
+            q->SetAutoCalcFields(suspendeCalculo.valor);
+            campo("nfialthorario").SetAsDateTime(agora);
+            q->SetAutoCalcFields(false);
             q->Post();
         } catch (...) {
             const bool editado = q->State() == dsEdit;
@@ -958,6 +1075,8 @@ void TCapturaXMLNF::ImportaItensXML()
                 tela_.SomaItemTotais(1);
             throw;
         }
+        if (porChave)
+            inseridos.insert(chave);
         tela_.SomaItemTotais(1);
     }
 }

@@ -105,11 +105,24 @@ private:
     void CadastraProduto(const TDetCollectionItem &det);
     void Critica(const QString &texto);
     void AvancaItem();
+    // The log's rows not yet on the screen, written in one edit of the log's document.
+    void MostraLogPendente();
+    // Holds the log's rows back while it lives (a run's checks or filling); shows them at its end.
+    struct TAdiaLog
+    {
+        TCapturaXMLNF &c;
+        explicit TAdiaLog(TCapturaXMLNF &captura);
+        ~TAdiaLog();
+        TAdiaLog(const TAdiaLog &) = delete;
+        TAdiaLog &operator=(const TAdiaLog &) = delete;
+    };
 
     TFormNF &tela_;
     std::unique_ptr<TFisNFe> fisNFe_;
     std::vector<TLinhaLogXML> log_;
-    QByteArray bytes_; // the file as read, archived with the entry
+    size_t logNaTela_ = 0; // rows of log_ already on the screen
+    int adiaLog_ = 0;      // while above 0 the rows wait for the next repaint or the run's end
+    QByteArray bytes_;     // the file as read, archived with the entry
     int criticas_ = 0;
     int fornecedor_ = 0;
     QString fornecedorCNPJ_, fornecedorNome_, fornecedorFantasia_;

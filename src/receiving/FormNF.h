@@ -502,6 +502,8 @@ private:
     // removing of an item row's values to the running totals.
     TCriadorLookup *lookupCFOP_ = nullptr;
     bool perguntaPendencia_ = false;
+    // While set, SomaItemTotais only adds up: whoever set it shows the totals once at the end.
+    bool totaisSuspensos_ = false;
     void SomaItemTotais(double sinal);
     void LimpaEditoresItem();
     TTotaisEntradaNF totais_;

@@ -465,7 +465,8 @@ void TFormNF::SomaItemTotais(double sinal)
 {
     for (const TTotalItem &t : TotaisItem)
         totais_.*t.Total += sinal * QueryNFI->FieldByName(QString::fromLatin1(t.Coluna)).AsFloat();
-    MostraTotais();
+    if (!totaisSuspensos_)
+        MostraTotais();
 }
 
 void TFormNF::TrataItemExistente()

@@ -450,6 +450,17 @@ TEST_F(CapturaXMLEntradaTest, BadFilesAreRefusedWithTheirMessage)
                                      bytes.mid(bytes.indexOf("<nfeProc"))),
          QStringLiteral("XML com DOCTYPE não é aceito."),
          {}},
+        {"DOCTYPE depois de um comentário",
+         variante("comentario.xml", "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- <nfeProc> -->"
+                                    "<!DOCTYPE nfeProc [<!ENTITY s SYSTEM \"" +
+                                        segredo.toUtf8() + "\">]>" +
+                                        bytes.mid(bytes.indexOf("<nfeProc"))),
+         QStringLiteral("XML com DOCTYPE não é aceito."),
+         {}},
+        {"raiz que não é NF-e",
+         variante("outra.xml", "<?xml version=\"1.0\"?><!-- x --><ns:outra xmlns:ns=\"urn:x\"/>"),
+         QStringLiteral("Arquivo xml incorreto."),
+         {}},
         {"violação do schema",
          variante("schema.xml", troca("<nNF>1</nNF>", "<nNF>X1</nNF>")),
          QStringLiteral("Arquivo XML inválido: "),
@@ -467,15 +478,24 @@ TEST_F(CapturaXMLEntradaTest, BadFilesAreRefusedWithTheirMessage)
         SCOPED_TRACE(c.nome);
         TFormNF *f = NovaEntrada();
         dialogs.AnswerOpenFile({c.arquivo});
+        QString mostrado; // the warning's text, checked after the run
         if (!c.aviso.isEmpty())
             dialogs.AnswerForm(QStringLiteral("TFormMens"), [&](TForm &mens) {
-                EXPECT_TRUE(mens.DialogText().contains(c.aviso)) << mens.DialogText().toStdString();
+                mostrado = mens.DialogText();
                 return mrOk;
             });
         else
             EsperaMensagem(QStringLiteral("Verifique o log para mais informações."),
                            MENS_INFORMACAO);
         f->bbCapturarXMLClick(f->bbCapturarXML);
+        if (!c.aviso.isEmpty()) {
+            EXPECT_TRUE(mostrado.contains(c.aviso)) << mostrado.toStdString();
+            // A file the safe parse refuses keeps that parse's own message.
+            if (!c.aviso.startsWith(QLatin1String("Arquivo XML"))) {
+                EXPECT_FALSE(mostrado.contains(QStringLiteral("Arquivo XML inválido")))
+                    << mostrado.toStdString();
+            }
+        }
         if (!c.critica.isEmpty()) {
             EXPECT_TRUE(Log(f).contains(c.critica)) << Log(f).toStdString();
         }
