@@ -46,6 +46,7 @@
 #include "testsupport/TestServers.h"
 
 #include "FaturamentoNua.h"
+#include "GravacaoComandosBench.h"
 #include "PipelineBench.h"
 
 #include <QApplication>
@@ -90,63 +91,19 @@ protected:
     }
 };
 
-// The statements the program's main connection sends while recording, as the floor sends them
-// again: text, values, types, NULLs and formats (the news download's own connection, on its
-// thread, is left out).
-class TGravacaoComandos
+// What the floor sends: the recorded statements inside one transaction rolled back (the login's
+// own BEGIN, COMMIT and ROLLBACK left out).
+std::vector<TEnvio> EnviosPiso(const TGravacaoComandos &gravacao)
 {
-public:
-    TGravacaoComandos()
-    {
-        SetStatementTrace(
-            [this](const TDatabase &banco, const QByteArray &sql, const TPgParams &parametros) {
-                if (&banco != &dbvux() || !gravando_)
-                    return;
-                TEnvio envio{sql, {}};
-                const char *const *valores = parametros.Values();
-                for (int i = 0; i < parametros.Count(); ++i) {
-                    const bool binario = parametros.Formats()[i] != 0;
-                    envio.valores << (valores[i] == nullptr ? QByteArray()
-                                      : binario ? QByteArray(valores[i], parametros.Lengths()[i])
-                                                : QByteArray(valores[i]));
-                    envio.tipos.push_back(parametros.Types()[i]);
-                    envio.nulos.push_back(valores[i] == nullptr);
-                    envio.formatos.push_back(parametros.Formats()[i]);
-                }
-                const std::lock_guard<std::mutex> trava(mutex_);
-                comandos_.push_back(std::move(envio));
-            });
+    std::vector<TEnvio> envios{{"begin", {}}};
+    for (const TEnvio &envio : gravacao.Comandos()) {
+        const QByteArray comando = envio.sql.trimmed().toUpper();
+        if (comando != "BEGIN" && comando != "COMMIT" && comando != "ROLLBACK")
+            envios.push_back(envio);
     }
-    ~TGravacaoComandos() { SetStatementTrace({}); }
-
-    void Inicia()
-    {
-        const std::lock_guard<std::mutex> trava(mutex_);
-        comandos_.clear();
-        gravando_ = true;
-    }
-    void Para() { gravando_ = false; }
-
-    // What the floor sends: the recorded statements inside one transaction rolled back (the
-    // login's own BEGIN, COMMIT and ROLLBACK left out).
-    std::vector<TEnvio> EnviosPiso() const
-    {
-        const std::lock_guard<std::mutex> trava(mutex_);
-        std::vector<TEnvio> envios{{"begin", {}}};
-        for (const TEnvio &envio : comandos_) {
-            const QByteArray comando = envio.sql.trimmed().toUpper();
-            if (comando != "BEGIN" && comando != "COMMIT" && comando != "ROLLBACK")
-                envios.push_back(envio);
-        }
-        envios.push_back({"rollback", {}});
-        return envios;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::atomic<bool> gravando_{false};
-    std::vector<TEnvio> comandos_;
-};
+    envios.push_back({"rollback", {}});
+    return envios;
+}
 
 // A menu's items as texts, with their sub-menus.
 struct TItemMenu
@@ -332,7 +289,7 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
                 static_cast<unsigned long long>(idas));
     ASSERT_FALSE(HasFailure());
     if (qEnvironmentVariableIsSet("ORVALEK_BENCH_STATEMENTS"))
-        for (const TEnvio &envio : gravacao.EnviosPiso())
+        for (const TEnvio &envio : EnviosPiso(gravacao))
             std::printf("  %s\n", envio.sql.simplified().left(160).constData());
     const TDatabaseParams dados = dbvux().Params();
     const int esperaTrava = dbvux().LockTimeout();
@@ -342,7 +299,7 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
         const bool pisoPrimeiro = rodada % 2 == 1;
         TTempoPiso piso;
         const auto mede = [&] {
-            const std::vector<TEnvio> envios = gravacao.EnviosPiso();
+            const std::vector<TEnvio> envios = EnviosPiso(gravacao);
             comandos = envios.size() - 2;
             piso = Piso(dados, esperaTrava, envios, barra);
         };

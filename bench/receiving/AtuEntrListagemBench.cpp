@@ -9,6 +9,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/receiving/receiving_atuentr_listagem_bench
 
+#include "GravacaoComandosBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -77,40 +78,6 @@ void MontaBase()
     Sessao.CodigoUsuario = Empresa;
     Sessao.Login = QStringLiteral("ANA");
 }
-
-// The statements the screen's connection sends while recording, with their values as sent.
-class TGravacaoComandos
-{
-public:
-    TGravacaoComandos()
-    {
-        SetStatementTrace(
-            [this](const TDatabase &banco, const QByteArray &sql, const TPgParams &parametros) {
-                if (&banco != &dbvux() || !gravando_)
-                    return;
-                TEnvio envio{sql, {}};
-                const char *const *valores = parametros.Values();
-                for (int i = 0; i < parametros.Count(); ++i) {
-                    const bool binario = parametros.Formats()[i] != 0;
-                    envio.valores << (valores[i] == nullptr ? QByteArray()
-                                      : binario ? QByteArray(valores[i], parametros.Lengths()[i])
-                                                : QByteArray(valores[i]));
-                    envio.tipos.push_back(parametros.Types()[i]);
-                    envio.nulos.push_back(valores[i] == nullptr);
-                    envio.formatos.push_back(parametros.Formats()[i]);
-                }
-                comandos_.push_back(std::move(envio));
-            });
-    }
-    ~TGravacaoComandos() { SetStatementTrace({}); }
-    void Inicia() { gravando_ = true; }
-    void Para() { gravando_ = false; }
-    const std::vector<TEnvio> &Comandos() const { return comandos_; }
-
-private:
-    bool gravando_ = false;
-    std::vector<TEnvio> comandos_;
-};
 
 // The bare side: the recorded statements in one pipeline, every value of every row read; the
 // rows of the answers.
