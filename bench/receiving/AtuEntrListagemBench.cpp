@@ -9,6 +9,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/receiving/receiving_atuentr_listagem_bench
 
+#include "BaseEntradaBench.h"
 #include "GravacaoComandosBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
@@ -43,40 +44,22 @@ constexpr int Entradas = 500, ItensPorEntrada = 20, Empresa = 5001;
 
 void MontaBase()
 {
-    TestDatabase::Conecta(dbvux());
-    TControleTransacao::DefinirBanco(&dbvux());
-    for (const char *sql :
-         {"insert into par (parcod, pardes, parcnpjcpf) values (5001, 'EMPRESA', "
-          "'11222333000181'), (5901, 'FORNECEDOR', '44555666000259')",
-          "insert into emp (empparcod) values (5001)",
-          "insert into conf (confempparcod, confusaratualizentrada) values (5001, 'S')",
-          "insert into forn (forparcod) values (5901)",
-          "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do nothing",
-          "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfcv) "
-          "values (5923, 'COMPRA', 'E', 'CO', 'GC', 'A', 'S')",
-          "insert into pro (procod, prodes) select g, 'PRODUTO ' || g from generate_series(20001, "
-          "20020) g",
-          "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispven) "
-          "select g, g, 'P', 'CAIXA', 'CX', 6, 'S' from generate_series(20001, 20020) g",
-          "insert into est (estempparcod, estprocod, estqtde, estqtdebloq, estcustocompra, "
-          "estcustoreal) select 5001, g, 1000, 0, 12.5, 12.5 from generate_series(20001, 20020) g",
-          "insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfdtemi, nfopnfcod, "
-          "nfcadhorario, nfcadusuparcod, nfvl) select 5001, 5901, g, '1', 'NA', '2026-01-10', "
-          "5923, now(), 5001, 2400 from generate_series(1, 500) g",
-          "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, "
-          "nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, nfivl, nfivlunit, nficustocompra, "
-          "nficustoreal, nfivlipi) select nfcod, s, 5001, 5901, nfnum, '1', 20000 + s, 20000 + s, "
-          "2, 6, 120, 60, 120 + s % 3, 118, 6 from nf cross join generate_series(1, 20) s where "
-          "nfempparcod = 5001",
-          "insert into nfisugpr (nfisugprnfcod, nfisugprseq, nfisugprprocod, nfisugpruvecod, "
-          "nfisugprcustocompraant, nfisugprstp, nfisugprmargatual, nfisugprvlvendasug, "
-          "nfisugprvlvendaatual) select nfinfcod, nfiseq, nfiprocod, nfiuvecod, 10, 0, 30, 14.2, "
-          "15 from nfi where nfinfempparcod = 5001",
-          "analyze"})
-        ExecutaSQL(QString::fromLatin1(sql));
-    DefineEmpresaSessao(Empresa);
-    Sessao.CodigoUsuario = Empresa;
-    Sessao.Login = QStringLiteral("ANA");
+    MontaBaseEntrada(
+        20,
+        {"insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfcv) "
+         "values (5923, 'COMPRA', 'E', 'CO', 'GC', 'A', 'S')",
+         "insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfdtemi, nfopnfcod, "
+         "nfcadhorario, nfcadusuparcod, nfvl) select 5001, 5901, g, '1', 'NA', '2026-01-10', "
+         "5923, now(), 5001, 2400 from generate_series(1, 500) g",
+         "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, "
+         "nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, nfivl, nfivlunit, nficustocompra, "
+         "nficustoreal, nfivlipi) select nfcod, s, 5001, 5901, nfnum, '1', 20000 + s, 20000 + s, "
+         "2, 6, 120, 60, 120 + s % 3, 118, 6 from nf cross join generate_series(1, 20) s where "
+         "nfempparcod = 5001",
+         "insert into nfisugpr (nfisugprnfcod, nfisugprseq, nfisugprprocod, nfisugpruvecod, "
+         "nfisugprcustocompraant, nfisugprstp, nfisugprmargatual, nfisugprvlvendasug, "
+         "nfisugprvlvendaatual) select nfinfcod, nfiseq, nfiprocod, nfiuvecod, 10, 0, 30, 14.2, "
+         "15 from nfi where nfinfempparcod = 5001"});
 }
 
 // The bare side: the recorded statements in one pipeline, every value of every row read; the

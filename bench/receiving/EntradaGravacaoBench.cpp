@@ -10,6 +10,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/receiving/receiving_entrada_gravacao_bench
 
+#include "BaseEntradaBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -44,29 +45,11 @@ constexpr int Itens = 500, Empresa = 5001, Fornecedor = 5901, Operacao = 5923;
 
 void MontaBase()
 {
-    TestDatabase::Conecta(dbvux());
-    TControleTransacao::DefinirBanco(&dbvux());
-    for (const char *sql :
-         {"insert into par (parcod, pardes, parcnpjcpf) values (5001, 'EMPRESA', "
-          "'11222333000181'), (5901, 'FORNECEDOR', '44555666000259')",
-          "insert into emp (empparcod) values (5001)",
-          "insert into conf (confempparcod, confusaratualizentrada) values (5001, 'S')",
-          "insert into forn (forparcod) values (5901)",
-          "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do nothing",
-          "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfcped, "
-          "opnfcpr, opnfcv, opnftipoemissaonf, opnf_nao_mov_est, opnfesp, opnfbloqest) values "
-          "(5923, 'COMPRA', 'E', 'CO', 'GC', 'A', 'N', 'N', 'S', 'T', 'N', 'NF', 'N')",
-          "insert into pro (procod, prodes) select g, 'PRODUTO ' || g from generate_series(20001, "
-          "20500) g",
-          "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispven) "
-          "select g, g, 'P', 'CAIXA', 'CX', 6, 'S' from generate_series(20001, 20500) g",
-          "insert into est (estempparcod, estprocod, estqtde, estqtdebloq, estcustocompra, "
-          "estcustoreal) select 5001, g, 1000, 0, 12.5, 12.5 from generate_series(20001, 20500) g",
-          "analyze"})
-        ExecutaSQL(QString::fromLatin1(sql));
-    DefineEmpresaSessao(Empresa);
-    Sessao.CodigoUsuario = Empresa;
-    Sessao.Login = QStringLiteral("ANA");
+    MontaBaseEntrada(
+        500,
+        {"insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfcped, "
+         "opnfcpr, opnfcv, opnftipoemissaonf, opnf_nao_mov_est, opnfesp, opnfbloqest) values "
+         "(5923, 'COMPRA', 'E', 'CO', 'GC', 'A', 'N', 'N', 'S', 'T', 'N', 'NF', 'N')"});
 }
 
 // A new entry of 500 boxes of 6 typed into the screen, number `numero`.
