@@ -8,6 +8,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/forms/FormMens.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "testsupport/TestDatabase.h"
 
@@ -58,9 +59,7 @@ protected:
 // `usuario` logged in as "maria".
 inline void ConectaEstacaoTeste(const QByteArray &banco, int usuario)
 {
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(EmpresaTeste);
     Sessao.CodigoUsuario = usuario;
     Sessao.Login = QStringLiteral("maria");

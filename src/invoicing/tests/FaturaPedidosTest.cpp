@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/printing/AvisosImpressao.h"
 #include "core/printing/FormImpressoras.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "platform/print/TRawPrinter.h"
 #include "platform/ui/Button.h"
@@ -572,9 +573,7 @@ TEST(FaturaPedidosEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     RegistrarParesColunasFaturamento();
     DefineEmpresaSessao(EmpresaEstacao);
     Sessao.CodigoUsuario = UsuarioEstacao;

@@ -8,6 +8,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -264,9 +265,7 @@ protected:
 
 inline void FaturamentoTest::ConectaEstacao(const QByteArray &banco)
 {
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(Empresa);
     Sessao.CodigoUsuario = qgetenv("ORVALEK_ESTACAO_USUARIO").toInt();
 }

@@ -1,5 +1,6 @@
 // The text separation maps (layouts 0 and 4) over loadings and orders of the demo company, and
 // the dispatcher that prints a loading's map and marks it mapped.
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/tests/FormsTestSupport.h"
 
 #include "core/data/Conexao.h"
@@ -734,9 +735,7 @@ TEST(MapaSeparacaoEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     ReiniciaSessao();
     DefineEmpresaSessao(Empresa);
     Sessao.CodigoUsuario = 2;

@@ -6,6 +6,7 @@
 // "formpv"), BETO and the supervisor CAIO, company 1's conf row.
 #include "VendasTestSupport.h"
 
+#include "core/tests/EstacaoTestSupport.h"
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPV.h"
@@ -150,9 +151,7 @@ inline void IniciaSessaoTelasVendas()
 // database `banco`, the transactions bound to it and the column pairs registered as at start-up.
 inline void ConectaEstacaoVendas(const QByteArray &banco)
 {
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
 }

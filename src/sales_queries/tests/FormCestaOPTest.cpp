@@ -5,6 +5,7 @@
 #include "sales_queries/basket/FormCestaOP.h"
 #include "core/listings/FormL2.h"
 #include "core/printing/RelatorioJasper.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -487,8 +488,7 @@ TEST(FormCestaOPEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(TFixtureVendas::Empresa);
     Sessao.CodigoUsuario = TFixtureVendas::Vendedor;
     Sessao.Login = QStringLiteral("maria");
@@ -875,8 +875,7 @@ TEST(FormCestaEPEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(TFixtureVendas::Empresa);
     Sessao.CodigoUsuario = TFixtureVendas::Vendedor;
     Sessao.Login = QStringLiteral("maria");

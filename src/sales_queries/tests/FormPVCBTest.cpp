@@ -6,6 +6,7 @@
 #include "sales_queries/basket/FormPVCB.h"
 #include "core/data/ControleTransacao.h"
 #include "core/listings/FormL.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -1480,9 +1481,7 @@ TEST(FormPVCBEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(TFixtureVendas::Empresa);
     Sessao.CodigoUsuario = TFixtureVendas::Vendedor;
     TServicoGravacaoPVCB servico(

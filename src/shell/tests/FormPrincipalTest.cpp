@@ -9,6 +9,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/GroupBox.h"
@@ -577,9 +578,7 @@ TEST(FormPrincipalEstacao, OutraInstanciaDoUsuario)
     const QByteArray banco = qgetenv("ORVALEK_ESTACAO_BANCO");
     if (banco.isEmpty())
         GTEST_SKIP() << "a segunda instância do teste de duas instâncias, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     ReiniciaSessao();
     DefineEmpresaSessao(EmpA);
     QStringList perguntas;

@@ -1,6 +1,7 @@
 #include "ProducaoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "platform/rtl/Exceptions.h"
 #include "stock/EntradaProducao.h"
 #include "stock/OrdemProducao.h"
@@ -303,9 +304,7 @@ TEST(EntradaProducaoEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(7001); // the test company (FaturamentoTest)
     Sessao.CodigoUsuario = 7003;
     const int opcod = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_OP");

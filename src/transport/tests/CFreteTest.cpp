@@ -8,6 +8,7 @@
 #include "core/data/Sessao.h"
 #include "core/listings/SQLListagem.h"
 #include "core/printing/FormExportaArq.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/tests/FormsTestSupport.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "core/validation/Excecoes.h"
@@ -544,9 +545,7 @@ TEST(CFreteEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(Empresa);
     Sessao.CodigoUsuario = Usuario;
     QString resultado = QStringLiteral("OK");

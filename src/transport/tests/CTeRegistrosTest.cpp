@@ -1,3 +1,4 @@
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/tests/FormsTestSupport.h"
 #include "core/tests/ValidacaoTestSupport.h"
 
@@ -539,9 +540,7 @@ TEST(CTeFaturamentoEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     ReiniciaSessao();
     DefineEmpresaSessao(Empresa);
     Sessao.CodigoUsuario = Usuario;

@@ -1,3 +1,4 @@
+#include "core/tests/EstacaoTestSupport.h"
 #include "transport/tests/MontagemCarregamentoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
@@ -286,9 +287,7 @@ static bool AbreEstacao()
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         return false;
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(1);
     return true;
 }

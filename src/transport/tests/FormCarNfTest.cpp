@@ -2,6 +2,7 @@
 // marking and totals, the save, an alteration that moves invoices in and out, the municipality
 // and state filter, invoices brought by the search dialog, the refusals, and two workstations
 // saving the same invoice at once.
+#include "core/tests/EstacaoTestSupport.h"
 #include "transport/tests/MontagemCarregamentoTestSupport.h"
 
 #include "core/forms/PrivilegiosTela.h"
@@ -433,9 +434,7 @@ TEST(FormCarNfEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     DefineEmpresaSessao(1);

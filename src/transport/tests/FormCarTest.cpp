@@ -1,6 +1,7 @@
 // The loading assembly screen driven as a user drives it, offscreen: the filter, the order
 // tree and its marking, the totals and the capacity checks, the save with its cut question, an
 // order taken by another workstation before the save, and the driver checks.
+#include "core/tests/EstacaoTestSupport.h"
 #include "transport/tests/MontagemCarregamentoTestSupport.h"
 
 #include "core/forms/PrivilegiosTela.h"
@@ -367,9 +368,7 @@ TEST(FormCarEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     DefineEmpresaSessao(1);

@@ -2,6 +2,7 @@
 // each refusal writing nothing, and two stations letting the same loading out.
 #include "core/data/ConsultaSQL.h"
 #include "core/listings/FormL.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -238,9 +239,7 @@ TEST(PortariaEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(Empresa);
     Sessao.CodigoUsuario = Porteiro;
     // The loading for an exit; its gate record for an entry (ORVALEK_ESTACAO_ENTRADA set).

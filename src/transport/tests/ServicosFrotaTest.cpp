@@ -1,6 +1,7 @@
 // Fleet service types and launched services as the fleet clerk works them: one launched service
 // of a type per company, kept by the screen's check and, between stations, by the database.
 #include "core/data/ConsultaSQL.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
@@ -183,9 +184,7 @@ TEST(ServicosFrotaEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     IniciaSessaoTeste();
     RegistrarTelasTransporte();
     DefineEmpresaSessao(EmpresaFrota);

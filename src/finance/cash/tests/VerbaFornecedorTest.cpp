@@ -2,6 +2,7 @@
 // TFormContratoVerba (status, invoices, save, search, report, delete) and the use screen
 // TFormUtilizacaoVerba (the list's balances, the kinds, the discounts within the balance under
 // the contract's lock, two workstations on one contract).
+#include "core/tests/EstacaoTestSupport.h"
 #include "finance/cash/tests/CaixaTestSupport.h"
 
 #include "core/data/Sessao.h"
@@ -461,9 +462,7 @@ TEST(VerbaEstacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(EmpresaTeste);
     Sessao.CodigoUsuario = Usuario;
     QString resultado = QStringLiteral("OK");

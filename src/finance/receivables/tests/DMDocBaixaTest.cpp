@@ -1,5 +1,6 @@
 // Settling and reversing documents through TDMDoc: the checks, the status read again under
 // the document's lock, the one movement of a settlement and the amount a reversal takes back.
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/tests/ValidacaoTestSupport.h"
 #include "finance/receivables/tests/BaixaTestSupport.h"
 
@@ -417,9 +418,7 @@ TEST(DMDocBaixaEstacao, Estacao)
     const QByteArray banco = qgetenv("ORVALEK_ESTACAO_BANCO");
     if (banco.isEmpty())
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(EmpresaTeste);
     Sessao.CodigoUsuario = Usuario;
     const int doc = qgetenv("ORVALEK_ESTACAO_DOC").toInt();

@@ -3,6 +3,7 @@
 // transaction), the picker's list and the operation type codes.
 #include "invoicing/complement/ComplementoICMS.h"
 #include "ComplementoICMSTeste.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "invoicing/complement/TipoOperacao.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -231,9 +232,7 @@ TEST(ComplementoICMSEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(DadosFaturamento::Empresa);
     const int vezes = qgetenv("ORVALEK_ESTACAO_VEZES").toInt();
     const int numero = qgetenv("ORVALEK_ESTACAO_NUMERO").toInt();

@@ -2,6 +2,7 @@
 // sale's values, the items and header, the refusals that write nothing, the stock held for the
 // client with stock and lots and their return on cancellation, and two workstations at once.
 #include "VendaFuturaTestSupport.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "invoicing/operations/CancelamentoNotaFiscal.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
@@ -299,9 +300,7 @@ TEST(EntregaVendaFuturaEstacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency tests, run by them";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(7001);
     Sessao.CodigoUsuario = 7003;
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

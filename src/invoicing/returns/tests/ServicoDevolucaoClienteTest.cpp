@@ -3,6 +3,7 @@
 // the refusals that write nothing, and two workstations at once.
 #include "invoicing/returns/ServicoDevolucaoCliente.h"
 #include "../../tests/TelasFaturamentoTestSupport.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/validation/Documentos.h"
 #include "invoicing/ProporcionaValor.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -493,9 +494,7 @@ TEST(DevolucaoEstacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency tests, run by them";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(7001);
     Sessao.CodigoUsuario = 7003;
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -2,6 +2,7 @@
 // every layout's fixture invoice, the form's lines read back by page and column, the page breaks
 // and page count, the print state in each mode, an unreachable printer and two workstations
 // printing the same invoices at once.
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/tests/FormsTestSupport.h"
 
 #include "core/data/Conexao.h"
@@ -583,9 +584,7 @@ TEST(LayoutNota16Estacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
+    estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(Empresa);
     Sessao.CodigoUsuario = 2;
     const QString porta = qEnvironmentVariable("PORTA_ESTACAO");
