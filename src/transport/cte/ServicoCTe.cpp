@@ -162,7 +162,7 @@ void TServicoCTe::PrepararConsulta()
             "emp_mun.muncod as \"Ide_cMunIni\", emp_mun.mundes as \"Ide_xMunIni\", "
             "emp_uf.ufsigla as \"Ide_UFIni\", dest_mun.muncod as \"Ide_cMunFim\", "
             "dest_mun.mundes as \"Ide_xMunFim\", dest_mun.munufsigla as \"Ide_UFFim\", "
-            "c.ctedtemi as \"Ide_dhEmi\", ") +
+            "c.ctedtemi as \"Ide_dhEmi\", e.emp_crt as \"emit_CRT\", ") +
         ColunasEmpresa(QStringLiteral("emit_")) + ColunasEmpresa(QStringLiteral("rem_")) +
         ColunasEmpresa(QStringLiteral("exp_")) + ColunasCliente(QStringLiteral("dest_")) +
         ColunasCliente(QStringLiteral("rec_")) +
