@@ -4,7 +4,9 @@
 
 #include "transport/tests/CTeTestSupport.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/FisDFeUtil.h"
@@ -12,6 +14,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/CaminhosTeste.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestPki.h"
 #include "testsupport/ValoresLidos.h"
 #include "transport/cte/DMFisCTe.h"
@@ -528,4 +531,64 @@ TEST_F(CTeMontagemTest, RunRefusedBeforeTheDocuments)
     // Without a listener the failure raises.
     TServicoCTe semOuvinte;
     EXPECT_THROW(semOuvinte.Gerar(), Exception);
+}
+
+namespace {
+
+constexpr int BarreiraGeracao = 7313;
+
+} // namespace
+
+// Two stations generating one CT-e at once: one number, one receivable, one key.
+TEST_F(CTeMontagemTest, TwoStationsGeneratingOneCTe)
+{
+    TInstalacaoCTe instalacao;
+    ExecutaSQL(QStringLiteral("update el set elnfnum = 900 where elempparcod = 5001 and "
+                              "ellaycod = 73"));
+    const int cte = CTeComNotas(false);
+    ExecutaSQL(QStringLiteral("insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgtccod, "
+                              "cteplpgv, cteplpgdtvenc) values (:0, 1, 7301, 150, '2026-04-10')"),
+               Variant(cte));
+    const QMap<QString, QString> ambiente{
+        {QStringLiteral("ORVALEK_TESTE_CTE"), QString::number(cte)},
+        {QStringLiteral("ORVALEK_HOME"), QString::fromUtf8(qgetenv("ORVALEK_HOME"))}};
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("CTeGeracaoEstacao.Estacao"), BarreiraGeracao, {ambiente, ambiente});
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("gerado"), QStringLiteral("gerado")}));
+    EXPECT_EQ(Texto(QStringLiteral("select ctenum || ':' || ctesta || ':' || (select count(*) "
+                                   "from cpr where cprctecod = ctecod) || ':' || (select "
+                                   "string_agg(length(ctexmlchave)::text, ',') from ctexml where "
+                                   "ctexmlctecod = ctecod) from cte where ctecod = :0"),
+                    Variant(cte)),
+              QStringLiteral("901:FT:1:44"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el where elempparcod = 5001 and "
+                                     "ellaycod = 73")),
+              901);
+}
+
+// One station of the two-station generation test, run by it.
+TEST(CTeGeracaoEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    ReiniciaSessao();
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = cte_teste::Usuario;
+    TServicoCTe servico;
+    QString erro;
+    servico.OnMensagem = [&erro](const QString &texto, int tipo) {
+        if (tipo == TServicoCTe::tmErro)
+            erro = texto;
+    };
+    if (!servico.LerConfiguracao())
+        return estacoes_teste::InformaResultado(erro);
+    servico.DMFisCTe().FisCTe1->Configuracoes().Certificados().SetSenha(
+        QString::fromLatin1(TTestPki::Senha));
+    servico.AdicionarCTe(qEnvironmentVariableIntValue("ORVALEK_TESTE_CTE"));
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraGeracao);
+    estacoes_teste::InformaResultado(servico.Gerar() ? QStringLiteral("gerado") : erro);
 }
