@@ -11,6 +11,7 @@
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/FisDFeUtil.h"
 #include "documents/cte/component/FisCTe.h"
+#include "invoicing/nfe/DMNFe.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/CaminhosTeste.h"
@@ -324,7 +325,8 @@ TEST_F(CTeMontagemTest, RulesAndRefusalsOfTheBuild)
 namespace {
 
 // The configuration of a generation run as an installation has it: the program folder (with
-// our schemas, its services table and the certificate folder holding the company's A1) and the
+// our schemas, its services table, the certificate folder holding the company's A1 and the .ini
+// with the certificate's password) and the
 // company's `confcte` row naming the certificate by serial number and the XML folder.
 class TInstalacaoCTe
 {
@@ -338,6 +340,10 @@ public:
         if (servicos.open(QIODevice::WriteOnly))
             servicos.write("[CTe_SP_H]\nURL-QRCode=https://qr.teste/cte\n");
         servicos.close();
+        QFile ini(TDMNFe::ArquivoIni());
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QByteArray("[Certificado]\nSenha=") + TTestPki::Senha + '\n');
+        ini.close();
         QDir(home_.path()).mkpath(QStringLiteral("My"));
         QFile::copy(PkiTeste().PfxOutraRaiz, home_.filePath(QStringLiteral("My/empresa.pfx")));
         TDFeSSL ssl;
@@ -356,13 +362,7 @@ public:
 
     QString PastaXml() const { return home_.filePath(QStringLiteral("xml")); }
 
-    // The service configured; the store's certificates opened with the test PKI's password.
-    void Configurar(TServicoCTe &servico) const
-    {
-        ASSERT_TRUE(servico.LerConfiguracao());
-        servico.DMFisCTe().FisCTe1->Configuracoes().Certificados().SetSenha(
-            QString::fromLatin1(TTestPki::Senha));
-    }
+    void Configurar(TServicoCTe &servico) const { ASSERT_TRUE(servico.LerConfiguracao()); }
 
     // The XML files saved under the folder, by name.
     QStringList Arquivos() const
@@ -586,8 +586,6 @@ TEST(CTeGeracaoEstacao, Estacao)
     };
     if (!servico.LerConfiguracao())
         return estacoes_teste::InformaResultado(erro);
-    servico.DMFisCTe().FisCTe1->Configuracoes().Certificados().SetSenha(
-        QString::fromLatin1(TTestPki::Senha));
     servico.AdicionarCTe(qEnvironmentVariableIntValue("ORVALEK_TESTE_CTE"));
     estacoes_teste::EsperaBarreira(dbvux(), BarreiraGeracao);
     estacoes_teste::InformaResultado(servico.Gerar() ? QStringLiteral("gerado") : erro);
