@@ -46,7 +46,7 @@ public:
     QString InscricaoEstadual(const QString &prefixo) const
     {
         const QString ie = Texto(prefixo + QStringLiteral("ie"));
-        if (Texto(prefixo + QStringLiteral("cnpjcpf")).size() < 12 && ie.isEmpty())
+        if (Texto(prefixo + QStringLiteral("cnpjcpf")).size() < 12 && ie.trimmed().isEmpty())
             return QStringLiteral("ISENTO");
         return ie;
     }
@@ -285,9 +285,9 @@ bool TServicoCTe::Gerar()
         for (const QString &codigo : lista_) {
             try {
                 MontarConhecimento(codigo.toInt());
-            } catch (const Exception &e) {
+            } catch (const std::exception &e) {
                 Mensagem(QStringLiteral("Problema ao Gerar CT-e:") + codigo +
-                             QStringLiteral("\r\n") + e.Message(),
+                             QStringLiteral("\r\n") + MensagemExcecao(e),
                          tmErro);
             }
         }
@@ -310,8 +310,8 @@ bool TServicoCTe::Gerar()
         }
         Mensagem(QStringLiteral("Arquivo Gerado"), tmSucesso);
         return true;
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), tmErro);
+    } catch (const std::exception &e) {
+        Mensagem(MensagemExcecao(e), tmErro);
         return false;
     }
 }
