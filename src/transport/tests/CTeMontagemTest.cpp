@@ -324,10 +324,10 @@ TEST_F(CTeMontagemTest, RulesAndRefusalsOfTheBuild)
 
 namespace {
 
-// The configuration of a generation run as an installation has it: the program folder (with
-// our schemas, its services table, the certificate folder holding the company's A1 and the .ini
-// with the certificate's password) and the
-// company's `confcte` row naming the certificate by serial number and the XML folder.
+// The configuration of a generation run as an installation has it: the program folder with our
+// schemas, its services table, the certificate folder holding the company's A1 and the .ini
+// with the certificate's password; the company's `confcte` row naming the certificate by serial
+// number and the XML folder.
 class TInstalacaoCTe
 {
 public:
