@@ -489,14 +489,18 @@ TEST_F(CTeMontagemTest, GenerationOfThreeWithOneFailing)
     EXPECT_EQ(chave(um), chaveUm);
 }
 
-// What ends a run before any document: no CT-e listed, and a CT-e whose operation has no
-// numbering (nothing written, the later CT-e not billed).
+// What ends a run before any document: no CT-e listed, a CT-e whose operation has no numbering
+// (nothing written, the later CT-e not billed), and a run whose only CT-e cannot be built (no
+// success is reported for nothing generated).
 TEST_F(CTeMontagemTest, RunRefusedBeforeTheDocuments)
 {
     const int semLayout = CTeComNotas(false);
     const int depois = CTeComNotas(false);
+    const int semSeguro = CTeComNotas(false);
     ExecutaSQL(QStringLiteral("update cte set cteopnfcod = 7302 where ctecod = :0"),
                Variant(semLayout));
+    ExecutaSQL(QStringLiteral("update cte set cterespseguro = 9 where ctecod = :0"),
+               Variant(semSeguro));
     struct Caso
     {
         const char *nome;
@@ -507,6 +511,11 @@ TEST_F(CTeMontagemTest, RunRefusedBeforeTheDocuments)
         {"no numbering",
          {semLayout, depois},
          QStringLiteral("Não foi possível obter o numero e a série para esse CTe")},
+        {"nothing built",
+         {semSeguro},
+         QStringLiteral("Problema ao Gerar CT-e:%1\r\nNão foi possível obter o Responsável pelo "
+                        "segudo com o valor : 9")
+             .arg(semSeguro)},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
