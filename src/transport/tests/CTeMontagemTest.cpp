@@ -364,14 +364,14 @@ public:
 
     void Configurar(TServicoCTe &servico) const { ASSERT_TRUE(servico.LerConfiguracao()); }
 
-    // The XML files saved under the folder, by name.
+    // The XML files saved under the folder, by their paths in it.
     QStringList Arquivos() const
     {
         QStringList nomes;
         QDirIterator it(PastaXml(), {QStringLiteral("*.xml")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
-            nomes << QFileInfo(it.next()).fileName();
+            nomes << QDir(PastaXml()).relativeFilePath(it.next());
         nomes.sort();
         return nomes;
     }
@@ -470,8 +470,11 @@ TEST_F(CTeMontagemTest, GenerationOfThreeWithOneFailing)
     }
     EXPECT_EQ(lista.Items(0)->ChaveNumerica(), chaveUm);
     EXPECT_EQ(lista.Items(1)->ChaveNumerica(), chaveTerceiro);
-    EXPECT_EQ(instalacao.Arquivos(), (QStringList{chaveUm + QStringLiteral("-cte.xml"),
-                                                  chaveTerceiro + QStringLiteral("-cte.xml")}));
+    // Saved under their keys, in the month's folder.
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM/"));
+    EXPECT_EQ(instalacao.Arquivos(),
+              (QStringList{mes + chaveUm + QStringLiteral("-cte.xml"),
+                           mes + chaveTerceiro + QStringLiteral("-cte.xml")}));
 
     // Again: neither numbered nor billed a second time, the stored key kept.
     TServicoCTe outraVez;
