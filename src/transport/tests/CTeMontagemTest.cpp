@@ -602,3 +602,31 @@ TEST(CTeGeracaoEstacao, Estacao)
     estacoes_teste::EsperaBarreira(dbvux(), BarreiraGeracao);
     estacoes_teste::InformaResultado(servico.Gerar() ? QStringLiteral("gerado") : erro);
 }
+
+// A document the schema refuses (an invoice key one digit short): the run reports the
+// validation's message and fails, and no key is stored.
+TEST_F(CTeMontagemTest, RefusedDocumentStoresNoKey)
+{
+    TInstalacaoCTe instalacao;
+    const int cte = CTeComNotas(false);
+    ExecutaSQL(QStringLiteral("update nfe set nfechave = left(nfechave, 43) where nfenfcod in "
+                              "(select nfcod from nf where nfctecod = :0)"),
+               Variant(cte));
+    TServicoCTe servico;
+    QList<TMensagem> mensagens;
+    servico.OnMensagem = [&](const QString &texto, int tipo) { mensagens.append({texto, tipo}); };
+    instalacao.Configurar(servico);
+    servico.AdicionarCTe(cte);
+    EXPECT_FALSE(servico.Gerar());
+    ASSERT_FALSE(mensagens.isEmpty());
+    EXPECT_EQ(mensagens.last().tipo, TServicoCTe::tmErro);
+    EXPECT_TRUE(mensagens.last().texto.startsWith(
+        QStringLiteral("Falha na validação dos dados do Conhecimento")))
+        << mensagens.last().texto.toStdString();
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from ctexml where ctexmlctecod = :0"),
+                      Variant(cte)),
+              0);
+    // Billed all the same: the numbering is not undone by a refused document.
+    EXPECT_EQ(Texto(QStringLiteral("select ctesta from cte where ctecod = :0"), Variant(cte)),
+              QStringLiteral("FT"));
+}
