@@ -9,9 +9,11 @@
 #include "core/data/Sessao.h"
 #include "documents/core/FisDFeConversao.h"
 #include "documents/cte/component/FisCTe.h"
+#include "invoicing/nfe/DMNFe.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/system/IniFile.h"
 
 using namespace fiscte;
 
@@ -77,6 +79,12 @@ void TServicoCTe::AplicarConfiguracao()
     conf.Arquivos().Salvar = true;
     conf.Certificados().SetNumeroSerie(
         q.FieldByName(QStringLiteral("confcte_cert_num_serie")).AsString());
+    // The certificate folder's PFX files open with the installation's certificate password, the
+    // one the program's .ini gives the NF-e.
+    const QString senha = TIniFile(TDMNFe::ArquivoIni())
+                              .ReadString(QStringLiteral("Certificado"), QStringLiteral("Senha"));
+    if (!senha.isEmpty())
+        conf.Certificados().SetSenha(senha);
     conf.WebServices().SetUF(q.FieldByName(QStringLiteral("confcte_nfe_uf")).AsString());
     conf.WebServices().SetAmbiente(ambiente);
 }
@@ -162,7 +170,7 @@ void TServicoCTe::PrepararConsulta()
             "emp_mun.muncod as \"Ide_cMunIni\", emp_mun.mundes as \"Ide_xMunIni\", "
             "emp_uf.ufsigla as \"Ide_UFIni\", dest_mun.muncod as \"Ide_cMunFim\", "
             "dest_mun.mundes as \"Ide_xMunFim\", dest_mun.munufsigla as \"Ide_UFFim\", "
-            "c.ctedtemi as \"Ide_dhEmi\", ") +
+            "c.ctedtemi as \"Ide_dhEmi\", e.emp_crt as \"emit_CRT\", ") +
         ColunasEmpresa(QStringLiteral("emit_")) + ColunasEmpresa(QStringLiteral("rem_")) +
         ColunasEmpresa(QStringLiteral("exp_")) + ColunasCliente(QStringLiteral("dest_")) +
         ColunasCliente(QStringLiteral("rec_")) +

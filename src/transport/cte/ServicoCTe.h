@@ -39,6 +39,19 @@ public:
     void AdicionarCTe(int ctecod);
     void Mensagem(const QString &texto, int tipo);
 
+    // Numbers and bills every listed CT-e (TServicoCTeFaturar), builds their documents afresh in
+    // the component's list, generates, signs and validates them and stores their keys. A CT-e
+    // whose build fails is reported ("Problema ao Gerar CT-e:") and left out; any other failure
+    // is reported as an error and ends the run. True when documents were generated and their
+    // keys stored.
+    bool Gerar();
+
+    // Adds the document of one billed CT-e of the company to the component's list, filled from
+    // the data query group by group (its first row, the cargo and the invoices from every row).
+    // Raises when the CT-e has no data or its CST or insurance responsible cannot be written; the
+    // document is then taken out of the list again.
+    void MontarConhecimento(int ctecod);
+
     // Applies the session company's `confcte` row to the component: XML folders (one folder per
     // month, files saved), the schema folder beside the program, the certificate's serial number,
     // the tax authority's state and environment. A missing row or an environment other than 1

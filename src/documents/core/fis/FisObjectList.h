@@ -1,7 +1,8 @@
 #pragma once
 
 // Owning list of the document model's collections: New makes an item at the end, Add takes one,
-// GetItem / Items read by index (raising EFisException outside the list), Clear frees them all.
+// GetItem / Items read by index (raising EFisException outside the list), Delete frees one item
+// (those after it move up), Clear frees them all.
 
 #include "documents/core/fis/EFisException.h"
 
@@ -33,6 +34,11 @@ public:
     T *Items(int indice) const { return GetItem(indice); }
     T *operator[](int indice) const { return GetItem(indice); }
     int Count() const { return int(items_.size()); }
+    void Delete(int indice)
+    {
+        GetItem(indice);
+        items_.erase(items_.begin() + indice);
+    }
     void Clear() { items_.clear(); }
 
     auto begin() const { return items_.begin(); }
