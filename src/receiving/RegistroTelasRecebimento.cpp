@@ -1,6 +1,7 @@
 #include "receiving/RegistroTelasRecebimento.h"
 
 #include "receiving/FormAtuEntr.h"
+#include "receiving/FormAutRec.h"
 #include "receiving/FormNF.h"
 #include "receiving/FormNFPedCompra.h"
 #include "receiving/ImpressaoEntrada.h"
@@ -17,6 +18,8 @@ void RegistrarTelasRecebimento()
     RegistraTela(QStringLiteral("formnfpedcompra"), FormNFPedCompra);
     RegistraItemMenuClassico(QStringLiteral("ComPedEntPedCompra"),
                              [] { MostrarForm(FormNFPedCompra); });
+    // "Autorização de Recebimento de Mercadorias".
+    RegistraTela(QStringLiteral("formautrec"), FormAutRec);
     // The entry's page report.
     RegistrarProjetoNotaEntrada();
 }
