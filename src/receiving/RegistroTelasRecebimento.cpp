@@ -4,6 +4,7 @@
 #include "receiving/FormAutRec.h"
 #include "receiving/FormNF.h"
 #include "receiving/FormNFPedCompra.h"
+#include "receiving/FormSugestao_Preco.h"
 #include "receiving/ImpressaoEntrada.h"
 #include "shell/RegistroTelas.h"
 
@@ -20,6 +21,9 @@ void RegistrarTelasRecebimento()
                              [] { MostrarForm(FormNFPedCompra); });
     // "Autorização de Recebimento de Mercadorias".
     RegistraTela(QStringLiteral("formautrec"), FormAutRec);
+    // "Sugestão de Preço": its form key and its classic item.
+    RegistraTela(QStringLiteral("formsugestao_preco"), FormSugestao_Preco);
+    RegistraItemMenuClassico(QStringLiteral("cosug"), [] { MostrarForm(FormSugestao_Preco); });
     // The entry's page report.
     RegistrarProjetoNotaEntrada();
 }
