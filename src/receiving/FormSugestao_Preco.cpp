@@ -17,6 +17,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TQueryPreparada.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/print/TRawPrinter.h"
 #include "platform/print/TReportCanvas.h"
@@ -210,23 +211,25 @@ TFormSugestao_Preco::TFormSugestao_Preco(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Sugestão de Preço"));
     SetKeyPreview(true);
     resize(1150, 700);
-    QueryNF = new TQuery(&dbvux(), this);
+    QueryNF = new TQueryPreparada(&dbvux(), this);
     QueryNF->setObjectName(QStringLiteral("QueryNF"));
+    // Every statement of the screen is kept prepared: they run at each selection and move
+    // between entries, with every value a parameter.
     QueryNF->SetCachedUpdates(true);
     // No statements: the marks stay in memory.
     UpdateNF = new TUpdateSQL(this);
     QueryNF->SetUpdateObject(UpdateNF);
-    QueryNFI = new TQuery(&dbvux(), this);
+    QueryNFI = new TQueryPreparada(&dbvux(), this);
     QueryNFI->setObjectName(QStringLiteral("QueryNFI"));
     QueryNFI->SQL().SetText(QString::fromLatin1(SQLItens));
     for (const char *c : {"percfederal", "pmz", "vlvendaideal", "margfuturo", "margatual"})
         QueryNFI->AddCalcField(QString::fromLatin1(c), ftFloat);
     QueryNFI->AddCalcField(QStringLiteral("destacar"), ftString, 1);
     QueryNFI->OnCalcFields = {this, [this](TDataSet &d) { QueryNFICalcFields(d); }};
-    QueryParcelas = new TQuery(&dbvux(), this);
+    QueryParcelas = new TQueryPreparada(&dbvux(), this);
     QueryParcelas->setObjectName(QStringLiteral("QueryParcelas"));
     QueryParcelas->SQL().SetText(QString::fromLatin1(SQLParcelas));
-    QueryNFOD = new TQuery(&dbvux(), this);
+    QueryNFOD = new TQueryPreparada(&dbvux(), this);
     QueryNFOD->setObjectName(QStringLiteral("QueryNFOD"));
     QueryNFOD->SQL().SetText(QString::fromLatin1(SQLOutrosDocumentos));
     DsNF = new TDataSource(this);
