@@ -505,7 +505,11 @@ TEST_F(FormSugestaoPrecoTest, RelatorioGraficoEGradeDestacada)
         const double achado = x(QString::fromUtf8(texto));
         EXPECT_NEAR(achado, polegadas, meioMm) << texto;
     }
-    EXPECT_TRUE(PdfProbe::Text(pdf).contains(QStringLiteral("Total da Nota")));
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("sugestao_preco"));
+    const QString texto = PdfProbe::Text(pdf);
+    for (const char *esperado : {"Total da Nota", "7301 - BOLETO", "10/06/2026",
+                                 "TRANSPORTES LIGEIRO", "7320 - COMPRA SUGESTAO"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(esperado))) << esperado;
 
     // The grid: the fall of 10 % (Feijao) in red, the others in black.
     f->resize(1300, 700);
@@ -517,7 +521,9 @@ TEST_F(FormSugestaoPrecoTest, RelatorioGraficoEGradeDestacada)
     f->QueryNFI->First();
     EXPECT_FALSE(f->ItemDestacado());
     const QImage imagem = f->grab().toImage();
-    imagem.save(QDir::current().filePath(QStringLiteral("sugestao_preco.png")));
+    if (!PdfProbe::ArtefactFolder().isEmpty())
+        imagem.save(
+            QDir(PdfProbe::ArtefactFolder()).filePath(QStringLiteral("sugestao_preco.png")));
     bool vermelho = false;
     for (int yy = 0; yy < imagem.height() && !vermelho; ++yy)
         for (int xx = 0; xx < imagem.width() && !vermelho; ++xx) {
@@ -525,6 +531,42 @@ TEST_F(FormSugestaoPrecoTest, RelatorioGraficoEGradeDestacada)
             vermelho = c.red() > 200 && c.green() < 60 && c.blue() < 60;
         }
     EXPECT_TRUE(vermelho);
+}
+
+// A long entry: past 61 counted lines a form feed, the page header, the entry block and the
+// item titles again; the page numbers go on; the entry total fits on the second page.
+TEST_F(FormSugestaoPrecoTest, QuebraDePaginaDosItens)
+{
+    const int nfcod = NotaCompleta(9501);
+    for (int seq = 4; seq <= 60; ++seq)
+        Item(nfcod, seq, 7311, 11);
+    TFormSugestao_Preco *f = Abre();
+    Filtra(f, QDate(2026, 4, 10), QDate(2026, 4, 10), QString(), true);
+    f->tbSelecionar->Click();
+    Marca(f, 9501);
+    const QString porta = pasta_.filePath(QStringLiteral("longa.prn"));
+    RespondeTipo(0);
+    RespondeImpressora(porta, 1);
+    f->tbImprimir->Click();
+    QFile arquivo(porta);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const TLeitorSaidaTexto leitor(arquivo.readAll());
+    ASSERT_EQ(leitor.Paginas(), 2);
+    const auto itens = [&](int pagina) {
+        int n = 0;
+        for (const QString &l : leitor.Linhas(pagina))
+            n += l.startsWith(QStringLiteral("R731"));
+        return n;
+    };
+    // 4 + 6 + 2 instalments + 1 document counted: items until more than 61.
+    EXPECT_EQ(itens(1), 49);
+    EXPECT_EQ(itens(2), 11);
+    EXPECT_TRUE(leitor.Linha(2, 1).contains(QStringLiteral("Pagina: 0002")));
+    EXPECT_TRUE(leitor.Linha(2, 7).startsWith(QStringLiteral("9501-1")));
+    EXPECT_TRUE(leitor.Linha(2, 10).startsWith(QStringLiteral("Ref")));
+    EXPECT_FALSE(
+        leitor.Linhas(1).join(QLatin1Char('\n')).contains(QStringLiteral("Total da Nota")));
+    EXPECT_TRUE(leitor.Linhas(2).join(QLatin1Char('\n')).contains(QStringLiteral("Total da Nota")));
 }
 
 } // namespace sugestao_teste
