@@ -210,7 +210,7 @@ TFormSugestao_Preco::TFormSugestao_Preco(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormSugestao_Preco"));
     SetCaption(QStringLiteral("Sugestão de Preço"));
     SetKeyPreview(true);
-    resize(1150, 700);
+    resize(1150, 640);
     QueryNF = new TQueryPreparada(&dbvux(), this);
     QueryNF->setObjectName(QStringLiteral("QueryNF"));
     // Every statement of the screen is kept prepared: they run at each selection and move
@@ -300,7 +300,7 @@ void TFormSugestao_Preco::MontaTela()
     f->addWidget(new TLabel(QStringLiteral("Fornecedor"), filtros));
     for (QWidget *w : std::initializer_list<QWidget *>{EditForCod, bbFor, EditForDes, CheckSomente})
         f->addWidget(w);
-    topo->addWidget(filtros, 3);
+    topo->addWidget(filtros);
     auto *dados = new TGroupBox(QStringLiteral("Dados da Sugestão"), Cliente());
     auto *d = new QHBoxLayout(dados);
     EditLPCod = new TEdit(dados);
@@ -321,8 +321,12 @@ void TFormSugestao_Preco::MontaTela()
         d->addWidget(w);
     d->addWidget(new TLabel(QStringLiteral("Destacar diferença de custo maior que (%)"), dados));
     d->addWidget(EditPerc);
-    topo->addWidget(dados, 2);
+    topo->addStretch();
     v->addLayout(topo);
+    auto *sugestao = new QHBoxLayout;
+    sugestao->addWidget(dados);
+    sugestao->addStretch();
+    v->addLayout(sugestao);
 
     DBGridNF = new TDBGrid(Cliente());
     DBGridNF->SetName(QStringLiteral("DBGridNF"));
