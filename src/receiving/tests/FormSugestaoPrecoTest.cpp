@@ -567,6 +567,18 @@ TEST_F(FormSugestaoPrecoTest, QuebraDePaginaDosItens)
     EXPECT_FALSE(
         leitor.Linhas(1).join(QLatin1Char('\n')).contains(QStringLiteral("Total da Nota")));
     EXPECT_TRUE(leitor.Linhas(2).join(QLatin1Char('\n')).contains(QStringLiteral("Total da Nota")));
+
+    // The page report breaks the same entry with the page header, the entry block and the
+    // item titles again.
+    const QString pdf = pasta_.filePath(QStringLiteral("longa.pdf"));
+    f->RvSystemSugPre.DefaultDestination = TRvDestination::File;
+    f->RvSystemSugPre.OutputFileName = pdf;
+    RespondeTipo(1);
+    f->tbImprimir->Click();
+    ASSERT_EQ(PdfProbe::PageCount(pdf), 2);
+    const QString segunda = PdfProbe::PageText(pdf, 2);
+    for (const char *esperado : {"Pagina: 0002", "N.Fiscal", "9501-1", "Cod.Pro", "Total da Nota"})
+        EXPECT_TRUE(segunda.contains(QString::fromLatin1(esperado))) << esperado;
 }
 
 } // namespace sugestao_teste
