@@ -10,7 +10,7 @@
 //     QT_QPA_PLATFORM=offscreen build/bench/receiving/receiving_atuentr_listagem_bench
 
 #include "BaseEntradaBench.h"
-#include "GravacaoComandosBench.h"
+#include "ListagemBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -62,25 +62,6 @@ void MontaBase()
          "15 from nfi where nfinfempparcod = 5001"});
 }
 
-// The bare side: the recorded statements in one pipeline, every value of every row read; the
-// rows of the answers.
-int ListagemNua(PGconn *conn, const std::vector<TEnvio> &comandos)
-{
-    std::vector<PGresult *> respostas = PipelineRespostas(conn, comandos);
-    int linhas = 0;
-    qint64 caracteres = 0;
-    for (PGresult *r : respostas) {
-        const int n = PQntuples(r), colunas = PQnfields(r);
-        linhas += n;
-        for (int l = 0; l < n; ++l)
-            for (int c = 0; c < colunas; ++c)
-                caracteres += PQgetlength(r, l, c) + (PQgetvalue(r, l, c)[0] != 0);
-    }
-    LimpaRespostas(respostas);
-    EXPECT_GT(caracteres, 0);
-    return linhas;
-}
-
 // The screen's side: the selection and both grids painted.
 void ListagemTela(TFormAtuEntr &t)
 {
@@ -111,60 +92,20 @@ TEST(AtuEntrListagemBench, QuinhentasEntradasDeVinteItens)
     }
     ASSERT_EQ(t->DM->QueryFornNF->RecordCount(), Entradas);
     ASSERT_EQ(t->DM->QNFI->RecordCount(), ItensPorEntrada);
-    // Each text prepared once on the bare connection, as the screen's statements are on its own.
-    for (size_t i = 0; i < comandos.size(); ++i) {
-        TEnvio &e = comandos[i];
-        const QByteArray nome = "listagem" + QByteArray::number(int(i));
-        PGresult *p = PQprepare(conn, nome.constData(), e.sql.constData(), int(e.tipos.size()),
-                                e.tipos.empty() ? nullptr : e.tipos.data());
-        ASSERT_EQ(PQresultStatus(p), PGRES_COMMAND_OK) << PQresultErrorMessage(p);
-        PQclear(p);
-        e.sql = nome;
-        e.preparado = true;
-    }
+    PreparaComandos(conn, comandos, "listagem");
     EXPECT_EQ(ListagemNua(conn, comandos), Entradas + ItensPorEntrada);
 
-    const int rodadas = RodadasBench(9);
-    std::vector<double> tela, nua, razoes;
-    quint64 viagens = 0;
-    for (int r = 0; r < rodadas; ++r) {
-        double ms = 0, msNua = 0;
-        const auto ladoTela = [&] {
-            const quint64 antes = dbvux().RoundTrips();
-            QElapsedTimer c;
-            c.start();
-            ListagemTela(*t);
-            ms = double(c.nsecsElapsed()) / 1e6;
-            viagens = dbvux().RoundTrips() - antes;
-        };
-        const auto ladoNu = [&] {
-            QElapsedTimer c;
-            c.start();
-            ListagemNua(conn, comandos);
-            msNua = double(c.nsecsElapsed()) / 1e6;
-        };
-        if (r % 2 == 0) {
-            ladoTela();
-            ladoNu();
-        } else {
-            ladoNu();
-            ladoTela();
-        }
-        tela.push_back(ms);
-        nua.push_back(msNua);
-        razoes.push_back(ms / msNua);
-        std::printf("round %d: listing %.1f ms, bare %.1f ms, %.2fx\n", r + 1, ms, msNua,
-                    razoes.back());
-    }
+    const TRodadasListagem r = MedeRodadasListagem(
+        RodadasBench(9), [&] { ListagemTela(*t); }, [&] { ListagemNua(conn, comandos); });
     delete t;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PQfinish(conn);
-    const double g = Mediana(tela), b = Mediana(nua);
+    const double g = Mediana(r.Tela), b = Mediana(r.Nua);
     std::printf("Entry-update listing of %d entries x %d items: %.1f ms in %llu round trips (%zu "
                 "statements); bare pipeline %.1f ms; %.2fx (rounds' ratios: median %.2fx, "
                 "%.2f-%.2fx)\n",
-                Entradas, ItensPorEntrada, g, static_cast<unsigned long long>(viagens),
-                comandos.size(), b, g / b, Mediana(razoes),
-                *std::min_element(razoes.begin(), razoes.end()),
-                *std::max_element(razoes.begin(), razoes.end()));
+                Entradas, ItensPorEntrada, g, static_cast<unsigned long long>(r.Viagens),
+                comandos.size(), b, g / b, Mediana(r.Razoes),
+                *std::min_element(r.Razoes.begin(), r.Razoes.end()),
+                *std::max_element(r.Razoes.begin(), r.Razoes.end()));
 }

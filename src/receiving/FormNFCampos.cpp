@@ -4,10 +4,12 @@
 // and the buttons that open the entry update and the freight-bill screen.
 #include "receiving/FormNF.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
@@ -16,6 +18,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"

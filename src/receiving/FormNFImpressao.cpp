@@ -85,6 +85,7 @@ void TFormNF::ImprimeNotaMatricial()
         MostraMensagem(QStringLiteral("Não existe nada a ser impresso."), MENS_INFORMACAO);
         return;
     }
-    // The draft's layout reads the entry by its key.
-    ImprimeRascunhoNF({chave}, saida[0].AsString());
+    // The draft's layout reads the entry by its key; the count is shown, no authorization
+    // copies are printed.
+    ImprimeRascunhoNF({chave}, saida[0].AsString(), true, false);
 }

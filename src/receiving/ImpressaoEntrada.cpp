@@ -58,6 +58,14 @@ QList<QStringList> Linhas(TDataSet *q, const QStringList &campos)
     return linhas;
 }
 
+// The company's line `i` (1 to 4): "Morvane" + i when given, else "Daravovo" + i.
+QString LinhaEmpresa(const TParametrosRave &p, int i)
+{
+    const QString morvane = p.Parametro(QStringLiteral("Morvane") + QString::number(i));
+    return morvane.isEmpty() ? p.Parametro(QStringLiteral("Daravovo") + QString::number(i))
+                             : morvane;
+}
+
 } // namespace impressao_entrada
 
 QString TParametrosNotaEntrada::Valor(const QString &nome) const
@@ -94,14 +102,19 @@ TParametrosNotaEntrada ParametrosNotaEntrada(int empresa, int parceiro, const QS
             "p.parcod=p2.parcod)) as m on m.cliparcod=parcod where parcod = :0"),
         parceiro);
     par("Data", DataExtensoEmpresaRave());
-    par("Daravovo1", texto(*emp, "pardes"));
-    par("Daravovo2", QStringLiteral("CNPJ:") + FormataCPFCNPJ(texto(*emp, "parcnpjcpf")) +
-                         QStringLiteral("  Inscr.Est.:") + texto(*emp, "parierg"));
-    par("Daravovo3", texto(*emp, "parrua") + QStringLiteral(", ") + texto(*emp, "parbai") +
-                         QStringLiteral(", ") + texto(*emp, "mundes") + QStringLiteral("-") +
-                         texto(*emp, "munufsigla"));
-    par("Daravovo4", texto(*emp, "parcep") + QStringLiteral(" Fone: ") + texto(*emp, "parfone") +
-                         QStringLiteral(", Fax: ") + texto(*emp, "parfax"));
+    // The company's four lines, under both names the project reads.
+    const QString linhasEmpresa[] = {
+        texto(*emp, "pardes"),
+        QStringLiteral("CNPJ:") + FormataCPFCNPJ(texto(*emp, "parcnpjcpf")) +
+            QStringLiteral("  Inscr.Est.:") + texto(*emp, "parierg"),
+        texto(*emp, "parrua") + QStringLiteral(", ") + texto(*emp, "parbai") +
+            QStringLiteral(", ") + texto(*emp, "mundes") + QStringLiteral("-") +
+            texto(*emp, "munufsigla"),
+        texto(*emp, "parcep") + QStringLiteral(" Fone: ") + texto(*emp, "parfone") +
+            QStringLiteral(", Fax: ") + texto(*emp, "parfax")};
+    for (const char *prefixo : {"Daravovo", "Morvane"})
+        for (int i = 0; i < 4; ++i)
+            par((QByteArray(prefixo) + QByteArray::number(i + 1)).constData(), linhasEmpresa[i]);
     par("EntRazao", texto(*ent, "pardes"));
     par("EntFantasia", texto(*ent, "parfan"));
     par("EntCNPJ", texto(*ent, "parcnpjcpf"));
@@ -186,12 +199,12 @@ void RegistrarProjetoNotaEntrada()
                     return p.Parametro(QString::fromLatin1(nome));
                 };
                 c.SetFont(QStringLiteral("Arial"), 10, true);
-                c.PrintLeft(1, y, par("Daravovo1"));
+                c.PrintLeft(1, y, impressao_entrada::LinhaEmpresa(p, 1));
                 c.SetFont(QStringLiteral("Arial"), 8);
                 c.PrintRight(20, y, par("Data"));
                 y += 0.45;
-                for (const char *linha : {"Daravovo2", "Daravovo3", "Daravovo4"}) {
-                    c.PrintLeft(1, y, par(linha));
+                for (int linha = 2; linha <= 4; ++linha) {
+                    c.PrintLeft(1, y, impressao_entrada::LinhaEmpresa(p, linha));
                     y += 0.4;
                 }
                 y += 0.2;

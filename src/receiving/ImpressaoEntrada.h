@@ -15,7 +15,8 @@ inline const QString ProjetoNotaEntrada = QStringLiteral("NotaFiscal.RAV");
 void RegistrarProjetoNotaEntrada();
 
 // The project's parameters of an entry, by name in print order: "Data" (the company's city and
-// the server's date), "Daravovo1"…"Daravovo4" (the company), "EntRazao"…"EntFax" (the partner:
+// the server's date), "Daravovo1"…"Daravovo4" and the same lines as "Morvane1"…"Morvane4" (the
+// company; the project prints the "Morvane" ones when given), "EntRazao"…"EntFax" (the partner:
 // a client's delivery address, the registered one of any other party), "TipoFrete" ("CIF" for
 // "C", else "FOB"), "Operacao" and "DesFunLancou" (who entered the entry).
 struct TParametrosNotaEntrada

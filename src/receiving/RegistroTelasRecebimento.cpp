@@ -1,8 +1,10 @@
 #include "receiving/RegistroTelasRecebimento.h"
 
 #include "receiving/FormAtuEntr.h"
+#include "receiving/FormAutRec.h"
 #include "receiving/FormNF.h"
 #include "receiving/FormNFPedCompra.h"
+#include "receiving/FormSugestao_Preco.h"
 #include "receiving/ImpressaoEntrada.h"
 #include "shell/RegistroTelas.h"
 
@@ -17,6 +19,11 @@ void RegistrarTelasRecebimento()
     RegistraTela(QStringLiteral("formnfpedcompra"), FormNFPedCompra);
     RegistraItemMenuClassico(QStringLiteral("ComPedEntPedCompra"),
                              [] { MostrarForm(FormNFPedCompra); });
+    // "Autorização de Recebimento de Mercadorias".
+    RegistraTela(QStringLiteral("formautrec"), FormAutRec);
+    // "Sugestão de Preço": its form key and its classic item.
+    RegistraTela(QStringLiteral("formsugestao_preco"), FormSugestao_Preco);
+    RegistraItemMenuClassico(QStringLiteral("cosug"), [] { MostrarForm(FormSugestao_Preco); });
     // The entry's page report.
     RegistrarProjetoNotaEntrada();
 }

@@ -62,11 +62,12 @@ void ImprimeNFBalcao(const std::vector<TChaveNotaPV> &notas, int empresa)
     Impressoes().ImprimeNFBalcao(notas, empresa);
 }
 
-void ImprimeRascunhoNF(const std::vector<TChaveNotaPV> &notas, const QString &impressora)
+void ImprimeRascunhoNF(const std::vector<TChaveNotaPV> &notas, const QString &impressora,
+                       bool mostraTotal, bool imprimeAutorizacao)
 {
     if (!Impressoes().ImprimeRascunhoNF)
         Indisponivel("ImprimeRascunhoNF");
-    Impressoes().ImprimeRascunhoNF(notas, impressora);
+    Impressoes().ImprimeRascunhoNF(notas, impressora, mostraTotal, imprimeAutorizacao);
 }
 
 void ImprimeMapaSeparacaoLayout0(int empresa, int carregamento, const std::vector<int> &pedidos,

@@ -23,8 +23,11 @@ struct TImpressoesVendas
 {
     // The invoices on their pre-printed layout (the printer asked when the company says so).
     std::function<void(const std::vector<TChaveNotaPV> &notas, int empresa)> ImprimeNFBalcao;
-    // The draft of the invoices on the port, with the company's draft layout.
-    std::function<void(const std::vector<TChaveNotaPV> &notas, const QString &impressora)>
+    // The draft of the invoices on the port, with the company's draft layout; `mostraTotal`
+    // ends with the count of invoices printed, `imprimeAutorizacao` adds the authorization
+    // copies (the sales screens: no count, with copies; goods receipt: the count, no copies).
+    std::function<void(const std::vector<TChaveNotaPV> &notas, const QString &impressora,
+                       bool mostraTotal, bool imprimeAutorizacao)>
         ImprimeRascunhoNF;
     // The text separation map of a loading (code above 0) or of the orders, to the port.
     std::function<void(int empresa, int carregamento, const std::vector<int> &pedidos,
@@ -39,7 +42,8 @@ struct TImpressoesVendas
 
 // The registered printouts; each call raises while its slot is empty.
 void ImprimeNFBalcao(const std::vector<TChaveNotaPV> &notas, int empresa);
-void ImprimeRascunhoNF(const std::vector<TChaveNotaPV> &notas, const QString &impressora);
+void ImprimeRascunhoNF(const std::vector<TChaveNotaPV> &notas, const QString &impressora,
+                       bool mostraTotal = false, bool imprimeAutorizacao = true);
 void ImprimeMapaSeparacaoLayout0(int empresa, int carregamento, const std::vector<int> &pedidos,
                                  const QString &impressora, bool mensagens);
 void ImprimeBoletosCarregamento(int carregamento, const QString &impressora, bool mensagens,

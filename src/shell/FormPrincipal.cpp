@@ -413,7 +413,7 @@ void TFormPrincipal::CriaComponentes()
     PainelPedidosEspera = CriaPainel(QStringLiteral("PedidosEspera"), 1, clique);
     PainelNotasAtualizar = CriaPainel(QStringLiteral("NotasAtualizar"), 2,
                                       QStringLiteral("Clique aqui para atualizar as entradas"),
-                                      QStringLiteral("Clique aqui para sugestão de preços"));
+                                      QStringLiteral("Clique aqui para acessar Sugestão de Preço"));
     PainelNotasNaoEnviadas = CriaPainel(QStringLiteral("NotasNaoEnviadas"), 2,
                                         QStringLiteral("Clique aqui para enviar"));
 

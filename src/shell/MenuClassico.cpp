@@ -101,7 +101,7 @@ const TLinhaMenuClassico LinhasMenu[] = {
     {2, "ComPedEntPedCompra", "Entrada Pedido de Compra", "H"},
     {2, "ComEntManNF", "Manutenção de Notas de Entrada", "H"},
     {2, "ComEntrLote", "Entrada de Lote", "H"},
-    {1, "cosug", "Sugestão de Preços", ""},
+    {1, "cosug", "Sugestão de Preços", "H"},
     {1, "compdesag", "Desagregação", ""},
     {1, "coatuentr", "Atualização de Entradas", ""},
     {1, "coatupre", "Atualização de Preços", ""},

@@ -699,7 +699,7 @@ protected:
                 impressas_ << QString::number(n.Numero);
         };
         i.ImprimeRascunhoNF = [this](const std::vector<TChaveNotaPV> &notas,
-                                     const QString &impressora) {
+                                     const QString &impressora, bool, bool) {
             for (const TChaveNotaPV &n : notas)
                 rascunhos_ << QString::number(n.Numero) + QLatin1Char('@') + impressora;
         };

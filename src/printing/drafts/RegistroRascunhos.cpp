@@ -9,9 +9,11 @@
 
 namespace {
 
-// The sales screens' draft after a billing: the selection of the invoices by their keys (bound),
-// in the invoice path's order, without a count message and with the authorization copies.
-void ImprimeRascunhoNotasPV(const std::vector<TChaveNotaPV> &notas, const QString &impressora)
+// The draft of invoices by their keys (bound), in the invoice path's order, with the caller's
+// flags (a billing: no count message, the authorization copies; a goods receipt: the count, no
+// copies).
+void ImprimeRascunhoNotasPV(const std::vector<TChaveNotaPV> &notas, const QString &impressora,
+                            bool mostraTotal, bool imprimeAutorizacao)
 {
     if (notas.empty())
         return;
@@ -21,7 +23,8 @@ void ImprimeRascunhoNotasPV(const std::vector<TChaveNotaPV> &notas, const QStrin
         QStringLiteral("select nf.*, pvnomecliente, pvecfcpf from nf left join pv on pvcod = "
                        "nfpvcod and pvempparcod = nfempparcod where nfcod > 0 and ") +
         chaves + QStringLiteral(" Order by nfpvcarcod,nfparcod,nfnum");
-    ImprimeRascunhoNF(selecao, impressora, false, true, false, VarArrayOf(parametros));
+    ImprimeRascunhoNF(selecao, impressora, mostraTotal, imprimeAutorizacao, false,
+                      VarArrayOf(parametros));
 }
 
 } // namespace

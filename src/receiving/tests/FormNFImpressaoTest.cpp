@@ -9,6 +9,7 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
+#include "receiving/ImpressaoEntrada.h"
 #include "sales/FaturamentoPVVarejo.h"
 #include "sales/FormEscolheImpr.h"
 #include "testsupport/PdfProbe.h"
@@ -147,6 +148,15 @@ TEST_F(FormNFImpressaoTest, JatoDeTintaGeraPdf)
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
                                                                  << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("RUA DO CADASTRO"))) << "a client's delivery";
+    // The company's lines go under both names; the project prints the "Morvane" ones.
+    const TParametrosNotaEntrada parametros =
+        ParametrosNotaEntrada(EmpresaTeste, Fornecedor, QStringLiteral("F"), Compra, Usuario);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(parametros.Valor(QStringLiteral("Morvane%1").arg(i)),
+                  parametros.Valor(QStringLiteral("Daravovo%1").arg(i)));
+    EXPECT_EQ(parametros.Valor(QStringLiteral("Morvane3")),
+              QStringLiteral("AV. BRASIL 500, GUANABARA, Campinas-SP"));
+    EXPECT_EQ(parametros.Valor(QStringLiteral("TipoFrete")), QStringLiteral("FOB"));
 
     // A supplier that is not a client prints its registered address; "F" is FOB.
     ExecutaSQL(QStringLiteral("delete from cli where cliparcod = 5951"));
@@ -170,13 +180,18 @@ TEST_F(FormNFImpressaoTest, MatricialEntregaAChaveDaNota)
     std::vector<TChaveNotaPV> recebidas;
     QString porta;
     TImpressoesVendas impressoes;
+    bool mostraTotal = false, autorizacao = true, botaoDurante = true;
+    TFormNF *f = nullptr;
     impressoes.ImprimeRascunhoNF = [&](const std::vector<TChaveNotaPV> &notas,
-                                       const QString &impressora) {
+                                       const QString &impressora, bool total, bool copias) {
+        botaoDurante = f && f->tbImprimir->Enabled();
         recebidas = notas;
         porta = impressora;
+        mostraTotal = total;
+        autorizacao = copias;
     };
     RegistrarImpressoesVendas(impressoes);
-    TFormNF *f = Mostra(nfcod);
+    f = Mostra(nfcod);
     RespondeTipo(0);
     RespondeImpressora();
     f->tbImprimir->Click();
@@ -188,6 +203,12 @@ TEST_F(FormNFImpressaoTest, MatricialEntregaAChaveDaNota)
     EXPECT_EQ(recebidas[0].Parceiro, Fornecedor);
     EXPECT_EQ(recebidas[0].Empresa, EmpresaTeste);
     EXPECT_FALSE(porta.isEmpty());
+    // The goods receipt's flags: the count shown, no authorization copies; the button disabled
+    // while the draft prints and enabled after.
+    EXPECT_TRUE(mostraTotal);
+    EXPECT_FALSE(autorizacao);
+    EXPECT_FALSE(botaoDurante);
+    EXPECT_TRUE(f->tbImprimir->Enabled());
     EXPECT_TRUE(relatorios_.isEmpty());
 
     LimpaImpressoesVendas();
