@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MathUtils.h"
+#include "receiving/ServicoExclusaoEntrada.h"
 
 using namespace nota_produtor_teste;
 
@@ -142,4 +143,118 @@ TEST_F(ServicoNFProdTest, FalhaNoUltimoItemNaoGuardaNadaNemGastaNumero)
               QStringLiteral("0"));
     EXPECT_EQ(Estoque(Produto1), QStringLiteral("100/0/50 9.0000/8.0000"));
     EXPECT_EQ(TServicoNFProd::Grava(Nota(OpGC, {Item(Produto1, 1, 100)})).Numero, 101);
+}
+
+namespace {
+
+// Deletes the saved invoice `c` as the test's user.
+void Exclui(const TServicoNFProd::TChave &c)
+{
+    TServicoNFProd::Exclui(c, Usuario);
+}
+
+QString Titulo()
+{
+    return Texto(QStringLiteral(
+        "select (select string_agg(cprpgsta, '' order by cprpgcod) from cprpg where "
+        "cprpgcprempparcod = 5001) || ' ' || (select string_agg(docsta, '' order by doccod) "
+        "from doc where docempparcod = 5001)"));
+}
+
+} // namespace
+
+// Deleting takes back what the save moved: "G" still "NA" lowers managed and blocked stock,
+// after the entry update only the managed; "C" only the fiscal quantity, whatever its status.
+// The title, its instalments and documents are cancelled; the status becomes "EX" with its
+// history row, and deleting it again refuses.
+TEST_F(ServicoNFProdTest, ExcluiDesfazEstoqueECancelaTitulo)
+{
+    struct Caso
+    {
+        int operacao;
+        const char *status;
+        const char *estoque;
+    };
+    for (const Caso &c :
+         {Caso{OpG, "NA", "100/0/50"}, Caso{OpG, "SA", "100/36/50"}, Caso{OpC, "NA", "100/0/50"},
+          Caso{OpC, "SA", "100/0/50"}, Caso{OpGC, "NA", "100/0/50"}}) {
+        SCOPED_TRACE(std::to_string(c.operacao) + c.status);
+        SetUp();
+        const auto chave =
+            TServicoNFProd::Grava(Nota(c.operacao, {Item(Produto1, 3, 300)}, {100, 200}));
+        ExecutaSQL(QStringLiteral("update nf set nfsta = :0 where nfempparcod = 5001"),
+                   QString::fromLatin1(c.status));
+        Exclui(chave);
+        EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 0),
+                  QString::fromLatin1(c.estoque));
+        EXPECT_EQ(Titulo(), QStringLiteral("XX EXEX"));
+        EXPECT_EQ(Texto(QStringLiteral("select nfsta || ' ' || (select nfsobs || nfsparcod from "
+                                       "nfs where nfsnfempparcod = 5001 and nfsnfsta = 'EX') "
+                                       "from nf where nfempparcod = 5001")),
+                  QStringLiteral("EX Nota Fiscal Cancelada 6302"));
+        try {
+            Exclui(chave);
+            ADD_FAILURE() << "excluiu duas vezes";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Esta Nota Fiscal já foi excluída!"));
+        }
+        EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 0),
+                  QString::fromLatin1(c.estoque));
+    }
+}
+
+// A settled document refuses the deletion: nothing changes.
+TEST_F(ServicoNFProdTest, DocumentoBaixadoRecusaExclusao)
+{
+    const auto chave = TServicoNFProd::Grava(Nota(OpG, {Item(Produto1, 3, 300)}, {100, 200}));
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where docempparcod = 5001 and "
+                              "doc_notafiscal like '%-2'"));
+    try {
+        Exclui(chave);
+        ADD_FAILURE() << "excluiu";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), TServicoExclusaoEntrada::MensagemFinanceiroAlterado());
+    }
+    EXPECT_EQ(Titulo(), QStringLiteral("EE LABA"));
+    EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 0), QStringLiteral("136/36/50"));
+}
+
+// The cost restored from the company's other entries of "G"/"GC" operations (per base unit):
+// deleting the newest of E1, E2, E3 gives E2 and E1; the only entry gives 0; an older entry
+// leaves the costs alone; an operation that does not update cost never touches them.
+TEST_F(ServicoNFProdTest, ExcluiRestauraCustoAnterior)
+{
+    auto grava = [](int operacao, int dias, double valor) {
+        auto n = Nota(operacao, {Item(Produto2, 10, valor)});
+        n.Emissao = n.Emissao.addDays(-dias);
+        return TServicoNFProd::Grava(n);
+    };
+    auto custos = [] { return Estoque(Produto2).section(QLatin1Char(' '), 1); };
+    struct Caso
+    {
+        const char *nome;
+        QList<double> entradas; // oldest first, 10 units each
+        int excluida;           // index in entradas
+        int operacao;
+        const char *esperado;
+    };
+    const double e1 = 10, e2 = 20, e3 = 30;
+    for (const Caso &c : {Caso{"a mais nova", {e1, e2, e3}, 2, OpCustoG, "20.0000/10.0000"},
+                          Caso{"a única", {e1}, 0, OpCustoG, "0.0000/0.0000"},
+                          Caso{"a segunda", {e1, e2, e3}, 1, OpCustoG, "30.0000/10.0000"},
+                          Caso{"a mais antiga", {e1, e2, e3}, 0, OpCustoG, "30.0000/20.0000"},
+                          Caso{"sem custo", {e1, e2, e3}, 2, OpG, "7.0000/6.0000"}}) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        QList<TServicoNFProd::TChave> chaves;
+        int dias = 30;
+        // Without cost update, only the deleted entry is of that operation.
+        for (int k = 0; k < c.entradas.size(); ++k, dias -= 10)
+            chaves << grava(k == c.excluida ? c.operacao : OpCustoG, dias, c.entradas[k] * 10);
+        if (c.operacao == OpG)
+            ExecutaSQL(QStringLiteral("update est set estcre = 7, estcustoant = 6 where "
+                                      "estempparcod = 5001 and estprocod = 6312"));
+        Exclui(chaves[c.excluida]);
+        EXPECT_EQ(custos(), QString::fromLatin1(c.esperado));
+    }
 }
