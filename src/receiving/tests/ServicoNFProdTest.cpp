@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MathUtils.h"
 #include "receiving/ServicoExclusaoEntrada.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 using namespace nota_produtor_teste;
 
@@ -257,4 +258,48 @@ TEST_F(ServicoNFProdTest, ExcluiRestauraCustoAnterior)
         Exclui(chaves[c.excluida]);
         EXPECT_EQ(custos(), QString::fromLatin1(c.esperado));
     }
+}
+
+namespace {
+
+constexpr int BarreiraExclusaoProdutor = 630101;
+
+} // namespace
+
+TEST(ServicoNFProdEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty() || qEnvironmentVariableIsEmpty("ORVALEK_NOTA_PRODUTOR"))
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    ConectaEstacaoTeste(banco, Usuario);
+    QString resultado = QStringLiteral("Nota Excluída.");
+    try {
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraExclusaoProdutor);
+        TServicoNFProd::TChave c;
+        c.Empresa = EmpresaTeste;
+        c.Fornecedor = Produtor;
+        c.Numero = qEnvironmentVariableIntValue("ORVALEK_NOTA_PRODUTOR");
+        c.Serie = QStringLiteral("7");
+        TServicoNFProd::Exclui(c, Usuario);
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two workstations deleting one invoice at once: one deletes it, the other is told it is gone;
+// the stock goes back once.
+TEST_F(ServicoNFProdTest, DuasEstacoesExcluemAMesmaNota)
+{
+    const auto chave = TServicoNFProd::Grava(Nota(OpG, {Item(Produto1, 3, 300)}, {300}));
+    const QMap<QString, QString> ambiente{
+        {QStringLiteral("ORVALEK_NOTA_PRODUTOR"), QString::number(chave.Numero)}};
+    const QStringList resultados =
+        estacoes_teste::RodaEstacoes(QStringLiteral("ServicoNFProdEstacao.Estacao"),
+                                     BarreiraExclusaoProdutor, {ambiente, ambiente});
+    EXPECT_EQ(resultados.filter(QStringLiteral("Nota Excluída.")).size(), 1)
+        << resultados.join(u'|').toStdString();
+    EXPECT_EQ(resultados.filter(TServicoNFProd::MensagemJaExcluida()).size(), 1)
+        << resultados.join(u'|').toStdString();
+    EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 0), QStringLiteral("100/0/50"));
 }
