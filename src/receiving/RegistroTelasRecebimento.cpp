@@ -3,6 +3,7 @@
 #include "receiving/FormAtuEntr.h"
 #include "receiving/FormNF.h"
 #include "receiving/FormNFPedCompra.h"
+#include "receiving/FormNFProd.h"
 #include "receiving/ImpressaoEntrada.h"
 #include "shell/RegistroTelas.h"
 
@@ -17,6 +18,9 @@ void RegistrarTelasRecebimento()
     RegistraTela(QStringLiteral("formnfpedcompra"), FormNFPedCompra);
     RegistraItemMenuClassico(QStringLiteral("ComPedEntPedCompra"),
                              [] { MostrarForm(FormNFPedCompra); });
+    // "Entrada de Nota Fiscal de Produtor": its form key and its classic item.
+    RegistraTela(QStringLiteral("formnfprod"), FormNFProd);
+    RegistraItemMenuClassico(QStringLiteral("CompEntrNfProd"), [] { MostrarForm(FormNFProd); });
     // The entry's page report.
     RegistrarProjetoNotaEntrada();
 }

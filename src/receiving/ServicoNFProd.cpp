@@ -34,9 +34,9 @@ void TravaEstoque(int empresa, const std::set<int> &produtos)
 {
     if (produtos.empty())
         return;
-    RetornaValorSQL(QStringLiteral("select count(f_estoque_travar(:0, p)) from (select "
-                                   "unnest(cast(:1 as integer[])) as p order by 1) t"),
-                    VarArrayOf({empresa, ListaProdutos(produtos)}));
+    ExecutaSQL(QStringLiteral("select count(f_estoque_travar(:0, p)) from (select "
+                              "unnest(cast(:1 as integer[])) as p order by 1) t"),
+               VarArrayOf({empresa, ListaProdutos(produtos)}));
 }
 
 bool BloqueiaEstoque(const QString &status)

@@ -51,6 +51,11 @@ protected:
               "conflict do nothing",
               "insert into lay (laycod, laydes, laymodelo) values (6330, 'PRODUTOR', '01') on "
               "conflict do nothing",
+              "insert into marcas (marcascod, marcasdes) values (6350, 'GRAOS') on conflict do "
+              "nothing",
+              "update pro set promarcascod = 6350 where procod in (6311, 6312, 6313)",
+              "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo) values (5001, "
+              "6301, 6311, 'P'), (5001, 6301, 6312, 'A') on conflict do nothing",
               "create sequence if not exists seq_cpr5001"})
             ExecutaSQL(QString::fromLatin1(sql));
         ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) "
@@ -59,22 +64,29 @@ protected:
             ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) "
                                       "values (5001, :0, 6330) on conflict do nothing"),
                        op);
-        caixa_ = RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, "
-                                                "uvedes, uveun, uvemult, uvedispven, "
-                                                "uvedispentr, uvecodbar) values (6311, 'P', "
-                                                "'SACO 12', 'SC', 12, 'S', 'S', '7890000063111') "
-                                                "returning uvecod"))
-                     .AsInteger();
-        unidade_ = RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, "
-                                                  "uvedes, uveun, uvemult, uvedispven, "
-                                                  "uvedispentr) values (6312, 'P', 'KG', 'KG', "
-                                                  "1, 'S', 'S') returning uvecod"))
-                       .AsInteger();
-        soja_ = RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, "
-                                               "uvedes, uveun, uvemult, uvedispven, "
-                                               "uvedispentr) values (6313, 'P', 'KG', 'KG', 1, "
-                                               "'S', 'S') returning uvecod"))
-                    .AsInteger();
+        caixa_ = Embalagem(Produto1, "SACO 12", "SC", 12, "7890000063111");
+        unidade_ = Embalagem(Produto2, "KG", "KG", 1, "");
+        soja_ = Embalagem(SemEstoque, "KG", "KG", 1, "");
+    }
+
+    // The packaging of `produto` (made once per database: every suite of the program runs this
+    // set-up), released for entry.
+    static int Embalagem(int produto, const char *des, const char *un, int mult, const char *barras)
+    {
+        const int existente = RetornaValorSQL(QStringLiteral("select coalesce(min(uvecod), 0) "
+                                                             "from uve_base where uveprocod = "
+                                                             ":0 and uvedes = :1"),
+                                              VarArrayOf({produto, QString::fromLatin1(des)}))
+                                  .AsInteger();
+        if (existente)
+            return existente;
+        return RetornaValorSQL(
+                   QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, uveun, "
+                                  "uvemult, uvedispven, uvedispentr, uvecodbar) values (:0, "
+                                  "'P', :1, :2, :3, 'S', 'S', nullif(:4, '')) returning uvecod"),
+                   VarArrayOf({produto, QString::fromLatin1(des), QString::fromLatin1(un), mult,
+                               QString::fromLatin1(barras)}))
+            .AsInteger();
     }
 
     void SetUp() override
