@@ -142,6 +142,7 @@ TEST_F(FormNFProdTest, GravaNotaDigitada)
     Parcela(f, "2", 100, 10);
     Parcela(f, "3", 150, 20);
     EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("nota_produtor_parcelas.png")).isEmpty());
+    f->Mnfobs->SetText(QStringLiteral("SAFRA DE INVERNO"));
     f->tbGravarClick(f->tbGravar);
 
     EXPECT_EQ(f->QueryNF->State(), dsBrowse);
@@ -163,6 +164,9 @@ TEST_F(FormNFProdTest, GravaNotaDigitada)
     EXPECT_EQ(Texto(QStringLiteral("select count(*) from nfs where nfsnfempparcod = 5001 and "
                                    "nfsnfnum = 101")),
               QStringLiteral("1"));
+    EXPECT_EQ(Texto(QStringLiteral("select nfobs from nf where nfempparcod = 5001")),
+              QStringLiteral("SAFRA DE INVERNO"));
+    EXPECT_EQ(f->Mnfobs->Text(), QStringLiteral("SAFRA DE INVERNO"));
     f->PageControl2->SetActivePageIndex(0);
     EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("nota_produtor_gravada.png")).isEmpty());
 }
@@ -333,6 +337,10 @@ TEST_F(FormNFProdTest, FalhaNaGravacaoMantemANota)
     f->tbGravarClick(f->tbGravar);
     EXPECT_EQ(f->QueryNF->State(), dsBrowse);
     EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 101);
+    // An empty memo on a new invoice writes nothing.
+    EXPECT_EQ(Texto(QStringLiteral("select coalesce(nfobs, 'nula') from nf where nfempparcod = "
+                                   "5001")),
+              QStringLiteral("nula"));
 }
 
 // "&Excluir": a new invoice asks and is deleted, shown again as "EX"; an updated one is refused
