@@ -4,13 +4,13 @@
 #include "core/data/ControleTransacao.h"
 #include "finance/receivables/DMCPR.h"
 #include "finance/receivables/DMDoc.h"
-#include "finance/receivables/ServicoEfetivacao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MathUtils.h"
 #include "products/EventosPreco.h"
 #include "receiving/ServicoExclusaoEntrada.h"
+#include "receiving/TituloPagarEntrada.h"
 
 #include <QStringList>
 
@@ -206,73 +206,32 @@ TServicoNFProd::TChave TServicoNFProd::Grava(const TNotaProdutor &nota)
         est.Executa(nota.Empresa, i.Produto);
     }
 
-    // The payable title, one instalment and one document per instalment.
+    // The instalments on the invoice, and with payables its title, instalments and documents.
     if (opnf.GeraConta && !nota.Parcelas.isEmpty()) {
-        double total = 0;
-        for (const auto &p : nota.Parcelas)
-            total += p.Valor;
-        const int titulo =
-            RetornaValorSQL(QStringLiteral("select nextval(cast(:0 as regclass))"),
-                            QStringLiteral("seq_cpr") + QString::number(nota.Empresa))
-                .AsInteger();
-        ExecutaSQL(
-            QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cpr_conta_id, "
-                           "cpr_cc_id, cprmodg, cprparcod, cprdocnum, cprdocserie, cprprev, "
-                           "cprdemi, cprdlan, cprvt, cprobs, cprfunparcod, cprdevparcod, "
-                           "cpr_cart_codigo, cpr_notafiscal, cprnfcod) values (:0, :1, 'CPF', "
-                           ":2, :3, 'NF', :4, :5, :6, 'N', :7, :8, :9, 'Referente a entrada de "
-                           "Mercadoria', :10, :4, 1, :11, :12)"),
-            VarArrayOf({nota.Empresa, titulo,
-                        opnf.ContaContabil ? Variant(opnf.ContaContabil) : Variant::Null(),
-                        opnf.CentroCusto ? Variant(opnf.CentroCusto) : Variant::Null(),
-                        nota.Fornecedor, chave.Numero, chave.Serie,
-                        Variant(QDateTime(nota.Emissao, QTime(0, 0))), Variant(nota.Lancamento),
-                        RoundTo(total, -2), nota.Usuario, QString::number(chave.Numero), nfcod}));
+        TTituloPagarEntrada titulo;
+        titulo.Empresa = nota.Empresa;
+        titulo.Fornecedor = nota.Fornecedor;
+        titulo.Usuario = nota.Usuario;
+        titulo.Nota = nfcod;
+        titulo.Numero = chave.Numero;
+        titulo.Serie = chave.Serie;
+        titulo.Emissao = nota.Emissao;
+        titulo.Lancamento = nota.Lancamento;
+        titulo.Horario = agora;
+        titulo.Conta = opnf.ContaContabil;
+        titulo.CentroCusto = opnf.CentroCusto;
         int n = 1;
         for (const auto &p : nota.Parcelas) {
-            const Variant vencimento(QDateTime(p.Vencimento, QTime(0, 0)));
-            ExecutaSQL(QStringLiteral("insert into nfpg (nfpgnfcod, nfpgnfempparcod, "
-                                      "nfpgnfparcod, nfpgnfnum, nfpgnfserie, nfpgcod, nfpgv, "
-                                      "nfpgdvenc, nfpgtccod) values (:0, :1, :2, :3, :4, :5, :6, "
-                                      ":7, :8)"),
-                       VarArrayOf({nfcod, nota.Empresa, nota.Fornecedor, chave.Numero, chave.Serie,
-                                   n, p.Valor, vencimento, p.Cobranca}));
-            ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, "
-                                      "cprpgcod, cprpgdvenc, cprpgv, cprpgsta, cprpgtccod, "
-                                      "cprpg_d_lanc, cprpg_d_competencia, cprpgdvenco) values "
-                                      "(:0, :1, :2, :3, :4, 'E', :5, now(), now(), :3)"),
-                       VarArrayOf({nota.Empresa, titulo, n, vencimento, p.Valor, p.Cobranca}));
-            TDocumentoParcela doc;
-            doc.Empresa = nota.Empresa;
-            doc.Conta = titulo;
-            doc.Parcela = n;
-            doc.Documento =
-                RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
-            doc.DataHistorico = agora;
-            doc.Colunas = {
-                {QStringLiteral("doctipo"), Variant("CPF")},
-                {QStringLiteral("docsta"), Variant("LA")},
-                {QStringLiteral("docdsta"), agora},
-                {QStringLiteral("docfunparcod"), nota.Usuario},
-                {QStringLiteral("docdlan"), agora},
-                {QStringLiteral("docdemi"), Variant(QDateTime(nota.Emissao, QTime(0, 0)))},
-                {QStringLiteral("docdvenc"), vencimento},
-                {QStringLiteral("docdvenco"), vencimento},
-                {QStringLiteral("docv"), p.Valor},
-                {QStringLiteral("doctccod"), p.Cobranca},
-                {QStringLiteral("docdesc"), 0},
-                {QStringLiteral("docjuros"), 0},
-                {QStringLiteral("docdevparcod"), nota.Fornecedor},
-                {QStringLiteral("docobs"), Variant("Lancamento automatico ref entrada mercadoria")},
-                {QStringLiteral("doc_d_competencia"), DataHoraServidor()},
-                {QStringLiteral("doc_cart_codigo"), 1},
-                {QStringLiteral("doc_conta_id"),
-                 opnf.ContaContabil ? Variant(opnf.ContaContabil) : Variant::Null()},
-                {QStringLiteral("doc_notafiscal"),
-                 QString::number(chave.Numero) + QStringLiteral("-") + QString::number(n)}};
-            InsereDocumentoParcela(doc);
-            ++n;
+            ExecutaSQL(
+                QStringLiteral("insert into nfpg (nfpgnfcod, nfpgnfempparcod, "
+                               "nfpgnfparcod, nfpgnfnum, nfpgnfserie, nfpgcod, nfpgv, "
+                               "nfpgdvenc, nfpgtccod) values (:0, :1, :2, :3, :4, :5, :6, "
+                               ":7, :8)"),
+                VarArrayOf({nfcod, nota.Empresa, nota.Fornecedor, chave.Numero, chave.Serie, n++,
+                            p.Valor, Variant(QDateTime(p.Vencimento, QTime(0, 0))), p.Cobranca}));
+            titulo.Parcelas << TTituloPagarEntrada::TParcela{p.Cobranca, p.Valor, p.Vencimento};
         }
+        LancaTituloPagarEntrada(titulo);
     }
 
     ExecutaSQL(
