@@ -396,3 +396,18 @@ TEST_F(FormNFProdTest, ExclusaoEImpressao)
     f->tbExcluirClick(f->tbExcluir);
     EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 0), QStringLiteral("100/0/50"));
 }
+
+// "&Gravar" with the focus on a code edit whose code does not exist: named by its label,
+// nothing saved.
+TEST_F(FormNFProdTest, GravarConfereCodigoFocado)
+{
+    TFormNFProd *f = Abre();
+    Operacao(f, OpG);
+    f->DBEdit2->SetFocus();
+    Nf(f, "nfparcod").SetAsInteger(999999);
+    EsperaMensagem(QStringLiteral("Código \"Parceiro\" inexistente!"));
+    f->tbGravarClick(f->tbGravar);
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from nf where nfempparcod = 5001")),
+              QStringLiteral("0"));
+}
