@@ -103,6 +103,12 @@ TServicoNFProd::TChave TServicoNFProd::Grava(const TNotaProdutor &nota)
     using namespace nota_produtor;
     RegistroOpnf opnf;
     CarregaOpnf(nota.Operacao, opnf);
+    // The screen's checks, kept by the service for any caller.
+    if (opnf.Natureza.trimmed() != QLatin1String("E") ||
+        opnf.TipoOperacao.trimmed() != QLatin1String("CP"))
+        throw Exception(QStringLiteral("Informe a operação da nota fiscal."));
+    if (nota.Itens.isEmpty())
+        throw Exception(QStringLiteral("Informe os itens da nota fiscal."));
     const TTotaisNotaProdutor totais = CalculaTotaisNota(nota);
     TEscopoTransacao transacao;
 

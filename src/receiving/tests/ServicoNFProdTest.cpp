@@ -144,6 +144,10 @@ TEST_F(ServicoNFProdTest, FalhaNoUltimoItemNaoGuardaNadaNemGastaNumero)
               QStringLiteral("0"));
     EXPECT_EQ(Estoque(Produto1), QStringLiteral("100/0/50 9.0000/8.0000"));
     EXPECT_EQ(TServicoNFProd::Grava(Nota(OpGC, {Item(Produto1, 1, 100)})).Numero, 101);
+    // Without items, or with an operation that is not a producer purchase, nothing is drawn.
+    for (const auto &nota : {Nota(OpGC, {}), Nota(0, {Item(Produto1, 1, 100)})})
+        EXPECT_THROW(TServicoNFProd::Grava(nota), Exception);
+    EXPECT_EQ(TServicoNFProd::Grava(Nota(OpGC, {Item(Produto1, 1, 100)})).Numero, 102);
 }
 
 namespace {
