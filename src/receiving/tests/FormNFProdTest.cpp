@@ -2,6 +2,7 @@
 // "&Excluir" and "&Imprimir".
 #include "receiving/tests/NFProdTestSupport.h"
 
+#include "core/listings/FormL2.h"
 #include "core/printing/FormImpressoras.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -16,6 +17,9 @@
 #include "receiving/RegistroTelasRecebimento.h"
 #include "sales/FaturamentoPVVarejo.h"
 #include "shell/RegistroTelas.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 using namespace nota_produtor_teste;
 
@@ -410,4 +414,29 @@ TEST_F(FormNFProdTest, GravarConfereCodigoFocado)
     EXPECT_EQ(f->QueryNF->State(), dsInsert);
     EXPECT_EQ(Texto(QStringLiteral("select count(*) from nf where nfempparcod = 5001")),
               QStringLiteral("0"));
+}
+
+// "&Buscar" lists the company's producer invoices but the deleted ones; the one chosen is shown
+// with its items.
+TEST_F(FormNFProdTest, BuscaNotasDeProdutor)
+{
+    const auto excluida =
+        TServicoNFProd::Grava(Nota(OpG, {NFProdTest::Item(Produto1, 1, 120)}, {120}));
+    TServicoNFProd::Grava(Nota(OpG, {NFProdTest::Item(Produto2, 2, 20)}, {20}));
+    TServicoNFProd::Exclui(excluida, Usuario);
+    AcaoItemMenuClassico(QStringLiteral("CompEntrNfProd"))();
+    TFormNFProd *f = FormNFProd.data();
+    f->show();
+    dialogs.AnswerForm("TFormL2", [](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_FALSE(d.Consulta()->Locate(QStringLiteral("nfnum"), 101));
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("nfnum"), 102));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    f->tbBuscarClick(f->tbBuscar);
+    EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 102);
+    EXPECT_EQ(f->QueryNFI->RecordCount(), 1);
+    EXPECT_EQ(f->EditForDes->Text(), QStringLiteral("PRODUTOR RURAL"));
 }
