@@ -567,7 +567,7 @@ void TFormNFProd::DsNFStateChange()
             l->setEnabled(inserindo);
     EditProDes->SetColor(inserindo ? clInfoBk : clBtnFace);
     Mnfobs->SetReadOnly(!inserindo);
-    for (TSpeedButton *b : {bbOpNF, bbForn, bbPro, bbCFOP})
+    for (TSpeedButton *b : {bbOpNF, bbForn, bbPro, bbseta, bbCFOP})
         b->SetEnabled(inserindo);
     HabilitaControlesCor({Edit16, EditTCCod, EditnfpgV, MkVenc}, inserindo, clWindow);
     bbTC->SetEnabled(inserindo);
