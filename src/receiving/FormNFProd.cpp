@@ -407,6 +407,21 @@ void TFormNFProd::MontaItens(QWidget *p)
     Edit6->OnExit = {this, &TFormNFProd::Edit6Exit};
     Edit14->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
     Edit15->OnKeyPress = {this, &TFormNFProd::Edit15KeyPress};
+    // The CFOP's origin follows the supplier: none typed, no CFOP.
+    Edit14->OnExit = {this, [this](QObject *sender) {
+                          RestauraCorControle(sender);
+                          if (!Inserindo() || Edit14->Text().trimmed().isEmpty())
+                              return;
+                          if (CampoNF("nfparcod").IsNull()) {
+                              MostraMensagem(
+                                  QStringLiteral("Informe o fornecedor desta nota fiscal."),
+                                  MENS_ADVERTENCIA);
+                              Edit14->Clear();
+                              return;
+                          }
+                          if (auto *lookup = Edit14->findChild<TCriadorLookup *>())
+                              lookup->Executar(Edit14);
+                      }};
     DBGridItens->OnDblClick = {this, &TFormNFProd::DBGridItensDblClick};
     PanelItens->OnExit = {this, [this](QObject *) { LimpaItem(); }};
 }

@@ -185,6 +185,14 @@ TEST_F(FormNFProdTest, RegrasDoCabecalho)
     EsperaMensagem(QStringLiteral("Informe a operação desta nota fiscal."));
     Fornecedor(f, Produtor);
     EXPECT_TRUE(Nf(f, "nfparcod").IsNull());
+    // No product nor CFOP before the supplier.
+    EsperaMensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."));
+    Produto(f, QString::number(Produto2));
+    EXPECT_TRUE(f->Edit1->Text().isEmpty());
+    EsperaMensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."));
+    f->Edit14->SetText(QStringLiteral("1102"));
+    f->Edit14->OnExit(f->Edit14);
+    EXPECT_TRUE(f->Edit14->Text().isEmpty());
     Operacao(f, OpC);
     EXPECT_FALSE(f->DBEdit7->ReadOnly());
     Fornecedor(f, Produtor);
