@@ -396,6 +396,10 @@ void TFormNFProd::MontaItens(QWidget *p)
     DBGridItens->SetReadOnly(true);
     v->addWidget(DBGridItens, 1);
 
+    Edit1->OnEnter = {this, [this](QObject *sender) {
+                          DestacaControle(sender);
+                          produtoEntrada_ = Edit1->Text().trimmed();
+                      }};
     Edit1->OnExit = {this, &TFormNFProd::Edit1Exit};
     Edit1->OnKeyPress = {this, [this](QObject *, QChar &key) {
                              if (modoBusca_ == 0)

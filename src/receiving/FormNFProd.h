@@ -166,7 +166,7 @@ private:
     RegistroOpnf opnf_;
     bool podeIncluir_ = false, podeAlterar_ = false, podeExcluir_ = false;
     QString observacao_;
-    QString operacaoEntrada_, fornecedorEntrada_, parcelaEntrada_;
+    QString operacaoEntrada_, fornecedorEntrada_, parcelaEntrada_, produtoEntrada_;
     int modoBusca_ = 0; // 0 "Pro.", 1 "Ref.", 2 "C.B."
     QHash<QString, TDBEdit *> valores_;
 };

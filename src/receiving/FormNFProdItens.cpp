@@ -165,8 +165,11 @@ bool TFormNFProd::BuscaProduto()
 void TFormNFProd::Edit1Exit(QObject *sender)
 {
     RestauraCorControle(sender);
-    if (!Inserindo() || Edit1->Text().trimmed().isEmpty())
+    // Only a changed code is searched again.
+    const QString codigo = Edit1->Text().trimmed();
+    if (!Inserindo() || codigo.isEmpty() || codigo == produtoEntrada_)
         return;
+    produtoEntrada_.clear();
     if (CampoNF("nfparcod").IsNull()) {
         MostraMensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."), MENS_ADVERTENCIA);
         Edit1->Clear();
