@@ -122,6 +122,7 @@ CREATE TABLE est (
     estdispven varchar(1),                  -- 'S' when the product may be sold in the company
     estforalinha varchar(1),                -- 'S' out of line
     estdisplp varchar(1) DEFAULT 'S',       -- 'S' shown in the price books and quotations
+    estdispcomp varchar(1) DEFAULT 'S',     -- 'S' released for purchase (producer invoices' lists)
     estdispb2b varchar(1),                  -- 'S' offered in the B2B store
     estdisppdv varchar(1),
     estusacontrolelote varchar(1),          -- 'S' stock kept by lot

@@ -4,6 +4,7 @@
 #include "receiving/FormAutRec.h"
 #include "receiving/FormNF.h"
 #include "receiving/FormNFPedCompra.h"
+#include "receiving/FormNFProd.h"
 #include "receiving/FormSugestao_Preco.h"
 #include "receiving/ImpressaoEntrada.h"
 #include "shell/RegistroTelas.h"
@@ -24,6 +25,9 @@ void RegistrarTelasRecebimento()
     // "Sugestão de Preço": its form key and its classic item.
     RegistraTela(QStringLiteral("formsugestao_preco"), FormSugestao_Preco);
     RegistraItemMenuClassico(QStringLiteral("cosug"), [] { MostrarForm(FormSugestao_Preco); });
+    // "Entrada de Nota Fiscal de Produtor": its form key and its classic item.
+    RegistraTela(QStringLiteral("formnfprod"), FormNFProd);
+    RegistraItemMenuClassico(QStringLiteral("CompEntrNfProd"), [] { MostrarForm(FormNFProd); });
     // The entry's page report.
     RegistrarProjetoNotaEntrada();
 }

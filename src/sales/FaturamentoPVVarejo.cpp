@@ -86,6 +86,13 @@ void ImprimeBoletosCarregamento(int carregamento, const QString &impressora, boo
     Impressoes().ImprimeBoletosCarregamento(carregamento, impressora, mensagens, notas);
 }
 
+void ImprimeNotasFiscais(const TChaveNotaPV &nota, const QString &natureza, const QString &porta)
+{
+    if (!Impressoes().ImprimeNotasFiscais)
+        Indisponivel("ImprimeNotasFiscais");
+    Impressoes().ImprimeNotasFiscais(nota, natureza, porta);
+}
+
 void RegistrarImpressoesVendas(const TImpressoesVendas &impressoes)
 {
     TImpressoesVendas &r = Impressoes();
@@ -97,6 +104,8 @@ void RegistrarImpressoesVendas(const TImpressoesVendas &impressoes)
         r.ImprimeMapaSeparacaoLayout0 = impressoes.ImprimeMapaSeparacaoLayout0;
     if (impressoes.ImprimeBoletosCarregamento)
         r.ImprimeBoletosCarregamento = impressoes.ImprimeBoletosCarregamento;
+    if (impressoes.ImprimeNotasFiscais)
+        r.ImprimeNotasFiscais = impressoes.ImprimeNotasFiscais;
 }
 
 void LimpaImpressoesVendas()

@@ -38,6 +38,10 @@ struct TImpressoesVendas
     std::function<void(int carregamento, const QString &impressora, bool mensagens,
                        const std::vector<TChaveNotaPV> &notas)>
         ImprimeBoletosCarregamento;
+    // The invoice through the company's invoice layouts, with its nature ("S" or "E") and the
+    // port chosen.
+    std::function<void(const TChaveNotaPV &nota, const QString &natureza, const QString &porta)>
+        ImprimeNotasFiscais;
 };
 
 // The registered printouts; each call raises while its slot is empty.
@@ -48,6 +52,7 @@ void ImprimeMapaSeparacaoLayout0(int empresa, int carregamento, const std::vecto
                                  const QString &impressora, bool mensagens);
 void ImprimeBoletosCarregamento(int carregamento, const QString &impressora, bool mensagens,
                                 const std::vector<TChaveNotaPV> &notas);
+void ImprimeNotasFiscais(const TChaveNotaPV &nota, const QString &natureza, const QString &porta);
 // Sets the slots given in `impressoes`; the others stay as they were.
 void RegistrarImpressoesVendas(const TImpressoesVendas &impressoes);
 // Empties every slot (tests).

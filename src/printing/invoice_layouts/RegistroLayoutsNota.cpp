@@ -38,5 +38,13 @@ void RegistrarTelasLayoutsNota()
         const QString filtro = CondicaoChavesNotas(notas, empresa, valores);
         ImprimeNFBalcao(filtro, empresa, VarArrayOf(valores));
     };
+    // an invoice of either nature by its key, as a bound filter, to the port chosen
+    vendas.ImprimeNotasFiscais = [](const TChaveNotaPV &nota, const QString &natureza,
+                                    const QString &porta) {
+        QList<Variant> valores;
+        const QString filtro = CondicaoChavesNotas({nota}, nota.Empresa, valores);
+        ImprimeNotasFiscais(nota.Empresa, filtro, QString(), QString(), QString(), natureza, porta,
+                            QString(), QString(), QString(), false, false, VarArrayOf(valores));
+    };
     RegistrarImpressoesVendas(vendas);
 }

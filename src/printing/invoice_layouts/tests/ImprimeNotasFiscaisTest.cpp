@@ -421,6 +421,17 @@ TEST_F(ImprimeNotasFiscaisTest, NotaDoBalcao)
     EXPECT_TRUE(chamadas_[0].Avisar);
 }
 
+// One incoming invoice handed by its key, nature and port (the producer invoice screen's
+// print): only that invoice, to that port.
+TEST_F(ImprimeNotasFiscaisTest, NotaPelaChaveNaturezaEPorta)
+{
+    RegistrarTelasLayoutsNota();
+    ImprimeNotasFiscais(TChaveNotaPV{7006, QStringLiteral("1"), 30, Empresa}, QStringLiteral("E"),
+                        QStringLiteral("LPT9"));
+    ASSERT_EQ(Destinos(), (QList<QPair<int, QString>>{{2, "LPT9"}}));
+    EXPECT_EQ(Numeros(chamadas_[0].Sql.Texto, chamadas_[0].Sql.Parametros), QList<int>{7006});
+}
+
 // The screen as a user drives it, in both modes.
 class FormImprNFTest : public ImprimeNotasFiscaisTest
 {
