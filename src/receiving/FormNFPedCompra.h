@@ -278,7 +278,7 @@ private:
     void MontaPaginaPagamento(QWidget *p);
     void MontaPaginaDespesas(QWidget *p);
     void MontaPainelLotes();
-    // QNfiLote to the current item's rows.
+    // QNfiLote to the current item's rows (compared by value, no packaging as 0).
     void FiltraLotesItem();
     // QLote to one batch of a product (compared by value: the number is never put in a
     // filter's text).
@@ -320,6 +320,7 @@ private:
     };
     TLoteTrabalho lote_;
     QPair<QString, int> filtroLote_; // QLote's batch: number and product
+    QPair<int, int> filtroItemLote_; // QNfiLote's item: product and packaging (none: 0)
     QString loteNumeroAntigo_;       // the batch's number when "Editar" was pressed
     int saidasDadosLote_ = 0;        // leaves of "Dados do lote" while a batch is typed
     bool duploCliqueLote_ = false;   // the batch grid's double-click is loading the edits

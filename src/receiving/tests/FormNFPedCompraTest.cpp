@@ -770,11 +770,16 @@ TEST_F(FormNFPedCompraTest, LotesSeguemOItemCorrente)
         int produto, id;
         const char *numero;
     };
+    // The items have no packaging; "M1" carries none either (as a batch row read back from
+    // nfilote for such an item), and still follows its item.
     for (const Lote &l :
          {Lote{Produto1, 0, "L1"}, Lote{Produto1, 0, "L2"}, Lote{Produto2, 9, "M1"}}) {
         f->QNfiLote->Append();
         f->QNfiLote->FieldByName(QStringLiteral("nfiltprocod")).SetAsInteger(l.produto);
-        f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).SetAsInteger(0);
+        if (l.id == 0)
+            f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).SetAsInteger(0);
+        else
+            f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).Clear();
         f->QNfiLote->FieldByName(QStringLiteral("nfiltid")).SetAsInteger(l.id);
         f->QNfiLote->FieldByName(QStringLiteral("nfiltnumero"))
             .SetAsString(QString::fromLatin1(l.numero));
