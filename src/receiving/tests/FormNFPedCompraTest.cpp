@@ -3,6 +3,7 @@
 // quantities into items, totals and instalments.
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/listings/FormL2.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNFPedCompra.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/TravasEntradaPedido.h"
 #include "shell/RegistroTelas.h"
 #include "stock/DMPC.h"
 
@@ -1664,6 +1666,53 @@ TEST_F(ConferenciaEntradaPedido, LotesAjusteEChave)
     }
     EXPECT_EQ(Nf(f, "nfnfechave").AsString(), chave);
     f->QueryNF->Cancel();
+}
+
+// The locks of the save, inside its transaction: the open order and its products' stock rows
+// are taken; a closed order, a product without a stock row and an adjustment without a number
+// sequence refuse with their texts; the transaction undone leaves the order open.
+TEST_F(FormNFPedCompraTest, TravasDaGravacao)
+{
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    const auto trava = [](const entrada::TTravasEntradaPedido &t) {
+        dbvux().StartTransaction();
+        QString resultado;
+        try {
+            const entrada::TNumeroSerie n = entrada::TravaEntradaPedido(t);
+            resultado = QStringLiteral("ok ") + n.Numero + QLatin1Char(';') + n.Serie;
+        } catch (const Exception &e) {
+            resultado = e.Message();
+        }
+        dbvux().Rollback();
+        return resultado;
+    };
+    struct Caso
+    {
+        int pedido;
+        std::vector<int> produtos;
+        int ajuste;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {pedido_, {Produto2, Produto1, Produto2}, 0, QStringLiteral("ok ;")},
+        {0, {}, 0, QStringLiteral("ok ;")},
+        {fechado_, {Produto1}, 0, QStringLiteral("Este pedido de compra não está mais em aberto.")},
+        {pedido_,
+         {Produto1, 6799},
+         0,
+         QStringLiteral("O produto 6799 não tem estoque cadastrado na empresa 5001.")},
+        {pedido_,
+         {Produto1},
+         6746,
+         QStringLiteral("Nenhuma sequência de nota fiscal para a operação 6746 na empresa 5001.")},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(trava({EmpresaTeste, c.pedido, c.produtos, c.ajuste}), c.esperado) << c.pedido;
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0"), pedido_)
+                  .AsString(),
+              QStringLiteral("AA"));
+    EXPECT_EQ(entrada::ProdutosPedido(pedido_), (std::vector<int>{Produto1, Produto2}));
 }
 
 } // namespace entrada_pedido_compra
