@@ -23,6 +23,7 @@
 #include "receiving/TravasEntradaPedido.h"
 #include "shell/RegistroTelas.h"
 #include "stock/DMPC.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -1713,6 +1714,59 @@ TEST_F(FormNFPedCompraTest, TravasDaGravacao)
                   .AsString(),
               QStringLiteral("AA"));
     EXPECT_EQ(entrada::ProdutosPedido(pedido_), (std::vector<int>{Produto1, Produto2}));
+}
+
+constexpr int BarreiraTravasEntrada = 74242;
+
+// A workstation of TravasEmOrdemDeProduto: locks the products of ORVALEK_ESTACAO_PRODUTOS,
+// then adds 1 to their stock in the order listed, and commits.
+TEST(TravasEntradaEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    std::vector<int> produtos;
+    for (const QString &p : qEnvironmentVariable("ORVALEK_ESTACAO_PRODUTOS").split(u','))
+        produtos.push_back(p.toInt());
+    QString resultado = QStringLiteral("OK");
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraTravasEntrada);
+    try {
+        dbvux().StartTransaction();
+        entrada::TravaEntradaPedido({EmpresaTeste, 0, produtos, 0});
+        for (int p : produtos) {
+            ExecutaSQL(QStringLiteral("select pg_sleep(0.2)"));
+            ExecutaSQL(QStringLiteral("update est set estqtde = estqtde + 1 where estempparcod "
+                                      "= :0 and estprocod = :1"),
+                       VarArrayOf({EmpresaTeste, p}));
+        }
+        dbvux().Commit();
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two workstations saving entries of the same products listed in opposite orders: the locks
+// are taken in product order, so both commit and neither waits for the other forever.
+TEST_F(FormNFPedCompraTest, TravasEmOrdemDeProduto)
+{
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 0 where estempparcod = 5001 and "
+                              "estprocod in (6743, 6744)"));
+    const QList<QMap<QString, QString>> ambientes = {
+        {{QStringLiteral("ORVALEK_ESTACAO_PRODUTOS"), QStringLiteral("6743,6744")}},
+        {{QStringLiteral("ORVALEK_ESTACAO_PRODUTOS"), QStringLiteral("6744,6743")}}};
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("TravasEntradaEstacao.Estacao"), BarreiraTravasEntrada, ambientes);
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(estqtde::text, ' ' order by "
+                                             "estprocod) from est where estempparcod = 5001 and "
+                                             "estprocod in (6743, 6744)"))
+                  .AsString(),
+              QStringLiteral("2 2"));
 }
 
 } // namespace entrada_pedido_compra
