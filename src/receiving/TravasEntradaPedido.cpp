@@ -7,6 +7,8 @@
 #include "sales/ParecerDesconto.h"
 #include "sales/TravaEstoque.h"
 
+#include <QStringList>
+
 #include <set>
 
 namespace entrada {
@@ -59,6 +61,61 @@ TNumeroSerie TravaEntradaPedido(const TTravasEntradaPedido &t)
         ExecutaSQL(QStringLiteral("select f_estoque_travar(:0, :1)"),
                    VarArrayOf({t.Empresa, falta->Fields(0).AsInteger()}));
     return numero;
+}
+
+namespace {
+
+void AtualizaEstoqueCompra(int empresa, int pedido)
+{
+    ExecutaSQL(QStringLiteral("select f_tratar_estoquecompra(:0, cast(:1 as integer[]))"),
+               VarArrayOf({Variant(empresa), ListaInteirosSQL(ProdutosPedido(pedido))}));
+}
+
+} // namespace
+
+void MarcaPedidoRecebido(int empresa, int pedido, int usuario,
+                         const std::vector<TRecebidoPedido> &recebidos)
+{
+    // The received quantities go as parallel arrays: one statement whatever the lines.
+    QStringList produtos, embalagens, quantidades;
+    for (const TRecebidoPedido &r : recebidos) {
+        produtos << QString::number(r.Produto);
+        embalagens << QString::number(r.Embalagem);
+        quantidades << QString::number(r.Quantidade, 'g', 17);
+    }
+    const auto lista = [](const QStringList &l) {
+        return QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}');
+    };
+    ExecutaSQL(
+        QStringLiteral(
+            "update pci set pciqtdeent = coalesce((select sum(r.q) from unnest(cast(:0 "
+            "as integer[]), cast(:1 as integer[]), cast(:2 as double precision[])) "
+            "r(p, e, q) where r.p = pciprocod and r.e = coalesce(pciuvessegcod, 0)), 0), "
+            "pcidue = current_date where pcipccod = :3 and pcipcempparcod = :4"),
+        VarArrayOf({lista(produtos), lista(embalagens), lista(quantidades), pedido, empresa}));
+    ExecutaSQL(
+        QStringLiteral("update pc set pcsta = 'FT', pc_pcsobs = :0, pcfunparcod = :1, "
+                       "pcqtdetitensent = (select count(*) from pci where pcipccod = pccod and "
+                       "pcipcempparcod = pcempparcod), pcvtent = (select coalesce(round(sum(cast("
+                       "coalesce(pciqtdeent, 0) as numeric) * coalesce(pciprcompra, 0)), 2), 0) "
+                       "from pci where pcipccod = pccod and pcipcempparcod = pcempparcod) where "
+                       "pccod = :2 and pcempparcod = :3"),
+        VarArrayOf({QStringLiteral("Pedido Faturado na tela de Entrada de Pedido de compra."),
+                    usuario, pedido, empresa}));
+    AtualizaEstoqueCompra(empresa, pedido);
+}
+
+void EstornaPedidoRecebido(int empresa, int pedido, int usuario)
+{
+    ExecutaSQL(QStringLiteral("update pci set pciqtdeent = 0 where pcipccod = :0 and "
+                              "pcipcempparcod = :1"),
+               VarArrayOf({pedido, empresa}));
+    ExecutaSQL(QStringLiteral("update pc set pcsta = 'AA', pc_pcsobs = :0, pcfunparcod = :1, "
+                              "pcqtdetitensent = 0, pcvtent = 0 where pccod = :2 and "
+                              "pcempparcod = :3"),
+               VarArrayOf({QStringLiteral("Pedido Estornado na Exclusão de nota de compra."),
+                           usuario, pedido, empresa}));
+    AtualizaEstoqueCompra(empresa, pedido);
 }
 
 } // namespace entrada

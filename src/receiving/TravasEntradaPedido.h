@@ -37,4 +37,21 @@ struct TTravasEntradaPedido
 // series (empty without OperacaoAjuste).
 TNumeroSerie TravaEntradaPedido(const TTravasEntradaPedido &t);
 
+// The order an entry was posted against, marked inside the save's transaction once its row is
+// locked: every line's received quantity (a line not received: 0) and today, then the order
+// "FT" with the user, the number of lines and the value received (sum of received quantity ×
+// the package's price), and the stock on order of its products recomputed
+// ("f_tratar_estoquecompra", whose stock rows the save holds).
+struct TRecebidoPedido
+{
+    int Produto = 0, Embalagem = 0; // no packaging: 0
+    double Quantidade = 0;
+};
+void MarcaPedidoRecebido(int empresa, int pedido, int usuario,
+                         const std::vector<TRecebidoPedido> &recebidos);
+
+// An entry's deletion gives its order back: "AA", both counters 0, the lines' received
+// quantities 0, and the stock on order counting it again.
+void EstornaPedidoRecebido(int empresa, int pedido, int usuario);
+
 } // namespace entrada

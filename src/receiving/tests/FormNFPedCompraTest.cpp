@@ -1769,4 +1769,43 @@ TEST_F(FormNFPedCompraTest, TravasEmOrdemDeProduto)
               QStringLiteral("2 2"));
 }
 
+// The order marked by the posting and given back by the deletion: received quantities, the
+// value received (10 × 12,00 + 2 × 25,00), the counters, and the stock on order of its products
+// no longer counting it, then counting it again. (The user is any registered party.)
+TEST_F(FormNFPedCompraTest, PedidoMarcadoEEstornado)
+{
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("select f_tratar_estoquecompra(5001, array[6743, 6744])"));
+    const auto estado = [this] {
+        return RetornaValorSQL(
+                   QStringLiteral(
+                       "select pcsta || ' ' || pcqtdetitensent || ' ' || pcvtent || ' ' || "
+                       "pc_pcsobs || ' | ' || (select string_agg(coalesce(pciqtdeent, 0)::text, "
+                       "' ' order by pciprocod) from pci where pcipccod = pccod) || ' | ' || "
+                       "(select string_agg(coalesce(estqtdecompra, 0)::text, ' ' order by "
+                       "estprocod) from est where estempparcod = 5001 and estprocod in (6743, "
+                       "6744)) from pc where pccod = :0"),
+                   pedido_)
+            .AsString();
+    };
+    ExecutaSQL(QStringLiteral("update pc set pcqtdetitensent = 0, pcvtent = 0, pc_pcsobs = '' "
+                              "where pccod = :0"),
+               pedido_);
+    const QString aberto = estado();
+    EXPECT_TRUE(aberto.startsWith(QStringLiteral("AA 0 0.00  | 0 0 | "))) << aberto.toStdString();
+    EXPECT_FALSE(aberto.endsWith(QStringLiteral("| 0 0"))) << aberto.toStdString();
+    entrada::MarcaPedidoRecebido(EmpresaTeste, pedido_, Fornecedor,
+                                 {{Produto1, 0, 10}, {Produto2, 0, 2}});
+    EXPECT_EQ(estado(), QStringLiteral("FT 2 170.00 Pedido Faturado na tela de Entrada de Pedido "
+                                       "de compra. | 10 2 | 0 0"));
+    entrada::EstornaPedidoRecebido(EmpresaTeste, pedido_, Fornecedor);
+    EXPECT_EQ(estado(),
+              aberto.section(QStringLiteral(" | "), 0, 0)
+                      .replace(QStringLiteral("AA 0 0.00 "),
+                               QStringLiteral("AA 0 0.00 Pedido Estornado na Exclusão de nota "
+                                              "de compra.")) +
+                  QStringLiteral(" | 0 0 | ") + aberto.section(QStringLiteral(" | "), 2));
+}
+
 } // namespace entrada_pedido_compra
