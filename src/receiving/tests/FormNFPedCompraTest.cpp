@@ -1714,6 +1714,18 @@ TEST_F(FormNFPedCompraTest, TravasDaGravacao)
                   .AsString(),
               QStringLiteral("AA"));
     EXPECT_EQ(entrada::ProdutosPedido(pedido_), (std::vector<int>{Produto1, Produto2}));
+
+    // With a sequence the adjustment's number is drawn; a save undone spends none.
+    ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (6749, "
+                              "'AJUSTE', '55') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values "
+                              "(5001, 6749, 40, 'AJ')"));
+    ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values "
+                              "(5001, 6746, 6749)"));
+    for (int vez = 0; vez < 2; ++vez)
+        EXPECT_EQ(trava({EmpresaTeste, pedido_, {Produto1}, 6746}), QStringLiteral("ok 41;AJ"));
+    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
+    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
 }
 
 constexpr int BarreiraTravasEntrada = 74242;
