@@ -1730,8 +1730,9 @@ TEST_F(FormNFPedCompraTest, TravasDaGravacao)
 
 constexpr int BarreiraTravasEntrada = 74242;
 
-// A workstation of TravasEmOrdemDeProduto: locks the products of ORVALEK_ESTACAO_PRODUTOS,
-// then adds 1 to their stock in the order listed, and commits.
+// A workstation of the concurrency tests: locks the order ORVALEK_ESTACAO_PEDIDO (0: none) and
+// the products of ORVALEK_ESTACAO_PRODUTOS, adds 1 to their stock in the order listed, marks
+// the order received, and commits.
 TEST(TravasEntradaEstacao, Estacao)
 {
     const QByteArray banco = estacoes_teste::BancoEstacao();
@@ -1746,15 +1747,19 @@ TEST(TravasEntradaEstacao, Estacao)
     estacoes_teste::EsperaBarreira(dbvux(), BarreiraTravasEntrada);
     try {
         dbvux().StartTransaction();
-        entrada::TravaEntradaPedido({EmpresaTeste, 0, produtos, 0});
+        const int pedido = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_PEDIDO");
+        entrada::TravaEntradaPedido({EmpresaTeste, pedido, produtos, 0});
         for (int p : produtos) {
             ExecutaSQL(QStringLiteral("select pg_sleep(0.2)"));
             ExecutaSQL(QStringLiteral("update est set estqtde = estqtde + 1 where estempparcod "
                                       "= :0 and estprocod = :1"),
                        VarArrayOf({EmpresaTeste, p}));
         }
+        if (pedido != 0)
+            entrada::MarcaPedidoRecebido(EmpresaTeste, pedido, Fornecedor, {{Produto1, 0, 10}});
         dbvux().Commit();
     } catch (const Exception &e) {
+        dbvux().Rollback();
         resultado = e.Message();
     }
     estacoes_teste::InformaResultado(resultado);
@@ -1818,6 +1823,31 @@ TEST_F(FormNFPedCompraTest, PedidoMarcadoEEstornado)
                                QStringLiteral("AA 0 0.00 Pedido Estornado na Exclusão de nota "
                                               "de compra.")) +
                   QStringLiteral(" | 0 0 | ") + aberto.section(QStringLiteral(" | "), 2));
+}
+
+// Two workstations posting entries against one order: one marks it, the other finds it no
+// longer open under the lock and writes nothing.
+TEST_F(FormNFPedCompraTest, DuasEntradasNoMesmoPedido)
+{
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 0 where estempparcod = 5001 and "
+                              "estprocod in (6743, 6744)"));
+    const QMap<QString, QString> estacao = {
+        {QStringLiteral("ORVALEK_ESTACAO_PRODUTOS"), QStringLiteral("6743")},
+        {QStringLiteral("ORVALEK_ESTACAO_PEDIDO"), QString::number(pedido_)}};
+    QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("TravasEntradaEstacao.Estacao"), BarreiraTravasEntrada, {estacao, estacao});
+    resultados.sort();
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("Este pedido de compra não está mais em "
+                                                      "aberto."),
+                                       QStringLiteral("OK")}));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta || ' ' || pcvtent || ' ' || (select "
+                                             "estqtde from est where estempparcod = 5001 and "
+                                             "estprocod = 6743) from pc where pccod = :0"),
+                              pedido_)
+                  .AsString(),
+              QStringLiteral("FT 120.00 1"));
 }
 
 } // namespace entrada_pedido_compra
