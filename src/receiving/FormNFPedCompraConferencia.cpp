@@ -254,6 +254,7 @@ TFormNFPedCompra::TTotaisItens TFormNFPedCompra::SomaTotaisItens()
         t.ICMSSub += i("nfivret");
         t.IPI += i("nfivipi");
         t.OutrasDespesas += i("nfivodesp");
+        t.Vendor += i("nfivendor") / 100 * i("nfivt");
         t.Total += i("nfivt") + i("nfi_frete") + i("nfi_seguro") + i("nfivret") + i("nfivipi") +
                    i("nfivodesp") - i("nfivdesc");
     }

@@ -9,6 +9,7 @@
 #include "core/listings/FormL2.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/MathUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -71,6 +72,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
+        Sessao.CodigoUsuario = Fornecedor; // any registered party
         LimpaRegistroTelas();
         RegistrarTelasRecebimento();
         for (const char *sql :
@@ -1420,15 +1422,21 @@ TEST_F(ConferenciaEntradaPedido, CasosDaConferencia)
     f->RateiaDespesasItens();
     EXPECT_DOUBLE_EQ(f->QueryNFI->FieldByName(QStringLiteral("nfi_frete")).AsFloat(), 4);
 
-    // "&Gravar" runs the same checks; past them the save is not there yet.
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
-    f->tbGravar->Click();
+    // "&Gravar" runs the same checks: refused, the header stays in insert; passed, it posts.
     Nf(f, "nfvc").SetAsFloat(55);
     EsperaMensagem(QStringLiteral("Valor contábil lançado : 55"));
     f->tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(f->QueryNF->State(), dsInsert);
-    f->QueryNF->Cancel();
+    Nf(f, "nfvc").SetAsFloat(54);
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("create sequence if not exists seq_cpr5001"));
+    f->tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QueryNF->State(), dsBrowse);
+    EXPECT_TRUE(ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfnum = 4321 and "
+                                                 "nfparcod = 6741 and nfempparcod = 5001")));
 }
 
 // An operation that checks the order: every order of the items that does not take early
@@ -1848,6 +1856,397 @@ TEST_F(FormNFPedCompraTest, DuasEntradasNoMesmoPedido)
                               pedido_)
                   .AsString(),
               QStringLiteral("FT 120.00 1"));
+}
+
+// The posting and the deletion of an entry against the order: 4 packages of 12 of Produto1
+// received (48 units), number 4321/1, three instalments from the order's terms.
+class GravacaoEntradaPedido : public ConferenciaEntradaPedido
+{
+protected:
+    void SetUp() override
+    {
+        ConferenciaEntradaPedido::SetUp();
+        for (const char *sql :
+             {"insert into est (estempparcod, estprocod) values (5001, 6743), (5001, 6744) on "
+              "conflict do nothing",
+              "update est set estqtde = 1000, estqtdebloq = 0, estqtdecont = 500, estqtdeue = 0, "
+              "estdue = null, est_uenfnum = null, est_uenfserie = null, estcre = 2, estcustoant "
+              "= 1, estpp = null, estmarg = null where estempparcod = 5001 and estprocod in "
+              "(6743, 6744)",
+              "insert into func (funccod, funcdes) values (1, 'DIRETOR') on conflict do nothing",
+              "create sequence if not exists seq_cpr5001",
+              "insert into fun (funparcod, funfunccod) values (6741, 1) on conflict (funparcod) "
+              "do update set funfunccod = 1",
+              "update opnf set opnfcv = 'N', opnfcpr = 'S', opnfsta = 'G' where opnfcod = 6745",
+              "update opnf set opnfcpr = 'N' where opnfcod = 6750",
+              // Titles left by earlier entries of the supplier.
+              "with d as (delete from cde using cpr where cprcod = cdecprpgcprcod and "
+              "cprempparcod = cdecprpgcprempparcod and cprparcod = 6741 returning cdedoccod, "
+              "cdecprpgcprempparcod), s as (delete from docs where (docsdoccod, "
+              "docsdocempparcod) in (select * from d)) delete from doc where (doccod, "
+              "docempparcod) in (select * from d)",
+              "delete from cprpg using cpr where cprcod = cprpgcprcod and cprempparcod = "
+              "cprpgcprempparcod and cprparcod = 6741",
+              "delete from cpr where cprparcod = 6741"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+    void TearDown() override
+    {
+        ExecutaSQL(QStringLiteral("update opnf set opnfcv = 'N', opnfsta = 'G' where opnfcod = "
+                                  "6745"));
+        ExecutaSQL(QStringLiteral("update opnf set opnfcpr = 'S' where opnfcod = 6750"));
+        ConferenciaEntradaPedido::TearDown();
+    }
+    static QString Estoque(int produto)
+    {
+        return RetornaValorSQL(
+                   QStringLiteral("select concat_ws(' ', estqtde, estqtdebloq, estqtdecont, "
+                                  "estqtdeue, coalesce(estdue = current_date, false), "
+                                  "coalesce(est_uenfnum::text, '-'), coalesce(est_uenfserie, "
+                                  "'-'), estcre::float8, estcustoant::float8) from est where "
+                                  "estempparcod = 5001 "
+                                  "and estprocod = :0"),
+                   produto)
+            .AsString();
+    }
+    QString Pedido() const
+    {
+        return RetornaValorSQL(QStringLiteral("select concat_ws(' ', pcsta, coalesce("
+                                              "pcqtdetitensent, 0), coalesce(pcvtent, 0), (select "
+                                              "string_agg(coalesce("
+                                              "pciqtdeent, 0)::text, ' ' order by pciprocod) "
+                                              "from pci where pcipccod = pccod)) from pc where "
+                                              "pccod = :0"),
+                               pedido_)
+            .AsString();
+    }
+    static int Nfcod()
+    {
+        return RetornaValorSQL(QStringLiteral("select nfcod from nf where nfparcod = 6741 and "
+                                              "nfempparcod = 5001 and nfsta <> 'EX'"))
+            .AsInteger();
+    }
+    // "&Gravar" with no question nor message expected: the entry stored.
+    void Grava(TFormNFPedCompra *f)
+    {
+        f->tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(f->QueryNF->State(), dsBrowse);
+    }
+    // "&Excluir" on the stored entry, with the question of its status answered yes.
+    void Exclui(TFormNFPedCompra *f, bool atualizada)
+    {
+        EsperaMensagem(atualizada ? QStringLiteral("Nota já atualizada!\r\nTem certeza que "
+                                                   "deseja excluir esta nota fiscal?")
+                                  : QStringLiteral("Tem certeza que deseja excluir esta nota "
+                                                   "fiscal?"),
+                       MENS_CONFIRMACAO, mrYes);
+        EsperaMensagem(QStringLiteral("Nota Excluída."), MENS_INFORMACAO);
+        f->tbExcluir->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(Nfcod(), 0);
+    }
+    // Stock row: quantity, blocked, fiscal, last entry's quantity, last entry today, its number
+    // and series, cost, previous cost.
+    const QString inicial_ = QStringLiteral("1000 0 500 0 f - - 2 1");
+};
+
+// The stock row moved by the operation's status and type, and given back whole by the
+// deletion, with the order received and reopened.
+TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
+{
+    ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (6749, "
+                              "'AJUSTE', '55') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
+    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
+    ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values "
+                              "(5001, 6749, 40, 'AJ')"));
+    ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values "
+                              "(5001, 6746, 6749)"));
+    struct TCaso
+    {
+        const char *status;
+        int operacao;
+        QString estoque, nota;
+        bool atualizada;
+    };
+    const TCaso casos[] = {
+        {"G", 6745, QStringLiteral("1048 48 500 48 t 4321 1 2 1"), QStringLiteral("4321 1 NA"),
+         false},
+        {"GC", 6745, QStringLiteral("1048 48 548 48 t 4321 1 2 1"), QStringLiteral("4321 1 NA"),
+         false},
+        {"C", 6745, QStringLiteral("1000 0 548 0 f - - 2 1"), QStringLiteral("4321 1 SA"), true},
+        {"G", 6750, QStringLiteral("1048 0 500 0 f - - 2 1"), QStringLiteral("4321 1 SA"), true},
+        // The adjustment's number drawn by the posting.
+        {"G", 6746, QStringLiteral("1048 0 500 0 f - - 2 1"), QStringLiteral("41 AJ SA"), true},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(std::string(c.status) + " " + std::to_string(c.operacao));
+        ExecutaSQL(QStringLiteral("update opnf set opnfsta = :0 where opnfcod = 6745"),
+                   QString::fromLatin1(c.status));
+        ExecutaSQL(QStringLiteral("update est set estqtdeue = 0, estdue = null, est_uenfnum = "
+                                  "null, est_uenfserie = null where estempparcod = 5001"));
+        TFormNFPedCompra *f = EntradaCalculada();
+        if (c.operacao != 6745) {
+            Nf(f, "nfopnfcod").SetAsInteger(c.operacao);
+            f->AplicaRegrasOperacao();
+        }
+        if (c.operacao == 6746) { // an adjustment's header carries no taxes: nor its item
+            f->QueryNFI->Edit();
+            for (const char *coluna : {"nfivbcicms", "nfialiqicms", "nfivipi"})
+                f->QueryNFI->FieldByName(QString::fromLatin1(coluna)).SetAsFloat(0);
+            f->QueryNFI->Post();
+        }
+        Nf(f, "nfnfechave")
+            .SetAsString(QStringLiteral("35190860591471000143550010000000011000000010"));
+        Grava(f);
+        EXPECT_EQ(Estoque(Produto1), c.estoque);
+        EXPECT_EQ(Estoque(Produto2), inicial_);
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select concat_ws(' ', nfnum, nfserie, nfsta) "
+                                                 "from nf where nfcod = :0"),
+                                  Nfcod())
+                      .AsString(),
+                  c.nota);
+        EXPECT_EQ(Pedido(), QStringLiteral("FT 2 48.00 4 0"));
+        Exclui(f, c.atualizada);
+        // Without the cost flag the last entry's columns stay as the posting left them.
+        EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 2),
+                  inicial_.section(QLatin1Char(' '), 0, 2));
+        EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 3),
+                  c.estoque.section(QLatin1Char(' '), 3));
+        EXPECT_EQ(Pedido(), QStringLiteral("AA 0 0.00 0 0"));
+    }
+    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
+    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
+}
+
+// A cost-updating entry: the old cost moves to the previous one and the line's real cost per
+// base unit (never the line's total) becomes the cost; the suggested sale value from the stock
+// row's price and margin. Deleting the only such entry clears the costs and last entry;
+// deleting the latest of two gives the earlier one back.
+TEST_F(GravacaoEntradaPedido, CustoEPrecoSugerido)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcv = 'S' where opnfcod = 6745"));
+    ExecutaSQL(QStringLiteral("update est set estpp = 10, estmarg = 30 where estempparcod = 5001 "
+                              "and estprocod = 6743"));
+    TFormNFPedCompra *f = EntradaCalculada();
+    Grava(f);
+    const Variant item = RetornaValorSQL(
+        QStringLiteral("select nficre, nficustocompra, nfivvsug from nfi where nfinfcod = :0"),
+        Nfcod());
+    const double real = item[0].AsFloat();
+    EXPECT_GT(real, 0);
+    EXPECT_GT(item[1].AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(item[2].AsFloat(), 13);
+    const double unitario = RoundTo(real / 48, -4);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select estcre::float8 || ' ' || estcustoant::float8 from "
+                                       "est where estempparcod = 5001 and estprocod = "
+                                       "6743"))
+            .AsString(),
+        QString::number(unitario) + QStringLiteral(" 2"));
+    Exclui(f, false);
+    EXPECT_EQ(Estoque(Produto1), QStringLiteral("1000 0 500 0 f - - 0 0"));
+
+    // Two entries (the order opened again between them): deleting the later restores the
+    // earlier as the last entry, its cost per base unit.
+    f = EntradaCalculada();
+    Grava(f);
+    ExecutaSQL(QStringLiteral("update pc set pcsta = 'AA' where pccod = :0"), pedido_);
+    ExecutaSQL(QStringLiteral("update nf set nfdlan = current_date - 1 where nfcod = :0"), Nfcod());
+    const int primeira = Nfcod();
+    f = EntradaCalculada();
+    Nf(f, "nfnum").SetAsInteger(4322);
+    Grava(f);
+    EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 5, 6), QStringLiteral("4322 1"));
+    EsperaMensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Nota Excluída."), MENS_INFORMACAO);
+    f->tbExcluir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 3, 7),
+              QStringLiteral("48 f 4321 1 ") + QString::number(unitario));
+    ExecutaSQL(QStringLiteral("delete from nf where nfcod = :0"), primeira);
+}
+
+// The payables: the vendor total shared among the instalments (the first takes the rest), with
+// late days each instalment kept as "D" and prolonged as "E" with its document; an other
+// document of an operation with payables gets its title. The deletion takes them all and
+// leaves another company's title of the same code.
+TEST_F(GravacaoEntradaPedido, ContasAPagarEDiasDeAtraso)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcpr = 'S' where opnfcod = 6748"));
+    TFormNFPedCompra *f = EntradaCalculada();
+    f->QueryNFI->First();
+    f->QueryNFI->Edit();
+    f->QueryNFI->FieldByName(QStringLiteral("nfivendor")).SetAsFloat(2.5); // 1,20 of 48,00
+    f->QueryNFI->Post();
+    Nf(f, "nfqtdediasp").SetAsInteger(3);
+    const QDate hoje = DataHoraServidor().date();
+    f->QueryNFOD->Append();
+    auto od = [f](const char *c) -> TField & {
+        return f->QueryNFOD->FieldByName(QString::fromLatin1(c));
+    };
+    od("nfodforparcod").SetAsInteger(Fornecedor);
+    od("nfodnum").SetAsInteger(77);
+    od("nfodserie").SetAsString(QStringLiteral("1"));
+    od("nfodopnfcod").SetAsInteger(6748);
+    od("nfoddemi").SetAsDateTime(QDateTime(hoje, QTime(0, 0)));
+    od("nfoddvenc").SetAsDateTime(QDateTime(hoje.addDays(10), QTime(0, 0)));
+    od("nfodvc").SetAsFloat(15);
+    od("nfodtccod").SetAsInteger(Cobranca);
+    f->QueryNFOD->Post();
+    Grava(f);
+    const int nfcod = Nfcod();
+    const auto titulos = [nfcod] {
+        return RetornaValorSQL(
+                   QStringLiteral("select string_agg(concat_ws(' ', cprmodg, cprvt, (select "
+                                  "string_agg(concat_ws(':', cprpgcod, cprpgsta, cprpgv, "
+                                  "coalesce(cprpgcodo::text, '-'), (select doc_notafiscal from "
+                                  "cde join doc on doccod = cdedoccod and docempparcod = "
+                                  "cdecprpgcprempparcod where cdecprpgcprempparcod = "
+                                  "cprpgcprempparcod and cdecprpgcprcod = cprpgcprcod and "
+                                  "cdecprpgcod = cprpgcod)), ',' order by cprpgcod) from cprpg "
+                                  "where cprpgcprempparcod = cprempparcod and cprpgcprcod = "
+                                  "cprcod)), ' | ' order by cprmodg) from cpr where cprnfcod = "
+                                  ":0 and cprempparcod = 5001"),
+                   nfcod)
+            .AsString();
+    };
+    // 16,20 / 21,60 / 16,20 with 0,40 each; the other document's own instalment.
+    EXPECT_EQ(titulos(), QStringLiteral("NF 55.20 1:D:16.60:-,2:E:16.60:1:4321-2,3:D:22.00:-,"
+                                        "4:E:22.00:3:4321-4,5:D:16.60:-,6:E:16.60:5:4321-6 | OD "
+                                        "15.00 1:E:15.00:-:4321-1"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select cprpgdvenc::date - cprpgdvenco::date from "
+                                             "cprpg join cpr on cprcod = cprpgcprcod and "
+                                             "cprempparcod = cprpgcprempparcod where cprnfcod = "
+                                             ":0 and cprmodg = 'NF' and cprpgcod = 2"),
+                              nfcod)
+                  .AsInteger(),
+              3);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select count(*) from nfpg where nfpgnfcod = :0"), nfcod)
+            .AsInteger(),
+        3);
+    // Another company's title of the same code stays.
+    const int titulo = RetornaValorSQL(QStringLiteral("select cprcod from cpr where cprnfcod = :0 "
+                                                      "and cprmodg = 'NF'"),
+                                       nfcod)
+                           .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                              "cprdocnum, cprdocserie) values (6742, :0, 'CPF', 6741, 4321, "
+                              "'1')"),
+               titulo);
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgv, cprpgsta) values (6742, :0, 1, 10, 'E')"),
+               titulo);
+    Exclui(f, false);
+    EXPECT_EQ(titulos(), QString());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select (select count(*) from nfpg where nfpgnfcod "
+                                             "= :0) + (select count(*) from nfod where nfodnfcod "
+                                             "= :0) + (select count(*) from cprpg where "
+                                             "cprpgcprempparcod = 6742 and cprpgcprcod = :1)"),
+                              VarArrayOf({nfcod, titulo}))
+                  .AsInteger(),
+              1);
+    ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprempparcod = 6742"));
+    ExecutaSQL(QStringLiteral("delete from cpr where cprempparcod = 6742"));
+}
+
+// Batches: a new one registered with what the entry brings, an existing one grown by it; the
+// deletion reduces both and keeps them.
+TEST_F(GravacaoEntradaPedido, Lotes)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_controledelote = 'S' where "
+                              "confempparcod = 5001"));
+    ExecutaSQL(QStringLiteral("delete from estlotemv where estlotemvlotecod in (select lotecod "
+                              "from lote where ltprocod = 6743)"));
+    ExecutaSQL(QStringLiteral("delete from estlote where estlotelotecod in (select lotecod from "
+                              "lote where ltprocod = 6743)"));
+    ExecutaSQL(QStringLiteral("delete from lote where ltprocod = 6743 and ltempparcod = 5001 and "
+                              "not exists (select 1 from nfilote where nfilotelotecod = lotecod)"));
+    const int existente =
+        RetornaValorSQL(QStringLiteral("insert into lote (ltid, ltnumero, ltprocod, ltempparcod, "
+                                       "ltqtdeentrada) values (nextval('seq_lote_id'), 'E1', "
+                                       "6743, 5001, 100) returning ltid"))
+            .AsInteger();
+    TFormNFPedCompra *f = EntradaCalculada();
+    ASSERT_TRUE(f->ControleLote());
+    f->QueryNFI->First();
+    const std::tuple<const char *, int, double> linhas[] = {{"N1", 0, 3.0}, {"E1", existente, 1.0}};
+    for (const auto &[numero, id, quantidade] : linhas) {
+        f->QLote->Append();
+        f->QLote->FieldByName(QStringLiteral("ltid")).SetAsInteger(id);
+        f->QLote->FieldByName(QStringLiteral("ltnumero")).SetAsString(numero);
+        f->QLote->FieldByName(QStringLiteral("ltprocod")).SetAsInteger(Produto1);
+        f->QLote->FieldByName(QStringLiteral("ltempparcod")).SetAsInteger(EmpresaTeste);
+        f->QLote->Post();
+    }
+    for (const auto &[numero, id, quantidade] : linhas) {
+        f->QNfiLote->Append();
+        auto l = [f](const char *c) -> TField & {
+            return f->QNfiLote->FieldByName(QString::fromLatin1(c));
+        };
+        l("nfiltnumero").SetAsString(numero);
+        l("nfiltprocod").SetAsInteger(Produto1);
+        l("nfiltuvessegcod").SetAsInteger(0);
+        l("nfiltuvemult").SetAsFloat(12);
+        l("nfiltid").SetAsInteger(id);
+        l("nfiltqtde").SetAsFloat(quantidade);
+        f->QNfiLote->Post();
+    }
+    Grava(f);
+    const auto lotes = [] {
+        return RetornaValorSQL(QStringLiteral("select string_agg(concat_ws(' ', ltnumero, "
+                                              "ltestoque, ltqtdeentrada, (select count(*) from "
+                                              "nfilote where nfilotelotecod = lotecod)), ', ' "
+                                              "order by ltnumero) from lote where ltprocod = "
+                                              "6743 and ltempparcod = 5001"))
+            .AsString();
+    };
+    EXPECT_EQ(lotes(), QStringLiteral("E1 12 112 1, N1 36 36 1"));
+    Exclui(f, false);
+    EXPECT_EQ(lotes(), QStringLiteral("E1 0 100 0, N1 0 0 0"));
+}
+
+// A failure late in the posting (the stock update of the item): the reason shown, nothing
+// stored, the order still open, the header in insert with what was typed; once the cause is
+// gone "&Gravar" stores the entry.
+TEST_F(GravacaoEntradaPedido, FalhaDesfazTudo)
+{
+    ExecutaSQL(QStringLiteral(
+        "create or replace function f_teste_falha_est() returns trigger language plpgsql as $$ "
+        "begin if new.estqtdeue = 48 then raise exception 'Falha forçada no item.'; end if; "
+        "return new; end $$"));
+    ExecutaSQL(QStringLiteral("drop trigger if exists teste_falha_est on est"));
+    ExecutaSQL(QStringLiteral("create trigger teste_falha_est before update on est for each row "
+                              "when (new.estprocod = 6743) execute function "
+                              "f_teste_falha_est()"));
+    TFormNFPedCompra *f = EntradaCalculada();
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) -> TModalResult {
+        EXPECT_TRUE(mens.DialogText().contains(
+            QStringLiteral("Não foi possível gravar a nota fiscal.\r\n")))
+            << mens.DialogText().toStdString();
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("Falha forçada no item.")));
+        return mrOk;
+    });
+    f->tbGravar->Click();
+    ExecutaSQL(QStringLiteral("drop trigger teste_falha_est on est"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
+    EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 4321);
+    EXPECT_EQ(Nfcod(), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from cpr where cprparcod = 6741 and "
+                                             "cprdocnum = 4321 and cprempparcod = 5001"))
+                  .AsInteger(),
+              0);
+    EXPECT_TRUE(Pedido().startsWith(QStringLiteral("AA ")));
+    EXPECT_EQ(Estoque(Produto1), inicial_);
+    EXPECT_TRUE(f->QueryNFI->UpdatesPending());
+    Grava(f);
+    EXPECT_GT(Nfcod(), 0);
+    EXPECT_EQ(Estoque(Produto1), QStringLiteral("1048 48 500 48 t 4321 1 2 1"));
+    Exclui(f, false);
 }
 
 } // namespace entrada_pedido_compra
