@@ -74,6 +74,13 @@ void LigaAoCabecalho(TDataSet &detalhe, const TDataSet &nf, const QString &prefi
 
 void TFormNFPedCompra::QueryNFAfterPost()
 {
+    // The batch panel does not follow the datasets while the posting walks them.
+    struct TPostando
+    {
+        bool &flag;
+        ~TPostando() { flag = false; }
+    } postando{postando_};
+    postando_ = true;
     TGravacao &g = gravacao_;
     g = TGravacao();
     for (TQuery *q : {QueryDoc, QueryCDE, QueryDocs})

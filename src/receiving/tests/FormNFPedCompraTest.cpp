@@ -507,8 +507,11 @@ TEST_F(FormNFPedCompraTest, RegrasDoCabecalho)
     }
     nf("nfvf").SetAsFloat(3);
     f->tbCalcular->Click();
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    // Without a number sequence the posting refuses, the header as it was typed and filled.
+    EsperaMensagem(QStringLiteral("Não foi possível gravar a nota fiscal.\r\nNenhuma sequência "
+                                  "de nota fiscal para a operação 6746 na empresa 5001."));
     f->tbGravar->Click();
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
     EXPECT_EQ(nf("nfserie").AsString(), QStringLiteral("AJ"));
     EXPECT_DOUBLE_EQ(nf("nfvp").AsFloat(), 25.5);
     EXPECT_DOUBLE_EQ(nf("nfvc").AsFloat(), 25.5);
@@ -2182,6 +2185,7 @@ TEST_F(GravacaoEntradaPedido, Lotes)
         f->QLote->FieldByName(QStringLiteral("ltempparcod")).SetAsInteger(EmpresaTeste);
         f->QLote->Post();
     }
+
     for (const auto &[numero, id, quantidade] : linhas) {
         f->QNfiLote->Append();
         auto l = [f](const char *c) -> TField & {
@@ -2207,6 +2211,9 @@ TEST_F(GravacaoEntradaPedido, Lotes)
     EXPECT_EQ(lotes(), QStringLiteral("E1 12 112 1, N1 36 36 1"));
     Exclui(f, false);
     EXPECT_EQ(lotes(), QStringLiteral("E1 0 100 0, N1 0 0 0"));
+    // The movements stay out of the other programs' counts.
+    ExecutaSQL(QStringLiteral("delete from estlotemv where estlotemvlotecod in (select lotecod "
+                              "from lote where ltprocod = 6743)"));
 }
 
 // A failure late in the posting (the stock update of the item): the reason shown, nothing
