@@ -79,7 +79,7 @@ const QStringList ColunasNF =
         "nf_cg_codigo nfnfechave nfs_ws_retorno_infprot_nprot nfs_ws_retorno_infprot_dhrecbto "
         "nfs_ws_retorno_infprot_msg nfs_ws_retorno_infprot_tpamb "
         "nfs_ws_retorno_infprot_veraplic nfs_ws_retorno_infprot_digval "
-        "nfs_ws_retorno_infprot_cstat nfmodelo")
+        "nfs_ws_retorno_infprot_cstat nfmodelo nftipoemissao")
         .split(QLatin1Char(' '));
 
 const QStringList ColunasNFI =

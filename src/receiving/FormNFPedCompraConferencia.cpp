@@ -452,6 +452,10 @@ void TFormNFPedCompra::QueryNFBeforePost()
         CampoNF("nf_av_codigo").SetAsInteger(cliente->Eof() ? 0 : cliente->Fields(0).AsInteger());
         CampoNF("nf_cg_codigo").SetAsInteger(cliente->Eof() ? 0 : cliente->Fields(1).AsInteger());
     }
+    // The supplier's invoice is issued by a third party (its number is the supplier's, never
+    // one of the company's own numbering); an adjustment carries the company's own number.
+    CampoNF("nftipoemissao")
+        .SetAsString(tipo == QLatin1String("AJ") ? QStringLiteral("P") : QStringLiteral("T"));
     // An adjustment's number is drawn by the save, inside its transaction: a refused post
     // never spends one.
     MontaSQLGravacao(DsNF, QStringLiteral("nf"),

@@ -86,6 +86,11 @@ void TFormNFPedCompra::MkVencKeyPress(QObject *, QChar &key)
     }
     if (!MkVenc->hasFocus())
         return;
+    if (CampoNF("nfopnfcod").IsNull()) {
+        MostraMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."),
+                       MENS_ADVERTENCIA);
+        return;
+    }
     if (CampoNF("nfdemi").IsNull()) {
         MostraMensagem(QStringLiteral("Informe a data de emissão da nota."), MENS_ADVERTENCIA);
         return;

@@ -611,7 +611,12 @@ TEST_F(FormNFPedCompraTest, ParcelasDigitadasConferidasComOPedido)
         EXPECT_EQ(!c.isNull(), fica) << edit->objectName().toStdString() << tecla;
     }
 
-    // No emission date yet: nothing is written.
+    // No operation, then no emission date yet: nothing is written.
+    const Variant operacao = f->QueryNF->FieldByName(QStringLiteral("nfopnfcod")).Value();
+    f->QueryNF->FieldByName(QStringLiteral("nfopnfcod")).Clear();
+    EsperaMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."));
+    digita("1", "300", "10/02/2030");
+    f->QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetValue(operacao);
     EsperaMensagem(QStringLiteral("Informe a data de emissão da nota."));
     digita("1", "300", "10/02/2030");
     EXPECT_TRUE(f->QueryNFPg->IsEmpty());
@@ -1876,7 +1881,8 @@ protected:
               "estdue = null, est_uenfnum = null, est_uenfserie = null, estcre = 2, estcustoant "
               "= 1, estpp = null, estmarg = null where estempparcod = 5001 and estprocod in "
               "(6743, 6744)",
-              "insert into func (funccod, funcdes) values (1, 'DIRETOR') on conflict do nothing",
+              "insert into func (funccod, funcdes) values (1, 'DIRETOR'), (7, 'VENDEDOR') on "
+              "conflict do nothing",
               "create sequence if not exists seq_cpr5001",
               "insert into fun (funparcod, funfunccod) values (6741, 1) on conflict (funparcod) "
               "do update set funfunccod = 1",
@@ -2011,6 +2017,10 @@ TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
                       .AsString(),
                   c.nota);
         EXPECT_EQ(Pedido(), QStringLiteral("FT 2 48.00 4 0"));
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nftipoemissao from nf where nfcod = :0"),
+                                  Nfcod())
+                      .AsString(),
+                  c.operacao == 6746 ? QStringLiteral("P") : QStringLiteral("T"));
         Exclui(f, c.atualizada);
         // Without the cost flag the last entry's columns stay as the posting left them.
         EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 2),
@@ -2253,6 +2263,95 @@ TEST_F(GravacaoEntradaPedido, FalhaDesfazTudo)
     Grava(f);
     EXPECT_GT(Nfcod(), 0);
     EXPECT_EQ(Estoque(Produto1), QStringLiteral("1048 48 500 48 t 4321 1 2 1"));
+    Exclui(f, false);
+}
+
+// The deletion's refusals change nothing: a job function other than 1 and 16 for an updated
+// entry, stock no longer free, the own form and a settled document (both read again under the
+// locks). An excluded entry of the same key keeps its rows when the live one goes.
+TEST_F(GravacaoEntradaPedido, RecusasDaExclusao)
+{
+    const int excluida =
+        RetornaValorSQL(QStringLiteral("insert into nf (nfnum, nfserie, nfparcod, nfempparcod, "
+                                       "nfsta, nfopnfcod, nftipoemissao) values (4321, '1', "
+                                       "6741, 5001, 'EX', 6745, 'T') returning nfcod"))
+            .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into nfpg (nfpgnfcod, nfpgcod, nfpgv) values (:0, 1, 10)"),
+               excluida);
+    // A production entry ("PA", status "G"): released at once ("SA"), no payables.
+    TFormNFPedCompra *f = EntradaCalculada();
+    Nf(f, "nfopnfcod").SetAsInteger(6750);
+    f->AplicaRegrasOperacao();
+    Grava(f);
+    const int nfcod = Nfcod();
+    ASSERT_GT(nfcod, 0);
+    const QString postado = Estoque(Produto1);
+    const QString questao =
+        QStringLiteral("Nota já atualizada!\r\nTem certeza que deseja excluir esta nota fiscal?");
+    struct TCaso
+    {
+        const char *nome, *antes, *depois;
+        std::vector<TPergunta> mensagens;
+    };
+    const TCaso casos[] = {
+        {"função 7",
+         "update fun set funfunccod = 7 where funparcod = 6741",
+         "update fun set funfunccod = 1 where funparcod = 6741",
+         {{"Esta Nota Fiscal já foi atualizada!", MENS_ADVERTENCIA, mrOk}}},
+        {"estoque reservado",
+         "update est set estqtderes = 1010 where estempparcod = 5001 and "
+         "estprocod = 6743",
+         "update est set estqtderes = 0 where estempparcod = 5001 and estprocod = 6743",
+         {{"Tem certeza que deseja excluir esta nota fiscal?", MENS_CONFIRMACAO, mrYes},
+          {"Verifique quais desses estão reservando a mercadoria e tente novamente.",
+           MENS_ADVERTENCIA, mrOk}}},
+        {"próprio formulário",
+         "update nf set nf_p_form = 'S' where nfsta <> 'EX' and nfparcod "
+         "= 6741",
+         "update nf set nf_p_form = 'N' where nfsta <> 'EX' and nfparcod = 6741",
+         {{"Tem certeza que deseja excluir esta nota fiscal?", MENS_CONFIRMACAO, mrYes},
+          {"Ocorreu erro ao tentar excluir nota.\r\nNão é possível excluir uma nota impressa "
+           "em próprio formulário nessa rotina.",
+           MENS_ADVERTENCIA, mrOk}}},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaSQL(QString::fromUtf8(c.antes));
+        Responde(c.mensagens);
+        f->tbExcluir->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        ExecutaSQL(QString::fromUtf8(c.depois));
+        EXPECT_EQ(Nfcod(), nfcod);
+        EXPECT_EQ(Estoque(Produto1), postado);
+    }
+    Exclui(f, true);
+    EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 2), QStringLiteral("1000 0 500"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfsta || ' ' || (select count(*) from nfpg "
+                                             "where nfpgnfcod = nfcod) from nf where nfcod = :0"),
+                              excluida)
+                  .AsString(),
+              QStringLiteral("EX 1"));
+    ExecutaSQL(QStringLiteral("delete from nfpg where nfpgnfcod = :0"), excluida);
+
+    // A settled document of the entry's title refuses, read under its lock.
+    f = EntradaCalculada();
+    Grava(f);
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = (select min(cdedoccod) "
+                              "from cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = "
+                              "cdecprpgcprempparcod where cprnfcod = :0)"),
+               Nfcod());
+    Responde({{"Tem certeza que deseja excluir esta nota fiscal?", MENS_CONFIRMACAO, mrYes},
+              {"Ocorreu erro ao tentar excluir nota.\r\nNão é possível excluir essa nota fiscal "
+               "pois o financeiro já foi alterado.",
+               MENS_ADVERTENCIA, mrOk}});
+    f->tbExcluir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_GT(Nfcod(), 0);
+    EXPECT_EQ(Pedido(), QStringLiteral("FT 2 48.00 4 0"));
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'LA' where docsta = 'BA' and doccod in "
+                              "(select cdedoccod from cde join cpr on cprcod = cdecprpgcprcod "
+                              "and cprempparcod = cdecprpgcprempparcod where cprnfcod = :0)"),
+               Nfcod());
     Exclui(f, false);
 }
 
