@@ -1655,6 +1655,29 @@ TEST_F(ConferenciaEntradaPedido, LotesAjusteEChave)
     EXPECT_EQ(Nf(f, "nfdevpar").AsInteger(), Fornecedor);
     EXPECT_FALSE(Nf(f, "nfsupparcod").IsNull());
     EXPECT_EQ(Nf(f, "nfsupparcod").AsInteger(), 0);
+    // With the client's and the representative's rows: the supervisor, sales area and group.
+    for (const char *sql :
+         {"insert into par (parcod, pardes) values (6753, 'REPRESENTANTE PEDIDO'), (6754, "
+          "'SUPERVISOR PEDIDO') on conflict do nothing",
+          "insert into supervisor (sup_parcod) values (6754) on conflict do nothing",
+          "insert into rca (rcaparcod, rcasupparcod) values (6753, 6754) on conflict (rcaparcod) "
+          "do update set rcasupparcod = 6754",
+          "insert into area_venda (av_codigo, av_descricao) values (6755, 'AREA PEDIDO') on "
+          "conflict do nothing",
+          "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (6756, 'GRUPO "
+          "PEDIDO', 'GP') on conflict do nothing",
+          "insert into cli (cliparcod, cli_av_codigo, cli_cg_codigo) values (6741, 6755, 6756) on "
+          "conflict (cliparcod) do update set cli_av_codigo = 6755, cli_cg_codigo = 6756"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    Nf(f, "nfrcaparcod").SetAsInteger(6753);
+    EXPECT_TRUE(Confere(f));
+    EXPECT_EQ(QStringLiteral("%1 %2 %3")
+                  .arg(Nf(f, "nfsupparcod").AsInteger())
+                  .arg(Nf(f, "nf_av_codigo").AsInteger())
+                  .arg(Nf(f, "nf_cg_codigo").AsInteger()),
+              QStringLiteral("6754 6755 6756"));
+    ExecutaSQL(QStringLiteral("delete from cli where cliparcod = 6741"));
+    Nf(f, "nfrcaparcod").Clear();
     EXPECT_EQ(Nf(f, "nfsta").AsString(), QStringLiteral("NA"));
 
     // "GC" with an NF-e: the key is required, valid, and kept as digits. (Instalments are gone
