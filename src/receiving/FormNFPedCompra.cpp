@@ -1014,15 +1014,17 @@ void TFormNFPedCompra::tbGravarClick(QObject *)
             ~TBarraLiberada() { barra->setEnabled(true); }
         } libera{ToolBar1};
         QString falha;
+        bool gravada = false;
         try {
             QueryNF->Post();
             QueryNFAfterPost();
+            gravada = true;
         } catch (const Exception &e) {
             falha = e.Message();
         } catch (const std::exception &e) {
             falha = QString::fromUtf8(e.what());
         }
-        if (falha.isEmpty()) {
+        if (gravada) {
             // The screen shows what was stored.
             QueryNFAfterScroll();
             return;
