@@ -2378,4 +2378,40 @@ TEST_F(GravacaoEntradaPedido, RecusasDaExclusao)
     Exclui(f, false);
 }
 
+// The posting's round trips do not grow with the items: one received line or two, the same.
+TEST_F(GravacaoEntradaPedido, ViagensNaoCrescemComOsItens)
+{
+    std::vector<quint64> viagens;
+    for (int linhas = 1; linhas <= 2; ++linhas) {
+        TFormNFPedCompra *f = NovaEntrada();
+        Recebe(f, Produto1, 4);
+        if (linhas == 2)
+            Recebe(f, Produto2, 2);
+        f->tbCalcular->Click();
+        const QDate hoje = DataHoraServidor().date();
+        Nf(f, "nfnum").SetAsInteger(4321);
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        // The checks and the header's post into its cache are not counted.
+        try {
+            f->QueryNFBeforePost();
+        } catch (const EAbort &) {
+            ADD_FAILURE() << "checks refused";
+        }
+        f->QueryNF->Post();
+        const quint64 antes = dbvux().RoundTrips();
+        f->QueryNFAfterPost();
+        viagens.push_back(dbvux().RoundTrips() - antes);
+        f->QueryNFAfterScroll();
+        EXPECT_EQ(
+            RetornaValorSQL(QStringLiteral("select count(*) from nfi where nfinfcod = :0"), Nfcod())
+                .AsInteger(),
+            linhas);
+        Exclui(f, false);
+    }
+    EXPECT_GT(viagens[0], 5u);
+    EXPECT_EQ(viagens[0], viagens[1]);
+}
+
 } // namespace entrada_pedido_compra
