@@ -79,7 +79,7 @@ const QStringList ColunasNF =
         "nf_cg_codigo nfnfechave nfs_ws_retorno_infprot_nprot nfs_ws_retorno_infprot_dhrecbto "
         "nfs_ws_retorno_infprot_msg nfs_ws_retorno_infprot_tpamb "
         "nfs_ws_retorno_infprot_veraplic nfs_ws_retorno_infprot_digval "
-        "nfs_ws_retorno_infprot_cstat nfmodelo")
+        "nfs_ws_retorno_infprot_cstat nfmodelo nftipoemissao")
         .split(QLatin1Char(' '));
 
 const QStringList ColunasNFI =
@@ -102,7 +102,7 @@ const QStringList ColunasNFPg =
 
 const QStringList ColunasNFOD =
     QStringLiteral("nfodforparcod nfodnum nfodserie nfodnfempparcod nfodnfparcod nfodnfnum "
-                   "nfodnfserie nfodopnfcod nfoddemi nfoddsai nfoddlan nfoddvenc nfodvc "
+                   "nfodnfserie nfodseq nfodopnfcod nfoddemi nfoddsai nfoddlan nfoddvenc nfodvc "
                    "nfodbcicms nfodvicms nfodtccod")
         .split(QLatin1Char(' '));
 
@@ -994,16 +994,45 @@ void TFormNFPedCompra::tbGravarClick(QObject *)
     }
     if (opnf_.TipoOperacao == QLatin1String("AJ"))
         PreencheNotaAjuste();
-    // The header's checks; the posting that follows them is the later work.
+    // The header's checks, then the header posted into its cache and the entry written.
     bool conferida = false;
     try {
         QueryNFBeforePost();
         conferida = true;
     } catch (const EAbort &) {
     }
-    if (conferida)
-        MostraMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"),
+    if (conferida) {
+        QList<QPair<QString, Variant>> digitados;
+        for (int i = 0; i < QueryNF->FieldCount(); ++i)
+            if (const TField &f = QueryNF->Fields(i); f.FieldKind() == fkData)
+                digitados.append({f.FieldName(), f.Value()});
+        // Nothing else starts while the transaction is open (the progress bar repaints).
+        ToolBar1->setEnabled(false);
+        struct TBarraLiberada
+        {
+            TToolBar *barra;
+            ~TBarraLiberada() { barra->setEnabled(true); }
+        } libera{ToolBar1};
+        QString falha;
+        bool gravada = false;
+        try {
+            QueryNF->Post();
+            QueryNFAfterPost();
+            gravada = true;
+        } catch (const Exception &e) {
+            falha = e.Message();
+        } catch (const std::exception &e) {
+            falha = QString::fromUtf8(e.what());
+        }
+        if (gravada) {
+            // The screen shows what was stored.
+            QueryNFAfterScroll();
+            return;
+        }
+        RestauraCabecalho(digitados);
+        MostraMensagem(QStringLiteral("Não foi possível gravar a nota fiscal.\r\n") + falha,
                        MENS_ADVERTENCIA);
+    }
     // The batch panel shows the current item's batches again, as after a refused post (the
     // checks walked the items with the panel held).
     if (controleLote_ && QNfiLote->Active()) {
@@ -1224,12 +1253,6 @@ void TFormNFPedCompra::DBRadioGroupTfChange(QObject *)
                                   "despesa do tipo frete em \"Outras Despesas.\""),
                    MENS_INFORMACAO);
     CampoNF("nftf").SetAsString(tipoFreteEntrada_);
-}
-
-void TFormNFPedCompra::tbExcluirClick(QObject *)
-{
-    MostraMensagem(QStringLiteral("Função ainda não disponível: exclusão de entradas"),
-                   MENS_ADVERTENCIA);
 }
 
 void TFormNFPedCompra::tbBuscarClick(QObject *)

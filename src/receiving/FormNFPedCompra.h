@@ -2,17 +2,24 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "platform/rtl/Variant.h"
 #include "receiving/PaineisEntrada.h"
+#include "receiving/ServicoExclusaoEntrada.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 class QTextBrowser;
 class TBitBtn;
+class TCommandBatch;
 class TComboBox;
 class TDateTimePicker;
 class TDataSet;
@@ -46,9 +53,9 @@ class TUpdateSQL;
 // may share those columns with its re-entry); the details follow that header's nfcod. The
 // instalment and other-document panels share their checks with TFormNF (PaineisEntrada.h).
 // The batches typed for the items stay in two working datasets until the save. "&Gravar" runs
-// the header's checks (QueryNFBeforePost); the posting, printing and the XML capture are later
-// work: past the checks it answers "Função ainda não disponível: gravação de entradas" and
-// writes nothing.
+// the header's checks (QueryNFBeforePost), posts the header and writes the entry
+// (QueryNFAfterPost); "&Excluir" deletes a saved entry and gives its order back. Printing and
+// the XML capture are later work.
 class TFormNFPedCompra : public TFormBase
 {
     Q_OBJECT
@@ -261,10 +268,38 @@ public:
     {
         double Produtos = 0, BaseICMS = 0, ICMS = 0, BaseICMSSub = 0, ICMSSub = 0, IPI = 0,
                OutrasDespesas = 0, Total = 0;
+        double Vendor = 0; // the vendor total: nfivendor / 100 × nfivt summed
     };
     TTotaisItens SomaTotaisItens();
     bool ConfereTotaisCabecalho(bool permiteDiferenca, const TTotaisItens &totais);
     bool ConfereDespesasNaoRateadas();
+
+    // The posting (FormNFPedCompraGravacao.cpp), run by "&Gravar" once the checks pass and the
+    // header is posted into its cache: the whole entry in one transaction, the locks first
+    // (entrada::TravaEntradaPedido). A failure raises with the caches still pending.
+    void QueryNFAfterPost();
+    void GravaDespesas(TCommandBatch &lote);
+    void GravaItens(TCommandBatch &lote);
+    // The stored lines' costs (CalculaCustoEntradaItem), suggested sale value and stock row.
+    void AtualizaEstoqueItens();
+    void LancaContasPagarDespesas();
+    void LancaContaPagarDespesa();
+    void GravaPagamentos();
+    int LancaContaPagarNota(double total);
+    void LancaParcelaContaPagar(int titulo, int &n, double parteVendor);
+    void AtualizaPedidoCompra();
+    void GravaObservacaoNota();
+    void GravaLotes();
+    double GravaLotesItemNota(int id, const QString &numero, int produto);
+
+    // The deletion (FormNFPedCompraExclusao.cpp): the questions, the free stock of an updated
+    // entry, and the deletion in one transaction with the checks repeated under its locks.
+    bool ConfereEstoqueExclusao();
+    void ExcluiNota();
+    void EstornaEstoque(int nfcod, const QString &statusNota);
+    void MontaRestauracaoCusto(int nfcod, int produto,
+                               TServicoExclusaoEntrada::TAtualizacaoEstoque &est);
+    void EstornaLotes(int nfcod);
 
     // The search statement of the entries (the company is the session's).
     static QString SQLBuscaEntradas();
@@ -272,13 +307,27 @@ public:
     static QString SQLPedidosAbertos();
 
 private:
+    // What one posting works with.
+    struct TGravacao
+    {
+        QDateTime Agora;
+        int Empresa = 0, Pedido = 0, Nfcod = 0;
+        double Vendor = 0;
+        TCommandBatch *Lote = nullptr;
+        std::vector<std::pair<QString, Variant>> LinhasLote; // nfilote rows, after their batches
+    };
+    TGravacao gravacao_;
+    void InsereDocumento(int titulo, int parcela, const QList<QPair<QString, Variant>> &colunas);
+    Variant ContaOperacao() const;
+    Variant CentroCustoOperacao() const;
+    void RestauraCabecalho(const QList<QPair<QString, Variant>> &valores);
     void MontaDados();
     void MontaTela();
     void MontaPaginaCabecalho(QWidget *p);
     void MontaPaginaPagamento(QWidget *p);
     void MontaPaginaDespesas(QWidget *p);
     void MontaPainelLotes();
-    // QNfiLote to the current item's rows.
+    // QNfiLote to the current item's rows (compared by value, no packaging as 0).
     void FiltraLotesItem();
     // QLote to one batch of a product (compared by value: the number is never put in a
     // filter's text).
@@ -320,6 +369,7 @@ private:
     };
     TLoteTrabalho lote_;
     QPair<QString, int> filtroLote_; // QLote's batch: number and product
+    QPair<int, int> filtroItemLote_; // QNfiLote's item: product and packaging (none: 0)
     QString loteNumeroAntigo_;       // the batch's number when "Editar" was pressed
     int saidasDadosLote_ = 0;        // leaves of "Dados do lote" while a batch is typed
     bool duploCliqueLote_ = false;   // the batch grid's double-click is loading the edits

@@ -254,6 +254,7 @@ TFormNFPedCompra::TTotaisItens TFormNFPedCompra::SomaTotaisItens()
         t.ICMSSub += i("nfivret");
         t.IPI += i("nfivipi");
         t.OutrasDespesas += i("nfivodesp");
+        t.Vendor += i("nfivendor") / 100 * i("nfivt");
         t.Total += i("nfivt") + i("nfi_frete") + i("nfi_seguro") + i("nfivret") + i("nfivipi") +
                    i("nfivodesp") - i("nfivdesc");
     }
@@ -451,6 +452,10 @@ void TFormNFPedCompra::QueryNFBeforePost()
         CampoNF("nf_av_codigo").SetAsInteger(cliente->Eof() ? 0 : cliente->Fields(0).AsInteger());
         CampoNF("nf_cg_codigo").SetAsInteger(cliente->Eof() ? 0 : cliente->Fields(1).AsInteger());
     }
+    // The supplier's invoice is issued by a third party (its number is the supplier's, never
+    // one of the company's own numbering); an adjustment carries the company's own number.
+    CampoNF("nftipoemissao")
+        .SetAsString(tipo == QLatin1String("AJ") ? QStringLiteral("P") : QStringLiteral("T"));
     // An adjustment's number is drawn by the save, inside its transaction: a refused post
     // never spends one.
     MontaSQLGravacao(DsNF, QStringLiteral("nf"),

@@ -86,6 +86,11 @@ void TFormNFPedCompra::MkVencKeyPress(QObject *, QChar &key)
     }
     if (!MkVenc->hasFocus())
         return;
+    if (CampoNF("nfopnfcod").IsNull()) {
+        MostraMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."),
+                       MENS_ADVERTENCIA);
+        return;
+    }
     if (CampoNF("nfdemi").IsNull()) {
         MostraMensagem(QStringLiteral("Informe a data de emissão da nota."), MENS_ADVERTENCIA);
         return;
@@ -392,6 +397,13 @@ void TFormNFPedCompra::MontaPainelLotes()
         aceita = d.FieldByName(QStringLiteral("ltnumero")).AsString() == filtroLote_.first &&
                  d.FieldByName(QStringLiteral("ltprocod")).AsInteger() == filtroLote_.second;
     };
+    // An item without packaging and its batch rows (typed, or read back with no packaging)
+    // both count as packaging 0.
+    QNfiLote->OnFilterRecord = [this](TDataSet &d, bool &aceita) {
+        aceita =
+            d.FieldByName(QStringLiteral("nfiltprocod")).AsInteger() == filtroItemLote_.first &&
+            d.FieldByName(QStringLiteral("nfiltuvessegcod")).AsInteger() == filtroItemLote_.second;
+    };
 
     QueryNFI->AfterScroll = [this](TDataSet &) { QueryNFIAfterScroll(); };
     QNfiLote->AfterScroll = [this](TDataSet &) { QNfiLoteAfterScroll(); };
@@ -408,9 +420,9 @@ void TFormNFPedCompra::MontaPainelLotes()
     };
     QNfiLote->OnNewRecord = [this](TDataSet &) {
         QNfiLote->FieldByName(QStringLiteral("nfiltprocod"))
-            .SetValue(QueryNFI->FieldByName(QStringLiteral("nfipprocod")).Value());
+            .SetAsInteger(CampoItem("nfipprocod").AsInteger());
         QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod"))
-            .SetValue(QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).Value());
+            .SetAsInteger(CampoItem("nfipuvessegcod").AsInteger());
     };
     QNfiLote->AfterPost = [this](TDataSet &) {
         if (!renomeandoLotes_)
@@ -426,11 +438,9 @@ void TFormNFPedCompra::MontaPainelLotes()
 
 void TFormNFPedCompra::FiltraLotesItem()
 {
-    QNfiLote->SetFilter(
-        QStringLiteral("NFILTPROCOD = ") +
-        QString::number(QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsInteger()) +
-        QStringLiteral(" AND NFILTUVESSEGCOD = ") +
-        QString::number(QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).AsInteger()));
+    filtroItemLote_ = {CampoItem("nfipprocod").AsInteger(),
+                       CampoItem("nfipuvessegcod").AsInteger()};
+    QNfiLote->SetFiltered(false);
     QNfiLote->SetFiltered(true);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
+#include "receiving/TravasEntradaPedido.h"
 
 #include <cmath>
 #include <memory>
@@ -175,10 +176,7 @@ void TFormNF::FechaPedidoCompra()
     if (!marcaPedido_)
         return;
     const int pedido = CampoNF("nfpccod").AsInteger();
-    const Variant status =
-        RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0 for update"), pedido);
-    if (status.AsString() != QLatin1String("AA"))
-        throw Exception(QStringLiteral("Este pedido de compra não está mais em aberto."));
+    entrada::TravaPedidoAberto(pedido);
     ExecutaSQL(QStringLiteral("update pc set pcsta = 'FT' where pccod = :0"), pedido);
 }
 

@@ -17,6 +17,7 @@
 #include "products/PoliticaCusto.h"
 #include "receiving/ItensEntradaNF.h"
 #include "receiving/ServicoSugestaoPreco.h"
+#include "receiving/TravasEntradaPedido.h"
 #include "sales/TravaEstoque.h"
 
 #include <algorithm>
@@ -50,13 +51,9 @@ void TFormNF::TravaEstoqueEntrada()
 {
     const std::vector<int> itens = ProdutosItens();
     std::set<int> produtos(itens.begin(), itens.end());
-    if (marcaPedido_) {
-        auto q = AbreConsultaSQL(QStringLiteral("select distinct pciprocod from pci where "
-                                                "pcipccod = :0"),
-                                 CampoNF("nfpccod").AsInteger());
-        for (q->First(); !q->Eof(); q->Next())
-            produtos.insert(q->Fields(0).AsInteger());
-    }
+    if (marcaPedido_)
+        for (int p : entrada::ProdutosPedido(CampoNF("nfpccod").AsInteger()))
+            produtos.insert(p);
     if (!produtos.empty())
         TravaEstoqueProdutos(Sessao.CodigoEmpresa,
                              std::vector<int>(produtos.begin(), produtos.end()));

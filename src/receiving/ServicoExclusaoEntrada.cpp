@@ -92,25 +92,8 @@ QString TServicoExclusaoEntrada::MensagemFinanceiroAlterado()
 void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &origem)
 {
     TEscopoTransacao transacao;
-    // 1. The instalments of the entry's titles, then their documents (the lock order), whose
-    // statuses are read under those locks.
-    AbreConsultaSQL(QStringLiteral("select 1 from cprpg g join f_nf_parcelas(:0) t on "
-                                   "g.cprpgcprempparcod = t.empresa and g.cprpgcprcod = t.conta "
-                                   "and g.cprpgcod = t.parcela order by g.cprpgcprempparcod, "
-                                   "g.cprpgcprcod, g.cprpgcod for update of g"),
-                    nfcod);
-    QList<int> documentos;
-    {
-        auto q = AbreConsultaSQL(QStringLiteral("select distinct cdedoccod from cde join "
-                                                "f_nf_parcelas(:0) t on cdecprpgcprempparcod = "
-                                                "t.empresa and cdecprpgcprcod = t.conta and "
-                                                "cdecprpgcod = t.parcela order by 1"),
-                                 nfcod);
-        for (; !q->Eof(); q->Next())
-            documentos << q->Fields(0).AsInteger();
-    }
-    const auto situacao = TDMDoc::TravaDocumentos(documentos);
-
+    // 1. The instalments of the entry's titles, then their documents (the lock order).
+    const bool financeiroAlterado = TravaFinanceiroNota(nfcod);
     // 2. The entry, its status read again under its lock.
     TNotaExcluida nota;
     {
@@ -134,9 +117,8 @@ void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &
     }
     if (nota.TipoEmissao != QLatin1String("T"))
         throw Exception(MensagemNotaPropria());
-    for (const auto &s : situacao)
-        if (s.Status != QLatin1String("LA"))
-            throw Exception(MensagemFinanceiroAlterado());
+    if (financeiroAlterado)
+        throw Exception(MensagemFinanceiroAlterado());
     CarregaOpnf(nota.Operacao, nota.Opnf);
 
     // 3. Its products' stock rows, in product order, before the available quantity is read.
@@ -220,6 +202,32 @@ void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &
         ExecutaSQL(QStringLiteral("select f_tratar_bloqueada(:0, cast(:1 as integer[]))"),
                    VarArrayOf({nota.Empresa, ListaInteirosSQL(produtos)}));
     transacao.Confirmar();
+}
+
+bool TServicoExclusaoEntrada::TravaFinanceiroNota(int nfcod)
+{
+    // The statuses are read under the locks.
+    AbreConsultaSQL(QStringLiteral("select 1 from cprpg g join f_nf_parcelas(:0) t on "
+                                   "g.cprpgcprempparcod = t.empresa and g.cprpgcprcod = t.conta "
+                                   "and g.cprpgcod = t.parcela order by g.cprpgcprempparcod, "
+                                   "g.cprpgcprcod, g.cprpgcod for update of g"),
+                    nfcod);
+    QList<int> documentos;
+    {
+        auto q = AbreConsultaSQL(QStringLiteral("select distinct cdedoccod from cde join "
+                                                "f_nf_parcelas(:0) t on cdecprpgcprempparcod = "
+                                                "t.empresa and cdecprpgcprcod = t.conta and "
+                                                "cdecprpgcod = t.parcela order by 1"),
+                                 nfcod);
+        for (; !q->Eof(); q->Next())
+            documentos << q->Fields(0).AsInteger();
+    }
+    const auto situacao = TDMDoc::TravaDocumentos(documentos);
+
+    for (const auto &s : situacao)
+        if (s.Status != QLatin1String("LA"))
+            return true;
+    return false;
 }
 
 void TServicoExclusaoEntrada::RestauraUltimaEntrada(const TNotaExcluida &nota, int produto,

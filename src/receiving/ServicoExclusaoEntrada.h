@@ -50,6 +50,11 @@ public:
 
     // The steps, inside ExcluiNota's transaction.
     //
+    // The instalments of the entry's titles and of its other documents' (f_nf_parcelas), then
+    // their documents, locked in that order; true when a document is no longer "LA" (its status
+    // read under the lock).
+    static bool TravaFinanceiroNota(int nfcod);
+    //
     // Appends to `est` the last-entry data of `produto` in the entry's company as it stands
     // without the entry (only when the operation updates costs): the most recent other purchase
     // when the entry was the last one, the reset list when no other purchase remains, nothing

@@ -3,11 +3,13 @@
 // quantities into items, totals and instalments.
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/listings/FormL2.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/MathUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -19,8 +21,10 @@
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNFPedCompra.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/TravasEntradaPedido.h"
 #include "shell/RegistroTelas.h"
 #include "stock/DMPC.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -68,6 +72,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
+        Sessao.CodigoUsuario = Fornecedor; // any registered party
         LimpaRegistroTelas();
         RegistrarTelasRecebimento();
         for (const char *sql :
@@ -502,8 +507,11 @@ TEST_F(FormNFPedCompraTest, RegrasDoCabecalho)
     }
     nf("nfvf").SetAsFloat(3);
     f->tbCalcular->Click();
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
+    // Without a number sequence the posting refuses, the header as it was typed and filled.
+    EsperaMensagem(QStringLiteral("Não foi possível gravar a nota fiscal.\r\nNenhuma sequência "
+                                  "de nota fiscal para a operação 6746 na empresa 5001."));
     f->tbGravar->Click();
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
     EXPECT_EQ(nf("nfserie").AsString(), QStringLiteral("AJ"));
     EXPECT_DOUBLE_EQ(nf("nfvp").AsFloat(), 25.5);
     EXPECT_DOUBLE_EQ(nf("nfvc").AsFloat(), 25.5);
@@ -603,7 +611,12 @@ TEST_F(FormNFPedCompraTest, ParcelasDigitadasConferidasComOPedido)
         EXPECT_EQ(!c.isNull(), fica) << edit->objectName().toStdString() << tecla;
     }
 
-    // No emission date yet: nothing is written.
+    // No operation, then no emission date yet: nothing is written.
+    const Variant operacao = f->QueryNF->FieldByName(QStringLiteral("nfopnfcod")).Value();
+    f->QueryNF->FieldByName(QStringLiteral("nfopnfcod")).Clear();
+    EsperaMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."));
+    digita("1", "300", "10/02/2030");
+    f->QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetValue(operacao);
     EsperaMensagem(QStringLiteral("Informe a data de emissão da nota."));
     digita("1", "300", "10/02/2030");
     EXPECT_TRUE(f->QueryNFPg->IsEmpty());
@@ -770,11 +783,16 @@ TEST_F(FormNFPedCompraTest, LotesSeguemOItemCorrente)
         int produto, id;
         const char *numero;
     };
+    // The items have no packaging; "M1" carries none either (as a batch row read back from
+    // nfilote for such an item), and still follows its item.
     for (const Lote &l :
          {Lote{Produto1, 0, "L1"}, Lote{Produto1, 0, "L2"}, Lote{Produto2, 9, "M1"}}) {
         f->QNfiLote->Append();
         f->QNfiLote->FieldByName(QStringLiteral("nfiltprocod")).SetAsInteger(l.produto);
-        f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).SetAsInteger(0);
+        if (l.id == 0)
+            f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).SetAsInteger(0);
+        else
+            f->QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).Clear();
         f->QNfiLote->FieldByName(QStringLiteral("nfiltid")).SetAsInteger(l.id);
         f->QNfiLote->FieldByName(QStringLiteral("nfiltnumero"))
             .SetAsString(QString::fromLatin1(l.numero));
@@ -1412,15 +1430,21 @@ TEST_F(ConferenciaEntradaPedido, CasosDaConferencia)
     f->RateiaDespesasItens();
     EXPECT_DOUBLE_EQ(f->QueryNFI->FieldByName(QStringLiteral("nfi_frete")).AsFloat(), 4);
 
-    // "&Gravar" runs the same checks; past them the save is not there yet.
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: gravação de entradas"));
-    f->tbGravar->Click();
+    // "&Gravar" runs the same checks: refused, the header stays in insert; passed, it posts.
     Nf(f, "nfvc").SetAsFloat(55);
     EsperaMensagem(QStringLiteral("Valor contábil lançado : 55"));
     f->tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(f->QueryNF->State(), dsInsert);
-    f->QueryNF->Cancel();
+    Nf(f, "nfvc").SetAsFloat(54);
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("create sequence if not exists seq_cpr5001"));
+    f->tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QueryNF->State(), dsBrowse);
+    EXPECT_TRUE(ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfnum = 4321 and "
+                                                 "nfparcod = 6741 and nfempparcod = 5001")));
 }
 
 // An operation that checks the order: every order of the items that does not take early
@@ -1631,6 +1655,29 @@ TEST_F(ConferenciaEntradaPedido, LotesAjusteEChave)
     EXPECT_EQ(Nf(f, "nfdevpar").AsInteger(), Fornecedor);
     EXPECT_FALSE(Nf(f, "nfsupparcod").IsNull());
     EXPECT_EQ(Nf(f, "nfsupparcod").AsInteger(), 0);
+    // With the client's and the representative's rows: the supervisor, sales area and group.
+    for (const char *sql :
+         {"insert into par (parcod, pardes) values (6753, 'REPRESENTANTE PEDIDO'), (6754, "
+          "'SUPERVISOR PEDIDO') on conflict do nothing",
+          "insert into supervisor (sup_parcod) values (6754) on conflict do nothing",
+          "insert into rca (rcaparcod, rcasupparcod) values (6753, 6754) on conflict (rcaparcod) "
+          "do update set rcasupparcod = 6754",
+          "insert into area_venda (av_codigo, av_descricao) values (6755, 'AREA PEDIDO') on "
+          "conflict do nothing",
+          "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (6756, 'GRUPO "
+          "PEDIDO', 'GP') on conflict do nothing",
+          "insert into cli (cliparcod, cli_av_codigo, cli_cg_codigo) values (6741, 6755, 6756) on "
+          "conflict (cliparcod) do update set cli_av_codigo = 6755, cli_cg_codigo = 6756"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    Nf(f, "nfrcaparcod").SetAsInteger(6753);
+    EXPECT_TRUE(Confere(f));
+    EXPECT_EQ(QStringLiteral("%1 %2 %3")
+                  .arg(Nf(f, "nfsupparcod").AsInteger())
+                  .arg(Nf(f, "nf_av_codigo").AsInteger())
+                  .arg(Nf(f, "nf_cg_codigo").AsInteger()),
+              QStringLiteral("6754 6755 6756"));
+    ExecutaSQL(QStringLiteral("delete from cli where cliparcod = 6741"));
+    Nf(f, "nfrcaparcod").Clear();
     EXPECT_EQ(Nf(f, "nfsta").AsString(), QStringLiteral("NA"));
 
     // "GC" with an NF-e: the key is required, valid, and kept as digits. (Instalments are gone
@@ -1659,6 +1706,712 @@ TEST_F(ConferenciaEntradaPedido, LotesAjusteEChave)
     }
     EXPECT_EQ(Nf(f, "nfnfechave").AsString(), chave);
     f->QueryNF->Cancel();
+}
+
+// The locks of the save, inside its transaction: the open order and its products' stock rows
+// are taken; a closed order, a product without a stock row and an adjustment without a number
+// sequence refuse with their texts; the transaction undone leaves the order open.
+TEST_F(FormNFPedCompraTest, TravasDaGravacao)
+{
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    const auto trava = [](const entrada::TTravasEntradaPedido &t) {
+        dbvux().StartTransaction();
+        QString resultado;
+        try {
+            const entrada::TNumeroSerie n = entrada::TravaEntradaPedido(t);
+            resultado = QStringLiteral("ok ") + n.Numero + QLatin1Char(';') + n.Serie;
+        } catch (const Exception &e) {
+            resultado = e.Message();
+        }
+        dbvux().Rollback();
+        return resultado;
+    };
+    struct Caso
+    {
+        int pedido;
+        std::vector<int> produtos;
+        int ajuste;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {pedido_, {Produto2, Produto1, Produto2}, 0, QStringLiteral("ok ;")},
+        {0, {}, 0, QStringLiteral("ok ;")},
+        {fechado_, {Produto1}, 0, QStringLiteral("Este pedido de compra não está mais em aberto.")},
+        {pedido_,
+         {Produto1, 6799},
+         0,
+         QStringLiteral("O produto 6799 não tem estoque cadastrado na empresa 5001.")},
+        {pedido_,
+         {Produto1},
+         6746,
+         QStringLiteral("Nenhuma sequência de nota fiscal para a operação 6746 na empresa 5001.")},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(trava({EmpresaTeste, c.pedido, c.produtos, c.ajuste}), c.esperado) << c.pedido;
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0"), pedido_)
+                  .AsString(),
+              QStringLiteral("AA"));
+    EXPECT_EQ(entrada::ProdutosPedido(pedido_), (std::vector<int>{Produto1, Produto2}));
+
+    // With a sequence the adjustment's number is drawn; a save undone spends none.
+    ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (6749, "
+                              "'AJUSTE', '55') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values "
+                              "(5001, 6749, 40, 'AJ')"));
+    ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values "
+                              "(5001, 6746, 6749)"));
+    for (int vez = 0; vez < 2; ++vez)
+        EXPECT_EQ(trava({EmpresaTeste, pedido_, {Produto1}, 6746}), QStringLiteral("ok 41;AJ"));
+    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
+    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
+}
+
+constexpr int BarreiraTravasEntrada = 74242;
+
+// A workstation of the concurrency tests: locks the order ORVALEK_ESTACAO_PEDIDO (0: none) and
+// the products of ORVALEK_ESTACAO_PRODUTOS, adds 1 to their stock in the order listed, marks
+// the order received, and commits.
+TEST(TravasEntradaEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    std::vector<int> produtos;
+    for (const QString &p : qEnvironmentVariable("ORVALEK_ESTACAO_PRODUTOS").split(u','))
+        produtos.push_back(p.toInt());
+    QString resultado = QStringLiteral("OK");
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraTravasEntrada);
+    try {
+        dbvux().StartTransaction();
+        const int pedido = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_PEDIDO");
+        entrada::TravaEntradaPedido({EmpresaTeste, pedido, produtos, 0});
+        for (int p : produtos) {
+            ExecutaSQL(QStringLiteral("select pg_sleep(0.2)"));
+            ExecutaSQL(QStringLiteral("update est set estqtde = estqtde + 1 where estempparcod "
+                                      "= :0 and estprocod = :1"),
+                       VarArrayOf({EmpresaTeste, p}));
+        }
+        if (pedido != 0)
+            entrada::MarcaPedidoRecebido(EmpresaTeste, pedido, Fornecedor, {{Produto1, 0, 10}});
+        dbvux().Commit();
+    } catch (const Exception &e) {
+        dbvux().Rollback();
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two workstations saving entries of the same products listed in opposite orders: the locks
+// are taken in product order, so both commit and neither waits for the other forever.
+TEST_F(FormNFPedCompraTest, TravasEmOrdemDeProduto)
+{
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 0 where estempparcod = 5001 and "
+                              "estprocod in (6743, 6744)"));
+    const QList<QMap<QString, QString>> ambientes = {
+        {{QStringLiteral("ORVALEK_ESTACAO_PRODUTOS"), QStringLiteral("6743,6744")}},
+        {{QStringLiteral("ORVALEK_ESTACAO_PRODUTOS"), QStringLiteral("6744,6743")}}};
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("TravasEntradaEstacao.Estacao"), BarreiraTravasEntrada, ambientes);
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(estqtde::text, ' ' order by "
+                                             "estprocod) from est where estempparcod = 5001 and "
+                                             "estprocod in (6743, 6744)"))
+                  .AsString(),
+              QStringLiteral("2 2"));
+}
+
+// The order marked by the posting and given back by the deletion: received quantities, the
+// value received (10 × 12,00 + 2 × 25,00), the counters, and the stock on order of its products
+// no longer counting it, then counting it again. (The user is any registered party.)
+TEST_F(FormNFPedCompraTest, PedidoMarcadoEEstornado)
+{
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("select f_tratar_estoquecompra(5001, array[6743, 6744])"));
+    const auto estado = [this] {
+        return RetornaValorSQL(
+                   QStringLiteral(
+                       "select pcsta || ' ' || pcqtdetitensent || ' ' || pcvtent || ' ' || "
+                       "pc_pcsobs || ' | ' || (select string_agg(coalesce(pciqtdeent, 0)::text, "
+                       "' ' order by pciprocod) from pci where pcipccod = pccod) || ' | ' || "
+                       "(select string_agg(coalesce(estqtdecompra, 0)::text, ' ' order by "
+                       "estprocod) from est where estempparcod = 5001 and estprocod in (6743, "
+                       "6744)) from pc where pccod = :0"),
+                   pedido_)
+            .AsString();
+    };
+    ExecutaSQL(QStringLiteral("update pc set pcqtdetitensent = 0, pcvtent = 0, pc_pcsobs = '' "
+                              "where pccod = :0"),
+               pedido_);
+    const QString aberto = estado();
+    EXPECT_TRUE(aberto.startsWith(QStringLiteral("AA 0 0.00  | 0 0 | "))) << aberto.toStdString();
+    EXPECT_FALSE(aberto.endsWith(QStringLiteral("| 0 0"))) << aberto.toStdString();
+    entrada::MarcaPedidoRecebido(EmpresaTeste, pedido_, Fornecedor,
+                                 {{Produto1, 0, 10}, {Produto2, 0, 2}});
+    EXPECT_EQ(estado(), QStringLiteral("FT 2 170.00 Pedido Faturado na tela de Entrada de Pedido "
+                                       "de compra. | 10 2 | 0 0"));
+    entrada::EstornaPedidoRecebido(EmpresaTeste, pedido_, Fornecedor);
+    EXPECT_EQ(estado(),
+              aberto.section(QStringLiteral(" | "), 0, 0)
+                      .replace(QStringLiteral("AA 0 0.00 "),
+                               QStringLiteral("AA 0 0.00 Pedido Estornado na Exclusão de nota "
+                                              "de compra.")) +
+                  QStringLiteral(" | 0 0 | ") + aberto.section(QStringLiteral(" | "), 2));
+}
+
+// Two workstations posting entries against one order: one marks it, the other finds it no
+// longer open under the lock and writes nothing.
+TEST_F(FormNFPedCompraTest, DuasEntradasNoMesmoPedido)
+{
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6743), "
+                              "(5001, 6744) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 0 where estempparcod = 5001 and "
+                              "estprocod in (6743, 6744)"));
+    const QMap<QString, QString> estacao = {
+        {QStringLiteral("ORVALEK_ESTACAO_PRODUTOS"), QStringLiteral("6743")},
+        {QStringLiteral("ORVALEK_ESTACAO_PEDIDO"), QString::number(pedido_)}};
+    QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("TravasEntradaEstacao.Estacao"), BarreiraTravasEntrada, {estacao, estacao});
+    resultados.sort();
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("Este pedido de compra não está mais em "
+                                                      "aberto."),
+                                       QStringLiteral("OK")}));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta || ' ' || pcvtent || ' ' || (select "
+                                             "estqtde from est where estempparcod = 5001 and "
+                                             "estprocod = 6743) from pc where pccod = :0"),
+                              pedido_)
+                  .AsString(),
+              QStringLiteral("FT 120.00 1"));
+}
+
+// The posting and the deletion of an entry against the order: 4 packages of 12 of Produto1
+// received (48 units), number 4321/1, three instalments from the order's terms.
+class GravacaoEntradaPedido : public ConferenciaEntradaPedido
+{
+protected:
+    void SetUp() override
+    {
+        ConferenciaEntradaPedido::SetUp();
+        for (const char *sql :
+             {"insert into est (estempparcod, estprocod) values (5001, 6743), (5001, 6744) on "
+              "conflict do nothing",
+              "update est set estqtde = 1000, estqtdebloq = 0, estqtdecont = 500, estqtdeue = 0, "
+              "estdue = null, est_uenfnum = null, est_uenfserie = null, estcre = 2, estcustoant "
+              "= 1, estpp = null, estmarg = null where estempparcod = 5001 and estprocod in "
+              "(6743, 6744)",
+              "insert into func (funccod, funcdes) values (1, 'DIRETOR'), (7, 'VENDEDOR') on "
+              "conflict do nothing",
+              "create sequence if not exists seq_cpr5001",
+              "insert into fun (funparcod, funfunccod) values (6741, 1) on conflict (funparcod) "
+              "do update set funfunccod = 1",
+              "update opnf set opnfcv = 'N', opnfcpr = 'S', opnfsta = 'G' where opnfcod = 6745",
+              "update opnf set opnfcpr = 'N' where opnfcod = 6750",
+              // Titles left by earlier entries of the supplier.
+              "with d as (delete from cde using cpr where cprcod = cdecprpgcprcod and "
+              "cprempparcod = cdecprpgcprempparcod and cprparcod = 6741 returning cdedoccod, "
+              "cdecprpgcprempparcod), s as (delete from docs where (docsdoccod, "
+              "docsdocempparcod) in (select * from d)) delete from doc where (doccod, "
+              "docempparcod) in (select * from d)",
+              "delete from cprpg using cpr where cprcod = cprpgcprcod and cprempparcod = "
+              "cprpgcprempparcod and cprparcod = 6741",
+              "delete from cpr where cprparcod = 6741"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+    void TearDown() override
+    {
+        ExecutaSQL(QStringLiteral("update opnf set opnfcv = 'N', opnfsta = 'G' where opnfcod = "
+                                  "6745"));
+        ExecutaSQL(QStringLiteral("update opnf set opnfcpr = 'S' where opnfcod = 6750"));
+        ConferenciaEntradaPedido::TearDown();
+    }
+    static QString Estoque(int produto)
+    {
+        return RetornaValorSQL(
+                   QStringLiteral("select concat_ws(' ', estqtde, estqtdebloq, estqtdecont, "
+                                  "estqtdeue, coalesce(estdue = current_date, false), "
+                                  "coalesce(est_uenfnum::text, '-'), coalesce(est_uenfserie, "
+                                  "'-'), estcre::float8, estcustoant::float8) from est where "
+                                  "estempparcod = 5001 "
+                                  "and estprocod = :0"),
+                   produto)
+            .AsString();
+    }
+    QString Pedido() const
+    {
+        return RetornaValorSQL(QStringLiteral("select concat_ws(' ', pcsta, coalesce("
+                                              "pcqtdetitensent, 0), coalesce(pcvtent, 0), (select "
+                                              "string_agg(coalesce("
+                                              "pciqtdeent, 0)::text, ' ' order by pciprocod) "
+                                              "from pci where pcipccod = pccod)) from pc where "
+                                              "pccod = :0"),
+                               pedido_)
+            .AsString();
+    }
+    static int Nfcod()
+    {
+        return RetornaValorSQL(QStringLiteral("select nfcod from nf where nfparcod = 6741 and "
+                                              "nfempparcod = 5001 and nfsta <> 'EX'"))
+            .AsInteger();
+    }
+    // "&Gravar" with no question nor message expected: the entry stored.
+    void Grava(TFormNFPedCompra *f)
+    {
+        f->tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(f->QueryNF->State(), dsBrowse);
+    }
+    // "&Excluir" on the stored entry, with the question of its status answered yes.
+    void Exclui(TFormNFPedCompra *f, bool atualizada)
+    {
+        EsperaMensagem(atualizada ? QStringLiteral("Nota já atualizada!\r\nTem certeza que "
+                                                   "deseja excluir esta nota fiscal?")
+                                  : QStringLiteral("Tem certeza que deseja excluir esta nota "
+                                                   "fiscal?"),
+                       MENS_CONFIRMACAO, mrYes);
+        EsperaMensagem(QStringLiteral("Nota Excluída."), MENS_INFORMACAO);
+        f->tbExcluir->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(Nfcod(), 0);
+    }
+    // Stock row: quantity, blocked, fiscal, last entry's quantity, last entry today, its number
+    // and series, cost, previous cost.
+    const QString inicial_ = QStringLiteral("1000 0 500 0 f - - 2 1");
+};
+
+// The stock row moved by the operation's status and type, and given back whole by the
+// deletion, with the order received and reopened.
+TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
+{
+    ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (6749, "
+                              "'AJUSTE', '55') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
+    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
+    ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values "
+                              "(5001, 6749, 40, 'AJ')"));
+    ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values "
+                              "(5001, 6746, 6749)"));
+    struct TCaso
+    {
+        const char *status;
+        int operacao;
+        QString estoque, nota;
+        bool atualizada;
+    };
+    const TCaso casos[] = {
+        {"G", 6745, QStringLiteral("1048 48 500 48 t 4321 1 2 1"), QStringLiteral("4321 1 NA"),
+         false},
+        {"GC", 6745, QStringLiteral("1048 48 548 48 t 4321 1 2 1"), QStringLiteral("4321 1 NA"),
+         false},
+        {"C", 6745, QStringLiteral("1000 0 548 0 f - - 2 1"), QStringLiteral("4321 1 SA"), true},
+        {"G", 6750, QStringLiteral("1048 0 500 0 f - - 2 1"), QStringLiteral("4321 1 SA"), true},
+        // The adjustment's number drawn by the posting.
+        {"G", 6746, QStringLiteral("1048 0 500 0 f - - 2 1"), QStringLiteral("41 AJ SA"), true},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(std::string(c.status) + " " + std::to_string(c.operacao));
+        ExecutaSQL(QStringLiteral("update opnf set opnfsta = :0 where opnfcod = 6745"),
+                   QString::fromLatin1(c.status));
+        ExecutaSQL(QStringLiteral("update est set estqtdeue = 0, estdue = null, est_uenfnum = "
+                                  "null, est_uenfserie = null where estempparcod = 5001"));
+        TFormNFPedCompra *f = EntradaCalculada();
+        if (c.operacao != 6745) {
+            Nf(f, "nfopnfcod").SetAsInteger(c.operacao);
+            f->AplicaRegrasOperacao();
+        }
+        if (c.operacao == 6746) { // an adjustment's header carries no taxes: nor its item
+            f->QueryNFI->Edit();
+            for (const char *coluna : {"nfivbcicms", "nfialiqicms", "nfivipi"})
+                f->QueryNFI->FieldByName(QString::fromLatin1(coluna)).SetAsFloat(0);
+            f->QueryNFI->Post();
+        }
+        Nf(f, "nfnfechave")
+            .SetAsString(QStringLiteral("35190860591471000143550010000000011000000010"));
+        Grava(f);
+        EXPECT_EQ(Estoque(Produto1), c.estoque);
+        EXPECT_EQ(Estoque(Produto2), inicial_);
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select concat_ws(' ', nfnum, nfserie, nfsta) "
+                                                 "from nf where nfcod = :0"),
+                                  Nfcod())
+                      .AsString(),
+                  c.nota);
+        EXPECT_EQ(Pedido(), QStringLiteral("FT 2 48.00 4 0"));
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nftipoemissao from nf where nfcod = :0"),
+                                  Nfcod())
+                      .AsString(),
+                  c.operacao == 6746 ? QStringLiteral("P") : QStringLiteral("T"));
+        Exclui(f, c.atualizada);
+        // Without the cost flag the last entry's columns stay as the posting left them.
+        EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 2),
+                  inicial_.section(QLatin1Char(' '), 0, 2));
+        EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 3),
+                  c.estoque.section(QLatin1Char(' '), 3));
+        EXPECT_EQ(Pedido(), QStringLiteral("AA 0 0.00 0 0"));
+    }
+    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
+    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
+}
+
+// A cost-updating entry: the old cost moves to the previous one and the line's real cost per
+// base unit (never the line's total) becomes the cost; the suggested sale value from the stock
+// row's price and margin. Deleting the only such entry clears the costs and last entry;
+// deleting the latest of two gives the earlier one back.
+TEST_F(GravacaoEntradaPedido, CustoEPrecoSugerido)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcv = 'S' where opnfcod = 6745"));
+    ExecutaSQL(QStringLiteral("update est set estpp = 10, estmarg = 30 where estempparcod = 5001 "
+                              "and estprocod = 6743"));
+    TFormNFPedCompra *f = EntradaCalculada();
+    Grava(f);
+    const Variant item = RetornaValorSQL(
+        QStringLiteral("select nficre, nficustocompra, nfivvsug from nfi where nfinfcod = :0"),
+        Nfcod());
+    const double real = item[0].AsFloat();
+    EXPECT_GT(real, 0);
+    EXPECT_GT(item[1].AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(item[2].AsFloat(), 13);
+    const double unitario = RoundTo(real / 48, -4);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select estcre::float8 || ' ' || estcustoant::float8 from "
+                                       "est where estempparcod = 5001 and estprocod = "
+                                       "6743"))
+            .AsString(),
+        QString::number(unitario) + QStringLiteral(" 2"));
+    Exclui(f, false);
+    EXPECT_EQ(Estoque(Produto1), QStringLiteral("1000 0 500 0 f - - 0 0"));
+
+    // Two entries (the order opened again between them): deleting the later restores the
+    // earlier as the last entry, its cost per base unit.
+    f = EntradaCalculada();
+    Grava(f);
+    ExecutaSQL(QStringLiteral("update pc set pcsta = 'AA' where pccod = :0"), pedido_);
+    ExecutaSQL(QStringLiteral("update nf set nfdlan = current_date - 1 where nfcod = :0"), Nfcod());
+    const int primeira = Nfcod();
+    f = EntradaCalculada();
+    Nf(f, "nfnum").SetAsInteger(4322);
+    Grava(f);
+    EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 5, 6), QStringLiteral("4322 1"));
+    EsperaMensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Nota Excluída."), MENS_INFORMACAO);
+    f->tbExcluir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 3, 7),
+              QStringLiteral("48 f 4321 1 ") + QString::number(unitario));
+    ExecutaSQL(QStringLiteral("delete from nf where nfcod = :0"), primeira);
+}
+
+// The payables: the vendor total shared among the instalments (the first takes the rest), with
+// late days each instalment kept as "D" and prolonged as "E" with its document; an other
+// document of an operation with payables gets its title. The deletion takes them all and
+// leaves another company's title of the same code.
+TEST_F(GravacaoEntradaPedido, ContasAPagarEDiasDeAtraso)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcpr = 'S' where opnfcod = 6748"));
+    TFormNFPedCompra *f = EntradaCalculada();
+    f->QueryNFI->First();
+    f->QueryNFI->Edit();
+    f->QueryNFI->FieldByName(QStringLiteral("nfivendor")).SetAsFloat(2.5); // 1,20 of 48,00
+    f->QueryNFI->Post();
+    Nf(f, "nfqtdediasp").SetAsInteger(3);
+    const QDate hoje = DataHoraServidor().date();
+    f->QueryNFOD->Append();
+    auto od = [f](const char *c) -> TField & {
+        return f->QueryNFOD->FieldByName(QString::fromLatin1(c));
+    };
+    od("nfodforparcod").SetAsInteger(Fornecedor);
+    od("nfodnum").SetAsInteger(77);
+    od("nfodserie").SetAsString(QStringLiteral("1"));
+    od("nfodopnfcod").SetAsInteger(6748);
+    od("nfoddemi").SetAsDateTime(QDateTime(hoje, QTime(0, 0)));
+    od("nfoddvenc").SetAsDateTime(QDateTime(hoje.addDays(10), QTime(0, 0)));
+    od("nfodvc").SetAsFloat(15);
+    od("nfodtccod").SetAsInteger(Cobranca);
+    f->QueryNFOD->Post();
+    Grava(f);
+    const int nfcod = Nfcod();
+    const auto titulos = [nfcod] {
+        return RetornaValorSQL(
+                   QStringLiteral("select string_agg(concat_ws(' ', cprmodg, cprvt, (select "
+                                  "string_agg(concat_ws(':', cprpgcod, cprpgsta, cprpgv, "
+                                  "coalesce(cprpgcodo::text, '-'), (select doc_notafiscal from "
+                                  "cde join doc on doccod = cdedoccod and docempparcod = "
+                                  "cdecprpgcprempparcod where cdecprpgcprempparcod = "
+                                  "cprpgcprempparcod and cdecprpgcprcod = cprpgcprcod and "
+                                  "cdecprpgcod = cprpgcod)), ',' order by cprpgcod) from cprpg "
+                                  "where cprpgcprempparcod = cprempparcod and cprpgcprcod = "
+                                  "cprcod)), ' | ' order by cprmodg) from cpr where cprnfcod = "
+                                  ":0 and cprempparcod = 5001"),
+                   nfcod)
+            .AsString();
+    };
+    // 16,20 / 21,60 / 16,20 with 0,40 each; the other document's own instalment.
+    EXPECT_EQ(titulos(), QStringLiteral("NF 55.20 1:D:16.60:-,2:E:16.60:1:4321-2,3:D:22.00:-,"
+                                        "4:E:22.00:3:4321-4,5:D:16.60:-,6:E:16.60:5:4321-6 | OD "
+                                        "15.00 1:E:15.00:-:4321-1"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select cprpgdvenc::date - cprpgdvenco::date from "
+                                             "cprpg join cpr on cprcod = cprpgcprcod and "
+                                             "cprempparcod = cprpgcprempparcod where cprnfcod = "
+                                             ":0 and cprmodg = 'NF' and cprpgcod = 2"),
+                              nfcod)
+                  .AsInteger(),
+              3);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select count(*) from nfpg where nfpgnfcod = :0"), nfcod)
+            .AsInteger(),
+        3);
+    // Another company's title of the same code stays.
+    const int titulo = RetornaValorSQL(QStringLiteral("select cprcod from cpr where cprnfcod = :0 "
+                                                      "and cprmodg = 'NF'"),
+                                       nfcod)
+                           .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                              "cprdocnum, cprdocserie) values (6742, :0, 'CPF', 6741, 4321, "
+                              "'1')"),
+               titulo);
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgv, cprpgsta) values (6742, :0, 1, 10, 'E')"),
+               titulo);
+    Exclui(f, false);
+    EXPECT_EQ(titulos(), QString());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select (select count(*) from nfpg where nfpgnfcod "
+                                             "= :0) + (select count(*) from nfod where nfodnfcod "
+                                             "= :0) + (select count(*) from cprpg where "
+                                             "cprpgcprempparcod = 6742 and cprpgcprcod = :1)"),
+                              VarArrayOf({nfcod, titulo}))
+                  .AsInteger(),
+              1);
+    ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprempparcod = 6742"));
+    ExecutaSQL(QStringLiteral("delete from cpr where cprempparcod = 6742"));
+}
+
+// Batches: a new one registered with what the entry brings, an existing one grown by it; the
+// deletion reduces both and keeps them.
+TEST_F(GravacaoEntradaPedido, Lotes)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_controledelote = 'S' where "
+                              "confempparcod = 5001"));
+    ExecutaSQL(QStringLiteral("delete from estlotemv where estlotemvlotecod in (select lotecod "
+                              "from lote where ltprocod = 6743)"));
+    ExecutaSQL(QStringLiteral("delete from estlote where estlotelotecod in (select lotecod from "
+                              "lote where ltprocod = 6743)"));
+    ExecutaSQL(QStringLiteral("delete from lote where ltprocod = 6743 and ltempparcod = 5001 and "
+                              "not exists (select 1 from nfilote where nfilotelotecod = lotecod)"));
+    const int existente =
+        RetornaValorSQL(QStringLiteral("insert into lote (ltid, ltnumero, ltprocod, ltempparcod, "
+                                       "ltqtdeentrada) values (nextval('seq_lote_id'), 'E1', "
+                                       "6743, 5001, 100) returning ltid"))
+            .AsInteger();
+    TFormNFPedCompra *f = EntradaCalculada();
+    ASSERT_TRUE(f->ControleLote());
+    f->QueryNFI->First();
+    const std::tuple<const char *, int, double> linhas[] = {{"N1", 0, 3.0}, {"E1", existente, 1.0}};
+    for (const auto &[numero, id, quantidade] : linhas) {
+        f->QLote->Append();
+        f->QLote->FieldByName(QStringLiteral("ltid")).SetAsInteger(id);
+        f->QLote->FieldByName(QStringLiteral("ltnumero")).SetAsString(numero);
+        f->QLote->FieldByName(QStringLiteral("ltprocod")).SetAsInteger(Produto1);
+        f->QLote->FieldByName(QStringLiteral("ltempparcod")).SetAsInteger(EmpresaTeste);
+        f->QLote->Post();
+    }
+
+    for (const auto &[numero, id, quantidade] : linhas) {
+        f->QNfiLote->Append();
+        auto l = [f](const char *c) -> TField & {
+            return f->QNfiLote->FieldByName(QString::fromLatin1(c));
+        };
+        l("nfiltnumero").SetAsString(numero);
+        l("nfiltprocod").SetAsInteger(Produto1);
+        l("nfiltuvessegcod").SetAsInteger(0);
+        l("nfiltuvemult").SetAsFloat(12);
+        l("nfiltid").SetAsInteger(id);
+        l("nfiltqtde").SetAsFloat(quantidade);
+        f->QNfiLote->Post();
+    }
+    Grava(f);
+    const auto lotes = [] {
+        return RetornaValorSQL(QStringLiteral("select string_agg(concat_ws(' ', ltnumero, "
+                                              "ltestoque, ltqtdeentrada, (select count(*) from "
+                                              "nfilote where nfilotelotecod = lotecod)), ', ' "
+                                              "order by ltnumero) from lote where ltprocod = "
+                                              "6743 and ltempparcod = 5001"))
+            .AsString();
+    };
+    EXPECT_EQ(lotes(), QStringLiteral("E1 12 112 1, N1 36 36 1"));
+    Exclui(f, false);
+    EXPECT_EQ(lotes(), QStringLiteral("E1 0 100 0, N1 0 0 0"));
+    // The movements stay out of the other programs' counts.
+    ExecutaSQL(QStringLiteral("delete from estlotemv where estlotemvlotecod in (select lotecod "
+                              "from lote where ltprocod = 6743)"));
+}
+
+// A failure late in the posting (the stock update of the item): the reason shown, nothing
+// stored, the order still open, the header in insert with what was typed; once the cause is
+// gone "&Gravar" stores the entry.
+TEST_F(GravacaoEntradaPedido, FalhaDesfazTudo)
+{
+    ExecutaSQL(QStringLiteral(
+        "create or replace function f_teste_falha_est() returns trigger language plpgsql as $$ "
+        "begin if new.estqtdeue = 48 then raise exception 'Falha forçada no item.'; end if; "
+        "return new; end $$"));
+    ExecutaSQL(QStringLiteral("drop trigger if exists teste_falha_est on est"));
+    ExecutaSQL(QStringLiteral("create trigger teste_falha_est before update on est for each row "
+                              "when (new.estprocod = 6743) execute function "
+                              "f_teste_falha_est()"));
+    TFormNFPedCompra *f = EntradaCalculada();
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) -> TModalResult {
+        EXPECT_TRUE(mens.DialogText().contains(
+            QStringLiteral("Não foi possível gravar a nota fiscal.\r\n")))
+            << mens.DialogText().toStdString();
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("Falha forçada no item.")));
+        return mrOk;
+    });
+    f->tbGravar->Click();
+    ExecutaSQL(QStringLiteral("drop trigger teste_falha_est on est"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f->QueryNF->State(), dsInsert);
+    EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 4321);
+    EXPECT_EQ(Nfcod(), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from cpr where cprparcod = 6741 and "
+                                             "cprdocnum = 4321 and cprempparcod = 5001"))
+                  .AsInteger(),
+              0);
+    EXPECT_TRUE(Pedido().startsWith(QStringLiteral("AA ")));
+    EXPECT_EQ(Estoque(Produto1), inicial_);
+    EXPECT_TRUE(f->QueryNFI->UpdatesPending());
+    Grava(f);
+    EXPECT_GT(Nfcod(), 0);
+    EXPECT_EQ(Estoque(Produto1), QStringLiteral("1048 48 500 48 t 4321 1 2 1"));
+    Exclui(f, false);
+}
+
+// The deletion's refusals change nothing: a job function other than 1 and 16 for an updated
+// entry, stock no longer free, the own form and a settled document (both read again under the
+// locks). An excluded entry of the same key keeps its rows when the live one goes.
+TEST_F(GravacaoEntradaPedido, RecusasDaExclusao)
+{
+    const int excluida =
+        RetornaValorSQL(QStringLiteral("insert into nf (nfnum, nfserie, nfparcod, nfempparcod, "
+                                       "nfsta, nfopnfcod, nftipoemissao) values (4321, '1', "
+                                       "6741, 5001, 'EX', 6745, 'T') returning nfcod"))
+            .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into nfpg (nfpgnfcod, nfpgcod, nfpgv) values (:0, 1, 10)"),
+               excluida);
+    // A production entry ("PA", status "G"): released at once ("SA"), no payables.
+    TFormNFPedCompra *f = EntradaCalculada();
+    Nf(f, "nfopnfcod").SetAsInteger(6750);
+    f->AplicaRegrasOperacao();
+    Grava(f);
+    const int nfcod = Nfcod();
+    ASSERT_GT(nfcod, 0);
+    const QString postado = Estoque(Produto1);
+    const QString questao =
+        QStringLiteral("Nota já atualizada!\r\nTem certeza que deseja excluir esta nota fiscal?");
+    struct TCaso
+    {
+        const char *nome, *antes, *depois;
+        std::vector<TPergunta> mensagens;
+    };
+    const TCaso casos[] = {
+        {"função 7",
+         "update fun set funfunccod = 7 where funparcod = 6741",
+         "update fun set funfunccod = 1 where funparcod = 6741",
+         {{"Esta Nota Fiscal já foi atualizada!", MENS_ADVERTENCIA, mrOk}}},
+        {"estoque reservado",
+         "update est set estqtderes = 1010 where estempparcod = 5001 and "
+         "estprocod = 6743",
+         "update est set estqtderes = 0 where estempparcod = 5001 and estprocod = 6743",
+         {{"Tem certeza que deseja excluir esta nota fiscal?", MENS_CONFIRMACAO, mrYes},
+          {"Verifique quais desses estão reservando a mercadoria e tente novamente.",
+           MENS_ADVERTENCIA, mrOk}}},
+        {"próprio formulário",
+         "update nf set nf_p_form = 'S' where nfsta <> 'EX' and nfparcod "
+         "= 6741",
+         "update nf set nf_p_form = 'N' where nfsta <> 'EX' and nfparcod = 6741",
+         {{"Tem certeza que deseja excluir esta nota fiscal?", MENS_CONFIRMACAO, mrYes},
+          {"Ocorreu erro ao tentar excluir nota.\r\nNão é possível excluir uma nota impressa "
+           "em próprio formulário nessa rotina.",
+           MENS_ADVERTENCIA, mrOk}}},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaSQL(QString::fromUtf8(c.antes));
+        Responde(c.mensagens);
+        f->tbExcluir->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        ExecutaSQL(QString::fromUtf8(c.depois));
+        EXPECT_EQ(Nfcod(), nfcod);
+        EXPECT_EQ(Estoque(Produto1), postado);
+    }
+    Exclui(f, true);
+    EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 0, 2), QStringLiteral("1000 0 500"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfsta || ' ' || (select count(*) from nfpg "
+                                             "where nfpgnfcod = nfcod) from nf where nfcod = :0"),
+                              excluida)
+                  .AsString(),
+              QStringLiteral("EX 1"));
+    ExecutaSQL(QStringLiteral("delete from nfpg where nfpgnfcod = :0"), excluida);
+
+    // A settled document of the entry's title refuses, read under its lock.
+    f = EntradaCalculada();
+    Grava(f);
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = (select min(cdedoccod) "
+                              "from cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = "
+                              "cdecprpgcprempparcod where cprnfcod = :0)"),
+               Nfcod());
+    Responde({{"Tem certeza que deseja excluir esta nota fiscal?", MENS_CONFIRMACAO, mrYes},
+              {"Ocorreu erro ao tentar excluir nota.\r\nNão é possível excluir essa nota fiscal "
+               "pois o financeiro já foi alterado.",
+               MENS_ADVERTENCIA, mrOk}});
+    f->tbExcluir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_GT(Nfcod(), 0);
+    EXPECT_EQ(Pedido(), QStringLiteral("FT 2 48.00 4 0"));
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'LA' where docsta = 'BA' and doccod in "
+                              "(select cdedoccod from cde join cpr on cprcod = cdecprpgcprcod "
+                              "and cprempparcod = cdecprpgcprempparcod where cprnfcod = :0)"),
+               Nfcod());
+    Exclui(f, false);
+}
+
+// The posting's round trips do not grow with the items: one received line or two, the same.
+TEST_F(GravacaoEntradaPedido, ViagensNaoCrescemComOsItens)
+{
+    std::vector<quint64> viagens;
+    for (int linhas = 1; linhas <= 2; ++linhas) {
+        TFormNFPedCompra *f = NovaEntrada();
+        Recebe(f, Produto1, 4);
+        if (linhas == 2)
+            Recebe(f, Produto2, 2);
+        f->tbCalcular->Click();
+        const QDate hoje = DataHoraServidor().date();
+        Nf(f, "nfnum").SetAsInteger(4321);
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        // The checks and the header's post into its cache are not counted.
+        try {
+            f->QueryNFBeforePost();
+        } catch (const EAbort &) {
+            ADD_FAILURE() << "checks refused";
+        }
+        f->QueryNF->Post();
+        const quint64 antes = dbvux().RoundTrips();
+        f->QueryNFAfterPost();
+        viagens.push_back(dbvux().RoundTrips() - antes);
+        f->QueryNFAfterScroll();
+        EXPECT_EQ(
+            RetornaValorSQL(QStringLiteral("select count(*) from nfi where nfinfcod = :0"), Nfcod())
+                .AsInteger(),
+            linhas);
+        Exclui(f, false);
+    }
+    EXPECT_GT(viagens[0], 5u);
+    EXPECT_EQ(viagens[0], viagens[1]);
 }
 
 } // namespace entrada_pedido_compra
