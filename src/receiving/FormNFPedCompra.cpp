@@ -379,11 +379,7 @@ void TFormNFPedCompra::MontaTela()
     tbExcluir->OnClick = {this, &TFormNFPedCompra::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormNFPedCompra::tbBuscarClick};
     tbCalcular->OnClick = {this, &TFormNFPedCompra::tbCalcularClick};
-    tbCapturarXML->OnClick = {this, [](QObject *) {
-                                  MostraMensagem(QStringLiteral("Função ainda não disponível: "
-                                                                "captura do XML da entrada"),
-                                                 MENS_ADVERTENCIA);
-                              }};
+    tbCapturarXML->OnClick = {this, &TFormNFPedCompra::tbCapturarXMLClick};
     tbImprimir->OnClick = {this, [](QObject *) {
                                MostraMensagem(QStringLiteral("Função ainda não disponível: "
                                                              "impressão da entrada"),

@@ -22,6 +22,9 @@ class TDBGrid;
 class TDBRadioGroup;
 class TEdit;
 class TField;
+class TFisNFe;
+class TDetCollectionItem;
+class TCapturaXMLPedido;
 class TGroupBox;
 class TLabel;
 class TMemo;
@@ -324,6 +327,63 @@ private:
     int saidasDadosLote_ = 0;        // leaves of "Dados do lote" while a batch is typed
     bool duploCliqueLote_ = false;   // the batch grid's double-click is loading the edits
     bool renomeandoLotes_ = false;   // the entry's rows of a batch renamed (filters kept)
+
+    // The supplier's NF-e XML captured against the order (CapturaXmlPedido.cpp): the file read
+    // and checked, the order's received quantities filled from it, the invoice calculated from
+    // the order, the file's header, items and instalments loaded into QueryXML_NF/QueryXML_NFI
+    // and confronted with the invoice, which takes the file's values. Every stage writes the
+    // HTML critique report (RichEditXML, shown in WebBrowser1); nothing is saved.
+    void tbCapturarXMLClick(QObject *sender);
+    // The screen's NF-e component (reads files only).
+    TFisNFe &FisNFe1();
+    bool CriticaXML();
+    bool ConfereNotaJaCadastradaXML();
+    bool ConfereDestinatarioXML();
+    bool ConfereFornecedorXML();
+    bool LocalizaProdutoFornecedor(const TDetCollectionItem &det);
+    bool ConfereEmbalagensEntrada();
+    bool ConfereCFOPReverso(const TDetCollectionItem &det);
+    bool ConfereCSTReverso(const TDetCollectionItem &det);
+    void PreencheQuantidadesPedidoXML();
+    void InsereNotaXML();
+    void InsereCabecalhoXML();
+    void InsereItensXML();
+    void TotalizaCabecalhoXML();
+    void GeraParcelasXML();
+    bool LocalizaProdutoItemXML(const TDetCollectionItem &det);
+    void PreencheItemXML(const TDetCollectionItem &det);
+    void PreencheCFOPEntradaXML(const TDetCollectionItem &det);
+    void PreencheICMSItemXML(const TDetCollectionItem &det);
+    void PreencheICMSSimplesXML(const TDetCollectionItem &det);
+    void PreencheIPIItemXML(const TDetCollectionItem &det);
+    void PreenchePISItemXML(const TDetCollectionItem &det);
+    void PreencheCOFINSItemXML(const TDetCollectionItem &det);
+    void ConfrontaNotaPedido();
+    void CopiaCabecalhoXML();
+    void ConfrontaItensPedidoNota();
+    void ConfrontaTotaisPedidoNota();
+    void ConfereCampoPedidoNota(TDataSet *destino, TDataSet *origem, const QString &coluna);
+    void ConfereValorUnitario(double valorPedido, double valorNota);
+    // The report's pieces. Texts taken from the file reach them already escaped.
+    static QString MontaTextoCor(const QString &texto, bool negrito, const QString &cor,
+                                 const QString &estilo = QString());
+    static QString MontaCelula(const QString &conteudo, int largura,
+                               const QString &estilo = QString());
+    static QString MontaLinhaTabela(const QStringList &valores);
+    static QString MontaTabela(const QString &conteudo, bool fecha, const QString &largura);
+    static QString MontaSeparador();
+    static QString MontaLinhaDivergencia(const QString &rotulo, const QString &valorPedido,
+                                         const QString &valorNota, const QString &tipo);
+    // Appends a line to the report; the view shows it with the stage's end (MostraCritica).
+    void EscreveCritica(const QString &texto);
+    void MostraCritica();
+    // The report as a page ("<html><body …>" + the lines + "</body></html>").
+    QString PaginaCritica() const;
+    int CriticasXML() const;
+
+private:
+    TCapturaXMLPedido &CapturaXML();
+    TCapturaXMLPedido *capturaXML_ = nullptr; // a child of the screen, made on first use
 };
 
 extern QPointer<TFormNFPedCompra> FormNFPedCompra;
