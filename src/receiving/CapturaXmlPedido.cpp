@@ -182,12 +182,12 @@ public:
                 "on promarcascod = marcascod join sseg on prossegcod = ssegcod join uve_base u "
                 "on u.uvecod = ssegcod and u.uveprocod = procod join (select fpeprocod as "
                 "fprocod, fpecodproforn as fcod, fpeforparcod as fforn, coalesce(fpemult, 0) "
-                "as mult from fpe where fpeempparcod = :2 union select faeprocod, "
-                "faecodproforn, faeforparcod, 0 from fae where faeempparcod = :2) f on "
-                "f.fprocod = procod where f.fcod = c.cod and f.fforn = :1 order by f.mult "
+                "as mult from fpe where fpeempparcod = :1 union select faeprocod, "
+                "faecodproforn, faeforparcod, 0 from fae where faeempparcod = :1) f on "
+                "f.fprocod = procod where f.fcod = c.cod and f.fforn = :2 order by f.mult "
                 "desc, procod limit 1) x on true"),
-            VarArrayOf({ArrayTextos(QStringList(codigos.begin(), codigos.end())), fornecedor,
-                        Sessao.CodigoEmpresa}));
+            VarArrayOf({ArrayTextos(QStringList(codigos.begin(), codigos.end())),
+                        Sessao.CodigoEmpresa, fornecedor}));
         QSet<int> encontrados;
         for (; !q->Eof(); q->Next()) {
             TProdutoFornecedor p;
@@ -262,7 +262,13 @@ TCapturaXMLPedido &TFormNFPedCompra::CapturaXML()
         // The working datasets receive the file's note and are never written.
         QueryXML_NF->SetCachedUpdates(true);
         QueryXML_NFI->SetCachedUpdates(true);
-        QueryXML_NFI->OnNewRecord = QueryNFI->OnNewRecord;
+        // A new working item as a new invoice item: the header's company and supplier.
+        QueryXML_NFI->OnNewRecord = [this](TDataSet &) {
+            TDataSet *i = QueryXML_NFI;
+            Campo(i, "nfinfempparcod").SetValue(Campo(QueryXML_NF, "nfempparcod").Value());
+            Campo(i, "nfinfparcod").SetValue(Campo(QueryXML_NF, "nfparcod").Value());
+            Campo(i, "nfivdesprat").SetAsFloat(0);
+        };
     }
     return *capturaXML_;
 }

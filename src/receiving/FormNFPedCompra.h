@@ -328,6 +328,7 @@ private:
     bool duploCliqueLote_ = false;   // the batch grid's double-click is loading the edits
     bool renomeandoLotes_ = false;   // the entry's rows of a batch renamed (filters kept)
 
+public:
     // The supplier's NF-e XML captured against the order (CapturaXmlPedido.cpp): the file read
     // and checked, the order's received quantities filled from it, the invoice calculated from
     // the order, the file's header, items and instalments loaded into QueryXML_NF/QueryXML_NFI
