@@ -49,8 +49,8 @@ class TUpdateSQL;
 // may share those columns with its re-entry); the details follow that header's nfcod. The
 // instalment and other-document panels share their checks with TFormNF (PaineisEntrada.h).
 // The batches typed for the items stay in two working datasets until the save. "&Gravar" runs
-// the header's checks (QueryNFBeforePost); the posting, printing and the XML capture are later
-// work: past the checks it answers "Função ainda não disponível: gravação de entradas" and
+// the header's checks (QueryNFBeforePost); the posting and printing are later work:
+// past the checks it answers "Função ainda não disponível: gravação de entradas" and
 // writes nothing.
 class TFormNFPedCompra : public TFormBase
 {

@@ -515,3 +515,52 @@ TEST_F(CapturaXmlPedidoTest, SimplesNacionalESemTipoDeCobranca)
 }
 
 } // namespace captura_xml_pedido
+
+namespace captura_xml_pedido {
+
+// Two exempt lines of one product and packaging are one working item: quantities, values,
+// exempt, other and IPI values add up, the rates are the first line's and the header's exempt
+// and other sums take each line once.
+TEST_F(CapturaXmlPedidoTest, LinhasDoMesmoProdutoSomam)
+{
+    const QString arquivo = Nota([](TNFe &n) {
+        n.det.Items(2)->prod.cProd = QStringLiteral("XP0001");
+        const double valores[][3] = {{105, 10, 10.5}, {21, 5, 1.05}}; // vProd, pIPI, vIPI
+        for (int k = 0; k < 2; ++k) {
+            TDetCollectionItem &d = *n.det.Items(k == 0 ? 0 : 2);
+            d.imposto.ICMS.CST = TCSTIcms::cst40;
+            d.imposto.ICMS.vBC = Currency(0);
+            d.imposto.ICMS.pICMS = Currency(0);
+            d.imposto.ICMS.vICMS = Currency(0);
+            d.prod.vProd = Currency(valores[k][0]);
+            TIPI &ipi = d.imposto.IPI;
+            ipi.cEnq = QStringLiteral("999");
+            ipi.CST = TCSTIpi::ipi50;
+            ipi.vBC = d.prod.vProd;
+            ipi.pIPI = Currency(valores[k][1]);
+            ipi.vIPI = Currency(valores[k][2]);
+        }
+    });
+    TFormNFPedCompra *f = NovaEntrada();
+    Captura(f, arquivo);
+    SCOPED_TRACE(Relatorio(f).toStdString());
+    ASSERT_TRUE(Relatorio(f).contains(QStringLiteral("ARQUIVO IMPORTADO COM SUCESSO!")));
+    EXPECT_DOUBLE_EQ(Recebido(f, P1), 12);
+    TQuery *x = f->QueryXML_NFI;
+    ASSERT_TRUE(x->Locate(QStringLiteral("nfipprocod"), P1));
+    const auto v = [x](const char *c) { return x->FieldByName(QString::fromLatin1(c)).AsFloat(); };
+    EXPECT_DOUBLE_EQ(v("nfiqtde"), 12);
+    EXPECT_DOUBLE_EQ(v("nfivt"), 126);
+    EXPECT_DOUBLE_EQ(v("nfivisento"), 126);
+    EXPECT_DOUBLE_EQ(v("nfivoutros"), 126);
+    EXPECT_NEAR(v("nfivipi"), 11.55, 1e-9);
+    EXPECT_DOUBLE_EQ(v("nfipercipi"), 10);
+    EXPECT_DOUBLE_EQ(f->QueryXML_NF->FieldByName(QStringLiteral("nfvisento")).AsFloat(), 126);
+    EXPECT_DOUBLE_EQ(f->QueryXML_NF->FieldByName(QStringLiteral("nfvoutros")).AsFloat(), 126);
+    // The invoice's item takes them.
+    ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), P1));
+    EXPECT_DOUBLE_EQ(Nfi(f, "nfivisento").AsFloat(), 126);
+    EXPECT_NEAR(Nfi(f, "nfivipi").AsFloat(), 11.55, 1e-9);
+}
+
+} // namespace captura_xml_pedido
