@@ -386,12 +386,16 @@ void TFormNFPedCompra::tbCapturarXMLClick(QObject *)
     if (!dialogo.Execute() || dialogo.FileName.isEmpty())
         return;
 
-    TCapturaXMLPedido &c = CapturaXML();
+    CapturaArquivoXML(dialogo.FileName);
+}
+
+bool TFormNFPedCompra::CapturaArquivoXML(const QString &arquivo)
+{
     try {
-        CarregaArquivoNFeFornecedor(*c.fisNFe, dialogo.FileName);
+        CarregaArquivoNFeFornecedor(FisNFe1(), arquivo);
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
+        return false;
     }
     PageControl1->SetActivePage(TabXML);
     // Nothing else starts while the capture lets the screen repaint.
@@ -409,7 +413,7 @@ void TFormNFPedCompra::tbCapturarXMLClick(QObject *)
     pBImportar->setVisible(true);
     try {
         if (!CriticaXML())
-            return;
+            return false;
         PreencheQuantidadesPedidoXML();
         CalculaNotaPeloPedido();
         InsereNotaXML();
@@ -418,10 +422,12 @@ void TFormNFPedCompra::tbCapturarXMLClick(QObject *)
         EscreveCritica(QStringLiteral("ARQUIVO IMPORTADO COM SUCESSO!.<br>"));
         EscreveCritica(QStringLiteral("ANALISE AS MENSAGENS ACIMA, CONFIRME AS INFORMAÇÕES NA "
                                       "TELA E CLIQUE EM GRAVAR."));
+        return true;
     } catch (const EAbort &) {
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
     }
+    return false;
 }
 
 // ---------------------------------------------------------------- the pre-checks

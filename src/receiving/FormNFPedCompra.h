@@ -335,6 +335,9 @@ public:
     // and confronted with the invoice, which takes the file's values. Every stage writes the
     // HTML critique report (RichEditXML, shown in WebBrowser1); nothing is saved.
     void tbCapturarXMLClick(QObject *sender);
+    // The capture of the chosen file (the handler past its refusals and the dialog); true when
+    // the file's note was taken into the entry.
+    bool CapturaArquivoXML(const QString &arquivo);
     // The screen's NF-e component (reads files only).
     TFisNFe &FisNFe1();
     bool CriticaXML();
