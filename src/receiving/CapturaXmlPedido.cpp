@@ -355,7 +355,8 @@ QString TFormNFPedCompra::PaginaCritica() const
            QStringLiteral("</body></html>");
 }
 
-// The report is rendered once per stage: the view holds the whole page and scrolls to its end.
+// The report is rendered once, when the capture ends (however it ends): the view holds the whole
+// page and scrolls to its end.
 void TFormNFPedCompra::MostraCritica()
 {
     const QString pagina = PaginaCritica();
@@ -511,7 +512,6 @@ bool TFormNFPedCompra::CriticaXML()
              (cfopOk ? QString::number(reverso) : QString()) + QStringLiteral("<br>")}));
     }
     EscreveCritica(QStringLiteral("</table>"));
-    MostraCritica();
     return c.criticas == 0;
 }
 
@@ -674,11 +674,17 @@ void TFormNFPedCompra::PreencheQuantidadesPedidoXML()
     };
     pBImportar->SetMax(QueryPCI->RecordCount() + nfe.det.Count());
     pBImportar->SetPosition(0);
+    // The order's items by product and packaging (the first of each), found by their row.
+    QHash<QPair<int, int>, TBookmark> itensPedido;
     for (QueryPCI->First(); !QueryPCI->Eof(); QueryPCI->Next()) {
         AvancaProgresso();
         QueryPCI->Edit();
         QueryPCI->FieldByName(QStringLiteral("pciqtdeent")).SetAsFloat(0);
         QueryPCI->Post();
+        const QPair<int, int> chave(Campo(QueryPCI, "pciprocod").AsInteger(),
+                                    Campo(QueryPCI, "pciuvessegcod").AsInteger());
+        if (!itensPedido.contains(chave))
+            itensPedido.insert(chave, QueryPCI->Bookmark());
     }
     EscreveCritica(MontaSeparador());
     EscreveCritica(QStringLiteral("PREENCHENDO QUANTIDADES ATENDIDAS PELA NOTA."));
@@ -698,8 +704,9 @@ void TFormNFPedCompra::PreencheQuantidadesPedidoXML()
             continue;
         const double qCom = Valor(det.prod.qCom);
         const QString qtdeNota = FormatFloat(QStringLiteral("#,##0.00"), qCom);
-        if (QueryPCI->Locate(QStringLiteral("pciprocod;pciuvessegcod"),
-                             VarArrayOf({p.Produto, p.Embalagem}))) {
+        const auto linha = itensPedido.constFind({p.Produto, p.Embalagem});
+        if (linha != itensPedido.constEnd()) {
+            QueryPCI->GotoBookmark(*linha);
             try {
                 QueryPCI->Edit();
                 Soma(QueryPCI, "pciqtdeent", qCom);
@@ -735,7 +742,6 @@ void TFormNFPedCompra::PreencheQuantidadesPedidoXML()
         }
     }
     EscreveCritica(QStringLiteral("</table>"));
-    MostraCritica();
 }
 
 // ---------------------------------------------------------------- the file's note
@@ -758,7 +764,6 @@ void TFormNFPedCompra::InsereNotaXML()
     InsereItensXML();
     TotalizaCabecalhoXML();
     GeraParcelasXML();
-    MostraCritica();
 }
 
 void TFormNFPedCompra::InsereCabecalhoXML()
@@ -799,18 +804,22 @@ void TFormNFPedCompra::InsereItensXML()
     TCapturaXMLPedido &c = CapturaXML();
     c.somaIsento = c.somaOutros = 0;
     entrada::AbreComParametros(QueryXML_NFI, {-1, QString(), -1, -1});
+    // Lines of one product and packaging are one working item (found by its row, not scanned).
+    QHash<QPair<int, int>, TBookmark> itens;
     for (const auto &item : c.Nota().det) {
         const TDetCollectionItem &det = *item;
         AvancaProgresso();
         if (!LocalizaProdutoItemXML(det))
             continue;
-        // Lines of one product and packaging are one working item.
-        c.itemNovo = !QueryXML_NFI->Locate(QStringLiteral("nfipprocod;nfipuvessegcod"),
-                                           VarArrayOf({c.produto.Produto, c.produto.Embalagem}));
-        if (c.itemNovo)
+        const QPair<int, int> chave(c.produto.Produto, c.produto.Embalagem);
+        const auto it = itens.constFind(chave);
+        c.itemNovo = it == itens.constEnd();
+        if (c.itemNovo) {
             QueryXML_NFI->Append();
-        else
+        } else {
+            QueryXML_NFI->GotoBookmark(*it);
             QueryXML_NFI->Edit();
+        }
         PreencheItemXML(det);
         PreencheCFOPEntradaXML(det);
         PreencheICMSItemXML(det);
@@ -819,6 +828,8 @@ void TFormNFPedCompra::InsereItensXML()
         PreenchePISItemXML(det);
         PreencheCOFINSItemXML(det);
         QueryXML_NFI->Post();
+        if (c.itemNovo)
+            itens.insert(chave, QueryXML_NFI->Bookmark());
     }
 }
 
@@ -1041,7 +1052,6 @@ void TFormNFPedCompra::ConfrontaNotaPedido()
         ConfrontaItensPedidoNota();
         ConfrontaTotaisPedidoNota();
     }
-    MostraCritica();
 }
 
 void TFormNFPedCompra::CopiaCabecalhoXML()
@@ -1081,6 +1091,12 @@ void TFormNFPedCompra::ConfrontaItensPedidoNota()
         const double qtde = Campo(q, "nfiqtde").AsFloat();
         return qtde != 0 ? Campo(q, "nfivt").AsFloat() / qtde : 0.0;
     };
+    // The note's items by product and packaging, read once.
+    QHash<QPair<int, int>, TBookmark> itensNota;
+    for (QueryXML_NFI->First(); !QueryXML_NFI->Eof(); QueryXML_NFI->Next())
+        itensNota.insert({Campo(QueryXML_NFI, "nfipprocod").AsInteger(),
+                          Campo(QueryXML_NFI, "nfipuvessegcod").AsInteger()},
+                         QueryXML_NFI->Bookmark());
     for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next()) {
         AvancaProgresso();
         // Each item's heading and its divergences, both tables closed with the item.
@@ -1090,9 +1106,10 @@ void TFormNFPedCompra::ConfrontaItensPedidoNota()
                 QStringLiteral("</tr>"),
             true, QStringLiteral("600")));
         EscreveCritica(MontaTabela(QString(), false, QStringLiteral("600")));
-        if (QueryXML_NFI->Locate(QStringLiteral("nfipprocod;nfipuvessegcod"),
-                                 VarArrayOf({Campo(QueryNFI, "nfipprocod").Value(),
-                                             Campo(QueryNFI, "nfipuvessegcod").Value()}))) {
+        const auto nota = itensNota.constFind({Campo(QueryNFI, "nfipprocod").AsInteger(),
+                                               Campo(QueryNFI, "nfipuvessegcod").AsInteger()});
+        if (nota != itensNota.constEnd()) {
+            QueryXML_NFI->GotoBookmark(*nota);
             QueryNFI->Edit();
             for (const char *col : {"nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie"})
                 Campo(QueryNFI, col).SetValue(Campo(QueryXML_NFI, col).Value());

@@ -880,7 +880,11 @@ void TFormNFPedCompra::CarregaObservacaoNota()
 void TFormNFPedCompra::AvancaProgresso()
 {
     pBImportar->SetPosition(pBImportar->Position() + 1);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A long run repaints the screen every 100 ms, not on every step.
+    if (!repinturaProgresso_.isValid() || repinturaProgresso_.elapsed() >= 100) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repinturaProgresso_.start();
+    }
 }
 
 QHash<QString, TDataSet *> TFormNFPedCompra::ConexoesRelatorio() const

@@ -5,6 +5,7 @@
 #include "receiving/PaineisEntrada.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
 #include <QPointer>
@@ -378,7 +379,7 @@ public:
     static QString MontaSeparador();
     static QString MontaLinhaDivergencia(const QString &rotulo, const QString &valorPedido,
                                          const QString &valorNota, const QString &tipo);
-    // Appends a line to the report; the view shows it with the stage's end (MostraCritica).
+    // Appends a line to the report; the view shows it when the capture ends (MostraCritica).
     void EscreveCritica(const QString &texto);
     void MostraCritica();
     // The report as a page ("<html><body …>" + the lines + "</body></html>").
@@ -388,6 +389,7 @@ public:
 private:
     TCapturaXMLPedido &CapturaXML();
     TCapturaXMLPedido *capturaXML_ = nullptr; // a child of the screen, made on first use
+    QElapsedTimer repinturaProgresso_;        // AvancaProgresso's last repaint
 };
 
 extern QPointer<TFormNFPedCompra> FormNFPedCompra;
