@@ -412,6 +412,21 @@ bool TFormNFPedCompra::CapturaArquivoXML(const QString &arquivo)
         }
     } barra{this};
     pBImportar->setVisible(true);
+    // The grids and editors catch up once, when the capture ends, not after every row.
+    struct TControlesSuspensos
+    {
+        QList<TDataSet *> q;
+        explicit TControlesSuspensos(QList<TDataSet *> l) : q(std::move(l))
+        {
+            for (TDataSet *d : q)
+                d->DisableControls();
+        }
+        ~TControlesSuspensos()
+        {
+            for (TDataSet *d : q)
+                d->EnableControls();
+        }
+    } suspensos{{QueryNF, QueryNFI, QueryNFPg, QueryPCI}};
     try {
         if (!CriticaXML())
             return false;
