@@ -399,6 +399,17 @@ bool TFormNFPedCompra::CapturaArquivoXML(const QString &arquivo)
         return false;
     }
     PageControl1->SetActivePage(TabXML);
+    if (!CapturaNotaXML())
+        return false;
+    // The invoice is calculated: it may be saved, not calculated again over the file's values.
+    tbCalcular->SetEnabled(false);
+    tbGravar->SetEnabled(true);
+    return true;
+}
+
+// The stages of a capture, the toolbar disabled until they end.
+bool TFormNFPedCompra::CapturaNotaXML()
+{
     // Nothing else starts while the capture lets the screen repaint.
     TControlesCaptura desligados({tbNovo, tbGravar, tbExcluir, tbCalcular, tbCapturarXML, tbBuscar,
                                   tbImprimir, tbAjuda, tbSair});

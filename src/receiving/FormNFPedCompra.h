@@ -388,6 +388,7 @@ public:
 
 private:
     TCapturaXMLPedido &CapturaXML();
+    bool CapturaNotaXML();
     TCapturaXMLPedido *capturaXML_ = nullptr; // a child of the screen, made on first use
     QElapsedTimer repinturaProgresso_;        // AvancaProgresso's last repaint
 };

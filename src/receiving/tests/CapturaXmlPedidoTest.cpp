@@ -298,6 +298,15 @@ TEST_F(CapturaXmlPedidoTest, NotaDoFornecedorConfrontadaComOPedido)
         EXPECT_EQ(f->QueryNFPg->FieldByName(QStringLiteral("nfpgtccod")).AsInteger(), Cobranca);
         f->QueryNFPg->Next();
     }
+    // Saved next, not calculated again; the units' columns hold ten characters.
+    EXPECT_TRUE(f->tbGravar->Enabled());
+    EXPECT_FALSE(f->tbCalcular->Enabled());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(column_name || ':' || "
+                                             "character_maximum_length, ' ' order by column_name) "
+                                             "from information_schema.columns where table_name = "
+                                             "'nfi' and column_name in ('nfipuveun', 'nfiuveun')"))
+                  .AsString(),
+              QStringLiteral("nfipuveun:10 nfiuveun:10"));
     EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("entrada_pedido_xml.png")).isEmpty());
 }
 
