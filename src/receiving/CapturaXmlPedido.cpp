@@ -545,8 +545,10 @@ bool TFormNFPedCompra::ConfereNotaJaCadastradaXML()
 {
     TCapturaXMLPedido &c = CapturaXML();
     const TNFe &nfe = c.Nota();
+    // The party of the emitter's CNPJ: a supplier first, when another party shares the CNPJ.
     c.fornecedorCNPJ =
         RetornaValorSQL(QStringLiteral("select parcod from par where parcnpjcpf = :0 order by "
+                                       "not exists (select 1 from forn where forparcod = parcod), "
                                        "parcod limit 1"),
                         ExtraiDigitos(nfe.emit.CNPJCPF))
             .AsInteger();
