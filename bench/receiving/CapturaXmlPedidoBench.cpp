@@ -35,8 +35,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <map>
 #include <vector>
 
 namespace {
@@ -197,6 +199,14 @@ TEST(CapturaXmlPedidoBench, QuinhentosItens)
         }
     }
     PQfinish(conn);
+    // ORVALEK_BENCH_STATEMENTS set lists the recorded look-ups by count.
+    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
+        std::map<QByteArray, int> comandos;
+        for (const TEnvio &e : consultas)
+            ++comandos[e.sql.left(160)];
+        for (const auto &[sql, n] : comandos)
+            std::printf("%5d  %s\n", n, sql.constData());
+    }
     const double c = Mediana(tela), p = Mediana(piso);
     std::printf("Capturing a %d-item NF-e against its order: %.1f ms in %llu round trips; floor "
                 "(read, schema, %zu look-ups pipelined) %.1f ms; %.2fx (rounds' ratios: median "

@@ -153,6 +153,8 @@ public:
     // Read once per capture for every item of the file.
     QHash<QString, TProdutoFornecedor> produtos; // by cProd, for fornecedorProdutos
     int fornecedorProdutos = -1;
+    // The descriptions and references read with the products, for the screen's rows.
+    QHash<QPair<int, int>, QPair<QString, QString>> descricoes;
     QHash<int, int> embalagensEntrada;    // product → packagings available for entry
     QHash<int, int> cfopsReversos;        // the file's CFOP → the entry's
     QHash<QString, QString> cstsReversos; // the file's PIS CST → the entry's
@@ -177,7 +179,8 @@ public:
             QStringLiteral(
                 "select c.cod, x.* from unnest(cast(:0 as text[])) as c(cod) join lateral ("
                 "select procod, cast(coalesce(segdes, '')||' '||coalesce(marcasdes, '')||' '||"
-                "coalesce(ssegdes, '') as varchar(254)) as prodes, ssegcod, u.uveun, u.uvemult, "
+                "coalesce(ssegdes, '') as varchar(254)) as prodes, proref, ssegcod, u.uveun, "
+                "u.uvemult, "
                 "f.mult as proqentrem from pro join seg on prosegcod = segcod left join marcas "
                 "on promarcascod = marcascod join sseg on prossegcod = ssegcod join uve_base u "
                 "on u.uvecod = ssegcod and u.uveprocod = procod join (select fpeprocod as "
@@ -201,6 +204,8 @@ public:
             p.Unidade = un;
             p.Multiplicador = entrada > 0 ? entrada : principal;
             produtos.insert(q->FieldByName(QStringLiteral("cod")).AsString(), p);
+            descricoes.insert({p.Produto, p.Embalagem},
+                              {p.Descricao, q->FieldByName(QStringLiteral("proref")).AsString()});
             encontrados.insert(p.Produto);
         }
         embalagensEntrada.clear();
@@ -684,6 +689,12 @@ void TFormNFPedCompra::PreencheQuantidadesPedidoXML()
 {
     TCapturaXMLPedido &c = CapturaXML();
     const TNFe &nfe = c.Nota();
+    // The rows of the order and of the invoice are described by what the lookups read.
+    const auto descreve = [&] {
+        for (auto it = c.descricoes.cbegin(); it != c.descricoes.cend(); ++it)
+            descricoesProduto_.insert(it.key(), it.value());
+    };
+    descreve();
     if (QueryPCI->State() == dsEdit)
         QueryPCI->Post();
     // The quantities as they were, put back when the file's exceed the order's.
@@ -723,6 +734,7 @@ void TFormNFPedCompra::PreencheQuantidadesPedidoXML()
                    MontaCelula(QStringLiteral("QTDE NO PEDIDO"), 100) +
                    MontaCelula(QStringLiteral("QTDE NA NOTA"), 100) + QStringLiteral("</tr>"));
     c.LeProdutos(CampoNF("nfparcod").AsInteger());
+    descreve();
     const QString vermelho = QStringLiteral("red");
     for (const auto &item : nfe.det) {
         const TDetCollectionItem &det = *item;

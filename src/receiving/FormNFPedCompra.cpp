@@ -1298,7 +1298,8 @@ void TFormNFPedCompra::QueryPCICalcFields()
 void TFormNFPedCompra::QueryNFICalcFields()
 {
     const TField &produto = QueryNFI->FieldByName(QStringLiteral("nfipprocod"));
-    if (produto.IsNull())
+    // A row being filled has no packaging yet: nothing to describe (no read).
+    if (produto.IsNull() || QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).IsNull())
         return;
     const auto d = DescricaoProduto(
         produto.AsInteger(), QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).AsInteger());
