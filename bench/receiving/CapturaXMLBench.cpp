@@ -9,6 +9,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/receiving/receiving_captura_xml_bench
 
+#include "CapturaBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -85,59 +86,6 @@ void MontaBase()
     Sessao.Login = QStringLiteral("ANA");
 }
 
-// The supplier's 500-item NF-e written by our writer, signed and wrapped with its protocol.
-QString EscreveNota(const QTemporaryDir &pasta)
-{
-    TFisNFe componente;
-    TConfiguracoesNFe &conf = componente.Configuracoes();
-    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-    conf.Certificados().SetArquivoPFX(PkiTeste().PfxOutraRaiz);
-    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-    conf.Geral().Salvar = false;
-    conf.Arquivos().Salvar = false;
-    NotaFiscal &nota = *componente.NotasFiscais().Add();
-    TNFe &n = nota.NFe();
-    PrepararNFeRegimeNormal(n, Itens);
-    for (int i = 0; i < Itens; ++i)
-        n.det.Items(i)->prod.cProd = QStringLiteral("P%1").arg(20001 + i);
-    n.emit.CNPJCPF = QString::fromLatin1(TTestPki::CnpjOutraRaiz);
-    n.dest.CNPJCPF = QString::fromLatin1(TTestPki::Cnpj);
-    nota.Assinar();
-    const QString nfe = pasta.filePath(QStringLiteral("nota.nfe"));
-    GravaArquivoTeste(nfe, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
-                               nota.XMLAssinado());
-    TProcNFe proc;
-    proc.CaminhoNFe = nfe;
-    proc.Versao = QStringLiteral("4.00");
-    proc.tpAmb = TFisTipoAmbiente::taHomologacao;
-    proc.verAplic = QStringLiteral("SP_NFE_PL009_V4");
-    proc.chNFe = nota.ChaveAcesso();
-    proc.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 30));
-    proc.nProt = QStringLiteral("135240000000077");
-    proc.digVal = n.Signature.DigestValue;
-    proc.cStat = 100;
-    proc.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
-    EXPECT_TRUE(proc.GerarNFeProc());
-    const QString caminho = pasta.filePath(QStringLiteral("nota.xml"));
-    GravaArquivoTeste(caminho, proc.Gerador.ArquivoFormatoXML);
-    return caminho;
-}
-
-// What a statement sent: its text and its parameters as libpq took them.
-TEnvio Envio(const QByteArray &sql, const TPgParams &p)
-{
-    TEnvio e;
-    e.sql = sql;
-    for (int i = 0; i < p.Count(); ++i) {
-        const char *v = p.Values()[i];
-        e.valores << (v ? QByteArray(v, p.Lengths()[i]) : QByteArray());
-        e.nulos.push_back(v == nullptr);
-        e.tipos.push_back(p.Types()[i]);
-        e.formatos.push_back(p.Formats()[i]);
-    }
-    return e;
-}
-
 } // namespace
 
 TEST(CapturaXMLBench, QuinhentosItens)
@@ -145,7 +93,7 @@ TEST(CapturaXMLBench, QuinhentosItens)
     ConfiguraAlocadorPrograma(); // the program's own setting (app/main.cpp)
     MontaBase();
     QTemporaryDir pasta;
-    const QString arquivo = EscreveNota(pasta);
+    const QString arquivo = EscreveNotaBench(pasta, Itens, QStringLiteral("P"));
     const QString xsd = PastaSchemasNFeTeste() + QStringLiteral("/procNFe_v4.00.xsd");
     PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
     const int rodadas = RodadasBench(5);
@@ -166,7 +114,7 @@ TEST(CapturaXMLBench, QuinhentosItens)
                 SetStatementTrace(
                     [&consultas](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
                         if (sql.trimmed().toLower().startsWith("select"))
-                            consultas.push_back(Envio(sql, p));
+                            consultas.push_back(EnvioGravado(sql, p));
                     });
             const quint64 antes = dbvux().RoundTrips();
             QElapsedTimer t;

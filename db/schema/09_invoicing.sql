@@ -579,12 +579,12 @@ CREATE TABLE nfi (
     nfiuvecod integer,                      -- packaging of the line
     nfipuvessegcod integer,                 -- = nfiuvecod
     nfiuvedes varchar(60),                  -- packaging description, unit and units
-    nfiuveun varchar(2),
+    nfiuveun varchar(10),
     nfiuvemult double precision,            -- units per packaging of the line
     nfiuvenf varchar(1),                    -- 'P' sold in the main packaging
     nfipuvecod integer,                     -- the main packaging (see above)
     nfipuvedes varchar(60),
-    nfipuveun varchar(2),
+    nfipuveun varchar(10),
     nfipuvemult double precision,
     nfipqtde double precision,              -- quantity in the main packaging
     nfiqtde double precision,               -- quantity, in the line's packaging

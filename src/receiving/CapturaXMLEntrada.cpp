@@ -47,26 +47,6 @@ double Valor(const Currency &c)
     return c.ToDouble();
 }
 
-// A date-time of the file as its wall-clock time; the model's "not set" value stays invalid.
-QDateTime DataHoraDoArquivo(const QDateTime &dh)
-{
-    if (!dh.isValid() || dh == DataHoraNaoInformada() || dh.date() <= QDate(1899, 12, 30))
-        return QDateTime();
-    return QDateTime(dh.date(), dh.time());
-}
-
-// A list of texts as a bound array parameter ("{"a","b"}"), each element quoted.
-QString ArrayTextos(const QStringList &textos)
-{
-    QStringList partes;
-    for (QString t : textos) {
-        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        t.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        partes << QLatin1Char('"') + t + QLatin1Char('"');
-    }
-    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
 // A bar code of the file: "SEM GTIN" (the standard's "no code") is none.
 QString CodigoBarras(const QString &cEAN)
 {
@@ -158,32 +138,25 @@ QString SchemaPelaRaiz(const QByteArray &bytes)
     return QString();
 }
 
-// The screen's controls that could start something else, disabled while the capture runs and
-// given back their state on every way out.
-class TControlesCaptura
-{
-public:
-    explicit TControlesCaptura(const QList<QWidget *> &controles)
-    {
-        for (QWidget *w : controles)
-            if (w) {
-                estados_.append({w, w->isEnabled()});
-                w->setEnabled(false);
-            }
-    }
-    ~TControlesCaptura()
-    {
-        for (const auto &[w, ligado] : estados_)
-            w->setEnabled(ligado);
-    }
-    TControlesCaptura(const TControlesCaptura &) = delete;
-    TControlesCaptura &operator=(const TControlesCaptura &) = delete;
-
-private:
-    QList<std::pair<QWidget *, bool>> estados_;
-};
-
 } // namespace
+
+QDateTime DataHoraDoArquivo(const QDateTime &dh)
+{
+    if (!dh.isValid() || dh == DataHoraNaoInformada() || dh.date() <= QDate(1899, 12, 30))
+        return QDateTime();
+    return QDateTime(dh.date(), dh.time());
+}
+
+QString ArrayTextos(const QStringList &textos)
+{
+    QStringList partes;
+    for (QString t : textos) {
+        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        t.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        partes << QLatin1Char('"') + t + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
+}
 
 QString LinhaColunasXML(const std::vector<TColunaLogXML> &colunas)
 {
@@ -206,6 +179,58 @@ QString RegraSimplesXML()
 QString NumeroCurtoXML(double valor)
 {
     return QString::number(valor, 'g', 15);
+}
+
+QByteArray CarregaArquivoNFeFornecedor(TFisNFe &fisNFe, const QString &arquivo)
+{
+    TNotasFiscais &notas = fisNFe.NotasFiscais();
+    notas.Clear();
+    QByteArray bytes;
+    {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
+        bytes = f.readAll();
+    }
+    // The file against the official schema of what it holds (its root). The validator parses
+    // it through the safe parse; when it fails, the safe parse of the file comes first, so a
+    // DOCTYPE, an entity or a cut file is refused with that parse's own message. A root not
+    // plain in the text is settled by the safe parse before the validator.
+    QString xsd = SchemaPelaRaiz(bytes);
+    if (xsd.isEmpty())
+        xsd = SchemaDoArquivo(bytes);
+    QString erro;
+    if (!fisNFe.SSL().ValidarSchemaXml(QString::fromUtf8(bytes),
+                                       fisNFe.Configuracoes().Arquivos().PathSchemas() + xsd,
+                                       erro)) {
+        SchemaDoArquivo(bytes);
+        throw Exception(QStringLiteral("Arquivo XML inválido: ") +
+                        erro.trimmed().split(QLatin1Char('\n')).value(0).trimmed());
+    }
+    if (!notas.LoadFromFile(arquivo, false) || notas.Count() == 0)
+        throw Exception(QStringLiteral("Arquivo xml incorreto."));
+    return bytes;
+}
+
+QString ChaveConfereNotaXML(const TNFe &nfe)
+{
+    const QString id = nfe.infNFe.Id.trimmed();
+    const QString chave = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : id;
+    const bool ok = chave.size() == 44 && ValidaChaveNFe(chave) &&
+                    ObterModeloDaChave(chave) == QString::number(nfe.ide.mod) &&
+                    ObterCNPJCPFDaChave(chave) == ExtraiDigitos(nfe.emit.CNPJCPF) &&
+                    ObterSerieDaChave(chave) == nfe.ide.serie &&
+                    chave.mid(25, 9).toInt() == nfe.ide.nNF;
+    return ok ? chave : QString();
+}
+
+bool ChaveJaCadastradaXML(const QString &chave, int empresa)
+{
+    return ExisteRegistroSQL(QStringLiteral("select 1 from nfe e join nf n on n.nfcod = e.nfenfcod "
+                                            "where n.nfempparcod = :0 and coalesce(n.nfsta, '') "
+                                            "<> 'EX' and regexp_replace(e.nfechave, '[^0-9]', '', "
+                                            "'g') = :1"),
+                             VarArrayOf({empresa, chave}));
 }
 
 TCapturaXMLNF::TCapturaXMLNF(TFormNF &tela) : tela_(tela), fisNFe_(std::make_unique<TFisNFe>())
@@ -364,31 +389,7 @@ bool TCapturaXMLNF::ValidaXMLNFe(const QString &arquivo)
             .AsString()
             .trimmed() == QLatin1String("S");
 
-    TNotasFiscais &notas = fisNFe_->NotasFiscais();
-    notas.Clear();
-    {
-        QFile f(arquivo);
-        if (!f.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
-        bytes_ = f.readAll();
-    }
-    // The file against the official schema of what it holds (its root). The validator parses
-    // it through the safe parse; when it fails, the safe parse of the file comes first, so a
-    // DOCTYPE, an entity or a cut file is refused with that parse's own message. A root not
-    // plain in the text is settled by the safe parse before the validator.
-    QString xsd = SchemaPelaRaiz(bytes_);
-    if (xsd.isEmpty())
-        xsd = SchemaDoArquivo(bytes_);
-    QString erro;
-    if (!fisNFe_->SSL().ValidarSchemaXml(QString::fromUtf8(bytes_),
-                                         fisNFe_->Configuracoes().Arquivos().PathSchemas() + xsd,
-                                         erro)) {
-        SchemaDoArquivo(bytes_);
-        throw Exception(QStringLiteral("Arquivo XML inválido: ") +
-                        erro.trimmed().split(QLatin1Char('\n')).value(0).trimmed());
-    }
-    if (!notas.LoadFromFile(arquivo, false) || notas.Count() == 0)
-        throw Exception(QStringLiteral("Arquivo xml incorreto."));
+    bytes_ = CarregaArquivoNFeFornecedor(*fisNFe_, arquivo);
     const TNFe &nfe = Nota();
 
     tela_.pBImportar->SetMax(nfe.det.Count() + 1);
@@ -424,23 +425,12 @@ bool TCapturaXMLNF::ValidaXMLNFe(const QString &arquivo)
 // series and number.
 bool TCapturaXMLNF::ConfereChaveXML()
 {
-    const TNFe &nfe = Nota();
-    const QString id = nfe.infNFe.Id.trimmed();
-    const QString chave = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : id;
-    bool ok = chave.size() == 44 && ValidaChaveNFe(chave);
-    if (ok)
-        ok = ObterModeloDaChave(chave) == QString::number(nfe.ide.mod) &&
-             ObterCNPJCPFDaChave(chave) == ExtraiDigitos(nfe.emit.CNPJCPF) &&
-             ObterSerieDaChave(chave) == nfe.ide.serie && chave.mid(25, 9).toInt() == nfe.ide.nNF;
-    if (!ok) {
+    const QString chave = ChaveConfereNotaXML(Nota());
+    if (chave.isEmpty()) {
         Critica(QStringLiteral("! CHAVE DE ACESSO NÃO CONFERE COM OS DADOS DA NOTA."));
         return false;
     }
-    if (ExisteRegistroSQL(QStringLiteral("select 1 from nfe e join nf n on n.nfcod = e.nfenfcod "
-                                         "where n.nfempparcod = :0 and coalesce(n.nfsta, '') <> "
-                                         "'EX' and regexp_replace(e.nfechave, '[^0-9]', '', 'g') "
-                                         "= :1"),
-                          VarArrayOf({Sessao.CodigoEmpresa, chave}))) {
+    if (ChaveJaCadastradaXML(chave, Sessao.CodigoEmpresa)) {
         Critica(QStringLiteral("! CHAVE: ") + chave +
                 QStringLiteral(" JÁ CADASTRADA NA BASE DE DADOS."));
         return false;

@@ -3,9 +3,12 @@
 #include "receiving/ItensEntradaNF.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -62,6 +65,47 @@ struct TProdutoXML
     QString Unidade;
     QString NCM;
     double PercOutrasDespesas = 0; // the supplier's other expenses, % of the value
+};
+
+// The reading every capture of a supplier's file starts with: the file read, validated against
+// the official schema of its root (through the safe parse) and loaded into `fisNFe`, its note
+// list cleared first. Raises "Arquivo XML inválido: " + the validator's first line, or the safe
+// parse's refusal, or "Arquivo xml incorreto."; returns the file's bytes.
+QByteArray CarregaArquivoNFeFornecedor(TFisNFe &fisNFe, const QString &arquivo);
+// The note's access key (digits only) when it is a valid key naming the note's model, issuer,
+// series and number; empty otherwise.
+QString ChaveConfereNotaXML(const TNFe &nfe);
+// True when a live entry (not "EX") of the company stores the key.
+bool ChaveJaCadastradaXML(const QString &chave, int empresa);
+
+// A date-time of the file as its wall-clock time; the model's "not set" value stays invalid.
+QDateTime DataHoraDoArquivo(const QDateTime &dh);
+// A list of texts as a bound array parameter ("{"a","b"}"), each element quoted.
+QString ArrayTextos(const QStringList &textos);
+
+// The screen's controls that could start something else, disabled while a capture runs and
+// given back their state on every way out.
+class TControlesCaptura
+{
+public:
+    explicit TControlesCaptura(const QList<QWidget *> &controles)
+    {
+        for (QWidget *w : controles)
+            if (w) {
+                estados_.append({w, w->isEnabled()});
+                w->setEnabled(false);
+            }
+    }
+    ~TControlesCaptura()
+    {
+        for (const auto &[w, ligado] : estados_)
+            w->setEnabled(ligado);
+    }
+    TControlesCaptura(const TControlesCaptura &) = delete;
+    TControlesCaptura &operator=(const TControlesCaptura &) = delete;
+
+private:
+    QList<std::pair<QWidget *, bool>> estados_;
 };
 
 class TCapturaXMLNF

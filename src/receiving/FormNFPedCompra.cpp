@@ -379,11 +379,7 @@ void TFormNFPedCompra::MontaTela()
     tbExcluir->OnClick = {this, &TFormNFPedCompra::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormNFPedCompra::tbBuscarClick};
     tbCalcular->OnClick = {this, &TFormNFPedCompra::tbCalcularClick};
-    tbCapturarXML->OnClick = {this, [](QObject *) {
-                                  MostraMensagem(QStringLiteral("Função ainda não disponível: "
-                                                                "captura do XML da entrada"),
-                                                 MENS_ADVERTENCIA);
-                              }};
+    tbCapturarXML->OnClick = {this, &TFormNFPedCompra::tbCapturarXMLClick};
     tbImprimir->OnClick = {this, [](QObject *) {
                                MostraMensagem(QStringLiteral("Função ainda não disponível: "
                                                              "impressão da entrada"),
@@ -884,7 +880,11 @@ void TFormNFPedCompra::CarregaObservacaoNota()
 void TFormNFPedCompra::AvancaProgresso()
 {
     pBImportar->SetPosition(pBImportar->Position() + 1);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A long run repaints the screen every 100 ms, not on every step.
+    if (!repinturaProgresso_.isValid() || repinturaProgresso_.elapsed() >= 100) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repinturaProgresso_.start();
+    }
 }
 
 QHash<QString, TDataSet *> TFormNFPedCompra::ConexoesRelatorio() const
@@ -1321,7 +1321,8 @@ void TFormNFPedCompra::QueryPCICalcFields()
 void TFormNFPedCompra::QueryNFICalcFields()
 {
     const TField &produto = QueryNFI->FieldByName(QStringLiteral("nfipprocod"));
-    if (produto.IsNull())
+    // A row being filled has no packaging yet: nothing to describe (no read).
+    if (produto.IsNull() || QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).IsNull())
         return;
     const auto d = DescricaoProduto(
         produto.AsInteger(), QueryNFI->FieldByName(QStringLiteral("nfipuvessegcod")).AsInteger());

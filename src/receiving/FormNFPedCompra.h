@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
 #include <QPointer>
@@ -29,6 +30,9 @@ class TDBGrid;
 class TDBRadioGroup;
 class TEdit;
 class TField;
+class TFisNFe;
+class TDetCollectionItem;
+class TCapturaXMLPedido;
 class TGroupBox;
 class TLabel;
 class TMemo;
@@ -54,8 +58,8 @@ class TUpdateSQL;
 // instalment and other-document panels share their checks with TFormNF (PaineisEntrada.h).
 // The batches typed for the items stay in two working datasets until the save. "&Gravar" runs
 // the header's checks (QueryNFBeforePost), posts the header and writes the entry
-// (QueryNFAfterPost); "&Excluir" deletes a saved entry and gives its order back. Printing and
-// the XML capture are later work.
+// (QueryNFAfterPost); "&Excluir" deletes a saved entry and gives its order back. "Capturar XML"
+// fills the entry from the supplier's NF-e file against the order (CapturaXmlPedido.cpp).
 class TFormNFPedCompra : public TFormBase
 {
     Q_OBJECT
@@ -374,6 +378,69 @@ private:
     int saidasDadosLote_ = 0;        // leaves of "Dados do lote" while a batch is typed
     bool duploCliqueLote_ = false;   // the batch grid's double-click is loading the edits
     bool renomeandoLotes_ = false;   // the entry's rows of a batch renamed (filters kept)
+
+public:
+    // The supplier's NF-e XML captured against the order (CapturaXmlPedido.cpp): the file read
+    // and checked, the order's received quantities filled from it, the invoice calculated from
+    // the order, the file's header, items and instalments loaded into QueryXML_NF/QueryXML_NFI
+    // and confronted with the invoice, which takes the file's values. Every stage writes the
+    // HTML critique report (RichEditXML, shown in WebBrowser1); nothing is saved.
+    void tbCapturarXMLClick(QObject *sender);
+    // The capture of the chosen file (the handler past its refusals and the dialog); true when
+    // the file's note was taken into the entry.
+    bool CapturaArquivoXML(const QString &arquivo);
+    // The screen's NF-e component (reads files only).
+    TFisNFe &FisNFe1();
+    bool CriticaXML();
+    bool ConfereNotaJaCadastradaXML();
+    bool ConfereDestinatarioXML();
+    bool ConfereFornecedorXML();
+    bool LocalizaProdutoFornecedor(const TDetCollectionItem &det);
+    bool ConfereEmbalagensEntrada();
+    bool ConfereCFOPReverso(const TDetCollectionItem &det);
+    bool ConfereCSTReverso(const TDetCollectionItem &det);
+    void PreencheQuantidadesPedidoXML();
+    void InsereNotaXML();
+    void InsereCabecalhoXML();
+    void InsereItensXML();
+    void TotalizaCabecalhoXML();
+    void GeraParcelasXML();
+    bool LocalizaProdutoItemXML(const TDetCollectionItem &det);
+    void PreencheItemXML(const TDetCollectionItem &det);
+    void PreencheCFOPEntradaXML(const TDetCollectionItem &det);
+    void PreencheICMSItemXML(const TDetCollectionItem &det);
+    void PreencheICMSSimplesXML(const TDetCollectionItem &det);
+    void PreencheIPIItemXML(const TDetCollectionItem &det);
+    void PreenchePISItemXML(const TDetCollectionItem &det);
+    void PreencheCOFINSItemXML(const TDetCollectionItem &det);
+    void ConfrontaNotaPedido();
+    void CopiaCabecalhoXML();
+    void ConfrontaItensPedidoNota();
+    void ConfrontaTotaisPedidoNota();
+    void ConfereCampoPedidoNota(TDataSet *destino, TDataSet *origem, const QString &coluna);
+    void ConfereValorUnitario(double valorPedido, double valorNota);
+    // The report's pieces. Texts taken from the file reach them already escaped.
+    static QString MontaTextoCor(const QString &texto, bool negrito, const QString &cor,
+                                 const QString &estilo = QString());
+    static QString MontaCelula(const QString &conteudo, int largura,
+                               const QString &estilo = QString());
+    static QString MontaLinhaTabela(const QStringList &valores);
+    static QString MontaTabela(const QString &conteudo, bool fecha, const QString &largura);
+    static QString MontaSeparador();
+    static QString MontaLinhaDivergencia(const QString &rotulo, const QString &valorPedido,
+                                         const QString &valorNota, const QString &tipo);
+    // Appends a line to the report; the view shows it when the capture ends (MostraCritica).
+    void EscreveCritica(const QString &texto);
+    void MostraCritica();
+    // The report as a page ("<html><body …>" + the lines + "</body></html>").
+    QString PaginaCritica() const;
+    int CriticasXML() const;
+
+private:
+    TCapturaXMLPedido &CapturaXML();
+    bool CapturaNotaXML();
+    TCapturaXMLPedido *capturaXML_ = nullptr; // a child of the screen, made on first use
+    QElapsedTimer repinturaProgresso_;        // AvancaProgresso's last repaint
 };
 
 extern QPointer<TFormNFPedCompra> FormNFPedCompra;

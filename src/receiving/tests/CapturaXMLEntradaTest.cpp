@@ -24,6 +24,7 @@
 #include "receiving/CapturaXMLEntrada.h"
 #include "receiving/FormNF.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/tests/NotaFornecedorTeste.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/ArquivoTeste.h"
 #include "testsupport/CaminhosTeste.h"
@@ -221,40 +222,8 @@ protected:
     // Written by our writer, signed as the supplier and wrapped with its protocol.
     QString Escreve(const QString &nome, const std::function<void(TNFe &)> &preparar)
     {
-        TFisNFe componente;
-        TConfiguracoesNFe &conf = componente.Configuracoes();
-        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-        conf.Certificados().SetArquivoPFX(PkiTeste().PfxOutraRaiz);
-        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.Geral().Salvar = false;
-        conf.Arquivos().Salvar = false;
-        NotaFiscal &nota = *componente.NotasFiscais().Add();
-        TNFe &n = nota.NFe();
-        preparar(n);
-        n.emit.CNPJCPF = CnpjFornecedor;
-        n.emit.xNome = QStringLiteral("OUTRA EMPRESA LTDA");
-        n.dest.CNPJCPF = destinatario_;
-        n.dest.xNome = QStringLiteral("EMPRESA TESTE LTDA");
-        nota.Assinar();
-        const QString nfe = pasta_.filePath(nome + QStringLiteral(".nfe"));
-        GravaArquivoTeste(nfe, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
-                                   nota.XMLAssinado());
-        const QString chave = nota.ChaveAcesso();
-        TProcNFe proc;
-        proc.CaminhoNFe = nfe;
-        proc.Versao = QStringLiteral("4.00");
-        proc.tpAmb = TFisTipoAmbiente::taHomologacao;
-        proc.verAplic = QStringLiteral("SP_NFE_PL009_V4");
-        proc.chNFe = chave;
-        proc.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 30));
-        proc.nProt = QStringLiteral("135240000000077");
-        proc.digVal = nota.NFe().Signature.DigestValue;
-        proc.cStat = 100;
-        proc.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
-        EXPECT_TRUE(proc.GerarNFeProc());
-        const QString caminho = pasta_.filePath(nome);
-        GravaArquivoTeste(caminho, proc.Gerador.ArquivoFormatoXML);
-        return caminho;
+        return EscreveNotaFornecedor(pasta_.filePath(nome), CnpjFornecedor, destinatario_,
+                                     preparar);
     }
 
     // A new entry of the operation.

@@ -1,0 +1,220 @@
+// Capturing a supplier's 500-item NF-e against a purchase order of 500 items on the entry
+// against an order (the file read and validated, the checks, the received quantities, the
+// invoice calculated, the file's note, the confrontation and the HTML report) against a floor
+// of the same file read by TNotasFiscais::LoadFromFile and validated by ValidarSchemaXml, plus
+// the same look-ups the capture sends (recorded from a capture) sent by bare libpq in one
+// pipeline; alternated round by round (which side goes first alternating too), medians. Then
+// the report of 500 items against that of 50: the page rendered in the view, medians.
+// ORVALEK_BENCH_ROUNDS sets the rounds (5). A GoogleTest program on a copy of the test template
+// (never registered with ctest):
+//     source scripts/pg-local && pg_local_start
+//     build/src/app/orvalek-db create-template
+//     QT_QPA_PLATFORM=offscreen build/bench/receiving/receiving_captura_xml_pedido_bench
+
+#include "CapturaBench.h"
+#include "MedidasBench.h"
+#include "PipelineBench.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "documents/nfe/component/FisNFe.h"
+#include "platform/db/StatementTrace.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Alocador.h"
+#include "receiving/DadosEntrada.h"
+#include "receiving/FormNFPedCompra.h"
+#include "testsupport/CaminhosTeste.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int Empresa = 5001;
+
+void MontaBase()
+{
+    TestDatabase::Conecta(dbvux());
+    TControleTransacao::DefinirBanco(&dbvux());
+    for (const char *sql :
+         {"insert into par (parcod, pardes, parcnpjcpf) values (5001, 'EMPRESA', "
+          "'12345678000195'), (5902, 'OUTRA EMPRESA LTDA', '11222333000181')",
+          "insert into emp (empparcod) values (5001)",
+          "insert into conf (confempparcod) values (5001)",
+          "insert into tc (tccod, tcdes) values (5903, 'BOLETO')",
+          "insert into forn (forparcod, fortccod) values (5902, 5903)",
+          "insert into marcas (marcascod, marcasdes) values (1, 'GERAL')",
+          "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do nothing",
+          "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfcpr) "
+          "values (5924, 'COMPRA', 'E', 'CO', 'GC', 'A', 'S')",
+          "insert into cfop_reverso values (5001, 5902, 5102, 1102)",
+          "insert into cst_reverso values (5001, 5902, '01', '50')",
+          "insert into pro (procod, prodes, promarcascod) select g, 'PRODUTO ' || g, 1 from "
+          "generate_series(20001, 20500) g",
+          "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispentr) "
+          "select g, g, 'P', 'CAIXA', 'CX', 6, 'S' from generate_series(20001, 20500) g",
+          "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo, fpemult, "
+          "fpecodproforn) select 5001, 5902, g, 'P', 6, 'Q' || g from generate_series(20001, "
+          "20500) g",
+          "analyze"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = Empresa;
+    Sessao.Login = QStringLiteral("ANA");
+}
+
+// An open order of the supplier: 10 of each of the first `itens` products at 10,50.
+int Pedido(int itens)
+{
+    const int pedido = RetornaValorSQL(QStringLiteral("insert into pc (pcempparcod, pcsta, "
+                                                      "pcforparcod, pcopnfcod, pctipofrete) "
+                                                      "values (5001, 'AA', 5902, 5924, 'F') "
+                                                      "returning pccod"))
+                           .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into pci (pcipcempparcod, pcipccod, pciprocod, pciuvecod, "
+                              "pciuvessegcod, pciuveun, pciuvemult, pciqtde, pcivl) select 5001, "
+                              ":0, g, g, g, 'CX', 6, 10, 10.5 from generate_series(20001, 20000 + "
+                              ":1) g"),
+               VarArrayOf({pedido, itens}));
+    return pedido;
+}
+
+// The screen with a new entry from the order.
+TFormNFPedCompra *NovaEntrada(int pedido)
+{
+    auto *f = new TFormNFPedCompra;
+    f->Show();
+    entrada::AbreComParametros(f->QueryPC, {pedido, Empresa});
+    entrada::AbreComParametros(f->QueryNF, {0, QString(), 0, 0});
+    f->QueryNF->Insert();
+    f->CarregaPedidoCompra();
+    f->FisNFe1().Configuracoes().Arquivos().SetPathSchemas(PastaSchemasNFeTeste());
+    return f;
+}
+
+void Fecha(TFormNFPedCompra *f)
+{
+    f->QueryNF->Cancel();
+    delete f;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The median time of rendering the report of a capture of `itens` items.
+double TempoRelatorio(int itens, int rodadas)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = EscreveNotaBench(pasta, itens, QStringLiteral("Q"));
+    TFormNFPedCompra *f = NovaEntrada(Pedido(itens));
+    EXPECT_TRUE(f->CapturaArquivoXML(arquivo));
+    std::vector<double> tempos;
+    for (int r = 0; r < rodadas; ++r) {
+        QElapsedTimer t;
+        t.start();
+        f->MostraCritica();
+        tempos.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    Fecha(f);
+    return Mediana(tempos);
+}
+
+} // namespace
+
+TEST(CapturaXmlPedidoBench, QuinhentosItens)
+{
+    constexpr int Itens = 500;
+    ConfiguraAlocadorPrograma(); // the program's own setting (app/main.cpp)
+    MontaBase();
+    QTemporaryDir pasta;
+    const QString arquivo = EscreveNotaBench(pasta, Itens, QStringLiteral("Q"));
+    const QString xsd = PastaSchemasNFeTeste() + QStringLiteral("/procNFe_v4.00.xsd");
+    PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
+    const int rodadas = RodadasBench(5);
+    std::vector<double> tela, piso, razoes;
+    std::vector<TEnvio> consultas; // the look-ups of the first (warming) round
+    quint64 viagens = 0;
+    for (int r = 0; r < rodadas + 1; ++r) {
+        TFormNFPedCompra *f = NovaEntrada(Pedido(Itens));
+        double ms = 0, msPiso = 0;
+        const auto captura500 = [&] {
+            if (r == 0)
+                SetStatementTrace(
+                    [&consultas](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
+                        if (sql.trimmed().toLower().startsWith("select"))
+                            consultas.push_back(EnvioGravado(sql, p));
+                    });
+            const quint64 antes = dbvux().RoundTrips();
+            QElapsedTimer t;
+            t.start();
+            const bool ok = f->CapturaArquivoXML(arquivo);
+            ms = double(t.nsecsElapsed()) / 1e6;
+            viagens = dbvux().RoundTrips() - antes;
+            SetStatementTrace({});
+            EXPECT_TRUE(ok) << f->CriticasXML();
+            EXPECT_EQ(f->QueryNFI->RecordCount(), Itens);
+        };
+        const auto pisoRodada = [&] {
+            QElapsedTimer t;
+            t.start();
+            TFisNFe leitor;
+            leitor.Configuracoes().Geral().SetSSLLib(TSSLLib::libOpenSSL);
+            EXPECT_TRUE(leitor.NotasFiscais().LoadFromFile(arquivo, false));
+            QFile arq(arquivo);
+            EXPECT_TRUE(arq.open(QIODevice::ReadOnly));
+            QString erro;
+            EXPECT_TRUE(leitor.SSL().ValidarSchemaXml(QString::fromUtf8(arq.readAll()), xsd, erro))
+                << erro.toStdString();
+            std::vector<PGresult *> respostas = PipelineRespostas(conn, consultas);
+            LimpaRespostas(respostas);
+            msPiso = double(t.nsecsElapsed()) / 1e6;
+        };
+        if (r == 0) {
+            captura500(); // records the look-ups and warms the caches
+        } else if (r % 2 == 0) {
+            captura500();
+            pisoRodada();
+        } else {
+            pisoRodada();
+            captura500();
+        }
+        Fecha(f);
+        if (r > 0) {
+            tela.push_back(ms);
+            piso.push_back(msPiso);
+            razoes.push_back(ms / msPiso);
+            std::printf("round %d: capture %.1f ms, floor %.1f ms, %.2fx\n", r, ms, msPiso,
+                        razoes.back());
+        }
+    }
+    PQfinish(conn);
+    // ORVALEK_BENCH_STATEMENTS set lists the recorded look-ups by count.
+    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
+        std::map<QByteArray, int> comandos;
+        for (const TEnvio &e : consultas)
+            ++comandos[e.sql.left(160)];
+        for (const auto &[sql, n] : comandos)
+            std::printf("%5d  %s\n", n, sql.constData());
+    }
+    const double c = Mediana(tela), p = Mediana(piso);
+    std::printf("Capturing a %d-item NF-e against its order: %.1f ms in %llu round trips; floor "
+                "(read, schema, %zu look-ups pipelined) %.1f ms; %.2fx (rounds' ratios: median "
+                "%.2fx, %.2f-%.2fx)\n",
+                Itens, c, static_cast<unsigned long long>(viagens), consultas.size(), p, c / p,
+                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
+                *std::max_element(razoes.begin(), razoes.end()));
+    const double r500 = TempoRelatorio(500, rodadas), r50 = TempoRelatorio(50, rodadas);
+    std::printf("The report rendered: 500 items %.2f ms, 50 items %.2f ms, %.2fx\n", r500, r50,
+                r500 / r50);
+}
