@@ -1,0 +1,226 @@
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "testsupport/ValoresLidos.h"
+#include "transport/cte/NotasCTe.h"
+#include "transport/tests/CTeTestSupport.h"
+
+#include <QDate>
+
+namespace {
+
+using teste::Inteiro;
+using teste::Texto;
+
+// Clients 7331 (same state as the company) and 7332 (another state); tax groups 7331 (state,
+// CST "00"), 7332 (interstate), 7333 (no CST), 7334 (no CFOP); operation 7331 "GC" with both
+// groups, 7332 "G" without groups.
+class CTeNotasTest : public CTeTeste
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CTeTeste::SetUpTestSuite();
+        for (const char *sql :
+             {"insert into mun (muncod, mundes, munufsigla) values (3550308, 'SAO PAULO', "
+              "'SP'), (3509502, 'CAMPINAS', 'SP'), (3106200, 'BELO HORIZONTE', 'MG') on conflict "
+              "do nothing",
+              "update par set parmuncod = 3550308 where parcod = 5001",
+              "insert into par (parcod, pardes) values (7331, 'CLIENTE SP'), (7332, 'CLIENTE "
+              "MG') on conflict do nothing",
+              "insert into cli (cliparcod, climuncodent) values (7331, 3509502), (7332, 3106200) "
+              "on conflict do nothing",
+              "insert into cfop (cfopcod, cfopdes) values (6353, 'TRANSPORTE FORA') on conflict "
+              "do nothing",
+              "insert into gt (gtcod, gtdes, gtcst, gtcfopcod, gtaliqicms, gtpercredbc) values "
+              "(7331, 'FRETE SP', '00', 5353, 12, 0), (7332, 'FRETE FORA', '20', 6353, 7, 80), "
+              "(7333, 'SEM CST', '', 5353, 12, 0), (7334, 'SEM CFOP', '00', null, 12, 0) on "
+              "conflict do nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfgtcode, "
+              "opnfgtcodi) values (7331, 'VENDA NFE', 'S', 'VE', 'GC', 7331, 7332), (7332, "
+              "'VENDA GERENCIAL', 'S', 'VE', 'G', null, null) on conflict do nothing"})
+            ExecutaSQL(QString::fromUtf8(sql));
+    }
+
+    // An own outgoing invoice of the company to `cliente`, issued on 2026-03-10; authorised
+    // when `protocolo` is given.
+    static int Nota(int numero, int operacao, int cliente, const QString &protocolo = QString())
+    {
+        return Inteiro(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                      "nfmodelo, nfopnfcod, nftipoemissao, nfsta, nfdtemi, nfvl, "
+                                      "nfs_ws_retorno_infprot_nprot) values (5001, :0, :1, 'C', "
+                                      "'55', :2, 'P', 'FT', '2026-03-10 15:30', :3, :4) "
+                                      "returning nfcod"),
+                       VarArrayOf({Variant(cliente), Variant(numero), Variant(operacao),
+                                   Variant(numero / 10.0),
+                                   protocolo.isEmpty() ? Variant::Null() : Variant(protocolo)}));
+    }
+
+    static QStringList Oferecidas(const TFiltroNotasCTe &f)
+    {
+        const TSelecaoNotasCTe s = SelecaoNotasCTe(f);
+        auto q = AbreConsultaSQL(s.Sql, Variant(s.Parametros));
+        QStringList r;
+        for (; !q->Eof(); q->Next())
+            r << q->FieldByName(QStringLiteral("nfnum")).AsString() +
+                     q->FieldByName(QStringLiteral("jaSelecionada")).AsString();
+        return r;
+    }
+
+    static QString Erro(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
+    }
+};
+
+// The group follows the client's delivery state; a missing group, CST or CFOP is refused with
+// its text, while CST "00" is a CST.
+TEST_F(CTeNotasTest, TaxGroupByStateAndItsRefusals)
+{
+    TTributacaoCTe t = TributacaoCTe(7331, 7331);
+    EXPECT_EQ(QStringList({t.Grupo, QString::number(t.CST), QString::number(t.CFOP),
+                           QString::number(t.AliqICMS), QString::number(t.PercRedBC)}),
+              QStringList({QStringLiteral("FRETE SP"), QStringLiteral("0"), QStringLiteral("5353"),
+                           QStringLiteral("12"), QStringLiteral("0")}));
+    t = TributacaoCTe(7331, 7332);
+    EXPECT_EQ(t.Grupo + QString::number(t.CST) + QString::number(t.CFOP),
+              QStringLiteral("FRETE FORA206353"));
+
+    EXPECT_EQ(Erro([] { TributacaoCTe(7332, 7331); }),
+              QStringLiteral("Essa Operação não possui Grupo de Tributação Estadual configurado."));
+    EXPECT_EQ(
+        Erro([] { TributacaoCTe(7332, 7332); }),
+        QStringLiteral("Essa Operação não possui Grupo de Tributação InterEstadual configurado."));
+    ExecutaSQL(QStringLiteral("update opnf set opnfgtcode = 7333, opnfgtcodi = 7334 where "
+                              "opnfcod = 7332"));
+    EXPECT_EQ(Erro([] { TributacaoCTe(7332, 7331); }),
+              QStringLiteral("O Grupo de Tributação SEM CST não possui CST."));
+    EXPECT_EQ(Erro([] { TributacaoCTe(7332, 7332); }),
+              QStringLiteral("O Grupo de Tributação SEM CFOP não possui CFOP."));
+    ExecutaSQL(QStringLiteral("update opnf set opnfgtcode = null, opnfgtcodi = null where "
+                              "opnfcod = 7332"));
+}
+
+TEST(CTeICMS, BaseReductionAndCents)
+{
+    struct Caso
+    {
+        double valor, reducao, aliq, base, icms;
+    };
+    for (const Caso &c : {Caso{1000, 0, 12, 1000, 120}, Caso{1000, 80, 12, 1000, 96},
+                          Caso{100.05, 0, 12, 100.05, 12.01}, Caso{0, 0, 12, 0, 0}}) {
+        const TICMSCTe r = CalculaICMSCTe(c.valor, c.reducao, c.aliq);
+        EXPECT_DOUBLE_EQ(r.Base, c.base) << c.valor;
+        EXPECT_DOUBLE_EQ(r.Valor, c.icms) << c.valor << " " << c.reducao;
+    }
+}
+
+// "G" operations offer their invoices authorised or not; others only authorised NF-e of "GC"/"C"
+// operations without voiding; an invoice of another live CT-e is never offered, one of a
+// cancelled CT-e is; the listed ones are flagged; dates and numbers filter.
+TEST_F(CTeNotasTest, PickerOffersOnlyFreeInvoicesOfTheOperationKind)
+{
+    const int outro = NovoCTe(QDate(2026, 3, 10));
+    const int cancelado = NovoCTe(QDate(2026, 3, 10));
+    ExecutaSQL(QStringLiteral("update cte set ctesta = 'EX' where ctecod = :0"),
+               Variant(cancelado));
+    const int editado = NovoCTe(QDate(2026, 3, 10));
+    Nota(73101, 7331, 7331, QStringLiteral("135260000000001"));
+    Nota(73102, 7331, 7331); // not authorised
+    const int daOutro = Nota(73103, 7331, 7331, QStringLiteral("135260000000003"));
+    const int doCancelado = Nota(73104, 7331, 7331, QStringLiteral("135260000000004"));
+    const int proprio = Nota(73105, 7331, 7331, QStringLiteral("135260000000005"));
+    const int inutilizada = Nota(73106, 7331, 7331, QStringLiteral("135260000000006"));
+    Nota(73107, 7331, 7332, QStringLiteral("135260000000007")); // another client
+    Nota(73108, 7332, 7331);                                    // "G" operation
+    ExecutaSQL(QStringLiteral("update nf set nfctecod = :0 where nfcod = :1"),
+               VarArrayOf({Variant(outro), Variant(daOutro)}));
+    ExecutaSQL(QStringLiteral("update nf set nfctecod = :0 where nfcod = :1"),
+               VarArrayOf({Variant(cancelado), Variant(doCancelado)}));
+    ExecutaSQL(QStringLiteral("update nf set nfctecod = :0 where nfcod = :1"),
+               VarArrayOf({Variant(editado), Variant(proprio)}));
+    ExecutaSQL(QStringLiteral("update nfe set nfe_infinut_nprot = '1' where nfenfcod = :0"),
+               Variant(inutilizada));
+
+    TFiltroNotasCTe f;
+    f.CTe = editado;
+    f.Cliente = 7331;
+    f.StatusOperacao = QStringLiteral("GC");
+    f.Anexadas = {proprio};
+    f.De = QDate(2026, 3, 10);
+    f.Ate = QDate(2026, 3, 10);
+    EXPECT_EQ(Oferecidas(f), QStringList({QStringLiteral("73101N"), QStringLiteral("73104N"),
+                                          QStringLiteral("73105S")}));
+    f.NumeroDe = 73102;
+    f.NumeroAte = 73104;
+    EXPECT_EQ(Oferecidas(f), QStringList({QStringLiteral("73104N")}));
+    f.De = f.Ate = QDate(2026, 3, 11);
+    EXPECT_TRUE(Oferecidas(f).isEmpty());
+    f.QualquerData = true;
+    f.StatusOperacao = QStringLiteral("G");
+    f.NumeroDe = f.NumeroAte = 0;
+    EXPECT_EQ(Oferecidas(f), QStringList({QStringLiteral("73108N")}));
+    f.Carregamento = QStringLiteral("1; delete from nf");
+    EXPECT_EQ(Erro([&f] { SelecaoNotasCTe(f); }),
+              QStringLiteral("Carregamento inválido: 1; delete from nf"));
+}
+
+// The save's attachment: the CT-e's other invoices freed (NULL), the listed ones attached; an
+// invoice attached meanwhile to another live CT-e refuses the whole list; a CT-e numbered or
+// authorised elsewhere cannot be saved.
+TEST_F(CTeNotasTest, SaveAttachesFreesAndRefusesInvoicesOfAnotherCTe)
+{
+    const int cte = NovoCTe(QDate(2026, 3, 10));
+    const int outro = NovoCTe(QDate(2026, 3, 10));
+    const int a = Nota(73201, 7331, 7331, QStringLiteral("1"));
+    const int b = Nota(73202, 7331, 7331, QStringLiteral("2"));
+    const int c = Nota(73203, 7331, 7331, QStringLiteral("3"));
+    auto vinculos = [&] {
+        return Texto(QStringLiteral("select string_agg(nfnum || ':' || coalesce(case nfctecod "
+                                    "when :0 then 'este' when :1 then 'outro' end, '-'), ' ' "
+                                    "order by nfnum) from nf where nfnum between 73201 and "
+                                    "73203"),
+                     VarArrayOf({Variant(cte), Variant(outro)}));
+    };
+    auto grava = [&](const QList<int> &notas) {
+        return Erro([&] {
+            TEscopoTransacao t;
+            TravaCTeParaGravar(cte);
+            VinculaNotasCTe(cte, notas);
+            t.Confirmar();
+        });
+    };
+    EXPECT_EQ(grava({b, a}), QString());
+    EXPECT_EQ(vinculos(), QStringLiteral("73201:este 73202:este 73203:-"));
+    EXPECT_EQ(grava({b}), QString());
+    EXPECT_EQ(vinculos(), QStringLiteral("73201:- 73202:este 73203:-"));
+
+    ExecutaSQL(QStringLiteral("update nf set nfctecod = :0 where nfcod = :1"),
+               VarArrayOf({Variant(outro), Variant(c)}));
+    EXPECT_EQ(grava({a, c}), QStringLiteral("Nota(s) já vinculada(s) a outro CT-e: 73203"));
+    EXPECT_EQ(vinculos(), QStringLiteral("73201:- 73202:este 73203:outro"));
+    ExecutaSQL(QStringLiteral("update cte set ctesta = 'EX' where ctecod = :0"), Variant(outro));
+    EXPECT_EQ(grava({a, c}), QString());
+    EXPECT_EQ(vinculos(), QStringLiteral("73201:este 73202:- 73203:este"));
+
+    ExecutaSQL(QStringLiteral("insert into ctexml (ctexmlctecod, ctexml_infprot_nprot) values "
+                              "(:0, '135')"),
+               Variant(cte));
+    EXPECT_EQ(grava({b}), QStringLiteral("Este CT-e não pode mais ser alterado."));
+    ExecutaSQL(QStringLiteral("update ctexml set ctexml_infprot_nprot = '' where ctexmlctecod = "
+                              ":0"),
+               Variant(cte));
+    ExecutaSQL(QStringLiteral("update cte set ctesta = 'FT' where ctecod = :0"), Variant(cte));
+    EXPECT_EQ(grava({b}), QStringLiteral("Este CT-e não pode mais ser alterado."));
+    EXPECT_EQ(vinculos(), QStringLiteral("73201:este 73202:- 73203:este"));
+}
+
+} // namespace
