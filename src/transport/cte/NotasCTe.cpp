@@ -129,10 +129,14 @@ void TravaCTeParaGravar(int ctecod)
 {
     if (ctecod <= 0)
         return;
+    // Locked first; read in a statement of its own, which sees what another station committed
+    // while this one waited for the lock.
+    ExecutaSQL(QStringLiteral("select ctecod from cte where ctecod = :0 for update"),
+               Variant(ctecod));
     const bool livre = ExisteRegistroSQL(
-        QStringLiteral("select 1 from (select ctesta, ctecod from cte where ctecod = :0 for "
-                       "update) c left join ctexml on ctexmlctecod = ctecod where ctesta = 'AA' "
-                       "and coalesce(trim(ctexml_infprot_nprot), '') = ''"),
+        QStringLiteral("select 1 from cte left join ctexml on ctexmlctecod = ctecod where ctecod "
+                       "= :0 and ctesta = 'AA' and coalesce(trim(ctexml_infprot_nprot), '') = "
+                       "''"),
         Variant(ctecod));
     if (!livre)
         throw Exception(QStringLiteral("Este CT-e não pode mais ser alterado."));
@@ -144,11 +148,15 @@ void VinculaNotasCTe(int ctecod, const QList<int> &notas)
     std::sort(ordenadas.begin(), ordenadas.end());
     ordenadas.erase(std::unique(ordenadas.begin(), ordenadas.end()), ordenadas.end());
     const Variant lista = Variant(ListaInteiros(ordenadas));
+    // The locks first; the check in a statement of its own, which sees what another station
+    // committed while this one waited for them.
+    ExecutaSQL(QStringLiteral("select count(*) from (select 1 from nf where nfcod = any(cast(:0 "
+                              "as integer[])) or nfctecod = :1 order by nfcod for update) t"),
+               VarArrayOf({lista, Variant(ctecod)}));
     auto outras = AbreConsultaSQL(
-        QStringLiteral("select n.nfnum from (select nfcod, nfnum, nfctecod from nf where nfcod = "
-                       "any(cast(:0 as integer[])) or nfctecod = :1 order by nfcod for update) n "
-                       "join cte on ctecod = n.nfctecod where n.nfctecod <> :1 and ctesta is "
-                       "distinct from 'EX' order by n.nfnum"),
+        QStringLiteral("select nfnum from nf join cte on ctecod = nfctecod where nfcod = "
+                       "any(cast(:0 as integer[])) and nfctecod <> :1 and ctesta is distinct "
+                       "from 'EX' order by nfnum"),
         VarArrayOf({lista, Variant(ctecod)}));
     QStringList numeros;
     for (; !outras->Eof(); outras->Next())

@@ -1,9 +1,12 @@
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/EstacoesConcorrentes.h"
+#include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
 #include "transport/cte/NotasCTe.h"
 #include "transport/tests/CTeTestSupport.h"
@@ -223,4 +226,56 @@ TEST_F(CTeNotasTest, SaveAttachesFreesAndRefusesInvoicesOfAnotherCTe)
     EXPECT_EQ(vinculos(), QStringLiteral("73201:este 73202:- 73203:este"));
 }
 
+constexpr int BarreiraNotasCTe = 7331;
+
+// Two stations attach one invoice, each to its own CT-e: one saves, the other is refused and
+// the invoice stays on the first.
+TEST_F(CTeNotasTest, TwoStationsAttachingOneInvoice)
+{
+    const int primeiro = NovoCTe(QDate(2026, 3, 10));
+    const int segundo = NovoCTe(QDate(2026, 3, 10));
+    const int nota = Nota(73301, 7331, 7331, QStringLiteral("1"));
+    auto estacao = [nota](int cte) {
+        return QMap<QString, QString>{
+            {QStringLiteral("ORVALEK_TESTE_CTE"), QString::number(cte)},
+            {QStringLiteral("ORVALEK_TESTE_NOTA"), QString::number(nota)}};
+    };
+    QStringList resultados =
+        estacoes_teste::RodaEstacoes(QStringLiteral("CTeNotasEstacao.Estacao"), BarreiraNotasCTe,
+                                     {estacao(primeiro), estacao(segundo)});
+    resultados.sort();
+    EXPECT_EQ(resultados,
+              (QStringList{QStringLiteral("Nota(s) já vinculada(s) a outro CT-e: 73301"),
+                           QStringLiteral("gravado")}));
+    const int dono =
+        Inteiro(QStringLiteral("select nfctecod from nf where nfcod = :0"), Variant(nota));
+    EXPECT_TRUE(dono == primeiro || dono == segundo) << dono;
+}
+
 } // namespace
+
+// One station of the two-station attachment test, run by it.
+TEST(CTeNotasEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    ReiniciaSessao();
+    DefineEmpresaSessao(cte_teste::Empresa);
+    Sessao.CodigoUsuario = cte_teste::Usuario;
+    const int cte = qEnvironmentVariableIntValue("ORVALEK_TESTE_CTE");
+    const int nota = qEnvironmentVariableIntValue("ORVALEK_TESTE_NOTA");
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraNotasCTe);
+    try {
+        TEscopoTransacao t;
+        TravaCTeParaGravar(cte);
+        VinculaNotasCTe(cte, {nota});
+        t.Confirmar();
+        estacoes_teste::InformaResultado(QStringLiteral("gravado"));
+    } catch (const Exception &e) {
+        estacoes_teste::InformaResultado(e.Message());
+    }
+}
