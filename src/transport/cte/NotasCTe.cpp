@@ -5,6 +5,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "products/GravacaoPreco.h"
 
 #include <QStringList>
@@ -170,4 +171,15 @@ void VinculaNotasCTe(int ctecod, const QList<int> &notas)
     ExecutaSQL(QStringLiteral("update nf set nfctecod = :0 where nfcod = any(cast(:1 as "
                               "integer[])) and nfctecod is distinct from :0"),
                VarArrayOf({Variant(ctecod), lista}));
+}
+
+void ConfereParcelasCTe(double valorCTe, double somaParcelas)
+{
+    const QString valor = FormatFloat(QStringLiteral("#,##0.00"), valorCTe);
+    const QString soma = FormatFloat(QStringLiteral("#,##0.00"), somaParcelas);
+    if (valor != soma)
+        throw Exception(QStringLiteral("O valor do Conhecimento difere do somatório das parcelas "
+                                       "lançadas nas condições de pagamento\r\nValor do "
+                                       "Conhecimento: ") +
+                        valor + QStringLiteral("\r\nValor das Parcelas: ") + soma);
 }

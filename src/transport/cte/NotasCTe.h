@@ -72,3 +72,8 @@ void TravaCTeParaGravar(int ctecod);
 // ("Nota(s) já vinculada(s) a outro CT-e: " + their numbers); otherwise the CT-e's other
 // invoices are freed (NULL) and the listed ones attached.
 void VinculaNotasCTe(int ctecod, const QList<int> &notas);
+
+// The save's check of the instalments against the service value, both formatted "#,##0.00":
+// unequal raises "O valor do Conhecimento difere do somatório das parcelas lançadas nas
+// condições de pagamento" with both values on lines of their own.
+void ConfereParcelasCTe(double valorCTe, double somaParcelas);

@@ -126,6 +126,21 @@ TEST(CTeICMS, BaseReductionAndCents)
     }
 }
 
+// Instalments must add up to the service value as both are shown, in cents.
+TEST(CTeParcelas, SumAgainstTheServiceValue)
+{
+    EXPECT_NO_THROW(ConfereParcelasCTe(1000, 600 + 400.004));
+    try {
+        ConfereParcelasCTe(1000, 999.99);
+        ADD_FAILURE() << "aceitou parcelas que não somam o valor";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("O valor do Conhecimento difere do somatório das "
+                                              "parcelas lançadas nas condições de pagamento\r\n"
+                                              "Valor do Conhecimento: 1.000,00\r\nValor das "
+                                              "Parcelas: 999,99"));
+    }
+}
+
 // "G" operations offer their invoices authorised or not; others only authorised NF-e of "GC"/"C"
 // operations without voiding; an invoice of another live CT-e is never offered, one of a
 // cancelled CT-e is; the listed ones are flagged; dates and numbers filter.
