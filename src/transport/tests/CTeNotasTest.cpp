@@ -2,12 +2,18 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/tests/FormsTestSupport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/SpeedButton.h"
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
+#include "transport/cte/FormCTeIncluirNF.h"
 #include "transport/cte/NotasCTe.h"
 #include "transport/tests/CTeTestSupport.h"
 
@@ -239,6 +245,40 @@ TEST_F(CTeNotasTest, SaveAttachesFreesAndRefusesInvoicesOfAnotherCTe)
     ExecutaSQL(QStringLiteral("update cte set ctesta = 'FT' where ctecod = :0"), Variant(cte));
     EXPECT_EQ(grava({b}), QStringLiteral("Este CT-e não pode mais ser alterado."));
     EXPECT_EQ(vinculos(), QStringLiteral("73201:este 73202:- 73203:este"));
+}
+
+// The picker: the client shown, the free invoices listed at once with the CT-e's own flagged,
+// a row marked by double click stays marked when "&Incluir" confirms.
+TEST_F(CTeNotasTest, PickerDialogListsMarksAndConfirms)
+{
+    const int cte = NovoCTe(QDate(2026, 3, 10));
+    const int propria = Nota(73401, 7331, 7331, QStringLiteral("1"));
+    Nota(73402, 7331, 7331, QStringLiteral("2"));
+    ExecutaSQL(QStringLiteral("update nf set nfctecod = :0 where nfcod = :1"),
+               VarArrayOf({Variant(cte), Variant(propria)}));
+    TFormCTeIncluirNF tela;
+    tela.Definir(cte, QStringLiteral("GC"), {propria}, 7331);
+    tela.CheckQualquerData->SetChecked(true);
+    tela.EditNumIni->SetText(QStringLiteral("73401"));
+    tela.EditNumFim->SetText(QStringLiteral("73402"));
+    MostraAtivo(tela);
+    EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("CLIENTE SP"));
+    QStringList linhas;
+    for (tela.QNotas->First(); !tela.QNotas->Eof(); tela.QNotas->Next())
+        linhas << tela.QNotas->FieldByName(QStringLiteral("nfnum")).AsString() +
+                      tela.QNotas->FieldByName(QStringLiteral("jaselecionada")).AsString();
+    EXPECT_EQ(linhas, QStringList({QStringLiteral("73401S"), QStringLiteral("73402N")}));
+    tela.QNotas->Last();
+    tela.DBGridNotas->OnDblClick(tela.DBGridNotas);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SalvaImagem(tela, QStringLiteral("FormCTeIncluirNF.png"));
+    tela.BtnIncluir->Click();
+    EXPECT_TRUE(tela.Confirmado());
+    QStringList marcadas;
+    for (tela.QNotas->First(); !tela.QNotas->Eof(); tela.QNotas->Next())
+        if (tela.QNotas->FieldByName(QStringLiteral("check")).AsString() == QLatin1String("X"))
+            marcadas << tela.QNotas->FieldByName(QStringLiteral("nfnum")).AsString();
+    EXPECT_EQ(marcadas, QStringList{QStringLiteral("73402")});
 }
 
 constexpr int BarreiraNotasCTe = 7331;
