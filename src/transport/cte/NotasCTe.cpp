@@ -1,12 +1,14 @@
 #include "transport/cte/NotasCTe.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "products/GravacaoPreco.h"
+#include "transport/cte/DMCTe.h"
 
 #include <QStringList>
 
@@ -130,10 +132,11 @@ void TravaCTeParaGravar(int ctecod)
 {
     if (ctecod <= 0)
         return;
-    // Locked first; read in a statement of its own, which sees what another station committed
-    // while this one waited for the lock.
-    ExecutaSQL(QStringLiteral("select ctecod from cte where ctecod = :0 for update"),
-               Variant(ctecod));
+    // Locked first (a CT-e not stored yet has nothing to lock); read in a statement of its
+    // own, which sees what another station committed while this one waited for the lock.
+    if (!ExisteRegistroSQL(QStringLiteral("select ctecod from cte where ctecod = :0 for update"),
+                           Variant(ctecod)))
+        return;
     const bool livre = ExisteRegistroSQL(
         QStringLiteral("select 1 from cte left join ctexml on ctexmlctecod = ctecod where ctecod "
                        "= :0 and ctesta = 'AA' and coalesce(trim(ctexml_infprot_nprot), '') = "
@@ -182,4 +185,42 @@ void ConfereParcelasCTe(double valorCTe, double somaParcelas)
                                        "lançadas nas condições de pagamento\r\nValor do "
                                        "Conhecimento: ") +
                         valor + QStringLiteral("\r\nValor das Parcelas: ") + soma);
+}
+
+void GravaCTe(TDMCTe &dm, const QList<int> &notas, bool geraTitulos)
+{
+    TQuery &cte = *dm.QCTe;
+    TQuery &parcelas = *dm.QCTePlpg;
+    TQuery &xml = *dm.QCTeXML;
+    const int ctecod = cte.FieldByName(QStringLiteral("ctecod")).AsInteger();
+    TEscopoTransacao transacao;
+    TravaCTeParaGravar(ctecod);
+    cte.ApplyUpdates();
+    if (geraTitulos) {
+        if (parcelas.State() == dsEdit || parcelas.State() == dsInsert)
+            parcelas.Post();
+        for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+            TField &codigo = parcelas.FieldByName(QStringLiteral("cteplpgctecod"));
+            if (codigo.AsInteger() <= 0) {
+                parcelas.Edit();
+                codigo.SetAsInteger(ctecod);
+                parcelas.Post();
+            }
+        }
+        parcelas.ApplyUpdates();
+    } else {
+        parcelas.CancelUpdates();
+    }
+    if (xml.IsEmpty())
+        xml.Append();
+    else
+        xml.Edit();
+    xml.FieldByName(QStringLiteral("ctexmlctecod")).SetAsInteger(ctecod);
+    xml.Post();
+    xml.ApplyUpdates();
+    VinculaNotasCTe(ctecod, notas);
+    transacao.Confirmar();
+    cte.CommitUpdates();
+    parcelas.CommitUpdates();
+    xml.CommitUpdates();
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class TDMCTe;
+
 // What the CT-e screen decides without widgets: the tax group of its operation for its client,
 // its ICMS, the invoices its picker offers and the attachment of those invoices at the save.
 
@@ -77,3 +79,10 @@ void VinculaNotasCTe(int ctecod, const QList<int> &notas);
 // unequal raises "O valor do Conhecimento difere do somatório das parcelas lançadas nas
 // condições de pagamento" with both values on lines of their own.
 void ConfereParcelasCTe(double valorCTe, double somaParcelas);
+
+// The save of a CT-e whose row is posted in `dm` (its code drawn): in one transaction the CT-e's
+// row locked and checked (TravaCTeParaGravar), the row written; when the operation generates
+// titles the instalments take the CT-e's code and are written, otherwise the pending ones are
+// dropped; its `ctexml` row (made when missing) written; the invoices attached
+// (VinculaNotasCTe). Any failure rolls the whole save back and leaves the caches pending.
+void GravaCTe(TDMCTe &dm, const QList<int> &notas, bool geraTitulos);

@@ -13,6 +13,7 @@
 #include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/ValoresLidos.h"
+#include "transport/cte/DMCTe.h"
 #include "transport/cte/FormCTeIncluirNF.h"
 #include "transport/cte/NotasCTe.h"
 #include "transport/tests/CTeTestSupport.h"
@@ -279,6 +280,62 @@ TEST_F(CTeNotasTest, PickerDialogListsMarksAndConfirms)
         if (tela.QNotas->FieldByName(QStringLiteral("check")).AsString() == QLatin1String("X"))
             marcadas << tela.QNotas->FieldByName(QStringLiteral("nfnum")).AsString();
     EXPECT_EQ(marcadas, QStringList{QStringLiteral("73402")});
+}
+
+// A new CT-e saved whole: its row, its instalment with its code, its XML record and its
+// invoices; a save refused by an invoice of another CT-e writes nothing at all.
+TEST_F(CTeNotasTest, SaveWritesTheCTeItsInstalmentsXmlAndInvoicesOrNothing)
+{
+    PreparaNumeracao();
+    const int outro = NovoCTe(QDate(2026, 3, 10));
+    const int a = Nota(73501, 7331, 7331, QStringLiteral("1"));
+    const int b = Nota(73502, 7331, 7331, QStringLiteral("2"));
+    auto novo = [](TDMCTe &dm) {
+        dm.Abrir(0);
+        dm.QCTe->Append();
+        for (const auto &[campo, valor] :
+             QList<QPair<QString, Variant>>{{QStringLiteral("cteempparcod"), Variant(5001)},
+                                            {QStringLiteral("cteopnfcod"), Variant(7331)},
+                                            {QStringLiteral("ctecstcod"), Variant(0)},
+                                            {QStringLiteral("ctecfopcod"), Variant(5353)},
+                                            {QStringLiteral("ctedestparcod"), Variant(7331)},
+                                            {QStringLiteral("cterespseguro"), Variant(0)},
+                                            {QStringLiteral("ctevl"), Variant(100.0)}})
+            dm.QCTe->FieldByName(campo).SetValue(valor);
+        dm.QCTe->Post();
+        dm.QCTePlpg->Append();
+        dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgparc")).SetAsInteger(1);
+        dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgtccod")).SetAsInteger(7301);
+        dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgv")).SetAsFloat(100);
+        dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgdtvenc"))
+            .SetAsDateTime(QDateTime(QDate::currentDate().addDays(30), QTime()));
+        dm.QCTePlpg->Post();
+        return dm.QCTe->FieldByName(QStringLiteral("ctecod")).AsInteger();
+    };
+    auto gravado = [](int cte) {
+        return Texto(QStringLiteral("select (select count(*) from cte where ctecod = :0) || '/' "
+                                    "|| (select count(*) from cteplpg where cteplpgctecod = :0) "
+                                    "|| '/' || (select count(*) from ctexml where ctexmlctecod = "
+                                    ":0) || '/' || (select count(*) from nf where nfctecod = :0)"),
+                     Variant(cte));
+    };
+
+    ExecutaSQL(QStringLiteral("update nf set nfctecod = :0 where nfcod = :1"),
+               VarArrayOf({Variant(outro), Variant(b)}));
+    TDMCTe recusado;
+    const int cteRecusado = novo(recusado);
+    EXPECT_EQ(Erro([&] {
+                  GravaCTe(recusado, {a, b}, true);
+              }),
+              QStringLiteral("Nota(s) já vinculada(s) a outro CT-e: 73502"));
+    EXPECT_EQ(gravado(cteRecusado), QStringLiteral("0/0/0/0"));
+    EXPECT_TRUE(recusado.QCTe->UpdatesPending());
+
+    ExecutaSQL(QStringLiteral("update nf set nfctecod = null where nfcod = :0"), Variant(b));
+    TDMCTe dm;
+    const int cte = novo(dm);
+    EXPECT_EQ(Erro([&] { GravaCTe(dm, {a, b}, true); }), QString());
+    EXPECT_EQ(gravado(cte), QStringLiteral("1/1/1/2"));
 }
 
 constexpr int BarreiraNotasCTe = 7331;
