@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "products/GravacaoPreco.h"
+#include "stock/ParcelamentoPlano.h"
 #include "transport/cte/DMCTe.h"
 
 #include <QStringList>
@@ -223,4 +224,32 @@ void GravaCTe(TDMCTe &dm, const QList<int> &notas, bool geraTitulos)
     cte.CommitUpdates();
     parcelas.CommitUpdates();
     xml.CommitUpdates();
+}
+
+bool GeraParcelasPlanoCTe(TQuery &parcelas, int plano, int cobranca, double valor)
+{
+    if (!parcelas.IsEmpty() || valor <= 0)
+        return false;
+    const TParcelamentoPlano plan(plano, valor);
+    const QString descricao =
+        RetornaValorSQL(QStringLiteral("select tcdes from tc where tccod = :0"), Variant(cobranca))
+            .AsString();
+    try {
+        for (const auto &p : plan.Parcelas) {
+            parcelas.Append();
+            parcelas.FieldByName(QStringLiteral("cteplpgparc")).SetAsInteger(p->Numero);
+            parcelas.FieldByName(QStringLiteral("cteplpgtccod")).SetAsInteger(cobranca);
+            parcelas.FieldByName(QStringLiteral("tcdes")).SetAsString(descricao);
+            parcelas.FieldByName(QStringLiteral("cteplpgv")).SetAsFloat(p->Valor);
+            parcelas.FieldByName(QStringLiteral("cteplpgdtvenc")).SetAsDateTime(p->Vencimento);
+            parcelas.Post();
+        }
+    } catch (...) {
+        // None of the plan's instalments stays: the rows are read again as stored.
+        if (parcelas.State() == dsInsert)
+            parcelas.Cancel();
+        parcelas.CancelUpdates();
+        throw;
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class TDMCTe;
+class TQuery;
 
 // What the CT-e screen decides without widgets: the tax group of its operation for its client,
 // its ICMS, the invoices its picker offers and the attachment of those invoices at the save.
@@ -86,3 +87,8 @@ void ConfereParcelasCTe(double valorCTe, double somaParcelas);
 // dropped; its `ctexml` row (made when missing) written; the invoices attached
 // (VinculaNotasCTe). Any failure rolls the whole save back and leaves the caches pending.
 void GravaCTe(TDMCTe &dm, const QList<int> &notas, bool geraTitulos);
+
+// The instalments of a payment plan (TParcelamentoPlano) for the service value, appended to the
+// CT-e's instalment rows with the collection type, only while it has none and the value is
+// above 0 (false otherwise). A failure drops the rows just added and passes on.
+bool GeraParcelasPlanoCTe(TQuery &parcelas, int plano, int cobranca, double valor);

@@ -338,6 +338,28 @@ TEST_F(CTeNotasTest, SaveWritesTheCTeItsInstalmentsXmlAndInvoicesOrNothing)
     EXPECT_EQ(gravado(cte), QStringLiteral("1/1/1/2"));
 }
 
+// The plan's instalments fill a CT-e without instalments once, for a value above 0.
+TEST_F(CTeNotasTest, InstalmentsFromThePlan)
+{
+    PreparaNumeracao();
+    ExecutaSQL(QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgcondicao) values (7331, "
+                              "'30/60', '30;60') on conflict do nothing"));
+    TDMCTe dm;
+    dm.Abrir(0);
+    dm.QCTe->Append();
+    EXPECT_FALSE(GeraParcelasPlanoCTe(*dm.QCTePlpg, 7331, 7301, 0));
+    EXPECT_TRUE(GeraParcelasPlanoCTe(*dm.QCTePlpg, 7331, 7301, 100.01));
+    QStringList linhas;
+    for (dm.QCTePlpg->First(); !dm.QCTePlpg->Eof(); dm.QCTePlpg->Next())
+        linhas << dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgparc")).AsString() + u' ' +
+                      dm.QCTePlpg->FieldByName(QStringLiteral("tcdes")).AsString() + u' ' +
+                      dm.QCTePlpg->FieldByName(QStringLiteral("cteplpgv")).AsString();
+    EXPECT_EQ(linhas, QStringList({QStringLiteral("1 CARTEIRA CTE 50,01"),
+                                   QStringLiteral("2 CARTEIRA CTE 50")}));
+    EXPECT_FALSE(GeraParcelasPlanoCTe(*dm.QCTePlpg, 7331, 7301, 100.01));
+    EXPECT_EQ(dm.QCTePlpg->RecordCount(), 2);
+}
+
 constexpr int BarreiraNotasCTe = 7331;
 
 // Two stations attach one invoice, each to its own CT-e: one saves, the other is refused and
