@@ -193,6 +193,14 @@ TEST_F(CTeNotasTest, PickerOffersOnlyFreeInvoicesOfTheOperationKind)
     f.StatusOperacao = QStringLiteral("G");
     f.NumeroDe = f.NumeroAte = 0;
     EXPECT_EQ(Oferecidas(f), QStringList({QStringLiteral("73108N")}));
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod) values (7331, 5001) on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update nf set nfcarcod = 7331 where nfnum = 73108 and "
+                              "nfempparcod = 5001"));
+    f.Carregamento = QStringLiteral("7331");
+    EXPECT_EQ(Oferecidas(f), QStringList({QStringLiteral("73108N")}));
+    f.Carregamento = QStringLiteral("7332");
+    EXPECT_TRUE(Oferecidas(f).isEmpty());
     f.Carregamento = QStringLiteral("1; delete from nf");
     EXPECT_EQ(Erro([&f] { SelecaoNotasCTe(f); }),
               QStringLiteral("Carregamento inválido: 1; delete from nf"));
