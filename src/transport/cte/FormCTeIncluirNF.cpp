@@ -226,7 +226,10 @@ void TFormCTeIncluirNF::tbSelecionarClick(QObject *)
     QNotas->Params().SetValues(s.Parametros);
     QNotas->Open();
     SomenteCampoEditavel(*QNotas, QStringLiteral("check"));
-    QNotas->FieldByName(QStringLiteral("nfvl")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    // The cells are drawn by the edit format (the green rows).
+    QNotas->FieldByName(QStringLiteral("nfvl"))
+        .SetDisplayFormat(QStringLiteral("#,##0.00"))
+        .SetEditFormat(QStringLiteral("#,##0.00"));
     if (DBGridNotas->isVisible())
         DBGridNotas->setFocus();
 }
