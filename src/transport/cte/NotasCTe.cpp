@@ -253,3 +253,24 @@ bool GeraParcelasPlanoCTe(TQuery &parcelas, int plano, int cobranca, double valo
     }
     return true;
 }
+
+void AplicaTributacaoCTe(TQuery &cte)
+{
+    const TTributacaoCTe t =
+        TributacaoCTe(cte.FieldByName(QStringLiteral("cteopnfcod")).AsInteger(),
+                      cte.FieldByName(QStringLiteral("ctedestparcod")).AsInteger());
+    cte.FieldByName(QStringLiteral("ctecstcod")).SetAsInteger(t.CST);
+    cte.FieldByName(QStringLiteral("ctecfopcod")).SetAsInteger(t.CFOP);
+    cte.FieldByName(QStringLiteral("ctealiqicms")).SetAsFloat(t.AliqICMS);
+    cte.FieldByName(QStringLiteral("ctepercredbcicms")).SetAsFloat(t.PercRedBC);
+}
+
+void AplicaICMSCTe(TQuery &cte)
+{
+    const TICMSCTe icms =
+        CalculaICMSCTe(cte.FieldByName(QStringLiteral("ctevl")).AsFloat(),
+                       cte.FieldByName(QStringLiteral("ctepercredbcicms")).AsFloat(),
+                       cte.FieldByName(QStringLiteral("ctealiqicms")).AsFloat());
+    cte.FieldByName(QStringLiteral("ctebcicms")).SetAsFloat(icms.Base);
+    cte.FieldByName(QStringLiteral("ctevlicms")).SetAsFloat(icms.Valor);
+}

@@ -37,6 +37,12 @@ struct TICMSCTe
 };
 TICMSCTe CalculaICMSCTe(double valorServico, double percRedBC, double aliq);
 
+// The same on the CT-e's row in editing (QCTe): the group of its operation and client into
+// `ctecstcod`, `ctecfopcod`, `ctealiqicms`, `ctepercredbcicms`; the ICMS of `ctevl` into
+// `ctebcicms` and `ctevlicms`. A refusal of the group leaves the row as it was.
+void AplicaTributacaoCTe(TQuery &cte);
+void AplicaICMSCTe(TQuery &cte);
+
 // The picker's filter. The date column: 0 emission, 1 entry, 2 departure.
 struct TFiltroNotasCTe
 {

@@ -117,6 +117,20 @@ TEST_F(CTeNotasTest, TaxGroupByStateAndItsRefusals)
               QStringLiteral("O Grupo de Tributação SEM CFOP não possui CFOP."));
     ExecutaSQL(QStringLiteral("update opnf set opnfgtcode = null, opnfgtcodi = null where "
                               "opnfcod = 7332"));
+
+    // On the CT-e's row: the interstate group's 7 % over 80 % of 1000.00.
+    TDMCTe dm;
+    dm.Abrir(0);
+    dm.QCTe->Append();
+    dm.QCTe->FieldByName(QStringLiteral("cteopnfcod")).SetAsInteger(7331);
+    dm.QCTe->FieldByName(QStringLiteral("ctedestparcod")).SetAsInteger(7332);
+    dm.QCTe->FieldByName(QStringLiteral("ctevl")).SetAsFloat(1000);
+    AplicaTributacaoCTe(*dm.QCTe);
+    AplicaICMSCTe(*dm.QCTe);
+    QStringList valores;
+    for (const char *c : {"ctecstcod", "ctecfopcod", "ctebcicms", "ctevlicms"})
+        valores << dm.QCTe->FieldByName(QString::fromLatin1(c)).AsString();
+    EXPECT_EQ(valores.join(u' '), QStringLiteral("20 6353 1000 56"));
 }
 
 TEST(CTeICMS, BaseReductionAndCents)
