@@ -4,6 +4,7 @@
 
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/core/FisDFeException.h"
+#include "platform/files/Compactacao.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
@@ -82,6 +83,21 @@ protected:
             tratado = true;
         };
         cte.OnStatusChange = [this](QObject *) { Estados.append(cte.Status()); };
+    }
+
+    // The sending services' addresses in the São Paulo test section.
+    void EnderecosRecepcao()
+    {
+        QStringList &params = cte.Configuracoes().WebServices().Params;
+        params.insert(1, QStringLiteral("CTeRecepcaoSinc_4.00=https://127.0.0.1:9/ws/sinc"));
+        params.insert(1, QStringLiteral("CTeRecepcaoOS_4.00=https://127.0.0.1:9/ws/os"));
+        params.insert(1, QStringLiteral("CTeRecepcaoGTVe_4.00=https://127.0.0.1:9/ws/gtve"));
+        params.insert(1, QStringLiteral("CTeRecepcaoSimp_4.00=https://127.0.0.1:9/ws/simp"));
+        params.insert(1, QStringLiteral("CTeRecepcao_3.00=https://127.0.0.1:9/ws/lote"));
+        // The other models delegate to the CT-e section of the state, as in the built-in table.
+        for (const char *modelo : {"CTeOS", "GTVe", "CTeSimp"})
+            params << QStringLiteral("[%1_SP_H]").arg(QLatin1String(modelo))
+                   << QStringLiteral("Usar=CTe_SP_H");
     }
 
     QStringList Arquivos() const { return QDir(pasta.path()).entryList(QDir::Files); }
@@ -552,3 +568,131 @@ TEST_F(ServicosCTe, EnviarLoteEncadeiaORecibo)
 }
 
 } // namespace
+
+// The sending service ---------------------------------------------------------------------------
+
+namespace {
+
+const QString kChaveEnvio = QStringLiteral("35260112345678000195570010000000011000000010");
+
+QString DocumentoAssinado(const QString &raiz, const QString &chave, const QString &digest)
+{
+    return QStringLiteral("<%1 xmlns=\"%2\"><infCte Id=\"CTe%3\" versao=\"4.00\"/>"
+                          "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+                          "<Reference><DigestValue>%4</DigestValue></Reference></SignedInfo>"
+                          "</Signature></%1>")
+        .arg(raiz, kNsCTe, chave, digest);
+}
+
+QString RetornoSincrono(const QString &raiz, int cStat, const QString &xMotivo)
+{
+    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+                          "<verAplic>SP-CTe</verAplic><cStat>%3</cStat><xMotivo>%4</xMotivo>"
+                          "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP-CTe"
+                          "</verAplic><chCTe>%5</chCTe><dhRecbto>2026-01-15T10:00:00-03:00"
+                          "</dhRecbto><nProt>135260000000001</nProt><digVal>abc=</digVal>"
+                          "<cStat>%3</cStat><xMotivo>%4</xMotivo></infProt></protCTe></%1>")
+        .arg(raiz, kNsCTe, QString::number(cStat), xMotivo, kChaveEnvio);
+}
+
+} // namespace
+
+TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoELeOProtocolo)
+{
+    EnderecosRecepcao();
+    const struct
+    {
+        TModeloCTe modelo;
+        const char *raiz;
+        const char *retorno;
+        const char *url;
+        const char *acao;
+        int cStat;
+        bool resultado;
+    } casos[] = {
+        {TModeloCTe::moCTe, "CTe", "retCTe", "https://127.0.0.1:9/ws/sinc", "/cteRecepcao", 100,
+         true},
+        {TModeloCTe::moCTeOS, "CTeOS", "retCTeOS", "https://127.0.0.1:9/ws/os", "/cteRecepcaoOS",
+         100, true},
+        {TModeloCTe::moGTVe, "GTVe", "retGTVe", "https://127.0.0.1:9/ws/gtve", "/cteRecepcaoGTVe",
+         150, true},
+        {TModeloCTe::moCTeSimp, "CTeSimp", "retCTeSimp", "https://127.0.0.1:9/ws/simp",
+         "/cteRecepcaoSimp", 110, false},
+    };
+    TCTeRecepcao recepcao(cte);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.raiz);
+        cte.Configuracoes().Geral().SetModeloDF(c.modelo);
+        cte.Conhecimentos().Clear();
+        const QString documento =
+            DocumentoAssinado(QString::fromLatin1(c.raiz), kChaveEnvio, QStringLiteral("abc="));
+        cte.Conhecimentos().Add()->DefinirTextoXml(documento);
+        Resposta = Envelope(QStringLiteral("soap"),
+                            QString::fromLatin1(c.acao).mid(1) + QStringLiteral("Result"),
+                            RetornoSincrono(QString::fromLatin1(c.retorno), c.cStat,
+                                            QStringLiteral("Autorizado o uso do CT-e")));
+        recepcao.Clear();
+        recepcao.Lote = QStringLiteral("1");
+        recepcao.Sincrono = false; // layout 4.00 sends synchronously all the same
+        EXPECT_EQ(recepcao.Executar(), c.resultado) << recepcao.MensagemServico.toStdString();
+        EXPECT_TRUE(recepcao.Sincrono);
+        EXPECT_EQ(Urls.last(), QString::fromLatin1(c.url));
+        EXPECT_TRUE(Acoes.last().endsWith(QString::fromLatin1(c.acao)))
+            << Acoes.last().toStdString();
+        EXPECT_FALSE(Enviados.last().contains(QStringLiteral("Header")));
+        // The body is the signed document element, gzipped and Base64-encoded.
+        EXPECT_EQ(
+            QString::fromUtf8(DescompactarGzip(DecodificarBase64(recepcao.DadosMsg.toLatin1()))),
+            documento);
+        const TCTe &modelo = cte.Conhecimentos().Items(0)->CTe();
+        EXPECT_EQ(modelo.procCTe.cStat, c.cStat);
+        EXPECT_EQ(modelo.procCTe.nProt, QStringLiteral("135260000000001"));
+        EXPECT_EQ(modelo.procCTe.chCTe, kChaveEnvio);
+        EXPECT_TRUE(modelo.procCTe.XMLProt.startsWith(QStringLiteral("<protCTe")));
+    }
+}
+
+TEST_F(ServicosCTe, RecepcaoRecusaMaisDeUmDocumentoNoLeiaute400)
+{
+    EnderecosRecepcao();
+    for (int i = 0; i < 2; ++i)
+        cte.Conhecimentos().Add()->DefinirTextoXml(
+            DocumentoAssinado(QStringLiteral("CTe"), kChaveEnvio, QStringLiteral("abc=")));
+    TCTeRecepcao recepcao(cte);
+    recepcao.Clear();
+    // The log handler takes the message: still nothing is sent.
+    EXPECT_FALSE(recepcao.Executar());
+    EXPECT_EQ(recepcao.MensagemServico,
+              QStringLiteral("ERRO: Conjunto de CT-e transmitidos (máximo de 1 CT-e) excedido. "
+                             "Quantidade atual: 2"));
+    EXPECT_TRUE(Enviados.isEmpty());
+}
+
+TEST_F(ServicosCTe, RecepcaoEmLoteNoLeiaute300GuardaORecibo)
+{
+    EnderecosRecepcao();
+    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    QString documentos;
+    for (int i = 0; i < 3; ++i) {
+        const QString d = DocumentoAssinado(QStringLiteral("CTe"), kChaveEnvio, QString::number(i));
+        cte.Conhecimentos().Add()->DefinirTextoXml(d);
+        documentos += d;
+    }
+    Resposta = Envelope(
+        QStringLiteral("soap"), QStringLiteral("cteRecepcaoLoteResult"),
+        QStringLiteral("<retEnviCte xmlns=\"%1\" versao=\"3.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+                       "<verAplic>SP</verAplic><cStat>103</cStat><xMotivo>Lote recebido com "
+                       "sucesso</xMotivo><infRec><nRec>351000000000042</nRec><dhRecbto>"
+                       "2026-01-15T10:00:00-03:00</dhRecbto><tMed>1</tMed></infRec></retEnviCte>")
+            .arg(kNsCTe));
+    TCTeRecepcao recepcao(cte);
+    recepcao.Clear();
+    recepcao.Lote = QStringLiteral(" 7 ");
+    ASSERT_TRUE(recepcao.Executar()) << recepcao.MensagemServico.toStdString();
+    EXPECT_FALSE(recepcao.Sincrono);
+    EXPECT_EQ(recepcao.Recibo, QStringLiteral("351000000000042"));
+    EXPECT_EQ(recepcao.DadosMsg, QStringLiteral("<enviCTe xmlns=\"%1\" versao=\"3.00\"><idLote>7"
+                                                "</idLote>")
+                                         .arg(kNsCTe) +
+                                     documentos + QStringLiteral("</enviCTe>"));
+}

@@ -115,6 +115,35 @@ public:
     QString Recibo;
 };
 
+// Sending: from layout 4.00 one document at a time, synchronously, its document element gzipped
+// and Base64-encoded (also when Sincrono is false); up to 3.00 the batch "enviCTe" with idLote,
+// answered by a receipt number. A synchronous answer's protocol goes into the document.
+class TCTeRecepcao : public TCTeServicoRecepcao
+{
+public:
+    explicit TCTeRecepcao(TFisCTe &owner) : TCTeServicoRecepcao(owner) {}
+    QString ClassName() const override { return QStringLiteral("TCTeRecepcao"); }
+    void Clear() override;
+    // The limits first (one document from 4.00, fifty up to 3.00): over them nothing is sent and
+    // the result is false with the text in MensagemServico, also when the log handler takes it.
+    bool Executar() override;
+
+    QString xMotivo;
+    QString Protocolo;
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    // Batch: true for cStat 103 (Recibo kept). Synchronous: the protocol applied; true for an
+    // authorised document (100 or 150).
+    bool TratarResposta() override;
+
+private:
+    // The kind of the first document decides the service and the answer's root.
+    TModeloCTe ModeloEnvio();
+};
+
 // Container -------------------------------------------------------------------------------------
 
 class TWebServices
