@@ -14,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 using namespace fiscte;
 
@@ -74,7 +77,7 @@ protected:
             Enviados.append(dados);
             Urls.append(url);
             Acoes.append(acao);
-            resposta = Resposta;
+            resposta = Responder ? Responder(acao) : Resposta;
             http = 200;
             erro = 0;
         };
@@ -94,6 +97,7 @@ protected:
         params.insert(1, QStringLiteral("CTeRecepcaoGTVe_4.00=https://127.0.0.1:9/ws/gtve"));
         params.insert(1, QStringLiteral("CTeRecepcaoSimp_4.00=https://127.0.0.1:9/ws/simp"));
         params.insert(1, QStringLiteral("CTeRecepcao_3.00=https://127.0.0.1:9/ws/lote"));
+        params.insert(1, QStringLiteral("CTeRetRecepcao_3.00=https://127.0.0.1:9/ws/recibo"));
         // The other models delegate to the CT-e section of the state, as in the built-in table.
         for (const char *modelo : {"CTeOS", "GTVe", "CTeSimp"})
             params << QStringLiteral("[%1_SP_H]").arg(QLatin1String(modelo))
@@ -105,6 +109,7 @@ protected:
     QTemporaryDir pasta;
     TFisCTe cte;
     QString Resposta;
+    std::function<QString(const QString &acao)> Responder; // when set, answers by action
     QStringList Enviados, Urls, Acoes, Log;
     QList<TStatusCTe> Estados;
 };
@@ -502,6 +507,11 @@ TEST_F(ServicosCTe, EnviarLoteEncadeiaORecibo)
 {
     TWebServices &ws = cte.WebServices();
     cte.OnGerarLog = nullptr;
+    ASSERT_NE(ws.Recepcao(), nullptr);
+    EXPECT_EQ(ws.Recepcao()->ClassName(), QStringLiteral("TCTeRecepcao"));
+    EXPECT_EQ(ws.RetRecepcao()->ClassName(), QStringLiteral("TCTeRetRecepcao"));
+    // Without the services the calls say they are missing.
+    ws.DefinirRecepcao(nullptr, nullptr);
     try {
         ws.EnviarLote(QStringLiteral("1"));
         ADD_FAILURE();
@@ -573,7 +583,13 @@ TEST_F(ServicosCTe, EnviarLoteEncadeiaORecibo)
 
 namespace {
 
-const QString kChaveEnvio = QStringLiteral("35260112345678000195570010000000011000000010");
+// A key of the model (57, 64 or 67) and number n.
+QString Chave(int modelo, int n)
+{
+    return QStringLiteral("35260112345678000195") + QString::number(modelo) +
+           QStringLiteral("001") + QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0')) +
+           QStringLiteral("1000000010");
+}
 
 QString DocumentoAssinado(const QString &raiz, const QString &chave, const QString &digest)
 {
@@ -584,57 +600,87 @@ QString DocumentoAssinado(const QString &raiz, const QString &chave, const QStri
         .arg(raiz, kNsCTe, chave, digest);
 }
 
-QString RetornoSincrono(const QString &raiz, int cStat, const QString &xMotivo)
+QString Protocolo(const QString &chave, int cStat, const QString &xMotivo, const QString &digest)
+{
+    return QStringLiteral("<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP-CTe"
+                          "</verAplic><chCTe>%1</chCTe><dhRecbto>2026-01-15T10:00:00-03:00"
+                          "</dhRecbto><nProt>1352600000%2</nProt><digVal>%3</digVal>"
+                          "<cStat>%4</cStat><xMotivo>%5</xMotivo></infProt></protCTe>")
+        .arg(chave, chave.right(5), digest, QString::number(cStat), xMotivo);
+}
+
+QString RetornoSincrono(const QString &raiz, const QString &protocolo, int cStat)
 {
     return QStringLiteral("<%1 xmlns=\"%2\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
-                          "<verAplic>SP-CTe</verAplic><cStat>%3</cStat><xMotivo>%4</xMotivo>"
-                          "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP-CTe"
-                          "</verAplic><chCTe>%5</chCTe><dhRecbto>2026-01-15T10:00:00-03:00"
-                          "</dhRecbto><nProt>135260000000001</nProt><digVal>abc=</digVal>"
-                          "<cStat>%3</cStat><xMotivo>%4</xMotivo></infProt></protCTe></%1>")
-        .arg(raiz, kNsCTe, QString::number(cStat), xMotivo, kChaveEnvio);
+                          "<verAplic>SP-CTe</verAplic><cStat>%3</cStat><xMotivo>Processado"
+                          "</xMotivo>%4</%1>")
+        .arg(raiz, kNsCTe, QString::number(cStat), protocolo);
 }
+
+QString RetornoRecibo(int cStat, const QString &protocolos)
+{
+    return QStringLiteral("<retConsReciCTe xmlns=\"%1\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+                          "<verAplic>SP-CTe</verAplic><nRec>351000000000042</nRec><cStat>%2"
+                          "</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>%3"
+                          "</retConsReciCTe>")
+        .arg(kNsCTe, QString::number(cStat), protocolos);
+}
+
+const QString kRetornoLote =
+    QStringLiteral("<retEnviCte xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">"
+                   "<tpAmb>2</tpAmb><cUF>35</cUF><verAplic>SP</verAplic><cStat>103</cStat>"
+                   "<xMotivo>Lote recebido com sucesso</xMotivo><infRec><nRec>351000000000042"
+                   "</nRec><dhRecbto>2026-01-15T10:00:00-03:00</dhRecbto><tMed>1</tMed>"
+                   "</infRec></retEnviCte>");
 
 } // namespace
 
-TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoELeOProtocolo)
+TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoEAplicaOProtocolo)
 {
     EnderecosRecepcao();
+    cte.Configuracoes().Arquivos().Salvar = true;
+    cte.Configuracoes().Arquivos().SalvarApenasCTeProcessados = true;
     const struct
     {
         TModeloCTe modelo;
-        const char *raiz;
-        const char *retorno;
-        const char *url;
-        const char *acao;
+        int mod;
+        const char *raiz, *retorno, *url, *acao, *processado;
         int cStat;
-        bool resultado;
     } casos[] = {
-        {TModeloCTe::moCTe, "CTe", "retCTe", "https://127.0.0.1:9/ws/sinc", "/cteRecepcao", 100,
-         true},
-        {TModeloCTe::moCTeOS, "CTeOS", "retCTeOS", "https://127.0.0.1:9/ws/os", "/cteRecepcaoOS",
-         100, true},
-        {TModeloCTe::moGTVe, "GTVe", "retGTVe", "https://127.0.0.1:9/ws/gtve", "/cteRecepcaoGTVe",
-         150, true},
-        {TModeloCTe::moCTeSimp, "CTeSimp", "retCTeSimp", "https://127.0.0.1:9/ws/simp",
-         "/cteRecepcaoSimp", 110, false},
+        {TModeloCTe::moCTe, 57, "CTe", "retCTe", "https://127.0.0.1:9/ws/sinc", "/cteRecepcao",
+         "<cteProc", 100},
+        {TModeloCTe::moCTeOS, 67, "CTeOS", "retCTeOS", "https://127.0.0.1:9/ws/os",
+         "/cteRecepcaoOS", "<cteOSProc", 100},
+        {TModeloCTe::moGTVe, 64, "GTVe", "retGTVe", "https://127.0.0.1:9/ws/gtve",
+         "/cteRecepcaoGTVe", "<GTVeProc", 150},
+        {TModeloCTe::moCTeSimp, 57, "CTeSimp", "retCTeSimp", "https://127.0.0.1:9/ws/simp",
+         "/cteRecepcaoSimp", "<cteSimpProc", 100},
+        // Denied: recorded in procCTe, the text left signed, nothing saved.
+        {TModeloCTe::moCTe, 57, "CTe", "retCTe", "https://127.0.0.1:9/ws/sinc", "/cteRecepcao", "",
+         110},
     };
-    TCTeRecepcao recepcao(cte);
+    int n = 0;
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.raiz);
+        SCOPED_TRACE(c.raiz + std::to_string(c.cStat));
         cte.Configuracoes().Geral().SetModeloDF(c.modelo);
         cte.Conhecimentos().Clear();
+        const QString chave = Chave(c.mod, ++n);
         const QString documento =
-            DocumentoAssinado(QString::fromLatin1(c.raiz), kChaveEnvio, QStringLiteral("abc="));
-        cte.Conhecimentos().Add()->DefinirTextoXml(documento);
-        Resposta = Envelope(QStringLiteral("soap"),
-                            QString::fromLatin1(c.acao).mid(1) + QStringLiteral("Result"),
-                            RetornoSincrono(QString::fromLatin1(c.retorno), c.cStat,
-                                            QStringLiteral("Autorizado o uso do CT-e")));
+            DocumentoAssinado(QString::fromLatin1(c.raiz), chave, QStringLiteral("abc="));
+        Conhecimento &doc = *cte.Conhecimentos().Add();
+        doc.DefinirTextoXml(documento);
+        doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+        Resposta = Envelope(
+            QStringLiteral("soap"), QString::fromLatin1(c.acao).mid(1) + QStringLiteral("Result"),
+            RetornoSincrono(QString::fromLatin1(c.retorno),
+                            Protocolo(chave, c.cStat, QStringLiteral("Motivo &amp; cia"),
+                                      QStringLiteral("abc=")),
+                            c.cStat));
+        TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
         recepcao.Clear();
         recepcao.Lote = QStringLiteral("1");
         recepcao.Sincrono = false; // layout 4.00 sends synchronously all the same
-        EXPECT_EQ(recepcao.Executar(), c.resultado) << recepcao.MensagemServico.toStdString();
+        EXPECT_EQ(recepcao.Executar(), c.cStat != 110) << recepcao.MensagemServico.toStdString();
         EXPECT_TRUE(recepcao.Sincrono);
         EXPECT_EQ(Urls.last(), QString::fromLatin1(c.url));
         EXPECT_TRUE(Acoes.last().endsWith(QString::fromLatin1(c.acao)))
@@ -644,12 +690,52 @@ TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoELeOProtocolo)
         EXPECT_EQ(
             QString::fromUtf8(DescompactarGzip(DecodificarBase64(recepcao.DadosMsg.toLatin1()))),
             documento);
-        const TCTe &modelo = cte.Conhecimentos().Items(0)->CTe();
-        EXPECT_EQ(modelo.procCTe.cStat, c.cStat);
-        EXPECT_EQ(modelo.procCTe.nProt, QStringLiteral("135260000000001"));
-        EXPECT_EQ(modelo.procCTe.chCTe, kChaveEnvio);
-        EXPECT_TRUE(modelo.procCTe.XMLProt.startsWith(QStringLiteral("<protCTe")));
+        EXPECT_EQ(doc.CTe().procCTe.cStat, c.cStat);
+        EXPECT_EQ(doc.CTe().procCTe.xMotivo, QStringLiteral("Motivo & cia"));
+        EXPECT_EQ(doc.CTe().procCTe.nProt, QStringLiteral("1352600000") + chave.right(5));
+        const QString salvo = doc.CalcularNomeArquivoCompleto();
+        if (*c.processado) {
+            EXPECT_TRUE(doc.TextoXml().contains(QString::fromLatin1(c.processado)))
+                << doc.TextoXml().toStdString();
+            EXPECT_TRUE(doc.TextoXml().contains(QStringLiteral("<protCTe")));
+            ASSERT_TRUE(QFile::exists(salvo)) << salvo.toStdString();
+        } else {
+            EXPECT_TRUE(doc.TextoXml().endsWith(documento));
+            EXPECT_FALSE(QFile::exists(salvo));
+            EXPECT_EQ(recepcao.MensagemServico, QStringLiteral("Motivo & cia"));
+        }
     }
+}
+
+TEST_F(ServicosCTe, RecepcaoSincronaComDigestDivergenteNaoAplicaOProtocolo)
+{
+    EnderecosRecepcao();
+    const QString chave = Chave(57, 7);
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    doc.DefinirTextoXml(DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("abc=")));
+    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
+                        RetornoSincrono(QStringLiteral("retCTe"),
+                                        Protocolo(chave, 100, QStringLiteral("Autorizado"),
+                                                  QStringLiteral("outro=")),
+                                        100));
+    const QString erro =
+        QStringLiteral("DigestValue do documento ") + chave + QStringLiteral(" não confere.");
+    TCTeRecepcao recepcao(cte);
+    recepcao.Clear();
+    // The log handler takes it: false, with the text.
+    EXPECT_FALSE(recepcao.Executar());
+    EXPECT_EQ(recepcao.MensagemServico, erro);
+    cte.OnGerarLog = nullptr;
+    recepcao.Clear();
+    try {
+        recepcao.Executar();
+        ADD_FAILURE();
+    } catch (const EFisCTeException &e) {
+        EXPECT_EQ(e.Message(), erro);
+    }
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 0);
+    EXPECT_FALSE(doc.TextoXml().contains(QStringLiteral("cteProc")));
 }
 
 TEST_F(ServicosCTe, RecepcaoRecusaMaisDeUmDocumentoNoLeiaute400)
@@ -657,7 +743,7 @@ TEST_F(ServicosCTe, RecepcaoRecusaMaisDeUmDocumentoNoLeiaute400)
     EnderecosRecepcao();
     for (int i = 0; i < 2; ++i)
         cte.Conhecimentos().Add()->DefinirTextoXml(
-            DocumentoAssinado(QStringLiteral("CTe"), kChaveEnvio, QStringLiteral("abc=")));
+            DocumentoAssinado(QStringLiteral("CTe"), Chave(57, i), QStringLiteral("abc=")));
     TCTeRecepcao recepcao(cte);
     recepcao.Clear();
     // The log handler takes the message: still nothing is sent.
@@ -668,31 +754,132 @@ TEST_F(ServicosCTe, RecepcaoRecusaMaisDeUmDocumentoNoLeiaute400)
     EXPECT_TRUE(Enviados.isEmpty());
 }
 
-TEST_F(ServicosCTe, RecepcaoEmLoteNoLeiaute300GuardaORecibo)
+// A 3.00 batch of three: one enviCTe, the receipt polled while it is processed, then one
+// authorised, one denied and one whose digest differs. The other two are applied before the
+// mismatch is raised, naming that key alone.
+TEST_F(ServicosCTe, LoteNoLeiaute300ConsultaOReciboEAplicaOsProtocolos)
 {
     EnderecosRecepcao();
-    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
+    conf.Arquivos().Salvar = true;
+    conf.Arquivos().SalvarApenasCTeProcessados = true;
+    conf.WebServices().SetIntervaloTentativas(1000);
+    conf.WebServices().SetTentativas(5);
+    QStringList chaves;
     QString documentos;
     for (int i = 0; i < 3; ++i) {
-        const QString d = DocumentoAssinado(QStringLiteral("CTe"), kChaveEnvio, QString::number(i));
-        cte.Conhecimentos().Add()->DefinirTextoXml(d);
+        chaves << Chave(57, i + 1);
+        const QString d =
+            DocumentoAssinado(QStringLiteral("CTe"), chaves.last(), QStringLiteral("d%1=").arg(i));
+        Conhecimento &doc = *cte.Conhecimentos().Add();
+        doc.DefinirTextoXml(d);
+        doc.CTe().infCte.Id = QStringLiteral("CTe") + chaves.last();
+        doc.CTe().ide.nCT = i + 1;
         documentos += d;
     }
-    Resposta = Envelope(
-        QStringLiteral("soap"), QStringLiteral("cteRecepcaoLoteResult"),
-        QStringLiteral("<retEnviCte xmlns=\"%1\" versao=\"3.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
-                       "<verAplic>SP</verAplic><cStat>103</cStat><xMotivo>Lote recebido com "
-                       "sucesso</xMotivo><infRec><nRec>351000000000042</nRec><dhRecbto>"
-                       "2026-01-15T10:00:00-03:00</dhRecbto><tMed>1</tMed></infRec></retEnviCte>")
-            .arg(kNsCTe));
-    TCTeRecepcao recepcao(cte);
-    recepcao.Clear();
-    recepcao.Lote = QStringLiteral(" 7 ");
-    ASSERT_TRUE(recepcao.Executar()) << recepcao.MensagemServico.toStdString();
+    int consultas = 0;
+    Responder = [&](const QString &acao) {
+        if (acao.endsWith(QStringLiteral("/cteRecepcaoLote")))
+            return Envelope(QStringLiteral("soap"), QStringLiteral("cteRecepcaoLoteResult"),
+                            kRetornoLote);
+        ++consultas;
+        if (consultas < 2)
+            return Envelope(QStringLiteral("soap"), QStringLiteral("cteRetRecepcaoResult"),
+                            RetornoRecibo(105, QString()));
+        return Envelope(
+            QStringLiteral("soap"), QStringLiteral("cteRetRecepcaoResult"),
+            RetornoRecibo(104, Protocolo(chaves[0], 100, QStringLiteral("Autorizado &amp; ok"),
+                                         QStringLiteral("d0=")) +
+                                   Protocolo(chaves[1], 110, QStringLiteral("Uso Denegado"),
+                                             QStringLiteral("d1=")) +
+                                   Protocolo(chaves[2], 100, QStringLiteral("Autorizado"),
+                                             QStringLiteral("outro="))));
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        cte.WebServices().EnviarLote(QStringLiteral(" 7 "));
+        ADD_FAILURE();
+    } catch (const EFisCTeException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("DigestValue do documento ") + chaves[2] +
+                                   QStringLiteral(" não confere."));
+    }
+    EXPECT_GE(relogio.elapsed(), 1000); // one pause between the two queries
+    EXPECT_EQ(consultas, 2);
+    EXPECT_EQ(Enviados.size(), 3);
+    TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
     EXPECT_FALSE(recepcao.Sincrono);
     EXPECT_EQ(recepcao.Recibo, QStringLiteral("351000000000042"));
     EXPECT_EQ(recepcao.DadosMsg, QStringLiteral("<enviCTe xmlns=\"%1\" versao=\"3.00\"><idLote>7"
                                                 "</idLote>")
                                          .arg(kNsCTe) +
                                      documentos + QStringLiteral("</enviCTe>"));
+    EXPECT_TRUE(Enviados.last().contains(QStringLiteral("<nRec>351000000000042</nRec>")));
+
+    TConhecimentos &lista = cte.Conhecimentos();
+    EXPECT_EQ(lista.Items(0)->CTe().procCTe.cStat, 100);
+    EXPECT_EQ(lista.Items(0)->CTe().procCTe.xMotivo, QStringLiteral("Autorizado & ok"));
+    EXPECT_TRUE(lista.Items(0)->TextoXml().contains(QStringLiteral("<cteProc")));
+    EXPECT_TRUE(QFile::exists(lista.Items(0)->CalcularNomeArquivoCompleto()));
+    EXPECT_EQ(lista.Items(1)->CTe().procCTe.cStat, 110);
+    EXPECT_FALSE(lista.Items(1)->TextoXml().contains(QStringLiteral("cteProc")));
+    EXPECT_FALSE(QFile::exists(lista.Items(1)->CalcularNomeArquivoCompleto()));
+    EXPECT_EQ(lista.Items(2)->CTe().procCTe.cStat, 0);
+
+    // Queried again without the mismatch: the previous protocols are undone first, the ones
+    // answered applied again, and the documents not authorised listed.
+    Responder = [&](const QString &) {
+        return Envelope(QStringLiteral("soap"), QStringLiteral("cteRetRecepcaoResult"),
+                        RetornoRecibo(104, Protocolo(chaves[1], 110, QStringLiteral("Uso Denegado"),
+                                                     QStringLiteral("d1="))));
+    };
+    TCTeRetRecepcao &ret = static_cast<TCTeRetRecepcao &>(*cte.WebServices().RetRecepcao());
+    ret.Clear();
+    EXPECT_EQ(lista.Items(0)->CTe().procCTe.cStat, 0);
+    ret.Recibo = QStringLiteral("351000000000042");
+    EXPECT_FALSE(ret.Executar());
+    EXPECT_EQ(ret.MensagemServico, QStringLiteral("Uso DenegadoConhecimento(s) não confirmados:\r\n"
+                                                  "1->0-\r\n2->110-Uso Denegado\r\n3->0-\r\n"));
+}
+
+// A batch that stays in processing: Tentativas + 1 queries, the pauses between them, false;
+// the window's timers keep firing meanwhile.
+TEST_F(ServicosCTe, ReciboQueContinuaEmProcessamento)
+{
+    EnderecosRecepcao();
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
+    conf.WebServices().SetTentativas(2);
+    conf.WebServices().SetIntervaloTentativas(1000);
+    Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteRetRecepcaoResult"),
+                        RetornoRecibo(105, QString()));
+    TCTeRetRecepcao ret(cte);
+    ret.Clear();
+    ret.Recibo = QStringLiteral("351000000000042");
+    int batidas = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++batidas; });
+    timer.start();
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_FALSE(ret.Executar());
+    const qint64 decorrido = relogio.elapsed();
+    timer.stop();
+    EXPECT_EQ(Enviados.size(), 3);
+    EXPECT_GE(decorrido, 2000);
+    EXPECT_LT(decorrido, 4000);
+    EXPECT_GE(batidas, 20);
+    EXPECT_EQ(ret.cStat, 105);
+    EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
+
+    // A wait can be interrupted: false at once, and said so.
+    conf.WebServices().AguardarConsultaRet = 60000;
+    QTimer::singleShot(100, [&] { ret.Interromper(); });
+    relogio.restart();
+    ret.Clear();
+    EXPECT_FALSE(ret.Executar());
+    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_EQ(ret.MensagemServico, QStringLiteral("Consulta do recibo interrompida."));
 }

@@ -170,6 +170,9 @@ QString TCTeEnvioWebService::MontarMensagemErro(const std::exception &)
 TWebServices::TWebServices(TFisCTe *owner) : owner_(owner)
 {
     statusServico_ = std::make_unique<TCTeStatusServico>(*owner);
+    recepcao_ = std::make_unique<TCTeRecepcao>(*owner);
+    retRecepcao_ = std::make_unique<TCTeRetRecepcao>(*owner);
+    recibo_ = std::make_unique<TCTeRecibo>(*owner);
     envioWebService_ = std::make_unique<TCTeEnvioWebService>(*owner);
 }
 
@@ -179,6 +182,7 @@ TWebServices::~TWebServices()
     statusServico_.reset();
     recepcao_.reset();
     retRecepcao_.reset();
+    recibo_.reset();
     envioWebService_.reset();
 }
 

@@ -6,6 +6,7 @@
 // object of each and chains a batch sending with its receipt query.
 
 #include "documents/core/FisDFeWebService.h"
+#include "documents/core/nfe_model/ConsReciDFe.h"
 #include "documents/cte/component/FisCTe.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 namespace fiscte {
@@ -115,6 +117,14 @@ public:
     QString Recibo;
 };
 
+// Applies an authority's protocol to the document of its key: the digest of the signed text
+// checked first (false on a mismatch, nothing changed), procCTe filled, and for an authorised
+// document (or any, with sempreProc) the processed document built and saved as configured. A
+// failed save leaves its text in erroGravacao (the first one kept). Nothing for a key not in
+// the list; true.
+bool AplicarProtocoloCTe(TFisCTe &cte, const TProtDFeCollectionItem &prot, const QString &versao,
+                         bool sempreProc, QString &erroGravacao);
+
 // Sending: from layout 4.00 one document at a time, synchronously, its document element gzipped
 // and Base64-encoded (also when Sincrono is false); up to 3.00 the batch "enviCTe" with idLote,
 // answered by a receipt number. A synchronous answer's protocol goes into the document.
@@ -128,7 +138,13 @@ public:
     // the result is false with the text in MensagemServico, also when the log handler takes it.
     bool Executar() override;
 
+    QString versao;
+    TFisTipoAmbiente tpAmb{};
+    QString verAplic;
     QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto = DataHoraNaoInformada();
+    int TMed = 0;
     QString Protocolo;
 
 protected:
@@ -136,12 +152,89 @@ protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     // Batch: true for cStat 103 (Recibo kept). Synchronous: the protocol applied; true for an
-    // authorised document (100 or 150).
+    // authorised document (100 or 150) whose processed document was saved.
     bool TratarResposta() override;
+    // The lot number, or in a synchronous answer the receipt's digits.
+    QString MontarPrefixoArquivo() override;
+    QString MontarMensagemLog() override;
 
 private:
-    // The kind of the first document decides the service and the answer's root.
+    // The kind configured decides the service and the answer's root.
     TModeloCTe ModeloEnvio();
+    QString chCTe_;
+};
+
+// Receipt query: one consReciCTe, the answer read as received (protocol list emptied at every
+// read).
+class TCTeServicoRecibo : public TCTeServicoRetRecepcao
+{
+public:
+    explicit TCTeServicoRecibo(TFisCTe &owner);
+    ~TCTeServicoRecibo() override;
+    void Clear() override;
+
+    QString versao;
+    TFisTipoAmbiente tpAmb{};
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    int cMsg = 0;
+    QString xMsg;
+
+    const TRetConsReciDFe &Resposta() const { return *ret_; }
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    // Reads the answer; its cStat.
+    int LerResposta();
+    QString MontarPrefixoArquivo() override;
+    QString MontarMensagemLog() override;
+
+    std::unique_ptr<TRetConsReciDFe> ret_;
+};
+
+// The receipt query of a sent batch, repeated while the batch is being processed, then its
+// protocols applied to the documents.
+class TCTeRetRecepcao : public TCTeServicoRecibo
+{
+public:
+    using TCTeServicoRecibo::TCTeServicoRecibo;
+    QString ClassName() const override { return QStringLiteral("TCTeRetRecepcao"); }
+    // The documents of the previous answer's protocols lose them first.
+    void Clear() override;
+    // Waits AguardarConsultaRet, then queries at most Tentativas + 1 times, pausing
+    // max(1000, IntervaloTentativas) ms between calls; the waits keep the window painting and
+    // Interromper ends one. True when some document of the list was authorised.
+    bool Executar() override;
+    void Interromper() { interromper_ = true; }
+
+    QString ChaveCTe;
+    QString Protocolo;
+
+protected:
+    // True while the batch is being processed (cStat 105).
+    bool TratarResposta() override;
+    void EncerrarServico() override;
+    QString MontarMensagemLog() override;
+
+private:
+    bool Aguardar(int ms);
+    bool AplicarProtocolos();
+    std::atomic<bool> interromper_{false};
+};
+
+// One receipt query that only reports (cStat 104: processed).
+class TCTeRecibo : public TCTeServicoRecibo
+{
+public:
+    using TCTeServicoRecibo::TCTeServicoRecibo;
+    QString ClassName() const override { return QStringLiteral("TCTeRecibo"); }
+    void Clear() override;
+
+protected:
+    bool TratarResposta() override;
 };
 
 // Container -------------------------------------------------------------------------------------
@@ -158,12 +251,13 @@ public:
 
     TCTeStatusServico &StatusServico() { return *statusServico_; }
     TCTeEnvioWebService &EnvioWebService() { return *envioWebService_; }
-    // The sending and receipt services; absent until they are built ("Função ainda não
-    // disponível" from the calls that need them).
+    // The sending and receipt services (TCTeRecepcao and TCTeRetRecepcao by default; a caller
+    // may plug in others, and without them the calls raise "Função ainda não disponível").
     TCTeServicoRecepcao *Recepcao() const { return recepcao_.get(); }
     TCTeServicoRetRecepcao *RetRecepcao() const { return retRecepcao_.get(); }
     void DefinirRecepcao(std::unique_ptr<TCTeServicoRecepcao> recepcao,
                          std::unique_ptr<TCTeServicoRetRecepcao> retRecepcao);
+    TCTeRecibo &Recibo() { return *recibo_; }
 
     // Sends the component's documents as batch lote: a false result raises the service's
     // message; a synchronous answer ends the call unless it is a batch receipt (cStat 103 with
@@ -180,6 +274,7 @@ private:
     std::unique_ptr<TCTeServicoRecepcao> recepcao_;
     std::unique_ptr<TCTeServicoRetRecepcao> retRecepcao_;
     std::unique_ptr<TCTeEnvioWebService> envioWebService_;
+    std::unique_ptr<TCTeRecibo> recibo_;
 };
 
 } // namespace fiscte
