@@ -59,9 +59,10 @@ public:
         QString CUF;
         QString VersaoDados;
         QString NamespaceDados;
-        QString Dados;       // the message inside nfeDadosMsg
-        QString ErroSchema;  // empty when the message is valid
-        bool Zipado = false; // sent in nfeDadosMsgZip
+        QString Dados;            // the message inside nfeDadosMsg
+        QString ErroSchema;       // empty when the message is valid
+        bool Zipado = false;      // sent in nfeDadosMsgZip, or packed as text in cteDadosMsg
+        QString DadosCompactados; // the packed text as received
     };
     struct TRespostaSoap
     {
@@ -209,3 +210,19 @@ private:
     QMap<QString, QString> autorizadas_; // protNFe by key
     qint64 sequencia_ = 0;
 };
+
+// CT-e synchronous reception (layout 4.00) -------------------------------------------------------
+// cteDadosMsg carries one document (CTe, CTeOS, GTVe or CTeSimp) gzipped and Base64-encoded; the
+// text unpacked from what was received is kept in Documentos. The answer is ret<root> 4.00 holding
+// protCTe: the status of the key in StatusPorChave (100 when absent; 100, 150 and the denial 110
+// carry a protocol number), digVal the document's DigestValue unless DigestPorChave gives another,
+// and the reason of MotivoPorChave written as XML text as it stands ("&amp;" reaches the client as
+// sent). A body that is not Base64 of a gzip stream gets cStat 244.
+struct TRegrasRecepcaoCTe
+{
+    QMap<QString, int> StatusPorChave;
+    QMap<QString, QString> MotivoPorChave;
+    QMap<QString, QString> DigestPorChave;
+    QStringList Documentos;
+};
+TTaxAuthorityMock::TServicoSoap ServicoRecepcaoSincronaCTe(TRegrasRecepcaoCTe &regras);

@@ -883,3 +883,87 @@ TEST_F(ServicosCTe, ReciboQueContinuaEmProcessamento)
     EXPECT_LT(relogio.elapsed(), 5000);
     EXPECT_EQ(ret.MensagemServico, QStringLiteral("Consulta do recibo interrompida."));
 }
+
+// Against the mock over TLS: each kind sent synchronously, its answer's root read and its
+// protocol applied; a denial recorded with the text left signed; a digest that differs refused.
+TEST_F(ServicosCTeFisco, RecepcaoSincronaDeCadaModelo)
+{
+    TRegrasRecepcaoCTe regras;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    const struct
+    {
+        TModeloCTe modelo;
+        int mod;
+        const char *raiz, *caminho, *servico;
+    } modelos[] = {
+        {TModeloCTe::moCTe, 57, "CTe", "/ws/CTeRecepcaoSincV4", "CTeRecepcaoSinc"},
+        {TModeloCTe::moCTeOS, 67, "CTeOS", "/ws/CTeRecepcaoOSV4", "CTeRecepcaoOS"},
+        {TModeloCTe::moGTVe, 64, "GTVe", "/ws/CTeRecepcaoGTVeV4", "CTeRecepcaoGTVe"},
+        {TModeloCTe::moCTeSimp, 57, "CTeSimp", "/ws/CTeRecepcaoSimpV4", "CTeRecepcaoSimp"},
+    };
+    for (const auto &m : modelos) {
+        fisco.RegistrarServicoSoap(m.caminho, QString(), ServicoRecepcaoSincronaCTe(regras));
+        conf.WebServices().Params.insert(1, QLatin1String(m.servico) + QStringLiteral("_4.00=") +
+                                                fisco.Url(QLatin1String(m.caminho)));
+    }
+    for (const char *modelo : {"CTeOS", "GTVe", "CTeSimp"})
+        conf.WebServices().Params << QStringLiteral("[%1_SP_H]").arg(QLatin1String(modelo))
+                                  << QStringLiteral("Usar=CTe_SP_H");
+    const struct
+    {
+        int modelo; // index in modelos
+        int cStat;
+        const char *motivo; // as the authority writes it; empty: its default
+        const char *digest; // the authority's; empty: the document's
+        bool resultado;
+    } casos[] = {
+        {0, 100, "", "", true},  {1, 100, "", "", true},
+        {2, 150, "", "", true},  {3, 100, "Autorizado &amp; conferido", "", true},
+        {0, 110, "", "", false}, {0, 100, "", "outro=", false},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        const auto &m = modelos[c.modelo];
+        SCOPED_TRACE(std::string(m.raiz) + " " + std::to_string(c.cStat) + " " + c.digest);
+        conf.Geral().SetModeloDF(m.modelo);
+        cte.Conhecimentos().Clear();
+        const QString chave = Chave(m.mod, ++n);
+        const QString documento =
+            DocumentoAssinado(QLatin1String(m.raiz), chave, QStringLiteral("dg%1=").arg(n));
+        Conhecimento &doc = *cte.Conhecimentos().Add();
+        doc.DefinirTextoXml(documento);
+        doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+        regras.StatusPorChave[chave] = c.cStat;
+        if (*c.motivo)
+            regras.MotivoPorChave[chave] = QString::fromUtf8(c.motivo);
+        if (*c.digest)
+            regras.DigestPorChave[chave] = QString::fromLatin1(c.digest);
+
+        TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
+        recepcao.Clear();
+        recepcao.Lote = QStringLiteral("1");
+        if (*c.digest) {
+            EXPECT_THROW(recepcao.Executar(), EFisCTeException);
+        } else {
+            EXPECT_EQ(recepcao.Executar(), c.resultado) << recepcao.MensagemServico.toStdString();
+        }
+        const TTaxAuthorityMock::TRequisicaoSoap &r = fisco.RequisicoesSoap.last();
+        EXPECT_EQ(r.Caminho, QByteArray(m.caminho));
+        EXPECT_TRUE(r.CUF.isEmpty()); // no header
+        EXPECT_EQ(regras.Documentos.last(), documento);
+        const TProcCTe &proc = doc.CTe().procCTe;
+        if (*c.digest) {
+            EXPECT_EQ(recepcao.MensagemServico, QStringLiteral("DigestValue do documento ") +
+                                                    chave + QStringLiteral(" não confere."));
+            EXPECT_EQ(proc.cStat, 0);
+            continue;
+        }
+        EXPECT_EQ(proc.cStat, c.cStat);
+        EXPECT_EQ(proc.chCTe, chave);
+        EXPECT_FALSE(proc.nProt.isEmpty());
+        if (*c.motivo) {
+            EXPECT_EQ(proc.xMotivo, QStringLiteral("Autorizado & conferido"));
+        }
+        EXPECT_EQ(doc.TextoXml().contains(QStringLiteral("<protCTe")), c.resultado);
+    }
+}
