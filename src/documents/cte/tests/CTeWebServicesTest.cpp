@@ -884,6 +884,32 @@ TEST_F(ServicosCTe, ReciboQueContinuaEmProcessamento)
     EXPECT_EQ(ret.MensagemServico, QStringLiteral("Consulta do recibo interrompida."));
 }
 
+// The receipt's answer as elements or as escaped text inside the result: either way an "&amp;"
+// in a reason reads as "&".
+TEST_F(ServicosCTe, ReciboLidoComoRecebido)
+{
+    EnderecosRecepcao();
+    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    const QString resposta = RetornoRecibo(
+        104, Protocolo(Chave(57, 1), 100, QStringLiteral("A &amp; B"), QStringLiteral("x=")));
+    for (const QString &conteudo : {resposta, resposta.toHtmlEscaped()}) {
+        SCOPED_TRACE(conteudo.left(20).toStdString());
+        Resposta =
+            Envelope(QStringLiteral("soap"), QStringLiteral("cteRetRecepcaoResult"), conteudo);
+        TCTeRecibo &recibo = cte.WebServices().Recibo();
+        recibo.Clear();
+        recibo.Recibo = QStringLiteral("351000000000042");
+        ASSERT_TRUE(recibo.Executar()) << recibo.MensagemServico.toStdString();
+        ASSERT_EQ(recibo.Resposta().ProtDFe.Count(), 1);
+        EXPECT_EQ(recibo.Resposta().ProtDFe.GetItem(0)->xMotivo, QStringLiteral("A & B"));
+        EXPECT_TRUE(Enviados.last().contains(
+            QStringLiteral("<consReciCTe xmlns=\"%1\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+                           "<nRec>351000000000042</nRec></consReciCTe>")
+                .arg(kNsCTe)))
+            << Enviados.last().toStdString();
+    }
+}
+
 // Against the mock over TLS: each kind sent synchronously, its answer's root read and its
 // protocol applied; a denial recorded with the text left signed; a digest that differs refused.
 TEST_F(ServicosCTeFisco, RecepcaoSincronaDeCadaModelo)

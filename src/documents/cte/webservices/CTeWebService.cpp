@@ -3,6 +3,7 @@
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisDFeException.h"
 #include "documents/core/FisDFeUtil.h"
+#include "documents/core/FisXmlReader.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
@@ -65,6 +66,10 @@ QString TCTeWebService::AtributoNamespace()
 void TCTeWebService::ExtrairRespostaServico(const QStringList &elementos)
 {
     RespostaServico = ConteudoElementoSoap(RespostaSoap, elementos);
+    // Parsed as received; only a result that holds the answer as escaped text rather than as
+    // elements is decoded, once.
+    if (RespostaServico.startsWith(QStringLiteral("&lt;")))
+        RespostaServico = TFisXmlReader::DecodificarEntidades(RespostaServico);
     ConferirRespostaVazia();
 }
 
