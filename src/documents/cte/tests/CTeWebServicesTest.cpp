@@ -754,6 +754,25 @@ TEST_F(ServicosCTe, RecepcaoRecusaMaisDeUmDocumentoNoLeiaute400)
     EXPECT_TRUE(Enviados.isEmpty());
 }
 
+// A message over 500 Kbytes is not sent, also when the log handler takes the refusal.
+TEST_F(ServicosCTe, RecepcaoRecusaMensagemAcimaDe500Kbytes)
+{
+    EnderecosRecepcao();
+    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    const QString grande = DocumentoAssinado(QStringLiteral("CTe"), Chave(57, 1),
+                                             QString(520 * 1024, QLatin1Char('A')));
+    cte.Conhecimentos().Add()->DefinirTextoXml(grande);
+    TCTeRecepcao recepcao(cte);
+    recepcao.Clear();
+    recepcao.Lote = QStringLiteral("1");
+    EXPECT_FALSE(recepcao.Executar());
+    EXPECT_TRUE(recepcao.MensagemServico.startsWith(
+        QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: 52")))
+        << recepcao.MensagemServico.toStdString();
+    EXPECT_TRUE(recepcao.MensagemServico.endsWith(QStringLiteral(" Kbytes")));
+    EXPECT_TRUE(Enviados.isEmpty());
+}
+
 // A 3.00 batch of three: one enviCTe, the receipt polled while it is processed, then one
 // authorised, one denied and one whose digest differs. The other two are applied before the
 // mismatch is raised, naming that key alone.
