@@ -754,6 +754,36 @@ TEST_F(ServicosCTe, RecepcaoRecusaMaisDeUmDocumentoNoLeiaute400)
     EXPECT_TRUE(Enviados.isEmpty());
 }
 
+// An authorised document that cannot be saved: the protocol stays applied, the service returns
+// false with the failure, also when the log handler took it.
+TEST_F(ServicosCTe, RecepcaoComFalhaAoSalvar)
+{
+    EnderecosRecepcao();
+    QFile bloqueio(pasta.filePath(QStringLiteral("bloqueio")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Arquivos().Salvar = true;
+    conf.Arquivos().SetPathSalvar(pasta.filePath(QStringLiteral("bloqueio/docs")));
+    const QString chave = Chave(57, 3);
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    doc.DefinirTextoXml(DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("abc=")));
+    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    Resposta = Envelope(
+        QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
+        RetornoSincrono(QStringLiteral("retCTe"),
+                        Protocolo(chave, 100, QStringLiteral("Autorizado"), QStringLiteral("abc=")),
+                        100));
+    TCTeRecepcao recepcao(cte);
+    recepcao.Clear();
+    EXPECT_FALSE(recepcao.Executar());
+    EXPECT_TRUE(
+        recepcao.MensagemServico.startsWith(QStringLiteral("Não foi possível criar a pasta")))
+        << recepcao.MensagemServico.toStdString();
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 100);
+    EXPECT_TRUE(doc.TextoXml().contains(QStringLiteral("<cteProc")));
+}
+
 // A message over 500 Kbytes is not sent, also when the log handler takes the refusal.
 TEST_F(ServicosCTe, RecepcaoRecusaMensagemAcimaDe500Kbytes)
 {

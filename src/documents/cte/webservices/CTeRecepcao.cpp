@@ -15,6 +15,7 @@
 #include "documents/nfe/webservices/RespostaSoap.h"
 #include "documents/nfe/xml/writer/EscritaDFe.h"
 #include "platform/files/Compactacao.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace fiscte {
 
@@ -116,10 +117,17 @@ bool AplicarProtocoloCTe(TFisCTe &cte, const TProtDFeCollectionItem &prot, const
     if (!conf.Arquivos().Salvar ||
         (conf.Arquivos().SalvarApenasCTeProcessados && !doc->Processado()))
         return true;
+    // A failure to save (the folder included) goes to the caller, never past the protocols
+    // still to apply.
     QString erro;
-    const bool salvo = SalvarDocumentoProcessado(
-        cte, doc->NomeArquivo, doc->TextoXml(), doc->CalcularNomeArquivoCompleto(),
-        [doc](QString *e) { return doc->GravarXml(QString(), QString(), e); }, erro);
+    bool salvo = false;
+    try {
+        salvo = SalvarDocumentoProcessado(
+            cte, doc->NomeArquivo, doc->TextoXml(), doc->CalcularNomeArquivoCompleto(),
+            [doc](QString *e) { return doc->GravarXml(QString(), QString(), e); }, erro);
+    } catch (const std::exception &e) {
+        erro = MensagemExcecao(e);
+    }
     if (!salvo && erroGravacao.isEmpty())
         erroGravacao =
             erro.isEmpty() ? QStringLiteral("Falha ao salvar o CT-e ") + prot.chDFe : erro;
