@@ -224,5 +224,17 @@ struct TRegrasRecepcaoCTe
     QMap<QString, QString> MotivoPorChave;
     QMap<QString, QString> DigestPorChave;
     QStringList Documentos;
+    // The 3.00 batch (enviCTe) is answered 103 with a 15-digit receipt; its first
+    // PollsEmProcessamento receipt queries get 105, the next ones 104 with one protCTe per
+    // document, in the batch's order (the same rules as above).
+    int PollsEmProcessamento = 1;
+    struct TLoteCTe
+    {
+        QStringList Protocolos;
+        int Consultas = 0;
+    };
+    QMap<QString, TLoteCTe> Lotes; // by receipt
 };
 TTaxAuthorityMock::TServicoSoap ServicoRecepcaoSincronaCTe(TRegrasRecepcaoCTe &regras);
+TTaxAuthorityMock::TServicoSoap ServicoRecepcaoLoteCTe(TRegrasRecepcaoCTe &regras);
+TTaxAuthorityMock::TServicoSoap ServicoRetRecepcaoCTe(TRegrasRecepcaoCTe &regras);

@@ -1042,3 +1042,53 @@ TEST_F(ServicosCTeFisco, RecepcaoSincronaDeCadaModelo)
         EXPECT_EQ(doc.TextoXml().contains(QStringLiteral("<protCTe")), c.resultado);
     }
 }
+
+// A 3.00 batch against the mock over TLS: one enviCTe, the receipt answered 105 then 104 with a
+// slow authority; the window's timer keeps firing during the wait and the protocols are applied.
+TEST_F(ServicosCTeFisco, LoteComConsultaDoRecibo)
+{
+    TRegrasRecepcaoCTe regras;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
+    conf.WebServices().SetTentativas(3);
+    fisco.RegistrarServicoSoap("/ws/CteRecepcao", QString(), ServicoRecepcaoLoteCTe(regras));
+    fisco.RegistrarServicoSoap("/ws/CteRetRecepcao", QString(), ServicoRetRecepcaoCTe(regras));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcao_3.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CteRecepcao")));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRetRecepcao_3.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CteRetRecepcao")));
+    QStringList chaves;
+    for (int i = 1; i <= 3; ++i) {
+        chaves << Chave(57, i);
+        Conhecimento &doc = *cte.Conhecimentos().Add();
+        doc.DefinirTextoXml(
+            DocumentoAssinado(QStringLiteral("CTe"), chaves.last(), QStringLiteral("d%1=").arg(i)));
+        doc.CTe().infCte.Id = QStringLiteral("CTe") + chaves.last();
+        doc.CTe().ide.nCT = i;
+    }
+    regras.StatusPorChave[chaves[1]] = 110;
+    regras.MotivoPorChave[chaves[2]] = QStringLiteral("Autorizado &amp; conferido");
+    fisco.AtrasoMs = 200;
+    int batidas = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++batidas; });
+    timer.start();
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(cte.WebServices().EnviarLote(QStringLiteral("9")));
+    timer.stop();
+    EXPECT_GE(relogio.elapsed(), 1000);
+    EXPECT_GE(batidas, 15); // the second-long pause and the answers kept the loop running
+    ASSERT_EQ(fisco.RequisicoesSoap.size(), 3);
+    EXPECT_EQ(regras.Documentos.size(), 3);
+    TConhecimentos &lista = cte.Conhecimentos();
+    EXPECT_EQ(lista.Items(0)->CTe().procCTe.cStat, 100);
+    EXPECT_TRUE(lista.Items(0)->TextoXml().contains(QStringLiteral("<cteProc")));
+    EXPECT_EQ(lista.Items(1)->CTe().procCTe.cStat, 110);
+    EXPECT_FALSE(lista.Items(1)->TextoXml().contains(QStringLiteral("<cteProc")));
+    EXPECT_EQ(lista.Items(2)->CTe().procCTe.xMotivo, QStringLiteral("Autorizado & conferido"));
+    EXPECT_TRUE(lista.Items(2)->TextoXml().contains(QStringLiteral("<cteProc")));
+    EXPECT_TRUE(cte.WebServices().RetRecepcao()->MensagemServico.contains(
+        QStringLiteral("Conhecimento(s) não confirmados:\r\n2->110-Uso Denegado\r\n")));
+}
