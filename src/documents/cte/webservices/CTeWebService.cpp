@@ -5,6 +5,7 @@
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/FisXmlReader.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
+#include "documents/cte/webservices/CTeConsultaInutilizacao.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 
@@ -179,6 +180,8 @@ TWebServices::TWebServices(TFisCTe *owner) : owner_(owner)
     retRecepcao_ = std::make_unique<TCTeRetRecepcao>(*owner);
     recibo_ = std::make_unique<TCTeRecibo>(*owner);
     envioWebService_ = std::make_unique<TCTeEnvioWebService>(*owner);
+    consulta_ = std::make_unique<TCTeConsulta>(*owner, owner->Conhecimentos());
+    inutilizacao_ = std::make_unique<TCTeInutilizacao>(*owner);
 }
 
 TWebServices::~TWebServices()

@@ -237,6 +237,9 @@ protected:
     bool TratarResposta() override;
 };
 
+class TCTeConsulta;
+class TCTeInutilizacao;
+
 // Container -------------------------------------------------------------------------------------
 
 class TWebServices
@@ -266,6 +269,11 @@ public:
     // Sends one CT-e OS; no receipt query. True.
     bool EnviarLoteOS(const QString &lote);
 
+    // The situation query (bound to the component's list) and the number voiding
+    // (CTeConsultaInutilizacao.h).
+    TCTeConsulta &Consulta() { return *consulta_; }
+    TCTeInutilizacao &Inutilizacao() { return *inutilizacao_; }
+
 private:
     void ConferirRecepcao();
 
@@ -275,6 +283,8 @@ private:
     std::unique_ptr<TCTeServicoRetRecepcao> retRecepcao_;
     std::unique_ptr<TCTeEnvioWebService> envioWebService_;
     std::unique_ptr<TCTeRecibo> recibo_;
+    std::unique_ptr<TCTeConsulta> consulta_;
+    std::unique_ptr<TCTeInutilizacao> inutilizacao_;
 };
 
 } // namespace fiscte
