@@ -238,3 +238,31 @@ struct TRegrasRecepcaoCTe
 TTaxAuthorityMock::TServicoSoap ServicoRecepcaoSincronaCTe(TRegrasRecepcaoCTe &regras);
 TTaxAuthorityMock::TServicoSoap ServicoRecepcaoLoteCTe(TRegrasRecepcaoCTe &regras);
 TTaxAuthorityMock::TServicoSoap ServicoRetRecepcaoCTe(TRegrasRecepcaoCTe &regras);
+
+// CT-e situation query (consSitCTe) and number voiding (inutCTe 3.00) --------------------------
+// (TaxAuthorityMockCTeConsultas.cpp). Requests are kept as received in Pedidos.
+struct TRegrasConsultaCTe
+{
+    // Situation: a key of Autorizadas (its digVal as value) is answered 100 with its protCTe; a
+    // key of Canceladas too, but 101 with protCTe (status 101) and retCancCTe; the processed
+    // events of EventosPorChave follow (see ProcEventoCTe); any other key 217 without protocol.
+    // The answer's cUF is CUF (51 answers as Mato Grosso does); versao is VersaoResposta.
+    QMap<QString, QString> Autorizadas;
+    QSet<QString> Canceladas;
+    QMap<QString, QStringList> EventosPorChave;
+    int CUF = 35;
+    QString VersaoResposta = QStringLiteral("3.00");
+    // Voiding: the request's signature is verified first (297 when it does not hold); then 102
+    // with a protocol number, or StatusInutilizacao when not 0 (682: the range was voided
+    // before), with MotivoInutilizacao written as XML text as it stands when given.
+    int StatusInutilizacao = 0;
+    QString MotivoInutilizacao;
+    QStringList Pedidos;
+    QString ErroAssinatura; // the last verification's failure
+};
+TTaxAuthorityMock::TServicoSoap ServicoConsultaCTe(TRegrasConsultaCTe &regras);
+TTaxAuthorityMock::TServicoSoap ServicoInutilizacaoCTe(TRegrasConsultaCTe &regras);
+// A processed CT-e event (3.00): eventoCTe (Id "ID" + type + key + sequence, or id when given;
+// author CNPJ 12345678000195, no signature) and its retEventoCTe 135 with nProt.
+QString ProcEventoCTe(const QString &chave, const QString &tpEvento, int nSeqEvento,
+                      const QString &nProt, const QString &id = QString());

@@ -62,7 +62,8 @@ bool TinutCTe::GerarXml()
                                 QStringLiteral("Conteúdo inválido"));
     inteiro("DP08", "ano", 2, 2, ano, QStringLiteral("Ano"));
     texto("DP09", "CNPJ", 14, 14, cnpj, QStringLiteral("CNPJ(MF)"));
-    if (!VerificarCNPJDFe(CNPJ))
+    // The CNPJ as written: a punctuated one is the same CNPJ.
+    if (!VerificarCNPJDFe(cnpj))
         Gerador.AdicionarAlerta(QStringLiteral("DP09"), QStringLiteral("CNPJ"),
                                 QStringLiteral("CNPJ(MF)"), QStringLiteral("Conteúdo inválido"));
     inteiro("DP10", "mod", 2, 2, mod, QStringLiteral("Modelo do Documento Fiscal"));

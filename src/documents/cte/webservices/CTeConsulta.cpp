@@ -174,10 +174,18 @@ bool TCTeConsulta::TratarResposta()
         return false;
 
     QString erro;
+    // A save that fails (the folder included) is reported through the result, never raised.
+    const auto salvarEventos = [this, &erro] {
+        try {
+            SalvarEventos(erro);
+        } catch (const std::exception &e) {
+            erro = MensagemExcecao(e);
+        }
+    };
     const bool comEventos = RespostaServico.contains(QStringLiteral("<procEventoCTe"));
     if (conhecimentos_.Count() == 0) {
         if (SepararEventos && ConfiguracoesCTe().Arquivos().SalvarEvento && comEventos)
-            SalvarEventos(erro);
+            salvarEventos();
     } else {
         const QString chave = SomenteNumeros(chave_);
         for (int i = 0; i < conhecimentos_.Count(); ++i) {
@@ -186,7 +194,7 @@ bool TCTeConsulta::TratarResposta()
                 continue;
             AtualizarDocumento(doc, ret, erro);
             if (erro.isEmpty() && SepararEventos)
-                SalvarEventos(erro);
+                salvarEventos();
             break;
         }
     }
@@ -266,8 +274,6 @@ void TCTeConsulta::AtualizarDocumento(Conhecimento &doc, const TRetConsSitCTe &r
         SalvarDocumentoProcessado(
             FisCTe(), doc.NomeArquivo, doc.TextoXml(), doc.CalcularNomeArquivoCompleto(),
             [d](QString *e) { return d->GravarXml(QString(), QString(), e); }, erro);
-    } catch (const EFisDFeException &) {
-        throw;
     } catch (const std::exception &e) {
         erro = MensagemExcecao(e);
     }
