@@ -709,6 +709,7 @@ TEST_F(ConsultaInutilizacaoCTe, InutilizacaoContraOFisco)
         regras.MotivoInutilizacao = QString::fromLatin1(c.motivo);
         EXPECT_EQ(inu.Executar(), c.resultado) << inu.MensagemServico.toStdString();
         EXPECT_TRUE(regras.ErroAssinatura.isEmpty()) << regras.ErroAssinatura.toStdString();
+        EXPECT_TRUE(XmlSecVerifica(regras.Pedidos.last(), QStringLiteral("infInut")));
         EXPECT_EQ(inu.ID, QStringLiteral("ID351234567800019557001000000010000000020"));
         EXPECT_TRUE(regras.Pedidos.last().contains(QStringLiteral("<ano>26</ano>")));
         EXPECT_TRUE(regras.Pedidos.last().contains(
@@ -735,6 +736,27 @@ TEST_F(ConsultaInutilizacaoCTe, InutilizacaoContraOFisco)
         }
         QFile::remove(inu.ArquivoProcInut);
     }
+}
+
+// A ProcInutCTe that cannot be saved: false with the failure, also when the log handler takes it.
+TEST_F(ConsultaInutilizacaoCTe, InutilizacaoComFalhaAoSalvar)
+{
+    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    QFile bloqueio(Docs());
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly)); // a file where the folder should be
+    bloqueio.close();
+    TCTeInutilizacao &inu = cte.WebServices().Inutilizacao();
+    inu.CNPJ = QString::fromLatin1(TTestPki::Cnpj);
+    inu.Modelo = 57;
+    inu.Serie = 1;
+    inu.Ano = 2026;
+    inu.NumeroInicial = 10;
+    inu.NumeroFinal = 20;
+    inu.SetJustificativa(QStringLiteral("Numeracao nao utilizada"));
+    EXPECT_FALSE(inu.Executar());
+    EXPECT_EQ(inu.cStat, 102);
+    EXPECT_FALSE(inu.MensagemServico.isEmpty());
+    EXPECT_NE(inu.MensagemServico, inu.xMotivo);
 }
 
 // Refused before anything is sent: another model, and layout 4.00 (raised, or false when the

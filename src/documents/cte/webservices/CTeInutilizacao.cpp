@@ -7,6 +7,7 @@
 #include "documents/cte/webservices/CTeConsultaInutilizacao.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 #include "documents/nfe/xml/writer/EscritaDFe.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace fiscte {
 
@@ -130,14 +131,21 @@ bool TCTeInutilizacao::TratarResposta()
                       VersaoDados + QStringLiteral("\" ") + AtributoNamespace() + u'>' +
                       SemDeclaracaoXml(DadosMsg) + SemDeclaracaoXml(RespostaServico) +
                       QStringLiteral("</ProcInutCTe>");
-        TArquivosConfCTe &arquivos = ConfiguracoesCTe().Arquivos();
-        ArquivoProcInut =
-            PastaServicoComBarra(arquivos.GetPathInu(arquivos.SepararPorCNPJ ? CNPJ : QString(),
-                                                     QString(), QDateTime::currentDateTime())) +
-            MontarPrefixoArquivo() + QStringLiteral("-procInutCTe.xml");
+        // A save that fails (the folder included) is reported through the result, also when
+        // the log handler takes the failure.
         QString erro;
-        if (arquivos.Salvar &&
-            !FisCTe().GravarArquivoXml(ArquivoProcInut, XmlProcInut, QString(), true, &erro)) {
+        try {
+            TArquivosConfCTe &arquivos = ConfiguracoesCTe().Arquivos();
+            ArquivoProcInut =
+                PastaServicoComBarra(arquivos.GetPathInu(arquivos.SepararPorCNPJ ? CNPJ : QString(),
+                                                         QString(), QDateTime::currentDateTime())) +
+                MontarPrefixoArquivo() + QStringLiteral("-procInutCTe.xml");
+            if (arquivos.Salvar)
+                FisCTe().GravarArquivoXml(ArquivoProcInut, XmlProcInut, QString(), true, &erro);
+        } catch (const std::exception &e) {
+            erro = MensagemExcecao(e);
+        }
+        if (!erro.isEmpty()) {
             MensagemServico = erro;
             return false;
         }
