@@ -639,6 +639,10 @@ TEST_F(ConsultaInutilizacaoCTe, EventosSalvosUmPorArquivo)
     ASSERT_EQ(dfe.size(), 1);
     EXPECT_EQ(QFileInfo(dfe.first()).path(), QFileInfo(doc.CalcularNomeArquivoCompleto()).path());
     EXPECT_EQ(ArquivosEm(pasta.path(), QStringLiteral("*-procEventoCTe.xml")).size(), 2);
+    // Queried again: still one processed document.
+    ASSERT_TRUE(consulta.Executar());
+    EXPECT_EQ(doc.TextoXml().count(QStringLiteral("<cteProc")), 1);
+    EXPECT_EQ(doc.TextoXml().count(QStringLiteral("<protCTe")), 1);
 }
 
 // A save that fails makes the query false with its text, also when the log handler takes it.
@@ -790,6 +794,21 @@ TEST_F(ConsultaInutilizacaoCTe, InutilizacaoRecusada)
     TratarLog = true;
     EXPECT_FALSE(inu.Executar());
     EXPECT_TRUE(Log.join(u'\n').contains(descontinuado));
+
+    // A request that cannot be signed is not sent, also when the log handler takes the failure.
+    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    cte.Configuracoes().Certificados().SetArquivoPFX(pasta.filePath(QStringLiteral("nenhum.pfx")));
+    EXPECT_FALSE(inu.Executar());
+    EXPECT_EQ(inu.MensagemServico, QStringLiteral("Falha ao assinar Inutilização de numeração."));
+    TratarLog = false;
+    try {
+        inu.Executar();
+        ADD_FAILURE();
+    } catch (const EFisDFeException &e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Falha ao assinar Inutilização de numeração.\r\n")))
+            << e.Message().toStdString();
+    }
     EXPECT_TRUE(regras.Pedidos.isEmpty());
     EXPECT_TRUE(fisco.RequisicoesSoap.isEmpty());
 }
