@@ -4,7 +4,10 @@
 
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/core/FisDFeException.h"
+#include "documents/core/FisDFeSSL.h"
+#include "documents/cte/tests/CTeReferencia.h"
 #include "platform/files/Compactacao.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
@@ -1091,4 +1094,153 @@ TEST_F(ServicosCTeFisco, LoteComConsultaDoRecibo)
     EXPECT_TRUE(lista.Items(2)->TextoXml().contains(QStringLiteral("<cteProc")));
     EXPECT_TRUE(cte.WebServices().RetRecepcao()->MensagemServico.contains(
         QStringLiteral("Conhecimento(s) não confirmados:\r\n2->110-Uso Denegado\r\n")));
+}
+
+// A batch that never leaves processing, over TLS: Tentativas 5 makes six receipt queries, the
+// sending fails with the authority's reason, and the wait is the first pause plus five pauses of
+// max(1000, IntervaloTentativas) ms (an interval of 500 counts as 1000).
+TEST_F(ServicosCTeFisco, ReciboQueNaoSaiDoProcessamento)
+{
+    TRegrasRecepcaoCTe regras;
+    regras.PollsEmProcessamento = 1000;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
+    conf.WebServices().SetTentativas(5);
+    conf.WebServices().SetIntervaloTentativas(500);
+    conf.WebServices().AguardarConsultaRet = 300;
+    fisco.RegistrarServicoSoap("/ws/CteRecepcao", QString(), ServicoRecepcaoLoteCTe(regras));
+    fisco.RegistrarServicoSoap("/ws/CteRetRecepcao", QString(), ServicoRetRecepcaoCTe(regras));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcao_3.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CteRecepcao")));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRetRecepcao_3.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CteRetRecepcao")));
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    doc.DefinirTextoXml(
+        DocumentoAssinado(QStringLiteral("CTe"), Chave(57, 1), QStringLiteral("d1=")));
+    doc.CTe().infCte.Id = QStringLiteral("CTe") + Chave(57, 1);
+
+    TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
+    recepcao.Clear();
+    recepcao.Lote = QStringLiteral("5");
+    ASSERT_TRUE(recepcao.Executar()) << recepcao.MensagemServico.toStdString();
+    TCTeRetRecepcao &ret = static_cast<TCTeRetRecepcao &>(*cte.WebServices().RetRecepcao());
+    ret.Clear();
+    ret.Recibo = recepcao.Recibo;
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_FALSE(ret.Executar());
+    const qint64 decorrido = relogio.elapsed();
+    int consultas = 0;
+    for (const auto &r : fisco.RequisicoesSoap)
+        consultas += r.Caminho == "/ws/CteRetRecepcao";
+    EXPECT_EQ(consultas, 6);
+    EXPECT_EQ(ret.cStat, 105);
+    EXPECT_EQ(ret.MensagemServico, QStringLiteral("Lote em processamento"));
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 0);
+    // 300 + 5 x 1000 ms of pauses, and six exchanges with the mock on top.
+    EXPECT_GE(decorrido, 5300);
+    EXPECT_LT(decorrido, 5300 + 3000);
+    EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
+
+    // Through the component (Tentativas 1: two queries), the reason raised.
+    fisco.RequisicoesSoap.clear();
+    conf.WebServices().SetTentativas(1);
+    conf.WebServices().AguardarConsultaRet = 0;
+    try {
+        cte.WebServices().EnviarLote(QStringLiteral("6"));
+        ADD_FAILURE();
+    } catch (const EFisDFeException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Lote em processamento"));
+    }
+    ASSERT_EQ(fisco.RequisicoesSoap.size(), 3); // the batch and Tentativas + 1 queries
+}
+
+// The signed road CT-e of the test kit, against the mock over TLS with SalvarApenasCTeProcessados
+// on: rejected, it is left signed and unsaved; authorised, it is saved as a cteProc that the
+// document list reads back and that validates against our schemas.
+TEST_F(ServicosCTeFisco, CteProcSalvoEValido)
+{
+    TRegrasRecepcaoCTe regras;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    fisco.RegistrarServicoSoap("/ws/CTeRecepcaoSincV4", QString(),
+                               ServicoRecepcaoSincronaCTe(regras));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcaoSinc_4.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CTeRecepcaoSincV4")));
+    conf.Arquivos().Salvar = true;
+    conf.Arquivos().SalvarApenasCTeProcessados = true;
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    PrepararCTeRodoviario400(doc.CTe());
+    const QString assinado = EscreverCTeAssinado(doc.CTe());
+    const QString chave = doc.ChaveNumerica();
+    ASSERT_EQ(chave.size(), 44);
+    const QString arquivo = doc.CalcularNomeArquivoCompleto();
+
+    doc.DefinirTextoXml(assinado);
+    regras.StatusPorChave[chave] = 539;
+    try {
+        cte.WebServices().EnviarLote(QStringLiteral("1"));
+        ADD_FAILURE();
+    } catch (const EFisDFeException &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Rejeicao")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 539);
+    EXPECT_TRUE(doc.CTe().procCTe.nProt.isEmpty());
+    EXPECT_FALSE(doc.TextoXml().contains(QStringLiteral("cteProc")));
+    EXPECT_FALSE(QFile::exists(arquivo)) << arquivo.toStdString();
+
+    regras.StatusPorChave[chave] = 100;
+    ASSERT_TRUE(cte.WebServices().EnviarLote(QStringLiteral("2")));
+    ASSERT_TRUE(QFile::exists(arquivo)) << arquivo.toStdString();
+
+    TFisCTe leitura;
+    leitura.Configuracoes().Arquivos().SetPathSchemas(PastaSchemasCTeTeste());
+    leitura.Configuracoes().Geral().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    ASSERT_TRUE(leitura.Conhecimentos().LoadFromFile(arquivo));
+    ASSERT_EQ(leitura.Conhecimentos().Count(), 1);
+    Conhecimento &lido = *leitura.Conhecimentos().Items(0);
+    EXPECT_TRUE(lido.TextoXml().contains(QStringLiteral("<cteProc")));
+    EXPECT_EQ(lido.CTe().procCTe.cStat, 100);
+    EXPECT_EQ(lido.CTe().procCTe.nProt, doc.CTe().procCTe.nProt);
+    static const QRegularExpression digest(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"));
+    EXPECT_EQ(lido.CTe().procCTe.digVal, digest.match(assinado).captured(1));
+    EXPECT_EQ(lido.CTe().ide.nCT, doc.CTe().ide.nCT);
+    EXPECT_NO_THROW(lido.Validar()) << lido.MensagemValidacaoCompleta.toStdString();
+}
+
+// An answer past the client's limit (64 MiB) is refused whole: the document keeps its signed
+// text and no protocol, nothing is saved, and the failure names the limit.
+TEST_F(ServicosCTeFisco, RespostaAcimaDoLimite)
+{
+    TRegrasRecepcaoCTe regras;
+    regras.TamanhoMinimoResposta = TDFeSSLHttpCurl::LimiteResposta + 1;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.WebServices().SetTimeOut(20000);
+    conf.Arquivos().Salvar = true;
+    fisco.RegistrarServicoSoap("/ws/CTeRecepcaoSincV4", QString(),
+                               ServicoRecepcaoSincronaCTe(regras));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcaoSinc_4.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CTeRecepcaoSincV4")));
+    const QString chave = Chave(57, 1);
+    const QString documento = DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("d="));
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    doc.DefinirTextoXml(documento);
+    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    QString erro;
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        cte.WebServices().EnviarLote(QStringLiteral("1"));
+    } catch (const EFisDFeException &e) {
+        erro = e.Message();
+    }
+    EXPECT_LT(relogio.elapsed(), 5000); // refused at the head, not read to the end
+    EXPECT_TRUE(erro.contains(QStringLiteral("excede o limite de 67108864 bytes")))
+        << erro.toStdString();
+    EXPECT_EQ(regras.Documentos.size(), 1); // it was sent, and the authority answered
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 0);
+    EXPECT_TRUE(doc.CTe().procCTe.nProt.isEmpty());
+    EXPECT_TRUE(doc.TextoXml().endsWith(documento));
+    EXPECT_TRUE(Arquivos().filter(QStringLiteral("-cte.xml")).isEmpty());
+    EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
 }
