@@ -710,6 +710,119 @@ TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoEAplicaOProtocolo)
     }
 }
 
+// Before layout 4.00 each kind has its own service: the CT-e OS goes one at a time as text with
+// the header, the GTV-e and a synchronous CT-e packed without it. The first document of the list
+// decides the authority (its UF, the configured one when it has none) and the layout looked up.
+TEST_F(ServicosCTe, RecepcaoPorModeloAntesDoLeiaute400)
+{
+    QStringList &params = cte.Configuracoes().WebServices().Params;
+    params.insert(1, QStringLiteral("CTeRecepcaoOS_3.00=https://127.0.0.1:9/ws/os3"));
+    params.insert(1, QStringLiteral("CTeRecepcaoGTVe_3.00=https://127.0.0.1:9/ws/gtve3"));
+    params.insert(1, QStringLiteral("CTeRecepcaoSinc_3.00=https://127.0.0.1:9/ws/sinc3"));
+    params.insert(1, QStringLiteral("CTeRecepcao_3.00=https://127.0.0.1:9/ws/lote3"));
+    params << QStringLiteral("[CTe_PR_H]")
+           << QStringLiteral("CTeRecepcao_3.00=https://127.0.0.1:9/ws/pr/lote3");
+    for (const char *modelo : {"CTeOS", "GTVe"})
+        params << QStringLiteral("[%1_SP_H]").arg(QLatin1String(modelo))
+               << QStringLiteral("Usar=CTe_SP_H");
+    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    const struct
+    {
+        TModeloCTe modelo;
+        int mod;
+        bool sincrono;
+        int cUF; // of the document
+        const char *raiz, *url, *acao;
+        bool cabecalho, compactado;
+    } casos[] = {
+        {TModeloCTe::moCTeOS, 67, false, 35, "CTeOS", "https://127.0.0.1:9/ws/os3",
+         "/CteRecepcaoOS/cteOSRecepcao", true, false},
+        {TModeloCTe::moGTVe, 64, false, 35, "GTVe", "https://127.0.0.1:9/ws/gtve3",
+         "/CTeRecepcaoGTVe/cteRecepcaoGTVe", false, true},
+        {TModeloCTe::moCTe, 57, true, 0, "CTe", "https://127.0.0.1:9/ws/sinc3",
+         "/CteRecepcaoSinc/cteRecepcaoSinc", false, true},
+        {TModeloCTe::moCTe, 57, false, 41, "CTe", "https://127.0.0.1:9/ws/pr/lote3",
+         "/CteRecepcao/cteRecepcaoLote", true, false},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.url);
+        cte.Configuracoes().Geral().SetModeloDF(c.modelo);
+        cte.Conhecimentos().Clear();
+        const QString chave = Chave(c.mod, ++n);
+        const QString documento =
+            DocumentoAssinado(QString::fromLatin1(c.raiz), chave, QStringLiteral("abc="));
+        Conhecimento &doc = *cte.Conhecimentos().Add();
+        doc.DefinirTextoXml(documento);
+        doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+        doc.CTe().ide.cUF = c.cUF;
+        Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
+                            RetornoSincrono(QStringLiteral("retCTe"),
+                                            Protocolo(chave, 100, QStringLiteral("Autorizado"),
+                                                      QStringLiteral("abc=")),
+                                            100));
+        TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
+        recepcao.Clear();
+        recepcao.Lote = QStringLiteral("3");
+        recepcao.Sincrono = c.sincrono;
+        recepcao.Executar();
+        ASSERT_FALSE(Urls.isEmpty());
+        EXPECT_EQ(Urls.last(), QString::fromLatin1(c.url));
+        EXPECT_TRUE(Acoes.last().endsWith(QString::fromLatin1(c.acao)))
+            << Acoes.last().toStdString();
+        EXPECT_EQ(Enviados.last().contains(QStringLiteral("<cteCabecMsg")), c.cabecalho);
+        if (c.cabecalho) {
+            EXPECT_TRUE(
+                Enviados.last().contains(QStringLiteral("<cUF>%1</cUF>").arg(c.cUF ? c.cUF : 35)));
+        }
+        if (c.compactado) {
+            EXPECT_EQ(QString::fromUtf8(
+                          DescompactarGzip(DecodificarBase64(recepcao.DadosMsg.toLatin1()))),
+                      documento);
+        } else {
+            EXPECT_TRUE(recepcao.DadosMsg.contains(documento));
+        }
+        if (c.sincrono || c.modelo != TModeloCTe::moCTe) {
+            EXPECT_EQ(doc.CTe().procCTe.cStat, 100);
+        }
+    }
+
+    // One CT-e OS at a time in every layout.
+    cte.Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTeOS);
+    cte.Conhecimentos().Add()->DefinirTextoXml(
+        DocumentoAssinado(QStringLiteral("CTeOS"), Chave(67, 9), QStringLiteral("abc=")));
+    const int enviados = Enviados.size();
+    TCTeRecepcao recepcao(cte);
+    recepcao.Clear();
+    EXPECT_FALSE(recepcao.Executar());
+    EXPECT_EQ(recepcao.MensagemServico,
+              QStringLiteral("ERRO: Conjunto de CT-e OS transmitidos (máximo de 1 CT-e OS) "
+                             "excedido. Quantidade atual: 2"));
+    EXPECT_EQ(Enviados.size(), enviados);
+
+    // A first document of another environment stops the call before anything is sent, in the
+    // receipt query too.
+    cte.Conhecimentos().Clear();
+    Conhecimento &producao = *cte.Conhecimentos().Add();
+    producao.DefinirTextoXml(
+        DocumentoAssinado(QStringLiteral("CTeOS"), Chave(67, 9), QStringLiteral("abc=")));
+    producao.CTe().ide.tpAmb = TFisTipoAmbiente::taProducao;
+    cte.OnGerarLog = nullptr;
+    const QString ambiente = QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no "
+                                            "Componente (Configuracoes.WebServices.Ambiente)");
+    for (TCTeWebService *servico : {static_cast<TCTeWebService *>(&recepcao),
+                                    static_cast<TCTeWebService *>(&cte.WebServices().Recibo())}) {
+        servico->Clear();
+        try {
+            servico->Executar();
+            ADD_FAILURE() << servico->ClassName().toStdString();
+        } catch (const EFisCTeException &e) {
+            EXPECT_EQ(e.Message(), ambiente);
+        }
+    }
+    EXPECT_EQ(Enviados.size(), enviados);
+}
+
 TEST_F(ServicosCTe, RecepcaoSincronaComDigestDivergenteNaoAplicaOProtocolo)
 {
     EnderecosRecepcao();
