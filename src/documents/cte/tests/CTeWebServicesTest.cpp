@@ -1055,6 +1055,7 @@ TEST_F(ServicosCTe, ReciboLidoComoRecebido)
 {
     EnderecosRecepcao();
     cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    cte.Configuracoes().Geral().Salvar = true;
     const QString resposta = RetornoRecibo(
         104, Protocolo(Chave(57, 1), 100, QStringLiteral("A &amp; B"), QStringLiteral("x=")));
     for (const QString &conteudo : {resposta, resposta.toHtmlEscaped()}) {
@@ -1073,6 +1074,14 @@ TEST_F(ServicosCTe, ReciboLidoComoRecebido)
                 .arg(kNsCTe)))
             << Enviados.last().toStdString();
     }
+    // The single query names its files by the time, the poller by the receipt.
+    EXPECT_EQ(ComFim(Arquivos(), "-ped-rec.xml").size(), 2) << Arquivos().join(u' ').toStdString();
+    TCTeRetRecepcao &ret = static_cast<TCTeRetRecepcao &>(*cte.WebServices().RetRecepcao());
+    ret.Clear();
+    ret.Recibo = QStringLiteral(" 351000000000042 ");
+    ret.Executar();
+    EXPECT_TRUE(Arquivos().contains(QStringLiteral("351000000000042-ped-rec.xml")))
+        << Arquivos().join(u' ').toStdString();
 }
 
 // Against the mock over TLS: each kind sent synchronously, its answer's root read and its
@@ -1207,6 +1216,40 @@ TEST_F(ServicosCTeFisco, LoteComConsultaDoRecibo)
     EXPECT_TRUE(lista.Items(2)->TextoXml().contains(QStringLiteral("<cteProc")));
     EXPECT_TRUE(cte.WebServices().RetRecepcao()->MensagemServico.contains(
         QStringLiteral("Conhecimento(s) não confirmados:\r\n2->110-Uso Denegado\r\n")));
+    // One enviCTe with the batch number; its receipt kept and queried.
+    const QString recibo = cte.WebServices().Recepcao()->GetRecibo();
+    EXPECT_EQ(recibo.size(), 15);
+    EXPECT_TRUE(fisco.RequisicoesSoap[0].Dados.startsWith(
+        QStringLiteral("<enviCTe xmlns=\"%1\" versao=\"3.00\"><idLote>9</idLote><CTe ")
+            .arg(kNsCTe)))
+        << fisco.RequisicoesSoap[0].Dados.toStdString();
+    EXPECT_TRUE(fisco.RequisicoesSoap[2].Dados.contains(QStringLiteral("<nRec>") + recibo));
+
+    // Sent again, saved, with the authority's digest of the middle document differing: the other
+    // two are applied and saved, and the failure names that key alone.
+    fisco.AtrasoMs = 0;
+    conf.Arquivos().Salvar = true;
+    regras.StatusPorChave.clear();
+    regras.DigestPorChave[chaves[1]] = QStringLiteral("outro=");
+    const auto chaveAnterior = lista.Items(0)->CTe().procCTe.nProt;
+    for (int i = 0; i < 3; ++i) {
+        lista.Items(i)->DefinirTextoXml(
+            DocumentoAssinado(QStringLiteral("CTe"), chaves[i], QStringLiteral("d%1=").arg(i + 1)));
+    }
+    try {
+        cte.WebServices().EnviarLote(QStringLiteral("10"));
+        ADD_FAILURE();
+    } catch (const EFisCTeException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("DigestValue do documento ") + chaves[1] +
+                                   QStringLiteral(" não confere."));
+    }
+    for (int i : {0, 2}) {
+        EXPECT_EQ(lista.Items(i)->CTe().procCTe.cStat, 100);
+        EXPECT_NE(lista.Items(i)->CTe().procCTe.nProt, chaveAnterior);
+        EXPECT_TRUE(QFile::exists(lista.Items(i)->CalcularNomeArquivoCompleto())) << i;
+    }
+    EXPECT_EQ(lista.Items(1)->CTe().procCTe.cStat, 0);
+    EXPECT_FALSE(QFile::exists(lista.Items(1)->CalcularNomeArquivoCompleto()));
 }
 
 // A batch that never leaves processing, over TLS: Tentativas 5 makes six receipt queries, the

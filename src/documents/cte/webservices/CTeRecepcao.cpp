@@ -333,7 +333,7 @@ void TCTeRecepcao::DefinirDadosMsg()
             documentos += ElementoDocumento(lista.Items(i)->TextoXmlAssinado(), raiz);
         DadosMsg = QStringLiteral("<enviCTe ") + AtributoNamespace() +
                    QStringLiteral(" versao=\"") + VersaoDados + QStringLiteral("\"><idLote>") +
-                   Lote.trimmed() + QStringLiteral("</idLote>") + documentos +
+                   GetLote() + QStringLiteral("</idLote>") + documentos +
                    QStringLiteral("</enviCTe>");
     }
     if (DadosMsg.size() > 512000) {
@@ -432,13 +432,13 @@ bool TCTeRecepcao::TratarResposta()
 QString TCTeRecepcao::MontarPrefixoArquivo()
 {
     if (ModeloEnvio() != TModeloCTe::moCTeOS && !Sincrono)
-        return Lote.trimmed();
+        return GetLote();
     if (!Recibo.isEmpty()) {
         NomeArquivoResposta = QStringLiteral("pro-rec");
         return SomenteNumeros(Recibo);
     }
     NomeArquivoResposta = QStringLiteral("pro-lot");
-    return Lote.trimmed();
+    return GetLote();
 }
 
 QString TCTeRecepcao::MontarMensagemLog()
@@ -509,7 +509,7 @@ void TCTeServicoRecibo::DefinirDadosMsg()
 {
     TConsReciDFe cons(VersaoDados, AtributoNamespace(), QStringLiteral("CTe"));
     cons.tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
-    cons.nRec = Recibo.trimmed();
+    cons.nRec = GetRecibo();
     std::lock_guard<std::recursive_mutex> trava(MutexGeracaoDFe());
     AplicarOpcoesGerador(cons.Gerador.Opcoes);
     cons.GerarXml();
@@ -674,6 +674,11 @@ void TCTeRecibo::Clear()
 bool TCTeRecibo::TratarResposta()
 {
     return LerResposta() == 104;
+}
+
+QString TCTeRecibo::MontarPrefixoArquivo()
+{
+    return TCTeWebService::MontarPrefixoArquivo();
 }
 
 } // namespace fiscte

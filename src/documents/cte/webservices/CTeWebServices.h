@@ -108,6 +108,9 @@ public:
     bool Sincrono = false;
     QString Recibo; // the receipt of a batch answer
     int cStat = 0;
+
+    QString GetLote() const { return Lote.trimmed(); }
+    QString GetRecibo() const { return Recibo.trimmed(); }
 };
 
 class TCTeServicoRetRecepcao : public TCTeWebService
@@ -115,6 +118,8 @@ class TCTeServicoRetRecepcao : public TCTeWebService
 public:
     using TCTeWebService::TCTeWebService;
     QString Recibo;
+
+    QString GetRecibo() const { return Recibo.trimmed(); }
 };
 
 // The address of a sending or receipt service: the first document of the list decides the model
@@ -252,6 +257,8 @@ public:
 
 protected:
     bool TratarResposta() override;
+    // The template's date-time prefix (the poller names its files by the receipt).
+    QString MontarPrefixoArquivo() override;
 };
 
 // Container -------------------------------------------------------------------------------------
