@@ -254,6 +254,7 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
                 r.NamespaceDados.toHtmlEscaped().toUtf8() + "\">" + resposta.Conteudo.toUtf8() +
                 "</" + resultado + "></" + p + ":Body></" + p + ":Envelope>");
         }
+        http.Padding = resposta.Preenchimento;
         http.DelayMs = AtrasoMs;
         return http;
     };

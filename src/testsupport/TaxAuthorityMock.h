@@ -68,6 +68,9 @@ public:
     {
         QString Conteudo; // inside nfeResultMsg
         QByteArray Corpo; // when not empty: sent as it is, instead of the envelope
+        // When above 0: this many blanks follow the envelope (an answer larger than a client
+        // takes, still well formed), written as the client reads them.
+        qint64 Preenchimento = 0;
     };
     using TServicoSoap = std::function<TRespostaSoap(const TRequisicaoSoap &)>;
     void RegistrarServicoSoap(const QByteArray &caminho, const QString &arquivoSchema,
@@ -234,6 +237,9 @@ struct TRegrasRecepcaoCTe
         int Consultas = 0;
     };
     QMap<QString, TLoteCTe> Lotes; // by receipt
+    // When above 0, the synchronous answer (its protocol decided as above) is padded past this
+    // many bytes (TRespostaSoap::Preenchimento).
+    qint64 TamanhoMinimoResposta = 0;
 };
 TTaxAuthorityMock::TServicoSoap ServicoRecepcaoSincronaCTe(TRegrasRecepcaoCTe &regras);
 TTaxAuthorityMock::TServicoSoap ServicoRecepcaoLoteCTe(TRegrasRecepcaoCTe &regras);

@@ -90,6 +90,8 @@ TTaxAuthorityMock::TServicoSoap ServicoRecepcaoSincronaCTe(TRegrasRecepcaoCTe &r
                             QStringLiteral("<cStat>%1</cStat><xMotivo>%2</xMotivo>")
                                 .arg(QString::number(cStat), MotivoRecepcaoCTe(cStat)) +
                             protocolo + QStringLiteral("</ret%1>").arg(raiz);
+        if (regras.TamanhoMinimoResposta > 0)
+            resposta.Preenchimento = regras.TamanhoMinimoResposta;
         return resposta;
     };
 }

@@ -4,7 +4,10 @@
 
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/core/FisDFeException.h"
+#include "documents/core/FisDFeSSL.h"
+#include "documents/cte/tests/CTeReferencia.h"
 #include "platform/files/Compactacao.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
@@ -707,6 +710,119 @@ TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoEAplicaOProtocolo)
     }
 }
 
+// Before layout 4.00 each kind has its own service: the CT-e OS goes one at a time as text with
+// the header, the GTV-e and a synchronous CT-e packed without it. The first document of the list
+// decides the authority (its UF, the configured one when it has none) and the layout looked up.
+TEST_F(ServicosCTe, RecepcaoPorModeloAntesDoLeiaute400)
+{
+    QStringList &params = cte.Configuracoes().WebServices().Params;
+    params.insert(1, QStringLiteral("CTeRecepcaoOS_3.00=https://127.0.0.1:9/ws/os3"));
+    params.insert(1, QStringLiteral("CTeRecepcaoGTVe_3.00=https://127.0.0.1:9/ws/gtve3"));
+    params.insert(1, QStringLiteral("CTeRecepcaoSinc_3.00=https://127.0.0.1:9/ws/sinc3"));
+    params.insert(1, QStringLiteral("CTeRecepcao_3.00=https://127.0.0.1:9/ws/lote3"));
+    params << QStringLiteral("[CTe_PR_H]")
+           << QStringLiteral("CTeRecepcao_3.00=https://127.0.0.1:9/ws/pr/lote3");
+    for (const char *modelo : {"CTeOS", "GTVe"})
+        params << QStringLiteral("[%1_SP_H]").arg(QLatin1String(modelo))
+               << QStringLiteral("Usar=CTe_SP_H");
+    cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    const struct
+    {
+        TModeloCTe modelo;
+        int mod;
+        bool sincrono;
+        int cUF; // of the document
+        const char *raiz, *url, *acao;
+        bool cabecalho, compactado;
+    } casos[] = {
+        {TModeloCTe::moCTeOS, 67, false, 35, "CTeOS", "https://127.0.0.1:9/ws/os3",
+         "/CteRecepcaoOS/cteOSRecepcao", true, false},
+        {TModeloCTe::moGTVe, 64, false, 35, "GTVe", "https://127.0.0.1:9/ws/gtve3",
+         "/CTeRecepcaoGTVe/cteRecepcaoGTVe", false, true},
+        {TModeloCTe::moCTe, 57, true, 0, "CTe", "https://127.0.0.1:9/ws/sinc3",
+         "/CteRecepcaoSinc/cteRecepcaoSinc", false, true},
+        {TModeloCTe::moCTe, 57, false, 41, "CTe", "https://127.0.0.1:9/ws/pr/lote3",
+         "/CteRecepcao/cteRecepcaoLote", true, false},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.url);
+        cte.Configuracoes().Geral().SetModeloDF(c.modelo);
+        cte.Conhecimentos().Clear();
+        const QString chave = Chave(c.mod, ++n);
+        const QString documento =
+            DocumentoAssinado(QString::fromLatin1(c.raiz), chave, QStringLiteral("abc="));
+        Conhecimento &doc = *cte.Conhecimentos().Add();
+        doc.DefinirTextoXml(documento);
+        doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+        doc.CTe().ide.cUF = c.cUF;
+        Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
+                            RetornoSincrono(QStringLiteral("retCTe"),
+                                            Protocolo(chave, 100, QStringLiteral("Autorizado"),
+                                                      QStringLiteral("abc=")),
+                                            100));
+        TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
+        recepcao.Clear();
+        recepcao.Lote = QStringLiteral("3");
+        recepcao.Sincrono = c.sincrono;
+        recepcao.Executar();
+        ASSERT_FALSE(Urls.isEmpty());
+        EXPECT_EQ(Urls.last(), QString::fromLatin1(c.url));
+        EXPECT_TRUE(Acoes.last().endsWith(QString::fromLatin1(c.acao)))
+            << Acoes.last().toStdString();
+        EXPECT_EQ(Enviados.last().contains(QStringLiteral("<cteCabecMsg")), c.cabecalho);
+        if (c.cabecalho) {
+            EXPECT_TRUE(
+                Enviados.last().contains(QStringLiteral("<cUF>%1</cUF>").arg(c.cUF ? c.cUF : 35)));
+        }
+        if (c.compactado) {
+            EXPECT_EQ(QString::fromUtf8(
+                          DescompactarGzip(DecodificarBase64(recepcao.DadosMsg.toLatin1()))),
+                      documento);
+        } else {
+            EXPECT_TRUE(recepcao.DadosMsg.contains(documento));
+        }
+        if (c.sincrono || c.modelo != TModeloCTe::moCTe) {
+            EXPECT_EQ(doc.CTe().procCTe.cStat, 100);
+        }
+    }
+
+    // One CT-e OS at a time in every layout.
+    cte.Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTeOS);
+    cte.Conhecimentos().Add()->DefinirTextoXml(
+        DocumentoAssinado(QStringLiteral("CTeOS"), Chave(67, 9), QStringLiteral("abc=")));
+    const int enviados = Enviados.size();
+    TCTeRecepcao recepcao(cte);
+    recepcao.Clear();
+    EXPECT_FALSE(recepcao.Executar());
+    EXPECT_EQ(recepcao.MensagemServico,
+              QStringLiteral("ERRO: Conjunto de CT-e OS transmitidos (máximo de 1 CT-e OS) "
+                             "excedido. Quantidade atual: 2"));
+    EXPECT_EQ(Enviados.size(), enviados);
+
+    // A first document of another environment stops the call before anything is sent, in the
+    // receipt query too.
+    cte.Conhecimentos().Clear();
+    Conhecimento &producao = *cte.Conhecimentos().Add();
+    producao.DefinirTextoXml(
+        DocumentoAssinado(QStringLiteral("CTeOS"), Chave(67, 9), QStringLiteral("abc=")));
+    producao.CTe().ide.tpAmb = TFisTipoAmbiente::taProducao;
+    cte.OnGerarLog = nullptr;
+    const QString ambiente = QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no "
+                                            "Componente (Configuracoes.WebServices.Ambiente)");
+    for (TCTeWebService *servico : {static_cast<TCTeWebService *>(&recepcao),
+                                    static_cast<TCTeWebService *>(&cte.WebServices().Recibo())}) {
+        servico->Clear();
+        try {
+            servico->Executar();
+            ADD_FAILURE() << servico->ClassName().toStdString();
+        } catch (const EFisCTeException &e) {
+            EXPECT_EQ(e.Message(), ambiente);
+        }
+    }
+    EXPECT_EQ(Enviados.size(), enviados);
+}
+
 TEST_F(ServicosCTe, RecepcaoSincronaComDigestDivergenteNaoAplicaOProtocolo)
 {
     EnderecosRecepcao();
@@ -939,6 +1055,7 @@ TEST_F(ServicosCTe, ReciboLidoComoRecebido)
 {
     EnderecosRecepcao();
     cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+    cte.Configuracoes().Geral().Salvar = true;
     const QString resposta = RetornoRecibo(
         104, Protocolo(Chave(57, 1), 100, QStringLiteral("A &amp; B"), QStringLiteral("x=")));
     for (const QString &conteudo : {resposta, resposta.toHtmlEscaped()}) {
@@ -957,6 +1074,14 @@ TEST_F(ServicosCTe, ReciboLidoComoRecebido)
                 .arg(kNsCTe)))
             << Enviados.last().toStdString();
     }
+    // The single query names its files by the time, the poller by the receipt.
+    EXPECT_EQ(ComFim(Arquivos(), "-ped-rec.xml").size(), 2) << Arquivos().join(u' ').toStdString();
+    TCTeRetRecepcao &ret = static_cast<TCTeRetRecepcao &>(*cte.WebServices().RetRecepcao());
+    ret.Clear();
+    ret.Recibo = QStringLiteral(" 351000000000042 ");
+    ret.Executar();
+    EXPECT_TRUE(Arquivos().contains(QStringLiteral("351000000000042-ped-rec.xml")))
+        << Arquivos().join(u' ').toStdString();
 }
 
 // Against the mock over TLS: each kind sent synchronously, its answer's root read and its
@@ -1091,4 +1216,187 @@ TEST_F(ServicosCTeFisco, LoteComConsultaDoRecibo)
     EXPECT_TRUE(lista.Items(2)->TextoXml().contains(QStringLiteral("<cteProc")));
     EXPECT_TRUE(cte.WebServices().RetRecepcao()->MensagemServico.contains(
         QStringLiteral("Conhecimento(s) não confirmados:\r\n2->110-Uso Denegado\r\n")));
+    // One enviCTe with the batch number; its receipt kept and queried.
+    const QString recibo = cte.WebServices().Recepcao()->GetRecibo();
+    EXPECT_EQ(recibo.size(), 15);
+    EXPECT_TRUE(fisco.RequisicoesSoap[0].Dados.startsWith(
+        QStringLiteral("<enviCTe xmlns=\"%1\" versao=\"3.00\"><idLote>9</idLote><CTe ")
+            .arg(kNsCTe)))
+        << fisco.RequisicoesSoap[0].Dados.toStdString();
+    EXPECT_TRUE(fisco.RequisicoesSoap[2].Dados.contains(QStringLiteral("<nRec>") + recibo));
+
+    // Sent again, saved, with the authority's digest of the middle document differing: the other
+    // two are applied and saved, and the failure names that key alone.
+    fisco.AtrasoMs = 0;
+    conf.Arquivos().Salvar = true;
+    regras.StatusPorChave.clear();
+    regras.DigestPorChave[chaves[1]] = QStringLiteral("outro=");
+    const auto chaveAnterior = lista.Items(0)->CTe().procCTe.nProt;
+    for (int i = 0; i < 3; ++i) {
+        lista.Items(i)->DefinirTextoXml(
+            DocumentoAssinado(QStringLiteral("CTe"), chaves[i], QStringLiteral("d%1=").arg(i + 1)));
+    }
+    try {
+        cte.WebServices().EnviarLote(QStringLiteral("10"));
+        ADD_FAILURE();
+    } catch (const EFisCTeException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("DigestValue do documento ") + chaves[1] +
+                                   QStringLiteral(" não confere."));
+    }
+    for (int i : {0, 2}) {
+        EXPECT_EQ(lista.Items(i)->CTe().procCTe.cStat, 100);
+        EXPECT_NE(lista.Items(i)->CTe().procCTe.nProt, chaveAnterior);
+        EXPECT_TRUE(QFile::exists(lista.Items(i)->CalcularNomeArquivoCompleto())) << i;
+    }
+    EXPECT_EQ(lista.Items(1)->CTe().procCTe.cStat, 0);
+    EXPECT_FALSE(QFile::exists(lista.Items(1)->CalcularNomeArquivoCompleto()));
+}
+
+// A batch that never leaves processing, over TLS: Tentativas 5 makes six receipt queries, the
+// sending fails with the authority's reason, and the wait is the first pause plus five pauses of
+// max(1000, IntervaloTentativas) ms (an interval of 500 counts as 1000).
+TEST_F(ServicosCTeFisco, ReciboQueNaoSaiDoProcessamento)
+{
+    TRegrasRecepcaoCTe regras;
+    regras.PollsEmProcessamento = 1000;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
+    conf.WebServices().SetTentativas(5);
+    conf.WebServices().SetIntervaloTentativas(500);
+    conf.WebServices().AguardarConsultaRet = 300;
+    fisco.RegistrarServicoSoap("/ws/CteRecepcao", QString(), ServicoRecepcaoLoteCTe(regras));
+    fisco.RegistrarServicoSoap("/ws/CteRetRecepcao", QString(), ServicoRetRecepcaoCTe(regras));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcao_3.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CteRecepcao")));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRetRecepcao_3.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CteRetRecepcao")));
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    doc.DefinirTextoXml(
+        DocumentoAssinado(QStringLiteral("CTe"), Chave(57, 1), QStringLiteral("d1=")));
+    doc.CTe().infCte.Id = QStringLiteral("CTe") + Chave(57, 1);
+
+    TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
+    recepcao.Clear();
+    recepcao.Lote = QStringLiteral("5");
+    ASSERT_TRUE(recepcao.Executar()) << recepcao.MensagemServico.toStdString();
+    TCTeRetRecepcao &ret = static_cast<TCTeRetRecepcao &>(*cte.WebServices().RetRecepcao());
+    ret.Clear();
+    ret.Recibo = recepcao.Recibo;
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_FALSE(ret.Executar());
+    const qint64 decorrido = relogio.elapsed();
+    int consultas = 0;
+    for (const auto &r : fisco.RequisicoesSoap)
+        consultas += r.Caminho == "/ws/CteRetRecepcao";
+    EXPECT_EQ(consultas, 6);
+    EXPECT_EQ(ret.cStat, 105);
+    EXPECT_EQ(ret.MensagemServico, QStringLiteral("Lote em processamento"));
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 0);
+    // 300 + 5 x 1000 ms of pauses, and six exchanges with the mock on top.
+    EXPECT_GE(decorrido, 5300);
+    EXPECT_LT(decorrido, 5300 + 3000);
+    EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
+
+    // Through the component (Tentativas 1: two queries), the reason raised.
+    fisco.RequisicoesSoap.clear();
+    conf.WebServices().SetTentativas(1);
+    conf.WebServices().AguardarConsultaRet = 0;
+    try {
+        cte.WebServices().EnviarLote(QStringLiteral("6"));
+        ADD_FAILURE();
+    } catch (const EFisDFeException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Lote em processamento"));
+    }
+    ASSERT_EQ(fisco.RequisicoesSoap.size(), 3); // the batch and Tentativas + 1 queries
+}
+
+// The signed road CT-e of the test kit, against the mock over TLS with SalvarApenasCTeProcessados
+// on: rejected, it is left signed and unsaved; authorised, it is saved as a cteProc that the
+// document list reads back and that validates against our schemas.
+TEST_F(ServicosCTeFisco, CteProcSalvoEValido)
+{
+    TRegrasRecepcaoCTe regras;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    fisco.RegistrarServicoSoap("/ws/CTeRecepcaoSincV4", QString(),
+                               ServicoRecepcaoSincronaCTe(regras));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcaoSinc_4.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CTeRecepcaoSincV4")));
+    conf.Arquivos().Salvar = true;
+    conf.Arquivos().SalvarApenasCTeProcessados = true;
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    PrepararCTeRodoviario400(doc.CTe());
+    const QString assinado = EscreverCTeAssinado(doc.CTe());
+    const QString chave = doc.ChaveNumerica();
+    ASSERT_EQ(chave.size(), 44);
+    const QString arquivo = doc.CalcularNomeArquivoCompleto();
+
+    doc.DefinirTextoXml(assinado);
+    regras.StatusPorChave[chave] = 539;
+    try {
+        cte.WebServices().EnviarLote(QStringLiteral("1"));
+        ADD_FAILURE();
+    } catch (const EFisDFeException &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Rejeicao")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 539);
+    EXPECT_TRUE(doc.CTe().procCTe.nProt.isEmpty());
+    EXPECT_FALSE(doc.TextoXml().contains(QStringLiteral("cteProc")));
+    EXPECT_FALSE(QFile::exists(arquivo)) << arquivo.toStdString();
+
+    regras.StatusPorChave[chave] = 100;
+    ASSERT_TRUE(cte.WebServices().EnviarLote(QStringLiteral("2")));
+    ASSERT_TRUE(QFile::exists(arquivo)) << arquivo.toStdString();
+
+    TFisCTe leitura;
+    leitura.Configuracoes().Arquivos().SetPathSchemas(PastaSchemasCTeTeste());
+    leitura.Configuracoes().Geral().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    ASSERT_TRUE(leitura.Conhecimentos().LoadFromFile(arquivo));
+    ASSERT_EQ(leitura.Conhecimentos().Count(), 1);
+    Conhecimento &lido = *leitura.Conhecimentos().Items(0);
+    EXPECT_TRUE(lido.TextoXml().contains(QStringLiteral("<cteProc")));
+    EXPECT_EQ(lido.CTe().procCTe.cStat, 100);
+    EXPECT_EQ(lido.CTe().procCTe.nProt, doc.CTe().procCTe.nProt);
+    static const QRegularExpression digest(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"));
+    EXPECT_EQ(lido.CTe().procCTe.digVal, digest.match(assinado).captured(1));
+    EXPECT_EQ(lido.CTe().ide.nCT, doc.CTe().ide.nCT);
+    EXPECT_NO_THROW(lido.Validar()) << lido.MensagemValidacaoCompleta.toStdString();
+}
+
+// An answer past the client's limit (64 MiB) is refused whole: the document keeps its signed
+// text and no protocol, nothing is saved, and the failure names the limit.
+TEST_F(ServicosCTeFisco, RespostaAcimaDoLimite)
+{
+    TRegrasRecepcaoCTe regras;
+    regras.TamanhoMinimoResposta = TDFeSSLHttpCurl::LimiteResposta + 1;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.WebServices().SetTimeOut(20000);
+    conf.Arquivos().Salvar = true;
+    fisco.RegistrarServicoSoap("/ws/CTeRecepcaoSincV4", QString(),
+                               ServicoRecepcaoSincronaCTe(regras));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcaoSinc_4.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CTeRecepcaoSincV4")));
+    const QString chave = Chave(57, 1);
+    const QString documento = DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("d="));
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    doc.DefinirTextoXml(documento);
+    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    QString erro;
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        cte.WebServices().EnviarLote(QStringLiteral("1"));
+    } catch (const EFisDFeException &e) {
+        erro = e.Message();
+    }
+    EXPECT_LT(relogio.elapsed(), 5000); // refused at the head, not read to the end
+    EXPECT_TRUE(erro.contains(QStringLiteral("excede o limite de 67108864 bytes")))
+        << erro.toStdString();
+    EXPECT_EQ(regras.Documentos.size(), 1); // it was sent, and the authority answered
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 0);
+    EXPECT_TRUE(doc.CTe().procCTe.nProt.isEmpty());
+    EXPECT_TRUE(doc.TextoXml().endsWith(documento));
+    EXPECT_TRUE(Arquivos().filter(QStringLiteral("-cte.xml")).isEmpty());
+    EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
 }

@@ -63,6 +63,21 @@ Conhecimento *DocumentoDaChave(TFisCTe &cte, const QString &chave)
     return nullptr;
 }
 
+// The kind of a document: by ide mod, a simplified CT-e by its type.
+TModeloCTe ModeloDocumento(const TCTe &doc)
+{
+    if (doc.ide.tpCTe == TtpCTe::ctCTeSimp || doc.ide.tpCTe == TtpCTe::ctSubstCTeSimp)
+        return TModeloCTe::moCTeSimp;
+    switch (doc.ide.mod) {
+    case 64:
+        return TModeloCTe::moGTVe;
+    case 67:
+        return TModeloCTe::moCTeOS;
+    default:
+        return TModeloCTe::moCTe;
+    }
+}
+
 void LimparProtocolo(TProcCTe &p)
 {
     p.verAplic.clear();
@@ -78,6 +93,45 @@ void LimparProtocolo(TProcCTe &p)
 }
 
 } // namespace
+
+QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao, int &uf)
+{
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    TModeloCTe modelo = conf.Geral().ModeloDF();
+    uf = conf.WebServices().UFCodigo();
+    versao = ConverteVersaoCTeParaNumero(conf.Geral().VersaoDF());
+    TConhecimentos &lista = cte.Conhecimentos();
+    if (lista.Count() > 0) {
+        const TCTe &doc = lista.Items(0)->CTe();
+        if (doc.ide.tpAmb != conf.WebServices().Ambiente())
+            throw EFisCTeException(
+                QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+                               "(Configuracoes.WebServices.Ambiente)"));
+        modelo = ModeloDocumento(doc);
+        // A document without its UF takes the configured one.
+        if (doc.ide.cUF > 0)
+            uf = doc.ide.cUF;
+        const int v = qRound(doc.infCte.versao);
+        versao = v == 3 || v == 4 ? v : 2;
+    }
+    QString nomeUF;
+    switch (conf.Geral().FormaEmissao()) {
+    case TFisTipoEmissao::teSVCRS:
+        nomeUF = QStringLiteral("SVC-RS");
+        break;
+    case TFisTipoEmissao::teSVCSP:
+        nomeUF = QStringLiteral("SVC-SP");
+        break;
+    default:
+        nomeUF = ConverteCodigoUFParaSigla(uf);
+        break;
+    }
+    QString url;
+    cte.ObterURLEVersaoServico(ConverteModeloCTeParaPrefixo(modelo), nomeUF,
+                               conf.WebServices().Ambiente(), ConverteServicoCTeParaNome(servico),
+                               versao, url);
+    return url;
+}
 
 bool AplicarProtocoloCTe(TFisCTe &cte, const TProtDFeCollectionItem &prot, const QString &versao,
                          bool sempreProc, QString &erroGravacao)
@@ -163,7 +217,9 @@ bool TCTeRecepcao::Executar()
 {
     const int quantidade = FisCTe().Conhecimentos().Count();
     QString erro;
-    if (Layout400()) {
+    if (Layout400())
+        Sincrono = true;
+    if (UmDocumento()) {
         static const char *const nomes[] = {"CT-e", "GTV-e", "CT-e OS", "CT-e Simplificado"};
         const QString nome = QString::fromUtf8(nomes[static_cast<int>(ModeloEnvio())]);
         if (quantidade > 1)
@@ -184,45 +240,57 @@ bool TCTeRecepcao::Executar()
     return TCTeServicoRecepcao::Executar();
 }
 
+bool TCTeRecepcao::UmDocumento()
+{
+    return Sincrono || ModeloEnvio() != TModeloCTe::moCTe;
+}
+
 void TCTeRecepcao::DefinirURL()
 {
-    if (Layout400()) {
-        // Layout 4.00 sends one document synchronously, whatever the caller asked.
+    // Layout 4.00 sends one document synchronously, whatever the caller asked.
+    if (Layout400())
         Sincrono = true;
-        switch (ModeloEnvio()) {
-        case TModeloCTe::moCTeOS:
-            ServicoCTe = TServicoWebCTe::swRecepcaoOS;
-            break;
-        case TModeloCTe::moGTVe:
-            ServicoCTe = TServicoWebCTe::swRecepcaoGTVe;
-            break;
-        case TModeloCTe::moCTeSimp:
-            ServicoCTe = TServicoWebCTe::swRecepcaoSimp;
-            break;
-        default:
-            ServicoCTe = TServicoWebCTe::swRecepcaoSinc;
-            break;
-        }
-        NomeArquivoResposta = QStringLiteral("pro-rec");
-    } else {
-        Sincrono = false;
-        ServicoCTe = TServicoWebCTe::swRecepcao;
-        NomeArquivoResposta = QStringLiteral("rec");
+    const QString cabecalho = Layout400() ? QString() : QStringLiteral("cteCabecMsg");
+    switch (ModeloEnvio()) {
+    case TModeloCTe::moCTeOS:
+        ServicoCTe = TServicoWebCTe::swRecepcaoOS;
+        ElementoCabecalho = cabecalho;
+        break;
+    case TModeloCTe::moGTVe:
+        ServicoCTe = TServicoWebCTe::swRecepcaoGTVe;
+        ElementoCabecalho.clear();
+        break;
+    case TModeloCTe::moCTeSimp:
+        ServicoCTe = TServicoWebCTe::swRecepcaoSimp;
+        ElementoCabecalho.clear();
+        break;
+    default:
+        ServicoCTe = Sincrono ? TServicoWebCTe::swRecepcaoSinc : TServicoWebCTe::swRecepcao;
+        ElementoCabecalho = Sincrono ? QString() : cabecalho;
+        break;
     }
-    TCTeServicoRecepcao::DefinirURL();
+    double versaoServico = 0;
+    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF);
+    VersaoDados = VersaoComPonto(versaoServico);
+}
+
+QString TCTeRecepcao::MontarUFSoap()
+{
+    return QStringLiteral("<cUF>") + QString::number(cUF) + QStringLiteral("</cUF>");
 }
 
 void TCTeRecepcao::DefinirServicoEAction()
 {
+    const bool v4 = Layout400();
     QString servico;
     QString acao;
     switch (ServicoCTe) {
     case TServicoWebCTe::swRecepcaoOS:
-        servico = QStringLiteral("CTeRecepcaoOSV4");
-        acao = QStringLiteral("cteRecepcaoOS");
+        servico = v4 ? QStringLiteral("CTeRecepcaoOSV4") : QStringLiteral("CteRecepcaoOS");
+        acao = v4 ? QStringLiteral("cteRecepcaoOS") : QStringLiteral("cteOSRecepcao");
         break;
     case TServicoWebCTe::swRecepcaoGTVe:
-        servico = QStringLiteral("CTeRecepcaoGTVeV4");
+        servico = v4 ? QStringLiteral("CTeRecepcaoGTVeV4") : QStringLiteral("CTeRecepcaoGTVe");
         acao = QStringLiteral("cteRecepcaoGTVe");
         break;
     case TServicoWebCTe::swRecepcaoSimp:
@@ -230,8 +298,8 @@ void TCTeRecepcao::DefinirServicoEAction()
         acao = QStringLiteral("cteRecepcaoSimp");
         break;
     case TServicoWebCTe::swRecepcaoSinc:
-        servico = QStringLiteral("CTeRecepcaoSincV4");
-        acao = QStringLiteral("cteRecepcao");
+        servico = v4 ? QStringLiteral("CTeRecepcaoSincV4") : QStringLiteral("CteRecepcaoSinc");
+        acao = v4 ? QStringLiteral("cteRecepcao") : QStringLiteral("cteRecepcaoSinc");
         break;
     default:
         servico = QStringLiteral("CteRecepcao");
@@ -246,21 +314,26 @@ void TCTeRecepcao::DefinirDadosMsg()
 {
     const QString raiz = RaizDocumento(ModeloEnvio());
     TConhecimentos &lista = FisCTe().Conhecimentos();
-    if (Sincrono) {
+    if (ServicoCTe != TServicoWebCTe::swRecepcao) {
         QString documento;
         if (lista.Count() > 0)
             documento = ElementoDocumento(lista.Items(0)->TextoXmlAssinado(), raiz);
         if (documento.isEmpty())
             throw EFisDFeException(QStringLiteral("Documento ") + raiz +
                                    QStringLiteral(" assinado não encontrado."));
-        DadosMsg = QString::fromLatin1(CompactarGzip(documento.toUtf8()).toBase64());
+        // The GTV-e and the synchronous CT-e go packed; the CT-e OS and the simplified CT-e
+        // from layout 4.00, as text before it.
+        const bool compactar = Layout400() || ServicoCTe == TServicoWebCTe::swRecepcaoGTVe ||
+                               ServicoCTe == TServicoWebCTe::swRecepcaoSinc;
+        DadosMsg = compactar ? QString::fromLatin1(CompactarGzip(documento.toUtf8()).toBase64())
+                             : documento;
     } else {
         QString documentos;
         for (int i = 0; i < lista.Count(); ++i)
             documentos += ElementoDocumento(lista.Items(i)->TextoXmlAssinado(), raiz);
         DadosMsg = QStringLiteral("<enviCTe ") + AtributoNamespace() +
                    QStringLiteral(" versao=\"") + VersaoDados + QStringLiteral("\"><idLote>") +
-                   Lote.trimmed() + QStringLiteral("</idLote>") + documentos +
+                   GetLote() + QStringLiteral("</idLote>") + documentos +
                    QStringLiteral("</enviCTe>");
     }
     if (DadosMsg.size() > 512000) {
@@ -278,8 +351,11 @@ bool TCTeRecepcao::TratarResposta()
     const QString resultado =
         SoapAction.mid(SoapAction.lastIndexOf(u'/') + 1) + QStringLiteral("Result");
     ExtrairRespostaServico(
-        {resultado, QStringLiteral("cteRecepcaoResult"), QStringLiteral("cteRecepcaoLoteResult")});
-    if (!Sincrono) {
+        {resultado, QStringLiteral("cteRecepcaoLoteResult"), QStringLiteral("cteRecepcaoOSResult"),
+         QStringLiteral("cteOSRecepcaoResult"), QStringLiteral("cteRecepcaoOSCTResult"),
+         QStringLiteral("cteRecepcaoSincResult"), QStringLiteral("CTeRecepcaoGTVeResult"),
+         QStringLiteral("cteRecepcaoSimpResult"), QStringLiteral("cteRecepcaoResult")});
+    if (ServicoCTe == TServicoWebCTe::swRecepcao) {
         TretEnvDFe r;
         r.XmlRetorno = RespostaServico;
         r.LerXml();
@@ -355,19 +431,19 @@ bool TCTeRecepcao::TratarResposta()
 
 QString TCTeRecepcao::MontarPrefixoArquivo()
 {
-    if (!Sincrono)
-        return Lote.trimmed();
+    if (ModeloEnvio() != TModeloCTe::moCTeOS && !Sincrono)
+        return GetLote();
     if (!Recibo.isEmpty()) {
         NomeArquivoResposta = QStringLiteral("pro-rec");
         return SomenteNumeros(Recibo);
     }
     NomeArquivoResposta = QStringLiteral("pro-lot");
-    return Lote.trimmed();
+    return GetLote();
 }
 
 QString TCTeRecepcao::MontarMensagemLog()
 {
-    if (!Sincrono)
+    if (ServicoCTe == TServicoWebCTe::swRecepcao)
         return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
                               "Status Código: %4 \r\nStatus Descrição: %5 \r\nUF: %6 \r\n"
                               "Recibo: %7 \r\nRecebimento: %8 \r\nTempo Médio: %9 \r\n")
@@ -408,10 +484,24 @@ void TCTeServicoRecibo::Clear()
     ret_ = std::make_unique<TRetConsReciDFe>(QStringLiteral("CTe"));
 }
 
+void TCTeServicoRecibo::DefinirURL()
+{
+    ServicoCTe = TServicoWebCTe::swRetRecepcao;
+    double versaoServico = 0;
+    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF);
+    VersaoDados = VersaoComPonto(versaoServico);
+    ElementoCabecalho = Layout400() ? QString() : QStringLiteral("cteCabecMsg");
+}
+
+QString TCTeServicoRecibo::MontarUFSoap()
+{
+    return QStringLiteral("<cUF>") + QString::number(cUF) + QStringLiteral("</cUF>");
+}
+
 void TCTeServicoRecibo::DefinirServicoEAction()
 {
-    NamespaceServico = ObterBaseWsdl() + (Layout400() ? QStringLiteral("CTeRetRecepcaoV4")
-                                                      : QStringLiteral("CteRetRecepcao"));
+    // One receipt service in every layout.
+    NamespaceServico = ObterBaseWsdl() + QStringLiteral("CteRetRecepcao");
     SoapAction = NamespaceServico + QStringLiteral("/cteRetRecepcao");
 }
 
@@ -419,7 +509,7 @@ void TCTeServicoRecibo::DefinirDadosMsg()
 {
     TConsReciDFe cons(VersaoDados, AtributoNamespace(), QStringLiteral("CTe"));
     cons.tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
-    cons.nRec = Recibo.trimmed();
+    cons.nRec = GetRecibo();
     std::lock_guard<std::recursive_mutex> trava(MutexGeracaoDFe());
     AplicarOpcoesGerador(cons.Gerador.Opcoes);
     cons.GerarXml();
@@ -584,6 +674,11 @@ void TCTeRecibo::Clear()
 bool TCTeRecibo::TratarResposta()
 {
     return LerResposta() == 104;
+}
+
+QString TCTeRecibo::MontarPrefixoArquivo()
+{
+    return TCTeWebService::MontarPrefixoArquivo();
 }
 
 } // namespace fiscte

@@ -108,6 +108,9 @@ public:
     bool Sincrono = false;
     QString Recibo; // the receipt of a batch answer
     int cStat = 0;
+
+    QString GetLote() const { return Lote.trimmed(); }
+    QString GetRecibo() const { return Recibo.trimmed(); }
 };
 
 class TCTeServicoRetRecepcao : public TCTeWebService
@@ -115,7 +118,17 @@ class TCTeServicoRetRecepcao : public TCTeWebService
 public:
     using TCTeWebService::TCTeWebService;
     QString Recibo;
+
+    QString GetRecibo() const { return Recibo.trimmed(); }
 };
+
+// The address of a sending or receipt service: the first document of the list decides the model
+// (by ide mod, a simplified CT-e by its type), the UF (ide cUF; the configured one when it has
+// none) and the layout looked up (infCte versao: 3 or 4, else 2), and its environment must be
+// the configured one (EFisCTeException otherwise); without documents the configuration's model,
+// UF and VersaoDF. The authority is SVC-RS or SVC-SP in those emission forms. versao gives the
+// service's version, uf the UF code.
+QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao, int &uf);
 
 // Applies an authority's protocol to the document of its key: the digest of the signed text
 // checked first (false on a mismatch, nothing changed), procCTe filled, and for an authorised
@@ -126,8 +139,10 @@ bool AplicarProtocoloCTe(TFisCTe &cte, const TProtDFeCollectionItem &prot, const
                          bool sempreProc, QString &erroGravacao);
 
 // Sending: from layout 4.00 one document at a time, synchronously, its document element gzipped
-// and Base64-encoded (also when Sincrono is false); up to 3.00 the batch "enviCTe" with idLote,
-// answered by a receipt number. A synchronous answer's protocol goes into the document.
+// and Base64-encoded (also when Sincrono is false). Before 4.00 the CT-e OS goes one at a time as
+// text, the GTV-e and the synchronous CT-e one at a time packed, and the other CT-e in the batch
+// "enviCTe" with idLote, answered by a receipt number. A one-document answer's protocol goes into
+// the document.
 class TCTeRecepcao : public TCTeServicoRecepcao
 {
 public:
@@ -148,7 +163,10 @@ public:
     QString Protocolo;
 
 protected:
+    // The service and header by Geral.ModeloDF, layout and Sincrono, then the address of the
+    // sending and receipt services (EnderecoServicoCTe); cUF the UF code found.
     void DefinirURL() override;
+    QString MontarUFSoap() override;
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     // Batch: true for cStat 103 (Recibo kept). Synchronous: the protocol applied; true for an
@@ -161,6 +179,8 @@ protected:
 private:
     // The kind configured decides the service and the answer's root.
     TModeloCTe ModeloEnvio();
+    // The CT-e OS, GTV-e, simplified CT-e and the synchronous CT-e go one at a time.
+    bool UmDocumento();
     QString chCTe_;
 };
 
@@ -185,6 +205,8 @@ public:
     const TRetConsReciDFe &Resposta() const { return *ret_; }
 
 protected:
+    void DefinirURL() override;
+    QString MontarUFSoap() override;
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     // Reads the answer; its cStat.
@@ -235,6 +257,8 @@ public:
 
 protected:
     bool TratarResposta() override;
+    // The template's date-time prefix (the poller names its files by the receipt).
+    QString MontarPrefixoArquivo() override;
 };
 
 class TCTeConsulta;
