@@ -516,6 +516,10 @@ TEST_F(ConsultaInutilizacaoCTe, ConsultaEnvelopePorLeiauteEDigest)
     Conhecimento &outro = Documento(Chave(7), QStringLiteral("abc="));
     consulta.SetChave(Chave(7));
     resposta = retorno(QStringLiteral("outro=")).replace(chave, Chave(7));
+    const QString divergente =
+        QStringLiteral("DigestValue do documento ") + Chave(7) + QStringLiteral(" não confere.");
+    EXPECT_FALSE(consulta.Executar()); // the log handler takes it
+    EXPECT_EQ(consulta.MensagemServico, divergente);
     TratarLog = false;
     try {
         consulta.Executar();

@@ -219,8 +219,11 @@ void TCTeConsulta::AtualizarDocumento(Conhecimento &doc, const TRetConsSitCTe &r
     if (digest.isEmpty())
         digest = ConteudoXml(doc.TextoXmlAssinado(), QStringLiteral("DigestValue")).trimmed();
     if (conf.Geral().ValidarDigest && !prot.digVal.isEmpty() && !digest.isEmpty() &&
-        prot.digVal.compare(digest, Qt::CaseInsensitive) != 0)
-        throw EFisCTeException(MensagemDigestDivergente({doc.ChaveNumerica()}));
+        prot.digVal.compare(digest, Qt::CaseInsensitive) != 0) {
+        // Also the result's text, for a log handler that takes the raise.
+        MensagemServico = MensagemDigestDivergente({doc.ChaveNumerica()});
+        throw EFisCTeException(MensagemServico);
+    }
 
     TProcCTe &proc = doc.CTe().procCTe;
     proc.cStat = prot.cStat;
