@@ -490,6 +490,7 @@ TEST_F(ConsultaInutilizacaoCTe, ConsultaEnvelopePorLeiauteEDigest)
     };
     TCTeConsulta &consulta = cte.WebServices().Consulta();
     consulta.SetChave(chave);
+    cte.Configuracoes().Geral().Salvar = true;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.versaoDados);
         cte.Configuracoes().Geral().SetVersaoDF(c.versao);
@@ -507,6 +508,10 @@ TEST_F(ConsultaInutilizacaoCTe, ConsultaEnvelopePorLeiauteEDigest)
         EXPECT_TRUE(Log.last().contains(QStringLiteral("Chave Acesso: ") + chave));
         EXPECT_TRUE(Log.last().contains(QStringLiteral("Digest Value: ABC=")));
     }
+    // The exchange's files are named after the key.
+    EXPECT_EQ(ArquivosEm(Docs(), chave + QStringLiteral("-ped-sit.xml")).size(), 1);
+    EXPECT_EQ(ArquivosEm(Docs(), chave + QStringLiteral("-sit.xml")).size(), 1);
+    cte.Configuracoes().Geral().Salvar = false;
 
     // The digest is compared without regard to case; another one raises.
     cte.Configuracoes().Geral().ValidarDigest = true;
@@ -600,7 +605,11 @@ TEST_F(ConsultaInutilizacaoCTe, EventosSalvosUmPorArquivo)
     regras.Autorizadas.insert(chave, QStringLiteral("abc="));
     regras.EventosPorChave.insert(
         chave,
-        {ProcEventoCTe(chave, QStringLiteral("110110"), 1, QStringLiteral("135260000000601")),
+        {ProcEventoCTe(chave, QStringLiteral("110110"), 1, QStringLiteral("135260000000601"))
+             .replace(QStringLiteral("</infEvento></eventoCTe>"),
+                      QStringLiteral("</infEvento><ds:Signature xmlns:ds=\"http://www.w3.org/"
+                                     "2000/09/xmldsig#\"><ds:SignedInfo/></ds:Signature>"
+                                     "</eventoCTe>")),
          ProcEventoCTe(chave, QStringLiteral("110111"), 2, QStringLiteral("135260000000602"),
                        QStringLiteral("ID../../../../fora") + chave)});
     TCTeConsulta &consulta = cte.WebServices().Consulta();
@@ -616,6 +625,7 @@ TEST_F(ConsultaInutilizacaoCTe, EventosSalvosUmPorArquivo)
         EXPECT_TRUE(texto.contains(QStringLiteral("<procEventoCTe versao=\"3.00\" xmlns=\"") +
                                    kNsCTe + QStringLiteral("\"><eventoCTe")));
         EXPECT_NE(ParseXml(texto), nullptr);
+        EXPECT_FALSE(texto.contains(QStringLiteral("ds:")));
     }
     // One named after its Id; the other's name kept to the digits of its Id.
     const QString nomeCarta =
@@ -705,6 +715,7 @@ TEST_F(ConsultaInutilizacaoCTe, InutilizacaoContraOFisco)
     inu.NumeroInicial = 10;
     inu.NumeroFinal = 20;
     inu.SetJustificativa(QStringLiteral("Numeracao & faixa nao utilizada"));
+    cte.Configuracoes().Geral().Salvar = true;
     const struct
     {
         int status;
@@ -744,6 +755,10 @@ TEST_F(ConsultaInutilizacaoCTe, InutilizacaoContraOFisco)
         }
         QFile::remove(inu.ArquivoProcInut);
     }
+    EXPECT_EQ(
+        ArquivosEm(Docs(), QStringLiteral("351234567800019557001000000010000000020-ped-inu.xml"))
+            .size(),
+        1);
 }
 
 // A ProcInutCTe that cannot be saved: false with the failure, also when the log handler takes it.
