@@ -251,8 +251,8 @@ struct TRegrasConsultaCTe
 {
     // Situation: a key of Autorizadas (its digVal as value) is answered 100 with its protCTe; a
     // key of Canceladas too, but 101 with protCTe (status 101) and retCancCTe; the processed
-    // events of EventosPorChave follow (see ProcEventoCTe); any other key 217 without protocol.
-    // The answer's cUF is CUF (51 answers as Mato Grosso does); versao is VersaoResposta.
+    // events of EventosPorChave follow (see ProcEventoCTeConsulta); any other key 217 without
+    // protocol. The answer's cUF is CUF (51 answers as Mato Grosso does); versao is VersaoResposta.
     QMap<QString, QString> Autorizadas;
     QSet<QString> Canceladas;
     QMap<QString, QStringList> EventosPorChave;
@@ -270,5 +270,5 @@ TTaxAuthorityMock::TServicoSoap ServicoConsultaCTe(TRegrasConsultaCTe &regras);
 TTaxAuthorityMock::TServicoSoap ServicoInutilizacaoCTe(TRegrasConsultaCTe &regras);
 // A processed CT-e event (3.00): eventoCTe (Id "ID" + type + key + sequence, or id when given;
 // author CNPJ 12345678000195, no signature) and its retEventoCTe 135 with nProt.
-QString ProcEventoCTe(const QString &chave, const QString &tpEvento, int nSeqEvento,
-                      const QString &nProt, const QString &id = QString());
+QString ProcEventoCTeConsulta(const QString &chave, const QString &tpEvento, int nSeqEvento,
+                              const QString &nProt, const QString &id = QString());

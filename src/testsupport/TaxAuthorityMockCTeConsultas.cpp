@@ -40,8 +40,8 @@ QString ProtSituacaoCTe(const QString &chave, int cStat, const QString &digVal,
 
 } // namespace
 
-QString ProcEventoCTe(const QString &chave, const QString &tpEvento, int nSeqEvento,
-                      const QString &nProt, const QString &id)
+QString ProcEventoCTeConsulta(const QString &chave, const QString &tpEvento, int nSeqEvento,
+                              const QString &nProt, const QString &id)
 {
     const QString seq = QStringLiteral("%1").arg(nSeqEvento, 2, 10, QLatin1Char('0'));
     const QString idEvento = id.isEmpty() ? QStringLiteral("ID") + tpEvento + chave + seq : id;

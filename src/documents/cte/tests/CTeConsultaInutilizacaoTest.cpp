@@ -546,8 +546,9 @@ TEST_F(ConsultaInutilizacaoCTe, SituacoesContraOFisco)
         regras.Autorizadas.insert(c, QStringLiteral("abc="));
     regras.Autorizadas.insert(cancelada, QStringLiteral("abc="));
     regras.Canceladas = {cancelada, mt};
-    regras.EventosPorChave.insert(comEvento, {ProcEventoCTe(comEvento, QStringLiteral("110111"), 1,
-                                                            QStringLiteral("135260000000555"))});
+    regras.EventosPorChave.insert(comEvento,
+                                  {ProcEventoCTeConsulta(comEvento, QStringLiteral("110111"), 1,
+                                                         QStringLiteral("135260000000555"))});
     const struct
     {
         QString chave;
@@ -605,13 +606,15 @@ TEST_F(ConsultaInutilizacaoCTe, EventosSalvosUmPorArquivo)
     regras.Autorizadas.insert(chave, QStringLiteral("abc="));
     regras.EventosPorChave.insert(
         chave,
-        {ProcEventoCTe(chave, QStringLiteral("110110"), 1, QStringLiteral("135260000000601"))
+        {ProcEventoCTeConsulta(chave, QStringLiteral("110110"), 1,
+                               QStringLiteral("135260000000601"))
              .replace(QStringLiteral("</infEvento></eventoCTe>"),
                       QStringLiteral("</infEvento><ds:Signature xmlns:ds=\"http://www.w3.org/"
                                      "2000/09/xmldsig#\"><ds:SignedInfo/></ds:Signature>"
                                      "</eventoCTe>")),
-         ProcEventoCTe(chave, QStringLiteral("110111"), 2, QStringLiteral("135260000000602"),
-                       QStringLiteral("ID../../../../fora") + chave)});
+         ProcEventoCTeConsulta(chave, QStringLiteral("110111"), 2,
+                               QStringLiteral("135260000000602"),
+                               QStringLiteral("ID../../../../fora") + chave)});
     TCTeConsulta &consulta = cte.WebServices().Consulta();
     consulta.SetChave(chave);
     consulta.SepararEventos = true;
