@@ -153,6 +153,14 @@ TEST(InutCTeRequisicao, TextoIdAlertas)
          },
          {QStringLiteral("DP07"), QStringLiteral("DP09")},
          24},
+        {"sem CNPJ: Id curto",
+         [](TinutCTe &i) { i.CNPJ.clear(); },
+         [](QString t) {
+             return t.replace(QStringLiteral("ID3512345678000195"), QStringLiteral("ID35"))
+                 .replace(QStringLiteral("<CNPJ>12345678000195</CNPJ>"), QStringLiteral("<CNPJ/>"));
+         },
+         {QStringLiteral("DP04"), QStringLiteral("DP09"), QStringLiteral("DP09")},
+         24},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -170,7 +178,7 @@ TEST(InutCTeRequisicao, TextoIdAlertas)
         c.ajustar(inut);
         EXPECT_EQ(inut.GerarXml(), c.alertas.isEmpty());
         EXPECT_EQ(inut.Gerador.ArquivoFormatoXML, c.texto(base));
-        EXPECT_EQ(inut.Id.size(), 41);
+        EXPECT_EQ(inut.Id.size(), inut.CNPJ.isEmpty() ? 27 : 41);
         EXPECT_EQ(inut.ano, c.ano);
         QStringList ids;
         for (const QString &alerta : inut.Gerador.ListaDeAlertas)
