@@ -266,6 +266,15 @@ TEST(FisSignatureBloco, OrdemValoresVaziosCertificadoLongoEAssign)
                   "<SignatureValue>c2ln</SignatureValue><KeyInfo><X509Data><X509Certificate>"
                   "Y2VydA==</X509Certificate></X509Data></KeyInfo></Signature>"));
     EXPECT_NE(ParseXml(s.Gerador.ArquivoFormatoXML), nullptr);
+    // Indented: one element a line, the same element.
+    fisSignature::TSignature recuado;
+    recuado.Assign(s);
+    recuado.Gerador.Opcoes.IdentarXML = true;
+    EXPECT_TRUE(recuado.GerarXml());
+    EXPECT_EQ(recuado.Gerador.ArquivoFormatoXML.count(QStringLiteral("\r\n")), 20);
+    EXPECT_EQ(QString(recuado.Gerador.ArquivoFormatoXML)
+                  .remove(QRegularExpression(QStringLiteral("\r\n *"))),
+              s.Gerador.ArquivoFormatoXML);
 
     s.SignatureValue.clear();
     EXPECT_TRUE(s.GerarXml());
