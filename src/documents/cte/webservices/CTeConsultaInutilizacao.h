@@ -57,7 +57,8 @@ protected:
     QString MontarPrefixoArquivo() override;
 
 private:
-    // The document of the key, updated from the answer; false with erro when a save failed.
+    // The document of the key brought up to date from the answer; a failed save leaves its
+    // text in erro.
     void AtualizarDocumento(Conhecimento &doc, const TRetConsSitCTe &ret, QString &erro);
     // Each event of the answer in its own file of the event folders.
     void SalvarEventos(QString &erro);
