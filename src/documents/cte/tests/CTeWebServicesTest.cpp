@@ -695,6 +695,13 @@ TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoEAplicaOProtocolo)
             documento);
         EXPECT_EQ(doc.CTe().procCTe.cStat, c.cStat);
         EXPECT_EQ(doc.CTe().procCTe.xMotivo, QStringLiteral("Motivo & cia"));
+        // The log: the CT-e its protocol's status, the other kinds the answer's.
+        const bool doProtocolo = c.modelo == TModeloCTe::moCTe;
+        EXPECT_TRUE(Log.last().contains(
+            QStringLiteral("Status Código: %1 \r\nStatus Descrição: %2 \r\n")
+                .arg(c.cStat)
+                .arg(doProtocolo ? QStringLiteral("Motivo & cia") : QStringLiteral("Processado"))))
+            << Log.last().toStdString();
         EXPECT_EQ(doc.CTe().procCTe.nProt, QStringLiteral("1352600000") + chave.right(5));
         const QString salvo = doc.CalcularNomeArquivoCompleto();
         if (*c.processado) {
@@ -782,10 +789,20 @@ TEST_F(ServicosCTe, RecepcaoPorModeloAntesDoLeiaute400)
         } else {
             EXPECT_TRUE(recepcao.DadosMsg.contains(documento));
         }
-        if (c.sincrono || c.modelo != TModeloCTe::moCTe) {
+        // Every one-document kind is synchronous: its protocol applied at once.
+        EXPECT_EQ(recepcao.Sincrono, c.sincrono || c.modelo != TModeloCTe::moCTe);
+        if (recepcao.Sincrono) {
             EXPECT_EQ(doc.CTe().procCTe.cStat, 100);
         }
     }
+    // So the component does not poll a receipt after a GTV-e sent as a batch.
+    const int antes = Enviados.size();
+    cte.Configuracoes().Geral().SetModeloDF(TModeloCTe::moGTVe);
+    cte.Conhecimentos().Clear();
+    cte.Conhecimentos().Add()->DefinirTextoXml(
+        DocumentoAssinado(QStringLiteral("GTVe"), Chave(64, 8), QStringLiteral("abc=")));
+    EXPECT_TRUE(cte.WebServices().EnviarLote(QStringLiteral("4"), false));
+    EXPECT_EQ(Enviados.size(), antes + 1);
 
     // One CT-e OS at a time in every layout.
     cte.Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTeOS);

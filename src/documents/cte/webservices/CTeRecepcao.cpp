@@ -206,6 +206,8 @@ void TCTeRecepcao::Clear()
     dhRecbto = DataHoraNaoInformada();
     tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
     chCTe_.clear();
+    cStatResposta_ = 0;
+    xMotivoResposta_.clear();
 }
 
 TModeloCTe TCTeRecepcao::ModeloEnvio()
@@ -217,8 +219,6 @@ bool TCTeRecepcao::Executar()
 {
     const int quantidade = FisCTe().Conhecimentos().Count();
     QString erro;
-    if (Layout400())
-        Sincrono = true;
     if (UmDocumento()) {
         static const char *const nomes[] = {"CT-e", "GTV-e", "CT-e OS", "CT-e Simplificado"};
         const QString nome = QString::fromUtf8(nomes[static_cast<int>(ModeloEnvio())]);
@@ -242,14 +242,17 @@ bool TCTeRecepcao::Executar()
 
 bool TCTeRecepcao::UmDocumento()
 {
-    return Sincrono || ModeloEnvio() != TModeloCTe::moCTe;
+    // Layout 4.00 sends one document synchronously, whatever the caller asked; so do the
+    // services of the CT-e OS, the GTV-e and the simplified CT-e in every layout (their answer
+    // carries the protocol, never a receipt to poll).
+    if (Layout400() || ModeloEnvio() != TModeloCTe::moCTe)
+        Sincrono = true;
+    return Sincrono;
 }
 
 void TCTeRecepcao::DefinirURL()
 {
-    // Layout 4.00 sends one document synchronously, whatever the caller asked.
-    if (Layout400())
-        Sincrono = true;
+    UmDocumento();
     const QString cabecalho = Layout400() ? QString() : QStringLiteral("cteCabecMsg");
     switch (ModeloEnvio()) {
     case TModeloCTe::moCTeOS:
@@ -391,6 +394,8 @@ bool TCTeRecepcao::TratarResposta()
     cUF = leitor.LerCampo(TTipoCampoXml::ctInteiro, QStringLiteral("cUF")).AsInteger();
     cStat = leitor.LerCampo(TTipoCampoXml::ctInteiro, QStringLiteral("cStat")).AsInteger();
     xMotivo = leitor.LerCampo(TTipoCampoXml::ctTexto, QStringLiteral("xMotivo")).AsString();
+    cStatResposta_ = cStat;
+    xMotivoResposta_ = xMotivo;
     MensagemServico = xMotivo;
     if (protocolos.isEmpty())
         return false;
@@ -450,10 +455,13 @@ QString TCTeRecepcao::MontarMensagemLog()
             .arg(versao, ConverteTipoAmbienteParaStr(tpAmb), verAplic, QString::number(cStat),
                  xMotivo, ConverteCodigoUFParaSigla(cUF), Recibo, DataHoraLogNFe(dhRecbto),
                  QString::number(TMed));
+    // The CT-e OS, GTV-e and simplified CT-e log the answer's status, the CT-e its protocol's.
+    const bool cte = ServicoCTe == TServicoWebCTe::swRecepcaoSinc;
     return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
                           "Status Código: %4 \r\nStatus Descrição: %5 \r\nUF: %6 \r\n"
                           "dhRecbto: %7 \r\nchCTe: %8 \r\n")
-        .arg(versao, ConverteTipoAmbienteParaStr(tpAmb), verAplic, QString::number(cStat), xMotivo,
+        .arg(versao, ConverteTipoAmbienteParaStr(tpAmb), verAplic,
+             QString::number(cte ? cStat : cStatResposta_), cte ? xMotivo : xMotivoResposta_,
              ConverteCodigoUFParaSigla(cUF), DataHoraLogNFe(dhRecbto), chCTe_);
 }
 

@@ -179,9 +179,12 @@ protected:
 private:
     // The kind configured decides the service and the answer's root.
     TModeloCTe ModeloEnvio();
-    // The CT-e OS, GTV-e, simplified CT-e and the synchronous CT-e go one at a time.
+    // The CT-e OS, GTV-e, simplified CT-e and the synchronous CT-e go one at a time; all but the
+    // last are synchronous in every layout (Sincrono set), and every kind from layout 4.00.
     bool UmDocumento();
     QString chCTe_;
+    int cStatResposta_ = 0; // the answer's own, beside its protocol's
+    QString xMotivoResposta_;
 };
 
 // Receipt query: one consReciCTe, the answer read as received (protocol list emptied at every
