@@ -789,6 +789,7 @@ TEST_F(ServicosCTe, RecepcaoPorModeloAntesDoLeiaute400)
         } else {
             EXPECT_TRUE(recepcao.DadosMsg.contains(documento));
         }
+        EXPECT_EQ(recepcao.VersaoDocumento, TVersaoCTe::ve300);
         // Every one-document kind is synchronous: its protocol applied at once.
         EXPECT_EQ(recepcao.Sincrono, c.sincrono || c.modelo != TModeloCTe::moCTe);
         if (recepcao.Sincrono) {

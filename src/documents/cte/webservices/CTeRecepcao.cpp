@@ -94,7 +94,8 @@ void LimparProtocolo(TProcCTe &p)
 
 } // namespace
 
-QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao, int &uf)
+QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao, int &uf,
+                           TVersaoCTe *versaoDocumento)
 {
     TConfiguracoesCTe &conf = cte.Configuracoes();
     TModeloCTe modelo = conf.Geral().ModeloDF();
@@ -114,6 +115,10 @@ QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao,
         const int v = qRound(doc.infCte.versao);
         versao = v == 3 || v == 4 ? v : 2;
     }
+    if (versaoDocumento)
+        *versaoDocumento = versao == 4   ? TVersaoCTe::ve400
+                           : versao == 3 ? TVersaoCTe::ve300
+                                         : TVersaoCTe::ve200;
     QString nomeUF;
     switch (conf.Geral().FormaEmissao()) {
     case TFisTipoEmissao::teSVCRS:
@@ -273,7 +278,7 @@ void TCTeRecepcao::DefinirURL()
         break;
     }
     double versaoServico = 0;
-    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF);
+    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF, &VersaoDocumento);
     VersaoDados = VersaoComPonto(versaoServico);
 }
 
@@ -496,7 +501,7 @@ void TCTeServicoRecibo::DefinirURL()
 {
     ServicoCTe = TServicoWebCTe::swRetRecepcao;
     double versaoServico = 0;
-    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF);
+    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF, &VersaoDocumento);
     VersaoDados = VersaoComPonto(versaoServico);
     ElementoCabecalho = Layout400() ? QString() : QStringLiteral("cteCabecMsg");
 }
