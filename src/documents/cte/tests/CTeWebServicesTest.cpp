@@ -1186,6 +1186,35 @@ TEST_F(ServicosCTeFisco, RecepcaoSincronaDeCadaModelo)
     }
 }
 
+// A CT-e OS in layout 3.00 over TLS: the element as text with the header, answered with its
+// protocol at once.
+TEST_F(ServicosCTeFisco, CTeOSNoLeiaute300)
+{
+    TRegrasRecepcaoCTe regras;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
+    conf.Geral().SetModeloDF(TModeloCTe::moCTeOS);
+    fisco.RegistrarServicoSoap("/ws/CteRecepcaoOS", QString(), ServicoRecepcaoSincronaCTe(regras));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcaoOS_3.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CteRecepcaoOS")));
+    conf.WebServices().Params << QStringLiteral("[CTeOS_SP_H]") << QStringLiteral("Usar=CTe_SP_H");
+    const QString chave = Chave(67, 1);
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    doc.DefinirTextoXml(DocumentoAssinado(QStringLiteral("CTeOS"), chave, QStringLiteral("os=")));
+    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    ASSERT_TRUE(cte.WebServices().EnviarLote(QStringLiteral("1")));
+    ASSERT_EQ(fisco.RequisicoesSoap.size(), 1);
+    const TTaxAuthorityMock::TRequisicaoSoap &r = fisco.RequisicoesSoap.last();
+    EXPECT_FALSE(r.Zipado);
+    EXPECT_EQ(r.CUF, QStringLiteral("35"));
+    EXPECT_EQ(r.VersaoDados, QStringLiteral("3.00"));
+    EXPECT_TRUE(r.Acao.endsWith("/CteRecepcaoOS/cteOSRecepcao")) << r.Acao.toStdString();
+    ASSERT_EQ(regras.Documentos.size(), 1);
+    EXPECT_TRUE(regras.Documentos.last().contains(QStringLiteral("Id=\"CTe") + chave));
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 100);
+    EXPECT_TRUE(doc.TextoXml().contains(QStringLiteral("<cteOSProc")));
+}
+
 // A 3.00 batch against the mock over TLS: one enviCTe, the receipt answered 105 then 104 with a
 // slow authority; the window's timer keeps firing during the wait and the protocols are applied.
 TEST_F(ServicosCTeFisco, LoteComConsultaDoRecibo)
