@@ -215,8 +215,9 @@ private:
 };
 
 // CT-e synchronous reception (layout 4.00) -------------------------------------------------------
-// cteDadosMsg carries one document (CTe, CTeOS, GTVe or CTeSimp) gzipped and Base64-encoded; the
-// text unpacked from what was received is kept in Documentos. The answer is ret<root> 4.00 holding
+// cteDadosMsg carries one document (CTe, CTeOS, GTVe or CTeSimp) gzipped and Base64-encoded, or
+// the element itself (CT-e OS before 4.00); the text unpacked from what was received is kept in
+// Documentos. The answer is ret<root> 4.00 holding
 // protCTe: the status of the key in StatusPorChave (100 when absent; 100, 150 and the denial 110
 // carry a protocol number), digVal the document's DigestValue unless DigestPorChave gives another,
 // and the reason of MotivoPorChave written as XML text as it stands ("&amp;" reaches the client as

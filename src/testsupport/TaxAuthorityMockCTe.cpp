@@ -66,11 +66,13 @@ TTaxAuthorityMock::TServicoSoap ServicoRecepcaoSincronaCTe(TRegrasRecepcaoCTe &r
 {
     return [&regras](const TTaxAuthorityMock::TRequisicaoSoap &r) {
         static const QRegularExpression raizRe(
-            QStringLiteral("^\\s*<(CTeOS|CTeSimp|GTVe|CTe)[\\s>]"));
-        QString documento;
+            QStringLiteral("^\\s*(?:<\\?xml[^>]*\\?>\\s*)?<(CTeOS|CTeSimp|GTVe|CTe)[\\s>]"));
+        // Packed, or (the CT-e OS and simplified CT-e before layout 4.00) the element itself.
+        QString documento = r.Zipado ? QString() : r.Dados;
         try {
-            documento = QString::fromUtf8(
-                DescompactarGzip(DecodificarBase64(r.DadosCompactados.toLatin1())));
+            if (r.Zipado)
+                documento = QString::fromUtf8(
+                    DescompactarGzip(DecodificarBase64(r.DadosCompactados.toLatin1())));
         } catch (const std::exception &) {
         }
         const QString raiz = raizRe.match(documento).captured(1);

@@ -695,6 +695,13 @@ TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoEAplicaOProtocolo)
             documento);
         EXPECT_EQ(doc.CTe().procCTe.cStat, c.cStat);
         EXPECT_EQ(doc.CTe().procCTe.xMotivo, QStringLiteral("Motivo & cia"));
+        // The log: the CT-e its protocol's status, the other kinds the answer's.
+        const bool doProtocolo = c.modelo == TModeloCTe::moCTe;
+        EXPECT_TRUE(Log.last().contains(
+            QStringLiteral("Status Código: %1 \r\nStatus Descrição: %2 \r\n")
+                .arg(c.cStat)
+                .arg(doProtocolo ? QStringLiteral("Motivo & cia") : QStringLiteral("Processado"))))
+            << Log.last().toStdString();
         EXPECT_EQ(doc.CTe().procCTe.nProt, QStringLiteral("1352600000") + chave.right(5));
         const QString salvo = doc.CalcularNomeArquivoCompleto();
         if (*c.processado) {
@@ -782,10 +789,21 @@ TEST_F(ServicosCTe, RecepcaoPorModeloAntesDoLeiaute400)
         } else {
             EXPECT_TRUE(recepcao.DadosMsg.contains(documento));
         }
-        if (c.sincrono || c.modelo != TModeloCTe::moCTe) {
+        EXPECT_EQ(recepcao.VersaoDocumento, TVersaoCTe::ve300);
+        // Every one-document kind is synchronous: its protocol applied at once.
+        EXPECT_EQ(recepcao.Sincrono, c.sincrono || c.modelo != TModeloCTe::moCTe);
+        if (recepcao.Sincrono) {
             EXPECT_EQ(doc.CTe().procCTe.cStat, 100);
         }
     }
+    // So the component does not poll a receipt after a GTV-e sent as a batch.
+    const int antes = Enviados.size();
+    cte.Configuracoes().Geral().SetModeloDF(TModeloCTe::moGTVe);
+    cte.Conhecimentos().Clear();
+    cte.Conhecimentos().Add()->DefinirTextoXml(
+        DocumentoAssinado(QStringLiteral("GTVe"), Chave(64, 8), QStringLiteral("abc=")));
+    EXPECT_TRUE(cte.WebServices().EnviarLote(QStringLiteral("4"), false));
+    EXPECT_EQ(Enviados.size(), antes + 1);
 
     // One CT-e OS at a time in every layout.
     cte.Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTeOS);
@@ -1166,6 +1184,35 @@ TEST_F(ServicosCTeFisco, RecepcaoSincronaDeCadaModelo)
         }
         EXPECT_EQ(doc.TextoXml().contains(QStringLiteral("<protCTe")), c.resultado);
     }
+}
+
+// A CT-e OS in layout 3.00 over TLS: the element as text with the header, answered with its
+// protocol at once.
+TEST_F(ServicosCTeFisco, CTeOSNoLeiaute300)
+{
+    TRegrasRecepcaoCTe regras;
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
+    conf.Geral().SetModeloDF(TModeloCTe::moCTeOS);
+    fisco.RegistrarServicoSoap("/ws/CteRecepcaoOS", QString(), ServicoRecepcaoSincronaCTe(regras));
+    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcaoOS_3.00=") +
+                                            fisco.Url(QStringLiteral("/ws/CteRecepcaoOS")));
+    conf.WebServices().Params << QStringLiteral("[CTeOS_SP_H]") << QStringLiteral("Usar=CTe_SP_H");
+    const QString chave = Chave(67, 1);
+    Conhecimento &doc = *cte.Conhecimentos().Add();
+    doc.DefinirTextoXml(DocumentoAssinado(QStringLiteral("CTeOS"), chave, QStringLiteral("os=")));
+    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    ASSERT_TRUE(cte.WebServices().EnviarLote(QStringLiteral("1")));
+    ASSERT_EQ(fisco.RequisicoesSoap.size(), 1);
+    const TTaxAuthorityMock::TRequisicaoSoap &r = fisco.RequisicoesSoap.last();
+    EXPECT_FALSE(r.Zipado);
+    EXPECT_EQ(r.CUF, QStringLiteral("35"));
+    EXPECT_EQ(r.VersaoDados, QStringLiteral("3.00"));
+    EXPECT_TRUE(r.Acao.endsWith("/CteRecepcaoOS/cteOSRecepcao")) << r.Acao.toStdString();
+    ASSERT_EQ(regras.Documentos.size(), 1);
+    EXPECT_TRUE(regras.Documentos.last().contains(QStringLiteral("Id=\"CTe") + chave));
+    EXPECT_EQ(doc.CTe().procCTe.cStat, 100);
+    EXPECT_TRUE(doc.TextoXml().contains(QStringLiteral("<cteOSProc")));
 }
 
 // A 3.00 batch against the mock over TLS: one enviCTe, the receipt answered 105 then 104 with a

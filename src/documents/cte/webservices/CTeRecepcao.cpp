@@ -94,7 +94,8 @@ void LimparProtocolo(TProcCTe &p)
 
 } // namespace
 
-QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao, int &uf)
+QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao, int &uf,
+                           TVersaoCTe *versaoDocumento)
 {
     TConfiguracoesCTe &conf = cte.Configuracoes();
     TModeloCTe modelo = conf.Geral().ModeloDF();
@@ -114,6 +115,10 @@ QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao,
         const int v = qRound(doc.infCte.versao);
         versao = v == 3 || v == 4 ? v : 2;
     }
+    if (versaoDocumento)
+        *versaoDocumento = versao == 4   ? TVersaoCTe::ve400
+                           : versao == 3 ? TVersaoCTe::ve300
+                                         : TVersaoCTe::ve200;
     QString nomeUF;
     switch (conf.Geral().FormaEmissao()) {
     case TFisTipoEmissao::teSVCRS:
@@ -206,6 +211,8 @@ void TCTeRecepcao::Clear()
     dhRecbto = DataHoraNaoInformada();
     tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
     chCTe_.clear();
+    cStatResposta_ = 0;
+    xMotivoResposta_.clear();
 }
 
 TModeloCTe TCTeRecepcao::ModeloEnvio()
@@ -217,8 +224,6 @@ bool TCTeRecepcao::Executar()
 {
     const int quantidade = FisCTe().Conhecimentos().Count();
     QString erro;
-    if (Layout400())
-        Sincrono = true;
     if (UmDocumento()) {
         static const char *const nomes[] = {"CT-e", "GTV-e", "CT-e OS", "CT-e Simplificado"};
         const QString nome = QString::fromUtf8(nomes[static_cast<int>(ModeloEnvio())]);
@@ -242,14 +247,17 @@ bool TCTeRecepcao::Executar()
 
 bool TCTeRecepcao::UmDocumento()
 {
-    return Sincrono || ModeloEnvio() != TModeloCTe::moCTe;
+    // Layout 4.00 sends one document synchronously, whatever the caller asked; so do the
+    // services of the CT-e OS, the GTV-e and the simplified CT-e in every layout (their answer
+    // carries the protocol, never a receipt to poll).
+    if (Layout400() || ModeloEnvio() != TModeloCTe::moCTe)
+        Sincrono = true;
+    return Sincrono;
 }
 
 void TCTeRecepcao::DefinirURL()
 {
-    // Layout 4.00 sends one document synchronously, whatever the caller asked.
-    if (Layout400())
-        Sincrono = true;
+    UmDocumento();
     const QString cabecalho = Layout400() ? QString() : QStringLiteral("cteCabecMsg");
     switch (ModeloEnvio()) {
     case TModeloCTe::moCTeOS:
@@ -270,7 +278,7 @@ void TCTeRecepcao::DefinirURL()
         break;
     }
     double versaoServico = 0;
-    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF);
+    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF, &VersaoDocumento);
     VersaoDados = VersaoComPonto(versaoServico);
 }
 
@@ -391,6 +399,8 @@ bool TCTeRecepcao::TratarResposta()
     cUF = leitor.LerCampo(TTipoCampoXml::ctInteiro, QStringLiteral("cUF")).AsInteger();
     cStat = leitor.LerCampo(TTipoCampoXml::ctInteiro, QStringLiteral("cStat")).AsInteger();
     xMotivo = leitor.LerCampo(TTipoCampoXml::ctTexto, QStringLiteral("xMotivo")).AsString();
+    cStatResposta_ = cStat;
+    xMotivoResposta_ = xMotivo;
     MensagemServico = xMotivo;
     if (protocolos.isEmpty())
         return false;
@@ -450,10 +460,13 @@ QString TCTeRecepcao::MontarMensagemLog()
             .arg(versao, ConverteTipoAmbienteParaStr(tpAmb), verAplic, QString::number(cStat),
                  xMotivo, ConverteCodigoUFParaSigla(cUF), Recibo, DataHoraLogNFe(dhRecbto),
                  QString::number(TMed));
+    // The CT-e OS, GTV-e and simplified CT-e log the answer's status, the CT-e its protocol's.
+    const bool cte = ServicoCTe == TServicoWebCTe::swRecepcaoSinc;
     return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
                           "Status Código: %4 \r\nStatus Descrição: %5 \r\nUF: %6 \r\n"
                           "dhRecbto: %7 \r\nchCTe: %8 \r\n")
-        .arg(versao, ConverteTipoAmbienteParaStr(tpAmb), verAplic, QString::number(cStat), xMotivo,
+        .arg(versao, ConverteTipoAmbienteParaStr(tpAmb), verAplic,
+             QString::number(cte ? cStat : cStatResposta_), cte ? xMotivo : xMotivoResposta_,
              ConverteCodigoUFParaSigla(cUF), DataHoraLogNFe(dhRecbto), chCTe_);
 }
 
@@ -488,7 +501,7 @@ void TCTeServicoRecibo::DefinirURL()
 {
     ServicoCTe = TServicoWebCTe::swRetRecepcao;
     double versaoServico = 0;
-    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF);
+    URL = EnderecoServicoCTe(FisCTe(), ServicoCTe, versaoServico, cUF, &VersaoDocumento);
     VersaoDados = VersaoComPonto(versaoServico);
     ElementoCabecalho = Layout400() ? QString() : QStringLiteral("cteCabecMsg");
 }

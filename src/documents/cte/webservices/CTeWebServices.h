@@ -108,6 +108,7 @@ public:
     bool Sincrono = false;
     QString Recibo; // the receipt of a batch answer
     int cStat = 0;
+    TVersaoCTe VersaoDocumento = TVersaoCTe::ve400; // the layout of the call's first document
 
     QString GetLote() const { return Lote.trimmed(); }
     QString GetRecibo() const { return Recibo.trimmed(); }
@@ -118,6 +119,7 @@ class TCTeServicoRetRecepcao : public TCTeWebService
 public:
     using TCTeWebService::TCTeWebService;
     QString Recibo;
+    TVersaoCTe VersaoDocumento = TVersaoCTe::ve400; // the layout of the call's first document
 
     QString GetRecibo() const { return Recibo.trimmed(); }
 };
@@ -127,8 +129,9 @@ public:
 // none) and the layout looked up (infCte versao: 3 or 4, else 2), and its environment must be
 // the configured one (EFisCTeException otherwise); without documents the configuration's model,
 // UF and VersaoDF. The authority is SVC-RS or SVC-SP in those emission forms. versao gives the
-// service's version, uf the UF code.
-QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao, int &uf);
+// service's version, uf the UF code, versaoDocumento (when given) the layout looked up.
+QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao, int &uf,
+                           TVersaoCTe *versaoDocumento = nullptr);
 
 // Applies an authority's protocol to the document of its key: the digest of the signed text
 // checked first (false on a mismatch, nothing changed), procCTe filled, and for an authorised
@@ -179,9 +182,12 @@ protected:
 private:
     // The kind configured decides the service and the answer's root.
     TModeloCTe ModeloEnvio();
-    // The CT-e OS, GTV-e, simplified CT-e and the synchronous CT-e go one at a time.
+    // The CT-e OS, GTV-e, simplified CT-e and the synchronous CT-e go one at a time; all but the
+    // last are synchronous in every layout (Sincrono set), and every kind from layout 4.00.
     bool UmDocumento();
     QString chCTe_;
+    int cStatResposta_ = 0; // the answer's own, beside its protocol's
+    QString xMotivoResposta_;
 };
 
 // Receipt query: one consReciCTe, the answer read as received (protocol list emptied at every
