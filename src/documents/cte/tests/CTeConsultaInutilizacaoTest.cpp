@@ -679,6 +679,54 @@ TEST_F(ConsultaInutilizacaoCTe, EventosSalvosUmPorArquivo)
     EXPECT_EQ(doc.TextoXml().count(QStringLiteral("<protCTe")), 1);
 }
 
+// The address follows the key (model and UF), the contingency authorities and the first
+// document's environment.
+TEST_F(ConsultaInutilizacaoCTe, EnderecoPelaChaveEContingencia)
+{
+    Enlatado([](const QString &) { return QString(); });
+    cte.Configuracoes().WebServices().Params = QStringList{
+        QStringLiteral("[CTe_SP_H]"),
+        QStringLiteral("CTeConsultaProtocolo_4.00=https://127.0.0.1:9/sp"),
+        QStringLiteral("[CTe_SP_P]"),
+        QStringLiteral("CTeConsultaProtocolo_4.00=https://127.0.0.1:9/sp-producao"),
+        QStringLiteral("[CTe_MG_H]"),
+        QStringLiteral("CTeConsultaProtocolo_4.00=https://127.0.0.1:9/mg"),
+        QStringLiteral("[CTeOS_SP_H]"),
+        QStringLiteral("CTeConsultaProtocolo_4.00=https://127.0.0.1:9/os"),
+        QStringLiteral("[CTe_SVC-RS_H]"),
+        QStringLiteral("CTeConsultaProtocolo_4.00=https://127.0.0.1:9/svc-rs"),
+    };
+    const struct
+    {
+        QString chave;
+        TFisTipoEmissao forma;
+        bool documentoEmProducao;
+        const char *url;
+    } casos[] = {
+        {Chave(1), TFisTipoEmissao::teNormal, false, "https://127.0.0.1:9/sp"},
+        {Chave(2, 57, 31), TFisTipoEmissao::teNormal, false, "https://127.0.0.1:9/mg"},
+        {Chave(3, 67), TFisTipoEmissao::teNormal, false, "https://127.0.0.1:9/os"},
+        {Chave(4), TFisTipoEmissao::teSVCRS, false, "https://127.0.0.1:9/svc-rs"},
+        {Chave(5), TFisTipoEmissao::teNormal, true, "https://127.0.0.1:9/sp-producao"},
+    };
+    TCTeConsulta &consulta = cte.WebServices().Consulta();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.url);
+        cte.Configuracoes().Geral().SetFormaEmissao(c.forma);
+        cte.Conhecimentos().Clear();
+        if (c.documentoEmProducao)
+            Documento(Chave(9), QStringLiteral("abc=")).CTe().ide.tpAmb =
+                TFisTipoAmbiente::taProducao;
+        consulta.SetChave(c.chave);
+        consulta.Executar();
+        ASSERT_FALSE(Urls.isEmpty());
+        EXPECT_EQ(Urls.last(), QString::fromLatin1(c.url));
+        EXPECT_EQ(consulta.DadosMsg.contains(QStringLiteral("<tpAmb>1</tpAmb>")),
+                  c.documentoEmProducao);
+        Urls.clear();
+    }
+}
+
 // A save that fails makes the query false with its text, also when the log handler takes it.
 TEST_F(ConsultaInutilizacaoCTe, ConsultaComFalhaAoSalvar)
 {
