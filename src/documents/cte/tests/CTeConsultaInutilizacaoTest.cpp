@@ -820,6 +820,12 @@ TEST_F(ConsultaInutilizacaoCTe, InutilizacaoContraOFisco)
             EXPECT_EQ(inu.MensagemServico, QStringLiteral("Faixa ja inutilizada & registrada"));
         } else {
             EXPECT_EQ(inu.Protocolo, QStringLiteral("135260000000777"));
+            const QString log = Log.filter(QStringLiteral("Status Código:")).last();
+            EXPECT_TRUE(log.startsWith(QStringLiteral("Versão Layout: 3.00 \r\nAmbiente: 2 \r\n"
+                                                      "Versão Aplicativo: SP-CTe-3 \r\n"
+                                                      "Status Código: 102 \r\n")))
+                << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("UF: SP \r\nRecebimento: ")));
         }
         QFile::remove(inu.ArquivoProcInut);
     }
