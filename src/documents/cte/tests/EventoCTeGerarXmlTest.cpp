@@ -3,6 +3,7 @@
 
 #include "documents/core/FisDFeUtil.h"
 #include "documents/cte/model/CTeEventoCTe.h"
+#include "documents/cte/tests/EventoCTeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 
 #include <QRegularExpression>
@@ -54,6 +55,57 @@ QString Detalhe(const QString &xml)
 
 const QString kHash = QStringLiteral("YWJjZGVmZ2hpamtsbW5vcHFyc3Q="); // 28 characters
 const QString kProt = QStringLiteral("135250000000001");
+
+} // namespace
+
+void PreencherDetalheCompleto(TDetEvento &d)
+{
+    d.nProt = kProt;
+    d.nProtCE = d.nProtIE = d.nProtVincPgto = QStringLiteral("135250000000002");
+    d.xRegistro = QStringLiteral("Registro multimodal 0001");
+    d.nDoc = QStringLiteral("12345678901");
+    d.xObs = QStringLiteral("Servico prestado em desacordo");
+    d.xNome = QStringLiteral("Recebedor da Carga");
+    d.UF = QStringLiteral("SP");
+    d.latitude = -23.5;
+    d.longitude = -46.625;
+    d.hashEntrega = d.hashTentativaEntrega = kHash;
+    d.dhEntrega = d.dhHashEntrega = d.dhTentativaEntrega = d.dhHashTentativaEntrega =
+        QDateTime(QDate(2025, 3, 9), QTime(16, 0));
+    d.nTentativa = 2;
+    d.tpMotivo = TtpMotivo::tpMotivo4;
+    d.xJustMotivo = QStringLiteral("Destinatario ausente no endereco");
+    for (int i = 0; i < 2; ++i) {
+        TInfCorrecaoCollectionItem &cor = *d.infCorrecao.New();
+        cor.grupoAlterado = QStringLiteral("ide");
+        cor.campoAlterado = QStringLiteral("cfop");
+        cor.valorAlterado = QStringLiteral("5353");
+        cor.nroItemAlterado = i;
+        d.infEntrega.New()->chNFe =
+            MontarChaveAcesso(35, QStringLiteral("12345678000195"), 1,
+                              QDateTime(QDate(2025, 3, 1), QTime()), i + 1, 1, 1, 55);
+    }
+    d.SetxCondUso(QString());
+    TInfGTVCollectionItem &gtv = *d.infGTV.New();
+    gtv.nDoc = QStringLiteral("00000000000000000001");
+    gtv.id = QStringLiteral("ABCDEFGHIJ0123456789");
+    gtv.dEmi = QDateTime(QDate(2025, 3, 1), QTime());
+    gtv.nDV = 7;
+    gtv.qCarga = Currency(3.5);
+    gtv.infEspecie.New()->vEspecie = Currency(100);
+    gtv.rem = {QStringLiteral("12345678000195"), QStringLiteral("ISENTO"), QStringLiteral("SP"),
+               QStringLiteral("Remetente")};
+    gtv.dest = {QStringLiteral("12345678909"), QString(), QStringLiteral("RJ"),
+                QStringLiteral("Destino")};
+    gtv.placa = QStringLiteral("ABC1D23");
+    d.pgto.nPag = 3;
+    d.pgto.idTransacao = QStringLiteral("TX-1");
+    d.pgto.tpMeioPgto = QStringLiteral("17");
+    d.pgto.CNPJReceb = QStringLiteral("12.abc.678/0001-95");
+    d.pgto.CNPJBasePSP = QStringLiteral("12.345.678");
+}
+
+namespace {
 
 TEST(EventoCTeGerarXml, CancelamentoTextoExatoEIdPorVersao)
 {
@@ -223,50 +275,7 @@ TEST(EventoCTeGerarXml, CadaGrupoDeDetalhe)
         const QString codigo = QString::fromLatin1(c.codigo);
         TEventoCTe w;
         TInfEvento &inf = NovoEvento(w, codigo, QStringLiteral("4.00"));
-        TDetEvento &d = inf.detEvento;
-        d.nProt = kProt;
-        d.nProtCE = d.nProtIE = d.nProtVincPgto = QStringLiteral("135250000000002");
-        d.xRegistro = QStringLiteral("Registro multimodal 0001");
-        d.nDoc = QStringLiteral("12345678901");
-        d.xObs = QStringLiteral("Servico prestado em desacordo");
-        d.xNome = QStringLiteral("Recebedor da Carga");
-        d.UF = QStringLiteral("SP");
-        d.latitude = -23.5;
-        d.longitude = -46.625;
-        d.hashEntrega = d.hashTentativaEntrega = kHash;
-        d.dhEntrega = d.dhHashEntrega = d.dhTentativaEntrega = d.dhHashTentativaEntrega =
-            QDateTime(QDate(2025, 3, 9), QTime(16, 0));
-        d.nTentativa = 2;
-        d.tpMotivo = TtpMotivo::tpMotivo4;
-        d.xJustMotivo = QStringLiteral("Destinatario ausente no endereco");
-        for (int i = 0; i < 2; ++i) {
-            TInfCorrecaoCollectionItem &cor = *d.infCorrecao.New();
-            cor.grupoAlterado = QStringLiteral("ide");
-            cor.campoAlterado = QStringLiteral("cfop");
-            cor.valorAlterado = QStringLiteral("5353");
-            cor.nroItemAlterado = i;
-            d.infEntrega.New()->chNFe =
-                MontarChaveAcesso(35, QStringLiteral("12345678000195"), 1,
-                                  QDateTime(QDate(2025, 3, 1), QTime()), i + 1, 1, 1, 55);
-        }
-        d.SetxCondUso(QString());
-        TInfGTVCollectionItem &gtv = *d.infGTV.New();
-        gtv.nDoc = QStringLiteral("00000000000000000001");
-        gtv.id = QStringLiteral("ABCDEFGHIJ0123456789");
-        gtv.dEmi = QDateTime(QDate(2025, 3, 1), QTime());
-        gtv.nDV = 7;
-        gtv.qCarga = Currency(3.5);
-        gtv.infEspecie.New()->vEspecie = Currency(100);
-        gtv.rem = {QStringLiteral("12345678000195"), QStringLiteral("ISENTO"), QStringLiteral("SP"),
-                   QStringLiteral("Remetente")};
-        gtv.dest = {QStringLiteral("12345678909"), QString(), QStringLiteral("RJ"),
-                    QStringLiteral("Destino")};
-        gtv.placa = QStringLiteral("ABC1D23");
-        d.pgto.nPag = 3;
-        d.pgto.idTransacao = QStringLiteral("TX-1");
-        d.pgto.tpMeioPgto = QStringLiteral("17");
-        d.pgto.CNPJReceb = QStringLiteral("12.abc.678/0001-95");
-        d.pgto.CNPJBasePSP = QStringLiteral("12.345.678");
+        PreencherDetalheCompleto(inf.detEvento);
         ASSERT_TRUE(w.GerarXml());
         const QString g = QStringLiteral("infEvento/detEvento/") + QLatin1StringView(c.grupo);
         EXPECT_EQ(FilhosDe(w.XML, g), c.filhos) << c.codigo;

@@ -5,6 +5,7 @@
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/FisXmlReader.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
+#include "documents/cte/webservices/CTeEventoServicos.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 
@@ -179,6 +180,7 @@ TWebServices::TWebServices(TFisCTe *owner) : owner_(owner)
     retRecepcao_ = std::make_unique<TCTeRetRecepcao>(*owner);
     recibo_ = std::make_unique<TCTeRecibo>(*owner);
     envioWebService_ = std::make_unique<TCTeEnvioWebService>(*owner);
+    envEvento_ = std::make_unique<TCTeEnvEvento>(*owner, owner->EventoCTe());
 }
 
 TWebServices::~TWebServices()
@@ -189,6 +191,7 @@ TWebServices::~TWebServices()
     retRecepcao_.reset();
     recibo_.reset();
     envioWebService_.reset();
+    envEvento_.reset();
 }
 
 void TWebServices::DefinirRecepcao(std::unique_ptr<TCTeServicoRecepcao> recepcao,

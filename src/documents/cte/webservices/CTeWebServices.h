@@ -237,6 +237,8 @@ protected:
     bool TratarResposta() override;
 };
 
+class TCTeEnvEvento; // CTeEventoServicos.h
+
 // Container -------------------------------------------------------------------------------------
 
 class TWebServices
@@ -258,6 +260,8 @@ public:
     void DefinirRecepcao(std::unique_ptr<TCTeServicoRecepcao> recepcao,
                          std::unique_ptr<TCTeServicoRetRecepcao> retRecepcao);
     TCTeRecibo &Recibo() { return *recibo_; }
+    // The event service, bound to the component's event list (CTeEventoServicos.h).
+    TCTeEnvEvento &EnvEvento() { return *envEvento_; }
 
     // Sends the component's documents as batch lote: a false result raises the service's
     // message; a synchronous answer ends the call unless it is a batch receipt (cStat 103 with
@@ -275,6 +279,7 @@ private:
     std::unique_ptr<TCTeServicoRetRecepcao> retRecepcao_;
     std::unique_ptr<TCTeEnvioWebService> envioWebService_;
     std::unique_ptr<TCTeRecibo> recibo_;
+    std::unique_ptr<TCTeEnvEvento> envEvento_;
 };
 
 } // namespace fiscte

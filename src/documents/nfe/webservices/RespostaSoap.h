@@ -52,6 +52,28 @@ bool SalvarDocumentoProcessado(TFisDFe &dfe, const QString &arquivoProprio, cons
 // The folder with "/" separators and a final "/".
 QString PastaServicoComBarra(const QString &pasta);
 
+// One entry of an event answer as the event services pair it with the events sent (tipo empty
+// when the entry names no type).
+struct TEntradaRespostaEvento
+{
+    QString chave;
+    QString tipo;
+    int nSeqEvento = 0;
+};
+// The entry that answers an event: the same key (letter prefix ignored), type and sequence;
+// failing that, the first entry of the key that leaves type and sequence out. -1 when none, so
+// an event the message did not carry never takes another event's answer. Defined with the NF-e
+// event service (NFeEnvEvento.cpp).
+int EntradaDoEvento(const QList<TEntradaRespostaEvento> &entradas, const QString &chave,
+                    const QString &tipo, int nSeqEvento);
+// The processed event, as built (entities kept): raiz (versao and namespace) holding the
+// request's infEvento and its Signature inside elementoEvento, then the answer entry's infEvento
+// inside elementoRetorno.
+QString MontarProcEvento(const QString &raiz, const QString &elementoEvento,
+                         const QString &elementoRetorno, const QString &versao,
+                         const QString &atributoNamespace, const QString &pedido,
+                         const QString &entrada);
+
 // The answer of a service-status query, kept alike by the NF-e and CT-e status services.
 class TRespostaStatusServico
 {

@@ -1,0 +1,327 @@
+// The CT-e event service with canned answers: routing by event type, the envelope by state,
+// the environment of the configuration, every detail group signed and validated against our
+// schemas, the pairing of answers and the processed event kept and saved.
+
+#include "documents/core/FisDFeUtil.h"
+#include "documents/core/FisXmlDocument.h"
+#include "documents/cte/tests/EventoCTeTeste.h"
+#include "documents/cte/webservices/CTeEventoServicos.h"
+#include "platform/files/XmlSchema.h"
+#include "testsupport/CaminhosTeste.h"
+#include "testsupport/TestPki.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace fiscte;
+
+namespace {
+
+const QString kNs = QStringLiteral("http://www.portalfiscal.inf.br/cte");
+
+QString Chave(int uf = 35)
+{
+    return MontarChaveAcesso(uf, QStringLiteral("12345678000195"), 1,
+                             QDateTime(QDate(2025, 3, 1), QTime(10, 0)), 7, 1, 12345678, 57);
+}
+
+TTipoEventoDFe TipoDoCodigo(const QString &codigo)
+{
+    for (int i = 0; i < 256; ++i) {
+        try {
+            if (ConverteTipoEventoParaCodigo(TTipoEventoDFe(i)) == codigo)
+                return TTipoEventoDFe(i);
+        } catch (...) {
+        }
+    }
+    return TTipoEventoDFe::tevNaoMapeado;
+}
+
+// One answer entry of retEventoCTe.
+QString Entrada(const QString &chave, const QString &tipo, int nSeq, int cStat,
+                const QString &xMotivo = QStringLiteral("Evento registrado e vinculado a CT-e"))
+{
+    return QStringLiteral("<infEvento Id=\"ID135250000000009\"><tpAmb>2</tpAmb>"
+                          "<verAplic>SP-CTe-4</verAplic><cOrgao>35</cOrgao><cStat>%1</cStat>"
+                          "<xMotivo>%2</xMotivo><chCTe>%3</chCTe><tpEvento>%4</tpEvento>"
+                          "<xEvento>Evento</xEvento><nSeqEvento>%5</nSeqEvento>"
+                          "<dhRegEvento>2025-03-10T14:31:00-03:00</dhRegEvento>"
+                          "<nProt>135250000000009</nProt></infEvento>")
+        .arg(QString::number(cStat), xMotivo, chave, tipo, QString::number(nSeq));
+}
+
+QString Resposta(const QString &entradas)
+{
+    return QStringLiteral(
+               "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+               "<soap12:Body><cteRecepcaoEventoResult xmlns=\"%1/wsdl/X\">"
+               "<retEventoCTe xmlns=\"%1\" versao=\"4.00\">%2</retEventoCTe>"
+               "</cteRecepcaoEventoResult></soap12:Body></soap12:Envelope>")
+        .arg(kNs, entradas);
+}
+
+bool BemFormado(const QString &xml)
+{
+    TFisXmlDocument doc;
+    try {
+        doc.LoadFromString(xml);
+        return doc.Root() != nullptr;
+    } catch (...) {
+        return false;
+    }
+}
+
+class EnvioEventoCTe : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegistrarPastaSchemas(PastaSchemasCTeTeste());
+        TConfiguracoesCTe &conf = cte.Configuracoes();
+        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+        conf.WebServices().Params = QStringList{
+            QStringLiteral("[CTe_SP_H]"),
+            QStringLiteral("RecepcaoEvento_4.00=https://127.0.0.1:9/h/evento"),
+            QStringLiteral("RecepcaoEventoAN_4.00=https://127.0.0.1:9/h/an"),
+            QStringLiteral("[CTe_SP_P]"),
+            QStringLiteral("RecepcaoEvento_4.00=https://127.0.0.1:9/p/evento"),
+            QStringLiteral("[CTe_MT_H]"),
+            QStringLiteral("RecepcaoEvento_4.00=https://127.0.0.1:9/h/mt"),
+        };
+        conf.WebServices().SetUF(QStringLiteral("SP"));
+        conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+        conf.Arquivos().SetPathSalvar(pasta.path());
+        conf.Arquivos().PathEvento = pasta.filePath(QStringLiteral("Eventos"));
+        conf.Arquivos().SetPathSchemas(PastaSchemasCTeTeste());
+        conf.Arquivos().Salvar = false;
+        conf.Geral().Salvar = false;
+        cte.OnTransmit = [this](const QString &dados, const QString &url, const QString &acao,
+                                const QString &, QString &resposta, int &http, int &erro) {
+            Enviados.append(dados);
+            Urls.append(url);
+            Acoes.append(acao);
+            resposta = Responder ? Responder(dados) : QString();
+            http = 200;
+            erro = 0;
+        };
+        cte.OnGerarLog = [this](const QString &linha, bool &tratado) {
+            Log.append(linha);
+            tratado = Tratar;
+        };
+    }
+
+    // A new event of the component's list; its tpAmb is never set.
+    TInfEvento &Evento(const QString &codigo, int nSeq = 1, const QString &chave = Chave())
+    {
+        TInfEvento &inf = cte.EventoCTe().Evento->New()->InfEvento;
+        inf.CNPJ = QStringLiteral("12345678000195");
+        inf.chCTe = chave;
+        inf.dhEvento = QDateTime(QDate(2025, 3, 10), QTime(14, 30));
+        inf.tpEvento = TipoDoCodigo(codigo);
+        inf.nSeqEvento = nSeq;
+        PreencherDetalheCompleto(inf.detEvento);
+        inf.detEvento.xJust = QStringLiteral("Carga devolvida & servico cancelado");
+        inf.detEvento.IE = QStringLiteral("ISENTO");
+        inf.detEvento.CNPJCPF = QStringLiteral("12345678000195");
+        inf.detEvento.UFIni = inf.detEvento.UFFim = QStringLiteral("SP");
+        inf.detEvento.dhEmi = QDateTime(QDate(2025, 3, 10), QTime(8, 0));
+        inf.detEvento.vICMS = Currency(10);
+        return inf;
+    }
+
+    // Answers every call with a registered entry for the event carried.
+    void ResponderRegistrado(int cStat = 135)
+    {
+        Responder = [cStat](const QString &dados) {
+            const QString tipo = dados.section(QStringLiteral("<tpEvento>"), 1).left(6);
+            const QString seq =
+                dados.section(QStringLiteral("<nSeqEvento>"), 1).section(u'<', 0, 0);
+            const QString chave = dados.section(QStringLiteral("<chCTe>"), 1).left(44);
+            return Resposta(Entrada(chave, tipo, seq.toInt(), cStat));
+        };
+    }
+
+    TCTeEnvEvento &Servico() { return cte.WebServices().EnvEvento(); }
+
+    QStringList ArquivosEvento() const
+    {
+        QStringList lista;
+        QDirIterator it(pasta.filePath(QStringLiteral("Eventos")), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            lista << it.next();
+        return lista;
+    }
+
+    QTemporaryDir pasta;
+    TFisCTe cte;
+    std::function<QString(const QString &dados)> Responder;
+    QStringList Enviados, Urls, Acoes, Log;
+    bool Tratar = true;
+};
+
+TEST_F(EnvioEventoCTe, CancelamentoRegistradoNaHomologacaoComProcEventoBemFormado)
+{
+    cte.Configuracoes().Arquivos().SalvarEvento = true;
+    TInfEvento &inf = Evento(QStringLiteral("110111"));
+    ResponderRegistrado();
+    TCTeEnvEvento &s = Servico();
+    s.IdLote = 77;
+    ASSERT_TRUE(s.Executar()) << s.MensagemServico.toStdString() << Log.join(u'\n').toStdString();
+
+    // The event was never given an environment: it goes to the homologation address only.
+    EXPECT_EQ(Urls, QStringList{QStringLiteral("https://127.0.0.1:9/h/evento")});
+    EXPECT_TRUE(Acoes.value(0).endsWith(QStringLiteral("CTeRecepcaoEventoV4/cteRecepcaoEvento")));
+    const QString enviado = Enviados.value(0);
+    EXPECT_TRUE(enviado.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                  "<soap12:Envelope ")))
+        << enviado.left(120).toStdString();
+    EXPECT_TRUE(enviado.contains(QStringLiteral("<tpAmb>2</tpAmb>")));
+    EXPECT_FALSE(enviado.contains(QStringLiteral("Header")));
+    EXPECT_TRUE(enviado.contains(QStringLiteral("<Signature")));
+    EXPECT_EQ(inf.Id, QStringLiteral("ID110111") + Chave() + QStringLiteral("001"));
+
+    const TRetInfEvento &r = cte.EventoCTe().Evento->GetItem(0)->RetInfEvento;
+    EXPECT_EQ(r.cStat, 135);
+    EXPECT_EQ(r.nProt, QStringLiteral("135250000000009"));
+    EXPECT_EQ(s.cStat, 135);
+    // The justification's "&" stays escaped: the processed event is well-formed.
+    EXPECT_TRUE(r.XML.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                "<procEventoCTe versao=\"4.00\"")));
+    EXPECT_TRUE(r.XML.contains(QStringLiteral("Carga devolvida &amp; servico cancelado")));
+    EXPECT_TRUE(BemFormado(r.XML)) << r.XML.toStdString();
+    const QStringList arquivos = ArquivosEvento();
+    ASSERT_EQ(arquivos.size(), 1);
+    EXPECT_EQ(r.NomeArquivo, arquivos.first());
+    EXPECT_TRUE(r.NomeArquivo.endsWith(QStringLiteral("/110111") + Chave() +
+                                       QStringLiteral("001-procEventoCTe.xml")));
+    QFile f(r.NomeArquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(BemFormado(QString::fromUtf8(f.readAll())));
+}
+
+TEST_F(EnvioEventoCTe, ServicoEEnvelopePorTipoEEstado)
+{
+    const struct
+    {
+        const char *codigo;
+        const char *uf;
+        int ufChave;
+        const char *url;
+        const char *envelope;
+    } casos[] = {
+        {"110111", "SP", 35, "https://127.0.0.1:9/h/evento", "<soap12:Envelope "},
+        {"110113", "SP", 35, "https://127.0.0.1:9/h/an", "<soap12:Envelope "},
+        {"110111", "MT", 51, "https://127.0.0.1:9/h/mt", "<soap:Envelope "},
+    };
+    ResponderRegistrado();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        cte.EventoCTe().Evento->Clear();
+        cte.Configuracoes().WebServices().SetUF(QString::fromLatin1(c.uf));
+        Evento(QString::fromLatin1(c.codigo), 1, Chave(c.ufChave));
+        Urls.clear();
+        Enviados.clear();
+        ASSERT_TRUE(Servico().Executar()) << Servico().MensagemServico.toStdString();
+        EXPECT_EQ(Urls.value(0), QString::fromLatin1(c.url));
+        const QString enviado = Enviados.value(0);
+        EXPECT_EQ(enviado.mid(38, qstrlen(c.envelope)), QString::fromLatin1(c.envelope))
+            << enviado.left(120).toStdString();
+        EXPECT_TRUE(enviado.contains(QStringLiteral(":Body><cteDadosMsg xmlns=\"")));
+    }
+}
+
+// Every detail group is written, signed and accepted by its schema (a failure would raise).
+TEST_F(EnvioEventoCTe, CadaTipoValidadoContraSeusSchemas)
+{
+    ResponderRegistrado();
+    for (const char *codigo : {"110110", "110111", "110113", "110160", "610110", "610111", "110170",
+                               "110180", "110181", "110190", "110191", "110300", "110301"}) {
+        SCOPED_TRACE(codigo);
+        cte.EventoCTe().Evento->Clear();
+        Evento(QString::fromLatin1(codigo));
+        Tratar = false;
+        try {
+            EXPECT_TRUE(Servico().Executar()) << Servico().MensagemServico.toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(cte.EventoCTe().Evento->GetItem(0)->RetInfEvento.cStat, 135);
+    }
+
+    EXPECT_TRUE(cte.ObterArquivoSchema(TServicoWebCTe::swRecepcaoEvento, 4.0)
+                    .endsWith(QStringLiteral("/EventoCTe_v4.00.xsd")));
+
+    // A fault in the message is caught by the message's schema, one in the detail group by the
+    // group's.
+    cte.EventoCTe().Evento->Clear();
+    Evento(QStringLiteral("110111"), 100);
+    try {
+        Servico().Executar();
+        ADD_FAILURE() << "sem exceção";
+    } catch (const EFisCTeException &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("nSeqEvento")))
+            << e.Message().toStdString();
+    }
+    cte.EventoCTe().Evento->Clear();
+    Evento(QStringLiteral("110111")).detEvento.nProt = QStringLiteral("12345");
+    Enviados.clear();
+    try {
+        Servico().Executar();
+        ADD_FAILURE() << "sem exceção";
+    } catch (const EFisCTeException &e) {
+        EXPECT_TRUE(
+            e.Message().startsWith(QStringLiteral("Falha na validação dos dados do Evento: ")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(Enviados.isEmpty());
+
+    // A type without a detail group is refused before sending.
+    cte.EventoCTe().Evento->Clear();
+    Evento(QStringLiteral("110112"));
+    try {
+        Servico().Executar();
+        ADD_FAILURE() << "sem exceção";
+    } catch (const EFisCTeException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Tipo de evento não suportado: 110112"));
+    }
+    EXPECT_TRUE(Enviados.isEmpty());
+}
+
+TEST_F(EnvioEventoCTe, RejeicaoEPareamentoDasRespostas)
+{
+    // A rejection of the whole message: the return parts stay untouched, false.
+    Evento(QStringLiteral("110111"));
+    Responder = [](const QString &) {
+        return Resposta(Entrada(Chave(), QStringLiteral("110111"), 1, 573,
+                                QStringLiteral("Rejeicao: Duplicidade de evento")));
+    };
+    ASSERT_FALSE(Servico().Executar());
+    EXPECT_EQ(Servico().cStat, 573);
+    EXPECT_EQ(Servico().MensagemServico, QStringLiteral("Rejeicao: Duplicidade de evento"));
+    EXPECT_EQ(cte.EventoCTe().Evento->GetItem(0)->RetInfEvento.cStat, 0);
+    EXPECT_TRUE(cte.EventoCTe().Evento->GetItem(0)->RetInfEvento.nProt.isEmpty());
+
+    // Two events of one key: only the one carried (and answered) gets the answer; saving off
+    // writes no file but keeps the processed event.
+    Evento(QStringLiteral("110110"), 2);
+    ResponderRegistrado();
+    ASSERT_TRUE(Servico().Executar()) << Servico().MensagemServico.toStdString();
+    const TRetInfEvento &primeiro = cte.EventoCTe().Evento->GetItem(0)->RetInfEvento;
+    const TRetInfEvento &segundo = cte.EventoCTe().Evento->GetItem(1)->RetInfEvento;
+    EXPECT_EQ(primeiro.cStat, 135);
+    EXPECT_FALSE(primeiro.XML.isEmpty());
+    EXPECT_TRUE(primeiro.NomeArquivo.isEmpty());
+    EXPECT_EQ(segundo.cStat, 0);
+    EXPECT_TRUE(segundo.nProt.isEmpty());
+    EXPECT_TRUE(segundo.XML.isEmpty());
+    EXPECT_TRUE(ArquivosEvento().isEmpty());
+}
+
+} // namespace
