@@ -181,6 +181,8 @@ TWebServices::TWebServices(TFisCTe *owner) : owner_(owner)
     recibo_ = std::make_unique<TCTeRecibo>(*owner);
     envioWebService_ = std::make_unique<TCTeEnvioWebService>(*owner);
     envEvento_ = std::make_unique<TCTeEnvEvento>(*owner, owner->EventoCTe());
+    consultaCadastro_ = std::make_unique<TCTeConsultaCadastro>(*owner);
+    distribuicaoDFe_ = std::make_unique<TDistribuicaoDFe>(*owner);
 }
 
 TWebServices::~TWebServices()
@@ -192,6 +194,8 @@ TWebServices::~TWebServices()
     recibo_.reset();
     envioWebService_.reset();
     envEvento_.reset();
+    consultaCadastro_.reset();
+    distribuicaoDFe_.reset();
 }
 
 void TWebServices::DefinirRecepcao(std::unique_ptr<TCTeServicoRecepcao> recepcao,

@@ -237,7 +237,9 @@ protected:
     bool TratarResposta() override;
 };
 
-class TCTeEnvEvento; // CTeEventoServicos.h
+class TCTeEnvEvento; // CTeEventoServicos.h, as the two below
+class TCTeConsultaCadastro;
+class TDistribuicaoDFe;
 
 // Container -------------------------------------------------------------------------------------
 
@@ -262,6 +264,8 @@ public:
     TCTeRecibo &Recibo() { return *recibo_; }
     // The event service, bound to the component's event list (CTeEventoServicos.h).
     TCTeEnvEvento &EnvEvento() { return *envEvento_; }
+    TCTeConsultaCadastro &ConsultaCadastro() { return *consultaCadastro_; }
+    TDistribuicaoDFe &DistribuicaoDFe() { return *distribuicaoDFe_; }
 
     // Sends the component's documents as batch lote: a false result raises the service's
     // message; a synchronous answer ends the call unless it is a batch receipt (cStat 103 with
@@ -280,6 +284,8 @@ private:
     std::unique_ptr<TCTeEnvioWebService> envioWebService_;
     std::unique_ptr<TCTeRecibo> recibo_;
     std::unique_ptr<TCTeEnvEvento> envEvento_;
+    std::unique_ptr<TCTeConsultaCadastro> consultaCadastro_;
+    std::unique_ptr<TDistribuicaoDFe> distribuicaoDFe_;
 };
 
 } // namespace fiscte

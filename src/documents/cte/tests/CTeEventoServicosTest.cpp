@@ -2,10 +2,11 @@
 // the environment of the configuration, every detail group signed and validated against our
 // schemas, the pairing of answers and the processed event kept and saved.
 
+#include "documents/cte/webservices/CTeEventoServicos.h"
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/FisXmlDocument.h"
 #include "documents/cte/tests/EventoCTeTeste.h"
-#include "documents/cte/webservices/CTeEventoServicos.h"
+#include "platform/files/Compactacao.h"
 #include "platform/files/XmlSchema.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/TestPki.h"
@@ -322,6 +323,171 @@ TEST_F(EnvioEventoCTe, RejeicaoEPareamentoDasRespostas)
     EXPECT_TRUE(segundo.nProt.isEmpty());
     EXPECT_TRUE(segundo.XML.isEmpty());
     EXPECT_TRUE(ArquivosEvento().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+QString EnvelopeResultado(const QString &resultado, const QString &conteudo)
+{
+    return QStringLiteral(
+               "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+               "<soap12:Body><%1 xmlns=\"http://www.portalfiscal.inf.br/x/wsdl\">%2</%1>"
+               "</soap12:Body></soap12:Envelope>")
+        .arg(resultado, conteudo);
+}
+
+const QString kRetCadastro = QStringLiteral(
+    "<retConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><infCons>"
+    "<verAplic>MT-CAD</verAplic><cStat>111</cStat><xMotivo>Consulta cadastro com uma ocorrencia"
+    "</xMotivo><UF>MT</UF><CNPJ>12345678000195</CNPJ><dhCons>2025-03-10T10:00:00-04:00</dhCons>"
+    "<cUF>51</cUF><infCad><IE>111222333</IE><CNPJ>12345678000195</CNPJ><UF>MT</UF><cSit>1</cSit>"
+    "<indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>TRANSPORTES TESTE LTDA</xNome>"
+    "</infCad></infCons></retConsCad>");
+
+TEST_F(EnvioEventoCTe, ConsultaCadastroDeMatoGrossoEmbrulhadaECorpoRestaurado)
+{
+    QStringList &params = cte.Configuracoes().WebServices().Params;
+    params.insert(params.indexOf(QStringLiteral("[CTe_MT_H]")) + 1,
+                  QStringLiteral("CTeConsultaCadastro_4.00=https://127.0.0.1:9/h/cad-mt"));
+    params.insert(params.indexOf(QStringLiteral("[CTe_SP_H]")) + 1,
+                  QStringLiteral("CTeConsultaCadastro_4.00=https://127.0.0.1:9/h/cad-sp"));
+    Responder = [](const QString &) {
+        return EnvelopeResultado(QStringLiteral("consultaCadastro4Result"), kRetCadastro);
+    };
+    TCTeConsultaCadastro &s = cte.WebServices().ConsultaCadastro();
+    s.UF = QStringLiteral("mt");
+    s.CNPJ = QStringLiteral("12345678000195");
+    const QString corpo = s.ElementoDados;
+    ASSERT_TRUE(s.Executar()) << s.MensagemServico.toStdString();
+    EXPECT_EQ(Urls.value(0), QStringLiteral("https://127.0.0.1:9/h/cad-mt"));
+    EXPECT_EQ(Acoes.value(0), QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/"
+                                             "CadConsultaCadastro4/consultaCadastro"));
+    const QString enviado = Enviados.value(0);
+    EXPECT_TRUE(enviado.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                  "<soap12:Envelope ")));
+    EXPECT_TRUE(enviado.contains(
+        QStringLiteral("<soap12:Body><nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                       "CadConsultaCadastro4\"><nfeDadosMsg><ConsCad ")))
+        << enviado.toStdString();
+    EXPECT_TRUE(enviado.contains(QStringLiteral("</ConsCad></nfeDadosMsg></nfeDadosMsg>")));
+    EXPECT_FALSE(enviado.contains(QStringLiteral("Header")));
+    EXPECT_EQ(s.cStat, 111);
+    EXPECT_EQ(s.cUF, 51);
+    EXPECT_EQ(s.RetConsCad().InfCad.Count(), 1);
+    EXPECT_EQ(s.ElementoDados, corpo);
+    EXPECT_TRUE(Log.join(QString()).contains(QStringLiteral("UF: MT \r\n")));
+
+    // A failure (no answer) ends with the body element restored too.
+    Responder = [](const QString &) { return QString(); };
+    EXPECT_FALSE(s.Executar());
+    EXPECT_EQ(s.ElementoDados, corpo);
+
+    // Another state is sent without the extra wrapping.
+    s.UF = QStringLiteral("SP");
+    Enviados.clear();
+    Responder = [](const QString &) {
+        return EnvelopeResultado(QStringLiteral("consultaCadastro4Result"), kRetCadastro);
+    };
+    ASSERT_TRUE(s.Executar()) << s.MensagemServico.toStdString();
+    EXPECT_EQ(Urls.last(), QStringLiteral("https://127.0.0.1:9/h/cad-sp"));
+    EXPECT_TRUE(Enviados.value(0).contains(QStringLiteral("CadConsultaCadastro4\"><ConsCad ")));
+}
+
+QString Zip(const QString &xml)
+{
+    return QString::fromLatin1(CompactarGzip(xml.toUtf8()).toBase64());
+}
+
+TEST_F(EnvioEventoCTe, DistribuicaoArquivaProcCTeEEventoMasNaoResumo)
+{
+    cte.Configuracoes().WebServices().Params
+        << QStringLiteral("[CTe_AN_H]")
+        << QStringLiteral("CTeDistribuicaoDFe_1.00=https://127.0.0.1:9/h/dist");
+    TArquivosConfCTe &arquivos = cte.Configuracoes().Arquivos();
+    arquivos.Salvar = true;
+    arquivos.DownloadDFe.PathDownload = pasta.filePath(QStringLiteral("Download"));
+    const QString chave = Chave();
+    const QString resumo = QStringLiteral("<resCTe xmlns=\"%1\" versao=\"1.00\"><chCTe>%2</chCTe>"
+                                          "<CNPJ>12345678000195</CNPJ><xNome>EMITENTE</xNome>"
+                                          "<dhEmi>2025-03-01T10:00:00-03:00</dhEmi></resCTe>")
+                               .arg(kNs, chave);
+    const QString proc =
+        QStringLiteral("<cteProc xmlns=\"%1\" versao=\"4.00\"><CTe><infCte Id=\"CTe%2\" "
+                       "versao=\"4.00\"><ide><dhEmi>2025-03-01T10:00:00-03:00</dhEmi></ide>"
+                       "<emit><CNPJ>12345678000195</CNPJ><IE>111222333</IE>"
+                       "<xNome>EMITENTE</xNome></emit></infCte></CTe><protCTe versao=\"4.00\">"
+                       "<infProt><chCTe>%2</chCTe><cStat>100</cStat><nProt>135250000000001"
+                       "</nProt></infProt></protCTe></cteProc>")
+            .arg(kNs, chave);
+    const QString evento =
+        QStringLiteral("<procEventoCTe xmlns=\"%1\" versao=\"4.00\"><eventoCTe versao=\"4.00\">"
+                       "<infEvento Id=\"%3\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+                       "<CNPJ>12345678000195</CNPJ><chCTe>%2</chCTe>"
+                       "<dhEvento>2025-03-10T14:30:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+                       "<nSeqEvento>1</nSeqEvento></infEvento></eventoCTe>"
+                       "<retEventoCTe versao=\"4.00\"><infEvento><cStat>135</cStat>"
+                       "<chCTe>%2</chCTe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                       "</infEvento></retEventoCTe></procEventoCTe>")
+            .arg(kNs, chave, QStringLiteral("ID110111") + chave + QStringLiteral("001"));
+    const QString resposta =
+        QStringLiteral(
+            "<retDistDFeInt xmlns=\"%1\" versao=\"1.00\"><tpAmb>2</tpAmb>"
+            "<verAplic>AN-1</verAplic><cStat>138</cStat><xMotivo>Documento(s) "
+            "localizado(s)</xMotivo><dhResp>2025-03-10T15:00:00-03:00</dhResp>"
+            "<ultNSU>000000000000003</ultNSU><maxNSU>000000000000003</maxNSU>"
+            "<loteDistDFeInt><docZip NSU=\"000000000000001\" schema=\"resCTe_v1.00.xsd\">"
+            "%2</docZip><docZip NSU=\"000000000000002\" schema=\"procCTe_v4.00.xsd\">%3"
+            "</docZip><docZip NSU=\"000000000000003\" "
+            "schema=\"procEventoCTe_v4.00.xsd\">%4</docZip></loteDistDFeInt>"
+            "</retDistDFeInt>")
+            .arg(kNs, Zip(resumo), Zip(proc), Zip(evento));
+    Responder = [resposta](const QString &) {
+        return EnvelopeResultado(QStringLiteral("cteDistDFeInteresseResult"), resposta);
+    };
+    TDistribuicaoDFe &s = cte.WebServices().DistribuicaoDFe();
+    s.CNPJCPF = QStringLiteral("12.345.678/0001-95");
+    s.cUFAutor = 35;
+    s.ultNSU = QStringLiteral("0");
+    ASSERT_TRUE(s.Executar()) << s.MensagemServico.toStdString();
+    EXPECT_EQ(Urls.value(0), QStringLiteral("https://127.0.0.1:9/h/dist"));
+    EXPECT_TRUE(Acoes.value(0).endsWith(QStringLiteral("CTeDistribuicaoDFe/cteDistDFeInteresse")));
+    EXPECT_TRUE(Enviados.value(0).contains(QStringLiteral("<cteDistDFeInteresse xmlns=")))
+        << Enviados.value(0).toStdString();
+    EXPECT_TRUE(Enviados.value(0).contains(QStringLiteral("<cteDadosMsg>")));
+    EXPECT_EQ(s.RetDistDFeInt().docZip.Count(), 3);
+    ASSERT_EQ(s.NomesArquivos.size(), 2) << s.NomesArquivos.join(u'\n').toStdString();
+    EXPECT_TRUE(s.NomesArquivos[0].endsWith(u'/' + chave + QStringLiteral("-cte.xml")));
+    EXPECT_TRUE(s.NomesArquivos[0].startsWith(pasta.filePath(QStringLiteral("Download"))));
+    EXPECT_TRUE(QFile::exists(s.NomesArquivos[0]));
+    EXPECT_TRUE(s.NomesArquivos[1].endsWith(QStringLiteral("110111") + chave +
+                                            QStringLiteral("001-procEventoCTe.xml")))
+        << s.NomesArquivos[1].toStdString();
+    EXPECT_TRUE(QFile::exists(s.NomesArquivos[1]));
+    // The summary got no name and no file.
+    EXPECT_TRUE(s.RetDistDFeInt().docZip.Items(0)->NomeArq.isEmpty());
+    QDirIterator it(pasta.filePath(QStringLiteral("Download")), QDir::Files,
+                    QDirIterator::Subdirectories);
+    int arquivosGravados = 0;
+    while (it.hasNext()) {
+        it.next();
+        ++arquivosGravados;
+    }
+    EXPECT_EQ(arquivosGravados, 2);
+
+    // Nothing found: 137 is a success without documents.
+    Responder = [](const QString &) {
+        return EnvelopeResultado(
+            QStringLiteral("cteDistDFeInteresseResult"),
+            QStringLiteral("<retDistDFeInt xmlns=\"%1\" versao=\"1.00\"><tpAmb>2</tpAmb>"
+                           "<verAplic>AN-1</verAplic><cStat>137</cStat><xMotivo>Nenhum documento "
+                           "localizado</xMotivo><ultNSU>000000000000003</ultNSU>"
+                           "<maxNSU>000000000000003</maxNSU></retDistDFeInt>")
+                .arg(kNs));
+    };
+    ASSERT_TRUE(s.Executar());
+    EXPECT_TRUE(s.NomesArquivos.isEmpty());
 }
 
 } // namespace
