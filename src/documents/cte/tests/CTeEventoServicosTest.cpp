@@ -9,6 +9,7 @@
 #include "platform/files/Compactacao.h"
 #include "platform/files/XmlSchema.h"
 #include "testsupport/CaminhosTeste.h"
+#include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
 #include <QDir>
@@ -488,6 +489,105 @@ TEST_F(EnvioEventoCTe, DistribuicaoArquivaProcCTeEEventoMasNaoResumo)
     };
     ASSERT_TRUE(s.Executar());
     EXPECT_TRUE(s.NomesArquivos.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The event service against the tax-authority mock over TLS with the test client certificate.
+class EventoCTeFisco : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+        RegistrarPastaSchemas(PastaSchemasCTeTeste());
+        const TTestPki &pki = PkiTeste();
+        TConfiguracoesCTe &conf = cte.Configuracoes();
+        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+        conf.Certificados().SetArquivoPFX(pki.Pfx);
+        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+        conf.WebServices().SetUF(QStringLiteral("SP"));
+        conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+        conf.WebServices().SetTimeOut(2000);
+        conf.WebServices().Params = QStringList{
+            QStringLiteral("[CTe_SP_H]"),
+            QStringLiteral("RecepcaoEvento_4.00=") + fisco.Url(QStringLiteral("/sp/evento")),
+            QStringLiteral("[CTe_MT_H]"),
+            QStringLiteral("RecepcaoEvento_4.00=") + fisco.Url(QStringLiteral("/mt/evento")),
+        };
+        conf.Arquivos().SetPathSalvar(pasta.filePath(QStringLiteral("Docs")));
+        conf.Arquivos().SetPathSchemas(PastaSchemasCTeTeste());
+        conf.Arquivos().Salvar = false;
+        conf.Geral().Salvar = false;
+        cte.SSL().SetPastaCA(pki.PastaCA);
+        for (const QByteArray caminho : {"/sp/evento", "/mt/evento"})
+            fisco.RegistrarServicoSoap(caminho, QString(), ServicoEventoCTe(regras));
+    }
+
+    TInfEvento &Cancelamento(int uf, int nSeq = 1)
+    {
+        TInfEvento &inf = cte.EventoCTe().Evento->New()->InfEvento;
+        inf.chCTe = Chave(uf);
+        inf.dhEvento = QDateTime(QDate(2025, 3, 10), QTime(14, 30));
+        inf.tpEvento = TipoDoCodigo(QStringLiteral("110111"));
+        inf.nSeqEvento = nSeq;
+        inf.detEvento.nProt = QStringLiteral("135250000000001");
+        inf.detEvento.xJust = QStringLiteral("Servico nao prestado & cancelado");
+        return inf;
+    }
+
+    QTemporaryDir pasta;
+    TTaxAuthorityMock fisco;
+    TRegrasEventoCTe regras;
+    TFisCTe cte;
+};
+
+TEST_F(EventoCTeFisco, CancelamentoPorEstadoRejeicaoEDoisEventosDaChave)
+{
+    TCTeEnvEvento &s = cte.WebServices().EnvEvento();
+    for (const int uf : {35, 51}) {
+        SCOPED_TRACE(uf);
+        cte.EventoCTe().Evento->Clear();
+        cte.Configuracoes().WebServices().SetUF(ConverteCodigoUFParaSigla(uf));
+        Cancelamento(uf);
+        ASSERT_TRUE(s.Executar()) << s.MensagemServico.toStdString();
+        const TTaxAuthorityMock::TRequisicaoSoap &r = fisco.RequisicoesSoap.last();
+        EXPECT_EQ(r.Caminho, uf == 51 ? QByteArray("/mt/evento") : QByteArray("/sp/evento"));
+        EXPECT_TRUE(r.Dados.startsWith(QStringLiteral("<eventoCTe ")));
+        const TRetInfEvento &ret = cte.EventoCTe().Evento->GetItem(0)->RetInfEvento;
+        EXPECT_EQ(ret.cStat, 135);
+        EXPECT_EQ(ret.nProt.size(), 15);
+        EXPECT_TRUE(BemFormado(ret.XML));
+    }
+
+    // A rejection of the key: the return part stays as it was.
+    cte.EventoCTe().Evento->Clear();
+    cte.Configuracoes().WebServices().SetUF(QStringLiteral("SP"));
+    Cancelamento(35);
+    regras.StatusPorChave.insert(Chave(35), 573);
+    EXPECT_FALSE(s.Executar());
+    EXPECT_EQ(s.cStat, 573);
+    EXPECT_EQ(cte.EventoCTe().Evento->GetItem(0)->RetInfEvento.cStat, 0);
+
+    // The answer holds another event of the key first: each event takes only its own entry, and
+    // the event the message did not carry none.
+    regras.StatusPorChave.clear();
+    regras.OutroEventoDaChave = true;
+    cte.EventoCTe().Evento->Clear();
+    Cancelamento(35, 1);
+    TInfEvento &outro = cte.EventoCTe().Evento->New()->InfEvento;
+    outro.chCTe = Chave(35);
+    outro.tpEvento = TipoDoCodigo(QStringLiteral("110110"));
+    outro.nSeqEvento = 1;
+    ASSERT_TRUE(s.Executar()) << s.MensagemServico.toStdString();
+    EXPECT_EQ(s.EventoRetorno().retEvento.Count(), 2);
+    const TRetInfEvento &primeiro = cte.EventoCTe().Evento->GetItem(0)->RetInfEvento;
+    EXPECT_EQ(primeiro.cStat, 135);
+    EXPECT_NE(primeiro.nProt, QStringLiteral("135259999999999"));
+    EXPECT_EQ(cte.EventoCTe().Evento->GetItem(1)->RetInfEvento.cStat, 0);
+    EXPECT_TRUE(cte.EventoCTe().Evento->GetItem(1)->RetInfEvento.nProt.isEmpty());
 }
 
 } // namespace
