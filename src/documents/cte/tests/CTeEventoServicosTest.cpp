@@ -591,3 +591,28 @@ TEST_F(EventoCTeFisco, CancelamentoPorEstadoRejeicaoEDoisEventosDaChave)
 }
 
 } // namespace
+
+namespace {
+
+// A processed event that cannot be saved (its folder included) makes the call false with the
+// failure, the answer kept in the event.
+TEST_F(EnvioEventoCTe, ProcEventoQueNaoPodeSerGravado)
+{
+    QFile bloqueio(pasta.filePath(QStringLiteral("bloqueio")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    TArquivosConfCTe &arquivos = cte.Configuracoes().Arquivos();
+    arquivos.SalvarEvento = true;
+    arquivos.PathEvento = pasta.filePath(QStringLiteral("bloqueio/eventos"));
+    Evento(QStringLiteral("110111"));
+    ResponderRegistrado();
+    EXPECT_FALSE(Servico().Executar());
+    EXPECT_TRUE(Servico().MensagemServico.startsWith(QStringLiteral("Não foi possível criar")))
+        << Servico().MensagemServico.toStdString();
+    const TRetInfEvento &r = cte.EventoCTe().Evento->GetItem(0)->RetInfEvento;
+    EXPECT_EQ(r.cStat, 135);
+    EXPECT_TRUE(r.NomeArquivo.isEmpty());
+    EXPECT_TRUE(BemFormado(r.XML));
+}
+
+} // namespace
