@@ -541,6 +541,7 @@ protected:
     QTemporaryDir pasta;
     TTaxAuthorityMock fisco;
     TRegrasEventoCTe regras;
+    TFiscoConsultasMock consultas{QString()};
     TFisCTe cte;
 };
 
@@ -593,6 +594,71 @@ TEST_F(EventoCTeFisco, CancelamentoPorEstadoRejeicaoEDoisEventosDaChave)
 } // namespace
 
 namespace {
+
+// The register query and the distribution against the mock's register and distribution rules,
+// put at CT-e paths.
+TEST_F(EventoCTeFisco, ConsultaCadastroEDistribuicaoNoFisco)
+{
+    fisco.RegistrarServicoSoap(
+        "/mt/cadastro", QString(),
+        [this](const TTaxAuthorityMock::TRequisicaoSoap &r) { return consultas.Cadastro(r); });
+    fisco.RegistrarServicoSoap(
+        "/an/dist", QString(),
+        [this](const TTaxAuthorityMock::TRequisicaoSoap &r) { return consultas.Distribuicao(r); });
+    QStringList &params = cte.Configuracoes().WebServices().Params;
+    params.insert(params.indexOf(QStringLiteral("[CTe_MT_H]")) + 1,
+                  QStringLiteral("CTeConsultaCadastro_4.00=") +
+                      fisco.Url(QStringLiteral("/mt/cadastro")));
+    params << QStringLiteral("[CTe_AN_H]")
+           << QStringLiteral("CTeDistribuicaoDFe_1.00=") + fisco.Url(QStringLiteral("/an/dist"));
+
+    consultas.Cadastros.insert(QStringLiteral("12345678000195"), 1);
+    TCTeConsultaCadastro &cad = cte.WebServices().ConsultaCadastro();
+    cad.UF = QStringLiteral("MT");
+    cad.CNPJ = QStringLiteral("12345678000195");
+    const QString corpo = cad.ElementoDados;
+    ASSERT_TRUE(cad.Executar()) << cad.MensagemServico.toStdString();
+    EXPECT_EQ(cad.cStat, 111);
+    EXPECT_EQ(cad.RetConsCad().InfCad.Count(), 1);
+    // The request inside the extra nfeDadosMsg.
+    const QString dados = fisco.RequisicoesSoap.last().Dados;
+    EXPECT_TRUE(dados.startsWith(QStringLiteral("<nfeDadosMsg ")) &&
+                dados.contains(QStringLiteral("\"><ConsCad ")))
+        << dados.toStdString();
+    EXPECT_EQ(cad.ElementoDados, corpo);
+
+    const QString chave = Chave(35);
+    const QString proc =
+        QStringLiteral("<cteProc xmlns=\"%1\" versao=\"4.00\"><CTe><infCte Id=\"CTe%2\" "
+                       "versao=\"4.00\"><ide><dhEmi>2025-03-01T10:00:00-03:00</dhEmi></ide>"
+                       "<emit><CNPJ>12345678000195</CNPJ><xNome>EMITENTE</xNome></emit></infCte>"
+                       "</CTe><protCTe versao=\"4.00\"><infProt><chCTe>%2</chCTe><cStat>100"
+                       "</cStat></infProt></protCTe></cteProc>")
+            .arg(kNs, chave);
+    const QString resumo = QStringLiteral("<resCTe xmlns=\"%1\" versao=\"1.00\"><chCTe>%2</chCTe>"
+                                          "<CNPJ>12345678000195</CNPJ></resCTe>")
+                               .arg(kNs, chave);
+    consultas.Documentos = {{1, QStringLiteral("resCTe_v1.00.xsd"), resumo.toUtf8(), {}},
+                            {2, QStringLiteral("procCTe_v4.00.xsd"), proc.toUtf8(), {}}};
+    cte.Configuracoes().Arquivos().Salvar = true;
+    TDistribuicaoDFe &dist = cte.WebServices().DistribuicaoDFe();
+    dist.CNPJCPF = QStringLiteral("12345678000195");
+    dist.cUFAutor = 35;
+    dist.ultNSU = QStringLiteral("0");
+    ASSERT_TRUE(dist.Executar()) << dist.MensagemServico.toStdString();
+    EXPECT_EQ(fisco.RequisicoesSoap.last().Caminho, QByteArray("/an/dist"));
+    EXPECT_EQ(dist.RetDistDFeInt().cStat, 138);
+    EXPECT_EQ(dist.RetDistDFeInt().docZip.Count(), 2);
+    ASSERT_EQ(dist.NomesArquivos.size(), 1);
+    EXPECT_TRUE(dist.NomesArquivos[0].endsWith(chave + QStringLiteral("-cte.xml")));
+    EXPECT_TRUE(QFile::exists(dist.NomesArquivos[0]));
+
+    // Asked again from the last NSU: nothing more, 137.
+    dist.ultNSU = QStringLiteral("2");
+    ASSERT_TRUE(dist.Executar()) << dist.MensagemServico.toStdString();
+    EXPECT_EQ(dist.RetDistDFeInt().cStat, 137);
+    EXPECT_TRUE(dist.NomesArquivos.isEmpty());
+}
 
 // A processed event that cannot be saved (its folder included) makes the call false with the
 // failure, the answer kept in the event.
