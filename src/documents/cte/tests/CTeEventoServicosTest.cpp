@@ -193,6 +193,12 @@ TEST_F(EnvioEventoCTe, CancelamentoRegistradoNaHomologacaoComProcEventoBemFormad
     EXPECT_EQ(r.cStat, 135);
     EXPECT_EQ(r.nProt, QStringLiteral("135250000000009"));
     EXPECT_EQ(s.cStat, 135);
+    EXPECT_TRUE(Log.join(QString()).contains(
+        QStringLiteral("Versão Layout: 4.00 \r\nAmbiente: 2 \r\nVersão Aplicativo: SP-CTe-4 "
+                       "\r\nStatus Código: 135 \r\n"
+                       "Status Descrição: Evento registrado e vinculado a CT-e \r\n"
+                       "Recebimento: 10/03/2025 14:31:00 \r\n")))
+        << Log.join(u'|').toStdString();
     // The justification's "&" stays escaped: the processed event is well-formed.
     EXPECT_TRUE(r.XML.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                                                 "<procEventoCTe versao=\"4.00\"")));

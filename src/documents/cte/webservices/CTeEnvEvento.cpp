@@ -323,13 +323,17 @@ bool TCTeEnvEvento::TratarResposta()
 QString TCTeEnvEvento::MontarMensagemLog()
 {
     const TRetEventoCTe &ret = *eventoRetorno_;
+    // retEventoCTe carries its version as an attribute and the application inside its entry.
+    const TRetInfEvento *primeira =
+        ret.retEvento.Count() > 0 ? &ret.retEvento.GetItem(0)->RetInfEvento : nullptr;
+    const QString versao = ret.versao.isEmpty() ? VersaoDaMensagem(RespostaServico) : ret.versao;
+    const QString verAplic = ret.verAplic.isEmpty() && primeira ? primeira->verAplic : ret.verAplic;
     QString texto = QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 "
                                    "\r\nStatus Código: %4 \r\nStatus Descrição: %5 \r\n")
-                        .arg(ret.versao, ConverteTipoAmbienteParaStr(ret.tpAmb), ret.verAplic,
+                        .arg(versao, ConverteTipoAmbienteParaStr(ret.tpAmb), verAplic,
                              QString::number(ret.cStat), ret.xMotivo);
-    if (ret.retEvento.Count() > 0)
-        texto += QStringLiteral("Recebimento: %1 \r\n")
-                     .arg(DataHoraLogNFe(ret.retEvento.GetItem(0)->RetInfEvento.dhRegEvento));
+    if (primeira)
+        texto += QStringLiteral("Recebimento: %1 \r\n").arg(DataHoraLogNFe(primeira->dhRegEvento));
     return texto;
 }
 
