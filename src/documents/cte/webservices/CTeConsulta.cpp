@@ -11,8 +11,6 @@
 #include "documents/nfe/xml/writer/EscritaDFe.h"
 #include "platform/rtl/Exceptions.h"
 
-#include <QFile>
-
 namespace fiscte {
 
 TCTeConsulta::TCTeConsulta(TFisCTe &owner, TConhecimentos &conhecimentos)
@@ -296,20 +294,10 @@ void TCTeConsulta::SalvarEventos(QString &erro)
                             QStringLiteral("</procEventoCTe>");
         documento.remove(QStringLiteral("ds:"));
 
-        // Answer text becomes a file name: digits only, so no answer can name a path outside
-        // the event folder; without an Id, the current second with a counter when taken.
-        const qsizetype id = documento.indexOf(QStringLiteral("Id="));
-        QString nome = id < 0 ? QString() : SomenteNumeros(documento.mid(id + 6, tamanhoNome));
         const TInfEvento &inf = evento.InfEvento;
         const QString pasta = PastaServicoComBarra(
             arquivos.GetPathEvento(inf.tpEvento, inf.CNPJ, QString(), inf.dhEvento));
-        if (nome.isEmpty()) {
-            const QString base =
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-            nome = base;
-            for (int n = 2; QFile::exists(pasta + nome + sufixo); ++n)
-                nome = base + u'-' + QString::number(n);
-        }
+        const QString nome = NomeArquivoEvento(documento, tamanhoNome, pasta, sufixo);
         if (arquivos.SalvarEvento &&
             !FisCTe().GravarArquivoXml(nome + sufixo, documento, pasta, true, &erro))
             return;

@@ -275,6 +275,20 @@ bool TNFeConsulta::TratarResposta()
     return resultado;
 }
 
+QString NomeArquivoEvento(const QString &documento, int tamanho, const QString &pasta,
+                          const QString &sufixo)
+{
+    const qsizetype id = documento.indexOf(QStringLiteral("Id="));
+    const QString nome = id < 0 ? QString() : SomenteNumeros(documento.mid(id + 6, tamanho));
+    if (!nome.isEmpty())
+        return nome;
+    const QString base = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString livre = base;
+    for (int n = 2; QFile::exists(pasta + livre + sufixo); ++n)
+        livre = base + u'-' + QString::number(n);
+    return livre;
+}
+
 void TNFeConsulta::SalvarEventos(const QString &eventos, const QString &versaoEvento, QString &erro)
 {
     TArquivosConfNFe &arquivos = ConfiguracoesNFe().Arquivos();
@@ -306,18 +320,8 @@ void TNFeConsulta::SalvarEventos(const QString &eventos, const QString &versaoEv
         QString pasta = PastaServicoComBarra(arquivos.GetPathEvento(
             tipo, documentoAutor, QString(), QDateTime(dataEvento, QTime(0, 0))));
 
-        // Reply data become a file name: digits only; without an Id, the current second with a
-        // counter when that name is taken.
-        const qsizetype id = documento.indexOf(QStringLiteral("Id="));
-        QString nome = id < 0 ? QString() : SomenteNumeros(documento.mid(id + 6, 52));
         const QString sufixo = QStringLiteral("-procEventoNFe.xml");
-        if (nome.isEmpty()) {
-            const QString base =
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-            nome = base;
-            for (int n = 2; QFile::exists(pasta + nome + sufixo); ++n)
-                nome = base + u'-' + QString::number(n);
-        }
+        const QString nome = NomeArquivoEvento(documento, 52, pasta, sufixo);
         if (arquivos.SalvarEvento &&
             !FisNFe().GravarArquivoXml(nome + sufixo, documento, pasta, true, &erro))
             return;

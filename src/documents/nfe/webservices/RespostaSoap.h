@@ -53,6 +53,13 @@ bool SalvarDocumentoProcessado(TFisDFe &dfe, const QString &arquivoProprio, cons
                                QString &erro);
 // The folder with "/" separators and a final "/".
 QString PastaServicoComBarra(const QString &pasta);
+// The name of a processed event's file in pasta: the digits of the `tamanho` characters after
+// the document's first Id=" (answer text only ever gives digits, so it cannot name a path outside
+// the folder); without an Id, the current second (yyyyMMddHHmmss), with "-2", "-3" … when that
+// file is taken. sufixo ends the file's name and is not returned. Defined with the NF-e situation
+// query (NFeConsulta.cpp).
+QString NomeArquivoEvento(const QString &documento, int tamanho, const QString &pasta,
+                          const QString &sufixo);
 
 // The log of a register query's answer (version, application, status, UF and query time).
 // Defined with the NF-e register query (NFeInutilizacaoConsultas.cpp), as the next one.
