@@ -599,15 +599,10 @@ bool TCTeRetRecepcao::Executar()
         MensagemServico = QStringLiteral("Consulta do recibo interrompida.");
         return false;
     };
-    if (!Aguardar(int(ws.AguardarConsultaRet)))
+    if (!ConsultarComTentativas(
+            ws, [this](int ms) { return Aguardar(ms); },
+            [this] { return TCTeServicoRecibo::Executar(); }))
         return interrompida();
-    const int intervalo = int(qMax<quint32>(1000, ws.IntervaloTentativas()));
-    bool emProcessamento = TCTeServicoRecibo::Executar();
-    for (int retentativas = 0; emProcessamento && retentativas < ws.Tentativas(); ++retentativas) {
-        if (!Aguardar(intervalo))
-            return interrompida();
-        emProcessamento = TCTeServicoRecibo::Executar();
-    }
     if (cStat != 104)
         return false;
     return AplicarProtocolos();

@@ -496,6 +496,21 @@ void TNFeRetRecepcao::Clear()
     Protocolo.clear();
 }
 
+bool ConsultarComTentativas(const TWebServicesConf &ws, const std::function<bool(int ms)> &aguardar,
+                            const std::function<bool()> &consultar)
+{
+    if (!aguardar(int(ws.AguardarConsultaRet)))
+        return false;
+    const int intervalo = int(qMax<quint32>(1000, ws.IntervaloTentativas()));
+    bool emProcessamento = consultar();
+    for (int retentativas = 0; emProcessamento && retentativas < ws.Tentativas(); ++retentativas) {
+        if (!aguardar(intervalo))
+            return false;
+        emProcessamento = consultar();
+    }
+    return true;
+}
+
 bool TNFeRetRecepcao::Aguardar(int ms)
 {
     return !AguardarEmPassos(ms, [this] { return interromper_.load(); });
@@ -516,15 +531,10 @@ bool TNFeRetRecepcao::Executar()
         MensagemServico = QStringLiteral("Consulta do recibo interrompida.");
         return false;
     };
-    if (!Aguardar(int(ws.AguardarConsultaRet)))
+    if (!ConsultarComTentativas(
+            ws, [this](int ms) { return Aguardar(ms); },
+            [this] { return TNFeServicoRecibo::Executar(); }))
         return interrompida();
-    const int intervalo = int(qMax<quint32>(1000, ws.IntervaloTentativas()));
-    bool emProcessamento = TNFeServicoRecibo::Executar();
-    for (int retentativas = 0; emProcessamento && retentativas < ws.Tentativas(); ++retentativas) {
-        if (!Aguardar(intervalo))
-            return interrompida();
-        emProcessamento = TNFeServicoRecibo::Executar();
-    }
     nfe.SetStatus(TEstadoServicoNFe::stIdle);
     if (cStat != 104)
         return false;

@@ -60,6 +60,12 @@ QString PastaServicoComBarra(const QString &pasta);
 // query (NFeConsulta.cpp).
 QString NomeArquivoEvento(const QString &documento, int tamanho, const QString &pasta,
                           const QString &sufixo);
+// A receipt query with retries: waits the configuration's AguardarConsultaRet, queries, and
+// while `consultar` says the batch is still being processed queries again, up to Tentativas
+// times, IntervaloTentativas (a second at least) apart. False when a wait was interrupted
+// (`aguardar` false). Defined with the NF-e batch services (NFeRecepcao.cpp).
+bool ConsultarComTentativas(const TWebServicesConf &ws, const std::function<bool(int ms)> &aguardar,
+                            const std::function<bool()> &consultar);
 
 // The log of a register query's answer (version, application, status, UF and query time).
 // Defined with the NF-e register query (NFeInutilizacaoConsultas.cpp), as the next one.
