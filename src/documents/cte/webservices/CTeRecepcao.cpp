@@ -63,21 +63,6 @@ Conhecimento *DocumentoDaChave(TFisCTe &cte, const QString &chave)
     return nullptr;
 }
 
-// The kind of a document: by ide mod, a simplified CT-e by its type.
-TModeloCTe ModeloDocumento(const TCTe &doc)
-{
-    if (doc.ide.tpCTe == TtpCTe::ctCTeSimp || doc.ide.tpCTe == TtpCTe::ctSubstCTeSimp)
-        return TModeloCTe::moCTeSimp;
-    switch (doc.ide.mod) {
-    case 64:
-        return TModeloCTe::moGTVe;
-    case 67:
-        return TModeloCTe::moCTeOS;
-    default:
-        return TModeloCTe::moCTe;
-    }
-}
-
 void LimparProtocolo(TProcCTe &p)
 {
     p.verAplic.clear();
@@ -108,7 +93,7 @@ QString EnderecoServicoCTe(TFisCTe &cte, TServicoWebCTe servico, double &versao,
             throw EFisCTeException(
                 QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
                                "(Configuracoes.WebServices.Ambiente)"));
-        modelo = ModeloDocumento(doc);
+        modelo = ModeloValidacaoCTe(doc); // the kind it is validated as
         // A document without its UF takes the configured one.
         if (doc.ide.cUF > 0)
             uf = doc.ide.cUF;
