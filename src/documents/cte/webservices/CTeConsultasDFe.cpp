@@ -204,18 +204,12 @@ bool TDistribuicaoDFe::TratarResposta()
 
 QString TDistribuicaoDFe::MontarMensagemLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
-                          "Status Código: %4 \r\nStatus Descrição: %5 \r\nResposta: %6 \r\n"
-                          "Último NSU: %7 \r\nMáximo NSU: %8 \r\n")
-        .arg(ret_->versao, ConverteTipoAmbienteParaStr(ret_->tpAmb), ret_->verAplic,
-             QString::number(ret_->cStat), ret_->xMotivo, DataHoraLogNFe(ret_->dhResp),
-             ret_->ultNSU, ret_->maxNSU);
+    return MensagemLogDistribuicao(*ret_);
 }
 
 QString TDistribuicaoDFe::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral(
-        "WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.");
+    return MensagemErroDistribuicao();
 }
 
 } // namespace fiscte

@@ -155,11 +155,7 @@ bool TCTeInutilizacao::TratarResposta()
 
 QString TCTeInutilizacao::MontarMensagemLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
-                          "Status Código: %4 \r\nStatus Descrição: %5 \r\nUF: %6 \r\n"
-                          "Recebimento: %7 \r\n")
-        .arg(versao, ConverteTipoAmbienteParaStr(tpAmb), verAplic, QString::number(cStat), xMotivo,
-             ConverteCodigoUFParaSigla(cUF), DataHoraLogNFe(dhRecbto));
+    return MensagemLogInutilizacao(versao, tpAmb, verAplic, cStat, xMotivo, cUF, dhRecbto);
 }
 
 QString TCTeInutilizacao::MontarPrefixoArquivo()

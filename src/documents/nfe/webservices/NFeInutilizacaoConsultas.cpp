@@ -142,13 +142,20 @@ bool TNFeInutilizacao::TratarResposta()
     return cStat == 102;
 }
 
-QString TNFeInutilizacao::MontarMensagemLog()
+QString MensagemLogInutilizacao(const QString &versao, TFisTipoAmbiente tpAmb,
+                                const QString &verAplic, int cStat, const QString &xMotivo, int cUF,
+                                const QDateTime &dhRecbto)
 {
     return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
                           "Status Código: %4 \r\nStatus Descrição: %5 \r\nUF: %6 \r\n"
                           "Recebimento: %7 \r\n")
-        .arg(versao, CodigoAmbiente(tpAmb), verAplic, QString::number(cStat), xMotivo,
+        .arg(versao, ConverteTipoAmbienteParaStr(tpAmb), verAplic, QString::number(cStat), xMotivo,
              ConverteCodigoUFParaSigla(cUF), DataHoraLogNFe(dhRecbto));
+}
+
+QString TNFeInutilizacao::MontarMensagemLog()
+{
+    return MensagemLogInutilizacao(versao, tpAmb, verAplic, cStat, xMotivo, cUF, dhRecbto);
 }
 
 QString TNFeInutilizacao::MontarPrefixoArquivo()
@@ -465,18 +472,28 @@ bool TDistribuicaoDFe::TratarResposta()
     return ret_->cStat == 137 || ret_->cStat == 138;
 }
 
-QString TDistribuicaoDFe::MontarMensagemLog()
+QString MensagemLogDistribuicao(const TRetDistDFeInt &ret)
 {
     return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
                           "Status Código: %4 \r\nStatus Descrição: %5 \r\nResposta: %6 \r\n"
                           "Último NSU: %7 \r\nMáximo NSU: %8 \r\n")
-        .arg(ret_->versao, CodigoAmbiente(ret_->tpAmb), ret_->verAplic,
-             QString::number(ret_->cStat), ret_->xMotivo, DataHoraLogNFe(ret_->dhResp),
-             ret_->ultNSU, ret_->maxNSU);
+        .arg(ret.versao, ConverteTipoAmbienteParaStr(ret.tpAmb), ret.verAplic,
+             QString::number(ret.cStat), ret.xMotivo, DataHoraLogNFe(ret.dhResp), ret.ultNSU,
+             ret.maxNSU);
+}
+
+QString MensagemErroDistribuicao()
+{
+    return QStringLiteral(
+        "WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+QString TDistribuicaoDFe::MontarMensagemLog()
+{
+    return MensagemLogDistribuicao(*ret_);
 }
 
 QString TDistribuicaoDFe::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral(
-        "WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.");
+    return MensagemErroDistribuicao();
 }

@@ -68,7 +68,8 @@ bool ConsultarComTentativas(const TWebServicesConf &ws, const std::function<bool
                             const std::function<bool()> &consultar);
 
 // The log of a register query's answer (version, application, status, UF and query time).
-// Defined with the NF-e register query (NFeInutilizacaoConsultas.cpp), as the next one.
+// Defined with the NF-e register query (NFeInutilizacaoConsultas.cpp), as the distribution
+// helpers that follow.
 QString MensagemLogConsultaCadastro(const TRetConsCad &ret);
 // Files the documents of a distribution answer: each one its reader named goes, under that
 // name, in the download folder of its issuer (of its event for an event), dated by the
@@ -77,6 +78,15 @@ QString MensagemLogConsultaCadastro(const TRetConsCad &ret);
 // save failed (the saves stop there; the names go on).
 bool ArquivarDocumentosDistribuidos(TFisDFe &dfe, TRetDistDFeInt &ret, bool porEmissao, bool salvar,
                                     bool salvarEventos, QStringList &nomes, QString &erro);
+// The log of a distribution answer (version, environment, application, status, answer time and
+// the last and highest NSU), and the error of a distribution whose call failed.
+QString MensagemLogDistribuicao(const TRetDistDFeInt &ret);
+QString MensagemErroDistribuicao();
+// The log of a number voiding's answer (version, environment, application, status, UF and the
+// time received). Defined with the NF-e voiding (NFeInutilizacaoConsultas.cpp).
+QString MensagemLogInutilizacao(const QString &versao, TFisTipoAmbiente tpAmb,
+                                const QString &verAplic, int cStat, const QString &xMotivo, int cUF,
+                                const QDateTime &dhRecbto);
 
 // One entry of an event answer as the event services pair it with the events sent (tipo empty
 // when the entry names no type).
