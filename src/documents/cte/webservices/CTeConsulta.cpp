@@ -69,17 +69,7 @@ void TCTeConsulta::DefinirURL()
         cUF = 0;
     tpAmb = conhecimentos_.Count() > 0 ? conhecimentos_.Items(0)->CTe().ide.tpAmb
                                        : conf.WebServices().Ambiente();
-    QString uf;
-    switch (conf.Geral().FormaEmissao()) {
-    case TFisTipoEmissao::teSVCRS:
-        uf = QStringLiteral("SVC-RS");
-        break;
-    case TFisTipoEmissao::teSVCSP:
-        uf = QStringLiteral("SVC-SP");
-        break;
-    default:
-        uf = ConverteCodigoUFParaSigla(cUF);
-    }
+    const QString uf = UFDoDocumento(cUF);
     VersaoDados.clear();
     URL.clear();
     double versaoServico = ConverteVersaoCTeParaNumero(conf.Geral().VersaoDF());

@@ -148,18 +148,7 @@ void TCTeEnvEvento::DefinirURL()
     // environment was never set must not reach the production authority.
     tpAmb = conf.WebServices().Ambiente();
     const TInfEvento &primeiro = evento_.Evento->GetItem(0)->InfEvento;
-    QString uf;
-    switch (conf.Geral().FormaEmissao()) {
-    case TFisTipoEmissao::teSVCRS:
-        uf = QStringLiteral("SVC-RS");
-        break;
-    case TFisTipoEmissao::teSVCSP:
-        uf = QStringLiteral("SVC-SP");
-        break;
-    default:
-        uf = ConverteCodigoUFParaSigla(ObterCodigoUFDaChave(primeiro.chCTe));
-        break;
-    }
+    const QString uf = UFDoDocumento(ObterCodigoUFDaChave(primeiro.chCTe));
     ServicoCTe = ServicoDoEvento(primeiro.GetTipoEvento());
     double versao = ConverteVersaoCTeParaNumero(conf.Geral().VersaoDF());
     URL.clear();

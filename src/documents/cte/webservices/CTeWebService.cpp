@@ -38,6 +38,18 @@ bool TCTeWebService::Layout400()
     return ConfiguracoesCTe().Geral().VersaoDF() > TVersaoCTe::ve300;
 }
 
+QString TCTeWebService::UFDoDocumento(int codigoUF)
+{
+    switch (ConfiguracoesCTe().Geral().FormaEmissao()) {
+    case TFisTipoEmissao::teSVCRS:
+        return QStringLiteral("SVC-RS");
+    case TFisTipoEmissao::teSVCSP:
+        return QStringLiteral("SVC-SP");
+    default:
+        return ConverteCodigoUFParaSigla(codigoUF);
+    }
+}
+
 void TCTeWebService::DefinirURL()
 {
     VersaoDados.clear();

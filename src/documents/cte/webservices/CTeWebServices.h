@@ -47,6 +47,9 @@ protected:
 
     // Layout 4.00 or later.
     bool Layout400();
+    // The UF name of the services table for a document of that UF code: "SVC-RS" / "SVC-SP" in
+    // those contingencies, else the code's UF.
+    QString UFDoDocumento(int codigoUF);
     // The namespace attribute of the CT-e messages, name and quoted value.
     QString AtributoNamespace();
     // RespostaServico := the content of the first of the elements found in RespostaSoap (local
