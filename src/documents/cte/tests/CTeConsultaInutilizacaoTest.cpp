@@ -420,6 +420,21 @@ protected:
         };
     }
 
+    // The voiding of numbers 10 to 20 of series 1 of 2026, model 57, for the test certificate's
+    // CNPJ.
+    TCTeInutilizacao &Faixa(const QString &justificativa)
+    {
+        TCTeInutilizacao &inu = cte.WebServices().Inutilizacao();
+        inu.CNPJ = QString::fromLatin1(TTestPki::Cnpj);
+        inu.Modelo = 57;
+        inu.Serie = 1;
+        inu.Ano = 2026;
+        inu.NumeroInicial = 10;
+        inu.NumeroFinal = 20;
+        inu.SetJustificativa(justificativa);
+        return inu;
+    }
+
     // Canned answers instead of the mock.
     void Enlatado(const std::function<QString(const QString &acao)> &responder)
     {
@@ -775,14 +790,7 @@ TEST_F(ConsultaInutilizacaoCTe, Justificativa)
 TEST_F(ConsultaInutilizacaoCTe, InutilizacaoContraOFisco)
 {
     cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
-    TCTeInutilizacao &inu = cte.WebServices().Inutilizacao();
-    inu.CNPJ = QString::fromLatin1(TTestPki::Cnpj);
-    inu.Modelo = 57;
-    inu.Serie = 1;
-    inu.Ano = 2026;
-    inu.NumeroInicial = 10;
-    inu.NumeroFinal = 20;
-    inu.SetJustificativa(QStringLiteral("Numeracao & faixa nao utilizada"));
+    TCTeInutilizacao &inu = Faixa(QStringLiteral("Numeracao & faixa nao utilizada"));
     cte.Configuracoes().Geral().Salvar = true;
     const struct
     {
@@ -842,14 +850,7 @@ TEST_F(ConsultaInutilizacaoCTe, InutilizacaoComFalhaAoSalvar)
     QFile bloqueio(Docs());
     ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly)); // a file where the folder should be
     bloqueio.close();
-    TCTeInutilizacao &inu = cte.WebServices().Inutilizacao();
-    inu.CNPJ = QString::fromLatin1(TTestPki::Cnpj);
-    inu.Modelo = 57;
-    inu.Serie = 1;
-    inu.Ano = 2026;
-    inu.NumeroInicial = 10;
-    inu.NumeroFinal = 20;
-    inu.SetJustificativa(QStringLiteral("Numeracao nao utilizada"));
+    TCTeInutilizacao &inu = Faixa(QStringLiteral("Numeracao nao utilizada"));
     EXPECT_FALSE(inu.Executar());
     EXPECT_EQ(inu.cStat, 102);
     EXPECT_FALSE(inu.MensagemServico.isEmpty());
@@ -860,13 +861,7 @@ TEST_F(ConsultaInutilizacaoCTe, InutilizacaoComFalhaAoSalvar)
 // log handler takes it).
 TEST_F(ConsultaInutilizacaoCTe, InutilizacaoRecusada)
 {
-    TCTeInutilizacao &inu = cte.WebServices().Inutilizacao();
-    inu.CNPJ = QString::fromLatin1(TTestPki::Cnpj);
-    inu.Serie = 1;
-    inu.Ano = 2026;
-    inu.NumeroInicial = 10;
-    inu.NumeroFinal = 20;
-    inu.SetJustificativa(QStringLiteral("Numeracao nao utilizada"));
+    TCTeInutilizacao &inu = Faixa(QStringLiteral("Numeracao nao utilizada"));
     inu.Modelo = 55;
     try {
         inu.Executar();

@@ -603,6 +603,15 @@ QString DocumentoAssinado(const QString &raiz, const QString &chave, const QStri
         .arg(raiz, kNsCTe, chave, digest);
 }
 
+// Adds a document of that key to the list: its text, and the Id its signing gave it.
+Conhecimento &AdicionarDocumento(TConhecimentos &lista, const QString &chave, const QString &texto)
+{
+    Conhecimento &doc = *lista.Add();
+    doc.DefinirTextoXml(texto);
+    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    return doc;
+}
+
 QString Protocolo(const QString &chave, int cStat, const QString &xMotivo, const QString &digest)
 {
     return QStringLiteral("<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP-CTe"
@@ -670,9 +679,7 @@ TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoEAplicaOProtocolo)
         const QString chave = Chave(c.mod, ++n);
         const QString documento =
             DocumentoAssinado(QString::fromLatin1(c.raiz), chave, QStringLiteral("abc="));
-        Conhecimento &doc = *cte.Conhecimentos().Add();
-        doc.DefinirTextoXml(documento);
-        doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+        Conhecimento &doc = AdicionarDocumento(cte.Conhecimentos(), chave, documento);
         Resposta = Envelope(
             QStringLiteral("soap"), QString::fromLatin1(c.acao).mid(1) + QStringLiteral("Result"),
             RetornoSincrono(QString::fromLatin1(c.retorno),
@@ -759,9 +766,7 @@ TEST_F(ServicosCTe, RecepcaoPorModeloAntesDoLeiaute400)
         const QString chave = Chave(c.mod, ++n);
         const QString documento =
             DocumentoAssinado(QString::fromLatin1(c.raiz), chave, QStringLiteral("abc="));
-        Conhecimento &doc = *cte.Conhecimentos().Add();
-        doc.DefinirTextoXml(documento);
-        doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+        Conhecimento &doc = AdicionarDocumento(cte.Conhecimentos(), chave, documento);
         doc.CTe().ide.cUF = c.cUF;
         Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
                             RetornoSincrono(QStringLiteral("retCTe"),
@@ -845,9 +850,9 @@ TEST_F(ServicosCTe, RecepcaoSincronaComDigestDivergenteNaoAplicaOProtocolo)
 {
     EnderecosRecepcao();
     const QString chave = Chave(57, 7);
-    Conhecimento &doc = *cte.Conhecimentos().Add();
-    doc.DefinirTextoXml(DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("abc=")));
-    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    Conhecimento &doc =
+        AdicionarDocumento(cte.Conhecimentos(), chave,
+                           DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("abc=")));
     Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
                         RetornoSincrono(QStringLiteral("retCTe"),
                                         Protocolo(chave, 100, QStringLiteral("Autorizado"),
@@ -900,9 +905,9 @@ TEST_F(ServicosCTe, RecepcaoComFalhaAoSalvar)
     conf.Arquivos().Salvar = true;
     conf.Arquivos().SetPathSalvar(pasta.filePath(QStringLiteral("bloqueio/docs")));
     const QString chave = Chave(57, 3);
-    Conhecimento &doc = *cte.Conhecimentos().Add();
-    doc.DefinirTextoXml(DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("abc=")));
-    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    Conhecimento &doc =
+        AdicionarDocumento(cte.Conhecimentos(), chave,
+                           DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("abc=")));
     Resposta = Envelope(
         QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
         RetornoSincrono(QStringLiteral("retCTe"),
@@ -955,9 +960,7 @@ TEST_F(ServicosCTe, LoteNoLeiaute300ConsultaOReciboEAplicaOsProtocolos)
         chaves << Chave(57, i + 1);
         const QString d =
             DocumentoAssinado(QStringLiteral("CTe"), chaves.last(), QStringLiteral("d%1=").arg(i));
-        Conhecimento &doc = *cte.Conhecimentos().Add();
-        doc.DefinirTextoXml(d);
-        doc.CTe().infCte.Id = QStringLiteral("CTe") + chaves.last();
+        Conhecimento &doc = AdicionarDocumento(cte.Conhecimentos(), chaves.last(), d);
         doc.CTe().ide.nCT = i + 1;
         documentos += d;
     }
@@ -1148,9 +1151,7 @@ TEST_F(ServicosCTeFisco, RecepcaoSincronaDeCadaModelo)
         const QString chave = Chave(m.mod, ++n);
         const QString documento =
             DocumentoAssinado(QLatin1String(m.raiz), chave, QStringLiteral("dg%1=").arg(n));
-        Conhecimento &doc = *cte.Conhecimentos().Add();
-        doc.DefinirTextoXml(documento);
-        doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+        Conhecimento &doc = AdicionarDocumento(cte.Conhecimentos(), chave, documento);
         regras.StatusPorChave[chave] = c.cStat;
         if (*c.motivo)
             regras.MotivoPorChave[chave] = QString::fromUtf8(c.motivo);
@@ -1199,9 +1200,9 @@ TEST_F(ServicosCTeFisco, CTeOSNoLeiaute300)
                                             fisco.Url(QStringLiteral("/ws/CteRecepcaoOS")));
     conf.WebServices().Params << QStringLiteral("[CTeOS_SP_H]") << QStringLiteral("Usar=CTe_SP_H");
     const QString chave = Chave(67, 1);
-    Conhecimento &doc = *cte.Conhecimentos().Add();
-    doc.DefinirTextoXml(DocumentoAssinado(QStringLiteral("CTeOS"), chave, QStringLiteral("os=")));
-    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    Conhecimento &doc = AdicionarDocumento(
+        cte.Conhecimentos(), chave,
+        DocumentoAssinado(QStringLiteral("CTeOS"), chave, QStringLiteral("os=")));
     ASSERT_TRUE(cte.WebServices().EnviarLote(QStringLiteral("1")));
     ASSERT_EQ(fisco.RequisicoesSoap.size(), 1);
     const TTaxAuthorityMock::TRequisicaoSoap &r = fisco.RequisicoesSoap.last();
@@ -1232,10 +1233,9 @@ TEST_F(ServicosCTeFisco, LoteComConsultaDoRecibo)
     QStringList chaves;
     for (int i = 1; i <= 3; ++i) {
         chaves << Chave(57, i);
-        Conhecimento &doc = *cte.Conhecimentos().Add();
-        doc.DefinirTextoXml(
+        Conhecimento &doc = AdicionarDocumento(
+            cte.Conhecimentos(), chaves.last(),
             DocumentoAssinado(QStringLiteral("CTe"), chaves.last(), QStringLiteral("d%1=").arg(i)));
-        doc.CTe().infCte.Id = QStringLiteral("CTe") + chaves.last();
         doc.CTe().ide.nCT = i;
     }
     regras.StatusPorChave[chaves[1]] = 110;
@@ -1317,10 +1317,9 @@ TEST_F(ServicosCTeFisco, ReciboQueNaoSaiDoProcessamento)
                                             fisco.Url(QStringLiteral("/ws/CteRecepcao")));
     conf.WebServices().Params.insert(1, QStringLiteral("CTeRetRecepcao_3.00=") +
                                             fisco.Url(QStringLiteral("/ws/CteRetRecepcao")));
-    Conhecimento &doc = *cte.Conhecimentos().Add();
-    doc.DefinirTextoXml(
+    Conhecimento &doc = AdicionarDocumento(
+        cte.Conhecimentos(), Chave(57, 1),
         DocumentoAssinado(QStringLiteral("CTe"), Chave(57, 1), QStringLiteral("d1=")));
-    doc.CTe().infCte.Id = QStringLiteral("CTe") + Chave(57, 1);
 
     TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
     recepcao.Clear();
@@ -1428,9 +1427,7 @@ TEST_F(ServicosCTeFisco, RespostaAcimaDoLimite)
                                             fisco.Url(QStringLiteral("/ws/CTeRecepcaoSincV4")));
     const QString chave = Chave(57, 1);
     const QString documento = DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("d="));
-    Conhecimento &doc = *cte.Conhecimentos().Add();
-    doc.DefinirTextoXml(documento);
-    doc.CTe().infCte.Id = QStringLiteral("CTe") + chave;
+    Conhecimento &doc = AdicionarDocumento(cte.Conhecimentos(), chave, documento);
     QString erro;
     try {
         cte.WebServices().EnviarLote(QStringLiteral("1"));
