@@ -3,14 +3,13 @@
 // documents) against the bare exchange of the same documents: one enviCTe posted through
 // TDFeSSL, one consReciCTe poll, each protocol joined to its document by TProcCTe.
 
+#include "FiscoCTeBench.h"
 #include "documents/core/nfe_model/ConsReciDFe.h"
 #include "documents/cte/model/CTeProc.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -47,30 +46,12 @@ struct TAmbienteLoteCTe
         regras.PollsEmProcessamento = 0;
         fisco.RegistrarServicoSoap("/ws/CteRecepcao", QString(), ServicoRecepcaoLoteCTe(regras));
         fisco.RegistrarServicoSoap("/ws/CteRetRecepcao", QString(), ServicoRetRecepcaoCTe(regras));
-        TConfiguracoesCTe &conf = cte.Configuracoes();
-        conf.Geral().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        conf.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-        conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
-        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.WebServices().SetUF(QStringLiteral("SP"));
-        conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
-        conf.WebServices().SetTimeOut(30000);
-        conf.WebServices().Params = QStringList{
-            QStringLiteral("[CTe_SP_H]"),
-            QStringLiteral("CTeRecepcao_3.00=") + fisco.Url(QStringLiteral("/ws/CteRecepcao")),
-            QStringLiteral("CTeRetRecepcao_3.00=") +
-                fisco.Url(QStringLiteral("/ws/CteRetRecepcao")),
-        };
-        conf.Arquivos().SetPathSalvar(pasta.path());
-        // The address lookup reads the schema folder for the version; none of its schemas matter.
-        QDir(pasta.path()).mkdir(QStringLiteral("schemas"));
-        QFile vazio(pasta.filePath(QStringLiteral("schemas/outro_v1.00.xsd")));
-        vazio.open(QIODevice::WriteOnly);
-        conf.Arquivos().SetPathSchemas(pasta.filePath(QStringLiteral("schemas")));
-        conf.Arquivos().Salvar = false;
-        conf.Geral().Salvar = false;
-        cte.SSL().SetPastaCA(PkiTeste().PastaCA);
+        ConfigurarCTeContraFisco(
+            cte, pasta.path(), TVersaoCTe::ve300,
+            {QStringLiteral("[CTe_SP_H]"),
+             QStringLiteral("CTeRecepcao_3.00=") + fisco.Url(QStringLiteral("/ws/CteRecepcao")),
+             QStringLiteral("CTeRetRecepcao_3.00=") +
+                 fisco.Url(QStringLiteral("/ws/CteRetRecepcao"))});
         for (int i = 1; i <= kDocumentos; ++i)
             Assinados.append(Documento(i));
     }

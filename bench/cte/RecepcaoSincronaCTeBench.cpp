@@ -8,6 +8,7 @@
 // mock share the thread, so the times are wall-clock.
 
 #include "../common/RodadasAlternadas.h"
+#include "FiscoCTeBench.h"
 #include "documents/core/FisDFeUtil.h"
 #include "documents/cte/model/CTeProc.h"
 #include "documents/cte/tests/CTeReferencia.h"
@@ -17,8 +18,6 @@
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -60,28 +59,9 @@ struct TAmbienteRecepcaoSincrona
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
         fisco.RegistrarServicoSoap("/ws/CTeRecepcaoSincV4", QString(),
                                    ServicoRecepcaoSincronaCTe(regras));
-        TConfiguracoesCTe &conf = cte.Configuracoes();
-        conf.Geral().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        conf.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-        conf.Geral().SetVersaoDF(TVersaoCTe::ve400);
-        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.WebServices().SetUF(QStringLiteral("SP"));
-        conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
-        conf.WebServices().SetTimeOut(30000);
-        conf.WebServices().Params = QStringList{
-            QStringLiteral("[CTe_SP_H]"),
-            QStringLiteral("CTeRecepcaoSinc_4.00=") + Url(),
-        };
-        conf.Arquivos().SetPathSalvar(pasta.path());
-        // The address lookup reads the schema folder for the version; none of its schemas matter.
-        QDir(pasta.path()).mkdir(QStringLiteral("schemas"));
-        QFile vazio(pasta.filePath(QStringLiteral("schemas/outro_v1.00.xsd")));
-        vazio.open(QIODevice::WriteOnly);
-        conf.Arquivos().SetPathSchemas(pasta.filePath(QStringLiteral("schemas")));
-        conf.Arquivos().Salvar = false;
-        conf.Geral().Salvar = false;
-        cte.SSL().SetPastaCA(PkiTeste().PastaCA);
+        ConfigurarCTeContraFisco(
+            cte, pasta.path(), TVersaoCTe::ve400,
+            {QStringLiteral("[CTe_SP_H]"), QStringLiteral("CTeRecepcaoSinc_4.00=") + Url()});
         TCTe modelo;
         PrepararGrande(modelo);
         Assinado = EscreverCTeAssinado(modelo);
