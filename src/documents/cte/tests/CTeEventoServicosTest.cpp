@@ -31,18 +31,6 @@ QString Chave(int uf = 35)
                              QDateTime(QDate(2025, 3, 1), QTime(10, 0)), 7, 1, 12345678, 57);
 }
 
-TTipoEventoDFe TipoDoCodigo(const QString &codigo)
-{
-    for (int i = 0; i < 256; ++i) {
-        try {
-            if (ConverteTipoEventoParaCodigo(TTipoEventoDFe(i)) == codigo)
-                return TTipoEventoDFe(i);
-        } catch (...) {
-        }
-    }
-    return TTipoEventoDFe::tevNaoMapeado;
-}
-
 // One answer entry of retEventoCTe.
 QString Entrada(const QString &chave, const QString &tipo, int nSeq, int cStat,
                 const QString &xMotivo = QStringLiteral("Evento registrado e vinculado a CT-e"))

@@ -20,20 +20,6 @@ QString Chave(const QString &cnpj = QStringLiteral("12345678000195"), int tipoEm
                              tipoEmissao, 12345678, 57);
 }
 
-// The first member of the event-type table with the code (the one with the CT-e description).
-TTipoEventoDFe TipoDoCodigo(const QString &codigo)
-{
-    for (int i = 0; i < 256; ++i) {
-        try {
-            if (ConverteTipoEventoParaCodigo(TTipoEventoDFe(i)) == codigo)
-                return TTipoEventoDFe(i);
-        } catch (...) {
-        }
-    }
-    ADD_FAILURE() << "tipo sem código " << codigo.toStdString();
-    return TTipoEventoDFe::tevNaoMapeado;
-}
-
 TInfEvento &NovoEvento(TEventoCTe &w, const QString &codigo, const QString &versao)
 {
     w.Versao = versao;
@@ -57,6 +43,20 @@ const QString kHash = QStringLiteral("YWJjZGVmZ2hpamtsbW5vcHFyc3Q="); // 28 char
 const QString kProt = QStringLiteral("135250000000001");
 
 } // namespace
+
+// The first member of the event-type table with the code (the one with the CT-e description).
+TTipoEventoDFe TipoDoCodigo(const QString &codigo)
+{
+    for (int i = 0; i < 256; ++i) {
+        try {
+            if (ConverteTipoEventoParaCodigo(TTipoEventoDFe(i)) == codigo)
+                return TTipoEventoDFe(i);
+        } catch (...) {
+        }
+    }
+    ADD_FAILURE() << "tipo sem código " << codigo.toStdString();
+    return TTipoEventoDFe::tevNaoMapeado;
+}
 
 void PreencherDetalheCompleto(TDetEvento &d)
 {
