@@ -296,15 +296,8 @@ void TCTeConsulta::SalvarEventos(QString &erro)
 
 QString TCTeConsulta::MontarMensagemLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nIdentificador: %2 \r\nAmbiente: %3 \r\n"
-                          "Versão Aplicativo: %4 \r\nStatus Código: %5 \r\n"
-                          "Status Descrição: %6 \r\nUF: %7 \r\nChave Acesso: %8 \r\n"
-                          "Recebimento: %9 \r\n")
-               .arg(versao, chave_, ConverteTipoAmbienteParaStr(tpAmb), verAplic,
-                    QString::number(cStat), xMotivo, ConverteCodigoUFParaSigla(cUF), chave_,
-                    DataHoraLogNFe(DhRecbto)) +
-           QStringLiteral("Protocolo: %1 \r\nDigest Value: %2 \r\n")
-               .arg(Protocolo, protCTe_->digVal);
+    return MensagemLogConsultaSituacao(versao, chave_, tpAmb, verAplic, cStat, xMotivo, cUF,
+                                       DhRecbto, Protocolo, protCTe_->digVal);
 }
 
 QString TCTeConsulta::MontarPrefixoArquivo()

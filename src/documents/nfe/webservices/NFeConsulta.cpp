@@ -328,16 +328,25 @@ void TNFeConsulta::SalvarEventos(const QString &eventos, const QString &versaoEv
     }
 }
 
-QString TNFeConsulta::MontarMensagemLog()
+QString MensagemLogConsultaSituacao(const QString &versao, const QString &chave,
+                                    TFisTipoAmbiente tpAmb, const QString &verAplic, int cStat,
+                                    const QString &xMotivo, int cUF, const QDateTime &dhRecbto,
+                                    const QString &protocolo, const QString &digVal)
 {
     return QStringLiteral("Versão Layout: %1 \r\nIdentificador: %2 \r\nAmbiente: %3 \r\n"
                           "Versão Aplicativo: %4 \r\nStatus Código: %5 \r\n"
                           "Status Descrição: %6 \r\nUF: %7 \r\nChave Acesso: %8 \r\n"
                           "Recebimento: %9 \r\n")
-               .arg(versao, chave_, CodigoAmbiente(tpAmb), verAplic, QString::number(cStat),
-                    xMotivo, ConverteCodigoUFParaSigla(cUF), chave_, DataHoraLogNFe(dhRecbto)) +
-           QStringLiteral("Protocolo: %1 \r\nDigest Value: %2 \r\n")
-               .arg(Protocolo, protNFe_->digVal);
+               .arg(versao, chave, ConverteTipoAmbienteParaStr(tpAmb), verAplic,
+                    QString::number(cStat), xMotivo, ConverteCodigoUFParaSigla(cUF), chave,
+                    DataHoraLogNFe(dhRecbto)) +
+           QStringLiteral("Protocolo: %1 \r\nDigest Value: %2 \r\n").arg(protocolo, digVal);
+}
+
+QString TNFeConsulta::MontarMensagemLog()
+{
+    return MensagemLogConsultaSituacao(versao, chave_, tpAmb, verAplic, cStat, xMotivo, cUF,
+                                       dhRecbto, Protocolo, protNFe_->digVal);
 }
 
 QString TNFeConsulta::MontarUFSoap()

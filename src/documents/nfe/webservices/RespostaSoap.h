@@ -60,6 +60,12 @@ QString PastaServicoComBarra(const QString &pasta);
 // query (NFeConsulta.cpp).
 QString NomeArquivoEvento(const QString &documento, int tamanho, const QString &pasta,
                           const QString &sufixo);
+// The log of a situation query's answer (version, key, environment, application, status, UF,
+// time received, protocol and the protocol's digest). Defined there too.
+QString MensagemLogConsultaSituacao(const QString &versao, const QString &chave,
+                                    TFisTipoAmbiente tpAmb, const QString &verAplic, int cStat,
+                                    const QString &xMotivo, int cUF, const QDateTime &dhRecbto,
+                                    const QString &protocolo, const QString &digVal);
 // A receipt query with retries: waits the configuration's AguardarConsultaRet, queries, and
 // while `consultar` says the batch is still being processed queries again, up to Tentativas
 // times, IntervaloTentativas (a second at least) apart. False when a wait was interrupted
