@@ -187,6 +187,8 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
         // result element (the action's last part + "Result").
         xmlNode *cabecCTe = FilhoXml(FilhoXml(envelope, "Header"), "cteCabecMsg");
         xmlNode *dadosCTe = FilhoXml(FilhoXml(envelope, "Body"), "cteDadosMsg");
+        if (!dadosCTe) // inside the service's own body element (the distribution's)
+            dadosCTe = FilhoXml(PrimeiroElemento(FilhoXml(envelope, "Body")), "cteDadosMsg");
         if (xmlNode *cabec =
                 cabecCTe ? cabecCTe : FilhoXml(FilhoXml(envelope, "Header"), "nfeCabecMsg")) {
             r.CUF = TextoXml(FilhoXml(cabec, "cUF"));
@@ -197,14 +199,17 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
             dados = FilhoXml(PrimeiroElemento(FilhoXml(envelope, "Body")), "nfeDadosMsg");
         xmlNode *mensagem = PrimeiroElemento(dados);
         TXmlDocPtr docZip;
-        if (!dados) {
-            // The zipped batch: Base64 of a gzip stream of the message.
-            dados = FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsgZip");
+        // The zipped batch (nfeDadosMsgZip), or a CT-e's cteDadosMsg holding text rather than
+        // an element: Base64 of a gzip stream of the message.
+        if (!dados || (dadosCTe && !mensagem)) {
+            if (!dados)
+                dados = FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsgZip");
             if (dados) {
                 r.Zipado = true;
+                r.DadosCompactados = TextoXml(dados).trimmed();
                 try {
                     docZip = ParseXml(
-                        DescompactarGzip(DecodificarBase64(TextoXml(dados).trimmed().toLatin1())));
+                        DescompactarGzip(DecodificarBase64(r.DadosCompactados.toLatin1())));
                     mensagem = xmlDocGetRootElement(docZip.get());
                 } catch (const std::exception &e) {
                     r.ErroSchema = MensagemExcecao(e);
@@ -251,6 +256,7 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
                 r.NamespaceDados.toHtmlEscaped().toUtf8() + "\">" + resposta.Conteudo.toUtf8() +
                 "</" + resultado + "></" + p + ":Body></" + p + ":Envelope>");
         }
+        http.Padding = resposta.Preenchimento;
         http.DelayMs = AtrasoMs;
         return http;
     };

@@ -2,9 +2,10 @@
 
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisDFeUtil.h"
-#include "documents/cte/component/FisCTeServicosPendentes.h"
 #include "documents/cte/dacte/FisCTeDACTEClass.h"
 #include "documents/cte/model/CTeClasses.h"
+#include "documents/cte/model/CTeEventoCTe.h"
+#include "documents/cte/model/InutCTe.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 
 namespace fiscte {

@@ -3,7 +3,10 @@
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisDFeException.h"
 #include "documents/core/FisDFeUtil.h"
+#include "documents/core/FisXmlReader.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
+#include "documents/cte/webservices/CTeConsultaInutilizacao.h"
+#include "documents/cte/webservices/CTeEventoServicos.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 
@@ -33,6 +36,18 @@ void TCTeWebService::InicializarServico()
 bool TCTeWebService::Layout400()
 {
     return ConfiguracoesCTe().Geral().VersaoDF() > TVersaoCTe::ve300;
+}
+
+QString TCTeWebService::UFDoDocumento(int codigoUF)
+{
+    switch (ConfiguracoesCTe().Geral().FormaEmissao()) {
+    case TFisTipoEmissao::teSVCRS:
+        return QStringLiteral("SVC-RS");
+    case TFisTipoEmissao::teSVCSP:
+        return QStringLiteral("SVC-SP");
+    default:
+        return ConverteCodigoUFParaSigla(codigoUF);
+    }
 }
 
 void TCTeWebService::DefinirURL()
@@ -65,6 +80,10 @@ QString TCTeWebService::AtributoNamespace()
 void TCTeWebService::ExtrairRespostaServico(const QStringList &elementos)
 {
     RespostaServico = ConteudoElementoSoap(RespostaSoap, elementos);
+    // Parsed as received; only a result that holds the answer as escaped text rather than as
+    // elements is decoded, once.
+    if (RespostaServico.startsWith(QStringLiteral("&lt;")))
+        RespostaServico = TFisXmlReader::DecodificarEntidades(RespostaServico);
     ConferirRespostaVazia();
 }
 
@@ -170,7 +189,15 @@ QString TCTeEnvioWebService::MontarMensagemErro(const std::exception &)
 TWebServices::TWebServices(TFisCTe *owner) : owner_(owner)
 {
     statusServico_ = std::make_unique<TCTeStatusServico>(*owner);
+    recepcao_ = std::make_unique<TCTeRecepcao>(*owner);
+    retRecepcao_ = std::make_unique<TCTeRetRecepcao>(*owner);
+    recibo_ = std::make_unique<TCTeRecibo>(*owner);
     envioWebService_ = std::make_unique<TCTeEnvioWebService>(*owner);
+    consulta_ = std::make_unique<TCTeConsulta>(*owner, owner->Conhecimentos());
+    inutilizacao_ = std::make_unique<TCTeInutilizacao>(*owner);
+    envEvento_ = std::make_unique<TCTeEnvEvento>(*owner, owner->EventoCTe());
+    consultaCadastro_ = std::make_unique<TCTeConsultaCadastro>(*owner);
+    distribuicaoDFe_ = std::make_unique<TDistribuicaoDFe>(*owner);
 }
 
 TWebServices::~TWebServices()
@@ -179,7 +206,11 @@ TWebServices::~TWebServices()
     statusServico_.reset();
     recepcao_.reset();
     retRecepcao_.reset();
+    recibo_.reset();
     envioWebService_.reset();
+    envEvento_.reset();
+    consultaCadastro_.reset();
+    distribuicaoDFe_.reset();
 }
 
 void TWebServices::DefinirRecepcao(std::unique_ptr<TCTeServicoRecepcao> recepcao,

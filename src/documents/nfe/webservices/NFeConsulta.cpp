@@ -275,6 +275,20 @@ bool TNFeConsulta::TratarResposta()
     return resultado;
 }
 
+QString NomeArquivoEvento(const QString &documento, int tamanho, const QString &pasta,
+                          const QString &sufixo)
+{
+    const qsizetype id = documento.indexOf(QStringLiteral("Id="));
+    const QString nome = id < 0 ? QString() : SomenteNumeros(documento.mid(id + 6, tamanho));
+    if (!nome.isEmpty())
+        return nome;
+    const QString base = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString livre = base;
+    for (int n = 2; QFile::exists(pasta + livre + sufixo); ++n)
+        livre = base + u'-' + QString::number(n);
+    return livre;
+}
+
 void TNFeConsulta::SalvarEventos(const QString &eventos, const QString &versaoEvento, QString &erro)
 {
     TArquivosConfNFe &arquivos = ConfiguracoesNFe().Arquivos();
@@ -306,34 +320,33 @@ void TNFeConsulta::SalvarEventos(const QString &eventos, const QString &versaoEv
         QString pasta = PastaServicoComBarra(arquivos.GetPathEvento(
             tipo, documentoAutor, QString(), QDateTime(dataEvento, QTime(0, 0))));
 
-        // Reply data become a file name: digits only; without an Id, the current second with a
-        // counter when that name is taken.
-        const qsizetype id = documento.indexOf(QStringLiteral("Id="));
-        QString nome = id < 0 ? QString() : SomenteNumeros(documento.mid(id + 6, 52));
         const QString sufixo = QStringLiteral("-procEventoNFe.xml");
-        if (nome.isEmpty()) {
-            const QString base =
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-            nome = base;
-            for (int n = 2; QFile::exists(pasta + nome + sufixo); ++n)
-                nome = base + u'-' + QString::number(n);
-        }
+        const QString nome = NomeArquivoEvento(documento, 52, pasta, sufixo);
         if (arquivos.SalvarEvento &&
             !FisNFe().GravarArquivoXml(nome + sufixo, documento, pasta, true, &erro))
             return;
     }
 }
 
-QString TNFeConsulta::MontarMensagemLog()
+QString MensagemLogConsultaSituacao(const QString &versao, const QString &chave,
+                                    TFisTipoAmbiente tpAmb, const QString &verAplic, int cStat,
+                                    const QString &xMotivo, int cUF, const QDateTime &dhRecbto,
+                                    const QString &protocolo, const QString &digVal)
 {
     return QStringLiteral("Versão Layout: %1 \r\nIdentificador: %2 \r\nAmbiente: %3 \r\n"
                           "Versão Aplicativo: %4 \r\nStatus Código: %5 \r\n"
                           "Status Descrição: %6 \r\nUF: %7 \r\nChave Acesso: %8 \r\n"
                           "Recebimento: %9 \r\n")
-               .arg(versao, chave_, CodigoAmbiente(tpAmb), verAplic, QString::number(cStat),
-                    xMotivo, ConverteCodigoUFParaSigla(cUF), chave_, DataHoraLogNFe(dhRecbto)) +
-           QStringLiteral("Protocolo: %1 \r\nDigest Value: %2 \r\n")
-               .arg(Protocolo, protNFe_->digVal);
+               .arg(versao, chave, ConverteTipoAmbienteParaStr(tpAmb), verAplic,
+                    QString::number(cStat), xMotivo, ConverteCodigoUFParaSigla(cUF), chave,
+                    DataHoraLogNFe(dhRecbto)) +
+           QStringLiteral("Protocolo: %1 \r\nDigest Value: %2 \r\n").arg(protocolo, digVal);
+}
+
+QString TNFeConsulta::MontarMensagemLog()
+{
+    return MensagemLogConsultaSituacao(versao, chave_, tpAmb, verAplic, cStat, xMotivo, cUF,
+                                       dhRecbto, Protocolo, protNFe_->digVal);
 }
 
 QString TNFeConsulta::MontarUFSoap()

@@ -41,21 +41,31 @@ bool MesmoArquivo(const QString &a, const QString &b)
 
 } // namespace
 
+bool SalvarDocumentoProcessado(TFisDFe &dfe, const QString &arquivoProprio, const QString &xml,
+                               const QString &nomePadrao,
+                               const std::function<bool(QString *erro)> &gravarPadrao,
+                               QString &erro)
+{
+    QString gravado;
+    if (!arquivoProprio.isEmpty() && QFile::exists(arquivoProprio)) {
+        if (!dfe.GravarArquivoXml(arquivoProprio, xml, QString(), true, &erro))
+            return false;
+        gravado = arquivoProprio;
+    }
+    if (gravado.isEmpty() || !MesmoArquivo(nomePadrao, gravado))
+        return gravarPadrao(&erro);
+    return true;
+}
+
 bool SalvarNotaProcessada(NotaFiscal &nota, TConfiguracoesNFe &conf, TFisNFe &nfe, QString &erro,
                           bool apenasProcessadas)
 {
     if (!conf.Arquivos().Salvar ||
         (apenasProcessadas && conf.Arquivos().SalvarApenasNFeProcessadas && !nota.Processada()))
         return true;
-    QString gravado;
-    if (!nota.NomeArq.isEmpty() && QFile::exists(nota.NomeArq)) {
-        if (!nfe.GravarArquivoXml(nota.NomeArq, nota.XMLDocumento(), QString(), true, &erro))
-            return false;
-        gravado = nota.NomeArq;
-    }
-    if (gravado.isEmpty() || !MesmoArquivo(nota.CalcularNomeArquivoCompleto(), gravado))
-        return nota.GravarXML(QString(), QString(), &erro);
-    return true;
+    return SalvarDocumentoProcessado(
+        nfe, nota.NomeArq, nota.XMLDocumento(), nota.CalcularNomeArquivoCompleto(),
+        [&nota](QString *e) { return nota.GravarXML(QString(), QString(), e); }, erro);
 }
 
 // Common to the three batch services ------------------------------------------------------------
@@ -486,6 +496,21 @@ void TNFeRetRecepcao::Clear()
     Protocolo.clear();
 }
 
+bool ConsultarComTentativas(const TWebServicesConf &ws, const std::function<bool(int ms)> &aguardar,
+                            const std::function<bool()> &consultar)
+{
+    if (!aguardar(int(ws.AguardarConsultaRet)))
+        return false;
+    const int intervalo = int(qMax<quint32>(1000, ws.IntervaloTentativas()));
+    bool emProcessamento = consultar();
+    for (int retentativas = 0; emProcessamento && retentativas < ws.Tentativas(); ++retentativas) {
+        if (!aguardar(intervalo))
+            return false;
+        emProcessamento = consultar();
+    }
+    return true;
+}
+
 bool TNFeRetRecepcao::Aguardar(int ms)
 {
     return !AguardarEmPassos(ms, [this] { return interromper_.load(); });
@@ -506,15 +531,10 @@ bool TNFeRetRecepcao::Executar()
         MensagemServico = QStringLiteral("Consulta do recibo interrompida.");
         return false;
     };
-    if (!Aguardar(int(ws.AguardarConsultaRet)))
+    if (!ConsultarComTentativas(
+            ws, [this](int ms) { return Aguardar(ms); },
+            [this] { return TNFeServicoRecibo::Executar(); }))
         return interrompida();
-    const int intervalo = int(qMax<quint32>(1000, ws.IntervaloTentativas()));
-    bool emProcessamento = TNFeServicoRecibo::Executar();
-    for (int retentativas = 0; emProcessamento && retentativas < ws.Tentativas(); ++retentativas) {
-        if (!Aguardar(intervalo))
-            return interrompida();
-        emProcessamento = TNFeServicoRecibo::Executar();
-    }
     nfe.SetStatus(TEstadoServicoNFe::stIdle);
     if (cStat != 104)
         return false;

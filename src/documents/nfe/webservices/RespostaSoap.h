@@ -11,7 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class TFisDFe;
+class TRetConsCad;
 class TRetConsStatServ;
+class TRetDistDFeInt;
 class TWebServicesConf;
 
 // The content (child nodes as written) of the first element found of the names, in list order,
@@ -38,8 +43,78 @@ QString SemDeclaracaoXml(const QString &xml);
 QStringList ElementosXml(const QString &xml, const QString &nome);
 // The content of the first element of that name: between its start tag and its end tag.
 QString ConteudoXml(const QString &xml, const QString &nome);
+// Saves a processed document: over its own file when that exists, then under its default name
+// (nomePadrao, written by gravarPadrao) unless that is the file just written. False, with the
+// text in erro, when a save failed and the log handler took it. Defined with the NF-e batch
+// services (NFeRecepcao.cpp).
+bool SalvarDocumentoProcessado(TFisDFe &dfe, const QString &arquivoProprio, const QString &xml,
+                               const QString &nomePadrao,
+                               const std::function<bool(QString *erro)> &gravarPadrao,
+                               QString &erro);
 // The folder with "/" separators and a final "/".
 QString PastaServicoComBarra(const QString &pasta);
+// The name of a processed event's file in pasta: the digits of the `tamanho` characters after
+// the document's first Id=" (answer text only ever gives digits, so it cannot name a path outside
+// the folder); without an Id, the current second (yyyyMMddHHmmss), with "-2", "-3" … when that
+// file is taken. sufixo ends the file's name and is not returned. Defined with the NF-e situation
+// query (NFeConsulta.cpp).
+QString NomeArquivoEvento(const QString &documento, int tamanho, const QString &pasta,
+                          const QString &sufixo);
+// The log of a situation query's answer (version, key, environment, application, status, UF,
+// time received, protocol and the protocol's digest). Defined there too.
+QString MensagemLogConsultaSituacao(const QString &versao, const QString &chave,
+                                    TFisTipoAmbiente tpAmb, const QString &verAplic, int cStat,
+                                    const QString &xMotivo, int cUF, const QDateTime &dhRecbto,
+                                    const QString &protocolo, const QString &digVal);
+// A receipt query with retries: waits the configuration's AguardarConsultaRet, queries, and
+// while `consultar` says the batch is still being processed queries again, up to Tentativas
+// times, IntervaloTentativas (a second at least) apart. False when a wait was interrupted
+// (`aguardar` false). Defined with the NF-e batch services (NFeRecepcao.cpp).
+bool ConsultarComTentativas(const TWebServicesConf &ws, const std::function<bool(int ms)> &aguardar,
+                            const std::function<bool()> &consultar);
+
+// The log of a register query's answer (version, application, status, UF and query time).
+// Defined with the NF-e register query (NFeInutilizacaoConsultas.cpp), as the distribution
+// helpers that follow.
+QString MensagemLogConsultaCadastro(const TRetConsCad &ret);
+// Files the documents of a distribution answer: each one its reader named goes, under that
+// name, in the download folder of its issuer (of its event for an event), dated by the
+// document (then by its event) when porEmissao, else today; saved when salvar (an event only
+// also with salvarEventos). nomes gets the full names. False, with the failure in erro, when a
+// save failed (the saves stop there; the names go on).
+bool ArquivarDocumentosDistribuidos(TFisDFe &dfe, TRetDistDFeInt &ret, bool porEmissao, bool salvar,
+                                    bool salvarEventos, QStringList &nomes, QString &erro);
+// The log of a distribution answer (version, environment, application, status, answer time and
+// the last and highest NSU), and the error of a distribution whose call failed.
+QString MensagemLogDistribuicao(const TRetDistDFeInt &ret);
+QString MensagemErroDistribuicao();
+// The log of a number voiding's answer (version, environment, application, status, UF and the
+// time received). Defined with the NF-e voiding (NFeInutilizacaoConsultas.cpp).
+QString MensagemLogInutilizacao(const QString &versao, TFisTipoAmbiente tpAmb,
+                                const QString &verAplic, int cStat, const QString &xMotivo, int cUF,
+                                const QDateTime &dhRecbto);
+
+// One entry of an event answer as the event services pair it with the events sent (tipo empty
+// when the entry names no type).
+struct TEntradaRespostaEvento
+{
+    QString chave;
+    QString tipo;
+    int nSeqEvento = 0;
+};
+// The entry that answers an event: the same key (letter prefix ignored), type and sequence;
+// failing that, the first entry of the key that leaves type and sequence out. -1 when none, so
+// an event the message did not carry never takes another event's answer. Defined with the NF-e
+// event service (NFeEnvEvento.cpp).
+int EntradaDoEvento(const QList<TEntradaRespostaEvento> &entradas, const QString &chave,
+                    const QString &tipo, int nSeqEvento);
+// The processed event, as built (entities kept): raiz (versao and namespace) holding the
+// request's infEvento and its Signature inside elementoEvento, then the answer entry's infEvento
+// inside elementoRetorno.
+QString MontarProcEvento(const QString &raiz, const QString &elementoEvento,
+                         const QString &elementoRetorno, const QString &versao,
+                         const QString &atributoNamespace, const QString &pedido,
+                         const QString &entrada);
 
 // The answer of a service-status query, kept alike by the NF-e and CT-e status services.
 class TRespostaStatusServico
