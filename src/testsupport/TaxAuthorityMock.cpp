@@ -197,14 +197,17 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
             dados = FilhoXml(PrimeiroElemento(FilhoXml(envelope, "Body")), "nfeDadosMsg");
         xmlNode *mensagem = PrimeiroElemento(dados);
         TXmlDocPtr docZip;
-        if (!dados) {
-            // The zipped batch: Base64 of a gzip stream of the message.
-            dados = FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsgZip");
+        // The zipped batch (nfeDadosMsgZip), or a CT-e's cteDadosMsg holding text rather than
+        // an element: Base64 of a gzip stream of the message.
+        if (!dados || (dadosCTe && !mensagem)) {
+            if (!dados)
+                dados = FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsgZip");
             if (dados) {
                 r.Zipado = true;
+                r.DadosCompactados = TextoXml(dados).trimmed();
                 try {
                     docZip = ParseXml(
-                        DescompactarGzip(DecodificarBase64(TextoXml(dados).trimmed().toLatin1())));
+                        DescompactarGzip(DecodificarBase64(r.DadosCompactados.toLatin1())));
                     mensagem = xmlDocGetRootElement(docZip.get());
                 } catch (const std::exception &e) {
                     r.ErroSchema = MensagemExcecao(e);
@@ -251,6 +254,7 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
                 r.NamespaceDados.toHtmlEscaped().toUtf8() + "\">" + resposta.Conteudo.toUtf8() +
                 "</" + resultado + "></" + p + ":Body></" + p + ":Envelope>");
         }
+        http.Padding = resposta.Preenchimento;
         http.DelayMs = AtrasoMs;
         return http;
     };

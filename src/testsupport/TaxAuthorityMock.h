@@ -59,14 +59,18 @@ public:
         QString CUF;
         QString VersaoDados;
         QString NamespaceDados;
-        QString Dados;       // the message inside nfeDadosMsg
-        QString ErroSchema;  // empty when the message is valid
-        bool Zipado = false; // sent in nfeDadosMsgZip
+        QString Dados;            // the message inside nfeDadosMsg
+        QString ErroSchema;       // empty when the message is valid
+        bool Zipado = false;      // sent in nfeDadosMsgZip, or packed as text in cteDadosMsg
+        QString DadosCompactados; // the packed text as received
     };
     struct TRespostaSoap
     {
         QString Conteudo; // inside nfeResultMsg
         QByteArray Corpo; // when not empty: sent as it is, instead of the envelope
+        // When above 0: this many blanks follow the envelope (an answer larger than a client
+        // takes, still well formed), written as the client reads them.
+        qint64 Preenchimento = 0;
     };
     using TServicoSoap = std::function<TRespostaSoap(const TRequisicaoSoap &)>;
     void RegistrarServicoSoap(const QByteArray &caminho, const QString &arquivoSchema,
@@ -209,3 +213,63 @@ private:
     QMap<QString, QString> autorizadas_; // protNFe by key
     qint64 sequencia_ = 0;
 };
+
+// CT-e synchronous reception (layout 4.00) -------------------------------------------------------
+// cteDadosMsg carries one document (CTe, CTeOS, GTVe or CTeSimp) gzipped and Base64-encoded, or
+// the element itself (CT-e OS before 4.00); the text unpacked from what was received is kept in
+// Documentos. The answer is ret<root> 4.00 holding
+// protCTe: the status of the key in StatusPorChave (100 when absent; 100, 150 and the denial 110
+// carry a protocol number), digVal the document's DigestValue unless DigestPorChave gives another,
+// and the reason of MotivoPorChave written as XML text as it stands ("&amp;" reaches the client as
+// sent). A body that is not Base64 of a gzip stream gets cStat 244.
+struct TRegrasRecepcaoCTe
+{
+    QMap<QString, int> StatusPorChave;
+    QMap<QString, QString> MotivoPorChave;
+    QMap<QString, QString> DigestPorChave;
+    QStringList Documentos;
+    // The 3.00 batch (enviCTe) is answered 103 with a 15-digit receipt; its first
+    // PollsEmProcessamento receipt queries get 105, the next ones 104 with one protCTe per
+    // document, in the batch's order (the same rules as above).
+    int PollsEmProcessamento = 1;
+    struct TLoteCTe
+    {
+        QStringList Protocolos;
+        int Consultas = 0;
+    };
+    QMap<QString, TLoteCTe> Lotes; // by receipt
+    // When above 0, the synchronous answer (its protocol decided as above) is padded past this
+    // many bytes (TRespostaSoap::Preenchimento).
+    qint64 TamanhoMinimoResposta = 0;
+};
+TTaxAuthorityMock::TServicoSoap ServicoRecepcaoSincronaCTe(TRegrasRecepcaoCTe &regras);
+TTaxAuthorityMock::TServicoSoap ServicoRecepcaoLoteCTe(TRegrasRecepcaoCTe &regras);
+TTaxAuthorityMock::TServicoSoap ServicoRetRecepcaoCTe(TRegrasRecepcaoCTe &regras);
+
+// CT-e situation query (consSitCTe) and number voiding (inutCTe 3.00) --------------------------
+// (TaxAuthorityMockCTeConsultas.cpp). Requests are kept as received in Pedidos.
+struct TRegrasConsultaCTe
+{
+    // Situation: a key of Autorizadas (its digVal as value) is answered 100 with its protCTe; a
+    // key of Canceladas too, but 101 with protCTe (status 101) and retCancCTe; the processed
+    // events of EventosPorChave follow (see ProcEventoCTeConsulta); any other key 217 without
+    // protocol. The answer's cUF is CUF (51 answers as Mato Grosso does); versao is VersaoResposta.
+    QMap<QString, QString> Autorizadas;
+    QSet<QString> Canceladas;
+    QMap<QString, QStringList> EventosPorChave;
+    int CUF = 35;
+    QString VersaoResposta = QStringLiteral("3.00");
+    // Voiding: the request's signature is verified first (297 when it does not hold); then 102
+    // with a protocol number, or StatusInutilizacao when not 0 (682: the range was voided
+    // before), with MotivoInutilizacao written as XML text as it stands when given.
+    int StatusInutilizacao = 0;
+    QString MotivoInutilizacao;
+    QStringList Pedidos;
+    QString ErroAssinatura; // the last verification's failure
+};
+TTaxAuthorityMock::TServicoSoap ServicoConsultaCTe(TRegrasConsultaCTe &regras);
+TTaxAuthorityMock::TServicoSoap ServicoInutilizacaoCTe(TRegrasConsultaCTe &regras);
+// A processed CT-e event (3.00): eventoCTe (Id "ID" + type + key + sequence, or id when given;
+// author CNPJ 12345678000195, no signature) and its retEventoCTe 135 with nProt.
+QString ProcEventoCTeConsulta(const QString &chave, const QString &tpEvento, int nSeqEvento,
+                              const QString &nProt, const QString &id = QString());

@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 void WhenConnectionPending(QTcpServer *server, QObject *context,
@@ -170,10 +173,28 @@ void TTestHttpServer::Write(QTcpSocket *socket, const TTestHttpAnswer &answer)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.Status) + ' ' + answer.Reason + "\r\n";
     for (const auto &h : answer.Headers)
         out += h.first + ": " + h.second + "\r\n";
-    out += "Content-Length: " + QByteArray::number(answer.Body.size()) +
+    out += "Content-Length: " + QByteArray::number(answer.Body.size() + answer.Padding) +
            "\r\nConnection: close\r\n\r\n";
     out += answer.Cut ? answer.Body.left(answer.Body.size() / 2) : answer.Body;
     socket->write(out);
+    if (answer.Padding > 0 && !answer.Cut) {
+        // A few blocks ahead of the peer; the rest as it reads (a client that gives up closes
+        // the connection, and the socket goes with its pending blocks).
+        auto restante = std::make_shared<qint64>(answer.Padding);
+        const auto escrever = [socket, restante] {
+            static const QByteArray bloco(1 << 20, ' ');
+            while (*restante > 0 && socket->bytesToWrite() < 4 * bloco.size()) {
+                const qint64 n = std::min<qint64>(*restante, bloco.size());
+                socket->write(bloco.constData(), n);
+                *restante -= n;
+            }
+            if (*restante == 0 && socket->bytesToWrite() == 0)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QIODevice::bytesWritten, socket, escrever);
+        escrever();
+        return;
+    }
     if (answer.Cut)
         socket->abort();
     else

@@ -38,6 +38,9 @@ struct TTestHttpAnswer
     bool Hang = false; // never answer (time-out tests)
     bool Cut = false;  // the head and half the body, then the connection is closed
     int DelayMs = 0;   // answered this long later, from the event loop (the server never blocks)
+    // Blanks counted in Content-Length after the body, written a block at a time as the peer
+    // reads them: an answer larger than a client takes, without the server holding it whole.
+    qint64 Padding = 0;
 };
 
 // The TLS side of a test server: its certificate and key (PEM), the authorities whose client

@@ -204,10 +204,15 @@ void TDFeWebService::MontarEnvelopeSoap()
                  QStringLiteral("</") + p + QStringLiteral(":Header>");
     }
     texto += u'<' + p + QStringLiteral(":Body>") + u'<' + ElementoDados +
-             QStringLiteral(" xmlns=\"") + NamespaceServico + QStringLiteral("\">") + DadosMsg +
-             QStringLiteral("</") + ElementoDados + u'>' + QStringLiteral("</") + p +
-             QStringLiteral(":Body>") + QStringLiteral("</") + p + QStringLiteral(":Envelope>");
-    EnvelopeSoap = texto;
+             QStringLiteral(" xmlns=\"") + NamespaceServico + QStringLiteral("\">");
+    const QString fim = QStringLiteral("</") + ElementoDados + u'>' + QStringLiteral("</") + p +
+                        QStringLiteral(":Body>") + QStringLiteral("</") + p +
+                        QStringLiteral(":Envelope>");
+    // The message (a batch of documents can be hundreds of kilobytes) is copied once.
+    texto.reserve(texto.size() + DadosMsg.size() + fim.size());
+    texto += DadosMsg;
+    texto += fim;
+    EnvelopeSoap = std::move(texto);
 }
 
 QString TDFeWebService::MontarCabecalhoSoap()

@@ -5,6 +5,7 @@
 #include "documents/cte/component/FisCTeServicosPendentes.h"
 #include "documents/cte/dacte/FisCTeDACTEClass.h"
 #include "documents/cte/model/CTeClasses.h"
+#include "documents/cte/model/InutCTe.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 
 namespace fiscte {

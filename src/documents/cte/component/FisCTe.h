@@ -105,6 +105,18 @@ public:
     static bool CStatProcessado(int cStat); // 100, 150
     static bool CStatCancelado(int cStat);  // 101, 151, 155
 
+    // Sending and querying (FisCTeEnvio.cpp). Enviar signs, validates and sends the list as
+    // batch lote (EnviarLoteOS for the CT-e OS), then prints the authorised documents when asked
+    // and a DACTE is linked; the result is the services'. An empty list, more than one document
+    // synchronously or more than fifty otherwise are refused through LancarErro: the call ends
+    // with false and nothing is signed or sent, also when the log handler takes the message.
+    bool Enviar(const QString &lote, bool imprimir = true, bool sincrono = false);
+    bool EnviarNumLote(qint64 lote, bool imprimir = true, bool sincrono = false);
+    // With a key, the list is emptied and the key queried; without one, each document of the
+    // list is queried by its key. The outcome is read from WebServices().Consulta(). Without a
+    // key and documents, "ERRO: Nenhum CT-e ou Chave Informada!" through LancarErro and false.
+    bool Consultar(const QString &chave = QString(), bool separarEventos = false);
+
 protected:
     std::unique_ptr<TConfiguracoes> CriarConfiguracoes() override;
 

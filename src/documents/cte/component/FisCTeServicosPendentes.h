@@ -19,8 +19,4 @@ private:
     TFisCTe *owner_;
 };
 
-class TinutCTe
-{
-};
-
 } // namespace fiscte

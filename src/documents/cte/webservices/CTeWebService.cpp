@@ -3,7 +3,9 @@
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisDFeException.h"
 #include "documents/core/FisDFeUtil.h"
+#include "documents/core/FisXmlReader.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
+#include "documents/cte/webservices/CTeConsultaInutilizacao.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 
@@ -65,6 +67,10 @@ QString TCTeWebService::AtributoNamespace()
 void TCTeWebService::ExtrairRespostaServico(const QStringList &elementos)
 {
     RespostaServico = ConteudoElementoSoap(RespostaSoap, elementos);
+    // Parsed as received; only a result that holds the answer as escaped text rather than as
+    // elements is decoded, once.
+    if (RespostaServico.startsWith(QStringLiteral("&lt;")))
+        RespostaServico = TFisXmlReader::DecodificarEntidades(RespostaServico);
     ConferirRespostaVazia();
 }
 
@@ -170,7 +176,12 @@ QString TCTeEnvioWebService::MontarMensagemErro(const std::exception &)
 TWebServices::TWebServices(TFisCTe *owner) : owner_(owner)
 {
     statusServico_ = std::make_unique<TCTeStatusServico>(*owner);
+    recepcao_ = std::make_unique<TCTeRecepcao>(*owner);
+    retRecepcao_ = std::make_unique<TCTeRetRecepcao>(*owner);
+    recibo_ = std::make_unique<TCTeRecibo>(*owner);
     envioWebService_ = std::make_unique<TCTeEnvioWebService>(*owner);
+    consulta_ = std::make_unique<TCTeConsulta>(*owner, owner->Conhecimentos());
+    inutilizacao_ = std::make_unique<TCTeInutilizacao>(*owner);
 }
 
 TWebServices::~TWebServices()
@@ -179,6 +190,7 @@ TWebServices::~TWebServices()
     statusServico_.reset();
     recepcao_.reset();
     retRecepcao_.reset();
+    recibo_.reset();
     envioWebService_.reset();
 }
 

@@ -41,21 +41,31 @@ bool MesmoArquivo(const QString &a, const QString &b)
 
 } // namespace
 
+bool SalvarDocumentoProcessado(TFisDFe &dfe, const QString &arquivoProprio, const QString &xml,
+                               const QString &nomePadrao,
+                               const std::function<bool(QString *erro)> &gravarPadrao,
+                               QString &erro)
+{
+    QString gravado;
+    if (!arquivoProprio.isEmpty() && QFile::exists(arquivoProprio)) {
+        if (!dfe.GravarArquivoXml(arquivoProprio, xml, QString(), true, &erro))
+            return false;
+        gravado = arquivoProprio;
+    }
+    if (gravado.isEmpty() || !MesmoArquivo(nomePadrao, gravado))
+        return gravarPadrao(&erro);
+    return true;
+}
+
 bool SalvarNotaProcessada(NotaFiscal &nota, TConfiguracoesNFe &conf, TFisNFe &nfe, QString &erro,
                           bool apenasProcessadas)
 {
     if (!conf.Arquivos().Salvar ||
         (apenasProcessadas && conf.Arquivos().SalvarApenasNFeProcessadas && !nota.Processada()))
         return true;
-    QString gravado;
-    if (!nota.NomeArq.isEmpty() && QFile::exists(nota.NomeArq)) {
-        if (!nfe.GravarArquivoXml(nota.NomeArq, nota.XMLDocumento(), QString(), true, &erro))
-            return false;
-        gravado = nota.NomeArq;
-    }
-    if (gravado.isEmpty() || !MesmoArquivo(nota.CalcularNomeArquivoCompleto(), gravado))
-        return nota.GravarXML(QString(), QString(), &erro);
-    return true;
+    return SalvarDocumentoProcessado(
+        nfe, nota.NomeArq, nota.XMLDocumento(), nota.CalcularNomeArquivoCompleto(),
+        [&nota](QString *e) { return nota.GravarXML(QString(), QString(), e); }, erro);
 }
 
 // Common to the three batch services ------------------------------------------------------------

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class TFisDFe;
 class TRetConsStatServ;
 class TWebServicesConf;
 
@@ -38,6 +41,14 @@ QString SemDeclaracaoXml(const QString &xml);
 QStringList ElementosXml(const QString &xml, const QString &nome);
 // The content of the first element of that name: between its start tag and its end tag.
 QString ConteudoXml(const QString &xml, const QString &nome);
+// Saves a processed document: over its own file when that exists, then under its default name
+// (nomePadrao, written by gravarPadrao) unless that is the file just written. False, with the
+// text in erro, when a save failed and the log handler took it. Defined with the NF-e batch
+// services (NFeRecepcao.cpp).
+bool SalvarDocumentoProcessado(TFisDFe &dfe, const QString &arquivoProprio, const QString &xml,
+                               const QString &nomePadrao,
+                               const std::function<bool(QString *erro)> &gravarPadrao,
+                               QString &erro);
 // The folder with "/" separators and a final "/".
 QString PastaServicoComBarra(const QString &pasta);
 
