@@ -2,6 +2,7 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/LogSefaz.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "testsupport/ValoresLidos.h"
@@ -10,6 +11,8 @@
 #include "transport/cte/ServicoCTeFaturar.h"
 #include "transport/tests/CTeTestSupport.h"
 
+#include <QFile>
+#include <QTextDocument>
 #include <QTextEdit>
 
 using teste::Inteiro;
@@ -264,4 +267,31 @@ TEST_F(CTeSefazTest, DialogCancelsAfterTheJustificationAndKeepsTheLogWhenDismiss
     EXPECT_TRUE(log.contains(QStringLiteral("] CTe cancelado com sucesso")));
     EXPECT_EQ(Status(cte), QStringLiteral("EX"));
     EXPECT_EQ(dialogos.PendingAnswers(), 0);
+}
+
+TEST_F(CTeSefazTest, DialogPrintWithoutFileAndTheDayLogOfTheLastSend)
+{
+    const int cte = NovoCTe(QDate(2026, 3, 10));
+    TScriptedDialogs dialogos;
+    TFormCTeSefaz form;
+    form.CodigoCTe = cte;
+
+    form.bbImprimir->Click();
+    const QString impressao = form.RichEdit1->toPlainText();
+    EXPECT_TRUE(impressao.contains(QStringLiteral("] Iniciando Impressão")));
+    EXPECT_TRUE(impressao.contains(QStringLiteral("] Arquivo não encontrado: ")))
+        << impressao.toStdString();
+
+    // Two sends (both refused before anything goes out): the day's file holds the second.
+    QString marca = QStringLiteral("primeiro envio");
+    form.DuranteComando = [&] { form.RegistraMensagem(marca, 0); };
+    form.bbEnviar->Click();
+    marca = QStringLiteral("segundo envio");
+    form.bbEnviar->Click();
+    QFile arquivo(ArquivoLogSefazDoDia());
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromLatin1(arquivo.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("] segundo envio\r\n")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("primeiro envio")));
+    EXPECT_EQ(texto.count(QStringLiteral("\r\n")), form.RichEdit1->document()->blockCount());
 }
