@@ -4,6 +4,7 @@
 #include "transport/cte/DMFisCTe.h"
 #include "transport/cte/ServicoCTeCancelamento.h"
 
+#include "documents/core/FisDFeConversao.h"
 #include "documents/cte/component/FisCTe.h"
 #include "documents/cte/webservices/CTeConsultaInutilizacao.h"
 #include "documents/cte/webservices/CTeWebServices.h"
@@ -47,7 +48,7 @@ void TServicoCTe::Enviar()
         cte.EnviarNumLote(1, true, false);
         Mensagem(QStringLiteral("Envio CTe"), tmInformacao);
         if (auto *r = dynamic_cast<TCTeRecepcao *>(cte.WebServices().Recepcao())) {
-            Mensagem(QStringLiteral("tpAmb: ") + QString::number(int(r->tpAmb) + 1), tmInformacao);
+            Mensagem(QStringLiteral("tpAmb: ") + TipoAmbienteToStr(r->tpAmb), tmInformacao);
             Mensagem(QStringLiteral("verAplic: ") + r->verAplic, tmInformacao);
             Mensagem(QStringLiteral("cStat: ") + QString::number(r->cStat), tmInformacao);
             Mensagem(QStringLiteral("cUF: ") + QString::number(r->cUF), tmInformacao);
