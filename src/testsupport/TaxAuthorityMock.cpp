@@ -187,6 +187,8 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
         // result element (the action's last part + "Result").
         xmlNode *cabecCTe = FilhoXml(FilhoXml(envelope, "Header"), "cteCabecMsg");
         xmlNode *dadosCTe = FilhoXml(FilhoXml(envelope, "Body"), "cteDadosMsg");
+        if (!dadosCTe) // inside the service's own body element (the distribution's)
+            dadosCTe = FilhoXml(PrimeiroElemento(FilhoXml(envelope, "Body")), "cteDadosMsg");
         if (xmlNode *cabec =
                 cabecCTe ? cabecCTe : FilhoXml(FilhoXml(envelope, "Header"), "nfeCabecMsg")) {
             r.CUF = TextoXml(FilhoXml(cabec, "cUF"));

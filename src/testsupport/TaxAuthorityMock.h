@@ -273,3 +273,19 @@ TTaxAuthorityMock::TServicoSoap ServicoInutilizacaoCTe(TRegrasConsultaCTe &regra
 // author CNPJ 12345678000195, no signature) and its retEventoCTe 135 with nProt.
 QString ProcEventoCTeConsulta(const QString &chave, const QString &tpEvento, int nSeqEvento,
                               const QString &nProt, const QString &id = QString());
+// CT-e events (layout 4.00) -----------------------------------------------------------------------
+// cteDadosMsg carries one eventoCTe; the answer is retEventoCTe 4.00 with one infEvento for it:
+// 135 with the protocol "1352500000000" + two digits of the call count, or the status of
+// StatusPorChave for its key (a rejection, without protocol), with the reason of MotivoPorChave
+// written as XML text as it stands. An event without Signature gets 297. With
+// OutroEventoDaChave an entry for the same key and type with the next sequence number (and
+// another protocol) comes first, as an authority answering two events of one key. The events
+// received are kept in Eventos.
+struct TRegrasEventoCTe
+{
+    QMap<QString, int> StatusPorChave;
+    QMap<QString, QString> MotivoPorChave;
+    bool OutroEventoDaChave = false;
+    QStringList Eventos;
+};
+TTaxAuthorityMock::TServicoSoap ServicoEventoCTe(TRegrasEventoCTe &regras);

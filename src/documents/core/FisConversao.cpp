@@ -226,6 +226,17 @@ QString ConverteCodigoUFParaSigla(int codigo)
     return QString();
 }
 
+int ConverteSiglaUFParaCodigo(const QString &sigla)
+{
+    const QString procurada = sigla.trimmed().toUpper();
+    if (procurada.size() != 2)
+        return 0;
+    for (int codigo = 11; codigo <= 53; ++codigo)
+        if (ConverteCodigoUFParaSigla(codigo) == procurada)
+            return codigo;
+    return 0;
+}
+
 TSchemaDFe ConverteStrParaSchemaDFe(const QString &s)
 {
     static const char *const nomes[] = {

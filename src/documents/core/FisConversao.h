@@ -72,6 +72,8 @@ QString CSOSNIcmsToGrupo(TCSOSNIcms v);
 
 // Two-letter abbreviation of an IBGE state code; empty when the code is not a state's.
 QString ConverteCodigoUFParaSigla(int codigo);
+// IBGE code of a state's abbreviation (case and blanks ignored); 0 when it names no state.
+int ConverteSiglaUFParaCodigo(const QString &sigla);
 
 // Kinds of documents a distribution reply carries; the member names are matched as data.
 #define ORV_SCHEMAS_DFE(X)                                                                         \

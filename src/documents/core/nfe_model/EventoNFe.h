@@ -334,6 +334,10 @@ using TInfEventoCollection = TFisObjectList<TInfEventoCollectionItem>;
 // The request of the event reception service: the events of one batch written as envEvento.
 // Values are never refused; problems become alerts of the writer. Accent removal is switched off
 // for the first event whose type carries accented texts and stays off for the writer's life.
+// The author of an event as the NF-e and CT-e event writers write it: CNPJ (HP10) for a
+// 14-character document, CPF (HP11) otherwise, each with its "Conteúdo inválido" alert.
+void AdicionarAutorEvento(TFisXmlWriter &w, TFisXmlNode &pai, const QString &documento);
+
 class TEventoNFe : public TFisXmlWriter
 {
 public:

@@ -72,6 +72,20 @@ QString MensagemOcorrencias(int maximo)
 
 } // namespace
 
+void AdicionarAutorEvento(TFisXmlWriter &w, TFisXmlNode &pai, const QString &documento)
+{
+    const bool cnpj = documento.size() == 14;
+    const QString id = cnpj ? QStringLiteral("HP10") : QStringLiteral("HP11");
+    const QString tag = cnpj ? QStringLiteral("CNPJ") : QStringLiteral("CPF");
+    const QString descricao = cnpj ? QStringLiteral("CNPJ(MF)") : QStringLiteral("CPF");
+    const int tamanho = cnpj ? 14 : 11;
+    if (auto no = w.AddNode(TTipoCampoXml::ctTexto, id, tag, tamanho, tamanho, 1,
+                            Variant(documento), descricao))
+        pai.AttachChild(std::move(no));
+    if (cnpj ? !VerificarCNPJDFe(documento) : !VerificarCPFDFe(documento))
+        w.AddAlerta(id, tag, descricao, QStringLiteral("Conteúdo inválido"));
+}
+
 TEventoNFe::TEventoNFe() = default;
 TEventoNFe::~TEventoNFe() = default;
 
@@ -180,19 +194,7 @@ void TEventoNFe::GerarAutor(TFisXmlNode &pai, const TInfEvento &inf)
     if (documento.size() == 14 && serie >= 910 && serie <= 969 && !EhManifestacao(inf.tpEvento))
         documento = documento.mid(3);
 
-    if (documento.size() == 14) {
-        Adicionar(pai, CT::ctTexto, QStringLiteral("HP10"), QStringLiteral("CNPJ"), 14, 14, 1,
-                  Variant(documento), QStringLiteral("CNPJ(MF)"));
-        if (!VerificarCNPJDFe(documento))
-            AddAlerta(QStringLiteral("HP10"), QStringLiteral("CNPJ"), QStringLiteral("CNPJ(MF)"),
-                      QStringLiteral("Conteúdo inválido"));
-    } else {
-        Adicionar(pai, CT::ctTexto, QStringLiteral("HP11"), QStringLiteral("CPF"), 11, 11, 1,
-                  Variant(documento), QStringLiteral("CPF"));
-        if (!VerificarCPFDFe(documento))
-            AddAlerta(QStringLiteral("HP11"), QStringLiteral("CPF"), QStringLiteral("CPF"),
-                      QStringLiteral("Conteúdo inválido"));
-    }
+    AdicionarAutorEvento(*this, pai, documento);
 }
 
 std::unique_ptr<TFisXmlNode> TEventoNFe::GerarDetEvento(const TInfEvento &inf)

@@ -5,18 +5,10 @@
 // empty, so that the component holds them in their places from the start; the issues that build
 // them replace these declarations with their own headers.
 
+#include "documents/cte/model/CTeEventoCTe.h"
+
 namespace fiscte {
 
 class TFisCTe;
-
-class TEventoCTe
-{
-public:
-    explicit TEventoCTe(TFisCTe *owner) : owner_(owner) {}
-    TFisCTe *Owner() const { return owner_; }
-
-private:
-    TFisCTe *owner_;
-};
 
 } // namespace fiscte

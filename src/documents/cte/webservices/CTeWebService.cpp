@@ -6,6 +6,7 @@
 #include "documents/core/FisXmlReader.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
 #include "documents/cte/webservices/CTeConsultaInutilizacao.h"
+#include "documents/cte/webservices/CTeEventoServicos.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 
@@ -182,6 +183,9 @@ TWebServices::TWebServices(TFisCTe *owner) : owner_(owner)
     envioWebService_ = std::make_unique<TCTeEnvioWebService>(*owner);
     consulta_ = std::make_unique<TCTeConsulta>(*owner, owner->Conhecimentos());
     inutilizacao_ = std::make_unique<TCTeInutilizacao>(*owner);
+    envEvento_ = std::make_unique<TCTeEnvEvento>(*owner, owner->EventoCTe());
+    consultaCadastro_ = std::make_unique<TCTeConsultaCadastro>(*owner);
+    distribuicaoDFe_ = std::make_unique<TDistribuicaoDFe>(*owner);
 }
 
 TWebServices::~TWebServices()
@@ -192,6 +196,9 @@ TWebServices::~TWebServices()
     retRecepcao_.reset();
     recibo_.reset();
     envioWebService_.reset();
+    envEvento_.reset();
+    consultaCadastro_.reset();
+    distribuicaoDFe_.reset();
 }
 
 void TWebServices::DefinirRecepcao(std::unique_ptr<TCTeServicoRecepcao> recepcao,

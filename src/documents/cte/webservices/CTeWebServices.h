@@ -269,6 +269,9 @@ protected:
 
 class TCTeConsulta;
 class TCTeInutilizacao;
+class TCTeEnvEvento; // CTeEventoServicos.h, as the two below
+class TCTeConsultaCadastro;
+class TDistribuicaoDFe;
 
 // Container -------------------------------------------------------------------------------------
 
@@ -291,6 +294,10 @@ public:
     void DefinirRecepcao(std::unique_ptr<TCTeServicoRecepcao> recepcao,
                          std::unique_ptr<TCTeServicoRetRecepcao> retRecepcao);
     TCTeRecibo &Recibo() { return *recibo_; }
+    // The event service, bound to the component's event list (CTeEventoServicos.h).
+    TCTeEnvEvento &EnvEvento() { return *envEvento_; }
+    TCTeConsultaCadastro &ConsultaCadastro() { return *consultaCadastro_; }
+    TDistribuicaoDFe &DistribuicaoDFe() { return *distribuicaoDFe_; }
 
     // Sends the component's documents as batch lote: a false result raises the service's
     // message; a synchronous answer ends the call unless it is a batch receipt (cStat 103 with
@@ -315,6 +322,9 @@ private:
     std::unique_ptr<TCTeRecibo> recibo_;
     std::unique_ptr<TCTeConsulta> consulta_;
     std::unique_ptr<TCTeInutilizacao> inutilizacao_;
+    std::unique_ptr<TCTeEnvEvento> envEvento_;
+    std::unique_ptr<TCTeConsultaCadastro> consultaCadastro_;
+    std::unique_ptr<TDistribuicaoDFe> distribuicaoDFe_;
 };
 
 } // namespace fiscte

@@ -46,6 +46,40 @@ bool EventoRegistrado(int cStat)
 
 } // namespace
 
+int EntradaDoEvento(const QList<TEntradaRespostaEvento> &entradas, const QString &chave,
+                    const QString &tipo, int nSeqEvento)
+{
+    const QString procurada = RemoverPrefixoChave(chave);
+    for (int exata = 1; exata >= 0; --exata) {
+        for (int j = 0; j < entradas.size(); ++j) {
+            const TEntradaRespostaEvento &e = entradas.at(j);
+            if (RemoverPrefixoChave(e.chave) != procurada)
+                continue;
+            if (exata ? e.tipo == tipo && e.nSeqEvento == nSeqEvento
+                      : e.tipo.isEmpty() && e.nSeqEvento == 0)
+                return j;
+        }
+    }
+    return -1;
+}
+
+QString MontarProcEvento(const QString &raiz, const QString &elementoEvento,
+                         const QString &elementoRetorno, const QString &versao,
+                         const QString &atributoNamespace, const QString &pedido,
+                         const QString &entrada)
+{
+    return u'<' + raiz + QStringLiteral(" versao=\"") + versao + QStringLiteral("\" ") +
+           atributoNamespace + QStringLiteral("><") + elementoEvento +
+           QStringLiteral(" versao=\"") + versao + QStringLiteral("\">") +
+           ElementosXml(pedido, QStringLiteral("infEvento")).value(0) +
+           QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">") +
+           ConteudoXml(pedido, QStringLiteral("Signature")) + QStringLiteral("</Signature></") +
+           elementoEvento + QStringLiteral("><") + elementoRetorno + QStringLiteral(" versao=\"") +
+           versao + QStringLiteral("\">") +
+           ElementosXml(entrada, QStringLiteral("infEvento")).value(0) + QStringLiteral("</") +
+           elementoRetorno + QStringLiteral("></") + raiz + u'>';
+}
+
 TNFeEnvEvento::TNFeEnvEvento(TFisNFe &owner, TEventoNFe &evento)
     : TNFeWebService(owner), evento_(evento), eventoRetorno_(std::make_unique<TRetEventoNFe>())
 {
@@ -266,26 +300,20 @@ bool TNFeEnvEvento::TratarResposta()
     const QStringList pedidos = ElementosXml(DadosMsg, QStringLiteral("evento"));
     const QStringList entradas = ElementosXml(RespostaServico, QStringLiteral("retEvento"));
     const TTipoEventoDFe tipoDoLote = evento_.Evento->Items(0)->InfEvento->tpEvento;
+    QList<TEntradaRespostaEvento> lista;
+    for (int j = 0; j < ret.retEvento->Count(); ++j) {
+        const TRetInfEvento &r = *ret.retEvento->Items(j)->RetInfEvento;
+        const bool semTipo = r.tpEvento == TTipoEventoDFe::tevNaoMapeado;
+        lista.append({r.chNFe, semTipo ? QString() : ConverteTipoEventoParaCodigo(r.tpEvento),
+                      r.nSeqEvento});
+    }
     QString erro;
     for (int i = 0; i < evento_.Evento->Count(); ++i) {
         TInfEventoCollectionItem &item = *evento_.Evento->Items(i);
         const TInfEvento &inf = *item.InfEvento;
-        const QString chave = RemoverPrefixoChave(inf.chNFe);
         // The entry of this very event: key, type and sequence (an entry that leaves type and
         // sequence out answers the first event of its key that has none yet).
-        int achada = -1;
-        for (int exata = 1; exata >= 0 && achada < 0; --exata) {
-            for (int j = 0; j < ret.retEvento->Count() && achada < 0; ++j) {
-                const TRetInfEvento &r = *ret.retEvento->Items(j)->RetInfEvento;
-                if (RemoverPrefixoChave(r.chNFe) != chave)
-                    continue;
-                const QString tipo = ConverteTipoEventoParaCodigo(r.tpEvento);
-                if (exata ? tipo == inf.GetTipoEvento() && r.nSeqEvento == inf.nSeqEvento
-                          : (tipo.isEmpty() || r.tpEvento == TTipoEventoDFe::tevNaoMapeado) &&
-                                r.nSeqEvento == 0)
-                    achada = j;
-            }
-        }
+        const int achada = EntradaDoEvento(lista, inf.chNFe, inf.GetTipoEvento(), inf.nSeqEvento);
         if (achada < 0)
             continue;
         TRetInfEvento &entrada = *ret.retEvento->Items(achada)->RetInfEvento;
@@ -298,17 +326,9 @@ bool TNFeEnvEvento::TratarResposta()
         if (!EventoRegistrado(entrada.cStat))
             continue;
 
-        const QString &pedido = pedidos.value(i);
-        const QString documento =
-            QStringLiteral("<procEventoNFe versao=\"") + versao + QStringLiteral("\" ") +
-            AtributoNamespace() + QStringLiteral("><evento versao=\"") + versao +
-            QStringLiteral("\">") + ElementosXml(pedido, QStringLiteral("infEvento")).value(0) +
-            QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">") +
-            ConteudoXml(pedido, QStringLiteral("Signature")) +
-            QStringLiteral("</Signature></evento><retEvento versao=\"") + versao +
-            QStringLiteral("\">") +
-            ElementosXml(entradas.value(achada), QStringLiteral("infEvento")).value(0) +
-            QStringLiteral("</retEvento></procEventoNFe>");
+        const QString documento = MontarProcEvento(
+            QStringLiteral("procEventoNFe"), QStringLiteral("evento"), QStringLiteral("retEvento"),
+            versao, AtributoNamespace(), pedidos.value(i), entradas.value(achada));
         if (arquivos.SalvarEvento) {
             // The Id's digits only: the type, the key and the sequence.
             const QString pasta = PastaServicoComBarra(arquivos.GetPathEvento(

@@ -256,12 +256,17 @@ bool TNFeConsultaCadastro::TratarResposta()
     return cStat == 111 || cStat == 112;
 }
 
-QString TNFeConsultaCadastro::MontarMensagemLog()
+QString MensagemLogConsultaCadastro(const TRetConsCad &ret)
 {
     return QStringLiteral("Versão Layout: %1 \r\nVersão Aplicativo: %2 \r\nStatus Código: %3 \r\n"
                           "Status Descrição: %4 \r\nUF: %5 \r\nConsulta: %6 \r\n")
-        .arg(versao, verAplic, QString::number(cStat), xMotivo, ConverteCodigoUFParaSigla(cUF),
-             DataHoraLogNFe(dhCons));
+        .arg(ret.versao, ret.verAplic, QString::number(ret.cStat), ret.xMotivo,
+             ConverteCodigoUFParaSigla(ret.cUF), DataHoraLogNFe(ret.dhCons));
+}
+
+QString TNFeConsultaCadastro::MontarMensagemLog()
+{
+    return MensagemLogConsultaCadastro(*retConsCad_);
 }
 
 QString TNFeConsultaCadastro::MontarUFSoap()
@@ -339,6 +344,59 @@ QString TAdministrarCSCNFCe::MontarMensagemErro(const std::exception &)
 
 // Document distribution --------------------------------------------------------------------------
 
+bool ArquivarDocumentosDistribuidos(TFisDFe &dfe, TRetDistDFeInt &ret, bool porEmissao, bool salvar,
+                                    bool salvarEventos, QStringList &nomes, QString &erro)
+{
+    using S = TSchemaDFe;
+    TArquivosConf &arquivos = dfe.Configuracoes().ArquivosConf();
+    for (int i = 0; i < ret.docZip.Count(); ++i) {
+        TdocZipCollectionItem &doc = *ret.docZip.Items(i);
+        // The reply names a document by its kind (digits only), or leaves it unnamed.
+        const QString nome = QFileInfo(doc.NomeArq).fileName();
+        if (doc.XML.isEmpty() || nome.isEmpty())
+            continue;
+        QDateTime data = QDateTime::currentDateTime();
+        if (porEmissao) {
+            data = doc.resDFe.dhEmi;
+            if (data == DataHoraNaoInformada())
+                data = doc.resEvento.dhEvento;
+            if (data == DataHoraNaoInformada())
+                data = doc.procEvento.dhEvento;
+        }
+        bool evento = true;
+        QString pasta;
+        switch (doc.schema) {
+        case S::schresEvento:
+            pasta = arquivos.ObterPathDownloadEvento(doc.resEvento.tpEvento, doc.resDFe.xNome,
+                                                     doc.resEvento.CNPJCPF, doc.resDFe.IE, data);
+            break;
+        case S::schprocEventoNFe:
+        case S::schprocEventoCTe:
+            pasta = arquivos.ObterPathDownloadEvento(doc.procEvento.tpEvento, doc.resDFe.xNome,
+                                                     doc.procEvento.CNPJCPF, doc.resDFe.IE, data);
+            break;
+        case S::schresNFe:
+        case S::schprocNFe:
+        case S::schprocCTe:
+        case S::schprocCTeOS:
+        case S::schprocGTVe:
+        case S::schprocCTeSimp:
+            evento = false;
+            pasta = arquivos.ObterPathDownload(doc.resDFe.xNome, doc.resDFe.CNPJCPF, doc.resDFe.IE,
+                                               data);
+            break;
+        default:
+            continue;
+        }
+        pasta = PastaServicoComBarra(pasta);
+        doc.NomeArq = pasta + nome;
+        nomes.append(doc.NomeArq);
+        if (salvar && (!evento || salvarEventos) && erro.isEmpty())
+            dfe.GravarArquivoXml(nome, doc.XML, pasta, true, &erro);
+    }
+    return erro.isEmpty();
+}
+
 TDistribuicaoDFe::TDistribuicaoDFe(TFisNFe &owner)
     : TNFeWebService(owner), ret_(std::make_unique<TRetDistDFeInt>(&owner, QStringLiteral("NFe")))
 {
@@ -387,7 +445,6 @@ void TDistribuicaoDFe::DefinirDadosMsg()
 
 bool TDistribuicaoDFe::TratarResposta()
 {
-    using S = TSchemaDFe;
     ExtrairRespostaServico(
         {QStringLiteral("nfeDistDFeInteresseResult"), QStringLiteral("nfeResultMsg")});
     ret_->XmlRetorno = RespostaServico;
@@ -395,40 +452,10 @@ bool TDistribuicaoDFe::TratarResposta()
 
     TArquivosConfNFe &arquivos = ConfiguracoesNFe().Arquivos();
     QString erro;
-    for (int i = 0; i < ret_->docZip.Count(); ++i) {
-        TdocZipCollectionItem &doc = *ret_->docZip.Items(i);
-        // The reply names a document by its kind (digits only), or leaves it unnamed.
-        const QString nome = QFileInfo(doc.NomeArq).fileName();
-        if (doc.XML.isEmpty() || nome.isEmpty())
-            continue;
-        QDateTime data = QDateTime::currentDateTime();
-        if (arquivos.EmissaoPathNFe) {
-            data = doc.resDFe.dhEmi;
-            if (data == DataHoraNaoInformada())
-                data = doc.resEvento.dhEvento;
-            if (data == DataHoraNaoInformada())
-                data = doc.procEvento.dhEvento;
-        }
-        const bool evento = doc.schema == S::schresEvento || doc.schema == S::schprocEventoNFe;
-        QString pasta;
-        if (doc.schema == S::schresEvento)
-            pasta = arquivos.ObterPathDownloadEvento(doc.resEvento.tpEvento, doc.resDFe.xNome,
-                                                     doc.resEvento.CNPJCPF, doc.resDFe.IE, data);
-        else if (doc.schema == S::schprocEventoNFe)
-            pasta = arquivos.ObterPathDownloadEvento(doc.procEvento.tpEvento, doc.resDFe.xNome,
-                                                     doc.procEvento.CNPJCPF, doc.resDFe.IE, data);
-        else if (doc.schema == S::schresNFe || doc.schema == S::schprocNFe)
-            pasta = arquivos.ObterPathDownload(doc.resDFe.xNome, doc.resDFe.CNPJCPF, doc.resDFe.IE,
-                                               data);
-        else
-            continue;
-        pasta = PastaServicoComBarra(pasta);
-        doc.NomeArq = pasta + nome;
-        NomeArq = doc.NomeArq;
-        ListaArqs.append(doc.NomeArq);
-        if (arquivos.Salvar && (!evento || arquivos.SalvarEvento) && erro.isEmpty())
-            FisNFe().GravarArquivoXml(nome, doc.XML, pasta, true, &erro);
-    }
+    ArquivarDocumentosDistribuidos(FisNFe(), *ret_, arquivos.EmissaoPathNFe, arquivos.Salvar,
+                                   arquivos.SalvarEvento, ListaArqs, erro);
+    if (!ListaArqs.isEmpty())
+        NomeArq = ListaArqs.last();
     MensagemServico = ret_->xMotivo;
     // A failed save is no success, also when the log handler took the failure.
     if (!erro.isEmpty()) {

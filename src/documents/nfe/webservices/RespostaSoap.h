@@ -14,7 +14,9 @@
 #include <functional>
 
 class TFisDFe;
+class TRetConsCad;
 class TRetConsStatServ;
+class TRetDistDFeInt;
 class TWebServicesConf;
 
 // The content (child nodes as written) of the first element found of the names, in list order,
@@ -51,6 +53,39 @@ bool SalvarDocumentoProcessado(TFisDFe &dfe, const QString &arquivoProprio, cons
                                QString &erro);
 // The folder with "/" separators and a final "/".
 QString PastaServicoComBarra(const QString &pasta);
+
+// The log of a register query's answer (version, application, status, UF and query time).
+// Defined with the NF-e register query (NFeInutilizacaoConsultas.cpp), as the next one.
+QString MensagemLogConsultaCadastro(const TRetConsCad &ret);
+// Files the documents of a distribution answer: each one its reader named goes, under that
+// name, in the download folder of its issuer (of its event for an event), dated by the
+// document (then by its event) when porEmissao, else today; saved when salvar (an event only
+// also with salvarEventos). nomes gets the full names. False, with the failure in erro, when a
+// save failed (the saves stop there; the names go on).
+bool ArquivarDocumentosDistribuidos(TFisDFe &dfe, TRetDistDFeInt &ret, bool porEmissao, bool salvar,
+                                    bool salvarEventos, QStringList &nomes, QString &erro);
+
+// One entry of an event answer as the event services pair it with the events sent (tipo empty
+// when the entry names no type).
+struct TEntradaRespostaEvento
+{
+    QString chave;
+    QString tipo;
+    int nSeqEvento = 0;
+};
+// The entry that answers an event: the same key (letter prefix ignored), type and sequence;
+// failing that, the first entry of the key that leaves type and sequence out. -1 when none, so
+// an event the message did not carry never takes another event's answer. Defined with the NF-e
+// event service (NFeEnvEvento.cpp).
+int EntradaDoEvento(const QList<TEntradaRespostaEvento> &entradas, const QString &chave,
+                    const QString &tipo, int nSeqEvento);
+// The processed event, as built (entities kept): raiz (versao and namespace) holding the
+// request's infEvento and its Signature inside elementoEvento, then the answer entry's infEvento
+// inside elementoRetorno.
+QString MontarProcEvento(const QString &raiz, const QString &elementoEvento,
+                         const QString &elementoRetorno, const QString &versao,
+                         const QString &atributoNamespace, const QString &pedido,
+                         const QString &entrada);
 
 // The answer of a service-status query, kept alike by the NF-e and CT-e status services.
 class TRespostaStatusServico
