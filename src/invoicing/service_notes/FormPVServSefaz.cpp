@@ -3,19 +3,13 @@
 #include "invoicing/service_notes/ServicoPVServ.h"
 
 #include "core/data/ControleTransacao.h"
-#include "platform/print/TRawPrinter.h"
+#include "core/forms/LogSefaz.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/system/Paths.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keys.h"
 
-#include <QApplication>
-#include <QDate>
 #include <QHBoxLayout>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextEdit>
-#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,33 +80,12 @@ TFormPVServSefaz::~TFormPVServSefaz() = default;
 
 QString TFormPVServSefaz::ArquivoLogDoDia()
 {
-    return ProgramFile(QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")) +
-                       QStringLiteral(".log"));
+    return ArquivoLogSefazDoDia();
 }
 
 void TFormPVServSefaz::RegistraMensagemSefaz(const QString &mensagem, int tipo)
 {
-    QTextCursor cursor(RichEdit1->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!RichEdit1->document()->isEmpty())
-        cursor.insertBlock();
-    QTextCharFormat formato;
-    formato.setFontWeight(QFont::Normal);
-    formato.setForeground(Qt::black);
-    cursor.insertText(QStringLiteral(" [") +
-                          QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
-                          QStringLiteral("]"),
-                      formato);
-    if (tipo == 1)
-        formato.setForeground(Qt::red);
-    else if (tipo == 3)
-        formato.setForeground(QColor(0, 128, 0));
-    cursor.insertText(u' ' + mensagem, formato);
-    RichEdit1->setTextCursor(cursor);
-    RichEdit1->ensureCursorVisible();
-    repaint();
-    RichEdit1->repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    RegistraLinhaLogSefaz(RichEdit1, this, mensagem, tipo);
 }
 
 void TFormPVServSefaz::HabilitaBotoes(bool habilitar)
@@ -174,10 +147,5 @@ void TFormPVServSefaz::bbConsultarClick(QObject *)
 
 void TFormPVServSefaz::GravaLog()
 {
-    // The day's file replaced by the log, whole or not at all.
-    TRawPrinter arquivo(TRawPrinter::FileDestination, ArquivoLogDoDia());
-    const QTextDocument *doc = RichEdit1->document();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        arquivo.WriteLine(b.text());
-    arquivo.Close();
+    GravaLogSefazDoDia(RichEdit1);
 }

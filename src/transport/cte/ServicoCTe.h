@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,7 @@ public:
     TDMConfCTe &DMConfCTe() { return *dmConfCTe_; }
     TDMCTe &DMCTe() { return *dmCTe_; }
     const QStringList &Lista() const { return lista_; }
+    void LimparLista() { lista_.clear(); }
 
     // The data query of one CT-e (":0" the code): one row per attached invoice that has its NF-e
     // row, in invoice order, for a billed CT-e of the company current when the service was made
@@ -62,6 +64,20 @@ public:
     // generated CT-e in its `ctexml` row, created when missing; a key already stored is never
     // replaced. The CT-e's row is locked first, so two stations store one key. True when stored.
     bool GravarChave(int ctecod, const QString &identificador);
+
+    // Sending, query, print and cancellation (ServicoCTeEnvio.cpp); every failure is reported.
+    // Enviar generates the listed CT-e and sends them as batch 1, reporting the reception's
+    // answer; the authorisation is recorded by Consultar, which queries each listed CT-e by its
+    // key and records a status 100 with its protocol in `ctexml`. Imprimir loads each listed
+    // CT-e's authorised file and prints its DACTE; the first failure stops it. Cancelar runs
+    // TServicoCTeCancelamento with this service's messages.
+    void Enviar();
+    void Consultar();
+    void Imprimir();
+    void Cancelar(int ctecod, const QString &justificativa);
+    // The authorised file of a CT-e: the component's CT-e folder of the emission month, then the
+    // key's digits and "-cte.xml".
+    QString NomeArquivoXML(const QDateTime &emissao, const QString &chave);
 
 private:
     void AplicarConfiguracao();
