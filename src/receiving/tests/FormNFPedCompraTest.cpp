@@ -2488,7 +2488,8 @@ TEST(GravacaoEntradaEstacao, Estacao)
 
 // Two workstations posting at once entries of products {1, 2, 3} and {3, 2, 1} against two
 // orders: the posting takes the stock rows in product order, so both commit, each order is
-// received and the stock has both entries.
+// received and the stock has both entries. Then both against one order: one stores its entry,
+// the other is refused.
 TEST_F(GravacaoEntradaPedido, DuasEstacoesProdutosEmOrdemInversa)
 {
     ExecutaSQL(QStringLiteral("insert into pro (procod, prodes) values (6758, 'PINO PEDIDO') on "
@@ -2498,7 +2499,7 @@ TEST_F(GravacaoEntradaPedido, DuasEstacoesProdutosEmOrdemInversa)
     ExecutaSQL(QStringLiteral("update est set estqtde = 1000, estqtdebloq = 0 where estempparcod "
                               "= 5001 and estprocod = 6758"));
     std::vector<int> pedidos;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const int pedido =
             RetornaValorSQL(QStringLiteral("insert into pc (pcempparcod, pcsta, pcforparcod, "
                                            "pcopnfcod, pctipofrete, pccadhorario) values (5001, "
@@ -2546,6 +2547,29 @@ TEST_F(GravacaoEntradaPedido, DuasEstacoesProdutosEmOrdemInversa)
                               VarArrayOf({pedidos[0], pedidos[1]}))
                   .AsString(),
               QStringLiteral("FT"));
+
+    // Both against one order: one entry stored, the other refused under the order's lock.
+    const QMap<QString, QString> estacao = {
+        {QStringLiteral("ORVALEK_PEDIDO"), QString::number(pedidos[2])},
+        {QStringLiteral("ORVALEK_PRODUTOS"), QStringLiteral("6743,6744,6758")}};
+    QMap<QString, QString> outra = estacao;
+    outra.insert(QStringLiteral("ORVALEK_NUMERO"), QStringLiteral("4404"));
+    QMap<QString, QString> uma = estacao;
+    uma.insert(QStringLiteral("ORVALEK_NUMERO"), QStringLiteral("4403"));
+    const QStringList mesmoPedido = estacoes_teste::RodaEstacoes(
+        QStringLiteral("GravacaoEntradaEstacao.Estacao"), BarreiraGravacaoEntrada, {uma, outra});
+    ASSERT_EQ(mesmoPedido.size(), 2);
+    EXPECT_EQ(mesmoPedido.filter(QStringLiteral("OK")).size(), 1)
+        << mesmoPedido.join(u'|').toStdString();
+    EXPECT_EQ(
+        mesmoPedido.filter(QStringLiteral("Este pedido de compra não está mais em aberto.")).size(),
+        1)
+        << mesmoPedido.join(u'|').toStdString();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(distinct nfinfcod) from nfi where "
+                                             "nfippcod = :0"),
+                              pedidos[2])
+                  .AsInteger(),
+              1);
 }
 
 } // namespace entrada_pedido_compra
