@@ -1,8 +1,8 @@
 // Posting a 500-item entry against a purchase order (three instalments, two new batches per
 // item) with the screen's "&Gravar" against a floor doing the same work bare: the statements the
 // posting sent (recorded through the statement trace on a first posting that the commit
-// refused, so that nothing of it stands) sent again by bare libpq in one pipeline, each text
-// prepared by the server as it comes, the number sequences the posting drew put back first so
+// refused, so that nothing of it stands) sent again by bare libpq in one pipeline,
+// each repeated text prepared once, the number sequences the posting drew put back first so
 // that the same keys are written, and ending with a rollback in place of the commit.
 // Alternated round by round (which side goes first alternating too), medians.
 // ORVALEK_BENCH_ROUNDS sets the rounds (5). A GoogleTest program on a copy of the test template
@@ -166,6 +166,34 @@ std::vector<TEnvio> PoeSequencias(const std::map<QByteArray, QByteArray> &valore
     return envios;
 }
 
+// Each text sent more than once (with the same parameter types) prepared once on the bare
+// connection; its sends then name the prepared statement.
+void PreparaRepetidos(PGconn *conn, std::vector<TEnvio> &envios)
+{
+    std::map<std::pair<QByteArray, std::vector<Oid>>, int> vezes;
+    for (const TEnvio &e : envios)
+        ++vezes[{e.sql, e.tipos}];
+    std::map<std::pair<QByteArray, std::vector<Oid>>, QByteArray> nomes;
+    for (const auto &[chave, n] : vezes) {
+        if (n < 2)
+            continue;
+        const QByteArray nome = "r" + QByteArray::number(int(nomes.size()));
+        PGresult *r =
+            PQprepare(conn, nome.constData(), chave.first.constData(), int(chave.second.size()),
+                      chave.second.empty() ? nullptr : chave.second.data());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        nomes[chave] = nome;
+    }
+    for (TEnvio &e : envios) {
+        const auto nome = nomes.find({e.sql, e.tipos});
+        if (nome != nomes.end()) {
+            e.sql = nome->second;
+            e.preparado = true;
+        }
+    }
+}
+
 } // namespace
 
 TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
@@ -208,6 +236,7 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
         ExecutaSQL(QStringLiteral("drop trigger bench_recusa on nf"));
         ExecutaSQL(QStringLiteral("drop function f_bench_recusa()"));
     }
+    PreparaRepetidos(conn, gravados);
 
     const int rodadas = RodadasBench(5);
     std::vector<double> tela, piso, razoes;
