@@ -2414,4 +2414,162 @@ TEST_F(GravacaoEntradaPedido, ViagensNaoCrescemComOsItens)
     EXPECT_EQ(viagens[0], viagens[1]);
 }
 
+constexpr int BarreiraGravacaoEntrada = 74243;
+
+// A workstation of the concurrency test (a child process): a new entry numbered ORVALEK_NUMERO
+// against the order ORVALEK_PEDIDO receiving 2 packages of each of its lines, its items listed in
+// the order of ORVALEK_PRODUTOS, posted with "&Gravar" at the barrier; prints "OK" when the entry
+// stands, else the message the posting showed.
+TEST(GravacaoEntradaEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    TScriptedDialogs dialogs;
+    dialogs.OnFailure = [](const QString &) {};
+    ConectaEstacaoTeste(banco, Fornecedor);
+    QString resultado;
+    try {
+        auto *f = new TFormNFPedCompra;
+        f->Show();
+        const int pedido = qEnvironmentVariableIntValue("ORVALEK_PEDIDO");
+        dialogs.AnswerForm("TFormL2", [pedido](TForm &form) -> TModalResult {
+            auto &d = dynamic_cast<TFormL2 &>(form);
+            d.Consulta()->Locate(QStringLiteral("pccod"), pedido);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d.DBGridB, &enter);
+            return mrNone;
+        });
+        f->tbNovo->Click();
+        for (f->QueryPCI->First(); !f->QueryPCI->Eof(); f->QueryPCI->Next()) {
+            f->QueryPCI->Edit();
+            f->QueryPCI->FieldByName(QStringLiteral("pciqtdeent")).SetAsFloat(2);
+            f->QueryPCI->Post();
+        }
+        f->tbCalcular->Click();
+        // Each product's item taken out and appended again, in the listed order.
+        for (const QString &p : qEnvironmentVariable("ORVALEK_PRODUTOS").split(u',')) {
+            if (!f->QueryNFI->Locate(QStringLiteral("nfipprocod"), p.toInt()))
+                throw Exception(QStringLiteral("item do produto ") + p +
+                                QStringLiteral(" ausente"));
+            QList<Variant> valores;
+            for (int i = 0; i < f->QueryNFI->FieldCount(); ++i)
+                valores << f->QueryNFI->Fields(i).Value();
+            f->QueryNFI->Delete();
+            f->QueryNFI->Append();
+            for (int i = 0; i < f->QueryNFI->FieldCount(); ++i)
+                if (!f->QueryNFI->Fields(i).Calculated())
+                    f->QueryNFI->Fields(i).SetValue(valores[i]);
+            f->QueryNFI->Post();
+        }
+        const QDate hoje = DataHoraServidor().date();
+        const auto nf = [f](const char *c) -> TField & {
+            return f->QueryNF->FieldByName(QString::fromLatin1(c));
+        };
+        nf("nfnum").SetAsInteger(qEnvironmentVariableIntValue("ORVALEK_NUMERO"));
+        nf("nfserie").SetAsString(QStringLiteral("1"));
+        nf("nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+        nf("nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&resultado](TForm &mens) {
+            resultado = mens.DialogText();
+            return mrOk;
+        });
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraGravacaoEntrada);
+        f->tbGravar->Click();
+        if (resultado.isEmpty())
+            resultado = f->QueryNF->State() == dsBrowse ? QStringLiteral("OK")
+                                                        : QStringLiteral("não gravada");
+        delete f;
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two workstations posting at once entries of products {1, 2, 3} and {3, 2, 1} against two
+// orders: the posting takes the stock rows in product order, so both commit, each order is
+// received and the stock has both entries. Then both against one order: one stores its entry,
+// the other is refused.
+TEST_F(GravacaoEntradaPedido, DuasEstacoesProdutosEmOrdemInversa)
+{
+    ExecutaSQL(QStringLiteral("insert into pro (procod, prodes) values (6758, 'PINO PEDIDO') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, 6758) on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 1000, estqtdebloq = 0 where estempparcod "
+                              "= 5001 and estprocod = 6758"));
+    std::vector<int> pedidos;
+    for (int i = 0; i < 3; ++i) {
+        const int pedido =
+            RetornaValorSQL(QStringLiteral("insert into pc (pcempparcod, pcsta, pcforparcod, "
+                                           "pcopnfcod, pctipofrete, pccadhorario) values (5001, "
+                                           "'AA', 6741, 6745, 'F', '2029-12-01 10:00') returning "
+                                           "pccod"))
+                .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into pci (pcipcempparcod, pcipccod, pciprocod, "
+                                  "pciuveun, pciuvemult, pciqtde, pcivl, pcivlfrete, pcivlipi, "
+                                  "pci_valor_vbcicms, pcialiqicms) values (5001, :0, 6743, 'UN', "
+                                  "1, 4, 10, 0, 0, 0, 0), (5001, :0, 6744, 'UN', 1, 4, 10, 0, 0, "
+                                  "0, 0), (5001, :0, 6758, 'UN', 1, 4, 10, 0, 0, 0, 0)"),
+                   pedido);
+        ExecutaSQL(QStringLiteral("insert into pcpg (pcpgpcempparcod, pcpgpccod, pcpgcod, pcpgvl, "
+                                  "pcpgtccod, pcpgdtvenc) values (5001, :0, 1, 120, 6747, "
+                                  "'2030-01-10')"),
+                   pedido);
+        pedidos.push_back(pedido);
+    }
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("GravacaoEntradaEstacao.Estacao"), BarreiraGravacaoEntrada,
+        {{{QStringLiteral("ORVALEK_PEDIDO"), QString::number(pedidos[0])},
+          {QStringLiteral("ORVALEK_NUMERO"), QStringLiteral("4401")},
+          {QStringLiteral("ORVALEK_PRODUTOS"), QStringLiteral("6743,6744,6758")}},
+         {{QStringLiteral("ORVALEK_PEDIDO"), QString::number(pedidos[1])},
+          {QStringLiteral("ORVALEK_NUMERO"), QStringLiteral("4402")},
+          {QStringLiteral("ORVALEK_PRODUTOS"), QStringLiteral("6758,6744,6743")}}});
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}))
+        << resultados.join(u'|').toStdString();
+    // Each entry's items in the order its station listed them.
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(nfnum || ':' || items, ' ' order "
+                                             "by nfnum) from (select nfnum, string_agg("
+                                             "nfiprocod::text, ',' order by nfiseq) items from nf "
+                                             "join nfi on nfinfcod = nfcod where nfparcod = 6741 "
+                                             "and nfempparcod = 5001 and nfsta <> 'EX' group by "
+                                             "nfnum) e"))
+                  .AsString(),
+              QStringLiteral("4401:6743,6744,6758 4402:6758,6744,6743"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(estprocod || ':' || estqtde, ' ' "
+                                             "order by estprocod) from est where estempparcod = "
+                                             "5001 and estprocod in (6743, 6744, 6758)"))
+                  .AsString(),
+              QStringLiteral("6743:1004 6744:1004 6758:1004"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(distinct pcsta, ',') from pc where "
+                                             "pccod in (:0, :1)"),
+                              VarArrayOf({pedidos[0], pedidos[1]}))
+                  .AsString(),
+              QStringLiteral("FT"));
+
+    // Both against one order: one entry stored, the other refused under the order's lock.
+    const QMap<QString, QString> estacao = {
+        {QStringLiteral("ORVALEK_PEDIDO"), QString::number(pedidos[2])},
+        {QStringLiteral("ORVALEK_PRODUTOS"), QStringLiteral("6743,6744,6758")}};
+    QMap<QString, QString> outra = estacao;
+    outra.insert(QStringLiteral("ORVALEK_NUMERO"), QStringLiteral("4404"));
+    QMap<QString, QString> uma = estacao;
+    uma.insert(QStringLiteral("ORVALEK_NUMERO"), QStringLiteral("4403"));
+    const QStringList mesmoPedido = estacoes_teste::RodaEstacoes(
+        QStringLiteral("GravacaoEntradaEstacao.Estacao"), BarreiraGravacaoEntrada, {uma, outra});
+    ASSERT_EQ(mesmoPedido.size(), 2);
+    EXPECT_EQ(mesmoPedido.filter(QStringLiteral("OK")).size(), 1)
+        << mesmoPedido.join(u'|').toStdString();
+    EXPECT_EQ(
+        mesmoPedido.filter(QStringLiteral("Este pedido de compra não está mais em aberto.")).size(),
+        1)
+        << mesmoPedido.join(u'|').toStdString();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(distinct nfinfcod) from nfi where "
+                                             "nfippcod = :0"),
+                              pedidos[2])
+                  .AsInteger(),
+              1);
+}
+
 } // namespace entrada_pedido_compra

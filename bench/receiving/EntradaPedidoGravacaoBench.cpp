@@ -1,0 +1,307 @@
+// Posting a 500-item entry against a purchase order (three instalments, two new batches per
+// item) with the screen's "&Gravar" against a floor doing the same work bare: the statements the
+// posting sent (recorded through the statement trace on a first posting that the commit
+// refused, so that nothing of it stands) sent again by bare libpq in one pipeline,
+// each repeated text prepared once, the number sequences the posting drew put back first so
+// that the same keys are written, and ending with a rollback in place of the commit.
+// Alternated round by round (which side goes first alternating too), medians.
+// ORVALEK_BENCH_ROUNDS sets the rounds (5). A GoogleTest program on a copy of the test template
+// (never registered with ctest):
+//     source scripts/pg-local && pg_local_start
+//     build/src/app/orvalek-db create-template
+//     QT_QPA_PLATFORM=offscreen build/bench/receiving/receiving_entrada_pedido_gravacao_bench
+
+#include "BaseEntradaBench.h"
+#include "GravacaoComandosBench.h"
+#include "MedidasBench.h"
+#include "PipelineBench.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/listings/FormL2.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Alocador.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
+#include "receiving/FormNFPedCompra.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int Itens = 500, Empresa = 5001;
+
+void MontaBase()
+{
+    MontaBaseEntrada(
+        Itens,
+        {"insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfcpr, "
+         "opnfcped) values (5925, 'COMPRA PEDIDO', 'E', 'CO', 'G', 'A', 'S', 'N')",
+         "insert into tc (tccod, tcdes) values (5903, 'DUPLICATA')",
+         "create sequence if not exists seq_cpr5001",
+         "update conf set conf_usa_controledelote = 'S', confprorrogauto = 'N', "
+         "confusaratualizentrada = 'N' where confempparcod = 5001"});
+}
+
+// An open order of 10 boxes of 6 of each product at 60,00, in three instalments.
+int Pedido()
+{
+    const int pedido = RetornaValorSQL(QStringLiteral("insert into pc (pcempparcod, pcsta, "
+                                                      "pcforparcod, pcopnfcod, pctipofrete) "
+                                                      "values (5001, 'AA', 5901, 5925, 'F') "
+                                                      "returning pccod"))
+                           .AsInteger();
+    ExecutaSQL(QStringLiteral("insert into pci (pcipcempparcod, pcipccod, pciprocod, pciuvecod, "
+                              "pciuveun, pciuvemult, pciqtde, pcivl) select 5001, :0, g, g, 'CX', "
+                              "6, 10, 60 from generate_series(20001, 20000 + :1) g"),
+               VarArrayOf({pedido, Itens}));
+    ExecutaSQL(QStringLiteral("insert into pcpg (pcpgpcempparcod, pcpgpccod, pcpgcod, pcpgvl, "
+                              "pcpgtccod, pcpgdtvenc) values (5001, :0, 1, 9000, 5903, "
+                              "'2030-01-10'), (5001, :0, 2, 12000, 5903, '2030-02-10'), (5001, "
+                              ":0, 3, 9000, 5903, '2030-03-10')"),
+               pedido);
+    return pedido;
+}
+
+// The screen with a new entry numbered `numero` from a new order, every line received whole
+// in two new batches of 5 boxes.
+TFormNFPedCompra *NovaEntrada(TScriptedDialogs &dialogs, int numero)
+{
+    const int pedido = Pedido();
+    auto *f = new TFormNFPedCompra;
+    f->Show();
+    dialogs.AnswerForm("TFormL2", [pedido](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("pccod"), pedido));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    f->tbNovo->Click();
+    for (f->QueryPCI->First(); !f->QueryPCI->Eof(); f->QueryPCI->Next()) {
+        f->QueryPCI->Edit();
+        f->QueryPCI->FieldByName(QStringLiteral("pciqtdeent")).SetAsFloat(10);
+        f->QueryPCI->Post();
+    }
+    f->tbCalcular->Click();
+    EXPECT_TRUE(f->ControleLote());
+    for (f->QueryNFI->First(); !f->QueryNFI->Eof(); f->QueryNFI->Next()) {
+        const int produto = f->QueryNFI->FieldByName(QStringLiteral("nfipprocod")).AsInteger();
+        for (const char *lado : {"A", "B"}) {
+            const QString lote = QStringLiteral("L%1%2").arg(numero).arg(QLatin1String(lado));
+            f->QLote->Append();
+            f->QLote->FieldByName(QStringLiteral("ltid")).SetAsInteger(0);
+            f->QLote->FieldByName(QStringLiteral("ltnumero")).SetAsString(lote);
+            f->QLote->FieldByName(QStringLiteral("ltprocod")).SetAsInteger(produto);
+            f->QLote->FieldByName(QStringLiteral("ltempparcod")).SetAsInteger(Empresa);
+            f->QLote->Post();
+            f->QNfiLote->Append();
+            auto l = [f](const char *c) -> TField & {
+                return f->QNfiLote->FieldByName(QString::fromLatin1(c));
+            };
+            l("nfiltnumero").SetAsString(lote);
+            l("nfiltprocod").SetAsInteger(produto);
+            l("nfiltuvessegcod").SetAsInteger(0);
+            l("nfiltuvemult").SetAsFloat(6);
+            l("nfiltid").SetAsInteger(0);
+            l("nfiltqtde").SetAsFloat(5);
+            f->QNfiLote->Post();
+        }
+    }
+    const QDate hoje = DataHoraServidor().date();
+    auto nf = [f](const char *c) -> TField & {
+        return f->QueryNF->FieldByName(QString::fromLatin1(c));
+    };
+    nf("nfnum").SetAsInteger(numero);
+    nf("nfserie").SetAsString(QStringLiteral("1"));
+    nf("nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+    nf("nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+    return f;
+}
+
+void Fecha(TFormNFPedCompra *f)
+{
+    if (f->QueryNF->State() != dsBrowse)
+        f->QueryNF->Cancel();
+    delete f;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The sequences of the database and their last values.
+std::map<QByteArray, QByteArray> Sequencias(PGconn *conn)
+{
+    std::map<QByteArray, QByteArray> valores;
+    PGresult *r = PQexec(conn, "select schemaname || '.' || sequencename, last_value::text from "
+                               "pg_sequences where last_value is not null");
+    for (int i = 0; i < PQntuples(r); ++i)
+        valores[PQgetvalue(r, i, 0)] = PQgetvalue(r, i, 1);
+    PQclear(r);
+    return valores;
+}
+
+// A sequence put at a value; an empty one: back to never drawn.
+const QByteArray SetvalSequencia =
+    "select setval($1::text::regclass, coalesce(nullif($2::text, '')::bigint, (select "
+    "start_value from pg_sequences where schemaname || '.' || sequencename = $1::text)), "
+    "$2::text <> '')";
+
+std::vector<TEnvio> PoeSequencias(const std::map<QByteArray, QByteArray> &valores)
+{
+    std::vector<TEnvio> envios;
+    for (const auto &[nome, valor] : valores)
+        envios.push_back({SetvalSequencia, {nome, valor}});
+    return envios;
+}
+
+// Each text sent more than once (with the same parameter types) prepared once on the bare
+// connection; its sends then name the prepared statement.
+void PreparaRepetidos(PGconn *conn, std::vector<TEnvio> &envios)
+{
+    std::map<std::pair<QByteArray, std::vector<Oid>>, int> vezes;
+    for (const TEnvio &e : envios)
+        ++vezes[{e.sql, e.tipos}];
+    std::map<std::pair<QByteArray, std::vector<Oid>>, QByteArray> nomes;
+    for (const auto &[chave, n] : vezes) {
+        if (n < 2)
+            continue;
+        const QByteArray nome = "r" + QByteArray::number(int(nomes.size()));
+        PGresult *r =
+            PQprepare(conn, nome.constData(), chave.first.constData(), int(chave.second.size()),
+                      chave.second.empty() ? nullptr : chave.second.data());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        nomes[chave] = nome;
+    }
+    for (TEnvio &e : envios) {
+        const auto nome = nomes.find({e.sql, e.tipos});
+        if (nome != nomes.end()) {
+            e.sql = nome->second;
+            e.preparado = true;
+        }
+    }
+}
+
+} // namespace
+
+TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
+{
+    ConfiguraAlocadorPrograma(); // the program's own setting (app/main.cpp)
+    MontaBase();
+    PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
+
+    // The recorded posting: refused by its commit, so that its keys stay free for the floor.
+    std::vector<TEnvio> gravados;
+    std::map<QByteArray, QByteArray> antes, sorteadas;
+    {
+        ExecutaSQL(QStringLiteral("create function f_bench_recusa() returns trigger language "
+                                  "plpgsql as $$ begin raise exception 'recusada'; end $$"));
+        ExecutaSQL(QStringLiteral("create constraint trigger bench_recusa after insert on nf "
+                                  "deferrable initially deferred for each row execute function "
+                                  "f_bench_recusa()"));
+        TScriptedDialogs dialogs;
+        TFormNFPedCompra *f = NovaEntrada(dialogs, 900);
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &m) {
+            EXPECT_TRUE(m.DialogText().contains(QStringLiteral("recusada")))
+                << m.DialogText().toStdString();
+            return mrOk;
+        });
+        antes = Sequencias(conn);
+        TGravacaoComandos gravacao;
+        gravacao.Inicia();
+        f->tbGravar->Click();
+        gravacao.Para();
+        for (const TEnvio &e : gravacao.Comandos()) {
+            if (e.sql.trimmed().compare("commit", Qt::CaseInsensitive) == 0)
+                break;
+            gravados.push_back(e);
+        }
+        gravados.push_back({"rollback", {}});
+        for (const auto &[nome, valor] : Sequencias(conn))
+            if (antes[nome] != valor)
+                sorteadas[nome] = antes[nome];
+        Fecha(f);
+        ExecutaSQL(QStringLiteral("drop trigger bench_recusa on nf"));
+        ExecutaSQL(QStringLiteral("drop function f_bench_recusa()"));
+    }
+    PreparaRepetidos(conn, gravados);
+
+    const int rodadas = RodadasBench(5);
+    std::vector<double> tela, piso, razoes;
+    quint64 viagens = 0;
+    for (int r = 0; r < rodadas + 1; ++r) {
+        TScriptedDialogs dialogs;
+        dialogs.OnFailure = [](const QString &texto) {
+            ADD_FAILURE() << "message: " << texto.toStdString();
+        };
+        TFormNFPedCompra *f = NovaEntrada(dialogs, 1000 + r);
+        double ms = 0, msPiso = 0;
+        const auto grava = [&] {
+            const quint64 antesViagens = dbvux().RoundTrips();
+            QElapsedTimer t;
+            t.start();
+            f->tbGravar->Click();
+            ms = double(t.nsecsElapsed()) / 1e6;
+            viagens = dbvux().RoundTrips() - antesViagens;
+            EXPECT_EQ(f->QueryNF->State(), dsBrowse);
+        };
+        const auto pisoRodada = [&] {
+            std::map<QByteArray, QByteArray> agora = Sequencias(conn);
+            std::vector<TEnvio> envios = PoeSequencias(sorteadas);
+            envios.insert(envios.end(), gravados.begin(), gravados.end());
+            for (const auto &[nome, valor] : sorteadas)
+                envios.push_back({SetvalSequencia, {nome, agora[nome]}});
+            QElapsedTimer t;
+            t.start();
+            Pipeline(conn, envios);
+            msPiso = double(t.nsecsElapsed()) / 1e6;
+        };
+        if (r % 2 == 0) {
+            grava();
+            pisoRodada();
+        } else {
+            pisoRodada();
+            grava();
+        }
+        Fecha(f);
+        if (r > 0) { // the first round warms the caches
+            tela.push_back(ms);
+            piso.push_back(msPiso);
+            razoes.push_back(ms / msPiso);
+            std::printf("round %d: posting %.1f ms, floor %.1f ms, %.2fx\n", r, ms, msPiso,
+                        razoes.back());
+        }
+    }
+    PQfinish(conn);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfilote join nf on nfcod = "
+                                             "nfilotenfcod where nfempparcod = 5001"))
+                  .AsInteger(),
+              Itens * 2 * (rodadas + 1));
+    // ORVALEK_BENCH_STATEMENTS set lists the recorded statements by count.
+    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
+        std::map<QByteArray, int> comandos;
+        for (const TEnvio &e : gravados)
+            ++comandos[e.sql.left(160)];
+        for (const auto &[sql, n] : comandos)
+            std::printf("%5d  %s\n", n, sql.constData());
+    }
+    const double g = Mediana(tela), p = Mediana(piso);
+    std::printf("Posting a %d-item entry against its order (3 instalments, 2 batches an item): "
+                "%.1f ms in %llu round trips; floor (%zu statements pipelined) %.1f ms; %.2fx "
+                "(rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
+                Itens, g, static_cast<unsigned long long>(viagens), gravados.size(), p, g / p,
+                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
+                *std::max_element(razoes.begin(), razoes.end()));
+}
