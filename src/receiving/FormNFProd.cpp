@@ -13,6 +13,7 @@
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
+#include "core/text/Texto.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -635,6 +636,22 @@ void TFormNFProd::AtualizaOperacao()
     }
 }
 
+bool TFormNFProd::CodigoInalterado(TDBEdit *edit, const QString &entrada,
+                                   const QList<QWidget *> &descricoes)
+{
+    if (RemoveZerosEsquerda(edit->Text().trimmed()) != RemoveZerosEsquerda(entrada))
+        return false;
+    // Typing another code and then the same one again emptied the description on the way.
+    RestauraDescricoes(descricoes);
+    return true;
+}
+
+void TFormNFProd::RestauraDescricoes(const QList<QWidget *> &descricoes)
+{
+    MemorizaDescricoes(descricoes, u'p');
+    LookupConcluido = true;
+}
+
 void TFormNFProd::DBEdit1Enter(QObject *sender)
 {
     operacaoEntrada_ = DBEdit1->Text().trimmed();
@@ -644,13 +661,16 @@ void TFormNFProd::DBEdit1Enter(QObject *sender)
 void TFormNFProd::DBEdit1Exit(QObject *sender)
 {
     RestauraCorControle(sender);
-    if (!Inserindo() || DBEdit1->Text().trimmed() == operacaoEntrada_)
+    if (!Inserindo())
+        return;
+    if (CodigoInalterado(DBEdit1, operacaoEntrada_, {EditOpNFDes}))
         return;
     if (TemItens()) {
         MostraMensagem(QStringLiteral("A operação da nota não pode ser alterada quando se tem "
                                       "item lançado!"),
                        MENS_INFORMACAO);
         CampoNF("nfopnfcod").SetAsString(operacaoEntrada_);
+        RestauraDescricoes({EditOpNFDes});
         return;
     }
     auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
@@ -682,7 +702,9 @@ void TFormNFProd::DBEdit2Enter(QObject *sender)
 void TFormNFProd::DBEdit2Exit(QObject *sender)
 {
     RestauraCorControle(sender);
-    if (!Inserindo() || DBEdit2->Text().trimmed() == fornecedorEntrada_)
+    if (!Inserindo())
+        return;
+    if (CodigoInalterado(DBEdit2, fornecedorEntrada_, {EditForDes}))
         return;
     if (CampoNF("nfopnfcod").IsNull()) {
         MostraMensagem(QStringLiteral("Informe a operação desta nota fiscal."), MENS_ADVERTENCIA);
@@ -694,6 +716,7 @@ void TFormNFProd::DBEdit2Exit(QObject *sender)
                                       "lançado!"),
                        MENS_INFORMACAO);
         CampoNF("nfparcod").SetAsString(fornecedorEntrada_);
+        RestauraDescricoes({EditForDes});
         return;
     }
     if (auto *lookup = DBEdit2->findChild<TCriadorLookup *>())
