@@ -410,7 +410,7 @@ void TFormNFProd::MontaItens(QWidget *p)
     bbseta->OnClick = {this, &TFormNFProd::bbsetaClick};
     Edit4->OnExit = {this, &TFormNFProd::Edit4Exit};
     Edit6->OnExit = {this, &TFormNFProd::Edit6Exit};
-    Edit14->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
+    // Edit14 and EditTCCod take their lookup's keys: digits only, a space opens the list.
     Edit15->OnKeyPress = {this, &TFormNFProd::Edit15KeyPress};
     // The CFOP's origin follows the supplier: none typed, no CFOP.
     Edit14->OnExit = {this, [this](QObject *sender) {
@@ -457,8 +457,12 @@ void TFormNFProd::MontaPagamento(QWidget *p)
                              {"nfpgdvenc", "Vencimento", 90}});
     DBGridCP->SetReadOnly(true);
     v->addWidget(DBGridCP, 1);
-    Edit16->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
-    EditTCCod->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
+    // A space in the instalment number lists the collection types.
+    Edit16->OnKeyPress = {this, [this](QObject *sender, QChar &key) {
+                              EspacoAbreListagem(sender, key, nullptr, bbTC);
+                              if (!key.isNull())
+                                  FiltraTeclaNumerica(key);
+                          }};
     EditnfpgV->OnKeyPress = {this, [this](QObject *, QChar &key) {
                                  FiltraTeclaDecimal(key, EditnfpgV->Text(), false, false);
                              }};

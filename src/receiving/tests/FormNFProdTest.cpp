@@ -3,6 +3,7 @@
 #include "receiving/tests/NFProdTestSupport.h"
 
 #include "core/listings/FormL2.h"
+#include "core/listings/FormListagem.h"
 #include "core/printing/FormImpressoras.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -400,6 +401,32 @@ TEST_F(FormNFProdTest, BuscaPorReferencia)
     }
     EXPECT_EQ(listas, 1) << "an unknown reference: the general list";
     ExecutaSQL(QStringLiteral("update pro set proref = null where procod in (6311, 6312)"));
+}
+
+// The code edits' keys: a space opens the list (the CFOP's in Edit14, the collection types' in
+// EditTCCod and in the instalment number Edit16) and is swallowed; a letter is refused.
+TEST_F(FormNFProdTest, EspacoAbreListagens)
+{
+    TFormNFProd *f = Abre();
+    Operacao(f, OpG);
+    Fornecedor(f, Produtor);
+    QString listada;
+    for (TEdit *e : {f->Edit14, f->EditTCCod, f->Edit16}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        listada.clear();
+        dialogs.AnswerForm(QStringLiteral("TFormL"), [&listada](TForm &form) {
+            // The first column tells the list: the CFOP's code or the collection type's.
+            listada = dynamic_cast<TFormListagem &>(form).QueryLoc->Fields(0).FieldName();
+            return mrCancel;
+        });
+        QChar espaco(u' ');
+        e->OnKeyPress(e, espaco);
+        EXPECT_TRUE(espaco.isNull());
+        EXPECT_EQ(listada, e == f->Edit14 ? QStringLiteral("código") : QStringLiteral("tccod"));
+        QChar letra(u'A');
+        e->OnKeyPress(e, letra);
+        EXPECT_TRUE(letra.isNull());
+    }
 }
 
 // Instalments typed with due dates 30, 10 and 20 days ahead are numbered by due date; a due
