@@ -215,6 +215,11 @@ TEST_F(FormNFProdTest, RegrasDoCabecalho)
     EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Produtor);
     f->QueryNFI->First();
     f->QueryNFI->Delete();
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (6302) on conflict do nothing"));
+    Fornecedor(f, Usuario);
+    EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Usuario) << "no items: the supplier is free";
+    EXPECT_EQ(f->EditForDes->Text(), QStringLiteral("COMPRADOR"));
+    ExecutaSQL(QStringLiteral("delete from forn where forparcod = 6302"));
     Operacao(f, OpGC);
     EXPECT_EQ(Nf(f, "nfopnfcod").AsInteger(), OpGC);
 }
