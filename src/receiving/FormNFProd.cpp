@@ -646,14 +646,24 @@ bool TFormNFProd::CodigoInalterado(TDBEdit *edit, const QString &entrada,
     if (RemoveZerosEsquerda(edit->Text().trimmed()) != RemoveZerosEsquerda(entrada))
         return false;
     // Typing another code and then the same one again emptied the description on the way.
-    RestauraDescricoes(descricoes);
+    RestauraDescricoes(edit, entrada, descricoes);
     return true;
 }
 
-void TFormNFProd::RestauraDescricoes(const QList<QWidget *> &descricoes)
+void TFormNFProd::RestauraDescricoes(TDBEdit *edit, const QString &entrada,
+                                     const QList<QWidget *> &descricoes)
 {
-    MemorizaDescricoes(descricoes, u'p');
+    if (!CodigoLookupAtual.isEmpty() && RemoveZerosEsquerda(entrada) == CodigoLookupAtual) {
+        MemorizaDescricoes(descricoes, u'p');
+        LookupConcluido = true;
+        return;
+    }
+    // Nothing memorised for this code on entry: the description is read again.
     LookupConcluido = true;
+    auto *lookup = edit->findChild<TCriadorLookup *>();
+    if (lookup && !descricoes.isEmpty() && TextoControle(descricoes.first()).isEmpty() &&
+        !edit->Text().trimmed().isEmpty())
+        lookup->Executar(edit);
 }
 
 void TFormNFProd::DBEdit1Enter(QObject *sender)
@@ -674,7 +684,7 @@ void TFormNFProd::DBEdit1Exit(QObject *sender)
                                       "item lançado!"),
                        MENS_INFORMACAO);
         CampoNF("nfopnfcod").SetAsString(operacaoEntrada_);
-        RestauraDescricoes({EditOpNFDes});
+        RestauraDescricoes(DBEdit1, operacaoEntrada_, {EditOpNFDes});
         return;
     }
     auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
@@ -720,7 +730,7 @@ void TFormNFProd::DBEdit2Exit(QObject *sender)
                                       "lançado!"),
                        MENS_INFORMACAO);
         CampoNF("nfparcod").SetAsString(fornecedorEntrada_);
-        RestauraDescricoes({EditForDes});
+        RestauraDescricoes(DBEdit2, fornecedorEntrada_, {EditForDes});
         return;
     }
     if (auto *lookup = DBEdit2->findChild<TCriadorLookup *>())

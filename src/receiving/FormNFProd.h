@@ -167,9 +167,10 @@ private:
     // descriptions memorised on entry are put back; true then.
     bool CodigoInalterado(TDBEdit *edit, const QString &entrada,
                           const QList<QWidget *> &descricoes);
-    // The descriptions memorised when the code edit was entered, back on screen (the code
-    // kept or put back).
-    void RestauraDescricoes(const QList<QWidget *> &descricoes);
+    // The descriptions of the code the edit had on entry back on screen (the code kept or put
+    // back): those memorised then, or read again when nothing was memorised for it.
+    void RestauraDescricoes(TDBEdit *edit, const QString &entrada,
+                            const QList<QWidget *> &descricoes);
 
     RegistroOpnf opnf_;
     bool podeIncluir_ = false, podeAlterar_ = false, podeExcluir_ = false;

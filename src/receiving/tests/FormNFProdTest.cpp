@@ -2,6 +2,7 @@
 // "&Excluir" and "&Imprimir".
 #include "receiving/tests/NFProdTestSupport.h"
 
+#include "core/listings/EstadoLookup.h"
 #include "core/listings/FormL2.h"
 #include "core/listings/FormListagem.h"
 #include "core/printing/FormImpressoras.h"
@@ -263,6 +264,14 @@ TEST_F(FormNFProdTest, CodigoDigitadoDeVoltaRestauraDescricao)
         EXPECT_EQ(c.descricao->Text(), c.texto);
         EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Produtor);
     }
+    // Entered while another edit's lookup was pending: what is memorised is not this code's,
+    // so the description is read again.
+    LookupConcluido = false;
+    CodigoLookupAtual = QStringLiteral("999");
+    DescricoesMemorizadas = QStringList{QStringLiteral("OUTRA")};
+    digita(casos[0], OpG);
+    EXPECT_EQ(f->EditOpNFDes->Text(), QStringLiteral("PRODUTOR G - G"));
+    EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Produtor);
     Produto(f, QString::number(Produto2));
     Item(f, "1", "10");
     for (const Caso &c : casos) {
