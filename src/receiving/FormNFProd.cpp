@@ -13,6 +13,7 @@
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
+#include "core/text/Texto.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -409,7 +410,7 @@ void TFormNFProd::MontaItens(QWidget *p)
     bbseta->OnClick = {this, &TFormNFProd::bbsetaClick};
     Edit4->OnExit = {this, &TFormNFProd::Edit4Exit};
     Edit6->OnExit = {this, &TFormNFProd::Edit6Exit};
-    Edit14->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
+    // Edit14 and EditTCCod take their lookup's keys: digits only, a space opens the list.
     Edit15->OnKeyPress = {this, &TFormNFProd::Edit15KeyPress};
     // The CFOP's origin follows the supplier: none typed, no CFOP.
     Edit14->OnExit = {this, [this](QObject *sender) {
@@ -456,8 +457,12 @@ void TFormNFProd::MontaPagamento(QWidget *p)
                              {"nfpgdvenc", "Vencimento", 90}});
     DBGridCP->SetReadOnly(true);
     v->addWidget(DBGridCP, 1);
-    Edit16->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
-    EditTCCod->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
+    // A space in the instalment number lists the collection types.
+    Edit16->OnKeyPress = {this, [this](QObject *sender, QChar &key) {
+                              EspacoAbreListagem(sender, key, nullptr, bbTC);
+                              if (!key.isNull())
+                                  FiltraTeclaNumerica(key);
+                          }};
     EditnfpgV->OnKeyPress = {this, [this](QObject *, QChar &key) {
                                  FiltraTeclaDecimal(key, EditnfpgV->Text(), false, false);
                              }};
@@ -635,6 +640,32 @@ void TFormNFProd::AtualizaOperacao()
     }
 }
 
+bool TFormNFProd::CodigoInalterado(TDBEdit *edit, const QString &entrada,
+                                   const QList<QWidget *> &descricoes)
+{
+    if (RemoveZerosEsquerda(edit->Text().trimmed()) != RemoveZerosEsquerda(entrada))
+        return false;
+    // Typing another code and then the same one again emptied the description on the way.
+    RestauraDescricoes(edit, entrada, descricoes);
+    return true;
+}
+
+void TFormNFProd::RestauraDescricoes(TDBEdit *edit, const QString &entrada,
+                                     const QList<QWidget *> &descricoes)
+{
+    if (!CodigoLookupAtual.isEmpty() && RemoveZerosEsquerda(entrada) == CodigoLookupAtual) {
+        MemorizaDescricoes(descricoes, u'p');
+        LookupConcluido = true;
+        return;
+    }
+    // Nothing memorised for this code on entry: the description is read again.
+    LookupConcluido = true;
+    auto *lookup = edit->findChild<TCriadorLookup *>();
+    if (lookup && !descricoes.isEmpty() && TextoControle(descricoes.first()).isEmpty() &&
+        !edit->Text().trimmed().isEmpty())
+        lookup->Executar(edit);
+}
+
 void TFormNFProd::DBEdit1Enter(QObject *sender)
 {
     operacaoEntrada_ = DBEdit1->Text().trimmed();
@@ -644,13 +675,16 @@ void TFormNFProd::DBEdit1Enter(QObject *sender)
 void TFormNFProd::DBEdit1Exit(QObject *sender)
 {
     RestauraCorControle(sender);
-    if (!Inserindo() || DBEdit1->Text().trimmed() == operacaoEntrada_)
+    if (!Inserindo())
+        return;
+    if (CodigoInalterado(DBEdit1, operacaoEntrada_, {EditOpNFDes}))
         return;
     if (TemItens()) {
         MostraMensagem(QStringLiteral("A operação da nota não pode ser alterada quando se tem "
                                       "item lançado!"),
                        MENS_INFORMACAO);
         CampoNF("nfopnfcod").SetAsString(operacaoEntrada_);
+        RestauraDescricoes(DBEdit1, operacaoEntrada_, {EditOpNFDes});
         return;
     }
     auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
@@ -682,7 +716,9 @@ void TFormNFProd::DBEdit2Enter(QObject *sender)
 void TFormNFProd::DBEdit2Exit(QObject *sender)
 {
     RestauraCorControle(sender);
-    if (!Inserindo() || DBEdit2->Text().trimmed() == fornecedorEntrada_)
+    if (!Inserindo())
+        return;
+    if (CodigoInalterado(DBEdit2, fornecedorEntrada_, {EditForDes}))
         return;
     if (CampoNF("nfopnfcod").IsNull()) {
         MostraMensagem(QStringLiteral("Informe a operação desta nota fiscal."), MENS_ADVERTENCIA);
@@ -694,6 +730,7 @@ void TFormNFProd::DBEdit2Exit(QObject *sender)
                                       "lançado!"),
                        MENS_INFORMACAO);
         CampoNF("nfparcod").SetAsString(fornecedorEntrada_);
+        RestauraDescricoes(DBEdit2, fornecedorEntrada_, {EditForDes});
         return;
     }
     if (auto *lookup = DBEdit2->findChild<TCriadorLookup *>())

@@ -4,6 +4,7 @@
 #include "platform/ui/Form.h"
 #include "receiving/ServicoNFProd.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -162,6 +163,14 @@ private:
     void Reabre(TQuery *q);
     void AbreNota(const TServicoNFProd::TChave &chave);
     void CarregaObservacao();
+    // Leaving a header code edit with the code it had on entry (leading zeros aside): the
+    // descriptions memorised on entry are put back; true then.
+    bool CodigoInalterado(TDBEdit *edit, const QString &entrada,
+                          const QList<QWidget *> &descricoes);
+    // The descriptions of the code the edit had on entry back on screen (the code kept or put
+    // back): those memorised then, or read again when nothing was memorised for it.
+    void RestauraDescricoes(TDBEdit *edit, const QString &entrada,
+                            const QList<QWidget *> &descricoes);
 
     RegistroOpnf opnf_;
     bool podeIncluir_ = false, podeAlterar_ = false, podeExcluir_ = false;

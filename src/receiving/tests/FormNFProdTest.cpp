@@ -2,7 +2,9 @@
 // "&Excluir" and "&Imprimir".
 #include "receiving/tests/NFProdTestSupport.h"
 
+#include "core/listings/EstadoLookup.h"
 #include "core/listings/FormL2.h"
+#include "core/listings/FormListagem.h"
 #include "core/printing/FormImpressoras.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -214,8 +216,76 @@ TEST_F(FormNFProdTest, RegrasDoCabecalho)
     EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Produtor);
     f->QueryNFI->First();
     f->QueryNFI->Delete();
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (6302) on conflict do nothing"));
+    Fornecedor(f, Usuario);
+    EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Usuario) << "no items: the supplier is free";
+    EXPECT_EQ(f->EditForDes->Text(), QStringLiteral("COMPRADOR"));
+    ExecutaSQL(QStringLiteral("delete from forn where forparcod = 6302"));
     Operacao(f, OpGC);
     EXPECT_EQ(Nf(f, "nfopnfcod").AsInteger(), OpGC);
+}
+
+// A header code typed over and then typed back leaves the edit as it came: the description the
+// change emptied is back and nothing runs (the supplier stays); a code refused because items
+// exist is put back with its description.
+TEST_F(FormNFProdTest, CodigoDigitadoDeVoltaRestauraDescricao)
+{
+    TFormNFProd *f = Abre();
+    Operacao(f, OpG);
+    Fornecedor(f, Produtor);
+    struct Caso
+    {
+        TDBEdit *edit;
+        TEdit *descricao;
+        void (TFormNFProd::*entra)(QObject *);
+        void (TFormNFProd::*sai)(QObject *);
+        const char *campo;
+        int codigo, outro;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {f->DBEdit1, f->EditOpNFDes, &TFormNFProd::DBEdit1Enter, &TFormNFProd::DBEdit1Exit,
+         "nfopnfcod", OpG, OpGC, QStringLiteral("PRODUTOR G - G")},
+        {f->DBEdit2, f->EditForDes, &TFormNFProd::DBEdit2Enter, &TFormNFProd::DBEdit2Exit,
+         "nfparcod", Produtor, Usuario, QStringLiteral("PRODUTOR RURAL")},
+    };
+    auto digita = [f](const Caso &c, int codigo) {
+        (f->*c.entra)(c.edit);
+        c.edit->SetText(QString::number(c.outro));
+        EXPECT_TRUE(c.descricao->Text().isEmpty()) << "typing another code empties it";
+        c.edit->SetText(QString::number(codigo));
+        Nf(f, c.campo).SetAsInteger(codigo);
+        (f->*c.sai)(c.edit);
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.campo);
+        EXPECT_EQ(c.descricao->Text(), c.texto);
+        digita(c, c.codigo);
+        EXPECT_EQ(c.descricao->Text(), c.texto);
+        EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Produtor);
+    }
+    // Entered while another edit's lookup was pending: what is memorised is not this code's,
+    // so the description is read again.
+    LookupConcluido = false;
+    CodigoLookupAtual = QStringLiteral("999");
+    DescricoesMemorizadas = QStringList{QStringLiteral("OUTRA")};
+    digita(casos[0], OpG);
+    EXPECT_EQ(f->EditOpNFDes->Text(), QStringLiteral("PRODUTOR G - G"));
+    EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Produtor);
+    Produto(f, QString::number(Produto2));
+    Item(f, "1", "10");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.campo);
+        EsperaMensagem(c.edit == f->DBEdit1
+                           ? QStringLiteral("A operação da nota não pode ser alterada quando se "
+                                            "tem item lançado!")
+                           : QStringLiteral("O fornecedor não pode ser alterado quando se tem "
+                                            "item lançado!"),
+                       MENS_INFORMACAO);
+        digita(c, c.outro);
+        EXPECT_EQ(Nf(f, c.campo).AsInteger(), c.codigo);
+        EXPECT_EQ(c.descricao->Text(), c.texto);
+    }
 }
 
 // The item's checks: a quantity of 2,5 becomes whole; total 100 with discount 10 against base
@@ -309,6 +379,68 @@ TEST_F(FormNFProdTest, BuscaDeProdutos)
     };
     EXPECT_EQ(produtos(Produtor), QStringLiteral("6311"));
     EXPECT_EQ(produtos(EmpresaTeste), QStringLiteral("6311,6312,6313"));
+}
+
+// The search mode "Ref." finds the product by its reference, bound as typed (a quote
+// included); a reference of no product opens the general list.
+TEST_F(FormNFProdTest, BuscaPorReferencia)
+{
+    ExecutaSQL(QStringLiteral("update pro set proref = case procod when 6311 then 'MI''LHO-12' "
+                              "when 6312 then '6311' end where procod in (6311, 6312)"));
+    TFormNFProd *f = Abre();
+    Operacao(f, OpG);
+    Fornecedor(f, Produtor);
+    f->bbsetaClick(f->bbseta);
+    EXPECT_EQ(f->ModoBusca(), QStringLiteral("Ref."));
+    struct Caso
+    {
+        QString digitado;
+        int produto, embalagem;
+    };
+    int listas = 0;
+    for (const Caso &c : {Caso{QStringLiteral("MI'LHO-12"), Produto1, caixa_},
+                          Caso{QStringLiteral("6311"), Produto2, unidade_},
+                          Caso{QStringLiteral("SEM-REF"), 0, 0}}) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        f->LimpaItem();
+        if (!c.produto)
+            dialogs.AnswerForm(QStringLiteral("TFormL"), [&listas](TForm &) {
+                ++listas;
+                return mrCancel;
+            });
+        Produto(f, c.digitado);
+        EXPECT_EQ(f->Edit1->Text(), c.produto ? QString::number(c.produto) : c.digitado);
+        EXPECT_EQ(f->Edituvessegcod->Text(),
+                  c.embalagem ? QString::number(c.embalagem) : QString());
+    }
+    EXPECT_EQ(listas, 1) << "an unknown reference: the general list";
+    ExecutaSQL(QStringLiteral("update pro set proref = null where procod in (6311, 6312)"));
+}
+
+// The code edits' keys: a space opens the list (the CFOP's in Edit14, the collection types' in
+// EditTCCod and in the instalment number Edit16) and is swallowed; a letter is refused.
+TEST_F(FormNFProdTest, EspacoAbreListagens)
+{
+    TFormNFProd *f = Abre();
+    Operacao(f, OpG);
+    Fornecedor(f, Produtor);
+    QString listada;
+    for (TEdit *e : {f->Edit14, f->EditTCCod, f->Edit16}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        listada.clear();
+        dialogs.AnswerForm(QStringLiteral("TFormL"), [&listada](TForm &form) {
+            // The first column tells the list: the CFOP's code or the collection type's.
+            listada = dynamic_cast<TFormListagem &>(form).QueryLoc->Fields(0).FieldName();
+            return mrCancel;
+        });
+        QChar espaco(u' ');
+        e->OnKeyPress(e, espaco);
+        EXPECT_TRUE(espaco.isNull());
+        EXPECT_EQ(listada, e == f->Edit14 ? QStringLiteral("código") : QStringLiteral("tccod"));
+        QChar letra(u'A');
+        e->OnKeyPress(e, letra);
+        EXPECT_TRUE(letra.isNull());
+    }
 }
 
 // Instalments typed with due dates 30, 10 and 20 days ahead are numbered by due date; a due
