@@ -530,11 +530,14 @@ TEST_F(CapturaXmlPedidoTest, SimplesNacionalESemTipoDeCobranca)
 
 // "&Gravar" after a capture stores the entry with the file's values and the report page, the
 // order received, and files the supplier's file as it was read under its key; a file that
-// cannot be filed is a warning after the entry is stored.
+// cannot be filed is a warning after the entry is stored; a refused posting keeps the file for
+// the next one.
 TEST_F(CapturaXmlPedidoTest, GravacaoArquivaONotaCapturada)
 {
-    for (const bool falhaArquivo : {false, true}) {
-        SCOPED_TRACE(falhaArquivo ? "falha ao arquivar" : "arquivado");
+    enum TCaso { Arquivado, FalhaAoArquivar, GravacaoRecusadaAntes };
+    for (const TCaso caso : {Arquivado, FalhaAoArquivar, GravacaoRecusadaAntes}) {
+        SCOPED_TRACE(static_cast<int>(caso));
+        const bool falhaArquivo = caso == FalhaAoArquivar;
         QTemporaryDir raiz;
         ExecutaSQL(QStringLiteral("update conf set confdirinst = :0 where confempparcod = 5001"),
                    raiz.path());
@@ -561,6 +564,18 @@ TEST_F(CapturaXmlPedidoTest, GravacaoArquivaONotaCapturada)
         if (falhaArquivo) {
             ASSERT_TRUE(QDir().mkpath(destino));
             EsperaTrecho(QStringLiteral("Não foi possível gravar o arquivo "));
+        }
+        if (caso == GravacaoRecusadaAntes) {
+            // No stock row for P1: nothing stored, nothing filed, the file kept.
+            ExecutaSQL(QStringLiteral("delete from est where estempparcod = 5001 and estprocod = "
+                                      "6361"));
+            EsperaTrecho(QStringLiteral("não tem estoque cadastrado"));
+            f->tbGravar->Click();
+            EXPECT_EQ(f->QueryNF->State(), dsInsert);
+            EXPECT_FALSE(f->XMLCapturado().Vazio());
+            EXPECT_FALSE(QFile::exists(destino));
+            ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, "
+                                      "6361)"));
         }
         const QString pagina = f->RichEditXML->Text();
         ASSERT_TRUE(pagina.startsWith(QLatin1String("<html>")));
