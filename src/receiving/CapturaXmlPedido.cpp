@@ -397,8 +397,10 @@ void TFormNFPedCompra::tbCapturarXMLClick(QObject *)
 
 bool TFormNFPedCompra::CapturaArquivoXML(const QString &arquivo)
 {
+    xmlCapturado_ = TXMLCapturado();
+    QByteArray conteudo;
     try {
-        CarregaArquivoNFeFornecedor(FisNFe1(), arquivo);
+        conteudo = CarregaArquivoNFeFornecedor(FisNFe1(), arquivo);
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         return false;
@@ -406,6 +408,8 @@ bool TFormNFPedCompra::CapturaArquivoXML(const QString &arquivo)
     PageControl1->SetActivePage(TabXML);
     if (!CapturaNotaXML())
         return false;
+    const TNFe &nfe = CapturaXML().Nota();
+    xmlCapturado_ = {conteudo, nfe.infNFe.Id.trimmed(), nfe.ide.dhEmi.date()};
     // The invoice is calculated: it may be saved, not calculated again over the file's values.
     tbCalcular->SetEnabled(false);
     tbGravar->SetEnabled(true);

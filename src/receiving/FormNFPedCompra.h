@@ -3,6 +3,7 @@
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/rtl/Variant.h"
+#include "receiving/ArquivoXMLEntrada.h"
 #include "receiving/PaineisEntrada.h"
 #include "receiving/ServicoExclusaoEntrada.h"
 
@@ -295,6 +296,9 @@ public:
     void GravaObservacaoNota();
     void GravaLotes();
     double GravaLotesItemNota(int id, const QString &numero, int produto);
+    // After the commit: the captured file, when it is the stored entry's note, filed by the
+    // entry screen's rule (ArquivaXMLEntrada); a failure to file it is only a warning.
+    void ArquivaXMLCapturado(const QString &chaveGravada);
 
     // The deletion (FormNFPedCompraExclusao.cpp): the questions, the free stock of an updated
     // entry, and the deletion in one transaction with the checks repeated under its locks.
@@ -389,6 +393,7 @@ public:
     // The capture of the chosen file (the handler past its refusals and the dialog); true when
     // the file's note was taken into the entry.
     bool CapturaArquivoXML(const QString &arquivo);
+    const TXMLCapturado &XMLCapturado() const { return xmlCapturado_; }
     // The screen's NF-e component (reads files only).
     TFisNFe &FisNFe1();
     bool CriticaXML();
@@ -439,6 +444,8 @@ public:
 private:
     TCapturaXMLPedido &CapturaXML();
     bool CapturaNotaXML();
+    // The file of the last capture that took its note, as read (filed by the posting).
+    TXMLCapturado xmlCapturado_;
     TCapturaXMLPedido *capturaXML_ = nullptr; // a child of the screen, made on first use
     QElapsedTimer repinturaProgresso_;        // AvancaProgresso's last repaint
 };

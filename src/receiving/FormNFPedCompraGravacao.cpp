@@ -156,6 +156,25 @@ void TFormNFPedCompra::QueryNFAfterPost()
     for (TQuery *q : {QueryDoc, QueryCDE, QueryDocs})
         q->Close();
     observacaoCarregada_ = Mnfobs->Text();
+    ArquivaXMLCapturado(CampoNF("nfnfechave").AsString().trimmed());
+}
+
+void TFormNFPedCompra::ArquivaXMLCapturado(const QString &chaveGravada)
+{
+    // The capture is done with whatever happens; a file of another note is not this entry's.
+    const TXMLCapturado xml = xmlCapturado_;
+    xmlCapturado_ = TXMLCapturado();
+    // The header may hold the key with or without the Id's "NFe".
+    const auto digitos = [](const QString &chave) {
+        return chave.startsWith(QLatin1String("NFe")) ? chave.mid(3) : chave;
+    };
+    if (xml.Vazio() || digitos(xml.Id) != digitos(chaveGravada))
+        return;
+    try {
+        ArquivaXMLEntrada(xml);
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
 }
 
 // The other documents numbered in list order and linked to the header; written with it.

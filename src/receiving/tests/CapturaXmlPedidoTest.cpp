@@ -6,6 +6,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/listings/FormL2.h"
+#include "core/system/Arquivos.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -22,6 +23,7 @@
 #include "testsupport/TestPki.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -71,6 +73,9 @@ public:
               "fpecodproforn) values (5001, 6301, 6361, 'P', 12, 'XP0001'), (5001, 6301, 6362, "
               "'P', 0, 'XP0002'), (5001, 6301, 6363, 'A', 10, 'XP0003'), (5001, 6301, 6364, 'P', "
               "1, 'XP0004') on conflict do nothing",
+              "create sequence if not exists seq_cpr5001",
+              "insert into est (estempparcod, estprocod) values (5001, 6361), (5001, 6362), "
+              "(5001, 6363), (5001, 6364) on conflict do nothing",
               "insert into cfop_reverso values (5001, 6301, 5102, 1102) on conflict do nothing",
               "insert into cst_reverso values (5001, 6301, '01', '50') on conflict do nothing",
               "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do "
@@ -103,8 +108,8 @@ public:
               "delete from pci where pcipccod in (select pccod from pc where pcforparcod in "
               "(6301, 6352))",
               "delete from pc where pcforparcod in (6301, 6352)",
-              "update conf set conf_usa_controledelote = 'N', confprorrogauto = 'N' where "
-              "confempparcod = 5001"})
+              "update conf set conf_usa_controledelote = 'N', confprorrogauto = 'N', "
+              "confdirinst = null where confempparcod = 5001"})
             ExecutaSQL(QString::fromLatin1(sql));
         destinatario_ = RetornaValorSQL(QStringLiteral("select parcnpjcpf from par where parcod "
                                                        "= 5001"))
@@ -521,6 +526,105 @@ TEST_F(CapturaXmlPedidoTest, SimplesNacionalESemTipoDeCobranca)
     EXPECT_EQ(Nfi(f, "nfigtcsosncod").AsInteger(), 101);
     // The order's three terms stay.
     EXPECT_EQ(f->QueryNFPg->RecordCount(), 3);
+}
+
+// "&Gravar" after a capture stores the entry with the file's values and the report page, the
+// order received, and files the supplier's file as it was read under its key; a file that
+// cannot be filed is a warning after the entry is stored; a refused posting keeps the file for
+// the next one.
+TEST_F(CapturaXmlPedidoTest, GravacaoArquivaONotaCapturada)
+{
+    enum TCaso { Arquivado, FalhaAoArquivar, GravacaoRecusadaAntes };
+    for (const TCaso caso : {Arquivado, FalhaAoArquivar, GravacaoRecusadaAntes}) {
+        SCOPED_TRACE(static_cast<int>(caso));
+        const bool falhaArquivo = caso == FalhaAoArquivar;
+        QTemporaryDir raiz;
+        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0 where confempparcod = 5001"),
+                   raiz.path());
+        // Every line of the file in the order (the third one P1 again), its totals theirs.
+        const QString arquivo = Nota([](TNFe &n) {
+            n.det.Items(2)->prod.cProd = QStringLiteral("XP0001");
+            n.det.Items(2)->prod.uCom = QStringLiteral("UNID");
+            TICMSTot &t = n.total.ICMSTot;
+            t.vBC = t.vProd = t.vNF = Currency(147);
+            t.vICMS = Currency(26.46);
+            n.det.Items(0)->imposto.ICMS.vICMS = Currency(18.9);
+            n.pag.Items(0)->vPag = Currency(147);
+        });
+        TFormNFPedCompra *f = NovaEntrada();
+        Captura(f, arquivo);
+        ASSERT_TRUE(Relatorio(f).contains(QStringLiteral("ARQUIVO IMPORTADO COM SUCESSO!")));
+        const QString chave = f->XMLCapturado().Id.mid(3);
+        ASSERT_EQ(chave.size(), 44);
+        // The entry screen's folder of the emission month.
+        const QString pasta = PastaXMLEntradasMes(f->XMLCapturado().Emissao);
+        ASSERT_TRUE(pasta.startsWith(raiz.path() + QStringLiteral("/XML_AUTOMATICO/5001/")));
+        const QString destino = QDir(pasta).filePath(chave + QStringLiteral("-nfe.xml"));
+        // A folder where the file goes: it cannot be written.
+        if (falhaArquivo) {
+            ASSERT_TRUE(QDir().mkpath(destino));
+            EsperaTrecho(QStringLiteral("Não foi possível gravar o arquivo "));
+        }
+        if (caso == GravacaoRecusadaAntes) {
+            // No stock row for P1: nothing stored, nothing filed, the file kept.
+            ExecutaSQL(QStringLiteral("delete from est where estempparcod = 5001 and estprocod = "
+                                      "6361"));
+            EsperaTrecho(QStringLiteral("não tem estoque cadastrado"));
+            f->tbGravar->Click();
+            EXPECT_EQ(f->QueryNF->State(), dsInsert);
+            EXPECT_FALSE(f->XMLCapturado().Vazio());
+            EXPECT_FALSE(QFile::exists(destino));
+            ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) values (5001, "
+                                      "6361)"));
+        }
+        const QString pagina = f->RichEditXML->Text();
+        ASSERT_TRUE(pagina.startsWith(QLatin1String("<html>")));
+        f->tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        ASSERT_EQ(f->QueryNF->State(), dsBrowse);
+        EXPECT_TRUE(f->XMLCapturado().Vazio());
+        const int pedido = f->EditPed->Text().toInt();
+        const Variant nf =
+            RetornaValorSQL(QStringLiteral("select nfcod, nf_html_importacao, nfnfechave from nf "
+                                           "where nfparcod = 6301 and nfopnfcod = 6355 and nfsta "
+                                           "is distinct from 'EX'"));
+        ASSERT_FALSE(nf.IsNull());
+        EXPECT_EQ(nf[1].AsString().toStdString(), pagina.toStdString());
+        EXPECT_TRUE(nf[1].AsString().contains(QStringLiteral("NÚMERO DE CRÍTICAS ENCONTRADAS: 0")));
+        EXPECT_EQ(nf[2].AsString().toStdString(), chave.toStdString());
+        // The items with the file's values.
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(nfipprocod || ':' || nfiqtde "
+                                                 "|| ':' || nfivt || ':' || trim(nfipuveun) || "
+                                                 "':' || nfigtcfopcod, ' ' order by nfipprocod) "
+                                                 "from nfi where nfinfcod = :0"),
+                                  nf[0])
+                      .AsString()
+                      .toStdString(),
+                  QStringLiteral("%1:12:126.0000:UNID:1102 %2:2:21.0000:UN:1102")
+                      .arg(P1)
+                      .arg(P2)
+                      .toStdString());
+        // The order received with the file's quantities.
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta || ' ' || (select "
+                                                 "string_agg(pciprocod || ':' || pciqtdeent, ' ' "
+                                                 "order by pciprocod) from pci where pcipccod = "
+                                                 "pccod) from pc where pccod = :0"),
+                                  pedido)
+                      .AsString(),
+                  QStringLiteral("FT %1:12 %2:2").arg(P1).arg(P2));
+        // Filed as read, and nothing else in the folder.
+        const QStringList arquivados = QDir(pasta).entryList(QDir::Files);
+        if (falhaArquivo) {
+            EXPECT_TRUE(arquivados.isEmpty());
+        } else {
+            ASSERT_EQ(arquivados, QStringList{chave + QStringLiteral("-nfe.xml")});
+            QFile lido(arquivo), arquivado(destino);
+            ASSERT_TRUE(lido.open(QIODevice::ReadOnly) && arquivado.open(QIODevice::ReadOnly));
+            EXPECT_EQ(arquivado.readAll(), lido.readAll());
+        }
+        delete FormNFPedCompra.data();
+        Limpa();
+    }
 }
 
 } // namespace captura_xml_pedido
