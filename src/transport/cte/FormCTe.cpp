@@ -715,26 +715,32 @@ void TFormCTe::bbIncluirNotasClick(QObject *)
         return;
     }
     const QList<int> listadas = NotasListadas();
-    TFormCTeIncluirNF picker(this);
-    picker.Definir(cte->FieldByName(QStringLiteral("ctecod")).AsInteger(), opnf_.Status, listadas,
-                   cte->FieldByName(QStringLiteral("ctedestparcod")).AsInteger());
-    if (picker.ShowModal() != mrOk || !picker.Confirmado())
-        return;
-    TQuery *q = picker.QNotas;
-    for (q->First(); !q->Eof(); q->Next()) {
-        if (q->FieldByName(QStringLiteral("check")).AsString() != QLatin1String("X"))
-            continue;
-        const int nfcod = q->FieldByName(QStringLiteral("nfcod")).AsInteger();
-        if (listadas.contains(nfcod) || QueryNF->Locate(QStringLiteral("nfcod"), Variant(nfcod)))
-            continue;
-        QueryNF->Append();
-        for (const char *campo : {"nfcod", "nfnum", "nfserie", "nfdtemi", "nfparcod", "pardes",
-                                  "nfempparcod", "nfvl", "nfe_infprot_nprot", "nfechave"})
-            QueryNF->FieldByName(QString::fromLatin1(campo))
-                .SetValue(q->FieldByName(QString::fromLatin1(campo)).Value());
-        QueryNF->Post();
-        SomaMercadorias(q->FieldByName(QStringLiteral("nfvl")).AsFloat());
+    auto *picker = new TFormCTeIncluirNF(this);
+    const QPointer<TFormCTeIncluirNF> guarda(picker);
+    picker->Definir(cte->FieldByName(QStringLiteral("ctecod")).AsInteger(), opnf_.Status, listadas,
+                    cte->FieldByName(QStringLiteral("ctedestparcod")).AsInteger());
+    const bool confirmado = picker->ShowModal() == mrOk && guarda && picker->Confirmado();
+    if (confirmado) {
+        TQuery *q = picker->QNotas;
+        for (q->First(); !q->Eof(); q->Next()) {
+            if (q->FieldByName(QStringLiteral("check")).AsString() != QLatin1String("X"))
+                continue;
+            const int nfcod = q->FieldByName(QStringLiteral("nfcod")).AsInteger();
+            if (listadas.contains(nfcod) ||
+                QueryNF->Locate(QStringLiteral("nfcod"), Variant(nfcod)))
+                continue;
+            QueryNF->Append();
+            for (const char *campo : {"nfcod", "nfnum", "nfserie", "nfdtemi", "nfparcod", "pardes",
+                                      "nfempparcod", "nfvl", "nfe_infprot_nprot", "nfechave"})
+                QueryNF->FieldByName(QString::fromLatin1(campo))
+                    .SetValue(q->FieldByName(QString::fromLatin1(campo)).Value());
+            QueryNF->Post();
+            SomaMercadorias(q->FieldByName(QStringLiteral("nfvl")).AsFloat());
+        }
     }
+    delete guarda.data();
+    if (!confirmado)
+        return;
     CalcularICMS();
     AtualizaEstado();
 }
