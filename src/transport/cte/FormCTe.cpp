@@ -107,6 +107,12 @@ TFormCTe::TFormCTe(QWidget *parent) : TFormCRUDDataSet(parent)
     tbCTe->OnClick = {this, &TFormCTe::tbCTeClick};
 
     TDataSource *fonte = ObtemDataSource();
+    // Values in reais with thousands and cents.
+    const QString moeda = QStringLiteral("#,##0.00");
+    for (const char *campo :
+         {"ctevl", "ctebcicms", "ctevlicms", "ctevlmerc", "ctealiqicms", "ctepercredbcicms"})
+        dm_->QCTe->AddField(QString::fromLatin1(campo), ftFloat).SetDisplayFormat(moeda);
+    dm_->QCTePlpg->AddField(QStringLiteral("cteplpgv"), ftFloat).SetDisplayFormat(moeda);
     if (!dm_->QCTe->Active())
         dm_->Abrir(0);
     for (TQuery *q : {dm_->QCTeXML, dm_->QCTePlpg})
@@ -122,6 +128,7 @@ TFormCTe::TFormCTe(QWidget *parent) : TFormCRUDDataSet(parent)
         "opnfcod = nfopnfcod and opnfnat = 'S' left join nfe on nfenfcod = nfcod where "
         "nftipoemissao = 'P' and nfctecod = :0 and nfctecod > 0 order by nf.nfnum, nfcod"));
     QueryNF->SetCachedUpdates(true);
+    QueryNF->AddField(QStringLiteral("nfvl"), ftFloat).SetDisplayFormat(moeda);
     DsNF = new TDataSource(this);
     DsNF->SetDataSet(QueryNF);
     AbreNotas(0);
