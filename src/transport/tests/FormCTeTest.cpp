@@ -196,8 +196,11 @@ TEST_F(FormCTeTest, InvoicesInstalmentsAndSave)
     tela.tbGravar->Click();
     EXPECT_TRUE(tela.DM()->QCTe->EmEdicao());
 
-    // Without instalments, the plan's (30/60 days) for the collection type.
+    // Without instalments, the plan's (30/60 days) for the collection type, asked first.
     tela.DM()->QCTePlpg->Delete();
+    EsperaMensagem(QStringLiteral("Selecione a Cobrança"));
+    tela.bbPlpg->Click();
+    EXPECT_TRUE(tela.DM()->QCTePlpg->IsEmpty());
     Campo(tela, "ctetccod").SetAsInteger(7301);
     Campo(tela, "cteplpgcod").SetAsInteger(7341);
     EsperaMensagem(QStringLiteral("Tem certeza que deseja gravar Conhecimento de Transporte?"),
@@ -272,11 +275,43 @@ TEST_F(FormCTeTest, WhatASavedCTeAllows)
                                   "(:0, :1)"),
                    VarArrayOf({Variant(cte), Variant(QString::fromLatin1(c.protocolo))}));
         tela.DM()->Abrir(cte);
+        EXPECT_EQ(tela.EditCliDes->Text() + u' ' + tela.cbRespSeguro->Text(),
+                  QStringLiteral("CLIENTE CTE Emitente"));
         EXPECT_EQ(tela.tbAlterar->Enabled(), c.alterar) << c.status << c.protocolo;
         EXPECT_TRUE(tela.tbCTe->Enabled()) << c.status << c.protocolo;
     }
     EsperaMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
     tela.tbCTe->Click();
+}
+
+// A CT-e numbered by another station while it was being altered is not saved; the screen
+// stays in editing with what was entered.
+TEST_F(FormCTeTest, CTeNumberedElsewhereWhileAltered)
+{
+    const int cte = NovoCTe(QDate::currentDate());
+    const int nota = Nota(73431, 50);
+    ExecutaSQL(QStringLiteral("update cte set ctevl = 100 where ctecod = :0"), Variant(cte));
+    ExecutaSQL(QStringLiteral("update nf set nfctecod = :0 where nfcod = :1"),
+               VarArrayOf({Variant(cte), Variant(nota)}));
+    TFormCTe tela;
+    MostraAtivo(tela);
+    tela.DM()->Abrir(cte);
+    ASSERT_EQ(tela.QueryNF->RecordCount(), 1);
+    tela.tbAlterar->Click();
+    ASSERT_TRUE(tela.DM()->QCTe->EmEdicao());
+    Campo(tela, "ctevl").SetAsFloat(150);
+    ExecutaSQL(QStringLiteral("update cte set ctesta = 'FT', ctenum = 501 where ctecod = :0"),
+               Variant(cte));
+    EsperaMensagem(QStringLiteral("Tem certeza que deseja gravar Conhecimento de Transporte?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Este CT-e não pode mais ser alterado."));
+    tela.tbGravar->Click();
+    EXPECT_TRUE(tela.DM()->QCTe->EmEdicao());
+    EXPECT_EQ(Campo(tela, "ctevl").AsFloat(), 150);
+    EXPECT_EQ(Texto(QStringLiteral("select ctesta || ' ' || (ctevl = 100) from cte where ctecod "
+                                   "= :0"),
+                    Variant(cte)),
+              QStringLiteral("FT true"));
 }
 
 } // namespace
