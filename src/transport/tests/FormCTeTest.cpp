@@ -3,6 +3,7 @@
 // and what a CT-e already numbered allows.
 #include "transport/cte/FormCTe.h"
 #include "core/grids/PainelGRID.h"
+#include "core/listings/FormL2.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBGrid.h"
@@ -282,6 +283,22 @@ TEST_F(FormCTeTest, WhatASavedCTeAllows)
     }
     EsperaMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
     tela.tbCTe->Click();
+
+    // "&Buscar" lists the company's CT-e but the cancelled ones.
+    const int vivo = NovoCTe(QDate::currentDate());
+    const int cancelado = NovoCTe(QDate::currentDate());
+    ExecutaSQL(QStringLiteral("update cte set ctesta = 'EX' where ctecod = :0"),
+               Variant(cancelado));
+    dialogs.AnswerForm("TFormL2", [vivo, cancelado](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_FALSE(d.Consulta()->Locate(QStringLiteral("ctecod"), Variant(cancelado)));
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("ctecod"), Variant(vivo)));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    tela.tbBuscar->Click();
+    EXPECT_EQ(Campo(tela, "ctecod").AsInteger(), vivo);
 }
 
 // A CT-e numbered by another station while it was being altered is not saved; the screen
