@@ -113,6 +113,13 @@ TFormCTe::TFormCTe(QWidget *parent) : TFormCRUDDataSet(parent)
          {"ctevl", "ctebcicms", "ctevlicms", "ctevlmerc", "ctealiqicms", "ctepercredbcicms"})
         dm_->QCTe->AddField(QString::fromLatin1(campo), ftFloat).SetDisplayFormat(moeda);
     dm_->QCTePlpg->AddField(QStringLiteral("cteplpgv"), ftFloat).SetDisplayFormat(moeda);
+    // The payment fields live on the conditions tab (page 1): a refusal of theirs shows it.
+    dm_->QCTe->AddField(QStringLiteral("ctetccod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Cobrança"))
+        .SetTag(1);
+    dm_->QCTe->AddField(QStringLiteral("cteplpgcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Plano de Pagamento"))
+        .SetTag(1);
     if (!dm_->QCTe->Active())
         dm_->Abrir(0);
     for (TQuery *q : {dm_->QCTeXML, dm_->QCTePlpg})

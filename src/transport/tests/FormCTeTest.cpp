@@ -202,6 +202,12 @@ TEST_F(FormCTeTest, InvoicesInstalmentsAndSave)
     EsperaMensagem(QStringLiteral("Selecione a Cobrança"));
     tela.bbPlpg->Click();
     EXPECT_TRUE(tela.DM()->QCTePlpg->IsEmpty());
+    tela.PageControl1->SetActivePage(tela.TabCadastro);
+    EsperaMensagem(QStringLiteral("Tem certeza que deseja gravar Conhecimento de Transporte?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Preencha a Cobrança"));
+    tela.tbGravar->Click();
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabPagamento);
     Campo(tela, "ctetccod").SetAsInteger(7301);
     Campo(tela, "cteplpgcod").SetAsInteger(7341);
     EsperaMensagem(QStringLiteral("Tem certeza que deseja gravar Conhecimento de Transporte?"),
