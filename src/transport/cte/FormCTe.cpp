@@ -371,8 +371,7 @@ TFormCTe::TFormCTe(QWidget *parent) : TFormCRUDDataSet(parent)
     TCriadorLookup::Create(DBEditSeg, {EditSegDes}, bbSeg, sql);
     TCriadorLookup::Create(DBEditPlpg, {EditPlpgDes}, bbPlpg, sql);
     TCriadorLookup::Create(DBEditTc, {EditTcDes}, bbTc, sql);
-    TCriadorLookup *lookupParcTc =
-        TCriadorLookup::Create(EditParcTc, {EditParcTcDes}, bbParcTc, sql);
+    TCriadorLookup::Create(EditParcTc, {EditParcTcDes}, bbParcTc, sql);
     bbOpnf->OnClick = {this, &TFormCTe::bbOpnfClick};
     bbPlpg->OnClick = {this, &TFormCTe::bbPlpgClick};
     bbIncluirNotas->OnClick = {this, &TFormCTe::bbIncluirNotasClick};
@@ -398,7 +397,6 @@ TFormCTe::TFormCTe(QWidget *parent) : TFormCRUDDataSet(parent)
                                    false, 1);
     PainelParcelas->AdicionarCampo(parcelas->FieldByName(QStringLiteral("cteplpgdtvenc")),
                                    EditParcVenc, false, 2);
-    PainelParcelas->DefinirLookup(lookupParcTc);
 
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &) { EstadoCRUD1aoMudarDeRegistro(); };

@@ -198,7 +198,11 @@ TEST_F(FormCTeTest, InvoicesInstalmentsAndSave)
     EXPECT_TRUE(tela.DM()->QCTe->EmEdicao());
 
     // Without instalments, the plan's (30/60 days) for the collection type, asked first.
-    tela.DM()->QCTePlpg->Delete();
+    // A double click on the instalment asks about it: deleted.
+    tela.DM()->QCTePlpg->First();
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    tela.DBGridParcelas->OnDblClick(tela.DBGridParcelas);
     EsperaMensagem(QStringLiteral("Selecione a Cobrança"));
     tela.bbPlpg->Click();
     EXPECT_TRUE(tela.DM()->QCTePlpg->IsEmpty());
