@@ -373,6 +373,7 @@ TFormCTe::TFormCTe(QWidget *parent) : TFormCRUDDataSet(parent)
     TCriadorLookup::Create(DBEditTc, {EditTcDes}, bbTc, sql);
     TCriadorLookup::Create(EditParcTc, {EditParcTcDes}, bbParcTc, sql);
     bbOpnf->OnClick = {this, &TFormCTe::bbOpnfClick};
+    bbCli->OnClick = {this, &TFormCTe::bbCliClick};
     bbPlpg->OnClick = {this, &TFormCTe::bbPlpgClick};
     bbIncluirNotas->OnClick = {this, &TFormCTe::bbIncluirNotasClick};
     DBGridNF->OnDblClick = {this, &TFormCTe::DBGridNFDblClick};
@@ -651,6 +652,16 @@ void TFormCTe::bbOpnfClick(QObject *sender)
         AplicarTributacao();
 }
 
+void TFormCTe::bbCliClick(QObject *sender)
+{
+    auto *lookup = DBEditCli->findChild<TCriadorLookup *>();
+    if (!lookup || !lookup->Executar(sender) || !EditandoCTe())
+        return;
+    // The group depends on the client's state: another client takes it again.
+    if (dm_->QCTe->FieldByName(QStringLiteral("cteopnfcod")).AsInteger() > 0)
+        AplicarTributacao();
+}
+
 void TFormCTe::AplicarTributacao()
 {
     TQuery *cte = dm_->QCTe;
@@ -658,6 +669,7 @@ void TFormCTe::AplicarTributacao()
         CarregaOpnf(cte->FieldByName(QStringLiteral("cteopnfcod")).AsInteger(), opnf_);
         MostraPagamento();
         AplicaTributacaoCTe(*cte);
+        CalcularICMS();
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         cte->FieldByName(QStringLiteral("cteopnfcod")).Clear();

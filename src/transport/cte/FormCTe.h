@@ -86,6 +86,9 @@ public:
     void tbBuscarClick(QObject *sender);
     void tbCTeClick(QObject *sender);
     void bbOpnfClick(QObject *sender);
+    // A client chosen (button or typed code) with an operation takes the operation's group for
+    // the new client's state.
+    void bbCliClick(QObject *sender);
     void bbPlpgClick(QObject *sender);
     void bbIncluirNotasClick(QObject *sender);
     void DBGridNFDblClick(QObject *sender);

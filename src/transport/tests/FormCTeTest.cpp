@@ -6,6 +6,7 @@
 #include "core/listings/FormL2.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MaskEdit.h"
@@ -146,6 +147,13 @@ TEST_F(FormCTeTest, OperationTaxGroupAndICMS)
                   QString::fromLatin1(c.esperado))
             << c.cliente;
     }
+
+    // Another client typed afterwards takes the group of its state.
+    Campo(tela, "ctedestparcod").SetAsInteger(7341);
+    tela.bbCliClick(tela.DBEditCli);
+    EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("CLIENTE CTE SP"));
+    EXPECT_EQ(Campos(tela, {"ctecfopcod", "ctepercredbcicms", "ctevlicms"}),
+              QStringLiteral("5353 0 120"));
 
     tela.EditOpnfDes->SetText(QStringLiteral("CTE SEM CST"));
     Campo(tela, "cteopnfcod").SetAsInteger(7343);
