@@ -347,19 +347,21 @@ TFormCTe::TFormCTe(QWidget *parent) : TFormCRUDDataSet(parent)
     int li = 0;
     for (const auto &[campo, titulo, largura] :
          std::initializer_list<std::tuple<const char *, const char *, int>>{
-             {"ctexmlchave", "Chave", 0},
+             {"ctexmlchave", "Chave", 400},
              {"ctexml_infprot_nprot", "Nº Protocolo", 200},
              {"ctexml_infprot_dhrecbto", "Dt. Recebimento", 200},
              {"ctexml_infprot_msg", "Mensagem", 0},
              {"ctexml_infprot_tpamb", "Tipo Ambiente", 60},
              {"ctexml_infprot_veraplic", "Versão Aplic.", 200},
-             {"ctexml_infprot_digval", "Dig. Value", 0},
+             {"ctexml_infprot_digval", "Dig. Value", 360},
              {"ctexml_infprot_cstat", "Cod. Status", 60}}) {
         gi->addWidget(rotulo(QString::fromUtf8(titulo), TabInfo), li, 0);
-        gi->addWidget(CampoCTe(TabInfo, dm_->DsCTeXML,
-                               QStringLiteral("DBEdit_") + QString::fromLatin1(campo),
-                               QString::fromLatin1(campo), largura, true),
-                      li++, 1, Qt::AlignLeft);
+        TDBEdit *e =
+            CampoCTe(TabInfo, dm_->DsCTeXML, QStringLiteral("DBEdit_") + QString::fromLatin1(campo),
+                     QString::fromLatin1(campo), largura, true);
+        if (largura > 0)
+            e->setMinimumWidth(largura);
+        gi->addWidget(e, li++, 1, largura > 0 ? Qt::AlignLeft : Qt::Alignment());
     }
     gi->setColumnStretch(1, 1);
     gi->setRowStretch(li, 1);
