@@ -7,6 +7,7 @@
 #include "transport/blind_check/FormConfCega.h"
 #include "transport/blind_check/FormEntrCega.h"
 #include "transport/blind_check/FormLancConfCega.h"
+#include "transport/cte/FormCTe.h"
 #include "transport/effectivation/FormEf.h"
 #include "transport/effectivation/FormExped.h"
 #include "transport/fleet/FormCategFrota.h"
@@ -45,6 +46,7 @@
 void RegistrarTelasTransporte()
 {
     RegistraTela(QStringLiteral("formcar"), FormCar);
+    RegistraTela(QStringLiteral("formcte"), FormCTe);
     RegistraTela(QStringLiteral("formlancconfcega"), FormLancConfCega);
     RegistraItemMenuClassico(QStringLiteral("RelLancConfCega"),
                              [] { MostrarForm(FormLancConfCega); });

@@ -140,8 +140,11 @@ TFormCTeIncluirNF::TFormCTeIncluirNF(QWidget *parent) : TFormBase(parent)
                                if (QNotas->State() == dsEdit)
                                    QNotas->Post();
                                confirmado_ = true;
+                               // A modal form ends with its result (a Close there would turn
+                               // it into mrCancel).
                                SetModalResult(mrOk);
-                               Close();
+                               if (!IsModal())
+                                   Close();
                            }};
     BtnCancelar = new TSpeedButton(p);
     BtnCancelar->SetName(QStringLiteral("BtnCancelar"));
