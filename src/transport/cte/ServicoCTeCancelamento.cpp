@@ -4,8 +4,10 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
+#include "core/text/Texto.h"
 #include "documents/cte/component/FisCTe.h"
 #include "documents/cte/webservices/CTeConsultaInutilizacao.h"
+#include "documents/cte/webservices/CTeEventoServicos.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "finance/receivables/DMCPR.h"
 #include "finance/receivables/DMDoc.h"
@@ -37,6 +39,47 @@ TContaCTe ContaDoCTe(int ctecod)
         conta.Empresa = q->FieldByName(QStringLiteral("cprempparcod")).AsInteger();
     }
     return conta;
+}
+
+// The issuing company's CNPJ or CPF, as stored.
+QString DocumentoEmitente(int ctecod)
+{
+    return RetornaValorSQL(QStringLiteral("select parcnpjcpf from par join cte on "
+                                          "cteempparcod = parcod where ctecod =:0 "),
+                           Variant(ctecod))
+        .AsString();
+}
+
+// One answer of the tax authority recorded in the CT-e's `ctexml` row (made when missing):
+// protocol, moment as "dd/MM/yyyy hh:mm" and reason in the columns of `grupo` ("infinut",
+// "infcanc").
+void GravaRespostaCTeXML(TQuery &xml, int ctecod, const QString &grupo, const QString &protocolo,
+                         const QDateTime &momento, const QString &motivo)
+{
+    const QString prefixo = QStringLiteral("ctexml_") + grupo;
+    try {
+        if (xml.IsEmpty()) {
+            xml.Append();
+            xml.FieldByName(QStringLiteral("ctexmlctecod")).SetAsInteger(ctecod);
+        } else {
+            xml.Edit();
+        }
+        xml.FieldByName(prefixo + QStringLiteral("_nprot")).SetAsString(protocolo);
+        xml.FieldByName(prefixo + QStringLiteral("_dhrecbto"))
+            .SetAsString(momento.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+        xml.FieldByName(prefixo + QStringLiteral("_msg")).SetAsString(motivo.left(254));
+        xml.Post();
+        xml.ApplyUpdates();
+        xml.CommitUpdates();
+    } catch (...) {
+        xml.CancelUpdates();
+        throw;
+    }
+}
+
+bool Preenchido(TQuery &xml, const char *coluna)
+{
+    return !xml.FieldByName(QString::fromLatin1(coluna)).AsString().trimmed().isEmpty();
 }
 
 const QString TextoJaCancelado = QStringLiteral("Esse CTe já foi cancelado");
@@ -123,29 +166,33 @@ void TServicoCTeCancelamento::Cancelar(TFisCTe &componente, int ctecod,
     VerificarSistema(ctecod, false);
 
     if (receita) {
-        if (enviado)
+        // An answer already recorded (a cancellation retried after a failed system step) is not
+        // asked for again: the CT-e goes straight to the system.
+        TQuery &xml = *dm.QCTeXML;
+        if (enviado) {
             Mensagem(QStringLiteral("Cancelando na receita"));
-        else if (dm.QCTeXML->FieldByName(QStringLiteral("ctexml_infinut_nprot"))
-                     .AsString()
-                     .trimmed()
-                     .isEmpty())
+            if (!Preenchido(xml, "ctexml_infcanc_nprot"))
+                CancelarNaReceita(componente, ctecod, justificativa);
+        } else if (!Preenchido(xml, "ctexml_infinut_nprot")) {
             Inutilizar(componente, ctecod, justificativa);
-        // A voiding already recorded (a retried cancellation) goes straight to the system.
+        }
     }
     CancelarNoSistema(ctecod);
 }
 
-void TServicoCTeCancelamento::Inutilizar(TFisCTe &componente, int ctecod,
+void TServicoCTeCancelamento::Inutilizar(fiscte::TFisCTe &componente, int ctecod,
                                          const QString &justificativa)
 {
+    // From layout 4.00 the authorities no longer void numbers: refused before the service's
+    // address is looked up (the table of such an installation has none).
+    if (componente.Configuracoes().Geral().VersaoDF() > TVersaoCTe::ve300)
+        throw Exception(QStringLiteral(
+            "A partir da versão 4.00 o serviço de Inutilizadação foi descontinuado."));
     TDMCTe dm;
     dm.Abrir(ctecod);
     TCTeInutilizacao &inut = componente.WebServices().Inutilizacao();
     inut.Clear();
-    inut.CNPJ = RetornaValorSQL(QStringLiteral("select parcnpjcpf from par join cte on "
-                                               "cteempparcod = parcod where ctecod =:0 "),
-                                Variant(ctecod))
-                    .AsString();
+    inut.CNPJ = DocumentoEmitente(ctecod);
     inut.SetJustificativa(justificativa);
     inut.Ano = DataHoraServidor().date().year();
     inut.Modelo = dm.QCTe->FieldByName(QStringLiteral("ctemodelo")).AsString().toInt();
@@ -155,27 +202,55 @@ void TServicoCTeCancelamento::Inutilizar(TFisCTe &componente, int ctecod,
     const bool ok = inut.Executar();
     if (!ok || inut.cStat != 102)
         throw Exception(inut.MensagemServico.isEmpty() ? inut.xMotivo : inut.MensagemServico);
-
-    TQuery &xml = *dm.QCTeXML;
-    try {
-        if (xml.IsEmpty()) {
-            xml.Append();
-            xml.FieldByName(QStringLiteral("ctexmlctecod")).SetAsInteger(ctecod);
-        } else {
-            xml.Edit();
-        }
-        xml.FieldByName(QStringLiteral("ctexml_infinut_nprot")).SetAsString(inut.Protocolo);
-        xml.FieldByName(QStringLiteral("ctexml_infinut_dhrecbto"))
-            .SetAsString(inut.dhRecbto.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
-        xml.FieldByName(QStringLiteral("ctexml_infinut_msg")).SetAsString(inut.xMotivo);
-        xml.Post();
-        xml.ApplyUpdates();
-        xml.CommitUpdates();
-    } catch (...) {
-        xml.CancelUpdates();
-        throw;
-    }
+    GravaRespostaCTeXML(*dm.QCTeXML, ctecod, QStringLiteral("infinut"), inut.Protocolo,
+                        inut.dhRecbto, inut.xMotivo);
     Mensagem(QStringLiteral("Inutilizando na receita"));
+}
+
+void TServicoCTeCancelamento::CancelarNaReceita(fiscte::TFisCTe &componente, int ctecod,
+                                                const QString &justificativa)
+{
+    TDMCTe dm;
+    dm.Abrir(ctecod);
+    TQuery &xml = *dm.QCTeXML;
+    const QString chave = SomenteNumeros(xml.FieldByName(QStringLiteral("ctexmlchave")).AsString());
+    if (chave.size() != 44)
+        throw Exception(QStringLiteral("CT-e sem chave de acesso: não pode ser cancelado na "
+                                       "receita."));
+
+    // The cancellation event: the authorisation's protocol and the justification.
+    TEventoCTe &eventos = componente.EventoCTe();
+    eventos.Evento->Clear();
+    TInfEvento &inf = eventos.Evento->New()->InfEvento;
+    inf.CNPJ = SomenteNumeros(DocumentoEmitente(ctecod));
+    inf.chCTe = chave;
+    inf.dhEvento = QDateTime::currentDateTime();
+    inf.tpEvento = TTipoEventoDFe::tevCancelamento;
+    inf.nSeqEvento = 1;
+    inf.detEvento.nProt =
+        xml.FieldByName(QStringLiteral("ctexml_infprot_nprot")).AsString().trimmed();
+    inf.detEvento.xJust = justificativa.trimmed();
+
+    TCTeEnvEvento &servico = componente.WebServices().EnvEvento();
+    servico.IdLote = ctecod;
+    const bool executou = servico.Executar();
+    const TRetInfEvento &ret = eventos.Evento->GetItem(0)->RetInfEvento;
+    if (ret.cStat != 135 && ret.cStat != 136) {
+        // Rejected (or not answered): nothing is recorded and the CT-e stays as it was.
+        const int cStat = ret.cStat != 0 ? ret.cStat : servico.cStat;
+        QString motivo = ret.cStat != 0 ? ret.xMotivo : servico.xMotivo;
+        if (motivo.isEmpty())
+            motivo = servico.MensagemServico;
+        throw Exception(QStringLiteral("Cancelamento recusado pela receita: ") +
+                        QString::number(cStat) + QStringLiteral(" - ") + motivo);
+    }
+    // Registered: recorded even when the processed event could not be saved, since the
+    // authority already holds the cancellation.
+    GravaRespostaCTeXML(xml, ctecod, QStringLiteral("infcanc"), ret.nProt, ret.dhRegEvento,
+                        ret.xMotivo);
+    Mensagem(QStringLiteral("Protocolo de cancelamento: ") + ret.nProt);
+    if (!executou && !servico.MensagemServico.isEmpty())
+        Mensagem(QStringLiteral("Evento não gravado: ") + servico.MensagemServico);
 }
 
 void TServicoCTeCancelamento::CancelarNoSistema(int ctecod)

@@ -8,8 +8,9 @@ namespace fiscte {
 class TFisCTe;
 }
 
-// The cancellation of one CT-e: the checks, the tax authority's step (the number of a numbered,
-// never-sent CT-e of a fiscal operation voided; one already voided goes straight on) and the
+// The cancellation of one CT-e: the checks, the tax authority's step for a numbered CT-e of a
+// fiscal operation (one already sent cancelled by the event 110111, one never sent voided; a step
+// already recorded in `ctexml` is not asked again) and the
 // system cancellation in one transaction: the CT-e's row locked, then its account's instalments
 // and documents (TDMDoc::TravaDocumentos), both checks repeated under the locks, the CT-e "EX"
 // and its account cancelled (TDMCPR::CancelarConta). Failures raise; progress goes to
@@ -26,5 +27,8 @@ private:
     // "Esse CTe já foi cancelado" / the settled titles' refusal; `travar` locks the rows first.
     void VerificarSistema(int ctecod, bool travar);
     void Inutilizar(fiscte::TFisCTe &componente, int ctecod, const QString &justificativa);
+    // The cancellation event (110111) of a CT-e already sent; on 135/136 its protocol is
+    // recorded in `ctexml` (infcanc), any other answer raises and records nothing.
+    void CancelarNaReceita(fiscte::TFisCTe &componente, int ctecod, const QString &justificativa);
     void CancelarNoSistema(int ctecod);
 };

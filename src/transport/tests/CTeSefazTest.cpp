@@ -215,12 +215,14 @@ TEST_F(CTeSefazTest, SettledTitlesRefusedAlsoWhenSettledAfterTheFirstCheck)
         EXPECT_EQ(Status(cte), QStringLiteral("FT"));
         EXPECT_EQ(Parcelas(cte), QStringLiteral("AA"));
     }
-    // Settled on another station after the first check (a sent fiscal CT-e, between "Cancelando
-    // na receita" and the system step): refused under the locks, the document untouched.
+    // Settled on another station after the first check (a sent fiscal CT-e whose cancellation
+    // event is already recorded, between "Cancelando na receita" and the system step): refused
+    // under the locks, the document untouched.
     const int cte = CTeFaturado(7303);
     const int doc = DocumentoNaConta(cte, QStringLiteral("LA"));
-    ExecutaSQL(QStringLiteral("insert into ctexml (ctexmlctecod, ctexml_infprot_nprot) values "
-                              "(:0, '135260000000002')"),
+    ExecutaSQL(QStringLiteral("insert into ctexml (ctexmlctecod, ctexml_infprot_nprot, "
+                              "ctexml_infcanc_nprot) values (:0, '135260000000002', "
+                              "'135260000000003')"),
                Variant(cte));
     TServicoRegistrado r;
     r.servico.OnMensagem = [&r, doc](const QString &t, int tipo) {

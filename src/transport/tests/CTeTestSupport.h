@@ -2,15 +2,29 @@
 
 // The fixture the CT-e tests share: the company's session, a user, a client, the freight
 // operation and its CFOP; CT-e rows written straight to the table, the numbering of operation
-// 7301 (operation 7302 has no layout) and a CT-e with two instalments.
+// 7301 (operation 7302 has no layout) and a CT-e with two instalments; CT-e carrying invoices
+// ready to be generated (CTeEmissaoTeste) and the installation a generation needs
+// (TInstalacaoCTe).
 
 #include "core/tests/ValidacaoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "documents/core/FisDFeSSL.h"
+#include "documents/core/FisDFeUtil.h"
+#include "invoicing/nfe/DMNFe.h"
+#include "testsupport/CaminhosTeste.h"
+#include "testsupport/TestPki.h"
 #include "testsupport/ValoresLidos.h"
+#include "transport/cte/ServicoCTe.h"
 
 #include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace cte_teste {
 constexpr int Usuario = 7301;
@@ -81,4 +95,152 @@ protected:
                    Variant(cte));
         return cte;
     }
+};
+
+// The emission date of the fixture's CT-e and invoices.
+inline const QDate EmissaoCTeTeste(2026, 3, 10);
+
+// CT-e ready to be generated: the company's and the client's addresses, two products with
+// their packagings, the numbering of operation 7301; CT-e carrying two invoices with NF-e keys.
+class CTeEmissaoTeste : public CTeTeste
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CTeTeste::SetUpTestSuite();
+        for (const char *sql :
+             {"insert into mun (muncod, mundes, munufsigla) values (3550308, 'SAO PAULO', "
+              "'SP'), (3509502, 'CAMPINAS', 'SP') on conflict do nothing",
+              "update par set pardes = 'EMPRESA TESTE LTDA', parfan = 'EMPRESA TESTE', parrua "
+              "= 'RUA DAS CARGAS', par_end_numero = '123-A', par_end_complemento = 'SALA 2', "
+              "parbai = 'CENTRO', parmuncod = 3550308, parcep = '01.001-000', parfone = "
+              "'1133334444', parierg = '110.042.490.114', parpaiscod = 1 where parcod = 5001",
+              "insert into cli (cliparcod) values (7302) on conflict do nothing",
+              "update cli set cliruaent = 'RUA DO CLIENTE', clibaient = 'JARDIM', clicepent = "
+              "'13010-000', clifoneent = '1932323232', climuncodent = 3509502 where "
+              "cliparcod = 7302",
+              "update par set parcnpjcpf = '12345678909', parierg = '', parpaiscod = 1 where "
+              "parcod = 7302",
+              "insert into pro (procod, prodes) values (7301, 'ARROZ'), (7302, 'FEIJAO') on "
+              "conflict do nothing",
+              "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
+              "uvepesobruto, uvepesoliq) values (7301, 7301, 'P', 'FARDO', 'FD', 1, 1.005, 1), "
+              "(7302, 7302, 'P', 'SACO', 'SC', 1, 2, 1.5) on conflict do nothing"})
+            ExecutaSQL(QString::fromUtf8(sql));
+    }
+
+    void SetUp() override
+    {
+        CTeTeste::SetUp();
+        PreparaNumeracao();
+    }
+
+    // A valid NF-e key of the company for an invoice number.
+    static QString ChaveNFe(int numero)
+    {
+        return MontarChaveAcesso(35, QStringLiteral("11222333000181"), 1,
+                                 QDateTime(EmissaoCTeTeste, QTime(8, 0)), numero, 1, 12345678, 55);
+    }
+
+    // A CT-e of 150.00 (ICMS 00: base 150, 12 %, 18.00) for goods of 2500.00 carrying two
+    // invoices: the first of gross weight 12.345 and 3 volumes, the second with neither (its
+    // items weigh 60, the heaviest line being FEIJAO). `faturado`: marked billed as number 9.
+    static int CTeComNotas(bool faturado, const QDate &emissao = EmissaoCTeTeste)
+    {
+        static int numeroNota = 8000;
+        const int cte = NovoCTe(emissao);
+        ExecutaSQL(QStringLiteral("update cte set ctemodelo = '57', ctevl = 150, ctevlmerc = "
+                                  "2500, ctebcicms = 150, ctealiqicms = 12, ctevlicms = 18 where "
+                                  "ctecod = :0"),
+                   Variant(cte));
+        if (faturado)
+            ExecutaSQL(QStringLiteral("update cte set ctesta = 'FT', ctenum = 9, cteserie = '1' "
+                                      "where ctecod = :0"),
+                       Variant(cte));
+        QList<int> notas;
+        for (const char *valores : {"12.345, 3, 0", "0, 0, 0"}) {
+            const int numero = ++numeroNota;
+            const int nf = teste::Inteiro(
+                QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, "
+                               "nfctecod, nfpesobruto, nfvol, nfnumvol) values (5001, 7302, :0, "
+                               "'1', 7301, :1, %1) returning nfcod")
+                    .arg(QString::fromLatin1(valores)),
+                VarArrayOf({Variant(numero), Variant(cte)}));
+            ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfechave) values (:0, :1)"),
+                       VarArrayOf({Variant(nf), Variant(ChaveNFe(numero))}));
+            notas << nf;
+        }
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, "
+                                  "nfiqtde) values (:0, 1, 7301, 7301, 10), (:1, 1, 7302, 7302, "
+                                  "30)"),
+                   VarArrayOf({Variant(notas[0]), Variant(notas[1])}));
+        return cte;
+    }
+
+    static QStringList ChavesNotas(int cte)
+    {
+        return teste::Texto(
+                   QStringLiteral("select string_agg(nfechave, ' ' order by nfcod) from nf "
+                                  "join nfe on nfenfcod = nfcod where nfctecod = :0"),
+                   Variant(cte))
+            .split(u' ');
+    }
+};
+
+// The configuration of a generation run as an installation has it: the program folder with our
+// schemas, its services table, the certificate folder holding the company's A1 and the .ini
+// with the certificate's password; the company's `confcte` row naming the certificate by serial
+// number and the XML folder. `servicos` is the services table of the program folder.
+class TInstalacaoCTe
+{
+public:
+    explicit TInstalacaoCTe(const QByteArray &servicos =
+                                QByteArrayLiteral("[CTe_SP_H]\nURL-QRCode=https://qr.teste/cte\n"))
+    {
+        homeAntes_ = qgetenv("ORVALEK_HOME");
+        qputenv("ORVALEK_HOME", home_.path().toUtf8());
+        QFile::link(PastaSchemasCTeTeste(), home_.filePath(QStringLiteral("Schemas")));
+        QFile arquivoServicos(home_.filePath(QStringLiteral("FisCTeServicos.ini")));
+        if (arquivoServicos.open(QIODevice::WriteOnly))
+            arquivoServicos.write(servicos);
+        arquivoServicos.close();
+        QFile ini(TDMNFe::ArquivoIni());
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QByteArray("[Certificado]\nSenha=") + TTestPki::Senha + '\n');
+        ini.close();
+        QDir(home_.path()).mkpath(QStringLiteral("My"));
+        QFile::copy(PkiTeste().PfxOutraRaiz, home_.filePath(QStringLiteral("My/empresa.pfx")));
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetArquivoPFX(PkiTeste().PfxOutraRaiz);
+        ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
+        ssl.CarregarCertificado();
+        ExecutaSQL(QStringLiteral("delete from confcte where confcteempparcod = 5001"));
+        ExecutaSQL(
+            QStringLiteral("insert into confcte (confcteempparcod, confcte_dir_arq_xml, "
+                           "confcte_cert_num_serie, confcte_nfe_uf, confcte_ambiente) "
+                           "values (5001, :0, :1, 'SP', 2)"),
+            VarArrayOf({Variant(PastaXml()), Variant(ssl.DadosCertificado().NumeroSerie())}));
+    }
+    ~TInstalacaoCTe() { qputenv("ORVALEK_HOME", homeAntes_); }
+
+    QString PastaXml() const { return home_.filePath(QStringLiteral("xml")); }
+
+    void Configurar(TServicoCTe &servico) const { ASSERT_TRUE(servico.LerConfiguracao()); }
+
+    // The XML files saved under the folder, by their paths in it.
+    QStringList Arquivos() const
+    {
+        QStringList nomes;
+        QDirIterator it(PastaXml(), {QStringLiteral("*.xml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            nomes << QDir(PastaXml()).relativeFilePath(it.next());
+        nomes.sort();
+        return nomes;
+    }
+
+private:
+    QTemporaryDir home_;
+    QByteArray homeAntes_;
 };
