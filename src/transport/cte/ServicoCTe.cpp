@@ -72,6 +72,9 @@ void TServicoCTe::AplicarConfiguracao()
     TConfiguracoesCTe &conf = dmFisCTe_->FisCTe1->Configuracoes();
     const QString pastaXml = q.FieldByName(QStringLiteral("confcte_dir_arq_xml")).AsString();
     conf.Arquivos().SetSepararPorMes(true);
+    // The month of the CT-e's emission, not of the day it is generated or authorised: printing
+    // looks for the authorised file in its emission month's folder.
+    conf.Arquivos().EmissaoPathCTe = true;
     conf.Arquivos().SetPathSalvar(pastaXml);
     conf.Arquivos().PathCTe = pastaXml;
     // Empty: the folder "Schemas" beside the program.

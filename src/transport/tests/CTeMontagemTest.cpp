@@ -333,8 +333,8 @@ TEST_F(CTeMontagemTest, GenerationOfThreeWithOneFailing)
     }
     EXPECT_EQ(lista.Items(0)->ChaveNumerica(), chaveUm);
     EXPECT_EQ(lista.Items(1)->ChaveNumerica(), chaveTerceiro);
-    // Saved under their keys, in the month's folder.
-    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM/"));
+    // Saved under their keys, in the folder of their emission month.
+    const QString mes = Emissao.toString(QStringLiteral("yyyyMM/"));
     EXPECT_EQ(instalacao.Arquivos(),
               (QStringList{mes + chaveUm + QStringLiteral("-cte.xml"),
                            mes + chaveTerceiro + QStringLiteral("-cte.xml")}));

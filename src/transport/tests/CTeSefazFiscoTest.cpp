@@ -197,13 +197,16 @@ protected:
     QList<TLinhaDialogo> linhas;
 };
 
-// "&Enviar" on a saved CT-e: numbered and billed, generated, sent, printed, queried and its
-// authorisation recorded; sent again once billed, nothing is numbered or billed twice. The
-// dialog after the send is kept as a picture; "&Imprimir" then prints the authorised file.
+// "&Enviar" on a saved CT-e of last month: numbered and billed, generated, sent, printed,
+// queried and its authorisation recorded; sent again once billed, nothing is numbered or billed
+// twice. The dialog after the send is kept as a picture; "&Imprimir" then prints the authorised
+// file.
 TEST_F(CTeSefazFiscoTest, SendNumbersBillsQueriesRecordsAndPrints)
 {
     NumeracaoAposOsFaturados();
-    const int cte = CTeComNotas(false, QDate::currentDate());
+    // Emitted last month and sent today: its files go to the emission month, where printing
+    // looks for them.
+    const int cte = CTeComNotas(false, QDate::currentDate().addMonths(-1));
     ExecutaSQL(QStringLiteral("insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgtccod, "
                               "cteplpgv, cteplpgdtvenc) values (:0, 1, 7301, 150, :1)"),
                VarArrayOf({Variant(cte), Variant(QDate::currentDate().addDays(30))}));
@@ -346,6 +349,13 @@ TEST_F(CTeSefazFiscoTest, CancellationAtTheAuthorityThenInTheSystem)
         linhas.clear();
         TScriptedDialogs dialogos;
         auto form = Dialogo(cte, c.versao);
+        if (c.versao == TVersaoCTe::ve400) {
+            // No voiding address of any layout, as an installation of layout 4.00 has it.
+            auto &ws = form->Servico().DMFisCTe().FisCTe1->Configuracoes().WebServices();
+            ws.CarregarParams();
+            ws.Params.removeIf(
+                [](const QString &l) { return l.startsWith(QStringLiteral("CTeInutilizacao")); });
+        }
         dialogos.AnswerInput(justificativa);
         form->bbCancelar->Click();
         EXPECT_EQ(dialogos.PendingAnswers(), 0);
