@@ -78,20 +78,23 @@ protected:
     void SetUp() override
     {
         CTeEmissaoTeste::SetUp();
-        // The synchronous reception also tells the situation query the key it authorised.
+        // The receptions also tell the situation query the keys they authorised.
         const auto recepcaoSincrona = ServicoRecepcaoSincronaCTe(recepcao);
         fisco.RegistrarServicoSoap(
             "/cte/sinc", QString(),
             [this, recepcaoSincrona](const TTaxAuthorityMock::TRequisicaoSoap &r) {
                 auto resposta = recepcaoSincrona(r);
-                const QString chave =
-                    QRegularExpression(QStringLiteral("Id=\"CTe(\\d{44})\""))
-                        .match(recepcao.Documentos.value(recepcao.Documentos.size() - 1))
-                        .captured(1);
-                if (!chave.isEmpty() && recepcao.StatusPorChave.value(chave, 100) == 100)
-                    consulta.Autorizadas.insert(chave, QStringLiteral("abc="));
+                AutorizaNaConsulta(recepcao.Documentos.value(recepcao.Documentos.size() - 1));
                 return resposta;
             });
+        const auto recepcaoLote = ServicoRecepcaoLoteCTe(recepcao);
+        fisco.RegistrarServicoSoap(
+            "/cte/lote", QString(),
+            [this, recepcaoLote](const TTaxAuthorityMock::TRequisicaoSoap &r) {
+                AutorizaNaConsulta(r.Dados);
+                return recepcaoLote(r);
+            });
+        fisco.RegistrarServicoSoap("/cte/recibo", QString(), ServicoRetRecepcaoCTe(recepcao));
         fisco.RegistrarServicoSoap("/cte/consulta", QString(), ServicoConsultaCTe(consulta));
         fisco.RegistrarServicoSoap("/cte/inut", QString(), ServicoInutilizacaoCTe(consulta));
         fisco.RegistrarServicoSoap("/cte/evento", QString(), ServicoEventoCTe(eventos));
@@ -100,13 +103,25 @@ protected:
         };
         instalacao = std::make_unique<TInstalacaoCTe>(
             "[CTe_SP_H]\nURL-QRCode=https://qr.teste/cte\nCTeRecepcaoSinc_4.00=" +
-            url("/cte/sinc") + "\nCTeConsultaProtocolo_4.00=" + url("/cte/consulta") +
+            url("/cte/sinc") + "\nCTeRecepcao_3.00=" + url("/cte/lote") + "\nCTeRetRecepcao_3.00=" +
+            url("/cte/recibo") + "\nCTeConsultaProtocolo_4.00=" + url("/cte/consulta") +
             "\nCTeConsultaProtocolo_3.00=" + url("/cte/consulta") + "\nCTeInutilizacao_3.00=" +
             url("/cte/inut") + "\nRecepcaoEvento_4.00=" + url("/cte/evento") +
             "\nRecepcaoEvento_3.00=" + url("/cte/evento") + "\n");
         impressora.MostraPreview = false;
         impressora.MostraStatus = false;
         impressora.Saida = pdfs.filePath(QStringLiteral("dacte.pdf"));
+    }
+
+    // Every key of the documents in `texto` the reception authorises, known to the query.
+    void AutorizaNaConsulta(const QString &texto)
+    {
+        static const QRegularExpression id(QStringLiteral("Id=\"CTe(\\d{44})\""));
+        for (auto it = id.globalMatch(texto); it.hasNext();) {
+            const QString chave = it.next().captured(1);
+            if (recepcao.StatusPorChave.value(chave, 100) == 100)
+                consulta.Autorizadas.insert(chave, QStringLiteral("abc="));
+        }
     }
 
     // The dialog on a CT-e, its component trusting the mock and printing to the test printer;
@@ -395,4 +410,35 @@ TEST_F(CTeSefazFiscoTest, CancellationAtTheAuthorityThenInTheSystem)
                                           Coluna(cte, "ctexml_infcanc_nprot")));
         }
     }
+}
+
+// Layout 3.00: the CT-e goes in a batch whose receipt is polled (once still in processing);
+// the protocol is applied, then the query records the authorisation.
+TEST_F(CTeSefazFiscoTest, SendInLayout300GoesInABatchPolledByItsReceipt)
+{
+    NumeracaoAposOsFaturados();
+    const int cte = CTeComNotas(false, QDate::currentDate());
+    TScriptedDialogs dialogos;
+    auto form = Dialogo(cte, TVersaoCTe::ve300);
+    form->bbEnviar->Click();
+
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join(u'|').toStdString();
+    ASSERT_EQ(recepcao.Lotes.size(), 1);
+    const QString recibo = recepcao.Lotes.firstKey();
+    EXPECT_EQ(recepcao.Lotes.first().Consultas, 2);
+    QList<QByteArray> caminhos;
+    for (const auto &r : fisco.RequisicoesSoap)
+        caminhos << r.Caminho;
+    EXPECT_EQ(caminhos,
+              (QList<QByteArray>{"/cte/lote", "/cte/recibo", "/cte/recibo", "/cte/consulta"}));
+    const QStringList textos = Textos();
+    for (const QString &esperado :
+         {QStringLiteral("cStat: 103"), QStringLiteral("Recibo: ") + recibo,
+          QStringLiteral("Gravando retorno."),
+          QStringLiteral("Consultando CTe chave: ") + Coluna(cte, "ctexmlchave")})
+        EXPECT_TRUE(textos.contains(esperado)) << esperado.toStdString();
+    EXPECT_EQ(Coluna(cte, "ctexml_infprot_cstat"), QStringLiteral("100"));
+    EXPECT_EQ(Coluna(cte, "ctexml_infprot_nprot").size(), 15);
+    EXPECT_EQ(Texto(QStringLiteral("select ctesta from cte where ctecod = :0"), Variant(cte)),
+              QStringLiteral("FT"));
 }
