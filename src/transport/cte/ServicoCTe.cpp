@@ -80,6 +80,8 @@ void TServicoCTe::AplicarConfiguracao()
     // Empty: the folder "Schemas" beside the program.
     conf.Arquivos().SetPathSchemas(QString());
     conf.Arquivos().Salvar = true;
+    // The processed events (the cancellation's) kept under the same folder, as the documents.
+    conf.Arquivos().SalvarEvento = true;
     conf.Certificados().SetNumeroSerie(
         q.FieldByName(QStringLiteral("confcte_cert_num_serie")).AsString());
     // The certificate folder's PFX files open with the installation's certificate password, the

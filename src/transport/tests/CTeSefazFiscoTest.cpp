@@ -406,8 +406,23 @@ TEST_F(CTeSefazFiscoTest, CancellationAtTheAuthorityThenInTheSystem)
             EXPECT_EQ(MomentoGravado.match(momento).hasMatch(), gravado) << grupo;
         }
         if (c.gravado && qstrcmp(c.gravado, "infcanc") == 0) {
-            EXPECT_TRUE(Textos().contains(QStringLiteral("Protocolo de cancelamento: ") +
-                                          Coluna(cte, "ctexml_infcanc_nprot")));
+            const QString protocolo = Coluna(cte, "ctexml_infcanc_nprot");
+            EXPECT_TRUE(
+                Textos().contains(QStringLiteral("Protocolo de cancelamento: ") + protocolo));
+            // The processed event kept under the XML folder.
+            const QString nome =
+                QStringLiteral("110111") + chave + QStringLiteral("001-procEventoCTe.xml");
+            QStringList achados;
+            QDirIterator it(instalacao->PastaXml(), {nome}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                achados << it.next();
+            ASSERT_EQ(achados.size(), 1) << instalacao->Arquivos().join(u'|').toStdString();
+            QFile arquivo(achados.first());
+            ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+            const QString texto = QString::fromUtf8(arquivo.readAll());
+            EXPECT_TRUE(texto.contains(QStringLiteral("<procEventoCTe")));
+            EXPECT_TRUE(texto.contains(QStringLiteral("<nProt>") + protocolo));
         }
     }
 }
