@@ -218,6 +218,13 @@ void TServicoCTeCancelamento::CancelarNaReceita(fiscte::TFisCTe &componente, int
         throw Exception(QStringLiteral("CT-e sem chave de acesso: não pode ser cancelado na "
                                        "receita."));
 
+    // The event's justification holds 15 to 255 characters: refused here in plain words rather
+    // than by the schema's validation.
+    const QString motivo = justificativa.trimmed();
+    if (motivo.size() < 15 || motivo.size() > 255)
+        throw Exception(QStringLiteral("A Justificativa de Cancelamento deve ter entre 15 e 255 "
+                                       "caracteres."));
+
     // The cancellation event: the authorisation's protocol and the justification.
     TEventoCTe &eventos = componente.EventoCTe();
     eventos.Evento->Clear();
@@ -229,7 +236,7 @@ void TServicoCTeCancelamento::CancelarNaReceita(fiscte::TFisCTe &componente, int
     inf.nSeqEvento = 1;
     inf.detEvento.nProt =
         xml.FieldByName(QStringLiteral("ctexml_infprot_nprot")).AsString().trimmed();
-    inf.detEvento.xJust = justificativa.trimmed();
+    inf.detEvento.xJust = motivo;
 
     TCTeEnvEvento &servico = componente.WebServices().EnvEvento();
     servico.IdLote = ctecod;

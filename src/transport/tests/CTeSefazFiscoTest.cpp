@@ -326,30 +326,38 @@ TEST_F(CTeSefazFiscoTest, QueryRecordsOnlyAnAuthorisation)
 }
 
 // "&Cancelar" on a numbered CT-e of a fiscal operation: a sent one by the cancellation event
-// (registered: recorded and cancelled; rejected: nothing changed, the reason in red), a
+// (registered: recorded and cancelled; rejected, or a justification the event cannot carry:
+// nothing changed, the reason in red), a
 // never-sent one by voiding its number in layout 3.00, refused in layout 4.00 before any
 // address is looked up.
 TEST_F(CTeSefazFiscoTest, CancellationAtTheAuthorityThenInTheSystem)
 {
     const QString rejeicao = QStringLiteral("Rejeicao: Prazo de cancelamento superior ao previsto");
+    const QString justificativa = QStringLiteral("FRETE EMITIDO EM DUPLICIDADE");
     const struct
     {
         const char *nome;
         bool enviado;
         TVersaoCTe versao;
-        int recusa;          // the event's status for the key; 0 registers it
+        int recusa; // the event's status for the key; 0 registers it
+        QString justificativa;
         const char *gravado; // the ctexml group recorded
         const char *resumo;
         QString erro;
     } casos[] = {
-        {"sent, event registered", true, TVersaoCTe::ve400, 0, "infcanc", "EX XX", QString()},
-        {"sent, event rejected", true, TVersaoCTe::ve400, 220, nullptr, "FT AA",
+        {"sent, event registered", true, TVersaoCTe::ve400, 0, justificativa, "infcanc", "EX XX",
+         QString()},
+        {"sent, event rejected", true, TVersaoCTe::ve400, 220, justificativa, nullptr, "FT AA",
          QStringLiteral("Cancelamento recusado pela receita: 220 - ") + rejeicao},
-        {"never sent, voided in 3.00", false, TVersaoCTe::ve300, 0, "infinut", "EX XX", QString()},
-        {"never sent, refused in 4.00", false, TVersaoCTe::ve400, 0, nullptr, "FT AA",
+        {"sent, justification too short for the event", true, TVersaoCTe::ve400, 0,
+         QStringLiteral("  FRETE ERRADO  "), nullptr, "FT AA",
+         QStringLiteral("A Justificativa de Cancelamento deve ter entre 15 e 255 caracteres.")},
+        {"never sent, voided in 3.00", false, TVersaoCTe::ve300, 0, justificativa, "infinut",
+         "EX XX", QString()},
+        {"never sent, refused in 4.00", false, TVersaoCTe::ve400, 0, justificativa, nullptr,
+         "FT AA",
          QStringLiteral("A partir da versão 4.00 o serviço de Inutilizadação foi descontinuado.")},
     };
-    const QString justificativa = QStringLiteral("FRETE EMITIDO EM DUPLICIDADE");
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         const int cte =
@@ -371,7 +379,7 @@ TEST_F(CTeSefazFiscoTest, CancellationAtTheAuthorityThenInTheSystem)
             ws.Params.removeIf(
                 [](const QString &l) { return l.startsWith(QStringLiteral("CTeInutilizacao")); });
         }
-        dialogos.AnswerInput(justificativa);
+        dialogos.AnswerInput(c.justificativa);
         form->bbCancelar->Click();
         EXPECT_EQ(dialogos.PendingAnswers(), 0);
 
@@ -379,10 +387,11 @@ TEST_F(CTeSefazFiscoTest, CancellationAtTheAuthorityThenInTheSystem)
         EXPECT_EQ(Resumo(cte), QString::fromLatin1(c.resumo));
         EXPECT_EQ(Textos().contains(QStringLiteral("CTe cancelado com sucesso")), c.erro.isEmpty());
         // The request reached the authority only where it has a service.
-        EXPECT_EQ(eventos.Eventos.size() - eventosAntes, c.enviado ? 1 : 0);
+        const bool eventoEnviado = c.enviado && c.justificativa == justificativa;
+        EXPECT_EQ(eventos.Eventos.size() - eventosAntes, eventoEnviado ? 1 : 0);
         EXPECT_EQ(consulta.Pedidos.size() - inutilizacoesAntes,
                   !c.enviado && c.versao == TVersaoCTe::ve300 ? 1 : 0);
-        if (c.enviado) {
+        if (eventoEnviado) {
             const QString evento = eventos.Eventos.value(eventos.Eventos.size() - 1);
             EXPECT_TRUE(evento.contains(QStringLiteral("<tpEvento>110111</tpEvento>")));
             EXPECT_TRUE(evento.contains(QStringLiteral("<nProt>135260000000077</nProt>")));
