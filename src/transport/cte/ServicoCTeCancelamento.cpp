@@ -245,11 +245,11 @@ void TServicoCTeCancelamento::CancelarNaReceita(fiscte::TFisCTe &componente, int
     if (ret.cStat != 135 && ret.cStat != 136) {
         // Rejected (or not answered): nothing is recorded and the CT-e stays as it was.
         const int cStat = ret.cStat != 0 ? ret.cStat : servico.cStat;
-        QString motivo = ret.cStat != 0 ? ret.xMotivo : servico.xMotivo;
-        if (motivo.isEmpty())
-            motivo = servico.MensagemServico;
+        QString razao = ret.cStat != 0 ? ret.xMotivo : servico.xMotivo;
+        if (razao.isEmpty())
+            razao = servico.MensagemServico;
         throw Exception(QStringLiteral("Cancelamento recusado pela receita: ") +
-                        QString::number(cStat) + QStringLiteral(" - ") + motivo);
+                        QString::number(cStat) + QStringLiteral(" - ") + razao);
     }
     // Registered: recorded even when the processed event could not be saved, since the
     // authority already holds the cancellation.
