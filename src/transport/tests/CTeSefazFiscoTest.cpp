@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <memory>
 
 using namespace fiscte;
@@ -434,6 +435,27 @@ TEST_F(CTeSefazFiscoTest, CancellationAtTheAuthorityThenInTheSystem)
             EXPECT_TRUE(texto.contains(QStringLiteral("<nProt>") + protocolo));
         }
     }
+
+    // Registered, but its processed event cannot be saved (a file where the event folder goes):
+    // the authority holds the cancellation, so it is recorded and the system's follows.
+    const int cte = CTeFiscalFaturado(true, QStringLiteral("135260000000078"));
+    QFile bloqueio(pdfs.filePath(QStringLiteral("bloqueio")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    linhas.clear();
+    TScriptedDialogs dialogos;
+    auto form = Dialogo(cte);
+    form->Servico().DMFisCTe().FisCTe1->Configuracoes().Arquivos().PathEvento =
+        pdfs.filePath(QStringLiteral("bloqueio/eventos"));
+    dialogos.AnswerInput(justificativa);
+    form->bbCancelar->Click();
+    EXPECT_TRUE(Erros().isEmpty()) << Erros().join(u'|').toStdString();
+    EXPECT_EQ(Resumo(cte), QStringLiteral("EX XX"));
+    EXPECT_EQ(Coluna(cte, "ctexml_infcanc_nprot").size(), 15);
+    const QStringList textos = Textos();
+    EXPECT_TRUE(std::any_of(textos.cbegin(), textos.cend(), [](const QString &t) {
+        return t.startsWith(QStringLiteral("Evento não gravado: "));
+    })) << textos.join(u'|').toStdString();
 }
 
 // Layout 3.00: the CT-e goes in a batch whose receipt is polled (once still in processing);
