@@ -3,8 +3,10 @@
 // invoice calculated, the file's note, the confrontation and the HTML report) against a floor
 // of the same file read by TNotasFiscais::LoadFromFile and validated by ValidarSchemaXml, plus
 // the same look-ups the capture sends (recorded from a capture) sent by bare libpq in one
-// pipeline; alternated round by round (which side goes first alternating too), medians. Then
-// the report of 500 items against that of 50: the page rendered in the view, medians.
+// pipeline, and the capture's own report page set into a bare QTextBrowser of the report view's
+// size, scrolled to its end (the page's layout is most of the capture); alternated round by
+// round (which side goes first alternating too), medians. Then the report of 500 items against
+// that of 50: the page rendered in the view, medians.
 // ORVALEK_BENCH_ROUNDS sets the rounds (5). A GoogleTest program on a copy of the test template
 // (never registered with ctest):
 //     source scripts/pg-local && pg_local_start
@@ -18,8 +20,6 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
-#include "documents/nfe/component/FisNFe.h"
-#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -31,14 +31,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <map>
 #include <vector>
 
 namespace {
@@ -139,49 +138,46 @@ TEST(CapturaXmlPedidoBench, QuinhentosItens)
     MontaBase();
     QTemporaryDir pasta;
     const QString arquivo = EscreveNotaBench(pasta, Itens, QStringLiteral("Q"));
-    const QString xsd = PastaSchemasNFeTeste() + QStringLiteral("/procNFe_v4.00.xsd");
     PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
+    TPisoCaptura pisoCaptura(arquivo, conn);
     const int rodadas = RodadasBench(5);
     std::vector<double> tela, piso, razoes;
-    std::vector<TEnvio> consultas; // the look-ups of the first (warming) round
+    QString pagina; // the report of the first (warming) round
     quint64 viagens = 0;
     for (int r = 0; r < rodadas + 1; ++r) {
         TFormNFPedCompra *f = NovaEntrada(Pedido(Itens));
         double ms = 0, msPiso = 0;
         const auto captura500 = [&] {
             if (r == 0)
-                SetStatementTrace(
-                    [&consultas](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
-                        if (sql.trimmed().toLower().startsWith("select"))
-                            consultas.push_back(EnvioGravado(sql, p));
-                    });
+                pisoCaptura.Grava(); // the look-ups of the first (warming) round
             const quint64 antes = dbvux().RoundTrips();
             QElapsedTimer t;
             t.start();
             const bool ok = f->CapturaArquivoXML(arquivo);
             ms = double(t.nsecsElapsed()) / 1e6;
             viagens = dbvux().RoundTrips() - antes;
-            SetStatementTrace({});
+            TPisoCaptura::Para();
             EXPECT_TRUE(ok) << f->CriticasXML();
             EXPECT_EQ(f->QueryNFI->RecordCount(), Itens);
+            if (r == 0)
+                pagina = f->PaginaCritica();
         };
         const auto pisoRodada = [&] {
+            // The same page in a bare view of the report view's size and font, at its end.
+            QTextBrowser vista;
+            vista.setOpenLinks(false);
+            vista.setFont(f->WebBrowser1->font());
+            vista.resize(f->WebBrowser1->size());
+            vista.show();
             QElapsedTimer t;
             t.start();
-            TFisNFe leitor;
-            leitor.Configuracoes().Geral().SetSSLLib(TSSLLib::libOpenSSL);
-            EXPECT_TRUE(leitor.NotasFiscais().LoadFromFile(arquivo, false));
-            QFile arq(arquivo);
-            EXPECT_TRUE(arq.open(QIODevice::ReadOnly));
-            QString erro;
-            EXPECT_TRUE(leitor.SSL().ValidarSchemaXml(QString::fromUtf8(arq.readAll()), xsd, erro))
-                << erro.toStdString();
-            std::vector<PGresult *> respostas = PipelineRespostas(conn, consultas);
-            LimpaRespostas(respostas);
+            pisoCaptura.Rodada();
+            vista.setHtml(pagina);
+            vista.verticalScrollBar()->setValue(vista.verticalScrollBar()->maximum());
             msPiso = double(t.nsecsElapsed()) / 1e6;
         };
         if (r == 0) {
-            captura500(); // records the look-ups and warms the caches
+            captura500(); // records the look-ups and the page, warms the caches
         } else if (r % 2 == 0) {
             captura500();
             pisoRodada();
@@ -199,20 +195,14 @@ TEST(CapturaXmlPedidoBench, QuinhentosItens)
         }
     }
     PQfinish(conn);
-    // ORVALEK_BENCH_STATEMENTS set lists the recorded look-ups by count.
-    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
-        std::map<QByteArray, int> comandos;
-        for (const TEnvio &e : consultas)
-            ++comandos[e.sql.left(160)];
-        for (const auto &[sql, n] : comandos)
-            std::printf("%5d  %s\n", n, sql.constData());
-    }
+    pisoCaptura.ListaConsultas();
     const double c = Mediana(tela), p = Mediana(piso);
     std::printf("Capturing a %d-item NF-e against its order: %.1f ms in %llu round trips; floor "
-                "(read, schema, %zu look-ups pipelined) %.1f ms; %.2fx (rounds' ratios: median "
-                "%.2fx, %.2f-%.2fx)\n",
-                Itens, c, static_cast<unsigned long long>(viagens), consultas.size(), p, c / p,
-                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
+                "(read, schema, %zu look-ups pipelined, the %lld-character page in a bare view) "
+                "%.1f ms; %.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
+                Itens, c, static_cast<unsigned long long>(viagens), pisoCaptura.Consultas(),
+                static_cast<long long>(pagina.size()), p, c / p, Mediana(razoes),
+                *std::min_element(razoes.begin(), razoes.end()),
                 *std::max_element(razoes.begin(), razoes.end()));
     const double r500 = TempoRelatorio(500, rodadas), r50 = TempoRelatorio(50, rodadas);
     std::printf("The report rendered: 500 items %.2f ms, 50 items %.2f ms, %.2fx\n", r500, r50,
