@@ -6,7 +6,7 @@
 // pipeline, and the capture's own report page set into a bare QTextBrowser of the report view's
 // size, scrolled to its end (the page's layout is most of the capture); alternated round by
 // round (which side goes first alternating too), medians. Then the report of 500 items against
-// that of 50: the page rendered in the view, medians.
+// that of 50: the page rendered in the view (MostraCritica), alternated round by round, medians.
 // ORVALEK_BENCH_ROUNDS sets the rounds (5). A GoogleTest program on a copy of the test template
 // (never registered with ctest):
 //     source scripts/pg-local && pg_local_start
@@ -111,22 +111,58 @@ void Fecha(TFormNFPedCompra *f)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The median time of rendering the report of a capture of `itens` items.
-double TempoRelatorio(int itens, int rodadas)
+// A capture of `itens` items, for its report.
+struct TRelatorio
 {
     QTemporaryDir pasta;
-    const QString arquivo = EscreveNotaBench(pasta, itens, QStringLiteral("Q"));
-    TFormNFPedCompra *f = NovaEntrada(Pedido(itens));
-    EXPECT_TRUE(f->CapturaArquivoXML(arquivo));
+    TFormNFPedCompra *f = nullptr;
     std::vector<double> tempos;
-    for (int r = 0; r < rodadas; ++r) {
+
+    explicit TRelatorio(int itens)
+    {
+        const QString arquivo = EscreveNotaBench(pasta, itens, QStringLiteral("Q"));
+        f = NovaEntrada(Pedido(itens));
+        EXPECT_TRUE(f->CapturaArquivoXML(arquivo));
+    }
+    ~TRelatorio() { Fecha(f); }
+
+    void Mostra()
+    {
         QElapsedTimer t;
         t.start();
         f->MostraCritica();
         tempos.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    Fecha(f);
-    return Mediana(tempos);
+};
+
+// The report of 500 items against that of 50, rendered again round by round (which goes first
+// alternating), medians and the rounds' ratios.
+void RelatoriosAlternados(int rodadas)
+{
+    TRelatorio quinhentos(500), cinquenta(50);
+    std::vector<double> razoes;
+    for (int r = 0; r < rodadas + 1; ++r) {
+        if (r % 2 == 0) {
+            quinhentos.Mostra();
+            cinquenta.Mostra();
+        } else {
+            cinquenta.Mostra();
+            quinhentos.Mostra();
+        }
+        if (r == 0) { // warming
+            quinhentos.tempos.clear();
+            cinquenta.tempos.clear();
+        } else {
+            razoes.push_back(quinhentos.tempos.back() / cinquenta.tempos.back());
+        }
+    }
+    const double r500 = Mediana(quinhentos.tempos), r50 = Mediana(cinquenta.tempos);
+    std::printf("The report rendered (pages of %lld and %lld characters): 500 items %.2f ms, 50 "
+                "items %.2f ms, %.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
+                static_cast<long long>(quinhentos.f->PaginaCritica().size()),
+                static_cast<long long>(cinquenta.f->PaginaCritica().size()), r500, r50, r500 / r50,
+                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
+                *std::max_element(razoes.begin(), razoes.end()));
 }
 
 } // namespace
@@ -204,7 +240,5 @@ TEST(CapturaXmlPedidoBench, QuinhentosItens)
                 static_cast<long long>(pagina.size()), p, c / p, Mediana(razoes),
                 *std::min_element(razoes.begin(), razoes.end()),
                 *std::max_element(razoes.begin(), razoes.end()));
-    const double r500 = TempoRelatorio(500, rodadas), r50 = TempoRelatorio(50, rodadas);
-    std::printf("The report rendered: 500 items %.2f ms, 50 items %.2f ms, %.2fx\n", r500, r50,
-                r500 / r50);
+    RelatoriosAlternados(rodadas);
 }
