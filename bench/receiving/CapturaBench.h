@@ -3,6 +3,7 @@
 // What the supplier-XML capture benches share: the supplier's note of `itens` items written by
 // our writer (signed, wrapped with its protocol), the look-ups a capture sends recorded for the
 // floor's pipeline, and the floor's read of the file.
+#include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/tests/NotasReferencia.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -105,4 +107,44 @@ private:
     QString arquivo_, xsd_;
     PGconn *conn_;
     std::vector<TEnvio> consultas_;
+};
+
+// The rounds of a capture against its floor and their figures. Round 0 warms up: the capture
+// alone, recording what the floor sends; then both sides, the capture first in even rounds.
+class TRodadasCaptura
+{
+public:
+    template <class C, class P> static void Alterna(int r, const C &captura, const P &piso)
+    {
+        if (r == 0) {
+            captura();
+        } else if (r % 2 == 0) {
+            captura();
+            piso();
+        } else {
+            piso();
+            captura();
+        }
+    }
+
+    // A round's times (printed; the warm-up's left out).
+    void Registra(int r, double ms, double msPiso)
+    {
+        if (r == 0)
+            return;
+        captura_.push_back(ms);
+        piso_.push_back(msPiso);
+        razoes_.push_back(ms / msPiso);
+        std::printf("round %d: capture %.1f ms, floor %.1f ms, %.2fx\n", r, ms, msPiso,
+                    razoes_.back());
+    }
+
+    double Captura() const { return Mediana(captura_); }
+    double Piso() const { return Mediana(piso_); }
+    double RazaoMediana() const { return Mediana(razoes_); }
+    double RazaoMenor() const { return *std::min_element(razoes_.begin(), razoes_.end()); }
+    double RazaoMaior() const { return *std::max_element(razoes_.begin(), razoes_.end()); }
+
+private:
+    std::vector<double> captura_, piso_, razoes_;
 };

@@ -92,7 +92,7 @@ TEST(CapturaXMLBench, QuinhentosItens)
     PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
     TPisoCaptura pisoCaptura(arquivo, conn);
     const int rodadas = RodadasBench(5);
-    std::vector<double> tela, piso, razoes;
+    TRodadasCaptura rodadasCaptura;
     quint64 viagens = 0;
     for (int r = 0; r < rodadas + 1; ++r) {
         auto *f = new TFormNF;
@@ -123,32 +123,18 @@ TEST(CapturaXMLBench, QuinhentosItens)
             pisoCaptura.Rodada();
             msPiso = double(t.nsecsElapsed()) / 1e6;
         };
-        if (r == 0) {
-            captura500(); // records the look-ups and warms the caches
-        } else if (r % 2 == 0) {
-            captura500();
-            pisoRodada();
-        } else {
-            pisoRodada();
-            captura500();
-        }
+        TRodadasCaptura::Alterna(r, captura500, pisoRodada);
         f->QueryNF->Cancel();
         delete f;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (r > 0) {
-            tela.push_back(ms);
-            piso.push_back(msPiso);
-            razoes.push_back(ms / msPiso);
-            std::printf("round %d: capture %.1f ms, floor %.1f ms, %.2fx\n", r, ms, msPiso,
-                        razoes.back());
-        }
+        rodadasCaptura.Registra(r, ms, msPiso);
     }
     PQfinish(conn);
     pisoCaptura.ListaConsultas();
-    const double c = Mediana(tela), p = Mediana(piso);
+    const double c = rodadasCaptura.Captura(), p = rodadasCaptura.Piso();
     std::printf("Capturing a %d-item NF-e: %.1f ms in %llu round trips; floor (read, schema, %zu "
                 "look-ups pipelined) %.1f ms; %.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
                 Itens, c, static_cast<unsigned long long>(viagens), pisoCaptura.Consultas(), p,
-                c / p, Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
-                *std::max_element(razoes.begin(), razoes.end()));
+                c / p, rodadasCaptura.RazaoMediana(), rodadasCaptura.RazaoMenor(),
+                rodadasCaptura.RazaoMaior());
 }

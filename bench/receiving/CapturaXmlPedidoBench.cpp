@@ -177,7 +177,7 @@ TEST(CapturaXmlPedidoBench, QuinhentosItens)
     PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
     TPisoCaptura pisoCaptura(arquivo, conn);
     const int rodadas = RodadasBench(5);
-    std::vector<double> tela, piso, razoes;
+    TRodadasCaptura rodadasCaptura;
     QString pagina; // the report of the first (warming) round
     quint64 viagens = 0;
     for (int r = 0; r < rodadas + 1; ++r) {
@@ -212,33 +212,18 @@ TEST(CapturaXmlPedidoBench, QuinhentosItens)
             vista.verticalScrollBar()->setValue(vista.verticalScrollBar()->maximum());
             msPiso = double(t.nsecsElapsed()) / 1e6;
         };
-        if (r == 0) {
-            captura500(); // records the look-ups and the page, warms the caches
-        } else if (r % 2 == 0) {
-            captura500();
-            pisoRodada();
-        } else {
-            pisoRodada();
-            captura500();
-        }
+        TRodadasCaptura::Alterna(r, captura500, pisoRodada);
         Fecha(f);
-        if (r > 0) {
-            tela.push_back(ms);
-            piso.push_back(msPiso);
-            razoes.push_back(ms / msPiso);
-            std::printf("round %d: capture %.1f ms, floor %.1f ms, %.2fx\n", r, ms, msPiso,
-                        razoes.back());
-        }
+        rodadasCaptura.Registra(r, ms, msPiso);
     }
     PQfinish(conn);
     pisoCaptura.ListaConsultas();
-    const double c = Mediana(tela), p = Mediana(piso);
+    const double c = rodadasCaptura.Captura(), p = rodadasCaptura.Piso();
     std::printf("Capturing a %d-item NF-e against its order: %.1f ms in %llu round trips; floor "
                 "(read, schema, %zu look-ups pipelined, the %lld-character page in a bare view) "
                 "%.1f ms; %.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
                 Itens, c, static_cast<unsigned long long>(viagens), pisoCaptura.Consultas(),
-                static_cast<long long>(pagina.size()), p, c / p, Mediana(razoes),
-                *std::min_element(razoes.begin(), razoes.end()),
-                *std::max_element(razoes.begin(), razoes.end()));
+                static_cast<long long>(pagina.size()), p, c / p, rodadasCaptura.RazaoMediana(),
+                rodadasCaptura.RazaoMenor(), rodadasCaptura.RazaoMaior());
     RelatoriosAlternados(rodadas);
 }
