@@ -6,7 +6,8 @@
 // pipeline, and the capture's own report page set into a bare QTextBrowser of the report view's
 // size, scrolled to its end (the page's layout is most of the capture); alternated round by
 // round (which side goes first alternating too), medians. Then the report of 500 items against
-// that of 50: the page rendered in the view (MostraCritica), alternated round by round, medians.
+// that of 50: the page rendered in the view (MostraCritica) and the same page in a bare view,
+// alternated round by round, medians.
 // ORVALEK_BENCH_ROUNDS sets the rounds (5). A GoogleTest program on a copy of the test template
 // (never registered with ctest):
 //     source scripts/pg-local && pg_local_start
@@ -24,6 +25,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Alocador.h"
+#include "platform/ui/Memo.h"
 #include "receiving/DadosEntrada.h"
 #include "receiving/FormNFPedCompra.h"
 #include "testsupport/CaminhosTeste.h"
@@ -111,36 +113,71 @@ void Fecha(TFormNFPedCompra *f)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A capture of `itens` items, for its report.
+// The page set into a bare view of the report view's size and font and scrolled to its end, as
+// the capture shows it: its time in ms (the view made and dropped untimed).
+double PaginaNua(const QString &pagina, const QTextBrowser &modelo)
+{
+    QTextBrowser vista;
+    vista.setOpenLinks(false);
+    vista.setFont(modelo.font());
+    vista.resize(modelo.size());
+    vista.show();
+    QElapsedTimer t;
+    t.start();
+    vista.setHtml(pagina);
+    vista.verticalScrollBar()->setValue(vista.verticalScrollBar()->maximum());
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A capture of `itens` items, for its report: the screen's rendering and the bare view's.
 struct TRelatorio
 {
     QTemporaryDir pasta;
     TFormNFPedCompra *f = nullptr;
-    std::vector<double> tempos;
+    QString pagina;
+    std::vector<double> tempos, nus;
 
     explicit TRelatorio(int itens)
     {
         const QString arquivo = EscreveNotaBench(pasta, itens, QStringLiteral("Q"));
         f = NovaEntrada(Pedido(itens));
         EXPECT_TRUE(f->CapturaArquivoXML(arquivo));
+        pagina = f->PaginaCritica();
     }
     ~TRelatorio() { Fecha(f); }
 
+    // The page rendered as a capture on a new screen renders it: into an empty view and memo
+    // (the previous rendering cleared untimed).
     void Mostra()
     {
+        f->WebBrowser1->clear();
+        f->RichEditXML->Clear();
         QElapsedTimer t;
         t.start();
         f->MostraCritica();
         tempos.push_back(double(t.nsecsElapsed()) / 1e6);
+        nus.push_back(PaginaNua(pagina, *f->WebBrowser1));
     }
 };
 
+// Medians of two series of rounds, their ratio and the rounds' ratios.
+void ImprimeRazao(const char *titulo, const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> razoes;
+    for (size_t i = 0; i < a.size(); ++i)
+        razoes.push_back(a[i] / b[i]);
+    std::printf("%s: 500 items %.2f ms, 50 items %.2f ms, %.2fx (rounds' ratios: median %.2fx, "
+                "%.2f-%.2fx)\n",
+                titulo, Mediana(a), Mediana(b), Mediana(a) / Mediana(b), Mediana(razoes),
+                *std::min_element(razoes.begin(), razoes.end()),
+                *std::max_element(razoes.begin(), razoes.end()));
+}
+
 // The report of 500 items against that of 50, rendered again round by round (which goes first
-// alternating), medians and the rounds' ratios.
+// alternating), and the same pages in a bare view; medians and the rounds' ratios.
 void RelatoriosAlternados(int rodadas)
 {
     TRelatorio quinhentos(500), cinquenta(50);
-    std::vector<double> razoes;
     for (int r = 0; r < rodadas + 1; ++r) {
         if (r % 2 == 0) {
             quinhentos.Mostra();
@@ -149,20 +186,17 @@ void RelatoriosAlternados(int rodadas)
             cinquenta.Mostra();
             quinhentos.Mostra();
         }
-        if (r == 0) { // warming
-            quinhentos.tempos.clear();
-            cinquenta.tempos.clear();
-        } else {
-            razoes.push_back(quinhentos.tempos.back() / cinquenta.tempos.back());
-        }
+        if (r == 0) // warming
+            for (TRelatorio *t : {&quinhentos, &cinquenta}) {
+                t->tempos.clear();
+                t->nus.clear();
+            }
     }
-    const double r500 = Mediana(quinhentos.tempos), r50 = Mediana(cinquenta.tempos);
-    std::printf("The report rendered (pages of %lld and %lld characters): 500 items %.2f ms, 50 "
-                "items %.2f ms, %.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
-                static_cast<long long>(quinhentos.f->PaginaCritica().size()),
-                static_cast<long long>(cinquenta.f->PaginaCritica().size()), r500, r50, r500 / r50,
-                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
-                *std::max_element(razoes.begin(), razoes.end()));
+    std::printf("Report pages of %lld and %lld characters\n",
+                static_cast<long long>(quinhentos.pagina.size()),
+                static_cast<long long>(cinquenta.pagina.size()));
+    ImprimeRazao("The report rendered", quinhentos.tempos, cinquenta.tempos);
+    ImprimeRazao("The same pages in a bare view", quinhentos.nus, cinquenta.nus);
 }
 
 } // namespace
@@ -199,18 +233,10 @@ TEST(CapturaXmlPedidoBench, QuinhentosItens)
                 pagina = f->PaginaCritica();
         };
         const auto pisoRodada = [&] {
-            // The same page in a bare view of the report view's size and font, at its end.
-            QTextBrowser vista;
-            vista.setOpenLinks(false);
-            vista.setFont(f->WebBrowser1->font());
-            vista.resize(f->WebBrowser1->size());
-            vista.show();
             QElapsedTimer t;
             t.start();
             pisoCaptura.Rodada();
-            vista.setHtml(pagina);
-            vista.verticalScrollBar()->setValue(vista.verticalScrollBar()->maximum());
-            msPiso = double(t.nsecsElapsed()) / 1e6;
+            msPiso = double(t.nsecsElapsed()) / 1e6 + PaginaNua(pagina, *f->WebBrowser1);
         };
         TRodadasCaptura::Alterna(r, captura500, pisoRodada);
         Fecha(f);
