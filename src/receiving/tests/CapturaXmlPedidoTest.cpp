@@ -622,6 +622,14 @@ TEST_F(CapturaXmlPedidoTest, GravacaoArquivaONotaCapturada)
             ASSERT_TRUE(lido.open(QIODevice::ReadOnly) && arquivado.open(QIODevice::ReadOnly));
             EXPECT_EQ(arquivado.readAll(), lido.readAll());
         }
+        if (caso == Arquivado) {
+            // The stored entry shows its report; a new entry shows none, in the view as in the
+            // memo the posting stores.
+            EXPECT_FALSE(f->WebBrowser1->toPlainText().isEmpty());
+            EXPECT_EQ(NovaEntrada(), f);
+            EXPECT_TRUE(f->RichEditXML->Text().isEmpty());
+            EXPECT_TRUE(f->WebBrowser1->toPlainText().isEmpty());
+        }
         delete FormNFPedCompra.data();
         Limpa();
     }
