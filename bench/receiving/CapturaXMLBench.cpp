@@ -17,10 +17,8 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "documents/core/nfe_model/FisProcNFe.h"
-#include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "platform/db/PgLink.h"
-#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -35,14 +33,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <map>
 #include <vector>
 
 namespace {
@@ -94,11 +89,10 @@ TEST(CapturaXMLBench, QuinhentosItens)
     MontaBase();
     QTemporaryDir pasta;
     const QString arquivo = EscreveNotaBench(pasta, Itens, QStringLiteral("P"));
-    const QString xsd = PastaSchemasNFeTeste() + QStringLiteral("/procNFe_v4.00.xsd");
     PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
+    TPisoCaptura pisoCaptura(arquivo, conn);
     const int rodadas = RodadasBench(5);
-    std::vector<double> tela, piso, razoes;
-    std::vector<TEnvio> consultas; // the look-ups of the first (warming) round
+    TRodadasCaptura rodadasCaptura;
     quint64 viagens = 0;
     for (int r = 0; r < rodadas + 1; ++r) {
         auto *f = new TFormNF;
@@ -111,11 +105,7 @@ TEST(CapturaXMLBench, QuinhentosItens)
         double ms = 0, msPiso = 0;
         const auto captura500 = [&] {
             if (r == 0)
-                SetStatementTrace(
-                    [&consultas](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
-                        if (sql.trimmed().toLower().startsWith("select"))
-                            consultas.push_back(EnvioGravado(sql, p));
-                    });
+                pisoCaptura.Grava(); // the look-ups of the first (warming) round
             const quint64 antes = dbvux().RoundTrips();
             QElapsedTimer t;
             t.start();
@@ -123,58 +113,28 @@ TEST(CapturaXMLBench, QuinhentosItens)
             captura.InsereNotaXML();
             ms = double(t.nsecsElapsed()) / 1e6;
             viagens = dbvux().RoundTrips() - antes;
-            SetStatementTrace({});
+            TPisoCaptura::Para();
             EXPECT_TRUE(ok) << captura.Criticas();
             EXPECT_EQ(f->QueryNFI->RecordCount(), Itens);
         };
         const auto pisoRodada = [&] {
             QElapsedTimer t;
             t.start();
-            TFisNFe leitor;
-            leitor.Configuracoes().Geral().SetSSLLib(TSSLLib::libOpenSSL);
-            EXPECT_TRUE(leitor.NotasFiscais().LoadFromFile(arquivo, false));
-            QFile f(arquivo);
-            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-            QString erro;
-            EXPECT_TRUE(leitor.SSL().ValidarSchemaXml(QString::fromUtf8(f.readAll()), xsd, erro))
-                << erro.toStdString();
-            std::vector<PGresult *> respostas = PipelineRespostas(conn, consultas);
-            LimpaRespostas(respostas);
+            pisoCaptura.Rodada();
             msPiso = double(t.nsecsElapsed()) / 1e6;
         };
-        if (r == 0) {
-            captura500(); // records the look-ups and warms the caches
-        } else if (r % 2 == 0) {
-            captura500();
-            pisoRodada();
-        } else {
-            pisoRodada();
-            captura500();
-        }
+        TRodadasCaptura::Alterna(r, captura500, pisoRodada);
         f->QueryNF->Cancel();
         delete f;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (r > 0) {
-            tela.push_back(ms);
-            piso.push_back(msPiso);
-            razoes.push_back(ms / msPiso);
-            std::printf("round %d: capture %.1f ms, floor %.1f ms, %.2fx\n", r, ms, msPiso,
-                        razoes.back());
-        }
+        rodadasCaptura.Registra(r, ms, msPiso);
     }
     PQfinish(conn);
-    // ORVALEK_BENCH_STATEMENTS set lists the recorded look-ups by count.
-    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
-        std::map<QByteArray, int> comandos;
-        for (const TEnvio &e : consultas)
-            ++comandos[e.sql.left(160)];
-        for (const auto &[sql, n] : comandos)
-            std::printf("%5d  %s\n", n, sql.constData());
-    }
-    const double c = Mediana(tela), p = Mediana(piso);
+    pisoCaptura.ListaConsultas();
+    const double c = rodadasCaptura.Captura(), p = rodadasCaptura.Piso();
     std::printf("Capturing a %d-item NF-e: %.1f ms in %llu round trips; floor (read, schema, %zu "
                 "look-ups pipelined) %.1f ms; %.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
-                Itens, c, static_cast<unsigned long long>(viagens), consultas.size(), p, c / p,
-                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
-                *std::max_element(razoes.begin(), razoes.end()));
+                Itens, c, static_cast<unsigned long long>(viagens), pisoCaptura.Consultas(), p,
+                c / p, rodadasCaptura.RazaoMediana(), rodadasCaptura.RazaoMenor(),
+                rodadasCaptura.RazaoMaior());
 }

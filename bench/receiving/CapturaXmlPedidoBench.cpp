@@ -3,8 +3,11 @@
 // invoice calculated, the file's note, the confrontation and the HTML report) against a floor
 // of the same file read by TNotasFiscais::LoadFromFile and validated by ValidarSchemaXml, plus
 // the same look-ups the capture sends (recorded from a capture) sent by bare libpq in one
-// pipeline; alternated round by round (which side goes first alternating too), medians. Then
-// the report of 500 items against that of 50: the page rendered in the view, medians.
+// pipeline, and the capture's own report page set into a bare QTextBrowser of the report view's
+// size, scrolled to its end (the page's layout is most of the capture); alternated round by
+// round (which side goes first alternating too), medians. Then the report of 500 items against
+// that of 50: the page rendered in the view (MostraCritica) and the same page in a bare view,
+// alternated round by round, medians.
 // ORVALEK_BENCH_ROUNDS sets the rounds (5). A GoogleTest program on a copy of the test template
 // (never registered with ctest):
 //     source scripts/pg-local && pg_local_start
@@ -18,12 +21,11 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
-#include "documents/nfe/component/FisNFe.h"
-#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Alocador.h"
+#include "platform/ui/Memo.h"
 #include "receiving/DadosEntrada.h"
 #include "receiving/FormNFPedCompra.h"
 #include "testsupport/CaminhosTeste.h"
@@ -31,14 +33,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <map>
 #include <vector>
 
 namespace {
@@ -112,22 +113,90 @@ void Fecha(TFormNFPedCompra *f)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The median time of rendering the report of a capture of `itens` items.
-double TempoRelatorio(int itens, int rodadas)
+// The page set into a bare view of the report view's size and font and scrolled to its end, as
+// the capture shows it: its time in ms (the view made and dropped untimed).
+double PaginaNua(const QString &pagina, const QTextBrowser &modelo)
+{
+    QTextBrowser vista;
+    vista.setOpenLinks(false);
+    vista.setFont(modelo.font());
+    vista.resize(modelo.size());
+    vista.show();
+    QElapsedTimer t;
+    t.start();
+    vista.setHtml(pagina);
+    vista.verticalScrollBar()->setValue(vista.verticalScrollBar()->maximum());
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A capture of `itens` items, for its report: the screen's rendering and the bare view's.
+struct TRelatorio
 {
     QTemporaryDir pasta;
-    const QString arquivo = EscreveNotaBench(pasta, itens, QStringLiteral("Q"));
-    TFormNFPedCompra *f = NovaEntrada(Pedido(itens));
-    EXPECT_TRUE(f->CapturaArquivoXML(arquivo));
-    std::vector<double> tempos;
-    for (int r = 0; r < rodadas; ++r) {
+    TFormNFPedCompra *f = nullptr;
+    QString pagina;
+    std::vector<double> tempos, nus;
+
+    explicit TRelatorio(int itens)
+    {
+        const QString arquivo = EscreveNotaBench(pasta, itens, QStringLiteral("Q"));
+        f = NovaEntrada(Pedido(itens));
+        EXPECT_TRUE(f->CapturaArquivoXML(arquivo));
+        pagina = f->PaginaCritica();
+    }
+    ~TRelatorio() { Fecha(f); }
+
+    // The page rendered as a capture on a new screen renders it: into an empty view and memo
+    // (the previous rendering cleared untimed).
+    void Mostra()
+    {
+        f->WebBrowser1->clear();
+        f->RichEditXML->Clear();
         QElapsedTimer t;
         t.start();
         f->MostraCritica();
         tempos.push_back(double(t.nsecsElapsed()) / 1e6);
+        nus.push_back(PaginaNua(pagina, *f->WebBrowser1));
     }
-    Fecha(f);
-    return Mediana(tempos);
+};
+
+// Medians of two series of rounds, their ratio and the rounds' ratios.
+void ImprimeRazao(const char *titulo, const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> razoes;
+    for (size_t i = 0; i < a.size(); ++i)
+        razoes.push_back(a[i] / b[i]);
+    std::printf("%s: 500 items %.2f ms, 50 items %.2f ms, %.2fx (rounds' ratios: median %.2fx, "
+                "%.2f-%.2fx)\n",
+                titulo, Mediana(a), Mediana(b), Mediana(a) / Mediana(b), Mediana(razoes),
+                *std::min_element(razoes.begin(), razoes.end()),
+                *std::max_element(razoes.begin(), razoes.end()));
+}
+
+// The report of 500 items against that of 50, rendered again round by round (which goes first
+// alternating), and the same pages in a bare view; medians and the rounds' ratios.
+void RelatoriosAlternados(int rodadas)
+{
+    TRelatorio quinhentos(500), cinquenta(50);
+    for (int r = 0; r < rodadas + 1; ++r) {
+        if (r % 2 == 0) {
+            quinhentos.Mostra();
+            cinquenta.Mostra();
+        } else {
+            cinquenta.Mostra();
+            quinhentos.Mostra();
+        }
+        if (r == 0) // warming
+            for (TRelatorio *t : {&quinhentos, &cinquenta}) {
+                t->tempos.clear();
+                t->nus.clear();
+            }
+    }
+    std::printf("Report pages of %lld and %lld characters\n",
+                static_cast<long long>(quinhentos.pagina.size()),
+                static_cast<long long>(cinquenta.pagina.size()));
+    ImprimeRazao("The report rendered", quinhentos.tempos, cinquenta.tempos);
+    ImprimeRazao("The same pages in a bare view", quinhentos.nus, cinquenta.nus);
 }
 
 } // namespace
@@ -139,82 +208,48 @@ TEST(CapturaXmlPedidoBench, QuinhentosItens)
     MontaBase();
     QTemporaryDir pasta;
     const QString arquivo = EscreveNotaBench(pasta, Itens, QStringLiteral("Q"));
-    const QString xsd = PastaSchemasNFeTeste() + QStringLiteral("/procNFe_v4.00.xsd");
     PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
+    TPisoCaptura pisoCaptura(arquivo, conn);
     const int rodadas = RodadasBench(5);
-    std::vector<double> tela, piso, razoes;
-    std::vector<TEnvio> consultas; // the look-ups of the first (warming) round
+    TRodadasCaptura rodadasCaptura;
+    QString pagina; // the report of the first (warming) round
     quint64 viagens = 0;
     for (int r = 0; r < rodadas + 1; ++r) {
         TFormNFPedCompra *f = NovaEntrada(Pedido(Itens));
         double ms = 0, msPiso = 0;
         const auto captura500 = [&] {
             if (r == 0)
-                SetStatementTrace(
-                    [&consultas](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
-                        if (sql.trimmed().toLower().startsWith("select"))
-                            consultas.push_back(EnvioGravado(sql, p));
-                    });
+                pisoCaptura.Grava(); // the look-ups of the first (warming) round
             const quint64 antes = dbvux().RoundTrips();
             QElapsedTimer t;
             t.start();
             const bool ok = f->CapturaArquivoXML(arquivo);
             ms = double(t.nsecsElapsed()) / 1e6;
             viagens = dbvux().RoundTrips() - antes;
-            SetStatementTrace({});
+            TPisoCaptura::Para();
             EXPECT_TRUE(ok) << f->CriticasXML();
             EXPECT_EQ(f->QueryNFI->RecordCount(), Itens);
+            if (r == 0)
+                pagina = f->PaginaCritica();
         };
         const auto pisoRodada = [&] {
             QElapsedTimer t;
             t.start();
-            TFisNFe leitor;
-            leitor.Configuracoes().Geral().SetSSLLib(TSSLLib::libOpenSSL);
-            EXPECT_TRUE(leitor.NotasFiscais().LoadFromFile(arquivo, false));
-            QFile arq(arquivo);
-            EXPECT_TRUE(arq.open(QIODevice::ReadOnly));
-            QString erro;
-            EXPECT_TRUE(leitor.SSL().ValidarSchemaXml(QString::fromUtf8(arq.readAll()), xsd, erro))
-                << erro.toStdString();
-            std::vector<PGresult *> respostas = PipelineRespostas(conn, consultas);
-            LimpaRespostas(respostas);
-            msPiso = double(t.nsecsElapsed()) / 1e6;
+            pisoCaptura.Rodada();
+            msPiso = double(t.nsecsElapsed()) / 1e6 + PaginaNua(pagina, *f->WebBrowser1);
         };
-        if (r == 0) {
-            captura500(); // records the look-ups and warms the caches
-        } else if (r % 2 == 0) {
-            captura500();
-            pisoRodada();
-        } else {
-            pisoRodada();
-            captura500();
-        }
+        TRodadasCaptura::Alterna(r, captura500, pisoRodada);
         Fecha(f);
-        if (r > 0) {
-            tela.push_back(ms);
-            piso.push_back(msPiso);
-            razoes.push_back(ms / msPiso);
-            std::printf("round %d: capture %.1f ms, floor %.1f ms, %.2fx\n", r, ms, msPiso,
-                        razoes.back());
-        }
+        rodadasCaptura.Registra(r, ms, msPiso);
     }
     PQfinish(conn);
-    // ORVALEK_BENCH_STATEMENTS set lists the recorded look-ups by count.
-    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
-        std::map<QByteArray, int> comandos;
-        for (const TEnvio &e : consultas)
-            ++comandos[e.sql.left(160)];
-        for (const auto &[sql, n] : comandos)
-            std::printf("%5d  %s\n", n, sql.constData());
-    }
-    const double c = Mediana(tela), p = Mediana(piso);
+    pisoCaptura.ListaConsultas();
+    const double c = rodadasCaptura.Captura(), p = rodadasCaptura.Piso();
     std::printf("Capturing a %d-item NF-e against its order: %.1f ms in %llu round trips; floor "
-                "(read, schema, %zu look-ups pipelined) %.1f ms; %.2fx (rounds' ratios: median "
-                "%.2fx, %.2f-%.2fx)\n",
-                Itens, c, static_cast<unsigned long long>(viagens), consultas.size(), p, c / p,
-                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
-                *std::max_element(razoes.begin(), razoes.end()));
-    const double r500 = TempoRelatorio(500, rodadas), r50 = TempoRelatorio(50, rodadas);
-    std::printf("The report rendered: 500 items %.2f ms, 50 items %.2f ms, %.2fx\n", r500, r50,
-                r500 / r50);
+                "(read, schema, %zu look-ups pipelined, the %lld-character page in a bare view) "
+                "%.1f ms; %.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
+                Itens, c, static_cast<unsigned long long>(viagens), pisoCaptura.Consultas(),
+                static_cast<long long>(pagina.size()), p, c / p, rodadasCaptura.RazaoMediana(),
+                rodadasCaptura.RazaoMenor(), rodadasCaptura.RazaoMaior());
+    RelatoriosAlternados(rodadas);
 }

@@ -877,17 +877,21 @@ void TFormNFPedCompra::InsereItensXML()
     }
 }
 
+// A merged line adds its quantity and values to the item; the item's unit, like its codes and
+// rates, stays the first line's (one supplier code per product, so one multiplier for all).
 void TFormNFPedCompra::PreencheItemXML(const TDetCollectionItem &det)
 {
     TCapturaXMLPedido &c = CapturaXML();
     TDataSet *i = QueryXML_NFI;
-    for (const char *col : {"nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie"})
-        Campo(i, col).SetValue(QueryXML_NF->FieldByName(QString::fromLatin1(col + 3)).Value());
-    Campo(i, "nfippcod").SetAsInteger(0);
-    Campo(i, "nfipprocod").SetAsInteger(c.produto.Produto);
-    Campo(i, "nfipuvessegcod").SetAsInteger(c.produto.Embalagem);
-    Campo(i, "nfipuvemult").SetAsFloat(c.produto.Multiplicador);
-    Campo(i, "nfipuveun").SetAsString(det.prod.uCom);
+    if (c.itemNovo) {
+        for (const char *col : {"nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie"})
+            Campo(i, col).SetValue(QueryXML_NF->FieldByName(QString::fromLatin1(col + 3)).Value());
+        Campo(i, "nfippcod").SetAsInteger(0);
+        Campo(i, "nfipprocod").SetAsInteger(c.produto.Produto);
+        Campo(i, "nfipuvessegcod").SetAsInteger(c.produto.Embalagem);
+        Campo(i, "nfipuvemult").SetAsFloat(c.produto.Multiplicador);
+        Campo(i, "nfipuveun").SetAsString(det.prod.uCom);
+    }
     Soma(i, "nfiqtde", Valor(det.prod.qCom));
     Soma(i, "nfivt", Valor(det.prod.vProd));
     Soma(i, "nfivdesc", Valor(det.prod.vDesc));
@@ -896,6 +900,8 @@ void TFormNFPedCompra::PreencheItemXML(const TDetCollectionItem &det)
 
 void TFormNFPedCompra::PreencheCFOPEntradaXML(const TDetCollectionItem &det)
 {
+    if (!CapturaXML().itemNovo)
+        return;
     Campo(QueryXML_NFI, "nfigtcfopcod")
         .SetAsInteger(CapturaXML().cfopsReversos.value(det.prod.CFOP.trimmed().toInt()));
 }
@@ -910,9 +916,11 @@ void TFormNFPedCompra::PreencheICMSItemXML(const TDetCollectionItem &det)
     // What the line brought before, so that the header's sums take each line once.
     const double isentoAntes = c.itemNovo ? 0 : Campo(i, "nfivisento").AsFloat();
     const double outrosAntes = c.itemNovo ? 0 : Campo(i, "nfivoutros").AsFloat();
-    Campo(i, "nfigtcst")
-        .SetAsString(ConverteOrigemMercadoriaParaStr(icms.orig) + ConverteCSTICMSParaStr(icms.CST));
-    // Rates are the first line's; values add up line by line.
+    // Codes and rates are the first line's; values add up line by line, each by its line's CST.
+    if (c.itemNovo)
+        Campo(i, "nfigtcst")
+            .SetAsString(ConverteOrigemMercadoriaParaStr(icms.orig) +
+                         ConverteCSTICMSParaStr(icms.CST));
     const auto taxa = [&](const char *col, double valor) {
         if (c.itemNovo || Campo(i, col).IsNull())
             Campo(i, col).SetAsFloat(valor);
@@ -991,8 +999,8 @@ void TFormNFPedCompra::PreencheICMSSimplesXML(const TDetCollectionItem &det)
         return;
     TDataSet *i = QueryXML_NFI;
     const TICMS &icms = det.imposto.ICMS;
-    Campo(i, "nfigtcsosncod").SetAsInteger(ConverteCSOSNParaStr(icms.CSOSN).toInt());
     if (c.itemNovo) {
+        Campo(i, "nfigtcsosncod").SetAsInteger(ConverteCSOSNParaStr(icms.CSOSN).toInt());
         Campo(i, "nfipcredsn").SetAsFloat(Valor(icms.pCredSN));
         Campo(i, "nfialiqicms").SetAsFloat(Valor(icms.pICMS));
     }

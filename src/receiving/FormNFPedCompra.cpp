@@ -864,6 +864,7 @@ void TFormNFPedCompra::CarregaObservacaoNota()
     if (CampoNF("nfnum").IsNull()) {
         Mnfobs->Clear();
         RichEditXML->Clear();
+        CarregaHTMLNavegador(WebBrowser1, QString()); // no report of the entry shown before
         observacaoCarregada_.clear();
         return;
     }

@@ -622,6 +622,14 @@ TEST_F(CapturaXmlPedidoTest, GravacaoArquivaONotaCapturada)
             ASSERT_TRUE(lido.open(QIODevice::ReadOnly) && arquivado.open(QIODevice::ReadOnly));
             EXPECT_EQ(arquivado.readAll(), lido.readAll());
         }
+        if (caso == Arquivado) {
+            // The stored entry shows its report; a new entry shows none, in the view as in the
+            // memo the posting stores.
+            EXPECT_FALSE(f->WebBrowser1->toPlainText().isEmpty());
+            EXPECT_EQ(NovaEntrada(), f);
+            EXPECT_TRUE(f->RichEditXML->Text().isEmpty());
+            EXPECT_TRUE(f->WebBrowser1->toPlainText().isEmpty());
+        }
         delete FormNFPedCompra.data();
         Limpa();
     }
@@ -632,16 +640,21 @@ TEST_F(CapturaXmlPedidoTest, GravacaoArquivaONotaCapturada)
 namespace captura_xml_pedido {
 
 // Two exempt lines of one product and packaging are one working item: quantities, values,
-// exempt, other and IPI values add up, the rates are the first line's and the header's exempt
-// and other sums take each line once.
+// exempt, other and IPI values add up, the unit, codes and rates are the first line's and the
+// header's exempt and other sums take each line once.
 TEST_F(CapturaXmlPedidoTest, LinhasDoMesmoProdutoSomam)
 {
+    ExecutaSQL(QStringLiteral("insert into cfop_reverso values (5001, 6301, 5101, 1101) on "
+                              "conflict do nothing"));
     const QString arquivo = Nota([](TNFe &n) {
+        // The second line in another unit, CFOP and exempt CST.
         n.det.Items(2)->prod.cProd = QStringLiteral("XP0001");
+        n.det.Items(2)->prod.uCom = QStringLiteral("CX");
+        n.det.Items(2)->prod.CFOP = QStringLiteral("5101");
         const double valores[][3] = {{105, 10, 10.5}, {21, 5, 1.05}}; // vProd, pIPI, vIPI
         for (int k = 0; k < 2; ++k) {
             TDetCollectionItem &d = *n.det.Items(k == 0 ? 0 : 2);
-            d.imposto.ICMS.CST = TCSTIcms::cst40;
+            d.imposto.ICMS.CST = k == 0 ? TCSTIcms::cst40 : TCSTIcms::cst41;
             d.imposto.ICMS.vBC = Currency(0);
             d.imposto.ICMS.pICMS = Currency(0);
             d.imposto.ICMS.vICMS = Currency(0);
@@ -668,12 +681,19 @@ TEST_F(CapturaXmlPedidoTest, LinhasDoMesmoProdutoSomam)
     EXPECT_DOUBLE_EQ(v("nfivoutros"), 126);
     EXPECT_NEAR(v("nfivipi"), 11.55, 1e-9);
     EXPECT_DOUBLE_EQ(v("nfipercipi"), 10);
+    const auto t = [x](const char *c) {
+        return x->FieldByName(QString::fromLatin1(c)).AsString().toStdString();
+    };
+    EXPECT_EQ(t("nfipuveun"), "UNID");
+    EXPECT_EQ(t("nfigtcfopcod"), "1102");
+    EXPECT_EQ(t("nfigtcst"), "040");
     EXPECT_DOUBLE_EQ(f->QueryXML_NF->FieldByName(QStringLiteral("nfvisento")).AsFloat(), 126);
     EXPECT_DOUBLE_EQ(f->QueryXML_NF->FieldByName(QStringLiteral("nfvoutros")).AsFloat(), 126);
     // The invoice's item takes them.
     ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), P1));
     EXPECT_DOUBLE_EQ(Nfi(f, "nfivisento").AsFloat(), 126);
     EXPECT_NEAR(Nfi(f, "nfivipi").AsFloat(), 11.55, 1e-9);
+    EXPECT_EQ(Nfi(f, "nfipuveun").AsString().toStdString(), "UNID");
 }
 
 } // namespace captura_xml_pedido
