@@ -1,5 +1,6 @@
 #include "receiving/FormNF.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/TelasEntrada.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -360,22 +361,8 @@ void TFormNF::MontaTela()
 
 namespace {
 
-TLabel *Rotulo(QWidget *pai, const QString &texto, const char *nome = nullptr)
-{
-    auto *l = new TLabel(texto, pai);
-    if (nome)
-        l->setObjectName(QString::fromLatin1(nome));
-    return l;
-}
-
-TEdit *NovoEdit(QWidget *pai, const char *nome, int largura = 0)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    if (largura > 0)
-        e->SetWidth(largura);
-    return e;
-}
+using entrada::NovoEdit;
+using entrada::Rotulo;
 
 TLabel *RotuloTotal(QWidget *pai, const char *nome)
 {

@@ -26,6 +26,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "receiving/EditoresNF.h"
+#include "receiving/TelasEntrada.h"
 #include "registrations/MontagemTela.h"
 
 #include <QHBoxLayout>
@@ -79,23 +80,8 @@ void TFormNFPedCompra::Edit1Exit(QObject *sender)
 
 void TFormNFPedCompra::MkVencKeyPress(QObject *, QChar &key)
 {
-    if (key != QChar(13)) {
-        if (key != QLatin1Char('/'))
-            FiltraTeclaNumerica(key);
-        return;
-    }
-    if (!MkVenc->hasFocus())
-        return;
-    if (CampoNF("nfopnfcod").IsNull()) {
-        MostraMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."),
-                       MENS_ADVERTENCIA);
-        return;
-    }
-    if (CampoNF("nfdemi").IsNull()) {
-        MostraMensagem(QStringLiteral("Informe a data de emissão da nota."), MENS_ADVERTENCIA);
-        return;
-    }
-    LancaParcelaPagamento();
+    if (entrada::VencimentoConfirmado(key, *QueryNF, MkVenc->hasFocus()))
+        LancaParcelaPagamento();
 }
 
 void TFormNFPedCompra::DBGridPgDblClick(QObject *)
@@ -173,26 +159,13 @@ void TFormNFPedCompra::GravaParcelaPagamento()
 {
     if (!QueryNFPg->Active())
         ReabrePorNota(QueryNFPg);
-    bool ok = false;
-    const int numero = Edit1->Text().trimmed().toInt(&ok);
-    if (ok && QueryNFPg->Locate(QStringLiteral("nfpgcod"), numero)) {
-        QueryNFPg->Edit();
-    } else {
-        QueryNFPg->Append();
-        QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(0);
-    }
-    try {
-        QueryNFPg->FieldByName(QStringLiteral("nfpgtccod"))
-            .SetAsInteger(InteiroEditor(EditTCCod, QStringLiteral("Tipo de Cobrança")));
-        QueryNFPg->FieldByName(QStringLiteral("nfpgv"))
-            .SetAsFloat(ValorEditor(Edit2, QStringLiteral("Valor")));
-        QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
-            .SetAsDateTime(entrada::DataDigitada(MkVenc->Text()));
-        QueryNFPg->Post();
-    } catch (const Exception &) {
-        QueryNFPg->Cancel();
-        throw;
-    }
+    entrada::TEditoresParcela editores;
+    editores.Numero = Edit1;
+    editores.Cobranca = EditTCCod;
+    editores.Valor = Edit2;
+    editores.Vencimento = MkVenc;
+    // The new row's company comes from the dataset's new-record defaults.
+    entrada::GravaParcelaDigitada(QueryNFPg, editores, Variant());
     LimpaParcelaPagamento();
 }
 
@@ -286,8 +259,7 @@ void TFormNFPedCompra::CarregaDespesaEdits()
 void TFormNFPedCompra::MKVencDespKeyPress(QObject *, QChar &key)
 {
     if (key != QChar(13)) {
-        if (key != QLatin1Char('/'))
-            FiltraTeclaNumerica(key);
+        entrada::FiltraTeclaData(key);
         return;
     }
     if (MKVencDesp->hasFocus() && Editando())

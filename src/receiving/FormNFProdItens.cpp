@@ -17,6 +17,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "receiving/EditoresNF.h"
 #include "receiving/PaineisEntrada.h"
+#include "receiving/TelasEntrada.h"
 
 namespace tela_nota_produtor_itens {
 
@@ -425,21 +426,8 @@ void TFormNFProd::Edit16Exit(QObject *sender)
 
 void TFormNFProd::MkVencKeyPress(QObject *, QChar &key)
 {
-    if (key != QChar(13)) {
-        if (key != QLatin1Char('/'))
-            FiltraTeclaNumerica(key);
-        return;
-    }
-    if (CampoNF("nfopnfcod").IsNull()) {
-        MostraMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."),
-                       MENS_ADVERTENCIA);
-        return;
-    }
-    if (CampoNF("nfdemi").IsNull()) {
-        MostraMensagem(QStringLiteral("Informe a data de emissão da nota."), MENS_ADVERTENCIA);
-        return;
-    }
-    IncluiParcela();
+    if (entrada::VencimentoConfirmado(key, *QueryNF))
+        IncluiParcela();
 }
 
 void TFormNFProd::DBGridCPDblClick(QObject *)
@@ -472,28 +460,12 @@ bool TFormNFProd::ValidaParcela()
 
 void TFormNFProd::GravaParcela()
 {
-    bool ok = false;
-    const int numero = Edit16->Text().trimmed().toInt(&ok);
-    if (ok && QueryNFPg->Locate(QStringLiteral("nfpgcod"), numero))
-        QueryNFPg->Edit();
-    else {
-        QueryNFPg->Append();
-        QueryNFPg->FieldByName(QStringLiteral("nfpgnfempparcod"))
-            .SetValue(CampoNF("nfempparcod").Value());
-        QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(0);
-    }
-    try {
-        QueryNFPg->FieldByName(QStringLiteral("nfpgtccod"))
-            .SetAsInteger(InteiroEditor(EditTCCod, QStringLiteral("Tipo de Cobrança")));
-        QueryNFPg->FieldByName(QStringLiteral("nfpgv"))
-            .SetAsFloat(ValorEditor(EditnfpgV, QStringLiteral("Valor")));
-        QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
-            .SetAsDateTime(entrada::DataDigitada(MkVenc->Text()));
-        QueryNFPg->Post();
-    } catch (...) {
-        QueryNFPg->Cancel();
-        throw;
-    }
+    entrada::TEditoresParcela editores;
+    editores.Numero = Edit16;
+    editores.Cobranca = EditTCCod;
+    editores.Valor = EditnfpgV;
+    editores.Vencimento = MkVenc;
+    entrada::GravaParcelaDigitada(QueryNFPg, editores, CampoNF("nfempparcod").Value());
     LimpaParcela();
 }
 
