@@ -253,16 +253,13 @@ void TFormNF::MontaDados()
         .SetDisplayLabel(QStringLiteral("Valor"));
     QueryCPRPg->AddField(QStringLiteral("cprpgdvenc"), ftDate)
         .SetDisplayLabel(QStringLiteral("Vencimento"));
-    QueryDoc = NovaQuery(this, QStringLiteral("QueryDoc"),
-                         QStringLiteral("select * from doc where doccod=0"));
-    USDoc = NovaAtualizacao(this, QueryDoc, QStringLiteral("USDoc"), QStringLiteral("doc"), {}, {});
-    QueryCDE = NovaQuery(this, QStringLiteral("QueryCDE"),
-                         QStringLiteral("select * from cde where cdedoccod=0"));
-    USCDE = NovaAtualizacao(this, QueryCDE, QStringLiteral("USCDE"), QStringLiteral("cde"), {}, {});
-    QueryDocs = NovaQuery(this, QStringLiteral("QueryDocs"),
-                          QStringLiteral("select * from docs where docsdoccod=0"));
-    USDocs =
-        NovaAtualizacao(this, QueryDocs, QStringLiteral("USDocs"), QStringLiteral("docs"), {}, {});
+    const entrada::TDadosDocumentos documentos = entrada::NovosDadosDocumentos(this);
+    QueryDoc = documentos.Doc;
+    USDoc = documentos.USDoc;
+    QueryCDE = documentos.CDE;
+    USCDE = documentos.USCDE;
+    QueryDocs = documentos.Docs;
+    USDocs = documentos.USDocs;
     QFaturas = NovaQuery(
         this, QStringLiteral("QFaturas"),
         QStringLiteral("select cprpgcod,tccod,tcdes,tctdoc,cprpgv,cprpgdvenc from cpr join cprpg "
@@ -405,11 +402,7 @@ void TFormNF::MontaPaginaNotas(QWidget *p)
                                  {QStringLiteral("C"), QStringLiteral("F")}, 2);
     DBRadioGroupTf->setToolTip(
         QStringLiteral("CIF: Frete pago pelo fornecedor    FOB: Frete pago pela empresa"));
-    cbModelo = new TComboBox(p);
-    cbModelo->setObjectName(QStringLiteral("cbModelo"));
-    cbModelo->Items().Add(QStringLiteral("55 - NFe"));
-    cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
-    cbModelo->SetItemIndex(0);
+    cbModelo = entrada::NovoModeloNota(p);
     EditCentroCustoCod = NovoEdit(p, "EditCentroCustoCod", 60);
     bbCentroCusto = NovoBotaoLista(p, "bbCentroCusto", QStringLiteral("Centro de Custo"));
     EditCentroCustoDes = NovaDescricao(p, "EditCentroCustoDes");
@@ -575,10 +568,8 @@ void TFormNF::MontaPaginaDespesas(QWidget *p)
                                  Rotulo(painel, QStringLiteral("Valor ICMS")), Edit8,
                                  Rotulo(painel, QStringLiteral("Observação")), EditNFODObs}),
                  2, 0, 1, 4);
-    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Tipo de Cobrança"), "LabelTCOD"),
-                                 EditTCODCod, bbTCOD, EditTCODDes,
-                                 Rotulo(painel, QStringLiteral("Valor Total")), Edit9,
-                                 Rotulo(painel, QStringLiteral("Vencimento")), MKVencDesp}),
+    g->addLayout(entrada::LinhaCobrancaOutroDocumento(painel, EditTCODCod, bbTCOD, EditTCODDes,
+                                                      Edit9, MKVencDesp),
                  3, 0, 1, 4);
     g->setColumnStretch(3, 1);
     // Enter follows the rows as laid out: the dates before the ICMS, the total before the due
@@ -733,9 +724,7 @@ void TFormNF::FormCreate(QObject *sender)
         if (!modo.isEmpty())
             bbPro->SetCaption(modo);
     }
-    SetHint(QStringLiteral("Despesas que não são divididas, item a item, automaticamente pelo "
-                           "sistema,\rou seja, despesas rateadas manualmente, distribuídas entre "
-                           "os itens necessários"));
+    SetHint(entrada::DicaDespesasNaoRateadas);
     PageControl1->SetActivePageIndex(0);
     const auto sql = [this](QObject *s, int tipo, QString &texto) {
         RetornaSQLPesquisa(s, tipo, texto);

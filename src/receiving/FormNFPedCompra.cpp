@@ -246,16 +246,13 @@ void TFormNFPedCompra::MontaDados()
     DSPCI = NovaFonte(this, QStringLiteral("DSPCI"), QueryPCI);
     QueryPCI->AddCalcField(QStringLiteral("proDes"), ftString, 254);
     QueryPCI->AddCalcField(QStringLiteral("proRef"), ftString, 254);
-    QueryDoc = NovaQuery(this, QStringLiteral("QueryDoc"),
-                         QStringLiteral("select * from doc where doccod=0"));
-    USDoc = NovaAtualizacao(this, QueryDoc, QStringLiteral("USDoc"), QStringLiteral("doc"), {}, {});
-    QueryCDE = NovaQuery(this, QStringLiteral("QueryCDE"),
-                         QStringLiteral("select * from cde where cdedoccod=0"));
-    USCDE = NovaAtualizacao(this, QueryCDE, QStringLiteral("USCDE"), QStringLiteral("cde"), {}, {});
-    QueryDocs = NovaQuery(this, QStringLiteral("QueryDocs"),
-                          QStringLiteral("select * from docs where docsdoccod=0"));
-    USDocs =
-        NovaAtualizacao(this, QueryDocs, QStringLiteral("USDocs"), QStringLiteral("docs"), {}, {});
+    const entrada::TDadosDocumentos documentos = entrada::NovosDadosDocumentos(this);
+    QueryDoc = documentos.Doc;
+    USDoc = documentos.USDoc;
+    QueryCDE = documentos.CDE;
+    USCDE = documentos.USCDE;
+    QueryDocs = documentos.Docs;
+    USDocs = documentos.USDocs;
     QueryRateio = NovaQuery(
         this, QStringLiteral("QueryRateio"),
         QStringLiteral("select rc_id,rc_cprcod,rc_cprempparcod,rc_conta_id,rc_cc_id,rc_perc from "
@@ -487,11 +484,7 @@ void TFormNFPedCompra::MontaPaginaCabecalho(QWidget *p)
     DBEdit18 = NovoDBEdit(p, "DBEdit18", DsNF, "nfqtdediasp", 0, 50);
     DBEdit18->SetReadOnly(true);
     DBEdit18->setToolTip(QStringLiteral("Qtde. de dias que a nota chegou em atraso"));
-    cbModelo = new TComboBox(p);
-    cbModelo->setObjectName(QStringLiteral("cbModelo"));
-    cbModelo->Items().Add(QStringLiteral("55 - NFe"));
-    cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
-    cbModelo->SetItemIndex(0);
+    cbModelo = entrada::NovoModeloNota(p);
     cbModelo->setFixedWidth(150);
     DBRadioGroupTf = NovoDBRadio(p, "DBRadioGroupTf", QStringLiteral("Tipo de Frete"), DsNF, "nftf",
                                  {QStringLiteral("CIF"), QStringLiteral("FOB")},
@@ -576,10 +569,8 @@ void TFormNFPedCompra::MontaPaginaDespesas(QWidget *p)
                                  Rotulo(painel, QStringLiteral("B. Cálc. ICMS")), Edit7,
                                  Rotulo(painel, QStringLiteral("Valor ICMS")), Edit8}),
                  1, 0);
-    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Tipo de Cobrança"), "LabelTCOD"),
-                                 EditTCODCod, bbTCOD, EditTCODDes,
-                                 Rotulo(painel, QStringLiteral("Valor Total")), Edit9,
-                                 Rotulo(painel, QStringLiteral("Vencimento")), MKVencDesp}),
+    g->addLayout(entrada::LinhaCobrancaOutroDocumento(painel, EditTCODCod, bbTCOD, EditTCODDes,
+                                                      Edit9, MKVencDesp),
                  2, 0);
     v->addWidget(painel);
     DBGrid1 = GradeColunas(p, "DBGrid1", DsNFOD,
@@ -649,9 +640,7 @@ void TFormNFPedCompra::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     LePrivilegiosTela(QStringLiteral("formnfpedcompra"), podeIncluir_, podeAlterar_, podeExcluir_);
-    SetHint(QStringLiteral("Despesas que não são divididas, item a item, automaticamente pelo "
-                           "sistema,\rou seja, despesas rateadas manualmente, distribuídas entre "
-                           "os itens necessários"));
+    SetHint(entrada::DicaDespesasNaoRateadas);
     PageControl1->SetActivePageIndex(0);
     // The collection types of the payment and other-document pages.
     const auto sql = [this](QObject *controle, int tipo, QString &texto) {

@@ -434,9 +434,7 @@ void TFormNFProd::FormCreate(QObject *)
 {
     PageControl1->SetActivePageIndex(0);
     PageControl2->SetActivePageIndex(0);
-    SetHint(QStringLiteral("Despesas que não são divididas, item a item, automaticamente pelo "
-                           "sistema,\rou seja, despesas rateadas manualmente, distribuídas entre "
-                           "os itens necessários"));
+    SetHint(entrada::DicaDespesasNaoRateadas);
     LePrivilegiosTela(QStringLiteral("formnfprod"), podeIncluir_, podeAlterar_, podeExcluir_);
     const auto sql = [this](QObject *controle, int tipo, QString &texto) {
         texto = RetornaSQLLookup(controle, tipo);

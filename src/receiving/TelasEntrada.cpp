@@ -7,6 +7,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
@@ -20,6 +21,7 @@
 #include "registrations/MontagemTela.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace entrada {
@@ -54,6 +56,25 @@ TTabSheet *NovaPagina(TPageControl *paginas, const char *nome, const char *titul
     t->setObjectName(QString::fromLatin1(nome));
     t->SetCaption(QString::fromUtf8(titulo));
     return t;
+}
+
+TComboBox *NovoModeloNota(QWidget *pai)
+{
+    auto *modelo = new TComboBox(pai);
+    modelo->setObjectName(QStringLiteral("cbModelo"));
+    modelo->Items().Add(QStringLiteral("55 - NFe"));
+    modelo->Items().Add(QStringLiteral("01 - Formulário"));
+    modelo->SetItemIndex(0);
+    return modelo;
+}
+
+QHBoxLayout *LinhaCobrancaOutroDocumento(QWidget *painel, TEdit *cobranca, TSpeedButton *lista,
+                                         TEdit *descricao, TEdit *valor, TEdit *vencimento)
+{
+    return LinhaControles({Rotulo(painel, QStringLiteral("Tipo de Cobrança"), "LabelTCOD"),
+                           cobranca, lista, descricao,
+                           Rotulo(painel, QStringLiteral("Valor Total")), valor,
+                           Rotulo(painel, QStringLiteral("Vencimento")), vencimento});
 }
 
 void FiltraTeclaData(QChar &key)

@@ -7,7 +7,9 @@
 #include <span>
 
 class QGridLayout;
+class QHBoxLayout;
 class QWidget;
+class TComboBox;
 class TCustomEdit;
 class TDataSet;
 class TDataSource;
@@ -42,6 +44,18 @@ TLabel *Rotulo(QWidget *pai, const QString &texto, const char *nome = nullptr);
 // A plain editor, of a fixed width when `largura` is above 0.
 TEdit *NovoEdit(QWidget *pai, const char *nome, int largura = 0);
 TTabSheet *NovaPagina(TPageControl *paginas, const char *nome, const char *titulo);
+
+// The screen's hint about the expenses the items carry by hand.
+inline const QString DicaDespesasNaoRateadas = QStringLiteral(
+    "Despesas que não são divididas, item a item, automaticamente pelo sistema,\rou seja, "
+    "despesas rateadas manualmente, distribuídas entre os itens necessários");
+
+// The invoice model box ("cbModelo"): "55 - NFe" (chosen) or "01 - Formulário".
+TComboBox *NovoModeloNota(QWidget *pai);
+// The other-document panel's row of its collection type (code, list, description), total value
+// and due date, with their captions.
+QHBoxLayout *LinhaCobrancaOutroDocumento(QWidget *painel, TEdit *cobranca, TSpeedButton *lista,
+                                         TEdit *descricao, TEdit *valor, TEdit *vencimento);
 
 // A typed date's keys: digits and the separator "/".
 void FiltraTeclaData(QChar &key);
