@@ -39,5 +39,17 @@ struct TDadosDocumentos
     TUpdateSQL *USDoc = nullptr, *USCDE = nullptr, *USDocs = nullptr;
 };
 TDadosDocumentos NovosDadosDocumentos(QObject *dono);
+// The same datasets into the screen's members QueryDoc/USDoc, QueryCDE/USCDE and
+// QueryDocs/USDocs.
+template <class Tela> void CriaDadosDocumentos(Tela *tela)
+{
+    const TDadosDocumentos d = NovosDadosDocumentos(tela);
+    tela->QueryDoc = d.Doc;
+    tela->USDoc = d.USDoc;
+    tela->QueryCDE = d.CDE;
+    tela->USCDE = d.USCDE;
+    tela->QueryDocs = d.Docs;
+    tela->USDocs = d.USDocs;
+}
 
 } // namespace entrada

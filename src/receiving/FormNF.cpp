@@ -253,13 +253,7 @@ void TFormNF::MontaDados()
         .SetDisplayLabel(QStringLiteral("Valor"));
     QueryCPRPg->AddField(QStringLiteral("cprpgdvenc"), ftDate)
         .SetDisplayLabel(QStringLiteral("Vencimento"));
-    const entrada::TDadosDocumentos documentos = entrada::NovosDadosDocumentos(this);
-    QueryDoc = documentos.Doc;
-    USDoc = documentos.USDoc;
-    QueryCDE = documentos.CDE;
-    USCDE = documentos.USCDE;
-    QueryDocs = documentos.Docs;
-    USDocs = documentos.USDocs;
+    entrada::CriaDadosDocumentos(this);
     QFaturas = NovaQuery(
         this, QStringLiteral("QFaturas"),
         QStringLiteral("select cprpgcod,tccod,tcdes,tctdoc,cprpgv,cprpgdvenc from cpr join cprpg "

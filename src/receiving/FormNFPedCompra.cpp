@@ -246,13 +246,7 @@ void TFormNFPedCompra::MontaDados()
     DSPCI = NovaFonte(this, QStringLiteral("DSPCI"), QueryPCI);
     QueryPCI->AddCalcField(QStringLiteral("proDes"), ftString, 254);
     QueryPCI->AddCalcField(QStringLiteral("proRef"), ftString, 254);
-    const entrada::TDadosDocumentos documentos = entrada::NovosDadosDocumentos(this);
-    QueryDoc = documentos.Doc;
-    USDoc = documentos.USDoc;
-    QueryCDE = documentos.CDE;
-    USCDE = documentos.USCDE;
-    QueryDocs = documentos.Docs;
-    USDocs = documentos.USDocs;
+    entrada::CriaDadosDocumentos(this);
     QueryRateio = NovaQuery(
         this, QStringLiteral("QueryRateio"),
         QStringLiteral("select rc_id,rc_cprcod,rc_cprempparcod,rc_conta_id,rc_cc_id,rc_perc from "
@@ -605,14 +599,13 @@ void TFormNFPedCompra::MontaPaginaPagamento(QWidget *p)
     Panel4 = new TPanel(p);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     auto *g = new QGridLayout(Panel4);
-    const entrada::TEditoresParcela parcela =
-        entrada::NovosEditoresParcela(Panel4, "Edit1", "Edit2");
-    Edit1 = parcela.Numero;
-    EditTCCod = parcela.Cobranca;
-    bbTC = parcela.Lista;
-    EditTCDes = parcela.DescricaoCobranca;
-    Edit2 = parcela.Valor;
-    MkVenc = parcela.Vencimento;
+    editoresParcela_ = entrada::NovosEditoresParcela(Panel4, "Edit1", "Edit2");
+    Edit1 = editoresParcela_.Numero;
+    EditTCCod = editoresParcela_.Cobranca;
+    bbTC = editoresParcela_.Lista;
+    EditTCDes = editoresParcela_.DescricaoCobranca;
+    Edit2 = editoresParcela_.Valor;
+    MkVenc = editoresParcela_.Vencimento;
     g->addWidget(Rotulo(Panel4, QStringLiteral("Parcela"), "LabelParcela"), 0, 0);
     g->addWidget(Rotulo(Panel4, QStringLiteral("Tipo de Cobrança"), "LabelTC"), 0, 1);
     g->addWidget(Rotulo(Panel4, QStringLiteral("Valor"), "LabelValor"), 0, 2);

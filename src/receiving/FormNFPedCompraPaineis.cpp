@@ -55,27 +55,8 @@ void TFormNFPedCompra::Edit1Exit(QObject *sender)
     if (!ok || texto == parcelaEntrada_.trimmed() || !QueryNFPg->Active() ||
         !QueryNFPg->Locate(QStringLiteral("nfpgcod"), numero))
         return;
-    const QString resposta = PerguntaRegistroExistente();
-    if (resposta == QLatin1String("mrAlterar")) {
-        auto campo = [this](const char *nome) -> TField & {
-            return QueryNFPg->FieldByName(QString::fromLatin1(nome));
-        };
-        EditTCCod->SetText(campo("nfpgtccod").AsString());
-        EditTCDes->SetText(campo("TCDes").AsString());
-        Edit2->SetText(campo("nfpgv").IsNull()
-                           ? QString()
-                           : FormatFloat(QStringLiteral("#0.00"), campo("nfpgv").AsFloat()));
-        MkVenc->SetText(
-            campo("nfpgdvenc").IsNull()
-                ? QString()
-                : FormatDateTime(QStringLiteral("dd/mm/yyyy"), campo("nfpgdvenc").AsDateTime()));
-    } else if (resposta == QLatin1String("mrExcluir")) {
-        QueryNFPg->Delete();
-        OrdenaRenumeraDataSet(DsNFPg, QStringLiteral("nfpgcod"), QStringLiteral("nfpgdvenc"));
-        LimpaParcelaPagamento();
-    } else {
-        LimpaParcelaPagamento();
-    }
+    entrada::OfereceParcelaListada(QueryNFPg, DsNFPg, editoresParcela_,
+                                   [this] { LimpaParcelaPagamento(); });
 }
 
 void TFormNFPedCompra::MkVencKeyPress(QObject *, QChar &key)
@@ -159,13 +140,8 @@ void TFormNFPedCompra::GravaParcelaPagamento()
 {
     if (!QueryNFPg->Active())
         ReabrePorNota(QueryNFPg);
-    entrada::TEditoresParcela editores;
-    editores.Numero = Edit1;
-    editores.Cobranca = EditTCCod;
-    editores.Valor = Edit2;
-    editores.Vencimento = MkVenc;
     // The new row's company comes from the dataset's new-record defaults.
-    entrada::GravaParcelaDigitada(QueryNFPg, editores, Variant());
+    entrada::GravaParcelaDigitada(QueryNFPg, editoresParcela_, Variant());
     LimpaParcelaPagamento();
 }
 

@@ -397,14 +397,13 @@ void TFormNFProd::MontaPagamento(QWidget *p)
     auto *v = new QVBoxLayout(p);
     auto *painel = new TPanel(p);
     painel->setObjectName(QStringLiteral("PanelParcelas"));
-    const entrada::TEditoresParcela parcela =
-        entrada::NovosEditoresParcela(painel, "Edit16", "EditnfpgV");
-    Edit16 = parcela.Numero;
-    EditTCCod = parcela.Cobranca;
-    bbTC = parcela.Lista;
-    EditTCDes = parcela.DescricaoCobranca;
-    EditnfpgV = parcela.Valor;
-    MkVenc = parcela.Vencimento;
+    editoresParcela_ = entrada::NovosEditoresParcela(painel, "Edit16", "EditnfpgV");
+    Edit16 = editoresParcela_.Numero;
+    EditTCCod = editoresParcela_.Cobranca;
+    bbTC = editoresParcela_.Lista;
+    EditTCDes = editoresParcela_.DescricaoCobranca;
+    EditnfpgV = editoresParcela_.Valor;
+    MkVenc = editoresParcela_.Vencimento;
     (new QHBoxLayout(painel))
         ->addLayout(
             LinhaControles({Rotulo(painel, QStringLiteral("Parcela")), Edit16,

@@ -3,6 +3,7 @@
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/ui/Form.h"
 #include "receiving/ServicoNFProd.h"
+#include "receiving/TelasEntrada.h"
 
 #include <QList>
 #include <QPointer>
@@ -178,6 +179,7 @@ private:
     QString operacaoEntrada_, fornecedorEntrada_, parcelaEntrada_, produtoEntrada_;
     int modoBusca_ = 0; // 0 "Pro.", 1 "Ref.", 2 "C.B."
     QHash<QString, TDBEdit *> valores_;
+    entrada::TEditoresParcela editoresParcela_; // the instalment panel's editors
 };
 
 extern QPointer<TFormNFProd> FormNFProd;

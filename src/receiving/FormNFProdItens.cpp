@@ -406,22 +406,7 @@ void TFormNFProd::Edit16Exit(QObject *sender)
     if (!Inserindo() || !ok || texto == parcelaEntrada_ || !QueryNFPg->Active() ||
         !QueryNFPg->Locate(QStringLiteral("nfpgcod"), numero))
         return;
-    const QString resposta = PerguntaRegistroExistente();
-    if (resposta == QLatin1String("mrAlterar")) {
-        auto campo = [this](const char *c) -> TField & {
-            return QueryNFPg->FieldByName(QString::fromLatin1(c));
-        };
-        EditTCCod->SetText(campo("nfpgtccod").AsString());
-        EditTCDes->SetText(campo("TCDes").AsString());
-        EditnfpgV->SetText(FormatFloat(QStringLiteral("#0.00"), campo("nfpgv").AsFloat()));
-        MkVenc->SetText(campo("nfpgdvenc").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
-    } else if (resposta == QLatin1String("mrExcluir")) {
-        QueryNFPg->Delete();
-        OrdenaRenumeraDataSet(DsNFPg, QStringLiteral("nfpgcod"), QStringLiteral("nfpgdvenc"));
-        LimpaParcela();
-    } else {
-        LimpaParcela();
-    }
+    entrada::OfereceParcelaListada(QueryNFPg, DsNFPg, editoresParcela_, [this] { LimpaParcela(); });
 }
 
 void TFormNFProd::MkVencKeyPress(QObject *, QChar &key)
@@ -460,12 +445,7 @@ bool TFormNFProd::ValidaParcela()
 
 void TFormNFProd::GravaParcela()
 {
-    entrada::TEditoresParcela editores;
-    editores.Numero = Edit16;
-    editores.Cobranca = EditTCCod;
-    editores.Valor = EditnfpgV;
-    editores.Vencimento = MkVenc;
-    entrada::GravaParcelaDigitada(QueryNFPg, editores, CampoNF("nfempparcod").Value());
+    entrada::GravaParcelaDigitada(QueryNFPg, editoresParcela_, CampoNF("nfempparcod").Value());
     LimpaParcela();
 }
 

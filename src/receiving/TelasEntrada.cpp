@@ -1,12 +1,14 @@
 #include "receiving/TelasEntrada.h"
 
 #include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -182,6 +184,32 @@ void GravaParcelaDigitada(TQuery *parcelas, const TEditoresParcela &editores,
     } catch (...) {
         parcelas->Cancel();
         throw;
+    }
+}
+
+void OfereceParcelaListada(TQuery *parcelas, TDataSource *fonte, const TEditoresParcela &editores,
+                           const std::function<void()> &limpa)
+{
+    const QString resposta = PerguntaRegistroExistente();
+    if (resposta == QLatin1String("mrAlterar")) {
+        auto campo = [parcelas](const char *nome) -> TField & {
+            return parcelas->FieldByName(QString::fromLatin1(nome));
+        };
+        editores.Cobranca->SetText(campo("nfpgtccod").AsString());
+        editores.DescricaoCobranca->SetText(campo("TCDes").AsString());
+        editores.Valor->SetText(campo("nfpgv").IsNull() ? QString()
+                                                        : FormatFloat(QStringLiteral("#0.00"),
+                                                                      campo("nfpgv").AsFloat()));
+        editores.Vencimento->SetText(
+            campo("nfpgdvenc").IsNull()
+                ? QString()
+                : FormatDateTime(QStringLiteral("dd/mm/yyyy"), campo("nfpgdvenc").AsDateTime()));
+    } else if (resposta == QLatin1String("mrExcluir")) {
+        parcelas->Delete();
+        OrdenaRenumeraDataSet(fonte, QStringLiteral("nfpgcod"), QStringLiteral("nfpgdvenc"));
+        limpa();
+    } else {
+        limpa();
     }
 }
 

@@ -97,6 +97,12 @@ bool VencimentoConfirmado(QChar &key, const TDataSet &nota, bool focado = true);
 void GravaParcelaDigitada(TQuery *parcelas, const TEditoresParcela &editores,
                           const Variant &empresa);
 
+// A listed instalment typed again (the current row of `parcelas`, listed by `fonte`):
+// "Registro já existente" offers it; "Alterar" loads it into the editors, "Excluir" deletes it,
+// renumbers the rows by due date and calls `limpa`, any other answer only `limpa`.
+void OfereceParcelaListada(TQuery *parcelas, TDataSource *fonte, const TEditoresParcela &editores,
+                           const std::function<void()> &limpa);
+
 // The questions before an entry of status `status` is deleted: a typed entry ("NA") only its
 // own; an updated one needs job function 1 or 16 ("Esta Nota Fiscal já foi atualizada!"), its
 // question and then `confereAtualizada` when given. True when the deletion goes on.
