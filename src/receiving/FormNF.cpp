@@ -457,20 +457,19 @@ void TFormNF::MontaPaginaNotas(QWidget *p)
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     TabSheet4->SetCaption(QStringLiteral("Condições de Pagamento"));
     auto *cp = new QGridLayout(TabSheet4);
-    EditCprpgCod = NovoEdit(TabSheet4, "EditCprpgCod", 40);
-    EditTCCod = NovoEdit(TabSheet4, "EditTCCod", 40);
-    bbTC = NovoBotaoLista(TabSheet4, "bbTC", QStringLiteral("Tipo de Cobrança"));
-    EditTCDes = NovaDescricao(TabSheet4, "EditTCDes");
-    EditCprpgValor = NovoEdit(TabSheet4, "EditCprpgValor", 80);
-    MkVenc = NovoEdit(TabSheet4, "MkVenc", 80);
-    cp->addWidget(Rotulo(TabSheet4, QStringLiteral("Parc."), "LabelCprpgCod"), 0, 0);
-    cp->addWidget(Rotulo(TabSheet4, QStringLiteral("Cobr."), "LabelTC"), 0, 1);
-    cp->addWidget(Rotulo(TabSheet4, QStringLiteral("Valor"), "LabelCprpgV"), 0, 2);
-    cp->addWidget(Rotulo(TabSheet4, QStringLiteral("Vencimento"), "LabelCprpgVenc"), 0, 3);
-    cp->addWidget(EditCprpgCod, 1, 0);
-    cp->addLayout(LinhaControles({EditTCCod, bbTC, EditTCDes}), 1, 1);
-    cp->addWidget(EditCprpgValor, 1, 2);
-    cp->addWidget(MkVenc, 1, 3);
+    const entrada::TEditoresParcela parcela = entrada::NovosEditoresParcela(
+        TabSheet4, "EditCprpgCod", "EditCprpgValor", QStringLiteral("Tipo de Cobrança"), 80);
+    EditCprpgCod = parcela.Numero;
+    EditTCCod = parcela.Cobranca;
+    bbTC = parcela.Lista;
+    EditTCDes = parcela.DescricaoCobranca;
+    EditCprpgValor = parcela.Valor;
+    MkVenc = parcela.Vencimento;
+    entrada::PosicionaEditoresParcela(cp, TabSheet4, parcela,
+                                      {{"Parc.", "LabelCprpgCod"},
+                                       {"Cobr.", "LabelTC"},
+                                       {"Valor", "LabelCprpgV"},
+                                       {"Vencimento", "LabelCprpgVenc"}});
     DBGridCP = new TDBGrid(TabSheet4);
     DBGridCP->SetName(QStringLiteral("DBGridCP"));
     DBGridCP->SetDataSource(DsCPRPg);

@@ -606,14 +606,11 @@ void TFormNFPedCompra::MontaPaginaPagamento(QWidget *p)
     EditTCDes = editoresParcela_.DescricaoCobranca;
     Edit2 = editoresParcela_.Valor;
     MkVenc = editoresParcela_.Vencimento;
-    g->addWidget(Rotulo(Panel4, QStringLiteral("Parcela"), "LabelParcela"), 0, 0);
-    g->addWidget(Rotulo(Panel4, QStringLiteral("Tipo de Cobrança"), "LabelTC"), 0, 1);
-    g->addWidget(Rotulo(Panel4, QStringLiteral("Valor"), "LabelValor"), 0, 2);
-    g->addWidget(Rotulo(Panel4, QStringLiteral("Vencimento"), "LabelVencimento"), 0, 3);
-    g->addWidget(Edit1, 1, 0);
-    g->addLayout(LinhaControles({EditTCCod, bbTC, EditTCDes}), 1, 1);
-    g->addWidget(Edit2, 1, 2);
-    g->addWidget(MkVenc, 1, 3);
+    entrada::PosicionaEditoresParcela(g, Panel4, editoresParcela_,
+                                      {{"Parcela", "LabelParcela"},
+                                       {"Tipo de Cobrança", "LabelTC"},
+                                       {"Valor", "LabelValor"},
+                                       {"Vencimento", "LabelVencimento"}});
     v->addWidget(Panel4);
     DBGridPg = entrada::GradeParcelas(p, "DBGridPg", DsNFPg);
     v->addWidget(DBGridPg, 1);

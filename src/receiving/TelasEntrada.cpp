@@ -128,16 +128,31 @@ TDBGrid *GradeParcelas(QWidget *pai, const char *nome, TDataSource *fonte)
     return grade;
 }
 
-TEditoresParcela NovosEditoresParcela(QWidget *painel, const char *numero, const char *valor)
+TEditoresParcela NovosEditoresParcela(QWidget *painel, const char *numero, const char *valor,
+                                      const QString &dicaLista, int larguraVencimento)
 {
     TEditoresParcela e;
     e.Numero = NovoEdit(painel, numero, 40);
     e.Cobranca = NovoEdit(painel, "EditTCCod", 40);
-    e.Lista = NovoBotaoLista(painel, "bbTC", QStringLiteral("Listagem de Tipos de Cobrança"));
+    e.Lista = NovoBotaoLista(painel, "bbTC", dicaLista);
     e.DescricaoCobranca = NovaDescricao(painel, "EditTCDes");
     e.Valor = NovoEdit(painel, valor, 80);
-    e.Vencimento = NovoEdit(painel, "MkVenc", 85);
+    e.Vencimento = NovoEdit(painel, "MkVenc", larguraVencimento);
     return e;
+}
+
+void PosicionaEditoresParcela(QGridLayout *grade, QWidget *pai, const TEditoresParcela &editores,
+                              const TRotuloParcela (&rotulos)[4], int linha)
+{
+    for (int c = 0; c < 4; ++c)
+        grade->addWidget(Rotulo(pai, QString::fromUtf8(rotulos[c].Texto), rotulos[c].Nome), linha,
+                         c);
+    grade->addWidget(editores.Numero, linha + 1, 0);
+    grade->addLayout(
+        LinhaControles({editores.Cobranca, editores.Lista, editores.DescricaoCobranca}), linha + 1,
+        1);
+    grade->addWidget(editores.Valor, linha + 1, 2);
+    grade->addWidget(editores.Vencimento, linha + 1, 3);
 }
 
 bool VencimentoConfirmado(QChar &key, const TDataSet &nota, bool focado)

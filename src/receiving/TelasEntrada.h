@@ -84,7 +84,18 @@ struct TEditoresParcela
     TEdit *Valor = nullptr;
     TEdit *Vencimento = nullptr;
 };
-TEditoresParcela NovosEditoresParcela(QWidget *painel, const char *numero, const char *valor);
+TEditoresParcela
+NovosEditoresParcela(QWidget *painel, const char *numero, const char *valor,
+                     const QString &dicaLista = QStringLiteral("Listagem de Tipos de Cobrança"),
+                     int larguraVencimento = 85);
+// The editors in rows `linha` (their captions: text and name each, in the editors' order) and
+// `linha` + 1 of `grade`, the collection type's code, list and description in one column.
+struct TRotuloParcela
+{
+    const char *Texto, *Nome;
+};
+void PosicionaEditoresParcela(QGridLayout *grade, QWidget *pai, const TEditoresParcela &editores,
+                              const TRotuloParcela (&rotulos)[4], int linha = 0);
 
 // A key of an instalment's due date: any other than Enter is filtered as a date's, and false.
 // Enter (while `focado`) is true when the entry `nota` has its operation and emission date;
