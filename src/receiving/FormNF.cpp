@@ -459,12 +459,7 @@ void TFormNF::MontaPaginaNotas(QWidget *p)
     auto *cp = new QGridLayout(TabSheet4);
     const entrada::TEditoresParcela parcela = entrada::NovosEditoresParcela(
         TabSheet4, "EditCprpgCod", "EditCprpgValor", QStringLiteral("Tipo de Cobrança"), 80);
-    EditCprpgCod = parcela.Numero;
-    EditTCCod = parcela.Cobranca;
-    bbTC = parcela.Lista;
-    EditTCDes = parcela.DescricaoCobranca;
-    EditCprpgValor = parcela.Valor;
-    MkVenc = parcela.Vencimento;
+    parcela.Distribui(EditCprpgCod, EditTCCod, bbTC, EditTCDes, EditCprpgValor, MkVenc);
     entrada::PosicionaEditoresParcela(cp, TabSheet4, parcela,
                                       {{"Parc.", "LabelCprpgCod"},
                                        {"Cobr.", "LabelTC"},

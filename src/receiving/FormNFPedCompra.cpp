@@ -600,12 +600,7 @@ void TFormNFPedCompra::MontaPaginaPagamento(QWidget *p)
     Panel4->setObjectName(QStringLiteral("Panel4"));
     auto *g = new QGridLayout(Panel4);
     editoresParcela_ = entrada::NovosEditoresParcela(Panel4, "Edit1", "Edit2");
-    Edit1 = editoresParcela_.Numero;
-    EditTCCod = editoresParcela_.Cobranca;
-    bbTC = editoresParcela_.Lista;
-    EditTCDes = editoresParcela_.DescricaoCobranca;
-    Edit2 = editoresParcela_.Valor;
-    MkVenc = editoresParcela_.Vencimento;
+    editoresParcela_.Distribui(Edit1, EditTCCod, bbTC, EditTCDes, Edit2, MkVenc);
     entrada::PosicionaEditoresParcela(g, Panel4, editoresParcela_,
                                       {{"Parcela", "LabelParcela"},
                                        {"Tipo de Cobrança", "LabelTC"},

@@ -147,8 +147,7 @@ void TFormNFPedCompra::GravaParcelaPagamento()
 
 void TFormNFPedCompra::LimpaParcelaPagamento()
 {
-    for (TEdit *e : {Edit1, EditTCCod, EditTCDes, Edit2, MkVenc})
-        e->Clear();
+    editoresParcela_.Limpa();
 }
 
 // --- "Despesas" ------------------------------------------------------------------------------

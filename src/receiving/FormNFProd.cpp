@@ -398,12 +398,7 @@ void TFormNFProd::MontaPagamento(QWidget *p)
     auto *painel = new TPanel(p);
     painel->setObjectName(QStringLiteral("PanelParcelas"));
     editoresParcela_ = entrada::NovosEditoresParcela(painel, "Edit16", "EditnfpgV");
-    Edit16 = editoresParcela_.Numero;
-    EditTCCod = editoresParcela_.Cobranca;
-    bbTC = editoresParcela_.Lista;
-    EditTCDes = editoresParcela_.DescricaoCobranca;
-    EditnfpgV = editoresParcela_.Valor;
-    MkVenc = editoresParcela_.Vencimento;
+    editoresParcela_.Distribui(Edit16, EditTCCod, bbTC, EditTCDes, EditnfpgV, MkVenc);
     (new QHBoxLayout(painel))
         ->addLayout(
             LinhaControles({Rotulo(painel, QStringLiteral("Parcela")), Edit16,

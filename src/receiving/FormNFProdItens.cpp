@@ -451,6 +451,5 @@ void TFormNFProd::GravaParcela()
 
 void TFormNFProd::LimpaParcela()
 {
-    for (TEdit *e : {Edit16, EditTCCod, EditTCDes, EditnfpgV, MkVenc})
-        e->Clear();
+    editoresParcela_.Limpa();
 }

@@ -141,6 +141,23 @@ TEditoresParcela NovosEditoresParcela(QWidget *painel, const char *numero, const
     return e;
 }
 
+void TEditoresParcela::Distribui(TEdit *&numero, TEdit *&cobranca, TSpeedButton *&lista,
+                                 TEdit *&descricao, TEdit *&valor, TEdit *&vencimento) const
+{
+    numero = Numero;
+    cobranca = Cobranca;
+    lista = Lista;
+    descricao = DescricaoCobranca;
+    valor = Valor;
+    vencimento = Vencimento;
+}
+
+void TEditoresParcela::Limpa() const
+{
+    for (TEdit *e : {Numero, Cobranca, DescricaoCobranca, Valor, Vencimento})
+        e->Clear();
+}
+
 void PosicionaEditoresParcela(QGridLayout *grade, QWidget *pai, const TEditoresParcela &editores,
                               const TRotuloParcela (&rotulos)[4], int linha)
 {

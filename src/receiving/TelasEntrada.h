@@ -83,6 +83,12 @@ struct TEditoresParcela
     TEdit *DescricaoCobranca = nullptr;
     TEdit *Valor = nullptr;
     TEdit *Vencimento = nullptr;
+
+    // The editors into the screen's members.
+    void Distribui(TEdit *&numero, TEdit *&cobranca, TSpeedButton *&lista, TEdit *&descricao,
+                   TEdit *&valor, TEdit *&vencimento) const;
+    // Every editor emptied.
+    void Limpa() const;
 };
 TEditoresParcela
 NovosEditoresParcela(QWidget *painel, const char *numero, const char *valor,
