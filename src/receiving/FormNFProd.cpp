@@ -78,6 +78,9 @@ const char *const CaixasValores[][3] = {{"DBEdit10", "nfbcicms", "B. Calc. ICMS"
 
 const char *const ModosBusca[] = {"Pro.", "Ref.", "C.B."};
 
+const QString MensagemOperacaoComItens =
+    QStringLiteral("A operação da nota não pode ser alterada quando se tem item lançado!");
+
 } // namespace tela_nota_produtor
 
 using namespace tela_nota_produtor;
@@ -610,6 +613,17 @@ void TFormNFProd::RestauraDescricoes(TDBEdit *edit, const QString &entrada,
         lookup->Executar(edit);
 }
 
+bool TFormNFProd::CodigoTravadoPorItens(TDBEdit *edit, const char *coluna, const QString &entrada,
+                                        TEdit *descricao, const QString &mensagem)
+{
+    if (!TemItens())
+        return false;
+    MostraMensagem(mensagem, MENS_INFORMACAO);
+    CampoNF(coluna).SetAsString(entrada);
+    RestauraDescricoes(edit, entrada, {descricao});
+    return true;
+}
+
 void TFormNFProd::DBEdit1Enter(QObject *sender)
 {
     operacaoEntrada_ = DBEdit1->Text().trimmed();
@@ -623,14 +637,9 @@ void TFormNFProd::DBEdit1Exit(QObject *sender)
         return;
     if (CodigoInalterado(DBEdit1, operacaoEntrada_, {EditOpNFDes}))
         return;
-    if (TemItens()) {
-        MostraMensagem(QStringLiteral("A operação da nota não pode ser alterada quando se tem "
-                                      "item lançado!"),
-                       MENS_INFORMACAO);
-        CampoNF("nfopnfcod").SetAsString(operacaoEntrada_);
-        RestauraDescricoes(DBEdit1, operacaoEntrada_, {EditOpNFDes});
+    if (CodigoTravadoPorItens(DBEdit1, "nfopnfcod", operacaoEntrada_, EditOpNFDes,
+                              MensagemOperacaoComItens))
         return;
-    }
     auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
     if (lookup && lookup->Executar(DBEdit1) && !CampoNF("nfopnfcod").IsNull())
         AtualizaOperacao();
@@ -641,9 +650,7 @@ void TFormNFProd::bbOpNFClick(QObject *)
     if (!Inserindo())
         return;
     if (TemItens()) {
-        MostraMensagem(QStringLiteral("A operação da nota não pode ser alterada quando se tem "
-                                      "item lançado!"),
-                       MENS_INFORMACAO);
+        MostraMensagem(MensagemOperacaoComItens, MENS_INFORMACAO);
         return;
     }
     auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
@@ -669,14 +676,10 @@ void TFormNFProd::DBEdit2Exit(QObject *sender)
         CampoNF("nfparcod").Clear();
         return;
     }
-    if (TemItens()) {
-        MostraMensagem(QStringLiteral("O fornecedor não pode ser alterado quando se tem item "
-                                      "lançado!"),
-                       MENS_INFORMACAO);
-        CampoNF("nfparcod").SetAsString(fornecedorEntrada_);
-        RestauraDescricoes(DBEdit2, fornecedorEntrada_, {EditForDes});
+    if (CodigoTravadoPorItens(DBEdit2, "nfparcod", fornecedorEntrada_, EditForDes,
+                              QStringLiteral("O fornecedor não pode ser alterado quando se tem "
+                                             "item lançado!")))
         return;
-    }
     if (auto *lookup = DBEdit2->findChild<TCriadorLookup *>())
         lookup->Executar(DBEdit2);
 }

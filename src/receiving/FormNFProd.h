@@ -161,6 +161,10 @@ private:
     TField &CampoNF(const char *nome) const;
     bool Inserindo() const;
     bool TemItens() const;
+    // A header code that items lock, left changed while items exist: `mensagem`, then the code
+    // on entry and its description put back; true then.
+    bool CodigoTravadoPorItens(TDBEdit *edit, const char *coluna, const QString &entrada,
+                               TEdit *descricao, const QString &mensagem);
     void Reabre(TQuery *q);
     void AbreNota(const TServicoNFProd::TChave &chave);
     void CarregaObservacao();
