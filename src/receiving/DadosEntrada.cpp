@@ -67,4 +67,20 @@ void AbreComParametros(TQuery *q, const QList<Variant> &valores)
     q->Open();
 }
 
+TDadosDocumentos NovosDadosDocumentos(QObject *dono)
+{
+    TDadosDocumentos d;
+    d.Doc = NovaQuery(dono, QStringLiteral("QueryDoc"),
+                      QStringLiteral("select * from doc where doccod=0"));
+    d.USDoc = NovaAtualizacao(dono, d.Doc, QStringLiteral("USDoc"), QStringLiteral("doc"), {}, {});
+    d.CDE = NovaQuery(dono, QStringLiteral("QueryCDE"),
+                      QStringLiteral("select * from cde where cdedoccod=0"));
+    d.USCDE = NovaAtualizacao(dono, d.CDE, QStringLiteral("USCDE"), QStringLiteral("cde"), {}, {});
+    d.Docs = NovaQuery(dono, QStringLiteral("QueryDocs"),
+                       QStringLiteral("select * from docs where docsdoccod=0"));
+    d.USDocs =
+        NovaAtualizacao(dono, d.Docs, QStringLiteral("USDocs"), QStringLiteral("docs"), {}, {});
+    return d;
+}
+
 } // namespace entrada

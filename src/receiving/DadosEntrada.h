@@ -31,4 +31,25 @@ TUpdateSQL *NovaAtualizacao(QObject *dono, TQuery *q, const QString &nome, const
 // Closes the query, sets its parameters 0 … n-1 and opens it again.
 void AbreComParametros(TQuery *q, const QList<Variant> &valores);
 
+// The datasets the save writes a title's documents through, opened empty: "doc", "cde" (the
+// documents of an instalment) and "docs", each with its update object (no statements).
+struct TDadosDocumentos
+{
+    TQuery *Doc = nullptr, *CDE = nullptr, *Docs = nullptr;
+    TUpdateSQL *USDoc = nullptr, *USCDE = nullptr, *USDocs = nullptr;
+};
+TDadosDocumentos NovosDadosDocumentos(QObject *dono);
+// The same datasets into the screen's members QueryDoc/USDoc, QueryCDE/USCDE and
+// QueryDocs/USDocs.
+template <class Tela> void CriaDadosDocumentos(Tela *tela)
+{
+    const TDadosDocumentos d = NovosDadosDocumentos(tela);
+    tela->QueryDoc = d.Doc;
+    tela->USDoc = d.USDoc;
+    tela->QueryCDE = d.CDE;
+    tela->USCDE = d.USCDE;
+    tela->QueryDocs = d.Docs;
+    tela->USDocs = d.USDocs;
+}
+
 } // namespace entrada

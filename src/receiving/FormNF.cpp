@@ -1,5 +1,6 @@
 #include "receiving/FormNF.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/TelasEntrada.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -252,16 +253,7 @@ void TFormNF::MontaDados()
         .SetDisplayLabel(QStringLiteral("Valor"));
     QueryCPRPg->AddField(QStringLiteral("cprpgdvenc"), ftDate)
         .SetDisplayLabel(QStringLiteral("Vencimento"));
-    QueryDoc = NovaQuery(this, QStringLiteral("QueryDoc"),
-                         QStringLiteral("select * from doc where doccod=0"));
-    USDoc = NovaAtualizacao(this, QueryDoc, QStringLiteral("USDoc"), QStringLiteral("doc"), {}, {});
-    QueryCDE = NovaQuery(this, QStringLiteral("QueryCDE"),
-                         QStringLiteral("select * from cde where cdedoccod=0"));
-    USCDE = NovaAtualizacao(this, QueryCDE, QStringLiteral("USCDE"), QStringLiteral("cde"), {}, {});
-    QueryDocs = NovaQuery(this, QStringLiteral("QueryDocs"),
-                          QStringLiteral("select * from docs where docsdoccod=0"));
-    USDocs =
-        NovaAtualizacao(this, QueryDocs, QStringLiteral("USDocs"), QStringLiteral("docs"), {}, {});
+    entrada::CriaDadosDocumentos(this);
     QFaturas = NovaQuery(
         this, QStringLiteral("QFaturas"),
         QStringLiteral("select cprpgcod,tccod,tcdes,tctdoc,cprpgv,cprpgdvenc from cpr join cprpg "
@@ -360,22 +352,8 @@ void TFormNF::MontaTela()
 
 namespace {
 
-TLabel *Rotulo(QWidget *pai, const QString &texto, const char *nome = nullptr)
-{
-    auto *l = new TLabel(texto, pai);
-    if (nome)
-        l->setObjectName(QString::fromLatin1(nome));
-    return l;
-}
-
-TEdit *NovoEdit(QWidget *pai, const char *nome, int largura = 0)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    if (largura > 0)
-        e->SetWidth(largura);
-    return e;
-}
+using entrada::NovoEdit;
+using entrada::Rotulo;
 
 TLabel *RotuloTotal(QWidget *pai, const char *nome)
 {
@@ -418,11 +396,7 @@ void TFormNF::MontaPaginaNotas(QWidget *p)
                                  {QStringLiteral("C"), QStringLiteral("F")}, 2);
     DBRadioGroupTf->setToolTip(
         QStringLiteral("CIF: Frete pago pelo fornecedor    FOB: Frete pago pela empresa"));
-    cbModelo = new TComboBox(p);
-    cbModelo->setObjectName(QStringLiteral("cbModelo"));
-    cbModelo->Items().Add(QStringLiteral("55 - NFe"));
-    cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
-    cbModelo->SetItemIndex(0);
+    cbModelo = entrada::NovoModeloNota(p);
     EditCentroCustoCod = NovoEdit(p, "EditCentroCustoCod", 60);
     bbCentroCusto = NovoBotaoLista(p, "bbCentroCusto", QStringLiteral("Centro de Custo"));
     EditCentroCustoDes = NovaDescricao(p, "EditCentroCustoDes");
@@ -483,20 +457,14 @@ void TFormNF::MontaPaginaNotas(QWidget *p)
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     TabSheet4->SetCaption(QStringLiteral("Condições de Pagamento"));
     auto *cp = new QGridLayout(TabSheet4);
-    EditCprpgCod = NovoEdit(TabSheet4, "EditCprpgCod", 40);
-    EditTCCod = NovoEdit(TabSheet4, "EditTCCod", 40);
-    bbTC = NovoBotaoLista(TabSheet4, "bbTC", QStringLiteral("Tipo de Cobrança"));
-    EditTCDes = NovaDescricao(TabSheet4, "EditTCDes");
-    EditCprpgValor = NovoEdit(TabSheet4, "EditCprpgValor", 80);
-    MkVenc = NovoEdit(TabSheet4, "MkVenc", 80);
-    cp->addWidget(Rotulo(TabSheet4, QStringLiteral("Parc."), "LabelCprpgCod"), 0, 0);
-    cp->addWidget(Rotulo(TabSheet4, QStringLiteral("Cobr."), "LabelTC"), 0, 1);
-    cp->addWidget(Rotulo(TabSheet4, QStringLiteral("Valor"), "LabelCprpgV"), 0, 2);
-    cp->addWidget(Rotulo(TabSheet4, QStringLiteral("Vencimento"), "LabelCprpgVenc"), 0, 3);
-    cp->addWidget(EditCprpgCod, 1, 0);
-    cp->addLayout(LinhaControles({EditTCCod, bbTC, EditTCDes}), 1, 1);
-    cp->addWidget(EditCprpgValor, 1, 2);
-    cp->addWidget(MkVenc, 1, 3);
+    const entrada::TEditoresParcela parcela = entrada::NovosEditoresParcela(
+        TabSheet4, "EditCprpgCod", "EditCprpgValor", QStringLiteral("Tipo de Cobrança"), 80);
+    parcela.Distribui(EditCprpgCod, EditTCCod, bbTC, EditTCDes, EditCprpgValor, MkVenc);
+    entrada::PosicionaEditoresParcela(cp, TabSheet4, parcela,
+                                      {{"Parc.", "LabelCprpgCod"},
+                                       {"Cobr.", "LabelTC"},
+                                       {"Valor", "LabelCprpgV"},
+                                       {"Vencimento", "LabelCprpgVenc"}});
     DBGridCP = new TDBGrid(TabSheet4);
     DBGridCP->SetName(QStringLiteral("DBGridCP"));
     DBGridCP->SetDataSource(DsCPRPg);
@@ -588,10 +556,8 @@ void TFormNF::MontaPaginaDespesas(QWidget *p)
                                  Rotulo(painel, QStringLiteral("Valor ICMS")), Edit8,
                                  Rotulo(painel, QStringLiteral("Observação")), EditNFODObs}),
                  2, 0, 1, 4);
-    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Tipo de Cobrança"), "LabelTCOD"),
-                                 EditTCODCod, bbTCOD, EditTCODDes,
-                                 Rotulo(painel, QStringLiteral("Valor Total")), Edit9,
-                                 Rotulo(painel, QStringLiteral("Vencimento")), MKVencDesp}),
+    g->addLayout(entrada::LinhaCobrancaOutroDocumento(painel, EditTCODCod, bbTCOD, EditTCODDes,
+                                                      Edit9, MKVencDesp),
                  3, 0, 1, 4);
     g->setColumnStretch(3, 1);
     // Enter follows the rows as laid out: the dates before the ICMS, the total before the due
@@ -746,9 +712,7 @@ void TFormNF::FormCreate(QObject *sender)
         if (!modo.isEmpty())
             bbPro->SetCaption(modo);
     }
-    SetHint(QStringLiteral("Despesas que não são divididas, item a item, automaticamente pelo "
-                           "sistema,\rou seja, despesas rateadas manualmente, distribuídas entre "
-                           "os itens necessários"));
+    SetHint(entrada::DicaDespesasNaoRateadas);
     PageControl1->SetActivePageIndex(0);
     const auto sql = [this](QObject *s, int tipo, QString &texto) {
         RetornaSQLPesquisa(s, tipo, texto);

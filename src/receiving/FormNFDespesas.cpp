@@ -19,22 +19,7 @@
 
 entrada::TEditoresOutroDocumento TFormNF::EditoresOutroDocumento() const
 {
-    entrada::TEditoresOutroDocumento e;
-    e.Operacao = Edit3;
-    e.Fornecedor = Edit4;
-    e.Numero = Edit5;
-    e.Serie = Edit6;
-    e.Emissao = MKDEmi;
-    e.Saida = MKDSaid;
-    e.BaseICMS = Edit7;
-    e.ValorICMS = Edit8;
-    e.Cobranca = EditTCODCod;
-    e.CobrancaDes = EditTCODDes;
-    e.Valor = Edit9;
-    e.Vencimento = MKVencDesp;
-    e.Observacao = EditNFODObs;
-    e.Descricoes = {EditOpNFDes2, EditForDes2};
-    return e;
+    return entrada::EditoresOutroDocumentoDa(*this);
 }
 
 void TFormNF::IncluiOutroDocumento()

@@ -40,6 +40,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/TelasEntrada.h"
 #include "registrations/MontagemTela.h"
 
 #include <QApplication>
@@ -52,23 +53,14 @@ QPointer<TFormNFPedCompra> FormNFPedCompra;
 namespace {
 
 using entrada::AbreComParametros;
+using entrada::DetalheDaNota;
+using entrada::NotaViva;
 using entrada::NovaAtualizacao;
 using entrada::NovaFonte;
+using entrada::NovaPagina;
 using entrada::NovaQuery;
-
-// The live header of the four key columns (parameters 0 to 3): an excluded entry keeps its
-// rows and may share them with its re-entry.
-const QString NotaViva = QStringLiteral(
-    "nfnum = :0 and nfserie = :1 and nfparcod = :2 and nfempparcod = :3 and nfsta is distinct "
-    "from 'EX'");
-
-// A detail of the entry through the live header's nfcod.
-QString DetalheDaNota(const char *tabela, const char *chave)
-{
-    return QStringLiteral("select %1.* from %1 join nf on nfcod = %2 and ")
-               .arg(QLatin1String(tabela), QLatin1String(chave)) +
-           NotaViva;
-}
+using entrada::NovoEdit;
+using entrada::Rotulo;
 
 const QStringList ColunasNF =
     QStringLiteral(
@@ -176,38 +168,6 @@ const std::pair<const char *, const char *> TotaisCabecalho[] = {
     {"nfvoutros", "nfivoutros"}, {"nfvisento", "nfivisento"},
     {"nfvodesp", "nfivodesp"}};
 
-TLabel *Rotulo(QWidget *pai, const QString &texto, const char *nome = nullptr)
-{
-    auto *l = new TLabel(texto, pai);
-    if (nome)
-        l->setObjectName(QString::fromLatin1(nome));
-    return l;
-}
-
-TEdit *NovoEdit(QWidget *pai, const char *nome, int largura = 0)
-{
-    auto *e = new TEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    if (largura > 0)
-        e->setFixedWidth(largura);
-    return e;
-}
-
-TTabSheet *NovaPagina(TPageControl *paginas, const char *nome, const char *titulo)
-{
-    auto *t = new TTabSheet(paginas);
-    t->setObjectName(QString::fromLatin1(nome));
-    t->SetCaption(QString::fromUtf8(titulo));
-    return t;
-}
-
-// A typed date's keys: digits and the separator "/".
-void FiltraTeclaData(QChar &key)
-{
-    if (key != QLatin1Char('/'))
-        FiltraTeclaNumerica(key);
-}
-
 double Numero(const TDataSet &q, const char *coluna)
 {
     return q.FieldByName(QString::fromLatin1(coluna)).AsFloat();
@@ -286,16 +246,7 @@ void TFormNFPedCompra::MontaDados()
     DSPCI = NovaFonte(this, QStringLiteral("DSPCI"), QueryPCI);
     QueryPCI->AddCalcField(QStringLiteral("proDes"), ftString, 254);
     QueryPCI->AddCalcField(QStringLiteral("proRef"), ftString, 254);
-    QueryDoc = NovaQuery(this, QStringLiteral("QueryDoc"),
-                         QStringLiteral("select * from doc where doccod=0"));
-    USDoc = NovaAtualizacao(this, QueryDoc, QStringLiteral("USDoc"), QStringLiteral("doc"), {}, {});
-    QueryCDE = NovaQuery(this, QStringLiteral("QueryCDE"),
-                         QStringLiteral("select * from cde where cdedoccod=0"));
-    USCDE = NovaAtualizacao(this, QueryCDE, QStringLiteral("USCDE"), QStringLiteral("cde"), {}, {});
-    QueryDocs = NovaQuery(this, QStringLiteral("QueryDocs"),
-                          QStringLiteral("select * from docs where docsdoccod=0"));
-    USDocs =
-        NovaAtualizacao(this, QueryDocs, QStringLiteral("USDocs"), QStringLiteral("docs"), {}, {});
+    entrada::CriaDadosDocumentos(this);
     QueryRateio = NovaQuery(
         this, QStringLiteral("QueryRateio"),
         QStringLiteral("select rc_id,rc_cprcod,rc_cprempparcod,rc_conta_id,rc_cc_id,rc_perc from "
@@ -527,11 +478,7 @@ void TFormNFPedCompra::MontaPaginaCabecalho(QWidget *p)
     DBEdit18 = NovoDBEdit(p, "DBEdit18", DsNF, "nfqtdediasp", 0, 50);
     DBEdit18->SetReadOnly(true);
     DBEdit18->setToolTip(QStringLiteral("Qtde. de dias que a nota chegou em atraso"));
-    cbModelo = new TComboBox(p);
-    cbModelo->setObjectName(QStringLiteral("cbModelo"));
-    cbModelo->Items().Add(QStringLiteral("55 - NFe"));
-    cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
-    cbModelo->SetItemIndex(0);
+    cbModelo = entrada::NovoModeloNota(p);
     cbModelo->setFixedWidth(150);
     DBRadioGroupTf = NovoDBRadio(p, "DBRadioGroupTf", QStringLiteral("Tipo de Frete"), DsNF, "nftf",
                                  {QStringLiteral("CIF"), QStringLiteral("FOB")},
@@ -559,27 +506,13 @@ void TFormNFPedCompra::MontaPaginaCabecalho(QWidget *p)
     auto *imposto = new TGroupBox(p);
     imposto->setObjectName(QStringLiteral("GroupImposto"));
     imposto->SetCaption(QStringLiteral("Cálculo do Imposto"));
-    auto *gi = new QGridLayout(imposto);
-    int n = 0;
-    for (const auto &c : CaixasValores) {
-        TDBEdit *e = NovoDBEdit(imposto, c[0], DsNF, c[1], 0, 100);
-        editsValores_.insert(QString::fromLatin1(c[1]), e);
-        e->OnKeyPress = {
-            this, [e](QObject *, QChar &key) { FiltraTeclaDecimal(key, e->Text(), false, false); }};
-        gi->addWidget(Rotulo(imposto, QString::fromUtf8(c[2])), (n / 5) * 2, n % 5);
-        gi->addWidget(e, (n / 5) * 2 + 1, n % 5);
-        ++n;
-    }
+    entrada::MontaCaixasValores(imposto, new QGridLayout(imposto), DsNF, CaixasValores,
+                                editsValores_);
     DBEdit2 = editsValores_.value(QStringLiteral("nfvc"));
     DBEdit20 = editsValores_.value(QStringLiteral("nfvodesc"));
     DBEdit20->setToolTip(QStringLiteral("Desconto total da nota que deve ser rateado nos itens."));
     g->addWidget(imposto, l++, 0, 1, 6);
-    auto *obs = new TGroupBox(p);
-    obs->SetCaption(QStringLiteral("Observação"));
-    Mnfobs = new TMemo(obs);
-    Mnfobs->setObjectName(QStringLiteral("Mnfobs"));
-    (new QVBoxLayout(obs))->addWidget(Mnfobs);
-    g->addWidget(obs, l, 0, 1, 6);
+    g->addWidget(entrada::NovaObservacao(p, Mnfobs), l, 0, 1, 6);
 
     DBEdit3->OnChange = {this, &TFormNFPedCompra::DBEdit3Change};
     DBEdit4->OnExit = {this, &TFormNFPedCompra::DBEdit4Exit};
@@ -630,10 +563,8 @@ void TFormNFPedCompra::MontaPaginaDespesas(QWidget *p)
                                  Rotulo(painel, QStringLiteral("B. Cálc. ICMS")), Edit7,
                                  Rotulo(painel, QStringLiteral("Valor ICMS")), Edit8}),
                  1, 0);
-    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Tipo de Cobrança"), "LabelTCOD"),
-                                 EditTCODCod, bbTCOD, EditTCODDes,
-                                 Rotulo(painel, QStringLiteral("Valor Total")), Edit9,
-                                 Rotulo(painel, QStringLiteral("Vencimento")), MKVencDesp}),
+    g->addLayout(entrada::LinhaCobrancaOutroDocumento(painel, EditTCODCod, bbTCOD, EditTCODDes,
+                                                      Edit9, MKVencDesp),
                  2, 0);
     v->addWidget(painel);
     DBGrid1 = GradeColunas(p, "DBGrid1", DsNFOD,
@@ -653,10 +584,9 @@ void TFormNFPedCompra::MontaPaginaDespesas(QWidget *p)
     v->addWidget(DBGrid1, 1);
     Edit5->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
     for (TEdit *e : {Edit7, Edit8, Edit9})
-        e->OnKeyPress = {
-            this, [e](QObject *, QChar &key) { FiltraTeclaDecimal(key, e->Text(), false, false); }};
+        entrada::AceitaValor(e);
     for (TEdit *e : {MKDEmi, MKDSaid})
-        e->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaData(key); }};
+        e->OnKeyPress = {this, [](QObject *, QChar &key) { entrada::FiltraTeclaData(key); }};
     Edit6->OnExit = {this, &TFormNFPedCompra::Edit6Exit};
     MKVencDesp->OnKeyPress = {this, &TFormNFPedCompra::MKVencDespKeyPress};
     DBGrid1->OnDblClick = {this, &TFormNFPedCompra::DBGrid1DblClick};
@@ -669,35 +599,20 @@ void TFormNFPedCompra::MontaPaginaPagamento(QWidget *p)
     Panel4 = new TPanel(p);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     auto *g = new QGridLayout(Panel4);
-    Edit1 = NovoEdit(Panel4, "Edit1", 40);
-    EditTCCod = NovoEdit(Panel4, "EditTCCod", 40);
-    bbTC = NovoBotaoLista(Panel4, "bbTC", QStringLiteral("Listagem de Tipos de Cobrança"));
-    EditTCDes = NovaDescricao(Panel4, "EditTCDes");
-    Edit2 = NovoEdit(Panel4, "Edit2", 80);
-    MkVenc = NovoEdit(Panel4, "MkVenc", 85);
-    g->addWidget(Rotulo(Panel4, QStringLiteral("Parcela"), "LabelParcela"), 0, 0);
-    g->addWidget(Rotulo(Panel4, QStringLiteral("Tipo de Cobrança"), "LabelTC"), 0, 1);
-    g->addWidget(Rotulo(Panel4, QStringLiteral("Valor"), "LabelValor"), 0, 2);
-    g->addWidget(Rotulo(Panel4, QStringLiteral("Vencimento"), "LabelVencimento"), 0, 3);
-    g->addWidget(Edit1, 1, 0);
-    g->addLayout(LinhaControles({EditTCCod, bbTC, EditTCDes}), 1, 1);
-    g->addWidget(Edit2, 1, 2);
-    g->addWidget(MkVenc, 1, 3);
+    editoresParcela_ = entrada::NovosEditoresParcela(Panel4, "Edit1", "Edit2");
+    editoresParcela_.Distribui(Edit1, EditTCCod, bbTC, EditTCDes, Edit2, MkVenc);
+    entrada::PosicionaEditoresParcela(g, Panel4, editoresParcela_,
+                                      {{"Parcela", "LabelParcela"},
+                                       {"Tipo de Cobrança", "LabelTC"},
+                                       {"Valor", "LabelValor"},
+                                       {"Vencimento", "LabelVencimento"}});
     v->addWidget(Panel4);
-    DBGridPg = GradeColunas(p, "DBGridPg", DsNFPg,
-                            {{"nfpgcod", "Parc.", 50},
-                             {"nfpgtccod", "Cobr.", 50},
-                             {"TCDes", "Descrição", 200},
-                             {"nfpgv", "Valor", 90},
-                             {"nfpgdvenc", "Vencimento", 90}});
-    DBGridPg->SetReadOnly(true);
+    DBGridPg = entrada::GradeParcelas(p, "DBGridPg", DsNFPg);
     v->addWidget(DBGridPg, 1);
     Edit1->OnEnter = {this, &TFormNFPedCompra::Edit1Enter};
     Edit1->OnExit = {this, &TFormNFPedCompra::Edit1Exit};
     Edit1->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
-    Edit2->OnKeyPress = {this, [this](QObject *, QChar &key) {
-                             FiltraTeclaDecimal(key, Edit2->Text(), false, false);
-                         }};
+    entrada::AceitaValor(Edit2);
     MkVenc->OnEnter = {this, [](QObject *sender) { DestacaControle(sender); }};
     MkVenc->OnExit = {this, [](QObject *sender) { RestauraCorControle(sender); }};
     MkVenc->OnKeyPress = {this, &TFormNFPedCompra::MkVencKeyPress};
@@ -710,9 +625,7 @@ void TFormNFPedCompra::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     LePrivilegiosTela(QStringLiteral("formnfpedcompra"), podeIncluir_, podeAlterar_, podeExcluir_);
-    SetHint(QStringLiteral("Despesas que não são divididas, item a item, automaticamente pelo "
-                           "sistema,\rou seja, despesas rateadas manualmente, distribuídas entre "
-                           "os itens necessários"));
+    SetHint(entrada::DicaDespesasNaoRateadas);
     PageControl1->SetActivePageIndex(0);
     // The collection types of the payment and other-document pages.
     const auto sql = [this](QObject *controle, int tipo, QString &texto) {

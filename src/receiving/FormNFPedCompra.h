@@ -6,6 +6,7 @@
 #include "receiving/ArquivoXMLEntrada.h"
 #include "receiving/PaineisEntrada.h"
 #include "receiving/ServicoExclusaoEntrada.h"
+#include "receiving/TelasEntrada.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -366,6 +367,7 @@ private:
     QHash<int, QString> cobrancas_;
     QHash<QString, QStringList> descricoesDespesa_; // by "operation|issuer|collection type"
     QString parcelaEntrada_;                        // Edit1's text on entering
+    entrada::TEditoresParcela editoresParcela_;     // the "Pagamento" panel's editors
     QDateTime lancamentoDespesa_;
     QPair<QString, int> loteExcluido_; // the batch row being deleted: number and product
     // The batch in use: filled when a typed number is recognised or saved in "Dados do lote".

@@ -17,6 +17,7 @@
 #include "platform/ui/Edit.h"
 #include "receiving/ServicoEntradaNF.h"
 #include "receiving/ServicoExclusaoEntrada.h"
+#include "receiving/TelasEntrada.h"
 #include "receiving/TravasEntradaPedido.h"
 #include "sales/ParecerDesconto.h"
 #include "sales/TravaEstoque.h"
@@ -102,25 +103,9 @@ void TFormNFPedCompra::tbExcluirClick(QObject *)
 {
     if (!QueryNF->Active() || QueryNF->IsEmpty() || Editando())
         return;
-    if (CampoNF("nfsta").AsString().trimmed() != QLatin1String("NA")) {
-        const int funcao = RetornaValorSQL(QStringLiteral("select funfunccod from fun where "
-                                                          "funparcod=:0"),
-                                           Sessao.CodigoUsuario)
-                               .AsInteger();
-        if (funcao != 1 && funcao != 16) {
-            MostraMensagem(QStringLiteral("Esta Nota Fiscal já foi atualizada!"), MENS_ADVERTENCIA);
-            return;
-        }
-        if (MostraMensagem(QStringLiteral("Nota já atualizada!\r\nTem certeza que deseja excluir "
-                                          "esta nota fiscal?"),
-                           MENS_CONFIRMACAO) != mrYes ||
-            !ConfereEstoqueExclusao())
-            return;
-    } else if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"),
-                              MENS_CONFIRMACAO) != mrYes) {
-        return;
-    }
-    ExcluiNota();
+    if (entrada::ConfirmaExclusaoNota(CampoNF("nfsta").AsString().trimmed(),
+                                      [this] { return ConfereEstoqueExclusao(); }))
+        ExcluiNota();
 }
 
 void TFormNFPedCompra::ExcluiNota()

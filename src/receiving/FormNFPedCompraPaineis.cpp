@@ -26,6 +26,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "receiving/EditoresNF.h"
+#include "receiving/TelasEntrada.h"
 #include "registrations/MontagemTela.h"
 
 #include <QHBoxLayout>
@@ -54,48 +55,14 @@ void TFormNFPedCompra::Edit1Exit(QObject *sender)
     if (!ok || texto == parcelaEntrada_.trimmed() || !QueryNFPg->Active() ||
         !QueryNFPg->Locate(QStringLiteral("nfpgcod"), numero))
         return;
-    const QString resposta = PerguntaRegistroExistente();
-    if (resposta == QLatin1String("mrAlterar")) {
-        auto campo = [this](const char *nome) -> TField & {
-            return QueryNFPg->FieldByName(QString::fromLatin1(nome));
-        };
-        EditTCCod->SetText(campo("nfpgtccod").AsString());
-        EditTCDes->SetText(campo("TCDes").AsString());
-        Edit2->SetText(campo("nfpgv").IsNull()
-                           ? QString()
-                           : FormatFloat(QStringLiteral("#0.00"), campo("nfpgv").AsFloat()));
-        MkVenc->SetText(
-            campo("nfpgdvenc").IsNull()
-                ? QString()
-                : FormatDateTime(QStringLiteral("dd/mm/yyyy"), campo("nfpgdvenc").AsDateTime()));
-    } else if (resposta == QLatin1String("mrExcluir")) {
-        QueryNFPg->Delete();
-        OrdenaRenumeraDataSet(DsNFPg, QStringLiteral("nfpgcod"), QStringLiteral("nfpgdvenc"));
-        LimpaParcelaPagamento();
-    } else {
-        LimpaParcelaPagamento();
-    }
+    entrada::OfereceParcelaListada(QueryNFPg, DsNFPg, editoresParcela_,
+                                   [this] { LimpaParcelaPagamento(); });
 }
 
 void TFormNFPedCompra::MkVencKeyPress(QObject *, QChar &key)
 {
-    if (key != QChar(13)) {
-        if (key != QLatin1Char('/'))
-            FiltraTeclaNumerica(key);
-        return;
-    }
-    if (!MkVenc->hasFocus())
-        return;
-    if (CampoNF("nfopnfcod").IsNull()) {
-        MostraMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."),
-                       MENS_ADVERTENCIA);
-        return;
-    }
-    if (CampoNF("nfdemi").IsNull()) {
-        MostraMensagem(QStringLiteral("Informe a data de emissão da nota."), MENS_ADVERTENCIA);
-        return;
-    }
-    LancaParcelaPagamento();
+    if (entrada::VencimentoConfirmado(key, *QueryNF, MkVenc->hasFocus()))
+        LancaParcelaPagamento();
 }
 
 void TFormNFPedCompra::DBGridPgDblClick(QObject *)
@@ -173,54 +140,21 @@ void TFormNFPedCompra::GravaParcelaPagamento()
 {
     if (!QueryNFPg->Active())
         ReabrePorNota(QueryNFPg);
-    bool ok = false;
-    const int numero = Edit1->Text().trimmed().toInt(&ok);
-    if (ok && QueryNFPg->Locate(QStringLiteral("nfpgcod"), numero)) {
-        QueryNFPg->Edit();
-    } else {
-        QueryNFPg->Append();
-        QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(0);
-    }
-    try {
-        QueryNFPg->FieldByName(QStringLiteral("nfpgtccod"))
-            .SetAsInteger(InteiroEditor(EditTCCod, QStringLiteral("Tipo de Cobrança")));
-        QueryNFPg->FieldByName(QStringLiteral("nfpgv"))
-            .SetAsFloat(ValorEditor(Edit2, QStringLiteral("Valor")));
-        QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
-            .SetAsDateTime(entrada::DataDigitada(MkVenc->Text()));
-        QueryNFPg->Post();
-    } catch (const Exception &) {
-        QueryNFPg->Cancel();
-        throw;
-    }
+    // The new row's company comes from the dataset's new-record defaults.
+    entrada::GravaParcelaDigitada(QueryNFPg, editoresParcela_, Variant());
     LimpaParcelaPagamento();
 }
 
 void TFormNFPedCompra::LimpaParcelaPagamento()
 {
-    for (TEdit *e : {Edit1, EditTCCod, EditTCDes, Edit2, MkVenc})
-        e->Clear();
+    editoresParcela_.Limpa();
 }
 
 // --- "Despesas" ------------------------------------------------------------------------------
 
 entrada::TEditoresOutroDocumento TFormNFPedCompra::EditoresDespesa() const
 {
-    entrada::TEditoresOutroDocumento e;
-    e.Operacao = Edit3;
-    e.Fornecedor = Edit4;
-    e.Numero = Edit5;
-    e.Serie = Edit6;
-    e.Emissao = MKDEmi;
-    e.Saida = MKDSaid;
-    e.BaseICMS = Edit7;
-    e.ValorICMS = Edit8;
-    e.Cobranca = EditTCODCod;
-    e.CobrancaDes = EditTCODDes;
-    e.Valor = Edit9;
-    e.Vencimento = MKVencDesp;
-    e.Descricoes = {EditOpNFDes2, EditForDes2};
-    return e;
+    return entrada::EditoresOutroDocumentoDa(*this);
 }
 
 // The operation, issuer and collection type descriptions of a document, read once per codes.
@@ -286,8 +220,7 @@ void TFormNFPedCompra::CarregaDespesaEdits()
 void TFormNFPedCompra::MKVencDespKeyPress(QObject *, QChar &key)
 {
     if (key != QChar(13)) {
-        if (key != QLatin1Char('/'))
-            FiltraTeclaNumerica(key);
+        entrada::FiltraTeclaData(key);
         return;
     }
     if (MKVencDesp->hasFocus() && Editando())

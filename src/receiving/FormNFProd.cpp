@@ -32,6 +32,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/TelasEntrada.h"
 #include "registrations/MontagemTela.h"
 
 #include <QGridLayout>
@@ -42,23 +43,22 @@ QPointer<TFormNFProd> FormNFProd;
 // Named (not anonymous): the folder is built as one unit.
 namespace tela_nota_produtor {
 
-// The live header of the four key columns (parameters 0 to 3).
-const QString NotaViva = QStringLiteral(
-    "nfnum = :0 and nfserie = :1 and nfparcod = :2 and nfempparcod = :3 and nfsta is distinct "
-    "from 'EX'");
+using entrada::NovaPagina;
+using entrada::NovoEdit;
+using entrada::Rotulo;
 
 // A deleted invoice stays on screen after its deletion: the header is read by its key, the
 // live row first.
-const QString NotaPelaChave =
-    QStringLiteral("select * from nf where nfnum = :0 and nfserie = :1 and nfparcod = :2 and "
-                   "nfempparcod = :3 order by nfsta = 'EX', nfcod desc limit 1");
+const QString ChaveNota =
+    QStringLiteral("nfnum = :0 and nfserie = :1 and nfparcod = :2 and nfempparcod = :3 order by "
+                   "nfsta = 'EX', nfcod desc limit 1");
+const QString NotaPelaChave = QStringLiteral("select * from nf where ") + ChaveNota;
 
 QString DetalheDaNota(const char *tabela, const char *chave)
 {
-    return QStringLiteral("select %1.* from %1 join nf on nfcod = %2 and nfcod = (select nfcod "
-                          "from nf where nfnum = :0 and nfserie = :1 and nfparcod = :2 and "
-                          "nfempparcod = :3 order by nfsta = 'EX', nfcod desc limit 1)")
-        .arg(QLatin1String(tabela), QLatin1String(chave));
+    return entrada::DetalheDaNota(tabela, chave,
+                                  QStringLiteral("nfcod = (select nfcod from nf where ") +
+                                      ChaveNota + QLatin1Char(')'));
 }
 
 // The money boxes of "Cálculo do Imposto": editor, column and caption.
@@ -76,32 +76,10 @@ const char *const CaixasValores[][3] = {{"DBEdit10", "nfbcicms", "B. Calc. ICMS"
                                         {"DBEdit21", "nfvoutros", "Outros"},
                                         {"DBEdit22", "nfvc", "Valor Total da Nota :"}};
 
-TLabel *Rotulo(QWidget *pai, const QString &texto, const QString &nome = QString())
-{
-    auto *l = new TLabel(texto, pai);
-    if (!nome.isEmpty())
-        l->setObjectName(nome);
-    return l;
-}
-
-TEdit *NovoEdit(QWidget *pai, const char *nome, int largura = 0)
-{
-    auto *e = new TEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    if (largura > 0)
-        e->setFixedWidth(largura);
-    return e;
-}
-
-TTabSheet *NovaPagina(TPageControl *paginas, const char *nome, const char *titulo)
-{
-    auto *t = new TTabSheet(paginas);
-    t->setObjectName(QString::fromLatin1(nome));
-    t->SetCaption(QString::fromUtf8(titulo));
-    return t;
-}
-
 const char *const ModosBusca[] = {"Pro.", "Ref.", "C.B."};
+
+const QString MensagemOperacaoComItens =
+    QStringLiteral("A operação da nota não pode ser alterada quando se tem item lançado!");
 
 } // namespace tela_nota_produtor
 
@@ -294,25 +272,11 @@ void TFormNFProd::MontaCabecalho(QWidget *p)
     // The cost-centre apportionment is not offered on this screen.
     TabRateio = NovaPagina(PageControl2, "TabRateio", "Rateio");
     TabRateio->SetTabVisible(false);
-    auto *gi = new QGridLayout(TabImposto);
-    int n = 0;
-    for (const auto &c : CaixasValores) {
-        TDBEdit *e = NovoDBEdit(TabImposto, c[0], DsNF, c[1], 0, 100);
-        valores_.insert(QString::fromLatin1(c[1]), e);
-        e->OnKeyPress = {
-            this, [e](QObject *, QChar &key) { FiltraTeclaDecimal(key, e->Text(), false, false); }};
-        gi->addWidget(Rotulo(TabImposto, QString::fromUtf8(c[2])), (n / 5) * 2, n % 5);
-        gi->addWidget(e, (n / 5) * 2 + 1, n % 5);
-        ++n;
-    }
+    entrada::MontaCaixasValores(TabImposto, new QGridLayout(TabImposto), DsNF, CaixasValores,
+                                valores_);
     MontaPagamento(TabPagamento);
     v->addWidget(PageControl2, 1);
-    auto *obs = new TGroupBox(p);
-    obs->SetCaption(QStringLiteral("Observação"));
-    Mnfobs = new TMemo(obs);
-    Mnfobs->setObjectName(QStringLiteral("Mnfobs"));
-    (new QVBoxLayout(obs))->addWidget(Mnfobs);
-    v->addWidget(obs);
+    v->addWidget(entrada::NovaObservacao(p, Mnfobs));
 
     DBEdit1->OnEnter = {this, &TFormNFProd::DBEdit1Enter};
     DBEdit1->OnExit = {this, &TFormNFProd::DBEdit1Exit};
@@ -436,12 +400,8 @@ void TFormNFProd::MontaPagamento(QWidget *p)
     auto *v = new QVBoxLayout(p);
     auto *painel = new TPanel(p);
     painel->setObjectName(QStringLiteral("PanelParcelas"));
-    Edit16 = NovoEdit(painel, "Edit16", 40);
-    EditTCCod = NovoEdit(painel, "EditTCCod", 40);
-    bbTC = NovoBotaoLista(painel, "bbTC", QStringLiteral("Listagem de Tipos de Cobrança"));
-    EditTCDes = NovaDescricao(painel, "EditTCDes");
-    EditnfpgV = NovoEdit(painel, "EditnfpgV", 80);
-    MkVenc = NovoEdit(painel, "MkVenc", 85);
+    editoresParcela_ = entrada::NovosEditoresParcela(painel, "Edit16", "EditnfpgV");
+    editoresParcela_.Distribui(Edit16, EditTCCod, bbTC, EditTCDes, EditnfpgV, MkVenc);
     (new QHBoxLayout(painel))
         ->addLayout(
             LinhaControles({Rotulo(painel, QStringLiteral("Parcela")), Edit16,
@@ -449,13 +409,7 @@ void TFormNFProd::MontaPagamento(QWidget *p)
                             EditTCDes, Rotulo(painel, QStringLiteral("Valor")), EditnfpgV,
                             Rotulo(painel, QStringLiteral("Vencimento")), MkVenc}));
     v->addWidget(painel);
-    DBGridCP = GradeColunas(p, "DBGridCP", DsNFPg,
-                            {{"nfpgcod", "Parc.", 50},
-                             {"nfpgtccod", "Cobr.", 50},
-                             {"TCDes", "Descrição", 200},
-                             {"nfpgv", "Valor", 90},
-                             {"nfpgdvenc", "Vencimento", 90}});
-    DBGridCP->SetReadOnly(true);
+    DBGridCP = entrada::GradeParcelas(p, "DBGridCP", DsNFPg);
     v->addWidget(DBGridCP, 1);
     // A space in the instalment number lists the collection types.
     Edit16->OnKeyPress = {this, [this](QObject *sender, QChar &key) {
@@ -463,9 +417,7 @@ void TFormNFProd::MontaPagamento(QWidget *p)
                               if (!key.isNull())
                                   FiltraTeclaNumerica(key);
                           }};
-    EditnfpgV->OnKeyPress = {this, [this](QObject *, QChar &key) {
-                                 FiltraTeclaDecimal(key, EditnfpgV->Text(), false, false);
-                             }};
+    entrada::AceitaValor(EditnfpgV);
     Edit16->OnEnter = {this, &TFormNFProd::Edit16Enter};
     Edit16->OnExit = {this, &TFormNFProd::Edit16Exit};
     MkVenc->OnKeyPress = {this, &TFormNFProd::MkVencKeyPress};
@@ -479,9 +431,7 @@ void TFormNFProd::FormCreate(QObject *)
 {
     PageControl1->SetActivePageIndex(0);
     PageControl2->SetActivePageIndex(0);
-    SetHint(QStringLiteral("Despesas que não são divididas, item a item, automaticamente pelo "
-                           "sistema,\rou seja, despesas rateadas manualmente, distribuídas entre "
-                           "os itens necessários"));
+    SetHint(entrada::DicaDespesasNaoRateadas);
     LePrivilegiosTela(QStringLiteral("formnfprod"), podeIncluir_, podeAlterar_, podeExcluir_);
     const auto sql = [this](QObject *controle, int tipo, QString &texto) {
         texto = RetornaSQLLookup(controle, tipo);
@@ -554,10 +504,7 @@ void TFormNFProd::CarregaObservacao()
     }
     observacao_ =
         RetornaValorSQL(
-            QStringLiteral("select nfobs from nf where nfnum=:0 and "
-                           "nfserie=:1 and nfparcod=:2 and "
-                           "nfempparcod=:3 order by nfsta = 'EX', nfcod "
-                           "desc limit 1"),
+            QStringLiteral("select nfobs from nf where ") + ChaveNota,
             VarArrayOf({CampoNF("nfnum").AsInteger(), CampoNF("nfserie").AsString(),
                         CampoNF("nfparcod").AsInteger(), CampoNF("nfempparcod").AsInteger()}))
             .AsString();
@@ -666,6 +613,17 @@ void TFormNFProd::RestauraDescricoes(TDBEdit *edit, const QString &entrada,
         lookup->Executar(edit);
 }
 
+bool TFormNFProd::CodigoTravadoPorItens(TDBEdit *edit, const char *coluna, const QString &entrada,
+                                        TEdit *descricao, const QString &mensagem)
+{
+    if (!TemItens())
+        return false;
+    MostraMensagem(mensagem, MENS_INFORMACAO);
+    CampoNF(coluna).SetAsString(entrada);
+    RestauraDescricoes(edit, entrada, {descricao});
+    return true;
+}
+
 void TFormNFProd::DBEdit1Enter(QObject *sender)
 {
     operacaoEntrada_ = DBEdit1->Text().trimmed();
@@ -679,14 +637,9 @@ void TFormNFProd::DBEdit1Exit(QObject *sender)
         return;
     if (CodigoInalterado(DBEdit1, operacaoEntrada_, {EditOpNFDes}))
         return;
-    if (TemItens()) {
-        MostraMensagem(QStringLiteral("A operação da nota não pode ser alterada quando se tem "
-                                      "item lançado!"),
-                       MENS_INFORMACAO);
-        CampoNF("nfopnfcod").SetAsString(operacaoEntrada_);
-        RestauraDescricoes(DBEdit1, operacaoEntrada_, {EditOpNFDes});
+    if (CodigoTravadoPorItens(DBEdit1, "nfopnfcod", operacaoEntrada_, EditOpNFDes,
+                              MensagemOperacaoComItens))
         return;
-    }
     auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
     if (lookup && lookup->Executar(DBEdit1) && !CampoNF("nfopnfcod").IsNull())
         AtualizaOperacao();
@@ -697,9 +650,7 @@ void TFormNFProd::bbOpNFClick(QObject *)
     if (!Inserindo())
         return;
     if (TemItens()) {
-        MostraMensagem(QStringLiteral("A operação da nota não pode ser alterada quando se tem "
-                                      "item lançado!"),
-                       MENS_INFORMACAO);
+        MostraMensagem(MensagemOperacaoComItens, MENS_INFORMACAO);
         return;
     }
     auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
@@ -725,14 +676,10 @@ void TFormNFProd::DBEdit2Exit(QObject *sender)
         CampoNF("nfparcod").Clear();
         return;
     }
-    if (TemItens()) {
-        MostraMensagem(QStringLiteral("O fornecedor não pode ser alterado quando se tem item "
-                                      "lançado!"),
-                       MENS_INFORMACAO);
-        CampoNF("nfparcod").SetAsString(fornecedorEntrada_);
-        RestauraDescricoes(DBEdit2, fornecedorEntrada_, {EditForDes});
+    if (CodigoTravadoPorItens(DBEdit2, "nfparcod", fornecedorEntrada_, EditForDes,
+                              QStringLiteral("O fornecedor não pode ser alterado quando se tem "
+                                             "item lançado!")))
         return;
-    }
     if (auto *lookup = DBEdit2->findChild<TCriadorLookup *>())
         lookup->Executar(DBEdit2);
 }

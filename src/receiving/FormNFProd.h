@@ -3,6 +3,7 @@
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/ui/Form.h"
 #include "receiving/ServicoNFProd.h"
+#include "receiving/TelasEntrada.h"
 
 #include <QList>
 #include <QPointer>
@@ -160,6 +161,10 @@ private:
     TField &CampoNF(const char *nome) const;
     bool Inserindo() const;
     bool TemItens() const;
+    // A header code that items lock, left changed while items exist: `mensagem`, then the code
+    // on entry and its description put back; true then.
+    bool CodigoTravadoPorItens(TDBEdit *edit, const char *coluna, const QString &entrada,
+                               TEdit *descricao, const QString &mensagem);
     void Reabre(TQuery *q);
     void AbreNota(const TServicoNFProd::TChave &chave);
     void CarregaObservacao();
@@ -178,6 +183,7 @@ private:
     QString operacaoEntrada_, fornecedorEntrada_, parcelaEntrada_, produtoEntrada_;
     int modoBusca_ = 0; // 0 "Pro.", 1 "Ref.", 2 "C.B."
     QHash<QString, TDBEdit *> valores_;
+    entrada::TEditoresParcela editoresParcela_; // the instalment panel's editors
 };
 
 extern QPointer<TFormNFProd> FormNFProd;

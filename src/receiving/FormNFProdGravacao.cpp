@@ -11,6 +11,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Memo.h"
+#include "receiving/TelasEntrada.h"
 #include "sales/FaturamentoPVVarejo.h"
 
 void TFormNFProd::tbGravarClick(QObject *)
@@ -159,24 +160,8 @@ void TFormNFProd::tbExcluirClick(QObject *)
         MostraMensagem(TServicoNFProd::MensagemJaExcluida(), MENS_ADVERTENCIA);
         return;
     }
-    if (status == QLatin1String("NA")) {
-        if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"),
-                           MENS_CONFIRMACAO) != mrYes)
-            return;
-    } else {
-        const int funcao = RetornaValorSQL(QStringLiteral("select funfunccod from fun where "
-                                                          "funparcod=:0"),
-                                           Sessao.CodigoUsuario)
-                               .AsInteger();
-        if (funcao != 1 && funcao != 16) {
-            MostraMensagem(QStringLiteral("Esta Nota Fiscal já foi atualizada!"), MENS_ADVERTENCIA);
-            return;
-        }
-        if (MostraMensagem(QStringLiteral("Nota já atualizada!\r\nTem certeza que deseja excluir "
-                                          "esta nota fiscal?"),
-                           MENS_CONFIRMACAO) != mrYes)
-            return;
-    }
+    if (!entrada::ConfirmaExclusaoNota(status))
+        return;
     TServicoNFProd::TChave chave;
     chave.Empresa = CampoNF("nfempparcod").AsInteger();
     chave.Fornecedor = CampoNF("nfparcod").AsInteger();

@@ -17,6 +17,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "receiving/EditoresNF.h"
 #include "receiving/PaineisEntrada.h"
+#include "receiving/TelasEntrada.h"
 
 namespace tela_nota_produtor_itens {
 
@@ -405,41 +406,13 @@ void TFormNFProd::Edit16Exit(QObject *sender)
     if (!Inserindo() || !ok || texto == parcelaEntrada_ || !QueryNFPg->Active() ||
         !QueryNFPg->Locate(QStringLiteral("nfpgcod"), numero))
         return;
-    const QString resposta = PerguntaRegistroExistente();
-    if (resposta == QLatin1String("mrAlterar")) {
-        auto campo = [this](const char *c) -> TField & {
-            return QueryNFPg->FieldByName(QString::fromLatin1(c));
-        };
-        EditTCCod->SetText(campo("nfpgtccod").AsString());
-        EditTCDes->SetText(campo("TCDes").AsString());
-        EditnfpgV->SetText(FormatFloat(QStringLiteral("#0.00"), campo("nfpgv").AsFloat()));
-        MkVenc->SetText(campo("nfpgdvenc").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
-    } else if (resposta == QLatin1String("mrExcluir")) {
-        QueryNFPg->Delete();
-        OrdenaRenumeraDataSet(DsNFPg, QStringLiteral("nfpgcod"), QStringLiteral("nfpgdvenc"));
-        LimpaParcela();
-    } else {
-        LimpaParcela();
-    }
+    entrada::OfereceParcelaListada(QueryNFPg, DsNFPg, editoresParcela_, [this] { LimpaParcela(); });
 }
 
 void TFormNFProd::MkVencKeyPress(QObject *, QChar &key)
 {
-    if (key != QChar(13)) {
-        if (key != QLatin1Char('/'))
-            FiltraTeclaNumerica(key);
-        return;
-    }
-    if (CampoNF("nfopnfcod").IsNull()) {
-        MostraMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."),
-                       MENS_ADVERTENCIA);
-        return;
-    }
-    if (CampoNF("nfdemi").IsNull()) {
-        MostraMensagem(QStringLiteral("Informe a data de emissão da nota."), MENS_ADVERTENCIA);
-        return;
-    }
-    IncluiParcela();
+    if (entrada::VencimentoConfirmado(key, *QueryNF))
+        IncluiParcela();
 }
 
 void TFormNFProd::DBGridCPDblClick(QObject *)
@@ -472,33 +445,11 @@ bool TFormNFProd::ValidaParcela()
 
 void TFormNFProd::GravaParcela()
 {
-    bool ok = false;
-    const int numero = Edit16->Text().trimmed().toInt(&ok);
-    if (ok && QueryNFPg->Locate(QStringLiteral("nfpgcod"), numero))
-        QueryNFPg->Edit();
-    else {
-        QueryNFPg->Append();
-        QueryNFPg->FieldByName(QStringLiteral("nfpgnfempparcod"))
-            .SetValue(CampoNF("nfempparcod").Value());
-        QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(0);
-    }
-    try {
-        QueryNFPg->FieldByName(QStringLiteral("nfpgtccod"))
-            .SetAsInteger(InteiroEditor(EditTCCod, QStringLiteral("Tipo de Cobrança")));
-        QueryNFPg->FieldByName(QStringLiteral("nfpgv"))
-            .SetAsFloat(ValorEditor(EditnfpgV, QStringLiteral("Valor")));
-        QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
-            .SetAsDateTime(entrada::DataDigitada(MkVenc->Text()));
-        QueryNFPg->Post();
-    } catch (...) {
-        QueryNFPg->Cancel();
-        throw;
-    }
+    entrada::GravaParcelaDigitada(QueryNFPg, editoresParcela_, CampoNF("nfempparcod").Value());
     LimpaParcela();
 }
 
 void TFormNFProd::LimpaParcela()
 {
-    for (TEdit *e : {Edit16, EditTCCod, EditTCDes, EditnfpgV, MkVenc})
-        e->Clear();
+    editoresParcela_.Limpa();
 }

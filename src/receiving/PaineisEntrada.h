@@ -47,6 +47,30 @@ struct TEditoresOutroDocumento
     bool Localiza(TQuery *q) const;
 };
 
+// The panel of a screen that names its editors as both entry screens do: Edit3 (operation),
+// Edit4 (issuer), Edit5, Edit6, MKDEmi, MKDSaid, Edit7, Edit8, EditTCODCod, EditTCODDes, Edit9,
+// MKVencDesp, EditNFODObs when the screen has it, the descriptions EditOpNFDes2 and EditForDes2.
+template <class Tela> TEditoresOutroDocumento EditoresOutroDocumentoDa(const Tela &tela)
+{
+    TEditoresOutroDocumento e;
+    e.Operacao = tela.Edit3;
+    e.Fornecedor = tela.Edit4;
+    e.Numero = tela.Edit5;
+    e.Serie = tela.Edit6;
+    e.Emissao = tela.MKDEmi;
+    e.Saida = tela.MKDSaid;
+    e.BaseICMS = tela.Edit7;
+    e.ValorICMS = tela.Edit8;
+    e.Cobranca = tela.EditTCODCod;
+    e.CobrancaDes = tela.EditTCODDes;
+    e.Valor = tela.Edit9;
+    e.Vencimento = tela.MKVencDesp;
+    if constexpr (requires { tela.EditNFODObs; })
+        e.Observacao = tela.EditNFODObs;
+    e.Descricoes = {tela.EditOpNFDes2, tela.EditForDes2};
+    return e;
+}
+
 // The values of a typed instalment: collection type filled ("Informe o Tipo de Cobrança."),
 // an empty value written "0", the due date completed and valid, a due date before the server's
 // date confirmed (unless `confirmado` is given and already set; a Yes sets it), the value

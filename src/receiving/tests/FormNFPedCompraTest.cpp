@@ -153,10 +153,25 @@ protected:
         return f->QueryNF->FieldByName(QString::fromLatin1(c)).AsFloat();
     }
 
-    // An open order saved by the purchase-order screen's data: 10 packages of Produto1 at 12,00
-    // (freight 1,00 and IPI 0,50 a package), 10 of Produto2 at 50,00, and three terms of
-    // 300,00, 400,00 and 300,00 due in 30, 60 and 90 days.
-    int PedidoDoCadastro()
+    // A line and an instalment of an order typed on the purchase-order screen.
+    struct TLinhaPedido
+    {
+        int produto;
+        const char *unidade;
+        double multiplo, quantidade, valor, frete, ipi;
+    };
+    struct TParcelaPedido
+    {
+        int numero, dias;
+        double valor;
+    };
+
+    // An open order of the company saved by the purchase-order screen's data (TDMPC), of the
+    // supplier with operation `Operacao`: its lines, its instalments due `dias` after today (the
+    // order's date) and its delivery expected `entrega` days from today. The header's totals
+    // are the lines'.
+    int GravaPedidoPeloCadastro(const std::vector<TLinhaPedido> &linhas,
+                                const std::vector<TParcelaPedido> &parcelas, int entrega = 0)
     {
         ExecutaSQL(QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgcondicao) values "
                                   "(6749, 'PLANO PEDIDO', '30;60;90') on conflict do nothing"));
@@ -166,35 +181,46 @@ protected:
         auto pc = [&dm](const char *c) -> TField & {
             return dm.QueryPC->FieldByName(QString::fromLatin1(c));
         };
+        const QDate hoje = DataHoraServidor().date();
         pc("pcforparcod").SetAsInteger(Fornecedor);
         pc("pcopnfcod").SetAsInteger(Operacao);
         pc("pcplpgcod").SetAsInteger(6749);
         pc("pctccod").SetAsInteger(Cobranca);
-        pc("pcvltotal").SetAsFloat(620);
-        pc("pcvlipi").SetAsFloat(5);
-        for (const auto &[produto, valor, frete, ipi] :
-             {std::tuple{Produto1, 12.0, 1.0, 0.5}, {Produto2, 50.0, 0.0, 0.0}}) {
+        pc("pcdtprog").SetAsDateTime(QDateTime(hoje.addDays(entrega), QTime(0, 0)));
+        double total = 0, ipi = 0;
+        for (const TLinhaPedido &l : linhas) {
             dm.QueryPCI->Append();
             auto pci = [&dm](const char *c) -> TField & {
                 return dm.QueryPCI->FieldByName(QString::fromLatin1(c));
             };
-            pci("pciprocod").SetAsInteger(produto);
-            pci("pciuveun").SetAsString(QStringLiteral("CX"));
-            pci("pciuvemult").SetAsFloat(12);
-            pci("pciqtde").SetAsFloat(10);
-            pci("pcivl").SetAsFloat(valor);
-            pci("pcivlfrete").SetAsFloat(frete);
-            pci("pcivlipi").SetAsFloat(ipi);
+            pci("pciprocod").SetAsInteger(l.produto);
+            pci("pciuveun").SetAsString(QString::fromLatin1(l.unidade));
+            pci("pciuvemult").SetAsFloat(l.multiplo);
+            pci("pciqtde").SetAsFloat(l.quantidade);
+            pci("pcivl").SetAsFloat(l.valor);
+            pci("pcivlfrete").SetAsFloat(l.frete);
+            pci("pcivlipi").SetAsFloat(l.ipi);
             dm.QueryPCI->Post();
+            total += l.quantidade * l.valor;
+            ipi += l.quantidade * l.ipi;
         }
-        const QDate hoje = DataHoraServidor().date();
-        for (const auto &[numero, dias, valor] :
-             {std::tuple{1, 30, 300.0}, {2, 60, 400.0}, {3, 90, 300.0}})
-            dm.GravaParcela(numero, Cobranca, hoje.addDays(dias), valor,
+        pc("pcvltotal").SetAsFloat(total);
+        pc("pcvlipi").SetAsFloat(ipi);
+        for (const TParcelaPedido &p : parcelas)
+            dm.GravaParcela(p.numero, Cobranca, hoje.addDays(p.dias), p.valor,
                             QStringLiteral("DUPLICATA"));
         dm.QueryPC->Post();
         dm.Gravar(this, false, QString());
         return pc("pccod").AsInteger();
+    }
+
+    // 10 packages of Produto1 at 12,00 (freight 1,00 and IPI 0,50 a package), 10 of Produto2 at
+    // 50,00, and three terms of 300,00, 400,00 and 300,00 due in 30, 60 and 90 days.
+    int PedidoDoCadastro()
+    {
+        return GravaPedidoPeloCadastro(
+            {{Produto1, "CX", 12, 10, 12, 1, 0.5}, {Produto2, "CX", 12, 10, 50, 0, 0}},
+            {{1, 30, 300}, {2, 60, 400}, {3, 90, 300}});
     }
 
     int pedido_ = 0, outroPedido_ = 0, fechado_ = 0;
@@ -1199,9 +1225,47 @@ TEST_F(FormNFPedCompraTest, BuscaListaEntradasDePedido)
 // The checks of "&Gravar" over an entry of 4 packages of the order (products 48,00, freight
 // 4,00, IPI 2,00, total 54,00 in three instalments of 30, 40 and 30 %). Each case changes the
 // entry, expects its message (none: the checks pass up to the save) and puts it back.
+// The order is saved by the purchase-order screen's data: three lines (10 packages of Produto1
+// at 12,00 with freight 1,00 and IPI 0,50 a package, 4 of Produto2 at 25,00, 5 of Produto3 at
+// 8,00), three terms of 300,00, 400,00 and 300,00 at 40, 71 and 99 days, delivery expected in
+// 5 days and taken early. Operations "CO" of status "G" (`Operacao`) and "C"
+// (`OperacaoFiscal`).
 class ConferenciaEntradaPedido : public FormNFPedCompraTest
 {
 protected:
+    static constexpr int Produto3 = 6759, OperacaoFiscal = 6760;
+
+    static void SetUpTestSuite()
+    {
+        FormNFPedCompraTest::SetUpTestSuite();
+        for (const char *sql :
+             {"insert into pro (procod, prodes) values (6759, 'PARAFUSO PEDIDO') on conflict do "
+              "nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfcpr, opnfcped) values (6760, 'COMPRA FISCAL PEDIDO', 'E', 'CO', 'C', 'A', 'S', "
+              "'S') on conflict do nothing",
+              "insert into est (estempparcod, estprocod) values (5001, 6743), (5001, 6744), "
+              "(5001, 6759) on conflict do nothing"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void SetUp() override
+    {
+        FormNFPedCompraTest::SetUp();
+        // The order typed by hand leaves the list: the entries are made from the saved one.
+        ExecutaSQL(QStringLiteral("update pc set pcsta = 'FT' where pccod = :0"), pedido_);
+        pedido_ = GravaPedidoPeloCadastro({{Produto1, "CX", 12, 10, 12, 1, 0.5},
+                                           {Produto2, "UN", 1, 4, 25, 0, 0},
+                                           {Produto3, "UN", 1, 5, 8, 0, 0}},
+                                          {{1, 40, 300}, {2, 71, 400}, {3, 99, 300}}, 5);
+        ASSERT_GT(pedido_, 0);
+        // The ICMS snapshot a capture leaves on the line; early delivery taken.
+        ExecutaSQL(QStringLiteral("update pci set pcialiqicms = 18, pci_valor_vbcicms = 100 where "
+                                  "pcipccod = :0 and pciprocod = 6743"),
+                   pedido_);
+        ExecutaSQL(QStringLiteral("update pc set pcea = 'S' where pccod = :0"), pedido_);
+    }
+
     TFormNFPedCompra *EntradaCalculada()
     {
         TFormNFPedCompra *f = NovaEntrada();
@@ -1590,6 +1654,33 @@ TEST_F(ConferenciaEntradaPedido, PedidoEParcelas)
         Responde(c.perguntas);
         EXPECT_EQ(Confere(f), c.passa);
     }
+
+    // A fiscal-only purchase ("C") checking the order: the key is required; neither the early
+    // delivery nor the order's terms are checked, only the instalments' total; the entry is
+    // stored as updated.
+    Nf(f, "nfopnfcod").SetAsInteger(OperacaoFiscal);
+    f->AplicaRegrasOperacao();
+    entrega(pedido, "N", 1);
+    for (int i = 0; i < 3; ++i) {
+        f->QueryNFPg->Append();
+        f->QueryNFPg->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(i + 1);
+        f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(valores[i]);
+        f->QueryNFPg->FieldByName(QStringLiteral("nfpgdvenc"))
+            .SetAsDateTime(QDateTime(emissao.addDays(prazos[i] + 1), QTime(0, 0)));
+        f->QueryNFPg->Post();
+    }
+    EsperaMensagem(QStringLiteral("Informe a chave da nota fiscal."));
+    EXPECT_FALSE(Confere(f));
+    Nf(f, "nfnfechave").SetAsString(QStringLiteral("35190860591471000143550010000000011000000010"));
+    EXPECT_TRUE(Confere(f));
+    EXPECT_EQ(Nf(f, "nfsta").AsString(), QStringLiteral("SA"));
+    f->QueryNFPg->Last();
+    f->QueryNFPg->Edit();
+    f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(31.21);
+    f->QueryNFPg->Post();
+    EsperaMensagem(
+        QStringLiteral("O valor total das parcelas não confere com o valor total da nota fiscal."));
+    EXPECT_FALSE(Confere(f));
     f->QueryNF->Cancel();
 }
 
@@ -1890,7 +1981,8 @@ TEST_F(FormNFPedCompraTest, DuasEntradasNoMesmoPedido)
 }
 
 // The posting and the deletion of an entry against the order: 4 packages of 12 of Produto1
-// received (48 units), number 4321/1, three instalments from the order's terms.
+// received (48 units), number 4321/1, three instalments from the order's terms. The order's
+// other two lines are not received.
 class GravacaoEntradaPedido : public ConferenciaEntradaPedido
 {
 protected:
@@ -2039,7 +2131,7 @@ TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
                                   Nfcod())
                       .AsString(),
                   c.nota);
-        EXPECT_EQ(Pedido(), QStringLiteral("FT 2 48.00 4 0"));
+        EXPECT_EQ(Pedido(), QStringLiteral("FT 3 48.00 4 0 0"));
         EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nftipoemissao from nf where nfcod = :0"),
                                   Nfcod())
                       .AsString(),
@@ -2050,7 +2142,7 @@ TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
                   inicial_.section(QLatin1Char(' '), 0, 2));
         EXPECT_EQ(Estoque(Produto1).section(QLatin1Char(' '), 3),
                   c.estoque.section(QLatin1Char(' '), 3));
-        EXPECT_EQ(Pedido(), QStringLiteral("AA 0 0.00 0 0"));
+        EXPECT_EQ(Pedido(), QStringLiteral("AA 0 0.00 0 0 0"));
     }
     ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
     ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
@@ -2370,7 +2462,7 @@ TEST_F(GravacaoEntradaPedido, RecusasDaExclusao)
     f->tbExcluir->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_GT(Nfcod(), 0);
-    EXPECT_EQ(Pedido(), QStringLiteral("FT 2 48.00 4 0"));
+    EXPECT_EQ(Pedido(), QStringLiteral("FT 3 48.00 4 0 0"));
     ExecutaSQL(QStringLiteral("update doc set docsta = 'LA' where docsta = 'BA' and doccod in "
                               "(select cdedoccod from cde join cpr on cprcod = cdecprpgcprcod "
                               "and cprempparcod = cdecprpgcprempparcod where cprnfcod = :0)"),

@@ -1,0 +1,268 @@
+#include "receiving/TelasEntrada.h"
+
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/SpeedButton.h"
+#include "receiving/EditoresNF.h"
+#include "receiving/PaineisEntrada.h"
+#include "registrations/MontagemTela.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace entrada {
+
+QString DetalheDaNota(const char *tabela, const char *chave, const QString &nota)
+{
+    return QStringLiteral("select %1.* from %1 join nf on nfcod = %2 and ")
+               .arg(QLatin1String(tabela), QLatin1String(chave)) +
+           nota;
+}
+
+TLabel *Rotulo(QWidget *pai, const QString &texto, const char *nome)
+{
+    auto *l = new TLabel(texto, pai);
+    if (nome)
+        l->setObjectName(QString::fromLatin1(nome));
+    return l;
+}
+
+TEdit *NovoEdit(QWidget *pai, const char *nome, int largura)
+{
+    auto *e = new TEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    if (largura > 0)
+        e->setFixedWidth(largura);
+    return e;
+}
+
+TTabSheet *NovaPagina(TPageControl *paginas, const char *nome, const char *titulo)
+{
+    auto *t = new TTabSheet(paginas);
+    t->setObjectName(QString::fromLatin1(nome));
+    t->SetCaption(QString::fromUtf8(titulo));
+    return t;
+}
+
+TComboBox *NovoModeloNota(QWidget *pai)
+{
+    auto *modelo = new TComboBox(pai);
+    modelo->setObjectName(QStringLiteral("cbModelo"));
+    modelo->Items().Add(QStringLiteral("55 - NFe"));
+    modelo->Items().Add(QStringLiteral("01 - Formulário"));
+    modelo->SetItemIndex(0);
+    return modelo;
+}
+
+QHBoxLayout *LinhaCobrancaOutroDocumento(QWidget *painel, TEdit *cobranca, TSpeedButton *lista,
+                                         TEdit *descricao, TEdit *valor, TEdit *vencimento)
+{
+    return LinhaControles({Rotulo(painel, QStringLiteral("Tipo de Cobrança"), "LabelTCOD"),
+                           cobranca, lista, descricao,
+                           Rotulo(painel, QStringLiteral("Valor Total")), valor,
+                           Rotulo(painel, QStringLiteral("Vencimento")), vencimento});
+}
+
+void FiltraTeclaData(QChar &key)
+{
+    if (key != QLatin1Char('/'))
+        FiltraTeclaNumerica(key);
+}
+
+void AceitaValor(TCustomEdit *editor)
+{
+    editor->OnKeyPress = {editor, [editor](QObject *, QChar &key) {
+                              FiltraTeclaDecimal(key, editor->Text(), false, false);
+                          }};
+}
+
+void MontaCaixasValores(QWidget *pai, QGridLayout *grade, TDataSource *fonte,
+                        std::span<const char *const[3]> caixas, QHash<QString, TDBEdit *> &editores)
+{
+    int n = 0;
+    for (const auto &c : caixas) {
+        TDBEdit *e = NovoDBEdit(pai, c[0], fonte, c[1], 0, 100);
+        editores.insert(QString::fromLatin1(c[1]), e);
+        AceitaValor(e);
+        grade->addWidget(Rotulo(pai, QString::fromUtf8(c[2])), (n / 5) * 2, n % 5);
+        grade->addWidget(e, (n / 5) * 2 + 1, n % 5);
+        ++n;
+    }
+}
+
+TGroupBox *NovaObservacao(QWidget *pai, TMemo *&memo)
+{
+    auto *obs = new TGroupBox(pai);
+    obs->SetCaption(QStringLiteral("Observação"));
+    memo = new TMemo(obs);
+    memo->setObjectName(QStringLiteral("Mnfobs"));
+    (new QVBoxLayout(obs))->addWidget(memo);
+    return obs;
+}
+
+TDBGrid *GradeParcelas(QWidget *pai, const char *nome, TDataSource *fonte)
+{
+    TDBGrid *grade = GradeColunas(pai, nome, fonte,
+                                  {{"nfpgcod", "Parc.", 50},
+                                   {"nfpgtccod", "Cobr.", 50},
+                                   {"TCDes", "Descrição", 200},
+                                   {"nfpgv", "Valor", 90},
+                                   {"nfpgdvenc", "Vencimento", 90}});
+    grade->SetReadOnly(true);
+    return grade;
+}
+
+TEditoresParcela NovosEditoresParcela(QWidget *painel, const char *numero, const char *valor,
+                                      const QString &dicaLista, int larguraVencimento)
+{
+    TEditoresParcela e;
+    e.Numero = NovoEdit(painel, numero, 40);
+    e.Cobranca = NovoEdit(painel, "EditTCCod", 40);
+    e.Lista = NovoBotaoLista(painel, "bbTC", dicaLista);
+    e.DescricaoCobranca = NovaDescricao(painel, "EditTCDes");
+    e.Valor = NovoEdit(painel, valor, 80);
+    e.Vencimento = NovoEdit(painel, "MkVenc", larguraVencimento);
+    return e;
+}
+
+void TEditoresParcela::Distribui(TEdit *&numero, TEdit *&cobranca, TSpeedButton *&lista,
+                                 TEdit *&descricao, TEdit *&valor, TEdit *&vencimento) const
+{
+    numero = Numero;
+    cobranca = Cobranca;
+    lista = Lista;
+    descricao = DescricaoCobranca;
+    valor = Valor;
+    vencimento = Vencimento;
+}
+
+void TEditoresParcela::Limpa() const
+{
+    for (TEdit *e : {Numero, Cobranca, DescricaoCobranca, Valor, Vencimento})
+        e->Clear();
+}
+
+void PosicionaEditoresParcela(QGridLayout *grade, QWidget *pai, const TEditoresParcela &editores,
+                              const TRotuloParcela (&rotulos)[4], int linha)
+{
+    for (int c = 0; c < 4; ++c)
+        grade->addWidget(Rotulo(pai, QString::fromUtf8(rotulos[c].Texto), rotulos[c].Nome), linha,
+                         c);
+    grade->addWidget(editores.Numero, linha + 1, 0);
+    grade->addLayout(
+        LinhaControles({editores.Cobranca, editores.Lista, editores.DescricaoCobranca}), linha + 1,
+        1);
+    grade->addWidget(editores.Valor, linha + 1, 2);
+    grade->addWidget(editores.Vencimento, linha + 1, 3);
+}
+
+bool VencimentoConfirmado(QChar &key, const TDataSet &nota, bool focado)
+{
+    if (key != QChar(13)) {
+        FiltraTeclaData(key);
+        return false;
+    }
+    if (!focado)
+        return false;
+    if (nota.FieldByName(QStringLiteral("nfopnfcod")).IsNull()) {
+        MostraMensagem(QStringLiteral("Informe a operação da nota fiscal de compra."),
+                       MENS_ADVERTENCIA);
+        return false;
+    }
+    if (nota.FieldByName(QStringLiteral("nfdemi")).IsNull()) {
+        MostraMensagem(QStringLiteral("Informe a data de emissão da nota."), MENS_ADVERTENCIA);
+        return false;
+    }
+    return true;
+}
+
+void GravaParcelaDigitada(TQuery *parcelas, const TEditoresParcela &editores,
+                          const Variant &empresa)
+{
+    bool ok = false;
+    const int numero = editores.Numero->Text().trimmed().toInt(&ok);
+    if (ok && parcelas->Locate(QStringLiteral("nfpgcod"), numero)) {
+        parcelas->Edit();
+    } else {
+        parcelas->Append();
+        if (!empresa.IsEmpty())
+            parcelas->FieldByName(QStringLiteral("nfpgnfempparcod")).SetValue(empresa);
+        parcelas->FieldByName(QStringLiteral("nfpgcod")).SetAsInteger(0);
+    }
+    try {
+        parcelas->FieldByName(QStringLiteral("nfpgtccod"))
+            .SetAsInteger(InteiroEditor(editores.Cobranca, QStringLiteral("Tipo de Cobrança")));
+        parcelas->FieldByName(QStringLiteral("nfpgv"))
+            .SetAsFloat(ValorEditor(editores.Valor, QStringLiteral("Valor")));
+        parcelas->FieldByName(QStringLiteral("nfpgdvenc"))
+            .SetAsDateTime(DataDigitada(editores.Vencimento->Text()));
+        parcelas->Post();
+    } catch (...) {
+        parcelas->Cancel();
+        throw;
+    }
+}
+
+void OfereceParcelaListada(TQuery *parcelas, TDataSource *fonte, const TEditoresParcela &editores,
+                           const std::function<void()> &limpa)
+{
+    const QString resposta = PerguntaRegistroExistente();
+    if (resposta == QLatin1String("mrAlterar")) {
+        auto campo = [parcelas](const char *nome) -> TField & {
+            return parcelas->FieldByName(QString::fromLatin1(nome));
+        };
+        editores.Cobranca->SetText(campo("nfpgtccod").AsString());
+        editores.DescricaoCobranca->SetText(campo("TCDes").AsString());
+        editores.Valor->SetText(campo("nfpgv").IsNull() ? QString()
+                                                        : FormatFloat(QStringLiteral("#0.00"),
+                                                                      campo("nfpgv").AsFloat()));
+        editores.Vencimento->SetText(
+            campo("nfpgdvenc").IsNull()
+                ? QString()
+                : FormatDateTime(QStringLiteral("dd/mm/yyyy"), campo("nfpgdvenc").AsDateTime()));
+    } else if (resposta == QLatin1String("mrExcluir")) {
+        parcelas->Delete();
+        OrdenaRenumeraDataSet(fonte, QStringLiteral("nfpgcod"), QStringLiteral("nfpgdvenc"));
+        limpa();
+    } else {
+        limpa();
+    }
+}
+
+bool ConfirmaExclusaoNota(const QString &status, const std::function<bool()> &confereAtualizada)
+{
+    if (status == QLatin1String("NA"))
+        return MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"),
+                              MENS_CONFIRMACAO) == mrYes;
+    const int funcao =
+        RetornaValorSQL(QStringLiteral("select funfunccod from fun where funparcod=:0"),
+                        Sessao.CodigoUsuario)
+            .AsInteger();
+    if (funcao != 1 && funcao != 16) {
+        MostraMensagem(QStringLiteral("Esta Nota Fiscal já foi atualizada!"), MENS_ADVERTENCIA);
+        return false;
+    }
+    if (MostraMensagem(QStringLiteral("Nota já atualizada!\r\nTem certeza que deseja excluir "
+                                      "esta nota fiscal?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return false;
+    return !confereAtualizada || confereAtualizada();
+}
+
+} // namespace entrada
