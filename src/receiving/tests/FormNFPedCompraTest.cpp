@@ -2189,6 +2189,79 @@ TEST_F(GravacaoEntradaPedido, ContasAPagarEDiasDeAtraso)
     ExecutaSQL(QStringLiteral("delete from cpr where cprempparcod = 6742"));
 }
 
+// The vendor total V (Σ nfivendor/100 × nfivt) shared by DivideValorParcelas, the first
+// instalment taking the remainder: an item of 1000,00 at 2 % gives V 20,00, shared 6,68, 6,66
+// and 6,66 over instalments of 300,00, 400,00 and 300,00. A second item of 500,00 at 0 % adds
+// nothing to V but makes the entry 1500,00: the order's terms then give 450/600/450, and
+// instalments of 300/400/300 are refused by the instalments' total.
+TEST_F(GravacaoEntradaPedido, VendorRepartidoNasParcelas)
+{
+    ExecutaSQL(QStringLiteral("update pci set pcivl = 100, pcivlfrete = 0, pcivlipi = 0, "
+                              "pci_valor_vbcicms = 0, pcialiqicms = 0 where pcipccod = :0 and "
+                              "pciprocod = 6743"),
+               pedido_);
+    ExecutaSQL(QStringLiteral("update pci set pcivl = 125 where pcipccod = :0 and pciprocod = "
+                              "6744"),
+               pedido_);
+    struct TCaso
+    {
+        const char *nome;
+        bool segundoItem;
+        std::vector<double> parcelas; // typed over the calculated ones
+        QString titulo;               // cprvt and the instalments; empty: refused
+    };
+    const TCaso casos[] = {
+        {"1000,00 a 2 %", false, {}, QStringLiteral("1020.00 306.68 406.66 306.66")},
+        {"e 500,00 a 0 %", true, {}, QStringLiteral("1520.00 456.68 606.66 456.66")},
+        {"e 500,00 a 0 %, parcelas de 300/400/300", true, {300, 400, 300}, QString()},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFormNFPedCompra *f = NovaEntrada();
+        Recebe(f, Produto1, 10);
+        if (c.segundoItem)
+            Recebe(f, Produto2, 4);
+        f->tbCalcular->Click();
+        const QDate hoje = DataHoraServidor().date();
+        Nf(f, "nfnum").SetAsInteger(4321);
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto1));
+        f->QueryNFI->Edit();
+        f->QueryNFI->FieldByName(QStringLiteral("nfivendor")).SetAsFloat(2);
+        f->QueryNFI->Post();
+        f->QueryNFPg->First();
+        for (double v : c.parcelas) {
+            f->QueryNFPg->Edit();
+            f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(v);
+            f->QueryNFPg->Post();
+            f->QueryNFPg->Next();
+        }
+        if (c.titulo.isEmpty()) {
+            EsperaMensagem(QStringLiteral("O valor total das parcelas não confere com o valor "
+                                          "total da nota fiscal."),
+                           MENS_ADVERTENCIA);
+            f->tbGravar->Click();
+            EXPECT_EQ(dialogs.PendingAnswers(), 0);
+            EXPECT_EQ(Nfcod(), 0);
+        } else {
+            Grava(f);
+            EXPECT_EQ(RetornaValorSQL(
+                          QStringLiteral("select concat_ws(' ', cprvt, string_agg(cprpgv::text, "
+                                         "' ' order by cprpgcod)) from cpr join cprpg on "
+                                         "cprpgcprempparcod = cprempparcod and cprpgcprcod = "
+                                         "cprcod where cprnfcod = :0 and cprmodg = 'NF' group "
+                                         "by cprvt"),
+                          Nfcod())
+                          .AsString(),
+                      c.titulo);
+            Exclui(f, false);
+        }
+        delete FormNFPedCompra.data();
+    }
+}
+
 // Batches: a new one registered with what the entry brings, an existing one grown by it; the
 // deletion reduces both and keeps them.
 TEST_F(GravacaoEntradaPedido, Lotes)
