@@ -2451,40 +2451,83 @@ TEST_F(GravacaoEntradaPedido, RecusasDaExclusao)
     Exclui(f, false);
 }
 
-// The posting's round trips do not grow with the items: one received line or two, the same.
+// The posting's round trips do not grow with the items: one received line or two, the same;
+// with batch control, each line in a new batch, the same again.
 TEST_F(GravacaoEntradaPedido, ViagensNaoCrescemComOsItens)
 {
-    std::vector<quint64> viagens;
-    for (int linhas = 1; linhas <= 2; ++linhas) {
-        TFormNFPedCompra *f = NovaEntrada();
-        Recebe(f, Produto1, 4);
-        if (linhas == 2)
-            Recebe(f, Produto2, 2);
-        f->tbCalcular->Click();
-        const QDate hoje = DataHoraServidor().date();
-        Nf(f, "nfnum").SetAsInteger(4321);
-        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
-        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
-        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
-        // The checks and the header's post into its cache are not counted.
-        try {
-            f->QueryNFBeforePost();
-        } catch (const EAbort &) {
-            ADD_FAILURE() << "checks refused";
+    for (const bool lotes : {false, true}) {
+        SCOPED_TRACE(lotes ? "com lotes" : "sem lotes");
+        ExecutaSQL(QStringLiteral("update conf set conf_usa_controledelote = :0 where "
+                                  "confempparcod = 5001"),
+                   QString::fromLatin1(lotes ? "S" : "N"));
+        delete FormNFPedCompra.data(); // the screen reads the setting when it opens
+        std::vector<quint64> viagens;
+        for (int linhas = 1; linhas <= 2; ++linhas) {
+            TFormNFPedCompra *f = NovaEntrada();
+            Recebe(f, Produto1, 4);
+            if (linhas == 2)
+                Recebe(f, Produto2, 2);
+            f->tbCalcular->Click();
+            const QDate hoje = DataHoraServidor().date();
+            Nf(f, "nfnum").SetAsInteger(4321);
+            Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+            Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+            Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+            if (lotes) {
+                EXPECT_TRUE(f->ControleLote());
+                for (f->QueryNFI->First(); !f->QueryNFI->Eof(); f->QueryNFI->Next()) {
+                    auto item = [f](const char *c) -> TField & {
+                        return f->QueryNFI->FieldByName(QString::fromLatin1(c));
+                    };
+                    const int produto = item("nfipprocod").AsInteger();
+                    const QString numero = QStringLiteral("V%1").arg(produto);
+                    f->QLote->Append();
+                    f->QLote->FieldByName(QStringLiteral("ltid")).SetAsInteger(0);
+                    f->QLote->FieldByName(QStringLiteral("ltnumero")).SetAsString(numero);
+                    f->QLote->FieldByName(QStringLiteral("ltprocod")).SetAsInteger(produto);
+                    f->QLote->FieldByName(QStringLiteral("ltempparcod")).SetAsInteger(EmpresaTeste);
+                    f->QLote->Post();
+                    f->QNfiLote->Append();
+                    auto l = [f](const char *c) -> TField & {
+                        return f->QNfiLote->FieldByName(QString::fromLatin1(c));
+                    };
+                    l("nfiltnumero").SetAsString(numero);
+                    l("nfiltprocod").SetAsInteger(produto);
+                    l("nfiltuvessegcod").SetAsInteger(0);
+                    l("nfiltuvemult").SetAsFloat(item("nfipuvemult").AsFloat());
+                    l("nfiltid").SetAsInteger(0);
+                    l("nfiltqtde").SetAsFloat(item("nfiqtde").AsFloat());
+                    f->QNfiLote->Post();
+                }
+            }
+            // The checks and the header's post into its cache are not counted.
+            try {
+                f->QueryNFBeforePost();
+            } catch (const EAbort &) {
+                ADD_FAILURE() << "checks refused";
+            }
+            f->QueryNF->Post();
+            const quint64 antes = dbvux().RoundTrips();
+            f->QueryNFAfterPost();
+            viagens.push_back(dbvux().RoundTrips() - antes);
+            f->QueryNFAfterScroll();
+            EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfi where nfinfcod = "
+                                                     ":0"),
+                                      Nfcod())
+                          .AsInteger(),
+                      linhas);
+            EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfilote where "
+                                                     "nfilotenfcod = :0"),
+                                      Nfcod())
+                          .AsInteger(),
+                      lotes ? linhas : 0);
+            Exclui(f, false);
         }
-        f->QueryNF->Post();
-        const quint64 antes = dbvux().RoundTrips();
-        f->QueryNFAfterPost();
-        viagens.push_back(dbvux().RoundTrips() - antes);
-        f->QueryNFAfterScroll();
-        EXPECT_EQ(
-            RetornaValorSQL(QStringLiteral("select count(*) from nfi where nfinfcod = :0"), Nfcod())
-                .AsInteger(),
-            linhas);
-        Exclui(f, false);
+        EXPECT_GT(viagens[0], 5u);
+        EXPECT_EQ(viagens[0], viagens[1]);
     }
-    EXPECT_GT(viagens[0], 5u);
-    EXPECT_EQ(viagens[0], viagens[1]);
+    ExecutaSQL(QStringLiteral("delete from estlotemv where estlotemvlotecod in (select lotecod "
+                              "from lote where ltnumero in ('V6743', 'V6744'))"));
 }
 
 constexpr int BarreiraGravacaoEntrada = 74243;
