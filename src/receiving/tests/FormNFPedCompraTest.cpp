@@ -2040,6 +2040,14 @@ TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
                       .AsString(),
                   c.nota);
         EXPECT_EQ(Pedido(), QStringLiteral("FT 2 48.00 4 0"));
+        // Titles and kept instalments only for an operation with payables (the calculated
+        // instalments of the others are not written).
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select (select count(*) from cpr where "
+                                                 "cprnfcod = :0) || ' ' || (select count(*) "
+                                                 "from nfpg where nfpgnfcod = :0)"),
+                                  Nfcod())
+                      .AsString(),
+                  c.operacao == 6745 ? QStringLiteral("1 3") : QStringLiteral("0 0"));
         EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nftipoemissao from nf where nfcod = :0"),
                                   Nfcod())
                       .AsString(),
@@ -2191,8 +2199,9 @@ TEST_F(GravacaoEntradaPedido, ContasAPagarEDiasDeAtraso)
 
 // The vendor total V (Σ nfivendor/100 × nfivt) shared by DivideValorParcelas, the first
 // instalment taking the remainder: an item of 1000,00 at 2 % gives V 20,00, shared 6,68, 6,66
-// and 6,66 over instalments of 300,00, 400,00 and 300,00. A second item of 500,00 at 0 % adds
-// nothing to V but makes the entry 1500,00: the order's terms then give 450/600/450, and
+// and 6,66 over instalments of 300,00, 400,00 and 300,00 (without late days each instalment
+// "E" with its document, the entry's number and the instalment's). A second item of 500,00 at 0 %
+// adds nothing to V but makes the entry 1500,00: the order's terms then give 450/600/450, and
 // instalments of 300/400/300 are refused by the instalments' total.
 TEST_F(GravacaoEntradaPedido, VendorRepartidoNasParcelas)
 {
@@ -2211,8 +2220,14 @@ TEST_F(GravacaoEntradaPedido, VendorRepartidoNasParcelas)
         QString titulo;               // cprvt and the instalments; empty: refused
     };
     const TCaso casos[] = {
-        {"1000,00 a 2 %", false, {}, QStringLiteral("1020.00 306.68 406.66 306.66")},
-        {"e 500,00 a 0 %", true, {}, QStringLiteral("1520.00 456.68 606.66 456.66")},
+        {"1000,00 a 2 %",
+         false,
+         {},
+         QStringLiteral("1020.00 1:E:306.68:4321-1 2:E:406.66:4321-2 3:E:306.66:4321-3")},
+        {"e 500,00 a 0 %",
+         true,
+         {},
+         QStringLiteral("1520.00 1:E:456.68:4321-1 2:E:606.66:4321-2 3:E:456.66:4321-3")},
         {"e 500,00 a 0 %, parcelas de 300/400/300", true, {300, 400, 300}, QString()},
     };
     for (const TCaso &c : casos) {
@@ -2248,11 +2263,16 @@ TEST_F(GravacaoEntradaPedido, VendorRepartidoNasParcelas)
         } else {
             Grava(f);
             EXPECT_EQ(RetornaValorSQL(
-                          QStringLiteral("select concat_ws(' ', cprvt, string_agg(cprpgv::text, "
-                                         "' ' order by cprpgcod)) from cpr join cprpg on "
-                                         "cprpgcprempparcod = cprempparcod and cprpgcprcod = "
-                                         "cprcod where cprnfcod = :0 and cprmodg = 'NF' group "
-                                         "by cprvt"),
+                          QStringLiteral("select concat_ws(' ', cprvt, string_agg(concat_ws("
+                                         "':', cprpgcod, cprpgsta, cprpgv, (select "
+                                         "doc_notafiscal from cde join doc on doccod = "
+                                         "cdedoccod and docempparcod = cdecprpgcprempparcod "
+                                         "where cdecprpgcprempparcod = cprpgcprempparcod and "
+                                         "cdecprpgcprcod = cprpgcprcod and cdecprpgcod = "
+                                         "cprpgcod)), ' ' order by cprpgcod)) from cpr join "
+                                         "cprpg on cprpgcprempparcod = cprempparcod and "
+                                         "cprpgcprcod = cprcod where cprnfcod = :0 and cprmodg "
+                                         "= 'NF' group by cprvt"),
                           Nfcod())
                           .AsString(),
                       c.titulo);
