@@ -2127,19 +2127,22 @@ TEST_F(GravacaoEntradaPedido, ContasAPagarEDiasDeAtraso)
     f->QueryNFI->Post();
     Nf(f, "nfqtdediasp").SetAsInteger(3);
     const QDate hoje = DataHoraServidor().date();
-    f->QueryNFOD->Append();
     auto od = [f](const char *c) -> TField & {
         return f->QueryNFOD->FieldByName(QString::fromLatin1(c));
     };
-    od("nfodforparcod").SetAsInteger(Fornecedor);
-    od("nfodnum").SetAsInteger(77);
-    od("nfodserie").SetAsString(QStringLiteral("1"));
-    od("nfodopnfcod").SetAsInteger(6748);
-    od("nfoddemi").SetAsDateTime(QDateTime(hoje, QTime(0, 0)));
-    od("nfoddvenc").SetAsDateTime(QDateTime(hoje.addDays(10), QTime(0, 0)));
-    od("nfodvc").SetAsFloat(15);
-    od("nfodtccod").SetAsInteger(Cobranca);
-    f->QueryNFOD->Post();
+    // The second one's operation generates no payables: no title of its own.
+    for (const auto &[numero, operacao] : {std::pair{77, 6748}, {78, 6750}}) {
+        f->QueryNFOD->Append();
+        od("nfodforparcod").SetAsInteger(Fornecedor);
+        od("nfodnum").SetAsInteger(numero);
+        od("nfodserie").SetAsString(QStringLiteral("1"));
+        od("nfodopnfcod").SetAsInteger(operacao);
+        od("nfoddemi").SetAsDateTime(QDateTime(hoje, QTime(0, 0)));
+        od("nfoddvenc").SetAsDateTime(QDateTime(hoje.addDays(10), QTime(0, 0)));
+        od("nfodvc").SetAsFloat(15);
+        od("nfodtccod").SetAsInteger(Cobranca);
+        f->QueryNFOD->Post();
+    }
     Grava(f);
     const int nfcod = Nfcod();
     const auto titulos = [nfcod] {
@@ -2168,10 +2171,12 @@ TEST_F(GravacaoEntradaPedido, ContasAPagarEDiasDeAtraso)
                               nfcod)
                   .AsInteger(),
               3);
-    EXPECT_EQ(
-        RetornaValorSQL(QStringLiteral("select count(*) from nfpg where nfpgnfcod = :0"), nfcod)
-            .AsInteger(),
-        3);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select (select count(*) from nfpg where nfpgnfcod "
+                                             "= :0) || ' ' || (select count(*) from nfod where "
+                                             "nfodnfcod = :0)"),
+                              nfcod)
+                  .AsString(),
+              QStringLiteral("3 2"));
     // Another company's title of the same code stays.
     const int titulo = RetornaValorSQL(QStringLiteral("select cprcod from cpr where cprnfcod = :0 "
                                                       "and cprmodg = 'NF'"),
