@@ -1978,6 +1978,33 @@ protected:
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_EQ(Nfcod(), 0);
     }
+    // The adjustment operation (6746) numbered by its own series: "AJ", the last number 40.
+    static void SerieAjuste()
+    {
+        ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (6749, "
+                                  "'AJUSTE', '55') on conflict do nothing"));
+        RemoveSerieAjuste();
+        ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) "
+                                  "values (5001, 6749, 40, 'AJ')"));
+        ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values "
+                                  "(5001, 6746, 6749)"));
+    }
+    static void RemoveSerieAjuste()
+    {
+        ExecutaSQL(
+            QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
+        ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
+    }
+    // The entry turned into an adjustment: its header carries no taxes, nor its item.
+    static void Ajuste(TFormNFPedCompra *f)
+    {
+        Nf(f, "nfopnfcod").SetAsInteger(6746);
+        f->AplicaRegrasOperacao();
+        f->QueryNFI->Edit();
+        for (const char *coluna : {"nfivbcicms", "nfialiqicms", "nfivipi"})
+            f->QueryNFI->FieldByName(QString::fromLatin1(coluna)).SetAsFloat(0);
+        f->QueryNFI->Post();
+    }
     // Stock row: quantity, blocked, fiscal, last entry's quantity, last entry today, its number
     // and series, cost, previous cost.
     const QString inicial_ = QStringLiteral("1000 0 500 0 f - - 2 1");
@@ -1987,14 +2014,7 @@ protected:
 // deletion, with the order received and reopened.
 TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
 {
-    ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (6749, "
-                              "'AJUSTE', '55') on conflict do nothing"));
-    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
-    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
-    ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values "
-                              "(5001, 6749, 40, 'AJ')"));
-    ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values "
-                              "(5001, 6746, 6749)"));
+    SerieAjuste();
     struct TCaso
     {
         const char *status;
@@ -2019,15 +2039,11 @@ TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
         ExecutaSQL(QStringLiteral("update est set estqtdeue = 0, estdue = null, est_uenfnum = "
                                   "null, est_uenfserie = null where estempparcod = 5001"));
         TFormNFPedCompra *f = EntradaCalculada();
-        if (c.operacao != 6745) {
+        if (c.operacao == 6746) {
+            Ajuste(f);
+        } else if (c.operacao != 6745) {
             Nf(f, "nfopnfcod").SetAsInteger(c.operacao);
             f->AplicaRegrasOperacao();
-        }
-        if (c.operacao == 6746) { // an adjustment's header carries no taxes: nor its item
-            f->QueryNFI->Edit();
-            for (const char *coluna : {"nfivbcicms", "nfialiqicms", "nfivipi"})
-                f->QueryNFI->FieldByName(QString::fromLatin1(coluna)).SetAsFloat(0);
-            f->QueryNFI->Post();
         }
         Nf(f, "nfnfechave")
             .SetAsString(QStringLiteral("35190860591471000143550010000000011000000010"));
@@ -2060,8 +2076,7 @@ TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
                   c.estoque.section(QLatin1Char(' '), 3));
         EXPECT_EQ(Pedido(), QStringLiteral("AA 0 0.00 0 0"));
     }
-    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
-    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
+    RemoveSerieAjuste();
 }
 
 // A cost-updating entry: the old cost moves to the previous one and the line's real cost per
@@ -2354,7 +2369,7 @@ TEST_F(GravacaoEntradaPedido, FalhaDesfazTudo)
 {
     ExecutaSQL(QStringLiteral(
         "create or replace function f_teste_falha_est() returns trigger language plpgsql as $$ "
-        "begin if new.estqtdeue = 48 then raise exception 'Falha forçada no item.'; end if; "
+        "begin if new.estqtde = 1048 then raise exception 'Falha forçada no item.'; end if; "
         "return new; end $$"));
     ExecutaSQL(QStringLiteral("drop trigger if exists teste_falha_est on est"));
     ExecutaSQL(QStringLiteral("create trigger teste_falha_est before update on est for each row "
@@ -2385,6 +2400,34 @@ TEST_F(GravacaoEntradaPedido, FalhaDesfazTudo)
     EXPECT_GT(Nfcod(), 0);
     EXPECT_EQ(Estoque(Produto1), QStringLiteral("1048 48 500 48 t 4321 1 2 1"));
     Exclui(f, false);
+
+    // An adjustment: the number its failed posting drew is not spent, the next posting takes it.
+    SerieAjuste();
+    ExecutaSQL(QStringLiteral("create trigger teste_falha_est before update on est for each row "
+                              "when (new.estprocod = 6743) execute function "
+                              "f_teste_falha_est()"));
+    f = EntradaCalculada();
+    Ajuste(f);
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) -> TModalResult {
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("Falha forçada no item.")));
+        return mrOk;
+    });
+    f->tbGravar->Click();
+    ExecutaSQL(QStringLiteral("drop trigger teste_falha_est on est"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Nfcod(), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select elnfnum from el where elempparcod = 5001 "
+                                             "and ellaycod = 6749"))
+                  .AsInteger(),
+              40);
+    Grava(f);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select concat_ws(' ', nfnum, nfserie) from nf "
+                                             "where nfcod = :0"),
+                              Nfcod())
+                  .AsString(),
+              QStringLiteral("41 AJ"));
+    Exclui(f, true);
+    RemoveSerieAjuste();
 }
 
 // The deletion's refusals change nothing: a job function other than 1 and 16 for an updated
