@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <map>
@@ -158,6 +159,14 @@ const QByteArray SetvalSequencia =
     "start_value from pg_sequences where schemaname || '.' || sequencename = $1::text)), "
     "$2::text <> '')";
 
+// The process's CPU time, in milliseconds.
+double MsCPU()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 std::vector<TEnvio> PoeSequencias(const std::map<QByteArray, QByteArray> &valores)
 {
     std::vector<TEnvio> envios;
@@ -236,6 +245,14 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
         ExecutaSQL(QStringLiteral("drop trigger bench_recusa on nf"));
         ExecutaSQL(QStringLiteral("drop function f_bench_recusa()"));
     }
+    // ORVALEK_BENCH_STATEMENTS set lists the recorded statements by count.
+    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
+        std::map<QByteArray, int> comandos;
+        for (const TEnvio &e : gravados)
+            ++comandos[e.sql.left(160)];
+        for (const auto &[sql, n] : comandos)
+            std::printf("%5d  %s\n", n, sql.constData());
+    }
     PreparaRepetidos(conn, gravados);
 
     const int rodadas = RodadasBench(5);
@@ -247,13 +264,20 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
             ADD_FAILURE() << "message: " << texto.toStdString();
         };
         TFormNFPedCompra *f = NovaEntrada(dialogs, 1000 + r);
-        double ms = 0, msPiso = 0;
+        // The statistics a working database's autovacuum keeps (this young database is not
+        // visited within the run): without them the program's connection keeps the plans it
+        // made on the near-empty batch tables, a sequential read of estlote per batch movement
+        // growing round by round.
+        ExecutaSQL(QStringLiteral("analyze"));
+        double ms = 0, msPiso = 0, msCPU = 0;
         const auto grava = [&] {
             const quint64 antesViagens = dbvux().RoundTrips();
             QElapsedTimer t;
             t.start();
+            const double cpu = MsCPU();
             f->tbGravar->Click();
             ms = double(t.nsecsElapsed()) / 1e6;
+            msCPU = MsCPU() - cpu;
             viagens = dbvux().RoundTrips() - antesViagens;
             EXPECT_EQ(f->QueryNF->State(), dsBrowse);
         };
@@ -280,8 +304,9 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
             tela.push_back(ms);
             piso.push_back(msPiso);
             razoes.push_back(ms / msPiso);
-            std::printf("round %d: posting %.1f ms, floor %.1f ms, %.2fx\n", r, ms, msPiso,
-                        razoes.back());
+            std::printf("round %d: posting %.1f ms (%.1f ms of the program's CPU), floor %.1f ms, "
+                        "%.2fx\n",
+                        r, ms, msCPU, msPiso, razoes.back());
         }
     }
     PQfinish(conn);
@@ -289,14 +314,6 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
                                              "nfilotenfcod where nfempparcod = 5001"))
                   .AsInteger(),
               Itens * 2 * (rodadas + 1));
-    // ORVALEK_BENCH_STATEMENTS set lists the recorded statements by count.
-    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
-        std::map<QByteArray, int> comandos;
-        for (const TEnvio &e : gravados)
-            ++comandos[e.sql.left(160)];
-        for (const auto &[sql, n] : comandos)
-            std::printf("%5d  %s\n", n, sql.constData());
-    }
     const double g = Mediana(tela), p = Mediana(piso);
     std::printf("Posting a %d-item entry against its order (3 instalments, 2 batches an item): "
                 "%.1f ms in %llu round trips; floor (%zu statements pipelined) %.1f ms; %.2fx "

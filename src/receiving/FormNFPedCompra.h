@@ -296,7 +296,15 @@ public:
     void AtualizaPedidoCompra();
     void GravaObservacaoNota();
     void GravaLotes();
-    double GravaLotesItemNota(int id, const QString &numero, int produto);
+    // One batch row of the entry as GravaLotes reads it (once, grouped by batch).
+    struct TLinhaLoteNota
+    {
+        double Quantidade = 0, Multiplo = 0;
+        int Embalagem = 0;
+        Variant Classificacao, Validade;
+    };
+    double GravaLotesItemNota(int id, const QString &numero, int produto,
+                              const std::vector<TLinhaLoteNota> &linhas);
     // After the commit: the captured file, when it is the stored entry's note, filed by the
     // entry screen's rule (ArquivaXMLEntrada); a failure to file it is only a warning.
     void ArquivaXMLCapturado(const QString &chaveGravada);

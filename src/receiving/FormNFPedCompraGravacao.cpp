@@ -32,6 +32,7 @@
 
 #include <QHash>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -505,7 +506,8 @@ void TFormNFPedCompra::GravaObservacaoNota()
 }
 
 // Each batch of the entry: a new one registered with what its rows bring, an existing one
-// grown by it; then its rows of the entry.
+// grown by it; then its rows of the entry. The rows are read once, grouped by batch, and the new
+// batches' keys drawn in one statement.
 void TFormNFPedCompra::GravaLotes()
 {
     TGravacao &g = gravacao_;
@@ -516,14 +518,42 @@ void TFormNFPedCompra::GravaLotes()
         q->SetFiltered(true);
         q->SetFiltered(false);
     }
+    QHash<QPair<QString, int>, std::vector<TLinhaLoteNota>> linhasPorLote;
+    {
+        TField &numero = QNfiLote->FieldByName(QStringLiteral("nfiltnumero"));
+        TField &produto = QNfiLote->FieldByName(QStringLiteral("nfiltprocod"));
+        TField &quantidade = QNfiLote->FieldByName(QStringLiteral("nfiltqtde"));
+        TField &multiplo = QNfiLote->FieldByName(QStringLiteral("nfiltuvemult"));
+        TField &embalagem = QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod"));
+        TField &classificacao = QNfiLote->FieldByName(QStringLiteral("nfiltclassificacao"));
+        TField &validade = QNfiLote->FieldByName(QStringLiteral("nfiltvalidade"));
+        for (QNfiLote->First(); !QNfiLote->Eof(); QNfiLote->Next())
+            linhasPorLote[{numero.AsString(), produto.AsInteger()}].push_back(
+                {quantidade.AsFloat(), multiplo.AsFloat(), embalagem.AsInteger(),
+                 classificacao.Value(), validade.Value()});
+    }
+    TField &campoId = QLote->FieldByName(QStringLiteral("ltid"));
+    int novos = 0;
+    for (QLote->First(); !QLote->Eof(); QLote->Next())
+        novos += campoId.AsInteger() == 0 ? 1 : 0;
+    std::unique_ptr<TQuery> ids;
+    if (novos > 0)
+        ids = AbreConsultaSQL(QStringLiteral("select nextval('seq_lote_id') from "
+                                             "generate_series(1, :0) order by 1"),
+                              novos);
+    const std::vector<TLinhaLoteNota> nenhuma;
     for (QLote->First(); !QLote->Eof(); QLote->Next()) {
-        int id = QLote->FieldByName(QStringLiteral("ltid")).AsInteger();
+        int id = campoId.AsInteger();
         const bool novo = id == 0;
-        if (novo)
-            id = ProximoValorSequencia(QStringLiteral("seq_lote_id")).AsInteger();
+        if (novo) {
+            id = ids->Fields(0).AsInteger();
+            ids->Next();
+        }
         const QString numero = QLote->FieldByName(QStringLiteral("ltnumero")).AsString();
         const int produto = QLote->FieldByName(QStringLiteral("ltprocod")).AsInteger();
-        const double total = GravaLotesItemNota(id, numero, produto);
+        const auto linhas = linhasPorLote.constFind({numero, produto});
+        const double total = GravaLotesItemNota(id, numero, produto,
+                                                linhas == linhasPorLote.cend() ? nenhuma : *linhas);
         // A new batch starts without stock: its stock moves with its rows, below.
         if (novo)
             g.Lote->Add(
@@ -557,29 +587,23 @@ void TFormNFPedCompra::GravaLotes()
 
 // The entry's rows of one batch (by number and product); returns their base quantity, each
 // row's packages × units per package taken as a whole number.
-double TFormNFPedCompra::GravaLotesItemNota(int id, const QString &numero, int produto)
+double TFormNFPedCompra::GravaLotesItemNota(int id, const QString &numero, int produto,
+                                            const std::vector<TLinhaLoteNota> &linhas)
 {
     TGravacao &g = gravacao_;
     double total = 0;
-    for (QNfiLote->First(); !QNfiLote->Eof(); QNfiLote->Next()) {
-        if (QNfiLote->FieldByName(QStringLiteral("nfiltnumero")).AsString() != numero ||
-            QNfiLote->FieldByName(QStringLiteral("nfiltprocod")).AsInteger() != produto)
-            continue;
-        const double quantidade = Valor(*QNfiLote, "nfiltqtde");
-        const double multiplo = Valor(*QNfiLote, "nfiltuvemult");
-        total += std::round(quantidade * (multiplo != 0 ? multiplo : 1));
+    for (const TLinhaLoteNota &l : linhas) {
+        const double multiplo = l.Multiplo != 0 ? l.Multiplo : 1.0;
+        total += std::round(l.Quantidade * multiplo);
         g.LinhasLote.emplace_back(
             QStringLiteral("insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, "
                            "nfiltnfempparcod, nfiltprocod, nfiltuvessegcod, nfiltuvemult, "
                            "nfiltid, nfiltnumero, nfiltqtde, nfiltclassificacao, nfiltvalidade) "
                            "values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11)"),
-            VarArrayOf(
-                {CampoNF("nfnum").Value(), CampoNF("nfserie").Value(), CampoNF("nfparcod").Value(),
-                 Variant(g.Empresa), Variant(produto),
-                 Embalagem(QNfiLote->FieldByName(QStringLiteral("nfiltuvessegcod")).AsInteger()),
-                 Variant(multiplo != 0 ? multiplo : 1.0), Variant(id), Variant(numero),
-                 Variant(quantidade), ValorDe(*QNfiLote, "nfiltclassificacao"),
-                 ValorDe(*QNfiLote, "nfiltvalidade")}));
+            VarArrayOf({CampoNF("nfnum").Value(), CampoNF("nfserie").Value(),
+                        CampoNF("nfparcod").Value(), Variant(g.Empresa), Variant(produto),
+                        Embalagem(l.Embalagem), Variant(multiplo), Variant(id), Variant(numero),
+                        Variant(l.Quantidade), l.Classificacao, l.Validade}));
     }
     return total;
 }

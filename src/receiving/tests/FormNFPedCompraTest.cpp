@@ -2070,6 +2070,33 @@ protected:
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_EQ(Nfcod(), 0);
     }
+    // The adjustment operation (6746) numbered by its own series: "AJ", the last number 40.
+    static void SerieAjuste()
+    {
+        ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (6749, "
+                                  "'AJUSTE', '55') on conflict do nothing"));
+        RemoveSerieAjuste();
+        ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) "
+                                  "values (5001, 6749, 40, 'AJ')"));
+        ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values "
+                                  "(5001, 6746, 6749)"));
+    }
+    static void RemoveSerieAjuste()
+    {
+        ExecutaSQL(
+            QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
+        ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
+    }
+    // The entry turned into an adjustment: its header carries no taxes, nor its item.
+    static void Ajuste(TFormNFPedCompra *f)
+    {
+        Nf(f, "nfopnfcod").SetAsInteger(6746);
+        f->AplicaRegrasOperacao();
+        f->QueryNFI->Edit();
+        for (const char *coluna : {"nfivbcicms", "nfialiqicms", "nfivipi"})
+            f->QueryNFI->FieldByName(QString::fromLatin1(coluna)).SetAsFloat(0);
+        f->QueryNFI->Post();
+    }
     // Stock row: quantity, blocked, fiscal, last entry's quantity, last entry today, its number
     // and series, cost, previous cost.
     const QString inicial_ = QStringLiteral("1000 0 500 0 f - - 2 1");
@@ -2079,14 +2106,7 @@ protected:
 // deletion, with the order received and reopened.
 TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
 {
-    ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (6749, "
-                              "'AJUSTE', '55') on conflict do nothing"));
-    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
-    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
-    ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values "
-                              "(5001, 6749, 40, 'AJ')"));
-    ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values "
-                              "(5001, 6746, 6749)"));
+    SerieAjuste();
     struct TCaso
     {
         const char *status;
@@ -2111,15 +2131,11 @@ TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
         ExecutaSQL(QStringLiteral("update est set estqtdeue = 0, estdue = null, est_uenfnum = "
                                   "null, est_uenfserie = null where estempparcod = 5001"));
         TFormNFPedCompra *f = EntradaCalculada();
-        if (c.operacao != 6745) {
+        if (c.operacao == 6746) {
+            Ajuste(f);
+        } else if (c.operacao != 6745) {
             Nf(f, "nfopnfcod").SetAsInteger(c.operacao);
             f->AplicaRegrasOperacao();
-        }
-        if (c.operacao == 6746) { // an adjustment's header carries no taxes: nor its item
-            f->QueryNFI->Edit();
-            for (const char *coluna : {"nfivbcicms", "nfialiqicms", "nfivipi"})
-                f->QueryNFI->FieldByName(QString::fromLatin1(coluna)).SetAsFloat(0);
-            f->QueryNFI->Post();
         }
         Nf(f, "nfnfechave")
             .SetAsString(QStringLiteral("35190860591471000143550010000000011000000010"));
@@ -2132,6 +2148,14 @@ TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
                       .AsString(),
                   c.nota);
         EXPECT_EQ(Pedido(), QStringLiteral("FT 3 48.00 4 0 0"));
+        // Titles and kept instalments only for an operation with payables (the calculated
+        // instalments of the others are not written).
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select (select count(*) from cpr where "
+                                                 "cprnfcod = :0) || ' ' || (select count(*) "
+                                                 "from nfpg where nfpgnfcod = :0)"),
+                                  Nfcod())
+                      .AsString(),
+                  c.operacao == 6745 ? QStringLiteral("1 3") : QStringLiteral("0 0"));
         EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nftipoemissao from nf where nfcod = :0"),
                                   Nfcod())
                       .AsString(),
@@ -2144,8 +2168,7 @@ TEST_F(GravacaoEntradaPedido, EstoquePorOperacaoEExclusao)
                   c.estoque.section(QLatin1Char(' '), 3));
         EXPECT_EQ(Pedido(), QStringLiteral("AA 0 0.00 0 0 0"));
     }
-    ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = 5001 and eolopnfcod = 6746"));
-    ExecutaSQL(QStringLiteral("delete from el where elempparcod = 5001 and ellaycod = 6749"));
+    RemoveSerieAjuste();
 }
 
 // A cost-updating entry: the old cost moves to the previous one and the line's real cost per
@@ -2211,19 +2234,22 @@ TEST_F(GravacaoEntradaPedido, ContasAPagarEDiasDeAtraso)
     f->QueryNFI->Post();
     Nf(f, "nfqtdediasp").SetAsInteger(3);
     const QDate hoje = DataHoraServidor().date();
-    f->QueryNFOD->Append();
     auto od = [f](const char *c) -> TField & {
         return f->QueryNFOD->FieldByName(QString::fromLatin1(c));
     };
-    od("nfodforparcod").SetAsInteger(Fornecedor);
-    od("nfodnum").SetAsInteger(77);
-    od("nfodserie").SetAsString(QStringLiteral("1"));
-    od("nfodopnfcod").SetAsInteger(6748);
-    od("nfoddemi").SetAsDateTime(QDateTime(hoje, QTime(0, 0)));
-    od("nfoddvenc").SetAsDateTime(QDateTime(hoje.addDays(10), QTime(0, 0)));
-    od("nfodvc").SetAsFloat(15);
-    od("nfodtccod").SetAsInteger(Cobranca);
-    f->QueryNFOD->Post();
+    // The second one's operation generates no payables: no title of its own.
+    for (const auto &[numero, operacao] : {std::pair{77, 6748}, {78, 6750}}) {
+        f->QueryNFOD->Append();
+        od("nfodforparcod").SetAsInteger(Fornecedor);
+        od("nfodnum").SetAsInteger(numero);
+        od("nfodserie").SetAsString(QStringLiteral("1"));
+        od("nfodopnfcod").SetAsInteger(operacao);
+        od("nfoddemi").SetAsDateTime(QDateTime(hoje, QTime(0, 0)));
+        od("nfoddvenc").SetAsDateTime(QDateTime(hoje.addDays(10), QTime(0, 0)));
+        od("nfodvc").SetAsFloat(15);
+        od("nfodtccod").SetAsInteger(Cobranca);
+        f->QueryNFOD->Post();
+    }
     Grava(f);
     const int nfcod = Nfcod();
     const auto titulos = [nfcod] {
@@ -2252,10 +2278,12 @@ TEST_F(GravacaoEntradaPedido, ContasAPagarEDiasDeAtraso)
                               nfcod)
                   .AsInteger(),
               3);
-    EXPECT_EQ(
-        RetornaValorSQL(QStringLiteral("select count(*) from nfpg where nfpgnfcod = :0"), nfcod)
-            .AsInteger(),
-        3);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select (select count(*) from nfpg where nfpgnfcod "
+                                             "= :0) || ' ' || (select count(*) from nfod where "
+                                             "nfodnfcod = :0)"),
+                              nfcod)
+                  .AsString(),
+              QStringLiteral("3 2"));
     // Another company's title of the same code stays.
     const int titulo = RetornaValorSQL(QStringLiteral("select cprcod from cpr where cprnfcod = :0 "
                                                       "and cprmodg = 'NF'"),
@@ -2279,6 +2307,91 @@ TEST_F(GravacaoEntradaPedido, ContasAPagarEDiasDeAtraso)
               1);
     ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprempparcod = 6742"));
     ExecutaSQL(QStringLiteral("delete from cpr where cprempparcod = 6742"));
+}
+
+// The vendor total V (Σ nfivendor/100 × nfivt) shared by DivideValorParcelas, the first
+// instalment taking the remainder: an item of 1000,00 at 2 % gives V 20,00, shared 6,68, 6,66
+// and 6,66 over instalments of 300,00, 400,00 and 300,00 (without late days each instalment
+// "E" with its document, the entry's number and the instalment's). A second item of 500,00 at 0 %
+// adds nothing to V but makes the entry 1500,00: the order's terms then give 450/600/450, and
+// instalments of 300/400/300 are refused by the instalments' total.
+TEST_F(GravacaoEntradaPedido, VendorRepartidoNasParcelas)
+{
+    ExecutaSQL(QStringLiteral("update pci set pcivl = 100, pcivlfrete = 0, pcivlipi = 0, "
+                              "pci_valor_vbcicms = 0, pcialiqicms = 0 where pcipccod = :0 and "
+                              "pciprocod = 6743"),
+               pedido_);
+    ExecutaSQL(QStringLiteral("update pci set pcivl = 125 where pcipccod = :0 and pciprocod = "
+                              "6744"),
+               pedido_);
+    struct TCaso
+    {
+        const char *nome;
+        bool segundoItem;
+        std::vector<double> parcelas; // typed over the calculated ones
+        QString titulo;               // cprvt and the instalments; empty: refused
+    };
+    const TCaso casos[] = {
+        {"1000,00 a 2 %",
+         false,
+         {},
+         QStringLiteral("1020.00 1:E:306.68:4321-1 2:E:406.66:4321-2 3:E:306.66:4321-3")},
+        {"e 500,00 a 0 %",
+         true,
+         {},
+         QStringLiteral("1520.00 1:E:456.68:4321-1 2:E:606.66:4321-2 3:E:456.66:4321-3")},
+        {"e 500,00 a 0 %, parcelas de 300/400/300", true, {300, 400, 300}, QString()},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFormNFPedCompra *f = NovaEntrada();
+        Recebe(f, Produto1, 10);
+        if (c.segundoItem)
+            Recebe(f, Produto2, 4);
+        f->tbCalcular->Click();
+        const QDate hoje = DataHoraServidor().date();
+        Nf(f, "nfnum").SetAsInteger(4321);
+        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto1));
+        f->QueryNFI->Edit();
+        f->QueryNFI->FieldByName(QStringLiteral("nfivendor")).SetAsFloat(2);
+        f->QueryNFI->Post();
+        f->QueryNFPg->First();
+        for (double v : c.parcelas) {
+            f->QueryNFPg->Edit();
+            f->QueryNFPg->FieldByName(QStringLiteral("nfpgv")).SetAsFloat(v);
+            f->QueryNFPg->Post();
+            f->QueryNFPg->Next();
+        }
+        if (c.titulo.isEmpty()) {
+            EsperaMensagem(QStringLiteral("O valor total das parcelas não confere com o valor "
+                                          "total da nota fiscal."),
+                           MENS_ADVERTENCIA);
+            f->tbGravar->Click();
+            EXPECT_EQ(dialogs.PendingAnswers(), 0);
+            EXPECT_EQ(Nfcod(), 0);
+        } else {
+            Grava(f);
+            EXPECT_EQ(RetornaValorSQL(
+                          QStringLiteral("select concat_ws(' ', cprvt, string_agg(concat_ws("
+                                         "':', cprpgcod, cprpgsta, cprpgv, (select "
+                                         "doc_notafiscal from cde join doc on doccod = "
+                                         "cdedoccod and docempparcod = cdecprpgcprempparcod "
+                                         "where cdecprpgcprempparcod = cprpgcprempparcod and "
+                                         "cdecprpgcprcod = cprpgcprcod and cdecprpgcod = "
+                                         "cprpgcod)), ' ' order by cprpgcod)) from cpr join "
+                                         "cprpg on cprpgcprempparcod = cprempparcod and "
+                                         "cprpgcprcod = cprcod where cprnfcod = :0 and cprmodg "
+                                         "= 'NF' group by cprvt"),
+                          Nfcod())
+                          .AsString(),
+                      c.titulo);
+            Exclui(f, false);
+        }
+        delete FormNFPedCompra.data();
+    }
 }
 
 // Batches: a new one registered with what the entry brings, an existing one grown by it; the
@@ -2348,7 +2461,7 @@ TEST_F(GravacaoEntradaPedido, FalhaDesfazTudo)
 {
     ExecutaSQL(QStringLiteral(
         "create or replace function f_teste_falha_est() returns trigger language plpgsql as $$ "
-        "begin if new.estqtdeue = 48 then raise exception 'Falha forçada no item.'; end if; "
+        "begin if new.estqtde = 1048 then raise exception 'Falha forçada no item.'; end if; "
         "return new; end $$"));
     ExecutaSQL(QStringLiteral("drop trigger if exists teste_falha_est on est"));
     ExecutaSQL(QStringLiteral("create trigger teste_falha_est before update on est for each row "
@@ -2379,6 +2492,34 @@ TEST_F(GravacaoEntradaPedido, FalhaDesfazTudo)
     EXPECT_GT(Nfcod(), 0);
     EXPECT_EQ(Estoque(Produto1), QStringLiteral("1048 48 500 48 t 4321 1 2 1"));
     Exclui(f, false);
+
+    // An adjustment: the number its failed posting drew is not spent, the next posting takes it.
+    SerieAjuste();
+    ExecutaSQL(QStringLiteral("create trigger teste_falha_est before update on est for each row "
+                              "when (new.estprocod = 6743) execute function "
+                              "f_teste_falha_est()"));
+    f = EntradaCalculada();
+    Ajuste(f);
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) -> TModalResult {
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("Falha forçada no item.")));
+        return mrOk;
+    });
+    f->tbGravar->Click();
+    ExecutaSQL(QStringLiteral("drop trigger teste_falha_est on est"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Nfcod(), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select elnfnum from el where elempparcod = 5001 "
+                                             "and ellaycod = 6749"))
+                  .AsInteger(),
+              40);
+    Grava(f);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select concat_ws(' ', nfnum, nfserie) from nf "
+                                             "where nfcod = :0"),
+                              Nfcod())
+                  .AsString(),
+              QStringLiteral("41 AJ"));
+    Exclui(f, true);
+    RemoveSerieAjuste();
 }
 
 // The deletion's refusals change nothing: a job function other than 1 and 16 for an updated
@@ -2470,40 +2611,83 @@ TEST_F(GravacaoEntradaPedido, RecusasDaExclusao)
     Exclui(f, false);
 }
 
-// The posting's round trips do not grow with the items: one received line or two, the same.
+// The posting's round trips do not grow with the items: one received line or two, the same;
+// with batch control, each line in a new batch, the same again.
 TEST_F(GravacaoEntradaPedido, ViagensNaoCrescemComOsItens)
 {
-    std::vector<quint64> viagens;
-    for (int linhas = 1; linhas <= 2; ++linhas) {
-        TFormNFPedCompra *f = NovaEntrada();
-        Recebe(f, Produto1, 4);
-        if (linhas == 2)
-            Recebe(f, Produto2, 2);
-        f->tbCalcular->Click();
-        const QDate hoje = DataHoraServidor().date();
-        Nf(f, "nfnum").SetAsInteger(4321);
-        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
-        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
-        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
-        // The checks and the header's post into its cache are not counted.
-        try {
-            f->QueryNFBeforePost();
-        } catch (const EAbort &) {
-            ADD_FAILURE() << "checks refused";
+    for (const bool lotes : {false, true}) {
+        SCOPED_TRACE(lotes ? "com lotes" : "sem lotes");
+        ExecutaSQL(QStringLiteral("update conf set conf_usa_controledelote = :0 where "
+                                  "confempparcod = 5001"),
+                   QString::fromLatin1(lotes ? "S" : "N"));
+        delete FormNFPedCompra.data(); // the screen reads the setting when it opens
+        std::vector<quint64> viagens;
+        for (int linhas = 1; linhas <= 2; ++linhas) {
+            TFormNFPedCompra *f = NovaEntrada();
+            Recebe(f, Produto1, 4);
+            if (linhas == 2)
+                Recebe(f, Produto2, 2);
+            f->tbCalcular->Click();
+            const QDate hoje = DataHoraServidor().date();
+            Nf(f, "nfnum").SetAsInteger(4321);
+            Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
+            Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
+            Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+            if (lotes) {
+                EXPECT_TRUE(f->ControleLote());
+                for (f->QueryNFI->First(); !f->QueryNFI->Eof(); f->QueryNFI->Next()) {
+                    auto item = [f](const char *c) -> TField & {
+                        return f->QueryNFI->FieldByName(QString::fromLatin1(c));
+                    };
+                    const int produto = item("nfipprocod").AsInteger();
+                    const QString numero = QStringLiteral("V%1").arg(produto);
+                    f->QLote->Append();
+                    f->QLote->FieldByName(QStringLiteral("ltid")).SetAsInteger(0);
+                    f->QLote->FieldByName(QStringLiteral("ltnumero")).SetAsString(numero);
+                    f->QLote->FieldByName(QStringLiteral("ltprocod")).SetAsInteger(produto);
+                    f->QLote->FieldByName(QStringLiteral("ltempparcod")).SetAsInteger(EmpresaTeste);
+                    f->QLote->Post();
+                    f->QNfiLote->Append();
+                    auto l = [f](const char *c) -> TField & {
+                        return f->QNfiLote->FieldByName(QString::fromLatin1(c));
+                    };
+                    l("nfiltnumero").SetAsString(numero);
+                    l("nfiltprocod").SetAsInteger(produto);
+                    l("nfiltuvessegcod").SetAsInteger(0);
+                    l("nfiltuvemult").SetAsFloat(item("nfipuvemult").AsFloat());
+                    l("nfiltid").SetAsInteger(0);
+                    l("nfiltqtde").SetAsFloat(item("nfiqtde").AsFloat());
+                    f->QNfiLote->Post();
+                }
+            }
+            // The checks and the header's post into its cache are not counted.
+            try {
+                f->QueryNFBeforePost();
+            } catch (const EAbort &) {
+                ADD_FAILURE() << "checks refused";
+            }
+            f->QueryNF->Post();
+            const quint64 antes = dbvux().RoundTrips();
+            f->QueryNFAfterPost();
+            viagens.push_back(dbvux().RoundTrips() - antes);
+            f->QueryNFAfterScroll();
+            EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfi where nfinfcod = "
+                                                     ":0"),
+                                      Nfcod())
+                          .AsInteger(),
+                      linhas);
+            EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfilote where "
+                                                     "nfilotenfcod = :0"),
+                                      Nfcod())
+                          .AsInteger(),
+                      lotes ? linhas : 0);
+            Exclui(f, false);
         }
-        f->QueryNF->Post();
-        const quint64 antes = dbvux().RoundTrips();
-        f->QueryNFAfterPost();
-        viagens.push_back(dbvux().RoundTrips() - antes);
-        f->QueryNFAfterScroll();
-        EXPECT_EQ(
-            RetornaValorSQL(QStringLiteral("select count(*) from nfi where nfinfcod = :0"), Nfcod())
-                .AsInteger(),
-            linhas);
-        Exclui(f, false);
+        EXPECT_GT(viagens[0], 5u);
+        EXPECT_EQ(viagens[0], viagens[1]);
     }
-    EXPECT_GT(viagens[0], 5u);
-    EXPECT_EQ(viagens[0], viagens[1]);
+    ExecutaSQL(QStringLiteral("delete from estlotemv where estlotemvlotecod in (select lotecod "
+                              "from lote where ltnumero in ('V6743', 'V6744'))"));
 }
 
 constexpr int BarreiraGravacaoEntrada = 74243;
