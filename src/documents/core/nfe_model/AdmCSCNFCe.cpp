@@ -30,7 +30,7 @@ bool TRetAdmCSCNFCe::LerXml()
         const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
         bool ok = false;
         versao = Atributo(raiz, QStringLiteral("versao"));
-        tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(raiz, QStringLiteral("tpAmb")));
+        tpAmb = AmbienteDe(raiz);
         indOp = ConverteStrParaIndOp(ok, Texto(raiz, QStringLiteral("indOp")));
         cStat = Inteiro(raiz, QStringLiteral("cStat"));
         xMotivo = Texto(raiz, QStringLiteral("xMotivo"));

@@ -19,16 +19,6 @@ TRetConsSitNFe::TRetConsSitNFe(const QString &versao_)
 {
 }
 
-namespace {
-
-TFisTipoAmbiente Ambiente(const TFisXmlNode *no)
-{
-    bool ok = false;
-    return ConverteStrParaTipoAmbiente(ok, Texto(no, QStringLiteral("tpAmb")));
-}
-
-} // namespace
-
 bool TRetConsSitNFe::LerXml()
 {
     if (XmlRetorno.isEmpty())
@@ -36,14 +26,7 @@ bool TRetConsSitNFe::LerXml()
     try {
         TFisXmlDocument documento;
         const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
-        versao = Atributo(raiz, QStringLiteral("versao"));
-        verAplic = Texto(raiz, QStringLiteral("verAplic"));
-        tpAmb = Ambiente(raiz);
-        cUF = Inteiro(raiz, QStringLiteral("cUF"));
-        nRec = Texto(raiz, QStringLiteral("nRec"));
-        cStat = Inteiro(raiz, QStringLiteral("cStat"));
-        xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
-        dhRecbto = DataHora(raiz, QStringLiteral("dhRecbto"));
+        LerCabecalhoResposta(raiz, *this);
         chNFe = Texto(raiz, QStringLiteral("chNFe"));
 
         // A denied note (110, 301, 302) has its denial protocol too.
@@ -52,7 +35,7 @@ bool TRetConsSitNFe::LerXml()
             if (const TFisXmlNode *prot = Filho(raiz, QStringLiteral("protNFe"))) {
                 XmlProtNFe = prot->DumpToString();
                 if (const TFisXmlNode *inf = Filho(prot, QStringLiteral("infProt"))) {
-                    protNFe.tpAmb = Ambiente(inf);
+                    protNFe.tpAmb = AmbienteDe(inf);
                     protNFe.verAplic = Texto(inf, QStringLiteral("verAplic"));
                     protNFe.chDFe = Texto(inf, QStringLiteral("chNFe"));
                     protNFe.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
@@ -71,7 +54,7 @@ bool TRetConsSitNFe::LerXml()
         if (comCancelamento.contains(cStat)) {
             if (const TFisXmlNode *inf =
                     Filho(Filho(raiz, QStringLiteral("retCancNFe")), QStringLiteral("infCanc"))) {
-                retCancNFe.tpAmb = Ambiente(inf);
+                retCancNFe.tpAmb = AmbienteDe(inf);
                 retCancNFe.verAplic = Texto(inf, QStringLiteral("verAplic"));
                 retCancNFe.cStat = Inteiro(inf, QStringLiteral("cStat"));
                 retCancNFe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));

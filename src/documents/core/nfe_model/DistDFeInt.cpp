@@ -83,12 +83,7 @@ bool TRetDistDFeInt::LerXml()
     try {
         TFisXmlDocument documento;
         const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
-        bool ok = false;
-        versao = Atributo(raiz, QStringLiteral("versao"));
-        tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(raiz, QStringLiteral("tpAmb")));
-        verAplic = Texto(raiz, QStringLiteral("verAplic"));
-        cStat = Inteiro(raiz, QStringLiteral("cStat"));
-        xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
+        LerCabecalhoResposta(raiz, *this);
         dhResp = DataHora(raiz, QStringLiteral("dhResp"));
         ultNSU = Texto(raiz, QStringLiteral("ultNSU"));
         maxNSU = Texto(raiz, QStringLiteral("maxNSU"));
@@ -221,7 +216,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem &item)
         TprocEvento &p = item.procEvento;
         const TFisXmlNode *inf = Filho(evento, QStringLiteral("infEvento"));
         p.Id = Atributo(inf, QStringLiteral("Id"));
-        p.tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(inf, QStringLiteral("tpAmb")));
+        p.tpAmb = AmbienteDe(inf);
         p.CNPJCPF = ObterCNPJCPF(inf);
         p.chDFe = Texto(inf, chave);
         p.dhEvento = DataHora(inf, QStringLiteral("dhEvento"));
@@ -276,7 +271,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem &item)
                 continue;
             TprocEvento_RetInfEvento &r = p.RetInfEvento;
             r.Id = Atributo(ret, QStringLiteral("Id"));
-            r.tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(ret, QStringLiteral("tpAmb")));
+            r.tpAmb = AmbienteDe(ret);
             r.verAplic = Texto(ret, QStringLiteral("verAplic"));
             r.cOrgao = Inteiro(ret, QStringLiteral("cOrgao"));
             r.cStat = Inteiro(ret, QStringLiteral("cStat"));

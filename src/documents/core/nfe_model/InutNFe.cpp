@@ -57,8 +57,7 @@ bool TRetInutNFe::LerXml()
         if (!inf)
             return true;
         Id = Atributo(inf, QStringLiteral("Id"));
-        bool ok = false;
-        tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(inf, QStringLiteral("tpAmb")));
+        tpAmb = AmbienteDe(inf);
         verAplic = Texto(inf, QStringLiteral("verAplic"));
         cStat = Inteiro(inf, QStringLiteral("cStat"));
         xMotivo = Texto(inf, QStringLiteral("xMotivo"));

@@ -4,6 +4,7 @@
 // name, values through ObterConteudoNo, and the text of a request element with its value
 // escaped.
 
+#include "documents/core/FisConversao.h"
 #include "documents/core/FisXmlBase.h"
 #include "documents/core/FisXmlDocument.h"
 
@@ -45,6 +46,32 @@ inline QDateTime DataHora(const TFisXmlNode *no, const QString &nome)
 inline QString Atributo(const TFisXmlNode *no, const QString &nome)
 {
     return no ? ObterConteudoAtributo(no->Attributes().FindByName(nome)) : QString();
+}
+
+// The environment of the tpAmb child; an unknown code gives the first value, never raises.
+inline TFisTipoAmbiente AmbienteDe(const TFisXmlNode *no)
+{
+    bool ok = false;
+    return ConverteStrParaTipoAmbiente(ok, Texto(no, QStringLiteral("tpAmb")));
+}
+
+// The header that the authorities' answers carry at their root, read into the answer's members
+// of the same names: the versao attribute, verAplic, tpAmb (as AmbienteDe), cStat and xMotivo,
+// and cUF, nRec and dhRecbto where the answer has them. Read in the answers' order, so a value
+// that fails leaves those before it read.
+template <class TResposta> void LerCabecalhoResposta(const TFisXmlNode *raiz, TResposta &r)
+{
+    r.versao = Atributo(raiz, QStringLiteral("versao"));
+    r.verAplic = Texto(raiz, QStringLiteral("verAplic"));
+    r.tpAmb = AmbienteDe(raiz);
+    if constexpr (requires { r.cUF; })
+        r.cUF = Inteiro(raiz, QStringLiteral("cUF"));
+    if constexpr (requires { r.nRec; })
+        r.nRec = Texto(raiz, QStringLiteral("nRec"));
+    r.cStat = Inteiro(raiz, QStringLiteral("cStat"));
+    r.xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
+    if constexpr (requires { r.dhRecbto; })
+        r.dhRecbto = DataHora(raiz, QStringLiteral("dhRecbto"));
 }
 
 // "<tag>" + value with the markup characters escaped + "</tag>".

@@ -4,8 +4,8 @@
 #include "documents/core/FisConversaoNFe.h"
 #include "documents/core/FisXmlDocument.h"
 #include "documents/core/nfe_model/LeituraRespostas.h"
+#include "documents/cte/model/CTeEventoCTe.h"
 
-#include <QHash>
 #include <QList>
 
 using namespace LeituraRespostas;
@@ -13,12 +13,6 @@ using namespace LeituraRespostas;
 namespace fiscte {
 
 namespace {
-
-TFisTipoAmbiente Ambiente(const TFisXmlNode *no)
-{
-    bool ok = false;
-    return ConverteStrParaTipoAmbiente(ok, Texto(no, QStringLiteral("tpAmb")));
-}
 
 TTipoEventoDFe TipoEvento(const TFisXmlNode *no)
 {
@@ -34,26 +28,9 @@ Currency Valor(const TFisXmlNode *no, const QString &nome)
 // The detail group that each event type carries.
 QString GrupoDoEvento(TTipoEventoDFe tipo)
 {
-    static const QHash<QString, QString> grupos{
-        {QStringLiteral("110110"), QStringLiteral("evCCeCTe")},
-        {QStringLiteral("110111"), QStringLiteral("evCancCTe")},
-        {QStringLiteral("110113"), QStringLiteral("evEPECCTe")},
-        {QStringLiteral("110160"), QStringLiteral("evRegMultimodal")},
-        {QStringLiteral("610110"), QStringLiteral("evPrestDesacordo")},
-        {QStringLiteral("110170"), QStringLiteral("evGTV")},
-        {QStringLiteral("310610"), QStringLiteral("evCTeAutorizadoMDFe")},
-        {QStringLiteral("110180"), QStringLiteral("evCECTe")},
-        {QStringLiteral("110181"), QStringLiteral("evCancCECTe")},
-        {QStringLiteral("610111"), QStringLiteral("evCancPrestDesacordo")},
-        {QStringLiteral("110190"), QStringLiteral("evIECTe")},
-        {QStringLiteral("110191"), QStringLiteral("evCancIECTe")},
-        {QStringLiteral("510630"), QStringLiteral("evCTeRegPassagemAutoMDFe")},
-        {QStringLiteral("110300"), QStringLiteral("evVincPgto")},
-        {QStringLiteral("110301"), QStringLiteral("evCancVincPgto")},
-    };
     if (tipo == TTipoEventoDFe::tevNaoMapeado)
         return QString();
-    return grupos.value(ConverteTipoEventoParaCodigo(tipo));
+    return NomeGrupoEventoLidoCTe(ConverteTipoEventoParaCodigo(tipo));
 }
 
 void LerRemDest(const TFisXmlNode *no, TInfRemDest &p)
@@ -179,7 +156,7 @@ void LerEvento(const TFisXmlNode *no, TInfEvento &inf)
     if (!no)
         return;
     inf.Id = Atributo(no, QStringLiteral("Id"));
-    inf.tpAmb = Ambiente(no);
+    inf.tpAmb = AmbienteDe(no);
     inf.cOrgao = Inteiro(no, QStringLiteral("cOrgao"));
     inf.CNPJ = ObterCNPJCPF(no);
     inf.chCTe = Texto(no, QStringLiteral("chCTe"));
@@ -214,7 +191,7 @@ bool TRetEventoCTe::LerXml()
                 TRetInfEvento &r = retEvento.New()->RetInfEvento;
                 r.XML = e->DumpToString();
                 r.Id = Atributo(e, QStringLiteral("Id"));
-                r.tpAmb = Ambiente(e);
+                r.tpAmb = AmbienteDe(e);
                 r.verAplic = Texto(e, QStringLiteral("verAplic"));
                 r.cOrgao = Inteiro(e, QStringLiteral("cOrgao"));
                 r.cStat = Inteiro(e, QStringLiteral("cStat"));
@@ -271,14 +248,7 @@ bool TRetConsSitCTe::LerXml()
     try {
         TFisXmlDocument documento;
         const TFisXmlNode *raiz = CarregarRaiz(documento, XML);
-        versao = Atributo(raiz, QStringLiteral("versao"));
-        verAplic = Texto(raiz, QStringLiteral("verAplic"));
-        tpAmb = Ambiente(raiz);
-        cUF = Inteiro(raiz, QStringLiteral("cUF"));
-        nRec = Texto(raiz, QStringLiteral("nRec"));
-        cStat = Inteiro(raiz, QStringLiteral("cStat"));
-        xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
-        dhRecbto = DataHora(raiz, QStringLiteral("dhRecbto"));
+        LerCabecalhoResposta(raiz, *this);
         chCTe = Texto(raiz, QStringLiteral("chCTe"));
 
         static const QList<int> comProtocolo{100, 101, 104, 150, 151, 155};
@@ -309,7 +279,7 @@ bool TRetConsSitCTe::LerXml()
             if (!inf)
                 inf = Filho(Filho(raiz, QStringLiteral("retCancCTe")), QStringLiteral("infCanc"));
             if (inf) {
-                retCancCTe.tpAmb = Ambiente(inf);
+                retCancCTe.tpAmb = AmbienteDe(inf);
                 retCancCTe.verAplic = Texto(inf, QStringLiteral("verAplic"));
                 retCancCTe.cStat = Inteiro(inf, QStringLiteral("cStat"));
                 retCancCTe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
