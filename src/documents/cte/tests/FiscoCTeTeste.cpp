@@ -1,0 +1,36 @@
+#include "documents/cte/tests/FiscoCTeTeste.h"
+
+#include "testsupport/TestPki.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace fiscte {
+
+void DefinirPastaSchemasVazia(TFisCTe &cte, const QString &pasta)
+{
+    const QDir raiz(pasta);
+    raiz.mkdir(QStringLiteral("schemas"));
+    QFile outro(raiz.filePath(QStringLiteral("schemas/outro_v1.00.xsd")));
+    outro.open(QIODevice::WriteOnly);
+    cte.Configuracoes().Arquivos().SetPathSchemas(raiz.filePath(QStringLiteral("schemas")));
+}
+
+void ConfigurarCTeContraFisco(TFisCTe &cte, const QString &pasta, const QString &pastaSalvar,
+                              const QStringList &params, int timeOut)
+{
+    TConfiguracoesCTe &conf = cte.Configuracoes();
+    conf.Geral().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    conf.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
+    conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+    conf.WebServices().SetUF(QStringLiteral("SP"));
+    conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+    conf.WebServices().SetTimeOut(timeOut);
+    conf.WebServices().Params = params;
+    conf.Arquivos().SetPathSalvar(pastaSalvar);
+    DefinirPastaSchemasVazia(cte, pasta);
+    cte.SSL().SetPastaCA(PkiTeste().PastaCA);
+}
+
+} // namespace fiscte
