@@ -36,13 +36,7 @@ bool TRetConsSitNFe::LerXml()
                 XmlProtNFe = prot->DumpToString();
                 if (const TFisXmlNode *inf = Filho(prot, QStringLiteral("infProt"))) {
                     protNFe.tpAmb = AmbienteDe(inf);
-                    protNFe.verAplic = Texto(inf, QStringLiteral("verAplic"));
-                    protNFe.chDFe = Texto(inf, QStringLiteral("chNFe"));
-                    protNFe.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
-                    protNFe.nProt = Texto(inf, QStringLiteral("nProt"));
-                    protNFe.digVal = Texto(inf, QStringLiteral("digVal"));
-                    protNFe.cStat = Inteiro(inf, QStringLiteral("cStat"));
-                    protNFe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
+                    LerValoresProtocolo(inf, QStringLiteral("chNFe"), protNFe);
                     protNFe.cMsg = Inteiro(inf, QStringLiteral("cMsg"));
                     protNFe.xMsg = Texto(inf, QStringLiteral("xMsg"));
                 }
@@ -53,16 +47,8 @@ bool TRetConsSitNFe::LerXml()
         static const QList<int> comCancelamento{101, 151, 155};
         if (comCancelamento.contains(cStat)) {
             if (const TFisXmlNode *inf =
-                    Filho(Filho(raiz, QStringLiteral("retCancNFe")), QStringLiteral("infCanc"))) {
-                retCancNFe.tpAmb = AmbienteDe(inf);
-                retCancNFe.verAplic = Texto(inf, QStringLiteral("verAplic"));
-                retCancNFe.cStat = Inteiro(inf, QStringLiteral("cStat"));
-                retCancNFe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
-                retCancNFe.cUF = Inteiro(inf, QStringLiteral("cUF"));
-                retCancNFe.chNFe = Texto(inf, QStringLiteral("chNFe"));
-                retCancNFe.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
-                retCancNFe.nProt = Texto(inf, QStringLiteral("nProt"));
-            }
+                    Filho(Filho(raiz, QStringLiteral("retCancNFe")), QStringLiteral("infCanc")))
+                LerCancelamento(inf, QStringLiteral("chNFe"), retCancNFe, &TRetCancNFe::chNFe);
         }
 
         procEventoNFe = std::make_unique<EventoNFe::TRetEventoNFeCollection>();

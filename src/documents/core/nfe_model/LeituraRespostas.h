@@ -74,6 +74,37 @@ template <class TResposta> void LerCabecalhoResposta(const TFisXmlNode *raiz, TR
         r.dhRecbto = DataHora(raiz, QStringLiteral("dhRecbto"));
 }
 
+// The values of an authorisation protocol's infProt shared by every document: verAplic, the
+// key (chave: "chNFe", "chCTe") into chDFe, dhRecbto, nProt, digVal, cStat and xMotivo, in that
+// order. tpAmb and the authority's message are the caller's (they differ by document).
+template <class TProtocolo>
+void LerValoresProtocolo(const TFisXmlNode *inf, const QString &chave, TProtocolo &p)
+{
+    p.verAplic = Texto(inf, QStringLiteral("verAplic"));
+    p.chDFe = Texto(inf, chave);
+    p.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
+    p.nProt = Texto(inf, QStringLiteral("nProt"));
+    p.digVal = Texto(inf, QStringLiteral("digVal"));
+    p.cStat = Inteiro(inf, QStringLiteral("cStat"));
+    p.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
+}
+
+// The cancellation result of the older layouts (an infCanc) into r, its key (chave: "chNFe",
+// "chCTe") into the member chaveCanc.
+template <class TCancelamento>
+void LerCancelamento(const TFisXmlNode *inf, const QString &chave, TCancelamento &r,
+                     QString TCancelamento::*chaveCanc)
+{
+    r.tpAmb = AmbienteDe(inf);
+    r.verAplic = Texto(inf, QStringLiteral("verAplic"));
+    r.cStat = Inteiro(inf, QStringLiteral("cStat"));
+    r.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
+    r.cUF = Inteiro(inf, QStringLiteral("cUF"));
+    r.*chaveCanc = Texto(inf, chave);
+    r.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
+    r.nProt = Texto(inf, QStringLiteral("nProt"));
+}
+
 // "<tag>" + value with the markup characters escaped + "</tag>".
 QString Elemento(const QString &tag, const QString &valor);
 

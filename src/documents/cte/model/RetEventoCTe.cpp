@@ -257,13 +257,7 @@ bool TRetConsSitCTe::LerXml()
                 XMLprotCTe = prot->DumpToString();
                 if (const TFisXmlNode *inf = Filho(prot, QStringLiteral("infProt"))) {
                     protCTe.tpAmb = StrToTipoAmbiente(Texto(inf, QStringLiteral("tpAmb")));
-                    protCTe.verAplic = Texto(inf, QStringLiteral("verAplic"));
-                    protCTe.chDFe = Texto(inf, QStringLiteral("chCTe"));
-                    protCTe.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
-                    protCTe.nProt = Texto(inf, QStringLiteral("nProt"));
-                    protCTe.digVal = Texto(inf, QStringLiteral("digVal"));
-                    protCTe.cStat = Inteiro(inf, QStringLiteral("cStat"));
-                    protCTe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
+                    LerValoresProtocolo(inf, QStringLiteral("chCTe"), protCTe);
                     if (const TFisXmlNode *fisco = Filho(inf, QStringLiteral("infFisco"))) {
                         protCTe.cMsg = Inteiro(fisco, QStringLiteral("cMsg"));
                         protCTe.xMsg = Texto(fisco, QStringLiteral("xMsg"));
@@ -278,16 +272,8 @@ bool TRetConsSitCTe::LerXml()
             const TFisXmlNode *inf = Filho(raiz, QStringLiteral("infCanc"));
             if (!inf)
                 inf = Filho(Filho(raiz, QStringLiteral("retCancCTe")), QStringLiteral("infCanc"));
-            if (inf) {
-                retCancCTe.tpAmb = AmbienteDe(inf);
-                retCancCTe.verAplic = Texto(inf, QStringLiteral("verAplic"));
-                retCancCTe.cStat = Inteiro(inf, QStringLiteral("cStat"));
-                retCancCTe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
-                retCancCTe.cUF = Inteiro(inf, QStringLiteral("cUF"));
-                retCancCTe.chCTe = Texto(inf, QStringLiteral("chCTe"));
-                retCancCTe.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
-                retCancCTe.nProt = Texto(inf, QStringLiteral("nProt"));
-            }
+            if (inf)
+                LerCancelamento(inf, QStringLiteral("chCTe"), retCancCTe, &TRetCancCTe::chCTe);
         }
 
         procEventoCTe = std::make_unique<TRetEventoCTeCollection>();
