@@ -270,12 +270,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem &item)
             if (!ret)
                 continue;
             TprocEvento_RetInfEvento &r = p.RetInfEvento;
-            r.Id = Atributo(ret, QStringLiteral("Id"));
-            r.tpAmb = AmbienteDe(ret);
-            r.verAplic = Texto(ret, QStringLiteral("verAplic"));
-            r.cOrgao = Inteiro(ret, QStringLiteral("cOrgao"));
-            r.cStat = Inteiro(ret, QStringLiteral("cStat"));
-            r.xMotivo = Texto(ret, QStringLiteral("xMotivo"));
+            LerInicioRetornoEvento(ret, r);
             r.chDFe = Texto(ret, chave);
             r.tpEvento =
                 ConverteStrParaTpEventoDFe(ok, Texto(ret, QStringLiteral("tpEvento")), TipoDFe);

@@ -89,6 +89,19 @@ void LerValoresProtocolo(const TFisXmlNode *inf, const QString &chave, TProtocol
     p.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
 }
 
+// The first values of an event's answer (an infEvento of a retEvento), in that order: Id, tpAmb
+// (as AmbienteDe), verAplic, cOrgao, cStat and xMotivo. The key, the type and what follows them
+// are the caller's (they differ by document).
+template <class TRetorno> void LerInicioRetornoEvento(const TFisXmlNode *e, TRetorno &r)
+{
+    r.Id = Atributo(e, QStringLiteral("Id"));
+    r.tpAmb = AmbienteDe(e);
+    r.verAplic = Texto(e, QStringLiteral("verAplic"));
+    r.cOrgao = Inteiro(e, QStringLiteral("cOrgao"));
+    r.cStat = Inteiro(e, QStringLiteral("cStat"));
+    r.xMotivo = Texto(e, QStringLiteral("xMotivo"));
+}
+
 // The cancellation result of the older layouts (an infCanc) into r, its key (chave: "chNFe",
 // "chCTe") into the member chaveCanc.
 template <class TCancelamento>

@@ -190,12 +190,7 @@ bool TRetEventoCTe::LerXml()
                  ret->Childs().FindAllByLocalName(QStringLiteral("infEvento"))) {
                 TRetInfEvento &r = retEvento.New()->RetInfEvento;
                 r.XML = e->DumpToString();
-                r.Id = Atributo(e, QStringLiteral("Id"));
-                r.tpAmb = AmbienteDe(e);
-                r.verAplic = Texto(e, QStringLiteral("verAplic"));
-                r.cOrgao = Inteiro(e, QStringLiteral("cOrgao"));
-                r.cStat = Inteiro(e, QStringLiteral("cStat"));
-                r.xMotivo = Texto(e, QStringLiteral("xMotivo"));
+                LerInicioRetornoEvento(e, r);
                 r.chCTe = Texto(e, QStringLiteral("chCTe"));
                 r.tpEvento = TipoEvento(e);
                 r.xEvento = Texto(e, QStringLiteral("xEvento"));
