@@ -23,11 +23,7 @@ QString TAdmCSCNFCe::GerarXml() const
 
 bool TRetAdmCSCNFCe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
         bool ok = false;
         versao = Atributo(raiz, QStringLiteral("versao"));
         tpAmb = AmbienteDe(raiz);
@@ -42,7 +38,5 @@ bool TRetAdmCSCNFCe::LerXml()
             item->codigoCsc = Texto(dados, QStringLiteral("codigoCsc"));
         }
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }

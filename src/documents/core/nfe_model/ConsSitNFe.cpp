@@ -21,11 +21,7 @@ TRetConsSitNFe::TRetConsSitNFe(const QString &versao_)
 
 bool TRetConsSitNFe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
         LerCabecalhoResposta(raiz, *this);
         chNFe = Texto(raiz, QStringLiteral("chNFe"));
 
@@ -60,7 +56,5 @@ bool TRetConsSitNFe::LerXml()
             ret.LerXml();
         }
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }

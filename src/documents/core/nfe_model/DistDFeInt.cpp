@@ -78,11 +78,7 @@ TRetDistDFeInt::TRetDistDFeInt(TFisDFe *owner, const QString &tipoDFe)
 
 bool TRetDistDFeInt::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
         LerCabecalhoResposta(raiz, *this);
         dhResp = DataHora(raiz, QStringLiteral("dhResp"));
         ultNSU = Texto(raiz, QStringLiteral("ultNSU"));
@@ -102,9 +98,7 @@ bool TRetDistDFeInt::LerXml()
             docZip.Add(std::move(item));
         }
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }
 
 void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem &item)

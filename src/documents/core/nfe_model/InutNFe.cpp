@@ -46,11 +46,7 @@ QString TinutNFe::GerarXml()
 
 bool TRetInutNFe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
         versao = Atributo(raiz, QStringLiteral("versao"));
         const TFisXmlNode *ret = Filho(raiz, QStringLiteral("retInutNFe"));
         const TFisXmlNode *inf = Filho(ret ? ret : raiz, QStringLiteral("infInut"));
@@ -72,7 +68,5 @@ bool TRetInutNFe::LerXml()
         nProt = Texto(inf, QStringLiteral("nProt"));
         xJust = Texto(inf, QStringLiteral("xJust"));
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }

@@ -5,6 +5,7 @@
 // escaped.
 
 #include "documents/core/FisConversao.h"
+#include "documents/core/FisDFeConversao.h"
 #include "documents/core/FisXmlBase.h"
 #include "documents/core/FisXmlDocument.h"
 
@@ -55,15 +56,23 @@ inline TFisTipoAmbiente AmbienteDe(const TFisXmlNode *no)
     return ConverteStrParaTipoAmbiente(ok, Texto(no, QStringLiteral("tpAmb")));
 }
 
+// How an answer takes its tpAmb: an unknown code as the first value (AmbienteDe), or refused
+// (StrToTipoAmbiente raises, so the read fails).
+enum class TAmbienteResposta { Tolerante, Estrito };
+
 // The header that the authorities' answers carry at their root, read into the answer's members
-// of the same names: the versao attribute, verAplic, tpAmb (as AmbienteDe), cStat and xMotivo,
-// and cUF, nRec and dhRecbto where the answer has them. Read in the answers' order, so a value
-// that fails leaves those before it read.
-template <class TResposta> void LerCabecalhoResposta(const TFisXmlNode *raiz, TResposta &r)
+// of the same names: the versao attribute, tpAmb, verAplic, cStat and xMotivo, and cUF, nRec and
+// dhRecbto where the answer has them. Only tpAmb (strict) and dhRecbto can fail; what was read
+// before stays.
+template <class TResposta>
+void LerCabecalhoResposta(const TFisXmlNode *raiz, TResposta &r,
+                          TAmbienteResposta ambiente = TAmbienteResposta::Tolerante)
 {
     r.versao = Atributo(raiz, QStringLiteral("versao"));
+    r.tpAmb = ambiente == TAmbienteResposta::Estrito
+                  ? StrToTipoAmbiente(Texto(raiz, QStringLiteral("tpAmb")))
+                  : AmbienteDe(raiz);
     r.verAplic = Texto(raiz, QStringLiteral("verAplic"));
-    r.tpAmb = AmbienteDe(raiz);
     if constexpr (requires { r.cUF; })
         r.cUF = Inteiro(raiz, QStringLiteral("cUF"));
     if constexpr (requires { r.nRec; })
@@ -123,5 +132,20 @@ QString Elemento(const QString &tag, const QString &valor);
 
 // The root of the parsed reply; raises when the text is refused (malformed, DOCTYPE, too large).
 const TFisXmlNode *CarregarRaiz(TFisXmlDocument &documento, const QString &xml);
+
+// The frame of the replies' LerXml, which never raise: false for an empty text; otherwise the
+// text parsed safely and its root given to ler, whose result is the answer; false when the
+// parse or the reading raises (what was read before stays).
+template <class TLer> bool LerResposta(const QString &xml, TLer ler)
+{
+    if (xml.isEmpty())
+        return false;
+    try {
+        TFisXmlDocument documento;
+        return ler(CarregarRaiz(documento, xml));
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace LeituraRespostas

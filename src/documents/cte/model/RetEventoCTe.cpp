@@ -178,12 +178,7 @@ void LerEvento(const TFisXmlNode *no, TInfEvento &inf)
 
 bool TRetEventoCTe::LerXml()
 {
-    if (XML.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XML);
-
+    return LerResposta(XML, [&](const TFisXmlNode *raiz) {
         // Every infEvento of a retEventoCTe is one answer; the object's status is the last one's.
         const auto lerRespostas = [this](const TFisXmlNode *ret) {
             for (const TFisXmlNode *e :
@@ -225,9 +220,7 @@ bool TRetEventoCTe::LerXml()
             lerEventoEnviado(raiz);
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 TRetConsSitCTe::TRetConsSitCTe(const QString &versao_)
@@ -238,11 +231,7 @@ TRetConsSitCTe::TRetConsSitCTe(const QString &versao_)
 
 bool TRetConsSitCTe::LerXml()
 {
-    if (XML.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XML);
+    return LerResposta(XML, [&](const TFisXmlNode *raiz) {
         LerCabecalhoResposta(raiz, *this);
         chCTe = Texto(raiz, QStringLiteral("chCTe"));
 
@@ -280,9 +269,7 @@ bool TRetConsSitCTe::LerXml()
             ret.LerXml();
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // namespace fiscte
