@@ -100,15 +100,10 @@ protected:
         DefinirPastaSchemasVazia(cte, pasta.path());
         conf.Arquivos().Salvar = false;
         conf.Geral().Salvar = false;
-        cte.OnTransmit = [this](const QString &dados, const QString &url, const QString &acao,
-                                const QString &, QString &resposta, int &http, int &erro) {
-            Enviados.append(dados);
-            Urls.append(url);
-            Acoes.append(acao);
-            resposta = Responder ? Responder(acao) : Resposta;
-            http = 200;
-            erro = 0;
-        };
+        TransmitirParaTeste(cte, Enviados, Urls, Acoes,
+                            [this](const QString &, const QString &acao) {
+                                return Responder ? Responder(acao) : Resposta;
+                            });
         cte.OnGerarLog = [this](const QString &linha, bool &tratado) {
             Log.append(linha);
             tratado = true;

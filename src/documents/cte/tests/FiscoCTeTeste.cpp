@@ -33,4 +33,19 @@ void ConfigurarCTeContraFisco(TFisCTe &cte, const QString &pasta, const QString 
     cte.SSL().SetPastaCA(PkiTeste().PastaCA);
 }
 
+void TransmitirParaTeste(TFisCTe &cte, QStringList &enviados, QStringList &urls, QStringList &acoes,
+                         std::function<QString(const QString &dados, const QString &acao)> resposta)
+{
+    cte.OnTransmit = [&enviados, &urls, &acoes, resposta = std::move(resposta)](
+                         const QString &dados, const QString &url, const QString &acao,
+                         const QString &, QString &texto, int &http, int &erro) {
+        enviados.append(dados);
+        urls.append(url);
+        acoes.append(acao);
+        texto = resposta(dados, acao);
+        http = 200;
+        erro = 0;
+    };
+}
+
 } // namespace fiscte

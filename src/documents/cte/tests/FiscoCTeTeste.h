@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace fiscte {
 
 // An empty "schemas" folder under pasta as the schema folder: the address lookup reads it for
@@ -20,5 +22,12 @@ void DefinirPastaSchemasVazia(TFisCTe &cte, const QString &pasta);
 // under pastaSalvar and the empty schema folder under pasta.
 void ConfigurarCTeContraFisco(TFisCTe &cte, const QString &pasta, const QString &pastaSalvar,
                               const QStringList &params, int timeOut);
+
+// Every transmission of the component stays in the test: what was sent, its address and its
+// action are appended to the lists, and the answer (HTTP 200) is what `resposta` gives for the
+// message and the action.
+void TransmitirParaTeste(
+    TFisCTe &cte, QStringList &enviados, QStringList &urls, QStringList &acoes,
+    std::function<QString(const QString &dados, const QString &acao)> resposta);
 
 } // namespace fiscte
