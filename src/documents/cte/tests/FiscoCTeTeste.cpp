@@ -1,6 +1,6 @@
 #include "documents/cte/tests/FiscoCTeTeste.h"
 
-#include "testsupport/TestPki.h"
+#include "documents/core/tests/DFeFiscoTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,18 +19,13 @@ void DefinirPastaSchemasVazia(TFisCTe &cte, const QString &pasta)
 void ConfigurarCTeContraFisco(TFisCTe &cte, const QString &pasta, const QString &pastaSalvar,
                               const QStringList &params, int timeOut)
 {
+    ConfigurarDFeContraFisco(cte);
     TConfiguracoesCTe &conf = cte.Configuracoes();
-    conf.Geral().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    conf.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-    conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-    conf.WebServices().SetUF(QStringLiteral("SP"));
     conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
     conf.WebServices().SetTimeOut(timeOut);
     conf.WebServices().Params = params;
     conf.Arquivos().SetPathSalvar(pastaSalvar);
     DefinirPastaSchemasVazia(cte, pasta);
-    cte.SSL().SetPastaCA(PkiTeste().PastaCA);
 }
 
 void TransmitirParaTeste(TFisCTe &cte, QStringList &enviados, QStringList &urls, QStringList &acoes,
