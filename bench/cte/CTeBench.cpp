@@ -6,6 +6,7 @@
 // text. Both sides alternate round by round.
 
 #include "../common/RodadasAlternadas.h"
+#include "CTeGrandeBench.h"
 #include "documents/core/FisDFe.h"
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/FisDFeUtil.h"
@@ -29,18 +30,7 @@ namespace {
 
 void PrepararGrande(TCTe &cte, int obsCont = 990)
 {
-    PrepararCTeRodoviario400(cte);
-    TInfNFeCollection &nfe = cte.infCTeNorm.infDoc.infNFe;
-    nfe.Clear();
-    for (int i = 0; i < 2000; ++i) {
-        // The number goes in by its own arg: "%1" followed by digits would read as "%11".
-        const QString chave43 = QStringLiteral("3524121122233300018155001%1%2")
-                                    .arg(i + 1, 9, 10, QLatin1Char('0'))
-                                    .arg(QStringLiteral("100001234"));
-        int digito = 0;
-        CalcularDigitoChave(digito, chave43);
-        nfe.New()->chave = chave43 + QString::number(digito);
-    }
+    PrepararCTeGrande(cte, false);
     for (int i = 0; i < obsCont; ++i) {
         TObsContCollectionItem *o = cte.Compl.ObsCont.New();
         o->xCampo = QStringLiteral("CAMPO%1").arg(i);

@@ -3,17 +3,14 @@
 // documents) against the bare exchange of the same documents: one enviCTe posted through
 // TDFeSSL, one consReciCTe poll, each protocol joined to its document by TProcCTe.
 
+#include "../dfe/LoteDFeBench.h"
 #include "FiscoCTeBench.h"
-#include "documents/core/nfe_model/ConsReciDFe.h"
 #include "documents/cte/model/CTeProc.h"
 #include "documents/cte/webservices/CTeWebServices.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 using namespace fiscte;
 
@@ -73,26 +70,19 @@ struct TAmbienteLoteCTe
     QStringList Assinados;
 };
 
-TAmbienteLoteCTe &Ambiente()
-{
-    static TAmbienteLoteCTe *a = new TAmbienteLoteCTe;
-    return *a;
-}
-
 // Each pair alternated in one run: the component's services, then the bare exchange.
 void BM_LoteCTeServicos(benchmark::State &state)
 {
-    TAmbienteLoteCTe &a = Ambiente();
-    for (auto _ : state) {
-        state.PauseTiming();
-        a.Recarregar();
-        state.ResumeTiming();
-        if (!a.cte.WebServices().EnviarLote(QStringLiteral("1")))
-            state.SkipWithError("lote recusado");
-        if (!a.cte.Conhecimentos().Items(kDocumentos - 1)->Confirmado())
-            state.SkipWithError("protocolos ausentes");
-    }
-    state.SetItemsProcessed(state.iterations() * kDocumentos);
+    TAmbienteLoteCTe &a = AmbienteLote<TAmbienteLoteCTe>();
+    MedirServicosLote(
+        state, kDocumentos, [&] { a.Recarregar(); },
+        [&]() -> const char * {
+            if (!a.cte.WebServices().EnviarLote(QStringLiteral("1")))
+                return "lote recusado";
+            if (!a.cte.Conhecimentos().Items(kDocumentos - 1)->Confirmado())
+                return "protocolos ausentes";
+            return nullptr;
+        });
 }
 BENCHMARK(BM_LoteCTeServicos)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -111,14 +101,18 @@ QString EnvelopeSoap(const QString &servico, const QString &dados)
 
 void BM_LoteCTeDireto(benchmark::State &state)
 {
-    TAmbienteLoteCTe &a = Ambiente();
+    TAmbienteLoteCTe &a = AmbienteLote<TAmbienteLoteCTe>();
     TDFeSSL &ssl = a.cte.SSL();
     const QString url = a.fisco.Url(QStringLiteral("/ws/CteRecepcao"));
-    const QString urlRecibo = a.fisco.Url(QStringLiteral("/ws/CteRetRecepcao"));
-    static const QRegularExpression nRec(QStringLiteral("<nRec>(\\d+)</nRec>"));
-    static const QRegularExpression resultado(
-        QStringLiteral("<cteRetRecepcaoResult[^>]*>(.*)</cteRetRecepcaoResult>"),
-        QRegularExpression::DotMatchesEverythingOption);
+    const TConsultaReciboDireta recibo{
+        QStringLiteral("3.00"),
+        kNs,
+        QStringLiteral("CTe"),
+        [](const QString &dados) { return EnvelopeSoap(QStringLiteral("CteRetRecepcao"), dados); },
+        a.fisco.Url(QStringLiteral("/ws/CteRetRecepcao")),
+        QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CteRetRecepcao/cteRetRecepcao"),
+        QRegularExpression(QStringLiteral("<cteRetRecepcaoResult[^>]*>(.*)</cteRetRecepcaoResult>"),
+                           QRegularExpression::DotMatchesEverythingOption)};
     for (auto _ : state) {
         QString envio =
             EnvelopeSoap(QStringLiteral("CteRecepcao"),
@@ -130,26 +124,13 @@ void BM_LoteCTeDireto(benchmark::State &state)
             envio, url,
             QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CteRecepcao/cteRecepcaoLote"),
             QString(), QString(), true, resposta);
-        TConsReciDFe cons(QStringLiteral("3.00"), QStringLiteral("xmlns=\"") + kNs + u'"',
-                          QStringLiteral("CTe"));
-        cons.tpAmb = TFisTipoAmbiente::taHomologacao;
-        cons.nRec = nRec.match(resposta).captured(1);
-        cons.GerarXml();
-        QString consulta =
-            EnvelopeSoap(QStringLiteral("CteRetRecepcao"), cons.Gerador.ArquivoFormatoXML);
-        ssl.Enviar(
-            consulta, urlRecibo,
-            QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CteRetRecepcao/cteRetRecepcao"),
-            QString(), QString(), true, resposta);
-        TRetConsReciDFe ret(QStringLiteral("CTe"));
-        ret.Leitor.Arquivo = resultado.match(resposta).captured(1);
-        ret.LerXml();
-        if (ret.ProtDFe.Count() != kDocumentos)
+        const QStringList protocolos = ConsultarReciboDireto(ssl, recibo, resposta);
+        if (protocolos.size() != kDocumentos)
             state.SkipWithError("protocolos ausentes");
-        for (int i = 0; i < ret.ProtDFe.Count(); ++i) {
+        for (int i = 0; i < protocolos.size(); ++i) {
             TProcCTe proc;
             proc.XMLCTe = a.Assinados.at(i);
-            proc.XMLProt = ret.ProtDFe.GetItem(i)->XmlProt;
+            proc.XMLProt = protocolos.at(i);
             proc.Versao = QStringLiteral("3.00");
             proc.GerarCTeProc();
             benchmark::DoNotOptimize(proc.Gerador.ArquivoFormatoXML);

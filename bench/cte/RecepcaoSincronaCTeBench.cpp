@@ -8,6 +8,7 @@
 // mock share the thread, so the times are wall-clock.
 
 #include "../common/RodadasAlternadas.h"
+#include "CTeGrandeBench.h"
 #include "FiscoCTeBench.h"
 #include "documents/core/FisDFeUtil.h"
 #include "documents/cte/model/CTeProc.h"
@@ -28,30 +29,6 @@ namespace {
 
 const QString kNsWsdl = QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4");
 
-// The road CT-e of the test kit carrying 2,000 NF-e, each with one unit of cargo sealed.
-void PrepararGrande(TCTe &cte)
-{
-    PrepararCTeRodoviario400(cte);
-    TInfNFeCollection &nfe = cte.infCTeNorm.infDoc.infNFe;
-    nfe.Clear();
-    for (int i = 0; i < 2000; ++i) {
-        // The number goes in by its own arg: "%1" followed by digits would read as "%11".
-        const QString chave43 = QStringLiteral("3524121122233300018155001%1%2")
-                                    .arg(i + 1, 9, 10, QLatin1Char('0'))
-                                    .arg(QStringLiteral("100001234"));
-        int digito = 0;
-        CalcularDigitoChave(digito, chave43);
-        TInfNFeCollectionItem *item = nfe.New();
-        item->chave = chave43 + QString::number(digito);
-        TinfUnidCargaCollectionItem *carga = item->infUnidCarga.New();
-        carga->tpUnidCarga = TUnidCarga::tpUnidCarga2;
-        carga->idUnidCarga = QStringLiteral("P%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-        carga->lacUnidCarga.New()->nLacre =
-            QStringLiteral("L%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-        carga->qtdRat = 1;
-    }
-}
-
 struct TAmbienteRecepcaoSincrona
 {
     TAmbienteRecepcaoSincrona()
@@ -63,7 +40,7 @@ struct TAmbienteRecepcaoSincrona
             cte, pasta.path(), TVersaoCTe::ve400,
             {QStringLiteral("[CTe_SP_H]"), QStringLiteral("CTeRecepcaoSinc_4.00=") + Url()});
         TCTe modelo;
-        PrepararGrande(modelo);
+        PrepararCTeGrande(modelo, true);
         Assinado = EscreverCTeAssinado(modelo);
         Id = modelo.infCte.Id;
     }

@@ -3,6 +3,7 @@
 // fair floor of signing a text: the library itself in this process (parse, sign, serialise),
 // against our signer's BM_Assinar.
 
+#include "AssinaturaBench.h"
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/tests/NFeTeste.h"
 #include "platform/rtl/Alocador.h"
@@ -27,24 +28,9 @@
 
 namespace {
 
-TDFeSSL &Ssl()
-{
-    static TDFeSSL *ssl = [] {
-        auto *s = new TDFeSSL;
-        s->SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        s->SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        s->SetArquivoPFX(PkiTeste().Pfx);
-        s->SetSenha(QString::fromLatin1(TTestPki::Senha));
-        s->SetSSLDgst(TSSLDgst::dgstSHA1);
-        s->CarregarCertificado();
-        return s;
-    }();
-    return *ssl;
-}
-
 void BM_GerarAssinar(benchmark::State &state)
 {
-    TDFeSSL &ssl = Ssl();
+    TDFeSSL &ssl = SslAssinaturaBench();
     for (auto _ : state) {
         QString assinado = GerarAssinarNFeTeste(ssl, int(state.range(0)));
         benchmark::DoNotOptimize(assinado);
@@ -56,7 +42,7 @@ BENCHMARK(BM_GerarAssinar)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 // Build, serialise, then sign the text: the path of a document that was stored as text.
 void BM_GerarTextoAssinar(benchmark::State &state)
 {
-    TDFeSSL &ssl = Ssl();
+    TDFeSSL &ssl = SslAssinaturaBench();
     for (auto _ : state) {
         const QString xml = GerarNFeTeste(int(state.range(0)));
         QString assinado = ssl.AssinarXml(xml, "NFe", "infNFe");
@@ -77,7 +63,7 @@ BENCHMARK(BM_Gerar)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_Assinar(benchmark::State &state)
 {
-    TDFeSSL &ssl = Ssl();
+    TDFeSSL &ssl = SslAssinaturaBench();
     const QString xml = GerarNFeTeste(int(state.range(0)));
     for (auto _ : state) {
         QString assinado = ssl.AssinarXml(xml, "NFe", "infNFe");
@@ -117,7 +103,7 @@ BENCHMARK(BM_Xmlsec1Comando)->Arg(10)->Arg(50)->UseRealTime()->Unit(benchmark::k
 
 void BM_ValidarSchema(benchmark::State &state)
 {
-    TDFeSSL &ssl = Ssl();
+    TDFeSSL &ssl = SslAssinaturaBench();
     const QString assinado = ssl.AssinarXml(GerarNFeTeste(int(state.range(0))), "NFe", "infNFe");
     const QString xsd = QStringLiteral(ORV_SCHEMAS_NFE) + QStringLiteral("/nfe_v4.00.xsd");
     QString erro;

@@ -3,7 +3,7 @@
 // zipped, against the bare exchange of the same notes: one enviNFe posted through TDFeSSL, one
 // consReciNFe poll, each protocol joined to its note by TProcNFe::GerarNFeProc.
 
-#include "documents/core/nfe_model/ConsReciDFe.h"
+#include "../dfe/LoteDFeBench.h"
 #include "documents/core/nfe_model/FisProcNFe.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
@@ -11,10 +11,7 @@
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -65,31 +62,24 @@ struct TAmbienteLote
     QStringList Assinadas;
 };
 
-TAmbienteLote &Ambiente()
-{
-    static TAmbienteLote *a = new TAmbienteLote;
-    return *a;
-}
-
 // The component: batch assembly (plain or zipped), sending, one receipt query, protocols applied.
 void BM_LoteServicos(benchmark::State &state)
 {
-    TAmbienteLote &a = Ambiente();
+    TAmbienteLote &a = AmbienteLote<TAmbienteLote>();
     TNFeRecepcao &enviar = a.nfe.WebServices().Enviar();
     TNFeRetRecepcao &retorno = a.nfe.WebServices().Retorno();
     enviar.Zipado = state.range(0) != 0;
     enviar.Lote = QStringLiteral("1");
-    for (auto _ : state) {
-        state.PauseTiming();
-        a.RecarregarNotas();
-        state.ResumeTiming();
-        if (!enviar.Executar())
-            state.SkipWithError("envio recusado");
-        retorno.Recibo = enviar.Recibo;
-        if (!retorno.Executar())
-            state.SkipWithError("recibo sem notas autorizadas");
-    }
-    state.SetItemsProcessed(state.iterations() * kNotas);
+    MedirServicosLote(
+        state, kNotas, [&] { a.RecarregarNotas(); },
+        [&]() -> const char * {
+            if (!enviar.Executar())
+                return "envio recusado";
+            retorno.Recibo = enviar.Recibo;
+            if (!retorno.Executar())
+                return "recibo sem notas autorizadas";
+            return nullptr;
+        });
 }
 BENCHMARK(BM_LoteServicos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -105,15 +95,20 @@ QString EnvelopeSoap(const QString &servico, const QString &dados)
 // The bare exchange of the same notes.
 void BM_LoteDireto(benchmark::State &state)
 {
-    TAmbienteLote &a = Ambiente();
+    TAmbienteLote &a = AmbienteLote<TAmbienteLote>();
     TDFeSSL &ssl = a.nfe.SSL();
     const QString url = a.fisco.Url(QString::fromLatin1(TFiscoConsultasMock::CaminhoAutorizacao));
-    const QString urlRecibo =
-        a.fisco.Url(QString::fromLatin1(TFiscoConsultasMock::CaminhoRetAutorizacao));
-    static const QRegularExpression nRec(QStringLiteral("<nRec>(\\d+)</nRec>"));
-    static const QRegularExpression resultado(
-        QStringLiteral("<nfeResultMsg[^>]*>(.*)</nfeResultMsg>"),
-        QRegularExpression::DotMatchesEverythingOption);
+    const TConsultaReciboDireta recibo{
+        QStringLiteral("4.00"),
+        kNs,
+        QStringLiteral("NFe"),
+        [](const QString &dados) {
+            return EnvelopeSoap(QStringLiteral("NFeRetAutorizacao4"), dados);
+        },
+        a.fisco.Url(QString::fromLatin1(TFiscoConsultasMock::CaminhoRetAutorizacao)),
+        QString(),
+        QRegularExpression(QStringLiteral("<nfeResultMsg[^>]*>(.*)</nfeResultMsg>"),
+                           QRegularExpression::DotMatchesEverythingOption)};
     for (auto _ : state) {
         QString notas;
         for (const QString &n : a.Assinadas)
@@ -125,25 +120,13 @@ void BM_LoteDireto(benchmark::State &state)
                                          notas + QStringLiteral("</enviNFe>"));
         QString resposta;
         ssl.Enviar(envio, url, QString(), QString(), QString(), true, resposta);
-        const QString recibo = nRec.match(resposta).captured(1);
-
-        TConsReciDFe cons(QStringLiteral("4.00"), QStringLiteral("xmlns=\"") + kNs + u'"',
-                          QStringLiteral("NFe"));
-        cons.tpAmb = TFisTipoAmbiente::taHomologacao;
-        cons.nRec = recibo;
-        cons.GerarXml();
-        QString consulta =
-            EnvelopeSoap(QStringLiteral("NFeRetAutorizacao4"), cons.Gerador.ArquivoFormatoXML);
-        ssl.Enviar(consulta, urlRecibo, QString(), QString(), QString(), true, resposta);
-        TRetConsReciDFe ret(QStringLiteral("NFe"));
-        ret.Leitor.Arquivo = resultado.match(resposta).captured(1);
-        ret.LerXml();
-        if (ret.ProtDFe.Count() != kNotas)
+        const QStringList protocolos = ConsultarReciboDireto(ssl, recibo, resposta);
+        if (protocolos.size() != kNotas)
             state.SkipWithError("protocolos ausentes");
-        for (int i = 0; i < ret.ProtDFe.Count(); ++i) {
+        for (int i = 0; i < protocolos.size(); ++i) {
             TProcNFe proc;
             proc.XmlNFe = a.Assinadas.at(i);
-            proc.XmlProt = ret.ProtDFe.GetItem(i)->XmlProt;
+            proc.XmlProt = protocolos.at(i);
             proc.Versao = QStringLiteral("4.00");
             proc.GerarNFeProc();
             benchmark::DoNotOptimize(proc.Gerador.ArquivoFormatoXML);

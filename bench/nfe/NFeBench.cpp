@@ -1,6 +1,7 @@
 // The NF-e writer on the reference note against the document core's test writer, which writes
 // the same document straight on TFisXmlWriter: build + serialise, and build + sign in place.
 
+#include "../dfe/AssinaturaBench.h"
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/tests/NFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
@@ -13,21 +14,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-TDFeSSL &SslBench()
-{
-    static TDFeSSL *ssl = [] {
-        auto *s = new TDFeSSL;
-        s->SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        s->SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        s->SetArquivoPFX(PkiTeste().Pfx);
-        s->SetSenha(QString::fromLatin1(TTestPki::Senha));
-        s->SetSSLDgst(TSSLDgst::dgstSHA1);
-        s->CarregarCertificado();
-        return s;
-    }();
-    return *ssl;
-}
 
 // GerarXml + serialisation of the reference note of N items.
 void BM_GerarXml(benchmark::State &state)
@@ -58,7 +44,7 @@ BENCHMARK(BM_GerarNFeTeste)->Arg(50)->Arg(990)->Unit(benchmark::kMicrosecond);
 // Build + sign in place (serialised once, by the signer).
 void BM_GerarAssinar(benchmark::State &state)
 {
-    TDFeSSL &ssl = SslBench();
+    TDFeSSL &ssl = SslAssinaturaBench();
     TNFe nfe;
     PrepararNFeRegimeNormal(nfe, int(state.range(0)));
     for (auto _ : state) {
@@ -74,7 +60,7 @@ BENCHMARK(BM_GerarAssinar)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_GerarAssinarNFeTeste(benchmark::State &state)
 {
-    TDFeSSL &ssl = SslBench();
+    TDFeSSL &ssl = SslAssinaturaBench();
     for (auto _ : state) {
         QString assinado = GerarAssinarNFeTeste(ssl, int(state.range(0)));
         benchmark::DoNotOptimize(assinado);

@@ -23,14 +23,10 @@ QString TAdmCSCNFCe::GerarXml() const
 
 bool TRetAdmCSCNFCe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
         bool ok = false;
         versao = Atributo(raiz, QStringLiteral("versao"));
-        tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(raiz, QStringLiteral("tpAmb")));
+        tpAmb = AmbienteDe(raiz);
         indOp = ConverteStrParaIndOp(ok, Texto(raiz, QStringLiteral("indOp")));
         cStat = Inteiro(raiz, QStringLiteral("cStat"));
         xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
@@ -42,7 +38,5 @@ bool TRetAdmCSCNFCe::LerXml()
             item->codigoCsc = Texto(dados, QStringLiteral("codigoCsc"));
         }
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }

@@ -43,11 +43,7 @@ QDateTime Data(const TFisXmlNode *no, const QString &nome)
 
 bool TRetConsCad::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
         versao = Atributo(raiz, QStringLiteral("versao"));
         const TFisXmlNode *infCons = Filho(raiz, QStringLiteral("infCons"));
         if (!infCons)
@@ -93,7 +89,5 @@ bool TRetConsCad::LerXml()
             }
         }
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }

@@ -19,31 +19,10 @@ TRetConsSitNFe::TRetConsSitNFe(const QString &versao_)
 {
 }
 
-namespace {
-
-TFisTipoAmbiente Ambiente(const TFisXmlNode *no)
-{
-    bool ok = false;
-    return ConverteStrParaTipoAmbiente(ok, Texto(no, QStringLiteral("tpAmb")));
-}
-
-} // namespace
-
 bool TRetConsSitNFe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
-        versao = Atributo(raiz, QStringLiteral("versao"));
-        verAplic = Texto(raiz, QStringLiteral("verAplic"));
-        tpAmb = Ambiente(raiz);
-        cUF = Inteiro(raiz, QStringLiteral("cUF"));
-        nRec = Texto(raiz, QStringLiteral("nRec"));
-        cStat = Inteiro(raiz, QStringLiteral("cStat"));
-        xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
-        dhRecbto = DataHora(raiz, QStringLiteral("dhRecbto"));
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
+        LerCabecalhoResposta(raiz, *this);
         chNFe = Texto(raiz, QStringLiteral("chNFe"));
 
         // A denied note (110, 301, 302) has its denial protocol too.
@@ -52,14 +31,8 @@ bool TRetConsSitNFe::LerXml()
             if (const TFisXmlNode *prot = Filho(raiz, QStringLiteral("protNFe"))) {
                 XmlProtNFe = prot->DumpToString();
                 if (const TFisXmlNode *inf = Filho(prot, QStringLiteral("infProt"))) {
-                    protNFe.tpAmb = Ambiente(inf);
-                    protNFe.verAplic = Texto(inf, QStringLiteral("verAplic"));
-                    protNFe.chDFe = Texto(inf, QStringLiteral("chNFe"));
-                    protNFe.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
-                    protNFe.nProt = Texto(inf, QStringLiteral("nProt"));
-                    protNFe.digVal = Texto(inf, QStringLiteral("digVal"));
-                    protNFe.cStat = Inteiro(inf, QStringLiteral("cStat"));
-                    protNFe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
+                    protNFe.tpAmb = AmbienteDe(inf);
+                    LerValoresProtocolo(inf, QStringLiteral("chNFe"), protNFe);
                     protNFe.cMsg = Inteiro(inf, QStringLiteral("cMsg"));
                     protNFe.xMsg = Texto(inf, QStringLiteral("xMsg"));
                 }
@@ -70,16 +43,8 @@ bool TRetConsSitNFe::LerXml()
         static const QList<int> comCancelamento{101, 151, 155};
         if (comCancelamento.contains(cStat)) {
             if (const TFisXmlNode *inf =
-                    Filho(Filho(raiz, QStringLiteral("retCancNFe")), QStringLiteral("infCanc"))) {
-                retCancNFe.tpAmb = Ambiente(inf);
-                retCancNFe.verAplic = Texto(inf, QStringLiteral("verAplic"));
-                retCancNFe.cStat = Inteiro(inf, QStringLiteral("cStat"));
-                retCancNFe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
-                retCancNFe.cUF = Inteiro(inf, QStringLiteral("cUF"));
-                retCancNFe.chNFe = Texto(inf, QStringLiteral("chNFe"));
-                retCancNFe.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
-                retCancNFe.nProt = Texto(inf, QStringLiteral("nProt"));
-            }
+                    Filho(Filho(raiz, QStringLiteral("retCancNFe")), QStringLiteral("infCanc")))
+                LerCancelamento(inf, QStringLiteral("chNFe"), retCancNFe, &TRetCancNFe::chNFe);
         }
 
         procEventoNFe = std::make_unique<EventoNFe::TRetEventoNFeCollection>();
@@ -91,7 +56,5 @@ bool TRetConsSitNFe::LerXml()
             ret.LerXml();
         }
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }

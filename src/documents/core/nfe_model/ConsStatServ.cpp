@@ -23,47 +23,24 @@ QString TConsStatServ::GerarXml() const
 
 bool TRetConsStatServ::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
-        versao = Atributo(raiz, QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(Texto(raiz, QStringLiteral("tpAmb")));
-        verAplic = Texto(raiz, QStringLiteral("verAplic"));
-        cStat = Inteiro(raiz, QStringLiteral("cStat"));
-        xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
-        cUF = Inteiro(raiz, QStringLiteral("cUF"));
-        dhRecbto = DataHora(raiz, QStringLiteral("dhRecbto"));
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
+        LerCabecalhoResposta(raiz, *this, TAmbienteResposta::Estrito);
         tMed = Inteiro(raiz, QStringLiteral("tMed"));
         dhRetorno = DataHora(raiz, QStringLiteral("dhRetorno"));
         xObs = Texto(raiz, QStringLiteral("xObs"));
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }
 
 bool TretEnvDFe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
-        versao = Atributo(raiz, QStringLiteral("versao"));
-        tpAmb = StrToTipoAmbiente(Texto(raiz, QStringLiteral("tpAmb")));
-        cUF = Inteiro(raiz, QStringLiteral("cUF"));
-        verAplic = Texto(raiz, QStringLiteral("verAplic"));
-        cStat = Inteiro(raiz, QStringLiteral("cStat"));
-        xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
+        LerCabecalhoResposta(raiz, *this, TAmbienteResposta::Estrito);
         if (const TFisXmlNode *rec = Filho(raiz, QStringLiteral("infRec"))) {
             infRec.nRec = Texto(rec, QStringLiteral("nRec"));
             infRec.dhRecbto = DataHora(rec, QStringLiteral("dhRecbto"));
             infRec.tMed = Inteiro(rec, QStringLiteral("tMed"));
         }
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }

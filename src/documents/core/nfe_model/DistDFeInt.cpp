@@ -78,17 +78,8 @@ TRetDistDFeInt::TRetDistDFeInt(TFisDFe *owner, const QString &tipoDFe)
 
 bool TRetDistDFeInt::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
-        bool ok = false;
-        versao = Atributo(raiz, QStringLiteral("versao"));
-        tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(raiz, QStringLiteral("tpAmb")));
-        verAplic = Texto(raiz, QStringLiteral("verAplic"));
-        cStat = Inteiro(raiz, QStringLiteral("cStat"));
-        xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
+        LerCabecalhoResposta(raiz, *this);
         dhResp = DataHora(raiz, QStringLiteral("dhResp"));
         ultNSU = Texto(raiz, QStringLiteral("ultNSU"));
         maxNSU = Texto(raiz, QStringLiteral("maxNSU"));
@@ -107,9 +98,7 @@ bool TRetDistDFeInt::LerXml()
             docZip.Add(std::move(item));
         }
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }
 
 void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem &item)
@@ -221,7 +210,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem &item)
         TprocEvento &p = item.procEvento;
         const TFisXmlNode *inf = Filho(evento, QStringLiteral("infEvento"));
         p.Id = Atributo(inf, QStringLiteral("Id"));
-        p.tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(inf, QStringLiteral("tpAmb")));
+        p.tpAmb = AmbienteDe(inf);
         p.CNPJCPF = ObterCNPJCPF(inf);
         p.chDFe = Texto(inf, chave);
         p.dhEvento = DataHora(inf, QStringLiteral("dhEvento"));
@@ -275,12 +264,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem &item)
             if (!ret)
                 continue;
             TprocEvento_RetInfEvento &r = p.RetInfEvento;
-            r.Id = Atributo(ret, QStringLiteral("Id"));
-            r.tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(ret, QStringLiteral("tpAmb")));
-            r.verAplic = Texto(ret, QStringLiteral("verAplic"));
-            r.cOrgao = Inteiro(ret, QStringLiteral("cOrgao"));
-            r.cStat = Inteiro(ret, QStringLiteral("cStat"));
-            r.xMotivo = Texto(ret, QStringLiteral("xMotivo"));
+            LerInicioRetornoEvento(ret, r);
             r.chDFe = Texto(ret, chave);
             r.tpEvento =
                 ConverteStrParaTpEventoDFe(ok, Texto(ret, QStringLiteral("tpEvento")), TipoDFe);

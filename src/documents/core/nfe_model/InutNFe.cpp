@@ -46,19 +46,14 @@ QString TinutNFe::GerarXml()
 
 bool TRetInutNFe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XmlRetorno);
+    return LerResposta(XmlRetorno, [&](const TFisXmlNode *raiz) {
         versao = Atributo(raiz, QStringLiteral("versao"));
         const TFisXmlNode *ret = Filho(raiz, QStringLiteral("retInutNFe"));
         const TFisXmlNode *inf = Filho(ret ? ret : raiz, QStringLiteral("infInut"));
         if (!inf)
             return true;
         Id = Atributo(inf, QStringLiteral("Id"));
-        bool ok = false;
-        tpAmb = ConverteStrParaTipoAmbiente(ok, Texto(inf, QStringLiteral("tpAmb")));
+        tpAmb = AmbienteDe(inf);
         verAplic = Texto(inf, QStringLiteral("verAplic"));
         cStat = Inteiro(inf, QStringLiteral("cStat"));
         xMotivo = Texto(inf, QStringLiteral("xMotivo"));
@@ -73,7 +68,5 @@ bool TRetInutNFe::LerXml()
         nProt = Texto(inf, QStringLiteral("nProt"));
         xJust = Texto(inf, QStringLiteral("xJust"));
         return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "documents/core/FisXmlDocument.h"
 #include "documents/core/fis/EFisException.h"
+#include "documents/core/nfe_model/LeituraRespostas.h"
 
 namespace EventoNFe {
 
@@ -150,12 +151,7 @@ void TRetEventoNFe::LerResultado(const TFisXmlNode &e)
 {
     TRetInfEvento &r = *retEvento->New()->RetInfEvento;
     r.XML = e.DumpToString();
-    r.Id = Atributo(e, QStringLiteral("Id"));
-    r.tpAmb = Ambiente(Texto(e, QStringLiteral("tpAmb")));
-    r.verAplic = Texto(e, QStringLiteral("verAplic"));
-    r.cOrgao = Inteiro(e, QStringLiteral("cOrgao"));
-    r.cStat = Inteiro(e, QStringLiteral("cStat"));
-    r.xMotivo = Texto(e, QStringLiteral("xMotivo"));
+    LeituraRespostas::LerInicioRetornoEvento(&e, r);
     r.chNFe = Texto(e, QStringLiteral("chNFe"));
     r.tpEvento = TipoEvento(Texto(e, QStringLiteral("tpEvento")));
     r.xEvento = Texto(e, QStringLiteral("xEvento"));

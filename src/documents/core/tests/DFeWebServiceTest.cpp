@@ -2,6 +2,7 @@
 #include "documents/core/FisGerador.h"
 #include "documents/core/FisXmlWriter.h"
 #include "documents/core/fis/FisTimeZone.h"
+#include "documents/core/tests/DFeFiscoTeste.h"
 #include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "platform/files/XmlParse.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -356,17 +357,11 @@ protected:
     void SetUp() override
     {
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
-        const TTestPki &pki = PkiTeste();
+        ConfigurarDFeContraFisco(dfe);
         TConfiguracoes &conf = dfe.Configuracoes();
-        conf.GeralConf().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        conf.GeralConf().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
         conf.GeralConf().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        conf.CertificadosConf().SetArquivoPFX(pki.Pfx);
-        conf.CertificadosConf().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.WebServicesConf().SetUF(QStringLiteral("SP"));
         conf.WebServicesConf().SetTimeOut(2000);
         conf.WebServicesConf().Salvar = true;
-        dfe.SSL().SetPastaCA(pki.PastaCA);
         dfe.OnGerarLog = [this](const QString &linha, bool &) { log.append(linha); };
     }
 
@@ -507,14 +502,8 @@ TEST_F(DFeWebServiceFisco, BadAnswersAndExpiredCertificate)
         TFisDFe outro;
         TFisDFe &d = c.vencido ? outro : dfe;
         if (c.vencido) {
-            TConfiguracoes &conf = outro.Configuracoes();
-            conf.GeralConf().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-            conf.GeralConf().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-            conf.CertificadosConf().SetArquivoPFX(PkiTeste().PfxVencido);
-            conf.CertificadosConf().SetSenha(QString::fromLatin1(TTestPki::Senha));
-            conf.WebServicesConf().SetUF(QStringLiteral("SP"));
-            conf.WebServicesConf().Salvar = true;
-            outro.SSL().SetPastaCA(PkiTeste().PastaCA);
+            ConfigurarDFeContraFisco(outro, PkiTeste().PfxVencido);
+            outro.Configuracoes().WebServicesConf().Salvar = true;
         }
         TServicoStatus s(d);
         Preparar(s);

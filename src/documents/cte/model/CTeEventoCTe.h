@@ -25,6 +25,9 @@ struct TGrupoEventoCTe
 bool GrupoEventoCTe(const QString &codigo, TGrupoEventoCTe &grupo);
 // The detail group's element name; empty outside the table.
 QString NomeGrupoEventoCTe(const QString &codigo);
+// The detail group's element name of any event an answer may carry, the authorities' own
+// (310610, 510630) included; empty for another type.
+QString NomeGrupoEventoLidoCTe(const QString &codigo);
 
 class TEventoCTe : public TFisXmlWriter
 {

@@ -20,38 +20,118 @@ QString S(const char *texto)
     return QString::fromUtf8(texto);
 }
 
-constexpr TGrupoEventoCTe kGrupos[] = {
-    {"110110", "evCCeCTe", TSchemaCTe::schevCCeCTe},
-    {"110111", "evCancCTe", TSchemaCTe::schevCancCTe},
-    {"110113", "evEPECCTe", TSchemaCTe::schevEPECCTe},
-    {"110160", "evRegMultimodal", TSchemaCTe::schevRegMultimodal},
-    {"610110", "evPrestDesacordo", TSchemaCTe::schevPrestDesacordo},
-    {"610111", "evCancPrestDesacordo", TSchemaCTe::schevCancPrestDesacordo},
-    {"110170", "evGTV", TSchemaCTe::schevGTV},
-    {"110180", "evCECTe", TSchemaCTe::schevCECTe},
-    {"110181", "evCancCECTe", TSchemaCTe::schevCancCECTe},
-    {"110190", "evIECTe", TSchemaCTe::schevIECTe},
-    {"110191", "evCancIECTe", TSchemaCTe::schevCancIECTe},
-    {"110300", "evVincPgto", TSchemaCTe::schevVincPgto},
-    {"110301", "evCancVincPgto", TSchemaCTe::schevCancVincPgto},
+// A plain text child of a detail group: a text member of the detail, or a fixed value.
+struct TCampoGrupo
+{
+    const char *id;
+    const char *tag;
+    int min, max, ocorrencia;
+    QString TDetEvento::*valor;
+    const char *fixo;
 };
+
+// What a group writes after its plain children.
+enum class TCorpoGrupo { Nenhum, CCe, EPEC, GTV, Entrega, Insucesso, Pgto };
+
+// The detail groups of the CT-e events: the service sends those `enviado`; the others are the
+// authorities' own, only ever read from their answers.
+struct TLinhaGrupo
+{
+    TGrupoEventoCTe grupo;
+    bool enviado;
+    const char *idDescricao;
+    TCampoGrupo campos[2];
+    TCorpoGrupo corpo;
+};
+
+constexpr TLinhaGrupo kGrupos[] = {
+    {{"110110", "evCCeCTe", TSchemaCTe::schevCCeCTe}, true, "HP19", {}, TCorpoGrupo::CCe},
+    {{"110111", "evCancCTe", TSchemaCTe::schevCancCTe},
+     true,
+     "EP02",
+     {{"EP03", "nProt", 15, 15, 1, &TDetEvento::nProt, nullptr},
+      {"EP04", "xJust", 15, 255, 1, &TDetEvento::xJust, nullptr}},
+     TCorpoGrupo::Nenhum},
+    {{"110113", "evEPECCTe", TSchemaCTe::schevEPECCTe}, true, "EP02", {}, TCorpoGrupo::EPEC},
+    {{"110160", "evRegMultimodal", TSchemaCTe::schevRegMultimodal},
+     true,
+     "HP19",
+     {{"EP03", "xRegistro", 15, 1000, 1, &TDetEvento::xRegistro, nullptr},
+      {"EP04", "nDoc", 1, 43, 0, &TDetEvento::nDoc, nullptr}},
+     TCorpoGrupo::Nenhum},
+    {{"610110", "evPrestDesacordo", TSchemaCTe::schevPrestDesacordo},
+     true,
+     "EP02",
+     {{"EP03", "indDesacordoOper", 1, 1, 1, nullptr, "1"},
+      {"EP04", "xObs", 15, 255, 1, &TDetEvento::xObs, nullptr}},
+     TCorpoGrupo::Nenhum},
+    {{"610111", "evCancPrestDesacordo", TSchemaCTe::schevCancPrestDesacordo},
+     true,
+     "EP02",
+     {{"EP03", "nProtEvPrestDes", 1, 15, 1, &TDetEvento::nProt, nullptr}},
+     TCorpoGrupo::Nenhum},
+    {{"110170", "evGTV", TSchemaCTe::schevGTV}, true, "EP02", {}, TCorpoGrupo::GTV},
+    {{"110180", "evCECTe", TSchemaCTe::schevCECTe}, true, "EP02", {}, TCorpoGrupo::Entrega},
+    {{"110181", "evCancCECTe", TSchemaCTe::schevCancCECTe},
+     true,
+     "IP02",
+     {{"IP03", "nProt", 15, 15, 1, &TDetEvento::nProt, nullptr},
+      {"IP04", "nProtCE", 15, 15, 1, &TDetEvento::nProtCE, nullptr}},
+     TCorpoGrupo::Nenhum},
+    {{"110190", "evIECTe", TSchemaCTe::schevIECTe}, true, "EP02", {}, TCorpoGrupo::Insucesso},
+    {{"110191", "evCancIECTe", TSchemaCTe::schevCancIECTe},
+     true,
+     "IP02",
+     {{"IP03", "nProt", 15, 15, 1, &TDetEvento::nProt, nullptr},
+      {"IP04", "nProtIE", 15, 15, 1, &TDetEvento::nProtIE, nullptr}},
+     TCorpoGrupo::Nenhum},
+    {{"110300", "evVincPgto", TSchemaCTe::schevVincPgto},
+     true,
+     "EP02",
+     {{"EP03", "nProt", 15, 15, 1, &TDetEvento::nProt, nullptr}},
+     TCorpoGrupo::Pgto},
+    {{"110301", "evCancVincPgto", TSchemaCTe::schevCancVincPgto},
+     true,
+     "EP02",
+     {{"EP03", "nProt", 15, 15, 1, &TDetEvento::nProt, nullptr},
+      {"EP04", "nProtVincPgto", 15, 15, 1, &TDetEvento::nProtVincPgto, nullptr}},
+     TCorpoGrupo::Nenhum},
+    {{"310610", "evCTeAutorizadoMDFe", TSchemaCTe::schErro}, false, "", {}, TCorpoGrupo::Nenhum},
+    {{"510630", "evCTeRegPassagemAutoMDFe", TSchemaCTe::schErro},
+     false,
+     "",
+     {},
+     TCorpoGrupo::Nenhum},
+};
+
+const TLinhaGrupo *LinhaDoGrupo(const QString &codigo, bool soEnviados)
+{
+    for (const TLinhaGrupo &l : kGrupos)
+        if (codigo == QLatin1StringView(l.grupo.codigo))
+            return !soEnviados || l.enviado ? &l : nullptr;
+    return nullptr;
+}
 
 } // namespace
 
 bool GrupoEventoCTe(const QString &codigo, TGrupoEventoCTe &grupo)
 {
-    for (const TGrupoEventoCTe &g : kGrupos)
-        if (codigo == QLatin1StringView(g.codigo)) {
-            grupo = g;
-            return true;
-        }
-    return false;
+    const TLinhaGrupo *l = LinhaDoGrupo(codigo, true);
+    if (l)
+        grupo = l->grupo;
+    return l != nullptr;
 }
 
 QString NomeGrupoEventoCTe(const QString &codigo)
 {
-    TGrupoEventoCTe g{};
-    return GrupoEventoCTe(codigo, g) ? QString::fromLatin1(g.grupo) : QString();
+    const TLinhaGrupo *l = LinhaDoGrupo(codigo, true);
+    return l ? QString::fromLatin1(l->grupo.grupo) : QString();
+}
+
+QString NomeGrupoEventoLidoCTe(const QString &codigo)
+{
+    const TLinhaGrupo *l = LinhaDoGrupo(codigo, false);
+    return l ? QString::fromLatin1(l->grupo.grupo) : QString();
 }
 
 TEventoCTe::TEventoCTe(TFisCTe *owner) : owner_(owner) {}
@@ -139,56 +219,38 @@ std::unique_ptr<TFisXmlNode> TEventoCTe::GerarDetEvento(const TInfEvento &inf)
     auto det = CreateElement(QStringLiteral("detEvento"));
     det->PutAttribute(QStringLiteral("versaoEvento"), Versao);
 
-    const QString codigo = inf.GetTipoEvento();
-    const QString grupo = NomeGrupoEventoCTe(codigo);
-    if (grupo.isEmpty())
+    const TLinhaGrupo *linha = LinhaDoGrupo(inf.GetTipoEvento(), true);
+    if (!linha)
         return det;
     const TDetEvento &d = inf.detEvento;
-    auto no = CreateElement(grupo);
+    auto no = CreateElement(QString::fromLatin1(linha->grupo.grupo));
     TFisXmlNode &g = *no;
-    const auto texto = [&](const char *id, const char *tag, int min, int max, int ocorrencia,
-                           const QString &valor, const QString &descricao = QString()) {
-        Adicionar(g, CT::ctTexto, QLatin1StringView(id), QLatin1StringView(tag), min, max,
-                  ocorrencia, Variant(valor), descricao);
-    };
-    // The correction letter and the multimodal registration keep the layout's HP19 id.
-    const bool hp19 = codigo == u"110110" || codigo == u"110160";
-    const bool ip02 = codigo == u"110181" || codigo == u"110191";
-    texto(hp19 ? "HP19" : ip02 ? "IP02" : "EP02", "descEvento", 4, 60, 1, inf.GetDescEvento());
-
-    if (codigo == u"110110") {
+    Adicionar(g, CT::ctTexto, QLatin1StringView(linha->idDescricao), QStringLiteral("descEvento"),
+              4, 60, 1, Variant(inf.GetDescEvento()));
+    for (const TCampoGrupo &c : linha->campos)
+        if (c.tag)
+            Adicionar(g, CT::ctTexto, QLatin1StringView(c.id), QLatin1StringView(c.tag), c.min,
+                      c.max, c.ocorrencia,
+                      Variant(c.valor ? d.*c.valor : QString::fromLatin1(c.fixo)));
+    switch (linha->corpo) {
+    case TCorpoGrupo::Nenhum:
+        break;
+    case TCorpoGrupo::CCe:
         GerarCCe(g, d);
-    } else if (codigo == u"110111") {
-        texto("EP03", "nProt", 15, 15, 1, d.nProt);
-        texto("EP04", "xJust", 15, 255, 1, d.xJust);
-    } else if (codigo == u"110113") {
+        break;
+    case TCorpoGrupo::EPEC:
         GerarEPEC(g, d);
-    } else if (codigo == u"110160") {
-        texto("EP03", "xRegistro", 15, 1000, 1, d.xRegistro);
-        texto("EP04", "nDoc", 1, 43, 0, d.nDoc);
-    } else if (codigo == u"610110") {
-        texto("EP03", "indDesacordoOper", 1, 1, 1, QStringLiteral("1"));
-        texto("EP04", "xObs", 15, 255, 1, d.xObs);
-    } else if (codigo == u"610111") {
-        texto("EP03", "nProtEvPrestDes", 1, 15, 1, d.nProt);
-    } else if (codigo == u"110170") {
+        break;
+    case TCorpoGrupo::GTV:
         GerarGTV(g, d);
-    } else if (codigo == u"110180") {
-        GerarEntrega(g, d, false);
-    } else if (codigo == u"110181") {
-        texto("IP03", "nProt", 15, 15, 1, d.nProt);
-        texto("IP04", "nProtCE", 15, 15, 1, d.nProtCE);
-    } else if (codigo == u"110190") {
-        GerarEntrega(g, d, true);
-    } else if (codigo == u"110191") {
-        texto("IP03", "nProt", 15, 15, 1, d.nProt);
-        texto("IP04", "nProtIE", 15, 15, 1, d.nProtIE);
-    } else if (codigo == u"110300") {
-        texto("EP03", "nProt", 15, 15, 1, d.nProt);
+        break;
+    case TCorpoGrupo::Entrega:
+    case TCorpoGrupo::Insucesso:
+        GerarEntrega(g, d, linha->corpo == TCorpoGrupo::Insucesso);
+        break;
+    case TCorpoGrupo::Pgto:
         GerarPgto(g, d);
-    } else if (codigo == u"110301") {
-        texto("EP03", "nProt", 15, 15, 1, d.nProt);
-        texto("EP04", "nProtVincPgto", 15, 15, 1, d.nProtVincPgto);
+        break;
     }
     det->AttachChild(std::move(no));
     return det;

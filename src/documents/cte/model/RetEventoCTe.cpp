@@ -4,8 +4,8 @@
 #include "documents/core/FisConversaoNFe.h"
 #include "documents/core/FisXmlDocument.h"
 #include "documents/core/nfe_model/LeituraRespostas.h"
+#include "documents/cte/model/CTeEventoCTe.h"
 
-#include <QHash>
 #include <QList>
 
 using namespace LeituraRespostas;
@@ -13,12 +13,6 @@ using namespace LeituraRespostas;
 namespace fiscte {
 
 namespace {
-
-TFisTipoAmbiente Ambiente(const TFisXmlNode *no)
-{
-    bool ok = false;
-    return ConverteStrParaTipoAmbiente(ok, Texto(no, QStringLiteral("tpAmb")));
-}
 
 TTipoEventoDFe TipoEvento(const TFisXmlNode *no)
 {
@@ -34,26 +28,9 @@ Currency Valor(const TFisXmlNode *no, const QString &nome)
 // The detail group that each event type carries.
 QString GrupoDoEvento(TTipoEventoDFe tipo)
 {
-    static const QHash<QString, QString> grupos{
-        {QStringLiteral("110110"), QStringLiteral("evCCeCTe")},
-        {QStringLiteral("110111"), QStringLiteral("evCancCTe")},
-        {QStringLiteral("110113"), QStringLiteral("evEPECCTe")},
-        {QStringLiteral("110160"), QStringLiteral("evRegMultimodal")},
-        {QStringLiteral("610110"), QStringLiteral("evPrestDesacordo")},
-        {QStringLiteral("110170"), QStringLiteral("evGTV")},
-        {QStringLiteral("310610"), QStringLiteral("evCTeAutorizadoMDFe")},
-        {QStringLiteral("110180"), QStringLiteral("evCECTe")},
-        {QStringLiteral("110181"), QStringLiteral("evCancCECTe")},
-        {QStringLiteral("610111"), QStringLiteral("evCancPrestDesacordo")},
-        {QStringLiteral("110190"), QStringLiteral("evIECTe")},
-        {QStringLiteral("110191"), QStringLiteral("evCancIECTe")},
-        {QStringLiteral("510630"), QStringLiteral("evCTeRegPassagemAutoMDFe")},
-        {QStringLiteral("110300"), QStringLiteral("evVincPgto")},
-        {QStringLiteral("110301"), QStringLiteral("evCancVincPgto")},
-    };
     if (tipo == TTipoEventoDFe::tevNaoMapeado)
         return QString();
-    return grupos.value(ConverteTipoEventoParaCodigo(tipo));
+    return NomeGrupoEventoLidoCTe(ConverteTipoEventoParaCodigo(tipo));
 }
 
 void LerRemDest(const TFisXmlNode *no, TInfRemDest &p)
@@ -179,7 +156,7 @@ void LerEvento(const TFisXmlNode *no, TInfEvento &inf)
     if (!no)
         return;
     inf.Id = Atributo(no, QStringLiteral("Id"));
-    inf.tpAmb = Ambiente(no);
+    inf.tpAmb = AmbienteDe(no);
     inf.cOrgao = Inteiro(no, QStringLiteral("cOrgao"));
     inf.CNPJ = ObterCNPJCPF(no);
     inf.chCTe = Texto(no, QStringLiteral("chCTe"));
@@ -201,24 +178,14 @@ void LerEvento(const TFisXmlNode *no, TInfEvento &inf)
 
 bool TRetEventoCTe::LerXml()
 {
-    if (XML.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XML);
-
+    return LerResposta(XML, [&](const TFisXmlNode *raiz) {
         // Every infEvento of a retEventoCTe is one answer; the object's status is the last one's.
         const auto lerRespostas = [this](const TFisXmlNode *ret) {
             for (const TFisXmlNode *e :
                  ret->Childs().FindAllByLocalName(QStringLiteral("infEvento"))) {
                 TRetInfEvento &r = retEvento.New()->RetInfEvento;
                 r.XML = e->DumpToString();
-                r.Id = Atributo(e, QStringLiteral("Id"));
-                r.tpAmb = Ambiente(e);
-                r.verAplic = Texto(e, QStringLiteral("verAplic"));
-                r.cOrgao = Inteiro(e, QStringLiteral("cOrgao"));
-                r.cStat = Inteiro(e, QStringLiteral("cStat"));
-                r.xMotivo = Texto(e, QStringLiteral("xMotivo"));
+                LerInicioRetornoEvento(e, r);
                 r.chCTe = Texto(e, QStringLiteral("chCTe"));
                 r.tpEvento = TipoEvento(e);
                 r.xEvento = Texto(e, QStringLiteral("xEvento"));
@@ -253,9 +220,7 @@ bool TRetEventoCTe::LerXml()
             lerEventoEnviado(raiz);
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 TRetConsSitCTe::TRetConsSitCTe(const QString &versao_)
@@ -266,19 +231,8 @@ TRetConsSitCTe::TRetConsSitCTe(const QString &versao_)
 
 bool TRetConsSitCTe::LerXml()
 {
-    if (XML.isEmpty())
-        return false;
-    try {
-        TFisXmlDocument documento;
-        const TFisXmlNode *raiz = CarregarRaiz(documento, XML);
-        versao = Atributo(raiz, QStringLiteral("versao"));
-        verAplic = Texto(raiz, QStringLiteral("verAplic"));
-        tpAmb = Ambiente(raiz);
-        cUF = Inteiro(raiz, QStringLiteral("cUF"));
-        nRec = Texto(raiz, QStringLiteral("nRec"));
-        cStat = Inteiro(raiz, QStringLiteral("cStat"));
-        xMotivo = Texto(raiz, QStringLiteral("xMotivo"));
-        dhRecbto = DataHora(raiz, QStringLiteral("dhRecbto"));
+    return LerResposta(XML, [&](const TFisXmlNode *raiz) {
+        LerCabecalhoResposta(raiz, *this);
         chCTe = Texto(raiz, QStringLiteral("chCTe"));
 
         static const QList<int> comProtocolo{100, 101, 104, 150, 151, 155};
@@ -287,13 +241,7 @@ bool TRetConsSitCTe::LerXml()
                 XMLprotCTe = prot->DumpToString();
                 if (const TFisXmlNode *inf = Filho(prot, QStringLiteral("infProt"))) {
                     protCTe.tpAmb = StrToTipoAmbiente(Texto(inf, QStringLiteral("tpAmb")));
-                    protCTe.verAplic = Texto(inf, QStringLiteral("verAplic"));
-                    protCTe.chDFe = Texto(inf, QStringLiteral("chCTe"));
-                    protCTe.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
-                    protCTe.nProt = Texto(inf, QStringLiteral("nProt"));
-                    protCTe.digVal = Texto(inf, QStringLiteral("digVal"));
-                    protCTe.cStat = Inteiro(inf, QStringLiteral("cStat"));
-                    protCTe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
+                    LerValoresProtocolo(inf, QStringLiteral("chCTe"), protCTe);
                     if (const TFisXmlNode *fisco = Filho(inf, QStringLiteral("infFisco"))) {
                         protCTe.cMsg = Inteiro(fisco, QStringLiteral("cMsg"));
                         protCTe.xMsg = Texto(fisco, QStringLiteral("xMsg"));
@@ -308,16 +256,8 @@ bool TRetConsSitCTe::LerXml()
             const TFisXmlNode *inf = Filho(raiz, QStringLiteral("infCanc"));
             if (!inf)
                 inf = Filho(Filho(raiz, QStringLiteral("retCancCTe")), QStringLiteral("infCanc"));
-            if (inf) {
-                retCancCTe.tpAmb = Ambiente(inf);
-                retCancCTe.verAplic = Texto(inf, QStringLiteral("verAplic"));
-                retCancCTe.cStat = Inteiro(inf, QStringLiteral("cStat"));
-                retCancCTe.xMotivo = Texto(inf, QStringLiteral("xMotivo"));
-                retCancCTe.cUF = Inteiro(inf, QStringLiteral("cUF"));
-                retCancCTe.chCTe = Texto(inf, QStringLiteral("chCTe"));
-                retCancCTe.dhRecbto = DataHora(inf, QStringLiteral("dhRecbto"));
-                retCancCTe.nProt = Texto(inf, QStringLiteral("nProt"));
-            }
+            if (inf)
+                LerCancelamento(inf, QStringLiteral("chCTe"), retCancCTe, &TRetCancCTe::chCTe);
         }
 
         procEventoCTe = std::make_unique<TRetEventoCTeCollection>();
@@ -329,9 +269,7 @@ bool TRetConsSitCTe::LerXml()
             ret.LerXml();
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // namespace fiscte

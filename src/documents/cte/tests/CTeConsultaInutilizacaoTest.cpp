@@ -10,6 +10,7 @@
 #include "documents/cte/model/FisSignature.h"
 #include "documents/cte/model/InutCTe.h"
 #include "documents/cte/tests/CTeReferencia.h"
+#include "documents/cte/tests/FiscoCTeTeste.h"
 #include "platform/files/XmlParse.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -441,16 +442,9 @@ protected:
         Enderecos(QStringLiteral("https://127.0.0.1:9/ws/c4"),
                   QStringLiteral("https://127.0.0.1:9/ws/c3"),
                   QStringLiteral("https://127.0.0.1:9/ws/inu"));
-        cte.OnTransmit = [this, responder](const QString &dados, const QString &url,
-                                           const QString &acao, const QString &, QString &resposta,
-                                           int &http, int &erro) {
-            Enviados.append(dados);
-            Urls.append(url);
-            Acoes.append(acao);
-            resposta = responder(acao);
-            http = 200;
-            erro = 0;
-        };
+        TransmitirParaTeste(
+            cte, Enviados, Urls, Acoes,
+            [responder](const QString &, const QString &acao) { return responder(acao); });
     }
 
     Conhecimento &Documento(const QString &chave, const QString &digest)

@@ -6,6 +6,7 @@
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/FisXmlDocument.h"
 #include "documents/cte/tests/EventoCTeTeste.h"
+#include "documents/cte/tests/FiscoCTeTeste.h"
 #include "platform/files/Compactacao.h"
 #include "platform/files/XmlSchema.h"
 #include "testsupport/CaminhosTeste.h"
@@ -91,15 +92,10 @@ protected:
         conf.Arquivos().SetPathSchemas(PastaSchemasCTeTeste());
         conf.Arquivos().Salvar = false;
         conf.Geral().Salvar = false;
-        cte.OnTransmit = [this](const QString &dados, const QString &url, const QString &acao,
-                                const QString &, QString &resposta, int &http, int &erro) {
-            Enviados.append(dados);
-            Urls.append(url);
-            Acoes.append(acao);
-            resposta = Responder ? Responder(dados) : QString();
-            http = 200;
-            erro = 0;
-        };
+        TransmitirParaTeste(cte, Enviados, Urls, Acoes,
+                            [this](const QString &dados, const QString &) {
+                                return Responder ? Responder(dados) : QString();
+                            });
         cte.OnGerarLog = [this](const QString &linha, bool &tratado) {
             Log.append(linha);
             tratado = Tratar;

@@ -6,6 +6,7 @@
 #include "documents/core/FisDFeException.h"
 #include "documents/core/FisDFeSSL.h"
 #include "documents/cte/tests/CTeReferencia.h"
+#include "documents/cte/tests/FiscoCTeTeste.h"
 #include "platform/files/Compactacao.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -52,6 +53,34 @@ QStringList ComFim(const QStringList &arquivos, const char *fim)
                                               u'$'));
 }
 
+// The message of the exception E that the call raises; "(sem erro)" when it raises none.
+template <class E = EFisDFeException, class F> QString MensagemDe(F chamada)
+{
+    try {
+        chamada();
+    } catch (const E &e) {
+        return e.Message();
+    }
+    return QStringLiteral("(sem erro)");
+}
+
+// The other models' sections of SP delegate to its CT-e section, as in the built-in table.
+void DelegarAoCTe(QStringList &params, std::initializer_list<const char *> modelos)
+{
+    for (const char *modelo : modelos)
+        params << QStringLiteral("[%1_SP_H]").arg(QLatin1String(modelo))
+               << QStringLiteral("Usar=CTe_SP_H");
+}
+
+// The component's sending service, cleared, for batch lote.
+TCTeRecepcao &RecepcaoDoComponente(TFisCTe &cte, const QString &lote)
+{
+    TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
+    recepcao.Clear();
+    recepcao.Lote = lote;
+    return recepcao;
+}
+
 class ServicosCTe : public ::testing::Test
 {
 protected:
@@ -68,22 +97,13 @@ protected:
         conf.WebServices().SetUF(QStringLiteral("SP"));
         conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
         conf.Arquivos().SetPathSalvar(pasta.path());
-        // The lookup consults the schema folder for the version; none of its schemas matter.
-        QDir(pasta.path()).mkdir(QStringLiteral("schemas"));
-        QFile vazio(pasta.filePath(QStringLiteral("schemas/outro_v1.00.xsd")));
-        vazio.open(QIODevice::WriteOnly);
-        conf.Arquivos().SetPathSchemas(pasta.filePath(QStringLiteral("schemas")));
+        DefinirPastaSchemasVazia(cte, pasta.path());
         conf.Arquivos().Salvar = false;
         conf.Geral().Salvar = false;
-        cte.OnTransmit = [this](const QString &dados, const QString &url, const QString &acao,
-                                const QString &, QString &resposta, int &http, int &erro) {
-            Enviados.append(dados);
-            Urls.append(url);
-            Acoes.append(acao);
-            resposta = Responder ? Responder(acao) : Resposta;
-            http = 200;
-            erro = 0;
-        };
+        TransmitirParaTeste(cte, Enviados, Urls, Acoes,
+                            [this](const QString &, const QString &acao) {
+                                return Responder ? Responder(acao) : Resposta;
+                            });
         cte.OnGerarLog = [this](const QString &linha, bool &tratado) {
             Log.append(linha);
             tratado = true;
@@ -101,10 +121,7 @@ protected:
         params.insert(1, QStringLiteral("CTeRecepcaoSimp_4.00=https://127.0.0.1:9/ws/simp"));
         params.insert(1, QStringLiteral("CTeRecepcao_3.00=https://127.0.0.1:9/ws/lote"));
         params.insert(1, QStringLiteral("CTeRetRecepcao_3.00=https://127.0.0.1:9/ws/recibo"));
-        // The other models delegate to the CT-e section of the state, as in the built-in table.
-        for (const char *modelo : {"CTeOS", "GTVe", "CTeSimp"})
-            params << QStringLiteral("[%1_SP_H]").arg(QLatin1String(modelo))
-                   << QStringLiteral("Usar=CTe_SP_H");
+        DelegarAoCTe(params, {"CTeOS", "GTVe", "CTeSimp"});
     }
 
     QStringList Arquivos() const { return QDir(pasta.path()).entryList(QDir::Files); }
@@ -229,14 +246,7 @@ TEST_F(ServicosCTe, StatusFalhas)
 {
     TCTeStatusServico &status = cte.WebServices().StatusServico();
     cte.OnGerarLog = nullptr;
-    const auto mensagem = [&]() -> QString {
-        try {
-            status.Executar();
-        } catch (const EFisDFeException &e) {
-            return e.Message();
-        }
-        return QStringLiteral("(sem erro)");
-    };
+    const auto mensagem = [&] { return MensagemDe([&] { status.Executar(); }); };
 
     // A reply with a DOCTYPE is refused as a whole: no result is read.
     Resposta = QStringLiteral("<!DOCTYPE x [<!ENTITY e \"107\">]>") +
@@ -293,15 +303,10 @@ TEST_F(ServicosCTe, TabelaPadraoSemEnderecos)
         conf.Geral().SetFormaEmissao(c.emissao);
         conf.WebServices().SetUF(QString::fromLatin1(c.uf));
         conf.WebServices().SetAmbiente(c.ambiente);
-        try {
-            status.Executar();
-            ADD_FAILURE();
-        } catch (const EFisDFeException &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("URL para o serviço \"CTeStatusServico\" não "
-                                                  "encontrada na sessão \"%1\" no arquivo "
-                                                  "\"FisCTeServicos\"")
-                                       .arg(QLatin1String(c.secao)));
-        }
+        EXPECT_EQ(MensagemDe([&] { status.Executar(); }),
+                  QStringLiteral("URL para o serviço \"CTeStatusServico\" não encontrada na "
+                                 "sessão \"%1\" no arquivo \"FisCTeServicos\"")
+                      .arg(QLatin1String(c.secao)));
         EXPECT_TRUE(Enviados.isEmpty());
         EXPECT_EQ(cte.Status(), TStatusCTe::scInativo);
     }
@@ -330,12 +335,8 @@ TEST_F(ServicosCTe, EnvioWebServiceLeBodyDeQualquerPrefixo)
 
     cte.OnGerarLog = nullptr;
     envio.URLEnvio.clear();
-    try {
-        envio.Executar();
-        ADD_FAILURE();
-    } catch (const EFisDFeException &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("URL não definida para: TCTeEnvioWebService"));
-    }
+    EXPECT_EQ(MensagemDe([&] { envio.Executar(); }),
+              QStringLiteral("URL não definida para: TCTeEnvioWebService"));
 }
 
 // The status service against the tax-authority mock over TLS with the test client certificate.
@@ -345,32 +346,23 @@ protected:
     void SetUp() override
     {
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
-        const TTestPki &pki = PkiTeste();
-        TConfiguracoesCTe &conf = cte.Configuracoes();
-        conf.Geral().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        conf.Geral().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-        conf.Certificados().SetArquivoPFX(pki.Pfx);
-        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.WebServices().SetUF(QStringLiteral("SP"));
-        conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
-        conf.WebServices().SetTimeOut(2000);
-        conf.WebServices().Params = QStringList{
-            QStringLiteral("[CTe_SP_H]"),
-            QStringLiteral("CTeStatusServico_4.00=") +
-                fisco.Url(QStringLiteral("/ws/CTeStatusServicoV4")),
-            QStringLiteral("CTeStatusServico_3.00=") +
-                fisco.Url(QStringLiteral("/ws/CteStatusServico")),
-        };
-        conf.Arquivos().SetPathSalvar(pasta.filePath(QStringLiteral("Docs")));
-        QDir(pasta.path()).mkdir(QStringLiteral("schemas"));
-        QFile vazio(pasta.filePath(QStringLiteral("schemas/outro_v1.00.xsd")));
-        vazio.open(QIODevice::WriteOnly);
-        conf.Arquivos().SetPathSchemas(pasta.filePath(QStringLiteral("schemas")));
-        cte.SSL().SetPastaCA(pki.PastaCA);
+        ConfigurarCTeContraFisco(cte, pasta.path(), pasta.filePath(QStringLiteral("Docs")),
+                                 {QStringLiteral("[CTe_SP_H]")}, 2000);
         cte.OnGerarLog = [this](const QString &linha, bool &) { Log.append(linha); };
         // The CT-e message schemas are in no package: requests are checked as texts.
-        for (const QByteArray caminho : {"/ws/CTeStatusServicoV4", "/ws/CteStatusServico"})
-            fisco.RegistrarServicoSoap(caminho, QString(), TTaxAuthorityMock::ServicoStatus());
+        Servir("CTeStatusServico_4.00", "/ws/CTeStatusServicoV4",
+               TTaxAuthorityMock::ServicoStatus());
+        Servir("CTeStatusServico_3.00", "/ws/CteStatusServico", TTaxAuthorityMock::ServicoStatus());
+    }
+
+    // The mock serves `servico` at caminho, and the SP section gives that address to chave (a
+    // key of the services table with its layout, "CTeRecepcao_3.00").
+    void Servir(const char *chave, const QByteArray &caminho,
+                TTaxAuthorityMock::TServicoSoap servico)
+    {
+        fisco.RegistrarServicoSoap(caminho, QString(), std::move(servico));
+        cte.Configuracoes().WebServices().Params.insert(
+            1, QLatin1String(chave) + u'=' + fisco.Url(QString::fromLatin1(caminho)));
     }
 
     QStringList Arquivos() const
@@ -443,14 +435,7 @@ TEST_F(ServicosCTeFisco, StatusPorLeiaute)
 TEST_F(ServicosCTeFisco, StatusSilencioEDoctype)
 {
     TCTeStatusServico &status = cte.WebServices().StatusServico();
-    const auto mensagem = [&]() -> QString {
-        try {
-            status.Executar();
-        } catch (const EFisDFeException &e) {
-            return e.Message();
-        }
-        return QStringLiteral("(sem erro)");
-    };
+    const auto mensagem = [&] { return MensagemDe([&] { status.Executar(); }); };
 
     fisco.Modo = TTaxAuthorityMock::TModo::Silencio;
     QElapsedTimer relogio;
@@ -515,12 +500,8 @@ TEST_F(ServicosCTe, EnviarLoteEncadeiaORecibo)
     EXPECT_EQ(ws.RetRecepcao()->ClassName(), QStringLiteral("TCTeRetRecepcao"));
     // Without the services the calls say they are missing.
     ws.DefinirRecepcao(nullptr, nullptr);
-    try {
-        ws.EnviarLote(QStringLiteral("1"));
-        ADD_FAILURE();
-    } catch (const EFisDFeException &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Função ainda não disponível: TCTeRecepcao"));
-    }
+    EXPECT_EQ(MensagemDe([&] { ws.EnviarLote(QStringLiteral("1")); }),
+              QStringLiteral("Função ainda não disponível: TCTeRecepcao"));
 
     auto recepcao = std::make_unique<TRecepcaoTeste>(cte);
     auto retRecepcao = std::make_unique<TRetRecepcaoTeste>(cte);
@@ -562,21 +543,13 @@ TEST_F(ServicosCTe, EnviarLoteEncadeiaORecibo)
     EXPECT_TRUE(ret.Recibos.isEmpty());
     EXPECT_EQ(env.Lote, QStringLiteral("43"));
 
-    const auto mensagem = [&](auto chamada) -> QString {
-        try {
-            chamada();
-        } catch (const EFisDFeException &e) {
-            return e.Message();
-        }
-        return QString();
-    };
     ret.Resultado = false;
-    EXPECT_EQ(mensagem([&] { ws.EnviarLote(QStringLiteral("44")); }),
+    EXPECT_EQ(MensagemDe([&] { ws.EnviarLote(QStringLiteral("44")); }),
               QStringLiteral("Rejeicao: recibo"));
     env.Resultado = false;
-    EXPECT_EQ(mensagem([&] { ws.EnviarLote(QStringLiteral("45")); }),
+    EXPECT_EQ(MensagemDe([&] { ws.EnviarLote(QStringLiteral("45")); }),
               QStringLiteral("Rejeicao: lote recusado"));
-    EXPECT_EQ(mensagem([&] { ws.EnviarLoteOS(QStringLiteral("46")); }),
+    EXPECT_EQ(MensagemDe([&] { ws.EnviarLoteOS(QStringLiteral("46")); }),
               QStringLiteral("Rejeicao: lote recusado"));
 }
 
@@ -638,6 +611,15 @@ QString RetornoRecibo(int cStat, const QString &protocolos)
         .arg(kNsCTe, QString::number(cStat), protocolos);
 }
 
+// The synchronous CT-e answer authorising the key, its protocol carrying that digest.
+QString RespostaAutorizada(const QString &chave, const QString &digest)
+{
+    return Envelope(QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
+                    RetornoSincrono(QStringLiteral("retCTe"),
+                                    Protocolo(chave, 100, QStringLiteral("Autorizado"), digest),
+                                    100));
+}
+
 const QString kRetornoLote =
     QStringLiteral("<retEnviCte xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">"
                    "<tpAmb>2</tpAmb><cUF>35</cUF><verAplic>SP</verAplic><cStat>103</cStat>"
@@ -686,9 +668,7 @@ TEST_F(ServicosCTe, RecepcaoSincronaCompactaODocumentoEAplicaOProtocolo)
                             Protocolo(chave, c.cStat, QStringLiteral("Motivo &amp; cia"),
                                       QStringLiteral("abc=")),
                             c.cStat));
-        TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
-        recepcao.Clear();
-        recepcao.Lote = QStringLiteral("1");
+        TCTeRecepcao &recepcao = RecepcaoDoComponente(cte, QStringLiteral("1"));
         recepcao.Sincrono = false; // layout 4.00 sends synchronously all the same
         EXPECT_EQ(recepcao.Executar(), c.cStat != 110) << recepcao.MensagemServico.toStdString();
         EXPECT_TRUE(recepcao.Sincrono);
@@ -736,9 +716,7 @@ TEST_F(ServicosCTe, RecepcaoPorModeloAntesDoLeiaute400)
     params.insert(1, QStringLiteral("CTeRecepcao_3.00=https://127.0.0.1:9/ws/lote3"));
     params << QStringLiteral("[CTe_PR_H]")
            << QStringLiteral("CTeRecepcao_3.00=https://127.0.0.1:9/ws/pr/lote3");
-    for (const char *modelo : {"CTeOS", "GTVe"})
-        params << QStringLiteral("[%1_SP_H]").arg(QLatin1String(modelo))
-               << QStringLiteral("Usar=CTe_SP_H");
+    DelegarAoCTe(params, {"CTeOS", "GTVe"});
     cte.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
     const struct
     {
@@ -768,14 +746,8 @@ TEST_F(ServicosCTe, RecepcaoPorModeloAntesDoLeiaute400)
             DocumentoAssinado(QString::fromLatin1(c.raiz), chave, QStringLiteral("abc="));
         Conhecimento &doc = AdicionarDocumento(cte.Conhecimentos(), chave, documento);
         doc.CTe().ide.cUF = c.cUF;
-        Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
-                            RetornoSincrono(QStringLiteral("retCTe"),
-                                            Protocolo(chave, 100, QStringLiteral("Autorizado"),
-                                                      QStringLiteral("abc=")),
-                                            100));
-        TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
-        recepcao.Clear();
-        recepcao.Lote = QStringLiteral("3");
+        Resposta = RespostaAutorizada(chave, QStringLiteral("abc="));
+        TCTeRecepcao &recepcao = RecepcaoDoComponente(cte, QStringLiteral("3"));
         recepcao.Sincrono = c.sincrono;
         recepcao.Executar();
         ASSERT_FALSE(Urls.isEmpty());
@@ -836,12 +808,8 @@ TEST_F(ServicosCTe, RecepcaoPorModeloAntesDoLeiaute400)
     for (TCTeWebService *servico : {static_cast<TCTeWebService *>(&recepcao),
                                     static_cast<TCTeWebService *>(&cte.WebServices().Recibo())}) {
         servico->Clear();
-        try {
-            servico->Executar();
-            ADD_FAILURE() << servico->ClassName().toStdString();
-        } catch (const EFisCTeException &e) {
-            EXPECT_EQ(e.Message(), ambiente);
-        }
+        EXPECT_EQ(MensagemDe<EFisCTeException>([&] { servico->Executar(); }), ambiente)
+            << servico->ClassName().toStdString();
     }
     EXPECT_EQ(Enviados.size(), enviados);
 }
@@ -853,11 +821,7 @@ TEST_F(ServicosCTe, RecepcaoSincronaComDigestDivergenteNaoAplicaOProtocolo)
     Conhecimento &doc =
         AdicionarDocumento(cte.Conhecimentos(), chave,
                            DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("abc=")));
-    Resposta = Envelope(QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
-                        RetornoSincrono(QStringLiteral("retCTe"),
-                                        Protocolo(chave, 100, QStringLiteral("Autorizado"),
-                                                  QStringLiteral("outro=")),
-                                        100));
+    Resposta = RespostaAutorizada(chave, QStringLiteral("outro="));
     const QString erro =
         QStringLiteral("DigestValue do documento ") + chave + QStringLiteral(" não confere.");
     TCTeRecepcao recepcao(cte);
@@ -867,12 +831,7 @@ TEST_F(ServicosCTe, RecepcaoSincronaComDigestDivergenteNaoAplicaOProtocolo)
     EXPECT_EQ(recepcao.MensagemServico, erro);
     cte.OnGerarLog = nullptr;
     recepcao.Clear();
-    try {
-        recepcao.Executar();
-        ADD_FAILURE();
-    } catch (const EFisCTeException &e) {
-        EXPECT_EQ(e.Message(), erro);
-    }
+    EXPECT_EQ(MensagemDe<EFisCTeException>([&] { recepcao.Executar(); }), erro);
     EXPECT_EQ(doc.CTe().procCTe.cStat, 0);
     EXPECT_FALSE(doc.TextoXml().contains(QStringLiteral("cteProc")));
 }
@@ -908,11 +867,7 @@ TEST_F(ServicosCTe, RecepcaoComFalhaAoSalvar)
     Conhecimento &doc =
         AdicionarDocumento(cte.Conhecimentos(), chave,
                            DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("abc=")));
-    Resposta = Envelope(
-        QStringLiteral("soap"), QStringLiteral("cteRecepcaoResult"),
-        RetornoSincrono(QStringLiteral("retCTe"),
-                        Protocolo(chave, 100, QStringLiteral("Autorizado"), QStringLiteral("abc=")),
-                        100));
+    Resposta = RespostaAutorizada(chave, QStringLiteral("abc="));
     TCTeRecepcao recepcao(cte);
     recepcao.Clear();
     EXPECT_FALSE(recepcao.Executar());
@@ -984,13 +939,9 @@ TEST_F(ServicosCTe, LoteNoLeiaute300ConsultaOReciboEAplicaOsProtocolos)
     };
     QElapsedTimer relogio;
     relogio.start();
-    try {
-        cte.WebServices().EnviarLote(QStringLiteral(" 7 "));
-        ADD_FAILURE();
-    } catch (const EFisCTeException &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("DigestValue do documento ") + chaves[2] +
-                                   QStringLiteral(" não confere."));
-    }
+    EXPECT_EQ(
+        MensagemDe<EFisCTeException>([&] { cte.WebServices().EnviarLote(QStringLiteral(" 7 ")); }),
+        QStringLiteral("DigestValue do documento ") + chaves[2] + QStringLiteral(" não confere."));
     EXPECT_GE(relogio.elapsed(), 1000); // one pause between the two queries
     EXPECT_EQ(consultas, 2);
     EXPECT_EQ(Enviados.size(), 3);
@@ -1122,14 +1073,9 @@ TEST_F(ServicosCTeFisco, RecepcaoSincronaDeCadaModelo)
         {TModeloCTe::moGTVe, 64, "GTVe", "/ws/CTeRecepcaoGTVeV4", "CTeRecepcaoGTVe"},
         {TModeloCTe::moCTeSimp, 57, "CTeSimp", "/ws/CTeRecepcaoSimpV4", "CTeRecepcaoSimp"},
     };
-    for (const auto &m : modelos) {
-        fisco.RegistrarServicoSoap(m.caminho, QString(), ServicoRecepcaoSincronaCTe(regras));
-        conf.WebServices().Params.insert(1, QLatin1String(m.servico) + QStringLiteral("_4.00=") +
-                                                fisco.Url(QLatin1String(m.caminho)));
-    }
-    for (const char *modelo : {"CTeOS", "GTVe", "CTeSimp"})
-        conf.WebServices().Params << QStringLiteral("[%1_SP_H]").arg(QLatin1String(modelo))
-                                  << QStringLiteral("Usar=CTe_SP_H");
+    for (const auto &m : modelos)
+        Servir(m.servico, m.caminho, ServicoRecepcaoSincronaCTe(regras));
+    DelegarAoCTe(conf.WebServices().Params, {"CTeOS", "GTVe", "CTeSimp"});
     const struct
     {
         int modelo; // index in modelos
@@ -1158,9 +1104,7 @@ TEST_F(ServicosCTeFisco, RecepcaoSincronaDeCadaModelo)
         if (*c.digest)
             regras.DigestPorChave[chave] = QString::fromLatin1(c.digest);
 
-        TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
-        recepcao.Clear();
-        recepcao.Lote = QStringLiteral("1");
+        TCTeRecepcao &recepcao = RecepcaoDoComponente(cte, QStringLiteral("1"));
         if (*c.digest) {
             EXPECT_THROW(recepcao.Executar(), EFisCTeException);
         } else {
@@ -1195,10 +1139,8 @@ TEST_F(ServicosCTeFisco, CTeOSNoLeiaute300)
     TConfiguracoesCTe &conf = cte.Configuracoes();
     conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
     conf.Geral().SetModeloDF(TModeloCTe::moCTeOS);
-    fisco.RegistrarServicoSoap("/ws/CteRecepcaoOS", QString(), ServicoRecepcaoSincronaCTe(regras));
-    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcaoOS_3.00=") +
-                                            fisco.Url(QStringLiteral("/ws/CteRecepcaoOS")));
-    conf.WebServices().Params << QStringLiteral("[CTeOS_SP_H]") << QStringLiteral("Usar=CTe_SP_H");
+    Servir("CTeRecepcaoOS_3.00", "/ws/CteRecepcaoOS", ServicoRecepcaoSincronaCTe(regras));
+    DelegarAoCTe(conf.WebServices().Params, {"CTeOS"});
     const QString chave = Chave(67, 1);
     Conhecimento &doc = AdicionarDocumento(
         cte.Conhecimentos(), chave,
@@ -1224,12 +1166,8 @@ TEST_F(ServicosCTeFisco, LoteComConsultaDoRecibo)
     TConfiguracoesCTe &conf = cte.Configuracoes();
     conf.Geral().SetVersaoDF(TVersaoCTe::ve300);
     conf.WebServices().SetTentativas(3);
-    fisco.RegistrarServicoSoap("/ws/CteRecepcao", QString(), ServicoRecepcaoLoteCTe(regras));
-    fisco.RegistrarServicoSoap("/ws/CteRetRecepcao", QString(), ServicoRetRecepcaoCTe(regras));
-    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcao_3.00=") +
-                                            fisco.Url(QStringLiteral("/ws/CteRecepcao")));
-    conf.WebServices().Params.insert(1, QStringLiteral("CTeRetRecepcao_3.00=") +
-                                            fisco.Url(QStringLiteral("/ws/CteRetRecepcao")));
+    Servir("CTeRecepcao_3.00", "/ws/CteRecepcao", ServicoRecepcaoLoteCTe(regras));
+    Servir("CTeRetRecepcao_3.00", "/ws/CteRetRecepcao", ServicoRetRecepcaoCTe(regras));
     QStringList chaves;
     for (int i = 1; i <= 3; ++i) {
         chaves << Chave(57, i);
@@ -1283,13 +1221,9 @@ TEST_F(ServicosCTeFisco, LoteComConsultaDoRecibo)
         lista.Items(i)->DefinirTextoXml(
             DocumentoAssinado(QStringLiteral("CTe"), chaves[i], QStringLiteral("d%1=").arg(i + 1)));
     }
-    try {
-        cte.WebServices().EnviarLote(QStringLiteral("10"));
-        ADD_FAILURE();
-    } catch (const EFisCTeException &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("DigestValue do documento ") + chaves[1] +
-                                   QStringLiteral(" não confere."));
-    }
+    EXPECT_EQ(
+        MensagemDe<EFisCTeException>([&] { cte.WebServices().EnviarLote(QStringLiteral("10")); }),
+        QStringLiteral("DigestValue do documento ") + chaves[1] + QStringLiteral(" não confere."));
     for (int i : {0, 2}) {
         EXPECT_EQ(lista.Items(i)->CTe().procCTe.cStat, 100);
         EXPECT_NE(lista.Items(i)->CTe().procCTe.nProt, chaveAnterior);
@@ -1311,19 +1245,13 @@ TEST_F(ServicosCTeFisco, ReciboQueNaoSaiDoProcessamento)
     conf.WebServices().SetTentativas(5);
     conf.WebServices().SetIntervaloTentativas(500);
     conf.WebServices().AguardarConsultaRet = 300;
-    fisco.RegistrarServicoSoap("/ws/CteRecepcao", QString(), ServicoRecepcaoLoteCTe(regras));
-    fisco.RegistrarServicoSoap("/ws/CteRetRecepcao", QString(), ServicoRetRecepcaoCTe(regras));
-    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcao_3.00=") +
-                                            fisco.Url(QStringLiteral("/ws/CteRecepcao")));
-    conf.WebServices().Params.insert(1, QStringLiteral("CTeRetRecepcao_3.00=") +
-                                            fisco.Url(QStringLiteral("/ws/CteRetRecepcao")));
+    Servir("CTeRecepcao_3.00", "/ws/CteRecepcao", ServicoRecepcaoLoteCTe(regras));
+    Servir("CTeRetRecepcao_3.00", "/ws/CteRetRecepcao", ServicoRetRecepcaoCTe(regras));
     Conhecimento &doc = AdicionarDocumento(
         cte.Conhecimentos(), Chave(57, 1),
         DocumentoAssinado(QStringLiteral("CTe"), Chave(57, 1), QStringLiteral("d1=")));
 
-    TCTeRecepcao &recepcao = static_cast<TCTeRecepcao &>(*cte.WebServices().Recepcao());
-    recepcao.Clear();
-    recepcao.Lote = QStringLiteral("5");
+    TCTeRecepcao &recepcao = RecepcaoDoComponente(cte, QStringLiteral("5"));
     ASSERT_TRUE(recepcao.Executar()) << recepcao.MensagemServico.toStdString();
     TCTeRetRecepcao &ret = static_cast<TCTeRetRecepcao &>(*cte.WebServices().RetRecepcao());
     ret.Clear();
@@ -1349,12 +1277,8 @@ TEST_F(ServicosCTeFisco, ReciboQueNaoSaiDoProcessamento)
     fisco.RequisicoesSoap.clear();
     conf.WebServices().SetTentativas(1);
     conf.WebServices().AguardarConsultaRet = 0;
-    try {
-        cte.WebServices().EnviarLote(QStringLiteral("6"));
-        ADD_FAILURE();
-    } catch (const EFisDFeException &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Lote em processamento"));
-    }
+    EXPECT_EQ(MensagemDe([&] { cte.WebServices().EnviarLote(QStringLiteral("6")); }),
+              QStringLiteral("Lote em processamento"));
     ASSERT_EQ(fisco.RequisicoesSoap.size(), 3); // the batch and Tentativas + 1 queries
 }
 
@@ -1365,10 +1289,7 @@ TEST_F(ServicosCTeFisco, CteProcSalvoEValido)
 {
     TRegrasRecepcaoCTe regras;
     TConfiguracoesCTe &conf = cte.Configuracoes();
-    fisco.RegistrarServicoSoap("/ws/CTeRecepcaoSincV4", QString(),
-                               ServicoRecepcaoSincronaCTe(regras));
-    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcaoSinc_4.00=") +
-                                            fisco.Url(QStringLiteral("/ws/CTeRecepcaoSincV4")));
+    Servir("CTeRecepcaoSinc_4.00", "/ws/CTeRecepcaoSincV4", ServicoRecepcaoSincronaCTe(regras));
     conf.Arquivos().Salvar = true;
     conf.Arquivos().SalvarApenasCTeProcessados = true;
     Conhecimento &doc = *cte.Conhecimentos().Add();
@@ -1380,13 +1301,8 @@ TEST_F(ServicosCTeFisco, CteProcSalvoEValido)
 
     doc.DefinirTextoXml(assinado);
     regras.StatusPorChave[chave] = 539;
-    try {
-        cte.WebServices().EnviarLote(QStringLiteral("1"));
-        ADD_FAILURE();
-    } catch (const EFisDFeException &e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Rejeicao")))
-            << e.Message().toStdString();
-    }
+    const QString rejeicao = MensagemDe([&] { cte.WebServices().EnviarLote(QStringLiteral("1")); });
+    EXPECT_TRUE(rejeicao.startsWith(QStringLiteral("Rejeicao"))) << rejeicao.toStdString();
     EXPECT_EQ(doc.CTe().procCTe.cStat, 539);
     EXPECT_TRUE(doc.CTe().procCTe.nProt.isEmpty());
     EXPECT_FALSE(doc.TextoXml().contains(QStringLiteral("cteProc")));
@@ -1421,19 +1337,11 @@ TEST_F(ServicosCTeFisco, RespostaAcimaDoLimite)
     TConfiguracoesCTe &conf = cte.Configuracoes();
     conf.WebServices().SetTimeOut(120000);
     conf.Arquivos().Salvar = true;
-    fisco.RegistrarServicoSoap("/ws/CTeRecepcaoSincV4", QString(),
-                               ServicoRecepcaoSincronaCTe(regras));
-    conf.WebServices().Params.insert(1, QStringLiteral("CTeRecepcaoSinc_4.00=") +
-                                            fisco.Url(QStringLiteral("/ws/CTeRecepcaoSincV4")));
+    Servir("CTeRecepcaoSinc_4.00", "/ws/CTeRecepcaoSincV4", ServicoRecepcaoSincronaCTe(regras));
     const QString chave = Chave(57, 1);
     const QString documento = DocumentoAssinado(QStringLiteral("CTe"), chave, QStringLiteral("d="));
     Conhecimento &doc = AdicionarDocumento(cte.Conhecimentos(), chave, documento);
-    QString erro;
-    try {
-        cte.WebServices().EnviarLote(QStringLiteral("1"));
-    } catch (const EFisDFeException &e) {
-        erro = e.Message();
-    }
+    const QString erro = MensagemDe([&] { cte.WebServices().EnviarLote(QStringLiteral("1")); });
     EXPECT_TRUE(erro.contains(QStringLiteral("excede o limite de 67108864 bytes")))
         << erro.toStdString();
     EXPECT_EQ(regras.Documentos.size(), 1); // it was sent, and the authority answered

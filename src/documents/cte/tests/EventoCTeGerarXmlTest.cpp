@@ -285,6 +285,28 @@ TEST(EventoCTeGerarXml, CadaGrupoDeDetalhe)
     }
 }
 
+// The events the authorities register themselves share the group table with those we send, but
+// are only read: no group and no schema to send them with, an empty detEvento if written.
+TEST(EventoCTeGerarXml, EventosDoFiscoSoSaoLidos)
+{
+    const struct
+    {
+        const char *codigo, *grupo;
+    } casos[] = {{"310610", "evCTeAutorizadoMDFe"}, {"510630", "evCTeRegPassagemAutoMDFe"}};
+    for (const auto &c : casos) {
+        const QString codigo = QString::fromLatin1(c.codigo);
+        TGrupoEventoCTe grupo{};
+        EXPECT_FALSE(GrupoEventoCTe(codigo, grupo)) << c.codigo;
+        EXPECT_TRUE(NomeGrupoEventoCTe(codigo).isEmpty()) << c.codigo;
+        EXPECT_EQ(NomeGrupoEventoLidoCTe(codigo), QLatin1StringView(c.grupo));
+        TEventoCTe w;
+        NovoEvento(w, codigo, QStringLiteral("4.00"));
+        ASSERT_TRUE(w.GerarXml());
+        EXPECT_EQ(Detalhe(w.XML), QStringLiteral("<detEvento versaoEvento=\"4.00\"></detEvento>"))
+            << w.XML.toStdString();
+    }
+}
+
 TEST(EventoCTeGerarXml, ValoresDosGrupos)
 {
     TEventoCTe w;

@@ -9,7 +9,6 @@
 #include "documents/cte/webservices/CTeEventoServicos.h"
 #include "documents/nfe/webservices/RespostaSoap.h"
 #include "documents/nfe/xml/writer/EscritaDFe.h"
-#include "platform/rtl/Exceptions.h"
 
 namespace fiscte {
 
@@ -282,19 +281,18 @@ bool TCTeEnvEvento::TratarResposta()
             MontarProcEvento(QStringLiteral("procEventoCTe"), QStringLiteral("eventoCTe"),
                              QStringLiteral("retEventoCTe"), versao, AtributoNamespace(), DadosMsg,
                              entradas.value(achada));
-        if (arquivos.SalvarEvento && erro.isEmpty()) {
-            // A folder that cannot be made is a failed save like any other.
-            try {
-                const QString pasta = PastaServicoComBarra(arquivos.GetPathEvento(
-                    tipoPrimeiro, inf.CNPJ, inf.detEvento.IE, QDateTime::currentDateTime()));
-                const QString nome = RemoverPrefixoChave(SomenteNumeros(inf.Id)) +
-                                     QStringLiteral("-procEventoCTe.xml");
-                if (FisCTe().GravarArquivoXml(nome, documento, pasta, true, &erro)) {
-                    entrada.NomeArquivo = pasta + nome;
-                    resposta.NomeArquivo = entrada.NomeArquivo;
-                }
-            } catch (const std::exception &e) {
-                erro = MensagemExcecao(e);
+        if (arquivos.SalvarEvento) {
+            const QString arquivo = SalvarEventoProcessado(
+                FisCTe(),
+                [&] {
+                    return arquivos.GetPathEvento(tipoPrimeiro, inf.CNPJ, inf.detEvento.IE,
+                                                  QDateTime::currentDateTime());
+                },
+                RemoverPrefixoChave(SomenteNumeros(inf.Id)) + QStringLiteral("-procEventoCTe.xml"),
+                documento, erro);
+            if (!arquivo.isEmpty()) {
+                entrada.NomeArquivo = arquivo;
+                resposta.NomeArquivo = arquivo;
             }
         }
         const QString xml = kDeclaracao + documento;

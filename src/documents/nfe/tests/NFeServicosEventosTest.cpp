@@ -284,6 +284,40 @@ TEST_F(ServicosEventoNFe, EntriesPairedByKeyTypeAndSequenceAndTheirFiles)
     EXPECT_EQ(nfe.EventoNFe().Evento->Items(0)->RetInfEvento->cStat, 0);
 }
 
+// An event folder that cannot be made is a failed save like a file that cannot be written: the
+// call is false with the failure, and every registered event keeps its protocol and document.
+TEST_F(ServicosEventoNFe, EventFolderThatCannotBeMadeIsAFailedSave)
+{
+    TArquivosConfNFe &arquivos = nfe.Configuracoes().Arquivos();
+    arquivos.SalvarEvento = true;
+    QFile bloqueio(pasta.filePath(QStringLiteral("bloqueio")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    arquivos.PathEvento = pasta.filePath(QStringLiteral("bloqueio/eventos"));
+    NovoEvento(TT::tevCCe, 1);
+    NovoEvento(TT::tevCCe, 2);
+    const QString k = ChaveTeste();
+    Resposta = EnvelopeRespostaNFe(RetEnvEvento({
+        {k, "110110", 1, 135, QStringLiteral("135250000000401"), QString()},
+        {k, "110110", 2, 135, QStringLiteral("135250000000402"), QString()},
+    }));
+    Enlatar();
+    TomarLog();
+    TNFeEnvEvento &servico = Servico();
+    EXPECT_FALSE(servico.Executar());
+    EXPECT_TRUE(
+        servico.MensagemServico.startsWith(QStringLiteral("Não foi possível criar a pasta")))
+        << servico.MensagemServico.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TRetInfEvento &r = *nfe.EventoNFe().Evento->Items(i)->RetInfEvento;
+        EXPECT_EQ(r.cStat, 135);
+        EXPECT_EQ(r.nProt, QStringLiteral("13525000000040%1").arg(i + 1));
+        EXPECT_TRUE(r.XML.contains(QStringLiteral("<procEventoNFe")));
+        EXPECT_TRUE(r.NomeArquivo.isEmpty());
+    }
+}
+
 TEST_F(ServicosEventoNFe, CorrectionAndCancellationAnsweredInReverseOrder)
 {
     ServicoNoFisco(true);

@@ -402,6 +402,22 @@ TEST_F(ServicosNFe, QueryOfANoteCancelledByEvent)
         }
     }
 
+    // An event folder that cannot be made is a failed save, reported like the others: false with
+    // the failure, the note's protocol applied all the same.
+    QFile bloqueio(pasta.filePath(QStringLiteral("bloqueio")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    const QString pastaEventos = conf.Arquivos().PathEvento;
+    conf.Arquivos().PathEvento = pasta.filePath(QStringLiteral("bloqueio/eventos"));
+    TomarLog();
+    nota.SetXMLDocumento(assinado);
+    EXPECT_FALSE(consulta.Executar());
+    EXPECT_TRUE(
+        consulta.MensagemServico.startsWith(QStringLiteral("Não foi possível criar a pasta")))
+        << consulta.MensagemServico.toStdString();
+    EXPECT_EQ(nota.StatusProtocolo(), 101);
+    conf.Arquivos().PathEvento = pastaEventos;
+
     // Without events there is no NFeDFe.
     Resposta = EnvelopeRespostaNFe(Situacao(chave, 100, digest));
     ASSERT_TRUE(consulta.Executar());

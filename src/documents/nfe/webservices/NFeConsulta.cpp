@@ -7,6 +7,7 @@
 #include "documents/nfe/webservices/NFeRespostaSoap.h"
 #include "documents/nfe/webservices/NFeWebServices.h"
 #include "documents/nfe/xml/writer/EscritaDFe.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -317,8 +318,15 @@ void TNFeConsulta::SalvarEventos(const QString &eventos, const QString &versaoEv
         const QDate dataEvento =
             QDate::fromString(ValorElemento(documento, QStringLiteral("dhEvento")).left(10),
                               QStringLiteral("yyyy-MM-dd"));
-        QString pasta = PastaServicoComBarra(arquivos.GetPathEvento(
-            tipo, documentoAutor, QString(), QDateTime(dataEvento, QTime(0, 0))));
+        // A folder that cannot be made is a failed save like any other: reported, not raised.
+        QString pasta;
+        try {
+            pasta = PastaServicoComBarra(arquivos.GetPathEvento(
+                tipo, documentoAutor, QString(), QDateTime(dataEvento, QTime(0, 0))));
+        } catch (const std::exception &e) {
+            erro = MensagemExcecao(e);
+            return;
+        }
 
         const QString sufixo = QStringLiteral("-procEventoNFe.xml");
         const QString nome = NomeArquivoEvento(documento, 52, pasta, sufixo);

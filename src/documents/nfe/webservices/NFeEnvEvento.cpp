@@ -7,6 +7,7 @@
 #include "documents/nfe/webservices/NFeRespostaSoap.h"
 #include "documents/nfe/webservices/NFeWebServices.h"
 #include "documents/nfe/xml/writer/EscritaDFe.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <array>
 #include <utility>
@@ -331,12 +332,16 @@ bool TNFeEnvEvento::TratarResposta()
             versao, AtributoNamespace(), pedidos.value(i), entradas.value(achada));
         if (arquivos.SalvarEvento) {
             // The Id's digits only: the type, the key and the sequence.
-            const QString pasta = PastaServicoComBarra(arquivos.GetPathEvento(
-                tipoDoLote, inf.CNPJ, inf.detEvento->IE, QDateTime::currentDateTime()));
-            const QString nome = SomenteNumeros(inf.Id) + QStringLiteral("-procEventoNFe.xml");
-            if (erro.isEmpty() && FisNFe().GravarArquivoXml(nome, documento, pasta, true, &erro)) {
-                entrada.NomeArquivo = pasta + nome;
-                resposta.NomeArquivo = entrada.NomeArquivo;
+            const QString arquivo = SalvarEventoProcessado(
+                FisNFe(),
+                [&] {
+                    return arquivos.GetPathEvento(tipoDoLote, inf.CNPJ, inf.detEvento->IE,
+                                                  QDateTime::currentDateTime());
+                },
+                SomenteNumeros(inf.Id) + QStringLiteral("-procEventoNFe.xml"), documento, erro);
+            if (!arquivo.isEmpty()) {
+                entrada.NomeArquivo = arquivo;
+                resposta.NomeArquivo = arquivo;
             }
         }
         const QString xml =
@@ -350,6 +355,21 @@ bool TNFeEnvEvento::TratarResposta()
         return false;
     }
     return true;
+}
+
+QString SalvarEventoProcessado(TFisDFe &dfe, const std::function<QString()> &pasta,
+                               const QString &nome, const QString &documento, QString &erro)
+{
+    if (!erro.isEmpty())
+        return QString();
+    try {
+        const QString destino = PastaServicoComBarra(pasta());
+        if (dfe.GravarArquivoXml(nome, documento, destino, true, &erro))
+            return destino + nome;
+    } catch (const std::exception &e) {
+        erro = MensagemExcecao(e);
+    }
+    return QString();
 }
 
 QString TNFeEnvEvento::MontarMensagemLog()

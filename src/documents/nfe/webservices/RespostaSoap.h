@@ -53,6 +53,12 @@ bool SalvarDocumentoProcessado(TFisDFe &dfe, const QString &arquivoProprio, cons
                                QString &erro);
 // The folder with "/" separators and a final "/".
 QString PastaServicoComBarra(const QString &pasta);
+// Saves a processed event as nome in the folder that `pasta` gives (it makes the folder and
+// raises when it cannot): a folder that cannot be made is a failed save like any other. The
+// file's full name when written; empty, with the failure in erro, when not. Nothing is tried
+// once erro holds an earlier failure. Defined with the NF-e event service (NFeEnvEvento.cpp).
+QString SalvarEventoProcessado(TFisDFe &dfe, const std::function<QString()> &pasta,
+                               const QString &nome, const QString &documento, QString &erro);
 // The name of a processed event's file in pasta: the digits of the `tamanho` characters after
 // the document's first Id=" (answer text only ever gives digits, so it cannot name a path outside
 // the folder); without an Id, the current second (yyyyMMddHHmmss), with "-2", "-3" … when that

@@ -9,6 +9,7 @@
 #include "documents/core/nfe_model/FisProcNFe.h"
 #include "documents/core/nfe_model/InutNFe.h"
 #include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
+#include "documents/core/tests/DFeFiscoTeste.h"
 #include "documents/core/tests/NFeTeste.h"
 #include "platform/files/Compactacao.h"
 #include "platform/files/XmlSchema.h"
@@ -110,16 +111,10 @@ protected:
     void SetUp() override
     {
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
-        const TTestPki &pki = PkiTeste();
+        ConfigurarDFeContraFisco(dfe);
         TConfiguracoes &conf = dfe.Configuracoes();
-        conf.GeralConf().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        conf.GeralConf().SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
         conf.GeralConf().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        conf.CertificadosConf().SetArquivoPFX(pki.Pfx);
-        conf.CertificadosConf().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.WebServicesConf().SetUF(QStringLiteral("SP"));
         conf.WebServicesConf().SetTimeOut(5000);
-        dfe.SSL().SetPastaCA(pki.PastaCA);
         consultas.Registrar(fisco);
         fisco.RegistrarServicoSoap("/ws/NFeStatusServico4", Schemas + "/consStatServ_v4.00.xsd",
                                    TTaxAuthorityMock::ServicoStatus());
