@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
 #include "testsupport/TestInput.h"
 
 #include <QApplication>
@@ -44,9 +45,11 @@ inline void ProcessaLiberacoes()
     QCoreApplication::processEvents();
 }
 
-// A PNG of a widget in the folder of the test program (the build folder).
+// A PNG of a widget in the folder of the test program (the build folder), as the user sees it:
+// layouts still waiting for their pass (a panel whose caption just grew) laid out first.
 inline QString SalvaImagem(QWidget &widget, const QString &nome)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QString arquivo = QDir(QCoreApplication::applicationDirPath()).filePath(nome);
     widget.grab().save(arquivo);
     return arquivo;
@@ -76,6 +79,12 @@ protected:
 
     TScriptedDialogs dialogs;
 };
+
+// A click as the user makes it: what escapes goes to the application's handler.
+inline void Clica(TToolButton *botao)
+{
+    SafeCall(botao, [botao] { botao->Click(); });
+}
 
 // Answers the next message box (TFormMens) whose text ends with / contains the given text.
 inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,

@@ -15,7 +15,7 @@ using Fx = TFixtureVendas;
 
 constexpr int ProdutoA = 140; // 10,00
 constexpr int ProdutoB = 141; // 15,00
-constexpr int ProdutoSemPreco = 150;
+constexpr int ProdutoSemPrecoCesta = 150;
 
 class FormAddCestaTest : public TelaPVTest
 {
@@ -28,7 +28,7 @@ protected:
         for (const auto &[codigo, descricao, preco] :
              {std::tuple<int, const char *, double>{ProdutoA, "MACARRAO 500G", 10},
               std::tuple<int, const char *, double>{ProdutoB, "MOLHO DE TOMATE 340G", 15},
-              std::tuple<int, const char *, double>{ProdutoSemPreco, "SAL REFINADO 1KG", 0}})
+              std::tuple<int, const char *, double>{ProdutoSemPrecoCesta, "SAL REFINADO 1KG", 0}})
             fixture.Produto({codigo,
                              QString::fromLatin1(descricao),
                              QStringLiteral("R%1").arg(codigo),

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int PlanoNegociado = 3;
-
 class FormPVGravacaoTest : public TelaPVTest
 {
 protected:

@@ -20,7 +20,7 @@ constexpr int ClienteRJ = 21; // delivered in RJ, book of SP
 constexpr int ClienteSemProposta = 22;
 constexpr int ProdutoDoisP = 160;      // two packagings of type "P": 1601 and 1602
 constexpr int ProdutoSemEstoque = 161; // no stock row in company 1
-constexpr int ProdutoSemPreco = 162;   // priced 0 in the book
+constexpr int ProdutoSemPrecoProposta = 162;   // priced 0 in the book
 constexpr int Proposta = 501;
 constexpr int PropostaRJ = 502; // 503, of the fixture's client, is deleted ("EX")
 
@@ -35,12 +35,12 @@ protected:
         for (const auto &[codigo, descricao] :
              {std::pair<int, const char *>{ProdutoDoisP, "AZEITE 500ML"},
               std::pair<int, const char *>{ProdutoSemEstoque, "VINAGRE 750ML"},
-              std::pair<int, const char *>{ProdutoSemPreco, "ATUM 170G"}})
+              std::pair<int, const char *>{ProdutoSemPrecoProposta, "ATUM 170G"}})
             fixture.Produto({codigo,
                              QString::fromLatin1(descricao),
                              QStringLiteral("R%1").arg(codigo),
                              QStringLiteral("15079011"),
-                             codigo == ProdutoSemPreco ? 0.0 : 12.0,
+                             codigo == ProdutoSemPrecoProposta ? 0.0 : 12.0,
                              0,
                              0,
                              100,

@@ -4,9 +4,11 @@
 // sales screens registered, the screen closed after each test. FormPVTestBase adds the database
 // of the header and lifecycle tests: the sales fixture, users ANA (rights on "formpvtl" and
 // "formpv"), BETO and the supervisor CAIO, company 1's conf row.
+#include "UsuarioVendasTeste.h"
 #include "VendasTestSupport.h"
 
 #include "core/tests/EstacaoTestSupport.h"
+#include "core/tests/FormsTestSupport.h"
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPV.h"
@@ -57,17 +59,8 @@
 #include <functional>
 #include <initializer_list>
 
-inline constexpr int Usuario = 30;
 inline constexpr int OutroUsuario = 31;
 inline constexpr int Supervisor = 32;
-
-// The picture as the user sees it: layouts still waiting for their pass (a panel whose caption
-// just grew) laid out first.
-inline void SalvaImagem(QWidget &widget, const QString &nome)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-}
 
 // The next message box must hold `texto`; it answers `resultado`, after running `durante` (what
 // happens elsewhere while the message is open).
@@ -99,12 +92,6 @@ inline void AtivaJanela(QWidget &tela)
 {
     QApplication::setActiveWindow(&tela);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&tela));
-}
-
-// A click as the user makes it: what escapes goes to the application's handler.
-inline void Clica(TToolButton *botao)
-{
-    SafeCall(botao, [botao] { botao->Click(); });
 }
 
 // The desk order screen opened from the menu with a new order of the sales fixture's seller,

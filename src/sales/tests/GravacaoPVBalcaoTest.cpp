@@ -17,14 +17,6 @@
 
 namespace {
 
-constexpr int Usuario = 30;
-constexpr int Empresa = TFixtureVendas::Empresa;
-constexpr int Cliente = TFixtureVendas::Cliente;
-constexpr int OutroCliente = 21;
-constexpr int CobrancaDinheiro = 2;
-constexpr int CobrancaBoleto = 3;
-constexpr int OperacaoContabil = 2;
-
 struct LinhaBalcao
 {
     int Produto;

@@ -2,6 +2,7 @@
 // order, the served quantities and status by the order's kind, the transaction's writes (history,
 // commissions, client, reservation, removed lines), its refusals under the locks, and two
 // workstations saving at once.
+#include "UsuarioVendasTeste.h"
 #include "VendasTestSupport.h"
 
 #include "core/forms/FormMens.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int Usuario = 30;
 
 class ServicoGravacaoVarejoTest : public ::testing::Test
 {
