@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Shows a form and makes it the active window, so focus and keys behave as with a user.
 inline void MostraAtivo(TForm &form)
 {
@@ -96,11 +98,15 @@ inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
     });
 }
 
+// `durante` runs while the box is up (what the user could do before answering).
 inline void RespondeMensagemContendo(TScriptedDialogs &dialogs, const QString &texto,
-                                     TModalResult resultado)
+                                     TModalResult resultado = mrOk,
+                                     const std::function<void()> &durante = {})
 {
-    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+    dialogs.AnswerForm("TFormMens", [texto, resultado, durante](TForm &mens) {
         EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+        if (durante)
+            durante();
         return resultado;
     });
 }

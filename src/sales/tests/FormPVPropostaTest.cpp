@@ -174,7 +174,7 @@ TEST_F(FormPVPropostaTest, ImportaPropostaAprovada)
                             .filePath(QStringLiteral("FormPV_importar_proposta.png")));
         });
         // The item without a price says so and the import goes on.
-        RespondeMensagem(dialogs, QStringLiteral("Produto sem valor de venda."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Produto sem valor de venda."));
         tela.tbImportarProposta->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -198,7 +198,7 @@ TEST_F(FormPVPropostaTest, ImportaPropostaAprovada)
     {
         TFormPV &outra = NovoPedido();
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Listagem vazia!"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Listagem vazia!"));
         outra.tbImportarProposta->Click();
         EXPECT_FALSE(outra.Editando());
         Fecha();
@@ -241,7 +241,7 @@ TEST_F(FormPVPropostaTest, RecusasCancelamAEdicao)
             if (c.listados)
                 EscolhePropostas(dialogs, QString::fromLatin1(c.listados), c.escolhida);
             if (c.mensagem)
-                RespondeMensagem(dialogs, QString::fromUtf8(c.mensagem));
+                RespondeMensagemContendo(dialogs, QString::fromUtf8(c.mensagem));
             tela.tbImportarProposta->Click();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
             EXPECT_EQ(dialogs.Records().size(), (c.listados ? 1 : 0) + (c.mensagem ? 1 : 0));
@@ -279,7 +279,7 @@ TEST_F(FormPVPropostaTest, PropostaImportadaPorOutraEstacao)
             PQclear(r);
             PQfinish(outra);
         });
-        RespondeMensagem(dialogs, QStringLiteral("Proposta já importada no pedido: "));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Proposta já importada no pedido: "));
         tela.tbImportarProposta->Click();
         ASSERT_GT(outroPedido, 0);
         EXPECT_TRUE(dialogs.Records().last().Text.contains(

@@ -4,7 +4,6 @@
 // sales screens registered, the screen closed after each test. FormPVTestBase adds the database
 // of the header and lifecycle tests: the sales fixture, users ANA (rights on "formpvtl" and
 // "formpv"), BETO and the supervisor CAIO, company 1's conf row.
-#include "UsuarioVendasTeste.h"
 #include "VendasTestSupport.h"
 
 #include "core/tests/EstacaoTestSupport.h"
@@ -59,22 +58,9 @@
 #include <functional>
 #include <initializer_list>
 
+inline constexpr int Usuario = 30;
 inline constexpr int OutroUsuario = 31;
 inline constexpr int Supervisor = 32;
-
-// The next message box must hold `texto`; it answers `resultado`, after running `durante` (what
-// happens elsewhere while the message is open).
-inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
-                             TModalResult resultado = mrOk,
-                             const std::function<void()> &durante = {})
-{
-    dialogs.AnswerForm("TFormMens", [texto, resultado, durante](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
-        if (durante)
-            durante();
-        return resultado;
-    });
-}
 
 // The order screens' workstation settings in a store of this test program's own (never the
 // user's, shared by every program and run), with the product-search mode `modo` written: a screen

@@ -4,7 +4,6 @@
 // fixture (TFixtureVendas), the company's configuration row, the fixture's collection type
 // suiting every plan term, a negotiated plan (code 3, term 60) and the parties 30 and 31 (the
 // logged user and another one).
-#include "UsuarioVendasTeste.h"
 #include "VendasTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
@@ -16,15 +15,6 @@
 #include "testsupport/FixtureVendas.h"
 
 #include <QString>
-
-// The sales fixture's parties and plans as the order-saving tests use them.
-inline constexpr int Empresa = TFixtureVendas::Empresa;
-inline constexpr int Cliente = TFixtureVendas::Cliente;
-inline constexpr int OutroCliente = 21;
-inline constexpr int PlanoNegociado = 3;
-inline constexpr int CobrancaDinheiro = 2;
-inline constexpr int CobrancaBoleto = 3;
-inline constexpr int OperacaoContabil = 2;
 
 inline void PreparaBancoGravacaoPV()
 {
