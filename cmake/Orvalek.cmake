@@ -3,11 +3,13 @@
 #   orv_add_library(<target> SOURCES <files…> [DEPS <targets…>])
 #       A static library; headers are included as "folder/File.h" relative to src/.
 #
-#   orv_add_test(<name> SOURCES <files…> LIBS <targets…> [DB])
-#       A GoogleTest program linked with orv_testsupport (which brings main()).
-#       DB marks a program that needs the database: it is registered as one ctest
-#       entry (one process, one database copy) that requires the template fixture.
-#       Programs without DB are registered per test case with gtest_discover_tests.
+#   orv_add_test(<name> SOURCES <files…> LIBS <targets…> [DB] [TIMEOUT <s>] [DEPENDS <targets…>])
+#       A group of GoogleTest cases linked with orv_testsupport (which brings main()). The groups
+#       of one folder are linked into one program, the folder's test program (see
+#       orv_programa_testes_da_pasta below); <name> stays a target that builds it.
+#       DB marks a group that needs the database: it is registered as one ctest entry (one
+#       process, one database copy) that requires the template fixture and runs just the group's
+#       cases. The cases of groups without DB are registered one by one (gtest_discover_tests).
 #       Programs of the folders in ORV_PASTAS_TELAS carry the ctest label "telas" and are
 #       built by the target orv_testes_telas: the sanitizer gate (scripts/test
 #       --sanitize-gate) builds and runs just those.
@@ -28,30 +30,154 @@ endfunction()
 set(ORV_PASTAS_TELAS src/sales src/products src/registrations src/shell src/app
     CACHE STRING "Folders whose test programs form the sanitizer gate (label \"telas\")")
 
+# Test programs. Most of a test source's compile is the headers it parses (Qt's, GoogleTest's,
+# ours), paid once per unity batch, and most of a link is the libraries taken in, paid once per
+# program: one program per folder pays both once for all the folder's groups, its sources compiled
+# in unity batches across groups, so names private to a test file (anonymous namespaces, static
+# functions) must be unique within the folder. Each group keeps its ctest entries and runs alone.
+# The tests' own code is compiled without optimisation: the code under test is the libraries',
+# built as the program users run; the tests' code only drives it, and optimising it took half of
+# every test compile. -DORV_TESTES_OTIMIZADOS=ON compiles it with the build's flags.
+option(ORV_TESTES_OTIMIZADOS "Compile the test programs' own sources with the build's optimisation"
+    OFF)
+
 function(orv_add_test name)
-    # TIMEOUT: seconds each discovered test may take (default 120), for programs whose tests
-    # render and read back whole documents and slow down most on a loaded two-core machine.
-    cmake_parse_arguments(ARG "DB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    # TIMEOUT: seconds each discovered test may take (default 120), for groups whose tests render
+    # and read back whole documents and slow down most on a loaded two-core machine.
+    # DEPENDS: targets to build before the folder's program (e.g. files its tests read).
+    cmake_parse_arguments(ARG "DB" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} orv_testsupport)
-    set(rotulo "")
+    set(fontes "")
+    foreach(fonte IN LISTS ARG_SOURCES)
+        get_filename_component(fonte ${fonte} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        list(APPEND fontes ${fonte})
+    endforeach()
+    # <name> stays a target: building it builds the folder's program, and sources or dependencies
+    # added to it later (target_sources, add_dependencies) go to the group.
+    add_custom_target(${name})
+    set_target_properties(${name} PROPERTIES ORV_FONTES "${fontes}" ORV_LIBS "${ARG_LIBS}"
+        ORV_DB "${ARG_DB}" ORV_TIMEOUT ${ARG_TIMEOUT} ORV_DEPENDS "${ARG_DEPENDS}")
+    get_property(grupos DIRECTORY PROPERTY ORV_GRUPOS_TESTE)
+    if(NOT grupos)
+        cmake_language(DEFER CALL orv_programa_testes_da_pasta)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY ORV_GRUPOS_TESTE ${name})
+endfunction()
+
+# The gtest filter of a group's cases: a suite only this group has is taken whole (plain, typed and
+# value-parameterised names), a suite shared with another group of the folder case by case.
+function(orv_filtro_grupo out grupo)
+    set(padroes "")
+    get_target_property(suites ${grupo} ORV_SUITES)
+    foreach(suite IN LISTS suites)
+        get_property(donos DIRECTORY PROPERTY ORV_DONOS_SUITE_${suite})
+        list(LENGTH donos n)
+        if(n EQUAL 1)
+            list(APPEND padroes "${suite}.*" "*/${suite}.*" "${suite}/*")
+        else()
+            get_target_property(casos ${grupo} ORV_CASOS_${suite})
+            foreach(caso IN LISTS casos)
+                list(APPEND padroes "${suite}.${caso}" "*/${suite}.${caso}/*" "${suite}/*.${caso}")
+            endforeach()
+        endif()
+    endforeach()
+    list(JOIN padroes ":" filtro)
+    set(${out} "${filtro}" PARENT_SCOPE)
+endfunction()
+
+# Run at the end of a folder's CMakeLists.txt: the folder's test program and its ctest entries.
+function(orv_programa_testes_da_pasta)
+    get_property(grupos DIRECTORY PROPERTY ORV_GRUPOS_TESTE)
     file(RELATIVE_PATH pasta ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "^src/" "" programa "${pasta}")
+    string(REPLACE "/" "_" programa "testes_${programa}")
+    set(fontes "")
+    set(libs "")
+    set(dependencias "")
+    set(timeout 0)
+    foreach(grupo IN LISTS grupos)
+        get_target_property(deles ${grupo} ORV_FONTES)
+        get_target_property(acrescentadas ${grupo} SOURCES)
+        if(acrescentadas)
+            list(APPEND deles ${acrescentadas})
+        endif()
+        list(APPEND fontes ${deles})
+        get_target_property(item ${grupo} ORV_LIBS)
+        list(APPEND libs ${item})
+        get_target_property(item ${grupo} ORV_DEPENDS)
+        list(APPEND dependencias ${item})
+        get_target_property(item ${grupo} MANUALLY_ADDED_DEPENDENCIES)
+        if(item)
+            list(APPEND dependencias ${item})
+        endif()
+        get_target_property(db ${grupo} ORV_DB)
+        if(NOT db)
+            get_target_property(item ${grupo} ORV_TIMEOUT)
+            if(item GREATER timeout)
+                set(timeout ${item})
+            endif()
+        endif()
+        # The group's suites and cases, read from its sources.
+        set(suites "")
+        foreach(fonte IN LISTS deles)
+            if(NOT fonte MATCHES "\\.(cpp|cxx|cc)$")
+                continue()
+            endif()
+            file(STRINGS ${fonte} linhas
+                REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)\\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*[A-Za-z0-9_]+")
+            foreach(linha IN LISTS linhas)
+                string(REGEX MATCH "\\([ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+)" _ "${linha}")
+                set(suite ${CMAKE_MATCH_1})
+                set(caso ${CMAKE_MATCH_2})
+                if(NOT suite IN_LIST suites)
+                    list(APPEND suites ${suite})
+                    set_property(DIRECTORY APPEND PROPERTY ORV_DONOS_SUITE_${suite} ${grupo})
+                endif()
+                set_property(TARGET ${grupo} APPEND PROPERTY ORV_CASOS_${suite} ${caso})
+            endforeach()
+        endforeach()
+        if(NOT suites)
+            message(FATAL_ERROR "orv_add_test(${grupo}): no test case found in its sources")
+        endif()
+        set_target_properties(${grupo} PROPERTIES ORV_SUITES "${suites}")
+    endforeach()
+    list(REMOVE_DUPLICATES fontes)
+    list(REMOVE_DUPLICATES libs)
+    add_executable(${programa} ${fontes})
+    target_link_libraries(${programa} PRIVATE ${libs} orv_testsupport)
+    if(dependencias)
+        list(REMOVE_DUPLICATES dependencias)
+        add_dependencies(${programa} ${dependencias})
+    endif()
+    if(NOT ORV_TESTES_OTIMIZADOS)
+        target_compile_options(${programa} PRIVATE -O0)
+    endif()
+    set(rotulo "")
     foreach(pasta_telas IN LISTS ORV_PASTAS_TELAS)
         if(pasta STREQUAL pasta_telas OR pasta MATCHES "^${pasta_telas}/")
             set(rotulo LABELS telas)
-            set_property(GLOBAL APPEND PROPERTY ORV_TESTES_TELAS ${name})
+            set_property(GLOBAL APPEND PROPERTY ORV_TESTES_TELAS ${programa})
         endif()
     endforeach()
-    if(ARG_DB)
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED orvalek_db
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 ${rotulo})
-    else()
-        gtest_discover_tests(${name}
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT} ${rotulo}
+    set(filtro_sem_banco "")
+    foreach(grupo IN LISTS grupos)
+        add_dependencies(${grupo} ${programa})
+        orv_filtro_grupo(filtro ${grupo})
+        get_target_property(db ${grupo} ORV_DB)
+        if(db)
+            add_test(NAME ${grupo} COMMAND ${programa} "--gtest_filter=${filtro}")
+            set_tests_properties(${grupo} PROPERTIES FIXTURES_REQUIRED orvalek_db
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 ${rotulo})
+        else()
+            list(APPEND filtro_sem_banco "${filtro}")
+        endif()
+    endforeach()
+    if(filtro_sem_banco)
+        list(JOIN filtro_sem_banco ":" filtro)
+        gtest_discover_tests(${programa} TEST_FILTER "${filtro}"
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout} ${rotulo}
             DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()

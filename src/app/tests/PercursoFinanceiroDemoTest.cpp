@@ -36,6 +36,7 @@
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
+#include "core/tests/FormsTestSupport.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
 #include "testsupport/ValoresLidos.h"
@@ -56,15 +57,6 @@ constexpr int ArrozDemo = 9101;  // ARROZ TIPO 1 5KG
 
 using teste::Inteiro;
 using teste::Texto;
-
-// The next message holds `texto`; it is answered `resposta`.
-void Responde(TScriptedDialogs &dialogs, const QString &texto, TModalResult resposta = mrOk)
-{
-    dialogs.AnswerForm("TFormMens", [texto, resposta](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
-        return resposta;
-    });
-}
 
 // The listing a lookup button opens: the codes it offers (its first column) in `oferecidos`, the
 // row of `codigo` chosen with a double click.
@@ -196,7 +188,7 @@ TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrat
                     faturado),
               QStringLiteral("A"));
     TFormCPRRec &titulo = TelaTitulo(faturado);
-    Responde(dialogs,
+    RespondeMensagemContendo(dialogs,
              QStringLiteral("O documento selecionado não está efetivado, portanto não pode ser "
                             "baixado.\r\nOs títulos do faturamento são efetivados nas telas "
                             "Contas a Receber > Efetivação Balcão e Efetivação de Carregamento"));
@@ -215,7 +207,7 @@ TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrat
                                "cdecprpgcprempparcod = 1"),
                 efetivado);
     titulo.AbreTitulo(efetivado, EmpresaDemo);
-    Responde(dialogs, QStringLiteral("Deseja abrir a rotina Baixa de Contas a Receber"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja abrir a rotina Baixa de Contas a Receber"), mrYes);
     titulo.tbBaixarClick(titulo.tbBaixar);
     ASSERT_FALSE(FormBaiRCReceber.isNull());
     TFormBaiRC &baixa = *FormBaiRCReceber;
@@ -224,7 +216,7 @@ TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrat
     baixa.DBGrid1DblClick(baixa.DBGrid1);
     EXPECT_EQ(baixa.QuantidadeMarcados(), 1);
     baixa.EditCxCod->SetText(QString::number(caixa));
-    Responde(dialogs, QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"), mrYes);
     baixa.tbGravarClick(baixa.tbGravar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select docsta from doc where doccod = :0"), documento),

@@ -38,6 +38,7 @@
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "testsupport/DemoTestSupport.h"
+#include "core/tests/FormsTestSupport.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
 #include "testsupport/ValoresLidos.h"
@@ -53,15 +54,6 @@
 namespace {
 
 using teste::Texto;
-
-// The next message must hold `texto`; it answers `resposta`.
-void Responde(TScriptedDialogs &dialogs, const QString &texto, TModalResult resposta = mrOk)
-{
-    dialogs.AnswerForm("TFormMens", [texto, resposta](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
-        return resposta;
-    });
-}
 
 class PercursoPedidoDemoTest : public ::testing::Test
 {
@@ -187,7 +179,7 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
     tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("FormPV_1366x768.png"));
 
     // Saved: approved, within the demo client's credit, its number shown in the code panel.
-    Responde(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
     tela.tbGravar->Click();
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select pvsta || ' ' || pvsit from pv where pvcod = :0"), pvcod),
@@ -215,11 +207,11 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
     ClickTab(outra.PageControl1, outra.tsItens);
     ASSERT_EQ(outra.PageControl1->ActivePage(), outra.tsItens);
     outra.bbPro->SetCaption(QStringLiteral("Pro."));
-    Responde(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
     TypeAndLeave(outra.EditProCod, QStringLiteral("9102"));
     TypeAndLeave(outra.EditQtde, QStringLiteral("3"), Qt::Key_Return);
     QTest::keyClick(outra.EditPercDescAplicado, Qt::Key_Return);
-    Responde(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
     outra.tbGravar->Click();
     ASSERT_EQ(outra.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select pvsta || ' ' || (select string_agg(pviqtde::text, ',' "
@@ -229,11 +221,11 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
               QStringLiteral("AA 2,3"));
 
     // A deletion given up leaves "&Excluir" for the one made with a demo reason.
-    Responde(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrYes);
     dialogs.AnswerForm("TFormExc", mrCancel);
     outra.tbExcluir->Click();
     ASSERT_TRUE(outra.tbExcluir->Enabled());
-    Responde(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrYes);
     dialogs.AnswerForm("TFormExc", [](TForm &f) {
         auto &exc = static_cast<TFormExc &>(f);
         // Up as the user sees it: the code typed and left looks the reason up.
@@ -246,7 +238,7 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
         exc.tbConfirmar->Click();
         return exc.Excluiu() ? mrOk : mrCancel;
     });
-    Responde(dialogs, QStringLiteral("Exclusão efetuada."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão efetuada."));
     outra.tbExcluir->Click();
     EXPECT_EQ(
         Texto(QStringLiteral("select pvsta || ' ' || pvtmecod from pv where pvcod = :0"), pvcod),
@@ -255,7 +247,7 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
 
     // A new order whose window is closed without saving: no approved order is left behind.
     const int aberto = NovoPedido(outra);
-    Responde(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
     Fecha(outra);
     EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), aberto),
               QStringLiteral("EX"));
@@ -302,7 +294,7 @@ TEST_F(PercursoPedidoDemoTest, PromocaoPrecificaPedido)
     TypeAndLeave(tela.EditQtde, QStringLiteral("1"), Qt::Key_Return);
     QTest::keyClick(tela.EditPercDescAplicado, Qt::Key_Return);
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1) << dialogs.LastShown().toStdString();
-    Responde(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
     tela.tbGravar->Click();
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select pvipromcod from pvi where pvipvcod = :0"), pvcod),
@@ -347,7 +339,7 @@ TEST_F(PercursoPedidoDemoTest, AprovacaoDePedidoPendente)
     tela.tbAlterar->Click();
     ASSERT_EQ(tela.QueryPV->State(), dsEdit) << dialogs.LastShown().toStdString();
     tela.RadioGroupSituacao->SetItemIndex(0);
-    Responde(dialogs, QStringLiteral("Pedido gravado com sucesso."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Pedido gravado com sucesso."));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
@@ -397,7 +389,7 @@ TEST_F(PercursoPedidoDemoTest, NovoPedidoNaAprovacao)
     TypeAndLeave(tela.EditQtde, QStringLiteral("3"), Qt::Key_Return);
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1) << dialogs.Shown().join(" | ").toStdString();
     tela.RadioGroupSituacao->SetItemIndex(1);
-    Responde(dialogs, QStringLiteral("Pedido gravado com sucesso."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Pedido gravado com sucesso."));
     tela.tbGravar->Click();
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.Shown().join(" | ").toStdString();
     const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
 #include "testsupport/TestInput.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // Shows a form and makes it the active window, so focus and keys behave as with a user.
 inline void MostraAtivo(TForm &form)
@@ -44,9 +47,11 @@ inline void ProcessaLiberacoes()
     QCoreApplication::processEvents();
 }
 
-// A PNG of a widget in the folder of the test program (the build folder).
+// A PNG of a widget in the folder of the test program (the build folder), as the user sees it:
+// layouts still waiting for their pass (a panel whose caption just grew) laid out first.
 inline QString SalvaImagem(QWidget &widget, const QString &nome)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QString arquivo = QDir(QCoreApplication::applicationDirPath()).filePath(nome);
     widget.grab().save(arquivo);
     return arquivo;
@@ -77,6 +82,12 @@ protected:
     TScriptedDialogs dialogs;
 };
 
+// A click as the user makes it: what escapes goes to the application's handler.
+inline void Clica(TToolButton *botao)
+{
+    SafeCall(botao, [botao] { botao->Click(); });
+}
+
 // Answers the next message box (TFormMens) whose text ends with / contains the given text.
 inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
                              TModalResult resultado)
@@ -87,11 +98,15 @@ inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
     });
 }
 
+// `durante` runs while the box is up (what the user could do before answering).
 inline void RespondeMensagemContendo(TScriptedDialogs &dialogs, const QString &texto,
-                                     TModalResult resultado)
+                                     TModalResult resultado = mrOk,
+                                     const std::function<void()> &durante = {})
 {
-    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+    dialogs.AnswerForm("TFormMens", [texto, resultado, durante](TForm &mens) {
         EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+        if (durante)
+            durante();
         return resultado;
     });
 }

@@ -14,6 +14,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ValoresLidos.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,9 @@
 namespace faturamento_teste {
 
 // The first value of a statement's first row, on dbvux() or on another connection.
-inline QString Texto(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsString();
-}
-
-inline double Numero(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsFloat();
-}
-
-inline int Inteiro(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsInteger();
-}
+using teste::Inteiro;
+using teste::Numero;
+using teste::Texto;
 
 inline Variant Valor(TDatabase &db, const QString &sql, const Variant &p = Variant())
 {

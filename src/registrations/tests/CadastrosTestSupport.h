@@ -9,6 +9,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL2.h"
+#include "core/tests/FormsTestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Form.h"
@@ -67,12 +68,6 @@ template <class T> T &AbreTelaAtiva(const QString &chave, QPointer<T> &tela)
     return *tela;
 }
 
-// A click as the user makes it: what escapes goes to the application's handler.
-inline void Clica(TToolButton *botao)
-{
-    SafeCall(botao, [botao] { botao->Click(); });
-}
-
 // The edit's whole text replaced by typing.
 inline void Digita(TDBEdit *edit, const QString &texto)
 {
@@ -93,12 +88,3 @@ inline void DigitaOuApaga(TDBEdit *edit, const QString &texto)
     TypeText(edit, texto);
 }
 
-// The next message whose text ends with `texto` is answered with `resultado`.
-inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
-                             TModalResult resultado)
-{
-    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-        return resultado;
-    });
-}

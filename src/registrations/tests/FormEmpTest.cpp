@@ -1,3 +1,4 @@
+#include "core/tests/FormsTestSupport.h"
 #include "registrations/FormEmp.h"
 #include "CadastrosTestSupport.h"
 #include "core/data/ConsultaSQL.h"
@@ -13,11 +14,6 @@
 #include <QDir>
 
 namespace {
-
-void SalvaImagem(QWidget &widget, const QString &nome)
-{
-    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-}
 
 // Company 8100 is a head office, 8101 its branch; orders 1 to 57 were drawn through
 // pv_pvcod_seq and company 8100's own series stands at 40.

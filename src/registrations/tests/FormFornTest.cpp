@@ -1,3 +1,4 @@
+#include "core/tests/FormsTestSupport.h"
 #include "registrations/FormForn.h"
 #include "CadastrosTestSupport.h"
 #include "ConsultasTestSupport.h"
@@ -24,11 +25,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-void SalvaImagem(QWidget &widget, const QString &nome)
-{
-    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-}
 
 // Company 8100 (tax regime 1) and 8101 (regime 2); municipality 9900001 in SP; supplier 8200
 // ("RE") with representative 8300; representative 8301 unused; supplier types RE, SE, CO.

@@ -35,8 +35,8 @@ namespace {
 
 constexpr int Empresa = 7001;
 constexpr int OutraEmpresa = 7002;
-constexpr int Ana = 5001;
-constexpr int Bruno = 5002;
+constexpr int GerenteAna = 5001;
+constexpr int GerenteBruno = 5002;
 constexpr int Colas = 1;
 constexpr int Guaranas = 2;
 
@@ -131,8 +131,8 @@ protected:
 
 TEST_F(FormGCETest, TelaSemExclusaoComListagemEBusca)
 {
-    Gerente(Empresa, Ana, Colas);
-    Gerente(OutraEmpresa, Bruno, Guaranas);
+    Gerente(Empresa, GerenteAna, Colas);
+    Gerente(OutraEmpresa, GerenteBruno, Guaranas);
     TFormGCE &f = AbreTela();
     EXPECT_TRUE(f.Caption().startsWith(QStringLiteral("Manutenção de Gerentes de Categorias")));
     EXPECT_TRUE(f.DMGCE()->objectName().isEmpty());
@@ -173,7 +173,7 @@ TEST_F(FormGCETest, TelaSemExclusaoComListagemEBusca)
     });
     f.tbBuscar->Click();
     TQuery *q = f.DMGCE()->QGCE;
-    EXPECT_EQ(q->FieldByName(QStringLiteral("gcefunparcod")).AsInteger(), Ana);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("gcefunparcod")).AsInteger(), GerenteAna);
     EXPECT_EQ(q->FieldByName(QStringLiteral("pardes")).AsString(), QStringLiteral("ANA LIMA"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("gceddvcat")).AsInteger(), 30);
     EXPECT_EQ(f.EditGCEDes->Text(), QStringLiteral("ANA LIMA"));
@@ -197,7 +197,7 @@ TEST_F(FormGCETest, TelaSemExclusaoComListagemEBusca)
 // passes to another employee by altering its row.
 TEST_F(FormGCETest, UmGerentePorCategoriaNaEmpresa)
 {
-    Gerente(OutraEmpresa, Bruno, Colas); // another company's manager does not count
+    Gerente(OutraEmpresa, GerenteBruno, Colas); // another company's manager does not count
     TFormGCE &f = AbreTela();
     TQuery *q = f.DMGCE()->QGCE;
 
@@ -258,8 +258,8 @@ TEST_F(FormGCETest, UmGerentePorCategoriaNaEmpresa)
     QTest::keyClick(&f, Qt::Key_Escape);
     EXPECT_EQ(Gerentes(), QStringLiteral("1:5001 2:5001"));
 
-    // The colas pass to Bruno by altering their row.
-    Busca(f, Ana, Colas);
+    // The colas pass to GerenteBruno by altering their row.
+    Busca(f, GerenteAna, Colas);
     f.tbAlterar->Click();
     EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Alterando"));
     Digita(f.DBEdit6, QStringLiteral("5002"), f.DBEdit4);
@@ -275,9 +275,9 @@ TEST_F(FormGCETest, UmGerentePorCategoriaNaEmpresa)
 // The screen has no delete; the data module's delete is written and committed at once.
 TEST_F(FormGCETest, ExclusaoGravadaNaHora)
 {
-    Gerente(Empresa, Ana, Colas);
+    Gerente(Empresa, GerenteAna, Colas);
     TDMGCE dm;
-    dm.QGCE->Params()[0].SetValue(Variant(Ana));
+    dm.QGCE->Params()[0].SetValue(Variant(GerenteAna));
     dm.QGCE->Params()[1].SetValue(Variant(Colas));
     dm.QGCE->Params()[2].SetValue(Variant(Empresa));
     dm.QGCE->Open();

@@ -1,3 +1,4 @@
+#include "core/tests/FormsTestSupport.h"
 #include "registrations/FormRCA.h"
 #include "CadastrosTestSupport.h"
 #include "core/data/ConsultaSQL.h"
@@ -18,11 +19,6 @@
 #include <QDir>
 
 namespace {
-
-void SalvaImagem(QWidget &widget, const QString &nome)
-{
-    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-}
 
 // Representative 8500 (company 8100) with clients 8601 (active), 8602 (blocked) and 8603
 // (inactive, locality 8001); 8510 is the alternative representative of client 8601. Titles of

@@ -15,7 +15,7 @@ using Fx = TFixtureVendas;
 
 constexpr int ProdutoA = 140; // 10,00
 constexpr int ProdutoB = 141; // 15,00
-constexpr int ProdutoSemPreco = 150;
+constexpr int ProdutoSemPrecoCesta = 150;
 
 class FormAddCestaTest : public TelaPVTest
 {
@@ -28,7 +28,7 @@ protected:
         for (const auto &[codigo, descricao, preco] :
              {std::tuple<int, const char *, double>{ProdutoA, "MACARRAO 500G", 10},
               std::tuple<int, const char *, double>{ProdutoB, "MOLHO DE TOMATE 340G", 15},
-              std::tuple<int, const char *, double>{ProdutoSemPreco, "SAL REFINADO 1KG", 0}})
+              std::tuple<int, const char *, double>{ProdutoSemPrecoCesta, "SAL REFINADO 1KG", 0}})
             fixture.Produto({codigo,
                              QString::fromLatin1(descricao),
                              QStringLiteral("R%1").arg(codigo),
@@ -234,7 +234,7 @@ TEST_F(FormAddCestaTest, CasosDaInclusao)
                 return d.ModalResult() == mrNone ? mrCancel : mrNone;
             });
             for (const auto &[texto, resposta] : c.mensagens)
-                RespondeMensagem(dialogs, texto, resposta);
+                RespondeMensagemContendo(dialogs, texto, resposta);
             tela.sbCesta->Click();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
         }
@@ -253,7 +253,7 @@ TEST_F(FormAddCestaTest, CasosDaInclusao)
     // The order saved: its lines keep their basket and book prices, the header its baskets.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes);
         tela.tbGravar->Click();
     }
@@ -283,7 +283,7 @@ TEST_F(FormAddCestaTest, BuscaPorColuna)
     });
     dialogs.AnswerInput(QStringLiteral("macarrao"));
     dialogs.AnswerInput(QStringLiteral("99"));
-    RespondeMensagem(dialogs, QStringLiteral("Produto não encontrado."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Produto não encontrado."));
     tela.sbCesta->Click();
     ASSERT_GE(dialogs.Records().size(), 3);
     EXPECT_EQ(dialogs.Records()[1].Caption, QStringLiteral("Busca de Produtos"));

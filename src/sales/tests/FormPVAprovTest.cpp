@@ -126,7 +126,7 @@ TEST_F(FormPVAprovTest, AberturaUnicaPeloMenu)
     EXPECT_TRUE(tela.tbNovo->Enabled());
     EXPECT_EQ(&AbreAprov(), &tela);
     EXPECT_TRUE(TelaPedidoAberta());
-    RespondeMensagem(dialogs, MensagemTelaPedidoAberta);
+    RespondeMensagemContendo(dialogs, MensagemTelaPedidoAberta);
     EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venfatfat")),
               TResultadoAbertura::Indisponivel);
 }
@@ -265,7 +265,7 @@ TEST_F(FormPVAprovTest, AlterarRespeitaMarcaDoPedido)
         ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = :0 where pvcod = :1"),
                    VarArrayOf({dono, pvcod}));
         tela.AbrePedido(pvcod, 1);
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Este pedido não pode ser alterado pois já está sendo "
                                         "pelo usuário :%1!")
                              .arg(QString::fromUtf8(nome)));
@@ -288,7 +288,7 @@ TEST_F(FormPVAprovTest, AlterarRespeitaMarcaDoPedido)
         EXPECT_TRUE(tela.RadioGroupSituacao->Enabled());
         EXPECT_FALSE(tela.bbCli->Enabled());
         EXPECT_TRUE(tela.bbPP->Enabled());
-        RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
         int esc = VK_ESCAPE;
         tela.FormKeyDown(&tela, esc, {});
         EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
@@ -340,7 +340,7 @@ TEST_F(FormPVAprovTest, NovoPedido)
     pv.FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(TFixtureVendas::Cliente);
     pv.FieldByName(QStringLiteral("pvtccod")).SetAsInteger(TFixtureVendas::TipoCobranca);
     pv.FieldByName(QStringLiteral("pvopnfcod")).SetAsInteger(TFixtureVendas::Operacao);
-    RespondeMensagem(dialogs, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
     tela.tbGravar->Click();
     EXPECT_TRUE(tela.Editando());
     EXPECT_EQ(Numero(QStringLiteral("select count(*) from pv")), 0);
@@ -507,7 +507,7 @@ TEST_F(FormPVAprovRevisaoTest, ClienteEscolhido)
         {
             TScriptedDialogs dialogs;
             if (c.texto)
-                RespondeMensagem(dialogs, QString::fromUtf8(c.texto));
+                RespondeMensagemContendo(dialogs, QString::fromUtf8(c.texto));
             if (c.analise)
                 dialogs.AnswerForm("TFormExt", [&c](TForm &f) {
                     EXPECT_EQ(static_cast<TFormExt &>(f).EditCodigo->Text().toInt(), c.cliente);
@@ -544,7 +544,7 @@ TEST_F(FormPVAprovRevisaoTest, OperacaoManifestoECodigoRemoto)
     EXPECT_TRUE(tela.OperacaoManifesto);
     EXPECT_FALSE(tela.DBEditUF->ReadOnly());
     EXPECT_TRUE(tela.bbUF->Enabled());
-    RespondeMensagem(dialogs, QStringLiteral("Informe a UF."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Informe a UF."));
     EXPECT_FALSE(tela.ValidaCabecalho());
     pv.FieldByName(QStringLiteral("pvufmf")).SetAsString(QStringLiteral("SP"));
     EXPECT_TRUE(tela.ValidaCabecalho());
@@ -565,7 +565,7 @@ TEST_F(FormPVAprovRevisaoTest, OperacaoManifestoECodigoRemoto)
     EXPECT_EQ(dialogs.Shown().size(), 1);
     const int outro = PedidoAprov("AA");
     ExecutaSQL(QStringLiteral("update pv set pvcodrem = 'R-7' where pvcod = :0"), outro);
-    RespondeMensagem(dialogs, QStringLiteral("Código Remoto já cadastrado."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Código Remoto já cadastrado."));
     EXPECT_TRUE(altera.ValidaCabecalho());
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
@@ -591,7 +591,7 @@ TEST_F(FormPVAprovRevisaoTest, CobrancaDigitadaOuEscolhida)
         lista.DBGridBDblClick(lista.DBGridB);
         return mrNone;
     });
-    RespondeMensagem(dialogs, QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto "
+    RespondeMensagemContendo(dialogs, QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto "
                                              "não se configurar a comissão para a categoria deste "
                                              "R.C.A. e deste tipo de cobrança!"));
     tela.bbTC->Click();
@@ -620,7 +620,7 @@ TEST_F(FormPVAprovRevisaoTest, DescontoGeral)
     EXPECT_DOUBLE_EQ(pv.FieldByName(QStringLiteral("pvvt")).AsFloat(), 27);
     EXPECT_EQ(tela.EditSubTotal->Text(), QStringLiteral("30,00"));
 
-    RespondeMensagem(dialogs, QStringLiteral("Só é possível conceder um desconto menor que 100%"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Só é possível conceder um desconto menor que 100%"));
     percentual("100");
     EXPECT_EQ(tela.EditPercDesconto->Text(), QStringLiteral("10"));
     EXPECT_EQ(Vendas(tela), QList<double>({9, 18}));
@@ -630,7 +630,7 @@ TEST_F(FormPVAprovRevisaoTest, DescontoGeral)
         tela.DBEditDesconto->SetText(QString::fromLatin1(texto));
         tela.DBEditDesconto->OnExit(tela.DBEditDesconto);
     };
-    RespondeMensagem(
+    RespondeMensagemContendo(
         dialogs, QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido"));
     valor("30,00");
     EXPECT_DOUBLE_EQ(pv.FieldByName(QStringLiteral("pvdesc")).AsFloat(), 3);
@@ -659,7 +659,7 @@ TEST_F(FormPVAprovRevisaoTest, PlanoRecalculaPrecos)
         RetornaPrecoItemTabela(QStringLiteral("TL"), TFixtureVendas::Cliente, TFixtureVendas::Livro,
                                1, 102, 1021, 1, TFixtureVendas::Vendedor, true);
     ASSERT_GT(preco102, 0);
-    RespondeMensagem(dialogs,
+    RespondeMensagemContendo(dialogs,
                      QStringLiteral("Deseja recalcular os preços dos itens de acordo com o plano "
                                     "de pagamento selecionado?"),
                      mrYes);
@@ -685,7 +685,7 @@ TEST_F(FormPVAprovRevisaoTest, PlanoRecalculaPrecos)
     cem.QueryPVI->Close();
     cem.QueryPVI->Open();
     const quint64 antes = dbvux().RoundTrips();
-    RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular"), mrYes);
     cem.TrataMudancaPlano();
     EXPECT_EQ(dbvux().RoundTrips() - antes, viagens);
     EXPECT_EQ(Vendas(cem).count(17.1), 100);
@@ -714,7 +714,7 @@ TEST_F(FormPVAprovRevisaoTest, ExclusaoEAnalise)
     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = :0 where pvcod = :1"),
                VarArrayOf({OutroUsuario, pvcod}));
     tela.AbrePedido(pvcod, 1);
-    RespondeMensagem(dialogs, QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado "
+    RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado "
                                              "pelo usuário :OPERADOR BETO!"));
     tela.tbExcluir->Click();
     EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
@@ -734,7 +734,7 @@ TEST_F(FormPVAprovRevisaoTest, ExclusaoEAnalise)
         exc.tbConfirmar->Click();
         return exc.Excluiu() ? mrOk : mrCancel;
     });
-    RespondeMensagem(dialogs, QStringLiteral("Exclusão efetuada."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão efetuada."));
     tela.tbExcluir->Click();
     EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
               QStringLiteral("EX"));
@@ -886,7 +886,7 @@ TEST_F(FormPVAprovItensTest, ChecagensDaLinha)
         Digita(tela, TFixtureVendas::ProdutoIPI);
         if (&c == casos) {
             // A minus sign typed on the quantity is refused aloud, never dropped in silence.
-            RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+            RespondeMensagemContendo(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
             QChar menos = u'-';
             tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
             EXPECT_TRUE(menos.isNull());
@@ -900,7 +900,7 @@ TEST_F(FormPVAprovItensTest, ChecagensDaLinha)
             tela.EditDescontoExit(tela.EditDesconto);
         }
         if (c.texto)
-            RespondeMensagem(dialogs, QString::fromUtf8(c.texto));
+            RespondeMensagemContendo(dialogs, QString::fromUtf8(c.texto));
         Enter(tela, c.qtde);
         EXPECT_EQ(tela.QueryPVI->RecordCount(), c.texto ? 0 : 1);
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -926,20 +926,20 @@ TEST_F(FormPVAprovItensTest, ItemRepetidoEEstoque)
     TQuery &pv = *tela.QueryPV;
     const double total = Campo(pv, "pvvt");
 
-    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente"), mrYes);
     Digita(tela, TFixtureVendas::ProdutoIPI);
     EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("3"));
     EXPECT_EQ(tela.EditValorVenda->Text(), QStringLiteral("7,90"));
     tela.LimpaItem();
 
-    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrCancel);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente"), mrCancel);
     tela.QueryPVI->Locate(QStringLiteral("pviprocod"), TFixtureVendas::ProdutoIPI);
     tela.DBGridItensDblClick(tela.DBGridItens);
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
     EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
 
-    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrNo);
-    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente"), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
     Digita(tela, TFixtureVendas::ProdutoIPI);
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 1);
     EXPECT_EQ(pv.FieldByName(QStringLiteral("pvqtdetitens")).AsInteger(), 1);
@@ -954,7 +954,7 @@ TEST_F(FormPVAprovItensTest, ItemRepetidoEEstoque)
         SCOPED_TRACE(situacao);
         tela.RadioGroupSituacao->SetItemIndex(situacao);
         if (situacao == 0)
-            RespondeMensagem(dialogs, QStringLiteral("Não existe estoque deste produto."));
+            RespondeMensagemContendo(dialogs, QStringLiteral("Não existe estoque deste produto."));
         Digita(tela, TFixtureVendas::ProdutoIPI);
         EXPECT_EQ(tela.EditValor->Text().isEmpty(), situacao == 0);
         EXPECT_EQ(tela.EditProCod->Text().isEmpty(), situacao == 0);
@@ -995,7 +995,7 @@ TEST_F(FormPVAprovItensTest, ListaRestricaoEExplicacaoDoPreco)
     tela.bbDuvida->Click();
     Enter(tela, "2");
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
-    RespondeMensagem(dialogs, QStringLiteral("Selecione o Produto."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Selecione o Produto."));
     tela.bbDuvida->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 
@@ -1053,7 +1053,7 @@ protected:
     {
         TScriptedDialogs dialogs;
         for (const QString &t : textos)
-            RespondeMensagem(dialogs, t);
+            RespondeMensagemContendo(dialogs, t);
         tela.RadioGroupSituacao->SetItemIndex(situacao);
         tela.tbGravar->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0)

@@ -148,9 +148,9 @@ TEST_F(FormPVBalcaoCabecalhoTest, AtrasoDoClientePorTipoDeCobranca)
         tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(c.cobranca);
         TScriptedDialogs dialogs;
         if (c.resposta != mrNone)
-            RespondeMensagem(dialogs, QStringLiteral("Deseja continuar?"), c.resposta);
+            RespondeMensagemContendo(dialogs, QStringLiteral("Deseja continuar?"), c.resposta);
         if (!c.mantem) {
-            RespondeMensagem(dialogs, QStringLiteral("devido parcela em atraso"));
+            RespondeMensagemContendo(dialogs, QStringLiteral("devido parcela em atraso"));
             dialogs.AnswerForm("TFormExt", [](TForm &) { return mrOk; });
         }
         tela.VerificaAtrasoCliente();
@@ -288,7 +288,7 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoContraMediaDosFlexiveis)
     tela.UsaSolicitacaoDesconto = false;
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, media);
+        RespondeMensagemContendo(dialogs, media);
         Percentual(tela, "4,5");
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -298,8 +298,8 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoContraMediaDosFlexiveis)
     tela.UsaSolicitacaoDesconto = true;
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, media);
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs, media);
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Deseja requisitar autorização de desconto para esse "
                                         "pedido?"),
                          mrYes);
@@ -358,14 +358,14 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoRecusado)
         TScriptedDialogs dialogs;
         tela.GravaCabecalhoParcial();
         tela.QueryPVAfterScroll(*tela.QueryPV);
-        RespondeMensagem(dialogs, QStringLiteral("Não há nenhum valor a ser descontado"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Não há nenhum valor a ser descontado"));
         Percentual(tela, "5");
     }
     const int pvcod = ComItens(tela, {{100, 1, 10}, {100, 1, 10}});
     const QString antes = Linhas(pvcod);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Só é possível conceder um desconto menor que "
+        RespondeMensagemContendo(dialogs, QStringLiteral("Só é possível conceder um desconto menor que "
                                                  "100%"));
         Percentual(tela, "100");
     }
@@ -374,7 +374,7 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoRecusado)
     tela.SaldoFlexivelRCA = 100;
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Não é possível aplicar o percentual de "
+        RespondeMensagemContendo(dialogs, QStringLiteral("Não é possível aplicar o percentual de "
                                                  "desconto:55\r\nO desconto informado resulta "
                                                  "no Saldo flexível Final negativo"));
         Percentual(tela, "55");
@@ -387,7 +387,7 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoRecusado)
                pvcod);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("possuem autorização de desconto pendente.\r\n"
+        RespondeMensagemContendo(dialogs, QStringLiteral("possuem autorização de desconto pendente.\r\n"
                                                  "101 - "));
         Percentual(tela, "5");
     }
@@ -399,7 +399,7 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoRecusado)
                               "or pvivlven = 100) not valid"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Valor não permitido"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Valor não permitido"));
         Percentual(tela, "5");
     }
     ExecutaSQL(QStringLiteral("alter table pvi drop constraint pvi_teste_falha"));
@@ -440,9 +440,9 @@ TEST_F(FormPVBalcaoCabecalhoTest, AutorizacaoDoSupervisorEDetalhes)
     {
         TScriptedDialogs dialogs;
         dialogs.AnswerForm("TFormLogin", login("CAIO", "9"));
-        RespondeMensagem(dialogs, QStringLiteral("Login e/ou senha incorretos!"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Login e/ou senha incorretos!"));
         dialogs.AnswerForm("TFormLogin", login("CAIO", "3"));
-        RespondeMensagem(dialogs, QStringLiteral("O usuário CAIO não possui acesso à tela de "
+        RespondeMensagemContendo(dialogs, QStringLiteral("O usuário CAIO não possui acesso à tela de "
                                                  "autorização de desconto!"));
         dialogs.AnswerForm("TFormLogin", mrCancel);
         int k = VK_F12;
@@ -451,7 +451,7 @@ TEST_F(FormPVBalcaoCabecalhoTest, AutorizacaoDoSupervisorEDetalhes)
     }
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Aguardando autorização"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Aguardando autorização"));
         tela.bbDetalhes->Click();
     }
     ExecutaSQL(QStringLiteral("insert into priv (privusulogin, privmenuform) values ('CAIO', "
@@ -471,7 +471,7 @@ TEST_F(FormPVBalcaoCabecalhoTest, AutorizacaoDoSupervisorEDetalhes)
               QStringLiteral("CONCESSAO 32"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Pedido autorizado com sucesso"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Pedido autorizado com sucesso"));
         tela.bbDetalhes->Click();
     }
     EXPECT_EQ(
@@ -530,7 +530,7 @@ TEST_F(FormPVBalcaoCabecalhoTest, PaginasDoVendedorEDoClienteEEnterNoFrete)
     tela.DBEditVlFrete->SetFocus();
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("UF do cliente diferente da UF da empresa para "
+        RespondeMensagemContendo(dialogs, QStringLiteral("UF do cliente diferente da UF da empresa para "
                                                  "emissão de NFCe."));
         QTest::keyClick(tela.DBEditVlFrete, Qt::Key_Return);
         EXPECT_EQ(dialogs.PendingAnswers(), 0);

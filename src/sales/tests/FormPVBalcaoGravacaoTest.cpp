@@ -123,7 +123,7 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
         impressoes << operacao + u' ' + param;
         return true;
     });
-    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
     Clica(tela.tbGravar);
     ASSERT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_FALSE(tela.Editando()) << dialogs.LastShown().toStdString();
@@ -161,7 +161,7 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
     // "Caixa Balcão": the counter cash register is not in this version.
     ASSERT_TRUE(tela.tbCaixaBalcao->isVisible());
     ASSERT_TRUE(tela.tbCaixaBalcao->Enabled());
-    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
     Clica(tela.tbCaixaBalcao);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

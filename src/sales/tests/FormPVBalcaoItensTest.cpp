@@ -290,7 +290,7 @@ TEST_F(FormPVBalcaoItensTest, EstoqueDasLojasECortes)
         {
             TScriptedDialogs dialogs;
             if (*c.texto)
-                RespondeMensagem(dialogs, QString::fromUtf8(c.texto));
+                RespondeMensagemContendo(dialogs, QString::fromUtf8(c.texto));
             tela.IncluiItem();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
         }
@@ -377,11 +377,11 @@ TEST_F(FormPVBalcaoItensTest, FaixasDescontoESolicitacao)
         {
             TScriptedDialogs dialogs;
             if (c.solicita)
-                RespondeMensagem(dialogs, TValidadorItemPV::TextoSolicitaAutorizacao, c.resposta);
+                RespondeMensagemContendo(dialogs, TValidadorItemPV::TextoSolicitaAutorizacao, c.resposta);
             if (c.resposta == mrYes)
-                RespondeMensagem(dialogs, QStringLiteral("Foi envidada uma solicitação"));
+                RespondeMensagemContendo(dialogs, QStringLiteral("Foi envidada uma solicitação"));
             if (!c.gravado)
-                RespondeMensagem(dialogs, limites);
+                RespondeMensagemContendo(dialogs, limites);
             tela.IncluiItem();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
         }
@@ -470,7 +470,7 @@ TEST_F(FormPVBalcaoItensTest, TresLinhasEItemRepetido)
     // Typed again: Alterar brings the stored line into the entry.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente"), mrYes);
         tela.EditProCod->SetText(QString::number(ProdutoCem));
         tela.EditProCodExit(tela.EditProCod);
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -479,7 +479,7 @@ TEST_F(FormPVBalcaoItensTest, TresLinhasEItemRepetido)
     {
         TScriptedDialogs dialogs;
         // A minus sign typed on the quantity is refused aloud, never dropped in silence.
-        RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
         QChar menos = u'-';
         tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
         EXPECT_TRUE(menos.isNull());
@@ -500,8 +500,8 @@ TEST_F(FormPVBalcaoItensTest, TresLinhasEItemRepetido)
                VarArrayOf({pvcod, ProdutoFaixas}));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrNo);
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente"), mrNo);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
         Digita(tela, QString::number(ProdutoFaixas));
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -610,7 +610,7 @@ TEST_F(FormPVBalcaoItensTest, InsercaoPelaBusca)
             EXPECT_FALSE(ins.bbDescQtde->Enabled());
             return mrCancel;
         });
-        RespondeMensagem(dialogs, QStringLiteral("Produto sem NCM."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Produto sem NCM."));
         busca.InsereItem();
         return mrCancel;
     });
@@ -676,7 +676,7 @@ TEST_F(FormPVBalcaoItensTest, ImagemOrigemPrecoEFaixas)
     };
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Selecione um produto na busca de produto ou no "
+        RespondeMensagemContendo(dialogs, QStringLiteral("Selecione um produto na busca de produto ou no "
                                                  "grid de Itens do Pedido"));
         f11();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -686,7 +686,7 @@ TEST_F(FormPVBalcaoItensTest, ImagemOrigemPrecoEFaixas)
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(
+        RespondeMensagemContendo(
             dialogs,
             QStringLiteral("O produto %1 não arquivo de imagem cadastrado").arg(ProdutoCem));
         f11();
@@ -715,7 +715,7 @@ TEST_F(FormPVBalcaoItensTest, ImagemOrigemPrecoEFaixas)
     EXPECT_FALSE(origem.isEmpty());
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, origem);
+        RespondeMensagemContendo(dialogs, origem);
         tela.bbOrigemPreco->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -735,7 +735,7 @@ TEST_F(FormPVBalcaoItensTest, ImagemOrigemPrecoEFaixas)
         else
             tela.QueryPV->FieldByName(QString::fromLatin1(c.falta)).Clear();
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QString::fromUtf8(c.texto));
+        RespondeMensagemContendo(dialogs, QString::fromUtf8(c.texto));
         tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_EQ(dialogs.Shown().size(), 1);
@@ -748,7 +748,7 @@ TEST_F(FormPVBalcaoItensTest, ImagemOrigemPrecoEFaixas)
     ASSERT_TRUE(tela.bbDescQtde->Enabled());
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("\r\n de 1 à 5 quantidades => 1,00% de desconto "
+        RespondeMensagemContendo(dialogs, QStringLiteral("\r\n de 1 à 5 quantidades => 1,00% de desconto "
                                                  "\r\n de 6 à 20 quantidades => 2,00% de "
                                                  "desconto "));
         tela.bbDescQtde->Click();
@@ -844,7 +844,7 @@ TEST_F(FormPVBalcaoItensTest, ImpressoesECaixaBalcao)
     TFormPVBalcao &tela = *FormPVBalcao;
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Selecione pelo menos um pedido"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Selecione pelo menos um pedido"));
         tela.tbImprPedidoClick(tela.tbImprPedido);
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -861,9 +861,9 @@ TEST_F(FormPVBalcaoItensTest, ImpressoesECaixaBalcao)
                                     QStringLiteral("MAPA_SEP_PED P_PVCOD=%1").arg(pvcod)}));
     RegistrarGerenciadorImpressao({});
     TScriptedDialogs dialogs;
-    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
     tela.tbMapearPedidoClick(tela.tbMapearPedido);
-    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
     tela.tbCaixaBalcaoClick(tela.tbCaixaBalcao);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
@@ -878,12 +878,12 @@ TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
     const int pvcod = Pedido(tela);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrNo);
         tela.tbGravar->Click();
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes);
-        RespondeMensagem(dialogs, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
         tela.tbGravar->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -904,7 +904,7 @@ TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
     });
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes);
         tela.tbGravar->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -932,10 +932,10 @@ TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
         Quantidade(tela, QStringLiteral("1"));
         tela.IncluiItem();
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes);
         if (vez == 0)
-            RespondeMensagem(dialogs, QStringLiteral("A impressão do mapa de separação não está "
+            RespondeMensagemContendo(dialogs, QStringLiteral("A impressão do mapa de separação não está "
                                                      "disponível nesta versão."));
         tela.tbGravar->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -997,7 +997,7 @@ TEST_F(FormPVBalcaoItensTest, LinhaDigitadaSemFreteNaoRegravada)
     RegistrarGerenciadorImpressao([](const QString &, const QString &) { return true; });
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes);
         tela.tbGravar->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);

@@ -97,7 +97,7 @@ TEST_F(FormPVBalcaoTest, NovoPedidoComPadroesDoBalcao)
                               "inv_parcial) values (1, 1, 'AB', 'N')"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Esta tela não pode ser aberta!"), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Esta tela não pode ser aberta!"), mrOk);
         EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvbalcao")),
                   TResultadoAbertura::Indisponivel);
         EXPECT_TRUE(FormPVBalcao.isNull());
@@ -136,7 +136,7 @@ TEST_F(FormPVBalcaoTest, NovoPedidoComPadroesDoBalcao)
         {
             TScriptedDialogs dialogs;
             if (c.aviso)
-                RespondeMensagem(dialogs, QStringLiteral("O usuário logado não é Vendedor"));
+                RespondeMensagemContendo(dialogs, QStringLiteral("O usuário logado não é Vendedor"));
             tela.tbNovo->Click();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
         }
@@ -179,7 +179,7 @@ TEST_F(FormPVBalcaoTest, NovoPedidoComPadroesDoBalcao)
                    pvcod);
         {
             TScriptedDialogs dialogs;
-            RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+            RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
                              mrYes);
             TeclaBalcao(tela, VK_ESCAPE);
         }
@@ -226,7 +226,7 @@ TEST_F(FormPVBalcaoTest, PedidoEmDigitacaoOferecidoDeVolta)
     const int recuperado = PedidoBalcao(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), Usuario);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"), mrYes);
         TFormPVBalcao &tela = AbreBalcao();
         EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), recuperado);
         EXPECT_EQ(tela.QueryPV->State(), dsEdit);
@@ -236,7 +236,7 @@ TEST_F(FormPVBalcaoTest, PedidoEmDigitacaoOferecidoDeVolta)
     // Closed without saving, the resumed order goes as a new one: discarded, mark cleared.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
         FormPVBalcao->Close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -273,7 +273,7 @@ TEST_F(FormPVBalcaoTest, AlterarEExcluirPorStatus)
         {
             // Deletion: the refusal, else the question (answered No: nothing happens).
             TScriptedDialogs dialogs;
-            RespondeMensagem(dialogs,
+            RespondeMensagemContendo(dialogs,
                              c.recusa ? QString::fromUtf8(c.recusa).arg(QStringLiteral("exclusão"))
                                       : QStringLiteral("Tem certeza que deseja excluir esse "
                                                        "pedido?"),
@@ -284,7 +284,7 @@ TEST_F(FormPVBalcaoTest, AlterarEExcluirPorStatus)
         {
             TScriptedDialogs dialogs;
             if (c.recusa)
-                RespondeMensagem(dialogs,
+                RespondeMensagemContendo(dialogs,
                                  QString::fromUtf8(c.recusa).arg(QStringLiteral("alteração")));
             tela.tbAlterar->Click();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -297,7 +297,7 @@ TEST_F(FormPVBalcaoTest, AlterarEExcluirPorStatus)
         if (!c.recusa) {
             // Esc gives the alteration up: the order as it was, the mark cleared.
             TScriptedDialogs dialogs;
-            RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+            RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
                              mrYes);
             TeclaBalcao(tela, VK_ESCAPE);
             EXPECT_EQ(Status(pvcod), QString::fromLatin1(c.sta) + QStringLiteral(" APROVADO"));
@@ -358,7 +358,7 @@ TEST_F(FormPVBalcaoTest, CabecalhoHabilitadoNaAlteracao)
         EXPECT_TRUE(tela.tbAutorizacao->Enabled());
         EXPECT_FALSE(tela.MemoObsPed->ReadOnly());
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
         TeclaBalcao(tela, VK_ESCAPE);
         EXPECT_TRUE(tela.MemoObsPed->ReadOnly());
         Fecha();
@@ -408,7 +408,7 @@ TEST_F(FormPVBalcaoTest, MarcaEmUsoEntreDuasEstacoes)
     // Closed without saving: the alteration given up, the mark cleared.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
         denovo.Close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -480,7 +480,7 @@ TEST_F(FormPVBalcaoTest, BuscaDePedidosBalcao)
     busca->EditCli->SetText(QStringLiteral("20'; drop table pv; --"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("não é um número válido."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("não é um número válido."));
         EXPECT_FALSE(busca->Selecionar());
     }
     EXPECT_TRUE(pedidos().isEmpty());

@@ -283,7 +283,7 @@ TEST_F(FormPVCabecalhoTest, SelecaoDoClienteRecusasEAceites)
         {
             TScriptedDialogs dialogs;
             if (c.texto)
-                RespondeMensagem(dialogs, QString::fromUtf8(c.texto), c.resposta);
+                RespondeMensagemContendo(dialogs, QString::fromUtf8(c.texto), c.resposta);
             if (c.analise)
                 dialogs.AnswerForm("TFormExt", mrOk);
             EscolheCliente(tela, c.cliente.Codigo);
@@ -490,7 +490,7 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
         {
             TScriptedDialogs dialogs;
             if (c.privilegio)
-                RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular os preços dos itens"),
+                RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular os preços dos itens"),
                                  c.resposta);
             tela.bbPPClick(tela.DBEditPPCod);
         }
@@ -515,7 +515,7 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
             {
                 TScriptedDialogs dialogs;
                 if (c.privilegio)
-                    RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular"), mrYes);
+                    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular"), mrYes);
                 tela.bbPPClick(tela.DBEditPPCod);
             }
             EXPECT_EQ(Item(pvcod, 1), QStringLiteral("10.00/9.00/0.00"));
@@ -540,7 +540,7 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
     tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(3);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Registro em uso por outra estação"), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Registro em uso por outra estação"), mrOk);
         tela.bbPPClick(tela.DBEditPPCod);
     }
     outra.Rollback();
@@ -567,7 +567,7 @@ TEST_F(FormPVCabecalhoTest, EscolhaDoTipoDeCobranca)
     tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(5);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Valor mínimo para boleto: 15,00"), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Valor mínimo para boleto: 15,00"), mrOk);
         tela.bbTCClick(tela.DBEditTCCod);
     }
     EXPECT_EQ(Campo(tela, "pvtccod"), 5);
@@ -576,7 +576,7 @@ TEST_F(FormPVCabecalhoTest, EscolhaDoTipoDeCobranca)
     tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(1);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto não "
                                         "se configurar a comissão"),
                          mrOk);
@@ -589,7 +589,7 @@ TEST_F(FormPVCabecalhoTest, EscolhaDoTipoDeCobranca)
     tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(1);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Informe o Plano de Pagamento"), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Informe o Plano de Pagamento"), mrOk);
         tela.bbTCClick(tela.DBEditTCCod);
     }
     EXPECT_EQ(Campo(tela, "pvtccod"), 0);
@@ -621,8 +621,8 @@ TEST_F(FormPVCabecalhoTest, AnaliseDoGrupoDoCliente)
                                      "\"70 - REDE NORTE\""));
             return mrCancel;
         });
-        RespondeMensagem(dialogs, aviso, mrOk);
-        RespondeMensagem(dialogs, QStringLiteral("Deseja continuar com a venda para esse cliente?"),
+        RespondeMensagemContendo(dialogs, aviso, mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja continuar com a venda para esse cliente?"),
                          mrNo);
         EXPECT_FALSE(TFormInfoGrupoCliente::VendaPermitida(141));
     }
@@ -640,10 +640,10 @@ TEST_F(FormPVCabecalhoTest, AnaliseDoGrupoDoCliente)
             EXPECT_EQ(popup.ModalResult(), mrCancel);
             return mrNone;
         });
-        RespondeMensagem(dialogs, aviso, mrOk);
-        RespondeMensagem(
+        RespondeMensagemContendo(dialogs, aviso, mrOk);
+        RespondeMensagemContendo(
             dialogs, QStringLiteral("Tem certeza que deseja bloquear os cliente do grupo?"), mrNo);
-        RespondeMensagem(dialogs, QStringLiteral("Deseja continuar com a venda"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja continuar com a venda"), mrYes);
         EXPECT_TRUE(TFormInfoGrupoCliente::VendaPermitida(141));
     }
     {
@@ -656,9 +656,9 @@ TEST_F(FormPVCabecalhoTest, AnaliseDoGrupoDoCliente)
             popup.bbBloquear->Click();
             return mrNone;
         });
-        RespondeMensagem(dialogs, aviso, mrOk);
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza"), mrYes);
-        RespondeMensagem(dialogs, QStringLiteral("Clientes do Grupo bloqueados com sucesso"), mrOk);
+        RespondeMensagemContendo(dialogs, aviso, mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Clientes do Grupo bloqueados com sucesso"), mrOk);
         EscolheCliente(tela, 141);
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_EQ(Campo(tela, "pvcliparcod"), 0);
@@ -775,7 +775,7 @@ TEST_F(FormPVCabecalhoTest, PadroesDoNovoPedido)
     ExecutaSQL(QStringLiteral("update cli set clibloq = 'S', clibloqobs = 'SEM CADASTRO' where "
                               "cliparcod = 161"));
     TScriptedDialogs dialogs;
-    RespondeMensagem(dialogs, QStringLiteral("Cliente Bloqueado.\r\nSEM CADASTRO"), mrOk);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Cliente Bloqueado.\r\nSEM CADASTRO"), mrOk);
     TFormPV &tela = NovoPedido();
     EXPECT_EQ(Campo(tela, "pvcliparcod"), 0);
 }
@@ -810,7 +810,7 @@ TEST_F(FormPVCabecalhoTest, ModoAdminCadastroDoClienteEValidacao)
     QChar enter(13);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Informe a Operação da Nota Fiscal."), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Informe a Operação da Nota Fiscal."), mrOk);
         admin.ConsumidorKeyPress(admin.DBEditPedCli, enter);
     }
     EXPECT_EQ(admin.PageControl1->ActivePage(), admin.tsPedido);
@@ -837,7 +837,7 @@ TEST_F(FormPVCabecalhoTest, AlterarEsperaATransacaoDeOutraEstacao)
     });
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Pedido já foi Faturado."), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Pedido já foi Faturado."), mrOk);
         tela.tbAlterar->Click();
     }
     fatura.join();
@@ -857,7 +857,7 @@ TEST_F(FormPVCabecalhoTest, TeclasEEscComCobrancaInvalida)
     }
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Selecione um produto na busca de produto ou no grid de "
                                         "Itens do Pedido"),
                          mrOk);
@@ -867,7 +867,7 @@ TEST_F(FormPVCabecalhoTest, TeclasEEscComCobrancaInvalida)
     tela.AbrePedido(pvcod, 1);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("O produto 101 não arquivo de imagem cadastrado"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("O produto 101 não arquivo de imagem cadastrado"),
                          mrOk);
         Tecla(tela, VK_F11);
     }
@@ -876,8 +876,8 @@ TEST_F(FormPVCabecalhoTest, TeclasEEscComCobrancaInvalida)
     tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(2); // 30 days
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
-        RespondeMensagem(dialogs, CobrancaInvalidaParaPlano(), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, CobrancaInvalidaParaPlano(), mrOk);
         Tecla(tela, VK_ESCAPE);
     }
     ExecutaSQL(QStringLiteral("update tc set tcpzmediomax = 999"));

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int PlanoNegociado = 3;
+constexpr int PlanoNegociadoTela = 3;
 
 class FormPVGravacaoTest : public TelaPVTest
 {
@@ -104,7 +104,7 @@ protected:
 // typed in an instalment spreads the rest of the total over the later ones (none when nothing
 // is left); deleting one splits the total again over the rest, numbered from 1; leaving the
 // count puts today's date and 30 days.
-TEST_F(FormPVGravacaoTest, PlanoNegociado)
+TEST_F(FormPVGravacaoTest, PlanoNegociadoTela)
 {
     int pvcod = 0;
     TFormPV &tela = PedidoEmAlteracao(pvcod, 100);
@@ -140,7 +140,7 @@ TEST_F(FormPVGravacaoTest, PlanoNegociado)
     ASSERT_TRUE(tela.QPvPlpg->Locate(QStringLiteral("pvplpgparc"), 2));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir essa parcela?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir essa parcela?"),
                          mrYes);
         tela.DBGridPvPlpgCellClick(tela.DBGridPvPlpg->Columns()[5]);
     }
@@ -160,16 +160,16 @@ TEST_F(FormPVGravacaoTest, GravarPeloBotao)
 {
     int pvcod = 0;
     TFormPV &tela = PedidoEmAlteracao(pvcod);
-    tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(PlanoNegociado);
+    tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(PlanoNegociadoTela);
     tela.PageControl1->SetActivePageIndex(2);
     Gera(tela, QStringLiteral("3"), DateToStr(QDate::currentDate().addDays(30)));
     ValorDaParcela(tela, 3, 70);
     tela.PageControl1->SetActivePageIndex(0);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes, [&] { EXPECT_FALSE(tela.tbGravar->Enabled()); });
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Este pedido tem um plano negociado mas o valor lançado "
                                         "difere do valor do pedido.\r\nValor Lançado: 230,00\r\n"
                                         "Valor Pedido : 240,00"),
@@ -190,7 +190,7 @@ TEST_F(FormPVGravacaoTest, GravarPeloBotao)
     SalvaImagem(tela, QStringLiteral("FormPV_itens.png"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes);
         tela.tbGravar->Click();
     }
@@ -243,7 +243,7 @@ TEST_F(FormPVGravacaoTest, ReservaMantidaNaDigitacao)
     EXPECT_EQ(recontagem(), 0);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes);
         tela.tbGravar->Click();
     }
@@ -350,9 +350,9 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
 
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes);
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Este pedido tem um plano negociado mas o valor lançado "
                                         "difere do valor do pedido."));
         Clica(tela.tbGravar);
@@ -378,7 +378,7 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
     EXPECT_TRUE(antes.startsWith(QStringLiteral("0.00:"))) << antes.toStdString();
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
                          mrYes);
         Clica(tela.tbGravar);
     }

@@ -283,20 +283,20 @@ TEST_F(FormPVItensTest, PrecoZeroSemNCMECabecalho)
     ASSERT_EQ(tela.EditVlVenda->Text(), QStringLiteral("100,00"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Produto sem valor de venda."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Produto sem valor de venda."));
         Digita(tela, QString::number(ProdutoSemPreco), ProdutoSemPreco * 10 + 1);
     }
     EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("100,00"));
     EXPECT_EQ(tela.EditPercDesc->Text(), QStringLiteral("5,00"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Produto sem NCM."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Produto sem NCM."));
         Digita(tela, QString::number(ProdutoSemNCM), ProdutoSemNCM * 10 + 1);
     }
     EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(
+        RespondeMensagemContendo(
             dialogs,
             QStringLiteral("Produto sem Tributação ICMS.\r\nEstado :SP\r\nNCM:    07133399"));
         Digita(tela, QString::number(Fx::ProdutoSemGrupo), 1011);
@@ -307,7 +307,7 @@ TEST_F(FormPVItensTest, PrecoZeroSemNCMECabecalho)
     tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).Clear();
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Informe o Plano de Pagamento."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Informe o Plano de Pagamento."));
         Digita(tela, QString::number(Produto100));
     }
     EXPECT_EQ(tela.PageControl1->ActivePageIndex(), 0);
@@ -346,7 +346,7 @@ TEST_F(FormPVItensTest, SituacaoPisCofinsDeUmaColunaSo)
             EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("100,00"));
         } else {
             TScriptedDialogs dialogs;
-            RespondeMensagem(dialogs, QStringLiteral("Produto sem Tributação Federal."));
+            RespondeMensagemContendo(dialogs, QStringLiteral("Produto sem Tributação Federal."));
             Digita(tela, QString::number(Produto100), Produto100 * 10 + 1);
             EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
         }
@@ -383,9 +383,9 @@ TEST_F(FormPVItensTest, FaixaDeDescontoPorQuantidade)
         EXPECT_EQ(tela.DescontoQuantidadeAplicado, *c.faixa != 0);
     }
     TScriptedDialogs dialogs;
-    RespondeMensagem(dialogs, QStringLiteral("\r\n de 10 à 20 quantidades => 5,00% de desconto "));
+    RespondeMensagemContendo(dialogs, QStringLiteral("\r\n de 10 à 20 quantidades => 5,00% de desconto "));
     tela.bbDescQtde->Click();
-    RespondeMensagem(
+    RespondeMensagemContendo(
         dialogs, QStringLiteral("Nenhum desconto por quantidade encontrado para esse produto."));
     Digita(tela, QString::number(Fx::ProdutoIPI), 1021);
     tela.bbDescQtdeClick(tela.bbDescQtde);
@@ -426,7 +426,7 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     // line's old total and volume leave the order's before the new ones enter.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"),
                          mrYes);
         Digita(tela, QString::number(Produto50), Produto50 * 10 + 1);
     }
@@ -456,8 +456,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     ASSERT_TRUE(tela.QueryPVI->Locate(QStringLiteral("pviseq"), 2));
     for (int excluir = 0; excluir < 2; ++excluir) {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Registro já existente."), mrNo);
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente."), mrNo);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
         tela.QueryPVI->Locate(QStringLiteral("pviprocod"), Produto50);
         tela.DBGrid2DblClick(tela.DBGrid2);
     }
@@ -474,8 +474,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     tela.QueryPV->FieldByName(QStringLiteral("pvvlfrete")).SetAsFloat(10);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Registro já existente."), mrNo);
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente."), mrNo);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
         Digita(tela, QString::number(Produto100), Produto100 * 10 + 1);
     }
     tela.GroupBox1Exit(tela.GroupBox1);
@@ -495,7 +495,7 @@ TEST_F(FormPVItensTest, DescontoAlemDoPermitido)
     const int pvcod = Pedido(tela);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Desconto não permitido.\r\n\r\n%Desc.Permitido: 5,00"));
         Inclui(tela, Produto100, QStringLiteral("1"), QStringLiteral("8"));
     }
@@ -505,9 +505,9 @@ TEST_F(FormPVItensTest, DescontoAlemDoPermitido)
     tela.UsaSolicitacaoDesconto = true;
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(
+        RespondeMensagemContendo(
             dialogs, QStringLiteral("Gostaria de solicitar uma autorização de desconto"), mrYes);
-        RespondeMensagem(dialogs, QStringLiteral("Foi envidada uma solicitação para autorização de "
+        RespondeMensagemContendo(dialogs, QStringLiteral("Foi envidada uma solicitação para autorização de "
                                                  "desconto.\r\nAguarde aprovação."));
         tela.IncluirItem();
     }
@@ -521,7 +521,7 @@ TEST_F(FormPVItensTest, DescontoAlemDoPermitido)
     // Over the stock: "Estoque insuficiente!" on the quantity, nothing written.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Estoque insuficiente!"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Estoque insuficiente!"));
         Inclui(tela, Produto50, QStringLiteral("101"));
     }
     EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("101"));
@@ -579,7 +579,7 @@ TEST_F(FormPVItensTest, DescontoGeral)
     const int pvcod = Pedido(tela);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Não há nenhum valor a ser descontado"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Não há nenhum valor a ser descontado"));
         tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
         tela.EditTotalPercDesc->SetText(QStringLiteral("10"));
         tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
@@ -619,7 +619,7 @@ TEST_F(FormPVItensTest, DescontoGeral)
           Recusa{true, 1000, "Só é possível conceder um desconto menor que o valor do pedido"}}) {
         SCOPED_TRACE(r.mensagem);
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QString::fromUtf8(r.mensagem));
+        RespondeMensagemContendo(dialogs, QString::fromUtf8(r.mensagem));
         if (r.porValor) {
             tela.DBEdit17Enter(tela.DBEdit17);
             tela.QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(r.valor);
@@ -666,14 +666,14 @@ TEST_F(FormPVItensTest, DescontoGeralAcimaDaMediaEPendencias)
         "esse pedido?");
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, pergunta, mrNo);
+        RespondeMensagemContendo(dialogs, pergunta, mrNo);
         desconto("8");
     }
     EXPECT_EQ(tela.EditTotalPercDesc->Text(), QStringLiteral("0"));
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:1:100.00:100.00 2:143:1:50.00:50.00"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, pergunta, mrYes);
+        RespondeMensagemContendo(dialogs, pergunta, mrYes);
         desconto("8");
     }
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:1:92.00:92.00 2:143:1:46.00:46.00"));
@@ -696,7 +696,7 @@ TEST_F(FormPVItensTest, DescontoGeralAcimaDaMediaEPendencias)
                               "('I', :0, :1, 2, 30, 0)"),
                VarArrayOf({pvcod, Produto50}));
     TScriptedDialogs dialogs;
-    RespondeMensagem(dialogs,
+    RespondeMensagemContendo(dialogs,
                      QStringLiteral("possuem autorização de desconto pendente.\r\n143 - PRODUTO "
                                     "CINQUENTA"));
     desconto("6");
@@ -718,8 +718,8 @@ TEST_F(FormPVItensTest, FalhaNoDescontoGeralNadaGrava)
                               "47 or pvivlven = 50) not valid"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
-        RespondeMensagem(dialogs, QStringLiteral("Valor não permitido"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Valor não permitido"));
         tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
         tela.EditTotalPercDesc->SetText(QStringLiteral("8"));
         tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
@@ -740,7 +740,7 @@ TEST_F(FormPVItensTest, FalhaNoDescontoGeralNadaGrava)
     // The screen goes on: the same discount without the refusal writes.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
         tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
         tela.EditTotalPercDesc->SetText(QStringLiteral("8"));
         tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
@@ -789,17 +789,17 @@ TEST_F(FormPVItensTest, BotoesDaLinha)
         EXPECT_EQ(tela.bbPro->Caption(), QString::fromLatin1(modo));
     }
     TScriptedDialogs dialogs;
-    RespondeMensagem(dialogs, QStringLiteral("Selecione o Produto."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Selecione o Produto."));
     tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
     Digita(tela, QString::number(Fx::ProdutoIPI));
-    RespondeMensagem(dialogs, QStringLiteral("Preço Final: 7,90"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Preço Final: 7,90"));
     tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
     tela.QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).Clear();
-    RespondeMensagem(dialogs, QStringLiteral("Selecione o RCA."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Selecione o RCA."));
     tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
     // The basket button prices its lines for the order's seller: without one the header's
     // check stops it before the dialog opens.
-    RespondeMensagem(dialogs, QStringLiteral("Informe o Vendedor."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Informe o Vendedor."));
     tela.sbCestaClick(tela.sbCesta);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
@@ -825,7 +825,7 @@ TEST_F(FormPVItensTest, DescontosSeguidosComCentavos)
     }
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Registro já existente."), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente."), mrYes);
         Digita(tela, QString::number(Produto50), Produto50 * 10 + 1);
     }
     Quantidade(tela, QStringLiteral("4"));
@@ -908,7 +908,7 @@ TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
         Quantidade(tela, QStringLiteral("1"));
         Percentual(tela, QString::fromLatin1(fora));
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("O valor de: %Desc.Apl deve estar entre 0,00 e 100,00."));
         tela.IncluirItem();
         EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:95.00:190.00"));
@@ -916,7 +916,7 @@ TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
     }
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
         tela.EditVlVenda->SetFocus();
         TypeText(tela.EditVlVenda, QStringLiteral("-"));
     }
@@ -924,7 +924,7 @@ TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
     // A minus sign typed on the quantity is refused aloud, never dropped in silence.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
         QChar menos = u'-';
         tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
         EXPECT_TRUE(menos.isNull());
@@ -933,7 +933,7 @@ TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
     // The line left for the grid: cleared, and the clerk is told.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("O item em digitação não foi incluído no pedido."));
         tela.DBGrid2->SetFocus();
     }
@@ -945,7 +945,7 @@ TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
     tela.EditTotalPercDesc->SetText(QStringLiteral("-10"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("O desconto não pode ser negativo."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("O desconto não pode ser negativo."));
         tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
     }
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:95.00:190.00"));

@@ -20,7 +20,7 @@ constexpr int ClienteRJ = 21; // delivered in RJ, book of SP
 constexpr int ClienteSemProposta = 22;
 constexpr int ProdutoDoisP = 160;      // two packagings of type "P": 1601 and 1602
 constexpr int ProdutoSemEstoque = 161; // no stock row in company 1
-constexpr int ProdutoSemPreco = 162;   // priced 0 in the book
+constexpr int ProdutoSemPrecoProposta = 162;   // priced 0 in the book
 constexpr int Proposta = 501;
 constexpr int PropostaRJ = 502; // 503, of the fixture's client, is deleted ("EX")
 
@@ -35,12 +35,12 @@ protected:
         for (const auto &[codigo, descricao] :
              {std::pair<int, const char *>{ProdutoDoisP, "AZEITE 500ML"},
               std::pair<int, const char *>{ProdutoSemEstoque, "VINAGRE 750ML"},
-              std::pair<int, const char *>{ProdutoSemPreco, "ATUM 170G"}})
+              std::pair<int, const char *>{ProdutoSemPrecoProposta, "ATUM 170G"}})
             fixture.Produto({codigo,
                              QString::fromLatin1(descricao),
                              QStringLiteral("R%1").arg(codigo),
                              QStringLiteral("15079011"),
-                             codigo == ProdutoSemPreco ? 0.0 : 12.0,
+                             codigo == ProdutoSemPrecoProposta ? 0.0 : 12.0,
                              0,
                              0,
                              100,
@@ -174,7 +174,7 @@ TEST_F(FormPVPropostaTest, ImportaPropostaAprovada)
                             .filePath(QStringLiteral("FormPV_importar_proposta.png")));
         });
         // The item without a price says so and the import goes on.
-        RespondeMensagem(dialogs, QStringLiteral("Produto sem valor de venda."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Produto sem valor de venda."));
         tela.tbImportarProposta->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -198,7 +198,7 @@ TEST_F(FormPVPropostaTest, ImportaPropostaAprovada)
     {
         TFormPV &outra = NovoPedido();
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Listagem vazia!"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Listagem vazia!"));
         outra.tbImportarProposta->Click();
         EXPECT_FALSE(outra.Editando());
         Fecha();
@@ -241,7 +241,7 @@ TEST_F(FormPVPropostaTest, RecusasCancelamAEdicao)
             if (c.listados)
                 EscolhePropostas(dialogs, QString::fromLatin1(c.listados), c.escolhida);
             if (c.mensagem)
-                RespondeMensagem(dialogs, QString::fromUtf8(c.mensagem));
+                RespondeMensagemContendo(dialogs, QString::fromUtf8(c.mensagem));
             tela.tbImportarProposta->Click();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
             EXPECT_EQ(dialogs.Records().size(), (c.listados ? 1 : 0) + (c.mensagem ? 1 : 0));
@@ -279,7 +279,7 @@ TEST_F(FormPVPropostaTest, PropostaImportadaPorOutraEstacao)
             PQclear(r);
             PQfinish(outra);
         });
-        RespondeMensagem(dialogs, QStringLiteral("Proposta já importada no pedido: "));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Proposta já importada no pedido: "));
         tela.tbImportarProposta->Click();
         ASSERT_GT(outroPedido, 0);
         EXPECT_TRUE(dialogs.Records().last().Text.contains(

@@ -23,7 +23,7 @@ TEST_F(FormPVTest, NovoInsereCabecalhoEEscDescarta)
                               "inv_parcial) values (1, 1, 'AB', 'N')"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Esta tela não pode ser aberta!"), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Esta tela não pode ser aberta!"), mrOk);
         EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")),
                   TResultadoAbertura::Indisponivel);
         EXPECT_TRUE(FormPV.isNull());
@@ -69,7 +69,7 @@ TEST_F(FormPVTest, NovoInsereCabecalhoEEscDescarta)
                            "values ('P', :0, 30)"),
             pvcod);
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
         Tecla(tela, VK_ESCAPE);
         EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
                   QStringLiteral("EX"));
@@ -103,7 +103,7 @@ TEST_F(FormPVTest, PedidoInacabadoOferecidoDeVolta)
 
     const int recuperado = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), Usuario);
     TScriptedDialogs dialogs;
-    RespondeMensagem(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"), mrYes);
     TFormPV &tela = Abre();
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), recuperado);
     EXPECT_EQ(tela.QueryPV->State(), dsEdit);
@@ -271,7 +271,7 @@ TEST_F(FormPVTest, AlteracaoInterrompidaVoltaAoGravadoOuERecuperada)
                       QStringLiteral("ALTERADO"));
             EXPECT_EQ(pedido(), alterado);
             EXPECT_EQ(Marca(pvcod), Usuario);
-            RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+            RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
                              mrYes);
             Tecla(tela, VK_ESCAPE);
         }
@@ -314,7 +314,7 @@ TEST_F(FormPVTest, AlterarRecusasPorStatusEPrivilegio)
         tela.AbrePedido(pvcod, 1);
         TScriptedDialogs dialogs;
         if (c.recusa)
-            RespondeMensagem(dialogs, QString::fromUtf8(c.recusa), mrOk);
+            RespondeMensagemContendo(dialogs, QString::fromUtf8(c.recusa), mrOk);
         tela.tbAlterar->Click();
         if (c.recusa) {
             EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
@@ -344,7 +344,7 @@ TEST_F(FormPVTest, MarcaEmUsoEntreDuasEstacoes)
     tela.AbrePedido(pvcod, 1);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Este pedido não pode ser alterado pois já está sendo "
                                         "pelo usuário :OPERADOR BETO!"),
                          mrOk);
@@ -373,7 +373,7 @@ TEST_F(FormPVTest, MarcaEmUsoEntreDuasEstacoes)
               0);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
         Tecla(denovo, VK_ESCAPE);
     }
     EXPECT_EQ(Marca(pvcod), 0);
@@ -392,7 +392,7 @@ TEST_F(FormPVTest, SituacaoDoPedido)
     tela.tbAlterar->Click();
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Só é possivel alterar a situação do pedido em Aprovado "
                                         "e/ou Pendente"),
                          mrOk);
@@ -409,7 +409,7 @@ TEST_F(FormPVTest, SituacaoDoPedido)
                               "'AN', current_date - 3, 100, 1)"));
     tela.DBRadioGroupSta->SetItemIndex(0);
     TScriptedDialogs dialogs;
-    RespondeMensagem(dialogs, QStringLiteral("devido parcela em atraso"), mrOk);
+    RespondeMensagemContendo(dialogs, QStringLiteral("devido parcela em atraso"), mrOk);
     dialogs.AnswerForm("TFormExt", [](TForm &f) {
         auto &ext = static_cast<TFormExt &>(f);
         EXPECT_EQ(ext.QueryExt->RecordCount(), 1);
@@ -456,7 +456,7 @@ TEST_F(FormPVTest, DetalhesBloqueioEAutorizacao)
         if (p.sql)
             ExecutaSQL(QString::fromLatin1(p.sql));
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QString::fromUtf8(p.mensagem), mrOk);
+        RespondeMensagemContendo(dialogs, QString::fromUtf8(p.mensagem), mrOk);
         tela.bbDetalheBloqueio->Click();
     }
     EXPECT_EQ(Texto(QStringLiteral("select pvbloq from pv where pvcod = :0"), pvcod),
@@ -478,14 +478,14 @@ TEST_F(FormPVTest, DetalhesBloqueioEAutorizacao)
     {
         TScriptedDialogs dialogs;
         dialogs.AnswerForm("TFormLogin", login("CAIO", "9"));
-        RespondeMensagem(dialogs, QStringLiteral("Login e/ou senha incorretos!"), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Login e/ou senha incorretos!"), mrOk);
         dialogs.AnswerForm("TFormLogin", login("BETO", "2"));
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("O usuário digitado não possui acesso à empresa "
                                         "selecionada!"),
                          mrOk);
         dialogs.AnswerForm("TFormLogin", login("CAIO", "3"));
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("O usuário CAIO não possui acesso à tela de autorização "
                                         "de desconto!"),
                          mrOk);
@@ -520,7 +520,7 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
     tela.AbrePedido(Pedido(QStringLiteral("FT")), 1);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Pedido já foi Faturado."), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Pedido já foi Faturado."), mrOk);
         tela.tbExcluir->Click();
     }
     const int pvcod = Pedido(QStringLiteral("AA"));
@@ -528,7 +528,7 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
     const QString sta = QStringLiteral("select pvsta from pv where pvcod = :0");
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
                          mrNo);
         tela.tbExcluir->Click();
     }
@@ -536,7 +536,7 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
     // The reason dialog given up: the order is as it was, and "&Excluir" can be pressed again.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
                          mrYes);
         dialogs.AnswerForm("TFormExc", mrCancel);
         tela.tbExcluir->Click();
@@ -545,7 +545,7 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
     EXPECT_TRUE(tela.tbExcluir->Enabled());
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
                          mrYes);
         dialogs.AnswerForm("TFormExc", [](TForm &f) {
             auto &exc = static_cast<TFormExc &>(f);
@@ -556,7 +556,7 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
             exc.tbConfirmar->Click();
             return exc.Excluiu() ? mrOk : mrCancel;
         });
-        RespondeMensagem(dialogs, QStringLiteral("Exclusão efetuada."), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão efetuada."), mrOk);
         tela.tbExcluir->Click();
     }
     EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("EX"));
@@ -583,7 +583,7 @@ TEST_F(FormPVTest, FecharPedidoNovoSemGravarDescarta)
               tela.PanelCodigo->fontMetrics().horizontalAdvance(tela.PanelCodigo->Caption()));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"),
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"),
                          mrCancel);
         // The close given up aborts quietly (the event loop swallows it).
         EXPECT_THROW(tela.tbSair->Click(), EAbort);
@@ -592,7 +592,7 @@ TEST_F(FormPVTest, FecharPedidoNovoSemGravarDescarta)
     EXPECT_EQ(tela.QueryPV->State(), dsEdit);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
         tela.tbSair->Click();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -631,7 +631,7 @@ TEST_F(FormPVTest, SenhaDoSupervisorNuncaNoLogDoServidor)
             l.EditSenha->SetText(senha);
             return mrOk;
         });
-        RespondeMensagem(dialogs, QStringLiteral("Login e/ou senha incorretos!"), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Login e/ou senha incorretos!"), mrOk);
         dialogs.AnswerForm("TFormLogin", mrCancel);
         Tecla(tela, VK_F12);
     }

@@ -7,6 +7,7 @@
 #include "VendasTestSupport.h"
 
 #include "core/tests/EstacaoTestSupport.h"
+#include "core/tests/FormsTestSupport.h"
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPV.h"
@@ -61,28 +62,6 @@ inline constexpr int Usuario = 30;
 inline constexpr int OutroUsuario = 31;
 inline constexpr int Supervisor = 32;
 
-// The picture as the user sees it: layouts still waiting for their pass (a panel whose caption
-// just grew) laid out first.
-inline void SalvaImagem(QWidget &widget, const QString &nome)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-}
-
-// The next message box must hold `texto`; it answers `resultado`, after running `durante` (what
-// happens elsewhere while the message is open).
-inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
-                             TModalResult resultado = mrOk,
-                             const std::function<void()> &durante = {})
-{
-    dialogs.AnswerForm("TFormMens", [texto, resultado, durante](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
-        if (durante)
-            durante();
-        return resultado;
-    });
-}
-
 // The order screens' workstation settings in a store of this test program's own (never the
 // user's, shared by every program and run), with the product-search mode `modo` written: a screen
 // opened next starts from it whatever ran before.
@@ -99,12 +78,6 @@ inline void AtivaJanela(QWidget &tela)
 {
     QApplication::setActiveWindow(&tela);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&tela));
-}
-
-// A click as the user makes it: what escapes goes to the application's handler.
-inline void Clica(TToolButton *botao)
-{
-    SafeCall(botao, [botao] { botao->Click(); });
 }
 
 // The desk order screen opened from the menu with a new order of the sales fixture's seller,

@@ -29,7 +29,7 @@ TEST_F(FormPVvarejoDemoTest, AbreComOsPadroesDoBalcao)
 {
     ExecutaSQL(QStringLiteral("insert into inventario (inv_empparcod, inv_sta, inv_parcial) "
                               "values (1, 'AB', 'N')"));
-    RespondeMensagem(dialogs, MensagemContagemEstoque);
+    RespondeMensagemContendo(dialogs, MensagemContagemEstoque);
     EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpedvarejo")),
               TResultadoAbertura::Indisponivel);
     EXPECT_TRUE(FormPVvarejo.isNull());
@@ -54,7 +54,7 @@ TEST_F(FormPVvarejoDemoTest, AbreComOsPadroesDoBalcao)
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvca")).AsString(), QStringLiteral("BL"));
     SalvaImagem(tela, QStringLiteral("FormPVvarejo_demo.png"));
 
-    RespondeMensagem(dialogs, MensagemTelaPedidoAberta);
+    RespondeMensagemContendo(dialogs, MensagemTelaPedidoAberta);
     EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venfatfat")),
               TResultadoAbertura::Indisponivel);
     tela.QueryPV->Cancel();

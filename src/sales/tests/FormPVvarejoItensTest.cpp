@@ -237,7 +237,7 @@ TEST_F(FormPVvarejoItensTest, LinhaPreenchidaSemGravarNada)
     EXPECT_GT(preco, 0);
     EXPECT_EQ(tela.EditEstoque->Text(), QStringLiteral("120"));
     // A minus sign typed on the quantity is refused aloud, never dropped in silence.
-    RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
     QChar menos = u'-';
     tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
     EXPECT_TRUE(menos.isNull());
@@ -274,15 +274,15 @@ TEST_F(FormPVvarejoItensTest, ItemRepetidoAlterarOuExcluir)
     EXPECT_DOUBLE_EQ(Campo(*tela.QueryPV, "pvpesob"), 6);
     // The book's price changes meanwhile: alter keeps what the line holds.
     Executa({"update preco set precovlvendaatual = 99 where precoprocod = 102"});
-    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente"), mrYes);
     Digita(tela, QStringLiteral("102"));
     EXPECT_EQ(tela.EditVunvend->Text(), QStringLiteral("5,0000"));
     EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("3"));
     tela.LimpaItem();
 
     const double total = Campo(*tela.QueryPV, "pvvt");
-    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrNo);
-    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente"), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
     Digita(tela, QStringLiteral("102"));
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(Campo(*tela.QueryPV, "pvpesob"), 0);
@@ -300,7 +300,7 @@ TEST_F(FormPVvarejoItensTest, QuantidadeEEstoque)
     TScriptedDialogs dialogs;
     {
         TFormPVvarejo &tela = NovoPedido();
-        RespondeMensagem(dialogs, QStringLiteral("somente quantidades inteiras"));
+        RespondeMensagemContendo(dialogs, QStringLiteral("somente quantidades inteiras"));
         Lanca(tela, 102, "1,5");
         EXPECT_EQ(tela.QueryPVI->RecordCount(), 0);
         tela.QueryPV->Cancel();
@@ -312,14 +312,14 @@ TEST_F(FormPVvarejoItensTest, QuantidadeEEstoque)
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(Campo(*tela.QueryPVI, "pviqtde"), 1.5);
 
-    RespondeMensagem(dialogs, QStringLiteral("Estoque insuficiente!"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Estoque insuficiente!"));
     Lanca(tela, 101, "201");
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 1);
     tela.LimpaItem();
 
     Executa({"update est set estqtde = 0 where estprocod = 100"});
     EscolheNaLista(dialogs, "TFormL", 1001);
-    RespondeMensagem(dialogs, QStringLiteral("Não existe estoque deste produto."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Não existe estoque deste produto."));
     Digita(tela, QStringLiteral("100"));
     EXPECT_TRUE(tela.EditCodPro->Text().isEmpty());
     EXPECT_TRUE(tela.EditValor->Text().isEmpty());
@@ -381,7 +381,7 @@ TEST_F(FormPVvarejoItensTest, ClienteLivroECobranca)
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "2");
     const double preco = Campo(*tela.QueryPVI, "pvivv");
-    RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"), mrNo);
     tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(21);
     tela.TrataMudancaCliente();
     EXPECT_EQ(tela.LivroPreco, 2);
@@ -398,13 +398,13 @@ TEST_F(FormPVvarejoItensTest, ClienteLivroECobranca)
     // No commission row for any collection type: a typed boleto is refused, a typed other type
     // passes, the same type from the list is refused.
     tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(62);
-    RespondeMensagem(dialogs, QStringLiteral("este tipo de cobrança!"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("este tipo de cobrança!"));
     tela.TrataTipoCobranca(false);
     EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
     tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(F::TipoCobranca);
     tela.TrataTipoCobranca(false);
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger(), F::TipoCobranca);
-    RespondeMensagem(dialogs, QStringLiteral("este tipo de cobrança!"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("este tipo de cobrança!"));
     tela.TrataTipoCobranca(true);
     EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
     Executa({"update rca set rca_tipo_comissao = null where rcaparcod = 10"});
@@ -422,7 +422,7 @@ TEST_F(FormPVvarejoItensTest, CestaLancada)
     tela.EditQtde->SetText(QStringLiteral("1"));
     EXPECT_TRUE(tela.ValidaItem());
     tela.EditCesta->SetText(QStringLiteral("8"));
-    RespondeMensagem(dialogs, QStringLiteral("Esta cesta não está lançada!"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Esta cesta não está lançada!"));
     EXPECT_FALSE(tela.ValidaItem());
 }
 
@@ -473,12 +473,12 @@ TEST_F(FormPVvarejoItensTest, CodigosDoCabecalhoDigitados)
     };
     sai(tela.DBEdit4, "pvcliparcod", Variant::Null());
     EXPECT_TRUE(tela.EditCliDes->Text().isEmpty());
-    RespondeMensagem(dialogs, QStringLiteral("Informe o cliente."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Informe o cliente."));
     sai(tela.DBEdit6, "pvtccod", 63);
     EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
     sai(tela.DBEdit4, "pvcliparcod", F::Cliente);
     EXPECT_EQ(tela.LivroPreco, F::Livro);
-    RespondeMensagem(dialogs, QStringLiteral("este tipo de cobrança!"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("este tipo de cobrança!"));
     sai(tela.DBEdit6, "pvtccod", 63);
     EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
     sai(tela.DBEdit6, "pvtccod", F::TipoCobranca);
@@ -513,7 +513,7 @@ TEST_F(FormPVvarejoItensTest, RecalculoParaOutroLivro)
     i.FieldByName(QStringLiteral("pvivv")).SetAsFloat(0);
     i.FieldByName(QStringLiteral("pvivvate")).SetAsFloat(3);
     i.Post();
-    RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"), mrYes);
     tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(22);
     tela.TrataMudancaCliente();
     ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 102));
@@ -538,7 +538,7 @@ TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
     Lanca(tela, 102, "3");
     Lanca(tela, 101, "2");
     SemGrupoTributacao(101);
-    RespondeMensagem(dialogs, recusa);
+    RespondeMensagemContendo(dialogs, recusa);
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -570,11 +570,11 @@ TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
     ASSERT_EQ(tela.QueryPV->State(), dsEdit);
     EXPECT_EQ(Marca(pvcod), Usuario);
     tela.PageControl1->SetActivePage(tela.tsItens);
-    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrNo);
-    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente"), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
     Digita(tela, QStringLiteral("102"));
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
-    RespondeMensagem(dialogs, recusa);
+    RespondeMensagemContendo(dialogs, recusa);
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -662,7 +662,7 @@ TEST_F(FormPVvarejoItensTest, GravarSemEstoqueRecusa)
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "3");
     Executa({"update est set estqtde = 0 where estprocod = 102"});
-    RespondeMensagem(dialogs, QStringLiteral("Nenhum Item foi atendido. Pedido Recusado."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Nenhum Item foi atendido. Pedido Recusado."));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
@@ -684,7 +684,7 @@ TEST_F(FormPVvarejoItensTest, FalhaNaGravacaoVoltaAEditar)
              "f_teste_falha_pvs()"});
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "3");
-    RespondeMensagem(dialogs, QStringLiteral("falha forcada no historico"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("falha forcada no historico"));
     tela.tbGravar->Click();
     Executa({"drop trigger teste_falha_pvs on pvs"});
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -695,7 +695,7 @@ TEST_F(FormPVvarejoItensTest, FalhaNaGravacaoVoltaAEditar)
     EXPECT_TRUE(tela.tbGravar->Enabled());
     EXPECT_FALSE(dbvux().InTransaction());
 
-    RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
+    RespondeMensagemContendo(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -736,8 +736,8 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
 
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "1");
-    RespondeMensagem(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
-    RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -751,14 +751,14 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
     tela.tbNovo->Click();
     tela.PageControl1->SetActivePage(tela.tsItens);
     Lanca(tela, 102, "1");
-    RespondeMensagem(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
     dialogs.Answer(mrOk, QStringLiteral("Impressora Desligada ou Desconectada"));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(tela.Editando());
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(), 1);
     // Yes to the question takes the user to the document instead.
-    RespondeMensagem(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrYes);
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(tela.Editando());
@@ -778,7 +778,7 @@ TEST_F(FormPVvarejoItensTest, DuasEstacoesAlteramOMesmoPedido)
     EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpedvarejo")), TResultadoAbertura::Aberta);
     TFormPVvarejo &tela = *FormPVvarejo;
     tela.AbrePedido(pvcod, 1);
-    RespondeMensagem(dialogs, QStringLiteral("OPERADOR BETO"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("OPERADOR BETO"));
     tela.tbAlterar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
@@ -850,7 +850,7 @@ protected:
     {
         TFormPVvarejo &tela = NovoPedido();
         Lanca(tela, 102, qtde);
-        RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
+        RespondeMensagemContendo(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
         tela.tbGravar->Click();
         return tela;
     }
@@ -906,7 +906,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
     TScriptedDialogs dialogs;
     TFormPVvarejo &tela = Faturado(dialogs, "2");
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
-    RespondeMensagem(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
+    RespondeMensagemContendo(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
                                              "posicionando o cursor no registro desejado."));
     SafeCall(&tela, [&tela] { tela.InsereDocumentoDaParcela(); });
     EXPECT_TRUE(tela.QueryDoc->IsEmpty());
@@ -937,7 +937,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
     EXPECT_FALSE(doc.FieldByName(QStringLiteral("docnum")).AsString().isEmpty());
     // A due date before 1900 is refused; the previous one stays.
     const QDateTime vencimento = doc.FieldByName(QStringLiteral("docdvenc")).AsDateTime();
-    RespondeMensagem(dialogs,
+    RespondeMensagemContendo(dialogs,
                      QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900."));
     doc.Edit();
     EXPECT_THROW(doc.FieldByName(QStringLiteral("docdvenc"))
@@ -950,7 +950,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
               QStringLiteral("CARTEIRA"));
 
     const int documentos = RetornaValorSQL(QStringLiteral("select count(*) from doc")).AsInteger();
-    RespondeMensagem(dialogs,
+    RespondeMensagemContendo(dialogs,
                      QStringLiteral("Função ainda não disponível: EfetivarComRenegociacao"));
     tela.tbGravarEf->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -962,11 +962,11 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
     // Without documents.
     doc.Delete();
     tela.EditCxCod->SetText(QStringLiteral("3"));
-    RespondeMensagem(dialogs, QStringLiteral("Deseja efetivar estas parcelas?"), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja efetivar estas parcelas?"), mrNo);
     tela.tbGravarEf->Click();
     EXPECT_TRUE(efetivadas_.isEmpty());
     EXPECT_EQ(tela.ParcelasMarcadas, 1);
-    RespondeMensagem(dialogs, QStringLiteral("Deseja efetivar estas parcelas?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja efetivar estas parcelas?"), mrYes);
     tela.tbGravarEf->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(efetivadas_.size(), 1);
@@ -997,7 +997,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, CelulasDeCodigoDasParcelas)
     EXPECT_TRUE(tela.EditCxCod->Text().isEmpty());
     Executa({"update conf set conf_cx_pvvarejo = 905"});
     Lanca(tela, 102, "2");
-    RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
+    RespondeMensagemContendo(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     Executa({"update conf set conf_cx_pvvarejo = null"});
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
@@ -1064,7 +1064,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentoDigitadoNaGrade)
     TQuery &doc = *tela.QueryDoc;
     TDBGrid &grade = *tela.DBGridDoc;
     EXPECT_FALSE(grade.ReadOnly());
-    RespondeMensagem(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
+    RespondeMensagemContendo(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
                                              "posicionando o cursor no registro desejado."));
     SafeCall(&tela, [&doc] { doc.Append(); });
     EXPECT_EQ(doc.State(), dsBrowse);
@@ -1094,7 +1094,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentoDigitadoNaGrade)
     // The cheque's number.
     grade.SetSelectedIndex(7);
     doc.FieldByName(QStringLiteral("docnum")).SetAsString(QStringLiteral("12345"));
-    RespondeMensagem(dialogs,
+    RespondeMensagemContendo(dialogs,
                      QStringLiteral("O Número do cheque deve ter um formato de 6 dígitos"));
     EXPECT_THROW(grade.SetSelectedIndex(8), EAbort);
     EXPECT_EQ(grade.SelectedIndex(), 7);
@@ -1104,7 +1104,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentoDigitadoNaGrade)
     EXPECT_EQ(doc.FieldByName(QStringLiteral("docnum")).AsString(), QStringLiteral("123456"));
 
     // The client's credit: 50.
-    RespondeMensagem(dialogs, QStringLiteral("Crédito insuficiente para esse cliente. "));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Crédito insuficiente para esse cliente. "));
     digita(5, "docbaicredcli", 80.0, 6);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(doc.FieldByName(QStringLiteral("docbaicredcli")).IsNull());
@@ -1119,10 +1119,10 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentoDigitadoNaGrade)
     grade.SetSelectedIndex(0);
     doc.FieldByName(QStringLiteral("docdvenc"))
         .SetAsDateTime(QDateTime(hoje.addDays(-3), QTime(0, 0)));
-    RespondeMensagem(dialogs, pergunta, mrNo);
+    RespondeMensagemContendo(dialogs, pergunta, mrNo);
     EXPECT_THROW(grade.SetSelectedIndex(1), EAbort);
     EXPECT_EQ(grade.SelectedIndex(), 0);
-    RespondeMensagem(dialogs, pergunta, mrYes);
+    RespondeMensagemContendo(dialogs, pergunta, mrYes);
     grade.SetSelectedIndex(1);
     EXPECT_EQ(grade.SelectedIndex(), 1);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);

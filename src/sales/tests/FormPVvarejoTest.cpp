@@ -106,12 +106,12 @@ TEST_F(FormPVvarejoTest, AberturaPeloMenu)
     EXPECT_TRUE(tela.Caption().startsWith(QStringLiteral("Manutenção de Pedidos de Venda")));
     EXPECT_EQ(tela.Canal, QStringLiteral("BL"));
     EXPECT_EQ(&AbreVarejo(), &tela);
-    RespondeMensagem(dialogs, MensagemTelaPedidoAberta);
+    RespondeMensagemContendo(dialogs, MensagemTelaPedidoAberta);
     EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venfatfat")),
               TResultadoAbertura::Indisponivel);
     Fecha();
     Executa({"insert into inventario (inv_empparcod, inv_sta, inv_parcial) values (1, 'AB', 'N')"});
-    RespondeMensagem(dialogs, MensagemContagemEstoque);
+    RespondeMensagemContendo(dialogs, MensagemContagemEstoque);
     EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpedvarejo")),
               TResultadoAbertura::Indisponivel);
     EXPECT_TRUE(FormPVvarejo.isNull());
@@ -231,11 +231,11 @@ TEST_F(FormPVvarejoTest, AlterarESituacaoDoPedido)
     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = :0 where pvcod = :1"),
                VarArrayOf({Usuario, pvcod}));
     tela.AbrePedido(pvcod, 1);
-    RespondeMensagem(dialogs, QStringLiteral("Este pedido não pode ser alterado pois já está "
+    RespondeMensagemContendo(dialogs, QStringLiteral("Este pedido não pode ser alterado pois já está "
                                              "sendo pelo usuário :VENDEDORA ANA!"));
     tela.tbAlterar->Click();
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
-    RespondeMensagem(dialogs, QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado "
+    RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado "
                                              "pelo usuário :VENDEDORA ANA!"));
     tela.tbExcluir->Click();
 
@@ -286,7 +286,7 @@ TEST_F(FormPVvarejoTest, DescontoGeralRecusado)
     tela.Edit11->SetText(QStringLiteral("100,00"));
     tela.DBEdit19Enter(tela.DBEdit19);
     tela.QueryPV->FieldByName(QStringLiteral("pvdesc")).SetAsFloat(100);
-    RespondeMensagem(dialogs,
+    RespondeMensagemContendo(dialogs,
                      QStringLiteral("Só é possível conceder um desconto menor que o valor do "
                                     "pedido"));
     tela.DBEdit19Exit(tela.DBEdit19);
@@ -295,7 +295,7 @@ TEST_F(FormPVvarejoTest, DescontoGeralRecusado)
     tela.Edit10->SetText(QStringLiteral("5"));
     tela.Edit10Enter(tela.Edit10);
     tela.Edit10->SetText(QStringLiteral("100"));
-    RespondeMensagem(dialogs, QStringLiteral("Só é possível conceder um desconto menor que 100%"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Só é possível conceder um desconto menor que 100%"));
     tela.Edit10Exit(tela.Edit10);
     EXPECT_EQ(tela.Edit10->Text(), QStringLiteral("5"));
     tela.QueryPV->Cancel();

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int Usuario = 30;
-constexpr int Empresa = TFixtureVendas::Empresa;
-constexpr int Cliente = TFixtureVendas::Cliente;
-constexpr int OutroCliente = 21;
-constexpr int CobrancaDinheiro = 2;
-constexpr int CobrancaBoleto = 3;
-constexpr int OperacaoContabil = 2;
+constexpr int UsuarioBalcao = 30;
+constexpr int EmpresaBalcao = TFixtureVendas::Empresa;
+constexpr int ClienteBalcao = TFixtureVendas::Cliente;
+constexpr int OutroClienteBalcao = 21;
+constexpr int CobrancaDinheiroBalcao = 2;
+constexpr int CobrancaBoletoBalcao = 3;
+constexpr int OperacaoContabilBalcao = 2;
 
 struct LinhaBalcao
 {
@@ -66,7 +66,7 @@ protected:
     // A counter order as the screen leaves it before "&Gravar": header and lines written as
     // typed (situation "DIGITANDO", channel "BL"), the kept reservation recounted.
     static int Pedido(const QString &sta, const std::vector<LinhaBalcao> &linhas,
-                      int cliente = Cliente, const QString &horario = QStringLiteral("now()"))
+                      int cliente = ClienteBalcao, const QString &horario = QStringLiteral("now()"))
     {
         const int pvcod =
             RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
@@ -80,7 +80,7 @@ protected:
                                   "pvvlseguro, pvbloq, pvusuparcodalterando, pvdtprog) values "
                                   "(1, :0, :0, :1, 'DIGITANDO', 'BL', :2, 10, 1, 1, 1, 30, ") +
                        horario + QStringLiteral(", :3, :3, :3, 0, 0, 0, 'N', :4, now())"),
-                   VarArrayOf({pvcod, sta, cliente, total, Usuario}));
+                   VarArrayOf({pvcod, sta, cliente, total, UsuarioBalcao}));
         int seq = 0;
         for (const LinhaBalcao &l : linhas) {
             const double ate = l.Atendido < 0 ? l.Quantidade : l.Atendido;
@@ -102,10 +102,10 @@ protected:
         auto pv = AbreConsultaSQL(QStringLiteral("select * from pv where pvcod = :0"), pvcod);
         TPedidoGravacaoPVBalcao e;
         e.Pedido = pvcod;
-        e.Empresa = Empresa;
+        e.Empresa = EmpresaBalcao;
         e.PedidoNovo = true;
         CabecalhoArmazenadoGravacaoPV(e, *pv);
-        e.Usuario = Usuario;
+        e.Usuario = UsuarioBalcao;
         for (const QString &coluna : TServicoGravacaoPV::ColunasConferidas())
             e.CabecalhoCarregado[coluna] = pv->FieldByName(coluna).Value();
         auto pvi = AbreConsultaSQL(QStringLiteral("select * from pvi where pvipvcod = :0 order by "
@@ -210,7 +210,7 @@ TEST_F(GravacaoPVBalcaoTest, CortesPorEstoqueERestricao)
          "conftravaprodutosemestoquecont = 'S'",
          QStringLiteral("AA"),
          QStringLiteral("AA"),
-         OperacaoContabil,
+         OperacaoContabilBalcao,
          {101, 1011, 5, 8, 0},
          0,
          true,
@@ -219,7 +219,7 @@ TEST_F(GravacaoPVBalcaoTest, CortesPorEstoqueERestricao)
          "update est set estqtdecont = -3 where estprocod = 101",
          QStringLiteral("AA"),
          QStringLiteral("AA"),
-         OperacaoContabil,
+         OperacaoContabilBalcao,
          {101, 1011, 5, 8, 0},
          5,
          false,
@@ -251,7 +251,7 @@ TEST_F(GravacaoPVBalcaoTest, CortesPorEstoqueERestricao)
         for (const QString &sql : QString::fromUtf8(c.preparo).split(QLatin1Char(';')))
             ExecutaSQL(sql);
         if (QString::fromUtf8(c.caso).startsWith(QStringLiteral("restri")))
-            Pedido(QStringLiteral("AA"), {{100, 1001, 8, 10}}, Cliente,
+            Pedido(QStringLiteral("AA"), {{100, 1001, 8, 10}}, ClienteBalcao,
                    QStringLiteral("now() - interval '3 days'"));
         const int pvcod = Pedido(c.status, {c.linha});
         ExecutaSQL(QStringLiteral("update pv set pvopnfcod = :0 where pvcod = :1"),
@@ -287,11 +287,11 @@ TEST_F(GravacaoPVBalcaoTest, CreditoPorTipoDeCobranca)
         QString status;
         QString mensagem;
     } casos[] = {
-        {CobrancaDinheiro, QStringLiteral("AA"), QString()},
+        {CobrancaDinheiroBalcao, QStringLiteral("AA"), QString()},
         {4, QStringLiteral("AA"), QString()},
         {5, QStringLiteral("AA"), QString()},
-        {CobrancaBoleto, QStringLiteral("AA"), recusa},
-        {CobrancaBoleto, QStringLiteral("AP"), QString()},
+        {CobrancaBoletoBalcao, QStringLiteral("AA"), recusa},
+        {CobrancaBoletoBalcao, QStringLiteral("AP"), QString()},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.cobranca);
@@ -322,7 +322,7 @@ TEST_F(GravacaoPVBalcaoTest, CreditoPorTipoDeCobranca)
         const int pvcod = Pedido(QStringLiteral("AA"), {{100, 1001, 5, 10}});
         TPedidoGravacaoPVBalcao e = Entrada(pvcod);
         e.Plano = TFixtureVendas::PlanoColuna3;
-        e.TipoCobranca = CobrancaBoleto;
+        e.TipoCobranca = CobrancaBoletoBalcao;
         e.UsaSolicitacaoDesconto = true;
         TServicoGravacaoPVBalcao servico(e);
         const TPerguntasGravacaoPVBalcao p = servico.Verificar();
@@ -366,7 +366,7 @@ TEST_F(GravacaoPVBalcaoTest, CarregamentoEnvioParaSeparacao)
     const int primeiro = Pedido(QStringLiteral("AA"), {{100, 1001, 1, 10}});
     const int anterior =
         RetornaValorSQL(QStringLiteral("select carnum from car where carcod = :0"),
-                        TServicoGravacaoPV::CriaCarregamentoBalcao(primeiro, Empresa))
+                        TServicoGravacaoPV::CriaCarregamentoBalcao(primeiro, EmpresaBalcao))
             .AsInteger();
     const int pvcod = Pedido(QStringLiteral("AA"), {{100, 1001, 5, 10}});
     TPedidoGravacaoPVBalcao e = Entrada(pvcod);
@@ -414,7 +414,7 @@ TEST_F(GravacaoPVBalcaoTest, CarregamentoEnvioParaSeparacao)
     {
         const TPedidoGravacaoPVBalcao b = Entrada(desk);
         d.Pedido = desk;
-        d.Empresa = Empresa;
+        d.Empresa = EmpresaBalcao;
         d.Canal = QStringLiteral("BL");
         d.StatusEscolhido = d.StatusInicial = QStringLiteral("AA");
         d.Vendedor = b.Vendedor;
@@ -423,7 +423,7 @@ TEST_F(GravacaoPVBalcaoTest, CarregamentoEnvioParaSeparacao)
         d.Plano = b.Plano;
         d.TipoCobranca = b.TipoCobranca;
         d.ValorTotal = d.ValorTotalAtendido = d.Subtotal = d.TotalExibido = b.ValorTotal;
-        d.Usuario = Usuario;
+        d.Usuario = UsuarioBalcao;
         for (const TItemGravacaoPVBalcao &i : b.Itens)
             d.Itens.push_back({i.Sequencia, i.Produto, i.Embalagem, i.Quantidade, i.ValorVenda});
     }
@@ -535,7 +535,7 @@ TEST_F(GravacaoPVBalcaoTest, RecusasNaoGravamNada)
         {"índice fora do gerencial",
          [](auto &e) {
              e.Indice = 1.1;
-             e.Operacao = OperacaoContabil;
+             e.Operacao = OperacaoContabilBalcao;
          },
          QStringLiteral("Não é permitido aplicar índice para o tipo de operação informado."),
          QStringLiteral("pvindice")},
@@ -565,7 +565,7 @@ TEST_F(GravacaoPVBalcaoTest, RecusasNaoGravamNada)
     const int pvcod = Pedido(QStringLiteral("AP"), {{100, 1001, 5, 10}});
     TPedidoGravacaoPVBalcao e = Entrada(pvcod);
     e.Indice = 1.1;
-    e.Operacao = OperacaoContabil;
+    e.Operacao = OperacaoContabilBalcao;
     EXPECT_NO_THROW(Grava(e));
     EXPECT_EQ(Status(pvcod), QStringLiteral("AP BLOQUEADO N f"));
 }
@@ -580,7 +580,7 @@ TEST_F(GravacaoPVBalcaoTest, DuasEstacoes)
     ExecutaSQL(QStringLiteral("update conf set conftravaprodutosemestoque = 'S'"));
     ExecutaSQL(QStringLiteral("update est set estqtde = 5 where estprocod = 101"));
     const int p1 = Pedido(QStringLiteral("AP"), {{101, 1011, 5, 8}});
-    const int p2 = Pedido(QStringLiteral("AP"), {{101, 1011, 5, 8}}, OutroCliente);
+    const int p2 = Pedido(QStringLiteral("AP"), {{101, 1011, 5, 8}}, OutroClienteBalcao);
     auto aprovado = [](int pvcod) {
         TPedidoGravacaoPVBalcao e = Entrada(pvcod);
         e.StatusEscolhido = QStringLiteral("AA");

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int Usuario = 30;
+constexpr int UsuarioGravacao = 30;
 constexpr int Empresa = TFixtureVendas::Empresa;
 constexpr int Cliente = TFixtureVendas::Cliente;
 constexpr int OutroCliente = 21;
@@ -92,7 +92,7 @@ protected:
                                   "pvvlseguro, pvbloq, pvusuparcodalterando, pvdtprog) values "
                                   "(1, :0, :0, :1, :2, 'TL', :3, 10, 1, 1, 1, 30, ") +
                        horario + QStringLiteral(", :4, :4, :4, 0, 0, 0, 'N', :5, now())"),
-                   VarArrayOf({pvcod, sta, sit, cliente, total, Usuario}));
+                   VarArrayOf({pvcod, sta, sit, cliente, total, UsuarioGravacao}));
         int seq = 0;
         for (const Linha &l : linhas)
             ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
@@ -119,7 +119,7 @@ protected:
         e.Canal = pv->FieldByName(QStringLiteral("pvcanal")).AsString();
         e.PedidoNovo = novo;
         CabecalhoArmazenadoGravacaoPV(e, *pv);
-        e.Usuario = Usuario;
+        e.Usuario = UsuarioGravacao;
         auto pvi = AbreConsultaSQL(QStringLiteral("select * from pvi where pvipvcod = :0 order by "
                                                   "pviseq"),
                                    pvcod);
@@ -1151,8 +1151,8 @@ TEST_F(GravacaoPVTest, SegundaEstacaoNaoSobrescrevePedido)
         {"frete alterado", "update pv set pvvlfrete = 12 where pvcod = :0"},
     };
     for (const auto &c : casos) {
-        for (const int usuarioB : {Usuario, 31}) {
-            SCOPED_TRACE(std::string(c.nome) + (usuarioB == Usuario ? ", mesmo usuário" : ""));
+        for (const int usuarioB : {UsuarioGravacao, 31}) {
+            SCOPED_TRACE(std::string(c.nome) + (usuarioB == UsuarioGravacao ? ", mesmo usuário" : ""));
             SetUp();
             const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"),
                                      {{100, 1001, 5, 10}, {102, 1021, 5, 10}});
@@ -1219,13 +1219,13 @@ TEST_F(GravacaoPVTest, MarcaDeEdicaoPorEstacao)
         return q.Fields(0).AsInteger();
     };
     // This workstation takes the mark: held here, seen from the other.
-    ASSERT_TRUE(MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Usuario));
+    ASSERT_TRUE(MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, UsuarioGravacao));
     EXPECT_FALSE(PedidoEmEdicaoEmOutraEstacao(pvcod));
     EXPECT_EQ(estacoesComAMarca(outra), 1);
     // Taking it again holds it once.
-    ASSERT_TRUE(MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Usuario));
+    ASSERT_TRUE(MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, UsuarioGravacao));
     // Let go: nobody holds it.
-    EXPECT_TRUE(MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Usuario));
+    EXPECT_TRUE(MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, UsuarioGravacao));
     EXPECT_EQ(estacoesComAMarca(outra), 0);
 
     // The same user's other workstation holds it: this one sees it held by another.
@@ -1236,7 +1236,7 @@ TEST_F(GravacaoPVTest, MarcaDeEdicaoPorEstacao)
     // Its connection ends (here: it lets go): the mark left behind does not lock the user out.
     outra.Execute(QStringLiteral("select pg_advisory_unlock(5005, cast(:0 as integer))"), pvcod);
     EXPECT_FALSE(PedidoEmEdicaoEmOutraEstacao(pvcod));
-    EXPECT_TRUE(MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Usuario));
+    EXPECT_TRUE(MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, UsuarioGravacao));
     // The save clears the mark and lets go of it.
     TPedidoGravacaoPV e = Entrada(pvcod, false);
     Grava(e);

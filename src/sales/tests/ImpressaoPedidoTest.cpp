@@ -337,7 +337,7 @@ TEST_F(ImpressaoPedidoTest, AprovacaoSemPedidoEscolhaInicialEErro)
 {
     TScriptedDialogs dialogs;
     TFormPVAprov &tela = AbreAprov();
-    RespondeMensagem(dialogs, QStringLiteral("Nestas condições não há o que ser impresso."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Nestas condições não há o que ser impresso."));
     tela.tbImprimir->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(relatorios_.isEmpty());
@@ -363,7 +363,7 @@ TEST_F(ImpressaoPedidoTest, AprovacaoSemPedidoEscolhaInicialEErro)
     ASSERT_TRUE(QDir().mkpath(ArquivoPedido()));
     RespondeTipo(dialogs, 0);
     RespondeArquivo(dialogs);
-    RespondeMensagem(dialogs, QStringLiteral("Pedido.txt"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Pedido.txt"));
     tela.tbImprimir->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(tela.tbImprimir->Enabled());
@@ -431,10 +431,10 @@ TEST_F(ImpressaoPedidoTest, VarejoReducaoZELeituraX)
     EXPECT_TRUE(QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("bobina.txt"))))
                     .contains(QStringLiteral("LEITURA X")));
     const QString aviso = QStringLiteral("A Redução Z impossibilitará novas impressões");
-    RespondeMensagem(dialogs, aviso, mrNo);
+    RespondeMensagemContendo(dialogs, aviso, mrNo);
     tela.tbReducaoZ->Click();
     EXPECT_EQ(reducoes(), 0);
-    RespondeMensagem(dialogs, aviso, mrYes);
+    RespondeMensagemContendo(dialogs, aviso, mrYes);
     tela.tbReducaoZ->Click();
     EXPECT_EQ(reducoes(), 1);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -502,11 +502,11 @@ TEST_F(ImpressaoPedidoTest, Cat52UmArquivoPorDia)
     tela.tbCat52->Click();
 
     EXPECT_FALSE(gera(QDate(2026, 3, 2), QDate(2026, 3, 2), QString(), [&] {
-        RespondeMensagem(dialogs,
+        RespondeMensagemContendo(dialogs,
                          QStringLiteral("Informe a pasta dos Arquivos que serão gerados."));
     }));
     EXPECT_FALSE(gera(QDate(2026, 3, 4), QDate(2026, 3, 2), destino.path(), [&] {
-        RespondeMensagem(
+        RespondeMensagemContendo(
             dialogs, QStringLiteral("A data final deve ser igual ou posterior à data inicial."));
     }));
     EXPECT_FALSE(QFile::exists(TFormCat52::ArquivoDownload()));
@@ -533,7 +533,7 @@ TEST_F(ImpressaoPedidoTest, Cat52UmArquivoPorDia)
     ecf.SetDesligada(true);
     EXPECT_FALSE(gera(QDate(2026, 3, 2), QDate(2026, 3, 2), destino.path(), [&] {
         dialogs.Answer(mrOk);
-        RespondeMensagem(dialogs, QStringLiteral("Não foi possível fazer o download do Arquivo "
+        RespondeMensagemContendo(dialogs, QStringLiteral("Não foi possível fazer o download do Arquivo "
                                                  "MFD da memória da impressora."));
     }));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int Usuario = 30;
+constexpr int UsuarioVarejo = 30;
 
 class ServicoGravacaoVarejoTest : public ::testing::Test
 {
@@ -32,7 +32,7 @@ protected:
         ConectaBancoVendas();
         TFixtureVendas(dbvux()).Monta();
         Sessao.CodigoEmpresa = TFixtureVendas::Empresa;
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioVarejo;
         for (const char *sql :
              {"insert into conf (confempparcod) values (1)",
               "insert into par (parcod, pardes, parsit) values (30, 'OPERADORA ANA', 'A'), (11, "
@@ -73,7 +73,7 @@ protected:
     {
         TPedidoGravacaoPVVarejo p;
         p.Empresa = TFixtureVendas::Empresa;
-        p.Usuario = Usuario;
+        p.Usuario = UsuarioVarejo;
         p.Inserindo = true;
         p.Rca = TFixtureVendas::Vendedor;
         p.Cliente = TFixtureVendas::Cliente;
@@ -140,7 +140,7 @@ protected:
     static TPedidoGravacaoPVVarejo Alteracao(int pvcod, std::vector<TItemGravacaoPVVarejo> itens)
     {
         ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = :0 where pvcod = :1"),
-                   VarArrayOf({Usuario, pvcod}));
+                   VarArrayOf({UsuarioVarejo, pvcod}));
         TPedidoGravacaoPVVarejo p = Novo(std::move(itens));
         p.Inserindo = false;
         p.Pedido = pvcod;

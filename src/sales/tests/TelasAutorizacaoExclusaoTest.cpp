@@ -26,11 +26,6 @@ namespace {
 
 using Servico = TServicoAutorizacaoDesconto;
 
-void SalvaImagem(QWidget &widget, const QString &nome)
-{
-    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-}
-
 class TelasAutorizacaoExclusaoTest : public TabelaSimplesTest
 {
 protected:

@@ -93,13 +93,13 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
     Impressoes impressoes;
     TScriptedDialogs dialogs;
     TFormPV &tela = Abre();
-    RespondeMensagem(dialogs, QStringLiteral("Busque um pedido!"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Busque um pedido!"));
     tela.tbImprPed->Click();
 
     const int pvcod = Pedido(QStringLiteral("AA"));
     tela.AbrePedido(pvcod, 1);
     tela.QueryPV->Edit();
-    RespondeMensagem(dialogs, QStringLiteral("É necessário gravar os dados antes de imprimir."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("É necessário gravar os dados antes de imprimir."));
     tela.tbImprPed->Click();
     tela.QueryPV->Cancel();
     tela.tbImprPed->Click();
@@ -122,7 +122,7 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
         ExecutaSQL(QStringLiteral("update pv set pvsta = :0, pvbloq = :1 where pvcod = :2"),
                    VarArrayOf({QString::fromLatin1(c.sta), QString::fromLatin1(c.bloq), pvcod}));
         tela.AbrePedido(pvcod, 1);
-        RespondeMensagem(dialogs, c.recusa);
+        RespondeMensagemContendo(dialogs, c.recusa);
         tela.tbMapear->Click();
         EXPECT_EQ(Status(pvcod), QString::fromLatin1(c.sta));
     }
@@ -140,7 +140,7 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
     tela.AbrePedido(pvcod, 1);
     TDatabase &outra = TestDatabase::OutraEstacao();
     outra.Execute(QStringLiteral("update pv set pvsta = 'FT' where pvcod = :0"), pvcod);
-    RespondeMensagem(dialogs,
+    RespondeMensagemContendo(dialogs,
                      QStringLiteral("Este pedido não está mais disponível para alteração."));
     tela.tbMapear->Click();
     EXPECT_EQ(Status(pvcod), QStringLiteral("FT"));
@@ -159,7 +159,7 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
     RegistrarGerenciadorImpressao(nullptr);
     ExecutaSQL(QStringLiteral("update pv set pvsta = 'AA' where pvcod = :0"), pvcod);
     tela.AbrePedido(pvcod, 1);
-    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
     tela.tbMapear->Click();
     EXPECT_EQ(Status(pvcod), QStringLiteral("AA"));
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("AA"));
@@ -167,7 +167,7 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
     // The loading by route and the billing screens are not in this version; the loading by
     // order opens (once).
     for (TToolButton *b : {tela.tbMontarCarregamentoRota, tela.tbFaturarPedido}) {
-        RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
         b->Click();
     }
     tela.tbMontarCarregamentoPedido->Click();
@@ -206,9 +206,9 @@ TEST_F(TelasCarregamentoTest, CarregamentoPorPedido)
     ASSERT_FALSE(FormCarPV.isNull());
     TFormCarPV &tela = *FormCarPV;
     EXPECT_EQ(tela.PanelTitulo->Caption(), QStringLiteral("CARREGAMENTO POR PEDIDO [v18.09.26.1]"));
-    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"),
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"),
                      mrYes);
-    RespondeMensagem(dialogs, QStringLiteral("Selecione pelo menos um pedido."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Selecione pelo menos um pedido."));
     tela.tbGravar->Click();
 
     tela.tbNovo->Click();
@@ -239,9 +239,9 @@ TEST_F(TelasCarregamentoTest, CarregamentoPorPedido)
     EXPECT_EQ(Totais(tela), QStringLiteral("2|400,00|80,00|20,00|2"));
     SalvaImagem(tela, QStringLiteral("FormCarPV.png"));
 
-    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"),
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"),
                      mrYes);
-    RespondeMensagem(dialogs, QStringLiteral("Número de pedidos montados: 2"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Número de pedidos montados: 2"));
     tela.tbGravar->Click();
     const int carcod = RetornaValorSQL(QStringLiteral("select carcod from car")).AsInteger();
     EXPECT_EQ(Texto(QStringLiteral("select concat_ws('|', carempparcod, carnum, carsta, caracao, "
@@ -273,7 +273,7 @@ TEST_F(TelasCarregamentoTest, CarregamentoPorPedido)
         exc.tbConfirmar->Click();
         return mrOk;
     });
-    RespondeMensagem(dialogs, QStringLiteral("Exclusão efetuada."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão efetuada."));
     tela.tbExcluir->Click();
     EXPECT_EQ(Texto(QStringLiteral("select carsta from car")), QStringLiteral("EX"));
     EXPECT_EQ(Status(a), QStringLiteral("AA"));
@@ -320,13 +320,13 @@ TEST_F(TelasCarregamentoTest, EstornoEContagemDePedidos)
     EXPECT_TRUE(tela.tbEstornar->Enabled());
     EXPECT_EQ(tela.PanelCodigo->Caption(), QString::number(mapeado).rightJustified(6, '0'));
     SalvaImagem(tela, QStringLiteral("FormEstPed.png"));
-    RespondeMensagem(dialogs, QStringLiteral("Tem Certeza que deseja Estornar esse Pedido ?"),
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem Certeza que deseja Estornar esse Pedido ?"),
                      mrNo);
     tela.tbEstornar->Click();
     EXPECT_EQ(Status(mapeado), QStringLiteral("MP"));
-    RespondeMensagem(dialogs, QStringLiteral("Tem Certeza que deseja Estornar esse Pedido ?"),
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem Certeza que deseja Estornar esse Pedido ?"),
                      mrYes);
-    RespondeMensagem(dialogs, QStringLiteral("Pedido Estornado com sucesso."));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Pedido Estornado com sucesso."));
     tela.tbEstornar->Click();
     EXPECT_EQ(Status(mapeado), QStringLiteral("AP"));
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvspvsta, ',' order by pvspvsta) from pvs "
@@ -383,7 +383,7 @@ TEST_F(TelasCarregamentoTest, MotoristaComPendenciasEUmaExclusaoPorVez)
     ASSERT_NE(tela, nullptr);
     tela->tbNovo->Click();
     TField &motorista = tela->DMCarregamento()->QCar->FieldByName(QStringLiteral("carmotparcod"));
-    RespondeMensagem(dialogs, QStringLiteral("Este motorista possui pendências de acerto "
+    RespondeMensagemContendo(dialogs, QStringLiteral("Este motorista possui pendências de acerto "
                                              "(efetivação) de 3 dias."));
     motorista.SetAsInteger(7001);
     EXPECT_TRUE(motorista.IsNull());
@@ -395,7 +395,7 @@ TEST_F(TelasCarregamentoTest, MotoristaComPendenciasEUmaExclusaoPorVez)
 
     QPointer<TFormExc> aberto = new TFormExc;
     FormExc = aberto;
-    RespondeMensagem(dialogs,
+    RespondeMensagemContendo(dialogs,
                      QStringLiteral("Apenas uma exclusão com motivo pode ser efetuada por vez!"));
     tela->tbExcluir->Click();
     delete aberto.data();

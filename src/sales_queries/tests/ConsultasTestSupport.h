@@ -22,6 +22,9 @@
 
 #include <cmath>
 
+// A party that is no seller: sees every sale.
+inline constexpr int Gerente = TFixtureVendas::Cliente;
+
 // A temporary home folder for one test: HOME points at it and XDG_CONFIG_HOME below it while
 // the object lives (the exports write to its "Desktop"); the former values come back after.
 class TCasaTemporaria

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int Gerente = TFixtureVendas::Cliente; // a party that is no seller: sees every sale
 constexpr int OpnfDevolucao = 9010;              // "E", "DV", "GC"
 constexpr int MunicipioGO = 5208707;
 

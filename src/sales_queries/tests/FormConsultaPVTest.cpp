@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int Gerente = TFixtureVendas::Cliente; // a party that is no seller: sees every sale
 
 class FormConsultaPVTest : public ConsultasTest
 {

@@ -31,7 +31,7 @@
 
 namespace {
 
-QDate D(int dia, int mes, int ano)
+QDate Dia(int dia, int mes, int ano)
 {
     return QDate(ano, mes, dia);
 }
@@ -179,7 +179,7 @@ TEST_F(FormCalendarioFeriadoTest, MonthShowsItsHolidaysAndWorkingDays)
     GeraFeriadosMoveis(dbvux(), 2023);                      // Corpus Christi on 8 June
     InsereEmpresa(5002, "S");
 
-    TFormCalendarioFeriado &f = Abre(D(15, 5, 2024));
+    TFormCalendarioFeriado &f = Abre(Dia(15, 5, 2024));
     EXPECT_EQ(f.Caption(), QStringLiteral("Manutenção de Feriados"));
     EXPECT_EQ(Frame().Panel1->Caption(), QStringLiteral("Maio de 2024"));
     EXPECT_EQ(Frame().LabelHoje->Caption(),
@@ -187,18 +187,18 @@ TEST_F(FormCalendarioFeriadoTest, MonthShowsItsHolidaysAndWorkingDays)
     EXPECT_EQ(Frame().PanelDia(0, 1)->objectName(), QStringLiteral("PanelDia01"));
     EXPECT_EQ(Frame().PanelDia(5, 7)->objectName(), QStringLiteral("PanelDia57"));
     // 1 May 2024 is a Wednesday: the grid starts on Sunday 28 April.
-    EXPECT_EQ(Frame().InfoPainel(0, 1).Data, D(28, 4, 2024));
+    EXPECT_EQ(Frame().InfoPainel(0, 1).Data, Dia(28, 4, 2024));
     EXPECT_EQ(Frame().PanelDia(0, 4)->Caption(), QStringLiteral("1"));
 
     EXPECT_EQ(DiasMarcados(true), QList<int>({1, 20, 30}));
     EXPECT_EQ(f.MemoFeriados->Text(), QStringLiteral("1 - DIA DO TRABALHO\r\n20 - PONTE DE "
                                                      "2024\r\n30 - CORPUS CRISTI"));
     // The second Sunday is a Sunday like the others; the "2D" row marks no day 2.
-    const TInfoPainel *maes = Frame().InfoData(D(12, 5, 2024));
+    const TInfoPainel *maes = Frame().InfoData(Dia(12, 5, 2024));
     ASSERT_NE(maes, nullptr);
     EXPECT_TRUE(maes->Domingo);
-    EXPECT_TRUE(DiaFeriado(dbvux(), D(12, 5, 2024)));
-    EXPECT_FALSE(Frame().InfoData(D(2, 5, 2024))->Feriado);
+    EXPECT_TRUE(DiaFeriado(dbvux(), Dia(12, 5, 2024)));
+    EXPECT_FALSE(Frame().InfoData(Dia(2, 5, 2024))->Feriado);
 
     // The days shown as working days are the month's working days of a company that works on
     // Saturdays.
@@ -213,12 +213,12 @@ TEST_F(FormCalendarioFeriadoTest, MonthShowsItsHolidaysAndWorkingDays)
     };
     const QColor janela = ColorToQColor(clWindow);
     const Caso casos[] = {
-        {D(1, 5, 2024), ColorToQColor(clYellow), ColorToQColor(clNavy), Qt::PointingHandCursor},
-        {D(2, 5, 2024), ColorToQColor(clBlack), janela, Qt::PointingHandCursor},
-        {D(4, 5, 2024), ColorToQColor(clBlack), janela, Qt::PointingHandCursor}, // Saturday
-        {D(12, 5, 2024), ColorToQColor(clSilver), janela, Qt::ArrowCursor},      // Sunday
-        {D(30, 4, 2024), ColorToQColor(clSilver), janela, Qt::ArrowCursor},      // April
-        {D(1, 6, 2024), ColorToQColor(clSilver), janela, Qt::ArrowCursor},       // June
+        {Dia(1, 5, 2024), ColorToQColor(clYellow), ColorToQColor(clNavy), Qt::PointingHandCursor},
+        {Dia(2, 5, 2024), ColorToQColor(clBlack), janela, Qt::PointingHandCursor},
+        {Dia(4, 5, 2024), ColorToQColor(clBlack), janela, Qt::PointingHandCursor}, // Saturday
+        {Dia(12, 5, 2024), ColorToQColor(clSilver), janela, Qt::ArrowCursor},      // Sunday
+        {Dia(30, 4, 2024), ColorToQColor(clSilver), janela, Qt::ArrowCursor},      // April
+        {Dia(1, 6, 2024), ColorToQColor(clSilver), janela, Qt::ArrowCursor},       // June
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.data.toString(Qt::ISODate).toStdString());
@@ -244,17 +244,17 @@ TEST_F(FormCalendarioFeriadoTest, MonthShowsItsHolidaysAndWorkingDays)
 
 TEST_F(FormCalendarioFeriadoTest, GridStartAndMonthChanges)
 {
-    Abre(D(10, 1, 2027));
+    Abre(Dia(10, 1, 2027));
     struct Caso
     {
         QDate data;
         QDate primeiraCelula;
     };
     const Caso casos[] = {
-        {D(10, 1, 2027), D(27, 12, 2026)}, // 1 January is a Friday of ISO week 53 of 2026
-        {D(1, 9, 2024), D(25, 8, 2024)},   // a month that starts on a Sunday
-        {D(31, 3, 2024), D(25, 2, 2024)},  // starts on a Friday, 31 days: six rows
-        {D(1, 2, 2021), D(31, 1, 2021)},   // starts on a Monday
+        {Dia(10, 1, 2027), Dia(27, 12, 2026)}, // 1 January is a Friday of ISO week 53 of 2026
+        {Dia(1, 9, 2024), Dia(25, 8, 2024)},   // a month that starts on a Sunday
+        {Dia(31, 3, 2024), Dia(25, 2, 2024)},  // starts on a Friday, 31 days: six rows
+        {Dia(1, 2, 2021), Dia(31, 1, 2021)},   // starts on a Monday
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.data.toString(Qt::ISODate).toStdString());
@@ -266,17 +266,17 @@ TEST_F(FormCalendarioFeriadoTest, GridStartAndMonthChanges)
     }
 
     // On 31 October, the next month is November with the 30th as the current day.
-    Frame().MontaMes(D(31, 10, 2024));
+    Frame().MontaMes(Dia(31, 10, 2024));
     Frame().FramePainelMeses1->sbProxMes->Click();
-    EXPECT_EQ(Frame().DataAtual(), D(30, 11, 2024));
+    EXPECT_EQ(Frame().DataAtual(), Dia(30, 11, 2024));
     EXPECT_EQ(Frame().Panel1->Caption(), QStringLiteral("Novembro de 2024"));
     Frame().FramePainelMeses1->BotaoMes(2)->Click();
-    EXPECT_EQ(Frame().DataAtual(), D(29, 2, 2024));
+    EXPECT_EQ(Frame().DataAtual(), Dia(29, 2, 2024));
 }
 
 TEST_F(FormCalendarioFeriadoTest, AddEditAndRemoveAHolidayWithTheMouse)
 {
-    Abre(D(1, 7, 2024));
+    Abre(Dia(1, 7, 2024));
 
     // A click on a day without a holiday: a new one, for every year.
     EsperaDialogo([](TFormFeriado &d) {
@@ -289,7 +289,7 @@ TEST_F(FormCalendarioFeriadoTest, AddEditAndRemoveAHolidayWithTheMouse)
         d.DBEditDescricao->SetText(QStringLiteral("REVOLUCAO CONSTITUCIONALISTA"));
         d.bbSalvar->Click();
     });
-    ClicaDia(D(9, 7, 2024));
+    ClicaDia(Dia(9, 7, 2024));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(FeriadosUsuario(), QStringList({"9/7/- REVOLUCAO CONSTITUCIONALISTA"}));
     EXPECT_EQ(DiasMarcados(true), QList<int>({9}));
@@ -310,7 +310,7 @@ TEST_F(FormCalendarioFeriadoTest, AddEditAndRemoveAHolidayWithTheMouse)
         d.DBEditDescricao->SetText(QStringLiteral("FERIADO ESTADUAL"));
         d.bbSalvar->Click();
     });
-    ClicaDia(D(9, 7, 2024));
+    ClicaDia(Dia(9, 7, 2024));
     EXPECT_EQ(FeriadosUsuario(), QStringList({"9/7/2024 FERIADO ESTADUAL"}));
     EXPECT_EQ(DiasMarcados(true), QList<int>({9}));
     Frame().FramePainelMeses1->sbProxAno->Click();
@@ -325,7 +325,7 @@ TEST_F(FormCalendarioFeriadoTest, AddEditAndRemoveAHolidayWithTheMouse)
         EXPECT_EQ(d.EditAno->Text(), QString());
         d.bbSalvar->Click();
     });
-    ClicaDia(D(9, 7, 2024));
+    ClicaDia(Dia(9, 7, 2024));
     EXPECT_EQ(FeriadosUsuario(), QStringList({"9/7/- FERIADO ESTADUAL"}));
 
     // Remove: "No" keeps the dialog, "Yes" removes the holiday.
@@ -342,7 +342,7 @@ TEST_F(FormCalendarioFeriadoTest, AddEditAndRemoveAHolidayWithTheMouse)
         d.bbRemover->Click();
         EXPECT_EQ(d.Resultado, 1);
     });
-    ClicaDia(D(9, 7, 2024));
+    ClicaDia(Dia(9, 7, 2024));
     EXPECT_EQ(FeriadosUsuario(), QStringList());
     EXPECT_EQ(DiasMarcados(true), QList<int>());
     EXPECT_EQ(form->MemoFeriados->Text(), QString());
@@ -353,7 +353,7 @@ TEST_F(FormCalendarioFeriadoTest, AddEditAndRemoveAHolidayWithTheMouse)
 TEST_F(FormCalendarioFeriadoTest, CancelRefusalsAndDaysThatDoNotOpenTheDialog)
 {
     GeraFeriadosMoveis(dbvux(), 2024);
-    Abre(D(1, 5, 2024));
+    Abre(Dia(1, 5, 2024));
     TQuery &q = *form->DM()->QFeriado;
 
     // Cancel, Esc and a save without description leave nothing behind.
@@ -361,18 +361,18 @@ TEST_F(FormCalendarioFeriadoTest, CancelRefusalsAndDaysThatDoNotOpenTheDialog)
         d.DBEditDescricao->SetText(QStringLiteral("DESISTIDO"));
         d.bbCancelar->Click();
     });
-    ClicaDia(D(7, 5, 2024));
+    ClicaDia(Dia(7, 5, 2024));
     EsperaDialogo([](TFormFeriado &d) {
         d.DBEditDescricao->SetText(QStringLiteral("DESISTIDO"));
         QTest::keyClick(d.DBEditDescricao, Qt::Key_Escape);
     });
-    ClicaDia(D(7, 5, 2024));
+    ClicaDia(Dia(7, 5, 2024));
     EsperaDialogo([this](TFormFeriado &d) {
         EsperaMensagem(QStringLiteral("Informe uma descrição para o feriado"));
         d.bbSalvar->Click();
         EXPECT_EQ(d.Resultado, 2);
     });
-    ClicaDia(D(7, 5, 2024));
+    ClicaDia(Dia(7, 5, 2024));
     EXPECT_EQ(FeriadosUsuario(), QStringList());
     EXPECT_EQ(q.State(), dsBrowse);
     EXPECT_FALSE(q.UpdatesPending());
@@ -380,12 +380,12 @@ TEST_F(FormCalendarioFeriadoTest, CancelRefusalsAndDaysThatDoNotOpenTheDialog)
 
     // A movable feast is refused without the dialog.
     EsperaMensagem(kMovelAlterar);
-    ClicaDia(D(30, 5, 2024));
+    ClicaDia(Dia(30, 5, 2024));
     EXPECT_EQ(q.State(), dsBrowse);
 
     // Sundays and days of other months do nothing (an unexpected dialog would fail the test).
-    ClicaDia(D(12, 5, 2024));
-    ClicaDia(D(3, 6, 2024));
+    ClicaDia(Dia(12, 5, 2024));
+    ClicaDia(Dia(3, 6, 2024));
     EXPECT_EQ(dialogs.Records().size(), 5);
 }
 
@@ -403,7 +403,7 @@ TEST_F(FormCalendarioFeriadoTest, OpenedFromTheMenuKeyOnTheSharedDataModule)
     EXPECT_EQ(form->DM(), &compartilhado);
     EXPECT_TRUE(compartilhado.QFeriado->Active());
     EXPECT_EQ(Frame().DataAtual(), Date());
-    Frame().MontaMes(D(1, 12, 2030));
+    Frame().MontaMes(Dia(1, 12, 2030));
     EXPECT_EQ(DiasMarcados(true), QList<int>({25}));
     form->Close();
     ProcessaLiberacoes();
@@ -420,7 +420,7 @@ TEST_F(FormCalendarioFeriadoTest, SessionRoutinesUseTheCurrentCompany)
     Sessao.TrabalhaSabado = false;
     EXPECT_EQ(DiasUteisMes(2024, 5).size(), 26);
     EXPECT_TRUE(Sessao.TrabalhaSabado);
-    EXPECT_FALSE(DiaUtil(true, D(1, 5, 2024)));
-    EXPECT_EQ(ProximoDiaUtil(true, D(1, 5, 2024)), D(2, 5, 2024));
-    EXPECT_TRUE(DiaFeriado(D(1, 5, 2030)));
+    EXPECT_FALSE(DiaUtil(true, Dia(1, 5, 2024)));
+    EXPECT_EQ(ProximoDiaUtil(true, Dia(1, 5, 2024)), Dia(2, 5, 2024));
+    EXPECT_TRUE(DiaFeriado(Dia(1, 5, 2030)));
 }

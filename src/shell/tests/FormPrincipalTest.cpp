@@ -1,6 +1,7 @@
 // The main form: its information panels over a small fixture of two companies, the classic
 // menu's refusals, the two timers, closing with screens open, client blocking, the payables
 // reminder, the news panels and a picture of the form.
+#include "core/tests/FormsTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include "core/data/Conexao.h"
@@ -42,12 +43,6 @@ namespace {
 constexpr int EmpA = 5001;
 constexpr int EmpB = 5002;
 constexpr int Usuario = 5010;
-
-void ProcessaLiberacoes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // A screen that counts the close requests it got.
 class TTelaAberta : public TForm

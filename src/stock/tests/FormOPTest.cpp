@@ -1,6 +1,7 @@
 #include "ProducaoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/listings/CriadorLookup.h"
 #include "core/printing/DMImpressao.h"
 #include "core/text/Texto.h"
 #include "platform/db/TField.h"

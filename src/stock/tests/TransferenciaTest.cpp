@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr int Usuario = 30;
+constexpr int UsuarioTransferencia = 30;
 
 class TransferenciaTest : public ::testing::Test
 {
@@ -157,7 +157,7 @@ protected:
         ReiniciaSessao();
         Sessao.Login = LoginSuporte;
         DefineEmpresaSessao(TFixtureVendas::Empresa);
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioTransferencia;
         LimpaRegistroTelas();
         RegistrarTelasEstoque();
         ExecutaSQL(QStringLiteral("update est set estqtdepend = 0 where estempparcod = 1"));
@@ -456,7 +456,7 @@ TEST_F(TransferenciaTest, ItensValoresETotais)
     EXPECT_DOUBLE_EQ(Campo(f, "nfipqtde"), 2);
     EXPECT_EQ(f.QueryNFI->FieldByName(QStringLiteral("nfipuvecod")).AsInteger(), 1021);
     EXPECT_EQ(f.QueryNFI->FieldByName(QStringLiteral("nfiforparcod")).AsInteger(), 2);
-    EXPECT_EQ(f.QueryNFI->FieldByName(QStringLiteral("nficadusuparcod")).AsInteger(), Usuario);
+    EXPECT_EQ(f.QueryNFI->FieldByName(QStringLiteral("nficadusuparcod")).AsInteger(), UsuarioTransferencia);
 
     // Product 100 by the unit, then by the 6-pack: one line, replaced; its cost is every unit's.
     ASSERT_TRUE(Item(f, TFixtureVendas::ProdutoST, 1001, QStringLiteral("2")));

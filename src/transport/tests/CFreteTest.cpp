@@ -62,8 +62,8 @@
 
 namespace {
 
-constexpr int Empresa = TFixtureVendas::Empresa;
-constexpr int Transportadora = 400, TransportadoraPontuada = 401, Usuario = 402;
+constexpr int EmpresaFrete = TFixtureVendas::Empresa;
+constexpr int Transportadora = 400, TransportadoraPontuada = 401, UsuarioFrete = 402;
 constexpr int OpRateia = 60, OpSoContas = 61, OpSemContas = 62;
 constexpr int BarreiraCFrete = 16130;
 const QString ChaveValida = QStringLiteral("35240112345678000195570010000001231000001234");
@@ -95,8 +95,8 @@ void MontaBase()
           "cstpiscofins_aliq_editavel, cstpiscofins_aliq_obrigatoria) values ('50', 'COM "
           "CREDITO', 1, 'E', 1.65, 'N', 'S'), ('70', 'SEM CREDITO', 1, 'E', 0, 'S', 'N')"})
         ExecutaSQL(QString::fromLatin1(sql));
-    DefineEmpresaSessao(Empresa);
-    Sessao.CodigoUsuario = Usuario;
+    DefineEmpresaSessao(EmpresaFrete);
+    Sessao.CodigoUsuario = UsuarioFrete;
 }
 
 struct TItem
@@ -108,7 +108,7 @@ struct TItem
     double Valor;
 };
 
-int Nota(int numero, const QList<TItem> &itens, int empresa = Empresa, const char *sta = "NA")
+int Nota(int numero, const QList<TItem> &itens, int empresa = EmpresaFrete, const char *sta = "NA")
 {
     double total = 0;
     for (const TItem &i : itens)
@@ -139,7 +139,7 @@ TConhecimentoFrete Conhecimento(int numero, const QList<int> &notas,
     TConhecimentoFrete c;
     const QList<QPair<const char *, Variant>> colunas = {
         {"cfrete_id", Variant(0)},
-        {"cfrete_empparcod", Variant(Empresa)},
+        {"cfrete_empparcod", Variant(EmpresaFrete)},
         {"cfrete_tipo", Variant("E")},
         {"cfrete_conhecimento", Variant(numero)},
         {"cfrete_serie", Variant("1")},
@@ -203,8 +203,8 @@ protected:
         if (dbvux().InTransaction())
             dbvux().Rollback();
         ExecutaSQL(QStringLiteral("update conf set confusaautorizacaocpag = 'N'"));
-        DefineEmpresaSessao(Empresa);
-        Sessao.CodigoUsuario = Usuario;
+        DefineEmpresaSessao(EmpresaFrete);
+        Sessao.CodigoUsuario = UsuarioFrete;
     }
 };
 
@@ -463,7 +463,7 @@ TEST_F(CFreteTest, FalhaDesfazTudo)
 {
     const int livre = Nota(7050, {{100, 1001, 1, 1, 10}});
     const int zero = Nota(7051, {{100, 1001, 1, 1, 0}});
-    const int cancelada = Nota(7052, {{100, 1001, 1, 1, 10}}, Empresa, "EX");
+    const int cancelada = Nota(7052, {{100, 1001, 1, 1, 10}}, EmpresaFrete, "EX");
     const int outraEmpresa = Nota(7053, {{100, 1001, 1, 1, 10}}, TFixtureVendas::Empresa2);
     TConhecimentoFrete dona =
         Conhecimento(240, {Nota(7054, {{100, 1001, 1, 1, 10}})}, {Parcela(1, 10)});
@@ -513,7 +513,7 @@ TEST_F(CFreteTest, ExclusaoRecusadaComBaixaELiberaNotas)
     const int primeiro = Inteiro(QStringLiteral("select min(cdedoccod) from cde join cpr on "
                                                 "cdecprpgcprcod = cprcod where cprdocnum = 250"));
     ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = :0"), Variant(primeiro));
-    EXPECT_FALSE(TServicoCFrete::FinanceiroEmAberto(Empresa, Variant(250), Variant("1"),
+    EXPECT_FALSE(TServicoCFrete::FinanceiroEmAberto(EmpresaFrete, Variant(250), Variant("1"),
                                                     Variant(Transportadora)));
     try {
         TServicoCFrete::Excluir(c.Id());
@@ -546,8 +546,8 @@ TEST(CFreteEstacao, Estacao)
     if (banco.isEmpty())
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
     estacoes_teste::ConectaEstacao(banco);
-    DefineEmpresaSessao(Empresa);
-    Sessao.CodigoUsuario = Usuario;
+    DefineEmpresaSessao(EmpresaFrete);
+    Sessao.CodigoUsuario = UsuarioFrete;
     QString resultado = QStringLiteral("OK");
     try {
         estacoes_teste::EsperaBarreira(dbvux(), BarreiraCFrete);
@@ -623,7 +623,7 @@ TEST_F(CFreteTest, TelaGravaEBloqueiaAposBaixa)
     for (const auto &[nome, valor] : modelo.Colunas)
         if (nome != QLatin1String("cfrete_id") && nome != QLatin1String("cfrete_modelo"))
             f.QCFrete->FieldByName(nome).SetValue(valor);
-    f.QCFrete->FieldByName(QStringLiteral("cfrete_destinatario_cod")).SetAsInteger(Usuario);
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_destinatario_cod")).SetAsInteger(UsuarioFrete);
     f.QCFrete->FieldByName(QStringLiteral("cfrete_remetente_cod")).SetAsInteger(Transportadora);
     f.QCFrete->FieldByName(QStringLiteral("cfrete_demi"))
         .SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
@@ -715,7 +715,7 @@ TEST_F(CFreteTest, TelaPerguntaRepetidosEOfereceNotasLivres)
 {
     TScriptedDialogs dialogs;
     const int livre = Nota(7090, {{100, 1001, 1, 1, 10}});
-    Nota(7091, {{100, 1001, 1, 1, 10}}, Empresa, "EX");
+    Nota(7091, {{100, 1001, 1, 1, 10}}, EmpresaFrete, "EX");
     Nota(7092, {{100, 1001, 1, 1, 10}}, TFixtureVendas::Empresa2);
     TConhecimentoFrete outro =
         Conhecimento(280, {Nota(7093, {{100, 1001, 1, 1, 10}})}, {Parcela(1, 10)});
@@ -968,8 +968,8 @@ TEST_F(CFreteTest, ConsultaFiltraOrdenaEExporta)
             VarArrayOf({Variant(empresa), Variant(tipo), Variant(numero), Variant(serie), remetente,
                         Variant(valorNotas), Variant(diasAtras)}));
     };
-    const int entrada = insere(Empresa, "E", 9001, "1", Variant(Usuario), 100, 403);
-    const int saida = insere(Empresa, "S", 9002, "1", Variant(Usuario), 300, 402);
+    const int entrada = insere(EmpresaFrete, "E", 9001, "1", Variant(UsuarioFrete), 100, 403);
+    const int saida = insere(EmpresaFrete, "S", 9002, "1", Variant(UsuarioFrete), 300, 402);
     const int importado =
         insere(TFixtureVendas::Empresa2, "E", 9003, "U", Variant::Null(), 200, 401);
     ExecutaSQL(QStringLiteral("insert into cfpg (cfpg_cfrete_id, cfpgcod, cfpgv, cfpgdvenc, "
@@ -1031,7 +1031,7 @@ TEST_F(CFreteTest, ConsultaFiltraOrdenaEExporta)
          },
          lista({saida, importado})},
         {[&f] { f.EditForn->SetText(QString::number(TransportadoraPontuada)); }, QString()},
-        {[&f] { f.EditRem->SetText(QString::number(Usuario)); }, lista({entrada, saida})},
+        {[&f] { f.EditRem->SetText(QString::number(UsuarioFrete)); }, lista({entrada, saida})},
     };
     for (const Caso &c : casos) {
         f.cbOrdem->SetItemIndex(0);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int Usuario = 6401;
+constexpr int UsuarioEfetivacao = 6401;
 constexpr int OutroUsuario = 6402;
 
 using teste::Inteiro;
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioEfetivacao;
     }
 };
 
@@ -170,7 +170,7 @@ TEST_F(EfetivacaoCarregamentoTest, DocumentsWithoutTitlesStampedPerOrigin)
         EXPECT_FALSE(grade.Filtered());
         EXPECT_EQ(grade.RecordCount(), 3);
         for (const auto &[codigo, usuario] :
-             QList<std::pair<int, int>>{{marcado, Usuario}, {outro, Usuario}, {livre, 0}}) {
+             QList<std::pair<int, int>>{{marcado, UsuarioEfetivacao}, {outro, UsuarioEfetivacao}, {livre, 0}}) {
             const Variant v = RetornaValorSQL(QString::fromLatin1(caso.carimbo), Variant(codigo));
             EXPECT_EQ(v[0].AsInteger(), usuario) << codigo;
             EXPECT_EQ(v[1].AsBoolean(), usuario != 0) << codigo;
@@ -589,7 +589,7 @@ TEST_F(EfetivacaoCarregamentoTest, CashRegisterOfTheUsersEmployeeRecord)
              "insert into usu (usulogin, usufunparcod) values ('EFET1', 6401), ('EFET2', 6402)",
          })
         ExecutaSQL(QString::fromLatin1(sql));
-    const TCaixaEfetivacao comCaixa = CaixaDoUsuario(Usuario);
+    const TCaixaEfetivacao comCaixa = CaixaDoUsuario(UsuarioEfetivacao);
     EXPECT_EQ(comCaixa.Codigo, 6402);
     EXPECT_EQ(comCaixa.Descricao, QStringLiteral("CAIXA CARREGAMENTO"));
     const TCaixaEfetivacao semCaixa = CaixaDoUsuario(OutroUsuario);

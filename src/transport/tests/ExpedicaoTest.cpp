@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int Usuario = 6501;
+constexpr int UsuarioExpedicao = 6501;
 constexpr int OutroUsuario = 6502;
 constexpr int OutraEmpresa = 5002;
 
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioExpedicao;
     }
 };
 
@@ -132,7 +132,7 @@ TEST_F(ExpedicaoTest, ExpeditesOnceAndRefusesTheSecondTime)
 {
     const int car =
         Carregamento({QStringLiteral("MT"), QStringLiteral("MP"), QStringLiteral("FT")});
-    TServicoExpedicao::Expedir(EmpresaTeste, car, Usuario);
+    TServicoExpedicao::Expedir(EmpresaTeste, car, UsuarioExpedicao);
     const QString esperado = QStringLiteral("MT* MP* FT* AT/Carregamento Expedido./6501 | AT");
     EXPECT_EQ(Historico(car), esperado);
     const QString fim = Texto(QStringLiteral("select string_agg(carsdhf::text, ',' order by "
@@ -188,7 +188,7 @@ TEST_F(ExpedicaoTest, TwoStationsExpeditingAtOnce)
 {
     const int car = Carregamento({QStringLiteral("MP"), QStringLiteral("FT")});
     dbvux().StartTransaction();
-    TServicoExpedicao::Expedir(EmpresaTeste, car, Usuario);
+    TServicoExpedicao::Expedir(EmpresaTeste, car, UsuarioExpedicao);
     QString recusa = QStringLiteral("não terminou");
     std::thread estacao([&] {
         try {

@@ -33,8 +33,8 @@ namespace {
 using teste::Inteiro;
 using teste::Texto;
 
-constexpr int Usuario = 6501;
-constexpr int Carregamento = 9101;
+constexpr int UsuarioEf = 6501;
+constexpr int CarregamentoEf = 9101;
 constexpr int Caixa = 6501;
 
 // Loading 9101: invoice 9101 with one title of two open instalments (60 and 40, collection type
@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioEf;
     }
 
     void TearDown() override

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int Empresa = 7320;
+constexpr int EmpresaPortaria = 7320;
 constexpr int Porteiro = 7321;
 constexpr int Motorista = 7322;
 constexpr int BarreiraPortaria = 7323;
@@ -63,7 +63,7 @@ int NovoCarregamento()
                                           "(nextval('car_carcod_seq'), :0, 'AT', 7320, 7322, "
                                           "'2026-12-01 07:30') "
                                           "returning carcod"),
-                           Empresa)
+                           EmpresaPortaria)
         .AsInteger();
 }
 
@@ -106,7 +106,7 @@ protected:
     void SetUp() override
     {
         IniciaSessaoTeste();
-        DefineEmpresaSessao(Empresa);
+        DefineEmpresaSessao(EmpresaPortaria);
         Sessao.CodigoUsuario = Porteiro;
         ExecutaSQL(QStringLiteral("delete from portaria"));
     }
@@ -240,7 +240,7 @@ TEST(PortariaEstacao, Estacao)
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
     estacoes_teste::ConectaEstacao(banco);
-    DefineEmpresaSessao(Empresa);
+    DefineEmpresaSessao(EmpresaPortaria);
     Sessao.CodigoUsuario = Porteiro;
     // The loading for an exit; its gate record for an entry (ORVALEK_ESTACAO_ENTRADA set).
     const int codigo = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_CARREGAMENTO");
@@ -491,12 +491,12 @@ int CarregamentoComPedido()
                                                      "pvcarcod, pvvltotalatecar) values (:0, "
                                                      "nextval('pv_pvcod_seq'), 'FT', :1, 100) "
                                                      "returning pvcod"),
-                                      VarArrayOf({Empresa, carcod}))
+                                      VarArrayOf({EmpresaPortaria, carcod}))
                           .AsInteger();
     ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
                               "pviuvecod, pviqtde, pviqtdeatecar) values (:0, :1, 1, 7320, 7320, "
                               "4, 4), (:0, :1, 2, 7320, 7320, 2, 2)"),
-               VarArrayOf({Empresa, pvcod}));
+               VarArrayOf({EmpresaPortaria, pvcod}));
     return carcod;
 }
 

@@ -89,7 +89,7 @@ class TfrlDANFeEventoRL : public TFormularioRL
 public:
     TfrlDANFeEventoRL();
     TRLReport &RLEvento = Relatorio;
-    const TInfEventoCollectionItem *EventoImpresso = nullptr;
+    const EventoNFe::TInfEventoCollectionItem *EventoImpresso = nullptr;
 };
 
 // Base of the number-voiding form.
@@ -191,8 +191,8 @@ private:
     std::unique_ptr<TfrlDANFeRL> CriarDANFE(const TNFe &nfe, bool pdf);
     QString NomeArquivoPDF(const QString &padrao);
     // The events with the note each is printed with.
-    QList<QPair<const TInfEventoCollectionItem *, const TNFe *>> EventosDaChamada(const TNFe *nfe);
-    std::unique_ptr<TfrlDANFeEventoRL> CriarEvento(const TInfEventoCollectionItem &evento,
+    QList<QPair<const EventoNFe::TInfEventoCollectionItem *, const TNFe *>> EventosDaChamada(const TNFe *nfe);
+    std::unique_ptr<TfrlDANFeEventoRL> CriarEvento(const EventoNFe::TInfEventoCollectionItem &evento,
                                                    const TNFe *nfe);
     std::unique_ptr<TfrmNFeDAInutRL> CriarInutilizacao(const TNFe *nfe);
     void GravarPDF(TFormularioRL &form, QIODevice *stream, const QString &arquivo);
