@@ -25,10 +25,10 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int Transferencia = 7102; // exit, type "TF"
-constexpr int Entrada = 7103;       // entry
-constexpr int Outra = 7104;         // exit, status "G", moves no stock
-constexpr int Filial = 7009;        // the receiving branch (a company and a party)
+constexpr int Transferencia = 7102;       // exit, type "TF"
+constexpr int EntradaCancelamento = 7103; // entry
+constexpr int Outra = 7104;               // exit, status "G", moves no stock
+constexpr int Filial = 7009;              // the receiving branch (a company and a party)
 const QString Titulo = QStringLiteral("Cancelamento de Nota fiscal [v20.10.01.01]");
 
 class CancelamentoNotaFiscalTest : public FaturamentoPedidoTest
@@ -49,7 +49,7 @@ protected:
              })
             ExecutaSQL(QString::fromLatin1(sql));
         Operacao(Transferencia, "S", "GC", "opnftopnfcod = 'TF'");
-        Operacao(Entrada, "E", "GC");
+        Operacao(EntradaCancelamento, "E", "GC");
         Operacao(Outra, "S", "G", "opnf_nao_mov_est = 'S', opnfcpr = 'N'");
         Sessao.Login = QStringLiteral("ANA");
     }
@@ -169,13 +169,13 @@ TEST_F(CancelamentoNotaFiscalTest, Validador)
         ExecutaSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
                                   "nfopnfcod, nfsta, nfdtemi, nftipoemissao) values (7009, 7001, "
                                   "301, '1', :0, :1, now(), 'T')"),
-                   VarArrayOf({Entrada, QString::fromLatin1(status)}));
+                   VarArrayOf({EntradaCancelamento, QString::fromLatin1(status)}));
     };
     const auto devolucao = [](int nf, const char *status) {
         ExecutaSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
                                   "nfopnfcod, nfsta, nfdtemi, nfdevolnfcod) values (7001, 7002, "
                                   "555, '2', :0, :1, now(), :2)"),
-                   VarArrayOf({Entrada, QString::fromLatin1(status), nf}));
+                   VarArrayOf({EntradaCancelamento, QString::fromLatin1(status), nf}));
     };
     const auto protocolos = [](int nf, const char *aut, const char *canc, const char *inut,
                                const char *deneg) {
@@ -648,7 +648,7 @@ TEST_F(CancelamentoNotaFiscalTest, SoOsPedidosQueANotaFatura)
 
     // A return of order 824's invoice and a future-sale delivery of it: 824 stays "FT".
     const int venda = NotaManual(403, Venda, {824}, emb10);
-    const int devolucao = NotaManual(404, Entrada, {824}, emb10);
+    const int devolucao = NotaManual(404, EntradaCancelamento, {824}, emb10);
     ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0 where nfcod = :1"),
                VarArrayOf({venda, devolucao}));
     const int entrega = NotaManual(405, Outra, {824}, emb10);

@@ -9,7 +9,7 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int Conta = 501;
+constexpr int ContaCancelamento = 501;
 constexpr const char *Motivo = "CLIENTE DESISTIU";
 
 class CancelamentoNotaTest : public FaturamentoTest
@@ -65,11 +65,11 @@ protected:
     {
         ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
                                   "cprdocnum, cprdocserie) values (:0, :1, 'CRC', :2, 101, '1')"),
-                   VarArrayOf({Empresa, Conta, Cliente}));
+                   VarArrayOf({Empresa, ContaCancelamento, Cliente}));
         ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
                                   "cprpgv, cprpgsta) values (:0, :1, 1, 50, 'E'), (:0, :1, 2, 50, "
                                   "'X')"),
-                   VarArrayOf({Empresa, Conta}));
+                   VarArrayOf({Empresa, ContaCancelamento}));
         const int doc = Inteiro(QStringLiteral("insert into doc (docempparcod, doctipo, docsta, "
                                                "docv) values (:0, 'CRC', 'LA', 50) returning "
                                                "doccod"),
@@ -78,7 +78,7 @@ protected:
                                   "hour', :2)"),
                    VarArrayOf({Empresa, doc, Usuario}));
         ExecutaSQL(QStringLiteral("insert into cde values (:0, :1, 1, :2)"),
-                   VarArrayOf({Empresa, Conta, doc}));
+                   VarArrayOf({Empresa, ContaCancelamento, doc}));
         return doc;
     }
 
@@ -146,7 +146,7 @@ TEST_F(CancelamentoNotaTest, VendaComLotesEParcelas)
               QStringLiteral("LA,EX"));
     {
         TDMCPR dm;
-        dm.Abrir(VarArrayOf({Conta, Empresa}));
+        dm.Abrir(VarArrayOf({ContaCancelamento, Empresa}));
         dm.EstornarCancelamentoConta();
     }
     EXPECT_EQ(Titulos(), QStringLiteral("1:E:-:LA:-,2:X:-:-:-"));

@@ -1,5 +1,6 @@
 // Invoices generated from orders inside the program (FaturaPedidos), called as the counter
 // screens call it: the order committed, no transaction open, the filter "pvcod in (…)".
+#include "FaturamentoPedidoTestSupport.h"
 #include "TelasFaturamentoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
@@ -31,9 +32,6 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int Grupo = 7301; // ICMS 12 %, CFOP 5102
-constexpr int Plano = 7201;
-constexpr int Cobranca = 7201;
 // The two-station tests' barrier, company and user (the fixture's).
 constexpr int BarreiraFaturamento = 74020;
 constexpr int EmpresaEstacao = 7001;

@@ -14,8 +14,8 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/ValoresLidos.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +251,14 @@ protected:
                                          "estlotelotecod = :1"),
                       VarArrayOf({Empresa, lotecod}));
     }
+};
+
+// The fixture's company, client and user, for the workstation processes.
+struct DadosFaturamento : FaturamentoTest
+{
+    using FaturamentoTest::Cliente;
+    using FaturamentoTest::Empresa;
+    using FaturamentoTest::Usuario;
 };
 
 inline void FaturamentoTest::ConectaEstacao(const QByteArray &banco)

@@ -17,8 +17,8 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int OutraEmpresa = 7004;
-constexpr int Remessa = 7102;
+constexpr int OutraEmpresaLayout = 7004;
+constexpr int RemessaLayout = 7102;
 
 class FormELTest : public TelaFaturamentoTest
 {
@@ -27,20 +27,21 @@ protected:
     {
         TelaFaturamentoTest::SetUp();
         if (!ExisteRegistroSQL(QStringLiteral("select 1 from emp where empparcod = :0"),
-                               OutraEmpresa)) {
+                               OutraEmpresaLayout)) {
             ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (:0, 'OUTRA "
                                       "EMPRESA')"),
-                       OutraEmpresa);
-            ExecutaSQL(QStringLiteral("insert into emp (empparcod) values (:0)"), OutraEmpresa);
+                       OutraEmpresaLayout);
+            ExecutaSQL(QStringLiteral("insert into emp (empparcod) values (:0)"),
+                       OutraEmpresaLayout);
             ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (73, "
                                       "'NF-E SERIE 3', '55'), (74, 'NF-E SERIE 4', '55')"));
         }
-        Operacao(Remessa, "S", "G");
+        Operacao(RemessaLayout, "S", "G");
         // The company's sequences numbered 500 (layout 73) and 100 (Layout); another
         // company's at 300.
         ExecutaSQL(QStringLiteral("insert into el (elempparcod, ellaycod, elnfnum, elnfserie) "
                                   "values (:0, 73, 500, '3'), (:1, 74, 300, '1')"),
-                   VarArrayOf({Empresa, OutraEmpresa}));
+                   VarArrayOf({Empresa, OutraEmpresaLayout}));
     }
 
     TFormEL &AbreTela() { return Abre(QStringLiteral("formel"), FormEL); }
@@ -107,11 +108,11 @@ TEST_F(FormELTest, BuscaSoDaEmpresaOperacoesLancadasEGravarEscreveNumeroESerie)
     f.EditVCPF->setFocus();
     QTest::keyClick(f.EditVCPF, Qt::Key_Return);
     Responde(QStringLiteral("Informe se o cliente é CPF."));
-    Lanca(f, Remessa, QString());
+    Lanca(f, RemessaLayout, QString());
     // Typed twice: the second entry finds the row and changes its answer.
-    Lanca(f, Remessa, QStringLiteral("N"));
+    Lanca(f, RemessaLayout, QStringLiteral("N"));
     Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
-    Digita(f.EditCodOPNF, QString::number(Remessa));
+    Digita(f.EditCodOPNF, QString::number(RemessaLayout));
     f.EditVCPF->setFocus();
     EXPECT_EQ(f.EditVCPF->Text(), QStringLiteral("N"));
     Digita(f.EditVCPF, QStringLiteral("S"));
@@ -131,12 +132,12 @@ TEST_F(FormELTest, BuscaSoDaEmpresaOperacoesLancadasEGravarEscreveNumeroESerie)
     // cancel keeps it.
     Clica(f.tbAlterar);
     Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrCancel);
-    Digita(f.EditCodOPNF, QString::number(Remessa));
+    Digita(f.EditCodOPNF, QString::number(RemessaLayout));
     f.EditVCPF->setFocus();
     EXPECT_EQ(f.QueryEOL->RecordCount(), 1);
     Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrNo);
     Responde(QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
-    Digita(f.EditCodOPNF, QString::number(Remessa));
+    Digita(f.EditCodOPNF, QString::number(RemessaLayout));
     f.EditVCPF->setFocus();
     EXPECT_EQ(f.QueryEOL->RecordCount(), 0);
     EXPECT_EQ(Operacoes(73), QStringLiteral("7102:S"));
@@ -177,7 +178,7 @@ TEST_F(FormELTest, NovaSequenciaComLayoutEDuploCliqueSoAoAlterar)
     Digita(f.DBEditLayout, QStringLiteral("74"));
     f.DBEdit1->setFocus();
     EXPECT_EQ(f.EditLayDes->Text(), QStringLiteral("NF-E SERIE 4"));
-    Lanca(f, Remessa, QStringLiteral("N"));
+    Lanca(f, RemessaLayout, QStringLiteral("N"));
     Clica(f.tbGravar);
     ASSERT_EQ(f.QueryEL->State(), dsBrowse);
     EXPECT_EQ(Sequencia(74), QStringLiteral("0/4"));

@@ -21,7 +21,7 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int Conta = 7301;
+constexpr int ContaOperacao = 7301;
 constexpr int OutroLayout = 72;
 
 class FormOpNFTest : public TelaFaturamentoTest
@@ -37,13 +37,14 @@ protected:
             "('CF', 'CONHECIMENTO DE FRETE'), ('CT', 'CONTA') on conflict do nothing"));
         ExecutaSQL(QStringLiteral("insert into gt (gtcod, gtdes) values (1, 'GRUPO ESTADUAL') on "
                                   "conflict do nothing"));
-        if (!ExisteRegistroSQL(QStringLiteral("select 1 from conta where conta_id = :0"), Conta)) {
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from conta where conta_id = :0"),
+                               ContaOperacao)) {
             const int grupo = Inteiro(QStringLiteral(
                 "insert into grupo_conta (gc_codigo, gc_descricao) values ('71', 'GRUPO "
                 "FATURAMENTO') returning gc_id"));
             ExecutaSQL(QStringLiteral("insert into conta (conta_id, conta_descricao, conta_tipo, "
                                       "conta_gc_id) values (:0, 'VENDAS', 'R', :1)"),
-                       VarArrayOf({Conta, grupo}));
+                       VarArrayOf({ContaOperacao, grupo}));
             ExecutaSQL(QStringLiteral("insert into lay (laycod, laydes, laymodelo) values (:0, "
                                       "'NF-E SERIE 2', '55')"),
                        OutroLayout);
@@ -53,7 +54,7 @@ protected:
                    VarArrayOf({Empresa, OutroLayout}));
         ExecutaSQL(QStringLiteral("update opnf set opnf_conta_id = :0, opnfobs = null where "
                                   "opnfcod = :1"),
-                   VarArrayOf({Conta, Venda}));
+                   VarArrayOf({ContaOperacao, Venda}));
     }
 
     void TearDown() override
@@ -83,7 +84,7 @@ protected:
         ASSERT_EQ(f.DM->QOpnf->State(), dsInsert);
         Digita(f.DBEditDescricao, QStringLiteral("remessa"));
         Digita(f.DBEditTOPNF, QStringLiteral("ve"));
-        Digita(f.DBEditConta, QString::number(Conta));
+        Digita(f.DBEditConta, QString::number(ContaOperacao));
         Digita(f.DBEditLayout, QString::number(Layout));
         f.DBEditCodigo->setFocus();
     }
@@ -344,7 +345,7 @@ TEST_F(FormOpNFTest, PrimeiraGravacaoNaEmpresaCriaSeuLayoutEExclusao)
     ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
                               "opnfesp, opnf_conta_id) values (7203, 'DEVOLUCAO', 'E', 'VE', "
                               "'NF', :0), (7204, 'BRINDE', 'S', 'VE', 'NF', :0)"),
-               Conta);
+               ContaOperacao);
     TFormOpNF &f = AbreTela();
     Carrega(f, 7203);
     EXPECT_TRUE(f.DBEditLayout->Text().isEmpty());

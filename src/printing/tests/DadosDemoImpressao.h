@@ -14,6 +14,8 @@
 
 #include <span>
 
+inline constexpr int EmpresaDemo = 1; // the demo company
+
 inline void PreparaDemoImpressao(const char *marcador, std::span<const char *const> dados)
 {
     TestDatabase::Conecta(dbvux());

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int Empresa = 1; // the demo company
 constexpr int BarreiraMapa = 7305;
 
 // Loadings of the demo company (status 'MT', the demo truck): 51 three addresses, a line sold
@@ -45,7 +44,7 @@ constexpr int BarreiraMapa = 7305;
 // routes whose names wrap (the demo's locality 1 moved to a route of its own), assembled twice; 52
 // one order; 53 a counter ('BL') order with its invoice; 54 an order whose note passes a page; 55
 // and 57 the dispatcher's (orders in 'MT', 'FT', 'EX', 'AA'); 56 cancelled.
-const char *const Dados[] = {
+const char *const DadosMapaSeparacao[] = {
     "insert into rota (rotacod, rotades) values (9901, 'ROTA LITORAL SUL E BAIXADA SANTISTA'), "
     "(9902, 'ROTA CENTRO EXPANDIDO E PRACA DA SE SUL')",
     "update loc set locrotacod = 9902 where loccod = 1",
@@ -100,13 +99,14 @@ class MapaSeparacaoTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        PreparaDemoImpressao("select 1 from pv where pvcod = 5101 and pvempparcod = 1", Dados);
+        PreparaDemoImpressao("select 1 from pv where pvcod = 5101 and pvempparcod = 1",
+                             DadosMapaSeparacao);
     }
 
     void SetUp() override
     {
         FormsTest::SetUp();
-        DefineEmpresaSessao(Empresa);
+        DefineEmpresaSessao(EmpresaDemo);
         ASSERT_TRUE(portas_.isValid());
         TRawPrinter::SetPortMap({{QStringLiteral("LPT1"), Porta()},
                                  {QStringLiteral("LPT9"), QStringLiteral("/nao/existe/lpt9.prn")}});
@@ -146,7 +146,7 @@ protected:
         QFile::remove(Arquivo());
         QFile::remove(Porta());
         TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(
-            Empresa, carcod, pedidos,
+            EmpresaDemo, carcod, pedidos,
             impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo, true);
         return Le(impressora ? Porta() : Arquivo());
     }
@@ -155,7 +155,7 @@ protected:
         QFile::remove(Arquivo());
         QFile::remove(Porta());
         TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout4(
-            Empresa, carcod,
+            EmpresaDemo, carcod,
             impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo, true);
         return Le(impressora ? Porta() : Arquivo());
     }
@@ -381,12 +381,13 @@ TEST_F(MapaSeparacaoTest, Layout0Falhas)
     EsperaMensagem(TMapaSeparacaoTexto::TextoIndisponivel);
     EXPECT_TRUE(Layout0(-1, {5101}, false).isEmpty());
     EsperaMensagem(QStringLiteral("Erro na Impressão!"));
-    TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(Empresa, 51, {}, QStringLiteral("LPT9"), true);
+    TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(EmpresaDemo, 51, {}, QStringLiteral("LPT9"),
+                                                     true);
     EsperaMensagem(QStringLiteral("Erro na Impressão!"));
-    TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(Empresa, 51, {},
+    TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(EmpresaDemo, 51, {},
                                                      QStringLiteral("PORTA_INEXISTENTE"), true);
     // without avisar, silent
-    TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(Empresa, 56, {}, QStringLiteral("LPT1"),
+    TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0(EmpresaDemo, 56, {}, QStringLiteral("LPT1"),
                                                      false);
     EXPECT_FALSE(QFile::exists(Porta()));
 }
@@ -663,7 +664,8 @@ TEST_F(ImprimeMapaSeparacaoTest, SlotDasVendas)
     LimpaImpressoesVendas();
     RegistrarTelasImpressao();
     QFile::remove(Porta());
-    ImprimeMapaSeparacaoLayout0(Empresa, 0, std::vector<int>{5501}, QStringLiteral("LPT1"), false);
+    ImprimeMapaSeparacaoLayout0(EmpresaDemo, 0, std::vector<int>{5501}, QStringLiteral("LPT1"),
+                                false);
     const QString texto = QString::fromLatin1(Le(Porta()));
     EXPECT_TRUE(texto.contains(QStringLiteral("Pedido : 05501")));
     EXPECT_EQ(StatusPedido(5501), QStringLiteral("MT"));
@@ -697,7 +699,7 @@ TEST_F(ImprimeMapaSeparacaoTest, FaturamentoBalcaoImprimeMapa)
     QFile::remove(Porta());
     QStringList mensagens;
     TPedidoFaturamentoPVVarejo p;
-    p.Empresa = Empresa;
+    p.Empresa = EmpresaDemo;
     p.Pedido = pvcod;
     p.Cliente = 30;
     p.TipoCobranca = 1;
@@ -737,7 +739,7 @@ TEST(MapaSeparacaoEstacao, Estacao)
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
     estacoes_teste::ConectaEstacao(banco);
     ReiniciaSessao();
-    DefineEmpresaSessao(Empresa);
+    DefineEmpresaSessao(EmpresaDemo);
     Sessao.CodigoUsuario = 2;
     TScriptedDialogs dialogs;
     QStringList mensagens;

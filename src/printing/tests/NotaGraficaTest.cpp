@@ -33,10 +33,8 @@
 
 namespace {
 
-constexpr int Empresa = 1; // the demo company
-
 // Layouts 39, 41 and 42 on operations of their own; invoices 8101 … 8121.
-const char *const Dados[] = {
+const char *const DadosNotaGrafica[] = {
     "insert into lay (laycod, laydes) values (39, 'NOTA PROPRIA'), (41, 'NOTA PROPRIA 41'), "
     "(42, 'NOTA PROPRIA 42')",
     "insert into el (elempparcod, ellaycod, elserie, elimp) values (1, 39, '1', 'IMPRESSORA NF'), "
@@ -97,13 +95,13 @@ class NotaGraficaTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        PreparaDemoImpressao("select 1 from nf where nfcod = 98101", Dados);
+        PreparaDemoImpressao("select 1 from nf where nfcod = 98101", DadosNotaGrafica);
     }
 
     void SetUp() override
     {
         FormsTest::SetUp();
-        DefineEmpresaSessao(Empresa);
+        DefineEmpresaSessao(EmpresaDemo);
         Sessao.CodigoUsuario = 2;
         ASSERT_TRUE(pasta_.isValid());
         ExecutaSQL(QStringLiteral("delete from nfs where nfsnfnum between 8101 and 8121"));
@@ -135,7 +133,7 @@ protected:
             valores << Variant(numero);
         }
         return {MontaSQLNotasLayout(
-                    MontaSelecaoNotas(Empresa, QString(), QString(),
+                    MontaSelecaoNotas(EmpresaDemo, QString(), QString(),
                                       QStringLiteral("nfnum in (") + marcas.join(',') + ')',
                                       QString(), QStringLiteral("S"), QString(), QString()),
                     codigo),
@@ -354,8 +352,9 @@ TEST_F(NotaGraficaTest, EstadoDeImpressao)
     RegistrarTelasLayoutsNota();
     const auto imprime = [this](const QString &faixa, const QString &nome) {
         pdf_ = pasta_.filePath(nome + QStringLiteral(".pdf"));
-        ImprimeNotasFiscais(Empresa, QString(), QString(), faixa, QString(), QStringLiteral("S"),
-                            QString(), QString(), QString(), QString(), false, false);
+        ImprimeNotasFiscais(EmpresaDemo, QString(), QString(), faixa, QString(),
+                            QStringLiteral("S"), QString(), QString(), QString(), QString(), false,
+                            false);
     };
     imprime(QStringLiteral("nfnum between 8101 and 8104"), QStringLiteral("n39"));
     EXPECT_EQ(PdfProbe::PageCount(pdf_), 4);

@@ -28,7 +28,7 @@ namespace {
 // Orders of company 1 for client 9841 (locality 2, delivery city São Paulo): 8201 with 29
 // items, 8202 with 28, 8203 with two items of which the second's packaging description pushes
 // its line; 8204 belongs to company 9842.
-const char *const Dados[] = {
+const char *const DadosPedidoVenda[] = {
     "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) "
     "values (9921, 'VENDA DE MERCADORIA', 'S', 'VE', 'C', 'A', 'NF')",
     "insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parsit, parmuncod, "
@@ -59,7 +59,7 @@ class PedidoVendaTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        PreparaDemoImpressao("select 1 from pv where pvcod = 8201", Dados);
+        PreparaDemoImpressao("select 1 from pv where pvcod = 8201", DadosPedidoVenda);
     }
 
     void SetUp() override

@@ -39,9 +39,7 @@
 
 namespace {
 
-constexpr int Empresa = 1; // the demo company
-
-const char *const Dados[] = {
+const char *const DadosRascunho[] = {
     "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) "
     "values (9901, 'VENDA ENTREGA FUTURA', 'S', 'VE', 'C', 'A', 'NF')",
     "insert into par (parcod, pardes) values (9700, 'OUTRA EMPRESA')",
@@ -117,13 +115,13 @@ class RascunhoLayoutTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        PreparaDemoImpressao("select 1 from nf where nfcod = 95001", Dados);
+        PreparaDemoImpressao("select 1 from nf where nfcod = 95001", DadosRascunho);
     }
 
     void SetUp() override
     {
         FormsTest::SetUp();
-        DefineEmpresaSessao(Empresa);
+        DefineEmpresaSessao(EmpresaDemo);
         RegistrarRascunhos();
         ASSERT_TRUE(portas_.isValid());
         TRawPrinter::SetPortMap(
@@ -176,7 +174,7 @@ protected:
                                                    : TImpressaoMatricial::DestinoArquivo);
         layout(Selecao(codigos),
                impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo, false,
-               autorizacao, VarArrayOf({Empresa}));
+               autorizacao, VarArrayOf({EmpresaDemo}));
         return Le(!impressora ? Arquivo() : autorizacao ? Porta(2) : Porta(1));
     }
 
@@ -513,7 +511,7 @@ TEST_F(RascunhoLayoutTest, CopiasDeAutorizacao)
                                       "values (1, 'AU', 0, :0)"),
                        Variant(QString::fromLatin1(portaAU)));
         EsperaMensagem(QStringLiteral("Foram impressos %1 rascunhos.").arg(total), MENS_INFORMACAO);
-        ImprimeRascunhoLay0001(tres, porta, true, true, VarArrayOf({Empresa}));
+        ImprimeRascunhoLay0001(tres, porta, true, true, VarArrayOf({EmpresaDemo}));
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     };
     const QByteArray autorizacao = "AUTORIZACAO DE RECEBIMENTO DE MERCADORIA";

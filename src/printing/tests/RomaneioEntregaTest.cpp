@@ -46,12 +46,10 @@
 
 namespace {
 
-constexpr int Empresa = 1; // the demo company
-
 // Loadings: 41 two clients of locality 2 (client 30 with two invoices, 9832 with one) and one
 // of locality 1; 42 invoice codes that interleave localities; 43 only 'G' invoices; 44 the
 // payment totals (a deleted instalment, a cancelled invoice, a payable title); 45 empty.
-const char *const Dados[] = {
+const char *const DadosRomaneio[] = {
     "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) "
     "values (9911, 'VENDA PARA REVENDA', 'S', 'VE', 'C', 'A', 'NF')",
     "insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parsit, parmuncod, "
@@ -99,13 +97,13 @@ class RomaneioEntregaTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        PreparaDemoImpressao("select 1 from nf where nfcod = 96101", Dados);
+        PreparaDemoImpressao("select 1 from nf where nfcod = 96101", DadosRomaneio);
     }
 
     void SetUp() override
     {
         FormsTest::SetUp();
-        DefineEmpresaSessao(Empresa);
+        DefineEmpresaSessao(EmpresaDemo);
         ASSERT_TRUE(portas_.isValid());
         TRawPrinter::SetPortMap({{QStringLiteral("LPT1"), Porta()}});
         DefineContatos(false);

@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr int Usuario = 6400;
+constexpr int UsuarioTitulo = 6400;
 constexpr int Fornecedor = 6401;
 constexpr int TipoCobranca = 641;
 constexpr int ContaDespesa = 8641;
@@ -96,7 +96,7 @@ protected:
     {
         ValidacaoTest::SetUp();
         Sessao.NivelMaximoCentroCusto = NivelCentro;
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioTitulo;
         for (const char *sql :
              {"delete from privesp", "delete from priv", "delete from rateio_conta",
               "delete from cde", "delete from docs", "delete from doc", "delete from cprpg",
@@ -121,7 +121,7 @@ protected:
         ExecutaSQL(QStringLiteral("delete from privesp"));
         for (const char *p : privilegios)
             ExecutaSQL(QStringLiteral("insert into privesp values (:0, :1)"),
-                       VarArrayOf({Variant(Usuario), Variant(QString::fromLatin1(p))}));
+                       VarArrayOf({Variant(UsuarioTitulo), Variant(QString::fromLatin1(p))}));
     }
 
     TFormCPRPag *Tela() { return TelaTitulo(FormCPRPag); }

@@ -38,13 +38,13 @@ namespace {
 
 using namespace BaixaTeste;
 
-constexpr int Banco = 7702;     // a bank account
-constexpr int Liquido = 8701;   // card, 2,5 %, posts the net value
-constexpr int Bruto = 8702;     // card, 2,5 %, posts the value and the fee apart
-constexpr int SemTaxa = 8703;   // card (TEF), no fee
-constexpr int Factoring = 8704; // kind "FACTORY", a document code of its own
-constexpr int ContaTaxa = 8711; // the card-fee account
-constexpr int OutraEmpresa = 5002;
+constexpr int BancoCartao = 7702; // a bank account
+constexpr int Liquido = 8701;     // card, 2,5 %, posts the net value
+constexpr int Bruto = 8702;       // card, 2,5 %, posts the value and the fee apart
+constexpr int SemTaxa = 8703;     // card (TEF), no fee
+constexpr int Factoring = 8704;   // kind "FACTORY", a document code of its own
+constexpr int ContaTaxa = 8711;   // the card-fee account
+constexpr int OutraEmpresaCartao = 5002;
 
 class FormConcCartaoTest : public ValidacaoTest
 {
@@ -110,7 +110,7 @@ protected:
         TFormConcCartao *f = FormConcCartao.data();
         f->Filtro.CheckQData->SetChecked(true);
         f->FiltroConc.CheckQData->SetChecked(true);
-        f->EditCxCod->SetText(QString::number(Banco));
+        f->EditCxCod->SetText(QString::number(BancoCartao));
         f->SelecionaDocumentos();
         return f;
     }
@@ -231,7 +231,7 @@ TEST_F(FormConcCartaoTest, ConciliacaoPorTipoDeCobranca)
     EXPECT_EQ(f->StatusDoc->Panels()[5].Text(), QStringLiteral("489,67"));
 
     Concilia(f);
-    const QString caixa = QString::number(Banco);
+    const QString caixa = QString::number(BancoCartao);
     EXPECT_EQ(Resultado(liquido), "BRC:97.50:844 BA " + caixa + " 2.50 C 1");
     EXPECT_EQ(Resultado(bruto), "BRC:100.00:844,BRD:2.50:8711 BA " + caixa + " 2.50 C 1");
     EXPECT_EQ(Resultado(semTaxa), "BRC:100.00:844 BA " + caixa + " 0.00 C 1");
@@ -256,8 +256,8 @@ TEST_F(FormConcCartaoTest, TiposEEmpresas)
 {
     const int cartao = Doc(SemTaxa, 10);
     const int factoring = Doc(Factoring, 20);
-    Doc(SemTaxa, 30, OutraEmpresa);
-    const int outraBaixada = Doc(SemTaxa, 40, OutraEmpresa, "BA");
+    Doc(SemTaxa, 30, OutraEmpresaCartao);
+    const int outraBaixada = Doc(SemTaxa, 40, OutraEmpresaCartao, "BA");
     ExecutaSQL(QStringLiteral("update doc set docdbai = now(), docdpag = now() where doccod = :0"),
                Variant(outraBaixada));
     Doc(SemTaxa, 50, EmpresaTeste, "EX");
@@ -288,7 +288,7 @@ TEST_F(FormConcCartaoTest, RecusasEOutraEstacao)
     f->EditCxCod->SetText(QString());
     EsperaMensagem(QStringLiteral("Informe o Caixa."));
     f->bbConciliarClick(f->bbConciliar);
-    f->EditCxCod->SetText(QString::number(Banco));
+    f->EditCxCod->SetText(QString::number(BancoCartao));
     EsperaMensagem(QStringLiteral("Selecione ao menos um Título."), MENS_INFORMACAO);
     f->bbConciliarClick(f->bbConciliar);
 
@@ -385,7 +385,7 @@ TEST_F(FormConcCartaoTest, RelatoriosDatasETratadorDeErros)
               QStringList({"P_USU=" + QString::number(Usuario), "P_DTQD=N", "P_TPDT=1",
                            "P_DTDE=2026-03-01", "P_DTATE=2026-03-31", "P_EMP=5001", "P_NFNUM=4455",
                            "P_DOCNUM=0", "P_COB=0", "P_CLI=0", "P_GRUPOCLI=0", "P_CLASSIF=4"}));
-    f->EditCxBaixaCod->SetText(QString::number(Banco));
+    f->EditCxBaixaCod->SetText(QString::number(BancoCartao));
     const TRelatorioVisualizador conciliados = f->Relatorio(true);
     EXPECT_EQ(conciliados.Relatorio(), QStringLiteral("ov_ext_conc_cartao_conciliado"));
     const QString hoje = DataHoraServidor().date().toString(QStringLiteral("yyyy-MM-dd"));

@@ -30,9 +30,9 @@ namespace {
 
 using namespace BaixaTeste;
 
-constexpr int Fornecedor = 5423;
+constexpr int FornecedorAprovacao = 5423;
 constexpr int OutroUsuario = 5424;
-constexpr int OutraEmpresa = 5002;
+constexpr int OutraEmpresaAprovacao = 5002;
 const QDate Lancamento(2026, 5, 2);
 
 class FormCpagAprovTest : public ValidacaoTest
@@ -164,7 +164,7 @@ TEST_F(FormCpagAprovTest, SelecaoEFiltros)
     Titulo(EmpresaTeste, 14, {12.5}, "CRO");
     Titulo(EmpresaTeste, 15, {12.5}, "CPO", "A");
     Titulo(EmpresaTeste, 16, {12.5}, "CPO", "P", "E");
-    Titulo(OutraEmpresa, 11, {12.5});
+    Titulo(OutraEmpresaAprovacao, 11, {12.5});
 
     TFormCpagAprov *f = MostrarForm(FormCpagAprov);
     EXPECT_EQ(f->Caption().left(27), QStringLiteral("Aprovação de Contas a Pagar"));
@@ -206,14 +206,14 @@ TEST_F(FormCpagAprovTest, SelecaoEFiltros)
 
     // The other company lists its own title of the same number, and approving it leaves this
     // company's alone.
-    DefineEmpresaSessao(OutraEmpresa);
+    DefineEmpresaSessao(OutraEmpresaAprovacao);
     f->EditNF->SetText(QString());
     f->Selecionar();
     EXPECT_EQ(Listadas(f), QStringLiteral("11/1"));
     Marca(f, 11, 1);
     EsperaMensagem(QStringLiteral("Documentos APROVADOS com sucesso."), MENS_INFORMACAO);
     f->tbGravarClick(f->tbGravar);
-    EXPECT_EQ(Parcelas(OutraEmpresa), QStringLiteral("11/1:E LA 10/06 10/06 844"));
+    EXPECT_EQ(Parcelas(OutraEmpresaAprovacao), QStringLiteral("11/1:E LA 10/06 10/06 844"));
     EXPECT_EQ(Parcelas(), QStringLiteral("11/1:P, 11/2:P, 12/1:P, 13/1:P, 14/1:P, 15/1:P, 16/1:E"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

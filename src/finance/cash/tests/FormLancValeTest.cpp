@@ -42,13 +42,13 @@ namespace {
 constexpr int Funcionario = 6401;
 constexpr int Representante = 6402;
 constexpr int Motorista = 6403;
-constexpr int Usuario = 6405; // the logged user, an employee with a cost centre
+constexpr int UsuarioVale = 6405; // the logged user, an employee with a cost centre
 constexpr int OutroFuncionario = 6406;
 constexpr int TipoVale = 641;
 constexpr int CaixaVale = 764;
 constexpr int ContaVale = 8641;
 constexpr int CentroVale = 9641;
-constexpr int NivelCentro = 2;
+constexpr int NivelCentroVale = 2;
 
 using teste::DataBR;
 using teste::Inteiro;
@@ -102,8 +102,8 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.NivelMaximoCentroCusto = NivelCentro;
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.NivelMaximoCentroCusto = NivelCentroVale;
+        Sessao.CodigoUsuario = UsuarioVale;
         for (const char *sql :
              {"delete from cxf", "delete from cde", "delete from docs",
               "update doc set "

@@ -33,7 +33,7 @@ namespace {
 using namespace BaixaTeste;
 using namespace RenegociacaoTeste;
 
-constexpr int Fornecedor = 5413;
+constexpr int FornecedorRenegociacao = 5413;
 
 class FormRenDocCPagTest : public ValidacaoTest
 {
@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        LimpaRenegociacao(Fornecedor, 0);
+        LimpaRenegociacao(FornecedorRenegociacao, 0);
         LimpaRegistroTelas();
         RegistrarTelasCaixa();
     }
@@ -115,7 +115,7 @@ protected:
     // The screen, shown, with the supplier's documents of every date selected.
     TFormRenDocCPag *Tela()
     {
-        return Seleciona(MostrarForm(FormRenDocCPag), Fornecedor, CaixaBanco);
+        return Seleciona(MostrarForm(FormRenDocCPag), FornecedorRenegociacao, CaixaBanco);
     }
 
     // What the save wrote: the old documents' status and history, then each new document (kind,
@@ -292,7 +292,7 @@ TEST_F(FormRenDocCPagTest, AlterarDoTituloEBaixar)
     titulo->tbAlterar->Click();
     ASSERT_TRUE(FormRenDocCPag);
     TFormRenDocCPag *f = FormRenDocCPag;
-    EXPECT_EQ(f->EditDev->Text(), QString::number(Fornecedor));
+    EXPECT_EQ(f->EditDev->Text(), QString::number(FornecedorRenegociacao));
     EXPECT_EQ(f->EditNF->Text(), QString::number(7100 + conta));
     EXPECT_EQ(f->DTPVenc1->Date(), Emissao);
     EXPECT_EQ(f->DTPVenc2->Date(), Emissao);
@@ -308,7 +308,7 @@ TEST_F(FormRenDocCPagTest, AlterarDoTituloEBaixar)
     EXPECT_TRUE(antiga.isNull());
     ASSERT_TRUE(FormBaiRCPagar);
     EXPECT_EQ(FormBaiRCPagar->TipoConta, QStringLiteral("PAGAR"));
-    EXPECT_EQ(FormBaiRCPagar->EditDev->Text(), QString::number(Fornecedor));
+    EXPECT_EQ(FormBaiRCPagar->EditDev->Text(), QString::number(FornecedorRenegociacao));
     EXPECT_EQ(FormBaiRCPagar->EditNF->Text(), QStringLiteral("N%1").arg(doc));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

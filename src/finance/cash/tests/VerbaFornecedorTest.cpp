@@ -38,7 +38,7 @@ constexpr int FornA = 7801;
 constexpr int FornB = 7802;
 constexpr int Distri = 7851;
 constexpr int Opnf = 7861;
-constexpr int Usuario = 5602;
+constexpr int UsuarioVerba = 5602;
 
 class VerbaTest : public CaixaTest
 {
@@ -68,7 +68,7 @@ protected:
                                 "delete from doc where doccod between 7901 and 7999",
                                 "delete from nf where nfcod between 7901 and 7999"})
             ExecutaSQL(QString::fromLatin1(sql));
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioVerba;
     }
 
     void TearDown() override
@@ -241,7 +241,7 @@ TEST_F(VerbaTest, CadastroDoContrato)
     const TRelatorioVisualizador r = f->Relatorio();
     EXPECT_EQ(r.Relatorio(), QStringLiteral("ov_contrato_verba"));
     EXPECT_TRUE(r.Parametros().contains(QStringLiteral("P_VERBA=%1").arg(codigo)));
-    EXPECT_TRUE(r.Parametros().contains(QStringLiteral("P_USU=%1").arg(Usuario)));
+    EXPECT_TRUE(r.Parametros().contains(QStringLiteral("P_USU=%1").arg(UsuarioVerba)));
 
     f->resize(900, 620);
     f->show();
@@ -464,7 +464,7 @@ TEST(VerbaEstacao, Estacao)
     dialogs.OnFailure = [](const QString &) {};
     estacoes_teste::ConectaEstacao(banco);
     DefineEmpresaSessao(EmpresaTeste);
-    Sessao.CodigoUsuario = Usuario;
+    Sessao.CodigoUsuario = UsuarioVerba;
     QString resultado = QStringLiteral("OK");
     dialogs.AnswerForm(QStringLiteral("TFormMens"), [&resultado](TForm &mens) {
         resultado = mens.DialogText();

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Outra = 5002;
+constexpr int OutraBalanco = 5002;
 
 // The session's company with two registers (7801 never closed, 7802 closed yesterday at
 // 500,00), receivables and payables around today, the stock of three products and the day's
@@ -243,7 +243,7 @@ TEST_F(BalancoGerencialTest, AbasConsultasTotaisEGraficos)
     EXPECT_EQ(tela->PanelTotalCPO->Caption(), QStringLiteral("Total: 0,00"));
 
     // A list adding up to 0 shows 0 as each row's share.
-    TDMBG::Abre(dm->QueryEst_Dep, Outra);
+    TDMBG::Abre(dm->QueryEst_Dep, OutraBalanco);
     EXPECT_EQ(Linhas(dm->QueryEst_Dep, {"deppdes", "custo", "part"}),
               (QStringList{"BEBIDAS|0,00|0,00"}));
     delete tela;

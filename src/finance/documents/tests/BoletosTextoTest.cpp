@@ -247,7 +247,7 @@ TEST_F(BoletosTextoTest, BancoBrasilSemInstrucoesNaoEscreve)
 
 namespace {
 
-constexpr int Cliente = 88001;
+constexpr int ClienteBoletos = 88001;
 constexpr int Carregamento = 900;
 
 // Two invoices of loading 900 of the test company: 7001 with slips of two 237 collection types,
@@ -365,7 +365,7 @@ TEST_F(CarregamentoBoletosTest, UmPassePorBanco)
 TEST_F(CarregamentoBoletosTest, OrigensDaImpressao)
 {
     RegistrarTelasDocumentos();
-    const TChaveNotaPV nota{7002, QStringLiteral("1"), Cliente, EmpresaTeste};
+    const TChaveNotaPV nota{7002, QStringLiteral("1"), ClienteBoletos, EmpresaTeste};
     ::ImprimeBoletosCarregamento(0, TImpressaoMatricial::DestinoArquivo, false, {nota});
     const QByteArray arquivo = Le(Arquivo());
     EXPECT_EQ(arquivo.count('\f'), 1);

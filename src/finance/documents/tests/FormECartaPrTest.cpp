@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int Fornecedor = 88501;
+constexpr int FornecedorCarta = 88501;
 
 class FormECartaPrTest : public ValidacaoTest
 {

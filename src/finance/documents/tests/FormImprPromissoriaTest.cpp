@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int Cliente = 88361;
+constexpr int ClientePromissoria = 88361;
 
 class FormImprPromissoriaTest : public ValidacaoTest
 {
@@ -108,7 +108,7 @@ protected:
         }
         TFormImprPromissoria &f = *FormImprPromissoria;
         f.CheckQData->SetChecked(true);
-        f.Editpar->SetText(QString::number(Cliente));
+        f.Editpar->SetText(QString::number(ClientePromissoria));
         return f;
     }
 

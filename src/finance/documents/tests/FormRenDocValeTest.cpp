@@ -29,9 +29,9 @@ using namespace BaixaTeste;
 
 constexpr int Devedor = 5451;
 constexpr int TipoVale = 8451;
-constexpr int TipoAVista = 8452; // settles at once and posts to cash
-constexpr int TipoBonus = 8453;  // settles at once, no cash
-constexpr int TipoCheque = 8454; // a cheque, kept open
+constexpr int TipoAVista = 8452;     // settles at once and posts to cash
+constexpr int TipoBonus = 8453;      // settles at once, no cash
+constexpr int TipoChequeVale = 8454; // a cheque, kept open
 constexpr int ContaRetorno = 8451;
 
 class FormRenDocValeTest : public ValidacaoTest
@@ -353,7 +353,7 @@ TEST_F(FormRenDocValeTest, SelecaoChecagensEMarcacao)
     TQuery *q = f->QueryDocRen;
     q->Append();
     EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("docv")).AsFloat(), 140);
-    q->FieldByName(QStringLiteral("doctccod")).SetAsInteger(TipoCheque);
+    q->FieldByName(QStringLiteral("doctccod")).SetAsInteger(TipoChequeVale);
     const struct
     {
         const char *campo;

@@ -37,8 +37,8 @@ namespace {
 using teste::Inteiro;
 using teste::Texto;
 
-constexpr int Usuario = 5301;
-constexpr int Cliente = 5302;
+constexpr int UsuarioVarejo = 5301;
+constexpr int ClienteVarejo = 5302;
 constexpr int Caixa = 7401;
 
 // Two counter invoices of the client: the first with instalments of 60 and 40, the second with
@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioVarejo;
     }
 
     // A counter invoice (order of channel `canal`) with a title of instalments `valores`.
@@ -410,7 +410,7 @@ TEST(CaixaVarejoEstacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    ConectaEstacaoTeste(banco, Usuario);
+    ConectaEstacaoTeste(banco, UsuarioVarejo);
     QString resultado = QStringLiteral("OK");
     try {
         auto *tela = MostrarForm(FrmCxVarejo);

@@ -18,8 +18,8 @@ using namespace BaixaTeste;
 
 constexpr int Fornecedor = 5460;
 constexpr int Cliente = 5461;
-constexpr int TipoCheque = 8460;   // "CH", posts to cash
-constexpr int TipoDeposito = 8403; // settles at once and posts to cash
+constexpr int TipoChequePagDoc = 8460; // "CH", posts to cash
+constexpr int TipoDeposito = 8403;     // settles at once and posts to cash
 
 inline void CadastrosPagDoc()
 {
@@ -55,7 +55,7 @@ inline int Pagar(double valor, const QDate &vencimento = QDate(2026, 4, 10))
 }
 
 // A client's cheque, open.
-inline int Cheque(double valor, const char *status = "LA", int tipo = TipoCheque)
+inline int Cheque(double valor, const char *status = "LA", int tipo = TipoChequePagDoc)
 {
     const int doc = Documento(status, valor, tipo, {}, "CRC");
     ExecutaSQL(QStringLiteral("update doc set docdevparcod = 5461, docdpag = null, docdvenc = "

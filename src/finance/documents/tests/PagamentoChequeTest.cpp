@@ -35,11 +35,11 @@ namespace {
 using teste::Inteiro;
 using teste::Texto;
 
-constexpr int Usuario = 5461;
-constexpr int Fornecedor = 5462;
+constexpr int UsuarioCheque = 5461;
+constexpr int FornecedorCheque = 5462;
 constexpr int CaixaCheque = 7461;
-constexpr int TipoBoleto = 8461;
-constexpr int TipoCheque = 8462;
+constexpr int TipoBoletoCheque = 8461;
+constexpr int TipoChequePagamento = 8462;
 constexpr int BarreiraCheque = 74161;
 
 void CadastrosCheque()
@@ -67,8 +67,8 @@ void LimpaCheque()
 
 // An open payable of the supplier (due in five days) with its "LA" history row, unless
 // `semHistorico`.
-int Documento(double valor, const char *status = "LA", int tipo = TipoBoleto,
-              const char *numero = nullptr, bool semHistorico = false)
+int DocumentoCheque(double valor, const char *status = "LA", int tipo = TipoBoletoCheque,
+                    const char *numero = nullptr, bool semHistorico = false)
 {
     const int doc = Inteiro(QStringLiteral("select nextval('seq_doc')"));
     ExecutaSQL(
@@ -90,7 +90,7 @@ int Documento(double valor, const char *status = "LA", int tipo = TipoBoleto,
 }
 
 // The document as "status:value:interest:number:bank/branch/account:history".
-QString Estado(int doc)
+QString EstadoCheque(int doc)
 {
     return Texto(
         QStringLiteral("select docsta || ':' || docv || ':' || coalesce(docjuros, 0) || ':' || "
@@ -122,7 +122,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioCheque;
         LimpaCheque();
         LimpaRegistroTelas();
         RegistrarTelasDocumentos();
@@ -248,7 +248,7 @@ TEST_F(PagamentoChequeTest, PagamentoCasos)
         SetUp();
         QList<int> docs;
         for (const double v : c.documentos)
-            docs << Documento(v);
+            docs << DocumentoCheque(v);
         TFrmPagCheque *f = Tela();
         for (const int d : docs)
             Marca(f, d);
@@ -261,7 +261,7 @@ TEST_F(PagamentoChequeTest, PagamentoCasos)
         Grava(f, docs.size());
         QStringList estados;
         for (const int d : docs)
-            estados << Estado(d);
+            estados << EstadoCheque(d);
         EXPECT_EQ(estados, c.esperado);
         EXPECT_EQ(Cheques(), c.cheques);
         EXPECT_FALSE(f->tbGravar->isEnabled());
@@ -276,8 +276,8 @@ TEST_F(PagamentoChequeTest, PagamentoCasos)
 // the marks stay on the screen.
 TEST_F(PagamentoChequeTest, RecusasNaoGravamNada)
 {
-    const int a = Documento(100);
-    const int b = Documento(50);
+    const int a = DocumentoCheque(100);
+    const int b = DocumentoCheque(50);
     TFrmPagCheque *f = Tela();
     Cheque(f, QStringLiteral("150"));
     EsperaMensagem(QStringLiteral("Selecione ao menos um documento."), MENS_INFORMACAO);
@@ -313,7 +313,7 @@ TEST_F(PagamentoChequeTest, RecusasNaoGravamNada)
                                   "situação BA e não pode ser baixado."));
     f->tbGravarClick(f->tbGravar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
-    EXPECT_EQ(Estado(a), QStringLiteral("LA:100.00:0.00:-:-:LA"));
+    EXPECT_EQ(EstadoCheque(a), QStringLiteral("LA:100.00:0.00:-:-:LA"));
     EXPECT_EQ(Cheques(), QStringLiteral("-/1050"));
     EXPECT_TRUE(f->tbGravar->isEnabled());
     EXPECT_EQ(f->EditNCheque->Text(), QStringLiteral("1051"));
@@ -324,9 +324,9 @@ TEST_F(PagamentoChequeTest, RecusasNaoGravamNada)
 // possible, printing is.
 TEST_F(PagamentoChequeTest, BuscarMostraChequeEmitido)
 {
-    const int a = Documento(100);
-    const int b = Documento(50);
-    Documento(70); // not paid
+    const int a = DocumentoCheque(100);
+    const int b = DocumentoCheque(50);
+    DocumentoCheque(70); // not paid
     Paga({a, b}, QStringLiteral("153,00"));
     TFrmPagCheque *f = FrmPagCheque.data();
     ASSERT_TRUE(f);
@@ -362,7 +362,7 @@ TEST(PagamentoChequeEstacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    ConectaEstacaoTeste(banco, Usuario);
+    ConectaEstacaoTeste(banco, UsuarioCheque);
     QString resultado;
     dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &) { return mrYes; });
     dialogs.AnswerForm(QStringLiteral("TFormMens"), [&resultado](TForm &mens) {
@@ -391,8 +391,8 @@ TEST(PagamentoChequeEstacao, Estacao)
 // is refused by the number and writes nothing.
 TEST_F(PagamentoChequeTest, DuasEstacoesMesmoNumero)
 {
-    const int a = Documento(100);
-    const int b = Documento(50);
+    const int a = DocumentoCheque(100);
+    const int b = DocumentoCheque(50);
     const QStringList resultados = estacoes_teste::RodaEstacoes(
         QStringLiteral("PagamentoChequeEstacao.Estacao"), BarreiraCheque, {{}, {}});
     ASSERT_EQ(resultados.size(), 2);
@@ -401,8 +401,8 @@ TEST_F(PagamentoChequeTest, DuasEstacoesMesmoNumero)
     EXPECT_EQ(resultados.filter(QStringLiteral("Erro ao gravar o cheque.")).size(), 1)
         << resultados.join(u'|').toStdString();
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cheque")), 1);
-    EXPECT_EQ(Estado(a), QStringLiteral("AC:100.00:0.00:1051:1/1234/56789:LA,AC"));
-    EXPECT_EQ(Estado(b), QStringLiteral("AC:50.00:0.00:1051:1/1234/56789:LA,AC"));
+    EXPECT_EQ(EstadoCheque(a), QStringLiteral("AC:100.00:0.00:1051:1/1234/56789:LA,AC"));
+    EXPECT_EQ(EstadoCheque(b), QStringLiteral("AC:50.00:0.00:1051:1/1234/56789:LA,AC"));
     EXPECT_EQ(Inteiro(QStringLiteral("select cxcheque from cx where cxcod = 7461")), 1051);
 }
 
@@ -413,10 +413,10 @@ TEST_F(PagamentoChequeTest, DuasEstacoesMesmoNumero)
 // untouched; the register keeps its last number.
 TEST_F(PagamentoChequeTest, CancelamentoRestauraDocumentos)
 {
-    const int a = Documento(100);
-    const int b = Documento(50);
-    const int semHistorico = Documento(20, "LA", TipoBoleto, nullptr, true);
-    const int outro = Documento(40, "LA", TipoCheque, "91051");
+    const int a = DocumentoCheque(100);
+    const int b = DocumentoCheque(50);
+    const int semHistorico = DocumentoCheque(20, "LA", TipoBoletoCheque, nullptr, true);
+    const int outro = DocumentoCheque(40, "LA", TipoChequePagamento, "91051");
     Paga({a, b, semHistorico}, QStringLiteral("173,00"));
     ExecutaSQL(QStringLiteral("update doc set docsta = 'PT', docdsta = '2026-03-02 09:00' where "
                               "doccod = :0"),
@@ -426,7 +426,7 @@ TEST_F(PagamentoChequeTest, CancelamentoRestauraDocumentos)
                Variant(a));
     ExecutaSQL(QStringLiteral("update doc set docsta = 'AC' where doccod = :0"), Variant(a));
     // A settled cheque of the same account: not offered.
-    const int liquidado = Documento(10, "BA", TipoCheque, "2000");
+    const int liquidado = DocumentoCheque(10, "BA", TipoChequePagamento, "2000");
     ExecutaSQL(QStringLiteral("insert into cheque (cheq_numero, cheq_ban_id, cheq_agencia, "
                               "cheq_ccorr) values ('2000', 1, '1234', '56789')"));
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(cheq_numero, ',') from (") +
@@ -449,15 +449,15 @@ TEST_F(PagamentoChequeTest, CancelamentoRestauraDocumentos)
     EsperaMensagem(QStringLiteral("Cheque Cancelado com Sucesso"), MENS_INFORMACAO);
     f->tbCancelarClick(f->tbCancelar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
-    EXPECT_EQ(Estado(a), QStringLiteral("PT:100.00:0.00:-:-:LA,PT"));
-    EXPECT_EQ(Estado(b), QStringLiteral("LA:50.00:0.00:-:-:LA"));
+    EXPECT_EQ(EstadoCheque(a), QStringLiteral("PT:100.00:0.00:-:-:LA,PT"));
+    EXPECT_EQ(EstadoCheque(b), QStringLiteral("LA:50.00:0.00:-:-:LA"));
     EXPECT_EQ(Texto(QStringLiteral("select docsta || ':' || docv || ':' || docdsta from doc "
                                    "where doccod = :0"),
                     Variant(semHistorico)),
               QStringLiteral("LA:20.00:2026-03-01 08:00:00"));
     EXPECT_EQ(Texto(QStringLiteral("select docdsta::text from doc where doccod = :0"), Variant(a)),
               QStringLiteral("2026-03-02 09:00:00"));
-    EXPECT_EQ(Estado(outro), QStringLiteral("LA:40.00:0.00:91051:1/1234/56789:LA"));
+    EXPECT_EQ(EstadoCheque(outro), QStringLiteral("LA:40.00:0.00:91051:1/1234/56789:LA"));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cheque where cheq_numero = '1051'")), 0);
     EXPECT_EQ(Inteiro(QStringLiteral("select cxcheque from cx where cxcod = 7461")), 1051);
     EXPECT_TRUE(f->EditNCheque->Text().isEmpty());
@@ -467,8 +467,8 @@ TEST_F(PagamentoChequeTest, CancelamentoRestauraDocumentos)
 // cheque and every document stay as they were.
 TEST_F(PagamentoChequeTest, CancelamentoRecusaDocumentoAlterado)
 {
-    const int a = Documento(100);
-    const int b = Documento(50);
+    const int a = DocumentoCheque(100);
+    const int b = DocumentoCheque(50);
     Paga({a, b}, QStringLiteral("150"));
     const int cheque = Inteiro(QStringLiteral("select cheq_id from cheque"));
     const QList<int> docs = TServicoPagamentoCheque::DocumentosDoCheque(cheque);
@@ -483,7 +483,7 @@ TEST_F(PagamentoChequeTest, CancelamentoRecusaDocumentoAlterado)
             e.Message(),
             QStringLiteral("O Documento: 1051 está com a situação BA e não pode ser baixado."));
     }
-    EXPECT_EQ(Estado(a), QStringLiteral("AC:100.00:0.00:1051:1/1234/56789:LA,AC"));
+    EXPECT_EQ(EstadoCheque(a), QStringLiteral("AC:100.00:0.00:1051:1/1234/56789:LA,AC"));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cheque")), 1);
 }
 

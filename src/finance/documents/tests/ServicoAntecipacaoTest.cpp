@@ -20,8 +20,8 @@ using namespace AntecipacaoTeste;
 constexpr int BarreiraAntecipacao = 84071;
 const QDate Antecipacao(2026, 3, 20);
 
-TServicoAntecipacao::TDocumentoAntecipacao Linha(int doc, double taxa, double taxaCartao = 0,
-                                                 const QDate &data = Antecipacao)
+TServicoAntecipacao::TDocumentoAntecipacao
+LinhaAntecipacao(int doc, double taxa, double taxaCartao = 0, const QDate &data = Antecipacao)
 {
     TServicoAntecipacao::TDocumentoAntecipacao d;
     d.Documento = doc;
@@ -33,7 +33,7 @@ TServicoAntecipacao::TDocumentoAntecipacao Linha(int doc, double taxa, double ta
 
 // Status, doccxmvcod's movement (sigla, value), holder register, rates, anticipation date and
 // the launch moment.
-QString Situacao(int doc)
+QString SituacaoAntecipacao(int doc)
 {
     return Texto(QStringLiteral(
                      "select d.docsta || ' ' || coalesce(t.tcxmvsigla || m.cxmvtipo || ':' || "
@@ -111,13 +111,14 @@ TEST_F(ServicoAntecipacaoTest, FuncaoCalcularJuros)
 TEST_F(ServicoAntecipacaoTest, CartaoComJurosETaxa)
 {
     const int doc = Titulo(100, TipoCartao, QDate(2026, 4, 19));
-    TServicoAntecipacao::Antecipar({Linha(doc, 1, 2.5)}, CaixaBanco, TServicoAntecipacao::Cartao,
-                                   false);
+    TServicoAntecipacao::Antecipar({LinhaAntecipacao(doc, 1, 2.5)}, CaixaBanco,
+                                   TServicoAntecipacao::Cartao, false);
     EXPECT_EQ(MovimentosAntecipacao(doc),
               QStringLiteral("ANCRC:100.00:844:7402:2026-03-20,ANCRD:1.00:846:7402:2026-03-20,"
                              "ANCRD:2.50:847:7402:2026-03-20"));
-    EXPECT_EQ(Situacao(doc), QStringLiteral("AN ANCRC:100.00 7402 1.0000 2.50 2026-03-20 00:00:00 "
-                                            "2026-03-01 14:35:20"));
+    EXPECT_EQ(SituacaoAntecipacao(doc),
+              QStringLiteral("AN ANCRC:100.00 7402 1.0000 2.50 2026-03-20 00:00:00 "
+                             "2026-03-01 14:35:20"));
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(docsdocsta, ',' order by docsd) from docs "
                                    "where docsdoccod = :0"),
                     Variant(doc)),
@@ -173,7 +174,7 @@ TEST_F(ServicoAntecipacaoTest, DebitosPorCaso)
     for (const Caso &c : casos) {
         const int doc = Titulo(200, c.tipoCobranca, c.vencimento);
         TServicoAntecipacao::Antecipar(
-            {Linha(doc, c.taxa, c.taxaCartao)}, CaixaBanco, c.tipoTitulo,
+            {LinhaAntecipacao(doc, c.taxa, c.taxaCartao)}, CaixaBanco, c.tipoTitulo,
             QString::fromLatin1(c.nome).contains(QStringLiteral("composto")));
         EXPECT_EQ(MovimentosAntecipacao(doc), c.esperado) << c.nome;
         // doccxmvcod is the credit, whatever follows it.
@@ -217,7 +218,8 @@ TEST_F(ServicoAntecipacaoTest, Recusas)
         ExecutaSQL(QString::fromLatin1(c.preparo));
         const int doc = Titulo(50, TipoCartao, QDate(2026, 4, 19));
         try {
-            TServicoAntecipacao::Antecipar({Linha(doc, 1, 2.5)}, CaixaBanco, c.tipoTitulo, true);
+            TServicoAntecipacao::Antecipar({LinhaAntecipacao(doc, 1, 2.5)}, CaixaBanco,
+                                           c.tipoTitulo, true);
             ADD_FAILURE() << c.preparo;
         } catch (const Exception &e) {
             EXPECT_EQ(e.Message(), c.mensagem) << c.preparo;
@@ -237,8 +239,9 @@ TEST_F(ServicoAntecipacaoTest, Recusas)
                                                 {baixado, QStringLiteral("LA")}};
     for (const auto &[doc, status] : recusas) {
         try {
-            TServicoAntecipacao::Antecipar({Linha(primeiro, 1), Linha(doc, 1)}, CaixaBanco,
-                                           TServicoAntecipacao::Cheque, true);
+            TServicoAntecipacao::Antecipar(
+                {LinhaAntecipacao(primeiro, 1), LinhaAntecipacao(doc, 1)}, CaixaBanco,
+                TServicoAntecipacao::Cheque, true);
             ADD_FAILURE();
         } catch (const Exception &e) {
             EXPECT_EQ(e.Message(), QStringLiteral("O Documento: N%1 está com a situação %2 e não "
@@ -249,8 +252,8 @@ TEST_F(ServicoAntecipacaoTest, Recusas)
     }
     // The register closed on the anticipation date.
     try {
-        TServicoAntecipacao::Antecipar({Linha(primeiro, 1, 0, QDate(2026, 3, 10))}, CaixaLoja,
-                                       TServicoAntecipacao::Cheque, true);
+        TServicoAntecipacao::Antecipar({LinhaAntecipacao(primeiro, 1, 0, QDate(2026, 3, 10))},
+                                       CaixaLoja, TServicoAntecipacao::Cheque, true);
         ADD_FAILURE();
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Data de Lançamento não permitida. Caixa fechado."));
@@ -270,8 +273,8 @@ TEST_F(ServicoAntecipacaoTest, EstornoPorCaso)
     const auto antecipa = [](double valor, int caixa = CaixaBanco,
                              const QDate &data = Antecipacao) {
         const int doc = Titulo(valor, TipoCheque, QDate(2026, 4, 19));
-        TServicoAntecipacao::Antecipar({Linha(doc, 3, 0, data)}, caixa, TServicoAntecipacao::Cheque,
-                                       false);
+        TServicoAntecipacao::Antecipar({LinhaAntecipacao(doc, 3, 0, data)}, caixa,
+                                       TServicoAntecipacao::Cheque, false);
         return doc;
     };
     const auto estornos = [](int doc) {
@@ -333,8 +336,9 @@ TEST_F(ServicoAntecipacaoTest, EstornoNaDataDaAntecipacaoComCaixaFechado)
 {
     const int aberto = Titulo(100, TipoCheque, QDate(2026, 4, 19));
     const int doc = Titulo(100, TipoCheque, QDate(2026, 4, 19));
-    TServicoAntecipacao::Antecipar({Linha(aberto, 1), Linha(doc, 1, 0, QDate(2026, 3, 16))},
-                                   CaixaLoja, TServicoAntecipacao::Cheque, false);
+    TServicoAntecipacao::Antecipar(
+        {LinhaAntecipacao(aberto, 1), LinhaAntecipacao(doc, 1, 0, QDate(2026, 3, 16))}, CaixaLoja,
+        TServicoAntecipacao::Cheque, false);
     ExecutaSQL(QStringLiteral("update cxf set cxfdfech = '2026-03-18' where cxfcxcod = 7401"));
     try {
         Estorna({{aberto, 100}, {doc, 100}}, true);
@@ -359,8 +363,8 @@ TEST_F(ServicoAntecipacaoTest, EstornoNaDataDaAntecipacaoComCaixaFechado)
 TEST_F(ServicoAntecipacaoTest, ExclusaoEstornaOCredito)
 {
     const int doc = Titulo(120, TipoCartao, QDate(2026, 4, 19));
-    TServicoAntecipacao::Antecipar({Linha(doc, 3, 2.5)}, CaixaBanco, TServicoAntecipacao::Cartao,
-                                   false);
+    TServicoAntecipacao::Antecipar({LinhaAntecipacao(doc, 3, 2.5)}, CaixaBanco,
+                                   TServicoAntecipacao::Cartao, false);
     TDMDoc dm;
     dm.Abrir(VarArrayOf({Variant(doc), Variant(5001)}));
     ASSERT_TRUE(dm.ExcluirDocumento());
@@ -385,7 +389,7 @@ TEST(ServicoAntecipacaoEstacao, Estacao)
     QString resultado = QStringLiteral("OK");
     try {
         estacoes_teste::EsperaBarreira(dbvux(), BarreiraAntecipacao);
-        TServicoAntecipacao::Antecipar({Linha(doc, 3, 2.5)}, CaixaBanco,
+        TServicoAntecipacao::Antecipar({LinhaAntecipacao(doc, 3, 2.5)}, CaixaBanco,
                                        TServicoAntecipacao::Cartao, false);
     } catch (const Exception &e) {
         resultado = e.Message();

@@ -17,8 +17,8 @@ namespace {
 
 using namespace BaixaTeste;
 
-constexpr int TipoCheque = 8405;    // a cheque type that posts to cash
-constexpr int TipoChequePre = 8406; // a cheque type that does not
+constexpr int TipoChequeCustodia = 8405; // a cheque type that posts to cash
+constexpr int TipoChequePre = 8406;      // a cheque type that does not
 constexpr int BarreiraCustodia = 84051;
 
 void CadastrosCustodia()
@@ -42,7 +42,8 @@ void LimpaCustodia()
 }
 
 // A cheque of `valor` (invoice "NF" + code).
-int Cheque(double valor, int tipo = TipoCheque, const QStringList &historico = {"LA"})
+int ChequeCustodia(double valor, int tipo = TipoChequeCustodia,
+                   const QStringList &historico = {"LA"})
 {
     const int doc = Documento("LA", valor, tipo, historico);
     ExecutaSQL(QStringLiteral("update doc set doc_notafiscal = 'NF' || doccod, docdpag = null "
@@ -51,7 +52,7 @@ int Cheque(double valor, int tipo = TipoCheque, const QStringList &historico = {
     return doc;
 }
 
-TServicoCustodia::TDocumentoCustodia Linha(int doc, double desconto = 0, double juros = 0)
+TServicoCustodia::TDocumentoCustodia LinhaCustodia(int doc, double desconto = 0, double juros = 0)
 {
     TServicoCustodia::TDocumentoCustodia d;
     d.Documento = doc;
@@ -80,7 +81,7 @@ QString Movimentos()
 }
 
 // Status, "CS" history rows, the movement doccxmvcod points at (sigla), discount, interest.
-QString Situacao(int doc)
+QString SituacaoCustodia(int doc)
 {
     return Texto(
         QStringLiteral(
@@ -114,7 +115,7 @@ protected:
     {
         QList<TServicoCustodia::TDocumentoCustodia> linhas;
         for (const int d : docs)
-            linhas << Linha(d);
+            linhas << LinhaCustodia(d);
         TServicoCustodia::Custodiar(linhas, CaixaBanco, agrupa, distintas);
     }
 };
@@ -130,11 +131,12 @@ TEST_F(ServicoCustodiaTest, UmMovimentoPorChequeOuUmAgrupado)
     for (const bool agrupa : {false, true}) {
         SCOPED_TRACE(agrupa ? "grouped" : "one by one");
         LimpaCustodia();
-        const int a = Cheque(100);
-        const int b = Cheque(50);
-        const int c = Cheque(30);
-        TServicoCustodia::Custodiar({Linha(a, 10), Linha(b, 0, 5), Linha(c)}, CaixaBanco, agrupa,
-                                    false);
+        const int a = ChequeCustodia(100);
+        const int b = ChequeCustodia(50);
+        const int c = ChequeCustodia(30);
+        TServicoCustodia::Custodiar(
+            {LinhaCustodia(a, 10), LinhaCustodia(b, 0, 5), LinhaCustodia(c)}, CaixaBanco, agrupa,
+            false);
         EXPECT_EQ(Movimentos(),
                   agrupa ? QStringLiteral("CRC:175.00:7402:-:NF%1,NF%2,NF%3").arg(a).arg(b).arg(c)
                          : QStringLiteral("CRC:90.00:7402:%1:,CRC:55.00:7402:%2:,CRC:30.00:7402:"
@@ -164,14 +166,14 @@ TEST_F(ServicoCustodiaTest, UmMovimentoPorChequeOuUmAgrupado)
 // other goes into custody without a movement.
 TEST_F(ServicoCustodiaTest, AgrupamentoComCobrancasDistintas)
 {
-    const int pre = Cheque(20, TipoChequePre);
-    const int a = Cheque(100);
-    const int b = Cheque(50);
+    const int pre = ChequeCustodia(20, TipoChequePre);
+    const int a = ChequeCustodia(100);
+    const int b = ChequeCustodia(50);
     Custodia({pre, a, b}, true, true);
     EXPECT_EQ(Movimentos(), QStringLiteral("CRC:150.00:7402:-:NF%1,NF%2").arg(a).arg(b));
     EXPECT_EQ(Texto("select cxmvnumdoc from cxmv"), QStringLiteral("N%1").arg(a));
-    EXPECT_EQ(Situacao(pre), QStringLiteral("CS 1 - 0.00 0.00 -"));
-    EXPECT_EQ(Situacao(a), QStringLiteral("CS 1 CR 0.00 0.00 -"));
+    EXPECT_EQ(SituacaoCustodia(pre), QStringLiteral("CS 1 - 0.00 0.00 -"));
+    EXPECT_EQ(SituacaoCustodia(a), QStringLiteral("CS 1 CR 0.00 0.00 -"));
 }
 
 // Refusals leave nothing written: no "CR" type (its message once, a silent stop); a document
@@ -200,8 +202,8 @@ TEST_F(ServicoCustodiaTest, RecusasNaoGravamNada)
          }) {
         SCOPED_TRACE(caso.nome);
         LimpaCustodia();
-        const int a = Cheque(100);
-        const int b = Cheque(50);
+        const int a = ChequeCustodia(100);
+        const int b = ChequeCustodia(50);
         ExecutaSQL(QString::fromLatin1(caso.preparo), Variant(b));
         if (caso.caixa == CaixaLoja)
             ExecutaSQL(QStringLiteral("update cxf set cxfdfech = current_date + 1"));
@@ -210,7 +212,7 @@ TEST_F(ServicoCustodiaTest, RecusasNaoGravamNada)
                                           "caixa com a sigla CR (Custódia de titulos a receber) "),
                            MENS_INFORMACAO);
         try {
-            QList<TServicoCustodia::TDocumentoCustodia> linhas{Linha(a), Linha(b)};
+            QList<TServicoCustodia::TDocumentoCustodia> linhas{LinhaCustodia(a), LinhaCustodia(b)};
             TServicoCustodia::Custodiar(linhas, caso.caixa, false, false);
             ADD_FAILURE() << "no refusal";
         } catch (const EAbort &) {
@@ -219,7 +221,7 @@ TEST_F(ServicoCustodiaTest, RecusasNaoGravamNada)
             EXPECT_EQ(e.Message(), caso.erro.contains(u'%') ? caso.erro.arg(b) : caso.erro);
         }
         EXPECT_EQ(Movimentos(), QStringLiteral("-"));
-        EXPECT_EQ(Situacao(a), QStringLiteral("LA 0 - 0 0 -"));
+        EXPECT_EQ(SituacaoCustodia(a), QStringLiteral("LA 0 - 0 0 -"));
         EXPECT_FALSE(dbvux().InTransaction());
     }
 }
@@ -257,13 +259,13 @@ TEST_F(ServicoCustodiaTest, EstornoPorCaso)
          }) {
         SCOPED_TRACE(caso.nome);
         LimpaCustodia();
-        const int doc = Cheque(100, caso.movimento ? TipoCheque : TipoChequePre);
+        const int doc = ChequeCustodia(100, caso.movimento ? TipoChequeCustodia : TipoChequePre);
         ExecutaSQL(QStringLiteral("insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, "
                                   "cxmvtipo, cxmvcxcod, cxmvdlanc, cxmvv, cxmvsta, cxmvobs, "
                                   "cxmvdoccod) values (5001, nextval('seq_cxmv'), 9401, 'C', "
                                   "7402, '2026-02-01', 100, 'B', 'BR', :0)"),
                    Variant(doc));
-        QList<TServicoCustodia::TDocumentoCustodia> linhas{Linha(doc, 7, 2)};
+        QList<TServicoCustodia::TDocumentoCustodia> linhas{LinhaCustodia(doc, 7, 2)};
         TServicoCustodia::Custodiar(linhas, CaixaBanco, false, false);
         ExecutaSQL(QString::fromLatin1(caso.preparo).isEmpty() ? QStringLiteral("select :0")
                                                                : QString::fromLatin1(caso.preparo),
@@ -272,7 +274,7 @@ TEST_F(ServicoCustodiaTest, EstornoPorCaso)
         const auto recusas = TServicoCustodia::EstornaCustodias(
             {doc}, !caso.competencia, QDateTime(QDate(2026, 4, 2), QTime(0, 0)));
         EXPECT_TRUE(recusas.isEmpty());
-        EXPECT_EQ(Situacao(doc), caso.situacao);
+        EXPECT_EQ(SituacaoCustodia(doc), caso.situacao);
         EXPECT_EQ(Inteiro("select count(*) from cxmv") - antes, caso.debito.isEmpty() ? 0 : 1);
         if (!caso.debito.isEmpty()) {
             EXPECT_EQ(Texto("select m.cxmvtipo || ':' || m.cxmvv || ':' || m.cxmv_d_conc || ':' "
@@ -304,7 +306,7 @@ TEST_F(ServicoCustodiaTest, EstornoRecusadoPorDocumento)
     const QString semConta =
         QStringLiteral("É necessário configurar uma conta de Saída 'ESTORNO DE CUSTODIA DE "
                        "CHEQUE'.");
-    QList<int> docs{Cheque(100), Cheque(50), Cheque(30)};
+    QList<int> docs{ChequeCustodia(100), ChequeCustodia(50), ChequeCustodia(30)};
     Custodia(docs);
     ExecutaSQL(QStringLiteral("delete from conta where conta_id = 845"));
     auto recusas =
@@ -314,13 +316,13 @@ TEST_F(ServicoCustodiaTest, EstornoRecusadoPorDocumento)
         EXPECT_EQ(recusas[i].Documento, docs[i]);
         EXPECT_EQ(recusas[i].Nome, QStringLiteral("NF%1").arg(docs[i]));
         EXPECT_EQ(recusas[i].Motivo, semConta);
-        EXPECT_EQ(Situacao(docs[i]), QStringLiteral("CS 1 CR 0.00 0.00 -"));
+        EXPECT_EQ(SituacaoCustodia(docs[i]), QStringLiteral("CS 1 CR 0.00 0.00 -"));
     }
 
     LimpaCustodia();
-    const int loja = Cheque(100);
-    const int banco = Cheque(50);
-    TServicoCustodia::Custodiar({Linha(loja)}, CaixaLoja, false, false);
+    const int loja = ChequeCustodia(100);
+    const int banco = ChequeCustodia(50);
+    TServicoCustodia::Custodiar({LinhaCustodia(loja)}, CaixaLoja, false, false);
     Custodia({banco});
     ExecutaSQL(QStringLiteral("update cxf set cxfdfech = '2026-04-02'"));
     ExecutaSQL(QStringLiteral("update doc set docsta = 'LA' where doccod = :0"), Variant(banco));
@@ -335,7 +337,7 @@ TEST_F(ServicoCustodiaTest, EstornoRecusadoPorDocumento)
     EXPECT_EQ(recusas[1].Motivo,
               QStringLiteral("O Documento: N%1 está com a situação LA e não pode ser estornado.")
                   .arg(banco));
-    EXPECT_EQ(Situacao(loja), QStringLiteral("CS 1 CR 0.00 0.00 -"));
+    EXPECT_EQ(SituacaoCustodia(loja), QStringLiteral("CS 1 CR 0.00 0.00 -"));
 
     ExecutaSQL(QStringLiteral("delete from tcxmv where tcxmvsigla = 'EL'"));
     EXPECT_THROW(TServicoCustodia::EstornaCustodias({loja}, true, QDateTime()), Exception);
@@ -345,9 +347,9 @@ TEST_F(ServicoCustodiaTest, EstornoRecusadoPorDocumento)
 // Deleting one document of a grouped custody posts its own share back, on the group's movement.
 TEST_F(ServicoCustodiaTest, ExclusaoDeChequeAgrupadoEstornaSuaParte)
 {
-    const int a = Cheque(100);
-    const int b = Cheque(50);
-    TServicoCustodia::Custodiar({Linha(a), Linha(b, 5)}, CaixaBanco, true, false);
+    const int a = ChequeCustodia(100);
+    const int b = ChequeCustodia(50);
+    TServicoCustodia::Custodiar({LinhaCustodia(a), LinhaCustodia(b, 5)}, CaixaBanco, true, false);
     TDMDoc dm;
     dm.Abrir(VarArrayOf({Variant(b), Variant(5001)}));
     ASSERT_TRUE(dm.ExcluirDocumento());
@@ -376,7 +378,7 @@ TEST(ServicoCustodiaEstacao, Estacao)
             if (!recusas.isEmpty())
                 resultado = recusas.first().Motivo;
         } else {
-            TServicoCustodia::Custodiar({Linha(doc)}, CaixaBanco, false, false);
+            TServicoCustodia::Custodiar({LinhaCustodia(doc)}, CaixaBanco, false, false);
         }
     } catch (const Exception &e) {
         resultado = e.Message();
@@ -388,7 +390,7 @@ TEST(ServicoCustodiaEstacao, Estacao)
 // refused; two reversing it: one reversal.
 TEST_F(ServicoCustodiaTest, DuasEstacoesNoMesmoCheque)
 {
-    const int doc = Cheque(100);
+    const int doc = ChequeCustodia(100);
     const QMap<QString, QString> custodia{
         {QStringLiteral("ORVALEK_ESTACAO_DOC"), QString::number(doc)}};
     QStringList resultados = estacoes_teste::RodaEstacoes(
@@ -400,7 +402,7 @@ TEST_F(ServicoCustodiaTest, DuasEstacoesNoMesmoCheque)
                                  .arg(doc));
     EXPECT_EQ(resultados[1], QStringLiteral("OK"));
     EXPECT_EQ(Inteiro("select count(*) from cxmv where cxmvtcxmvcod = 9406"), 1);
-    EXPECT_EQ(Situacao(doc), QStringLiteral("CS 1 CR 0.00 0.00 -"));
+    EXPECT_EQ(SituacaoCustodia(doc), QStringLiteral("CS 1 CR 0.00 0.00 -"));
 
     QMap<QString, QString> estorno = custodia;
     estorno.insert(QStringLiteral("ORVALEK_ESTACAO_ESTORNO"), QStringLiteral("1"));
@@ -413,5 +415,5 @@ TEST_F(ServicoCustodiaTest, DuasEstacoesNoMesmoCheque)
                   .arg(doc));
     EXPECT_EQ(resultados[1], QStringLiteral("OK"));
     EXPECT_EQ(Inteiro("select count(*) from cxmv where cxmvtcxmvcod = 9403"), 1);
-    EXPECT_EQ(Situacao(doc), QStringLiteral("LA 0 EL 0.00 0.00 -"));
+    EXPECT_EQ(SituacaoCustodia(doc), QStringLiteral("LA 0 EL 0.00 0.00 -"));
 }

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int Usuario = 5401;
-constexpr int Cliente = 5402;
-constexpr int Outro = 5403;
-constexpr int Caixa = 7301; // closed up to 2026-03-15
+constexpr int UsuarioContas = 5401;
+constexpr int ClienteContas = 5402;
+constexpr int OutroContas = 5403;
+constexpr int CaixaContas = 7301; // closed up to 2026-03-15
 constexpr int Cobranca = 611;
 
 using teste::Inteiro;
@@ -54,14 +54,14 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioContas;
         ExecutaSQL(QStringLiteral("delete from cxf where cxfcxcod = 7301"));
         ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values "
                                   "(5001, 7301, '2026-03-15')"));
     }
 
     // An account with open instalments of the given values, straight into the tables.
-    static int NovaConta(const QList<double> &valores, int devedor = Cliente,
+    static int NovaConta(const QList<double> &valores, int devedor = ClienteContas,
                          const QString &obs = QString())
     {
         const int conta = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
@@ -122,7 +122,7 @@ protected:
         dm.AbrirConta(0);
         dm.QCPR->Insert();
         F(dm.QCPR, "cprtipo").SetAsString(tipo);
-        F(dm.QCPR, "cprparcod").SetAsInteger(Cliente);
+        F(dm.QCPR, "cprparcod").SetAsInteger(ClienteContas);
         F(dm.QCPR, "cprdocnum").SetAsInteger(555);
         F(dm.QCPR, "cprdocserie").SetAsString(QStringLiteral("2"));
         F(dm.QCPR, "cprvt").SetAsFloat(total);
@@ -269,7 +269,8 @@ TEST_F(ContasTest, EditingATypedAccount)
         bool parceiro;
         int devedor;
     };
-    for (const Caso &caso : {Caso{"partner", true, Outro}, Caso{"observation", false, 5999}}) {
+    for (const Caso &caso :
+         {Caso{"partner", true, OutroContas}, Caso{"observation", false, 5999}}) {
         SCOPED_TRACE(caso.nome);
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (5999, 'DEVEDOR') on "
                                   "conflict do nothing"));
@@ -280,7 +281,7 @@ TEST_F(ContasTest, EditingATypedAccount)
         EXPECT_EQ(F(dm.QCPRPg, "tcdes").AsString(), QStringLiteral("CARTEIRA"));
         dm.QCPR->Edit();
         if (caso.parceiro)
-            F(dm.QCPR, "cprparcod").SetAsInteger(Outro);
+            F(dm.QCPR, "cprparcod").SetAsInteger(OutroContas);
         F(dm.QCPR, "cprobs").SetAsString(QStringLiteral("CONFERIDA"));
         dm.QCPR->Post();
         Aplica(dm);
@@ -320,7 +321,7 @@ TEST_F(ContasTest, AccountModuleSavesTheAccountWithItsInstalments)
     TQuery &q = dm.Q();
     q.FieldByName(QStringLiteral("cprempparcod")).SetAsInteger(EmpresaTeste);
     q.FieldByName(QStringLiteral("cprtipo")).SetAsString(QStringLiteral("CPO"));
-    q.FieldByName(QStringLiteral("cprparcod")).SetAsInteger(Outro);
+    q.FieldByName(QStringLiteral("cprparcod")).SetAsInteger(OutroContas);
     q.FieldByName(QStringLiteral("cprdocnum")).SetAsInteger(9876);
     TDMCprpg *parcelas = dm.getCprpg();
     EXPECT_EQ(dm.getCprpg(), parcelas);
@@ -437,7 +438,7 @@ TEST_F(ContasTest, EarlierLibrariesReachFinanceThroughCore)
     TMemTable documentos;
     TMemTable parcelas;
     try {
-        ServicosFinanceiros().EfetivarComRenegociacao(0, Caixa, 0, documentos, parcelas);
+        ServicosFinanceiros().EfetivarComRenegociacao(0, CaixaContas, 0, documentos, parcelas);
         ADD_FAILURE() << "renegotiation ran";
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(),

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int Usuario = 5201;
-constexpr int CaixaLoja = 7101;  // closed up to 2026-03-15
-constexpr int CaixaBanco = 7102; // never closed
+constexpr int UsuarioDoc = 5201;
+constexpr int CaixaLojaDoc = 7101;  // closed up to 2026-03-15
+constexpr int CaixaBancoDoc = 7102; // never closed
 constexpr int TipoEF = 9101;
 constexpr int TipoBR = 9102;
 constexpr int TipoEL = 9103;
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioDoc;
         for (const char *sql :
              {"delete from cxf", "delete from cxmvs", "update doc set doccxmvcod = null",
               "delete from cxmv", "delete from cde", "delete from docs", "delete from clicred",
@@ -158,10 +158,10 @@ TEST_F(DMDocTest, DeletingReversesTheMoneyPosted)
         SCOPED_TRACE(caso.nome);
         const int doc = NovoDocumento(caso.status, {"LA", caso.status});
         if (caso.movimento) {
-            NovoMovimento(doc, TipoEF, CaixaLoja, 100, "2026-03-10 09:00", "S");
+            NovoMovimento(doc, TipoEF, CaixaLojaDoc, 100, "2026-03-10 09:00", "S");
             // An anticipation's credit is the one its document keeps in doccxmvcod.
             const bool antecipado = caso.status == QStringLiteral("AN");
-            const int mv = NovoMovimento(doc, antecipado ? TipoANCH : TipoBR, CaixaBanco, 95,
+            const int mv = NovoMovimento(doc, antecipado ? TipoANCH : TipoBR, CaixaBancoDoc, 95,
                                          "2026-03-20 09:00");
             if (antecipado)
                 ExecutaSQL(QStringLiteral("update doc set doccxmvcod = :0 where doccod = :1"),
@@ -190,12 +190,12 @@ TEST_F(DMDocTest, DeletingIsRefusedWithoutChangingAnything)
         QString mensagem;
     };
     const QList<Caso> casos = {
-        {"closed register", CaixaLoja, "",
+        {"closed register", CaixaLojaDoc, "",
          QStringLiteral("Estorno para o documento: 4455 não permitido. \r\nCaixa 7101 - CAIXA "
                         "LOJA está fechado \r\nDt. p/ Estorno: 15/03/2026")},
-        {"no reversal type", CaixaBanco, "delete from tcxmv where tcxmvsigla = 'EL'",
+        {"no reversal type", CaixaBancoDoc, "delete from tcxmv where tcxmvsigla = 'EL'",
          QStringLiteral("Não existe um tipo de movimentação com a sigla \"EL\".")},
-        {"no reversal account", CaixaBanco,
+        {"no reversal account", CaixaBancoDoc,
          "delete from conta where conta_tipo = 'S' and "
          "conta_descricao = 'ESTORNO BAIXA'",
          QStringLiteral("É necessário configurar uma conta de saída 'ESTORNO BAIXA'.")},
@@ -209,7 +209,7 @@ TEST_F(DMDocTest, DeletingIsRefusedWithoutChangingAnything)
         TDMDoc dm;
         Abre(dm, doc);
         // A closed register is checked at the deletion's time: close it up to far ahead.
-        if (caso.caixa == CaixaLoja)
+        if (caso.caixa == CaixaLojaDoc)
             ExecutaSQL(QStringLiteral("update cxf set cxfdfech = current_date where cxfcxcod = "
                                       "7101"));
         try {
@@ -217,7 +217,7 @@ TEST_F(DMDocTest, DeletingIsRefusedWithoutChangingAnything)
             ADD_FAILURE() << "no exception";
         } catch (const Exception &e) {
             QString esperado = caso.mensagem;
-            if (caso.caixa == CaixaLoja)
+            if (caso.caixa == CaixaLojaDoc)
                 esperado.replace(QStringLiteral("15/03/2026"),
                                  QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
             EXPECT_EQ(e.Message(), esperado);
@@ -233,8 +233,8 @@ TEST_F(DMDocTest, DeletingIsRefusedWithoutChangingAnything)
 TEST_F(DMDocTest, ReactivationRestoresThePreviousStatusAndItsMovements)
 {
     const int doc = NovoDocumento("BA", {"LA", "BA"});
-    const int baixa = NovoMovimento(doc, TipoBR, CaixaBanco, 95, "2026-03-20 09:00");
-    const int legado = NovoMovimento(doc, TipoEF, CaixaBanco, 100, "2026-03-19 09:00", "S");
+    const int baixa = NovoMovimento(doc, TipoBR, CaixaBancoDoc, 95, "2026-03-20 09:00");
+    const int legado = NovoMovimento(doc, TipoEF, CaixaBancoDoc, 100, "2026-03-19 09:00", "S");
     TDMDoc dm;
     Abre(dm, doc);
     ASSERT_TRUE(dm.ExcluirDocumento());
@@ -259,7 +259,7 @@ TEST_F(DMDocTest, ReactivationRestoresThePreviousStatusAndItsMovements)
 TEST_F(DMDocTest, ReactivationOnAClosedRegisterUndoesNothing)
 {
     const int doc = NovoDocumento("EX", {"LA", "BA", "EX"});
-    const int mv = NovoMovimento(doc, TipoBR, CaixaLoja, 95, "2026-03-10 09:00");
+    const int mv = NovoMovimento(doc, TipoBR, CaixaLojaDoc, 95, "2026-03-10 09:00");
     TDMDoc dm;
     Abre(dm, doc);
     try {

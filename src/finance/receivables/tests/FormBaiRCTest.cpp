@@ -35,9 +35,9 @@ namespace {
 
 using namespace BaixaTeste;
 
-constexpr int Cliente = 5402;
-constexpr int Fornecedor = 5403;
-constexpr int Municipio = 9990001;
+constexpr int ClienteBaixa = 5402;
+constexpr int FornecedorBaixa = 5403;
+constexpr int MunicipioBaixa = 9990001;
 
 class FormBaiRCTest : public ValidacaoTest
 {
@@ -102,7 +102,7 @@ protected:
                                Variant(QStringLiteral("N%1").arg(doc)), Variant(cobranca),
                                Variant(QString::fromLatin1(tipo)), Variant(pagar ? 845 : 844),
                                Variant(QDateTime(vencimento, QTime(0, 0))),
-                               Variant(pagar ? Fornecedor : Cliente)}));
+                               Variant(pagar ? FornecedorBaixa : ClienteBaixa)}));
         return doc;
     }
 
@@ -552,7 +552,7 @@ TEST_F(FormBaiRCTest, AberturaPeloMenuEPreajuste)
     TFormBaiRC *antes = FormBaiRCReceber;
     EXPECT_EQ(AbreBaixaTitulos(QStringLiteral("RECEBER")), antes);
 
-    TFormBaiRC *f = AbreBaixaTitulosPreajustada(QStringLiteral("RECEBER"), Cliente,
+    TFormBaiRC *f = AbreBaixaTitulosPreajustada(QStringLiteral("RECEBER"), ClienteBaixa,
                                                 QStringLiteral("98765"), QDate(2026, 5, 10));
     EXPECT_EQ(f->ComboData->Text(), QStringLiteral("Dt. Lançamento"));
     EXPECT_EQ(Listados(f), QList<int>{doc});

@@ -40,10 +40,10 @@
 
 namespace {
 
-constexpr int Cliente = 6301;    // a client with a maximum term of 60 days
-constexpr int Fornecedor = 6302; // a partner that is no client
-constexpr int TipoCobranca = 631;
-constexpr int ContaReceita = 8631;
+constexpr int ClienteTitulo = 6301;    // a client with a maximum term of 60 days
+constexpr int FornecedorTitulo = 6302; // a partner that is no client
+constexpr int TipoCobrancaTitulo = 631;
+constexpr int ContaReceitaTitulo = 8631;
 constexpr int CaixaTitulo = 7631;
 constexpr int NivelCentro = 2;
 
@@ -105,14 +105,14 @@ protected:
     TField &Campo(const char *nome) { return CampoTitulo(*FormCPRRec, nome); }
 
     // A new title with its header filled.
-    TFormCPRRec *NovoTitulo(double total, int parceiro = Fornecedor, int documento = 0)
+    TFormCPRRec *NovoTitulo(double total, int parceiro = FornecedorTitulo, int documento = 0)
     {
         TFormCPRRec *f = Tela();
         f->tbNovo->Click();
         Campo("cprparcod").SetAsInteger(parceiro);
         Campo("cprdocnum").SetAsInteger(documento ? documento : 7000 + (++titulos_));
         Campo("cprdocserie").SetAsString(QStringLiteral("1"));
-        Campo("cpr_conta_id").SetAsInteger(ContaReceita);
+        Campo("cpr_conta_id").SetAsInteger(ContaReceitaTitulo);
         Campo("cprvt").SetAsFloat(total);
         return f;
     }
@@ -122,18 +122,19 @@ protected:
     void Gera(TFormCPRRec *f, const QString &quantidade, const QDate &primeiro, int intervalo = 30,
               bool mesmoDia = false, int respostaPrazo = 0)
     {
-        GeraParcelas(dialogs, *f, TipoCobranca, quantidade, primeiro, intervalo, mesmoDia, [&] {
-            if (respostaPrazo)
-                EsperaMensagem(QStringLiteral("Prazo máximo do cliente: 60 dias"), MENS_CONFIRMACAO,
-                               respostaPrazo);
-        });
+        GeraParcelas(dialogs, *f, TipoCobrancaTitulo, quantidade, primeiro, intervalo, mesmoDia,
+                     [&] {
+                         if (respostaPrazo)
+                             EsperaMensagem(QStringLiteral("Prazo máximo do cliente: 60 dias"),
+                                            MENS_CONFIRMACAO, respostaPrazo);
+                     });
     }
 
     static QString Parcelas(TFormCPRRec *f) { return financas_teste::Parcelas(*f); }
 
     void Lanca(TFormCPRRec *f, const QString &numero, const QString &valor, const QDate &venc)
     {
-        LancaParcela(*f, TipoCobranca, numero, valor, venc);
+        LancaParcela(*f, TipoCobrancaTitulo, numero, valor, venc);
     }
 
     // "&Gravar" confirmed; `mensagem`, when given, is the message that follows.
@@ -262,7 +263,7 @@ TEST_F(FormCPRRecTest, GeracaoDeParcelas)
                                           "05/12/2027, 4 2.50 15/12/2027"));
 
     // A client whose term is 60 days: 3 x 30 asks; No keeps the four.
-    Campo("cprparcod").SetAsInteger(Cliente);
+    Campo("cprparcod").SetAsInteger(ClienteTitulo);
     Gera(f, QStringLiteral("3"), d15, 30, false, mrNo);
     EXPECT_EQ(f->QueryCPRPg->RecordCount(), 4);
     EXPECT_TRUE(f->EditQtdePar->Text().isEmpty());
@@ -333,7 +334,7 @@ TEST_F(FormCPRRecTest, PainelDeParcelas)
     EXPECT_EQ(f->EditQtdePar->Text(), QStringLiteral("2"));
 
     // A client of 60 days: 90 days from the launch date asks.
-    Campo("cprparcod").SetAsInteger(Cliente);
+    Campo("cprparcod").SetAsInteger(ClienteTitulo);
     EsperaMensagem(QStringLiteral("Prazo máximo do cliente: 60 dias"), MENS_CONFIRMACAO, mrNo);
     Lanca(f, QStringLiteral("3"), QStringLiteral("1,00"),
           Campo("cprdlan").AsDateTime().date().addDays(90));
@@ -380,7 +381,7 @@ TEST_F(FormCPRRecTest, RateioPorCentroDeCusto)
     r.Post();
     EXPECT_EQ(r.FieldByName(QStringLiteral("valor")).AsFloat(), 120);
     EXPECT_EQ(r.FieldByName(QStringLiteral("cc_descricao")).AsString(), QStringLiteral("LOJA"));
-    EXPECT_EQ(r.FieldByName(QStringLiteral("rc_conta_id")).AsInteger(), ContaReceita);
+    EXPECT_EQ(r.FieldByName(QStringLiteral("rc_conta_id")).AsInteger(), ContaReceitaTitulo);
     EXPECT_EQ(f->LblRateio->Caption(), QStringLiteral("Total: 60,00"));
     EXPECT_EQ(f->LblValor->Caption(), QStringLiteral("Total: 120,00"));
     Grava(f, QStringLiteral("O Rateio não está totalizando 100%"));
@@ -429,7 +430,7 @@ TEST_F(FormCPRRecTest, RateioPorCentroDeCusto)
 TEST_F(FormCPRRecTest, Gravacao)
 {
     const QDate venc = QDate::currentDate().addDays(5);
-    TFormCPRRec *f = NovoTitulo(100, Fornecedor, 4321);
+    TFormCPRRec *f = NovoTitulo(100, FornecedorTitulo, 4321);
     Gera(f, QStringLiteral("3"), venc);
     TQuery &p = *f->QueryCPRPg;
     p.First();
@@ -502,7 +503,7 @@ TEST_F(FormCPRRecTest, Gravacao)
         << f->PanelCodigo->Caption().toStdString();
 
     // The same title again: asked; No keeps it being inserted.
-    f = NovoTitulo(100, Fornecedor, 4321);
+    f = NovoTitulo(100, FornecedorTitulo, 4321);
     Gera(f, QStringLiteral("3"), venc);
     Grava(f, QStringLiteral("Gostaria de lançar mesmo assim?"), MENS_CONFIRMACAO, mrNo);
     EXPECT_EQ(f->QueryCPR->State(), dsInsert);
@@ -608,7 +609,7 @@ TEST_F(FormCPRRecTest, AlteracaoPelaRenegociacaoPreajustada)
     f->tbAlterar->Click();
     AbreRenegociacaoReceberPreajustada = nullptr;
     EXPECT_EQ(abertos, QStringList{QStringLiteral("%1 8123 %2")
-                                       .arg(Fornecedor)
+                                       .arg(FornecedorTitulo)
                                        .arg(DataBR(Campo("cprdlan").AsDateTime().date()))});
     EXPECT_EQ(f->QueryCPR->State(), dsBrowse);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -659,7 +660,7 @@ TEST_F(FormCPRRecTest, ImpressaoEImagens)
     EsperaMensagem(QStringLiteral("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
     f->tbImprimirClick(f->tbImprimir);
 
-    f = NovoTitulo(150, Cliente, 5151);
+    f = NovoTitulo(150, ClienteTitulo, 5151);
     Campo("cprobs").SetAsString(QStringLiteral("TITULO DE TESTE"));
     Campo("cpr_cc_id").SetAsInteger(9631);
     Gera(f, QStringLiteral("2"), QDate::currentDate().addDays(20), 20);

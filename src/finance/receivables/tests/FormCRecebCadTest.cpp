@@ -31,9 +31,9 @@
 namespace {
 
 constexpr int Parceiro = 6901;
-constexpr int TipoCobranca = 691;
-constexpr int ContaReceita = 8691;
-constexpr int Caixa = 7691;
+constexpr int TipoCobrancaConta = 691;
+constexpr int ContaReceitaConta = 8691;
+constexpr int CaixaConta = 7691;
 
 using teste::Inteiro;
 using teste::Texto;
@@ -216,13 +216,13 @@ TEST_F(FormCRecebCadTest, NovaContaComUmDocumentoPorParcela)
     Campo("cprparcod").SetAsInteger(Parceiro);
     Campo("cprdocnum").SetAsInteger(46001);
     Campo("cprdocserie").SetAsString(QStringLiteral("1"));
-    Campo("cpr_conta_id").SetAsInteger(ContaReceita);
+    Campo("cpr_conta_id").SetAsInteger(ContaReceitaConta);
     Campo("cprobs").SetAsString(QStringLiteral("CONTA NOVA"));
     Campo("cprvt").SetAsFloat(100);
     f->EditQtdePar->SetText(QStringLiteral("3"));
     dialogs.AnswerForm(QStringLiteral("FormDivParc"), [](TForm &form) {
         auto &d = dynamic_cast<TFormDivParc &>(form);
-        d.EditTCCod->SetText(QString::number(TipoCobranca));
+        d.EditTCCod->SetText(QString::number(TipoCobrancaConta));
         d.DtVenc->SetDate(QDate::currentDate().addDays(30));
         d.EditDias->SetText(QStringLiteral("30"));
         d.bbOk->Click();
@@ -265,11 +265,11 @@ TEST_F(FormCRecebCadTest, NovaContaComUmDocumentoPorParcela)
     Campo("cprparcod").SetAsInteger(Parceiro);
     Campo("cprdocnum").SetAsInteger(46001);
     Campo("cprdocserie").SetAsString(QStringLiteral("1"));
-    Campo("cpr_conta_id").SetAsInteger(ContaReceita);
+    Campo("cpr_conta_id").SetAsInteger(ContaReceitaConta);
     Campo("cprvt").SetAsFloat(100);
     f->EditParcela->SetText(QStringLiteral("1"));
     f->Edit2->SetText(QStringLiteral("100,00"));
-    f->EditTCCod->SetText(QString::number(TipoCobranca));
+    f->EditTCCod->SetText(QString::number(TipoCobrancaConta));
     f->MEditVenc->SetText(QDate::currentDate().addDays(5).toString(QStringLiteral("dd/MM/yyyy")));
     f->MkEditComp->SetText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     f->LancaParcela();
@@ -316,7 +316,7 @@ TEST_F(FormCRecebCadTest, DocumentosDeParcelasAlteradas)
     f->QueryCPRPg->Append();
     f->QueryCPRPg->FieldByName(QStringLiteral("cprpgcod")).SetAsInteger(3);
     f->QueryCPRPg->FieldByName(QStringLiteral("cprpgv")).SetAsFloat(5);
-    f->QueryCPRPg->FieldByName(QStringLiteral("cprpgtccod")).SetAsInteger(TipoCobranca);
+    f->QueryCPRPg->FieldByName(QStringLiteral("cprpgtccod")).SetAsInteger(TipoCobrancaConta);
     f->QueryCPRPg->FieldByName(QStringLiteral("cprpgdvenc"))
         .SetAsDateTime(QDateTime(QDate::currentDate().addDays(60), QTime()));
     f->QueryCPRPg->Post();

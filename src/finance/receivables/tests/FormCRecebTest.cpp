@@ -40,9 +40,9 @@ namespace {
 
 using namespace BaixaTeste;
 
-constexpr int Cliente = 6801;    // a client in locality 6801 (route 6801, group 6801)
-constexpr int Fornecedor = 6802; // a supplier, no client
-constexpr int Municipio = 9990681;
+constexpr int ClienteNavegador = 6801;    // a client in locality 6801 (route 6801, group 6801)
+constexpr int FornecedorNavegador = 6802; // a supplier, no client
+constexpr int MunicipioNavegador = 9990681;
 
 class FormCRecebTest : public ValidacaoTest
 {
@@ -185,11 +185,11 @@ TEST_F(FormCRecebTest, StatusPeriodoEBotoes)
               QStringLiteral("Qt.Títulos: 00              Total: 00,00"));
     EXPECT_EQ(f->DTP1Ab->Date(), QDate(f->DTP1Ab->Date().year(), f->DTP1Ab->Date().month(), 1));
     EXPECT_FALSE(f->Selecionando());
-    const int ontem = Doc(Cliente, "LA", 100, -1);
-    const int hoje = Doc(Cliente, "LA", 200.5, 0);
-    const int amanha = Doc(Fornecedor, "LA", 1000, 1);
-    const int antecipado = Doc(Cliente, "AN", 10, 5);
-    const int recebido = Doc(Cliente, "BA", 20, -5);
+    const int ontem = Doc(ClienteNavegador, "LA", 100, -1);
+    const int hoje = Doc(ClienteNavegador, "LA", 200.5, 0);
+    const int amanha = Doc(FornecedorNavegador, "LA", 1000, 1);
+    const int antecipado = Doc(ClienteNavegador, "AN", 10, 5);
+    const int recebido = Doc(ClienteNavegador, "BA", 20, -5);
     const int semMunicipio = Doc(6803, "LA", 1, 40);
     f->CBQData->SetChecked(true);
 
@@ -245,12 +245,12 @@ TEST_F(FormCRecebTest, StatusPeriodoEBotoes)
 // typed "%" finds only what contains it.
 TEST_F(FormCRecebTest, FiltrosAvancados)
 {
-    const int a = Doc(Cliente, "LA", 150, -10,
+    const int a = Doc(ClienteNavegador, "LA", 150, -10,
                       QStringLiteral("doc_notafiscal = '12%3', docnn = 'NN77', doc_arq_remessa = "
                                      "'rem1.txt', docobs = 'pago em cheque', docobsbol = 'boleto "
                                      "a', doc_cart_codigo = 681, docrcaparcod = 6804, docnum = "
                                      "'CH-9%'"));
-    const int b = Doc(Fornecedor, "LA", 99.99, 3,
+    const int b = Doc(FornecedorNavegador, "LA", 99.99, 3,
                       QStringLiteral("doc_notafiscal = '1293', docnn = 'NN88', docobs = 'outra', "
                                      "doctccod = 8401, doc_conta_id = null"));
     const int c = Doc(6803, "LA", 1234.56, -40);
@@ -343,9 +343,9 @@ TEST_F(FormCRecebTest, FiltrosAvancados)
 // without settling keeps the list (and its ticks); a settlement selects again.
 TEST_F(FormCRecebTest, BaixarMarcados)
 {
-    const int a = Doc(Cliente, "LA", 100, 0);
-    const int b = Doc(Cliente, "LA", 50, 2);
-    const int c = Doc(Fornecedor, "LA", 30, 4);
+    const int a = Doc(ClienteNavegador, "LA", 100, 0);
+    const int b = Doc(ClienteNavegador, "LA", 50, 2);
+    const int c = Doc(FornecedorNavegador, "LA", 30, 4);
     TFormCReceb *f = Tela();
     f->CBQData->SetChecked(true);
     Seleciona(f);
@@ -394,18 +394,18 @@ TEST_F(FormCRecebTest, BaixarMarcados)
 // F3 opens the renegotiation with the current row's party listed, of any date.
 TEST_F(FormCRecebTest, RenegociarAbreOParceiro)
 {
-    Doc(Fornecedor, "LA", 70, 200);
-    const int doc = Doc(Cliente, "LA", 80, 400);
+    Doc(FornecedorNavegador, "LA", 70, 200);
+    const int doc = Doc(ClienteNavegador, "LA", 80, 400);
     ExecutaSQL(QStringLiteral("update doc set doctipo = 'CRO' where doccod = :0"), Variant(doc));
     TFormCReceb *f = Tela();
     f->CBQData->SetChecked(true);
-    f->EditParCod->SetText(QString::number(Cliente));
+    f->EditParCod->SetText(QString::number(ClienteNavegador));
     Seleciona(f);
     ASSERT_EQ(Listados(f), QList<int>{doc});
     int f3 = VK_F3;
     f->FormKeyDown(f, f3, {});
     ASSERT_TRUE(FormRenDocCReceb);
-    EXPECT_EQ(FormRenDocCReceb->EditDev->Text(), QString::number(Cliente));
+    EXPECT_EQ(FormRenDocCReceb->EditDev->Text(), QString::number(ClienteNavegador));
     EXPECT_TRUE(FormRenDocCReceb->CheckQData->Checked());
     ASSERT_TRUE(FormRenDocCReceb->QueryDoc->Active());
     EXPECT_EQ(FormRenDocCReceb->QueryDoc->RecordCount(), 1);
@@ -425,7 +425,7 @@ TEST_F(FormCRecebTest, RenegociarAbreOParceiro)
 // answers at once, and a second F2 starts nothing; released, the list shows.
 TEST_F(FormCRecebTest, SelecaoNaoBloqueiaATela)
 {
-    const int doc = Doc(Cliente, "LA", 10, 1);
+    const int doc = Doc(ClienteNavegador, "LA", 10, 1);
     TFormCReceb *f = Tela();
     f->CBQData->SetChecked(true);
     auto bloqueio = OutraConexao();
@@ -468,7 +468,7 @@ TEST_F(FormCRecebTest, FalhaECancelamentoDaSelecao)
                                       "current_database()"));
     };
     const int antes = conexoes();
-    Doc(Cliente, "LA", 10, 1);
+    Doc(ClienteNavegador, "LA", 10, 1);
     const int espera = dbvux().LockTimeout();
     dbvux().SetLockTimeout(300); // the screen's connection takes it
     TFormCReceb *f = Tela();

@@ -40,7 +40,7 @@ namespace {
 using namespace BaixaTeste;
 using namespace RenegociacaoTeste;
 
-constexpr int Cliente = 5412;
+constexpr int ClienteRenegociacao = 5412;
 
 class FormRenDocCRecebTest : public ValidacaoTest
 {
@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        LimpaRenegociacao(Cliente, 60);
+        LimpaRenegociacao(ClienteRenegociacao, 60);
         LimpaRegistroTelas();
         RegistrarTelasReceber();
     }
@@ -118,7 +118,7 @@ protected:
     // The screen, shown, with the client's documents of every date selected.
     TFormRenDocCReceb *Tela()
     {
-        return Seleciona(MostrarForm(FormRenDocCReceb), Cliente, CaixaBanco);
+        return Seleciona(MostrarForm(FormRenDocCReceb), ClienteRenegociacao, CaixaBanco);
     }
 
     // "&Gravar", answering the final question Yes after the messages given.
@@ -558,7 +558,7 @@ TEST_F(FormRenDocCRecebTest, AlterarDoTituloEBaixar)
     titulo->tbAlterar->Click();
     ASSERT_TRUE(FormRenDocCReceb);
     TFormRenDocCReceb *f = FormRenDocCReceb;
-    EXPECT_EQ(f->EditDev->Text(), QString::number(Cliente));
+    EXPECT_EQ(f->EditDev->Text(), QString::number(ClienteRenegociacao));
     EXPECT_EQ(f->DTPVenc1->Date(), Emissao);
     EXPECT_EQ(f->DTPVenc2->Date(), Emissao);
     ASSERT_EQ(f->QueryDoc->RecordCount(), 1);
@@ -569,7 +569,7 @@ TEST_F(FormRenDocCRecebTest, AlterarDoTituloEBaixar)
                    MENS_CONFIRMACAO, mrYes);
     f->ToolButton4Click(f->ToolButton4);
     ASSERT_TRUE(FormBaiRCReceber);
-    EXPECT_EQ(FormBaiRCReceber->EditDev->Text(), QString::number(Cliente));
+    EXPECT_EQ(FormBaiRCReceber->EditDev->Text(), QString::number(ClienteRenegociacao));
     EXPECT_EQ(FormBaiRCReceber->EditNF->Text(), QStringLiteral("N%1").arg(doc));
 
     ExecutaSQL(QStringLiteral("update doc set docsta = 'BA' where doccod = :0"), Variant(doc));
@@ -627,7 +627,7 @@ TEST(FormRenDocEstacao, Estacao)
     try {
         TFormRenDocCReceb *f = MostrarForm(FormRenDocCReceb);
         f->CheckQData->SetChecked(true);
-        f->EditDev->SetText(QString::number(Cliente));
+        f->EditDev->SetText(QString::number(ClienteRenegociacao));
         f->EditCxCod->SetText(QString::number(CaixaBanco));
         f->tbSelecionarClick(f->tbSelecionar);
         if (!f->QueryDoc->Locate(QStringLiteral("doccod"), Variant(doc)))

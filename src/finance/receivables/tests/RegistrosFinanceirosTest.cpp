@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int Usuario = 5101;
+constexpr int UsuarioRegistros = 5101;
 constexpr int Cliente = 5102;
 constexpr int CaixaFechado = 7001;
 constexpr int CaixaNuncaFechado = 7002;
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioRegistros;
         for (const char *sql : {"delete from cxmvs", "delete from cxmv", "delete from cxf"})
             ExecutaSQL(QString::fromLatin1(sql));
         ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values "
@@ -138,7 +138,7 @@ TEST_F(RegistrosFinanceirosTest, MovementSavesKeepOneOpenHistoryRow)
                   .AsString(),
               QString());
     EXPECT_EQ(Inteiro("select cxmvfunparcod from cxmv where cxmvcod = :0", Variant(codigo)),
-              Usuario);
+              UsuarioRegistros);
     dm.GravaObservacao();
     EXPECT_EQ(
         RetornaValorSQL("select cxmvobs from cxmv where cxmvcod = :0", Variant(codigo)).AsString(),
@@ -155,7 +155,7 @@ TEST_F(RegistrosFinanceirosTest, MovementSavesKeepOneOpenHistoryRow)
               2);
     EXPECT_EQ(Inteiro("select count(*) from cxmvs where cxmvscxmvcod = :0 and cxmvsdhf is null and "
                       "cxmvscxmvsta = 'X' and cxmvsparcod = :1 and cxmvsobs = 'RECEBIMENTO BALCAO'",
-                      VarArrayOf({Variant(codigo), Variant(Usuario)})),
+                      VarArrayOf({Variant(codigo), Variant(UsuarioRegistros)})),
               1);
     EXPECT_EQ(
         Inteiro("select count(*) from cxmvs f join cxmvs a on a.cxmvscxmvcod = f.cxmvscxmvcod "
@@ -236,22 +236,23 @@ TEST_F(RegistrosFinanceirosTest, PositionalInsertsOfTheHistoryAndLinkTables)
                Variant(doc));
     const Variant agora(DataHoraServidor());
 
-    ExecutaSQL(
-        QStringLiteral("insert into docs values (:0,:1,:2,:3,:4)"),
-        VarArrayOf({Variant(EmpresaTeste), Variant(doc), Variant("LA"), agora, Variant(Usuario)}));
+    ExecutaSQL(QStringLiteral("insert into docs values (:0,:1,:2,:3,:4)"),
+               VarArrayOf({Variant(EmpresaTeste), Variant(doc), Variant("LA"), agora,
+                           Variant(UsuarioRegistros)}));
     ExecutaSQL(QStringLiteral("insert into cde values (:0,:1,:2,:3)"),
                VarArrayOf({Variant(EmpresaTeste), Variant(42), Variant(1), Variant(doc)}));
     const int credito =
         RetornaValorSQL(QStringLiteral("select nextval('seq_clicred')")).AsInteger();
-    ExecutaSQL(QStringLiteral("insert into clicred values (:0,:1,:2,:3,:4,:5,:6,:7)"),
-               VarArrayOf({Variant(credito), Variant(Cliente), Variant(12.5), agora,
-                           Variant(Usuario), Variant("C"), Variant("DEVOLUCAO"), Variant(doc)}));
+    ExecutaSQL(
+        QStringLiteral("insert into clicred values (:0,:1,:2,:3,:4,:5,:6,:7)"),
+        VarArrayOf({Variant(credito), Variant(Cliente), Variant(12.5), agora,
+                    Variant(UsuarioRegistros), Variant("C"), Variant("DEVOLUCAO"), Variant(doc)}));
 
     TDMCxmv dm;
     NovoMovimento(dm, QString());
     const int movimento = dm.Q().FieldByName("cxmvcod").AsInteger();
     ExecutaSQL(QStringLiteral("insert into cxmvs values (:0,:1,'X',now(),null,'Estorno',:2)"),
-               VarArrayOf({Variant(EmpresaTeste), Variant(movimento), Variant(Usuario)}));
+               VarArrayOf({Variant(EmpresaTeste), Variant(movimento), Variant(UsuarioRegistros)}));
 
     EXPECT_EQ(RetornaValorSQL("select docsdocsta || docsfunparcod from docs where docsdoccod = :0",
                               Variant(doc))
@@ -278,9 +279,10 @@ TEST_F(RegistrosFinanceirosTest, PositionalInsertsOfTheHistoryAndLinkTables)
 TEST_F(RegistrosFinanceirosTest, SpecialPrivilegeDoesNotExemptTheSupportLogin)
 {
     const QString login = Sessao.Login;
-    ExecutaSQL(QStringLiteral("delete from privesp where privespusucod = :0"), Variant(Usuario));
+    ExecutaSQL(QStringLiteral("delete from privesp where privespusucod = :0"),
+               Variant(UsuarioRegistros));
     ExecutaSQL(QStringLiteral("insert into privesp (privespusucod, privespacao) values (:0, :1)"),
-               VarArrayOf({Variant(Usuario), Variant(PrivSelecionarCaixaBaixaPagar)}));
+               VarArrayOf({Variant(UsuarioRegistros), Variant(PrivSelecionarCaixaBaixaPagar)}));
     struct Caso
     {
         QString login;

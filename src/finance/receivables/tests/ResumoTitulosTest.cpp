@@ -44,9 +44,9 @@
 
 namespace {
 
-constexpr int Cliente = 6901;
-constexpr int Outro = 6902;
-constexpr int OutraEmpresa = 6903;
+constexpr int ClienteResumo = 6901;
+constexpr int OutroResumo = 6902;
+constexpr int OutraEmpresaResumo = 6903;
 constexpr int Duplicata = 691;
 constexpr int Cheque = 692;
 
@@ -64,7 +64,7 @@ struct TDoc
     double Juros = 0;
     double Desc = 0;
     int Cob = Duplicata;
-    int Parceiro = Cliente;
+    int Parceiro = ClienteResumo;
     int Empresa = EmpresaTeste;
     QTime HoraBai = QTime(10, 0);
 };
@@ -188,8 +188,8 @@ TEST_F(ResumoTitulosTest, CasosDoPeriodoNosDoisLados)
          {"ABERTOS", "QUITADOS"},
          "Total de Resgistros: 1         Total em Aberto: 50,00        Total Pago: 30,00"},
         {"outra empresa conta; outro parceiro também; cancelado e fora do período não",
-         {{{}, "LA", D1, {}, 10, 0, 0, Duplicata, Cliente, OutraEmpresa},
-          {{}, "RE", D1, {}, 5, 0, 0, Duplicata, Outro},
+         {{{}, "LA", D1, {}, 10, 0, 0, Duplicata, ClienteResumo, OutraEmpresaResumo},
+          {{}, "RE", D1, {}, 5, 0, 0, Duplicata, OutroResumo},
           {{}, "EX", D1, {}, 999},
           {{}, "LA", QDate(2031, 3, 13), {}, 999}},
          arMesAMes,
@@ -212,7 +212,17 @@ TEST_F(ResumoTitulosTest, CasosDoPeriodoNosDoisLados)
          {"ABERTOS"},
          "Total de Resgistros: 1         Total em Aberto: 108,00        Total Pago: 0,00"},
         {"quitado no último segundo do último dia conta",
-         {{{}, "BA", D1, D2, 12, 0, 0, Duplicata, Cliente, EmpresaTeste, QTime(23, 59, 59, 600)}},
+         {{{},
+           "BA",
+           D1,
+           D2,
+           12,
+           0,
+           0,
+           Duplicata,
+           ClienteResumo,
+           EmpresaTeste,
+           QTime(23, 59, 59, 600)}},
          arTipoCobranca,
          {},
          {"691|DUPLICATA|0,00|12,00"},
@@ -259,7 +269,7 @@ TEST_F(ResumoTitulosTest, AgrupamentosIguaisASomasEscritasAMao)
     int n = 0;
     for (QDate d = inicio.addDays(-5); d <= fim.addDays(5); d = d.addDays(3), ++n) {
         const int cob = n % 3 == 0 ? Duplicata : n % 3 == 1 ? Cheque : 693;
-        const int parceiro = n % 2 ? Cliente : Outro;
+        const int parceiro = n % 2 ? ClienteResumo : OutroResumo;
         Insere({TiposResumoReceber[n % 3],
                 n % 4 ? "LA" : "DR",
                 d,
@@ -297,7 +307,7 @@ TEST_F(ResumoTitulosTest, AgrupamentosIguaisASomasEscritasAMao)
                                    {"Ano", "Mês", "Dia", "Valor em Aberto", "Valor Pago"},
                                    {"Ano", "Mês", "Valor em Aberto", "Valor Pago"},
                                    {"Ano", "Valor em Aberto", "Valor Pago"}};
-    for (const QString &parceiro : {QString(), QString::number(Cliente)}) {
+    for (const QString &parceiro : {QString(), QString::number(ClienteResumo)}) {
         for (int agrupamento = arTipoCobranca; agrupamento <= arAnoAAno; ++agrupamento) {
             SCOPED_TRACE(agrupamento);
             const QString filtroParceiro =

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int Usuario = 5301;
-constexpr int Cliente = 5302;
-constexpr int Caixa = 7201; // closed up to 2026-03-15
+constexpr int UsuarioEfetivacao = 5301;
+constexpr int ClienteEfetivacao = 5302;
+constexpr int CaixaEfetivacao = 7201; // closed up to 2026-03-15
 
 using teste::Inteiro;
 using teste::Numero;
@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
+        Sessao.CodigoUsuario = UsuarioEfetivacao;
         ExecutaSQL(QStringLiteral("delete from cxf where cxfcxcod = 7201"));
         ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values "
                                   "(5001, 7201, '2026-03-14'), (5001, 7201, '2026-03-15')"));
@@ -56,13 +56,13 @@ protected:
 TEST_F(ServicoEfetivacaoTest, ClosedRegisterRefusesWithBothDates)
 {
     const QList<std::tuple<int, QDateTime, QString>> casos = {
-        {Caixa, MakeDateTime(QDate(2026, 3, 15), QTime(23, 0)),
+        {CaixaEfetivacao, MakeDateTime(QDate(2026, 3, 15), QTime(23, 0)),
          QStringLiteral("Data de Lançamento não permitida. Caixa fechado.\r\nUltimo "
                         "Fechamento:15/03/2026\r\nData Lançamento  :15/03/2026")},
-        {Caixa, MakeDateTime(QDate(2026, 3, 2), QTime(8, 0)),
+        {CaixaEfetivacao, MakeDateTime(QDate(2026, 3, 2), QTime(8, 0)),
          QStringLiteral("Data de Lançamento não permitida. Caixa fechado.\r\nUltimo "
                         "Fechamento:15/03/2026\r\nData Lançamento  :02/03/2026")},
-        {Caixa, MakeDateTime(QDate(2026, 3, 16), QTime(0, 0)), QString()},
+        {CaixaEfetivacao, MakeDateTime(QDate(2026, 3, 16), QTime(0, 0)), QString()},
         {0, MakeDateTime(QDate(2026, 3, 16), QTime(0, 0)), QStringLiteral("Informe o Caixa.")},
     };
     for (const auto &[caixa, data, mensagem] : casos) {
@@ -140,7 +140,7 @@ TEST_F(ServicoEfetivacaoTest, OriginMarkedWhenItsLastOpenInstalmentIsEffectivate
                    Variant(segunda));
         TServicoMarcarComoEfetivada::MarcarSeTodasEfetivadas(caso.tipo, segunda, EmpresaTeste,
                                                              data);
-        EXPECT_EQ(Inteiro(QString::fromLatin1(caso.consulta), Variant(origem)), Usuario);
+        EXPECT_EQ(Inteiro(QString::fromLatin1(caso.consulta), Variant(origem)), UsuarioEfetivacao);
     }
     for (int tipo : {3, -1}) {
         try {
@@ -218,9 +218,9 @@ TEST_F(ServicoEfetivacaoTest, EffectivationByCollectionType)
         Grade(grade, conta, 2, caso.tipoCobranca);
         TServicoEfetivacaoComContas servico(0);
         if (caso.modo == 1)
-            servico.EfetivarPorTipoCobranca(Caixa, 0, grade);
+            servico.EfetivarPorTipoCobranca(CaixaEfetivacao, 0, grade);
         else
-            servico.EfetivarSemRegrasCobranca(Caixa, 0, grade);
+            servico.EfetivarSemRegrasCobranca(CaixaEfetivacao, 0, grade);
         EXPECT_EQ(RetornaValorSQL("select string_agg(cprpgsta, '' order by cprpgcod) from cprpg "
                                   "where cprpgcprcod = :0",
                                   Variant(conta))
@@ -246,7 +246,7 @@ TEST_F(ServicoEfetivacaoTest, EffectivationByCollectionType)
                           Variant(nf)),
                   1);
         // A second run over linked instalments creates nothing more.
-        servico.EfetivarPorTipoCobranca(Caixa, 0, grade);
+        servico.EfetivarPorTipoCobranca(CaixaEfetivacao, 0, grade);
         EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = :0", Variant(conta)), 2);
     }
 }
@@ -271,14 +271,15 @@ TEST_F(ServicoEfetivacaoTest, EffectivationRefusalsWriteNothing)
         QString mensagem;
     };
     const QList<Caso> casos = {
-        {"cancelled instalment", "", Caixa, "A parcela 2 da conta 990 está cancelada."},
+        {"cancelled instalment", "", CaixaEfetivacao, "A parcela 2 da conta 990 está cancelada."},
         {"no register", "", 0, "Informe o Caixa para Efetivação"},
-        {"pending return credit", "update nf set nfvlcreddevol = 1234.5 where nfcod = %1", Caixa,
+        {"pending return credit", "update nf set nfvlcreddevol = 1234.5 where nfcod = %1",
+         CaixaEfetivacao,
          "É necessário primeiramente fazer o desdobramento da devolução.\r\nValor Dev.:1.234,50"},
         {"closed today",
          "update nf set nfvlcreddevol = 0 where nfcod = %1; insert into cxf "
          "(cxfcxempparcod, cxfcxcod, cxfdfech) values (5001, 7201, current_date)",
-         Caixa, QString()},
+         CaixaEfetivacao, QString()},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -344,7 +345,7 @@ TEST_F(ServicoEfetivacaoTest, TwoStationsEffectivatingTheSameInstalment)
     QElapsedTimer relogio;
     relogio.start();
     try {
-        TServicoEfetivacaoComContas(0).EfetivarPorTipoCobranca(Caixa, 0, grade);
+        TServicoEfetivacaoComContas(0).EfetivarPorTipoCobranca(CaixaEfetivacao, 0, grade);
     } catch (...) {
         confirma.join();
         throw;
@@ -461,7 +462,7 @@ void Documentos(TMemTable &d, const TRenegociacao &r, const QList<TDocDigitado> 
         d.FieldByName(QStringLiteral("docdvenc"))
             .SetAsDateTime(MakeDateTime(QDate(2026, 12, 20), QTime(0, 0)));
         d.FieldByName(QStringLiteral("doctccod")).SetAsInteger(doc.tc);
-        d.FieldByName(QStringLiteral("docdevparcod")).SetAsInteger(Cliente);
+        d.FieldByName(QStringLiteral("docdevparcod")).SetAsInteger(ClienteEfetivacao);
         d.FieldByName(QStringLiteral("doc_conta_id")).SetAsInteger(r.conta);
         d.FieldByName(QStringLiteral("doc_cc_id")).SetAsInteger(r.centro);
         d.FieldByName(QStringLiteral("docv")).SetAsFloat(doc.docv);
@@ -592,8 +593,8 @@ TEST_F(ServicoEfetivacaoTest, RenegotiationTotalsCreditsChangeAndReturnCredit)
         const QString esperado =
             caso.mensagem.contains(QLatin1String("%1")) ? caso.mensagem.arg(conta) : caso.mensagem;
         try {
-            ServicosFinanceiros().EfetivarComRenegociacao(0, Caixa, caso.carregamento, documentos,
-                                                          parcelas);
+            ServicosFinanceiros().EfetivarComRenegociacao(0, CaixaEfetivacao, caso.carregamento,
+                                                          documentos, parcelas);
             EXPECT_TRUE(esperado.isEmpty());
         } catch (const Exception &e) {
             EXPECT_EQ(e.Message(), esperado);
@@ -658,7 +659,7 @@ TEST(RenegociacaoEstacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    ConectaEstacaoTeste(banco, Usuario);
+    ConectaEstacaoTeste(banco, UsuarioEfetivacao);
     const int conta = qgetenv("ORVALEK_ESTACAO_CONTA").toInt();
     const double credito = qgetenv("ORVALEK_ESTACAO_CREDITO").toDouble();
     TRenegociacao r;
@@ -671,7 +672,8 @@ TEST(RenegociacaoEstacao, Estacao)
         TMemTable documentos;
         Documentos(documentos, r, {{612, 100 - credito, 0, 0, 0, credito}});
         estacoes_teste::EsperaBarreira(dbvux(), BarreiraEfetivacao);
-        TServicoEfetivacaoComContas(0).EfetivarComRenegociacao(Caixa, 0, parcelas, documentos);
+        TServicoEfetivacaoComContas(0).EfetivarComRenegociacao(CaixaEfetivacao, 0, parcelas,
+                                                               documentos);
     } catch (const Exception &e) {
         resultado = e.Message();
     }

@@ -21,14 +21,6 @@ constexpr int ProdA = 7511, ProdB = 7512, ProdC = 7513;
 constexpr int BarreiraComplICMS = 75150;
 constexpr int UsuarioInexistente = 999999;
 
-// The fixture's company, client and user, for the workstation processes.
-struct DadosFaturamento : FaturamentoTest
-{
-    using FaturamentoTest::Cliente;
-    using FaturamentoTest::Empresa;
-    using FaturamentoTest::Usuario;
-};
-
 class ComplementoICMSTest : public FaturamentoTest
 {
 protected:

@@ -23,7 +23,7 @@ namespace {
 
 using namespace complemento_teste;
 
-constexpr int Fornecedor = 7021;
+constexpr int FornecedorComplemento = 7021;
 const QString CnpjFornecedor = QStringLiteral("12345678000195"); // the reference note's issuer
 const QString CnpjEmpresa = QStringLiteral("11222333000181");    // and its recipient
 
@@ -42,29 +42,30 @@ protected:
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values (:0, "
                                   "'FORNECEDOR XML', :1) on conflict (parcod) do update set "
                                   "parcnpjcpf = excluded.parcnpjcpf"),
-                   VarArrayOf({Fornecedor, CnpjFornecedor}));
+                   VarArrayOf({FornecedorComplemento, CnpjFornecedor}));
         ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (:0) on conflict do "
                                   "nothing"),
-                   Fornecedor);
+                   FornecedorComplemento);
         ExecutaSQL(QStringLiteral("update par set parcnpjcpf = :0 where parcod = :1"),
                    VarArrayOf({CnpjEmpresa, Empresa}));
         ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'GC' where opnfcod = :0"),
                    ComplEntradaOp);
         // the base invoice is a purchase from the supplier
         ExecutaSQL(QStringLiteral("update nf set nfparcod = :0, nfopnfcod = :1 where nfcod = :2"),
-                   VarArrayOf({Fornecedor, Compra, base}));
+                   VarArrayOf({FornecedorComplemento, Compra, base}));
         ExecutaSQL(QStringLiteral("update nfi set nfinfparcod = :0 where nfinfcod = :1"),
-                   VarArrayOf({Fornecedor, base}));
+                   VarArrayOf({FornecedorComplemento, base}));
         ExecutaSQL(QStringLiteral("update uve_base set uvedispentr = 'S' where uveprocod in (:0, "
                                   ":1, :2)"),
                    VarArrayOf({ProdA, ProdB, ProdC}));
-        ExecutaSQL(QStringLiteral("delete from fpe where fpeforparcod = :0"), Fornecedor);
+        ExecutaSQL(QStringLiteral("delete from fpe where fpeforparcod = :0"),
+                   FornecedorComplemento);
         ExecutaSQL(QStringLiteral("insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, "
                                   "fpecodproforn) values (:0, :1, :2, 'A-1'), (:0, :1, :3, "
                                   "'B-1'), (:0, :1, :4, 'C-1')"),
-                   VarArrayOf({Empresa, Fornecedor, ProdA, ProdB, ProdC}));
+                   VarArrayOf({Empresa, FornecedorComplemento, ProdA, ProdB, ProdC}));
         dados = Dados(ComplEntradaOp);
-        dados.Parceiro = Fornecedor;
+        dados.Parceiro = FornecedorComplemento;
         itens = CarregaItensNotaBase(base);
     }
 
@@ -190,7 +191,7 @@ TEST_F(ImportaXMLComplICMSTest, ImportaNotaDoFornecedorEDepoisRecusaAMesmaNota)
 
     itens = CarregaItensNotaBase(base);
     dados = Dados(ComplEntradaOp);
-    dados.Parceiro = Fornecedor;
+    dados.Parceiro = FornecedorComplemento;
     EXPECT_FALSE(Importa(Arquivo()));
     EXPECT_EQ(Vermelhas(), QStringLiteral("! NOTA: 321") + MensagemNotaCadastradaComplICMS);
     EXPECT_EQ(dados.Numero, 0);

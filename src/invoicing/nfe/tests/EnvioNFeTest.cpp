@@ -56,12 +56,12 @@
 
 namespace {
 
-constexpr int Empresa = 8801;
-constexpr int Cliente = 8802;
-constexpr int Consumidor = 8804;
-constexpr int Venda = 8811;     // 'VE', 'GC', 'NF'
-constexpr int Gerencial = 8812; // status 'G'
-constexpr int Cupom = 8816;     // species 'CF'
+constexpr int EmpresaEnvio = 8801;
+constexpr int ClienteEnvio = 8802;
+constexpr int ConsumidorEnvio = 8804;
+constexpr int VendaEnvio = 8811;     // 'VE', 'GC', 'NF'
+constexpr int GerencialEnvio = 8812; // status 'G'
+constexpr int CupomEnvio = 8816;     // species 'CF'
 const QString kSchemasEnvio = PastaSchemasNFeTeste();
 // The advisory lock the two-senders test holds until both of its workstations wait at it.
 constexpr int BarreiraEnvio = 88017;
@@ -72,10 +72,11 @@ protected:
     static void SetUpTestSuite()
     {
         TestDatabase::Conecta(dbvux());
-        if (ExisteRegistroSQL(QStringLiteral("select 1 from emp where empparcod = :0"), Empresa))
+        if (ExisteRegistroSQL(QStringLiteral("select 1 from emp where empparcod = :0"),
+                              EmpresaEnvio))
             return;
-        nfe_teste::CadastraEmissoraNFe(Empresa, Cliente, Consumidor, QStringLiteral("MERCADO"),
-                                       QStringLiteral("12345674"));
+        nfe_teste::CadastraEmissoraNFe(EmpresaEnvio, ClienteEnvio, ConsumidorEnvio,
+                                       QStringLiteral("MERCADO"), QStringLiteral("12345674"));
         for (const char *sql : {
                  "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
                  "opnfcpr, opnf_nao_mov_est) values "
@@ -94,13 +95,13 @@ protected:
     void SetUp() override
     {
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
-        DefineEmpresaSessao(Empresa);
+        DefineEmpresaSessao(EmpresaEnvio);
         Sessao.CodigoUsuario = 0;
-        ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = :0"), Empresa);
+        ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = :0"), EmpresaEnvio);
         ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = :0"),
-                   Empresa);
+                   EmpresaEnvio);
         nfe_teste::EscreveIniNFe(1, QStringLiteral("0"), QStringLiteral("[Envio]\nIntervalo=45\n"));
-        nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
+        nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), EmpresaEnvio);
         const TTaxAuthorityMock::TServicoSoap eventos = ServicoEventoNFe(kSchemasEnvio);
         fisco.RegistrarServicoSoap(
             "/ws/NFeRecepcaoEvento4", kSchemasEnvio + QStringLiteral("/envEvento_v1.00.xsd"),
@@ -129,10 +130,10 @@ protected:
     }
 
     // An invoice of the company; its code. `extras` sets further columns (fixed texts).
-    static int Nota(int numero, int operacao = Venda, int parceiro = Cliente,
+    static int Nota(int numero, int operacao = VendaEnvio, int parceiro = ClienteEnvio,
                     const char *extras = nullptr)
     {
-        const int nfcod = nfe_teste::NotaNFe(Empresa, parceiro, numero, operacao, extras);
+        const int nfcod = nfe_teste::NotaNFe(EmpresaEnvio, parceiro, numero, operacao, extras);
         nfe_teste::ItemNFe(nfcod, 1, 8801, 8801);
         ExecutaSQL(QStringLiteral("update nf set nfvl = 100 where nfcod = :0"), nfcod);
         return nfcod;
@@ -219,17 +220,17 @@ protected:
 TEST_F(EnvioNFeTest, ListsOnlyInvoicesStillToBeSent)
 {
     const int faturada = Nota(101);
-    const int impressa = Nota(102, Venda, Cliente, "nfsta = 'IM'");
-    const int cupom = Nota(103, Cupom, Consumidor);
+    const int impressa = Nota(102, VendaEnvio, ClienteEnvio, "nfsta = 'IM'");
+    const int cupom = Nota(103, CupomEnvio, ConsumidorEnvio);
     const int rejeitada = Nota(104);
     ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfechave, nfe_infprot_cstat, "
                               "nfe_infprot_msg) values (:0, 'NFe123', '539', 'Rejeicao: X')"),
                rejeitada);
     const QList<std::pair<int, const char *>> fora = {
-        {Nota(110, Cupom, Consumidor, "nf_numserieecf = 'BE0123'"), "cupom do ECF"},
-        {Nota(111, Gerencial), "gerencial"},
-        {Nota(112, Venda, Cliente, "nftipoemissao = 'T'"), "terceiros"},
-        {Nota(113, Venda, Cliente, "nfsta = 'EX'"), "cancelada"},
+        {Nota(110, CupomEnvio, ConsumidorEnvio, "nf_numserieecf = 'BE0123'"), "cupom do ECF"},
+        {Nota(111, GerencialEnvio), "gerencial"},
+        {Nota(112, VendaEnvio, ClienteEnvio, "nftipoemissao = 'T'"), "terceiros"},
+        {Nota(113, VendaEnvio, ClienteEnvio, "nfsta = 'EX'"), "cancelada"},
         {Nota(114), "autorizada"},
         {Nota(115), "denegada"},
         {Nota(116), "cancelada na receita"},
@@ -247,7 +248,7 @@ TEST_F(EnvioNFeTest, ListsOnlyInvoicesStillToBeSent)
     ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
                               "nfopnfcod, nfsta, nfdtemi) values (-8801, :0, :1, 120, '1', :2, "
                               "'FT', '2024-03-03')"),
-               VarArrayOf({Empresa, Cliente, Venda}));
+               VarArrayOf({EmpresaEnvio, ClienteEnvio, VendaEnvio}));
 
     EXPECT_EQ(Pendentes(), (QSet<int>{faturada, impressa, cupom, rejeitada}));
     auto lista = TEnvioNFe::AbrirPendentes({impressa}, {impressa, cupom, rejeitada});
@@ -268,7 +269,7 @@ TEST_F(EnvioNFeTest, ListsOnlyInvoicesStillToBeSent)
 
     // A company that does not issue NF-e has nothing to send.
     ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'N' where confempparcod = :0"),
-               Empresa);
+               EmpresaEnvio);
     EXPECT_TRUE(Pendentes().isEmpty());
 }
 
@@ -278,8 +279,8 @@ TEST_F(EnvioNFeTest, ListsOnlyInvoicesStillToBeSent)
 TEST_F(EnvioNFeTest, CycleAuthorisesAndKeepsARefusalForEnviar)
 {
     const int nota = Nota(201);
-    const int impressa = Nota(202, Venda, Cliente, "nfsta = 'IM'");
-    const int cupom = Nota(203, Cupom, Consumidor);
+    const int impressa = Nota(202, VendaEnvio, ClienteEnvio, "nfsta = 'IM'");
+    const int cupom = Nota(203, CupomEnvio, ConsumidorEnvio);
     const int recusada = Nota(204);
     auto form = Tela();
     EXPECT_EQ(form->IntervaloSegundos(), 45);
@@ -352,7 +353,7 @@ TEST_F(EnvioNFeTest, CycleAuthorisesAndKeepsARefusalForEnviar)
 TEST_F(EnvioNFeTest, DenialAndTimeOut)
 {
     const int denegada = Nota(301);
-    const int cupomRecusado = Nota(303, Cupom, Consumidor);
+    const int cupomRecusado = Nota(303, CupomEnvio, ConsumidorEnvio);
     auto form = Tela();
     const QString chaveDenegada = GerarChave(*form, denegada);
     consultas.StatusPorChave[chaveDenegada] = 302;
@@ -400,7 +401,7 @@ TEST_F(EnvioNFeTest, OneSenderPerCompany)
     TDatabase &outra = TestDatabase::OutraEstacao();
     TQuery trava(&outra);
     trava.SQL().SetText(QStringLiteral("select pg_advisory_lock(:0, :1)"));
-    trava.Params().SetValues(VarArrayOf({TEnvioNFe::ChaveTravaEnvio, Empresa}));
+    trava.Params().SetValues(VarArrayOf({TEnvioNFe::ChaveTravaEnvio, EmpresaEnvio}));
     trava.Open();
     trava.Close();
     EXPECT_FALSE(form->Envio().ExecutarCiclo());
@@ -430,7 +431,7 @@ TEST_F(EnvioNFeTest, OneSenderPerCompany)
 // reached the authority once; the one sender that ran sent them all.
 TEST_F(EnvioNFeTest, TwoSendersAtOnceSendEachNoteOnce)
 {
-    const QList<int> notas{Nota(701), Nota(702), Nota(703, Cupom, Consumidor)};
+    const QList<int> notas{Nota(701), Nota(702), Nota(703, CupomEnvio, ConsumidorEnvio)};
     TDatabase &outra = TestDatabase::OutraEstacao();
     TQuery barreira(&outra);
     barreira.SQL().SetText(QStringLiteral("select pg_advisory_lock(%1)").arg(BarreiraEnvio));
@@ -619,7 +620,8 @@ TEST_F(EnvioNFeTest, CancelarNaReceitaRecordsTheEvent)
 // the authority maroon with who cancelled it, when and why, a voided number grey.
 TEST_F(EnvioNFeTest, ConsultaNFShowsTheSituationTheSenderRecorded)
 {
-    Sessao.CodigoUsuario = Cliente; // a party, as the user's code is; no seller: sees every sale
+    Sessao.CodigoUsuario =
+        ClienteEnvio; // a party, as the user's code is; no seller: sees every sale
     const int autorizada = Nota(621);
     const int cancelada = Nota(622);
     const int inutilizada = Nota(623);
@@ -655,7 +657,7 @@ TEST_F(EnvioNFeTest, ConsultaNFShowsTheSituationTheSenderRecorded)
     ASSERT_TRUE(notas.Locate(QStringLiteral("nfcod"), cancelada));
     EXPECT_EQ(campo("nfesituacao").AsString(), QStringLiteral("CANCELADO"));
     EXPECT_EQ(cor(), RGB(128, 0, 0));
-    EXPECT_EQ(campo("nfecancusuparcod").AsInteger(), Cliente);
+    EXPECT_EQ(campo("nfecancusuparcod").AsInteger(), ClienteEnvio);
     EXPECT_EQ(campo("cancpardes").AsString(), QStringLiteral("CLIENTE DESTINO LTDA"));
     const QDateTime enviado = campo("nfecancdthorario").AsDateTime();
     EXPECT_TRUE(enviado >= antes && enviado <= QDateTime::currentDateTime())
@@ -679,7 +681,7 @@ TEST(EnvioNFeEstacao, Ciclo)
     dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_envio");
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(Empresa);
+    DefineEmpresaSessao(EmpresaEnvio);
     auto form = nfe_teste::TelaEnvioNoMock(QString::fromUtf8(qgetenv("ORVALEK_ENVIO_MOCK")),
                                            QString::fromUtf8(qgetenv("ORVALEK_HOME")));
     {

@@ -21,13 +21,6 @@ constexpr int Prod3 = 7313;
 constexpr int OutroUsuario = 7014;
 constexpr int BarreiraOutrasNFEs = 74114;
 
-// The fixture's company and client, for the workstation processes.
-struct DadosFaturamento : FaturamentoTest
-{
-    using FaturamentoTest::Cliente;
-    using FaturamentoTest::Empresa;
-};
-
 class GravacaoOutrasNFEsTest : public FaturamentoTest
 {
 protected:

@@ -26,8 +26,8 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int Devolucao = 7201; // entry, "GC", type DC
-constexpr int Ajuste = 7202;    // exit, type AJ
+constexpr int Devolucao = 7201;       // entry, "GC", type DC
+constexpr int AjusteDevolucao = 7202; // exit, type AJ
 
 class DevolucaoClienteTest : public TelaFaturamentoTest
 {
@@ -38,7 +38,7 @@ protected:
         ExecutaSQL(QStringLiteral("delete from nfe"));
         ExecutaSQL(QStringLiteral("delete from tdvnf"));
         Operacao(Devolucao, "E", "GC", "opnftopnfcod = 'DC'");
-        Operacao(Ajuste, "S", "GC", "opnftopnfcod = 'AJ'");
+        Operacao(AjusteDevolucao, "S", "GC", "opnftopnfcod = 'AJ'");
         ExecutaSQL(QStringLiteral("update opnf set opnfsit = 'A', opnfcfop = null where opnfcod "
                                   "in (:0, :1)"),
                    VarArrayOf({Devolucao, Venda}));
@@ -111,7 +111,7 @@ TEST_F(DevolucaoClienteTest, LancamentoListaAsNotasDoModo)
 {
     const int n1 = VendaNFe(11);
     VendaNFe(12);
-    VendaNFe(13, Ajuste);               // adjustment: never
+    VendaNFe(13, AjusteDevolucao);      // adjustment: never
     const int cancelada = VendaNFe(14); // cancelled invoice
     ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), cancelada);
     const int negada = VendaNFe(15); // NF-e denied under "GC"

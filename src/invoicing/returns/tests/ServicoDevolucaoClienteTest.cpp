@@ -14,17 +14,17 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int Devolucao = 7201;          // entry, "GC", type DC, own issue
+constexpr int DevolucaoCliente = 7201;   // entry, "GC", type DC, own issue
 constexpr int DevolucaoTerceiros = 7202; // the same issued by the client
 constexpr int DevolucaoAvaria = 7203;    // own issue, damaged goods to the pending stock
 constexpr int VendaG = 7204;             // exit, status "G"
 constexpr int VendaC = 7205;             // exit, status "C"
-constexpr int Motivo = 1;
+constexpr int MotivoDevolucaoCliente = 1;
 constexpr int MotivoAvaria = 2;
 constexpr int BarreiraDevolucao = 918801;
 
 // A valid access key with the series and number in their places.
-QString Chave(int serie, int numero)
+QString ChaveDevolucao(int serie, int numero)
 {
     const QString base = QStringLiteral("52260112345678000190") + QStringLiteral("55") +
                          QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
@@ -41,20 +41,20 @@ protected:
         TelaFaturamentoTest::SetUp();
         ExecutaSQL(QStringLiteral("delete from nfe"));
         ExecutaSQL(QStringLiteral("delete from tdvnf"));
-        Operacao(Devolucao, "E", "GC", "opnftopnfcod = 'DC', opnftipoemissaonf = 'P'");
+        Operacao(DevolucaoCliente, "E", "GC", "opnftopnfcod = 'DC', opnftipoemissaonf = 'P'");
         Operacao(DevolucaoTerceiros, "E", "GC", "opnftopnfcod = 'DC', opnftipoemissaonf = 'T'");
         Operacao(DevolucaoAvaria, "E", "GC",
                  "opnftopnfcod = 'DC', opnftipoemissaonf = 'P', opnfestpend = 'S'");
         Operacao(VendaG, "S", "G");
         Operacao(VendaC, "S", "C");
         ExecutaSQL(QStringLiteral("update opnf set opnfcfop = null where opnfcod in (:0, :1, :2)"),
-                   VarArrayOf({Devolucao, DevolucaoTerceiros, DevolucaoAvaria}));
-        Sequencia(Devolucao, 500);
+                   VarArrayOf({DevolucaoCliente, DevolucaoTerceiros, DevolucaoAvaria}));
+        Sequencia(DevolucaoCliente, 500);
         Sequencia(DevolucaoAvaria, 500);
         ExecutaSQL(QStringLiteral("insert into tdvnf (tdvnf_id, tdvnf_descricao, "
                                   "tdvnf_trataavaria) values (:0, 'DESISTENCIA', 'N'), (:1, "
                                   "'AVARIA', 'S')"),
-                   VarArrayOf({Motivo, MotivoAvaria}));
+                   VarArrayOf({MotivoDevolucaoCliente, MotivoAvaria}));
         ExecutaSQL(
             QStringLiteral("insert into cfop (cfopcod) values (1202) on conflict do nothing"));
         ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfop_devolucao) values (5102, 1202) "
@@ -71,7 +71,8 @@ protected:
     }
 
     static TDevolucaoCliente Pedido(int venda, int procod, int uvecod, double qtde,
-                                    int operacao = Devolucao, int motivo = Motivo)
+                                    int operacao = DevolucaoCliente,
+                                    int motivo = MotivoDevolucaoCliente)
     {
         TDevolucaoCliente d;
         d.Venda = venda;
@@ -169,12 +170,44 @@ TEST_F(ServicoDevolucaoClienteTest, CreditoEEstoqueDaDevolucaoESeuCancelamento)
         double credito;
         QList<double> deltas; // stock, count, pending, reprocessing, lot, lot pending
     } casos[] = {
-        {"total", Devolucao, Motivo, 10, 0, 0, false, 105, {10, 10, 0, 0, 0, 0}},
-        {"parcial", Devolucao, Motivo, 4, 0, 0, false, 40, {4, 4, 0, 0, 0, 0}},
+        {"total",
+         DevolucaoCliente,
+         MotivoDevolucaoCliente,
+         10,
+         0,
+         0,
+         false,
+         105,
+         {10, 10, 0, 0, 0, 0}},
+        {"parcial",
+         DevolucaoCliente,
+         MotivoDevolucaoCliente,
+         4,
+         0,
+         0,
+         false,
+         40,
+         {4, 4, 0, 0, 0, 0}},
         {"avaria", DevolucaoAvaria, MotivoAvaria, 3, 0, 0, false, 30, {3, 3, 3, 0, 0, 0}},
-        {"avaria digitada", Devolucao, Motivo, 3, 2, 0, false, 30, {3, 3, 2, 0, 0, 0}},
-        {"reprocesso", Devolucao, Motivo, 3, 0, 1, false, 30, {3, 3, 0, 1, 0, 0}},
-        {"lotes", Devolucao, Motivo, 4, 1, 0, true, 40, {4, 4, 1, 0, 4, 1}},
+        {"avaria digitada",
+         DevolucaoCliente,
+         MotivoDevolucaoCliente,
+         3,
+         2,
+         0,
+         false,
+         30,
+         {3, 3, 2, 0, 0, 0}},
+        {"reprocesso",
+         DevolucaoCliente,
+         MotivoDevolucaoCliente,
+         3,
+         0,
+         1,
+         false,
+         30,
+         {3, 3, 0, 1, 0, 0}},
+        {"lotes", DevolucaoCliente, MotivoDevolucaoCliente, 4, 1, 0, true, 40, {4, 4, 1, 0, 4, 1}},
     };
     int numero = 20;
     for (const auto &c : casos) {
@@ -378,7 +411,7 @@ TEST_F(ServicoDevolucaoClienteTest, RecusasNaoGravamNada)
     const auto terceiros = [](int serie, int numero, int chaveSerie, int chaveNumero) {
         return TAjuste([=](TDevolucaoCliente &d) {
             d.Operacao = DevolucaoTerceiros;
-            d.Chave = Chave(chaveSerie, chaveNumero);
+            d.Chave = ChaveDevolucao(chaveSerie, chaveNumero);
             d.Numero = numero;
             d.Serie = QString::number(serie);
         });
@@ -399,7 +432,7 @@ TEST_F(ServicoDevolucaoClienteTest, RecusasNaoGravamNada)
         {"respondeu Nao", [vendaC](TDevolucaoCliente &d) { d.Venda = vendaC; }, nullptr},
         {"terceiros sem chave", [](TDevolucaoCliente &d) { d.Operacao = DevolucaoTerceiros; },
          "Operação com emissão de terceiros deve ter uma chave informada."},
-        {"propria com chave", [](TDevolucaoCliente &d) { d.Chave = Chave(1, 5); },
+        {"propria com chave", [](TDevolucaoCliente &d) { d.Chave = ChaveDevolucao(1, 5); },
          "Operação com emissão própria não deve ter uma chave informada."},
         {"chave invalida",
          [](TDevolucaoCliente &d) {
@@ -426,7 +459,7 @@ TEST_F(ServicoDevolucaoClienteTest, RecusasNaoGravamNada)
          "Não se pode devolver mais do que a quantidade restante a ser devolvida."},
         {"sem layout",
          [](TDevolucaoCliente &) {
-             ExecutaSQL(QStringLiteral("delete from eol where eolopnfcod = :0"), Devolucao);
+             ExecutaSQL(QStringLiteral("delete from eol where eolopnfcod = :0"), DevolucaoCliente);
          },
          "Não foi encontrado um layout para esta operação 7201 - DEVOLUCAO que esteja associado "
          "à empresa.\r\nContate o suporte técnico."},
@@ -505,8 +538,8 @@ TEST(DevolucaoEstacao, Estacao)
     TServicoDevolucaoCliente servico;
     TDevolucaoCliente d;
     d.Venda = venda;
-    d.Operacao = Devolucao;
-    d.Motivo = Motivo;
+    d.Operacao = DevolucaoCliente;
+    d.Motivo = MotivoDevolucaoCliente;
     d.Titulo = QStringLiteral("DEVOLUÇÃO DE CLIENTE");
     QString resultado = QStringLiteral("OK");
     estacoes_teste::EsperaBarreira(dbvux(), BarreiraDevolucao);

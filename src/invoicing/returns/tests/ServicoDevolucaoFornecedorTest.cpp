@@ -12,16 +12,16 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int Fornecedor = 7401;
+constexpr int FornecedorDevolucao = 7401;
 constexpr int OutroFornecedor = 7402;
 constexpr int Transportadora = 7403;
-constexpr int Compra = 7411;           // entry, type AR
-constexpr int EntradaDC = 7412;        // entry, type DC: never returned to the supplier
-constexpr int Devolucao = 7421;        // exit DF, no tax group, CFOP 5202 / 6202
-constexpr int DevolucaoGT = 7422;      // tax group 7431 (12 %)
-constexpr int DevolucaoIsenta = 7423;  // exempt group 7432
-constexpr int DevolucaoSemCfop = 7424; // no CFOP: the reverse CFOP register
-constexpr int Motivo = 3;
+constexpr int CompraDevolucao = 7411;     // entry, type AR
+constexpr int EntradaDC = 7412;           // entry, type DC: never returned to the supplier
+constexpr int DevolucaoFornecedor = 7421; // exit DF, no tax group, CFOP 5202 / 6202
+constexpr int DevolucaoGT = 7422;         // tax group 7431 (12 %)
+constexpr int DevolucaoIsenta = 7423;     // exempt group 7432
+constexpr int DevolucaoSemCfop = 7424;    // no CFOP: the reverse CFOP register
+constexpr int MotivoDevolucaoFornecedor = 3;
 constexpr int BarreiraDevolucaoFornecedor = 918811;
 
 class ServicoDevolucaoFornecedorTest : public TelaFaturamentoTest
@@ -57,9 +57,9 @@ protected:
               "= excluded.gtcst",
               "insert into tdvnf (tdvnf_id, tdvnf_descricao) values (3, 'AVARIA')"})
             ExecutaSQL(QString::fromLatin1(sql));
-        Operacao(Compra, "E", "GC", "opnftopnfcod = 'AR'");
+        Operacao(CompraDevolucao, "E", "GC", "opnftopnfcod = 'AR'");
         Operacao(EntradaDC, "E", "GC", "opnftopnfcod = 'DC'");
-        for (int op : {Devolucao, DevolucaoGT, DevolucaoIsenta, DevolucaoSemCfop}) {
+        for (int op : {DevolucaoFornecedor, DevolucaoGT, DevolucaoIsenta, DevolucaoSemCfop}) {
             Operacao(op, "S", "GC",
                      "opnftopnfcod = 'DF', opnfcfopcode = 5202, opnfcfopcodi = 6202, "
                      "opnfgtcode = null, opnfgtcodi = null, opnfobs = 'DEVOLVIDO'");
@@ -77,7 +77,7 @@ protected:
     }
 
     // A product the supplier sells under its code `codigo` (none: 0); its packaging.
-    static int ProdutoFornecedor(int procod, int codigo, int fornecedor = Fornecedor)
+    static int ProdutoFornecedor(int procod, int codigo, int fornecedor = FornecedorDevolucao)
     {
         const int emb = Produto(procod, {1})[0];
         if (codigo)
@@ -88,8 +88,8 @@ protected:
     }
 
     // An entry invoice of the supplier issued `dias` days ago.
-    static int Entrada(int numero, int dias, int operacao = Compra, const char *status = "FT",
-                       int fornecedor = Fornecedor)
+    static int Entrada(int numero, int dias, int operacao = CompraDevolucao,
+                       const char *status = "FT", int fornecedor = FornecedorDevolucao)
     {
         return Inteiro(
             QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
@@ -107,12 +107,12 @@ protected:
                    VarArrayOf({nfcod, seq}));
     }
 
-    static TDevolucaoFornecedor Cabecalho(int operacao = Devolucao)
+    static TDevolucaoFornecedor Cabecalho(int operacao = DevolucaoFornecedor)
     {
         TDevolucaoFornecedor d;
         d.Operacao = operacao;
-        d.Fornecedor = Fornecedor;
-        d.Motivo = Motivo;
+        d.Fornecedor = FornecedorDevolucao;
+        d.Motivo = MotivoDevolucaoFornecedor;
         d.Observacao = QStringLiteral("DEVOLVIDO");
         d.Titulo = QStringLiteral("DEVOLUÇÃO FORNECEDOR CARREGAMENTO [v23.08.23.01]");
         return d;
@@ -165,12 +165,12 @@ TEST_F(ServicoDevolucaoFornecedorTest, MapaRelatorioECriticas)
     ProdutoFornecedor(903, 0);
     ExecutaSQL(QStringLiteral("insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, "
                               "fpecodproforn) values (:0, :1, 903, '0')"),
-               VarArrayOf({Empresa, Fornecedor}));
+               VarArrayOf({Empresa, FornecedorDevolucao}));
     {
         const TMapaCarregamento m = TServicoDevolucaoFornecedor::ImportaMapa(
             Mapa({{QStringLiteral("5001"), QStringLiteral("CAIXA"), QStringLiteral("12,5")},
                   {QStringLiteral("ABC"), QStringLiteral("SEM NUMERO"), QStringLiteral("12.5")}}),
-            Fornecedor);
+            FornecedorDevolucao);
         EXPECT_EQ(m.Carregamento, QStringLiteral("4321"));
         EXPECT_EQ(m.Criticas, 0);
         ASSERT_EQ(m.Itens.size(), 2u);
@@ -220,7 +220,7 @@ TEST_F(ServicoDevolucaoFornecedorTest, MapaRelatorioECriticas)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         const TMapaCarregamento m =
-            TServicoDevolucaoFornecedor::ImportaMapa(Mapa(c.produtos), Fornecedor);
+            TServicoDevolucaoFornecedor::ImportaMapa(Mapa(c.produtos), FornecedorDevolucao);
         EXPECT_EQ(m.Criticas, 1);
         EXPECT_TRUE(m.Itens.empty());
         EXPECT_EQ(m.Relatorio.last(), QStringLiteral("NÚMERO DE CRÍTICAS ENCONTRADAS: 1"));
@@ -233,7 +233,8 @@ TEST_F(ServicoDevolucaoFornecedorTest, MapaRelatorioECriticas)
     QList<QStringList> muitos;
     for (int i = 0; i < 2000; ++i)
         muitos << QStringList{QStringLiteral("5001"), QStringLiteral("CAIXA"), QStringLiteral("1")};
-    const TMapaCarregamento m = TServicoDevolucaoFornecedor::ImportaMapa(Mapa(muitos), Fornecedor);
+    const TMapaCarregamento m =
+        TServicoDevolucaoFornecedor::ImportaMapa(Mapa(muitos), FornecedorDevolucao);
     EXPECT_EQ(m.Criticas, 1);
     EXPECT_TRUE(m.Itens.empty());
     // a DOCTYPE or an external entity refuses the file before anything is read
@@ -244,7 +245,7 @@ TEST_F(ServicoDevolucaoFornecedorTest, MapaRelatorioECriticas)
             TServicoDevolucaoFornecedor::ImportaMapa(
                 Mapa({{QStringLiteral("5001"), QStringLiteral("CAIXA"), QStringLiteral("1")}},
                      extra),
-                Fornecedor);
+                FornecedorDevolucao);
             ADD_FAILURE() << "a DOCTYPE was read";
         } catch (const EXmlError &e) {
             EXPECT_EQ(e.Message(), QStringLiteral("XML com DOCTYPE não é aceito."));
@@ -270,12 +271,12 @@ TEST_F(ServicoDevolucaoFornecedorTest, AlocacaoAsNotasDeEntrada)
     Linha(a, 1, 911, e911, 10);
     Linha(b, 1, 911, e911, 5);
     Linha(a, 2, 913, e913, 10);
-    const int cancelada = Entrada(13, 40, Compra, "EX"), dc = Entrada(14, 40, EntradaDC);
+    const int cancelada = Entrada(13, 40, CompraDevolucao, "EX"), dc = Entrada(14, 40, EntradaDC);
     const int boa = Entrada(15, 5);
     for (int n : {cancelada, dc, boa})
         Linha(n, 1, 914, e914, 10);
     for (const char *sta : {"FT", "EX"}) {
-        const int r = Nota(900 + (sta[0] == 'F' ? 1 : 2), Devolucao, sta);
+        const int r = Nota(900 + (sta[0] == 'F' ? 1 : 2), DevolucaoFornecedor, sta);
         ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0 where nfcod = :1"),
                    VarArrayOf({boa, r}));
         Item(r, 1, 914, e914, 1, 2, 20);
@@ -370,7 +371,7 @@ TEST_F(ServicoDevolucaoFornecedorTest, TributosDaDevolucao)
         int operacao;
         QString esperado; // base aliq icms isento outros cst cfop
     } casos[] = {
-        {"sem grupo", Devolucao, QStringLiteral("200 7 14 0 0 10 5202")},
+        {"sem grupo", DevolucaoFornecedor, QStringLiteral("200 7 14 0 0 10 5202")},
         {"grupo 12%", DevolucaoGT, QStringLiteral("200 12 24 0 0 00 5202")},
         {"isento", DevolucaoIsenta, QStringLiteral("200 0 14 200 0 40 5202")},
     };
@@ -403,7 +404,7 @@ TEST_F(ServicoDevolucaoFornecedorTest, TributosDaDevolucao)
         ExecutaSQL(QStringLiteral("insert into cfop_reverso (cfoprevempparcod, cfoprevforparcod, "
                                   "cfoprevcfopcod, cfoprevcfopcodreverso) values (:0, :1, 5411, "
                                   "1102)"),
-                   VarArrayOf({Empresa, Fornecedor}));
+                   VarArrayOf({Empresa, FornecedorDevolucao}));
         lista = Lista({{921, 5}});
         servico.Distribui(d, lista);
         ASSERT_EQ(d.Itens.size(), 1u);
@@ -504,7 +505,8 @@ TEST_F(ServicoDevolucaoFornecedorTest, TresNotasDeEntradaTresDevolucoes)
             ExecutaSQL(QStringLiteral("update nfi set nficstipicod = :0 where nfinfcod = :1"),
                        VarArrayOf({QString::fromLatin1(e.cstIpi), nf}));
     }
-    ExecutaSQL(QStringLiteral("update par set parmuncod = 3550308 where parcod = :0"), Fornecedor);
+    ExecutaSQL(QStringLiteral("update par set parmuncod = 3550308 where parcod = :0"),
+               FornecedorDevolucao);
     for (const char *frete : {"0", "1", "2", "9"}) {
         SCOPED_TRACE(frete);
         ExecutaSQL(QStringLiteral("delete from nf where nfdevolnfcod is not null"));
@@ -559,7 +561,7 @@ TEST_F(ServicoDevolucaoFornecedorTest, FalhaNaoGravaNada)
     ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estqtde) values (:0, "
                               "951, 100)"),
                Empresa);
-    const int outra = Nota(990, Devolucao);
+    const int outra = Nota(990, DevolucaoFornecedor);
     ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0 where nfcod = :1"),
                VarArrayOf({d.Cabecalhos[0].Nfcod, outra}));
     Item(outra, 1, 951, emb, 1, 1);
@@ -586,8 +588,8 @@ TEST(DevolucaoFornecedorEstacao, Estacao)
     FaturamentoTest::ConectaEstacao(banco);
     TServicoDevolucaoFornecedor servico;
     TDevolucaoFornecedor d;
-    d.Operacao = Devolucao;
-    d.Fornecedor = Fornecedor;
+    d.Operacao = DevolucaoFornecedor;
+    d.Fornecedor = FornecedorDevolucao;
     d.Titulo = QStringLiteral("DEVOLUÇÃO FORNECEDOR CARREGAMENTO [v23.08.23.01]");
     std::vector<TItemCarregamento> lista(1);
     lista[0].Produto = 961;

@@ -40,7 +40,6 @@ using namespace faturamento_teste;
 namespace dialogos_nota_servico {
 
 constexpr int OutroCliente = 7741; // "ANA PAULA"
-constexpr int Carteira = 7731;
 
 class FormPVServDialogosTest : public TelaFaturamentoTest
 {

@@ -21,8 +21,6 @@ using namespace faturamento_teste;
 
 namespace {
 
-constexpr int Carteira = 7731;
-
 class FormPVServTest : public TelaFaturamentoTest
 {
 protected:

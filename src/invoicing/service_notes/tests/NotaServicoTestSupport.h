@@ -16,6 +16,7 @@ constexpr int ServicoA = 7711;
 constexpr int ServicoB = 7712;
 constexpr int CentroCusto = 7721;
 constexpr int Conta = 7722;
+constexpr int Carteira = 7731; // collection type "CARTEIRA SERVICOS" (each test file inserts it)
 
 inline void PreparaCadastrosServico(int cliente)
 {

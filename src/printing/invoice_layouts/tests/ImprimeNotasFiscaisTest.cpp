@@ -34,10 +34,8 @@
 
 namespace {
 
-constexpr int Empresa = 1; // the demo company
-
 // Layout codes 2, 5, 6, 7, 17 and 20 on operations of their own; invoices 7001 … 7012.
-const char *const Dados[] = {
+const char *const DadosNotasFiscais[] = {
     "insert into lay (laycod, laydes) values (2, 'PEDIDO 2'), (5, 'PEDIDO 5'), (6, 'RASCUNHO'), "
     "(7, 'PEDIDO 7'), (17, 'SEM ROTINA'), (20, 'FORMULARIO 20')",
     "insert into el (elempparcod, ellaycod, elserie, elimp) values (1, 2, '1', 'LPT2'), "
@@ -86,13 +84,13 @@ class ImprimeNotasFiscaisTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        PreparaDemoImpressao("select 1 from nf where nfcod = 97001", Dados);
+        PreparaDemoImpressao("select 1 from nf where nfcod = 97001", DadosNotasFiscais);
     }
 
     void SetUp() override
     {
         FormsTest::SetUp();
-        DefineEmpresaSessao(Empresa);
+        DefineEmpresaSessao(EmpresaDemo);
         Sessao.CodigoUsuario = 2;
         ExecutaSQL(QStringLiteral("delete from nfs where nfsnfnum between 7001 and 7013"));
         ExecutaSQL(QStringLiteral("update nf set nfsta = case nfnum when 7005 then 'EX' when "
@@ -208,7 +206,7 @@ TEST_F(ImprimeNotasFiscaisTest, SelecaoPorFiltro)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         const QString selecao =
-            MontaSelecaoNotas(Empresa, QString::fromLatin1(c.nota), QString::fromLatin1(c.item),
+            MontaSelecaoNotas(EmpresaDemo, QString::fromLatin1(c.nota), QString::fromLatin1(c.item),
                               QString::fromLatin1(c.numero), QString::fromLatin1(c.serie),
                               QString::fromLatin1(c.natureza), QString::fromLatin1(c.situacao),
                               QString::fromLatin1(c.carregamento));
@@ -221,15 +219,15 @@ TEST_F(ImprimeNotasFiscaisTest, SelecaoPorFiltro)
                   c.esperado);
     }
     // a status pasted into the text must be a short code
-    EXPECT_THROW(MontaSelecaoNotas(Empresa, "", "", "", "", "S", "", "E' or 'x"), Exception);
-    EXPECT_THROW(MontaSelecaoNotas(Empresa, "", "", "", "", "S' or '1", "", ""), Exception);
+    EXPECT_THROW(MontaSelecaoNotas(EmpresaDemo, "", "", "", "", "S", "", "E' or 'x"), Exception);
+    EXPECT_THROW(MontaSelecaoNotas(EmpresaDemo, "", "", "", "", "S' or '1", "", ""), Exception);
 }
 
 TEST_F(ImprimeNotasFiscaisTest, OsLayoutsRecebemOSelectDaNota)
 {
-    ImprimeNotasFiscais(Empresa, QString(), QString(), QStringLiteral("nfnum < 7005"), QString(),
-                        QStringLiteral("S"), QStringLiteral("LPT1"), QStringLiteral("motivo"),
-                        QString(), QString(), false, false);
+    ImprimeNotasFiscais(EmpresaDemo, QString(), QString(), QStringLiteral("nfnum < 7005"),
+                        QString(), QStringLiteral("S"), QStringLiteral("LPT1"),
+                        QStringLiteral("motivo"), QString(), QString(), false, false);
     ASSERT_EQ(chamadas_.size(), 1u);
     const TChamada &c = chamadas_[0];
     EXPECT_EQ(c.Codigo, 2);
@@ -254,15 +252,17 @@ TEST_F(ImprimeNotasFiscaisTest, DestinoDeCadaCodigo)
     const QString codigos27 = QStringLiteral("nfnum in (7001, 7007)");
     // "LPT1" with avisar: code 2 there, code 7 asked for
     Pergunta(7, QStringLiteral("NOTAS A"));
-    ImprimeNotasFiscais(Empresa, QString(), QString(), codigos27, QString(), QStringLiteral("S"),
-                        QStringLiteral("LPT1"), QString(), QString(), QString(), true, false);
+    ImprimeNotasFiscais(EmpresaDemo, QString(), QString(), codigos27, QString(),
+                        QStringLiteral("S"), QStringLiteral("LPT1"), QString(), QString(),
+                        QString(), true, false);
     EXPECT_EQ(Destinos(), (QList<QPair<int, QString>>{{2, "LPT1"}, {7, "LPTA"}}));
     EXPECT_TRUE(chamadas_[0].Avisar);
 
     // empty: each code's own printer, never a question
     chamadas_.clear();
-    ImprimeNotasFiscais(Empresa, QString(), QString(), codigos27, QString(), QStringLiteral("S"),
-                        QString(), QString(), QString(), QString(), true, false);
+    ImprimeNotasFiscais(EmpresaDemo, QString(), QString(), codigos27, QString(),
+                        QStringLiteral("S"), QString(), QString(), QString(), QString(), true,
+                        false);
     EXPECT_EQ(Destinos(), (QList<QPair<int, QString>>{{2, "LPT2"}, {7, "LPT7"}}));
 
     // "Escolhe": every code asked for; the second of three cancelled
@@ -270,7 +270,7 @@ TEST_F(ImprimeNotasFiscaisTest, DestinoDeCadaCodigo)
     Pergunta(2, QStringLiteral("NOTAS A"));
     Pergunta(7, QString());
     Pergunta(20, QStringLiteral("NOTAS B"));
-    ImprimeNotasFiscais(Empresa, QString(), QString(),
+    ImprimeNotasFiscais(EmpresaDemo, QString(), QString(),
                         QStringLiteral("nfnum in (7001, 7007, 7011)"), QString(),
                         QStringLiteral("S"), QStringLiteral("Escolhe"), QString(), QString(),
                         QString(), false, false);
@@ -279,16 +279,16 @@ TEST_F(ImprimeNotasFiscaisTest, DestinoDeCadaCodigo)
     // a layout without a printer of its own is asked for, not sent to an unnamed output
     chamadas_.clear();
     Pergunta(20, QStringLiteral("NOTAS B"));
-    ImprimeNotasFiscais(Empresa, QString(), QString(), QStringLiteral("nfnum = 7011"), QString(),
-                        QStringLiteral("S"), QString(), QString(), QString(), QString(), false,
-                        false);
+    ImprimeNotasFiscais(EmpresaDemo, QString(), QString(), QStringLiteral("nfnum = 7011"),
+                        QString(), QStringLiteral("S"), QString(), QString(), QString(), QString(),
+                        false, false);
     EXPECT_EQ(Destinos(), (QList<QPair<int, QString>>{{20, "LPTB"}}));
 
     // "<Impressora>": the layout's own printer
     chamadas_.clear();
-    ImprimeNotasFiscais(Empresa, QString(), QString(), QStringLiteral("nfnum = 7007"), QString(),
-                        QStringLiteral("S"), QStringLiteral("<Impressora>"), QString(), QString(),
-                        QString(), false, false);
+    ImprimeNotasFiscais(EmpresaDemo, QString(), QString(), QStringLiteral("nfnum = 7007"),
+                        QString(), QStringLiteral("S"), QStringLiteral("<Impressora>"), QString(),
+                        QString(), QString(), false, false);
     EXPECT_EQ(Destinos(), (QList<QPair<int, QString>>{{7, "LPT7"}}));
 }
 
@@ -298,16 +298,16 @@ TEST_F(ImprimeNotasFiscaisTest, CodigosSemLayoutENadaAImprimir)
     RespondeMensagem(dialogs, QStringLiteral("Função ainda não disponível: ImprimeNFLayout5"),
                      mrOk);
     ImprimeNotasFiscais(
-        Empresa, QString(), QString(), QStringLiteral("nfnum in (7007, 7008, 7010)"), QString(),
+        EmpresaDemo, QString(), QString(), QStringLiteral("nfnum in (7007, 7008, 7010)"), QString(),
         QStringLiteral("S"), QString(), QString(), QString(), QString(), false, false);
     EXPECT_EQ(Destinos(), (QList<QPair<int, QString>>{{7, "LPT7"}}));
     EXPECT_EQ(Status(7010), QStringLiteral("FT"));
 
     chamadas_.clear();
     RespondeMensagem(dialogs, QStringLiteral("Não existe nada a ser impresso."), mrOk);
-    ImprimeNotasFiscais(Empresa, QString(), QString(), QStringLiteral("nfnum = 7005"), QString(),
-                        QStringLiteral("S"), QString(), QString(), QString(), QString(), true,
-                        false);
+    ImprimeNotasFiscais(EmpresaDemo, QString(), QString(), QStringLiteral("nfnum = 7005"),
+                        QString(), QStringLiteral("S"), QString(), QString(), QString(), QString(),
+                        true, false);
     EXPECT_TRUE(chamadas_.empty());
 }
 
@@ -317,7 +317,7 @@ TEST_F(ImprimeNotasFiscaisTest, RegraDaSerieG)
     ExecutaSQL(
         QStringLiteral("update el set elserie = 'g' where elempparcod = 1 and ellaycod = 7"));
     // a series "g" sales layout takes the caller's destination, no question even with avisar
-    ImprimeNotasFiscais(Empresa, QString(), QString(), QStringLiteral("nfnum in (7001, 7007)"),
+    ImprimeNotasFiscais(EmpresaDemo, QString(), QString(), QStringLiteral("nfnum in (7001, 7007)"),
                         QString(), QStringLiteral("S"), QStringLiteral("LPT1"), QString(),
                         QString(), QString(), true, false);
     EXPECT_EQ(Destinos(), (QList<QPair<int, QString>>{{2, "LPT1"}, {7, "LPT1"}}));
@@ -325,9 +325,9 @@ TEST_F(ImprimeNotasFiscaisTest, RegraDaSerieG)
         QStringLiteral("update el set elserie = '1' where elempparcod = 1 and ellaycod = 7"));
 
     // the draft (code 6) marked printed and, without rascunhoBalcao, not printed nor asked for
-    ImprimeNotasFiscais(Empresa, QString(), QString(), QStringLiteral("nfnum = 7009"), QString(),
-                        QStringLiteral("S"), QString(), QString(), QString(), QString(), false,
-                        false);
+    ImprimeNotasFiscais(EmpresaDemo, QString(), QString(), QStringLiteral("nfnum = 7009"),
+                        QString(), QStringLiteral("S"), QString(), QString(), QString(), QString(),
+                        false, false);
     EXPECT_EQ(Status(7009), QStringLiteral("IM"));
     EXPECT_EQ(Historico(7009), QStringList{QStringLiteral("IM aberta  2")});
 }
@@ -335,7 +335,7 @@ TEST_F(ImprimeNotasFiscaisTest, RegraDaSerieG)
 TEST_F(ImprimeNotasFiscaisTest, EstadoDeImpressao)
 {
     const TSQLNotasLayout sql{
-        MontaSQLNotasLayout(MontaSelecaoNotas(Empresa, QString(), QString(),
+        MontaSQLNotasLayout(MontaSelecaoNotas(EmpresaDemo, QString(), QString(),
                                               QStringLiteral("nfnum = :0"), QString(),
                                               QStringLiteral("S"), QString(), QString()),
                             2),
@@ -401,9 +401,9 @@ TEST_F(ImprimeNotasFiscaisTest, MarcacaoTodasOuNenhuma)
 TEST_F(ImprimeNotasFiscaisTest, NotaDoBalcao)
 {
     RegistrarTelasLayoutsNota();
-    const std::vector<TChaveNotaPV> nota = {{7001, QStringLiteral("1"), 30, Empresa}};
+    const std::vector<TChaveNotaPV> nota = {{7001, QStringLiteral("1"), 30, EmpresaDemo}};
     // 'N': the layout's printer, no question, no count message asked for
-    ImprimeNFBalcao(nota, Empresa);
+    ImprimeNFBalcao(nota, EmpresaDemo);
     EXPECT_EQ(Destinos(), (QList<QPair<int, QString>>{{2, "LPT2"}}));
     EXPECT_FALSE(chamadas_[0].Avisar);
     EXPECT_EQ(chamadas_[0].Motivo, QString());
@@ -416,7 +416,7 @@ TEST_F(ImprimeNotasFiscaisTest, NotaDoBalcao)
         TSQLNotasLayout{QStringLiteral("select * from nf where nfcod = 97001"), Variant()},
         QString());
     Pergunta(2, QStringLiteral("NOTAS A"));
-    ImprimeNFBalcao(nota, Empresa);
+    ImprimeNFBalcao(nota, EmpresaDemo);
     EXPECT_EQ(Destinos(), (QList<QPair<int, QString>>{{2, "LPTA"}}));
     EXPECT_TRUE(chamadas_[0].Avisar);
 }
@@ -426,8 +426,8 @@ TEST_F(ImprimeNotasFiscaisTest, NotaDoBalcao)
 TEST_F(ImprimeNotasFiscaisTest, NotaPelaChaveNaturezaEPorta)
 {
     RegistrarTelasLayoutsNota();
-    ImprimeNotasFiscais(TChaveNotaPV{7006, QStringLiteral("1"), 30, Empresa}, QStringLiteral("E"),
-                        QStringLiteral("LPT9"));
+    ImprimeNotasFiscais(TChaveNotaPV{7006, QStringLiteral("1"), 30, EmpresaDemo},
+                        QStringLiteral("E"), QStringLiteral("LPT9"));
     ASSERT_EQ(Destinos(), (QList<QPair<int, QString>>{{2, "LPT9"}}));
     EXPECT_EQ(Numeros(chamadas_[0].Sql.Texto, chamadas_[0].Sql.Parametros), QList<int>{7006});
 }

@@ -31,12 +31,11 @@
 
 namespace {
 
-constexpr int Empresa = 1; // the demo company
 constexpr int Venda = 9916, VendaVV = 9917, DevolucaoDF = 9918, Compra = 9919;
 constexpr int ComTransportadora = 9961, SemTransportadora = 9962;
 constexpr int Pedido = 8601;
 
-const char *const Dados[] = {
+const char *const DadosLayoutNota16[] = {
     "insert into topnf (topnfcod, topnfdes) values ('VV', 'VENDA VINCULADA'), ('DF', "
     "'DEVOLUCAO A FORNECEDOR'), ('CO', 'COMPRA') on conflict do nothing",
     "insert into cfop (cfopcod, cfopdes) values (5405, 'VENDA ST') on conflict do nothing",
@@ -160,12 +159,13 @@ TSQLNotasLayout SelecaoDe(QList<int> numeros, const QString &natureza = QStringL
     QStringList lista;
     for (int n : numeros)
         lista << QString::number(n);
-    return {MontaSQLNotasLayout(
-                MontaSelecaoNotas(
-                    Empresa, QStringLiteral("nfnum in (") + lista.join(u',') + QStringLiteral(")"),
-                    QString(), QString(), QString(), natureza, QString(), QString()),
-                16),
-            Variant()};
+    return {
+        MontaSQLNotasLayout(
+            MontaSelecaoNotas(EmpresaDemo,
+                              QStringLiteral("nfnum in (") + lista.join(u',') + QStringLiteral(")"),
+                              QString(), QString(), QString(), natureza, QString(), QString()),
+            16),
+        Variant()};
 }
 
 class LayoutNota16Test : public FormsTest
@@ -173,13 +173,13 @@ class LayoutNota16Test : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        PreparaDemoImpressao("select 1 from lay where laycod = 16", Dados);
+        PreparaDemoImpressao("select 1 from lay where laycod = 16", DadosLayoutNota16);
     }
 
     void SetUp() override
     {
         FormsTest::SetUp();
-        DefineEmpresaSessao(Empresa);
+        DefineEmpresaSessao(EmpresaDemo);
         Sessao.CodigoUsuario = 2;
         ASSERT_TRUE(portas_.isValid());
         TRawPrinter::SetPortMap({{QStringLiteral("LPT1"), Porta()},
@@ -470,8 +470,9 @@ TEST_F(LayoutNota16Test, NotaSemNumeroImprimeSoSeusItens)
     const auto imprime = [&](const QString &filtro) {
         QFile::remove(Porta());
         ImprimeNFLayout16(
-            {MontaSQLNotasLayout(MontaSelecaoNotas(Empresa, filtro, QString(), QString(), QString(),
-                                                   QStringLiteral("S"), QString(), QString()),
+            {MontaSQLNotasLayout(MontaSelecaoNotas(EmpresaDemo, filtro, QString(), QString(),
+                                                   QString(), QStringLiteral("S"), QString(),
+                                                   QString()),
                                  16),
              Variant()},
             QStringLiteral("TESTE"), QStringLiteral("LPT1"), false);
@@ -585,7 +586,7 @@ TEST(LayoutNota16Estacao, Estacao)
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
     estacoes_teste::ConectaEstacao(banco);
-    DefineEmpresaSessao(Empresa);
+    DefineEmpresaSessao(EmpresaDemo);
     Sessao.CodigoUsuario = 2;
     const QString porta = qEnvironmentVariable("PORTA_ESTACAO");
     TRawPrinter::SetPortMap({{QStringLiteral("LPT1"), porta}});
@@ -593,9 +594,9 @@ TEST(LayoutNota16Estacao, Estacao)
     try {
         const TSQLNotasLayout sql{
             MontaSQLNotasLayout(
-                MontaSelecaoNotas(Empresa, QStringLiteral("nfnum between 1651 and 1653"), QString(),
-                                  QString(), QString(), QStringLiteral("S"), QStringLiteral("N"),
-                                  QString()),
+                MontaSelecaoNotas(EmpresaDemo, QStringLiteral("nfnum between 1651 and 1653"),
+                                  QString(), QString(), QString(), QStringLiteral("S"),
+                                  QStringLiteral("N"), QString()),
                 16),
             Variant()};
         estacoes_teste::EsperaBarreira(dbvux(), 1651);
