@@ -365,7 +365,8 @@ TEST_F(ComplementoICMSTest, ValidacoesDoXMLDoFornecedor)
     constexpr int Fornecedor = 7021;
     const QString cnpj = QStringLiteral("12345678000199");
     ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values (:0, "
-                              "'FORNECEDOR XML', :1) on conflict (parcod) do nothing"),
+                              "'FORNECEDOR XML', :1) on conflict (parcod) do update set "
+                              "parcnpjcpf = excluded.parcnpjcpf"),
                VarArrayOf({Fornecedor, cnpj}));
     ExecutaSQL(QStringLiteral("insert into forn (forparcod) values (:0) on conflict do nothing"),
                Fornecedor);
@@ -399,6 +400,7 @@ TEST_F(ComplementoICMSTest, ValidacoesDoXMLDoFornecedor)
 
     ExecutaSQL(QStringLiteral("update uve_base set uvedispentr = 'S' where uvecod in (:0, :1)"),
                VarArrayOf({emb[0], emb[2]}));
+    ExecutaSQL(QStringLiteral("delete from fpe where fpeforparcod = :0"), Fornecedor);
     ExecutaSQL(QStringLiteral("insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, "
                               "fpecodproforn) values (:0, :1, :2, 'A-1'), (:0, :1, :3, 'B-1'), "
                               "(:0, :1, :4, 'C-1')"),
