@@ -1266,16 +1266,22 @@ protected:
         ExecutaSQL(QStringLiteral("update pc set pcea = 'S' where pccod = :0"), pedido_);
     }
 
-    TFormNFPedCompra *EntradaCalculada()
+    // The supplier invoice's number 4321, series 1, issued five days ago and dispatched two.
+    static void NumeraNota(TFormNFPedCompra *f)
     {
-        TFormNFPedCompra *f = NovaEntrada();
-        Recebe(f, Produto1, 4);
-        f->tbCalcular->Click();
         const QDate hoje = DataHoraServidor().date();
         Nf(f, "nfnum").SetAsInteger(4321);
         Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
         Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
         Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+    }
+
+    TFormNFPedCompra *EntradaCalculada()
+    {
+        TFormNFPedCompra *f = NovaEntrada();
+        Recebe(f, Produto1, 4);
+        f->tbCalcular->Click();
+        NumeraNota(f);
         return f;
     }
     static TField &Nf(TFormNFPedCompra *f, const char *c)
@@ -2349,11 +2355,7 @@ TEST_F(GravacaoEntradaPedido, VendorRepartidoNasParcelas)
         if (c.segundoItem)
             Recebe(f, Produto2, 4);
         f->tbCalcular->Click();
-        const QDate hoje = DataHoraServidor().date();
-        Nf(f, "nfnum").SetAsInteger(4321);
-        Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
-        Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
-        Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+        NumeraNota(f);
         ASSERT_TRUE(f->QueryNFI->Locate(QStringLiteral("nfipprocod"), Produto1));
         f->QueryNFI->Edit();
         f->QueryNFI->FieldByName(QStringLiteral("nfivendor")).SetAsFloat(2);
@@ -2628,11 +2630,7 @@ TEST_F(GravacaoEntradaPedido, ViagensNaoCrescemComOsItens)
             if (linhas == 2)
                 Recebe(f, Produto2, 2);
             f->tbCalcular->Click();
-            const QDate hoje = DataHoraServidor().date();
-            Nf(f, "nfnum").SetAsInteger(4321);
-            Nf(f, "nfserie").SetAsString(QStringLiteral("1"));
-            Nf(f, "nfdemi").SetAsDateTime(QDateTime(hoje.addDays(-5), QTime(0, 0)));
-            Nf(f, "nfdsai").SetAsDateTime(QDateTime(hoje.addDays(-2), QTime(0, 0)));
+            NumeraNota(f);
             if (lotes) {
                 EXPECT_TRUE(f->ControleLote());
                 for (f->QueryNFI->First(); !f->QueryNFI->Eof(); f->QueryNFI->Next()) {
