@@ -14,6 +14,7 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL.h"
+#include "core/tests/FormsTestSupport.h"
 #include "core/validation/Excecoes.h"
 #include "finance/cash/FormLancCXMV.h"
 #include "finance/cash/FrmExtrMovCx.h"
@@ -36,7 +37,6 @@
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
-#include "core/tests/FormsTestSupport.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
 #include "testsupport/ValoresLidos.h"
@@ -188,10 +188,11 @@ TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrat
                     faturado),
               QStringLiteral("A"));
     TFormCPRRec &titulo = TelaTitulo(faturado);
-    RespondeMensagemContendo(dialogs,
-             QStringLiteral("O documento selecionado não está efetivado, portanto não pode ser "
-                            "baixado.\r\nOs títulos do faturamento são efetivados nas telas "
-                            "Contas a Receber > Efetivação Balcão e Efetivação de Carregamento"));
+    RespondeMensagemContendo(
+        dialogs,
+        QStringLiteral("O documento selecionado não está efetivado, portanto não pode ser "
+                       "baixado.\r\nOs títulos do faturamento são efetivados nas telas "
+                       "Contas a Receber > Efetivação Balcão e Efetivação de Carregamento"));
     titulo.tbBaixarClick(titulo.tbBaixar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 
@@ -207,7 +208,8 @@ TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrat
                                "cdecprpgcprempparcod = 1"),
                 efetivado);
     titulo.AbreTitulo(efetivado, EmpresaDemo);
-    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja abrir a rotina Baixa de Contas a Receber"), mrYes);
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Deseja abrir a rotina Baixa de Contas a Receber"), mrYes);
     titulo.tbBaixarClick(titulo.tbBaixar);
     ASSERT_FALSE(FormBaiRCReceber.isNull());
     TFormBaiRC &baixa = *FormBaiRCReceber;
@@ -216,7 +218,8 @@ TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrat
     baixa.DBGrid1DblClick(baixa.DBGrid1);
     EXPECT_EQ(baixa.QuantidadeMarcados(), 1);
     baixa.EditCxCod->SetText(QString::number(caixa));
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"), mrYes);
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"), mrYes);
     baixa.tbGravarClick(baixa.tbGravar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select docsta from doc where doccod = :0"), documento),

@@ -9,6 +9,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL2.h"
+#include "core/tests/FormsTestSupport.h"
 #include "core/text/Texto.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
@@ -38,7 +39,6 @@
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "testsupport/DemoTestSupport.h"
-#include "core/tests/FormsTestSupport.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
 #include "testsupport/ValoresLidos.h"
@@ -179,7 +179,8 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
     tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("FormPV_1366x768.png"));
 
     // Saved: approved, within the demo client's credit, its number shown in the code panel.
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                             mrYes);
     tela.tbGravar->Click();
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select pvsta || ' ' || pvsit from pv where pvcod = :0"), pvcod),
@@ -207,11 +208,13 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
     ClickTab(outra.PageControl1, outra.tsItens);
     ASSERT_EQ(outra.PageControl1->ActivePage(), outra.tsItens);
     outra.bbPro->SetCaption(QStringLiteral("Pro."));
-    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"),
+                             mrYes);
     TypeAndLeave(outra.EditProCod, QStringLiteral("9102"));
     TypeAndLeave(outra.EditQtde, QStringLiteral("3"), Qt::Key_Return);
     QTest::keyClick(outra.EditPercDescAplicado, Qt::Key_Return);
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                             mrYes);
     outra.tbGravar->Click();
     ASSERT_EQ(outra.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select pvsta || ' ' || (select string_agg(pviqtde::text, ',' "
@@ -221,11 +224,13 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
               QStringLiteral("AA 2,3"));
 
     // A deletion given up leaves "&Excluir" for the one made with a demo reason.
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+                             mrYes);
     dialogs.AnswerForm("TFormExc", mrCancel);
     outra.tbExcluir->Click();
     ASSERT_TRUE(outra.tbExcluir->Enabled());
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+                             mrYes);
     dialogs.AnswerForm("TFormExc", [](TForm &f) {
         auto &exc = static_cast<TFormExc &>(f);
         // Up as the user sees it: the code typed and left looks the reason up.
@@ -247,7 +252,8 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
 
     // A new order whose window is closed without saving: no approved order is left behind.
     const int aberto = NovoPedido(outra);
-    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"),
+                             mrNo);
     Fecha(outra);
     EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), aberto),
               QStringLiteral("EX"));
@@ -294,7 +300,8 @@ TEST_F(PercursoPedidoDemoTest, PromocaoPrecificaPedido)
     TypeAndLeave(tela.EditQtde, QStringLiteral("1"), Qt::Key_Return);
     QTest::keyClick(tela.EditPercDescAplicado, Qt::Key_Return);
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1) << dialogs.LastShown().toStdString();
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                             mrYes);
     tela.tbGravar->Click();
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select pvipromcod from pvi where pvipvcod = :0"), pvcod),

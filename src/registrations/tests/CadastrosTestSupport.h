@@ -87,4 +87,3 @@ inline void DigitaOuApaga(TDBEdit *edit, const QString &texto)
     }
     TypeText(edit, texto);
 }
-

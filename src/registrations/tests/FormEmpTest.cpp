@@ -1,7 +1,7 @@
-#include "core/tests/FormsTestSupport.h"
 #include "registrations/FormEmp.h"
 #include "CadastrosTestSupport.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/tests/FormsTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBRadioGroup.h"

@@ -1,4 +1,3 @@
-#include "core/tests/FormsTestSupport.h"
 #include "registrations/FormForn.h"
 #include "CadastrosTestSupport.h"
 #include "ConsultasTestSupport.h"
@@ -6,6 +5,7 @@
 #include "core/listings/FormL.h"
 #include "core/printing/DMImpressao.h"
 #include "core/printing/FormExportaArq.h"
+#include "core/tests/FormsTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

@@ -253,8 +253,8 @@ TEST_F(FormAddCestaTest, CasosDaInclusao)
     // The order saved: its lines keep their basket and book prices, the header its baskets.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
         tela.tbGravar->Click();
     }
     EXPECT_FALSE(tela.Editando());

@@ -265,10 +265,10 @@ TEST_F(FormPVAprovTest, AlterarRespeitaMarcaDoPedido)
         ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = :0 where pvcod = :1"),
                    VarArrayOf({dono, pvcod}));
         tela.AbrePedido(pvcod, 1);
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Este pedido não pode ser alterado pois já está sendo "
-                                        "pelo usuário :%1!")
-                             .arg(QString::fromUtf8(nome)));
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Este pedido não pode ser alterado pois já está sendo "
+                                    "pelo usuário :%1!")
+                         .arg(QString::fromUtf8(nome)));
         tela.tbAlterar->Click();
         EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
         EXPECT_EQ(Marca(pvcod), dono);
@@ -288,7 +288,8 @@ TEST_F(FormPVAprovTest, AlterarRespeitaMarcaDoPedido)
         EXPECT_TRUE(tela.RadioGroupSituacao->Enabled());
         EXPECT_FALSE(tela.bbCli->Enabled());
         EXPECT_TRUE(tela.bbPP->Enabled());
-        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+                                 mrYes);
         int esc = VK_ESCAPE;
         tela.FormKeyDown(&tela, esc, {});
         EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
@@ -340,7 +341,8 @@ TEST_F(FormPVAprovTest, NovoPedido)
     pv.FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(TFixtureVendas::Cliente);
     pv.FieldByName(QStringLiteral("pvtccod")).SetAsInteger(TFixtureVendas::TipoCobranca);
     pv.FieldByName(QStringLiteral("pvopnfcod")).SetAsInteger(TFixtureVendas::Operacao);
-    RespondeMensagemContendo(dialogs, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
     tela.tbGravar->Click();
     EXPECT_TRUE(tela.Editando());
     EXPECT_EQ(Numero(QStringLiteral("select count(*) from pv")), 0);
@@ -591,9 +593,10 @@ TEST_F(FormPVAprovRevisaoTest, CobrancaDigitadaOuEscolhida)
         lista.DBGridBDblClick(lista.DBGridB);
         return mrNone;
     });
-    RespondeMensagemContendo(dialogs, QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto "
-                                             "não se configurar a comissão para a categoria deste "
-                                             "R.C.A. e deste tipo de cobrança!"));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto "
+                                            "não se configurar a comissão para a categoria deste "
+                                            "R.C.A. e deste tipo de cobrança!"));
     tela.bbTC->Click();
     EXPECT_EQ(pv.FieldByName(QStringLiteral("pvtccod")).AsInteger(), 0);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -620,7 +623,8 @@ TEST_F(FormPVAprovRevisaoTest, DescontoGeral)
     EXPECT_DOUBLE_EQ(pv.FieldByName(QStringLiteral("pvvt")).AsFloat(), 27);
     EXPECT_EQ(tela.EditSubTotal->Text(), QStringLiteral("30,00"));
 
-    RespondeMensagemContendo(dialogs, QStringLiteral("Só é possível conceder um desconto menor que 100%"));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Só é possível conceder um desconto menor que 100%"));
     percentual("100");
     EXPECT_EQ(tela.EditPercDesconto->Text(), QStringLiteral("10"));
     EXPECT_EQ(Vendas(tela), QList<double>({9, 18}));
@@ -659,10 +663,11 @@ TEST_F(FormPVAprovRevisaoTest, PlanoRecalculaPrecos)
         RetornaPrecoItemTabela(QStringLiteral("TL"), TFixtureVendas::Cliente, TFixtureVendas::Livro,
                                1, 102, 1021, 1, TFixtureVendas::Vendedor, true);
     ASSERT_GT(preco102, 0);
-    RespondeMensagemContendo(dialogs,
-                     QStringLiteral("Deseja recalcular os preços dos itens de acordo com o plano "
-                                    "de pagamento selecionado?"),
-                     mrYes);
+    RespondeMensagemContendo(
+        dialogs,
+        QStringLiteral("Deseja recalcular os preços dos itens de acordo com o plano "
+                       "de pagamento selecionado?"),
+        mrYes);
     quint64 viagens = dbvux().RoundTrips();
     tela.TrataMudancaPlano();
     viagens = dbvux().RoundTrips() - viagens;
@@ -714,8 +719,9 @@ TEST_F(FormPVAprovRevisaoTest, ExclusaoEAnalise)
     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = :0 where pvcod = :1"),
                VarArrayOf({OutroUsuario, pvcod}));
     tela.AbrePedido(pvcod, 1);
-    RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado "
-                                             "pelo usuário :OPERADOR BETO!"));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado "
+                                            "pelo usuário :OPERADOR BETO!"));
     tela.tbExcluir->Click();
     EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
               QStringLiteral("AA"));
@@ -886,7 +892,8 @@ TEST_F(FormPVAprovItensTest, ChecagensDaLinha)
         Digita(tela, TFixtureVendas::ProdutoIPI);
         if (&c == casos) {
             // A minus sign typed on the quantity is refused aloud, never dropped in silence.
-            RespondeMensagemContendo(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+            RespondeMensagemContendo(dialogs,
+                                     QStringLiteral("Não é permitido informar valor negativo."));
             QChar menos = u'-';
             tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
             EXPECT_TRUE(menos.isNull());

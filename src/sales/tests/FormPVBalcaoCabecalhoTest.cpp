@@ -299,10 +299,11 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoContraMediaDosFlexiveis)
     {
         TScriptedDialogs dialogs;
         RespondeMensagemContendo(dialogs, media);
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Deseja requisitar autorização de desconto para esse "
-                                        "pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs,
+            QStringLiteral("Deseja requisitar autorização de desconto para esse "
+                           "pedido?"),
+            mrYes);
         Percentual(tela, "4,5");
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -365,8 +366,9 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoRecusado)
     const QString antes = Linhas(pvcod);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Só é possível conceder um desconto menor que "
-                                                 "100%"));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Só é possível conceder um desconto menor que "
+                                                "100%"));
         Percentual(tela, "100");
     }
     // A balance of 100 against 110 of discount on the table value.
@@ -374,9 +376,10 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoRecusado)
     tela.SaldoFlexivelRCA = 100;
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Não é possível aplicar o percentual de "
-                                                 "desconto:55\r\nO desconto informado resulta "
-                                                 "no Saldo flexível Final negativo"));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Não é possível aplicar o percentual de "
+                                                "desconto:55\r\nO desconto informado resulta "
+                                                "no Saldo flexível Final negativo"));
         Percentual(tela, "55");
     }
     EXPECT_EQ(tela.EditTotalPercDesc->Text(), QString());
@@ -387,8 +390,9 @@ TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoRecusado)
                pvcod);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("possuem autorização de desconto pendente.\r\n"
-                                                 "101 - "));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("possuem autorização de desconto pendente.\r\n"
+                                                "101 - "));
         Percentual(tela, "5");
     }
     EXPECT_EQ(Linhas(pvcod), antes);
@@ -442,8 +446,9 @@ TEST_F(FormPVBalcaoCabecalhoTest, AutorizacaoDoSupervisorEDetalhes)
         dialogs.AnswerForm("TFormLogin", login("CAIO", "9"));
         RespondeMensagemContendo(dialogs, QStringLiteral("Login e/ou senha incorretos!"));
         dialogs.AnswerForm("TFormLogin", login("CAIO", "3"));
-        RespondeMensagemContendo(dialogs, QStringLiteral("O usuário CAIO não possui acesso à tela de "
-                                                 "autorização de desconto!"));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("O usuário CAIO não possui acesso à tela de "
+                                                "autorização de desconto!"));
         dialogs.AnswerForm("TFormLogin", mrCancel);
         int k = VK_F12;
         tela.FormKeyDown(&tela, k, {});
@@ -530,8 +535,9 @@ TEST_F(FormPVBalcaoCabecalhoTest, PaginasDoVendedorEDoClienteEEnterNoFrete)
     tela.DBEditVlFrete->SetFocus();
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("UF do cliente diferente da UF da empresa para "
-                                                 "emissão de NFCe."));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("UF do cliente diferente da UF da empresa para "
+                                                "emissão de NFCe."));
         QTest::keyClick(tela.DBEditVlFrete, Qt::Key_Return);
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }

@@ -123,7 +123,8 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
         impressoes << operacao + u' ' + param;
         return true;
     });
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                             mrYes);
     Clica(tela.tbGravar);
     ASSERT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_FALSE(tela.Editando()) << dialogs.LastShown().toStdString();

@@ -377,7 +377,8 @@ TEST_F(FormPVBalcaoItensTest, FaixasDescontoESolicitacao)
         {
             TScriptedDialogs dialogs;
             if (c.solicita)
-                RespondeMensagemContendo(dialogs, TValidadorItemPV::TextoSolicitaAutorizacao, c.resposta);
+                RespondeMensagemContendo(dialogs, TValidadorItemPV::TextoSolicitaAutorizacao,
+                                         c.resposta);
             if (c.resposta == mrYes)
                 RespondeMensagemContendo(dialogs, QStringLiteral("Foi envidada uma solicitação"));
             if (!c.gravado)
@@ -479,7 +480,8 @@ TEST_F(FormPVBalcaoItensTest, TresLinhasEItemRepetido)
     {
         TScriptedDialogs dialogs;
         // A minus sign typed on the quantity is refused aloud, never dropped in silence.
-        RespondeMensagemContendo(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Não é permitido informar valor negativo."));
         QChar menos = u'-';
         tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
         EXPECT_TRUE(menos.isNull());
@@ -676,8 +678,9 @@ TEST_F(FormPVBalcaoItensTest, ImagemOrigemPrecoEFaixas)
     };
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Selecione um produto na busca de produto ou no "
-                                                 "grid de Itens do Pedido"));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Selecione um produto na busca de produto ou no "
+                                                "grid de Itens do Pedido"));
         f11();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -748,9 +751,10 @@ TEST_F(FormPVBalcaoItensTest, ImagemOrigemPrecoEFaixas)
     ASSERT_TRUE(tela.bbDescQtde->Enabled());
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("\r\n de 1 à 5 quantidades => 1,00% de desconto "
-                                                 "\r\n de 6 à 20 quantidades => 2,00% de "
-                                                 "desconto "));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("\r\n de 1 à 5 quantidades => 1,00% de desconto "
+                                                "\r\n de 6 à 20 quantidades => 2,00% de "
+                                                "desconto "));
         tela.bbDescQtde->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -878,12 +882,13 @@ TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
     const int pvcod = Pedido(tela);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrNo);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrNo);
         tela.tbGravar->Click();
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes);
-        RespondeMensagemContendo(dialogs, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
         tela.tbGravar->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -904,8 +909,8 @@ TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
     });
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
         tela.tbGravar->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -932,11 +937,12 @@ TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
         Quantidade(tela, QStringLiteral("1"));
         tela.IncluiItem();
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
         if (vez == 0)
-            RespondeMensagemContendo(dialogs, QStringLiteral("A impressão do mapa de separação não está "
-                                                     "disponível nesta versão."));
+            RespondeMensagemContendo(dialogs,
+                                     QStringLiteral("A impressão do mapa de separação não está "
+                                                    "disponível nesta versão."));
         tela.tbGravar->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_FALSE(tela.Editando());
@@ -997,8 +1003,8 @@ TEST_F(FormPVBalcaoItensTest, LinhaDigitadaSemFreteNaoRegravada)
     RegistrarGerenciadorImpressao([](const QString &, const QString &) { return true; });
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
         tela.tbGravar->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }

@@ -136,7 +136,8 @@ TEST_F(FormPVBalcaoTest, NovoPedidoComPadroesDoBalcao)
         {
             TScriptedDialogs dialogs;
             if (c.aviso)
-                RespondeMensagemContendo(dialogs, QStringLiteral("O usuário logado não é Vendedor"));
+                RespondeMensagemContendo(dialogs,
+                                         QStringLiteral("O usuário logado não é Vendedor"));
             tela.tbNovo->Click();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
         }
@@ -179,8 +180,8 @@ TEST_F(FormPVBalcaoTest, NovoPedidoComPadroesDoBalcao)
                    pvcod);
         {
             TScriptedDialogs dialogs;
-            RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
-                             mrYes);
+            RespondeMensagemContendo(
+                dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
             TeclaBalcao(tela, VK_ESCAPE);
         }
         EXPECT_EQ(Status(pvcod).left(2), QStringLiteral("EX"));
@@ -226,7 +227,8 @@ TEST_F(FormPVBalcaoTest, PedidoEmDigitacaoOferecidoDeVolta)
     const int recuperado = PedidoBalcao(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), Usuario);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"),
+                                 mrYes);
         TFormPVBalcao &tela = AbreBalcao();
         EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), recuperado);
         EXPECT_EQ(tela.QueryPV->State(), dsEdit);
@@ -236,7 +238,8 @@ TEST_F(FormPVBalcaoTest, PedidoEmDigitacaoOferecidoDeVolta)
     // Closed without saving, the resumed order goes as a new one: discarded, mark cleared.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"),
+                                 mrNo);
         FormPVBalcao->Close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -273,19 +276,20 @@ TEST_F(FormPVBalcaoTest, AlterarEExcluirPorStatus)
         {
             // Deletion: the refusal, else the question (answered No: nothing happens).
             TScriptedDialogs dialogs;
-            RespondeMensagemContendo(dialogs,
-                             c.recusa ? QString::fromUtf8(c.recusa).arg(QStringLiteral("exclusão"))
-                                      : QStringLiteral("Tem certeza que deseja excluir esse "
-                                                       "pedido?"),
-                             c.recusa ? mrOk : mrNo);
+            RespondeMensagemContendo(
+                dialogs,
+                c.recusa ? QString::fromUtf8(c.recusa).arg(QStringLiteral("exclusão"))
+                         : QStringLiteral("Tem certeza que deseja excluir esse "
+                                          "pedido?"),
+                c.recusa ? mrOk : mrNo);
             tela.tbExcluir->Click();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
         }
         {
             TScriptedDialogs dialogs;
             if (c.recusa)
-                RespondeMensagemContendo(dialogs,
-                                 QString::fromUtf8(c.recusa).arg(QStringLiteral("alteração")));
+                RespondeMensagemContendo(
+                    dialogs, QString::fromUtf8(c.recusa).arg(QStringLiteral("alteração")));
             tela.tbAlterar->Click();
             EXPECT_EQ(dialogs.PendingAnswers(), 0);
         }
@@ -297,8 +301,8 @@ TEST_F(FormPVBalcaoTest, AlterarEExcluirPorStatus)
         if (!c.recusa) {
             // Esc gives the alteration up: the order as it was, the mark cleared.
             TScriptedDialogs dialogs;
-            RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
-                             mrYes);
+            RespondeMensagemContendo(
+                dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
             TeclaBalcao(tela, VK_ESCAPE);
             EXPECT_EQ(Status(pvcod), QString::fromLatin1(c.sta) + QStringLiteral(" APROVADO"));
             EXPECT_EQ(Marca(pvcod), 0);
@@ -358,7 +362,8 @@ TEST_F(FormPVBalcaoTest, CabecalhoHabilitadoNaAlteracao)
         EXPECT_TRUE(tela.tbAutorizacao->Enabled());
         EXPECT_FALSE(tela.MemoObsPed->ReadOnly());
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+                                 mrYes);
         TeclaBalcao(tela, VK_ESCAPE);
         EXPECT_TRUE(tela.MemoObsPed->ReadOnly());
         Fecha();
@@ -408,7 +413,8 @@ TEST_F(FormPVBalcaoTest, MarcaEmUsoEntreDuasEstacoes)
     // Closed without saving: the alteration given up, the mark cleared.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"),
+                                 mrNo);
         denovo.Close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -490,8 +490,8 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
         {
             TScriptedDialogs dialogs;
             if (c.privilegio)
-                RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular os preços dos itens"),
-                                 c.resposta);
+                RespondeMensagemContendo(
+                    dialogs, QStringLiteral("Deseja recalcular os preços dos itens"), c.resposta);
             tela.bbPPClick(tela.DBEditPPCod);
         }
         if (c.recalcula) {
@@ -540,7 +540,8 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
     tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(3);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Registro em uso por outra estação"), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Registro em uso por outra estação"),
+                                 mrOk);
         tela.bbPPClick(tela.DBEditPPCod);
     }
     outra.Rollback();
@@ -576,10 +577,11 @@ TEST_F(FormPVCabecalhoTest, EscolhaDoTipoDeCobranca)
     tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(1);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto não "
-                                        "se configurar a comissão"),
-                         mrOk);
+        RespondeMensagemContendo(
+            dialogs,
+            QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto não "
+                           "se configurar a comissão"),
+            mrOk);
         tela.bbTCClick(tela.DBEditTCCod);
     }
     EXPECT_EQ(Campo(tela, "pvtccod"), 0);
@@ -622,8 +624,8 @@ TEST_F(FormPVCabecalhoTest, AnaliseDoGrupoDoCliente)
             return mrCancel;
         });
         RespondeMensagemContendo(dialogs, aviso, mrOk);
-        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja continuar com a venda para esse cliente?"),
-                         mrNo);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Deseja continuar com a venda para esse cliente?"), mrNo);
         EXPECT_FALSE(TFormInfoGrupoCliente::VendaPermitida(141));
     }
 
@@ -658,7 +660,8 @@ TEST_F(FormPVCabecalhoTest, AnaliseDoGrupoDoCliente)
         });
         RespondeMensagemContendo(dialogs, aviso, mrOk);
         RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza"), mrYes);
-        RespondeMensagemContendo(dialogs, QStringLiteral("Clientes do Grupo bloqueados com sucesso"), mrOk);
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Clientes do Grupo bloqueados com sucesso"), mrOk);
         EscolheCliente(tela, 141);
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
         EXPECT_EQ(Campo(tela, "pvcliparcod"), 0);
@@ -810,7 +813,8 @@ TEST_F(FormPVCabecalhoTest, ModoAdminCadastroDoClienteEValidacao)
     QChar enter(13);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Informe a Operação da Nota Fiscal."), mrOk);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Informe a Operação da Nota Fiscal."),
+                                 mrOk);
         admin.ConsumidorKeyPress(admin.DBEditPedCli, enter);
     }
     EXPECT_EQ(admin.PageControl1->ActivePage(), admin.tsPedido);
@@ -857,18 +861,19 @@ TEST_F(FormPVCabecalhoTest, TeclasEEscComCobrancaInvalida)
     }
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Selecione um produto na busca de produto ou no grid de "
-                                        "Itens do Pedido"),
-                         mrOk);
+        RespondeMensagemContendo(
+            dialogs,
+            QStringLiteral("Selecione um produto na busca de produto ou no grid de "
+                           "Itens do Pedido"),
+            mrOk);
         Tecla(tela, VK_F11);
     }
     const int pvcod = PedidoComItens({{101, 1011, 1, 10, 10}});
     tela.AbrePedido(pvcod, 1);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("O produto 101 não arquivo de imagem cadastrado"),
-                         mrOk);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("O produto 101 não arquivo de imagem cadastrado"), mrOk);
         Tecla(tela, VK_F11);
     }
     tela.tbAlterar->Click();
@@ -876,7 +881,8 @@ TEST_F(FormPVCabecalhoTest, TeclasEEscComCobrancaInvalida)
     tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(2); // 30 days
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+                                 mrYes);
         RespondeMensagemContendo(dialogs, CobrancaInvalidaParaPlano(), mrOk);
         Tecla(tela, VK_ESCAPE);
     }

@@ -140,8 +140,8 @@ TEST_F(FormPVGravacaoTest, PlanoNegociadoTela)
     ASSERT_TRUE(tela.QPvPlpg->Locate(QStringLiteral("pvplpgparc"), 2));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir essa parcela?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja excluir essa parcela?"), mrYes);
         tela.DBGridPvPlpgCellClick(tela.DBGridPvPlpg->Columns()[5]);
     }
     EXPECT_EQ(Parcelas(tela),
@@ -167,13 +167,15 @@ TEST_F(FormPVGravacaoTest, GravarPeloBotao)
     tela.PageControl1->SetActivePageIndex(0);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes, [&] { EXPECT_FALSE(tela.tbGravar->Enabled()); });
         RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Este pedido tem um plano negociado mas o valor lançado "
-                                        "difere do valor do pedido.\r\nValor Lançado: 230,00\r\n"
-                                        "Valor Pedido : 240,00"),
-                         mrOk);
+                                 QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                                 mrYes, [&] { EXPECT_FALSE(tela.tbGravar->Enabled()); });
+        RespondeMensagemContendo(
+            dialogs,
+            QStringLiteral("Este pedido tem um plano negociado mas o valor lançado "
+                           "difere do valor do pedido.\r\nValor Lançado: 230,00\r\n"
+                           "Valor Pedido : 240,00"),
+            mrOk);
         tela.tbGravar->Click();
     }
     EXPECT_EQ(tela.PageControl1->ActivePageIndex(), 2);
@@ -190,8 +192,8 @@ TEST_F(FormPVGravacaoTest, GravarPeloBotao)
     SalvaImagem(tela, QStringLiteral("FormPV_itens.png"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
         tela.tbGravar->Click();
     }
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
@@ -243,8 +245,8 @@ TEST_F(FormPVGravacaoTest, ReservaMantidaNaDigitacao)
     EXPECT_EQ(recontagem(), 0);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
         tela.tbGravar->Click();
     }
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
@@ -350,11 +352,11 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
 
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes);
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Este pedido tem um plano negociado mas o valor lançado "
-                                        "difere do valor do pedido."));
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Este pedido tem um plano negociado mas o valor lançado "
+                                    "difere do valor do pedido."));
         Clica(tela.tbGravar);
     }
     EXPECT_EQ(tela.PageControl1->ActivePage(), tela.tsPlanoNegociado);
@@ -378,8 +380,8 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
     EXPECT_TRUE(antes.startsWith(QStringLiteral("0.00:"))) << antes.toStdString();
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
         Clica(tela.tbGravar);
     }
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);

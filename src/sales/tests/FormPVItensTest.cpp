@@ -383,7 +383,8 @@ TEST_F(FormPVItensTest, FaixaDeDescontoPorQuantidade)
         EXPECT_EQ(tela.DescontoQuantidadeAplicado, *c.faixa != 0);
     }
     TScriptedDialogs dialogs;
-    RespondeMensagemContendo(dialogs, QStringLiteral("\r\n de 10 à 20 quantidades => 5,00% de desconto "));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("\r\n de 10 à 20 quantidades => 5,00% de desconto "));
     tela.bbDescQtde->Click();
     RespondeMensagemContendo(
         dialogs, QStringLiteral("Nenhum desconto por quantidade encontrado para esse produto."));
@@ -426,8 +427,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     // line's old total and volume leave the order's before the new ones enter.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
         Digita(tela, QString::number(Produto50), Produto50 * 10 + 1);
     }
     EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("45,00"));
@@ -495,8 +496,8 @@ TEST_F(FormPVItensTest, DescontoAlemDoPermitido)
     const int pvcod = Pedido(tela);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Desconto não permitido.\r\n\r\n%Desc.Permitido: 5,00"));
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Desconto não permitido.\r\n\r\n%Desc.Permitido: 5,00"));
         Inclui(tela, Produto100, QStringLiteral("1"), QStringLiteral("8"));
     }
     EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("92,00"));
@@ -507,8 +508,9 @@ TEST_F(FormPVItensTest, DescontoAlemDoPermitido)
         TScriptedDialogs dialogs;
         RespondeMensagemContendo(
             dialogs, QStringLiteral("Gostaria de solicitar uma autorização de desconto"), mrYes);
-        RespondeMensagemContendo(dialogs, QStringLiteral("Foi envidada uma solicitação para autorização de "
-                                                 "desconto.\r\nAguarde aprovação."));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Foi envidada uma solicitação para autorização de "
+                                                "desconto.\r\nAguarde aprovação."));
         tela.IncluirItem();
     }
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:1:92.00:92.00"));
@@ -696,9 +698,9 @@ TEST_F(FormPVItensTest, DescontoGeralAcimaDaMediaEPendencias)
                               "('I', :0, :1, 2, 30, 0)"),
                VarArrayOf({pvcod, Produto50}));
     TScriptedDialogs dialogs;
-    RespondeMensagemContendo(dialogs,
-                     QStringLiteral("possuem autorização de desconto pendente.\r\n143 - PRODUTO "
-                                    "CINQUENTA"));
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("possuem autorização de desconto pendente.\r\n143 - PRODUTO "
+                                "CINQUENTA"));
     desconto("6");
     EXPECT_EQ(tela.EditTotalPercDesc->Text(), QStringLiteral("5"));
 }
@@ -718,7 +720,8 @@ TEST_F(FormPVItensTest, FalhaNoDescontoGeralNadaGrava)
                               "47 or pvivlven = 50) not valid"));
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"),
+                                 mrYes);
         RespondeMensagemContendo(dialogs, QStringLiteral("Valor não permitido"));
         tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
         tela.EditTotalPercDesc->SetText(QStringLiteral("8"));
@@ -740,7 +743,8 @@ TEST_F(FormPVItensTest, FalhaNoDescontoGeralNadaGrava)
     // The screen goes on: the same discount without the refusal writes.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"),
+                                 mrYes);
         tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
         tela.EditTotalPercDesc->SetText(QStringLiteral("8"));
         tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
@@ -908,15 +912,16 @@ TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
         Quantidade(tela, QStringLiteral("1"));
         Percentual(tela, QString::fromLatin1(fora));
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("O valor de: %Desc.Apl deve estar entre 0,00 e 100,00."));
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("O valor de: %Desc.Apl deve estar entre 0,00 e 100,00."));
         tela.IncluirItem();
         EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:95.00:190.00"));
         EXPECT_EQ(tela.EditProCod->Text(), QString::number(Produto50));
     }
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Não é permitido informar valor negativo."));
         tela.EditVlVenda->SetFocus();
         TypeText(tela.EditVlVenda, QStringLiteral("-"));
     }
@@ -924,7 +929,8 @@ TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
     // A minus sign typed on the quantity is refused aloud, never dropped in silence.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Não é permitido informar valor negativo."));
         QChar menos = u'-';
         tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
         EXPECT_TRUE(menos.isNull());
@@ -934,7 +940,7 @@ TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
     {
         TScriptedDialogs dialogs;
         RespondeMensagemContendo(dialogs,
-                         QStringLiteral("O item em digitação não foi incluído no pedido."));
+                                 QStringLiteral("O item em digitação não foi incluído no pedido."));
         tela.DBGrid2->SetFocus();
     }
     EXPECT_TRUE(tela.EditProCod->Text().isEmpty());

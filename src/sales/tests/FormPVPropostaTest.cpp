@@ -18,9 +18,9 @@ using Fx = TFixtureVendas;
 constexpr int Fornecedor = 40;
 constexpr int ClienteRJ = 21; // delivered in RJ, book of SP
 constexpr int ClienteSemProposta = 22;
-constexpr int ProdutoDoisP = 160;      // two packagings of type "P": 1601 and 1602
-constexpr int ProdutoSemEstoque = 161; // no stock row in company 1
-constexpr int ProdutoSemPrecoProposta = 162;   // priced 0 in the book
+constexpr int ProdutoDoisP = 160;            // two packagings of type "P": 1601 and 1602
+constexpr int ProdutoSemEstoque = 161;       // no stock row in company 1
+constexpr int ProdutoSemPrecoProposta = 162; // priced 0 in the book
 constexpr int Proposta = 501;
 constexpr int PropostaRJ = 502; // 503, of the fixture's client, is deleted ("EX")
 

@@ -69,7 +69,8 @@ TEST_F(FormPVTest, NovoInsereCabecalhoEEscDescarta)
                            "values ('P', :0, 30)"),
             pvcod);
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+                                 mrYes);
         Tecla(tela, VK_ESCAPE);
         EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
                   QStringLiteral("EX"));
@@ -103,7 +104,8 @@ TEST_F(FormPVTest, PedidoInacabadoOferecidoDeVolta)
 
     const int recuperado = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), Usuario);
     TScriptedDialogs dialogs;
-    RespondeMensagemContendo(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"),
+                             mrYes);
     TFormPV &tela = Abre();
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), recuperado);
     EXPECT_EQ(tela.QueryPV->State(), dsEdit);
@@ -271,8 +273,8 @@ TEST_F(FormPVTest, AlteracaoInterrompidaVoltaAoGravadoOuERecuperada)
                       QStringLiteral("ALTERADO"));
             EXPECT_EQ(pedido(), alterado);
             EXPECT_EQ(Marca(pvcod), Usuario);
-            RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
-                             mrYes);
+            RespondeMensagemContendo(
+                dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
             Tecla(tela, VK_ESCAPE);
         }
         EXPECT_EQ(pedido(), gravado);
@@ -344,10 +346,11 @@ TEST_F(FormPVTest, MarcaEmUsoEntreDuasEstacoes)
     tela.AbrePedido(pvcod, 1);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Este pedido não pode ser alterado pois já está sendo "
-                                        "pelo usuário :OPERADOR BETO!"),
-                         mrOk);
+        RespondeMensagemContendo(
+            dialogs,
+            QStringLiteral("Este pedido não pode ser alterado pois já está sendo "
+                           "pelo usuário :OPERADOR BETO!"),
+            mrOk);
         tela.tbAlterar->Click();
     }
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
@@ -373,7 +376,8 @@ TEST_F(FormPVTest, MarcaEmUsoEntreDuasEstacoes)
               0);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+                                 mrYes);
         Tecla(denovo, VK_ESCAPE);
     }
     EXPECT_EQ(Marca(pvcod), 0);
@@ -392,10 +396,11 @@ TEST_F(FormPVTest, SituacaoDoPedido)
     tela.tbAlterar->Click();
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Só é possivel alterar a situação do pedido em Aprovado "
-                                        "e/ou Pendente"),
-                         mrOk);
+        RespondeMensagemContendo(
+            dialogs,
+            QStringLiteral("Só é possivel alterar a situação do pedido em Aprovado "
+                           "e/ou Pendente"),
+            mrOk);
         tela.DBRadioGroupSta->SetItemIndex(4); // "Montado"
     }
     EXPECT_EQ(tela.DBRadioGroupSta->ItemIndex(), 2);
@@ -481,14 +486,15 @@ TEST_F(FormPVTest, DetalhesBloqueioEAutorizacao)
         RespondeMensagemContendo(dialogs, QStringLiteral("Login e/ou senha incorretos!"), mrOk);
         dialogs.AnswerForm("TFormLogin", login("BETO", "2"));
         RespondeMensagemContendo(dialogs,
-                         QStringLiteral("O usuário digitado não possui acesso à empresa "
-                                        "selecionada!"),
-                         mrOk);
+                                 QStringLiteral("O usuário digitado não possui acesso à empresa "
+                                                "selecionada!"),
+                                 mrOk);
         dialogs.AnswerForm("TFormLogin", login("CAIO", "3"));
-        RespondeMensagemContendo(dialogs,
-                         QStringLiteral("O usuário CAIO não possui acesso à tela de autorização "
-                                        "de desconto!"),
-                         mrOk);
+        RespondeMensagemContendo(
+            dialogs,
+            QStringLiteral("O usuário CAIO não possui acesso à tela de autorização "
+                           "de desconto!"),
+            mrOk);
         dialogs.AnswerForm("TFormLogin", mrCancel);
         Tecla(tela, VK_F12);
     }
@@ -528,16 +534,16 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
     const QString sta = QStringLiteral("select pvsta from pv where pvcod = :0");
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
-                         mrNo);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrNo);
         tela.tbExcluir->Click();
     }
     EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("AA"));
     // The reason dialog given up: the order is as it was, and "&Excluir" can be pressed again.
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrYes);
         dialogs.AnswerForm("TFormExc", mrCancel);
         tela.tbExcluir->Click();
     }
@@ -545,8 +551,8 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
     EXPECT_TRUE(tela.tbExcluir->Enabled());
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
-                         mrYes);
+        RespondeMensagemContendo(
+            dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"), mrYes);
         dialogs.AnswerForm("TFormExc", [](TForm &f) {
             auto &exc = static_cast<TFormExc &>(f);
             EXPECT_EQ(exc.Chave, QStringLiteral("formpv"));
@@ -584,7 +590,7 @@ TEST_F(FormPVTest, FecharPedidoNovoSemGravarDescarta)
     {
         TScriptedDialogs dialogs;
         RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"),
-                         mrCancel);
+                                 mrCancel);
         // The close given up aborts quietly (the event loop swallows it).
         EXPECT_THROW(tela.tbSair->Click(), EAbort);
     }
@@ -592,7 +598,8 @@ TEST_F(FormPVTest, FecharPedidoNovoSemGravarDescarta)
     EXPECT_EQ(tela.QueryPV->State(), dsEdit);
     {
         TScriptedDialogs dialogs;
-        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"),
+                                 mrNo);
         tela.tbSair->Click();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

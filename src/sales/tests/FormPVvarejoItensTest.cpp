@@ -381,7 +381,8 @@ TEST_F(FormPVvarejoItensTest, ClienteLivroECobranca)
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "2");
     const double preco = Campo(*tela.QueryPVI, "pvivv");
-    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"),
+                             mrNo);
     tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(21);
     tela.TrataMudancaCliente();
     EXPECT_EQ(tela.LivroPreco, 2);
@@ -513,7 +514,8 @@ TEST_F(FormPVvarejoItensTest, RecalculoParaOutroLivro)
     i.FieldByName(QStringLiteral("pvivv")).SetAsFloat(0);
     i.FieldByName(QStringLiteral("pvivvate")).SetAsFloat(3);
     i.Post();
-    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"),
+                             mrYes);
     tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(22);
     tela.TrataMudancaCliente();
     ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 102));
@@ -736,7 +738,8 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
 
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "1");
-    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."),
+                             mrNo);
     RespondeMensagemContendo(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -751,14 +754,16 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
     tela.tbNovo->Click();
     tela.PageControl1->SetActivePage(tela.tsItens);
     Lanca(tela, 102, "1");
-    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."),
+                             mrNo);
     dialogs.Answer(mrOk, QStringLiteral("Impressora Desligada ou Desconectada"));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(tela.Editando());
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(), 1);
     // Yes to the question takes the user to the document instead.
-    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."),
+                             mrYes);
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(tela.Editando());
@@ -906,8 +911,9 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
     TScriptedDialogs dialogs;
     TFormPVvarejo &tela = Faturado(dialogs, "2");
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
-    RespondeMensagemContendo(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
-                                             "posicionando o cursor no registro desejado."));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Indique o Parceiro padrão para a renegociação "
+                                            "posicionando o cursor no registro desejado."));
     SafeCall(&tela, [&tela] { tela.InsereDocumentoDaParcela(); });
     EXPECT_TRUE(tela.QueryDoc->IsEmpty());
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
@@ -937,8 +943,8 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
     EXPECT_FALSE(doc.FieldByName(QStringLiteral("docnum")).AsString().isEmpty());
     // A due date before 1900 is refused; the previous one stays.
     const QDateTime vencimento = doc.FieldByName(QStringLiteral("docdvenc")).AsDateTime();
-    RespondeMensagemContendo(dialogs,
-                     QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900."));
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900."));
     doc.Edit();
     EXPECT_THROW(doc.FieldByName(QStringLiteral("docdvenc"))
                      .SetAsDateTime(QDateTime(QDate(1899, 12, 31), QTime(0, 0))),
@@ -950,8 +956,8 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
               QStringLiteral("CARTEIRA"));
 
     const int documentos = RetornaValorSQL(QStringLiteral("select count(*) from doc")).AsInteger();
-    RespondeMensagemContendo(dialogs,
-                     QStringLiteral("Função ainda não disponível: EfetivarComRenegociacao"));
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Função ainda não disponível: EfetivarComRenegociacao"));
     tela.tbGravarEf->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from doc")).AsInteger(), documentos);
@@ -1064,8 +1070,9 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentoDigitadoNaGrade)
     TQuery &doc = *tela.QueryDoc;
     TDBGrid &grade = *tela.DBGridDoc;
     EXPECT_FALSE(grade.ReadOnly());
-    RespondeMensagemContendo(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
-                                             "posicionando o cursor no registro desejado."));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Indique o Parceiro padrão para a renegociação "
+                                            "posicionando o cursor no registro desejado."));
     SafeCall(&tela, [&doc] { doc.Append(); });
     EXPECT_EQ(doc.State(), dsBrowse);
     EXPECT_TRUE(doc.IsEmpty());
@@ -1095,7 +1102,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentoDigitadoNaGrade)
     grade.SetSelectedIndex(7);
     doc.FieldByName(QStringLiteral("docnum")).SetAsString(QStringLiteral("12345"));
     RespondeMensagemContendo(dialogs,
-                     QStringLiteral("O Número do cheque deve ter um formato de 6 dígitos"));
+                             QStringLiteral("O Número do cheque deve ter um formato de 6 dígitos"));
     EXPECT_THROW(grade.SetSelectedIndex(8), EAbort);
     EXPECT_EQ(grade.SelectedIndex(), 7);
     EXPECT_TRUE(doc.FieldByName(QStringLiteral("docnum")).IsNull());

@@ -231,12 +231,14 @@ TEST_F(FormPVvarejoTest, AlterarESituacaoDoPedido)
     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = :0 where pvcod = :1"),
                VarArrayOf({Usuario, pvcod}));
     tela.AbrePedido(pvcod, 1);
-    RespondeMensagemContendo(dialogs, QStringLiteral("Este pedido não pode ser alterado pois já está "
-                                             "sendo pelo usuário :VENDEDORA ANA!"));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Este pedido não pode ser alterado pois já está "
+                                            "sendo pelo usuário :VENDEDORA ANA!"));
     tela.tbAlterar->Click();
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
-    RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado "
-                                             "pelo usuário :VENDEDORA ANA!"));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado "
+                                            "pelo usuário :VENDEDORA ANA!"));
     tela.tbExcluir->Click();
 
     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0"), pvcod);
@@ -286,16 +288,17 @@ TEST_F(FormPVvarejoTest, DescontoGeralRecusado)
     tela.Edit11->SetText(QStringLiteral("100,00"));
     tela.DBEdit19Enter(tela.DBEdit19);
     tela.QueryPV->FieldByName(QStringLiteral("pvdesc")).SetAsFloat(100);
-    RespondeMensagemContendo(dialogs,
-                     QStringLiteral("Só é possível conceder um desconto menor que o valor do "
-                                    "pedido"));
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Só é possível conceder um desconto menor que o valor do "
+                                "pedido"));
     tela.DBEdit19Exit(tela.DBEdit19);
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvdesc")).AsFloat(), 0);
 
     tela.Edit10->SetText(QStringLiteral("5"));
     tela.Edit10Enter(tela.Edit10);
     tela.Edit10->SetText(QStringLiteral("100"));
-    RespondeMensagemContendo(dialogs, QStringLiteral("Só é possível conceder um desconto menor que 100%"));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Só é possível conceder um desconto menor que 100%"));
     tela.Edit10Exit(tela.Edit10);
     EXPECT_EQ(tela.Edit10->Text(), QStringLiteral("5"));
     tela.QueryPV->Cancel();

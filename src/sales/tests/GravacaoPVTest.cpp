@@ -1152,7 +1152,8 @@ TEST_F(GravacaoPVTest, SegundaEstacaoNaoSobrescrevePedido)
     };
     for (const auto &c : casos) {
         for (const int usuarioB : {UsuarioGravacao, 31}) {
-            SCOPED_TRACE(std::string(c.nome) + (usuarioB == UsuarioGravacao ? ", mesmo usuário" : ""));
+            SCOPED_TRACE(std::string(c.nome) +
+                         (usuarioB == UsuarioGravacao ? ", mesmo usuário" : ""));
             SetUp();
             const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"),
                                      {{100, 1001, 5, 10}, {102, 1021, 5, 10}});

@@ -337,7 +337,8 @@ TEST_F(ImpressaoPedidoTest, AprovacaoSemPedidoEscolhaInicialEErro)
 {
     TScriptedDialogs dialogs;
     TFormPVAprov &tela = AbreAprov();
-    RespondeMensagemContendo(dialogs, QStringLiteral("Nestas condições não há o que ser impresso."));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Nestas condições não há o que ser impresso."));
     tela.tbImprimir->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(relatorios_.isEmpty());
@@ -503,7 +504,7 @@ TEST_F(ImpressaoPedidoTest, Cat52UmArquivoPorDia)
 
     EXPECT_FALSE(gera(QDate(2026, 3, 2), QDate(2026, 3, 2), QString(), [&] {
         RespondeMensagemContendo(dialogs,
-                         QStringLiteral("Informe a pasta dos Arquivos que serão gerados."));
+                                 QStringLiteral("Informe a pasta dos Arquivos que serão gerados."));
     }));
     EXPECT_FALSE(gera(QDate(2026, 3, 4), QDate(2026, 3, 2), destino.path(), [&] {
         RespondeMensagemContendo(
@@ -533,8 +534,9 @@ TEST_F(ImpressaoPedidoTest, Cat52UmArquivoPorDia)
     ecf.SetDesligada(true);
     EXPECT_FALSE(gera(QDate(2026, 3, 2), QDate(2026, 3, 2), destino.path(), [&] {
         dialogs.Answer(mrOk);
-        RespondeMensagemContendo(dialogs, QStringLiteral("Não foi possível fazer o download do Arquivo "
-                                                 "MFD da memória da impressora."));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Não foi possível fazer o download do Arquivo "
+                                                "MFD da memória da impressora."));
     }));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     SetWorkstationFiscalPrinter(nullptr);

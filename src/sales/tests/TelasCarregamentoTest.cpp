@@ -99,7 +99,8 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
     const int pvcod = Pedido(QStringLiteral("AA"));
     tela.AbrePedido(pvcod, 1);
     tela.QueryPV->Edit();
-    RespondeMensagemContendo(dialogs, QStringLiteral("É necessário gravar os dados antes de imprimir."));
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("É necessário gravar os dados antes de imprimir."));
     tela.tbImprPed->Click();
     tela.QueryPV->Cancel();
     tela.tbImprPed->Click();
@@ -140,8 +141,8 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
     tela.AbrePedido(pvcod, 1);
     TDatabase &outra = TestDatabase::OutraEstacao();
     outra.Execute(QStringLiteral("update pv set pvsta = 'FT' where pvcod = :0"), pvcod);
-    RespondeMensagemContendo(dialogs,
-                     QStringLiteral("Este pedido não está mais disponível para alteração."));
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Este pedido não está mais disponível para alteração."));
     tela.tbMapear->Click();
     EXPECT_EQ(Status(pvcod), QStringLiteral("FT"));
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("FT"));
@@ -167,7 +168,8 @@ TEST_F(TelasCarregamentoTest, ImprimirEMapearPedido)
     // The loading by route and the billing screens are not in this version; the loading by
     // order opens (once).
     for (TToolButton *b : {tela.tbMontarCarregamentoRota, tela.tbFaturarPedido}) {
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+        RespondeMensagemContendo(dialogs,
+                                 QStringLiteral("Tela ainda não disponível nesta versão."));
         b->Click();
     }
     tela.tbMontarCarregamentoPedido->Click();
@@ -206,8 +208,8 @@ TEST_F(TelasCarregamentoTest, CarregamentoPorPedido)
     ASSERT_FALSE(FormCarPV.isNull());
     TFormCarPV &tela = *FormCarPV;
     EXPECT_EQ(tela.PanelTitulo->Caption(), QStringLiteral("CARREGAMENTO POR PEDIDO [v18.09.26.1]"));
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"),
-                     mrYes);
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"), mrYes);
     RespondeMensagemContendo(dialogs, QStringLiteral("Selecione pelo menos um pedido."));
     tela.tbGravar->Click();
 
@@ -239,8 +241,8 @@ TEST_F(TelasCarregamentoTest, CarregamentoPorPedido)
     EXPECT_EQ(Totais(tela), QStringLiteral("2|400,00|80,00|20,00|2"));
     SalvaImagem(tela, QStringLiteral("FormCarPV.png"));
 
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"),
-                     mrYes);
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"), mrYes);
     RespondeMensagemContendo(dialogs, QStringLiteral("Número de pedidos montados: 2"));
     tela.tbGravar->Click();
     const int carcod = RetornaValorSQL(QStringLiteral("select carcod from car")).AsInteger();
@@ -320,12 +322,12 @@ TEST_F(TelasCarregamentoTest, EstornoEContagemDePedidos)
     EXPECT_TRUE(tela.tbEstornar->Enabled());
     EXPECT_EQ(tela.PanelCodigo->Caption(), QString::number(mapeado).rightJustified(6, '0'));
     SalvaImagem(tela, QStringLiteral("FormEstPed.png"));
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem Certeza que deseja Estornar esse Pedido ?"),
-                     mrNo);
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("Tem Certeza que deseja Estornar esse Pedido ?"), mrNo);
     tela.tbEstornar->Click();
     EXPECT_EQ(Status(mapeado), QStringLiteral("MP"));
-    RespondeMensagemContendo(dialogs, QStringLiteral("Tem Certeza que deseja Estornar esse Pedido ?"),
-                     mrYes);
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Tem Certeza que deseja Estornar esse Pedido ?"), mrYes);
     RespondeMensagemContendo(dialogs, QStringLiteral("Pedido Estornado com sucesso."));
     tela.tbEstornar->Click();
     EXPECT_EQ(Status(mapeado), QStringLiteral("AP"));
@@ -384,7 +386,7 @@ TEST_F(TelasCarregamentoTest, MotoristaComPendenciasEUmaExclusaoPorVez)
     tela->tbNovo->Click();
     TField &motorista = tela->DMCarregamento()->QCar->FieldByName(QStringLiteral("carmotparcod"));
     RespondeMensagemContendo(dialogs, QStringLiteral("Este motorista possui pendências de acerto "
-                                             "(efetivação) de 3 dias."));
+                                                     "(efetivação) de 3 dias."));
     motorista.SetAsInteger(7001);
     EXPECT_TRUE(motorista.IsNull());
     // Settled, or not blocked automatically: accepted.
@@ -395,8 +397,8 @@ TEST_F(TelasCarregamentoTest, MotoristaComPendenciasEUmaExclusaoPorVez)
 
     QPointer<TFormExc> aberto = new TFormExc;
     FormExc = aberto;
-    RespondeMensagemContendo(dialogs,
-                     QStringLiteral("Apenas uma exclusão com motivo pode ser efetuada por vez!"));
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Apenas uma exclusão com motivo pode ser efetuada por vez!"));
     tela->tbExcluir->Click();
     delete aberto.data();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);

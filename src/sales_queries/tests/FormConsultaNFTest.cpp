@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int OpnfDevolucao = 9010;              // "E", "DV", "GC"
+constexpr int OpnfDevolucao = 9010; // "E", "DV", "GC"
 constexpr int MunicipioGO = 5208707;
 
 class FormConsultaNFTest : public ConsultasTest

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 class FormConsultaPVTest : public ConsultasTest
 {
 protected:

@@ -1,8 +1,8 @@
 // The main form: its information panels over a small fixture of two companies, the classic
 // menu's refusals, the two timers, closing with screens open, client blocking, the payables
 // reminder, the news panels and a picture of the form.
-#include "core/tests/FormsTestSupport.h"
 #include "ShellTestSupport.h"
+#include "core/tests/FormsTestSupport.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"

@@ -456,7 +456,8 @@ TEST_F(TransferenciaTest, ItensValoresETotais)
     EXPECT_DOUBLE_EQ(Campo(f, "nfipqtde"), 2);
     EXPECT_EQ(f.QueryNFI->FieldByName(QStringLiteral("nfipuvecod")).AsInteger(), 1021);
     EXPECT_EQ(f.QueryNFI->FieldByName(QStringLiteral("nfiforparcod")).AsInteger(), 2);
-    EXPECT_EQ(f.QueryNFI->FieldByName(QStringLiteral("nficadusuparcod")).AsInteger(), UsuarioTransferencia);
+    EXPECT_EQ(f.QueryNFI->FieldByName(QStringLiteral("nficadusuparcod")).AsInteger(),
+              UsuarioTransferencia);
 
     // Product 100 by the unit, then by the 6-pack: one line, replaced; its cost is every unit's.
     ASSERT_TRUE(Item(f, TFixtureVendas::ProdutoST, 1001, QStringLiteral("2")));

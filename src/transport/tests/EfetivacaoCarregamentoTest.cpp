@@ -169,8 +169,8 @@ TEST_F(EfetivacaoCarregamentoTest, DocumentsWithoutTitlesStampedPerOrigin)
         TServicoEfetivacaoSemContas(caso.tipo).Efetivar(grade);
         EXPECT_FALSE(grade.Filtered());
         EXPECT_EQ(grade.RecordCount(), 3);
-        for (const auto &[codigo, usuario] :
-             QList<std::pair<int, int>>{{marcado, UsuarioEfetivacao}, {outro, UsuarioEfetivacao}, {livre, 0}}) {
+        for (const auto &[codigo, usuario] : QList<std::pair<int, int>>{
+                 {marcado, UsuarioEfetivacao}, {outro, UsuarioEfetivacao}, {livre, 0}}) {
             const Variant v = RetornaValorSQL(QString::fromLatin1(caso.carimbo), Variant(codigo));
             EXPECT_EQ(v[0].AsInteger(), usuario) << codigo;
             EXPECT_EQ(v[1].AsBoolean(), usuario != 0) << codigo;

@@ -191,9 +191,10 @@ private:
     std::unique_ptr<TfrlDANFeRL> CriarDANFE(const TNFe &nfe, bool pdf);
     QString NomeArquivoPDF(const QString &padrao);
     // The events with the note each is printed with.
-    QList<QPair<const EventoNFe::TInfEventoCollectionItem *, const TNFe *>> EventosDaChamada(const TNFe *nfe);
-    std::unique_ptr<TfrlDANFeEventoRL> CriarEvento(const EventoNFe::TInfEventoCollectionItem &evento,
-                                                   const TNFe *nfe);
+    QList<QPair<const EventoNFe::TInfEventoCollectionItem *, const TNFe *>>
+    EventosDaChamada(const TNFe *nfe);
+    std::unique_ptr<TfrlDANFeEventoRL>
+    CriarEvento(const EventoNFe::TInfEventoCollectionItem &evento, const TNFe *nfe);
     std::unique_ptr<TfrmNFeDAInutRL> CriarInutilizacao(const TNFe *nfe);
     void GravarPDF(TFormularioRL &form, QIODevice *stream, const QString &arquivo);
 
