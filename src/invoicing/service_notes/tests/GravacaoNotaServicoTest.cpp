@@ -233,7 +233,8 @@ TEST_F(GravacaoNotaServicoTest, NotaReferenciadaPorOutraNotaRecusaETudoVolta)
 
     TNotaServico n = NotaCompleta({nf1, nf2});
     n.Codigo = minha;
-    n.Itens.pop_back();
+    n.Itens.pop_back(); // 60.00 left
+    n.Parcelas = {{1, Variant::Null(), 60, QDate(2027, 1, 10)}};
     EXPECT_EQ(MensagemDe([&] { GravaNotaServico(n, Usuario, nullptr); }),
               MensagemNotaJaReferenciada + QStringLiteral("522"));
     EXPECT_EQ(Referencia(nf1), minha);
