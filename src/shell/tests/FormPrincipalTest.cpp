@@ -857,6 +857,7 @@ TEST_F(FormPrincipalTest, AcessoRecenteAbreSuaTela)
 
     ASSERT_NE(linha(), nullptr);
     QApplication::setActiveWindow(form);
+    ASSERT_TRUE(linha()->focusPolicy() & Qt::TabFocus);
     linha()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(linha()->hasFocus());
     QTest::keyClick(linha(), Qt::Key_Return);
