@@ -118,3 +118,7 @@ SELECT v.procod, 'P', v.emb, 'UN', 1, 1, v.peso, v.peso, 0, 0, 0, 'S', 'S', 'S',
        AS v (procod, emb, peso, codbar);
 INSERT INTO proconvert (proconvertprocod, proconvertmpprocod, proconvertmult) VALUES
     (9602, 9601, 2);
+
+-- The accounting stock of the demo company holds what its managerial stock holds: the NF-e sale
+-- (status "GC", the orders' default) takes its goods from both.
+UPDATE est SET estqtdecont = estqtde WHERE estempparcod = 1 AND coalesce(estqtdecont, 0) = 0;

@@ -156,8 +156,6 @@ TEST_F(ServicoFaturamentoTest, AtrasoRecusadoOuFalhaNaoDeixamNada)
                                                  "títulos em atraso, deseja continuar?"));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), 0);
     EXPECT_FALSE(dbvux().InTransaction());
-    EXPECT_EQ(Texto(QStringLiteral("select carsta from car where carcod = 7901")),
-              QStringLiteral("MT"));
 
     // The invoice of the third order is refused inside the billing function (answered 0).
     resposta = true;
@@ -242,6 +240,8 @@ TEST_F(ServicoFaturamentoTest, CarregamentoInteiro)
     EXPECT_EQ(log, QStringList{QStringLiteral("Pedido já faturado.")});
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), 0);
     EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Texto(QStringLiteral("select carsta from car where carcod = 7901")),
+              QStringLiteral("MT"));
 
     log.clear();
     ExecutaSQL(QStringLiteral("update pv set pvsta = 'AA', pvindice = 0.5 where pvcod = 939"));
