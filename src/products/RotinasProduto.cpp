@@ -76,7 +76,8 @@ void LigaTextoBuscaRapida(QObject *dono, TEdit *edit)
     edit->OnEnter = {dono, [edit](QObject *) { edit->SetText(QString()); }};
     edit->OnExit = {dono, [edit](QObject *) {
                         const QString texto = edit->Text().trimmed();
-                        edit->SetText(texto.isEmpty() ? dica : texto + QStringLiteral(" - ") + dica);
+                        edit->SetText(texto.isEmpty() ? dica
+                                                      : texto + QStringLiteral(" - ") + dica);
                     }};
 }
 

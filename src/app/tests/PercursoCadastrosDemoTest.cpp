@@ -580,7 +580,8 @@ TEST_F(ProdutoDemoTest, DicaDaBuscaRapidaEConsultaDePreco)
             vistos << e->Text();
     EXPECT_EQ(vistos.value(0), QStringLiteral("CAFE TORRADO 500G"));
     EXPECT_EQ(vistos.value(1), QStringLiteral("CAIXA 20X500G"));
-    EXPECT_TRUE(vistos.value(2).startsWith(QStringLiteral("R$ "))) << vistos.join(u'|').toStdString();
+    EXPECT_TRUE(vistos.value(2).startsWith(QStringLiteral("R$ ")))
+        << vistos.join(u'|').toStdString();
 }
 
 // The desk order on the demo company, as a new user takes one: "Pedido - Telemarketing Ativo"

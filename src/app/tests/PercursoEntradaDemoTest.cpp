@@ -5,53 +5,32 @@
 // typed, each line added with Enter, the instalment of its total, "&Gravar": the entry is saved,
 // its stock moved and its payable made. On the way, every refusal names what to fill and shows
 // where.
-#include "app/RegistroSubsistemas.h"
-#include "core/data/Conexao.h"
-#include "core/data/ConsultaSQL.h"
-#include "core/data/ControleTransacao.h"
-#include "core/data/Sessao.h"
-#include "core/forms/FormMens.h"
-#include "core/forms/RegistroForms.h"
+#include "PercursoDemoTestSupport.h"
+
 #include "core/listings/FormL.h"
-#include "core/text/Texto.h"
-#include "core/validation/Excecoes.h"
 #include "documents/core/FisDFeUtil.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormNF.h"
-#include "registrations/DMFin.h"
-#include "registrations/DMVen.h"
 #include "shell/MenuDispatcher.h"
-#include "shell/RegistroTelas.h"
-#include "testsupport/DemoTestSupport.h"
-#include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
-#include "testsupport/ValoresLidos.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QRadioButton>
-#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 // Named apart: the folder's test sources are compiled together.
 namespace percurso_entrada {
 
-constexpr int EmpresaDemo = 1;
-constexpr int UsuarioDemo = 2;
 constexpr int FornecedorDemo = 70; // CEREALISTA PAULISTA LTDA
 constexpr int CompraDemo = 40;     // COMPRA DE MERCADORIA
 constexpr int ArrozDemo = 9101;    // ARROZ TIPO 1 5KG, fardo de 6
@@ -60,46 +39,15 @@ constexpr int FeijaoDemo = 9102;   // FEIJAO CARIOCA 1KG, fardo de 10
 using teste::Inteiro;
 using teste::Texto;
 
-class PercursoEntradaDemoTest : public ::testing::Test
+class PercursoEntradaDemoTest : public percurso_demo::PercursoDemoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        TestDatabase::CarregaDemo();
-    }
-
-    void SetUp() override
-    {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = [](QObject *, const Exception &e) {
-            MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        };
-        ReiniciaSessao();
-        DefineEmpresaSessao(EmpresaDemo);
-        Sessao.CodigoUsuario = UsuarioDemo;
-        Sessao.Login = QStringLiteral("demo");
-        Sessao.NivelMaximoCentroCusto =
-            Inteiro(QStringLiteral("select conf_nivel_maximo_cc from conf where confempparcod = "
-                                   ":0"),
-                    EmpresaDemo);
-        LimpaRegistroTelas();
-        RegistraSubsistemas();
-    }
-
     void TearDown() override
     {
         if (FormNF && FormNF->QueryNF->State() != dsBrowse)
             FormNF->QueryNF->Cancel();
         delete FormNF.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        ReiniciaSessao();
-        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        PercursoDemoTest::TearDown();
     }
 
     // The next message holds `texto`, answered `resposta`.
@@ -110,8 +58,6 @@ protected:
             return resposta;
         });
     }
-
-    TScriptedDialogs dialogs;
 };
 
 TEST_F(PercursoEntradaDemoTest, NotaDoFornecedorDigitadaEGravada)
@@ -134,8 +80,8 @@ TEST_F(PercursoEntradaDemoTest, NotaDoFornecedorDigitadaEGravada)
     EXPECT_EQ(f.EditCentroCustoDes->Text(), QStringLiteral("COMPRAS DE MERCADORIAS"));
     EXPECT_EQ(f.cbModelo->Text(), QStringLiteral("55 - NFe"));
 
-    const QString cnpj = Texto(QStringLiteral("select parcnpjcpf from par where parcod = :0"),
-                               FornecedorDemo);
+    const QString cnpj =
+        Texto(QStringLiteral("select parcnpjcpf from par where parcod = :0"), FornecedorDemo);
     TypeAndLeave(f.EditCNPJ, cnpj);
     EXPECT_EQ(f.QueryNF->FieldByName(QStringLiteral("nfparcod")).AsInteger(), FornecedorDemo)
         << dialogs.LastShown().toStdString();
@@ -199,8 +145,10 @@ TEST_F(PercursoEntradaDemoTest, NotaDoFornecedorDigitadaEGravada)
 
     // The header's totals as the invoice shows them, and its instalment.
     ClickTab(f.PageControl1, f.TabSheet1);
-    for (const auto &[campo, valor] : {std::pair{"nfvlpro", 1600.0}, {"nfbcicms", 1600.0},
-                                       {"nfvlicms", 288.0}, {"nfvl", 1600.0}})
+    for (const auto &[campo, valor] : {std::pair{"nfvlpro", 1600.0},
+                                       {"nfbcicms", 1600.0},
+                                       {"nfvlicms", 288.0},
+                                       {"nfvl", 1600.0}})
         f.QueryNF->FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
     const QDateTime emissao = f.QueryNF->FieldByName(QStringLiteral("nfdtemi")).AsDateTime();
     f.EditCprpgCod->SetFocus();

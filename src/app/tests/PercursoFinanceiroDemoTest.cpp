@@ -6,6 +6,7 @@
 // typed on the movement entry takes a cost centre of the deepest level from its listing and shows
 // in the statement too, whose totals agree with no register chosen. The billed invoice is carried
 // by a CT-e made on the screen the menu's "CT-e" entry opens.
+#include "PercursoDemoTestSupport.h"
 #include "invoicing/tests/PedidoBalcaoTestSupport.h"
 
 #include "app/RegistroSubsistemas.h"
@@ -16,8 +17,8 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL.h"
-#include "core/text/Texto.h"
 #include "core/tests/FormsTestSupport.h"
+#include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
 #include "finance/cash/FormLancCXMV.h"
 #include "finance/cash/FrmExtrMovCx.h"
@@ -40,13 +41,13 @@
 #include "shell/MenuClassico.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
-#include "transport/cte/DMCTe.h"
-#include "transport/cte/FormCTe.h"
-#include "transport/cte/FormCTeIncluirNF.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
 #include "testsupport/ValoresLidos.h"
+#include "transport/cte/DMCTe.h"
+#include "transport/cte/FormCTe.h"
+#include "transport/cte/FormCTeIncluirNF.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -55,8 +56,7 @@
 
 namespace {
 
-constexpr int EmpresaDemo = 1;
-constexpr int UsuarioDemo = 2;
+using percurso_demo::EmpresaDemo;
 constexpr int VendedorDemo = 22; // the route's representative
 constexpr int ClienteDemo = 30;  // SUPERMERCADO BOA COMPRA LTDA
 constexpr int VendaDemo = 1;     // VENDA DE MERCADORIA
@@ -81,34 +81,12 @@ void EscolheNaListagem(TScriptedDialogs &dialogs, int codigo, QStringList &ofere
     });
 }
 
-class PercursoFinanceiroDemoTest : public ::testing::Test
+class PercursoFinanceiroDemoTest : public percurso_demo::PercursoDemoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        TestDatabase::CarregaDemo();
-    }
-
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = [](QObject *, const Exception &e) {
-            MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        };
-        ReiniciaSessao();
-        DefineEmpresaSessao(EmpresaDemo);
-        Sessao.CodigoUsuario = UsuarioDemo;
-        Sessao.Login = QStringLiteral("demo");
-        // As start-up reads it from the company's configuration.
-        Sessao.NivelMaximoCentroCusto =
-            Inteiro(QStringLiteral("select conf_nivel_maximo_cc from conf where confempparcod = "
-                                   ":0"),
-                    EmpresaDemo);
-        LimpaRegistroTelas();
-        RegistraSubsistemas();
+        PercursoDemoTest::SetUp();
         // The NF-e sender the billing starts is recorded, not started.
         TLancadorModulos lancador;
         lancador.EmExecucao = [](const QString &) { return false; };
@@ -130,12 +108,7 @@ protected:
         delete FormCPRRec.data();
         delete FormFatPed.data();
         delete FormPV.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        ReiniciaSessao();
-        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        PercursoDemoTest::TearDown();
     }
 
     // The order of the demo supermarket, typed on the desk order screen and billed on "Faturar
@@ -174,7 +147,6 @@ protected:
     }
 
     QStringList iniciados;
-    TScriptedDialogs dialogs;
 };
 
 TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrato)
@@ -347,10 +319,9 @@ TEST_F(PercursoFinanceiroDemoTest, CTeDoMenuLevaNotaFaturada)
         auto &p = dynamic_cast<TFormCTeIncluirNF &>(f);
         for (p.QNotas->First(); !p.QNotas->Eof(); p.QNotas->Next())
             oferecidas << p.QNotas->FieldByName(QStringLiteral("nfcod")).AsString();
+        // Marked with a double click on its row, then "&Incluir".
         EXPECT_TRUE(p.QNotas->Locate(QStringLiteral("nfcod"), nfcod));
-        p.QNotas->Edit();
-        p.QNotas->FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
-        p.QNotas->Post();
+        p.DBGridNotas->OnDblClick(p.DBGridNotas);
         p.BtnIncluir->Click();
         return mrNone;
     });
@@ -358,9 +329,9 @@ TEST_F(PercursoFinanceiroDemoTest, CTeDoMenuLevaNotaFaturada)
     EXPECT_TRUE(oferecidas.contains(QString::number(nfcod))) << oferecidas.join(u',').toStdString();
     ASSERT_EQ(tela.QueryNF->RecordCount(), 1) << dialogs.LastShown().toStdString();
     EXPECT_EQ(tela.QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger(), nfcod);
-    EXPECT_DOUBLE_EQ(tela.DM()->QCTe->FieldByName(QStringLiteral("ctevlmerc")).AsFloat(),
-                     RetornaValorSQL(QStringLiteral("select nfvl from nf where nfcod = :0"), nfcod)
-                         .AsFloat());
+    EXPECT_DOUBLE_EQ(
+        tela.DM()->QCTe->FieldByName(QStringLiteral("ctevlmerc")).AsFloat(),
+        RetornaValorSQL(QStringLiteral("select nfvl from nf where nfcod = :0"), nfcod).AsFloat());
     tela.DM()->QCTe->Cancel();
 }
 

@@ -661,10 +661,11 @@ void TFormBaiRC::tbGravarClick(QObject *)
     if (!erro.isEmpty())
         MostraMensagem(erro, MENS_ADVERTENCIA);
     else if (baixou)
-        MostraMensagem(QStringLiteral("Baixa realizada.\r\nDocumentos baixados: %1\r\nValor pago: %2")
-                           .arg(quantidade)
-                           .arg(FormataValor(pago)),
-                       MENS_INFORMACAO);
+        MostraMensagem(
+            QStringLiteral("Baixa realizada.\r\nDocumentos baixados: %1\r\nValor pago: %2")
+                .arg(quantidade)
+                .arg(FormataValor(pago)),
+            MENS_INFORMACAO);
 }
 
 void TFormBaiRC::SelecionaBaixados()

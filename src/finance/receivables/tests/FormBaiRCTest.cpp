@@ -398,8 +398,9 @@ TEST_F(FormBaiRCTest, GravarComValesDaFolha)
     f->DBGrid1DblClick(f->DBGrid1);
     EsperaMensagem(QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"),
                    MENS_CONFIRMACAO, mrYes);
-    EsperaMensagem(QStringLiteral("Baixa realizada.\r\nDocumentos baixados: 1\r\nValor pago: 100,00"),
-                   MENS_INFORMACAO);
+    EsperaMensagem(
+        QStringLiteral("Baixa realizada.\r\nDocumentos baixados: 1\r\nValor pago: 100,00"),
+        MENS_INFORMACAO);
     f->tbGravarClick(f->tbGravar);
     EXPECT_EQ(Estado(titulo).left(9), QStringLiteral("BA 1 BRC:"));
     EXPECT_EQ(Estado(vale), QStringLiteral("BA 1 -"));

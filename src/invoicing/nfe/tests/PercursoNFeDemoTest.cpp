@@ -89,6 +89,19 @@ protected:
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
 
+    // The company's NF-e folders in the program folder, made and set as scripts/run does.
+    void DefinePastasNFe()
+    {
+        const QDir programa(pasta.path());
+        for (const char *p : {"NFe/XML", "NFe/PDF"})
+            ASSERT_TRUE(programa.mkpath(QString::fromLatin1(p)));
+        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                                  "conf_dir_arq_pdf = :2 where confempparcod = :3"),
+                   VarArrayOf({programa.filePath(QStringLiteral("NFe")),
+                               programa.filePath(QStringLiteral("NFe/XML")),
+                               programa.filePath(QStringLiteral("NFe/PDF")), EmpresaDemo}));
+    }
+
     QTemporaryDir pasta;
     TScriptedDialogs dialogs; // no message expected on the road
 };
@@ -139,14 +152,7 @@ TEST_F(PercursoNFeDemoTest, PedidoDoBalcaoAutorizadoPeloEnvio)
 // on the missing certificate, saying what its status bar says.
 TEST_F(PercursoNFeDemoTest, OperacaoPadraoFaturadaListadaNoEnvio)
 {
-    const QDir programa(pasta.path());
-    for (const char *p : {"NFe/XML", "NFe/PDF"})
-        ASSERT_TRUE(programa.mkpath(QString::fromLatin1(p)));
-    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                              "conf_dir_arq_pdf = :2 where confempparcod = :3"),
-               VarArrayOf({programa.filePath(QStringLiteral("NFe")),
-                           programa.filePath(QStringLiteral("NFe/XML")),
-                           programa.filePath(QStringLiteral("NFe/PDF")), EmpresaDemo}));
+    DefinePastasNFe();
     const int operacao =
         RetornaValorSQL(QStringLiteral("select conf_opnf_pvvarejo from conf where confempparcod "
                                        "= :0"),
@@ -234,14 +240,7 @@ TEST_F(PercursoNFeDemoTest, EnvioSemConfiguracaoAvisaUmaVezSemDialogo)
                            "grupo \"Instalação\"."));
     EXPECT_EQ(envio.MemoLog->toPlainText().count(QStringLiteral("ENVIO PARADO")), 1);
 
-    const QDir programa(pasta.path());
-    for (const char *p : {"NFe/XML", "NFe/PDF"})
-        ASSERT_TRUE(programa.mkpath(QString::fromLatin1(p)));
-    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                              "conf_dir_arq_pdf = :2 where confempparcod = :3"),
-               VarArrayOf({programa.filePath(QStringLiteral("NFe")),
-                           programa.filePath(QStringLiteral("NFe/XML")),
-                           programa.filePath(QStringLiteral("NFe/PDF")), EmpresaDemo}));
+    DefinePastasNFe();
     ciclos(2);
     confere(QStringLiteral("o certificado digital da empresa não está definido. Informe o "
                            "\"Certificado (número de série)\" (conf_cert_num_serie) na tela "
