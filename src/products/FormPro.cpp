@@ -686,7 +686,6 @@ void TFormPro::CriaTela()
     GroupBoxBuscaRapida = new TGroupBox(QStringLiteral("Busca Rápida"), Cliente());
     GroupBoxBuscaRapida->SetName(QStringLiteral("GroupBoxBuscaRapida"));
     EditBuscaRapida = NovoEdit(GroupBoxBuscaRapida, "EditBuscaRapida");
-    EditBuscaRapida->SetText(QStringLiteral("'F3 para busca rápida.'"));
     cbBuscaRapida =
         Escolha(GroupBoxBuscaRapida, "cbBuscaRapida", {QStringLiteral("por Cód. Barras")});
     auto *busca = new QHBoxLayout(GroupBoxBuscaRapida);

@@ -71,9 +71,13 @@ int ProcuraProdutoBuscaRapida(const QString &texto)
 
 void LigaTextoBuscaRapida(QObject *dono, TEdit *edit)
 {
+    static const QString dica = QStringLiteral("F3 para busca rápida.");
+    edit->SetText(dica);
     edit->OnEnter = {dono, [edit](QObject *) { edit->SetText(QString()); }};
     edit->OnExit = {dono, [edit](QObject *) {
-                        edit->SetText(edit->Text() + QStringLiteral(" - 'F3 para busca rápida.'"));
+                        const QString texto = edit->Text().trimmed();
+                        edit->SetText(texto.isEmpty() ? dica
+                                                      : texto + QStringLiteral(" - ") + dica);
                     }};
 }
 
