@@ -129,6 +129,19 @@ protected:
         Clica(f.tbCancelar);
     }
 
+    // The cancellation of an electronic note the authority has not cancelled: refused, the
+    // invoice still billed.
+    void CancelamentoAguardaReceita(TFormCancNF &f, int nf, const QString &motivo)
+    {
+        Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
+        Responde(QStringLiteral("Essa nota não foi cancelada nem inutilizada na receita. \r\nPara "
+                                "cancelar essa nota é necessário primeiramente cancelar ou "
+                                "inutilizar na receita."));
+        Cancela(f, motivo);
+        EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nf),
+                  QStringLiteral("FT"));
+    }
+
     QTemporaryDir casa_;
     QByteArray casaAnterior_;
     QByteArray pastaAnterior_;
@@ -369,13 +382,7 @@ TEST_F(FormCancNFTest, NFeCanceladaNaReceitaPrimeiro)
                VarArrayOf({nf, QStringLiteral("NFe") + chave}));
     TFormCancNF &f = AbreTela();
     f.MostraNota(nf);
-    Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
-    Responde(QStringLiteral("Essa nota não foi cancelada nem inutilizada na receita. \r\nPara "
-                            "cancelar essa nota é necessário primeiramente cancelar ou inutilizar "
-                            "na receita."));
-    Cancela(f, QStringLiteral("ERRO DE DIGITACAO"));
-    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nf),
-              QStringLiteral("FT"));
+    CancelamentoAguardaReceita(f, nf, QStringLiteral("ERRO DE DIGITACAO"));
     EXPECT_TRUE(f.tbCancelar->Enabled());
 
     {
@@ -444,13 +451,7 @@ TEST_F(FormCancNFTest, NFCeListadaECanceladaComoNFe)
     EXPECT_TRUE(numeros.contains(numero(nfce)));
     EXPECT_FALSE(numeros.contains(numero(cupom)));
     ASSERT_EQ(f.DBEdit8->Text(), QString::number(nfce));
-    Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
-    Responde(QStringLiteral("Essa nota não foi cancelada nem inutilizada na receita. \r\nPara "
-                            "cancelar essa nota é necessário primeiramente cancelar ou inutilizar "
-                            "na receita."));
-    Cancela(f, QStringLiteral("VENDA DESFEITA"));
-    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nfce),
-              QStringLiteral("FT"));
+    CancelamentoAguardaReceita(f, nfce, QStringLiteral("VENDA DESFEITA"));
 
     ExecutaSQL(QStringLiteral("update nfe set nfe_infcanc_nprot = '135240000000002' where "
                               "nfenfcod = :0"),
