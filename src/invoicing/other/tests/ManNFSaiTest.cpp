@@ -258,11 +258,11 @@ TEST_F(ManNFSaiTest, NFeTratadaPelaReceitaRecusaAlteracao)
     }
     // A coupon sale authorised as an NFC-e is held like an NF-e; a fiscal printer's coupon
     // (its serial on the invoice) never went to the authority and stays editable.
-    Operacao(7190, "S", "GC", "opnfesp = 'CF'");
+    Operacao(7195, "S", "GC", "opnfesp = 'CF'");
     int numero = 735;
     for (const char *serie : {"", "ECF-01"}) {
         SCOPED_TRACE(serie);
-        const int nfcod = Nota(++numero, 7190);
+        const int nfcod = Nota(++numero, 7195);
         ExecutaSQL(QStringLiteral("update nf set nf_numserieecf = nullif(:0, '') where nfcod = :1"),
                    VarArrayOf({QString::fromLatin1(serie), nfcod}));
         ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfe_infprot_nprot) values (:0, '1')"),
