@@ -48,7 +48,7 @@ void VerificaCodigoProdutoLivre(int procod)
 {
     const Variant r = RetornaValorSQL(
         QStringLiteral("select procod,prodes from pro where procod = :0"), Variant(procod));
-    if (!r.IsNull() && r[0].AsInteger() > 0)
+    if (r[0].AsInteger() > 0)
         throw Exception(QStringLiteral("Este Código de produto já está sendo utilizado: '") +
                         r[1].AsString() +
                         QStringLiteral("'\r\nCaso seja necessário este código pode ser deixado "

@@ -487,7 +487,7 @@ TEST_F(PagamentoChequeTest, CancelamentoRestauraDocumentos)
 }
 
 // A document no longer "AC" when the cancellation runs (settled meanwhile) refuses it: the
-// cheque and every document stay as they were.
+// cheque and every document stay as they were. A cheque no longer there is refused.
 TEST_F(PagamentoChequeTest, CancelamentoRecusaDocumentoAlterado)
 {
     const int a = DocumentoCheque(100);
@@ -508,6 +508,13 @@ TEST_F(PagamentoChequeTest, CancelamentoRecusaDocumentoAlterado)
     }
     EXPECT_EQ(EstadoCheque(a), QStringLiteral("AC:100.00:0.00:1051:1/1234/56789:LA,AC"));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cheque")), 1);
+    // A cheque no longer there (cancelled by another station) is told, never done again.
+    try {
+        TServicoPagamentoCheque::Cancelar(cheque + 1000, {});
+        ADD_FAILURE() << "cancelled a cheque that does not exist";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cheque não encontrado."));
+    }
 }
 
 // The shares: in cents, proportional, the remainder on the last one.
