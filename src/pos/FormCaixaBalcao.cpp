@@ -9,6 +9,7 @@
 #include "core/grids/GridCustomizado.h"
 #include "core/printing/DMImpressao.h"
 #include "core/text/Texto.h"
+#include "invoicing/billing/ServicoFaturamentoPedidos.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
-#include "invoicing/billing/ServicoFaturamentoPedidos.h"
 #include "pos/SQLCaixaBalcao.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
@@ -89,26 +89,16 @@ const TCampoListaBalcao CamposPedidoBalcao[] = {
 
 // The items of the listed orders.
 const TCampoListaBalcao CamposItemBalcao[] = {
-    {"pvipvcod", ftInteger, 0, false},
-    {"pvipvempparcod", ftInteger, 0, false},
-    {"pviseq", ftInteger, 0, false},
-    {"pviprocod", ftInteger, 0, false},
-    {"prodes", ftString, 120, false},
-    {"proref", ftString, 30, false},
-    {"pviuvecod", ftInteger, 0, false},
-    {"pviuvedes", ftString, 60, false},
-    {"pviuveun", ftString, 10, false},
-    {"uvecodbar", ftString, 30, false},
-    {"pviqtde", ftFloat, 0, false},
-    {"pviqtdeate", ftFloat, 0, false},
-    {"pviqtdeatecar", ftFloat, 0, false},
-    {"pvivltab", ftFloat, 0, true},
-    {"pvivlven", ftFloat, 0, true},
-    {"pvivltotal", ftFloat, 0, true},
-    {"pvivlfrete", ftFloat, 0, true},
-    {"pvivlst", ftFloat, 0, false},
-    {"pvivlipi", ftFloat, 0, false},
-    {"alterado", ftString, 1, false},
+    {"pvipvcod", ftInteger, 0, false},    {"pvipvempparcod", ftInteger, 0, false},
+    {"pviseq", ftInteger, 0, false},      {"pviprocod", ftInteger, 0, false},
+    {"prodes", ftString, 120, false},     {"proref", ftString, 30, false},
+    {"pviuvecod", ftInteger, 0, false},   {"pviuvedes", ftString, 60, false},
+    {"pviuveun", ftString, 10, false},    {"uvecodbar", ftString, 30, false},
+    {"pviqtde", ftFloat, 0, false},       {"pviqtdeate", ftFloat, 0, false},
+    {"pviqtdeatecar", ftFloat, 0, false}, {"pvivltab", ftFloat, 0, true},
+    {"pvivlven", ftFloat, 0, true},       {"pvivltotal", ftFloat, 0, true},
+    {"pvivlfrete", ftFloat, 0, true},     {"pvivlst", ftFloat, 0, false},
+    {"pvivlipi", ftFloat, 0, false},      {"alterado", ftString, 1, false},
 };
 
 // A grid column: field, title (UTF-8) and width.
@@ -120,39 +110,56 @@ struct TColunaListaBalcao
 };
 
 const TColunaListaBalcao ColunasPedidoBalcao[] = {
-    {"pvempparcod", "Empresa", 50},     {"pvcliparcod", "Cód.Cli", 55},
-    {"cliente", "Cliente", 180},        {"pvcadhorario", "Dt.Lan", 110},
-    {"pvcod", "Número", 60},            {"subtotal", "Sub Total", 75},
-    {"pvvlfrete", "Vl. Frete", 65},     {"pvvltotal", "Total", 75},
-    {"pvvltotalate", "Vl.Atendido", 75}, {"tccod", "Cód.Cob", 55},
-    {"cob", "Cob", 35},                 {"tcdes", "Cobrança", 100},
-    {"plpgcod", "Cód.Pl.Pg.", 60},      {"plpg", "Pl.Pg.", 100},
-    {"pvcarcod", "Carreg", 50},         {"pvsta", "Sta", 30},
-    {"opnfcod", "Cod. Operação", 75},   {"opnfdes", "Operação", 120},
-    {"fantasia", "Fantasia", 120},      {"rca", "Vendedor", 120},
-    {"localidade", "Localidade", 100},  {"cidade", "Cidade", 100},
-    {"uf", "UF", 30},                   {"pvcadusuparcod", "Cód.Usu.", 55},
+    {"pvempparcod", "Empresa", 50},
+    {"pvcliparcod", "Cód.Cli", 55},
+    {"cliente", "Cliente", 180},
+    {"pvcadhorario", "Dt.Lan", 110},
+    {"pvcod", "Número", 60},
+    {"subtotal", "Sub Total", 75},
+    {"pvvlfrete", "Vl. Frete", 65},
+    {"pvvltotal", "Total", 75},
+    {"pvvltotalate", "Vl.Atendido", 75},
+    {"tccod", "Cód.Cob", 55},
+    {"cob", "Cob", 35},
+    {"tcdes", "Cobrança", 100},
+    {"plpgcod", "Cód.Pl.Pg.", 60},
+    {"plpg", "Pl.Pg.", 100},
+    {"pvcarcod", "Carreg", 50},
+    {"pvsta", "Sta", 30},
+    {"opnfcod", "Cod. Operação", 75},
+    {"opnfdes", "Operação", 120},
+    {"fantasia", "Fantasia", 120},
+    {"rca", "Vendedor", 120},
+    {"localidade", "Localidade", 100},
+    {"cidade", "Cidade", 100},
+    {"uf", "UF", 30},
+    {"pvcadusuparcod", "Cód.Usu.", 55},
     {"funcionario", ".", 120},
 };
 
 const TColunaListaBalcao ColunasItemBalcao[] = {
-    {"proref", "Ref.", 70},           {"pviprocod", "Produto", 55},
-    {"prodes", ".", 220},             {"pviuvedes", "Embalagem", 90},
-    {"pviuveun", "UN", 30},           {"uvecodbar", "Cod. Barras", 100},
-    {"pviqtde", "Qtde Pedido", 70},   {"pviqtdeate", "Qtde At.", 60},
-    {"pviqtdeatecar", "Qtde At Car.", 70}, {"pvivltab", "Valor Tabela", 75},
-    {"pvivlven", "Valor Venda", 75},  {"pvivlfrete", "Valor Frete", 70},
+    {"proref", "Ref.", 70},
+    {"pviprocod", "Produto", 55},
+    {"prodes", ".", 220},
+    {"pviuvedes", "Embalagem", 90},
+    {"pviuveun", "UN", 30},
+    {"uvecodbar", "Cod. Barras", 100},
+    {"pviqtde", "Qtde Pedido", 70},
+    {"pviqtdeate", "Qtde At.", 60},
+    {"pviqtdeatecar", "Qtde At Car.", 70},
+    {"pvivltab", "Valor Tabela", 75},
+    {"pvivlven", "Valor Venda", 75},
+    {"pvivlfrete", "Valor Frete", 70},
     {"pvivltotal", "Valor Total", 75},
 };
 
 // What the screen itself writes into the lists' rows (the lookups' descriptions, an operation's
 // data, the repricing): every other field is read-only. The grid's columns decide what is typed.
 const char *const EscritosPeloCaixa[] = {
-    "cliente",      "cob",       "tcdes",     "plpg",
-    "opnfdes",      "opnfesp",   "opnfsta",   "pvvltotal",
-    "pvvltotalate", "pvvltotalatecar", "pvvldesc", "pvivltab",
-    "pvivlven",     "pvivltotal", "pvivlst",  "pvivlipi",
-    "alterado"};
+    "cliente",  "cob",      "tcdes",     "plpg",         "opnfdes",
+    "opnfesp",  "opnfsta",  "pvvltotal", "pvvltotalate", "pvvltotalatecar",
+    "pvvldesc", "pvivltab", "pvivlven",  "pvivltotal",   "pvivlst",
+    "pvivlipi", "alterado"};
 
 bool EscritoPeloCaixa(const char *nome)
 {
@@ -167,8 +174,9 @@ template <size_t N> void DeclaraCampos(TQuery &query, const TCampoListaBalcao (&
     for (const TCampoListaBalcao &c : campos) {
         TField &f = query.AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
         f.SetReadOnly(!EscritoPeloCaixa(c.nome));
+        // The order grid's painter shows numbers in their edit format.
         if (c.valor)
-            f.SetDisplayFormat(FormatoValorBalcao);
+            f.SetDisplayFormat(FormatoValorBalcao).SetEditFormat(FormatoValorBalcao);
     }
 }
 
@@ -256,8 +264,9 @@ void TFormCaixaBalcao::MontaTela()
     tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
                              QStringLiteral("Grava as alterações"), 2);
     tbGravar->SetEnabled(false);
-    ToolButton4 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton4"), QStringLiteral("&Devolver"),
-                                QStringLiteral("Devolver pedido para o balcão"), 10);
+    ToolButton4 =
+        AdicionaBotao(ToolBar1, QStringLiteral("ToolButton4"), QStringLiteral("&Devolver"),
+                      QStringLiteral("Devolver pedido para o balcão"), 10);
     tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
                            QStringLiteral("Retorna"), 9);
     AdicionaBarraTopo(ToolBar1);
@@ -294,10 +303,10 @@ void TFormCaixaBalcao::MontaPaginaFaturamento()
     DBGridB = GradeBalcao(GroupPedidos, QStringLiteral("DBGridB"), DsPV, ColunasPedidoBalcao);
     DBGridB->SetColor(clInfoBk);
     DBGridB->SetReadOnly(false);
-    DBGridB->OnDrawColumnCell = {this, [this](QObject *s, const QRect &r, int c, TColumn *col,
-                                              TGridDrawState e) {
-                                     DBGridBDrawColumnCell(s, r, c, col, e);
-                                 }};
+    DBGridB->OnDrawColumnCell = {
+        this, [this](QObject *s, const QRect &r, int c, TColumn *col, TGridDrawState e) {
+            DBGridBDrawColumnCell(s, r, c, col, e);
+        }};
     DBGridB->OnDblClick = {this, [this](QObject *s) { DBGridBDblClick(s); }};
     DBGridB->OnColEnter = {this, [this](QObject *s) { DBGridBColEnter(s); }};
     DBGridB->OnColExit = {this, [this](QObject *s) { DBGridBColExit(s); }};

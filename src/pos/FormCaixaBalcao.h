@@ -126,6 +126,8 @@ private:
     void CriaDados();
     TField &Campo(const char *nome) const;
     TField &Item(const char *nome) const;
+    // The current item's quantities and prices.
+    TPrecoItemBalcao PrecoItem() const;
     bool PedidoEmPromocaoProtegido(int coluna) const;
     QList<TField *> DescricoesDaColuna(int coluna) const;
     // After a code was applied in column `coluna`: the plan's repricing, the operation's data.

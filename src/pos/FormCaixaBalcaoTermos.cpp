@@ -25,8 +25,8 @@
 
 namespace {
 
-const QString RecusaPromocaoBalcao = QStringLiteral(
-    "Você não tem permissão para alterar Plano/Cobrança para pedidos com promoção");
+const QString RecusaPromocaoBalcao =
+    QStringLiteral("Você não tem permissão para alterar Plano/Cobrança para pedidos com promoção");
 
 // The columns of the repricing statement (SQLPrecoItemRecalculo) read here.
 enum ColunaPrecoBalcao {
@@ -55,8 +55,7 @@ void EditaBalcao(TDataSet &d)
 
 void TFormCaixaBalcao::AplicarPermissoesColunas()
 {
-    AjustarColunaPermitida(ColunaClienteBalcao,
-                           ModeloPrivAcaoUsuario::AlterarClienteCaixaBalcao());
+    AjustarColunaPermitida(ColunaClienteBalcao, ModeloPrivAcaoUsuario::AlterarClienteCaixaBalcao());
     AjustarColunaPermitida(ColunaCobrancaBalcao,
                            ModeloPrivAcaoUsuario::AlterarCobrancaCaixaBalcao());
     AjustarColunaPermitida(ColunaPlanoBalcao, ModeloPrivAcaoUsuario::AlterarPlpgCaixaBalcao());
@@ -73,8 +72,8 @@ void TFormCaixaBalcao::AjustarColunaPermitida(int coluna, bool permitida)
 
 bool TFormCaixaBalcao::ColunaEditavel(int coluna) const
 {
-    for (int editavel : {ColunaClienteBalcao, ColunaCobrancaBalcao, ColunaPlanoBalcao,
-                         ColunaOperacaoBalcao})
+    for (int editavel :
+         {ColunaClienteBalcao, ColunaCobrancaBalcao, ColunaPlanoBalcao, ColunaOperacaoBalcao})
         if (coluna == editavel)
             return !DBGridB->Columns().Items(coluna)->ReadOnly();
     return false;
@@ -147,9 +146,8 @@ void TFormCaixaBalcao::DBGridBColExit(QObject *)
             MostraMensagem(RecusaPromocaoBalcao, MENS_ADVERTENCIA);
             return;
         }
-        if (BuscaCodigoGrid(DBGridB, DescricoesDaColuna(coluna), true,
-                            RetornaSQLGrade(coluna, 2), RetornaSQLGrade(coluna, 1),
-                            ParametrosSQLGrade(coluna)))
+        if (BuscaCodigoGrid(DBGridB, DescricoesDaColuna(coluna), true, RetornaSQLGrade(coluna, 2),
+                            RetornaSQLGrade(coluna, 1), ParametrosSQLGrade(coluna)))
             AplicaConsequencias(coluna);
     } catch (const EAbort &) {
         throw;
@@ -217,12 +215,12 @@ void TFormCaixaBalcao::RecalcularPrecosPlano()
                 tabela != 0 ? 1 - (tabela - Item("pvivlven").AsFloat()) / tabela : 1;
             const int produto = Item("pviprocod").AsInteger();
             itens.push_back(QPvi->Bookmark());
-            precos.Add(SQLPrecoItemRecalculo(),
-                       VarArrayOf({Variant(livro), Campo("pvrcaparcod").Value(), Variant(cliente),
-                                   Campo("plpgcod").Value(), Campo("tccod").Value(),
-                                   Variant(QString::number(produto)), Variant(empresa),
-                                   Variant(produto), Item("pviqtde").Value(), Variant(fator),
-                                   Item("pviuvecod").Value()}));
+            precos.Add(
+                SQLPrecoItemRecalculo(),
+                VarArrayOf({Variant(livro), Campo("pvrcaparcod").Value(), Variant(cliente),
+                            Campo("plpgcod").Value(), Campo("tccod").Value(),
+                            Variant(QString::number(produto)), Variant(empresa), Variant(produto),
+                            Item("pviqtde").Value(), Variant(fator), Item("pviuvecod").Value()}));
         }
         precos.Read();
         // An item the book no longer prices for this plan keeps its prices.
@@ -247,10 +245,7 @@ void TFormCaixaBalcao::RecalcularPrecosPlano()
     // The row's totals from every item of the order, repriced or not.
     std::vector<TPrecoItemBalcao> todos;
     for (QPvi->First(); !QPvi->Eof(); QPvi->Next())
-        todos.push_back({Item("pviqtde").AsFloat(), Item("pviqtdeate").AsFloat(),
-                         Item("pvivltab").AsFloat(), Item("pvivlven").AsFloat(),
-                         Item("pvivltotal").AsFloat(), Item("pvivlst").AsFloat(),
-                         Item("pvivlipi").AsFloat()});
+        todos.push_back(PrecoItem());
     QPvi->GotoBookmark(posicao);
     QPvi->EnableControls();
     const TTotaisPedidoBalcao totais = TotaisPedidoBalcao(todos, Campo("pvvlfrete").AsFloat());
@@ -263,12 +258,8 @@ void TFormCaixaBalcao::RecalcularPrecosPlano()
 
 void TFormCaixaBalcao::RecalcularPrecoItem(double novaTabela, double indiceST, double indiceIPI)
 {
-    const TPrecoItemBalcao antes{Item("pviqtde").AsFloat(),    Item("pviqtdeate").AsFloat(),
-                                 Item("pvivltab").AsFloat(),   Item("pvivlven").AsFloat(),
-                                 Item("pvivltotal").AsFloat(), Item("pvivlst").AsFloat(),
-                                 Item("pvivlipi").AsFloat()};
     const std::optional<TPrecoItemBalcao> depois =
-        RecalculaItemBalcao(antes, novaTabela, indiceST, indiceIPI);
+        RecalculaItemBalcao(PrecoItem(), novaTabela, indiceST, indiceIPI);
     if (!depois)
         return;
     QPvi->Edit();
@@ -279,6 +270,13 @@ void TFormCaixaBalcao::RecalcularPrecoItem(double novaTabela, double indiceST, d
     Item("pvivlipi").SetAsFloat(depois->VlIPI);
     Item("alterado").SetAsString(QStringLiteral("S"));
     QPvi->Post();
+}
+
+TPrecoItemBalcao TFormCaixaBalcao::PrecoItem() const
+{
+    return {Item("pviqtde").AsFloat(),  Item("pviqtdeate").AsFloat(), Item("pvivltab").AsFloat(),
+            Item("pvivlven").AsFloat(), Item("pvivltotal").AsFloat(), Item("pvivlst").AsFloat(),
+            Item("pvivlipi").AsFloat()};
 }
 
 TAlteracoesPedidoBalcao TFormCaixaBalcao::AlteracoesPedido() const
@@ -294,9 +292,7 @@ TAlteracoesPedidoBalcao TFormCaixaBalcao::AlteracoesPedido() const
     for (QPvi->First(); !QPvi->Eof(); QPvi->Next())
         if (Item("alterado").AsString() == QLatin1String("S"))
             a.Itens.push_back({Item("pviseq").AsInteger(), Item("pviprocod").AsInteger(),
-                               Item("pviuvecod").AsInteger(), Item("pvivltab").AsFloat(),
-                               Item("pvivlven").AsFloat(), Item("pvivltotal").AsFloat(),
-                               Item("pvivlst").AsFloat(), Item("pvivlipi").AsFloat()});
+                               Item("pviuvecod").AsInteger(), PrecoItem()});
     if (QPvi->BookmarkValid(posicao))
         QPvi->GotoBookmark(posicao);
     QPvi->EnableControls();

@@ -3,8 +3,8 @@
 #include "platform/rtl/MathUtils.h"
 
 std::optional<TPrecoItemBalcao> RecalculaItemBalcao(const TPrecoItemBalcao &antes,
-                                                   double novaTabela, double indiceST,
-                                                   double indiceIPI)
+                                                    double novaTabela, double indiceST,
+                                                    double indiceIPI)
 {
     if (antes.VlTab == 0)
         return std::nullopt;

@@ -24,8 +24,8 @@ struct TPrecoItemBalcao
 // are kept to four decimals and the total to cents, as their columns keep them. An item whose
 // old table price is 0 has no fraction to keep: nullopt, it keeps its prices.
 std::optional<TPrecoItemBalcao> RecalculaItemBalcao(const TPrecoItemBalcao &antes,
-                                                   double novaTabela, double indiceST,
-                                                   double indiceIPI);
+                                                    double novaTabela, double indiceST,
+                                                    double indiceIPI);
 
 // The order's values from its items and freight: the discount is the table value
 // (Σ quantity × table price) less the items' total; the total is the items' total plus the

@@ -46,8 +46,10 @@ bool TServicoFaturamentoBalcao::ClienteComParcelaEmAtraso(int tipoCobranca, int 
     leitura.Read();
     if (TipoIsentoDeAtraso(VarToStr(leitura.Value(0)).trimmed()))
         return false;
-    return ExisteRegistroSQL(SqlParcelaEmAtrasoBalcao,
-                             VarArrayOf({Variant(cliente), Variant(leitura.Value(1).IsNull() ? 0 : leitura.Value(1).AsInteger())}));
+    return ExisteRegistroSQL(
+        SqlParcelaEmAtrasoBalcao,
+        VarArrayOf({Variant(cliente),
+                    Variant(leitura.Value(1).IsNull() ? 0 : leitura.Value(1).AsInteger())}));
 }
 
 bool TServicoFaturamentoBalcao::ExigeNumeroAutorizacao(int tipoCobranca)
@@ -75,10 +77,10 @@ void TServicoFaturamentoBalcao::GravarAlteracoesPedido(TCommandBatch &lote,
                                 "pvivlst = :3, pvivlipi = :4 where pvipvcod = :5 and "
                                 "pvipvempparcod = :6 and pviseq = :7 and pviprocod = :8 and "
                                 "pviuvecod = :9"),
-                 VarArrayOf({Variant(i.VlTab), Variant(i.VlVen), Variant(i.VlTotal),
-                             Variant(i.VlST), Variant(i.VlIPI), Variant(a.Pedido),
-                             Variant(a.Empresa), Variant(i.Sequencia), Variant(i.Produto),
-                             Variant(i.Embalagem)}));
+                 VarArrayOf({Variant(i.Precos.VlTab), Variant(i.Precos.VlVen),
+                             Variant(i.Precos.VlTotal), Variant(i.Precos.VlST),
+                             Variant(i.Precos.VlIPI), Variant(a.Pedido), Variant(a.Empresa),
+                             Variant(i.Sequencia), Variant(i.Produto), Variant(i.Embalagem)}));
     if (!a.Itens.empty())
         lote.Add(QStringLiteral("update pv set pvvldesc = :0, pvvltotal = :1, pvvltotalate = :2, "
                                 "pvvltotalatecar = :3 where pvcod = :4 and pvempparcod = :5"),
@@ -166,8 +168,8 @@ QString TServicoFaturamentoBalcao::EspecieNota(int nota)
         .trimmed();
 }
 
-bool TServicoFaturamentoBalcao::DevolverAoVendedor(int empresa, int pedido,
-                                                   const QString &situacao, int usuario)
+bool TServicoFaturamentoBalcao::DevolverAoVendedor(int empresa, int pedido, const QString &situacao,
+                                                   int usuario)
 {
     TCommandBatch lote(dbvux());
     lote.Add(QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = now(), pvacao = "

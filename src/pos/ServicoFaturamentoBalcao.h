@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pos/RecalculoPrecoBalcao.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,17 +9,13 @@
 
 class TCommandBatch;
 
-// A repriced item of a counter order, by its line's whole key.
+// A repriced item of a counter order, by its line's whole key, with its new prices.
 struct TItemRecalculadoBalcao
 {
-    int Sequencia = 0;  // pviseq
-    int Produto = 0;    // pviprocod
-    int Embalagem = 0;  // pviuvecod
-    double VlTab = 0;   // pvivltab
-    double VlVen = 0;   // pvivlven
-    double VlTotal = 0; // pvivltotal
-    double VlST = 0;    // pvivlst
-    double VlIPI = 0;   // pvivlipi
+    int Sequencia = 0; // pviseq
+    int Produto = 0;   // pviprocod
+    int Embalagem = 0; // pviuvecod
+    TPrecoItemBalcao Precos;
 };
 
 // What the cashier changed on one order of the counter list before billing it: each of the

@@ -123,13 +123,13 @@ protected:
                                Cliente, Representante, Plano, Cobranca, total, Usuario}));
         int seq = 0;
         for (const TLinhaBalcao &l : linhas)
-            ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
-                                      "pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
-                                      "pvivltab, pvivlven, pvivltotal, pvipromcod) values (:0, "
-                                      ":1, :2, :3, :4, 1, :5, :5, :6, :7, :8, :9)"),
-                       VarArrayOf({empresa, pvcod, ++seq, l.procod, l.uvecod, l.qtde, l.tabela,
-                                   l.venda, l.qtde * l.venda,
-                                   l.promocao ? Variant(l.promocao) : Variant::Null()}));
+            ExecutaSQL(
+                QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
+                               "pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
+                               "pvivltab, pvivlven, pvivltotal, pvipromcod) values (:0, "
+                               ":1, :2, :3, :4, 1, :5, :5, :6, :7, :8, :9)"),
+                VarArrayOf({empresa, pvcod, ++seq, l.procod, l.uvecod, l.qtde, l.tabela, l.venda,
+                            l.qtde * l.venda, l.promocao ? Variant(l.promocao) : Variant::Null()}));
         ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
         return pvcod;
     }

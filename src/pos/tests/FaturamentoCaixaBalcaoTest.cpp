@@ -35,13 +35,14 @@ protected:
     // the reserved stock, as text.
     static QString EstadoPedido(int pvcod)
     {
-        return Texto(QStringLiteral("select concat_ws('|', pvsta, pvtccod, pvplpgcod, "
-                                    "pvnumautorizacao, pvvltotal, (select string_agg(concat_ws(':', "
-                                    "pviseq, pvivltab, pvivlven, pvivltotal), ',' order by pviseq) "
-                                    "from pvi where pvipvcod = pvcod), (select string_agg("
-                                    "estqtderes::text, ',' order by estprocod) from est where "
-                                    "estempparcod = 7001)) from pv where pvcod = :0"),
-                     pvcod);
+        return Texto(
+            QStringLiteral("select concat_ws('|', pvsta, pvtccod, pvplpgcod, "
+                           "pvnumautorizacao, pvvltotal, (select string_agg(concat_ws(':', "
+                           "pviseq, pvivltab, pvivlven, pvivltotal), ',' order by pviseq) "
+                           "from pvi where pvipvcod = pvcod), (select string_agg("
+                           "estqtderes::text, ',' order by estprocod) from est where "
+                           "estempparcod = 7001)) from pv where pvcod = :0"),
+            pvcod);
     }
 };
 
@@ -157,7 +158,7 @@ TEST_F(FaturamentoCaixaBalcaoTest, FalhaNoMeioDesfazTudo)
     a.Plano = 7201;
     a.TipoCobranca = 7201;
     a.NumeroAutorizacao = QStringLiteral("X");
-    a.Itens.push_back({1, 10, emb10[0], 1e12, 1e12, 2e12, 0, 0});
+    a.Itens.push_back({1, 10, emb10[0], {2, 2, 1e12, 1e12, 2e12, 0, 0}});
     EXPECT_THROW(TServicoFaturamentoBalcao::Faturar(a), Exception);
     EXPECT_FALSE(dbvux().InTransaction());
     EXPECT_EQ(EstadoPedido(pvcod), antes);
@@ -185,8 +186,7 @@ TEST_F(FaturamentoCaixaBalcaoTest, NumeroDeAutorizacao)
         PedidoSimples(++pvcod);
         TFormCaixaBalcao &tela = Abre();
         Posiciona(tela, pvcod);
-        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja FATURAR"),
-                                 mrYes);
+        RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja FATURAR"), mrYes);
         dialogs.CancelInput();
         dialogs.AnswerInput(c.resposta);
         tela.DBGridB->OnDblClick(tela.DBGridB);
@@ -209,8 +209,7 @@ TEST_F(FaturamentoCaixaBalcaoTest, NumeroDeAutorizacao)
 // The refusals before anything is written: a blocked order, no order, the overdue titles.
 TEST_F(FaturamentoCaixaBalcaoTest, RecusasAntesDeGravar)
 {
-    const int bloqueado = PedidoBalcao(9401, {{10, emb10[0], 1, 10, 10}}, "BL", "AA", Empresa,
-                                       "S");
+    const int bloqueado = PedidoBalcao(9401, {{10, emb10[0], 1, 10, 10}}, "BL", "AA", Empresa, "S");
     const int atrasado = PedidoSimples(9402);
     ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doctipo, docsta, docdvenc, docv, "
                               "doctccod, docdevparcod) values (7001, 'CRC', 'LA', current_date "
@@ -340,9 +339,9 @@ TEST_F(FaturamentoCaixaBalcaoTest, DoisCaixasFaturamOMesmoPedido)
                 {QStringLiteral("ORVALEK_ESTACAO_COBRANCA"), QString::number(cobranca)},
                 {QStringLiteral("ORVALEK_ESTACAO_USUARIO"), QString::number(Usuario)}};
         };
-        const QStringList r = estacoes_teste::RodaEstacoes(
-            QStringLiteral("CaixaBalcaoEstacao.Estacao"), BarreiraCaixaBalcao,
-            {caixa(7202), caixa(7203)});
+        const QStringList r =
+            estacoes_teste::RodaEstacoes(QStringLiteral("CaixaBalcaoEstacao.Estacao"),
+                                         BarreiraCaixaBalcao, {caixa(7202), caixa(7203)});
         ASSERT_EQ(r.size(), 2);
         const int vencedor = r[0].startsWith(QStringLiteral("nota ")) ? 0 : 1;
         EXPECT_TRUE(r[vencedor].startsWith(QStringLiteral("nota "))) << r.join(u'/').toStdString();

@@ -1,7 +1,7 @@
 #include "CaixaBalcaoTestSupport.h"
 
-#include "pos/ServicoFaturamentoBalcao.h"
 #include "platform/ui/Memo.h"
+#include "pos/ServicoFaturamentoBalcao.h"
 
 namespace caixa_balcao_teste {
 namespace {
@@ -43,12 +43,9 @@ TEST_F(SelecaoCaixaBalcaoTest, PedidosListadosPorConfiguracaoEPrivilegio)
         QList<int> listados;
     };
     const Caso casos[] = {
-        {"N", false, {9004, 9002, 9001}},
-        {nullptr, false, {9004, 9003, 9002, 9001}},
-        {"", false, {9004, 9003, 9002, 9001}},
-        {"S", false, {9004, 9003, 9002, 9001}},
-        {"N", true, {9007, 9004, 9002, 9001}},
-        {"S", true, {9009, 9007, 9004, 9003, 9002, 9001}},
+        {"N", false, {9004, 9002, 9001}},      {nullptr, false, {9004, 9003, 9002, 9001}},
+        {"", false, {9004, 9003, 9002, 9001}}, {"S", false, {9004, 9003, 9002, 9001}},
+        {"N", true, {9007, 9004, 9002, 9001}}, {"S", true, {9009, 9007, 9004, 9003, 9002, 9001}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.usaFV ? c.usaFV : "null") + (c.outrasEmpresas ? " +" : ""));
@@ -135,11 +132,11 @@ TEST_F(SelecaoCaixaBalcaoTest, ParcelaEmAtraso)
                    c.tolerancia);
         ExecutaSQL(QStringLiteral("update par set pardes = :0 where parcod = 7002"),
                    QString::fromUtf8(c.cliente));
-        ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doctipo, docsta, docdvenc, "
-                                  "docv, doctccod, docdevparcod) values (7001, 'CRC', :0, "
-                                  "current_date - cast(:1 as integer), 10, :2, 7002)"),
-                   VarArrayOf({QString::fromLatin1(c.situacaoTitulo), c.diasAtraso,
-                               c.cobrancaTitulo}));
+        ExecutaSQL(
+            QStringLiteral("insert into doc (docempparcod, doctipo, docsta, docdvenc, "
+                           "docv, doctccod, docdevparcod) values (7001, 'CRC', :0, "
+                           "current_date - cast(:1 as integer), 10, :2, 7002)"),
+            VarArrayOf({QString::fromLatin1(c.situacaoTitulo), c.diasAtraso, c.cobrancaTitulo}));
         EXPECT_EQ(TServicoFaturamentoBalcao::ClienteComParcelaEmAtraso(Cobranca, Cliente, Empresa),
                   c.atrasado);
     }

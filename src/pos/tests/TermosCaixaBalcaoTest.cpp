@@ -156,14 +156,14 @@ TEST_F(TermosCaixaBalcaoTest, PlanosEOperacoesOferecidos)
     EXPECT_EQ(Codigos(tela.RetornaSQLGrade(ColunaPlanoBalcao, 2),
                       tela.ParametrosSQLGrade(ColunaPlanoBalcao)),
               (QList<int>{7201, 7202}));
-    EXPECT_TRUE(RetornaValorSQL(tela.RetornaSQLGrade(ColunaPlanoBalcao, 1),
-                                VarArrayOf(QList<Variant>{7203} +
-                                           tela.ParametrosSQLGrade(ColunaPlanoBalcao)))
+    EXPECT_TRUE(RetornaValorSQL(
+                    tela.RetornaSQLGrade(ColunaPlanoBalcao, 1),
+                    VarArrayOf(QList<Variant>{7203} + tela.ParametrosSQLGrade(ColunaPlanoBalcao)))
                     .AsString()
                     .isEmpty());
-    EXPECT_EQ(RetornaValorSQL(tela.RetornaSQLGrade(ColunaPlanoBalcao, 1),
-                              VarArrayOf(QList<Variant>{7202} +
-                                         tela.ParametrosSQLGrade(ColunaPlanoBalcao)))
+    EXPECT_EQ(RetornaValorSQL(
+                  tela.RetornaSQLGrade(ColunaPlanoBalcao, 1),
+                  VarArrayOf(QList<Variant>{7202} + tela.ParametrosSQLGrade(ColunaPlanoBalcao)))
                   .AsString(),
               QStringLiteral("30 DIAS"));
 
@@ -317,10 +317,11 @@ TEST_F(TermosCaixaBalcaoTest, SoOQueMudouEAlteracao)
 {
     Privilegio(QStringLiteral("ALTERAR_COBRANCA_CAIXA_BALCAO"));
     Privilegio(QStringLiteral("ALTERAR_OPNF_CAIXA_BALCAO"));
-    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, "
-                              "opnfesp, opnfsit) values (7102, 'CUPOM', 'S', 'VE', 'GC', 'CF', "
-                              "'A') on conflict (opnfcod) do update set opnfdes = 'CUPOM', opnfesp = "
-                              "'CF', opnfsta = 'GC', opnfsit = 'A'"));
+    ExecutaSQL(
+        QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, "
+                       "opnfesp, opnfsit) values (7102, 'CUPOM', 'S', 'VE', 'GC', 'CF', "
+                       "'A') on conflict (opnfcod) do update set opnfdes = 'CUPOM', opnfesp = "
+                       "'CF', opnfsta = 'GC', opnfsit = 'A'"));
     Sequencia(7102, 100);
     const int pvcod = PedidoSimples(9851);
     TFormCaixaBalcao &tela = Abre();
