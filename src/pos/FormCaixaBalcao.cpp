@@ -225,7 +225,7 @@ TFormCaixaBalcao::TFormCaixaBalcao(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     SetPosition(poScreenCenter);
     SetWindowState(wsMaximized);
-    resize(1200, 700);
+    resize(1200, 680);
     CriaDados();
     MontaTela();
 }
@@ -392,16 +392,6 @@ void TFormCaixaBalcao::FormKeyDown(QObject *, int &key, TShiftState)
     if (tecla == VK_ESCAPE || tecla == VK_F1)
         key = 0;
     TrataTeclasFormulario(nullptr, tecla, 0, nullptr, this);
-}
-
-void TFormCaixaBalcao::FormKeyPress(QObject *sender, QChar &key)
-{
-    TFormBase::FormKeyPress(sender, key);
-}
-
-void TFormCaixaBalcao::FormClose(QObject *sender, TCloseAction &action)
-{
-    TFormBase::FormClose(sender, action);
 }
 
 void TFormCaixaBalcao::FormDestroy(QObject *sender)

@@ -75,8 +75,7 @@ public:
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
-    void FormKeyPress(QObject *sender, QChar &key) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
+    // Keys typed are TFormBase's (upper case, Enter as Tab); closing frees the screen.
     void FormDestroy(QObject *sender) override;
 
     void tbSelecionarClick(QObject *sender);
@@ -109,6 +108,7 @@ public:
     void DBGridBColEnter(QObject *sender);
     void DBGridBColExit(QObject *sender);
     void DBGridBKeyPress(QObject *sender, QChar &key);
+    void AvancaColunaEditavel();
     // The lookup of a code column: kind 1 by code, kind 2 the listing; its values beyond :0
     // come from ParametrosSQLGrade.
     QString RetornaSQLGrade(int coluna, int tipo) const;

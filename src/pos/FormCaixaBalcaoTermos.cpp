@@ -7,7 +7,6 @@
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/FormMens.h"
-#include "core/grids/NavegacaoGrid.h"
 #include "core/listings/BuscaCodigo.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
@@ -156,9 +155,37 @@ void TFormCaixaBalcao::DBGridBColExit(QObject *)
     }
 }
 
+// Enter goes to the next code column the user may change; past the last one the row is posted
+// and the next row's first such column taken. (The descriptions the lookups fill are written by
+// the screen, so their fields take values: the grid's own Enter would stop on them.)
+void TFormCaixaBalcao::AvancaColunaEditavel()
+{
+    if (!QueryPV->Active() || QueryPV->IsEmpty())
+        return;
+    const int total = DBGridB->Columns().Count();
+    const auto proxima = [this, total](int de) {
+        for (int c = de; c < total; ++c)
+            if (ColunaEditavel(c))
+                return c;
+        return -1;
+    };
+    int coluna = proxima(DBGridB->SelectedIndex() + 1);
+    if (coluna < 0) {
+        QueryPV->CheckBrowseMode();
+        QueryPV->Next();
+        coluna = proxima(0);
+    }
+    if (coluna >= 0)
+        DBGridB->SetSelectedIndex(coluna);
+}
+
 void TFormCaixaBalcao::DBGridBKeyPress(QObject *, QChar &key)
 {
-    AvancaColunaGrid(DBGridB, key);
+    if (key == QLatin1Char('\r')) {
+        key = QChar();
+        AvancaColunaEditavel();
+        return;
+    }
     const int coluna = DBGridB->SelectedIndex();
     if (key != QLatin1Char(' ') || !ColunaEditavel(coluna))
         return;

@@ -129,6 +129,27 @@ TEST_F(TermosCaixaBalcaoTest, ColunasPorPrivilegio)
     }
 }
 
+// Enter walks the code columns the user may change, then the next order's.
+TEST_F(TermosCaixaBalcaoTest, EnterPassaPelasColunasEditaveis)
+{
+    Privilegio(QStringLiteral("ALTERAR_PLPG_CAIXA_BALCAO"));
+    Privilegio(QStringLiteral("ALTERAR_OPNF_CAIXA_BALCAO"));
+    PedidoSimples(9861);
+    PedidoSimples(9862);
+    TFormCaixaBalcao &tela = Abre();
+    Posiciona(tela, 9862);
+    tela.DBGridB->SetSelectedIndex(0);
+    const std::pair<int, int> passos[] = {
+        {ColunaPlanoBalcao, 9862}, {ColunaOperacaoBalcao, 9862}, {ColunaPlanoBalcao, 9861}};
+    for (const auto &[coluna, pedido] : passos) {
+        QChar enter(u'\r');
+        tela.DBGridBKeyPress(tela.DBGridB, enter);
+        EXPECT_TRUE(enter.isNull());
+        EXPECT_EQ(tela.DBGridB->SelectedIndex(), coluna);
+        EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), pedido);
+    }
+}
+
 // The lookups of the plan and the operation: a plan beyond the client's maximum average term is
 // neither found by its code nor listed; a client of a CPF is offered only operations sold to
 // persons in the order's company; an order whose operation has status "C" only "C" and "GC".
