@@ -257,8 +257,8 @@ void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, int modo
                     VarArrayOf({parcelas.FieldByName(QStringLiteral("cprpgcprempparcod")).Value(),
                                 parcelas.FieldByName(QStringLiteral("cprpgcprcod")).Value(),
                                 parcelas.FieldByName(QStringLiteral("cprpgcod")).Value()});
-                // The instalment is locked and re-read: a second cashier waits here and then
-                // finds its link; a cancelled one is refused.
+                // The instalment is locked and re-read: a second cashier waits here and is then
+                // told the other station effectivated it; a cancelled one is refused.
                 const QString status =
                     RetornaValorSQL(QStringLiteral("select cprpgsta from cprpg where "
                                                    "cprpgcprempparcod = :0 and cprpgcprcod = :1 "
@@ -266,12 +266,14 @@ void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, int modo
                                     chave)
                         .AsString()
                         .trimmed();
-                if (status == QStringLiteral("X"))
+                if (status == QStringLiteral("X") || status == QStringLiteral("E"))
                     throw Exception(QStringLiteral("A parcela ") +
                                     parcelas.FieldByName(QStringLiteral("cprpgcod")).AsString() +
                                     QStringLiteral(" da conta ") +
                                     parcelas.FieldByName(QStringLiteral("cprpgcprcod")).AsString() +
-                                    QStringLiteral(" está cancelada."));
+                                    (status == QStringLiteral("X")
+                                         ? QStringLiteral(" está cancelada.")
+                                         : QStringLiteral(" já foi efetivada por outra estação.")));
                 const Variant tc = TipoCobrancaDaRodada(
                     QStringLiteral("select tcbaidoc, tccancdoc, tclancx from tc where tccod = "
                                    ":0"),
