@@ -40,6 +40,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/ImpressaoEntrada.h"
 #include "receiving/TelasEntrada.h"
 #include "registrations/MontagemTela.h"
 
@@ -331,11 +332,7 @@ void TFormNFPedCompra::MontaTela()
     tbBuscar->OnClick = {this, &TFormNFPedCompra::tbBuscarClick};
     tbCalcular->OnClick = {this, &TFormNFPedCompra::tbCalcularClick};
     tbCapturarXML->OnClick = {this, &TFormNFPedCompra::tbCapturarXMLClick};
-    tbImprimir->OnClick = {this, [](QObject *) {
-                               MostraMensagem(QStringLiteral("Função ainda não disponível: "
-                                                             "impressão da entrada"),
-                                              MENS_ADVERTENCIA);
-                           }};
+    tbImprimir->OnClick = {this, &TFormNFPedCompra::tbImprimirClick};
     tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(53); }};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
 
@@ -807,6 +804,28 @@ QHash<QString, TDataSet *> TFormNFPedCompra::ConexoesRelatorio() const
             {QStringLiteral("RvQNFI"), QueryNFI},
             {QStringLiteral("RvQNFPG"), QueryNFPg},
             {QStringLiteral("RvQNFOD"), QueryNFOD}};
+}
+
+void TFormNFPedCompra::tbImprimirClick(QObject *)
+{
+    ImprimeEntrada(
+        this, tipoImpressora_, tbImprimir, [this] { ImprimeEntradaRelatorio(); },
+        [this] { ImprimeEntradaMatricial(); });
+}
+
+void TFormNFPedCompra::ImprimeEntradaRelatorio()
+{
+    ImprimeRelatorioEntrada(*QueryNF, ConexoesRelatorio());
+}
+
+QString TFormNFPedCompra::MontaSQLImpressaoNota()
+{
+    return SQLImpressaoMatricialEntrada();
+}
+
+void TFormNFPedCompra::ImprimeEntradaMatricial()
+{
+    ImprimeRascunhoEntrada(*QueryNF, MontaSQLImpressaoNota());
 }
 
 void TFormNFPedCompra::ReabrePorNota(TQuery *query)

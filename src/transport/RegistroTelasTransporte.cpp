@@ -112,6 +112,7 @@ void RegistrarTelasTransporte()
     RegistraItemMenuClassico(QStringLiteral("FrotasLancServ"), [] { MostrarForm(FormServico); });
     RegistraTela(QStringLiteral("formmanvolumepedido"), FormManVolumePedido);
     RegistraTela(QStringLiteral("formmanvol"), FormManVol);
+    RegistraItemMenuClassico(QStringLiteral("venfatctrlvolumes"), [] { MostrarForm(FormManVol); });
     RegistraTela(QStringLiteral("formtransppedido"), FormTranspPedido);
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });

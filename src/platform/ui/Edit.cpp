@@ -55,6 +55,10 @@ void TCustomEdit::SetWidgetText(const QString &text)
     const QString before = displayText();
     settingText_ = true;
     setText(text);
+    // A text set while the user is elsewhere shows from its start (the line edit would show its
+    // end); in the edit being typed in the cursor stays at the end.
+    if (!hasFocus())
+        setCursorPosition(0);
     settingText_ = false;
     if (displayText() != before)
         Change();

@@ -694,7 +694,7 @@ TEST_F(CapturaXmlPedidoTest, LinhasDoMesmoProdutoSomam)
             d.imposto.ICMS.pICMS = Currency(0);
             d.imposto.ICMS.vICMS = Currency(0);
             d.prod.vProd = Currency(valores[k][0]);
-            TIPI &ipi = d.imposto.IPI;
+            fisnfe::TIPI &ipi = d.imposto.IPI;
             ipi.cEnq = QStringLiteral("999");
             ipi.CST = TCSTIpi::ipi50;
             ipi.vBC = d.prod.vProd;

@@ -1137,7 +1137,7 @@ void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool &imprimir)
     const TNFe &n = *NotaImpressa;
     const TDetCollectionItem &item = *n.det.Items(IndiceItem);
     const TProd &p = item.prod;
-    const TICMS &icms = item.imposto.ICMS;
+    const fisnfe::TICMS &icms = item.imposto.ICMS;
     const auto memo = [this](const char *nome) {
         return ControleDe<TRLMemo>(QString::fromLatin1(nome));
     };
