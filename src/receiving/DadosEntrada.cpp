@@ -122,17 +122,17 @@ TDadosNotaEntrada NovosDadosNotaEntrada(QObject *dono, const QString &prefixo,
                        "and (nfodnfserie = :1) and (nfodnfparcod =:2) and (nfodnfempparcod = "
                        ":3)"));
     // Keyed on the entry and the line: the entry's code alone names all its documents.
-    d.UsNFOD = NovaAtualizacao(dono, d.NFOD, QStringLiteral("UsNFOD"), QStringLiteral("nfod"),
-                               ColunasNFOD,
-                               {QStringLiteral("nfodnfcod"), QStringLiteral("nfodseq")});
+    d.UsNFOD =
+        NovaAtualizacao(dono, d.NFOD, QStringLiteral("UsNFOD"), QStringLiteral("nfod"), ColunasNFOD,
+                        {QStringLiteral("nfodnfcod"), QStringLiteral("nfodseq")});
     d.DsNFOD = NovaFonte(dono, QStringLiteral("DsNFOD"), d.NFOD);
     d.CPR = NovaQuery(dono, nome("CPR"),
                       QStringLiteral("select * from cpr where cprdocnum = :0 and cprdocserie = "
                                      ":1 and cprparcod = :2 and cprempparcod = :3 and cprtipo "
                                      "= 'CPF'"));
-    d.UsCPR = NovaAtualizacao(dono, d.CPR, QStringLiteral("UsCPR"), QStringLiteral("cpr"),
-                              ColunasCPR,
-                              {QStringLiteral("cprempparcod"), QStringLiteral("cprcod")});
+    d.UsCPR =
+        NovaAtualizacao(dono, d.CPR, QStringLiteral("UsCPR"), QStringLiteral("cpr"), ColunasCPR,
+                        {QStringLiteral("cprempparcod"), QStringLiteral("cprcod")});
     d.DsCPR = NovaFonte(dono, QStringLiteral("DsCPR"), d.CPR);
     return d;
 }

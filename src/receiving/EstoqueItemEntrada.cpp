@@ -34,15 +34,17 @@ TCustosUnitariosEntrada LancaEstoqueItemEntrada(TDataSet &item, const TEntradaEs
             ExecutaSQLPreparado(sql, valores);
     };
     const int produto = campo("nfiprocod").AsInteger();
-    const QList<Variant> comuns{e.Empresa,         produto,
+    const QList<Variant> comuns{e.Empresa,
+                                produto,
                                 campo("nfiuvecod").Value(),
                                 campo("nfiuvedes").AsString(),
                                 campo("nfiuveun").AsString(),
-                                valor("nfiuvemult"), opnf.Natureza,
+                                valor("nfiuvemult"),
+                                opnf.Natureza,
                                 opnf.Status};
     QList<Variant> mv = comuns;
-    mv << valor("nfiqtde") << e.Origem << HistoricoEntrada << e.Numero << e.Usuario
-       << e.Fornecedor << opnf.Codigo << QStringLiteral("ENTRADA MERCADORIA");
+    mv << valor("nfiqtde") << e.Origem << HistoricoEntrada << e.Numero << e.Usuario << e.Fornecedor
+       << opnf.Codigo << QStringLiteral("ENTRADA MERCADORIA");
     executa(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as "
                            "text),cast(:5 as numeric),cast(:6 as text),cast(:7 as "
                            "text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
@@ -68,8 +70,8 @@ TCustosUnitariosEntrada LancaEstoqueItemEntrada(TDataSet &item, const TEntradaEs
         return QStringLiteral(":") + QString::number(valores.size() - 1);
     };
     const auto coluna = [&](const char *nome, const Variant &v) {
-        sql += QStringLiteral(", ") + QString::fromLatin1(nome) + QStringLiteral(" = ") +
-               parametro(v);
+        sql +=
+            QStringLiteral(", ") + QString::fromLatin1(nome) + QStringLiteral(" = ") + parametro(v);
     };
     const auto numero = [](double v) { return Variant(RoundTo(v, -4)); };
     const auto porUnidade = [&](double v) { return numero(q != 0 ? v / q : 0); };
@@ -83,8 +85,8 @@ TCustosUnitariosEntrada LancaEstoqueItemEntrada(TDataSet &item, const TEntradaEs
     const QString tipo = opnf.TipoOperacao;
     if (opnf.Status == QLatin1String("G") || opnf.Status == QLatin1String("GC")) {
         if (opnf.ConsistePedido)
-            sql += QStringLiteral(", estqtdecompra = estqtdecompra - cast(") + parametro(numero(q)) +
-                   QStringLiteral(" as numeric)");
+            sql += QStringLiteral(", estqtdecompra = estqtdecompra - cast(") +
+                   parametro(numero(q)) + QStringLiteral(" as numeric)");
         if (tipo != QLatin1String("AJ") && tipo != QLatin1String("PA")) {
             sql += QStringLiteral(", estqtdebloq = coalesce(estqtdebloq, 0) + cast(") +
                    parametro(numero(q)) + QStringLiteral(" as numeric)");
@@ -126,8 +128,7 @@ TCustosUnitariosEntrada LancaEstoqueItemEntrada(TDataSet &item, const TEntradaEs
             // Per unit of stock, as every other last-entry value.
             coluna("estvlcredicmsefetultentr", porUnidade(valor("nfivlicmsefet")));
         }
-        coluna("estperccredpiscofinsultentr",
-               numero(valor("nfialiqpis") + valor("nfialiqcofins")));
+        coluna("estperccredpiscofinsultentr", numero(valor("nfialiqpis") + valor("nfialiqcofins")));
         coluna("estvlcredpiscofinsultentr", porUnidade(valor("nfivlpis") + valor("nfivlcofins")));
         if (e.CustosUnitarios) {
             coluna("estperccredipiultentr", numero(valor("nfialiqipi")));

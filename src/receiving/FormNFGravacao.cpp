@@ -150,7 +150,8 @@ void TFormNF::ConfereDiferencaCusto()
 
 void TFormNF::ConfereDespesasNaoRateadas()
 {
-    entrada::ConfereDespesasNaoRateadas(*QueryNFI, entrada::SomaDespesasOutrosDocumentos(QueryNFOD));
+    entrada::ConfereDespesasNaoRateadas(*QueryNFI,
+                                        entrada::SomaDespesasOutrosDocumentos(QueryNFOD));
 }
 
 void TFormNF::ConfereTotalParcelas()
@@ -161,17 +162,16 @@ void TFormNF::ConfereTotalParcelas()
 
 void TFormNF::ConfereCabecalhoItens()
 {
-    if (const auto diferenca = entrada::DiferencaCabecalhoItens(
-            *QueryNF, *QueryNFI,
-            {{"nfvlpro", "nfivl"},
-             {"nfbcicms", "nfibcicms"},
-             {"nfvlicms", "nfivlicms"},
-             {"nfbcicmsst", "nfibcicmsst"},
-             {"nfvlicmsst", "nfivlicmsst"},
-             {"nfvlseguro", "nfivlseguro"},
-             {"nfvldesc", "nfivldesc"},
-             {"nfvlipi", "nfivlipi"},
-             {"nfvlisento", "nfivlisento"}}))
+    if (const auto diferenca = entrada::DiferencaCabecalhoItens(*QueryNF, *QueryNFI,
+                                                                {{"nfvlpro", "nfivl"},
+                                                                 {"nfbcicms", "nfibcicms"},
+                                                                 {"nfvlicms", "nfivlicms"},
+                                                                 {"nfbcicmsst", "nfibcicmsst"},
+                                                                 {"nfvlicmsst", "nfivlicmsst"},
+                                                                 {"nfvlseguro", "nfivlseguro"},
+                                                                 {"nfvldesc", "nfivldesc"},
+                                                                 {"nfvlipi", "nfivlipi"},
+                                                                 {"nfvlisento", "nfivlisento"}}))
         throw Exception(diferenca->Mensagem + QStringLiteral("\r\n"));
 }
 

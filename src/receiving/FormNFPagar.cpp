@@ -198,25 +198,12 @@ void TFormNF::AtualizaOutrosDocumentos()
 
 void TFormNF::GeraContaPagarOutroDocumento()
 {
-    auto od = [this](const char *nome) {
-        return QueryNFOD->FieldByName(QString::fromLatin1(nome)).Value();
-    };
-    TTituloOutroDocumento titulo;
+    TTituloOutroDocumento titulo = TituloOutroDocumento(*QueryNFOD);
     titulo.Empresa = Sessao.CodigoEmpresa;
     titulo.Usuario = Sessao.CodigoUsuario;
     titulo.Nota = CampoNF("nfcod").Value();
-    titulo.NumeroNota = od("nfodnfnum").AsString();
-    titulo.Operacao = od("nfodopnfcod");
-    titulo.Fornecedor = od("nfodforparcod");
-    titulo.Numero = od("nfodnum");
-    titulo.Serie = od("nfodserie");
-    titulo.Emissao = od("nfoddemi");
-    titulo.Vencimento = od("nfoddvenc");
-    titulo.Valor = od("nfodvc");
-    titulo.Cobranca = od("nfodtccod");
+    titulo.NumeroNota = QueryNFOD->FieldByName(QStringLiteral("nfodnfnum")).AsString();
     titulo.Lancamento = Variant(CampoNF("nfcadhorario").AsDateTime().date());
-    titulo.EmissaoDocumento = od("nfoddemi");
-    titulo.Observacao = od("nfodobs");
     titulo.Horario = HorarioGravacao();
     LancaTituloOutroDocumento(titulo);
 }

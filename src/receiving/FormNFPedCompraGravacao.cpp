@@ -315,25 +315,15 @@ void TFormNFPedCompra::LancaContasPagarDespesas()
 void TFormNFPedCompra::LancaContaPagarDespesa()
 {
     TGravacao &g = gravacao_;
-    auto od = [this](const char *nome) { return ValorDe(*QueryNFOD, nome); };
-    TTituloOutroDocumento titulo;
+    TTituloOutroDocumento titulo = TituloOutroDocumento(*QueryNFOD);
     titulo.Empresa = g.Empresa;
     titulo.Usuario = Sessao.CodigoUsuario;
     titulo.Nota = g.Nfcod;
     titulo.NumeroNota = CampoNF("nfnum").AsString();
-    titulo.Operacao = od("nfodopnfcod");
-    titulo.Fornecedor = od("nfodforparcod");
-    titulo.Numero = od("nfodnum");
-    titulo.Serie = od("nfodserie");
-    titulo.Emissao = od("nfoddemi");
-    titulo.Vencimento = od("nfoddvenc");
-    titulo.Valor = od("nfodvc");
-    titulo.Cobranca = od("nfodtccod");
     titulo.Lancamento = CampoNF("nfdlan").Value();
     // The entry's emission, not the document's.
     titulo.EmissaoDocumento = CampoNF("nfdemi").Value();
-    titulo.Observacao =
-        QStringLiteral("Lancamento automatico ref despesas entrada mercadoria");
+    titulo.Observacao = QStringLiteral("Lancamento automatico ref despesas entrada mercadoria");
     titulo.Horario = g.Agora;
     LancaTituloOutroDocumento(titulo, g.Lote);
 }

@@ -4,6 +4,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "finance/receivables/ServicoEfetivacao.h"
 #include "platform/db/TCommandBatch.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/MathUtils.h"
 
@@ -27,8 +28,8 @@ class TLoteTitulo
 {
 public:
     explicit TLoteTitulo(TCommandBatch *lote)
-        : proprio_(lote ? nullptr : std::make_unique<TCommandBatch>(dbvux())),
-          lote_(lote ? lote : proprio_.get())
+        : proprio_(lote ? nullptr : std::make_unique<TCommandBatch>(dbvux()))
+        , lote_(lote ? lote : proprio_.get())
     {
     }
     TCommandBatch &operator*() const { return *lote_; }
@@ -62,8 +63,8 @@ int LancaTituloPagarEntrada(const TTituloPagarEntrada &t, TCommandBatch *destino
                        "from generate_series(1, cast(:1 as integer)) order by 1)::text, now()"),
         VarArrayOf({SequenciaTitulos(t.Empresa), int(t.Parcelas.size())}));
     const int titulo = chaves->Fields(0).AsInteger();
-    const QStringList documentos = chaves->Fields(1).AsString().mid(1).chopped(1).split(
-        QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList documentos =
+        chaves->Fields(1).AsString().mid(1).chopped(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const Variant competencia = chaves->Fields(2).Value();
     TLoteTitulo lote(destino);
     const Variant emissao(QDateTime(t.Emissao, QTime(0, 0)));
@@ -114,6 +115,26 @@ int LancaTituloPagarEntrada(const TTituloPagarEntrada &t, TCommandBatch *destino
     }
     lote.Conclui();
     return titulo;
+}
+
+TTituloOutroDocumento TituloOutroDocumento(const TDataSet &outros)
+{
+    const auto od = [&outros](const char *nome) {
+        return outros.FieldByName(QString::fromLatin1(nome)).Value();
+    };
+    TTituloOutroDocumento t;
+    t.Operacao = od("nfodopnfcod");
+    t.Fornecedor = od("nfodforparcod");
+    t.Numero = od("nfodnum");
+    t.Serie = od("nfodserie");
+    t.Emissao = od("nfoddemi");
+    t.Vencimento = od("nfoddvenc");
+    t.Valor = od("nfodvc");
+    t.Cobranca = od("nfodtccod");
+    t.EmissaoDocumento = t.Emissao;
+    if (const TField *obs = outros.FindField(QStringLiteral("nfodobs")))
+        t.Observacao = obs->Value();
+    return t;
 }
 
 int LancaTituloOutroDocumento(const TTituloOutroDocumento &od, TCommandBatch *destino)

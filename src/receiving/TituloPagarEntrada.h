@@ -8,6 +8,7 @@
 #include <QString>
 
 class TCommandBatch;
+class TDataSet;
 
 // The payable title of an entry invoice typed with its instalments: one cpr row of the
 // supplier (type "CPF", model "NF", marked with the invoice), one instalment "E" per typed
@@ -63,5 +64,10 @@ struct TTituloOutroDocumento
     Variant Observacao;       // docobs
     QDateTime Horario;        // the save's moment: the document's launch and status
 };
+// The document's own part from the current row of `outros` (the entry screens' nfod columns):
+// operation, supplier, number, series, emission (also the document's), due date, value,
+// collection type and observation (when the row has one).
+TTituloOutroDocumento TituloOutroDocumento(const TDataSet &outros);
 // Returns the title's code; its keys are drawn at once, the writes as LancaTituloPagarEntrada.
-int LancaTituloOutroDocumento(const TTituloOutroDocumento &documento, TCommandBatch *lote = nullptr);
+int LancaTituloOutroDocumento(const TTituloOutroDocumento &documento,
+                              TCommandBatch *lote = nullptr);

@@ -464,8 +464,8 @@ void InsereDocumentoParcela(const TDocumentoParcela &d, TCommandBatch *lote)
                         Variant(Sessao.CodigoUsuario)}));
     executa(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,cdecprpgcod,"
                            "cdedoccod) values (:0,:1,:2,:3)"),
-            VarArrayOf({Variant(d.Empresa), Variant(d.Conta), Variant(d.Parcela),
-                        Variant(d.Documento)}));
+            VarArrayOf(
+                {Variant(d.Empresa), Variant(d.Conta), Variant(d.Parcela), Variant(d.Documento)}));
 }
 
 TDocumentoParcela DocumentoParcelaTitulo(TDataSet &t, TDataSet &p)

@@ -55,9 +55,9 @@ const TObrigatorio ObrigatoriosNF[] = {{"nfempparcod", ftInteger, "Empresa"},
 
 // The labels of the header totals the save compares with the items.
 const char *const RotulosTotaisNF[][2] = {
-    {"nfvlpro", "Vl. Produtos"},    {"nfbcicms", "BC. ICMS"},      {"nfvlicms", "Vl. ICMS"},
-    {"nfbcicmsst", "BC. ICMS ST"},  {"nfvlicmsst", "Vl. ICMS ST"}, {"nfvlfrete", "Vl. Frete"},
-    {"nfvlseguro", "Vl. Seguro"},   {"nfvldesc", "Vl. Desconto"},  {"nfvlipi", "Vl. IPI"},
+    {"nfvlpro", "Vl. Produtos"},   {"nfbcicms", "BC. ICMS"},      {"nfvlicms", "Vl. ICMS"},
+    {"nfbcicmsst", "BC. ICMS ST"}, {"nfvlicmsst", "Vl. ICMS ST"}, {"nfvlfrete", "Vl. Frete"},
+    {"nfvlseguro", "Vl. Seguro"},  {"nfvldesc", "Vl. Desconto"},  {"nfvlipi", "Vl. IPI"},
     {"nfvlisento", "Vl. Isento"}};
 
 using entrada::AbreComParametros;
@@ -109,9 +109,9 @@ TDMImportacao::TDMImportacao(QObject *parent) : QObject(parent)
     QNFI->AddField(QStringLiteral("nfiimpdecimportnum"), ftString, 20).SetRequired(true);
     QNFI->AddCalcField(QStringLiteral("vlCusto"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Custo Previsto"));
-    UsNFI = NovaAtualizacao(this, QNFI, QStringLiteral("UsNFI"), QStringLiteral("nfi"), ColunasNFI,
-                            {QStringLiteral("nfinfcod"), QStringLiteral("nfiprocod"),
-                             QStringLiteral("nfiuvecod")});
+    UsNFI = NovaAtualizacao(
+        this, QNFI, QStringLiteral("UsNFI"), QStringLiteral("nfi"), ColunasNFI,
+        {QStringLiteral("nfinfcod"), QStringLiteral("nfiprocod"), QStringLiteral("nfiuvecod")});
     DsNFI = NovaFonte(this, QStringLiteral("DsNFI"), QNFI);
 
     QNFOD->AddCalcField(QStringLiteral("FornDes"), ftString, 40);
@@ -222,8 +222,7 @@ void TDMImportacao::QNFBeforePost()
     };
     campo("nfespecie").SetAsString(Opnf.Especie);
     const QString tipo = Opnf.TipoOperacao;
-    campo("nfsta").SetAsString(Opnf.Status == QLatin1String("C") ||
-                                       tipo == QLatin1String("AJ") ||
+    campo("nfsta").SetAsString(Opnf.Status == QLatin1String("C") || tipo == QLatin1String("AJ") ||
                                        tipo == QLatin1String("PA") || tipo == QLatin1String("EF")
                                    ? QStringLiteral("SA")
                                    : QStringLiteral("NA"));
@@ -319,7 +318,6 @@ void TDMImportacao::QCPRPgNewRecord()
 void TDMImportacao::QCPRPgCalcFields()
 {
     QCPRPg->FieldByName(QStringLiteral("tcdes"))
-        .SetAsString(
-            descricoes_.Despesa(0, 0, QCPRPg->FieldByName(QStringLiteral("cprpgtccod")).AsInteger())
-                [2]);
+        .SetAsString(descricoes_.Despesa(
+            0, 0, QCPRPg->FieldByName(QStringLiteral("cprpgtccod")).AsInteger())[2]);
 }

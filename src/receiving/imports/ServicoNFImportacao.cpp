@@ -234,9 +234,9 @@ void TServicoNFImportacao::NumeraNota()
     const auto campo = [nf](const char *nome) -> TField & {
         return nf->FieldByName(QString::fromLatin1(nome));
     };
-    auto seq = AbreConsultaSQL(QStringLiteral("select numero,serie from f_seqnf(:0,:1)"),
-                               VarArrayOf({campo("nfempparcod").AsInteger(),
-                                           campo("nfopnfcod").AsInteger()}));
+    auto seq = AbreConsultaSQL(
+        QStringLiteral("select numero,serie from f_seqnf(:0,:1)"),
+        VarArrayOf({campo("nfempparcod").AsInteger(), campo("nfopnfcod").AsInteger()}));
     const int numero = seq->FieldByName(QStringLiteral("numero")).AsInteger();
     if (numero <= 0)
         throw Exception(QStringLiteral("Layout de impressão não informado na operação."));
@@ -295,10 +295,10 @@ void TServicoNFImportacao::PreparaItens(TCommandBatch &lote)
             item("nfibcicms").SetAsFloat(0);
         itens->Post();
         const double unidades = item("nfiuvemult").AsFloat() * qtde;
-        TServicoLancarSugestaoPreco::InsereSugestao(
-            nfcod, item("nfiseq").AsInteger(), produto, item("nfiuvecod").AsInteger(),
-            unidades != 0 ? real.AsFloat() / unidades : 0, item("nfinfempparcod").AsInteger(),
-            &lote);
+        TServicoLancarSugestaoPreco::InsereSugestao(nfcod, item("nfiseq").AsInteger(), produto,
+                                                    item("nfiuvecod").AsInteger(),
+                                                    unidades != 0 ? real.AsFloat() / unidades : 0,
+                                                    item("nfinfempparcod").AsInteger(), &lote);
     }
 }
 
@@ -366,22 +366,12 @@ void TServicoNFImportacao::LancaOutrosDocumentos(TCommandBatch &lote, const QDat
                                 campo("nfodopnfcod").AsInteger())
                     .AsString() != QLatin1String("S"))
                 continue;
-            TTituloOutroDocumento titulo;
+            TTituloOutroDocumento titulo = TituloOutroDocumento(*od);
             titulo.Empresa = Sessao.CodigoEmpresa;
             titulo.Usuario = Sessao.CodigoUsuario;
             titulo.Nota = cabecalho("nfcod");
             titulo.NumeroNota = campo("nfodnfnum").AsString();
-            titulo.Operacao = campo("nfodopnfcod").Value();
-            titulo.Fornecedor = campo("nfodforparcod").Value();
-            titulo.Numero = campo("nfodnum").Value();
-            titulo.Serie = campo("nfodserie").Value();
-            titulo.Emissao = campo("nfoddemi").Value();
-            titulo.Vencimento = campo("nfoddvenc").Value();
-            titulo.Valor = campo("nfodvc").Value();
-            titulo.Cobranca = campo("nfodtccod").Value();
             titulo.Lancamento = Variant(cabecalho("nfcadhorario").AsDateTime().date());
-            titulo.EmissaoDocumento = campo("nfoddemi").Value();
-            titulo.Observacao = campo("nfodobs").Value();
             titulo.Horario = agora;
             LancaTituloOutroDocumento(titulo, &lote);
         }
@@ -422,11 +412,9 @@ void TServicoNFImportacao::LancaContasPagar(TCommandBatch &lote, int conta, int 
             const auto parcela = [parcelas](const char *nome) -> TField & {
                 return parcelas->FieldByName(QString::fromLatin1(nome));
             };
-            titulo.Parcelas << TTituloPagarEntrada::TParcela{parcela("cprpgtccod").AsInteger(),
-                                                             parcela("cprpgv").AsFloat(),
-                                                             parcela("cprpgdvenc")
-                                                                 .AsDateTime()
-                                                                 .date()};
+            titulo.Parcelas << TTituloPagarEntrada::TParcela{
+                parcela("cprpgtccod").AsInteger(), parcela("cprpgv").AsFloat(),
+                parcela("cprpgdvenc").AsDateTime().date()};
         }
     }
     LancaTituloPagarEntrada(titulo, &lote);

@@ -63,7 +63,6 @@ private:
     void PreparaItens(TCommandBatch &lote);
     void LancaEstoque(TCommandBatch &lote, const QDateTime &agora);
     void LancaOutrosDocumentos(TCommandBatch &lote, const QDateTime &agora);
-    void LancaContasPagar(TCommandBatch &lote, int conta, int centroCusto,
-                          const QDateTime &agora);
+    void LancaContasPagar(TCommandBatch &lote, int conta, int centroCusto, const QDateTime &agora);
     void ConfirmaCaches();
 };

@@ -36,8 +36,8 @@ QString TipoEmissaoParaCodigo(TTipoEmissao tipo)
 TTipoEmissao CodigoParaTipoEmissao(const QString &codigo)
 {
     bool encontrado = false;
-    const Variant v = MapeiaTextoParaValor(encontrado, codigo, CodigosEmissao,
-                                           Ordinais(CodigosEmissao.size()));
+    const Variant v =
+        MapeiaTextoParaValor(encontrado, codigo, CodigosEmissao, Ordinais(CodigosEmissao.size()));
     return encontrado ? TTipoEmissao(v.AsInteger()) : tePropria;
 }
 

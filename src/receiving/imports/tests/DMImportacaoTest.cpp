@@ -42,9 +42,9 @@ TEST_F(DMImportacaoTest, StatusPelaOperacao)
         const char *status;
         bool consistePedido;
     };
-    for (const Caso &c : {Caso{OpG, "NA", false}, Caso{OpC, "SA", false}, Caso{OpEF, "SA", false},
-                          Caso{OpAJ, "SA", false}, Caso{OpDC, "NA", false},
-                          Caso{OpPedido, "NA", true}}) {
+    for (const Caso &c :
+         {Caso{OpG, "NA", false}, Caso{OpC, "SA", false}, Caso{OpEF, "SA", false},
+          Caso{OpAJ, "SA", false}, Caso{OpDC, "NA", false}, Caso{OpPedido, "NA", true}}) {
         SCOPED_TRACE(c.operacao);
         NovaNota(c.operacao);
         NovoItem(Produto2, 1, 10);

@@ -93,7 +93,7 @@ TEST_F(FuncoesEntradaTest, EstoquePendenteEDeLote)
     ExecutaSQL(QStringLiteral("insert into lote (lotecod, loteprocod, lotedes, ltempparcod) "
                               "values (7180, 7111, 'L-IMP', 5001) on conflict do nothing"));
     const auto comuns = [this] {
-        return QList<Variant>{EmpresaTeste,         Produto1,
+        return QList<Variant>{EmpresaTeste,          Produto1,
                               embalagens_[Produto1], QStringLiteral("CAIXA 12"),
                               QStringLiteral("CX"),  12};
     };
@@ -129,14 +129,15 @@ TEST_F(FuncoesEntradaTest, EstoquePendenteEDeLote)
                                                      "text),cast(:7 as text),cast(:8 as "
                                                      "numeric),cast(:9 as text),cast(:10 as "
                                                      "text),:11,:12");
-        ExecutaSQL(QStringLiteral("select ") + QString::fromLatin1(c.funcao) +
-                       QLatin1Char('(') + args + QLatin1Char(')'),
+        ExecutaSQL(QStringLiteral("select ") + QString::fromLatin1(c.funcao) + QLatin1Char('(') +
+                       args + QLatin1Char(')'),
                    VarArrayOf(v));
-        EXPECT_EQ(Texto(QStringLiteral(
-                      "select estqtdepend || ' ' || coalesce((select coalesce(estloteqtde, 0) || '/' || "
-                      "coalesce(estloteqtdepend, 0) from estlote where estlotelotecod = 7180), "
-                      "'-') from est where estempparcod = 5001 and estprocod = 7111")),
-                  QString::fromLatin1(c.efeito));
+        EXPECT_EQ(
+            Texto(QStringLiteral(
+                "select estqtdepend || ' ' || coalesce((select coalesce(estloteqtde, 0) || '/' || "
+                "coalesce(estloteqtdepend, 0) from estlote where estlotelotecod = 7180), "
+                "'-') from est where estempparcod = 5001 and estprocod = 7111")),
+            QString::fromLatin1(c.efeito));
     }
 }
 
@@ -187,11 +188,11 @@ TEST_F(FuncoesEntradaTest, QuantidadesRecalculadas)
         bool comProdutos;
         const char *efeito; // blocked of products 1 and 2 / reserved of product 1
     };
-    const Caso casos[] = {{"select f_tratar_bloqueada(:0)", false, "24 3 / 9"},
-                          {"select f_corrige_bloq(:0)", false, "24 3 / 9"},
-                          {"select f_tratar_bloqueada(:0, cast(:1 as integer[]))", true,
-                           "24 99 / 9"},
-                          {"select f_corrige_res(:0, cast(:1 as integer[]))", true, "5 99 / 0"}};
+    const Caso casos[] = {
+        {"select f_tratar_bloqueada(:0)", false, "24 3 / 9"},
+        {"select f_corrige_bloq(:0)", false, "24 3 / 9"},
+        {"select f_tratar_bloqueada(:0, cast(:1 as integer[]))", true, "24 99 / 9"},
+        {"select f_corrige_res(:0, cast(:1 as integer[]))", true, "5 99 / 0"}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.chamada);
         ExecutaSQL(QStringLiteral("update est set estqtdebloq = case estprocod when 7111 then 5 "

@@ -4,7 +4,7 @@
 // products with stock rows (a box of 12 and two units) and one without, import operations of
 // each status and kind, expense operations, the company's numbering of them, a price book for
 // the price suggestions and an outgoing invoice a customer return refers to.
-#include "core/tests/ValidacaoTestSupport.h"
+#include "receiving/tests/EntradaTestSupport.h"
 
 #include "core/data/Sessao.h"
 #include "platform/db/TDataSource.h"
@@ -23,15 +23,15 @@ constexpr int Produto1 = 7111, Produto2 = 7112, Produto3 = 7113, SemEstoque = 71
 constexpr int Cobranca = 7120, Layout = 7150, Conta = 7160, CentroCusto = 7161, Motivo = 7170,
               MotivoAvaria = 7171;
 // Import operations ("IM" unless named): status, payables, cost update.
-constexpr int OpG = 7131,        // G, payables, cost, blocked stock
-    OpC = 7132,                  // C, cost, checks orders (ignored for "C")
-    OpGC = 7133,                 // GC
-    OpSemConta = 7134,           // G, no payables, no cost
-    OpAJ = 7135,                 // adjustment, G, cost
-    OpEF = 7136,                 // fiscal entry, G
-    OpDC = 7137,                 // customer return, GC
-    OpPedido = 7138,             // G, checks purchase orders
-    OpSemLayout = 7139;          // G, no numbering layout
+constexpr int OpG = 7131, // G, payables, cost, blocked stock
+    OpC = 7132,           // C, cost, checks orders (ignored for "C")
+    OpGC = 7133,          // GC
+    OpSemConta = 7134,    // G, no payables, no cost
+    OpAJ = 7135,          // adjustment, G, cost
+    OpEF = 7136,          // fiscal entry, G
+    OpDC = 7137,          // customer return, GC
+    OpPedido = 7138,      // G, checks purchase orders
+    OpSemLayout = 7139;   // G, no numbering layout
 // Expense operations of the other documents: a freight bill (payables), treatments "G", "P".
 constexpr int OpFrete = 7141, OpDespesaG = 7142, OpDespesaP = 7143;
 
@@ -114,13 +114,13 @@ public:
                                   .AsInteger();
         if (existente)
             return existente;
-        return RetornaValorSQL(QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, "
-                                              "uveun, uvemult, uvedispven, uvedispentr) values "
-                                              "(:0, 'P', :1, :2, :3, 'S', 'S') returning uvecod"),
-                               VarArrayOf({produto, mult > 1 ? QStringLiteral("CAIXA 12")
-                                                             : QStringLiteral("UNIDADE"),
-                                           mult > 1 ? QStringLiteral("CX") : QStringLiteral("UN"),
-                                           mult}))
+        return RetornaValorSQL(
+                   QStringLiteral("insert into uve_base (uveprocod, uvetipo, uvedes, "
+                                  "uveun, uvemult, uvedispven, uvedispentr) values "
+                                  "(:0, 'P', :1, :2, :3, 'S', 'S') returning uvecod"),
+                   VarArrayOf({produto,
+                               mult > 1 ? QStringLiteral("CAIXA 12") : QStringLiteral("UNIDADE"),
+                               mult > 1 ? QStringLiteral("CX") : QStringLiteral("UN"), mult}))
             .AsInteger();
     }
 
@@ -151,19 +151,9 @@ public:
 
     static void Limpa()
     {
+        entrada_teste::LimpaEntradasEmpresa();
         for (const char *sql :
-             {"delete from docs where docsdocempparcod = 5001",
-              "delete from cde where cdecprpgcprempparcod = 5001",
-              "delete from doc where docempparcod = 5001",
-              "delete from cprpg where cprpgcprempparcod = 5001",
-              "delete from cpr where cprempparcod = 5001",
-              "delete from nfe where nfenfempparcod = 5001",
-              "delete from nfisugpr where nfisugprnfcod in (select nfcod from nf where "
-              "nfempparcod = 5001)",
-              "delete from nfod where nfodnfempparcod = 5001",
-              "delete from nfi where nfinfempparcod = 5001",
-              "delete from nf where nfempparcod = 5001",
-              "delete from estmv where estmvempparcod = 5001 and estmvprocod between 7111 and "
+             {"delete from estmv where estmvempparcod = 5001 and estmvprocod between 7111 and "
               "7114",
               "delete from estpendmv where estpendmvempparcod = 5001 and estpendmvprocod between "
               "7111 and 7114",
@@ -173,10 +163,7 @@ public:
     }
 
     TField &Nf(const char *coluna) { return dm_->QNF->FieldByName(QString::fromLatin1(coluna)); }
-    TField &Item(const char *coluna)
-    {
-        return dm_->QNFI->FieldByName(QString::fromLatin1(coluna));
-    }
+    TField &Item(const char *coluna) { return dm_->QNFI->FieldByName(QString::fromLatin1(coluna)); }
 
     // A new invoice of `operacao` from the supplier, issued yesterday, with its volumes.
     void NovaNota(int operacao)
@@ -191,9 +178,9 @@ public:
         Nf("nfvol").SetAsFloat(3);
         Nf("nfespecievolume").SetAsString(QStringLiteral("CAIXA"));
         Nf("nfnumeracaovolume").SetAsString(QStringLiteral("1 A 3"));
-        for (const char *c : {"nfvlpro", "nfvl", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst",
-                              "nfvlfrete", "nfvlseguro", "nfvldesc", "nfvloutrasdesp", "nfvlipi",
-                              "nfvlisento"})
+        for (const char *c :
+             {"nfvlpro", "nfvl", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlfrete",
+              "nfvlseguro", "nfvldesc", "nfvloutrasdesp", "nfvlipi", "nfvlisento"})
             Nf(c).SetAsFloat(0);
         // The item and other-document datasets open on the new invoice.
         for (TQuery *q : {dm_->QNFI, dm_->QNFOD, dm_->QCPRPg})
@@ -213,10 +200,11 @@ public:
         Item("nfiseq").SetAsInteger(seq);
         Item("nfiprocod").SetAsInteger(produto);
         Item("nfiuvecod").SetAsInteger(embalagens_[produto]);
-        Item("nfiuvedes").SetAsString(produto == Produto1 ? QStringLiteral("CAIXA 12")
-                                                          : QStringLiteral("UNIDADE"));
-        Item("nfiuveun").SetAsString(produto == Produto1 ? QStringLiteral("CX")
-                                                         : QStringLiteral("UN"));
+        Item("nfiuvedes")
+            .SetAsString(produto == Produto1 ? QStringLiteral("CAIXA 12")
+                                             : QStringLiteral("UNIDADE"));
+        Item("nfiuveun")
+            .SetAsString(produto == Produto1 ? QStringLiteral("CX") : QStringLiteral("UN"));
         Item("nfiuvemult").SetAsFloat(produto == Produto1 ? 12 : 1);
         Item("nfiqtde").SetAsFloat(qtde);
         Item("nfivl").SetAsFloat(valor);
@@ -277,13 +265,15 @@ public:
     // order, and the last entry's number, series and base quantity.
     static QString Estoque(int produto)
     {
-        return Texto(QStringLiteral("select estqtde || '/' || estqtdecont || '/' || estqtdebloq "
-                                    "|| '/' || estqtdepend || ' ' || coalesce(estqtdecompra::text, '-') || ' ' || "
-                                    "coalesce(estnfultentr::text, '-') || ':' || "
-                                    "coalesce(estserieultentr, '-') || ':' || "
-                                    "coalesce(estqtdeultentr::text, '-') from est where "
-                                    "estempparcod = 5001 and estprocod = :0"),
-                     produto);
+        return Texto(
+            QStringLiteral(
+                "select estqtde || '/' || estqtdecont || '/' || estqtdebloq "
+                "|| '/' || estqtdepend || ' ' || coalesce(estqtdecompra::text, '-') || ' ' || "
+                "coalesce(estnfultentr::text, '-') || ':' || "
+                "coalesce(estserieultentr, '-') || ':' || "
+                "coalesce(estqtdeultentr::text, '-') from est where "
+                "estempparcod = 5001 and estprocod = :0"),
+            produto);
     }
 
     static int Contagem(const char *tabela, const char *coluna)

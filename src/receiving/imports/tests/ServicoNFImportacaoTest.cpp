@@ -58,12 +58,14 @@ TEST_F(ServicoNFImportacaoTest, GravaNotaComEstoqueTitulosESugestoes)
               QStringLiteral("101/3 NA P NF 290.00 1 A 3"));
     // The purchase cost is the line's value; the sale value suggested is the real cost per
     // package.
-    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfiseq || ':' || nfinfnum || ':' || "
-                                   "nficustocompra || ':' || (nficustoreal > 0) || ':' || "
-                                   "(nfivlvensug = round(nficustoreal / cast(nfiqtde as numeric), 4)), ' ' order "
-                                   "by nfiseq) from nfi where nfinfcod = :0"),
-                    nfcod),
-              QStringLiteral("1:101:240.0000:true:true 2:101:50.0000:true:true"));
+    EXPECT_EQ(
+        Texto(QStringLiteral(
+                  "select string_agg(nfiseq || ':' || nfinfnum || ':' || "
+                  "nficustocompra || ':' || (nficustoreal > 0) || ':' || "
+                  "(nfivlvensug = round(nficustoreal / cast(nfiqtde as numeric), 4)), ' ' order "
+                  "by nfiseq) from nfi where nfinfcod = :0"),
+              nfcod),
+        QStringLiteral("1:101:240.0000:true:true 2:101:50.0000:true:true"));
     // 2 boxes of 12: the managed and blocked quantities, the last entry and its unit costs.
     EXPECT_EQ(Estoque(Produto1), QStringLiteral("124/50/24/0 30 101:3:24"));
     EXPECT_EQ(Texto(QStringLiteral("select estcustocompra || ' ' || (estcustoreal = (select "
@@ -160,8 +162,7 @@ TEST_F(ServicoNFImportacaoTest, ConferenciasAntesDeGravar)
         {"sem numeração", OpSemConta,
          [](auto &t) { t.Nf("nfnumeracaovolume").SetAsString(QString()); },
          "Informe a numeração do volume"},
-        {"despesa não rateada", OpSemConta,
-         [](auto &t) { t.NovoOutroDocumento(OpDespesaP, 20); },
+        {"despesa não rateada", OpSemConta, [](auto &t) { t.NovoOutroDocumento(OpDespesaP, 20); },
          "Erro no lançamento das despesas não rateadas.\r\nValor Despesas dos Itens:0,00\r\nValor "
          "Despesas Lançado  :20,00"},
         {"parcelas acima do total", OpG, [](auto &t) { t.NovaParcela(1000.01, 30); },
@@ -214,22 +215,22 @@ TEST_F(ServicoNFImportacaoTest, GravacoesAceitas)
         std::function<void(ServicoNFImportacaoTest &)> prepara;
         const char *financeiro; // cpr, cprpg, doc, cde, docs
     };
-    const Caso casos[] = {
-        {"parcelas arredondadas", OpG,
-         [](auto &t) {
-             t.NovaParcela(500.002, 30);
-             t.NovaParcela(500.002, 60);
-         },
-         "1 2 2 2 2"},
-        {"FOB com conhecimento", OpSemConta,
-         [](auto &t) {
-             t.Nf("nftipofrete").SetAsString(QStringLiteral("F"));
-             ExecutaSQL(QStringLiteral("update conf set conf_critica_tfrete = 'S' where "
-                                       "confempparcod = 5001"));
-             t.NovoOutroDocumento(OpFrete, 30);
-         },
-         "1 1 1 1 1"},
-        {"sem contas a pagar", OpSemConta, [](auto &) {}, "0 0 0 0 0"}};
+    const Caso casos[] = {{"parcelas arredondadas", OpG,
+                           [](auto &t) {
+                               t.NovaParcela(500.002, 30);
+                               t.NovaParcela(500.002, 60);
+                           },
+                           "1 2 2 2 2"},
+                          {"FOB com conhecimento", OpSemConta,
+                           [](auto &t) {
+                               t.Nf("nftipofrete").SetAsString(QStringLiteral("F"));
+                               ExecutaSQL(
+                                   QStringLiteral("update conf set conf_critica_tfrete = 'S' where "
+                                                  "confempparcod = 5001"));
+                               t.NovoOutroDocumento(OpFrete, 30);
+                           },
+                           "1 1 1 1 1"},
+                          {"sem contas a pagar", OpSemConta, [](auto &) {}, "0 0 0 0 0"}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         TearDown();
@@ -280,8 +281,9 @@ TEST_F(ServicoNFImportacaoTest, EstoquePelaOperacao)
         if (c.operacao == OpDC) {
             Nf("nfrcaparcod").SetAsInteger(Rca);
             Nf("nfmotivdevolnfcod").SetAsInteger(MotivoAvaria);
-            Nf("nfdevolnfcod").SetValue(RetornaValorSQL(
-                QStringLiteral("select nfcod from nf where nfnum = 555 and nfempparcod = 5001")));
+            Nf("nfdevolnfcod")
+                .SetValue(RetornaValorSQL(QStringLiteral(
+                    "select nfcod from nf where nfnum = 555 and nfempparcod = 5001")));
         }
         Grava();
         EXPECT_EQ(Estoque(Produto1), QString::fromLatin1(c.estoque));
@@ -387,8 +389,10 @@ TEST(ServicoNFImportacaoEstacao, Estacao)
             };
             item("nfiseq").SetAsInteger(++seq);
             item("nfiprocod").SetAsInteger(p.toInt());
-            item("nfiuvecod").SetValue(RetornaValorSQL(
-                QStringLiteral("select min(uvecod) from uve_base where uveprocod = :0"), p.toInt()));
+            item("nfiuvecod")
+                .SetValue(RetornaValorSQL(
+                    QStringLiteral("select min(uvecod) from uve_base where uveprocod = :0"),
+                    p.toInt()));
             item("nfiuvemult").SetAsFloat(1);
             item("nfiqtde").SetAsFloat(1);
             item("nfivl").SetAsFloat(10);

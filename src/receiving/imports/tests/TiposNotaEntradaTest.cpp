@@ -19,9 +19,9 @@ TEST(TiposNotaEntradaTest, CodigosDosValores)
 // The emission code back: any case; a missing or unknown code counts as own issue.
 TEST(TiposNotaEntradaTest, CodigoParaTipoEmissao)
 {
-    const std::pair<const char *, TTipoEmissao> casos[] = {
-        {"P", tePropria}, {"p", tePropria}, {"T", teTerceiros},
-        {"t", teTerceiros}, {"", tePropria},  {"X", tePropria}};
+    const std::pair<const char *, TTipoEmissao> casos[] = {{"P", tePropria},   {"p", tePropria},
+                                                           {"T", teTerceiros}, {"t", teTerceiros},
+                                                           {"", tePropria},    {"X", tePropria}};
     for (const auto &[codigo, tipo] : casos)
         EXPECT_EQ(CodigoParaTipoEmissao(QString::fromLatin1(codigo)), tipo) << codigo;
 }
