@@ -165,8 +165,7 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
     }
 
     const int rodadas = RodadasBench(5);
-    std::vector<double> tela, piso, razoes;
-    quint64 viagens = 0;
+    TRodadasReproduzidas medidas(gravada, "posting");
     for (int r = 0; r < rodadas + 1; ++r) {
         TScriptedDialogs dialogs;
         dialogs.OnFailure = [](const QString &texto) {
@@ -178,46 +177,20 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
         // made on the near-empty batch tables, a sequential read of estlote per batch movement
         // growing round by round.
         ExecutaSQL(QStringLiteral("analyze"));
-        double ms = 0, msPiso = 0, msCPU = 0;
-        const auto grava = [&] {
-            const quint64 antesViagens = dbvux().RoundTrips();
-            QElapsedTimer t;
-            t.start();
-            const double cpu = MsCPU();
+        medidas.Rodada(r, [f] {
             f->tbGravar->Click();
-            ms = double(t.nsecsElapsed()) / 1e6;
-            msCPU = MsCPU() - cpu;
-            viagens = dbvux().RoundTrips() - antesViagens;
             EXPECT_EQ(f->QueryNF->State(), dsBrowse);
-        };
-        const auto pisoRodada = [&] { msPiso = gravada.Reproduz(); };
-        if (r % 2 == 0) {
-            grava();
-            pisoRodada();
-        } else {
-            pisoRodada();
-            grava();
-        }
+        });
         Fecha(f);
-        if (r > 0) { // the first round warms the caches
-            tela.push_back(ms);
-            piso.push_back(msPiso);
-            razoes.push_back(ms / msPiso);
-            std::printf("round %d: posting %.1f ms (%.1f ms of the program's CPU), floor %.1f ms, "
-                        "%.2fx\n",
-                        r, ms, msCPU, msPiso, razoes.back());
-        }
     }
     PQfinish(conn);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfilote join nf on nfcod = "
                                              "nfilotenfcod where nfempparcod = 5001"))
                   .AsInteger(),
               Itens * 2 * (rodadas + 1));
-    const double g = Mediana(tela), p = Mediana(piso);
-    std::printf("Posting a %d-item entry against its order (3 instalments, 2 batches an item): "
-                "%.1f ms in %llu round trips; floor (%zu statements pipelined) %.1f ms; %.2fx "
-                "(rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
-                Itens, g, static_cast<unsigned long long>(viagens), gravada.Comandos(), p, g / p,
-                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
-                *std::max_element(razoes.begin(), razoes.end()));
+    medidas.Resumo(QStringLiteral("Posting a %1-item entry against its order (3 instalments, 2 "
+                                  "batches an item)")
+                       .arg(Itens)
+                       .toUtf8()
+                       .constData());
 }

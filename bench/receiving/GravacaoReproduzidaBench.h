@@ -5,13 +5,17 @@
 // back first, so that the same keys are written, and each repeated text prepared once.
 
 #include "GravacaoComandosBench.h"
+#include "MedidasBench.h"
 #include "PipelineBench.h"
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "platform/db/TDatabase.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -153,4 +157,59 @@ private:
     PGconn *conn_;
     std::vector<TEnvio> gravados_;
     std::map<QByteArray, QByteArray> sorteadas_;
+};
+
+// The rounds of a recorded-save benchmark: the program's save (its time, the program's own CPU
+// time in it and its round trips on dbvux) and the floor, alternated (which goes first
+// alternating too); the first round warms the caches and is not counted. Each round is printed.
+class TRodadasReproduzidas
+{
+public:
+    TRodadasReproduzidas(TGravacaoReproduzida &piso, const char *lado) : piso_(piso), lado_(lado) {}
+
+    template <class Funcao> void Rodada(int r, Funcao grava)
+    {
+        double ms = 0, msCPU = 0, msPiso = 0;
+        const auto programa = [&] {
+            const quint64 antes = dbvux().RoundTrips();
+            QElapsedTimer t;
+            t.start();
+            const double cpu = MsCPU();
+            grava();
+            ms = double(t.nsecsElapsed()) / 1e6;
+            msCPU = MsCPU() - cpu;
+            viagens_ = dbvux().RoundTrips() - antes;
+        };
+        if (r % 2 == 0) {
+            programa();
+            msPiso = piso_.Reproduz();
+        } else {
+            msPiso = piso_.Reproduz();
+            programa();
+        }
+        if (r == 0)
+            return;
+        programa_.push_back(ms);
+        pisos_.push_back(msPiso);
+        razoes_.push_back(ms / msPiso);
+        std::printf("round %d: %s %.1f ms (%.1f ms of the program's CPU), floor %.1f ms, %.2fx\n",
+                    r, lado_, ms, msCPU, msPiso, razoes_.back());
+    }
+
+    // The summary of the run, after `oQue` (what was saved).
+    void Resumo(const char *oQue) const
+    {
+        const double g = Mediana(programa_), p = Mediana(pisos_);
+        std::printf("%s: %.1f ms in %llu round trips; floor (%zu statements pipelined) %.1f ms; "
+                    "%.2fx (rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
+                    oQue, g, static_cast<unsigned long long>(viagens_), piso_.Comandos(), p, g / p,
+                    Mediana(razoes_), *std::min_element(razoes_.begin(), razoes_.end()),
+                    *std::max_element(razoes_.begin(), razoes_.end()));
+    }
+
+private:
+    TGravacaoReproduzida &piso_;
+    const char *lado_;
+    std::vector<double> programa_, pisos_, razoes_;
+    quint64 viagens_ = 0;
 };

@@ -174,38 +174,13 @@ TEST(ImportacaoGravacaoBench, QuinhentosItens)
     }
 
     const int rodadas = RodadasBench(5);
-    std::vector<double> servico, piso, razoes;
-    quint64 viagens = 0;
+    TRodadasReproduzidas medidas(gravada, "save");
     for (int r = 0; r < rodadas + 1; ++r) {
         TNota nota(Operacao, 100 + r);
-        double ms = 0, msPiso = 0, msCPU = 0;
-        const auto grava = [&] {
-            const quint64 antesViagens = dbvux().RoundTrips();
-            QElapsedTimer t;
-            t.start();
-            const double cpu = MsCPU();
+        medidas.Rodada(r, [&nota, r] {
             nota.servico.Gravar(0, 0);
-            ms = double(t.nsecsElapsed()) / 1e6;
-            msCPU = MsCPU() - cpu;
-            viagens = dbvux().RoundTrips() - antesViagens;
             EXPECT_EQ(nota.dm->QNF->FieldByName(QStringLiteral("nfnum")).AsInteger(), r + 1);
-        };
-        const auto pisoRodada = [&] { msPiso = gravada.Reproduz(); };
-        if (r % 2 == 0) {
-            grava();
-            pisoRodada();
-        } else {
-            pisoRodada();
-            grava();
-        }
-        if (r > 0) { // the first round warms the caches
-            servico.push_back(ms);
-            piso.push_back(msPiso);
-            razoes.push_back(ms / msPiso);
-            std::printf("round %d: save %.1f ms (%.1f ms of the program's CPU), floor %.1f ms, "
-                        "%.2fx\n",
-                        r, ms, msCPU, msPiso, razoes.back());
-        }
+        });
     }
     PQfinish(conn);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfi join nf on nfcod = "
@@ -213,11 +188,9 @@ TEST(ImportacaoGravacaoBench, QuinhentosItens)
                                              "'NA'"))
                   .AsInteger(),
               Itens * (rodadas + 1));
-    const double g = Mediana(servico), p = Mediana(piso);
-    std::printf("Saving a %d-item import invoice (a freight bill, 3 instalments): %.1f ms in %llu "
-                "round trips; floor (%zu statements pipelined) %.1f ms; %.2fx (rounds' ratios: "
-                "median %.2fx, %.2f-%.2fx)\n",
-                Itens, g, static_cast<unsigned long long>(viagens), gravada.Comandos(), p, g / p,
-                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
-                *std::max_element(razoes.begin(), razoes.end()));
+    medidas.Resumo(QStringLiteral("Saving a %1-item import invoice (a freight bill, 3 "
+                                  "instalments)")
+                       .arg(Itens)
+                       .toUtf8()
+                       .constData());
 }

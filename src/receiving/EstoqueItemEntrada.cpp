@@ -1,6 +1,7 @@
 #include "receiving/EstoqueItemEntrada.h"
 
 #include "core/data/ConsultaPreparada.h"
+#include "core/data/Sessao.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
@@ -18,6 +19,24 @@ namespace {
 const QString HistoricoEntrada = QStringLiteral("LANCAMENTO ENTRADA DE MERCADORIA");
 
 } // namespace
+
+TEntradaEstoque EntradaEstoqueDaNota(const TDataSet &nf, const RegistroOpnf &opnf,
+                                     const QDate &data, const QString &origem)
+{
+    const auto campo = [&nf](const char *nome) -> TField & {
+        return nf.FieldByName(QString::fromLatin1(nome));
+    };
+    TEntradaEstoque e;
+    e.Opnf = &opnf;
+    e.Empresa = campo("nfempparcod").AsInteger();
+    e.Numero = campo("nfnum").AsInteger();
+    e.Serie = campo("nfserie").AsString();
+    e.Fornecedor = campo("nfparcod").AsInteger();
+    e.Data = data;
+    e.Origem = origem;
+    e.Usuario = Sessao.CodigoUsuario;
+    return e;
+}
 
 TCustosUnitariosEntrada LancaEstoqueItemEntrada(TDataSet &item, const TEntradaEstoque &e,
                                                 double qtdePendente, TCommandBatch *lote)

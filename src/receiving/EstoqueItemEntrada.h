@@ -39,6 +39,11 @@ struct TEntradaEstoque
     bool CustosUnitarios = false;
 };
 
+// The entry of the header row `nf` (company, number, series, supplier) under `opnf`, for the
+// logged user, dated `data`, its movements' origin `origem`; the rules as their defaults.
+TEntradaEstoque EntradaEstoqueDaNota(const TDataSet &nf, const RegistroOpnf &opnf,
+                                     const QDate &data, const QString &origem);
+
 // The unit cost components the last entry took (per base unit, 4 decimals).
 struct TCustosUnitariosEntrada
 {

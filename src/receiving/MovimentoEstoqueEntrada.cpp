@@ -121,15 +121,8 @@ void TFormNF::LancaEstoqueItem()
     TField &pendente = QueryNFI->FieldByName(QStringLiteral("nfiqtdedevolpend"));
     if (opnf_.EstoquePendente == QLatin1String("S"))
         pendente.SetAsFloat(QueryNFI->FieldByName(QStringLiteral("nfiqtde")).AsFloat());
-    entrada::TEntradaEstoque entrada;
-    entrada.Opnf = &opnf_;
-    entrada.Empresa = CampoNF("nfempparcod").AsInteger();
-    entrada.Numero = CampoNF("nfnum").AsInteger();
-    entrada.Serie = CampoNF("nfserie").AsString();
-    entrada.Fornecedor = CampoNF("nfparcod").AsInteger();
-    entrada.Data = HorarioGravacao().date();
-    entrada.Origem = PanelTitulo->Caption();
-    entrada.Usuario = Sessao.CodigoUsuario;
+    entrada::TEntradaEstoque entrada = entrada::EntradaEstoqueDaNota(
+        *QueryNF, opnf_, HorarioGravacao().date(), PanelTitulo->Caption());
     entrada.FornecedorCustos = entrada.Fornecedor;
     entrada.Taxas = taxasCusto_.get();
     entrada.CreditoICMSEfetivo = true;

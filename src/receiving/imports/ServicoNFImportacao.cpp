@@ -307,26 +307,15 @@ void TServicoNFImportacao::LancaEstoque(TCommandBatch &lote, const QDateTime &ag
     const RegistroOpnf &opnf = DM->Opnf;
     if (opnf.TipoOperacao == QLatin1String("EF"))
         return;
-    TQuery *nf = DM->QNF;
-    const auto campo = [nf](const char *nome) -> TField & {
-        return nf->FieldByName(QString::fromLatin1(nome));
-    };
-    entrada::TEntradaEstoque entrada;
-    entrada.Opnf = &opnf;
-    entrada.Empresa = campo("nfempparcod").AsInteger();
-    entrada.Numero = campo("nfnum").AsInteger();
-    entrada.Serie = campo("nfserie").AsString();
-    entrada.Fornecedor = campo("nfparcod").AsInteger();
-    entrada.Data = agora.date();
-    entrada.Origem = Versao;
-    entrada.Usuario = Sessao.CodigoUsuario;
+    entrada::TEntradaEstoque entrada =
+        entrada::EntradaEstoqueDaNota(*DM->QNF, opnf, agora.date(), Versao);
     entrada.UltimaEntrada = entrada::TEntradaEstoque::TUltimaEntrada::ComBloqueio;
     entrada.CustosUnitarios = true;
     // A customer return whose reason treats damage puts its goods in the pending stock.
     const bool avaria =
         opnf.TipoOperacao == QLatin1String("DC") &&
         RetornaValorSQL(QStringLiteral("select tdvnf_trataavaria from tdvnf where tdvnf_id = :0"),
-                        campo("nfmotivdevolnfcod").AsInteger())
+                        DM->QNF->FieldByName(QStringLiteral("nfmotivdevolnfcod")).AsInteger())
                 .AsString() == QLatin1String("S");
     TQuery *itens = DM->QNFI;
     TPercursoItens percurso(itens);
