@@ -8,6 +8,7 @@
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "finance/receivables/RegistroTelasReceber.h"
 #include "invoicing/RegistroFaturamento.h"
+#include "pos/RegistroTelasPDV.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/invoice_layouts/RegistroLayoutsNota.h"
 #include "products/RegistroProdutos.h"
@@ -53,6 +54,7 @@ void RegistraSubsistemas()
     RegistrarTelasImportacao();
     RegistrarTelasEstoque();
     RegistrarTelasTransporte();
+    RegistrarTelasPDV();
     RegistrarTelasImpressao();
     RegistrarTelasLayoutsNota();
 }

@@ -606,10 +606,11 @@ void TFormPromocao::CarregarDadosDoItem()
         QStringLiteral("select round(fprvltab,2),round(fprvlven,2) from "
                        "f_preco(:0,:1,:2,:3,:4,:5,null) where fprprocod  = :6 and       "
                        "fprembcod  = :7"),
-        VarArrayOf({livro.IsNull() ? 0 : livro.AsInteger(), condicao("promrcaparcod"),
-                    condicao("promcliparcod"), condicao("promplpgcod"), condicao("promtccod"),
-                    QString::number(produto), produto, InteiroEditPromocao(EditUveCod)}));
-    const double venda = preco.IsArray() && !preco[1].IsNull() ? preco[1].AsFloat() : 0.0;
+        VarArrayOf({livro.AsInteger(), condicao("promrcaparcod"), condicao("promcliparcod"),
+                    condicao("promplpgcod"), condicao("promtccod"), QString::number(produto),
+                    produto, InteiroEditPromocao(EditUveCod)}));
+    // No price (no row, or NULL) reads 0.
+    const double venda = preco[1].AsFloat();
     if (venda != 0) {
         EditValorTabela->SetText(FormatFloat(QStringLiteral("#0.00"), venda));
         EditValor->SetFocus();

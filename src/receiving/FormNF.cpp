@@ -287,7 +287,20 @@ void TFormNF::MontaTela()
     MontaPaginaDespesas(TabSheet3);
     MontaPaginaItens(TabSheet2);
 
-    auto *x = new QVBoxLayout(TabSheet6);
+    // "Import.XML": the NF-e data of the entry (its access key typed here for a model 55), the
+    // capture of the supplier's XML and its log.
+    auto *x = new QGridLayout(TabSheet6);
+    int linhaNFe = 0;
+    static const entrada::TCampoNFe camposNFe[] = {
+        {"DBEdit28", "nfechave", "Chave"},
+        {"DBEditNFeProtocolo", "nfe_infprot_nprot", "Nº Protocolo"},
+        {"DBEditNFeRecebimento", "nfe_infprot_dhrecbto", "Dt. Recebimento"},
+        {"DBEditNFeMensagem", "nfe_infprot_msg", "Mensagem"},
+        {"DBEditNFeAmbiente", "nfe_infprot_tpamb", "Tipo Ambiente"},
+        {"DBEditNFeVersao", "nfe_infprot_veraplic", "Versão Aplic."},
+        {"DBEditNFeDigest", "nfe_infprot_digval", "Dig. Value"},
+        {"DBEditNFeStatus", "nfe_infprot_cstat", "Cod. Status"}};
+    DBEdit28 = entrada::NovosCamposNFe(TabSheet6, x, linhaNFe, DsNFE, camposNFe, true);
     RichEditXML = new TMemo(TabSheet6);
     RichEditXML->setObjectName(QStringLiteral("RichEditXML"));
     RichEditXML->SetReadOnly(true);
@@ -295,8 +308,10 @@ void TFormNF::MontaTela()
     bbCapturarXML->SetName(QStringLiteral("bbCapturarXML"));
     bbCapturarXML->SetCaption(QStringLiteral("Capturar XML"));
     bbCapturarXML->OnClick = {this, [this](QObject *s) { bbCapturarXMLClick(s); }};
-    x->addWidget(bbCapturarXML, 0, Qt::AlignLeft);
-    x->addWidget(RichEditXML, 1);
+    x->addWidget(bbCapturarXML, linhaNFe++, 0, 1, 2, Qt::AlignLeft);
+    x->addWidget(RichEditXML, linhaNFe, 0, 1, 2);
+    x->setRowStretch(linhaNFe, 1);
+    x->setColumnStretch(1, 1);
     auto *c = new QVBoxLayout(TabSheet5);
     RichEdit1 = new TMemo(TabSheet5);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));

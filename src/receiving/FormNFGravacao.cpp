@@ -214,25 +214,32 @@ void TFormNF::QueryNFBeforePost()
                         CampoNF("nfopnfcod").AsInteger())
                 .AsString() != QLatin1String("P")) {
         TField &chave = QueryNFE->FieldByName(QStringLiteral("nfechave"));
+        // A refusal of the key shows where it is typed: its editor on "Import.XML".
+        const auto recusaChave = [this](const QString &mensagem) {
+            PageControl1->SetActivePage(TabSheet6);
+            if (DBEdit28->CanFocus())
+                DBEdit28->SetFocus();
+            return Exception(mensagem);
+        };
         if (chave.AsString().trimmed().isEmpty())
-            throw Exception(QStringLiteral("Informe a chave da nota fiscal."));
+            throw recusaChave(QStringLiteral("Informe a chave da nota fiscal."));
         if (QueryNFE->State() == dsBrowse)
             QueryNFE->Edit();
         chave.SetAsString(ExtraiDigitos(chave.AsString()).trimmed());
         const QString digitos = chave.AsString();
         if (!ValidaChaveNFe(digitos))
-            throw Exception(QStringLiteral("Chave Inválida."));
+            throw recusaChave(QStringLiteral("Chave Inválida."));
         const int numero = digitos.mid(25, 9).toInt();
         if (numero != CampoNF("nfnum").AsInteger())
-            throw Exception(QStringLiteral("Número de Nota na chave diferente do número de nota "
-                                           "informado.\r\nNúmero da Nota na chave  :") +
-                            QString::number(numero) +
-                            QStringLiteral("\r\nNúmero da Nota informado :") + texto("nfnum"));
+            throw recusaChave(QStringLiteral("Número de Nota na chave diferente do número de "
+                                             "nota informado.\r\nNúmero da Nota na chave  :") +
+                              QString::number(numero) +
+                              QStringLiteral("\r\nNúmero da Nota informado :") + texto("nfnum"));
         const QString serie = QString::number(digitos.mid(22, 3).toInt());
         if (serie != texto("nfserie"))
-            throw Exception(QStringLiteral("Série da Nota na chave diferente da série "
-                                           "informada.\r\nSérie na chave  :") +
-                            serie + QStringLiteral("\r\nSérie informada :") + texto("nfserie"));
+            throw recusaChave(QStringLiteral("Série da Nota na chave diferente da série "
+                                             "informada.\r\nSérie na chave  :") +
+                              serie + QStringLiteral("\r\nSérie informada :") + texto("nfserie"));
     }
     const QString tipo = opnf_.TipoOperacao;
     CampoNF("nfsta").SetAsString(opnf_.Status == QLatin1String("C") ||

@@ -1360,10 +1360,13 @@ void TFormCli::AtualizaDadosFinanceiros()
         EditValorDisponivel->Clear();
         return;
     }
-    const Variant valor = RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
-                                          VarArrayOf({Sessao.CodigoEmpresa, codigo}));
-    EditValorDisponivel->SetText(
-        valor.IsNull() ? QString() : FormatFloat(QStringLiteral("#,##0.00"), valor.AsFloat()));
+    // NULL for a party that is not a client yet: nothing to show.
+    const std::optional<Variant> valor =
+        RetornaLinhaSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
+                        VarArrayOf({Sessao.CodigoEmpresa, codigo}));
+    EditValorDisponivel->SetText(valor && !valor->IsNull()
+                                     ? FormatFloat(QStringLiteral("#,##0.00"), valor->AsFloat())
+                                     : QString());
 }
 
 void TFormCli::GuardaDadosGerenciais()
@@ -1569,17 +1572,18 @@ void TFormCli::QueryParBeforePost(TDataSet &dataSet)
 
     // Users without the management privilege get the plan without instalments.
     if (!privilegioGerencial_) {
+        // Without such a plan the client keeps none (never a plan 0).
         if (cli("cli_plano_pagamento").IsNull() || cli("cli_plano_pagamento").AsInteger() == 0) {
-            const Variant plano = RetornaValorSQL(QStringLiteral(
+            const std::optional<Variant> plano = RetornaLinhaSQL(QStringLiteral(
                 "select plpgcod from plpg where plpgnumparc <= 0 order by plpgcod limit 1"));
-            if (!plano.IsNull())
-                cli("cli_plano_pagamento").SetValue(plano);
+            if (plano)
+                cli("cli_plano_pagamento").SetValue(*plano);
         }
         if (cli("clipz").IsNull() || cli("clipz").AsInteger() == 0) {
-            const Variant prazo = RetornaValorSQL(QStringLiteral(
+            const std::optional<Variant> prazo = RetornaLinhaSQL(QStringLiteral(
                 "select plpgpzmedio from plpg where plpgnumparc <= 0 order by plpgcod limit 1"));
-            if (!prazo.IsNull())
-                cli("clipz").SetValue(prazo);
+            if (prazo && !prazo->IsNull())
+                cli("clipz").SetValue(*prazo);
         }
     }
 

@@ -1197,10 +1197,14 @@ void TFormPrincipal::InformaCarregamentosParaFaturar()
 {
     MostraPainelContagem(
         PainelCarregamentosFaturar, DireitoPainel(QStringLiteral("formfat")),
+        // Only loadings with an order still to bill: one whose orders were all billed is not
+        // offered, whatever status it was left in.
         QStringLiteral("select count(carcod) from car where carempparcod = :0 and "
                        "coalesce(carsta, '') not in ('EX','FT') and (coalesce((select "
                        "conf_usa_conf_cega from conf where confempparcod = :0), 'N') <> 'S' or "
-                       "car_conf_cega_liberado = 'S')"),
+                       "car_conf_cega_liberado = 'S') and exists (select 1 from pv where "
+                       "pvcarcod = carcod and pvempparcod = carempparcod and coalesce(pvsta, '') "
+                       "not in ('FT','EX'))"),
         QStringLiteral(" carregamento(s) disponíveis para serem faturados."));
 }
 

@@ -107,6 +107,22 @@ Variant RetornaValorSQL(const QString &sql, const Variant &params)
     return ValoresPrimeiraLinhaSQL(*query);
 }
 
+std::optional<Variant> RetornaLinhaSQL(const QString &sql, const Variant &params)
+{
+    auto query = NovaQuery(dbvux(), sql, params);
+    AbreTabela(*query);
+    if (query->IsEmpty())
+        return std::nullopt;
+    query->First();
+    const int colunas = query->FieldCount();
+    if (colunas == 1)
+        return query->Fields(0).Value();
+    QList<Variant> valores;
+    for (int i = 0; i < colunas; ++i)
+        valores << query->Fields(i).Value();
+    return VarArrayOf(valores);
+}
+
 Variant RetornaValorSQLPreparado(const QString &sql, const Variant &params)
 {
     auto query = NovaQueryPreparada(sql, params);

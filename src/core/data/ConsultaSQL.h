@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDataSet;
 class TQuery;
@@ -22,8 +23,13 @@ class TQuery;
 // The first row of a SELECT. One column: its value; two or more: an array with one element
 // per column. NULL (and every column when there is no row) becomes the column's typed
 // default: '' for text, 0 for numbers, False, 01/01/1500 for dates, 00:00:00 for times,
-// 01/01/1500 00:00 for date-times. An open failure raises as AbreTabela does.
+// 01/01/1500 00:00 for date-times. An open failure raises as AbreTabela does. A caller that
+// must tell "no row" or NULL apart uses RetornaLinhaSQL.
 Variant RetornaValorSQL(const QString &sql, const Variant &params = Variant());
+
+// The first row of a SELECT as RetornaValorSQL gives it, but NULL stays NULL; nothing when the
+// SELECT returns no row.
+std::optional<Variant> RetornaLinhaSQL(const QString &sql, const Variant &params = Variant());
 
 // True when the SELECT returns a row. Database errors pass unchanged.
 bool ExisteRegistroSQL(const QString &sql, const Variant &params = Variant());

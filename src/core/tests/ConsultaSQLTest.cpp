@@ -70,6 +70,27 @@ TEST_F(ConsultaSQL, SeveralColumnsGiveAnArrayWithDefaultsInPlaceOfNull)
     EXPECT_EQ(vazio[1].AsString(), "");
 }
 
+// RetornaLinhaSQL tells the two apart: no row gives nothing, a NULL column stays NULL.
+TEST_F(ConsultaSQL, LinhaSQLTellsNoRowAndNullApart)
+{
+    EXPECT_FALSE(
+        RetornaLinhaSQL(QStringLiteral("select mestrecod from tstmestre where mestrecod = -1"))
+            .has_value());
+    EXPECT_FALSE(RetornaLinhaSQL(QStringLiteral("select 1, 2 where false")).has_value());
+    const std::optional<Variant> nulo =
+        RetornaLinhaSQL(QStringLiteral("select cast(null as integer)"));
+    ASSERT_TRUE(nulo.has_value());
+    EXPECT_TRUE(nulo->IsNull());
+    EXPECT_EQ(RetornaLinhaSQL(QStringLiteral("select cast(:0 as integer) + 1"), 4)->AsInteger(), 5);
+    const std::optional<Variant> linha =
+        RetornaLinhaSQL(QStringLiteral("select 1, cast(null as varchar(5)), 'c'"));
+    ASSERT_TRUE(linha.has_value() && linha->IsArray());
+    ASSERT_EQ(linha->ArrayLength(), 3);
+    EXPECT_EQ((*linha)[0].AsInteger(), 1);
+    EXPECT_TRUE((*linha)[1].IsNull());
+    EXPECT_EQ((*linha)[2].AsString(), "c");
+}
+
 TEST_F(ConsultaSQL, ParametersByPositionScalarOrArray)
 {
     // A statement without parameters ignores a scalar.

@@ -623,7 +623,7 @@ TEST_F(CapturaXmlPedidoTest, GravacaoArquivaONotaCapturada)
             RetornaValorSQL(QStringLiteral("select nfcod, nf_html_importacao, nfnfechave from nf "
                                            "where nfparcod = 6301 and nfopnfcod = 6355 and nfsta "
                                            "is distinct from 'EX'"));
-        ASSERT_FALSE(nf.IsNull());
+        ASSERT_GT(nf[0].AsInteger(), 0) << "the entry was not saved";
         EXPECT_EQ(nf[1].AsString().toStdString(), pagina.toStdString());
         EXPECT_TRUE(nf[1].AsString().contains(QStringLiteral("NÚMERO DE CRÍTICAS ENCONTRADAS: 0")));
         EXPECT_EQ(nf[2].AsString().toStdString(), chave.toStdString());

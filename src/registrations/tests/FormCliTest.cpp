@@ -246,6 +246,29 @@ TEST_F(FormCliTest, NovoClienteSemPrivilegioGerencial)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// Without a cash plan (no plan without instalments) such a client is saved without a plan,
+// never with a plan of code 0.
+TEST_F(FormCliTest, NovoClienteSemPlanoAVista)
+{
+    Sessao.Login = QStringLiteral("ana");
+    ExecutaSQL(QStringLiteral("create temp table plpg_a_vista as select plpgcod, plpgnumparc from "
+                              "plpg where plpgnumparc <= 0"));
+    ExecutaSQL(QStringLiteral("update plpg set plpgnumparc = 1 where plpgnumparc <= 0"));
+    TFormCli &f = AbreTela();
+    PreencheNovo(f);
+    Clica(f.tbGravar);
+    const int codigo = NovoCodigo();
+    ExecutaSQL(QStringLiteral("update plpg p set plpgnumparc = a.plpgnumparc from plpg_a_vista a "
+                              "where a.plpgcod = p.plpgcod"));
+    ExecutaSQL(QStringLiteral("drop table plpg_a_vista"));
+    EXPECT_EQ(f.QueryCli->State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select coalesce(cli_plano_pagamento::text, 'nenhum') from cli "
+                                   "where cliparcod = :0"),
+                    codigo),
+              QStringLiteral("nenhum"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 // The new code is the sequence's number, with two check digits when the company says so.
 TEST_F(FormCliTest, CodigoNovoComDigitosVerificadores)
 {

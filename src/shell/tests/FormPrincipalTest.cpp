@@ -28,6 +28,7 @@
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
@@ -166,10 +167,16 @@ TEST_F(FormPrincipalTest, PanelsCountTheLoggedCompanyOnly)
           "on conflict do nothing",
           "insert into est (estempparcod, estprocod, estqtde, estqtdemin) values "
           "(5001, 1, 1, 5), (5001, 2, 0, 1), (5001, 3, 9, 1), (5002, 1, 0, 3)",
-          // loadings: A uses the blind check, so only the released one counts
+          // loadings: A uses the blind check, so only the released one counts; a loading
+          // whose orders are all billed has nothing left to bill, whatever its status
           "insert into car (carcod, carempparcod, carsta, car_conf_cega_liberado) values "
           "(1, 5001, 'MT', 'S'), (2, 5001, 'MT', 'N'), (3, 5001, 'FT', 'S'), "
-          "(4, 5002, 'MT', 'S')"})
+          "(4, 5002, 'MT', 'S'), (5, 5001, 'MT', 'S')",
+          "insert into pv (pvempparcod, pvcod, pvsta, pvbloq, pvsit, pvdtprog, pvcarcod) values "
+          "(5001, 8, 'MT', 'N', 'APROVADO', now(), 1), (5001, 9, 'MT', 'N', 'APROVADO', now(), "
+          "2), (5001, 10, 'MT', 'N', 'APROVADO', now(), 3), (5002, 11, 'MT', 'N', 'APROVADO', "
+          "now(), 4), (5001, 12, 'FT', 'N', 'APROVADO', now(), 5), (5001, 13, 'EX', 'N', "
+          "'APROVADO', now(), 5)"})
         Executa(sql);
 
     Cria();
@@ -797,6 +804,66 @@ TEST_F(FormPrincipalTest, ExceptionHandlerTexts)
     EXPECT_EQ(
         TFormPrincipal::TextoExcecaoAplicacao("could not send query to backend", "EDatabaseError"),
         "could not send query to backend\r\nEDatabaseError");
+}
+
+// A screen opened from the recent-screens list.
+class TTelaRecente : public TForm
+{
+public:
+    explicit TTelaRecente(QWidget *parent = nullptr) : TForm(parent)
+    {
+        setObjectName(QStringLiteral("TelaRecente"));
+        OnClose = [](QObject *, TCloseAction &acao) { acao = caFree; };
+    }
+};
+QPointer<TTelaRecente> TelaRecente;
+
+// "Acessos recentes": a row opens its screen by a click on its text, by a double click and by
+// Enter on it, as the user meets it on the main form.
+TEST_F(FormPrincipalTest, AcessoRecenteAbreSuaTela)
+{
+    const QString chave =
+        RetornaValorSQL(QStringLiteral("select min(m.menuform) from menu m join menu g on "
+                                       "g.menucod = m.menugrupo where m.menuform <> '' and "
+                                       "m.menuativo = 'S' and m.menucod <> m.menugrupo"))
+            .AsString();
+    ASSERT_FALSE(chave.isEmpty());
+    Direitos({chave});
+    Executa("insert into hist_acesso values (:0, :1, now())",
+            VarArrayOf({Variant(Usuario), Variant(chave)}));
+    RegistraTela(chave, TelaRecente);
+    Cria();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const auto linha = [this, &chave] {
+        return form->findChild<TLabel *>(QStringLiteral("label_") + chave);
+    };
+    const auto fecha = [] {
+        delete TelaRecente.data();
+        ProcessaLiberacoes();
+        LiberaListaForms(ListaFormsAbertos);
+    };
+    ASSERT_NE(linha(), nullptr);
+    QTest::mouseClick(linha(), Qt::LeftButton);
+    ProcessaLiberacoes();
+    EXPECT_FALSE(TelaRecente.isNull()) << "click";
+    fecha();
+
+    ASSERT_NE(linha(), nullptr);
+    QTest::mouseDClick(linha(), Qt::LeftButton);
+    ProcessaLiberacoes();
+    EXPECT_FALSE(TelaRecente.isNull()) << "double click";
+    fecha();
+
+    ASSERT_NE(linha(), nullptr);
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(linha()->focusPolicy() & Qt::TabFocus);
+    linha()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(linha()->hasFocus());
+    QTest::keyClick(linha(), Qt::Key_Return);
+    ProcessaLiberacoes();
+    EXPECT_FALSE(TelaRecente.isNull()) << "Enter";
+    fecha();
 }
 
 // A picture of the main form with panels and news, saved beside the test program.
