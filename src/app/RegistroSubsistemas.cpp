@@ -14,6 +14,7 @@
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/imports/RegistroTelasImportacao.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "sales/DMPVBuscaPro.h"
@@ -50,6 +51,7 @@ void RegistraSubsistemas()
     RegistrarTelasCaixa();
     RegistrarTelasDocumentos();
     RegistrarTelasRecebimento();
+    RegistrarTelasImportacao();
     RegistrarTelasEstoque();
     RegistrarTelasTransporte();
     RegistrarTelasPDV();

@@ -5,6 +5,7 @@
 #include "core/validation/Excecoes.h"
 #include "finance/receivables/DMDoc.h"
 #include "finance/receivables/DocumentosEfetivacao.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -439,8 +440,14 @@ void TServicoEfetivacaoComContas::LancaMovimentoEfetivacao(
                            Variant(Sessao.CodigoUsuario)}));
 }
 
-void InsereDocumentoParcela(const TDocumentoParcela &d)
+void InsereDocumentoParcela(const TDocumentoParcela &d, TCommandBatch *lote)
 {
+    const auto executa = [lote](const QString &sql, const Variant &valores) {
+        if (lote)
+            lote->Add(sql, valores);
+        else
+            ExecutaSQL(sql, valores);
+    };
     QStringList colunas{QStringLiteral("docempparcod"), QStringLiteral("doccod")};
     QStringList parametros{QStringLiteral(":0"), QStringLiteral(":1")};
     QList<Variant> valores{Variant(d.Empresa), Variant(d.Documento)};
@@ -449,18 +456,18 @@ void InsereDocumentoParcela(const TDocumentoParcela &d)
         colunas << coluna;
         valores << valor;
     }
-    ExecutaSQL(QStringLiteral("insert into doc (") + colunas.join(QStringLiteral(", ")) +
-                   QStringLiteral(") values (") + parametros.join(QStringLiteral(", ")) +
-                   QLatin1Char(')'),
-               VarArrayOf(valores));
-    ExecutaSQL(QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,"
-                              "docsfunparcod) values (:0,:1,:2,:3,:4)"),
-               VarArrayOf({Variant(d.Empresa), Variant(d.Documento), Variant("LA"), d.DataHistorico,
-                           Variant(Sessao.CodigoUsuario)}));
-    ExecutaSQL(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,cdecprpgcod,"
-                              "cdedoccod) values (:0,:1,:2,:3)"),
-               VarArrayOf({Variant(d.Empresa), Variant(d.Conta), Variant(d.Parcela),
-                           Variant(d.Documento)}));
+    executa(QStringLiteral("insert into doc (") + colunas.join(QStringLiteral(", ")) +
+                QStringLiteral(") values (") + parametros.join(QStringLiteral(", ")) +
+                QLatin1Char(')'),
+            VarArrayOf(valores));
+    executa(QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,"
+                           "docsfunparcod) values (:0,:1,:2,:3,:4)"),
+            VarArrayOf({Variant(d.Empresa), Variant(d.Documento), Variant("LA"), d.DataHistorico,
+                        Variant(Sessao.CodigoUsuario)}));
+    executa(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,cdecprpgcod,"
+                           "cdedoccod) values (:0,:1,:2,:3)"),
+            VarArrayOf(
+                {Variant(d.Empresa), Variant(d.Conta), Variant(d.Parcela), Variant(d.Documento)}));
 }
 
 TDocumentoParcela DocumentoParcelaTitulo(TDataSet &t, TDataSet &p)
