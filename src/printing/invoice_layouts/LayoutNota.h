@@ -55,12 +55,12 @@ enum class TFonteObservacaoNota {
 //
 // Datasets the lines may name: "nf" (the invoice row), "cli", "cprpg" (its current row is where
 // the instalments stopped), "nfi" (the current item; after the items, the last one), "car" (the
-// loading's carrier), "pv" (the order of the first or last item, PedidoDoItem). Values: "hora" (the run's exit time),
-// "cfop" (the items' CFOP or "Diversos"), "iest" (the recipient state's tax-substitute IE),
-// "frete" ('1' issuer pays, '2'), "cnpjcpfcliente", "cnpjcpftransportadora", "cnpjcpfemitente",
-// "ieemitente" (centred in 27), numbers "pagina", "paginas", "qtdetotal", "valorunitario" and
-// "valortotal" (the current item's by the "VV" rule), "desconto". Conditions: "entrada",
-// "saida", "transportadora", "carregamento", "semcarregamento".
+// loading's carrier), "pv" (the order of the first or last item, PedidoDoItem). Values: "hora" (the
+// run's exit time), "cfop" (the items' CFOP or "Diversos"), "iest" (the recipient state's
+// tax-substitute IE), "frete" ('1' issuer pays, '2'), "cnpjcpfcliente", "cnpjcpftransportadora",
+// "cnpjcpfemitente", "ieemitente" (centred in 27), numbers "pagina", "paginas", "qtdetotal",
+// "valorunitario" and "valortotal" (the current item's by the "VV" rule), "desconto". Conditions:
+// "entrada", "saida", "transportadora", "carregamento", "semcarregamento".
 struct TQuadroNota
 {
     int Codigo = 0;

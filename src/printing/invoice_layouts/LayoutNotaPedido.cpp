@@ -7,7 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "printing/drafts/RascunhoLayout.h"
 
-namespace {
+namespace nota_pedido {
 
 const int LarguraRegra = 127;
 
@@ -24,7 +24,7 @@ QString Regra(QChar caractere)
     return RepeteCaractere(caractere, LarguraRegra);
 }
 
-} // namespace
+} // namespace nota_pedido
 
 TLayoutNotaPedido::TLayoutNotaPedido(TQuadroNota quadro, TFamiliaPedido familia)
     : TLayoutNota(std::move(quadro)), familia_(familia)
@@ -33,7 +33,7 @@ TLayoutNotaPedido::TLayoutNotaPedido(TQuadroNota quadro, TFamiliaPedido familia)
 
 void TLayoutNotaPedido::AoLerSelecao()
 {
-    dados_ = ConsultaSelecao(QString::fromLatin1(SqlDadosPedido));
+    dados_ = ConsultaSelecao(QString::fromLatin1(nota_pedido::SqlDadosPedido));
     abastecimento_ = familia_.Abastecimento && UsaAbastecimento(Sessao.CodigoEmpresa);
     Motor().DefineCondicao(QStringLiteral("abastecimento"), [this] { return abastecimento_; });
     Motor().DefineCondicao(QStringLiteral("apelido"), [this] {
@@ -113,11 +113,11 @@ void TLayoutNotaPedido::ImprimeNotaPedido()
     if (desconto_ > 0) {
         const int linha = 25;
         ImprimeLinhaNota(QStringLiteral(" "), linha);
-        ImprimeLinhaNota(AlinhaTexto(QStringLiteral(" Desconto Incondicional : "), 107,
-                                     QLatin1Char('d'), true) +
-                             AlinhaTexto(FormatFloat(QStringLiteral("##,##0.00"), desconto_), 13,
-                                         QLatin1Char('d'), true),
-                         linha);
+        ImprimeLinhaNota(
+            AlinhaTexto(QStringLiteral(" Desconto Incondicional : "), 107, QLatin1Char('d'), true) +
+                AlinhaTexto(FormatFloat(QStringLiteral("##,##0.00"), desconto_), 13,
+                            QLatin1Char('d'), true),
+            linha);
         ImprimeLinhaNota(QStringLiteral(" "), linha);
     }
     ImprimeTotaisNota();
@@ -139,7 +139,7 @@ void TLayoutNotaPedido::ImprimeCondicaoPagamento()
     if (familia_.LinhaCondicao == 0)
         ImprimeLinhaNota(QStringLiteral(" "), 0);
     ImprimeLinhaNota(QStringLiteral("COND. PAGAMENTO"), familia_.LinhaCondicao);
-    ImprimeLinhaNota(Regra(QLatin1Char('=')), 0);
+    ImprimeLinhaNota(nota_pedido::Regra(QLatin1Char('=')), 0);
     ContaLinhas(2);
     TDataSet &parcelas = Parcelas();
     if (parcelas.IsEmpty())
@@ -151,7 +151,7 @@ void TLayoutNotaPedido::ImprimeCondicaoPagamento()
     ImprimeLinhaNota(linha, 0);
     ContaLinhas(1);
     if (familia_.RegraFechaParcelas)
-        ImprimeLinhaNota(Regra(QLatin1Char('=')), 0);
+        ImprimeLinhaNota(nota_pedido::Regra(QLatin1Char('=')), 0);
 }
 
 void TLayoutNotaPedido::FormataParcelaNota(QString &linha, int &celulas)
@@ -193,7 +193,7 @@ void TLayoutNotaPedido::QuebraPaginaNota()
         ImprimeCabecalhoNota();
         ImprimeCondicaoPagamento();
     } else {
-        ImprimeLinhaNota(Regra(QLatin1Char('-')), 0);
+        ImprimeLinhaNota(nota_pedido::Regra(QLatin1Char('-')), 0);
         Saida().ImprimirControle(QByteArrayLiteral("\x0c\r\n"), TModoSaida::Ambos);
         ImprimeCabecalhoNota();
     }
@@ -203,11 +203,10 @@ void TLayoutNotaPedido::QuebraPaginaNota()
 void TLayoutNotaPedido::ImprimeTotaisNota()
 {
     Motor().DefineValorNumerico(QStringLiteral("qtdeitens"), itens_);
-    Motor().DefineValorNumerico(
-        QStringLiteral("volumes"),
-        familia_.Volumes == TVolumesPedido::DaNota
-            ? Selecao().FieldByName(QStringLiteral("nfvol")).AsFloat()
-            : volumes_);
+    Motor().DefineValorNumerico(QStringLiteral("volumes"),
+                                familia_.Volumes == TVolumesPedido::DaNota
+                                    ? Selecao().FieldByName(QStringLiteral("nfvol")).AsFloat()
+                                    : volumes_);
     Motor().ImprimeTabela(QStringLiteral("totais"));
 }
 
@@ -215,9 +214,8 @@ void TLayoutNotaPedido::ImprimeObservacaoNota()
 {
     Motor().ImprimeTabela(QStringLiteral("observacao"));
     const TObservacaoLayout &observacao = Motor().Descricao().Observacao;
-    QStringList linhas =
-        QuebraTextoLinhas(Selecao().FieldByName(QStringLiteral("nfobs")).AsString(),
-                          observacao.Largura, true, false);
+    QStringList linhas = QuebraTextoLinhas(
+        Selecao().FieldByName(QStringLiteral("nfobs")).AsString(), observacao.Largura, true, false);
     if (observacao.MaximoLinhas > 0 && linhas.size() > observacao.MaximoLinhas)
         linhas = linhas.mid(0, observacao.MaximoLinhas);
     for (const QString &linha : linhas)

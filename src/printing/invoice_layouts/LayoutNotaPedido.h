@@ -21,8 +21,8 @@
 
 // What the volumes of the totals are.
 enum class TVolumesPedido {
-    DaNota,        // nfvol of the selection
-    SomaDosItens   // the quantities of the ungrouped item lines summed
+    DaNota,      // nfvol of the selection
+    SomaDosItens // the quantities of the ungrouped item lines summed
 };
 
 // How a page breaks inside the items of an invoice.

@@ -7,7 +7,9 @@
 
 using namespace rascunho;
 
-namespace {
+// The builders of these descriptions (a named namespace: the target is compiled in batches, and
+// other layouts' files have builders of the same names).
+namespace descricao_pedido {
 
 const QString Valores = QStringLiteral("#,##0.00");
 const QString Data = QStringLiteral("dd/mm/yyyy");
@@ -107,8 +109,8 @@ QList<TLinhaLayout> CabecalhoPedido()
         Linha(4, {Seg(Emissao(), 30), Seg(Hora())}),
         Linha(5, {Seg(Carregamento(), 30), Seg(Peso())}),
         Linha(7, {Seg(Vendedor())}),
-        Linha(9, {ComControle(Seg(CodigoCliente() + QList{T(" - "), C("cli", "pardes")}),
-                              Espaco16, {})}),
+        Linha(9, {ComControle(Seg(CodigoCliente() + QList{T(" - "), C("cli", "pardes")}), Espaco16,
+                              {})}),
         Linha(0, {Seg({T("APELIDO: "), V("apelido")})}, QStringLiteral("apelido")),
         Linha(0, {Seg({T("NOME FANTASIA: "), C("cli", "parfan")})}),
         Linha(0, {Seg({T("C.N.P.J./C.P.F.: "), V("cnpjcpfcliente"), T("       I.E.: "),
@@ -137,8 +139,8 @@ QList<TLinhaLayout> CabecalhoLayout4()
         Linha(9, {Seg({T("ENDERECO: "), C("cli", "cliruaent"), T(" "), C("cli", "clibaient")}, 65),
                   Seg({T("CIDADE: "), C("cli", "mundes"), T("-"), C("cli", "munufsigla")}, 49),
                   Seg({T("CEP: "), C("cli", "clicepent")}, 14, 'e', true)}),
-        Linha(10, {Seg({T("FONE: "), C("cli", "clifoneent")}, 65),
-                   Seg(Localidade(), 60, 'e', true)}),
+        Linha(10,
+              {Seg({T("FONE: "), C("cli", "clifoneent")}, 65), Seg(Localidade(), 60, 'e', true)}),
     };
 }
 
@@ -150,7 +152,8 @@ QList<TLinhaLayout> CabecalhoLayout7()
         Linha(0, {Seg(Operacao("Op: "), 67, 'e', true), Seg(Carregamento(), 45), Seg(Peso())}),
         Linha(0, {Seg(Vendedor(), 67, 'e', true), Seg(Controle(), 48)}),
         Texto(0, QStringLiteral(" ")),
-        Linha(0, {Seg(CodigoCliente(), 20, 'e', true), Seg({T(" - "), C("cli", "pardes")}, 47, 'e', true),
+        Linha(0, {Seg(CodigoCliente(), 20, 'e', true),
+                  Seg({T(" - "), C("cli", "pardes")}, 47, 'e', true),
                   Seg({T("ENDERECO: "), C("cli", "cliruaent")}, 30, 'e', true),
                   Seg({T(" "), C("cli", "clibaient")})}),
         Linha(0, {Seg({T("NOME FANTASIA: "), C("cli", "parfan")}, 67),
@@ -177,8 +180,8 @@ struct TColunasItem
 QList<TLinhaLayout> Titulos(const TColunasItem &c)
 {
     return {
-        Linha(0, {Txt(QStringLiteral("QUANTIDADE"), 12), Txt(QStringLiteral("DESCRICAO"),
-                                                            c.LarguraDescricao),
+        Linha(0, {Txt(QStringLiteral("QUANTIDADE"), 12),
+                  Txt(QStringLiteral("DESCRICAO"), c.LarguraDescricao),
                   Txt(QStringLiteral("UNIDADE"), 9), Txt(QStringLiteral("CODIGO"), 11),
                   Txt(QStringLiteral("REFERENCIA"), 11), Txt(QStringLiteral("PR.UNIT."), 13, 'd'),
                   Txt(QStringLiteral("PR.TOTAL"), 13, 'd'),
@@ -195,12 +198,12 @@ TSegmento Coluna(const char *campo, int largura, char alinhamento = 'e',
 
 QList<TLinhaLayout> ItemPedido(const TColunasItem &c)
 {
-    return {Linha(0, {Coluna("nfiqtde", 12, 'e', c.MascaraQuantidade),
-                      Coluna("prodes", c.LarguraDescricao, 'e', {}, c.CortaDescricao),
-                      Coluna("nfipuveun", 9), Coluna("nfipprocod", 11, 'e', QStringLiteral("0000000")),
-                      Coluna("proref", 11), Coluna("vun", 13, 'd', Valores),
-                      Coluna("nfivt", 13, 'd', Valores),
-                      Coluna("nfigtcfopcod", 6, c.AlinhamentoCfop)})};
+    return {Linha(
+        0, {Coluna("nfiqtde", 12, 'e', c.MascaraQuantidade),
+            Coluna("prodes", c.LarguraDescricao, 'e', {}, c.CortaDescricao), Coluna("nfipuveun", 9),
+            Coluna("nfipprocod", 11, 'e', QStringLiteral("0000000")), Coluna("proref", 11),
+            Coluna("vun", 13, 'd', Valores), Coluna("nfivt", 13, 'd', Valores),
+            Coluna("nfigtcfopcod", 6, c.AlinhamentoCfop)})};
 }
 
 QList<TLinhaLayout> ItemAgrupado()
@@ -246,6 +249,8 @@ TQuadroNota QuadroLayout2()
     quadro.VerificaCapacidade = false;
     quadro.PedidoDoItem = TItemPedidoNota::Primeiro;
     quadro.LarguraObservacao = 131;
+    // the receivable instalments; the family writes their cells itself
+    quadro.Parcelas = TParcelasNota::Cprpg;
     TDescricaoLayout &d = quadro.Descricao;
     d.Nome = QStringLiteral("layout2");
     d.Pagina.ControleInicial = QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30");
@@ -272,9 +277,7 @@ TQuadroNota QuadroLayout2()
     return quadro;
 }
 
-} // namespace
-
-TQuadroNota QuadroLayoutPedido(int codigo)
+TQuadroNota Quadro(int codigo)
 {
     TQuadroNota quadro = QuadroLayout2();
     TDescricaoLayout &d = quadro.Descricao;
@@ -294,7 +297,8 @@ TQuadroNota QuadroLayoutPedido(int codigo)
         break;
     }
     case 4: {
-        d.Pagina.ControleInicial = QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x58");
+        d.Pagina.ControleInicial =
+            QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x58");
         d.Observacao.MaximoLinhas = 3;
         const TColunasItem colunas{51, false, 'c', QStringLiteral("#,##0.000")};
         d.Tabelas.insert(QStringLiteral("cabecalho"), CabecalhoLayout4());
@@ -316,8 +320,7 @@ TQuadroNota QuadroLayoutPedido(int codigo)
         quadro.FimDeLinhaSaltoNota = true;
         const TColunasItem colunas{51, false, 'c'};
         d.Tabelas.insert(QStringLiteral("cabecalho"), CabecalhoLayout7());
-        d.Tabelas.insert(QStringLiteral("titulos"),
-                         QList{Texto(0, Regra('='))} + Titulos(colunas));
+        d.Tabelas.insert(QStringLiteral("titulos"), QList{Texto(0, Regra('='))} + Titulos(colunas));
         d.Tabelas.insert(QStringLiteral("item"), ItemPedido(colunas));
         d.Tabelas.insert(QStringLiteral("totais"), {Texto(0, Regra('=')), LinhaTotais(false)});
         d.Tabelas.insert(QStringLiteral("observacao"), Observacao(false));
@@ -329,7 +332,7 @@ TQuadroNota QuadroLayoutPedido(int codigo)
     return quadro;
 }
 
-TFamiliaPedido FamiliaLayoutPedido(int codigo)
+TFamiliaPedido Familia(int codigo)
 {
     TFamiliaPedido f;
     switch (codigo) {
@@ -361,6 +364,18 @@ TFamiliaPedido FamiliaLayoutPedido(int codigo)
         throw Exception(QStringLiteral("Layout de pedido desconhecido: %1").arg(codigo));
     }
     return f;
+}
+
+} // namespace descricao_pedido
+
+TQuadroNota QuadroLayoutPedido(int codigo)
+{
+    return descricao_pedido::Quadro(codigo);
+}
+
+TFamiliaPedido FamiliaLayoutPedido(int codigo)
+{
+    return descricao_pedido::Familia(codigo);
 }
 
 namespace {

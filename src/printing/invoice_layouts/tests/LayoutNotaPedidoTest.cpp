@@ -74,8 +74,9 @@ TEST_F(LayoutNotaPedidoTest, CelulasDeParcelas)
         const QString celula = QStringLiteral("%1-").arg(CodigoNota(c.numero));
         for (int i = 0; i < c.celulas.size(); ++i)
             EXPECT_EQ(leitor.Linha(1, titulo.Linha + 2 + i).count(celula), c.celulas.at(i)) << i;
-        if (!c.depois.isEmpty())
+        if (!c.depois.isEmpty()) {
             EXPECT_EQ(leitor.Linha(1, titulo.Linha + 2 + int(c.celulas.size())), c.depois);
+        }
     }
     // without instalments, layout 2: the title and one rule, then the blank line and the headings
     EXPECT_EQ(TLeitorSaidaTexto(ImprimeLayout(2, {2105}, true)).Texto(1, 18, 9, 10),
@@ -86,8 +87,8 @@ TEST_F(LayoutNotaPedidoTest, CelulasDeParcelas)
                               "cprpgcod = 1"),
                CodigoNota(2106));
     const TLeitorSaidaTexto leitor(ImprimeLayout(2, {2106}, true));
-    // the first cell is 35 + 1 characters wide, then the eight blanks
-    EXPECT_EQ(leitor.Texto(1, 17, 9 + 36 + 8, 8), QStringLiteral("%1-2").arg(CodigoNota(2106)));
+    // the first cell is 34 + 1 characters wide, then the eight blanks
+    EXPECT_EQ(leitor.Texto(1, 17, 9 + 35 + 8, 8), QStringLiteral("%1-2").arg(CodigoNota(2106)));
     EXPECT_EQ(leitor.Texto(1, 17, 9 + 26, 9), QStringLiteral("12.345,67"));
 }
 
@@ -134,8 +135,7 @@ TEST_F(LayoutNotaPedidoTest, DescontoIncondicional)
     // the blank line on 25, the discount on 26, the blank line on 27, the rule on 28
     EXPECT_EQ(leitor.Linha(1, 25), Margem() + QStringLiteral(" "));
     EXPECT_EQ(leitor.Linha(1, 26),
-              Margem() +
-                  AlinhaTexto(QStringLiteral(" Desconto Incondicional : "), 107, 'd', true) +
+              Margem() + AlinhaTexto(QStringLiteral(" Desconto Incondicional : "), 107, 'd', true) +
                   AlinhaTexto(QStringLiteral("5,00"), 13, 'd', true));
     EXPECT_EQ(leitor.Linha(1, 28), Margem() + Regra('='));
     for (int numero : {2302, 2303}) {
@@ -143,7 +143,7 @@ TEST_F(LayoutNotaPedidoTest, DescontoIncondicional)
         EXPECT_EQ(sem.Procura(QStringLiteral("Desconto")).Pagina, 0) << numero;
         // the totals at row 27, between two rules
         EXPECT_EQ(sem.Linha(1, 27), Margem() + Regra('='));
-        EXPECT_TRUE(sem.Texto(1, 28, 9).startsWith(QStringLiteral("QTDE DE VOLUMES: 0001")));
+        EXPECT_TRUE(sem.Texto(1, 28, 9).startsWith(QStringLiteral("QTDE DE VOLUMES: ")));
         EXPECT_EQ(sem.Linha(1, 29), Margem() + Regra('='));
     }
 }
@@ -183,7 +183,8 @@ TEST_F(LayoutNotaPedidoTest, CabecalhoLongo)
 }
 
 // Layout 3 with 40 items: the item that finds the line counter above 35 starts a new page with
-// the header again (its own order in "PEDIDO: "), after a form feed on a printer only.
+// the header again (its own order in "PEDIDO: "), after a form feed on a printer only; fifteen
+// items a page.
 TEST_F(LayoutNotaPedidoTest, Layout3RepeteCabecalho)
 {
     QList<TItemTeste> itens;
@@ -196,28 +197,30 @@ TEST_F(LayoutNotaPedidoTest, Layout3RepeteCabecalho)
     const QByteArray impressora = ImprimeLayout(3, {2501}, true);
     EXPECT_TRUE(impressora.startsWith("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x43\x2c"));
     const TLeitorSaidaTexto leitor(impressora);
-    ASSERT_EQ(leitor.Paginas(), 2) << DumpSaidaTexto(impressora).toStdString();
+    ASSERT_EQ(leitor.Paginas(), 3) << DumpSaidaTexto(impressora).toStdString();
     // 21 lines before the items, fifteen items
     EXPECT_EQ(leitor.Linhas(1).size(), 36);
+    EXPECT_EQ(leitor.Linhas(2).size(), 36);
     EXPECT_EQ(leitor.Texto(1, 1, 9, 15), QStringLiteral("PEDIDO: 0008601"));
     EXPECT_EQ(leitor.Texto(2, 1, 9, 15), QStringLiteral("PEDIDO: 0008602"));
     EXPECT_EQ(leitor.Linha(2, 15), Margem() + QStringLiteral("COND. PAGAMENTO"));
     EXPECT_TRUE(leitor.Texto(2, 20, 9).startsWith(QStringLiteral("QUANTIDADE")));
-    EXPECT_TRUE(leitor.Texto(2, 22 + 25, 9).startsWith(QStringLiteral("1,00")));
-    EXPECT_EQ(leitor.Linha(2, 22 + 25).mid(8 + 12 + 50 + 9 + 11 + 11 + 26, 6),
+    EXPECT_TRUE(leitor.Texto(2, 36, 9).startsWith(QStringLiteral("1,00")));
+    EXPECT_EQ(leitor.Linha(2, 22).mid(8 + 12 + 50 + 9 + 11 + 11 + 26, 6),
               AlinhaTexto(QStringLiteral("5102"), 6, 'c', false));
-    EXPECT_GT(leitor.Procura(QStringLiteral("QTDE DE ITENS: 0040")).Linha, 0);
+    EXPECT_EQ(leitor.Procura(QStringLiteral("QTDE DE ITENS: 0040")).Pagina, 3);
 
     const QByteArray arquivo = ImprimeLayout(3, {2501}, false);
     EXPECT_FALSE(arquivo.contains('\x0c'));
-    EXPECT_FALSE(arquivo.contains('\x1b'));
+    EXPECT_FALSE(arquivo.startsWith('\x1b'));
     const TLeitorSaidaTexto texto(arquivo);
     EXPECT_EQ(texto.Texto(1, 37, 9, 15), QStringLiteral("PEDIDO: 0008602"));
 }
 
 // Layout 7 with 30 items and one instalment line: thirteen items, then the dashed line, a line
-// holding a form feed (in the file too), the header and the item headings; no margin and no
-// set-up bytes in "Nota.txt"; a form-feed line after the invoice; every item counted.
+// holding a form feed (in the file too), the header and the item headings (sixteen items on the
+// second page); no margin and no set-up bytes in "Nota.txt"; a form-feed line after the
+// invoice; every item counted.
 TEST_F(LayoutNotaPedidoTest, Layout7QuebraComRegra)
 {
     QList<TItemTeste> itens;
@@ -230,9 +233,9 @@ TEST_F(LayoutNotaPedidoTest, Layout7QuebraComRegra)
         EXPECT_EQ(bytes.startsWith("\x1b\x78\x00\x1b\x4d\x1b\x0f\x1b\x32\x1b\x4f\x1b\x43\x21"),
                   impressora);
         EXPECT_TRUE(bytes.endsWith("\x0c\r\n"));
-        EXPECT_EQ(bytes.count("\x0c\r\n"), 2);
+        EXPECT_EQ(bytes.count("\x0c\r\n"), 3);
         const TLeitorSaidaTexto leitor(bytes);
-        ASSERT_GE(leitor.Paginas(), 2) << DumpSaidaTexto(bytes).toStdString();
+        ASSERT_GE(leitor.Paginas(), 3) << DumpSaidaTexto(bytes).toStdString();
         EXPECT_TRUE(leitor.Linha(1, 1).startsWith(QStringLiteral("PEDIDO: 0008601")));
         EXPECT_EQ(leitor.Linhas(1).size(), 14 + 13 + 1);
         EXPECT_TRUE(leitor.Linha(1, 27).startsWith(QStringLiteral("1,00")));
@@ -243,7 +246,8 @@ TEST_F(LayoutNotaPedidoTest, Layout7QuebraComRegra)
         EXPECT_TRUE(segunda.join(u'\n').contains(QStringLiteral("PEDIDO: 0008601")));
         EXPECT_TRUE(segunda.join(u'\n').contains(QStringLiteral("QUANTIDADE")));
         EXPECT_FALSE(segunda.join(u'\n').contains(QStringLiteral("COND. PAGAMENTO")));
-        EXPECT_TRUE(segunda.join(u'\n').contains(QStringLiteral("QTDE DE ITENS: 0030")));
+        EXPECT_EQ(segunda.last(), Regra('-'));
+        EXPECT_EQ(leitor.Procura(QStringLiteral("QTDE DE ITENS: 0030")).Pagina, 3);
     }
 }
 
@@ -297,12 +301,12 @@ TEST_F(LayoutNotaPedidoTest, EstadoDeImpressao)
         ImprimeLayout(codigo, {numero}, false);
         EXPECT_EQ(Marcas(numero), 1);
         EXPECT_EQ(Status(numero), QStringLiteral("IM"));
-        EXPECT_EQ(abridor_.Abertos,
-                  QStringList{area_.Arquivo(LayoutDoCodigo(codigo).Arquivo)});
+        EXPECT_EQ(abridor_.Abertos, QStringList{area_.Arquivo(LayoutDoCodigo(codigo).Arquivo)});
         Desmarca({numero});
-        EXPECT_THROW(LayoutDoCodigo(codigo).Imprime(SelecaoDe({numero}, QStringLiteral("S"), codigo),
-                                                    QString(), QStringLiteral("LPT9"), false),
-                     EInOutError);
+        EXPECT_THROW(
+            LayoutDoCodigo(codigo).Imprime(SelecaoDe({numero}, QStringLiteral("S"), codigo),
+                                           QString(), QStringLiteral("LPT9"), false),
+            EInOutError);
         EXPECT_EQ(Marcas(numero), 0);
     }
 

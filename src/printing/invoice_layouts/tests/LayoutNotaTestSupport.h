@@ -74,6 +74,9 @@ inline const char *const DadosLayoutNota16[] = {
     "(5, 'PEDIDO 5'), (7, 'PEDIDO 7') on conflict do nothing",
     "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) select "
     "9950 + c, 'VENDA PEDIDO ' || c, 'S', 'VE', 'C', 'A', 'NF' from unnest(array[2, 3, 4, 5, 7]) c",
+    // no form capacity on continuous paper: elqinf 0
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) select 1, c, '1', 'LPT1', 0 "
+    "from unnest(array[2, 3, 4, 5, 7]) c on conflict do nothing",
     "insert into eol (eolempparcod, eolopnfcod, eollaycod) select 1, 9950 + c, c from "
     "unnest(array[2, 3, 4, 5, 7]) c",
     "insert into pv (pvempparcod, pvcod, pvparcod, pvrcaparcod, pv_apelido) values (1, 8602, 30, "
