@@ -100,13 +100,17 @@ private:
 // The layouts of the family: their frame data and their entries (codes 2, 3, 4, 5 and 7).
 TQuadroNota QuadroLayoutPedido(int codigo);
 TFamiliaPedido FamiliaLayoutPedido(int codigo);
-void ImprimeNFLayout2(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar);
-void ImprimeNFLayout3(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar);
-void ImprimeNFLayout4(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar);
-void ImprimeNFLayout5(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar);
-void ImprimeNFLayout7(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar);
+// The entry of an order-style layout code, and the entries of the dispatcher's table.
+void ImprimeNFLayoutPedido(int codigo, const TSQLNotasLayout &sql, const QString &motivo,
+                           const QString &destino, bool avisar);
+template <int Codigo>
+void ImprimeNFLayoutDoCodigo(const TSQLNotasLayout &sql, const QString &motivo,
+                             const QString &destino, bool avisar)
+{
+    ImprimeNFLayoutPedido(Codigo, sql, motivo, destino, avisar);
+}
+inline constexpr auto ImprimeNFLayout2 = &ImprimeNFLayoutDoCodigo<2>;
+inline constexpr auto ImprimeNFLayout3 = &ImprimeNFLayoutDoCodigo<3>;
+inline constexpr auto ImprimeNFLayout4 = &ImprimeNFLayoutDoCodigo<4>;
+inline constexpr auto ImprimeNFLayout5 = &ImprimeNFLayoutDoCodigo<5>;
+inline constexpr auto ImprimeNFLayout7 = &ImprimeNFLayoutDoCodigo<7>;

@@ -378,43 +378,9 @@ TFamiliaPedido FamiliaLayoutPedido(int codigo)
     return descricao_pedido::Familia(codigo);
 }
 
-namespace {
-
-void ImprimeLayoutPedido(int codigo, const TSQLNotasLayout &sql, const QString &motivo,
-                         const QString &destino, bool avisar)
+void ImprimeNFLayoutPedido(int codigo, const TSQLNotasLayout &sql, const QString &motivo,
+                           const QString &destino, bool avisar)
 {
     TLayoutNotaPedido layout(QuadroLayoutPedido(codigo), FamiliaLayoutPedido(codigo));
     layout.Executa(sql, motivo, destino, avisar);
-}
-
-} // namespace
-
-void ImprimeNFLayout2(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar)
-{
-    ImprimeLayoutPedido(2, sql, motivo, destino, avisar);
-}
-
-void ImprimeNFLayout3(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar)
-{
-    ImprimeLayoutPedido(3, sql, motivo, destino, avisar);
-}
-
-void ImprimeNFLayout4(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar)
-{
-    ImprimeLayoutPedido(4, sql, motivo, destino, avisar);
-}
-
-void ImprimeNFLayout5(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar)
-{
-    ImprimeLayoutPedido(5, sql, motivo, destino, avisar);
-}
-
-void ImprimeNFLayout7(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
-                      bool avisar)
-{
-    ImprimeLayoutPedido(7, sql, motivo, destino, avisar);
 }

@@ -336,3 +336,42 @@ TEST_F(LayoutNotaPedidoTest, EstadoDeImpressao)
 }
 
 } // namespace
+
+// A description longer than its column is cut (51 in layouts 2 and 5, 50 in layout 3) and runs
+// on in layouts 4 and 7; a long reference is never cut; a quantity of 0, alone or summed in a
+// grouping, has a unit price of 0,00.
+TEST_F(LayoutNotaPedidoTest, ColunasDosItens)
+{
+    TEscopoTransacao transacao;
+    const QString descricao = QStringLiteral("ARROZ TIPO 1 5KG ") + QString(43, u'X');
+    ExecutaSQL(QStringLiteral("update pro set prodes = :0, proref = 'REF-MUITO-LONGA' where "
+                              "procod = 9101"),
+               descricao);
+    struct Caso
+    {
+        int codigo, largura;
+    };
+    for (const Caso &c : {Caso{2, 51}, Caso{3, 50}, Caso{4, 60}, Caso{5, 51}, Caso{7, 60}}) {
+        SCOPED_TRACE(c.codigo);
+        const int numero = 2900 + c.codigo;
+        Garante({Nota(numero, c.codigo, {{9101, 0, 0}, {9104, 0, 5}})});
+        const TLeitorSaidaTexto leitor(ImprimeLayout(c.codigo, {numero}, false));
+        const auto item = leitor.Procura(QStringLiteral("ARROZ TIPO 1"));
+        ASSERT_GT(item.Linha, 0);
+        const QString linha = leitor.Linha(1, item.Linha);
+        const int inicio = item.Coluna - 1;
+        EXPECT_EQ(linha.mid(inicio, c.largura + 2),
+                  descricao.left(c.largura) + QStringLiteral("UN"));
+        // unit, code, then the whole reference and the prices of 0
+        const int referencia = inicio + c.largura + 9 + 11;
+        EXPECT_EQ(linha.mid(referencia, 16), QStringLiteral("REF-MUITO-LONGA "));
+        EXPECT_EQ(linha.mid(referencia + 15).simplified().left(9), QStringLiteral("0,00 0,00"));
+    }
+    // the grouping of quantity 0 (layout 2)
+    const TLeitorSaidaTexto leitor(ImprimeLayout(2, {2902}, false));
+    const auto grupo = leitor.Procura(QStringLiteral("LINHA MERCEARIA"));
+    ASSERT_GT(grupo.Linha, 0);
+    EXPECT_EQ(leitor.Linha(1, grupo.Linha).mid(8 + 94, 26),
+              QStringLiteral("         0,00         5,00"));
+    transacao.Cancelar();
+}
