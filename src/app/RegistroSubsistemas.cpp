@@ -7,6 +7,7 @@
 #include "finance/receivables/DMCPRRel.h"
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "finance/receivables/RegistroTelasReceber.h"
+#include "fiscal/RegistroTelasFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/invoice_layouts/RegistroLayoutsNota.h"
@@ -51,6 +52,7 @@ void RegistraSubsistemas()
     RegistrarTelasRecebimento();
     RegistrarTelasEstoque();
     RegistrarTelasTransporte();
+    RegistrarTelasFiscal();
     RegistrarTelasImpressao();
     RegistrarTelasLayoutsNota();
 }
