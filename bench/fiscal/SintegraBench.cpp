@@ -232,6 +232,29 @@ struct TNotaNua
     }
 };
 
+// Each note of a result (its consecutive rows): `item` for each of its rows, then `fim`.
+template <typename Item, typename Fim> void PorNotaNua(const TResultadoNua &r, Item item, Fim fim)
+{
+    for (int l = 0; l < r.Linhas();) {
+        const TNotaNua nota(r, l);
+        const long codigo = r.I(l, 1);
+        for (; l < r.Linhas() && r.I(l, 1) == codigo; ++l)
+            item(nota, l);
+        fim(nota);
+    }
+}
+
+// The group of `grupos` that `mesmo` finds equal to `novo`, added at the end when none is.
+template <typename Grupo, typename Mesmo>
+Grupo &GrupoNua(std::vector<Grupo> &grupos, const Grupo &novo, Mesmo mesmo)
+{
+    for (Grupo &g : grupos)
+        if (mesmo(g, novo))
+            return g;
+    grupos.push_back(novo);
+    return grupos.back();
+}
+
 void EscreveNua(std::FILE *arquivo, const std::string &linha, int &linhas)
 {
     if (linha.size() != 126)
@@ -276,6 +299,7 @@ std::string GeraNua()
     EscreveNua(arquivo, linha, linhas);
 
     int contagem50 = 0, contagem53 = 0, contagem54 = 0;
+    const int c = ColunasCabecalho;
     {
         struct TGrupo
         {
@@ -284,45 +308,35 @@ std::string GeraNua()
         };
         std::vector<TGrupo> grupos;
         TResultadoNua r(ExecutaComandoNua(Conexao, Registro50Nua, periodo));
-        const int c = ColunasCabecalho;
-        for (int l = 0; l < r.Linhas();) {
-            const TNotaNua nota(r, l);
-            const long codigo = r.I(l, 1);
-            grupos.clear();
-            for (; l < r.Linhas() && r.I(l, 1) == codigo; ++l) {
-                const long cfop = r.I(l, c);
-                const double aliquota = r.F(l, c + 1);
-                TGrupo *g = nullptr;
-                for (TGrupo &e : grupos)
-                    if (e.cfop == cfop && e.aliquota == aliquota)
-                        g = &e;
-                if (!g) {
-                    grupos.push_back({cfop, aliquota, 0, 0, 0, 0, 0});
-                    g = &grupos.back();
-                }
+        PorNotaNua(
+            r,
+            [&](const TNotaNua &nota, int l) {
+                TGrupo &g = GrupoNua(grupos, TGrupo{r.I(l, c), r.F(l, c + 1), 0, 0, 0, 0, 0},
+                                     [](const TGrupo &a, const TGrupo &b) {
+                                         return a.cfop == b.cfop && a.aliquota == b.aliquota;
+                                     });
                 const double despesas = nota.saida ? r.F(l, c + 7) : 0.0;
                 const double acrescimos =
                     r.F(l, c + 3) + r.F(l, c + 9) + r.F(l, c + 11) + r.F(l, c + 12);
-                g->total += r.F(l, c + 2) + despesas + acrescimos - r.F(l, c + 8);
-                g->base += nota.saida ? RoundTo(r.F(l, c + 4), -2) : r.F(l, c + 4);
-                g->icms += r.F(l, c + 5);
-                g->isento += r.F(l, c + 6);
-                g->outras += r.F(l, c + 10) + despesas + acrescimos;
-            }
-            for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
-                linha = "50";
-                nota.Campos(linha, g->cfop);
-                N(linha, 13, Escala(g->total, 2));
-                N(linha, 13, Escala(g->base, 2));
-                N(linha, 13, Escala(g->icms, 2));
-                N(linha, 13, Escala(g->isento, 2));
-                N(linha, 13, Escala(g->outras, 2));
-                N(linha, 4, Escala(g->aliquota, 2));
-                linha += nota.situacao;
-                EscreveNua(arquivo, linha, linhas);
-                ++contagem50;
-            }
-        }
+                g.total += r.F(l, c + 2) + despesas + acrescimos - r.F(l, c + 8);
+                g.base += nota.saida ? RoundTo(r.F(l, c + 4), -2) : r.F(l, c + 4);
+                g.icms += r.F(l, c + 5);
+                g.isento += r.F(l, c + 6);
+                g.outras += r.F(l, c + 10) + despesas + acrescimos;
+            },
+            [&](const TNotaNua &nota) {
+                for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
+                    linha = "50";
+                    nota.Campos(linha, g->cfop);
+                    for (const double valor : {g->total, g->base, g->icms, g->isento, g->outras})
+                        N(linha, 13, Escala(valor, 2));
+                    N(linha, 4, Escala(g->aliquota, 2));
+                    linha += nota.situacao;
+                    EscreveNua(arquivo, linha, linhas);
+                    ++contagem50;
+                }
+                grupos.clear();
+            });
     }
     {
         struct TGrupo
@@ -332,41 +346,32 @@ std::string GeraNua()
         };
         std::vector<TGrupo> grupos;
         TResultadoNua r(ExecutaComandoNua(Conexao, Registro53Nua, periodo));
-        const int c = ColunasCabecalho;
-        for (int l = 0; l < r.Linhas();) {
-            const TNotaNua nota(r, l);
-            const long codigo = r.I(l, 1);
-            grupos.clear();
-            for (; l < r.Linhas() && r.I(l, 1) == codigo; ++l) {
-                const long cfop = r.I(l, c);
-                TGrupo *g = nullptr;
-                for (TGrupo &e : grupos)
-                    if (e.cfop == cfop)
-                        g = &e;
-                if (!g) {
-                    grupos.push_back({cfop, 0, 0, 0});
-                    g = &grupos.back();
+        PorNotaNua(
+            r,
+            [&](const TNotaNua &nota, int l) {
+                TGrupo &g =
+                    GrupoNua(grupos, TGrupo{r.I(l, c), 0, 0, 0},
+                             [](const TGrupo &a, const TGrupo &b) { return a.cfop == b.cfop; });
+                g.base += r.F(l, c + 1);
+                g.retido += r.F(l, c + 2);
+                g.despesas += (nota.saida ? r.F(l, c + 3) : 0.0) + r.F(l, c + 4) + r.F(l, c + 5);
+            },
+            [&](const TNotaNua &nota) {
+                for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
+                    linha = "53";
+                    nota.Campos(linha, g->cfop);
+                    for (const double valor : {g->base, g->retido, g->despesas})
+                        N(linha, 13, Escala(valor, 2));
+                    linha += nota.situacao;
+                    linha.append(30, ' ');
+                    EscreveNua(arquivo, linha, linhas);
+                    ++contagem53;
                 }
-                g->base += r.F(l, c + 1);
-                g->retido += r.F(l, c + 2);
-                g->despesas += (nota.saida ? r.F(l, c + 3) : 0.0) + r.F(l, c + 4) + r.F(l, c + 5);
-            }
-            for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
-                linha = "53";
-                nota.Campos(linha, g->cfop);
-                N(linha, 13, Escala(g->base, 2));
-                N(linha, 13, Escala(g->retido, 2));
-                N(linha, 13, Escala(g->despesas, 2));
-                linha += nota.situacao;
-                linha.append(30, ' ');
-                EscreveNua(arquivo, linha, linhas);
-                ++contagem53;
-            }
-        }
+                grupos.clear();
+            });
     }
     {
         TResultadoNua r(ExecutaComandoNua(Conexao, Registro54Nua, periodo));
-        const int c = ColunasCabecalho;
         long anterior = 0;
         int item = 0;
         for (int l = 0; l < r.Linhas(); ++l) {

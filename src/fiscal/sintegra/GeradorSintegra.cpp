@@ -118,11 +118,17 @@ QString SqlNotasSintegra(TRegistroNotasSintegra registro, bool saida, const QStr
 class TLeituraNotasSintegra
 {
 public:
-    TLeituraNotasSintegra(TRegistroNotasSintegra registro, bool saida, const QString &data,
-                          bool desfazimento, const Variant &parametros)
+    // `colunaSaida` the column that dates the exits (from our list).
+    TLeituraNotasSintegra(TRegistroNotasSintegra registro, bool saida, const QString &colunaSaida,
+                          bool desfazimento, const TOpcoesSintegra &opcoes, const QDateTime &inicio,
+                          const QDateTime &fim)
         : notas_(&dbvux()), itens_(&dbvux())
     {
         nota_.Saida = saida;
+        const QString data =
+            QStringLiteral("nf.") + (saida ? colunaSaida : QStringLiteral("nfcadhorario"));
+        const Variant parametros = VarArrayOf({Variant(opcoes.Especie), Variant(inicio),
+                                               Variant(fim), Variant(Sessao.CodigoEmpresa)});
         notas_.SQL().SetText(SqlNotasSintegra(registro, saida, data, desfazimento, false));
         notas_.Params().SetValues(parametros);
         notas_.Open();
@@ -205,6 +211,18 @@ QString EmitenteNotaSintegra(const TNotaSintegra &nota)
 {
     return nota.Saida || nota.TipoOperacao == QLatin1String("DC") ? QStringLiteral("P")
                                                                   : QStringLiteral("T");
+}
+
+// The group of a note's list that `mesmo` finds equal to `novo`; a new one goes at the end of
+// the list, which is written from its end (the groups in reverse order of their first item).
+template <typename Grupo, typename Mesmo>
+Grupo &GrupoNotaSintegra(std::vector<Grupo> &grupos, const Grupo &novo, Mesmo mesmo)
+{
+    for (Grupo &g : grupos)
+        if (mesmo(g, novo))
+            return g;
+    grupos.push_back(novo);
+    return grupos.back();
 }
 
 QByteArray TipoSintegra(const char *tipo)
@@ -400,9 +418,11 @@ bool TGeradorSintegra::OperacaoAtendeNatureza(const TNotaSintegra &nota) const
     }
 }
 
-void TGeradorSintegra::DefineSituacaoNota(const TNotaSintegra &nota)
+bool TGeradorSintegra::PreparaNota(const TNotaSintegra &nota)
 {
+    DefineUFOperacao(nota);
     situacaoNota_ = nota.Status == QLatin1String("EX") ? QLatin1Char('S') : QLatin1Char('N');
+    return OperacaoAtendeNatureza(nota);
 }
 
 void TGeradorSintegra::CamposNota(TLinhaFiscal &linha, const TNotaSintegra &nota, int cfop) const
@@ -428,14 +448,10 @@ void TGeradorSintegra::GeraRegistro50()
     };
     int &contador = contadores_[QStringLiteral("50")];
     contador = 0;
-    const Variant parametros = VarArrayOf(
-        {Variant(Opcoes.Especie), Variant(inicio_), Variant(fim_), Variant(Sessao.CodigoEmpresa)});
     std::vector<TGrupo> grupos; // in order of creation: written from the last
     for (const bool saida : Direcoes()) {
-        TLeituraNotasSintegra notas(TRegistroNotasSintegra::R50, saida,
-                                    QStringLiteral("nf.") +
-                                        (saida ? colunaDataSaida_ : QStringLiteral("nfcadhorario")),
-                                    desfazimento_, parametros);
+        TLeituraNotasSintegra notas(TRegistroNotasSintegra::R50, saida, colunaDataSaida_,
+                                    desfazimento_, Opcoes, inicio_, fim_);
         TField &cfop = notas.Item(QStringLiteral("nficfopcod"));
         TField &aliquota = notas.Item(QStringLiteral("nfialiqicms"));
         TField &vl = notas.Item(QStringLiteral("nfivl"));
@@ -452,18 +468,14 @@ void TGeradorSintegra::GeraRegistro50()
         while (notas.Proxima()) {
             const TNotaSintegra &nota = notas.Nota();
             grupos.clear();
-            DefineUFOperacao(nota);
-            DefineSituacaoNota(nota);
-            if (!OperacaoAtendeNatureza(nota))
+            if (!PreparaNota(nota))
                 continue;
             while (notas.ProximoItem()) {
-                const int c = cfop.AsInteger();
-                const double a = aliquota.AsFloat();
-                auto grupo = std::find_if(grupos.begin(), grupos.end(), [&](const TGrupo &g) {
-                    return g.Cfop == c && g.Aliquota == a;
-                });
-                if (grupo == grupos.end())
-                    grupo = grupos.insert(grupos.end(), TGrupo{c, a});
+                TGrupo *grupo =
+                    &GrupoNotaSintegra(grupos, TGrupo{cfop.AsInteger(), aliquota.AsFloat()},
+                                       [](const TGrupo &a, const TGrupo &b) {
+                                           return a.Cfop == b.Cfop && a.Aliquota == b.Aliquota;
+                                       });
                 const double despesas = saida ? desprat.AsFloat() : 0.0;
                 const double acrescimos =
                     ipi.AsFloat() + st.AsFloat() + frete.AsFloat() + seguro.AsFloat();
@@ -500,14 +512,10 @@ void TGeradorSintegra::GeraRegistro53()
     };
     int &contador = contadores_[QStringLiteral("53")];
     contador = 0;
-    const Variant parametros = VarArrayOf(
-        {Variant(Opcoes.Especie), Variant(inicio_), Variant(fim_), Variant(Sessao.CodigoEmpresa)});
     std::vector<TGrupo> grupos;
     for (const bool saida : Direcoes()) {
-        TLeituraNotasSintegra notas(TRegistroNotasSintegra::R53, saida,
-                                    QStringLiteral("nf.") +
-                                        (saida ? colunaDataSaida_ : QStringLiteral("nfcadhorario")),
-                                    desfazimento_, parametros);
+        TLeituraNotasSintegra notas(TRegistroNotasSintegra::R53, saida, colunaDataSaida_,
+                                    desfazimento_, Opcoes, inicio_, fim_);
         TField &cfop = notas.Item(QStringLiteral("nficfopcod"));
         TField &base = notas.Item(QStringLiteral("nfibcicmsst"));
         TField &st = notas.Item(QStringLiteral("nfivlicmsst"));
@@ -517,16 +525,12 @@ void TGeradorSintegra::GeraRegistro53()
         while (notas.Proxima()) {
             const TNotaSintegra &nota = notas.Nota();
             grupos.clear();
-            DefineUFOperacao(nota);
-            DefineSituacaoNota(nota);
-            if (!OperacaoAtendeNatureza(nota))
+            if (!PreparaNota(nota))
                 continue;
             while (notas.ProximoItem()) {
-                const int c = cfop.AsInteger();
-                auto grupo = std::find_if(grupos.begin(), grupos.end(),
-                                          [&](const TGrupo &g) { return g.Cfop == c; });
-                if (grupo == grupos.end())
-                    grupo = grupos.insert(grupos.end(), TGrupo{c});
+                TGrupo *grupo = &GrupoNotaSintegra(
+                    grupos, TGrupo{cfop.AsInteger()},
+                    [](const TGrupo &a, const TGrupo &b) { return a.Cfop == b.Cfop; });
                 grupo->Base += base.AsFloat();
                 grupo->Retido += st.AsFloat();
                 grupo->Despesas +=
@@ -553,15 +557,11 @@ void TGeradorSintegra::GeraRegistro54()
 {
     int &contador = contadores_[QStringLiteral("54")];
     contador = 0;
-    const Variant parametros = VarArrayOf(
-        {Variant(Opcoes.Especie), Variant(inicio_), Variant(fim_), Variant(Sessao.CodigoEmpresa)});
     const bool empresaSemDesconto =
         !cnpjItensSemDesconto_.isEmpty() && cnpjItensSemDesconto_ == cnpjEmpresa_;
     for (const bool saida : Direcoes()) {
-        TLeituraNotasSintegra notas(TRegistroNotasSintegra::R54, saida,
-                                    QStringLiteral("nf.") +
-                                        (saida ? colunaDataSaida_ : QStringLiteral("nfcadhorario")),
-                                    desfazimento_, parametros);
+        TLeituraNotasSintegra notas(TRegistroNotasSintegra::R54, saida, colunaDataSaida_,
+                                    desfazimento_, Opcoes, inicio_, fim_);
         TField &produto = notas.Item(QStringLiteral("nfiprocod"));
         TField &quantidade = notas.Item(QStringLiteral("nfiqtde"));
         TField &cfop = notas.Item(QStringLiteral("nficfopcod"));
@@ -577,10 +577,8 @@ void TGeradorSintegra::GeraRegistro54()
         const bool semDesconto = saida && empresaSemDesconto;
         while (notas.Proxima()) {
             const TNotaSintegra &nota = notas.Nota();
-            DefineUFOperacao(nota);
-            if (!OperacaoAtendeNatureza(nota))
+            if (!PreparaNota(nota))
                 continue;
-            DefineSituacaoNota(nota);
             for (int item = 1; notas.ProximoItem(); ++item) {
                 const double valor = (semDesconto ? RoundTo(vl.AsFloat(), -2) : vl.AsFloat()) +
                                      frete.AsFloat() + seguro.AsFloat();

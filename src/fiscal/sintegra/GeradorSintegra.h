@@ -77,7 +77,8 @@ private:
     void GeraRegistro90();
     void DefineUFOperacao(const TNotaSintegra &nota);
     bool OperacaoAtendeNatureza(const TNotaSintegra &nota) const;
-    void DefineSituacaoNota(const TNotaSintegra &nota);
+    // The note's state and situation; whether it belongs in the file under the chosen nature.
+    bool PreparaNota(const TNotaSintegra &nota);
     // Fields 2 to 10 of records 50 and 53.
     void CamposNota(TLinhaFiscal &linha, const TNotaSintegra &nota, int cfop) const;
     // The directions the options ask for, entries first: false entries, true exits.

@@ -4,6 +4,18 @@ namespace {
 
 constexpr int LarguraSintegra = 126;
 
+// Records 50 and 53: the note's fields 1 to 10, then `resto`.
+std::vector<TCampoLayout> CamposNotaSintegra(std::initializer_list<TCampoLayout> resto)
+{
+    std::vector<TCampoLayout> campos = {
+        {"tipo", 2, 'T'},    {"CNPJ", 14, 'N'},  {"inscrição estadual", 14, 'X'},
+        {"data", 8, 'P'},    {"UF", 2, 'U'},     {"modelo", 2, 'N'},
+        {"série", 3, 'X'},   {"número", 6, 'N'}, {"CFOP", 4, 'N'},
+        {"emitente", 1, 'X'}};
+    campos.insert(campos.end(), resto);
+    return campos;
+}
+
 } // namespace
 
 TValidadorSintegra::TValidadorSintegra(const QDate &inicio, const QDate &fim)
@@ -30,39 +42,19 @@ TValidadorSintegra::TValidadorSintegra(const QDate &inicio, const QDate &fim)
                           {"CEP", 8, 'N'},
                           {"nome do contato", 28, 'X'},
                           {"telefone", 12, 'N'}});
-    DefineRegistro("50", {{"tipo", 2, 'T'},
-                          {"CNPJ", 14, 'N'},
-                          {"inscrição estadual", 14, 'X'},
-                          {"data", 8, 'P'},
-                          {"UF", 2, 'U'},
-                          {"modelo", 2, 'N'},
-                          {"série", 3, 'X'},
-                          {"número", 6, 'N'},
-                          {"CFOP", 4, 'N'},
-                          {"emitente", 1, 'X'},
-                          {"valor total", 13, 'N'},
-                          {"base de cálculo do ICMS", 13, 'N'},
-                          {"valor do ICMS", 13, 'N'},
-                          {"isenta ou não tributada", 13, 'N'},
-                          {"outras", 13, 'N'},
-                          {"alíquota", 4, 'N'},
-                          {"situação", 1, 'X'}});
-    DefineRegistro("53", {{"tipo", 2, 'T'},
-                          {"CNPJ", 14, 'N'},
-                          {"inscrição estadual", 14, 'X'},
-                          {"data", 8, 'P'},
-                          {"UF", 2, 'U'},
-                          {"modelo", 2, 'N'},
-                          {"série", 3, 'X'},
-                          {"número", 6, 'N'},
-                          {"CFOP", 4, 'N'},
-                          {"emitente", 1, 'X'},
-                          {"base de cálculo do ICMS ST", 13, 'N'},
-                          {"ICMS retido", 13, 'N'},
-                          {"despesas acessórias", 13, 'N'},
-                          {"situação", 1, 'X'},
-                          {"código da antecipação", 1, 'X'},
-                          {"brancos", 29, 'B'}});
+    DefineRegistro("50", CamposNotaSintegra({{"valor total", 13, 'N'},
+                                             {"base de cálculo do ICMS", 13, 'N'},
+                                             {"valor do ICMS", 13, 'N'},
+                                             {"isenta ou não tributada", 13, 'N'},
+                                             {"outras", 13, 'N'},
+                                             {"alíquota", 4, 'N'},
+                                             {"situação", 1, 'X'}}));
+    DefineRegistro("53", CamposNotaSintegra({{"base de cálculo do ICMS ST", 13, 'N'},
+                                             {"ICMS retido", 13, 'N'},
+                                             {"despesas acessórias", 13, 'N'},
+                                             {"situação", 1, 'X'},
+                                             {"código da antecipação", 1, 'X'},
+                                             {"brancos", 29, 'B'}}));
     DefineRegistro("54", {{"tipo", 2, 'T'},
                           {"CNPJ", 14, 'N'},
                           {"modelo", 2, 'N'},
