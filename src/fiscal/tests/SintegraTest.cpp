@@ -126,6 +126,8 @@ TEST_F(SintegraTest, GoldensDoMes)
         {"saidas", 0, 2, 1, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
         {"interestaduais-st", 0, 0, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
         {"interestaduais", 0, 1, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"retificacao-total", 1, 2, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"retificacao-aditiva", 2, 2, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
         {"desfazimento", 3, 2, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
         {"periodo-vazio", 0, 2, 2, QDate(2024, 2, 1), QDate(2024, 2, 29)},
     };
@@ -153,6 +155,11 @@ TEST_F(SintegraTest, GoldensDoMes)
         EXPECT_TRUE(LinhasNota(linhas, "50", "000000").isEmpty());
         EXPECT_TRUE(LinhasNota(linhas, "54", "000000").isEmpty());
     }
+    // The empty period: 10, 11 and 90, whose total "99" is 3.
+    const QList<QByteArray> vazio =
+        LinhasSintegra(LeArquivoSintegra(Caminho(QDate(2024, 2, 1), QDate(2024, 2, 29))));
+    ASSERT_EQ(vazio.size(), 3);
+    EXPECT_EQ(vazio[2].mid(110, 10), "9900000003");
 }
 
 // The record 10 codes of the four finalities ("5-Desfazimento" writes 5), of the agreement and of
@@ -415,4 +422,50 @@ TEST_F(SintegraTest, ComandosNaoCrescemComAsNotas)
     dbvux().Rollback();
     EXPECT_EQ(LinhasNota(linhas, "54", "002009").size(), 2);
     EXPECT_EQ(comandos, antes);
+}
+
+// The state of a note: a foreign operation's "EX"; an "AC" operation's delivery state; otherwise
+// the delivery state, or the party's own when the company invoices at the registered address,
+// which also takes the party's own registration (but for "AC" operations).
+TEST_F(SintegraTest, UFDaNotaPeloEnderecoDeFaturamento)
+{
+    dbvux().StartTransaction();
+    ExecutaSQL(QStringLiteral(
+        "insert into par (parcod, pardes, parcnpjcpf, parierg, parmuncod) values (7108, 'REDE "
+        "PAULISTA LTDA', '66777888000186', '777888999000', 3550308)"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod, climuncodent, cli_ie_ent) values "
+                              "(7108, 3304557, '86.999.888')"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfesp, opnforigem) values (7506, 'OUTRA', 'S', 'AC', 'NF', 'N')"));
+    for (const int operacao : {TFixtureFiscal::OperacaoVenda, 7506})
+        TFixtureFiscal::Nota({.Parceiro = 7108,
+                              .Operacao = operacao,
+                              .Numero = 3000 + operacao % 10,
+                              .Cadastro = QDateTime(QDate(2024, 3, 21), QTime(10, 0)),
+                              .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
+                                         .Cfop = 6102,
+                                         .Valor = 10,
+                                         .Aliquota = 12,
+                                         .Base = 10,
+                                         .ICMS = 1.2}}});
+    const struct
+    {
+        bool enderecoCadastro;
+        const char *venda; // note 3001: state and registration
+        const char *outra; // note 3006 ("AC")
+    } casos[] = {{false, "RJ86999888      ", "RJ86999888      "},
+                 {true, "SP777888999000  ", "RJ86999888      "}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.enderecoCadastro);
+        Sessao.FaturarEnderecoCadastro = caso.enderecoCadastro;
+        const QList<QByteArray> linhas = LinhasSintegra(Gera());
+        for (const auto &[numero, esperado] :
+             {std::pair{"003001", caso.venda}, std::pair{"003006", caso.outra}}) {
+            const QList<QByteArray> nota = LinhasNota(linhas, "50", numero);
+            ASSERT_EQ(nota.size(), 1) << numero;
+            EXPECT_EQ(nota[0].mid(38, 2) + nota[0].mid(16, 14), esperado) << numero;
+        }
+    }
+    Sessao.FaturarEnderecoCadastro = false;
+    dbvux().Rollback();
 }
