@@ -331,7 +331,9 @@ void TFormCaixaBalcao::FormShow(QObject *sender)
     IniciaFormulario(this);
     ZeraTotaisDesdobramento();
     PageControl1->SetActivePage(TabFaturamento);
+    PageControl2->SetActivePage(TabNotasComContas);
     SelecionarPedidos();
+    PeriodoDesdobramento();
 }
 
 void TFormCaixaBalcao::FormKeyDown(QObject *, int &key, TShiftState)
@@ -339,7 +341,8 @@ void TFormCaixaBalcao::FormKeyDown(QObject *, int &key, TShiftState)
     const int tecla = key;
     if (tecla == VK_ESCAPE || tecla == VK_F1)
         key = 0;
-    TrataTeclasFormulario(nullptr, tecla, 0, nullptr, this);
+    // Esc gives up a document being typed, or closes.
+    TrataTeclasFormulario(DsDoc, tecla, 0, nullptr, this);
 }
 
 void TFormCaixaBalcao::FormDestroy(QObject *sender)

@@ -224,6 +224,8 @@ private:
     // Creation steps of the effectivation page: the cash register, the lookups, the report.
     void PreparaDesdobramento();
     void ZeraTotaisDesdobramento();
+    // The filter's period: the last seven days up to the workstation's date.
+    void PeriodoDesdobramento();
     // The invoice (nfcod) of the title of the instalment the save settles: the current one when
     // marked, else the first marked.
     int NotaDaParcelaEfetivada();

@@ -141,8 +141,6 @@ TEdit *EditBalcao(QWidget *pai, const char *nome, int largura, bool descricao = 
         e->SetReadOnly(true);
         e->SetTabStop(false);
         e->SetColor(clBtnFace);
-    } else {
-        e->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     }
     return e;
 }
@@ -173,6 +171,29 @@ TStatusBar *BarraBalcao(QWidget *pai, const char *nome, std::initializer_list<co
 TLabel *RotuloBalcao(QWidget *pai, const char *texto)
 {
     return new TLabel(QString::fromUtf8(texto), pai);
+}
+
+// The title click of a list marked in memory: on the mark column every row marked, or every
+// row unmarked when its title shows "X" already (with the wait window "Processando Dados"),
+// the title then showing the new mark; on another column the search with its box title and
+// its answer when nothing is found. True when the marks changed.
+bool CliqueTituloLista(TColumn *coluna, TDataSet &lista, TCamposMarcacao campos,
+                       const QDateTime &data, TParcelasMarcadas &marcadas, const QString &busca,
+                       const QString &naoEncontrado)
+{
+    if (!coluna || !lista.Active() || lista.IsEmpty())
+        return false;
+    if (coluna->Index() != 0) {
+        LocalizaPorColuna(coluna, busca, naoEncontrado);
+        return false;
+    }
+    const bool marca = coluna->Title().Caption() != QLatin1String("X");
+    {
+        TAguardeEscopo aguarde;
+        MarcaTodosRegistros(lista, marca, campos, data, marcadas);
+    }
+    coluna->Title().SetCaption(marca ? QStringLiteral("X") : QStringLiteral(" "));
+    return true;
 }
 
 } // namespace
@@ -430,6 +451,7 @@ void TFormCaixaBalcao::MontaFiltrosDesdobramento(QWidget *pagina)
     auto *nota = new QHBoxLayout;
     nota->addWidget(RotuloBalcao(GroupFiltros, "Nota"));
     EditNota = EditBalcao(GroupFiltros, "EditNota", 90);
+    EditNota->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     nota->addWidget(EditNota);
     g->addLayout(nota, 2, 4);
 
@@ -508,13 +530,17 @@ void TFormCaixaBalcao::PreparaDesdobramento()
     EditCxCod->SetReadOnly(!selecionaCaixa);
     bbCx->SetEnabled(selecionaCaixa);
 
-    const QDate hoje = DataHoraServidor().date();
-    DTPDataIni->SetDate(hoje.addDays(-7));
-    DTPDataFim->SetDate(hoje);
     EditEmpCod->SetText(QString::number(Sessao.CodigoEmpresa));
     QString sql;
     RetornaSQL(EditEmpCod, 1, sql);
     EditEmpDes->SetText(RetornaValorSQL(sql, Sessao.CodigoEmpresa).AsString());
+}
+
+void TFormCaixaBalcao::PeriodoDesdobramento()
+{
+    const QDate hoje = QDate::currentDate();
+    DTPDataFim->SetDate(hoje);
+    DTPDataIni->SetDate(hoje.addDays(-7));
 }
 
 void TFormCaixaBalcao::RetornaSQL(QObject *sender, int tipo, QString &sql) const
@@ -674,20 +700,10 @@ void TFormCaixaBalcao::DBGridCPRPGDblClick(QObject *)
 
 void TFormCaixaBalcao::DBGridCPRPGTitleClick(TColumn *coluna)
 {
-    if (!coluna || !QueryCPRPG->Active() || QueryCPRPG->IsEmpty())
-        return;
-    if (coluna->Index() != 0) {
-        LocalizaPorColuna(coluna, QStringLiteral("Busca de Parcelas"),
-                          QStringLiteral("Parcela não encontrada."));
-        return;
-    }
-    const bool marca = coluna->Title().Caption() != QLatin1String("X");
-    {
-        TAguardeEscopo aguarde; // "Processando Dados"
-        MarcaTodasParcelas(*QueryCPRPG, marca, DataEfetivacao, Marcadas);
-    }
-    coluna->Title().SetCaption(marca ? QStringLiteral("X") : QStringLiteral(" "));
-    MostraTotaisParcelas();
+    if (CliqueTituloLista(coluna, *QueryCPRPG, CamposMarcacaoParcela, DataEfetivacao, Marcadas,
+                          QStringLiteral("Busca de Parcelas"),
+                          QStringLiteral("Parcela não encontrada.")))
+        MostraTotaisParcelas();
 }
 
 void TFormCaixaBalcao::DBGridCPRPGKeyDown(QObject *, int &key, TShiftState)
@@ -813,20 +829,9 @@ void TFormCaixaBalcao::DBGridNFDblClick(QObject *)
 
 void TFormCaixaBalcao::DBGridNFTitleClick(TColumn *coluna)
 {
-    if (!coluna || !QNF->Active() || QNF->IsEmpty())
-        return;
-    if (coluna->Index() != 0) {
-        LocalizaPorColuna(coluna, QStringLiteral("Busca de Notas"),
-                          QStringLiteral("Nota não encontrada."));
-        return;
-    }
-    const bool marca = coluna->Title().Caption() != QLatin1String("X");
-    {
-        TAguardeEscopo aguarde;
-        MarcaTodosRegistros(*QNF, marca, CamposMarcacaoNota, {}, NotasMarcadas);
-    }
-    coluna->Title().SetCaption(marca ? QStringLiteral("X") : QStringLiteral(" "));
-    MostraTotaisNotas();
+    if (CliqueTituloLista(coluna, *QNF, CamposMarcacaoNota, {}, NotasMarcadas,
+                          QStringLiteral("Busca de Notas"), QStringLiteral("Nota não encontrada.")))
+        MostraTotaisNotas();
 }
 
 void TFormCaixaBalcao::EfetivarNotasSemContas()

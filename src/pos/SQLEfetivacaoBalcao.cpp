@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 // Appends " and <condition> :n" with the value bound as the next parameter.
@@ -13,6 +16,14 @@ void CondicaoBalcao(TSelecaoBalcao &s, const char *condicao, const Variant &valo
     s.SQL += QStringLiteral(" and ") + QString::fromLatin1(condicao) + QStringLiteral(" :") +
              QString::number(s.Parametros.size());
     s.Parametros.append(valor);
+}
+
+// The conditions of the codes above 0, each bound; a code of 0 narrows nothing.
+void CodigosBalcao(TSelecaoBalcao &s, std::initializer_list<std::pair<const char *, int>> condicoes)
+{
+    for (const auto &[condicao, codigo] : condicoes)
+        if (codigo > 0)
+            CondicaoBalcao(s, condicao, codigo);
 }
 
 QString TipoBalcao(int tipo, const QString &porCodigo, const QString &lista)
@@ -58,16 +69,11 @@ TSelecaoBalcao SelecaoParcelasBalcao(const TFiltroParcelasBalcao &f)
     s.SQL += QStringLiteral(" and pv.pvcanal = any (cast(cast(:") +
              QString::number(s.Parametros.size()) + QStringLiteral(" as text) as varchar[]))");
     s.Parametros.append(Variant(ListaCanaisCaixaBalcao(f.Canais)));
-    if (f.Empresa > 0)
-        CondicaoBalcao(s, "cpr.cprempparcod =", f.Empresa);
-    if (f.Cliente > 0)
-        CondicaoBalcao(s, "cpr.cprdevparcod =", f.Cliente);
-    if (f.Carregamento > 0)
-        CondicaoBalcao(s, "nf.nfcarcod =", f.Carregamento);
-    if (f.Vendedor > 0)
-        CondicaoBalcao(s, "nf.nfrcaparcod =", f.Vendedor);
-    if (f.Nota > 0)
-        CondicaoBalcao(s, "cpr.cprdocnum =", f.Nota);
+    CodigosBalcao(s, {{"cpr.cprempparcod =", f.Empresa},
+                      {"cpr.cprdevparcod =", f.Cliente},
+                      {"nf.nfcarcod =", f.Carregamento},
+                      {"nf.nfrcaparcod =", f.Vendedor},
+                      {"cpr.cprdocnum =", f.Nota}});
     s.SQL += QStringLiteral(" order by cpr.cprdocnum, cprpg.cprpgdvenc");
     return s;
 }
@@ -86,14 +92,10 @@ TSelecaoBalcao SelecaoNotasSemContasBalcao(const TFiltroNotasSemContasBalcao &f)
         "where opnf.opnfnat = 'S' and opnf.opnfcpr = 'N' and coalesce(opnf.opnftopnfcod, '') <> "
         "'AJ'");
     CondicaoBalcao(s, "nf.nfempparcod =", f.Empresa);
-    if (f.Carregamento > 0)
-        CondicaoBalcao(s, "nf.nfcarcod =", f.Carregamento);
-    if (f.Vendedor > 0)
-        CondicaoBalcao(s, "nf.nfrcaparcod =", f.Vendedor);
-    if (f.Cliente > 0)
-        CondicaoBalcao(s, "nf.nfparcod =", f.Cliente);
-    if (f.Nota > 0)
-        CondicaoBalcao(s, "nf.nfnum =", f.Nota);
+    CodigosBalcao(s, {{"nf.nfcarcod =", f.Carregamento},
+                      {"nf.nfrcaparcod =", f.Vendedor},
+                      {"nf.nfparcod =", f.Cliente},
+                      {"nf.nfnum =", f.Nota}});
     s.SQL += QStringLiteral(" order by nf.nfempparcod, nf.nfnum, nf.nfserie, nf.nfparcod");
     return s;
 }

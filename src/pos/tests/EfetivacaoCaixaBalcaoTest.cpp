@@ -10,6 +10,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <QTabBar>
 
@@ -24,6 +25,43 @@ constexpr int OperacaoRascunho = 7103;  // "G": the draft print
 constexpr int OperacaoSemContas = 7105; // makes no titles
 constexpr int Cheque = 7211;
 constexpr int Boleto = 7212;
+
+constexpr int BarreiraEfetivacaoBalcao = 181041;
+
+// One cashier of the two-workstation test, run by it as a child process: on the parent's
+// database it opens the screen, selects and marks every instalment, waits at the barrier, then
+// saves; it prints what the screen said after the question.
+TEST(CaixaBalcaoEfetivacaoEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de dois caixas, executada por ele";
+    FaturamentoTest::ConectaEstacao(banco);
+    Sessao.Login = QStringLiteral("maria");
+    Sessao.CodigoUsuario = 7003;
+    DefineEmpresaSessao(7001);
+    RegistrarTelasPDV();
+    RegistrarServicosContasReceber();
+    TScriptedDialogs dialogs;
+    QStringList mensagens;
+    for (int i = 0; i < 2; ++i)
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens](TForm &mens) {
+            mensagens << mens.DialogText().section(QLatin1Char('\n'), -1);
+            return mrYes;
+        });
+    TFormCaixaBalcao *tela = nullptr;
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formcaixabalcao"));
+        tela = MostrarForm(FormCaixaBalcao);
+    }
+    tela->PageControl1->SetActivePage(tela->TabDesdobramento);
+    tela->EditCxCod->SetText(QString::number(CaixaBalcao));
+    tela->tbSelecionarClick(tela->tbSelecionar);
+    tela->DBGridCPRPG->OnTitleClick(tela->DBGridCPRPG->Columns()[0]);
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraEfetivacaoBalcao);
+    tela->tbGravarClick(tela->tbGravar);
+    estacoes_teste::InformaResultado(mensagens.mid(1).join(QLatin1Char('|')));
+}
 
 class EfetivacaoCaixaBalcaoTest : public CaixaBalcaoTest
 {
@@ -519,6 +557,28 @@ TEST_F(EfetivacaoCaixaBalcaoTest, ImagemDoDesdobramento)
     EXPECT_EQ(d.RecordCount(), 2);
     EXPECT_EQ(Painel(tela.StatusBar4, 1), QStringLiteral("01"));
     SalvaImagem(tela, QStringLiteral("FormCaixaBalcaoDesdobramento.png"));
+}
+
+// Two cashiers effectivating the same instalments at once, each a process of its own: one
+// settles them, the other waits for it and reads the service's refusal; nothing is settled
+// twice.
+TEST_F(EfetivacaoCaixaBalcaoTest, DuasEstacoesEfetivamAsMesmasParcelas)
+{
+    Titulo(9191, 591, {60, 40});
+    const QMap<QString, QString> caixa{
+        {QStringLiteral("ORVALEK_ESTACAO_USUARIO"), QString::number(Usuario)}};
+    const QStringList r =
+        estacoes_teste::RodaEstacoes(QStringLiteral("CaixaBalcaoEfetivacaoEstacao.Estacao"),
+                                     BarreiraEfetivacaoBalcao, {caixa, caixa});
+    ASSERT_EQ(r.size(), 2);
+    const int vencedor = r[0] == QStringLiteral("Efetivação gravada com sucesso.") ? 0 : 1;
+    EXPECT_EQ(r[vencedor], QStringLiteral("Efetivação gravada com sucesso."))
+        << r.join(u'/').toStdString();
+    EXPECT_TRUE(r[1 - vencedor].startsWith(QStringLiteral("A parcela ")) &&
+                r[1 - vencedor].endsWith(QStringLiteral(" já foi efetivada por outra estação.")))
+        << r.join(u'/').toStdString();
+    EXPECT_EQ(Situacoes(9191), QStringLiteral("EE"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cde where cdecprpgcprcod = 9191")), 2);
 }
 
 // Closing with open instalments of the loading filtered asks first.
