@@ -149,15 +149,19 @@ void PreparaBancoParcelas(const QByteArray &banco)
     PQfinish(conn);
 }
 
-// The list's cells read, as the bare side reads them (without the scroll handler).
+// The list's cells read, as the bare side reads them (without the scroll handler, the
+// controls told nothing while the cursor walks).
 qint64 LeCelulasLista(TQuery *q)
 {
     qint64 lidas = 0;
     const auto rolagem = q->AfterScroll;
     q->AfterScroll = nullptr;
+    q->DisableControls();
     for (q->First(); !q->Eof(); q->Next())
         for (int c = 0; c < q->FieldCount(); ++c)
             lidas += !q->Fields(c).Value().IsNull();
+    q->First();
+    q->EnableControls();
     q->AfterScroll = rolagem;
     return lidas;
 }
