@@ -10,6 +10,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "printing/manager/FormGerImpr.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
 #include <QTabBar>
@@ -535,6 +536,12 @@ TEST_F(EfetivacaoCaixaBalcaoTest, Demonstrativo)
     EXPECT_EQ(impressos[0], qMakePair(QStringLiteral("CAIXA_BALCAO"),
                                       QStringLiteral("P_DT=04/05/2026&P_EMP=7001")));
     SalvaImagem(tela, QStringLiteral("FormCaixaBalcaoDemonstrativo.png"));
+    // The print manager itself has no layout of the report yet, and says so.
+    RegistrarGerenciadorImpressao(AbreFormGerImpr);
+    RespondeMensagem(
+        dialogs, QStringLiteral("Relatório ainda não disponível nesta versão: CAIXA_BALCAO"), mrOk);
+    tela.bbImprimir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 // The page as the cashier sees it: marked instalments and two documents.
