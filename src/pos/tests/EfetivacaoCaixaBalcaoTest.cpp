@@ -445,10 +445,14 @@ TEST_F(EfetivacaoCaixaBalcaoTest, Documentos)
     d.Append();
     EXPECT_EQ(campo("docv").AsFloat(), 30.0);
 
-    // A cheque shows "Troco"; needs bank, agency, account and number, in that order.
+    // A cheque typed in its column shows "Troco" and its description; it needs bank, agency,
+    // account and number, in that order.
+    tela.DBGridDoc->SetSelectedIndex(1);
+    tela.DBGridDoc->OnColEnter(tela.DBGridDoc);
     campo("doctccod").SetAsInteger(Cheque);
-    tela.AjustarColunaTroco();
+    tela.DBGridDoc->OnColExit(tela.DBGridDoc);
     EXPECT_TRUE(tela.DBGridDoc->Columns()[7]->Visible());
+    EXPECT_EQ(campo("cobranca").AsString(), QStringLiteral("CHEQUE"));
     struct Falta
     {
         const char *campo;
@@ -490,14 +494,20 @@ TEST_F(EfetivacaoCaixaBalcaoTest, Documentos)
 
     // Credits: put on the client's account lowers the total, used raises it; above the
     // client's credit (50) refused and cleared.
+    // The cells typed as the grid sees them: entering the column registers it, leaving it
+    // checks what changed.
+    const auto digita = [&tela, &campo](int coluna, const char *nome, double valor) {
+        tela.DBGridDoc->SetSelectedIndex(coluna);
+        tela.DBGridDoc->OnColEnter(tela.DBGridDoc);
+        campo(nome).SetAsFloat(valor);
+        tela.DBGridDoc->OnColExit(tela.DBGridDoc);
+    };
     d.Edit();
-    campo("doclanccredcli").SetAsFloat(10);
-    campo("docbaicredcli").SetAsFloat(60);
+    digita(4, "doclanccredcli", 10);
     RespondeMensagem(dialogs, QStringLiteral("Crédito insuficiente para esse cliente. "), mrOk);
-    tela.ValidarCreditoCliente(campo("docbaicredcli"));
+    digita(5, "docbaicredcli", 60);
     EXPECT_TRUE(campo("docbaicredcli").IsNull());
-    campo("docbaicredcli").SetAsFloat(20);
-    tela.ValidarCreditoCliente(campo("docbaicredcli"));
+    digita(5, "docbaicredcli", 20);
     EXPECT_EQ(Painel(tela.StatusBar3, 5), QStringLiteral("30,00"));
     d.Post();
     EXPECT_EQ(Painel(tela.StatusBar3, 3), QStringLiteral("115,00"));
