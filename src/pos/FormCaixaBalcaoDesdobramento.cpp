@@ -121,6 +121,64 @@ const TColunaGrade ColunasNotaBalcao[] = {{"check", " ", 20},          {"nfdtemi
                                           {"nfparcod", "Cliente", 55}, {"pardes", ".", 200},
                                           {"nfrcaparcod", "Rca", 45},  {"nfcarcod", "Car.", 50}};
 
+// A code line of a grid of filters: its label, the code edit, the list button and, unless none
+// is named, the description beside them.
+struct TLinhaCodigoBalcao
+{
+    TEdit *Codigo;
+    TSpeedButton *Botao;
+    TEdit *Descricao;
+};
+TLinhaCodigoBalcao LinhaCodigoBalcao(QGridLayout *g, int linha, QWidget *pai, const char *rotulo,
+                                     const char *codigo, const char *botao,
+                                     const char *descricao = nullptr, int largura = 260)
+{
+    g->addWidget(RotuloBalcao(pai, rotulo), linha, 0);
+    const TLinhaCodigoBalcao l{EditBalcao(pai, codigo, 70), BotaoBalcao(pai, botao),
+                               descricao ? EditBalcao(pai, descricao, largura, true) : nullptr};
+    g->addWidget(l.Codigo, linha, 1);
+    g->addWidget(l.Botao, linha, 2);
+    if (l.Descricao)
+        g->addWidget(l.Descricao, linha, 3);
+    return l;
+}
+
+// A grid of the page over `fonte` with the columns given: those `digitada` names are typed
+// (white), the others read-only (info colour).
+template <size_t N>
+TDBGrid *GradeDesdobramento(QWidget *pai, const char *nome, TDataSource *fonte,
+                            const TColunaGrade (&colunas)[N], bool (*digitada)(const char *))
+{
+    TDBGrid *grade = CriaGradeColunas(pai, QString::fromLatin1(nome), fonte, {});
+    for (const TColunaGrade &c : colunas) {
+        TColumn *coluna = grade->Columns().Add();
+        coluna->SetFieldName(QString::fromLatin1(c.campo));
+        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
+        coluna->SetWidth(c.largura);
+        const bool digitavel = digitada(c.campo);
+        coluna->SetReadOnly(!digitavel);
+        coluna->SetColor(digitavel ? clWindow : clInfoBk);
+    }
+    grade->SetReadOnly(false);
+    return grade;
+}
+
+bool ParcelaDigitada(const char *campo)
+{
+    for (const char *e : ParcelaEditavel)
+        if (qstrcmp(e, campo) == 0)
+            return true;
+    return false;
+}
+
+bool DocumentoDigitado(const char *campo)
+{
+    for (const char *info : {"cobranca", "banco", "Conta", "Centro_Custo"})
+        if (qstrcmp(info, campo) == 0)
+            return false;
+    return true;
+}
+
 // The invoices without titles: the marked value, no date.
 constexpr TCamposMarcacao CamposMarcacaoNota{"nfvl", nullptr};
 
@@ -313,19 +371,10 @@ void TFormCaixaBalcao::MontaPaginaDesdobramento()
     GroupParcelas = new TGroupBox(QStringLiteral("Parcelas a Efetivar"), TabNotasComContas);
     GroupParcelas->setObjectName(QStringLiteral("GroupParcelas"));
     auto *vp = new QVBoxLayout(GroupParcelas);
-    DBGridCPRPG = CriaGradeColunas(GroupParcelas, QStringLiteral("DBGridCPRPG"), DSCPRPG, {});
-    for (const TColunaGrade &c : ColunasParcelaBalcao) {
-        TColumn *coluna = DBGridCPRPG->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
-        bool editavel = false;
-        for (const char *e : ParcelaEditavel)
-            editavel = editavel || qstrcmp(e, c.campo) == 0;
-        coluna->SetReadOnly(!editavel || qstrcmp(c.campo, "check") == 0);
-        coluna->SetColor(editavel ? clWindow : clInfoBk);
-    }
-    DBGridCPRPG->SetReadOnly(false);
+    DBGridCPRPG = GradeDesdobramento(GroupParcelas, "DBGridCPRPG", DSCPRPG, ColunasParcelaBalcao,
+                                     ParcelaDigitada);
+    // The mark is white but changes only by the clicks.
+    DBGridCPRPG->Columns()[0]->SetReadOnly(true);
     vp->addWidget(DBGridCPRPG, 1);
     StatusBar2 = BarraBalcao(GroupParcelas, "StatusBar2",
                              {"Qtde de documentos:", "Total Parcelas a Efetivar:"});
@@ -335,18 +384,8 @@ void TFormCaixaBalcao::MontaPaginaDesdobramento()
     GroupDocumentos = new TGroupBox(QStringLiteral("Documentos"), TabNotasComContas);
     GroupDocumentos->setObjectName(QStringLiteral("GroupDocumentos"));
     auto *vd = new QVBoxLayout(GroupDocumentos);
-    DBGridDoc = CriaGradeColunas(GroupDocumentos, QStringLiteral("DBGridDoc"), DsDoc, {});
-    for (const TColunaGrade &c : ColunasDocumentoBalcao) {
-        TColumn *coluna = DBGridDoc->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
-        const bool info = QByteArray(c.campo) == "cobranca" || QByteArray(c.campo) == "banco" ||
-                          QByteArray(c.campo) == "Conta" || QByteArray(c.campo) == "Centro_Custo";
-        coluna->SetReadOnly(info);
-        coluna->SetColor(info ? clInfoBk : clWindow);
-    }
-    DBGridDoc->SetReadOnly(false);
+    DBGridDoc = GradeDesdobramento(GroupDocumentos, "DBGridDoc", DsDoc, ColunasDocumentoBalcao,
+                                   DocumentoDigitado);
     DBGridDoc->Columns()[ColunaTrocoDoc]->SetVisible(false);
     vd->addWidget(DBGridDoc, 1);
     StatusBar3 = BarraBalcao(GroupDocumentos, "StatusBar3",
@@ -360,13 +399,8 @@ void TFormCaixaBalcao::MontaPaginaDesdobramento()
     // "Notas sem Contas".
     auto *vn = new QVBoxLayout(TabNotasSemContas);
     vn->setContentsMargins(2, 2, 2, 2);
-    DBGridNF = CriaGradeColunas(TabNotasSemContas, QStringLiteral("DBGridNF"), DsNF, {});
-    for (const TColunaGrade &c : ColunasNotaBalcao) {
-        TColumn *coluna = DBGridNF->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
-    }
+    DBGridNF = GradeDesdobramento(TabNotasSemContas, "DBGridNF", DsNF, ColunasNotaBalcao,
+                                  [](const char *) { return false; });
     vn->addWidget(DBGridNF, 1);
     StatusBar5 = BarraBalcao(TabNotasSemContas, "StatusBar5",
                              {"Qtde de documentos:", "Total Parcelas a Efetivar:"});
@@ -428,22 +462,19 @@ void TFormCaixaBalcao::MontaFiltrosDesdobramento(QWidget *pagina)
     periodo->addStretch();
     g->addLayout(periodo, 0, 1, 1, 4);
 
-    g->addWidget(RotuloBalcao(GroupFiltros, "Cliente"), 1, 0);
-    EditCliCod = EditBalcao(GroupFiltros, "EditCliCod", 70);
-    bbCli = BotaoBalcao(GroupFiltros, "bbCli");
-    EditCliDes = EditBalcao(GroupFiltros, "EditCliDes", 260, true);
+    const TLinhaCodigoBalcao cliente =
+        LinhaCodigoBalcao(g, 1, GroupFiltros, "Cliente", "EditCliCod", "bbCli", "EditCliDes");
+    EditCliCod = cliente.Codigo;
+    bbCli = cliente.Botao;
+    EditCliDes = cliente.Descricao;
     EditCliFan = EditBalcao(GroupFiltros, "EditCliFan", 180, true);
-    g->addWidget(EditCliCod, 1, 1);
-    g->addWidget(bbCli, 1, 2);
-    g->addWidget(EditCliDes, 1, 3);
     g->addWidget(EditCliFan, 1, 4);
 
-    g->addWidget(RotuloBalcao(GroupFiltros, "Carregamento"), 2, 0);
-    EditCarCod = EditBalcao(GroupFiltros, "EditCarCod", 70);
-    bbCar = BotaoBalcao(GroupFiltros, "bbCar");
+    const TLinhaCodigoBalcao carregamento =
+        LinhaCodigoBalcao(g, 2, GroupFiltros, "Carregamento", "EditCarCod", "bbCar");
+    EditCarCod = carregamento.Codigo;
+    bbCar = carregamento.Botao;
     EditMotorista = EditBalcao(GroupFiltros, "EditMotorista", 260, true);
-    g->addWidget(EditCarCod, 2, 1);
-    g->addWidget(bbCar, 2, 2);
     auto *motorista = new QHBoxLayout;
     motorista->addWidget(RotuloBalcao(GroupFiltros, "Motorista"));
     motorista->addWidget(EditMotorista);
@@ -455,26 +486,22 @@ void TFormCaixaBalcao::MontaFiltrosDesdobramento(QWidget *pagina)
     nota->addWidget(EditNota);
     g->addLayout(nota, 2, 4);
 
-    g->addWidget(RotuloBalcao(GroupFiltros, "Vendedor"), 3, 0);
-    EditRCACod = EditBalcao(GroupFiltros, "EditRCACod", 70);
-    bbRCA = BotaoBalcao(GroupFiltros, "bbRCA");
-    EditRCADes = EditBalcao(GroupFiltros, "EditRCADes", 260, true);
-    g->addWidget(EditRCACod, 3, 1);
-    g->addWidget(bbRCA, 3, 2);
-    g->addWidget(EditRCADes, 3, 3);
+    const TLinhaCodigoBalcao vendedor =
+        LinhaCodigoBalcao(g, 3, GroupFiltros, "Vendedor", "EditRCACod", "bbRCA", "EditRCADes");
+    EditRCACod = vendedor.Codigo;
+    bbRCA = vendedor.Botao;
+    EditRCADes = vendedor.Descricao;
     topo->addWidget(GroupFiltros, 3);
 
     GroupEfetivacao = new TGroupBox(QStringLiteral("Dados da efetivação"), pagina);
     GroupEfetivacao->setObjectName(QStringLiteral("GroupEfetivacao"));
     auto *ge = new QGridLayout(GroupEfetivacao);
-    ge->addWidget(RotuloBalcao(GroupEfetivacao, "Caixa"), 0, 0);
-    EditCxCod = EditBalcao(GroupEfetivacao, "EditCxCod", 70);
-    bbCx = BotaoBalcao(GroupEfetivacao, "bbCx");
+    const TLinhaCodigoBalcao caixa =
+        LinhaCodigoBalcao(ge, 0, GroupEfetivacao, "Caixa", "EditCxCod", "bbCx", "EditCxDes", 220);
+    EditCxCod = caixa.Codigo;
+    bbCx = caixa.Botao;
+    EditCxDes = caixa.Descricao;
     bbCx->SetHint(QStringLiteral("Listagem de Caixas"));
-    EditCxDes = EditBalcao(GroupEfetivacao, "EditCxDes", 220, true);
-    ge->addWidget(EditCxCod, 0, 1);
-    ge->addWidget(bbCx, 0, 2);
-    ge->addWidget(EditCxDes, 0, 3);
     ge->addWidget(RotuloBalcao(GroupEfetivacao, "Parceiro padrão"), 1, 0);
     DBEditParceiroPadrao = new TDBEdit(GroupEfetivacao);
     DBEditParceiroPadrao->SetName(QStringLiteral("DBEditParceiroPadrao"));
@@ -496,13 +523,11 @@ void TFormCaixaBalcao::MontaPaginaDemonstrativo()
     DTPDtEfetivacao->SetFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     DTPDtEfetivacao->SetDateTime(QDateTime::currentDateTime());
     g->addWidget(DTPDtEfetivacao, 0, 1, 1, 3);
-    g->addWidget(RotuloBalcao(TabDemonstrativo, "Empresa"), 1, 0);
-    EditEmpCod = EditBalcao(TabDemonstrativo, "EditEmpCod", 70);
-    bbEmp = BotaoBalcao(TabDemonstrativo, "bbEmp");
-    EditEmpDes = EditBalcao(TabDemonstrativo, "EditEmpDes", 300, true);
-    g->addWidget(EditEmpCod, 1, 1);
-    g->addWidget(bbEmp, 1, 2);
-    g->addWidget(EditEmpDes, 1, 3);
+    const TLinhaCodigoBalcao empresa = LinhaCodigoBalcao(g, 1, TabDemonstrativo, "Empresa",
+                                                         "EditEmpCod", "bbEmp", "EditEmpDes", 300);
+    EditEmpCod = empresa.Codigo;
+    bbEmp = empresa.Botao;
+    EditEmpDes = empresa.Descricao;
     bbImprimir = BotaoBalcao(TabDemonstrativo, "bbImprimir", QStringLiteral("&Imprimir"));
     bbImprimir->OnClick = {this, [this](QObject *s) { bbImprimirClick(s); }};
     g->addWidget(bbImprimir, 2, 1, 1, 2);
@@ -651,10 +676,7 @@ void TFormCaixaBalcao::AbrirParcelas()
     QueryCPRPG->FieldByName(QStringLiteral("cprpgv")).SetDisplayFormat(FormatoValorBalcao);
     for (int i = 0; i < QueryCPRPG->FieldCount(); ++i) {
         TField &campo = QueryCPRPG->Fields(i);
-        bool editavel = false;
-        for (const char *e : ParcelaEditavel)
-            editavel = editavel || campo.FieldName() == QLatin1String(e);
-        campo.SetReadOnly(!editavel && campo.FieldName() != QLatin1String("check"));
+        campo.SetReadOnly(!ParcelaDigitada(campo.FieldName().toLatin1().constData()));
     }
     QueryDoc->Close();
     descricoesDocumento_.clear();
