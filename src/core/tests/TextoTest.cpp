@@ -1,4 +1,5 @@
 #include "core/text/Texto.h"
+#include "core/text/TextoExtracao.h"
 #include "testsupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,30 @@ TEST(Texto, ExtraiValorReadsTypedAmounts)
     };
     for (const auto &c : casos)
         EXPECT_DOUBLE_EQ(ExtraiValor(c.texto), c.valor) << c.texto.toStdString();
+}
+
+// Successive extractions consume the text: an end marker starts the next one; A-Z compare in
+// either case, accented capitals do not.
+TEST(Texto, ExtraiEntreConsumesTheTextFromLeftToRight)
+{
+    QString texto = QStringLiteral("x PESO: 1.234,56 Kgs BRUTO: 7,5 Kgs IMPORTAÇÃO 3 fim");
+    bool achou = false;
+    EXPECT_DOUBLE_EQ(ExtraiValorEntre(texto, "peso:", "KGS", &achou), 1234.56);
+    EXPECT_TRUE(achou);
+    EXPECT_TRUE(texto.startsWith("Kgs BRUTO")) << texto.toStdString();
+    EXPECT_EQ(ExtraiEntre(texto, "Kgs", "Kgs"), QStringLiteral(" BRUTO: 7,5 "));
+    // Accented capitals are not lowered: "IMPORTAÇÃO" does not match "importação".
+    EXPECT_EQ(ExtraiEntre(texto, QStringLiteral("importação"), "fim", &achou), QString());
+    EXPECT_FALSE(achou);
+    EXPECT_TRUE(texto.startsWith("Kgs IMPORT")) << texto.toStdString();
+    // A missing end marker: nothing, the text cut only to the start marker.
+    EXPECT_DOUBLE_EQ(ExtraiValorEntre(texto, "IMPORTAÇÃO", "nada", &achou), 0);
+    EXPECT_FALSE(achou);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("IMPORTAÇÃO 3"))) << texto.toStdString();
+    // The end marker is looked for after the start marker, not inside it.
+    QString t2 = QStringLiteral("R$ 5 R$ 6");
+    EXPECT_EQ(ExtraiEntre(t2, "R$", "R$"), QStringLiteral(" 5 "));
+    EXPECT_EQ(t2, QStringLiteral("R$ 6"));
 }
 
 TEST(Texto, ParteInteira)
