@@ -34,8 +34,7 @@ QString ExtraiEntre(QString &texto, const QString &inicio, const QString &fim, b
     return trecho;
 }
 
-double ExtraiValorEntre(QString &texto, const QString &inicio, const QString &fim,
-                        bool *encontrado)
+double ExtraiValorEntre(QString &texto, const QString &inicio, const QString &fim, bool *encontrado)
 {
     return ExtraiValor(ExtraiEntre(texto, inicio, fim, encontrado));
 }

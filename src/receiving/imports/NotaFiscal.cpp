@@ -161,9 +161,8 @@ void TAdicao::CalculaImpostos(double valorMercadorias)
         p.ValorSiscomex = RoundTo(TaxaSiscomex * sa, -2);
         p.OutrasDespesas = p.PisCofins.ValorPis + p.PisCofins.ValorCofins + p.ValorSiscomex;
         const double sn = v > 0 ? v / valorMercadorias : 0;
-        p.CustoUnitario = p.Quantidade != 0
-                              ? RoundTo((base + p.ImpostoImportacao.Valor) / p.Quantidade, -8)
-                              : 0;
+        p.CustoUnitario =
+            p.Quantidade != 0 ? RoundTo((base + p.ImpostoImportacao.Valor) / p.Quantidade, -8) : 0;
         // The broker's ICMS base is spread by the product's share of the whole declaration.
         p.ICMS.Base = BaseICMS > 0 ? RoundTo(BaseICMS * sn, -2)
                                    : p.CustoUnitario * p.Quantidade + p.IPI.Valor +
@@ -218,9 +217,9 @@ void TNotaFiscal::LeInformacaoComplementar(const QString &informacao)
     ValorPisCofins = ExtraiValorEntre(texto, "PIS/COFINS.......................: R$ ",
                                       QStringLiteral("PIS IMPORTAçãO "));
     texto = informacao;
-    ValorIPI = ExtraiValorEntre(texto,
-                                QStringLiteral("I.P.I. IMPORTAçãO RECOLHIDO.................: R$ "),
-                                "VALOR BASE PIS");
+    ValorIPI =
+        ExtraiValorEntre(texto, QStringLiteral("I.P.I. IMPORTAçãO RECOLHIDO.................: R$ "),
+                         "VALOR BASE PIS");
     ValorICMS = ExtraiValorEntre(texto, "ICMS.....:", "Frete Internacional");
     texto = informacao;
     const QString corretora = ExtraiEntre(texto, "DADOS COMISSARIA: ", "ENDERECO:").trimmed();
@@ -228,8 +227,8 @@ void TNotaFiscal::LeInformacaoComplementar(const QString &informacao)
     // Each block names its addition; the values go to the additions of that number. A marker
     // missing from a block stops the scan there, so a cut text never loops.
     const bool demonstrativo = corretora == CorretoraDemonstrativo;
-    QString marcador = demonstrativo ? QStringLiteral("DEMONSTRATIVO DE CALCULOS:")
-                                     : QStringLiteral("ADICAO");
+    QString marcador =
+        demonstrativo ? QStringLiteral("DEMONSTRATIVO DE CALCULOS:") : QStringLiteral("ADICAO");
     qsizetype pos;
     while ((pos = texto.indexOf(marcador)) >= 0) {
         texto = texto.mid(pos);

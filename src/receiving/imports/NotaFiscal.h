@@ -85,8 +85,7 @@ public:
 };
 
 // Typed owning list: Add appends a new item and returns it, Items is 0-based.
-template <class T>
-class TColecao
+template <class T> class TColecao
 {
 public:
     T *Add()

@@ -311,8 +311,9 @@ TEST_F(NotaFiscalTest, ArquivosRecusados)
     const Caso casos[] = {
         {"DOCTYPE com entidade externa",
          [&](TArquivoDI &di) {
-             di.cabecalho = QStringLiteral("<!DOCTYPE ListaDeclaracoes [<!ENTITY s SYSTEM \"file://") +
-                            segredo + QStringLiteral("\">]>");
+             di.cabecalho =
+                 QStringLiteral("<!DOCTYPE ListaDeclaracoes [<!ENTITY s SYSTEM \"file://") +
+                 segredo + QStringLiteral("\">]>");
              di.dataRegistro = "&s;";
          },
          "XML com DOCTYPE não é aceito."},
@@ -325,7 +326,8 @@ TEST_F(NotaFiscalTest, ArquivosRecusados)
          "Quantidade zero no item 2 da adição 001."},
         {"marcador final ausente",
          [](TArquivoDI &di) {
-             di.informacao = Cabecalho() + Bloco("001") + QStringLiteral("ADICAO.............: 002");
+             di.informacao =
+                 Cabecalho() + Bloco("001") + QStringLiteral("ADICAO.............: 002");
          },
          ""},
     };
@@ -341,8 +343,9 @@ TEST_F(NotaFiscalTest, ArquivosRecusados)
             xml.replace("&amp;s;", "&s;");
             arquivo = GravaArquivoTeste(dir.filePath("di.xml"), xml);
         } else {
-            arquivo = GravaArquivoTeste(dir.filePath("di.xml"),
-                                        "<?xml version=\"1.0\"?><Outra><declaracaoImportacao/></Outra>");
+            arquivo =
+                GravaArquivoTeste(dir.filePath("di.xml"),
+                                  "<?xml version=\"1.0\"?><Outra><declaracaoImportacao/></Outra>");
         }
         QElapsedTimer relogio;
         relogio.start();
