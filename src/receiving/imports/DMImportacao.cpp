@@ -11,6 +11,7 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
 #include "receiving/ConferenciasEntrada.h"
+#include "receiving/imports/ControlesDesligados.h"
 #include "receiving/DadosEntrada.h"
 #include "receiving/imports/TiposNotaEntrada.h"
 
@@ -64,16 +65,6 @@ using entrada::AbreComParametros;
 using entrada::NovaAtualizacao;
 using entrada::NovaFonte;
 using entrada::NovaQuery;
-
-// The dataset's controls off for a block.
-struct TControlesDesligados
-{
-    explicit TControlesDesligados(TDataSet *d) : dados(d) { dados->DisableControls(); }
-    ~TControlesDesligados() { dados->EnableControls(); }
-    TControlesDesligados(const TControlesDesligados &) = delete;
-    TControlesDesligados &operator=(const TControlesDesligados &) = delete;
-    TDataSet *dados;
-};
 
 } // namespace
 
