@@ -11,8 +11,8 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
 #include "receiving/ConferenciasEntrada.h"
-#include "receiving/imports/ControlesDesligados.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/imports/ControlesDesligados.h"
 #include "receiving/imports/TiposNotaEntrada.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MathUtils.h"
 #include "receiving/ConferenciasEntrada.h"
-#include "receiving/imports/ControlesDesligados.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/imports/ControlesDesligados.h"
 #include "receiving/imports/TiposNotaEntrada.h"
 
 namespace {
@@ -64,7 +64,8 @@ QPair<int, int> ChaveItem(TDataSet &itens)
 TDMPropImportacao::TDMPropImportacao(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DMPropImportacao"));
-    QPI = NovaQuery(this, QStringLiteral("QPI"), QStringLiteral("select * from pi where picod = :0"));
+    QPI =
+        NovaQuery(this, QStringLiteral("QPI"), QStringLiteral("select * from pi where picod = :0"));
     QPI->AddField(QStringLiteral("pivldolar"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Cambio FOB"))
         .SetRequired(true);

@@ -10,6 +10,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "receiving/DadosEntrada.h"
 #include "receiving/imports/DMPropImportacao.h"
 #include "sales/ParecerDesconto.h"
 
@@ -24,6 +25,9 @@ TServicoPropImportacao::TServicoPropImportacao(const QString &titulo, TDMPropImp
 
 void TServicoPropImportacao::Inserir()
 {
+    // A screen that opens on no proposal has the header closed.
+    if (!dm_->QPI->Active())
+        entrada::AbreComParametros(dm_->QPI, {Variant(0)});
     dm_->QPI->Insert();
 }
 
@@ -122,9 +126,10 @@ void TServicoPropImportacao::Excluir()
                        VarArrayOf({Sessao.CodigoEmpresa,
                                    ListaInteirosSQL({produtos.begin(), produtos.end()})}));
         transacao.Confirmar();
+        // The proposal read again with its status; items and expenses with it.
         pi->Close();
-        dm_->QPIAfterScroll();
         pi->Open();
+        dm_->QPIAfterScroll();
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {

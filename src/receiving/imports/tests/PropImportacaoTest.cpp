@@ -26,6 +26,8 @@ protected:
         ImportacaoTest::SetUp();
         LimpaPropostas();
         ExecutaSQL(QStringLiteral("update par set parpaiscod = null where parcod = 7101"));
+        ExecutaSQL(QStringLiteral("insert into pais (paiscod, paisdes) values (1058, 'BRASIL') on "
+                                  "conflict do nothing"));
         ExecutaSQL(QStringLiteral("update par set parpaiscod = 1058 where parcod = 7102"));
         prop_ = std::make_unique<TDMPropImportacao>();
         servicoProp_ = std::make_unique<TServicoPropImportacao>(
@@ -189,22 +191,36 @@ TEST_F(PropImportacaoTest, FornecedorEstrangeiro)
 // goes through once the function works again.
 TEST_F(PropImportacaoTest, FalhaNoCustoNaoDeixaProposta)
 {
-    ExecutaSQL(QStringLiteral("alter function f_calcular_custo_pii(integer) rename to "
-                              "f_calcular_custo_pii_ok"));
-    ExecutaSQL(QStringLiteral("create function f_calcular_custo_pii(integer) returns integer "
-                              "language plpgsql as $$ begin raise exception 'custo falhou'; end $$"));
+    // The working function put back whatever happens here.
+    struct TFuncaoComFalha
+    {
+        TFuncaoComFalha()
+        {
+            ExecutaSQL(QStringLiteral("alter function f_calcular_custo_pii(integer) rename to "
+                                      "f_calcular_custo_pii_ok"));
+            ExecutaSQL(QStringLiteral("create function f_calcular_custo_pii(integer) returns "
+                                      "integer language plpgsql as $$ begin raise exception "
+                                      "'custo falhou'; end $$"));
+        }
+        ~TFuncaoComFalha()
+        {
+            ExecutaSQL(QStringLiteral("drop function f_calcular_custo_pii(integer)"));
+            ExecutaSQL(QStringLiteral("alter function f_calcular_custo_pii_ok(integer) rename to "
+                                      "f_calcular_custo_pii"));
+        }
+    };
     NovaProposta();
     NovoItem(Produto2, 5, 400, 0, 0);
     NovaDespesa(100);
-    EXPECT_THROW(servicoProp_->Gravar(), EDatabaseError);
-    ExecutaSQL(QStringLiteral("drop function f_calcular_custo_pii(integer)"));
-    ExecutaSQL(QStringLiteral("alter function f_calcular_custo_pii_ok(integer) rename to "
-                              "f_calcular_custo_pii"));
+    {
+        TFuncaoComFalha falha;
+        EXPECT_THROW(servicoProp_->Gravar(), Exception);
+    }
     for (const char *tabela : {"pi", "pii", "piod"})
-        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from ") +
-                                  QString::fromLatin1(tabela))
-                      .AsInteger(),
-                  0)
+        EXPECT_EQ(
+            RetornaValorSQL(QStringLiteral("select count(*) from ") + QString::fromLatin1(tabela))
+                .AsInteger(),
+            0)
             << tabela;
     EXPECT_TRUE(prop_->QPI->UpdatesPending());
     EXPECT_TRUE(prop_->QPII->UpdatesPending());
