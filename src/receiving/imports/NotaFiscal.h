@@ -37,27 +37,30 @@ public:
     double ValorCofins = 0;
 };
 
-class TImpostoImportacao
-{
-public:
-    double Base = 0;
-    double Aliquota = 0;
-    double Valor = 0;
-};
-
-class TIPI
+// A tax at a rate; the IPI keeps no base, the others do.
+class TImposto
 {
 public:
     double Aliquota = 0;
     double Valor = 0;
 };
 
-class TICMS
+class TIPI : public TImposto
+{
+};
+
+class TImpostoComBase : public TImposto
 {
 public:
     double Base = 0;
-    double Aliquota = 0;
-    double Valor = 0;
+};
+
+class TImpostoImportacao : public TImpostoComBase
+{
+};
+
+class TICMS : public TImpostoComBase
+{
 };
 
 // One goods line ("mercadoria") of an addition.
