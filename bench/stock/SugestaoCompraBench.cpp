@@ -117,6 +117,18 @@ TEST(SugestaoCompraBench, SugestaoDeUmFornecedor)
     for (const QByteArray &t : textos)
         parametrosNossos.push_back(t.constData());
 
+    if (qEnvironmentVariableIsSet("ORVALEK_BENCH_EXPLICA"))
+        for (int lado = 0; lado < 2; ++lado) {
+            const QByteArray e = "explain (analyze, buffers) " +
+                                 (lado ? QByteArray(SugestaoNua) : sqlNosso);
+            PGresult *r = PQexecParams(conn, e.constData(),
+                                       lado ? 2 : int(parametrosNossos.size()), nullptr,
+                                       lado ? parametros : parametrosNossos.data(), nullptr,
+                                       nullptr, 0);
+            for (int i = 0; i < PQntuples(r); ++i)
+                std::printf("%s\n", PQgetvalue(r, i, 0));
+            PQclear(r);
+        }
     std::vector<double> nossa, nua, nossaNua;
     int linhas = 0, linhasNuas = 0;
     double sugestao = 0, sugestaoNua = 0;
