@@ -38,26 +38,19 @@ int GravacoesPorEstacao()
 } // namespace
 
 // A station (run by the benchmark below): the orders of ORVALEK_ESTACAO_PEDIDOS for client
-// ORVALEK_ESTACAO_CLIENTE, each of one line of ORVALEK_ESTACAO_PRODUTO, saved one after the other once released; prints each save's
-// milliseconds.
+// ORVALEK_ESTACAO_CLIENTE, each of one line of ORVALEK_ESTACAO_PRODUTO, saved one after the other
+// once released; prints each save's milliseconds.
 TEST(EstacoesGravacaoBench, Estacao)
 {
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do benchmark, executada por ele";
-    ConectaGravacaoPVBench(banco);
+    ConectaVendasBench(banco);
     const std::vector<int> produto = {qEnvironmentVariableIntValue("ORVALEK_ESTACAO_PRODUTO")};
     const int cliente = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_CLIENTE");
     std::vector<TPedidoGravacaoPV> entradas;
     for (const QString &p : qEnvironmentVariable("ORVALEK_ESTACAO_PEDIDOS").split(u','))
         entradas.push_back(EntradaGravacaoBench(p.toInt(), produto, cliente));
-    if (qEnvironmentVariableIntValue("ORVALEK_EXPERIMENTO_AQUECE")) {
-        const std::vector<int> outro = {1500 + produto[0] % 100};
-        TServicoGravacaoPV s(
-            EntradaGravacaoBench(PedidoGravacaoBench(outro, cliente), outro, cliente));
-        s.Verificar();
-        s.Gravar({});
-    }
     estacoes_teste::EsperaBarreira(dbvux(), Barreira);
     QStringList tempos;
     for (const TPedidoGravacaoPV &e : entradas) {
@@ -82,7 +75,7 @@ TEST(EstacoesGravacaoBench, EstacoesNoMesmoProdutoEEmOutros)
     AcrescentaPedidosAbertos(gerador, carteira, 200);
     ExecutaBench(gerador, "analyze");
     PQfinish(gerador);
-    ConectaGravacaoPVBench(banco);
+    ConectaVendasBench(banco);
     TDatabase barreira;
     barreira.SetConnectionString("dbname=" + banco);
     barreira.Open();
@@ -115,8 +108,8 @@ TEST(EstacoesGravacaoBench, EstacoesNoMesmoProdutoEEmOutros)
                          {QStringLiteral("ORVALEK_ESTACAO_CLIENTE"), QString::number(cliente)},
                          {QStringLiteral("ORVALEK_ESTACAO_PEDIDOS"), pedidos.join(u',')}});
                 }
-                const QStringList resultados = estacoes_teste::RodaEstacoes(
-                    NomeEstacao, Barreira, ambientes, barreira, banco);
+                const QStringList resultados =
+                    estacoes_teste::RodaEstacoes(NomeEstacao, Barreira, ambientes, barreira, banco);
                 RemovePedidosGravacaoBench(QLatin1Char('{') + todos.join(u',') + QLatin1Char('}'),
                                            produtos);
                 const auto chave = std::make_pair(mesmo, estacoes);

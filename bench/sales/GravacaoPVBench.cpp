@@ -43,7 +43,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
     const QByteArray banco = NomeBancoBench("orvalek_bench_gravacao");
     TTamanhoCarteira carteira;
     PGconn *gerador = CriaBancoGravacaoPVBench(banco, carteira);
-    ConectaGravacaoPVBench(banco);
+    ConectaVendasBench(banco);
     const std::vector<int> produtos = ProdutosPedido();
 
     PGconn *nua = PQconnectdb(("dbname=" + banco).constData());
@@ -105,8 +105,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
             PQclear(ins);
             // Both orders removed and the reservation back to what it was: the book keeps its
             // size and no closed order's lines pile up on the measured products.
-            RemovePedidosGravacaoBench(QStringLiteral("{%1,%2}").arg(pvcod).arg(outro),
-                                       produtos);
+            RemovePedidosGravacaoBench(QStringLiteral("{%1,%2}").arg(pvcod).arg(outro), produtos);
             if (r > 0) { // the first pair warms the caches
                 servico.push_back(ms);
                 verificacao.push_back(msVerificacao);

@@ -59,8 +59,9 @@ inline PGconn *CriaBancoGravacaoPVBench(const QByteArray &banco, const TTamanhoC
     return gerador;
 }
 
-// The shared connection on `banco` as the program opens it for user 30 of company 1.
-inline void ConectaGravacaoPVBench(const QByteArray &banco)
+// The shared connection on `banco` as the program opens it for `usuario` of company 1, with the
+// column pairs of products and sales registered.
+inline void ConectaVendasBench(const QByteArray &banco, int usuario = 30)
 {
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
@@ -68,7 +69,7 @@ inline void ConectaGravacaoPVBench(const QByteArray &banco)
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = 30;
+    Sessao.CodigoUsuario = usuario;
 }
 
 // An approved order of `cliente` (20, or one of the order book's) with one line per product
