@@ -7,6 +7,7 @@
 #include "finance/receivables/DMCPRRel.h"
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "finance/receivables/RegistroTelasReceber.h"
+#include "fiscal/RegistroTelasFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "pos/RegistroTelasPDV.h"
 #include "printing/RegistroImpressao.h"
@@ -55,6 +56,7 @@ void RegistraSubsistemas()
     RegistrarTelasEstoque();
     RegistrarTelasTransporte();
     RegistrarTelasPDV();
+    RegistrarTelasFiscal();
     RegistrarTelasImpressao();
     RegistrarTelasLayoutsNota();
 }
