@@ -46,9 +46,9 @@ TDBEdit *GrupoTaxa(QWidget *pai, TGroupBox *&grupo, const char *nomeGrupo, const
     grupo = new TGroupBox(titulo, pai);
     grupo->SetName(QString::fromLatin1(nomeGrupo));
     auto *grade = new QGridLayout(grupo);
-    TDBEdit *edit =
-        LinhaEdit(grade, 0, grupo, label, nomeLabel,
-                  QStringLiteral("Redução de Aliq. ICMS na Precificação"), nome, fonte, campo, 0, 90);
+    TDBEdit *edit = LinhaEdit(grade, 0, grupo, label, nomeLabel,
+                              QStringLiteral("Redução de Aliq. ICMS na Precificação"), nome, fonte,
+                              campo, 0, 90);
     grade->setColumnStretch(2, 1);
     return edit;
 }
@@ -70,10 +70,10 @@ TFormBeneficios::TFormBeneficios(const TDefinicaoBeneficio &d, QWidget *parent)
     for (const TDefinicaoBeneficio::Campo &campo : d.Campos)
         NovoCampo(query_, campo.Nome, campo.Tipo, campo.Tamanho, QString::fromUtf8(campo.Rotulo))
             .SetRequired(campo.Obrigatorio);
-    fonte_ = ConcluiQueryCadastro(this, query_, update_, QString::fromLatin1(d.NomeUpdate),
-                                  QString::fromLatin1(d.NomeFonte),
-                                  QStringLiteral("delete from ") + tabela + QStringLiteral(" where ") +
-                                      chave + QStringLiteral(" = :OLD_") + chave);
+    fonte_ = ConcluiQueryCadastro(
+        this, query_, update_, QString::fromLatin1(d.NomeUpdate), QString::fromLatin1(d.NomeFonte),
+        QStringLiteral("delete from ") + tabela + QStringLiteral(" where ") + chave +
+            QStringLiteral(" = :OLD_") + chave);
 
     TConfiguracao c;
     c.ContextoAjuda = AjudaBeneficios;
@@ -183,10 +183,9 @@ TFormBenef::TFormBenef(QWidget *parent) : TFormBeneficios(DefinicaoBenef(), pare
         GrupoTaxa(Cliente(), GroupBoxEntrada, "GroupBoxEntrada", QStringLiteral("Entrada"),
                   LabelRedAliqEntrada, "LabelRedAliqEntrada", "DBEditRedAliqEntrada", DsBenef,
                   "benefredaliqentrada");
-    DBEditRedAliqSaida =
-        GrupoTaxa(Cliente(), GroupBoxSaida, "GroupBoxSaida", QStringLiteral("Saida"),
-                  LabelRedAliqSaida, "LabelRedAliqSaida", "DBEditRedAliqSaida", DsBenef,
-                  "benefredaliqsaida");
+    DBEditRedAliqSaida = GrupoTaxa(Cliente(), GroupBoxSaida, "GroupBoxSaida",
+                                   QStringLiteral("Saida"), LabelRedAliqSaida, "LabelRedAliqSaida",
+                                   "DBEditRedAliqSaida", DsBenef, "benefredaliqsaida");
     linha->addWidget(GroupBoxEntrada);
     linha->addWidget(GroupBoxSaida);
     grade_->addLayout(linha, 1, 0, 1, 2);

@@ -63,8 +63,7 @@ TFormCadCst::TFormCadCst(QWidget *parent) : TFormTabelaSimples(parent)
         "where Cast(csttributacao as varchar(200)) like :0 order by cstid");
     c.CampoFocoBusca = QStringLiteral("cstid");
     c.TituloListagem = QStringLiteral("Códigos de Substituição tributária");
-    c.SQLListagem =
-        QStringLiteral("select cstcod,csttributacao from cst order by csttributacao");
+    c.SQLListagem = QStringLiteral("select cstcod,csttributacao from cst order by csttributacao");
     Configura(QueryCST, DsCST, c);
 
     MontaTela();

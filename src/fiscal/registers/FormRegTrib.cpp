@@ -75,8 +75,7 @@ TFormRegTrib::TFormRegTrib(QWidget *parent) : TFormTabelaSimples(parent)
                    [this](TDataSet &d) { QueryRegTribAfterScroll(d); });
     EncadeiaEvento(this, QueryRegTrib->AfterCancel,
                    [this](TDataSet &d) { QueryRegTribAfterScroll(d); });
-    EncadeiaEvento(this, DsRegTrib->OnStateChange,
-                   [this](QObject *s) { DsRegTribStateChange(s); });
+    EncadeiaEvento(this, DsRegTrib->OnStateChange, [this](QObject *s) { DsRegTribStateChange(s); });
 }
 
 TFormRegTrib::~TFormRegTrib() = default;
@@ -94,19 +93,19 @@ void TFormRegTrib::MontaTela()
     grade->addWidget(LabelDescricao, 0, 0);
     grade->addWidget(DBEditDescricao, 0, 1);
 
-    DBRadioGroupTipo = NovoDBRadio(
-        Cliente(), "DBRadioGroupTipo", QStringLiteral("Tipo"), DsRegTrib, "regtribtipo",
-        {QStringLiteral("Simples Nacional"), QStringLiteral("Lucro Presumido"),
-         QStringLiteral("Lucro Real")},
-        {QStringLiteral("SN"), QStringLiteral("LP"), QStringLiteral("LR")}, 3);
+    DBRadioGroupTipo =
+        NovoDBRadio(Cliente(), "DBRadioGroupTipo", QStringLiteral("Tipo"), DsRegTrib, "regtribtipo",
+                    {QStringLiteral("Simples Nacional"), QStringLiteral("Lucro Presumido"),
+                     QStringLiteral("Lucro Real")},
+                    {QStringLiteral("SN"), QStringLiteral("LP"), QStringLiteral("LR")}, 3);
     grade->addWidget(DBRadioGroupTipo, 1, 0, 1, 2);
 
     GroupBoxSPED = new TGroupBox(QStringLiteral("SPED"), Cliente());
     GroupBoxSPED->SetName(QStringLiteral("GroupBoxSPED"));
     LabelCCSA = new TLabel(QStringLiteral("CCSA"), GroupBoxSPED);
     LabelCCSA->SetName(QStringLiteral("LabelCCSA"));
-    DBEditCCSACod = NovoDBEdit(GroupBoxSPED, "DBEditCCSACod", DsRegTrib, "regtribccsacod", 2, 50,
-                               false);
+    DBEditCCSACod =
+        NovoDBEdit(GroupBoxSPED, "DBEditCCSACod", DsRegTrib, "regtribccsacod", 2, 50, false);
     bbCCSA = NovoBotaoLista(GroupBoxSPED, "bbCCSA", QStringLiteral("Listagem de CCSA"));
     EditCCSADes = NovaDescricao(GroupBoxSPED, "EditCCSADes");
     auto *linhaCCSA = new QHBoxLayout(GroupBoxSPED);
@@ -130,10 +129,9 @@ void TFormRegTrib::MontaTela()
 void TFormRegTrib::FormCreate(QObject *sender)
 {
     TFormTabelaSimples::FormCreate(sender);
-    TCriadorLookup::Create(DBEditCCSACod, {EditCCSADes}, bbCCSA,
-                           [this](QObject *s, int tipo, QString &sql) {
-                               RetornaSQLLookup(s, tipo, sql);
-                           });
+    TCriadorLookup::Create(
+        DBEditCCSACod, {EditCCSADes}, bbCCSA,
+        [this](QObject *s, int tipo, QString &sql) { RetornaSQLLookup(s, tipo, sql); });
 }
 
 void TFormRegTrib::RetornaSQLLookup(QObject *controle, int tipo, QString &sql)
@@ -154,11 +152,11 @@ void TFormRegTrib::RetornaSQLLookup(QObject *controle, int tipo, QString &sql)
 
 void TFormRegTrib::QueryRegTribAfterScroll(TDataSet &dataSet)
 {
-    CarregaControlesSQL(QStringLiteral("select cast(ccsades as varchar(254)) from regtrib join "
-                                       "ccsa on ccsacod = regtribccsacod where regtribcod = :0"),
-                        dataSet.IsEmpty() ? Variant()
-                                          : dataSet.FieldByName(QStringLiteral("regtribcod")).Value(),
-                        {EditCCSADes});
+    CarregaControlesSQL(
+        QStringLiteral("select cast(ccsades as varchar(254)) from regtrib join "
+                       "ccsa on ccsacod = regtribccsacod where regtribcod = :0"),
+        dataSet.IsEmpty() ? Variant() : dataSet.FieldByName(QStringLiteral("regtribcod")).Value(),
+        {EditCCSADes});
 }
 
 void TFormRegTrib::DsRegTribStateChange(QObject *)
@@ -174,10 +172,9 @@ void TFormRegTrib::tbGravarClick(QObject *)
         return;
     // A CCSA code being typed must exist (its lookup statement finds it, compared as text).
     try {
-        ValidaCodigoExistente(QApplication::focusWidget(),
-                              [this](QObject *s, int tipo, QString &sql) {
-                                  RetornaSQLLookup(s, tipo, sql);
-                              });
+        ValidaCodigoExistente(
+            QApplication::focusWidget(),
+            [this](QObject *s, int tipo, QString &sql) { RetornaSQLLookup(s, tipo, sql); });
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         return;
