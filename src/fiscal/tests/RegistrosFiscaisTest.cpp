@@ -82,6 +82,33 @@ protected:
 
     // The next message must end with `texto`; answered with `resultado`.
     void Espera(const QString &texto, TModalResult resultado = mrOk) { Responde(texto, resultado); }
+
+    // One save of a table of cases: the code typed on a new row or on the row shown, then
+    // Gravar; refused with `mensagem` (the edit then given up) or saved.
+    struct CasoCodigo
+    {
+        const char *nome;
+        bool novo;
+        const char *codigo;
+        const char *mensagem; // nullptr: saved
+    };
+    template <class Tela>
+    void GravaCodigos(Tela &f, TDBEdit *edit, std::initializer_list<CasoCodigo> casos,
+                      const std::function<void()> &desiste)
+    {
+        TDataSet *q = edit->DataSource()->DataSet();
+        for (const CasoCodigo &c : casos) {
+            SCOPED_TRACE(c.nome);
+            (c.novo ? f.tbNovo : f.tbAlterar)->Click();
+            Digita(edit, QString::fromLatin1(c.codigo));
+            if (c.mensagem)
+                Espera(QString::fromUtf8(c.mensagem));
+            f.tbGravar->Click();
+            EXPECT_EQ(q->State() != dsBrowse, c.mensagem != nullptr);
+            if (c.mensagem)
+                desiste();
+        }
+    }
 };
 
 // ---------------------------------------------------------------- CST
@@ -119,33 +146,13 @@ TEST_F(RegistrosFiscaisTest, CstCodigoUnicoEDescricaoGravadaComALinha)
     EXPECT_EQ(Valor(QStringLiteral("select csttributacao from cst where cstcod = '10'")),
               QStringLiteral("SUBSTITUICAO"));
 
-    struct Caso
-    {
-        const char *nome;
-        bool novo;
-        const char *codigo;
-        bool recusado;
-    };
-    const Caso casos[] = {
-        {"código novo repetido", true, "40", true},
-        {"código mudado para um existente", false, "00", true},
-        {"código mantido", false, "10", false},
-        {"código mudado para um livre", false, "20", false},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nome);
-        if (c.novo)
-            f.tbNovo->Click();
-        else
-            f.tbAlterar->Click();
-        Digita(f.DBEditCstCod, QString::fromLatin1(c.codigo));
-        if (c.recusado)
-            Espera(QStringLiteral("Código de Substituição tributária já cadastrado."));
-        f.tbGravar->Click();
-        EXPECT_EQ(q->State() != dsBrowse, c.recusado);
-        if (c.recusado)
-            q->Cancel();
-    }
+    const char *repetido = "Código de Substituição tributária já cadastrado.";
+    GravaCodigos(f, f.DBEditCstCod,
+                 {{"código novo repetido", true, "40", repetido},
+                  {"código mudado para um existente", false, "00", repetido},
+                  {"código mantido", false, "10", nullptr},
+                  {"código mudado para um livre", false, "20", nullptr}},
+                 [q] { q->Cancel(); });
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from cst")), 3);
     EXPECT_EQ(Valor(QStringLiteral("select csttributacao from cst where cstcod = '20'")),
               QStringLiteral("SUBSTITUICAO"));
@@ -247,35 +254,14 @@ TEST_F(RegistrosFiscaisTest, CestNumeroObrigatorioEUnico)
                                    "'1234'")),
               QStringLiteral("7:PNEUMATICOS"));
 
-    struct Caso
-    {
-        const char *nome;
-        bool novo;
-        const char *numero;
-        const char *mensagem;
-    };
-    const Caso casos[] = {
-        {"número vazio", true, "", "É obrigatório o preenchimento do campo \"Número\""},
-        {"número repetido na inclusão", true, "0100100",
-         "O CEST número \"0100100\" já está cadastrado."},
-        {"número mudado para um existente", false, "0300100",
-         "O CEST número \"0300100\" já está cadastrado."},
-        {"número mudado para um livre", false, "1235", nullptr},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nome);
-        if (c.novo)
-            f.tbNovo->Click();
-        else
-            f.tbAlterar->Click();
-        Digita(f.DBEditNumero, QString::fromLatin1(c.numero));
-        if (c.mensagem)
-            Espera(QString::fromUtf8(c.mensagem));
-        f.tbGravar->Click();
-        EXPECT_EQ(q->State() != dsBrowse, c.mensagem != nullptr);
-        if (c.mensagem)
-            f.Controle()->Cancelar();
-    }
+    GravaCodigos(f, f.DBEditNumero,
+                 {{"número vazio", true, "", "É obrigatório o preenchimento do campo \"Número\""},
+                  {"número repetido na inclusão", true, "0100100",
+                   "O CEST número \"0100100\" já está cadastrado."},
+                  {"número mudado para um existente", false, "0300100",
+                   "O CEST número \"0300100\" já está cadastrado."},
+                  {"número mudado para um livre", false, "1235", nullptr}},
+                 [&f] { f.Controle()->Cancelar(); });
     EXPECT_EQ(Valor(QStringLiteral("select string_agg(cestnum, ',' order by cestnum) from cest")),
               QStringLiteral("0100100,0300100,1235"));
 
