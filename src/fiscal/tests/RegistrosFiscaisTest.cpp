@@ -523,3 +523,61 @@ TEST_F(RegistrosFiscaisTest, BeneficiosExclusoes)
 }
 
 } // namespace
+
+namespace {
+
+// Every register: Esc while a new row is typed asks before giving it up; closing with a row
+// typed asks whether to save it, and "Sim" saves it before the screen goes.
+TEST_F(RegistrosFiscaisTest, EscEFechamentoComLinhaDigitada)
+{
+    struct Caso
+    {
+        const char *chave;
+        const char *edit;
+        const char *texto;
+        const char *confere;
+    };
+    const Caso casos[] = {
+        {"formcadcst", "DBEditCstCod", "51", "select count(*) from cst where cstcod = '51'"},
+        {"formcest", "DBEditNumero", "1700100",
+         "select count(*) from cest where cestnum = '1700100'"},
+        {"formregtrib", "DBEditDescricao", "LUCRO REAL",
+         "select count(*) from regtrib where regtribdes = 'LUCRO REAL'"},
+        {"formbenef", "DBEditDescricao", "ISENCAO",
+         "select count(*) from benef where benefdes = 'ISENCAO'"},
+        {"formbenf", "DBEditDescricao", "REDUCAO",
+         "select count(*) from beneficios where ben_des = 'REDUCAO'"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.chave);
+        ASSERT_TRUE(AbrirTelaPorMenuForm(QString::fromLatin1(c.chave)));
+        QPointer<TForm> tela;
+        for (const TipoForm &t : ListaFormsAbertos)
+            if (t.aberto && t.form)
+                tela = t.form;
+        ASSERT_FALSE(tela.isNull());
+        QApplication::setActiveWindow(tela);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tela));
+        auto *novo = tela->findChild<TToolButton *>(QStringLiteral("tbNovo"));
+        auto *edit = tela->findChild<TDBEdit *>(QString::fromLatin1(c.edit));
+        ASSERT_TRUE(novo && edit);
+        TDataSet *dados = edit->DataSource()->DataSet();
+
+        novo->Click();
+        Digita(edit, QString::fromLatin1(c.texto));
+        Espera(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(dados->State(), dsBrowse);
+
+        novo->Click();
+        Digita(edit, QString::fromLatin1(c.texto));
+        Espera(QStringLiteral("Deseja salvar alterações antes de sair?"), mrYes);
+        tela->findChild<TToolButton *>(QStringLiteral("tbSair"))->Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(tela.isNull());
+        EXPECT_EQ(Contagem(QString::fromLatin1(c.confere)), 1);
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+} // namespace
