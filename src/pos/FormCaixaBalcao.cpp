@@ -24,6 +24,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
+#include "pos/ListaPedidosBalcao.h"
 #include "pos/SQLCaixaBalcao.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
@@ -33,17 +34,6 @@
 QPointer<TFormCaixaBalcao> FormCaixaBalcao;
 
 namespace {
-
-const QString FormatoValorBalcao = QStringLiteral("#,##0.00");
-
-// A field of a list: its name, kind and size, whether it is money ("#,##0.00"), and its label.
-struct TCampoListaBalcao
-{
-    const char *nome;
-    TFieldType tipo;
-    int tamanho;
-    bool valor;
-};
 
 // The order list, in the order of its statement.
 const TCampoListaBalcao CamposPedidoBalcao[] = {
@@ -99,14 +89,6 @@ const TCampoListaBalcao CamposItemBalcao[] = {
     {"pvivlven", ftFloat, 0, true},       {"pvivltotal", ftFloat, 0, true},
     {"pvivlfrete", ftFloat, 0, true},     {"pvivlst", ftFloat, 0, false},
     {"pvivlipi", ftFloat, 0, false},      {"alterado", ftString, 1, false},
-};
-
-// A grid column: field, title (UTF-8) and width.
-struct TColunaListaBalcao
-{
-    const char *campo;
-    const char *titulo;
-    int largura;
 };
 
 const TColunaListaBalcao ColunasPedidoBalcao[] = {
@@ -169,44 +151,6 @@ bool EscritoPeloCaixa(const char *nome)
     return false;
 }
 
-template <size_t N> void DeclaraCampos(TQuery &query, const TCampoListaBalcao (&campos)[N])
-{
-    for (const TCampoListaBalcao &c : campos) {
-        TField &f = query.AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
-        f.SetReadOnly(!EscritoPeloCaixa(c.nome));
-        // The order grid's painter shows numbers in their edit format.
-        if (c.valor)
-            f.SetDisplayFormat(FormatoValorBalcao).SetEditFormat(FormatoValorBalcao);
-    }
-}
-
-template <size_t N>
-TDBGrid *GradeBalcao(QWidget *pai, const QString &nome, TDataSource *fonte,
-                     const TColunaListaBalcao (&colunas)[N])
-{
-    auto *grade = new TDBGrid(pai);
-    grade->SetName(nome);
-    grade->SetDataSource(fonte);
-    for (const TColunaListaBalcao &c : colunas) {
-        TColumn *coluna = grade->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
-        coluna->SetReadOnly(true);
-    }
-    return grade;
-}
-
-TQuery *ListaBalcao(QObject *dono, const QString &nome)
-{
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(nome);
-    q->SetCachedUpdates(true);
-    q->BeforeInsert = [](TDataSet &) { Abort(); };
-    q->BeforeDelete = [](TDataSet &) { Abort(); };
-    return q;
-}
-
 TLabel *LegendaBalcao(QWidget *pai, const char *nome, const char *texto, TColor cor)
 {
     auto *l = new TLabel(QString::fromUtf8(texto), pai);
@@ -235,7 +179,7 @@ TFormCaixaBalcao::~TFormCaixaBalcao() = default;
 void TFormCaixaBalcao::CriaDados()
 {
     QueryPV = ListaBalcao(this, QStringLiteral("QueryPV"));
-    DeclaraCampos(*QueryPV, CamposPedidoBalcao);
+    DeclaraCamposBalcao(*QueryPV, CamposPedidoBalcao, EscritoPeloCaixa);
     QueryPV->FieldByName(QStringLiteral("pvcadhorario"))
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
     QueryPV->FieldByName(QStringLiteral("pvcadusuparcod"))
@@ -246,7 +190,7 @@ void TFormCaixaBalcao::CriaDados()
     DsPV->SetDataSet(QueryPV);
 
     QPvi = ListaBalcao(this, QStringLiteral("QPvi"));
-    DeclaraCampos(*QPvi, CamposItemBalcao);
+    DeclaraCamposBalcao(*QPvi, CamposItemBalcao, EscritoPeloCaixa);
     // Read in order of the order's number: the filter by order searches instead of scanning.
     QPvi->SetFilterKeyField(QStringLiteral("pvipvcod"));
     QPvi->SetFiltered(true);
@@ -458,12 +402,7 @@ TColor TFormCaixaBalcao::CorPedido() const
         return clRed;
     if (Campo("tempromocao").AsString() == QLatin1String("S"))
         return clPurple;
-    const QString especie = Campo("opnfesp").AsString().trimmed();
-    if (especie == QLatin1String("NF"))
-        return clGreen;
-    if (especie == QLatin1String("CF"))
-        return clBlue;
-    return clBlack;
+    return CorEspecieOperacao(Campo("opnfesp").AsString());
 }
 
 void TFormCaixaBalcao::DBGridBDrawColumnCell(QObject *, const QRect &rect, int, TColumn *column,

@@ -1,6 +1,7 @@
 #include "pos/RegistroTelasPDV.h"
 
 #include "pos/FormCaixaBalcao.h"
+#include "pos/FormCaixaBalcaoTEF.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasPDV()
@@ -8,4 +9,7 @@ void RegistrarTelasPDV()
     RegistraTela(QStringLiteral("formcaixabalcao"), FormCaixaBalcao);
     RegistraItemMenuClassico(QStringLiteral("finreccaixabalcao"),
                              [] { MostrarForm(FormCaixaBalcao); });
+    RegistraTela(QStringLiteral("formcaixabalcaotef"), FormCaixaBalcaoTEF);
+    RegistraItemMenuClassico(QStringLiteral("finreccaixabalcaotef"),
+                             [] { MostrarForm(FormCaixaBalcaoTEF); });
 }

@@ -6,6 +6,7 @@
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDate>
 
@@ -45,6 +46,18 @@ void MarcaTodasParcelas(TDataSet &parcelas, bool marca, const QDateTime &pagamen
     parcelas.EnableControls();
     if (!marca)
         marcadas = {};
+}
+
+void BuscaParcelaPorCampo(TDataSet &parcelas, TField &campo)
+{
+    QString valor;
+    if (!InputQuery(QStringLiteral("Busca de Parcelas"),
+                    QStringLiteral("Informe (o/a) ") + campo.DisplayLabel() + QStringLiteral("."),
+                    valor))
+        return;
+    if (!parcelas.Locate(campo.FieldName(), valor.trimmed(),
+                         TLocateOptions(loCaseInsensitive | loPartialKey)))
+        MostraMensagem(QStringLiteral("Parcela não encontrada."), MENS_INFORMACAO);
 }
 
 QString TipoDocumentoCobranca(int tipoCobranca)

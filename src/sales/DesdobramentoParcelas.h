@@ -27,6 +27,11 @@ void MarcaParcela(TDataSet &parcelas, bool marca, const QDateTime &pagamento,
 void MarcaTodasParcelas(TDataSet &parcelas, bool marca, const QDateTime &pagamento,
                         TParcelasMarcadas &marcadas);
 
+// The search of an instalment grid by one of its columns ("Busca de Parcelas"): the text asked
+// for, the first row whose field starts with it (any case) made current; none found, "Parcela
+// não encontrada.". Cancelling the question does nothing.
+void BuscaParcelaPorCampo(TDataSet &parcelas, TField &campo);
+
 // The documents' totals, read row by row without moving the cursor (a document being typed
 // counts with what it holds now): how many, the sum of docv − doclanccredcli + docbaicredcli,
 // the client credit used (docbaicredcli) and the return credit launched (docv of the documents

@@ -395,17 +395,8 @@ void TFormPVvarejo::DBGridCPRPGTitleClick(TColumn *coluna)
         MostraTotaisParcelas();
         return;
     }
-    TField *campo = coluna->Field();
-    if (!campo)
-        return;
-    QString valor;
-    if (!InputQuery(QStringLiteral("Busca de Parcelas"),
-                    QStringLiteral("Informe (o/a) ") + campo->DisplayLabel() + QStringLiteral("."),
-                    valor))
-        return;
-    if (!QueryCPRPG->Locate(campo->FieldName(), valor.trimmed(),
-                            TLocateOptions(loCaseInsensitive | loPartialKey)))
-        MostraMensagem(QStringLiteral("Parcela não encontrada."), MENS_INFORMACAO);
+    if (TField *campo = coluna->Field())
+        BuscaParcelaPorCampo(*QueryCPRPG, *campo);
 }
 
 void TFormPVvarejo::InsereDocumentoDaParcela()
