@@ -19,8 +19,7 @@ QPointer<TFormCaixaBalcaoRecebDetTEF> FormCaixaBalcaoRecebDetTEF;
 
 namespace {
 
-TEdit *EditCheque(QWidget *pai, QGridLayout *grade, int linha, const char *nome,
-                  const char *rotulo)
+TEdit *EditCheque(QWidget *pai, QGridLayout *grade, int linha, const char *nome, const char *rotulo)
 {
     auto *e = new TEdit(pai);
     e->SetName(QString::fromLatin1(nome));
@@ -97,13 +96,14 @@ void TFormCaixaBalcaoRecebDetTEF::FormCreate(QObject *)
     EditCMC7->OnExit = {this, &TFormCaixaBalcaoRecebDetTEF::EditCMC7Exit};
     for (TEdit *e : {EditCMC7, EditAgencia, EditConta, EditNumCheque})
         TCompCtrl::Cria(e);
-    lookupBanco_ = TCriadorLookup::Create(EditBanCod, {EditBanDes}, bbBan, [](QObject *, int tipo, QString &sql) {
-        if (tipo == 1)
-            sql = QStringLiteral("Select bandes from ban where bancod = :0");
-        else if (tipo == 2)
-            sql = QStringLiteral("Select bancod as Codigo,bandes as Descrição from ban where "
-                                 "bandes like :0 order by bandes");
-    });
+    lookupBanco_ = TCriadorLookup::Create(
+        EditBanCod, {EditBanDes}, bbBan, [](QObject *, int tipo, QString &sql) {
+            if (tipo == 1)
+                sql = QStringLiteral("Select bandes from ban where bancod = :0");
+            else if (tipo == 2)
+                sql = QStringLiteral("Select bancod as Codigo,bandes as Descrição from ban where "
+                                     "bandes like :0 order by bandes");
+        });
     bbOk->OnClick = {this, &TFormCaixaBalcaoRecebDetTEF::bbOkClick};
     bbCancel->OnClick = {this, &TFormCaixaBalcaoRecebDetTEF::bbCancelClick};
 }

@@ -47,9 +47,9 @@ const QString RegistroPortaPDV = QStringLiteral("formcaixabalcaorecebtef_porta")
 
 // The fields of the lists the grids show (the others come as the statements give them).
 const TCampoListaBalcao CamposParcelaRecebimento[] = {
-    {"check", ftString, 1, false},    {"cprpgdvenc", ftDate, 0, false},
+    {"check", ftString, 1, false},       {"cprpgdvenc", ftDate, 0, false},
     {"cprpgtccod", ftInteger, 0, false}, {"cprpgv", ftFloat, 0, true},
-    {"tcdes", ftString, 40, false},   {"cprpgdpag", ftDateTime, 0, false},
+    {"tcdes", ftString, 40, false},      {"cprpgdpag", ftDateTime, 0, false},
 };
 const TCampoListaBalcao CamposDocumentoRecebimento[] = {
     {"docdvenc", ftDateTime, 0, false},
@@ -58,7 +58,7 @@ const TCampoListaBalcao CamposDocumentoRecebimento[] = {
 };
 
 const TColunaListaBalcao ColunasParcelaRecebimento[] = {
-    {"check", " ", 20},      {"cprpgdvenc", "D.Venc", 80}, {"cprpgtccod", "Cob", 40},
+    {"check", " ", 20},          {"cprpgdvenc", "D.Venc", 80}, {"cprpgtccod", "Cob", 40},
     {"tcdes", "Descrição", 160}, {"cprpgv", "Valor", 80},
 };
 const TColunaListaBalcao ColunasDocumentoRecebimento[] = {
@@ -68,8 +68,8 @@ const TColunaListaBalcao ColunasDocumentoRecebimento[] = {
     {"docv", "Valor", 80},
 };
 const TColunaListaBalcao ColunasDocumentoEfetivado[] = {
-    {"docdvenc", "D.Venc", 80}, {"cprpgcod", "Parcela", 50}, {"doctccod", "Cob", 40},
-    {"tcdes", "Descrição", 160}, {"tctdoc", "Tipo", 40},     {"docv", "Valor", 80},
+    {"docdvenc", "D.Venc", 80},  {"cprpgcod", "Parcela", 50}, {"doctccod", "Cob", 40},
+    {"tcdes", "Descrição", 160}, {"tctdoc", "Tipo", 40},      {"docv", "Valor", 80},
 };
 
 TEdit *EditLeitura(QWidget *pai, const char *nome)
@@ -158,8 +158,7 @@ void TFormCaixaBalcaoRecebTEF::CriaDados()
     QueryDoc = new TQuery(&dbvux(), this);
     QueryDoc->setObjectName(QStringLiteral("QueryDoc"));
     QueryDoc->SetCachedUpdates(true);
-    DeclaraCamposBalcao(*QueryDoc, CamposDocumentoRecebimento,
-                        [](const char *) { return true; });
+    DeclaraCamposBalcao(*QueryDoc, CamposDocumentoRecebimento, [](const char *) { return true; });
     QueryDoc->FieldByName(QStringLiteral("docdvenc"))
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     QueryDoc->AddCalcField(QStringLiteral("tcdes"), ftString, 40);
@@ -219,9 +218,9 @@ void TFormCaixaBalcaoRecebTEF::MontaCabecalho(QWidget *pai)
     GroupDadosVenda = GrupoRecebimento(pai, "GroupDadosVenda", "Dados da Venda");
     auto *g = new QGridLayout(GroupDadosVenda);
     const std::pair<const char *, TEdit **> campos[] = {
-        {"Pedido", &EditPvCod},           {"Cliente", &EditCliente},
-        {"Vendedor", &EditVendedor},      {"Plano de Pagamento", &EditPlano},
-        {"Operação", &EditOpnf},          {"Nota Fiscal", &EditNFNum}};
+        {"Pedido", &EditPvCod},      {"Cliente", &EditCliente},
+        {"Vendedor", &EditVendedor}, {"Plano de Pagamento", &EditPlano},
+        {"Operação", &EditOpnf},     {"Nota Fiscal", &EditNFNum}};
     const char *const nomes[] = {"EditPvCod", "EditCliente", "EditVendedor",
                                  "EditPlano", "EditOpnf",    "EditNFNum"};
     int coluna = 0;
@@ -324,8 +323,7 @@ void TFormCaixaBalcaoRecebTEF::MontaPaginaRecebimento()
     DBGridDoc = GradeBalcao(TabRecebimento, QStringLiteral("DBGridDoc"), DsDoc,
                             ColunasDocumentoRecebimento);
     DBGridDoc->SetReadOnly(true);
-    GroupDocumentos =
-        grupoLista("GroupDocumentos", "Documentos", DBGridDoc, LabelTotalDocumentos);
+    GroupDocumentos = grupoLista("GroupDocumentos", "Documentos", DBGridDoc, LabelTotalDocumentos);
     LabelTotalDocumentos->SetName(QStringLiteral("LabelTotalDocumentos"));
     listas->addWidget(GroupParcelas, 1);
     listas->addWidget(GroupDocumentos, 1);
@@ -342,8 +340,7 @@ void TFormCaixaBalcaoRecebTEF::MontaPaginaRecebimento()
     ge->addWidget(labelVenc, 0, 0);
     ge->addWidget(EditDocDVenc, 0, 1);
     TLayoutFiltros cobranca(GroupEfetivacao, ge);
-    cobranca.Codigo(1, 0, "Cobrança", "EditTCCod", EditTCCod, "EditTCDes", EditTCDes, "bbTC",
-                    bbTC);
+    cobranca.Codigo(1, 0, "Cobrança", "EditTCCod", EditTCCod, "EditTCDes", EditTCDes, "bbTC", bbTC);
     EditTCDes->SetTabStop(false);
     EditDocV = cobranca.Edit(2, 0, "EditDocV", "Valor");
     EditDocV->SetAlignment(taRightJustify);
@@ -382,8 +379,8 @@ void TFormCaixaBalcaoRecebTEF::MontaPaginaRecebimento()
 void TFormCaixaBalcaoRecebTEF::MontaPaginaEfetivadas()
 {
     auto *v = new QVBoxLayout(TabEfetivadas);
-    DBGridEfetivadas = GradeBalcao(TabEfetivadas, QStringLiteral("DBGridEfetivadas"),
-                                   DsEfetivadas, ColunasDocumentoEfetivado);
+    DBGridEfetivadas = GradeBalcao(TabEfetivadas, QStringLiteral("DBGridEfetivadas"), DsEfetivadas,
+                                   ColunasDocumentoEfetivado);
     DBGridEfetivadas->SetReadOnly(true);
     v->addWidget(DBGridEfetivadas, 1);
     auto *totais = GrupoRecebimento(TabEfetivadas, "GroupTotais2", "Totais");

@@ -82,9 +82,8 @@ void TFormCaixaBalcaoRecebTEF::ResultadoEnvio(const QString &, const QString &, 
 {
 }
 void TFormCaixaBalcaoRecebTEF::RegistrarLog(const QString &) {}
-void TFormCaixaBalcaoRecebTEF::ResultadoConsulta(const QString &, const QString &,
-                                                 const QString &, const QString &,
-                                                 const QString &, const QString &,
+void TFormCaixaBalcaoRecebTEF::ResultadoConsulta(const QString &, const QString &, const QString &,
+                                                 const QString &, const QString &, const QString &,
                                                  const QString &)
 {
 }

@@ -132,10 +132,9 @@ void TFormCaixaBalcaoRecebTEF::CarregaRecebimento(int nota)
 void TFormCaixaBalcaoRecebTEF::MostraTotais()
 {
     const std::pair<TEdit *, double> caixas[] = {
-        {EditTotal, totais_.Total},   {EditTotalPago, totais_.Pago},
-        {EditResta, totais_.Resta},   {EditTroco, totais_.Troco},
-        {EditTotal2, totais_.Total},  {EditTotalPago2, totais_.Pago},
-        {EditResta2, totais_.Resta},  {EditTroco2, totais_.Troco}};
+        {EditTotal, totais_.Total},  {EditTotalPago, totais_.Pago}, {EditResta, totais_.Resta},
+        {EditTroco, totais_.Troco},  {EditTotal2, totais_.Total},   {EditTotalPago2, totais_.Pago},
+        {EditResta2, totais_.Resta}, {EditTroco2, totais_.Troco}};
     for (const auto &[caixa, valor] : caixas)
         caixa->SetText(TextoValorRecebimento(valor));
 }

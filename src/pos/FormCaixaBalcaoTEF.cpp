@@ -55,14 +55,22 @@ const TCampoListaBalcao CamposPedidoTEF[] = {
 };
 
 const TColunaListaBalcao ColunasPedidoTEF[] = {
-    {"cliente", "Cliente", 180},    {"pvcadhorario", "Dt.Lan", 110},
-    {"pvcod", "Pedido", 60},        {"pvvltotal", "Total", 75},
-    {"pvvltotalate", "Vl.Atendido", 75}, {"cob", "Cob", 35},
-    {"plpg", "Pl.Pg", 100},         {"pvcarcod", "Carreg", 50},
-    {"pvsta", "Sta", 30},           {"opnfcod", "Cód.Op", 55},
-    {"opnfdes", "Operação", 120},   {"fantasia", "Fantasia", 120},
-    {"rca", "Vendedor", 120},       {"localidade", "Localidade", 100},
-    {"cidade", "Cidade", 100},      {"uf", "UF", 30},
+    {"cliente", "Cliente", 180},
+    {"pvcadhorario", "Dt.Lan", 110},
+    {"pvcod", "Pedido", 60},
+    {"pvvltotal", "Total", 75},
+    {"pvvltotalate", "Vl.Atendido", 75},
+    {"cob", "Cob", 35},
+    {"plpg", "Pl.Pg", 100},
+    {"pvcarcod", "Carreg", 50},
+    {"pvsta", "Sta", 30},
+    {"opnfcod", "Cód.Op", 55},
+    {"opnfdes", "Operação", 120},
+    {"fantasia", "Fantasia", 120},
+    {"rca", "Vendedor", 120},
+    {"localidade", "Localidade", 100},
+    {"cidade", "Cidade", 100},
+    {"uf", "UF", 30},
 };
 
 // The operation typed in the list, and what its lookup writes beside it.
@@ -175,8 +183,8 @@ TColor TFormCaixaBalcaoTEF::CorPedido() const
     return CorEspecieOperacao(QueryPV->FieldByName(QStringLiteral("opnfesp")).AsString());
 }
 
-void TFormCaixaBalcaoTEF::DBGridBDrawColumnCell(QObject *, const QRect &rect, int,
-                                                TColumn *column, TGridDrawState state)
+void TFormCaixaBalcaoTEF::DBGridBDrawColumnCell(QObject *, const QRect &rect, int, TColumn *column,
+                                                TGridDrawState state)
 {
     DesenhaCelulaGrid(DBGridB, CorPedido(), rect, this, state, column);
 }
@@ -244,8 +252,8 @@ void TFormCaixaBalcaoTEF::DBGridBKeyPress(QObject *, QChar &key)
     if (key != QLatin1Char(' ') || DBGridB->SelectedIndex() != ColunaOperacao)
         return;
     key = QChar();
-    if (MostraListagemGrid(DBGridB, {&QueryPV->FieldByName(QStringLiteral("opnfdes"))}, true,
-                           false, RetornaSQLGrade(2),
+    if (MostraListagemGrid(DBGridB, {&QueryPV->FieldByName(QStringLiteral("opnfdes"))}, true, false,
+                           RetornaSQLGrade(2),
                            {QueryPV->FieldByName(QStringLiteral("pvempparcod")).Value()})) {
         // The chosen code is the column's now: leaving it looks nothing up again.
         CodigoLookupAtual = DBGridB->SelectedField()->Text();

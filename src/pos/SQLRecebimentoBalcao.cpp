@@ -15,9 +15,9 @@ const QString ColunasDocumento = QStringLiteral(
     "doc.doctroco, doc.docbolimpresso");
 
 // The title of a link (cde), limited to the titles of the invoice :0 in the company :1.
-const QString TituloDaNota = QStringLiteral(
-    "join cpr on cpr.cprempparcod = cde.cdecprpgcprempparcod and cpr.cprcod = "
-    "cde.cdecprpgcprcod where cpr.cprnfcod = :0 and cpr.cprempparcod = :1");
+const QString TituloDaNota =
+    QStringLiteral("join cpr on cpr.cprempparcod = cde.cdecprpgcprempparcod and cpr.cprcod = "
+                   "cde.cdecprpgcprcod where cpr.cprnfcod = :0 and cpr.cprempparcod = :1");
 
 } // namespace
 
@@ -60,8 +60,9 @@ QString SQLTotalNotaRecebimento()
 
 QString SQLTotalPagoRecebimento()
 {
-    return QStringLiteral("select coalesce(sum(doc.docv), 0) from doc where (doc.docempparcod, "
-                          "doc.doccod) in (select cde.cdecprpgcprempparcod, cde.cdedoccod from cde ") +
+    return QStringLiteral(
+               "select coalesce(sum(doc.docv), 0) from doc where (doc.docempparcod, "
+               "doc.doccod) in (select cde.cdecprpgcprempparcod, cde.cdedoccod from cde ") +
            TituloDaNota + QLatin1Char(')');
 }
 
@@ -98,6 +99,5 @@ QString SQLDocumentosEfetivados()
            QStringLiteral(", tc.tcdes, tc.tctdoc, cde.cdecprpgcod as cprpgcod from doc "
                           "left join tc on tc.tccod = doc.doctccod join cde on cde.cdedoccod = "
                           "doc.doccod and cde.cdecprpgcprempparcod = doc.docempparcod ") +
-           TituloDaNota +
-           QStringLiteral(" order by doc.docdvenc, cprpgcod, doc.doccod");
+           TituloDaNota + QStringLiteral(" order by doc.docdvenc, cprpgcod, doc.doccod");
 }
