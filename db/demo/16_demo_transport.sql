@@ -33,6 +33,6 @@ SELECT setval('seq_gt', greatest(9003, (SELECT max(gtcod) FROM gt)));
 INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp, opnfcpr,
                   opnfgtcode, opnfgtcodi) VALUES
     (50, 'PRESTACAO DE SERVICO DE TRANSPORTE', 'S', 'CT', 'G', 'A', 'CT', 'N', 9002, 9003);
-INSERT INTO lay (laycod, laydes, laymodelo) VALUES (2, 'CT-E', '57');
-INSERT INTO el (elempparcod, ellaycod, elnfnum, elnfserie) VALUES (1, 2, 0, '1');
-INSERT INTO eol (eolempparcod, eolopnfcod, eollaycod) VALUES (1, 50, 2);
+INSERT INTO lay (laycod, laydes, laymodelo) VALUES (57, 'CT-E', '57');
+INSERT INTO el (elempparcod, ellaycod, elnfnum, elnfserie) VALUES (1, 57, 0, '1');
+INSERT INTO eol (eolempparcod, eolopnfcod, eollaycod) VALUES (1, 50, 57);

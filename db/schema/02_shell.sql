@@ -375,6 +375,8 @@ CREATE TABLE conf (
     conf_email_usa_ssl varchar(1),
     conf_email_titulo varchar(254),
     conf_email_text text,
+    -- fiscal files
+    conf_sint_data_nf_sai text DEFAULT 'nfcadhorario', -- the nf column that dates exits in Sintegra
     CONSTRAINT conf_pkey PRIMARY KEY (confempparcod)
 );
 

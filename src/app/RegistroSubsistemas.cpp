@@ -7,6 +7,7 @@
 #include "finance/receivables/DMCPRRel.h"
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "finance/receivables/RegistroTelasReceber.h"
+#include "fiscal/RegistroTelasFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "pos/RegistroTelasPDV.h"
 #include "printing/RegistroImpressao.h"
@@ -14,6 +15,7 @@
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/imports/RegistroTelasImportacao.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "sales/DMPVBuscaPro.h"
@@ -50,9 +52,11 @@ void RegistraSubsistemas()
     RegistrarTelasCaixa();
     RegistrarTelasDocumentos();
     RegistrarTelasRecebimento();
+    RegistrarTelasImportacao();
     RegistrarTelasEstoque();
     RegistrarTelasTransporte();
     RegistrarTelasPDV();
+    RegistrarTelasFiscal();
     RegistrarTelasImpressao();
     RegistrarTelasLayoutsNota();
 }

@@ -72,9 +72,9 @@ const CondicaoPromocao CondicoesPromocao[] = {
      "select locdes from loc where loccod=:0",
      "select loccod as Codigo ,locdes as Descrição from loc where locdes like :0 order by locdes"},
     {"DBEditSup", "bbSup", "EditSupDes", "promsupparcod", "Supervisor",
-     "select pardes from par join supervisor on supparcod = parcod where parcod=:0 and parsit = "
+     "select pardes from par join supervisor on sup_parcod = parcod where parcod=:0 and parsit = "
      "'A'",
-     "select parcod as Codigo ,pardes as Descrição from par join supervisor on supparcod = parcod "
+     "select parcod as Codigo ,pardes as Descrição from par join supervisor on sup_parcod = parcod "
      "where pardes like :0 and parsit = 'A' order by pardes"},
     {"DBEditRca", "bbRca", "EditRcaDes", "promrcaparcod", "RCA",
      "select pardes from par join rca on rcaparcod = parcod where parcod=:0 and parsit = 'A'",

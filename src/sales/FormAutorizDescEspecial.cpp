@@ -669,9 +669,9 @@ void TFormAutorizDescEspecial::MontaSQLLookup(QObject *sender, int tipo, QString
                                       "varchar(254)) like :0 order by pardes");
     else if (sender == EditSupCod || sender == bbSup)
         sql = codigo ? QStringLiteral("select pardes as Descrição from supervisor join par on "
-                                      "parcod = supparcod where parcod =:0 ")
+                                      "parcod = sup_parcod where parcod =:0 ")
                      : QStringLiteral("select parcod as Código, pardes as Descrição from "
-                                      "supervisor join par on parcod = supparcod where "
+                                      "supervisor join par on parcod = sup_parcod where "
                                       "cast(pardes as varchar(254)) like :0 order by pardes");
     else if (sender == EditGrupoCliCod || sender == bbGrupoCli)
         sql = codigo ? QStringLiteral("select cg_descricao as Descrição from cliente_grupo where "

@@ -36,6 +36,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/TreeView.h"
+#include "shell/DMComp.h"
 #include "shell/Feriados.h"
 #include "shell/HistoricoAcesso.h"
 #include "shell/Inicializacao.h"
@@ -667,6 +668,8 @@ QString TFormPrincipal::TextoExcecaoAplicacao(const QString &mensagem, const QSt
         return QStringLiteral("A Conexão com o servidor foi perdida.\r\nFeche o programa e tente "
                               "novamente.\r\n") +
                mensagem;
+    if (classe == QLatin1String("Exception"))
+        return mensagem;
     return mensagem + QStringLiteral("\r\n") + classe;
 }
 
@@ -675,8 +678,18 @@ void TFormPrincipal::TrataExcecaoAplicacao(QObject *, const Exception &e)
     if (TrataPerdaConexao(e))
         return;
     const QString recusa = TextoRecusaBanco(e);
-    MostraMensagem(recusa.isEmpty() ? TextoExcecaoAplicacao(e.Message(), e.ClassName()) : recusa,
-                   MENS_ADVERTENCIA);
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa, MENS_ADVERTENCIA);
+        return;
+    }
+    // The data layer's own texts (a value the field refuses, an invalid date …) as the shell's
+    // handler translates them.
+    const TTraducaoExcecao traducao = TraduzExcecao(e.Message());
+    if (traducao.Conhecida) {
+        MostraMensagem(traducao.Mensagem, traducao.Flag);
+        return;
+    }
+    MostraMensagem(TextoExcecaoAplicacao(e.Message(), e.ClassName()), MENS_ADVERTENCIA);
 }
 
 void TFormPrincipal::PausaTimersConexao()

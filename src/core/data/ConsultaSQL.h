@@ -41,11 +41,12 @@ std::unique_ptr<TQuery> AbreConsultaSQL(const QString &sql, const Variant &param
 void ExecutaSQL(const QString &sql, const Variant &params = Variant());
 
 // Opens a closed dataset under the hourglass cursor; true when it is open. An already open
-// dataset is left alone (cursor untouched). A failure raises "Erro na abertura da tabela",
-// the error's message and the SQL text, separated by two carriage returns each; a database
-// error keeps its class, SQLSTATE and lost-connection flag. A lost connection ("Perda de conexão
-// com o servidor.") and a text the data layer refused before sending it (a NUL character) are
-// told in Portuguese alone, the statement going to the log (stderr).
+// dataset is left alone (cursor untouched). A failure raises "Erro na abertura da tabela", two
+// carriage returns and the refusal's Portuguese text (TextoRecusaBanco) or else the error's
+// message; the statement never reaches the user, it goes to the log (stderr) with the error. A
+// database error keeps its class, SQLSTATE and lost-connection flag. A lost connection ("Perda
+// de conexão com o servidor.") and a text the data layer refused before sending it (a NUL
+// character) are told in Portuguese alone.
 bool AbreTabela(TDataSet &dataSet);
 
 // A query on the database bound to TControleTransacao, opened through AbreTabela.

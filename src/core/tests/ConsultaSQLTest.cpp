@@ -158,8 +158,9 @@ TEST_F(ConsultaSQL, DatabaseErrorsReachTheCallerWithTheServersMessage)
     EXPECT_THROW(AbreConsultaSQL(QStringLiteral("select * from tabela_que_nao_existe"), ""),
                  EDatabaseError);
 
-    // Through AbreTabela the message names the table opening and the SQL, and the error
-    // keeps its class and SQLSTATE (a lost connection would still be recognised).
+    // Through AbreTabela the message names the table opening and the server's text, never the
+    // statement, and the error keeps its class and SQLSTATE (a lost connection would still be
+    // recognised).
     const QString sql = QStringLiteral("select * from tabela_que_nao_existe");
     try {
         RetornaValorSQL(sql);
@@ -170,16 +171,16 @@ TEST_F(ConsultaSQL, DatabaseErrorsReachTheCallerWithTheServersMessage)
         EXPECT_TRUE(e.Message().startsWith(
             QStringLiteral("Erro na abertura da tabela\r\rrelation \"tabela_que_nao_existe\"")))
             << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("\r\r") + sql + "\n"))
-            << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(sql)) << e.Message().toStdString();
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // the hourglass went away
 }
 
 // What the clerk meets is told in Portuguese alone, without the statement or the server's
 // English: a connection lost under the program (the server restarted: the first statement
-// finds it, the next ones are refused before they are sent) and a NUL character in the
-// statement or in a value. The lost connection is still recognised as one.
+// finds it, the next ones are refused before they are sent), a NUL character in the
+// statement or in a value, and a number beyond its column's range. The lost connection is
+// still recognised as one.
 TEST_F(ConsultaSQL, AbreTabelaTellsTheClerkOnlyThePortugueseText)
 {
     const auto mensagem = [](const QString &sql, const Variant &valor) {
@@ -200,6 +201,12 @@ TEST_F(ConsultaSQL, AbreTabelaTellsTheClerkOnlyThePortugueseText)
                   .first,
               QStringLiteral("O texto informado contém um caractere nulo (código 0), que não "
                              "pode ser gravado. Remova-o e tente novamente."));
+
+    EXPECT_EQ(mensagem(QStringLiteral("select count(*) from tstmestre where mestrecod = :0"),
+                       Variant(QStringLiteral("99999999999")))
+                  .first,
+              QStringLiteral("Erro na abertura da tabela\r\rValor fora do limite permitido para "
+                             "o campo."));
 
     const Variant backend = RetornaValorSQL(QStringLiteral("select pg_backend_pid()"));
     // Waits until the server has ended that session, as a restart would have.

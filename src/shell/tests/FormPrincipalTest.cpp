@@ -11,6 +11,8 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "core/tests/EstacaoTestSupport.h"
+#include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/GroupBox.h"
@@ -38,6 +40,7 @@
 #include <QProcess>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -524,6 +527,46 @@ TEST_F(FormPrincipalTest, RecusaDoBancoEmPortuguesNoTratadorPrincipal)
     }
     Executa("delete from cli where cliparcod = 5300");
     Executa("delete from ra where racod = 5300");
+}
+
+// The data layer's conversion and range texts reach the main form's handler in Portuguese, as
+// the shell's own handler translates them; the program's own refusals show their message alone,
+// any other text its message and class.
+TEST_F(FormPrincipalTest, TextosDeConversaoEmPortuguesNoTratadorPrincipal)
+{
+    Cria();
+    TMemTable tabela;
+    tabela.AddField(QStringLiteral("nfopnfcod"), ftInteger);
+    tabela.Open();
+    tabela.Append();
+    const struct
+    {
+        std::function<void()> Lanca;
+        QString Texto;
+    } casos[] = {
+        {[&tabela] { tabela.FieldByName(QStringLiteral("nfopnfcod")).SetAsString("99999999999"); },
+         QStringLiteral("Valor inválido para o campo.")},
+        {[] { Variant(QStringLiteral("1a")).AsInteger(); },
+         QStringLiteral("Valor inválido para o campo.")},
+        {[] { Variant(QStringLiteral("99/99/9999")).AsDate(); },
+         QStringLiteral("Data inválida, proceda a correção.")},
+        {[] { throw Exception(QStringLiteral("Falha própria")); }, QStringLiteral("Falha própria")},
+        {[] { throw EConvertError(QStringLiteral("Falha da conversão")); },
+         QStringLiteral("Falha da conversão\r\nEConvertError")},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Texto.toStdString());
+        vistas.clear();
+        EsperaMensagem();
+        try {
+            caso.Lanca();
+            FAIL() << "accepted";
+        } catch (const Exception &e) {
+            form->TrataExcecaoAplicacao(form, e);
+        }
+        ASSERT_EQ(vistas.size(), 1);
+        EXPECT_TRUE(vistas[0].Texto.endsWith(caso.Texto)) << vistas[0].Texto.toStdString();
+    }
 }
 
 TEST_F(FormPrincipalTest, TimersWatchMailAndSession)
