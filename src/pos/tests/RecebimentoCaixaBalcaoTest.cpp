@@ -484,6 +484,50 @@ TEST_F(RecebimentoCaixaBalcaoTest, NotaSemParcelasAbertas)
     EXPECT_EQ(tela.EditTotal2->Text(), QStringLiteral("0,00"));
 }
 
+// The instalment grid of an invoice of two (30 and 60 days): the first proposed and marked, the
+// mark's title marks all (the one already marked counted once) and, clicked again, none; a
+// click on another title searches. A user without a register of his own gets the registers'
+// listing on entering "Recebimento".
+TEST_F(RecebimentoCaixaBalcaoTest, GradeDeParcelasECaixaSemFuncionario)
+{
+    ExecutaSQL(QStringLiteral("update fun set funcxcod = null where funparcod = 7003"));
+    const int pvcod = PedidoUmaParcela(9371);
+    ExecutaSQL(QStringLiteral("update pv set pvplpgcod = :0 where pvcod = :1"),
+               VarArrayOf({Plano, pvcod}));
+    TFormCaixaBalcaoRecebTEF &tela = Recebimento(pvcod);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja realizar o faturamento?"),
+                     mrYes);
+    dialogs.AnswerForm(QStringLiteral("TFormL"), mrCancel);
+    tela.bbNF->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(tela.PageControl1->ActivePage(), tela.TabRecebimento);
+    EXPECT_TRUE(tela.EditCxCod->Text().isEmpty());
+    ASSERT_EQ(tela.QueryCprpg->RecordCount(), 2);
+    EXPECT_EQ(tela.Marcadas().Quantidade, 1);
+    EXPECT_EQ(tela.EditDocV->Text(), QStringLiteral("50,00"));
+
+    TColumn *marca = tela.DBGridCprpg->Columns().Items(0);
+    tela.DBGridCprpg->OnTitleClick(marca);
+    EXPECT_EQ(marca->Title().Caption(), QStringLiteral("X"));
+    EXPECT_EQ(tela.Marcadas().Quantidade, 2);
+    EXPECT_EQ(tela.LabelTotalParcelas->Caption(), QStringLiteral("100,00"));
+    tela.DBGridCprpg->OnTitleClick(marca);
+    EXPECT_EQ(tela.Marcadas().Quantidade, 0);
+    EXPECT_EQ(tela.LabelTotalParcelas->Caption(), QStringLiteral("0,00"));
+
+    tela.QueryCprpg->Last();
+    const QDate segunda =
+        tela.QueryCprpg->FieldByName(QStringLiteral("cprpgdvenc")).AsDateTime().date();
+    tela.QueryCprpg->First();
+    dialogs.AnswerInput(segunda.toString(QStringLiteral("dd/MM/yyyy")));
+    tela.DBGridCprpg->OnTitleClick(tela.DBGridCprpg->Columns().Items(1));
+    EXPECT_EQ(tela.QueryCprpg->RecNo(), 2);
+    dialogs.AnswerInput(QStringLiteral("01/01/1999"));
+    RespondeMensagem(dialogs, QStringLiteral("Parcela não encontrada."), mrOk);
+    tela.DBGridCprpg->OnTitleClick(tela.DBGridCprpg->Columns().Items(1));
+    EXPECT_TRUE(dialogs.Failures().isEmpty());
+}
+
 // The cheque's band: valid bands of three banks fill bank (with its name), agency, account and
 // number; a short band and one that does not decode are refused with their texts and fill
 // nothing. The dialog is one for the run: confirmed once, then cancelled, the receipt takes
