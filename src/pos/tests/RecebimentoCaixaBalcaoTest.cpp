@@ -470,6 +470,41 @@ TEST_F(RecebimentoCaixaBalcaoTest, RemocaoEFalhaDaEfetivacao)
     EXPECT_TRUE(dialogs.Failures().isEmpty());
 }
 
+// TOTAL is every title of the invoice, so RESTA and TROCO hold for an invoice of two titles:
+// the first paid leaves the second's 50,00 to pay, then both are settled.
+TEST_F(RecebimentoCaixaBalcaoTest, TotalSomaOsTitulosDaNota)
+{
+    TFormCaixaBalcaoRecebTEF &tela = RecebimentoFaturado(PedidoUmaParcela(9381));
+    const int nota = tela.NotaFiscal();
+    const int segundo = Inteiro(
+        QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cpr_conta_id, cpr_cc_id, "
+                       "cprparcod, cprdevparcod, cprnfcod, cprvt, cprdocnum, cprdocserie, "
+                       "cprdemi) select cprempparcod, nextval('seq_cpr7001'), cprtipo, "
+                       "cpr_conta_id, cpr_cc_id, cprparcod, cprdevparcod, cprnfcod, 50, "
+                       "cprdocnum, cprdocserie, cprdemi from cpr where cprnfcod = :0 returning "
+                       "cprcod"),
+        nota);
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgv, cprpgsta, cprpgtccod, cprpgdvenc) values (7001, :0, 1, 50, "
+                              "'A', 7211, current_date + 60)"),
+               segundo);
+    tela.CarregaRecebimento(nota);
+    EXPECT_EQ(TotaisTexto(tela), QStringLiteral("150,00|0,00|150,00|0,00"));
+    EXPECT_EQ(tela.QueryCprpg->RecordCount(), 2);
+
+    Paga(tela, Dinheiro, QStringLiteral("100,00"));
+    EXPECT_EQ(TotaisTexto(tela), QStringLiteral("150,00|100,00|50,00|0,00"));
+    ASSERT_EQ(tela.QueryCprpg->RecordCount(), 1);
+    EXPECT_EQ(tela.EditDocV->Text(), QStringLiteral("50,00"));
+    Paga(tela, Dinheiro, tela.EditDocV->Text());
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabEfetivadas);
+    EXPECT_EQ(tela.EditTotal2->Text() + QLatin1Char('|') + tela.EditTotalPago2->Text() +
+                  QLatin1Char('|') + tela.EditResta2->Text() + QLatin1Char('|') +
+                  tela.EditTroco2->Text(),
+              QStringLiteral("150,00|150,00|0,00|0,00"));
+    EXPECT_TRUE(dialogs.Failures().isEmpty());
+}
+
 // An invoice with no open instalment goes straight on to "Parcelas Efetivadas".
 TEST_F(RecebimentoCaixaBalcaoTest, NotaSemParcelasAbertas)
 {
