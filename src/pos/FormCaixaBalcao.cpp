@@ -24,6 +24,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
+#include "pos/CamposCaixaBalcao.h"
 #include "pos/ListaPedidosBalcao.h"
 #include "pos/SQLCaixaBalcao.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
@@ -198,6 +199,7 @@ void TFormCaixaBalcao::CriaDados()
     DsPvi->setObjectName(QStringLiteral("DsPvi"));
     DsPvi->SetDataSet(QPvi);
     DsPvi->SetAutoEdit(false);
+    CriaDadosDesdobramento();
 }
 
 void TFormCaixaBalcao::MontaTela()
@@ -234,6 +236,9 @@ void TFormCaixaBalcao::MontaTela()
     TabDesdobramento = pagina("TabDesdobramento", "Desdobramento");
     TabDemonstrativo = pagina("TabDemonstrativo", "Demonstrativo de desdobramento");
     MontaPaginaFaturamento();
+    MontaPaginaDesdobramento();
+    MontaPaginaDemonstrativo();
+    OnCloseQuery = {this, [this](QObject *s, bool &fecha) { FormCloseQuery(s, fecha); }};
 }
 
 void TFormCaixaBalcao::MontaPaginaFaturamento()
@@ -306,7 +311,6 @@ TField &TFormCaixaBalcao::Item(const char *nome) const
 void TFormCaixaBalcao::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
-    // The effectivation page's cash register, lookups and report date come with that page.
     AplicarPermissoesColunas();
     FNaoRecalcularPreco = ModeloPrivAcaoUsuario::NaoRecalcularPrecoTrocaPlano();
     const auto conf = [](const char *coluna) {
@@ -318,6 +322,7 @@ void TFormCaixaBalcao::FormCreate(QObject *sender)
     FAlteraPlanoPromocao = conf("confalterarcobplpgpedidopromocaocxbalcao");
     FUsaDesdobramento = conf("confusadesdobramentocxbalcao");
     FVisualizaOutrasEmpresas = ModeloPrivAcaoUsuario::VisualizarVendaDeOutrasEmpresasCaixa();
+    PreparaDesdobramento();
 }
 
 void TFormCaixaBalcao::FormShow(QObject *sender)
@@ -325,9 +330,11 @@ void TFormCaixaBalcao::FormShow(QObject *sender)
     TFormBase::FormShow(sender);
     DataEfetivacao = DataHoraServidor();
     IniciaFormulario(this);
-    Marcadas = TParcelasMarcadas();
+    ZeraTotaisDesdobramento();
     PageControl1->SetActivePage(TabFaturamento);
+    PageControl2->SetActivePage(TabNotasComContas);
     SelecionarPedidos();
+    PeriodoDesdobramento();
 }
 
 void TFormCaixaBalcao::FormKeyDown(QObject *, int &key, TShiftState)
@@ -335,7 +342,8 @@ void TFormCaixaBalcao::FormKeyDown(QObject *, int &key, TShiftState)
     const int tecla = key;
     if (tecla == VK_ESCAPE || tecla == VK_F1)
         key = 0;
-    TrataTeclasFormulario(nullptr, tecla, 0, nullptr, this);
+    // Esc gives up a document being typed, or closes.
+    TrataTeclasFormulario(DsDoc, tecla, 0, nullptr, this);
 }
 
 void TFormCaixaBalcao::FormDestroy(QObject *sender)
@@ -348,6 +356,11 @@ void TFormCaixaBalcao::tbSelecionarClick(QObject *)
 {
     if (PageControl1->ActivePage() == TabFaturamento)
         SelecionarPedidos();
+    else if (PageControl1->ActivePage() == TabDesdobramento &&
+             PageControl2->ActivePage() == TabNotasSemContas)
+        SelecionarNotasSemContas();
+    else
+        SelecionarParcelas();
 }
 
 void TFormCaixaBalcao::tbSairClick(QObject *)
@@ -448,6 +461,7 @@ void TFormCaixaBalcao::DBGridBDblClick(QObject *)
         ClienteEfetivacao.Codigo = Campo("pvcliparcod").AsInteger();
         ClienteEfetivacao.Nome = Campo("cliente").AsString();
         ClienteEfetivacao.Fantasia = Campo("fantasia").AsString();
+        MostraClienteEfetivacao();
         SelecionarPedidos();
         if (!FUsaDesdobramento)
             EncaminharEmissao(especie, r.Nota);

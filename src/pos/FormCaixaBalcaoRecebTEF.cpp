@@ -29,6 +29,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
+#include "pos/CamposCaixaBalcao.h"
 #include "pos/ListaPedidosBalcao.h"
 #include "pos/SQLRecebimentoBalcao.h"
 #include "pos/ServicoFaturamentoBalcao.h"

@@ -9,6 +9,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
+#include "core/grids/GridCustomizado.h"
 #include "core/grids/NavegacaoGrid.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/rules/ServicosFinanceiros.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/SpeedButton.h"
+#include "pos/CamposCaixaBalcao.h"
 #include "pos/FormCaixaBalcaoRecebDetTEF.h"
 #include "pos/ListaPedidosBalcao.h"
 #include "pos/SQLRecebimentoBalcao.h"
@@ -201,8 +203,8 @@ void TFormCaixaBalcaoRecebTEF::DBGridCprpgTitleClick(TColumn *coluna)
         MostraTotaisCorrentes();
         return;
     }
-    if (TField *campo = coluna->Field())
-        BuscaParcelaPorCampo(*QueryCprpg, *campo);
+    LocalizaPorColuna(coluna, QStringLiteral("Busca de Parcelas"),
+                      QStringLiteral("Parcela não encontrada."));
 }
 
 // ---- The payment entry ----

@@ -14,6 +14,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
+#include "pos/CamposCaixaBalcao.h"
 #include "pos/FormCaixaBalcaoRecebTEF.h"
 #include "pos/ListaPedidosBalcao.h"
 #include "pos/SQLCaixaBalcao.h"

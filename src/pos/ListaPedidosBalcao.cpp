@@ -2,49 +2,11 @@
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
-#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
-
-TQuery *ListaBalcao(QObject *dono, const QString &nome)
-{
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(nome);
-    q->SetCachedUpdates(true);
-    q->BeforeInsert = [](TDataSet &) { Abort(); };
-    q->BeforeDelete = [](TDataSet &) { Abort(); };
-    return q;
-}
-
-void DeclaraCamposBalcao(TQuery &query, std::span<const TCampoListaBalcao> campos,
-                         const std::function<bool(const char *)> &gravavel)
-{
-    for (const TCampoListaBalcao &c : campos) {
-        TField &f = query.AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
-        f.SetReadOnly(!gravavel(c.nome));
-        // The grids' painter shows numbers in their edit format.
-        if (c.valor)
-            f.SetDisplayFormat(FormatoValorBalcao).SetEditFormat(FormatoValorBalcao);
-    }
-}
-
-TDBGrid *GradeBalcao(QWidget *pai, const QString &nome, TDataSource *fonte,
-                     std::span<const TColunaListaBalcao> colunas)
-{
-    auto *grade = new TDBGrid(pai);
-    grade->SetName(nome);
-    grade->SetDataSource(fonte);
-    for (const TColunaListaBalcao &c : colunas) {
-        TColumn *coluna = grade->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
-        coluna->SetReadOnly(true);
-    }
-    return grade;
-}
 
 void AvancaColunaEditavelBalcao(TDBGrid &grade, const std::function<bool(int)> &editavel)
 {

@@ -16,13 +16,14 @@
 #include <memory>
 
 namespace caixa_balcao_teste {
+namespace recebimento {
 namespace {
 
 constexpr int Caixa = 7501;
 constexpr int PlanoUmaParcela = 7291; // one instalment in 30 days, offered to no client
-constexpr int Dinheiro = 7211;        // settles the document
-constexpr int Cartao = 7212;          // "CCR"
-constexpr int Cheque = 7213;          // "CH"
+constexpr int Dinheiro = 7261;        // settles the document
+constexpr int Cartao = 7262;          // "CCR"
+constexpr int Cheque = 7263;          // "CH"
 
 // The counter receipt: the three fixed operations of its billing buttons (211 draft "G", 213
 // "NF", 214 "CF", all owed by the client), a plan of one instalment, cash, card and cheque
@@ -52,8 +53,8 @@ protected:
                  "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9201, "
                  "'EFETIVACAO', 'EF') on conflict do nothing",
                  "insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx, tctdoc) values "
-                 "(7211, 'DINHEIRO', 'S', 'N', 'N', 'DI'), (7212, 'CARTAO CREDITO', 'N', 'N', "
-                 "'N', 'CCR'), (7213, 'CHEQUE', 'N', 'N', 'N', 'CH') on conflict (tccod) do "
+                 "(7261, 'DINHEIRO', 'S', 'N', 'N', 'DI'), (7262, 'CARTAO CREDITO', 'N', 'N', "
+                 "'N', 'CCR'), (7263, 'CHEQUE', 'N', 'N', 'N', 'CH') on conflict (tccod) do "
                  "update set tcdes = excluded.tcdes, tctdoc = excluded.tctdoc",
                  "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7501, 7001, "
                  "'CAIXA BALCAO', 'A') on conflict do nothing",
@@ -62,7 +63,7 @@ protected:
                  "update conf set confefetivarauto = 'N' where confempparcod = 7001",
                  "insert into fun (funparcod, funcxcod) values (7003, 7501) on conflict "
                  "(funparcod) do update set funcxcod = 7501",
-                 "insert into ban (bancod, bandes) values (1, 'BANCO DO BRASIL'), (237, "
+                 "insert into ban (bancod, bandes) values (1, 'BANCO'), (237, "
                  "'BRADESCO'), (341, 'ITAU') on conflict do nothing",
              })
             ExecutaSQL(QString::fromLatin1(sql));
@@ -370,11 +371,11 @@ TEST_F(RecebimentoCaixaBalcaoTest, ValidacaoDaCobranca)
         const char *caixa, *tipo, *vencimento, *valor, *mensagem;
     };
     const Caso casos[] = {
-        {"", "7211", "01/04/2024", "10,00", "Informe o Caixa."},
+        {"", "7261", "01/04/2024", "10,00", "Informe o Caixa."},
         {"7501", "", "01/04/2024", "10,00", "Informe o Tipo de Cobrança."},
-        {"7501", "7211", "", "10,00", "Informe a Data de Vencimento da Cobrança."},
-        {"7501", "7211", "01/04/2024", "", "O valor da parcela deve ser maior que zero."},
-        {"7501", "7211", "01/04/2024", "0,00", "O valor da parcela deve ser maior que zero."},
+        {"7501", "7261", "", "10,00", "Informe a Data de Vencimento da Cobrança."},
+        {"7501", "7261", "01/04/2024", "", "O valor da parcela deve ser maior que zero."},
+        {"7501", "7261", "01/04/2024", "0,00", "O valor da parcela deve ser maior que zero."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.mensagem);
@@ -486,7 +487,7 @@ TEST_F(RecebimentoCaixaBalcaoTest, TotalSomaOsTitulosDaNota)
         nota);
     ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
                               "cprpgv, cprpgsta, cprpgtccod, cprpgdvenc) values (7001, :0, 1, 50, "
-                              "'A', 7211, current_date + 60)"),
+                              "'A', 7261, current_date + 60)"),
                segundo);
     tela.CarregaRecebimento(nota);
     EXPECT_EQ(TotaisTexto(tela), QStringLiteral("150,00|0,00|150,00|0,00"));
@@ -576,13 +577,7 @@ TEST_F(RecebimentoCaixaBalcaoTest, DetalhesDoChequePelaBandaCMC7)
     };
     const Caso casos[] = {
         {"<23712345<0186543215>200012345674:", "237", "BRADESCO", "1234", "123456-7", "654321", {}},
-        {"<00112345<0186543215>200876543216:",
-         "001",
-         "BANCO DO BRASIL",
-         "1234",
-         "8765432-1",
-         "654321",
-         {}},
+        {"<00112345<0186543215>200876543216:", "001", "BANCO", "1234", "8765432-1", "654321", {}},
         {"<34112345<0186543215>298765432103:", "341", "ITAU", "1234", "987654321-0", "654321", {}},
         {"<23712345<0186543215>200012345674", "", "", "", "", "", TFisCMC7::TextoTamanho},
         {"<23712345<0186543215>200012345675:", "", "", "", "", "", TFisCMC7::TextoInvalido},
@@ -650,4 +645,5 @@ TEST_F(RecebimentoCaixaBalcaoTest, DetalhesDoChequePelaBandaCMC7)
 }
 
 } // namespace
+} // namespace recebimento
 } // namespace caixa_balcao_teste
