@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
@@ -17,6 +18,7 @@
 #include "receiving/ConferenciasEntrada.h"
 #include "receiving/DadosEntrada.h"
 #include "receiving/EstoqueItemEntrada.h"
+#include "receiving/ServicoExclusaoEntrada.h"
 #include "receiving/ServicoSugestaoPreco.h"
 #include "receiving/TituloPagarEntrada.h"
 #include "receiving/imports/DMImportacao.h"
@@ -71,6 +73,27 @@ void TServicoNFImportacao::Alterar()
     if (DM->QNF->FieldByName(QStringLiteral("nfnum")).AsInteger() > 0)
         throw Exception(QStringLiteral("Não é possível alterar essa Nota Fiscal"));
     DM->QNF->Edit();
+}
+
+bool TServicoNFImportacao::Excluir()
+{
+    TQuery *nf = DM->QNF;
+    const int nfcod = nf->FieldByName(QStringLiteral("nfcod")).AsInteger();
+    bool excluida = false;
+    try {
+        TServicoExclusaoEntrada::ExcluiNota(nfcod, Sessao.CodigoUsuario, Versao,
+                                            TServicoExclusaoEntrada::TRegrasExclusao::Importacao());
+        excluida = true;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    }
+    if (excluida) {
+        nf->Close();
+        entrada::AbreComParametros(nf, {nfcod});
+    }
+    return excluida;
 }
 
 void TServicoNFImportacao::Gravar(int conta, int centroCusto)
