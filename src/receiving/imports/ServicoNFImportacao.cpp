@@ -75,6 +75,31 @@ void TServicoNFImportacao::Alterar()
     DM->QNF->Edit();
 }
 
+int TServicoNFImportacao::NotaPendente(int empresa, int usuario)
+{
+    return RetornaValorSQL(QStringLiteral("select nfcod from nf join opnf on opnfcod = "
+                                          "nfopnfcod and opnfnat = 'E' where nfempparcod = :0 "
+                                          "and nfnum = 0 and nftipoemissao = 'P' and nfsta is "
+                                          "distinct from 'EX' and nfcadusuparcod = :1 order by "
+                                          "nfcadhorario desc limit 1"),
+                           VarArrayOf({empresa, usuario}))
+        .AsInteger();
+}
+
+void TServicoNFImportacao::ExcluiNotaPendente(int nfcod)
+{
+    TEscopoTransacao transacao;
+    if (!ExisteRegistroSQL(QStringLiteral("select nfcod from nf where nfcod = :0 and nfnum = 0 "
+                                          "for update"),
+                           nfcod))
+        return;
+    for (const char *sql : {"delete from nfi where nfinfcod = :0",
+                            "delete from nfe where nfenfcod = :0",
+                            "delete from nf where nfcod = :0"})
+        ExecutaSQL(QString::fromLatin1(sql), nfcod);
+    transacao.Confirmar();
+}
+
 bool TServicoNFImportacao::Excluir()
 {
     TQuery *nf = DM->QNF;

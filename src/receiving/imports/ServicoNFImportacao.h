@@ -53,6 +53,14 @@ public:
     // warning (false); afterwards the header and its details are read again.
     bool Excluir();
 
+    // The pending import invoice of `usuario` in `empresa` (entered, never numbered: nfnum 0,
+    // own issue, an entry operation, not "EX"), the newest; 0 when none. Another user's is
+    // never offered.
+    static int NotaPendente(int empresa, int usuario);
+    // Deletes a pending invoice with its items and NF-e row in one transaction, its row locked
+    // and still unnumbered (a numbered or vanished one is left alone).
+    static void ExcluiNotaPendente(int nfcod);
+
     QString Versao;
     TDMImportacao *DM;
 
