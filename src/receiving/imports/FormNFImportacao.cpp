@@ -504,7 +504,7 @@ void TFormNFImportacao::CarregaControlesSQL()
                         nfcod)
                   : std::nullopt;
     for (int i = 0; i < editores.size(); ++i)
-        editores[i]->SetText(linha ? (*linha)[i].AsString() : QString());
+        editores[i]->SetText(linha && !(*linha)[i].IsNull() ? (*linha)[i].AsString() : QString());
 }
 
 void TFormNFImportacao::AjustaDataSaida()

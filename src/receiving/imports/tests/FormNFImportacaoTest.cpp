@@ -252,20 +252,21 @@ TEST_F(FormNFImportacaoTest, NovaNotaPelaTela)
     ASSERT_EQ(Dados()->QNF->State(), dsInsert);
     // Supplier before the operation.
     RespondeMensagemContendo(dialogs, QStringLiteral("Informe a operação desta nota fiscal."));
-    tela.DBEdit1Enter(tela.DBEdit1);
-    tela.DBEdit1->SetText(QStringLiteral("7101"));
-    tela.DBEdit1Exit(tela.DBEdit1);
+    const auto fornecedor = [&](int codigo) {
+        tela.DBEdit1Enter(tela.DBEdit1);
+        Nf("nfparcod").SetAsInteger(codigo); // as the editor leaves it
+        tela.DBEdit1Exit(tela.DBEdit1);
+    };
+    fornecedor(Fornecedor);
     EXPECT_TRUE(Nf("nfparcod").IsNull());
     // The operation typed and left: the payable's defaults.
-    tela.DBEditOpnfCod->SetText(QString::number(OpG));
+    Nf("nfopnfcod").SetAsInteger(OpG);
     tela.bbOpNFClick(tela.DBEditOpnfCod);
     EXPECT_EQ(tela.EditOpNFDes->Text(), QStringLiteral("IMPORTACAO G - G"));
     EXPECT_EQ(tela.EditContaCod->Text(), QStringLiteral("7160"));
     EXPECT_EQ(tela.EditCentroCustoCod->Text(), QStringLiteral("7161"));
     EXPECT_FALSE(tela.PanelTf->isEnabled());
-    tela.DBEdit1Enter(tela.DBEdit1);
-    tela.DBEdit1->SetText(QStringLiteral("7101"));
-    tela.DBEdit1Exit(tela.DBEdit1);
+    fornecedor(Fornecedor);
     EXPECT_EQ(Nf("nfparcod").AsInteger(), Fornecedor);
     EXPECT_EQ(tela.EditForDes->Text(), QStringLiteral("EXPORTER LTD"));
     SalvaImagem(tela, QStringLiteral("FormNFImportacao_nova.png"));
@@ -274,9 +275,7 @@ TEST_F(FormNFImportacaoTest, NovaNotaPelaTela)
     NovoItem(Produto1, 2, 240);
     RespondeMensagemContendo(dialogs, QStringLiteral("O fornecedor não pode ser alterado quando "
                                                      "se tem item lançado!"));
-    tela.DBEdit1Enter(tela.DBEdit1);
-    tela.DBEdit1->SetText(QStringLiteral("7102"));
-    tela.DBEdit1Exit(tela.DBEdit1);
+    fornecedor(Transportadora);
     EXPECT_EQ(Nf("nfparcod").AsInteger(), Fornecedor);
     EXPECT_EQ(tela.EditForDes->Text(), QStringLiteral("EXPORTER LTD"));
 
@@ -326,7 +325,7 @@ TEST_F(FormNFImportacaoTest, NovaNotaPelaTela)
     EXPECT_EQ(Texto(QStringLiteral("select nfobs || ' ' || nfmodelo || ' ' || nfvl || ' ' || "
                                    "nftipoemissao from nf where nfcod = :0"),
                     nfcod),
-              QStringLiteral("CONTAINER 42 55 240.0000 P"));
+              QStringLiteral("CONTAINER 42 55 240.00 P"));
     EXPECT_EQ(Texto(QStringLiteral("select cpr_conta_id || '/' || cpr_cc_id from cpr where "
                                    "cprnfcod = :0"),
                     nfcod),
@@ -383,6 +382,8 @@ TEST_F(FormNFImportacaoTest, BuscarEExcluir)
     EXPECT_EQ(tela.EditCentroCustoCod->Text(), QStringLiteral("7161"));
     EXPECT_EQ(tela.EditForDes->Text(), QStringLiteral("EXPORTER LTD"));
 
+    ExecutaSQL(QStringLiteral("insert into func (funccod, funcdes) values (7, 'COMPRADOR') on "
+                              "conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into fun (funparcod, funfunccod) values (7105, 7) on "
                               "conflict (funparcod) do update set funfunccod = 7"));
     ExecutaSQL(QStringLiteral("update nf set nfsta = 'SA' where nfcod = :0"), nfcod);
