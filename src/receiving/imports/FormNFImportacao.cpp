@@ -53,12 +53,15 @@ const QString TextoFornecedorComItem =
 const QString ChaveBotaoProduto = QStringLiteral("nf_bbpro_Caption");
 
 // The typed header totals: editor, column, caption.
-constexpr const char *CaixasValores[][3] = {
-    {"DBEdit5", "nfvlpro", "Valor Produtos"}, {"DBEdit10", "nfbcicms", "BC. ICMS"},
-    {"DBEdit11", "nfvlicms", "Vl. ICMS"},     {"DBEdit14", "nfvlfrete", "Frete"},
-    {"DBEdit16", "nfvldesc", "Desconto"},     {"DBEdit17", "nfvlisento", "Isento"},
-    {"DBEdit19", "nfvloutrasdesp", "Outras Desp."}, {"DBEdit18", "nfvlipi", "IPI"},
-    {"DBEdit2", "nfvl", "Valor da Nota"}};
+constexpr const char *CaixasValores[][3] = {{"DBEdit5", "nfvlpro", "Valor Produtos"},
+                                            {"DBEdit10", "nfbcicms", "BC. ICMS"},
+                                            {"DBEdit11", "nfvlicms", "Vl. ICMS"},
+                                            {"DBEdit14", "nfvlfrete", "Frete"},
+                                            {"DBEdit16", "nfvldesc", "Desconto"},
+                                            {"DBEdit17", "nfvlisento", "Isento"},
+                                            {"DBEdit19", "nfvloutrasdesp", "Outras Desp."},
+                                            {"DBEdit18", "nfvlipi", "IPI"},
+                                            {"DBEdit2", "nfvl", "Valor da Nota"}};
 
 // The code editors of the screen and its panels with the lookup each one takes.
 struct TLookupTela
@@ -104,17 +107,19 @@ const TLookupCriado LookupsCriados[] = {
 
 // What the state rules enable while the invoice is edited: the description boxes (info colour),
 // the input editors (white) and the captions, combo boxes and list buttons.
-const char *const DescricoesEdicao[] = {"EditTCDes", "EditTCODDes", "EditProDes",  "EditUveDes",
+const char *const DescricoesEdicao[] = {"EditTCDes", "EditTCODDes", "EditProDes",   "EditUveDes",
                                         "EditUN",    "EditForDes2", "EditOpNFDes2", "DBEditPed"};
-const char *const EditoresEdicao[] = {
-    "Edit1",         "EditTCCod",   "Edit2",   "MkVenc",      "EditTCODCod",
-    "MKDEmi",        "MKDSaid",     "MKVencDesp", "EditCentroCustoCod", "EditContaCod",
-    "Mnfobs",        "Edit10",      "EditQtde", "EditVlUnit", "EditCFOP",
-    "EditCST",       "EditCSOSN",   "EditCSTIPI", "EditCSTPisCofins"};
-const char *const BotoesEdicao[] = {"cbModelo", "cbDIUF",     "bbTC",    "bbTCOD",   "bbOpNF",
-                                    "bbTransp", "bbCentroCusto", "bbConta", "bbForn",  "bbPro",
-                                    "bbCFOP",   "bbCST",      "bbCSOSN", "bbCSTIPI", "bbCSTPISCOFINS",
-                                    "bbForn2",  "bbOpNF2"};
+const char *const EditoresEdicao[] = {"Edit1",           "EditTCCod",   "Edit2",
+                                      "MkVenc",          "EditTCODCod", "MKDEmi",
+                                      "MKDSaid",         "MKVencDesp",  "EditCentroCustoCod",
+                                      "EditContaCod",    "Mnfobs",      "Edit10",
+                                      "EditQtde",        "EditVlUnit",  "EditCFOP",
+                                      "EditCST",         "EditCSOSN",   "EditCSTIPI",
+                                      "EditCSTPisCofins"};
+const char *const BotoesEdicao[] = {
+    "cbModelo",      "cbDIUF",   "bbTC",           "bbTCOD",  "bbOpNF", "bbTransp",
+    "bbCentroCusto", "bbConta",  "bbForn",         "bbPro",   "bbCFOP", "bbCST",
+    "bbCSOSN",       "bbCSTIPI", "bbCSTPISCOFINS", "bbForn2", "bbOpNF2"};
 // The instalment panel's editors, enabled by an operation that generates payables.
 const char *const EditoresParcela[] = {"Edit1", "EditTCCod", "Edit2", "MkVenc"};
 
@@ -125,7 +130,7 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
     setObjectName(QStringLiteral("FormNFImportacao"));
     SetCaption(QStringLiteral("Entrada de Importação"));
     SetKeyPreview(true);
-    resize(1100, 720);
+    resize(1100, 680);
     TConfiguracaoCadastro c;
     c.Titulo = QStringLiteral("ENTRADA DE IMPORTAÇÃO [v26.01.26.01]");
     c.Botoes = bcNovo | bcAlterar | bcGravar | bcExcluir | bcBuscar | bcSair;
@@ -227,17 +232,16 @@ void TFormNFImportacao::MontaCabecalho(QWidget *p)
     cbModelo = entrada::NovoModeloNota(p);
     PanelTf = new TPanel(p);
     PanelTf->setObjectName(QStringLiteral("PanelTf"));
-    DBRadioGroupTf =
-        NovoDBRadio(PanelTf, "DBRadioGroupTf", QStringLiteral("Tipo de Frete"), fonte,
-                    "nftipofrete", {QStringLiteral("CIF"), QStringLiteral("FOB")},
-                    {QStringLiteral("C"), QStringLiteral("F")}, 2);
+    DBRadioGroupTf = NovoDBRadio(PanelTf, "DBRadioGroupTf", QStringLiteral("Tipo de Frete"), fonte,
+                                 "nftipofrete", {QStringLiteral("CIF"), QStringLiteral("FOB")},
+                                 {QStringLiteral("C"), QStringLiteral("F")}, 2);
     DBRadioGroupTf->SetHint(
         QStringLiteral("CIF: Frete pago pelo fornecedor    FOB: Frete pago pela empresa"));
     (new QVBoxLayout(PanelTf))->addWidget(DBRadioGroupTf);
     using entrada::Rotulo;
-    g->addLayout(LinhaControles({Rotulo(p, QStringLiteral("Operação")), DBEditOpnfCod, bbOpNF,
-                                 EditOpNFDes}),
-                 0, 0);
+    g->addLayout(
+        LinhaControles({Rotulo(p, QStringLiteral("Operação")), DBEditOpnfCod, bbOpNF, EditOpNFDes}),
+        0, 0);
     g->addLayout(LinhaControles({Rotulo(p, QStringLiteral("Fornecedor")), DBEdit1, bbForn,
                                  EditForDes, EditForFan, sbaddfor}),
                  1, 0);
@@ -482,10 +486,9 @@ void TFormNFImportacao::CarregaObservacao()
 {
     const int nfcod = dm_->QNF->Active() ? CampoNF("nfcod").AsInteger() : 0;
     ObservacaoGravada =
-        nfcod > 0
-            ? RetornaValorSQL(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod)
-                  .AsString()
-            : QString();
+        nfcod > 0 ? RetornaValorSQL(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod)
+                        .AsString()
+                  : QString();
     Mnfobs->SetText(ObservacaoGravada);
 }
 
@@ -517,10 +520,9 @@ void TFormNFImportacao::VerificaNotaCadastrada()
     if (!Inserindo() || CampoNF("nfnum").IsNull() || CampoNF("nfparcod").AsInteger() <= 0 ||
         CampoNF("nfserie").AsString().isEmpty())
         return;
-    if (TServicoEntradaNF::NotaDuplicada(CampoNF("nfempparcod").AsInteger(),
-                                         CampoNF("nfparcod").AsInteger(),
-                                         CampoNF("nfnum").AsInteger(),
-                                         CampoNF("nfserie").AsString()))
+    if (TServicoEntradaNF::NotaDuplicada(
+            CampoNF("nfempparcod").AsInteger(), CampoNF("nfparcod").AsInteger(),
+            CampoNF("nfnum").AsInteger(), CampoNF("nfserie").AsString()))
         throw Exception(QStringLiteral("Nota Fiscal já cadastrada."));
 }
 
@@ -540,13 +542,34 @@ void TFormNFImportacao::MostraFalha(const Exception &e)
         MostraMensagem(texto, MENS_ADVERTENCIA);
 }
 
+void TFormNFImportacao::MostrandoFalha(const std::function<void()> &acao)
+{
+    try {
+        acao();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraFalha(e);
+    }
+}
+
+// A supplier chosen for a new invoice: its purchase order and instalments go, the exit date
+// follows the emission, and the invoice must not be entered already.
+void TFormNFImportacao::FornecedorEscolhido()
+{
+    CampoNF("nfpccod").Clear();
+    AjustaDataSaida();
+    VerificaNotaCadastrada();
+    ExcluiTodosRegistros(dm_->DsCPRPg);
+}
+
 // --- Header handlers -------------------------------------------------------------------------
 
 void TFormNFImportacao::bbOpNFClick(QObject *sender)
 {
     auto *lookup = DBEditOpnfCod->findChild<TCriadorLookup *>();
-    if (lookup && lookup->Executar(sender == DBEditOpnfCod ? static_cast<QObject *>(DBEditOpnfCod)
-                                                           : bbOpNF))
+    if (lookup &&
+        lookup->Executar(sender == DBEditOpnfCod ? static_cast<QObject *>(DBEditOpnfCod) : bbOpNF))
         AtualizaOperacao();
 }
 
@@ -563,7 +586,7 @@ void TFormNFImportacao::DBEdit1Exit(QObject *sender)
         LookupConcluido = true;
         return;
     }
-    try {
+    MostrandoFalha([&] {
         if (CampoNF("nfopnfcod").AsInteger() <= 0) {
             CampoNF("nfparcod").Clear();
             LookupConcluido = true;
@@ -573,26 +596,19 @@ void TFormNFImportacao::DBEdit1Exit(QObject *sender)
         if (entrada::CodigoInalterado(DBEdit1, fornecedorEntrada_, descricoes))
             return;
         if (entrada::CodigoTravadoPorItens(TemItens(), DBEdit1, CampoNF("nfparcod"),
-                                           fornecedorEntrada_, descricoes,
-                                           TextoFornecedorComItem, MENS_ADVERTENCIA))
+                                           fornecedorEntrada_, descricoes, TextoFornecedorComItem,
+                                           MENS_ADVERTENCIA))
             return;
         auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
         if (!lookup || !lookup->Executar(DBEdit1))
             return;
-        CampoNF("nfpccod").Clear();
-        AjustaDataSaida();
-        VerificaNotaCadastrada();
-        ExcluiTodosRegistros(dm_->DsCPRPg);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        MostraFalha(e);
-    }
+        FornecedorEscolhido();
+    });
 }
 
 void TFormNFImportacao::bbFornClick(QObject *)
 {
-    try {
+    MostrandoFalha([&] {
         if (TemItens())
             throw Exception(TextoFornecedorComItem);
         if (CampoNF("nfopnfcod").AsInteger() <= 0) {
@@ -603,15 +619,8 @@ void TFormNFImportacao::bbFornClick(QObject *)
         auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
         if (!lookup || !lookup->Executar(bbForn))
             return;
-        CampoNF("nfpccod").Clear();
-        AjustaDataSaida();
-        VerificaNotaCadastrada();
-        ExcluiTodosRegistros(dm_->DsCPRPg);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        MostraFalha(e);
-    }
+        FornecedorEscolhido();
+    });
 }
 
 void TFormNFImportacao::sbaddforClick(QObject *)
@@ -663,10 +672,9 @@ void TFormNFImportacao::DBEdit5Exit(QObject *sender)
     if (!Editando() || !dm_->QNF->EmEdicao())
         return;
     const auto valor = [this](const char *c) { return CampoNF(c).AsFloat(); };
-    CampoNF("nfvl").SetAsFloat(valor("nfbcicms") > 0
-                                   ? valor("nfbcicms")
-                                   : valor("nfvloutrasdesp") + valor("nfvlpro") +
-                                         valor("nfvlipi") + valor("nfvlicms"));
+    CampoNF("nfvl").SetAsFloat(valor("nfbcicms") > 0 ? valor("nfbcicms")
+                                                     : valor("nfvloutrasdesp") + valor("nfvlpro") +
+                                                           valor("nfvlipi") + valor("nfvlicms"));
 }
 
 void TFormNFImportacao::DBRadioGroupTfEnter(QObject *)
@@ -687,14 +695,10 @@ void TFormNFImportacao::DBRadioGroupTfChange(QObject *)
 
 void TFormNFImportacao::tbNovoClick(QObject *)
 {
-    try {
+    MostrandoFalha([&] {
         servico_->Novo();
         PreparaNovaNota();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        MostraFalha(e);
-    }
+    });
 }
 
 void TFormNFImportacao::PreparaNovaNota()
@@ -710,14 +714,10 @@ void TFormNFImportacao::PreparaNovaNota()
 
 void TFormNFImportacao::tbAlterarClick(QObject *)
 {
-    try {
+    MostrandoFalha([&] {
         servico_->Alterar();
         PageControl1->SetActivePageIndex(0);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        MostraFalha(e);
-    }
+    });
 }
 
 void TFormNFImportacao::tbBuscarClick(QObject *)
@@ -750,8 +750,8 @@ void TFormNFImportacao::tbGravarClick(QObject *)
             throw Exception(QStringLiteral("Informe a Conta Gerencial."));
         CampoNF("nfmodelo").SetAsString(cbModelo->Text().left(2));
         VerificaNotaCadastrada();
-        const int dias = int(CampoNF("nfdtemi").AsDateTime().date().daysTo(
-            CampoNF("nfdtsai").AsDateTime().date()));
+        const int dias = int(
+            CampoNF("nfdtemi").AsDateTime().date().daysTo(CampoNF("nfdtsai").AsDateTime().date()));
         if (dias >= 11) {
             if (MostraMensagem(QStringLiteral("A data de saída não pode exceder em mais de dez "
                                               "dias a data de emissão! Deseja lançar mesmo "
@@ -788,7 +788,7 @@ void TFormNFImportacao::tbExcluirClick(QObject *)
     if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"),
                        MENS_CONFIRMACAO) != mrYes)
         return;
-    try {
+    MostrandoFalha([&] {
         const int nfcod = CampoNF("nfcod").AsInteger();
         const TExclusaoNF exclusao =
             TServicoEntradaNF::VerificaStatusExclusao(nfcod, Sessao.CodigoUsuario);
@@ -804,9 +804,5 @@ void TFormNFImportacao::tbExcluirClick(QObject *)
                                                          Sessao.CodigoEmpresa);
         }
         servico_->Excluir();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        MostraFalha(e);
-    }
+    });
 }

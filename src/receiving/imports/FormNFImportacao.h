@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TComboBox;
@@ -67,8 +68,8 @@ public:
     TDataSource *ObtemDataSource() override;
 
     // The screen's state.
-    int NotaPendente = 0;           // the pending invoice the user went on with (nfcod)
-    bool ImportadaXML = false;      // the items came from a DI file
+    int NotaPendente = 0;             // the pending invoice the user went on with (nfcod)
+    bool ImportadaXML = false;        // the items came from a DI file
     static QString ObservacaoGravada; // the observation last read or written
 
     // Life cycle.
@@ -123,6 +124,9 @@ private:
     // The pending invoice of the logged user, offered on opening (its nfcod or 0).
     void OferecePendente();
     void MostraFalha(const Exception &e);
+    // Runs `acao`; a failure other than the silent abort shown as a warning.
+    void MostrandoFalha(const std::function<void()> &acao);
+    void FornecedorEscolhido();
 
     TDMImportacao *dm_ = nullptr;
     std::unique_ptr<TServicoNFImportacao> servico_;

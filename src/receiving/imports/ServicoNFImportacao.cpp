@@ -93,9 +93,9 @@ void TServicoNFImportacao::ExcluiNotaPendente(int nfcod)
                                           "for update"),
                            nfcod))
         return;
-    for (const char *sql : {"delete from nfi where nfinfcod = :0",
-                            "delete from nfe where nfenfcod = :0",
-                            "delete from nf where nfcod = :0"})
+    for (const char *sql :
+         {"delete from nfi where nfinfcod = :0", "delete from nfe where nfenfcod = :0",
+          "delete from nf where nfcod = :0"})
         ExecutaSQL(QString::fromLatin1(sql), nfcod);
     transacao.Confirmar();
 }

@@ -102,8 +102,7 @@ TEST_F(FormNFImportacaoTest, CancelamentoPorOperacao)
         // The only entry of the product: its last entry is cleared.
         {"G NA", OpG, {}, "124/50/24/0 30 101:3:24", "100/50/0/0 30 -:3:0"},
         // Released by the entry update: no blocked quantity to give back.
-        {"G SA",
-         OpG,
+        {"G SA", OpG,
          [](int nfcod) {
              ExecutaSQL(QStringLiteral("update nf set nfsta = 'SA' where nfcod = :0"), nfcod);
              ExecutaSQL(QStringLiteral("update est set estqtdebloq = 0 where estempparcod = 5001 "
@@ -115,11 +114,7 @@ TEST_F(FormNFImportacaoTest, CancelamentoPorOperacao)
         // The quantity on order the save took off comes back.
         {"G pedido", OpPedido, {}, "124/50/24/0 6 101:3:24", "100/50/0/0 30 101:3:24"},
         // A fiscal entry moved nothing and reverses nothing; its expense title goes.
-        {"EF",
-         OpEF,
-         {},
-         "100/50/0/0 30 -:-:-",
-         "100/50/0/0 30 -:-:-"},
+        {"EF", OpEF, {}, "100/50/0/0 30 -:-:-", "100/50/0/0 30 -:-:-"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -209,10 +204,9 @@ TEST(FormNFImportacaoEstacao, Estacao)
     QString resultado = QStringLiteral("cancelada");
     try {
         estacoes_teste::EsperaBarreira(dbvux(), BarreiraCancelamento);
-        TServicoExclusaoEntrada::ExcluiNota(
-            qEnvironmentVariableIntValue("ORVALEK_NOTA"), Usuario,
-            QStringLiteral("ENTRADA DE IMPORTAÇÃO [teste]"),
-            TServicoExclusaoEntrada::TRegrasExclusao::Importacao());
+        TServicoExclusaoEntrada::ExcluiNota(qEnvironmentVariableIntValue("ORVALEK_NOTA"), Usuario,
+                                            QStringLiteral("ENTRADA DE IMPORTAÇÃO [teste]"),
+                                            TServicoExclusaoEntrada::TRegrasExclusao::Importacao());
     } catch (const Exception &e) {
         resultado = e.Message();
     }
@@ -225,9 +219,9 @@ TEST_F(FormNFImportacaoTest, DuasEstacoesCancelamAMesmaNota)
 {
     const int nfcod = NotaGravada(OpG);
     const QMap<QString, QString> ambiente{{QStringLiteral("ORVALEK_NOTA"), QString::number(nfcod)}};
-    const QStringList resultados = estacoes_teste::RodaEstacoes(
-        QStringLiteral("FormNFImportacaoEstacao.Estacao"), BarreiraCancelamento,
-        {ambiente, ambiente});
+    const QStringList resultados =
+        estacoes_teste::RodaEstacoes(QStringLiteral("FormNFImportacaoEstacao.Estacao"),
+                                     BarreiraCancelamento, {ambiente, ambiente});
     EXPECT_EQ(resultados.filter(QStringLiteral("cancelada")).size(), 1)
         << resultados.join(u'|').toStdString();
     EXPECT_EQ(resultados.filter(QStringLiteral("Esta Nota Fiscal já foi excluída!")).size(), 1)
@@ -407,7 +401,8 @@ TEST_F(FormNFImportacaoTest, BuscarEExcluir)
 TEST_F(FormNFImportacaoTest, NotaPendente)
 {
     const auto pendente = [](int usuario) {
-        const int nfcod = RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
+        const int nfcod =
+            RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
         ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfnum, nfserie, nfparcod, "
                                   "nfopnfcod, nfsta, nftipoemissao, nfcadusuparcod, nfcadhorario) "
                                   "values (:0, 5001, 0, '0', 7101, 7131, 'NA', 'P', :1, now())"),
