@@ -1186,16 +1186,8 @@ void TFormPVAprov::DsPVStateChange(QObject *)
 void TFormPVAprov::sbCliClick(QObject *)
 {
     const bool aberta = !FormCli.isNull();
-    TAberturaTela abrir = AberturaTela(QStringLiteral("formcli"));
-    if (!abrir) {
-        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+    if (!AbreCadastroClientes(QStringLiteral("venaprov")))
         return;
-    }
-    {
-        // The client register opens with the rights of this screen's menu entry.
-        TEscopoAberturaTela escopo(QStringLiteral("venaprov"));
-        abrir();
-    }
     if (aberta && QueryPV->State() == dsInsert) {
         QueryPV->FieldByName(QStringLiteral("pvcliparcod")).Clear();
         EditCliDes->Clear();

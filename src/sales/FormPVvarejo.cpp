@@ -93,17 +93,22 @@ std::pair<int, QString> CodigoDescricao(const QString &sql, const Variant &codig
 } // namespace varejo
 } // namespace
 
-QString SQLPesquisaPedidosVarejo(bool mapeados, bool soDoRCA)
+QString SQLPesquisaPedidosVarejo(bool mapeados, bool soDoRCA, bool cupom)
 {
-    return QStringLiteral(
-               "select pvcod,pvempparcod,par2.pardes as Cliente,pv_apelido as apelido,par1.pardes "
+    const QString status =
+        cupom ? (mapeados ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')) ")
+                          : QStringLiteral("((pvsta='AP')or(pvsta='AA')) "))
+        : mapeados ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')or(pvsta='EP')or("
+                                    "pvsta='FN')) ")
+                   : QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='EP')or(pvsta='FN')) ");
+    return QStringLiteral("select pvcod,pvempparcod,par2.pardes as Cliente,") +
+           (cupom ? QString() : QStringLiteral("pv_apelido as apelido,")) +
+           QStringLiteral(
+               "par1.pardes "
                "as RCA,pvvt as Valor from pv join par as par1  on (pvparcod=par1.parcod) join par "
                "as par2 on (pvcliparcod=par2.parcod) where cast(pvcod as varchar(254)) like :0 and "
                "pvempparcod=cast(current_setting('orvalek.pvvarejo_empresa') as integer) and ") +
-           (mapeados
-                ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')or(pvsta='EP')or("
-                                 "pvsta='FN')) ")
-                : QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='EP')or(pvsta='FN')) ")) +
+           status +
            QStringLiteral("and (pvca='BL') ") +
            (soDoRCA
                 ? QStringLiteral(" and pvparcod = cast(current_setting('orvalek.pvvarejo_usuario') "

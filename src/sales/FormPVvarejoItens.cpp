@@ -29,8 +29,10 @@
 #include "platform/ui/StatusBar.h"
 #include "products/PrecoTabelaCanal.h"
 #include "sales/CreditoPrazo.h"
+#include "sales/EscolhaCabecalhoPV.h"
 #include "sales/RecalculoPrecosPV.h"
 #include "sales/RotinasPedido.h"
+#include "sales/ValorMinimoBoleto.h"
 
 #include <QApplication>
 
@@ -277,11 +279,7 @@ bool TFormPVvarejo::TrataMudancaPlano()
 {
     const int plano = varejoitens::InteiroCampo(*QueryPV, "pvppcod");
     const int cliente = varejoitens::InteiroCampo(*QueryPV, "pvcliparcod");
-    QString recusa;
-    if (!ValidaPrazoMedioCredito(plano, cliente))
-        recusa = QStringLiteral("Prazo maior que o permitido.");
-    else if (!ClienteTemCreditoPlano(plano, cliente, 0))
-        recusa = QStringLiteral("Sem crédito disponível para compra.");
+    const QString recusa = RecusaPlanoCliente(plano, cliente);
     if (!recusa.isEmpty()) {
         MostraMensagem(recusa, MENS_ADVERTENCIA);
         QueryPV->FieldByName(QStringLiteral("pvppcod")).Clear();
@@ -316,27 +314,20 @@ void TFormPVvarejo::TrataTipoCobranca(bool lista)
     if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"), tipo).AsString() !=
         QLatin1String("BO"))
         return;
-    const double minimo =
-        RetornaValorSQL(QStringLiteral("select clidespbol from cli where cliparcod=:0"),
-                        varejoitens::InteiroCampo(*QueryPV, "pvcliparcod"))
-            .AsFloat() *
-        QuantidadeParcelasPlano(varejoitens::InteiroCampo(*QueryPV, "pvppcod"));
-    if (minimo > 0)
-        MostraMensagem(QStringLiteral("Valor mínimo para boleto: ") +
-                           FormatFloat(QStringLiteral("#,#00.00"), minimo),
-                       MENS_INFORMACAO);
+    AvisaValorMinimoBoletoParcelas(
+        tipo, varejoitens::InteiroCampo(*QueryPV, "pvcliparcod"),
+        QuantidadeParcelasPlano(varejoitens::InteiroCampo(*QueryPV, "pvppcod")));
     ValidaComissaoTipoCobranca();
 }
 
 bool TFormPVvarejo::ValidaComissaoTipoCobranca()
 {
-    if (RcaTemComissaoTipoCobranca(varejoitens::InteiroCampo(*QueryPV, "pvparcod"),
-                                   varejoitens::InteiroCampo(*QueryPV, "pvtccod")))
+    const QString recusa =
+        RecusaComissaoTipoCobranca(varejoitens::InteiroCampo(*QueryPV, "pvparcod"),
+                                   varejoitens::InteiroCampo(*QueryPV, "pvtccod"));
+    if (recusa.isEmpty())
         return true;
-    MostraMensagem(QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto não se "
-                                  "configurar a comissão para a categoria deste R.C.A. e deste "
-                                  "tipo de cobrança!"),
-                   MENS_INFORMACAO);
+    MostraMensagem(recusa, MENS_INFORMACAO);
     QueryPV->FieldByName(QStringLiteral("pvtccod")).Clear();
     EditTCDes->Clear();
     FocaControle(DBEdit6);

@@ -7,6 +7,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
+#include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/system/UtilSistema.h"
@@ -30,6 +31,7 @@
 #include "sales/TravasPedido.h"
 #include "sales/ValidadorItemPV.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
+#include "shell/RegistroTelas.h"
 
 #include <QDateTime>
 
@@ -621,6 +623,18 @@ void TFormPedidoVenda::CarimbaPedido(TDataSet &d, bool primeiraAlteracao)
         if (!campo.IsNull() && campo.AsInteger() == 0)
             campo.Clear();
     }
+}
+
+bool TFormPedidoVenda::AbreCadastroClientes(const QString &chave)
+{
+    TAberturaTela abrir = AberturaTela(QStringLiteral("formcli"));
+    if (!abrir) {
+        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+        return false;
+    }
+    TEscopoAberturaTela escopo(chave);
+    abrir();
+    return true;
 }
 
 const TTextosVerificacaoCliente &TextosVerificacaoClientePedido()

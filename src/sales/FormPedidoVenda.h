@@ -254,6 +254,10 @@ public:
     // each where given. False when one is missing.
     bool VendedorEClienteInformados(const char *campoVendedor, TEdit *codigo, TTabSheet *cabecalho,
                                     QWidget *vendedor, QWidget *cliente);
+    // The client register ("Cadastro de Clientes", key "formcli") opened from the header under
+    // the menu key `chave` (its rights), "Tela ainda não disponível nesta versão." when it is
+    // not built. True when it was opened.
+    static bool AbreCadastroClientes(const QString &chave);
     // A refused item line: the text shown (as information or as a warning) and `foco`, the edit
     // the refusal names (may be null), focused.
     static void MostraRecusaLinha(const QString &texto, bool informacao, QWidget *foco);

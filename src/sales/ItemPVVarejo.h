@@ -40,6 +40,13 @@ struct TContextoVarejo
     int Produto = 0;             // the product of the packaging list
     // The representative whose product list (rcapro) restricts the product listing, 0 for none.
     int RestricaoRCA = 0;
+    // The coupon sale's own conditions: clients only private persons (a CNPJ/CPF of at most 11
+    // characters), operations only of the sale types "VE" and "VV", and, once the client is
+    // set, the representatives offered only his main ('PRINCIPAL') and alternative
+    // ('ALTERNATIVO') ones (column STA).
+    bool SoPessoaFisica = false;
+    bool SoOperacoesVenda = false;
+    bool RCAsDoCliente = false;
 };
 
 // Kind 1 (by code) or 2 (listing) of a lookup; empty when it has none.
