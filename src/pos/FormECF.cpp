@@ -30,6 +30,7 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
@@ -315,6 +316,7 @@ void TFormECF::MontaTela()
     vr->addWidget(MRetorno);
     PageControl1->SetActivePage(tsPedido);
     StatusBar1->Panels().Add();
+    StatusBar1->Panels()[2].SetWidth(150);
     StatusBar1->Panels()[3].SetWidth(150);
 }
 
@@ -455,6 +457,7 @@ void TFormECF::MontaItens(QWidget *p)
                                {"Desconto", "Desc."},
                                {"pviqtde", "Qtde."},
                                {"ValorTotal", "Vl. Total"}});
+    DBGrid2->Columns()[1]->SetWidth(320);
     v->addWidget(DBGrid2, 1);
 }
 
@@ -1085,7 +1088,9 @@ void TFormECF::QueryPVAfterScroll(TDataSet &d)
     MostraCodigoPainel(this, d.FieldByName(QStringLiteral("pvcod")));
     if (d.State() == dsInsert)
         return;
-    CarregaControlesSQL(
+    // The descriptions in one statement: RCA, client, document, limit, trade name, collection
+    // type, plan and operation.
+    auto desc = AbreConsultaSQL(
         QStringLiteral(
             "Select (select pardes from par where parcod=pvparcod),(select pardes from par where "
             "parcod=pvcliparcod),(select parcnpjcpf from par where parcod=pvcliparcod),(select "
@@ -1094,14 +1099,15 @@ void TFormECF::QueryPVAfterScroll(TDataSet &d)
             "where ppcod=pvppcod),(select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as "
             "varchar(2)) as varchar(254)) from opnf where opnfcod=pvopnfcod) From pv Where pvcod "
             "= :0 and pvempparcod = :1"),
-        VarArrayOf({pvcod, empresa}),
-        {EditRCADes, EditCliDes, EditCNPJCPFDes, EditLimDes, EditFantDes, EditTCDes, EditCPDes,
-         EditOPNFDes});
+        VarArrayOf({pvcod, empresa}));
+    const QList<TEdit *> descricoes{EditRCADes, EditCliDes, EditCNPJCPFDes, EditLimDes,
+                                    EditFantDes, EditTCDes, EditCPDes, EditOPNFDes};
+    for (int i = 0; i < descricoes.size(); ++i)
+        descricoes[i]->SetText(desc->IsEmpty() ? QString() : desc->Fields(i).AsString());
     const int cliente = ecf::Inteiro(d, "pvcliparcod");
-    if (cliente > 0) {
+    if (cliente > 0 && !desc->IsEmpty()) {
         EditCNPJCPFDes->SetText(FormataCPFCNPJ(EditCNPJCPFDes->Text()));
-        EditLimDes->SetText(
-            FormatFloat(QStringLiteral("#,##0.00"), StrToFloatDef(EditLimDes->Text(), 0)));
+        EditLimDes->SetText(FormatFloat(QStringLiteral("#,##0.00"), desc->Fields(3).AsFloat()));
     }
     const int avalista = ecf::Inteiro(d, "pvavalparcod");
     EditLimDispDes->SetText(FormatFloat(

@@ -511,6 +511,8 @@ TEST_F(FormECFTest, BuscaEEstados)
     EXPECT_EQ(tela.EditRCADes->Text(), QStringLiteral("VENDEDOR UM"));
     EXPECT_EQ(tela.EditOPNFDes->Text(), QStringLiteral("VENDA CUPOM - G"));
     EXPECT_EQ(tela.EditCPDes->Text(), QStringLiteral("A VISTA"));
+    EXPECT_EQ(tela.EditLimDes->Text(), QStringLiteral("1.000,00"));
+    EXPECT_EQ(tela.EditCNPJCPFDes->Text(), QStringLiteral("390.533.447-05"));
     EXPECT_EQ(tela.LivroPreco, TFixtureVendas::Livro);
     EXPECT_EQ(tela.Edit11->Text(), QStringLiteral("20,00"));
     EXPECT_EQ(tela.Edit10->Text(), QStringLiteral("10"));
