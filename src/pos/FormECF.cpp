@@ -81,21 +81,6 @@ TEdit *Editavel(QWidget *pai, const char *nome, int largura)
     return e;
 }
 
-// The code a lookup wrote into a data-aware edit, in its field.
-void CampoDoEdit(TDBEdit *e)
-{
-    TField *f = e->Field();
-    if (!f)
-        return;
-    const QString texto = e->Text().trimmed();
-    if (texto.isEmpty()) {
-        if (!f->IsNull())
-            f->Clear();
-    } else if (f->IsNull() || f->AsInteger() != StrToIntDef(texto, 0)) {
-        f->SetAsInteger(StrToIntDef(texto, 0));
-    }
-}
-
 // The statuses whose grid shows the served quantity.
 bool MostraAtendida(const QString &status)
 {
@@ -161,12 +146,7 @@ void TFormECF::CriaDados()
                     QString(), QString());
     auto campo = [this](const char *nome, TFieldType tipo, const char *rotulo,
                         const char *formato = "") -> TField & {
-        TField &f = QueryPV->AddField(QString::fromLatin1(nome), tipo);
-        if (*rotulo)
-            f.SetDisplayLabel(QString::fromUtf8(rotulo));
-        if (*formato)
-            f.SetDisplayFormat(QString::fromLatin1(formato));
-        return f;
+        return CampoRotuladoPV(*QueryPV, nome, tipo, rotulo, formato);
     };
     campo("pvempparcod", ftInteger, "Empresa", "00000000");
     campo("pvcod", ftInteger, "Código", "00000000");
@@ -208,15 +188,13 @@ void TFormECF::CriaDados()
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
     DsPV->SetAutoEdit(false);
 
-    MontaComandosItensPV(*UsPVI, {"pvipvempparcod", "pvipvcod",        "pviprocod",
-                                  "pviuvessegcod",  "pviuveun",        "pviuvemult",
-                                  "pviqtde",        "pviqtdeate",      "pviqtdeatecar",
-                                  "pvivv",          "pvivvate",        "pvi_val_vendido",
-                                  "pvivcre",        "pvivcfi",         "pvivcme",
-                                  "pvivcmf",        "pvivccb",         "pvicrceperccom",
-                                  "pvicrcepercdesc", "pvicrcepercded", "pvicrtcperccom",
-                                  "pvicrtcpercdesc", "pvicrtcpercded", "pvi_cesta_id",
-                                  "pvipopcod"});
+    MontaComandosItensPV(
+        *UsPVI,
+        {"pvipvempparcod", "pvipvcod",        "pviprocod",      "pviuvessegcod",   "pviuveun",
+         "pviuvemult",     "pviqtde",         "pviqtdeate",     "pviqtdeatecar",   "pvivv",
+         "pvivvate",       "pvi_val_vendido", "pvivcre",        "pvivcfi",         "pvivcme",
+         "pvivcmf",        "pvivccb",         "pvicrceperccom", "pvicrcepercdesc", "pvicrcepercded",
+         "pvicrtcperccom", "pvicrtcpercdesc", "pvicrtcpercded", "pvi_cesta_id",    "pvipopcod"});
     for (const auto &[nome, rotulo, formato] :
          std::initializer_list<std::tuple<const char *, const char *, const char *>>{
              {"pviqtde", "Qtde.", ""},
@@ -232,39 +210,27 @@ void TFormECF::CriaDados()
     QueryPVI->AddField(QStringLiteral("pviuvemult"), ftFloat);
     QueryPVI->AddCalcField(QStringLiteral("ProDes"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Descrição"));
-    for (const auto &[nome, rotulo] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"ValorUnit", "Vl. Unit."},
-             {"Desconto", "Desc."},
-             {"ValorTotal", "Vl. Total"},
-             {"PesoUnit", "Peso Unit."},
-             {"PesoTotal", "Peso Total"}})
+    for (const auto &[nome, rotulo] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"ValorUnit", "Vl. Unit."},
+                                                                      {"Desconto", "Desc."},
+                                                                      {"ValorTotal", "Vl. Total"},
+                                                                      {"PesoUnit", "Peso Unit."},
+                                                                      {"PesoTotal", "Peso Total"}})
         QueryPVI->AddCalcField(QString::fromLatin1(nome), ftFloat)
             .SetDisplayLabel(QString::fromUtf8(rotulo))
             .SetDisplayFormat(QStringLiteral("#,##0.00"));
-    DsPVI = new TDataSource(this);
-    DsPVI->setObjectName(QStringLiteral("DsPVI"));
-    DsPVI->SetDataSet(QueryPVI);
+    CriaFonteItensPedido();
 
-    auto leitura = [this](const char *nome, const char *fonte, const QString &sql,
-                          TDataSource *&ds) {
-        auto *q = new TQuery(&dbvux(), this);
-        q->setObjectName(QString::fromLatin1(nome));
-        q->SQL().SetText(sql);
-        ds = new TDataSource(this);
-        ds->setObjectName(QString::fromLatin1(fonte));
-        ds->SetDataSet(q);
-        return q;
-    };
-    QAuxPV = leitura(
-        "QAuxPV", "DsAuxPV",
+    QAuxPV = CriaLeituraPV(
+        this, "QAuxPV", "DsAuxPV",
         QStringLiteral("select pvempparcod, pvcod, pvdlanc, r.pardes as vendedor, tcdes, opnfdes, "
                        "c.pardes as cliente, c.parfan, c.parcnpjcpf, c.parierg, c.parcod, "
                        "c.par_inscr_produtor, pvvt from pv join tc on tccod = pvtccod join par c "
                        "on c.parcod = pvcliparcod join par r on r.parcod = pvparcod join opnf on "
                        "opnfcod = pvopnfcod where pvcod = :0 and pvempparcod = :1"),
         DsAuxPV);
-    QAuxPVI = leitura(
-        "QAuxPVI", "DsAuxPVI",
+    QAuxPVI = CriaLeituraPV(
+        this, "QAuxPVI", "DsAuxPVI",
         QStringLiteral("select procod, cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) "
                        "as prodes, uveun, pviqtde, case when pviuvemult <> 0 then pvivvate / "
                        "pviuvemult else 0 end as \"valorUnit\", pvivvate * pviqtde as \"Total\" "
@@ -328,29 +294,23 @@ void TFormECF::MontaCabecalho(QWidget *p)
     int linha = 0;
     auto codigo = [&](const char *rotulo, const char *nome, const char *campo, const char *botao,
                       const char *descricao, TBitBtn *&b, TEdit *&d) {
-        auto *r = new TLabel(QString::fromUtf8(rotulo), p);
-        g->addWidget(r, linha, 0);
-        TDBEdit *e =
-            CriaCampoPV(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo), 90);
-        b = CriaBotaoPV(p, QString::fromLatin1(botao));
-        d = CriaExibicao(p, QString::fromLatin1(descricao));
-        g->addWidget(e, linha, 1);
-        g->addWidget(b, linha, 2);
-        g->addWidget(d, linha, 3);
-        ++linha;
-        return std::make_pair(e, r);
+        const TLinhaCodigoPV l =
+            CriaLinhaCodigoPV(g, linha++, p, DsPV, rotulo, nome, campo, botao, descricao);
+        b = l.Botao;
+        d = l.Descricao;
+        return l;
     };
-    auto [rca, rotuloRCA] =
+    const TLinhaCodigoPV rca =
         codigo("R.C.A.", "DBEdit1", "pvparcod", "bbRCA", "EditRCADes", bbRCA, EditRCADes);
-    DBEdit1 = rca;
-    LabelRCA = rotuloRCA;
+    DBEdit1 = rca.Codigo;
+    LabelRCA = rca.Rotulo;
     LabelRCA->SetName(QStringLiteral("LabelRCA"));
     g->addWidget(new TLabel(QStringLiteral("Data"), p), 0, 4);
     DBEdit3 = CriaCampoPV(p, QStringLiteral("DBEdit3"), DsPV, QStringLiteral("pvdlanc"), 150);
     DBEdit3->SetReadOnly(true);
     g->addWidget(DBEdit3, 0, 5, 1, 3);
-    DBEdit4 =
-        codigo("Cliente", "DBEdit4", "pvcliparcod", "bbCli", "EditCliDes", bbCli, EditCliDes).first;
+    DBEdit4 = codigo("Cliente", "DBEdit4", "pvcliparcod", "bbCli", "EditCliDes", bbCli, EditCliDes)
+                  .Codigo;
     sbCli = new TSpeedButton(p);
     sbCli->SetName(QStringLiteral("sbCli"));
     sbCli->SetCaption(QStringLiteral("+"));
@@ -371,10 +331,11 @@ void TFormECF::MontaCabecalho(QWidget *p)
     ++linha;
     DBEdit8 =
         codigo("Operação", "DBEdit8", "pvopnfcod", "bbOPNF", "EditOPNFDes", bbOPNF, EditOPNFDes)
-            .first;
-    DBEdit6 = codigo("Tipo Cob.", "DBEdit6", "pvtccod", "bbTC", "EditTCDes", bbTC, EditTCDes).first;
+            .Codigo;
+    DBEdit6 =
+        codigo("Tipo Cob.", "DBEdit6", "pvtccod", "bbTC", "EditTCDes", bbTC, EditTCDes).Codigo;
     DBEdit7 =
-        codigo("Plano Pag.", "DBEdit7", "pvppcod", "bbPP", "EditCPDes", bbPP, EditCPDes).first;
+        codigo("Plano Pag.", "DBEdit7", "pvppcod", "bbPP", "EditCPDes", bbPP, EditCPDes).Codigo;
     g->setColumnStretch(3, 1);
     v->addWidget(new TLabel(QStringLiteral("Observação para Nota Fiscal"), p));
     MemoObs = new TMemo(p);
@@ -430,8 +391,8 @@ void TFormECF::MontaItens(QWidget *p)
     int coluna = 0;
     auto valor = [&](const char *texto, const char *nome, bool leitura) {
         rotulo(texto, 2, coluna);
-        TEdit *e = leitura ? CriaExibicao(gb, QString::fromLatin1(nome))
-                           : ecf::Editavel(gb, nome, 110);
+        TEdit *e =
+            leitura ? CriaExibicao(gb, QString::fromLatin1(nome)) : ecf::Editavel(gb, nome, 110);
         g->addWidget(e, 3, coluna++);
         return e;
     };
@@ -523,84 +484,56 @@ QString TFormECF::MontaSQLBusca(QObject *sender, int tipo) const
 
 void TFormECF::LigaLookups()
 {
-    // The RCA's exit looks nothing up: its description comes from the list, a new order and
-    // the client.
-    DBEdit1->OnExit = [](QObject *s) {
-        RestauraCorControle(s);
-        LookupConcluido = true;
+    auto escolhido = [this](TDBEdit *e, bool lista) {
+        if (e == DBEdit1)
+            bbRCAClick(bbRCA);
+        else if (e == DBEdit4)
+            SelecionaCliente();
+        else if (e == DBEdit6)
+            SelecionaTipoCobranca(lista);
+        else if (e == DBEdit7)
+            SelecionaPlanoPagamento();
+        else if (e == DBEdit8)
+            CarregaOpnf(ecf::Inteiro(*QueryPV, "pvopnfcod"), OperacaoPedido);
     };
-    for (const auto &[edit, descricao, botao] :
-         std::initializer_list<std::tuple<TDBEdit *, TEdit *, TBitBtn *>>{
-             {DBEdit1, EditRCADes, bbRCA},
-             {DBEdit4, EditCliDes, bbCli},
-             {DBEdit8, EditOPNFDes, bbOPNF},
-             {DBEdit6, EditTCDes, bbTC},
-             {DBEdit7, EditCPDes, bbPP}}) {
-        TDBEdit *e = edit;
-        TBitBtn *b = botao;
-        TCriadorLookup *l =
-            TCriadorLookup::Create(e, {descricao}, b, [this](QObject *s, int tipo, QString &sql) {
-                sql = MontaSQLBusca(s, tipo);
-            });
-        if (e == DBEdit4)
-            l->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
-        // The collection type and the plan need the client first.
-        auto exigeCliente = [this, e](bool lista) {
-            if ((e != DBEdit6 && e != DBEdit7) || ecf::Inteiro(*QueryPV, "pvcliparcod") > 0)
-                return true;
-            MostraMensagem(e == DBEdit6 && lista ? QStringLiteral("Informe o cliente")
-                                                 : QStringLiteral("Informe o cliente."),
-                           MENS_ADVERTENCIA);
-            e->Field()->Clear();
-            (e == DBEdit6 ? EditTCDes : EditCPDes)->Clear();
-            FocaControle(DBEdit4);
-            return false;
-        };
-        auto depois = [this, e](bool lista) {
-            if (e == DBEdit1)
-                bbRCAClick(bbRCA);
-            else if (e == DBEdit4)
-                SelecionaCliente();
-            else if (e == DBEdit6)
-                SelecionaTipoCobranca(lista);
-            else if (e == DBEdit7)
-                SelecionaPlanoPagamento();
-            else if (e == DBEdit8)
-                CarregaOpnf(ecf::Inteiro(*QueryPV, "pvopnfcod"), OperacaoPedido);
-        };
-        if (e != DBEdit1)
-            e->OnExit = [this, e, l, exigeCliente, depois](QObject *) {
-                RestauraCorControle(e);
-                if (!Editando()) {
-                    LookupConcluido = true;
-                    return;
-                }
-                if (e->Text().trimmed().isEmpty()) {
-                    if (e == DBEdit4 && ecf::Inteiro(*QueryPV, "pvcliparcod") > 0) {
-                        e->Field()->Clear();
-                        LimpaCliente(false);
-                    }
-                    return;
-                }
-                if (!l->CodigoAlterado()) {
-                    MemorizaDescricoes(l->Descricoes(), QLatin1Char('p'));
-                    LookupConcluido = true;
-                    return;
-                }
-                if (!exigeCliente(false))
-                    return;
-                if (l->Executar(e)) {
-                    ecf::CampoDoEdit(e);
-                    depois(false);
-                }
+    const QList<TCriadorLookup *> lookups = LigaLookupsCabecalho(
+        {{DBEdit1, EditRCADes, bbRCA},
+         {DBEdit4, EditCliDes, bbCli},
+         {DBEdit8, EditOPNFDes, bbOPNF},
+         {DBEdit6, EditTCDes, bbTC},
+         {DBEdit7, EditCPDes, bbPP}},
+        DBEdit4, DBEdit6, DBEdit7, [this](QObject *s, int tipo) { return MontaSQLBusca(s, tipo); },
+        escolhido);
+    for (TCriadorLookup *l : lookups) {
+        auto *e = static_cast<TDBEdit *>(l->EditCodigo());
+        if (e == DBEdit1) {
+            // The RCA's exit looks nothing up: its description comes from the list, a new order
+            // and the client.
+            e->OnExit = [](QObject *s) {
+                RestauraCorControle(s);
+                LookupConcluido = true;
             };
-        b->OnClick = [this, e, b, l, exigeCliente, depois](QObject *) {
-            if (!Editando() || !exigeCliente(true))
+            continue;
+        }
+        e->OnExit = [this, e, l](QObject *) {
+            RestauraCorControle(e);
+            if (!Editando()) {
+                LookupConcluido = true;
                 return;
-            if (l->Executar(b)) {
-                ecf::CampoDoEdit(e);
-                depois(true);
             }
+            if (e->Text().trimmed().isEmpty()) {
+                if (e == DBEdit4 && ecf::Inteiro(*QueryPV, "pvcliparcod") > 0) {
+                    e->Field()->Clear();
+                    LimpaCliente(false);
+                }
+                return;
+            }
+            if (!l->CodigoAlterado()) {
+                MemorizaDescricoes(l->Descricoes(), QLatin1Char('p'));
+                LookupConcluido = true;
+                return;
+            }
+            BuscaCodigoCabecalho(e, l, e);
         };
     }
     // Enter in the plan: the code looked up, then the header check.
@@ -626,8 +559,8 @@ void TFormECF::LimpaCliente(bool foca)
 {
     for (const char *campo : {"pvcliparcod", "pvtccod", "pvppcod"})
         QueryPV->FieldByName(QString::fromLatin1(campo)).Clear();
-    for (TEdit *e : {EditCliDes, EditCNPJCPFDes, EditFantDes, EditLimDes, EditLimDispDes,
-                     EditTCDes, EditCPDes})
+    for (TEdit *e : {EditCliDes, EditCNPJCPFDes, EditFantDes, EditLimDes, EditLimDispDes, EditTCDes,
+                     EditCPDes})
         e->Clear();
     LivroPreco = 0;
     DescontoCliente = 0;
@@ -693,11 +626,7 @@ void TFormECF::bbRCAClick(QObject *)
 
 void TFormECF::CarregaDescontoCategoriaRCA()
 {
-    DescontoCategoriaRCA =
-        RetornaValorSQL(QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where "
-                                       "rcaparcod=:0"),
-                        ecf::Inteiro(*QueryPV, "pvparcod"))
-            .AsFloat();
+    DescontoCategoriaRCA = DescontoCategoriaDoRCA(ecf::Inteiro(*QueryPV, "pvparcod"));
 }
 
 void TFormECF::SelecionaTipoCobranca(bool lista)
@@ -708,9 +637,8 @@ void TFormECF::SelecionaTipoCobranca(bool lista)
         if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"), tipo)
                 .AsString() != QLatin1String("BO"))
             return;
-        AvisaValorMinimoBoletoParcelas(
-            tipo, ecf::Inteiro(*QueryPV, "pvcliparcod"),
-            QuantidadeParcelasPlano(ecf::Inteiro(*QueryPV, "pvppcod")));
+        AvisaValorMinimoBoletoParcelas(tipo, ecf::Inteiro(*QueryPV, "pvcliparcod"),
+                                       QuantidadeParcelasPlano(ecf::Inteiro(*QueryPV, "pvppcod")));
     }
     VerificaComissaoTipoCobranca();
 }
@@ -782,27 +710,12 @@ bool TFormECF::CabecalhoCompleto()
 
 void TFormECF::CarregaObservacao()
 {
-    const TField &codigo = QueryPV->FieldByName(QStringLiteral("pvcod"));
-    if (codigo.IsNull()) {
-        MemoObs->Clear();
-    } else {
-        MemoObs->SetText(
-            RetornaValorSQL(
-                QStringLiteral("select pvobs from pv where pvcod = :0 and pvempparcod = :1"),
-                VarArrayOf({codigo.AsInteger(), ecf::Inteiro(*QueryPV, "pvempparcod")}))
-                .AsString());
-    }
-    ObservacaoCarregada = MemoObs->Text();
+    LeObservacaoPedido(MemoObs, ObservacaoCarregada);
 }
 
 void TFormECF::GravaObservacao()
 {
-    if (MemoObs->Text() == ObservacaoCarregada)
-        return;
-    ExecutaSQL(QStringLiteral("update pv set pvobs = :0 where pvcod = :1 and pvempparcod = :2"),
-               VarArrayOf({MemoObs->Text(), ecf::Inteiro(*QueryPV, "pvcod"),
-                           ecf::Inteiro(*QueryPV, "pvempparcod")}));
-    ObservacaoCarregada = MemoObs->Text();
+    EscreveObservacaoPedido(MemoObs, ObservacaoCarregada);
 }
 
 // ---- Screen events ----
@@ -815,11 +728,7 @@ void TFormECF::FormCreate(QObject *sender)
     LiberaListaReservaPV(ReservaPV);
     LiberaListaAtendimentoPV(AtendimentoPV);
     TotalAtendidoAnterior = 0;
-    DescontoCategoriaUsuario =
-        RetornaValorSQL(QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where "
-                                       "rcaparcod=:0"),
-                        Sessao.CodigoUsuario)
-            .AsFloat();
+    DescontoCategoriaUsuario = DescontoCategoriaDoRCA(Sessao.CodigoUsuario);
     // Without baskets the description takes their room.
     const bool cesta = ConfSPedido(QStringLiteral("conf_cestabasica"));
     for (QWidget *w : std::initializer_list<QWidget *>{sbCesta, LabelCesta, EditCesta})
@@ -880,14 +789,6 @@ void TFormECF::FormKeyPress(QObject *sender, QChar &key)
 
 // ---- Record events ----
 
-void TFormECF::AbrePedido(int pvcod, int empresa)
-{
-    QueryPV->Close();
-    QueryPV->Params()[0].SetAsInteger(pvcod);
-    QueryPV->Params()[1].SetAsInteger(empresa);
-    QueryPV->Open();
-}
-
 void TFormECF::tbNovoClick(QObject *)
 {
     auto operacao = AbreConsultaSQL(QStringLiteral("select opnfcod,opnfdes from opnf where "
@@ -906,10 +807,9 @@ void TFormECF::tbNovoClick(QObject *)
 
     // The logged user as the order's RCA.
     QueryPV->FieldByName(QStringLiteral("pvparcod")).SetAsInteger(Sessao.CodigoUsuario);
-    EditRCADes->SetText(
-        RetornaValorSQL(QStringLiteral("select pardes from par where parcod=:0"),
-                        Sessao.CodigoUsuario)
-            .AsString());
+    EditRCADes->SetText(RetornaValorSQL(QStringLiteral("select pardes from par where parcod=:0"),
+                                        Sessao.CodigoUsuario)
+                            .AsString());
     CodigoLookupAtual = QString::number(Sessao.CodigoUsuario);
     CarregaDescontoCategoriaRCA();
 
@@ -976,8 +876,8 @@ void TFormECF::QueryPVBeforeEdit(TDataSet &d)
     StatusOperacaoAnterior = OperacaoPedido.Status;
     TotalAtendidoAnterior = d.FieldByName(QStringLiteral("pvvtate")).AsFloat();
     CapturaReservaPV(ReservaPV, *DsPV, *DsPVI, OperacaoPedido.Status);
-    CalculaAtendimentoPV(ReservaPV, AtendimentoPV, ecf::Inteiro(d, "pvcod"),
-                         OperacaoPedido.Status, OperacaoPedido.TipoOperacao);
+    CalculaAtendimentoPV(ReservaPV, AtendimentoPV, ecf::Inteiro(d, "pvcod"), OperacaoPedido.Status,
+                         OperacaoPedido.TipoOperacao);
     edicaoCapturada_ = true;
 }
 
@@ -1072,11 +972,10 @@ void TFormECF::CalculaSubTotalBusca()
     Edit11->SetText(FormatFloat(QStringLiteral("#,##0.00"), subtotal));
     // An order with nothing served has no discount to show (no division by zero).
     Edit10->SetText(
-        subtotal > 0
-            ? FormatFloat(QStringLiteral("#,##0"),
-                          100 - QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat() /
-                                    subtotal * 100)
-            : QString());
+        subtotal > 0 ? FormatFloat(QStringLiteral("#,##0"),
+                                   100 - QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat() /
+                                             subtotal * 100)
+                     : QString());
 }
 
 void TFormECF::QueryPVAfterScroll(TDataSet &d)
@@ -1100,8 +999,8 @@ void TFormECF::QueryPVAfterScroll(TDataSet &d)
             "varchar(2)) as varchar(254)) from opnf where opnfcod=pvopnfcod) From pv Where pvcod "
             "= :0 and pvempparcod = :1"),
         VarArrayOf({pvcod, empresa}));
-    const QList<TEdit *> descricoes{EditRCADes, EditCliDes, EditCNPJCPFDes, EditLimDes,
-                                    EditFantDes, EditTCDes, EditCPDes, EditOPNFDes};
+    const QList<TEdit *> descricoes{EditRCADes,  EditCliDes, EditCNPJCPFDes, EditLimDes,
+                                    EditFantDes, EditTCDes,  EditCPDes,      EditOPNFDes};
     for (int i = 0; i < descricoes.size(); ++i)
         descricoes[i]->SetText(desc->IsEmpty() ? QString() : desc->Fields(i).AsString());
     const int cliente = ecf::Inteiro(d, "pvcliparcod");
@@ -1110,11 +1009,11 @@ void TFormECF::QueryPVAfterScroll(TDataSet &d)
         EditLimDes->SetText(FormatFloat(QStringLiteral("#,##0.00"), desc->Fields(3).AsFloat()));
     }
     const int avalista = ecf::Inteiro(d, "pvavalparcod");
-    EditLimDispDes->SetText(FormatFloat(
-        QStringLiteral("#,##0.00"),
-        RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
-                        VarArrayOf({empresa, avalista > 0 ? avalista : cliente}))
-            .AsFloat()));
+    EditLimDispDes->SetText(
+        FormatFloat(QStringLiteral("#,##0.00"),
+                    RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
+                                    VarArrayOf({empresa, avalista > 0 ? avalista : cliente}))
+                        .AsFloat()));
     QueryPVI->Close();
     QueryPVI->Params()[0].SetAsInteger(pvcod);
     QueryPVI->Params()[1].SetAsInteger(empresa);
@@ -1184,10 +1083,9 @@ void TFormECF::DsPVStateChange(QObject *)
     if (editando)
         Panel5->SetCaption(QString());
     // The quantity column: served quantities once the order was accepted.
-    const QString status =
-        QueryPV->Active() && !QueryPV->IsEmpty()
-            ? QueryPV->FieldByName(QStringLiteral("pvsta")).AsString().trimmed()
-            : QString();
+    const QString status = QueryPV->Active() && !QueryPV->IsEmpty()
+                               ? QueryPV->FieldByName(QStringLiteral("pvsta")).AsString().trimmed()
+                               : QString();
     const bool atendida = !editando && ecf::MostraAtendida(status);
     for (int i = 0; i < DBGrid2->Columns().Count(); ++i) {
         TColumn *c = DBGrid2->Columns()[i];

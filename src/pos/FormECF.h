@@ -145,7 +145,6 @@ public:
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
 
-    void AbrePedido(int pvcod, int empresa) override;
     void tbNovoClick(QObject *sender) override;
     void tbAlterarClick(QObject *sender) override;
     void tbGravarClick(QObject *sender) override;

@@ -36,13 +36,12 @@ TClienteCabecalhoPV LeClienteCabecalhoPV(int cliente, int avalista, int empresa)
         return c;
     }
     c.Fantasia = coluna("parfan").AsString();
-    c.Limite = avalista > 0
-                   ? RetornaValorSQL(QStringLiteral("Select rcalim from rca where rcaparcod=:0"),
-                                     avalista)
-                         .AsFloat()
-                   : RetornaValorSQL(QStringLiteral("Select clilim from cli where cliparcod=:0"),
-                                     cliente)
-                         .AsFloat();
+    c.Limite =
+        avalista > 0
+            ? RetornaValorSQL(QStringLiteral("Select rcalim from rca where rcaparcod=:0"), avalista)
+                  .AsFloat()
+            : RetornaValorSQL(QStringLiteral("Select clilim from cli where cliparcod=:0"), cliente)
+                  .AsFloat();
     c.LimiteDisponivel = CalculaLimiteCreditoDisponivel(cliente, 0);
     c.TipoCobranca = coluna("clitctccod").AsInteger();
     c.DescricaoTipoCobranca = coluna("tcdes").AsString();
@@ -91,4 +90,12 @@ QString RecusaComissaoTipoCobranca(int rca, int tipoCobranca)
         return QString();
     return QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto não se configurar a "
                           "comissão para a categoria deste R.C.A. e deste tipo de cobrança!");
+}
+
+double DescontoCategoriaDoRCA(int rca)
+{
+    return RetornaValorSQL(QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where "
+                                          "rcaparcod=:0"),
+                           rca)
+        .AsFloat();
 }

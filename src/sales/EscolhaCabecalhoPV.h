@@ -12,15 +12,15 @@
 // takes from him.
 struct TClienteCabecalhoPV
 {
-    QString Recusa;               // the refusal's text, empty when he passes
+    QString Recusa;                  // the refusal's text, empty when he passes
     bool BloqueioAutomatico = false; // refused by the automatic block (else a manual block)
-    QString CnpjCpf;              // as stored (not formatted), also when refused
+    QString CnpjCpf;                 // as stored (not formatted), also when refused
     QString Fantasia;
-    double Limite = 0;            // clilim, or the guarantor's rcalim
-    double LimiteDisponivel = 0;  // f_calc_clilimdisp of the client
-    int TipoCobranca = 0;         // the client's first collection type (clitcseq 1), 0 for none
+    double Limite = 0;           // clilim, or the guarantor's rcalim
+    double LimiteDisponivel = 0; // f_calc_clilimdisp of the client
+    int TipoCobranca = 0;        // the client's first collection type (clitcseq 1), 0 for none
     QString DescricaoTipoCobranca;
-    int RCA = 0;                  // his active main representative, 0 for none
+    int RCA = 0; // his active main representative, 0 for none
     QString NomeRCA;
     double DescontoCategoriaRCA = 0; // crdesc of that representative's category
     explicit operator bool() const { return Recusa.isEmpty(); }
@@ -50,3 +50,6 @@ QString RecusaPlanoCliente(int plano, int cliente);
 // The collection type chosen for the representative: refused when he is paid by collection type
 // and his category has no commission for it; empty when it passes.
 QString RecusaComissaoTipoCobranca(int rca, int tipoCobranca);
+
+// The discount of the representative's category (crdesc), 0 for none.
+double DescontoCategoriaDoRCA(int rca);

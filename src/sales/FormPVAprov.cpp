@@ -380,9 +380,7 @@ void TFormPVAprov::CriaDados()
         QueryPVI->AddCalcField(QString::fromLatin1(nome), ftFloat)
             .SetDisplayLabel(QString::fromUtf8(rotulo))
             .SetDisplayFormat(QStringLiteral("#,##0.00"));
-    DsPVI = new TDataSource(this);
-    DsPVI->setObjectName(QStringLiteral("DsPVI"));
-    DsPVI->SetDataSet(QueryPVI);
+    CriaFonteItensPedido();
 }
 
 void TFormPVAprov::MontaTela()

@@ -274,7 +274,6 @@ public:
     void DBGridDocKeyPress(QObject *sender, QChar &key);
     void tbGravarEfClick(QObject *sender);
 
-    void AbrePedido(int pvcod, int empresa) override;
     // What the save needs, from the datasets and the screen's state.
     TPedidoGravacaoPVVarejo DadosGravacao() const;
     // After a committed save: the order read again, the cut report or the status bar's text.

@@ -59,21 +59,6 @@ double ValorCampo(const TDataSet &d, const char *campo)
     return d.FieldByName(QString::fromLatin1(campo)).AsFloat();
 }
 
-// The code a lookup wrote into a data-aware edit, in its field.
-void CampoDoEdit(TDBEdit *e)
-{
-    TField *f = e->Field();
-    if (!f)
-        return;
-    const QString texto = e->Text().trimmed();
-    if (texto.isEmpty()) {
-        if (!f->IsNull())
-            f->Clear();
-    } else if (f->AsInteger() != StrToIntDef(texto, 0) || f->IsNull()) {
-        f->SetAsInteger(StrToIntDef(texto, 0));
-    }
-}
-
 } // namespace varejoitens
 } // namespace
 
@@ -103,53 +88,36 @@ TContextoVarejo TFormPVvarejo::ContextoVarejo() const
 
 void TFormPVvarejo::LigaLookups()
 {
-    for (const auto &[edit, descricao, botao] :
-         std::initializer_list<std::tuple<TDBEdit *, TEdit *, TBitBtn *>>{
-             {DBEdit1, EditRCADes, bbRCA},
-             {DBEdit4, EditCliDes, bbCli},
-             {DBEdit7, EditCPDes, bbPP},
-             {DBEdit6, EditTCDes, bbTC},
-             {DBEdit8, EditOPNFDes, bbOPNF}}) {
-        TDBEdit *e = edit;
-        TBitBtn *b = botao;
-        TCriadorLookup *l =
-            TCriadorLookup::Create(e, {descricao}, b, [this](QObject *s, int tipo, QString &sql) {
-                sql = MontaSQLBusca(s, tipo);
-            });
-        if (e == DBEdit4)
-            l->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
-        // What must be there before the plan or collection type is looked up.
-        auto exigeCliente = [this, e](bool botaoLista) {
-            if ((e != DBEdit7 && e != DBEdit6) ||
-                varejoitens::InteiroCampo(*QueryPV, "pvcliparcod") > 0)
-                return true;
-            MostraMensagem(e == DBEdit6 && botaoLista ? QStringLiteral("Informe o cliente")
-                                                      : QStringLiteral("Informe o cliente."),
-                           MENS_ADVERTENCIA);
-            e->Field()->Clear();
-            FocaControle(DBEdit4);
-            return false;
-        };
-        auto depois = [this, e](bool lista) {
-            if (e == DBEdit1) {
-                if (lista && Canal != QLatin1String("TL"))
-                    CarregaDescontoCategoriaRCA();
-            } else if (e == DBEdit4) {
-                TrataMudancaCliente();
-            } else if (e == DBEdit7) {
-                TrataMudancaPlano();
-            } else if (e == DBEdit6) {
-                TrataTipoCobranca(lista);
-            } else if (e == DBEdit8) {
-                CarregaOpnf(varejoitens::InteiroCampo(*QueryPV, "pvopnfcod"), OperacaoPedido);
-                const bool manifesto = VerificaOperacaoMF();
-                if (lista && !manifesto && ValidaCabecalho()) {
-                    PageControl1->SetActivePage(tsItens);
-                    FocaControle(EditCodPro);
-                }
+    auto depois = [this](TDBEdit *e, bool lista) {
+        if (e == DBEdit1) {
+            if (lista && Canal != QLatin1String("TL"))
+                CarregaDescontoCategoriaRCA();
+        } else if (e == DBEdit4) {
+            TrataMudancaCliente();
+        } else if (e == DBEdit7) {
+            TrataMudancaPlano();
+        } else if (e == DBEdit6) {
+            TrataTipoCobranca(lista);
+        } else if (e == DBEdit8) {
+            CarregaOpnf(varejoitens::InteiroCampo(*QueryPV, "pvopnfcod"), OperacaoPedido);
+            const bool manifesto = VerificaOperacaoMF();
+            if (lista && !manifesto && ValidaCabecalho()) {
+                PageControl1->SetActivePage(tsItens);
+                FocaControle(EditCodPro);
             }
-        };
-        e->OnExit = [this, e, l, exigeCliente, depois](QObject *) {
+        }
+    };
+    const QList<TCriadorLookup *> lookups = LigaLookupsCabecalho(
+        {{DBEdit1, EditRCADes, bbRCA},
+         {DBEdit4, EditCliDes, bbCli},
+         {DBEdit7, EditCPDes, bbPP},
+         {DBEdit6, EditTCDes, bbTC},
+         {DBEdit8, EditOPNFDes, bbOPNF}},
+        DBEdit4, DBEdit6, DBEdit7, [this](QObject *s, int tipo) { return MontaSQLBusca(s, tipo); },
+        depois);
+    for (TCriadorLookup *l : lookups) {
+        auto *e = static_cast<TDBEdit *>(l->EditCodigo());
+        e->OnExit = [this, e, l](QObject *) {
             RestauraCorControle(e);
             if (!Editando())
                 return;
@@ -159,29 +127,8 @@ void TFormPVvarejo::LigaLookups()
                 TrataMudancaCliente();
                 return;
             }
-            if (!l->CodigoAlterado() || e->Text().trimmed().isEmpty())
-                return;
-            if (!exigeCliente(false))
-                return;
-            bool achou = false;
-            try {
-                achou = l->Executar(e);
-            } catch (...) {
-                DefineTextoControle(e, QString());
-                throw;
-            }
-            if (achou) {
-                varejoitens::CampoDoEdit(e);
-                depois(false);
-            }
-        };
-        b->OnClick = [this, e, b, l, exigeCliente, depois](QObject *) {
-            if (!Editando() || !exigeCliente(true))
-                return;
-            if (l->Executar(b)) {
-                varejoitens::CampoDoEdit(e);
-                depois(true);
-            }
+            if (l->CodigoAlterado() && !e->Text().trimmed().isEmpty())
+                BuscaCodigoCabecalho(e, l, e);
         };
         if (e == DBEdit8) {
             // Enter: the code looked up, then on to the next control (once more without a UF).
@@ -197,7 +144,7 @@ void TFormPVvarejo::LigaLookups()
                 if (!vazio && l->CodigoAlterado()) {
                     if (!l->Executar(e))
                         return;
-                    varejoitens::CampoDoEdit(e);
+                    EscreveCodigoNoCampo(e);
                     CarregaOpnf(varejoitens::InteiroCampo(*QueryPV, "pvopnfcod"), OperacaoPedido);
                 }
                 const bool manifesto = !vazio && VerificaOperacaoMF();

@@ -55,7 +55,7 @@ struct Entrada
     "from opnf join eol on eolopnfcod = opnfcod and eolempparcod={EMP}{CPF} "
 #define RCAS_DO_CLIENTE                                                                            \
     "select rcaparcod,pardes,parcnpjcpf as CPF,cast('PRINCIPAL' as varchar(11)) as STA from cli "  \
-    "join rca on cliparcod={CLI} and clircaparcod=rcaparcod join par on parcod=rcaparcod and "      \
+    "join rca on cliparcod={CLI} and clircaparcod=rcaparcod join par on parcod=rcaparcod and "     \
     "parsit='A' union select rcaparcod,pardes,parcnpjcpf,cast('ALTERNATIVO' as varchar(11)) "      \
     "from clirca join rca on clircacliparcod={CLI} and clircarcaparcod=rcaparcod join par on "     \
     "parcod=rcaparcod and parsit='A'"
@@ -221,12 +221,11 @@ QString SQLBuscaVarejo(TLookupVarejo lookup, int tipo, const TContextoVarejo &c)
         sql.replace(QLatin1String("{LIVRO}"), QString::number(c.Livro));
         sql.replace(QLatin1String("{LIVROCLI}"), QString::number(c.LivroCliente));
         sql.replace(QLatin1String("{PRO}"), QString::number(c.Produto));
-        sql.replace(QLatin1String("{PF}"), c.SoPessoaFisica
-                                               ? QStringLiteral(" and length(parcnpjcpf)<=11")
-                                               : QString());
-        sql.replace(QLatin1String("{VENDA}"), c.SoOperacoesVenda
-                                                  ? QStringLiteral("and opnftopnfcod in ('VE','VV') ")
-                                                  : QString());
+        sql.replace(QLatin1String("{PF}"),
+                    c.SoPessoaFisica ? QStringLiteral(" and length(parcnpjcpf)<=11") : QString());
+        sql.replace(QLatin1String("{VENDA}"),
+                    c.SoOperacoesVenda ? QStringLiteral("and opnftopnfcod in ('VE','VV') ")
+                                       : QString());
         sql.replace(QLatin1String("{STA}"), itemvarejo::ListaStatus(c.StatusOperacao));
         sql.replace(QLatin1String("{CPF}"), itemvarejo::CondicaoCPF(c.FiltroOperacaoCPF));
         // The representative's products (the list holds products, every sold packaging of one

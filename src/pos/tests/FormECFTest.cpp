@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr int ClienteEmpresa = 41;   // a company (CNPJ): never offered here
-constexpr int ClienteSemRCA = 42;    // a person without a main representative
-constexpr int RCAAlternativo = 43;   // an alternative representative of the fixture's client
-constexpr int OperacaoCupom = 65;    // the first "VV" operation
-constexpr int OperacaoCupom2 = 66;   // another "VV"
-constexpr int OperacaoTransf = 67;   // a transfer: never offered here
-constexpr int BoletoCobranca = 5;    // a bank-slip collection type
+constexpr int ClienteEmpresa = 41; // a company (CNPJ): never offered here
+constexpr int ClienteSemRCA = 42;  // a person without a main representative
+constexpr int RCAAlternativo = 43; // an alternative representative of the fixture's client
+constexpr int OperacaoCupom = 65;  // the first "VV" operation
+constexpr int OperacaoCupom2 = 66; // another "VV"
+constexpr int OperacaoTransf = 67; // a transfer: never offered here
+constexpr int BoletoCobranca = 5;  // a bank-slip collection type
 
 class FormECFTest : public FormPVTestBase
 {
@@ -85,8 +85,7 @@ protected:
 
     static TFormECF &Abre()
     {
-        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("VenPedECF")),
-                  TResultadoAbertura::Aberta);
+        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("VenPedECF")), TResultadoAbertura::Aberta);
         EXPECT_FALSE(FormECF.isNull());
         return *FormECF;
     }
@@ -146,8 +145,7 @@ protected:
                 listados << q->FieldByName(QStringLiteral("pvcod")).AsInteger();
             if (escolhe <= 0 || !q->Locate(QStringLiteral("pvcod"), escolhe))
                 return mrCancel;
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
-                            QStringLiteral("\r"));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             QApplication::sendEvent(d.DBGridB, &enter);
             return mrNone;
         });
@@ -243,8 +241,8 @@ TEST_F(FormECFTest, LookupsDoCupom)
     for (rcas->First(); !rcas->Eof(); rcas->Next())
         situacoes << rcas->Fields(0).AsString() + QLatin1Char(' ') +
                          rcas->FieldByName(QStringLiteral("STA")).AsString();
-    EXPECT_EQ(situacoes, (QStringList{QStringLiteral("43 ALTERNATIVO"),
-                                      QStringLiteral("10 PRINCIPAL")}));
+    EXPECT_EQ(situacoes,
+              (QStringList{QStringLiteral("43 ALTERNATIVO"), QStringLiteral("10 PRINCIPAL")}));
     EXPECT_FALSE(existe(tela.DBEdit1, Usuario));
     tela.QueryPV->Cancel();
 }
@@ -273,23 +271,51 @@ TEST_F(FormECFTest, ClienteEscolhido)
     const char *parcela = "insert into doc (docempparcod, docdevparcod, doctipo, docsta, docdvenc, "
                           "docv, doctccod) values (1, 20, 'CRC', 'LA', current_date - 10, 100, 1)";
     const Caso casos[] = {
-        {"parcela em atraso", {"update cli set clibloqauto = 'S'", parcela}, 20, 0, atraso, true,
-         false, 0},
+        {"parcela em atraso",
+         {"update cli set clibloqauto = 'S'", parcela},
+         20,
+         0,
+         atraso,
+         true,
+         false,
+         0},
         {"atraso e cheque: só o cheque",
          {"update cli set clibloqauto = 'S'", parcela,
           "insert into doc (docempparcod, docdevparcod, doctipo, docsta, docdvenc, docv, "
           "doctccod) values (1, 20, 'CRC', 'DD', current_date, 50, 1)"},
-         20, 0, cheque, true, false, 0},
+         20,
+         0,
+         cheque,
+         true,
+         false,
+         0},
         {"parcela do avalista",
          {"update cli set clibloqauto = 'S'",
           "insert into doc (docempparcod, docdevparcod, doctipo, docsta, docdvenc, docv, "
           "doctccod) values (1, 43, 'CRC', 'LA', current_date - 10, 100, 1)"},
-         20, RCAAlternativo, atraso, true, false, 0},
+         20,
+         RCAAlternativo,
+         atraso,
+         true,
+         false,
+         0},
         {"bloqueio automático desligado", {parcela}, 20, 0, nullptr, false, true, 10},
-        {"bloqueado", {"update cli set clibloq = 'S' where cliparcod = 20"}, 20, 0,
-         "Cliente Bloqueado.", false, false, 0},
-        {"sem RCA", {}, ClienteSemRCA, 0,
-         "Não existe RCA configurado para este cliente. Informe um!", false, true, 0},
+        {"bloqueado",
+         {"update cli set clibloq = 'S' where cliparcod = 20"},
+         20,
+         0,
+         "Cliente Bloqueado.",
+         false,
+         false,
+         0},
+        {"sem RCA",
+         {},
+         ClienteSemRCA,
+         0,
+         "Não existe RCA configurado para este cliente. Informe um!",
+         false,
+         true,
+         0},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -373,7 +399,8 @@ TEST_F(FormECFTest, TipoCobranca)
                        "comissão para a categoria deste R.C.A. e deste tipo de cobrança!");
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        ExecutaSQL(QStringLiteral("update cli set clidespbol = :0 where cliparcod = 20"), c.despesa);
+        ExecutaSQL(QStringLiteral("update cli set clidespbol = :0 where cliparcod = 20"),
+                   c.despesa);
         ExecutaSQL(QStringLiteral("update rca set rca_tipo_comissao = :0 where rcaparcod = 10"),
                    c.semComissao ? Variant(QStringLiteral("C")) : Variant::Null());
         TScriptedDialogs dialogs;
@@ -414,7 +441,8 @@ TEST_F(FormECFTest, PlanoPagamento)
     };
     const Caso casos[] = {
         {"update conf set confchlimcredpzmaior = '10'", 2, "Prazo maior que o permitido."},
-        {"update cli set clilim = 0 where cliparcod = 20", 2, "Sem crédito disponível para compra."},
+        {"update cli set clilim = 0 where cliparcod = 20", 2,
+         "Sem crédito disponível para compra."},
         {"update cli set clilim = 0 where cliparcod = 20", 1, nullptr},
     };
     for (const Caso &c : casos) {
@@ -585,9 +613,9 @@ TEST_F(FormECFTest, ExclusaoPeloDialogo)
     });
     RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão efetuada."));
     tela.tbExcluir->Click();
-    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod)
-                  .AsString(),
-              QStringLiteral("EX"));
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod).AsString(),
+        QStringLiteral("EX"));
     EXPECT_EQ(RetornaValorSQL(reserva).AsFloat(), 0);
     EXPECT_TRUE(tela.QueryPV->IsEmpty());
     EXPECT_FALSE(tela.tbExcluir->Enabled());
