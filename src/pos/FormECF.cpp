@@ -210,15 +210,11 @@ void TFormECF::CriaDados()
     QueryPVI->AddField(QStringLiteral("pviuvemult"), ftFloat);
     QueryPVI->AddCalcField(QStringLiteral("ProDes"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Descrição"));
-    for (const auto &[nome, rotulo] :
-         std::initializer_list<std::pair<const char *, const char *>>{{"ValorUnit", "Vl. Unit."},
-                                                                      {"Desconto", "Desc."},
-                                                                      {"ValorTotal", "Vl. Total"},
-                                                                      {"PesoUnit", "Peso Unit."},
-                                                                      {"PesoTotal", "Peso Total"}})
-        QueryPVI->AddCalcField(QString::fromLatin1(nome), ftFloat)
-            .SetDisplayLabel(QString::fromUtf8(rotulo))
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    CamposCalculadosDinheiroPV(*QueryPVI, {{"ValorUnit", "Vl. Unit."},
+                                           {"Desconto", "Desc."},
+                                           {"ValorTotal", "Vl. Total"},
+                                           {"PesoUnit", "Peso Unit."},
+                                           {"PesoTotal", "Peso Total"}});
     CriaFonteItensPedido();
 
     QAuxPV = CriaLeituraPV(
@@ -442,14 +438,7 @@ void TFormECF::MontaTotais(QWidget *p)
 
 TContextoVarejo TFormECF::ContextoECF() const
 {
-    TContextoVarejo c;
-    c.Canal = Canal;
-    c.Empresa = Sessao.CodigoEmpresa;
-    if (QueryPV->Active() && !QueryPV->IsEmpty()) {
-        c.Cliente = ecf::Inteiro(*QueryPV, "pvcliparcod");
-        c.RCA = ecf::Inteiro(*QueryPV, "pvparcod");
-        c.Plano = ecf::Inteiro(*QueryPV, "pvppcod");
-    }
+    TContextoVarejo c = ContextoPedidoVarejo(*QueryPV, Canal);
     c.Livro = LivroPreco;
     c.LivroCliente = LivroPreco;
     c.TiposDoCliente = true;
@@ -464,22 +453,14 @@ TContextoVarejo TFormECF::ContextoECF() const
 
 QString TFormECF::MontaSQLBusca(QObject *sender, int tipo) const
 {
-    TLookupVarejo lookup;
-    if (sender == DBEdit1 || sender == bbRCA)
-        lookup = TLookupVarejo::RCA;
-    else if (sender == DBEdit4 || sender == bbCli)
-        lookup = TLookupVarejo::Cliente;
-    else if (sender == DBEdit7 || sender == bbPP)
-        lookup = TLookupVarejo::Plano;
-    else if (sender == DBEdit6 || sender == bbTC)
-        lookup = TLookupVarejo::TipoCobranca;
-    else if (sender == DBEdit8 || sender == bbOPNF)
-        lookup = TLookupVarejo::Operacao;
-    else if (sender == EditCodPro || sender == bbPro)
-        lookup = TLookupVarejo::Produtos;
-    else
-        return QString();
-    return SQLBuscaVarejo(lookup, tipo, ContextoECF());
+    return SQLBuscaVarejoControle(sender, tipo,
+                                  {{DBEdit1, bbRCA, TLookupVarejo::RCA},
+                                   {DBEdit4, bbCli, TLookupVarejo::Cliente},
+                                   {DBEdit7, bbPP, TLookupVarejo::Plano},
+                                   {DBEdit6, bbTC, TLookupVarejo::TipoCobranca},
+                                   {DBEdit8, bbOPNF, TLookupVarejo::Operacao},
+                                   {EditCodPro, bbPro, TLookupVarejo::Produtos}},
+                                  ContextoECF());
 }
 
 void TFormECF::LigaLookups()

@@ -234,3 +234,12 @@ TField &CampoRotuladoPV(TQuery &consulta, const char *nome, TFieldType tipo, con
         f.SetDisplayFormat(QString::fromLatin1(formato));
     return f;
 }
+
+void CamposCalculadosDinheiroPV(TQuery &consulta,
+                                std::initializer_list<std::pair<const char *, const char *>> campos)
+{
+    for (const auto &[nome, rotulo] : campos)
+        consulta.AddCalcField(QString::fromLatin1(nome), ftFloat)
+            .SetDisplayLabel(QString::fromUtf8(rotulo))
+            .SetDisplayFormat(QStringLiteral("#,##0.00"));
+}

@@ -97,5 +97,8 @@ private:
 
 // The key of the lines that carry a sequence: company, order, packaging and sequence.
 extern const QString ChaveLinhaSequenciaPV;
+// Calculated money fields of a query (name and label), "#,##0.00".
+void CamposCalculadosDinheiroPV(
+    TQuery &consulta, std::initializer_list<std::pair<const char *, const char *>> campos);
 // Money fields of a query: "#,##0.00".
 void DeclaraCamposDinheiro(TQuery &consulta, std::initializer_list<const char *> campos);

@@ -371,15 +371,11 @@ void TFormPVAprov::CriaDados()
         .SetDisplayLabel(QStringLiteral("Descrição"));
     QueryPVI->AddCalcField(QStringLiteral("proref"), ftString, 40)
         .SetDisplayLabel(QStringLiteral("Referência"));
-    for (const auto &[nome, rotulo] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"ValorTotal", "Valor Total"},
-             {"VlTotalAte", "ValorTotal Atendido"},
-             {"ValorUnit", "Vl. Unit."},
-             {"Desconto", "Desc.(R$)"},
-             {"DescontoPerc", "Desc.(%)"}})
-        QueryPVI->AddCalcField(QString::fromLatin1(nome), ftFloat)
-            .SetDisplayLabel(QString::fromUtf8(rotulo))
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    CamposCalculadosDinheiroPV(*QueryPVI, {{"ValorTotal", "Valor Total"},
+                                           {"VlTotalAte", "ValorTotal Atendido"},
+                                           {"ValorUnit", "Vl. Unit."},
+                                           {"Desconto", "Desc.(R$)"},
+                                           {"DescontoPerc", "Desc.(%)"}});
     CriaFonteItensPedido();
 }
 

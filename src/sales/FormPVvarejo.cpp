@@ -641,24 +641,15 @@ void TFormPVvarejo::MontaRodape(QWidget *pai)
 
 QString TFormPVvarejo::MontaSQLBusca(QObject *sender, int tipo) const
 {
-    TLookupVarejo lookup;
-    if (sender == DBEdit1 || sender == bbRCA)
-        lookup = TLookupVarejo::RCA;
-    else if (sender == DBEdit4 || sender == bbCli)
-        lookup = TLookupVarejo::Cliente;
-    else if (sender == DBEdit7 || sender == bbPP)
-        lookup = TLookupVarejo::Plano;
-    else if (sender == DBEdit6 || sender == bbTC)
-        lookup = TLookupVarejo::TipoCobranca;
-    else if (sender == DBEdit8 || sender == bbOPNF)
-        lookup = TLookupVarejo::Operacao;
-    else if (sender == EditCxCod || sender == bbCx)
-        lookup = TLookupVarejo::Caixa;
-    else if (sender == EditCodPro || sender == bbPro)
-        lookup = TLookupVarejo::Produtos;
-    else
-        return QString();
-    return SQLBuscaVarejo(lookup, tipo, ContextoVarejo());
+    return SQLBuscaVarejoControle(sender, tipo,
+                                  {{DBEdit1, bbRCA, TLookupVarejo::RCA},
+                                   {DBEdit4, bbCli, TLookupVarejo::Cliente},
+                                   {DBEdit7, bbPP, TLookupVarejo::Plano},
+                                   {DBEdit6, bbTC, TLookupVarejo::TipoCobranca},
+                                   {DBEdit8, bbOPNF, TLookupVarejo::Operacao},
+                                   {EditCxCod, bbCx, TLookupVarejo::Caixa},
+                                   {EditCodPro, bbPro, TLookupVarejo::Produtos}},
+                                  ContextoVarejo());
 }
 
 void TFormPVvarejo::FormCreate(QObject *sender)

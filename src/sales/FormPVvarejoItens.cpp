@@ -66,14 +66,7 @@ double ValorCampo(const TDataSet &d, const char *campo)
 
 TContextoVarejo TFormPVvarejo::ContextoVarejo() const
 {
-    TContextoVarejo c;
-    c.Canal = Canal;
-    c.Empresa = Sessao.CodigoEmpresa;
-    if (QueryPV->Active() && !QueryPV->IsEmpty()) {
-        c.Cliente = varejoitens::InteiroCampo(*QueryPV, "pvcliparcod");
-        c.RCA = varejoitens::InteiroCampo(*QueryPV, "pvparcod");
-        c.Plano = varejoitens::InteiroCampo(*QueryPV, "pvppcod");
-    }
+    TContextoVarejo c = ContextoPedidoVarejo(*QueryPV, Canal);
     c.Livro = LivroPreco;
     c.LivroCliente = LivroCliente;
     c.ColunaPreco = ColunaPrecoPlano;

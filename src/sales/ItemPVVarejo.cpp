@@ -1,6 +1,7 @@
 #include "sales/ItemPVVarejo.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "core/rules/RegrasNegocio.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
@@ -248,6 +249,29 @@ QString SQLBuscaVarejo(TLookupVarejo lookup, int tipo, const TContextoVarejo &c)
         }
         return sql;
     }
+    return QString();
+}
+
+TContextoVarejo ContextoPedidoVarejo(const TDataSet &pedido, const QString &canal)
+{
+    TContextoVarejo c;
+    c.Canal = canal;
+    c.Empresa = Sessao.CodigoEmpresa;
+    if (pedido.Active() && !pedido.IsEmpty()) {
+        c.Cliente = pedido.FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+        c.RCA = pedido.FieldByName(QStringLiteral("pvparcod")).AsInteger();
+        c.Plano = pedido.FieldByName(QStringLiteral("pvppcod")).AsInteger();
+    }
+    return c;
+}
+
+QString SQLBuscaVarejoControle(const QObject *sender, int tipo,
+                               std::initializer_list<TControleLookupVarejo> controles,
+                               const TContextoVarejo &contexto)
+{
+    for (const TControleLookupVarejo &c : controles)
+        if (sender && (sender == c.Codigo || sender == c.Botao))
+            return SQLBuscaVarejo(c.Lookup, tipo, contexto);
     return QString();
 }
 
