@@ -1,6 +1,7 @@
 #include "pos/RegistroTelasPDV.h"
 
 #include "pos/FormCaixaBalcao.h"
+#include "pos/FormCaixaBalcaoTEF.h"
 #include "pos/FormECF.h"
 #include "shell/RegistroTelas.h"
 
@@ -9,6 +10,9 @@ void RegistrarTelasPDV()
     RegistraTela(QStringLiteral("formcaixabalcao"), FormCaixaBalcao);
     RegistraItemMenuClassico(QStringLiteral("finreccaixabalcao"),
                              [] { MostrarForm(FormCaixaBalcao); });
+    RegistraTela(QStringLiteral("formcaixabalcaotef"), FormCaixaBalcaoTEF);
+    RegistraItemMenuClassico(QStringLiteral("finreccaixabalcaotef"),
+                             [] { MostrarForm(FormCaixaBalcaoTEF); });
     RegistraTela(QStringLiteral("formecf"), FormECF);
     RegistraItemMenuClassico(QStringLiteral("VenPedECF"), [] {
         MostrarForm<TFormECF>(FormECF, [](TFormECF *tela) { tela->Canal = QStringLiteral("BL"); });
