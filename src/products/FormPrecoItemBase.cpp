@@ -467,7 +467,7 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
         if (e)
             e->SetText(FormatFloat(MascaraFill2, v));
     };
-    const bool old = tipo_ == TTipo::Old, dre = tipo_ == TTipo::DRE;
+    const bool anterior = tipo_ == TTipo::Anterior, dre = tipo_ == TTipo::DRE;
 
     EditProcod->SetText(S("procod"));
     EditProDes->SetText(S("prodes"));
@@ -508,11 +508,11 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
     V4(EditVlNFDesc, F("estvldescultentr"));
     PreencheBotoesTipo(l);
     V4(EditCustoCompra, F("estcustocompra"));
-    if (old)
+    if (anterior)
         V4(EditVlCredICMS, F("estvlcredicmsultentr"));
     else
         P2(EditVlCredICMS, F("estvlcredicmsultentr"));
-    P2(EditPercCredICMS, old ? F("estperccredicmsultentr") : F("perccredicmsefet"));
+    P2(EditPercCredICMS, anterior ? F("estperccredicmsultentr") : F("perccredicmsefet"));
     V4(EditVlCredIPI, F("estvlcredipiultentr"));
     P2(EditPercCredIPI, F("estperccredipiultentr"));
     P2(EditPercBenefICMS, F("gtperccredicmsbenef"));
@@ -524,7 +524,7 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
         P2(EditFinalPercCredICMSEfet, F("perccredicmsefet"));
         V4(EditFinalVlCredICMSEfet, F("vlcredicmsefet"));
     } else {
-        if (old) {
+        if (anterior) {
             EditFinalPercCredICMS->SetText(EditPercCredICMS->Text());
             EditFinalVlCredICMS->SetText(EditVlCredICMS->Text());
         } else {
@@ -535,14 +535,7 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
         V4(EditFinalVlCredICMSEfet, F("estvlcredicmsultentr"));
     }
 
-    V4(EditVlCredPisCofins, F("estvlcredpiscofinsultentr"));
-    P2(EditPercCredPisCofins, F("estperccredpiscofinsultentr"));
-    V4(EditCustoContabil, F("estcustoreal"));
-    P2(EditPercComissao, F("precoperccom"));
-    P2(EditPercFreteSaida, F("lppercfrete"));
-    P2(EditPercComercial, F("precoperccomercial"));
-    P2(EditPercOutrasDespVenda, F("precopercoutrasdespvenda"));
-    P2(EditPercICMS, F("gtaliqefet"));
+    PreencheDespesasDaLinha(l, MascaraFill4, MascaraFill2);
     if (tipo_ == TTipo::Item)
         P2(EditPercICMSOrig, F("gtaliqefetorig"));
     P2(EditPIPercIPIVenda, F("estaliqipi"));
@@ -1191,15 +1184,86 @@ void TFormPrecoItemBase::MontaPrecosFlexivel(QBoxLayout *coluna, TEdit *pmz)
 void TFormPrecoItemBase::PoeMargensMarkups(const TPoliticaPreco &p)
 {
     PoePc(EditPercMarkupIdeal, p.PercMarkupIdeal());
-    PoeVl(EditVlMarkupIdeal, p.VlMarkupIdeal());
-    PoePc(EditPercMargemFuturo, p.PercMargemFuturo());
-    PoeVl(EditVlMargemFuturo, p.VlMargemFuturo());
-    PoePc(EditPercMarkupFuturo, p.PercMarkupFuturo());
-    PoeVl(EditVlMarkupFuturo, p.VlMarkupFuturo());
-    PoePc(EditPercMargemAtual, p.PercMargemAtual());
-    PoeVl(EditVlMargemAtual, p.VlMargemAtual());
-    PoePc(EditPercMarkupAtual, p.PercMarkupAtual());
-    PoeVl(EditVlMarkupAtual, p.VlMarkupAtual());
+    PoeMargensFuturaAtual(p);
+}
+
+double TFormPrecoItemBase::PrecoReferencia() const
+{
+    const int item = rgAprValores->ItemIndex();
+    return N(item == 1 ? EditVlPrecoFuturo : item == 2 ? EditVlPrecoAtual : EditVlPrecoIdealMG);
+}
+
+void TFormPrecoItemBase::ValoresNaReferencia(double b, TEdit *percIPI, TEdit *vlIPI)
+{
+    const std::pair<TEdit *, TEdit *> pares[] = {{EditPercComissao, EditVlComissao},
+                                                 {EditPercFreteSaida, EditVlFreteSaida},
+                                                 {EditPercComercial, EditVlComercial},
+                                                 {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
+                                                 {EditPercICMS, EditVlICMS},
+                                                 {percIPI, vlIPI},
+                                                 {EditPercPis, EditVlPis},
+                                                 {EditPercCofins, EditVlCofins},
+                                                 {EditPercIRPJ, EditVlIRPJ},
+                                                 {EditPercCSLL, EditVlCSLL},
+                                                 {EditPercDespFixa, EditVlDespFixa},
+                                                 {EditPercSTP, EditVlSTP},
+                                                 {EditPercMargemIdeal, EditVlMargemIdeal}};
+    for (const auto &[perc, valor] : pares)
+        if (perc)
+            VlPorPerc(perc, valor, b);
+    VlPorPerc(EditPercDesc, EditVlDesc, N(EditVlPrecoAtual));
+    VlPorPerc(EditPercAum, EditVlAum, N(EditVlPrecoAtual));
+}
+
+void TFormPrecoItemBase::ParesCompraEVenda()
+{
+    for (const auto &[perc, valor] : ParesCompra())
+        Par(perc, valor, EditVlCompra);
+    for (const auto &[perc, valor] : {std::pair{EditPercComissao, EditVlComissao},
+                                      {EditPercComercial, EditVlComercial},
+                                      {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
+                                      {EditPercMargemIdeal, EditVlMargemIdeal}})
+        Par(perc, valor, EditVlPrecoIdealMG);
+}
+
+QBoxLayout *TFormPrecoItemBase::MontaColunaEntradas(QBoxLayout *&esq, QBoxLayout *&meio,
+                                                    QBoxLayout *&dir, QGridLayout *&g,
+                                                    const QString &custoCompra)
+{
+    QBoxLayout *raiz = MontaColunas(esq, meio, dir);
+    MontaCabecalho(this, esq);
+    esq->addWidget(Grupo(this, QStringLiteral("Custos/Créditos ( Entrada )"), g));
+    MontaEntradas(g);
+    MontaCreditos(g, custoCompra);
+    esq->addStretch(1);
+    return raiz;
+}
+
+void TFormPrecoItemBase::MontaProvisoesEPreco(QBoxLayout *meio, QBoxLayout *dir, QBoxLayout *raiz)
+{
+    QGridLayout *g = nullptr;
+    meio->addWidget(Grupo(this, QStringLiteral("Provisões"), g));
+    Linha(g, QStringLiteral("+ Desp. Fixa"), {EditPercDespFixa, EditVlDespFixa});
+    Linha(g, QStringLiteral("Total de provisões"), {EditPercProv, EditVlProv});
+    meio->addStretch(1);
+    MontaBlocoPreco(dir);
+    raiz->addWidget(MontaBotoes(QStringLiteral("**** MODO DE SIMULAÇÃO ****")));
+}
+
+void TFormPrecoItemBase::PreencheDespesasDaLinha(TDataSet &l, const QString &mascaraValor,
+                                                 const QString &mascaraPerc)
+{
+    auto v = [&](TEdit *e, const char *campo, const QString &mascara) {
+        e->SetText(FormatFloat(mascara, l.FieldByName(QString::fromLatin1(campo)).AsFloat()));
+    };
+    v(EditVlCredPisCofins, "estvlcredpiscofinsultentr", mascaraValor);
+    v(EditPercCredPisCofins, "estperccredpiscofinsultentr", mascaraPerc);
+    v(EditCustoContabil, "estcustoreal", mascaraValor);
+    v(EditPercComissao, "precoperccom", mascaraPerc);
+    v(EditPercFreteSaida, "lppercfrete", mascaraPerc);
+    v(EditPercComercial, "precoperccomercial", mascaraPerc);
+    v(EditPercOutrasDespVenda, "precopercoutrasdespvenda", mascaraPerc);
+    v(EditPercICMS, "gtaliqefet", mascaraPerc);
 }
 
 void TFormPrecoItemBase::PintaMargensPrecos()

@@ -28,7 +28,7 @@ class TRadioGroup;
 class TPoliticaCusto;
 class TPoliticaPreco;
 
-// What the item pricing dialogs (TFormPrecoItem, TFormPrecoItemold, TFormPrecoItemDRE of the
+// What the item pricing dialogs (TFormPrecoItem, TFormPrecoItemAnterior, TFormPrecoItemDRE of the
 // price grid, TFormPrecoItemLivro of the price-book screen) share: the edits every one of them
 // has, the percent-and-value pairs, the highlight and recalculation handlers of the unpaired
 // inputs, the "%"/"$" buttons and the credit boxes, the
@@ -52,7 +52,7 @@ class TFormPrecoItemBase : public TForm
 {
     Q_OBJECT
 public:
-    enum class TTipo { Item, Old, DRE, Livro };
+    enum class TTipo { Item, Anterior, DRE, Livro };
 
     TFormPrecoItemBase(TTipo tipo, QWidget *parent = nullptr);
     ~TFormPrecoItemBase() override;
@@ -99,14 +99,14 @@ public:
     TLabel *lbSimulacao;
     TBitBtn *bbOK, *BitBtn1;
 
-    // ---- item and old dialogs (null on the DRE dialog) ----
+    // ---- item and earlier dialogs (null on the DRE dialog) ----
     TEdit *EditVlPrecoIdealMG = nullptr, *EditVlPrecoFuturo = nullptr;
     TEdit *EditPercMargemAtual = nullptr, *EditVlMargemAtual = nullptr,
           *EditPercMarkupAtual = nullptr, *EditVlMarkupAtual = nullptr;
     TEdit *EditPercMargemFuturo = nullptr, *EditVlMargemFuturo = nullptr,
           *EditPercMarkupFuturo = nullptr, *EditVlMarkupFuturo = nullptr;
 
-    // ---- item and DRE dialogs (null on the old dialog) ----
+    // ---- item and DRE dialogs (null on the earlier dialog) ----
     TEdit *EditFinalPercCredICMSEfet = nullptr, *EditFinalVlCredICMSEfet = nullptr;
     TEdit *EditPercICMSEfet = nullptr, *EditVlICMSEfet = nullptr;
     TEdit *EditPercICMSOrig = nullptr, *EditVlICMSOrig = nullptr;
@@ -249,7 +249,40 @@ protected:
     void MontaImpostosVenda(QGridLayout *g);
     // The markup and margin results of the ideal, future and current prices.
     void PoeMargensMarkups(const TPoliticaPreco &p);
-    // The colour warnings of the item and old dialogs: future and current margins, markups
+    // The ideal markup's value and the future and current margins and markups of a price
+    // policy (wholesale or retail).
+    template <class Politica> void PoeMargensFuturaAtual(const Politica &p)
+    {
+        PoeVl(EditVlMarkupIdeal, p.VlMarkupIdeal());
+        PoePc(EditPercMargemFuturo, p.PercMargemFuturo());
+        PoeVl(EditVlMargemFuturo, p.VlMargemFuturo());
+        PoePc(EditPercMarkupFuturo, p.PercMarkupFuturo());
+        PoeVl(EditVlMarkupFuturo, p.VlMarkupFuturo());
+        PoePc(EditPercMargemAtual, p.PercMargemAtual());
+        PoeVl(EditVlMargemAtual, p.VlMargemAtual());
+        PoePc(EditPercMarkupAtual, p.PercMarkupAtual());
+        PoeVl(EditVlMarkupAtual, p.VlMarkupAtual());
+    }
+    // The price rgAprValores presents the values on: ideal, future or current.
+    double PrecoReferencia() const;
+    // The sale's values on the reference price `b` (the sale IPI's pair when given), the
+    // discount and increase on the current price.
+    void ValoresNaReferencia(double b, TEdit *percIPI, TEdit *vlIPI);
+    // The pairs of the purchase value (ParesCompra) and the sale expenses and ideal margin on
+    // the ideal price.
+    void ParesCompraEVenda();
+    // The left column (the header and "Custos/Créditos ( Entrada )" with `custoCompra`'s
+    // caption) of the three; the root layout, `g` the entry group's grid.
+    QBoxLayout *MontaColunaEntradas(QBoxLayout *&esq, QBoxLayout *&meio, QBoxLayout *&dir,
+                                    QGridLayout *&g, const QString &custoCompra);
+    // "Provisões" (fixed expense, total) at the end of the middle column, the price block and
+    // the buttons of the item and DRE dialogs.
+    void MontaProvisoesEPreco(QBoxLayout *meio, QBoxLayout *dir, QBoxLayout *raiz);
+    // The purchase credits, accounting cost, sale expenses and ICMS rate of a price row,
+    // written with `mascaraValor` and `mascaraPerc`.
+    void PreencheDespesasDaLinha(TDataSet &linha, const QString &mascaraValor,
+                                 const QString &mascaraPerc);
+    // The colour warnings of the item and earlier dialogs: future and current margins, markups
     // and prices against the ideal ones.
     void PintaMargensPrecos();
     // The groups "Produto", "Livro" and "Dados Última Entrada".
@@ -270,7 +303,7 @@ protected:
     void PreenchePolitica(TPoliticaPreco &p, const TEdit *ipiVenda) const;
     // Creates the edits of the item and DRE dialogs' composition and price block.
     void CriaComposicao(bool comST);
-    // Creates the current, future and ideal price edits of the item and old dialogs.
+    // Creates the current, future and ideal price edits of the item and earlier dialogs.
     void CriaPrecos();
 
     // ---- Recalcula's pending writes ----
