@@ -6,8 +6,12 @@
 -- company, the client's delivery municipality and destination state, the payment terms when
 -- the operation makes titles (the order's own instalments, else the client's or the plan's
 -- terms), and with p_itens each billed item's tax group and CFOP (f_fat_tributacao_item).
+-- With p_sem_carregamento the caller bills the order as a free one, from a list of orders
+-- without a loading read before: an order that joined a loading since is refused, alone (it
+-- is the loading's to bill, and billing it here would take it from its loading).
 CREATE OR REPLACE FUNCTION f_fat_verificacoes(p_empresa integer, p_pedido integer,
-                                              p_itens boolean)
+                                              p_itens boolean,
+                                              p_sem_carregamento boolean DEFAULT false)
 RETURNS SETOF text
 LANGUAGE plpgsql ROWS 1
 AS $$
@@ -25,6 +29,10 @@ BEGIN
         RETURN;
     ELSIF v.pvsta = 'FT' THEN
         RETURN NEXT 'Pedido já faturado.';
+        RETURN;
+    ELSIF p_sem_carregamento AND coalesce(v.pvcarcod, 0) > 0 THEN
+        RETURN NEXT prefixo || 'entrou no carregamento ' || v.pvcarcod
+                    || ' depois que a lista de pedidos foi lida; fature-o pelo carregamento.';
         RETURN;
     END IF;
     IF coalesce(v.pvsta, '') NOT IN ('AA', 'MP')

@@ -9,7 +9,7 @@ CREATE TABLE opnf (
     opnftopnfcod varchar(2) NOT NULL,       -- operation type
     opnftrat varchar(1),                    -- apportionment of expenses: "G" general, "P" partial
     opnfsta varchar(2),                     -- "G", "C" or "GC"
-    opnfsit varchar(1),                     -- "I" inactive
+    opnfsit varchar(1) NOT NULL DEFAULT 'A', -- "A" active, "I" inactive
     opnfesp varchar(4),                     -- document species ("NF", "CF", "CT" …)
     opnfcpr varchar(1),                     -- generates receivable or payable titles
     opnfcv varchar(1),                      -- computes cost
@@ -55,6 +55,21 @@ CREATE TABLE opnf (
     opnfobs text,                           -- observation, written apart from the row
     CONSTRAINT opnf_pkey PRIMARY KEY (opnfcod)
 );
+
+-- An operation written without a situation is active, so the lists that keep the active
+-- operations ("A", or not "I") show it as billing's list does.
+CREATE OR REPLACE FUNCTION f_opnf_situacao() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF coalesce(trim(NEW.opnfsit), '') = '' THEN
+        NEW.opnfsit := 'A';
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER opnf_situacao BEFORE INSERT OR UPDATE OF opnfsit ON opnf
+    FOR EACH ROW EXECUTE FUNCTION f_opnf_situacao();
 
 -- Operation types (opnf.opnftopnfcod): a two-letter code and its description.
 CREATE TABLE topnf (

@@ -3,6 +3,7 @@
 #include "products/PoliticaCusto.h"
 #include "receiving/FormNF.h"
 #include "receiving/ItensEntradaNF.h"
+#include "receiving/ValoresNotaXML.h"
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -16,6 +17,7 @@
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "invoicing/nfe/RotinasNFe.h"
+#include "platform/crypto/XmlAssinatura.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/files/XmlParse.h"
@@ -138,6 +140,21 @@ QString SchemaPelaRaiz(const QByteArray &bytes)
     return QString();
 }
 
+// The supplier's signature must still hold: every reference and value, and the note's infNFe
+// the element its signature names (a forged infNFe beside the signed one is refused too). The
+// certificate is not judged: an installation need not keep the authorities of every supplier.
+void ConfereAssinaturaNFeFornecedor(const QByteArray &bytes)
+{
+    const TXmlDocPtr doc = ParseXml(bytes);
+    QString erro;
+    std::vector<TAssinaturaXmlVerificada> assinaturas;
+    if (!VerificarAssinaturaXml(doc.get(), erro, QByteArrayLiteral("Id"),
+                                QByteArrayLiteral("infNFe"), assinaturas))
+        throw Exception(QStringLiteral("Assinatura digital inválida: o XML foi alterado depois de "
+                                       "assinado.\r\n") +
+                        erro);
+}
+
 } // namespace
 
 QDateTime DataHoraDoArquivo(const QDateTime &dh)
@@ -190,7 +207,8 @@ QByteArray CarregaArquivoNFeFornecedor(TFisNFe &fisNFe, const QString &arquivo)
         QFile f(arquivo);
         if (!f.open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
-        bytes = f.readAll();
+        // A file beyond the parse's limit is refused by its size, before it is read.
+        bytes = LeArquivoXml(f);
     }
     // The file against the official schema of what it holds (its root). The validator parses
     // it through the safe parse; when it fails, the safe parse of the file comes first, so a
@@ -207,6 +225,7 @@ QByteArray CarregaArquivoNFeFornecedor(TFisNFe &fisNFe, const QString &arquivo)
         throw Exception(QStringLiteral("Arquivo XML inválido: ") +
                         erro.trimmed().split(QLatin1Char('\n')).value(0).trimmed());
     }
+    ConfereAssinaturaNFeFornecedor(bytes);
     if (!notas.LoadFromFile(arquivo, false) || notas.Count() == 0)
         throw Exception(QStringLiteral("Arquivo xml incorreto."));
     return bytes;
@@ -418,6 +437,9 @@ bool TCapturaXMLNF::ValidaXMLNFe(const QString &arquivo)
     for (const auto &det : nfe.det)
         if (!ConfereItem(*det))
             resultado = false;
+    // The note's totals against its items, its values against the columns that keep them.
+    for (const QString &critica : CriticasValoresNotaXML(nfe))
+        Critica(critica);
     return resultado && criticas_ == 0;
 }
 

@@ -67,10 +67,12 @@ struct TProdutoXML
     double PercOutrasDespesas = 0; // the supplier's other expenses, % of the value
 };
 
-// The reading every capture of a supplier's file starts with: the file read, validated against
-// the official schema of its root (through the safe parse) and loaded into `fisNFe`, its note
-// list cleared first. Raises "Arquivo XML inválido: " + the validator's first line, or the safe
-// parse's refusal, or "Arquivo xml incorreto."; returns the file's bytes.
+// The reading every capture of a supplier's file starts with: the file read (refused by its size
+// beyond the parse's limit, before it is read), validated against the official schema of its
+// root (through the safe parse), its signature verified, and loaded into `fisNFe`, its note list
+// cleared first. Raises the size text, "Arquivo XML inválido: " + the validator's first line, or
+// the safe parse's refusal, "Assinatura digital inválida: o XML foi alterado depois de
+// assinado." + the verifier's reason, or "Arquivo xml incorreto."; returns the file's bytes.
 QByteArray CarregaArquivoNFeFornecedor(TFisNFe &fisNFe, const QString &arquivo);
 // The note's access key (digits only) when it is a valid key naming the note's model, issuer,
 // series and number; empty otherwise.

@@ -26,6 +26,7 @@
 #include "platform/ui/ToolBar.h"
 #include "receiving/CapturaXMLEntrada.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/ValoresNotaXML.h"
 
 #include <QHash>
 #include <QSet>
@@ -63,42 +64,54 @@ struct TProdutoFornecedor
     double Multiplicador = 0;
 };
 
-// The columns of the invoice item confronted with the note's item, in their order.
-const char *const ColunasConfronto[] = {"nfipuvemult",
-                                        "nfipuveun",
-                                        "nfiqtde",
-                                        "nfivt",
-                                        "nfivendor",
-                                        "nfivdesc",
-                                        "nfigtcfopcod",
-                                        "nfigtcst",
-                                        "nfialiqicms",
-                                        "nfivbcicms",
-                                        "nfivisento",
-                                        "nfivbcicmsret",
-                                        "nfigtaliqicmsret",
-                                        "nfivret",
-                                        "nfivoutros",
-                                        "nfigtpauta",
-                                        "nfigtpautaret",
-                                        "nfigtpercrbcicms",
-                                        "nfigtpercrbcicmsret",
-                                        "nfigtaliqiva",
-                                        "nfigtaliqicmsret",
-                                        "nfigtcsosncod",
-                                        "nfivipi",
-                                        "nfipis_cst",
-                                        "nfipis_aliqvalor",
-                                        "nfipis_percred",
-                                        "nfipis",
-                                        "nficofins_cst",
-                                        "nficofins_aliqvalor",
-                                        "nficofins_percred",
-                                        "nficofins"};
+// A column confronted and its caption in the report's divergence rows.
+struct TColunaConfronto
+{
+    const char *coluna;
+    const char *rotulo;
+};
 
-const char *const TotaisConfronto[] = {
-    "nfbcicms", "nfvicms",  "nfbcicmssub", "nfvicmssub", "nfvp",      "nfvf",    "nfvs",
-    "nfvipi",   "nfvodesc", "nfvoutros",   "nfvc",       "nfvisento", "nfvodesp"};
+// The columns of the invoice item confronted with the note's item, in their order.
+const TColunaConfronto ColunasConfronto[] = {{"nfipuvemult", "Multiplicador"},
+                                             {"nfipuveun", "Unidade"},
+                                             {"nfiqtde", "Quantidade"},
+                                             {"nfivt", "Valor Total"},
+                                             {"nfivendor", "% Vendor"},
+                                             {"nfivdesc", "Desconto"},
+                                             {"nfigtcfopcod", "CFOP"},
+                                             {"nfigtcst", "CST ICMS"},
+                                             {"nfialiqicms", "Alíquota ICMS"},
+                                             {"nfivbcicms", "Base ICMS"},
+                                             {"nfivisento", "Valor Isento"},
+                                             {"nfivbcicmsret", "Base ICMS ST"},
+                                             {"nfigtaliqicmsret", "Alíquota ICMS ST"},
+                                             {"nfivret", "Valor ICMS ST"},
+                                             {"nfivoutros", "Valor Outros"},
+                                             {"nfigtpauta", "Pauta ICMS"},
+                                             {"nfigtpautaret", "Pauta ICMS ST"},
+                                             {"nfigtpercrbcicms", "% Redução Base ICMS"},
+                                             {"nfigtpercrbcicmsret", "% Redução Base ICMS ST"},
+                                             {"nfigtaliqiva", "% IVA"},
+                                             {"nfigtaliqicmsret", "Alíquota ICMS ST"},
+                                             {"nfigtcsosncod", "CSOSN"},
+                                             {"nfivipi", "Valor IPI"},
+                                             {"nfipis_cst", "CST PIS"},
+                                             {"nfipis_aliqvalor", "Alíquota PIS"},
+                                             {"nfipis_percred", "% Redução PIS"},
+                                             {"nfipis", "Valor PIS"},
+                                             {"nficofins_cst", "CST COFINS"},
+                                             {"nficofins_aliqvalor", "Alíquota COFINS"},
+                                             {"nficofins_percred", "% Redução COFINS"},
+                                             {"nficofins", "Valor COFINS"}};
+
+const TColunaConfronto TotaisConfronto[] = {
+    {"nfbcicms", "Base ICMS"},       {"nfvicms", "Valor ICMS"},
+    {"nfbcicmssub", "Base ICMS ST"}, {"nfvicmssub", "Valor ICMS ST"},
+    {"nfvp", "Valor dos Produtos"},  {"nfvf", "Valor do Frete"},
+    {"nfvs", "Valor do Seguro"},     {"nfvipi", "Valor IPI"},
+    {"nfvodesc", "Desconto"},        {"nfvoutros", "Valor Outros"},
+    {"nfvc", "Valor Total da Nota"}, {"nfvisento", "Valor Isento"},
+    {"nfvodesp", "Outras Despesas"}};
 
 const char *const ColunasCabecalhoXML[] = {"nfempparcod",
                                            "nfparcod",
@@ -547,6 +560,11 @@ bool TFormNFPedCompra::CriticaXML()
              (cfopOk ? QString::number(reverso) : QString()) + QStringLiteral("<br>")}));
     }
     EscreveCritica(QStringLiteral("</table>"));
+    // The note's totals against its items, its values against the columns that keep them.
+    for (const QString &critica : CriticasValoresNotaXML(nfe)) {
+        ++c.criticas;
+        EscreveCritica(MontaTextoCor(Html(critica), true, vermelho));
+    }
     return c.criticas == 0;
 }
 
@@ -1115,13 +1133,13 @@ void TFormNFPedCompra::CopiaCabecalhoXML()
 }
 
 void TFormNFPedCompra::ConfereCampoPedidoNota(TDataSet *destino, TDataSet *origem,
-                                              const QString &coluna)
+                                              const QString &coluna, const QString &rotulo)
 {
     TField &alvo = destino->FieldByName(coluna);
     const TField &fonte = origem->FieldByName(coluna);
     if (!(alvo.Value() == fonte.Value()))
-        EscreveCritica(MontaLinhaDivergencia(Html(alvo.DisplayLabel()), TextoValor(alvo),
-                                             TextoValor(fonte), QStringLiteral("advertencia")));
+        EscreveCritica(MontaLinhaDivergencia(Html(rotulo), TextoValor(alvo), TextoValor(fonte),
+                                             QStringLiteral("advertencia")));
     alvo.SetValue(fonte.Value());
 }
 
@@ -1167,8 +1185,9 @@ void TFormNFPedCompra::ConfrontaItensPedidoNota()
                 Campo(QueryNFI, col).SetValue(Campo(QueryXML_NFI, col).Value());
             Campo(QueryNFI, "nfippcod").SetAsInteger(EditPed->Text().trimmed().toInt());
             ConfereValorUnitario(unitario(QueryNFI), unitario(QueryXML_NFI));
-            for (const char *col : ColunasConfronto)
-                ConfereCampoPedidoNota(QueryNFI, QueryXML_NFI, QString::fromLatin1(col));
+            for (const TColunaConfronto &c : ColunasConfronto)
+                ConfereCampoPedidoNota(QueryNFI, QueryXML_NFI, QString::fromLatin1(c.coluna),
+                                       QString::fromUtf8(c.rotulo));
             QueryNFI->Post();
         }
         EscreveCritica(QStringLiteral("</table>"));
@@ -1181,7 +1200,8 @@ void TFormNFPedCompra::ConfrontaTotaisPedidoNota()
     EscreveCritica(QStringLiteral("CONFRONTANDO TOTAIS DA NOTA"));
     EscreveCritica(MontaSeparador());
     EscreveCritica(MontaTabela(QString(), false, QStringLiteral("650")));
-    for (const char *col : TotaisConfronto)
-        ConfereCampoPedidoNota(QueryNF, QueryXML_NF, QString::fromLatin1(col));
+    for (const TColunaConfronto &c : TotaisConfronto)
+        ConfereCampoPedidoNota(QueryNF, QueryXML_NF, QString::fromLatin1(c.coluna),
+                               QString::fromUtf8(c.rotulo));
     EscreveCritica(QStringLiteral("</table>"));
 }

@@ -432,7 +432,10 @@ public:
     void CopiaCabecalhoXML();
     void ConfrontaItensPedidoNota();
     void ConfrontaTotaisPedidoNota();
-    void ConfereCampoPedidoNota(TDataSet *destino, TDataSet *origem, const QString &coluna);
+    // A divergence row captioned `rotulo` when the two values of the column differ; the
+    // note's value is then written into the invoice's.
+    void ConfereCampoPedidoNota(TDataSet *destino, TDataSet *origem, const QString &coluna,
+                                const QString &rotulo);
     void ConfereValorUnitario(double valorPedido, double valorNota);
     // The report's pieces. Texts taken from the file reach them already escaped.
     static QString MontaTextoCor(const QString &texto, bool negrito, const QString &cor,

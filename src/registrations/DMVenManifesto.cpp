@@ -104,12 +104,15 @@ void CalculaICMSItemReducao(TDataSet &nf, TDataSet &item, double r, double reduc
     }
 }
 
-// A manifest invoice is found by its company, party, number and series.
+// A manifest invoice is found by its company, party, number and series, among the invoices not
+// excluded: an excluded one ("EX") frees its number, as the invoices' unique number does.
 QStringList ChavesNotaManifesto()
 {
     return {QStringLiteral("nfempparcod"), QStringLiteral("nfparcod"), QStringLiteral("nfnum"),
             QStringLiteral("nfserie")};
 }
+
+const QString NotaNaoExcluida = QStringLiteral(" and nfsta is distinct from 'EX'");
 
 } // namespace
 
@@ -117,7 +120,8 @@ void TDMVen::CriaManifesto()
 {
     QueryNFMF = CriaQuery(QStringLiteral("QueryNFMF"),
                           QStringLiteral("select * from nf where nfnum = :0 and nfserie = :1 and "
-                                         "nfempparcod = :2 and nfparcod = :3"));
+                                         "nfempparcod = :2 and nfparcod = :3") +
+                              NotaNaoExcluida);
     USNFMF = new TUpdateSQL(this);
     USNFMF->setObjectName(QStringLiteral("USNFMF"));
     QueryNFMF->SetUpdateObject(USNFMF);
@@ -126,7 +130,9 @@ void TDMVen::CriaManifesto()
     QueryNFIMF = CriaQuery(QStringLiteral("QueryNFIMF"),
                            QStringLiteral("select * from nfi where (nfinfnum=:0) and "
                                           "(nfinfserie=:1) and (nfinfempparcod=:2) and "
-                                          "(nfinfparcod=:3) order by nfiseq"));
+                                          "(nfinfparcod=:3) and not exists (select 1 from nf "
+                                          "where nfcod = nfinfcod and nfsta = 'EX') order by "
+                                          "nfiseq"));
     QueryNFIMF->AddCalcField(QStringLiteral("ProDes"), ftString, 40);
     QueryNFIMF->AddCalcField(QStringLiteral("ProUn"), ftString, 40);
     USNFIMF = new TUpdateSQL(this);
@@ -218,7 +224,8 @@ void TDMVen::QueryNFMFBeforePost(TDataSet &dataSet)
     if (dataSet.State() == dsInsert &&
         ExisteRegistroSQL(
             QStringLiteral("Select nfnum from nf where nfnum=:0 and nfserie=:1 and "
-                           "nfparcod=:2 and nfempparcod=:3 limit 1"),
+                           "nfparcod=:2 and nfempparcod=:3") +
+                NotaNaoExcluida + QStringLiteral(" limit 1"),
             VarArrayOf({dataSet.FieldByName(QStringLiteral("nfnum")).Value(),
                         dataSet.FieldByName(QStringLiteral("nfserie")).Value(),
                         dataSet.FieldByName(QStringLiteral("nfparcod")).Value(),
@@ -304,6 +311,8 @@ void TDMVen::QueryNFMFAfterPost(TDataSet &dataSet)
         TEscopoTransacao transacao(this);
         MontaInsercaoLinhas(*QueryNFMF, *USNFMF, QStringLiteral("nf"));
         MontaAlteracaoLinhas(*QueryNFMF, *USNFMF, QStringLiteral("nf"), ChavesNotaManifesto());
+        for (TSQLStrings *sql : {&USNFMF->ModifySQL(), &USNFMF->DeleteSQL()})
+            sql->SetText(sql->Text() + NotaNaoExcluida);
         dataSet.ApplyUpdates();
         ExecutaSQL(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,"
                                   "nfsnfserie,nfsnfsta,nfsdhi,nfsparcod) values "

@@ -923,6 +923,17 @@ QString TFormPVvarejo::MontaSQLBuscaEfetivacao(int coluna, int tipo) const
                                        "grupo_conta on conta_tipo in ('E','R') and conta_gc_id = "
                                        "gc_id where cast(conta_id as varchar(254)) Like :0 and "
                                        "conta_status<>'I' order by conta_id");
+    case 16: {
+        // The documents' cost centre: the centres of the company's last level.
+        const QString nivel = QString::number(Sessao.NivelMaximoCentroCusto);
+        return codigo ? QStringLiteral("Select cc_descricao from centro_custo where cc_id = :0 "
+                                       "and cc_nivel = ") +
+                            nivel
+                      : QStringLiteral("Select cc_id as Código,cc_descricao as Descrição from "
+                                       "centro_custo where cast(cc_id as varchar(254)) Like :0 "
+                                       "and cc_nivel = ") +
+                            nivel + QStringLiteral(" order by cc_descricao");
+    }
     case 30:
         return QStringLiteral("select pardes from par where parcod=:0");
     default:

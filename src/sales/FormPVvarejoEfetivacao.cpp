@@ -43,7 +43,7 @@ const QString FormatoTotal = QStringLiteral("##,#00.00");
 const QString FormatoQtde = QStringLiteral("##,#00");
 
 // The grids' code columns: the instalments' collection type and account, the documents'
-// collection type, bank and account, each with its description column.
+// collection type, bank, account and cost centre, each with its description column.
 constexpr int ColunaCobrancaParcela = 5;
 constexpr int ColunaContaParcela = 13;
 constexpr int ColunaVencimentoDoc = 0;
@@ -54,6 +54,7 @@ constexpr int ColunaCreditoBaixadoDoc = 5;
 constexpr int ColunaNumeroDoc = 7;
 constexpr int ColunaBancoDoc = 8;
 constexpr int ColunaContaDoc = 14;
+constexpr int ColunaCentroCustoDoc = 16;
 
 // The text of the grid's current cell (empty without a field).
 QString TextoCelulaEf(TDBGrid *grade)
@@ -164,7 +165,7 @@ void TFormPVvarejo::LigaEfetivacao()
     TField &numero = QueryDoc->AddField(QStringLiteral("docnum"), ftString, 18);
     numero.SetEditLimit(34);
     numero.OnValidate = [](TField &f) { UltimoDocumentoDigitado = f.Text(); };
-    for (const char *nome : {"cobranca", "banco", "Conta"})
+    for (const char *nome : {"cobranca", "banco", "Conta", "centro_custo"})
         QueryDoc->AddCalcField(QString::fromLatin1(nome), ftString, 60)
             .SetReadOnly(true)
             .SetDisplayWidth(25);
@@ -186,6 +187,9 @@ void TFormPVvarejo::LigaEfetivacao()
         {"doc_cart_codigo", "Carteira"},
         {"doc_conta_id", "Conta"},
         {"Conta", "Descrição da Conta"},
+        // The renegotiation requires it: typed here when the title has none.
+        {"doc_cc_id", "Centro de Custo"},
+        {"centro_custo", "Descrição do Centro de Custo"},
         {"doc_arq_remessa", "Arq. Remessa"}};
     for (const auto &[campo, titulo] : colunasDoc) {
         TColumn *c = DBGridDoc->Columns().Add();
@@ -274,6 +278,7 @@ void TFormPVvarejo::DBGridDocColExit(QObject *)
     case ColunaCobrancaDoc:
     case ColunaBancoDoc:
     case ColunaContaDoc:
+    case ColunaCentroCustoDoc:
         BuscaCodigoGrid(DBGridDoc, {DescricaoDoCodigoEf(DBGridDoc, coluna)}, true,
                         MontaSQLBuscaEfetivacao(coluna, 2), MontaSQLBuscaEfetivacao(coluna, 1));
         break;
@@ -306,8 +311,8 @@ void TFormPVvarejo::DBGridDocColExit(QObject *)
 void TFormPVvarejo::DBGridDocKeyPress(QObject *, QChar &key)
 {
     const int coluna = DBGridDoc->SelectedIndex();
-    if (key == QLatin1Char(' ') &&
-        (coluna == ColunaCobrancaDoc || coluna == ColunaBancoDoc || coluna == ColunaContaDoc)) {
+    if (key == QLatin1Char(' ') && (coluna == ColunaCobrancaDoc || coluna == ColunaBancoDoc ||
+                                    coluna == ColunaContaDoc || coluna == ColunaCentroCustoDoc)) {
         key = QChar();
         MostraListagemGrid(DBGridDoc, {DescricaoDoCodigoEf(DBGridDoc, coluna)}, true, true,
                            MontaSQLBuscaEfetivacao(coluna, 2));
@@ -329,6 +334,7 @@ void TFormPVvarejo::QueryDocCalcFields(TDataSet &d)
     descricao("cobranca", "doctccod", "select tcdes from tc where tccod=:0");
     descricao("banco", "docbancod", "select bandes from ban where bancod=:0");
     descricao("Conta", "doc_conta_id", "select conta_descricao from conta where conta_id=:0");
+    descricao("centro_custo", "doc_cc_id", "select cc_descricao from centro_custo where cc_id=:0");
 }
 
 void TFormPVvarejo::DsDocStateChange(QObject *)

@@ -287,9 +287,10 @@ TRelatorioVisualizador TFormRelCRecebResumo::RelatorioResumo() const
     texto("P_TCTDOC", cbTipoCobranca->Text());
     texto("P_CARCOD", EditCarregamento->Text());
     lista("P_CARTCLI", EditCartCli, EditCartCliDes);
-    texto("P_CRFORN", cbFornecedor->Checked() ? QStringLiteral("CRC") : QStringLiteral("0"));
+    // The client's titles are "CRC" (billing writes them so), the supplier's "CRO".
+    texto("P_CRFORN", cbFornecedor->Checked() ? QStringLiteral("CRO") : QStringLiteral("0"));
     texto("P_CRVALE", cbVales->Checked() ? QStringLiteral("CRV") : QStringLiteral("0"));
-    texto("P_CRCLI", cbCliente->Checked() ? QStringLiteral("CRO") : QStringLiteral("0"));
+    texto("P_CRCLI", cbCliente->Checked() ? QStringLiteral("CRC") : QStringLiteral("0"));
     lista("P_COB", EditCob, EditCobDes);
     lista("P_CART", EditCart, EditCartDes);
     indice("P_SIT", rgTipoconta->ItemIndex());

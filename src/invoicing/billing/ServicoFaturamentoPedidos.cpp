@@ -223,8 +223,10 @@ TResultadoFaturamento TServicoFaturamentoPedidos::FaturarPedidos(const QList<int
             .AsDateTime();
     bool resultadoVisivel = false;
     for (int pedido : pedidos) {
+        // Checked under the order's lock, also against the list's own condition: an order put
+        // on a loading since the list was read is the loading's, never moved out of it here.
         const auto mensagens = ConsultaFaturamento(
-            *banco_, QStringLiteral("select f_validar_faturamento(:0, :1) as mensagem"),
+            *banco_, QStringLiteral("select f_validar_faturamento(:0, :1, true) as mensagem"),
             VarArrayOf({Variant(dados_.Empresa), Variant(pedido)}));
         if (!mensagens->IsEmpty()) {
             for (mensagens->First(); !mensagens->Eof(); mensagens->Next())

@@ -686,6 +686,8 @@ void TFormOpNF::QOpnfNewRecord(TDataSet &dataSet)
           "opnfusaentregafutura", "opnfusaipinoicms", "opnfestpend", "opnfnaovalidanfentrada"})
         valor(campo, QStringLiteral("N"));
     valor("opnftipoemissaonf", QStringLiteral("T"));
+    // A new operation is active: the other screens list only active ones.
+    valor("opnfsit", QStringLiteral("A"));
 }
 
 // ---------------------------------------------------------------- commands

@@ -1412,6 +1412,10 @@ void TFormPVServ::AdicionaServico()
 
 void TFormPVServ::GeraParcelas()
 {
+    if (Total() <= 0)
+        throw Exception(QStringLiteral("O valor do pedido deve ser maior que zero, insira "
+                                       "primeiramente os itens do pedido para poder lançar as "
+                                       "parcelas."));
     const TPlanoNegociadoDigitado plano = LePlanoNegociado(
         EditNumParc->Text(), EditCobCod->Text(), EditIntervalo->Text(), EditDtVenc->Text());
     GradeParcelas->Gerar(plano.Quantidade, plano.Cobranca, plano.Intervalo, false,

@@ -121,6 +121,15 @@ TRecusaNotaServico ValidaNotaServico(const TNotaServico &n)
     const double vl = n.Total();
     if (vl <= 0)
         return {total, QStringLiteral("O valor do pedido deve ser maior que zero.")};
+    // Billing takes the instalments as they are: they must add up to the note, to the cent.
+    double centavos = 0;
+    for (const TParcelaNotaServico &p : n.Parcelas)
+        centavos += std::round(p.Valor * 100);
+    if (centavos != std::round(vl * 100))
+        return {QString(), QStringLiteral("As parcelas não conferem com o total da nota de "
+                                          "serviço.\r\nTotal da nota: ") +
+                               Valor(vl) + QStringLiteral("\r\nTotal das parcelas: ") +
+                               Valor(centavos / 100)};
     if (n.CentroCusto <= 0)
         return {QStringLiteral("serv_cc_id"), QStringLiteral("Informe o centro de custo.")};
     if (n.Conta <= 0)

@@ -53,8 +53,9 @@ struct TNotaServico
 };
 
 // Why the note may not be saved, in the order the screen checks it (items, instalments, total,
-// cost centre, account, the boleto minimum, the client's credit, the order minimum, the NF-e
-// data of client and operation); Campo names the column to focus. Empty when it may.
+// instalments adding up to the total to the cent, cost centre, account, the boleto minimum, the
+// client's credit, the order minimum, the NF-e data of client and operation); Campo names the
+// column to focus. Empty when it may.
 struct TRecusaNotaServico
 {
     QString Campo;

@@ -420,3 +420,44 @@ TEST_F(ManifestoTest, PadroesDuplicidadeICMSETotais)
     EXPECT_THROW(dm_->QueryNFMF->Post(), EAbort);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfnum = 3001")), 1);
 }
+
+// An excluded invoice ("EX") frees its number, as the invoices' unique number does: a manifest
+// typed again with that number saves; the excluded one keeps its row, items and totals, and the
+// new one is read, totalled and edited alone. A second live one is refused.
+TEST_F(ManifestoTest, NumeroDeNotaExcluidaLivre)
+{
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta, opnfesp) values (212, 'MANIFESTO', 'S', 'VE', 'G', 'NF') "
+                              "on conflict do nothing"));
+    NovoManifesto(3002);
+    Item(12, 1, 10);
+    dm_->QueryNFMF->Post();
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfnum = 3002"));
+    const QString excluida = QStringLiteral(
+        "select nfsta || '/' || nfvp || '/' || coalesce(nfobs, '-') || '/' || (select "
+        "string_agg(nfipprocod::text, ',') from nfi where nfinfcod = nfcod) from nf where nfnum = "
+        "3002 and nfsta = 'EX'");
+    const QString antes = Texto(excluida);
+    EXPECT_EQ(antes, QStringLiteral("EX/10.0000/-/12"));
+
+    TQuery &nf = NovoManifesto(3002);
+    EXPECT_EQ(dm_->QueryNFIMF->RecordCount(), 0);
+    Item(13, 1, 20);
+    nf.Post();
+    EXPECT_FALSE(nf.UpdatesPending());
+    nf.Edit();
+    nf.FieldByName(QStringLiteral("nfobs")).SetAsString(QStringLiteral("CONFERIDA"));
+    nf.Post();
+    EXPECT_EQ(Texto(QStringLiteral(
+                  "select nfsta || '/' || nfvp || '/' || nfobs || '/' || (select "
+                  "string_agg(nfipprocod::text, ',') from nfi where nfinfcod = nfcod) from nf "
+                  "where nfnum = 3002 and nfsta <> 'EX'")),
+              QStringLiteral("IM/20.0000/CONFERIDA/13"));
+    EXPECT_EQ(dm_->QueryNFIMF->RecordCount(), 1);
+    EXPECT_EQ(Texto(excluida), antes);
+
+    NovoManifesto(3002);
+    Responde(QStringLiteral("Nota já cadastrada."));
+    EXPECT_THROW(dm_->QueryNFMF->Post(), EAbort);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfnum = 3002")), 2);
+}

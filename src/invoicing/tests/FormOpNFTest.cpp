@@ -137,6 +137,51 @@ TEST_F(FormOpNFTest, NovaOperacaoDigitadaGravaOperacaoLayoutEObservacao)
               QStringLiteral("7001|71"));
 }
 
+// The lists of the other screens keep the active operations ("A", or not "I"): a new operation
+// starts active, and one written with no situation (an older row, a statement that names none)
+// is read as active, while an inactive one stays inactive.
+TEST_F(FormOpNFTest, SemSituacaoEAtiva)
+{
+    TFormOpNF &f = AbreTela();
+    NovaOperacao(f);
+    EXPECT_EQ(Campo(f, "opnfsit").AsString(), QStringLiteral("A"));
+    EXPECT_EQ(f.DBRadioGroupSituacao->ItemIndex(), 0);
+    Digita(f.DBEditCodigo, QStringLiteral("7202"));
+    Clica(f.tbGravar);
+    EXPECT_EQ(f.DM->QOpnf->State(), dsBrowse);
+
+    const struct
+    {
+        int codigo;
+        const char *escrita, *situacao;
+    } casos[] = {
+        {7203,
+         "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (:0, 'A', 'S', "
+         "'VE')",
+         "A"},
+        {7204,
+         "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsit) values (:0, "
+         "'B', 'S', 'VE', null)",
+         "A"},
+        {7205,
+         "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsit) values (:0, "
+         "'C', 'S', 'VE', ' ')",
+         "A"},
+        {7206,
+         "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsit) values (:0, "
+         "'D', 'S', 'VE', 'I')",
+         "I"},
+        {7202, "update opnf set opnfsit = null where opnfcod = :0", "A"},
+        {7203, "update opnf set opnfsit = 'I' where opnfcod = :0", "I"},
+    };
+    for (const auto &c : casos) {
+        ExecutaSQL(QString::fromLatin1(c.escrita), c.codigo);
+        EXPECT_EQ(Texto(QStringLiteral("select opnfsit from opnf where opnfcod = :0"), c.codigo),
+                  QString::fromLatin1(c.situacao))
+            << c.escrita;
+    }
+}
+
 TEST_F(FormOpNFTest, CodigoRepetidoRecusadoTambemQuandoOutraEstacaoGravaAntes)
 {
     TFormOpNF &f = AbreTela();

@@ -5,7 +5,9 @@
 
 #include "invoicing/billing/ServicoFaturamentoPedidos.h"
 #include "platform/rtl/Exceptions.h"
+#include "sales/ServicoCarregamento.h"
 #include "sales/ServicoGravacaoPV.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <thread>
 
@@ -13,19 +15,11 @@ using namespace faturamento_teste;
 
 namespace {
 
+constexpr int BarreiraCarregamento = 74021;
+
 class ServicoFaturamentoTest : public FaturamentoPedidoTest
 {
-protected:
-    void SetUp() override
-    {
-        FaturamentoPedidoTest::SetUp();
-        for (const char *sql :
-             {"delete from cars", "delete from car", "delete from doc where doccod >= 7900",
-              "update conf set confcarregpvsta = 'F', conf_valida_pv_nfe = 'N' where "
-              "confempparcod = 7001"})
-            ExecutaSQL(QString::fromLatin1(sql));
-    }
-
+public:
     static TDadosFaturamento Dados()
     {
         TDadosFaturamento d;
@@ -35,6 +29,27 @@ protected:
         d.Saida = d.Emissao;
         d.HoraSaida = QTime(8, 30);
         return d;
+    }
+
+    // The loading-by-order screen's save of one order, on `banco` (the shared connection when
+    // null); its loading's code.
+    static int Carrega(int pedido, TDatabase *banco = nullptr)
+    {
+        TDadosCarregamento d;
+        d.Empresa = Empresa;
+        d.Cadastro = DataHoraServidor();
+        return TServicoCarregamento::MontarCarregamento(d, {pedido}, banco).Codigo;
+    }
+
+protected:
+    void SetUp() override
+    {
+        FaturamentoPedidoTest::SetUp();
+        for (const char *sql :
+             {"delete from cars", "delete from car", "delete from doc where doccod >= 7900",
+              "update conf set confcarregpvsta = 'F', conf_valida_pv_nfe = 'N' where "
+              "confempparcod = 7001"})
+            ExecutaSQL(QString::fromLatin1(sql));
     }
 
     // The run's log and its answer to the questions asked (recorded).
@@ -309,4 +324,123 @@ TEST_F(ServicoFaturamentoTest, DuasEstacoesETerceiraGravando)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from car")), 7);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(distinct carnum) from car")), 7);
     EXPECT_EQ(Inteiro(QStringLiteral("select max(carnum) - min(carnum) from car")), 6);
+}
+
+// An order put on a loading after the billing screen read its list of free orders: billed from
+// that list, under the order's lock, it is refused with its text and left on its loading,
+// whether the billing makes loadings or not; nothing is invoiced and no loading is made.
+TEST_F(ServicoFaturamentoTest, PedidoQueEntrouEmCarregamentoDepoisDaLista)
+{
+    int pedido = 947;
+    for (const char *modo : {"A", "F"}) {
+        ExecutaSQL(QStringLiteral("update conf set confcarregpvsta = :0 where confempparcod = "
+                                  "7001"),
+                   QString::fromLatin1(modo));
+        Pedido(pedido, {{10, emb10[0], 1, 2, 5}});
+        Carregados();
+        const int carregamento = Carrega(pedido);
+        log.clear();
+        const TResultadoFaturamento r = Servico().FaturarPedidos({pedido});
+        EXPECT_EQ(r.Notas, 0) << modo;
+        EXPECT_TRUE(r.Carregamentos.isEmpty()) << modo;
+        EXPECT_EQ(log, QStringList{QStringLiteral("Pedido %1: entrou no carregamento %2 depois "
+                                                  "que a lista de pedidos foi lida; fature-o "
+                                                  "pelo carregamento.")
+                                       .arg(pedido)
+                                       .arg(carregamento)})
+            << modo;
+        EXPECT_EQ(Texto(QStringLiteral("select pvcarcod || ':' || pvsta from pv where pvcod = :0"),
+                        pedido),
+                  QStringLiteral("%1:MT").arg(carregamento));
+        EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from car")), 1) << modo;
+        EXPECT_EQ(NotasDe(pedido), 0);
+        ExecutaSQL(QStringLiteral("update pv set pvcarcod = null where pvcod = :0"), pedido);
+        ExecutaSQL(QStringLiteral("delete from car"));
+        ++pedido;
+    }
+    EXPECT_FALSE(dbvux().InTransaction());
+}
+
+namespace {
+
+// One workstation of the loading-against-billing test, run by it as a child process: on the
+// parent's database it waits at the barrier, then either saves a loading of the order
+// ORVALEK_ESTACAO_PEDIDO ("carregamento") or bills it from the list read before
+// ("faturamento"), and prints what happened.
+TEST(CarregamentoContraFaturamentoEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    FaturamentoTest::ConectaEstacao(banco);
+    const int pedido = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_PEDIDO");
+    const bool carrega = qgetenv("ORVALEK_ESTACAO_PAPEL") == "carregamento";
+    const TDadosFaturamento dados = ServicoFaturamentoTest::Dados();
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraCarregamento);
+    QString resultado;
+    try {
+        if (carrega) {
+            resultado = QStringLiteral("carregou %1").arg(ServicoFaturamentoTest::Carrega(pedido));
+        } else {
+            QStringList log;
+            TServicoFaturamentoPedidos s(dados);
+            s.Registra = [&log](const QString &l) { log << l; };
+            const TResultadoFaturamento r = s.FaturarPedidos({pedido});
+            resultado = QStringLiteral("faturou %1|").arg(r.Notas) + log.join(QLatin1Char('|'));
+        }
+    } catch (const Exception &e) {
+        resultado = QStringLiteral("recusou|") + e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+} // namespace
+
+// Two workstations (two processes) at the same moment: one saves a loading of an order, the
+// other bills it from a list read while it was free, the billing making loadings of its own.
+// Whichever goes first, the order ends on exactly one loading, billed or loaded, and no loading
+// is left "MT" without orders.
+TEST_F(ServicoFaturamentoTest, DuasEstacoesCarregamentoEFaturamento)
+{
+    ExecutaSQL(QStringLiteral("update conf set confcarregpvsta = 'A' where confempparcod = 7001"));
+    // the company's loading series exists before the stations draw from it
+    ExecutaSQL(QStringLiteral("select f_proximo_carnum(7001)"));
+    for (int pedido = 970; pedido < 976; ++pedido) {
+        Pedido(pedido, {{10, emb10[0], 1, 1, 5}});
+        Carregados();
+        const auto papel = [pedido](const char *p) {
+            return QMap<QString, QString>{
+                {QStringLiteral("ORVALEK_ESTACAO_PEDIDO"), QString::number(pedido)},
+                {QStringLiteral("ORVALEK_ESTACAO_PAPEL"), QString::fromLatin1(p)},
+                {QStringLiteral("ORVALEK_ESTACAO_USUARIO"), QString::number(Usuario)}};
+        };
+        const QStringList r = estacoes_teste::RodaEstacoes(
+            QStringLiteral("CarregamentoContraFaturamentoEstacao.Estacao"), BarreiraCarregamento,
+            {papel("carregamento"), papel("faturamento")});
+        ASSERT_EQ(r.size(), 2);
+        const bool carregou = r[0].startsWith(QStringLiteral("carregou "));
+        const QString estado = Texto(
+            QStringLiteral("select pvsta || ':' || (select count(*) from car where carcod = "
+                           "pvcarcod) || ':' || (select count(*) from nf where nfpvcod = pvcod) "
+                           "from pv where pvcod = :0"),
+            pedido);
+        if (carregou) {
+            EXPECT_EQ(r[1], QStringLiteral("faturou 0|Pedido %1: entrou no carregamento %2 "
+                                           "depois que a lista de pedidos foi lida; fature-o "
+                                           "pelo carregamento.")
+                                .arg(pedido)
+                                .arg(r[0].mid(9)));
+            EXPECT_EQ(estado, QStringLiteral("MT:1:0"));
+        } else {
+            EXPECT_EQ(r[0], QStringLiteral("recusou|Pedidos não mais disponíveis para o "
+                                           "carregamento: %1")
+                                .arg(pedido));
+            EXPECT_TRUE(r[1].startsWith(QStringLiteral("faturou 1|"))) << r[1].toStdString();
+            EXPECT_EQ(estado, QStringLiteral("FT:1:1"));
+        }
+        EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from car where carsta = 'MT' and not "
+                                         "exists (select 1 from pv where pvcarcod = carcod)")),
+                  0)
+            << r.join(QLatin1Char(';')).toStdString();
+    }
 }

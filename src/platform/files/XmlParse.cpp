@@ -179,3 +179,23 @@ TXmlDocPtr ParseXml(const QString &texto, qsizetype limite)
         LevantaTamanho(limite);
     return ParseXml(texto.toUtf8(), "UTF-8", limite);
 }
+
+QByteArray LeArquivoXml(QIODevice &arquivo, qsizetype limite)
+{
+    if (!arquivo.isSequential()) {
+        if (arquivo.size() - arquivo.pos() > limite)
+            LevantaTamanho(limite);
+        const QByteArray bytes = arquivo.readAll();
+        if (bytes.size() > limite) // grown since its size was read
+            LevantaTamanho(limite);
+        return bytes;
+    }
+    // A pipe or the like: read in blocks (each read waits for data; none left is the end).
+    QByteArray bytes;
+    for (QByteArray parte; !(parte = arquivo.read(64 * 1024)).isEmpty();) {
+        bytes += parte;
+        if (bytes.size() > limite)
+            LevantaTamanho(limite);
+    }
+    return bytes;
+}

@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <libxml/tree.h>
 #include <memory>
@@ -54,3 +55,7 @@ TXmlDocPtr ParseXml(const QByteArray &bytes, const char *encoding = nullptr,
                     qsizetype limite = LimiteXmlPadrao);
 // Text converted to UTF-8 and parsed as such, whatever encoding its declaration names.
 TXmlDocPtr ParseXml(const QString &texto, qsizetype limite = LimiteXmlPadrao);
+
+// The rest of an open XML file, refused with the parse's size text before anything is read when
+// it holds more than the limit (a device of unknown size is read only up to the limit).
+QByteArray LeArquivoXml(QIODevice &arquivo, qsizetype limite = LimiteXmlPadrao);

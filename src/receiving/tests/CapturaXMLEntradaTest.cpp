@@ -33,10 +33,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace captura_xml {
 
@@ -156,54 +159,60 @@ protected:
 
     // The supplier's NF-e 4.00 of the normal regime to the company: product A twice (CST 00,
     // IPI CST 50), B exempt (CST 40), C with ST already paid (CST 60) and D with ST (CST 10);
-    // three instalments. `ajuste` changes the model before it is signed.
-    QString NotaRegimeNormal(const TAjusteNota &ajuste = {}, const QString &nome = "normal.xml")
+    // three instalments; the totals its items make (vNF 122,26). `ajuste` changes the model
+    // before it is signed.
+    QString NotaRegimeNormal(const TAjusteNota &ajuste = {}, const QString &nome = "normal.xml",
+                             TTotaisNotaTeste totais = TTotaisNotaTeste::DosItens)
     {
-        return Escreve(nome, [&](TNFe &n) {
-            PrepararNFeRegimeNormal(n, 5);
-            const char *codigos[] = {"000001", "000001", "000002", "000003", "000004"};
-            for (int i = 0; i < 5; ++i) {
-                TDetCollectionItem &d = *n.det.Items(i);
-                d.prod.cProd = QString::fromLatin1(codigos[i]);
-                d.prod.xProd = QStringLiteral("ITEM FORNECEDOR %1").arg(codigos[i]);
-            }
-            n.det.Items(1)->prod.qCom = Currency(3);
-            n.det.Items(1)->prod.qTrib = Currency(3);
-            n.det.Items(1)->prod.vProd = Currency(31.5);
-            for (int i : {0, 1}) {
-                TIPI &ipi = n.det.Items(i)->imposto.IPI;
-                ipi.cEnq = QStringLiteral("999");
-                ipi.CST = TCSTIpi::ipi50;
-                ipi.vBC = n.det.Items(i)->prod.vProd;
-                ipi.pIPI = Currency(10);
-                ipi.vIPI = Currency(Valor(ipi.vBC) / 10);
-            }
-            n.det.Items(2)->imposto.ICMS.CST = TCSTIcms::cst40;
-            n.det.Items(3)->imposto.ICMS.CST = TCSTIcms::cst60;
-            TICMS &st = n.det.Items(4)->imposto.ICMS;
-            st.CST = TCSTIcms::cst10;
-            st.modBCST = TmodBCST::modBCST4;
-            st.pMVAST = Currency(40);
-            st.vBCST = Currency(29.4);
-            st.pICMSST = Currency(18);
-            st.vICMSST = Currency(1.51);
-            for (int i = 1; i <= 3; ++i) {
-                TDupCollectionItem *dup = n.cobr.dup.New();
-                dup->nDup = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-                dup->dVenc = QDateTime(QDate(2025, 1, 10 * i), QTime());
-                dup->vDup = Currency(i == 3 ? 37.81 : 37.8);
-            }
-            n.total.ICMSTot.vBC = Currency(63);
-            n.total.ICMSTot.vICMS = Currency(11.34);
-            n.total.ICMSTot.vIPI = Currency(5.25);
-            n.total.ICMSTot.vBCST = Currency(29.4);
-            n.total.ICMSTot.vST = Currency(1.51);
-            n.total.ICMSTot.vProd = Currency(115.5);
-            n.total.ICMSTot.vNF = Currency(113.41);
-            n.pag.Items(0)->vPag = Currency(113.41);
-            if (ajuste)
-                ajuste(n);
-        });
+        return Escreve(
+            nome,
+            [&](TNFe &n) {
+                PrepararNFeRegimeNormal(n, 5);
+                const char *codigos[] = {"000001", "000001", "000002", "000003", "000004"};
+                for (int i = 0; i < 5; ++i) {
+                    TDetCollectionItem &d = *n.det.Items(i);
+                    d.prod.cProd = QString::fromLatin1(codigos[i]);
+                    d.prod.xProd = QStringLiteral("ITEM FORNECEDOR %1").arg(codigos[i]);
+                }
+                n.det.Items(1)->prod.qCom = Currency(3);
+                n.det.Items(1)->prod.qTrib = Currency(3);
+                n.det.Items(1)->prod.vProd = Currency(31.5);
+                for (int i : {0, 1}) {
+                    TIPI &ipi = n.det.Items(i)->imposto.IPI;
+                    ipi.cEnq = QStringLiteral("999");
+                    ipi.CST = TCSTIpi::ipi50;
+                    ipi.vBC = n.det.Items(i)->prod.vProd;
+                    ipi.pIPI = Currency(10);
+                    ipi.vIPI = Currency(Valor(ipi.vBC) / 10);
+                }
+                n.det.Items(2)->imposto.ICMS.CST = TCSTIcms::cst40;
+                n.det.Items(3)->imposto.ICMS.CST = TCSTIcms::cst60;
+                TICMS &st = n.det.Items(4)->imposto.ICMS;
+                st.CST = TCSTIcms::cst10;
+                st.modBCST = TmodBCST::modBCST4;
+                st.pMVAST = Currency(40);
+                st.vBCST = Currency(29.4);
+                st.pICMSST = Currency(18);
+                st.vICMSST = Currency(1.51);
+                for (int i = 1; i <= 3; ++i) {
+                    TDupCollectionItem *dup = n.cobr.dup.New();
+                    dup->nDup = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+                    dup->dVenc = QDateTime(QDate(2025, 1, 10 * i), QTime());
+                    dup->vDup = Currency(i == 3 ? 40.76 : 40.75);
+                }
+                // The totals as its items make them (the writer's test note carries others).
+                n.total.ICMSTot.vBC = Currency(63);
+                n.total.ICMSTot.vICMS = Currency(11.34);
+                n.total.ICMSTot.vIPI = Currency(5.25);
+                n.total.ICMSTot.vBCST = Currency(29.4);
+                n.total.ICMSTot.vST = Currency(1.51);
+                n.total.ICMSTot.vProd = Currency(115.5);
+                n.total.ICMSTot.vNF = Currency(122.26);
+                n.pag.Items(0)->vPag = Currency(122.26);
+                if (ajuste)
+                    ajuste(n);
+            },
+            totais);
     }
 
     // The same supplier under Simples Nacional (CSOSN 101 with credit), two items.
@@ -220,10 +229,11 @@ protected:
     static double Valor(const Currency &c) { return c.ToDouble(); }
 
     // Written by our writer, signed as the supplier and wrapped with its protocol.
-    QString Escreve(const QString &nome, const std::function<void(TNFe &)> &preparar)
+    QString Escreve(const QString &nome, const std::function<void(TNFe &)> &preparar,
+                    TTotaisNotaTeste totais = TTotaisNotaTeste::DosItens)
     {
-        return EscreveNotaFornecedor(pasta_.filePath(nome), CnpjFornecedor, destinatario_,
-                                     preparar);
+        return EscreveNotaFornecedor(pasta_.filePath(nome), CnpjFornecedor, destinatario_, preparar,
+                                     totais);
     }
 
     // A new entry of the operation.
@@ -251,6 +261,32 @@ protected:
                                : QStringLiteral("Verifique o log para mais informações."),
                        MENS_INFORMACAO);
         f->bbCapturarXMLClick(f->bbCapturarXML);
+    }
+
+    // The regime-normal note changed by `ajuste`, under a number of its own (an entry another
+    // test saved holds number 1), captured: its log holds each criticism and no other; with
+    // any, nothing is filled.
+    TFormNF *CapturaComCriticas(int numero, const TAjusteNota &ajuste, const QStringList &criticas,
+                                TTotaisNotaTeste totais = TTotaisNotaTeste::DosItens)
+    {
+        const QString arquivo = NotaRegimeNormal(
+            [&](TNFe &n) {
+                n.ide.nNF = numero;
+                ajuste(n);
+            },
+            QStringLiteral("nota%1.xml").arg(numero), totais);
+        TFormNF *f = NovaEntrada();
+        Captura(f, arquivo, criticas.isEmpty());
+        const QString log = Log(f);
+        for (const QString &critica : criticas)
+            EXPECT_TRUE(log.contains(critica)) << log.toStdString();
+        EXPECT_EQ(f->CapturaXMLNF().Criticas(), criticas.size()) << log.toStdString();
+        if (!criticas.isEmpty()) {
+            EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), 0);
+            EXPECT_TRUE(!f->QueryNFI->Active() || f->QueryNFI->IsEmpty());
+            EXPECT_TRUE(f->XMLCapturado().Vazio());
+        }
+        return f;
     }
 
     static TField &Nf(TFormNF *f, const char *c)
@@ -286,7 +322,7 @@ TEST_F(CapturaXMLEntradaTest, SupplierNoteFillsTheEntryWithMergedItemsAndInstalm
     EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Fornecedor);
     EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 1);
     EXPECT_EQ(Nf(f, "nfserie").AsString(), QStringLiteral("1"));
-    EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), 113.41);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), 122.26);
     EXPECT_DOUBLE_EQ(Nf(f, "nfvlipi").AsFloat(), 5.25);
     EXPECT_DOUBLE_EQ(Nf(f, "nfvlisento").AsFloat(), 21);
     EXPECT_DOUBLE_EQ(Nf(f, "nfvloutros").AsFloat(), 21);
@@ -330,7 +366,7 @@ TEST_F(CapturaXMLEntradaTest, SupplierNoteFillsTheEntryWithMergedItemsAndInstalm
     EXPECT_EQ(f->QueryCPRPg->FieldByName(QStringLiteral("cprpgtccod")).AsInteger(), Cobranca);
     EXPECT_EQ(f->QueryCPRPg->FieldByName(QStringLiteral("tcdes")).AsString(),
               QStringLiteral("BOLETO CAPTURA"));
-    EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("113,41"));
+    EXPECT_EQ(f->lbTotalParcelas->Caption(), QStringLiteral("122,26"));
     EXPECT_EQ(f->lbDifTotalNF->Caption(), QStringLiteral("0,00"));
 
     // The capture is done: the button waits for the next entry, the model is NF-e, and the
@@ -408,6 +444,8 @@ TEST_F(CapturaXMLEntradaTest, BadFilesAreRefusedWithTheirMessage)
         QString aviso;   // the warning of a file refused whole
         QString critica; // or the criticism in the log
     };
+    const QString Alterado =
+        QStringLiteral("Assinatura digital inválida: o XML foi alterado depois de assinado.");
     const TCaso casos[] = {
         {"arquivo cortado",
          variante("cortado.xml", bytes.left(bytes.size() / 2)),
@@ -434,14 +472,31 @@ TEST_F(CapturaXMLEntradaTest, BadFilesAreRefusedWithTheirMessage)
          variante("schema.xml", troca("<nNF>1</nNF>", "<nNF>X1</nNF>")),
          QStringLiteral("Arquivo XML inválido: "),
          {}},
+        // The key cases signed so by the supplier: the key, not the signature, is what fails.
         {"dígito da chave errado",
-         variante("digito.xml", troca(id, digitoErrado)),
+         variante("digito.xml", ReassinaNotaFornecedor(troca(id, digitoErrado))),
          {},
          QStringLiteral("! CHAVE DE ACESSO NÃO CONFERE COM OS DADOS DA NOTA.")},
         {"número da chave diferente do nNF",
-         variante("numero.xml", troca(id, outroNumero)),
+         variante("numero.xml", ReassinaNotaFornecedor(troca(id, outroNumero))),
          {},
          QStringLiteral("! CHAVE DE ACESSO NÃO CONFERE COM OS DADOS DA NOTA.")},
+        // Changed after the supplier signed it: refused whole, before any check.
+        {"descrição alterada depois de assinada",
+         variante("xprod.xml", troca(QStringLiteral("ITEM FORNECEDOR 000002"),
+                                     QStringLiteral("ITEM FORNECEDOR 000009"))),
+         Alterado,
+         {}},
+        {"valor unitário alterado depois de assinado",
+         variante("vuncom.xml", troca(QStringLiteral("<vUnCom>10.5000000000</vUnCom>"),
+                                      QStringLiteral("<vUnCom>0.5000000000</vUnCom>"))),
+         Alterado,
+         {}},
+        {"valor da assinatura alterado",
+         variante("signaturevalue.xml", troca(QStringLiteral("<SignatureValue>"),
+                                              QStringLiteral("<SignatureValue>AAAA"))),
+         Alterado,
+         {}},
     };
     for (const TCaso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -770,6 +825,156 @@ TEST_F(CapturaXMLEntradaTest, NoteDeliveredByTheDistributionServiceIsCapturedLik
     EXPECT_EQ(Nf(f, "nfnum").AsInteger(), 58);
     EXPECT_EQ(Nf(f, "nfparcod").AsInteger(), Fornecedor);
     EXPECT_EQ(f->QueryNFI->RecordCount(), 4);
+}
+
+// The totals group against the items: a total the items do not make is a criticism naming it
+// with both values and the difference (vNF with what the items compose), nothing filled; a
+// note whose totals hold (freight, insurance, discounts and other expenses on its items) fills.
+TEST_F(CapturaXMLEntradaTest, TotalsTheItemsDoNotMakeAreCriticised)
+{
+    struct TCaso
+    {
+        const char *nome;
+        TAjusteNota ajuste;
+        TTotaisNotaTeste totais;
+        QStringList criticas; // none: captured, with this vNF
+        double vNF;
+    };
+    const TCaso casos[] = {
+        {"vNF de trilhões com itens de 115,50",
+         [](TNFe &n) { n.total.ICMSTot.vNF = Currency(9999999999999.99); },
+         TTotaisNotaTeste::ComoPreparados,
+         {QStringLiteral("! VALOR TOTAL DA NOTA (vNF) 9.999.999.999.999,99 DIFERE DO CALCULADO "
+                         "PELOS ITENS 122,26 (PRODUTOS 115,50 + ICMS-ST 1,51 + IPI 5,25): "
+                         "DIFERENÇA DE 9.999.999.999.877,73.")},
+         0},
+        {"frete no total e em nenhum item",
+         [](TNFe &n) {
+             n.total.ICMSTot.vFrete = Currency(10);
+             n.total.ICMSTot.vNF = Currency(132.26);
+         },
+         TTotaisNotaTeste::ComoPreparados,
+         {QStringLiteral("! TOTAL DE FRETE (vFrete) DA NOTA 10,00 DIFERE DA SOMA DOS ITENS 0,00: "
+                         "DIFERENÇA DE 10,00."),
+          QStringLiteral("! VALOR TOTAL DA NOTA (vNF) 132,26 DIFERE DO CALCULADO PELOS ITENS "
+                         "122,26 (PRODUTOS 115,50 + ICMS-ST 1,51 + IPI 5,25): DIFERENÇA DE "
+                         "10,00.")},
+         0},
+        {"desconto do item fora do vNF",
+         [](TNFe &n) {
+             n.det.Items(0)->prod.vDesc = Currency(3);
+             n.total.ICMSTot.vDesc = Currency(3);
+         },
+         TTotaisNotaTeste::ComoPreparados,
+         {QStringLiteral("! VALOR TOTAL DA NOTA (vNF) 122,26 DIFERE DO CALCULADO PELOS ITENS "
+                         "119,26 (PRODUTOS 115,50 - DESCONTOS 3,00 + ICMS-ST 1,51 + IPI 5,25): "
+                         "DIFERENÇA DE 3,00.")},
+         0},
+        {"total de produtos acima dos itens",
+         [](TNFe &n) { n.total.ICMSTot.vProd = Currency(1000); },
+         TTotaisNotaTeste::ComoPreparados,
+         {QStringLiteral("! TOTAL DE PRODUTOS (vProd) DA NOTA 1.000,00 DIFERE DA SOMA DOS ITENS "
+                         "115,50: DIFERENÇA DE 884,50.")},
+         0},
+        {"um centavo de arredondamento",
+         [](TNFe &n) { n.total.ICMSTot.vNF = Currency(122.27); },
+         TTotaisNotaTeste::ComoPreparados,
+         {},
+         122.27},
+        {"frete, seguro, desconto e outras despesas nos itens",
+         [](TNFe &n) {
+             TProd &p = n.det.Items(0)->prod;
+             p.vFrete = Currency(2);
+             p.vSeg = Currency(1);
+             p.vDesc = Currency(3);
+             p.vOutro = Currency(0.5);
+         },
+         TTotaisNotaTeste::DosItens,
+         {},
+         122.76},
+    };
+    const int linhas = LinhasNF();
+    int numero = 600;
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFormNF *f = CapturaComCriticas(++numero, c.ajuste, c.criticas, c.totais);
+        if (c.criticas.isEmpty()) {
+            EXPECT_DOUBLE_EQ(Nf(f, "nfvl").AsFloat(), c.vNF);
+        }
+    }
+    EXPECT_EQ(LinhasNF(), linhas);
+}
+
+// A schema-valid value the entry's column cannot hold is a criticism naming the field and the
+// largest value kept, before anything is filled (the save would have failed on the server).
+TEST_F(CapturaXMLEntradaTest, ValuesBeyondTheirColumnsAreCriticisedNamingTheField)
+{
+    const QString limite = QStringLiteral("acima do maior valor que o sistema guarda "
+                                          "(99.999.999.999,9999).");
+    struct TCaso
+    {
+        const char *nome;
+        TAjusteNota ajuste;
+        QStringList criticas;
+    };
+    const TCaso casos[] = {
+        {"vProd de 1.234.567.890.100,00 num item",
+         [](TNFe &n) {
+             TProd &p = n.det.Items(0)->prod;
+             p.qCom = p.qTrib = Currency(100);
+             p.vUnCom = p.vUnTrib = 12345678901.0;
+             p.vProd = Currency(1234567890100.0);
+         },
+         {QStringLiteral("! A nota possui vProd de 1.234.567.890.194,50, ") + limite,
+          QStringLiteral("! O produto: ITEM FORNECEDOR 000001 possui vProd de "
+                         "1.234.567.890.131,50, ") +
+              limite}},
+        {"frete de 9.999.999.999.000,00 num item",
+         [](TNFe &n) { n.det.Items(4)->prod.vFrete = Currency(9999999999000.0); },
+         {QStringLiteral("! O produto: ITEM FORNECEDOR 000004 possui vFrete de "
+                         "9.999.999.999.000,00, ") +
+          limite}},
+    };
+    const int linhas = LinhasNF();
+    int numero = 610;
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        CapturaComCriticas(++numero, c.ajuste, c.criticas);
+    }
+    EXPECT_EQ(LinhasNF(), linhas);
+}
+
+// A file beyond the reading limit is refused by its size, before it is read: neither the time
+// nor the memory of reading it (the process's peak stays where it was).
+TEST_F(CapturaXMLEntradaTest, HugeFileIsRefusedBeforeItIsRead)
+{
+    const QString caminho = pasta_.filePath(QStringLiteral("enorme.xml"));
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(512) * 1024 * 1024)); // sparse: no disk, no time
+    }
+    const auto picoKiB = [] {
+        rusage uso{};
+        getrusage(RUSAGE_SELF, &uso);
+        return uso.ru_maxrss;
+    };
+    TFormNF *f = NovaEntrada();
+    dialogs.AnswerOpenFile({caminho});
+    QString mostrado;
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [&](TForm &mens) {
+        mostrado = mens.DialogText();
+        return mrOk;
+    });
+    const long picoAntes = picoKiB();
+    QElapsedTimer relogio;
+    relogio.start();
+    f->bbCapturarXMLClick(f->bbCapturarXML);
+    EXPECT_LT(relogio.elapsed(), 2000);
+    EXPECT_LT(picoKiB() - picoAntes, 64 * 1024) << "the file was read";
+    EXPECT_TRUE(mostrado.contains(QStringLiteral("XML maior que o limite de 32 MiB.")))
+        << mostrado.toStdString();
+    EXPECT_TRUE(f->XMLCapturado().Vazio());
 }
 
 TEST_F(CapturaXMLEntradaTest, OperationMustBeChosenAndNotGerencialBeforeTheDialog)

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -169,11 +170,13 @@ public:
 
     // The supplier's note: 10 UNID of P1 at 10,50, 2 FD of P2 at 10,50 and 2 of P4 (not in
     // the order), CST 00, PIS 01, CFOP 5102; two duplicatas.
-    QString Nota(const TAjusteNota &ajuste = {})
+    QString Nota(const TAjusteNota &ajuste = {},
+                 TTotaisNotaTeste totais = TTotaisNotaTeste::DosItens)
     {
         return EscreveNotaFornecedor(
             pasta_.filePath(QStringLiteral("nota%1.xml").arg(++arquivos_)), CnpjFornecedor,
-            destinatario_, [&](TNFe &n) {
+            destinatario_,
+            [&](TNFe &n) {
                 PrepararNFeRegimeNormal(n, 3);
                 for (int i = 0; i < 3; ++i)
                     n.det.Items(i)->prod.cProd = QStringLiteral("XP000%1").arg(i == 2 ? 4 : i + 1);
@@ -189,9 +192,11 @@ public:
                     dup->dVenc = QDateTime(QDate(2030, 1, 15 * i), QTime());
                     dup->vDup = Currency(i == 1 ? 70 : 77);
                 }
+                n.total.ICMSTot.vBC = n.total.ICMSTot.vProd = n.total.ICMSTot.vNF = Currency(147);
                 if (ajuste)
                     ajuste(n);
-            });
+            },
+            totais);
     }
 
     // The button on the file; `mensagem`, when given, is a text the message shown must hold.
@@ -272,7 +277,7 @@ TEST_F(CapturaXmlPedidoTest, NotaDoFornecedorConfrontadaComOPedido)
     EXPECT_TRUE(Nf(f, "nfnfechave").AsString().startsWith(QLatin1String("NFe")));
     EXPECT_EQ(Nf(f, "nfs_ws_retorno_infprot_nprot").AsString(), QStringLiteral("135240000000077"));
     EXPECT_EQ(Nf(f, "nfdsai").AsDateTime().date(), Nf(f, "nfdemi").AsDateTime().date());
-    EXPECT_DOUBLE_EQ(Nf(f, "nfvp").AsFloat(), 63);
+    EXPECT_DOUBLE_EQ(Nf(f, "nfvp").AsFloat(), 147);
 
     // Two items from the order, each with the file's values; the unit value of P1 differs in
     // the fourth decimal.
@@ -293,6 +298,15 @@ TEST_F(CapturaXmlPedidoTest, NotaDoFornecedorConfrontadaComOPedido)
     // The order carries no tax snapshot: its side prints " - ", a yellow row.
     EXPECT_TRUE(rel.contains(QStringLiteral(" - <br>000")));
     EXPECT_TRUE(rel.contains(QStringLiteral("background-color:yellow;color:black")));
+    // Each divergence by its caption, never by the column's name.
+    for (const char *rotulo : {"CST ICMS", "Alíquota ICMS", "Base ICMS", "CST PIS",
+                               "Valor dos Produtos", "Valor Total da Nota"})
+        EXPECT_TRUE(rel.contains(QStringLiteral("Divergencia: \"") + QString::fromUtf8(rotulo) +
+                                 QLatin1Char('"')))
+            << rotulo;
+    const QRegularExpressionMatch coluna =
+        QRegularExpression(QStringLiteral("Divergencia: \"[a-z_]+\"")).match(rel);
+    EXPECT_FALSE(coluna.hasMatch()) << coluna.captured().toStdString();
 
     // The file's duplicatas replace the order's instalments, numbered from 1.
     ASSERT_EQ(f->QueryNFPg->RecordCount(), 2);
@@ -370,12 +384,33 @@ TEST_F(CapturaXmlPedidoTest, ArquivoRecusadoNaoPreencheNada)
              const QString c = t.Nota();
              QString xml = Le(c);
              const qsizetype i = xml.indexOf(QStringLiteral("Id=\"NFe")) + 7 + 43;
-             xml[i] = xml[i] == QLatin1Char('9') ? QLatin1Char('0') : QChar(xml[i].unicode() + 1);
-             GravaArquivoTeste(c, xml);
+             const QString id = xml.mid(i - 43, 44);
+             QString errado = id;
+             errado[43] =
+                 id[43] == QLatin1Char('9') ? QLatin1Char('0') : QChar(id[43].unicode() + 1);
+             // Signed so by the supplier: the key, not the signature, is what fails.
+             xml.replace(id, errado);
+             GravaArquivoTeste(c, QString::fromUtf8(ReassinaNotaFornecedor(xml.toUtf8())));
              return c;
          },
          {},
          QStringLiteral("! CHAVE DE ACESSO NÃO CONFERE COM OS DADOS DA NOTA.")},
+        {"alterado depois de assinado",
+         [&](CapturaXmlPedidoTest &t) {
+             return texto(t, QStringLiteral("PRODUTO DE TESTE 2"),
+                          QStringLiteral("PRODUTO TROCADO 2"));
+         },
+         QStringLiteral("Assinatura digital inválida: o XML foi alterado depois de assinado."),
+         {}},
+        {"total que os itens não fazem",
+         [](CapturaXmlPedidoTest &t) {
+             return t.Nota([](TNFe &n) { n.total.ICMSTot.vNF = Currency(9999999999999.99); },
+                           TTotaisNotaTeste::ComoPreparados);
+         },
+         {},
+         QStringLiteral("! VALOR TOTAL DA NOTA (vNF) 9.999.999.999.999,99 DIFERE DO CALCULADO "
+                        "PELOS ITENS 147,00 (PRODUTOS 147,00): DIFERENÇA DE "
+                        "9.999.999.999.852,99.")},
         {"chave em outra entrada",
          [](CapturaXmlPedidoTest &t) {
              const QString c = t.Nota();

@@ -24,6 +24,7 @@
 #include "sales/ItemPVVarejo.h"
 #include "sales/RotinasPedido.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -1048,6 +1049,66 @@ TEST_F(FormPVvarejoEfetivacaoTest, CelulasDeCodigoDasParcelas)
     EXPECT_EQ(grade.SelectedIndex(), 7);
     // The code went with the instalment to the settlement.
     EXPECT_EQ(parcelas.FieldByName(QStringLiteral("cprpgtccod")).AsInteger(), 77);
+}
+
+// The documents' cost centre, which the renegotiation requires: a document takes the title's
+// (shown with its description); a title without one leaves it to the grid's own cell, looked up
+// among the centres of the company's last level (another level opens the listing).
+TEST_F(FormPVvarejoEfetivacaoTest, CentroDeCustoDoDocumento)
+{
+    TScriptedDialogs dialogs;
+    const auto nivel = qScopeGuard(
+        [antes = Sessao.NivelMaximoCentroCusto] { Sessao.NivelMaximoCentroCusto = antes; });
+    Sessao.NivelMaximoCentroCusto = 3;
+    Executa({"insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (601, 'LOJA', 3), "
+             "(602, 'COMERCIAL', 2) on conflict do nothing"});
+    TFormPVvarejo &tela = Faturado(dialogs, "2");
+    ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    TQuery &doc = *tela.QueryDoc;
+    TDBGrid &grade = *tela.DBGridDoc;
+    int coluna = -1;
+    for (int i = 0; i < grade.Columns().Count(); ++i)
+        if (grade.Columns()[i]->FieldName() == QLatin1String("doc_cc_id"))
+            coluna = i;
+    ASSERT_GE(coluna, 0);
+    EXPECT_EQ(grade.Columns()[coluna]->Title().Caption(), QStringLiteral("Centro de Custo"));
+    EXPECT_FALSE(grade.Columns()[coluna]->ReadOnly());
+
+    // The marked instalment, its title given an account (it has none), makes a document.
+    const auto documento = [&tela] {
+        tela.MarcaParcela();
+        tela.QueryCPRPG->Edit();
+        tela.QueryCPRPG->FieldByName(QStringLiteral("cpr_conta_id")).SetAsInteger(1);
+        tela.QueryCPRPG->Post();
+        tela.InsereDocumentoDaParcela();
+    };
+    documento();
+    ASSERT_EQ(doc.RecordCount(), 1);
+    EXPECT_TRUE(doc.FieldByName(QStringLiteral("doc_cc_id")).IsNull());
+    doc.Edit();
+    grade.SetSelectedIndex(coluna);
+    doc.FieldByName(QStringLiteral("doc_cc_id")).SetAsInteger(602);
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        TQuery &q = *dynamic_cast<TFormListagem &>(form).Consulta();
+        EXPECT_FALSE(q.Locate(q.Fields(0).FieldName(), 602));
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), 601));
+        auto &lista = dynamic_cast<TFormL &>(form);
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    grade.SetSelectedIndex(coluna + 1);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("doc_cc_id")).AsInteger(), 601);
+    EXPECT_EQ(grade.Columns()[coluna + 1]->Field()->AsString(), QStringLiteral("LOJA"));
+    doc.Post();
+    doc.Delete();
+
+    // A title with a cost centre gives it to its documents.
+    Executa({"update cpr set cpr_cc_id = 601"});
+    tela.AbreEfetivacaoPedido();
+    documento();
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("doc_cc_id")).AsInteger(), 601);
+    EXPECT_EQ(grade.Columns()[coluna + 1]->Field()->AsString(), QStringLiteral("LOJA"));
 }
 
 // A document typed by hand in its grid: refused while the instalment is unmarked; typed, its

@@ -489,6 +489,8 @@ TEST_F(CTeMontagemTest, RefusedDocumentStoresNoKey)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from ctexml where ctexmlctecod = :0"),
                       Variant(cte)),
               0);
+    // Nor its file: nothing in the folder to send or print as if it were valid.
+    EXPECT_EQ(instalacao.Arquivos(), QStringList());
     // Billed all the same: the numbering is not undone by a refused document.
     EXPECT_EQ(Texto(QStringLiteral("select ctesta from cte where ctecod = :0"), Variant(cte)),
               QStringLiteral("FT"));

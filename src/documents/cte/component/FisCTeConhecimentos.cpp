@@ -15,6 +15,7 @@
 #include "documents/cte/xml/reader/CTeXmlReader.h"
 #include "documents/cte/xml/writer/CTeXmlWriter.h"
 #include "documents/nfe/xml/writer/EscritaDFe.h"
+#include "platform/files/XmlParse.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <QFile>
@@ -212,12 +213,8 @@ void Conhecimento::Assinar()
 
     cte_->infCTeSupl.qrCodCTe = componente.ObterURLQRCode(*cte_);
     GerarXml();
-
-    const TArquivosConfCTe &arquivos = Configuracoes().Arquivos();
-    if (arquivos.Salvar && !arquivos.SalvarApenasCTeProcessados) {
-        const QString nome = NomeArquivo.isEmpty() ? CalcularNomeArquivoCompleto() : NomeArquivo;
-        componente.GravarArquivoXml(nome, textoXmlAssinado_);
-    }
+    // Saved by the validation, once it passes: a document the schema refuses never lies in the
+    // folder as if it were one to send or print.
 }
 
 void Conhecimento::Validar()
@@ -233,6 +230,12 @@ void Conhecimento::Validar()
     }
     MensagemValidacao.clear();
     MensagemValidacaoCompleta.clear();
+
+    const TArquivosConfCTe &arquivos = Configuracoes().Arquivos();
+    if (!textoXmlAssinado_.isEmpty() && arquivos.Salvar && !arquivos.SalvarApenasCTeProcessados) {
+        const QString nome = NomeArquivo.isEmpty() ? CalcularNomeArquivoCompleto() : NomeArquivo;
+        Componente().GravarArquivoXml(nome, textoXmlAssinado_);
+    }
 }
 
 bool Conhecimento::LerTextoXml(const QString &xml)
@@ -434,7 +437,7 @@ bool TConhecimentos::LoadFromFile(const QString &arquivo, bool gerarCTe)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw EFisCTeException(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
-    const QString texto = TextoDoArquivo(f.readAll());
+    const QString texto = TextoDoArquivo(LeArquivoXml(f));
     const int antes = Count();
     const bool ok = LoadFromString(texto, gerarCTe);
     if (ok) {

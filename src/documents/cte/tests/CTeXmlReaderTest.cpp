@@ -459,12 +459,14 @@ TEST(CTeXmlReader, NormalContentEditedTextsReadAsTheRulesSay)
         QString xml = editado(
             grupos,
             QStringLiteral("<infNFe><chave>35241211222333000181550010000012341000012345</chave>"),
-            QStringLiteral("<infNFe><chave></chave><chNFe>CH-NFE</chNFe>"));
+            QStringLiteral("<infNFe><chave></chave><chNFe>"
+                           "35241211222333000181550010000099991000099999</chNFe>"));
         ASSERT_TRUE(xml.contains(QStringLiteral("<cUnid>01</cUnid>")));
         ASSERT_EQ(Ler(&c, editado(xml, QStringLiteral("</RNTRC>"),
                                   QStringLiteral("</RNTRC><lota>1</lota>"))),
                   QString());
-        EXPECT_EQ(c.infCTeNorm.infDoc.infNFe.GetItem(0)->chave, QStringLiteral("CH-NFE"));
+        EXPECT_EQ(c.infCTeNorm.infDoc.infNFe.GetItem(0)->chave,
+                  QStringLiteral("35241211222333000181550010000099991000099999"));
         EXPECT_EQ(c.infCTeNorm.infCarga.infQ.GetItem(0)->cUnid, TUnidMed::umKG);
         EXPECT_EQ(c.infCTeNorm.rodo.lota, Tlota::ltSim);
         ASSERT_EQ(Ler(&c, grupos), QString());
@@ -502,19 +504,86 @@ TEST(CTeXmlReader, NormalContentEditedTextsReadAsTheRulesSay)
         QString xml =
             editado(simp, QStringLiteral("<infCteSub>"),
                     QStringLiteral("<cobr><fat><nFat>F-9</nFat></fat></cobr><infCteSub>"));
-        xml = editado(xml, QStringLiteral("</infNFe></det>"),
-                      QStringLiteral("</infNFe><infDocAnt><chCTe>CT</chCTe><tpPrest>2</tpPrest>"
-                                     "<infNFeTranspParcial><chNFe>A</chNFe></infNFeTranspParcial>"
-                                     "<infNFeTranspParcial><chNFe>B</chNFe></infNFeTranspParcial>"
-                                     "</infDocAnt></det>"));
+        const QString ct = QStringLiteral("35241211222333000181570010000000011000000011");
+        const QString a = QStringLiteral("35241211222333000181550010000000011000000011");
+        const QString b = QStringLiteral("35241211222333000181550010000000021000000021");
+        xml = editado(
+            xml, QStringLiteral("</infNFe></det>"),
+            QStringLiteral("</infNFe><infDocAnt><chCTe>") + ct +
+                QStringLiteral("</chCTe><tpPrest>2</tpPrest><infNFeTranspParcial><chNFe>") + a +
+                QStringLiteral("</chNFe></infNFeTranspParcial><infNFeTranspParcial>"
+                               "<chNFe>") +
+                b + QStringLiteral("</chNFe></infNFeTranspParcial></infDocAnt></det>"));
         ASSERT_EQ(Ler(&c, xml), QString());
         EXPECT_EQ(c.cobr.fat.nFat, QStringLiteral("F-9"));
         EXPECT_EQ(c.infCTeNorm.cobr.fat.nFat, QStringLiteral("ANTES"));
         const TinfDocAntCollectionItem &ant = *c.det.GetItem(0)->infDocAnt.GetItem(0);
         EXPECT_EQ(ant.tpPrest, TtpPrest::ptParcial);
         ASSERT_EQ(ant.infNFeTranspParcial.Count(), 2);
-        EXPECT_EQ(ant.infNFeTranspParcial.GetItem(0)->chNFe, QStringLiteral("A"));
-        EXPECT_EQ(ant.infNFeTranspParcial.GetItem(1)->chNFe, QStringLiteral("B"));
+        EXPECT_EQ(ant.infNFeTranspParcial.GetItem(0)->chNFe, a);
+        EXPECT_EQ(ant.infNFeTranspParcial.GetItem(1)->chNFe, b);
+    }
+}
+
+// Damaged values end the read naming the tag and the value: a number is never read as another
+// (an overflowing or negative integer, a decimal that is no plain number or beyond the model's
+// range), nor a key or CNPJ of another length taken as one; a CNPJ with letters is one.
+TEST(CTeXmlReader, DamagedValuesEndTheReadNamingTheTag)
+{
+    TCTe modelo;
+    PrepararCTeRodoviario400(modelo);
+    const QString xml = EscreverCTe(modelo).xml;
+    // The first <tag> after `depois` holding `valor` (a CNPJ replaced by `tag` CPF when asked).
+    const auto com = [&](const char *depois, const char *tag, const QString &valor,
+                         const char *outraTag = nullptr) {
+        QString t = xml;
+        const qsizetype de = t.indexOf(QString::fromLatin1(depois));
+        const QString abre = u'<' + QString::fromLatin1(tag) + u'>';
+        const QString fecha = QStringLiteral("</") + QString::fromLatin1(tag) + u'>';
+        const qsizetype i = t.indexOf(abre, de);
+        const qsizetype f = t.indexOf(fecha, i);
+        EXPECT_TRUE(de >= 0 && i > 0 && f > i) << depois << " " << tag;
+        const QString nova = QString::fromLatin1(outraTag ? outraTag : tag);
+        t.replace(i, f + fecha.size() - i,
+                  u'<' + nova + u'>' + valor + QStringLiteral("</") + nova + u'>');
+        return t;
+    };
+    const QString chave43 = QStringLiteral("3524121122233300018155001000001234100001234");
+    const char *const inteiro = "não é um número inteiro.";
+    const char *const decimal = "não é um número decimal.";
+    const char *const fora = "está fora do intervalo aceito.";
+    const char *const cnpj = "não é um CNPJ de 14 caracteres.";
+    const struct
+    {
+        const char *depois;
+        const char *tag;
+        QString valor;
+        const char *motivo; // nullptr: read
+        const char *outraTag = nullptr;
+    } casos[] = {
+        {"<ide>", "nCT", QStringLiteral("99999999999"), fora},
+        {"<ide>", "nCT", QStringLiteral("-5"), "não pode ser negativo."},
+        {"<ide>", "cMunEnv", QStringLiteral("35A0308"), inteiro},
+        {"<vPrest>", "vTPrest", QStringLiteral("abc"), decimal},
+        {"<vPrest>", "vTPrest", QStringLiteral("1e400"), decimal},
+        {"<vPrest>", "vTPrest", QStringLiteral("1e20"), decimal},
+        {"<vPrest>", "vRec", QStringLiteral("NaN"), decimal},
+        {"<vPrest>", "vTPrest", QStringLiteral("100000000000000000000.00"), fora},
+        {"<infDoc>", "chave", chave43, "não é uma chave de acesso de 44 dígitos."},
+        {"<emit>", "CNPJ", QStringLiteral("12345678000195123456"), cnpj},
+        {"<emit>", "CNPJ", QStringLiteral("12ABC34500019X"), cnpj},
+        {"<rem>", "CNPJ", QStringLiteral("1234567890"), "não é um CPF de 11 dígitos.", "CPF"},
+        {"<emit>", "CNPJ", QStringLiteral("12ABC345000195"), nullptr},
+        {"<vPrest>", "vTPrest", QStringLiteral("1234567890123.45"), nullptr},
+    };
+    for (const auto &c : casos) {
+        const QString tag = QString::fromLatin1(c.outraTag ? c.outraTag : c.tag);
+        const QString erro = c.motivo ? QStringLiteral("Conteúdo inválido em %1: \"%2\" %3")
+                                            .arg(tag, c.valor, QString::fromUtf8(c.motivo))
+                                      : QString();
+        SCOPED_TRACE((tag + QLatin1Char(' ') + c.valor).toStdString());
+        TCTe lido;
+        EXPECT_EQ(Ler(&lido, com(c.depois, c.tag, c.valor, c.outraTag)), erro);
     }
 }
 

@@ -5,10 +5,12 @@
 #include "documents/cte/component/FisCTe.h"
 #include "documents/cte/dacte/FisCTeDACTEClass.h"
 #include "documents/cte/tests/CTeReferencia.h"
+#include "platform/rtl/Exceptions.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/TestPki.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -150,6 +152,39 @@ TEST_F(Conhecimentos, ReferenceDocumentGeneratedSignedValidatedAndSaved)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(XmlSecVerifica(QString::fromUtf8(f.readAll()), QStringLiteral("infCte")));
     qputenv("ORVALEK_HOME", homeAntes);
+}
+
+// The signed document is saved by its validation: one the schema refuses is not in the folder,
+// and does not replace the valid file an earlier run saved under the same key.
+TEST_F(Conhecimentos, DocumentRefusedByTheSchemaIsNeverSaved)
+{
+    cte.Configuracoes().Arquivos().Salvar = true;
+    Conhecimento &item = NovoRodoviario();
+    item.Assinar();
+    const QString arquivo = item.CalcularNomeArquivoCompleto();
+    EXPECT_FALSE(QFile::exists(arquivo)) << "signed, not yet validated";
+    item.Validar();
+    QFile valido(arquivo);
+    ASSERT_TRUE(valido.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+    const QByteArray bytesValidos = valido.readAll();
+    valido.close();
+
+    // The same document with an invoice key one digit short, signed again.
+    ASSERT_GT(item.CTe().infCTeNorm.infDoc.infNFe.Count(), 0);
+    QString &chaveNota = item.CTe().infCTeNorm.infDoc.infNFe.GetItem(0)->chave;
+    chaveNota.chop(1);
+    item.Assinar();
+    ASSERT_EQ(item.CalcularNomeArquivoCompleto(), arquivo);
+    EXPECT_FALSE(FalhaValidacao(item).isEmpty());
+    ASSERT_TRUE(valido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(valido.readAll(), bytesValidos) << "the refused text was saved over it";
+
+    Conhecimento &novo = NovoRodoviario();
+    novo.CTe().ide.nCT += 1;
+    novo.CTe().infCTeNorm.infDoc.infNFe.GetItem(0)->chave.chop(1);
+    novo.Assinar();
+    EXPECT_FALSE(FalhaValidacao(novo).isEmpty());
+    EXPECT_FALSE(QFile::exists(novo.CalcularNomeArquivoCompleto()));
 }
 
 TEST_F(Conhecimentos, EveryKindSignedUnderItsRootAndValidated)
@@ -407,6 +442,26 @@ TEST_F(Conhecimentos, FileInAnotherEncodingReadByItsDeclaration)
     const Conhecimento &item = *cte.Conhecimentos().Items(0);
     EXPECT_EQ(item.CTe().emit.xNome, QStringLiteral("TRANSPORTES SÃO JOÃO LTDA"));
     EXPECT_TRUE(item.TextoXml().startsWith(kDeclaracao + QStringLiteral("<CTe")));
+}
+
+// A file beyond the reading limit is refused by its size, before a byte of it is read.
+TEST_F(Conhecimentos, HugeFileRefusedBeforeItIsRead)
+{
+    const QString arquivo = pasta.filePath(QStringLiteral("enorme.xml"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(512) * 1024 * 1024)); // sparse: no disk, no time
+    f.close();
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        cte.Conhecimentos().LoadFromFile(arquivo);
+        ADD_FAILURE() << "lido";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("XML maior que o limite de 32 MiB."));
+    }
+    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_EQ(cte.Conhecimentos().Count(), 0);
 }
 
 TEST_F(Conhecimentos, FailedReadLeavesTheDocumentAsItWas)

@@ -8,6 +8,7 @@
 #include "documents/nfe/xml/reader/NFeXmlReader.h"
 #include "documents/nfe/xml/writer/EscritaDFe.h"
 #include "documents/nfe/xml/writer/NFeXmlWriter.h"
+#include "platform/files/XmlParse.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <QFile>
@@ -336,7 +337,7 @@ bool TNotasFiscais::LoadFromFile(const QString &arquivo, bool gerarNFe)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw EFisNFeException(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = LeArquivoXml(f);
     // UTF-8 unless the declaration names another encoding (the legacy files are Windows-1252).
     static const QRegularExpression outraCodificacao(
         QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"'](?!utf-8)"),

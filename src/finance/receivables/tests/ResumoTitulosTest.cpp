@@ -507,10 +507,26 @@ TEST_F(ResumoTitulosTest, RequisicaoDoRelatorioResumo)
                      "P_DTQD2=N",     "P_DTDE2=" + hoje, "P_DTATE2=" + hoje, "P_EMP=0",
                      "P_CLI=0",       "P_GRUPOCLI=0",    "P_RCA=0",          "P_NF=0",
                      "P_DOCNUM=0",    "P_NNUM=0",        "P_POSICAO=0",      "P_TCTDOC=Todos",
-                     "P_CARCOD=0",    "P_CARTCLI=0",     "P_CRFORN=CRC",     "P_CRVALE=CRV",
-                     "P_CRCLI=CRO",   "P_COB=0",         "P_CART=0",         "P_SIT=0",
+                     "P_CARCOD=0",    "P_CARTCLI=0",     "P_CRFORN=CRO",     "P_CRVALE=CRV",
+                     "P_CRCLI=CRC",   "P_COB=0",         "P_CART=0",         "P_SIT=0",
                      "P_STA=0",       "P_APR=1",         "P_CUSTODIA=0",     "P_ANTECIPAR=0",
                      "P_DEPOSITAR=0", "P_ANTECIPACAO=0"}));
+
+    // The client's titles are "CRC" (billing writes them so), the supplier's "CRO": each box
+    // sends its own kind alone.
+    const struct
+    {
+        bool cliente, fornecedor;
+        const char *crcli, *crforn;
+    } tipos[] = {{true, false, "P_CRCLI=CRC", "P_CRFORN=0"},
+                 {false, true, "P_CRCLI=0", "P_CRFORN=CRO"}};
+    for (const auto &t : tipos) {
+        f->cbCliente->SetChecked(t.cliente);
+        f->cbFornecedor->SetChecked(t.fornecedor);
+        const QStringList p = f->RelatorioResumo().Parametros();
+        EXPECT_TRUE(p.contains(QString::fromLatin1(t.crcli))) << p.join(' ').toStdString();
+        EXPECT_TRUE(p.contains(QString::fromLatin1(t.crforn))) << p.join(' ').toStdString();
+    }
 
     f->cbQualquerdata1->SetChecked(true);
     f->Dti2->SetDate(QDate(2031, 1, 2));

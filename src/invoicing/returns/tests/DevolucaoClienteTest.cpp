@@ -234,6 +234,10 @@ TEST_F(DevolucaoClienteTest, OperacoesOferecidasPorTipoDaVenda)
     Operacao(7411, "E", "GC", "opnftopnfcod = 'DC', opnfsit = 'I'"); // inactive
     Operacao(7412, "S", "GC", "opnftopnfcod = 'DC'");                // exit
     ExecutaSQL(QStringLiteral("delete from opnf where opnfcod = :0"), Devolucao);
+    // The entry operations other tests of this program made (active: written without a
+    // situation) leave the list: only this test's are offered.
+    ExecutaSQL(QStringLiteral("update opnf set opnfsit = 'I' where opnfnat = 'E' and opnfcod not "
+                              "between 7401 and 7412"));
     const int emb = Produto(803, {1})[0];
     TFormDevNF &tela = Tela();
     for (const auto &c : casos) {

@@ -208,6 +208,41 @@ TEST_F(FormPVServTest, RecusasDaDigitacaoEDaGravacaoNadaGravam)
     EXPECT_TRUE(t.tbGravar->Enabled());
 }
 
+// Instalments need a total: on a note without services Enter in "Dt. Venc." is refused and
+// generates nothing. Instalments generated before a second service no longer add up to the
+// note: the save refuses them and writes nothing; generated again, the note saves.
+TEST_F(FormPVServTest, ParcelasSoSobreOTotalDaNota)
+{
+    TFormPVServ &t = AbreTela();
+    Cabecalho(t);
+    Responde(QStringLiteral("O valor do pedido deve ser maior que zero, insira primeiramente os "
+                            "itens do pedido para poder lançar as parcelas."));
+    Parcelas(t, 2);
+    EXPECT_EQ(t.QServPlpg->RecordCount(), 0);
+
+    Servico(t, ServicoA, QStringLiteral("1"), QStringLiteral("10,00"));
+    Parcelas(t, 2);
+    EXPECT_EQ(t.QServPlpg->RecordCount(), 2);
+    Servico(t, ServicoB, QStringLiteral("1"), QStringLiteral("20,00"));
+    EXPECT_EQ(t.DBEditValor->Text(), QStringLiteral("30,00"));
+    Responde(QStringLiteral("As parcelas não conferem com o total da nota de serviço.\r\nTotal "
+                            "da nota: 30,00\r\nTotal das parcelas: 10,00"));
+    Clica(t.tbGravar);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 0);
+    EXPECT_TRUE(t.tbGravar->Enabled());
+
+    Parcelas(t, 2);
+    dialogs.AnswerForm("TFormMens", [](TForm &m) {
+        EXPECT_TRUE(m.DialogText().contains(QStringLiteral("gravada")))
+            << m.DialogText().toStdString();
+        return mrOk;
+    });
+    Clica(t.tbGravar);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(servplpgv::text, ',' order by servplpgparc) "
+                                   "from servplpg")),
+              QStringLiteral("15.00,15.00"));
+}
+
 // The top group repeats the client; Enter in the total checks the note's NF-e data while it is
 // typed; a service chosen again in its list is only priced (the question comes with its code
 // left); a code left unknown in the focused edit stops the save before anything is written.

@@ -169,6 +169,15 @@ TEST_F(GravacaoNotaServicoTest, RecusasNaOrdemDaTela)
                  i.VlTotal = 0;
          },
          "O valor do pedido deve ser maior que zero."},
+        {[](TNotaServico &n) { n.Parcelas.back().Valor = 10; },
+         "As parcelas não conferem com o total da nota de serviço.\r\nTotal da nota: "
+         "100,00\r\nTotal das parcelas: 76,67"},
+        {[](TNotaServico &n) {
+             for (auto &p : n.Parcelas)
+                 p.Valor = 0;
+         },
+         "As parcelas não conferem com o total da nota de serviço.\r\nTotal da nota: "
+         "100,00\r\nTotal das parcelas: 0,00"},
         {[](TNotaServico &n) { n.CentroCusto = 0; }, "Informe o centro de custo."},
         {[](TNotaServico &n) { n.Conta = 0; }, "Informe a conta."},
         {[](TNotaServico &n) {
@@ -224,7 +233,8 @@ TEST_F(GravacaoNotaServicoTest, NotaReferenciadaPorOutraNotaRecusaETudoVolta)
 
     TNotaServico n = NotaCompleta({nf1, nf2});
     n.Codigo = minha;
-    n.Itens.pop_back();
+    n.Itens.pop_back(); // 60.00 left
+    n.Parcelas = {{1, Variant::Null(), 60, QDate(2027, 1, 10)}};
     EXPECT_EQ(MensagemDe([&] { GravaNotaServico(n, Usuario, nullptr); }),
               MensagemNotaJaReferenciada + QStringLiteral("522"));
     EXPECT_EQ(Referencia(nf1), minha);

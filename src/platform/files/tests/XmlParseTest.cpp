@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
+#include <sys/stat.h>
+#include <thread>
+
 namespace {
 
 TEST(XmlParse, DocumentoValido)
@@ -147,6 +150,46 @@ TEST(XmlParse, LimiteMenorEscolhidoPeloChamador)
 {
     EXPECT_THROW(ParseXml(QByteArray("<a>12345</a>"), nullptr, 5), EXmlError);
     EXPECT_NO_THROW(ParseXml(QByteArray("<a/>"), nullptr, 5));
+}
+
+// A file over the limit is refused by its size, nothing of it read; a pipe, whose size is
+// unknown, is read only up to the limit.
+TEST(XmlParse, ArquivoAlemDoLimiteRecusadoSemSerLido)
+{
+    QTemporaryDir pasta;
+    const auto arquivo = [&](const char *nome, qint64 tamanho) {
+        QFile f(pasta.filePath(QString::fromLatin1(nome)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.resize(tamanho)); // sparse: no disk, no time
+        return f.fileName();
+    };
+    const QString enorme = arquivo("enorme.xml", qint64(4) * 1024 * 1024 * 1024);
+    QFile f(enorme);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    try {
+        LeArquivoXml(f);
+        FAIL() << "4 GiB aceitos";
+    } catch (const EXmlError &e) {
+        EXPECT_EQ(e.Kind(), EXmlError::TKind::TooLarge);
+        EXPECT_EQ(e.Message(), QStringLiteral("XML maior que o limite de 32 MiB."));
+    }
+    EXPECT_EQ(f.pos(), 0) << "nothing read";
+
+    QFile exato(arquivo("exato.xml", 2048));
+    ASSERT_TRUE(exato.open(QIODevice::ReadOnly));
+    EXPECT_EQ(LeArquivoXml(exato, 2048).size(), 2048);
+
+    const QString fifo = pasta.filePath(QStringLiteral("fifo.xml"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::thread escritor([&] {
+        QFile w(fifo);
+        if (w.open(QIODevice::WriteOnly))
+            w.write(QByteArray(8192, 'x'));
+    });
+    QFile cano(fifo);
+    ASSERT_TRUE(cano.open(QIODevice::ReadOnly));
+    EXPECT_THROW(LeArquivoXml(cano, 4096), EXmlError);
+    escritor.join(); // its 8 KiB fit the pipe: it never waits for the reader
 }
 
 } // namespace

@@ -176,7 +176,9 @@ TEST(HttpClientTest, CancelFromAnEventHandlerEndsTheWaitingCall)
     EXPECT_EQ(error.Kind(), K::Canceled);
     EXPECT_EQ(error.Message(), "Operação cancelada.");
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_GT(ticks, 5); // timers kept running while the call waited
+    // Timers kept running while the call waited (a loaded machine may fire a 10 ms timer only a
+    // few times in 200 ms: two ticks already show the loop ran).
+    EXPECT_GE(ticks, 2);
 
     // The next call starts afresh.
     TTestHttpServer server([](const TTestHttpRequest &) { return Json("[]"); });

@@ -8,9 +8,78 @@
 #include "documents/core/fis/EFisException.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace fiscte {
 
 // Typed reads ------------------------------------------------------------------------------------
+//
+// A value the document's own type does not allow (a number that is not one, one beyond what the
+// model holds, a key or CNPJ of another length) ends the read with EFisException naming the tag
+// and the value, never read as something else.
+
+namespace {
+
+[[noreturn]] void Invalido(const char *tag, const QString &texto, const char *motivo)
+{
+    throw EFisException(QStringLiteral("Conteúdo inválido em %1: \"%2\" %3")
+                            .arg(QString::fromLatin1(tag), texto, QString::fromUtf8(motivo)));
+}
+
+bool SoDigitos(QStringView texto)
+{
+    return !texto.isEmpty() &&
+           std::all_of(texto.begin(), texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The largest magnitude the model's values hold (a Currency's).
+constexpr double MaiorDecimal = 922337203685477.0;
+
+// A plain decimal as the layouts write it: an optional sign, digits and separators ('.' or ','),
+// at least one digit. No exponent, no "NaN" or "INF".
+bool DecimalSimples(QStringView texto)
+{
+    if (texto.startsWith(u'-') || texto.startsWith(u'+'))
+        texto = texto.mid(1);
+    bool digito = false;
+    for (QChar c : texto) {
+        if (c >= u'0' && c <= u'9')
+            digito = true;
+        else if (c != u'.' && c != u',')
+            return false;
+    }
+    return digito;
+}
+
+QString ConfereChave(const char *tag, const QString &texto)
+{
+    if (!texto.isEmpty() && (texto.size() != 44 || !SoDigitos(texto)))
+        Invalido(tag, texto, "não é uma chave de acesso de 44 dígitos.");
+    return texto;
+}
+
+// Twelve digits or capital letters and two check digits.
+QString ConfereCnpj(const char *tag, const QString &texto)
+{
+    const auto alfanumerico = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+    };
+    if (!texto.isEmpty() &&
+        (texto.size() != 14 || !std::all_of(texto.begin(), texto.begin() + 12, alfanumerico) ||
+         !SoDigitos(QStringView(texto).mid(12))))
+        Invalido(tag, texto, "não é um CNPJ de 14 caracteres.");
+    return texto;
+}
+
+QString ConfereCpf(const char *tag, const QString &texto)
+{
+    if (!texto.isEmpty() && (texto.size() != 11 || !SoDigitos(texto)))
+        Invalido(tag, texto, "não é um CPF de 11 dígitos.");
+    return texto;
+}
+
+} // namespace
 
 QString TCTeXmlReader::Texto(TNo pai, const char *tag)
 {
@@ -19,14 +88,40 @@ QString TCTeXmlReader::Texto(TNo pai, const char *tag)
 
 int TCTeXmlReader::Inteiro(TNo pai, const char *tag)
 {
-    return ObterConteudo(FilhoLocal(pai, tag), TTipoCampoXml::ctInteiro).AsInteger();
+    const QString texto = Texto(pai, tag);
+    if (texto.isEmpty())
+        return 0;
+    if (!SoDigitos(texto))
+        Invalido(tag, texto,
+                 texto.startsWith(u'-') && SoDigitos(QStringView(texto).mid(1))
+                     ? "não pode ser negativo."
+                     : "não é um número inteiro.");
+    bool ok = false;
+    const int valor = texto.toInt(&ok);
+    if (!ok)
+        Invalido(tag, texto, "está fora do intervalo aceito.");
+    return valor;
 }
 
 double TCTeXmlReader::Numero(TNo pai, const char *tag)
 {
+    return Decimal(FilhoLocal(pai, tag), tag);
+}
+
+double TCTeXmlReader::Decimal(TNo no, const char *tag)
+{
     // Most value tags a group may hold are absent: their zero needs no conversion.
-    TNo no = FilhoLocal(pai, tag);
-    return no ? TextoParaDecimalXml(ObterConteudo(no, TTipoCampoXml::ctTexto).AsString()) : 0;
+    if (!no)
+        return 0;
+    const QString texto = ObterConteudo(no, TTipoCampoXml::ctTexto).AsString();
+    if (texto.isEmpty())
+        return 0;
+    if (!DecimalSimples(texto))
+        Invalido(tag, texto, "não é um número decimal.");
+    const double valor = TextoParaDecimalXml(texto);
+    if (!(std::fabs(valor) < MaiorDecimal))
+        Invalido(tag, texto, "está fora do intervalo aceito.");
+    return valor;
 }
 
 Currency TCTeXmlReader::Valor(TNo pai, const char *tag)
@@ -49,10 +144,32 @@ int TCTeXmlReader::TextoInteiro(TNo pai, const char *tag)
     const QString texto = Texto(pai, tag);
     int valor = 0;
     if (!TryStrToInt(texto, valor))
-        throw EFisException(
-            QStringLiteral("Conteúdo inválido em %1: \"%2\" não é um número inteiro.")
-                .arg(QString::fromLatin1(tag), texto));
+        Invalido(tag, texto, "não é um número inteiro.");
     return valor;
+}
+
+QString TCTeXmlReader::Chave(TNo pai, const char *tag)
+{
+    return ConfereChave(tag, Texto(pai, tag));
+}
+
+QString TCTeXmlReader::Cnpj(TNo pai, const char *tag)
+{
+    return ConfereCnpj(tag, Texto(pai, tag));
+}
+
+QString TCTeXmlReader::CNPJCPF(TNo no)
+{
+    // By their exact names, as the layout names them.
+    const QString cnpj = ObterConteudo(Filho(no, "CNPJ"), TTipoCampoXml::ctTexto).AsString();
+    if (!cnpj.isEmpty())
+        return ConfereCnpj("CNPJ", cnpj);
+    return ConfereCpf("CPF", ObterConteudo(Filho(no, "CPF"), TTipoCampoXml::ctTexto).AsString());
+}
+
+QString TCTeXmlReader::Cpf(TNo pai, const char *tag)
+{
+    return ConfereCpf(tag, Texto(pai, tag));
 }
 
 // Frame ------------------------------------------------------------------------------------------
@@ -184,7 +301,7 @@ void TCTeXmlReader::LerProtCTe(TNo protCTe)
     TProcCTe &p = CTe->procCTe;
     p.tpAmb = StrToTipoAmbiente(Texto(inf, "tpAmb"));
     p.verAplic = Texto(inf, "verAplic");
-    p.chCTe = Texto(inf, "chCTe");
+    p.chCTe = Chave(inf, "chCTe");
     p.dhRecbto = DataHora(inf, "dhRecbto");
     p.nProt = Texto(inf, "nProt");
     p.digVal = Texto(inf, "digVal");
@@ -255,7 +372,7 @@ void TCTeXmlReader::LerIde(TNo ide)
     i.verProc = Texto(ide, "verProc");
     i.indGlobalizado =
         Texto(ide, "indGlobalizado") == u"1" ? TIndicador::indSim : TIndicador::indNao;
-    i.refCTE = Texto(ide, "refCTE");
+    i.refCTE = Chave(ide, "refCTE");
     i.cMunEnv = Inteiro(ide, "cMunEnv");
     i.xMunEnv = Texto(ide, "xMunEnv");
     i.UFEnv = Texto(ide, "UFEnv");
@@ -419,7 +536,7 @@ void TCTeXmlReader::LerEmit(TNo no)
     if (!no)
         return;
     TEmit &e = CTe->emit;
-    e.CNPJCPF = LerCNPJCPF(no);
+    e.CNPJCPF = CNPJCPF(no);
     e.IE = Texto(no, "IE");
     e.IEST = Texto(no, "IEST");
     e.xNome = Texto(no, "xNome");
@@ -433,7 +550,7 @@ void TCTeXmlReader::LerEmit(TNo no)
 template <class TParte>
 void TCTeXmlReader::LerParte(TNo no, TParte &p, TEndereco &ender, const char *grupoEnder)
 {
-    p.CNPJCPF = LerCNPJCPF(no);
+    p.CNPJCPF = CNPJCPF(no);
     p.IE = Texto(no, "IE");
     p.xNome = Texto(no, "xNome");
     if constexpr (requires { p.xFant; })
@@ -487,12 +604,12 @@ void TCTeXmlReader::LerComplementoAnulacao(TNo inf)
     if (CTe->infCte.versao > 3) {
         CTe->infCteCompLista.Clear();
         for (TNo c : FilhosLocal(inf, "infCteComp"))
-            CTe->infCteCompLista.New()->chCTe = Texto(c, "chCTe");
+            CTe->infCteCompLista.New()->chCTe = Chave(c, "chCTe");
     } else if (TNo c = FilhoLocal(inf, "infCteComp")) {
-        CTe->infCteComp.chCTe = Texto(c, "chCTe");
+        CTe->infCteComp.chCTe = Chave(c, "chCTe");
     }
     if (TNo a = FilhoLocal(inf, "infCteAnu")) {
-        CTe->infCteAnu.chCte = Texto(a, "chCte");
+        CTe->infCteAnu.chCte = Chave(a, "chCte");
         CTe->infCteAnu.dEmi =
             ObterConteudo(FilhoLocal(a, "dEmi"), TTipoCampoXml::ctData).AsDateTime();
     }
@@ -502,7 +619,7 @@ void TCTeXmlReader::LerAutXML(TNo inf)
 {
     CTe->autXML.Clear();
     for (TNo a : FilhosLocal(inf, "autXML"))
-        CTe->autXML.New()->CNPJCPF = LerCNPJCPF(a);
+        CTe->autXML.New()->CNPJCPF = CNPJCPF(a);
 }
 
 void TCTeXmlReader::LerInfRespTec(TNo no)
@@ -510,7 +627,7 @@ void TCTeXmlReader::LerInfRespTec(TNo no)
     if (!no)
         return;
     TinfRespTec &r = CTe->infRespTec;
-    r.CNPJ = Texto(no, "CNPJ");
+    r.CNPJ = Cnpj(no, "CNPJ");
     r.xContato = Texto(no, "xContato");
     r.email = Texto(no, "email");
     r.fone = Texto(no, "fone");

@@ -27,11 +27,22 @@ public:
 private:
     using TNo = const TFisXmlNode *;
 
-    // Typed reads of the first child of that local name.
+    // Typed reads of the first child of that local name. A whole number is digits only and
+    // fits an int; a decimal is plain (sign, digits, separators) within a Currency's range;
+    // anything else raises EFisException naming the tag and the value (absent or empty: 0).
     QString Texto(TNo pai, const char *tag);
     int Inteiro(TNo pai, const char *tag);
     double Numero(TNo pai, const char *tag);
     Currency Valor(TNo pai, const char *tag);
+    // The decimal of that element (tag names it in the refusal).
+    double Decimal(TNo no, const char *tag);
+    // An access key (44 digits), a CNPJ (14 characters, the last two digits) or a CPF (11
+    // digits), or empty; another length or character raises as above.
+    QString Chave(TNo pai, const char *tag);
+    QString Cnpj(TNo pai, const char *tag);
+    QString Cpf(TNo pai, const char *tag);
+    // The party's CNPJ, or its CPF when that is empty, each checked as above (exact names).
+    QString CNPJCPF(TNo no);
     QDateTime DataHora(TNo pai, const char *tag);
     QDateTime Hora(TNo pai, const char *tag);
     // Text that must be a whole number: anything else raises EFisException naming the tag.

@@ -131,10 +131,7 @@ void TCTeXmlReader::LerIBSCBS(TNo no)
     auto texto = [this](TNo pai, const char *tag) {
         return ObterConteudo(Filho(pai, tag), TTipoCampoXml::ctTexto).AsString();
     };
-    auto numero = [this](TNo pai, const char *tag) -> double {
-        TNo n = Filho(pai, tag);
-        return n ? TextoParaDecimalXml(ObterConteudo(n, TTipoCampoXml::ctTexto).AsString()) : 0;
-    };
+    auto numero = [this](TNo pai, const char *tag) { return Decimal(Filho(pai, tag), tag); };
     TIBSCBS &t = CTe->imp.IBSCBS;
     t.CST = StrToCSTIBSCBS(texto(no, "CST"));
     t.cClassTrib = texto(no, "cClassTrib");

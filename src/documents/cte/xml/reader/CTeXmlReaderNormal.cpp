@@ -13,7 +13,7 @@ void TCTeXmlReader::LerInfCTeNorm(TNo no)
     if (!no)
         return;
     TInfCTeNorm &n = CTe->infCTeNorm;
-    n.refCTeCanc = Texto(no, "refCTeCanc");
+    n.refCTeCanc = Chave(no, "refCTeCanc");
     if (TNo s = FilhoLocal(no, "infServico")) {
         n.infServico.xDescServ = Texto(s, "xDescServ");
         if (TNo q = FilhoLocal(s, "infQ"))
@@ -27,7 +27,7 @@ void TCTeXmlReader::LerInfCTeNorm(TNo no)
         i.subserie = Texto(d, "subserie");
         i.dEmi = DataHora(d, "dEmi");
         i.vDoc = Valor(d, "vDoc");
-        i.chBPe = Texto(d, "chBPe");
+        i.chBPe = Chave(d, "chBPe");
     }
     LerInfCarga(FilhoLocal(no, "infCarga"), n.infCarga);
     LerInfDoc(FilhoLocal(no, "infDoc"));
@@ -76,7 +76,7 @@ void TCTeXmlReader::LerInfCTeNorm(TNo no)
     LerCobr(FilhoLocal(no, "cobr"), n.cobr);
     for (TNo g : FilhosLocal(no, "infGTVe")) {
         TinfGTVeCollectionItem &i = *n.infGTVe.New();
-        i.chCTe = Texto(g, "chCTe");
+        i.chCTe = Chave(g, "chCTe");
         i.Comp.Clear();
         for (TNo c : FilhosLocal(g, "Comp")) {
             TinfGTVeCompCollectionItem &comp = *i.Comp.New();
@@ -91,7 +91,7 @@ void TCTeXmlReader::LerInfCTeNorm(TNo no)
     if (TNo v = FilhoLocal(no, "infServVinc")) {
         n.infServVinc.infCTeMultimodal.Clear();
         for (TNo m : FilhosLocal(v, "infCTeMultimodal"))
-            n.infServVinc.infCTeMultimodal.New()->chCTeMultimodal = Texto(m, "chCTeMultimodal");
+            n.infServVinc.infCTeMultimodal.New()->chCTeMultimodal = Chave(m, "chCTeMultimodal");
     }
 }
 
@@ -145,9 +145,9 @@ void TCTeXmlReader::LerInfNFe(TNo pai, TInfNFeCollection &lista)
     lista.Clear();
     for (TNo n : FilhosLocal(pai, "infNFe")) {
         TInfNFeCollectionItem &i = *lista.New();
-        i.chave = Texto(n, "chave");
+        i.chave = Chave(n, "chave");
         if (i.chave.isEmpty())
-            i.chave = Texto(n, "chNFe");
+            i.chave = Chave(n, "chNFe");
         i.PIN = Texto(n, "PIN");
         i.dPrev = DataHora(n, "dPrev");
         LerUnidadesTransp(n, i.infUnidTransp);
@@ -197,7 +197,7 @@ void TCTeXmlReader::LerInfDoc(TNo no)
     }
     d.infDCe.Clear();
     for (TNo c : FilhosLocal(no, "infDCe"))
-        d.infDCe.New()->chave = Texto(c, "chave");
+        d.infDCe.New()->chave = Chave(c, "chave");
 }
 
 void TCTeXmlReader::LerDocAnt(TNo no)
@@ -208,7 +208,7 @@ void TCTeXmlReader::LerDocAnt(TNo no)
     lista.Clear();
     for (TNo e : FilhosLocal(no, "emiDocAnt")) {
         TEmiDocAntCollectionItem &emi = *lista.New();
-        emi.CNPJCPF = LerCNPJCPF(e);
+        emi.CNPJCPF = CNPJCPF(e);
         emi.IE = Texto(e, "IE");
         emi.UF = Texto(e, "UF");
         emi.xNome = Texto(e, "xNome");
@@ -223,7 +223,7 @@ void TCTeXmlReader::LerDocAnt(TNo no)
                 pap.dEmi = DataHora(p, "dEmi");
             }
             for (TNo el : FilhosLocal(id, "idDocAntEle"))
-                grupo.idDocAntEle.New()->chCTe = Texto(el, "chCTe");
+                grupo.idDocAntEle.New()->chCTe = Chave(el, "chCTe");
         }
     }
 }
@@ -251,15 +251,15 @@ void TCTeXmlReader::LerInfCteSub(TNo no, TInfCteSub &s)
 {
     if (!no)
         return;
-    s.chCte = Texto(no, "chCte");
-    s.refCteAnu = Texto(no, "refCteAnu");
+    s.chCte = Chave(no, "chCte");
+    s.refCteAnu = Chave(no, "refCteAnu");
     CodigoSePresente(no, "indAlteraToma", StrToIndicador, s.indAlteraToma);
     if (TNo t = FilhoLocal(no, "tomaICMS")) {
-        s.tomaICMS.refNFe = Texto(t, "refNFe");
-        s.tomaICMS.refCte = Texto(t, "refCte");
+        s.tomaICMS.refNFe = Chave(t, "refNFe");
+        s.tomaICMS.refCte = Chave(t, "refCte");
         if (TNo nf = FilhoLocal(t, "refNF")) {
             TRefNF &r = s.tomaICMS.refNF;
-            r.CNPJCPF = LerCNPJCPF(nf);
+            r.CNPJCPF = CNPJCPF(nf);
             r.mod = Texto(nf, "mod");
             r.serie = Inteiro(nf, "serie");
             r.subserie = Inteiro(nf, "subserie");
@@ -269,7 +269,7 @@ void TCTeXmlReader::LerInfCteSub(TNo no, TInfCteSub &s)
         }
     }
     if (TNo t = FilhoLocal(no, "tomaNaoICMS"))
-        s.tomaNaoICMS.refCteAnu = Texto(t, "refCteAnu");
+        s.tomaNaoICMS.refCteAnu = Chave(t, "refCteAnu");
 }
 
 // Modals ----------------------------------------------------------------------------------------
@@ -289,7 +289,7 @@ void TCTeXmlReader::LerRodo(TNo no, TRodo &r)
         i.nOcc = Inteiro(o, "nOcc");
         i.dEmi = DataHora(o, "dEmi");
         if (TNo e = FilhoLocal(o, "emiOcc")) {
-            i.emiOcc.CNPJ = Texto(e, "CNPJ");
+            i.emiOcc.CNPJ = Cnpj(e, "CNPJ");
             i.emiOcc.cInt = Texto(e, "cInt");
             i.emiOcc.IE = Texto(e, "IE");
             i.emiOcc.UF = Texto(e, "UF");
@@ -307,8 +307,10 @@ void TCTeXmlReader::LerRodo(TNo no, TRodo &r)
     r.veic.Clear();
     for (TNo v : FilhosLocal(no, "veic")) {
         TVeicCollectionItem &i = *r.veic.New();
-        // Kept as its number: letters and leading zeros go.
-        i.cInt = QString::number(Inteiro(v, "cInt"));
+        // Kept as its number: letters and leading zeros go (a text of the layout, not checked
+        // as a number).
+        i.cInt = QString::number(
+            ObterConteudo(FilhoLocal(v, "cInt"), TTipoCampoXml::ctInteiro).AsInteger());
         i.RENAVAM = Texto(v, "RENAVAM");
         i.placa = Texto(v, "placa");
         i.tara = Inteiro(v, "tara");
@@ -320,7 +322,7 @@ void TCTeXmlReader::LerRodo(TNo no, TRodo &r)
         i.tpCar = StrToTipoCarroceria(Texto(v, "tpCar"));
         i.UF = Texto(v, "UF");
         if (TNo p = FilhoLocal(v, "prop")) {
-            i.prop.CNPJCPF = LerCNPJCPF(p);
+            i.prop.CNPJCPF = CNPJCPF(p);
             i.prop.RNTRC = Texto(p, "RNTRC");
             i.prop.xNome = Texto(p, "xNome");
             i.prop.IE = Texto(p, "IE");
@@ -335,7 +337,7 @@ void TCTeXmlReader::LerRodo(TNo no, TRodo &r)
     for (TNo m : FilhosLocal(no, "moto")) {
         TMotoCollectionItem &i = *r.moto.New();
         i.xNome = Texto(m, "xNome");
-        i.CPF = Texto(m, "CPF");
+        i.CPF = Cpf(m, "CPF");
     }
 }
 
@@ -352,7 +354,7 @@ void TCTeXmlReader::LerRodoOS(TNo no)
         r.veic.UF = Texto(v, "UF");
         if (TNo p = FilhoLocal(v, "prop")) {
             TPropOS &o = r.veic.prop;
-            o.CNPJCPF = LerCNPJCPF(p);
+            o.CNPJCPF = CNPJCPF(p);
             o.TAF = Texto(p, "TAF");
             o.NroRegEstadual = Texto(p, "NroRegEstadual");
             o.xNome = Texto(p, "xNome");
@@ -438,7 +440,7 @@ void TCTeXmlReader::LerAquav(TNo no, TAquav &a)
             }
             for (TNo n : FilhosLocal(d, "infNFe")) {
                 TInfNFeAquavCollectionItem &nfe = *i.infDoc.infNFe.New();
-                nfe.chave = Texto(n, "chave");
+                nfe.chave = Chave(n, "chave");
                 nfe.unidRat = Numero(n, "unidRat");
             }
         }
@@ -458,11 +460,11 @@ void TCTeXmlReader::LerFerrov(TNo no)
         f.trafMut.respFat = Codigo(t, "respFat", ConverteStrParaFerrovia);
         f.trafMut.ferrEmi = Codigo(t, "ferrEmi", ConverteStrParaFerrovia);
         f.trafMut.vFrete = Valor(t, "vFrete");
-        f.trafMut.chCTeFerroOrigem = Texto(t, "chCTeFerroOrigem");
+        f.trafMut.chCTeFerroOrigem = Chave(t, "chCTeFerroOrigem");
         f.ferroEnv.Clear();
         for (TNo e : FilhosLocal(t, "ferroEnv")) {
             TFerroEnvCollectionItem &i = *f.ferroEnv.New();
-            i.CNPJ = Texto(e, "CNPJ");
+            i.CNPJ = Cnpj(e, "CNPJ");
             i.cInt = Texto(e, "cInt");
             i.IE = Texto(e, "IE");
             i.xNome = Texto(e, "xNome");
@@ -508,7 +510,7 @@ void TCTeXmlReader::LerMultimodal(TNo no)
         m.nAver = Texto(s, "nAver");
         if (TNo i = FilhoLocal(s, "infSeg")) {
             m.xSeg = Texto(i, "xSeg");
-            m.CNPJ = Texto(i, "CNPJ");
+            m.CNPJ = Cnpj(i, "CNPJ");
         }
     }
 }
@@ -536,10 +538,10 @@ void TCTeXmlReader::LerDet(TNo inf)
         i.infDocAnt.Clear();
         for (TNo a : FilhosLocal(d, "infDocAnt")) {
             TinfDocAntCollectionItem &ant = *i.infDocAnt.New();
-            ant.chCTe = Texto(a, "chCTe");
+            ant.chCTe = Chave(a, "chCTe");
             ant.tpPrest = Codigo(a, "tpPrest", ConverteStrParaTpPrest);
             for (TNo p : FilhosLocal(a, "infNFeTranspParcial"))
-                ant.infNFeTranspParcial.New()->chNFe = Texto(p, "chNFe");
+                ant.infNFeTranspParcial.New()->chNFe = Chave(p, "chNFe");
         }
     }
 }
