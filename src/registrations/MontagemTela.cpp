@@ -85,6 +85,22 @@ TEdit *NovaDescricao(QWidget *pai, const char *nome)
     return CriaEditDescricao(pai, QString::fromLatin1(nome));
 }
 
+TDBGrid *GradeSomenteLeitura(QWidget *pai, const QString &nome, TDataSource *fonte,
+                             const QList<QPair<QString, QString>> &colunas, bool rotuloDoCampo)
+{
+    auto *g = new TDBGrid(pai);
+    g->SetName(nome);
+    g->SetReadOnly(true);
+    g->SetDataSource(fonte);
+    for (const auto &c : colunas) {
+        TColumn *coluna = g->Columns().Add();
+        coluna->SetFieldName(c.first);
+        if (!rotuloDoCampo || !c.second.isEmpty())
+            coluna->Title().SetCaption(c.second);
+    }
+    return g;
+}
+
 QHBoxLayout *LinhaControles(const QList<QWidget *> &controles)
 {
     auto *h = new QHBoxLayout;

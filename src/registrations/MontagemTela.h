@@ -60,6 +60,11 @@ struct TColunaGradeTela
 // A grid named and on its source, with those columns.
 TDBGrid *GradeColunas(QWidget *pai, const char *nome, TDataSource *fonte,
                       std::initializer_list<TColunaGradeTela> colunas);
+// A read-only grid named on its source with its columns (field, title); an empty title keeps
+// the field's own when `rotuloDoCampo`.
+TDBGrid *GradeSomenteLeitura(QWidget *pai, const QString &nome, TDataSource *fonte,
+                             const QList<QPair<QString, QString>> &colunas,
+                             bool rotuloDoCampo = false);
 // A row of controls in which the plain edits (descriptions) take the spare width.
 QHBoxLayout *LinhaControles(const QList<QWidget *> &controles);
 
