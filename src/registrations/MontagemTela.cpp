@@ -139,6 +139,13 @@ TField &NovoCampo(TDataSet *dataSet, const char *nome, TFieldType tipo, int tama
     return f;
 }
 
+void NovosCampos(TDataSet *dataSet, int pagina, std::initializer_list<TCampoTela> campos)
+{
+    for (const TCampoTela &c : campos)
+        NovoCampo(dataSet, c.Nome, c.Tipo, c.Tamanho, QString::fromUtf8(c.Rotulo), pagina)
+            .SetRequired(c.Obrigatorio);
+}
+
 void SQLLookupTabela(int tipo, QString &sql, const QString &tabela, const QString &descricoes,
                      const QString &chave, const QString &ordem, const QString &condicao,
                      const QString &extras, const QString &parametro)
