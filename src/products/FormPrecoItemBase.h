@@ -177,15 +177,7 @@ public:
     virtual void EditVlCompraEnter(QObject *sender);
     virtual void EditVlCompraExit(QObject *sender);
     void bbValorFPEFreteClick(QObject *sender);
-    void finallick(QObject *sender);
-    void cbAproveitaCredPisCofinsClick(QObject *sender);
-    void cbAproveitaCredIPIClick(QObject *sender);
-    void cbCalcIBSClick(QObject *sender);
-    void cbCalcCBSClick(QObject *sender);
     void rgAprValoresClick(QObject *sender);
-    void bbInfoCredICMSEfetClick(QObject *sender);
-    void bbInfoICMSEfetClick(QObject *sender);
-    void bbInfoICMSOrigClick(QObject *sender);
     void bbOKClick(QObject *sender);
     void BitBtn1Click(QObject *sender);
     void FormKeyDown(QObject *sender, int &key, TShiftState shift);
@@ -208,6 +200,19 @@ protected:
     // ---- building ----
     enum TTipoEdit { etTexto, etPerc, etValor };
     TEdit *Ed(const char *nome, TTipoEdit tipo, bool somenteLeitura = false);
+    // A rate box and its value box, Edit<grupo>Perc<nome> and Edit<grupo>Vl<nome> (Ed), into
+    // the members named: both editable, the value read-only, or both read-only.
+    enum TLeituraPar { lpEditaveis, lpValorLido, lpLidos };
+    struct TParEdits
+    {
+        TEdit **Perc;
+        TEdit **Valor;
+        const char *Grupo;
+        const char *Nome;
+        TLeituraPar Leitura;
+    };
+    // The pairs made in order, each rate box before its value box.
+    void CriaPares(std::initializer_list<TParEdits> pares);
     TBitBtn *Botao(const char *nome, const QString &caption, int largura = 0);
     TCheckBox *Caixa(const char *nome, const QString &caption);
     TGroupBox *Grupo(QWidget *pai, const QString &caption, QGridLayout *&grade);
@@ -320,7 +325,13 @@ protected:
     // The regime of the logged company (coalesce(empregtribcod, 1)).
     static int RegimeTributario();
     // Enables the edits by `habilitado`, read-only ones in the info colour, others white.
-    static void Habilita(std::initializer_list<TEdit *> edits, bool habilitado);
+    static void Habilita(const QList<TEdit *> &edits, bool habilitado);
+    // A check box that enables its boxes (when present): a click enables or disables them as it
+    // is checked, then recalculates.
+    void LigaHabilitacao(TCheckBox *caixa, const QList<TEdit *> &edits);
+    // An information button (when present): a click shows `titulo` with its pair's rate and
+    // value (MostraInfo).
+    void LigaInfo(TBitBtn *botao, const QString &titulo, const TEdit *perc, const TEdit *valor);
     void HabilitaCreditoICMS();
 
     // The information message "titulo", " - Aliq.: " perc, " - Vl.: " valor.

@@ -701,6 +701,37 @@ TEST_F(FormPrecoItemTest, ValueButtonsToggleAndEnableTheCreditPairsByTheirBoxes)
     EXPECT_FALSE(E("EditFinalVlCredICMS")->Enabled());
 }
 
+TEST_F(FormPrecoItemTest, InformationButtonsShowTheirPairsRateAndValue)
+{
+    TFormPrecoItemBase &d = Abre(TTipo::Item);
+    const struct
+    {
+        TBitBtn *botao;
+        QString titulo;
+        const char *perc, *valor;
+    } botoes[] = {
+        {d.bbInfoCredICMSEfet, QStringLiteral("** Valor referente ao Cred. de ICMS:"),
+         "EditFinalPercCredICMSEfet", "EditFinalVlCredICMSEfet"},
+        {d.bbInfoICMSEfet,
+         QStringLiteral("** Valores efetivos considerando beneficios e descontando o crédito de "
+                        "ICMS"),
+         "EditPercICMSEfet", "EditVlICMSEfet"},
+        {d.bbInfoICMSOrig, QStringLiteral("** Valor referente ao ICMS de:"), "EditPercICMSOrig",
+         "EditVlICMSOrig"}};
+    for (const auto &b : botoes) {
+        SCOPED_TRACE(b.perc);
+        const QString esperado = b.titulo + QStringLiteral("\n - Aliq.: ") + T(b.perc) +
+                                 QStringLiteral("\n - Vl.: ") + T(b.valor);
+        EXPECT_NE(T(b.valor), QString());
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&](TForm &mens) {
+            EXPECT_EQ(mens.DialogText().simplified(), esperado.simplified());
+            return mrOk;
+        });
+        b.botao->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST_F(FormPrecoItemTest, PicturesOfTheThreeDialogs)
