@@ -13,6 +13,7 @@
 
 #include "BaseEntradaBench.h"
 #include "GravacaoComandosBench.h"
+#include "GravacaoReproduzidaBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -141,68 +142,6 @@ void Fecha(TFormNFPedCompra *f)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The sequences of the database and their last values.
-std::map<QByteArray, QByteArray> Sequencias(PGconn *conn)
-{
-    std::map<QByteArray, QByteArray> valores;
-    PGresult *r = PQexec(conn, "select schemaname || '.' || sequencename, last_value::text from "
-                               "pg_sequences where last_value is not null");
-    for (int i = 0; i < PQntuples(r); ++i)
-        valores[PQgetvalue(r, i, 0)] = PQgetvalue(r, i, 1);
-    PQclear(r);
-    return valores;
-}
-
-// A sequence put at a value; an empty one: back to never drawn.
-const QByteArray SetvalSequencia =
-    "select setval($1::text::regclass, coalesce(nullif($2::text, '')::bigint, (select "
-    "start_value from pg_sequences where schemaname || '.' || sequencename = $1::text)), "
-    "$2::text <> '')";
-
-// The process's CPU time, in milliseconds.
-double MsCPU()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-std::vector<TEnvio> PoeSequencias(const std::map<QByteArray, QByteArray> &valores)
-{
-    std::vector<TEnvio> envios;
-    for (const auto &[nome, valor] : valores)
-        envios.push_back({SetvalSequencia, {nome, valor}});
-    return envios;
-}
-
-// Each text sent more than once (with the same parameter types) prepared once on the bare
-// connection; its sends then name the prepared statement.
-void PreparaRepetidos(PGconn *conn, std::vector<TEnvio> &envios)
-{
-    std::map<std::pair<QByteArray, std::vector<Oid>>, int> vezes;
-    for (const TEnvio &e : envios)
-        ++vezes[{e.sql, e.tipos}];
-    std::map<std::pair<QByteArray, std::vector<Oid>>, QByteArray> nomes;
-    for (const auto &[chave, n] : vezes) {
-        if (n < 2)
-            continue;
-        const QByteArray nome = "r" + QByteArray::number(int(nomes.size()));
-        PGresult *r =
-            PQprepare(conn, nome.constData(), chave.first.constData(), int(chave.second.size()),
-                      chave.second.empty() ? nullptr : chave.second.data());
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-        nomes[chave] = nome;
-    }
-    for (TEnvio &e : envios) {
-        const auto nome = nomes.find({e.sql, e.tipos});
-        if (nome != nomes.end()) {
-            e.sql = nome->second;
-            e.preparado = true;
-        }
-    }
-}
-
 } // namespace
 
 TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
@@ -212,14 +151,8 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
     PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
 
     // The recorded posting: refused by its commit, so that its keys stay free for the floor.
-    std::vector<TEnvio> gravados;
-    std::map<QByteArray, QByteArray> antes, sorteadas;
+    TGravacaoReproduzida gravada(conn, QStringLiteral("true"));
     {
-        ExecutaSQL(QStringLiteral("create function f_bench_recusa() returns trigger language "
-                                  "plpgsql as $$ begin raise exception 'recusada'; end $$"));
-        ExecutaSQL(QStringLiteral("create constraint trigger bench_recusa after insert on nf "
-                                  "deferrable initially deferred for each row execute function "
-                                  "f_bench_recusa()"));
         TScriptedDialogs dialogs;
         TFormNFPedCompra *f = NovaEntrada(dialogs, 900);
         dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &m) {
@@ -227,37 +160,12 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
                 << m.DialogText().toStdString();
             return mrOk;
         });
-        antes = Sequencias(conn);
-        TGravacaoComandos gravacao;
-        gravacao.Inicia();
-        f->tbGravar->Click();
-        gravacao.Para();
-        for (const TEnvio &e : gravacao.Comandos()) {
-            if (e.sql.trimmed().compare("commit", Qt::CaseInsensitive) == 0)
-                break;
-            gravados.push_back(e);
-        }
-        gravados.push_back({"rollback", {}});
-        for (const auto &[nome, valor] : Sequencias(conn))
-            if (antes[nome] != valor)
-                sorteadas[nome] = antes[nome];
+        gravada.Grava([f] { f->tbGravar->Click(); });
         Fecha(f);
-        ExecutaSQL(QStringLiteral("drop trigger bench_recusa on nf"));
-        ExecutaSQL(QStringLiteral("drop function f_bench_recusa()"));
     }
-    // ORVALEK_BENCH_STATEMENTS set lists the recorded statements by count.
-    if (std::getenv("ORVALEK_BENCH_STATEMENTS")) {
-        std::map<QByteArray, int> comandos;
-        for (const TEnvio &e : gravados)
-            ++comandos[e.sql.left(160)];
-        for (const auto &[sql, n] : comandos)
-            std::printf("%5d  %s\n", n, sql.constData());
-    }
-    PreparaRepetidos(conn, gravados);
 
     const int rodadas = RodadasBench(5);
-    std::vector<double> tela, piso, razoes;
-    quint64 viagens = 0;
+    TRodadasReproduzidas medidas(gravada, "posting");
     for (int r = 0; r < rodadas + 1; ++r) {
         TScriptedDialogs dialogs;
         dialogs.OnFailure = [](const QString &texto) {
@@ -269,56 +177,20 @@ TEST(EntradaPedidoGravacaoBench, QuinhentosItens)
         // made on the near-empty batch tables, a sequential read of estlote per batch movement
         // growing round by round.
         ExecutaSQL(QStringLiteral("analyze"));
-        double ms = 0, msPiso = 0, msCPU = 0;
-        const auto grava = [&] {
-            const quint64 antesViagens = dbvux().RoundTrips();
-            QElapsedTimer t;
-            t.start();
-            const double cpu = MsCPU();
+        medidas.Rodada(r, [f] {
             f->tbGravar->Click();
-            ms = double(t.nsecsElapsed()) / 1e6;
-            msCPU = MsCPU() - cpu;
-            viagens = dbvux().RoundTrips() - antesViagens;
             EXPECT_EQ(f->QueryNF->State(), dsBrowse);
-        };
-        const auto pisoRodada = [&] {
-            std::map<QByteArray, QByteArray> agora = Sequencias(conn);
-            std::vector<TEnvio> envios = PoeSequencias(sorteadas);
-            envios.insert(envios.end(), gravados.begin(), gravados.end());
-            for (const auto &[nome, valor] : sorteadas)
-                envios.push_back({SetvalSequencia, {nome, agora[nome]}});
-            QElapsedTimer t;
-            t.start();
-            Pipeline(conn, envios);
-            msPiso = double(t.nsecsElapsed()) / 1e6;
-        };
-        if (r % 2 == 0) {
-            grava();
-            pisoRodada();
-        } else {
-            pisoRodada();
-            grava();
-        }
+        });
         Fecha(f);
-        if (r > 0) { // the first round warms the caches
-            tela.push_back(ms);
-            piso.push_back(msPiso);
-            razoes.push_back(ms / msPiso);
-            std::printf("round %d: posting %.1f ms (%.1f ms of the program's CPU), floor %.1f ms, "
-                        "%.2fx\n",
-                        r, ms, msCPU, msPiso, razoes.back());
-        }
     }
     PQfinish(conn);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfilote join nf on nfcod = "
                                              "nfilotenfcod where nfempparcod = 5001"))
                   .AsInteger(),
               Itens * 2 * (rodadas + 1));
-    const double g = Mediana(tela), p = Mediana(piso);
-    std::printf("Posting a %d-item entry against its order (3 instalments, 2 batches an item): "
-                "%.1f ms in %llu round trips; floor (%zu statements pipelined) %.1f ms; %.2fx "
-                "(rounds' ratios: median %.2fx, %.2f-%.2fx)\n",
-                Itens, g, static_cast<unsigned long long>(viagens), gravados.size(), p, g / p,
-                Mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
-                *std::max_element(razoes.begin(), razoes.end()));
+    medidas.Resumo(QStringLiteral("Posting a %1-item entry against its order (3 instalments, 2 "
+                                  "batches an item)")
+                       .arg(Itens)
+                       .toUtf8()
+                       .constData());
 }

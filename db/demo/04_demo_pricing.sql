@@ -25,8 +25,8 @@ SELECT setval('seq_gt', greatest(9001, (SELECT max(gtcod) FROM gt)));
 
 INSERT INTO marcas (marcasdes) VALUES ('MARCA DA CASA');
 
-INSERT INTO pro (procod, prodes, proref, proncm, promarcascod, protipo)
-SELECT v.cod, v.des, v.ref, v.ncm, m.marcascod, 'PR'
+INSERT INTO pro (procod, prodes, prodesreduzida, proref, proncm, promarcascod, protipo)
+SELECT v.cod, v.des, v.des, v.ref, v.ncm, m.marcascod, 'PR'
   FROM (VALUES (9101, 'ARROZ TIPO 1 5KG', 'AR5', '10063021'),
                (9102, 'FEIJAO CARIOCA 1KG', 'FJ1', '07133319'),
                (9103, 'OLEO DE SOJA 900ML', 'OL9', '15079011'),

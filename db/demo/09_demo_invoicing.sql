@@ -33,6 +33,10 @@ SELECT 2, 'VENDA DE MERCADORIA COM NF-E', 'S', 'VE', 'GC', 'A', 'NF', 'S', conta
 FROM conta WHERE conta_codigo = '3.01';
 INSERT INTO eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) VALUES (1, 2, 1, 'S');
 UPDATE conf SET conf_usa_nfe = 'S', conf_nfe_uf = coalesce(conf_nfe_uf, 'SP') WHERE confempparcod = 1;
+-- The sale the desk and counter orders start with is this one: the invoice a new user bills is
+-- an NF-e, listed by the sender. The management sale (1, status 'G') issues no NF-e and is
+-- chosen on purpose.
+UPDATE conf SET conf_opnf_pvvarejo = 2 WHERE confempparcod = 1;
 
 -- The demo company as an NF-e issuer: its address and state registration in São Paulo and the
 -- normal tax regime (CRT 3); its taxed products (PIS/COFINS situation 01) with the

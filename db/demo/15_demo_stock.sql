@@ -14,6 +14,36 @@ VALUES (40, 'BOLETO FORNECEDOR', 'BO', 'S', 'S');
 UPDATE forn SET fortforcod = 'CO', fortf = 'F', forpze = 7, fortccod = 40, forcpg = '30;60;90'
 WHERE forparcod = 70;
 
+-- Goods receipt ("Notas Fiscais" of "Entrada"): a purchase is the supplier's own invoice (its
+-- number and series typed), brings its goods into stock and owes the supplier a payable, on the
+-- purchases account and cost centre; the taxed products take the credit situation 50 of
+-- PIS/COFINS on a purchase; the cerealist supplies the priced products, received in their main
+-- packagings.
+INSERT INTO grupo_conta (gc_codigo, gc_descricao) VALUES ('4', 'CUSTOS E DESPESAS');
+INSERT INTO conta (conta_codigo, conta_descricao, conta_tipo, conta_tipo_conta, conta_gc_id)
+SELECT '4.01', 'COMPRA DE MERCADORIAS', 'D', 'V', gc_id FROM grupo_conta
+WHERE gc_descricao = 'CUSTOS E DESPESAS';
+INSERT INTO centro_custo (cc_codigo, cc_descricao, cc_nivel, cc_pai_id)
+SELECT '1.1.2', 'COMPRAS', 2, cc_id FROM centro_custo WHERE cc_codigo = '1.1';
+INSERT INTO centro_custo (cc_codigo, cc_descricao, cc_nivel, cc_pai_id)
+SELECT '1.1.2.01', 'COMPRAS DE MERCADORIAS', 3, cc_id FROM centro_custo WHERE cc_codigo = '1.1.2';
+UPDATE opnf SET opnftipoemissaonf = 'T', opnfcpr = 'S', opnf_nao_mov_est = 'N',
+                opnf_conta_id = (SELECT conta_id FROM conta WHERE conta_codigo = '4.01'),
+                opnf_cc_id = (SELECT cc_id FROM centro_custo WHERE cc_codigo = '1.1.2.01')
+ WHERE opnfcod = 40;
+UPDATE cstpiscofins SET cstpiscofins_cstcompra = '50'
+  FROM emp WHERE empparcod = 1 AND cstpiscofins_regtribcod = empregtribcod
+   AND cstpiscofinscod = '01';
+UPDATE cstpiscofins SET cstpiscofins_aliq_pis = 1.65, cstpiscofins_aliq_cofins = 7.6
+  FROM emp WHERE empparcod = 1 AND cstpiscofins_regtribcod = empregtribcod
+   AND cstpiscofinscod = '50';
+UPDATE uve_base SET uvedispentr = 'S' WHERE uveprocod BETWEEN 9101 AND 9105;
+INSERT INTO fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, fpecodproforn,
+                 fpeqtmaster)
+SELECT 1, uveprocod, 70, 'P', uvemult, 'C' || uveprocod, 1
+  FROM uve_base WHERE uveprocod BETWEEN 9101 AND 9105 AND uvetipo = 'P'
+ON CONFLICT DO NOTHING;
+
 -- Transfers: a branch of the group (company 3, in the same city) with stock rows of the demo
 -- products, the transfer operations (an exit with its corresponding entry) and the pair rules
 -- that offer them between the two companies.
@@ -88,3 +118,7 @@ SELECT v.procod, 'P', v.emb, 'UN', 1, 1, v.peso, v.peso, 0, 0, 0, 'S', 'S', 'S',
        AS v (procod, emb, peso, codbar);
 INSERT INTO proconvert (proconvertprocod, proconvertmpprocod, proconvertmult) VALUES
     (9602, 9601, 2);
+
+-- The accounting stock of the demo company holds what its managerial stock holds: the NF-e sale
+-- (status "GC", the orders' default) takes its goods from both.
+UPDATE est SET estqtdecont = estqtde WHERE estempparcod = 1 AND coalesce(estqtdecont, 0) = 0;

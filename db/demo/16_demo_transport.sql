@@ -15,3 +15,24 @@ VALUES (1, 'TRUCK BAU 14T', 'BRA2E19', 24, 14000, 48, 'SP', 'A', 1, 1, 'P', 'TRU
 SELECT setval('seq_vei', 1);
 
 INSERT INTO conferente (conferenteparcod, conferentecrcod) VALUES (23, 1);
+
+-- Freight of the company's own deliveries: the CT-e operation of the CT-e screen, a management
+-- one (status "G", as the demo's sale of goods), which carries that sale's invoices; taxed by
+-- its own groups inside and outside the state (CST 00, 12 %) and numbered in its own CT-e
+-- sequence. The certificate and the authority stay each installation's own.
+INSERT INTO topnf (topnfcod, topnfdes) VALUES ('CT', 'CONHECIMENTO DE TRANSPORTE')
+ON CONFLICT DO NOTHING;
+INSERT INTO cfop (cfopcod, cfopdes) VALUES
+    (5353, 'PRESTACAO DE SERVICO DE TRANSPORTE A ESTABELECIMENTO COMERCIAL'),
+    (6353, 'PRESTACAO DE SERVICO DE TRANSPORTE A ESTABELECIMENTO COMERCIAL DE OUTRO ESTADO')
+ON CONFLICT DO NOTHING;
+INSERT INTO gt (gtcod, gtdes, gtaliqicms, gtaliqefet, gtcst, gtcfopcod) VALUES
+    (9002, 'ICMS FRETE 12% SP', 12, 12, '00', 5353),
+    (9003, 'ICMS FRETE 12% INTERESTADUAL', 12, 12, '00', 6353);
+SELECT setval('seq_gt', greatest(9003, (SELECT max(gtcod) FROM gt)));
+INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp, opnfcpr,
+                  opnfgtcode, opnfgtcodi) VALUES
+    (50, 'PRESTACAO DE SERVICO DE TRANSPORTE', 'S', 'CT', 'G', 'A', 'CT', 'N', 9002, 9003);
+INSERT INTO lay (laycod, laydes, laymodelo) VALUES (57, 'CT-E', '57');
+INSERT INTO el (elempparcod, ellaycod, elnfnum, elnfserie) VALUES (1, 57, 0, '1');
+INSERT INTO eol (eolempparcod, eolopnfcod, eollaycod) VALUES (1, 50, 57);

@@ -339,6 +339,9 @@ CREATE TABLE conf (
     conf_exibe_ipi_tabela_preco varchar(1) DEFAULT 'N',
     conf_exibe_ean_tabela_preco varchar(1) DEFAULT 'N',
     confusadesdobramentocxbalcao varchar(1) DEFAULT 'N',
+    -- the counter cash register lets the cashier change the plan or collection type of an order
+    -- with a promotion item
+    confalterarcobplpgpedidopromocaocxbalcao varchar(1) DEFAULT 'N',
     conf_b2b_sempre_pendente varchar(1) DEFAULT 'N',
     conf_regua_ssl varchar(1) DEFAULT 'N',
     conf_regua_tsl varchar(1) DEFAULT 'N',
@@ -372,6 +375,8 @@ CREATE TABLE conf (
     conf_email_usa_ssl varchar(1),
     conf_email_titulo varchar(254),
     conf_email_text text,
+    -- fiscal files
+    conf_sint_data_nf_sai text DEFAULT 'nfcadhorario', -- the nf column that dates exits in Sintegra
     CONSTRAINT conf_pkey PRIMARY KEY (confempparcod)
 );
 

@@ -139,6 +139,10 @@ CREATE INDEX pv_abertos_cliente_idx ON pv (pvcliparcod)
     WHERE pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN');
 CREATE INDEX pv_abertos_avalista_idx ON pv (pvavalparcod)
     WHERE pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN');
+-- The counter cash register's list: the orders waiting at the counter and the counter orders
+-- blocked for a discount authorisation, newest first, of one company or of all.
+CREATE INDEX pv_caixa_balcao_idx ON pv (pvempparcod, pvcod)
+    WHERE pvsta = 'MP' OR (pvsta = 'AA' AND pvbloq = 'S');
 CREATE INDEX pv_pvcliendcod_idx ON pv (pvcliendcod);
 CREATE INDEX pv_pvpropcod_idx ON pv (pvpropcod);
 -- The order and the invoice an order was copied from (0 or NULL: none, so no key): the re-use

@@ -196,6 +196,8 @@ CREATE TABLE nf (
     nfvol double precision,                 -- volumes
     nfnumvol integer,
     nfespecievolume varchar(60),            -- kind of volume ("CAIXA" ...), upper case
+    nfnumeracaovolume varchar(60),          -- numbering of the volumes
+    nfarquivoxml varchar(100),              -- name of the import declaration file it was read from
     nftipofrete varchar(1),                 -- "C" CIF, "F" FOB
     nftf varchar(1),                        -- = nftipofrete
     nfplpgcod integer,                      -- payment plan (plpg); 0: none, indexed, no key
@@ -731,6 +733,18 @@ CREATE TABLE nfi (
     nficustocompra numeric(15,4),
     nfivlfreteconhecfrete numeric(15,6),    -- the line's share of its freight bill
     nfivloutrasdespforn numeric(15,4),
+    nfibcipi numeric(15,4),                 -- IPI base
+    nfiimpdecimportnum varchar(20),         -- import declaration (DI): number, registration date
+    nfiimpdecimportdt timestamp,
+    nfiimpnumadicao integer,                -- and the addition of the DI the line belongs to
+    nfiimpcodexportador varchar(60),        -- exporter
+    nfiimpufdesembaraco varchar(2),         -- customs clearance: state, place and date
+    nfiimplocaldesembaraco varchar(40),
+    nfiimpdtdesembaraco timestamp,
+    nfiimpbcii numeric(15,4),               -- import tax (II): base, rate, value
+    nfiimpaliqii double precision,
+    nfiimpvlii numeric(15,4),
+    nfiimpvlsiscomex numeric(15,4),         -- the line's share of the Siscomex fee
     nfiaprovcredicms varchar(1),            -- 'S': the ICMS credit lowers the cost
     nfiaprovcredpiscofins varchar(1),
     nfiaprovcredipi varchar(1),

@@ -7,12 +7,15 @@
 #include "finance/receivables/DMCPRRel.h"
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "finance/receivables/RegistroTelasReceber.h"
+#include "fiscal/RegistroTelasFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
+#include "pos/RegistroTelasPDV.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/invoice_layouts/RegistroLayoutsNota.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "receiving/imports/RegistroTelasImportacao.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "sales/DMPVBuscaPro.h"
@@ -49,8 +52,11 @@ void RegistraSubsistemas()
     RegistrarTelasCaixa();
     RegistrarTelasDocumentos();
     RegistrarTelasRecebimento();
+    RegistrarTelasImportacao();
     RegistrarTelasEstoque();
     RegistrarTelasTransporte();
+    RegistrarTelasPDV();
+    RegistrarTelasFiscal();
     RegistrarTelasImpressao();
     RegistrarTelasLayoutsNota();
 }

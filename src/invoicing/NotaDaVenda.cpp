@@ -67,12 +67,12 @@ TTotaisNota::TTotaisNota()
         totais_[L(c)] = 0;
 }
 
-void TTotaisNota::SomaItem(std::map<QString, double> &v, double frete, double desconto,
-                           double pesoBruto, double pesoLiq, double volume, double qtde)
+void TTotaisNota::SomaItem(std::map<QString, double> &v, double pesoBruto, double pesoLiq,
+                           double volume, double qtde)
 {
-    totais_[QStringLiteral("nfvl")] += v["nfivl"] + frete + v["nfivlseguro"] + v["nfivlicmsst"] +
-                                       v["nfifcpvlqicmsst"] + v["nfivlipi"] + v["nfivloutrasdesp"] -
-                                       desconto;
+    totais_[QStringLiteral("nfvl")] += v["nfivl"] + v["nfivlfrete"] + v["nfivlseguro"] +
+                                       v["nfivlicmsst"] + v["nfifcpvlqicmsst"] + v["nfivlipi"] +
+                                       v["nfivloutrasdesp"] - v["nfivldesc"];
     totais_[QStringLiteral("nfbcicms")] += v["nfibcicms"];
     totais_[QStringLiteral("nfvlicms")] += v["nfivlicms"];
     totais_[QStringLiteral("nfbcicmsst")] += v["nfibcicmsst"];

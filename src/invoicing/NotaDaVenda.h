@@ -57,13 +57,13 @@ struct TNumeroNota
 TNumeroNota ProximoNumero(int empresa, int operacao, const QString &descricao);
 
 // The header's totals and weights summed from its items: `valores` holds an item's money
-// columns (freight and discount may come apart when the item carries the sale's whole values).
+// columns, its scaled freight and discount among them.
 class TTotaisNota
 {
 public:
     TTotaisNota();
-    void SomaItem(std::map<QString, double> &valores, double frete, double desconto,
-                  double pesoBruto, double pesoLiq, double volume, double qtde);
+    void SomaItem(std::map<QString, double> &valores, double pesoBruto, double pesoLiq,
+                  double volume, double qtde);
     // Money to the cent (weights and volume as summed).
     void Arredonda();
     double operator[](const QString &coluna) const { return totais_.at(coluna); }

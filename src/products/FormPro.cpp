@@ -686,7 +686,6 @@ void TFormPro::CriaTela()
     GroupBoxBuscaRapida = new TGroupBox(QStringLiteral("Busca Rápida"), Cliente());
     GroupBoxBuscaRapida->SetName(QStringLiteral("GroupBoxBuscaRapida"));
     EditBuscaRapida = NovoEdit(GroupBoxBuscaRapida, "EditBuscaRapida");
-    EditBuscaRapida->SetText(QStringLiteral("'F3 para busca rápida.'"));
     cbBuscaRapida =
         Escolha(GroupBoxBuscaRapida, "cbBuscaRapida", {QStringLiteral("por Cód. Barras")});
     auto *busca = new QHBoxLayout(GroupBoxBuscaRapida);
@@ -1590,11 +1589,13 @@ void TFormPro::CompletaClassificacao(int nivel)
         const TField &codigo = QueryPro->FieldByName(QString::fromLatin1(p.campo));
         if (codigo.IsNull() || codigo.AsInteger() == 0)
             return;
-        const Variant r = RetornaValorSQL(QString::fromLatin1(p.sql), codigo.Value());
-        if (r.IsNull() || r[0].IsNull())
+        // A level without a parent (a subcategory without a category) fills nothing above it.
+        const std::optional<Variant> r =
+            RetornaLinhaSQL(QString::fromLatin1(p.sql), codigo.Value());
+        if (!r)
             return;
-        QueryPro->FieldByName(QString::fromLatin1(p.campoPai)).SetValue(r[0]);
-        p.desPai->SetText(r[1].AsString());
+        QueryPro->FieldByName(QString::fromLatin1(p.campoPai)).SetValue((*r)[0]);
+        p.desPai->SetText(VarToStr((*r)[1]));
     }
 }
 
@@ -1829,7 +1830,7 @@ void TFormPro::QueryProBeforePost(TDataSet &d)
         const Variant r = RetornaValorSQL(
             QStringLiteral("select procod,prodes from pro where procod <> :0 and proref = :1 "),
             VarArrayOf({procod.AsInteger(), referencia}));
-        if (!r.IsNull() && r[0].AsInteger() > 0)
+        if (r[0].AsInteger() > 0)
             throw Exception(QStringLiteral("A Referência: ") + referencia +
                             QStringLiteral(" já está sendo utilizada no produto: ") +
                             r[0].AsString() + QStringLiteral(" - ") + r[1].AsString());
@@ -2239,7 +2240,7 @@ void TFormPro::ConfirmaEmbalagem()
                                "procod = uveprocod where uvecodbar like :0 and uveprocod <> :1 "
                                "limit 1"),
                 VarArrayOf({codbar, CodigoProduto()}));
-            if (!r.IsNull() && r[0].AsInteger() > 0)
+            if (r[0].AsInteger() > 0)
                 throw TExcecaoEdit(
                     QStringLiteral("Este Código de Barras esta sendo usado no produto: ") +
                         r[0].AsString() + QLatin1Char(' ') + r[1].AsString(),

@@ -190,7 +190,6 @@ void TFormProduto::CriaTela()
     busca->SetName(QStringLiteral("GroupBoxBuscaRapida"));
     EditBuscaRapida = new TEdit(busca);
     EditBuscaRapida->SetName(QStringLiteral("EditBuscaRapida"));
-    EditBuscaRapida->SetText(QStringLiteral(" - 'F3 para busca rápida.'"));
     cbOpcaoBusca = new TComboBox(busca);
     cbOpcaoBusca->SetName(QStringLiteral("cbOpcaoBusca"));
     cbOpcaoBusca->SetStyle(csDropDownList);

@@ -71,10 +71,10 @@ const CondicaoPromocao CondicoesPromocao[] = {
      "select lpcod,lpdes as Descrição from lp where lpdes like :0 order by lpdes"},
     {"Loc", "promloccod", "Localidade", "select locdes from loc where loccod=:0",
      "select loccod as Codigo ,locdes as Descrição from loc where locdes like :0 order by locdes"},
-    {"Sup", "promsupparcod", "Supervisor",
-     "select pardes from par join supervisor on supparcod = parcod where parcod=:0 and parsit = "
+    {"Sup", "promsup_parcod", "Supervisor",
+     "select pardes from par join supervisor on sup_parcod = parcod where parcod=:0 and parsit = "
      "'A'",
-     "select parcod as Codigo ,pardes as Descrição from par join supervisor on supparcod = parcod "
+     "select parcod as Codigo ,pardes as Descrição from par join supervisor on sup_parcod = parcod "
      "where pardes like :0 and parsit = 'A' order by pardes"},
     {"Rca", "promrcaparcod", "RCA",
      "select pardes from par join rca on rcaparcod = parcod where parcod=:0 and parsit = 'A'",
@@ -542,10 +542,11 @@ void TFormPromocao::CarregarDadosDoItem()
         QStringLiteral("select round(fprvltab,2),round(fprvlven,2) from "
                        "f_preco(:0,:1,:2,:3,:4,:5,null) where fprprocod  = :6 and       "
                        "fprembcod  = :7"),
-        VarArrayOf({livro.IsNull() ? 0 : livro.AsInteger(), condicao("promrcaparcod"),
-                    condicao("promcliparcod"), condicao("promplpgcod"), condicao("promtccod"),
-                    QString::number(produto), produto, InteiroEditPromocao(EditUveCod)}));
-    const double venda = preco.IsArray() && !preco[1].IsNull() ? preco[1].AsFloat() : 0.0;
+        VarArrayOf({livro.AsInteger(), condicao("promrcaparcod"), condicao("promcliparcod"),
+                    condicao("promplpgcod"), condicao("promtccod"), QString::number(produto),
+                    produto, InteiroEditPromocao(EditUveCod)}));
+    // No price (no row, or NULL) reads 0.
+    const double venda = preco[1].AsFloat();
     if (venda != 0) {
         EditValorTabela->SetText(FormatFloat(QStringLiteral("#0.00"), venda));
         EditValor->SetFocus();

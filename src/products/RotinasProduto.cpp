@@ -48,7 +48,7 @@ void VerificaCodigoProdutoLivre(int procod)
 {
     const Variant r = RetornaValorSQL(
         QStringLiteral("select procod,prodes from pro where procod = :0"), Variant(procod));
-    if (!r.IsNull() && r[0].AsInteger() > 0)
+    if (r[0].AsInteger() > 0)
         throw Exception(QStringLiteral("Este Código de produto já está sendo utilizado: '") +
                         r[1].AsString() +
                         QStringLiteral("'\r\nCaso seja necessário este código pode ser deixado "
@@ -71,9 +71,13 @@ int ProcuraProdutoBuscaRapida(const QString &texto)
 
 void LigaTextoBuscaRapida(QObject *dono, TEdit *edit)
 {
+    static const QString dica = QStringLiteral("F3 para busca rápida.");
+    edit->SetText(dica);
     edit->OnEnter = {dono, [edit](QObject *) { edit->SetText(QString()); }};
     edit->OnExit = {dono, [edit](QObject *) {
-                        edit->SetText(edit->Text() + QStringLiteral(" - 'F3 para busca rápida.'"));
+                        const QString texto = edit->Text().trimmed();
+                        edit->SetText(texto.isEmpty() ? dica
+                                                      : texto + QStringLiteral(" - ") + dica);
                     }};
 }
 

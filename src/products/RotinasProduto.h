@@ -26,7 +26,8 @@ void VerificaCodigoProdutoLivre(int procod);
 // packaging has it.
 int ProcuraProdutoBuscaRapida(const QString &texto);
 
-// The quick search edit: cleared on entry, the hint added back on exit.
+// The quick search edit: showing the hint "F3 para busca rápida.", cleared on entry, the hint
+// shown again on exit (after the typed text, when there is one).
 void LigaTextoBuscaRapida(QObject *dono, TEdit *edit);
 
 // The product's units per main packaging, the "quantity per package" the older screens and

@@ -1028,7 +1028,7 @@ void TCapturaXMLNF::ImportaItensXML()
                 .SetAsFloat(produto.PercOutrasDespesas / 100 * campo("nfivl").AsFloat());
             if (cfop > 0)
                 campo("nficfopcod").SetAsInteger(cfop);
-            const TICMS &icms = det.imposto.ICMS;
+            const fisnfe::TICMS &icms = det.imposto.ICMS;
             campo("nfipercredbcicms").SetAsFloat(Valor(icms.pRedBC));
             campo("nfipercredbcicmsst").SetAsFloat(Valor(icms.pRedBCST));
             if (!simples) {

@@ -930,7 +930,7 @@ void TFormNFPedCompra::PreencheICMSItemXML(const TDetCollectionItem &det)
     if (c.Simples())
         return;
     TDataSet *i = QueryXML_NFI;
-    const TICMS &icms = det.imposto.ICMS;
+    const fisnfe::TICMS &icms = det.imposto.ICMS;
     // What the line brought before, so that the header's sums take each line once.
     const double isentoAntes = c.itemNovo ? 0 : Campo(i, "nfivisento").AsFloat();
     const double outrosAntes = c.itemNovo ? 0 : Campo(i, "nfivoutros").AsFloat();
@@ -1016,7 +1016,7 @@ void TFormNFPedCompra::PreencheICMSSimplesXML(const TDetCollectionItem &det)
     if (!c.Simples())
         return;
     TDataSet *i = QueryXML_NFI;
-    const TICMS &icms = det.imposto.ICMS;
+    const fisnfe::TICMS &icms = det.imposto.ICMS;
     if (c.itemNovo) {
         Campo(i, "nfigtcsosncod").SetAsInteger(ConverteCSOSNParaStr(icms.CSOSN).toInt());
         Campo(i, "nfipcredsn").SetAsFloat(Valor(icms.pCredSN));
@@ -1030,7 +1030,7 @@ void TFormNFPedCompra::PreencheICMSSimplesXML(const TDetCollectionItem &det)
 void TFormNFPedCompra::PreencheIPIItemXML(const TDetCollectionItem &det)
 {
     TDataSet *i = QueryXML_NFI;
-    const TIPI &ipi = det.imposto.IPI;
+    const fisnfe::TIPI &ipi = det.imposto.IPI;
     if (CapturaXML().itemNovo) {
         Campo(i, "nfiipi_cst").SetAsString(ConverteCSTIPIParaStr(ipi.CST));
         Campo(i, "nfipercipi").SetAsFloat(Valor(ipi.pIPI));

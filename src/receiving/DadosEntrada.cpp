@@ -83,4 +83,68 @@ TDadosDocumentos NovosDadosDocumentos(QObject *dono)
     return d;
 }
 
+TDadosNotaEntrada NovosDadosNotaEntrada(QObject *dono, const QString &prefixo,
+                                        const QStringList &colunasNF)
+{
+    static const QStringList ColunasNF =
+        QStringLiteral("nfcadusuparcod nfcadhorario nfaltusuparcod nfalthorario nfcod nfempparcod "
+                       "nfparcod nfnum nfserie nfsta nfdtemi nfdtsai nfhrsai nfopnfcod nfespecie "
+                       "nftipoemissao nfmodelo nfvl nfvlpro nfbcicms nfvlicms nfbcicmsst "
+                       "nfvlicmsst nfvlfrete nfvlseguro nfvldesc nfvloutrasdesp nfvlipi "
+                       "nfvlisento nfvloutros nftipofrete nfpesobruto nfpesoliq nfvol nfnumvol "
+                       "nfpvcod nfplpgcod nftccod nfsupparcod nfrcaauxparcod nfcarcod "
+                       "nfcarcodorig nfordcar nftranspcod nfveicod nfmotparcod nfrcaparcod "
+                       "nfconhecfretecod nfpccod nfdevolnum nfdevolserie nfdevolnfcod "
+                       "nfmotivdevolnfcod")
+            .split(QLatin1Char(' '));
+    static const QStringList ColunasNFOD =
+        QStringLiteral("nfodforparcod nfodnum nfodserie nfodnfempparcod nfodnfparcod nfodnfnum "
+                       "nfodnfserie nfodnfcod nfodseq nfodopnfcod nfoddemi nfoddsai nfoddlan "
+                       "nfoddvenc nfodvc nfodbcicms nfodvicms nfodtccod")
+            .split(QLatin1Char(' '));
+    static const QStringList ColunasCPR =
+        QStringLiteral("cprempparcod cprcod cprtipo cprmodg cprparcod cprdocnum cprdocserie "
+                       "cprprev cprdemi cprdlan cprvt cprobs cprfunparcod cprdevparcod "
+                       "cpr_cart_codigo cpr_notafiscal cpr_conta_id cpr_cc_id cprnfcod cprsta")
+            .split(QLatin1Char(' '));
+    const auto nome = [&prefixo](const char *n) { return prefixo + QLatin1String(n); };
+    TDadosNotaEntrada d;
+    d.NF = NovaQuery(dono, nome("NF"), QStringLiteral("select * from nf where nfcod=:0 "));
+    d.UsNF = NovaAtualizacao(dono, d.NF, QStringLiteral("UsNF"), QStringLiteral("nf"),
+                             ColunasNF + colunasNF, {QStringLiteral("nfcod")});
+    d.DsNF = NovaFonte(dono, QStringLiteral("DsNF"), d.NF);
+    d.NFE = NovaQuery(dono, nome("NFE"), QStringLiteral("select * from nfe where nfenfcod=:0 "));
+    d.USNFE = NovaAtualizacao(dono, d.NFE, QStringLiteral("USNFE"), QStringLiteral("nfe"), {}, {});
+    d.DsNFE = NovaFonte(dono, QStringLiteral("DsNFE"), d.NFE);
+    d.NFOD = NovaQuery(
+        dono, nome("NFOD"),
+        QStringLiteral("select *,cast('' as varchar) as nfodobs from nfod where (nfodnfnum = :0) "
+                       "and (nfodnfserie = :1) and (nfodnfparcod =:2) and (nfodnfempparcod = "
+                       ":3)"));
+    // Keyed on the entry and the line: the entry's code alone names all its documents.
+    d.UsNFOD =
+        NovaAtualizacao(dono, d.NFOD, QStringLiteral("UsNFOD"), QStringLiteral("nfod"), ColunasNFOD,
+                        {QStringLiteral("nfodnfcod"), QStringLiteral("nfodseq")});
+    d.DsNFOD = NovaFonte(dono, QStringLiteral("DsNFOD"), d.NFOD);
+    d.CPR = NovaQuery(dono, nome("CPR"),
+                      QStringLiteral("select * from cpr where cprdocnum = :0 and cprdocserie = "
+                                     ":1 and cprparcod = :2 and cprempparcod = :3 and cprtipo "
+                                     "= 'CPF'"));
+    d.UsCPR =
+        NovaAtualizacao(dono, d.CPR, QStringLiteral("UsCPR"), QStringLiteral("cpr"), ColunasCPR,
+                        {QStringLiteral("cprempparcod"), QStringLiteral("cprcod")});
+    d.DsCPR = NovaFonte(dono, QStringLiteral("DsCPR"), d.CPR);
+    return d;
+}
+
+const QStringList &ColunasParcelaEntrada()
+{
+    static const QStringList colunas =
+        QStringLiteral("cprpgcprempparcod cprpgcprcod cprpgcod cprpgdvenc cprpgdvenco cprpgv "
+                       "cprpgsta cprpgtccod cprpgmoradiav cprpgdescv cprpg_d_lanc "
+                       "cprpg_d_competencia cprpgparc")
+            .split(QLatin1Char(' '));
+    return colunas;
+}
+
 } // namespace entrada

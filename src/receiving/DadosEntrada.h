@@ -52,4 +52,23 @@ template <class Tela> void CriaDadosDocumentos(Tela *tela)
     tela->USDocs = d.USDocs;
 }
 
+// The datasets of an entry invoice by its code that the entry screens and the import invoice
+// share, named <prefixo>NF, <prefixo>NFE, <prefixo>NFOD and <prefixo>CPR ("Query" or "Q"), each
+// with its source (DsNF, DsNFE, DsNFOD, DsCPR) and cached update object (UsNF, USNFE, UsNFOD,
+// UsCPR): the header "select * from nf where nfcod=:0 " writing the header columns (plus
+// `colunasNF`) by nfcod; the NF-e row by nfenfcod (its statements built when it is written); the
+// other documents by the invoice's number, series, partner and company, nfodobs a column of the
+// query only, written by (nfodnfcod, nfodseq); the payable title "CPF" by the same four,
+// written by its company and code.
+struct TDadosNotaEntrada
+{
+    TQuery *NF = nullptr, *NFE = nullptr, *NFOD = nullptr, *CPR = nullptr;
+    TUpdateSQL *UsNF = nullptr, *USNFE = nullptr, *UsNFOD = nullptr, *UsCPR = nullptr;
+    TDataSource *DsNF = nullptr, *DsNFE = nullptr, *DsNFOD = nullptr, *DsCPR = nullptr;
+};
+TDadosNotaEntrada NovosDadosNotaEntrada(QObject *dono, const QString &prefixo,
+                                        const QStringList &colunasNF = {});
+// The instalment columns the entry screens' cached instalments write.
+const QStringList &ColunasParcelaEntrada();
+
 } // namespace entrada

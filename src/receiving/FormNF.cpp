@@ -59,35 +59,6 @@ namespace {
 const QString ChaveBotaoProduto = QStringLiteral("nf_bbpro_Caption");
 const QString FormatoTotal = QStringLiteral("#,##0.00");
 
-// Columns the update objects write (insert and modify), in the order of their statements.
-const QStringList ColunasNF =
-    QStringLiteral(
-        "nfcadusuparcod nfcadhorario nfaltusuparcod nfalthorario nfcod nfempparcod nfparcod nfnum "
-        "nfserie nfsta nfdtemi nfdtsai nfhrsai nfopnfcod nfespecie nftipoemissao nfmodelo nfvl "
-        "nfvlpro nfbcicms nfvlicms nfbcicmsst nfvlicmsst nfvlfrete nfvlseguro nfvldesc "
-        "nfvloutrasdesp nfvlipi nfvlisento nfvloutros nftipofrete nfpesobruto nfpesoliq nfvol "
-        "nfnumvol nfpvcod nfplpgcod nftccod nfsupparcod nfrcaauxparcod nfcarcod nfcarcodorig "
-        "nfordcar nftranspcod nfveicod nfmotparcod nfrcaparcod nfconhecfretecod nfpccod nfdevolnum "
-        "nfdevolserie nfdevolnfcod nfmotivdevolnfcod")
-        .split(QLatin1Char(' '));
-const QStringList ColunasNFOD =
-    QStringLiteral("nfodforparcod nfodnum nfodserie nfodnfempparcod nfodnfparcod nfodnfnum "
-                   "nfodnfserie nfodnfcod nfodseq nfodopnfcod nfoddemi nfoddsai nfoddlan nfoddvenc "
-                   "nfodvc nfodbcicms nfodvicms nfodtccod")
-        .split(QLatin1Char(' '));
-
-// The payable's title and instalments as the save writes them.
-const QStringList ColunasCPR =
-    QStringLiteral("cprempparcod cprcod cprtipo cprmodg cprparcod cprdocnum cprdocserie cprprev "
-                   "cprdemi cprdlan cprvt cprobs cprfunparcod cprdevparcod cpr_cart_codigo "
-                   "cpr_notafiscal cpr_conta_id cpr_cc_id cprnfcod cprsta")
-        .split(QLatin1Char(' '));
-const QStringList ColunasCPRPg =
-    QStringLiteral("cprpgcprempparcod cprpgcprcod cprpgcod cprpgdvenc cprpgdvenco cprpgv cprpgsta "
-                   "cprpgtccod cprpgmoradiav cprpgdescv cprpg_d_lanc cprpg_d_competencia "
-                   "cprpgparc")
-        .split(QLatin1Char(' '));
-
 // The item editors whose state follows the entry's (HabilitaEditsItem), each with its label.
 const char *const EditoresItem[][2] = {{"Edit10", "Produto"},
                                        {"EditQtde", "Qtde."},
@@ -188,12 +159,21 @@ TFormNF::~TFormNF() = default;
 
 void TFormNF::MontaDados()
 {
-    QueryNF = NovaQuery(this, QStringLiteral("QueryNF"),
-                        QStringLiteral("select * from nf where nfcod=:0 "));
-    UsNF = NovaAtualizacao(this, QueryNF, QStringLiteral("UsNF"), QStringLiteral("nf"), ColunasNF,
-                           {QStringLiteral("nfcod")});
-    DsNF = NovaFonte(this, QStringLiteral("DsNF"), QueryNF);
+    const entrada::TDadosNotaEntrada nota =
+        entrada::NovosDadosNotaEntrada(this, QStringLiteral("Query"));
+    QueryNF = nota.NF;
+    UsNF = nota.UsNF;
+    DsNF = nota.DsNF;
     DsNF->SetAutoEdit(false);
+    QueryNFE = nota.NFE;
+    USNFE = nota.USNFE;
+    DsNFE = nota.DsNFE;
+    QueryNFOD = nota.NFOD;
+    UsNFOD = nota.UsNFOD;
+    DsNFOD = nota.DsNFOD;
+    QueryCPR = nota.CPR;
+    UsCPR = nota.UsCPR;
+    DsCPR = nota.DsCPR;
 
     QueryNFI = NovaQuery(this, QStringLiteral("QueryNFI"),
                          QStringLiteral("select nfi.* from nfi where  nfinfcod = :0"));
@@ -206,38 +186,16 @@ void TFormNF::MontaDados()
     UsNFI = NovaAtualizacao(this, QueryNFI, QStringLiteral("UsNFI"), QStringLiteral("nfi"), {}, {});
     DsNFI = NovaFonte(this, QStringLiteral("DsNFI"), QueryNFI);
 
-    QueryNFOD = NovaQuery(
-        this, QStringLiteral("QueryNFOD"),
-        QStringLiteral("select *,cast('' as varchar) as nfodobs from nfod where (nfodnfnum = :0) "
-                       "and (nfodnfserie = :1) and (nfodnfparcod =:2) and (nfodnfempparcod = "
-                       ":3)"));
     QueryNFOD->AddCalcField(QStringLiteral("OpNFDes"), ftString, 40);
     QueryNFOD->AddCalcField(QStringLiteral("FornDes"), ftString, 40);
     QueryNFOD->AddCalcField(QStringLiteral("TCDes"), ftString, 40);
-    // Keyed on the entry and the line: the entry's code alone names all its documents.
-    UsNFOD = NovaAtualizacao(this, QueryNFOD, QStringLiteral("UsNFOD"), QStringLiteral("nfod"),
-                             ColunasNFOD, {QStringLiteral("nfodnfcod"), QStringLiteral("nfodseq")});
-    DsNFOD = NovaFonte(this, QStringLiteral("DsNFOD"), QueryNFOD);
-
-    QueryNFE = NovaQuery(this, QStringLiteral("QueryNFE"),
-                         QStringLiteral("select * from nfe where nfenfcod=:0 "));
-    USNFE = NovaAtualizacao(this, QueryNFE, QStringLiteral("USNFE"), QStringLiteral("nfe"), {}, {});
-    DsNFE = NovaFonte(this, QStringLiteral("DsNFE"), QueryNFE);
-
-    QueryCPR = NovaQuery(this, QStringLiteral("QueryCPR"),
-                         QStringLiteral("select * from cpr where cprdocnum = :0 and cprdocserie = "
-                                        ":1 and cprparcod = :2 and cprempparcod = :3 and cprtipo "
-                                        "= 'CPF'"));
-    UsCPR = NovaAtualizacao(this, QueryCPR, QStringLiteral("UsCPR"), QStringLiteral("cpr"),
-                            ColunasCPR, {QStringLiteral("cprempparcod"), QStringLiteral("cprcod")});
-    DsCPR = NovaFonte(this, QStringLiteral("DsCPR"), QueryCPR);
     QueryCPRPg = NovaQuery(
         this, QStringLiteral("QueryCPRPg"),
         QStringLiteral("select cprpg.*,tcdes from cprpg join tc on tccod = cprpgtccod where "
                        "cprpgcprcod=:0 and cprpgcprempparcod = :1 and cprpgsta not in "
                        "('D','X')"));
     UsCPRPg = NovaAtualizacao(this, QueryCPRPg, QStringLiteral("UsCPRPg"), QStringLiteral("cprpg"),
-                              ColunasCPRPg,
+                              entrada::ColunasParcelaEntrada(),
                               {QStringLiteral("cprpgcprempparcod"), QStringLiteral("cprpgcprcod"),
                                QStringLiteral("cprpgcod")});
     DsCPRPg = NovaFonte(this, QStringLiteral("DsCPRPg"), QueryCPRPg);
@@ -329,7 +287,20 @@ void TFormNF::MontaTela()
     MontaPaginaDespesas(TabSheet3);
     MontaPaginaItens(TabSheet2);
 
-    auto *x = new QVBoxLayout(TabSheet6);
+    // "Import.XML": the NF-e data of the entry (its access key typed here for a model 55), the
+    // capture of the supplier's XML and its log.
+    auto *x = new QGridLayout(TabSheet6);
+    int linhaNFe = 0;
+    static const entrada::TCampoNFe camposNFe[] = {
+        {"DBEdit28", "nfechave", "Chave"},
+        {"DBEditNFeProtocolo", "nfe_infprot_nprot", "Nº Protocolo"},
+        {"DBEditNFeRecebimento", "nfe_infprot_dhrecbto", "Dt. Recebimento"},
+        {"DBEditNFeMensagem", "nfe_infprot_msg", "Mensagem"},
+        {"DBEditNFeAmbiente", "nfe_infprot_tpamb", "Tipo Ambiente"},
+        {"DBEditNFeVersao", "nfe_infprot_veraplic", "Versão Aplic."},
+        {"DBEditNFeDigest", "nfe_infprot_digval", "Dig. Value"},
+        {"DBEditNFeStatus", "nfe_infprot_cstat", "Cod. Status"}};
+    DBEdit28 = entrada::NovosCamposNFe(TabSheet6, x, linhaNFe, DsNFE, camposNFe, true);
     RichEditXML = new TMemo(TabSheet6);
     RichEditXML->setObjectName(QStringLiteral("RichEditXML"));
     RichEditXML->SetReadOnly(true);
@@ -337,8 +308,10 @@ void TFormNF::MontaTela()
     bbCapturarXML->SetName(QStringLiteral("bbCapturarXML"));
     bbCapturarXML->SetCaption(QStringLiteral("Capturar XML"));
     bbCapturarXML->OnClick = {this, [this](QObject *s) { bbCapturarXMLClick(s); }};
-    x->addWidget(bbCapturarXML, 0, Qt::AlignLeft);
-    x->addWidget(RichEditXML, 1);
+    x->addWidget(bbCapturarXML, linhaNFe++, 0, 1, 2, Qt::AlignLeft);
+    x->addWidget(RichEditXML, linhaNFe, 0, 1, 2);
+    x->setRowStretch(linhaNFe, 1);
+    x->setColumnStretch(1, 1);
     auto *c = new QVBoxLayout(TabSheet5);
     RichEdit1 = new TMemo(TabSheet5);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));

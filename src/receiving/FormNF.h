@@ -123,7 +123,8 @@ public:
     TDBGrid *DBGrid2 = nullptr, *DBGridUltEnt = nullptr;
     TSpeedButton *bbPro = nullptr, *bbCFOP = nullptr, *bbCST = nullptr, *bbCSOSN = nullptr,
                  *bbCSTIPI = nullptr, *bbCSTPISCOFINS = nullptr;
-    // NF-e capture and purchase-order check.
+    // NF-e data, capture and purchase-order check.
+    TDBEdit *DBEdit28 = nullptr; // the access key
     TMemo *RichEditXML = nullptr, *RichEdit1 = nullptr;
     TButton *bbCapturarXML = nullptr, *BitBtn2 = nullptr;
     // Totals.

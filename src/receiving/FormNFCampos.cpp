@@ -341,7 +341,10 @@ void TFormNF::bbProClick(QObject *)
     if (!MostraListagemSemDataSource({codigo, embalagem}, false, true, false, sql,
                                      {EditoItem(QStringLiteral("EditProDes"))}))
         return;
+    // The product chosen is the code's own now: leaving its editor (the quantity takes the
+    // focus next) keeps its description and packaging instead of the ones it had on entering.
     CodigoLookupAtual = RemoveZerosEsquerda(codigo->Text().trimmed());
+    MemorizaDescricoes({EditoItem(QStringLiteral("EditProDes")), embalagem}, QLatin1Char('r'));
     TrataItemExistente();
     CarregaEmbalagemProduto();
     AbreUltimasEntradas();

@@ -15,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
+#include "receiving/ConferenciasEntrada.h"
 #include "receiving/PaineisEntrada.h"
 
 entrada::TEditoresOutroDocumento TFormNF::EditoresOutroDocumento() const
@@ -98,13 +99,5 @@ void TFormNF::CarregaOutroDocumento()
 
 bool TFormNF::ExisteConhecimentoFrete()
 {
-    if (!QueryNFOD->Active())
-        return false;
-    TControlesDesligados desligados(QueryNFOD);
-    for (QueryNFOD->First(); !QueryNFOD->Eof(); QueryNFOD->Next())
-        if (RetornaValorSQL(QStringLiteral("Select opnftopnfcod from opnf where opnfcod = :0"),
-                            QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).AsInteger())
-                .AsString() == QLatin1String("CT"))
-            return true;
-    return false;
+    return entrada::ExisteConhecimentoFrete(QueryNFOD);
 }

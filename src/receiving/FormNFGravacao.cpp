@@ -32,6 +32,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "products/EventosPreco.h"
 #include "products/PoliticaCusto.h"
+#include "receiving/ConferenciasEntrada.h"
 #include "receiving/ServicoAtualizacaoEntrada.h"
 #include "receiving/ServicoEntradaCega.h"
 #include "receiving/ServicoSugestaoPreco.h"
@@ -45,13 +46,6 @@
 namespace {
 
 const QString Formato4 = QStringLiteral("#,##0.0000");
-const QString Formato2 = QStringLiteral("#,##0.00");
-
-qint64 Centavos(double valor)
-{
-    return Round(RoundTo(valor, -2) * 100);
-}
-
 // The insert statement of a cached query's pending rows: every data column that holds a value
 // in any of them (a row without it binds NULL), so that one statement serves every row.
 void DefineInsercaoLinhas(TQuery *q, const QString &tabela)
@@ -87,56 +81,15 @@ void TFormNF::AvancaProgresso()
 // add up to the header's value.
 void TFormNF::RateiaDespesasItens()
 {
-    double despesasGerais = 0;
-    if (QueryNFOD->Active()) {
-        TControlesDesligados desligados(QueryNFOD);
-        for (QueryNFOD->First(); !QueryNFOD->Eof(); QueryNFOD->Next())
-            if (RetornaValorSQL(QStringLiteral("select opnftrat from opnf where opnfcod = :0"),
-                                QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).AsInteger())
-                    .AsString()
-                    .trimmed() == QLatin1String("G"))
-                despesasGerais += QueryNFOD->FieldByName(QStringLiteral("nfodvc")).AsFloat();
-    }
+    const double despesasGerais = entrada::SomaDespesasOutrosDocumentos(QueryNFOD).Rateadas;
     if (QueryNFI->IsEmpty())
         return;
     const std::shared_ptr<void> postagens = LePostagensItens();
-    const double produtos = CampoNF("nfvlpro").AsFloat();
-    struct TRateio
-    {
-        const char *item;
-        double total;
-        qint64 distribuido = 0;
-    };
-    TRateio rateios[] = {{"nfivlfrete", CampoNF("nfvlfrete").AsFloat()},
-                         {"nfivlseguro", CampoNF("nfvlseguro").AsFloat()},
-                         {"nfivloutrasdesp", despesasGerais + CampoNF("nfvloutrasdesp").AsFloat()}};
-    TControlesDesligados desligados(QueryNFI);
-    for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next()) {
-        QueryNFI->Edit();
-        const double valor = QueryNFI->FieldByName(QStringLiteral("nfivl")).AsFloat();
-        for (TRateio &r : rateios) {
-            const double parte = RoundTo(RegraDeTres(produtos, valor, r.total), -2);
-            QueryNFI->FieldByName(QString::fromLatin1(r.item)).SetAsFloat(parte);
-            r.distribuido += Centavos(parte);
-        }
-        QueryNFI->Post();
-    }
-    // The remainder of each value on the first item (none when no share was given).
-    QueryNFI->First();
-    bool editado = false;
-    for (const TRateio &r : rateios) {
-        const qint64 resto = r.distribuido == 0 ? 0 : Centavos(r.total) - r.distribuido;
-        if (resto == 0)
-            continue;
-        if (!editado) {
-            QueryNFI->Edit();
-            editado = true;
-        }
-        TField &f = QueryNFI->FieldByName(QString::fromLatin1(r.item));
-        f.SetAsFloat(RoundTo(f.AsFloat() + resto / 100.0, -2));
-    }
-    if (editado)
-        QueryNFI->Post();
+    entrada::RateiaDespesasItens(
+        *QueryNFI, "nfivl", CampoNF("nfvlpro").AsFloat(),
+        {{"nfivlfrete", CampoNF("nfvlfrete").AsFloat()},
+         {"nfivlseguro", CampoNF("nfvlseguro").AsFloat()},
+         {"nfivloutrasdesp", despesasGerais + CampoNF("nfvloutrasdesp").AsFloat()}});
 }
 
 void TFormNF::ConfereDiferencaCusto()
@@ -197,78 +150,29 @@ void TFormNF::ConfereDiferencaCusto()
 
 void TFormNF::ConfereDespesasNaoRateadas()
 {
-    double itens = 0, lancadas = 0, rateadas = 0;
-    {
-        TControlesDesligados desligados(QueryNFI);
-        for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
-            itens += QueryNFI->FieldByName(QStringLiteral("nfivldespnrat")).AsFloat();
-    }
-    if (QueryNFOD->Active()) {
-        TControlesDesligados desligados(QueryNFOD);
-        for (QueryNFOD->First(); !QueryNFOD->Eof(); QueryNFOD->Next()) {
-            const QString tratamento =
-                RetornaValorSQL(QStringLiteral("select opnftrat from opnf where opnfcod = :0"),
-                                QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).AsInteger())
-                    .AsString()
-                    .trimmed();
-            const double valor = QueryNFOD->FieldByName(QStringLiteral("nfodvc")).AsFloat();
-            if (tratamento == QLatin1String("P"))
-                lancadas += valor;
-            else if (tratamento == QLatin1String("G"))
-                rateadas += valor;
-        }
-    }
-    if (Centavos(itens) != Centavos(lancadas))
-        throw Exception(QStringLiteral("Erro no lançamento das despesas não rateadas.\r\nValor "
-                                       "Despesas dos Itens:") +
-                        FormatFloat(Formato2, itens) +
-                        QStringLiteral("\r\nValor Despesas Lançado  :") +
-                        FormatFloat(Formato2, lancadas));
-    if (rateadas > 0 && QueryNFI->IsEmpty())
-        throw Exception(QStringLiteral("É necessário itens para se lançar despesas rateadas!"));
+    entrada::ConfereDespesasNaoRateadas(*QueryNFI,
+                                        entrada::SomaDespesasOutrosDocumentos(QueryNFOD));
 }
 
 void TFormNF::ConfereTotalParcelas()
 {
-    if (!opnf_.GeraConta)
-        return;
-    double parcelas = 0;
-    if (QueryCPRPg->Active()) {
-        TControlesDesligados desligados(QueryCPRPg);
-        for (QueryCPRPg->First(); !QueryCPRPg->Eof(); QueryCPRPg->Next())
-            parcelas += QueryCPRPg->FieldByName(QStringLiteral("cprpgv")).AsFloat();
-    }
-    if (Centavos(parcelas) != Centavos(CampoNF("nfvl").AsFloat()))
-        throw Exception(QStringLiteral(
-            "O valor total das parcelas não confere com o valor total da nota fiscal."));
+    if (opnf_.GeraConta)
+        entrada::ConfereTotalParcelas(QueryCPRPg, CampoNF("nfvl").AsFloat());
 }
 
 void TFormNF::ConfereCabecalhoItens()
 {
-    static const char *const pares[][2] = {
-        {"nfvlpro", "nfivl"},          {"nfbcicms", "nfibcicms"},
-        {"nfvlicms", "nfivlicms"},     {"nfbcicmsst", "nfibcicmsst"},
-        {"nfvlicmsst", "nfivlicmsst"}, {"nfvlseguro", "nfivlseguro"},
-        {"nfvldesc", "nfivldesc"},     {"nfvlipi", "nfivlipi"},
-        {"nfvlisento", "nfivlisento"}};
-    std::vector<double> somas(std::size(pares), 0.0);
-    {
-        TControlesDesligados desligados(QueryNFI);
-        for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next())
-            for (size_t i = 0; i < std::size(pares); ++i)
-                somas[i] += QueryNFI->FieldByName(QString::fromLatin1(pares[i][1])).AsFloat();
-    }
-    for (size_t i = 0; i < std::size(pares); ++i) {
-        TField &cabecalho = CampoNF(pares[i][0]);
-        const QString valor = FormatFloat(Formato2, cabecalho.AsFloat());
-        const QString itens = FormatFloat(Formato2, somas[i]);
-        if (valor != itens)
-            throw Exception(QStringLiteral("Campo :") + cabecalho.DisplayLabel() +
-                            QStringLiteral(". Valor do cabeçalho difere do somatório dos "
-                                           "ítens.\r\nVl. Cab. :") +
-                            valor + QStringLiteral("\r\nVl. Itens:") + itens +
-                            QStringLiteral("\r\n"));
-    }
+    if (const auto diferenca = entrada::DiferencaCabecalhoItens(*QueryNF, *QueryNFI,
+                                                                {{"nfvlpro", "nfivl"},
+                                                                 {"nfbcicms", "nfibcicms"},
+                                                                 {"nfvlicms", "nfivlicms"},
+                                                                 {"nfbcicmsst", "nfibcicmsst"},
+                                                                 {"nfvlicmsst", "nfivlicmsst"},
+                                                                 {"nfvlseguro", "nfivlseguro"},
+                                                                 {"nfvldesc", "nfivldesc"},
+                                                                 {"nfvlipi", "nfivlipi"},
+                                                                 {"nfvlisento", "nfivlisento"}}))
+        throw Exception(diferenca->Mensagem + QStringLiteral("\r\n"));
 }
 
 void TFormNF::QueryNFBeforePost()
@@ -310,25 +214,32 @@ void TFormNF::QueryNFBeforePost()
                         CampoNF("nfopnfcod").AsInteger())
                 .AsString() != QLatin1String("P")) {
         TField &chave = QueryNFE->FieldByName(QStringLiteral("nfechave"));
+        // A refusal of the key shows where it is typed: its editor on "Import.XML".
+        const auto recusaChave = [this](const QString &mensagem) {
+            PageControl1->SetActivePage(TabSheet6);
+            if (DBEdit28->CanFocus())
+                DBEdit28->SetFocus();
+            return Exception(mensagem);
+        };
         if (chave.AsString().trimmed().isEmpty())
-            throw Exception(QStringLiteral("Informe a chave da nota fiscal."));
+            throw recusaChave(QStringLiteral("Informe a chave da nota fiscal."));
         if (QueryNFE->State() == dsBrowse)
             QueryNFE->Edit();
         chave.SetAsString(ExtraiDigitos(chave.AsString()).trimmed());
         const QString digitos = chave.AsString();
         if (!ValidaChaveNFe(digitos))
-            throw Exception(QStringLiteral("Chave Inválida."));
+            throw recusaChave(QStringLiteral("Chave Inválida."));
         const int numero = digitos.mid(25, 9).toInt();
         if (numero != CampoNF("nfnum").AsInteger())
-            throw Exception(QStringLiteral("Número de Nota na chave diferente do número de nota "
-                                           "informado.\r\nNúmero da Nota na chave  :") +
-                            QString::number(numero) +
-                            QStringLiteral("\r\nNúmero da Nota informado :") + texto("nfnum"));
+            throw recusaChave(QStringLiteral("Número de Nota na chave diferente do número de "
+                                             "nota informado.\r\nNúmero da Nota na chave  :") +
+                              QString::number(numero) +
+                              QStringLiteral("\r\nNúmero da Nota informado :") + texto("nfnum"));
         const QString serie = QString::number(digitos.mid(22, 3).toInt());
         if (serie != texto("nfserie"))
-            throw Exception(QStringLiteral("Série da Nota na chave diferente da série "
-                                           "informada.\r\nSérie na chave  :") +
-                            serie + QStringLiteral("\r\nSérie informada :") + texto("nfserie"));
+            throw recusaChave(QStringLiteral("Série da Nota na chave diferente da série "
+                                             "informada.\r\nSérie na chave  :") +
+                              serie + QStringLiteral("\r\nSérie informada :") + texto("nfserie"));
     }
     const QString tipo = opnf_.TipoOperacao;
     CampoNF("nfsta").SetAsString(opnf_.Status == QLatin1String("C") ||

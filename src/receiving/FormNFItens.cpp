@@ -426,7 +426,10 @@ void TFormNF::VerificaCSTPisCofins(int operacao, int produto)
     if (regra.CST.isEmpty())
         throw Exception(
             QStringLiteral("Não foi encontrado um CST de PIS/COFINS configurado para o produto:") +
-            QString::number(produto));
+            QString::number(produto) +
+            QStringLiteral("\r\nInforme-o na operação (tela \"Operações da Nota Fiscal\", "
+                           "\"Utilizar PIS/COFINS\") ou como CST de compra da situação de "
+                           "PIS/COFINS do produto."));
 }
 
 void TFormNF::AplicaPisCofinsItem()

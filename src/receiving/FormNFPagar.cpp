@@ -26,6 +26,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressBar.h"
 #include "receiving/PaineisEntrada.h"
+#include "receiving/TituloPagarEntrada.h"
 
 #include <optional>
 
@@ -197,61 +198,14 @@ void TFormNF::AtualizaOutrosDocumentos()
 
 void TFormNF::GeraContaPagarOutroDocumento()
 {
-    auto od = [this](const char *nome) {
-        return QueryNFOD->FieldByName(QString::fromLatin1(nome)).Value();
-    };
-    const int operacao = od("nfodopnfcod").AsInteger();
-    const Variant conta = RetornaValorSQL(
-        QStringLiteral("select opnf_conta_id from opnf where opnfcod=:0"), operacao);
-    const Variant centro =
-        RetornaValorSQL(QStringLiteral("select opnf_cc_id from opnf where opnfcod=:0"), operacao);
-    const int empresa = Sessao.CodigoEmpresa;
-    const int titulo = ProximoValorSequencia(ProximoTitulo()).AsInteger();
-    const QDateTime d = HorarioGravacao();
-    ExecutaSQL(
-        QStringLiteral("Insert into cpr (cprempparcod,cprcod,cprtipo,cpr_conta_id,cprmodg,"
-                       "cprparcod,cprdocnum,cprdocserie,cprprev,cprdemi,cprdlan,cprvt,cprobs,"
-                       "cprfunparcod,cprdevparcod,cpr_cart_codigo,cpr_notafiscal,cpr_cc_id,"
-                       "cprnfcod,cprsta) values (:0,:1,'CPF',:2,'OD',:3,:4,:5,'N',:6,:7,:8,:9,:10,"
-                       ":11,1,:12,:13,:14,'A')"),
-        VarArrayOf({empresa, titulo, conta, od("nfodforparcod"), od("nfodnum"), od("nfodserie"),
-                    od("nfoddemi"), Variant(CampoNF("nfcadhorario").AsDateTime().date()),
-                    od("nfodvc"), QStringLiteral("Referente a despesas de entrada de Mercadorias"),
-                    Sessao.CodigoUsuario, od("nfodforparcod"), od("nfodnfnum").AsString(), centro,
-                    CampoNF("nfcod").Value()}));
-    // Always issued: the authorisation of payables concerns the entry's own title only.
-    ExecutaSQL(QStringLiteral("Insert into cprpg (cprpgcprempparcod,cprpgcprcod,cprpgcod,"
-                              "cprpgdvenc,cprpgv,cprpgsta,cprpgtccod,cprpg_d_lanc,"
-                              "cprpg_d_competencia,cprpgdvenco) values (:0,:1,1,:2,:3,'E',:4,"
-                              "now(),now(),:2)"),
-               VarArrayOf({empresa, titulo, od("nfoddvenc"), od("nfodvc"), od("nfodtccod")}));
-    TDocumentoParcela doc;
-    doc.Empresa = empresa;
-    doc.Conta = titulo;
-    doc.Parcela = 1;
-    doc.Documento = RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
-    doc.DataHistorico = d;
-    doc.Colunas = {
-        {QStringLiteral("doctipo"), Variant("CPF")},
-        {QStringLiteral("docsta"), Variant("LA")},
-        {QStringLiteral("docdsta"), d},
-        {QStringLiteral("docfunparcod"), Sessao.CodigoUsuario},
-        {QStringLiteral("docdlan"), d},
-        {QStringLiteral("docdemi"), od("nfoddemi")},
-        {QStringLiteral("docdvenc"), od("nfoddvenc")},
-        {QStringLiteral("docdvenco"), od("nfoddvenc")},
-        {QStringLiteral("docv"), od("nfodvc")},
-        {QStringLiteral("doctccod"), od("nfodtccod")},
-        {QStringLiteral("docdesc"), 0},
-        {QStringLiteral("docjuros"), 0},
-        {QStringLiteral("docdevparcod"), od("nfodforparcod")},
-        {QStringLiteral("docobs"), od("nfodobs")},
-        {QStringLiteral("doc_d_competencia"), Variant(d.date())},
-        {QStringLiteral("doc_cart_codigo"), 1},
-        {QStringLiteral("doc_conta_id"), conta},
-        {QStringLiteral("doc_cc_id"), centro},
-        {QStringLiteral("doc_notafiscal"), od("nfodnfnum").AsString() + QStringLiteral("-1")}};
-    InsereDocumentoParcela(doc);
+    TTituloOutroDocumento titulo = TituloOutroDocumento(*QueryNFOD);
+    titulo.Empresa = Sessao.CodigoEmpresa;
+    titulo.Usuario = Sessao.CodigoUsuario;
+    titulo.Nota = CampoNF("nfcod").Value();
+    titulo.NumeroNota = QueryNFOD->FieldByName(QStringLiteral("nfodnfnum")).AsString();
+    titulo.Lancamento = Variant(CampoNF("nfcadhorario").AsDateTime().date());
+    titulo.Horario = HorarioGravacao();
+    LancaTituloOutroDocumento(titulo);
 }
 
 // After the items: the entry's title from the instalments typed. The title and the instalments

@@ -40,6 +40,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/ImpressaoEntrada.h"
 #include "receiving/TelasEntrada.h"
 #include "registrations/MontagemTela.h"
 
@@ -331,11 +332,7 @@ void TFormNFPedCompra::MontaTela()
     tbBuscar->OnClick = {this, &TFormNFPedCompra::tbBuscarClick};
     tbCalcular->OnClick = {this, &TFormNFPedCompra::tbCalcularClick};
     tbCapturarXML->OnClick = {this, &TFormNFPedCompra::tbCapturarXMLClick};
-    tbImprimir->OnClick = {this, [](QObject *) {
-                               MostraMensagem(QStringLiteral("Função ainda não disponível: "
-                                                             "impressão da entrada"),
-                                              MENS_ADVERTENCIA);
-                           }};
+    tbImprimir->OnClick = {this, &TFormNFPedCompra::tbImprimirClick};
     tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(53); }};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
 
@@ -428,24 +425,17 @@ void TFormNFPedCompra::MontaTela()
     MontaPaginaPagamento(TabPagamento);
 
     auto *x = new QGridLayout(TabXML);
-    DBEdit28 = NovoDBEdit(TabXML, "DBEdit28", DsNF, "nfnfechave", 47, 360);
-    DBEdit28->SetReadOnly(true);
-    x->addWidget(Rotulo(TabXML, QStringLiteral("Chave de Acesso")), 0, 0);
-    x->addWidget(DBEdit28, 0, 1);
-    int l = 1;
-    for (const auto &[nome, coluna, titulo] :
-         {std::tuple{"DBEdit29", "nfs_ws_retorno_infprot_nprot", "Protocolo"},
-          {"DBEdit30", "nfs_ws_retorno_infprot_dhrecbto", "Recebimento"},
-          {"DBEdit31", "nfs_ws_retorno_infprot_msg", "Mensagem"},
-          {"DBEdit32", "nfs_ws_retorno_infprot_tpamb", "Ambiente"},
-          {"DBEdit33", "nfs_ws_retorno_infprot_veraplic", "Versão do Aplicativo"},
-          {"DBEdit34", "nfs_ws_retorno_infprot_digval", "Digest Value"},
-          {"DBEdit35", "nfs_ws_retorno_infprot_cstat", "Status"}}) {
-        TDBEdit *e = NovoDBEdit(TabXML, nome, DsNF, coluna, 0, 260);
-        e->SetReadOnly(true);
-        x->addWidget(Rotulo(TabXML, QString::fromUtf8(titulo)), l, 0);
-        x->addWidget(e, l++, 1);
-    }
+    int l = 0;
+    static const entrada::TCampoNFe camposNFe[] = {
+        {"DBEdit28", "nfnfechave", "Chave de Acesso"},
+        {"DBEdit29", "nfs_ws_retorno_infprot_nprot", "Protocolo"},
+        {"DBEdit30", "nfs_ws_retorno_infprot_dhrecbto", "Recebimento"},
+        {"DBEdit31", "nfs_ws_retorno_infprot_msg", "Mensagem"},
+        {"DBEdit32", "nfs_ws_retorno_infprot_tpamb", "Ambiente"},
+        {"DBEdit33", "nfs_ws_retorno_infprot_veraplic", "Versão do Aplicativo"},
+        {"DBEdit34", "nfs_ws_retorno_infprot_digval", "Digest Value"},
+        {"DBEdit35", "nfs_ws_retorno_infprot_cstat", "Status"}};
+    DBEdit28 = entrada::NovosCamposNFe(TabXML, x, l, DsNF, camposNFe, false);
     WebBrowser1 = new QTextBrowser(TabXML);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setOpenLinks(false);
@@ -807,6 +797,28 @@ QHash<QString, TDataSet *> TFormNFPedCompra::ConexoesRelatorio() const
             {QStringLiteral("RvQNFI"), QueryNFI},
             {QStringLiteral("RvQNFPG"), QueryNFPg},
             {QStringLiteral("RvQNFOD"), QueryNFOD}};
+}
+
+void TFormNFPedCompra::tbImprimirClick(QObject *)
+{
+    ImprimeEntrada(
+        this, tipoImpressora_, tbImprimir, [this] { ImprimeEntradaRelatorio(); },
+        [this] { ImprimeEntradaMatricial(); });
+}
+
+void TFormNFPedCompra::ImprimeEntradaRelatorio()
+{
+    ImprimeRelatorioEntrada(*QueryNF, ConexoesRelatorio());
+}
+
+QString TFormNFPedCompra::MontaSQLImpressaoNota()
+{
+    return SQLImpressaoMatricialEntrada();
+}
+
+void TFormNFPedCompra::ImprimeEntradaMatricial()
+{
+    ImprimeRascunhoEntrada(*QueryNF, MontaSQLImpressaoNota());
 }
 
 void TFormNFPedCompra::ReabrePorNota(TQuery *query)

@@ -137,6 +137,14 @@ public:
     // The report connections of the entry's printout: RvQNF, RvQNFI, RvQNFPG and RvQNFOD
     // (the header, items, instalments and other documents on screen), as TDataSetsRave.
     QHash<QString, TDataSet *> ConexoesRelatorio() const;
+    // "&Imprimir": the printer kind asked, then the page report "NotaFiscal.RAV" of the entry
+    // on screen (ImprimeEntradaRelatorio) or its dot-matrix draft (ImprimeEntradaMatricial,
+    // selected by MontaSQLImpressaoNota); as TFormNF prints (ImpressaoEntrada.h).
+    void tbImprimirClick(QObject *sender);
+    void ImprimeEntradaRelatorio();
+    void ImprimeEntradaMatricial();
+    static QString MontaSQLImpressaoNota();
+    QString TipoImpressora() const { return tipoImpressora_; }
 
     // The state the screen keeps.
     const RegistroOpnf &Operacao() const { return opnf_; }
@@ -362,6 +370,7 @@ private:
 
     QHash<QString, TDBEdit *> editsValores_;
     RegistroOpnf opnf_;
+    QString tipoImpressora_; // "MATRICIAL" or "JATO" as the printer-kind dialog last gave it
     bool podeIncluir_ = false, podeAlterar_ = false, podeExcluir_ = false;
     bool controleLote_ = false;
     bool postando_ = false;

@@ -135,10 +135,10 @@ void TFormNFPedCompra::ConfereEntregaAntecipada(const QDateTime &agora)
                             chave)
                 .AsString() == QLatin1String("S"))
             continue;
-        const Variant previsao = RetornaValorSQL(
+        const std::optional<Variant> previsao = RetornaLinhaSQL(
             QStringLiteral("Select pcdpe from pc where pcempparcod = :0 and pccod = :1"), chave);
         // An order without an expected date is not held back.
-        if (!previsao.IsNull() && !(previsao.AsDateTime() < agora))
+        if (previsao && !previsao->IsNull() && !(previsao->AsDateTime() < agora))
             RecusaPostagem(QStringLiteral("Esta nota não pode ser entregue antecipadamente."));
     }
 }

@@ -27,6 +27,7 @@
 #include "platform/ui/ToolBar.h"
 #include "products/EventosPreco.h"
 #include "products/PoliticaCusto.h"
+#include "receiving/TituloPagarEntrada.h"
 #include "receiving/TravasEntradaPedido.h"
 #include "sales/ParecerDesconto.h"
 
@@ -314,40 +315,17 @@ void TFormNFPedCompra::LancaContasPagarDespesas()
 void TFormNFPedCompra::LancaContaPagarDespesa()
 {
     TGravacao &g = gravacao_;
-    auto od = [this](const char *nome) { return ValorDe(*QueryNFOD, nome); };
-    const Variant operacao = od("nfodopnfcod");
-    const Variant conta = RetornaValorSQL(
-        QStringLiteral("select opnf_conta_id from opnf where opnfcod=:0"), operacao);
-    const Variant centro =
-        RetornaValorSQL(QStringLiteral("select opnf_cc_id from opnf where opnfcod=:0"), operacao);
-    const int titulo = ProximoTitulo(g.Empresa);
-    const QString notaFiscal = CampoNF("nfnum").AsString();
-    ExecutaSQL(
-        QStringLiteral("Insert into cpr (cprempparcod,cprcod,cprtipo,cpr_conta_id,cprmodg,"
-                       "cprparcod,cprdocnum,cprdocserie,cprprev,cprdemi,cprdlan,cprvt,cprobs,"
-                       "cprfunparcod,cprdevparcod,cpr_cart_codigo,cpr_notafiscal,cpr_cc_id,"
-                       "cprnfcod,cprsta) values (:0,:1,'CPF',:2,'OD',:3,:4,:5,'N',:6,:7,:8,:9,:10,"
-                       ":3,1,:11,:12,:13,'A')"),
-        VarArrayOf({g.Empresa, titulo, conta, od("nfodforparcod"), od("nfodnum"), od("nfodserie"),
-                    od("nfoddemi"), CampoNF("nfdlan").Value(), od("nfodvc"),
-                    QStringLiteral("Referente a despesas de entrada de Mercadorias"),
-                    Sessao.CodigoUsuario, notaFiscal, centro, g.Nfcod}));
-    ExecutaSQL(QStringLiteral("Insert into cprpg (cprpgcprempparcod,cprpgcprcod,cprpgcod,"
-                              "cprpgdvenc,cprpgv,cprpgsta,cprpgtccod,cprpg_d_lanc,"
-                              "cprpg_d_competencia,cprpgdvenco) values (:0,:1,1,:2,:3,'E',:4,"
-                              "now(),now(),:2)"),
-               VarArrayOf({g.Empresa, titulo, od("nfoddvenc"), od("nfodvc"), od("nfodtccod")}));
-    InsereDocumento(titulo, 1,
-                    {{QStringLiteral("docdvenc"), od("nfoddvenc")},
-                     {QStringLiteral("docdvenco"), od("nfoddvenc")},
-                     {QStringLiteral("docv"), od("nfodvc")},
-                     {QStringLiteral("doctccod"), od("nfodtccod")},
-                     {QStringLiteral("docdevparcod"), od("nfodforparcod")},
-                     {QStringLiteral("docobs"),
-                      QStringLiteral("Lancamento automatico ref despesas entrada mercadoria")},
-                     {QStringLiteral("doc_conta_id"), conta},
-                     {QStringLiteral("doc_cc_id"), centro},
-                     {QStringLiteral("doc_notafiscal"), notaFiscal + QStringLiteral("-1")}});
+    TTituloOutroDocumento titulo = TituloOutroDocumento(*QueryNFOD);
+    titulo.Empresa = g.Empresa;
+    titulo.Usuario = Sessao.CodigoUsuario;
+    titulo.Nota = g.Nfcod;
+    titulo.NumeroNota = CampoNF("nfnum").AsString();
+    titulo.Lancamento = CampoNF("nfdlan").Value();
+    // The entry's emission, not the document's.
+    titulo.EmissaoDocumento = CampoNF("nfdemi").Value();
+    titulo.Observacao = QStringLiteral("Lancamento automatico ref despesas entrada mercadoria");
+    titulo.Horario = g.Agora;
+    LancaTituloOutroDocumento(titulo, g.Lote);
 }
 
 // A new document of instalment `parcela` of title `titulo`: the columns both kinds share, then

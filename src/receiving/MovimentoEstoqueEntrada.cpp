@@ -15,6 +15,7 @@
 #include "platform/ui/Panel.h"
 #include "products/EventosPreco.h"
 #include "products/PoliticaCusto.h"
+#include "receiving/EstoqueItemEntrada.h"
 #include "receiving/ItensEntradaNF.h"
 #include "receiving/ServicoSugestaoPreco.h"
 #include "receiving/TravasEntradaPedido.h"
@@ -22,12 +23,6 @@
 
 #include <algorithm>
 #include <set>
-
-namespace {
-
-const QString HistoricoEntrada = QStringLiteral("LANCAMENTO ENTRADA DE MERCADORIA");
-
-} // namespace
 
 std::vector<int> TFormNF::ProdutosItens()
 {
@@ -123,120 +118,26 @@ void TFormNF::LancaEstoqueItem()
     if (opnf_.TipoOperacao == QLatin1String("EF") ||
         opnf_.NaoMovimentaEstoque != QLatin1String("N"))
         return;
-    auto item = [this](const char *nome) -> TField & {
-        return QueryNFI->FieldByName(QString::fromLatin1(nome));
-    };
-    const auto executa = [this](const QString &sql, const Variant &valores) {
-        if (loteItens_)
-            loteItens_->Add(sql, valores);
-        else
-            ExecutaSQLPreparado(sql, valores);
-    };
-    const int empresa = CampoNF("nfempparcod").AsInteger();
-    const int produto = item("nfiprocod").AsInteger();
-    const QString origem = PanelTitulo->Caption();
-    const QList<Variant> comuns{empresa,
-                                produto,
-                                item("nfiuvecod").Value(),
-                                item("nfiuvedes").AsString(),
-                                item("nfiuveun").AsString(),
-                                item("nfiuvemult").AsFloat(),
-                                opnf_.Natureza,
-                                opnf_.Status};
-    QList<Variant> mv = comuns;
-    mv << item("nfiqtde").AsFloat() << origem << HistoricoEntrada << CampoNF("nfnum").AsInteger()
-       << Sessao.CodigoUsuario << CampoNF("nfparcod").AsInteger()
-       << CampoNF("nfopnfcod").AsInteger() << QStringLiteral("ENTRADA MERCADORIA");
-    executa(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as "
-                           "text),cast(:5 as numeric),cast(:6 as text),cast(:7 as "
-                           "text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
-                           "text),:11,:12,:13,:14,cast(:15 as text))"),
-            VarArrayOf(mv));
+    TField &pendente = QueryNFI->FieldByName(QStringLiteral("nfiqtdedevolpend"));
     if (opnf_.EstoquePendente == QLatin1String("S"))
-        item("nfiqtdedevolpend").SetAsFloat(item("nfiqtde").AsFloat());
-    if (item("nfiqtdedevolpend").AsFloat() > 0) {
-        QList<Variant> pend = comuns;
-        pend << item("nfiqtdedevolpend").AsFloat() << origem << HistoricoEntrada
-             << CampoNF("nfnum").AsInteger() << Sessao.CodigoUsuario;
-        executa(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as "
-                               "text),cast(:4 as text),cast(:5 as numeric),cast(:6 as "
-                               "text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
-                               "text),cast(:10 as text),:11,:12)"),
-                VarArrayOf(pend));
-    }
-
-    // The stock row: one bound statement, its columns chosen by the operation only.
-    const double qtde = item("nfiqtde").AsFloat();
-    const double q = qtde * item("nfiuvemult").AsFloat();
-    QString sql = QStringLiteral("update est set estappcod = estappcod");
-    QList<Variant> valores;
-    auto coluna = [&](const char *nome, const Variant &valor) {
-        sql += QStringLiteral(", ") + QString::fromLatin1(nome) + QStringLiteral(" = :") +
-               QString::number(valores.size());
-        valores << valor;
-    };
-    auto numero = [](double v) { return Variant(RoundTo(v, -4)); };
-    auto porUnidade = [&](double v) { return numero(q != 0 ? v / q : 0); };
-    const QString tipo = opnf_.TipoOperacao;
-    if (opnf_.Status == QLatin1String("G") || opnf_.Status == QLatin1String("GC")) {
-        if (opnf_.ConsistePedido) {
-            sql += QStringLiteral(", estqtdecompra = estqtdecompra - cast(:") +
-                   QString::number(valores.size()) + QStringLiteral(" as numeric)");
-            valores << numero(q);
-        }
-        if (tipo != QLatin1String("AJ") && tipo != QLatin1String("PA")) {
-            sql += QStringLiteral(", estqtdebloq = coalesce(estqtdebloq, 0) + cast(:") +
-                   QString::number(valores.size()) + QStringLiteral(" as numeric)");
-            valores << numero(q);
-        }
-    }
+        pendente.SetAsFloat(QueryNFI->FieldByName(QStringLiteral("nfiqtde")).AsFloat());
+    entrada::TEntradaEstoque entrada = entrada::EntradaEstoqueDaNota(
+        *QueryNF, opnf_, HorarioGravacao().date(), PanelTitulo->Caption());
+    entrada.FornecedorCustos = entrada.Fornecedor;
+    entrada.Taxas = taxasCusto_.get();
+    entrada.CreditoICMSEfetivo = true;
+    const entrada::TCustosUnitariosEntrada custos =
+        entrada::LancaEstoqueItemEntrada(*QueryNFI, entrada, pendente.AsFloat(), loteItens_);
     if (opnf_.CalculaCusto) {
-        coluna("estdtultentr", Variant(HorarioGravacao().date()));
-        coluna("estnfultentr", CampoNF("nfnum").AsInteger());
-        coluna("estforparcodultentr", CampoNF("nfparcod").AsInteger());
-        coluna("estserieultentr", CampoNF("nfserie").AsString());
-        coluna("estqtdeultentr", numero(q));
-        coluna("estvlnfultentr", porUnidade(item("nfivl").AsFloat()));
-        coluna("estvldescultentr", porUnidade(item("nfivldesc").AsFloat()));
-        TFPECusto custo(produto, CampoNF("nfparcod").AsInteger(),
-                        taxasCusto_ ? *taxasCusto_ : TTaxasCustoFornecedor(0, {}));
-        custo.VlMercadoria = item("nfivl").AsFloat();
-        custo.Qtde = qtde;
-        custo.UveMult = item("nfiuvemult").AsFloat();
-        custo.VlFrete = item("nfivlfrete").AsFloat();
-        custo.VlIPI = item("nfivlipi").AsFloat();
-        custo.VlST = item("nfivlicmsst").AsFloat();
-        custo.VlOutrasDesp = item("nfivloutrasdesp").AsFloat();
-        custo.VlDespNRat = item("nfivldespnrat").AsFloat();
-        custo.VlSeguro = item("nfivlseguro").AsFloat();
-        custo.VlOutrasDespForn = item("nfivloutrasdespforn").AsFloat();
-        const std::pair<const char *, const char *> partes[] = {
-            {"estvlfreteultentr", "nfivlfretecusto"},
-            {"estvlipiultentr", "nfivlipicusto"},
-            {"estvlstultentr", "nfivlicmsstcusto"},
-            {"estvloutrosultentr", "nfivloutrasdespcusto"},
-            {"estvloutrosdespfornultentr", "nfivloutrasdespforncusto"}};
-        const double unitarios[] = {custo.FreteUnitario(), custo.IPIUnitario(), custo.STUnitario(),
-                                    custo.OutrasDespUnitario(), custo.OutrasDespFornUnitario()};
-        for (size_t i = 0; i < std::size(partes); ++i) {
-            coluna(partes[i].first, numero(unitarios[i]));
-            item(partes[i].second).SetAsFloat(RoundTo(unitarios[i], -4));
-        }
-        coluna("estperccredicmsultentr", numero(item("nfialiqicms").AsFloat()));
-        coluna("estvlcredicmsultentr", porUnidade(item("nfivlicms").AsFloat()));
-        coluna("estperccredicmsefetultentr", numero(item("nfialiqicmsefet").AsFloat()));
-        // Per unit of stock, as every other last-entry value.
-        coluna("estvlcredicmsefetultentr", porUnidade(item("nfivlicmsefet").AsFloat()));
-        coluna("estperccredpiscofinsultentr",
-               numero(item("nfialiqpis").AsFloat() + item("nfialiqcofins").AsFloat()));
-        coluna("estvlcredpiscofinsultentr",
-               porUnidade(item("nfivlpis").AsFloat() + item("nfivlcofins").AsFloat()));
+        const std::pair<const char *, double> partes[] = {
+            {"nfivlfretecusto", custos.Frete},
+            {"nfivlipicusto", custos.IPI},
+            {"nfivlicmsstcusto", custos.ST},
+            {"nfivloutrasdespcusto", custos.OutrasDespesas},
+            {"nfivloutrasdespforncusto", custos.OutrasDespesasFornecedor}};
+        for (const auto &[coluna, valor] : partes)
+            QueryNFI->FieldByName(QString::fromLatin1(coluna)).SetAsFloat(valor);
     }
-    sql += QStringLiteral(" where estprocod = :") + QString::number(valores.size());
-    valores << produto;
-    sql += QStringLiteral(" and estempparcod = :") + QString::number(valores.size());
-    valores << item("nfinfempparcod").AsInteger();
-    executa(sql, VarArrayOf(valores));
     CalculaValorVendaSugerido();
 }
 

@@ -20,8 +20,9 @@ void RegistrarTelasRecebimento()
     RegistraTela(QStringLiteral("formnfpedcompra"), FormNFPedCompra);
     RegistraItemMenuClassico(QStringLiteral("ComPedEntPedCompra"),
                              [] { MostrarForm(FormNFPedCompra); });
-    // "Autorização de Recebimento de Mercadorias".
+    // "Autorização de Recebimento de Mercadorias": its form key and its classic item.
     RegistraTela(QStringLiteral("formautrec"), FormAutRec);
+    RegistraItemMenuClassico(QStringLiteral("coautrec"), [] { MostrarForm(FormAutRec); });
     // "Sugestão de Preço": its form key and its classic item.
     RegistraTela(QStringLiteral("formsugestao_preco"), FormSugestao_Preco);
     RegistraItemMenuClassico(QStringLiteral("cosug"), [] { MostrarForm(FormSugestao_Preco); });

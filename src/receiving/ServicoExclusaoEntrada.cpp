@@ -9,6 +9,7 @@
 #include "platform/rtl/MathUtils.h"
 #include "products/PoliticaCusto.h"
 #include "receiving/ServicoEntradaNF.h"
+#include "receiving/TravasEntradaPedido.h"
 #include "sales/ParecerDesconto.h"
 #include "sales/TravaEstoque.h"
 
@@ -92,6 +93,9 @@ QString TServicoExclusaoEntrada::MensagemFinanceiroAlterado()
 void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &origem)
 {
     TEscopoTransacao transacao;
+    // 0. The purchase order the entry was made against, its row first (orders come before
+    // titles and invoices in the lock order; a saved entry keeps its order).
+    const TPedidoDaEntrada pedido = TravaPedidoDaEntrada(nfcod);
     // 1. The instalments of the entry's titles, then their documents (the lock order).
     const bool financeiroAlterado = TravaFinanceiroNota(nfcod);
     // 2. The entry, its status read again under its lock.
@@ -130,6 +134,11 @@ void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &
     std::set<int> conjunto;
     for (itens->First(); !itens->Eof(); itens->Next())
         conjunto.insert(exclusao_entrada::CodigoLido(*itens, "nfiprocod"));
+    // An order given back counts its products on order again: their rows too.
+    const bool reabrePedido = pedido.Fechado && nota.Opnf.ConsistePedido;
+    if (reabrePedido)
+        for (int p : entrada::ProdutosPedido(pedido.Codigo))
+            conjunto.insert(p);
     const std::vector<int> produtos(conjunto.begin(), conjunto.end());
     TravaEstoqueProdutos(nota.Empresa, produtos);
     if (nota.Status != QLatin1String("NA")) {
@@ -192,16 +201,34 @@ void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &
         EstornaLotesNota(nota, usuario, origem);
     }
 
-    // 5. The return credit, the titles and documents, the blind check, the status.
+    // 5. The return credit, the titles and documents, the blind check, the order the entry
+    // closed (open again, as the order's own entry deletion leaves it), the status.
     EstornaCreditoDevolucao(nota);
     ExcluiContasPagarNota(nota);
     ExcluiEntradaCega(nfcod);
+    if (reabrePedido)
+        entrada::EstornaPedidoRecebido(pedido.Empresa, pedido.Codigo, usuario);
     ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0 and nfempparcod = :1"),
                VarArrayOf({nfcod, nota.Empresa}));
     if (!produtos.empty())
         ExecutaSQL(QStringLiteral("select f_tratar_bloqueada(:0, cast(:1 as integer[]))"),
                    VarArrayOf({nota.Empresa, ListaInteirosSQL(produtos)}));
     transacao.Confirmar();
+}
+
+TServicoExclusaoEntrada::TPedidoDaEntrada TServicoExclusaoEntrada::TravaPedidoDaEntrada(int nfcod)
+{
+    TPedidoDaEntrada pedido;
+    const std::optional<Variant> linha = RetornaLinhaSQL(
+        QStringLiteral("select pccod, coalesce(pcempparcod, 0), coalesce(pcsta, '') from pc where "
+                       "pccod = (select nfpccod from nf where nfcod = :0) for update"),
+        nfcod);
+    if (!linha)
+        return pedido;
+    pedido.Codigo = (*linha)[0].AsInteger();
+    pedido.Empresa = (*linha)[1].AsInteger();
+    pedido.Fechado = (*linha)[2].AsString().trimmed() == QLatin1String("FT");
+    return pedido;
 }
 
 bool TServicoExclusaoEntrada::TravaFinanceiroNota(int nfcod)
@@ -241,11 +268,11 @@ void TServicoExclusaoEntrada::RestauraUltimaEntrada(const TNotaExcluida &nota, i
                        "where opnfnat = 'E' and opnftopnfcod <> 'AJ' and opnfsta in ('GC', 'G') "
                        "and nfsta <> 'EX' and nfiprocod = :0 and nfinfempparcod = :1 and opnfcv "
                        "= 'S' and opnftopnfcod = 'CO' ");
-    const Variant ultima =
-        RetornaValorSQL(QStringLiteral("select nfcod ") + compras +
+    const std::optional<Variant> ultima =
+        RetornaLinhaSQL(QStringLiteral("select nfcod ") + compras +
                             QStringLiteral("order by nfdtemi desc nulls last, nfcod desc limit 1"),
                         VarArrayOf({produto, nota.Empresa}));
-    if (!ultima.IsNull() && !ultima.IsEmpty() && ultima.AsInteger() != nota.Codigo)
+    if (ultima && ultima->AsInteger() != nota.Codigo)
         return; // not the last purchase: its last entry stands
     auto q = AbreConsultaSQL(
         QStringLiteral("select nfinfnum, nfinfserie, nfinfparcod, nfdtemi, nfiqtde, nfiuvemult, "

@@ -41,14 +41,26 @@ public:
     };
 
     // The whole deletion of the entry `nfcod` by `usuario`, `origem` the screen's title (the
-    // movements' origin). Inside one transaction, in the program's lock order: the instalments
-    // of the entry's titles and their documents, the entry (status read again), its products'
-    // stock rows; then the checks, the stock, lots, last-entry data, return credit, titles,
-    // other documents, blind check and the status "EX". Any refusal or failure leaves
-    // everything as it was.
+    // movements' origin). Inside one transaction, in the program's lock order: the purchase
+    // order the entry was made against, the instalments of the entry's titles and their
+    // documents, the entry (status read again), its products' stock rows (and the order's);
+    // then the checks, the stock, lots, last-entry data, return credit, titles, other
+    // documents, blind check, the order the entry closed open again, and the status "EX". Any
+    // refusal or failure leaves everything as it was.
     static void ExcluiNota(int nfcod, int usuario, const QString &origem);
 
     // The steps, inside ExcluiNota's transaction.
+    //
+    // The purchase order the entry was made against (`nfpccod`), its row locked; Codigo 0 when
+    // none. Fechado: the order is closed ("FT"), as an entry of an operation that requires the
+    // order leaves it; the deletion then gives it back (entrada::EstornaPedidoRecebido).
+    struct TPedidoDaEntrada
+    {
+        int Codigo = 0;
+        int Empresa = 0;
+        bool Fechado = false;
+    };
+    static TPedidoDaEntrada TravaPedidoDaEntrada(int nfcod);
     //
     // The instalments of the entry's titles and of its other documents' (f_nf_parcelas), then
     // their documents, locked in that order; true when a document is no longer "LA" (its status

@@ -70,6 +70,24 @@ TComboBox *NovoModeloNota(QWidget *pai)
     return modelo;
 }
 
+TDBEdit *NovosCamposNFe(QWidget *pai, QGridLayout *grade, int &linha, TDataSource *fonte,
+                        std::span<const TCampoNFe> campos, bool chaveDigitavel)
+{
+    TDBEdit *chave = nullptr;
+    for (const TCampoNFe &c : campos) {
+        const bool primeiro = !chave;
+        // The key may come pasted with its blanks: the save keeps its digits.
+        TDBEdit *e =
+            NovoDBEdit(pai, c.Nome, fonte, c.Coluna, primeiro ? 60 : 0, primeiro ? 360 : 260);
+        e->SetReadOnly(!(primeiro && chaveDigitavel));
+        grade->addWidget(Rotulo(pai, QString::fromUtf8(c.Titulo)), linha, 0);
+        grade->addWidget(e, linha++, 1, Qt::AlignLeft);
+        if (primeiro)
+            chave = e;
+    }
+    return chave;
+}
+
 QHBoxLayout *LinhaCobrancaOutroDocumento(QWidget *painel, TEdit *cobranca, TSpeedButton *lista,
                                          TEdit *descricao, TEdit *valor, TEdit *vencimento)
 {

@@ -52,6 +52,19 @@ inline const QString DicaDespesasNaoRateadas = QStringLiteral(
 
 // The invoice model box ("cbModelo"): "55 - NFe" (chosen) or "01 - Formulário".
 TComboBox *NovoModeloNota(QWidget *pai);
+
+// One NF-e datum of an entry shown on its XML page: editor name, column, caption.
+struct TCampoNFe
+{
+    const char *Nome;
+    const char *Coluna;
+    const char *Titulo;
+};
+// The NF-e data of the entry in `grade` from row `linha` on (caption in column 0, editor in 1,
+// `linha` left after them): the first one the access key, `larguraChave` wide, typed only when
+// `chaveDigitavel`; the others read-only. The key's editor.
+TDBEdit *NovosCamposNFe(QWidget *pai, QGridLayout *grade, int &linha, TDataSource *fonte,
+                        std::span<const TCampoNFe> campos, bool chaveDigitavel);
 // The other-document panel's row of its collection type (code, list, description), total value
 // and due date, with their captions.
 QHBoxLayout *LinhaCobrancaOutroDocumento(QWidget *painel, TEdit *cobranca, TSpeedButton *lista,

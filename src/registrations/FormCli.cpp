@@ -331,6 +331,32 @@ private:
     int coluna_ = 0;
 };
 
+// Where the company allows a repeated document, a client needs both state registrations, and
+// another client with the same document and delivery state registration, or another party with
+// the same document and state registration, refuses the save on the field concerned.
+void VerificaDocumentoRepetido(TField &documento, TField &ie, TField &ieEntrega,
+                               const Variant &codigo)
+{
+    if (ieEntrega.AsString().isEmpty())
+        throw TExcecaoDataSet(QStringLiteral("Preencha a Inscrição Estadual de Entrega."), true,
+                              &ieEntrega);
+    if (ExisteRegistroSQL(QStringLiteral("select parcod from par      join cli on cliparcod "
+                                         "= parcod where parcnpjcpf =:0       and cli_ie_ent "
+                                         "= :1       and parcod <> :2"),
+                          VarArrayOf({documento.Value(), ieEntrega.Value(), codigo})))
+        throw TExcecaoDataSet(QStringLiteral("Já existe um cliente com mesmo CNPJ/CPF e mesma "
+                                             "Inscrição Estadual de Entrega Informada."),
+                              true, &ieEntrega);
+    if (ie.AsString().isEmpty())
+        throw TExcecaoDataSet(QStringLiteral("Preencha a Inscrição Estadual."), true, &ie);
+    if (ExisteRegistroSQL(QStringLiteral("select parcod from par where parcnpjcpf =:0 and "
+                                         "parierg = :1 and parcod <> :2"),
+                          VarArrayOf({documento.Value(), ie.Value(), codigo})))
+        throw TExcecaoDataSet(QStringLiteral("Já existe um Parceiro com mesmo CNPJ/CPF e mesma "
+                                             "Inscrição Estadual Informada."),
+                              true, &ie);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -1360,10 +1386,13 @@ void TFormCli::AtualizaDadosFinanceiros()
         EditValorDisponivel->Clear();
         return;
     }
-    const Variant valor = RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
-                                          VarArrayOf({Sessao.CodigoEmpresa, codigo}));
-    EditValorDisponivel->SetText(
-        valor.IsNull() ? QString() : FormatFloat(QStringLiteral("#,##0.00"), valor.AsFloat()));
+    // NULL for a party that is not a client yet: nothing to show.
+    const std::optional<Variant> valor =
+        RetornaLinhaSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
+                        VarArrayOf({Sessao.CodigoEmpresa, codigo}));
+    EditValorDisponivel->SetText(valor && !valor->IsNull()
+                                     ? FormatFloat(QStringLiteral("#,##0.00"), valor->AsFloat())
+                                     : QString());
 }
 
 void TFormCli::GuardaDadosGerenciais()
@@ -1533,26 +1562,8 @@ void TFormCli::QueryParBeforePost(TDataSet &dataSet)
         documento.SetAsString(ExtraiAlfanumericosMaiusculos(documento.AsString()));
 
     if (ConfEmpresa(QStringLiteral("conf_permite_cpf_repetido")) == QLatin1String("S")) {
-        const Variant codigo(campo("parcod").AsInteger());
-        if (cli("cli_ie_ent").AsString().isEmpty())
-            throw TExcecaoDataSet(QStringLiteral("Preencha a Inscrição Estadual de Entrega."), true,
-                                  &cli("cli_ie_ent"));
-        if (ExisteRegistroSQL(QStringLiteral("select parcod from par      join cli on cliparcod "
-                                             "= parcod where parcnpjcpf =:0       and cli_ie_ent "
-                                             "= :1       and parcod <> :2"),
-                              VarArrayOf({documento.Value(), cli("cli_ie_ent").Value(), codigo})))
-            throw TExcecaoDataSet(QStringLiteral("Já existe um cliente com mesmo CNPJ/CPF e mesma "
-                                                 "Inscrição Estadual de Entrega Informada."),
-                                  true, &cli("cli_ie_ent"));
-        if (campo("parierg").AsString().isEmpty())
-            throw TExcecaoDataSet(QStringLiteral("Preencha a Inscrição Estadual."), true,
-                                  &campo("parierg"));
-        if (ExisteRegistroSQL(QStringLiteral("select parcod from par where parcnpjcpf =:0 and "
-                                             "parierg = :1 and parcod <> :2"),
-                              VarArrayOf({documento.Value(), campo("parierg").Value(), codigo})))
-            throw TExcecaoDataSet(QStringLiteral("Já existe um Parceiro com mesmo CNPJ/CPF e mesma "
-                                                 "Inscrição Estadual Informada."),
-                                  true, &campo("parierg"));
+        VerificaDocumentoRepetido(documento, campo("parierg"), cli("cli_ie_ent"),
+                                  Variant(campo("parcod").AsInteger()));
     }
 
     if (!novo) {
@@ -1569,17 +1580,18 @@ void TFormCli::QueryParBeforePost(TDataSet &dataSet)
 
     // Users without the management privilege get the plan without instalments.
     if (!privilegioGerencial_) {
+        // Without such a plan the client keeps none (never a plan 0).
         if (cli("cli_plano_pagamento").IsNull() || cli("cli_plano_pagamento").AsInteger() == 0) {
-            const Variant plano = RetornaValorSQL(QStringLiteral(
+            const std::optional<Variant> plano = RetornaLinhaSQL(QStringLiteral(
                 "select plpgcod from plpg where plpgnumparc <= 0 order by plpgcod limit 1"));
-            if (!plano.IsNull())
-                cli("cli_plano_pagamento").SetValue(plano);
+            if (plano)
+                cli("cli_plano_pagamento").SetValue(*plano);
         }
         if (cli("clipz").IsNull() || cli("clipz").AsInteger() == 0) {
-            const Variant prazo = RetornaValorSQL(QStringLiteral(
+            const std::optional<Variant> prazo = RetornaLinhaSQL(QStringLiteral(
                 "select plpgpzmedio from plpg where plpgnumparc <= 0 order by plpgcod limit 1"));
-            if (!prazo.IsNull())
-                cli("clipz").SetValue(prazo);
+            if (prazo && !prazo->IsNull())
+                cli("clipz").SetValue(*prazo);
         }
     }
 
@@ -2003,6 +2015,19 @@ bool TFormCli::Grava()
 void TFormCli::GravaTransacao(bool clienteInserido)
 {
     TEscopoTransacao transacao(this);
+    // Two stations saving the same document both passed the checks before the save: the
+    // document's lock, held to the end of this transaction, lets one save at a time, and the
+    // checks run again under it, so the second sees the first one's client.
+    if (ConfEmpresa(QStringLiteral("conf_permite_cpf_repetido")) == QLatin1String("S")) {
+        TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
+        RetornaValorSQL(QStringLiteral("select 1 from pg_advisory_xact_lock(hashtext("
+                                       "'par.parcnpjcpf'), hashtext(:0))"),
+                        Variant(documento.AsString()));
+        VerificaDocumentoRepetido(
+            documento, QueryPar->FieldByName(QStringLiteral("parierg")),
+            QueryCli->FieldByName(QStringLiteral("cli_ie_ent")),
+            Variant(QueryPar->FieldByName(QStringLiteral("parcod")).AsInteger()));
+    }
     if (QueryPar->UpdatesPending())
         QueryPar->ApplyUpdates();
     const Variant codigo = QueryPar->FieldByName(QStringLiteral("parcod")).Value();

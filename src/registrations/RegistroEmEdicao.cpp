@@ -100,19 +100,28 @@ bool ClienteEmEdicao(int cliparcod)
     return true;
 }
 
+QString EscolheInscricaoEstadualParceiro(const QString &uf, bool cliente,
+                                         const QString &inscricaoEntrega,
+                                         const QString &inscricaoCadastro)
+{
+    if (uf != QLatin1String("AC") && Sessao.FaturarEnderecoCadastro)
+        return inscricaoCadastro;
+    return cliente ? inscricaoEntrega : inscricaoCadastro;
+}
+
 QString InscricaoEstadualParceiro(const QString &uf, int codigo)
 {
-    QString inscricao;
-    if (ExisteRegistroSQL(QStringLiteral("select cliparcod from cli where cliparcod =:0"), codigo))
-        inscricao = RetornaValorSQL(
-                        QStringLiteral("select cli_ie_ent from cli where cliparcod =:0"), codigo)
-                        .AsString();
-    else
-        inscricao =
-            RetornaValorSQL(QStringLiteral("select parierg from par where parcod =:0"), codigo)
-                .AsString();
-    if (uf != QLatin1String("AC") && Sessao.FaturarEnderecoCadastro)
-        return RetornaValorSQL(QStringLiteral("select parierg from par where parcod =:0"), codigo)
-            .AsString();
-    return inscricao;
+    const bool cliente =
+        ExisteRegistroSQL(QStringLiteral("select cliparcod from cli where cliparcod =:0"), codigo);
+    const QString entrega =
+        cliente ? RetornaValorSQL(QStringLiteral("select cli_ie_ent from cli where cliparcod =:0"),
+                                  codigo)
+                      .AsString()
+                : QString();
+    const QString cadastro =
+        !cliente || (uf != QLatin1String("AC") && Sessao.FaturarEnderecoCadastro)
+            ? RetornaValorSQL(QStringLiteral("select parierg from par where parcod =:0"), codigo)
+                  .AsString()
+            : QString();
+    return EscolheInscricaoEstadualParceiro(uf, cliente, entrega, cadastro);
 }

@@ -38,3 +38,9 @@ bool ClienteEmEdicao(int cliparcod);
 // registration (cli_ie_ent), any other party's parierg; except that outside "AC", when the
 // company invoices to the registered address, the party's parierg.
 QString InscricaoEstadualParceiro(const QString &uf, int codigo);
+// The same choice on values already read (callers that read the parties of a whole selection in
+// one statement): `cliente` when the party has a cli row, `inscricaoEntrega` its cli_ie_ent
+// ('' for NULL), `inscricaoCadastro` its parierg.
+QString EscolheInscricaoEstadualParceiro(const QString &uf, bool cliente,
+                                         const QString &inscricaoEntrega,
+                                         const QString &inscricaoCadastro);

@@ -233,18 +233,25 @@ TResultadoFaturamentoPVVarejo TFaturamentoPVVarejo::Executa()
     r.Finalizado = true;
 
     // Billed with the immediate effectivation off, so that the invoice's instalments stay open
-    // for the settlement page; on again whatever the outcome.
-    Sessao.EfetivacaoAutomaticaPermitida = false;
+    // for the settlement page; the switch comes back as the session had it, whatever the
+    // outcome.
     bool faturou = false;
-    try {
-        faturou = FaturaPedidos(0, p_.Empresa, 0, 0, 0,
-                                QStringLiteral("pvcod in (") + QString::number(p_.Pedido) +
-                                    QStringLiteral(")"),
-                                OrigemFaturamentoPVVarejo(p_.EspecieOperacao), false);
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    {
+        struct TRestauraEfetivacao
+        {
+            bool Anterior = Sessao.EfetivacaoAutomaticaPermitida;
+            ~TRestauraEfetivacao() { Sessao.EfetivacaoAutomaticaPermitida = Anterior; }
+        } restaura;
+        Sessao.EfetivacaoAutomaticaPermitida = false;
+        try {
+            faturou = FaturaPedidos(0, p_.Empresa, 0, 0, 0,
+                                    QStringLiteral("pvcod in (") + QString::number(p_.Pedido) +
+                                        QStringLiteral(")"),
+                                    OrigemFaturamentoPVVarejo(p_.EspecieOperacao), false);
+        } catch (const Exception &e) {
+            MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        }
     }
-    Sessao.EfetivacaoAutomaticaPermitida = true;
     if (!faturou) {
         RetornaPedidoAAPV(p_.Empresa, p_.Pedido, p_.Usuario, p_.TipoCobranca, p_.Plano);
         return r;

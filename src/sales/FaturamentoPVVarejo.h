@@ -106,7 +106,8 @@ struct TResultadoFaturamentoPVVarejo
 
 // The billing of a counter/wholesale order right after its save committed, and the printouts
 // that follow: only an "AA" order is finalised and billed (FaturaPedidos with the immediate
-// effectivation switch off, on again whatever the outcome; a failure brings it back to "AA");
+// effectivation switch off, back as the session had it whatever the outcome; a failure brings it
+// back to "AA");
 // then the invoice printed or marked printed, the screen cleared (`LimpaTela`), the order and
 // invoice numbers told (TextoFaturamentoPV), the automatic map, bank slips and draft by the
 // company's configuration, the client's automatic block. A failing printout is shown and the

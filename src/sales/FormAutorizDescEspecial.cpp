@@ -650,7 +650,7 @@ void TFormAutorizDescEspecial::MontaSQLLookup(QObject *sender, int tipo, QString
     else if (sender == EditRCACod || sender == bbRCA)
         sql = papel("rca", "rcaparcod");
     else if (sender == EditSupCod || sender == bbSup)
-        sql = papel("supervisor", "supparcod");
+        sql = papel("supervisor", "sup_parcod");
     else if (sender == EditGrupoCliCod || sender == bbGrupoCli)
         sql = codigo ? QStringLiteral("select cg_descricao as Descrição from cliente_grupo where "
                                       "cg_codigo =:0 ")

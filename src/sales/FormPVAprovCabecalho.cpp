@@ -2,6 +2,7 @@
 // collection type, plan, operation and their checks), the repricing after a plan change, the
 // general discount, the client analysis and the deletion.
 #include "sales/FormPVAprov.h"
+#include "sales/ItemPVVarejo.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/data/Conexao.h"
@@ -557,37 +558,8 @@ void TFormPVAprov::DBEditDescontoExit(QObject *)
 void TFormPVAprov::RateiaDescontoGeral(double valor, double percentual)
 {
     const double subTotal = SubTotalItens();
-    const double total = ArredondaDuasCasas(subTotal - valor);
-    QueryPV->FieldByName(QStringLiteral("pvvt")).SetAsFloat(total);
-    double soma = 0;
-    QueryPVI->DisableControls();
-    try {
-        // The general discount replaces the lines' own discounts.
-        for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next()) {
-            const double lista = QueryPVI->FieldByName(QStringLiteral("pvivv")).AsFloat();
-            const double venda = aprovcab::QuatroCasas(lista - lista * percentual / 100);
-            QueryPVI->Edit();
-            QueryPVI->FieldByName(QStringLiteral("pvivvate")).SetAsFloat(venda);
-            QueryPVI->Post();
-            soma += QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat() * venda;
-        }
-        // The rest of the rounding on the first line.
-        if (FormataValor(soma) != FormataValor(total)) {
-            QueryPVI->First();
-            const double qtde = QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat();
-            if (qtde > 0) {
-                TField &venda = QueryPVI->FieldByName(QStringLiteral("pvivvate"));
-                QueryPVI->Edit();
-                venda.SetAsFloat(aprovcab::QuatroCasas(venda.AsFloat() + (total - soma) / qtde));
-                QueryPVI->Post();
-            }
-        }
-        QueryPVI->First();
-    } catch (...) {
-        QueryPVI->EnableControls();
-        throw;
-    }
-    QueryPVI->EnableControls();
+    RateiaDescontoGeralPV(*QueryPV, *QueryPVI, subTotal, valor, percentual);
+    QueryPVI->First();
     EditSubTotal->SetText(FormataValor(subTotal));
 }
 

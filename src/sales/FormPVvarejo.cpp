@@ -1454,7 +1454,8 @@ void TFormPVvarejo::QueryPVBeforePost(TDataSet &d)
         d.FieldByName(QStringLiteral("pvdesc")).SetAsFloat(0);
 
     // The fiscal coupon: the consumer's document, then the printer's serial number, both before
-    // the transaction (no dialog and no device call while the save holds its locks).
+    // the transaction (no dialog and no device call while the save holds its locks). An NFC-e
+    // has no printer: its serial stays empty, so the NF-e sender issues it.
     numeroSerieECF_.clear();
     if (v.CupomFiscal) {
         if (v.PerguntaCnpjCpf &&
@@ -1465,7 +1466,7 @@ void TFormPVvarejo::QueryPVBeforePost(TDataSet &d)
                 DBEdit9->setFocus();
             throw EAbort();
         }
-        if (!LeNumeroSerieECF(WorkstationFiscalPrinter(), numeroSerieECF_)) {
+        if (!v.CupomNFCe && !LeNumeroSerieECF(WorkstationFiscalPrinter(), numeroSerieECF_)) {
             gravacao_.reset();
             throw EAbort();
         }

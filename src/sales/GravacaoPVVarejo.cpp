@@ -10,6 +10,7 @@
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/devices/FiscalPrinter.h"
+#include "platform/devices/FiscalPrinterFactory.h"
 #include "platform/rtl/MathUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
@@ -263,10 +264,15 @@ TVerificacaoPVVarejo TServicoGravacaoPVVarejo::Verificar()
         embalagens.push_back(i.Embalagem);
     }
     TCommandBatch lote(banco_);
-    const int iOperacao = lote.Add(QStringLiteral("select coalesce(opnfsta,''), "
-                                                  "coalesce(opnftopnfcod,''), coalesce(opnfesp,'') "
-                                                  "from opnf where opnfcod=:0"),
-                                   p_.Operacao);
+    // With the operation, the model of its layout in the company ("65": NFC-e) and whether the
+    // company issues its invoices as NF-e.
+    const int iOperacao = lote.Add(
+        QStringLiteral("select coalesce(opnfsta,''), coalesce(opnftopnfcod,''), "
+                       "coalesce(opnfesp,''), coalesce((select laymodelo from eol join lay on "
+                       "laycod = eollaycod where eolopnfcod = :0 and eolempparcod = :1),''), "
+                       "coalesce((select conf_usa_nfe from conf where confempparcod = :1),'') "
+                       "from opnf where opnfcod=:0"),
+        VarArrayOf({p_.Operacao, p_.Empresa}));
     const int iDisponivel =
         p_.Inserindo ? -1
                      : lote.Add(QStringLiteral("Select count(*) from pv where pvcod=:0 and (pvsta "
@@ -430,8 +436,17 @@ TVerificacaoPVVarejo TServicoGravacaoPVVarejo::Verificar()
         v.Status = p_.Orcamento ? QStringLiteral("AP") : QStringLiteral("AA");
     }
 
-    // The fiscal coupon's questions, asked by the screen.
+    // The fiscal coupon's questions, asked by the screen. A coupon sale of an operation whose
+    // layout is the NFC-e's, in a company that sends its invoices to the authority, goes out as
+    // an NFC-e: no fiscal printer documents it.
     v.CupomFiscal = v.EspecieOperacao == QLatin1String("CF");
+    v.CupomNFCe = v.CupomFiscal && v.StatusOperacao != QLatin1String("G") &&
+                  lote.Value(iOperacao, 3).AsString().trimmed() == QLatin1String("65") &&
+                  lote.Value(iOperacao, 4).AsString() == QLatin1String("S");
+    // Any other coupon needs the workstation's fiscal printer: without one the sale would store
+    // no serial and pass for an NFC-e that nobody sends.
+    if (v.CupomFiscal && !v.CupomNFCe && !WorkstationFiscalPrinterConfigured())
+        throw TRecusaGravacaoPVVarejo(TextoSemImpressoraFiscal, MENS_ADVERTENCIA);
     v.PerguntaCnpjCpf = v.CupomFiscal && ExtraiDigitos(p_.CnpjCpfECF).isEmpty();
     if (p_.Inserindo) {
         v.Area = lote.Value(iNovo, 0).AsInteger();

@@ -152,6 +152,11 @@ private:
     TAlvo alvo_;
 };
 
+// The refusal of a fiscal-coupon sale on a workstation without a fiscal printer.
+inline const QString TextoSemImpressoraFiscal = QStringLiteral(
+    "Esta estação não tem impressora fiscal configurada: o cupom fiscal não pode ser "
+    "emitido.\r\nConfigure a impressora fiscal da estação ou use uma operação de NFC-e.");
+
 // What the checks decided, for the screen to show in its fields before the transaction, and
 // what it has to ask.
 struct TVerificacaoPVVarejo
@@ -168,8 +173,10 @@ struct TVerificacaoPVVarejo
     // A new order's sales area, client group and supervisor (0: none).
     int Area = 0, GrupoCliente = 0, Supervisor = 0;
     // A fiscal coupon: the printer's serial number is read before the transaction, and without
-    // the consumer's document the screen asks whether to type it.
+    // the consumer's document the screen asks whether to type it. An NFC-e coupon sale (the
+    // operation's layout model "65", not "G", the company on NF-e) has no printer and no serial.
     bool CupomFiscal = false;
+    bool CupomNFCe = false;
     bool PerguntaCnpjCpf = false;
 };
 

@@ -511,31 +511,43 @@ void RateiaDescontoGeralPV(TDataSet &pedido, TDataSet &itens, double subtotal, d
                            double percentual)
 {
     using itemvarejo::Campo;
-    LinhasPV::DefineMoeda(pedido.FieldByName(QStringLiteral("pvvt")), subtotal - valor);
-    const double alvo = pedido.FieldByName(QStringLiteral("pvvt")).AsFloat();
-    double soma = 0;
+    TField &total = pedido.FieldByName(QStringLiteral("pvvt"));
+    LinhasPV::DefineMoeda(total, subtotal - valor);
+    // The general discount replaces the lines' own discounts.
     LinhasPV::ParaCadaLinha(itens, [&] {
         itens.Edit();
         const double bruto = Campo(itens, "pvivv");
         LinhasPV::DefinePreco(itens.FieldByName(QStringLiteral("pvivvate")),
                               bruto - bruto * percentual / 100);
         itens.Post();
-        soma += Campo(itens, "pvivvate") * Campo(itens, "pviqtde");
     });
-    if (itens.IsEmpty() || SimpleRoundTo(soma - alvo, -4) == 0)
-        return;
-    // The rest of the rounding goes on the first line.
-    const TBookmark marca = itens.Bookmark();
-    itens.First();
-    const double qtde = Campo(itens, "pviqtde");
-    if (qtde > 0) {
+    const auto soma = [&itens] {
+        double s = 0;
+        LinhasPV::ParaCadaLinha(itens,
+                                [&] { s += Campo(itens, "pvivvate") * Campo(itens, "pviqtde"); });
+        return s;
+    };
+    // The rest of the rounding from the first line on: each line takes what its quantity can
+    // carry at four decimals of its price (a line without quantity none), the next what is left.
+    double resto = total.AsFloat() - soma();
+    LinhasPV::ParaCadaLinha(itens, [&] {
+        const double qtde = Campo(itens, "pviqtde");
+        if (qtde <= 0 || std::fabs(resto) < 1e-7)
+            return;
+        TField &venda = itens.FieldByName(QStringLiteral("pvivvate"));
+        const double anterior = venda.AsFloat();
         itens.Edit();
-        LinhasPV::DefinePreco(itens.FieldByName(QStringLiteral("pvivvate")),
-                              Campo(itens, "pvivvate") + (alvo - soma) / qtde);
+        LinhasPV::DefinePreco(venda, anterior + resto / qtde);
         itens.Post();
+        resto -= (venda.AsFloat() - anterior) * qtde;
+    });
+    // Quantities no four-decimal price can bring to the cent asked for: the order's total and
+    // discount follow what the lines reach, so that they still add up.
+    const double linhas = soma();
+    if (std::llround(linhas * 100) != std::llround(total.AsFloat() * 100)) {
+        LinhasPV::DefineMoeda(total, linhas);
+        LinhasPV::DefineMoeda(pedido.FieldByName(QStringLiteral("pvdesc")), subtotal - linhas);
     }
-    if (itens.BookmarkValid(marca))
-        itens.GotoBookmark(marca);
 }
 
 double SomaDiferencaPrecosPV(TDataSet &itens)

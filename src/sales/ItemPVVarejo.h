@@ -165,8 +165,10 @@ TTotaisPV RecalculaPedidoItemPV(TDataSet &pedido, TDataSet &itens);
 // Every line's net price := gross × (1 − p / 100); pvvtate from them.
 void AplicaPercentualPV(TDataSet &pedido, TDataSet &itens, double percentual);
 // A general discount `valor` (its percentage `percentual`) over `subtotal`: pvvt := subtotal −
-// valor, every line's net price := gross − gross × p / 100, and the first line absorbs what the
-// rounded lines miss of pvvt.
+// valor, every line's net price := gross − gross × p / 100, and what the rounded lines miss of
+// pvvt goes on the lines from the first on (each as far as its quantity allows at four decimals
+// of price), so that the lines add up to pvvt to the cent. When no prices can (every quantity
+// too large for the cents asked), pvvt and pvdesc follow the nearest total the lines reach.
 void RateiaDescontoGeralPV(TDataSet &pedido, TDataSet &itens, double subtotal, double valor,
                            double percentual);
 // Sum over the lines of pvivvate − pvivv.

@@ -49,8 +49,10 @@ void ValidaNumeroCheque(TField &numero, const Variant &tipoCobranca, TField &ban
             // Letters where the account's digits belong: not a line the reader could give.
             partes = Variant(QString());
         }
-        if (!partes.IsArray())
+        if (!partes.IsArray()) {
+            MostraMensagem(TextoBandaCMC7Invalida, MENS_ADVERTENCIA);
             LimpaEAborta(numero);
+        }
         banco.SetAsString(partes[0].AsString());
         agencia.SetAsString(partes[1].AsString());
         conta.SetAsString(partes[2].AsString());

@@ -12,6 +12,7 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/SysUtils.h"
 #include "registrations/RegistroEmEdicao.h"
+#include "sales/GravacaoPVVarejo.h"
 #include "sales/PVControle.h"
 #include "sales/ParecerDesconto.h"
 #include "sales/RegrasCabecalhoPV.h"
@@ -913,6 +914,35 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
             "pviqtdeate), coalesce(v.atecar, pviqtdeatecar), round(coalesce(v.total, "
             "pvivltotal), 2), r.vl)"),
         VarArrayOf({p_.Empresa, p_.Pedido}));
+    // Every line's copy of the commissions in force (SqlComissoesProdutosPV) for the
+    // representatives and collection type the header now holds; an order, not a quotation
+    // ("AP"). A line is written only when its copy changes (an empty copy reads as none, as a
+    // missing rule does).
+    if (p_.StatusEscolhido != QLatin1String("AP")) {
+        const QString doPedido = QStringLiteral(" from pv where pvcod = ") + pedido +
+                                 QStringLiteral(" and pvempparcod = ") + empresa + QLatin1Char(')');
+        const QString comissoes = ComParametrosPV(
+            SqlComissoesProdutosPV(),
+            {QStringLiteral("array(select distinct pviprocod from pvi where pvipvempparcod = ") +
+                 empresa + QStringLiteral(" and pvipvcod = ") + pedido + QLatin1Char(')'),
+             empresa, QStringLiteral("(select pvrcaparcod") + doPedido,
+             QStringLiteral("(select pvrcaaltparcod") + doPedido,
+             QStringLiteral("(select pvtccod") + doPedido});
+        QStringList atribuicoes, colunas, copias;
+        for (const QString &c : ColunasComissaoPV()) {
+            atribuicoes << c + QStringLiteral(" = c.") + c;
+            colunas << QStringLiteral("coalesce(pvi.") + c + QStringLiteral(", 0)");
+            copias << QStringLiteral("c.") + c;
+        }
+        const QString sql =
+            QStringLiteral("update pvi set ") + atribuicoes.join(QStringLiteral(", ")) +
+            QStringLiteral(" from (") + comissoes + QStringLiteral(") c where pvipvempparcod = ") +
+            empresa + QStringLiteral(" and pvipvcod = ") + pedido +
+            QStringLiteral(" and pviprocod = c.p and (") + colunas.join(QStringLiteral(", ")) +
+            QStringLiteral(") is distinct from (") + copias.join(QStringLiteral(", ")) +
+            QLatin1Char(')');
+        lote.Add(sql, parametro.Valores(sql));
+    }
     if (!p_.Balcao)
         lote.Add(QStringLiteral("delete from pvplpg where pvplpgpvcod = :0"), p_.Pedido);
     for (const TParcelaGravacaoPV &parcela : p_.Parcelas)

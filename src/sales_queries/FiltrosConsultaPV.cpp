@@ -163,7 +163,8 @@ QString SQLTotaisConsultaPV(const TSQLParametrizado &consulta)
 }
 
 // No invoice join here: no column or filter of the grouped lines reads the invoice, and an order
-// with two live invoices would sum its lines twice.
+// with two live invoices would sum its lines twice. The locality is outer-joined, as in the
+// orders' statement: a client without one still counts.
 void MontaSQLAgrupProConsultaPV(const TFiltrosConsultaPV &filtros, int empresa,
                                 TSQLParametrizado &sql)
 {
@@ -174,7 +175,7 @@ void MontaSQLAgrupProConsultaPV(const TFiltrosConsultaPV &filtros, int empresa,
         "sum(pviqtdeate) - sum(pviqtdeatecar) as corte, sum(pvivltotal) as vl, "
         "sum(pvivlven) as vunit, count(pvcod) as qtde_pv"));
     sql.Add(QStringLiteral(
-        "from pv join cli on pvcliparcod = cliparcod join loc on loccod = cliloccod "
+        "from pv join cli on pvcliparcod = cliparcod left join loc on loccod = cliloccod "
         "join par par_cli on pvcliparcod = par_cli.parcod join opnf on pvopnfcod = opnfcod "
         "join pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod "
         "join pro on procod = pviprocod join uve on uvecod = pviuvecod "

@@ -516,9 +516,9 @@ void TFormConsultaPV::LigaLookups()
                                        Trim(EditProCod->Text()).toInt());
         else if (sender == EditSup)
             sql = codigo ? QStringLiteral("select pardes from supervisor join par on parcod = "
-                                          "supparcod where parcod =:0")
+                                          "sup_parcod where parcod =:0")
                          : QStringLiteral("select parcod, pardes from supervisor join par on "
-                                          "parcod = supparcod where cast(pardes as varchar(254)) "
+                                          "parcod = sup_parcod where cast(pardes as varchar(254)) "
                                           "like :0 order by pardes");
         else if (sender == EditDepp)
             sql = codigo ? QStringLiteral("select deppdes from depp where deppcod=:0 order by "

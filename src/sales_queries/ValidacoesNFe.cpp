@@ -25,9 +25,11 @@ bool NotaUsaNFe(const TipoOpnf &opnf, int empresa, const QString &serieECF)
 QString RecusaAlteracaoNFe(int nfcod)
 {
     const Variant nota = RetornaValorSQL(
-        QStringLiteral("select nfopnfcod,nfempparcod from nf where nfcod =:0"), nfcod);
+        QStringLiteral("select nfopnfcod,nfempparcod,nf_numserieecf from nf where nfcod =:0"),
+        nfcod);
     const std::unique_ptr<TipoOpnf> opnf = TipoOpnf::Carregar(nota[0].AsInteger());
-    if (!OperacaoUsaNFe(*opnf, nota[1].AsInteger()))
+    // An NFC-e (a coupon sale without a fiscal printer's serial) is held like an NF-e.
+    if (!NotaUsaNFe(*opnf, nota[1].AsInteger(), nota[2].IsNull() ? QString() : nota[2].AsString()))
         return QString();
 
     const Variant protocolos = RetornaValorSQL(

@@ -18,9 +18,10 @@ bool OperacaoUsaNFe(const TipoOpnf &opnf, int empresa);
 // nf_numserieecf, empty), which the NF-e sender issues as an NFC-e under the same rule.
 bool NotaUsaNFe(const TipoOpnf &opnf, int empresa, const QString &serieECF);
 
-// Whether the invoice may still be edited: always for an invoice whose operation is no NF-e
-// operation of its company; otherwise only while its NF-e has no authorisation, cancellation,
-// voiding or denial protocol (tested in that order, the first found shown).
+// Whether the invoice may still be edited: always for an invoice that went out as no electronic
+// note (NotaUsaNFe false: no NF-e operation of its company, or a fiscal printer's coupon);
+// otherwise only while its NF-e or NFC-e has no authorisation, cancellation, voiding or denial
+// protocol (tested in that order, the first found shown).
 bool ValidaAlteracaoNFe(int nfcod);
 // The same check without the warning: its text, or empty when the invoice may be edited.
 QString RecusaAlteracaoNFe(int nfcod);

@@ -1,5 +1,8 @@
 #pragma once
 
+// TraduzExcecao, the translation this module's exception handler shows, lives in core (its
+// TextoExcecao uses it too).
+#include "core/validation/TraducaoExcecao.h"
 #include "platform/rtl/Variant.h"
 
 #include <QList>
@@ -16,22 +19,6 @@ class TDataSource;
 class TQuery;
 class TUpdateSQL;
 class QWidget;
-
-// What the application's exception handler shows for an exception: the text and the
-// MostraMensagem flag (4 warning, 8 information).
-struct TTraducaoExcecao
-{
-    QString Mensagem;
-    int Flag = 4;
-};
-
-// The translation of an exception's message into the user's text. The message and the known
-// texts are compared in upper case, a text matching anywhere in the message; the first match
-// decides (invalid date, required field, invalid input, bad login, lost connection, server not
-// reached, connection ended by the administrator, invalid number or value); anything else is
-// shown as "Ocorreu o seguinte erro:" + the message in upper case. Besides the texts of the
-// original data-access drivers it knows those of libpq for the same situations.
-TTraducaoExcecao TraduzExcecao(const QString &mensagem);
 
 // The supplier-representative screen while it is open. The screen comes in a later library, so
 // it tells the module what the module's representative handlers reach on it; once the screen is

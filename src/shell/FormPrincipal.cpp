@@ -36,6 +36,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/TreeView.h"
+#include "shell/DMComp.h"
 #include "shell/Feriados.h"
 #include "shell/HistoricoAcesso.h"
 #include "shell/Inicializacao.h"
@@ -667,6 +668,8 @@ QString TFormPrincipal::TextoExcecaoAplicacao(const QString &mensagem, const QSt
         return QStringLiteral("A Conexão com o servidor foi perdida.\r\nFeche o programa e tente "
                               "novamente.\r\n") +
                mensagem;
+    if (classe == QLatin1String("Exception"))
+        return mensagem;
     return mensagem + QStringLiteral("\r\n") + classe;
 }
 
@@ -675,8 +678,18 @@ void TFormPrincipal::TrataExcecaoAplicacao(QObject *, const Exception &e)
     if (TrataPerdaConexao(e))
         return;
     const QString recusa = TextoRecusaBanco(e);
-    MostraMensagem(recusa.isEmpty() ? TextoExcecaoAplicacao(e.Message(), e.ClassName()) : recusa,
-                   MENS_ADVERTENCIA);
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa, MENS_ADVERTENCIA);
+        return;
+    }
+    // The data layer's own texts (a value the field refuses, an invalid date …) as the shell's
+    // handler translates them.
+    const TTraducaoExcecao traducao = TraduzExcecao(e.Message());
+    if (traducao.Conhecida) {
+        MostraMensagem(traducao.Mensagem, traducao.Flag);
+        return;
+    }
+    MostraMensagem(TextoExcecaoAplicacao(e.Message(), e.ClassName()), MENS_ADVERTENCIA);
 }
 
 void TFormPrincipal::PausaTimersConexao()
@@ -1197,10 +1210,14 @@ void TFormPrincipal::InformaCarregamentosParaFaturar()
 {
     MostraPainelContagem(
         PainelCarregamentosFaturar, DireitoPainel(QStringLiteral("formfat")),
+        // Only loadings with an order still to bill: one whose orders were all billed is not
+        // offered, whatever status it was left in.
         QStringLiteral("select count(carcod) from car where carempparcod = :0 and "
                        "coalesce(carsta, '') not in ('EX','FT') and (coalesce((select "
                        "conf_usa_conf_cega from conf where confempparcod = :0), 'N') <> 'S' or "
-                       "car_conf_cega_liberado = 'S')"),
+                       "car_conf_cega_liberado = 'S') and exists (select 1 from pv where "
+                       "pvcarcod = carcod and pvempparcod = carempparcod and coalesce(pvsta, '') "
+                       "not in ('FT','EX'))"),
         QStringLiteral(" carregamento(s) disponíveis para serem faturados."));
 }
 

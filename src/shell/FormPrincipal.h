@@ -149,13 +149,16 @@ public:
 
     // The application exception handler this form installs: a lost connection takes the
     // reconnect path (TrataPerdaConexao), a database refusal shows its Portuguese text
-    // (TextoRecusaBanco), anything else TextoExcecaoAplicacao.
+    // (TextoRecusaBanco), a text the shell's handler knows its translation (TraduzExcecao: an
+    // invalid value or date the data layer refused …), anything else TextoExcecaoAplicacao.
     void TrataExcecaoAplicacao(QObject *sender, const Exception &e);
     // While the shared connection is down the two timers stand still; after a reconnect the
     // session's company and its session row are restored and the timers run again.
     void PausaTimersConexao();
     void RestauraSessaoConexao();
-    // The text and flag the handler shows for a message and exception class.
+    // The text and flag the handler shows for a message and exception class: the message and,
+    // on a line of its own, the class; the program's own refusals (class Exception, Portuguese
+    // texts) show the message alone.
     static QString TextoExcecaoAplicacao(const QString &mensagem, const QString &classe);
 
     // Runs the two timers once, then every information panel in its fixed order.

@@ -107,7 +107,7 @@ const TLinhaMenuClassico LinhasMenu[] = {
     {1, "coatupre", "Atualização de Preços", ""},
     {1, "codevfor", "Devolução para fornecedor", "H"},
     {1, "codevforncar", "Devolução Fornecedor por Carregamento", "H"},
-    {1, "coautrec", "Autorização de Recebimento", ""},
+    {1, "coautrec", "Autorização de Recebimento", "H"},
     {1, "copedcompra", "Pedido de Compra", ""},
     {1, "coprecmarj", "Precificação com Marjoração", ""},
     {1, "copreccolunas", "Precificação Colunas STP", ""},

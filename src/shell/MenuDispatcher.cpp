@@ -582,10 +582,24 @@ bool moduloInstalado(const QString &executavel)
     return QFileInfo(CaminhoModulo(executavel)).isFile();
 }
 
+// The name the user knows a companion program by: its window's title where it has one.
+QString nomeModulo(const QString &executavel)
+{
+    if (executavel == QLatin1String("orvalek-nfe"))
+        return QStringLiteral("Envio de NF-e");
+    return executavel;
+}
+
 TResultadoAbertura abreModulo(const TDestinoChaveMenu &destino)
 {
-    if (!destino.SempreInicia && moduloEmExecucao(destino.Alvo))
+    if (!destino.SempreInicia && moduloEmExecucao(destino.Alvo)) {
+        // Another program's window cannot be raised from here: the user is told where it is.
+        MostraMensagem(QStringLiteral("O programa \"") + nomeModulo(destino.Alvo) +
+                           QStringLiteral("\" já está aberto nesta estação: a sua janela está "
+                                          "na barra de tarefas."),
+                       MENS_INFORMACAO);
         return TResultadoAbertura::Aberta;
+    }
     // A companion program that does not come with this installation is not a broken one.
     if (!moduloInstalado(destino.Alvo))
         return MostraTelaIndisponivel();

@@ -4,6 +4,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ScrollBox.h"
@@ -93,6 +94,16 @@ void MontarTelasRecentes(TForm *form, const TNotifyEvent &executaClick)
         rotulo->setCursor(Qt::PointingHandCursor);
         rotulo->SetHint(dica);
         rotulo->OnClick = executaClick;
+        // A double click opens it as well (a screen already open comes to the front); Tab
+        // reaches it, and Enter on it opens its screen as a click does.
+        rotulo->OnDblClick = executaClick;
+        rotulo->setFocusPolicy(Qt::StrongFocus);
+        rotulo->OnKeyDown = [rotulo, executaClick](QObject *, int &key, TShiftState) {
+            if (key != VK_RETURN || !executaClick)
+                return;
+            key = 0;
+            executaClick(rotulo);
+        };
         linha->addWidget(rotulo, 1);
 
         AcrescentaNoTopo(caixa->ClientWidget(), painel);

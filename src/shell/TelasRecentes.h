@@ -19,8 +19,9 @@ extern TListaPaineis ListaPaineisRecentes;
 // form given): the user's newest accesses to active menu items and custom reports, as many as
 // EditLimRotinas says (5 when it is empty, and the box then reads "5"). Each row is a panel
 // "panel_" + key holding an image "image_" + key and a label "label_" + key ("shortcut-GROUP =>
-// DESCRIPTION", without accents, upper case) whose click is the main form's executaClick; their
-// hint is "shortcut-description". Panel_hist gets the height rows × 25 + 40.
+// DESCRIPTION", without accents, upper case) whose click, double click and Enter on it (Tab
+// reaches it) are the main form's executaClick; their hint is "shortcut-description". Panel_hist
+// gets the height rows × 25 + 40.
 void MontarTelasRecentes();
 void MontarTelasRecentes(TForm *formPrincipal, const TNotifyEvent &executaClick);
 

@@ -229,21 +229,23 @@ void TFormAvarias::CarregaEstoqueAvarias()
     const int produto = EditPro->Text().trimmed().toInt(&ok);
     if (!ok)
         return;
-    const Variant v = RetornaValorSQL(
-        QStringLiteral("select estqtde,estqtderes,estqtdebloq,estqtdediverg,estqtde-estqtderes-"
-                       "estqtdebloq-estqtdepend-estqtdediverg as qtdedisp,estqtdepend from est "
-                       "where estprocod = :0 and estempparcod = :1"),
+    // The figures as the screen shows them (none stored: 0) and the pending quantity as the row
+    // holds it, NULL included: the write requires it unchanged. No stock row in the company:
+    // nothing to show or replace.
+    const std::optional<Variant> v = RetornaLinhaSQL(
+        QStringLiteral("select coalesce(estqtde,0),coalesce(estqtderes,0),coalesce(estqtdebloq,0),"
+                       "coalesce(estqtdediverg,0),coalesce(estqtde,0)-coalesce(estqtderes,0)-"
+                       "coalesce(estqtdebloq,0)-coalesce(estqtdepend,0)-coalesce(estqtdediverg,0) "
+                       "as qtdedisp,coalesce(estqtdepend,0),estqtdepend from est where estprocod "
+                       "= :0 and estempparcod = :1"),
         VarArrayOf({produto, Sessao.CodigoEmpresa}));
-    if (!v.IsArray())
+    if (!v)
         return;
     const QList<TEdit *> caixas = {EditQtde,       EditQtdeRes,  EditQtdeBloq,
                                    EditQtdeDiverg, EditQtdeDisp, EditQtdePend};
     for (int i = 0; i < caixas.size(); ++i)
-        caixas[i]->SetText(FloatToStr(v[i].AsFloat()));
-    // The pending quantity as the row holds it: the write requires it unchanged.
-    pendenteLido_ = RetornaValorSQL(
-        QStringLiteral("select estqtdepend from est where estprocod = :0 and estempparcod = :1"),
-        VarArrayOf({produto, Sessao.CodigoEmpresa}));
+        caixas[i]->SetText(FloatToStr((*v)[i].AsFloat()));
+    pendenteLido_ = (*v)[6];
 }
 
 void TFormAvarias::LimpaEstoqueAvarias()

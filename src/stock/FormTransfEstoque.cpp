@@ -46,6 +46,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 QPointer<TFormTransfEstoque> FormTransfEstoque;
 
@@ -100,9 +102,32 @@ const QString SQLEmpresasListagem = QStringLiteral(
     "parcnpjcpf as \"CNPJ\" from emp join par on parcod = empparcod where cast(pardes as "
     "varchar(254)) like :0 order by empparcod");
 
-// The operations of a pair of companies (their codes written as numbers of the row): the main,
+// The values of the row that the lookups' and listings' statements read (they bind only the typed
+// text, :0): written, bound, into settings of the session right before the statement is built,
+// and read there as "orvalek.transf_<nome>".
+void DefineValoresTransferencia(std::initializer_list<std::pair<const char *, int>> valores)
+{
+    QStringList chamadas;
+    QList<Variant> parametros;
+    for (const auto &[nome, valor] : valores) {
+        chamadas << QStringLiteral("set_config('orvalek.transf_%1', :%2, false)")
+                        .arg(QLatin1String(nome))
+                        .arg(parametros.size());
+        parametros << Variant(QString::number(valor));
+    }
+    ExecutaSQL(QStringLiteral("select ") + chamadas.join(QStringLiteral(", ")),
+               VarArrayOf(parametros));
+}
+
+QString ValorTransferencia(const char *nome)
+{
+    return QStringLiteral("cast(current_setting('orvalek.transf_%1') as integer)")
+        .arg(QLatin1String(nome));
+}
+
+// The operations of the pair of companies set by DefineValoresTransferencia: the main,
 // alternative and second alternative operations of `tribtransf`, active exits of type "TF".
-QString OperacoesPar(int origem, int destino, const QString &campos)
+QString OperacoesPar(const QString &campos)
 {
     QStringList partes;
     for (const char *coluna :
@@ -110,11 +135,12 @@ QString OperacoesPar(int origem, int destino, const QString &campos)
         partes << QStringLiteral("select ") + campos +
                       QStringLiteral(" from opnf join tribtransf on opnfcod = ") +
                       QString::fromLatin1(coluna) +
-                      QStringLiteral(" where tribtransforigempparcod = %1 and "
-                                     "tribtransfdestempparcod = %2 and opnfsit = 'A' and opnfnat = "
-                                     "'S' and opnftopnfcod in ('TF')")
-                          .arg(origem)
-                          .arg(destino);
+                      QStringLiteral(" where tribtransforigempparcod = ") +
+                      ValorTransferencia("origem") +
+                      QStringLiteral(" and tribtransfdestempparcod = ") +
+                      ValorTransferencia("destino") +
+                      QStringLiteral(" and opnfsit = 'A' and opnfnat = 'S' and opnftopnfcod in "
+                                     "('TF')");
     return partes.join(QStringLiteral(" union "));
 }
 
@@ -737,17 +763,15 @@ void TFormTransfEstoque::SQLLookupTransf(QObject *s, int tipo, QString &sql) con
                                          "order by empparcod");
     } else if (s == DBEditOpnf || s == bbOpnf) {
         const QString descricao = QStringLiteral("opnfdes||' - '||coalesce(opnfsta,'')");
-        const int origem = CampoNF("nfempparcod");
-        const int destino = CampoNF("nfparcod");
+        DefineValoresTransferencia(
+            {{"origem", CampoNF("nfempparcod")}, {"destino", CampoNF("nfparcod")}});
         sql = tipo == 1 ? QStringLiteral("select descricao from (") +
-                              OperacoesPar(origem, destino,
-                                           QStringLiteral("opnfcod, ") + descricao +
-                                               QStringLiteral(" as descricao")) +
+                              OperacoesPar(QStringLiteral("opnfcod, ") + descricao +
+                                           QStringLiteral(" as descricao")) +
                               QStringLiteral(") o where opnfcod = :0")
                         : QStringLiteral("select * from (") +
-                              OperacoesPar(origem, destino,
-                                           QStringLiteral("opnfcod as \"Codigo\", ") + descricao +
-                                               QStringLiteral(" as descricao")) +
+                              OperacoesPar(QStringLiteral("opnfcod as \"Codigo\", ") + descricao +
+                                           QStringLiteral(" as descricao")) +
                               QStringLiteral(") o where descricao like :0 order by descricao");
     } else if (s == DBEditTransp || s == bbTransp) {
         sql = tipo == 1 ? QStringLiteral("select pardes from forn join par on forparcod= :0 and "
@@ -762,19 +786,20 @@ void TFormTransfEstoque::SQLLookupTransf(QObject *s, int tipo, QString &sql) con
                         : QStringLiteral("select veicod, veides as Descricao, veiplaca as Placa "
                                          "from vei where veides like :0 order by veides");
     } else if (s == EditProCod || s == bbPro) {
-        // Products stocked in the origin (a number of the row).
-        sql = tipo == 2
-                  ? QStringLiteral("select procod as \"Código\", uvecod as \"Emb.Cod.\", prodes as "
-                                   "\"Descrição\", uvedes as \"Embalagem\", trunc(") +
-                        ExprQtdeDisponivelEmbalagem() +
-                        QStringLiteral(
-                            ") as \"Qtde_Disp\", proref as \"Referência\", uveun as \"Un\", "
-                            "uvemult as \"Mult\", estcustoreal as \"Custo\" from pro join uve on "
-                            "uveprocod = procod join est on estprocod = procod and estempparcod = "
-                            "%1 and coalesce(estforalinha,'N') <> 'S' left join marcas on "
-                            "marcascod = promarcascod where prodes like :0 order by prodes")
-                            .arg(CampoNF("nfempparcod"))
-                  : QString();
+        // Products stocked in the origin.
+        if (tipo != 2)
+            return;
+        DefineValoresTransferencia({{"origem", CampoNF("nfempparcod")}});
+        sql = QStringLiteral("select procod as \"Código\", uvecod as \"Emb.Cod.\", prodes as "
+                             "\"Descrição\", uvedes as \"Embalagem\", trunc(") +
+              ExprQtdeDisponivelEmbalagem() +
+              QStringLiteral(
+                  ") as \"Qtde_Disp\", proref as \"Referência\", uveun as \"Un\", "
+                  "uvemult as \"Mult\", estcustoreal as \"Custo\" from pro join uve on "
+                  "uveprocod = procod join est on estprocod = procod and estempparcod = ") +
+              ValorTransferencia("origem") +
+              QStringLiteral(" and coalesce(estforalinha,'N') <> 'S' left join marcas on "
+                             "marcascod = promarcascod where prodes like :0 order by prodes");
     }
 }
 
@@ -967,15 +992,16 @@ bool TFormTransfEstoque::ResolveProduto()
             EditUVECod->SetText(q->FieldByName(QStringLiteral("uvecod")).AsString());
         } else {
             // Several packagings (a barcode shared by several too): the user chooses one among
-            // the product's (the product is a number of the row, the typed text stays bound).
+            // the product's.
+            DefineValoresTransferencia({{"produto", produto}});
             if (!MostraListagem(nullptr, {EditProCod, EditUVECod}, false, true, false,
                                 QStringLiteral("select procod as \"Código\", uvecod as "
                                                "\"Emb.Cod.\", prodes as \"Descrição\", uvedes as "
                                                "\"Embalagem\", uveun as \"Un\", uvemult as "
                                                "\"Mult\", proref as \"Referência\", uvecodbar as "
                                                "\"Cód.Barras\" from pro join uve on uveprocod = "
-                                               "procod where procod = %1")
-                                        .arg(produto) +
+                                               "procod where procod = ") +
+                                    ValorTransferencia("produto") +
                                     QStringLiteral(" and uvedes like :0 order by uvecod"),
                                 {}))
                 return false;

@@ -47,6 +47,10 @@ void RegistrarTelasTransporte()
 {
     RegistraTela(QStringLiteral("formcar"), FormCar);
     RegistraTela(QStringLiteral("formcte"), FormCTe);
+    // "CT-e - Conhecimento de Transporte Eletrônico": the CT-e is written, sent and followed on
+    // its screen (its "CT-e" button opens the authority's dialog); there is no CT-e sender
+    // program beside this one.
+    RegistraTela(QStringLiteral("cte"), FormCTe);
     RegistraTela(QStringLiteral("formlancconfcega"), FormLancConfCega);
     RegistraItemMenuClassico(QStringLiteral("RelLancConfCega"),
                              [] { MostrarForm(FormLancConfCega); });
@@ -112,6 +116,7 @@ void RegistrarTelasTransporte()
     RegistraItemMenuClassico(QStringLiteral("FrotasLancServ"), [] { MostrarForm(FormServico); });
     RegistraTela(QStringLiteral("formmanvolumepedido"), FormManVolumePedido);
     RegistraTela(QStringLiteral("formmanvol"), FormManVol);
+    RegistraItemMenuClassico(QStringLiteral("venfatctrlvolumes"), [] { MostrarForm(FormManVol); });
     RegistraTela(QStringLiteral("formtransppedido"), FormTranspPedido);
     RegistrarProjetoRelMotSintetico();
     RegistraItemMenuClassico(QStringLiteral("fincfrete_ent"), [] { MostraFrmCFrete(false); });

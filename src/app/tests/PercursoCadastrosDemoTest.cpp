@@ -542,6 +542,48 @@ TEST_F(ProdutoDemoTest, VarejoFreteDoFornecedorEmValor)
     EXPECT_EQ(outra.DBEditFPEFrete->Text(), QStringLiteral("3,5"));
 }
 
+// The quick search of both product screens reads its hint without quotes, again once left (after
+// what was typed, when anything was); the price checker shows a demo product found by its code
+// with its short description, its packaging and its unit price.
+TEST_F(ProdutoDemoTest, DicaDaBuscaRapidaEConsultaDePreco)
+{
+    const QString dica = QStringLiteral("F3 para busca rápida.");
+    for (const char *chave : {"formproduto", "formpro"}) {
+        SCOPED_TRACE(chave);
+        TForm &f = Abre(QString::fromLatin1(chave));
+        auto *busca = Controle<TEdit>(f, "EditBuscaRapida");
+        ASSERT_NE(busca, nullptr);
+        EXPECT_EQ(busca->Text(), dica);
+        QTest::keyClick(&f, Qt::Key_F3);
+        ASSERT_TRUE(busca->hasFocus());
+        EXPECT_EQ(busca->Text(), QString());
+        QTest::keyClick(busca, Qt::Key_Tab);
+        EXPECT_EQ(busca->Text(), dica);
+        busca->SetFocus();
+        TypeText(busca, QStringLiteral("789"));
+        QTest::keyClick(busca, Qt::Key_Tab);
+        EXPECT_EQ(busca->Text(), QStringLiteral("789 - ") + dica);
+        delete tela_.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TForm &consulta = Abre(QStringLiteral("formconsultaprecoproduto"));
+    auto *parametro = Controle<TEdit>(consulta, "EditParametro");
+    ASSERT_NE(parametro, nullptr);
+    parametro->SetFocus();
+    TypeText(parametro, QStringLiteral("9105"));
+    QTest::keyClick(parametro, Qt::Key_Return);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
+    QStringList vistos;
+    for (const char *nome : {"DBEditProDes", "DBEditUveDes", "DBEditPreco"})
+        if (auto *e = Controle<TDBEdit>(consulta, nome))
+            vistos << e->Text();
+    EXPECT_EQ(vistos.value(0), QStringLiteral("CAFE TORRADO 500G"));
+    EXPECT_EQ(vistos.value(1), QStringLiteral("CAIXA 20X500G"));
+    EXPECT_TRUE(vistos.value(2).startsWith(QStringLiteral("R$ ")))
+        << vistos.join(u'|').toStdString();
+}
+
 // The desk order on the demo company, as a new user takes one: "Pedido - Telemarketing Ativo"
 // from the menu, "&Novo", the route's seller and a demo client (his collection type, plan and
 // book come with him), the sale operation, two demo products with quantities, "&Gravar"; the

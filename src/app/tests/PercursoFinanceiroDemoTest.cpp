@@ -1,9 +1,12 @@
-// Finance after billing on the demonstration company, as a new user walks it: a desk order typed
-// and billed on "Faturar Pedido" leaves a title waiting for effectivation, which "Baixar" refuses
+// After billing on the demonstration company, as a new user walks it: a desk order typed and
+// billed on "Faturar Pedido" leaves a title waiting for effectivation, which "Baixar" refuses
 // saying where effectivation happens; the demo supermarket's effectivated title is settled on the
-// company's cash register through the settlement screen "Baixar" opens, its money posted as a cash
-// movement that the cash statement lists; a cash movement typed on the movement entry takes a
-// cost centre of the deepest level from its listing and shows in the statement too.
+// company's cash register through the settlement screen "Baixar" opens, which says what it
+// settled, its money posted as a cash movement that the cash statement lists; a cash movement
+// typed on the movement entry takes a cost centre of the deepest level from its listing and shows
+// in the statement too, whose totals agree with no register chosen. The billed invoice is carried
+// by a CT-e made on the screen the menu's "CT-e" entry opens.
+#include "PercursoDemoTestSupport.h"
 #include "invoicing/tests/PedidoBalcaoTestSupport.h"
 
 #include "app/RegistroSubsistemas.h"
@@ -15,6 +18,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL.h"
 #include "core/tests/FormsTestSupport.h"
+#include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
 #include "finance/cash/FormLancCXMV.h"
 #include "finance/cash/FrmExtrMovCx.h"
@@ -29,6 +33,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SpeedButton.h"
@@ -40,6 +45,9 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
 #include "testsupport/ValoresLidos.h"
+#include "transport/cte/DMCTe.h"
+#include "transport/cte/FormCTe.h"
+#include "transport/cte/FormCTeIncluirNF.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,8 +56,7 @@
 
 namespace {
 
-constexpr int EmpresaDemo = 1;
-constexpr int UsuarioDemo = 2;
+using percurso_demo::EmpresaDemo;
 constexpr int VendedorDemo = 22; // the route's representative
 constexpr int ClienteDemo = 30;  // SUPERMERCADO BOA COMPRA LTDA
 constexpr int VendaDemo = 1;     // VENDA DE MERCADORIA
@@ -74,34 +81,12 @@ void EscolheNaListagem(TScriptedDialogs &dialogs, int codigo, QStringList &ofere
     });
 }
 
-class PercursoFinanceiroDemoTest : public ::testing::Test
+class PercursoFinanceiroDemoTest : public percurso_demo::PercursoDemoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        TestDatabase::CarregaDemo();
-    }
-
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = [](QObject *, const Exception &e) {
-            MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        };
-        ReiniciaSessao();
-        DefineEmpresaSessao(EmpresaDemo);
-        Sessao.CodigoUsuario = UsuarioDemo;
-        Sessao.Login = QStringLiteral("demo");
-        // As start-up reads it from the company's configuration.
-        Sessao.NivelMaximoCentroCusto =
-            Inteiro(QStringLiteral("select conf_nivel_maximo_cc from conf where confempparcod = "
-                                   ":0"),
-                    EmpresaDemo);
-        LimpaRegistroTelas();
-        RegistraSubsistemas();
+        PercursoDemoTest::SetUp();
         // The NF-e sender the billing starts is recorded, not started.
         TLancadorModulos lancador;
         lancador.EmExecucao = [](const QString &) { return false; };
@@ -116,18 +101,14 @@ protected:
     void TearDown() override
     {
         DefineLancadorModulos({});
+        delete FormCTe.data();
         delete FrmExtrMovCx.data();
         delete FormLancCXMV.data();
         delete FormBaiRCReceber.data();
         delete FormCPRRec.data();
         delete FormFatPed.data();
         delete FormPV.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        ReiniciaSessao();
-        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        PercursoDemoTest::TearDown();
     }
 
     // The order of the demo supermarket, typed on the desk order screen and billed on "Faturar
@@ -166,7 +147,6 @@ protected:
     }
 
     QStringList iniciados;
-    TScriptedDialogs dialogs;
 };
 
 TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrato)
@@ -220,6 +200,10 @@ TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrat
     baixa.EditCxCod->SetText(QString::number(caixa));
     RespondeMensagemContendo(
         dialogs, QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"), mrYes);
+    // Said when done, the grid then emptied.
+    RespondeMensagemContendo(
+        dialogs,
+        QStringLiteral("Baixa realizada.\r\nDocumentos baixados: 1\r\nValor pago: 250,00"));
     baixa.tbGravarClick(baixa.tbGravar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
     EXPECT_EQ(Texto(QStringLiteral("select docsta from doc where doccod = :0"), documento),
@@ -289,6 +273,66 @@ TEST_F(PercursoFinanceiroDemoTest, PedidoFaturadoTituloBaixadoEMovimentoNoExtrat
     EXPECT_EQ(campo("credito") + u' ' + campo("debito"), QStringLiteral("0 40"));
     tela.QCxmv->Last();
     EXPECT_DOUBLE_EQ(tela.QCxmv->FieldByName(QStringLiteral("acumulado")).AsFloat(), 210.0);
+    const auto totais = [&tela] {
+        return QStringList({tela.lbSaldoInicial->Caption(), tela.lbEntradas->Caption(),
+                            tela.lbSaidas->Caption(), tela.lbSaldoFinal->Caption()})
+            .join(u' ');
+    };
+    EXPECT_EQ(totais(), QStringLiteral("0,00 250,00 40,00 210,00"));
+    // No register chosen: every register listed, the totals agree all the same.
+    tela.EditCxCod->SetText(QString());
+    tela.Selecionar();
+    const auto valor = [](TLabel *rotulo) { return ExtraiValor(rotulo->Caption()); };
+    EXPECT_GE(valor(tela.lbEntradas), 250.0) << totais().toStdString();
+    EXPECT_NEAR(valor(tela.lbSaldoFinal),
+                valor(tela.lbSaldoInicial) + valor(tela.lbEntradas) - valor(tela.lbSaidas), 0.001)
+        << totais().toStdString();
+}
+
+// "CT-e - Conhecimento de Transporte Eletrônico" from the menu opens the CT-e screen; for the
+// demo supermarket its operation listing offers the demo's CT-e operation, and "Adicionar Notas"
+// offers the management invoice just billed to him, which the CT-e then carries.
+TEST_F(PercursoFinanceiroDemoTest, CTeDoMenuLevaNotaFaturada)
+{
+    const int nfcod = PedidoFaturado();
+    ASSERT_GT(nfcod, 0);
+    const QString chave = Texto(QStringLiteral("select menuform from menu where menuatalho = "
+                                               "'12004'"));
+    ASSERT_TRUE(AbrirTelaPorMenuForm(chave)) << dialogs.LastShown().toStdString();
+    ASSERT_FALSE(FormCTe.isNull());
+    TFormCTe &tela = *FormCTe;
+    QApplication::setActiveWindow(&tela);
+    tela.tbNovo->Click();
+    TypeAndLeave(tela.DBEditCli, QString::number(ClienteDemo));
+    const int operacao =
+        Inteiro(QStringLiteral("select min(opnfcod) from opnf where opnftopnfcod = 'CT'"));
+    QStringList operacoes;
+    EscolheNaListagem(dialogs, operacao, operacoes);
+    tela.bbOpnf->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
+    EXPECT_FALSE(operacoes.isEmpty());
+    ASSERT_EQ(tela.DM()->QCTe->FieldByName(QStringLiteral("cteopnfcod")).AsInteger(), operacao)
+        << dialogs.LastShown().toStdString();
+
+    QStringList oferecidas;
+    dialogs.AnswerForm("TFormCTeIncluirNF", [nfcod, &oferecidas](TForm &f) -> TModalResult {
+        auto &p = dynamic_cast<TFormCTeIncluirNF &>(f);
+        for (p.QNotas->First(); !p.QNotas->Eof(); p.QNotas->Next())
+            oferecidas << p.QNotas->FieldByName(QStringLiteral("nfcod")).AsString();
+        // Marked with a double click on its row, then "&Incluir".
+        EXPECT_TRUE(p.QNotas->Locate(QStringLiteral("nfcod"), nfcod));
+        p.DBGridNotas->OnDblClick(p.DBGridNotas);
+        p.BtnIncluir->Click();
+        return mrNone;
+    });
+    tela.bbIncluirNotas->Click();
+    EXPECT_TRUE(oferecidas.contains(QString::number(nfcod))) << oferecidas.join(u',').toStdString();
+    ASSERT_EQ(tela.QueryNF->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(tela.QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger(), nfcod);
+    EXPECT_DOUBLE_EQ(
+        tela.DM()->QCTe->FieldByName(QStringLiteral("ctevlmerc")).AsFloat(),
+        RetornaValorSQL(QStringLiteral("select nfvl from nf where nfcod = :0"), nfcod).AsFloat());
+    tela.DM()->QCTe->Cancel();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TQueryPreparada.h"
@@ -107,6 +108,22 @@ Variant RetornaValorSQL(const QString &sql, const Variant &params)
     return ValoresPrimeiraLinhaSQL(*query);
 }
 
+std::optional<Variant> RetornaLinhaSQL(const QString &sql, const Variant &params)
+{
+    auto query = NovaQuery(dbvux(), sql, params);
+    AbreTabela(*query);
+    if (query->IsEmpty())
+        return std::nullopt;
+    query->First();
+    const int colunas = query->FieldCount();
+    if (colunas == 1)
+        return query->Fields(0).Value();
+    QList<Variant> valores;
+    for (int i = 0; i < colunas; ++i)
+        valores << query->Fields(i).Value();
+    return VarArrayOf(valores);
+}
+
 Variant RetornaValorSQLPreparado(const QString &sql, const Variant &params)
 {
     auto query = NovaQueryPreparada(sql, params);
@@ -164,19 +181,24 @@ bool AbreTabela(TDataSet &dataSet)
 {
     if (dataSet.Active())
         return true;
-    const auto mensagem = [&dataSet](const QString &erro) {
-        return QStringLiteral("Erro na abertura da tabela\r\r") + erro + QStringLiteral("\r\r") +
-               TextoSQL(dataSet);
-    };
-    // The clerk's failures: the Portuguese text alone, the rest to the log.
-    const auto mensagemBanco = [&dataSet, &mensagem](const EDatabaseError &e, bool doServidor) {
-        const bool perdida = e.ConnectionLost();
-        const bool recusaPropria = !doServidor && e.SqlState() == QLatin1String("22021");
-        if (!perdida && !recusaPropria)
-            return mensagem(e.Message());
-        qWarning("Erro na abertura da tabela: %s\n%s", qUtf8Printable(e.Message()),
+    // The statement never reaches the user: it goes to the log with the error.
+    const auto mensagem = [&dataSet](const QString &erro, const QString &texto) {
+        qWarning("Erro na abertura da tabela: %s\n%s", qUtf8Printable(erro),
                  qUtf8Printable(TextoSQL(dataSet)));
-        return perdida ? MensagemConexaoPerdida : e.Message();
+        return texto;
+    };
+    const auto abertura = [](const QString &erro) {
+        return QStringLiteral("Erro na abertura da tabela\r\r") + erro;
+    };
+    // The clerk's failures: the Portuguese text alone; a refusal the program names (a number
+    // beyond its column …) in its Portuguese text.
+    const auto mensagemBanco = [&mensagem, &abertura](const EDatabaseError &e, bool doServidor) {
+        if (e.ConnectionLost())
+            return mensagem(e.Message(), MensagemConexaoPerdida);
+        if (!doServidor && e.SqlState() == QLatin1String("22021"))
+            return mensagem(e.Message(), e.Message());
+        const QString recusa = TextoRecusaBanco(e);
+        return mensagem(e.Message(), abertura(recusa.isEmpty() ? e.Message() : recusa));
     };
     CursorEspera espera;
     try {
@@ -194,7 +216,7 @@ bool AbreTabela(TDataSet &dataSet)
                             e.Command());
         throw novo;
     } catch (const Exception &e) {
-        throw Exception(mensagem(e.Message()));
+        throw Exception(mensagem(e.Message(), abertura(e.Message())));
     }
     return dataSet.Active();
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDataSet;
 class TQuery;
@@ -22,8 +23,13 @@ class TQuery;
 // The first row of a SELECT. One column: its value; two or more: an array with one element
 // per column. NULL (and every column when there is no row) becomes the column's typed
 // default: '' for text, 0 for numbers, False, 01/01/1500 for dates, 00:00:00 for times,
-// 01/01/1500 00:00 for date-times. An open failure raises as AbreTabela does.
+// 01/01/1500 00:00 for date-times. An open failure raises as AbreTabela does. A caller that
+// must tell "no row" or NULL apart uses RetornaLinhaSQL.
 Variant RetornaValorSQL(const QString &sql, const Variant &params = Variant());
+
+// The first row of a SELECT as RetornaValorSQL gives it, but NULL stays NULL; nothing when the
+// SELECT returns no row.
+std::optional<Variant> RetornaLinhaSQL(const QString &sql, const Variant &params = Variant());
 
 // True when the SELECT returns a row. Database errors pass unchanged.
 bool ExisteRegistroSQL(const QString &sql, const Variant &params = Variant());
@@ -35,11 +41,12 @@ std::unique_ptr<TQuery> AbreConsultaSQL(const QString &sql, const Variant &param
 void ExecutaSQL(const QString &sql, const Variant &params = Variant());
 
 // Opens a closed dataset under the hourglass cursor; true when it is open. An already open
-// dataset is left alone (cursor untouched). A failure raises "Erro na abertura da tabela",
-// the error's message and the SQL text, separated by two carriage returns each; a database
-// error keeps its class, SQLSTATE and lost-connection flag. A lost connection ("Perda de conexão
-// com o servidor.") and a text the data layer refused before sending it (a NUL character) are
-// told in Portuguese alone, the statement going to the log (stderr).
+// dataset is left alone (cursor untouched). A failure raises "Erro na abertura da tabela", two
+// carriage returns and the refusal's Portuguese text (TextoRecusaBanco) or else the error's
+// message; the statement never reaches the user, it goes to the log (stderr) with the error. A
+// database error keeps its class, SQLSTATE and lost-connection flag. A lost connection ("Perda
+// de conexão com o servidor.") and a text the data layer refused before sending it (a NUL
+// character) are told in Portuguese alone.
 bool AbreTabela(TDataSet &dataSet);
 
 // A query on the database bound to TControleTransacao, opened through AbreTabela.

@@ -2,6 +2,7 @@
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/listings/ConsultaCodigo.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/text/Texto.h"
@@ -84,6 +85,32 @@ bool AtivoEBotao(QWidget *codigo, QObject *botao)
 
 } // namespace
 
+namespace {
+
+// The statement run for a typed code: numeric_value_out_of_range is the code refused.
+template <typename Consulta> auto ConsultaCodigo(const QString &codigo, Consulta consulta)
+{
+    try {
+        return consulta();
+    } catch (const EDatabaseError &e) {
+        if (e.SqlState() == QLatin1String("22003"))
+            throw Exception(QStringLiteral("Código inválido: ") + codigo);
+        throw;
+    }
+}
+
+} // namespace
+
+Variant ValoresDoCodigo(const QString &sqlCodigo, const QString &codigo)
+{
+    return ConsultaCodigo(codigo, [&] { return RetornaValorSQL(sqlCodigo, Variant(codigo)); });
+}
+
+bool ExisteCodigo(const QString &sqlCodigo, const QString &codigo)
+{
+    return ConsultaCodigo(codigo, [&] { return ExisteRegistroSQL(sqlCodigo, Variant(codigo)); });
+}
+
 bool ValorCodigoNaoEncontrado(const Variant &valor)
 {
     switch (valor.Type()) {
@@ -132,7 +159,7 @@ bool BuscaPorCodigo(TDataSource *fonte, QWidget *codigo, const QList<QWidget *> 
     // A numeric code with letters is not looked up (the server would refuse the comparison):
     // it is simply not found.
     const bool valido = SoDigitos(texto) || !CodigoNumerico(sqlCodigo);
-    const Variant valores = valido ? RetornaValorSQL(sqlCodigo, Variant(texto)) : Variant();
+    const Variant valores = valido ? ValoresDoCodigo(sqlCodigo, texto) : Variant();
     if (valido && Encontrado(valores)) {
         const int quantos = Quantidade(valores);
         for (int i = 0; i < descricoes.size() && i < quantos; ++i)

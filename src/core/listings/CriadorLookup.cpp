@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/BuscaCodigo.h"
+#include "core/listings/ConsultaCodigo.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/FormL.h"
 #include "core/listings/Listagens.h"
@@ -267,7 +268,7 @@ bool TCriadorLookup::BuscaCodigo()
     if (ListagemAberta)
         return false;
     const QString sqlLista = Sql(2);
-    const Variant valores = RetornaValorSQL(Sql(1), Variant(Codigo()));
+    const Variant valores = ValoresDoCodigo(Sql(1), Codigo());
     const Variant primeiro = valores.IsArray() ? valores[0] : valores;
     if (!ValorCodigoNaoEncontrado(primeiro)) {
         const int quantos = valores.IsArray() ? valores.ArrayLength() : 1;

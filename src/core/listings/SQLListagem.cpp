@@ -72,13 +72,13 @@ qsizetype FimPrimeiraPalavra(const QString &texto, qsizetype inicio = 0)
     return i;
 }
 
-// The expression written before " as <coluna>" in the select list; the column name itself
-// when the statement gives it no alias.
+// The expression written before " as <coluna>" (or " as "<coluna>"", a quoted caption) in the
+// select list; the column name itself when the statement gives it no alias.
 QString ExpressaoColuna(const QString &sql, const QString &coluna)
 {
-    const QRegularExpression re(
-        QStringLiteral(R"(\s+as\s+%1(?![0-9A-Za-z_$]))").arg(QRegularExpression::escape(coluna)),
-        QRegularExpression::CaseInsensitiveOption);
+    const QString nome = QRegularExpression::escape(coluna);
+    const QRegularExpression re(QStringLiteral(R"(\s+as\s+(?:"%1"|%1(?![0-9A-Za-z_$])))").arg(nome),
+                                QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(sql);
     if (!m.hasMatch())
         return coluna;

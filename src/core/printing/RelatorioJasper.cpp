@@ -277,6 +277,13 @@ TComandoVisualizador MontaComandoJasperViewer(const QString &relatorio,
                                               const QStringList &parametros, const QString &formato,
                                               const QString &flag)
 {
+    // The report is a file of the program folder's "relatorios": no other folder is reached
+    // through its name.
+    if (relatorio.contains(QLatin1Char('/')) || relatorio.contains(QLatin1Char('\\')) ||
+        relatorio.contains(QStringLiteral("..")))
+        throw Exception(QStringLiteral("Nome de relatório inválido (o relatório fica na pasta "
+                                       "\"relatorios\"): ") +
+                        relatorio);
     TComandoVisualizador comando;
     comando.Programa = ProgramaJava();
     comando.Argumentos << QStringLiteral("-jar") << ArquivoVisualizador() << Alias()

@@ -86,6 +86,8 @@ struct TComandoVisualizador
 };
 
 // java -jar <viewer> <alias> <program folder>/relatorios/<report> <format> <flag> <parameters…>
+// A report name holding "/", "\\" or ".." raises Exception "Nome de relatório inválido (o
+// relatório fica na pasta "relatorios"): " + the name (ExecutaJasperViewer shows it, false).
 // The Java program is the per-user option "Java" (key \Software\Orvalek\Relatorios), else the
 // "java" found on the PATH (empty when none); the viewer is the option "Visualizador", else
 // "jasperviewer.jar" in the program folder.

@@ -70,6 +70,27 @@ TEST_F(ConsultaSQL, SeveralColumnsGiveAnArrayWithDefaultsInPlaceOfNull)
     EXPECT_EQ(vazio[1].AsString(), "");
 }
 
+// RetornaLinhaSQL tells the two apart: no row gives nothing, a NULL column stays NULL.
+TEST_F(ConsultaSQL, LinhaSQLTellsNoRowAndNullApart)
+{
+    EXPECT_FALSE(
+        RetornaLinhaSQL(QStringLiteral("select mestrecod from tstmestre where mestrecod = -1"))
+            .has_value());
+    EXPECT_FALSE(RetornaLinhaSQL(QStringLiteral("select 1, 2 where false")).has_value());
+    const std::optional<Variant> nulo =
+        RetornaLinhaSQL(QStringLiteral("select cast(null as integer)"));
+    ASSERT_TRUE(nulo.has_value());
+    EXPECT_TRUE(nulo->IsNull());
+    EXPECT_EQ(RetornaLinhaSQL(QStringLiteral("select cast(:0 as integer) + 1"), 4)->AsInteger(), 5);
+    const std::optional<Variant> linha =
+        RetornaLinhaSQL(QStringLiteral("select 1, cast(null as varchar(5)), 'c'"));
+    ASSERT_TRUE(linha.has_value() && linha->IsArray());
+    ASSERT_EQ(linha->ArrayLength(), 3);
+    EXPECT_EQ((*linha)[0].AsInteger(), 1);
+    EXPECT_TRUE((*linha)[1].IsNull());
+    EXPECT_EQ((*linha)[2].AsString(), "c");
+}
+
 TEST_F(ConsultaSQL, ParametersByPositionScalarOrArray)
 {
     // A statement without parameters ignores a scalar.
@@ -137,8 +158,9 @@ TEST_F(ConsultaSQL, DatabaseErrorsReachTheCallerWithTheServersMessage)
     EXPECT_THROW(AbreConsultaSQL(QStringLiteral("select * from tabela_que_nao_existe"), ""),
                  EDatabaseError);
 
-    // Through AbreTabela the message names the table opening and the SQL, and the error
-    // keeps its class and SQLSTATE (a lost connection would still be recognised).
+    // Through AbreTabela the message names the table opening and the server's text, never the
+    // statement, and the error keeps its class and SQLSTATE (a lost connection would still be
+    // recognised).
     const QString sql = QStringLiteral("select * from tabela_que_nao_existe");
     try {
         RetornaValorSQL(sql);
@@ -149,16 +171,16 @@ TEST_F(ConsultaSQL, DatabaseErrorsReachTheCallerWithTheServersMessage)
         EXPECT_TRUE(e.Message().startsWith(
             QStringLiteral("Erro na abertura da tabela\r\rrelation \"tabela_que_nao_existe\"")))
             << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("\r\r") + sql + "\n"))
-            << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(sql)) << e.Message().toStdString();
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // the hourglass went away
 }
 
 // What the clerk meets is told in Portuguese alone, without the statement or the server's
 // English: a connection lost under the program (the server restarted: the first statement
-// finds it, the next ones are refused before they are sent) and a NUL character in the
-// statement or in a value. The lost connection is still recognised as one.
+// finds it, the next ones are refused before they are sent), a NUL character in the
+// statement or in a value, and a number beyond its column's range. The lost connection is
+// still recognised as one.
 TEST_F(ConsultaSQL, AbreTabelaTellsTheClerkOnlyThePortugueseText)
 {
     const auto mensagem = [](const QString &sql, const Variant &valor) {
@@ -179,6 +201,12 @@ TEST_F(ConsultaSQL, AbreTabelaTellsTheClerkOnlyThePortugueseText)
                   .first,
               QStringLiteral("O texto informado contém um caractere nulo (código 0), que não "
                              "pode ser gravado. Remova-o e tente novamente."));
+
+    EXPECT_EQ(mensagem(QStringLiteral("select count(*) from tstmestre where mestrecod = :0"),
+                       Variant(QStringLiteral("99999999999")))
+                  .first,
+              QStringLiteral("Erro na abertura da tabela\r\rValor fora do limite permitido para "
+                             "o campo."));
 
     const Variant backend = RetornaValorSQL(QStringLiteral("select pg_backend_pid()"));
     // Waits until the server has ended that session, as a restart would have.

@@ -305,6 +305,24 @@ TEST_F(CriadorLookupTest, CodigoNumericoComLetrasRecusadoSemConsulta)
     EXPECT_EQ(consultasCodigo, 1);
 }
 
+// A code beyond its column's range (integer, or any number at all) is refused as an invalid code,
+// never with the server's text or the statement, and the edit is left empty.
+TEST_F(CriadorLookupTest, CodigoForaDaFaixaRecusado)
+{
+    CriaLookup();
+    QString erro;
+    Application().OnException = [&](QObject *, const Exception &e) { erro = e.Message(); };
+    MostraAtivo(*tela);
+    for (const char *codigo : {"99999999999", "999999999999999999999999"}) {
+        SCOPED_TRACE(codigo);
+        erro.clear();
+        DigitaESai(QString::fromLatin1(codigo));
+        EXPECT_EQ(erro, QStringLiteral("Código inválido: ") + QLatin1String(codigo));
+        EXPECT_EQ(EditCod->Text(), QString());
+        EXPECT_TRUE(dialogs.Records().isEmpty());
+    }
+}
+
 // Resolved through the listing statement: the typed code alone (no dialog), every row when it
 // finds nothing (a dialog), "Listagem vazia!" when there are none.
 TEST_F(CriadorLookupTest, BuscaPorListagem)

@@ -131,7 +131,7 @@ TEST(Documentos, StrictPartyDocumentChecks)
 TEST(Documentos, DecodificaCMC7)
 {
     // bank 237 (7-digit account), branch 1234, cheque 654321, account field ending at 32.
-    const QString bradesco = "<23712340<0186543215>000012345679:";
+    const QString bradesco = "<23712345<0186543215>200012345674:";
     ASSERT_EQ(bradesco.size(), 34);
     const Variant r = DecodificaCMC7(bradesco);
     ASSERT_TRUE(r.IsArray());
@@ -142,8 +142,8 @@ TEST(Documentos, DecodificaCMC7)
     EXPECT_EQ(r[3].AsString(), "654321");
 
     // Bank 001 takes 8 digits, other banks 10 (a 10-digit account does not fit 32 bits).
-    EXPECT_EQ(DecodificaCMC7("<00112340<0186543215>000876543219:")[2].AsString(), "8765432-1");
-    EXPECT_EQ(DecodificaCMC7("<34112340<0186543215>098765432109:")[2].AsString(), "987654321-0");
+    EXPECT_EQ(DecodificaCMC7("<00112345<0186543215>200876543216:")[2].AsString(), "8765432-1");
+    EXPECT_EQ(DecodificaCMC7("<34112345<0186543215>298765432103:")[2].AsString(), "987654321-0");
 
     for (const QString &invalida : {QString("<23712340<0186543215>000012345679"),
                                     QString("x23712340<0186543215>000012345679:"),
@@ -151,6 +151,24 @@ TEST(Documentos, DecodificaCMC7)
                                     QString("<23712340<0186543215>000012345679!"), QString()})
         EXPECT_EQ(DecodificaCMC7(invalida).AsString(), "") << invalida.toStdString();
     EXPECT_THROW(DecodificaCMC7("<23712340<0186543215>0000123a5679:"), EConvertError);
+}
+
+// A band misread in any one digit (bank, branch, cheque field, account or a check digit) fails
+// its check digits and decodes to nothing: never another bank, account or cheque.
+TEST(Documentos, DecodificaCMC7RefusesABandWhoseCheckDigitsDoNotMatch)
+{
+    for (const QString &linha : {QString("<23712345<0186543215>200012345674:"),
+                                 QString("<00143216<0188765435>400876543216:"),
+                                 QString(".34156785.0180012345.698765432103C")}) {
+        ASSERT_TRUE(DecodificaCMC7(linha).IsArray()) << linha.toStdString();
+        for (int posicao = 2; posicao <= 33; ++posicao) {
+            if (posicao == 10 || posicao == 21)
+                continue;
+            QString lida = linha;
+            lida[posicao - 1] = QChar(u'0' + (lida.at(posicao - 1).digitValue() + 1) % 10);
+            EXPECT_EQ(DecodificaCMC7(lida).AsString(), "") << lida.toStdString();
+        }
+    }
 }
 
 TEST(Documentos, DecodificaCMC7RefusesAnAccountThatIsNotAllDigits)
@@ -162,9 +180,9 @@ TEST(Documentos, DecodificaCMC7RefusesAnAccountThatIsNotAllDigits)
     {
         QString linha;
         int tamanho;
-    } bancos[] = {{"<23712340<0186543215>000012345679:", 7},
-                  {"<00112340<0186543215>000876543219:", 8},
-                  {"<34112340<0186543215>098765432109:", 10}};
+    } bancos[] = {{"<23712345<0186543215>200012345674:", 7},
+                  {"<00112345<0186543215>200876543216:", 8},
+                  {"<34112345<0186543215>298765432103:", 10}};
     for (const auto &b : bancos) {
         const int inicio = 33 - b.tamanho; // 1-based
         for (const QString &intruso :

@@ -317,6 +317,16 @@ TEST_F(ValidacaoTest, ValidaCodigoExistente)
     sqlCodigo.clear();
     tabela.FieldByName("pro_marca").SetAsInteger(8);
     EXPECT_TRUE(ValidaCodigoExistente(codigo, callback));
+
+    // A number typed beyond the code column's range is an invalid code, never the server's text.
+    sqlCodigo = QStringLiteral("select marcades from tstmarca where marcacod = :0");
+    codigo->SetText(QStringLiteral("99999999999"));
+    try {
+        ValidaCodigoExistente(codigo, callback);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Código inválido: 99999999999"));
+    }
 }
 
 } // namespace
@@ -340,7 +350,7 @@ TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
     banco.Execute(
         QStringLiteral("insert into cli (cliparcod, cli_plano_pagamento) values (9201, 9101)"));
     banco.Execute(QStringLiteral("create table tst_recusa (id integer primary key, "
-                                 "valor integer check (valor > 0))"));
+                                 "valor integer check (valor > 0), preco numeric(10, 2))"));
     banco.Execute(QStringLiteral("insert into tst_recusa values (1, 1)"));
 
     const struct
@@ -359,6 +369,11 @@ TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
         {"insert into par (parcod) values (null)",
          "É obrigatório o preenchimento do campo \"PARCOD\" em Parceiros."},
         {"insert into tst_recusa values (2, 0)", "Valor não permitido em tst_recusa."},
+        // A number beyond its column (integer, numeric with its digits).
+        {"insert into tst_recusa values (99999999999, 1)",
+         "Valor fora do limite permitido para o campo."},
+        {"insert into tst_recusa values (3, 1, 99999999999)",
+         "Valor fora do limite permitido para o campo."},
         {"update par set parmuncod = 1 where parcod = 9201",
          "Código informado não cadastrado em Municípios."},
         // A stock row of a product that does not exist: the key is checked at the end of the
@@ -391,6 +406,13 @@ TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
         QStringLiteral("update cli set cliusuparcodalterando = 9201 where cliparcod = 9201"));
     banco.Execute(
         QStringLiteral("update cli set cliusuparcodalterando = 0 where cliparcod = 9201"));
+    // The data layer's own texts for a value a field refused are told in Portuguese.
+    EXPECT_EQ(TextoExcecao(EDatabaseError(QStringLiteral(
+                  "99999999999 is not a valid value for field 'Empresa'. The allowed range is "
+                  "-2147483648 to 2147483647"))),
+              QStringLiteral("Valor inválido para o campo."));
+    EXPECT_EQ(TextoExcecao(EConvertError(QStringLiteral("'99999999999' is not a valid date"))),
+              QStringLiteral("Data inválida, proceda a correção."));
     // Anything else keeps its own message.
     const Exception outra(QStringLiteral("Preencha o campo: Nome"));
     EXPECT_EQ(TextoRecusaBanco(outra), QString());

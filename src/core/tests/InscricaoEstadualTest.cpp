@@ -67,10 +67,15 @@ TEST(InscricaoEstadual, StateRulesAreNotInterchangeable)
 
 TEST(InscricaoEstadual, IsentoEmptyAndUnknownStates)
 {
-    EXPECT_FALSE(InscricaoEstadualInvalida("ISENTO", "SP"));
-    EXPECT_FALSE(InscricaoEstadualInvalida("ISENTO", "XX"));
-    EXPECT_TRUE(InscricaoEstadualInvalida("isento", "SP")); // only the exact word
-    EXPECT_TRUE(InscricaoEstadualInvalida(" ISENTO", "SP"));
+    // The word, in any case and between blanks, is an exemption without a check.
+    for (const char *isento : {"ISENTO", " ISENTO", "Isento", " isento\t"}) {
+        EXPECT_FALSE(InscricaoEstadualInvalida(isento, "SP")) << isento;
+        EXPECT_FALSE(InscricaoEstadualInvalida(isento, "XX")) << isento;
+        EXPECT_TRUE(InscricaoIsenta(isento)) << isento;
+    }
+    for (const char *outra : {"ISENTOS", "NAO ISENTO", "", "110042490114"})
+        EXPECT_FALSE(InscricaoIsenta(outra)) << outra;
+    EXPECT_TRUE(InscricaoEstadualInvalida("ISENTOS", "SP"));
     EXPECT_TRUE(InscricaoEstadualInvalida("", "SP"));
     EXPECT_TRUE(InscricaoEstadualInvalida("abc", "SP"));
     EXPECT_EQ(ConsisteInscricaoEstadual("110042490114", "XX"), InscricaoUFDesconhecida);

@@ -77,6 +77,12 @@ TEST(ListagemSQLTest, ReescreveSoCondicaoEOrdenacaoMantendoOTextoDoResto)
         {"select a from t where UPPER(cast(a as varchar(254))) like :0 order by a DESC ", "a",
          TDirecaoBusca::Alterna, true,
          "select a from t where UPPER(cast(a as varchar(254))) like :0 order by a "},
+        // A caption written as a quoted alias searches and sorts by its expression.
+        {"select inv_id as \"Contagem\", inv_dt as \"Data\" from inventario where cast(inv_id "
+         "as varchar(254)) like :0 order by inv_id desc",
+         "Contagem", TDirecaoBusca::Alterna, false,
+         "select inv_id as \"Contagem\", inv_dt as \"Data\" from inventario where "
+         "UPPER(cast(inv_id as varchar(254))) like :0 order by inv_id"},
         // Outside the contract: left as it is.
         {"select a from t order by a", "a", TDirecaoBusca::Alterna, false,
          "select a from t order by a"},

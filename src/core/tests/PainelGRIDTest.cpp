@@ -201,7 +201,7 @@ TEST_F(PainelGRIDTest, ConfirmacaoRecusadaNaoTiraLinhaDosTotais)
     const QList<Caso> casos = {
         {"chave vazia", "", "7", "10/02/2026", "1", "Informe o valor do campo : Código"},
         {"data curta", "1", "7", "1/2/26", "1", "Informe uma data válida no formato DD/MM/YYYY"},
-        {"inteiro inválido", "1", "7", "10/02/2026", "dois", "is not a valid integer value"},
+        {"inteiro inválido", "1", "7", "10/02/2026", "dois", "Valor inválido para o campo."},
         {"linha existente recusada", "1", "500", "10/02/2026", "1", "Valor acima do limite"},
         {"linha nova recusada", "9", "500", "10/02/2026", "1", "Valor acima do limite"},
     };

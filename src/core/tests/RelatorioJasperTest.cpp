@@ -211,6 +211,26 @@ TEST_F(RelatorioJasperTest, SemJavaOuSemVisualizadorDizOQueFalta)
     EXPECT_TRUE(iniciados.isEmpty());
 }
 
+// The report is a file of the program folder's "relatorios": a name that names another folder
+// is refused with its text and nothing is started.
+TEST_F(RelatorioJasperTest, NomeComPastaRecusado)
+{
+    Opcao(QStringLiteral("Java"), JavaFalso());
+    Opcao(QStringLiteral("Visualizador"), Visualizador());
+    for (const char *nome :
+         {"../ov_vendas", "sub/ov_vendas", "/etc/passwd", "..", "ov..x", "..\\..\\ov_vendas"}) {
+        const QString relatorio = QString::fromLatin1(nome);
+        dialogos.Mensagem(QStringLiteral("Nome de relatório inválido (o relatório fica na pasta "
+                                         "\"relatorios\"): ") +
+                          relatorio);
+        EXPECT_FALSE(ExecutaJasperViewer(relatorio, {QStringLiteral("P_EMP=1")},
+                                         QStringLiteral("VIS"), QStringLiteral("N")))
+            << nome;
+    }
+    EXPECT_TRUE(iniciados.isEmpty());
+    EXPECT_EQ(dialogos.PendingAnswers(), 0);
+}
+
 TEST_F(RelatorioJasperTest, EnderecoDaPaginaCodificaOsValores)
 {
     DefineServidorRelatorios(QStringLiteral("relatorios.local"));

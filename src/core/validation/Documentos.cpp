@@ -172,6 +172,40 @@ bool VerificaTextoCNPJ(const QString &texto)
     return DigitosCNPJ(t);
 }
 
+namespace {
+
+// The check digit of a CMC7 field: weights 2, 1, 2 … from its rightmost digit, the digits of each
+// product added; 10 less the sum's last digit (0 for a round sum). -1 for a field with anything
+// but digits.
+int DigitoCMC7(QStringView campo)
+{
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = campo.size() - 1; i >= 0; --i) {
+        const QChar c = campo.at(i);
+        if (c < u'0' || c > u'9')
+            return -1;
+        const int produto = (c.unicode() - u'0') * peso;
+        soma += produto / 10 + produto % 10;
+        peso = 3 - peso;
+    }
+    return (10 - soma % 10) % 10;
+}
+
+// Whether the three check digits of the band match its fields: character 22 checks bank and
+// branch (2-8), character 9 the clearing, cheque number and type field (11-20), character 33 the
+// account field (23-32).
+bool DigitosCMC7Conferem(const QString &cmc7)
+{
+    const auto confere = [&cmc7](int inicio, int tamanho, int digito) {
+        const int calculado = DigitoCMC7(QStringView(cmc7).mid(inicio - 1, tamanho));
+        return calculado >= 0 && cmc7.at(digito - 1) == QChar(u'0' + calculado);
+    };
+    return confere(2, 7, 22) && confere(11, 10, 9) && confere(23, 10, 33);
+}
+
+} // namespace
+
 Variant DecodificaCMC7(const QString &cmc7)
 {
     const auto em = [&cmc7](int posicao) { return cmc7.at(posicao - 1); };
@@ -191,6 +225,9 @@ Variant DecodificaCMC7(const QString &cmc7)
         if (c < u'0' || c > u'9')
             throw EConvertError(
                 QStringLiteral("'%1' is not a valid integer value").arg(digitosConta));
+    // A band misread by the reader (or mistyped) is not taken for another bank or account.
+    if (!DigitosCMC7Conferem(cmc7))
+        return Variant(QString());
     QString conta = QString::number(StrToInt64(digitosConta));
     conta.insert(conta.size() - 1, u'-');
     return VarArrayOf({Variant(banco), Variant(agencia), Variant(conta), Variant(cheque)});

@@ -44,8 +44,9 @@ bool VerificaTextoCPF(const QString &texto);
 bool VerificaTextoCNPJ(const QString &texto);
 
 // [bank, branch, account with "-" before its last digit, cheque number] of a 34-character CMC7
-// line; an empty text when the line is not valid. Raises EConvertError when the account
-// characters are not digits.
+// line; an empty text when the line is not valid: its separators, or its three check digits
+// (modulo 10 of bank and branch, of the cheque field and of the account field). Raises
+// EConvertError when the account characters are not digits.
 Variant DecodificaCMC7(const QString &cmc7);
 
 // Formula of numbers and ranges ("1;3-7;?-9;20-?"): spaces removed, runs of "?", "-", ";"

@@ -1,5 +1,6 @@
 #include "core/validation/Excecoes.h"
 #include "core/validation/ExcecaoMemo.h"
+#include "core/validation/TraducaoExcecao.h"
 
 #include "core/data/ControleTransacao.h"
 #include "core/data/TransacaoEstacoes.h"
@@ -7,6 +8,7 @@
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/FormMens.h"
+#include "core/listings/ConsultaCodigo.h"
 #include "core/text/Texto.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDatabase.h"
@@ -213,7 +215,7 @@ bool ValidaCodigoExistente(QObject *controle,
     const QString codigo = edit->Text();
     if (codigo.isEmpty())
         return true;
-    if (ExisteRegistroSQL(sql, Variant(codigo)))
+    if (ExisteCodigo(sql, codigo))
         return true;
     const QString nome = edit->Field() ? edit->Field()->DisplayName() : edit->DataField();
     throw Exception(QStringLiteral("Código \"") + nome + QStringLiteral("\" inexistente!"));
@@ -433,13 +435,22 @@ QString TextoRecusaBanco(const Exception &e)
                d->ColumnName().toUpper() + QStringLiteral("\" em ") + tabela + QStringLiteral(".");
     if (estado == QLatin1String("23514"))
         return QStringLiteral("Valor não permitido em ") + tabela + QStringLiteral(".");
+    // A number beyond its column (integer out of range, numeric overflow): the server names
+    // neither the table nor the column.
+    if (estado == QLatin1String("22003"))
+        return QStringLiteral("Valor fora do limite permitido para o campo.");
     return QString();
 }
 
 QString TextoExcecao(const Exception &e)
 {
     const QString recusa = TextoRecusaBanco(e);
-    return recusa.isEmpty() ? e.Message() : recusa;
+    if (!recusa.isEmpty())
+        return recusa;
+    // The data layer's own texts (a value or date a field refused …) in the program's
+    // Portuguese, as the application's handler shows them.
+    const TTraducaoExcecao traducao = TraduzExcecao(e.Message());
+    return traducao.Conhecida ? traducao.Mensagem : e.Message();
 }
 
 bool ConexaoPerdida(const Exception &e)

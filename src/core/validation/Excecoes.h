@@ -120,12 +120,14 @@ bool ValidaCodigoExistente(QObject *controle,
 // - 23505: "Registro já cadastrado em " + the table's name + ".";
 // - 23502: "É obrigatório o preenchimento do campo \"" + COLUMN + "\" em " + name + ".";
 // - 23514: "Valor não permitido em " + the table's name + ".";
+// - 22003, a number beyond its column: "Valor fora do limite permitido para o campo.";
 // - 55P03 (another station's row lock): "Registro em uso por outra estação. Tente novamente.";
 // - a lost connection (SQLSTATE class 08, or the connection is gone): "Perda de conexão.".
 // Names come from NomeTabelaUsuario.
 QString TextoRecusaBanco(const Exception &e);
 
-// TextoRecusaBanco, else the exception's own message.
+// TextoRecusaBanco, else the data layer's own texts in Portuguese (TraduzExcecao: a value or
+// date a field refused …), else the exception's own message.
 QString TextoExcecao(const Exception &e);
 
 // The name users know a table by ("cli" -> "Clientes"), else the table's own name.

@@ -297,9 +297,14 @@ int ConsisteInscricaoEstadual(const QString &inscricao, const QString &uf)
     return (*regra)(digitos) ? InscricaoValida : InscricaoInvalida;
 }
 
+bool InscricaoIsenta(const QString &inscricao)
+{
+    return inscricao.trimmed().compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) == 0;
+}
+
 bool InscricaoEstadualInvalida(const QString &inscricao, const QString &uf)
 {
-    if (inscricao == u"ISENTO")
+    if (InscricaoIsenta(inscricao))
         return false;
     return ConsisteInscricaoEstadual(SomenteNumeros(Trim(inscricao)), uf) != InscricaoValida;
 }

@@ -16,6 +16,10 @@ enum ResultadoInscricaoEstadual {
 // otherwise. Punctuation is ignored; only the digits count.
 int ConsisteInscricaoEstadual(const QString &inscricao, const QString &uf);
 
-// True when the registration is rejected for the state. "ISENTO" (exactly so) is accepted
+// Whether the registration is the word "ISENTO" (an exempt party): blanks around it and its
+// case do not count.
+bool InscricaoIsenta(const QString &inscricao);
+
+// True when the registration is rejected for the state. "ISENTO" (InscricaoIsenta) is accepted
 // without a check; otherwise the trimmed text is reduced to its digits and checked.
 bool InscricaoEstadualInvalida(const QString &inscricao, const QString &uf);

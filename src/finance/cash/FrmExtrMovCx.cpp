@@ -1158,6 +1158,24 @@ void TFrmExtrMovCx::Selecionar()
     PageControl1->SetActivePage(TabMovimentos);
 }
 
+double TFrmExtrMovCx::SaldoInicialCaixasListados()
+{
+    if (!QCxmv->Active())
+        return 0;
+    TField &caixa = QCxmv->FieldByName(QStringLiteral("cxmv_cx_cod"));
+    TField &saldo = QCxmv->FieldByName(QStringLiteral("fretsaldovlsaldo"));
+    QSet<int> vistos;
+    qint64 centavos = 0;
+    // The rows come by day: a register's first row carries its balance at its first day.
+    for (QCxmv->First(); !QCxmv->Eof(); QCxmv->Next())
+        if (!vistos.contains(caixa.AsInteger())) {
+            vistos.insert(caixa.AsInteger());
+            centavos += qRound64(saldo.AsFloat() * 100);
+        }
+    QCxmv->First();
+    return centavos / 100.0;
+}
+
 void TFrmExtrMovCx::MostraSaldos(const TFiltrosExtrato &f)
 {
     const bool temLinha = !QCxmv->IsEmpty();
@@ -1173,12 +1191,18 @@ void TFrmExtrMovCx::MostraSaldos(const TFiltrosExtrato &f)
                 ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"),
                                  QCxmv->FieldByName(QStringLiteral("fretsaldodt")).AsDateTime())
                 : QString());
-    } else {
-        lbSaldoInicial->SetCaption(QStringLiteral("0,00"));
-        lbSaldoFinal->SetCaption(QStringLiteral("0,00"));
     }
     const double entradas = valor("t_entrada");
     const double saidas = valor("t_saida");
+    if (caixa.isEmpty() || VariosCodigos(caixa)) {
+        // Several registers: each one's balance before its first listed movement, and the
+        // final balance those balances and the period's movements make, so the four figures
+        // agree for the registers listed.
+        const double inicial = SaldoInicialCaixasListados();
+        lbSaldoInicial->SetCaption(FormataValor(inicial));
+        lbSaldoFinal->SetCaption(FormataValor(inicial + entradas - saidas));
+        lbUltimoFechamento->SetCaption(QString());
+    }
     lbEntradas->SetCaption(FormataValor(entradas));
     lbSaidas->SetCaption(FormataValor(saidas));
     lbDiferenca->SetCaption(FormataValor(entradas - saidas));

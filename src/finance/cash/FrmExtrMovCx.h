@@ -177,6 +177,8 @@ private:
     void AbreResumos(const TFiltrosExtrato &f);
     void AbreOfx(const TFiltrosExtrato &f);
     void MostraSaldos(const TFiltrosExtrato &f);
+    // The sum of the listed registers' balances before their first listed movement.
+    double SaldoInicialCaixasListados();
     void AtualizaMarcados();
     void ImprimeExtrato(bool resumo);
     double ValorLinha() const;

@@ -3,7 +3,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
-#include "core/forms/FormMens.h"
+#include "core/validation/Excecoes.h"
 #include "finance/receivables/DMDoc.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -31,7 +31,8 @@ void MostraExcecaoComoAviso(QObject *, const Exception &e)
 {
     if (dynamic_cast<const EAbort *>(&e))
         return;
-    MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    // In the program's Portuguese (a database refusal, a value a field refused …).
+    MostraTextoExcecao(e);
 }
 
 TAvisoExcecaoInstalado::TAvisoExcecaoInstalado()

@@ -12,7 +12,7 @@ class Exception;
 // (TFormUtilizacaoVerba) share apart from their controls.
 
 // The application's error handler of the supplier-funding screens: the error's text as a
-// warning (flag 4); a silent abort stays silent.
+// warning (flag 4), as MostraTextoExcecao tells it; a silent abort stays silent.
 void MostraExcecaoComoAviso(QObject *sender, const Exception &e);
 
 // While one of these lives (each supplier-funding screen holds one), MostraExcecaoComoAviso

@@ -9,11 +9,13 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 #include "printing/engine/ImpressaoMatricial.h"
 
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -115,12 +117,26 @@ TEmpresaDuplicata DupLeEmpresa()
     return e;
 }
 
+// The amount in words broken at spaces into the form's `quantidade` lines of `largura`
+// characters (missing ones empty). An amount that does not fit refuses the print: a credit
+// instrument never goes out with part of its amount.
 QStringList DupLinhasExtenso(const QString &extenso, int largura, int quantidade)
 {
     QStringList linhas = QuebraTextoLinhas(extenso, largura, true, false);
+    const bool cabe = linhas.size() <= quantidade &&
+                      std::all_of(linhas.cbegin(), linhas.cend(),
+                                  [largura](const QString &l) { return l.size() <= largura; });
+    if (!cabe)
+        throw Exception(QStringLiteral("O valor por extenso não cabe no formulário da duplicata "
+                                       "(%1 de %2 caracteres):\r\n%3\r\nNenhuma duplicata "
+                                       "foi impressa.")
+                            .arg(quantidade == 1 ? QStringLiteral("1 linha")
+                                                 : QStringLiteral("%1 linhas").arg(quantidade))
+                            .arg(largura)
+                            .arg(extenso));
     while (linhas.size() < quantidade)
         linhas << QString();
-    return linhas.mid(0, quantidade);
+    return linhas;
 }
 
 } // namespace
@@ -255,7 +271,9 @@ void ImprimeDuplicataFormularioContinuo(TImpressaoMatricial &saida, TDataSet &du
         separador,
         moldura(QStringLiteral("VALOR POR EXTENSO:")),
         QStringLiteral("| ") +
-            DupEsq(RemoveAcentos(DupExtenso(duplicatas), false, false), 130, true) +
+            DupEsq(
+                DupLinhasExtenso(RemoveAcentos(DupExtenso(duplicatas), false, false), 130, 1).at(0),
+                130) +
             QStringLiteral("|"),
         separador,
         moldura(QStringLiteral("Reconheco(emos) a exatidao dessa FATURA DE VENDA MERCANTIL, na "

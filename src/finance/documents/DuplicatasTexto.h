@@ -25,9 +25,11 @@ class TImpressaoMatricial;
 // text file); empty outside 0 to 3.
 QByteArray ControleDuplicata(int layout);
 
-// The amount in words on the pre-printed forms: layout 2 wraps at 47 characters and keeps two
-// lines, layout 3 drops the accents, wraps at 30 and keeps three; a missing line is empty and
-// what is beyond the form's lines is not printed.
+// The amount in words on the pre-printed forms, broken at spaces: layout 2 over two lines of 47
+// characters, layout 3 without accents over three lines of 30; a missing line is empty. An
+// amount that does not fit the form's lines raises an Exception naming it ("O valor por extenso
+// não cabe no formulário da duplicata …"), and so does one beyond layout 0's line of 130: the
+// print is refused whole, never a bill with part of its amount.
 QStringList QuebraExtensoDuplicata2(const QString &extenso);
 QStringList QuebraExtensoDuplicata3(const QString &extenso);
 

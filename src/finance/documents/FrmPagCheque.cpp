@@ -41,6 +41,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QPointer<TFrmPagCheque> FrmPagCheque;
 
 TFrmPagCheque::TFrmPagCheque(QWidget *parent)
@@ -118,6 +120,12 @@ void TFrmPagCheque::MontaTela()
         e->OnKeyPress = [e](QObject *, QChar &key) {
             FiltraTeclaDecimal(key, e->Text(), false, false);
         };
+    // The cheque's number is typed with digits only.
+    EditNCheque->OnKeyPress = [](QObject *, QChar &key) {
+        FiltraTeclaNumerica(key);
+        if (key == u',')
+            key = QChar();
+    };
     EditValor->OnExit = [this](QObject *) { EditValorExit(); };
     EditJuros->OnExit = [this](QObject *) { EditJurosExit(); };
 }
@@ -338,6 +346,20 @@ void TFrmPagCheque::tbGravarClick(QObject *)
                        MENS_INFORMACAO);
         return;
     }
+    // The number: digits only (a pasted or proposed text with anything else is refused, never
+    // stored as 0); none is asked for by the record's checks.
+    const QString textoNumero = EditNCheque->Text().trimmed();
+    const bool soDigitos = std::all_of(textoNumero.cbegin(), textoNumero.cend(),
+                                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+    bool cabe = false;
+    const int numero = textoNumero.toInt(&cabe);
+    if (!textoNumero.isEmpty() && (!soDigitos || !cabe)) {
+        MostraMensagem(QStringLiteral("O número do cheque deve ter somente dígitos."),
+                       MENS_ADVERTENCIA);
+        if (EditNCheque->CanFocus())
+            EditNCheque->SetFocus();
+        return;
+    }
     // 3.
     if (MostraMensagem(QStringLiteral("Número de documentos a serem pagos: ") +
                            QString::number(pagamento.Documentos.size()) +
@@ -346,13 +368,12 @@ void TFrmPagCheque::tbGravarClick(QObject *)
         return;
     // 4. The cheque record and its checks.
     const int caixa = StrToIntDef(EditCxCod->Text().trimmed(), 0);
-    const int numero = StrToIntDef(EditNCheque->Text().trimmed(), 0);
     if (QCheque->State() == dsBrowse)
         QCheque->Edit();
     const auto define = [this](const char *nome, const Variant &v) {
         QCheque->FieldByName(QString::fromLatin1(nome)).SetValue(v);
     };
-    define("cheq_numero", Variant(numero));
+    define("cheq_numero", textoNumero.isEmpty() ? Variant::Null() : Variant(numero));
     define("cheq_valor", Variant(valor));
     define("cheq_juros", Variant(juros));
     define("cheq_agencia", Variant(EditAg->Text().trimmed()));

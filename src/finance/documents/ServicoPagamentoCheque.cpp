@@ -142,18 +142,16 @@ QList<int> TServicoPagamentoCheque::DocumentosDoCheque(int cheque)
 void TServicoPagamentoCheque::Cancelar(int cheque, const QList<int> &documentos)
 {
     TEscopoTransacao transacao(&cheque);
-    const Variant numero = RetornaValorSQL(
-        QStringLiteral("select cheq_numero from cheque where cheq_id=:0 for update"),
+    const std::optional<Variant> numero = RetornaLinhaSQL(
+        QStringLiteral("select coalesce(cheq_numero, '') from cheque where cheq_id=:0 for update"),
         Variant(cheque));
-    if (numero.IsNull() && !ExisteRegistroSQL(QStringLiteral("select 1 from cheque where "
-                                                             "cheq_id=:0"),
-                                              Variant(cheque)))
+    if (!numero)
         throw Exception(QStringLiteral("Cheque não encontrado."));
     const QList<int> codigos = documentos.isEmpty() ? DocumentosDoCheque(cheque) : documentos;
     const auto situacao = TDMDoc::TravaDocumentos(codigos);
     for (const int codigo : codigos)
         VerificaDocumentoCheque(situacao, codigo, QStringLiteral("AC"),
-                                numero.AsString().trimmed());
+                                numero->AsString().trimmed());
     ExecutaSQL(QStringLiteral("Delete from cheque where cheq_id=:0"), Variant(cheque));
     for (const int codigo : codigos) {
         // The latest status before the payment, "LA" at the launch moment when there is none.

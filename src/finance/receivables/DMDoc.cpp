@@ -47,6 +47,24 @@ QString NomeDocumento(const TDMDoc::TSituacaoDocumento &s, int codigo)
     return s.Numero.isEmpty() ? QString::number(codigo) : s.Numero;
 }
 
+// A document gone from the table since the grid was filled (another station deleted it), named
+// by the number the grid shows (`documentos` on its row), else by its code; `acao` "baixado" or
+// "estornado".
+void VerificaDocumentoExiste(const QHash<int, TDMDoc::TSituacaoDocumento> &situacao,
+                             TDataSet *documentos, int codigo, const char *acao)
+{
+    if (situacao.contains(codigo))
+        return;
+    const TField *numero = documentos ? documentos->FindField(QStringLiteral("docnum")) : nullptr;
+    const QString nome = numero && !numero->AsString().trimmed().isEmpty()
+                             ? numero->AsString().trimmed()
+                             : QString::number(codigo);
+    throw Exception(QStringLiteral("O Documento: ") + nome +
+                    QStringLiteral(" não existe mais (foi excluído em outra estação) e não pode "
+                                   "ser ") +
+                    QLatin1String(acao) + u'.');
+}
+
 bool Excede10PorCento(double parte, double valor)
 {
     // A document of value 0 has no percentage to exceed.
@@ -625,13 +643,14 @@ QHash<int, TDMDoc::TSituacaoDocumento> TDMDoc::TravaDocumentos(const QList<int> 
 QString TDMDoc::VerificaSituacaoBaixa(const QHash<int, TSituacaoDocumento> &situacao, int codigo,
                                       const QStringList &aceitos)
 {
+    VerificaDocumentoExiste(situacao, nullptr, codigo, "baixado");
     const TSituacaoDocumento atual = situacao.value(codigo);
     const QString nome = NomeDocumento(atual, codigo);
     if (atual.Status == QStringLiteral("BA"))
         throw Exception(QStringLiteral("O Documento: ") + nome +
                         QStringLiteral(" já foi baixado anteriormente"));
-    if (!situacao.contains(codigo) || atual.Status == QStringLiteral("EX") ||
-        atual.Status == QStringLiteral("RN") || !aceitos.contains(atual.Status))
+    if (atual.Status == QStringLiteral("EX") || atual.Status == QStringLiteral("RN") ||
+        !aceitos.contains(atual.Status))
         throw Exception(QStringLiteral("O Documento: ") + nome +
                         QStringLiteral(" está com a situação ") + atual.Status +
                         QStringLiteral(" e não pode ser baixado."));
@@ -661,6 +680,7 @@ bool TDMDoc::BaixarDocumentos(TDataSet &documentos, int caixa, const QString &na
         const auto situacao = TravaDocumentos(CodigosDaGrade(documentos));
         for (documentos.First(); !documentos.Eof(); documentos.Next()) {
             const int codigo = documentos.FieldByName(QStringLiteral("doccod")).AsInteger();
+            VerificaDocumentoExiste(situacao, &documentos, codigo, "baixado");
             VerificaSituacaoBaixa(situacao, codigo, aceitos);
             Abrir(VarArrayOf(
                 {Variant(codigo), documentos.FieldByName(QStringLiteral("docempparcod")).Value()}));
@@ -848,6 +868,7 @@ void TDMDoc::EstornaLinhas(TDataSet &documentos, const QString &status,
         const auto situacao = TravaDocumentos(CodigosDaGrade(documentos));
         for (documentos.First(); !documentos.Eof(); documentos.Next()) {
             const int codigo = documentos.FieldByName(QStringLiteral("doccod")).AsInteger();
+            VerificaDocumentoExiste(situacao, &documentos, codigo, "estornado");
             const TSituacaoDocumento atual = situacao.value(codigo);
             if (atual.Status != status)
                 throw Exception(QStringLiteral("O Documento: ") + NomeDocumento(atual, codigo) +

@@ -142,9 +142,11 @@ public:
     // number (and whether docdbai is set) by code (a code not found is absent).
     static QHash<int, TSituacaoDocumento> TravaDocumentos(const QList<int> &codigos);
     // The status of a locked document read again before its settlement: "BA" raises "O
-    // Documento: N já foi baixado anteriormente"; "EX", "RN", a document not found and any
-    // status not in `aceitos` raise "O Documento: N está com a situação S e não pode ser
-    // baixado.". N is the number, the code when the number is empty. Returns the status.
+    // Documento: N já foi baixado anteriormente"; "EX", "RN" and any status not in `aceitos`
+    // raise "O Documento: N está com a situação S e não pode ser baixado."; a document not
+    // found (deleted meanwhile) "O Documento: C não existe mais (foi excluído em outra estação)
+    // e não pode ser baixado." (C its code: the settlement over a grid names it by the grid's
+    // number). N is the number, the code when the number is empty. Returns the status.
     static QString VerificaSituacaoBaixa(const QHash<int, TSituacaoDocumento> &situacao, int codigo,
                                          const QStringList &aceitos);
 

@@ -631,6 +631,10 @@ void TFormBaiRC::tbGravarClick(QObject *)
         return;
     }
     QString erro;
+    // What was ticked, for the answer once the selection is read again.
+    const int quantidade = marcacao_->Quantidade();
+    const double pago = marcacao_->Pago();
+    bool baixou = false;
     try {
         TEscopoTransacao transacao(this);
         TDMDoc dm(this);
@@ -647,6 +651,7 @@ void TFormBaiRC::tbGravarClick(QObject *)
                 dm.BaixarDocumentos(*vales, caixa, QStringLiteral("RECEBER"),
                                     CBDescCheque->Checked(), agrupa, true);
             transacao.Confirmar();
+            baixou = true;
         }
     } catch (const EAbort &) {
     } catch (const Exception &e) {
@@ -655,6 +660,12 @@ void TFormBaiRC::tbGravarClick(QObject *)
     restaura(true);
     if (!erro.isEmpty())
         MostraMensagem(erro, MENS_ADVERTENCIA);
+    else if (baixou)
+        MostraMensagem(
+            QStringLiteral("Baixa realizada.\r\nDocumentos baixados: %1\r\nValor pago: %2")
+                .arg(quantidade)
+                .arg(FormataValor(pago)),
+            MENS_INFORMACAO);
 }
 
 void TFormBaiRC::SelecionaBaixados()

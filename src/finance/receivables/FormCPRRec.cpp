@@ -86,9 +86,9 @@ TConfiguracaoTitulo TFormCPRRec::ConfiguracaoContasReceber()
     c.TextoNaoEfetivado =
         Txt("O documento selecionado não está efetivado, portanto não pode ser baixado.\r\nOs "
             "títulos do faturamento são efetivados nas telas Contas a Receber > Efetivação Balcão "
-            "e Efetivação de Carregamento, ainda não disponíveis nesta versão. Com a Efetivação "
-            "Automática ativada (Cadastros > Configurações do Sistema, página Financeiro), o "
-            "faturamento já lança os títulos efetivados.");
+            "e Efetivação de Carregamento. Com a Efetivação Automática ativada (Cadastros > "
+            "Configurações do Sistema, página Financeiro), o faturamento já lança os títulos "
+            "efetivados.");
     c.Projeto = ProjetoContaReceber;
     c.PrefixoImpressao = QStringLiteral("RvQRec");
     return c;

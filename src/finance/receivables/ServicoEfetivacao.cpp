@@ -5,6 +5,7 @@
 #include "core/validation/Excecoes.h"
 #include "finance/receivables/DMDoc.h"
 #include "finance/receivables/DocumentosEfetivacao.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -257,8 +258,8 @@ void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, int modo
                     VarArrayOf({parcelas.FieldByName(QStringLiteral("cprpgcprempparcod")).Value(),
                                 parcelas.FieldByName(QStringLiteral("cprpgcprcod")).Value(),
                                 parcelas.FieldByName(QStringLiteral("cprpgcod")).Value()});
-                // The instalment is locked and re-read: a second cashier waits here and then
-                // finds its link; a cancelled one is refused.
+                // The instalment is locked and re-read: a second cashier waits here and is then
+                // told the other station effectivated it; a cancelled one is refused.
                 const QString status =
                     RetornaValorSQL(QStringLiteral("select cprpgsta from cprpg where "
                                                    "cprpgcprempparcod = :0 and cprpgcprcod = :1 "
@@ -266,12 +267,14 @@ void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, int modo
                                     chave)
                         .AsString()
                         .trimmed();
-                if (status == QStringLiteral("X"))
+                if (status == QStringLiteral("X") || status == QStringLiteral("E"))
                     throw Exception(QStringLiteral("A parcela ") +
                                     parcelas.FieldByName(QStringLiteral("cprpgcod")).AsString() +
                                     QStringLiteral(" da conta ") +
                                     parcelas.FieldByName(QStringLiteral("cprpgcprcod")).AsString() +
-                                    QStringLiteral(" está cancelada."));
+                                    (status == QStringLiteral("X")
+                                         ? QStringLiteral(" está cancelada.")
+                                         : QStringLiteral(" já foi efetivada por outra estação.")));
                 const Variant tc = TipoCobrancaDaRodada(
                     QStringLiteral("select tcbaidoc, tccancdoc, tclancx from tc where tccod = "
                                    ":0"),
@@ -437,8 +440,14 @@ void TServicoEfetivacaoComContas::LancaMovimentoEfetivacao(
                            Variant(Sessao.CodigoUsuario)}));
 }
 
-void InsereDocumentoParcela(const TDocumentoParcela &d)
+void InsereDocumentoParcela(const TDocumentoParcela &d, TCommandBatch *lote)
 {
+    const auto executa = [lote](const QString &sql, const Variant &valores) {
+        if (lote)
+            lote->Add(sql, valores);
+        else
+            ExecutaSQL(sql, valores);
+    };
     QStringList colunas{QStringLiteral("docempparcod"), QStringLiteral("doccod")};
     QStringList parametros{QStringLiteral(":0"), QStringLiteral(":1")};
     QList<Variant> valores{Variant(d.Empresa), Variant(d.Documento)};
@@ -447,18 +456,18 @@ void InsereDocumentoParcela(const TDocumentoParcela &d)
         colunas << coluna;
         valores << valor;
     }
-    ExecutaSQL(QStringLiteral("insert into doc (") + colunas.join(QStringLiteral(", ")) +
-                   QStringLiteral(") values (") + parametros.join(QStringLiteral(", ")) +
-                   QLatin1Char(')'),
-               VarArrayOf(valores));
-    ExecutaSQL(QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,"
-                              "docsfunparcod) values (:0,:1,:2,:3,:4)"),
-               VarArrayOf({Variant(d.Empresa), Variant(d.Documento), Variant("LA"), d.DataHistorico,
-                           Variant(Sessao.CodigoUsuario)}));
-    ExecutaSQL(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,cdecprpgcod,"
-                              "cdedoccod) values (:0,:1,:2,:3)"),
-               VarArrayOf({Variant(d.Empresa), Variant(d.Conta), Variant(d.Parcela),
-                           Variant(d.Documento)}));
+    executa(QStringLiteral("insert into doc (") + colunas.join(QStringLiteral(", ")) +
+                QStringLiteral(") values (") + parametros.join(QStringLiteral(", ")) +
+                QLatin1Char(')'),
+            VarArrayOf(valores));
+    executa(QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,"
+                           "docsfunparcod) values (:0,:1,:2,:3,:4)"),
+            VarArrayOf({Variant(d.Empresa), Variant(d.Documento), Variant("LA"), d.DataHistorico,
+                        Variant(Sessao.CodigoUsuario)}));
+    executa(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,cdecprpgcod,"
+                           "cdedoccod) values (:0,:1,:2,:3)"),
+            VarArrayOf(
+                {Variant(d.Empresa), Variant(d.Conta), Variant(d.Parcela), Variant(d.Documento)}));
 }
 
 TDocumentoParcela DocumentoParcelaTitulo(TDataSet &t, TDataSet &p)

@@ -69,6 +69,7 @@ public:
     static void MarcarSeTodasEfetivadas(int tipo, int conta, int empresa, const QDateTime &data);
 };
 
+class TCommandBatch;
 class TDataSet;
 
 // Effectivation of the instalments ticked ("check" = 'X') in a grid of instalments: per row
@@ -115,7 +116,9 @@ private:
 
 // A new document of an instalment, the one writer of the effectivation and of the title
 // screens: the doc row (docempparcod, doccod, then `Colunas` in their order), its first history
-// row "LA" at `DataHistorico` by the logged user, and its cde link to the instalment.
+// row "LA" at `DataHistorico` by the logged user, and its cde link to the instalment. The three
+// statements go to `lote` when one is given (a save that sends its writes together), else run
+// at once.
 struct TDocumentoParcela
 {
     int Empresa = 0;
@@ -125,7 +128,7 @@ struct TDocumentoParcela
     Variant DataHistorico;
     QList<QPair<QString, Variant>> Colunas;
 };
-void InsereDocumentoParcela(const TDocumentoParcela &documento);
+void InsereDocumentoParcela(const TDocumentoParcela &documento, TCommandBatch *lote = nullptr);
 
 // The new document of a typed title's instalment (`titulo` a cpr row, `parcela` its cprpg row):
 // status "LA" at the title's launch, the key from "seq_doc", the values both title screens and

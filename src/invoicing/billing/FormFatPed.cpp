@@ -37,6 +37,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 QPointer<TFormFatPed> FormFatPed;
 
 namespace {
@@ -220,6 +222,8 @@ TFormFatPed::TFormFatPed(QWidget *parent) : TFormBase(parent)
     bbImprimir->OnClick = {this, &TFormFatPed::bbImprimirClick};
     bbFaturar->OnClick = {this, &TFormFatPed::bbFaturarClick};
     DBGrid1->OnDblClick = {this, &TFormFatPed::DBGrid1DblClick};
+    DBGrid1->OnCellClick = {this, &TFormFatPed::DBGrid1CellClick};
+    DBGrid1->OnKeyPress = {this, &TFormFatPed::DBGrid1KeyPress};
     DBGrid1->OnTitleClick = {this, &TFormFatPed::DBGrid1TitleClick};
     ToolButton4->OnClick = {this, &TFormFatPed::ToolButton4Click};
     tbSair->OnClick = [this](QObject *) { Close(); };
@@ -297,7 +301,31 @@ void TFormFatPed::bbImprimirClick(QObject *)
     bbFaturar->SetEnabled(!QPv->IsEmpty());
 }
 
+// The mark column answers a click and Space as the other marking grids do; a double click
+// marks from any column (on the mark column its first click already did).
+void TFormFatPed::DBGrid1CellClick(TColumn *coluna)
+{
+    marcouNoClique_ = coluna && coluna->Index() == 0;
+    if (marcouNoClique_)
+        InverteMarcaPedido();
+}
+
+void TFormFatPed::DBGrid1KeyPress(QObject *, QChar &key)
+{
+    if (key == QChar(u' ') && DBGrid1->SelectedIndex() == 0) {
+        key = QChar();
+        InverteMarcaPedido();
+    }
+}
+
 void TFormFatPed::DBGrid1DblClick(QObject *)
+{
+    if (std::exchange(marcouNoClique_, false))
+        return;
+    InverteMarcaPedido();
+}
+
+void TFormFatPed::InverteMarcaPedido()
 {
     if (!QPv->Active() || QPv->IsEmpty())
         return;

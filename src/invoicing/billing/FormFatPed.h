@@ -66,6 +66,10 @@ public:
     void FormShow(QObject *sender) override;
     void bbImprimirClick(QObject *sender);
     void DBGrid1DblClick(QObject *sender);
+    void DBGrid1CellClick(TColumn *coluna);
+    void DBGrid1KeyPress(QObject *sender, QChar &key);
+    // The current row marked or unmarked, the totals following.
+    void InverteMarcaPedido();
     void DBGrid1TitleClick(TColumn *coluna);
     void bbFaturarClick(QObject *sender);
     void ToolButton4Click(QObject *sender);
@@ -77,6 +81,8 @@ private:
     bool usaConfCega_ = false;
     int qtde_ = 0;
     double valor_ = 0;
+    // The click that started a double click on the mark column already marked the row.
+    bool marcouNoClique_ = false;
 };
 
 extern QPointer<TFormFatPed> FormFatPed;

@@ -284,8 +284,32 @@ TResultadoFaturamento TServicoFaturamentoPedidos::FaturarPedidos(const QList<int
                                VarArrayOf({Variant(carregamento), Variant(derivado)}));
         FaturaPedido(derivado, agora, r);
     }
+    for (int carregamento : r.Carregamentos)
+        FechaCarregamentoFaturado(carregamento, agora);
     transacao.Confirmar();
     return r;
+}
+
+void TServicoFaturamentoPedidos::FechaCarregamentoFaturado(int carregamento,
+                                                           const QDateTime &agora) const
+{
+    if (carregamento <= 0)
+        return;
+    // The loading's row is this transaction's: locked by the billing of a loading, or made by
+    // the billing of an order.
+    ExecutaFaturamento(
+        *banco_,
+        QStringLiteral(
+            "with faturado as (update car set carsta = 'FT' where carcod = :0 and carempparcod = "
+            ":1 and coalesce(carsta, '') not in ('FT', 'EX') and not exists (select 1 from pv "
+            "where pvcarcod = :0 and pvempparcod = :1 and coalesce(pvsta, '') not in ('FT', "
+            "'EX')) returning carcod, carempparcod), fim as (update cars set carsdhf = :2 from "
+            "faturado where carscarcod = carcod and carscarempparcod = carempparcod and carsdhf "
+            "is null) insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi, "
+            "carsobs, carsparcod) select carcod, carempparcod, 'FT', :2, 'Carregamento "
+            "faturado.', :3 from faturado"),
+        VarArrayOf({Variant(carregamento), Variant(dados_.Empresa), Variant(agora),
+                    Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant::Null()}));
 }
 
 TResultadoFaturamento TServicoFaturamentoPedidos::FaturarCarregamento(int carregamento)
@@ -356,6 +380,7 @@ TResultadoFaturamento TServicoFaturamentoPedidos::FaturarCarregamento(int carreg
                          ->Fields(0)
                          .AsInteger(),
                      agora, r);
+    FechaCarregamentoFaturado(carregamento, agora);
     transacao.Confirmar();
     return r;
 }

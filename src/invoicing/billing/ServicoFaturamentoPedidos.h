@@ -98,6 +98,9 @@ private:
     void ConfereNCM(const QString &filtro, const Variant &parametro) const;
     void Travas(const QString &pedidos, const Variant &parametros, int carregamento) const;
     void FaturaPedido(int pedido, const QDateTime &agora, TResultadoFaturamento &r) const;
+    // The loading whose orders are all billed (or deleted) leaves the loadings to bill: "FT",
+    // its current status row closed and a row "Carregamento faturado." opened.
+    void FechaCarregamentoFaturado(int carregamento, const QDateTime &agora) const;
     void Log(const QString &linha) const;
     QDate Hoje() const; // the server's date
 

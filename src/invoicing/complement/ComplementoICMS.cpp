@@ -161,10 +161,8 @@ void ImportaItensXML(std::vector<TItemComplICMS> &itens,
         c.insert(QStringLiteral("nfipercredbcicms"), l.pRedBC);
         c.insert(QStringLiteral("nfipercredbcicmsst"), l.pRedBCST);
         if (!simplesNacional) {
-            c.insert(QStringLiteral("nfivlisento"),
-                     l.CST.trimmed() == QLatin1String("41")
-                         ? Soma(c.value(QStringLiteral("nfivlisento"), Variant::Null())) + l.vProd
-                         : 0.0);
+            // Only lines of CST 41 are exempt; a taxed line of the product adds nothing.
+            soma("nfivlisento", l.CST.trimmed() == QLatin1String("41") ? l.vProd : 0.0);
             c.insert(QStringLiteral("nfialiqicms"), l.pICMS);
             soma("nfibcicms", l.vBC);
             soma("nfivlicms", l.vICMS);

@@ -160,7 +160,7 @@ void TImportaXMLComplICMS::InsereNotaXML()
     // On copies: a failure half way leaves the complement as it was.
     std::vector<TLinhaXMLComplICMS> linhas;
     for (const auto &det : nfe.det) {
-        const TICMS &icms = det->imposto.ICMS;
+        const fisnfe::TICMS &icms = det->imposto.ICMS;
         TLinhaXMLComplICMS l;
         l.CodigoFornecedor = det->prod.cProd.trimmed();
         const auto [produto, embalagem] = ProdutoXMLComplICMS(l.CodigoFornecedor, dados_.Parceiro,

@@ -31,23 +31,22 @@ using namespace nota_venda;
 
 namespace {
 
-// Scaled from the sale item to the delivered quantity.
+// Scaled from the sale item to the delivered quantity (freight and discount too, so that the
+// deliveries of a whole sale add up to it).
 const char *const ColunasProporcionais[] = {
-    "nfivl",        "nfibcicms",     "nfivlicms",      "nfibcpis",     "nfivlpis",
-    "nfibccofins",  "nfivlcofins",   "nficustocompra", "nficustoreal", "nfivlisento",
-    "nfivldesprat", "nfivldespnrat", "nfivlseguro",    "nfivlipi",     "nfibcicmsst",
-    "nfivlicmsst",  "nfivloutros",   "nfivloutrasdesp"};
+    "nfivl",        "nfibcicms",     "nfivlicms",       "nfibcpis",     "nfivlpis",
+    "nfibccofins",  "nfivlcofins",   "nficustocompra",  "nficustoreal", "nfivlisento",
+    "nfivldesprat", "nfivldespnrat", "nfivlseguro",     "nfivlipi",     "nfibcicmsst",
+    "nfivlicmsst",  "nfivloutros",   "nfivloutrasdesp", "nfivlfrete",   "nfivldesc"};
 
-// Copied from the sale item as they are (freight and discount whole).
+// Copied from the sale item as they are.
 const char *const ColunasCopiadasEntrega[] = {
-    "nfiprocod",         "nfiuvecod",        "nfiuvedes",        "nfiuveun",
-    "nfiuvemult",        "nfipuvecod",       "nfipuvedes",       "nfipuveun",
-    "nfipuvemult",       "nfipvltabunit",    "nfipvlunit",       "nfialiqpis",
-    "nfivlpautapis",     "nfialiqcofins",    "nfivlpautacofins", "nfivltabunit",
-    "nfivlunit",         "nfivlfrete",       "nfivldesc",        "nficsosncod",
-    "nfivlpautaicms",    "nfivlpautaicmsst", "nfivlpautaipi",    "nfialiqcredsn",
-    "nfialiqicms",       "nfialiqiva",       "nfialiqipi",       "nfipercredbcicms",
-    "nfipercredbcicmsst"};
+    "nfiprocod",        "nfiuvecod",         "nfiuvedes",     "nfiuveun",       "nfiuvemult",
+    "nfipuvecod",       "nfipuvedes",        "nfipuveun",     "nfipuvemult",    "nfipvltabunit",
+    "nfipvlunit",       "nfialiqpis",        "nfivlpautapis", "nfialiqcofins",  "nfivlpautacofins",
+    "nfivltabunit",     "nfivlunit",         "nficsosncod",   "nfivlpautaicms", "nfivlpautaicmsst",
+    "nfivlpautaipi",    "nfialiqcredsn",     "nfialiqicms",   "nfialiqiva",     "nfialiqipi",
+    "nfipercredbcicms", "nfipercredbcicmsst"};
 
 // Copied unless the item's party is in the Federal District.
 const char *const ColunasSTEntrega[] = {"nfialiqicmsst"};
@@ -246,10 +245,9 @@ TEntregaGravada TServicoEntregaVendaFutura::Grava(const TEntregaVendaFutura &e)
         l.Add(QStringLiteral("nfiuvenf"),
               Variant(QString::fromLatin1(
                   std::llround(puvemult * 1e6) != std::llround(mult * 1e6) ? "V" : "P")));
-        totais.SomaItem(
-            valores, Valor(vi, QStringLiteral("nfivlfrete")),
-            Valor(vi, QStringLiteral("nfivldesc")), Valor(vi, QStringLiteral("pesobruto")),
-            Valor(vi, QStringLiteral("pesoliq")), Valor(vi, QStringLiteral("volume")), i.Qtde);
+        totais.SomaItem(valores, Valor(vi, QStringLiteral("pesobruto")),
+                        Valor(vi, QStringLiteral("pesoliq")), Valor(vi, QStringLiteral("volume")),
+                        i.Qtde);
     }
     totais.Arredonda();
 

@@ -52,10 +52,10 @@ struct TEntregaGravada
 // brings it back exactly); the products' blocked stock. A refusal or failure leaves nothing
 // written and the number sequence as it was.
 //
-// Money columns of an item are the sale item's scaled to the delivered quantity, to the cent
-// with halves to even; the delivery that takes everything still left of an item receives the
-// sale's values less those of the deliveries stored before, so the deliveries add up to the
-// sale. Freight and discount travel whole with every delivery of the item.
+// Money columns of an item (freight and discount among them) are the sale item's scaled to the
+// delivered quantity, to the cent with halves to even; the delivery that takes everything still
+// left of an item receives the sale's values less those of the deliveries stored before, so the
+// deliveries add up to the sale.
 class TServicoEntregaVendaFutura
 {
 public:

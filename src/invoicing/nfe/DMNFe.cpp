@@ -860,7 +860,7 @@ private:
         }
     }
 
-    void Icms(TQuery &q, TICMS &icms)
+    void Icms(TQuery &q, fisnfe::TICMS &icms)
     {
         bool ok = false;
         if (crt_ == u"1") {

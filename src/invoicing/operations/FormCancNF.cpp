@@ -248,14 +248,17 @@ void TFormCancNF::MontaTela()
 QString TFormCancNF::SQLBusca()
 {
     // Exit invoices of any operation status (an NF-e's too: the manager is chosen by the
-    // status), never a work copy (nfcod 0 or less); the company is the session's.
+    // status), never a work copy (nfcod 0 or less); the company is the session's. A coupon sale
+    // is listed when no fiscal printer documented it (an NFC-e, cancelled under the NF-e rule);
+    // a fiscal printer's coupons are cancelled on the printer's own screen.
     return QStringLiteral(
         "select nfcod,nfnum,nfserie,nfparcod,nfpvcod as \"Pedido\", cast(pardes as "
         "varchar(254)) as \"Descrição\", cast(to_char(nfvl,'99999999.99') as varchar(254)) as "
         "nfvl, nfdtemi, nfopnfcod as \"Operacao\", opnfdes as \"Operação\" from nf join opnf on "
         "opnfcod = nfopnfcod join par on parcod = nfparcod where nfsta <> 'EX' and opnfnat = 'S' "
         "and nfcod > 0 and nfempparcod = cast(nullif(current_setting('orvalek.empresa', true), "
-        "'') as integer) and nftipoemissao = 'P' and opnfesp <> 'CF' and nfserie <> 'ECF' and "
+        "'') as integer) and nftipoemissao = 'P' and (opnfesp <> 'CF' or "
+        "coalesce(nf_numserieecf, '') = '') and nfserie <> 'ECF' and "
         "cast(nfcod as varchar(254)) like :0 group by nfcod,nfnum,nfserie,nfparcod,nfpvcod,"
         "pardes,nfvl,nfdtemi,nfopnfcod,opnfdes order by nfdtemi desc, nfnum desc, nfserie, "
         "nfparcod limit 50");

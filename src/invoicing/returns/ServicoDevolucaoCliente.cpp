@@ -342,8 +342,7 @@ TDevolucaoGravada TServicoDevolucaoCliente::Grava(const TDevolucaoCliente &d)
         TLinhaInsert &l = itensNota.Adiciona(vi, i.Produto, i.Embalagem, i.Qtde, valores);
         l.Add(QStringLiteral("nfiqtdedevolpend"), avaria ? i.Qtde : i.QtdePendente);
         l.Add(QStringLiteral("nfiqtdedevolreprocesso"), i.QtdeReprocesso);
-        totais.SomaItem(valores, valores["nfivlfrete"], valores["nfivldesc"],
-                        Valor(vi, QStringLiteral("pesobruto")),
+        totais.SomaItem(valores, Valor(vi, QStringLiteral("pesobruto")),
                         Valor(vi, QStringLiteral("pesoliq")), Valor(vi, QStringLiteral("volume")),
                         i.Qtde);
         if (AoGravarItem)

@@ -908,7 +908,8 @@ TEST_F(FaturamentoPVVarejoTest, NotaDoBalcaoPeloLayoutDaEmpresa)
 
 // A billing that fails brings the order back to "AA" with its history and the billing's own
 // message, the switch on again; an order left in "FN" without billing (its save found it by the
-// search and saved it again, back to "AA") is billed once.
+// search and saved it again, back to "AA") is billed once. The switch always comes back as the
+// session had it.
 TEST_F(FaturamentoPVVarejoTest, FalhaNoFaturamento)
 {
     RegistraImpressoes();
@@ -945,6 +946,17 @@ TEST_F(FaturamentoPVVarejoTest, FalhaNoFaturamento)
     r = FaturaGravado(960, "AA");
     EXPECT_FALSE(r.Finalizado);
     EXPECT_EQ(Notas(960), QStringLiteral("101:2"));
+
+    // The switch comes back as the session had it, also when it was off.
+    for (const bool permitida : {false, true}) {
+        SCOPED_TRACE(permitida);
+        const int pvcod = permitida ? 963 : 962;
+        Pedido(pvcod, {{10, 1, 5}});
+        Sessao.EfetivacaoAutomaticaPermitida = permitida;
+        RespondeFaturado(pvcod);
+        EXPECT_TRUE(FaturaGravado(pvcod, "AA").Faturado);
+        EXPECT_EQ(Sessao.EfetivacaoAutomaticaPermitida, permitida);
+    }
 }
 
 // With the drafts registered, a "G" billing with the automatic draft prints the draft of the

@@ -129,6 +129,19 @@ protected:
         Clica(f.tbCancelar);
     }
 
+    // The cancellation of an electronic note the authority has not cancelled: refused, the
+    // invoice still billed.
+    void CancelamentoAguardaReceita(TFormCancNF &f, int nf, const QString &motivo)
+    {
+        Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
+        Responde(QStringLiteral("Essa nota não foi cancelada nem inutilizada na receita. \r\nPara "
+                                "cancelar essa nota é necessário primeiramente cancelar ou "
+                                "inutilizar na receita."));
+        Cancela(f, motivo);
+        EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nf),
+                  QStringLiteral("FT"));
+    }
+
     QTemporaryDir casa_;
     QByteArray casaAnterior_;
     QByteArray pastaAnterior_;
@@ -139,8 +152,9 @@ protected:
 } // namespace
 
 // The newest 50 exit invoices of the company, newest first; an NF-e operation's invoice among
-// them, never a cancelled one, another company's, a third party's, a coupon's ("CF" species or
-// series "ECF"), an entry or a work copy. Choosing one loads it and enters the loaded mode.
+// them, never a cancelled one, another company's, a third party's, a fiscal printer's coupon
+// (its serial on the invoice, or series "ECF"), an entry or a work copy. Choosing one loads it and
+// enters the loaded mode.
 TEST_F(FormCancNFTest, BuscaECarga)
 {
     Operacao(7110, "S", "GC", "opnfesp = 'CF'");
@@ -155,8 +169,9 @@ TEST_F(FormCancNFTest, BuscaECarga)
                               "n"));
     // Newer than all of them, each left out for its own reason.
     const char *fora[] = {
-        "nfsta = 'EX'",     "nftipoemissao = 'T'", "nfopnfcod = 7110", "nfserie = 'ECF'",
-        "nfopnfcod = 7111", "nfempparcod = 7019",  "nfcod = -7",
+        "nfsta = 'EX'",    "nftipoemissao = 'T'", "nfopnfcod = 7110, nf_numserieecf = 'ECF-01'",
+        "nfserie = 'ECF'", "nfopnfcod = 7111",    "nfempparcod = 7019",
+        "nfcod = -7",
     };
     int numero = 900;
     for (const char *regra : fora) {
@@ -367,13 +382,7 @@ TEST_F(FormCancNFTest, NFeCanceladaNaReceitaPrimeiro)
                VarArrayOf({nf, QStringLiteral("NFe") + chave}));
     TFormCancNF &f = AbreTela();
     f.MostraNota(nf);
-    Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
-    Responde(QStringLiteral("Essa nota não foi cancelada nem inutilizada na receita. \r\nPara "
-                            "cancelar essa nota é necessário primeiramente cancelar ou inutilizar "
-                            "na receita."));
-    Cancela(f, QStringLiteral("ERRO DE DIGITACAO"));
-    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nf),
-              QStringLiteral("FT"));
+    CancelamentoAguardaReceita(f, nf, QStringLiteral("ERRO DE DIGITACAO"));
     EXPECT_TRUE(f.tbCancelar->Enabled());
 
     {
@@ -411,4 +420,50 @@ TEST_F(FormCancNFTest, NFeCanceladaNaReceitaPrimeiro)
               QStringLiteral("EX"));
     EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 931")),
               QStringLiteral("EX"));
+}
+
+// A coupon sale that went out as an NFC-e is listed and cancelled under the NF-e rule: refused
+// until the authority's cancellation protocol is on it, then the stock, the titles and the
+// status through the server's cancellation. A fiscal printer's coupon is not offered.
+TEST_F(FormCancNFTest, NFCeListadaECanceladaComoNFe)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = 7001"));
+    const double estoqueAntes = Estoque(10);
+    const int nfce = NotaFaturada(941);
+    const int cupom = NotaFaturada(942);
+    ExecutaSQL(QStringLiteral("update opnf set opnfesp = 'CF' where opnfcod = 7101"));
+    ExecutaSQL(QStringLiteral("update nf set nf_numserieecf = 'ECF-01' where nfcod = :0"), cupom);
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfe_infprot_nprot) values (:0, "
+                              "'135240000000001') on conflict (nfenfcod) do update set "
+                              "nfe_infprot_nprot = excluded.nfe_infprot_nprot"),
+               nfce);
+    const QString titulosAbertos =
+        QStringLiteral("select count(*) from cprpg join f_nf_parcelas(:0) t on cprpgcprempparcod "
+                       "= t.empresa and cprpgcprcod = t.conta and cprpgcod = t.parcela where "
+                       "cprpgsta <> 'X'");
+    ASSERT_GT(Inteiro(titulosAbertos, nfce), 0);
+    const auto numero = [](int nf) {
+        return Texto(QStringLiteral("select nfnum from nf where nfcod = :0"), nf);
+    };
+
+    TFormCancNF &f = AbreTela();
+    const QStringList numeros = Busca(f, nfce);
+    EXPECT_TRUE(numeros.contains(numero(nfce)));
+    EXPECT_FALSE(numeros.contains(numero(cupom)));
+    ASSERT_EQ(f.DBEdit8->Text(), QString::number(nfce));
+    CancelamentoAguardaReceita(f, nfce, QStringLiteral("VENDA DESFEITA"));
+
+    ExecutaSQL(QStringLiteral("update nfe set nfe_infcanc_nprot = '135240000000002' where "
+                              "nfenfcod = :0"),
+               nfce);
+    Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
+    Responde(QStringLiteral("Deseja disponibilizar esse pedido para novo faturamento?"), mrNo);
+    Responde(QStringLiteral("Nota Fiscal Cancelada com sucesso"));
+    Clica(f.tbCancelar);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nfce),
+              QStringLiteral("EX"));
+    EXPECT_EQ(Inteiro(titulosAbertos, nfce), 0);
+    // Only the coupon's six units of product 10 are still out.
+    EXPECT_DOUBLE_EQ(Estoque(10), estoqueAntes - 6);
 }

@@ -197,7 +197,8 @@ TEST_F(ServicoFaturamentoTest, AtrasoRecusadoOuFalhaNaoDeixamNada)
 
 // confcarregpvsta 'A': every billed order gets its own new loading "MT", numbered from the
 // company's series one after the other; the derived order of an order with a price index joins
-// its source's loading and is billed too.
+// its source's loading and is billed too. Its orders billed, each loading leaves the loadings
+// to bill: "FT", with its history row.
 TEST_F(ServicoFaturamentoTest, CarregamentoPorPedidoEDerivado)
 {
     ExecutaSQL(QStringLiteral("update conf set confcarregpvsta = 'A' where confempparcod = 7001"));
@@ -210,10 +211,13 @@ TEST_F(ServicoFaturamentoTest, CarregamentoPorPedidoEDerivado)
     EXPECT_EQ(r.Notas, 3);
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(carsta || ':' || caracao || ':' || carobs, "
                                    "',' order by carnum) from car")),
-              QStringLiteral("MT: INSERT - FATURAMENTO DE PEDIDO.:CLIENTEFATURAMENTO - "
+              QStringLiteral("FT: INSERT - FATURAMENTO DE PEDIDO.:CLIENTEFATURAMENTO - "
                              "CARREGAMENTO VIA FATURAMENTO DE PEDIDO.,"
-                             "MT: INSERT - FATURAMENTO DE PEDIDO.:CLIENTEFATURAMENTO - "
+                             "FT: INSERT - FATURAMENTO DE PEDIDO.:CLIENTEFATURAMENTO - "
                              "CARREGAMENTO VIA FATURAMENTO DE PEDIDO."));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(carscarsta || ':' || carsobs || ':' || "
+                                   "(carsdhf is null), ',' order by carscarcod) from cars")),
+              QStringLiteral("FT:Carregamento faturado.:true,FT:Carregamento faturado.:true"));
     EXPECT_EQ(Inteiro(QStringLiteral("select max(carnum) - min(carnum) from car")), 1);
     EXPECT_EQ(log.value(0),
               QStringLiteral("Carregamento: %1 gerado com sucesso.").arg(r.Carregamentos[0]));
@@ -251,6 +255,8 @@ TEST_F(ServicoFaturamentoTest, CarregamentoInteiro)
     EXPECT_EQ(log, QStringList{QStringLiteral("Pedido já faturado.")});
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), 0);
     EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Texto(QStringLiteral("select carsta from car where carcod = 7901")),
+              QStringLiteral("MT"));
 
     log.clear();
     ExecutaSQL(QStringLiteral("update pv set pvsta = 'AA', pvindice = 0.5 where pvcod = 939"));
@@ -261,6 +267,11 @@ TEST_F(ServicoFaturamentoTest, CarregamentoInteiro)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from pv where pvcarcod = 7901 and pvsta = "
                                      "'FT'")),
               3);
+    // Billed whole: no longer a loading to bill.
+    EXPECT_EQ(Texto(QStringLiteral("select carsta || ' ' || (select string_agg(carscarsta, ',') "
+                                   "from cars where carscarcod = carcod) from car where carcod = "
+                                   "7901")),
+              QStringLiteral("FT FT"));
 }
 
 // Two workstations billing overlapping marked sets in opposite orders while a third saves a

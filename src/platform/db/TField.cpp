@@ -260,14 +260,10 @@ void TField::CheckRange(qint64 value) const
         lo = std::numeric_limits<qint32>::min();
         hi = std::numeric_limits<qint32>::max();
     }
-    if (value < lo || value > hi) {
-        throw EDatabaseError(
-            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                .arg(value)
-                .arg(DisplayName())
-                .arg(lo)
-                .arg(hi));
-    }
+    // Shown to the user as it stands, whatever screen catches it (a number typed beyond the
+    // column): in the program's Portuguese; the control that refused it keeps the focus.
+    if (value < lo || value > hi)
+        throw EDatabaseError(QStringLiteral("Valor inválido para o campo."));
 }
 
 Variant TField::Convert(const Variant &value) const

@@ -11,11 +11,11 @@ class TDataSet;
 // the value it has in the dataset's active record.
 //
 // Values are kept in the field's kind: assigning converts (EConvertError "'x' is not a valid
-// integer value" …; EDatabaseError "… is not a valid value for field 'X'" for an integer out
-// of range). Writing needs the dataset in edit or insert state ("Dataset not in edit or
-// insert mode"); a read-only data field refuses it ("Field 'X' cannot be modified").
-// OnValidate runs before the value is stored and sees the new value through the field;
-// raising there keeps the old value. OnChange runs after it was stored.
+// integer value" …; an integer beyond the kind's range raises EDatabaseError "Valor inválido
+// para o campo.", shown to the user as it stands). Writing needs the dataset in edit or insert
+// state ("Dataset not in edit or insert mode"); a read-only data field refuses it ("Field 'X'
+// cannot be modified"). OnValidate runs before the value is stored and sees the new value through
+// the field; raising there keeps the old value. OnChange runs after it was stored.
 //
 // Persistent fields are declared in code on the dataset (TDataSet::AddField) and live as long
 // as it; fields created from a result's columns live until the dataset closes.

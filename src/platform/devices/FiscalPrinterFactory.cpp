@@ -3,17 +3,31 @@
 #include "platform/devices/SimulatedFiscalPrinter.h"
 
 #include <QDir>
+#include <QSettings>
 
 namespace {
 
 const QString Simulador = QStringLiteral("SIMULADOR");
 
-QString PastaPadrao()
+QString PastaPrograma()
 {
     QString base = qEnvironmentVariable("ORVALEK_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share/orvalek");
-    return QDir(base).filePath(QStringLiteral("ecf"));
+    return base;
+}
+
+QString PastaPadrao()
+{
+    return QDir(PastaPrograma()).filePath(QStringLiteral("ecf"));
+}
+
+// The model the workstation's configuration names; empty when none.
+QString ModeloConfigurado()
+{
+    const QSettings ini(QDir(PastaPrograma()).filePath(QStringLiteral("ecf.ini")),
+                        QSettings::IniFormat);
+    return ini.value(QStringLiteral("ECF/Modelo")).toString().trimmed();
 }
 
 std::unique_ptr<FiscalPrinter> &Estacao()
@@ -40,9 +54,20 @@ QStringList FiscalPrinterModels()
 FiscalPrinter &WorkstationFiscalPrinter()
 {
     std::unique_ptr<FiscalPrinter> &impressora = Estacao();
-    if (!impressora)
-        impressora = CreateFiscalPrinter();
+    if (!impressora) {
+        const QString modelo = ModeloConfigurado();
+        if (modelo.isEmpty())
+            throw EFiscalPrinter(QStringLiteral("Nenhuma impressora fiscal configurada nesta "
+                                                "estação (arquivo ecf.ini, seção [ECF], "
+                                                "Modelo)."));
+        impressora = CreateFiscalPrinter(modelo);
+    }
     return *impressora;
+}
+
+bool WorkstationFiscalPrinterConfigured()
+{
+    return Estacao() || !ModeloConfigurado().isEmpty();
 }
 
 void SetWorkstationFiscalPrinter(std::unique_ptr<FiscalPrinter> impressora)

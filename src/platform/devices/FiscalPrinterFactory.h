@@ -14,7 +14,12 @@ CreateFiscalPrinter(const QString &modelo = QStringLiteral("SIMULADOR"),
 QStringList FiscalPrinterModels();
 
 // The printer attached to this workstation, the one the program-wide fiscal-printer helpers
-// talk to. Created on first use as the default simulator unless start-up (or a test) installs
-// another one.
+// talk to: one installed with SetWorkstationFiscalPrinter, else created on first use from the
+// model the workstation's configuration names (key Modelo of section [ECF] of "ecf.ini" in the
+// program folder; "SIMULADOR" for the simulator in the default folder). With no model named it
+// raises EFiscalPrinter "Nenhuma impressora fiscal configurada nesta estação (…)": a workstation
+// without a printer never drives a simulator in its place.
 FiscalPrinter &WorkstationFiscalPrinter();
 void SetWorkstationFiscalPrinter(std::unique_ptr<FiscalPrinter> impressora);
+// Whether this workstation has a printer: one installed, or a model named in its configuration.
+bool WorkstationFiscalPrinterConfigured();

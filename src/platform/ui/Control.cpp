@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QVariant>
 
 TComponent::TComponent(QObject *self) : self_(self) {}
 
@@ -116,13 +117,17 @@ TControl::TControl(QWidget *self) : TComponent(self), widget_(self)
 
 TControl::~TControl() = default;
 
+// The hint is the control's text; the tooltip only shows it, and may be dressed up (a balloon)
+// without changing what the hint says.
 QString TControl::Hint() const
 {
-    return widget_->toolTip();
+    const QVariant hint = widget_->property("hintControle");
+    return hint.isValid() ? hint.toString() : widget_->toolTip();
 }
 
 void TControl::SetHint(const QString &hint)
 {
+    widget_->setProperty("hintControle", hint);
     widget_->setToolTip(hint);
 }
 

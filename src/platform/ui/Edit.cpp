@@ -23,6 +23,9 @@ public:
     }
 };
 
+// Set when the user types in the edit, spent by the next text the program sets.
+constexpr const char *kDigitado = "orvalekDigitado";
+
 } // namespace
 
 TCustomEdit::TCustomEdit(QWidget *parent) : TQtControl<QLineEdit>(parent)
@@ -33,6 +36,7 @@ TCustomEdit::TCustomEdit(QWidget *parent) : TQtControl<QLineEdit>(parent)
         if (!settingText_)
             UserEvent([this] { Change(); });
     });
+    connect(this, &QLineEdit::textEdited, this, [this] { setProperty(kDigitado, true); });
 }
 
 QString TCustomEdit::Text() const
@@ -55,6 +59,13 @@ void TCustomEdit::SetWidgetText(const QString &text)
     const QString before = displayText();
     settingText_ = true;
     setText(text);
+    // A text set while the user is elsewhere shows from its start (the line edit would show its
+    // end); in the edit being typed in the cursor stays at the end, also where the program
+    // rewrites what was just typed (a field echoing its value back at each key).
+    const bool digitado = property(kDigitado).toBool();
+    setProperty(kDigitado, false);
+    if (!hasFocus() && !digitado)
+        setCursorPosition(0);
     settingText_ = false;
     if (displayText() != before)
         Change();

@@ -216,6 +216,13 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
         TravaSelecao();
         GravaImpressao();
     }
+    // Nothing left to print (another workstation printed the selection meanwhile, or it found
+    // nothing): no output is opened, not even the printer's set-up goes out.
+    if (selecao_->IsEmpty()) {
+        if (avisar)
+            MostraMensagem(pagina.MensagemVarios.arg(0), MENS_INFORMACAO);
+        return;
+    }
 
     saida_ = std::make_unique<TImpressaoMatricial>(
         destino, TImpressaoMatricial::ArquivoNaAreaDeTrabalho(pagina.Arquivo));

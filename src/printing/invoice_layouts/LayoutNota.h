@@ -122,6 +122,8 @@ public:
     // order and the selection read again under the locks (an invoice another workstation marked
     // meanwhile leaves it), marked, printed, and the marks kept only once the output was
     // delivered. A layout row whose elqinf is below 2 refuses the run before anything is marked.
+    // With nothing left to print no output is opened (no set-up bytes reach the port, no file is
+    // written or opened) and the count says 0.
     void Executa(const TSQLNotasLayout &sql, const QString &observacao, const QString &destino,
                  bool avisar);
 

@@ -23,6 +23,7 @@
 
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -160,16 +161,23 @@ QString TFormGerImpr::FormatoSaida(int item)
     return item >= 0 && item < 8 ? QString::fromLatin1(formatos[item]) : QString();
 }
 
-QString TFormGerImpr::MontaParametrosJasper() const
+QStringList TFormGerImpr::ArgumentosJasper(const QString &parametros, const QString &usuario)
+{
+    QStringList argumentos;
+    for (const QString &parte : parametros.split(QLatin1Char('&'), Qt::SkipEmptyParts))
+        argumentos << QUrl::fromPercentEncoding(parte.toUtf8());
+    if (!usuario.isEmpty())
+        argumentos << QStringLiteral("P_USU=") + usuario;
+    return argumentos;
+}
+
+QStringList TFormGerImpr::MontaParametrosJasper() const
 {
     const auto usuario = AbreConsultaSQL(QStringLiteral("select parcod from par where parcod = :0"),
                                          Sessao.CodigoUsuario);
     const QString codigo =
         usuario->IsEmpty() ? QString() : usuario->FieldByName(QStringLiteral("parcod")).AsString();
-    QString texto =
-        Parametros + QLatin1Char('&') + MontaParametroURL(QStringLiteral("P_USU"), codigo);
-    texto.replace(QLatin1Char('&'), QLatin1Char(' '));
-    return texto;
+    return ArgumentosJasper(Parametros, codigo);
 }
 
 QString TFormGerImpr::MontaCondicaoParametro(const QString &parametro, const QStringList &nomes)
@@ -206,13 +214,12 @@ QString TFormGerImpr::MontaCondicoesSQL(const QString &parametros, const QString
 void TFormGerImpr::ImprimeJasper()
 {
     const QString formato = FormatoSaida(RGFormato->ItemIndex());
-    const QString parametros = MontaParametrosJasper();
+    const QStringList argumentos = MontaParametrosJasper();
     if (CBExibeParametros->Checked())
-        MostraMensagem(parametros, MENS_INFORMACAO);
-    // The viewer takes one argument per parameter.
+        MostraMensagem(argumentos.join(QStringLiteral("\r\n")), MENS_INFORMACAO);
+    // The viewer takes one argument per parameter, whatever its value holds.
     ExecutaJasperViewer(QueryLayouts->FieldByName(QStringLiteral("gerimprarquivo")).AsString(),
-                        parametros.split(QLatin1Char(' '), Qt::SkipEmptyParts), formato,
-                        QStringLiteral("N"));
+                        argumentos, formato, QStringLiteral("N"));
 }
 
 void TFormGerImpr::ImprimeTexto()

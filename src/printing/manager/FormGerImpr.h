@@ -32,10 +32,15 @@ public:
     // first layout marked 'S', else on the last one. False when the operation has no layout.
     bool CarregaLayouts();
 
-    // The Jasper parameter text: Parametros + "&" + the user pair (MontaParametroURL of "P_USU"
-    // and the logged user's party code; none when the party does not exist), every "&" then a
-    // blank.
-    QString MontaParametrosJasper() const;
+    // The Jasper request's arguments: ArgumentosJasper of Parametros and the logged user's
+    // party code (none when the party does not exist). "Exibe parametros" shows them one per
+    // line.
+    QStringList MontaParametrosJasper() const;
+    // The viewer's arguments of a request: one per "NAME=value" piece of `parametros` (cut at
+    // "&", empty pieces dropped), its value percent-decoded once (callers encode values with
+    // MontaParametroURL or pass plain codes and dates), so a value holding blanks or "&" stays
+    // one argument; then "P_USU=" + `usuario` when it is not empty.
+    static QStringList ArgumentosJasper(const QString &parametros, const QString &usuario);
     // Parametros cut at "&", each piece through MontaCondicaoParametro, joined.
     static QString MontaCondicoesSQL(const QString &parametros, const QStringList &nomes);
     // NAME=value as a condition: nothing without "=", for value "0" or for a name outside

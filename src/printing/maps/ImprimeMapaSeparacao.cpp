@@ -56,8 +56,7 @@ QString SqlProdutosMapa(int codigo, const std::vector<int> &carregamentos)
 {
     const QString lista = ListaTexto(carregamentos);
     // Grouped by the expressions, not their names: `pro` has columns of its own named so.
-    const QString expressao =
-        QStringLiteral("cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254))");
+    const QString expressao = ExprDescricaoProdutoMapa();
     const QString descricao = expressao + QStringLiteral(" as prodes");
     QString colunas = QStringLiteral("sum(pviqtdeatecar) as qtde, pviuveun as proun, pviprocod "
                                      "as procod, proref, estend, ");
@@ -101,9 +100,9 @@ QString SqlProdutosMapa(int codigo, const std::vector<int> &carregamentos)
                           "(select ") +
            ExprQtdeEmbalagemProduto() +
            QStringLiteral(" as proqem) qem on true join est on estprocod = procod and "
-                          "estempparcod = pvempparcod join marcas on marcascod=promarcascod join "
-                          "seg on segcod=prosegcod join sseg on ssegcod=pviuvessegcod where ") +
-           condicao + QStringLiteral("pvsta<>'EX' and pviqtdeatecar>0 and pvempparcod = ") +
+                          "estempparcod = pvempparcod ") +
+           JuncoesDescricaoProdutoMapa() + QStringLiteral("where ") + condicao +
+           QStringLiteral("pvsta<>'EX' and pviqtdeatecar>0 and pvempparcod = ") +
            QString::number(Sessao.CodigoEmpresa) + QStringLiteral(" group by ") + grupo +
            QStringLiteral("order by ") + ordem;
 }

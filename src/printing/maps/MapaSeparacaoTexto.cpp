@@ -42,6 +42,19 @@ QString R(char c, int n)
 
 } // namespace
 
+QString ExprDescricaoProdutoMapa()
+{
+    return QStringLiteral(
+        "cast(segdes||' '||coalesce(marcasdes,'')||' '||ssegdes as varchar(254))");
+}
+
+QString JuncoesDescricaoProdutoMapa()
+{
+    // `promarcascod` may be empty: the product stays on the map.
+    return QStringLiteral("left join marcas on marcascod = promarcascod join seg on segcod = "
+                          "prosegcod join sseg on ssegcod = pviuvessegcod ");
+}
+
 const QString TMapaSeparacaoTexto::TextoIndisponivel =
     QStringLiteral("Este carregamento não mais está disponível para mapeamento.");
 const QString TMapaSeparacaoTexto::TextoErroImpressao =
@@ -262,17 +275,16 @@ void TMapaSeparacaoTexto::SelecionaDados()
     rotas_ = rotas.join(QStringLiteral(" / "));
 
     produtos_ = AbreConsultaSQL(
-        QStringLiteral("select pviprocod as procod, cast(segdes||' '||marcasdes||' '||ssegdes as "
-                       "varchar(254)) as prodes, sum(pviqtdeatecar) as qtde, estend, proref, "
-                       "pviuveun as proun, cast(case when proqem <> pviuvemult then "
-                       "'(FRACIONADO)' else null end as varchar(14)) as fr from pv ") +
+        QStringLiteral("select pviprocod as procod, ") + ExprDescricaoProdutoMapa() +
+            QStringLiteral(" as prodes, sum(pviqtdeatecar) as qtde, estend, proref, pviuveun as "
+                           "proun, cast(case when proqem <> pviuvemult then '(FRACIONADO)' else "
+                           "null end as varchar(14)) as fr from pv ") +
             JuncaoLinhas + JuncaoOperacao +
             QStringLiteral("join pro on pviprocod = procod join lateral (select ") +
             ExprQtdeEmbalagemProduto() +
             QStringLiteral(" as proqem) qem on true join est on estprocod = procod and "
-                           "estempparcod = pvempparcod join marcas on marcascod = promarcascod "
-                           "join seg on segcod = prosegcod join sseg on ssegcod = pviuvessegcod "
-                           "where pvempparcod = :0 and ") +
+                           "estempparcod = pvempparcod ") +
+            JuncoesDescricaoProdutoMapa() + QStringLiteral("where pvempparcod = :0 and ") +
             CondicaoPedidos(QStringLiteral(":1")) +
             // grouped by the expressions: `pro` has columns of its own named prodes
             QStringLiteral("Group by pviprocod, segdes, marcasdes, ssegdes, estend, proref, "
@@ -563,7 +575,7 @@ void TMapaSeparacaoTexto::ImprimeResumoLocalidades()
                            "qtdeentregas, (select sum(pvivvate * pviqtdeatecar) ") +
             linhasLocalidade +
             QStringLiteral("where c2.cliloccod = loc.loccod) as valor, (select sum(uvepesob * "
-                           "pviqtdeate) ") +
+                           "pviqtdeatecar) ") +
             linhasLocalidade + JuncaoEmbalagem +
             QStringLiteral("where c2.cliloccod = loc.loccod) as peso from p join cli on "
                            "pvcliparcod = cliparcod ") +

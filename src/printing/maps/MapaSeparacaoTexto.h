@@ -39,6 +39,11 @@ struct TQuadroMapaSeparacao
     TObservacoesMapa Observacoes = TObservacoesMapa::PorConfiguracao;
 };
 
+// The product description of a map line, "section brand packaging" (a product without a brand
+// with a blank one), and the joins it needs from `pro` and the line's packaging.
+QString ExprDescricaoProdutoMapa();
+QString JuncoesDescricaoProdutoMapa();
+
 // The layouts' settings.
 TQuadroMapaSeparacao QuadroMapaSeparacaoLayout0();
 TQuadroMapaSeparacao QuadroMapaSeparacaoLayout4();

@@ -4,6 +4,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/listings/Listagens.h"
 #include "core/printing/DMImpressao.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TField.h"
@@ -187,26 +188,57 @@ protected:
 
 TEST_F(FormGerImprJasperTest, JasperRecebeFormatoEParametrosUmAUm)
 {
-    Abre(QStringLiteral("TESTE_JASPER"), QStringLiteral("P_CARCOD=152&P_EMP=1"),
+    Abre(QStringLiteral("TESTE_JASPER"), QStringLiteral("P_CARCOD=152&P_TPFRETE=Sem Frete&P_EMP=1"),
          [this](TFormGerImpr &d) {
              EXPECT_EQ(Selecionado(d), 903);
              EXPECT_TRUE(d.RGFormato->Visible());
              d.RGFormato->SetItemIndex(2);
              d.CBExibeParametros->SetChecked(true);
-             dialogos_.Mensagem(QStringLiteral("P_CARCOD=152 P_EMP=1 P_USU=45 "));
+             dialogos_.Mensagem(
+                 QStringLiteral("P_CARCOD=152\r\nP_TPFRETE=Sem Frete\r\nP_EMP=1\r\nP_USU=45"));
              dialogos_.Mensagem(
                  QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."));
              d.BtnImprimir->Click();
              EXPECT_EQ(d.ModalResult(), mrCancel) << "the dialog closes";
          });
     const QStringList argumentos = Argumentos();
-    ASSERT_GE(argumentos.size(), 5);
-    EXPECT_EQ(argumentos.mid(argumentos.size() - 5),
-              (QStringList{"PDF", "N", "P_CARCOD=152", "P_EMP=1", "P_USU=45"}));
+    ASSERT_GE(argumentos.size(), 6);
+    EXPECT_EQ(
+        argumentos.mid(argumentos.size() - 6),
+        (QStringList{"PDF", "N", "P_CARCOD=152", "P_TPFRETE=Sem Frete", "P_EMP=1", "P_USU=45"}));
     EXPECT_TRUE(
-        argumentos.at(argumentos.size() - 6).endsWith(QStringLiteral("relatorios/ov_mapa_car")))
+        argumentos.at(argumentos.size() - 7).endsWith(QStringLiteral("relatorios/ov_mapa_car")))
         << argumentos.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(dialogos_.PendingAnswers(), 0);
+}
+
+// One argument per parameter whatever its value holds: the pieces are cut at "&" and each value
+// decoded once (MontaParametroURL encodes them), the user's party code last.
+TEST(ArgumentosJasper, UmArgumentoPorParametro)
+{
+    struct Caso
+    {
+        QString parametros, usuario;
+        QStringList argumentos;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("P_CARCOD=152&P_EMP=1"),
+         QStringLiteral("45"),
+         {"P_CARCOD=152", "P_EMP=1", "P_USU=45"}},
+        {QStringLiteral("P_TPFRETE=Sem Frete&P_EMP=1"),
+         QStringLiteral("45"),
+         {"P_TPFRETE=Sem Frete", "P_EMP=1", "P_USU=45"}},
+        {MontaParametroURL(QStringLiteral("P_CLI"), QStringLiteral("Loja & Cia  Ltda")) +
+             MontaParametroURL(QStringLiteral("P_DTDE"), QStringLiteral("05/03/2024")) +
+             MontaParametroURL(QStringLiteral("P_OBS"), QStringLiteral("100% a+b=c")),
+         QStringLiteral("45"),
+         {"P_CLI=Loja & Cia  Ltda", "P_DTDE=05/03/2024", "P_OBS=100% a+b=c", "P_USU=45"}},
+        // Decoded once only; empty pieces give nothing; no party, no user pair.
+        {QStringLiteral("&P_X=a%2520b&&P_DESC=10%&"), QString(), {"P_X=a%20b", "P_DESC=10%"}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(TFormGerImpr::ArgumentosJasper(c.parametros, c.usuario), c.argumentos)
+            << c.parametros.toStdString();
 }
 
 TEST(MontaCondicoesSQL, ParametrosViramCondicoesValidadas)

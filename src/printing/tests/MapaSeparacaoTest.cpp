@@ -658,6 +658,67 @@ TEST_F(ImprimeMapaSeparacaoTest, DuasEstacoesUmaLinha)
     EXPECT_EQ(StatusPedido(5701), QStringLiteral("MP"));
 }
 
+// A product without a brand stays on every map, its description with a blank brand: the text
+// layout and each graphic code's lines. The weight per locality counts what goes on the
+// loading, as the value beside it and the gross weight do (loading 52 takes 2 of its 6 units).
+TEST_F(ImprimeMapaSeparacaoTest, ProdutoSemMarcaEPesoCarregadoPorLocalidade)
+{
+    const int marca =
+        RetornaValorSQL(QStringLiteral("select promarcascod from pro where procod = 3"))
+            .AsInteger();
+    ExecutaSQL(QStringLiteral("update pro set promarcascod = null where procod = 3"));
+    ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = 2 where pvipvempparcod = 1 and "
+                              "pvipvcod = 5201"));
+    Configura(true, false, false, 2);
+    const QStringList texto =
+        QString::fromLatin1(Layout0(52, {}, false)).split(QStringLiteral("\r\n"));
+
+    // The product lines of every graphic code over the loadings 51 and 52.
+    TDMMapa *mapa = ObtemDMMapa();
+    const auto mostra = TDMImpressao::MostraRelatorio;
+    TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
+    QStringList produtos;
+    const auto le = [&produtos](TReportCanvas &) {
+        QStringList linhas;
+        for (auto q = AbreConsultaSQL(SQLProdutosMapa); !q->Eof(); q->Next())
+            if (q->FieldByName(QStringLiteral("procod")).AsInteger() == 3)
+                linhas << q->FieldByName(QStringLiteral("prodes")).AsString().simplified();
+        produtos << linhas.join(QLatin1Char(','));
+    };
+    TRvSystem *sistemas[] = {&mapa->RvSysMapa, &mapa->RvSysMapa2, &mapa->RvSysMapa3,
+                             &mapa->RvSysMapa4, &mapa->RvSysMapaQuintaro};
+    std::vector<decltype(TRvSystem::OnPrint)> anteriores;
+    for (TRvSystem *s : sistemas) {
+        anteriores.push_back(s->OnPrint);
+        s->OnPrint = le;
+    }
+    for (const int codigo : {5, 6, 7, 8, 9, 10})
+        ImprimeMapaRave(codigo, {51, 52});
+    for (std::size_t i = 0; i < std::size(sistemas); ++i)
+        sistemas[i]->OnPrint = anteriores[i];
+    TDMImpressao::MostraRelatorio = mostra;
+    ExecutaSQL(QStringLiteral("update pro set promarcascod = :0 where procod = 3"), marca);
+    ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = pviqtdeate where pvipvempparcod = 1 "
+                              "and pvipvcod = 5201"));
+
+    const auto linha = [&texto](const QString &inicio) {
+        for (const QString &l : texto)
+            if (l.startsWith(inicio))
+                return l;
+        return QString();
+    };
+    EXPECT_TRUE(linha(QStringLiteral("Qtde Itens:")).endsWith(QStringLiteral(" 1")));
+    const qsizetype titulos = texto.indexOf(linha(QStringLiteral("Localidade")));
+    ASSERT_GT(titulos, 0);
+    EXPECT_TRUE(
+        texto.value(titulos + 1)
+            .endsWith(QStringLiteral("160,00") + QString(15, u' ') + QStringLiteral("61,00")))
+        << texto.value(titulos + 1).toStdString();
+    // codes 5 (section only), 6, 7, 8 (one line per order: 5102 and 5201), 9 (its two maps), 10
+    ASSERT_EQ(produtos.size(), 7);
+    EXPECT_FALSE(produtos.contains(QString())) << produtos.join(QLatin1Char('|')).toStdString();
+}
+
 // The sales screens' slot is layout 0: the saved order's map printed, nothing marked.
 TEST_F(ImprimeMapaSeparacaoTest, SlotDasVendas)
 {

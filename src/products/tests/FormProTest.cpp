@@ -186,6 +186,20 @@ TEST_F(FormProTest, NovoProdutoGravadoComoUsuario)
     SalvaTela(f, QStringLiteral("FormPro-estoque.png"));
 }
 
+// A subcategory without a category fills no parent: the product's category stays empty, never
+// a category of code 0.
+TEST_F(FormProTest, SubcategoriaSemCategoria)
+{
+    ExecutaSQL(QStringLiteral("insert into scat (scatcod, scatdes, scatcatcod) values (1199, "
+                              "'SEM CATEGORIA', null) on conflict do nothing"));
+    TFormPro &f = AbrePro();
+    Clica(f.tbNovo);
+    f.QueryPro->FieldByName(QStringLiteral("proscatcod")).SetAsInteger(1199);
+    f.CompletaClassificacao(3);
+    EXPECT_TRUE(f.QueryPro->FieldByName(QStringLiteral("procatcod")).IsNull());
+    EXPECT_TRUE(f.EditCatDes->Text().isEmpty());
+}
+
 // The save's checks in their order, each with its message; nothing is written and the product
 // stays in edit.
 TEST_F(FormProTest, ChecagensDaGravacao)

@@ -178,7 +178,7 @@ protected:
                 n.det.Items(1)->prod.qTrib = Currency(3);
                 n.det.Items(1)->prod.vProd = Currency(31.5);
                 for (int i : {0, 1}) {
-                    TIPI &ipi = n.det.Items(i)->imposto.IPI;
+                    fisnfe::TIPI &ipi = n.det.Items(i)->imposto.IPI;
                     ipi.cEnq = QStringLiteral("999");
                     ipi.CST = TCSTIpi::ipi50;
                     ipi.vBC = n.det.Items(i)->prod.vProd;
@@ -187,7 +187,7 @@ protected:
                 }
                 n.det.Items(2)->imposto.ICMS.CST = TCSTIcms::cst40;
                 n.det.Items(3)->imposto.ICMS.CST = TCSTIcms::cst60;
-                TICMS &st = n.det.Items(4)->imposto.ICMS;
+                fisnfe::TICMS &st = n.det.Items(4)->imposto.ICMS;
                 st.CST = TCSTIcms::cst10;
                 st.modBCST = TmodBCST::modBCST4;
                 st.pMVAST = Currency(40);
@@ -601,13 +601,13 @@ TEST_F(CapturaXMLEntradaTest, ItemChecksCriticiseOrWarnAndNothingIsFilled)
     const QString arquivo = NotaRegimeNormal([](TNFe &n) {
         // B: ST base without a rate (a warning); C: an IPI CST without reversal; D: a CFOP
         // without reversal; A's second line: no quantity.
-        TICMS &b = n.det.Items(2)->imposto.ICMS;
+        fisnfe::TICMS &b = n.det.Items(2)->imposto.ICMS;
         b.CST = TCSTIcms::cst90;
         b.vBCST = Currency(10);
-        TIPI &b49 = n.det.Items(2)->imposto.IPI; // 49: no reversal needed
+        fisnfe::TIPI &b49 = n.det.Items(2)->imposto.IPI; // 49: no reversal needed
         b49.cEnq = QStringLiteral("999");
         b49.CST = TCSTIpi::ipi49;
-        TIPI &c = n.det.Items(3)->imposto.IPI;
+        fisnfe::TIPI &c = n.det.Items(3)->imposto.IPI;
         c.cEnq = QStringLiteral("999");
         c.CST = TCSTIpi::ipi99;
         n.det.Items(4)->prod.CFOP = QStringLiteral("5405");

@@ -623,7 +623,7 @@ TEST_F(CapturaXmlPedidoTest, GravacaoArquivaONotaCapturada)
             RetornaValorSQL(QStringLiteral("select nfcod, nf_html_importacao, nfnfechave from nf "
                                            "where nfparcod = 6301 and nfopnfcod = 6355 and nfsta "
                                            "is distinct from 'EX'"));
-        ASSERT_FALSE(nf.IsNull());
+        ASSERT_GT(nf[0].AsInteger(), 0) << "the entry was not saved";
         EXPECT_EQ(nf[1].AsString().toStdString(), pagina.toStdString());
         EXPECT_TRUE(nf[1].AsString().contains(QStringLiteral("NÚMERO DE CRÍTICAS ENCONTRADAS: 0")));
         EXPECT_EQ(nf[2].AsString().toStdString(), chave.toStdString());
@@ -694,7 +694,7 @@ TEST_F(CapturaXmlPedidoTest, LinhasDoMesmoProdutoSomam)
             d.imposto.ICMS.pICMS = Currency(0);
             d.imposto.ICMS.vICMS = Currency(0);
             d.prod.vProd = Currency(valores[k][0]);
-            TIPI &ipi = d.imposto.IPI;
+            fisnfe::TIPI &ipi = d.imposto.IPI;
             ipi.cEnq = QStringLiteral("999");
             ipi.CST = TCSTIpi::ipi50;
             ipi.vBC = d.prod.vProd;

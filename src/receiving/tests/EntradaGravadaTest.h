@@ -107,21 +107,9 @@ protected:
     // The company's entries and what they wrote, and these products' stock.
     static void Limpa()
     {
+        entrada_teste::LimpaEntradasEmpresa();
         for (const char *sql :
-             {"delete from docs where docsdocempparcod = 5001",
-              "delete from cde where cdecprpgcprempparcod = 5001",
-              "delete from doc where docempparcod = 5001",
-              "delete from cprpg where cprpgcprempparcod = 5001",
-              "delete from cpr where cprempparcod = 5001",
-              "delete from nfe where nfenfempparcod = 5001",
-              "delete from nfod where nfodnfempparcod = 5001",
-              "delete from entrcega where entrceganfcod in (select nfcod from nf where "
-              "nfempparcod = 5001)",
-              "delete from nfisugpr where nfisugprnfcod in (select nfcod from nf where "
-              "nfempparcod = 5001)",
-              "delete from nfi where nfinfempparcod = 5001",
-              "delete from nf where nfempparcod = 5001",
-              "delete from estlotemv where estlotemvprocod = 5961",
+             {"delete from estlotemv where estlotemvprocod = 5961",
               "delete from estlotependmv where estlotependmvprocod = 5961",
               "delete from estlote where estloteprocod = 5961",
               "delete from estmv where estmvempparcod = 5001 and estmvprocod in (5961, 5962)",

@@ -16,6 +16,27 @@
 
 namespace entrada_teste {
 
+// Removes the test company's entries and what their saves wrote: the payable titles with their
+// instalments and documents, the NF-e rows, other documents, blind checks, price suggestions,
+// items and invoices.
+inline void LimpaEntradasEmpresa()
+{
+    for (const char *sql :
+         {"delete from docs where docsdocempparcod = 5001",
+          "delete from cde where cdecprpgcprempparcod = 5001",
+          "delete from doc where docempparcod = 5001",
+          "delete from cprpg where cprpgcprempparcod = 5001",
+          "delete from cpr where cprempparcod = 5001",
+          "delete from nfe where nfenfempparcod = 5001",
+          "delete from nfod where nfodnfempparcod = 5001",
+          "delete from entrcega where entrceganfcod in (select nfcod from nf where nfempparcod = "
+          "5001)",
+          "delete from nfisugpr where nfisugprnfcod in (select nfcod from nf where nfempparcod = "
+          "5001)",
+          "delete from nfi where nfinfempparcod = 5001", "delete from nf where nfempparcod = 5001"})
+        ExecutaSQL(QString::fromLatin1(sql));
+}
+
 // A new box packing of `produto` holding `mult` units, sold and received in; its code.
 inline int EmbalagemCaixa(int produto, int mult)
 {

@@ -11,10 +11,12 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/SpinEdit.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/FormAutRec.h"
 #include "receiving/RegistroTelasRecebimento.h"
+#include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/SaidaTextoTeste.h"
 
@@ -159,6 +161,18 @@ protected:
     QTemporaryDir pasta_;
     TRelogioServidorFixo relogio_{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))};
 };
+
+// The form key and the classic item "Autorização de Recebimento" open the one screen.
+TEST_F(FormAutRecTest, AbrePeloMenu)
+{
+    TFormAutRec *f = Abre();
+    QWidget janela;
+    auto *item = CriaMenuClassico(&janela)->findChild<TMenuItem *>(QStringLiteral("coautrec"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(FormAutRec.data(), f);
+    EXPECT_TRUE(f->isVisible());
+}
 
 // 54 items: items 1-50 on page 1, then a form feed, the page header and the invoice header
 // again before items 51-54; the closing rule on page 2 only (page 1 is full). Two copies repeat

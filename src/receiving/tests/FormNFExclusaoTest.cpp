@@ -134,6 +134,67 @@ TEST_F(FormNFExclusaoTest, UltimaEntradaRestaurada)
     EXPECT_EQ(ultima(), QStringLiteral("801 24 10 10")) << "per unit of stock";
     EXPECT_EQ(Exclui(a), QString());
     EXPECT_EQ(ultima(), QStringLiteral("- 0 0 -"));
+
+    // An entry that wrote the last entry without being a purchase that counts for it (its
+    // operation no longer a purchase): with no purchase at all, deleting it clears them.
+    Operacao("CO", "GC", "N");
+    ExecutaSQL(QStringLiteral("update opnf set opnfcv = 'S' where opnfcod = 5979"));
+    const int d = Grava(Variante, 804, 2, {{Produto1, 2, 12, 240}});
+    ASSERT_EQ(ultima(), QStringLiteral("804 24 10 0"));
+    ExecutaSQL(QStringLiteral("update opnf set opnftopnfcod = 'DC' where opnfcod = 5979"));
+    EXPECT_EQ(Exclui(d), QString());
+    EXPECT_EQ(ultima(), QStringLiteral("- 0 0 -"));
+}
+
+// An entry that closed its purchase order gives it back when deleted, as the order's own entry
+// deletion does: open again ("AA"), the reason noted, its products on order again. An order
+// cancelled since, or one the entry's operation never closed, stays as it is.
+TEST_F(FormNFExclusaoTest, PedidoDeCompraReabertoPelaExclusao)
+{
+    const struct
+    {
+        const char *nome, *exigePedido, *antes, *depois;
+    } casos[] = {
+        {"fechado pela entrada", "S", "FT", "AA"},
+        {"cancelado depois", "S", "EX", "EX"},
+        {"operacao sem pedido", "N", "FT", "FT"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Operacao("CO", "GC", "N");
+        const int nfcod = Grava(Variante, 903, 1, {{Produto1, 2, 12, 240}});
+        const int pedido =
+            RetornaValorSQL(QStringLiteral("insert into pc (pcempparcod, pcsta, pcforparcod, "
+                                           "pcopnfcod) values (5001, :0, 5951, 5970) returning "
+                                           "pccod"),
+                            QString::fromLatin1(c.antes))
+                .AsInteger();
+        ExecutaSQL(QStringLiteral("insert into pci (pcipcempparcod, pcipccod, pciprocod, pciqtde, "
+                                  "pciuvemult, pciqtdeent) values (5001, :0, 5961, 2, 12, 0)"),
+                   pedido);
+        ExecutaSQL(QStringLiteral("update nf set nfpccod = :0 where nfcod = :1"),
+                   VarArrayOf({pedido, nfcod}));
+        // The order check belongs to the save; only the deletion sees the flag here.
+        ExecutaSQL(QStringLiteral("update opnf set opnfcped = :0 where opnfcod = 5979"),
+                   QString::fromLatin1(c.exigePedido));
+        EXPECT_EQ(Exclui(nfcod), QString());
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pcsta || ' ' || coalesce(pc_pcsobs, '-') "
+                                                 "from pc where pccod = :0"),
+                                  pedido)
+                      .AsString(),
+                  QString::fromLatin1(c.depois) +
+                      (QLatin1String(c.depois) == QLatin1String(c.antes)
+                           ? QStringLiteral(" -")
+                           : QStringLiteral(" Pedido Estornado na Exclusão de nota de compra.")));
+        if (QLatin1String(c.depois) == QLatin1String("AA")) {
+            EXPECT_EQ(Estoque(Produto1), QStringLiteral("10/0/0/24"));
+        }
+        EXPECT_EQ(Rastro(nfcod), QStringLiteral("EX cpr:0 cprpg:0 doc:0 nfod:0"));
+        TearDown();
+        ExecutaSQL(QStringLiteral("delete from pci where pcipccod = :0"), pedido);
+        ExecutaSQL(QStringLiteral("delete from pc where pccod = :0"), pedido);
+        SetUp();
+    }
 }
 
 // Lots moved out with their pending part, the blind check with its lines, the other documents

@@ -90,20 +90,9 @@ protected:
         ValidacaoTest::SetUp();
         LimpaRegistroTelas();
         RegistrarTelasRecebimento();
+        entrada_teste::LimpaEntradasEmpresa();
         for (const char *sql :
-             {"delete from docs where docsdocempparcod = 5001",
-              "delete from cde where cdecprpgcprempparcod = 5001",
-              "delete from doc where docempparcod = 5001",
-              "delete from cprpg where cprpgcprempparcod = 5001",
-              "delete from cpr where cprempparcod = 5001",
-              "delete from nfe where nfenfempparcod = 5001",
-              "delete from entrcega where entrceganfcod in (select nfcod from nf where "
-              "nfempparcod = 5001)",
-              "delete from nfisugpr where nfisugprnfcod in (select nfcod from nf where "
-              "nfempparcod = 5001)",
-              "delete from nfi where nfinfempparcod = 5001",
-              "delete from nf where nfempparcod = 5001",
-              "delete from estmv where estmvempparcod = 5001 and estmvprocod between 5911 and "
+             {"delete from estmv where estmvempparcod = 5001 and estmvprocod between 5911 and "
               "5914",
               "delete from estpendmv where estpendmvempparcod = 5001 and estpendmvprocod between "
               "5911 and 5914",

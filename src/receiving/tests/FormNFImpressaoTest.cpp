@@ -3,18 +3,8 @@
 // when there is nothing to print.
 #include "receiving/tests/EntradaGravadaTest.h"
 
-#include "core/printing/DMImpressao.h"
-#include "core/printing/FormImpressoras.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/Panel.h"
-#include "platform/ui/RadioGroup.h"
 #include "receiving/ImpressaoEntrada.h"
-#include "sales/FaturamentoPVVarejo.h"
-#include "sales/FormEscolheImpr.h"
-#include "testsupport/PdfProbe.h"
-
-#include <QTemporaryDir>
+#include "receiving/tests/ImpressaoEntradaTeste.h"
 
 namespace entrada_impressao {
 
@@ -30,6 +20,9 @@ using entrada_gravada::Produto2;
 using entrada_gravada::Rastro;
 using entrada_gravada::Usuario;
 using entrada_gravada::Variante;
+using impressao_entrada_teste::ContemTextos;
+using impressao_entrada_teste::TRascunhoGravado;
+using impressao_entrada_teste::TRelatoriosGravados;
 
 class FormNFImpressaoTest : public EntradaGravadaTest
 {
@@ -37,23 +30,16 @@ protected:
     void SetUp() override
     {
         EntradaGravadaTest::SetUp();
+        impressao_entrada_teste::EnderecoEmpresaTeste();
         for (const char *sql :
-             {"insert into mun (muncod, mundes, munufsigla) values (5999, 'Campinas', 'SP') on "
-              "conflict do nothing",
-              "update par set parmuncod = 5999, parrua = 'AV. BRASIL 500', parbai = 'GUANABARA', "
-              "parcep = '13073000', parfone = '1932320000', parfax = '1932320001', parierg = "
-              "'244111222113' where parcod = 5001",
-              "update par set parmuncod = 5999, parrua = 'RUA DO CADASTRO 1' where parcod = 5951",
+             {"update par set parmuncod = 5999, parrua = 'RUA DO CADASTRO 1' where parcod = 5951",
               "insert into usu (usulogin, usufunparcod) select 'gerente', 5952 where not exists "
               "(select 1 from usu where usufunparcod = 5952)"})
             ExecutaSQL(QString::fromLatin1(sql));
-        anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [this](const TReportDocument &d) { relatorios_ << d; };
     }
 
     void TearDown() override
     {
-        TDMImpressao::MostraRelatorio = anterior_;
         DefineRelogioServidor({});
         LimpaImpressoesVendas();
         EntradaGravadaTest::TearDown();
@@ -72,29 +58,16 @@ protected:
     }
 
     // The printer-kind dialog answered with its item 0 ("Impressora Matricial") or 1.
-    void RespondeTipo(int item)
-    {
-        dialogs.AnswerForm(QStringLiteral("TFormEscolheImpr"), [item](TForm &form) {
-            dynamic_cast<TFormEscolheImpr &>(form).RadioGroup1->SetItemIndex(item);
-            return mrOk;
-        });
-    }
+    void RespondeTipo(int item) { impressao_entrada_teste::RespondeTipo(dialogs, item); }
 
     // The printer dialog answered "to a file"; its message must be the user's.
     void RespondeImpressora()
     {
-        dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [](TForm &form) -> TModalResult {
-            auto &f = dynamic_cast<TFormImpressoras &>(form);
-            EXPECT_EQ(f.PanelMensagem->Caption(),
-                      QStringLiteral("GERENTE,n prepare a impressora:"));
-            f.CheckArq->SetChecked(true);
-            f.Button2->Click();
-            return mrNone;
-        });
+        impressao_entrada_teste::RespondeImpressora(
+            dialogs, QStringLiteral("GERENTE,n prepare a impressora:"));
     }
 
-    std::function<void(const TReportDocument &)> anterior_;
-    QList<TReportDocument> relatorios_;
+    TRelatoriosGravados relatorios_;
 };
 
 // "Impressora Jato de Tinta": the PDF has the company, the date in words for its city, the
@@ -116,37 +89,31 @@ TEST_F(FormNFImpressaoTest, JatoDeTintaGeraPdf)
     EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
     EXPECT_EQ(f->TipoImpressora(), QStringLiteral("JATO"));
     EXPECT_TRUE(f->tbImprimir->Enabled());
-    ASSERT_EQ(relatorios_.size(), 1);
-    QTemporaryDir pasta;
-    const QString pdf = pasta.filePath(QStringLiteral("entrada.pdf"));
-    relatorios_.first().SaveToPdf(pdf);
-    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("NotaFiscal.RAV"));
-    const QString texto = PdfProbe::Text(pdf);
-    for (const char *esperado : {"EMPRESA TESTE",
-                                 "Campinas, 05 de março de 2024",
-                                 "CNPJ:11.222.333/0001-81",
-                                 "AV. BRASIL 500, GUANABARA, Campinas-SP",
-                                 "13073000 Fone: 1932320000, Fax: 1932320001",
-                                 "FORNECEDOR EX",
-                                 "FORNEX",
-                                 "44555666000330",
-                                 "RUA DA ENTREGA 10, JARDIM ENTREGA",
-                                 "Campinas-SP CEP:13010000",
-                                 "1933334444",
-                                 "Frete: CIF",
-                                 "5970 - COMPRA EX",
-                                 "Lançado por: GERENTE EX",
-                                 "ARRUELA EX",
-                                 "REBITE EX",
-                                 "120,0000",
-                                 "240,00",
-                                 "Valor Total: 285,00",
-                                 "BOLETO",
-                                 "10/01/2035",
-                                 "4321 / 1",
-                                 "17,50"})
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                 << texto.toStdString();
+    ASSERT_EQ(relatorios_.Lista.size(), 1);
+    const QString texto = relatorios_.TextoPdf(0, QStringLiteral("NotaFiscal.RAV"));
+    ContemTextos(texto, {"EMPRESA TESTE",
+                         "Campinas, 05 de março de 2024",
+                         "CNPJ:11.222.333/0001-81",
+                         "AV. BRASIL 500, GUANABARA, Campinas-SP",
+                         "13073000 Fone: 1932320000, Fax: 1932320001",
+                         "FORNECEDOR EX",
+                         "FORNEX",
+                         "44555666000330",
+                         "RUA DA ENTREGA 10, JARDIM ENTREGA",
+                         "Campinas-SP CEP:13010000",
+                         "1933334444",
+                         "Frete: CIF",
+                         "5970 - COMPRA EX",
+                         "Lançado por: GERENTE EX",
+                         "ARRUELA EX",
+                         "REBITE EX",
+                         "120,0000",
+                         "240,00",
+                         "Valor Total: 285,00",
+                         "BOLETO",
+                         "10/01/2035",
+                         "4321 / 1",
+                         "17,50"});
     EXPECT_FALSE(texto.contains(QStringLiteral("RUA DO CADASTRO"))) << "a client's delivery";
     // The company's lines go under both names; the project prints the "Morvane" ones.
     const TParametrosNotaEntrada parametros =
@@ -164,9 +131,8 @@ TEST_F(FormNFImpressaoTest, JatoDeTintaGeraPdf)
     f = Mostra(nfcod);
     RespondeTipo(1);
     f->tbImprimir->Click();
-    ASSERT_EQ(relatorios_.size(), 2);
-    relatorios_.last().SaveToPdf(pdf);
-    const QString outro = PdfProbe::Text(pdf);
+    ASSERT_EQ(relatorios_.Lista.size(), 2);
+    const QString outro = relatorios_.TextoPdf(1);
     EXPECT_TRUE(outro.contains(QStringLiteral("RUA DO CADASTRO 1"))) << outro.toStdString();
     EXPECT_TRUE(outro.contains(QStringLiteral("Frete: FOB"))) << outro.toStdString();
 }
@@ -177,55 +143,35 @@ TEST_F(FormNFImpressaoTest, JatoDeTintaGeraPdf)
 TEST_F(FormNFImpressaoTest, MatricialEntregaAChaveDaNota)
 {
     const int nfcod = Grava(Compra, 861, 1, {{Produto2, 3, 1, 45}});
-    std::vector<TChaveNotaPV> recebidas;
-    QString porta;
-    TImpressoesVendas impressoes;
-    bool mostraTotal = false, autorizacao = true, botaoDurante = true;
     TFormNF *f = nullptr;
-    impressoes.ImprimeRascunhoNF = [&](const std::vector<TChaveNotaPV> &notas,
-                                       const QString &impressora, bool total, bool copias) {
-        botaoDurante = f && f->tbImprimir->Enabled();
-        recebidas = notas;
-        porta = impressora;
-        mostraTotal = total;
-        autorizacao = copias;
-    };
-    RegistrarImpressoesVendas(impressoes);
-    f = Mostra(nfcod);
-    RespondeTipo(0);
-    RespondeImpressora();
-    f->tbImprimir->Click();
-    EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
-    EXPECT_EQ(f->TipoImpressora(), QStringLiteral("MATRICIAL"));
-    ASSERT_EQ(recebidas.size(), 1u);
-    EXPECT_EQ(recebidas[0].Numero, 861);
-    EXPECT_EQ(recebidas[0].Serie, QStringLiteral("1"));
-    EXPECT_EQ(recebidas[0].Parceiro, Fornecedor);
-    EXPECT_EQ(recebidas[0].Empresa, EmpresaTeste);
-    EXPECT_FALSE(porta.isEmpty());
-    // The goods receipt's flags: the count shown, no authorization copies; the button disabled
-    // while the draft prints and enabled after.
-    EXPECT_TRUE(mostraTotal);
-    EXPECT_FALSE(autorizacao);
-    EXPECT_FALSE(botaoDurante);
-    EXPECT_TRUE(f->tbImprimir->Enabled());
-    EXPECT_TRUE(relatorios_.isEmpty());
+    {
+        TRascunhoGravado rascunho([&f] { return f ? f->tbImprimir : nullptr; });
+        f = Mostra(nfcod);
+        RespondeTipo(0);
+        RespondeImpressora();
+        f->tbImprimir->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
+        EXPECT_EQ(f->TipoImpressora(), QStringLiteral("MATRICIAL"));
+        // The goods receipt's flags: the count shown, no authorization copies; the button
+        // disabled while the draft prints and enabled after.
+        rascunho.ConfereEntrada(861, Fornecedor, EmpresaTeste);
+        EXPECT_TRUE(f->tbImprimir->Enabled());
+        EXPECT_TRUE(relatorios_.Lista.isEmpty());
+    }
 
-    LimpaImpressoesVendas();
     RespondeTipo(0);
     RespondeImpressora();
     EsperaMensagem(QStringLiteral("Função ainda não disponível: ImprimeRascunhoNF"));
     f->tbImprimir->Click();
     EXPECT_TRUE(f->tbImprimir->Enabled());
 
-    RegistrarImpressoesVendas(impressoes);
-    recebidas.clear();
+    TRascunhoGravado rascunho;
     ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), nfcod);
     RespondeTipo(0);
     RespondeImpressora();
     EsperaMensagem(QStringLiteral("Não existe nada a ser impresso."), MENS_INFORMACAO);
     f->tbImprimir->Click();
-    EXPECT_TRUE(recebidas.empty());
+    EXPECT_TRUE(rascunho.Notas.empty());
 }
 
 // Without an entry on the screen the page report says there is nothing to print.
@@ -235,7 +181,7 @@ TEST_F(FormNFImpressaoTest, SemNotaNadaImprime)
     RespondeTipo(1);
     EsperaMensagem(QStringLiteral("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
     f->tbImprimir->Click();
-    EXPECT_TRUE(relatorios_.isEmpty());
+    EXPECT_TRUE(relatorios_.Lista.isEmpty());
 }
 
 } // namespace entrada_impressao

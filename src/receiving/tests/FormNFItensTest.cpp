@@ -412,7 +412,9 @@ TEST_F(FormNFItensTest, RecusasDoItem)
          ProdutoUm,
          Fornecedor,
          {},
-         "Não foi encontrado um CST de PIS/COFINS configurado para o produto:6111"},
+         "Não foi encontrado um CST de PIS/COFINS configurado para o produto:6111\r\nInforme-o "
+         "na operação (tela \"Operações da Nota Fiscal\", \"Utilizar PIS/COFINS\") ou como CST "
+         "de compra da situação de PIS/COFINS do produto."},
         {Compra, ProdutoUm, Fornecedor, {{"EditMult", "1x"}}, "Valor inválido: Mult."},
         {CompraPedido, ProdutoUm, Fornecedor, {}, "Informe o pedido deste item."}};
     for (const Caso &c : casos) {

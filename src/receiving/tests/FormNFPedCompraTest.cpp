@@ -10,6 +10,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/MathUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -22,12 +23,14 @@
 #include "receiving/FormNFPedCompra.h"
 #include "receiving/RegistroTelasRecebimento.h"
 #include "receiving/TravasEntradaPedido.h"
+#include "receiving/tests/ImpressaoEntradaTeste.h"
 #include "shell/RegistroTelas.h"
 #include "stock/DMPC.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 #include <functional>
 #include <vector>
@@ -2844,6 +2847,88 @@ TEST_F(GravacaoEntradaPedido, DuasEstacoesProdutosEmOrdemInversa)
                               pedidos[2])
                   .AsInteger(),
               1);
+}
+
+// "&Imprimir" of an entry against an order, as the entry screen prints: nothing on screen says
+// there is nothing to print; "Impressora Jato de Tinta" gives the page report with the company,
+// the supplier's own address, "FOB" for the order's freight "F", the operation, who entered it,
+// the items and the instalments typed against the order; "Impressora Matricial" hands the draft
+// print the entry's key, the port and the goods receipt's flags, the button disabled meanwhile.
+TEST_F(GravacaoEntradaPedido, ImpressaoDaEntrada)
+{
+    using namespace impressao_entrada_teste;
+    EnderecoEmpresaTeste();
+    ExecutaSQL(QStringLiteral("update par set parmuncod = 5999, parrua = 'RUA DO FORNECEDOR 7', "
+                              "parbai = 'CENTRO', parcep = '13010000' where parcod = 6741"));
+    ExecutaSQL(QStringLiteral("insert into usu (usulogin, usufunparcod) select 'compras', 6741 "
+                              "where not exists (select 1 from usu where usufunparcod = 6741)"));
+    TRelatoriosGravados relatorios;
+    AcaoItemMenuClassico(QStringLiteral("ComPedEntPedCompra"))();
+    TFormNFPedCompra *f = FormNFPedCompra.data();
+    f->show();
+    RespondeTipo(dialogs, 1);
+    EsperaMensagem(QStringLiteral("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
+    f->tbImprimir->Click();
+    EXPECT_TRUE(relatorios.Lista.isEmpty());
+    EXPECT_TRUE(f->tbImprimir->Enabled());
+
+    f = EntradaCalculada();
+    Grava(f);
+    const int nfcod = Nfcod();
+    RespondeTipo(dialogs, 1);
+    f->tbImprimir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(f->TipoImpressora(), QStringLiteral("JATO"));
+    EXPECT_TRUE(f->tbImprimir->Enabled());
+    ASSERT_EQ(relatorios.Lista.size(), 1);
+    const QString texto = relatorios.TextoPdf(0, QStringLiteral("NotaFiscal_pedido.RAV"));
+    ContemTextos(texto, {"EMPRESA TESTE", "AV. BRASIL 500, GUANABARA, Campinas-SP",
+                         "FORNECEDOR PEDIDO", "55666777000188", "RUA DO FORNECEDOR 7, CENTRO",
+                         "Campinas-SP CEP:13010000", "Nota: 4321", "Frete: FOB",
+                         "6745 - COMPRA PEDIDO", "Lançado por: FORNECEDOR PEDIDO", "DUPLICATA"});
+    // The header as this screen wrote it (its names of the column pairs) and the item's line.
+    EXPECT_TRUE(texto.contains(
+        RetornaValorSQL(QStringLiteral("select 'Emissão: ' || to_char(nfdemi, 'DD/MM/YYYY') || "
+                                       "' Entrada: ' || to_char(nfdsai, 'DD/MM/YYYY') from nf "
+                                       "where nfcod = :0"),
+                        nfcod)
+            .AsString()))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("1 +6743 .* 4 +12,0000 +48,00"))))
+        << texto.toStdString();
+    // Every instalment typed against the order, with its due date and value, and the total.
+    const auto parcelas = AbreConsultaSQL(
+        QStringLiteral("select to_char(nfpgdvenc, 'DD/MM/YYYY') as venc, nfpgv::float8 as v from "
+                       "nfpg where nfpgnfcod = :0 order by nfpgcod"),
+        nfcod);
+    EXPECT_EQ(parcelas->RecordCount(), 3);
+    for (parcelas->First(); !parcelas->Eof(); parcelas->Next())
+        for (const QString &valor :
+             {parcelas->FieldByName(QStringLiteral("venc")).AsString(),
+              FormatFloat(QStringLiteral("#,##0.00"),
+                          parcelas->FieldByName(QStringLiteral("v")).AsFloat())})
+            EXPECT_TRUE(texto.contains(valor)) << valor.toStdString();
+    EXPECT_TRUE(texto.contains(
+        QStringLiteral("Valor Total: ") +
+        FormatFloat(QStringLiteral("#,##0.00"),
+                    RetornaValorSQL(QStringLiteral("select nfvl from nf where nfcod = :0"), nfcod)
+                        .AsFloat())))
+        << texto.toStdString();
+
+    TRascunhoGravado rascunho([f] { return f->tbImprimir; });
+    RespondeTipo(dialogs, 0);
+    RespondeImpressora(dialogs,
+                       RetornaValorSQL(QStringLiteral("select upper(usulogin) from usu where "
+                                                      "usufunparcod = 6741"))
+                               .AsString() +
+                           QStringLiteral(",n prepare a impressora:"));
+    f->tbImprimir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(f->TipoImpressora(), QStringLiteral("MATRICIAL"));
+    rascunho.ConfereEntrada(4321, Fornecedor, EmpresaTeste);
+    EXPECT_TRUE(f->tbImprimir->Enabled());
+    EXPECT_EQ(relatorios.Lista.size(), 1);
+    Exclui(f, false);
 }
 
 } // namespace entrada_pedido_compra

@@ -2,7 +2,7 @@
 
 // Producer invoices for the tests of their service and screen: a producer, two products (a box
 // of 12 and a unit), purchase operations of each status, the company's series of them.
-#include "core/tests/ValidacaoTestSupport.h"
+#include "receiving/tests/EntradaTestSupport.h"
 
 #include "core/data/Sessao.h"
 #include "platform/db/TField.h"
@@ -107,18 +107,12 @@ protected:
 
     static void Limpa()
     {
+        for (const char *sql : {"delete from nfpg where nfpgnfempparcod = 5001",
+                                "delete from nfs where nfsnfempparcod = 5001"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        entrada_teste::LimpaEntradasEmpresa();
         for (const char *sql :
-             {"delete from docs where docsdocempparcod = 5001",
-              "delete from cde where cdecprpgcprempparcod = 5001",
-              "delete from doc where docempparcod = 5001",
-              "delete from cprpg where cprpgcprempparcod = 5001",
-              "delete from cpr where cprempparcod = 5001",
-              "delete from nfpg where nfpgnfempparcod = 5001",
-              "delete from nfe where nfenfempparcod = 5001",
-              "delete from nfs where nfsnfempparcod = 5001",
-              "delete from nfi where nfinfempparcod = 5001",
-              "delete from nf where nfempparcod = 5001",
-              "delete from est where estempparcod = 5001 and estprocod in (6311, 6312, 6313)",
+             {"delete from est where estempparcod = 5001 and estprocod in (6311, 6312, 6313)",
               "update el set elnfnum = 100 where elempparcod = 5001 and ellaycod = 6330"})
             ExecutaSQL(QString::fromLatin1(sql));
     }

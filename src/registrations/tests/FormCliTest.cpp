@@ -5,6 +5,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/validation/Documentos.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -25,14 +26,18 @@
 #include "registrations/DMVen.h"
 #include "registrations/ListasCliente.h"
 #include "shell/Login.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -246,6 +251,29 @@ TEST_F(FormCliTest, NovoClienteSemPrivilegioGerencial)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// Without a cash plan (no plan without instalments) such a client is saved without a plan,
+// never with a plan of code 0.
+TEST_F(FormCliTest, NovoClienteSemPlanoAVista)
+{
+    Sessao.Login = QStringLiteral("ana");
+    ExecutaSQL(QStringLiteral("create temp table plpg_a_vista as select plpgcod, plpgnumparc from "
+                              "plpg where plpgnumparc <= 0"));
+    ExecutaSQL(QStringLiteral("update plpg set plpgnumparc = 1 where plpgnumparc <= 0"));
+    TFormCli &f = AbreTela();
+    PreencheNovo(f);
+    Clica(f.tbGravar);
+    const int codigo = NovoCodigo();
+    ExecutaSQL(QStringLiteral("update plpg p set plpgnumparc = a.plpgnumparc from plpg_a_vista a "
+                              "where a.plpgcod = p.plpgcod"));
+    ExecutaSQL(QStringLiteral("drop table plpg_a_vista"));
+    EXPECT_EQ(f.QueryCli->State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select coalesce(cli_plano_pagamento::text, 'nenhum') from cli "
+                                   "where cliparcod = :0"),
+                    codigo),
+              QStringLiteral("nenhum"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 // The new code is the sequence's number, with two check digits when the company says so.
 TEST_F(FormCliTest, CodigoNovoComDigitosVerificadores)
 {
@@ -404,6 +432,79 @@ TEST_F(FormCliTest, DocumentoRepetidoPermitido)
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from par where parcnpjcpf = "
                                       "'11222333000181'")),
               2);
+}
+
+constexpr int BarreiraDocumento = 74161;
+
+// One workstation of the repeated-document race, run by it as a child process of this program:
+// on the parent's database, a new client with the document and state registrations of the race;
+// its checks before the save pass, it waits at the barrier, then saves and prints "RESULTADO:"
+// followed by "OK" or the messages shown.
+class FormCliEstacao : public FormCliTest
+{
+protected:
+    static void SetUpTestSuite() {}
+
+    void SetUp() override
+    {
+        const QByteArray banco = estacoes_teste::BancoEstacao();
+        if (banco.isEmpty())
+            GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+        estacoes_teste::ConectaEstacao(banco);
+        IniciaSessaoTeste();
+        DefineEmpresaSessao(8100);
+    }
+
+    void TearDown() override
+    {
+        if (FormCli)
+            delete FormCli.data();
+        EncerraTelasTeste();
+    }
+};
+
+TEST_F(FormCliEstacao, Estacao)
+{
+    TFormCli &f = AbreTela();
+    PreencheNovo(f);
+    bool esperou = false;
+    f.QueryPar->AfterPost = [&esperou](TDataSet &) {
+        if (!std::exchange(esperou, true))
+            estacoes_teste::EsperaBarreira(dbvux(), BarreiraDocumento);
+    };
+    // Every message shown (a refused save focuses the field, which warns of the pair first).
+    QStringList mensagens;
+    dialogs.OnFailure = [](const QString &) {};
+    for (int i = 0; i < 10; ++i)
+        dialogs.AnswerForm("TFormMens", [&mensagens](TForm &mens) {
+            mensagens << mens.DialogText();
+            return mrOk;
+        });
+    Clica(f.tbGravar);
+    estacoes_teste::InformaResultado(mensagens.isEmpty() ? QStringLiteral("OK")
+                                                         : mensagens.join(QStringLiteral(" | ")));
+}
+
+// Two stations saving a client with the same document and state registrations at once, both
+// past the checks before the save: one saves, the other is refused with the repeated-document
+// message and nothing of it is written.
+TEST_F(FormCliTest, DuasEstacoesMesmoDocumento)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_permite_cpf_repetido = 'S'"));
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("FormCliEstacao.Estacao"), BarreiraDocumento, {{}, {}});
+    ASSERT_EQ(resultados.size(), 2);
+    const QString recusa = QStringLiteral("Já existe um cliente com mesmo CNPJ/CPF e mesma "
+                                          "Inscrição Estadual de Entrega Informada.");
+    EXPECT_EQ(resultados.filter(QRegularExpression(QStringLiteral("^OK$"))).size(), 1)
+        << resultados.join(u'|').toStdString();
+    EXPECT_EQ(resultados.filter(recusa).size(), 1) << resultados.join(u'|').toStdString();
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from par join cli on cliparcod = parcod "
+                                      "where parcnpjcpf = '11444777000161'")),
+              1);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from par where parcnpjcpf = "
+                                      "'11444777000161'")),
+              1);
 }
 
 // A failure inside the save's transaction leaves nothing, is shown, keeps what was typed; the

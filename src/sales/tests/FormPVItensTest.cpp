@@ -763,11 +763,14 @@ TEST_F(FormPVItensTest, FreteSeguroEPeso)
     EXPECT_EQ(tela.EditVlTotal->Text(), QStringLiteral("250,00"));
     EXPECT_EQ(tela.StatusBar1->Panels()[2].Text(), QStringLiteral("PESO TOTAL: 5,000"));
     // Typed key by key: the freight counts at every key, the insurance once its edit is left.
+    // Entered as the keyboard enters it: the shown value selected, so typing replaces it.
     tela.DBEditVlFrete->SetFocus();
+    tela.DBEditVlFrete->selectAll();
     QTest::keyClicks(tela.DBEditVlFrete, QStringLiteral("12"));
     EXPECT_EQ(tela.EditVlTotal->Text(), QStringLiteral("262,00"));
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvvltotal")).AsFloat(), 262);
     tela.DBEditVlSeguro->SetFocus();
+    tela.DBEditVlSeguro->selectAll();
     QTest::keyClicks(tela.DBEditVlSeguro, QStringLiteral("8"));
     EXPECT_EQ(tela.EditVlTotal->Text(), QStringLiteral("262,00"));
     tela.DBEditVlSeguro->DoExit();

@@ -772,6 +772,72 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
     SetWorkstationFiscalPrinter(nullptr);
 }
 
+// A coupon sale on a workstation without a fiscal printer: refused before any question, nothing
+// written, unless the operation issues an NFC-e (its layout model "65", an operation sent to the
+// authority by a company on NF-e), saved without a printer's serial so that the NF-e sender
+// issues it. No simulator is driven in the printer's place.
+TEST_F(FormPVvarejoItensTest, CupomFiscalSemImpressora)
+{
+    TScriptedDialogs dialogs;
+    QTemporaryDir home;
+    const QByteArray homeAntes = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", home.path().toUtf8());
+    SetWorkstationFiscalPrinter(nullptr);
+    Executa({"insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+             "opnfesp) values (6, 'CUPOM FISCAL', 'S', 'VE', 'G', 'A', 'CF'), (7, 'NFC-E', 'S', "
+             "'VE', 'GC', 'A', 'CF') on conflict do nothing",
+             "insert into lay (laycod, laydes, laymodelo) values (72, 'NFC-E', '65') on conflict "
+             "do nothing",
+             "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (1, 72, 100, "
+             "'1') on conflict do nothing",
+             "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf, eollaycod) values (1, 6, "
+             "'S', 72), (1, 7, 'S', 72) on conflict do nothing"});
+    const struct
+    {
+        const char *nome;
+        int operacao;
+        const char *usaNFe;
+        bool gravado;
+    } casos[] = {
+        {"operação gerencial", 6, "S", false},
+        {"empresa sem NF-e", 7, "N", false},
+        {"NFC-e", 7, "S", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa({"delete from pvi", "delete from pv"});
+        ExecutaSQL(QStringLiteral("update conf set conf_opnf_pvvarejo = :0, conf_usa_nfe = :1"),
+                   VarArrayOf({c.operacao, QString::fromLatin1(c.usaNFe)}));
+        TFormPVvarejo &tela = NovoPedido();
+        Lanca(tela, 102, "1");
+        if (c.gravado) {
+            RespondeMensagemContendo(dialogs,
+                                     QStringLiteral("Deseja informar o CNPJ/CPF do "
+                                                    "cliente."),
+                                     mrNo);
+            RespondeMensagemContendo(dialogs, QString());
+        } else {
+            RespondeMensagemContendo(dialogs, TextoSemImpressoraFiscal);
+        }
+        tela.tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.Shown().join(u'|').toStdString();
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(),
+                  c.gravado ? 1 : 0);
+        EXPECT_EQ(tela.Editando(), !c.gravado);
+        if (tela.Editando())
+            tela.QueryPV->Cancel();
+        EXPECT_FALSE(WorkstationFiscalPrinterConfigured());
+    }
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select coalesce(pv_numserieecf, '') from pv")).AsString(),
+        QString());
+    Executa({"update conf set conf_usa_nfe = 'N'"});
+    if (homeAntes.isEmpty())
+        qunsetenv("ORVALEK_HOME");
+    else
+        qputenv("ORVALEK_HOME", homeAntes);
+}
+
 // Two workstations altering one order: the one that holds it keeps it, the other is refused with
 // the holder's name.
 TEST_F(FormPVvarejoItensTest, DuasEstacoesAlteramOMesmoPedido)

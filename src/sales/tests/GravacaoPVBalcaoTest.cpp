@@ -710,4 +710,16 @@ TEST_F(GravacaoPVBalcaoTest, ViagensIguaisPara1E50Linhas)
     EXPECT_EQ(viagens[1], 2u);
 }
 
+// Every line keeps a copy of the commissions in force when the order is saved (the seller's by
+// the product's commission category, by the collection type; none found reads 0); a quotation
+// ("AP") writes none.
+TEST_F(GravacaoPVBalcaoTest, CopiaDasComissoesNasLinhas)
+{
+    ConfereCopiaComissoesGravacaoPV([](const QString &status) {
+        const int pvcod = Pedido(status, {{100, 1001, 2, 20}, {102, 1021, 1, 8}});
+        Grava(Entrada(pvcod));
+        return pvcod;
+    });
+}
+
 } // namespace

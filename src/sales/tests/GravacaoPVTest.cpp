@@ -1244,3 +1244,16 @@ TEST_F(GravacaoPVTest, MarcaDeEdicaoPorEstacao)
     EXPECT_EQ(estacoesComAMarca(outra), 0);
     EXPECT_EQ(UsuarioEditandoRegistro(QStringLiteral("pedido"), pvcod), 0);
 }
+
+// Every line keeps a copy of the commissions in force when the order is saved (the seller's by
+// the product's commission category, by the collection type; none found reads 0); a quotation
+// ("AP") writes none.
+TEST_F(GravacaoPVTest, CopiaDasComissoesNasLinhas)
+{
+    ConfereCopiaComissoesGravacaoPV([](const QString &status) {
+        const int pvcod =
+            Pedido(status, QStringLiteral("DIGITANDO"), {{100, 1001, 2, 20}, {102, 1021, 1, 8}});
+        Grava(Entrada(pvcod));
+        return pvcod;
+    });
+}

@@ -80,6 +80,51 @@ auto GravaPedidoGravacaoPV(const PedidoGravacao &e, const RespostasGravacao &res
     return servico.Gravar(respostas);
 }
 
+// The commission rules the order saves copy onto the lines: product 100 of commission category
+// 7, the seller's category (1) 3 % on it, 2 % by the collection type "CARTEIRA" (1).
+inline void PreparaComissoesGravacaoPV()
+{
+    for (const char *sql :
+         {"insert into ce (cecod, cedes, cesigla) values (7, 'GERAL', 'G') on conflict do nothing",
+          "update est set estcecod = 7 where estprocod = 100",
+          "insert into crce (crcecrcod, crcececod, crceempparcod, crceperccom, crcepercdesc, "
+          "crcepercded, crcepercinter, crcepercmin, crcecarencia) values (1, 7, 1, 3, 1, 0.5, 0, "
+          "0, 0) on conflict do nothing",
+          "insert into crtc (crtcempparcod, crtccrcod, crtctccod, crtcperccom, crtcpercdesc, "
+          "crtcpercded) values (1, 1, 1, 2, 0, 0) on conflict do nothing"})
+        ExecutaSQL(QString::fromLatin1(sql));
+}
+
+// The commission copy of an order's lines as stored: per line "product:category:% by the
+// product's category:% by the collection type" (-1 where nothing was written).
+inline QString ComissoesGravacaoPV(int pvcod)
+{
+    return Texto(QStringLiteral("select string_agg(concat_ws(':', pviprocod, coalesce(pvicecod, "
+                                "-1), coalesce(pvicrceperccom, -1)::float8, "
+                                "coalesce(pvicrtcperccom, -1)::float8), ' ' order by pviseq) from "
+                                "pvi where pvipvcod = :0"),
+                 pvcod);
+}
+
+// The commission copy of both saves (desk and counter), by the status saved: `grava` saves an
+// order of that status with lines of products 100 and 102 and returns its code.
+template <class GravaPedido> void ConfereCopiaComissoesGravacaoPV(GravaPedido grava)
+{
+    PreparaComissoesGravacaoPV();
+    const struct
+    {
+        const char *status, *comissoes;
+    } casos[] = {
+        {"AA", "100:7:3:2 102:0:0:2"},
+        {"AP", "100:-1:-1:-1 102:-1:-1:-1"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(ComissoesGravacaoPV(grava(QString::fromLatin1(c.status))),
+                  QString::fromLatin1(c.comissoes));
+    }
+}
+
 // pviqtdeate of a line as stored.
 inline double AtendidoGravacaoPV(int pvcod, int seq)
 {

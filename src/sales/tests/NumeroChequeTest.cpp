@@ -100,7 +100,7 @@ TEST_F(NumeroChequeTest, SixDigitNumbersOnlyForChequeTypes)
         bool aceito;
     };
     // A 34-character line with "x" where the reader puts ">" is a plain (refused) number.
-    QString semSeparador = QStringLiteral("<23712340<0186543215>000012345679:");
+    QString semSeparador = QStringLiteral("<23712345<0186543215>200012345674:");
     semSeparador[20] = u'x';
     const QList<Caso> casos = {
         {TipoCheque, "123456", true},       {TipoCheque, "12345", false},
@@ -148,9 +148,9 @@ TEST_F(NumeroChequeTest, ReaderLineTypedInTheGridFillsBankAgencyAccountAndNumber
         QString banco, agencia, conta, numero;
     };
     const QList<Caso> casos = {
-        {"<23712340<0186543215>000012345679:", "237", "1234", "123456-7", "654321"},
-        {"<00143210<0188765435>000876543219:", "001", "4321", "8765432-1", "876543"},
-        {".34156780.0180012345.098765432109C", "341", "5678", "987654321-0", "001234"},
+        {"<23712345<0186543215>200012345674:", "237", "1234", "123456-7", "654321"},
+        {"<00143216<0188765435>400876543216:", "001", "4321", "8765432-1", "876543"},
+        {".34156785.0180012345.698765432103C", "341", "5678", "987654321-0", "001234"},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.linha.toStdString());
@@ -162,6 +162,25 @@ TEST_F(NumeroChequeTest, ReaderLineTypedInTheGridFillsBankAgencyAccountAndNumber
         EXPECT_EQ(Campo("doccc").AsString(), caso.conta);
         EXPECT_EQ(Numero().AsString(), caso.numero);
         EXPECT_EQ(grid->SelectedIndex(), 5);
+        tabela->Cancel();
+    }
+}
+
+// A band whose check digits do not match (misread in one digit, or letters in its account) is
+// refused with a warning: bank, agency and account stay empty and the cursor stays in the cell.
+TEST_F(NumeroChequeTest, MisreadBandRefusedWithItsReason)
+{
+    MostraAtivo(*form);
+    for (const char *linha :
+         {"<23712345<0186543215>200012345684:", "<23712345<0186543215>300012345674:",
+          "<23712345<0186543215>2000123a5674:"}) {
+        SCOPED_TRACE(linha);
+        NovaLinha(TipoCheque);
+        EsperaMensagem(TextoBandaCMC7Invalida, MENS_ADVERTENCIA);
+        DigitaETab(QString::fromLatin1(linha));
+        for (const char *campo : {"docbancod", "docag", "doccc", "docnum"})
+            EXPECT_EQ(Campo(campo).AsString(), QString()) << campo;
+        EXPECT_EQ(grid->SelectedIndex(), 4);
         tabela->Cancel();
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/devices/FiscalPrinterFactory.h"
 #include "platform/devices/SimulatedFiscalPrinter.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "sales/GravacaoPVVarejo.h"
@@ -501,9 +502,13 @@ TEST_F(ServicoGravacaoVarejoTest, NumeroSerieDaImpressora)
 
     TPedidoGravacaoPVVarejo p = Novo({Linha(100, 1001, 3, 10)});
     p.Operacao = 3;
+    // The workstation's printer, over the same folder.
+    SetWorkstationFiscalPrinter(std::make_unique<SimulatedFiscalPrinter>(pasta.path()));
     TServicoGravacaoPVVarejo s(p);
     const TVerificacaoPVVarejo v = s.Verificar();
+    SetWorkstationFiscalPrinter(nullptr);
     EXPECT_TRUE(v.CupomFiscal);
+    EXPECT_FALSE(v.CupomNFCe);
     EXPECT_TRUE(v.PerguntaCnpjCpf);
     const TResultadoGravacaoPVVarejo r = s.Gravar(serie, Escritas(s.Pedido()));
     EXPECT_EQ(Texto(QStringLiteral("select coalesce(pv_numserieecf, '-') || '|' || "

@@ -1233,13 +1233,13 @@ void TFormCestaProp::GravaProposta()
         // the proposal's row lock (an approved proposal is not altered by a late save).
         TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
         if (QueryCBProp->UpdateStatus() != usInserted) {
-            const Variant guardado = RetornaValorSQL(
+            const std::optional<Variant> guardado = RetornaLinhaSQL(
                 QStringLiteral("select cbpropsta from cbprop where cbpropcod = :0 for update"),
                 codigo);
-            if (guardado.IsNull())
+            if (!guardado)
                 throw Exception(QStringLiteral("Proposta excluída por outro usuário."));
             if (mudanca_ != TMudancaStatus::Desaprovacao &&
-                guardado.AsString() == QLatin1String("A"))
+                VarToStr(*guardado) == QLatin1String("A"))
                 throw Exception(MensagemAprovada);
             if (mudanca_ == TMudancaStatus::Desaprovacao && TemOrdemProducaoViva())
                 throw Exception(QStringLiteral("Proposta já enviada para produção!"));

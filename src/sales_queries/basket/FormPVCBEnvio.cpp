@@ -100,14 +100,16 @@ void TFormPVCB::tbMapearClick(QObject *)
                         VarArrayOf({pvcod, Sessao.CodigoEmpresa}))
             .AsInteger();
     const QString relatorio = QStringLiteral("kq_mapa_sep_pv_balcao");
+    // The order moves only once its map opened: a map that did not open leaves it as it was.
     if (!AbreRelatorioNavegador(
             relatorio,
             MontaParametroURL(QStringLiteral("formato"), QStringLiteral("pdf")) +
-                MontaParametroURL(QStringLiteral("P_CAR"), QString::number(qMax(carga, 0)))))
+                MontaParametroURL(QStringLiteral("P_CAR"), QString::number(qMax(carga, 0))))) {
         MostraMensagem(QStringLiteral("Relatório ainda não disponível nesta versão: ") + relatorio,
                        MENS_INFORMACAO);
-    // A map that did not open does not stop the order's move. One statement: an order moved or
-    // deleted meanwhile is left as it is.
+        return;
+    }
+    // One statement: an order moved or deleted meanwhile is left as it is.
     const bool movido =
         !AbreConsultaSQL(QStringLiteral("update pv set pvusuparcod=:0, pvhorarioacao=now(), "
                                         "pvsta='MP' where pvempparcod=:1 and pvcod=:2 and pvsta "

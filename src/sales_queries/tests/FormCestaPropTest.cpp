@@ -482,7 +482,8 @@ TEST_F(FormCestaPropTest, CopiaDaProposta)
 }
 
 // The save is one transaction: a failure while writing the observations leaves header and
-// items as they were, and the screen keeps the edit for another try.
+// items as they were, and the screen keeps the edit for another try; so does a proposal another
+// station deleted.
 TEST_F(FormCestaPropTest, FalhaNaGravacaoNaoDeixaMetade)
 {
     auto tela = Abre();
@@ -520,6 +521,17 @@ TEST_F(FormCestaPropTest, FalhaNaGravacaoNaoDeixaMetade)
                     codigo),
               QStringLiteral("NOVA DESCRICAO ENTREGAR PELA MANHA"));
     EXPECT_EQ(Itens(codigo), QStringLiteral("510:7:10.0000:0:10.0000"));
+
+    // Deleted by another station meanwhile: told so, nothing written, the edit kept.
+    tela->tbAlterarClick(nullptr);
+    Campo(*tela, "cbpropdes", QStringLiteral("OUTRA DESCRICAO"));
+    ExecutaSQL(QStringLiteral("delete from cbprop where cbpropcod = :0"), codigo);
+    Responde(QStringLiteral("Proposta excluída por outro usuário."));
+    tela->tbGravarClick(nullptr);
+    EXPECT_TRUE(tela->QueryCBProp->EmEdicao());
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from cbprop where cbpropcod = :0"), codigo),
+              QStringLiteral("0"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 namespace {

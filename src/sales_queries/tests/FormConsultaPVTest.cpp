@@ -108,6 +108,28 @@ TEST_F(FormConsultaPVTest, SelecionarMostraPedidosTotaisEDetalhes)
                           .filePath(QStringLiteral("FormConsultaPV-agrupado.png")));
 }
 
+// A client without a locality: his order is listed with a blank locality and its lines count in
+// the grouped tab with the other clients' lines of the product.
+TEST_F(FormConsultaPVTest, ClienteSemLocalidade)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (6661, 'CLIENTE SEM "
+                              "LOCALIDADE') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod) values (6661) on conflict (cliparcod) "
+                              "do update set cliloccod = null"));
+    Pedido(662, OpnfVendaGC, Variant::Null(), Empresa, QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("update pv set pvcliparcod = 6661 where pvcod = 662"));
+    Item(662, 1, TFixtureVendas::ProdutoST, 1001, 4, 5);
+    auto tela = Abre();
+    tela->Selecionar();
+    ASSERT_TRUE(tela->QueryPV->Locate(QStringLiteral("pvcod"), 662));
+    EXPECT_TRUE(tela->QueryPV->FieldByName(QStringLiteral("loccod")).IsNull());
+    EXPECT_EQ(tela->QueryPV->FieldByName(QStringLiteral("locdes")).AsString(), QString());
+    ASSERT_TRUE(
+        tela->QueryAgrupPro->Locate(QStringLiteral("pviprocod"), TFixtureVendas::ProdutoST));
+    EXPECT_EQ(tela->QueryAgrupPro->FieldByName(QStringLiteral("qtde_pv")).AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(tela->QueryAgrupPro->FieldByName(QStringLiteral("qtde")).AsFloat(), 14);
+}
+
 // A seller without the right to see other sellers' sales finds only his orders and cannot change
 // the filter; a code that is no whole number is refused with its text.
 TEST_F(FormConsultaPVTest, VendedorSoVeSeusPedidosECodigoInvalido)

@@ -398,10 +398,9 @@ TEST_F(FormPVCBEnvioTest, FalhasDoServidor)
     t->QueryPV->Cancel();
 }
 
-// "Impr.Mapa": an approved order moves to "MP" after the unavailable-report text (the map
-// that did not open does not stop it) and is reloaded, so pressing again is allowed; a
-// quotation is refused; an order deleted on another station meanwhile is refused and stays
-// deleted.
+// "Impr.Mapa": an approved order whose map did not open (the report page is not available in
+// this version) keeps its status, pressed once or twice; a quotation is refused; an order
+// deleted on another station meanwhile is refused and stays deleted.
 TEST_F(FormPVCBEnvioTest, MapaDeSeparacao)
 {
     const QString indisponivel =
@@ -416,15 +415,18 @@ TEST_F(FormPVCBEnvioTest, MapaDeSeparacao)
                                     "not null) from pv where pvcod = :0"),
                      pvcod);
     };
+    const QString inicial = status(7001);
+    EXPECT_EQ(inicial.section(QLatin1Char(' '), 0, 0), QStringLiteral("AA"));
     t->AbrirPedido(7001);
     EXPECT_TRUE(t->tbMapear->Enabled());
-    Responde(indisponivel);
-    t->tbMapearClick(t->tbMapear);
-    EXPECT_EQ(status(7001), QStringLiteral("MP 10 t"));
-    EXPECT_EQ(t->StatusPedido(), QStringLiteral("MP"));
-    Responde(indisponivel);
-    t->tbMapearClick(t->tbMapear);
-    EXPECT_EQ(status(7001), QStringLiteral("MP 10 t"));
+    for (int vez = 1; vez <= 2; ++vez) {
+        Responde(indisponivel);
+        t->tbMapearClick(t->tbMapear);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(status(7001), inicial) << vez;
+        EXPECT_EQ(t->StatusPedido(), QStringLiteral("AA")) << vez;
+        EXPECT_TRUE(t->tbMapear->Enabled()) << vez;
+    }
 
     t->AbrirPedido(7002);
     Responde(recusa);

@@ -58,8 +58,9 @@ TEST_F(ValidacoesNFeTest, OperacaoUsaNFe)
     dbvux().Rollback();
 }
 
-// An invoice may be edited unless its NF-e went to the tax authority: the protocols in their
-// order, the first one found shown; a non-NF-e operation always editable.
+// An invoice may be edited unless its NF-e (or NFC-e) went to the tax authority: the protocols in
+// their order, the first one found shown; a non-NF-e operation or a fiscal printer's coupon
+// always editable.
 TEST_F(ValidacoesNFeTest, ValidaAlteracaoNFe)
 {
     const QString enviada = QStringLiteral("Essa nota já foi enviada para receita.");
@@ -73,6 +74,7 @@ TEST_F(ValidacoesNFeTest, ValidaAlteracaoNFe)
         bool temNFe;
         const char *prot[4];
         const QString *motivo; // null: may be edited
+        const char *serieECF = nullptr;
     };
     const Caso casos[] = {
         {"autorizada e cancelada", OpnfVendaGC, true, {"135", "136", nullptr, nullptr}, &enviada},
@@ -82,13 +84,20 @@ TEST_F(ValidacoesNFeTest, ValidaAlteracaoNFe)
         {"protocolos vazios", OpnfVendaGC, true, {"", "  ", "", ""}, nullptr},
         {"sem linha nfe", OpnfVendaGC, false, {}, nullptr},
         {"operação gerencial autorizada", OpnfVendaG, true, {"135", "", "", ""}, nullptr},
-        {"cupom autorizado", OpnfCupomGC, true, {"135", "", "", ""}, nullptr},
+        // A coupon sale no fiscal printer documented went out as an NFC-e: the NF-e rule.
+        {"NFC-e autorizada", OpnfCupomGC, true, {"135", "", "", ""}, &enviada},
+        {"NFC-e cancelada", OpnfCupomGC, true, {" ", "136", "", ""}, &cancelada},
+        {"NFC-e não enviada", OpnfCupomGC, true, {"", "", "", ""}, nullptr},
+        {"cupom de impressora fiscal", OpnfCupomGC, true, {"135", "", "", ""}, nullptr, "ECF01"},
     };
     int nfcod = 800;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         ++nfcod;
         Nota(nfcod, c.opnf);
+        if (c.serieECF)
+            ExecutaSQL(QStringLiteral("update nf set nf_numserieecf = :0 where nfcod = :1"),
+                       VarArrayOf({QString::fromLatin1(c.serieECF), nfcod}));
         if (c.temNFe)
             NFe(nfcod, c.prot[0], c.prot[1], c.prot[2], c.prot[3]);
         if (c.motivo)

@@ -11,6 +11,8 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "core/tests/EstacaoTestSupport.h"
+#include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/GroupBox.h"
@@ -28,6 +30,7 @@
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
@@ -37,6 +40,7 @@
 #include <QProcess>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -166,10 +170,16 @@ TEST_F(FormPrincipalTest, PanelsCountTheLoggedCompanyOnly)
           "on conflict do nothing",
           "insert into est (estempparcod, estprocod, estqtde, estqtdemin) values "
           "(5001, 1, 1, 5), (5001, 2, 0, 1), (5001, 3, 9, 1), (5002, 1, 0, 3)",
-          // loadings: A uses the blind check, so only the released one counts
+          // loadings: A uses the blind check, so only the released one counts; a loading
+          // whose orders are all billed has nothing left to bill, whatever its status
           "insert into car (carcod, carempparcod, carsta, car_conf_cega_liberado) values "
           "(1, 5001, 'MT', 'S'), (2, 5001, 'MT', 'N'), (3, 5001, 'FT', 'S'), "
-          "(4, 5002, 'MT', 'S')"})
+          "(4, 5002, 'MT', 'S'), (5, 5001, 'MT', 'S')",
+          "insert into pv (pvempparcod, pvcod, pvsta, pvbloq, pvsit, pvdtprog, pvcarcod) values "
+          "(5001, 8, 'MT', 'N', 'APROVADO', now(), 1), (5001, 9, 'MT', 'N', 'APROVADO', now(), "
+          "2), (5001, 10, 'MT', 'N', 'APROVADO', now(), 3), (5002, 11, 'MT', 'N', 'APROVADO', "
+          "now(), 4), (5001, 12, 'FT', 'N', 'APROVADO', now(), 5), (5001, 13, 'EX', 'N', "
+          "'APROVADO', now(), 5)"})
         Executa(sql);
 
     Cria();
@@ -519,6 +529,46 @@ TEST_F(FormPrincipalTest, RecusaDoBancoEmPortuguesNoTratadorPrincipal)
     Executa("delete from ra where racod = 5300");
 }
 
+// The data layer's conversion and range texts reach the main form's handler in Portuguese, as
+// the shell's own handler translates them; the program's own refusals show their message alone,
+// any other text its message and class.
+TEST_F(FormPrincipalTest, TextosDeConversaoEmPortuguesNoTratadorPrincipal)
+{
+    Cria();
+    TMemTable tabela;
+    tabela.AddField(QStringLiteral("nfopnfcod"), ftInteger);
+    tabela.Open();
+    tabela.Append();
+    const struct
+    {
+        std::function<void()> Lanca;
+        QString Texto;
+    } casos[] = {
+        {[&tabela] { tabela.FieldByName(QStringLiteral("nfopnfcod")).SetAsString("99999999999"); },
+         QStringLiteral("Valor inválido para o campo.")},
+        {[] { Variant(QStringLiteral("1a")).AsInteger(); },
+         QStringLiteral("Valor inválido para o campo.")},
+        {[] { Variant(QStringLiteral("99/99/9999")).AsDate(); },
+         QStringLiteral("Data inválida, proceda a correção.")},
+        {[] { throw Exception(QStringLiteral("Falha própria")); }, QStringLiteral("Falha própria")},
+        {[] { throw EConvertError(QStringLiteral("Falha da conversão")); },
+         QStringLiteral("Falha da conversão\r\nEConvertError")},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Texto.toStdString());
+        vistas.clear();
+        EsperaMensagem();
+        try {
+            caso.Lanca();
+            FAIL() << "accepted";
+        } catch (const Exception &e) {
+            form->TrataExcecaoAplicacao(form, e);
+        }
+        ASSERT_EQ(vistas.size(), 1);
+        EXPECT_TRUE(vistas[0].Texto.endsWith(caso.Texto)) << vistas[0].Texto.toStdString();
+    }
+}
+
 TEST_F(FormPrincipalTest, TimersWatchMailAndSession)
 {
     Cria();
@@ -797,6 +847,66 @@ TEST_F(FormPrincipalTest, ExceptionHandlerTexts)
     EXPECT_EQ(
         TFormPrincipal::TextoExcecaoAplicacao("could not send query to backend", "EDatabaseError"),
         "could not send query to backend\r\nEDatabaseError");
+}
+
+// A screen opened from the recent-screens list.
+class TTelaRecente : public TForm
+{
+public:
+    explicit TTelaRecente(QWidget *parent = nullptr) : TForm(parent)
+    {
+        setObjectName(QStringLiteral("TelaRecente"));
+        OnClose = [](QObject *, TCloseAction &acao) { acao = caFree; };
+    }
+};
+QPointer<TTelaRecente> TelaRecente;
+
+// "Acessos recentes": a row opens its screen by a click on its text, by a double click and by
+// Enter on it, as the user meets it on the main form.
+TEST_F(FormPrincipalTest, AcessoRecenteAbreSuaTela)
+{
+    const QString chave =
+        RetornaValorSQL(QStringLiteral("select min(m.menuform) from menu m join menu g on "
+                                       "g.menucod = m.menugrupo where m.menuform <> '' and "
+                                       "m.menuativo = 'S' and m.menucod <> m.menugrupo"))
+            .AsString();
+    ASSERT_FALSE(chave.isEmpty());
+    Direitos({chave});
+    Executa("insert into hist_acesso values (:0, :1, now())",
+            VarArrayOf({Variant(Usuario), Variant(chave)}));
+    RegistraTela(chave, TelaRecente);
+    Cria();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const auto linha = [this, &chave] {
+        return form->findChild<TLabel *>(QStringLiteral("label_") + chave);
+    };
+    const auto fecha = [] {
+        delete TelaRecente.data();
+        ProcessaLiberacoes();
+        LiberaListaForms(ListaFormsAbertos);
+    };
+    ASSERT_NE(linha(), nullptr);
+    QTest::mouseClick(linha(), Qt::LeftButton);
+    ProcessaLiberacoes();
+    EXPECT_FALSE(TelaRecente.isNull()) << "click";
+    fecha();
+
+    ASSERT_NE(linha(), nullptr);
+    QTest::mouseDClick(linha(), Qt::LeftButton);
+    ProcessaLiberacoes();
+    EXPECT_FALSE(TelaRecente.isNull()) << "double click";
+    fecha();
+
+    ASSERT_NE(linha(), nullptr);
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(linha()->focusPolicy() & Qt::TabFocus);
+    linha()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(linha()->hasFocus());
+    QTest::keyClick(linha(), Qt::Key_Return);
+    ProcessaLiberacoes();
+    EXPECT_FALSE(TelaRecente.isNull()) << "Enter";
+    fecha();
 }
 
 // A picture of the main form with panels and news, saved beside the test program.

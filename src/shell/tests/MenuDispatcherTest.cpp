@@ -92,12 +92,21 @@ TEST_F(MenuTest, ProgramaCompanheiroIniciadoConformeTabela)
         bool iniciaOk;
         int inicios;
         TResultadoAbertura resultado;
+        const char *mensagem; // what the user is told, if anything
         const char *nota;
     } casos[] = {
-        {"formpro", false, true, 1, TResultadoAbertura::Aberta, "started when not running"},
-        {"formpro", true, true, 0, TResultadoAbertura::Aberta, "running: nothing started, true"},
-        {"formsped", true, true, 1, TResultadoAbertura::Aberta, "always started"},
-        {"nfe40", false, false, 1, TResultadoAbertura::Indisponivel, "cannot start: said so"},
+        {"formpro", false, true, 1, TResultadoAbertura::Aberta, nullptr,
+         "started when not running"},
+        {"formpro", true, true, 0, TResultadoAbertura::Aberta,
+         "O programa \"CadastroProdutos\" já está aberto nesta estação: a sua janela está na "
+         "barra de tarefas.",
+         "running: nothing started, said where it is"},
+        {"nfe40", true, true, 0, TResultadoAbertura::Aberta,
+         "O programa \"Envio de NF-e\" já está aberto nesta estação",
+         "the sender running: said by the name of its window"},
+        {"formsped", true, true, 1, TResultadoAbertura::Aberta, nullptr, "always started"},
+        {"nfe40", false, false, 1, TResultadoAbertura::Indisponivel,
+         "Não foi possível iniciar o programa orvalek-nfe.", "cannot start: said so"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nota);
@@ -108,13 +117,13 @@ TEST_F(MenuTest, ProgramaCompanheiroIniciadoConformeTabela)
                                    return c.iniciaOk;
                                },
                                {}});
-        if (!c.iniciaOk)
+        if (c.mensagem)
             dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
         EXPECT_EQ(AbreChaveMenu(QString::fromLatin1(c.chave)), c.resultado);
         EXPECT_EQ(iniciados.size(), c.inicios);
-        if (!c.iniciaOk) {
-            EXPECT_TRUE(dialogs.LastShown().contains(
-                QStringLiteral("Não foi possível iniciar o programa orvalek-nfe.")));
+        if (c.mensagem) {
+            EXPECT_TRUE(dialogs.LastShown().contains(QString::fromUtf8(c.mensagem)))
+                << dialogs.LastShown().toStdString();
         }
     }
     EXPECT_EQ(DestinoChaveMenu(QStringLiteral("formpro")).Tipo, TTipoChaveMenu::Modulo);

@@ -84,3 +84,31 @@ TEST_F(FormAvariasTest, RecusasEAlteracaoConcorrente)
     f.GravaQuantidadePendente();
     EXPECT_EQ(Estoque(10, "estqtdepend"), 9);
 }
+
+// A pending quantity never set (NULL) is replaced like any other; a product without a stock row
+// in the company shows nothing and has nothing to replace.
+TEST_F(FormAvariasTest, PendenteNuloEProdutoSemEstoque)
+{
+    ProdutoMarca(11);
+    ExecutaSQL(QStringLiteral("update est set estqtdepend = null where estprocod = 11"));
+    ProdutoMarca(12);
+    ExecutaSQL(QStringLiteral("delete from est where estprocod = 12"));
+    TFormAvarias &f = Abre();
+    Produto(f, 11);
+    EXPECT_EQ(f.EditQtdePend->Text(), QStringLiteral("0"));
+    f.EditQtdePend->SetText(QStringLiteral("3"));
+    Responde(QStringLiteral("Deseja realmente atualizar a quantidade pendente?"), mrYes);
+    Responde(QStringLiteral("Quantidade alterada."), mrOk);
+    f.GravaQuantidadePendente();
+    EXPECT_EQ(Estoque(11, "estqtdepend"), 3);
+
+    Produto(f, 12);
+    EXPECT_TRUE(f.EditQtde->Text().isEmpty());
+    EXPECT_TRUE(f.EditQtdePend->Text().isEmpty());
+    f.EditQtdePend->SetText(QStringLiteral("3"));
+    Responde(QStringLiteral("Informe corretamente a quantidade."), mrOk);
+    f.GravaQuantidadePendente();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from est where estprocod = 12"))
+                  .AsInteger(),
+              0);
+}

@@ -1,5 +1,6 @@
 #include "ContagemEstTestSupport.h"
 
+#include "core/listings/FormL2.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
@@ -124,4 +125,30 @@ TEST_F(FrmCtrlContagemEstTest, EdicaoEFinalizacao)
     EXPECT_FALSE(f.tbGravar->Enabled());
     EXPECT_TRUE(f.tbImpListaProdutos->Enabled());
     SalvaImagemEstoque(f, QStringLiteral("FrmCtrlContagemEst.png"));
+}
+
+// "Buscar" lists the company's counts, sorted and searched by their code: the search cancelled
+// (Esc) leaves the screen as it was, without a message; a count chosen (Enter) is shown.
+TEST_F(FrmCtrlContagemEstTest, BuscaDeContagens)
+{
+    const int inv = TServicoInventario::AbreInventario(Empresa, Usuario, true, {});
+    TFrmCtrlContagemEst &f = Abre();
+    f.MostraInventario(0);
+    ASSERT_EQ(f.Inventario(), 0);
+    for (const Qt::Key tecla : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(tecla == Qt::Key_Escape ? "Esc" : "Enter");
+        dialogs.AnswerForm("TFormL2", [inv, tecla](TForm &form) -> TModalResult {
+            auto &d = dynamic_cast<TFormL2 &>(form);
+            EXPECT_TRUE(d.Consulta()->Active());
+            EXPECT_EQ(d.Consulta()->Fields(0).AsInteger(), inv);
+            QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier,
+                             tecla == Qt::Key_Escape ? QStringLiteral("\x1b")
+                                                     : QStringLiteral("\r"));
+            QApplication::sendEvent(d.DBGridB, &evento);
+            return mrNone;
+        });
+        Clica(f.tbBuscar);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(f.Inventario(), tecla == Qt::Key_Escape ? 0 : inv);
+    }
 }

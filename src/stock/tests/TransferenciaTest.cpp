@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -306,6 +308,13 @@ TEST_F(TransferenciaTest, OperacoesDoParDeEmpresas)
     f.SQLLookupTransf(f.DBEditOpnf, 1, sql);
     EXPECT_EQ(RetornaValorSQL(sql, 54).AsString(), QStringLiteral("TRANSF GERENCIAL - G"));
     EXPECT_FALSE(ExisteRegistroSQL(sql, 52));
+    // The companies of the row reach the server bound, never written into the statements.
+    static const QRegularExpression empresaNoTexto(QStringLiteral("empparcod\\s*=\\s*\\d"));
+    for (const auto &[botao, tipo] :
+         {std::pair<QObject *, int>{f.bbOpnf, 2}, {f.DBEditOpnf, 1}, {f.bbPro, 2}}) {
+        f.SQLLookupTransf(botao, tipo, sql);
+        EXPECT_FALSE(sql.contains(empresaNoTexto)) << sql.toStdString();
+    }
     // The model is offered for "G" operations only.
     EXPECT_FALSE(f.cbModelo->isEnabled());
     f.QueryNF->FieldByName(QStringLiteral("nfopnfcod")).SetAsInteger(54);

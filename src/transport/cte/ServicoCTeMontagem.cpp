@@ -7,6 +7,7 @@
 #include "transport/cte/ServicoCTeFaturar.h"
 
 #include "core/text/Texto.h"
+#include "core/validation/InscricaoEstadual.h"
 #include "documents/cte/component/FisCTe.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -49,6 +50,27 @@ public:
         if (Texto(prefixo + QStringLiteral("cnpjcpf")).size() < 12 && ie.trimmed().isEmpty())
             return QStringLiteral("ISENTO");
         return ie;
+    }
+
+    // The recipient as the taker of the service: a contributor with a registration (1), an
+    // exempt company ("ISENTO", 2) or a non-contributor (9), a company without a registration or
+    // a person (a CPF) without one, who sends none. A person with a registration (a rural
+    // producer) is a contributor.
+    void Tomador(TindIEDest &indicador, QString &ie) const
+    {
+        const QString p = QStringLiteral("dest_");
+        const QString inscricao = Texto(p + QStringLiteral("ie"));
+        const bool pessoa = ExtraiDigitos(Texto(p + QStringLiteral("cnpjcpf"))).size() < 12;
+        if (InscricaoIsenta(inscricao) && !pessoa) {
+            indicador = TindIEDest::indIEDest2;
+            ie = QStringLiteral("ISENTO");
+        } else if (!InscricaoIsenta(inscricao) && !ExtraiDigitos(inscricao).isEmpty()) {
+            indicador = TindIEDest::indIEDest1;
+            ie = inscricao;
+        } else {
+            indicador = TindIEDest::indIEDest9;
+            ie.clear();
+        }
     }
 
     // The address columns under a prefix: the company's (as sender or dispatcher) with its
@@ -143,7 +165,7 @@ void PreencherPartes(TCTe &cte, const TLinhaCTe &l)
     cte.dest.xNome = l.Texto(dest + QStringLiteral("xNome"));
     l.Endereco(cte.dest.enderDest, dest, false);
     cte.dest.CNPJCPF = l.Texto(dest + QStringLiteral("cnpjcpf"));
-    cte.dest.IE = l.InscricaoEstadual(dest);
+    l.Tomador(cte.ide.indIEToma, cte.dest.IE);
     cte.dest.fone = l.Texto(dest + QStringLiteral("fone"));
 
     const QString exp = QStringLiteral("exp_");

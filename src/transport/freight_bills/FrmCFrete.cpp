@@ -632,16 +632,18 @@ void TFrmCFrete::RetornaSQL(QObject *sender, int tipo, QString &sql)
 
 void TFrmCFrete::CarregarAliquotaCST()
 {
-    const Variant linha = RetornaValorSQL(
-        QStringLiteral("select cstpiscofins_aliq_pis, cstpiscofins_aliq_editavel from cstpiscofins "
-                       "join emp on empregtribcod = cstpiscofins_regtribcod where cstpiscofinscod "
-                       "= :0 and empparcod = :1"),
+    const std::optional<Variant> linha = RetornaLinhaSQL(
+        QStringLiteral("select cstpiscofins_aliq_pis, coalesce(cstpiscofins_aliq_editavel, '') "
+                       "from cstpiscofins join emp on empregtribcod = cstpiscofins_regtribcod "
+                       "where cstpiscofinscod = :0 and empparcod = :1"),
         VarArrayOf(
             {Campo(QCFrete, "cfrete_cstpiscofinscod").Value(), Variant(Sessao.CodigoEmpresa)}));
-    if (linha.IsNull() || QCFrete->State() == dsBrowse)
+    if (QCFrete->State() == dsBrowse)
         return;
-    Campo(QCFrete, "cfrete_aliq_pis").SetValue(linha[0]);
-    aliquotaPisFixa_ = linha[1].AsString() != QLatin1String("S");
+    // A CST the company's regime does not list fixes nothing: the rate is typed.
+    if (linha)
+        Campo(QCFrete, "cfrete_aliq_pis").SetValue((*linha)[0]);
+    aliquotaPisFixa_ = linha && (*linha)[1].AsString() != QLatin1String("S");
     EditAliqPis->SetReadOnly(aliquotaPisFixa_);
     if (aliquotaPisFixa_ && EditAliqPis->Focused())
         SelectNext(EditAliqPis, true, true);
@@ -741,22 +743,22 @@ void TFrmCFrete::IncluirNota()
     if (!exige(EditNFNum, "Informe o Número da Nota.") || !exige(EditNFSerie, "Informe a Série.") ||
         !exige(EditNFParceiro, "Informe o Parceiro."))
         return;
-    const Variant nfcod = RetornaValorSQL(
+    const std::optional<Variant> nfcod = RetornaLinhaSQL(
         QStringLiteral("select nfcod from nf where nfnum = :0 and nfserie = :1 and nfparcod = :2 "
                        "and nfempparcod = :3 and nfsta <> 'EX' and nfconhecfretecod is null"),
         VarArrayOf({Variant(EditNFNum->Text().toInt()), Variant(EditNFSerie->Text()),
                     Variant(EditNFParceiro->Text().toInt()), Variant(Sessao.CodigoEmpresa)}));
-    if (nfcod.IsNull()) {
+    if (!nfcod) {
         MostraMensagem(
             QStringLiteral("Nota Fiscal não disponível para este Conhecimento de Frete."),
             MENS_ADVERTENCIA);
         return;
     }
-    if (QueryNF->Locate(QStringLiteral("nfcod"), nfcod))
+    if (QueryNF->Locate(QStringLiteral("nfcod"), *nfcod))
         QueryNF->Edit();
     else
         QueryNF->Append();
-    Campo(QueryNF, "nfcod").SetValue(nfcod);
+    Campo(QueryNF, "nfcod").SetValue(*nfcod);
     Campo(QueryNF, "nfnum").SetAsInteger(EditNFNum->Text().toInt());
     Campo(QueryNF, "nfserie").SetAsString(EditNFSerie->Text());
     Campo(QueryNF, "nfparcod").SetAsInteger(EditNFParceiro->Text().toInt());

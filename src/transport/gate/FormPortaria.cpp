@@ -371,7 +371,7 @@ void TFormPortaria::ReiniciaEventos()
         e->SetReadOnly(false);
         e->SetColor(clWindow);
     }
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = DataHoraServidor();
     for (TDateTimePicker *d : {DateSaida, DateEntrada, TimeSaida, TimeEntrada}) {
         d->SetDateTime(agora);
         d->SetEnabled(true);

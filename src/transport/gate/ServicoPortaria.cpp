@@ -141,7 +141,7 @@ void TServicoPortaria::TravarOrigem()
 void TServicoPortaria::Sair()
 {
     TQuery &q = *dm_->QPortaria;
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = DataHoraServidor();
     q.Append();
     q.FieldByName(CampoPortaria("portsaidahorariolan")).SetAsDateTime(agora);
     q.FieldByName(CampoPortaria("portsaidahorario")).SetAsDateTime(DataHoraEvento);
@@ -172,7 +172,7 @@ void TServicoPortaria::Sair()
 void TServicoPortaria::Entrar()
 {
     TQuery &q = *dm_->QPortaria;
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = DataHoraServidor();
     q.Edit();
     q.FieldByName(CampoPortaria("portentradahorariolan")).SetAsDateTime(agora);
     q.FieldByName(CampoPortaria("portentradahorario")).SetAsDateTime(DataHoraEvento);

@@ -407,14 +407,17 @@ TFormCar::TFormCar(QWidget *parent) : TFormBase(parent)
         this, [this](TField &f) {
             if (!QueryCar()->EmEdicao())
                 return;
-            const Variant v = RetornaValorSQL(
+            if (f.IsNull())
+                return;
+            const std::optional<Variant> v = RetornaLinhaSQL(
                 QStringLiteral("select coalesce(vei_capacidade,0), coalesce(vei_volume,0) from "
                                "vei where veicod = :0"),
                 f.Value());
-            if (f.IsNull() || v.IsNull())
-                return;
-            EditCapacidade->SetText(FormatFloat(QStringLiteral("0.##"), v[0].AsFloat()));
-            EditVolume->SetText(FormatFloat(QStringLiteral("0.##"), v[1].AsFloat()));
+            // No such vehicle: no capacity to weigh the loading against.
+            EditCapacidade->SetText(v ? FormatFloat(QStringLiteral("0.##"), (*v)[0].AsFloat())
+                                      : QString());
+            EditVolume->SetText(v ? FormatFloat(QStringLiteral("0.##"), (*v)[1].AsFloat())
+                                  : QString());
         }};
 
     // The blind-check condition is fixed for the screen's life.

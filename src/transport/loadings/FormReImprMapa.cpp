@@ -196,15 +196,16 @@ void TFormReImprMapa::EditPedidoExit(QObject *)
         faturados_ ? VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(codigo.toInt())})
                    : VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(Carregamento()),
                                  Variant(codigo.toInt())});
-    const Variant nome = RetornaValorSQL(faturados_ ? TReimpressaoMapa::SqlPedidosFaturados(true)
-                                                    : TReimpressaoMapa::SqlPedidosMapeados(true),
-                                         params);
-    if (nome.IsNull()) {
+    const std::optional<Variant> nome =
+        RetornaLinhaSQL(faturados_ ? TReimpressaoMapa::SqlPedidosFaturados(true)
+                                   : TReimpressaoMapa::SqlPedidosMapeados(true),
+                        params);
+    if (!nome) {
         EditCliente->Clear();
         bbPvClick(bbPv);
         return;
     }
-    EditCliente->SetText(nome.AsString());
+    EditCliente->SetText(VarToStr(*nome));
 }
 
 void TFormReImprMapa::bbPvClick(QObject *)

@@ -766,6 +766,19 @@ TEST_F(CFreteTest, TelaPerguntaRepetidosEOfereceNotasLivres)
     f.VerificarNotaExistente();
     EXPECT_EQ(f.QueryNF->RecordCount(), 0);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    // An invoice the bill cannot take (cancelled, of another company, in another bill) is
+    // refused, never added as an invoice of code 0.
+    for (const int numero : {7091, 7092, 7093, 7099}) {
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+        f.EditNFNum->SetText(QString::number(numero));
+        f.EditNFSerie->SetText(QStringLiteral("1"));
+        f.EditNFParceiro->SetText(QString::number(Transportadora));
+        f.IncluirNota();
+        EXPECT_EQ(dialogs.LastShown().trimmed(),
+                  QStringLiteral("Nota Fiscal não disponível para este Conhecimento de Frete."))
+            << numero;
+        EXPECT_EQ(f.QueryNF->RecordCount(), 0) << numero;
+    }
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfcod = :0 and "
                                      "nfconhecfretecod is null"),
                       Variant(livre)),
@@ -824,6 +837,12 @@ TEST_F(CFreteTest, TelaTributosVazioEFoco)
     EXPECT_TRUE(f.EditAliqPis->ReadOnly());
     f.EditAliqPis->SetFocus();
     EXPECT_EQ(QApplication::focusWidget(), f.findChild<QWidget *>(QStringLiteral("EditVlPis")));
+    // A CST the company's regime does not list fixes nothing: the rate stays as it was, typed.
+    f.QCFrete->FieldByName(QStringLiteral("cfrete_cstpiscofinscod"))
+        .SetAsString(QStringLiteral("98"));
+    f.CarregarAliquotaCST();
+    EXPECT_DOUBLE_EQ(f.QCFrete->FieldByName(QStringLiteral("cfrete_aliq_pis")).AsFloat(), 1.65);
+    EXPECT_FALSE(f.EditAliqPis->ReadOnly());
 
     f.PageControl1()->SetActivePageIndex(3);
     MostraAtivo(f);

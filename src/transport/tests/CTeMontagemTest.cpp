@@ -108,13 +108,15 @@ TEST_F(CTeMontagemTest, DocumentFilledGroupByGroup)
     EXPECT_EQ(c.rem.enderReme.cPais, 1058);
     EXPECT_EQ(c.exped.IE, QStringLiteral("110042490114"));
     EXPECT_EQ(c.exped.enderExped.xCpl, QStringLiteral("SALA 2"));
-    // The client receives: number "0", its delivery address, a CPF without IE exempt.
+    // The client receives: number "0", its delivery address; a CPF without IE is exempt as the
+    // receiver and, as the taker, a non-contributor that sends no registration.
     for (const TEndereco *e : {&c.dest.enderDest, &c.receb.enderReceb}) {
         EXPECT_EQ(e->nro, QStringLiteral("0"));
         EXPECT_EQ(QStringLiteral("%1 %2 %3 %4").arg(e->xLgr).arg(e->CEP).arg(e->cMun).arg(e->UF),
                   QStringLiteral("RUA DO CLIENTE 13010000 3509502 SP"));
     }
-    EXPECT_EQ(c.dest.IE, QStringLiteral("ISENTO"));
+    EXPECT_EQ(c.dest.IE, QString());
+    EXPECT_EQ(c.ide.indIEToma, TindIEDest::indIEDest9);
     EXPECT_EQ(c.receb.IE, QStringLiteral("ISENTO"));
     EXPECT_EQ(c.dest.fone, QStringLiteral("1932323232"));
 
@@ -166,7 +168,7 @@ TEST_F(CTeMontagemTest, RulesAndRefusalsOfTheBuild)
         const char *cst;     // ctecstcod (SQL)
         int respSeg;
         const char *nro;    // the issuer's number written
-        const char *ieDest; // the recipient's IE written
+        const char *ieDest; // the receiver's IE written (the recipient's, unless a person)
         const char *icms;   // ResumoICMS
         const char *recusa; // the failure, when the CT-e cannot be built
     } casos[] = {
@@ -213,8 +215,10 @@ TEST_F(CTeMontagemTest, RulesAndRefusalsOfTheBuild)
         const TCTe &c = lista.Items(0)->CTe();
         EXPECT_EQ(c.emit.enderEmit.nro, QString::fromLatin1(k.nro));
         EXPECT_EQ(c.exped.enderExped.nro, QString::fromLatin1(k.nro));
-        EXPECT_EQ(c.dest.IE, QString::fromLatin1(k.ieDest));
         EXPECT_EQ(c.receb.IE, QString::fromLatin1(k.ieDest));
+        if (QByteArray(k.ieDest) != "ISENTO") {
+            EXPECT_EQ(c.dest.IE, QString::fromLatin1(k.ieDest));
+        }
         EXPECT_EQ(ResumoICMS(c.imp.ICMS), QString::fromLatin1(k.icms));
         EXPECT_EQ(int(c.infCTeNorm.seg.Items(0)->respSeg), k.respSeg);
     }
@@ -240,6 +244,73 @@ TEST_F(CTeMontagemTest, RulesAndRefusalsOfTheBuild)
                                    QString::number(faturado));
     }
     EXPECT_EQ(outraEmpresa.DMFisCTe().FisCTe1->Conhecimentos().Count(), 0);
+}
+
+// The taker (the recipient) states its registration indicator: a contributor with an IE (1),
+// an exempt company ("ISENTO" in any case, 2), a non-contributor (9: a company without IE or a
+// person without one, who sends no IE). Each generated, signed and valid against the schema; on
+// an interstate route only the non-contributor carries the destination-state ICMS group.
+TEST_F(CTeMontagemTest, TakerRegistrationIndicator)
+{
+    TInstalacaoCTe instalacao;
+    ExecutaSQL(QStringLiteral("insert into mun (muncod, mundes, munufsigla) values (3304557, "
+                              "'RIO DE JANEIRO', 'RJ') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update cli set climuncodent = 3304557 where cliparcod = 7302"));
+    struct Caso
+    {
+        const char *nome;
+        const char *cnpjcpf;
+        const char *ie;
+        TindIEDest indicador;
+        const char *ieEscrita; // the recipient's <IE>, null when none is written
+    } casos[] = {
+        {"company contributor", "33444555000181", "99.999.99-3", TindIEDest::indIEDest1,
+         "99999993"},
+        {"company exempt", "33444555000181", " Isento ", TindIEDest::indIEDest2, "ISENTO"},
+        {"company without IE", "33444555000181", "", TindIEDest::indIEDest9, nullptr},
+        {"person without IE", "12345678909", "", TindIEDest::indIEDest9, nullptr},
+        {"person marked exempt", "12345678909", "ISENTO", TindIEDest::indIEDest9, nullptr},
+        {"rural producer with IE", "12345678909", "99.999.99-3", TindIEDest::indIEDest1,
+         "99999993"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        ExecutaSQL(QStringLiteral("update par set parcnpjcpf = :0, parierg = :1 where parcod = "
+                                  "7302"),
+                   VarArrayOf({Variant(QString::fromLatin1(k.cnpjcpf)),
+                               Variant(QString::fromLatin1(k.ie))}));
+        const int cte = CTeComNotas(false);
+        TServicoCTe servico;
+        QString erro;
+        servico.OnMensagem = [&erro](const QString &texto, int tipo) {
+            if (tipo == TServicoCTe::tmErro)
+                erro = texto;
+        };
+        instalacao.Configurar(servico);
+        servico.AdicionarCTe(cte);
+        ASSERT_TRUE(servico.Gerar()) << erro.toStdString();
+        Conhecimento &item = *servico.DMFisCTe().FisCTe1->Conhecimentos().Items(0);
+        EXPECT_EQ(item.CTe().ide.indIEToma, k.indicador);
+        EXPECT_NO_THROW(item.Validar()) << item.MensagemValidacaoCompleta.toStdString();
+        const QString xml = item.TextoXml();
+        EXPECT_TRUE(xml.contains(
+            QStringLiteral("<indIEToma>%1</indIEToma>").arg(IndIEDestToStr(k.indicador))));
+        const qsizetype inicio = xml.indexOf(QStringLiteral("<dest>"));
+        const QString dest = xml.mid(inicio, xml.indexOf(QStringLiteral("</dest>")) - inicio);
+        ASSERT_FALSE(dest.isEmpty());
+        EXPECT_EQ(dest.contains(QStringLiteral("<IE>")), k.ieEscrita != nullptr)
+            << dest.toStdString();
+        if (k.ieEscrita) {
+            EXPECT_TRUE(
+                dest.contains(QStringLiteral("<IE>%1</IE>").arg(QString::fromLatin1(k.ieEscrita))))
+                << dest.toStdString();
+        }
+        EXPECT_EQ(xml.contains(QStringLiteral("<ICMSUFFim>")),
+                  k.indicador == TindIEDest::indIEDest9);
+    }
+    ExecutaSQL(QStringLiteral("update par set parcnpjcpf = '12345678909', parierg = '' where "
+                              "parcod = 7302"));
+    ExecutaSQL(QStringLiteral("update cli set climuncodent = 3509502 where cliparcod = 7302"));
 }
 
 namespace {

@@ -285,6 +285,10 @@ TEST_F(FormCarTest, CapacidadeDoVeiculo)
     tela.EditCapacidade->SetText(QStringLiteral("2000"));
     EXPECT_EQ(tela.ProgressBar1->Position(), 55);
     EXPECT_EQ(dialogs_.PendingAnswers(), 0);
+    // A vehicle code without a vehicle shows no capacity or volume (never those of 0).
+    ObtemDMVen()->QueryCar->FieldByName(QStringLiteral("carveicod")).SetAsInteger(99999);
+    EXPECT_TRUE(tela.EditCapacidade->Text().isEmpty());
+    EXPECT_TRUE(tela.EditVolume->Text().isEmpty());
 }
 
 // Another workstation loads order 602 after the list was built: the save writes nothing, says

@@ -596,6 +596,40 @@ TEST_F(FormPortariaTest, CarregamentoPelaTela)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// The gate stamps its records by the server's clock, as every other stamp: the gate record's and
+// the loading's exit and entry moments, and the moment the screen proposes for an event.
+TEST_F(FormPortariaTest, MomentosPeloRelogioDoServidor)
+{
+    const QDateTime servidor(QDate(2031, 7, 8), QTime(9, 10, 11));
+    struct TRelogio
+    {
+        TRelogioServidor anterior;
+        ~TRelogio() { DefineRelogioServidor(anterior); }
+    } relogio{DefineRelogioServidor([servidor] { return servidor; })};
+    const int carcod = NovoCarregamento();
+    EXPECT_EQ(
+        Evento(TServicoPortaria::orCarregamento, carcod, TServicoPortaria::mdSaida, 1000, Inicio),
+        QString());
+    EXPECT_EQ(Evento(TServicoPortaria::orCarregamento, RegistroPortaria("portcarcod", carcod),
+                     TServicoPortaria::mdEntrada, 1100, Inicio.addSecs(3600)),
+              QString());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select concat_ws('|', portsaidahorariolan, "
+                                             "portentradahorariolan, carportariasaidahorariolan, "
+                                             "carportariaentradahorariolan) from portaria join "
+                                             "car on carcod = portcarcod where portcarcod = :0"),
+                              carcod)
+                  .AsString(),
+              QStringList(4, QStringLiteral("2031-07-08 09:10:11")).join(u'|'));
+
+    RegistrarTelasTransporte();
+    TFormPortaria &f = AbreTelaAtiva(QStringLiteral("formportaria"), FormPortaria);
+    f.BtnCarregamento->Click();
+    for (TDateTimePicker *d : {f.DateSaida, f.DateEntrada})
+        EXPECT_EQ(d->Date(), servidor.date()) << d->objectName().toStdString();
+    for (TDateTimePicker *t : {f.TimeSaida, f.TimeEntrada})
+        EXPECT_EQ(t->Time(), servidor.time()) << t->objectName().toStdString();
+}
+
 // A service trip through the gate screen: a typed occurrence code only shows its information;
 // chosen from the list it leaves; chosen again its trip is undone (the record deleted, the
 // occurrence free to leave again). Esc on the gate page asks before going back.

@@ -260,6 +260,14 @@ TEST_F(ReimpressaoMapaTest, ReprintScreens)
     EXPECT_TRUE(chamadas.isEmpty());
 
     tela->AbreCarregamento(60);
+    // An order the loading does not hold finds no client: the name cleared and the loading's
+    // orders listed (none here).
+    responde(QStringLiteral("Listagem vazia!"), mrOk);
+    tela->EditCliente->SetText(QStringLiteral("CLIENTE ANTERIOR"));
+    tela->EditPedido->SetText(QStringLiteral("7"));
+    tela->EditPedidoExit(tela->EditPedido);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(tela->EditCliente->Text().isEmpty());
     tela->EditPedido->SetText(QStringLiteral("7"));
     tela->resize(600, 280);
     SalvaImagem(*tela, QStringLiteral("FormReImprMapa.png"));

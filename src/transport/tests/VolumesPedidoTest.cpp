@@ -12,10 +12,12 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "shell/MenuClassico.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestDatabase.h"
@@ -559,7 +561,8 @@ TEST_F(FormManVolTest, AlteraEImprime)
     tela.BtnNovoLayout->Click();
 }
 
-// The menu key (also the billing screen's "Manutenção de volumes - NF") opens the screen once.
+// The menu key (also the billing screen's "Manutenção de volumes - NF") opens the screen once;
+// the classic item "Controle de volumes" brings the same screen back.
 TEST_F(FormManVolTest, AbrePeloMenu)
 {
     RegistrarTelasTransporte();
@@ -568,6 +571,13 @@ TEST_F(FormManVolTest, AbrePeloMenu)
     TFormManVol *primeira = FormManVol.data();
     ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmanvol")));
     EXPECT_EQ(FormManVol.data(), primeira);
+    QWidget janela;
+    auto *item =
+        CriaMenuClassico(&janela)->findChild<TMenuItem *>(QStringLiteral("venfatctrlvolumes"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(FormManVol.data(), primeira);
+    EXPECT_TRUE(primeira->isVisible());
 }
 
 namespace {

@@ -11,6 +11,10 @@
 
 #include <QString>
 
+// The NF-e model's ICMS and IPI groups live in fisnfe: other models of the program (the CT-e's,
+// in fiscte) have tax groups of the same names.
+namespace fisnfe {
+
 // Every field of every ICMS group. CST also takes the pseudo codes of the sharing group
 // (cst10Part, cst90Part) and of the transfer group (cst41Rep, cst60Rep), so one field selects
 // the group.
@@ -94,6 +98,8 @@ public:
     QString cBenefRBC;
 };
 
+} // namespace fisnfe
+
 // Interstate ICMS of a sale to a final consumer.
 class TICMSUFDest
 {
@@ -108,6 +114,8 @@ public:
     Currency vICMSUFDest;
     Currency vICMSUFRemet;
 };
+
+namespace fisnfe {
 
 // Taxed (IPITrib) and non-taxed (IPINT) groups, told apart by CST.
 class TIPI
@@ -125,6 +133,8 @@ public:
     Currency pIPI;
     Currency vIPI;
 };
+
+} // namespace fisnfe
 
 class TII
 {
@@ -207,8 +217,8 @@ class TImposto
 {
 public:
     Currency vTotTrib;
-    TICMS ICMS;
-    TIPI IPI;
+    fisnfe::TICMS ICMS;
+    fisnfe::TIPI IPI;
     TII II;
     TPIS PIS;
     TPISST PISST;

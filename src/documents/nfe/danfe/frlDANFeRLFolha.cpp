@@ -733,7 +733,7 @@ void TfrlDANFeRLFolha::PreencherItemComum(const TDetCollectionItem &item)
     TFisNFeDANFeRL &d = *DANFeComponente;
     const TNFe &n = *NotaImpressa;
     const TProd &p = item.prod;
-    const TICMS &icms = item.imposto.ICMS;
+    const fisnfe::TICMS &icms = item.imposto.ICMS;
     const auto memo = [this](const char *nome) {
         return ControleDe<TRLMemo>(QString::fromLatin1(nome));
     };

@@ -207,7 +207,7 @@ protected:
         const TNFe &n;
         const TDetCollectionItem &item;
         const TProd &p;
-        const TICMS &icms;
+        const fisnfe::TICMS &icms;
     };
     // The current item with its common texts filled (PreencherItemComum).
     TItemImpresso ItemImpresso();

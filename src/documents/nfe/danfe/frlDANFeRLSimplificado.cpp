@@ -259,7 +259,7 @@ void TfrlDANFeRLSimplificado::rlb05b_Desc_ItensBeforePrint()
     const TNFe &n = *NotaImpressa;
     const TDetCollectionItem &item = *n.det.Items(IndiceItem);
     const TProd &p = item.prod;
-    const TICMS &icms = item.imposto.ICMS;
+    const fisnfe::TICMS &icms = item.imposto.ICMS;
     Definir(QStringLiteral("RLlItem"), QString::number(IndiceItem + 1).rightJustified(3, u'0'));
     Definir(QStringLiteral("RLlCodigo"), d.ObterCodigoProdutoImpresso(p.cEAN, p.cProd));
     QString descricao = p.xProd;

@@ -477,7 +477,7 @@ TEST(NFeXmlReader, IcmsGroupsAndTheirCst)
         const auto n =
             Lida(Imposto(QStringLiteral("<ICMS><%1><orig>0</orig>%2</%1></ICMS>")
                              .arg(QString::fromLatin1(c.grupo), QString::fromLatin1(c.conteudo))));
-        const TICMS &icms = n->det.Items(0)->imposto.ICMS;
+        const fisnfe::TICMS &icms = n->det.Items(0)->imposto.ICMS;
         if (QByteArray(c.grupo) == "ICMS80") {
             EXPECT_EQ(icms.CST, TCSTIcms::cstVazio);
             EXPECT_EQ(icms.orig, TOrigemMercadoria{});
@@ -489,7 +489,7 @@ TEST(NFeXmlReader, IcmsGroupsAndTheirCst)
     // Every tag is assigned: a value the group lacks clears what the model held.
     TNFe nfe;
     LerNFe(nfe, Imposto(QStringLiteral("<ICMS><ICMS00><CST>00</CST></ICMS00></ICMS>")));
-    TICMS &icms = nfe.det.Items(0)->imposto.ICMS;
+    fisnfe::TICMS &icms = nfe.det.Items(0)->imposto.ICMS;
     EXPECT_EQ(icms.pFCP, Currency());
     // motRedAdRem only with a reduction.
     const auto n61 = Lida(Imposto(QStringLiteral(

@@ -178,7 +178,7 @@ TEST(NFeXmlWriterImpostos, ImportTax)
 
 TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
 {
-    auto cst = [](TCSTIcms c, double versao, std::function<void(TICMS &)> f = {}) {
+    auto cst = [](TCSTIcms c, double versao, std::function<void(fisnfe::TICMS &)> f = {}) {
         return [=](TNFe &n, TImposto &i, TNFeXmlWriterOptions &) {
             n.infNFe.versao = versao;
             i.ICMS.CST = c;
@@ -193,7 +193,7 @@ TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
     const char *icms00 = "infNFe/det/imposto/ICMS/ICMS00";
     const QStringList proprio{"orig", "CST", "modBC", "vBC", "pICMS", "vICMS"};
     const QStringList st{"modBCST", "vBCST", "pICMSST", "vICMSST"};
-    auto comST = [](TICMS &c) {
+    auto comST = [](fisnfe::TICMS &c) {
         c.modBCST = TmodBCST::modBCST4;
         c.pMVAST = Currency(40);
         c.vBCST = Currency(140);
@@ -207,12 +207,12 @@ TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
          proprio,
          {{"CST", "00"}, {"modBC", "3"}, {"pICMS", "18.0000"}, {"vICMS", "18.00"}}},
         {"00 com pFCP e vFCP zero",
-         cst(TCSTIcms::cst00, 4.0, [](TICMS &c) { c.pFCP = 2; }),
+         cst(TCSTIcms::cst00, 4.0, [](fisnfe::TICMS &c) { c.pFCP = 2; }),
          icms00,
          proprio + QStringList{"pFCP", "vFCP"},
          {{"pFCP", "2.0000"}, {"vFCP", "0.00"}}},
         {"00 em 3.10: sem FCP, taxa de quatro casas",
-         cst(TCSTIcms::cst00, 3.10, [](TICMS &c) { c.pFCP = 2; }),
+         cst(TCSTIcms::cst00, 3.10, [](fisnfe::TICMS &c) { c.pFCP = 2; }),
          icms00,
          proprio,
          {{"pICMS", "18.0000"}}},
@@ -223,7 +223,7 @@ TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
          {{"pICMS", "18.00"}}},
         {"10: pRedBC só com partilha",
          cst(TCSTIcms::cst10, 4.0,
-             [&](TICMS &c) {
+             [&](fisnfe::TICMS &c) {
                  comST(c);
                  c.pRedBC = Currency(12.5);
              }),
@@ -233,7 +233,7 @@ TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
          {{"pMVAST", "40.0000"}}},
         {"10 com UF do ST: pRedBC de duas casas e bloco da partilha",
          cst(TCSTIcms::cst10, 4.0,
-             [&](TICMS &c) {
+             [&](fisnfe::TICMS &c) {
                  comST(c);
                  c.pRedBC = Currency(12.5);
                  c.UFST = QStringLiteral("MG");
@@ -251,7 +251,7 @@ TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
          {Alerta("N24", "UFST", "UF para qual é devido o ICMS ST", kSemValor)}},
         {"20 com desoneração em 3.10",
          cst(TCSTIcms::cst20, 3.10,
-             [](TICMS &c) {
+             [](fisnfe::TICMS &c) {
                  c.pRedBC = Currency(10);
                  c.vICMSDeson = Currency(5);
                  c.motDesICMS = TmotDesICMS::motDesICMS9;
@@ -262,13 +262,13 @@ TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
                      "motDesICMS"},
          {{"pRedBC", "10.0000"}, {"motDesICMS", "9"}}},
         {"20 partilha: ICMS20, desoneração só em 4.00",
-         cst(TCSTIcms::cst20Part, 3.10, [](TICMS &c) { c.vICMSDeson = Currency(5); }),
+         cst(TCSTIcms::cst20Part, 3.10, [](fisnfe::TICMS &c) { c.vICMSDeson = Currency(5); }),
          "infNFe/det/imposto/ICMS/ICMS20",
          QStringList{"orig", "CST", "modBC", "pRedBC", "vBC", "pICMS", "vICMS"},
          {{"CST", "20"}}},
         {"20 partilha em 4.00",
          cst(TCSTIcms::cst20Part, 4.0,
-             [](TICMS &c) {
+             [](fisnfe::TICMS &c) {
                  c.vICMSDeson = Currency(5);
                  c.indDeduzDeson = TIndicadorEx::iexNao;
              }),
@@ -284,7 +284,7 @@ TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
          {"orig", "CST"}},
         {"41 desonerado: IDs próprios",
          cst(TCSTIcms::cst41, 4.0,
-             [](TICMS &c) {
+             [](fisnfe::TICMS &c) {
                  c.vICMSDeson = Currency(5);
                  c.motDesICMS = TmotDesICMS::motDesICMSNenhum;
                  c.indDeduzDeson = TIndicadorEx::iexSim;
@@ -378,7 +378,7 @@ TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
          {"orig", "CST"}},
         {"90 com diferimento e FCP opcional",
          cst(TCSTIcms::cst90, 4.0,
-             [](TICMS &c) {
+             [](fisnfe::TICMS &c) {
                  c.pDif = Currency(50);
                  c.pFCP = Currency(2);
              }),
@@ -415,7 +415,7 @@ TEST(NFeXmlWriterImpostos, ICMSOfTheNormalRegime)
 
 TEST(NFeXmlWriterImpostos, MonophaseAndSimplesNacional)
 {
-    auto mono = [](TCSTIcms c, std::function<void(TICMS &)> f) {
+    auto mono = [](TCSTIcms c, std::function<void(fisnfe::TICMS &)> f) {
         return [=](TNFe &n, TImposto &i, TNFeXmlWriterOptions &) {
             n.emit.CRT = TCRT::crt1;
             i.ICMS.CST = c;
@@ -423,7 +423,7 @@ TEST(NFeXmlWriterImpostos, MonophaseAndSimplesNacional)
         };
     };
     auto sn = [](TCSOSNIcms csosn, TCRT crt = TCRT::crt1, double versao = 4.0,
-                 std::function<void(TICMS &, TNFeXmlWriterOptions &)> f = {}) {
+                 std::function<void(fisnfe::TICMS &, TNFeXmlWriterOptions &)> f = {}) {
         return [=](TNFe &n, TImposto &i, TNFeXmlWriterOptions &o) {
             n.infNFe.versao = versao;
             n.emit.CRT = crt;
@@ -433,17 +433,17 @@ TEST(NFeXmlWriterImpostos, MonophaseAndSimplesNacional)
                 f(i.ICMS, o);
         };
     };
-    auto sempre938 = [](TICMS &, TNFeXmlWriterOptions &o) {
+    auto sempre938 = [](fisnfe::TICMS &, TNFeXmlWriterOptions &o) {
         o.ForcarGerarTagRejeicao938 = TForcarGeracaoTag::fgtSempre;
     };
     const QStringList mono15{"orig",      "CST",          "qBCMono",        "adRemICMS",
                              "vICMSMono", "qBCMonoReten", "adRemICMSReten", "vICMSMonoReten"};
     ConferirTodos({
-        {"15 sem quantidade", mono(TCSTIcms::cst15, [](TICMS &) {}),
+        {"15 sem quantidade", mono(TCSTIcms::cst15, [](fisnfe::TICMS &) {}),
          "infNFe/det/imposto/ICMS/ICMS15", mono15},
         {"15 com quantidade",
          mono(TCSTIcms::cst15,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.qBCMono = Currency(1000);
                   c.motRedAdRem = TmotRedAdRem::motRedAdRem9;
               }),
@@ -451,25 +451,25 @@ TEST(NFeXmlWriterImpostos, MonophaseAndSimplesNacional)
          mono15 + QStringList{"pRedAdRem", "motRedAdRem"},
          {{"qBCMono", "1000.0000"}, {"pRedAdRem", "0.00"}, {"motRedAdRem", "9"}}},
         {"53 só com a quantidade",
-         mono(TCSTIcms::cst53, [](TICMS &c) { c.qBCMono = 5; }),
+         mono(TCSTIcms::cst53, [](fisnfe::TICMS &c) { c.qBCMono = 5; }),
          "infNFe/det/imposto/ICMS/ICMS53",
          {"orig", "CST", "qBCMono"}},
         {"53 com diferimento total",
-         mono(TCSTIcms::cst53, [](TICMS &c) { c.pDif = 100; }),
+         mono(TCSTIcms::cst53, [](fisnfe::TICMS &c) { c.pDif = 100; }),
          "infNFe/det/imposto/ICMS/ICMS53",
          {"orig", "CST", "qBCMono", "pDif"},
          {{"pDif", "100.00"}}},
         {"53 com diferimento parcial",
-         mono(TCSTIcms::cst53, [](TICMS &c) { c.pDif = Currency(33.3333); }),
+         mono(TCSTIcms::cst53, [](fisnfe::TICMS &c) { c.pDif = Currency(33.3333); }),
          "infNFe/det/imposto/ICMS/ICMS53",
          {"orig", "CST", "qBCMono", "pDif"},
          {{"pDif", "33.3333"}}},
         {"61",
-         mono(TCSTIcms::cst61, [](TICMS &) {}),
+         mono(TCSTIcms::cst61, [](fisnfe::TICMS &) {}),
          "infNFe/det/imposto/ICMS/ICMS61",
          {"orig", "CST", "qBCMonoRet", "adRemICMSRet", "vICMSMonoRet"}},
         {"alíquota ad rem grande demais",
-         mono(TCSTIcms::cst02, [](TICMS &c) { c.adRemICMS = Currency(1234567); }),
+         mono(TCSTIcms::cst02, [](fisnfe::TICMS &c) { c.adRemICMS = Currency(1234567); }),
          "infNFe/det/imposto/ICMS/ICMS02",
          {"orig", "CST", "qBCMono", "adRemICMS", "vICMSMono"},
          {{"adRemICMS", "1234567.0000"}},
@@ -487,7 +487,9 @@ TEST(NFeXmlWriterImpostos, MonophaseAndSimplesNacional)
          {{"CSOSN", "300"}}},
         {"400 sem origem",
          sn(TCSOSNIcms::csosn400, TCRT::crt1, 4.0,
-            [](TICMS &c, TNFeXmlWriterOptions &) { c.orig = TOrigemMercadoria::origNenhum; }),
+            [](fisnfe::TICMS &c, TNFeXmlWriterOptions &) {
+                c.orig = TOrigemMercadoria::origNenhum;
+            }),
          "infNFe/det/imposto/ICMS/ICMSSN102",
          {"CSOSN"},
          {{"CSOSN", "400"}}},
@@ -507,7 +509,7 @@ TEST(NFeXmlWriterImpostos, MonophaseAndSimplesNacional)
          {"orig", "CSOSN"}},
         {"900 com crédito e próprio",
          sn(TCSOSNIcms::csosn900, TCRT::crt1, 4.0,
-            [](TICMS &c, TNFeXmlWriterOptions &) {
+            [](fisnfe::TICMS &c, TNFeXmlWriterOptions &) {
                 c.pCredSN = Currency(2);
                 c.vICMS = Currency(1);
             }),
@@ -543,7 +545,8 @@ TEST(NFeXmlWriterImpostos, MonophaseAndSimplesNacional)
 TEST(NFeXmlWriterImpostos, IPI)
 {
     const char *ipi = "infNFe/det/imposto/IPI";
-    auto com = [](TCSTIpi cst, std::function<void(TNFe &, TIPI &, TNFeXmlWriterOptions &)> f = {}) {
+    auto com = [](TCSTIpi cst,
+                  std::function<void(TNFe &, fisnfe::TIPI &, TNFeXmlWriterOptions &)> f = {}) {
         return [=](TNFe &n, TImposto &i, TNFeXmlWriterOptions &o) {
             i.ICMS.CST = TCSTIcms::cst00;
             i.IPI.CST = cst;
@@ -554,7 +557,7 @@ TEST(NFeXmlWriterImpostos, IPI)
     ConferirTodos({
         {"NFC-e: nunca",
          com(TCSTIpi::ipi50,
-             [](TNFe &n, TIPI &p, TNFeXmlWriterOptions &) {
+             [](TNFe &n, fisnfe::TIPI &p, TNFeXmlWriterOptions &) {
                  n.ide.mod = 65;
                  n.ide.tpImp = TFisTipoImpressao::tiNFCe;
                  p.vIPI = Currency(10);
@@ -572,12 +575,12 @@ TEST(NFeXmlWriterImpostos, IPI)
           {"IPITrib/vIPI", "0.00"}}},
         {"53 não tributado", com(TCSTIpi::ipi53), ipi, {"cEnq", "IPINT"}, {{"IPINT/CST", "53"}}},
         {"53 com a opção desligada",
-         com(TCSTIpi::ipi53,
-             [](TNFe &, TIPI &, TNFeXmlWriterOptions &o) { o.GerarIPINaoTributado = false; }),
+         com(TCSTIpi::ipi53, [](TNFe &, fisnfe::TIPI &,
+                                TNFeXmlWriterOptions &o) { o.GerarIPINaoTributado = false; }),
          ipi, kAusente},
         {"alíquota e quantidade juntas: vale a quantidade",
          com(TCSTIpi::ipi50,
-             [](TNFe &, TIPI &p, TNFeXmlWriterOptions &) {
+             [](TNFe &, fisnfe::TIPI &p, TNFeXmlWriterOptions &) {
                  p.vBC = Currency(100);
                  p.pIPI = Currency(10);
                  p.qUnid = Currency(5);
@@ -591,7 +594,7 @@ TEST(NFeXmlWriterImpostos, IPI)
                  "<vUnid>")}},
         {"classe de enquadramento em 3.10",
          com(TCSTIpi::ipi99,
-             [](TNFe &n, TIPI &p, TNFeXmlWriterOptions &) {
+             [](TNFe &n, fisnfe::TIPI &p, TNFeXmlWriterOptions &) {
                  n.infNFe.versao = 3.10;
                  p.clEnq = QStringLiteral("A1");
                  p.cEnq = QStringLiteral("101");
@@ -600,8 +603,8 @@ TEST(NFeXmlWriterImpostos, IPI)
          {"clEnq", "cEnq", "IPITrib"},
          {{"cEnq", "101"}}},
         {"classe de enquadramento nunca em 4.00",
-         com(TCSTIpi::ipi99,
-             [](TNFe &, TIPI &p, TNFeXmlWriterOptions &) { p.clEnq = QStringLiteral("A1"); }),
+         com(TCSTIpi::ipi99, [](TNFe &, fisnfe::TIPI &p,
+                                TNFeXmlWriterOptions &) { p.clEnq = QStringLiteral("A1"); }),
          ipi,
          {"cEnq", "IPITrib"}},
     });

@@ -67,10 +67,10 @@ TValidacao ValidarNota(TNFe &nfe, const std::function<void(TNFeXmlWriter &)> &es
 using TAjuste = std::function<void(TNFe &, TImposto &)>;
 
 // The ICMS of the item set to a CST with its own values.
-TAjuste Icms(TCSTIcms cst, std::function<void(TICMS &)> f = {})
+TAjuste Icms(TCSTIcms cst, std::function<void(fisnfe::TICMS &)> f = {})
 {
     return [=](TNFe &, TImposto &i) {
-        i.ICMS = TICMS();
+        i.ICMS = fisnfe::TICMS();
         i.ICMS.CST = cst;
         i.ICMS.modBC = TmodBC::modBC3;
         i.ICMS.vBC = Currency(21);
@@ -81,10 +81,10 @@ TAjuste Icms(TCSTIcms cst, std::function<void(TICMS &)> f = {})
     };
 }
 
-TAjuste Csosn(TCSOSNIcms csosn, std::function<void(TICMS &)> f = {})
+TAjuste Csosn(TCSOSNIcms csosn, std::function<void(fisnfe::TICMS &)> f = {})
 {
     return [=](TNFe &, TImposto &i) {
-        i.ICMS = TICMS();
+        i.ICMS = fisnfe::TICMS();
         i.ICMS.CST = TCSTIcms::cstSN;
         i.ICMS.CSOSN = csosn;
         if (f)
@@ -92,7 +92,7 @@ TAjuste Csosn(TCSOSNIcms csosn, std::function<void(TICMS &)> f = {})
     };
 }
 
-void ComST(TICMS &c)
+void ComST(fisnfe::TICMS &c)
 {
     c.modBCST = TmodBCST::modBCST4;
     c.pMVAST = Currency(40);
@@ -101,14 +101,14 @@ void ComST(TICMS &c)
     c.vICMSST = Currency(1.51);
 }
 
-void ComFCPST(TICMS &c)
+void ComFCPST(fisnfe::TICMS &c)
 {
     c.vBCFCPST = Currency(29.4);
     c.pFCPST = Currency(2);
     c.vFCPST = Currency(0.59);
 }
 
-void ComDeson(TICMS &c, TmotDesICMS motivo)
+void ComDeson(fisnfe::TICMS &c, TmotDesICMS motivo)
 {
     c.vICMSDeson = Currency(1.5);
     c.motDesICMS = motivo;
@@ -139,13 +139,13 @@ std::vector<TVariante> VariantesDosImpostos()
     return {
         {"ICMS00 com FCP", normal,
          Icms(TCSTIcms::cst00,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.pFCP = Currency(2);
                   c.vFCP = Currency(0.42);
               })},
         {"ICMS10 com ST, FCP ST e desoneração do ST", normal,
          Icms(TCSTIcms::cst10,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   ComST(c);
                   ComFCPST(c);
                   c.vICMSSTDeson = Currency(0.5);
@@ -153,21 +153,21 @@ std::vector<TVariante> VariantesDosImpostos()
               })},
         {"ICMS20 desonerado", normal,
          Icms(TCSTIcms::cst20,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.pRedBC = Currency(10);
                   ComDeson(c, TmotDesICMS::motDesICMS9);
               })},
         {"ICMS30", normal,
          Icms(TCSTIcms::cst30,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   ComST(c);
                   ComDeson(c, TmotDesICMS::motDesICMS6);
               })},
         {"ICMS40 desonerado", normal,
-         Icms(TCSTIcms::cst40, [](TICMS &c) { ComDeson(c, TmotDesICMS::motDesICMS1); })},
+         Icms(TCSTIcms::cst40, [](fisnfe::TICMS &c) { ComDeson(c, TmotDesICMS::motDesICMS1); })},
         {"ICMS51 em SP", normal,
          Icms(TCSTIcms::cst51,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.pDif = Currency(33.33);
                   c.pFCPDif = Currency(1);
                   c.vFCPDif = Currency(0.21);
@@ -175,7 +175,7 @@ std::vector<TVariante> VariantesDosImpostos()
         {"ICMS60 com FCP retido", normal,
          [](TNFe &n, TImposto &i) {
              n.ide.indFinal = TindFinal::indFinal1;
-             Icms(TCSTIcms::cst60, [](TICMS &c) {
+             Icms(TCSTIcms::cst60, [](fisnfe::TICMS &c) {
                  c.vBCFCPSTRet = Currency(21);
                  c.pFCPSTRet = Currency(2);
                  c.vFCPSTRet = Currency(0.42);
@@ -183,7 +183,7 @@ std::vector<TVariante> VariantesDosImpostos()
          }},
         {"ICMS70 completo", normal,
          Icms(TCSTIcms::cst70,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.pRedBC = Currency(10);
                   c.vBCFCP = Currency(21);
                   c.pFCP = Currency(2);
@@ -196,7 +196,7 @@ std::vector<TVariante> VariantesDosImpostos()
               })},
         {"ICMS90 com próprio, FCP e ST", normal,
          Icms(TCSTIcms::cst90,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.vBCFCP = Currency(21);
                   c.pFCP = Currency(2);
                   c.vFCP = Currency(0.42);
@@ -204,41 +204,41 @@ std::vector<TVariante> VariantesDosImpostos()
               })},
         {"ICMSPart", normal,
          Icms(TCSTIcms::cst10Part,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   ComST(c);
                   c.pBCOp = Currency(100);
                   c.UFST = QStringLiteral("MG");
               })},
         {"ICMSST de repasse", normal,
          Icms(TCSTIcms::cst41Rep,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.vBCSTRet = Currency(21);
                   c.vICMSSTRet = Currency(3.78);
               })},
         {"ICMS02", normal,
          Icms(TCSTIcms::cst02,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.qBCMono = Currency(2);
                   c.adRemICMS = Currency(1.2);
                   c.vICMSMono = Currency(2.4);
               })},
         {"ICMS15 com redução", normal,
          Icms(TCSTIcms::cst15,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.qBCMono = Currency(2);
                   c.adRemICMS = Currency(1.2);
                   c.pRedAdRem = Currency(10);
               })},
         {"ICMS53 diferido", normal,
          Icms(TCSTIcms::cst53,
-              [](TICMS &c) {
+              [](fisnfe::TICMS &c) {
                   c.qBCMono = Currency(2);
                   c.pDif = Currency(100);
               })},
         {"ICMS61", normal, Icms(TCSTIcms::cst61)},
         {"ICMSSN201", simples,
          Csosn(TCSOSNIcms::csosn201,
-               [](TICMS &c) {
+               [](fisnfe::TICMS &c) {
                    ComST(c);
                    ComFCPST(c);
                    c.pCredSN = Currency(1.25);
@@ -246,14 +246,14 @@ std::vector<TVariante> VariantesDosImpostos()
         {"ICMSSN202", simples, Csosn(TCSOSNIcms::csosn202, ComST)},
         {"ICMSSN500", simples,
          Csosn(TCSOSNIcms::csosn500,
-               [](TICMS &c) {
+               [](fisnfe::TICMS &c) {
                    c.vBCSTRet = Currency(21);
                    c.pST = Currency(18);
                    c.vICMSSTRet = Currency(3.78);
                })},
         {"ICMSSN900", simples,
          Csosn(TCSOSNIcms::csosn900,
-               [](TICMS &c) {
+               [](fisnfe::TICMS &c) {
                    c.vBC = Currency(21);
                    c.pICMS = Currency(18);
                    c.vICMS = Currency(3.78);
@@ -305,7 +305,7 @@ std::vector<TVariante> VariantesDosImpostos()
          }},
         {"serviço com ISSQN", normal,
          [](TNFe &, TImposto &i) {
-             i.ICMS = TICMS();
+             i.ICMS = fisnfe::TICMS();
              i.IPI.CST = TCSTIpi::ipi53;
              i.ISSQN.vBC = Currency(21);
              i.ISSQN.vAliq = Currency(5);
@@ -431,7 +431,7 @@ std::vector<TVariante> VariantesDosImpostos()
              n.ide.idDest = TidDest::idDest2;
              n.ide.indFinal = TindFinal::indFinal1;
              n.det.Items(0)->prod.CFOP = QStringLiteral("6108");
-             Icms(TCSTIcms::cst60, [](TICMS &c) {
+             Icms(TCSTIcms::cst60, [](fisnfe::TICMS &c) {
                  c.vBCSTRet = Currency(21);
                  c.vICMSSTRet = Currency(3.78);
              })(n, i);
@@ -441,7 +441,7 @@ std::vector<TVariante> VariantesDosImpostos()
          }},
         {"3.10: serviço", v310,
          [](TNFe &, TImposto &i) {
-             i.ICMS = TICMS();
+             i.ICMS = fisnfe::TICMS();
              i.ISSQN.vBC = Currency(21);
              i.ISSQN.vAliq = Currency(5);
              i.ISSQN.vISSQN = Currency(1.05);

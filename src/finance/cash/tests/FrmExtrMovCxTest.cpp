@@ -233,9 +233,10 @@ TEST_F(FrmExtrMovCxTest, TextosDasLinhasIguaisAosDaVisao)
     EXPECT_TRUE(f->QCxmv->FieldByName(QStringLiteral("docparc")).IsNull());
 }
 
-// Two registers ("VÁRIOS"): each runs its own sums from its own opening, the balances read
-// "0,00", the OFX box stays hidden and the reports get the list; the register summary has one
-// row per register and the account summary is not multiplied by the balances' join.
+// Two registers ("VÁRIOS"): each runs its own sums from its own opening; the balances are both
+// registers' (the openings summed, the final one what they and the period's movements make), the
+// OFX box stays hidden and the reports get the list; the register summary has one row per
+// register and the account summary is not multiplied by the balances' join.
 TEST_F(FrmExtrMovCxTest, VariosCaixasSomasProprias)
 {
     Mov(1, Loja, 100, D1);
@@ -248,8 +249,8 @@ TEST_F(FrmExtrMovCxTest, VariosCaixasSomasProprias)
     f->EditCxDes->SetText(QStringLiteral("%1,%2").arg(Loja).arg(Banco));
     f->Selecionar();
     EXPECT_EQ(Linhas(f), QStringList({"10:150", "11:800", "12:120", "13:820"}));
-    EXPECT_EQ(f->lbSaldoInicial->Caption(), QStringLiteral("0,00"));
-    EXPECT_EQ(f->lbSaldoFinal->Caption(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->lbSaldoInicial->Caption(), QStringLiteral("1.100,00"));
+    EXPECT_EQ(f->lbSaldoFinal->Caption(), QStringLiteral("940,00"));
     EXPECT_EQ(f->lbEntradas->Caption(), QStringLiteral("70,00"));
     EXPECT_EQ(f->lbSaidas->Caption(), QStringLiteral("230,00"));
     EXPECT_FALSE(f->GroupBoxOfx->isVisibleTo(f));

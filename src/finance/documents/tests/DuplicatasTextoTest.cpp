@@ -1,8 +1,10 @@
 // Duplicatas in text mode: each layout against its golden bytes on a printer port, the text file
 // without the set-up but with the in-line codes, the number of lines and form feeds of a run,
-// the amount in words on layouts 0 and 2 and the mark rule.
+// the amount in words on layouts 0, 2 and 3 (whole, or the print refused) and the mark rule.
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "core/text/Extenso.h"
+#include "core/text/Texto.h"
 #include "finance/documents/DuplicatasTexto.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TRawPrinter.h"
@@ -165,44 +167,71 @@ TEST_F(DuplicatasTextoTest, ContagemDeLinhasEMarcas)
     EXPECT_TRUE(Imprime(3, QStringLiteral("LPT1"), QString()).contains("55555"));
 }
 
-// The amount in words: on layout 0 line 24 in currency words without accents, cut at 130, and
-// the invoice's total (not the bill's amount) under "FATURA"; on layout 2 a long amount wraps
-// over lines 32 and 34 and what is beyond is not printed; layout 3 keeps three lines of 30.
+// The amount in words, broken at spaces over the form's lines and printed whole: layout 0 on
+// line 24 (130 characters, no accents), layout 2 on lines 32 and 34 (47), layout 3 on lines 33
+// to 35 (30, no accents). An amount that does not fit refuses the whole print: nothing reaches
+// the port and the message shows the amount. Layout 0 puts the invoice's total (not the bill's
+// amount) under "FATURA".
 TEST_F(DuplicatasTextoTest, ValorPorExtensoNosFormularios)
 {
-    TLinhaDuplicata grande;
-    grande.Valor = 777777777777.77;
-    Insere(grande);
-    const QString extenso =
-        QStringLiteral("setecentos e setenta e sete bilhoes setecentos e setenta e sete milhoes "
-                       "setecentos e setenta e sete mil setecentos e setenta e sete reais e "
-                       "setenta e sete centavos");
-
-    const TLeitorSaidaTexto layout0(Imprime(0));
-    const QString linha24 = layout0.Linha(1, 24);
-    EXPECT_EQ(linha24.size(), 136);
-    EXPECT_EQ(linha24.mid(5, 130), extenso.left(130));
-    EXPECT_TRUE(linha24.endsWith(QLatin1Char('|')));
-    EXPECT_EQ(layout0.Texto(1, 14, 6, 20).trimmed(), QStringLiteral("3.703,68"));
-    EXPECT_EQ(layout0.Texto(1, 14, 48, 20).trimmed(), QStringLiteral("777.777.777.777,77"));
-    EXPECT_GT(layout0.Procura(QStringLiteral("| EMPRESA TESTE")).Linha, 0);
-    EXPECT_GT(layout0.Procura(QStringLiteral("CNPJ: 11.222.333/0001-81")).Linha, 0);
-
-    const QStringList linhas2 = QuebraExtensoDuplicata2(
-        QStringLiteral("setecentos e setenta e sete bilhões setecentos e setenta e sete "
-                       "milhões setecentos e setenta e sete mil setecentos e setenta e sete "
-                       "reais e setenta e sete centavos"));
-    ASSERT_EQ(linhas2.size(), 2);
-    const TLeitorSaidaTexto layout2(Imprime(2));
-    EXPECT_EQ(layout2.Linha(1, 32).trimmed(), linhas2.at(0));
-    EXPECT_EQ(layout2.Linha(1, 34).trimmed(), linhas2.at(1));
-    EXPECT_TRUE(layout2.Linha(1, 33).isEmpty());
-    EXPECT_FALSE(layout2.Procura(QStringLiteral("centavos")).Linha > 0);
-
-    const QStringList linhas3 = QuebraExtensoDuplicata3(QStringLiteral("dez reais"));
-    EXPECT_EQ(linhas3, (QStringList{QStringLiteral("dez reais"), QString(), QString()}));
-    const TLeitorSaidaTexto layout3(Imprime(3));
-    for (int linha = 33; linha <= 35; ++linha)
-        EXPECT_LE(layout3.Linha(1, linha).trimmed().size(), 30) << linha;
-    EXPECT_TRUE(layout3.Linha(1, 33).trimmed().startsWith(QStringLiteral("setecentos")));
+    const struct
+    {
+        int layout;
+        double valor;
+        QList<int> linhas; // where the amount goes; empty: it does not fit
+        const char *recusa;
+    } casos[] = {
+        {0, 777777777.77, {24}, nullptr},    {0, 777777777777.77, {}, "1 linha de 130 caracteres"},
+        {2, 777777.77, {32, 34}, nullptr},   {2, 7777777.77, {}, "2 linhas de 47 caracteres"},
+        {3, 1234.56, {33, 34, 35}, nullptr}, {3, 777777.77, {}, "3 linhas de 30 caracteres"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(QStringLiteral("layout %1, %2").arg(c.layout).arg(c.valor).toStdString());
+        ExecutaSQL(QStringLiteral("delete from duplicatas_teste"));
+        QFile::remove(Porta());
+        TLinhaDuplicata linha;
+        linha.Valor = c.valor;
+        Insere(linha);
+        QString extenso = ValorPorExtenso(true, c.valor);
+        if (c.layout != 2)
+            extenso = RemoveAcentos(extenso, false, false);
+        const int largura = c.layout == 0 ? 130 : c.layout == 2 ? 47 : 30;
+        if (c.recusa) {
+            try {
+                Imprime(c.layout);
+                ADD_FAILURE() << "impressa";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("O valor por extenso não cabe no formulário da duplicata "
+                                         "(%1):\r\n%2\r\nNenhuma duplicata foi impressa.")
+                              .arg(QString::fromUtf8(c.recusa), extenso));
+            }
+            EXPECT_FALSE(QFile::exists(Porta()));
+            continue;
+        }
+        const TLeitorSaidaTexto saida(Imprime(c.layout));
+        QStringList impressas;
+        for (int n : c.linhas) {
+            const QString texto = c.layout == 0 ? saida.Texto(1, n, 6, largura).trimmed()
+                                                : saida.Linha(1, n).trimmed();
+            EXPECT_LE(texto.size(), largura) << n;
+            if (!texto.isEmpty())
+                impressas << texto;
+        }
+        EXPECT_EQ(impressas.join(QLatin1Char(' ')), extenso);
+        EXPECT_GT(impressas.size(), c.layout == 0 ? 0 : 1);
+        if (c.layout == 0) {
+            EXPECT_EQ(saida.Linha(1, 24).size(), 136);
+            EXPECT_TRUE(saida.Linha(1, 24).endsWith(QLatin1Char('|')));
+            EXPECT_EQ(saida.Texto(1, 14, 6, 20).trimmed(), QStringLiteral("3.703,68"));
+            EXPECT_EQ(saida.Texto(1, 14, 48, 20).trimmed(), QStringLiteral("777.777.777,77"));
+            EXPECT_GT(saida.Procura(QStringLiteral("| EMPRESA TESTE")).Linha, 0);
+            EXPECT_GT(saida.Procura(QStringLiteral("CNPJ: 11.222.333/0001-81")).Linha, 0);
+        }
+        if (c.layout == 2) {
+            EXPECT_TRUE(saida.Linha(1, 33).isEmpty());
+        }
+    }
+    EXPECT_EQ(QuebraExtensoDuplicata3(QStringLiteral("dez reais")),
+              (QStringList{QStringLiteral("dez reais"), QString(), QString()}));
 }

@@ -202,8 +202,7 @@ protected:
 
 // The payment's cases: the register proposing the next number, the interest shares in cents
 // adding up to the cheque's interest, every document "AC" with the cheque's number and account
-// and one "AC" history row, the register holding the number used; a number typed with letters
-// stored as 0.
+// and one "AC" history row, the register holding the number used.
 TEST_F(PagamentoChequeTest, PagamentoCasos)
 {
     const struct Caso
@@ -235,13 +234,13 @@ TEST_F(PagamentoChequeTest, PagamentoCasos)
           QStringLiteral("AC:100.34:0.34:1051:1/1234/56789:LA,AC")},
          QStringLiteral("1051:301.00:1.00:1:1234:56789:EMPRESA TESTE:FORNECEDOR CHEQUE "
                         "LTDA/1051")},
-        {"número com letras",
+        {"número digitado",
          {80},
          QStringLiteral("80"),
-         QStringLiteral("12a"),
+         QStringLiteral(" 002077 "),
          QStringLiteral("0,00"),
-         {QStringLiteral("AC:80.00:0.00:0:1/1234/56789:LA,AC")},
-         QStringLiteral("0:80.00:0.00:1:1234:56789:EMPRESA TESTE:FORNECEDOR CHEQUE LTDA/1050")},
+         {QStringLiteral("AC:80.00:0.00:2077:1/1234/56789:LA,AC")},
+         QStringLiteral("2077:80.00:0.00:1:1234:56789:EMPRESA TESTE:FORNECEDOR CHEQUE LTDA/2077")},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -271,9 +270,9 @@ TEST_F(PagamentoChequeTest, PagamentoCasos)
 }
 
 // Refusals before and inside the save write nothing: no mark, a value below the total (the
-// interest stays zero), a number already issued on the account, a document settled by another
-// workstation after the listing (named by its number). After the inner refusals the cheque and
-// the marks stay on the screen.
+// interest stays zero), a number that is not all digits or none, a number already issued on the
+// account, a document settled by another workstation after the listing (named by its number).
+// After the inner refusals the cheque and the marks stay on the screen.
 TEST_F(PagamentoChequeTest, RecusasNaoGravamNada)
 {
     const int a = DocumentoCheque(100);
@@ -291,6 +290,30 @@ TEST_F(PagamentoChequeTest, RecusasNaoGravamNada)
     EsperaMensagem(QStringLiteral("Soma total das parcelas não confere com o valor do cheque."),
                    MENS_INFORMACAO);
     f->tbGravarClick(f->tbGravar);
+
+    // A number with anything but digits is refused before the question, never stored as 0;
+    // none at all asks for it.
+    for (const char *numero : {"12a", "-1051", "1.051", "10 51", "+1051", "99999999999"}) {
+        SCOPED_TRACE(numero);
+        Cheque(f, QStringLiteral("150"), QString::fromLatin1(numero));
+        EsperaMensagem(QStringLiteral("O número do cheque deve ter somente dígitos."));
+        f->tbGravarClick(f->tbGravar);
+    }
+    Cheque(f, QStringLiteral("150"), QStringLiteral(" "));
+    EsperaMensagem(QStringLiteral("Número de documentos a serem pagos: 2. Prosseguir o "
+                                  "pagamento?"),
+                   MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(QStringLiteral("Informe o número do cheque"));
+    f->tbGravarClick(f->tbGravar);
+    // The edit takes digits only.
+    f->EditNCheque->SetText(QString());
+    for (const QChar c : QStringLiteral("1a0-5.1")) {
+        QChar tecla = c;
+        f->EditNCheque->OnKeyPress(f->EditNCheque, tecla);
+        if (!tecla.isNull())
+            f->EditNCheque->SetText(f->EditNCheque->Text() + tecla);
+    }
+    EXPECT_EQ(f->EditNCheque->Text(), QStringLiteral("1051"));
 
     ExecutaSQL(QStringLiteral("insert into cheque (cheq_numero, cheq_ban_id, cheq_agencia, "
                               "cheq_ccorr) values ('1051', 1, '1234', '56789')"));
@@ -464,7 +487,7 @@ TEST_F(PagamentoChequeTest, CancelamentoRestauraDocumentos)
 }
 
 // A document no longer "AC" when the cancellation runs (settled meanwhile) refuses it: the
-// cheque and every document stay as they were.
+// cheque and every document stay as they were. A cheque no longer there is refused.
 TEST_F(PagamentoChequeTest, CancelamentoRecusaDocumentoAlterado)
 {
     const int a = DocumentoCheque(100);
@@ -485,6 +508,13 @@ TEST_F(PagamentoChequeTest, CancelamentoRecusaDocumentoAlterado)
     }
     EXPECT_EQ(EstadoCheque(a), QStringLiteral("AC:100.00:0.00:1051:1/1234/56789:LA,AC"));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cheque")), 1);
+    // A cheque no longer there (cancelled by another station) is told, never done again.
+    try {
+        TServicoPagamentoCheque::Cancelar(cheque + 1000, {});
+        ADD_FAILURE() << "cancelled a cheque that does not exist";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cheque não encontrado."));
+    }
 }
 
 // The shares: in cents, proportional, the remainder on the last one.

@@ -110,8 +110,9 @@ TEST_F(DMDocBaixaTest, BaixaPorSituacaoETipoDeCobranca)
     EXPECT_EQ(Estado(semCaixa), QStringLiteral("BA 1 -"));
 }
 
-// Under the lock the status is read again: a document another station settled or deleted after
-// the grid was filled stops the whole run, and nothing of it is written.
+// Under the lock the status is read again: a document another station settled, cancelled,
+// renegotiated or deleted after the grid was filled stops the whole run by its number, and
+// nothing of it is written.
 TEST_F(DMDocBaixaTest, SituacaoRelidaSobTravaRecusaARodada)
 {
     struct Caso
@@ -126,6 +127,9 @@ TEST_F(DMDocBaixaTest, SituacaoRelidaSobTravaRecusaARodada)
                   QStringLiteral(" está com a situação EX e não pode ser baixado.")},
              Caso{"update doc set docsta = 'RN' where doccod = :0",
                   QStringLiteral(" está com a situação RN e não pode ser baixado.")},
+             Caso{"delete from doc where doccod = :0",
+                  QStringLiteral(" não existe mais (foi excluído em outra estação) e não pode "
+                                 "ser baixado.")},
          }) {
         SCOPED_TRACE(c.outraEstacao);
         Esvazia();

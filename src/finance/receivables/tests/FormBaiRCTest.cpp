@@ -369,7 +369,7 @@ TEST_F(FormBaiRCTest, MesmoValorNosMarcados)
 }
 
 // "&Gravar" settles the ticked rows and the vouchers of their payroll in one transaction, the
-// vouchers without cash; the list is selected again.
+// vouchers without cash, and says what it settled; the list is selected again.
 TEST_F(FormBaiRCTest, GravarComValesDaFolha)
 {
     const QDate dia(2026, 5, 10);
@@ -398,6 +398,9 @@ TEST_F(FormBaiRCTest, GravarComValesDaFolha)
     f->DBGrid1DblClick(f->DBGrid1);
     EsperaMensagem(QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"),
                    MENS_CONFIRMACAO, mrYes);
+    EsperaMensagem(
+        QStringLiteral("Baixa realizada.\r\nDocumentos baixados: 1\r\nValor pago: 100,00"),
+        MENS_INFORMACAO);
     f->tbGravarClick(f->tbGravar);
     EXPECT_EQ(Estado(titulo).left(9), QStringLiteral("BA 1 BRC:"));
     EXPECT_EQ(Estado(vale), QStringLiteral("BA 1 -"));

@@ -547,9 +547,8 @@ TEST_F(FormCPRRecTest, VidaDoTitulo)
     EsperaMensagem(QStringLiteral(
         "O documento selecionado não está efetivado, portanto não pode ser baixado.\r\nOs títulos "
         "do faturamento são efetivados nas telas Contas a Receber > Efetivação Balcão e Efetivação "
-        "de Carregamento, ainda não disponíveis nesta versão. Com a Efetivação Automática ativada "
-        "(Cadastros > Configurações do Sistema, página Financeiro), o faturamento já lança os "
-        "títulos efetivados."));
+        "de Carregamento. Com a Efetivação Automática ativada (Cadastros > Configurações do "
+        "Sistema, página Financeiro), o faturamento já lança os títulos efetivados."));
     f->tbBaixarClick(f->tbBaixar);
 
     // Renegotiated and anticipated documents excluded; the anticipation's money reversed.

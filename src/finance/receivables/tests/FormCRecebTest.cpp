@@ -458,9 +458,9 @@ TEST_F(FormCRecebTest, SelecaoNaoBloqueiaATela)
     EXPECT_EQ(BackendsEsperando(), 0);
 }
 
-// A failing selection shows AbreTabela's text and leaves the list closed with "Novo",
-// "Renegociar" and "Baixar" disabled; closing the screen while a selection waits cancels the
-// statement, ends its connection and runs no completion.
+// A failing selection shows AbreTabela's text (in Portuguese, without the statement) and leaves
+// the list closed with "Novo", "Renegociar" and "Baixar" disabled; closing the screen while a
+// selection waits cancels the statement, ends its connection and runs no completion.
 TEST_F(FormCRecebTest, FalhaECancelamentoDaSelecao)
 {
     const auto conexoes = [] {
@@ -483,7 +483,10 @@ TEST_F(FormCRecebTest, FalhaECancelamentoDaSelecao)
     dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) {
         EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("Erro na abertura da tabela")))
             << mens.DialogText().toStdString();
-        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("from doc join par")));
+        EXPECT_TRUE(mens.DialogText().contains(
+            QStringLiteral("Registro em uso por outra estação. Tente novamente.")))
+            << mens.DialogText().toStdString();
+        EXPECT_FALSE(mens.DialogText().contains(QStringLiteral("from doc join par")));
         return mrOk;
     });
     int f2 = VK_F2;

@@ -245,8 +245,8 @@ TEST_F(ServicoEfetivacaoTest, EffectivationByCollectionType)
         EXPECT_EQ(Inteiro("select count(*) from nf where nfcod = :0 and nfefetusuparcod = 5301",
                           Variant(nf)),
                   1);
-        // A second run over linked instalments creates nothing more.
-        servico.EfetivarPorTipoCobranca(CaixaEfetivacao, 0, grade);
+        // A second run over the instalments, effectivated now, is refused and creates nothing.
+        EXPECT_THROW(servico.EfetivarPorTipoCobranca(CaixaEfetivacao, 0, grade), Exception);
         EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = :0", Variant(conta)), 2);
     }
 }
@@ -323,7 +323,7 @@ TEST_F(ServicoEfetivacaoTest, TwoStationsEffectivatingTheSameInstalment)
     const int docAntes = Inteiro(QStringLiteral("select coalesce(max(doccod), 0) from doc"));
     const int mvAntes = Inteiro(QStringLiteral("select coalesce(max(cxmvcod), 0) from cxmv"));
     // The other cashier's effectivation holds the instalment and writes its document, link and
-    // movement; it commits while this station's run waits for the instalment.
+    // movement and marks the invoice; it commits while this station's run waits for the instalment.
     TDatabase &outra = TestDatabase::OutraEstacao();
     outra.Execute(QStringLiteral("begin"));
     outra.Execute(QStringLiteral("select 1 from cprpg where cprpgcprempparcod = 5001 and "
@@ -336,6 +336,9 @@ TEST_F(ServicoEfetivacaoTest, TwoStationsEffectivatingTheSameInstalment)
                                  "cxmvdoccod) values (nextval('seq_cxmv'), 5001, 9201, 'B', 'C', "
                                  "7201, now(), current_date, 80, currval('seq_doc'))"));
     outra.Execute(QStringLiteral("update cprpg set cprpgsta = 'E' where cprpgcprcod = 995"));
+    outra.Execute(QStringLiteral("update nf set nfefetusuparcod = 5301, nfefetdt = now() where "
+                                 "nfcod = ") +
+                  QString::number(nf));
     std::thread confirma([&outra] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         outra.Execute(QStringLiteral("commit"));
@@ -344,8 +347,12 @@ TEST_F(ServicoEfetivacaoTest, TwoStationsEffectivatingTheSameInstalment)
     Grade(grade, 995, 1, 606);
     QElapsedTimer relogio;
     relogio.start();
+    // This cashier is told the other station did it; nothing of this run is written.
+    QString mensagem;
     try {
         TServicoEfetivacaoComContas(0).EfetivarPorTipoCobranca(CaixaEfetivacao, 0, grade);
+    } catch (const Exception &e) {
+        mensagem = e.Message();
     } catch (...) {
         confirma.join();
         throw;
@@ -353,6 +360,9 @@ TEST_F(ServicoEfetivacaoTest, TwoStationsEffectivatingTheSameInstalment)
     const qint64 espera = relogio.elapsed();
     confirma.join();
     EXPECT_GE(espera, 400); // it did wait for the other station
+    EXPECT_EQ(mensagem, QStringLiteral("A parcela 1 da conta 995 já foi efetivada por outra "
+                                       "estação."));
+    EXPECT_FALSE(dbvux().InTransaction());
     EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 995"), 1);
     EXPECT_EQ(Inteiro("select count(*) from doc where doccod > :0", Variant(docAntes)), 1);
     EXPECT_EQ(Inteiro("select count(*) from cxmv where cxmvcod > :0", Variant(mvAntes)), 1);

@@ -304,8 +304,9 @@ TEST_F(ComplementoICMSTest, DuasEstacoesNumeramSemBuracoENaoRepetemNotaDoFornece
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfnum = 4711")), 1);
 }
 
-// The supplier's note lines on the copied items: regime rules, CST 41, lines of one product
-// adding up, a product the base invoice lacks refused.
+// The supplier's note lines on the copied items: regime rules, CST 41 (a later taxed line of
+// the same product keeps the exempt value), lines of one product adding up, a product the base
+// invoice lacks refused.
 TEST_F(ComplementoICMSTest, ItensDoXMLDoFornecedor)
 {
     TLinhaXMLComplICMS a;
@@ -326,8 +327,11 @@ TEST_F(ComplementoICMSTest, ItensDoXMLDoFornecedor)
     isento.vProd = 70;
     isento.pICMSST = 0;
 
+    auto tributado = isento;
+    tributado.CST = QStringLiteral("00");
+
     auto itens = CarregaItensNotaBase(base);
-    ImportaItensXML(itens, {a, isento, a}, false);
+    ImportaItensXML(itens, {a, isento, a, tributado}, false);
     const auto &i = itens[0];
     EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfibcicms")).AsFloat(), 200);
     EXPECT_DOUBLE_EQ(i.Valor(QStringLiteral("nfivlicms")).AsFloat(), 24);

@@ -80,12 +80,12 @@ protected:
         const char *codigos[] = {"A-1", "B-1", "A-1"};
         for (int i = 0; i < 3; ++i)
             nfe.det.Items(i)->prod.cProd = QString::fromLatin1(codigos[i]);
-        TICMS &st = nfe.det.Items(0)->imposto.ICMS;
+        fisnfe::TICMS &st = nfe.det.Items(0)->imposto.ICMS;
         st.CST = TCSTIcms::cst10;
         st.vBCST = Currency(50);
         st.pICMSST = Currency(12);
         st.vICMSST = Currency(6);
-        TICMS &isento = nfe.det.Items(1)->imposto.ICMS;
+        fisnfe::TICMS &isento = nfe.det.Items(1)->imposto.ICMS;
         isento.CST = TCSTIcms::cst41;
         isento.vBC = Currency(0);
         isento.pICMS = Currency(0);
@@ -206,8 +206,8 @@ TEST_F(ImportaXMLComplICMSTest, FornecedorDoSimplesSemDataDeSaida)
         nfe.emit.CRT = TCRT::crt1;
         nfe.ide.dhSaiEnt = DataHoraNaoInformada();
         for (const auto &d : nfe.det) {
-            TICMS &icms = d->imposto.ICMS;
-            icms = TICMS();
+            fisnfe::TICMS &icms = d->imposto.ICMS;
+            icms = fisnfe::TICMS();
             icms.CST = TCSTIcms::cstSN;
             icms.CSOSN = TCSOSNIcms::csosn101;
             icms.pCredSN = Currency(1.25);

@@ -17,7 +17,8 @@ constexpr int BarreiraEntrega = 918802;
 using ServicoEntregaVendaFuturaTest = VendaFuturaTest;
 
 // One of three units of 100.00 three times: 33.33, 33.33 and 33.34, then nothing left; 3 of
-// 10: 30.00. Freight and discount travel whole with each delivery.
+// 10: 30.00. Freight and discount are shared alike, so the three deliveries add up to the sale
+// item with its freight and discount.
 TEST_F(ServicoEntregaVendaFuturaTest, PartesDaVendaSomamOValor)
 {
     const int a = Produto(901, {1})[0];
@@ -31,20 +32,21 @@ TEST_F(ServicoEntregaVendaFuturaTest, PartesDaVendaSomamOValor)
     const TEntregaGravada dez = servico.Grava(Pedido(venda, 902, b, 3));
     EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select nfivl from nfi where nfinfcod = :0"), dez.Nfcod),
                      30);
-    QList<double> valores;
+    QStringList valores;
     for (int i = 0; i < 3; ++i) {
         const TEntregaGravada r = servico.Grava(Pedido(venda, 901, a, 1));
-        valores << Numero(QStringLiteral("select nfivl from nfi where nfinfcod = :0"), r.Nfcod);
-        EXPECT_EQ(Texto(QStringLiteral("select nfivlfrete || ' ' || nfivldesc from nfi where "
-                                       "nfinfcod = :0"),
-                        r.Nfcod),
-                  QStringLiteral("10.0000 4.0000"));
+        valores << Texto(QStringLiteral("select i.nfivl || ' ' || i.nfivlfrete || ' ' || "
+                                        "i.nfivldesc || ' ' || n.nfvl from nfi i join nf n on "
+                                        "n.nfcod = i.nfinfcod where i.nfinfcod = :0"),
+                         r.Nfcod);
     }
-    EXPECT_EQ(valores, (QList<double>{33.33, 33.33, 33.34}));
+    EXPECT_EQ(valores, (QStringList{QStringLiteral("33.3300 3.3300 1.3300 35.33"),
+                                    QStringLiteral("33.3300 3.3300 1.3300 35.33"),
+                                    QStringLiteral("33.3400 3.3400 1.3400 35.34")}));
     EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select sum(nfvl) from nf where nfvendfutnfcod = :0 "
                                            "and nfcod <> :1"),
                             VarArrayOf({venda, dez.Nfcod})),
-                     100 + 3 * (10 - 4));
+                     100 + 10 - 4);
     try {
         servico.Grava(Pedido(venda, 901, a, 1));
         ADD_FAILURE() << "a fourth unit was delivered";

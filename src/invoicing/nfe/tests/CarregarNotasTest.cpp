@@ -383,7 +383,7 @@ TEST_F(CarregarNotasTest, SimplesNacionalCsosn)
     auto dm = Modulo();
 
     const TNFe &n = Unica(*dm, venda);
-    const TICMS &icms = n.det.Items(0)->imposto.ICMS;
+    const fisnfe::TICMS &icms = n.det.Items(0)->imposto.ICMS;
     EXPECT_EQ(n.emit.CRT, TCRT::crt1);
     EXPECT_EQ(icms.CSOSN, TCSOSNIcms::csosn101);
     EXPECT_DOUBLE_EQ(Num(icms.pCredSN), 1.25);

@@ -330,7 +330,7 @@ TEST_F(NotasFaturadasNFeTest, SimplesNacionalAndSubstitution)
     ASSERT_EQ(l->Count(), 2);
     for (int i = 0; i < 2; ++i) {
         const TNFe &n = l->Items(i)->NFe();
-        const TICMS &icms = n.det.Items(n.det.Count() - 1)->imposto.ICMS; // product 11
+        const fisnfe::TICMS &icms = n.det.Items(n.det.Count() - 1)->imposto.ICMS; // product 11
         EXPECT_EQ(icms.CST, TCSTIcms::cst10);
         EXPECT_GT(icms.vICMSST.ToDouble(), 0);
         EXPECT_GT(n.total.ICMSTot.vST.ToDouble(), 0);

@@ -89,6 +89,19 @@ protected:
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
 
+    // The company's NF-e folders in the program folder, made and set as scripts/run does.
+    void DefinePastasNFe()
+    {
+        const QDir programa(pasta.path());
+        for (const char *p : {"NFe/XML", "NFe/PDF"})
+            ASSERT_TRUE(programa.mkpath(QString::fromLatin1(p)));
+        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                                  "conf_dir_arq_pdf = :2 where confempparcod = :3"),
+                   VarArrayOf({programa.filePath(QStringLiteral("NFe")),
+                               programa.filePath(QStringLiteral("NFe/XML")),
+                               programa.filePath(QStringLiteral("NFe/PDF")), EmpresaDemo}));
+    }
+
     QTemporaryDir pasta;
     TScriptedDialogs dialogs; // no message expected on the road
 };
@@ -132,6 +145,66 @@ TEST_F(PercursoNFeDemoTest, PedidoDoBalcaoAutorizadoPeloEnvio)
                                            PkiTeste().PfxOutraRaiz);
 }
 
+// A new user's road on the demo company's defaults: a desk order under the operation the company
+// offers by default, marked on "Faturar Pedido" with a click on its mark cell and Space (a second
+// Space unmarks, a third marks again) and billed; the loading the billing made for it is billed
+// too. The sender, with the folders scripts/run makes, lists the invoice, and "Enviar" stops only
+// on the missing certificate, saying what its status bar says.
+TEST_F(PercursoNFeDemoTest, OperacaoPadraoFaturadaListadaNoEnvio)
+{
+    DefinePastasNFe();
+    const int operacao =
+        RetornaValorSQL(QStringLiteral("select conf_opnf_pvvarejo from conf where confempparcod "
+                                       "= :0"),
+                        EmpresaDemo)
+            .AsInteger();
+    const int pvcod = faturamento_teste::DigitaPedidoBalcao(VendedorDemo, ClienteDemo, operacao,
+                                                            {{ArrozDemo, 1}});
+    ASSERT_GT(pvcod, 0);
+    delete FormPV.data();
+
+    nfe_teste::TPartidaEnvioGravada partida(pasta.path());
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formfatped")));
+    TFormFatPed &fatura = *FormFatPed;
+    QApplication::setActiveWindow(&fatura);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fatura));
+    fatura.bbImprimir->Click();
+    ASSERT_TRUE(fatura.QPv->Locate(QStringLiteral("pvcod"), pvcod));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(fatura.DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      fatura.DBGrid1->CellRect(fatura.QPv->RecNo() - 1, 0).center());
+    EXPECT_EQ(fatura.QtdeTotal(), 1);
+    EXPECT_EQ(fatura.DBGrid1->SelectedIndex(), 0);
+    for (const int marcados : {0, 1}) {
+        QTest::keyClick(fatura.DBGrid1, Qt::Key_Space);
+        EXPECT_EQ(fatura.QtdeTotal(), marcados);
+    }
+    fatura.bbFaturar->Click();
+    const int nfcod = nfe_teste::NotaDoPedidoNFe(pvcod);
+    ASSERT_GT(nfcod, 0) << fatura.MemoLog->Lines().Text().toStdString();
+    delete FormFatPed.data();
+    EXPECT_EQ(TextoDemo(QStringLiteral("select carsta || ' ' || (select string_agg(carscarsta || "
+                                       "':' || carsobs, ',' order by carscod) from cars where "
+                                       "carscarcod = carcod) from car join pv on pvcarcod = "
+                                       "carcod where pvcod = :0"),
+                        pvcod),
+              QStringLiteral("FT FT:Carregamento faturado."));
+
+    TFormEnvioNFe envio;
+    ASSERT_TRUE(envio.QNotas->Locate(QStringLiteral("nfcod"), nfcod))
+        << envio.StatusBar1->SimpleText().toStdString();
+    const QString certificado =
+        QStringLiteral("o certificado digital da empresa não está definido.");
+    dialogs.AnswerForm("TFormMens", [&certificado](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(certificado)) << mens.DialogText().toStdString();
+        return mrOk;
+    });
+    envio.tbEnviar->Click();
+    EXPECT_TRUE(envio.StatusBar1->SimpleText().contains(certificado))
+        << envio.StatusBar1->SimpleText().toStdString();
+    EXPECT_TRUE(envio.QNotas->Locate(QStringLiteral("nfcod"), nfcod));
+}
+
 // The sender started on the demo company before the installation set anything: each fault is
 // reported once, in the log and the status bar (the setting's name and where it is set), never in
 // a dialog, however many cycles run; the note waits. Completed one by one, the folders (as
@@ -167,14 +240,7 @@ TEST_F(PercursoNFeDemoTest, EnvioSemConfiguracaoAvisaUmaVezSemDialogo)
                            "grupo \"Instalação\"."));
     EXPECT_EQ(envio.MemoLog->toPlainText().count(QStringLiteral("ENVIO PARADO")), 1);
 
-    const QDir programa(pasta.path());
-    for (const char *p : {"NFe/XML", "NFe/PDF"})
-        ASSERT_TRUE(programa.mkpath(QString::fromLatin1(p)));
-    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                              "conf_dir_arq_pdf = :2 where confempparcod = :3"),
-               VarArrayOf({programa.filePath(QStringLiteral("NFe")),
-                           programa.filePath(QStringLiteral("NFe/XML")),
-                           programa.filePath(QStringLiteral("NFe/PDF")), EmpresaDemo}));
+    DefinePastasNFe();
     ciclos(2);
     confere(QStringLiteral("o certificado digital da empresa não está definido. Informe o "
                            "\"Certificado (número de série)\" (conf_cert_num_serie) na tela "

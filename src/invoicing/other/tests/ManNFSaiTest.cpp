@@ -256,6 +256,25 @@ TEST_F(ManNFSaiTest, NFeTratadaPelaReceitaRecusaAlteracao)
         EXPECT_FALSE(dm.Alterar());
         EXPECT_FALSE(dm.Editando());
     }
+    // A coupon sale authorised as an NFC-e is held like an NF-e; a fiscal printer's coupon
+    // (its serial on the invoice) never went to the authority and stays editable.
+    Operacao(7195, "S", "GC", "opnfesp = 'CF'");
+    int numero = 735;
+    for (const char *serie : {"", "ECF-01"}) {
+        SCOPED_TRACE(serie);
+        const int nfcod = Nota(++numero, 7195);
+        ExecutaSQL(QStringLiteral("update nf set nf_numserieecf = nullif(:0, '') where nfcod = :1"),
+                   VarArrayOf({QString::fromLatin1(serie), nfcod}));
+        ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfe_infprot_nprot) values (:0, '1')"),
+                   nfcod);
+        TDMManNFSai dm;
+        dm.Carrega(nfcod);
+        if (!*serie)
+            Responde(QStringLiteral("Não é possível alterar a nota.\r\nEssa nota já foi enviada "
+                                    "para receita."));
+        EXPECT_EQ(dm.Alterar(), *serie != 0);
+        EXPECT_EQ(dm.Editando(), *serie != 0);
+    }
     // Authorised after the edit began: refused by the save, nothing written.
     const int nfcod = NotaCom(740, {100});
     TDMManNFSai &dm = Edita(nfcod);

@@ -589,9 +589,7 @@ TEST(DataSetFields, TypedAccessConvertsAndRefusesBadInput)
         small.Fields(0).SetAsInteger(40000);
         FAIL();
     } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(
-            e.Message().contains(QStringLiteral("40000 is not a valid value for field 'Pequeno'")))
-            << e.Message().toStdString();
+        EXPECT_EQ(e.Message(), QStringLiteral("Valor inválido para o campo."));
     }
 }
 

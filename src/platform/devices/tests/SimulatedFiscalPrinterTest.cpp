@@ -411,4 +411,65 @@ TEST(FiscalPrinterFactoryTest, ChoosesTheDeviceByModelName)
     EXPECT_EQ(FiscalPrinterModels(), QStringList{"SIMULADOR"});
 }
 
+// The workstation's printer is the one its configuration names ("ecf.ini" in the program
+// folder) or one installed by the program: with neither, a clear refusal instead of a silent
+// simulator.
+TEST(FiscalPrinterFactoryTest, WorkstationPrinterOnlyWhenConfigured)
+{
+    QTemporaryDir home;
+    const QByteArray homeAntes = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", home.path().toUtf8());
+    const QString ini = QDir(home.path()).filePath("ecf.ini");
+    const QString nenhuma = QString::fromUtf8("Nenhuma impressora fiscal configurada nesta "
+                                              "estação (arquivo ecf.ini, seção [ECF], Modelo).");
+    const struct
+    {
+        const char *conteudo; // null: no file
+        bool configurada;
+        QString erro; // empty: the simulator in the program folder
+    } casos[] = {
+        {nullptr, false, nenhuma},
+        {"[ECF]\nModelo=  \n", false, nenhuma},
+        {"[ECF]\nModelo=simulador\n", true, QString()},
+        {"[ECF]\nModelo=XPTO-9000\n", true, "Modelo de impressora fiscal desconhecido: XPTO-9000"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.conteudo ? c.conteudo : "sem arquivo");
+        QFile::remove(ini);
+        if (c.conteudo) {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.conteudo);
+        }
+        SetWorkstationFiscalPrinter(nullptr);
+        EXPECT_EQ(WorkstationFiscalPrinterConfigured(), c.configurada);
+        try {
+            FiscalPrinter &ecf = WorkstationFiscalPrinter();
+            EXPECT_TRUE(c.erro.isEmpty());
+            EXPECT_EQ(ecf.Modelo(), "SIMULADOR");
+            EXPECT_EQ(ecf.AbrePorta(), RetornoECF::Ok);
+            QString serie(15, ' ');
+            EXPECT_EQ(ecf.NumeroSerie(serie), RetornoECF::Ok);
+            EXPECT_TRUE(QFileInfo::exists(QDir(home.path()).filePath("ecf/estado.json")));
+        } catch (const EFiscalPrinter &e) {
+            EXPECT_EQ(e.Message(), c.erro);
+        }
+    }
+
+    // A printer installed by the program is the workstation's whatever the file says.
+    QFile::remove(ini);
+    QTemporaryDir outra;
+    auto instalada = std::make_unique<SimulatedFiscalPrinter>(outra.path());
+    FiscalPrinter *esperada = instalada.get();
+    SetWorkstationFiscalPrinter(std::move(instalada));
+    EXPECT_TRUE(WorkstationFiscalPrinterConfigured());
+    EXPECT_EQ(&WorkstationFiscalPrinter(), esperada);
+
+    SetWorkstationFiscalPrinter(nullptr);
+    if (homeAntes.isEmpty())
+        qunsetenv("ORVALEK_HOME");
+    else
+        qputenv("ORVALEK_HOME", homeAntes);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -353,6 +354,45 @@ TEST_F(ControlsTest, EditorsAndSmallControls)
     EXPECT_EQ(menu.Items()->Count(), 2);
     EXPECT_TRUE(separator->isSeparator());
     EXPECT_EQ(menu.actions().size(), 2);
+}
+
+// A text the program sets shows from its start while the edit has no focus (a long client name
+// its first characters, not its last); in the edit being typed in the cursor goes to its end.
+TEST_F(ControlsTest, TextoDefinidoSemFocoMostraOInicio)
+{
+    TForm form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *focada = new TEdit(&form);
+    auto *edit = new TEdit(&form);
+    auto *maiusculas = new TEdit(&form);
+    maiusculas->SetCharCase(ecUpperCase);
+    auto *mascara = new TMaskEdit(&form);
+    for (TCustomEdit *e : std::initializer_list<TCustomEdit *>{focada, edit, maiusculas, mascara}) {
+        e->setFixedWidth(80);
+        layout->addWidget(e);
+    }
+    ShowActive(form);
+    focada->SetFocus();
+    const QString longo = QStringLiteral("Supermercado Boa Compra Ltda - Filial Centro");
+    struct Caso
+    {
+        const char *nome;
+        TCustomEdit *edit;
+        int cursor;
+    } casos[] = {{"sem foco", edit, 0},
+                 {"maiúsculas", maiusculas, 0},
+                 {"edit de máscara", mascara, 0},
+                 {"com foco", focada, int(longo.size())}};
+    for (const Caso &c : casos) {
+        c.edit->SetText(longo);
+        EXPECT_EQ(c.edit->cursorPosition(), c.cursor) << c.nome;
+        EXPECT_EQ(c.edit->Text().toUpper(), longo.toUpper()) << c.nome;
+    }
+    // What the user then types into it goes where he puts the cursor.
+    edit->SetFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, "!");
+    EXPECT_EQ(edit->Text(), longo + QStringLiteral("!"));
 }
 
 // A NUL character never stays in an edit, however it comes: typed, pasted, dropped or set.

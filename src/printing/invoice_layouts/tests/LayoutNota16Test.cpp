@@ -576,6 +576,44 @@ TEST_F(LayoutNota16Test, CapacidadeAbaixoDeDoisRecusada)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// Nothing left to print (every selected invoice printed already, as another workstation may have
+// done meanwhile, or no invoice at all): the port is not opened and gets not even the set-up
+// bytes, no file is written or opened, nothing is marked again; the count says 0.
+TEST_F(LayoutNota16Test, SelecaoSemNotasNadaEnvia)
+{
+    Garante({NotaFixture(1671), NotaFixture(1672)});
+    Desmarca({1671, 1672});
+    Imprime({1671, 1672}, true);
+    const TSQLNotasLayout naoImpressas{
+        MontaSQLNotasLayout(MontaSelecaoNotas(EmpresaDemo, QStringLiteral("nfnum in (1671, 1672)"),
+                                              QString(), QString(), QString(), QStringLiteral("S"),
+                                              QStringLiteral("N"), QString()),
+                            16),
+        Variant()};
+    struct Caso
+    {
+        const char *nome;
+        TSQLNotasLayout sql;
+        QString destino;
+    } casos[] = {{"já impressas, na impressora", naoImpressas, QStringLiteral("LPT1")},
+                 {"nenhuma nota, na impressora", SelecaoDe({-1}), QStringLiteral("LPT1")},
+                 {"já impressas, no arquivo", naoImpressas, TImpressaoMatricial::DestinoArquivo}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(Porta());
+        QFile::remove(area_.Arquivo(QStringLiteral("Nota.txt")));
+        abridor_.Abertos.clear();
+        RespondeMensagem(dialogs, QStringLiteral("Foram impressas 0 Notas Fiscais."), mrOk);
+        ImprimeNFLayout16(c.sql, QString(), c.destino, true);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_FALSE(QFile::exists(Porta()));
+        EXPECT_FALSE(QFile::exists(area_.Arquivo(QStringLiteral("Nota.txt"))));
+        EXPECT_TRUE(abridor_.Abertos.isEmpty());
+        EXPECT_EQ(Marcas(1671), 1);
+        EXPECT_EQ(Marcas(1672), 1);
+    }
+}
+
 // A workstation of the test below (run by it as a child process): prints the never-printed
 // invoices of the three to its own port and tells which it printed.
 TEST(LayoutNota16Estacao, Estacao)

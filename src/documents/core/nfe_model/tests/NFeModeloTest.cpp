@@ -227,7 +227,7 @@ TEST(NFeModelo, NewItemTaxesArePresentAndEmpty)
 
 TEST(NFeModelo, IcmsSituationTakesThePseudoCodes)
 {
-    TICMS icms;
+    fisnfe::TICMS icms;
     icms.CST = TCSTIcms::cst10Part;
     EXPECT_NE(icms.CST, TCSTIcms::cst10);
     EXPECT_EQ(CSTIcmsToStr(icms.CST), CSTIcmsToStr(TCSTIcms::cst10)); // both write "10"

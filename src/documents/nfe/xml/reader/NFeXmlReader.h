@@ -63,9 +63,9 @@ private:
 
     // Item taxes.
     void LerImposto(TNo imposto, TImposto &i);
-    void LerICMS(TNo icms, TICMS &c);
-    void LerGrupoICMS(TNo g, TICMS &c);
-    void LerIPI(TNo ipi, TIPI &ipiModelo);
+    void LerICMS(TNo icms, fisnfe::TICMS &c);
+    void LerGrupoICMS(TNo g, fisnfe::TICMS &c);
+    void LerIPI(TNo ipi, fisnfe::TIPI &ipiModelo);
     template <typename TGrupo, typename TCST>
     void LerContribuicao(TNo no, TGrupo &c, const TTagsContribuicaoLeitura &t,
                          Currency TGrupo::*aliquota, Currency TGrupo::*valor,

@@ -78,7 +78,7 @@ void TNFeXmlReader::LerImposto(TNo imposto, TImposto &i)
     LerIBSCBS(Filho(imposto, "IBSCBS"), i.IBSCBS);
 }
 
-void TNFeXmlReader::LerICMS(TNo icms, TICMS &c)
+void TNFeXmlReader::LerICMS(TNo icms, fisnfe::TICMS &c)
 {
     if (!icms)
         return;
@@ -101,7 +101,7 @@ void TNFeXmlReader::LerICMS(TNo icms, TICMS &c)
 }
 
 // Every tag of every ICMS group, whatever the group: a tag the group lacks reads as empty.
-void TNFeXmlReader::LerGrupoICMS(TNo g, TICMS &c)
+void TNFeXmlReader::LerGrupoICMS(TNo g, fisnfe::TICMS &c)
 {
     c.orig = LerCodigo(g, "orig", ConverteStrParaOrigemMercadoria);
     c.CST = LerCodigo(g, "CST", ConverteStrParaCSTICMS);
@@ -173,7 +173,7 @@ void TNFeXmlReader::LerGrupoICMS(TNo g, TICMS &c)
     c.cBenefRBC = LerTexto(g, "cBenefRBC");
 }
 
-void TNFeXmlReader::LerIPI(TNo ipi, TIPI &p)
+void TNFeXmlReader::LerIPI(TNo ipi, fisnfe::TIPI &p)
 {
     if (!ipi)
         return;

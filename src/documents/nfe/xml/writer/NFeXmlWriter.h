@@ -142,24 +142,24 @@ private:
     bool DeveGerarTagRejeicao938();
     bool DeveGerarTagRejeicao906();
     // The runs of tags several ICMS subgroups share.
-    void GerarBlocoST(TFisXmlNode &g, const TICMS &c, bool pMVASTDuasCasas = false);
-    void GerarBlocoFCP(TFisXmlNode &g, const TICMS &c, TagsNFe::TOcorrencia ocorrencia);
-    void GerarBlocoFCPST(TFisXmlNode &g, const TICMS &c, TagsNFe::TOcorrencia ocorrencia);
-    void GerarBlocoDeson(TFisXmlNode &g, const TICMS &c);
-    void GerarBlocoSTDeson(TFisXmlNode &g, const TICMS &c);
-    void GerarBlocoPart(TFisXmlNode &g, const TICMS &c, bool partilha);
-    void GerarBlocoEfet(TFisXmlNode &g, const TICMS &c, bool todasVersoes);
-    void GerarBlocoFCPDif(TFisXmlNode &g, const TICMS &c);
-    void GerarRetidosST(TFisXmlNode &g, const TICMS &c, bool todasVersoes);
+    void GerarBlocoST(TFisXmlNode &g, const fisnfe::TICMS &c, bool pMVASTDuasCasas = false);
+    void GerarBlocoFCP(TFisXmlNode &g, const fisnfe::TICMS &c, TagsNFe::TOcorrencia ocorrencia);
+    void GerarBlocoFCPST(TFisXmlNode &g, const fisnfe::TICMS &c, TagsNFe::TOcorrencia ocorrencia);
+    void GerarBlocoDeson(TFisXmlNode &g, const fisnfe::TICMS &c);
+    void GerarBlocoSTDeson(TFisXmlNode &g, const fisnfe::TICMS &c);
+    void GerarBlocoPart(TFisXmlNode &g, const fisnfe::TICMS &c, bool partilha);
+    void GerarBlocoEfet(TFisXmlNode &g, const fisnfe::TICMS &c, bool todasVersoes);
+    void GerarBlocoFCPDif(TFisXmlNode &g, const fisnfe::TICMS &c);
+    void GerarRetidosST(TFisXmlNode &g, const fisnfe::TICMS &c, bool todasVersoes);
     // The subgroups of the normal regime, the monophase ones and the Simples Nacional ones.
-    void GerarICMSRegimeNormal(TFisXmlNode &icms, const TICMS &c);
-    void GerarICMSMonofasico(TFisXmlNode &icms, const TICMS &c);
-    void GerarICMSSN(TFisXmlNode &icms, const TICMS &c);
-    void GerarICMS40(TFisXmlNode &g, const TICMS &c);
-    void GerarICMS51(TFisXmlNode &g, const TICMS &c);
-    void GerarICMS60(TFisXmlNode &g, const TICMS &c);
-    void GerarICMS90(TFisXmlNode &g, const TICMS &c, bool partilha);
-    void GerarICMSST(TFisXmlNode &g, const TICMS &c);
+    void GerarICMSRegimeNormal(TFisXmlNode &icms, const fisnfe::TICMS &c);
+    void GerarICMSMonofasico(TFisXmlNode &icms, const fisnfe::TICMS &c);
+    void GerarICMSSN(TFisXmlNode &icms, const fisnfe::TICMS &c);
+    void GerarICMS40(TFisXmlNode &g, const fisnfe::TICMS &c);
+    void GerarICMS51(TFisXmlNode &g, const fisnfe::TICMS &c);
+    void GerarICMS60(TFisXmlNode &g, const fisnfe::TICMS &c);
+    void GerarICMS90(TFisXmlNode &g, const fisnfe::TICMS &c, bool partilha);
+    void GerarICMSST(TFisXmlNode &g, const fisnfe::TICMS &c);
     // IPI, II, PIS, COFINS and their substitution groups.
     TNo GerarIPI(int item);
     TNo GerarII(int item);

@@ -273,7 +273,7 @@ QString TNFeXmlWriter::SufixoGrupoICMS(TCSTIcms cst) const
 
 TNFeXmlWriter::TNo TNFeXmlWriter::GerarICMS(int item)
 {
-    const TICMS &c = NFe.det.Items(item)->imposto.ICMS;
+    const fisnfe::TICMS &c = NFe.det.Items(item)->imposto.ICMS;
     TNo no = CreateElement(QStringLiteral("ICMS"));
     switch (c.CST) {
     case TCSTIcms::cst02:
@@ -299,7 +299,7 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarICMS(int item)
     return no;
 }
 
-void TNFeXmlWriter::GerarICMSRegimeNormal(TFisXmlNode &icms, const TICMS &c)
+void TNFeXmlWriter::GerarICMSRegimeNormal(TFisXmlNode &icms, const fisnfe::TICMS &c)
 {
     const QString sufixo = SufixoGrupoICMS(c.CST);
     if (sufixo.isEmpty()) {
@@ -396,7 +396,7 @@ void TNFeXmlWriter::GerarICMSRegimeNormal(TFisXmlNode &icms, const TICMS &c)
     }
 }
 
-void TNFeXmlWriter::GerarICMS40(TFisXmlNode &g, const TICMS &c)
+void TNFeXmlWriter::GerarICMS40(TFisXmlNode &g, const fisnfe::TICMS &c)
 {
     if (!Desde(3.10)) {
         Campo(g, Tag(kICMS40, "vICMS"), Valor(c.vICMS));
@@ -412,7 +412,7 @@ void TNFeXmlWriter::GerarICMS40(TFisXmlNode &g, const TICMS &c)
         Campo(g, Tag(kICMS40, "indDeduzDeson"), Variant(IndicadorExToStr(c.indDeduzDeson)));
 }
 
-void TNFeXmlWriter::GerarICMS51(TFisXmlNode &g, const TICMS &c)
+void TNFeXmlWriter::GerarICMS51(TFisXmlNode &g, const fisnfe::TICMS &c)
 {
     // Required in the states that demand the deferral rows, optional elsewhere.
     const int uf = NFe.ide.cUF;
@@ -431,7 +431,7 @@ void TNFeXmlWriter::GerarICMS51(TFisXmlNode &g, const TICMS &c)
     GerarBlocoFCPDif(g, c);
 }
 
-void TNFeXmlWriter::GerarICMS60(TFisXmlNode &g, const TICMS &c)
+void TNFeXmlWriter::GerarICMS60(TFisXmlNode &g, const fisnfe::TICMS &c)
 {
     if (!Desde(2.00)) {
         Campo(g, Tag(kICMS, "vBCST"), Valor(c.vBCST));
@@ -442,7 +442,7 @@ void TNFeXmlWriter::GerarICMS60(TFisXmlNode &g, const TICMS &c)
 }
 
 // The retained rows of ICMS60 (from 2.00) and ICMSSN500.
-void TNFeXmlWriter::GerarRetidosST(TFisXmlNode &g, const TICMS &c, bool todasVersoes)
+void TNFeXmlWriter::GerarRetidosST(TFisXmlNode &g, const fisnfe::TICMS &c, bool todasVersoes)
 {
     const bool v400 = Desde(4.00);
     const bool forcar938 = DeveGerarTagRejeicao938();
@@ -464,7 +464,7 @@ void TNFeXmlWriter::GerarRetidosST(TFisXmlNode &g, const TICMS &c, bool todasVer
     GerarBlocoEfet(g, c, false);
 }
 
-void TNFeXmlWriter::GerarICMS90(TFisXmlNode &g, const TICMS &c, bool partilha)
+void TNFeXmlWriter::GerarICMS90(TFisXmlNode &g, const fisnfe::TICMS &c, bool partilha)
 {
     const bool v400 = Desde(4.00);
     if (AlgumPositivo({c.vBC, c.vICMS})) {
@@ -495,7 +495,7 @@ void TNFeXmlWriter::GerarICMS90(TFisXmlNode &g, const TICMS &c, bool partilha)
 }
 
 // ICMSST: the repasse of "41" and of "60" (ICMS60 before 4.00, with these tags).
-void TNFeXmlWriter::GerarICMSST(TFisXmlNode &g, const TICMS &c)
+void TNFeXmlWriter::GerarICMSST(TFisXmlNode &g, const fisnfe::TICMS &c)
 {
     const bool v400 = Desde(4.00);
     const TOcorrencia oc938 = DeveGerarTagRejeicao938() ? req : opt;
@@ -517,7 +517,7 @@ void TNFeXmlWriter::GerarICMSST(TFisXmlNode &g, const TICMS &c)
 
 // Shared blocks --------------------------------------------------------------------------------
 
-void TNFeXmlWriter::GerarBlocoST(TFisXmlNode &g, const TICMS &c, bool pMVASTDuasCasas)
+void TNFeXmlWriter::GerarBlocoST(TFisXmlNode &g, const fisnfe::TICMS &c, bool pMVASTDuasCasas)
 {
     Campo(g, Tag(kICMS, "modBCST"), Variant(ConverteModBCSTParaStr(c.modBCST)));
     Campo(g, pMVASTDuasCasas ? Tag(kICMS, "pMVAST-2") : Tag(kICMS, "pMVAST"), Valor(c.pMVAST));
@@ -527,7 +527,7 @@ void TNFeXmlWriter::GerarBlocoST(TFisXmlNode &g, const TICMS &c, bool pMVASTDuas
     Campo(g, Tag(kICMS, "vICMSST"), Valor(c.vICMSST));
 }
 
-void TNFeXmlWriter::GerarBlocoFCP(TFisXmlNode &g, const TICMS &c, TOcorrencia ocorrencia)
+void TNFeXmlWriter::GerarBlocoFCP(TFisXmlNode &g, const fisnfe::TICMS &c, TOcorrencia ocorrencia)
 {
     if (!Desde(4.00) || !AlgumPositivo({c.vBCFCP, c.pFCP, c.vFCP}))
         return;
@@ -536,7 +536,7 @@ void TNFeXmlWriter::GerarBlocoFCP(TFisXmlNode &g, const TICMS &c, TOcorrencia oc
     Campo(g, Tag(kICMS, "vFCP"), Valor(c.vFCP), ocorrencia);
 }
 
-void TNFeXmlWriter::GerarBlocoFCPST(TFisXmlNode &g, const TICMS &c, TOcorrencia ocorrencia)
+void TNFeXmlWriter::GerarBlocoFCPST(TFisXmlNode &g, const fisnfe::TICMS &c, TOcorrencia ocorrencia)
 {
     if (!Desde(4.00) || !AlgumPositivo({c.vBCFCPST, c.pFCPST, c.vFCPST}))
         return;
@@ -545,7 +545,7 @@ void TNFeXmlWriter::GerarBlocoFCPST(TFisXmlNode &g, const TICMS &c, TOcorrencia 
     Campo(g, Tag(kICMS, "vFCPST"), Valor(c.vFCPST), ocorrencia);
 }
 
-void TNFeXmlWriter::GerarBlocoDeson(TFisXmlNode &g, const TICMS &c)
+void TNFeXmlWriter::GerarBlocoDeson(TFisXmlNode &g, const fisnfe::TICMS &c)
 {
     if (!Positivo(c.vICMSDeson))
         return;
@@ -555,7 +555,7 @@ void TNFeXmlWriter::GerarBlocoDeson(TFisXmlNode &g, const TICMS &c)
         Campo(g, Tag(kICMS, "indDeduzDeson"), Variant(IndicadorExToStr(c.indDeduzDeson)));
 }
 
-void TNFeXmlWriter::GerarBlocoSTDeson(TFisXmlNode &g, const TICMS &c)
+void TNFeXmlWriter::GerarBlocoSTDeson(TFisXmlNode &g, const fisnfe::TICMS &c)
 {
     if (!Desde(4.00) || !Positivo(c.vICMSSTDeson))
         return;
@@ -563,7 +563,7 @@ void TNFeXmlWriter::GerarBlocoSTDeson(TFisXmlNode &g, const TICMS &c)
     Campo(g, Tag(kICMS, "motDesICMSST"), Variant(ConverteMotDesICMSParaStr(c.motDesICMSST)));
 }
 
-void TNFeXmlWriter::GerarBlocoPart(TFisXmlNode &g, const TICMS &c, bool partilha)
+void TNFeXmlWriter::GerarBlocoPart(TFisXmlNode &g, const fisnfe::TICMS &c, bool partilha)
 {
     if (c.UFST.trimmed().isEmpty() && c.pBCOp == Currency() && !partilha)
         return;
@@ -571,7 +571,7 @@ void TNFeXmlWriter::GerarBlocoPart(TFisXmlNode &g, const TICMS &c, bool partilha
     Campo(g, Tag(kICMS, "UFST"), Variant(c.UFST));
 }
 
-void TNFeXmlWriter::GerarBlocoEfet(TFisXmlNode &g, const TICMS &c, bool todasVersoes)
+void TNFeXmlWriter::GerarBlocoEfet(TFisXmlNode &g, const fisnfe::TICMS &c, bool todasVersoes)
 {
     if (!todasVersoes && !Desde(4.00))
         return;
@@ -584,7 +584,7 @@ void TNFeXmlWriter::GerarBlocoEfet(TFisXmlNode &g, const TICMS &c, bool todasVer
     Campo(g, Tag(kICMS, "vICMSEfet"), Valor(c.vICMSEfet));
 }
 
-void TNFeXmlWriter::GerarBlocoFCPDif(TFisXmlNode &g, const TICMS &c)
+void TNFeXmlWriter::GerarBlocoFCPDif(TFisXmlNode &g, const fisnfe::TICMS &c)
 {
     if (!Desde(4.00) || !AlgumPositivo({c.pFCPDif, c.vFCPDif, c.vFCPEfet}))
         return;
@@ -595,7 +595,7 @@ void TNFeXmlWriter::GerarBlocoFCPDif(TFisXmlNode &g, const TICMS &c)
 
 // Monophase and Simples Nacional ---------------------------------------------------------------
 
-void TNFeXmlWriter::GerarICMSMonofasico(TFisXmlNode &icms, const TICMS &c)
+void TNFeXmlWriter::GerarICMSMonofasico(TFisXmlNode &icms, const fisnfe::TICMS &c)
 {
     TFisXmlNode &g = *icms.CreateChild(QStringLiteral("ICMS") + SufixoGrupoICMS(c.CST));
     Campo(g, Tag(kICMS, "orig"), Variant(OrigemMercadoriaToStr(c.orig)));
@@ -640,7 +640,7 @@ void TNFeXmlWriter::GerarICMSMonofasico(TFisXmlNode &icms, const TICMS &c)
     }
 }
 
-void TNFeXmlWriter::GerarICMSSN(TFisXmlNode &icms, const TICMS &c)
+void TNFeXmlWriter::GerarICMSSN(TFisXmlNode &icms, const fisnfe::TICMS &c)
 {
     const QString sufixo = CSOSNIcmsToGrupo(c.CSOSN);
     if (sufixo.isEmpty()) {

@@ -214,7 +214,7 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarIPI(int item)
 {
     if (!EhNFe())
         return nullptr;
-    TIPI &ipi = NFe.det.Items(item)->imposto.IPI;
+    fisnfe::TIPI &ipi = NFe.det.Items(item)->imposto.IPI;
     const QString cst = ConverteCSTIPIParaStr(ipi.CST);
     const bool tributado = ipi.CST == TCSTIpi::ipi00 || ipi.CST == TCSTIpi::ipi49 ||
                            ipi.CST == TCSTIpi::ipi50 || ipi.CST == TCSTIpi::ipi99;

@@ -1,0 +1,40 @@
+#pragma once
+
+// A distributor's month for the fiscal-file benchmarks, on top of the seeded billing generator
+// (GeraProdutos, PreparaVendas): company 1 in São Paulo with its documents, address, accountant
+// and configuration; products with their tax groups and rules by state pair; parties in eight
+// states (clients with and without a delivery municipality, persons, exempt registrations, a
+// foreign supplier); sales, purchases, client returns and imports of one month with their items
+// (substitution tax, IPI, freight, discounts, apportioned expenses, cancelled notes), a few users'
+// work copies, freight bills and the sales' titles. Set-based and repeatable (the server's
+// random() after setseed, in one session).
+
+#include "GeradorProdutos.h"
+
+#include <QDate>
+
+struct TTamanhoMesFiscal
+{
+    int Notas = 20000;    // 70 % exits
+    int Itens = 10;       // per note
+    int Parceiros = 3000; // two thirds clients
+    int Produtos = 8000;
+    int Fretes = 500;
+    double Semente = 0.37;
+};
+
+// The month the generator fills: March 2024.
+inline QDate InicioMesFiscal()
+{
+    return QDate(2024, 3, 1);
+}
+inline QDate FimMesFiscal()
+{
+    return QDate(2024, 3, 31);
+}
+
+// Fills a database made by CriaBancoBench.
+void GeraMesFiscal(PGconn *conn, const TTamanhoMesFiscal &tamanho);
+
+// `banco` made by CriaBancoBench and filled by GeraMesFiscal; the open connection.
+PGconn *CriaBancoMesFiscal(const QByteArray &banco, const TTamanhoMesFiscal &tamanho);

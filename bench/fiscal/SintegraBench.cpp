@@ -1,0 +1,487 @@
+// The Sintegra file (records 10 to 54 and 90) of the generated month — 20,000 notes of 10 items
+// of company 1 — written by TGeradorSintegra, against a bare floor doing the same work: the same
+// rows read through libpq (one statement per record family, every cell read), the same lines
+// composed in plain C++ from the text of the results and written by plain file writes. Before the
+// rounds both sides write once and the files are compared byte for byte: the run fails if they
+// differ. The two sides are alternated round by round in one run; medians.
+//
+// The database (ORVALEK_BENCH_DB, default "orvalek_bench_fiscal") is dropped and made by the
+// month generator (GeradorMesFiscal.h).
+//     scripts/pg-local run build/bench/fiscal/fiscal_sintegra_bench
+// Goal: the writer within 2× the floor.
+
+#include "../common/ComandoNuaBench.h"
+#include "../common/ExecutaBenchmarks.h"
+#include "../common/RodadasAlternadas.h"
+#include "GeradorMesFiscal.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "fiscal/sintegra/GeradorSintegra.h"
+#include "platform/db/StatementTrace.h"
+#include "platform/db/TDatabase.h"
+#include "platform/rtl/MathUtils.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+PGconn *Conexao = nullptr;
+std::unique_ptr<QTemporaryDir> Pasta;
+std::unique_ptr<TGeradorSintegra> Gerador;
+
+const QDateTime Inicio(InicioMesFiscal(), QTime(0, 0));
+const QDateTime Fim(FimMesFiscal(), QTime(23, 59, 59, 999));
+
+void ComparaSaidas();
+
+void Prepara()
+{
+    TTamanhoMesFiscal tamanho;
+    Conexao = CriaBancoMesFiscal(NomeBancoBench("orvalek_bench_fiscal"), tamanho);
+    Pasta = std::make_unique<QTemporaryDir>();
+    qputenv("ORVALEK_HOME", Pasta->filePath(QStringLiteral("programa")).toUtf8());
+    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
+                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(1);
+    Gerador = std::make_unique<TGeradorSintegra>();
+    Gerador->Opcoes.Especie = QStringLiteral("NF");
+    Gerador->Opcoes.Pasta = Pasta->path();
+    ComparaSaidas();
+}
+
+// ---- The floor.
+
+// The families' statements: $1 species, $2 and $3 the period, $4 the company. The notes of both
+// directions with their items, entries first, in the record's order.
+#define NOTAS_NUA                                                                                  \
+    " from nf join opnf on opnf.opnfcod = nf.nfopnfcod join par on par.parcod = nf.nfparcod "      \
+    "left join mun on mun.muncod = par.parmuncod left join cli on cli.cliparcod = nf.nfparcod "    \
+    "left join mun ment on ment.muncod = coalesce(cli.climuncodent, par.parmuncod) join nfi on "   \
+    "nfi.nfinfcod = nf.nfcod where opnf.opnfesp = $1 and nf.nfcadhorario between $2 and $3 and "   \
+    "nf.nfempparcod = $4 and nf.nfcod > 0 and opnf.opnftopnfcod not in ('AJ', 'CF') and "          \
+    "opnf.opnfnat in ('E', 'S') "
+#define CABECALHO_NUA                                                                              \
+    "select opnf.opnfnat = 'S', nf.nfcod, nf.nfserie, nf.nfnum, nf.nfcadhorario, "                 \
+    "nf.nfvlicmsst, par.parcnpjcpf, ment.munufsigla, nf.nfsta, opnf.opnftopnfcod, "                \
+    "opnf.opnforigem, cli.cliparcod is not null, cli.cli_ie_ent, par.parierg, "
+constexpr int ColunasCabecalho = 14;
+
+const char *const Registro50Nua =
+    CABECALHO_NUA "nfi.nficfopcod, nfi.nfialiqicms, nfi.nfivl, nfi.nfivlipi, nfi.nfibcicms, "
+                  "nfi.nfivlicms, nfi.nfivlisento, nfi.nfivldesprat, nfi.nfivldesc, "
+                  "nfi.nfivlicmsst, nfi.nfivloutros, nfi.nfivlfrete, nfi.nfivlseguro" NOTAS_NUA
+                  "and nf.nfsta <> 'XX' order by 1, 5, nf.nfnum, nf.nfserie, nf.nfparcod, "
+                  "nf.nfempparcod, nf.nfcod, nfi.nfiseq";
+const char *const Registro53Nua =
+    CABECALHO_NUA "nfi.nficfopcod, nfi.nfibcicmsst, nfi.nfivlicmsst, nfi.nfivldesprat, "
+                  "nfi.nfivlfrete, nfi.nfivlseguro" NOTAS_NUA
+                  "and nf.nfsta <> 'XX' and nf.nfvlicmsst > 0 and nfi.nfivlicmsst > 0 order by 1, "
+                  "case when opnf.opnfnat = 'S' then nf.nfdtemi end, 5, nf.nfnum, nf.nfserie, "
+                  "nf.nfparcod, nf.nfempparcod, nf.nfcod, nfi.nfiseq";
+const char *const Registro54Nua =
+    CABECALHO_NUA "nfi.nficfopcod, nfi.nfialiqicms, nfi.nfiprocod, nfi.nfiqtde, nfi.nficstcod, "
+                  "nfi.nfivl, nfi.nfibcicms, nfi.nfibcicmsst, nfi.nfivldesc, nfi.nfivlipi, "
+                  "nfi.nfivlfrete, nfi.nfivlseguro" NOTAS_NUA
+                  "and nf.nfsta not in ('EX', 'XX') order by 1, par.parcnpjcpf, nf.nfserie, "
+                  "nf.nfnum, nf.nfparcod, nf.nfempparcod, nf.nfcod, nfi.nfiseq";
+
+// A result read whole: every cell touched once.
+struct TResultadoNua
+{
+    PGresult *r = nullptr;
+    explicit TResultadoNua(PGresult *resultado) : r(resultado)
+    {
+        const int linhas = PQntuples(r), colunas = PQnfields(r);
+        size_t soma = 0;
+        for (int l = 0; l < linhas; ++l)
+            for (int c = 0; c < colunas; ++c)
+                soma += size_t(PQgetlength(r, l, c));
+        benchmark::DoNotOptimize(soma);
+    }
+    ~TResultadoNua() { PQclear(r); }
+    int Linhas() const { return PQntuples(r); }
+    const char *T(int l, int c) const { return PQgetvalue(r, l, c); }
+    double F(int l, int c) const { return std::strtod(PQgetvalue(r, l, c), nullptr); }
+    long I(int l, int c) const { return std::strtol(PQgetvalue(r, l, c), nullptr, 10); }
+    bool B(int l, int c) const { return PQgetvalue(r, l, c)[0] == 't'; }
+};
+
+std::string Digitos(const char *texto)
+{
+    std::string d;
+    for (; *texto; ++texto)
+        if (*texto >= '0' && *texto <= '9')
+            d += *texto;
+    return d;
+}
+
+void N(std::string &linha, int largura, long long valor)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%0*lld", largura, valor);
+    if (int(std::strlen(b)) != largura || valor < 0)
+        throw std::runtime_error("valor largo demais no piso");
+    linha += b;
+}
+
+void NDigitos(std::string &linha, int largura, const char *texto)
+{
+    const std::string d = Digitos(texto);
+    const size_t primeiro = d.find_first_not_of('0');
+    N(linha, largura, primeiro == std::string::npos ? 0 : std::stoll(d.substr(primeiro)));
+}
+
+// UTF-8 as the server sends it to the file's Windows-1252 (the Latin-1 range; '?' for the rest),
+// cut to the width and padded with blanks.
+void X(std::string &linha, int largura, const char *texto)
+{
+    int n = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(texto);
+    while (*p && n < largura) {
+        unsigned codigo = *p++;
+        if (codigo >= 0xC0) {
+            const int extras = codigo >= 0xF0 ? 3 : codigo >= 0xE0 ? 2 : 1;
+            codigo &= 0x3F >> extras;
+            for (int i = 0; i < extras && *p; ++i)
+                codigo = (codigo << 6) | (*p++ & 0x3F);
+        }
+        const char byte = codigo < 0x20                                         ? ' '
+                          : codigo < 0x80 || (codigo >= 0xA0 && codigo <= 0xFF) ? char(codigo)
+                                                                                : '?';
+        linha += byte;
+        ++n;
+    }
+    linha.append(size_t(largura - n), ' ');
+}
+
+void X(std::string &linha, int largura, const std::string &texto)
+{
+    X(linha, largura, texto.c_str());
+}
+
+long long Escala(double valor, int casas)
+{
+    const double escalado = valor * std::pow(10.0, casas);
+    const double inteiro = std::trunc(escalado);
+    const double folga = 1e-7 + std::fabs(escalado) * 1e-15;
+    return std::fabs(escalado - inteiro) + folga >= 0.5
+               ? (long long)inteiro + (escalado < 0 ? -1 : 1)
+               : (long long)inteiro;
+}
+
+void Data(std::string &linha, const char *texto) // "2024-03-05 ..." -> 20240305
+{
+    linha.append(texto, 4).append(texto + 5, 2).append(texto + 8, 2);
+}
+
+// The note's columns: the state, the registration and the party's fields of 50 and 53.
+struct TNotaNua
+{
+    bool saida;
+    std::string uf;
+    std::string inscricao;
+    std::string cnpj;
+    std::string serie;
+    long numero;
+    std::string data;
+    char situacao;
+    char emitente;
+
+    TNotaNua(const TResultadoNua &r, int l)
+    {
+        saida = r.B(l, 0);
+        uf = r.T(l, 10)[0] == 'E' ? "EX" : r.T(l, 7);
+        inscricao = Digitos(r.B(l, 11) ? r.T(l, 12) : r.T(l, 13));
+        if (inscricao.empty())
+            inscricao = "ISENTO";
+        cnpj = r.T(l, 6);
+        serie = r.T(l, 2);
+        numero = r.I(l, 3) % 1000000;
+        data = r.T(l, 4);
+        situacao = std::strcmp(r.T(l, 8), "EX") == 0 ? 'S' : 'N';
+        emitente = saida || std::strcmp(r.T(l, 9), "DC") == 0 ? 'P' : 'T';
+    }
+
+    void Campos(std::string &linha, long cfop) const
+    {
+        NDigitos(linha, 14, cnpj.c_str());
+        X(linha, 14, inscricao);
+        Data(linha, data.c_str());
+        X(linha, 2, uf);
+        linha += "01";
+        X(linha, 3, serie);
+        N(linha, 6, numero);
+        N(linha, 4, cfop);
+        linha += emitente;
+    }
+};
+
+// Each note of a result (its consecutive rows): `item` for each of its rows, then `fim`.
+template <typename Item, typename Fim> void PorNotaNua(const TResultadoNua &r, Item item, Fim fim)
+{
+    for (int l = 0; l < r.Linhas();) {
+        const TNotaNua nota(r, l);
+        const long codigo = r.I(l, 1);
+        for (; l < r.Linhas() && r.I(l, 1) == codigo; ++l)
+            item(nota, l);
+        fim(nota);
+    }
+}
+
+// The group of `grupos` that `mesmo` finds equal to `novo`, added at the end when none is.
+template <typename Grupo, typename Mesmo>
+Grupo &GrupoNua(std::vector<Grupo> &grupos, const Grupo &novo, Mesmo mesmo)
+{
+    for (Grupo &g : grupos)
+        if (mesmo(g, novo))
+            return g;
+    grupos.push_back(novo);
+    return grupos.back();
+}
+
+void EscreveNua(std::FILE *arquivo, const std::string &linha, int &linhas)
+{
+    if (linha.size() != 126)
+        throw std::runtime_error("linha de " + std::to_string(linha.size()) + " no piso");
+    std::fwrite(linha.data(), 1, linha.size(), arquivo);
+    std::fwrite("\r\n", 1, 2, arquivo);
+    ++linhas;
+}
+
+std::string GeraNua()
+{
+    const std::string caminho = Pasta->filePath(QStringLiteral("nua.txt")).toStdString();
+    std::FILE *arquivo = std::fopen(caminho.c_str(), "wb");
+    const QByteArray inicio = Inicio.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    const QByteArray fim = Fim.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    const QList<QByteArray> periodo = {"NF", inicio, fim, "1"};
+    int linhas = 0;
+    std::string linha;
+    linha.reserve(128);
+
+    TResultadoNua empresa(ExecutaComandoNua(
+        Conexao, "select parcnpjcpf, parierg, pardes, mundes, munufsigla, parfax, parrua, parbai, "
+                 "parcep, empcontdes, empconttel from par join mun on parmuncod = muncod join emp "
+                 "on empparcod = parcod where parcod = 1"));
+    linha = "10";
+    NDigitos(linha, 14, empresa.T(0, 0));
+    NDigitos(linha, 14, empresa.T(0, 1));
+    X(linha, 35, empresa.T(0, 2));
+    X(linha, 30, empresa.T(0, 3));
+    X(linha, 2, empresa.T(0, 4));
+    NDigitos(linha, 10, empresa.T(0, 5));
+    linha += "2024030120240331131";
+    EscreveNua(arquivo, linha, linhas);
+    linha = "11";
+    X(linha, 34, empresa.T(0, 6));
+    linha += "00001";
+    linha.append(22, ' ');
+    X(linha, 15, empresa.T(0, 7));
+    NDigitos(linha, 8, empresa.T(0, 8));
+    X(linha, 28, empresa.T(0, 9));
+    NDigitos(linha, 12, empresa.T(0, 10));
+    EscreveNua(arquivo, linha, linhas);
+
+    int contagem50 = 0, contagem53 = 0, contagem54 = 0;
+    const int c = ColunasCabecalho;
+    {
+        struct TGrupo
+        {
+            long cfop;
+            double aliquota, total, base, icms, isento, outras;
+        };
+        std::vector<TGrupo> grupos;
+        TResultadoNua r(ExecutaComandoNua(Conexao, Registro50Nua, periodo));
+        PorNotaNua(
+            r,
+            [&](const TNotaNua &nota, int l) {
+                TGrupo &g = GrupoNua(grupos, TGrupo{r.I(l, c), r.F(l, c + 1), 0, 0, 0, 0, 0},
+                                     [](const TGrupo &a, const TGrupo &b) {
+                                         return a.cfop == b.cfop && a.aliquota == b.aliquota;
+                                     });
+                const double despesas = nota.saida ? r.F(l, c + 7) : 0.0;
+                const double acrescimos =
+                    r.F(l, c + 3) + r.F(l, c + 9) + r.F(l, c + 11) + r.F(l, c + 12);
+                g.total += r.F(l, c + 2) + despesas + acrescimos - r.F(l, c + 8);
+                g.base += nota.saida ? RoundTo(r.F(l, c + 4), -2) : r.F(l, c + 4);
+                g.icms += r.F(l, c + 5);
+                g.isento += r.F(l, c + 6);
+                g.outras += r.F(l, c + 10) + despesas + acrescimos;
+            },
+            [&](const TNotaNua &nota) {
+                for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
+                    linha = "50";
+                    nota.Campos(linha, g->cfop);
+                    for (const double valor : {g->total, g->base, g->icms, g->isento, g->outras})
+                        N(linha, 13, Escala(valor, 2));
+                    N(linha, 4, Escala(g->aliquota, 2));
+                    linha += nota.situacao;
+                    EscreveNua(arquivo, linha, linhas);
+                    ++contagem50;
+                }
+                grupos.clear();
+            });
+    }
+    {
+        struct TGrupo
+        {
+            long cfop;
+            double base, retido, despesas;
+        };
+        std::vector<TGrupo> grupos;
+        TResultadoNua r(ExecutaComandoNua(Conexao, Registro53Nua, periodo));
+        PorNotaNua(
+            r,
+            [&](const TNotaNua &nota, int l) {
+                TGrupo &g =
+                    GrupoNua(grupos, TGrupo{r.I(l, c), 0, 0, 0},
+                             [](const TGrupo &a, const TGrupo &b) { return a.cfop == b.cfop; });
+                g.base += r.F(l, c + 1);
+                g.retido += r.F(l, c + 2);
+                g.despesas += (nota.saida ? r.F(l, c + 3) : 0.0) + r.F(l, c + 4) + r.F(l, c + 5);
+            },
+            [&](const TNotaNua &nota) {
+                for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
+                    linha = "53";
+                    nota.Campos(linha, g->cfop);
+                    for (const double valor : {g->base, g->retido, g->despesas})
+                        N(linha, 13, Escala(valor, 2));
+                    linha += nota.situacao;
+                    linha.append(30, ' ');
+                    EscreveNua(arquivo, linha, linhas);
+                    ++contagem53;
+                }
+                grupos.clear();
+            });
+    }
+    {
+        TResultadoNua r(ExecutaComandoNua(Conexao, Registro54Nua, periodo));
+        long anterior = 0;
+        int item = 0;
+        for (int l = 0; l < r.Linhas(); ++l) {
+            const long codigo = r.I(l, 1);
+            item = codigo == anterior ? item + 1 : 1;
+            anterior = codigo;
+            linha = "54";
+            NDigitos(linha, 14, r.T(l, 6));
+            linha += "01";
+            X(linha, 3, r.T(l, 2));
+            N(linha, 6, r.I(l, 3) % 1000000);
+            N(linha, 4, r.I(l, c));
+            X(linha, 3, r.T(l, c + 4));
+            N(linha, 3, item);
+            X(linha, 14, r.T(l, c + 2));
+            N(linha, 11, Escala(r.F(l, c + 3), 3));
+            N(linha, 12, Escala(r.F(l, c + 5) + r.F(l, c + 10) + r.F(l, c + 11), 2));
+            N(linha, 12, Escala(r.F(l, c + 8), 2));
+            N(linha, 12, Escala(r.F(l, c + 6), 2));
+            N(linha, 12, Escala(r.F(l, c + 7), 2));
+            N(linha, 12, Escala(r.F(l, c + 9), 2));
+            N(linha, 4, Escala(r.F(l, c + 1), 2));
+            EscreveNua(arquivo, linha, linhas);
+            ++contagem54;
+        }
+    }
+    linha = "90";
+    X(linha, 14, Digitos(empresa.T(0, 0)));
+    X(linha, 14, Digitos(empresa.T(0, 1)));
+    const int contagens[] = {contagem50, 0, contagem53, contagem54, 0, 0, 0, 0};
+    const char *tipos[] = {"50", "51", "53", "54", "60", "70", "74", "75"};
+    int total = 3;
+    for (int i = 0; i < 8; ++i) {
+        linha += tipos[i];
+        N(linha, 8, contagens[i]);
+        total += contagens[i];
+    }
+    linha += "99";
+    N(linha, 8, total);
+    linha += "     1";
+    EscreveNua(arquivo, linha, linhas);
+    std::fclose(arquivo);
+    return caminho;
+}
+
+QByteArray LeArquivoBench(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void ComparaSaidas()
+{
+    const QByteArray nosso = LeArquivoBench(Gerador->GeraArquivo(Inicio, Fim));
+    const QByteArray nua = LeArquivoBench(QString::fromStdString(GeraNua()));
+    std::fprintf(stderr, "arquivo de %lld bytes, %lld linhas\n", qlonglong(nosso.size()),
+                 qlonglong(nosso.count('\n')));
+    if (nosso == nua)
+        return;
+    qsizetype i = 0;
+    while (i < nosso.size() && i < nua.size() && nosso[i] == nua[i])
+        ++i;
+    const qsizetype inicio = nosso.lastIndexOf('\n', i) + 1;
+    std::fprintf(stderr, "primeira diferença no byte %lld:\nnosso: %s\npiso:  %s\n", qlonglong(i),
+                 nosso.mid(inicio, 128).constData(), nua.mid(inicio, 128).constData());
+    throw std::runtime_error("o piso não escreve os mesmos bytes que o gerador");
+}
+
+double CpuProcessoMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+void BM_SintegraAlternado(benchmark::State &state)
+{
+    TRodadasAlternadas rodadas("sintegra", "nua");
+    std::vector<double> cpu, cpuNua, comandos;
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                int enviados = 0;
+                SetStatementTrace([&enviados](const TDatabase &, const QByteArray &,
+                                              const TPgParams &) { ++enviados; });
+                const double antes = CpuProcessoMs();
+                Gerador->GeraArquivo(Inicio, Fim);
+                cpu.push_back(CpuProcessoMs() - antes);
+                SetStatementTrace({});
+                comandos.push_back(enviados);
+            },
+            [&] {
+                const double antes = CpuProcessoMs();
+                GeraNua();
+                cpuNua.push_back(CpuProcessoMs() - antes);
+            });
+    }
+    state.counters["comandos_sintegra"] = MedianaRodadas(comandos);
+    state.counters["cpu_sintegra_ms"] = MedianaRodadas(cpu);
+    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
+    rodadas.Registra(state);
+}
+BENCHMARK(BM_SintegraAlternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return ExecutaBenchmarks<decltype(&Prepara), QApplication>(argc, argv, &Prepara);
+}

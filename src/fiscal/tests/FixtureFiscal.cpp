@@ -1,0 +1,315 @@
+#include "fiscal/tests/FixtureFiscal.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "platform/rtl/Variant.h"
+
+namespace {
+
+// Municipalities of the IBGE list the seed loads.
+constexpr int Campinas = 3509502;
+constexpr int SaoPaulo = 3550308;
+constexpr int RioDeJaneiro = 3304557;
+constexpr int BeloHorizonte = 3106200;
+constexpr int Curitiba = 4106902;
+constexpr int Florianopolis = 4205407;
+constexpr int Brasilia = 5300108;
+
+struct TParceiroFixtureFiscal
+{
+    int Codigo;
+    const char *Nome;
+    const char *Documento;
+    const char *Inscricao;
+    int Municipio; // 0: none
+    bool Cliente;
+    int MunicipioEntrega; // 0: none
+    const char *InscricaoEntrega;
+};
+
+void Parceiro(const TParceiroFixtureFiscal &p)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf, parierg, parmuncod) "
+                              "values (:0, :1, :2, :3, :4)"),
+               VarArrayOf({Variant(p.Codigo), Variant(QString::fromUtf8(p.Nome)),
+                           Variant(QString::fromUtf8(p.Documento)),
+                           Variant(QString::fromUtf8(p.Inscricao)),
+                           p.Municipio ? Variant(p.Municipio) : Variant::Null()}));
+    if (p.Cliente)
+        ExecutaSQL(QStringLiteral("insert into cli (cliparcod, climuncodent, cli_ie_ent) values "
+                                  "(:0, :1, :2)"),
+                   VarArrayOf({Variant(p.Codigo),
+                               p.MunicipioEntrega ? Variant(p.MunicipioEntrega) : Variant::Null(),
+                               p.InscricaoEntrega ? Variant(QString::fromUtf8(p.InscricaoEntrega))
+                                                  : Variant::Null()}));
+}
+
+QDateTime Dia(int dia, int hora = 10, int minuto = 0)
+{
+    return QDateTime(QDate(2024, 3, dia), QTime(hora, minuto));
+}
+
+} // namespace
+
+int TFixtureFiscal::Nota(const TNotaFixtureFiscal &n)
+{
+    const int codigo =
+        n.Codigo != 0
+            ? n.Codigo
+            : RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
+    double total = 0, st = 0, ipi = 0, frete = 0;
+    for (const TItemFixtureFiscal &i : n.Itens) {
+        total += i.Valor + i.IPI + i.ICMSST + i.Frete + i.Seguro - i.Desconto;
+        st += i.ICMSST;
+        ipi += i.IPI;
+        frete += i.Frete;
+    }
+    ExecutaSQL(QStringLiteral(
+                   "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, "
+                   "nfopnfesp, nfsta, nfdtemi, nfdtsai, nfcadhorario, nfvl, nfvlicmsst, nfvlipi, "
+                   "nfvlfrete) values (:0, :1, :2, :3, :4, :5, 'NF', :6, :7, :7, :7, :8, :9, :10, "
+                   ":11)"),
+               VarArrayOf({Variant(codigo), Variant(n.Empresa ? n.Empresa : Empresa),
+                           Variant(n.Parceiro), Variant(n.Numero), Variant(n.Serie),
+                           Variant(n.Operacao), Variant(n.Status), Variant(n.Cadastro),
+                           Variant(total), Variant(st), Variant(ipi), Variant(frete)}));
+    int sequencia = 0;
+    for (const TItemFixtureFiscal &i : n.Itens) {
+        ++sequencia;
+        ExecutaSQL(
+            QStringLiteral(
+                "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nficfopcod, "
+                "nficstcod, nfivl, nfialiqicms, nfibcicms, nfivlicms, nfivlipi, nfivlfrete, "
+                "nfivlseguro, nfivldesc, nfivldesprat, nfibcicmsst, nfivlicmsst, nfivlisento, "
+                "nfivloutros) values (:0, :1, :2, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, "
+                ":13, :14, :15, :16, :17, :18)"),
+            VarArrayOf({Variant(codigo), Variant(i.Sequencia ? i.Sequencia : sequencia),
+                        Variant(i.Produto), Variant(i.Quantidade), Variant(i.Cfop), Variant(i.CST),
+                        Variant(i.Valor), Variant(i.Aliquota), Variant(i.Base), Variant(i.ICMS),
+                        Variant(i.IPI), Variant(i.Frete), Variant(i.Seguro), Variant(i.Desconto),
+                        Variant(i.DespesasRateadas), Variant(i.BaseST), Variant(i.ICMSST),
+                        Variant(i.Isento), Variant(i.Outros)}));
+    }
+    return codigo;
+}
+
+void TFixtureFiscal::Monta()
+{
+    const TParceiroFixtureFiscal parceiros[] = {
+        {Empresa, "DISTRIBUIDORA ORVALEK LTDA", "12.345.678/0001-95", "123.456.789.110", Campinas,
+         false, 0, nullptr},
+        {EmpresaDF, "ATACADO CERRADO LTDA", "98765432000110", "0745612300154", Brasilia, false, 0,
+         nullptr},
+        {ClienteSP, "MERCADO BOA VISTA LTDA", "11222333000181", "111222333444", SaoPaulo, true,
+         SaoPaulo, "111.222.333.444"},
+        {ClienteRJ, "SUPERMERCADO CARIOCA LTDA", "22333444000162", "86123456", RioDeJaneiro, true,
+         RioDeJaneiro, "86.123.456"},
+        {ClienteSemEntrega, "EMPORIO MINEIRO LTDA", "33444555000143", "0623456789012",
+         BeloHorizonte, true, 0, "062.345.678.9012"},
+        {ClienteCPF, "JOSÉ DA SILVA", "123.456.789-09", "", SaoPaulo, true, SaoPaulo, nullptr},
+        {Estrangeiro, "GLOBAL FOODS TRADING CO", "*", "", 0, false, 0, nullptr},
+        {FornecedorIsento, "AÇÚCAR & CAFÉ LTDA", "44555666000124", "ISENTO", Curitiba, false, 0,
+         nullptr},
+        {FornecedorForaTabela, "FRIGORÍFICO ŁUKASZ LTDA", "55666777000105", "254.321.987",
+         Florianopolis, false, 0, nullptr},
+    };
+    for (const TParceiroFixtureFiscal &p : parceiros)
+        Parceiro(p);
+    ExecutaSQL(QStringLiteral("update par set parrua = 'AV. BRASIL 1500', parbai = 'JARDIM "
+                              "GUANABARA', parcep = '13070-000', parfax = '(19) 3232-1000' "
+                              "where parcod = :0"),
+               Variant(Empresa));
+    ExecutaSQL(QStringLiteral("insert into emp (empparcod, empcontdes, empconttel) values "
+                              "(:0, 'ESCRITÓRIO CONTÁBIL PAULISTA', '(19) 3232-2000'), (:1, "
+                              "'CONTABILIDADE DO PLANALTO', '(61) 3322-4455')"),
+               VarArrayOf({Variant(Empresa), Variant(EmpresaDF)}));
+    ExecutaSQL(QStringLiteral("insert into conf (confempparcod) values (:0), (:1)"),
+               VarArrayOf({Variant(Empresa), Variant(EmpresaDF)}));
+    ExecutaSQL(QStringLiteral(
+        "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnforigem) values "
+        "(7501, 'VENDA', 'S', 'VE', 'NF', 'N'), (7502, 'COMPRA', 'E', 'CO', 'NF', 'N'), "
+        "(7503, 'DEVOLUCAO DE CLIENTE', 'E', 'DC', 'NF', 'N'), "
+        "(7504, 'IMPORTACAO', 'E', 'CO', 'NF', 'E'), (7505, 'AJUSTE', 'E', 'AJ', 'NF', 'N')"));
+    ExecutaSQL(QStringLiteral(
+        "insert into pro (procod, prodes, proncm) values (7801, 'ARROZ TIPO 1 5KG', '10063021'), "
+        "(7802, 'AÇÚCAR CRISTAL 1KG', '17019900'), (7803, 'REFRIGERANTE 2L', '22021000'), "
+        "(7804, 'DETERGENTE 500ML', '34022000')"));
+    ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
+                              "uvemult) select procod, procod, 'P', 'UN', 'UN', 1 from pro "
+                              "where procod between 7801 and 7804"));
+    for (const int cfop : {1202, 2102, 2403, 3102, 5102, 6102, 6403})
+        ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfopnat, cfopdes) values (:0, "
+                                  "case when :0 < 5000 then 'E' else 'S' end, 'CFOP ' || :0) "
+                                  "on conflict do nothing"),
+                   Variant(cfop));
+
+    // Entries.
+    const TItemFixtureFiscal arroz12{.Produto = ProdutoArroz,
+                                     .Cfop = 2102,
+                                     .Quantidade = 100,
+                                     .Valor = 1500,
+                                     .Aliquota = 12,
+                                     .Base = 1500,
+                                     .ICMS = 180};
+    const TItemFixtureFiscal detergente18{.Produto = ProdutoDetergente,
+                                          .Cfop = 2102,
+                                          .Quantidade = 50,
+                                          .Valor = 250,
+                                          .Aliquota = 18,
+                                          .Base = 250,
+                                          .ICMS = 45,
+                                          .IPI = 25};
+    Nota({.Parceiro = FornecedorIsento,
+          .Operacao = OperacaoCompra,
+          .Numero = 1234567,
+          .Cadastro = Dia(4),
+          .Itens = {arroz12, detergente18}});
+    Nota({.Parceiro = Estrangeiro,
+          .Operacao = OperacaoImportacao,
+          .Numero = 88,
+          .Cadastro = Dia(6, 9),
+          .Itens = {{.Produto = ProdutoAcucar,
+                     .Cfop = 3102,
+                     .Quantidade = 1000,
+                     .Valor = 3000,
+                     .Aliquota = 18,
+                     .Base = 3150,
+                     .ICMS = 567,
+                     .Frete = 120,
+                     .Seguro = 30}}});
+    const TItemFixtureFiscal devolvido{.Produto = ProdutoArroz,
+                                       .Cfop = 1202,
+                                       .Quantidade = 2,
+                                       .Valor = 30,
+                                       .Aliquota = 18,
+                                       .Base = 30,
+                                       .ICMS = 5.4};
+    Nota({.Parceiro = ClienteSP,
+          .Operacao = OperacaoDevolucao,
+          .Numero = 501,
+          .Cadastro = Dia(11),
+          .Itens = {devolvido}});
+    Nota({.Parceiro = FornecedorIsento,
+          .Operacao = OperacaoAjuste,
+          .Numero = 9001,
+          .Cadastro = Dia(12),
+          .Itens = {devolvido}});
+    Nota({.Parceiro = FornecedorForaTabela,
+          .Operacao = OperacaoCompra,
+          .Numero = 4321,
+          .Cadastro = Dia(15),
+          .Itens = {{.Produto = ProdutoRefrigerante,
+                     .Cfop = 2403,
+                     .Quantidade = 120,
+                     .Valor = 720,
+                     .Aliquota = 12,
+                     .Base = 720,
+                     .ICMS = 86.4,
+                     .BaseST = 1008,
+                     .ICMSST = 95.04,
+                     .CST = QStringLiteral("010")}}});
+    const TItemFixtureFiscal acucar{.Produto = ProdutoAcucar,
+                                    .Cfop = 2102,
+                                    .Quantidade = 10,
+                                    .Valor = 30,
+                                    .Aliquota = 12,
+                                    .Base = 30,
+                                    .ICMS = 3.6};
+    Nota({.Parceiro = FornecedorIsento,
+          .Operacao = OperacaoCompra,
+          .Numero = 1300,
+          .Cadastro = Dia(31, 23, 59),
+          .Itens = {acucar}});
+    Nota({.Parceiro = FornecedorIsento,
+          .Operacao = OperacaoCompra,
+          .Numero = 1301,
+          .Cadastro = QDateTime(QDate(2024, 4, 1), QTime(0, 0)),
+          .Itens = {acucar}});
+
+    // Exits.
+    Nota({.Parceiro = ClienteSP,
+          .Operacao = OperacaoVenda,
+          .Numero = 1001,
+          .Cadastro = Dia(5, 14),
+          .Itens = {{.Produto = ProdutoArroz,
+                     .Cfop = 5102,
+                     .Quantidade = 10,
+                     .Valor = 200,
+                     .Aliquota = 18,
+                     .Base = 215,
+                     .ICMS = 38.7,
+                     .Frete = 10,
+                     .DespesasRateadas = 5,
+                     .Sequencia = 2},
+                    {.Produto = ProdutoAcucar,
+                     .Cfop = 5102,
+                     .Quantidade = 20,
+                     .Valor = 80,
+                     .Aliquota = 18,
+                     .Base = 78,
+                     .ICMS = 14.04,
+                     .Desconto = 2,
+                     .Sequencia = 1}}});
+    Nota({.Parceiro = ClienteRJ,
+          .Operacao = OperacaoVenda,
+          .Numero = 1002,
+          .Cadastro = Dia(7),
+          .Itens = {{.Produto = ProdutoRefrigerante,
+                     .Cfop = 6403,
+                     .Quantidade = 60,
+                     .Valor = 450,
+                     .Aliquota = 12,
+                     .Base = 450,
+                     .ICMS = 54,
+                     .BaseST = 630,
+                     .ICMSST = 21.6,
+                     .CST = QStringLiteral("010")}}});
+    Nota({.Parceiro = ClienteSemEntrega,
+          .Operacao = OperacaoVenda,
+          .Numero = 1003,
+          .Cadastro = Dia(8),
+          .Itens = {{.Produto = ProdutoDetergente,
+                     .Cfop = 6102,
+                     .Quantidade = 30,
+                     .Valor = 150,
+                     .Aliquota = 12,
+                     .Base = 150,
+                     .ICMS = 18,
+                     .IPI = 15}}});
+    Nota({.Parceiro = ClienteCPF,
+          .Operacao = OperacaoVenda,
+          .Numero = 1004,
+          .Cadastro = Dia(13),
+          .Itens = {{.Produto = ProdutoArroz,
+                     .Cfop = 5102,
+                     .Quantidade = 1,
+                     .Valor = 20.005,
+                     .Aliquota = 18,
+                     .Base = 20.005,
+                     .ICMS = 3.6}}});
+    const TItemFixtureFiscal vendido{.Produto = ProdutoAcucar,
+                                     .Cfop = 5102,
+                                     .Quantidade = 5,
+                                     .Valor = 20,
+                                     .Aliquota = 18,
+                                     .Base = 20,
+                                     .ICMS = 3.6};
+    Nota({.Parceiro = ClienteSP,
+          .Operacao = OperacaoVenda,
+          .Numero = 1005,
+          .Cadastro = Dia(14),
+          .Status = QStringLiteral("EX"),
+          .Itens = {vendido}});
+    Nota({.Parceiro = ClienteSP,
+          .Operacao = OperacaoVenda,
+          .Numero = 0,
+          .Serie = QString(),
+          .Cadastro = Dia(18),
+          .Codigo = -UsuarioCopia,
+          .Itens = {vendido}});
+    Nota({.Empresa = EmpresaDF,
+          .Parceiro = ClienteSP,
+          .Operacao = OperacaoVenda,
+          .Numero = 1,
+          .Cadastro = Dia(9),
+          .Itens = {vendido}});
+}

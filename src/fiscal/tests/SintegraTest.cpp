@@ -1,0 +1,471 @@
+// The Sintegra file of the fixture month: a golden file per case (finality, nature, direction,
+// an empty period), the Part's rules read back from the lines, our validator on every file and on
+// hand-broken copies, the failures (no file, the message, no settings stored), the installation's
+// special company of record 54, and the statements that do not grow with the notes.
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "fiscal/arquivos/ArquivoFiscal.h"
+#include "fiscal/arquivos/ConfiguracaoFiscal.h"
+#include "fiscal/sintegra/GeradorSintegra.h"
+#include "fiscal/sintegra/ValidadorSintegra.h"
+#include "fiscal/tests/FixtureFiscal.h"
+#include "platform/db/StatementTrace.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/system/Paths.h"
+#include "testsupport/SaidaTextoTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QByteArray LeArquivoSintegra(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of a file, without their CR LF.
+QList<QByteArray> LinhasSintegra(const QByteArray &bytes)
+{
+    QList<QByteArray> linhas = bytes.split('\n');
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    for (QByteArray &l : linhas)
+        l.chop(1);
+    return linhas;
+}
+
+// The lines of record `tipo` of note `numero` (its six digits in the file).
+QList<QByteArray> LinhasNota(const QList<QByteArray> &linhas, const char *tipo, const char *numero)
+{
+    const int posicao = QByteArray(tipo) == "54" ? 21 : 45;
+    QList<QByteArray> achadas;
+    for (const QByteArray &l : linhas)
+        if (l.startsWith(tipo) && l.mid(posicao, 6) == numero)
+            achadas.append(l);
+    return achadas;
+}
+
+std::unique_ptr<QTemporaryDir> PastaProgramaSintegra;
+
+class SintegraTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        // The installation's settings come from a program folder of the tests' own.
+        PastaProgramaSintegra = std::make_unique<QTemporaryDir>();
+        qputenv("ORVALEK_HOME", PastaProgramaSintegra->path().toUtf8());
+        TFixtureFiscal::Monta();
+    }
+
+    static void TearDownTestSuite() { PastaProgramaSintegra.reset(); }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        DefineEmpresaSessao(TFixtureFiscal::Empresa);
+        ASSERT_TRUE(pasta_.isValid());
+        gerador_.Opcoes.Especie = QStringLiteral("NF");
+        gerador_.Opcoes.Pasta = pasta_.path();
+    }
+
+    QString Caminho(const QDate &inicio = TFixtureFiscal::InicioMes(),
+                    const QDate &fim = TFixtureFiscal::FimMes()) const
+    {
+        return TGeradorSintegra::CaminhoArquivo(pasta_.path(), inicio, fim);
+    }
+
+    // The file of the period, written without window nor messages.
+    QByteArray Gera(const QDate &inicio = TFixtureFiscal::InicioMes(),
+                    const QDate &fim = TFixtureFiscal::FimMes())
+    {
+        const QString caminho = gerador_.GeraArquivo(TFixtureFiscal::InicioPeriodo(inicio),
+                                                     TFixtureFiscal::FimPeriodo(fim));
+        EXPECT_EQ(caminho, Caminho(inicio, fim));
+        return LeArquivoSintegra(caminho);
+    }
+
+    // The whole run as the screen starts it, answering its one message.
+    bool GeraComMensagem(const QString &mensagem, int flag)
+    {
+        EsperaMensagem(mensagem, flag);
+        return gerador_.GeraArquivoSintegra(
+            TFixtureFiscal::InicioPeriodo(TFixtureFiscal::InicioMes()),
+            TFixtureFiscal::FimPeriodo(TFixtureFiscal::FimMes()));
+    }
+
+    TGeradorSintegra gerador_;
+    QTemporaryDir pasta_;
+};
+
+} // namespace
+
+// One golden file per case of the fixture month (reviewed against the record tables when first
+// written); our validator accepts each, iconv decodes each as Windows-1252, and the user's work
+// copy is in none.
+TEST_F(SintegraTest, GoldensDoMes)
+{
+    const struct
+    {
+        const char *caso;
+        int finalidade;
+        int natureza;
+        int direcao;
+        QDate inicio;
+        QDate fim;
+    } casos[] = {
+        {"normal", 0, 2, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"entradas", 0, 2, 0, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"saidas", 0, 2, 1, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"interestaduais-st", 0, 0, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"interestaduais", 0, 1, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"retificacao-total", 1, 2, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"retificacao-aditiva", 2, 2, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"desfazimento", 3, 2, 2, TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"periodo-vazio", 0, 2, 2, QDate(2024, 2, 1), QDate(2024, 2, 29)},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        gerador_.Opcoes.Finalidade = caso.finalidade;
+        gerador_.Opcoes.Natureza = caso.natureza;
+        gerador_.Opcoes.Direcao = caso.direcao;
+        const QByteArray bytes = Gera(caso.inicio, caso.fim);
+        EXPECT_EQ(
+            ComparaComGoldenTexto(bytes, ArquivoGoldenTexto(QStringLiteral("src/fiscal/tests"),
+                                                            QStringLiteral("sintegra"),
+                                                            QString::fromLatin1(caso.caso)))
+                .toStdString(),
+            "");
+        EXPECT_EQ(TValidadorSintegra(caso.inicio, caso.fim).Valida(bytes).toStdString(), "");
+        QProcess iconv;
+        iconv.start(QStringLiteral("iconv"),
+                    {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"), QStringLiteral("-t"),
+                     QStringLiteral("UTF-8"), Caminho(caso.inicio, caso.fim)});
+        ASSERT_TRUE(iconv.waitForFinished());
+        EXPECT_EQ(iconv.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(iconv.readAllStandardOutput()), FromWindows1252(bytes));
+        const QList<QByteArray> linhas = LinhasSintegra(bytes);
+        EXPECT_TRUE(LinhasNota(linhas, "50", "000000").isEmpty());
+        EXPECT_TRUE(LinhasNota(linhas, "54", "000000").isEmpty());
+    }
+    // The empty period: 10, 11 and 90, whose total "99" is 3.
+    const QList<QByteArray> vazio =
+        LinhasSintegra(LeArquivoSintegra(Caminho(QDate(2024, 2, 1), QDate(2024, 2, 29))));
+    ASSERT_EQ(vazio.size(), 3);
+    EXPECT_EQ(vazio[2].mid(110, 10), "9900000003");
+}
+
+// The record 10 codes of the four finalities ("5-Desfazimento" writes 5), of the agreement and of
+// the nature (items plus 1).
+TEST_F(SintegraTest, CodigosDoRegistro10)
+{
+    const struct
+    {
+        int finalidade, convenio, natureza;
+        const char *codigos;
+    } casos[] = {{0, 0, 2, "131"}, {1, 1, 1, "222"}, {2, 2, 0, "313"}, {3, 0, 2, "135"}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.codigos);
+        gerador_.Opcoes.Finalidade = caso.finalidade;
+        gerador_.Opcoes.Convenio = caso.convenio;
+        gerador_.Opcoes.Natureza = caso.natureza;
+        EXPECT_EQ(LinhasSintegra(Gera()).first().right(3), QByteArray(caso.codigos));
+    }
+}
+
+// The rules of the note records, read back from the normal file.
+TEST_F(SintegraTest, RegrasDosRegistrosDeNotas)
+{
+    const QList<QByteArray> linhas = LinhasSintegra(Gera());
+    // Record 10 and 90 carry the company's CNPJ digits (stored with punctuation).
+    EXPECT_EQ(linhas.first().mid(2, 14), "12345678000195");
+    EXPECT_EQ(linhas.last().mid(2, 14), "12345678000195");
+    // Two rates under one CFOP: two lines, in reverse order of their first item (12 % came
+    // first); the seven-digit number keeps its last six; "ISENTO" for a registration without
+    // digits; 'T' for a third party's entry.
+    const QList<QByteArray> duasAliquotas = LinhasNota(linhas, "50", "234567");
+    ASSERT_EQ(duasAliquotas.size(), 2);
+    EXPECT_EQ(duasAliquotas[0].mid(51, 4) + duasAliquotas[0].mid(121, 4), "21021800");
+    EXPECT_EQ(duasAliquotas[1].mid(51, 4) + duasAliquotas[1].mid(121, 4), "21021200");
+    EXPECT_EQ(duasAliquotas[0].mid(16, 14), "ISENTO        ");
+    EXPECT_EQ(duasAliquotas[0].mid(55, 1), "T");
+    // A party without a document: fourteen zeros, "ISENTO", and a foreign operation's "EX".
+    const QList<QByteArray> estrangeiro = LinhasNota(linhas, "50", "000088");
+    ASSERT_EQ(estrangeiro.size(), 1);
+    EXPECT_EQ(estrangeiro[0].mid(2, 28), "00000000000000ISENTO        ");
+    EXPECT_EQ(estrangeiro[0].mid(38, 2), "EX");
+    // A client's return is issued by the company ('P').
+    ASSERT_EQ(LinhasNota(linhas, "50", "000501").size(), 1);
+    EXPECT_EQ(LinhasNota(linhas, "50", "000501")[0].mid(55, 1), "P");
+    // Two items of one CFOP and rate: one line with the summed values; exits add the apportioned
+    // expenses to the total and to "other" (200 + 5 + 10 + 80 − 2 = 293; 5 + 10 = 15).
+    const QList<QByteArray> somada = LinhasNota(linhas, "50", "001001");
+    ASSERT_EQ(somada.size(), 1);
+    EXPECT_EQ(somada[0].mid(56, 13), "0000000029300");
+    EXPECT_EQ(somada[0].mid(108, 13), "0000000001500");
+    // A client without a delivery municipality keeps its notes, at its own municipality's state.
+    ASSERT_EQ(LinhasNota(linhas, "50", "001003").size(), 1);
+    EXPECT_EQ(LinhasNota(linhas, "50", "001003")[0].mid(38, 2), "MG");
+    EXPECT_EQ(LinhasNota(linhas, "54", "001003").size(), 1);
+    // Half a cent: the total rounds away from zero, the exit ICMS base to even.
+    const QList<QByteArray> meioCentavo = LinhasNota(linhas, "50", "001004");
+    ASSERT_EQ(meioCentavo.size(), 1);
+    EXPECT_EQ(meioCentavo[0].mid(56, 26), "00000000020010000000002000");
+    // A cancelled note: in 50 as 'S', never in 54.
+    ASSERT_EQ(LinhasNota(linhas, "50", "001005").size(), 1);
+    EXPECT_EQ(LinhasNota(linhas, "50", "001005")[0].right(1), "S");
+    EXPECT_TRUE(LinhasNota(linhas, "54", "001005").isEmpty());
+    // Items of 54 by their sequence, numbered from 1 (seq 1 was written after seq 2).
+    const QList<QByteArray> itens = LinhasNota(linhas, "54", "001001");
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_EQ(itens[0].mid(34, 17), "001" + QByteArray("7802          "));
+    EXPECT_EQ(itens[1].mid(34, 17), "002" + QByteArray("7801          "));
+    // Substitution tax: 53 for the notes that carry it.
+    EXPECT_EQ(LinhasNota(linhas, "53", "004321").size(), 1);
+    EXPECT_EQ(LinhasNota(linhas, "53", "001002").size(), 1);
+    EXPECT_TRUE(LinhasNota(linhas, "53", "001001").isEmpty());
+    // Adjustments, notes out of the period and another company's notes are never listed; a note
+    // entered at 23:59 on the last day is.
+    for (const char *fora : {"009001", "001301", "000001"})
+        EXPECT_TRUE(LinhasNota(linhas, "50", fora).isEmpty()) << fora;
+    EXPECT_EQ(LinhasNota(linhas, "50", "001300").size(), 1);
+}
+
+// Our validator refuses hand-broken copies of a good file, telling where and what.
+TEST_F(SintegraTest, ValidadorRecusaCopiasQuebradas)
+{
+    const QByteArray bom = Gera();
+    const qsizetype linha3 = bom.indexOf("\r\n", bom.indexOf("\r\n") + 2) + 2;
+    const qsizetype linha90 = bom.lastIndexOf("\r\n", bom.size() - 3) + 2;
+    const qsizetype data50 = bom.indexOf("\r\n50") + 2 + 30;
+    const qsizetype total54 = linha90 + 62; // type, CNPJ, IE, then the pairs of 50, 51, 53
+    ASSERT_EQ(bom.mid(total54 - 2, 2), "54");
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        const char *achado;
+    } casos[] = {
+        {"linha de 125", QByteArray(bom).remove(linha3 + 10, 1),
+         "linha 3: 125 posições em vez de 126."},
+        {"total de 54", QByteArray(bom).replace(total54, 8, "00000099"),
+         "total de \"54\" 00000099 diferente das"},
+        {"data fora do periodo", QByteArray(bom).replace(data50, 8, "20240401"),
+         "campo \"data\" (posição 31): data 01/04/2024 fora do período de 01/03/2024 a "
+         "31/03/2024."},
+        {"sem CR", QByteArray(bom).remove(linha3 - 2, 1), "caractere inválido (código 10)"},
+        {"numero com letra", QByteArray(bom).replace(data50 + 15, 1, "A"),
+         "campo \"número\" (posição 46): não numérico"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const QString achado =
+            TValidadorSintegra(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes())
+                .Valida(caso.bytes);
+        EXPECT_TRUE(achado.contains(QString::fromUtf8(caso.achado))) << achado.toStdString();
+    }
+}
+
+// The run as the screen starts it: the folder in the success message and the settings stored;
+// each failure shows its text after "Ocorreu erro na geração do arquivo.", delivers nothing
+// (an earlier file of that name stays) and stores no setting.
+TEST_F(SintegraTest, FalhasNaoDeixamArquivo)
+{
+    int gravacoes = 0;
+    gerador_.GravaConfiguracoes = [&gravacoes] { ++gravacoes; };
+    EXPECT_TRUE(GeraComMensagem(QStringLiteral("Arquivo gerado com sucesso em ") + pasta_.path(),
+                                MENS_INFORMACAO));
+    EXPECT_EQ(gravacoes, 1);
+    const QByteArray anterior = LeArquivoSintegra(Caminho());
+    ASSERT_FALSE(anterior.isEmpty());
+
+    const QString erro = QStringLiteral("Ocorreu erro na geração do arquivo.\r\n");
+    const struct
+    {
+        const char *caso;
+        const char *sql; // run before (and its undo after)
+        const char *volta;
+        const char *modelo;
+        const char *mensagem;
+    } casos[] = {
+        {"coluna fora da lista",
+         "update conf set conf_sint_data_nf_sai = 'nfnum' where confempparcod = 7001",
+         "update conf set conf_sint_data_nf_sai = 'nfcadhorario' where confempparcod = 7001", "01",
+         "A coluna de data das notas de saída configurada (conf_sint_data_nf_sai) \"nfnum\" não "
+         "é uma coluna de data da nota fiscal."},
+        {"coluna com SQL",
+         "update conf set conf_sint_data_nf_sai = 'nfcadhorario; delete from nf' where "
+         "confempparcod = 7001",
+         "update conf set conf_sint_data_nf_sai = 'nfcadhorario' where confempparcod = 7001", "01",
+         "A coluna de data das notas de saída configurada (conf_sint_data_nf_sai) "
+         "\"nfcadhorario; delete from nf\" não é uma coluna de data da nota fiscal."},
+        {"modelo", nullptr, nullptr, "A1",
+         "O código do modelo da nota fiscal \"A1\" não é um número."},
+        {"modelo largo", nullptr, nullptr, "123",
+         "Registro 50, campo \"modelo\": o valor 123 não cabe em 2 posições."},
+        {"fax largo", "update par set parfax = '(19)993232-1000' where parcod = 7001",
+         "update par set parfax = '(19) 3232-1000' where parcod = 7001", "01",
+         "Registro 10, campo \"fax\": o valor 199932321000 não cabe em 10 posições."},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        if (caso.sql)
+            ExecutaSQL(QString::fromUtf8(caso.sql));
+        gerador_.Opcoes.Modelo = QString::fromLatin1(caso.modelo);
+        EXPECT_FALSE(GeraComMensagem(erro + QString::fromUtf8(caso.mensagem), MENS_ADVERTENCIA));
+        if (caso.volta)
+            ExecutaSQL(QString::fromUtf8(caso.volta));
+        EXPECT_EQ(LeArquivoSintegra(Caminho()), anterior);
+    }
+    EXPECT_EQ(gravacoes, 1);
+    EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A database error in the middle of a run (the items of 54 unreadable, after 10 to 53 were
+// written) leaves the earlier file as it was.
+TEST_F(SintegraTest, ErroDoBancoNoMeioDoArquivo)
+{
+    const QByteArray anterior = Gera();
+    dbvux().StartTransaction();
+    ExecutaSQL(QStringLiteral("alter table nfi rename column nficstcod to nficstcod_fora"));
+    try {
+        Gera();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("nficstcod"))) << e.Message().toStdString();
+    }
+    dbvux().Rollback();
+    EXPECT_EQ(LeArquivoSintegra(Caminho()), anterior);
+    EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The column that dates the exits is taken from our list in any case and with blanks; an entries
+// file does not need it.
+TEST_F(SintegraTest, ColunaDataSaidaDaLista)
+{
+    const QByteArray normal = Gera();
+    ExecutaSQL(QStringLiteral("update conf set conf_sint_data_nf_sai = ' NFDTSAI ' where "
+                              "confempparcod = 7001"));
+    EXPECT_EQ(Gera(), normal); // the fixture's exits leave when they are entered
+    ExecutaSQL(QStringLiteral("update conf set conf_sint_data_nf_sai = 'nfnum' where "
+                              "confempparcod = 7001"));
+    gerador_.Opcoes.Direcao = 0;
+    EXPECT_NO_THROW(Gera());
+    gerador_.Opcoes.Direcao = 1;
+    EXPECT_THROW(Gera(), EArquivoFiscal);
+    ExecutaSQL(QStringLiteral("update conf set conf_sint_data_nf_sai = 'nfcadhorario' where "
+                              "confempparcod = 7001"));
+}
+
+// The company the installation names for record 54 (none by default): its exit items carry no
+// discount and their value rounded to even; entries and other companies are unchanged.
+TEST_F(SintegraTest, EmpresaDoRegistro54SemDesconto)
+{
+    const QList<QByteArray> normal = LinhasSintegra(Gera());
+    {
+        QFile ini(ProgramFile(ArquivoConfiguracaoFiscal));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Sintegra]\nCNPJItensSemDesconto=12.345.678/0001-95\n");
+    }
+    const QList<QByteArray> especial = LinhasSintegra(Gera());
+    QFile::remove(ProgramFile(ArquivoConfiguracaoFiscal));
+    // 1001 seq 1: 80 with a discount of 2; 1004: 20.005.
+    EXPECT_EQ(LinhasNota(normal, "54", "001001")[0].mid(62, 24), "000000008000000000000200");
+    EXPECT_EQ(LinhasNota(especial, "54", "001001")[0].mid(62, 24), "000000008000000000000000");
+    EXPECT_EQ(LinhasNota(normal, "54", "001004")[0].mid(62, 12), "000000002001");
+    EXPECT_EQ(LinhasNota(especial, "54", "001004")[0].mid(62, 12), "000000002000");
+    EXPECT_EQ(LinhasNota(normal, "54", "234567"), LinhasNota(especial, "54", "234567"));
+}
+
+// The statements of a run do not grow with the notes: ten more notes of two items, the same
+// count.
+TEST_F(SintegraTest, ComandosNaoCrescemComAsNotas)
+{
+    int comandos = 0;
+    SetStatementTrace(
+        [&comandos](const TDatabase &, const QByteArray &, const TPgParams &) { ++comandos; });
+    Gera();
+    const int antes = comandos;
+    SetStatementTrace({});
+    dbvux().StartTransaction();
+    for (int i = 0; i < 10; ++i)
+        TFixtureFiscal::Nota({.Parceiro = TFixtureFiscal::ClienteRJ,
+                              .Operacao = TFixtureFiscal::OperacaoVenda,
+                              .Numero = 2000 + i,
+                              .Cadastro = QDateTime(QDate(2024, 3, 20), QTime(10, i)),
+                              .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
+                                         .Cfop = 6102,
+                                         .Valor = 10,
+                                         .Aliquota = 12,
+                                         .Base = 10,
+                                         .ICMS = 1.2},
+                                        {.Produto = TFixtureFiscal::ProdutoRefrigerante,
+                                         .Cfop = 6403,
+                                         .Valor = 10,
+                                         .Aliquota = 12,
+                                         .Base = 10,
+                                         .ICMS = 1.2,
+                                         .BaseST = 14,
+                                         .ICMSST = 0.48}}});
+    comandos = 0;
+    SetStatementTrace(
+        [&comandos](const TDatabase &, const QByteArray &, const TPgParams &) { ++comandos; });
+    const QList<QByteArray> linhas = LinhasSintegra(Gera());
+    SetStatementTrace({});
+    dbvux().Rollback();
+    EXPECT_EQ(LinhasNota(linhas, "54", "002009").size(), 2);
+    EXPECT_EQ(comandos, antes);
+}
+
+// The state of a note: a foreign operation's "EX"; an "AC" operation's delivery state; otherwise
+// the delivery state, or the party's own when the company invoices at the registered address,
+// which also takes the party's own registration (but for "AC" operations).
+TEST_F(SintegraTest, UFDaNotaPeloEnderecoDeFaturamento)
+{
+    dbvux().StartTransaction();
+    ExecutaSQL(QStringLiteral(
+        "insert into par (parcod, pardes, parcnpjcpf, parierg, parmuncod) values (7108, 'REDE "
+        "PAULISTA LTDA', '66777888000186', '777888999000', 3550308)"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod, climuncodent, cli_ie_ent) values "
+                              "(7108, 3304557, '86.999.888')"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfesp, opnforigem) values (7506, 'OUTRA', 'S', 'AC', 'NF', 'N')"));
+    for (const int operacao : {TFixtureFiscal::OperacaoVenda, 7506})
+        TFixtureFiscal::Nota({.Parceiro = 7108,
+                              .Operacao = operacao,
+                              .Numero = 3000 + operacao % 10,
+                              .Cadastro = QDateTime(QDate(2024, 3, 21), QTime(10, 0)),
+                              .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
+                                         .Cfop = 6102,
+                                         .Valor = 10,
+                                         .Aliquota = 12,
+                                         .Base = 10,
+                                         .ICMS = 1.2}}});
+    const struct
+    {
+        bool enderecoCadastro;
+        const char *venda; // note 3001: state and registration
+        const char *outra; // note 3006 ("AC")
+    } casos[] = {{false, "RJ86999888      ", "RJ86999888      "},
+                 {true, "SP777888999000  ", "RJ86999888      "}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.enderecoCadastro);
+        Sessao.FaturarEnderecoCadastro = caso.enderecoCadastro;
+        const QList<QByteArray> linhas = LinhasSintegra(Gera());
+        for (const auto &[numero, esperado] :
+             {std::pair{"003001", caso.venda}, std::pair{"003006", caso.outra}}) {
+            const QList<QByteArray> nota = LinhasNota(linhas, "50", numero);
+            ASSERT_EQ(nota.size(), 1) << numero;
+            EXPECT_EQ(nota[0].mid(38, 2) + nota[0].mid(16, 14), esperado) << numero;
+        }
+    }
+    Sessao.FaturarEnderecoCadastro = false;
+    dbvux().Rollback();
+}
