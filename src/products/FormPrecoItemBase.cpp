@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 const QString TFormPrecoItemBase::MascaraValor = QStringLiteral("#,##0.0000");
 const QString TFormPrecoItemBase::MascaraPerc = QStringLiteral("#,##0.00");
@@ -256,12 +257,14 @@ void TFormPrecoItemBase::LigaEventos()
     for (TBitBtn *b : {bbValorFPEFrete, bbValorFPEIPI, bbValorFPEST, bbValorFPEOutrasDesp,
                        bbValorFPEOutrasDespCompra})
         b->OnClick = {this, [this](QObject *s) { bbValorFPEFreteClick(s); }};
-    LigaHabilitacao(cbAproveitaCred, {EditFinalPercCredICMS, EditFinalVlCredICMS});
-    LigaHabilitacao(cbAproveitaCredPisCofins, {EditPercCredPisCofins, EditVlCredPisCofins});
-    LigaHabilitacao(cbAproveitaCredIPI, {EditPercCredIPI, EditVlCredIPI});
-    LigaHabilitacao(cbCalcIBS, {EditPIPercIBSMun, EditPIVlIBSMun, EditPIPercIBSUF, EditPIVlIBSUF,
-                                EditPAPercIBSMun, EditPAVlIBSMun, EditPAPercIBSUF, EditPAVlIBSUF});
-    LigaHabilitacao(cbCalcCBS, {EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS});
+    for (const auto &[caixa, tratador] :
+         {std::pair{cbAproveitaCred, &TFormPrecoItemBase::finallick},
+          std::pair{cbAproveitaCredPisCofins, &TFormPrecoItemBase::cbAproveitaCredPisCofinsClick},
+          std::pair{cbAproveitaCredIPI, &TFormPrecoItemBase::cbAproveitaCredIPIClick},
+          std::pair{cbCalcIBS, &TFormPrecoItemBase::cbCalcIBSClick},
+          std::pair{cbCalcCBS, &TFormPrecoItemBase::cbCalcCBSClick}})
+        if (caixa)
+            caixa->OnClick = {this, [this, t = tratador](QObject *s) { (this->*t)(s); }};
     rgAprValores->OnClick = {this, [this](QObject *s) { rgAprValoresClick(s); }};
     LigaInfo(bbInfoCredICMSEfet, QStringLiteral("** Valor referente ao Cred. de ICMS:"),
              EditFinalPercCredICMSEfet, EditFinalVlCredICMSEfet);
@@ -685,14 +688,10 @@ void TFormPrecoItemBase::Habilita(const QList<TEdit *> &edits, bool habilitado)
             HabilitaControlesCor({e}, habilitado, e->ReadOnly() ? clInfoBk : clWindow);
 }
 
-void TFormPrecoItemBase::LigaHabilitacao(TCheckBox *caixa, const QList<TEdit *> &edits)
+void TFormPrecoItemBase::HabilitaPelaCaixa(const TCheckBox *caixa, const QList<TEdit *> &edits)
 {
-    if (!caixa)
-        return;
-    caixa->OnClick = {this, [this, caixa, edits](QObject *) {
-                          Habilita(edits, caixa->Checked());
-                          Recalcula();
-                      }};
+    Habilita(edits, caixa->Checked());
+    Recalcula();
 }
 
 void TFormPrecoItemBase::LigaInfo(TBitBtn *botao, const QString &titulo, const TEdit *perc,
@@ -762,6 +761,33 @@ void TFormPrecoItemBase::bbValorFPEFreteClick(QObject *sender)
     Habilita({EditPercCredPisCofins, EditVlCredPisCofins}, cbAproveitaCredPisCofins->Checked());
     Habilita({EditPercCredIPI, EditVlCredIPI}, cbAproveitaCredIPI->Checked());
     Recalcula();
+}
+
+void TFormPrecoItemBase::finallick(QObject *)
+{
+    HabilitaPelaCaixa(cbAproveitaCred, {EditFinalPercCredICMS, EditFinalVlCredICMS});
+}
+
+void TFormPrecoItemBase::cbAproveitaCredPisCofinsClick(QObject *)
+{
+    HabilitaPelaCaixa(cbAproveitaCredPisCofins, {EditPercCredPisCofins, EditVlCredPisCofins});
+}
+
+void TFormPrecoItemBase::cbAproveitaCredIPIClick(QObject *)
+{
+    HabilitaPelaCaixa(cbAproveitaCredIPI, {EditPercCredIPI, EditVlCredIPI});
+}
+
+void TFormPrecoItemBase::cbCalcIBSClick(QObject *)
+{
+    HabilitaPelaCaixa(cbCalcIBS,
+                      {EditPIPercIBSMun, EditPIVlIBSMun, EditPIPercIBSUF, EditPIVlIBSUF,
+                       EditPAPercIBSMun, EditPAVlIBSMun, EditPAPercIBSUF, EditPAVlIBSUF});
+}
+
+void TFormPrecoItemBase::cbCalcCBSClick(QObject *)
+{
+    HabilitaPelaCaixa(cbCalcCBS, {EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS});
 }
 
 void TFormPrecoItemBase::rgAprValoresClick(QObject *)

@@ -177,6 +177,11 @@ public:
     virtual void EditVlCompraEnter(QObject *sender);
     virtual void EditVlCompraExit(QObject *sender);
     void bbValorFPEFreteClick(QObject *sender);
+    void finallick(QObject *sender); // cbAproveitaCred
+    void cbAproveitaCredPisCofinsClick(QObject *sender);
+    void cbAproveitaCredIPIClick(QObject *sender);
+    void cbCalcIBSClick(QObject *sender);
+    void cbCalcCBSClick(QObject *sender);
     void rgAprValoresClick(QObject *sender);
     void bbOKClick(QObject *sender);
     void BitBtn1Click(QObject *sender);
@@ -326,9 +331,9 @@ protected:
     static int RegimeTributario();
     // Enables the edits by `habilitado`, read-only ones in the info colour, others white.
     static void Habilita(const QList<TEdit *> &edits, bool habilitado);
-    // A check box that enables its boxes (when present): a click enables or disables them as it
-    // is checked, then recalculates.
-    void LigaHabilitacao(TCheckBox *caixa, const QList<TEdit *> &edits);
+    // The click of a check box over its edits: enabled or disabled as it is checked, then
+    // Recalcula.
+    void HabilitaPelaCaixa(const TCheckBox *caixa, const QList<TEdit *> &edits);
     // An information button (when present): a click shows `titulo` with its pair's rate and
     // value (MostraInfo).
     void LigaInfo(TBitBtn *botao, const QString &titulo, const TEdit *perc, const TEdit *valor);

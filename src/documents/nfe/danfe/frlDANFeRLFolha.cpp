@@ -836,6 +836,14 @@ void TfrlDANFeRLFolha::CriarDesenhos(TRLContainer &dono, std::initializer_list<T
         const QString nome = QString::fromLatin1(c.nome);
         const QString texto = QString::fromUtf8(c.texto);
         TRLControl *controle = nullptr;
+        // A control at the drawing's place and size.
+        const auto posicionado = [&c]<class T>(T *x) {
+            x->Left = c.esquerda;
+            x->Top = c.topo;
+            x->Width = c.largura;
+            x->Height = c.altura;
+            return x;
+        };
         switch (c.tipo) {
         case TDesenho::Caixa:
             controle = Retangulo(dono, c.esquerda, c.topo, c.largura, c.altura);
@@ -854,11 +862,7 @@ void TfrlDANFeRLFolha::CriarDesenhos(TRLContainer &dono, std::initializer_list<T
             break;
         }
         case TDesenho::Memo: {
-            auto *m = Novo<TRLMemo>(dono, nome);
-            m->Left = c.esquerda;
-            m->Top = c.topo;
-            m->Width = c.largura;
-            m->Height = c.altura;
+            auto *m = posicionado(Novo<TRLMemo>(dono, nome));
             m->AutoSize = false;
             m->Alignment = c.alinhamento;
             m->Tag = c.tag;
@@ -867,33 +871,19 @@ void TfrlDANFeRLFolha::CriarDesenhos(TRLContainer &dono, std::initializer_list<T
             break;
         }
         case TDesenho::Imagem: {
-            auto *i = Novo<TRLImage>(dono, nome);
-            i->Left = c.esquerda;
-            i->Top = c.topo;
-            i->Width = c.largura;
-            i->Height = c.altura;
+            auto *i = posicionado(Novo<TRLImage>(dono, nome));
             i->Center = true;
             i->Scaled = true;
             controle = i;
             break;
         }
-        case TDesenho::Barras: {
-            auto *b = Novo<TRLBarcode>(dono, nome);
-            b->Left = c.esquerda;
-            b->Top = c.topo;
-            b->Width = c.largura;
-            b->Height = c.altura;
-            controle = b;
+        case TDesenho::Barras:
+            controle = posicionado(Novo<TRLBarcode>(dono, nome));
             break;
-        }
         case TDesenho::Pagina: {
-            auto *f = Novo<TRLSystemInfo>(dono, nome);
+            auto *f = posicionado(Novo<TRLSystemInfo>(dono, nome));
             f->Info = TRLInfoType::PageAndLast;
             f->Text = texto;
-            f->Left = c.esquerda;
-            f->Top = c.topo;
-            f->Width = c.largura;
-            f->Height = c.altura;
             f->Alignment = c.alinhamento;
             f->Font = FonteRL(QStringLiteral("Arial"), c.pixels);
             controle = f;
