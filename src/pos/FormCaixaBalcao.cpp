@@ -24,6 +24,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
+#include "pos/CamposCaixaBalcao.h"
 #include "pos/SQLCaixaBalcao.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
@@ -33,17 +34,6 @@
 QPointer<TFormCaixaBalcao> FormCaixaBalcao;
 
 namespace {
-
-const QString FormatoValorBalcao = QStringLiteral("#,##0.00");
-
-// A field of a list: its name, kind and size, whether it is money ("#,##0.00"), and its label.
-struct TCampoListaBalcao
-{
-    const char *nome;
-    TFieldType tipo;
-    int tamanho;
-    bool valor;
-};
 
 // The order list, in the order of its statement.
 const TCampoListaBalcao CamposPedidoBalcao[] = {
@@ -99,14 +89,6 @@ const TCampoListaBalcao CamposItemBalcao[] = {
     {"pvivlven", ftFloat, 0, true},       {"pvivltotal", ftFloat, 0, true},
     {"pvivlfrete", ftFloat, 0, true},     {"pvivlst", ftFloat, 0, false},
     {"pvivlipi", ftFloat, 0, false},      {"alterado", ftString, 1, false},
-};
-
-// A grid column: field, title (UTF-8) and width.
-struct TColunaListaBalcao
-{
-    const char *campo;
-    const char *titulo;
-    int largura;
 };
 
 const TColunaListaBalcao ColunasPedidoBalcao[] = {
@@ -169,44 +151,6 @@ bool EscritoPeloCaixa(const char *nome)
     return false;
 }
 
-template <size_t N> void DeclaraCampos(TQuery &query, const TCampoListaBalcao (&campos)[N])
-{
-    for (const TCampoListaBalcao &c : campos) {
-        TField &f = query.AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
-        f.SetReadOnly(!EscritoPeloCaixa(c.nome));
-        // The order grid's painter shows numbers in their edit format.
-        if (c.valor)
-            f.SetDisplayFormat(FormatoValorBalcao).SetEditFormat(FormatoValorBalcao);
-    }
-}
-
-template <size_t N>
-TDBGrid *GradeBalcao(QWidget *pai, const QString &nome, TDataSource *fonte,
-                     const TColunaListaBalcao (&colunas)[N])
-{
-    auto *grade = new TDBGrid(pai);
-    grade->SetName(nome);
-    grade->SetDataSource(fonte);
-    for (const TColunaListaBalcao &c : colunas) {
-        TColumn *coluna = grade->Columns().Add();
-        coluna->SetFieldName(QString::fromLatin1(c.campo));
-        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
-        coluna->SetReadOnly(true);
-    }
-    return grade;
-}
-
-TQuery *ListaBalcao(QObject *dono, const QString &nome)
-{
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(nome);
-    q->SetCachedUpdates(true);
-    q->BeforeInsert = [](TDataSet &) { Abort(); };
-    q->BeforeDelete = [](TDataSet &) { Abort(); };
-    return q;
-}
-
 TLabel *LegendaBalcao(QWidget *pai, const char *nome, const char *texto, TColor cor)
 {
     auto *l = new TLabel(QString::fromUtf8(texto), pai);
@@ -235,7 +179,7 @@ TFormCaixaBalcao::~TFormCaixaBalcao() = default;
 void TFormCaixaBalcao::CriaDados()
 {
     QueryPV = ListaBalcao(this, QStringLiteral("QueryPV"));
-    DeclaraCampos(*QueryPV, CamposPedidoBalcao);
+    DeclaraCamposBalcao(*QueryPV, CamposPedidoBalcao, EscritoPeloCaixa);
     QueryPV->FieldByName(QStringLiteral("pvcadhorario"))
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
     QueryPV->FieldByName(QStringLiteral("pvcadusuparcod"))
@@ -246,7 +190,7 @@ void TFormCaixaBalcao::CriaDados()
     DsPV->SetDataSet(QueryPV);
 
     QPvi = ListaBalcao(this, QStringLiteral("QPvi"));
-    DeclaraCampos(*QPvi, CamposItemBalcao);
+    DeclaraCamposBalcao(*QPvi, CamposItemBalcao, EscritoPeloCaixa);
     // Read in order of the order's number: the filter by order searches instead of scanning.
     QPvi->SetFilterKeyField(QStringLiteral("pvipvcod"));
     QPvi->SetFiltered(true);
@@ -254,6 +198,7 @@ void TFormCaixaBalcao::CriaDados()
     DsPvi->setObjectName(QStringLiteral("DsPvi"));
     DsPvi->SetDataSet(QPvi);
     DsPvi->SetAutoEdit(false);
+    CriaDadosDesdobramento();
 }
 
 void TFormCaixaBalcao::MontaTela()
@@ -290,6 +235,9 @@ void TFormCaixaBalcao::MontaTela()
     TabDesdobramento = pagina("TabDesdobramento", "Desdobramento");
     TabDemonstrativo = pagina("TabDemonstrativo", "Demonstrativo de desdobramento");
     MontaPaginaFaturamento();
+    MontaPaginaDesdobramento();
+    MontaPaginaDemonstrativo();
+    OnCloseQuery = {this, [this](QObject *s, bool &fecha) { FormCloseQuery(s, fecha); }};
 }
 
 void TFormCaixaBalcao::MontaPaginaFaturamento()
@@ -362,7 +310,6 @@ TField &TFormCaixaBalcao::Item(const char *nome) const
 void TFormCaixaBalcao::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
-    // The effectivation page's cash register, lookups and report date come with that page.
     AplicarPermissoesColunas();
     FNaoRecalcularPreco = ModeloPrivAcaoUsuario::NaoRecalcularPrecoTrocaPlano();
     const auto conf = [](const char *coluna) {
@@ -374,6 +321,7 @@ void TFormCaixaBalcao::FormCreate(QObject *sender)
     FAlteraPlanoPromocao = conf("confalterarcobplpgpedidopromocaocxbalcao");
     FUsaDesdobramento = conf("confusadesdobramentocxbalcao");
     FVisualizaOutrasEmpresas = ModeloPrivAcaoUsuario::VisualizarVendaDeOutrasEmpresasCaixa();
+    PreparaDesdobramento();
 }
 
 void TFormCaixaBalcao::FormShow(QObject *sender)
@@ -381,9 +329,11 @@ void TFormCaixaBalcao::FormShow(QObject *sender)
     TFormBase::FormShow(sender);
     DataEfetivacao = DataHoraServidor();
     IniciaFormulario(this);
-    Marcadas = TParcelasMarcadas();
+    ZeraTotaisDesdobramento();
     PageControl1->SetActivePage(TabFaturamento);
+    PageControl2->SetActivePage(TabNotasComContas);
     SelecionarPedidos();
+    PeriodoDesdobramento();
 }
 
 void TFormCaixaBalcao::FormKeyDown(QObject *, int &key, TShiftState)
@@ -391,7 +341,8 @@ void TFormCaixaBalcao::FormKeyDown(QObject *, int &key, TShiftState)
     const int tecla = key;
     if (tecla == VK_ESCAPE || tecla == VK_F1)
         key = 0;
-    TrataTeclasFormulario(nullptr, tecla, 0, nullptr, this);
+    // Esc gives up a document being typed, or closes.
+    TrataTeclasFormulario(DsDoc, tecla, 0, nullptr, this);
 }
 
 void TFormCaixaBalcao::FormDestroy(QObject *sender)
@@ -404,6 +355,11 @@ void TFormCaixaBalcao::tbSelecionarClick(QObject *)
 {
     if (PageControl1->ActivePage() == TabFaturamento)
         SelecionarPedidos();
+    else if (PageControl1->ActivePage() == TabDesdobramento &&
+             PageControl2->ActivePage() == TabNotasSemContas)
+        SelecionarNotasSemContas();
+    else
+        SelecionarParcelas();
 }
 
 void TFormCaixaBalcao::tbSairClick(QObject *)
@@ -509,6 +465,7 @@ void TFormCaixaBalcao::DBGridBDblClick(QObject *)
         ClienteEfetivacao.Codigo = Campo("pvcliparcod").AsInteger();
         ClienteEfetivacao.Nome = Campo("cliente").AsString();
         ClienteEfetivacao.Fantasia = Campo("fantasia").AsString();
+        MostraClienteEfetivacao();
         SelecionarPedidos();
         if (!FUsaDesdobramento)
             EncaminharEmissao(especie, r.Nota);

@@ -9,42 +9,52 @@
 
 #include <QDate>
 
+#include <cmath>
+
 bool ParcelaMarcada(TDataSet &parcelas)
 {
     return parcelas.FieldByName(QStringLiteral("check")).AsString().trimmed() == QLatin1String("X");
 }
 
-void MarcaParcela(TDataSet &parcelas, bool marca, const QDateTime &pagamento,
-                  TParcelasMarcadas &marcadas)
+void MarcaRegistro(TDataSet &lista, bool marca, TCamposMarcacao campos, const QDateTime &data,
+                   TParcelasMarcadas &marcadas)
 {
-    if (ParcelaMarcada(parcelas) == marca)
+    if (ParcelaMarcada(lista) == marca)
         return;
-    const double valor = parcelas.FieldByName(QStringLiteral("cprpgv")).AsFloat();
-    parcelas.Edit();
-    if (marca) {
-        parcelas.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
-        parcelas.FieldByName(QStringLiteral("cprpgdpag")).SetAsDateTime(pagamento);
-        marcadas.Total += valor;
-        ++marcadas.Quantidade;
-    } else {
-        parcelas.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral(" "));
-        parcelas.FieldByName(QStringLiteral("cprpgdpag")).Clear();
-        marcadas.Total -= valor;
-        --marcadas.Quantidade;
-    }
-    parcelas.Post();
+    const double valor = lista.FieldByName(QString::fromLatin1(campos.Valor)).AsFloat();
+    TField *dataMarcacao =
+        campos.Data ? &lista.FieldByName(QString::fromLatin1(campos.Data)) : nullptr;
+    lista.Edit();
+    lista.FieldByName(QStringLiteral("check"))
+        .SetAsString(marca ? QStringLiteral("X") : QStringLiteral(" "));
+    if (dataMarcacao && marca)
+        dataMarcacao->SetAsDateTime(data);
+    else if (dataMarcacao)
+        dataMarcacao->Clear();
+    marcadas.Total += marca ? valor : -valor;
+    marcadas.Quantidade += marca ? 1 : -1;
+    lista.Post();
 }
 
-void MarcaTodasParcelas(TDataSet &parcelas, bool marca, const QDateTime &pagamento,
-                        TParcelasMarcadas &marcadas)
+void MarcaTodosRegistros(TDataSet &lista, bool marca, TCamposMarcacao campos, const QDateTime &data,
+                         TParcelasMarcadas &marcadas)
 {
-    parcelas.DisableControls();
-    for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
-        MarcaParcela(parcelas, marca, pagamento, marcadas);
-    parcelas.First();
-    parcelas.EnableControls();
+    lista.DisableControls();
+    for (lista.First(); !lista.Eof(); lista.Next())
+        MarcaRegistro(lista, marca, campos, data, marcadas);
+    lista.First();
+    lista.EnableControls();
     if (!marca)
         marcadas = {};
+}
+
+void CompletaNumerosParcela(TDataSet &parcela)
+{
+    for (const char *campo : {"cprpgnumdoc", "cprdocnum"}) {
+        TField &f = parcela.FieldByName(QString::fromLatin1(campo));
+        if (f.AsString().trimmed().isEmpty())
+            f.SetValue(parcela.FieldByName(QStringLiteral("cpr_notafiscal")).Value());
+    }
 }
 
 QString TipoDocumentoCobranca(int tipoCobranca)
@@ -56,7 +66,7 @@ QString TipoDocumentoCobranca(int tipoCobranca)
         .trimmed();
 }
 
-TTotaisDocumentos TotaisDocumentos(TDataSet &documentos)
+TTotaisDocumentos TotaisDocumentos(TDataSet &documentos, bool descontaTroco)
 {
     TTotaisDocumentos t;
     if (!documentos.Active())
@@ -69,6 +79,8 @@ TTotaisDocumentos TotaisDocumentos(TDataSet &documentos)
         const double baixado = documentos.FieldByName(QStringLiteral("docbaicredcli")).AsFloat();
         t.Total +=
             valor - documentos.FieldByName(QStringLiteral("doclanccredcli")).AsFloat() + baixado;
+        if (descontaTroco)
+            t.Total -= documentos.FieldByName(QStringLiteral("doctroco")).AsFloat();
         t.CreditoBaixado += baixado;
         if (TipoDocumentoCobranca(documentos.FieldByName(QStringLiteral("doctccod")).AsInteger()) ==
             QLatin1String("DC")) {
@@ -89,6 +101,16 @@ double CreditoDisponivelCliente(TDataSet &documentos)
                         documentos.FieldByName(QStringLiteral("docdevparcod")).AsInteger())
             .AsFloat();
     return credito - TotaisDocumentos(documentos).CreditoBaixado;
+}
+
+bool ValidaCreditoCliente(TDataSet &documentos, TField &editado)
+{
+    // Compared in cents: a credit used to the last cent is not refused by a rounding residue.
+    if (std::llround(CreditoDisponivelCliente(documentos) * 100.0) >= 0)
+        return true;
+    MostraMensagem(QStringLiteral("Crédito insuficiente para esse cliente. "), MENS_ADVERTENCIA);
+    editado.Clear();
+    return false;
 }
 
 void ExigeParcelaPadrao(TDataSet &parcelas)
@@ -137,7 +159,18 @@ void ValidaVencimentoDocumento(TField &vencimento)
     }
 }
 
-QString RecusaDocumento(TDataSet &d, bool completo)
+void ConfirmaVencimentoDocumento(TField &vencimento)
+{
+    const QDate hoje = DataHoraServidor().date();
+    if (!vencimento.IsNull() && vencimento.AsDateTime().date() < hoje &&
+        MostraMensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (") +
+                           hoje.toString(QStringLiteral("dd/MM/yyyy")) +
+                           QStringLiteral("). Continuar mesmo assim?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        throw EAbort();
+}
+
+QString RecusaDocumento(TDataSet &d, bool completo, bool cheque)
 {
     const auto campo = [&d](const char *nome) -> TField & {
         return d.FieldByName(QString::fromLatin1(nome));
@@ -146,6 +179,16 @@ QString RecusaDocumento(TDataSet &d, bool completo)
         return QStringLiteral("Informe a data de vencimento.");
     if (campo("doctccod").AsInteger() <= 0)
         return QStringLiteral("Informe o Tipo de Cobrança.");
+    if (cheque && TipoDocumentoCobranca(campo("doctccod").AsInteger()) == QLatin1String("CH")) {
+        if (campo("docbancod").AsInteger() <= 0)
+            return QStringLiteral("Informe o Banco.");
+        if (campo("docag").AsString().trimmed().isEmpty())
+            return QStringLiteral("Informe a Agência.");
+        if (campo("doccc").AsString().trimmed().isEmpty())
+            return QStringLiteral("Informe a Conta Corrente.");
+        if (campo("docnum").AsString().trimmed().isEmpty())
+            return QStringLiteral("Informe o número do cheque.");
+    }
     if (campo("doc_conta_id").AsInteger() <= 0)
         return QStringLiteral("Informe a Conta.");
     if (completo) {

@@ -48,6 +48,7 @@
 #include "platform/ui/ToolBar.h"
 #include "products/PrecoTabelaCanal.h"
 #include "registrations/RegistroEmEdicao.h"
+#include "sales/ColunasCodigoDesdobramento.h"
 #include "sales/ControlesPV.h"
 #include "sales/CreditoPrazo.h"
 #include "sales/DesdobramentoParcelas.h"
@@ -902,16 +903,11 @@ QString TFormPVvarejo::MontaSQLBuscaEfetivacao(int coluna, int tipo) const
     switch (coluna) {
     case 1:
     case 5:
-        return codigo ? QStringLiteral("Select tcdes from tc where tccod = :0")
-                      : QStringLiteral("Select tccod as Código,tcdes as Descrição from tc where "
-                                       "cast(tccod as varchar(254)) Like :0 order by tccod");
+        return SQLColunaCodigoDesdobramento(QStringLiteral("doctccod"), tipo);
     case 3:
         return QStringLiteral("select parfan from par where parcod=:0");
     case 8:
-        return codigo ? QStringLiteral("Select bandes from ban where bancod = :0")
-                      : QStringLiteral("Select bancod as Código,bandes as Descrição from ban "
-                                       "where cast(bancod as varchar(254)) Like :0 order by "
-                                       "bancod");
+        return SQLColunaCodigoDesdobramento(QStringLiteral("docbancod"), tipo);
     case 11:
     case 13:
     case 14:
@@ -923,17 +919,9 @@ QString TFormPVvarejo::MontaSQLBuscaEfetivacao(int coluna, int tipo) const
                                        "grupo_conta on conta_tipo in ('E','R') and conta_gc_id = "
                                        "gc_id where cast(conta_id as varchar(254)) Like :0 and "
                                        "conta_status<>'I' order by conta_id");
-    case 16: {
+    case 16:
         // The documents' cost centre: the centres of the company's last level.
-        const QString nivel = QString::number(Sessao.NivelMaximoCentroCusto);
-        return codigo ? QStringLiteral("Select cc_descricao from centro_custo where cc_id = :0 "
-                                       "and cc_nivel = ") +
-                            nivel
-                      : QStringLiteral("Select cc_id as Código,cc_descricao as Descrição from "
-                                       "centro_custo where cast(cc_id as varchar(254)) Like :0 "
-                                       "and cc_nivel = ") +
-                            nivel + QStringLiteral(" order by cc_descricao");
-    }
+        return SQLColunaCodigoDesdobramento(QStringLiteral("doc_cc_id"), tipo);
     case 30:
         return QStringLiteral("select pardes from par where parcod=:0");
     default:

@@ -2,6 +2,7 @@
 
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/db/DBTypes.h"
+#include "sales/ColunasCodigoDesdobramento.h"
 #include "sales/FormAddCesta.h"
 #include "sales/FormPedidoVenda.h"
 #include "sales/GravacaoPVVarejo.h"
@@ -364,7 +365,8 @@ private:
     // The document being made comes from the instalment grid (Insert), not typed by hand.
     bool documentoDaParcela_ = false;
     // The text of the settlement grids' current cell when it was entered.
-    QString entradaCelulaEf_;
+    // The code columns of the settlement grids.
+    std::unique_ptr<TColunasCodigoDesdobramento> codigosParcelasEf_, codigosDocumentosEf_;
 };
 
 extern QPointer<TFormPVvarejo> FormPVvarejo;

@@ -30,6 +30,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/ColunasCodigoDesdobramento.h"
 #include "sales/DesdobramentoParcelas.h"
 #include "sales/NumeroCheque.h"
 
@@ -42,35 +43,15 @@ namespace {
 const QString FormatoTotal = QStringLiteral("##,#00.00");
 const QString FormatoQtde = QStringLiteral("##,#00");
 
-// The grids' code columns: the instalments' collection type and account, the documents'
-// collection type, bank, account and cost centre, each with its description column.
+// The instalments' typed code columns (collection type and account), and the documents' columns
+// with a check of their own; the documents' code columns are TColunasCodigoDesdobramento's.
 constexpr int ColunaCobrancaParcela = 5;
 constexpr int ColunaContaParcela = 13;
 constexpr int ColunaVencimentoDoc = 0;
-constexpr int ColunaCobrancaDoc = 1;
 constexpr int ColunaValorDoc = 3;
 constexpr int ColunaCreditoLancadoDoc = 4;
 constexpr int ColunaCreditoBaixadoDoc = 5;
 constexpr int ColunaNumeroDoc = 7;
-constexpr int ColunaBancoDoc = 8;
-constexpr int ColunaContaDoc = 14;
-constexpr int ColunaCentroCustoDoc = 16;
-
-// The text of the grid's current cell (empty without a field).
-QString TextoCelulaEf(TDBGrid *grade)
-{
-    TField *campo = grade ? grade->SelectedField() : nullptr;
-    return campo ? campo->Text() : QString();
-}
-
-// The description column that a code column of the settlement grids fills.
-TField *DescricaoDoCodigoEf(TDBGrid *grade, int coluna)
-{
-    const int descricao = coluna + 1;
-    if (!grade || descricao >= grade->Columns().Count())
-        return nullptr;
-    return grade->Columns()[descricao]->Field();
-}
 
 } // namespace
 
@@ -137,16 +118,19 @@ void TFormPVvarejo::LigaEfetivacao()
 
     QueryCPRPG->BeforeInsert = [](TDataSet &) { throw EAbort(); };
     QueryCPRPG->BeforeDelete = [](TDataSet &) { throw EAbort(); };
-    QueryCPRPG->BeforePost = [](TDataSet &d) {
-        for (const char *campo : {"cprpgnumdoc", "cprdocnum"}) {
-            TField &f = d.FieldByName(QString::fromLatin1(campo));
-            if (f.AsString().trimmed().isEmpty())
-                f.SetValue(d.FieldByName(QStringLiteral("cpr_notafiscal")).Value());
-        }
+    QueryCPRPG->BeforePost = [](TDataSet &d) { CompletaNumerosParcela(d); };
+    // The account lookup of this page offers only expense and revenue accounts.
+    const auto sqlCodigos = [this](const QString &campo, int tipo) {
+        return campo.endsWith(QLatin1String("conta_id"), Qt::CaseInsensitive)
+                   ? MontaSQLBuscaEfetivacao(ColunaContaParcela, tipo)
+                   : SQLColunaCodigoDesdobramento(campo, tipo);
     };
+    codigosParcelasEf_ = std::make_unique<TColunasCodigoDesdobramento>(
+        DBGridCPRPG, QStringList{QStringLiteral("cprpgtccod"), QStringLiteral("cpr_conta_id")},
+        sqlCodigos);
     QueryCPRPG->AfterScroll = [this](TDataSet &d) {
         tbGravarEf->SetEnabled(d.Active() && !d.IsEmpty());
-        entradaCelulaEf_ = TextoCelulaEf(DBGridCPRPG);
+        codigosParcelasEf_->Registra();
     };
     DBGridCPRPG->OnDblClick = [this](QObject *) { MarcaParcela(); };
     DBGridCPRPG->OnKeyPress = {this, &TFormPVvarejo::DBGridCPRPGKeyPress};
@@ -197,6 +181,11 @@ void TFormPVvarejo::LigaEfetivacao()
         c->Title().SetCaption(QString::fromUtf8(titulo));
     }
     DBGridDoc->SetReadOnly(false);
+    codigosDocumentosEf_ = std::make_unique<TColunasCodigoDesdobramento>(
+        DBGridDoc,
+        QStringList{QStringLiteral("doctccod"), QStringLiteral("docbancod"),
+                    QStringLiteral("doc_conta_id"), QStringLiteral("doc_cc_id")},
+        sqlCodigos);
     DBGridDoc->OnColEnter = {this, &TFormPVvarejo::DBGridDocColEnter};
     DBGridDoc->OnColExit = {this, &TFormPVvarejo::DBGridDocColExit};
     DBGridDoc->OnKeyPress = {this, &TFormPVvarejo::DBGridDocKeyPress};
@@ -211,39 +200,28 @@ void TFormPVvarejo::LigaEfetivacao()
         TotalizaDocumentos();
         AtualizaDiferencas();
     };
-    QueryDoc->AfterScroll = [this](TDataSet &) { entradaCelulaEf_ = TextoCelulaEf(DBGridDoc); };
+    QueryDoc->AfterScroll = [this](TDataSet &) { codigosDocumentosEf_->Registra(); };
     DsDoc->OnStateChange = {this, &TFormPVvarejo::DsDocStateChange};
     tbGravarEf->OnClick = {this, &TFormPVvarejo::tbGravarEfClick};
 }
 
 void TFormPVvarejo::DBGridCPRPGColEnter(QObject *)
 {
-    entradaCelulaEf_ = TextoCelulaEf(DBGridCPRPG);
+    codigosParcelasEf_->Registra();
 }
 
 void TFormPVvarejo::DBGridCPRPGColExit(QObject *)
 {
-    const int coluna = DBGridCPRPG->SelectedIndex();
-    if (QueryCPRPG->State() != dsEdit ||
-        (coluna != ColunaCobrancaParcela && coluna != ColunaContaParcela) ||
-        TextoCelulaEf(DBGridCPRPG) == entradaCelulaEf_)
-        return;
-    BuscaCodigoGrid(DBGridCPRPG, {DescricaoDoCodigoEf(DBGridCPRPG, coluna)}, true,
-                    MontaSQLBuscaEfetivacao(coluna, 2), MontaSQLBuscaEfetivacao(coluna, 1));
-    entradaCelulaEf_ = TextoCelulaEf(DBGridCPRPG);
+    codigosParcelasEf_->Busca();
 }
 
 void TFormPVvarejo::DBGridCPRPGKeyPress(QObject *, QChar &key)
 {
-    const int coluna = DBGridCPRPG->SelectedIndex();
-    const bool codigo = coluna == ColunaCobrancaParcela || coluna == ColunaContaParcela;
+    if (codigosParcelasEf_->Lista(key))
+        return;
     if (key == QLatin1Char(' ')) {
         key = QChar();
-        if (codigo)
-            MostraListagemGrid(DBGridCPRPG, {DescricaoDoCodigoEf(DBGridCPRPG, coluna)}, true, true,
-                               MontaSQLBuscaEfetivacao(coluna, 2));
-        else
-            MarcaParcela();
+        MarcaParcela();
     } else if (key == QLatin1Char('\r')) {
         AvancaColunaGrid(DBGridCPRPG, key);
         key = QChar();
@@ -252,7 +230,7 @@ void TFormPVvarejo::DBGridCPRPGKeyPress(QObject *, QChar &key)
 
 void TFormPVvarejo::DBGridDocColEnter(QObject *)
 {
-    entradaCelulaEf_ = TextoCelulaEf(DBGridDoc);
+    codigosDocumentosEf_->Registra();
 }
 
 void TFormPVvarejo::DBGridDocColExit(QObject *)
@@ -262,36 +240,19 @@ void TFormPVvarejo::DBGridDocColExit(QObject *)
         return;
     const int coluna = DBGridDoc->SelectedIndex();
     TField *campo = DBGridDoc->SelectedField();
-    if (!campo || campo->Text() == entradaCelulaEf_)
+    if (!campo || !codigosDocumentosEf_->Alterada())
         return;
     switch (coluna) {
-    case ColunaVencimentoDoc: {
-        const QDate hoje = DataHoraServidor().date();
-        if (!campo->IsNull() && campo->AsDateTime().date() < hoje &&
-            MostraMensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (") +
-                               hoje.toString(QStringLiteral("dd/MM/yyyy")) +
-                               QStringLiteral("). Continuar mesmo assim?"),
-                           MENS_CONFIRMACAO) != mrYes)
-            throw EAbort();
-        break;
-    }
-    case ColunaCobrancaDoc:
-    case ColunaBancoDoc:
-    case ColunaContaDoc:
-    case ColunaCentroCustoDoc:
-        BuscaCodigoGrid(DBGridDoc, {DescricaoDoCodigoEf(DBGridDoc, coluna)}, true,
-                        MontaSQLBuscaEfetivacao(coluna, 2), MontaSQLBuscaEfetivacao(coluna, 1));
+    case ColunaVencimentoDoc:
+        ConfirmaVencimentoDocumento(*campo);
         break;
     case ColunaValorDoc:
         MostraCreditoDisponivel();
         break;
     case ColunaCreditoLancadoDoc:
     case ColunaCreditoBaixadoDoc:
-        if (CreditoDisponivelCliente() < 0) {
-            MostraMensagem(QStringLiteral("Crédito insuficiente para esse cliente. "),
-                           MENS_ADVERTENCIA);
-            campo->Clear();
-            entradaCelulaEf_ = QStringLiteral("0");
+        if (!ValidaCreditoCliente(d, *campo)) {
+            codigosDocumentosEf_->Registra(QStringLiteral("0"));
             return;
         }
         MostraCreditoDisponivel();
@@ -303,20 +264,17 @@ void TFormPVvarejo::DBGridDocColExit(QObject *)
                            d.FieldByName(QStringLiteral("doccc")));
         break;
     default:
+        codigosDocumentosEf_->Busca();
         break;
     }
-    entradaCelulaEf_ = TextoCelulaEf(DBGridDoc);
+    codigosDocumentosEf_->Registra();
 }
 
 void TFormPVvarejo::DBGridDocKeyPress(QObject *, QChar &key)
 {
-    const int coluna = DBGridDoc->SelectedIndex();
-    if (key == QLatin1Char(' ') && (coluna == ColunaCobrancaDoc || coluna == ColunaBancoDoc ||
-                                    coluna == ColunaContaDoc || coluna == ColunaCentroCustoDoc)) {
-        key = QChar();
-        MostraListagemGrid(DBGridDoc, {DescricaoDoCodigoEf(DBGridDoc, coluna)}, true, true,
-                           MontaSQLBuscaEfetivacao(coluna, 2));
-    } else if (key == QLatin1Char('\r')) {
+    if (codigosDocumentosEf_->Lista(key))
+        return;
+    if (key == QLatin1Char('\r')) {
         AvancaColunaGrid(DBGridDoc, key);
         key = QChar();
     }

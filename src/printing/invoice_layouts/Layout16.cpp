@@ -10,19 +10,6 @@ using namespace rascunho;
 
 namespace {
 
-// The items of every invoice of the selection (":0" their nfcod), keyed by invoice.
-const char *const SqlItens =
-    "select nf.nfcod as chavenota,nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/"
-    "nullif(nfiqtde,0)) as vun,nfivt,nfialiqicms,proref,nfippcod,nfigtcfopcod,gtlegenda,"
-    "coalesce(est_agrupamento,0) as est_agrupamento,nfi_val_vendido from nf join nfi on "
-    "nfinfcod = nf.nfcod and nfinfnum = nf.nfnum and nfinfserie = nf.nfserie and nfinfparcod = "
-    "nf.nfparcod and "
-    "nfinfempparcod = nf.nfempparcod and nfinfcod > 0 left join vw_produto on nfipprocod = "
-    "procod and ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on "
-    "nfigtcod=gtcod where nf.nfcod in (select unnest(cast(:0 as integer[]))) Order by 1, "
-    "est_agrupamento "
-    "desc, prodes, nfiseq";
-
 const QString Valores = QStringLiteral("#,##0.00");
 
 TSegmento Nf(const char *campo, int largura, char alinhamento, const QString &mascara = {})
@@ -207,7 +194,7 @@ TQuadroNota QuadroLayout16()
         S({C("cprpg", "cprpgv", QStringLiteral("#,##0.00 "))}, 14, 'd'),
         S({C("cprpg", "cprpgdvenc", QStringLiteral("dd/mm/yyyy"))}, 14, 'd'),
     };
-    quadro.SqlItens = QString::fromLatin1(SqlItens);
+    quadro.PedidoDoItem = TItemPedidoNota::Ultimo;
     return quadro;
 }
 
@@ -215,18 +202,7 @@ TLayoutNota16::TLayoutNota16() : TLayoutNota(QuadroLayout16()) {}
 
 double TLayoutNota16::CalculaDesconto()
 {
-    if (TipoOperacao() != QLatin1String("VV"))
-        return 0;
-    double desconto = 0;
-    TDataSet &itens = Itens();
-    for (itens.First(); !itens.Eof(); itens.Next()) {
-        const double vendido = itens.FieldByName(QStringLiteral("nfi_val_vendido")).AsFloat() *
-                               itens.FieldByName(QStringLiteral("nfiqtde")).AsFloat();
-        const double total = itens.FieldByName(QStringLiteral("nfivt")).AsFloat();
-        if (vendido > total)
-            desconto += vendido - total;
-    }
-    return desconto;
+    return SomaDescontoIncondicional(true);
 }
 
 void TLayoutNota16::AoAbrirItens()
@@ -247,19 +223,7 @@ QStringList TLayoutNota16::LinhasAntesObservacao()
 
 bool TLayoutNota16::AcumulaAgrupamento()
 {
-    TDataSet &itens = Itens();
-    return agrupamentos_.AcumulaAgrupamento(
-        itens.FieldByName(QStringLiteral("est_agrupamento")).AsInteger(),
-        itens.FieldByName(QStringLiteral("gtlegenda")).AsString(),
-        itens.FieldByName(QStringLiteral("nfigtcfopcod")).AsString(),
-        itens.FieldByName(QStringLiteral("nfigtcst")).AsString(),
-        itens.FieldByName(QStringLiteral("nfiqtde")).AsFloat(), ValorUnitarioItem(),
-        ValorTotalItem(), itens.FieldByName(QStringLiteral("nfialiqicms")).AsFloat());
-}
-
-TRegistroAgrupamento *TLayoutNota16::LocalizaAgrupamento(int codigo)
-{
-    return agrupamentos_.LocalizaAgrupamento(codigo);
+    return TLayoutNota::AcumulaAgrupamento(ValorUnitarioItem(), ValorTotalItem());
 }
 
 int TLayoutNota16::ContaItemProprio()
@@ -269,40 +233,16 @@ int TLayoutNota16::ContaItemProprio()
 
 int TLayoutNota16::LinhasListasProprias() const
 {
-    return int(agrupamentos_.Registros().size());
-}
-
-void TLayoutNota16::ImprimeItemAgrupado(const TRegistroAgrupamento &registro)
-{
-    TMotorLayout &motor = Motor();
-    motor.DefineValor(QStringLiteral("agr_ref"), registro.Referencia);
-    motor.DefineValor(QStringLiteral("agr_des"), registro.Descricao + QLatin1Char(' ') +
-                                                     registro.Embalagem + QLatin1Char(' ') +
-                                                     registro.Legenda);
-    motor.DefineValor(QStringLiteral("agr_cfop"), registro.Cfop);
-    motor.DefineValor(QStringLiteral("agr_cst"), registro.Cst);
-    motor.DefineValor(QStringLiteral("agr_un"), registro.Unidade);
-    motor.DefineValorNumerico(QStringLiteral("agr_qtde"), registro.Quantidade);
-    motor.DefineValorNumerico(QStringLiteral("agr_vun"),
-                              registro.Quantidade != 0 ? registro.ValorTotal / registro.Quantidade
-                                                       : 0);
-    motor.DefineValorNumerico(QStringLiteral("agr_vtotal"), registro.ValorTotal);
-    motor.DefineValorNumerico(QStringLiteral("agr_icms"), registro.AliquotaIcms);
-    motor.ImprimeTabela(QStringLiteral("agrupado"));
+    return int(Agrupamentos().Registros().size());
 }
 
 void TLayoutNota16::ImprimeListasProprias()
 {
-    for (const TRegistroAgrupamento &registro : agrupamentos_.Registros()) {
+    for (const TRegistroAgrupamento &registro : Agrupamentos().Registros()) {
         Encaixa(true);
         ImprimeItemAgrupado(registro);
         AdicionaQuantidade(registro.Quantidade);
     }
-}
-
-void TLayoutNota16::LiberaAgrupamentos()
-{
-    agrupamentos_.LiberaAgrupamentos();
 }
 
 void TLayoutNota16::LiberaListasProprias()

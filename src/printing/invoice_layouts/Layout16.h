@@ -1,6 +1,5 @@
 #pragma once
 
-#include "printing/invoice_layouts/AgrupamentosNota.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 
 // Layout 16: the condensed 10-pitch form with the header down to line 26, items from line 28,
@@ -16,10 +15,9 @@ public:
 
     // The "VV" discount: what the items were sold for above their invoiced totals.
     double CalculaDesconto();
+    // The current item into its grouping, at its "VV" values.
     bool AcumulaAgrupamento();
-    TRegistroAgrupamento *LocalizaAgrupamento(int codigo);
-    void ImprimeItemAgrupado(const TRegistroAgrupamento &registro);
-    void LiberaAgrupamentos();
+    using TLayoutNota::AcumulaAgrupamento;
 
 protected:
     void AoAbrirItens() override;
@@ -30,7 +28,6 @@ protected:
     void LiberaListasProprias() override;
 
 private:
-    TAgrupamentosNota agrupamentos_;
     double desconto_ = 0;
 };
 

@@ -67,10 +67,21 @@ const char *const SqlCarregamento =
     "nf.nfempparcod join par on carparcod = parcod join mun on parmuncod = muncod "
     "where" NOTAS_SELECAO "order by 1";
 
+// The items, the grouped ones (est_agrupamento above 0) last by grouping id descending; a
+// quantity of 0 has a unit value of 0, a product without a vw_produto row prints ungrouped.
+const char *const SqlItens =
+    "select nf.nfcod as chavenota,nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/"
+    "nullif(nfiqtde,0)) as vun,nfivt,nfialiqicms,proref,nfippcod,nfigtcfopcod,gtlegenda,"
+    "coalesce(est_agrupamento,0) as est_agrupamento,nfi_val_vendido from nf join nfi "
+    "on" ITENS_DA_NOTA "left join vw_produto on nfipprocod = procod and ssegcod = "
+    "nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod "
+    "where" NOTAS_SELECAO "Order by 1, est_agrupamento desc, prodes, nfiseq";
+
 // Every order of the invoice's items (each invoice's distinct orders, then their rows); the
-// frame places the one of the last item.
+// frame places the one of the first or the last item.
 const char *const SqlPedido =
-    "select nf.nfcod as chavenota,pvcod,pvparcod,pardes,pvcodrem,pvpedcli,parcel from nf join "
+    "select nf.nfcod as chavenota,pvcod,pvparcod,pardes,pvcodrem,pvpedcli,parcel,parfan,"
+    "pv_apelido from nf join "
     "lateral (select distinct nfippcod from nfi where" ITENS_DA_NOTA ") i on true join pv on "
     "pvcod = i.nfippcod and pvempparcod = nf.nfempparcod join par on pvparcod=parcod "
     "where" NOTAS_SELECAO "order by 1,2";
@@ -107,6 +118,7 @@ TQuadroNota QuadroNotaPadrao()
     TQuadroNota quadro;
     quadro.SqlCliente = QString::fromLatin1(SqlCliente);
     quadro.SqlParcelas = QString::fromLatin1(SqlParcelas);
+    quadro.SqlItens = QString::fromLatin1(SqlItens);
     quadro.SqlCarregamento = QString::fromLatin1(SqlCarregamento);
     quadro.SqlPedido = QString::fromLatin1(SqlPedido);
     quadro.Descricao.Pagina.LinhaEmBranco = QStringLiteral(" ");
@@ -135,6 +147,26 @@ Variant TLayoutNota::ChaveNota() const
 TDataSet &TLayoutNota::Itens()
 {
     return *itens_;
+}
+
+TDataSet &TLayoutNota::Selecao()
+{
+    return *selecao_;
+}
+
+TDataSet &TLayoutNota::Cliente()
+{
+    return *cliente_;
+}
+
+TDataSet &TLayoutNota::Parcelas()
+{
+    return *parcelas_;
+}
+
+TDataSet &TLayoutNota::Pedido()
+{
+    return *pedido_;
 }
 
 int TLayoutNota::ContaPaginas(int linhasItens, int linhasObservacao, int contagem, int elqinf,
@@ -204,7 +236,7 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
 
     const QString hora = FormatDateTime(QStringLiteral("hh:mm:ss"), DataHoraServidor());
     selecao_ = Consulta(sql_.Texto, sql_.Parametros);
-    const QString aviso = ValidaCapacidade();
+    const QString aviso = quadro_.VerificaCapacidade ? ValidaCapacidade() : QString();
     if (!aviso.isEmpty()) {
         MostraMensagem(aviso, MENS_ADVERTENCIA);
         return;
@@ -273,7 +305,9 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
         ImprimeNota();
         ++impressas;
         if (saltoNota)
-            saida_->ImprimirControle(QByteArrayLiteral("\x0c"), TModoSaida::Ambos);
+            saida_->ImprimirControle(quadro_.FimDeLinhaSaltoNota ? QByteArrayLiteral("\x0c\r\n")
+                                                                 : QByteArrayLiteral("\x0c"),
+                                     TModoSaida::Ambos);
     }
     // the output delivered (an unreachable printer fails here), then the marks kept
     saida_->Finalizar();
@@ -333,6 +367,7 @@ void TLayoutNota::LeDadosSelecao()
     motor_->DefineConjunto(QStringLiteral("car"), carregamento_.get());
     pedido_ = ConsultaSelecao(quadro_.SqlPedido);
     motor_->DefineConjunto(QStringLiteral("pv"), pedido_.get());
+    AoLerSelecao();
 
     for (auto q = Consulta(QString::fromLatin1(SqlCfops), codigosSelecao_); !q->Eof(); q->Next())
         cfopPorNota_.insert(q->Fields(0).AsInteger(),
@@ -427,12 +462,70 @@ void TLayoutNota::CarregaNota()
                         Campo(*selecao_, "nftf").trimmed() == QLatin1String("C")
                             ? QStringLiteral("1")
                             : QStringLiteral("2"));
-    // the order of the last item (none without items)
+    // the order of the first or the last item (none without items); the items stay on the last
     FiltraNota(*pedido_, nota);
-    if (itens_->IsEmpty() ||
-        !pedido_->Locate(QStringLiteral("pvcod"),
-                         itens_->FieldByName(QStringLiteral("nfippcod")).AsInteger()))
+    if (quadro_.PedidoDoItem == TItemPedidoNota::Primeiro)
+        itens_->First();
+    const int pedido = itens_->FieldByName(QStringLiteral("nfippcod")).AsInteger();
+    itens_->Last();
+    if (itens_->IsEmpty() || !pedido_->Locate(QStringLiteral("pvcod"), pedido))
         pedido_->SetFilter(QStringLiteral("chavenota is null")); // no row has a null key
+}
+
+double TLayoutNota::SomaDescontoIncondicional(bool soVendaVinculada)
+{
+    if (soVendaVinculada && tipoOperacao_ != QLatin1String("VV"))
+        return 0;
+    double desconto = 0;
+    for (itens_->First(); !itens_->Eof(); itens_->Next()) {
+        const double vendido = itens_->FieldByName(QStringLiteral("nfi_val_vendido")).AsFloat() *
+                               itens_->FieldByName(QStringLiteral("nfiqtde")).AsFloat();
+        const double total = itens_->FieldByName(QStringLiteral("nfivt")).AsFloat();
+        if (vendido > total)
+            desconto += vendido - total;
+    }
+    return desconto;
+}
+
+bool TLayoutNota::AcumulaAgrupamento(double valorUnitario, double valorTotal)
+{
+    return agrupamentos_.AcumulaAgrupamento(
+        itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger(),
+        itens_->FieldByName(QStringLiteral("gtlegenda")).AsString(),
+        itens_->FieldByName(QStringLiteral("nfigtcfopcod")).AsString(),
+        itens_->FieldByName(QStringLiteral("nfigtcst")).AsString(),
+        itens_->FieldByName(QStringLiteral("nfiqtde")).AsFloat(), valorUnitario, valorTotal,
+        itens_->FieldByName(QStringLiteral("nfialiqicms")).AsFloat());
+}
+
+TRegistroAgrupamento *TLayoutNota::LocalizaAgrupamento(int codigo)
+{
+    return agrupamentos_.LocalizaAgrupamento(codigo);
+}
+
+void TLayoutNota::LiberaAgrupamentos()
+{
+    agrupamentos_.LiberaAgrupamentos();
+}
+
+void TLayoutNota::ImprimeItemAgrupado(const TRegistroAgrupamento &registro)
+{
+    TMotorLayout &motor = *motor_;
+    motor.DefineValor(QStringLiteral("agr_ref"), registro.Referencia);
+    motor.DefineValor(QStringLiteral("agr_des"), registro.Descricao + QLatin1Char(' ') +
+                                                     registro.Embalagem + QLatin1Char(' ') +
+                                                     registro.Legenda);
+    motor.DefineValor(QStringLiteral("agr_cfop"), registro.Cfop);
+    motor.DefineValor(QStringLiteral("agr_cst"), registro.Cst);
+    motor.DefineValor(QStringLiteral("agr_un"), registro.Unidade);
+    motor.DefineValorNumerico(QStringLiteral("agr_codigo"), registro.Codigo);
+    motor.DefineValorNumerico(QStringLiteral("agr_qtde"), registro.Quantidade);
+    motor.DefineValorNumerico(QStringLiteral("agr_vun"),
+                              registro.Quantidade != 0 ? registro.ValorTotal / registro.Quantidade
+                                                       : 0);
+    motor.DefineValorNumerico(QStringLiteral("agr_vtotal"), registro.ValorTotal);
+    motor.DefineValorNumerico(QStringLiteral("agr_icms"), registro.AliquotaIcms);
+    motor.ImprimeTabela(QStringLiteral("agrupado"));
 }
 
 void TLayoutNota::MontaObservacoes()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/MarcaNotasImpressas.h"
+#include "printing/invoice_layouts/AgrupamentosNota.h"
 #include "printing/layouts/DescricaoLayout.h"
 #include "printing/layouts/MotorLayout.h"
 
@@ -35,6 +36,9 @@ enum class TParcelasNota {
     Cprpg
 };
 
+// Whose order the frame reads as the invoice's ("pv"): the first item's or the last item's.
+enum class TItemPedidoNota { Primeiro, Ultimo };
+
 // One source of the invoice's observation lines, in the description's order.
 enum class TFonteObservacaoNota {
     Espaco,           // one blank
@@ -51,12 +55,12 @@ enum class TFonteObservacaoNota {
 //
 // Datasets the lines may name: "nf" (the invoice row), "cli", "cprpg" (its current row is where
 // the instalments stopped), "nfi" (the current item; after the items, the last one), "car" (the
-// loading's carrier), "pv" (the order of the last item). Values: "hora" (the run's exit time),
-// "cfop" (the items' CFOP or "Diversos"), "iest" (the recipient state's tax-substitute IE),
-// "frete" ('1' issuer pays, '2'), "cnpjcpfcliente", "cnpjcpftransportadora", "cnpjcpfemitente",
-// "ieemitente" (centred in 27), numbers "pagina", "paginas", "qtdetotal", "valorunitario" and
-// "valortotal" (the current item's by the "VV" rule), "desconto". Conditions: "entrada",
-// "saida", "transportadora", "carregamento", "semcarregamento".
+// loading's carrier), "pv" (the order of the first or last item, PedidoDoItem). Values: "hora" (the
+// run's exit time), "cfop" (the items' CFOP or "Diversos"), "iest" (the recipient state's
+// tax-substitute IE), "frete" ('1' issuer pays, '2'), "cnpjcpfcliente", "cnpjcpftransportadora",
+// "cnpjcpfemitente", "ieemitente" (centred in 27), numbers "pagina", "paginas", "qtdetotal",
+// "valorunitario" and "valortotal" (the current item's by the "VV" rule), "desconto". Conditions:
+// "entrada", "saida", "transportadora", "carregamento", "semcarregamento".
 struct TQuadroNota
 {
     int Codigo = 0;
@@ -67,16 +71,21 @@ struct TQuadroNota
     QByteArray InicioPaginaImpressora;
     QByteArray InicioPaginaArquivo;
     TGravacaoNota Gravacao = TGravacaoNota::SoImpressora;
-    // Form feeds after every invoice and at a page break, by mode.
+    // Form feeds after every invoice and at a page break, by mode; the one after an invoice
+    // followed by CR LF when FimDeLinhaSaltoNota.
     bool SaltoAposNotaImpressora = true;
     bool SaltoAposNotaArquivo = false;
+    bool FimDeLinhaSaltoNota = false;
     bool SaltoQuebraImpressora = true;
     bool SaltoQuebraArquivo = false;
     // The count message before the text file is opened (else after).
     bool MensagemAntesVisualizador = false;
 
-    // Item lines a page holds: elqinf − DescontoCapacidade.
+    // Item lines a page holds: elqinf − DescontoCapacidade. A layout without a form capacity
+    // (continuous paper) does not check elqinf.
     int DescontoCapacidade = 1;
+    bool VerificaCapacidade = true;
+    TItemPedidoNota PedidoDoItem = TItemPedidoNota::Primeiro;
     int LinhaItem = 0;
     int LinhaObservacao = 0;
     // The continuation lines at a page break, from LinhaContinuacao on (none: no line).
@@ -106,7 +115,8 @@ struct TQuadroNota
 };
 
 // The frame's queries and line tables of every layout: the client (also a recipient that is
-// not a client), the receivable instalments, the loading's carrier, the order of the last item.
+// not a client), the receivable instalments, the items (grouped ones last, by grouping id
+// descending), the loading's carrier, the orders of the items.
 TQuadroNota QuadroNotaPadrao();
 
 // One run of an invoice layout. Blocks are the members named after the form's steps; a layout
@@ -121,7 +131,8 @@ public:
     // desktop). In a mode that writes the print state, the invoices' nf rows are locked in code
     // order and the selection read again under the locks (an invoice another workstation marked
     // meanwhile leaves it), marked, printed, and the marks kept only once the output was
-    // delivered. A layout row whose elqinf is below 2 refuses the run before anything is marked.
+    // delivered. A layout row whose elqinf is below 2 refuses the run before anything is marked
+    // (layouts that check the capacity).
     // With nothing left to print no output is opened (no set-up bytes reach the port, no file is
     // written or opened) and the count says 0.
     void Executa(const TSQLNotasLayout &sql, const QString &observacao, const QString &destino,
@@ -139,7 +150,8 @@ protected:
     void ImprimeItem();
     void ImprimeRodape(int modo);
     void QuebraPagina();
-    void ImprimeNota();
+    // One invoice of the run (the selection's current row).
+    virtual void ImprimeNota();
     void GravaImpressao();
     // Before an item line (`item`) or an observation line: breaks the page when it does not fit.
     void Encaixa(bool item);
@@ -156,8 +168,34 @@ protected:
     virtual void ImprimeListasProprias() {}
     virtual int LinhasListasProprias() const { return 0; }
     virtual void LiberaListasProprias() {}
+    // After the rows of the whole selection are read (a layout's own reads, ConsultaSelecao).
+    virtual void AoLerSelecao() {}
+
+    // The discount the items were sold with: over the items sold above their invoiced total
+    // (nfi_val_vendido × nfiqtde > nfivt), the difference; 0 when none, and 0 when
+    // `soVendaVinculada` and the operation is not of type "VV".
+    double SomaDescontoIncondicional(bool soVendaVinculada);
+    // The grouped items of the invoice: the current item added to its grouping's record, with
+    // its unit value and total (true when the record is new); the record of an id; the list
+    // emptied; a record's line (table "agrupado", values "agr_…").
+    bool AcumulaAgrupamento(double valorUnitario, double valorTotal);
+    TRegistroAgrupamento *LocalizaAgrupamento(int codigo);
+    void LiberaAgrupamentos();
+    void ImprimeItemAgrupado(const TRegistroAgrupamento &registro);
+    const TAgrupamentosNota &Agrupamentos() const { return agrupamentos_; }
+
+    // Rows of the whole selection keyed by invoice ("chavenota"; ":0" the selection's nfcod),
+    // for FiltraNota.
+    std::unique_ptr<TQuery> ConsultaSelecao(const QString &sql) const;
+    // Leaves on `conjunto` the rows of the current invoice only.
+    void FiltraNota(TDataSet &conjunto, int nota) const;
 
     TMotorLayout &Motor() { return *motor_; }
+    TImpressaoMatricial &Saida() { return *saida_; }
+    TDataSet &Selecao();
+    TDataSet &Cliente();
+    TDataSet &Parcelas();
+    TDataSet &Pedido();
     // A line of the layout's own lists adds its quantity to the invoice's total.
     void AdicionaQuantidade(double quantidade) { quantidadeTotal_ += quantidade; }
     TDataSet &Itens();
@@ -175,9 +213,6 @@ private:
     void TravaSelecao();
     // The rows of every invoice of the selection, read once (a few statements for the run).
     void LeDadosSelecao();
-    // Leaves on `conjunto` the rows of the current invoice only.
-    void FiltraNota(TDataSet &conjunto, int nota) const;
-    std::unique_ptr<TQuery> ConsultaSelecao(const QString &sql) const;
 
     TQuadroNota quadro_;
     TSQLNotasLayout sql_;
@@ -214,4 +249,5 @@ private:
     int paginas_ = 1;
     int linhaItem_ = 1;
     double quantidadeTotal_ = 0;
+    TAgrupamentosNota agrupamentos_;
 };

@@ -5,6 +5,7 @@
 #include "printing/invoice_layouts/FormImprNF.h"
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/Layout16.h"
+#include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "sales/FaturamentoPVVarejo.h"
 #include "shell/RegistroTelas.h"
 
@@ -20,6 +21,11 @@ void AbreImprNF(QChar modo)
 
 void RegistrarTelasLayoutsNota()
 {
+    RegistrarLayoutNota(2, ImprimeNFLayout2);
+    RegistrarLayoutNota(3, ImprimeNFLayout3);
+    RegistrarLayoutNota(4, ImprimeNFLayout4);
+    RegistrarLayoutNota(5, ImprimeNFLayout5);
+    RegistrarLayoutNota(7, ImprimeNFLayout7);
     RegistrarLayoutNota(16, ImprimeNFLayout16);
     // the own-form invoices of the graphic print module; the destination text is not theirs
     for (int codigo : {39, 41, 42})

@@ -150,35 +150,6 @@ QString EfTipoDocumento(TDataSet &d)
     return d.FieldByName(QStringLiteral("tctdoc")).AsString().trimmed();
 }
 
-// The text of the grid's current cell (empty without a field).
-QString EfTextoCelula(TDBGrid *grade)
-{
-    TField *campo = grade ? grade->SelectedField() : nullptr;
-    return campo ? campo->Text() : QString();
-}
-
-QString EfNomeColuna(TDBGrid *grade)
-{
-    TField *campo = grade->SelectedField();
-    return campo ? campo->FieldName() : QString();
-}
-
-// The description field right of a code column.
-QString EfDescricaoDe(const QString &codigo)
-{
-    static const QHash<QString, QString> descricoes = {
-        {QStringLiteral("cprpgtccod"), QStringLiteral("tcdes")},
-        {QStringLiteral("cpr_conta_id"), QStringLiteral("contades")},
-        {QStringLiteral("cpr_cc_id"), QStringLiteral("ccdes")},
-        {QStringLiteral("cprpgbancod"), QStringLiteral("bandes")},
-        {QStringLiteral("doctccod"), QStringLiteral("cobranca")},
-        {QStringLiteral("docbancod"), QStringLiteral("banco")},
-        {QStringLiteral("doc_conta_id"), QStringLiteral("conta")},
-        {QStringLiteral("doc_cc_id"), QStringLiteral("centro_custo")},
-    };
-    return descricoes.value(codigo);
-}
-
 } // namespace
 
 TFormEf::TFormEf(QWidget *parent) : TFormBase(parent)
@@ -261,10 +232,7 @@ TFormEf::TFormEf(QWidget *parent) : TFormBase(parent)
     DTPAte->SetDate(hoje);
     PageControl1->SetActivePage(TbSCar);
     OnCloseQuery = [this](QObject *, bool &podeFechar) {
-        if (EfInteiro(EditCarCod) > 0 && abertoCar_ > 0 &&
-            MostraMensagem(QStringLiteral("Carregamento ainda possui parcelas não efetivadas. "
-                                          "Continuar mesmo assim?"),
-                           MENS_CONFIRMACAO) != mrYes)
+        if (EfInteiro(EditCarCod) > 0 && abertoCar_ > 0 && !ConfirmaCarregamentoPendente())
             podeFechar = false;
     };
     AtualizarBotaoImprimir();
@@ -593,13 +561,7 @@ void TFormEf::MontaPaginaDesdobramento()
             QStringLiteral("cpr_cc_id"),   QStringLiteral("cprpgnn")};
         c->SetReadOnly(!editaveis.contains(c->FieldName()));
     }
-    QueryCPRPG->BeforePost = [](TDataSet &d) {
-        for (const char *campo : {"cprpgnumdoc", "cprdocnum"}) {
-            TField &f = d.FieldByName(QString::fromLatin1(campo));
-            if (f.AsString().trimmed().isEmpty())
-                f.SetValue(d.FieldByName(QStringLiteral("cpr_notafiscal")).Value());
-        }
-    };
+    QueryCPRPG->BeforePost = [](TDataSet &d) { CompletaNumerosParcela(d); };
     DBGridCPRPG->OnDblClick = [this](QObject *s) { DBGridCPRPGDblClick(s); };
     DBGridCPRPG->OnTitleClick = [this](TColumn *c) { DBGridCPRPGTitleClick(c); };
     DBGridCPRPG->OnKeyPress = [this](QObject *s, QChar &k) { DBGridCPRPGKeyPress(s, k); };
@@ -609,7 +571,10 @@ void TFormEf::MontaPaginaDesdobramento()
             InserirDocumento();
         }
     };
-    DBGridCPRPG->OnColEnter = [this](QObject *) { entradaCelula_ = EfTextoCelula(DBGridCPRPG); };
+    codigosParcelas_ = std::make_unique<TColunasCodigoDesdobramento>(
+        DBGridCPRPG, QStringList{QStringLiteral("cprpgtccod"), QStringLiteral("cprpgbancod"),
+                                 QStringLiteral("cpr_conta_id"), QStringLiteral("cpr_cc_id")});
+    DBGridCPRPG->OnColEnter = [this](QObject *) { codigosParcelas_->Registra(); };
     DBGridCPRPG->OnColExit = [this](QObject *s) { DBGridCPRPGColExit(s); };
 
     DBGridDoc->SetReadOnly(false);
@@ -646,7 +611,10 @@ void TFormEf::MontaPaginaDesdobramento()
         if (QueryDoc->State() == dsBrowse)
             AtualizarTotaisDocumentos();
     };
-    DBGridDoc->OnColEnter = [this](QObject *) { entradaCelula_ = EfTextoCelula(DBGridDoc); };
+    codigosDocumentos_ = std::make_unique<TColunasCodigoDesdobramento>(
+        DBGridDoc, QStringList{QStringLiteral("doctccod"), QStringLiteral("docbancod"),
+                               QStringLiteral("doc_conta_id"), QStringLiteral("doc_cc_id")});
+    DBGridDoc->OnColEnter = [this](QObject *) { codigosDocumentos_->Registra(); };
     DBGridDoc->OnColExit = [this](QObject *s) { DBGridDocColExit(s); };
     DBGridDoc->OnKeyPress = [this](QObject *s, QChar &k) { DBGridDocKeyPress(s, k); };
     // While the documents are typed only the marked instalments are shown.
@@ -1111,15 +1079,11 @@ void TFormEf::DBGridCPRPGTitleClick(TColumn *coluna)
 
 void TFormEf::DBGridCPRPGKeyPress(QObject *, QChar &key)
 {
-    const QString coluna = EfNomeColuna(DBGridCPRPG);
+    if (codigosParcelas_->Lista(key))
+        return;
     if (key == QLatin1Char(' ')) {
         key = QChar();
-        if (coluna == QLatin1String("cprpgtccod") || coluna == QLatin1String("cpr_conta_id") ||
-            coluna == QLatin1String("cpr_cc_id"))
-            MostraListagemGrid(DBGridCPRPG, {QueryCPRPG->FindField(EfDescricaoDe(coluna))}, true,
-                               true, RetornaSQLGrid(coluna, 2));
-        else
-            DBGridCPRPGDblClick(DBGridCPRPG);
+        DBGridCPRPGDblClick(DBGridCPRPG);
     } else if (key == QLatin1Char('\r')) {
         AvancaColunaGrid(DBGridCPRPG, key);
         key = QChar();
@@ -1128,51 +1092,12 @@ void TFormEf::DBGridCPRPGKeyPress(QObject *, QChar &key)
 
 void TFormEf::DBGridCPRPGColExit(QObject *)
 {
-    const QString coluna = EfNomeColuna(DBGridCPRPG);
-    if (QueryCPRPG->State() != dsEdit || EfDescricaoDe(coluna).isEmpty() ||
-        EfTextoCelula(DBGridCPRPG) == entradaCelula_)
-        return;
-    BuscaCodigoGrid(DBGridCPRPG, {QueryCPRPG->FindField(EfDescricaoDe(coluna))}, true,
-                    RetornaSQLGrid(coluna, 2), RetornaSQLGrid(coluna, 1));
-    entradaCelula_ = EfTextoCelula(DBGridCPRPG);
+    codigosParcelas_->Busca();
 }
 
 QString TFormEf::RetornaSQLGrid(const QString &coluna, int tipo) const
 {
-    const bool codigo = tipo == 1;
-    if (coluna == QLatin1String("cprpgtccod") || coluna == QLatin1String("doctccod"))
-        return codigo ? QStringLiteral("Select tcdes from tc where tccod = :0")
-                      : QStringLiteral("Select tccod as Código,tcdes as Descrição from tc where "
-                                       "cast(tccod as varchar(254)) Like :0 order by tccod");
-    if (coluna == QLatin1String("docbancod") || coluna == QLatin1String("cprpgbancod"))
-        return codigo ? QStringLiteral("Select bandes from ban where bancod = :0")
-                      : QStringLiteral("Select bancod as Código,bandes as Descrição from ban "
-                                       "where cast(bancod as varchar(254)) Like :0 order by "
-                                       "bancod");
-    if (coluna == QLatin1String("cpr_conta_id") || coluna == QLatin1String("doc_conta_id"))
-        return codigo ? QStringLiteral("Select distinct conta_descricao from conta where conta_id "
-                                       "= :0 and conta_status<>'I' ")
-                      : QStringLiteral("Select distinct conta_id as Código,conta_descricao as "
-                                       "Descrição, gc_descricao as grupo from conta join "
-                                       "grupo_conta on conta_gc_id = gc_id where cast(conta_id "
-                                       "as varchar(254)) Like :0 and conta_status<>'I' order by "
-                                       "conta_id");
-    if (coluna == QLatin1String("cpr_cc_id") || coluna == QLatin1String("doc_cc_id")) {
-        // The company's deepest cost-centre level, a number read from the configuration.
-        const int nivel =
-            RetornaValorSQL(QStringLiteral("select coalesce(conf_nivel_maximo_cc, 0) from conf "
-                                           "where confempparcod = :0"),
-                            Sessao.CodigoEmpresa)
-                .AsInteger();
-        return codigo ? QStringLiteral("Select distinct cc_descricao from centro_custo where cc_id "
-                                       "= :0 and cc_nivel = ") +
-                            QString::number(nivel)
-                      : QStringLiteral("Select distinct cc_id as Código,cc_descricao as Descrição "
-                                       "from centro_custo where cast(cc_id as varchar(254)) Like "
-                                       ":0 and cc_nivel = ") +
-                            QString::number(nivel) + QStringLiteral(" order by cc_descricao");
-    }
-    return QString();
+    return SQLColunaCodigoDesdobramento(coluna, tipo);
 }
 
 void TFormEf::InserirDocumento()
@@ -1293,12 +1218,8 @@ void TFormEf::VerificaCredito(TField &editado)
                        MENS_ADVERTENCIA);
         return;
     }
-    if (CreditoDisponivelCliente() < -0.005) {
-        MostraMensagem(QStringLiteral("Crédito insuficiente para esse cliente. "),
-                       MENS_ADVERTENCIA);
-        editado.Clear();
+    if (!ValidaCreditoCliente(*QueryDoc, editado))
         return;
-    }
     StatusBarDocumentos->Panels()[5].SetText(
         FormatFloat(EfFormatoValor, CreditoDisponivelCliente()));
 }
@@ -1309,20 +1230,13 @@ void TFormEf::DBGridDocColExit(QObject *)
     if (d.State() != dsEdit && d.State() != dsInsert)
         return;
     TField *campo = DBGridDoc->SelectedField();
-    if (!campo || campo->Text() == entradaCelula_)
+    if (!campo || !codigosDocumentos_->Alterada())
         return;
     const QString coluna = campo->FieldName();
     if (coluna == QLatin1String("docdvenc")) {
-        const QDate hoje = DataHoraServidor().date();
-        if (!campo->IsNull() && campo->AsDateTime().date() < hoje &&
-            MostraMensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (") +
-                               hoje.toString(QStringLiteral("dd/MM/yyyy")) +
-                               QStringLiteral("). Continuar mesmo assim?"),
-                           MENS_CONFIRMACAO) != mrYes)
-            throw EAbort();
+        ConfirmaVencimentoDocumento(*campo);
     } else if (coluna == QLatin1String("doctccod")) {
-        BuscaCodigoGrid(DBGridDoc, {d.FindField(QStringLiteral("cobranca"))}, true,
-                        RetornaSQLGrid(coluna, 2), RetornaSQLGrid(coluna, 1));
+        codigosDocumentos_->Busca();
         d.FieldByName(QStringLiteral("tctdoc"))
             .SetAsString(TipoDocumentoCobranca(campo->AsInteger()));
         if (EfTipoDocumento(d) == QLatin1String("DC")) {
@@ -1346,21 +1260,17 @@ void TFormEf::DBGridDocColExit(QObject *)
                            d.FieldByName(QStringLiteral("docbancod")),
                            d.FieldByName(QStringLiteral("docag")),
                            d.FieldByName(QStringLiteral("doccc")));
-    } else if (!EfDescricaoDe(coluna).isEmpty()) {
-        BuscaCodigoGrid(DBGridDoc, {d.FindField(EfDescricaoDe(coluna))}, true,
-                        RetornaSQLGrid(coluna, 2), RetornaSQLGrid(coluna, 1));
+    } else {
+        codigosDocumentos_->Busca();
     }
-    entradaCelula_ = EfTextoCelula(DBGridDoc);
+    codigosDocumentos_->Registra();
 }
 
 void TFormEf::DBGridDocKeyPress(QObject *, QChar &key)
 {
-    const QString coluna = EfNomeColuna(DBGridDoc);
-    if (key == QLatin1Char(' ') && !EfDescricaoDe(coluna).isEmpty()) {
-        key = QChar();
-        MostraListagemGrid(DBGridDoc, {QueryDoc->FindField(EfDescricaoDe(coluna))}, true, true,
-                           RetornaSQLGrid(coluna, 2));
-    } else if (key == QLatin1Char('\r')) {
+    if (codigosDocumentos_->Lista(key))
+        return;
+    if (key == QLatin1Char('\r')) {
         AvancaColunaGrid(DBGridDoc, key);
         key = QChar();
     }

@@ -3,10 +3,13 @@
 #include "core/forms/FormBase.h"
 #include "core/printing/RelatorioJasper.h"
 #include "platform/ui/Colors.h"
+#include "sales/ColunasCodigoDesdobramento.h"
 #include "sales/DesdobramentoParcelas.h"
 
 #include <QDateTime>
 #include <QPointer>
+
+#include <memory>
 
 class TColumn;
 class TComboBox;
@@ -144,7 +147,8 @@ private:
     bool retornoConfirmado_ = false;
     // The values of the loading selected on page 0 (vl, vlaberto, vlefet) as last read.
     double totalCar_ = 0, abertoCar_ = 0, efetCar_ = 0;
-    QString entradaCelula_;
+    // The code columns of the unfolding page's two grids.
+    std::unique_ptr<TColunasCodigoDesdobramento> codigosParcelas_, codigosDocumentos_;
 };
 
 extern QPointer<TFormEf> FormEf;

@@ -104,6 +104,14 @@ protected:
         ExecutaSQL(QStringLiteral("delete from impressora where impr_nome like 'NOTAS %'"));
         ExecutaSQL(QStringLiteral("insert into impressora (impr_nome, impr_porta) values "
                                   "('NOTAS A', 'LPTA'), ('NOTAS B', 'LPTB')"));
+        RegistraLayouts();
+    }
+
+    // The program's layouts, codes 2, 7 and 20 recording their calls instead of printing and
+    // code 5 left without a layout.
+    void RegistraLayouts()
+    {
+        RegistrarTelasLayoutsNota();
         for (int codigo : {2, 7, 20})
             RegistrarLayoutNota(codigo,
                                 [this, codigo](const TSQLNotasLayout &sql, const QString &motivo,
@@ -400,7 +408,7 @@ TEST_F(ImprimeNotasFiscaisTest, MarcacaoTodasOuNenhuma)
 
 TEST_F(ImprimeNotasFiscaisTest, NotaDoBalcao)
 {
-    RegistrarTelasLayoutsNota();
+    RegistraLayouts();
     const std::vector<TChaveNotaPV> nota = {{7001, QStringLiteral("1"), 30, EmpresaDemo}};
     // 'N': the layout's printer, no question, no count message asked for
     ImprimeNFBalcao(nota, EmpresaDemo);
@@ -425,7 +433,7 @@ TEST_F(ImprimeNotasFiscaisTest, NotaDoBalcao)
 // print): only that invoice, to that port.
 TEST_F(ImprimeNotasFiscaisTest, NotaPelaChaveNaturezaEPorta)
 {
-    RegistrarTelasLayoutsNota();
+    RegistraLayouts();
     ImprimeNotasFiscais(TChaveNotaPV{7006, QStringLiteral("1"), 30, EmpresaDemo},
                         QStringLiteral("E"), QStringLiteral("LPT9"));
     ASSERT_EQ(Destinos(), (QList<QPair<int, QString>>{{2, "LPT9"}}));
@@ -438,7 +446,7 @@ class FormImprNFTest : public ImprimeNotasFiscaisTest
 protected:
     TFormImprNF *Abre(const char *item)
     {
-        RegistrarTelasLayoutsNota();
+        RegistraLayouts();
         AcaoItemMenuClassico(QString::fromLatin1(item))();
         EXPECT_TRUE(FormImprNF);
         return FormImprNF;

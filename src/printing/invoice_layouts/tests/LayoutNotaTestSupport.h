@@ -1,0 +1,311 @@
+#pragma once
+
+// The invoices of the invoice layout tests: the rows of the suite (layout 16 and the order-style
+// layouts on operations of their own), an invoice built for each case (`CriaNota`), the fixture
+// invoice every layout prints, and the suite that prints them to a port or to the desktop file.
+#include "core/tests/EstacaoTestSupport.h"
+#include "core/tests/FormsTestSupport.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/text/Texto.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/print/TRawPrinter.h"
+#include "platform/rtl/Exceptions.h"
+#include "printing/engine/ImpressaoMatricial.h"
+#include "printing/invoice_layouts/ImprimeNotasFiscais.h"
+#include "printing/invoice_layouts/Layout16.h"
+#include "printing/invoice_layouts/LayoutNota.h"
+#include "printing/invoice_layouts/LayoutNotaPedido.h"
+#include "printing/tests/DadosDemoImpressao.h"
+#include "testsupport/DemoTestSupport.h"
+#include "testsupport/EstacoesConcorrentes.h"
+#include "testsupport/SaidaTextoTeste.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace layout_nota_teste {
+
+inline constexpr int Venda = 9916, VendaVV = 9917, DevolucaoDF = 9918, Compra = 9919;
+inline constexpr int ComTransportadora = 9961, SemTransportadora = 9962;
+inline constexpr int Pedido = 8601, OutroPedido = 8602, PedidoComApelido = 8603;
+// The order-style layouts' operations: 9950 + the layout code.
+inline constexpr int OperacaoLayout(int codigo)
+{
+    return 9950 + codigo;
+}
+
+inline const char *const DadosLayoutNota16[] = {
+    "insert into topnf (topnfcod, topnfdes) values ('VV', 'VENDA VINCULADA'), ('DF', "
+    "'DEVOLUCAO A FORNECEDOR'), ('CO', 'COMPRA') on conflict do nothing",
+    "insert into cfop (cfopcod, cfopdes) values (5405, 'VENDA ST') on conflict do nothing",
+    "insert into lay (laycod, laydes) values (16, 'FORMULARIO 16')",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 16, '1', 'LPT1', "
+    "36)",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9916, 'VENDA DE MERCADORIA', 'S', 'VE', 'C', 'A', 'NF'), (9917, 'VENDA VINCULADA', 'S', "
+    "'VV', 'C', 'A', 'NF'), (9918, 'DEVOLUCAO A FORNECEDOR', 'S', 'DF', 'C', 'A', 'NF'), "
+    "(9919, 'COMPRA PARA REVENDA', 'E', 'CO', 'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9916, 16), (1, 9917, 16), "
+    "(1, 9918, 16), (1, 9919, 16)",
+    "update uf set ufie = '114477990110' where ufsigla = 'SP'",
+    "insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parsit, parrua, parbai, "
+    "parmuncod, parpaiscod) values (9960, 'TRANSPORTES RAPIDOS LTDA', 'RAPIDOS', "
+    "'11222333000181', '110220330440', 'A', 'AV DO ESTADO 500', 'CAMBUCI', 3550308, 1)",
+    "insert into forn (forparcod) values (9960)",
+    "insert into car (carcod, carempparcod, carparcod) values (9961, 1, 9960), (9962, 1, null)",
+    "insert into agrupamento (agr_id, agr_ref, agr_prodes, agr_embalagem, agr_un) values "
+    "(5, 'AGR5', 'LINHA LIMPEZA', 'CX 12', 'CX'), (9, 'AGR9', 'LINHA MERCEARIA', 'FD 6', 'FD')",
+    "update est set est_agrupamento = 5 where estprocod = 9103 and estempparcod = 1",
+    "update est set est_agrupamento = 9 where estprocod in (9104, 9105) and estempparcod = 1",
+    "insert into gt (gtcod, gtcfopcod, gtdes, gtlegenda) values (9901, 5102, 'TRIBUTADO', 'T1'), "
+    "(9902, 5405, 'SUBSTITUICAO', 'ST')",
+    "insert into pv (pvempparcod, pvcod, pvparcod, pvrcaparcod, pvcodrem, pvpedcli, pvobs) values "
+    "(1, 8601, 30, 22, 'R-77', 'PC-1234', 'ENTREGAR NA DOCA 3 ANTES DAS 10H.')",
+    // the order-style layouts, each on an operation of its own
+    "insert into lay (laycod, laydes) values (2, 'PEDIDO 2'), (3, 'PEDIDO 3'), (4, 'PEDIDO 4'), "
+    "(5, 'PEDIDO 5'), (7, 'PEDIDO 7') on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) select "
+    "9950 + c, 'VENDA PEDIDO ' || c, 'S', 'VE', 'C', 'A', 'NF' from unnest(array[2, 3, 4, 5, 7]) c",
+    // no form capacity on continuous paper: elqinf 0
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) select 1, c, '1', 'LPT1', 0 "
+    "from unnest(array[2, 3, 4, 5, 7]) c on conflict do nothing",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) select 1, 9950 + c, c from "
+    "unnest(array[2, 3, 4, 5, 7]) c",
+    "insert into pv (pvempparcod, pvcod, pvparcod, pvrcaparcod, pv_apelido) values (1, 8602, 30, "
+    "22, ''), (1, 8603, 30, 22, 'ZE DA ESQUINA')",
+};
+
+struct TItemTeste
+{
+    int Produto;
+    double Quantidade;
+    double Total;
+    double Vendido = 0;
+    int Cfop = 5102;
+    const char *Cst = "000";
+    int Grupo = 9901;
+};
+
+// One invoice of layout 16 as a case needs it.
+struct TNotaTeste
+{
+    int Numero;
+    QList<TItemTeste> Itens;
+    int Operacao = Venda;
+    int Cliente = 30;
+    int Carregamento = ComTransportadora;
+    int Pedido = 0;
+    int Parcelas = 0;
+    QString Observacao = QString();
+    double Desconto = 0;
+    // the items carry the tax message the observation prints
+    bool MensagemFiscal = true;
+};
+
+inline int CodigoNota(int numero)
+{
+    return 160000 + numero;
+}
+
+// Inserts the invoice, its items (the first packaging of each product), its receivable title
+// with `Parcelas` bank-slip instalments (the tenth and later ones in cash).
+inline void CriaNota(const TNotaTeste &n)
+{
+    const int cod = CodigoNota(n.Numero);
+    ExecutaSQL(
+        QStringLiteral(
+            "insert into nf (nfcod, nfempparcod, nfnum, nfserie, nfparcod, nfopnfcod, "
+            "nfsta, nfcarcod, nfpvcod, nfdtemi, nfdtsai, nfvlpro, nfvlfrete, nfvlseguro, "
+            "nfvloutrasdesp, nfvlipi, nfvl, nfpesobruto, nfpesoliq, nftipofrete, nfobs, "
+            "nfvldesc) values (:0, 1, :1, '1', :2, :3, 'FT', :4, :5, '2026-12-10', "
+            "'2026-12-11', 1234.5, 15, 2.5, 3, 0, 1255, 120.5, 110.25, 'C', :6, :7)"),
+        VarArrayOf({cod, n.Numero, n.Cliente, n.Operacao,
+                    n.Carregamento ? Variant(n.Carregamento) : Variant::Null(),
+                    n.Pedido ? Variant(n.Pedido) : Variant::Null(), n.Observacao, n.Desconto}));
+    int seq = 0;
+    for (const TItemTeste &i : n.Itens)
+        ExecutaSQL(QStringLiteral(
+                       "insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfinfparcod, nfinfnum, "
+                       "nfinfserie, nfiprocod, nfiuvecod, nfipuveun, nfiqtde, nfivl, "
+                       "nfi_val_vendido, nficfopcod, nficstcod, nfigtcod, nfialiqicms, nfippcod, "
+                       "nfigtmens) select :0, :1, 1, :2, :3, '1', :4, (select min(uvecod) from "
+                       "uve_base where uveprocod = :4), 'UN', :5, :6, :7, :8, :9, :10, 18, :11, "
+                       "case when :12 then 'ICMS RECOLHIDO POR SUBSTITUICAO TRIBUTARIA' else "
+                       "'' end"),
+                   VarArrayOf({cod, ++seq, n.Cliente, n.Numero, i.Produto, i.Quantidade, i.Total,
+                               i.Vendido, i.Cfop, QString::fromLatin1(i.Cst), i.Grupo, n.Pedido,
+                               n.MensagemFiscal}));
+    if (n.Parcelas == 0)
+        return;
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                              "cprdocnum, cprdocserie) values (1, :0, 'CRC', :1, :2, '1')"),
+               VarArrayOf({cod, n.Cliente, n.Numero}));
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgdvenc, cprpgv, cprpgtccod, cprpgsta) select 1, :0, g, date "
+                              "'2027-01-09' + 30 * g, 250.75 * g, case when g >= 10 then 1 else "
+                              "2 end, 'A' from generate_series(1, :1) g"),
+               VarArrayOf({cod, n.Parcelas}));
+}
+
+// The fixture invoice every layout prints: three items of which two are grouped, five
+// instalments in bank slips, a loading with its carrier, an order with its observation.
+inline TNotaTeste NotaFixture(int numero, int operacao = Venda)
+{
+    TNotaTeste n{numero, {{9101, 2, 21.8}, {9104, 1, 10}, {9105, 3, 36}}};
+    n.Operacao = operacao;
+    n.Pedido = Pedido;
+    n.Parcelas = 5;
+    return n;
+}
+
+inline QList<TItemTeste> ItensSimples(int quantos)
+{
+    QList<TItemTeste> itens;
+    for (int i = 0; i < quantos; ++i)
+        itens.append({i % 2 ? 9101 : 9102, double(i + 1), 10.0 * (i + 1)});
+    return itens;
+}
+
+inline TSQLNotasLayout SelecaoDe(QList<int> numeros, const QString &natureza = QStringLiteral("S"),
+                                 int codigo = 16)
+{
+    QStringList lista;
+    for (int n : numeros)
+        lista << QString::number(n);
+    return {
+        MontaSQLNotasLayout(
+            MontaSelecaoNotas(EmpresaDemo,
+                              QStringLiteral("nfnum in (") + lista.join(u',') + QStringLiteral(")"),
+                              QString(), QString(), QString(), natureza, QString(), QString()),
+            codigo),
+        Variant()};
+}
+
+// A layout of the table of all layouts: its code, its entry and the file of "<Arquivo>".
+struct TLayoutTeste
+{
+    int Codigo;
+    TImprimeLayoutNota Imprime;
+    QString Arquivo;
+};
+
+inline QList<TLayoutTeste> TodosOsLayouts()
+{
+    const QString pedido = QStringLiteral("Pedido.txt"), nota = QStringLiteral("Nota.txt");
+    return {{2, ImprimeNFLayout2, pedido}, {3, ImprimeNFLayout3, pedido},
+            {4, ImprimeNFLayout4, pedido}, {5, ImprimeNFLayout5, pedido},
+            {7, ImprimeNFLayout7, nota},   {16, ImprimeNFLayout16, nota}};
+}
+
+inline TLayoutTeste LayoutDoCodigo(int codigo)
+{
+    for (const TLayoutTeste &l : TodosOsLayouts())
+        if (l.Codigo == codigo)
+            return l;
+    return {};
+}
+
+class LayoutNota16Test : public FormsTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PreparaDemoImpressao("select 1 from lay where laycod = 16", DadosLayoutNota16);
+    }
+
+    void SetUp() override
+    {
+        FormsTest::SetUp();
+        DefineEmpresaSessao(EmpresaDemo);
+        Sessao.CodigoUsuario = 2;
+        ASSERT_TRUE(portas_.isValid());
+        TRawPrinter::SetPortMap({{QStringLiteral("LPT1"), Porta()},
+                                 {QStringLiteral("LPT9"), QStringLiteral("/sem/porta/lpt9.prn")}});
+        ExecutaSQL(QStringLiteral("update el set elqinf = 36 where ellaycod = 16"));
+        ExecutaSQL(QStringLiteral("update conf set confmensnf = '' where confempparcod = 1"));
+    }
+    void TearDown() override
+    {
+        TRawPrinter::SetPortMap({});
+        FormsTest::TearDown();
+    }
+
+    QString Porta() const { return portas_.filePath(QStringLiteral("lpt1.prn")); }
+
+    // Creates the invoices once (a number already there is kept).
+    static void Garante(const QList<TNotaTeste> &notas)
+    {
+        for (const TNotaTeste &n : notas)
+            if (!ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfcod = :0"),
+                                   CodigoNota(n.Numero)))
+                CriaNota(n);
+    }
+
+    // The bytes of layout 16 printing `numeros` to the printer or to the text file.
+    QByteArray Imprime(const QList<int> &numeros, bool impressora,
+                       const QString &motivo = QString(),
+                       const QString &natureza = QStringLiteral("S"))
+    {
+        QFile::remove(Porta());
+        QFile::remove(area_.Arquivo(QStringLiteral("Nota.txt")));
+        ImprimeNFLayout16(SelecaoDe(numeros, natureza), motivo,
+                          impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo,
+                          false);
+        QFile f(impressora ? Porta() : area_.Arquivo(QStringLiteral("Nota.txt")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        return f.readAll();
+    }
+
+    // The bytes of layout `codigo` printing `numeros` (of its operation) to the printer or to its
+    // text file.
+    QByteArray ImprimeLayout(int codigo, const QList<int> &numeros, bool impressora,
+                             const QString &motivo = QString(), bool avisar = false)
+    {
+        const TLayoutTeste layout = LayoutDoCodigo(codigo);
+        QFile::remove(Porta());
+        QFile::remove(area_.Arquivo(layout.Arquivo));
+        layout.Imprime(SelecaoDe(numeros, QStringLiteral("S"), codigo), motivo,
+                       impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo,
+                       avisar);
+        QFile f(impressora ? Porta() : area_.Arquivo(layout.Arquivo));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        return f.readAll();
+    }
+
+    static int Marcas(int numero)
+    {
+        return RetornaValorSQL(QStringLiteral("select count(*) from nfs where nfsnfnum = :0 and "
+                                              "nfsnfsta = 'IM'"),
+                               numero)
+            .AsInteger();
+    }
+    static QString Status(int numero)
+    {
+        return RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"),
+                               CodigoNota(numero))
+            .AsString();
+    }
+    static void Desmarca(const QList<int> &numeros)
+    {
+        for (int n : numeros) {
+            ExecutaSQL(QStringLiteral("delete from nfs where nfsnfnum = :0"), n);
+            ExecutaSQL(QStringLiteral("update nf set nfsta = 'FT' where nfcod = :0"),
+                       CodigoNota(n));
+        }
+    }
+
+    TRelogioServidorFixo relogio_{QDateTime(QDate(2026, 12, 15), QTime(8, 15, 42))};
+    TAreaDeTrabalhoTeste area_;
+    TAbridorGravado abridor_;
+    QTemporaryDir portas_;
+};
+
+} // namespace layout_nota_teste
