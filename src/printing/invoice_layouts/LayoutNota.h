@@ -41,12 +41,14 @@ enum class TItemPedidoNota { Primeiro, Ultimo };
 
 // One source of the invoice's observation lines, in the description's order.
 enum class TFonteObservacaoNota {
-    Espaco,           // one blank
-    ObservacaoNotaDF, // nfobs of the invoice, only for operation type "DF"
-    MensagensFiscais, // every distinct tax message of the items (suppliers' for "DF", else
-                      // the ICMS-contributor client's)
-    MensagemEmpresa,  // the current company's invoice message (conf.confmensnf)
-    ObservacaoPedidos // the note of the orders of the items (first one)
+    Espaco,                 // one blank
+    ObservacaoNotaDF,       // nfobs of the invoice, only for operation type "DF"
+    ObservacaoNota,         // nfobs of the invoice, for every operation type
+    MensagensFiscais,       // every distinct tax message of the items (suppliers' for "DF", else
+                            // the ICMS-contributor client's)
+    MensagemEmpresa,        // the current company's invoice message (conf.confmensnf)
+    MensagemEmpresaSalvoAC, // the same, except for operation type "AC"
+    ObservacaoPedidos       // the note of the orders of the items (first one)
 };
 
 // A layout as the frame runs it. Tables of its Descricao: "cabecalho" (header lines; those at or
@@ -102,6 +104,8 @@ struct TQuadroNota
     int LinhaParcelas = 0;
     int ParcelasPorLinha = 0;
     int LinhasParcelas = 0;
+    // Every one of the LinhasParcelas rows is written, a blank cell where no instalment is left.
+    bool ParcelasFixas = false;
     // One instalment's cell (segments over "nf" and "cprpg").
     QList<TSegmento> CelulaParcela;
 
@@ -118,6 +122,9 @@ struct TQuadroNota
 // not a client), the receivable instalments, the items (grouped ones last, by grouping id
 // descending), the loading's carrier, the orders of the items.
 TQuadroNota QuadroNotaPadrao();
+// The carrier of the invoice within its loading: the party of nftranspcod, else of nfmotcod
+// (SqlCarregamento; no loading, no row).
+QString SqlTransportadoraDaNota();
 
 // One run of an invoice layout. Blocks are the members named after the form's steps; a layout
 // with rules of its own overrides the hooks.
@@ -141,6 +148,10 @@ public:
     // Number of pages the invoice needs, by the fit test over its item and observation lines.
     static int ContaPaginas(int linhasItens, int linhasObservacao, int contagem, int elqinf,
                             int desconto);
+    // The same over blocks of item lines: each block is tested once, before its first line, and
+    // its other lines (those written after an item) fill the form without breaking it.
+    static int ContaPaginas(const QList<int> &linhasPorBloco, int linhasObservacao, int contagem,
+                            int elqinf, int desconto);
 
 protected:
     void EscreveLinha(const QString &texto, int linha);
@@ -164,6 +175,11 @@ protected:
     // An items row the frame's item loop skips (est_agrupamento above 0): the lines it adds to
     // the line count.
     virtual int ContaItemProprio() { return 0; }
+    // Lines written right after the current item: they count in the form's item area and in the
+    // invoice's line total, but never break the form.
+    virtual QStringList LinhasAposItem() { return {}; }
+    // Lines put after the wrapped observation lines.
+    virtual QStringList LinhasAposObservacao() { return {}; }
     // The layout's own item lists, after the frame's items (each line through Encaixa(true)).
     virtual void ImprimeListasProprias() {}
     virtual int LinhasListasProprias() const { return 0; }

@@ -20,6 +20,7 @@
 #include "printing/invoice_layouts/Layout16.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
+#include "printing/invoice_layouts/LayoutsFormulario.h"
 #include "printing/tests/DadosDemoImpressao.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -81,6 +82,15 @@ inline const char *const DadosLayoutNota16[] = {
     "unnest(array[2, 3, 4, 5, 7]) c",
     "insert into pv (pvempparcod, pvcod, pvparcod, pvrcaparcod, pv_apelido) values (1, 8602, 30, "
     "22, ''), (1, 8603, 30, 22, 'ZE DA ESQUINA')",
+    // the pre-printed forms, each on an operation of its own; batches of product 9101
+    "insert into lay (laycod, laydes) values (13, 'FORMULARIO 13') on conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 13, '1', 'LPT1', "
+    "36) on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9963, 'VENDA FORMULARIO 13', 'S', 'VE', 'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9963, 13)",
+    "insert into lote (lotecod, loteprocod, lotedes) values (9901, 9101, 'L1'), (9902, 9101, "
+    "'L2'), (9903, 9101, 'L3')",
 };
 
 struct TItemTeste
@@ -202,7 +212,8 @@ inline QList<TLayoutTeste> TodosOsLayouts()
     const QString pedido = QStringLiteral("Pedido.txt"), nota = QStringLiteral("Nota.txt");
     return {{2, ImprimeNFLayout2, pedido}, {3, ImprimeNFLayout3, pedido},
             {4, ImprimeNFLayout4, pedido}, {5, ImprimeNFLayout5, pedido},
-            {7, ImprimeNFLayout7, nota},   {16, ImprimeNFLayout16, nota}};
+            {7, ImprimeNFLayout7, nota},   {13, ImprimeNFLayout13, nota},
+            {16, ImprimeNFLayout16, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)
