@@ -155,6 +155,8 @@ TQuadroNota QuadroLayout16()
 
 TLayoutNota16::TLayoutNota16() : TLayoutNota(QuadroLayout16()) {}
 
+TLayoutNota16::TLayoutNota16(TQuadroNota quadro) : TLayoutNota(std::move(quadro)) {}
+
 double TLayoutNota16::CalculaDesconto()
 {
     return SomaDescontoIncondicional(true);
@@ -167,6 +169,11 @@ void TLayoutNota16::AoAbrirItens()
 }
 
 QStringList TLayoutNota16::LinhasAntesObservacao()
+{
+    return LinhasDesconto();
+}
+
+QStringList TLayoutNota16::LinhasDesconto() const
 {
     if (desconto_ <= 0)
         return {};

@@ -201,3 +201,193 @@ void ImprimeNFLayout13(const TSQLNotasLayout &sql, const QString &motivo, const 
     TLayoutNota13 layout;
     layout.Executa(sql, motivo, destino, avisar);
 }
+
+namespace {
+namespace layout15e43 {
+
+using namespace segmentos_nota;
+
+const QString Data = QStringLiteral("dd/mm/yyyy");
+
+// The invoice's driver (nfmotcod) and vehicle (nfveicod), by invoice.
+const char *const SqlMotorista =
+    "select nf.nfcod as chavenota,pardes,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg from "
+    "nf join mot on motparcod = nf.nfmotcod join par on motparcod = parcod join mun on parmuncod "
+    "= muncod where nf.nfcod in (select unnest(cast(:0 as integer[]))) order by 1";
+const char *const SqlVeiculo =
+    "select nf.nfcod as chavenota,veiplaca,veiufplaca from nf join vei on veicod = nf.nfveicod "
+    "where nf.nfcod in (select unnest(cast(:0 as integer[]))) order by 1";
+
+TLinhaLayout LinhaNumero(int linha, int brancos)
+{
+    return Linha(linha, {Brancos(brancos), Seg({C("nf", "nfnum", QStringLiteral("000000")), T("-"),
+                                                C("nf", "nfserie")})});
+}
+
+QList<TLinhaLayout> Cabecalho()
+{
+    const auto cli = [](const char *campo, int largura, char alinhamento = 'e') {
+        return S({C("cli", campo)}, largura, alinhamento);
+    };
+    return {
+        LinhaNumero(3, 120),
+        Linha(4, {Brancos(80), Condicionado(Txt(QStringLiteral("X"), 1), "saida"),
+                  Condicionado(Txt(QStringLiteral("X"), 15, 'd'), "entrada")}),
+        Linha(9, {Nf("opnfdes", 37, 'e'), V("cfop", 9, 'c'), V("iest", 47, 'e')}),
+        Linha(12, {S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, 77, 'e'),
+                   V("cnpjcpfcliente", 35, 'c'), Brancos(3), Nf("nfdemi", 15, 'c', Data)}),
+        Linha(14, {cli("cliruaent", 57), cli("clibaient", 33, 'c'), cli("clicepent", 22, 'c'),
+                   Brancos(3), Nf("nfdsai", 15, 'c', Data)}),
+        Linha(16, {cli("mundes", 50), cli("clifoneent", 22), cli("munufsigla", 5, 'c'),
+                   cli("parierg", 26, 'c'), Brancos(3), V("hora", 20, 'd')}),
+        Linha(25, {Txt(QStringLiteral("CFOP"), 71, 'd', true)}),
+    };
+}
+
+QList<TLinhaLayout> Rodape()
+{
+    const auto mot = [](const char *campo) { return C("mot", campo); };
+    const auto pv = [](const char *campo) { return C("pv", campo); };
+    return {
+        Linha(65, {Nf("nfbcicms", 19, 'd', Valores), Nf("nfvicms", 20, 'd', Valores),
+                   Nf("nfbcicmssub", 29, 'd', Valores), Nf("nfvicmssub", 24, 'd', Valores),
+                   Nf("nfvp", 30, 'd', Valores)}),
+        Linha(69, {Nf("nfvf", 19, 'd', Valores), Nf("nfvs", 20, 'd', Valores),
+                   Nf("nfvodesp", 29, 'd', Valores), Nf("nfvipi", 24, 'd', Valores),
+                   Nf("nfvc", 30, 'd', Valores)}),
+        Linha(72,
+              {S({mot("pardes")}, 76, 'e'), V("frete", 10, 'e'), S({C("vei", "veiplaca")}, 14, 'e'),
+               S({C("vei", "veiufplaca")}, 5, 'e'), V("cnpjcpfmotorista", 29, 'c')}),
+        Linha(74, {S({mot("parrua"), T(", "), mot("parbai")}, 62, 'e'), S({mot("mundes")}, 34, 'e'),
+                   S({mot("munufsigla")}, 7, 'c'), S({mot("parierg")}, 31, 'c')}),
+        Linha(76, {Txt(QStringLiteral(" "), 11, 'c', true),
+                   Txt(QStringLiteral("Diversas"), 26, 'c', true),
+                   Txt(QStringLiteral("Diversas"), 17, 'c', true),
+                   Txt(QStringLiteral(" "), 29, 'c', true), Nf("nfpesob", 28, 'c', Valores),
+                   Nf("nfpesol", 19, 'c', Valores)}),
+        Linha(79, {Seg(Folha("FOLHA "))}),
+        Linha(0, {Brancos(41), S({pv("pvpedcli")}, 10, 'e', false)},
+              QStringLiteral("semcarregamento")),
+        Linha(0,
+              {S({T("Carregamento: "), C("nf", "nfpvcarcod", QStringLiteral("00000000"))}, 41, 'e'),
+               S({pv("pvpedcli")}, 10, 'e')},
+              QStringLiteral("carregamento")),
+        Linha(0, {Seg({T("Pedido Interno: "), C("pv", "pvcod", QStringLiteral("00000000"))})}),
+        Linha(0, {S({T("Cliente: "), C("cli", "parfan")}, 41, 'e')}),
+        Linha(0, {S({T("Tipo de Cobr.: "), C("cprpg", "tctdoc")}, 41, 'e'),
+                  S({pv("pvcodrem")}, 10, 'e')}),
+        Linha(0, {Txt(QString())}),
+        Linha(0, {Brancos(41), Seg({pv("pardes")})}),
+        Linha(0, {Brancos(41), Seg({pv("parcel")})}, QStringLiteral("semdevolucao")),
+        Linha(0,
+              {S({T("Dev. ref. NF: "), C("nf", "nfdevnum", QStringLiteral("#000000")), T("-"),
+                  C("nf", "nfdevserie")},
+                 41, 'e'),
+               Seg({pv("parcel")})},
+              QStringLiteral("devolucao")),
+        LinhaNumero(92, 123),
+    };
+}
+
+QList<TLinhaLayout> RodapeContinuacao()
+{
+    const TSegmento asteriscos = Txt(RepeteCaractere(QLatin1Char('*'), 134));
+    const TSegmento curtos = Txt(RepeteCaractere(QLatin1Char('*'), 58));
+    QList<TLinhaLayout> linhas;
+    for (int linha : {65, 69, 72, 74, 76})
+        linhas << Linha(linha, {asteriscos});
+    linhas << Linha(79, {Seg(Folha(" FOLHA "))});
+    for (int i = 0; i < 5; ++i)
+        linhas << Linha(0, {curtos});
+    linhas << LinhaNumero(92, 123);
+    return linhas;
+}
+
+} // namespace layout15e43
+} // namespace
+
+TQuadroNota QuadroLayout15e43()
+{
+    using namespace segmentos_nota;
+    using namespace layout15e43;
+    TQuadroNota quadro = QuadroNotaPadrao();
+    quadro.Codigo = 15;
+    quadro.Rotina = QStringLiteral("ImprimeNFLayout15e43");
+    TPaginaLayout &pagina = quadro.Descricao.Pagina;
+    pagina.Arquivo = QStringLiteral("Nota.txt");
+    // draft, 10 cpi, condensed, 1/8" lines, 96-line page
+    pagina.ControleInicial = QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x60");
+    pagina.Margem = 2;
+    quadro.Descricao.Nome = QStringLiteral("layout15e43");
+    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho());
+    quadro.Descricao.Tabelas.insert(
+        QStringLiteral("item"),
+        {Linha(26,
+               {Item("proref", 9), S({C("nfi", "prodes"), T(" "), C("nfi", "gtlegenda")}, 57, 'e'),
+                Item("nfigtcfopcod", 6, 'c'), Item("nfigtcst", 4, 'c'), Item("nfipuveun", 6, 'c'),
+                Item("nfiqtde", 6, 'd', QStringLiteral("#000")),
+                V("valorunitario", 16, 'd', Valores), V("valortotal", 23, 'd', Valores),
+                Item("nfialiqicms", 5, 'd', QStringLiteral("#00"))})});
+    quadro.Descricao.Tabelas.insert(
+        QStringLiteral("agrupado"),
+        {Linha(26,
+               {V("agr_ref", 9, 'e'), V("agr_des", 57, 'e'), V("agr_cfop", 6, 'c'),
+                V("agr_cst", 4, 'c'), V("agr_un", 6, 'c'),
+                V("agr_qtde", 6, 'd', QStringLiteral("#000")), V("agr_vun", 16, 'd', Valores),
+                V("agr_vtotal", 23, 'd', Valores), V("agr_icms", 5, 'd', QStringLiteral("#00"))})});
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), Rodape());
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), RodapeContinuacao());
+    quadro.DescontoCapacidade = 2;
+    quadro.LinhaItem = 26;
+    quadro.LinhaObservacao = 26;
+    quadro.LinhaContinuacao = 62;
+    quadro.Continuacao = {RepeteCaractere(QLatin1Char('*'), 105) + QStringLiteral(" Continua ") +
+                          RepeteCaractere(QLatin1Char('*'), 6)};
+    quadro.FontesObservacao = {TFonteObservacaoNota::Espaco, TFonteObservacaoNota::ObservacaoNotaDF,
+                               TFonteObservacaoNota::MensagensFiscais,
+                               TFonteObservacaoNota::MensagemEmpresa};
+    quadro.LarguraObservacao = 131;
+    quadro.Parcelas = TParcelasNota::Cprpg;
+    quadro.LinhaParcelas = 18;
+    quadro.ParcelasPorLinha = 3;
+    quadro.LinhasParcelas = 3;
+    quadro.CelulaParcela = {
+        S({C("nf", "nfnum"), T("-"), C("cprpg", "cprpgcod")}, 18, 'd'),
+        S({C("cprpg", "cprpgv", QStringLiteral("#,##0.00 "))}, 12, 'd'),
+        S({C("cprpg", "cprpgdvenc", Data)}, 12, 'd'),
+    };
+    return quadro;
+}
+
+TLayoutNota15e43::TLayoutNota15e43() : TLayoutNota16(QuadroLayout15e43()) {}
+
+void TLayoutNota15e43::AoLerSelecao()
+{
+    motorista_ = ConsultaSelecao(QString::fromLatin1(layout15e43::SqlMotorista));
+    veiculo_ = ConsultaSelecao(QString::fromLatin1(layout15e43::SqlVeiculo));
+    Motor().DefineConjunto(QStringLiteral("mot"), motorista_.get());
+    Motor().DefineConjunto(QStringLiteral("vei"), veiculo_.get());
+    const auto devolucao = [this] {
+        return Selecao().FieldByName(QStringLiteral("nfdevnum")).AsInteger() >= 1;
+    };
+    Motor().DefineCondicao(QStringLiteral("devolucao"), devolucao);
+    Motor().DefineCondicao(QStringLiteral("semdevolucao"), [devolucao] { return !devolucao(); });
+}
+
+void TLayoutNota15e43::AoAbrirItens()
+{
+    TLayoutNota16::AoAbrirItens();
+    const int nota = Selecao().FieldByName(QStringLiteral("nfcod")).AsInteger();
+    FiltraNota(*motorista_, nota);
+    FiltraNota(*veiculo_, nota);
+    Motor().DefineValor(
+        QStringLiteral("cnpjcpfmotorista"),
+        FormataCPFCNPJ(motorista_->FieldByName(QStringLiteral("parcnpjcpf")).AsString()));
+}
+
+void ImprimeNFLayout15e43(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
+                          bool avisar)
+{
+    TLayoutNota15e43 layout;
+    layout.Executa(sql, motivo, destino, avisar);
+}

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "printing/invoice_layouts/Layout16.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 
 #include <QHash>
 #include <QPair>
 
-// The pre-printed invoice forms of 88 lines with the number line at the foot.
+// The pre-printed invoice forms with the number line at the foot (88 and 96 lines).
 
 // Layout 13: the header down to line 15, three instalment lines from 18 whatever the count,
 // items from line 23 each followed by the classification lines of its batches, the footer from
@@ -31,3 +32,29 @@ private:
 // The entry of layout code 13.
 void ImprimeNFLayout13(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
                        bool avisar);
+
+// Layout 15 (and 43): the header down to line 25, up to nine instalments three by three from
+// line 18, items from line 26 with the grouped lines after them, the "VV" values, the driver and
+// the vehicle in the footer from line 65, and the number line at 92. A "VV" discount is told
+// after the observation lines.
+TQuadroNota QuadroLayout15e43();
+
+class TLayoutNota15e43 : public TLayoutNota16
+{
+public:
+    TLayoutNota15e43();
+
+protected:
+    void AoLerSelecao() override;
+    void AoAbrirItens() override;
+    QStringList LinhasAntesObservacao() override { return {}; }
+    QStringList LinhasAposObservacao() override { return LinhasDesconto(); }
+
+private:
+    std::unique_ptr<TQuery> motorista_;
+    std::unique_ptr<TQuery> veiculo_;
+};
+
+// The entry of layout codes 15 and 43.
+void ImprimeNFLayout15e43(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
+                          bool avisar);

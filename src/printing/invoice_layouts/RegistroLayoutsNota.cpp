@@ -28,7 +28,9 @@ void RegistrarTelasLayoutsNota()
     RegistrarLayoutNota(5, ImprimeNFLayout5);
     RegistrarLayoutNota(7, ImprimeNFLayout7);
     RegistrarLayoutNota(13, ImprimeNFLayout13);
+    RegistrarLayoutNota(15, ImprimeNFLayout15e43);
     RegistrarLayoutNota(16, ImprimeNFLayout16);
+    RegistrarLayoutNota(43, ImprimeNFLayout15e43);
     // the own-form invoices of the graphic print module; the destination text is not theirs
     for (int codigo : {39, 41, 42})
         RegistrarLayoutNota(codigo,

@@ -1,6 +1,8 @@
 // The pre-printed invoice forms over invoices built for each case: the fit test with the batch
 // lines of layout 13, its pages and continuation, its three instalment lines, its carrier, its
-// CFOP and its observation, and the print state by destination.
+// CFOP and its observation, and the print state by destination; layout 15's instalment cells,
+// grouped lines, "VV" values and discount, observation by operation type, driver and vehicle,
+// and its continuation.
 #include "printing/invoice_layouts/tests/LayoutNotaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +14,11 @@ namespace {
 class LayoutFormularioTest : public LayoutNota16Test
 {
 protected:
-    static TNotaTeste Nota(int numero, QList<TItemTeste> itens, int parcelas = 0)
+    static TNotaTeste Nota(int numero, QList<TItemTeste> itens, int parcelas = 0,
+                           int operacao = OperacaoLayout(13))
     {
         TNotaTeste n{numero, std::move(itens)};
-        n.Operacao = OperacaoLayout(13);
+        n.Operacao = operacao;
         n.Pedido = Pedido;
         n.Parcelas = parcelas;
         n.MensagemFiscal = false;
@@ -65,7 +68,8 @@ TEST_F(LayoutFormularioTest, Layout13ContinuaComLotes)
 {
     ExecutaSQL(QStringLiteral("update el set elqinf = 10 where ellaycod = 13"));
     QList<TItemTeste> itens = ItensSimples(10);
-    itens[7].Produto = 9101;
+    for (TItemTeste &i : itens)
+        i.Produto = 9101; // the items in line order
     TNotaTeste n = Nota(1301, itens, 2);
     Garante({n});
     if (!ExisteRegistroSQL(QStringLiteral("select 1 from nfilote where nfilotenfcod = :0"),
@@ -76,7 +80,9 @@ TEST_F(LayoutFormularioTest, Layout13ContinuaComLotes)
     ASSERT_EQ(leitor.Paginas(), 2) << DumpSaidaTexto(bytes).toStdString();
     // items 1 to 8 from line 23, the three batch lines after the eighth
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(leitor.Texto(1, 23 + i, 9, 4), QStringLiteral(i % 2 ? "9101" : "9102")) << i;
+        EXPECT_EQ(leitor.Texto(1, 23 + i, 88, 7),
+                  QStringLiteral("    %1").arg(i + 1, 3, 10, QLatin1Char('0')))
+            << i;
     for (int l = 1; l <= 3; ++l)
         EXPECT_EQ(leitor.Texto(1, 30 + l, 9).trimmed(),
                   QStringLiteral("Classificacao: TIPO %1").arg(l));
@@ -87,7 +93,7 @@ TEST_F(LayoutFormularioTest, Layout13ContinuaComLotes)
     EXPECT_EQ(leitor.Texto(1, 57, 9), RepeteCaractere(QLatin1Char('*'), 134));
     EXPECT_EQ(leitor.Texto(1, 83, 120), QStringLiteral("001301 - 01/02"));
     // form 2: the ninth and tenth items, then the last form's footer
-    EXPECT_EQ(leitor.Texto(2, 23, 9, 4), QStringLiteral("9102"));
+    EXPECT_EQ(leitor.Texto(2, 23, 88, 7), QStringLiteral("    009"));
     EXPECT_EQ(leitor.Texto(2, 70, 9).trimmed(), QStringLiteral("FOLHA 02/02"));
     EXPECT_EQ(leitor.Texto(2, 83, 120), QStringLiteral("001301 - 02/02"));
     EXPECT_EQ(leitor.Texto(2, 2, 128), QStringLiteral("001301 - 02/02"));
@@ -170,6 +176,114 @@ TEST_F(LayoutFormularioTest, Layout13EstadoDeImpressao)
         QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x43\x58\x1b\x4a\x12")));
     EXPECT_TRUE(impressora.endsWith('\x0c'));
     EXPECT_EQ(Marcas(1331), 1);
+}
+
+// Up to nine instalments, three a line from line 18 (columns 3, 45 and 87); four give a full line
+// and a line of one cell.
+TEST_F(LayoutFormularioTest, Layout15CelulasDeParcelas)
+{
+    struct Caso
+    {
+        int numero, parcelas;
+        QList<QStringList> linhas;
+    };
+    const Caso casos[] = {
+        {1501,
+         10,
+         {{"1501-1", "1501-2", "1501-3"},
+          {"1501-4", "1501-5", "1501-6"},
+          {"1501-7", "1501-8", "1501-9"}}},
+        {1502, 4, {{"1502-1", "1502-2", "1502-3"}, {"1502-4", "", ""}, {"", "", ""}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.numero);
+        Garante({Nota(c.numero, {{9101, 1, 10}}, c.parcelas, OperacaoLayout(15))});
+        const QByteArray bytes = ImprimeLayout(15, {c.numero}, true);
+        const TLeitorSaidaTexto leitor(bytes);
+        for (int l = 0; l < 3; ++l)
+            for (int celula = 0; celula < 3; ++celula)
+                EXPECT_EQ(leitor.Texto(1, 18 + l, 3 + 42 * celula, 18).trimmed(),
+                          c.linhas.at(l).at(celula))
+                    << l << " " << celula << DumpSaidaTexto(bytes).toStdString();
+        EXPECT_EQ(leitor.Procura(QStringLiteral("-10 ")).Pagina, 0);
+        // the number line at 92, column 126
+        EXPECT_EQ(leitor.Texto(1, 92, 126), QStringLiteral("00%1-1").arg(c.numero));
+    }
+}
+
+// "VV": an ungrouped item at its sold value, the two items of grouping 9 on one line (summed
+// quantity and value, the unit value their quotient), and after the observation an empty line
+// and the discount; the driver and the vehicle in the footer.
+TEST_F(LayoutFormularioTest, Layout15AgrupadosEDesconto)
+{
+    TNotaTeste vv =
+        Nota(1511, {{9104, 1, 10, 12}, {9105, 3, 36, 12}, {9101, 2, 20, 12}}, 0, VendaVV15);
+    Garante({vv});
+    ExecutaSQL(QStringLiteral("update nf set nfmotcod = 9960, nfveicod = 9960 where nfcod = :0"),
+               CodigoNota(1511));
+    const QByteArray bytes = ImprimeLayout(15, {1511}, true);
+    const TLeitorSaidaTexto leitor(bytes);
+    ASSERT_EQ(leitor.Paginas(), 1) << DumpSaidaTexto(bytes).toStdString();
+    // the ungrouped item first: 2 × 12,00
+    EXPECT_EQ(leitor.Texto(1, 26, 85, 6), QStringLiteral("   002"));
+    EXPECT_EQ(leitor.Texto(1, 26, 91, 16).trimmed(), QStringLiteral("12,00"));
+    EXPECT_EQ(leitor.Texto(1, 26, 107, 23).trimmed(), QStringLiteral("24,00"));
+    // grouping 9: 1 + 3 at 12,00 sold
+    EXPECT_EQ(leitor.Texto(1, 27, 3, 9).trimmed(), QStringLiteral("AGR9"));
+    EXPECT_EQ(leitor.Texto(1, 27, 85, 6), QStringLiteral("   004"));
+    EXPECT_EQ(leitor.Texto(1, 27, 91, 16).trimmed(), QStringLiteral("12,00"));
+    EXPECT_EQ(leitor.Texto(1, 27, 107, 23).trimmed(), QStringLiteral("48,00"));
+    // (12 − 10) + (36 − 36) + (24 − 20) after the observation's blank line and an empty line
+    const auto desconto = leitor.Procura(QStringLiteral(" Desconto Incondicional : "));
+    ASSERT_GT(desconto.Linha, 28);
+    EXPECT_EQ(leitor.Linha(1, desconto.Linha).trimmed(),
+              QStringLiteral("Desconto Incondicional :                    6,00"));
+    EXPECT_EQ(leitor.Linha(1, desconto.Linha - 1).trimmed(), QString());
+    EXPECT_EQ(leitor.Texto(1, 72, 3, 24), QStringLiteral("TRANSPORTES RAPIDOS LTDA"));
+    EXPECT_EQ(leitor.Texto(1, 72, 89, 14).trimmed(), QStringLiteral("ABC1D23"));
+    EXPECT_EQ(leitor.Texto(1, 72, 103, 5).trimmed(), QStringLiteral("SP"));
+}
+
+// nfobs prints for "DF" only; the suppliers' tax message for "DF", the company message always.
+TEST_F(LayoutFormularioTest, Layout15ObservacaoPorTipo)
+{
+    TNotaTeste df = Nota(1521, {{9101, 1, 5}}, 0, DevolucaoDF15);
+    df.Cliente = 9960;
+    df.MensagemFiscal = true;
+    df.Observacao = QStringLiteral("MERCADORIA AVARIADA");
+    TNotaTeste venda = Nota(1522, {{9101, 1, 5}}, 0, OperacaoLayout(15));
+    venda.Observacao = QStringLiteral("NAO SAI NA NOTA");
+    Garante({df, venda});
+    ExecutaSQL(QStringLiteral("update conf set confmensnf = 'OBRIGADO PELA PREFERENCIA' where "
+                              "confempparcod = 1"));
+    const TLeitorSaidaTexto leitor(ImprimeLayout(15, {1521, 1522}, true));
+    ASSERT_EQ(leitor.Paginas(), 2);
+    const QString obsDF = leitor.Linhas(1).join(u'|');
+    EXPECT_TRUE(obsDF.contains(QStringLiteral("MERCADORIA AVARIADA"))) << obsDF.toStdString();
+    EXPECT_TRUE(obsDF.contains(QStringLiteral("ICMS RECOLHIDO POR SUBSTITUICAO TRIBUTARIA")));
+    EXPECT_TRUE(obsDF.contains(QStringLiteral("OBRIGADO PELA PREFERENCIA")));
+    const QString obsVenda = leitor.Linhas(2).join(u'|');
+    EXPECT_FALSE(obsVenda.contains(QStringLiteral("NAO SAI NA NOTA")));
+    EXPECT_TRUE(obsVenda.contains(QStringLiteral("OBRIGADO PELA PREFERENCIA")));
+}
+
+// Capacity 10: the ninth item opens form 2 after " Continua " at line 62; the continued form's
+// asterisk rows and "FOLHA 01/02"; the last form's "FOLHA 02/02".
+TEST_F(LayoutFormularioTest, Layout15Continua)
+{
+    ExecutaSQL(QStringLiteral("update el set elqinf = 10 where ellaycod = 15"));
+    Garante({Nota(1531, ItensSimples(9), 0, OperacaoLayout(15))});
+    const QByteArray bytes = ImprimeLayout(15, {1531}, true);
+    const TLeitorSaidaTexto leitor(bytes);
+    ASSERT_EQ(leitor.Paginas(), 2) << DumpSaidaTexto(bytes).toStdString();
+    EXPECT_EQ(leitor.Linha(1, 62), QStringLiteral("  ") + RepeteCaractere(QLatin1Char('*'), 105) +
+                                       QStringLiteral(" Continua ") +
+                                       RepeteCaractere(QLatin1Char('*'), 6));
+    for (int linha : {65, 69, 72, 74, 76})
+        EXPECT_EQ(leitor.Texto(1, linha, 3), RepeteCaractere(QLatin1Char('*'), 134)) << linha;
+    EXPECT_EQ(leitor.Texto(1, 79, 3).trimmed(), QStringLiteral("FOLHA 01/02"));
+    EXPECT_EQ(leitor.Texto(2, 79, 3).trimmed(), QStringLiteral("FOLHA 02/02"));
+    EXPECT_EQ(leitor.Texto(2, 92, 126), QStringLiteral("001531-1"));
 }
 
 } // namespace
