@@ -81,10 +81,10 @@ const char *const SqlItens =
 // frame places the one of the first or the last item.
 const char *const SqlPedido =
     "select nf.nfcod as chavenota,pvcod,pvparcod,pardes,pvcodrem,pvpedcli,parcel,parfan,"
-    "pv_apelido,ppdes from nf join "
+    "pv_apelido,ppdes,pvdlanc,tcdes from nf join "
     "lateral (select distinct nfippcod from nfi where" ITENS_DA_NOTA ") i on true join pv on "
     "pvcod = i.nfippcod and pvempparcod = nf.nfempparcod join par on pvparcod=parcod left join pp "
-    "on ppcod = pvppcod where" NOTAS_SELECAO "order by 1,2";
+    "on ppcod = pvppcod left join tc on tccod = pvtccod where" NOTAS_SELECAO "order by 1,2";
 
 // The party of nftranspcod (1 or more), else of nfmotcod, as the carrier of the loading.
 const char *const SqlTransportadoraDaNota =
@@ -318,6 +318,12 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
     motor_->DefineCondicao(QStringLiteral("semcarregamento"), [this] {
         return selecao_->FieldByName(QStringLiteral("nfpvcarcod")).AsInteger() < 1;
     });
+    motor_->DefineCondicao(QStringLiteral("devolucao"), [this] {
+        return selecao_->FieldByName(QStringLiteral("nfdevnum")).AsInteger() >= 1;
+    });
+    motor_->DefineCondicao(QStringLiteral("semdevolucao"), [this] {
+        return selecao_->FieldByName(QStringLiteral("nfdevnum")).AsInteger() < 1;
+    });
 
     int impressas = 0;
     const bool saltoNota = arquivo ? quadro_.SaltoAposNotaArquivo : quadro_.SaltoAposNotaImpressora;
@@ -373,6 +379,7 @@ void TLayoutNota::LeDadosSelecao()
     cfopPorNota_.clear();
     mensagensClientePorNota_.clear();
     mensagensFornecedorPorNota_.clear();
+    mensagensTodasPorNota_.clear();
     observacaoPedidosPorNota_.clear();
 
     cliente_ = ConsultaSelecao(quadro_.SqlCliente);
@@ -399,8 +406,10 @@ void TLayoutNota::LeDadosSelecao()
         if (!iePorParceiro_.contains(q->Fields(0).AsInteger()))
             iePorParceiro_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
     for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
-        if (fonte == TFonteObservacaoNota::MensagensFiscais && mensagensClientePorNota_.isEmpty() &&
-            mensagensFornecedorPorNota_.isEmpty()) {
+        const bool mensagens = fonte == TFonteObservacaoNota::MensagensFiscais ||
+                               fonte == TFonteObservacaoNota::MensagensFiscaisDFAR;
+        if (mensagens && mensagensClientePorNota_.isEmpty() &&
+            mensagensFornecedorPorNota_.isEmpty() && mensagensTodasPorNota_.isEmpty()) {
             const auto le = [this](const char *junta, QHash<int, QStringList> &destino) {
                 for (auto q = Consulta(
                          QString::fromLatin1(SqlMensagensFiscais).arg(QString::fromLatin1(junta)),
@@ -411,6 +420,7 @@ void TLayoutNota::LeDadosSelecao()
             le(" join cli on nfinfparcod=cliparcod and clicontricms='S' ",
                mensagensClientePorNota_);
             le(" join forn on nfinfparcod=forparcod ", mensagensFornecedorPorNota_);
+            le("", mensagensTodasPorNota_);
         }
         if (fonte == TFonteObservacaoNota::ObservacaoPedidos && observacaoPedidosPorNota_.isEmpty())
             for (auto q = Consulta(QString::fromLatin1(SqlObservacaoPedidos), codigosSelecao_);
@@ -555,14 +565,17 @@ void TLayoutNota::MontaObservacoes()
     const Variant chave = ChaveNota();
     const int nota = selecao_->FieldByName(QStringLiteral("nfcod")).AsInteger();
     const bool df = tipoOperacao_ == QLatin1String("DF");
+    const bool dfar = df || tipoOperacao_ == QLatin1String("AR");
     for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
         switch (fonte) {
         case TFonteObservacaoNota::Espaco:
             fontes << QStringLiteral(" ");
             break;
         case TFonteObservacaoNota::ObservacaoNotaDF:
+        case TFonteObservacaoNota::ObservacaoNotaDFAR:
         case TFonteObservacaoNota::ObservacaoNota:
-            if (df || fonte == TFonteObservacaoNota::ObservacaoNota)
+            if (fonte == TFonteObservacaoNota::ObservacaoNota ||
+                (fonte == TFonteObservacaoNota::ObservacaoNotaDF ? df : dfar))
                 fontes << RetornaValorSQL(QStringLiteral("select nfobs from nf where nfnum = :0 "
                                                          "and nfserie = :1 and nfparcod = :2 and "
                                                          "nfempparcod = :3 and nfcod > 0"),
@@ -571,6 +584,9 @@ void TLayoutNota::MontaObservacoes()
             break;
         case TFonteObservacaoNota::MensagensFiscais:
             fontes << (df ? mensagensFornecedorPorNota_ : mensagensClientePorNota_).value(nota);
+            break;
+        case TFonteObservacaoNota::MensagensFiscaisDFAR:
+            fontes << (dfar ? mensagensFornecedorPorNota_ : mensagensTodasPorNota_).value(nota);
             break;
         case TFonteObservacaoNota::MensagemEmpresa:
         case TFonteObservacaoNota::MensagemEmpresaSalvoAC:
@@ -617,6 +633,7 @@ void TLayoutNota::ImprimeCabecalho()
             parcelasImpressas = true;
         }
         motor_->ImprimeLinha(linha);
+        AposLinhaCabecalho(linha.LinhaAlvo);
     }
     if (!parcelasImpressas)
         ImprimeDuplicatas();

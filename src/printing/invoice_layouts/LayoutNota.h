@@ -41,11 +41,14 @@ enum class TItemPedidoNota { Primeiro, Ultimo };
 
 // One source of the invoice's observation lines, in the description's order.
 enum class TFonteObservacaoNota {
-    Espaco,                 // one blank
-    ObservacaoNotaDF,       // nfobs of the invoice, only for operation type "DF"
-    ObservacaoNota,         // nfobs of the invoice, for every operation type
-    MensagensFiscais,       // every distinct tax message of the items (suppliers' for "DF", else
-                            // the ICMS-contributor client's)
+    Espaco,             // one blank
+    ObservacaoNotaDF,   // nfobs of the invoice, only for operation type "DF"
+    ObservacaoNota,     // nfobs of the invoice, for every operation type
+    ObservacaoNotaDFAR, // nfobs of the invoice, only for operation types "DF" and "AR"
+    MensagensFiscais,   // every distinct tax message of the items (suppliers' for "DF", else
+                        // the ICMS-contributor client's)
+    // the suppliers' messages for "DF" and "AR", else every distinct tax message of the items
+    MensagensFiscaisDFAR,
     MensagemEmpresa,        // the current company's invoice message (conf.confmensnf)
     MensagemEmpresaSalvoAC, // the same, except for operation type "AC"
     ObservacaoPedidos       // the note of the orders of the items (first one)
@@ -62,7 +65,8 @@ enum class TFonteObservacaoNota {
 // tax-substitute IE), "frete" ('1' issuer pays, '2'), "cnpjcpfcliente", "cnpjcpftransportadora",
 // "cnpjcpfemitente", "ieemitente" (centred in 27), numbers "pagina", "paginas", "qtdetotal",
 // "valorunitario" and "valortotal" (the current item's by the "VV" rule), "desconto". Conditions:
-// "entrada", "saida", "transportadora", "carregamento", "semcarregamento".
+// "entrada", "saida", "transportadora", "carregamento", "semcarregamento",
+// "devolucao" (nfdevnum 1 or more), "semdevolucao".
 struct TQuadroNota
 {
     int Codigo = 0;
@@ -178,6 +182,8 @@ protected:
     // Lines written right after the current item: they count in the form's item area and in the
     // invoice's line total, but never break the form.
     virtual QStringList LinhasAposItem() { return {}; }
+    // After a header line of the description is written (`linha` its target).
+    virtual void AposLinhaCabecalho(int linha) { Q_UNUSED(linha); }
     // Lines put after the wrapped observation lines.
     virtual QStringList LinhasAposObservacao() { return {}; }
     // The layout's own item lists, after the frame's items (each line through Encaixa(true)).
@@ -256,6 +262,7 @@ private:
     QHash<int, QString> cfopPorNota_;
     QHash<int, QStringList> mensagensClientePorNota_;
     QHash<int, QStringList> mensagensFornecedorPorNota_;
+    QHash<int, QStringList> mensagensTodasPorNota_;
     QHash<int, QString> observacaoPedidosPorNota_;
     QString tipoOperacao_;
     QStringList observacoes_;

@@ -6,6 +6,7 @@
 #include "core/validation/Documentos.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
 #include "printing/invoice_layouts/SegmentosNota.h"
 
 namespace {
@@ -367,11 +368,6 @@ void TLayoutNota15e43::AoLerSelecao()
     veiculo_ = ConsultaSelecao(QString::fromLatin1(layout15e43::SqlVeiculo));
     Motor().DefineConjunto(QStringLiteral("mot"), motorista_.get());
     Motor().DefineConjunto(QStringLiteral("vei"), veiculo_.get());
-    const auto devolucao = [this] {
-        return Selecao().FieldByName(QStringLiteral("nfdevnum")).AsInteger() >= 1;
-    };
-    Motor().DefineCondicao(QStringLiteral("devolucao"), devolucao);
-    Motor().DefineCondicao(QStringLiteral("semdevolucao"), [devolucao] { return !devolucao(); });
 }
 
 void TLayoutNota15e43::AoAbrirItens()
@@ -389,5 +385,165 @@ void ImprimeNFLayout15e43(const TSQLNotasLayout &sql, const QString &motivo, con
                           bool avisar)
 {
     TLayoutNota15e43 layout;
+    layout.Executa(sql, motivo, destino, avisar);
+}
+
+namespace {
+namespace layout26 {
+
+using namespace segmentos_nota;
+
+const QString Data = QStringLiteral("dd/mm/yyyy");
+
+QList<TLinhaLayout> Cabecalho()
+{
+    const auto cli = [](const char *campo, int largura, char alinhamento = 'e') {
+        return S({C("cli", campo)}, largura, alinhamento);
+    };
+    return {
+        Linha(1, {Nf("nfnum", 135, 'd', QStringLiteral("000000"))}),
+        Linha(2, {Txt(QString(), 87), Condicionado(Txt(QStringLiteral("X"), 17, 'd'), "entrada"),
+                  Condicionado(Txt(QStringLiteral("X"), 17), "saida")}),
+        Linha(8, {Nf("opnfdes", 39, 'e'), V("cfop", 7, 'c')}),
+        Linha(12, {cli("pardes", 70), cli("cliparcod", 14, 'c'), V("cnpjcpfcliente", 33, 'c'),
+                   Nf("nfdemi", 18, 'd', Data)}),
+        Linha(15, {cli("cliruaent", 68), cli("clibaient", 29, 'c'), cli("clicepent", 20, 'c'),
+                   Nf("nfdsai", 18, 'd', Data)}),
+        Linha(18, {cli("mundes", 50), cli("clifoneent", 28, 'c'), cli("munufsigla", 6, 'c'),
+                   cli("parierg", 33, 'c'), Nf("nfhsai", 18, 'd', QStringLiteral("hh:mm:ss"))}),
+    };
+}
+
+QList<TLinhaLayout> Rodape()
+{
+    const auto car = [](const char *campo) { return C("car", campo); };
+    const auto pv = [](const char *campo) { return C("pv", campo); };
+    return {
+        Linha(60, {Nf("nfbcicms", 19, 'd', Valores), Nf("nfvicms", 31, 'd', Valores),
+                   Nf("nfbcicmssub", 29, 'd', Valores), Nf("nfvicmssub", 29, 'd', Valores),
+                   Nf("nfvp", 26, 'd', Valores)}),
+        Linha(63, {Nf("nfvf", 25, 'd', Valores), Nf("nfvs", 25, 'd', Valores),
+                   Nf("nfvodesp", 29, 'd', Valores), Nf("nfvipi", 29, 'd', Valores),
+                   Nf("nfvc", 26, 'd', Valores)}),
+        Linha(67, {S({car("pardes")}, 66, 'e'), V("frete", 15, 'd'), Brancos(19), Brancos(6),
+                   V("cnpjcpftransportadora", 29, 'c')}),
+        Linha(69, {S({car("parrua"), T(" "), car("parbai")}, 66, 'e'), S({car("mundes")}, 34, 'c'),
+                   S({car("munufsigla")}, 6, 'c'), S({car("parierg")}, 29, 'c')}),
+        Linha(71, {V("qtdetotal", 21, 'c', Valores), Txt(QStringLiteral("Diversas"), 27, 'c', true),
+                   Txt(QStringLiteral("Diversas"), 23, 'c', true), Brancos(22),
+                   Nf("nfpesob", 22, 'c', Valores), Nf("nfpesol", 22, 'c', Valores)}),
+        Linha(74, {Txt(QString(), 12), S(Folha("FOLHA "), 18, 'e'), Brancos(2),
+                   S({T("Car.: "), C("nf", "nfpvcarcod", QStringLiteral("#0000"))}, 18, 'e'),
+                   Brancos(2), S({T("Ped.Cli.: "), pv("pvpedcli")}, 18, 'e')}),
+        Linha(0, {S({T("Pg: "), pv("ppdes")}, 35, 'e'), Brancos(2),
+                  S({T("Cob: "), pv("tcdes")}, 35, 'e')}),
+        Linha(0, {S({T("Fantasia: "), C("cli", "parfan")}, 35, 'e'), Brancos(1),
+                  S({T("Vend: "), pv("parfan")}, 35, 'e')}),
+        Linha(0,
+              {S({T("Dev.NF: "), C("nf", "nfdevnum", QStringLiteral("#000000")), T("-"),
+                  C("nf", "nfdevserie")},
+                 72, 'e')},
+              QStringLiteral("devolucao")),
+        Linha(83, {Brancos(29), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 95, 'e'),
+                   Nf("nfnum", 10, 'd', QStringLiteral("000000"))}),
+    };
+}
+
+QList<TLinhaLayout> RodapeContinuacao()
+{
+    const TSegmento asteriscos = Txt(RepeteCaractere(QLatin1Char('*'), 134));
+    const TSegmento curtos = Txt(RepeteCaractere(QLatin1Char('*'), 72));
+    QList<TLinhaLayout> linhas;
+    for (int linha : {60, 63, 67, 69, 71})
+        linhas << Linha(linha, {asteriscos});
+    linhas << Linha(74, {Txt(QString(), 12), S(Folha("FOLHA "), 60, 'e')});
+    for (int i = 0; i < 3; ++i)
+        linhas << Linha(0, {curtos});
+    linhas << Rodape().constLast();
+    return linhas;
+}
+
+} // namespace layout26
+} // namespace
+
+TQuadroNota QuadroLayout26()
+{
+    using namespace segmentos_nota;
+    using namespace layout26;
+    TQuadroNota quadro = QuadroNotaPadrao();
+    quadro.Codigo = 26;
+    quadro.Rotina = QStringLiteral("ImprimeNFLayout26");
+    TPaginaLayout &pagina = quadro.Descricao.Pagina;
+    pagina.Arquivo = QStringLiteral("Nota.txt");
+    // draft, 10 cpi, condensed, 1/8" lines, paper-out detector, 88-line page
+    pagina.ControleInicial =
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x39\x1b\x43\x58");
+    pagina.Margem = 0;
+    quadro.Descricao.Nome = QStringLiteral("layout26");
+    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho());
+    quadro.Descricao.Tabelas.insert(
+        QStringLiteral("item"),
+        {Linha(22, {Item("proref", 14), Item("prodes", 65), Item("nfigtcst", 5),
+                    Item("nfipuveun", 3), Item("nfiqtde", 7, 'd', QStringLiteral("#000")),
+                    Item("nfivv", 19, 'd', Valores), Item("nfivvtotal", 19, 'd', Valores)})});
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), Rodape());
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), RodapeContinuacao());
+    // every item on its own line, with its sale value per unit and times the quantity
+    quadro.SqlItens
+        .replace(QStringLiteral("coalesce(est_agrupamento,0) as est_agrupamento"),
+                 QStringLiteral("0 as est_agrupamento"))
+        .replace(QStringLiteral("nfi_val_vendido,nfiseq "),
+                 QStringLiteral("nfi_val_vendido,nfiseq,nfivv,nfivv*nfiqtde as nfivvtotal "));
+    quadro.DescontoCapacidade = 2;
+    quadro.LinhaItem = 22;
+    quadro.LinhaObservacao = 22;
+    quadro.LinhaContinuacao = 54;
+    quadro.Continuacao = {RepeteCaractere(QLatin1Char('*'), 119) + QStringLiteral(" Continua ") +
+                          RepeteCaractere(QLatin1Char('*'), 6)};
+    quadro.FontesObservacao = {
+        TFonteObservacaoNota::ObservacaoNotaDFAR, TFonteObservacaoNota::Espaco,
+        TFonteObservacaoNota::MensagensFiscaisDFAR, TFonteObservacaoNota::MensagemEmpresa,
+        TFonteObservacaoNota::ObservacaoPedidos};
+    quadro.LarguraObservacao = 136;
+    return quadro;
+}
+
+TLayoutNota26::TLayoutNota26() : TLayoutNota(QuadroLayout26()) {}
+
+void TLayoutNota26::AposLinhaCabecalho(int linha)
+{
+    // line spacing 27/216" after line 2, 1/8" again after line 8: they lead the next line
+    if (linha == 2)
+        Saida().ImprimirControle(QByteArrayLiteral("\x1b\x33\x1b"), TModoSaida::Ambos);
+    else if (linha == 8)
+        Saida().ImprimirControle(QByteArrayLiteral("\x1b\x30"), TModoSaida::Ambos);
+}
+
+void TLayoutNota26::AoAbrirItens()
+{
+    // the sale values over the invoiced totals, for every operation type
+    double venda = 0, total = 0;
+    for (Itens().First(); !Itens().Eof(); Itens().Next()) {
+        venda += Itens().FieldByName(QStringLiteral("nfivvtotal")).AsFloat();
+        total += Itens().FieldByName(QStringLiteral("nfivt")).AsFloat();
+    }
+    desconto_ = venda - total;
+}
+
+QStringList TLayoutNota26::LinhasAntesObservacao()
+{
+    if (desconto_ <= 0)
+        return {QStringLiteral(" ")};
+    return {QString(),
+            AlinhaTexto(QStringLiteral(" Desconto : "), 113, QLatin1Char('d'), true) +
+                AlinhaTexto(FormatFloat(QStringLiteral("##,##0.00"), desconto_), 19,
+                            QLatin1Char('d'), true),
+            QStringLiteral(" ")};
+}
+
+void ImprimeNFLayout26(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
+                       bool avisar)
+{
+    TLayoutNota26 layout;
     layout.Executa(sql, motivo, destino, avisar);
 }

@@ -58,3 +58,28 @@ private:
 // The entry of layout codes 15 and 43.
 void ImprimeNFLayout15e43(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
                           bool avisar);
+
+// Layout 26: no margin, the header from line 1 down to 18 (ESC 3 27 after line 2, ESC 0 after
+// line 8, in both modes), items from line 22 at the sale value per unit (nfivv) and times the
+// quantity, no instalment rows (the order's payment plan and collection type), the discount of
+// the sale values over the totals before the observation, the footer from line 60 and the
+// number line at 83.
+TQuadroNota QuadroLayout26();
+
+class TLayoutNota26 : public TLayoutNota
+{
+public:
+    TLayoutNota26();
+
+protected:
+    void AposLinhaCabecalho(int linha) override;
+    void AoAbrirItens() override;
+    QStringList LinhasAntesObservacao() override;
+
+private:
+    double desconto_ = 0;
+};
+
+// The entry of layout code 26.
+void ImprimeNFLayout26(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
+                       bool avisar);

@@ -2,7 +2,7 @@
 // lines of layout 13, its pages and continuation, its three instalment lines, its carrier, its
 // CFOP and its observation, and the print state by destination; layout 15's instalment cells,
 // grouped lines, "VV" values and discount, observation by operation type, driver and vehicle,
-// and its continuation.
+// and its continuation; layout 26's sale values, discount, pages, observation and spacing bytes.
 #include "printing/invoice_layouts/tests/LayoutNotaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +284,70 @@ TEST_F(LayoutFormularioTest, Layout15Continua)
     EXPECT_EQ(leitor.Texto(1, 79, 3).trimmed(), QStringLiteral("FOLHA 01/02"));
     EXPECT_EQ(leitor.Texto(2, 79, 3).trimmed(), QStringLiteral("FOLHA 02/02"));
     EXPECT_EQ(leitor.Texto(2, 92, 126), QStringLiteral("001531-1"));
+}
+
+// Items at their sale value per unit and times the quantity; the discount (sale values over the
+// totals, any operation type) between an empty line and " " before the observation; "Dev.NF: ".
+TEST_F(LayoutFormularioTest, Layout26ValoresDeVendaEDesconto)
+{
+    Garante({Nota(2601, {{9101, 2, 20}, {9102, 1, 8}}, 0, OperacaoLayout(26))});
+    ExecutaSQL(QStringLiteral("update nfi set nfivv = case nfiseq when 1 then 12 else 8 end where "
+                              "nfinfcod = :0"),
+               CodigoNota(2601));
+    ExecutaSQL(QStringLiteral("update nf set nfdevnum = 77, nfdevserie = '1' where nfcod = :0"),
+               CodigoNota(2601));
+    const QByteArray bytes = ImprimeLayout(26, {2601}, true);
+    const TLeitorSaidaTexto leitor(bytes);
+    ASSERT_EQ(leitor.Paginas(), 1) << DumpSaidaTexto(bytes).toStdString();
+    const auto item = leitor.Procura(QStringLiteral("   002"));
+    ASSERT_GT(item.Linha, 0) << DumpSaidaTexto(bytes).toStdString();
+    const QString linha = leitor.Linha(1, item.Linha);
+    EXPECT_EQ(linha.mid(94, 19).trimmed(), QStringLiteral("12,00")) << linha.toStdString();
+    EXPECT_EQ(linha.mid(113, 19).trimmed(), QStringLiteral("24,00"));
+    // 2 × 12 + 8 − (20 + 8): after the two item lines
+    EXPECT_EQ(leitor.Linha(1, 24), QString());
+    EXPECT_EQ(leitor.Linha(1, 25),
+              AlinhaTexto(QStringLiteral(" Desconto : "), 113, QLatin1Char('d'), true) +
+                  AlinhaTexto(QStringLiteral("4,00"), 19, QLatin1Char('d'), true));
+    EXPECT_EQ(leitor.Linha(1, 26), QStringLiteral(" "));
+    EXPECT_TRUE(leitor.Linhas(1).contains(QStringLiteral("Dev.NF: 000077-1")));
+}
+
+// elqinf 20: 18 item lines a page, " Continua " at line 54, "FOLHA 01/02"; "AR" begins its
+// observation with nfobs.
+TEST_F(LayoutFormularioTest, Layout26PaginasEObservacao)
+{
+    ExecutaSQL(QStringLiteral("update el set elqinf = 20 where ellaycod = 26"));
+    TNotaTeste ar = Nota(2611, ItensSimples(20), 0, RetornoAR26);
+    ar.Observacao = QStringLiteral("RETORNO DE VASILHAME");
+    Garante({ar});
+    const QByteArray bytes = ImprimeLayout(26, {2611}, true);
+    const TLeitorSaidaTexto leitor(bytes);
+    ASSERT_EQ(leitor.Paginas(), 2) << DumpSaidaTexto(bytes).toStdString();
+    EXPECT_FALSE(leitor.Linha(1, 39).trimmed().isEmpty());
+    EXPECT_TRUE(leitor.Linha(1, 40).trimmed().isEmpty());
+    EXPECT_EQ(leitor.Linha(1, 54), RepeteCaractere(QLatin1Char('*'), 119) +
+                                       QStringLiteral(" Continua ") +
+                                       RepeteCaractere(QLatin1Char('*'), 6));
+    EXPECT_EQ(leitor.Texto(1, 74, 13).trimmed(), QStringLiteral("FOLHA 01/02"));
+    EXPECT_EQ(leitor.Texto(2, 74, 13, 18).trimmed(), QStringLiteral("FOLHA 02/02"));
+    // two items on page 2, then the observation: " ", nfobs first
+    EXPECT_EQ(leitor.Linha(2, 24), QStringLiteral(" "));
+    EXPECT_TRUE(leitor.Linha(2, 25).startsWith(QStringLiteral("RETORNO DE VASILHAME")))
+        << leitor.Linha(2, 25).toStdString();
+}
+
+// The text file has no set-up bytes, but ESC 3 27 leads line 3 and ESC 0 line 9, as on paper.
+TEST_F(LayoutFormularioTest, Layout26EspacamentoNoArquivo)
+{
+    Garante({Nota(2621, {{9101, 1, 10}}, 0, OperacaoLayout(26))});
+    for (bool impressora : {false, true}) {
+        const QList<QByteArray> linhas = ImprimeLayout(26, {2621}, impressora).split('\n');
+        ASSERT_GT(linhas.size(), 9);
+        EXPECT_TRUE(linhas.at(2).startsWith(QByteArrayLiteral("\x1b\x33\x1b"))) << impressora;
+        EXPECT_TRUE(linhas.at(8).startsWith(QByteArrayLiteral("\x1b\x30"))) << impressora;
+        EXPECT_EQ(linhas.at(0).startsWith(QByteArrayLiteral("\x1b\x78\x00")), impressora);
+    }
 }
 
 } // namespace
