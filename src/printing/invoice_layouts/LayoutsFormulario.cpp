@@ -508,6 +508,29 @@ TQuadroNota QuadroLayout26()
     return quadro;
 }
 
+namespace {
+
+// What the items were sold for (column `venda`, the line's total at its sale value) over their
+// invoiced totals; negative when sold below them.
+double SomaVendaSobreTotal(TDataSet &itens, const QString &venda)
+{
+    double soma = 0;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        soma += itens.FieldByName(venda).AsFloat() -
+                itens.FieldByName(QStringLiteral("nfivt")).AsFloat();
+    return soma;
+}
+
+// " Desconto : " right-aligned in `largura` columns and the discount in 19.
+QString LinhaDesconto(int largura, double desconto)
+{
+    return AlinhaTexto(QStringLiteral(" Desconto : "), largura, QLatin1Char('d'), true) +
+           AlinhaTexto(FormatFloat(QStringLiteral("##,##0.00"), desconto), 19, QLatin1Char('d'),
+                       true);
+}
+
+} // namespace
+
 TLayoutNota26::TLayoutNota26() : TLayoutNota(QuadroLayout26()) {}
 
 void TLayoutNota26::AposLinhaCabecalho(int linha)
@@ -521,29 +544,229 @@ void TLayoutNota26::AposLinhaCabecalho(int linha)
 
 void TLayoutNota26::AoAbrirItens()
 {
-    // the sale values over the invoiced totals, for every operation type
-    double venda = 0, total = 0;
-    for (Itens().First(); !Itens().Eof(); Itens().Next()) {
-        venda += Itens().FieldByName(QStringLiteral("nfivvtotal")).AsFloat();
-        total += Itens().FieldByName(QStringLiteral("nfivt")).AsFloat();
-    }
-    desconto_ = venda - total;
+    desconto_ = SomaVendaSobreTotal(Itens(), QStringLiteral("nfivvtotal"));
 }
 
 QStringList TLayoutNota26::LinhasAntesObservacao()
 {
     if (desconto_ <= 0)
         return {QStringLiteral(" ")};
-    return {QString(),
-            AlinhaTexto(QStringLiteral(" Desconto : "), 113, QLatin1Char('d'), true) +
-                AlinhaTexto(FormatFloat(QStringLiteral("##,##0.00"), desconto_), 19,
-                            QLatin1Char('d'), true),
-            QStringLiteral(" ")};
+    return {QString(), LinhaDesconto(113, desconto_), QStringLiteral(" ")};
 }
 
 void ImprimeNFLayout26(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
                        bool avisar)
 {
     TLayoutNota26 layout;
+    layout.Executa(sql, motivo, destino, avisar);
+}
+
+namespace {
+namespace layout25 {
+
+using namespace segmentos_nota;
+
+const QString Data = QStringLiteral("dd/mm/yyyy");
+
+// The recipient with its own address and, for a client, its delivery address, hours and
+// Saturdays ("SIM"/"NAO"); a party that is no client delivers at its own address.
+const char *const SqlCliente =
+    "Select nf.nfcod as chavenota,coalesce(c.cliparcod,parcod) as cliparcod,pardes,parcnpjcpf,"
+    "parierg,par_inscr_produtor,parfan,parrua,parbai,parcep,mun.mundes,mun.munufsigla,parfone,"
+    "coalesce(c.cliruaent,parrua) as cliruaent,coalesce(c.clibaient,parbai) as clibaient,"
+    "coalesce(c.clicepent,parcep) as clicepent,coalesce(c.mundesent,mun.mundes) as mundesent,"
+    "coalesce(c.clifoneent,parfone) as clifoneent,coalesce(c.munufsiglaent,mun.munufsigla) as "
+    "munufsiglaent,c.clihoraent,coalesce(c.sabado,'NAO') as sabado from nf join par on parcod = "
+    "nf.nfparcod left join mun on parmuncod = mun.muncod left join (select cliparcod,cliruaent,"
+    "clibaient,clicepent,m.mundes as mundesent,clifoneent,m.munufsigla as munufsiglaent,"
+    "clihoraent,case when clientsab='S' then 'SIM' else 'NAO' end as sabado from cli left join "
+    "mun m on climuncodent = m.muncod) c on c.cliparcod = parcod where nf.nfcod in (select "
+    "unnest(cast(:0 as integer[]))) order by 1";
+
+// The payment form of the invoice's first receivable document (by due date) that is not
+// cancelled or renegotiated; a cheque shows "CH/DH".
+const char *const SqlDocumentos =
+    "select distinct on (nf.nfcod) nf.nfcod as chavenota,cast(case when tctdoc='CH' then 'CH/DH' "
+    "else tctdoc end as varchar(5)) as fpgto from nf join cpr on cprtipo='CRC' and cprdocnum = "
+    "nf.nfnum and cprdocserie = nf.nfserie and cprparcod = nf.nfparcod and cprempparcod = "
+    "nf.nfempparcod join cde on cdecprpgcprempparcod = cprempparcod and cdecprpgcprcod = cprcod "
+    "join doc on cdedoccod = doccod and docsta not in ('EX','RN') join tc on tccod = doctccod "
+    "where nf.nfcod in (select unnest(cast(:0 as integer[]))) order by nf.nfcod,docdvenc,doccod";
+
+QList<TLinhaLayout> Cabecalho()
+{
+    const auto cli = [](const char *campo, int largura, char alinhamento = 'e') {
+        return S({C("cli", campo)}, largura, alinhamento);
+    };
+    return {
+        Linha(4, {Nf("nfnum", 131, 'd', QStringLiteral("000000"))}),
+        Linha(5, {Txt(QString(), 86), Condicionado(Txt(QStringLiteral("X"), 7, 'd'), "entrada"),
+                  Condicionado(Txt(QStringLiteral("X"), 7), "saida")}),
+        Linha(11, {Nf("opnfdes", 48, 'e'), V("cfop", 4, 'c')}),
+        Linha(14, {S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, 89, 'e'),
+                   V("cnpjcpfcliente", 32, 'c'), Nf("nfdemi", 10, 'd', Data)}),
+        Linha(16, {cli("cliruaent", 70), cli("clibaient", 34, 'c'), cli("clicepent", 11, 'c')},
+              QStringLiteral("acompanhamento")),
+        Linha(16, {cli("parrua", 70), cli("parbai", 34, 'c'), cli("parcep", 11, 'c')},
+              QStringLiteral("semacompanhamento")),
+        Linha(18,
+              {cli("mundesent", 64), cli("clifoneent", 20, 'c'), cli("munufsiglaent", 3, 'c'),
+               V("inscricao", 17, 'c')},
+              QStringLiteral("acompanhamento")),
+        Linha(18,
+              {cli("mundes", 64), cli("parfone", 20, 'c'), cli("munufsigla", 3, 'c'),
+               V("inscricao", 17, 'c')},
+              QStringLiteral("semacompanhamento")),
+    };
+}
+
+QList<TLinhaLayout> Rodape()
+{
+    const auto car = [](const char *campo) { return C("car", campo); };
+    const auto pv = [](const char *campo) { return C("pv", campo); };
+    return {
+        Linha(42, {Nf("nfbcicms", 16, 'd', Valores), Nf("nfvicms", 23, 'd', Valores),
+                   Nf("nfbcicmssub", 29, 'd', Valores), Nf("nfvicmssub", 33, 'd', Valores),
+                   Nf("nfvp", 20, 'd', Valores)}),
+        Linha(44, {Nf("nfvf", 16, 'd', Valores), Nf("nfvs", 23, 'd', Valores),
+                   Nf("nfvodesp", 29, 'd', Valores), Nf("nfvipi", 33, 'd', Valores),
+                   Nf("nfvc", 20, 'd', Valores)}),
+        Linha(47, {S({car("pardes")}, 45, 'e'), V("frete", 34, 'd'), Brancos(3), Brancos(15),
+                   V("cnpjcpftransportadora", 32, 'c')}),
+        Linha(49,
+              {S({car("parrua"), T(", "), car("parbai")}, 45, 'e'), S({car("mundes")}, 57, 'c'),
+               S({car("munufsigla")}, 5, 'c'), S({car("parierg")}, 16, 'c')},
+              QStringLiteral("transportadora")),
+        Linha(53, {S(Folha("FOLHA "), 15, 'e'),
+                   S({T("No Carga: "), C("nf", "nfpvcarcod", QStringLiteral("#0000"))}, 30, 'e'),
+                   Txt(QStringLiteral(" Legenda Cl.Fisc"))}),
+        Linha(0, {S({T("Cond.Pag.: "), pv("ppdes")}, 70, 'e', false)}),
+        Linha(0, {S({T("T.Cob.: "), C("doc", "fpgto")}, 70, 'e', false)}),
+        Linha(0, {S({T("Vendedor: "), C("pv", "pvparcod", QStringLiteral("#0000"))}, 15, 'e'),
+                  S({T(" "), pv("pardes")}, 39, 'e')}),
+        Linha(0, {S({T("FANTASIA: "), C("cli", "parfan")}, 54, 'e')}),
+        Linha(0, {S({T("Horario de Entrega: "), C("cli", "clihoraent")}, 54, 'e')}),
+        Linha(0, {S({T("Recebe Sabado - "), C("cli", "sabado")}, 54, 'e')}),
+        Linha(0, {S({T("Pedido: "), C("nfi", "nfippcod", QStringLiteral("#0000"))}, 20, 'e'),
+                  S({T("Pedido do Cliente: "), pv("pvpedcli")}, 34, 'e')}),
+        Linha(0,
+              {Seg({T("Dev. ref. Nota Fiscal: "), C("nf", "nfdevnum", QStringLiteral("#000000")),
+                    T("-"), C("nf", "nfdevserie")})},
+              QStringLiteral("devolucao")),
+        Linha(65, {Brancos(23), Brancos(66), Nf("nfnum", 75, 'c', QStringLiteral("000000"))}),
+    };
+}
+
+QList<TLinhaLayout> RodapeContinuacao()
+{
+    const TSegmento asteriscos = Txt(RepeteCaractere(QLatin1Char('*'), 141));
+    const TSegmento curtos = Txt(RepeteCaractere(QLatin1Char('*'), 70));
+    QList<TLinhaLayout> linhas;
+    for (int linha : {58, 60, 63, 65, 67})
+        linhas << Linha(linha, {asteriscos});
+    // requested at line 60, written on the next line
+    linhas << Linha(60, {S(Folha("FOLHA "), 24, 'e')});
+    for (int i = 0; i < 7; ++i)
+        linhas << Linha(0, {curtos});
+    linhas << Rodape().constLast();
+    return linhas;
+}
+
+} // namespace layout25
+} // namespace
+
+TQuadroNota QuadroLayout25()
+{
+    using namespace segmentos_nota;
+    using namespace layout25;
+    TQuadroNota quadro = QuadroNotaPadrao();
+    quadro.Codigo = 25;
+    quadro.Rotina = QStringLiteral("ImprimeNFLayout25");
+    TPaginaLayout &pagina = quadro.Descricao.Pagina;
+    pagina.Arquivo = QStringLiteral("Nota.txt");
+    // draft, 10 cpi, condensed, 1/8" lines, paper-out detector, 68-line page, 6/180" feed
+    pagina.ControleInicial =
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x39\x1b\x43\x44\x1b\x4a\x06");
+    pagina.Margem = 8;
+    quadro.Descricao.Nome = QStringLiteral("layout25");
+    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho());
+    quadro.Descricao.Tabelas.insert(
+        QStringLiteral("item"),
+        {Linha(22,
+               {Item("nfipprocod", 8, 'e', QStringLiteral("#000000")), Item("prodes", 56),
+                Item("nfigtcfopcod", 4, 'c'), Item("nfigtcst", 6, 'c'), Item("nfipuveun", 4, 'c'),
+                Item("nfiqtde", 11, 'd', QStringLiteral("#,##0.0000")),
+                Item("vun", 10, 'd', Valores), Item("nfivendido", 22, 'd', Valores),
+                Item("nfialiqicms", 15, 'd', QStringLiteral("#00")), Brancos(5), Brancos(8)})});
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), Rodape());
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), RodapeContinuacao());
+    // every item on its own line, with its total at the sold value
+    quadro.SqlItens
+        .replace(QStringLiteral("coalesce(est_agrupamento,0) as est_agrupamento"),
+                 QStringLiteral("0 as est_agrupamento"))
+        .replace(QStringLiteral("nfi_val_vendido,nfiseq "),
+                 QStringLiteral("nfi_val_vendido,nfiseq,nfi_val_vendido*nfiqtde as nfivendido "));
+    quadro.SqlCliente = QString::fromLatin1(SqlCliente);
+    quadro.DescontoCapacidade = 1;
+    quadro.LinhaItem = 22;
+    quadro.LinhaObservacao = 29;
+    quadro.LinhaContinuacao = 55;
+    quadro.Continuacao = {RepeteCaractere(QLatin1Char('*'), 120) + QStringLiteral(" Continua ") +
+                          RepeteCaractere(QLatin1Char('*'), 11)};
+    quadro.FontesObservacao = {TFonteObservacaoNota::ObservacaoNota,
+                               TFonteObservacaoNota::MensagemEmpresaSalvoAC};
+    quadro.LarguraObservacao = 130;
+    quadro.JuntarQuebrasObservacao = false;
+    return quadro;
+}
+
+TLayoutNota25::TLayoutNota25() : TLayoutNota(QuadroLayout25()) {}
+
+void TLayoutNota25::AoLerSelecao()
+{
+    documentos_ = ConsultaSelecao(QString::fromLatin1(layout25::SqlDocumentos));
+    Motor().DefineConjunto(QStringLiteral("doc"), documentos_.get());
+    const auto acompanhamento = [this] { return TipoOperacao() == QLatin1String("AC"); };
+    Motor().DefineCondicao(QStringLiteral("acompanhamento"), acompanhamento);
+    Motor().DefineCondicao(QStringLiteral("semacompanhamento"),
+                           [acompanhamento] { return !acompanhamento(); });
+}
+
+void TLayoutNota25::AoAbrirItens()
+{
+    FiltraNota(*documentos_, Selecao().FieldByName(QStringLiteral("nfcod")).AsInteger());
+    desconto_ = SomaVendaSobreTotal(Itens(), QStringLiteral("nfivendido"));
+    // the state registration: the producer's when the party has one, except for "AC" when the
+    // first item's order asks for the ordinary one
+    const QString ie = Cliente().FieldByName(QStringLiteral("parierg")).AsString();
+    const QString produtor = Cliente().FieldByName(QStringLiteral("par_inscr_produtor")).AsString();
+    QString inscricao = produtor.trimmed().isEmpty() ? ie : produtor;
+    if (!produtor.trimmed().isEmpty() && TipoOperacao() == QLatin1String("AC")) {
+        Itens().First();
+        const Variant pedido =
+            VarArrayOf({Itens().FieldByName(QStringLiteral("nfippcod")).AsInteger(),
+                        Selecao().FieldByName(QStringLiteral("nfempparcod")).AsInteger()});
+        if (RetornaValorSQL(QStringLiteral("select pv_acompanhamento_inscrestadual from pv where "
+                                           "pvcod=:0 and pvempparcod=:1"),
+                            pedido)
+                .AsString()
+                .trimmed() == QLatin1String("S"))
+            inscricao = ie;
+    }
+    Motor().DefineValor(QStringLiteral("inscricao"), inscricao);
+}
+
+QStringList TLayoutNota25::LinhasAntesObservacao()
+{
+    QStringList linhas{QStringLiteral(" ")};
+    if (desconto_ > 0)
+        linhas << LinhaDesconto(93, desconto_) << QStringLiteral(" ");
+    return linhas << QString();
+}
+
+void ImprimeNFLayout25(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
+                       bool avisar)
+{
+    TLayoutNota25 layout;
     layout.Executa(sql, motivo, destino, avisar);
 }

@@ -83,3 +83,29 @@ private:
 // The entry of layout code 26.
 void ImprimeNFLayout26(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
                        bool avisar);
+
+// Layout 25: margin 8 on a 68-line form, the header from line 4 down to 18 (the delivery address
+// and the producer's registration rule for "AC"), items from line 22 at the invoiced unit value
+// and the sold total, no instalment rows (the order's payment plan and the first receivable
+// document's payment form), the discount before the observation for every operation type, the
+// footer from line 42 and the number line at 65.
+TQuadroNota QuadroLayout25();
+
+class TLayoutNota25 : public TLayoutNota
+{
+public:
+    TLayoutNota25();
+
+protected:
+    void AoLerSelecao() override;
+    void AoAbrirItens() override;
+    QStringList LinhasAntesObservacao() override;
+
+private:
+    std::unique_ptr<TQuery> documentos_;
+    double desconto_ = 0;
+};
+
+// The entry of layout code 25.
+void ImprimeNFLayout25(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
+                       bool avisar);

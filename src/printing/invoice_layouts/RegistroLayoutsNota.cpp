@@ -30,6 +30,7 @@ void RegistrarTelasLayoutsNota()
     RegistrarLayoutNota(13, ImprimeNFLayout13);
     RegistrarLayoutNota(15, ImprimeNFLayout15e43);
     RegistrarLayoutNota(16, ImprimeNFLayout16);
+    RegistrarLayoutNota(25, ImprimeNFLayout25);
     RegistrarLayoutNota(26, ImprimeNFLayout26);
     RegistrarLayoutNota(43, ImprimeNFLayout15e43);
     // the own-form invoices of the graphic print module; the destination text is not theirs
