@@ -87,7 +87,7 @@ const char *const SqlPedido =
     "on ppcod = pvppcod left join tc on tccod = pvtccod where" NOTAS_SELECAO "order by 1,2";
 
 // The party of nftranspcod (1 or more), else of nfmotcod, as the carrier of the loading.
-const char *const SqlTransportadoraDaNota =
+const char *const SqlTransportadoraNota =
     "Select nf.nfcod as chavenota,parcod as carparcod,pardes,cartf,parcnpjcpf,parrua,parbai,"
     "mundes,munufsigla,parierg from nf join car on carcod = nf.nfpvcarcod and carempparcod = "
     "nf.nfempparcod join par on parcod = case when nf.nftranspcod >= 1 then nf.nftranspcod else "
@@ -136,7 +136,7 @@ TQuadroNota QuadroNotaPadrao()
 
 QString SqlTransportadoraDaNota()
 {
-    return QString::fromLatin1(::SqlTransportadoraDaNota);
+    return QString::fromLatin1(SqlTransportadoraNota);
 }
 
 TLayoutNota::TLayoutNota(TQuadroNota quadro) : quadro_(std::move(quadro)) {}
@@ -488,7 +488,7 @@ void TLayoutNota::CarregaNota()
 
     FiltraNota(*carregamento_, nota);
     motor_->DefineValor(QStringLiteral("cnpjcpftransportadora"),
-                        FormataCPFCNPJ(Campo(*carregamento_, "parcnpjcpf")));
+                        CnpjCpfOuVazio(Campo(*carregamento_, "parcnpjcpf")));
     motor_->DefineValor(QStringLiteral("frete"),
                         Campo(*selecao_, "nftf").trimmed() == QLatin1String("C")
                             ? QStringLiteral("1")
@@ -501,6 +501,11 @@ void TLayoutNota::CarregaNota()
     itens_->Last();
     if (itens_->IsEmpty() || !pedido_->Locate(QStringLiteral("pvcod"), pedido))
         pedido_->SetFilter(QStringLiteral("chavenota is null")); // no row has a null key
+}
+
+QString TLayoutNota::CnpjCpfOuVazio(const QString &documento)
+{
+    return documento.trimmed().isEmpty() ? QString() : FormataCPFCNPJ(documento);
 }
 
 double TLayoutNota::SomaDescontoIncondicional(bool soVendaVinculada)

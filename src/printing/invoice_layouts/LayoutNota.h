@@ -212,6 +212,9 @@ protected:
     // Leaves on `conjunto` the rows of the current invoice only.
     void FiltraNota(TDataSet &conjunto, int nota) const;
 
+    // A CNPJ or CPF formatted; blank when there is none (no mask punctuation alone).
+    static QString CnpjCpfOuVazio(const QString &documento);
+
     TMotorLayout &Motor() { return *motor_; }
     TImpressaoMatricial &Saida() { return *saida_; }
     TDataSet &Selecao();

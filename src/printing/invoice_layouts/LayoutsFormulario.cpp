@@ -71,9 +71,11 @@ QList<TLinhaLayout> Rodape()
                    Nf("nfvc", 26, 'd', Valores)}),
         Linha(63, {Recuo(), S({car("pardes")}, 74, 'e'), V("frete", 33, 'e'),
                    V("cnpjcpftransportadora", 18, 'e')}),
-        Linha(65, {Recuo(), S({car("parrua"), T(", "), car("parbai")}, 66, 'e'),
-                   S({car("mundes")}, 34, 'e'), S({car("munufsigla")}, 10, 'e'),
-                   S({car("parierg")}, 14, 'e')}),
+        Linha(65,
+              {Recuo(), S({car("parrua"), T(", "), car("parbai")}, 66, 'e'),
+               S({car("mundes")}, 34, 'e'), S({car("munufsigla")}, 10, 'e'),
+               S({car("parierg")}, 14, 'e')},
+              QStringLiteral("transportadora")),
         Linha(67, {Recuo(), V("qtdetotal", 17, 'e', Valores), Txt(QStringLiteral("Diversas"), 50),
                    Txt(QStringLiteral("Diversas"), 40), Nf("nfpesob", 17, 'e', Valores),
                    Nf("nfpesol", 7, 'e', Valores)}),
@@ -259,8 +261,10 @@ QList<TLinhaLayout> Rodape()
         Linha(72,
               {S({mot("pardes")}, 76, 'e'), V("frete", 10, 'e'), S({C("vei", "veiplaca")}, 14, 'e'),
                S({C("vei", "veiufplaca")}, 5, 'e'), V("cnpjcpfmotorista", 29, 'c')}),
-        Linha(74, {S({mot("parrua"), T(", "), mot("parbai")}, 62, 'e'), S({mot("mundes")}, 34, 'e'),
-                   S({mot("munufsigla")}, 7, 'c'), S({mot("parierg")}, 31, 'c')}),
+        Linha(74,
+              {S({mot("parrua"), T(", "), mot("parbai")}, 62, 'e'), S({mot("mundes")}, 34, 'e'),
+               S({mot("munufsigla")}, 7, 'c'), S({mot("parierg")}, 31, 'c')},
+              QStringLiteral("motorista")),
         Linha(76, {Txt(QStringLiteral(" "), 11, 'c', true),
                    Txt(QStringLiteral("Diversas"), 26, 'c', true),
                    Txt(QStringLiteral("Diversas"), 17, 'c', true),
@@ -368,6 +372,7 @@ void TLayoutNota15e43::AoLerSelecao()
     veiculo_ = ConsultaSelecao(QString::fromLatin1(layout15e43::SqlVeiculo));
     Motor().DefineConjunto(QStringLiteral("mot"), motorista_.get());
     Motor().DefineConjunto(QStringLiteral("vei"), veiculo_.get());
+    Motor().DefineCondicao(QStringLiteral("motorista"), [this] { return !motorista_->IsEmpty(); });
 }
 
 void TLayoutNota15e43::AoAbrirItens()
@@ -378,7 +383,7 @@ void TLayoutNota15e43::AoAbrirItens()
     FiltraNota(*veiculo_, nota);
     Motor().DefineValor(
         QStringLiteral("cnpjcpfmotorista"),
-        FormataCPFCNPJ(motorista_->FieldByName(QStringLiteral("parcnpjcpf")).AsString()));
+        CnpjCpfOuVazio(motorista_->FieldByName(QStringLiteral("parcnpjcpf")).AsString()));
 }
 
 void ImprimeNFLayout15e43(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
@@ -706,7 +711,7 @@ TQuadroNota QuadroLayout25()
                  QStringLiteral("0 as est_agrupamento"))
         .replace(QStringLiteral("nfi_val_vendido,nfiseq "),
                  QStringLiteral("nfi_val_vendido,nfiseq,nfi_val_vendido*nfiqtde as nfivendido "));
-    quadro.SqlCliente = QString::fromLatin1(SqlCliente);
+    quadro.SqlCliente = QString::fromLatin1(layout25::SqlCliente);
     quadro.DescontoCapacidade = 1;
     quadro.LinhaItem = 22;
     quadro.LinhaObservacao = 29;

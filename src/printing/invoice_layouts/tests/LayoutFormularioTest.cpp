@@ -2,7 +2,8 @@
 // lines of layout 13, its pages and continuation, its three instalment lines, its carrier, its
 // CFOP and its observation, and the print state by destination; layout 15's instalment cells,
 // grouped lines, "VV" values and discount, observation by operation type, driver and vehicle,
-// and its continuation; layout 26's sale values, discount, pages, observation and spacing bytes.
+// and its continuation; layout 25's header by operation type, discount and footer; layout 26's sale
+// values, discount, pages, observation and spacing bytes.
 #include "printing/invoice_layouts/tests/LayoutNotaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -290,13 +291,14 @@ TEST_F(LayoutFormularioTest, Layout15Continua)
 // totals, any operation type) between an empty line and " " before the observation; "Dev.NF: ".
 TEST_F(LayoutFormularioTest, Layout26ValoresDeVendaEDesconto)
 {
-    Garante({Nota(2601, {{9101, 2, 20}, {9102, 1, 8}}, 0, OperacaoLayout(26))});
+    Garante({Nota(8601, {{9101, 2, 20}, {9102, 1, 8}}, 0, OperacaoLayout(26))});
     ExecutaSQL(QStringLiteral("update nfi set nfivv = case nfiseq when 1 then 12 else 8 end where "
                               "nfinfcod = :0"),
-               CodigoNota(2601));
+               CodigoNota(8601));
     ExecutaSQL(QStringLiteral("update nf set nfdevnum = 77, nfdevserie = '1' where nfcod = :0"),
-               CodigoNota(2601));
-    const QByteArray bytes = ImprimeLayout(26, {2601}, true);
+               CodigoNota(8601));
+
+    const QByteArray bytes = ImprimeLayout(26, {8601}, true);
     const TLeitorSaidaTexto leitor(bytes);
     ASSERT_EQ(leitor.Paginas(), 1) << DumpSaidaTexto(bytes).toStdString();
     const auto item = leitor.Procura(QStringLiteral("   002"));
@@ -310,7 +312,7 @@ TEST_F(LayoutFormularioTest, Layout26ValoresDeVendaEDesconto)
               AlinhaTexto(QStringLiteral(" Desconto : "), 113, QLatin1Char('d'), true) +
                   AlinhaTexto(QStringLiteral("4,00"), 19, QLatin1Char('d'), true));
     EXPECT_EQ(leitor.Linha(1, 26), QStringLiteral(" "));
-    EXPECT_TRUE(leitor.Linhas(1).contains(QStringLiteral("Dev.NF: 000077-1")));
+    EXPECT_TRUE(leitor.Linhas(1).join(u'|').contains(QStringLiteral("|Dev.NF: 000077-1")));
 }
 
 // elqinf 20: 18 item lines a page, " Continua " at line 54, "FOLHA 01/02"; "AR" begins its
@@ -318,10 +320,10 @@ TEST_F(LayoutFormularioTest, Layout26ValoresDeVendaEDesconto)
 TEST_F(LayoutFormularioTest, Layout26PaginasEObservacao)
 {
     ExecutaSQL(QStringLiteral("update el set elqinf = 20 where ellaycod = 26"));
-    TNotaTeste ar = Nota(2611, ItensSimples(20), 0, RetornoAR26);
+    TNotaTeste ar = Nota(8611, ItensSimples(20), 0, RetornoAR26);
     ar.Observacao = QStringLiteral("RETORNO DE VASILHAME");
     Garante({ar});
-    const QByteArray bytes = ImprimeLayout(26, {2611}, true);
+    const QByteArray bytes = ImprimeLayout(26, {8611}, true);
     const TLeitorSaidaTexto leitor(bytes);
     ASSERT_EQ(leitor.Paginas(), 2) << DumpSaidaTexto(bytes).toStdString();
     EXPECT_FALSE(leitor.Linha(1, 39).trimmed().isEmpty());
@@ -340,13 +342,91 @@ TEST_F(LayoutFormularioTest, Layout26PaginasEObservacao)
 // The text file has no set-up bytes, but ESC 3 27 leads line 3 and ESC 0 line 9, as on paper.
 TEST_F(LayoutFormularioTest, Layout26EspacamentoNoArquivo)
 {
-    Garante({Nota(2621, {{9101, 1, 10}}, 0, OperacaoLayout(26))});
+    Garante({Nota(8621, {{9101, 1, 10}}, 0, OperacaoLayout(26))});
     for (bool impressora : {false, true}) {
-        const QList<QByteArray> linhas = ImprimeLayout(26, {2621}, impressora).split('\n');
+        const QList<QByteArray> linhas = ImprimeLayout(26, {8621}, impressora).split('\n');
         ASSERT_GT(linhas.size(), 9);
         EXPECT_TRUE(linhas.at(2).startsWith(QByteArrayLiteral("\x1b\x33\x1b"))) << impressora;
         EXPECT_TRUE(linhas.at(8).startsWith(QByteArrayLiteral("\x1b\x30"))) << impressora;
         EXPECT_EQ(linhas.at(0).startsWith(QByteArrayLiteral("\x1b\x78\x00")), impressora);
+    }
+}
+
+// Layout 25 (margin 8): more than one CFOP prints "Dive"; the discount line between two " "
+// lines for any type; a returned invoice's line; no loading: no carrier on line 47, no line 49,
+// "No Carga: 0000"; the company message except for "AC".
+TEST_F(LayoutFormularioTest, Layout25Casos)
+{
+    TNotaTeste venda =
+        Nota(8501, {{9101, 2, 20, 12}, {9102, 1, 8, 8, 5405}}, 0, OperacaoLayout(25));
+    venda.Carregamento = 0;
+    venda.Observacao = QStringLiteral("ENTREGA URGENTE");
+    TNotaTeste ac = Nota(8502, {{9101, 1, 10}}, 0, Acompanhamento25);
+    Garante({venda, ac});
+    ExecutaSQL(QStringLiteral("update nf set nfdevnum = 77, nfdevserie = '1' where nfcod = :0"),
+               CodigoNota(8501));
+    ExecutaSQL(QStringLiteral("update conf set confmensnf = 'OBRIGADO PELA PREFERENCIA' where "
+                              "confempparcod = 1"));
+    const QByteArray bytes = ImprimeLayout(25, {8501, 8502}, true);
+    const TLeitorSaidaTexto leitor(bytes);
+    ASSERT_EQ(leitor.Paginas(), 2) << DumpSaidaTexto(bytes).toStdString();
+    EXPECT_EQ(leitor.Texto(1, 11, 57, 4), QStringLiteral("Dive"));
+    EXPECT_EQ(leitor.Texto(2, 11, 57, 4), QStringLiteral("5102"));
+    // the observation at 29: " ", the discount (2 × 12 + 8 − 28), " ", an empty line, the text
+    EXPECT_EQ(leitor.Linha(1, 29).trimmed(), QString());
+    EXPECT_EQ(leitor.Texto(1, 30, 9),
+              AlinhaTexto(QStringLiteral(" Desconto : "), 93, QLatin1Char('d'), true) +
+                  AlinhaTexto(QStringLiteral("4,00"), 19, QLatin1Char('d'), true));
+    EXPECT_EQ(leitor.Linha(1, 31).trimmed(), QString());
+    EXPECT_EQ(leitor.Texto(1, 33, 9), QStringLiteral("ENTREGA URGENTE"));
+    EXPECT_EQ(leitor.Texto(1, 34, 9), QStringLiteral("OBRIGADO PELA PREFERENCIA"));
+    // no carrier: its name and CNPJ blank (the freight code is the invoice's)
+    EXPECT_TRUE(leitor.Texto(1, 47, 9, 45).trimmed().isEmpty());
+    EXPECT_TRUE(leitor.Texto(1, 47, 106).trimmed().isEmpty()) << leitor.Linha(1, 47).toStdString();
+    EXPECT_TRUE(leitor.Linha(1, 49).trimmed().isEmpty());
+    EXPECT_EQ(leitor.Texto(1, 53, 24, 14), QStringLiteral("No Carga: 0000"));
+    EXPECT_TRUE(
+        leitor.Linhas(1).join(u'|').contains(QStringLiteral("Dev. ref. Nota Fiscal: 000077-1")));
+    EXPECT_FALSE(leitor.Linhas(2).join(u'|').contains(QStringLiteral("Dev. ref.")));
+    // "AC": no company message
+    EXPECT_FALSE(leitor.Linhas(2).join(u'|').contains(QStringLiteral("OBRIGADO")));
+    EXPECT_FALSE(leitor.Linhas(2).join(u'|').contains(QStringLiteral("Desconto")));
+}
+
+// "AC": the delivery address, and the producer's registration unless the order asks for the
+// ordinary one; any other type: the party's own address and the producer's registration.
+TEST_F(LayoutFormularioTest, Layout25InscricaoDoProdutor)
+{
+    Garante({Nota(8511, {{9101, 1, 10}}, 0, Acompanhamento25),
+             Nota(8512, {{9101, 1, 10}}, 0, OperacaoLayout(25))});
+    ExecutaSQL(QStringLiteral("update par set par_inscr_produtor = 'PR-555' where parcod = 30"));
+    ExecutaSQL(
+        QStringLiteral("update cli set cliruaent = 'RUA DA ENTREGA 1' where cliparcod = 30"));
+    ExecutaSQL(QStringLiteral("update par set parrua = 'RUA DO CADASTRO 2' where parcod = 30"));
+    const QString ie =
+        RetornaValorSQL(QStringLiteral("select parierg from par where parcod = 30")).AsString();
+    struct Caso
+    {
+        int numero;
+        const char *acompanhamento;
+        QString inscricao, rua;
+    };
+    const Caso casos[] = {
+        {8511, "S", ie, QStringLiteral("RUA DA ENTREGA 1")},
+        {8511, "N", QStringLiteral("PR-555"), QStringLiteral("RUA DA ENTREGA 1")},
+        {8512, "S", QStringLiteral("PR-555"), QStringLiteral("RUA DO CADASTRO 2")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.numero);
+        SCOPED_TRACE(c.acompanhamento);
+        ExecutaSQL(QStringLiteral("update pv set pv_acompanhamento_inscrestadual = :0 where "
+                                  "pvcod = :1"),
+                   VarArrayOf({QString::fromLatin1(c.acompanhamento), Pedido}));
+        const QByteArray bytes = ImprimeLayout(25, {c.numero}, true);
+        const TLeitorSaidaTexto leitor(bytes);
+        EXPECT_EQ(leitor.Texto(1, 18, 96, 17).trimmed(), c.inscricao)
+            << DumpSaidaTexto(bytes).toStdString();
+        EXPECT_EQ(leitor.Texto(1, 16, 9, 70).trimmed(), c.rua);
     }
 }
 
