@@ -10,6 +10,65 @@
 #include "printing/invoice_layouts/SegmentosNota.h"
 
 namespace {
+
+using rascunho::Linha;
+
+// A pre-printed form on the frame: "Nota.txt", its set-up, margin and tables, capacity
+// elqinf − 2.
+TQuadroNota QuadroFormulario(int codigo, const QString &rotina, const QString &nome,
+                             const QByteArray &controle, int margem, QList<TLinhaLayout> cabecalho,
+                             QList<TLinhaLayout> item, QList<TLinhaLayout> rodape,
+                             QList<TLinhaLayout> continuacao)
+{
+    TQuadroNota quadro = QuadroNotaPadrao();
+    quadro.Codigo = codigo;
+    quadro.Rotina = rotina;
+    TPaginaLayout &pagina = quadro.Descricao.Pagina;
+    pagina.Arquivo = QStringLiteral("Nota.txt");
+    pagina.ControleInicial = controle;
+    pagina.Margem = margem;
+    quadro.Descricao.Nome = nome;
+    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), std::move(cabecalho));
+    quadro.Descricao.Tabelas.insert(QStringLiteral("item"), std::move(item));
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), std::move(rodape));
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), std::move(continuacao));
+    quadro.DescontoCapacidade = 2;
+    return quadro;
+}
+
+// The continued form's footer: rows of `largura` asterisks at `linhas` (after `recuo`), the page
+// line, `curtas` rows of `larguraCurta` asterisks and the number line.
+QList<TLinhaLayout> RodapeContinuacaoFormulario(std::initializer_list<int> linhas, int largura,
+                                                const TLinhaLayout &folha, int curtas,
+                                                int larguraCurta, const TLinhaLayout &numero,
+                                                const QList<TSegmento> &recuo = {})
+{
+    QList<TLinhaLayout> rodape;
+    for (int linha : linhas)
+        rodape << Linha(linha, recuo + QList<TSegmento>{rascunho::Txt(
+                                           RepeteCaractere(QLatin1Char('*'), largura))});
+    rodape << folha;
+    for (int i = 0; i < curtas; ++i)
+        rodape << Linha(0, recuo + QList<TSegmento>{rascunho::Txt(
+                                       RepeteCaractere(QLatin1Char('*'), larguraCurta))});
+    return rodape << numero;
+}
+
+// The frame's item query with every item on its own line (groupings or not) and, after the
+// line's sequence, the `colunas` a form adds.
+QString SqlItensSemAgrupamento(QString sql, const QString &colunas = QString())
+{
+    sql.replace(QStringLiteral("coalesce(est_agrupamento,0) as est_agrupamento"),
+                QStringLiteral("0 as est_agrupamento"));
+    if (!colunas.isEmpty())
+        sql.replace(QStringLiteral("nfi_val_vendido,nfiseq "),
+                    QStringLiteral("nfi_val_vendido,nfiseq,") + colunas + QLatin1Char(' '));
+    return sql;
+}
+
+} // namespace
+
+namespace {
 namespace layout13 {
 
 using namespace segmentos_nota;
@@ -97,16 +156,9 @@ QList<TLinhaLayout> Rodape()
 
 QList<TLinhaLayout> RodapeContinuacao()
 {
-    const TSegmento asteriscos = Txt(RepeteCaractere(QLatin1Char('*'), 134));
-    const TSegmento curtos = Txt(RepeteCaractere(QLatin1Char('*'), 51));
-    QList<TLinhaLayout> linhas;
-    for (int linha : {57, 60, 62, 65, 67, 69})
-        linhas << Linha(linha, {Recuo(), asteriscos});
-    linhas << Linha(71, {Recuo(), Seg(Folha(" FOLHA "))});
-    for (int i = 0; i < 5; ++i)
-        linhas << Linha(0, {Recuo(), curtos});
-    linhas << LinhaNumero(83, 117);
-    return linhas;
+    return RodapeContinuacaoFormulario({57, 60, 62, 65, 67, 69}, 134,
+                                       Linha(71, {Recuo(), Seg(Folha(" FOLHA "))}), 5, 51,
+                                       LinhaNumero(83, 117), {Recuo()});
 }
 
 } // namespace layout13
@@ -116,34 +168,22 @@ TQuadroNota QuadroLayout13()
 {
     using namespace segmentos_nota;
     using namespace layout13;
-    TQuadroNota quadro = QuadroNotaPadrao();
-    quadro.Codigo = 13;
-    quadro.Rotina = QStringLiteral("ImprimeNFLayout13");
-    TPaginaLayout &pagina = quadro.Descricao.Pagina;
-    pagina.Arquivo = QStringLiteral("Nota.txt");
     // draft, 10 cpi, condensed, 1/8" lines, no skip over perforation, 88-line page
-    pagina.ControleInicial =
-        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x43\x58");
-    pagina.Margem = 2;
-    // 18/180" paper feed at the top of every form, in the file too
-    quadro.InicioPaginaImpressora = QByteArrayLiteral("\x1b\x4a\x12");
-    quadro.InicioPaginaArquivo = quadro.InicioPaginaImpressora;
-    quadro.Descricao.Nome = QStringLiteral("layout13");
-    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho());
-    quadro.Descricao.Tabelas.insert(
-        QStringLiteral("item"),
+    TQuadroNota quadro = QuadroFormulario(
+        13, QStringLiteral("ImprimeNFLayout13"), QStringLiteral("layout13"),
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x43\x58"), 2,
+        Cabecalho(),
         {Linha(23, {Recuo(), Item("nfipprocod", 12), Item("prodes", 46),
                     Item("nfigtcfopcod", 5, 'c'), Item("nfigtcst", 8, 'c'),
                     Item("nfipuveun", 8, 'c'), Item("nfiqtde", 7, 'd', QStringLiteral("#000")),
                     Item("vun", 16, 'd', Valores), Item("nfivt", 18, 'd', Valores),
-                    Item("nfialiqicms", 9, 'd', QStringLiteral("#00"))})});
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), Rodape());
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), RodapeContinuacao());
-    // every item on its own line, groupings or not
-    quadro.SqlItens.replace(QStringLiteral("coalesce(est_agrupamento,0) as est_agrupamento"),
-                            QStringLiteral("0 as est_agrupamento"));
+                    Item("nfialiqicms", 9, 'd', QStringLiteral("#00"))})},
+        Rodape(), RodapeContinuacao());
+    // 18/180" paper feed at the top of every form, in the file too
+    quadro.InicioPaginaImpressora = QByteArrayLiteral("\x1b\x4a\x12");
+    quadro.InicioPaginaArquivo = quadro.InicioPaginaImpressora;
+    quadro.SqlItens = SqlItensSemAgrupamento(quadro.SqlItens);
     quadro.SqlCarregamento = SqlTransportadoraDaNota();
-    quadro.DescontoCapacidade = 2;
     quadro.LinhaItem = 23;
     quadro.LinhaObservacao = 23;
     quadro.LinhaContinuacao = 56;
@@ -296,16 +336,8 @@ QList<TLinhaLayout> Rodape()
 
 QList<TLinhaLayout> RodapeContinuacao()
 {
-    const TSegmento asteriscos = Txt(RepeteCaractere(QLatin1Char('*'), 134));
-    const TSegmento curtos = Txt(RepeteCaractere(QLatin1Char('*'), 58));
-    QList<TLinhaLayout> linhas;
-    for (int linha : {65, 69, 72, 74, 76})
-        linhas << Linha(linha, {asteriscos});
-    linhas << Linha(79, {Seg(Folha(" FOLHA "))});
-    for (int i = 0; i < 5; ++i)
-        linhas << Linha(0, {curtos});
-    linhas << LinhaNumero(92, 123);
-    return linhas;
+    return RodapeContinuacaoFormulario(
+        {65, 69, 72, 74, 76}, 134, Linha(79, {Seg(Folha(" FOLHA "))}), 5, 58, LinhaNumero(92, 123));
 }
 
 } // namespace layout15e43
@@ -315,24 +347,17 @@ TQuadroNota QuadroLayout15e43()
 {
     using namespace segmentos_nota;
     using namespace layout15e43;
-    TQuadroNota quadro = QuadroNotaPadrao();
-    quadro.Codigo = 15;
-    quadro.Rotina = QStringLiteral("ImprimeNFLayout15e43");
-    TPaginaLayout &pagina = quadro.Descricao.Pagina;
-    pagina.Arquivo = QStringLiteral("Nota.txt");
     // draft, 10 cpi, condensed, 1/8" lines, 96-line page
-    pagina.ControleInicial = QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x60");
-    pagina.Margem = 2;
-    quadro.Descricao.Nome = QStringLiteral("layout15e43");
-    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho());
-    quadro.Descricao.Tabelas.insert(
-        QStringLiteral("item"),
+    TQuadroNota quadro = QuadroFormulario(
+        15, QStringLiteral("ImprimeNFLayout15e43"), QStringLiteral("layout15e43"),
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x60"), 2, Cabecalho(),
         {Linha(26,
                {Item("proref", 9), S({C("nfi", "prodes"), T(" "), C("nfi", "gtlegenda")}, 57, 'e'),
                 Item("nfigtcfopcod", 6, 'c'), Item("nfigtcst", 4, 'c'), Item("nfipuveun", 6, 'c'),
                 Item("nfiqtde", 6, 'd', QStringLiteral("#000")),
                 V("valorunitario", 16, 'd', Valores), V("valortotal", 23, 'd', Valores),
-                Item("nfialiqicms", 5, 'd', QStringLiteral("#00"))})});
+                Item("nfialiqicms", 5, 'd', QStringLiteral("#00"))})},
+        Rodape(), RodapeContinuacao());
     quadro.Descricao.Tabelas.insert(
         QStringLiteral("agrupado"),
         {Linha(26,
@@ -340,9 +365,6 @@ TQuadroNota QuadroLayout15e43()
                 V("agr_cst", 4, 'c'), V("agr_un", 6, 'c'),
                 V("agr_qtde", 6, 'd', QStringLiteral("#000")), V("agr_vun", 16, 'd', Valores),
                 V("agr_vtotal", 23, 'd', Valores), V("agr_icms", 5, 'd', QStringLiteral("#00"))})});
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), Rodape());
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), RodapeContinuacao());
-    quadro.DescontoCapacidade = 2;
     quadro.LinhaItem = 26;
     quadro.LinhaObservacao = 26;
     quadro.LinhaContinuacao = 62;
@@ -456,16 +478,9 @@ QList<TLinhaLayout> Rodape()
 
 QList<TLinhaLayout> RodapeContinuacao()
 {
-    const TSegmento asteriscos = Txt(RepeteCaractere(QLatin1Char('*'), 134));
-    const TSegmento curtos = Txt(RepeteCaractere(QLatin1Char('*'), 72));
-    QList<TLinhaLayout> linhas;
-    for (int linha : {60, 63, 67, 69, 71})
-        linhas << Linha(linha, {asteriscos});
-    linhas << Linha(74, {Txt(QString(), 12), S(Folha("FOLHA "), 60, 'e')});
-    for (int i = 0; i < 3; ++i)
-        linhas << Linha(0, {curtos});
-    linhas << Rodape().constLast();
-    return linhas;
+    return RodapeContinuacaoFormulario({60, 63, 67, 69, 71}, 134,
+                                       Linha(74, {Txt(QString(), 12), S(Folha("FOLHA "), 60, 'e')}),
+                                       3, 72, Rodape().constLast());
 }
 
 } // namespace layout26
@@ -475,31 +490,18 @@ TQuadroNota QuadroLayout26()
 {
     using namespace segmentos_nota;
     using namespace layout26;
-    TQuadroNota quadro = QuadroNotaPadrao();
-    quadro.Codigo = 26;
-    quadro.Rotina = QStringLiteral("ImprimeNFLayout26");
-    TPaginaLayout &pagina = quadro.Descricao.Pagina;
-    pagina.Arquivo = QStringLiteral("Nota.txt");
     // draft, 10 cpi, condensed, 1/8" lines, paper-out detector, 88-line page
-    pagina.ControleInicial =
-        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x39\x1b\x43\x58");
-    pagina.Margem = 0;
-    quadro.Descricao.Nome = QStringLiteral("layout26");
-    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho());
-    quadro.Descricao.Tabelas.insert(
-        QStringLiteral("item"),
+    TQuadroNota quadro = QuadroFormulario(
+        26, QStringLiteral("ImprimeNFLayout26"), QStringLiteral("layout26"),
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x39\x1b\x43\x58"), 0,
+        Cabecalho(),
         {Linha(22, {Item("proref", 14), Item("prodes", 65), Item("nfigtcst", 5),
                     Item("nfipuveun", 3), Item("nfiqtde", 7, 'd', QStringLiteral("#000")),
-                    Item("nfivv", 19, 'd', Valores), Item("nfivvtotal", 19, 'd', Valores)})});
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), Rodape());
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), RodapeContinuacao());
+                    Item("nfivv", 19, 'd', Valores), Item("nfivvtotal", 19, 'd', Valores)})},
+        Rodape(), RodapeContinuacao());
     // every item on its own line, with its sale value per unit and times the quantity
-    quadro.SqlItens
-        .replace(QStringLiteral("coalesce(est_agrupamento,0) as est_agrupamento"),
-                 QStringLiteral("0 as est_agrupamento"))
-        .replace(QStringLiteral("nfi_val_vendido,nfiseq "),
-                 QStringLiteral("nfi_val_vendido,nfiseq,nfivv,nfivv*nfiqtde as nfivvtotal "));
-    quadro.DescontoCapacidade = 2;
+    quadro.SqlItens = SqlItensSemAgrupamento(quadro.SqlItens,
+                                             QStringLiteral("nfivv,nfivv*nfiqtde as nfivvtotal"));
     quadro.LinhaItem = 22;
     quadro.LinhaObservacao = 22;
     quadro.LinhaContinuacao = 54;
@@ -664,17 +666,10 @@ QList<TLinhaLayout> Rodape()
 
 QList<TLinhaLayout> RodapeContinuacao()
 {
-    const TSegmento asteriscos = Txt(RepeteCaractere(QLatin1Char('*'), 141));
-    const TSegmento curtos = Txt(RepeteCaractere(QLatin1Char('*'), 70));
-    QList<TLinhaLayout> linhas;
-    for (int linha : {58, 60, 63, 65, 67})
-        linhas << Linha(linha, {asteriscos});
-    // requested at line 60, written on the next line
-    linhas << Linha(60, {S(Folha("FOLHA "), 24, 'e')});
-    for (int i = 0; i < 7; ++i)
-        linhas << Linha(0, {curtos});
-    linhas << Rodape().constLast();
-    return linhas;
+    // the page line requested at line 60, written on the next line
+    return RodapeContinuacaoFormulario({58, 60, 63, 65, 67}, 141,
+                                       Linha(60, {S(Folha("FOLHA "), 24, 'e')}), 7, 70,
+                                       Rodape().constLast());
 }
 
 } // namespace layout25
@@ -684,33 +679,21 @@ TQuadroNota QuadroLayout25()
 {
     using namespace segmentos_nota;
     using namespace layout25;
-    TQuadroNota quadro = QuadroNotaPadrao();
-    quadro.Codigo = 25;
-    quadro.Rotina = QStringLiteral("ImprimeNFLayout25");
-    TPaginaLayout &pagina = quadro.Descricao.Pagina;
-    pagina.Arquivo = QStringLiteral("Nota.txt");
     // draft, 10 cpi, condensed, 1/8" lines, paper-out detector, 68-line page, 6/180" feed
-    pagina.ControleInicial =
-        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x39\x1b\x43\x44\x1b\x4a\x06");
-    pagina.Margem = 8;
-    quadro.Descricao.Nome = QStringLiteral("layout25");
-    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), Cabecalho());
-    quadro.Descricao.Tabelas.insert(
-        QStringLiteral("item"),
+    TQuadroNota quadro = QuadroFormulario(
+        25, QStringLiteral("ImprimeNFLayout25"), QStringLiteral("layout25"),
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x39\x1b\x43\x44\x1b\x4a\x06"),
+        8, Cabecalho(),
         {Linha(22,
                {Item("nfipprocod", 8, 'e', QStringLiteral("#000000")), Item("prodes", 56),
                 Item("nfigtcfopcod", 4, 'c'), Item("nfigtcst", 6, 'c'), Item("nfipuveun", 4, 'c'),
                 Item("nfiqtde", 11, 'd', QStringLiteral("#,##0.0000")),
                 Item("vun", 10, 'd', Valores), Item("nfivendido", 22, 'd', Valores),
-                Item("nfialiqicms", 15, 'd', QStringLiteral("#00")), Brancos(5), Brancos(8)})});
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), Rodape());
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), RodapeContinuacao());
+                Item("nfialiqicms", 15, 'd', QStringLiteral("#00")), Brancos(5), Brancos(8)})},
+        Rodape(), RodapeContinuacao());
     // every item on its own line, with its total at the sold value
-    quadro.SqlItens
-        .replace(QStringLiteral("coalesce(est_agrupamento,0) as est_agrupamento"),
-                 QStringLiteral("0 as est_agrupamento"))
-        .replace(QStringLiteral("nfi_val_vendido,nfiseq "),
-                 QStringLiteral("nfi_val_vendido,nfiseq,nfi_val_vendido*nfiqtde as nfivendido "));
+    quadro.SqlItens = SqlItensSemAgrupamento(
+        quadro.SqlItens, QStringLiteral("nfi_val_vendido*nfiqtde as nfivendido"));
     quadro.SqlCliente = QString::fromLatin1(layout25::SqlCliente);
     quadro.DescontoCapacidade = 1;
     quadro.LinhaItem = 22;
