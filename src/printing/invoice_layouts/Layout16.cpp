@@ -4,45 +4,12 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/SysUtils.h"
-#include "printing/drafts/SegmentosRascunho.h"
-
-using namespace rascunho;
+#include "printing/invoice_layouts/SegmentosNota.h"
 
 namespace {
+namespace layout16 {
 
-const QString Valores = QStringLiteral("#,##0.00");
-
-TSegmento Nf(const char *campo, int largura, char alinhamento, const QString &mascara = {})
-{
-    return Seg({P::DeCampo(QStringLiteral("nf"), QString::fromLatin1(campo), mascara)}, largura,
-               alinhamento, true);
-}
-
-TParteSegmento C(const char *conjunto, const char *campo, const QString &mascara = {})
-{
-    return P::DeCampo(QString::fromLatin1(conjunto), QString::fromLatin1(campo), mascara);
-}
-
-TParteSegmento T(const char *texto)
-{
-    return P::DeTexto(QString::fromUtf8(texto));
-}
-
-TSegmento S(QList<TParteSegmento> partes, int largura, char alinhamento, bool cortar = true)
-{
-    return Seg(std::move(partes), largura, alinhamento, cortar);
-}
-
-TSegmento Brancos(int largura)
-{
-    return Txt(QString(), largura, 'e', true);
-}
-
-TSegmento Condicionado(TSegmento segmento, const char *condicao)
-{
-    segmento.Condicao = QString::fromLatin1(condicao);
-    return segmento;
-}
+using namespace segmentos_nota;
 
 QList<TLinhaLayout> Cabecalho()
 {
@@ -90,10 +57,8 @@ QList<TLinhaLayout> Rodape()
                    Txt(QStringLiteral("Diversas"), 24, 'c', true),
                    Txt(QStringLiteral(" "), 16, 'c', true), Nf("nfpesob", 28, 'c'),
                    Nf("nfpesol", 19, 'c')}),
-        Linha(83, {S({T("FOLHA "), P::DeValor(QStringLiteral("pagina"), QStringLiteral("00")),
-                      T("/"), P::DeValor(QStringLiteral("paginas"), QStringLiteral("00"))},
-                     41, 'e'),
-                   S({T("Ped Cliente: "), C("pv", "pvpedcli")}, 22, 'e')}),
+        Linha(83,
+              {S(Folha("FOLHA "), 41, 'e'), S({T("Ped Cliente: "), C("pv", "pvpedcli")}, 22, 'e')}),
         Linha(84,
               {Txt(QStringLiteral(" "), 41, 'e', true),
                S({T("Num NF: "), C("nf", "nfnum", QStringLiteral("000000")), T("-"),
@@ -122,30 +87,20 @@ QList<TLinhaLayout> RodapeContinuacao()
     const TSegmento asteriscos = Txt(RepeteCaractere(QLatin1Char('*'), 120));
     const TSegmento curtos = Txt(RepeteCaractere(QLatin1Char('*'), 51));
     return {
-        Linha(70, {asteriscos}),
-        Linha(72, {asteriscos}),
-        Linha(75, {asteriscos}),
-        Linha(78, {asteriscos}),
-        Linha(80, {asteriscos}),
-        Linha(83, {Seg({T(" FOLHA "), P::DeValor(QStringLiteral("pagina"), QStringLiteral("00")),
-                        T("/"), P::DeValor(QStringLiteral("paginas"), QStringLiteral("00"))})}),
-        Linha(84, {curtos}),
-        Linha(85, {curtos}),
-        Linha(86, {curtos}),
-        Linha(87, {curtos}),
-        Linha(88, {curtos}),
+        Linha(70, {asteriscos}), Linha(72, {asteriscos}), Linha(75, {asteriscos}),
+        Linha(78, {asteriscos}), Linha(80, {asteriscos}), Linha(83, {Seg(Folha(" FOLHA "))}),
+        Linha(84, {curtos}),     Linha(85, {curtos}),     Linha(86, {curtos}),
+        Linha(87, {curtos}),     Linha(88, {curtos}),
     };
 }
 
-TSegmento V(const char *valor, int largura, char alinhamento, const QString &mascara = {})
-{
-    return S({P::DeValor(QString::fromLatin1(valor), mascara)}, largura, alinhamento);
-}
-
+} // namespace layout16
 } // namespace
 
 TQuadroNota QuadroLayout16()
 {
+    using namespace segmentos_nota;
+    using namespace layout16;
     TQuadroNota quadro = QuadroNotaPadrao();
     quadro.Codigo = 16;
     quadro.Rotina = QStringLiteral("ImprimeNFLayout16");
@@ -200,6 +155,8 @@ TQuadroNota QuadroLayout16()
 
 TLayoutNota16::TLayoutNota16() : TLayoutNota(QuadroLayout16()) {}
 
+TLayoutNota16::TLayoutNota16(TQuadroNota quadro) : TLayoutNota(std::move(quadro)) {}
+
 double TLayoutNota16::CalculaDesconto()
 {
     return SomaDescontoIncondicional(true);
@@ -212,6 +169,11 @@ void TLayoutNota16::AoAbrirItens()
 }
 
 QStringList TLayoutNota16::LinhasAntesObservacao()
+{
+    return LinhasDesconto();
+}
+
+QStringList TLayoutNota16::LinhasDesconto() const
 {
     if (desconto_ <= 0)
         return {};

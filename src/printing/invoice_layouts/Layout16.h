@@ -20,6 +20,10 @@ public:
     using TLayoutNota::AcumulaAgrupamento;
 
 protected:
+    // A form of the same rules (grouped lines, the "VV" discount) on its own description.
+    explicit TLayoutNota16(TQuadroNota quadro);
+    // The empty line and " Desconto Incondicional : " with the discount; none without discount.
+    QStringList LinhasDesconto() const;
     void AoAbrirItens() override;
     QStringList LinhasAntesObservacao() override;
     int ContaItemProprio() override;

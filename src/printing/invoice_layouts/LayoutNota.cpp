@@ -72,7 +72,7 @@ const char *const SqlCarregamento =
 const char *const SqlItens =
     "select nf.nfcod as chavenota,nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/"
     "nullif(nfiqtde,0)) as vun,nfivt,nfialiqicms,proref,nfippcod,nfigtcfopcod,gtlegenda,"
-    "coalesce(est_agrupamento,0) as est_agrupamento,nfi_val_vendido from nf join nfi "
+    "coalesce(est_agrupamento,0) as est_agrupamento,nfi_val_vendido,nfiseq from nf join nfi "
     "on" ITENS_DA_NOTA "left join vw_produto on nfipprocod = procod and ssegcod = "
     "nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod "
     "where" NOTAS_SELECAO "Order by 1, est_agrupamento desc, prodes, nfiseq";
@@ -81,10 +81,17 @@ const char *const SqlItens =
 // frame places the one of the first or the last item.
 const char *const SqlPedido =
     "select nf.nfcod as chavenota,pvcod,pvparcod,pardes,pvcodrem,pvpedcli,parcel,parfan,"
-    "pv_apelido from nf join "
+    "pv_apelido,ppdes,pvdlanc,tcdes from nf join "
     "lateral (select distinct nfippcod from nfi where" ITENS_DA_NOTA ") i on true join pv on "
-    "pvcod = i.nfippcod and pvempparcod = nf.nfempparcod join par on pvparcod=parcod "
-    "where" NOTAS_SELECAO "order by 1,2";
+    "pvcod = i.nfippcod and pvempparcod = nf.nfempparcod join par on pvparcod=parcod left join pp "
+    "on ppcod = pvppcod left join tc on tccod = pvtccod where" NOTAS_SELECAO "order by 1,2";
+
+// The party of nftranspcod (1 or more), else of nfmotcod, as the carrier of the loading.
+const char *const SqlTransportadoraNota =
+    "Select nf.nfcod as chavenota,parcod as carparcod,pardes,cartf,parcnpjcpf,parrua,parbai,"
+    "mundes,munufsigla,parierg from nf join car on carcod = nf.nfpvcarcod and carempparcod = "
+    "nf.nfempparcod join par on parcod = case when nf.nftranspcod >= 1 then nf.nftranspcod else "
+    "nf.nfmotcod end join mun on parmuncod = muncod where" NOTAS_SELECAO "order by 1";
 
 // The items' tax messages (one row per distinct message, in its order): the suppliers' (for
 // "DF") or the ICMS-contributor client's.
@@ -125,6 +132,11 @@ TQuadroNota QuadroNotaPadrao()
     quadro.Descricao.Pagina.MensagemUm = QStringLiteral("Foi impressa 1 Nota Fiscal.");
     quadro.Descricao.Pagina.MensagemVarios = QStringLiteral("Foram impressas %1 Notas Fiscais.");
     return quadro;
+}
+
+QString SqlTransportadoraDaNota()
+{
+    return QString::fromLatin1(SqlTransportadoraNota);
 }
 
 TLayoutNota::TLayoutNota(TQuadroNota quadro) : quadro_(std::move(quadro)) {}
@@ -172,6 +184,12 @@ TDataSet &TLayoutNota::Pedido()
 int TLayoutNota::ContaPaginas(int linhasItens, int linhasObservacao, int contagem, int elqinf,
                               int desconto)
 {
+    return ContaPaginas(QList<int>(linhasItens, 1), linhasObservacao, contagem, elqinf, desconto);
+}
+
+int TLayoutNota::ContaPaginas(const QList<int> &linhasPorBloco, int linhasObservacao, int contagem,
+                              int elqinf, int desconto)
+{
     int paginas = 1;
     int contador = 1;
     const auto quebra = [&] {
@@ -180,8 +198,10 @@ int TLayoutNota::ContaPaginas(int linhasItens, int linhasObservacao, int contage
         ++paginas;
         contador = 1;
     };
-    for (int i = 0; i < linhasItens; ++i, ++contador)
+    for (int linhas : linhasPorBloco) {
         quebra();
+        contador += linhas;
+    }
     for (int i = 0; i < linhasObservacao; ++i)
         quebra();
     return paginas;
@@ -298,6 +318,12 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
     motor_->DefineCondicao(QStringLiteral("semcarregamento"), [this] {
         return selecao_->FieldByName(QStringLiteral("nfpvcarcod")).AsInteger() < 1;
     });
+    motor_->DefineCondicao(QStringLiteral("devolucao"), [this] {
+        return selecao_->FieldByName(QStringLiteral("nfdevnum")).AsInteger() >= 1;
+    });
+    motor_->DefineCondicao(QStringLiteral("semdevolucao"), [this] {
+        return selecao_->FieldByName(QStringLiteral("nfdevnum")).AsInteger() < 1;
+    });
 
     int impressas = 0;
     const bool saltoNota = arquivo ? quadro_.SaltoAposNotaArquivo : quadro_.SaltoAposNotaImpressora;
@@ -353,6 +379,7 @@ void TLayoutNota::LeDadosSelecao()
     cfopPorNota_.clear();
     mensagensClientePorNota_.clear();
     mensagensFornecedorPorNota_.clear();
+    mensagensTodasPorNota_.clear();
     observacaoPedidosPorNota_.clear();
 
     cliente_ = ConsultaSelecao(quadro_.SqlCliente);
@@ -379,8 +406,10 @@ void TLayoutNota::LeDadosSelecao()
         if (!iePorParceiro_.contains(q->Fields(0).AsInteger()))
             iePorParceiro_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
     for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
-        if (fonte == TFonteObservacaoNota::MensagensFiscais && mensagensClientePorNota_.isEmpty() &&
-            mensagensFornecedorPorNota_.isEmpty()) {
+        const bool mensagens = fonte == TFonteObservacaoNota::MensagensFiscais ||
+                               fonte == TFonteObservacaoNota::MensagensFiscaisDFAR;
+        if (mensagens && mensagensClientePorNota_.isEmpty() &&
+            mensagensFornecedorPorNota_.isEmpty() && mensagensTodasPorNota_.isEmpty()) {
             const auto le = [this](const char *junta, QHash<int, QStringList> &destino) {
                 for (auto q = Consulta(
                          QString::fromLatin1(SqlMensagensFiscais).arg(QString::fromLatin1(junta)),
@@ -391,6 +420,7 @@ void TLayoutNota::LeDadosSelecao()
             le(" join cli on nfinfparcod=cliparcod and clicontricms='S' ",
                mensagensClientePorNota_);
             le(" join forn on nfinfparcod=forparcod ", mensagensFornecedorPorNota_);
+            le("", mensagensTodasPorNota_);
         }
         if (fonte == TFonteObservacaoNota::ObservacaoPedidos && observacaoPedidosPorNota_.isEmpty())
             for (auto q = Consulta(QString::fromLatin1(SqlObservacaoPedidos), codigosSelecao_);
@@ -438,26 +468,27 @@ void TLayoutNota::CarregaNota()
 
     MontaObservacoes();
     contagemLinhas_ = int(observacoes_.size());
+    // the item blocks as the item loop writes them: an item and the lines after it
+    QList<int> blocos;
     for (itens_->First(); !itens_->Eof(); itens_->Next()) {
-        if (itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger() < 1)
-            ++contagemLinhas_;
-        else
+        if (itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger() < 1) {
+            blocos << 1 + int(LinhasAposItem().size());
+            contagemLinhas_ += blocos.last();
+        } else {
             contagemLinhas_ += ContaItemProprio();
+        }
     }
     elqinf_ = elqinfPorOperacao_.value({operacao, empresa});
     if (selecao_->FieldByName(QStringLiteral("nfvodesc")).AsFloat() > 0)
         ++contagemLinhas_;
-    int linhasItens = LinhasListasProprias();
-    for (itens_->First(); !itens_->Eof(); itens_->Next())
-        if (itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger() < 1)
-            ++linhasItens;
+    blocos += QList<int>(LinhasListasProprias(), 1);
     itens_->Last();
-    paginas_ = ContaPaginas(linhasItens, int(observacoes_.size()), contagemLinhas_, elqinf_,
+    paginas_ = ContaPaginas(blocos, int(observacoes_.size()), contagemLinhas_, elqinf_,
                             quadro_.DescontoCapacidade);
 
     FiltraNota(*carregamento_, nota);
     motor_->DefineValor(QStringLiteral("cnpjcpftransportadora"),
-                        FormataCPFCNPJ(Campo(*carregamento_, "parcnpjcpf")));
+                        CnpjCpfOuVazio(Campo(*carregamento_, "parcnpjcpf")));
     motor_->DefineValor(QStringLiteral("frete"),
                         Campo(*selecao_, "nftf").trimmed() == QLatin1String("C")
                             ? QStringLiteral("1")
@@ -470,6 +501,11 @@ void TLayoutNota::CarregaNota()
     itens_->Last();
     if (itens_->IsEmpty() || !pedido_->Locate(QStringLiteral("pvcod"), pedido))
         pedido_->SetFilter(QStringLiteral("chavenota is null")); // no row has a null key
+}
+
+QString TLayoutNota::CnpjCpfOuVazio(const QString &documento)
+{
+    return documento.trimmed().isEmpty() ? QString() : FormataCPFCNPJ(documento);
 }
 
 double TLayoutNota::SomaDescontoIncondicional(bool soVendaVinculada)
@@ -534,13 +570,17 @@ void TLayoutNota::MontaObservacoes()
     const Variant chave = ChaveNota();
     const int nota = selecao_->FieldByName(QStringLiteral("nfcod")).AsInteger();
     const bool df = tipoOperacao_ == QLatin1String("DF");
+    const bool dfar = df || tipoOperacao_ == QLatin1String("AR");
     for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
         switch (fonte) {
         case TFonteObservacaoNota::Espaco:
             fontes << QStringLiteral(" ");
             break;
         case TFonteObservacaoNota::ObservacaoNotaDF:
-            if (df)
+        case TFonteObservacaoNota::ObservacaoNotaDFAR:
+        case TFonteObservacaoNota::ObservacaoNota:
+            if (fonte == TFonteObservacaoNota::ObservacaoNota ||
+                (fonte == TFonteObservacaoNota::ObservacaoNotaDF ? df : dfar))
                 fontes << RetornaValorSQL(QStringLiteral("select nfobs from nf where nfnum = :0 "
                                                          "and nfserie = :1 and nfparcod = :2 and "
                                                          "nfempparcod = :3 and nfcod > 0"),
@@ -550,7 +590,14 @@ void TLayoutNota::MontaObservacoes()
         case TFonteObservacaoNota::MensagensFiscais:
             fontes << (df ? mensagensFornecedorPorNota_ : mensagensClientePorNota_).value(nota);
             break;
+        case TFonteObservacaoNota::MensagensFiscaisDFAR:
+            fontes << (dfar ? mensagensFornecedorPorNota_ : mensagensTodasPorNota_).value(nota);
+            break;
         case TFonteObservacaoNota::MensagemEmpresa:
+        case TFonteObservacaoNota::MensagemEmpresaSalvoAC:
+            if (fonte == TFonteObservacaoNota::MensagemEmpresaSalvoAC &&
+                tipoOperacao_ == QLatin1String("AC"))
+                break;
             if (!mensagemEmpresa_)
                 mensagemEmpresa_ = RetornaValorSQL(QStringLiteral("select confmensnf from conf "
                                                                   "where confempparcod=:0"),
@@ -566,9 +613,10 @@ void TLayoutNota::MontaObservacoes()
     QString texto = fontes.join(QStringLiteral("\r\n"));
     if (quadro_.RemoverAcentosObservacao)
         texto = RemoveAcentos(texto, false, false);
-    observacoes_ =
-        LinhasAntesObservacao() +
-        QuebraTextoLinhas(texto, quadro_.LarguraObservacao, quadro_.JuntarQuebrasObservacao, false);
+    observacoes_ = LinhasAntesObservacao() +
+                   QuebraTextoLinhas(texto, quadro_.LarguraObservacao,
+                                     quadro_.JuntarQuebrasObservacao, false) +
+                   LinhasAposObservacao();
 }
 
 void TLayoutNota::ImprimeCabecalho()
@@ -590,6 +638,7 @@ void TLayoutNota::ImprimeCabecalho()
             parcelasImpressas = true;
         }
         motor_->ImprimeLinha(linha);
+        AposLinhaCabecalho(linha.LinhaAlvo);
     }
     if (!parcelasImpressas)
         ImprimeDuplicatas();
@@ -612,8 +661,19 @@ void TLayoutNota::ImprimeDuplicatas()
         linha += motor_->JuntaSegmentos(quadro_.CelulaParcela);
         ++celulas;
     }
-    if (linhas < quadro_.LinhasParcelas && celulas > 0)
+    if (linhas < quadro_.LinhasParcelas && celulas > 0) {
         EscreveLinha(linha, quadro_.LinhaParcelas);
+        ++linhas;
+    }
+    if (!quadro_.ParcelasFixas)
+        return;
+    // the rows left, blank cells (each segment at its width)
+    int largura = 0;
+    for (const TSegmento &segmento : quadro_.CelulaParcela)
+        largura += segmento.Largura;
+    for (; linhas < quadro_.LinhasParcelas; ++linhas)
+        EscreveLinha(QString(largura * quadro_.ParcelasPorLinha, QLatin1Char(' ')),
+                     quadro_.LinhaParcelas);
 }
 
 double TLayoutNota::ValorUnitarioItem() const
@@ -679,6 +739,10 @@ void TLayoutNota::ImprimeNota()
             continue;
         Encaixa(true);
         ImprimeItem();
+        for (const QString &linha : LinhasAposItem()) {
+            EscreveLinha(linha, 0);
+            ++linhaItem_;
+        }
     }
     ImprimeListasProprias();
     while (!observacoes_.isEmpty()) {

@@ -41,12 +41,17 @@ enum class TItemPedidoNota { Primeiro, Ultimo };
 
 // One source of the invoice's observation lines, in the description's order.
 enum class TFonteObservacaoNota {
-    Espaco,           // one blank
-    ObservacaoNotaDF, // nfobs of the invoice, only for operation type "DF"
-    MensagensFiscais, // every distinct tax message of the items (suppliers' for "DF", else
-                      // the ICMS-contributor client's)
-    MensagemEmpresa,  // the current company's invoice message (conf.confmensnf)
-    ObservacaoPedidos // the note of the orders of the items (first one)
+    Espaco,             // one blank
+    ObservacaoNotaDF,   // nfobs of the invoice, only for operation type "DF"
+    ObservacaoNota,     // nfobs of the invoice, for every operation type
+    ObservacaoNotaDFAR, // nfobs of the invoice, only for operation types "DF" and "AR"
+    MensagensFiscais,   // every distinct tax message of the items (suppliers' for "DF", else
+                        // the ICMS-contributor client's)
+    // the suppliers' messages for "DF" and "AR", else every distinct tax message of the items
+    MensagensFiscaisDFAR,
+    MensagemEmpresa,        // the current company's invoice message (conf.confmensnf)
+    MensagemEmpresaSalvoAC, // the same, except for operation type "AC"
+    ObservacaoPedidos       // the note of the orders of the items (first one)
 };
 
 // A layout as the frame runs it. Tables of its Descricao: "cabecalho" (header lines; those at or
@@ -60,7 +65,8 @@ enum class TFonteObservacaoNota {
 // tax-substitute IE), "frete" ('1' issuer pays, '2'), "cnpjcpfcliente", "cnpjcpftransportadora",
 // "cnpjcpfemitente", "ieemitente" (centred in 27), numbers "pagina", "paginas", "qtdetotal",
 // "valorunitario" and "valortotal" (the current item's by the "VV" rule), "desconto". Conditions:
-// "entrada", "saida", "transportadora", "carregamento", "semcarregamento".
+// "entrada", "saida", "transportadora", "carregamento", "semcarregamento",
+// "devolucao" (nfdevnum 1 or more), "semdevolucao".
 struct TQuadroNota
 {
     int Codigo = 0;
@@ -102,6 +108,8 @@ struct TQuadroNota
     int LinhaParcelas = 0;
     int ParcelasPorLinha = 0;
     int LinhasParcelas = 0;
+    // Every one of the LinhasParcelas rows is written, a blank cell where no instalment is left.
+    bool ParcelasFixas = false;
     // One instalment's cell (segments over "nf" and "cprpg").
     QList<TSegmento> CelulaParcela;
 
@@ -118,6 +126,9 @@ struct TQuadroNota
 // not a client), the receivable instalments, the items (grouped ones last, by grouping id
 // descending), the loading's carrier, the orders of the items.
 TQuadroNota QuadroNotaPadrao();
+// The carrier of the invoice within its loading: the party of nftranspcod, else of nfmotcod
+// (SqlCarregamento; no loading, no row).
+QString SqlTransportadoraDaNota();
 
 // One run of an invoice layout. Blocks are the members named after the form's steps; a layout
 // with rules of its own overrides the hooks.
@@ -141,6 +152,10 @@ public:
     // Number of pages the invoice needs, by the fit test over its item and observation lines.
     static int ContaPaginas(int linhasItens, int linhasObservacao, int contagem, int elqinf,
                             int desconto);
+    // The same over blocks of item lines: each block is tested once, before its first line, and
+    // its other lines (those written after an item) fill the form without breaking it.
+    static int ContaPaginas(const QList<int> &linhasPorBloco, int linhasObservacao, int contagem,
+                            int elqinf, int desconto);
 
 protected:
     void EscreveLinha(const QString &texto, int linha);
@@ -164,6 +179,13 @@ protected:
     // An items row the frame's item loop skips (est_agrupamento above 0): the lines it adds to
     // the line count.
     virtual int ContaItemProprio() { return 0; }
+    // Lines written right after the current item: they count in the form's item area and in the
+    // invoice's line total, but never break the form.
+    virtual QStringList LinhasAposItem() { return {}; }
+    // After a header line of the description is written (`linha` its target).
+    virtual void AposLinhaCabecalho(int linha) { Q_UNUSED(linha); }
+    // Lines put after the wrapped observation lines.
+    virtual QStringList LinhasAposObservacao() { return {}; }
     // The layout's own item lists, after the frame's items (each line through Encaixa(true)).
     virtual void ImprimeListasProprias() {}
     virtual int LinhasListasProprias() const { return 0; }
@@ -189,6 +211,9 @@ protected:
     std::unique_ptr<TQuery> ConsultaSelecao(const QString &sql) const;
     // Leaves on `conjunto` the rows of the current invoice only.
     void FiltraNota(TDataSet &conjunto, int nota) const;
+
+    // A CNPJ or CPF formatted; blank when there is none (no mask punctuation alone).
+    static QString CnpjCpfOuVazio(const QString &documento);
 
     TMotorLayout &Motor() { return *motor_; }
     TImpressaoMatricial &Saida() { return *saida_; }
@@ -240,6 +265,7 @@ private:
     QHash<int, QString> cfopPorNota_;
     QHash<int, QStringList> mensagensClientePorNota_;
     QHash<int, QStringList> mensagensFornecedorPorNota_;
+    QHash<int, QStringList> mensagensTodasPorNota_;
     QHash<int, QString> observacaoPedidosPorNota_;
     QString tipoOperacao_;
     QStringList observacoes_;

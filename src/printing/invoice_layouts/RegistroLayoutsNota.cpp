@@ -6,6 +6,7 @@
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/Layout16.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
+#include "printing/invoice_layouts/LayoutsFormulario.h"
 #include "sales/FaturamentoPVVarejo.h"
 #include "shell/RegistroTelas.h"
 
@@ -26,7 +27,12 @@ void RegistrarTelasLayoutsNota()
     RegistrarLayoutNota(4, ImprimeNFLayout4);
     RegistrarLayoutNota(5, ImprimeNFLayout5);
     RegistrarLayoutNota(7, ImprimeNFLayout7);
+    RegistrarLayoutNota(13, ImprimeNFLayout13);
+    RegistrarLayoutNota(15, ImprimeNFLayout15e43);
     RegistrarLayoutNota(16, ImprimeNFLayout16);
+    RegistrarLayoutNota(25, ImprimeNFLayout25);
+    RegistrarLayoutNota(26, ImprimeNFLayout26);
+    RegistrarLayoutNota(43, ImprimeNFLayout15e43);
     // the own-form invoices of the graphic print module; the destination text is not theirs
     for (int codigo : {39, 41, 42})
         RegistrarLayoutNota(codigo,

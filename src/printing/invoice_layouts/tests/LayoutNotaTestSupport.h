@@ -20,6 +20,7 @@
 #include "printing/invoice_layouts/Layout16.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
+#include "printing/invoice_layouts/LayoutsFormulario.h"
 #include "printing/tests/DadosDemoImpressao.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -35,6 +36,9 @@ namespace layout_nota_teste {
 
 inline constexpr int Venda = 9916, VendaVV = 9917, DevolucaoDF = 9918, Compra = 9919;
 inline constexpr int ComTransportadora = 9961, SemTransportadora = 9962;
+// Layout 15's "VV" and "DF" operations.
+inline constexpr int VendaVV15 = 9935, DevolucaoDF15 = 9936, RetornoAR26 = 9937,
+                     Acompanhamento25 = 9938;
 inline constexpr int Pedido = 8601, OutroPedido = 8602, PedidoComApelido = 8603;
 // The order-style layouts' operations: 9950 + the layout code.
 inline constexpr int OperacaoLayout(int codigo)
@@ -81,6 +85,31 @@ inline const char *const DadosLayoutNota16[] = {
     "unnest(array[2, 3, 4, 5, 7]) c",
     "insert into pv (pvempparcod, pvcod, pvparcod, pvrcaparcod, pv_apelido) values (1, 8602, 30, "
     "22, ''), (1, 8603, 30, 22, 'ZE DA ESQUINA')",
+    // the pre-printed forms, each on an operation of its own; batches of product 9101
+    "insert into lay (laycod, laydes) values (13, 'FORMULARIO 13'), (15, 'FORMULARIO 15'), (25, "
+    "'FORMULARIO 25'), (26, "
+    "'FORMULARIO 26') on "
+    "conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 13, '1', 'LPT1', "
+    "36), (1, 15, '1', 'LPT1', 36), (1, 25, '1', 'LPT1', 36), (1, 26, '1', 'LPT1', 36) on conflict "
+    "do nothing",
+    "insert into topnf (topnfcod, topnfdes) values ('AR', 'RETORNO'), ('AC', 'ACOMPANHAMENTO') "
+    "on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9963, 'VENDA FORMULARIO 13', 'S', 'VE', 'C', 'A', 'NF'), (9965, 'VENDA FORMULARIO 15', 'S', "
+    "'VE', 'C', 'A', 'NF'), (9935, 'VENDA VINCULADA 15', 'S', 'VV', 'C', 'A', 'NF'), (9936, "
+    "'DEVOLUCAO FORMULARIO 15', 'S', 'DF', 'C', 'A', 'NF'), (9976, 'VENDA FORMULARIO 26', 'S', "
+    "'VE', 'C', 'A', 'NF'), (9937, 'RETORNO FORMULARIO 26', 'S', 'AR', 'C', 'A', 'NF'), (9975, "
+    "'VENDA FORMULARIO 25', 'S', 'VE', 'C', 'A', 'NF'), (9938, 'ACOMPANHAMENTO 25', 'S', 'AC', "
+    "'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9963, 13), (1, 9965, 15), "
+    "(1, 9935, 15), (1, 9936, 15), (1, 9976, 26), (1, 9937, 26), (1, 9975, 25), (1, 9938, 25)",
+    // the driver (the carrier's party) and a vehicle
+    "insert into mot (motparcod) values (9960)",
+    "insert into vei (veicod, veides, veiplaca, veiufplaca) values (9960, 'TRUCK', 'ABC1D23', "
+    "'SP')",
+    "insert into lote (lotecod, loteprocod, lotedes) values (9901, 9101, 'L1'), (9902, 9101, "
+    "'L2'), (9903, 9101, 'L3')",
 };
 
 struct TItemTeste
@@ -200,9 +229,11 @@ struct TLayoutTeste
 inline QList<TLayoutTeste> TodosOsLayouts()
 {
     const QString pedido = QStringLiteral("Pedido.txt"), nota = QStringLiteral("Nota.txt");
-    return {{2, ImprimeNFLayout2, pedido}, {3, ImprimeNFLayout3, pedido},
-            {4, ImprimeNFLayout4, pedido}, {5, ImprimeNFLayout5, pedido},
-            {7, ImprimeNFLayout7, nota},   {16, ImprimeNFLayout16, nota}};
+    return {{2, ImprimeNFLayout2, pedido},    {3, ImprimeNFLayout3, pedido},
+            {4, ImprimeNFLayout4, pedido},    {5, ImprimeNFLayout5, pedido},
+            {7, ImprimeNFLayout7, nota},      {13, ImprimeNFLayout13, nota},
+            {15, ImprimeNFLayout15e43, nota}, {16, ImprimeNFLayout16, nota},
+            {25, ImprimeNFLayout25, nota},    {26, ImprimeNFLayout26, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)
