@@ -7,18 +7,8 @@
 // generated database (never registered with ctest):
 //     scripts/pg-local run build/bench/sales/sales_gravacao_bench
 
-#include "GeradorPedidos.h"
-#include "GeradorProdutos.h"
 #include "MedidasBench.h"
-
-#include "core/data/Conexao.h"
-#include "core/data/ConsultaSQL.h"
-#include "core/data/ControleTransacao.h"
-#include "core/data/Sessao.h"
-#include "platform/db/TDatabase.h"
-#include "products/RegistroProdutos.h"
-#include "sales/RegistroVendas.h"
-#include "sales/ServicoGravacaoPV.h"
+#include "PedidoGravacaoBench.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -38,54 +28,12 @@ int Produto(int k)
     return 1 + (k * 37) % 2000;
 }
 
-// An approved order of client 20 with 50 lines, 3 attended each, as the order screen writes
-// them (no share of the freight yet: 0); returns its code.
-int Pedido()
+std::vector<int> ProdutosPedido()
 {
-    const int pvcod = RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
-    ExecutaSQL(
-        QStringLiteral("insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, "
-                       "pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, "
-                       "pvcadusuparcod, pvcadhorario, pvvltotal, pvvltotalate, pvvldesc, "
-                       "pvvlfrete, pvvlseguro, pvbloq, pvdtprog) values (1, :0, :0, 'AA', "
-                       "'APROVADO', 'TL', 20, 10, 1, 1, 1, 30, now(), :1, :1, 0, 0, 0, "
-                       "'N', now())"),
-        VarArrayOf({pvcod, 30.0 * Linhas}));
-    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
-                              "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
-                              "pvivltab, pvivlven, pvivltotal, pvivlfrete, pvicanal) select 1, "
-                              ":0, g, 1 + (g * 37) % 2000, 1 + (g * 37) % 2000, 1, 3, 3, 3, 10, "
-                              "10, 30, 0, 'TL' from generate_series(0, :1) g"),
-               VarArrayOf({pvcod, Linhas - 1}));
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array(select pviprocod from pvi where "
-                              "pvipvempparcod = 1 and pvipvcod = :0))"),
-               pvcod);
-    return pvcod;
-}
-
-TPedidoGravacaoPV Entrada(int pvcod)
-{
-    TPedidoGravacaoPV e;
-    e.Pedido = pvcod;
-    e.Empresa = 1;
-    e.Canal = QStringLiteral("TL");
-    e.StatusEscolhido = e.StatusInicial = QStringLiteral("AA");
-    e.Vendedor = 10;
-    e.Cliente = 20;
-    e.Operacao = 1;
-    e.Plano = 3;
-    e.TipoCobranca = 1;
-    e.Usuario = 30;
-    e.ValorTotal = e.ValorTotalAtendido = e.Subtotal = e.TotalExibido = 30.0 * Linhas;
-    for (int k = 0; k < Linhas; ++k) {
-        e.Itens.push_back({k, Produto(k), Produto(k), 3, 10, 0, 0});
-        e.LinhasCapturadas[k] = {Produto(k), Produto(k), 3};
-    }
-    const QDate hoje = QDate::currentDate();
-    e.Parcelas = {{1, 1, hoje.addDays(30), 10.0 * Linhas},
-                  {2, 1, hoje.addDays(60), 10.0 * Linhas},
-                  {3, 1, hoje.addDays(90), 10.0 * Linhas}};
-    return e;
+    std::vector<int> p;
+    for (int k = 0; k < Linhas; ++k)
+        p.push_back(Produto(k));
+    return p;
 }
 
 } // namespace
@@ -93,35 +41,10 @@ TPedidoGravacaoPV Entrada(int pvcod)
 TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
 {
     const QByteArray banco = NomeBancoBench("orvalek_bench_gravacao");
-    PGconn *gerador = CriaBancoBench(banco);
-    TTamanhoProdutos produtos;
-    produtos.Produtos = 2000;
-    GeraProdutos(gerador, produtos);
-    PreparaVendas(gerador, produtos);
     TTamanhoCarteira carteira;
-    GeraClientesCarteira(gerador, carteira);
-    for (const char *sql :
-         {"insert into conf (confempparcod, conftravaprodutosemestoque) values (1, 'S') on "
-          "conflict (confempparcod) do update set conftravaprodutosemestoque = 'S'",
-          "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit) values "
-          "(1, 'VENDA', 'S', 'VE', 'G', 'A') on conflict do nothing",
-          "insert into tc (tccod, tcdes, tccom, tctdoc, tcpzmediomin, tcpzmediomax) values (1, "
-          "'CARTEIRA', 'S', 'CA', 0, 999) on conflict do nothing",
-          "update cli set clilim = 1e9", "update est set estqtde = 1e7",
-          "insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpgcol, "
-          "plpgtipo, plpgpercfin, plpgdisp, plpgnegociado) values (3, 'NEGOCIADO', '30;60;90', "
-          "3, 60, 1, 'P', 1, 'S', 'S')",
-          "insert into par (parcod, pardes) values (30, 'VENDEDORA ANA') on conflict do nothing",
-          "analyze"})
-        ExecutaBench(gerador, sql);
-
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
-    DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = 30;
+    PGconn *gerador = CriaBancoGravacaoPVBench(banco, carteira);
+    ConectaVendasBench(banco);
+    const std::vector<int> produtos = ProdutosPedido();
 
     PGconn *nua = PQconnectdb(("dbname=" + banco).constData());
     ASSERT_EQ(PQstatus(nua), CONNECTION_OK);
@@ -158,10 +81,10 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
         std::vector<double> servico, piso, verificacao;
         quint64 viagens = 0;
         for (int r = 0; r < rodadas + 1; ++r) {
-            const int pvcod = Pedido();
+            const int pvcod = PedidoGravacaoBench(produtos);
             QElapsedTimer t;
             t.start();
-            TServicoGravacaoPV s(Entrada(pvcod));
+            TServicoGravacaoPV s(EntradaGravacaoBench(pvcod, produtos));
             s.Verificar();
             const double msVerificacao = double(t.nsecsElapsed()) / 1e6;
             s.Gravar({});
@@ -182,13 +105,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
             PQclear(ins);
             // Both orders removed and the reservation back to what it was: the book keeps its
             // size and no closed order's lines pile up on the measured products.
-            for (const char *sql : {"delete from pvplpg where pvplpgpvcod in (:0, :1)",
-                                    "delete from pvi where pvipvempparcod = 1 and pvipvcod in "
-                                    "(:0, :1)",
-                                    "delete from pv where pvcod in (:0, :1)"})
-                ExecutaSQL(QString::fromLatin1(sql), VarArrayOf({pvcod, outro}));
-            ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, cast(:0 as integer[]))"),
-                       QString::fromLatin1(produtosLinhas));
+            RemovePedidosGravacaoBench(QStringLiteral("{%1,%2}").arg(pvcod).arg(outro), produtos);
             if (r > 0) { // the first pair warms the caches
                 servico.push_back(ms);
                 verificacao.push_back(msVerificacao);

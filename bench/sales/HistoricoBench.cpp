@@ -15,6 +15,7 @@
 #include "GeradorPedidos.h"
 #include "GeradorProdutos.h"
 #include "MedidasBench.h"
+#include "PedidoGravacaoBench.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -242,13 +243,7 @@ TEST(HistoricoBench, TrabalhoDoDiaComEsemHistorico)
     ASSERT_EQ(linhas, LinhasHistorico);
     ExecutaBench(gerador, "analyze");
 
-    dbvux().SetConnectionString("dbname=" + banco);
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
-    DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = UsuarioHistorico;
+    ConectaVendasBench(banco, UsuarioHistorico);
 
     struct TOperacao
     {

@@ -14,6 +14,7 @@
 
 #include "GeradorProdutos.h"
 #include "MedidasBench.h"
+#include "PedidoGravacaoBench.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -188,13 +189,7 @@ TEST(PedidoItensBench, LinhaLinhasEDescontoGeral)
     PreparaBanco();
     // A message the path does not expect fails the run instead of waiting for a user.
     TScriptedDialogs dialogs;
-    dbvux().SetConnectionString("dbname=" + Banco());
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
-    DefineEmpresaSessao(1);
-    Sessao.CodigoUsuario = 30;
+    ConectaVendasBench(Banco());
     Sessao.Login = QStringLiteral("ANA");
     ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
     LimpaRegistroTelas();

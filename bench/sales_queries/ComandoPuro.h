@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdio>
 #include <vector>
 
 // The program's connection on the benchmark's database, working for company 1 as a user that
@@ -67,5 +68,33 @@ inline int LeTudo(PGconn *conn, const TComandoPuro &c, benchmark::State &state)
     const int linhas = PQntuples(r);
     benchmark::DoNotOptimize(LeTodasCelulas(r));
     PQclear(r);
+    return linhas;
+}
+
+// The statements sent in one pipeline, every cell of every answer read; the rows of each (-1
+// for one that failed, its message on stderr).
+inline std::vector<int> LeTudoEmPipeline(PGconn *conn, const std::vector<const TComandoPuro *> &cs)
+{
+    std::vector<int> linhas;
+    PQenterPipelineMode(conn);
+    for (const TComandoPuro *c : cs)
+        PQsendQueryParams(conn, c->Texto.constData(), int(c->Ponteiros.size()), nullptr,
+                          c->Ponteiros.data(), nullptr, nullptr, 0);
+    PQpipelineSync(conn);
+    for (size_t i = 0; i < cs.size(); ++i) {
+        int n = -1;
+        while (PGresult *r = PQgetResult(conn)) {
+            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+                n = PQntuples(r);
+                benchmark::DoNotOptimize(LeTodasCelulas(r));
+            } else {
+                std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+            }
+            PQclear(r);
+        }
+        linhas.push_back(n);
+    }
+    PQclear(PQgetResult(conn)); // the sync
+    PQexitPipelineMode(conn);
     return linhas;
 }

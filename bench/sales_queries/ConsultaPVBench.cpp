@@ -1,15 +1,15 @@
 // "&Selecionar" of the sales-order query screen on 100,000 orders of 20 lines (the billing
 // generator's approved orders, grown: ten sellers, entry dates over a year, three in four
 // invoiced with their invoice, one in forty with a second live invoice):
-//  - BM_ConsultaPV_Tela: the screen's selection with a representative, a period and two
-//    statuses, as the user clicks it: the order statement fetched into QueryPV, the totals line
-//    and QueryAgrupPro (the current order's detail tabs open with it);
-//  - BM_ConsultaPV_SQLPuro: the same three statements with the same bound values through bare
-//    libpq, every cell read.
+// the screen's selection with a representative, a period and two statuses, as the user clicks
+// it (the order statement fetched into QueryPV, the totals line and QueryAgrupPro; the current
+// order's detail tabs open with it), against the same three statements with the same bound
+// values through bare libpq in one pipeline, every cell read; alternated round by round, medians.
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_consulta_pv"), dropped and created again.
 //     scripts/pg-local run build/bench/sales_queries/sales_queries_consulta_pv_bench
 
+#include "../common/RodadasAlternadas.h"
 #include "ComandoPuro.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
@@ -39,20 +39,21 @@ QByteArray Banco()
     return NomeBancoBench("orvalek_bench_consulta_pv");
 }
 
-// The billing generator's orders spread over sellers 10 to 19 and a year of entry dates (client
-// 20 placed in a locality); the
-// orders whose code is not a multiple of 4 invoiced ("FT", one live invoice each), every 40th
-// of them with a second one.
+// The billing generator's orders spread over sellers 10 to 19 and a year of entry dates (their
+// clients placed in localities, one in ten in none); the orders whose code is not a multiple of
+// 4 invoiced ("FT", one live invoice each), every 40th of them with a second one.
 void EspalhaPedidos(PGconn *conn)
 {
     for (const QByteArray &sql : std::initializer_list<QByteArray>{
              "begin",
-             // The client's locality (the grouped lines join it).
+             // The clients' localities (the grouped lines show them): nine localities over
+             // the orders' clients, one client in ten without one, client 20 in the first.
              "insert into prac (praccod, pracdes) values (1, 'PRACA')",
              "insert into rota (rotacod, rotades) values (1, 'ROTA')",
              "insert into loc (loccod, locdes, loclpcod, locmuncod, locpraccod, locrotacod) "
-             "values (1, 'CENTRO', 1, 3550308, 1, 1)",
-             "update cli set cliloccod = 1 where cliparcod = 20",
+             "select g, 'LOCALIDADE ' || g, 1, 3550308, 1, 1 from generate_series(1, 9) g",
+             "update cli set cliloccod = case when cliparcod = 20 then 1 else nullif(cliparcod "
+             "% 10, 0) end where cliparcod = 20 or cliparcod > 20000",
              "insert into par (parcod, pardes, parfan, parmuncod) select 10 + g, 'VENDEDOR ' || "
              "g, 'V' || g, 3550308 from generate_series(1, 9) g",
              "insert into rca (rcaparcod, rcacrcod, rcausadebcred) select 10 + g, 1, 'N' from "
@@ -100,21 +101,8 @@ TFormConsultaPV *Tela()
     return tela;
 }
 
-void BM_ConsultaPV_Tela(benchmark::State &state)
-{
-    TFormConsultaPV &f = *Tela();
-    for (auto _ : state) {
-        f.Selecionar();
-        if (f.QueryPV->IsEmpty() || f.QueryAgrupPro->IsEmpty())
-            state.SkipWithError("nada encontrado");
-    }
-    state.counters["pedidos"] = f.QueryPV->RecordCount();
-    state.counters["produtos"] = f.QueryAgrupPro->RecordCount();
-    std::printf("%s\n", qPrintable(f.StatusBar1->Panels()[2].Text()));
-}
-BENCHMARK(BM_ConsultaPV_Tela)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_ConsultaPV_SQLPuro(benchmark::State &state)
+// The screen's selection and its three statements bare, alternated round by round.
+void BM_ConsultaPV_TelaContraSQLPuro(benchmark::State &state)
 {
     TFormConsultaPV &f = *Tela();
     const TFiltrosConsultaPV filtros = f.Filtros();
@@ -127,17 +115,32 @@ void BM_ConsultaPV_SQLPuro(benchmark::State &state)
     PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
-    int linhas = 0;
-    int produtos = 0;
-    for (auto _ : state) {
-        linhas = LeTudo(conn, cPedidos, state);
-        LeTudo(conn, cTotais, state);
-        produtos = LeTudo(conn, cAgrupado, state);
-    }
+    std::vector<int> linhas;
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state,
+            [&] {
+                f.Selecionar();
+                if (f.QueryPV->IsEmpty() || f.QueryAgrupPro->IsEmpty())
+                    state.SkipWithError("nada encontrado");
+            },
+            [&] {
+                linhas = LeTudoEmPipeline(conn, {&cPedidos, &cTotais, &cAgrupado});
+                if (linhas[0] <= 0 || linhas[2] <= 0)
+                    state.SkipWithError("nada encontrado pelas instruções");
+            });
     PQfinish(conn);
-    state.counters["pedidos"] = linhas;
-    state.counters["produtos"] = produtos;
+    rodadas.Registra(state);
+    state.counters["pedidos"] = f.QueryPV->RecordCount();
+    state.counters["produtos"] = f.QueryAgrupPro->RecordCount();
+    state.counters["pedidos_libpq"] = linhas.empty() ? 0 : linhas[0];
+    state.counters["produtos_libpq"] = linhas.empty() ? 0 : linhas[2];
+    std::printf("%s\n", qPrintable(f.StatusBar1->Panels()[2].Text()));
 }
-BENCHMARK(BM_ConsultaPV_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ConsultaPV_TelaContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9)
+    ->UseManualTime();
 
 } // namespace

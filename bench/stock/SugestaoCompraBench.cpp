@@ -10,6 +10,8 @@
 // open and received orders: the statement built, opened, the first order's items and
 // instalments loaded) against its own statement through bare libpq with every cell read.
 //
+// ORVALEK_BENCH_EXPLICA=1 prints both statements' plans (explain analyze) first.
+//
 // A GoogleTest program (never registered with ctest) on the server libpq finds
 // through the environment; the database is $ORVALEK_BENCH_DB (default
 // "orvalek_bench_sugestao"), dropped and created again:
@@ -93,6 +95,9 @@ TEST(SugestaoCompraBench, SugestaoDeUmFornecedor)
     dbvux().Open();
     Sessao.CodigoEmpresa = Empresa;
     const int rodadas = RodadasBench(5);
+    // As the program's connection: no JIT compilation (its cost, not the statement's, would be
+    // timed on the bare side of the screen's statement).
+    ExecutaBench(conn, "set jit = off");
 
     TFiltroSugestaoCompra filtro;
     filtro.Empresa = Empresa;
@@ -117,6 +122,17 @@ TEST(SugestaoCompraBench, SugestaoDeUmFornecedor)
     for (const QByteArray &t : textos)
         parametrosNossos.push_back(t.constData());
 
+    if (qEnvironmentVariableIsSet("ORVALEK_BENCH_EXPLICA"))
+        for (int lado = 0; lado < 2; ++lado) {
+            const QByteArray e =
+                "explain (analyze, buffers) " + (lado ? QByteArray(SugestaoNua) : sqlNosso);
+            PGresult *r =
+                PQexecParams(conn, e.constData(), lado ? 2 : int(parametrosNossos.size()), nullptr,
+                             lado ? parametros : parametrosNossos.data(), nullptr, nullptr, 0);
+            for (int i = 0; i < PQntuples(r); ++i)
+                std::printf("%s\n", PQgetvalue(r, i, 0));
+            PQclear(r);
+        }
     std::vector<double> nossa, nua, nossaNua;
     int linhas = 0, linhasNuas = 0;
     double sugestao = 0, sugestaoNua = 0;

@@ -2,8 +2,9 @@
 -- state (its municipality), the destination state — the order's manifest state (pvufmf) for an
 -- operation of type 'MF', the client's delivery state for 'AC', otherwise its registration
 -- state when the company's conf_faturar_end_cad is 'S', else its delivery state —, whether the
--- client is an ICMS contributor (clicontricms 'S'), its tax benefit (clibenefcod) and its
--- price book (f_livro_do_cliente). A state that cannot be found is NULL.
+-- client is an ICMS contributor (clicontricms 'S'), its product benefit (clibeneficio, the
+-- benefit the product links of ben_trib are keyed by) and its price book (f_livro_do_cliente).
+-- A state that cannot be found is NULL.
 CREATE OR REPLACE FUNCTION f_fat_destino(p_empresa integer, p_opnfcod integer,
                                          p_cliente integer, p_ufmf text)
 RETURNS TABLE (uf_empresa varchar, uf_destino varchar, contribuinte boolean, beneficio integer,
@@ -18,7 +19,7 @@ BEGIN
     SELECT o.opnftopnfcod INTO tipo FROM opnf o WHERE o.opnfcod = p_opnfcod;
     SELECT m.munufsigla INTO uf_empresa
     FROM par p JOIN mun m ON m.muncod = p.parmuncod WHERE p.parcod = p_empresa;
-    SELECT coalesce(c.clicontricms = 'S', false), c.clibenefcod, me.munufsigla, mc.munufsigla
+    SELECT coalesce(c.clicontricms = 'S', false), c.clibeneficio, me.munufsigla, mc.munufsigla
     INTO contribuinte, beneficio, uf_entrega, uf_cadastro
     FROM cli c
     JOIN par p ON p.parcod = c.cliparcod

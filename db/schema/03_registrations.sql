@@ -382,7 +382,8 @@ CREATE TABLE cli (
     cli_perc_bon_troca_pv numeric(15,4),    -- exchange/bonus percentage per order, 0 to 100
     cli_perc_desc_pontual_bol numeric(15,4), -- discount for punctual boleto payment (%)
     cli_valorminped numeric(15,2),
-    clibenefcod integer,                    -- benefit (benef)
+    clibenefcod integer,                    -- tax benefit (benef): pricing reductions, rules by benefit
+    clibeneficio integer,                   -- product benefit (beneficios): the item rules' ben_trib
     cliclicartcod integer,                  -- portfolio classification (clicart)
     cliopnfcod integer,                     -- fiscal operation of its invoices (opnf)
     cli_perc_fin numeric(15,4),             -- financial discount (%) on "N" the invoice or "P" products

@@ -794,7 +794,7 @@ CREATE TABLE nfi (
     nfi_orig_vv numeric(15,4),
     nfi_orig_vvate numeric(15,4),
     nfiinfadprod text,
-    nficbenef varchar(10),                  -- tax benefit code (cBenef) of the tax group
+    nficbenef varchar(20),                  -- tax benefit code (cBenef) of the tax group
     nficadusuparcod integer,
     nficadhorario timestamp,
     nfialtusuparcod integer,

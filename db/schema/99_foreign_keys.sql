@@ -665,6 +665,10 @@ CREATE INDEX IF NOT EXISTS cli_cliopnfcod_idx ON cli (cliopnfcod);
 -- The tax benefit a client is given.
 ALTER TABLE cli ADD CONSTRAINT cli_clibenefcod_fkey FOREIGN KEY (clibenefcod) REFERENCES benef (benefcod);
 CREATE INDEX cli_clibenefcod_idx ON cli (clibenefcod);
+-- The product benefit a client is given (the item rules' product links).
+ALTER TABLE cli ADD CONSTRAINT cli_clibeneficio_fkey
+    FOREIGN KEY (clibeneficio) REFERENCES beneficios (ben_id);
+CREATE INDEX cli_clibeneficio_idx ON cli (clibeneficio);
 
 -- The supplier's collection type, freight zone, account, cost centre and bank.
 ALTER TABLE forn ADD CONSTRAINT forn_fortccod_fkey FOREIGN KEY (fortccod) REFERENCES tc (tccod);

@@ -5,8 +5,11 @@
 -- (invoices not "EX" of operation types VE, VI, VV) divided by 90; est_duracao and
 -- est_duracaodisp are the stock and the available stock divided by it (0 without turnover);
 -- est_qtmin is the registered minimum when above 0, else the principal supplier's lead time
--- times the turnover, else 0. The sub-selects run only for the rows a reader keeps, so the
--- company and supplier conditions of a reader filter the stock rows first.
+-- times the turnover, else 0; est_qtmin_cad is the registered minimum alone. The sub-selects run
+-- only for the rows a reader keeps, so the company and supplier conditions of a reader filter the
+-- stock rows first; the turnover's is an aggregate of one row joined on true, which the planner
+-- drops for a reader that names none of the four columns made from it (the purchase suggestion
+-- takes the turnover from its own sales aggregate instead of reading the invoices twice).
 CREATE VIEW sd.vw_est AS
 SELECT e.estempparcod AS est_emp_cod,
        e.estprocod AS est_pro_cod,
@@ -33,7 +36,8 @@ SELECT e.estempparcod AS est_emp_cod,
        coalesce(e.estqtdecompra, 0) AS est_qtcompra,
        e.estaprovcredicms AS est_aprovcredicms,
        e.estcustoreal AS est_custoreal,
-       e.estcustocompra AS est_custocompra
+       e.estcustocompra AS est_custocompra,
+       e.estqtdemin AS est_qtmin_cad
 FROM est e
 JOIN pro p ON p.procod = e.estprocod
 CROSS JOIN LATERAL (
@@ -53,7 +57,7 @@ LEFT JOIN LATERAL (
     ORDER BY x.fpetipo = 'P' DESC, x.fpeforparcod
     LIMIT 1
 ) f ON true
-CROSS JOIN LATERAL (
+LEFT JOIN LATERAL (
     SELECT coalesce(sum(i.nfiqtde * i.nfiuvemult), 0) / 90.0 AS girodia
     FROM nfi i
     JOIN nf n ON n.nfcod = i.nfinfcod
@@ -63,4 +67,4 @@ CROSS JOIN LATERAL (
       AND n.nfsta <> 'EX'
       AND o.opnftopnfcod IN ('VE', 'VI', 'VV')
       AND n.nfdtemi >= current_date - 90
-) g;
+) g ON true;

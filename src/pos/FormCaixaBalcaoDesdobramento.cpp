@@ -121,28 +121,6 @@ const TColunaGrade ColunasNotaBalcao[] = {{"check", " ", 20},          {"nfdtemi
                                           {"nfparcod", "Cliente", 55}, {"pardes", ".", 200},
                                           {"nfrcaparcod", "Rca", 45},  {"nfcarcod", "Car.", 50}};
 
-// A code line of a grid of filters: its label, the code edit, the list button and, unless none
-// is named, the description beside them.
-struct TLinhaCodigoBalcao
-{
-    TEdit *Codigo;
-    TSpeedButton *Botao;
-    TEdit *Descricao;
-};
-TLinhaCodigoBalcao LinhaCodigoBalcao(QGridLayout *g, int linha, QWidget *pai, const char *rotulo,
-                                     const char *codigo, const char *botao,
-                                     const char *descricao = nullptr, int largura = 260)
-{
-    g->addWidget(RotuloBalcao(pai, rotulo), linha, 0);
-    const TLinhaCodigoBalcao l{EditBalcao(pai, codigo, 70), BotaoBalcao(pai, botao),
-                               descricao ? EditBalcao(pai, descricao, largura, true) : nullptr};
-    g->addWidget(l.Codigo, linha, 1);
-    g->addWidget(l.Botao, linha, 2);
-    if (l.Descricao)
-        g->addWidget(l.Descricao, linha, 3);
-    return l;
-}
-
 // A grid of the page over `fonte` with the columns given: those `digitada` names are typed
 // (white), the others read-only (info colour).
 template <size_t N>
@@ -229,6 +207,28 @@ TStatusBar *BarraBalcao(QWidget *pai, const char *nome, std::initializer_list<co
 TLabel *RotuloBalcao(QWidget *pai, const char *texto)
 {
     return new TLabel(QString::fromUtf8(texto), pai);
+}
+
+// A code line of a grid of filters: its label, the code edit, the list button and, unless none
+// is named, the description beside them.
+struct TLinhaCodigoBalcao
+{
+    TEdit *Codigo;
+    TSpeedButton *Botao;
+    TEdit *Descricao;
+};
+TLinhaCodigoBalcao LinhaCodigoBalcao(QGridLayout *g, int linha, QWidget *pai, const char *rotulo,
+                                     const char *codigo, const char *botao,
+                                     const char *descricao = nullptr, int largura = 260)
+{
+    g->addWidget(RotuloBalcao(pai, rotulo), linha, 0);
+    const TLinhaCodigoBalcao l{EditBalcao(pai, codigo, 70), BotaoBalcao(pai, botao),
+                               descricao ? EditBalcao(pai, descricao, largura, true) : nullptr};
+    g->addWidget(l.Codigo, linha, 1);
+    g->addWidget(l.Botao, linha, 2);
+    if (l.Descricao)
+        g->addWidget(l.Descricao, linha, 3);
+    return l;
 }
 
 // The title click of a list marked in memory: on the mark column every row marked, or every

@@ -623,9 +623,11 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     // on the server (f_recusa_gravacao_pv), so nothing sent behind it runs.
     TCommandBatch lote(banco_);
     transacao.Inicia(lote);
-    // The locks read rows by key: the server plans them once for the session (generic plans)
-    // instead of again at every save, which cost more than taking the locks. Only for them: the
-    // caller's mode is back before anything else of the save.
+    // Everything the save runs from its locks to its commit reads and writes rows by key (the
+    // order, its lines, the client, the seller, the stock rows of its products): the server plans
+    // it once for the session (generic plans) instead of again at every save, which cost more
+    // than the statements' runs and, under the locks, made the other workstations saving the
+    // same products wait for the planning. The caller's mode is back before the commit.
     lote.Add(QStringLiteral("select set_config('orvalek.plano_gravacao_pv', "
                             "current_setting('plan_cache_mode'), true)"));
     lote.Add(SqlPlanoGenericoPV);
@@ -646,7 +648,6 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     // Also the products of the lines stored now, whose share the adjustment below may move.
     travas.ProdutosDosPedidos = true;
     travas.Adiciona(lote);
-    lote.Add(SqlPlanoAnteriorPV);
     // What this order's lines hold of the kept reservation (est.estqtderes) before the save, by
     // product: every writer of an order's lines keeps that value in step under these locks, so
     // the other orders' reservation is the kept value less this share. Kept to the end of the
@@ -987,9 +988,7 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                : -1;
     // The kept reservation of the products moves by what this order's lines hold now less what
     // they held before the save.
-    // Every stock row whose share may move is locked above already. Planned once for the
-    // session too, as the locks (its plan costs more than its run).
-    lote.Add(SqlPlanoGenericoPV);
+    // Every stock row whose share may move is locked above already.
     AdicionaAjusteReservaPedido(lote, p_.Empresa, p_.Pedido, false);
     lote.Add(SqlPlanoAnteriorPV);
     // The mark is cleared: so is this workstation's hold on the order.

@@ -101,7 +101,7 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
                   QStringLiteral(" else 0 end as for_qtexesso      from (");
 
     // The stock rows with the supplier's figures.
-    const QString margem = QStringLiteral("coalesce(formargsegest * est_girodia, 0)");
+    const QString margem = QStringLiteral("coalesce(formargsegest * g.girodia, 0)");
     sql +=
         QStringLiteral(
             "select est_pro_cod, est_pro_des, est_uve_cod, cast(cast(cast(fpemult as integer) "
@@ -112,17 +112,19 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
         QStringLiteral(" as des_mes_ant1, ") + nomeMes(QStringLiteral("current_date")) +
         QStringLiteral(" as des_mes_atual, coalesce(qtant3, 0) as qtant3, coalesce(qtant2, 0) as "
                        "qtant2, coalesce(qtant1, 0) as qtant1, coalesce(qtatual, 0) as "
-                       "qtatual, est_qt, est_qtdisp, est_girodia, est_duracao, "
-                       "est_duracaodisp, est_qtmin, est_qtcompra, est_aprovcredicms, "
+                       "qtatual, est_qt, est_qtdisp, g.girodia as est_girodia, case when "
+                       "g.girodia > 0 then est_qt / g.girodia else 0 end as est_duracao, case "
+                       "when g.girodia > 0 then est_qtdisp / g.girodia else 0 end as "
+                       "est_duracaodisp, g.qtmin as est_qtmin, est_qtcompra, est_aprovcredicms, "
                        "est_custoreal, est_custocompra, forpze, formargsegest, fpemult, "
-                       "fpecodproforn, round(est_qtmin) + ") +
+                       "fpecodproforn, round(g.qtmin) + ") +
         margem +
         QStringLiteral(" as qtideal, coalesce(qtant3, 0) / %1 as for_qtant3, coalesce(qtant2, "
                        "0) / %1 as for_qtant2, coalesce(qtant1, 0) / %1 as for_qtant1, "
-                       "coalesce(qtatual, 0) / %1 as for_qtatual, est_girodia / %1 as "
+                       "coalesce(qtatual, 0) / %1 as for_qtatual, g.girodia / %1 as "
                        "for_est_girodia, est_qtdisp / %1 as for_est_qtdisp, est_qtcompra / %1 "
                        "as for_est_qtcompra, est_qtultentr / %1 as for_est_qtultentr, "
-                       "round(est_qtmin / %1) as for_est_qtmin, round((est_qtmin + ")
+                       "round(g.qtmin / %1) as for_est_qtmin, round((g.qtmin + ")
             .arg(mult) +
         margem +
         QStringLiteral(") / %1) as for_qtideal, est_vlultentr * %1 as for_est_vlultentr, "
@@ -151,21 +153,33 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
            fornecedor + QStringLiteral(" and fpeempparcod = ") + empresa + QStringLiteral(" and ") +
            tipos + QStringLiteral(") as fpe on est_pro_cod = fpeprocod ");
 
-    // Units sold per month: the last four months of the company, the supplier's products only.
+    // Units sold per month: the last four months of the company up to today, the supplier's
+    // products only; and in the same pass the turnover, the units sold over the last 90 days
+    // (within those months) by the day, as the stock view computes it, so that the invoices are
+    // read once (the view's own turnover is left unread).
     auto mes = [](int de, int ate) {
         return QStringLiteral("sum(case when fat_nf_dtemi >= ") + InicioMes(de) +
-               (ate < 0 ? QString() : QStringLiteral(" and fat_nf_dtemi < ") + InicioMes(ate)) +
+               (ate < 0 ? QStringLiteral(" and fat_nf_dtemi <= current_date")
+                        : QStringLiteral(" and fat_nf_dtemi < ") + InicioMes(ate)) +
                QStringLiteral(" then coalesce(fat_qtmult, 0) else 0 end)");
     };
     sql += QStringLiteral("left join (select fat_pro_cod, ") + mes(3, 2) +
            QStringLiteral(" as qtant3, ") + mes(2, 1) + QStringLiteral(" as qtant2, ") + mes(1, 0) +
            QStringLiteral(" as qtant1, ") + mes(0, -1) +
-           QStringLiteral(" as qtatual from sd.vw_fat where fat_nf_sta <> 'EX' and "
-                          "fat_opnftipo_cod in ('VE','VI','VV') and fat_nf_dtemi between ") +
-           InicioMes(4) + QStringLiteral(" and current_date and fat_emp_cod = ") + empresa +
+           QStringLiteral(" as qtatual, sum(case when fat_nf_dtemi >= current_date - 90 then "
+                          "fat_qtmult else 0 end) / 90.0 as giro from sd.vw_fat where "
+                          "fat_nf_sta <> 'EX' and fat_opnftipo_cod in ('VE','VI','VV') and "
+                          "fat_nf_dtemi >= ") +
+           InicioMes(4) + QStringLiteral(" and fat_emp_cod = ") + empresa +
            QStringLiteral(" and fat_pro_cod in (select fpeprocod from fpe where fpeforparcod = ") +
            fornecedor + QStringLiteral(" and fpeempparcod = ") + empresa +
            QStringLiteral(") group by fat_pro_cod) as vendas on vendas.fat_pro_cod = est_pro_cod ");
+    // The turnover and the minimum (the registered one, else the registered supplier's lead time
+    // times the turnover), as the stock view defines them.
+    sql += QStringLiteral("cross join lateral (select coalesce(vendas.giro, 0) as girodia) g0 "
+                          "cross join lateral (select g0.girodia, case when est_qtmin_cad > 0 "
+                          "then est_qtmin_cad else coalesce(forpze * g0.girodia, 0) end as qtmin) "
+                          "g ");
 
     sql += QStringLiteral("where est_foralinha='N' and est_emp_cod = ") + empresa +
            QStringLiteral(" and fpeforparcod = ") + fornecedor + QLatin1Char(' ');

@@ -93,12 +93,13 @@ inline void ConfereNumerosSemLacunas(const QStringList &resultados, int falhas, 
 }
 
 // In the parent: one child per environment (variables added to this process's, with
-// ORVALEK_ESTACAO_BANCO set to this process's database) running the test `teste`
-// ("Suite.Caso"); all released at once from the barrier; the results in start order.
+// ORVALEK_ESTACAO_BANCO set to `banco`) running the test `teste` ("Suite.Caso"); all released at
+// once from the barrier, held through `outra` (a connection to `banco` of this process's own);
+// the results in start order.
 inline QStringList RodaEstacoes(const QString &teste, int barreira,
-                                const QList<QMap<QString, QString>> &ambientes)
+                                const QList<QMap<QString, QString>> &ambientes, TDatabase &outra,
+                                const QByteArray &banco)
 {
-    TDatabase &outra = TestDatabase::OutraEstacao();
     const auto executa = [&outra](const QString &sql) {
         TQuery q(&outra);
         q.SQL().SetText(sql);
@@ -110,8 +111,7 @@ inline QStringList RodaEstacoes(const QString &teste, int barreira,
     for (const auto &variaveis : ambientes) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("ORVALEK_ESTACAO_BANCO"),
-                        QString::fromUtf8(TestDatabase::DatabaseName()));
+        ambiente.insert(QStringLiteral("ORVALEK_ESTACAO_BANCO"), QString::fromUtf8(banco));
         for (auto v = variaveis.begin(); v != variaveis.end(); ++v)
             ambiente.insert(v.key(), v.value());
         p->setProcessEnvironment(ambiente);
@@ -141,6 +141,14 @@ inline QStringList RodaEstacoes(const QString &teste, int barreira,
                            : saida.mid(inicio + 10, saida.indexOf(u'\n', inicio) - inicio - 10));
     }
     return resultados;
+}
+
+// The same on this process's test database.
+inline QStringList RodaEstacoes(const QString &teste, int barreira,
+                                const QList<QMap<QString, QString>> &ambientes)
+{
+    return RodaEstacoes(teste, barreira, ambientes, TestDatabase::OutraEstacao(),
+                        TestDatabase::DatabaseName());
 }
 
 } // namespace estacoes_teste

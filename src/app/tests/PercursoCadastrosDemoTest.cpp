@@ -9,6 +9,7 @@
 #include "core/listings/FormL2.h"
 #include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/RegistroTelasReceber.h"
+#include "fiscal/RegistroTelasFiscal.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Button.h"
@@ -124,6 +125,7 @@ protected:
         RegistrarTelasReceber();
         RegistrarTelasDocumentos();
         RegistrarTelasTransporte();
+        RegistrarTelasFiscal();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
@@ -419,6 +421,22 @@ const Tela Telas[] = {
       {"DBEditMotorista", "sql:select min(motparcod) from mot"},
       {"DBEditServico", "sql:select min(servportcod) from servicoportaria"}},
      "select count(*) from portariaocorr where portocorrdes = 'BUSCAR PALETES'"},
+    {"formcadcst",
+     {{"DBEditCstCod", "90"}, {"MemoDescricao", "OUTRAS"}},
+     "select count(*) from cst where cstcod = '90' and csttributacao = 'OUTRAS'"},
+    {"formcest",
+     {{"DBEditNumero", "2300100"}, {"DBEditItem", "1"}, {"DBEditDescricao", "SORVETES"}},
+     "select count(*) from cest where cestnum = '2300100'"},
+    {"formregtrib",
+     {{"DBEditDescricao", "SIMPLES NACIONAL DEMO"}, {"DBRadioGroupTipo", "#0"}},
+     "select count(*) from regtrib where regtribdes = 'SIMPLES NACIONAL DEMO' and regtribtipo = "
+     "'SN'"},
+    {"formbenef",
+     {{"DBEditDescricao", "BENEFICIO DEMO"}},
+     "select count(*) from benef where benefdes = 'BENEFICIO DEMO'"},
+    {"formbenf",
+     {{"DBEditDescricao", "CESTA DEMO"}, {"DBEditCBenef", "SP000207"}},
+     "select count(*) from beneficios where ben_des = 'CESTA DEMO'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),

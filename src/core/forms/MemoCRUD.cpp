@@ -21,6 +21,13 @@ void TMemoCRUD::Carregar()
     texto_ = memo_->Text();
 }
 
+void TMemoCRUD::Limpar()
+{
+    if (memo_)
+        memo_->Clear();
+    texto_.clear();
+}
+
 void TMemoCRUD::Gravar()
 {
     if (!memo_ || memo_->Text() == texto_)

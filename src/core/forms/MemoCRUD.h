@@ -17,6 +17,8 @@ public:
 
     // Empties the memo when the key is NULL or ''; otherwise shows the stored text.
     void Carregar();
+    // Empties the memo without reading, as for a row without a key.
+    void Limpar();
     // Writes the memo's text when it differs from the text last loaded or saved.
     void Gravar();
 

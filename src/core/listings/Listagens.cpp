@@ -433,6 +433,10 @@ bool ExecutaPesquisaRegistro(const QString &sql, TDataSource *fonte, TField *cam
                              bool limitar, const TOpcoesRegistro &opcoes)
 {
     VerificaFonteRegistro(fonte);
+    // The search reopens the screen's query, whose fields may be built anew: the field to focus
+    // is found again by its name afterwards.
+    TDataSet *dataSetFoco = campoFoco ? campoFoco->DataSet() : nullptr;
+    const QString nomeFoco = campoFoco ? campoFoco->FieldName() : QString();
     bool confirmado = false;
     {
         auto dialogo = CriaDialogo<TFormL2>();
@@ -467,8 +471,10 @@ bool ExecutaPesquisaRegistro(const QString &sql, TDataSource *fonte, TField *cam
         }
         confirmado = dialogo->ShowModal() == mrOk;
     }
-    if (campoFoco)
-        campoFoco->FocusControl();
+    if (dataSetFoco) {
+        if (TField *campo = dataSetFoco->FindField(nomeFoco))
+            campo->FocusControl();
+    }
     return confirmado;
 }
 

@@ -423,10 +423,11 @@ TEST_F(ListagemDialogosTest, PesquisaRegistroReabreAConsultaDaTelaComALinhaEscol
         TeclaEm(d.DBGridB, Qt::Key_Return);
         return mrNone;
     });
+    // The field to focus is one the reopening builds anew: it is found again by name.
     EXPECT_TRUE(PesquisaRegistro(
         QStringLiteral("select parcod, pardes from par where parcod between 5001 and 5999 and "
                        "pardes like :0 order by pardes"),
-        registro->DsPar, nullptr, true));
+        registro->DsPar, registro->QueryPar->FindField(QStringLiteral("pardes")), true));
     EXPECT_EQ(linhaInicial, QStringLiteral("5001"));
     EXPECT_EQ(ordens, (QStringList{"5007 5006 5005 5004 5003 5002 5001", "ANAXLIMA",
                                    "PEDRO SILVA JOAO", "ANAXLIMA"}));

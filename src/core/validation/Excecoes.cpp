@@ -322,6 +322,17 @@ const TNomeTabela NomesTabelas[] = {
     {"servicoportaria", "Serviços de Portaria"},
     {"tipo_servico", "Tipos de Serviços"},
     {"servico", "Serviços"},
+    {"cst", "C.S.T."},
+    {"cest", "CEST"},
+    {"ccsa", "CCSA"},
+    {"regtrib", "Regimes de Tributação"},
+    {"benef", "Benefícios Tributários"},
+    {"beneficios", "Benefícios Fiscais"},
+    {"ben_trib", "Benefícios Fiscais dos Produtos"},
+    {"trib", "Tributação por NCM"},
+    {"tribpro", "Tributação por Produto"},
+    {"tribbenef", "Tributação por Benefício"},
+    {"cstpiscofins", "CST de PIS/COFINS"},
 };
 
 // The last name in double quotes of a server text (the other table of a key's detail).
@@ -347,8 +358,8 @@ QString UltimoValorChave(const QString &detalhe)
     return valores.section(QLatin1Char(','), -1).trimmed();
 }
 
-// Refusals of a named constraint whose text says more than its SQLSTATE's: the text, followed
-// by the refused key's last value when ComValor.
+// Refusals of a named constraint whose text says more than its SQLSTATE's: the text, with the
+// refused key's last value in place of "%1" or after the text when ComValor.
 struct TTextoRestricao
 {
     const char *Restricao;
@@ -369,6 +380,8 @@ const TTextoRestricao TextosRestricoes[] = {
     {"portaria_carregamento_key", "Este carregamento já saiu.", false},
     {"portaria_ocorrencia_key", "Este carregamento já saiu.", false},
     {"confcega_pedido_key", "Este pedido já possui uma conferência em andamento.", false},
+    {"cst_pkey", "Código de Substituição tributária já cadastrado.", false},
+    {"cest_pkey", "O CEST número \"%1\" já está cadastrado.", true},
     {"servico_lancado_key",
      "Já existe um serviço lançado com esse tipo que ainda não foi realizado, é necessário "
      "primeiro realizar o serviço que está em aberto.",
@@ -406,9 +419,13 @@ QString TextoRecusaBanco(const Exception &e)
         d->Command() != QLatin1String("insert"))
         return QStringLiteral("Já existe uma outra nota com mesmo Parceiro, Número e Série");
     for (const TTextoRestricao &r : TextosRestricoes) {
-        if (d->ConstraintName() == QLatin1String(r.Restricao))
-            return QString::fromUtf8(r.Texto) +
-                   (r.ComValor ? UltimoValorChave(d->Detail()) : QString());
+        if (d->ConstraintName() != QLatin1String(r.Restricao))
+            continue;
+        const QString texto = QString::fromUtf8(r.Texto);
+        if (!r.ComValor)
+            return texto;
+        const QString valor = UltimoValorChave(d->Detail());
+        return texto.contains(QLatin1String("%1")) ? texto.arg(valor) : texto + valor;
     }
     const QString tabela = NomeTabelaUsuario(d->TableName());
     if (estado == QLatin1String("23503")) {

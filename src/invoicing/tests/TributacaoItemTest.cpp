@@ -25,8 +25,8 @@ protected:
                  "insert into mun (muncod, mundes, munufsigla) values (5208707, 'GOIANIA', "
                  "'GO'), (5300108, 'BRASILIA', 'DF') on conflict do nothing",
                  "update par set parmuncod = 5208707 where parcod in (7001, 7002)",
-                 "update cli set climuncodent = 5300108, clicontricms = 'S', clibenefcod = null "
-                 "where cliparcod = 7002",
+                 "update cli set climuncodent = 5300108, clicontricms = 'S', clibenefcod = null, "
+                 "clibeneficio = null where cliparcod = 7002",
                  "update conf set conf_faturar_end_cad = 'N' where confempparcod = 7001",
                  "delete from gt where gtcod between 7200 and 7299",
                  "insert into gt (gtcod, gtdes, gtcfopcod, gtcfopncontricms) values (7201, "
@@ -96,12 +96,19 @@ TEST_F(TributacaoItemTest, DestinoGrupoECFOP)
     // A special group for the states, then the client's tax benefit, win over the stock row's.
     ExecutaSQL(QStringLiteral("insert into estgt values (7001, 10, 'GO', 'GO', 7202)"));
     EXPECT_EQ(Tributacao(7162), QStringLiteral("GO:7202:6108"));
+    // The product benefit (beneficios) of the client's clibeneficio; the other benefit
+    // (clibenefcod, of pricing) picks no product link.
+    ExecutaSQL(QStringLiteral("insert into beneficios (ben_id, ben_des) values (7201, 'BENEF') "
+                              "on conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into benef (benefcod, benefdes) values (7201, 'BENEF') on "
                               "conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into ben_trib values (10, 7201, 7201, 7202)"));
     ExecutaSQL(QStringLiteral("update cli set clibenefcod = 7201 where cliparcod = 7002"));
+    EXPECT_EQ(Tributacao(7162), QStringLiteral("GO:7202:6108"));
+    ExecutaSQL(QStringLiteral("update cli set clibeneficio = 7201 where cliparcod = 7002"));
     EXPECT_EQ(Tributacao(7162), QStringLiteral("GO:7201:5102"));
-    ExecutaSQL(QStringLiteral("update cli set clibenefcod = null where cliparcod = 7002"));
+    ExecutaSQL(QStringLiteral("update cli set clibenefcod = null, clibeneficio = null where "
+                              "cliparcod = 7002"));
     ExecutaSQL(QStringLiteral("delete from ben_trib where ben_trib_pro_id = 10"));
     // No group for the product: refused, not billed without taxes; a coupon operation says so.
     ExecutaSQL(QStringLiteral("update est set estgtcode = 0, estgtcodi = 0 where estprocod = 10"));
