@@ -50,8 +50,8 @@ void EscreveArquivo(const std::string &caminho)
         std::snprintf(data, sizeof data, "%02d032024", d);
         const double dia = CuponsDia * ItensCupom * 10.0;
         gt += dia;
-        f << "|C405|" << data << "|1|" << d << '|' << coo + CuponsDia << '|' << int(gt)
-          << ",00|" << int(dia) << ",00|\r\n";
+        f << "|C405|" << data << "|1|" << d << '|' << coo + CuponsDia << '|' << int(gt) << ",00|"
+          << int(dia) << ",00|\r\n";
         f << "|C410|0,00|0,00|\r\n";
         f << "|C420|01T1800|" << int(dia) << ",00|1||\r\n";
         for (int p = 1; p <= 5; ++p)
@@ -156,8 +156,7 @@ void ImportaNu(PGconn *conn, const std::string &caminho)
 {
     std::ifstream f(caminho, std::ios::binary);
     std::string linha;
-    const std::string dti = "2024-03-01 00:00:00", dtf = "2024-03-31 23:59:59.999",
-                      cfop = "5102";
+    const std::string dti = "2024-03-01 00:00:00", dtf = "2024-03-31 23:59:59.999", cfop = "5102";
     std::string serie, documento, cupom;
     bool temDocumento = false;
     if (PQenterPipelineMode(conn) != 1)
@@ -242,8 +241,8 @@ void ImportaNu(PGconn *conn, const std::string &caminho)
         ponteiros.clear();
         for (size_t i = 0; i < valores.size(); ++i)
             ponteiros.push_back(nulos[i] ? nullptr : valores[i].c_str());
-        if (PQsendQueryPrepared(conn, RegistrosNus[r].tipo, int(ponteiros.size()),
-                                ponteiros.data(), nullptr, nullptr, 0) != 1)
+        if (PQsendQueryPrepared(conn, RegistrosNus[r].tipo, int(ponteiros.size()), ponteiros.data(),
+                                nullptr, nullptr, 0) != 1)
             throw std::runtime_error(PQerrorMessage(conn));
         if (++pendentes == 1000) {
             PQpipelineSync(conn);

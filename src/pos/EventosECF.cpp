@@ -79,8 +79,8 @@ QStringList ColunasSped(int registro)
 QStringList ColunasImportacao(int registro)
 {
     const QString t = TabelaSped(registro);
-    const QString serie = registro == C400 ? QStringLiteral("_ecf_fab")
-                                           : QStringLiteral("_c400_ecf_fab");
+    const QString serie =
+        registro == C400 ? QStringLiteral("_ecf_fab") : QStringLiteral("_c400_ecf_fab");
     return {t + QStringLiteral("_dti"), t + QStringLiteral("_dtf"), t + serie};
 }
 
@@ -113,8 +113,8 @@ const std::array<TInsercaoSped, QtdeRegistrosSped> &InsercoesSped()
 // A refusal of a line's value, named by its field: "o campo QTD (\"abc\") não é um número.".
 [[noreturn]] void RecusaCampoSped(const QString &campo, const QString &valor, const char *motivo)
 {
-    throw Exception(QStringLiteral("o campo %1 (\"%2\") %3.")
-                        .arg(campo, valor, QString::fromUtf8(motivo)));
+    throw Exception(
+        QStringLiteral("o campo %1 (\"%2\") %3.").arg(campo, valor, QString::fromUtf8(motivo)));
 }
 
 // A date written ddmmyyyy.
@@ -124,8 +124,8 @@ QDate DataSped(const QString &campo, const QString &texto)
     bool digitos = texto.size() == 8;
     for (const QChar c : texto)
         digitos = digitos && c.isDigit();
-    if (!digitos || !TryEncodeDate(texto.mid(4).toInt(), texto.mid(2, 2).toInt(),
-                                   texto.left(2).toInt(), data))
+    if (!digitos ||
+        !TryEncodeDate(texto.mid(4).toInt(), texto.mid(2, 2).toInt(), texto.left(2).toInt(), data))
         RecusaCampoSped(campo, texto, "não é uma data (ddmmaaaa)");
     return data;
 }
@@ -137,8 +137,8 @@ class TCamposSped
 {
 public:
     TCamposSped(QStringView linha, int registro)
-        : resto_(linha), nomes_(QString::fromLatin1(kRegistrosSped[registro].Campos)
-                                    .split(QLatin1Char(' ')))
+        : resto_(linha)
+        , nomes_(QString::fromLatin1(kRegistrosSped[registro].Campos).split(QLatin1Char(' ')))
     {
         ProximoCampoSped(resto_); // the record's type
     }
@@ -241,8 +241,7 @@ private:
     {
         const QStringView tipo = linha.mid(1, 4);
         int registro = 0;
-        while (registro < QtdeRegistrosSped &&
-               tipo != QLatin1String(kRegistrosSped[registro].Tipo))
+        while (registro < QtdeRegistrosSped && tipo != QLatin1String(kRegistrosSped[registro].Tipo))
             ++registro;
         if (registro == QtdeRegistrosSped)
             return;
@@ -299,7 +298,10 @@ private:
         Insere(C405, execucao_.Cfop, {c.Inteiro(), c.Inteiro(), c.Inteiro(), c.Real(), c.Real()});
     }
 
-    void GravaRegistroSpedC410(TCamposSped &c) { Insere(C410, execucao_.Cfop, {c.Real(), c.Real()}); }
+    void GravaRegistroSpedC410(TCamposSped &c)
+    {
+        Insere(C410, execucao_.Cfop, {c.Real(), c.Real()});
+    }
 
     void GravaRegistroSpedC420(TCamposSped &c)
     {
@@ -370,10 +372,9 @@ private:
     // A row after the five columns every table but sped_c400 starts with.
     void Insere(TRegistroSped registro, const QString &cfop, TValores proprios)
     {
-        QVarLengthArray<Variant, 20> valores{execucao_.Periodo.Inicio, execucao_.Periodo.Fim,
-                                             serie_, cfop,
-                                             documento_.isValid() ? Variant(documento_)
-                                                                  : Variant::Null()};
+        QVarLengthArray<Variant, 20> valores{
+            execucao_.Periodo.Inicio, execucao_.Periodo.Fim, serie_, cfop,
+            documento_.isValid() ? Variant(documento_) : Variant::Null()};
         valores.append(proprios.begin(), qsizetype(proprios.size()));
         Adiciona(registro, valores.constData(), valores.size());
     }
@@ -419,9 +420,9 @@ private:
     QString cupom_;
 };
 
-const char *const kNomesMeses[] = {"janeiro", "fevereiro", "marco",    "abril",
-                                   "maio",    "junho",     "julho",    "agosto",
-                                   "setembro", "outubro",  "novembro", "dezembro"};
+const char *const kNomesMeses[] = {"janeiro",  "fevereiro", "marco",    "abril",
+                                   "maio",     "junho",     "julho",    "agosto",
+                                   "setembro", "outubro",   "novembro", "dezembro"};
 
 QString DataBR(const QDateTime &data)
 {
@@ -482,7 +483,7 @@ QString ArquivoSpedECF(int mes, int ano, const QString &cfop)
 QString TextoArquivoInexistenteECF(const QString &arquivo)
 {
     return QStringLiteral("O arquivo :\"") + QDir::toNativeSeparators(arquivo) +
-           QStringLiteral("\" não existe.\nVerifique se o arquivo foi gerado corretamente e "
+           QStringLiteral("\" não existe.\r\nVerifique se o arquivo foi gerado corretamente e "
                           "tente novamente.");
 }
 
@@ -521,7 +522,7 @@ bool ConfirmaSubstituicaoSpedECF(const TPeriodoECF &periodo, const QString &seri
         return true;
     if (!Sim(QStringLiteral("Já existem dados referentes ao período de: ") +
              DataBR(periodo.Inicio) + QStringLiteral(" até ") + DataBR(periodo.Fim) +
-             QStringLiteral("\nTem certeza que deseja sobrescrevê-los?")))
+             QStringLiteral("\r\nTem certeza que deseja sobrescrevê-los?")))
         return false;
     TCommandBatch exclusao(dbvux());
     for (int registro = 0; registro < QtdeRegistrosSped; ++registro) {
@@ -549,9 +550,10 @@ bool LeArquivoSpedECF(const QString &arquivo, const TExecucaoSpedECF &execucao)
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        MostraMensagem(QStringLiteral("Erro ao escrever dados da impressora na Base de Dados.\n") +
-                           TextoExcecao(e),
-                       MENS_ADVERTENCIA);
+        MostraMensagem(
+            QStringLiteral("Erro ao escrever dados da impressora na Base de Dados.\r\n") +
+                TextoExcecao(e),
+            MENS_ADVERTENCIA);
         return false;
     }
 }
@@ -584,10 +586,9 @@ void ImportarSpedECF(int mes, int ano)
             const QString arquivo = ArquivoSpedECF(mes, ano, cfop);
             GeraArquivoSpedECF(ecf, periodo, cfop, arquivo);
             if (!QFile::exists(arquivo)) {
-                MostraMensagem(QStringLiteral("O arquivo :\"") +
-                                   QDir::toNativeSeparators(arquivo) +
+                MostraMensagem(QStringLiteral("O arquivo :\"") + QDir::toNativeSeparators(arquivo) +
                                    QStringLiteral("\" não existe, provavelmente ocorreu um erro "
-                                                  "na comunicação com a impressora.\nVerifique "
+                                                  "na comunicação com a impressora.\r\nVerifique "
                                                   "se ela está conectada/ligada e tente "
                                                   "novamente."),
                                MENS_ADVERTENCIA);
