@@ -15,6 +15,7 @@
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
 #include "../common/RodadasAlternadas.h"
+#include "FaturamentoNua.h"
 #include "GeradorProdutos.h"
 #include "pos/EventosECF.h"
 
@@ -130,26 +131,6 @@ const TRegistroNu RegistrosNus[] = {
      "tirrrrt"},
 };
 
-void LeResultados(PGconn *conn)
-{
-    std::string erro;
-    for (;;) {
-        PGresult *r = PQgetResult(conn);
-        if (!r)
-            continue;
-        const ExecStatusType estado = PQresultStatus(r);
-        if (estado == PGRES_PIPELINE_SYNC) {
-            PQclear(r);
-            break;
-        }
-        if (estado != PGRES_COMMAND_OK && estado != PGRES_TUPLES_OK && erro.empty())
-            erro = PQresultErrorMessage(r);
-        PQclear(r);
-    }
-    if (!erro.empty())
-        throw std::runtime_error(erro);
-}
-
 // The floor: the file read by plain C++, each line's fields converted to the server's text
 // (decimal point, yyyy-mm-dd), the rows sent pipelined in one transaction.
 void ImportaNu(PGconn *conn, const std::string &caminho)
@@ -246,13 +227,13 @@ void ImportaNu(PGconn *conn, const std::string &caminho)
             throw std::runtime_error(PQerrorMessage(conn));
         if (++pendentes == 1000) {
             PQpipelineSync(conn);
-            LeResultados(conn);
+            faturamento_bench::LeAteSincronia(conn);
             pendentes = 0;
         }
     }
     PQsendQueryParams(conn, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0);
     PQpipelineSync(conn);
-    LeResultados(conn);
+    faturamento_bench::LeAteSincronia(conn);
     PQexitPipelineMode(conn);
 }
 
