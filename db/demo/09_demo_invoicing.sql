@@ -38,6 +38,19 @@ UPDATE conf SET conf_usa_nfe = 'S', conf_nfe_uf = coalesce(conf_nfe_uf, 'SP') WH
 -- chosen on purpose.
 UPDATE conf SET conf_opnf_pvvarejo = 2 WHERE confempparcod = 1;
 
+-- The counter receipt's fixed operations, owed by the client like the sale: 211 the counter
+-- invoice printed as a draft, 214 the sale handed to the order terminal for its fiscal coupon.
+-- Its third one, 213 (the invoice issued as NF-e at the counter), is the basket sale's code too
+-- and stays as the sales demo made it.
+INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp, opnfcpr,
+                  opnf_conta_id)
+SELECT v.codigo, v.descricao, 'S', 'VE', v.situacao, 'A', v.especie, 'S', c.conta_id
+FROM (VALUES (211, 'VENDA BALCAO RASCUNHO', 'G', 'G'),
+             (214, 'VENDA BALCAO CUPOM FISCAL', 'GC', 'CF')) AS v(codigo, descricao, situacao, especie)
+CROSS JOIN conta c WHERE c.conta_codigo = '3.01';
+INSERT INTO eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf)
+SELECT 1, opnfcod, 1, 'S' FROM opnf WHERE opnfcod IN (211, 214);
+
 -- The demo company as an NF-e issuer: its address and state registration in São Paulo and the
 -- normal tax regime (CRT 3); its taxed products (PIS/COFINS situation 01) with the
 -- non-cumulative PIS and COFINS rates the billing copies to the invoice's items.

@@ -25,6 +25,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
 #include "pos/CamposCaixaBalcao.h"
+#include "pos/ListaPedidosBalcao.h"
 #include "pos/SQLCaixaBalcao.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
@@ -414,12 +415,7 @@ TColor TFormCaixaBalcao::CorPedido() const
         return clRed;
     if (Campo("tempromocao").AsString() == QLatin1String("S"))
         return clPurple;
-    const QString especie = Campo("opnfesp").AsString().trimmed();
-    if (especie == QLatin1String("NF"))
-        return clGreen;
-    if (especie == QLatin1String("CF"))
-        return clBlue;
-    return clBlack;
+    return CorEspecieOperacao(Campo("opnfesp").AsString());
 }
 
 void TFormCaixaBalcao::DBGridBDrawColumnCell(QObject *, const QRect &rect, int, TColumn *column,

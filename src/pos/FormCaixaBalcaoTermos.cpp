@@ -15,6 +15,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBGridColumns.h"
+#include "pos/ListaPedidosBalcao.h"
 #include "pos/RecalculoPrecoBalcao.h"
 #include "pos/SQLCaixaBalcao.h"
 #include "sales/RegrasCabecalhoPV.h"
@@ -155,28 +156,10 @@ void TFormCaixaBalcao::DBGridBColExit(QObject *)
     }
 }
 
-// Enter goes to the next code column the user may change; past the last one the row is posted
-// and the next row's first such column taken. (The descriptions the lookups fill are written by
-// the screen, so their fields take values: the grid's own Enter would stop on them.)
+// Enter goes to the next code column the user may change.
 void TFormCaixaBalcao::AvancaColunaEditavel()
 {
-    if (!QueryPV->Active() || QueryPV->IsEmpty())
-        return;
-    const int total = DBGridB->Columns().Count();
-    const auto proxima = [this, total](int de) {
-        for (int c = de; c < total; ++c)
-            if (ColunaEditavel(c))
-                return c;
-        return -1;
-    };
-    int coluna = proxima(DBGridB->SelectedIndex() + 1);
-    if (coluna < 0) {
-        QueryPV->CheckBrowseMode();
-        QueryPV->Next();
-        coluna = proxima(0);
-    }
-    if (coluna >= 0)
-        DBGridB->SetSelectedIndex(coluna);
+    AvancaColunaEditavelBalcao(*DBGridB, [this](int coluna) { return ColunaEditavel(coluna); });
 }
 
 void TFormCaixaBalcao::DBGridBKeyPress(QObject *, QChar &key)
@@ -215,12 +198,7 @@ void TFormCaixaBalcao::AplicaConsequencias(int coluna)
 
 void TFormCaixaBalcao::AtualizarDadosOperacao()
 {
-    const Variant operacao =
-        RetornaValorSQL(QStringLiteral("select opnfesp, opnfsta from opnf where opnfcod = :0"),
-                        Campo("opnfcod").Value());
-    EditaBalcao(*QueryPV);
-    Campo("opnfesp").SetAsString(operacao[0].AsString());
-    Campo("opnfsta").SetAsString(operacao[1].AsString());
+    AtualizaDadosOperacao(*QueryPV);
 }
 
 void TFormCaixaBalcao::RecalcularPrecosPlano()

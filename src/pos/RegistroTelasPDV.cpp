@@ -1,6 +1,8 @@
 #include "pos/RegistroTelasPDV.h"
 
 #include "pos/FormCaixaBalcao.h"
+#include "pos/FormCaixaBalcaoTEF.h"
+#include "pos/FormECF.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasPDV()
@@ -8,4 +10,11 @@ void RegistrarTelasPDV()
     RegistraTela(QStringLiteral("formcaixabalcao"), FormCaixaBalcao);
     RegistraItemMenuClassico(QStringLiteral("finreccaixabalcao"),
                              [] { MostrarForm(FormCaixaBalcao); });
+    RegistraTela(QStringLiteral("formcaixabalcaotef"), FormCaixaBalcaoTEF);
+    RegistraItemMenuClassico(QStringLiteral("finreccaixabalcaotef"),
+                             [] { MostrarForm(FormCaixaBalcaoTEF); });
+    RegistraTela(QStringLiteral("formecf"), FormECF);
+    RegistraItemMenuClassico(QStringLiteral("VenPedECF"), [] {
+        MostrarForm<TFormECF>(FormECF, [](TFormECF *tela) { tela->Canal = QStringLiteral("BL"); });
+    });
 }
