@@ -1,5 +1,6 @@
 #include "pos/FormCaixaBalcaoTEF.h"
 
+#include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/RotinasCadastro.h"
