@@ -249,7 +249,7 @@ bool TFormCaixaBalcaoRecebTEF::IdTCPClient1Connected(TLineClient &cliente)
     relogio.start();
     while (relogio.elapsed() < LimiteTrocaPDVMs) {
         cliente.SetTimeout(
-            int(qBound<qint64>(1, LimiteTrocaPDVMs - relogio.elapsed(), EsperaLeituraPDVMs)));
+            int(qBound<qint64>(1, qint64(LimiteTrocaPDVMs) - relogio.elapsed(), qint64(EsperaLeituraPDVMs))));
         QString linha;
         try {
             linha = cliente.ReadLine();

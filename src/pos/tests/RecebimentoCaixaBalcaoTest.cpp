@@ -785,8 +785,9 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
             EXPECT_GE(decorrido, 1900);
             EXPECT_LT(decorrido, 4500);
         }
-        if (caso.modo == TModo::SemPorta)
+        if (caso.modo == TModo::SemPorta) {
             EXPECT_EQ(servidor.Connections, 0);
+        }
         if (recebimento) {
             recebimento->Close();
             ProcessaLiberacoes();
