@@ -5,8 +5,8 @@
 // handed to the counter order terminal over its line exchange.
 
 #include "core/controls/Navegador.h"
-#include "core/data/ConsultaSQL.h"
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
@@ -109,16 +109,15 @@ void TFormCaixaBalcaoRecebTEF::AdicionaLinhaProgresso(const QString &texto)
 void TFormCaixaBalcaoRecebTEF::AdicionaBlocoResultado(const QString &situacao,
                                                       const QStringList &linhas)
 {
-    const QString cor = situacao == QStringLiteral("confirmada")  ? QStringLiteral("green")
+    const QString cor = situacao == QStringLiteral("confirmada") ? QStringLiteral("green")
                         : situacao == QStringLiteral("denegada") ? QStringLiteral("#FF9933")
-                                                                  : QStringLiteral("red");
+                                                                 : QStringLiteral("red");
     QStringList escapadas;
     for (const QString &l : linhas)
         escapadas << l.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;"));
     QCoreApplication::processEvents();
     WebProgresso->append(QStringLiteral("<font color = '") + cor + QStringLiteral("'><p>") +
-                         escapadas.join(QStringLiteral("<br>")) +
-                         QStringLiteral("</p></font>"));
+                         escapadas.join(QStringLiteral("<br>")) + QStringLiteral("</p></font>"));
     RolaNavegadorFim(WebProgresso);
 }
 
@@ -167,8 +166,7 @@ void TFormCaixaBalcaoRecebTEF::RegistrarLog(const QString &texto)
 
 void TFormCaixaBalcaoRecebTEF::ResultadoConsulta(const QString &numero, const QString &chave,
                                                  const QString &status, const QString &motivo,
-                                                 const QString &, const QString &,
-                                                 const QString &)
+                                                 const QString &, const QString &, const QString &)
 {
     AdicionaBlocoResultado(status, {QStringLiteral("      Numero   :") + numero,
                                     QStringLiteral("      Chave    :") + chave,
@@ -189,8 +187,8 @@ void TFormCaixaBalcaoRecebTEF::bbECFClick(QObject *)
         bool portaOk = false;
         EditPorta->Text().trimmed().toInt(&portaOk);
         if (EditHost->Text().trimmed().isEmpty() || !portaOk)
-            throw Exception(QStringLiteral(
-                "Informe o endereço e a porta do PDV em Configurações ECF."));
+            throw Exception(
+                QStringLiteral("Informe o endereço e a porta do PDV em Configurações ECF."));
         const Variant params = VarArrayOf({pedido_.Pedido, pedido_.Empresa});
         const Variant anterior = RetornaValorSQL(
             QStringLiteral("select pvopnfcod from pv where pvcod = :0 and pvempparcod = :1"),
@@ -205,10 +203,10 @@ void TFormCaixaBalcaoRecebTEF::bbECFClick(QObject *)
             if (e.Kind() == ENetError::TKind::Connection && !conectado_) {
                 ExecutaSQL(SQLPedidoDeVoltaDoPDV(),
                            VarArrayOf({anterior, pedido_.Pedido, pedido_.Empresa}));
-                MostraMensagem(QStringLiteral(
-                                   "Não foi possível conectar ao PDV. O pedido voltou para o "
+                MostraMensagem(
+                    QStringLiteral("Não foi possível conectar ao PDV. O pedido voltou para o "
                                    "caixa."),
-                               MENS_ADVERTENCIA);
+                    MENS_ADVERTENCIA);
             } else {
                 MostraMensagem(e.Message(), MENS_ADVERTENCIA);
             }
@@ -248,8 +246,8 @@ bool TFormCaixaBalcaoRecebTEF::IdTCPClient1Connected(TLineClient &cliente)
     QElapsedTimer relogio;
     relogio.start();
     while (relogio.elapsed() < LimiteTrocaPDVMs) {
-        cliente.SetTimeout(
-            int(qBound<qint64>(1, qint64(LimiteTrocaPDVMs) - relogio.elapsed(), qint64(EsperaLeituraPDVMs))));
+        cliente.SetTimeout(int(qBound<qint64>(1, qint64(LimiteTrocaPDVMs) - relogio.elapsed(),
+                                              qint64(EsperaLeituraPDVMs))));
         QString linha;
         try {
             linha = cliente.ReadLine();

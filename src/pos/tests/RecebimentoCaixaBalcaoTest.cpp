@@ -7,12 +7,12 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "pos/FisCMC7.h"
 #include "pos/FormCaixaBalcaoRecebDetTEF.h"
 #include "pos/FormCaixaBalcaoRecebTEF.h"
 #include "pos/FormCaixaBalcaoTEF.h"
-#include "platform/ui/Memo.h"
 #include "testsupport/TestServers.h"
 
 #include <QColor>
@@ -697,8 +697,8 @@ TEST_F(RecebimentoCaixaBalcaoTest, ObservadorDoModuloNFe)
                   QStringLiteral("Chave ") + pad + QStringLiteral(":3526"),
                   QStringLiteral("Status") + pad + QStringLiteral(":") + situacao,
                   QStringLiteral("Motivo") + pad + QStringLiteral(":Motivo <b>&")})
-                EXPECT_TRUE(texto.contains(linha)) << linha.toStdString() << " em "
-                                                   << texto.toStdString();
+                EXPECT_TRUE(texto.contains(linha))
+                    << linha.toStdString() << " em " << texto.toStdString();
             EXPECT_FALSE(texto.contains(QStringLiteral(":P")));
             EXPECT_TRUE(tela.WebProgresso->toHtml().contains(
                 QColor(QString::fromLatin1(caso.cor)).name(), Qt::CaseInsensitive))
@@ -727,8 +727,7 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
         {TModo::Silencio, "O PDV não confirmou o recebimento do pedido.", "EP", true},
         {TModo::Recusa, "Não foi possível conectar ao PDV. O pedido voltou para o caixa.", "MP",
          true},
-        {TModo::SemPorta, "Informe o endereço e a porta do PDV em Configurações ECF.", "MP",
-         false},
+        {TModo::SemPorta, "Informe o endereço e a porta do PDV em Configurações ECF.", "MP", false},
     };
     int pvcod = 9330;
     for (const auto &caso : casos) {
@@ -757,8 +756,7 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
         listaAtualizada = 0;
         TFormCaixaBalcaoRecebTEF &tela = Recebimento(PedidoUmaParcela(++pvcod));
         tela.EditHost->SetText(QStringLiteral("127.0.0.1"));
-        tela.EditPorta->SetText(caso.modo == TModo::SemPorta ? QString()
-                                                             : QString::number(porta));
+        tela.EditPorta->SetText(caso.modo == TModo::SemPorta ? QString() : QString::number(porta));
         RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja imprimir Cupom Fiscal?"),
                          mrYes);
         RespondeMensagemContendo(dialogs, QString::fromUtf8(caso.mensagem), mrOk);
@@ -775,8 +773,9 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
         EXPECT_EQ(!recebimento || !recebimento->Visible(), caso.fecha);
         if (caso.modo == TModo::Fim) {
             EXPECT_EQ(servidor.Received, (QList<QByteArray>{"i!"}));
-            EXPECT_EQ(tela.MemoPDV->Lines().Text().split(QStringLiteral("\n"),
-                                                         Qt::SkipEmptyParts)
+            EXPECT_EQ(tela.MemoPDV->Lines()
+                          .Text()
+                          .split(QStringLiteral("\n"), Qt::SkipEmptyParts)
                           .join(u'|')
                           .remove(u'\r'),
                       QStringLiteral("ok|fim"));
