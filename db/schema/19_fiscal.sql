@@ -1,5 +1,5 @@
--- Fiscal books: the tax groups as the registrations read them so far. The tax-group register
--- adds its columns to this CREATE TABLE.
+-- Fiscal books: the tax groups, the entry tax groups, the special groups of a product by pair
+-- of states, and the registers they name.
 
 -- Tax groups.
 -- Tax benefit codes (cBenef) of products: a tax group carries one into its items, a product
@@ -19,7 +19,7 @@ CREATE SEQUENCE seq_gt;
 CREATE TABLE gt (
     gtcod integer NOT NULL DEFAULT nextval('seq_gt'),
     gtcfopcod integer,                      -- CFOP of the group
-    gtdes varchar(40),
+    gtdes varchar(100),
     gtisento varchar(1),                    -- exempt: "S"/"N"
     gtpauta double precision,               -- guideline value of ICMS and of ICMS-ST
     gtpautaret double precision,
@@ -54,7 +54,7 @@ CREATE TABLE gt (
     gtibspercreduf double precision,
     gtcbsaliq double precision,
     gtcbspercred double precision,
-    gtclasstribcod varchar(10),             -- IBS/CBS tax classification, copied to the item
+    gtclasstribcod varchar(6),              -- IBS/CBS tax classification (a classtrib code, no key)
     -- the item tax rules of invoicing (names of the billing statements)
     gtmodbcicms integer,                    -- ICMS base mode, copied to the item
     gtmodbcicmsncontr integer,
@@ -73,10 +73,63 @@ CREATE TABLE gt (
     gt_perc_desconto_isencao double precision, -- discount of a conditional exemption %
     gtfcpaliqicms double precision,         -- poverty fund (FCP) rates of ICMS and ICMS-ST
     gtfcpaliqicmsst double precision,
+    -- the register's names of the values above (each kept equal to its twin, see below)
+    gtcstcod varchar(4),                    -- contributor CST
+    gtmodalidbcicms integer,                -- contributor ICMS base modality, 0 to 3
+    gtmensagem varchar(254),                -- observation, written apart from the row
+    gtstmodalidbcicms integer,              -- ST base modality, 0 to 5
+    gtpercdescisencaocond double precision, -- discount of a conditional exemption %
+    gtncontribcstcod varchar(4),            -- non-contributor CST, CFOP, rate, reduction, modality
+    gtncontribcfopcod integer,
+    gtncontribaliqicms double precision,
+    gtncontribpercredbc double precision,
+    gtncontribmodalidbcicms integer,
+    -- only the register's names
+    gtncontribaliqefet double precision,    -- non-contributor effective rate (cost of goods)
+    gtncontribcsosncod varchar(4),          -- non-contributor CSOSN and Simples Nacional credit %
+    gtncontribperccredicmssn double precision,
+    gt_ben_id_nao_contr integer,            -- non-contributor tax benefit; NULL: none
+    gtecfaliqicms double precision,         -- fiscal-coupon sales: rate, printer letter, CFOP, CST
+    gtecfletraaliqpdv varchar(4),
+    gtecfcfopcod integer,
+    gtecfcstcod varchar(4),
+    gtaliqissqn double precision,           -- ISSQN rate
     CONSTRAINT gt_pkey PRIMARY KEY (gtcod),
-    CONSTRAINT gt_gt_ben_id_fkey FOREIGN KEY (gt_ben_id) REFERENCES beneficios (ben_id)
+    CONSTRAINT gt_gt_ben_id_fkey FOREIGN KEY (gt_ben_id) REFERENCES beneficios (ben_id),
+    CONSTRAINT gt_gt_ben_id_nao_contr_fkey
+        FOREIGN KEY (gt_ben_id_nao_contr) REFERENCES beneficios (ben_id)
 );
 CREATE INDEX gt_gt_ben_id_idx ON gt (gt_ben_id);
+CREATE INDEX gt_gt_ben_id_nao_contr_idx ON gt (gt_ben_id_nao_contr);
+
+-- One value under two names: the register's name (physical) and the name billing, pricing and
+-- the fiscal files read.
+INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
+    ('gt', 'gtcstcod', 'gtcst', NULL),
+    ('gt', 'gtpercredbc', 'gtpercrbcicms', NULL),
+    ('gt', 'gtmodalidbcicms', 'gtmodbcicms', NULL),
+    ('gt', 'gtmensagem', 'gtmens', NULL),
+    ('gt', 'gtstiva', 'gtaliqiva', NULL),
+    ('gt', 'gtstaliqicms', 'gtaliqicmsret', NULL),
+    ('gt', 'gtstpercredbc', 'gtpercrbcicmsret', NULL),
+    ('gt', 'gtstmodalidbcicms', 'gtmodbcicmsret', NULL),
+    ('gt', 'gtperccredicmssn', 'gtpcredsn', NULL),
+    ('gt', 'gtpercdescisencaocond', 'gt_perc_desconto_isencao', NULL),
+    ('gt', 'gtncontribcstcod', 'gtcstncontricms', NULL),
+    ('gt', 'gtncontribaliqicms', 'gtaliqicmsncontricms', NULL),
+    ('gt', 'gtncontribcfopcod', 'gtcfopncontricms', NULL),
+    ('gt', 'gtncontribpercredbc', 'gtpercrbcicmsncontricms', NULL),
+    ('gt', 'gtncontribmodalidbcicms', 'gtmodbcicmsncontr', NULL);
+CREATE TRIGGER gt_colunas_gemeas BEFORE INSERT OR UPDATE ON gt
+    FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
+
+-- IBS/CBS tax classifications by CST: read only, loaded by the installation.
+CREATE TABLE classtrib (
+    classtribcod varchar(6) NOT NULL,
+    classtribcstcod varchar(4),
+    classtribdes varchar(254),
+    CONSTRAINT classtrib_pkey PRIMARY KEY (classtribcod)
+);
 
 ALTER SEQUENCE seq_gt OWNED BY gt.gtcod;
 
@@ -273,7 +326,24 @@ CREATE SEQUENCE seq_gtentr;
 
 CREATE TABLE gtentr (
     gtentrcod integer NOT NULL DEFAULT nextval('seq_gtentr'),
-    gtentr_des varchar(60),
+    gtentr_des varchar(254),
+    gtentr_pauta double precision,          -- ICMS: guideline value, rate, base reduction
+    gtentr_aliqicms double precision,
+    gtentr_percrbcicms double precision,
+    gtentr_isento varchar(1),               -- exempt: "S"/"N"
+    gtentr_cfopcod integer,                 -- entry CFOP
+    gtentr_cst varchar(4) NOT NULL,         -- CST, required
+    gtentr_modbcicms integer,               -- ICMS base modality, 0 to 3
+    gtentr_aliqicmsret double precision,    -- ICMS-ST: rate, margin, reduction, guideline value
+    gtentr_aliqiva double precision,
+    gtentr_percrbcicmsret double precision,
+    gtentr_pautaret double precision,
+    gtentr_modbcicmsret integer,            -- ICMS-ST base modality, 0 to 5
+    gtentr_legenda varchar(10),
+    gtentr_perc_desconto_isencao double precision,
+    gtentr_mens varchar(250),               -- observation, written apart from the row
+    gtentr_escrita varchar(1),              -- bookkeeping flag
+    gtentr_aliqipi double precision,        -- IPI rate
     CONSTRAINT gtentr_pkey PRIMARY KEY (gtentrcod)
 );
 

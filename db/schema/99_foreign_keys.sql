@@ -73,6 +73,11 @@ ALTER TABLE clitc ADD CONSTRAINT clitc_clitctccod_fkey
 ALTER TABLE cfop ADD CONSTRAINT cfop_cfop_devolucao_fkey
     FOREIGN KEY (cfop_devolucao) REFERENCES cfop (cfopcod);
 ALTER TABLE gt ADD CONSTRAINT gt_gtcfopcod_fkey FOREIGN KEY (gtcfopcod) REFERENCES cfop (cfopcod);
+ALTER TABLE gt ADD CONSTRAINT gt_gtncontribcfopcod_fkey
+    FOREIGN KEY (gtncontribcfopcod) REFERENCES cfop (cfopcod);
+ALTER TABLE gt ADD CONSTRAINT gt_gtecfcfopcod_fkey FOREIGN KEY (gtecfcfopcod) REFERENCES cfop (cfopcod);
+ALTER TABLE gtentr ADD CONSTRAINT gtentr_gtentr_cfopcod_fkey
+    FOREIGN KEY (gtentr_cfopcod) REFERENCES cfop (cfopcod);
 ALTER TABLE lpclp ADD CONSTRAINT lpclp_lpclplpcod_fkey
     FOREIGN KEY (lpclplpcod) REFERENCES lp (lpcod) ON DELETE CASCADE;
 ALTER TABLE lpclp ADD CONSTRAINT lpclp_lpclpclpcod_fkey
@@ -591,6 +596,9 @@ CREATE INDEX IF NOT EXISTS func_funccbocod_idx ON func (funccbocod);
 CREATE INDEX IF NOT EXISTS gce_gcecatcod_idx ON gce (gcecatcod);
 CREATE INDEX IF NOT EXISTS gce_gcefunparcod_idx ON gce (gcefunparcod);
 CREATE INDEX IF NOT EXISTS gt_gtcfopcod_idx ON gt (gtcfopcod);
+CREATE INDEX IF NOT EXISTS gt_gtncontribcfopcod_idx ON gt (gtncontribcfopcod);
+CREATE INDEX IF NOT EXISTS gt_gtecfcfopcod_idx ON gt (gtecfcfopcod);
+CREATE INDEX IF NOT EXISTS gtentr_gtentr_cfopcod_idx ON gtentr (gtentr_cfopcod);
 CREATE INDEX IF NOT EXISTS inventario_inv_empparcod_idx ON inventario (inv_empparcod);
 CREATE INDEX IF NOT EXISTS loc_loclpcod_idx ON loc (loclpcod);
 CREATE INDEX IF NOT EXISTS loc_locmuncod_idx ON loc (locmuncod);

@@ -45,6 +45,7 @@ void RegistraSubsistemas()
     RegistrarParesColunasFaturamento();
     RegistrarParesColunasEstoque();
     RegistrarParesColunasTransporte();
+    RegistrarParesColunasFiscal();
     RegistrarConversoresNFe();
     RegistrarDocumentosCTe();
     RegistrarServicosContasReceber();

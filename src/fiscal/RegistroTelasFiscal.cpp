@@ -1,5 +1,6 @@
 #include "fiscal/RegistroTelasFiscal.h"
 
+#include "core/data/MontaSQLGravacao.h"
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
@@ -15,4 +16,27 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formbenef"), FormBenef);
     RegistraTela(QStringLiteral("formbenf"), FormBenf);
     RegistraItemMenuClassico(QStringLiteral("cadbenf"), [] { MostrarForm(FormBenf); });
+}
+
+void RegistrarParesColunasFiscal()
+{
+    static const char *const pares[][2] = {
+        {"gtcstcod", "gtcst"},
+        {"gtpercredbc", "gtpercrbcicms"},
+        {"gtmodalidbcicms", "gtmodbcicms"},
+        {"gtmensagem", "gtmens"},
+        {"gtstiva", "gtaliqiva"},
+        {"gtstaliqicms", "gtaliqicmsret"},
+        {"gtstpercredbc", "gtpercrbcicmsret"},
+        {"gtstmodalidbcicms", "gtmodbcicmsret"},
+        {"gtperccredicmssn", "gtpcredsn"},
+        {"gtpercdescisencaocond", "gt_perc_desconto_isencao"},
+        {"gtncontribcstcod", "gtcstncontricms"},
+        {"gtncontribaliqicms", "gtaliqicmsncontricms"},
+        {"gtncontribcfopcod", "gtcfopncontricms"},
+        {"gtncontribpercredbc", "gtpercrbcicmsncontricms"},
+        {"gtncontribmodalidbcicms", "gtmodbcicmsncontr"},
+    };
+    for (const auto &p : pares)
+        RegistraParColunas(QStringLiteral("gt"), QLatin1String(p[0]), QLatin1String(p[1]));
 }

@@ -2,6 +2,7 @@
 
 #include "pos/FormCaixaBalcao.h"
 #include "pos/FormCaixaBalcaoTEF.h"
+#include "pos/FormECF.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasPDV()
@@ -12,4 +13,8 @@ void RegistrarTelasPDV()
     RegistraTela(QStringLiteral("formcaixabalcaotef"), FormCaixaBalcaoTEF);
     RegistraItemMenuClassico(QStringLiteral("finreccaixabalcaotef"),
                              [] { MostrarForm(FormCaixaBalcaoTEF); });
+    RegistraTela(QStringLiteral("formecf"), FormECF);
+    RegistraItemMenuClassico(QStringLiteral("VenPedECF"), [] {
+        MostrarForm<TFormECF>(FormECF, [](TFormECF *tela) { tela->Canal = QStringLiteral("BL"); });
+    });
 }

@@ -86,10 +86,15 @@ void SQLLookupEmpresa(QObject *, int tipo, QString &sql)
                              "order by Descrição");
 }
 
-int Inteiro(const TDataSet &d, const char *campo)
+// Locks the policy's row until the transaction ends, then refuses (throwing) one an order uses:
+// another workstation may have used it since it was opened.
+void RecusaPoliticaEmUso(int codigo)
 {
-    const TField *f = d.FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsInteger() : 0;
+    RetornaValorSQL(QStringLiteral("select dqcod from descqtde where dqcod = :0 for update"),
+                    Variant(codigo));
+    QString mensagem;
+    if (TDMDescQtde::PoliticaEmUso(codigo, &mensagem))
+        throw Exception(mensagem);
 }
 
 // An empty edit is 0; otherwise the text must be a number.
@@ -101,7 +106,7 @@ double ValorEdit(const TEdit *edit)
 
 } // namespace
 
-TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUDDataSet(parent)
+TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormPoliticaPreco(parent)
 {
     setObjectName(QStringLiteral("FormDescQtde"));
     SetCaption(QStringLiteral("Política de Desconto por Quantidade"));
@@ -120,15 +125,8 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUDDataSet(parent)
     c.CampoFocoBusca = QStringLiteral("dqdescricao");
     c.TituloListagem = QStringLiteral("Desconto por Quantidade");
     c.SQLListagem = SQLListagemDescQtde;
-    MontaCadastro(*this, c);
-    tbAtivarDesativar =
-        ToolBar1->AddButton(QStringLiteral("tbAtivarDesativar"), QStringLiteral("Ativar"));
-    tbDuplicar = ToolBar1->AddButton(QStringLiteral("tbDuplicar"), QStringLiteral("&Duplicar"));
-    tbNovo->OnClick = {this, &TFormDescQtde::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormDescQtde::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormDescQtde::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormDescQtde::tbExcluirClick};
-    tbAtivarDesativar->OnClick = {this, &TFormDescQtde::tbAtivarDesativarClick};
+    tbDuplicar = MontaPolitica(c, QStringLiteral("Ativar"), QStringLiteral("tbDuplicar"),
+                               QStringLiteral("&Duplicar"));
     tbDuplicar->OnClick = {this, &TFormDescQtde::tbDuplicarClick};
 
     auto *layout = new QVBoxLayout(Cliente());
@@ -151,9 +149,7 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUDDataSet(parent)
         PoeLinhaCodigo(grade, linha++, edit, botao, nullptr, descricao);
     };
 
-    CriaRotuloGrade(grade, linha, QStringLiteral("LabelDescricao"), QStringLiteral("Descrição"));
-    DBEdit1 = dbedit("DBEdit1", "dqdescricao");
-    grade->addWidget(DBEdit1, linha++, 1);
+    CriaDescricao(grade, linha, fonte, QStringLiteral("dqdescricao"));
 
     auto *opcoes = new QHBoxLayout;
     DBRadioGroup1 = new TDBRadioGroup(Cliente());
@@ -184,17 +180,7 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUDDataSet(parent)
     opcoes->addStretch(1);
     grade->addLayout(opcoes, linha++, 0, 1, 2);
 
-    CriaRotuloGrade(grade, linha, QStringLiteral("LabelVigencia"), QStringLiteral("Vigência"));
-    auto *vigencia = new QHBoxLayout;
-    DTPini = new TDateTimePicker(Cliente());
-    DTPini->SetName(QStringLiteral("DTPini"));
-    DTPfim = new TDateTimePicker(Cliente());
-    DTPfim->SetName(QStringLiteral("DTPfim"));
-    vigencia->addWidget(DTPini);
-    vigencia->addWidget(new TLabel(QStringLiteral("até"), Cliente()));
-    vigencia->addWidget(DTPfim);
-    vigencia->addStretch(1);
-    grade->addLayout(vigencia, linha++, 1);
+    CriaVigencia(grade, linha);
 
     codigo(DBEditProcod, "DBEditProcod", "dqprocod", bbPro, "bbPro", EditProDes, "EditProDes",
            "Produto");
@@ -264,6 +250,8 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUDDataSet(parent)
     }
 
     EditQtAte->OnExit = {this, [this](QObject *) { VerificaIntervaloExistente(); }};
+    // Enter in "R$ Valor" confirms the range instead of moving on.
+    ConfirmaComEnter(EditVl, [this] { GravaIntervalo(); });
     DBGridItens->OnDblClick = {this, [this](QObject *) {
                                    CarregaRegistroGridEdits(
                                        dm_->DsDescQtdei, {EditQtDE, EditQtAte}, false,
@@ -277,8 +265,11 @@ TFormDescQtde::~TFormDescQtde() = default;
 
 TDataSource *TFormDescQtde::ObtemDataSource()
 {
-    if (!dm_)
+    if (!dm_) {
         dm_ = new TDMDescQtde(this);
+        DefinePolitica(dm_->QDescQtde, dm_->QDescQtdei, QStringLiteral("descqtde"),
+                       QStringLiteral("dq"));
+    }
     return dm_->DsDescQtde;
 }
 
@@ -287,29 +278,15 @@ void TFormDescQtde::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
     const bool editando = estado == tetInsercao || estado == tetAlteracao;
     for (TBitBtn *b : {bbPro, bbEmp, bbPP, bbLoc, bbLP, bbPrac})
         b->SetEnabled(editando);
-    const bool salva = !editando && dm_->QDescQtde->Active() && !dm_->QDescQtde->IsEmpty() &&
-                       Inteiro(*dm_->QDescQtde, "dqcod") > 0;
+    const bool salva = PoliticaSalva(!editando);
     tbAtivarDesativar->SetEnabled(salva);
     tbDuplicar->SetEnabled(salva);
 }
 
 void TFormDescQtde::EstadoCRUD1aoMudarDeRegistro(TDataSet &d)
 {
-    const int codigo = Inteiro(d, "dqcod");
-    if (codigo > 0) {
-        const TField &inicio = d.FieldByName(QStringLiteral("dqdtini"));
-        const TField &fim = d.FieldByName(QStringLiteral("dqdtfim"));
-        if (!inicio.IsNull())
-            DTPini->SetDate(inicio.AsDate());
-        if (!fim.IsNull())
-            DTPfim->SetDate(fim.AsDate());
-        emUso_ = TDMDescQtde::PoliticaEmUso(codigo, &mensagemUso_);
-    } else {
-        emUso_ = false;
-    }
-    tbAtivarDesativar->SetCaption(d.FieldByName(QStringLiteral("dqsta")).AsString() == u"A"
-                                      ? QStringLiteral("Desativar")
-                                      : QStringLiteral("Ativar"));
+    const int codigo = MostraPolitica(d);
+    emUso_ = codigo > 0 && TDMDescQtde::PoliticaEmUso(codigo, &mensagemUso_);
     CarregaControlesSQL(
         QStringLiteral("select prodes, uvedes, pardes, plpgdes, locdes, lpdes, pracdes from "
                        "descqtde left join pro on procod = dqprocod left join uve_base on "
@@ -325,17 +302,14 @@ void TFormDescQtde::EstadoCRUD1aoMudarDeRegistro(TDataSet &d)
 
 void TFormDescQtde::tbNovoClick(QObject *)
 {
-    Cadastro()->Novo();
-    const QDateTime agora = DataHoraServidor();
-    DTPini->SetDateTime(agora);
-    DTPfim->SetDateTime(agora);
+    NovaPolitica();
     produtoResolvido_.clear();
     LimpaIntervalo();
 }
 
 void TFormDescQtde::tbAlterarClick(QObject *)
 {
-    if (TDMDescQtde::PoliticaEmUso(Inteiro(*dm_->QDescQtde, "dqcod"), &mensagemUso_)) {
+    if (TDMDescQtde::PoliticaEmUso(CodigoPolitica(), &mensagemUso_)) {
         emUso_ = true;
         MostraMensagem(mensagemUso_, MENS_ADVERTENCIA);
         return;
@@ -414,19 +388,14 @@ void TFormDescQtde::VerificaIntervaloExistente()
         !TryStrToInt(EditQtAte->Text().trimmed(), ate))
         return;
     TQuery *faixas = dm_->QDescQtdei;
-    if (!faixas->Active() ||
-        !faixas->Locate(QStringLiteral("dqiqtde;dqiqtate"), VarArrayOf({de, ate})))
-        return;
-    const QString resposta = PerguntaRegistroExistente();
-    if (resposta == u"mrAlterar") {
-        EditTaxa->SetText(faixas->FieldByName(QStringLiteral("dqitaxa")).AsString());
-        EditVl->SetText(faixas->FieldByName(QStringLiteral("dqivl")).AsString());
-        EditQtDE->SetFocus();
-        return;
-    }
-    if (resposta == u"mrExcluir")
-        faixas->Delete();
-    LimpaIntervalo();
+    PerguntaLinhaExistente(
+        QStringLiteral("dqiqtde;dqiqtate"), VarArrayOf({de, ate}),
+        [this, faixas] {
+            EditTaxa->SetText(faixas->FieldByName(QStringLiteral("dqitaxa")).AsString());
+            EditVl->SetText(faixas->FieldByName(QStringLiteral("dqivl")).AsString());
+            EditQtDE->SetFocus();
+        },
+        [this] { LimpaIntervalo(); });
 }
 
 bool TFormDescQtde::ConfirmarIntervalo()
@@ -471,11 +440,8 @@ void TFormDescQtde::GravaIntervalo()
     const double taxa = ValorEdit(EditTaxa);
     const double valor = ValorEdit(EditVl);
     TQuery *faixas = dm_->QDescQtdei;
-    if (faixas->Locate(QStringLiteral("dqiqtde;dqiqtate"), VarArrayOf({de, ate})))
-        faixas->Edit();
-    else
-        faixas->Append();
-    faixas->FieldByName(QStringLiteral("dqidqcod")).SetAsInteger(Inteiro(*dm_->QDescQtde, "dqcod"));
+    EditaOuAcrescentaLinha(QStringLiteral("dqiqtde;dqiqtate"), VarArrayOf({de, ate}));
+    faixas->FieldByName(QStringLiteral("dqidqcod")).SetAsInteger(CodigoPolitica());
     faixas->FieldByName(QStringLiteral("dqiqtde")).SetAsInteger(de);
     faixas->FieldByName(QStringLiteral("dqiqtate")).SetAsInteger(ate);
     faixas->FieldByName(QStringLiteral("dqitaxa")).SetAsFloat(taxa);
@@ -485,87 +451,49 @@ void TFormDescQtde::GravaIntervalo()
     EditQtDE->SetFocus();
 }
 
-void TFormDescQtde::FormKeyPress(QObject *sender, QChar &key)
-{
-    // Enter in "R$ Valor" confirms the range instead of moving on.
-    if (key == QChar(u'\r') && EditVl->hasFocus()) {
-        key = QChar();
-        if (Editando())
-            GravaIntervalo();
-        return;
-    }
-    TFormCRUDDataSet::FormKeyPress(sender, key);
-}
-
 bool TFormDescQtde::AplicaPolitica(bool testaUso)
 {
     TQuery *cabecalho = dm_->QDescQtde;
     TQuery *faixas = dm_->QDescQtdei;
-    const int codigo = Inteiro(*cabecalho, "dqcod");
-    try {
-        TEscopoTransacao transacao(this);
-        if (testaUso) {
-            // Another workstation may have used the policy since it was opened.
-            RetornaValorSQL(
-                QStringLiteral("select dqcod from descqtde where dqcod = :0 for update"),
-                Variant(codigo));
-            QString mensagem;
-            if (TDMDescQtde::PoliticaEmUso(codigo, &mensagem))
-                throw Exception(mensagem);
-        }
-        cabecalho->ApplyUpdates();
-        faixas->DisableControls();
-        for (faixas->First(); !faixas->Eof(); faixas->Next())
-            if (Inteiro(*faixas, "dqidqcod") <= 0) {
-                faixas->Edit();
-                faixas->FieldByName(QStringLiteral("dqidqcod")).SetAsInteger(codigo);
-                faixas->Post();
-            }
-        faixas->EnableControls();
-        faixas->ApplyUpdates();
-        transacao.Confirmar();
-    } catch (const Exception &e) {
-        if (faixas->ControlsDisabled())
+    const int codigo = CodigoPolitica();
+    const bool gravada = GravaNaTransacao(
+        [&] {
+            if (testaUso)
+                RecusaPoliticaEmUso(codigo);
+            cabecalho->ApplyUpdates();
+            faixas->DisableControls();
+            for (faixas->First(); !faixas->Eof(); faixas->Next())
+                if (InteiroCampo(*faixas, "dqidqcod") <= 0) {
+                    faixas->Edit();
+                    faixas->FieldByName(QStringLiteral("dqidqcod")).SetAsInteger(codigo);
+                    faixas->Post();
+                }
             faixas->EnableControls();
-        QString texto = e.Message();
-        // The database's own guard of one active policy (two workstations at once).
-        if (const auto *banco = dynamic_cast<const EDatabaseError *>(&e);
-            banco && banco->Message().contains(QStringLiteral("descqtde_ativa_key"))) {
-            texto = TDMDescQtde::MensagemOutraPoliticaAtiva(TDMDescQtde::OutraPoliticaAtiva(
-                codigo, Inteiro(*cabecalho, "dqprocod"), Inteiro(*cabecalho, "dquvecod"),
-                Inteiro(*cabecalho, "dqlpcod")));
-        }
-        MostraMensagem(texto, MENS_ADVERTENCIA);
-        return false;
-    }
-    cabecalho->CommitUpdates();
-    faixas->CommitUpdates();
-    // The ranges read again, the descriptions, the code panel and the state.
-    DataSetAfterScroll(*cabecalho);
-    return true;
+            faixas->ApplyUpdates();
+        },
+        [&](const Exception &e) {
+            if (faixas->ControlsDisabled())
+                faixas->EnableControls();
+            // The database's own guard of one active policy (two workstations at once).
+            if (const auto *banco = dynamic_cast<const EDatabaseError *>(&e);
+                banco && banco->Message().contains(QStringLiteral("descqtde_ativa_key")))
+                return TDMDescQtde::MensagemOutraPoliticaAtiva(TDMDescQtde::OutraPoliticaAtiva(
+                    codigo, InteiroCampo(*cabecalho, "dqprocod"),
+                    InteiroCampo(*cabecalho, "dquvecod"), InteiroCampo(*cabecalho, "dqlpcod")));
+            return e.Message();
+        });
+    if (gravada)
+        // The ranges read again, the descriptions, the code panel and the state.
+        DataSetAfterScroll(*cabecalho);
+    return gravada;
 }
 
-void TFormDescQtde::tbGravarClick(QObject *)
+void TFormDescQtde::ValidaAntesDeGravar()
 {
-    TQuery *cabecalho = dm_->QDescQtde;
-    if (cabecalho->State() != dsInsert && cabecalho->State() != dsEdit)
-        return;
-    const bool alteracao = cabecalho->State() == dsEdit;
-    try {
-        // The focused code edit of the company or the product must name an existing row.
-        if (ActiveControl() == DBEditEmpCod)
-            ValidaCodigoExistente(DBEditEmpCod, SQLLookupEmpresa);
-        else if (ActiveControl() == DBEditProcod)
-            ValidaCodigoExistente(DBEditProcod, SQLLookupProduto);
-        cabecalho->FieldByName(QStringLiteral("dqdtini")).SetAsDate(DTPini->Date());
-        cabecalho->FieldByName(QStringLiteral("dqdtfim")).SetAsDate(DTPfim->Date());
-        cabecalho->Post();
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
-    }
-    if (!AplicaPolitica(alteracao) && cabecalho->UpdatesPending())
-        cabecalho->Edit();
+    if (ActiveControl() == DBEditEmpCod)
+        ValidaCodigoExistente(DBEditEmpCod, SQLLookupEmpresa);
+    else if (ActiveControl() == DBEditProcod)
+        ValidaCodigoExistente(DBEditProcod, SQLLookupProduto);
 }
 
 void TFormDescQtde::tbAtivarDesativarClick(QObject *)
@@ -596,21 +524,14 @@ void TFormDescQtde::tbAtivarDesativarClick(QObject *)
 void TFormDescQtde::tbDuplicarClick(QObject *)
 {
     TQuery *cabecalho = dm_->QDescQtde;
-    const int codigo = Inteiro(*cabecalho, "dqcod");
+    const int codigo = CodigoPolitica();
     if (codigo <= 0)
         return;
     DBEdit1->SetFocus();
-    // The source's ranges, read before the copy takes the cursor.
-    QList<QList<Variant>> faixasOrigem;
-    TQuery origem(&dbvux());
-    origem.SQL().SetText(QStringLiteral("select * from descqtdei where dqidqcod = :0"));
-    origem.Params()[0].SetValue(Variant(codigo));
-    origem.Open();
-    for (; !origem.Eof(); origem.Next())
-        faixasOrigem.append({origem.FieldByName(QStringLiteral("dqiqtde")).Value(),
-                             origem.FieldByName(QStringLiteral("dqiqtate")).Value(),
-                             origem.FieldByName(QStringLiteral("dqitaxa")).Value(),
-                             origem.FieldByName(QStringLiteral("dqivl")).Value()});
+    const QStringList colunasFaixa{QStringLiteral("dqiqtde"), QStringLiteral("dqiqtate"),
+                                   QStringLiteral("dqitaxa"), QStringLiteral("dqivl")};
+    const QList<QList<Variant>> faixasOrigem = LinhasSalvas(
+        QStringLiteral("select * from descqtdei where dqidqcod = :0"), codigo, colunasFaixa);
     TRegraCopia regra;
     regra.CampoCodigo = 2;
     CopiaRegistro(
@@ -629,50 +550,12 @@ void TFormDescQtde::tbDuplicarClick(QObject *)
     cabecalho->FieldByName(QStringLiteral("dqcadusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
     cabecalho->FieldByName(QStringLiteral("dqaltusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
     cabecalho->FieldByName(QStringLiteral("dqsta")).SetAsString(QStringLiteral("A"));
-    TQuery *faixas = dm_->QDescQtdei;
-    faixas->Close();
-    faixas->Params()[0].SetValue(Variant(0));
-    faixas->Open();
-    for (const QList<Variant> &f : faixasOrigem) {
-        faixas->Append();
-        faixas->FieldByName(QStringLiteral("dqidqcod")).SetAsInteger(0);
-        faixas->FieldByName(QStringLiteral("dqiqtde")).SetValue(f[0]);
-        faixas->FieldByName(QStringLiteral("dqiqtate")).SetValue(f[1]);
-        faixas->FieldByName(QStringLiteral("dqitaxa")).SetValue(f[2]);
-        faixas->FieldByName(QStringLiteral("dqivl")).SetValue(f[3]);
-        faixas->Post();
-    }
+    RepoeLinhas(QStringLiteral("dqidqcod"), colunasFaixa, faixasOrigem);
     produtoResolvido_ = RemoveZerosEsquerda(DBEditProcod->Text());
 }
 
 void TFormDescQtde::tbExcluirClick(QObject *)
 {
-    TQuery *cabecalho = dm_->QDescQtde;
-    const int codigo = Inteiro(*cabecalho, "dqcod");
-    if (codigo <= 0)
-        return;
-    if (MostraMensagem(QStringLiteral("tem certeza que deseja excluir ") + ObjetoExclusao +
-                           QStringLiteral("\r\n\"") +
-                           cabecalho->FieldByName(QStringLiteral("dqprocod")).AsString() +
-                           QStringLiteral("\"?"),
-                       MENS_EXCLUSAO) != 6)
-        return;
-    try {
-        TEscopoTransacao transacao(this);
-        // Locked, then tested: an order saved meanwhile keeps its policy.
-        RetornaValorSQL(QStringLiteral("select dqcod from descqtde where dqcod = :0 for update"),
-                        Variant(codigo));
-        QString mensagem;
-        if (TDMDescQtde::PoliticaEmUso(codigo, &mensagem))
-            throw Exception(mensagem);
-        ExecutaSQL(QStringLiteral("delete from descqtde where dqcod = :0"), Variant(codigo));
-        transacao.Confirmar();
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
-    }
-    cabecalho->Close();
-    cabecalho->Params()[0].SetValue(Variant(0));
-    cabecalho->Open();
-    DataSetAfterScroll(*cabecalho);
+    // Locked, then tested: an order saved meanwhile keeps its policy.
+    ExcluiPolitica(ObjetoExclusao, QStringLiteral("dqprocod"), RecusaPoliticaEmUso);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/forms/ControladorCadastro.h"
-#include "core/forms/FormCRUDDataSet.h"
+#include "products/FormPoliticaPreco.h"
 
 #include <QPointer>
 
@@ -12,32 +11,27 @@ class TDBEdit;
 class TDBGrid;
 class TDBRadioGroup;
 class TDMDescQtde;
-class TDateTimePicker;
 class TEdit;
 class TGroupBox;
-class TLabel;
 
 // "Política de Desconto por Quantidade": a product's packaging with quantity ranges, each with a
 // discount percentage or value, through its own TDMDescQtde. One active policy per product,
 // packaging and price book; a policy an order uses (any status but "EX") is neither altered nor
 // deleted, but can be activated, deactivated and duplicated. Ranges are entered in PanelItens
 // (Enter in "R$ Valor" confirms one) and saved with the policy in one transaction. Opened by
-// the form key "formdescqtde"; one instance (FormDescQtde).
-class TFormDescQtde : public TFormCRUDDataSet, public TTelaCadastro
+// the form key "formdescqtde"; one instance (FormDescQtde). Its header, validity, status,
+// save, deletion and copy stand on TFormPoliticaPreco.
+class TFormDescQtde : public TFormPoliticaPreco
 {
     Q_OBJECT
 public:
     explicit TFormDescQtde(QWidget *parent = nullptr);
     ~TFormDescQtde() override;
 
-    TToolButton *tbAtivarDesativar;
     TToolButton *tbDuplicar;
-    TDBEdit *DBEdit1;             // dqdescricao
     TDBRadioGroup *DBRadioGroup1; // dqsta
     TDBRadioGroup *DBRadioGroup2; // dqtipo
     TDBCheckBox *DBCheckLivro;    // dqfv
-    TDateTimePicker *DTPini;
-    TDateTimePicker *DTPfim;
     TDBEdit *DBEditProcod;
     TBitBtn *bbPro;
     TEdit *EditProDes;
@@ -80,22 +74,24 @@ public:
     // Leaving EditQtAte: a pair already in the list asks what to do with it.
     void VerificaIntervaloExistente();
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
+    void tbNovoClick(QObject *sender) override;
+    void tbAlterarClick(QObject *sender) override;
+    void tbExcluirClick(QObject *sender) override;
     void tbBuscarClick(QObject *sender);
-    void tbAtivarDesativarClick(QObject *sender);
+    void tbAtivarDesativarClick(QObject *sender) override;
     void tbDuplicarClick(QObject *sender);
-    void FormKeyPress(QObject *sender, QChar &key) override;
     void EstadoCRUD1aoMudarDeEstado(TEstadoTela estado);
     void EstadoCRUD1aoMudarDeRegistro(TDataSet &dataSet);
 
-private:
-    void LimpaIntervalo();
+protected:
+    // The focused code edit of the company or the product must name an existing row.
+    void ValidaAntesDeGravar() override;
     // Applies the header and the ranges in one transaction; a policy already saved is locked
     // and tested for use first when `testaUso`. Shows a failure as a warning; true when saved.
-    bool AplicaPolitica(bool testaUso);
+    bool AplicaPolitica(bool testaUso) override;
+
+private:
+    void LimpaIntervalo();
 
     TDMDescQtde *dm_ = nullptr;
     TCriadorLookup *lookupPro_ = nullptr;

@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/PrivilegiosTela.h"
 #include "core/grids/GridCustomizado.h"
@@ -170,90 +171,57 @@ const char *const SelectLivro =
     " coalesce(precopercoutrasdespvenda, 0) as precopercoutrasdespvenda,\n"
     " coalesce(precopercdespfixa, emppercdespfixa) as precopercdespfixa, precomargideal,\n"
     " precomarkupideal, precovlvendafuturo, precovlvendaatual, precodesc, precoaum,\n"
-    " precopercncontr, precoalthorario,\n"
-    " cast(case when fpefretetipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercFrete,\n"
-    " cast(case when fpeipitipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercIPI,\n"
-    " cast(case when fpesttipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercST,\n"
-    " cast(case when fpeoutrasdesptipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercOutrasDesp,\n"
-    " cast(case when fpeoutrasdespforntipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercOutrasDespForn,\n"
+    " precopercncontr, precoalthorario,\n";
+// … the fiscal entry's kinds of value, then these.
+const char *const SelectLivroFim =
     " cast('S' as varchar(1)) as atualizado, localtimestamp(0) as precoanthorario,\n"
     " precovlvendaatual as precoantvlvenda,\n"
     " case when lplpcod > 0 then 1 else 0 end as ordem";
 
-// The stock-row columns the save writes, in the order of its statement.
-const QStringList &CamposEstoqueLivro()
-{
-    static const QStringList campos{QStringLiteral("estvlnfultentr"),
-                                    QStringLiteral("estaprovcredicms"),
-                                    QStringLiteral("estvlfreteultentr"),
-                                    QStringLiteral("estvlipiultentr"),
-                                    QStringLiteral("estvlstultentr"),
-                                    QStringLiteral("estvloutrosultentr"),
-                                    QStringLiteral("estvloutrosdespfornultentr"),
-                                    QStringLiteral("estcustocompra"),
-                                    QStringLiteral("estvlcredicmsultentr"),
-                                    QStringLiteral("estperccredicmsultentr"),
-                                    QStringLiteral("estvlcredpiscofinsultentr"),
-                                    QStringLiteral("estperccredpiscofinsultentr"),
-                                    QStringLiteral("estvldescultentr"),
-                                    QStringLiteral("estcustoreal")};
-    return campos;
-}
-
 // The price grid's columns: field, title, shown, read-only.
-struct TColunaLivro
+// The price grid's columns: the books' hidden, the last entry's, then the prices'.
+const std::vector<TColunaGradePreco> &ColunasPreco()
 {
-    const char *campo;
-    const char *titulo;
-    bool visivel;
-    bool somenteLeitura;
-};
-
-const TColunaLivro ColunasPreco[] = {
-    {"chk", " ", false, false},
-    {"lpcod", "Cód.Livro", false, true},
-    {"lpdes", "Livro de Preço", false, true},
-    {"lpuf", "UF", false, true},
-    {"estdtultentr", "Dt Ult Entrada", false, true},
-    {"estvlnfultentr", "Valor NF", false, true},
-    {"estvlfreteultentr", "Frete", false, true},
-    {"estvlipiultentr", "IPI", false, true},
-    {"estvlstultentr", "Subst Trib", false, true},
-    {"estvloutrosultentr", "Vl Outros", false, true},
-    {"estvloutrosdespfornultentr", "Outras Desp. Compra", false, true},
-    {"estvldescultentr", "Desconto", false, true},
-    {"estcustocompra", "Custo Compra", true, true},
-    {"CredICMS", "Vl Cred. ICMS", false, true},
-    {"estvlcredpiscofinsultentr", "Vl. Cred PIS/COFINS", false, false},
-    {"custoContabil", "Custo Contábil", true, false},
-    {"precoperccom", "% Comissão", true, false},
-    {"lppercfrete", "% Frete", false, false},
-    {"precopercoutrasdespvenda", "Outras Desp. Ven", false, true},
-    {"gtaliqefet", "% ICMS", false, false},
-    {"cstpiscofins_aliq_pis", "% PIS", false, false},
-    {"cstpiscofins_aliq_cofins", "% COFINS", false, false},
-    {"percfederal", "% Outros Impostos", false, false},
-    {"emppercirpj", "%IRPJ", false, true},
-    {"empperccsll", "%CSLL", false, true},
-    {"emppercdespfixa", "% Desp. Fixa", false, false},
-    {"pmz", "PMZ", false, true},
-    {"precomargideal", "% Marg. Ideal", false, false},
-    {"precomarkupideal", "% Markup Ideal", true, false},
-    {"vlvendaideal", "Preço Ideal", true, true},
-    {"precovlvendafuturo", "Preço Futuro", true, false},
-    {"margfuturo", "% Marg. Futuro", false, true},
-    {"precovlvendaatual", "Preço Atual", true, false},
-    {"margatual", "% Marg. Atual", true, true},
-    {"markupatual", "% MarkUp Atual", true, false},
-    {"precodesc", "% Desc", true, false},
-    {"precoaum", "% Aum", false, false},
-    {"precopercncontr", "% Não Contr.", false, false},
-};
+    static const std::vector<TColunaGradePreco> colunas = [] {
+        std::vector<TColunaGradePreco> c{
+            {"chk", " ", false, false},
+            {"lpcod", "Cód.Livro", false, true},
+            {"lpdes", "Livro de Preço", false, true},
+            {"lpuf", "UF", false, true},
+        };
+        c.insert(c.end(), ColunasUltimaEntrada().begin(), ColunasUltimaEntrada().end());
+        c.insert(c.end(), {
+                              {"estcustocompra", "Custo Compra", true, true},
+                              {"CredICMS", "Vl Cred. ICMS", false, true},
+                              {"estvlcredpiscofinsultentr", "Vl. Cred PIS/COFINS", false, false},
+                              {"custoContabil", "Custo Contábil", true, false},
+                              {"precoperccom", "% Comissão", true, false},
+                              {"lppercfrete", "% Frete", false, false},
+                              {"precopercoutrasdespvenda", "Outras Desp. Ven", false, true},
+                              {"gtaliqefet", "% ICMS", false, false},
+                              {"cstpiscofins_aliq_pis", "% PIS", false, false},
+                              {"cstpiscofins_aliq_cofins", "% COFINS", false, false},
+                              {"percfederal", "% Outros Impostos", false, false},
+                              {"emppercirpj", "%IRPJ", false, true},
+                              {"empperccsll", "%CSLL", false, true},
+                              {"emppercdespfixa", "% Desp. Fixa", false, false},
+                              {"pmz", "PMZ", false, true},
+                              {"precomargideal", "% Marg. Ideal", false, false},
+                              {"precomarkupideal", "% Markup Ideal", true, false},
+                              {"vlvendaideal", "Preço Ideal", true, true},
+                              {"precovlvendafuturo", "Preço Futuro", true, false},
+                              {"margfuturo", "% Marg. Futuro", false, true},
+                              {"precovlvendaatual", "Preço Atual", true, false},
+                              {"margatual", "% Marg. Atual", true, true},
+                              {"markupatual", "% MarkUp Atual", true, false},
+                              {"precodesc", "% Desc", true, false},
+                              {"precoaum", "% Aum", false, false},
+                              {"precopercncontr", "% Não Contr.", false, false},
+                          });
+        return c;
+    }();
+    return colunas;
+}
 
 constexpr int ColunaMargIdeal = 27;
 constexpr int ColunaFuturo = 30;
@@ -266,23 +234,11 @@ enum TCampoCalc {
     cPercCredBenef,
     cVlCredPisCofins,
     cAprovICMS,
-    cPercCom,
-    cPercFrete,
-    cPercComercial,
-    cPercOutrasDesp,
-    cICMS,
-    cPis,
-    cCofins,
-    cIBSMun,
-    cRedIBSMun,
-    cIBSUF,
-    cRedIBSUF,
-    cCBS,
-    cRedCBS,
-    cIRPJ,
-    cCSLL,
-    cDespFixa,
-    cMarkupIdeal,
+    // The sale's inputs read alike (TVendaGrade).
+    cVenda,
+    // The rates read alike (TImpostoGrade), then the screen's own.
+    cImpostos = cVenda + gvQtde,
+    cMarkupIdeal = cImpostos + igQtde,
     cFuturo,
     cAtual,
     cCredICMS,
@@ -296,102 +252,40 @@ enum TCampoCalc {
     cFinalIBS,
     cQtdeCamposCalc
 };
-const char *const NomesCamposCalc[cQtdeCamposCalc] = {"estcustocompra",
-                                                      "estvlcredicmsultentr",
-                                                      "estvlnfultentr",
-                                                      "gtperccredicmsbenef",
-                                                      "estvlcredpiscofinsultentr",
-                                                      "estaprovcredicms",
-                                                      "precoperccom",
-                                                      "lppercfrete",
-                                                      "precoperccomercial",
-                                                      "precopercoutrasdespvenda",
-                                                      "gtaliqefet",
-                                                      "cstpiscofins_aliq_pis",
-                                                      "cstpiscofins_aliq_cofins",
-                                                      "gtibsaliqmun",
-                                                      "gtibspercredmun",
-                                                      "gtibsaliquf",
-                                                      "gtibspercreduf",
-                                                      "gtcbsaliq",
-                                                      "gtcbspercred",
-                                                      "emppercirpj",
-                                                      "empperccsll",
-                                                      "precopercdespfixa",
-                                                      "precomarkupideal",
-                                                      "precovlvendafuturo",
-                                                      "precovlvendaatual",
-                                                      "CredICMS",
-                                                      "custoContabil",
-                                                      "percfederal",
-                                                      "pmz",
-                                                      "vlvendaideal",
-                                                      "margfuturo",
-                                                      "margatual",
-                                                      "markupatual",
-                                                      "precofinalcomibs"};
-
-double Arredonda(double valor, int casas)
+// Their fields, in that order.
+const std::vector<const char *> &NomesCamposCalc()
 {
-    const double escala = std::pow(10.0, casas);
-    return std::round(valor * escala) / escala;
+    static const std::vector<const char *> nomes = [] {
+        std::vector<const char *> n{
+            "estcustocompra",      "estvlcredicmsultentr",      "estvlnfultentr",
+            "gtperccredicmsbenef", "estvlcredpiscofinsultentr", "estaprovcredicms",
+        };
+        n.insert(n.end(), std::begin(NomesVendaGrade), std::end(NomesVendaGrade));
+        n.insert(n.end(), std::begin(NomesImpostosGrade), std::end(NomesImpostosGrade));
+        n.insert(n.end(), {"precomarkupideal", "precovlvendafuturo", "precovlvendaatual",
+                           "CredICMS", "custoContabil", "percfederal", "pmz", "vlvendaideal",
+                           "margfuturo", "margatual", "markupatual", "precofinalcomibs"});
+        return n;
+    }();
+    return nomes;
 }
 
 } // namespace
 
 const QStringList &TFormPrecificacaoLivro::CamposRastreados()
 {
-    static const QStringList campos{QStringLiteral("chk"),
-                                    QStringLiteral("precomargideal"),
-                                    QStringLiteral("precovlvendafuturo"),
-                                    QStringLiteral("precodesc"),
-                                    QStringLiteral("precovlvendaatual"),
-                                    QStringLiteral("precoaum"),
-                                    QStringLiteral("precoperccom"),
-                                    QStringLiteral("precoperccomercial"),
-                                    QStringLiteral("precopercoutrasdespvenda"),
-                                    QStringLiteral("precopercncontr"),
-                                    QStringLiteral("precomarkupideal"),
-                                    QStringLiteral("estvlnfultentr"),
-                                    QStringLiteral("estvlfreteultentr"),
-                                    QStringLiteral("estaprovcredicms"),
-                                    QStringLiteral("estvlipiultentr"),
-                                    QStringLiteral("estvlstultentr"),
-                                    QStringLiteral("estvloutrosultentr"),
-                                    QStringLiteral("estvloutrosdespfornultentr"),
-                                    QStringLiteral("estvldescultentr"),
-                                    QStringLiteral("estcustocompra"),
-                                    QStringLiteral("estvlcredicmsultentr"),
-                                    QStringLiteral("estperccredicmsultentr"),
-                                    QStringLiteral("estvlcredpiscofinsultentr"),
-                                    QStringLiteral("estperccredpiscofinsultentr"),
-                                    QStringLiteral("precopercdespfixa"),
-                                    QStringLiteral("estcustoreal")};
+    static const QStringList campos =
+        CamposRastreadosPrecos({QStringLiteral("precomarkupideal")}, false);
     return campos;
 }
 
-TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(parent)
+TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent)
+    : TFormGradePrecos(parent, QStringLiteral("FormPrecificacaoLivro"),
+                       QStringLiteral("Precificação Livro"), 1150, 690)
 {
-    setObjectName(QStringLiteral("FormPrecificacaoLivro"));
-    SetCaption(QStringLiteral("Precificação Livro"));
-    SetKeyPreview(true);
-    OnKeyUp = {this, &TFormPrecificacaoLivro::FormKeyUp};
-    resize(1150, 690);
-
-    bool incluir = false, alterar = false, excluir = false;
-    LePrivilegiosTela(incluir, alterar, excluir);
-    rastreiaAlteracoes_ = true;
-    EmLote = false;
-    const int casas = RetornaValorSQL(QStringLiteral("select confnumcasadecpreco from conf where "
-                                                     "confempparcod =:0"),
-                                      Variant(Sessao.CodigoEmpresa))
-                          .AsInteger();
-    mascaraPreco_ = TFormPreco::MontaMascaraPreco(casas);
-    casasPreco_ = casas > 1 ? casas : 1;
-
     CriaDataSets();
     TColunasGravacaoPreco colunas;
-    colunas.Estoque = CamposEstoqueLivro();
+    colunas.Estoque = CamposEstoqueGravados(false);
     colunas.MarkupIdeal = true;
     colunas.PrecoAnterior = true;
     gravacao_ = std::make_unique<TGravacaoPreco>(*QueryPreco, colunas, casasPreco_);
@@ -400,16 +294,8 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     comandos_ = std::make_unique<TComandosLotePreco>(
         *DBGrid2, CamposAjustaveis(),
         [this](const TComandosLotePreco::TPasso &passo) { PercorreLinhas(passo); });
-    bbSim->OnClick = {this, &TFormPrecificacaoLivro::bbSimClick};
-    rgPrecoBase->OnClick = {this, &TFormPrecificacaoLivro::rgPrecoBaseClick};
-    DBGrid1->OnKeyDown = {this, &TFormPrecificacaoLivro::DBGrid1KeyDown};
-    DBGrid2->OnKeyDown = {this, &TFormPrecificacaoLivro::DBGrid2KeyDown};
-    DBGrid1->OnKeyPress = {this, &TFormPrecificacaoLivro::DBGrid1KeyPress};
-    DBGrid2->OnKeyPress = {this, &TFormPrecificacaoLivro::DBGrid2KeyPress};
-    DBGrid1->OnDblClick = {this, &TFormPrecificacaoLivro::DBGrid1DblClick};
+    LigaGradesPrecos();
     DBGrid1->OnTitleClick = {this, &TFormPrecificacaoLivro::DBGrid1TitleClick};
-    for (TDBGrid *grid : {DBGrid1, DBGrid2})
-        grid->OnDrawColumnCell = {this, &TFormPrecificacaoLivro::DBGrid1DrawColumnCell};
     HabilitaConsulta(true);
 
     // The first book as the default, its description looked up as when the edit is left.
@@ -424,8 +310,6 @@ TFormPrecificacaoLivro::~TFormPrecificacaoLivro() = default;
 
 void TFormPrecificacaoLivro::CriaDataSets()
 {
-    QueryPreco = new TQuery(&dbvux(), this);
-    QueryPreco->setObjectName(QStringLiteral("QueryPreco"));
     for (const TCampoLivro &c : CamposLivro()) {
         TField &f = QueryPreco->AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
         if (c.tipo == ftFloat)
@@ -440,68 +324,16 @@ void TFormPrecificacaoLivro::CriaDataSets()
         QueryPreco->FieldByName(QString::fromLatin1(nome))
             .SetDisplayFormat(mascaraPreco_)
             .SetEditFormat(mascaraPreco_);
-    QueryPreco->SetCachedUpdates(true);
-    QueryPreco->OnCalcFields = {this, &TFormPrecificacaoLivro::QueryPrecoCalcFields};
-    QueryPreco->AfterScroll = {this, &TFormPrecificacaoLivro::QueryPrecoAfterScroll};
-    QueryPreco->BeforePost = {this, &TFormPrecificacaoLivro::QueryPrecoBeforePost};
-    QueryPreco->AfterPost = {this, &TFormPrecificacaoLivro::QueryPrecoAfterPost};
-    // Rows are neither added nor removed here: attempts are refused silently.
-    QueryPreco->BeforeInsert = [](TDataSet &) { Abort(); };
+    // Rows are not removed here either.
     QueryPreco->BeforeDelete = [](TDataSet &) { Abort(); };
-    QueryPreco->OnFilterRecord = {this, [this](TDataSet &d, bool &aceita) {
-                                      if (!filtrandoValores_)
-                                          return;
-                                      aceita = linhasAceitas_.contains(ChaveLivroProduto(
-                                          d.FieldByName(QStringLiteral("lpcod")).AsInteger(),
-                                          d.FieldByName(QStringLiteral("procod")).AsInteger()));
-                                  }};
-    DsPreco = new TDataSource(this);
-    DsPreco->setObjectName(QStringLiteral("DsPreco"));
-    DsPreco->SetDataSet(QueryPreco);
-
-    QuerySim = new TQuery(&dbvux(), this);
-    QuerySim->setObjectName(QStringLiteral("QuerySim"));
-    dsSim = new TDataSource(this);
-    dsSim->setObjectName(QStringLiteral("dsSim"));
-    dsSim->SetDataSet(QuerySim);
 }
 
 void TFormPrecificacaoLivro::MontaLayout()
 {
-    Panel5 = CriaPainelTitulo(this, QStringLiteral("PRECIFICAÇÃO VAREJO [v26.08.19.01]"),
-                              QStringLiteral("Panel5"));
-    AdicionaBarraTopo(Panel5);
-    ToolBar1 = CriaBarraBotoes(this);
-    bbSel = AdicionaBotao(ToolBar1, QStringLiteral("bbSel"), QStringLiteral("&Selecionar"),
-                          QString(), 4);
-    tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
-                              QStringLiteral("Altera dados do registro"), 5);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Grava as alterações"), 6);
-    bbLimpar = AdicionaBotao(ToolBar1, QStringLiteral("bbLimpar"),
-                             QStringLiteral("&Limpar Filtros"), QString(), 7);
-    tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"),
-                               QStringLiteral("&Impr.Livro"), QString(), 13);
-    ToolBar1->AddSeparator();
-    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 21);
-    AdicionaBarraTopo(ToolBar1);
-    bbSel->OnClick = {this, &TFormPrecificacaoLivro::bbSelClick};
-    tbAlterar->OnClick = {this, &TFormPrecificacaoLivro::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPrecificacaoLivro::tbGravarClick};
-    bbLimpar->OnClick = {this, &TFormPrecificacaoLivro::bbLimparClick};
-    tbImprimir->OnClick = {this, &TFormPrecificacaoLivro::tbImprimirClick};
-    tbSair->OnClick = {this, &TFormPrecificacaoLivro::tbSairClick};
-
-    auto *layout = new QVBoxLayout(Cliente());
-    layout->setContentsMargins(0, 0, 0, 0);
-    const TPaginasPrecificacao paginas = MontaPaginasPrecificacao(Cliente(), layout);
-    PageControl1 = paginas.PageControl1;
-    TabSheet1 = paginas.TabSheet1;
-    TabSheet2 = paginas.TabSheet2;
-    FrameFormPrecoFiltros1 = paginas.FrameFormPrecoFiltros1;
-    cbPrecodisp = paginas.cbPrecodisp;
-    auto *precificacao = new QVBoxLayout(TabSheet2);
+    MontaBarraPrecos(
+        QStringLiteral("PRECIFICAÇÃO VAREJO [v26.08.19.01]"), [] {}, nullptr);
+    QVBoxLayout *layout = nullptr;
+    QVBoxLayout *precificacao = MontaPaginasPrecos(layout);
     auto *grades = new QHBoxLayout;
     DBGrid1 = new TDBGrid(TabSheet2);
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
@@ -518,34 +350,9 @@ void TFormPrecificacaoLivro::MontaLayout()
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
     MontaImagensPreco(*ImageList1);
 
-    PanelLegenda = new TPanel(TabSheet2);
-    PanelLegenda->SetName(QStringLiteral("PanelLegenda"));
-    auto *legenda = new QHBoxLayout(PanelLegenda);
-    auto *naoTributado = new TLabel(QStringLiteral("Produtos com NCM não tributado"), PanelLegenda);
-    naoTributado->SetName(QStringLiteral("lbNaoTributado"));
-    naoTributado->setStyleSheet(QStringLiteral("color: red"));
-    auto *tributado = new TLabel(QStringLiteral("Produtos com NCM tributado"), PanelLegenda);
-    tributado->SetName(QStringLiteral("lbTributado"));
-    legenda->addWidget(naoTributado);
-    legenda->addWidget(tributado);
-    const std::pair<int, const char *> imagens[] = {{0, "Preço Menor que o Preço ideal"},
-                                                    {1, "Preço Maior que o Preço ideal"}};
-    for (const auto &[imagem, texto] : imagens) {
-        auto *figura = new QLabel(PanelLegenda);
-        figura->setPixmap(ImageList1->Pixmap(imagem));
-        legenda->addWidget(figura);
-        legenda->addWidget(new TLabel(QString::fromUtf8(texto), PanelLegenda));
-    }
-    legenda->addStretch(1);
-    bbSim = new TBitBtn(QStringLiteral("Abrir Simulação (F1)"), PanelLegenda);
-    bbSim->SetName(QStringLiteral("bbSim"));
-    legenda->addWidget(bbSim);
-    rgFormato = new TRadioGroup(PanelLegenda);
-    rgFormato->SetName(QStringLiteral("rgFormato"));
-    rgFormato->SetColumns(3);
-    for (const char *item : {"Visualização", "PDF", "Excel(XLS)"})
-        rgFormato->Items().Add(QString::fromUtf8(item));
-    rgFormato->SetItemIndex(0);
+    QHBoxLayout *legenda = MontaLegendaPrecos(
+        true, {{0, "Preço Menor que o Preço ideal"}, {1, "Preço Maior que o Preço ideal"}});
+    rgFormato = FormatoRelatorioConsulta(PanelLegenda, "rgFormato");
     legenda->addWidget(rgFormato);
     bbImprimirAlteracaoPreco = new TBitBtn(QStringLiteral("&Impr.Alteração"), PanelLegenda);
     bbImprimirAlteracaoPreco->SetName(QStringLiteral("bbImprimirAlteracaoPreco"));
@@ -558,48 +365,29 @@ void TFormPrecificacaoLivro::MontaLayout()
     legenda->addWidget(bbImprLista);
     precificacao->addWidget(PanelLegenda);
 
-    const TPainelSimulacao simulacao = MontaPainelSimulacaoPreco(TabSheet2, dsSim);
-    gbSimulacao = simulacao.gbSimulacao;
-    rgPrecoBase = simulacao.rgPrecoBase;
-    DBGridSim = simulacao.DBGridSim;
-    precificacao->addWidget(gbSimulacao, 1);
-
-    const TRodapePrecificacao rodape = MontaRodapePrecificacao(Cliente(), layout, StatusBar1, 460);
-    PanelProgress = rodape.PanelProgress;
-    lbPro = rodape.lbPro;
-    ProgressBar1 = rodape.ProgressBar1;
-    Label14 = rodape.Label14;
+    MontaSimulacaoERodape(precificacao, layout, 460);
 }
 
 void TFormPrecificacaoLivro::MontaColunas()
 {
-    auto coluna = [](TDBGrid *grid, const char *campo, const QString &titulo, bool visivel,
-                     bool somenteLeitura) {
-        TColumn *c = grid->Columns().Add();
-        c->SetFieldName(QString::fromLatin1(campo));
-        c->Title().SetCaption(titulo);
-        c->SetVisible(visivel);
-        c->SetReadOnly(somenteLeitura);
-        return c;
-    };
-    static const TColunaLivro produtos[] = {{"chk", " ", true, false},
-                                            {"proref", "Referência", true, true},
-                                            {"uvecodbar", "Cód. Barras", true, true},
-                                            {"procod", "Código", true, true},
-                                            {"prodes", "Descrição", true, true},
-                                            {"famdes", "Família", true, true},
-                                            {"estqtde", "Estoque", true, true}};
+    static const TColunaGradePreco produtos[] = {{"chk", " ", true, false},
+                                                 {"proref", "Referência", true, true},
+                                                 {"uvecodbar", "Cód. Barras", true, true},
+                                                 {"procod", "Código", true, true},
+                                                 {"prodes", "Descrição", true, true},
+                                                 {"famdes", "Família", true, true},
+                                                 {"estqtde", "Estoque", true, true}};
     DBGrid1->Columns().BeginUpdate();
-    for (const TColunaLivro &c : produtos)
-        coluna(DBGrid1, c.campo, QString::fromUtf8(c.titulo), c.visivel, c.somenteLeitura);
+    for (const TColunaGradePreco &c : produtos)
+        ColunaPreco(DBGrid1, c.campo, QString::fromUtf8(c.titulo), c.visivel, c.somenteLeitura);
     const int larguras[] = {20, 70, 100, 60, 220, 110, 70};
     for (int i = 0; i < 7; ++i)
         DBGrid1->Columns()[i]->SetWidth(larguras[i]);
     DBGrid1->Columns().EndUpdate();
 
     DBGrid2->Columns().BeginUpdate();
-    for (const TColunaLivro &c : ColunasPreco) {
-        coluna(DBGrid2, c.campo, QString::fromUtf8(c.titulo), c.visivel, c.somenteLeitura);
+    for (const TColunaGradePreco &c : ColunasPreco()) {
+        ColunaPreco(DBGrid2, c.campo, QString::fromUtf8(c.titulo), c.visivel, c.somenteLeitura);
         // The fields answer by the titles the user reads (messages, column search).
         if (c.titulo[0] != ' ')
             QueryPreco->FieldByName(QString::fromLatin1(c.campo))
@@ -610,45 +398,6 @@ void TFormPrecificacaoLivro::MontaColunas()
     for (const char *nome : {"CredICMS", "custoContabil", "percfederal", "pmz", "vlvendaideal",
                              "margfuturo", "margatual", "markupatual", "precofinalcomibs"})
         QueryPreco->FieldByName(QString::fromLatin1(nome)).SetReadOnly(true);
-}
-
-void TFormPrecificacaoLivro::FormShow(QObject *sender)
-{
-    TFormBase::FormShow(sender);
-    PageControl1->SetActivePage(TabSheet1);
-    SetCaption(Caption() + QStringLiteral(" - [") + Sessao.Login.toUpper() + QStringLiteral("]"));
-}
-
-void TFormPrecificacaoLivro::FormClose(QObject *sender, TCloseAction &action)
-{
-    if (tbGravar->Enabled()) {
-        const int resposta =
-            MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-        if (resposta == 2) {
-            action = caNone;
-            return;
-        }
-        if (resposta == 6)
-            tbGravarClick(tbGravar);
-    }
-    QueryPreco->Close();
-    TFormBase::FormClose(sender, action);
-    action = caFree;
-}
-
-void TFormPrecificacaoLivro::FormKeyUp(QObject *, int &key, TShiftState)
-{
-    SoltaTeclaCtrl(key);
-}
-
-void TFormPrecificacaoLivro::tbSairClick(QObject *)
-{
-    Close();
-}
-
-void TFormPrecificacaoLivro::bbLimparClick(QObject *)
-{
-    FrameFormPrecoFiltros1->LimparFiltros();
 }
 
 void TFormPrecificacaoLivro::HabilitaConsulta(bool consulta)
@@ -662,11 +411,6 @@ void TFormPrecificacaoLivro::HabilitaConsulta(bool consulta)
     FrameFormPrecoFiltros1->HabilitarFiltros(consulta);
     if (QueryPreco->Active())
         QueryPrecoAfterScroll(*QueryPreco);
-}
-
-void TFormPrecificacaoLivro::tbAlterarClick(QObject *)
-{
-    HabilitaConsulta(false);
 }
 
 // ---- selection
@@ -686,7 +430,8 @@ void TFormPrecificacaoLivro::MontaSQLPreco(TSQLParametrizado &sql) const
                              Variant(ArrayInteiros(RetornaCodigosFiltro(edit, editLista, false)))) +
                QStringLiteral(" as integer[]))");
     };
-    sql.Add(QString::fromLatin1(SelectLivro));
+    sql.Add(QString::fromLatin1(SelectLivro) + ColunasTipoValorFpe() +
+            QString::fromLatin1(SelectLivroFim));
     sql.Add(QStringLiteral("from pro"));
     sql.Add(QStringLiteral(" join uve on uveprocod = procod and uvetipo = 'P'"));
     sql.Add(QStringLiteral(" join est on procod = estprocod and coalesce(estforalinha,'N') <> "
@@ -761,48 +506,6 @@ void TFormPrecificacaoLivro::MontaSQLPreco(TSQLParametrizado &sql) const
     sql.Add(QStringLiteral("order by prodes, procod, ordem, lpdes"));
 }
 
-double TFormPrecificacaoLivro::Quantidade(TDataSet &d, int indice) const
-{
-    static const char *const campos[] = {"precovlvendaatual", "precovlvendafuturo",
-                                         "vlvendaideal",      "margatual",
-                                         "margfuturo",        "precomargideal"};
-    if (indice < 0 || indice > 5)
-        return 0;
-    // As the grid shows it: prices with the price mask's decimals, margins with two.
-    const int casas = indice <= 2 ? casasPreco_ : 2;
-    return Arredonda(d.FieldByName(QString::fromLatin1(campos[indice])).AsFloat(), casas);
-}
-
-void TFormPrecificacaoLivro::AplicaFiltroValores()
-{
-    linhasAceitas_.clear();
-    filtrandoValores_ = false;
-    QueryPreco->SetFiltered(false);
-    if (!FrameFormPrecoFiltros1->TemFiltroValores())
-        return;
-    // Every row computed as the grid shows it; the rows that fail are hidden.
-    percorrendo_ = true;
-    QueryPreco->DisableControls();
-    struct TRestaura
-    {
-        TFormPrecificacaoLivro &t;
-        ~TRestaura()
-        {
-            t.percorrendo_ = false;
-            t.QueryPreco->EnableControls();
-        }
-    } restaura{*this};
-    TField &livro = QueryPreco->FieldByName(QStringLiteral("lpcod"));
-    TField &produto = QueryPreco->FieldByName(QStringLiteral("procod"));
-    for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next())
-        if (FrameFormPrecoFiltros1->PassaFiltroValores(
-                [this](int i) { return Quantidade(*QueryPreco, i); }))
-            linhasAceitas_.insert(ChaveLivroProduto(livro.AsInteger(), produto.AsInteger()));
-    filtrandoValores_ = true;
-    QueryPreco->SetFiltered(true);
-    QueryPreco->First();
-}
-
 void TFormPrecificacaoLivro::bbSelClick(QObject *)
 {
     TEdit *livro = FrameFormPrecoFiltros1->EditLPCod;
@@ -832,7 +535,8 @@ void TFormPrecificacaoLivro::bbSelClick(QObject *)
     linhasMarcadas_.clear();
     DBGrid1->Columns()[0]->Title().SetCaption(QStringLiteral(" "));
     AbreTabela(*QueryPreco);
-    AplicaFiltroValores();
+    // The rows that fail the range and comparison are hidden.
+    FiltraValores([](int, int) {}, true);
     HabilitaConsulta(true);
     PageControl1->SetActivePage(TabSheet2);
 }
@@ -842,7 +546,7 @@ void TFormPrecificacaoLivro::bbSelClick(QObject *)
 void TFormPrecificacaoLivro::QueryPrecoCalcFields(TDataSet &d)
 {
     if (camposCalc_.empty())
-        for (const char *nome : NomesCamposCalc)
+        for (const char *nome : NomesCamposCalc())
             camposCalc_.push_back(&d.FieldByName(QString::fromLatin1(nome)));
     const std::vector<TField *> &c = camposCalc_;
     auto v = [&c](TCampoCalc i) { return c[i]->AsFloat(); };
@@ -861,24 +565,10 @@ void TFormPrecificacaoLivro::QueryPrecoCalcFields(TDataSet &d)
     preco.VlCustoCompra = v(cCustoCompra);
     preco.VlCustoContabil = custoContabil;
     Varejo::TDespesasVenda &despesas = preco.DespesasVenda();
-    despesas.PercComissao = v(cPercCom);
-    despesas.PercFreteSaida = v(cPercFrete);
-    despesas.PercComercial = v(cPercComercial);
-    despesas.PercOutrasDespVenda = v(cPercOutrasDesp);
     Varejo::TImpostos &impostos = preco.Impostos();
-    impostos.PercICMS = v(cICMS);
-    impostos.PercPis = v(cPis);
-    impostos.PercCofins = v(cCofins);
-    impostos.PercIBSMun = v(cIBSMun);
-    impostos.PercRedIBSMun = v(cRedIBSMun);
-    impostos.PercIBSUF = v(cIBSUF);
-    impostos.PercRedIBSUF = v(cRedIBSUF);
-    impostos.PercCBS = v(cCBS);
-    impostos.PercRedCBS = v(cRedCBS);
-    Varejo::TPrevisao &previsao = preco.Previsao();
-    previsao.PercIRPJ = v(cIRPJ);
-    previsao.PercCSLL = v(cCSLL);
-    previsao.PercDespFixa = v(cDespFixa);
+    LeVendaGrade(despesas, impostos, [&c](int i) { return c[cVenda + i]->AsFloat(); });
+    LeImpostosGrade(impostos, preco.Previsao(),
+                    [&c](int i) { return c[cImpostos + i]->AsFloat(); });
     preco.SetMarkupIdeal(v(cMarkupIdeal));
     preco.VlPrecoFuturo = v(cFuturo);
     preco.VlPrecoAtual = v(cAtual);
@@ -913,31 +603,9 @@ void TFormPrecificacaoLivro::QueryPrecoAfterScroll(TDataSet &d)
         AtualizaSimulacao();
 }
 
-void TFormPrecificacaoLivro::QueryPrecoBeforePost(TDataSet &d)
+void TFormPrecificacaoLivro::MarcaLinha(TDataSet &d)
 {
-    if (rastreiaAlteracoes_ && gravacao_->MarcaSeAlterada(CamposRastreados()))
-        linhasMarcadas_.insert(d.RecNo());
-}
-
-void TFormPrecificacaoLivro::QueryPrecoAfterPost(TDataSet &)
-{
-    if (percorrendo_ || propagandoCustos_ || !rastreiaAlteracoes_)
-        return;
-    // The costs belong to the product in the company: its other book rows follow.
-    propagandoCustos_ = true;
-    percorrendo_ = true;
-    QueryPreco->DisableControls();
-    struct TRestaura
-    {
-        TFormPrecificacaoLivro &t;
-        ~TRestaura()
-        {
-            t.propagandoCustos_ = false;
-            t.percorrendo_ = false;
-            t.QueryPreco->EnableControls();
-        }
-    } restaura{*this};
-    gravacao_->PropagaCustos();
+    linhasMarcadas_.insert(d.RecNo());
 }
 
 // ---- saving
@@ -954,14 +622,9 @@ void TFormPrecificacaoLivro::PercorreMarcadas(const std::function<void()> &passo
 
 void TFormPrecificacaoLivro::tbGravarClick(QObject *)
 {
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar essa precificação?"),
-                       MENS_CONFIRMACAO) != 6)
+    if (!ConfirmaGravacao())
         return;
-    if (QueryPreco->State() == dsEdit)
-        QueryPreco->Post();
     const int linhaAtual = QueryPreco->Active() ? QueryPreco->RecNo() : 0;
-    QueryPreco->DisableControls();
-    EmLote = true;
     percorrendo_ = true;
     auto descricao = [this] {
         return QStringLiteral("Produto: ") +
@@ -970,45 +633,16 @@ void TFormPrecificacaoLivro::tbGravarClick(QObject *)
                QueryPreco->FieldByName(QStringLiteral("lpcod")).AsString() + QLatin1Char(' ') +
                QueryPreco->FieldByName(QStringLiteral("lpdes")).AsString();
     };
-    int total = 0;
-    PercorreMarcadas([&] { ++total; });
-    ProgressBar1->SetMin(0);
-    ProgressBar1->SetMax(total);
-    ProgressBar1->SetPosition(0);
-    lbPro->SetCaption(QueryPreco->Active() && !QueryPreco->IsEmpty() ? descricao() : QString());
-    PanelProgress->SetVisible(true);
-    auto recupera = [&] {
-        PanelProgress->SetVisible(false);
-        if (linhaAtual > 0)
-            QueryPreco->SetRecNo(linhaAtual);
-        percorrendo_ = false;
-        EmLote = false;
-        QueryPreco->EnableControls();
-    };
-    try {
-        gravacao_->Grava([this](const std::function<void()> &passo) { PercorreMarcadas(passo); },
-                         [&] {
-                             if (ProgressBar1->Max() > 0)
-                                 lbPro->SetCaption(
-                                     QString::number(int(ProgressBar1->Position() * 100.0 /
-                                                         ProgressBar1->Max())) +
-                                     QStringLiteral(" %  - ") + descricao());
-                             ProgressBar1->SetPosition(ProgressBar1->Position() + 1);
-                             Application().ProcessMessages();
-                         });
-    } catch (...) {
-        // Nothing was written: every row keeps its mark and the screen stays altering.
-        recupera();
-        throw;
-    }
-    rastreiaAlteracoes_ = false;
-    gravacao_->MarcaGravadas(
-        [this](const std::function<void()> &passo) { PercorreMarcadas(passo); });
-    rastreiaAlteracoes_ = true;
+    // Nothing is written on a failure: every row keeps its mark and the screen stays altering.
+    GravaLinhasMarcadas(
+        [this](const std::function<void()> &passo) { PercorreMarcadas(passo); }, descricao,
+        [&] { return QueryPreco->Active() && !QueryPreco->IsEmpty() ? descricao() : QString(); },
+        [&] {
+            if (linhaAtual > 0)
+                QueryPreco->SetRecNo(linhaAtual);
+            percorrendo_ = false;
+        });
     linhasMarcadas_.clear();
-    recupera();
-    PageControl1->SetActivePage(TabSheet2);
-    HabilitaConsulta(true);
 }
 
 // ---- marks, grid keys and drawing
@@ -1062,29 +696,9 @@ const QStringList &TFormPrecificacaoLivro::CamposAjustaveis()
     return campos;
 }
 
-bool TFormPrecificacaoLivro::ColunaAjustavel() const
-{
-    return comandos_->ColunaAjustavel();
-}
-
 void TFormPrecificacaoLivro::AtribuiPrecoSugeridoFuturo()
 {
     comandos_->AtribuiPrecoSugeridoFuturo();
-}
-
-void TFormPrecificacaoLivro::AtribuiPrecoFuturoAtual()
-{
-    comandos_->AtribuiPrecoFuturoAtual();
-}
-
-void TFormPrecificacaoLivro::AtribuiMesmoValor()
-{
-    comandos_->AtribuiMesmoValor();
-}
-
-void TFormPrecificacaoLivro::AjustaPercentual()
-{
-    comandos_->AjustaPercentual();
 }
 
 void TFormPrecificacaoLivro::Desiste()
@@ -1115,16 +729,10 @@ void TFormPrecificacaoLivro::Desiste()
 
 void TFormPrecificacaoLivro::FormKeyDown(QObject *, int &key, TShiftState shift)
 {
+    if (TeclaGradePrecos(key))
+        return;
     const bool alterando = tbGravar->Enabled();
     switch (key) {
-    case VK_ESCAPE:
-        if (TeclaEscPrecificacao(*this, alterando, *QueryPreco, [this] { Desiste(); }))
-            key = 0;
-        return;
-    case VK_F1:
-        key = 0;
-        AbreSimulacao();
-        return;
     case VK_F2:
         key = 0;
         AbrePrecificacaoItem();
@@ -1201,86 +809,11 @@ void TFormPrecificacaoLivro::RetornaValoresItem(TFormPrecoItemLivro &dialogo)
     dialogo.RetornaValores(*QueryPreco, QString());
 }
 
-void TFormPrecificacaoLivro::AbreSimulacao()
-{
-    AbreSimulacaoPreco(*QueryPreco);
-}
-
-void TFormPrecificacaoLivro::bbSimClick(QObject *)
-{
-    AlternaPainelSimulacao(*bbSim, {gbSimulacao, rgPrecoBase, DBGridSim}, *QuerySim, *QueryPreco);
-}
-
-void TFormPrecificacaoLivro::rgPrecoBaseClick(QObject *)
-{
-    AtualizaSimulacao();
-}
-
-void TFormPrecificacaoLivro::AtualizaSimulacao()
-{
-    AtualizaPainelSimulacao({gbSimulacao, rgPrecoBase, DBGridSim}, *QuerySim, *QueryPreco);
-}
-
-void TFormPrecificacaoLivro::DBGrid1DblClick(QObject *)
-{
-    if (!tbGravar->Enabled() || !QueryPreco->Active() || QueryPreco->IsEmpty())
-        return;
-    TField &chk = QueryPreco->FieldByName(QStringLiteral("chk"));
-    if (QueryPreco->State() != dsEdit)
-        QueryPreco->Edit();
-    chk.SetAsString(chk.AsString() == QLatin1String("X") ? QStringLiteral(" ")
-                                                         : QStringLiteral("X"));
-    QueryPreco->Post();
-}
-
 void TFormPrecificacaoLivro::DBGrid1TitleClick(TColumn *coluna)
 {
-    if (!coluna)
-        return;
-    if (coluna->Index() != 0) {
-        LocalizaPorColuna(coluna);
-        return;
-    }
-    if (!tbGravar->Enabled() || !QueryPreco->Active())
+    if (!TituloDaMarca(coluna))
         return;
     MarcaTodos(coluna->Title().Caption() != QLatin1String("X"));
-}
-
-void TFormPrecificacaoLivro::DBGrid1KeyDown(QObject *, int &key, TShiftState)
-{
-    if (key != VK_RIGHT || DBGrid1->SelectedIndex() != ColunaVisivelExtrema(DBGrid1, false))
-        return;
-    key = 0;
-    DBGrid2->SetFocus();
-    for (int i = DBGrid2->SelectedIndex() + 1; i < DBGrid2->Columns().Count(); ++i)
-        if (DBGrid2->Columns()[i]->Visible()) {
-            DBGrid2->SetSelectedIndex(i);
-            break;
-        }
-}
-
-void TFormPrecificacaoLivro::DBGrid2KeyDown(QObject *, int &key, TShiftState)
-{
-    if (key != VK_LEFT || DBGrid2->SelectedIndex() != ColunaVisivelExtrema(DBGrid2, true))
-        return;
-    // A cell being typed keeps Left for its caret until the caret is at the start.
-    if (DBGrid2->EditorMode() && DBGrid2->InplaceEditor() &&
-        DBGrid2->InplaceEditor()->cursorPosition() > 0)
-        return;
-    key = 0;
-    DBGrid1->SetFocus();
-    DBGrid1->SetSelectedIndex(ColunaVisivelExtrema(DBGrid1, false));
-}
-
-void TFormPrecificacaoLivro::DBGrid1KeyPress(QObject *, QChar &key)
-{
-    AvancaColunaGrid(DBGrid1, key);
-    if (key == QLatin1Char('.'))
-        key = QLatin1Char(',');
-    if (key == QLatin1Char(' ')) {
-        key = QChar();
-        DBGrid1DblClick(DBGrid1);
-    }
 }
 
 void TFormPrecificacaoLivro::DBGrid2KeyPress(QObject *, QChar &key)
@@ -1288,45 +821,6 @@ void TFormPrecificacaoLivro::DBGrid2KeyPress(QObject *, QChar &key)
     AvancaColunaGrid(DBGrid2, key);
     if (key == QLatin1Char('.'))
         key = QLatin1Char(',');
-}
-
-void TFormPrecificacaoLivro::DBGrid1DrawColumnCell(QObject *sender, const QRect &rect, int,
-                                                   TColumn *coluna, TGridDrawState estado)
-{
-    TDBGrid *grid = sender == DBGrid1 ? DBGrid1 : DBGrid2;
-    if (!coluna || !QueryPreco->Active() || !grid->Canvas().Painter())
-        return;
-    QPainter &pintor = *grid->Canvas().Painter();
-    pintor.save();
-    pintor.setClipRect(rect, Qt::IntersectClip);
-    struct TRestaura
-    {
-        QPainter &p;
-        ~TRestaura() { p.restore(); }
-    } restaura{pintor};
-    TColor cor =
-        QueryPreco->FieldByName(QStringLiteral("tem_trib")).AsString() == QLatin1String("S")
-            ? clBlack
-            : clRed;
-    const QString campo = coluna->FieldName();
-    const bool futuro = campo == QLatin1String("precovlvendafuturo");
-    if (grid == DBGrid1 || (!futuro && campo != QLatin1String("precovlvendaatual"))) {
-        DesenhaCelulaGrid(grid, cor, rect, this, estado, coluna);
-        return;
-    }
-    if (QueryPreco->FieldByName(QStringLiteral("lplpcod")).AsInteger() > 0)
-        cor = clInactiveCaption;
-    const int marcador =
-        coluna->Field()
-            ? MarcadorPrecoIdeal(coluna->Field()->AsFloat(),
-                                 QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat(),
-                                 casasPreco_, futuro)
-            : -1;
-    if (marcador < 0)
-        DesenhaCelulaGrid(grid, cor, rect, this, estado, coluna);
-    else
-        DesenhaImagemCelulaPreco(grid, this, ImageList1->Pixmap(marcador), rect, cor, estado,
-                                 coluna);
 }
 
 // ---- printing

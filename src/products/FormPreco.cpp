@@ -205,19 +205,10 @@ const char *const SelectPreco =
     " coalesce(estperccredicmsefetultentr, gtperccredicmsbenef) as gtperccredicmsbenef,\n"
     " estvlcredpiscofinsultentr, estperccredpiscofinsultentr, estaprovcredipi,\n"
     " estvlcredipiultentr, estperccredipiultentr, estvlsiscomexultentr, estvlmarmercultentr,\n"
-    " estvliiultentr, estvlcredpisultentr, estvlcredcofinsultentr, estvlicmsultentr,\n"
-    " cast(case when fpefretetipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercFrete,\n"
-    " cast(case when fpeipitipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercIPI,\n"
-    " cast(case when fpesttipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercST,\n"
-    " cast(case when fpeoutrasdesptipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercOutrasDesp,\n"
-    " cast(case when fpeoutrasdespforntipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
-    "chkGravaPercOutrasDespForn,\n"
-    " cast('S' as varchar(1)) as atualizado,\n"
-    " case when lplpcod > 0 then 1 else 0 end as ordem";
+    " estvliiultentr, estvlcredpisultentr, estvlcredcofinsultentr, estvlicmsultentr,\n";
+// … the fiscal entry's kinds of value, then these.
+const char *const SelectPrecoFim = " cast('S' as varchar(1)) as atualizado,\n"
+                                   " case when lplpcod > 0 then 1 else 0 end as ordem";
 
 // The six columns the linked-book refresh reads again.
 const QStringList &CamposVinculados()
@@ -229,109 +220,21 @@ const QStringList &CamposVinculados()
     return campos;
 }
 
-// The colours of the cell pictures.
-QColor CorMarcadorMenor()
-{
-    return QColor(0xC6, 0x28, 0x28);
-}
-QColor CorMarcadorMaior()
-{
-    return QColor(0x2E, 0x7D, 0x32);
-}
-QColor CorVinculo()
-{
-    return QColor(0x15, 0x65, 0xC0);
-}
-
-// The stock-row columns the save writes, in the order of its statement.
-const QStringList &CamposEstoque()
-{
-    static const QStringList campos{QStringLiteral("estvlnfultentr"),
-                                    QStringLiteral("estaprovcredicms"),
-                                    QStringLiteral("estvlfreteultentr"),
-                                    QStringLiteral("estvlipiultentr"),
-                                    QStringLiteral("estvlstultentr"),
-                                    QStringLiteral("estvloutrosultentr"),
-                                    QStringLiteral("estvloutrosdespfornultentr"),
-                                    QStringLiteral("estcustocompra"),
-                                    QStringLiteral("estvlcredicmsultentr"),
-                                    QStringLiteral("estperccredicmsultentr"),
-                                    QStringLiteral("estvlcredpiscofinsultentr"),
-                                    QStringLiteral("estperccredpiscofinsultentr"),
-                                    QStringLiteral("estvldescultentr"),
-                                    QStringLiteral("estcustoreal"),
-                                    QStringLiteral("estvlcredipiultentr"),
-                                    QStringLiteral("estperccredipiultentr")};
-    return campos;
-}
-
-double Arredonda(double valor, int casas)
-{
-    const double escala = std::pow(10.0, casas);
-    return std::round(valor * escala) / escala;
-}
-
 } // namespace
 
 const QStringList &TFormPreco::CamposRastreados()
 {
-    static const QStringList campos{QStringLiteral("chk"),
-                                    QStringLiteral("precomargideal"),
-                                    QStringLiteral("precovlvendafuturo"),
-                                    QStringLiteral("precovlvendaatual"),
-                                    QStringLiteral("precodesc"),
-                                    QStringLiteral("precoaum"),
-                                    QStringLiteral("precoperccom"),
-                                    QStringLiteral("precoperccomercial"),
-                                    QStringLiteral("precopercoutrasdespvenda"),
-                                    QStringLiteral("precopercncontr"),
-                                    QStringLiteral("precopercdespfixa"),
-                                    QStringLiteral("estcustoreal"),
-                                    QStringLiteral("estvlnfultentr"),
-                                    QStringLiteral("estvlfreteultentr"),
-                                    QStringLiteral("estvlipiultentr"),
-                                    QStringLiteral("estvlstultentr"),
-                                    QStringLiteral("estvloutrosultentr"),
-                                    QStringLiteral("estvloutrosdespfornultentr"),
-                                    QStringLiteral("estvldescultentr"),
-                                    QStringLiteral("estcustocompra"),
-                                    QStringLiteral("estaprovcredicms"),
-                                    QStringLiteral("estvlcredicmsultentr"),
-                                    QStringLiteral("estperccredicmsultentr"),
-                                    QStringLiteral("estvlcredpiscofinsultentr"),
-                                    QStringLiteral("estperccredpiscofinsultentr"),
-                                    QStringLiteral("estvlcredipiultentr"),
-                                    QStringLiteral("estperccredipiultentr")};
+    static const QStringList campos = CamposRastreadosPrecos({}, true);
     return campos;
 }
 
-QString TFormPreco::MontaMascaraPreco(int casas)
+TFormPreco::TFormPreco(QWidget *parent)
+    : TFormGradePrecos(parent, QStringLiteral("FormPreco"), QStringLiteral("Precificação"), 1100,
+                       690)
 {
-    return QStringLiteral("#,##0.") + PreencheZerosEsquerda(QStringLiteral("0"), casas);
-}
-
-TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
-{
-    setObjectName(QStringLiteral("FormPreco"));
-    SetCaption(QStringLiteral("Precificação"));
-    SetKeyPreview(true);
-    OnKeyUp = {this, &TFormPreco::FormKeyUp};
-    resize(1100, 690);
-
-    bool incluir = false, alterar = false, excluir = false;
-    LePrivilegiosTela(incluir, alterar, excluir);
-    rastreiaAlteracoes_ = true;
-    const int casas = RetornaValorSQL(QStringLiteral("select confnumcasadecpreco from conf where "
-                                                     "confempparcod =:0"),
-                                      Variant(Sessao.CodigoEmpresa))
-                          .AsInteger();
-    mascaraPreco_ = MontaMascaraPreco(casas);
-    casasPreco_ = casas > 1 ? casas : 1;
-    EmLote = false;
-
     CriaDataSets();
     TColunasGravacaoPreco colunas;
-    colunas.Estoque = CamposEstoque();
+    colunas.Estoque = CamposEstoqueGravados(true);
     gravacao_ = std::make_unique<TGravacaoPreco>(*QueryPreco, colunas, casasPreco_);
     MontaLayout();
     MontaColunas();
@@ -339,16 +242,10 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
         *DBGrid2, CamposAjustaveis(),
         [this](const TComandosLotePreco::TPasso &passo) { PercorreLinhasProduto(passo); });
     GridCustomizado6 = TGridCustomizado::Create(DBGrid6);
-    DBGrid1->OnKeyDown = {this, &TFormPreco::DBGrid1KeyDown};
-    DBGrid2->OnKeyDown = {this, &TFormPreco::DBGrid2KeyDown};
+    LigaGradesPrecos();
     DBGrid6->OnKeyDown = {this, &TFormPreco::DBGrid6KeyDown};
-    DBGrid1->OnKeyPress = {this, &TFormPreco::DBGrid1KeyPress};
-    DBGrid2->OnKeyPress = {this, &TFormPreco::DBGrid2KeyPress};
-    DBGrid1->OnDblClick = {this, &TFormPreco::DBGrid1DblClick};
-    for (TDBGrid *grid : {DBGrid1, DBGrid2}) {
+    for (TDBGrid *grid : {DBGrid1, DBGrid2})
         grid->OnTitleClick = {this, &TFormPreco::DBGrid2TitleClick};
-        grid->OnDrawColumnCell = {this, &TFormPreco::DBGrid2DrawColumnCell};
-    }
     Detalhado1->OnClick = {this, &TFormPreco::Detalhado1Click};
     ExibirDadosdaUltimaEntrada1->OnClick = {this, &TFormPreco::ExibirDadosdaUltimaEntrada1Click};
     HabilitaConsulta(true);
@@ -397,8 +294,6 @@ void TFormPreco::CriaDataSets()
     DsPro->SetDataSet(QueryPro);
     DsPro->SetAutoEdit(false);
 
-    QueryPreco = new TQuery(&dbvux(), this);
-    QueryPreco->setObjectName(QStringLiteral("QueryPreco"));
     for (const TCampoPreco &c : CamposPreco()) {
         TField &f = QueryPreco->AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
         // The cell drawing writes numbers with the edit format.
@@ -418,80 +313,28 @@ void TFormPreco::CriaDataSets()
         .SetDisplayFormat(mascaraPreco_)
         .SetEditFormat(mascaraPreco_);
     LimitaPercentualDesconto(QueryPreco->FieldByName(QStringLiteral("precodesc")));
-    QueryPreco->SetCachedUpdates(true);
     // Rows come by product: the product filter finds them without testing every row.
     QueryPreco->SetFilterKeyField(QStringLiteral("procod"));
-    QueryPreco->OnCalcFields = {this, &TFormPreco::QueryPrecoCalcFields};
-    QueryPreco->AfterScroll = {this, &TFormPreco::QueryPrecoAfterScroll};
-    QueryPreco->BeforePost = {this, &TFormPreco::QueryPrecoBeforePost};
-    QueryPreco->AfterPost = {this, &TFormPreco::QueryPrecoAfterPost};
-    QueryPreco->BeforeInsert = [](TDataSet &) { Abort(); };
-    QueryPreco->OnFilterRecord = {
-        this, [this](TDataSet &d, bool &aceita) {
-            if (!filtrandoValores_)
-                return;
-            const qint64 chave = qint64(d.FieldByName(QStringLiteral("procod")).AsInteger()) << 32 |
-                                 quint32(d.FieldByName(QStringLiteral("lpcod")).AsInteger());
-            aceita = linhasAceitas_.contains(chave);
-        }};
-    DsPreco = new TDataSource(this);
-    DsPreco->setObjectName(QStringLiteral("DsPreco"));
-    DsPreco->SetDataSet(QueryPreco);
-
-    // The simulation of the current row's prices (its panel shown by "Abrir Simulação (F1)").
-    QuerySim = new TQuery(&dbvux(), this);
-    QuerySim->setObjectName(QStringLiteral("QuerySim"));
-    dsSim = new TDataSource(this);
-    dsSim->setObjectName(QStringLiteral("dsSim"));
-    dsSim->SetDataSet(QuerySim);
 }
 
 void TFormPreco::MontaLayout()
 {
-    Panel5 = CriaPainelTitulo(this, QStringLiteral("PRECIFICAÇÃO [v23.12.04.01]"),
-                              QStringLiteral("Panel5"));
-    AdicionaBarraTopo(Panel5);
-    ToolBar1 = CriaBarraBotoes(this);
-    bbSel = AdicionaBotao(ToolBar1, QStringLiteral("bbSel"), QStringLiteral("&Selecionar"),
-                          QString(), 4);
-    tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
-                              QStringLiteral("Altera dados do registro"), 5);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Grava as alterações"), 6);
-    bbLimpar = AdicionaBotao(ToolBar1, QStringLiteral("bbLimpar"),
-                             QStringLiteral("&Limpar Filtros"), QString(), 7);
-    bbCopiarLivro = AdicionaBotao(ToolBar1, QStringLiteral("bbCopiarLivro"),
-                                  QStringLiteral("Copiar Livro"), QString(), 11);
-    ToolButton1 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton1"),
-                                QStringLiteral("&Exportar"), QString(), 12);
-    tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"),
-                               QStringLiteral("&Impr.Livro"), QString(), 13);
-    ToolBar1->AddSeparator();
-    tbAjuda = AdicionaBotao(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"),
-                            QStringLiteral("Conteúdo de Ajudas"), 20);
-    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 21);
-    AdicionaBarraTopo(ToolBar1);
+    MontaBarraPrecos(
+        QStringLiteral("PRECIFICAÇÃO [v23.12.04.01]"),
+        [this] {
+            bbCopiarLivro = AdicionaBotao(ToolBar1, QStringLiteral("bbCopiarLivro"),
+                                          QStringLiteral("Copiar Livro"), QString(), 11);
+            ToolButton1 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton1"),
+                                        QStringLiteral("&Exportar"), QString(), 12);
+        },
+        &tbAjuda);
     bbCopiarLivro->SetEnabled(false);
     bbCopiarLivro->OnClick = {this, &TFormPreco::bbCopiarLivroClick};
     ToolButton1->OnClick = {this, &TFormPreco::ToolButton1Click};
-    tbImprimir->OnClick = {this, &TFormPreco::tbImprimirClick};
-    bbSel->OnClick = {this, &TFormPreco::bbSelClick};
-    tbAlterar->OnClick = {this, &TFormPreco::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPreco::tbGravarClick};
-    bbLimpar->OnClick = {this, &TFormPreco::bbLimparClick};
     tbAjuda->OnClick = {this, &TFormPreco::tbAjudaClick};
-    tbSair->OnClick = {this, &TFormPreco::tbSairClick};
 
-    auto *layout = new QVBoxLayout(Cliente());
-    layout->setContentsMargins(0, 0, 0, 0);
-    const TPaginasPrecificacao paginas = MontaPaginasPrecificacao(Cliente(), layout);
-    PageControl1 = paginas.PageControl1;
-    TabSheet1 = paginas.TabSheet1;
-    TabSheet2 = paginas.TabSheet2;
-    FrameFormPrecoFiltros1 = paginas.FrameFormPrecoFiltros1;
-    cbPrecodisp = paginas.cbPrecodisp;
-    auto *precificacao = new QVBoxLayout(TabSheet2);
+    QVBoxLayout *layout = nullptr;
+    QVBoxLayout *precificacao = MontaPaginasPrecos(layout);
     gbProdutos = new TGroupBox(TabSheet2);
     gbProdutos->SetName(QStringLiteral("gbProdutos"));
     gbProdutos->SetCaption(QStringLiteral("Produtos"));
@@ -536,46 +379,13 @@ void TFormPreco::MontaLayout()
 
     ImageList1 = new TImageList(this);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
-    MontaImagens();
-
-    PanelLegenda = new TPanel(TabSheet2);
-    PanelLegenda->SetName(QStringLiteral("PanelLegenda"));
-    auto *legenda = new QHBoxLayout(PanelLegenda);
-    auto *tributado = new TLabel(QStringLiteral("Produtos com NCM tributado"), PanelLegenda);
-    tributado->SetName(QStringLiteral("lbTributado"));
-    auto *naoTributado = new TLabel(QStringLiteral("Produtos com NCM não tributado"), PanelLegenda);
-    naoTributado->SetName(QStringLiteral("lbNaoTributado"));
-    naoTributado->setStyleSheet(QStringLiteral("color: red"));
-    legenda->addWidget(tributado);
-    legenda->addWidget(naoTributado);
-    const std::pair<int, const char *> imagens[] = {{2, "Livro Vinculado"},
-                                                    {0, "Preço Menor que o Preço ideal"},
-                                                    {1, "Preço Maior que o Preço ideal"}};
-    for (const auto &[imagem, texto] : imagens) {
-        auto *figura = new QLabel(PanelLegenda);
-        figura->setPixmap(ImageList1->Pixmap(imagem));
-        legenda->addWidget(figura);
-        legenda->addWidget(new TLabel(QString::fromUtf8(texto), PanelLegenda));
-    }
-    legenda->addStretch(1);
-    bbSim = new TBitBtn(QStringLiteral("Abrir Simulação (F1)"), PanelLegenda);
-    bbSim->SetName(QStringLiteral("bbSim"));
-    bbSim->OnClick = {this, &TFormPreco::bbSimClick};
-    legenda->addWidget(bbSim);
+    MontaImagensPreco(*ImageList1);
+    MontaLegendaPrecos(false, {{2, "Livro Vinculado"},
+                               {0, "Preço Menor que o Preço ideal"},
+                               {1, "Preço Maior que o Preço ideal"}});
     precificacao->addWidget(PanelLegenda);
 
-    const TPainelSimulacao simulacao = MontaPainelSimulacaoPreco(TabSheet2, dsSim);
-    gbSimulacao = simulacao.gbSimulacao;
-    rgPrecoBase = simulacao.rgPrecoBase;
-    DBGridSim = simulacao.DBGridSim;
-    rgPrecoBase->OnClick = {this, &TFormPreco::rgPrecoBaseClick};
-    precificacao->addWidget(gbSimulacao, 1);
-
-    const TRodapePrecificacao rodape = MontaRodapePrecificacao(Cliente(), layout, StatusBar1, 420);
-    PanelProgress = rodape.PanelProgress;
-    lbPro = rodape.lbPro;
-    ProgressBar1 = rodape.ProgressBar1;
-    Label14 = rodape.Label14;
+    MontaSimulacaoERodape(precificacao, layout, 420);
     StatusBar1->Panels().Add().SetText(
         QStringLiteral("[CTRL + Tecla -> p/ todos produtos selecionados]"));
     StatusBar1->Panels()[1].SetWidth(300);
@@ -583,15 +393,7 @@ void TFormPreco::MontaLayout()
 
 void TFormPreco::MontaColunas()
 {
-    auto coluna = [](TDBGrid *grid, const char *campo, const QString &titulo, bool visivel,
-                     bool somenteLeitura) {
-        TColumn *c = grid->Columns().Add();
-        c->SetFieldName(QString::fromLatin1(campo));
-        c->Title().SetCaption(titulo);
-        c->SetVisible(visivel);
-        c->SetReadOnly(somenteLeitura);
-        return c;
-    };
+    const auto coluna = &TFormGradePrecos::ColunaPreco;
     DBGrid1->Columns().BeginUpdate();
     // The mark column's title holds the state of the mark-all click (" " at start).
     coluna(DBGrid1, "chk", QStringLiteral(" "), true, false)->SetWidth(20);
@@ -600,54 +402,44 @@ void TFormPreco::MontaColunas()
     coluna(DBGrid1, "lpuf", QStringLiteral("UF"), true, true)->SetWidth(30);
     DBGrid1->Columns().EndUpdate();
 
-    struct TColunaPreco
-    {
-        const char *campo;
-        const char *titulo;
-        bool visivel;
-        bool somenteLeitura;
-    };
-    static const TColunaPreco colunas[] = {
+    // The books' columns hidden, the last entry's, then the price columns.
+    std::vector<TColunaGradePreco> colunas{
         {"chk", "", false, false},
         {"lpcod", "", false, true},
         {"lpdes", "", false, true},
         {"lpuf", "", false, true},
-        {"estdtultentr", "Dt Ult Entrada", false, true},
-        {"estvlnfultentr", "Valor NF", false, true},
-        {"estvlfreteultentr", "Frete", false, true},
-        {"estvlipiultentr", "IPI", false, true},
-        {"estvlstultentr", "Subst Trib", false, true},
-        {"estvloutrosultentr", "Vl Outros", false, true},
-        {"estvloutrosdespfornultentr", "Outras Desp. Compra", false, true},
-        {"estvldescultentr", "Desconto", false, true},
-        {"estcustocompra", "Custo Compra", false, true},
-        {"vlcredicms", "Vl Cred. ICMS", false, true},
-        {"estvlcredpiscofinsultentr", "Vl. Cred PIS/COFINS", false, false},
-        {"custoContabil", "Custo Contábil", true, true},
-        {"precoperccom", "% Comissão", true, false},
-        {"lppercfrete", "% Frete", true, false},
-        {"precopercoutrasdespvenda", "Outras Desp. Ven", true, true},
-        {"gtaliqefet", "% ICMS", false, false},
-        {"cstpiscofins_aliq_pis", "% PIS", false, false},
-        {"cstpiscofins_aliq_cofins", "% COFINS", false, false},
-        {"percfederal", "% Outros Impostos", true, true},
-        {"emppercirpj", "%IRPJ", true, true},
-        {"empperccsll", "%CSLL", true, true},
-        {"emppercdespfixa", "% Desp. Fixa", true, false},
-        {"pmz", "PMZ", true, true},
-        {"precomargideal", "% Marg. Ideal", true, false},
-        {"vlvendaideal", "Preço Ideal", true, true},
-        {"precovlvendafuturo", "Preço Futuro", true, false},
-        {"margfuturo", "% Marg. Futuro", true, true},
-        {"precovlvendaatual", "Preço Atual", true, true},
-        {"margatual", "% Marg. Atual", true, true},
-        {"precodesc", "% Desc", true, false},
-        {"precoaum", "% Aum", true, false},
-        {"precopercncontr", "% Não Contr.", true, false},
-        {"atualizado", "atualizado", true, false},
     };
+    colunas.insert(colunas.end(), ColunasUltimaEntrada().begin(), ColunasUltimaEntrada().end());
+    colunas.insert(colunas.end(),
+                   {
+                       {"estcustocompra", "Custo Compra", false, true},
+                       {"vlcredicms", "Vl Cred. ICMS", false, true},
+                       {"estvlcredpiscofinsultentr", "Vl. Cred PIS/COFINS", false, false},
+                       {"custoContabil", "Custo Contábil", true, true},
+                       {"precoperccom", "% Comissão", true, false},
+                       {"lppercfrete", "% Frete", true, false},
+                       {"precopercoutrasdespvenda", "Outras Desp. Ven", true, true},
+                       {"gtaliqefet", "% ICMS", false, false},
+                       {"cstpiscofins_aliq_pis", "% PIS", false, false},
+                       {"cstpiscofins_aliq_cofins", "% COFINS", false, false},
+                       {"percfederal", "% Outros Impostos", true, true},
+                       {"emppercirpj", "%IRPJ", true, true},
+                       {"empperccsll", "%CSLL", true, true},
+                       {"emppercdespfixa", "% Desp. Fixa", true, false},
+                       {"pmz", "PMZ", true, true},
+                       {"precomargideal", "% Marg. Ideal", true, false},
+                       {"vlvendaideal", "Preço Ideal", true, true},
+                       {"precovlvendafuturo", "Preço Futuro", true, false},
+                       {"margfuturo", "% Marg. Futuro", true, true},
+                       {"precovlvendaatual", "Preço Atual", true, true},
+                       {"margatual", "% Marg. Atual", true, true},
+                       {"precodesc", "% Desc", true, false},
+                       {"precoaum", "% Aum", true, false},
+                       {"precopercncontr", "% Não Contr.", true, false},
+                       {"atualizado", "atualizado", true, false},
+                   });
     DBGrid2->Columns().BeginUpdate();
-    for (const TColunaPreco &c : colunas) {
+    for (const TColunaGradePreco &c : colunas) {
         coluna(DBGrid2, c.campo, QString::fromUtf8(c.titulo), c.visivel, c.somenteLeitura);
         // The fields answer by the titles the user reads (messages, column search).
         if (*c.titulo)
@@ -655,30 +447,6 @@ void TFormPreco::MontaColunas()
                 .SetDisplayLabel(QString::fromUtf8(c.titulo));
     }
     DBGrid2->Columns().EndUpdate();
-}
-
-void TFormPreco::FormShow(QObject *sender)
-{
-    TFormBase::FormShow(sender);
-    PageControl1->SetActivePage(TabSheet1);
-    SetCaption(Caption() + QStringLiteral(" - [") + Sessao.Login.toUpper() + QStringLiteral("]"));
-}
-
-void TFormPreco::FormClose(QObject *sender, TCloseAction &action)
-{
-    if (tbGravar->Enabled()) {
-        const int resposta =
-            MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-        if (resposta == 2) {
-            action = caNone;
-            return;
-        }
-        if (resposta == 6)
-            tbGravarClick(tbGravar);
-    }
-    QueryPro->Close();
-    TFormBase::FormClose(sender, action);
-    action = caFree;
 }
 
 void TFormPreco::HabilitaConsulta(bool consultando)
@@ -695,19 +463,16 @@ void TFormPreco::HabilitaConsulta(bool consultando)
         QueryPrecoAfterScroll(*QueryPreco);
 }
 
-void TFormPreco::tbAlterarClick(QObject *)
+void TFormPreco::tbAlterarClick(QObject *sender)
 {
-    HabilitaConsulta(false);
+    TFormGradePrecos::tbAlterarClick(sender);
     QueryPrecoAfterScroll(*QueryPreco);
 }
 
 void TFormPreco::tbGravarClick(QObject *)
 {
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar essa precificação?"),
-                       MENS_CONFIRMACAO) != 6)
+    if (!ConfirmaGravacao())
         return;
-    if (QueryPreco->State() == dsEdit)
-        QueryPreco->Post();
     const int produto =
         QueryPro->IsEmpty() ? 0 : QueryPro->FieldByName(QStringLiteral("procod")).AsInteger();
     const int livro =
@@ -715,8 +480,6 @@ void TFormPreco::tbGravarClick(QObject *)
     if (!QueryPreco->IsEmpty())
         UltimoProdutoSelecionado = QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger();
 
-    QueryPreco->DisableControls();
-    EmLote = true;
     // Every marked row of the selection, whatever the value filter shows: the rows of the
     // products that have marked rows, product by product in the grid's order (the product
     // filter takes a product's rows directly, where a filter on the mark would read, and
@@ -735,8 +498,6 @@ void TFormPreco::tbGravarClick(QObject *)
                     passo();
         }
     };
-    int total = 0;
-    percorreMarcadas([&] { ++total; });
     auto descricaoLinha = [this] {
         return QStringLiteral("Produto: ") +
                QueryPreco->FieldByName(QStringLiteral("prodes")).AsString() +
@@ -744,40 +505,13 @@ void TFormPreco::tbGravarClick(QObject *)
                QueryPreco->FieldByName(QStringLiteral("lpcod")).AsString() + QLatin1Char(' ') +
                QueryPreco->FieldByName(QStringLiteral("lpdes")).AsString();
     };
-    ProgressBar1->SetMin(0);
-    ProgressBar1->SetMax(total);
-    ProgressBar1->SetPosition(0);
-    lbPro->SetCaption(QString());
-    PanelProgress->SetVisible(true);
-
-    auto recupera = [&] {
-        PanelProgress->SetVisible(false);
-        filtrandoValores_ = filtrandoValores;
-        RestauraFiltroProduto(produto, livro);
-        EmLote = false;
-        QueryPreco->EnableControls();
-    };
-    try {
-        // One transaction: either every marked row is written or none is, and the marks stay.
-        gravacao_->Grava(percorreMarcadas, [&] {
-            lbPro->SetCaption(
-                QString::number(int(ProgressBar1->Position() * 100.0 / ProgressBar1->Max())) +
-                QStringLiteral(" %  - ") + descricaoLinha());
-            ProgressBar1->SetPosition(ProgressBar1->Position() + 1);
-            Application().ProcessMessages();
+    GravaLinhasMarcadas(
+        percorreMarcadas, descricaoLinha, [] { return QString(); },
+        [&] {
+            filtrandoValores_ = filtrandoValores;
+            RestauraFiltroProduto(produto, livro);
         });
-    } catch (...) {
-        recupera();
-        throw;
-    }
-    // Saved: what the rows hold is now the loaded state that a later change is compared with.
-    rastreiaAlteracoes_ = false;
-    gravacao_->MarcaGravadas(percorreMarcadas);
-    rastreiaAlteracoes_ = true;
     produtosMarcados_.clear();
-    recupera();
-    PageControl1->SetActivePage(TabSheet2);
-    HabilitaConsulta(true);
     if (DBGrid6->isVisible())
         DBGrid6->SetFocus();
 }
@@ -821,22 +555,6 @@ void TFormPreco::Desiste()
     HabilitaConsulta(true);
 }
 
-void TFormPreco::QueryPrecoAfterPost(TDataSet &)
-{
-    if (percorrendo_ || propagandoCustos_ || !rastreiaAlteracoes_)
-        return;
-    // The cost columns belong to the product in the company: every book row of that company
-    // carries a copy, and all copies follow the one just edited, so the save writes one value.
-    TPercorreLinhas percorre(*this);
-    propagandoCustos_ = true;
-    struct TRestaura
-    {
-        bool &v;
-        ~TRestaura() { v = false; }
-    } restaura{propagandoCustos_};
-    gravacao_->PropagaCustos();
-}
-
 void TFormPreco::FormKeyDown(QObject *, int &key, TShiftState shift)
 {
     // Read at every key: the item dialog F2 opens follows the company's setting as it is now.
@@ -846,23 +564,18 @@ void TFormPreco::FormKeyDown(QObject *, int &key, TShiftState shift)
             .AsInteger();
     const bool alterando = tbGravar->Enabled();
     const bool ctrl = shift.testFlag(ssCtrl);
-    switch (key) {
-    case VK_CONTROL:
+    if (key == VK_CONTROL) {
         TeclaCtrlPressionada = true;
         return;
-    case VK_ESCAPE:
-        if (TeclaEscPrecificacao(*this, alterando, *QueryPreco, [this] { Desiste(); }))
-            key = 0;
+    }
+    if (TeclaGradePrecos(key))
         return;
-    case VK_F1:
-        key = 0;
-        AbreSimulacao();
-        return;
+    switch (key) {
     case VK_F2:
         key = 0;
         switch (formulario) {
         case 0:
-            AbrePrecoItemOld();
+            AbrePrecoItemAnterior();
             break;
         case 1:
             AbrePrecoItem();
@@ -936,30 +649,10 @@ void TFormPreco::FormKeyDown(QObject *, int &key, TShiftState shift)
     }
 }
 
-void TFormPreco::FormKeyUp(QObject *, int &key, TShiftState)
-{
-    SoltaTeclaCtrl(key);
-}
-
-namespace {
-bool TemFoco(TDBGrid *grid)
-{
-    return grid->hasFocus() || (grid->InplaceEditor() && grid->InplaceEditor()->hasFocus());
-}
-} // namespace
-
 void TFormPreco::DBGrid1KeyDown(QObject *sender, int &key, TShiftState shift)
 {
     DBGrid2KeyDown(sender, key, shift);
-    if (key != VK_RIGHT || DBGrid1->SelectedIndex() != ColunaVisivelExtrema(DBGrid1, false))
-        return;
-    key = 0;
-    DBGrid2->SetFocus();
-    for (int i = DBGrid2->SelectedIndex() + 1; i < DBGrid2->Columns().Count(); ++i)
-        if (DBGrid2->Columns()[i]->Visible()) {
-            DBGrid2->SetSelectedIndex(i);
-            break;
-        }
+    SaiDosLivros(key);
 }
 
 void TFormPreco::DBGrid2KeyDown(QObject *, int &key, TShiftState)
@@ -969,15 +662,7 @@ void TFormPreco::DBGrid2KeyDown(QObject *, int &key, TShiftState)
         DBGrid6->SetFocus();
         return;
     }
-    if (key != VK_LEFT || !TemFoco(DBGrid2) ||
-        DBGrid2->SelectedIndex() != ColunaVisivelExtrema(DBGrid2, true))
-        return;
-    // A cell being typed keeps Left for its caret until the caret is at the start.
-    if (DBGrid2->EditorMode() && DBGrid2->InplaceEditor()->cursorPosition() > 0)
-        return;
-    key = 0;
-    DBGrid1->SetFocus();
-    DBGrid1->SetSelectedIndex(ColunaVisivelExtrema(DBGrid1, false));
+    SaiDosPrecos(key, true);
 }
 
 void TFormPreco::DBGrid6KeyDown(QObject *, int &key, TShiftState)
@@ -988,44 +673,15 @@ void TFormPreco::DBGrid6KeyDown(QObject *, int &key, TShiftState)
     DBGrid2->SetFocus();
 }
 
-void TFormPreco::DBGrid1KeyPress(QObject *, QChar &key)
-{
-    AvancaColunaGrid(DBGrid1, key);
-    if (key == QLatin1Char('.'))
-        key = QLatin1Char(',');
-    if (key == QLatin1Char(' ')) {
-        key = QChar();
-        DBGrid1DblClick(DBGrid1);
-    }
-}
-
 void TFormPreco::DBGrid2KeyPress(QObject *, QChar &key)
 {
     if (!RecusaSinalNegativo(key))
         FiltraTeclaNumerica(key);
 }
 
-void TFormPreco::DBGrid1DblClick(QObject *)
-{
-    if (!tbGravar->Enabled() || !QueryPreco->Active() || QueryPreco->IsEmpty())
-        return;
-    TField &chk = QueryPreco->FieldByName(QStringLiteral("chk"));
-    if (QueryPreco->State() != dsEdit)
-        QueryPreco->Edit();
-    chk.SetAsString(chk.AsString() == QLatin1String("X") ? QStringLiteral(" ")
-                                                         : QStringLiteral("X"));
-    QueryPreco->Post();
-}
-
 void TFormPreco::DBGrid2TitleClick(TColumn *coluna)
 {
-    if (!coluna)
-        return;
-    if (coluna->Index() != 0) {
-        LocalizaPorColuna(coluna);
-        return;
-    }
-    if (!tbGravar->Enabled() || !QueryPreco->Active())
+    if (!TituloDaMarca(coluna))
         return;
     const QString marca =
         coluna->Title().Caption() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X");
@@ -1052,119 +708,14 @@ void TFormPreco::LocalizaProdutoPorCodigoBarras()
 
 // ---- cell drawing and column toggles
 
-int MarcadorPrecoIdeal(double preco, double ideal, int casas, bool futuro)
-{
-    const double valor = Arredonda(preco, casas);
-    const double referencia = Arredonda(ideal, casas);
-    if (valor > referencia)
-        return 1;
-    if (valor < referencia || futuro)
-        return 0;
-    return -1;
-}
-
-int TFormPreco::MarcadorPreco(const TField &preco, bool futuro) const
-{
-    // As the grid shows them: at the decimals of the price mask.
-    return MarcadorPrecoIdeal(preco.AsFloat(),
-                              QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat(),
-                              casasPreco_, futuro);
-}
-
-void TFormPreco::DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int, TColumn *coluna,
-                                       TGridDrawState estado)
-{
-    TDBGrid *grid = sender == DBGrid1 ? DBGrid1 : DBGrid2;
-    if (!coluna || !QueryPreco->Active() || !grid->Canvas().Painter())
-        return;
-    // Each cell's text stays inside its cell.
-    QPainter &pintor = *grid->Canvas().Painter();
-    pintor.save();
-    pintor.setClipRect(rect, Qt::IntersectClip);
-    struct TRestaura
-    {
-        QPainter &p;
-        ~TRestaura() { p.restore(); }
-    } restaura{pintor};
-    const bool tributado =
-        QueryPreco->FieldByName(QStringLiteral("tem_trib")).AsString() == QLatin1String("S");
-    const int vinculo = QueryPreco->FieldByName(QStringLiteral("lplpcod")).AsInteger();
-    TColor cor = tributado ? clBlack : clRed;
-    const QString campo = coluna->FieldName();
-    if (grid == DBGrid1) {
-        if (vinculo > 0 && campo == QLatin1String("lpcod"))
-            DesenhaImagemCelula(grid, 2, rect, cor, estado, coluna);
-        else
-            DesenhaCelulaGrid(grid, cor, rect, this, estado, coluna);
-        return;
-    }
-    const bool futuro = campo == QLatin1String("precovlvendafuturo");
-    if (!futuro && campo != QLatin1String("precovlvendaatual")) {
-        DesenhaCelulaGrid(grid, cor, rect, this, estado, coluna);
-        return;
-    }
-    if (vinculo >= 1)
-        cor = clInactiveCaption;
-    const int marcador = coluna->Field() ? MarcadorPreco(*coluna->Field(), futuro) : -1;
-    if (marcador < 0)
-        DesenhaCelulaGrid(grid, cor, rect, this, estado, coluna);
-    else
-        DesenhaImagemCelula(grid, marcador, rect, cor, estado, coluna);
-}
-
-void DesenhaImagemCelulaPreco(TDBGrid *grid, TForm *form, const QPixmap &imagem, const QRect &rect,
-                              TColor cor, TGridDrawState estado, TColumn *coluna)
-{
-    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
-    DesenhaCelulaGrid(grid, cor, rect.adjusted(rect.height(), 0, 0, 0), form, estado, coluna);
-    TCanvas &canvas = grid->Canvas();
-    canvas.FillRect(quadrado);
-    canvas.StretchDraw(quadrado, imagem);
-}
-
-void TFormPreco::DesenhaImagemCelula(TDBGrid *grid, int imagem, const QRect &rect, TColor cor,
+bool TFormPreco::DesenhaCelulaLivros(TDBGrid *grid, const QRect &rect, TColor cor,
                                      TGridDrawState estado, TColumn *coluna)
 {
-    DesenhaImagemCelulaPreco(grid, this, ImageList1->Pixmap(imagem), rect, cor, estado, coluna);
-}
-
-void MontaImagensPreco(TImageList &lista)
-{
-    // 0 the lower marker (a red arrow down), 1 the higher marker (a green arrow up), 2 the
-    // link of a linked book (a blue chain link). Drawn without smoothing: plain colours.
-    const int lado = 16;
-    lista.SetSize(lado, lado);
-    auto figura = [lado](const std::function<void(QPainter &)> &desenha) {
-        QPixmap pixmap(lado, lado);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        desenha(p);
-        return pixmap;
-    };
-    lista.Add(figura([](QPainter &p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(CorMarcadorMenor());
-        p.drawRect(6, 2, 4, 6);
-        p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(14, 8), QPoint(8, 14)}));
-    }));
-    lista.Add(figura([](QPainter &p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(CorMarcadorMaior());
-        p.drawRect(6, 8, 4, 6);
-        p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(14, 8), QPoint(8, 2)}));
-    }));
-    lista.Add(figura([](QPainter &p) {
-        p.setPen(QPen(CorVinculo(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(1, 5, 8, 6, 2, 2);
-        p.drawRoundedRect(7, 5, 8, 6, 2, 2);
-    }));
-}
-
-void TFormPreco::MontaImagens()
-{
-    MontaImagensPreco(*ImageList1);
+    if (QueryPreco->FieldByName(QStringLiteral("lplpcod")).AsInteger() <= 0 ||
+        coluna->FieldName() != QLatin1String("lpcod"))
+        return false;
+    DesenhaImagemCelulaPreco(grid, this, ImageList1->Pixmap(2), rect, cor, estado, coluna);
+    return true;
 }
 
 void TFormPreco::Detalhado1Click(QObject *)
@@ -1296,11 +847,6 @@ void TFormPreco::AtribuiPrecoFuturoAtualLinhas()
     comandos_->AtribuiPrecoFuturoAtualLinhas();
 }
 
-void TFormPreco::AtribuiPrecoFuturoAtual()
-{
-    comandos_->AtribuiPrecoFuturoAtual();
-}
-
 void TFormPreco::AtribuiPrecoFuturoAtualInstantaneo()
 {
     if (!ConfirmaInstantaneo(false) || !TComandosLotePreco::ConfirmaPrecoFuturoAtual())
@@ -1348,19 +894,9 @@ const QStringList &TFormPreco::CamposAjustaveis()
     return campos;
 }
 
-bool TFormPreco::ColunaAjustavel() const
-{
-    return comandos_->ColunaAjustavel();
-}
-
 void TFormPreco::AtribuiMesmoValorLinhas(TField &campo, double valor)
 {
     comandos_->AtribuiMesmoValorLinhas(campo, valor);
-}
-
-void TFormPreco::AtribuiMesmoValor()
-{
-    comandos_->AtribuiMesmoValor();
 }
 
 void TFormPreco::AtribuiMesmoValorInstantaneo()
@@ -1383,11 +919,6 @@ void TFormPreco::AtribuiMesmoValorInstantaneo()
 void TFormPreco::AjustaPercentualLinhas(TField &campo, double percentual)
 {
     comandos_->AjustaPercentualLinhas(campo, percentual);
-}
-
-void TFormPreco::AjustaPercentual()
-{
-    comandos_->AjustaPercentual();
 }
 
 void TFormPreco::AjustaPercentualInstantaneo()
@@ -1414,16 +945,6 @@ void TFormPreco::tbAjudaClick(QObject *)
     AbreAjuda(108);
 }
 
-void TFormPreco::tbSairClick(QObject *)
-{
-    Close();
-}
-
-void TFormPreco::bbLimparClick(QObject *)
-{
-    FrameFormPrecoFiltros1->LimparFiltros();
-}
-
 // ---- calculated columns and row rules
 
 // The fields the calculation reads and writes, resolved once (the fields are declared, so
@@ -1444,25 +965,13 @@ enum TCampoCalc {
     cEstAprovICMS,
     cEmpAprovPisCofins,
     cEstAprovIPI,
-    cPercCom,
-    cPercFrete,
-    cPercComercial,
-    cPercOutrasDesp,
-    cICMS,
-    cPis,
-    cCofins,
-    cIPI,
+    // The sale's inputs read alike (TVendaGrade).
+    cVenda,
+    cIPI = cVenda + gvQtde,
     cIndiceST,
-    cIBSMun,
-    cRedIBSMun,
-    cIBSUF,
-    cRedIBSUF,
-    cCBS,
-    cRedCBS,
-    cIRPJ,
-    cCSLL,
-    cDespFixa,
-    cMargIdeal,
+    // The rates read alike (TImpostoGrade), then the screen's own.
+    cImpostos,
+    cMargIdeal = cImpostos + igQtde,
     cFuturo,
     cAtual,
     cCustoContabil,
@@ -1475,55 +984,33 @@ enum TCampoCalc {
     cMargAtual,
     cQtdeCamposCalc
 };
-const char *const NomesCamposCalc[cQtdeCamposCalc] = {"estvlcredicmsultentr",
-                                                      "estvlnfultentr",
-                                                      "gtperccredicmsbenef",
-                                                      "estvlcredpiscofinsultentr",
-                                                      "estvlcredipiultentr",
-                                                      "estvlipiultentr",
-                                                      "estvlfreteultentr",
-                                                      "estvloutrosultentr",
-                                                      "estvloutrosdespfornultentr",
-                                                      "estvldescultentr",
-                                                      "estvlstultentr",
-                                                      "estaprovcredicms",
-                                                      "empaprovcredpiscofins",
-                                                      "estaprovcredipi",
-                                                      "precoperccom",
-                                                      "lppercfrete",
-                                                      "precoperccomercial",
-                                                      "precopercoutrasdespvenda",
-                                                      "gtaliqefet",
-                                                      "cstpiscofins_aliq_pis",
-                                                      "cstpiscofins_aliq_cofins",
-                                                      "estaliqipi",
-                                                      "indicest",
-                                                      "gtibsaliqmun",
-                                                      "gtibspercredmun",
-                                                      "gtibsaliquf",
-                                                      "gtibspercreduf",
-                                                      "gtcbsaliq",
-                                                      "gtcbspercred",
-                                                      "emppercirpj",
-                                                      "empperccsll",
-                                                      "precopercdespfixa",
-                                                      "precomargideal",
-                                                      "precovlvendafuturo",
-                                                      "precovlvendaatual",
-                                                      "custoContabil",
-                                                      "vlcredicms",
-                                                      "percfederal",
-                                                      "pmz",
-                                                      "vlvendaideal",
-                                                      "precofinalcomibs",
-                                                      "margfuturo",
-                                                      "margatual"};
+// Their fields, in that order.
+const std::vector<const char *> &NomesCamposCalc()
+{
+    static const std::vector<const char *> nomes = [] {
+        std::vector<const char *> n{
+            "estvlcredicmsultentr",      "estvlnfultentr",      "gtperccredicmsbenef",
+            "estvlcredpiscofinsultentr", "estvlcredipiultentr", "estvlipiultentr",
+            "estvlfreteultentr",         "estvloutrosultentr",  "estvloutrosdespfornultentr",
+            "estvldescultentr",          "estvlstultentr",      "estaprovcredicms",
+            "empaprovcredpiscofins",     "estaprovcredipi",
+        };
+        n.insert(n.end(), std::begin(NomesVendaGrade), std::end(NomesVendaGrade));
+        n.insert(n.end(), {"estaliqipi", "indicest"});
+        n.insert(n.end(), std::begin(NomesImpostosGrade), std::end(NomesImpostosGrade));
+        n.insert(n.end(), {"precomargideal", "precovlvendafuturo", "precovlvendaatual",
+                           "custoContabil", "vlcredicms", "percfederal", "pmz", "vlvendaideal",
+                           "precofinalcomibs", "margfuturo", "margatual"});
+        return n;
+    }();
+    return nomes;
+}
 } // namespace
 
 void TFormPreco::QueryPrecoCalcFields(TDataSet &d)
 {
     if (camposCalc_.empty())
-        for (const char *nome : NomesCamposCalc)
+        for (const char *nome : NomesCamposCalc())
             camposCalc_.push_back(&d.FieldByName(QString::fromLatin1(nome)));
     const std::vector<TField *> &c = camposCalc_;
     auto v = [&c](TCampoCalc i) { return c[i]->AsFloat(); };
@@ -1552,26 +1039,12 @@ void TFormPreco::QueryPrecoCalcFields(TDataSet &d)
     TPoliticaPreco preco;
     preco.VlCustoContabil = custoContabil;
     TDespesasVenda &despesas = preco.DespesasVenda();
-    despesas.PercComissao = v(cPercCom);
-    despesas.PercFreteSaida = v(cPercFrete);
-    despesas.PercComercial = v(cPercComercial);
-    despesas.PercOutrasDespVenda = v(cPercOutrasDesp);
     TImpostos &impostos = preco.Impostos();
-    impostos.PercICMS = v(cICMS);
-    impostos.PercPis = v(cPis);
-    impostos.PercCofins = v(cCofins);
+    LeVendaGrade(despesas, impostos, [&c](int i) { return c[cVenda + i]->AsFloat(); });
     impostos.PercIPIVenda = v(cIPI);
     impostos.IndiceST = v(cIndiceST);
-    impostos.PercIBSMun = v(cIBSMun);
-    impostos.PercRedIBSMun = v(cRedIBSMun);
-    impostos.PercIBSUF = v(cIBSUF);
-    impostos.PercRedIBSUF = v(cRedIBSUF);
-    impostos.PercCBS = v(cCBS);
-    impostos.PercRedCBS = v(cRedCBS);
-    TPrevisao &previsao = preco.Previsao();
-    previsao.PercIRPJ = v(cIRPJ);
-    previsao.PercCSLL = v(cCSLL);
-    previsao.PercDespFixa = v(cDespFixa);
+    LeImpostosGrade(impostos, preco.Previsao(),
+                    [&c](int i) { return c[cImpostos + i]->AsFloat(); });
     preco.PercMargemIdeal = v(cMargIdeal);
     preco.VlPrecoFuturo = v(cFuturo);
     preco.VlPrecoAtual = v(cAtual);
@@ -1604,10 +1077,9 @@ void TFormPreco::QueryPrecoAfterScroll(TDataSet &d)
         AtualizaSimulacao();
 }
 
-void TFormPreco::QueryPrecoBeforePost(TDataSet &d)
+void TFormPreco::MarcaLinha(TDataSet &d)
 {
-    if (rastreiaAlteracoes_ && gravacao_->MarcaSeAlterada(CamposRastreados()))
-        produtosMarcados_.insert(d.FieldByName(QStringLiteral("procod")).AsInteger());
+    produtosMarcados_.insert(d.FieldByName(QStringLiteral("procod")).AsInteger());
 }
 
 // ---- selection
@@ -1703,7 +1175,8 @@ void TFormPreco::MontaSQLPreco(TSQLParametrizado &sql) const
     TSQLParametrizado produto;
     MontaSQLProduto(produto, cbPrecodisp->Checked());
     sql.Parametros = produto.Parametros;
-    sql.Add(QString::fromLatin1(SelectPreco));
+    sql.Add(QString::fromLatin1(SelectPreco) + ColunasTipoValorFpe() +
+            QString::fromLatin1(SelectPrecoFim));
     sql.Add(QStringLiteral("from lp"));
     sql.Add(QStringLiteral(" join emp on lpempparcod = empparcod"));
     sql.Add(QStringLiteral(" join par on parcod = empparcod"));
@@ -1748,50 +1221,10 @@ void TFormPreco::MontaSQLPreco(TSQLParametrizado &sql) const
     sql.Add(QStringLiteral("order by p.procod, ordem, lpdes"));
 }
 
-double TFormPreco::Quantidade(TDataSet &d, int indice) const
-{
-    static const char *const campos[] = {"precovlvendaatual", "precovlvendafuturo",
-                                         "vlvendaideal",      "margatual",
-                                         "margfuturo",        "precomargideal"};
-    if (indice < 0 || indice > 5)
-        return 0;
-    // As the grid shows it: prices with the price mask's decimals, margins with two.
-    const int casas = indice <= 2 ? casasPreco_ : 2;
-    return Arredonda(d.FieldByName(QString::fromLatin1(campos[indice])).AsFloat(), casas);
-}
-
-bool TFormPreco::TemFiltroValores() const
-{
-    return FrameFormPrecoFiltros1->TemFiltroValores();
-}
-
-bool TFormPreco::PassaFiltroValores(TDataSet &d) const
-{
-    return FrameFormPrecoFiltros1->PassaFiltroValores([&](int i) { return Quantidade(d, i); });
-}
-
 void TFormPreco::AplicaFiltroValores()
 {
-    linhasAceitas_.clear();
     produtosComLinhas_.clear();
-    filtrandoValores_ = false;
-    QueryPreco->SetFilter(QString());
-    QueryPreco->SetFiltered(false);
-    const bool filtrar = TemFiltroValores();
-    if (!filtrar)
-        return;
-    // Every row of the selection, each computed as the grid shows it.
-    TPercorreLinhas percorre(*this);
-    for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
-        const int produto = QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger();
-        if (filtrar && !PassaFiltroValores(*QueryPreco))
-            continue;
-        produtosComLinhas_.insert(produto);
-        linhasAceitas_.insert(
-            qint64(produto) << 32 |
-            quint32(QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger()));
-    }
-    filtrandoValores_ = filtrar;
+    FiltraValores([this](int produto, int) { produtosComLinhas_.insert(produto); }, false);
 }
 
 void TFormPreco::MontaFiltroPrecosSelecionados()
@@ -1802,8 +1235,8 @@ void TFormPreco::MontaFiltroPrecosSelecionados()
     QList<int> pros, lps;
     if (filtrandoValores_) {
         for (qint64 chave : std::as_const(linhasAceitas_)) {
-            pros.append(int(chave >> 32));
-            lps.append(qint32(quint32(chave & 0xFFFFFFFF)));
+            lps.append(int(chave >> 32));
+            pros.append(qint32(quint32(chave & 0xFFFFFFFF)));
         }
     } else {
         TPercorreLinhas percorre(*this);
@@ -1958,19 +1391,4 @@ void TFormPreco::QueryProAfterScroll(TDataSet &d)
     }
     percorre.Termina();
     QueryPreco->First();
-}
-
-TFormPreco::TPercorreLinhas::TPercorreLinhas(TFormPreco &tela) : tela_(tela)
-{
-    tela_.percorrendo_ = true;
-    tela_.QueryPreco->DisableControls();
-}
-
-void TFormPreco::TPercorreLinhas::Termina()
-{
-    if (!ativo_)
-        return;
-    ativo_ = false;
-    tela_.percorrendo_ = false;
-    tela_.QueryPreco->EnableControls();
 }

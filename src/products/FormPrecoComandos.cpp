@@ -23,8 +23,8 @@
 #include "products/FormPreco.h"
 #include "products/FormPrecoCopiaLivro.h"
 #include "products/FormPrecoItem.h"
+#include "products/FormPrecoItemAnterior.h"
 #include "products/FormPrecoItemDRE.h"
-#include "products/FormPrecoItemold.h"
 #include "products/FormPrecoSimulacao.h"
 #include "products/TelaPrecificacao.h"
 #include "shell/MenuDispatcher.h"
@@ -54,8 +54,8 @@ template <class T> void TFormPreco::AbreDialogoPreco()
         return;
     if constexpr (std::is_same_v<T, TFormPrecoItem>)
         RetornaPrecoItem(*dialogo, percCredICMS);
-    else if constexpr (std::is_same_v<T, TFormPrecoItemold>)
-        RetornaPrecoItemOld(*dialogo, percCredICMS);
+    else if constexpr (std::is_same_v<T, TFormPrecoItemAnterior>)
+        RetornaPrecoItemAnterior(*dialogo, percCredICMS);
     else
         RetornaPrecoItemDRE(*dialogo, percCredICMS);
 }
@@ -65,9 +65,9 @@ void TFormPreco::AbrePrecoItem()
     AbreDialogoPreco<TFormPrecoItem>();
 }
 
-void TFormPreco::AbrePrecoItemOld()
+void TFormPreco::AbrePrecoItemAnterior()
 {
-    AbreDialogoPreco<TFormPrecoItemold>();
+    AbreDialogoPreco<TFormPrecoItemAnterior>();
 }
 
 void TFormPreco::AbrePrecoItemDRE()
@@ -80,7 +80,8 @@ void TFormPreco::RetornaPrecoItem(TFormPrecoItem &dialogo, const QString &percCr
     RetornaDialogoPreco(dialogo, percCredICMSAberto);
 }
 
-void TFormPreco::RetornaPrecoItemOld(TFormPrecoItemold &dialogo, const QString &percCredICMSAberto)
+void TFormPreco::RetornaPrecoItemAnterior(TFormPrecoItemAnterior &dialogo,
+                                          const QString &percCredICMSAberto)
 {
     RetornaDialogoPreco(dialogo, percCredICMSAberto);
 }
@@ -93,28 +94,6 @@ void TFormPreco::RetornaPrecoItemDRE(TFormPrecoItemDRE &dialogo, const QString &
 void TFormPreco::RetornaDialogoPreco(TFormPrecoItemBase &d, const QString &percCredICMSAberto)
 {
     d.RetornaValores(*QueryPreco, percCredICMSAberto);
-}
-
-// ---- simulation
-
-void TFormPreco::bbSimClick(QObject *)
-{
-    AlternaPainelSimulacao(*bbSim, {gbSimulacao, rgPrecoBase, DBGridSim}, *QuerySim, *QueryPreco);
-}
-
-void TFormPreco::rgPrecoBaseClick(QObject *)
-{
-    AtualizaSimulacao();
-}
-
-void TFormPreco::AtualizaSimulacao()
-{
-    AtualizaPainelSimulacao({gbSimulacao, rgPrecoBase, DBGridSim}, *QuerySim, *QueryPreco);
-}
-
-void TFormPreco::AbreSimulacao()
-{
-    AbreSimulacaoPreco(*QueryPreco);
 }
 
 // ---- book copy, export, print

@@ -53,27 +53,15 @@ TFormPrecoItem::TFormPrecoItem(QWidget *parent) : TFormPrecoItemBase(TTipo::Item
 void TFormPrecoItem::MontaLayout()
 {
     QBoxLayout *esq = nullptr, *meio = nullptr, *dir = nullptr;
-    QBoxLayout *raiz = MontaColunas(esq, meio, dir);
-
-    MontaCabecalho(this, esq);
     QGridLayout *g = nullptr;
-    esq->addWidget(Grupo(this, QStringLiteral("Custos/Créditos ( Entrada )"), g));
-    MontaEntradas(g);
-    MontaCreditos(g, QStringLiteral("Custo Compra (CMV)"));
-    esq->addStretch(1);
+    QBoxLayout *raiz = MontaColunaEntradas(esq, meio, dir, g, QStringLiteral("Custo Compra (CMV)"));
 
     meio->addWidget(Grupo(this, QStringLiteral("Custo de Comercialização"), g));
     MontaSTPICMS(g);
     Linha(g, QStringLiteral("ICMS Efetivo"), {EditPercICMSEfet, EditVlICMSEfet, bbInfoICMSEfet});
     MontaImpostosVenda(g);
     MontaDespesasVenda(g);
-    meio->addWidget(Grupo(this, QStringLiteral("Provisões"), g));
-    Linha(g, QStringLiteral("+ Desp. Fixa"), {EditPercDespFixa, EditVlDespFixa});
-    Linha(g, QStringLiteral("Total de provisões"), {EditPercProv, EditVlProv});
-    meio->addStretch(1);
-
-    MontaBlocoPreco(dir);
-    raiz->addWidget(MontaBotoes(QStringLiteral("**** MODO DE SIMULAÇÃO ****")));
+    MontaProvisoesEPreco(meio, dir, raiz);
 }
 
 void TFormPrecoItem::Calcula()

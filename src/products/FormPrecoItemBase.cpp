@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 const QString TFormPrecoItemBase::MascaraValor = QStringLiteral("#,##0.0000");
 const QString TFormPrecoItemBase::MascaraPerc = QStringLiteral("#,##0.00");
@@ -58,28 +59,19 @@ TFormPrecoItemBase::TFormPrecoItemBase(TTipo tipo, QWidget *parent) : TForm(pare
     EditForParCodUltEntr = Ed("EditForParCodUltEntr", etTexto, true);
     EditForDesUltEntr = Ed("EditForDesUltEntr", etTexto, true);
     EditVlCompra = Ed("EditVlCompra", etValor);
-    EditPercFreteNFEntrada = Ed("EditPercFreteNFEntrada", etPerc);
-    EditVlFreteNFEntrada = Ed("EditVlFreteNFEntrada", etValor);
-    EditPercIPIEntrada = Ed("EditPercIPIEntrada", etPerc);
-    EditVlIPIEntrada = Ed("EditVlIPIEntrada", etValor);
-    EditPercST = Ed("EditPercST", etPerc);
-    EditVlST = Ed("EditVlST", etValor);
-    EditPercOutrasDespEntrada = Ed("EditPercOutrasDespEntrada", etPerc);
-    EditVlOutrasDespEntrada = Ed("EditVlOutrasDespEntrada", etValor);
-    EditPercOutrasDespCompra = Ed("EditPercOutrasDespCompra", etPerc);
-    EditVlOutrasDespCompra = Ed("EditVlOutrasDespCompra", etValor);
-    EditPercNFDesc = Ed("EditPercNFDesc", etPerc);
-    EditVlNFDesc = Ed("EditVlNFDesc", etValor);
-    EditPercCredICMS = Ed("EditPercCredICMS", etPerc);
-    EditVlCredICMS = Ed("EditVlCredICMS", etValor);
-    EditPercBenefICMS = Ed("EditPercBenefICMS", etPerc);
-    EditVlBenefICMS = Ed("EditVlBenefICMS", etValor);
-    EditPercCredPisCofins = Ed("EditPercCredPisCofins", etPerc);
-    EditVlCredPisCofins = Ed("EditVlCredPisCofins", etValor);
-    EditPercCredIPI = Ed("EditPercCredIPI", etPerc, true);
-    EditVlCredIPI = Ed("EditVlCredIPI", etValor, true);
-    EditFinalPercCredICMS = Ed("EditFinalPercCredICMS", etPerc, true);
-    EditFinalVlCredICMS = Ed("EditFinalVlCredICMS", etValor, true);
+    CriaPares(
+        {{&EditPercFreteNFEntrada, &EditVlFreteNFEntrada, "", "FreteNFEntrada", lpEditaveis},
+         {&EditPercIPIEntrada, &EditVlIPIEntrada, "", "IPIEntrada", lpEditaveis},
+         {&EditPercST, &EditVlST, "", "ST", lpEditaveis},
+         {&EditPercOutrasDespEntrada, &EditVlOutrasDespEntrada, "", "OutrasDespEntrada",
+          lpEditaveis},
+         {&EditPercOutrasDespCompra, &EditVlOutrasDespCompra, "", "OutrasDespCompra", lpEditaveis},
+         {&EditPercNFDesc, &EditVlNFDesc, "", "NFDesc", lpEditaveis},
+         {&EditPercCredICMS, &EditVlCredICMS, "", "CredICMS", lpEditaveis},
+         {&EditPercBenefICMS, &EditVlBenefICMS, "", "BenefICMS", lpEditaveis},
+         {&EditPercCredPisCofins, &EditVlCredPisCofins, "", "CredPisCofins", lpEditaveis},
+         {&EditPercCredIPI, &EditVlCredIPI, "", "CredIPI", lpLidos},
+         {&EditFinalPercCredICMS, &EditFinalVlCredICMS, "Final", "CredICMS", lpLidos}});
     bbValorFPEFrete = Botao("bbValorFPEFrete", QStringLiteral("$"), 24);
     bbValorFPEIPI = Botao("bbValorFPEIPI", QStringLiteral("$"), 24);
     bbValorFPEST = Botao("bbValorFPEST", QStringLiteral("$"), 24);
@@ -90,37 +82,23 @@ TFormPrecoItemBase::TFormPrecoItemBase(TTipo tipo, QWidget *parent) : TForm(pare
     cbAproveitaCredIPI = Caixa("cbAproveitaCredIPI", QString());
     EditCustoContabil = Ed("EditCustoContabil", etValor);
     EditCustoCompra = Ed("EditCustoCompra", etValor);
-    EditPercSTP = Ed("EditPercSTP", etPerc, true);
-    EditVlSTP = Ed("EditVlSTP", etValor, true);
-    EditPercICMS = Ed("EditPercICMS", etPerc);
-    EditVlICMS = Ed("EditVlICMS", etValor);
-    EditPercPis = Ed("EditPercPis", etPerc);
-    EditVlPis = Ed("EditVlPis", etValor);
-    EditPercCofins = Ed("EditPercCofins", etPerc);
-    EditVlCofins = Ed("EditVlCofins", etValor);
-    EditPercComissao = Ed("EditPercComissao", etPerc);
-    EditVlComissao = Ed("EditVlComissao", etValor);
-    EditPercFreteSaida = Ed("EditPercFreteSaida", etPerc);
-    EditVlFreteSaida = Ed("EditVlFreteSaida", etValor);
-    EditPercComercial = Ed("EditPercComercial", etPerc);
-    EditVlComercial = Ed("EditVlComercial", etValor);
-    EditPercOutrasDespVenda = Ed("EditPercOutrasDespVenda", etPerc);
-    EditVlOutrasDespVenda = Ed("EditVlOutrasDespVenda", etValor);
-    EditPercDespFixa = Ed("EditPercDespFixa", etPerc);
-    EditVlDespFixa = Ed("EditVlDespFixa", etValor);
-    EditPercMargemIdeal = Ed("EditPercMargemIdeal", etPerc);
-    EditVlMargemIdeal = Ed("EditVlMargemIdeal", etValor);
-    EditPercMarkupIdeal = Ed("EditPercMarkupIdeal", etPerc, true);
-    EditVlMarkupIdeal = Ed("EditVlMarkupIdeal", etValor, true);
-    EditPercIRPJ = Ed("EditPercIRPJ", etPerc);
-    EditVlIRPJ = Ed("EditVlIRPJ", etValor, true);
-    EditPercCSLL = Ed("EditPercCSLL", etPerc);
-    EditVlCSLL = Ed("EditVlCSLL", etValor, true);
+    CriaPares(
+        {{&EditPercSTP, &EditVlSTP, "", "STP", lpLidos},
+         {&EditPercICMS, &EditVlICMS, "", "ICMS", lpEditaveis},
+         {&EditPercPis, &EditVlPis, "", "Pis", lpEditaveis},
+         {&EditPercCofins, &EditVlCofins, "", "Cofins", lpEditaveis},
+         {&EditPercComissao, &EditVlComissao, "", "Comissao", lpEditaveis},
+         {&EditPercFreteSaida, &EditVlFreteSaida, "", "FreteSaida", lpEditaveis},
+         {&EditPercComercial, &EditVlComercial, "", "Comercial", lpEditaveis},
+         {&EditPercOutrasDespVenda, &EditVlOutrasDespVenda, "", "OutrasDespVenda", lpEditaveis},
+         {&EditPercDespFixa, &EditVlDespFixa, "", "DespFixa", lpEditaveis},
+         {&EditPercMargemIdeal, &EditVlMargemIdeal, "", "MargemIdeal", lpEditaveis},
+         {&EditPercMarkupIdeal, &EditVlMarkupIdeal, "", "MarkupIdeal", lpLidos},
+         {&EditPercIRPJ, &EditVlIRPJ, "", "IRPJ", lpValorLido},
+         {&EditPercCSLL, &EditVlCSLL, "", "CSLL", lpValorLido}});
     EditVlPrecoAtual = Ed("EditVlPrecoAtual", etValor);
-    EditPercDesc = Ed("EditPercDesc", etPerc);
-    EditVlDesc = Ed("EditVlDesc", etValor, true);
-    EditPercAum = Ed("EditPercAum", etPerc);
-    EditVlAum = Ed("EditVlAum", etValor, true);
+    CriaPares({{&EditPercDesc, &EditVlDesc, "", "Desc", lpValorLido},
+               {&EditPercAum, &EditVlAum, "", "Aum", lpValorLido}});
 
     rgAprValores = new TRadioGroup(reserva_);
     rgAprValores->SetName(QStringLiteral("rgAprValores"));
@@ -153,6 +131,15 @@ TEdit *TFormPrecoItemBase::Ed(const char *nome, TTipoEdit tipo, bool somenteLeit
         e->SetTabStop(false);
     }
     return e;
+}
+
+void TFormPrecoItemBase::CriaPares(std::initializer_list<TParEdits> pares)
+{
+    for (const TParEdits &p : pares) {
+        const QByteArray grupo = QByteArray("Edit") + p.Grupo;
+        *p.Perc = Ed((grupo + "Perc" + p.Nome).constData(), etPerc, p.Leitura == lpLidos);
+        *p.Valor = Ed((grupo + "Vl" + p.Nome).constData(), etValor, p.Leitura != lpEditaveis);
+    }
 }
 
 TBitBtn *TFormPrecoItemBase::Botao(const char *nome, const QString &caption, int largura)
@@ -270,21 +257,23 @@ void TFormPrecoItemBase::LigaEventos()
     for (TBitBtn *b : {bbValorFPEFrete, bbValorFPEIPI, bbValorFPEST, bbValorFPEOutrasDesp,
                        bbValorFPEOutrasDespCompra})
         b->OnClick = {this, [this](QObject *s) { bbValorFPEFreteClick(s); }};
-    cbAproveitaCred->OnClick = {this, [this](QObject *s) { finallick(s); }};
-    cbAproveitaCredPisCofins->OnClick = {this,
-                                         [this](QObject *s) { cbAproveitaCredPisCofinsClick(s); }};
-    cbAproveitaCredIPI->OnClick = {this, [this](QObject *s) { cbAproveitaCredIPIClick(s); }};
-    if (cbCalcIBS)
-        cbCalcIBS->OnClick = {this, [this](QObject *s) { cbCalcIBSClick(s); }};
-    if (cbCalcCBS)
-        cbCalcCBS->OnClick = {this, [this](QObject *s) { cbCalcCBSClick(s); }};
+    for (const auto &[caixa, tratador] :
+         {std::pair{cbAproveitaCred, &TFormPrecoItemBase::finallick},
+          std::pair{cbAproveitaCredPisCofins, &TFormPrecoItemBase::cbAproveitaCredPisCofinsClick},
+          std::pair{cbAproveitaCredIPI, &TFormPrecoItemBase::cbAproveitaCredIPIClick},
+          std::pair{cbCalcIBS, &TFormPrecoItemBase::cbCalcIBSClick},
+          std::pair{cbCalcCBS, &TFormPrecoItemBase::cbCalcCBSClick}})
+        if (caixa)
+            caixa->OnClick = {this, [this, t = tratador](QObject *s) { (this->*t)(s); }};
     rgAprValores->OnClick = {this, [this](QObject *s) { rgAprValoresClick(s); }};
-    if (bbInfoCredICMSEfet)
-        bbInfoCredICMSEfet->OnClick = {this, [this](QObject *s) { bbInfoCredICMSEfetClick(s); }};
-    if (bbInfoICMSEfet)
-        bbInfoICMSEfet->OnClick = {this, [this](QObject *s) { bbInfoICMSEfetClick(s); }};
-    if (bbInfoICMSOrig)
-        bbInfoICMSOrig->OnClick = {this, [this](QObject *s) { bbInfoICMSOrigClick(s); }};
+    LigaInfo(bbInfoCredICMSEfet, QStringLiteral("** Valor referente ao Cred. de ICMS:"),
+             EditFinalPercCredICMSEfet, EditFinalVlCredICMSEfet);
+    LigaInfo(bbInfoICMSEfet,
+             QStringLiteral("** Valores efetivos considerando beneficios e descontando o "
+                            "crédito de ICMS"),
+             EditPercICMSEfet, EditVlICMSEfet);
+    LigaInfo(bbInfoICMSOrig, QStringLiteral("** Valor referente ao ICMS de:"), EditPercICMSOrig,
+             EditVlICMSOrig);
     bbOK->OnClick = {this, [this](QObject *s) { bbOKClick(s); }};
     BitBtn1->OnClick = {this, [this](QObject *s) { BitBtn1Click(s); }};
     OnKeyDown = {this, [this](QObject *s, int &k, TShiftState sh) { FormKeyDown(s, k, sh); }};
@@ -293,74 +282,47 @@ void TFormPrecoItemBase::LigaEventos()
 
 void TFormPrecoItemBase::CriaComposicao(bool comST)
 {
-    EditFinalPercCredICMSEfet = Ed("EditFinalPercCredICMSEfet", etPerc, true);
-    EditFinalVlCredICMSEfet = Ed("EditFinalVlCredICMSEfet", etValor, true);
-    EditPercICMSEfet = Ed("EditPercICMSEfet", etPerc, true);
-    EditVlICMSEfet = Ed("EditVlICMSEfet", etValor, true);
-    EditPercICMSOrig = Ed("EditPercICMSOrig", etPerc, true);
-    EditVlICMSOrig = Ed("EditVlICMSOrig", etValor, true);
-    EditPercIBSMun = Ed("EditPercIBSMun", etPerc);
-    EditVlIBSMun = Ed("EditVlIBSMun", etValor);
-    EditPercCredIBSMun = Ed("EditPercCredIBSMun", etPerc);
-    EditVlCredIBSMun = Ed("EditVlCredIBSMun", etValor);
-    EditPercIBSUF = Ed("EditPercIBSUF", etPerc);
-    EditVlIBSUF = Ed("EditVlIBSUF", etValor);
-    EditPercCredIBSUF = Ed("EditPercCredIBSUF", etPerc);
-    EditVlCredIBSUF = Ed("EditVlCredIBSUF", etValor);
-    EditPercCBS = Ed("EditPercCBS", etPerc);
-    EditVlCBS = Ed("EditVlCBS", etValor);
-    EditPercCredCBS = Ed("EditPercCredCBS", etPerc);
-    EditVlCredCBS = Ed("EditVlCredCBS", etValor);
-    EditPercCMV = Ed("EditPercCMV", etPerc, true);
-    EditVlCMV = Ed("EditVlCMV", etValor, true);
-    EditPercProv = Ed("EditPercProv", etPerc, true);
-    EditVlProv = Ed("EditVlProv", etValor, true);
+    CriaPares(
+        {{&EditFinalPercCredICMSEfet, &EditFinalVlCredICMSEfet, "Final", "CredICMSEfet", lpLidos},
+         {&EditPercICMSEfet, &EditVlICMSEfet, "", "ICMSEfet", lpLidos},
+         {&EditPercICMSOrig, &EditVlICMSOrig, "", "ICMSOrig", lpLidos},
+         {&EditPercIBSMun, &EditVlIBSMun, "", "IBSMun", lpEditaveis},
+         {&EditPercCredIBSMun, &EditVlCredIBSMun, "", "CredIBSMun", lpEditaveis},
+         {&EditPercIBSUF, &EditVlIBSUF, "", "IBSUF", lpEditaveis},
+         {&EditPercCredIBSUF, &EditVlCredIBSUF, "", "CredIBSUF", lpEditaveis},
+         {&EditPercCBS, &EditVlCBS, "", "CBS", lpEditaveis},
+         {&EditPercCredCBS, &EditVlCredCBS, "", "CredCBS", lpEditaveis},
+         {&EditPercCMV, &EditVlCMV, "", "CMV", lpLidos},
+         {&EditPercProv, &EditVlProv, "", "Prov", lpLidos}});
     EditPIVl = Ed("EditPIVl", etValor, true);
-    EditPAPercMargem = Ed("EditPAPercMargem", etPerc, true);
-    EditPAVlMargem = Ed("EditPAVlMargem", etValor, true);
-    EditPIPercIPIVenda = Ed("EditPIPercIPIVenda", etPerc);
-    EditPIVlIPIVenda = Ed("EditPIVlIPIVenda", etValor, true);
-    EditPAPercIPIVenda = Ed("EditPAPercIPIVenda", etPerc, true);
-    EditPAVlIPIVenda = Ed("EditPAVlIPIVenda", etValor, true);
+    CriaPares({{&EditPAPercMargem, &EditPAVlMargem, "PA", "Margem", lpLidos},
+               {&EditPIPercIPIVenda, &EditPIVlIPIVenda, "PI", "IPIVenda", lpValorLido},
+               {&EditPAPercIPIVenda, &EditPAVlIPIVenda, "PA", "IPIVenda", lpLidos}});
     if (comST) {
-        EditPIPercSTVenda = Ed("EditPIPercSTVenda", etPerc);
-        EditPIVlSTVenda = Ed("EditPIVlSTVenda", etValor, true);
-        EditPAPercSTVenda = Ed("EditPAPercSTVenda", etPerc, true);
-        EditPAVlSTVenda = Ed("EditPAVlSTVenda", etValor, true);
+        CriaPares({{&EditPIPercSTVenda, &EditPIVlSTVenda, "PI", "STVenda", lpValorLido},
+                   {&EditPAPercSTVenda, &EditPAVlSTVenda, "PA", "STVenda", lpLidos}});
     }
     EditPIVlPrecoFinal = Ed("EditPIVlPrecoFinal", etValor, true);
     EditPAVlPrecoFinal = Ed("EditPAVlPrecoFinal", etValor, true);
-    EditPAPercMark = Ed("EditPAPercMark", etPerc, true);
-    EditPAVlMark = Ed("EditPAVlMark", etValor, true);
-    EditPercMargemFinalIdeal = Ed("EditPercMargemFinalIdeal", etPerc, true);
-    EditVlMargemFinalIdeal = Ed("EditVlMargemFinalIdeal", etValor, true);
-    EditPAPercMargemFinal = Ed("EditPAPercMargemFinal", etPerc, true);
-    EditPAVlMargemFinal = Ed("EditPAVlMargemFinal", etValor, true);
-    EditPercIRPJAtual = Ed("EditPercIRPJAtual", etPerc);
-    EditVlIRPJAtual = Ed("EditVlIRPJAtual", etValor, true);
-    EditPercCSLLAtual = Ed("EditPercCSLLAtual", etPerc);
-    EditVlCSLLAtual = Ed("EditVlCSLLAtual", etValor, true);
+    CriaPares(
+        {{&EditPAPercMark, &EditPAVlMark, "PA", "Mark", lpLidos},
+         {&EditPercMargemFinalIdeal, &EditVlMargemFinalIdeal, "", "MargemFinalIdeal", lpLidos},
+         {&EditPAPercMargemFinal, &EditPAVlMargemFinal, "PA", "MargemFinal", lpLidos},
+         {&EditPercIRPJAtual, &EditVlIRPJAtual, "", "IRPJAtual", lpValorLido},
+         {&EditPercCSLLAtual, &EditVlCSLLAtual, "", "CSLLAtual", lpValorLido}});
     cbCalcIBS = Caixa("cbCalcIBS", QStringLiteral("IBS"));
     cbCalcCBS = Caixa("cbCalcCBS", QStringLiteral("CBS"));
-    EditPIPercIBSMun = Ed("EditPIPercIBSMun", etPerc, true);
-    EditPIVlIBSMun = Ed("EditPIVlIBSMun", etValor, true);
-    EditPIPercIBSUF = Ed("EditPIPercIBSUF", etPerc, true);
-    EditPIVlIBSUF = Ed("EditPIVlIBSUF", etValor, true);
-    EditPIPercCBS = Ed("EditPIPercCBS", etPerc, true);
-    EditPIVlCBS = Ed("EditPIVlCBS", etValor, true);
-    EditPAPercIBSMun = Ed("EditPAPercIBSMun", etPerc, true);
-    EditPAVlIBSMun = Ed("EditPAVlIBSMun", etValor, true);
-    EditPAPercIBSUF = Ed("EditPAPercIBSUF", etPerc, true);
-    EditPAVlIBSUF = Ed("EditPAVlIBSUF", etValor, true);
-    EditPAPercCBS = Ed("EditPAPercCBS", etPerc, true);
-    EditPAVlCBS = Ed("EditPAVlCBS", etValor, true);
+    CriaPares({{&EditPIPercIBSMun, &EditPIVlIBSMun, "PI", "IBSMun", lpLidos},
+               {&EditPIPercIBSUF, &EditPIVlIBSUF, "PI", "IBSUF", lpLidos},
+               {&EditPIPercCBS, &EditPIVlCBS, "PI", "CBS", lpLidos},
+               {&EditPAPercIBSMun, &EditPAVlIBSMun, "PA", "IBSMun", lpLidos},
+               {&EditPAPercIBSUF, &EditPAVlIBSUF, "PA", "IBSUF", lpLidos},
+               {&EditPAPercCBS, &EditPAVlCBS, "PA", "CBS", lpLidos}});
     EditPICustoContabil = Ed("EditPICustoContabil", etValor, true);
     EditPIPercCustoContabil = Ed("EditPIPercCustoContabil", etPerc, true);
-    EditPIPercCCom = Ed("EditPIPercCCom", etPerc, true);
-    EditPIVlCCom = Ed("EditPIVlCCom", etValor, true);
+    CriaPares({{&EditPIPercCCom, &EditPIVlCCom, "PI", "CCom", lpLidos}});
     EditPICMV = Ed("EditPICMV", etValor, true);
-    EditPIPercProv = Ed("EditPIPercProv", etPerc, true);
-    EditPIVlProv = Ed("EditPIVlProv", etValor, true);
+    CriaPares({{&EditPIPercProv, &EditPIVlProv, "PI", "Prov", lpLidos}});
     EditPIPMZ = Ed("EditPIPMZ", etValor, true);
     bbInfoCredICMSEfet = Botao("bbInfoCredICMSEfet", QStringLiteral("?"), 24);
     bbInfoICMSEfet = Botao("bbInfoICMSEfet", QStringLiteral("?"), 24);
@@ -371,14 +333,10 @@ void TFormPrecoItemBase::CriaPrecos()
 {
     EditVlPrecoIdealMG = Ed("EditVlPrecoIdealMG", etValor, true);
     EditVlPrecoFuturo = Ed("EditVlPrecoFuturo", etValor);
-    EditPercMargemAtual = Ed("EditPercMargemAtual", etPerc, true);
-    EditVlMargemAtual = Ed("EditVlMargemAtual", etValor, true);
-    EditPercMarkupAtual = Ed("EditPercMarkupAtual", etPerc, true);
-    EditVlMarkupAtual = Ed("EditVlMarkupAtual", etValor, true);
-    EditPercMargemFuturo = Ed("EditPercMargemFuturo", etPerc, true);
-    EditVlMargemFuturo = Ed("EditVlMargemFuturo", etValor, true);
-    EditPercMarkupFuturo = Ed("EditPercMarkupFuturo", etPerc, true);
-    EditVlMarkupFuturo = Ed("EditVlMarkupFuturo", etValor, true);
+    CriaPares({{&EditPercMargemAtual, &EditVlMargemAtual, "", "MargemAtual", lpLidos},
+               {&EditPercMarkupAtual, &EditVlMarkupAtual, "", "MarkupAtual", lpLidos},
+               {&EditPercMargemFuturo, &EditVlMargemFuturo, "", "MargemFuturo", lpLidos},
+               {&EditPercMarkupFuturo, &EditVlMarkupFuturo, "", "MarkupFuturo", lpLidos}});
 }
 
 // ---- caller's contract ----
@@ -467,7 +425,7 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
         if (e)
             e->SetText(FormatFloat(MascaraFill2, v));
     };
-    const bool old = tipo_ == TTipo::Old, dre = tipo_ == TTipo::DRE;
+    const bool anterior = tipo_ == TTipo::Anterior, dre = tipo_ == TTipo::DRE;
 
     EditProcod->SetText(S("procod"));
     EditProDes->SetText(S("prodes"));
@@ -508,11 +466,11 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
     V4(EditVlNFDesc, F("estvldescultentr"));
     PreencheBotoesTipo(l);
     V4(EditCustoCompra, F("estcustocompra"));
-    if (old)
+    if (anterior)
         V4(EditVlCredICMS, F("estvlcredicmsultentr"));
     else
         P2(EditVlCredICMS, F("estvlcredicmsultentr"));
-    P2(EditPercCredICMS, old ? F("estperccredicmsultentr") : F("perccredicmsefet"));
+    P2(EditPercCredICMS, anterior ? F("estperccredicmsultentr") : F("perccredicmsefet"));
     V4(EditVlCredIPI, F("estvlcredipiultentr"));
     P2(EditPercCredIPI, F("estperccredipiultentr"));
     P2(EditPercBenefICMS, F("gtperccredicmsbenef"));
@@ -524,7 +482,7 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
         P2(EditFinalPercCredICMSEfet, F("perccredicmsefet"));
         V4(EditFinalVlCredICMSEfet, F("vlcredicmsefet"));
     } else {
-        if (old) {
+        if (anterior) {
             EditFinalPercCredICMS->SetText(EditPercCredICMS->Text());
             EditFinalVlCredICMS->SetText(EditVlCredICMS->Text());
         } else {
@@ -535,14 +493,7 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
         V4(EditFinalVlCredICMSEfet, F("estvlcredicmsultentr"));
     }
 
-    V4(EditVlCredPisCofins, F("estvlcredpiscofinsultentr"));
-    P2(EditPercCredPisCofins, F("estperccredpiscofinsultentr"));
-    V4(EditCustoContabil, F("estcustoreal"));
-    P2(EditPercComissao, F("precoperccom"));
-    P2(EditPercFreteSaida, F("lppercfrete"));
-    P2(EditPercComercial, F("precoperccomercial"));
-    P2(EditPercOutrasDespVenda, F("precopercoutrasdespvenda"));
-    P2(EditPercICMS, F("gtaliqefet"));
+    PreencheDespesasDaLinha(l, MascaraFill4, MascaraFill2);
     if (tipo_ == TTipo::Item)
         P2(EditPercICMSOrig, F("gtaliqefetorig"));
     P2(EditPIPercIPIVenda, F("estaliqipi"));
@@ -730,11 +681,25 @@ int TFormPrecoItemBase::RegimeTributario()
         .AsInteger();
 }
 
-void TFormPrecoItemBase::Habilita(std::initializer_list<TEdit *> edits, bool habilitado)
+void TFormPrecoItemBase::Habilita(const QList<TEdit *> &edits, bool habilitado)
 {
     for (TEdit *e : edits)
         if (e)
             HabilitaControlesCor({e}, habilitado, e->ReadOnly() ? clInfoBk : clWindow);
+}
+
+void TFormPrecoItemBase::HabilitaPelaCaixa(const TCheckBox *caixa, const QList<TEdit *> &edits)
+{
+    Habilita(edits, caixa->Checked());
+    Recalcula();
+}
+
+void TFormPrecoItemBase::LigaInfo(TBitBtn *botao, const QString &titulo, const TEdit *perc,
+                                  const TEdit *valor)
+{
+    if (botao)
+        botao->OnClick = {this,
+                          [titulo, perc, valor](QObject *) { MostraInfo(titulo, perc, valor); }};
 }
 
 void TFormPrecoItemBase::HabilitaCreditoICMS()
@@ -800,57 +765,34 @@ void TFormPrecoItemBase::bbValorFPEFreteClick(QObject *sender)
 
 void TFormPrecoItemBase::finallick(QObject *)
 {
-    Habilita({EditFinalPercCredICMS, EditFinalVlCredICMS}, cbAproveitaCred->Checked());
-    Recalcula();
+    HabilitaPelaCaixa(cbAproveitaCred, {EditFinalPercCredICMS, EditFinalVlCredICMS});
 }
 
 void TFormPrecoItemBase::cbAproveitaCredPisCofinsClick(QObject *)
 {
-    Habilita({EditPercCredPisCofins, EditVlCredPisCofins}, cbAproveitaCredPisCofins->Checked());
-    Recalcula();
+    HabilitaPelaCaixa(cbAproveitaCredPisCofins, {EditPercCredPisCofins, EditVlCredPisCofins});
 }
 
 void TFormPrecoItemBase::cbAproveitaCredIPIClick(QObject *)
 {
-    Habilita({EditPercCredIPI, EditVlCredIPI}, cbAproveitaCredIPI->Checked());
-    Recalcula();
+    HabilitaPelaCaixa(cbAproveitaCredIPI, {EditPercCredIPI, EditVlCredIPI});
 }
 
 void TFormPrecoItemBase::cbCalcIBSClick(QObject *)
 {
-    Habilita({EditPIPercIBSMun, EditPIVlIBSMun, EditPIPercIBSUF, EditPIVlIBSUF, EditPAPercIBSMun,
-              EditPAVlIBSMun, EditPAPercIBSUF, EditPAVlIBSUF},
-             cbCalcIBS->Checked());
-    Recalcula();
+    HabilitaPelaCaixa(cbCalcIBS,
+                      {EditPIPercIBSMun, EditPIVlIBSMun, EditPIPercIBSUF, EditPIVlIBSUF,
+                       EditPAPercIBSMun, EditPAVlIBSMun, EditPAPercIBSUF, EditPAVlIBSUF});
 }
 
 void TFormPrecoItemBase::cbCalcCBSClick(QObject *)
 {
-    Habilita({EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS}, cbCalcCBS->Checked());
-    Recalcula();
+    HabilitaPelaCaixa(cbCalcCBS, {EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS});
 }
 
 void TFormPrecoItemBase::rgAprValoresClick(QObject *)
 {
     Recalcula();
-}
-
-void TFormPrecoItemBase::bbInfoCredICMSEfetClick(QObject *)
-{
-    MostraInfo(QStringLiteral("** Valor referente ao Cred. de ICMS:"), EditFinalPercCredICMSEfet,
-               EditFinalVlCredICMSEfet);
-}
-
-void TFormPrecoItemBase::bbInfoICMSEfetClick(QObject *)
-{
-    MostraInfo(QStringLiteral("** Valores efetivos considerando beneficios e descontando o "
-                              "crédito de ICMS"),
-               EditPercICMSEfet, EditVlICMSEfet);
-}
-
-void TFormPrecoItemBase::bbInfoICMSOrigClick(QObject *)
-{
-    MostraInfo(QStringLiteral("** Valor referente ao ICMS de:"), EditPercICMSOrig, EditVlICMSOrig);
 }
 
 void TFormPrecoItemBase::bbOKClick(QObject *)
@@ -1191,15 +1133,86 @@ void TFormPrecoItemBase::MontaPrecosFlexivel(QBoxLayout *coluna, TEdit *pmz)
 void TFormPrecoItemBase::PoeMargensMarkups(const TPoliticaPreco &p)
 {
     PoePc(EditPercMarkupIdeal, p.PercMarkupIdeal());
-    PoeVl(EditVlMarkupIdeal, p.VlMarkupIdeal());
-    PoePc(EditPercMargemFuturo, p.PercMargemFuturo());
-    PoeVl(EditVlMargemFuturo, p.VlMargemFuturo());
-    PoePc(EditPercMarkupFuturo, p.PercMarkupFuturo());
-    PoeVl(EditVlMarkupFuturo, p.VlMarkupFuturo());
-    PoePc(EditPercMargemAtual, p.PercMargemAtual());
-    PoeVl(EditVlMargemAtual, p.VlMargemAtual());
-    PoePc(EditPercMarkupAtual, p.PercMarkupAtual());
-    PoeVl(EditVlMarkupAtual, p.VlMarkupAtual());
+    PoeMargensFuturaAtual(p);
+}
+
+double TFormPrecoItemBase::PrecoReferencia() const
+{
+    const int item = rgAprValores->ItemIndex();
+    return N(item == 1 ? EditVlPrecoFuturo : item == 2 ? EditVlPrecoAtual : EditVlPrecoIdealMG);
+}
+
+void TFormPrecoItemBase::ValoresNaReferencia(double b, TEdit *percIPI, TEdit *vlIPI)
+{
+    const std::pair<TEdit *, TEdit *> pares[] = {{EditPercComissao, EditVlComissao},
+                                                 {EditPercFreteSaida, EditVlFreteSaida},
+                                                 {EditPercComercial, EditVlComercial},
+                                                 {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
+                                                 {EditPercICMS, EditVlICMS},
+                                                 {percIPI, vlIPI},
+                                                 {EditPercPis, EditVlPis},
+                                                 {EditPercCofins, EditVlCofins},
+                                                 {EditPercIRPJ, EditVlIRPJ},
+                                                 {EditPercCSLL, EditVlCSLL},
+                                                 {EditPercDespFixa, EditVlDespFixa},
+                                                 {EditPercSTP, EditVlSTP},
+                                                 {EditPercMargemIdeal, EditVlMargemIdeal}};
+    for (const auto &[perc, valor] : pares)
+        if (perc)
+            VlPorPerc(perc, valor, b);
+    VlPorPerc(EditPercDesc, EditVlDesc, N(EditVlPrecoAtual));
+    VlPorPerc(EditPercAum, EditVlAum, N(EditVlPrecoAtual));
+}
+
+void TFormPrecoItemBase::ParesCompraEVenda()
+{
+    for (const auto &[perc, valor] : ParesCompra())
+        Par(perc, valor, EditVlCompra);
+    for (const auto &[perc, valor] : {std::pair{EditPercComissao, EditVlComissao},
+                                      {EditPercComercial, EditVlComercial},
+                                      {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
+                                      {EditPercMargemIdeal, EditVlMargemIdeal}})
+        Par(perc, valor, EditVlPrecoIdealMG);
+}
+
+QBoxLayout *TFormPrecoItemBase::MontaColunaEntradas(QBoxLayout *&esq, QBoxLayout *&meio,
+                                                    QBoxLayout *&dir, QGridLayout *&g,
+                                                    const QString &custoCompra)
+{
+    QBoxLayout *raiz = MontaColunas(esq, meio, dir);
+    MontaCabecalho(this, esq);
+    esq->addWidget(Grupo(this, QStringLiteral("Custos/Créditos ( Entrada )"), g));
+    MontaEntradas(g);
+    MontaCreditos(g, custoCompra);
+    esq->addStretch(1);
+    return raiz;
+}
+
+void TFormPrecoItemBase::MontaProvisoesEPreco(QBoxLayout *meio, QBoxLayout *dir, QBoxLayout *raiz)
+{
+    QGridLayout *g = nullptr;
+    meio->addWidget(Grupo(this, QStringLiteral("Provisões"), g));
+    Linha(g, QStringLiteral("+ Desp. Fixa"), {EditPercDespFixa, EditVlDespFixa});
+    Linha(g, QStringLiteral("Total de provisões"), {EditPercProv, EditVlProv});
+    meio->addStretch(1);
+    MontaBlocoPreco(dir);
+    raiz->addWidget(MontaBotoes(QStringLiteral("**** MODO DE SIMULAÇÃO ****")));
+}
+
+void TFormPrecoItemBase::PreencheDespesasDaLinha(TDataSet &l, const QString &mascaraValor,
+                                                 const QString &mascaraPerc)
+{
+    auto v = [&](TEdit *e, const char *campo, const QString &mascara) {
+        e->SetText(FormatFloat(mascara, l.FieldByName(QString::fromLatin1(campo)).AsFloat()));
+    };
+    v(EditVlCredPisCofins, "estvlcredpiscofinsultentr", mascaraValor);
+    v(EditPercCredPisCofins, "estperccredpiscofinsultentr", mascaraPerc);
+    v(EditCustoContabil, "estcustoreal", mascaraValor);
+    v(EditPercComissao, "precoperccom", mascaraPerc);
+    v(EditPercFreteSaida, "lppercfrete", mascaraPerc);
+    v(EditPercComercial, "precoperccomercial", mascaraPerc);
+    v(EditPercOutrasDespVenda, "precopercoutrasdespvenda", mascaraPerc);
+    v(EditPercICMS, "gtaliqefet", mascaraPerc);
 }
 
 void TFormPrecoItemBase::PintaMargensPrecos()

@@ -28,7 +28,7 @@ class TRadioGroup;
 class TPoliticaCusto;
 class TPoliticaPreco;
 
-// What the item pricing dialogs (TFormPrecoItem, TFormPrecoItemold, TFormPrecoItemDRE of the
+// What the item pricing dialogs (TFormPrecoItem, TFormPrecoItemAnterior, TFormPrecoItemDRE of the
 // price grid, TFormPrecoItemLivro of the price-book screen) share: the edits every one of them
 // has, the percent-and-value pairs, the highlight and recalculation handlers of the unpaired
 // inputs, the "%"/"$" buttons and the credit boxes, the
@@ -52,7 +52,7 @@ class TFormPrecoItemBase : public TForm
 {
     Q_OBJECT
 public:
-    enum class TTipo { Item, Old, DRE, Livro };
+    enum class TTipo { Item, Anterior, DRE, Livro };
 
     TFormPrecoItemBase(TTipo tipo, QWidget *parent = nullptr);
     ~TFormPrecoItemBase() override;
@@ -99,14 +99,14 @@ public:
     TLabel *lbSimulacao;
     TBitBtn *bbOK, *BitBtn1;
 
-    // ---- item and old dialogs (null on the DRE dialog) ----
+    // ---- item and earlier dialogs (null on the DRE dialog) ----
     TEdit *EditVlPrecoIdealMG = nullptr, *EditVlPrecoFuturo = nullptr;
     TEdit *EditPercMargemAtual = nullptr, *EditVlMargemAtual = nullptr,
           *EditPercMarkupAtual = nullptr, *EditVlMarkupAtual = nullptr;
     TEdit *EditPercMargemFuturo = nullptr, *EditVlMargemFuturo = nullptr,
           *EditPercMarkupFuturo = nullptr, *EditVlMarkupFuturo = nullptr;
 
-    // ---- item and DRE dialogs (null on the old dialog) ----
+    // ---- item and DRE dialogs (null on the earlier dialog) ----
     TEdit *EditFinalPercCredICMSEfet = nullptr, *EditFinalVlCredICMSEfet = nullptr;
     TEdit *EditPercICMSEfet = nullptr, *EditVlICMSEfet = nullptr;
     TEdit *EditPercICMSOrig = nullptr, *EditVlICMSOrig = nullptr;
@@ -177,15 +177,12 @@ public:
     virtual void EditVlCompraEnter(QObject *sender);
     virtual void EditVlCompraExit(QObject *sender);
     void bbValorFPEFreteClick(QObject *sender);
-    void finallick(QObject *sender);
+    void finallick(QObject *sender); // cbAproveitaCred
     void cbAproveitaCredPisCofinsClick(QObject *sender);
     void cbAproveitaCredIPIClick(QObject *sender);
     void cbCalcIBSClick(QObject *sender);
     void cbCalcCBSClick(QObject *sender);
     void rgAprValoresClick(QObject *sender);
-    void bbInfoCredICMSEfetClick(QObject *sender);
-    void bbInfoICMSEfetClick(QObject *sender);
-    void bbInfoICMSOrigClick(QObject *sender);
     void bbOKClick(QObject *sender);
     void BitBtn1Click(QObject *sender);
     void FormKeyDown(QObject *sender, int &key, TShiftState shift);
@@ -208,6 +205,19 @@ protected:
     // ---- building ----
     enum TTipoEdit { etTexto, etPerc, etValor };
     TEdit *Ed(const char *nome, TTipoEdit tipo, bool somenteLeitura = false);
+    // A rate box and its value box, Edit<grupo>Perc<nome> and Edit<grupo>Vl<nome> (Ed), into
+    // the members named: both editable, the value read-only, or both read-only.
+    enum TLeituraPar { lpEditaveis, lpValorLido, lpLidos };
+    struct TParEdits
+    {
+        TEdit **Perc;
+        TEdit **Valor;
+        const char *Grupo;
+        const char *Nome;
+        TLeituraPar Leitura;
+    };
+    // The pairs made in order, each rate box before its value box.
+    void CriaPares(std::initializer_list<TParEdits> pares);
     TBitBtn *Botao(const char *nome, const QString &caption, int largura = 0);
     TCheckBox *Caixa(const char *nome, const QString &caption);
     TGroupBox *Grupo(QWidget *pai, const QString &caption, QGridLayout *&grade);
@@ -249,7 +259,40 @@ protected:
     void MontaImpostosVenda(QGridLayout *g);
     // The markup and margin results of the ideal, future and current prices.
     void PoeMargensMarkups(const TPoliticaPreco &p);
-    // The colour warnings of the item and old dialogs: future and current margins, markups
+    // The ideal markup's value and the future and current margins and markups of a price
+    // policy (wholesale or retail).
+    template <class Politica> void PoeMargensFuturaAtual(const Politica &p)
+    {
+        PoeVl(EditVlMarkupIdeal, p.VlMarkupIdeal());
+        PoePc(EditPercMargemFuturo, p.PercMargemFuturo());
+        PoeVl(EditVlMargemFuturo, p.VlMargemFuturo());
+        PoePc(EditPercMarkupFuturo, p.PercMarkupFuturo());
+        PoeVl(EditVlMarkupFuturo, p.VlMarkupFuturo());
+        PoePc(EditPercMargemAtual, p.PercMargemAtual());
+        PoeVl(EditVlMargemAtual, p.VlMargemAtual());
+        PoePc(EditPercMarkupAtual, p.PercMarkupAtual());
+        PoeVl(EditVlMarkupAtual, p.VlMarkupAtual());
+    }
+    // The price rgAprValores presents the values on: ideal, future or current.
+    double PrecoReferencia() const;
+    // The sale's values on the reference price `b` (the sale IPI's pair when given), the
+    // discount and increase on the current price.
+    void ValoresNaReferencia(double b, TEdit *percIPI, TEdit *vlIPI);
+    // The pairs of the purchase value (ParesCompra) and the sale expenses and ideal margin on
+    // the ideal price.
+    void ParesCompraEVenda();
+    // The left column (the header and "Custos/Créditos ( Entrada )" with `custoCompra`'s
+    // caption) of the three; the root layout, `g` the entry group's grid.
+    QBoxLayout *MontaColunaEntradas(QBoxLayout *&esq, QBoxLayout *&meio, QBoxLayout *&dir,
+                                    QGridLayout *&g, const QString &custoCompra);
+    // "Provisões" (fixed expense, total) at the end of the middle column, the price block and
+    // the buttons of the item and DRE dialogs.
+    void MontaProvisoesEPreco(QBoxLayout *meio, QBoxLayout *dir, QBoxLayout *raiz);
+    // The purchase credits, accounting cost, sale expenses and ICMS rate of a price row,
+    // written with `mascaraValor` and `mascaraPerc`.
+    void PreencheDespesasDaLinha(TDataSet &linha, const QString &mascaraValor,
+                                 const QString &mascaraPerc);
+    // The colour warnings of the item and earlier dialogs: future and current margins, markups
     // and prices against the ideal ones.
     void PintaMargensPrecos();
     // The groups "Produto", "Livro" and "Dados Última Entrada".
@@ -270,7 +313,7 @@ protected:
     void PreenchePolitica(TPoliticaPreco &p, const TEdit *ipiVenda) const;
     // Creates the edits of the item and DRE dialogs' composition and price block.
     void CriaComposicao(bool comST);
-    // Creates the current, future and ideal price edits of the item and old dialogs.
+    // Creates the current, future and ideal price edits of the item and earlier dialogs.
     void CriaPrecos();
 
     // ---- Recalcula's pending writes ----
@@ -287,7 +330,13 @@ protected:
     // The regime of the logged company (coalesce(empregtribcod, 1)).
     static int RegimeTributario();
     // Enables the edits by `habilitado`, read-only ones in the info colour, others white.
-    static void Habilita(std::initializer_list<TEdit *> edits, bool habilitado);
+    static void Habilita(const QList<TEdit *> &edits, bool habilitado);
+    // The click of a check box over its edits: enabled or disabled as it is checked, then
+    // Recalcula.
+    void HabilitaPelaCaixa(const TCheckBox *caixa, const QList<TEdit *> &edits);
+    // An information button (when present): a click shows `titulo` with its pair's rate and
+    // value (MostraInfo).
+    void LigaInfo(TBitBtn *botao, const QString &titulo, const TEdit *perc, const TEdit *valor);
     void HabilitaCreditoICMS();
 
     // The information message "titulo", " - Aliq.: " perc, " - Vl.: " valor.

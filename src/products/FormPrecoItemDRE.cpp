@@ -150,13 +150,7 @@ void TFormPrecoItemDRE::MontaLayout()
     MontaImpostosVenda(g);
     Linha(g, QStringLiteral("ICMS Efetivo"), {EditPercICMSEfet, EditVlICMSEfet, bbInfoICMSEfet});
     MontaDespesasVenda(g);
-    meio->addWidget(Grupo(this, QStringLiteral("Provisões"), g));
-    Linha(g, QStringLiteral("+ Desp. Fixa"), {EditPercDespFixa, EditVlDespFixa});
-    Linha(g, QStringLiteral("Total de provisões"), {EditPercProv, EditVlProv});
-    meio->addStretch(1);
-
-    MontaBlocoPreco(dir);
-    raiz->addWidget(MontaBotoes(QStringLiteral("**** MODO DE SIMULAÇÃO ****")));
+    MontaProvisoesEPreco(meio, dir, raiz);
 }
 
 void TFormPrecoItemDRE::CompletaPares()

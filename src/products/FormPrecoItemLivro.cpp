@@ -70,13 +70,7 @@ TFormPrecoItemLivro::TFormPrecoItemLivro(QWidget *parent) : TFormPrecoItemBase(T
 
     // The thirteen pairs: the entry values and credits on the purchase value, the sale
     // expenses and the ideal margin on the ideal price.
-    for (const auto &[perc, valor] : ParesCompra())
-        Par(perc, valor, EditVlCompra);
-    for (const auto &[perc, valor] : {std::pair{EditPercComissao, EditVlComissao},
-                                      {EditPercComercial, EditVlComercial},
-                                      {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
-                                      {EditPercMargemIdeal, EditVlMargemIdeal}})
-        Par(perc, valor, EditVlPrecoIdealMG);
+    ParesCompraEVenda();
     for (TEdit *e : {EditPercICMS, EditPercPis, EditPercCofins, EditPercFreteSaida,
                      EditPercDespFixa, EditPercIRPJ, EditPercCSLL, EditVlPrecoAtual,
                      EditVlPrecoFuturo, EditPercDesc, EditPercAum, EditPercMarkupIdeal}) {
@@ -174,14 +168,7 @@ void TFormPrecoItemLivro::PreencheDoLivro(TDataSet &l)
     const bool beneficio = ExtraiValor(EditVlBenefICMS->Text()) > 0;
     EditFinalPercCredICMS->SetText((beneficio ? EditPercBenefICMS : EditPercCredICMS)->Text());
     EditFinalVlCredICMS->SetText((beneficio ? EditVlBenefICMS : EditVlCredICMS)->Text());
-    V4(EditVlCredPisCofins, F("estvlcredpiscofinsultentr"));
-    P2(EditPercCredPisCofins, F("estperccredpiscofinsultentr"));
-    V4(EditCustoContabil, F("estcustoreal"));
-    P2(EditPercComissao, F("precoperccom"));
-    P2(EditPercFreteSaida, F("lppercfrete"));
-    P2(EditPercComercial, F("precoperccomercial"));
-    P2(EditPercOutrasDespVenda, F("precopercoutrasdespvenda"));
-    P2(EditPercICMS, F("gtaliqefet"));
+    PreencheDespesasDaLinha(l, MascaraValor, MascaraPerc);
     P2(EditPercPis, F("cstpiscofins_aliq_pis"));
     P2(EditPercCofins, F("cstpiscofins_aliq_cofins"));
     P2(EditPercIRPJ, F("emppercirpj"));
@@ -254,36 +241,10 @@ void TFormPrecoItemLivro::Calcula()
         PoeVl4(EditPercMargemIdeal, p.PercMargemIdeal);
     else
         PoePc(EditPercMarkupIdeal, p.PercMarkupIdeal());
-    PoeVl(EditVlMarkupIdeal, p.VlMarkupIdeal());
-    PoePc(EditPercMargemFuturo, p.PercMargemFuturo());
-    PoeVl(EditVlMargemFuturo, p.VlMargemFuturo());
-    PoePc(EditPercMarkupFuturo, p.PercMarkupFuturo());
-    PoeVl(EditVlMarkupFuturo, p.VlMarkupFuturo());
-    PoePc(EditPercMargemAtual, p.PercMargemAtual());
-    PoeVl(EditVlMargemAtual, p.VlMargemAtual());
-    PoePc(EditPercMarkupAtual, p.PercMarkupAtual());
-    PoeVl(EditVlMarkupAtual, p.VlMarkupAtual());
+    PoeMargensFuturaAtual(p);
 
     // The values on the reference price of rgAprValores.
-    const TEdit *referencia = rgAprValores->ItemIndex() == 1   ? EditVlPrecoFuturo
-                              : rgAprValores->ItemIndex() == 2 ? EditVlPrecoAtual
-                                                               : EditVlPrecoIdealMG;
-    const double b = N(referencia);
-    for (const auto &[perc, valor] : {std::pair{EditPercComissao, EditVlComissao},
-                                      {EditPercFreteSaida, EditVlFreteSaida},
-                                      {EditPercComercial, EditVlComercial},
-                                      {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
-                                      {EditPercICMS, EditVlICMS},
-                                      {EditPercPis, EditVlPis},
-                                      {EditPercCofins, EditVlCofins},
-                                      {EditPercIRPJ, EditVlIRPJ},
-                                      {EditPercCSLL, EditVlCSLL},
-                                      {EditPercDespFixa, EditVlDespFixa},
-                                      {EditPercSTP, EditVlSTP},
-                                      {EditPercMargemIdeal, EditVlMargemIdeal}})
-        VlPorPerc(perc, valor, b);
-    VlPorPerc(EditPercDesc, EditVlDesc, N(EditVlPrecoAtual));
-    VlPorPerc(EditPercAum, EditVlAum, N(EditVlPrecoAtual));
+    ValoresNaReferencia(PrecoReferencia(), nullptr, nullptr);
     percSTP_ = p.PercSTP();
     percMargem_ = p.PercMargemIdeal;
 }

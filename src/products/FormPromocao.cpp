@@ -56,57 +56,52 @@ const QString SQLCopiaPromocao = QStringLiteral(
 
 struct CondicaoPromocao
 {
-    const char *Edit, *Botao, *Descricao, *Campo, *Rotulo, *PorCodigo, *Lista;
+    const char *Nome, *Campo, *Rotulo, *PorCodigo, *Lista;
 };
 
-// The fourteen conditions: code edit, list button, description, column, label, statements.
+// The fourteen conditions: the name of the code edit (DBEdit<name>), its list button
+// (bb<name>), its description (Edit<name>Des) and its label (Label<name>); the column, the
+// label's text, the lookup's statements.
 const CondicaoPromocao CondicoesPromocao[] = {
-    {"DBEditEmp", "bbEmp", "EditEmpDes", "promempparcod", "Empresa",
+    {"Emp", "promempparcod", "Empresa",
      "Select pardes from par join emp on parcod = :0 and parcod = empparcod Order By pardes",
      "Select parcod,pardes as Descrição from par join emp on parcod = empparcod where pardes like "
      ":0 Order By pardes"},
-    {"DBEditLP", "bbLP", "EditLPDes", "promlivrocod", "Livro de Preço",
-     "select lpdes from lp where lpcod=:0 order by lpdes",
+    {"LP", "promlivrocod", "Livro de Preço", "select lpdes from lp where lpcod=:0 order by lpdes",
      "select lpcod,lpdes as Descrição from lp where lpdes like :0 order by lpdes"},
-    {"DBEditLoc", "bbLoc", "EditLocDes", "promloccod", "Localidade",
-     "select locdes from loc where loccod=:0",
+    {"Loc", "promloccod", "Localidade", "select locdes from loc where loccod=:0",
      "select loccod as Codigo ,locdes as Descrição from loc where locdes like :0 order by locdes"},
-    {"DBEditSup", "bbSup", "EditSupDes", "promsupparcod", "Supervisor",
+    {"Sup", "promsup_parcod", "Supervisor",
      "select pardes from par join supervisor on sup_parcod = parcod where parcod=:0 and parsit = "
      "'A'",
      "select parcod as Codigo ,pardes as Descrição from par join supervisor on sup_parcod = parcod "
      "where pardes like :0 and parsit = 'A' order by pardes"},
-    {"DBEditRca", "bbRca", "EditRcaDes", "promrcaparcod", "RCA",
+    {"Rca", "promrcaparcod", "RCA",
      "select pardes from par join rca on rcaparcod = parcod where parcod=:0 and parsit = 'A'",
      "select parcod as Codigo ,pardes as Descrição from par join rca on rcaparcod = parcod where "
      "pardes like :0 and parsit = 'A' order by pardes"},
-    {"DBEditRA", "bbRA", "EditRADes", "promracod", "Ramo de Atividade",
-     "select rades from ra where racod=:0",
+    {"RA", "promracod", "Ramo de Atividade", "select rades from ra where racod=:0",
      "select racod as Codigo ,rades as Descrição from ra where rades like :0 order by rades"},
-    {"DBEditCli", "bbCli", "EditCliDes", "promcliparcod", "Cliente",
+    {"Cli", "promcliparcod", "Cliente",
      "select pardes from par join cli on cliparcod = parcod where parcod=:0 and parsit = 'A'",
      "select parcod as Codigo ,pardes as Descrição, parfan as Fantasia,parcnpjcpf as CNPJ from "
      "par join cli on cliparcod = parcod where pardes like :0 and parsit = 'A' order by pardes"},
-    {"DBEditPlpg", "bbPlpg", "EditPlpgDes", "promplpgcod", "Plano de Pagamento",
-     "select plpgdes from plpg where plpgcod=:0",
+    {"Plpg", "promplpgcod", "Plano de Pagamento", "select plpgdes from plpg where plpgcod=:0",
      "select plpgcod as Codigo ,plpgdes as Descrição from plpg where plpgdes like :0 order by "
      "plpgdes"},
-    {"DBEditCob", "bbCob", "EditCobDes", "promtccod", "Tipo de Cobrança",
-     "select tcdes from tc where tccod=:0",
+    {"Cob", "promtccod", "Tipo de Cobrança", "select tcdes from tc where tccod=:0",
      "select tccod as Codigo ,tcdes as Descrição from tc where tcdes like :0 order by tcdes"},
-    {"DBEditDepp", "bbDepp", "EditDeppDes", "promdeppcod", "Departamento",
+    {"Depp", "promdeppcod", "Departamento",
      "select deppdes from depp where deppcod=:0 order by deppdes",
      "select deppcod,deppdes as Descrição from depp where deppdes like :0 order by deppdes"},
-    {"DBEditSecp", "bbSecp", "EditSecpDes", "promsecpcod", "Seção",
-     "select secpdes from secp where secpcod=:0 order by secpdes",
+    {"Secp", "promsecpcod", "Seção", "select secpdes from secp where secpcod=:0 order by secpdes",
      "select secpcod,secpdes as Descrição from secp where secpdes like :0 order by secpdes"},
-    {"DBEditCat", "bbCat", "EditCatDes", "promcatcod", "Categoria",
-     "select catdes from cat where catcod=:0 order by catdes",
+    {"Cat", "promcatcod", "Categoria", "select catdes from cat where catcod=:0 order by catdes",
      "select catcod,catdes as Descrição from cat where catdes like :0 order by catdes"},
-    {"DBEditSCat", "bbSCat", "EditSCatDes", "promscatcod", "Subcategoria",
+    {"SCat", "promscatcod", "Subcategoria",
      "select scatdes from scat where scatcod=:0 order by scatdes",
      "select scatcod,scatdes as Descrição from scat where scatdes like :0 order by scatdes"},
-    {"DBEditGrupoCli", "bbGrupoCli", "EditGrupoCliDes", "promgrupoclicod", "Grupo de Clientes",
+    {"GrupoCli", "promgrupoclicod", "Grupo de Clientes",
      "select cg_descricao from cliente_grupo where cg_codigo = :0 ",
      "select cg_codigo as Codigo ,cg_descricao as Descrição from cliente_grupo where cg_descricao "
      "like :0 order by cg_descricao"},
@@ -139,12 +134,6 @@ bool PromocaoTravadaEmUso(int codigo)
     return StatusPromocaoTravada(codigo) != u"P" && TDMPromocao::PedidoUsaPromocao(codigo);
 }
 
-int InteiroPromocao(const TDataSet &d, const char *campo)
-{
-    const TField *f = d.FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
 int InteiroEditPromocao(const TEdit *edit)
 {
     int valor = 0;
@@ -159,7 +148,7 @@ double NumeroEditPromocao(const TEdit *edit)
 
 } // namespace
 
-TFormPromocao::TFormPromocao(QWidget *parent) : TFormCRUDDataSet(parent)
+TFormPromocao::TFormPromocao(QWidget *parent) : TFormPoliticaPreco(parent)
 {
     setObjectName(QStringLiteral("FormPromocao"));
     SetCaption(QStringLiteral("Administração de Promoção"));
@@ -177,32 +166,15 @@ TFormPromocao::TFormPromocao(QWidget *parent) : TFormCRUDDataSet(parent)
     c.SQLBusca = QStringLiteral(
         "select promcod,promdes,promsta from promocao where promdes like :0 order by promdes");
     c.CampoFocoBusca = QStringLiteral("promdes");
-    MontaCadastro(*this, c);
-    tbAtivarDesativar =
-        ToolBar1->AddButton(QStringLiteral("tbAtivarDesativar"), QStringLiteral("A&tivar"));
-    tbCopiar = ToolBar1->AddButton(QStringLiteral("tbCopiar"), QStringLiteral("&Copiar"));
-    tbNovo->OnClick = {this, &TFormPromocao::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPromocao::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPromocao::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormPromocao::tbExcluirClick};
-    tbAtivarDesativar->OnClick = {this, &TFormPromocao::tbAtivarDesativarClick};
+    tbCopiar = MontaPolitica(c, QStringLiteral("A&tivar"), QStringLiteral("tbCopiar"),
+                             QStringLiteral("&Copiar"));
     tbCopiar->OnClick = {this, &TFormPromocao::tbCopiarClick};
 
     auto *layout = new QVBoxLayout(Cliente());
     auto *grade = new QGridLayout;
     layout->addLayout(grade);
     int linha = 0;
-    CriaRotuloGrade(grade, linha, QStringLiteral("LabelDescricao"), QStringLiteral("Descrição"));
-    DBEdit1 =
-        CriaDBEditCampo(Cliente(), fonte, QStringLiteral("DBEdit1"), QStringLiteral("promdes"));
-    grade->addWidget(DBEdit1, linha++, 1);
-
-    CriaRotuloGrade(grade, linha, QStringLiteral("LabelVigencia"), QStringLiteral("Vigência"));
-    auto *vigencia = new QHBoxLayout;
-    DTPini = new TDateTimePicker(Cliente());
-    DTPini->SetName(QStringLiteral("DTPini"));
-    DTPfim = new TDateTimePicker(Cliente());
-    DTPfim->SetName(QStringLiteral("DTPfim"));
+    CriaDescricao(grade, linha, fonte, QStringLiteral("promdes"));
     DBCheckBox1 = new TDBCheckBox(Cliente());
     DBCheckBox1->SetName(QStringLiteral("DBCheckBox1"));
     DBCheckBox1->SetCaption(QStringLiteral("Ativa"));
@@ -211,12 +183,7 @@ TFormPromocao::TFormPromocao(QWidget *parent) : TFormCRUDDataSet(parent)
     DBCheckBox1->SetDataSource(fonte);
     DBCheckBox1->SetDataField(QStringLiteral("promsta"));
     DBCheckBox1->SetReadOnly(true);
-    vigencia->addWidget(DTPini);
-    vigencia->addWidget(new TLabel(QStringLiteral("até"), Cliente()));
-    vigencia->addWidget(DTPfim);
-    vigencia->addWidget(DBCheckBox1);
-    vigencia->addStretch(1);
-    grade->addLayout(vigencia, linha++, 1);
+    CriaVigencia(grade, linha, DBCheckBox1);
 
     auto *tipos = new QHBoxLayout;
     DBRadioGroupTipo = new TDBRadioGroup(Cliente());
@@ -264,14 +231,15 @@ TFormPromocao::TFormPromocao(QWidget *parent) : TFormCRUDDataSet(parent)
                          &DBEditSecp, &DBEditCat, &DBEditSCat, &DBEditGrupoCli};
     int i = 0;
     for (const CondicaoPromocao &cond : CondicoesPromocao) {
-        CriaRotuloGrade(condicoes, i,
-                        QStringLiteral("Label") + QString::fromLatin1(cond.Edit).mid(6),
+        const QString nome = QString::fromLatin1(cond.Nome);
+        CriaRotuloGrade(condicoes, i, QStringLiteral("Label") + nome,
                         QString::fromUtf8(cond.Rotulo));
-        TDBEdit *edit = CriaDBEditCampo(TabCondicoes, fonte, QString::fromLatin1(cond.Edit),
+        TDBEdit *edit = CriaDBEditCampo(TabCondicoes, fonte, QStringLiteral("DBEdit") + nome,
                                         QString::fromLatin1(cond.Campo));
-        TBitBtn *botao = CriaBotaoLista(TabCondicoes, QString::fromLatin1(cond.Botao),
-                                        QStringLiteral("Listagem"));
-        TEdit *descricao = CriaEditDescricao(TabCondicoes, QString::fromLatin1(cond.Descricao));
+        TBitBtn *botao =
+            CriaBotaoLista(TabCondicoes, QStringLiteral("bb") + nome, QStringLiteral("Listagem"));
+        TEdit *descricao =
+            CriaEditDescricao(TabCondicoes, QStringLiteral("Edit") + nome + QStringLiteral("Des"));
         PoeLinhaCodigo(condicoes, i, edit, botao, nullptr, descricao);
         TCriadorLookup::Create(
             edit, {descricao}, botao,
@@ -376,6 +344,8 @@ TFormPromocao::TFormPromocao(QWidget *parent) : TFormCRUDDataSet(parent)
                                       QStringLiteral("promivalor")});
         }};
     DBRadioGroupTipo->OnClick = {this, &TFormPromocao::DBRadioGroupTipoClick};
+    // Enter in the promotion value confirms the item instead of moving on.
+    ConfirmaComEnter(EditValor, [this] { ConfirmarItem(); });
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { EstadoCRUD1aoMudarDeRegistro(d); };
 }
@@ -384,8 +354,11 @@ TFormPromocao::~TFormPromocao() = default;
 
 TDataSource *TFormPromocao::ObtemDataSource()
 {
-    if (!dm_)
+    if (!dm_) {
         dm_ = new TDMPromocao(this);
+        DefinePolitica(dm_->QPro, dm_->QIPromocao, QStringLiteral("promocao"),
+                       QStringLiteral("prom"));
+    }
     return dm_->DsPro;
 }
 
@@ -411,8 +384,7 @@ void TFormPromocao::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
     for (QWidget *w :
          std::initializer_list<QWidget *>{EditProCod, EditUveCod, EditValor, bbPro, bbUVE})
         w->setEnabled(inserindo);
-    const bool salva = estado == tetConsulta && dm_->QPro->Active() && !dm_->QPro->IsEmpty() &&
-                       InteiroPromocao(*dm_->QPro, "promcod") > 0;
+    const bool salva = PoliticaSalva(estado == tetConsulta);
     tbCopiar->SetEnabled(salva);
     tbAtivarDesativar->SetEnabled(salva);
 }
@@ -430,22 +402,11 @@ void TFormPromocao::DBRadioGroupTipoClick(QObject *)
 
 void TFormPromocao::EstadoCRUD1aoMudarDeRegistro(TDataSet &d)
 {
-    const int codigo = InteiroPromocao(d, "promcod");
-    if (codigo > 0) {
-        const TField &inicio = d.FieldByName(QStringLiteral("promdtini"));
-        const TField &fim = d.FieldByName(QStringLiteral("promdtfim"));
-        if (!inicio.IsNull())
-            DTPini->SetDate(inicio.AsDate());
-        if (!fim.IsNull())
-            DTPfim->SetDate(fim.AsDate());
-    }
+    const int codigo = MostraPolitica(d);
     // A copy keeps the descriptions of its source on screen.
     if (modoCopia_ == mcNenhum)
         CarregaControlesSQL(SQLDescricoesPromocao, Variant(codigo),
                             QList<QWidget *>(descricoes_.begin(), descricoes_.end()));
-    tbAtivarDesativar->SetCaption(d.FieldByName(QStringLiteral("promsta")).AsString() == u"A"
-                                      ? QStringLiteral("Desativar")
-                                      : QStringLiteral("Ativar"));
     DBRadioGroupTipoClick(nullptr);
     EstadoCRUD1aoMudarDeEstado(EstadoAtual());
 }
@@ -454,10 +415,7 @@ void TFormPromocao::tbNovoClick(QObject *)
 {
     modoCopia_ = mcNenhum;
     origemCopia_ = 0;
-    Cadastro()->Novo();
-    const QDateTime agora = DataHoraServidor();
-    DTPini->SetDateTime(agora);
-    DTPfim->SetDateTime(agora);
+    NovaPolitica();
     for (TEdit *e : descricoes_)
         e->Clear();
     LimpaItem();
@@ -478,7 +436,7 @@ void TFormPromocao::Desistir()
 
 void TFormPromocao::tbAlterarClick(QObject *)
 {
-    if (InteiroPromocao(*dm_->QPro, "promcod") <= 0)
+    if (CodigoPolitica() <= 0)
         return;
     if (!dm_->PromocaoEmUso()) {
         Cadastro()->Alterar();
@@ -498,22 +456,14 @@ void TFormPromocao::tbCopiarClick(QObject *)
 void TFormPromocao::CopiarPromocao(TModoCopia modo)
 {
     TQuery *cabecalho = dm_->QPro;
-    const int origem = InteiroPromocao(*cabecalho, "promcod");
+    const int origem = CodigoPolitica();
     if (origem <= 0)
         return;
     const QString descricao = cabecalho->FieldByName(QStringLiteral("promdes")).AsString();
-    // The source's items, read before the copy takes the cursor.
-    QList<QList<Variant>> itens;
-    {
-        TQuery fonte(&dbvux());
-        fonte.SQL().SetText(QStringLiteral("select * from promocaoi where promipromcod = :0"));
-        fonte.Params()[0].SetValue(Variant(origem));
-        fonte.Open();
-        for (; !fonte.Eof(); fonte.Next())
-            itens.append({fonte.FieldByName(QStringLiteral("promiprocod")).Value(),
-                          fonte.FieldByName(QStringLiteral("promivalor")).Value(),
-                          fonte.FieldByName(QStringLiteral("promiuvecod")).Value()});
-    }
+    const QStringList colunasItem{QStringLiteral("promiprocod"), QStringLiteral("promivalor"),
+                                  QStringLiteral("promiuvecod")};
+    const QList<QList<Variant>> itens = LinhasSalvas(
+        QStringLiteral("select * from promocaoi where promipromcod = :0"), origem, colunasItem);
     modoCopia_ = modo;
     origemCopia_ = origem;
     TRegraCopia regra;
@@ -526,18 +476,7 @@ void TFormPromocao::CopiarPromocao(TModoCopia modo)
     cabecalho->FieldByName(QStringLiteral("promdes"))
         .SetAsString(modo == mcCopia ? descricao + QStringLiteral(" - CÓPIA") : descricao);
     cabecalho->FieldByName(QStringLiteral("promsta")).SetAsString(QStringLiteral("A"));
-    TQuery *q = dm_->QIPromocao;
-    q->Close();
-    q->Params()[0].SetValue(Variant(0));
-    q->Open();
-    for (const QList<Variant> &i : itens) {
-        q->Append();
-        q->FieldByName(QStringLiteral("promipromcod")).SetAsInteger(0);
-        q->FieldByName(QStringLiteral("promiprocod")).SetValue(i[0]);
-        q->FieldByName(QStringLiteral("promivalor")).SetValue(i[1]);
-        q->FieldByName(QStringLiteral("promiuvecod")).SetValue(i[2]);
-        q->Post();
-    }
+    RepoeLinhas(QStringLiteral("promipromcod"), colunasItem, itens);
     DBRadioGroupTipoClick(nullptr);
     DBEdit1->SetFocus();
 }
@@ -560,28 +499,26 @@ void TFormPromocao::EditUveCodExit()
     if (lookupUve_->CodigoAlterado() || EditUveDes->Text().isEmpty())
         lookupUve_->Executar(EditUveCod);
     TQuery *itens = dm_->QIPromocao;
-    if (!itens->Active() || !itens->Locate(QStringLiteral("promiprocod"), Variant(produto)))
-        return;
-    const QString resposta = PerguntaRegistroExistente();
-    if (resposta == u"mrAlterar") {
-        auto texto = [itens](const char *campo) {
-            return itens->FieldByName(QString::fromLatin1(campo)).AsString();
-        };
-        EditProCod->SetText(texto("promiprocod"));
-        EditProDes->SetText(texto("prodes"));
-        EditUveCod->SetText(texto("promiuvecod"));
-        EditUveDes->SetText(texto("uvedes"));
-        EditValor->SetText(texto("promivalor"));
-        EditValorTabela->SetText(texto("promivalortab"));
-        EditValorFinal->SetText(texto("promivalorfinal"));
-        return;
-    }
-    if (resposta == u"mrExcluir")
-        itens->Delete();
-    LimpaItem();
-    EditUveCod->Clear();
-    EditUveDes->Clear();
-    EditProDes->Clear();
+    PerguntaLinhaExistente(
+        QStringLiteral("promiprocod"), Variant(produto),
+        [this, itens] {
+            auto texto = [itens](const char *campo) {
+                return itens->FieldByName(QString::fromLatin1(campo)).AsString();
+            };
+            EditProCod->SetText(texto("promiprocod"));
+            EditProDes->SetText(texto("prodes"));
+            EditUveCod->SetText(texto("promiuvecod"));
+            EditUveDes->SetText(texto("uvedes"));
+            EditValor->SetText(texto("promivalor"));
+            EditValorTabela->SetText(texto("promivalortab"));
+            EditValorFinal->SetText(texto("promivalorfinal"));
+        },
+        [this] {
+            LimpaItem();
+            EditUveCod->Clear();
+            EditUveDes->Clear();
+            EditProDes->Clear();
+        });
 }
 
 void TFormPromocao::CarregarDadosDoItem()
@@ -593,13 +530,12 @@ void TFormPromocao::CarregarDadosDoItem()
     Variant livro =
         RetornaValorSQL(QStringLiteral("select conflpcod from conf where confempparcod =:0"),
                         Variant(Sessao.CodigoEmpresa));
-    if (const int cliente = InteiroPromocao(*cabecalho, "promcliparcod"); cliente > 0)
-        livro =
-            RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0,:1)"),
-                            VarArrayOf({cliente, InteiroPromocao(*cabecalho, "promempparcod")}));
+    if (const int cliente = InteiroCampo(*cabecalho, "promcliparcod"); cliente > 0)
+        livro = RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0,:1)"),
+                                VarArrayOf({cliente, InteiroCampo(*cabecalho, "promempparcod")}));
     // An empty condition is bound as NULL: "f_preco" prices nothing for a plan code 0.
     auto condicao = [cabecalho](const char *campo) {
-        const int codigo = InteiroPromocao(*cabecalho, campo);
+        const int codigo = InteiroCampo(*cabecalho, campo);
         return codigo > 0 ? Variant(codigo) : Variant::Null();
     };
     const Variant preco = RetornaValorSQL(
@@ -659,10 +595,7 @@ void TFormPromocao::ConfirmarItem()
         return;
     }
     TQuery *itens = dm_->QIPromocao;
-    if (itens->Locate(QStringLiteral("promiprocod"), Variant(produto)))
-        itens->Edit();
-    else
-        itens->Append();
+    EditaOuAcrescentaLinha(QStringLiteral("promiprocod"), Variant(produto));
     itens->FieldByName(QStringLiteral("promiprocod")).SetAsInteger(produto);
     itens->FieldByName(QStringLiteral("promiuvecod")).SetAsInteger(embalagem);
     itens->FieldByName(QStringLiteral("promivalor")).SetAsFloat(NumeroEditPromocao(EditValor));
@@ -671,31 +604,18 @@ void TFormPromocao::ConfirmarItem()
     itens->FieldByName(QStringLiteral("promivalorfinal"))
         .SetAsFloat(NumeroEditPromocao(EditValorFinal));
     if (itens->FieldByName(QStringLiteral("promipromcod")).IsNull())
-        itens->FieldByName(QStringLiteral("promipromcod"))
-            .SetAsInteger(InteiroPromocao(*dm_->QPro, "promcod"));
+        itens->FieldByName(QStringLiteral("promipromcod")).SetAsInteger(CodigoPolitica());
     itens->Post();
     LimpaItem();
     EditProCod->SetFocus();
-}
-
-void TFormPromocao::FormKeyPress(QObject *sender, QChar &key)
-{
-    // Enter in the promotion value confirms the item instead of moving on.
-    if (key == QChar(u'\r') && EditValor->hasFocus()) {
-        key = QChar();
-        ConfirmarItem();
-        return;
-    }
-    TFormCRUDDataSet::FormKeyPress(sender, key);
 }
 
 bool TFormPromocao::AplicaPromocao(bool alteracao, bool novaVersao)
 {
     TQuery *cabecalho = dm_->QPro;
     TQuery *itens = dm_->QIPromocao;
-    const int codigo = InteiroPromocao(*cabecalho, "promcod");
-    try {
-        TEscopoTransacao transacao(this);
+    const int codigo = CodigoPolitica();
+    const bool gravada = GravaNaTransacao([&] {
         if (alteracao) {
             // An order saved on another workstation since "Alterar" keeps its promotion.
             if (PromocaoTravadaEmUso(codigo))
@@ -716,13 +636,9 @@ bool TFormPromocao::AplicaPromocao(bool alteracao, bool novaVersao)
         // The items without a promotion get its code, then are written.
         AplicaAtualizacoesDetalhe(*itens, itens->FieldByName(QStringLiteral("promipromcod")),
                                   cabecalho->FieldByName(QStringLiteral("promcod")));
-        transacao.Confirmar();
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    });
+    if (!gravada)
         return false;
-    }
-    cabecalho->CommitUpdates();
-    itens->CommitUpdates();
     modoCopia_ = mcNenhum;
     origemCopia_ = 0;
     // The items read again, the descriptions, the code panel and the state.
@@ -731,26 +647,10 @@ bool TFormPromocao::AplicaPromocao(bool alteracao, bool novaVersao)
     return true;
 }
 
-void TFormPromocao::tbGravarClick(QObject *)
+bool TFormPromocao::AplicaPolitica(bool alteracao)
 {
-    TQuery *cabecalho = dm_->QPro;
-    if (cabecalho->State() != dsInsert && cabecalho->State() != dsEdit)
-        return;
-    const bool inserindo = cabecalho->State() == dsInsert;
     // A copy is a new row until it is saved, also when a refused save left it in edit.
-    const bool novaVersao = modoCopia_ == mcNovaVersao;
-    try {
-        cabecalho->FieldByName(QStringLiteral("promdtini")).SetAsDate(DTPini->Date());
-        cabecalho->FieldByName(QStringLiteral("promdtfim")).SetAsDate(DTPfim->Date());
-        cabecalho->Post();
-    } catch (const Exception &e) {
-        // A refused check (TExcecaoDataSet) has focused its field already.
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
-    }
-    if (!AplicaPromocao(!inserindo && modoCopia_ == mcNenhum, novaVersao) &&
-        cabecalho->UpdatesPending())
-        cabecalho->Edit();
+    return AplicaPromocao(alteracao && modoCopia_ == mcNenhum, modoCopia_ == mcNovaVersao);
 }
 
 void TFormPromocao::AvisarRCAs()
@@ -777,7 +677,7 @@ void TFormPromocao::AvisarRCAs()
                                   "select :0, rcaparcod from rca join par on parcod = rcaparcod "
                                   "and parsit = 'A' where rcaav = 'S' and (rca_fv_empparcod = :1 "
                                   "or rca_fv_empparcod is null)"),
-                   VarArrayOf({codigo, InteiroPromocao(*cabecalho, "promempparcod")}));
+                   VarArrayOf({codigo, InteiroCampo(*cabecalho, "promempparcod")}));
         transacao.Confirmar();
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
@@ -787,7 +687,7 @@ void TFormPromocao::AvisarRCAs()
 void TFormPromocao::tbAtivarDesativarClick(QObject *)
 {
     TQuery *cabecalho = dm_->QPro;
-    const int codigo = InteiroPromocao(*cabecalho, "promcod");
+    const int codigo = CodigoPolitica();
     if (codigo <= 0)
         return;
     const QString novo = cabecalho->FieldByName(QStringLiteral("promsta")).AsString() == u"A"
@@ -800,10 +700,7 @@ void TFormPromocao::tbAtivarDesativarClick(QObject *)
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         return;
     }
-    cabecalho->Close();
-    cabecalho->Params()[0].SetValue(Variant(codigo));
-    cabecalho->Open();
-    DataSetAfterScroll(*cabecalho);
+    ReabrePolitica(codigo);
     MostraMensagem(QStringLiteral("Promoção ") +
                        (cabecalho->FieldByName(QStringLiteral("promsta")).AsString() == u"A"
                             ? QStringLiteral("Ativada")
@@ -814,29 +711,9 @@ void TFormPromocao::tbAtivarDesativarClick(QObject *)
 
 void TFormPromocao::tbExcluirClick(QObject *)
 {
-    TQuery *cabecalho = dm_->QPro;
-    const int codigo = InteiroPromocao(*cabecalho, "promcod");
-    if (codigo <= 0)
-        return;
-    if (MostraMensagem(QStringLiteral("tem certeza que deseja excluir ") + ObjetoExclusaoPromocao +
-                           QStringLiteral("\r\n\"") +
-                           cabecalho->FieldByName(QStringLiteral("promdes")).AsString() +
-                           QStringLiteral("\"?"),
-                       MENS_EXCLUSAO) != mrYes)
-        return;
-    try {
-        TEscopoTransacao transacao(this);
+    ExcluiPolitica(ObjetoExclusaoPromocao, QStringLiteral("promdes"), [](int codigo) {
         if (PromocaoTravadaEmUso(codigo))
             throw Exception(QStringLiteral(
                 "Exclusão Rejeitada. Promoção já foi utilizada em pedido de venda!"));
-        ExecutaSQL(QStringLiteral("delete from promocao where promcod = :0"), Variant(codigo));
-        transacao.Confirmar();
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
-    }
-    cabecalho->Close();
-    cabecalho->Params()[0].SetValue(Variant(0));
-    cabecalho->Open();
-    DataSetAfterScroll(*cabecalho);
+    });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/forms/ControladorCadastro.h"
-#include "core/forms/FormCRUDDataSet.h"
+#include "products/FormPoliticaPreco.h"
 
 #include <QPointer>
 
@@ -12,7 +11,6 @@ class TDBEdit;
 class TDBGrid;
 class TDBRadioGroup;
 class TDMPromocao;
-class TDateTimePicker;
 class TEdit;
 class TGroupBox;
 class TLabel;
@@ -24,8 +22,9 @@ class TTabSheet;
 // altered in place: "Alterar" offers a new version (same description, the source retired when
 // the new one is saved); "&Copiar" makes a copy " - CÓPIA" and keeps the source. Every save
 // sends a notice to the active representatives of the promotion's company. Opened by the
-// classic item "ComPromocao" (form key "formpromocao"); one instance (FormPromocao).
-class TFormPromocao : public TFormCRUDDataSet, public TTelaCadastro
+// classic item "ComPromocao" (form key "formpromocao"); one instance (FormPromocao). Its
+// header, validity, status, save, deletion and copy stand on TFormPoliticaPreco.
+class TFormPromocao : public TFormPoliticaPreco
 {
     Q_OBJECT
 public:
@@ -35,11 +34,7 @@ public:
     explicit TFormPromocao(QWidget *parent = nullptr);
     ~TFormPromocao() override;
 
-    TToolButton *tbAtivarDesativar;
     TToolButton *tbCopiar;
-    TDBEdit *DBEdit1; // promdes
-    TDateTimePicker *DTPini;
-    TDateTimePicker *DTPfim;
     TDBCheckBox *DBCheckBox1; // promsta
     TDBRadioGroup *DBRadioGroupTipo;
     TDBRadioGroup *DBRadioGroupTipoValor;
@@ -77,17 +72,19 @@ public:
     // After a save: a message to the active representatives of the company (or of every one).
     void AvisarRCAs();
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbAtivarDesativarClick(QObject *sender);
+    void tbNovoClick(QObject *sender) override;
+    void tbAlterarClick(QObject *sender) override;
+    void tbExcluirClick(QObject *sender) override;
+    void tbAtivarDesativarClick(QObject *sender) override;
     void tbCopiarClick(QObject *sender);
     void Desistir() override;
-    void FormKeyPress(QObject *sender, QChar &key) override;
     void EstadoCRUD1aoMudarDeEstado(TEstadoTela estado);
     void EstadoCRUD1aoMudarDeRegistro(TDataSet &dataSet);
     void DBRadioGroupTipoClick(QObject *sender);
+
+protected:
+    // A saved promotion altered in place is checked for use; a new version retires its source.
+    bool AplicaPolitica(bool alteracao) override;
 
 private:
     void EditUveCodExit();

@@ -26,24 +26,6 @@
 #include <optional>
 #include <tuple>
 
-QString TSQLParametrizado::Parametro(const QString &nome, const Variant &valor)
-{
-    for (auto &p : Parametros)
-        if (p.first == nome) {
-            p.second = valor;
-            return QLatin1Char(':') + nome;
-        }
-    Parametros.append({nome, valor});
-    return QLatin1Char(':') + nome;
-}
-
-void TSQLParametrizado::AtribuiParametros(TQuery &query) const
-{
-    for (const auto &p : Parametros)
-        if (TParam *param = query.Params().FindParam(p.first))
-            param->SetValue(p.second);
-}
-
 QString ArrayInteiros(const QString &codigos)
 {
     QStringList itens;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/FiltrosConsulta.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Frame.h"
 
@@ -19,29 +20,6 @@ class TEdit;
 class TFrameValorMinMax;
 class TGroupBox;
 class TQuery;
-
-// The text of a selection with the values of its named parameters: conditions built from what
-// the user typed name a parameter (":forn", ":emps") and keep its value here, so no typed text
-// ever reaches the statement. The names are unique within one selection, so the same conditions
-// can be repeated in an outer statement that embeds an inner one.
-class TSQLParametrizado
-{
-public:
-    QStringList Linhas;
-    QList<QPair<QString, Variant>> Parametros;
-
-    void Add(const QString &linha) { Linhas.append(linha); }
-    // Records the value under the name (replacing an earlier one) and returns ":nome".
-    QString Parametro(const QString &nome, const Variant &valor);
-    QString Texto() const { return Linhas.join(QLatin1Char('\n')); }
-    // Gives every parameter of the query that this list names its value.
-    void AtribuiParametros(TQuery &query) const;
-    void Limpa()
-    {
-        Linhas.clear();
-        Parametros.clear();
-    }
-};
 
 // A code list ("1,5" as the lookups keep it) as a PostgreSQL integer array literal, "{1,5}",
 // for "= any(cast(:p as integer[]))"; items that are not whole numbers are dropped, so they

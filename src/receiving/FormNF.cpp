@@ -1,4 +1,5 @@
 #include "receiving/FormNF.h"
+#include "receiving/CabecalhoEntrada.h"
 #include "receiving/DadosEntrada.h"
 #include "receiving/TelasEntrada.h"
 
@@ -1019,15 +1020,8 @@ void TFormNF::RetornaSQLPesquisa(QObject *sender, int tipo, QString &sql) const
     for (const TEditor &ed : editores) {
         if (sender != ed.a && sender != ed.b)
             continue;
-        const TSQLPesquisa p =
-            TServicoEntradaNF::RetornaSQLPesquisa(ed.e, tipo, ContextoPesquisa());
-        sql = p.Sql;
-        for (int i = p.Parametros.size(); i >= 1; --i) {
-            const Variant &v = p.Parametros[i - 1];
-            const QString literal =
-                v.IsNumeric() ? QString::number(v.AsInteger()) : QuotedStr(v.AsString());
-            sql.replace(QStringLiteral(":") + QString::number(i), literal);
-        }
+        sql =
+            TServicoEntradaNF::RetornaSQLPesquisa(ed.e, tipo, ContextoPesquisa()).SqlComContexto();
         return;
     }
 }
@@ -1147,9 +1141,7 @@ void TFormNF::FocaTipoFrete()
 
 void TFormNF::PreencheDataSaida()
 {
-    TField &saida = QueryNF->FieldByName(QStringLiteral("nfdtsai"));
-    if (saida.IsNull())
-        saida.SetValue(QueryNF->FieldByName(QStringLiteral("nfdtemi")).Value());
+    entrada::PreencheDataSaida(*QueryNF);
 }
 
 void TFormNF::MostraTotais()

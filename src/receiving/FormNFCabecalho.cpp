@@ -1,5 +1,6 @@
 // TFormNF: the header editors of the page "Notas Fiscais" and the code editors of the other
 // documents' panel (what happens when each is entered, changed and left).
+#include "receiving/CabecalhoEntrada.h"
 #include "receiving/FormNF.h"
 #include "receiving/PaineisEntrada.h"
 
@@ -35,12 +36,6 @@ namespace {
 const QString TextoSemOperacao = QStringLiteral("Informe a operação desta nota fiscal.");
 const QString TextoFornecedorComItem =
     QStringLiteral("O fornecedor não pode ser alterado quando se tem item lançado!");
-
-// A date typed in a data-aware editor: null when empty or not a date.
-QDateTime DataCampo(const TField &campo)
-{
-    return campo.IsNull() ? QDateTime() : campo.AsDateTime();
-}
 
 } // namespace
 
@@ -255,56 +250,22 @@ void TFormNF::DBEdit6Exit(QObject *)
 {
     if (QueryNF->State() != dsInsert || DBEdit6->Text() == dataEmiEntrada_)
         return;
-    const QDateTime emissao = DataCampo(CampoNF("nfdtemi"));
-    if (!emissao.isValid())
-        return;
-    if (emissao > CampoNF("nfcadhorario").AsDateTime()) {
-        MostraMensagem(QStringLiteral("A data de emissão não pode ser posterior à data atual."),
-                       MENS_ADVERTENCIA);
+    if (entrada::RecusaDataEmissao(*QueryNF))
         DBEdit6->SetFocus();
-        return;
-    }
-    PreencheDataSaida();
 }
 
 void TFormNF::DBEdit7Exit(QObject *sender)
 {
     RestauraCorControle(sender);
-    if (QueryNF->State() != dsInsert)
-        return;
-    const QDateTime emissao = DataCampo(CampoNF("nfdtemi"));
-    const QDateTime saida = DataCampo(CampoNF("nfdtsai"));
-    if (!emissao.isValid() || !saida.isValid() ||
-        !ValidaData(FormatDateTime(QStringLiteral("dd/mm/yyyy"), saida)))
-        return;
-    if (emissao.date() > saida.date()) {
-        MostraMensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."),
-                       MENS_ADVERTENCIA);
+    if (QueryNF->State() == dsInsert && entrada::RecusaDataSaida(*QueryNF))
         DBEdit7->SetFocus();
-        return;
-    }
-    const QString tipo = RetornaValorSQL(QStringLiteral("select opnftopnfcod from opnf where "
-                                                        "opnfcod=:0"),
-                                         CampoNF("nfopnfcod").AsInteger())
-                             .AsString();
-    if (saida > CampoNF("nfcadhorario").AsDateTime() && tipo != QLatin1String("EF")) {
-        MostraMensagem(QStringLiteral("A data de saída não pode ser posterior à data atual."),
-                       MENS_ADVERTENCIA);
-        DBEdit7->SetFocus();
-    }
 }
 
 void TFormNF::DBEditNFCadHorarioExit(QObject *sender)
 {
     RestauraCorControle(sender);
-    if (QueryNF->State() != dsInsert)
-        return;
-    const QDateTime lancamento = DataCampo(CampoNF("nfcadhorario"));
-    if (lancamento.isValid() && lancamento > DataHoraServidor()) {
-        MostraMensagem(QStringLiteral("A data de lançamento não pode ser posterior à data atual."),
-                       MENS_ADVERTENCIA);
+    if (QueryNF->State() == dsInsert && entrada::RecusaDataLancamento(*QueryNF))
         DBEditNFCadHorario->SetFocus();
-    }
 }
 
 void TFormNF::DBRadioGroupTfEnter(QObject *)
@@ -314,35 +275,14 @@ void TFormNF::DBRadioGroupTfEnter(QObject *)
 
 bool TFormNF::ExisteDespesaFrete()
 {
-    if (!QueryNFOD->Active())
-        return false;
-    bool achou = false;
-    TControlesDesligados desligados(QueryNFOD);
-    const TBookmark marca = QueryNFOD->GetBookmark();
-    for (QueryNFOD->First(); !QueryNFOD->Eof() && !achou; QueryNFOD->Next())
-        achou = ExisteRegistroSQL(QStringLiteral("Select opnfcod from opnf where (opnftopnfcod "
-                                                 "= 'CF') and (opnfcod = :0)"),
-                                  QueryNFOD->FieldByName(QStringLiteral("nfodopnfcod")).Value());
-    if (QueryNFOD->BookmarkValid(marca))
-        QueryNFOD->GotoBookmark(marca);
-    return achou;
+    return entrada::ExisteDespesaFrete(QueryNFOD);
 }
 
 void TFormNF::DBRadioGroupTfChange(QObject *)
 {
-    const QString novo = DBRadioGroupTf->Value();
-    if (!Editando() || QueryNFOD->IsEmpty() || novo.isEmpty() || novo == tipoFreteEntrada_ ||
-        tipoFreteEntrada_.isEmpty())
+    if (!entrada::RecusaMudancaTipoFrete(QueryNFOD, Editando(), DBRadioGroupTf->Value(),
+                                         tipoFreteEntrada_))
         return;
-    if (RetornaValorSQL(QStringLiteral("select conf_critica_tfrete from conf where "
-                                       "confempparcod=:0"),
-                        Sessao.CodigoEmpresa)
-                .AsString() != QLatin1String("S") ||
-        !ExisteDespesaFrete())
-        return;
-    MostraMensagem(QStringLiteral("O Tipo de Frete não pode ser alterado quando existe uma "
-                                  "despesa do tipo frete em \"Outras Despesas.\""),
-                   MENS_INFORMACAO);
     DBRadioGroupTf->SetValue(tipoFreteEntrada_);
     CampoNF("nftipofrete").SetAsString(tipoFreteEntrada_);
 }

@@ -31,6 +31,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "receiving/CabecalhoEntrada.h"
 #include "receiving/DadosEntrada.h"
 #include "receiving/TelasEntrada.h"
 #include "registrations/MontagemTela.h"
@@ -587,43 +588,6 @@ void TFormNFProd::AtualizaOperacao()
     }
 }
 
-bool TFormNFProd::CodigoInalterado(TDBEdit *edit, const QString &entrada,
-                                   const QList<QWidget *> &descricoes)
-{
-    if (RemoveZerosEsquerda(edit->Text().trimmed()) != RemoveZerosEsquerda(entrada))
-        return false;
-    // Typing another code and then the same one again emptied the description on the way.
-    RestauraDescricoes(edit, entrada, descricoes);
-    return true;
-}
-
-void TFormNFProd::RestauraDescricoes(TDBEdit *edit, const QString &entrada,
-                                     const QList<QWidget *> &descricoes)
-{
-    if (!CodigoLookupAtual.isEmpty() && RemoveZerosEsquerda(entrada) == CodigoLookupAtual) {
-        MemorizaDescricoes(descricoes, u'p');
-        LookupConcluido = true;
-        return;
-    }
-    // Nothing memorised for this code on entry: the description is read again.
-    LookupConcluido = true;
-    auto *lookup = edit->findChild<TCriadorLookup *>();
-    if (lookup && !descricoes.isEmpty() && TextoControle(descricoes.first()).isEmpty() &&
-        !edit->Text().trimmed().isEmpty())
-        lookup->Executar(edit);
-}
-
-bool TFormNFProd::CodigoTravadoPorItens(TDBEdit *edit, const char *coluna, const QString &entrada,
-                                        TEdit *descricao, const QString &mensagem)
-{
-    if (!TemItens())
-        return false;
-    MostraMensagem(mensagem, MENS_INFORMACAO);
-    CampoNF(coluna).SetAsString(entrada);
-    RestauraDescricoes(edit, entrada, {descricao});
-    return true;
-}
-
 void TFormNFProd::DBEdit1Enter(QObject *sender)
 {
     operacaoEntrada_ = DBEdit1->Text().trimmed();
@@ -635,10 +599,10 @@ void TFormNFProd::DBEdit1Exit(QObject *sender)
     RestauraCorControle(sender);
     if (!Inserindo())
         return;
-    if (CodigoInalterado(DBEdit1, operacaoEntrada_, {EditOpNFDes}))
+    if (entrada::CodigoInalterado(DBEdit1, operacaoEntrada_, {EditOpNFDes}))
         return;
-    if (CodigoTravadoPorItens(DBEdit1, "nfopnfcod", operacaoEntrada_, EditOpNFDes,
-                              MensagemOperacaoComItens))
+    if (entrada::CodigoTravadoPorItens(TemItens(), DBEdit1, CampoNF("nfopnfcod"), operacaoEntrada_,
+                                       {EditOpNFDes}, MensagemOperacaoComItens, MENS_INFORMACAO))
         return;
     auto *lookup = DBEdit1->findChild<TCriadorLookup *>();
     if (lookup && lookup->Executar(DBEdit1) && !CampoNF("nfopnfcod").IsNull())
@@ -669,16 +633,18 @@ void TFormNFProd::DBEdit2Exit(QObject *sender)
     RestauraCorControle(sender);
     if (!Inserindo())
         return;
-    if (CodigoInalterado(DBEdit2, fornecedorEntrada_, {EditForDes}))
+    if (entrada::CodigoInalterado(DBEdit2, fornecedorEntrada_, {EditForDes}))
         return;
     if (CampoNF("nfopnfcod").IsNull()) {
         MostraMensagem(QStringLiteral("Informe a operação desta nota fiscal."), MENS_ADVERTENCIA);
         CampoNF("nfparcod").Clear();
         return;
     }
-    if (CodigoTravadoPorItens(DBEdit2, "nfparcod", fornecedorEntrada_, EditForDes,
-                              QStringLiteral("O fornecedor não pode ser alterado quando se tem "
-                                             "item lançado!")))
+    if (entrada::CodigoTravadoPorItens(TemItens(), DBEdit2, CampoNF("nfparcod"), fornecedorEntrada_,
+                                       {EditForDes},
+                                       QStringLiteral("O fornecedor não pode ser alterado quando "
+                                                      "se tem item lançado!"),
+                                       MENS_INFORMACAO))
         return;
     if (auto *lookup = DBEdit2->findChild<TCriadorLookup *>())
         lookup->Executar(DBEdit2);

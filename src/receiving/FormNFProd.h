@@ -161,21 +161,9 @@ private:
     TField &CampoNF(const char *nome) const;
     bool Inserindo() const;
     bool TemItens() const;
-    // A header code that items lock, left changed while items exist: `mensagem`, then the code
-    // on entry and its description put back; true then.
-    bool CodigoTravadoPorItens(TDBEdit *edit, const char *coluna, const QString &entrada,
-                               TEdit *descricao, const QString &mensagem);
     void Reabre(TQuery *q);
     void AbreNota(const TServicoNFProd::TChave &chave);
     void CarregaObservacao();
-    // Leaving a header code edit with the code it had on entry (leading zeros aside): the
-    // descriptions memorised on entry are put back; true then.
-    bool CodigoInalterado(TDBEdit *edit, const QString &entrada,
-                          const QList<QWidget *> &descricoes);
-    // The descriptions of the code the edit had on entry back on screen (the code kept or put
-    // back): those memorised then, or read again when nothing was memorised for it.
-    void RestauraDescricoes(TDBEdit *edit, const QString &entrada,
-                            const QList<QWidget *> &descricoes);
 
     RegistroOpnf opnf_;
     bool podeIncluir_ = false, podeAlterar_ = false, podeExcluir_ = false;

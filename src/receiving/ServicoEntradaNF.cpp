@@ -50,6 +50,19 @@ Variant TSQLPesquisa::Valores(const Variant &codigo) const
     return VarArrayOf(todos);
 }
 
+QString TSQLPesquisa::SqlComContexto() const
+{
+    QString texto = Sql;
+    // From the last: ":1" must not take the front of ":10".
+    for (int i = Parametros.size(); i >= 1; --i) {
+        const Variant &v = Parametros[i - 1];
+        const QString literal =
+            v.IsNumeric() ? QString::number(v.AsInteger()) : QuotedStr(v.AsString());
+        texto.replace(QStringLiteral(":") + QString::number(i), literal);
+    }
+    return texto;
+}
+
 QStringList TServicoEntradaNF::TiposOperacaoEntrada()
 {
     return {QStringLiteral("AI"), QStringLiteral("CO"), QStringLiteral("BO"), QStringLiteral("DC"),
@@ -71,9 +84,10 @@ TSQLPesquisa TServicoEntradaNF::RetornaSQLPesquisa(TEditorPesquisaNF editor, int
     };
     switch (editor) {
     case TEditorPesquisaNF::Operacao: {
+        const QStringList tipos =
+            c.TiposOperacao.isEmpty() ? TiposOperacaoEntrada() : c.TiposOperacao;
         const QString filtro = QStringLiteral(" and (opnftopnfcod in ('") +
-                               TiposOperacaoEntrada().join(QStringLiteral("','")) +
-                               QStringLiteral("')) ");
+                               tipos.join(QStringLiteral("','")) + QStringLiteral("')) ");
         sql(QStringLiteral("select ") + DescricaoOperacao +
                 QStringLiteral(" as Descrição from opnf where opnfsit = 'A' and (opnfcod = :0) "
                                "and (opnfnat = 'E') ") +
@@ -138,6 +152,14 @@ TSQLPesquisa TServicoEntradaNF::RetornaSQLPesquisa(TEditorPesquisaNF editor, int
             QStringLiteral("select forparcod, pardes as Descrição,parcnpjcpf as CNPJ,parfan as "
                            "Fantasia from forn join par on cast(pardes as varchar(254)) like :0 "
                            "and forparcod = parcod order by pardes"),
+            codigo);
+        break;
+    case TEditorPesquisaNF::Transportadora:
+        sql(QStringLiteral("select pardes from par join forn on forparcod = parcod where parcod "
+                           "= :0 and fortforcod = 'TR'"),
+            QStringLiteral("select parcod as Codigo, pardes as Descricao from par join forn on "
+                           "forparcod = parcod where cast(pardes as varchar(254)) like :0 and "
+                           "fortforcod = 'TR' order by pardes"),
             codigo);
         break;
     case TEditorPesquisaNF::TipoCobranca:

@@ -35,7 +35,8 @@ enum class TEditorPesquisaNF {
     RCA,               // DBEditRca
     Conta,             // EditContaCod
     CentroCusto,       // EditCentroCustoCod
-    Produto            // Edit10 (one statement for both kinds)
+    Produto,           // Edit10 (one statement for both kinds)
+    Transportadora     // DBEditTranspCod (suppliers of type "TR")
 };
 
 // What the lookups of an entry depend on besides the typed text.
@@ -48,6 +49,8 @@ struct TContextoPesquisaNF
     QString RotuloParceiro;   // "Fornecedor", "Cliente" or "Parceiro"
     QString OrigemCFOP;       // "E", "I" or "F"
     int NivelCentroCusto = 0; // conf_nivel_maximo_cc
+    // The operation types the operation lookup offers; empty: TiposOperacaoEntrada().
+    QStringList TiposOperacao;
 };
 
 // A lookup statement: :0 is the typed code (kind 1) or the LIKE pattern (kind 2); the context
@@ -58,6 +61,9 @@ struct TSQLPesquisa
     QList<Variant> Parametros;
     // Every parameter, :0 first.
     Variant Valores(const Variant &codigo) const;
+    // The statement with the context written in for a lookup layer that binds only the typed
+    // code: numbers as numbers, texts quoted (codes read from the entry, never typed text).
+    QString SqlComContexto() const;
 };
 
 // An account or cost centre with its description.

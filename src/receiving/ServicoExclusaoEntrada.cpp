@@ -3,6 +3,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "finance/receivables/DMDoc.h"
+#include "invoicing/operations/CancelamentoNotaFiscal.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -54,12 +55,26 @@ const char *const ListaZerada[] = {
     ",estnfultentr         = null   ",     ",estforparcodultentr  = 0      ",
     ",estqtdeultentr       = 0      "};
 
+// An own-issue invoice whose NF-e was authorised must be cancelled, voided or denied at the tax
+// authority first (read under the invoice's lock).
+void ConfereNFePropria(int nfcod)
+{
+    const std::optional<Variant> nfe = RetornaLinhaSQL(
+        QStringLiteral("select coalesce(nfe_infprot_nprot, ''), coalesce(nfe_infcanc_nprot, '') "
+                       "|| coalesce(nfe_infinut_nprot, '') || coalesce(nfe_infdeneg_nprot, '') "
+                       "from nfe where nfenfcod = :0"),
+        nfcod);
+    if (nfe && !(*nfe)[0].AsString().trimmed().isEmpty() &&
+        (*nfe)[1].AsString().trimmed().isEmpty())
+        throw Exception(MensagemNFeNaoCancelada());
+}
+
 } // namespace exclusao_entrada
 
 bool TServicoExclusaoEntrada::TNotaExcluida::MovimentaEstoque() const
 {
     return Opnf.TipoOperacao != QLatin1String("EF") &&
-           Opnf.NaoMovimentaEstoque == QLatin1String("N");
+           (Regras.EstoqueSalvoForaEF || Opnf.NaoMovimentaEstoque == QLatin1String("N"));
 }
 
 void TServicoExclusaoEntrada::TAtualizacaoEstoque::Atribui(const char *coluna, const Variant &valor)
@@ -92,6 +107,12 @@ QString TServicoExclusaoEntrada::MensagemFinanceiroAlterado()
 
 void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &origem)
 {
+    ExcluiNota(nfcod, usuario, origem, TRegrasExclusao());
+}
+
+void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &origem,
+                                         const TRegrasExclusao &regras)
+{
     TEscopoTransacao transacao;
     // 0. The purchase order the entry was made against, its row first (orders come before
     // titles and invoices in the lock order; a saved entry keeps its order).
@@ -100,6 +121,7 @@ void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &
     const bool financeiroAlterado = TravaFinanceiroNota(nfcod);
     // 2. The entry, its status read again under its lock.
     TNotaExcluida nota;
+    nota.Regras = regras;
     {
         auto q = AbreConsultaSQL(QStringLiteral("select nfcod, nfempparcod, nfnum, nfparcod, "
                                                 "nfopnfcod, nfsta, nftipoemissao, "
@@ -119,8 +141,11 @@ void TServicoExclusaoEntrada::ExcluiNota(int nfcod, int usuario, const QString &
         nota.Valor = exclusao_entrada::ValorLido(*q, "nfvl");
         nota.Devolvida = exclusao_entrada::CodigoLido(*q, "nfdevolnfcod");
     }
-    if (nota.TipoEmissao != QLatin1String("T"))
-        throw Exception(MensagemNotaPropria());
+    if (nota.TipoEmissao != QLatin1String("T")) {
+        if (!regras.EmissaoPropria)
+            throw Exception(MensagemNotaPropria());
+        exclusao_entrada::ConfereNFePropria(nfcod);
+    }
     if (financeiroAlterado)
         throw Exception(MensagemFinanceiroAlterado());
     CarregaOpnf(nota.Operacao, nota.Opnf);
@@ -267,7 +292,9 @@ void TServicoExclusaoEntrada::RestauraUltimaEntrada(const TNotaExcluida &nota, i
         QStringLiteral("from nf join nfi on nfinfcod = nfcod join opnf on opnfcod = nfopnfcod "
                        "where opnfnat = 'E' and opnftopnfcod <> 'AJ' and opnfsta in ('GC', 'G') "
                        "and nfsta <> 'EX' and nfiprocod = :0 and nfinfempparcod = :1 and opnfcv "
-                       "= 'S' and opnftopnfcod = 'CO' ");
+                       "= 'S' ") +
+        (nota.Regras.UltimaEntradaQualquerTipo ? QString()
+                                               : QStringLiteral("and opnftopnfcod = 'CO' "));
     const std::optional<Variant> ultima =
         RetornaLinhaSQL(QStringLiteral("select nfcod ") + compras +
                             QStringLiteral("order by nfdtemi desc nulls last, nfcod desc limit 1"),

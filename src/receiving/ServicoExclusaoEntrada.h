@@ -13,6 +13,23 @@
 class TServicoExclusaoEntrada
 {
 public:
+    // How the screen that saved an entry made it, which its deletion must mirror. The defaults
+    // are the goods receipt's: a third-party invoice only; the stock reversed when the operation
+    // moves it (opnf_nao_mov_est 'N'); the product's last entry among its "CO" purchases.
+    struct TRegrasExclusao
+    {
+        // An own-issue invoice is accepted too, unless its NF-e stands authorised without a
+        // cancellation, voiding or denial protocol (MensagemNFeNaoCancelada).
+        bool EmissaoPropria = false;
+        // The save moved the stock of every operation but "EF", whatever its opnf_nao_mov_est.
+        bool EstoqueSalvoForaEF = false;
+        // The last entry is searched among the entries of every type but "AJ".
+        bool UltimaEntradaQualquerTipo = false;
+
+        // The import invoice's: issued by the company, saved by TServicoNFImportacao.
+        static TRegrasExclusao Importacao() { return {true, true, true}; }
+    };
+
     // The entry being deleted, read under its lock.
     struct TNotaExcluida
     {
@@ -27,6 +44,7 @@ public:
         double Valor = 0;     // nfvl
         int Devolvida = 0;    // nfdevolnfcod
         RegistroOpnf Opnf;
+        TRegrasExclusao Regras;
         bool MovimentaEstoque() const;
     };
 
@@ -46,7 +64,10 @@ public:
     // documents, the entry (status read again), its products' stock rows (and the order's);
     // then the checks, the stock, lots, last-entry data, return credit, titles, other
     // documents, blind check, the order the entry closed open again, and the status "EX". Any
-    // refusal or failure leaves everything as it was.
+    // refusal or failure leaves everything as it was. `regras`: the screen that saved it.
+    static void ExcluiNota(int nfcod, int usuario, const QString &origem,
+                           const TRegrasExclusao &regras);
+    // The goods receipt's own deletion (the default rules).
     static void ExcluiNota(int nfcod, int usuario, const QString &origem);
 
     // The steps, inside ExcluiNota's transaction.

@@ -52,6 +52,29 @@ constexpr int AjudaEmpresa = 94;
 
 enum PaginaEmp { pgEmpresa = 0, pgContador = 1, pgFiscal = 2, pgPrecificacao = 3 };
 
+// The accountant's text fields of the page "Contador", each with its edit (as long as the
+// field).
+struct CampoContador
+{
+    const char *Edit;
+    const char *Campo;
+    int Tamanho;
+    const char *Rotulo;
+};
+const CampoContador CamposContador[] = {
+    {"DBEditContNome", "emp_cont_nome", 80, "Nome"},
+    {"DBEditContCNPJ", "emp_cont_cnpj", 18, "CNPJ"},
+    {"DBEditContCPF", "emp_cont_cpf", 14, "CPF"},
+    {"DBEditContCRC", "emp_cont_crc", 20, "CRC"},
+    {"DBEditContIE", "emp_cont_ie", 20, "Inscrição Estadual"},
+    {"DBEditContCEP", "emp_cont_cep", 10, "CEP"},
+    {"DBEditContRua", "emp_cont_rua", 80, "Endereço"},
+    {"DBEditContBairro", "emp_cont_bairro", 60, "Bairro"},
+    {"DBEditContFone", "emp_cont_fone", 15, "Fone"},
+    {"DBEditContFax", "emp_cont_fax", 15, "Fax"},
+    {"DBEditContEmail", "emp_cont_email", 254, "e-mail"},
+};
+
 // The rows that keep a company in use, checked before its row is deleted.
 const QList<TVerificacaoExclusao> &VerificacoesExclusaoEmpresa()
 {
@@ -83,7 +106,7 @@ const QList<TVerificacaoExclusao> &VerificacoesExclusaoEmpresa()
 
 } // namespace
 
-TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
+TFormEmp::TFormEmp(QWidget *parent) : TFormPapelParceiro(parent)
 {
     setObjectName(QStringLiteral("FormEmp"));
     SetCaption(QStringLiteral("Manutenção de Empresas"));
@@ -91,13 +114,11 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     resize(760, 560);
 
     CriaCampos();
+    DefinePapel(QueryEmp, DsEmp, QStringLiteral("empparcod"));
+    inserePapelAntes_ = true;
 
-    TConfiguracaoCadastro c;
-    c.Fonte = DsEmp;
-    c.Titulo = QStringLiteral("EMPRESA [v22.10.03.02]");
-    c.ContextoAjuda = AjudaEmpresa;
-    c.LigaCodigo = false; // the party's after-scroll shows the code
-    c.CampoChave = QStringLiteral("empparcod");
+    TConfiguracaoCadastro c =
+        ConfiguracaoPapel(QStringLiteral("EMPRESA [v22.10.03.02]"), AjudaEmpresa);
     c.ObjetoExclusao = QStringLiteral("a Empresa");
     c.VerificacoesExclusao = VerificacoesExclusaoEmpresa();
     c.SQLBusca = QStringLiteral("select empparcod,pardes as Descrição,parcnpjcpf as CNPJ from "
@@ -109,35 +130,13 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     new TControladorCadastro(this, c);
 
     MontaTela();
-    Cadastro()->DefinePaginas(PageControl1);
-
-    const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
-        MontaSQLLookup(s, tipo, texto);
-    };
-    TCriadorLookup::Create(DBEditParPaisCod, {EditPaisDes}, bbPais, sql);
-    TCriadorLookup::Create(DBEditEmpMatriz, {EditMatrizDes}, bbMatriz, sql);
-    TCriadorLookup::Create(DBEditParMunCod, {EditMunDes, EditMunUF}, bbMun, sql);
-    TCriadorLookup::Create(DBEditBenefCod, {EditBenefDes}, bbBenef, sql);
-    TCriadorLookup::Create(DBEditContMunCod, {EditContMunDes, EditContMunUF}, bbContMun, sql);
-    TCriadorLookup::Create(DBEditRegTribCod, {EditRegTribDes}, bbRegTrib, sql);
-
-    tbNovo->OnClick = {this, &TFormEmp::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormEmp::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormEmp::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormEmp::tbExcluirClick};
-
-    QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
-    QueryPar->AfterScroll = {this, [this](TDataSet &d) { QueryParAfterScroll(d); }};
-    QueryPar->AfterCancel = {this, [this](TDataSet &d) { QueryParAfterCancel(d); }};
-    LigaDocumentoParceiro(this, QueryPar, DsPar, QueryEmp, DBEditParCNPJCPF);
-    QueryEmp->OnNewRecord = {this, [this](TDataSet &d) { QueryEmpNewRecord(d); }};
-    QueryEmp->BeforePost = {this, [this](TDataSet &d) { QueryEmpBeforePost(d); }};
-    QueryEmp->AfterScroll = {this, [this](TDataSet &d) { QueryEmpAfterScroll(d); }};
-    QueryEmp->AfterCancel = {this, [this](TDataSet &d) { QueryEmpAfterCancel(d); }};
-    QueryEmp->AfterDelete = {this, [this](TDataSet &d) {
-                                 AplicaExclusaoCadastro(*DsEmp, d, [this] { AtualizaBotoes(); });
-                             }};
-    DsEmp->OnStateChange = {this, [this](QObject *s) { DsEmpStateChange(s); }};
+    LigaPapel({{DBEditParPaisCod, {EditPaisDes}, bbPais},
+               {DBEditEmpMatriz, {EditMatrizDes}, bbMatriz},
+               {DBEditParMunCod, {EditMunDes, EditMunUF}, bbMun},
+               {DBEditBenefCod, {EditBenefDes}, bbBenef},
+               {DBEditContMunCod, {EditContMunDes, EditContMunUF}, bbContMun},
+               {DBEditRegTribCod, {EditRegTribDes}, bbRegTrib}},
+              TabSheetEmpresa);
     DBRadioGroupStatus->OnClick = {this, &TFormEmp::DBRadioGroupStatusClick};
     LigaLinksParceiro(this, DBEditParEmail, DBEditParWWW);
 
@@ -149,94 +148,58 @@ TFormEmp::~TFormEmp() = default;
 
 void TFormEmp::CriaCampos()
 {
-    QueryPar = NovaQueryCadastro(this, QStringLiteral("QueryPar"),
-                                 QStringLiteral("select * from par where parcod = :0"));
-    auto par = [this](const char *nome, TFieldType tipo, int tamanho,
-                      const QString &rotulo) -> TField & {
-        return NovoCampo(QueryPar, nome, tipo, tamanho, rotulo, pgEmpresa);
-    };
-    par("parcod", ftInteger, 0, QStringLiteral("Código"))
-        .SetDisplayFormat(QStringLiteral("00000000"));
-    par("pardes", ftString, 80, QStringLiteral("Razão Social")).SetRequired(true);
-    par("parfan", ftString, 80, QStringLiteral("Nome Fantasia")).SetRequired(true);
-    par("parcnpjcpf", ftString, 18, QStringLiteral("C.N.P.J.")).SetRequired(true);
-    par("parierg", ftString, 20, QStringLiteral("Inscrição Estadual")).SetRequired(true);
-    par("pariest", ftString, 20, QStringLiteral("I.E. Subst. Tributário"));
-    par("parim", ftString, 254, QStringLiteral("Inscrição Municipal"));
-    par("par_inscr_produtor", ftString, 50, QStringLiteral("Inscr. Produtor"));
-    par("parrua", ftString, 60, QStringLiteral("Endereço"));
-    par("parbai", ftString, 60, QStringLiteral("Bairro"));
-    par("parcep", ftString, 10, QStringLiteral("C.E.P"))
-        .SetEditMask(QStringLiteral("99.999\\-999;1;_"));
-    par("parmuncod", ftInteger, 0, QStringLiteral("Município")).SetRequired(true);
-    par("parpaiscod", ftInteger, 0, QStringLiteral("País"));
-    par("pardddfone", ftString, 3, QStringLiteral("DDD Fone"));
-    par("parfone", ftString, 15, QStringLiteral("Fone"));
-    par("pardddfax", ftString, 3, QStringLiteral("DDD Fax"));
-    par("parfax", ftString, 15, QStringLiteral("Fax"));
-    par("pardddcel", ftString, 3, QStringLiteral("DDD Celular"));
-    par("parcel", ftString, 15, QStringLiteral("Celular"));
-    par("paremail", ftString, 50, QStringLiteral("e-mail"));
-    par("parwww", ftString, 50, QStringLiteral("www"));
-    par("parrg", ftString, 254, QStringLiteral("RG"));
-    par("parrgorg", ftString, 254, QStringLiteral("Orgao.Emi"));
-    par("parrguf", ftString, 254, QStringLiteral("UF de emi."));
-    par("parrgdemi", ftDate, 0, QStringLiteral("Dt. Emissão"));
-    par("pardcad", ftDate, 0, QStringLiteral("Data de Cadastro"));
-    par("pardua", ftDate, 0, QStringLiteral("Data da Ultima Alteração"));
-    par("parsit", ftString, 1, QStringLiteral("Situação"));
-    DsPar = ConcluiQueryCadastro(this, QueryPar, USPar, QStringLiteral("USPar"),
-                                 QStringLiteral("DsPar"));
+    NovaQueryParceiro(pgEmpresa);
+    CamposNomeParceiro(QStringLiteral("Razão Social"), QStringLiteral("Nome Fantasia"),
+                       QStringLiteral("C.N.P.J."));
+    NovosCampos(QueryPar, pgEmpresa,
+                {{"parierg", ftString, 20, "Inscrição Estadual", true},
+                 {"pariest", ftString, 20, "I.E. Subst. Tributário"},
+                 {"parim", ftString, 254, "Inscrição Municipal"},
+                 {"par_inscr_produtor", ftString, 50, "Inscr. Produtor"}});
+    CamposEnderecoParceiro(QStringLiteral("Município"));
+    CampoParceiro("parpaiscod", ftInteger, 0, QStringLiteral("País"));
+    CamposContatoParceiro();
+    CamposRGParceiro(false);
+    CamposSituacaoParceiro();
+    ConcluiQueryParceiro();
 
     QueryEmp = NovaQueryCadastro(this, QStringLiteral("QueryEmp"),
                                  QStringLiteral("select * from emp where empparcod = :0"));
-    auto emp = [this](const char *nome, TFieldType tipo, int tamanho, const QString &rotulo,
-                      int pagina) -> TField & {
-        return NovoCampo(QueryEmp, nome, tipo, tamanho, rotulo, pagina);
-    };
-    emp("empparcod", ftInteger, 0, QStringLiteral("Código"), pgEmpresa);
-    emp("empsta", ftString, 1, QStringLiteral("Status"), pgEmpresa);
-    emp("empmatrizempparcod", ftInteger, 0, QStringLiteral("Matriz"), pgEmpresa);
-    emp("empcontdes", ftString, 80, QStringLiteral("Escritório de Contabilidade"), pgEmpresa);
-    emp("empcontcrc", ftString, 20, QStringLiteral("CRC"), pgEmpresa);
-    emp("empconttel", ftString, 20, QStringLiteral("Telefone"), pgEmpresa);
-    emp("empregtribcod", ftInteger, 0, QStringLiteral("Regime de Tributação"), pgEmpresa);
-    emp("empdestacaripistdevolforn", ftString, 1, QStringLiteral("Destaca IPI e ST"), pgEmpresa);
-    emp("emp_cont_nome", ftString, 80, QStringLiteral("Nome"), pgContador);
-    emp("emp_cont_cnpj", ftString, 18, QStringLiteral("CNPJ"), pgContador);
-    emp("emp_cont_cpf", ftString, 14, QStringLiteral("CPF"), pgContador);
-    emp("emp_cont_crc", ftString, 20, QStringLiteral("CRC"), pgContador);
-    emp("emp_cont_ie", ftString, 20, QStringLiteral("Inscrição Estadual"), pgContador);
-    emp("emp_cont_cep", ftString, 10, QStringLiteral("CEP"), pgContador);
-    emp("emp_cont_rua", ftString, 80, QStringLiteral("Endereço"), pgContador);
-    emp("emp_cont_bairro", ftString, 60, QStringLiteral("Bairro"), pgContador);
-    emp("emp_cont_fone", ftString, 15, QStringLiteral("Fone"), pgContador);
-    emp("emp_cont_fax", ftString, 15, QStringLiteral("Fax"), pgContador);
-    emp("emp_cont_email", ftString, 254, QStringLiteral("e-mail"), pgContador);
-    emp("emp_cont_muncod", ftInteger, 0, QStringLiteral("Município"), pgContador);
-    emp("emp_cont_uf", ftString, 2, QStringLiteral("UF"), pgContador);
-    emp("emp_sped_ramo", ftString, 1, QStringLiteral("Indicador de Tipo de Atividade"), pgFiscal);
-    emp("emp_sped_perfil", ftString, 1, QStringLiteral("Perfil de Apres. Definido Pelo Fisco"),
-        pgFiscal);
-    emp("emp_tipobeneffiscal", ftString, 1, QStringLiteral("Benefício Fiscal"), pgFiscal);
-    emp("emp_ind_apur_contr_cred", ftString, 1, QStringLiteral("Registro C010"), pgFiscal);
-    emp("emp_cod_inc_trib", ftString, 1, QStringLiteral("Incidência Tributária"), pgFiscal);
-    emp("emp_cod_tipo_cont", ftString, 1, QStringLiteral("Tipo de Contribuição"), pgFiscal);
-    emp("emp_ind_apro_cred", ftString, 1, QStringLiteral("Apropriação de Crédito"), pgFiscal);
-    emp("empspedtipoativid", ftString, 1, QStringLiteral("Atividade Preponderante"), pgFiscal);
-    emp("emp_crt", ftString, 1, QStringLiteral("CRT"), pgFiscal);
-    emp("empbenefcod", ftInteger, 0, QStringLiteral("Benefício"), pgFiscal);
-    emp("emppercdespfixa", ftFloat, 0, QStringLiteral("% Despesa Fixa"), pgPrecificacao);
-    emp("emppercirpj", ftFloat, 0, QStringLiteral("% IRPJ"), pgPrecificacao);
-    emp("empperccsll", ftFloat, 0, QStringLiteral("% CSLL"), pgPrecificacao);
-    emp("empvlcustofixomensal", ftFloat, 0, QStringLiteral("Custo Fixo Mensal"), pgPrecificacao);
-    emp("empaprovcredpiscofins", ftString, 1, QStringLiteral("Aproveita Créd Pis/Cofins"),
-        pgPrecificacao);
-    emp("empvlnimb", ftFloat, 0, QStringLiteral("Valor Pago"), pgPrecificacao);
-    emp("empvlfattrimestral", ftFloat, 0, QStringLiteral("Faturamento Trimestral"), pgPrecificacao);
-    emp("empvlnimbmax", ftFloat, 0, QStringLiteral("Valor Máximo"), pgPrecificacao);
-    emp("empvlestproxtrimestre", ftFloat, 0, QStringLiteral("Estimativa Próx. Trimestre"),
-        pgPrecificacao);
+    NovosCampos(QueryEmp, pgEmpresa,
+                {{"empparcod", ftInteger, 0, "Código"},
+                 {"empsta", ftString, 1, "Status"},
+                 {"empmatrizempparcod", ftInteger, 0, "Matriz"},
+                 {"empcontdes", ftString, 80, "Escritório de Contabilidade"},
+                 {"empcontcrc", ftString, 20, "CRC"},
+                 {"empconttel", ftString, 20, "Telefone"},
+                 {"empregtribcod", ftInteger, 0, "Regime de Tributação"},
+                 {"empdestacaripistdevolforn", ftString, 1, "Destaca IPI e ST"}});
+    for (const CampoContador &c : CamposContador)
+        NovoCampo(QueryEmp, c.Campo, ftString, c.Tamanho, QString::fromUtf8(c.Rotulo), pgContador);
+    NovosCampos(
+        QueryEmp, pgContador,
+        {{"emp_cont_muncod", ftInteger, 0, "Município"}, {"emp_cont_uf", ftString, 2, "UF"}});
+    NovosCampos(QueryEmp, pgFiscal,
+                {{"emp_sped_ramo", ftString, 1, "Indicador de Tipo de Atividade"},
+                 {"emp_sped_perfil", ftString, 1, "Perfil de Apres. Definido Pelo Fisco"},
+                 {"emp_tipobeneffiscal", ftString, 1, "Benefício Fiscal"},
+                 {"emp_ind_apur_contr_cred", ftString, 1, "Registro C010"},
+                 {"emp_cod_inc_trib", ftString, 1, "Incidência Tributária"},
+                 {"emp_cod_tipo_cont", ftString, 1, "Tipo de Contribuição"},
+                 {"emp_ind_apro_cred", ftString, 1, "Apropriação de Crédito"},
+                 {"empspedtipoativid", ftString, 1, "Atividade Preponderante"},
+                 {"emp_crt", ftString, 1, "CRT"},
+                 {"empbenefcod", ftInteger, 0, "Benefício"}});
+    NovosCampos(QueryEmp, pgPrecificacao,
+                {{"emppercdespfixa", ftFloat, 0, "% Despesa Fixa"},
+                 {"emppercirpj", ftFloat, 0, "% IRPJ"},
+                 {"empperccsll", ftFloat, 0, "% CSLL"},
+                 {"empvlcustofixomensal", ftFloat, 0, "Custo Fixo Mensal"},
+                 {"empaprovcredpiscofins", ftString, 1, "Aproveita Créd Pis/Cofins"},
+                 {"empvlnimb", ftFloat, 0, "Valor Pago"},
+                 {"empvlfattrimestral", ftFloat, 0, "Faturamento Trimestral"},
+                 {"empvlnimbmax", ftFloat, 0, "Valor Máximo"},
+                 {"empvlestproxtrimestre", ftFloat, 0, "Estimativa Próx. Trimestre"}});
     DsEmp = ConcluiQueryCadastro(
         this, QueryEmp, UsEmp, QStringLiteral("UsEmp"), QStringLiteral("DsEmp"),
         QStringLiteral("delete from emp where empparcod = :OLD_empparcod"));
@@ -244,20 +207,13 @@ void TFormEmp::CriaCampos()
 
 void TFormEmp::MontaTela()
 {
-    auto *coluna = new QVBoxLayout(Cliente());
-    coluna->addWidget(PanelCodigo);
-
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    coluna->addWidget(PageControl1, 1);
-    TabSheetEmpresa = PageControl1->AddPage(QStringLiteral("Empresa"));
-    TabSheetEmpresa->SetName(QStringLiteral("TabSheetEmpresa"));
-    TabSheetContador = PageControl1->AddPage(QStringLiteral("Contador"));
-    TabSheetContador->SetName(QStringLiteral("TabSheetContador"));
-    TabSheetDadosFiscais = PageControl1->AddPage(QStringLiteral("Dados Fiscais"));
-    TabSheetDadosFiscais->SetName(QStringLiteral("TabSheetDadosFiscais"));
-    TabSheetPrecificacao = PageControl1->AddPage(QStringLiteral("Precificação"));
-    TabSheetPrecificacao->SetName(QStringLiteral("TabSheetPrecificacao"));
+    CriaPaginas(CriaColuna());
+    TabSheetEmpresa = NovaPagina(QStringLiteral("Empresa"), QStringLiteral("TabSheetEmpresa"));
+    TabSheetContador = NovaPagina(QStringLiteral("Contador"), QStringLiteral("TabSheetContador"));
+    TabSheetDadosFiscais =
+        NovaPagina(QStringLiteral("Dados Fiscais"), QStringLiteral("TabSheetDadosFiscais"));
+    TabSheetPrecificacao =
+        NovaPagina(QStringLiteral("Precificação"), QStringLiteral("TabSheetPrecificacao"));
 
     auto rotulo = [](QWidget *pai, const QString &texto) { return new TLabel(texto, pai); };
     auto radio = [this](QWidget *pai, const char *nome, const QString &titulo, const char *campo,
@@ -273,12 +229,9 @@ void TFormEmp::MontaTela()
         QWidget *p = TabSheetEmpresa;
         auto *g = new QGridLayout(p);
         int l = 0;
-        DBEditParDes = NovoDBEdit(p, "DBEditParDes", DsPar, "pardes", 80);
-        DBEditParDes->SetCharCase(ecUpperCase);
+        CriaNomeEApelido(p);
         g->addWidget(rotulo(p, QStringLiteral("Razão Social")), l, 0);
         g->addWidget(DBEditParDes, l++, 1, 1, 3);
-        DBEditParFan = NovoDBEdit(p, "DBEditParFan", DsPar, "parfan", 80);
-        DBEditParFan->SetCharCase(ecUpperCase);
         g->addWidget(rotulo(p, QStringLiteral("Nome Fantasia")), l, 0);
         g->addWidget(DBEditParFan, l++, 1, 1, 3);
         DBEditParCNPJCPF = NovoDBEdit(p, "DBEditParCNPJCPF", DsPar, "parcnpjcpf", 18, 160);
@@ -305,13 +258,8 @@ void TFormEmp::MontaTela()
         DBEditParCEP = NovoDBEdit(p, "DBEditParCEP", DsPar, "parcep", 10, 110);
         g->addWidget(rotulo(p, QStringLiteral("C.E.P")), l, 0);
         g->addWidget(DBEditParCEP, l++, 1);
-        DBEditParMunCod = NovoDBEdit(p, "DBEditParMunCod", DsPar, "parmuncod", 7, 80);
-        bbMun = NovoBotaoLista(p, "bbMun", QStringLiteral("Listagem de Municípios"));
-        EditMunDes = NovaDescricao(p, "EditMunDes");
-        EditMunUF = NovaDescricao(p, "EditMunUF");
-        EditMunUF->setMaximumWidth(40);
-        g->addWidget(rotulo(p, QStringLiteral("Município")), l, 0);
-        g->addLayout(LinhaControles({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
+        LinhaMunicipio(p, g, l, QStringLiteral("Município"), "DBEditParMunCod", DsPar, "parmuncod",
+                       QString(), 3, DBEditParMunCod, bbMun, EditMunDes, EditMunUF);
         DBEditParPaisCod = NovoDBEdit(p, "DBEditParPaisCod", DsPar, "parpaiscod", 5, 80);
         bbPais = NovoBotaoLista(p, "bbPais", QStringLiteral("Listagem de Países"));
         EditPaisDes = NovaDescricao(p, "EditPaisDes");
@@ -381,38 +329,13 @@ void TFormEmp::MontaTela()
         QWidget *p = TabSheetContador;
         auto *g = new QGridLayout(p);
         int l = 0;
-        struct Campo
-        {
-            const char *nome;
-            const char *campo;
-            const char *rotulo;
-            int maximo;
-        };
-        const Campo campos[] = {
-            {"DBEditContNome", "emp_cont_nome", "Nome", 80},
-            {"DBEditContCNPJ", "emp_cont_cnpj", "CNPJ", 18},
-            {"DBEditContCPF", "emp_cont_cpf", "CPF", 14},
-            {"DBEditContCRC", "emp_cont_crc", "CRC", 20},
-            {"DBEditContIE", "emp_cont_ie", "Inscrição Estadual", 20},
-            {"DBEditContCEP", "emp_cont_cep", "CEP", 10},
-            {"DBEditContRua", "emp_cont_rua", "Endereço", 80},
-            {"DBEditContBairro", "emp_cont_bairro", "Bairro", 60},
-            {"DBEditContFone", "emp_cont_fone", "Fone", 15},
-            {"DBEditContFax", "emp_cont_fax", "Fax", 15},
-            {"DBEditContEmail", "emp_cont_email", "e-mail", 254},
-        };
-        for (const Campo &c : campos) {
-            g->addWidget(rotulo(p, QString::fromUtf8(c.rotulo)), l, 0);
-            g->addWidget(NovoDBEdit(p, c.nome, DsEmp, c.campo, c.maximo), l++, 1);
+        for (const CampoContador &c : CamposContador) {
+            g->addWidget(rotulo(p, QString::fromUtf8(c.Rotulo)), l, 0);
+            g->addWidget(NovoDBEdit(p, c.Edit, DsEmp, c.Campo, c.Tamanho), l++, 1);
         }
-        DBEditContMunCod = NovoDBEdit(p, "DBEditContMunCod", DsEmp, "emp_cont_muncod", 7, 80);
-        bbContMun = NovoBotaoLista(p, "bbContMun", QStringLiteral("Listagem de Municípios"));
-        EditContMunDes = NovaDescricao(p, "EditContMunDes");
-        EditContMunUF = NovaDescricao(p, "EditContMunUF");
-        EditContMunUF->setMaximumWidth(40);
-        g->addWidget(rotulo(p, QStringLiteral("Município")), l, 0);
-        g->addLayout(LinhaControles({DBEditContMunCod, bbContMun, EditContMunDes, EditContMunUF}),
-                     l++, 1);
+        LinhaMunicipio(p, g, l, QStringLiteral("Município"), "DBEditContMunCod", DsEmp,
+                       "emp_cont_muncod", QStringLiteral("Cont"), 1, DBEditContMunCod, bbContMun,
+                       EditContMunDes, EditContMunUF);
         g->addWidget(rotulo(p, QStringLiteral("UF")), l, 0);
         g->addWidget(NovoDBEdit(p, "DBEditContUF", DsEmp, "emp_cont_uf", 2, 40), l++, 1);
         g->setRowStretch(l, 1);
@@ -600,73 +523,12 @@ void TFormEmp::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
     }
 }
 
-void TFormEmp::AtualizaBotoes()
+void TFormEmp::CompletaGravacao(TGravacaoParceiro &g)
 {
-    Cadastro()->AtualizaToolbar();
-    const bool editando = EditandoOuInserindo(QueryEmp);
-    for (TSpeedButton *b : {bbPais, bbMatriz, bbMun, bbBenef, bbContMun, bbRegTrib})
-        b->SetEnabled(editando);
-}
-
-void TFormEmp::tbNovoClick(QObject *)
-{
-    if (!QueryEmp->Active())
-        QueryEmp->Open();
-    QueryPar->Insert();
-    QueryEmp->Insert();
-    // A new party: the document focused without its mask, code 0, active.
-    TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
-    documento.SetEditMask(QString());
-    QueryPar->FieldByName(QStringLiteral("parcod")).SetAsInteger(0);
-    QueryPar->FieldByName(QStringLiteral("parsit")).SetAsString(QStringLiteral("A"));
-    PageControl1->SetActivePage(TabSheetEmpresa);
-    DBEditParCNPJCPF->SetFocus();
-}
-
-void TFormEmp::tbAlterarClick(QObject *)
-{
-    AlteraParceiroEPapel(QueryPar, QueryEmp);
-}
-
-void TFormEmp::tbGravarClick(QObject *)
-{
-    TGravacaoParceiro g;
-    g.Parceiro = QueryPar;
-    g.Papel = QueryEmp;
-    g.CampoCodigoPapel = QStringLiteral("empparcod");
-    g.SQLLookup = [this](QObject *s, int tipo, QString &texto) { MontaSQLLookup(s, tipo, texto); };
-    // A new company gets its series in the transaction that writes it.
     g.PapelNovo = [](qint64 codigo) { CriaSeriesEmpresa(codigo); };
-    g.AposGravar = [this] { AtualizaBotoes(); };
-    g.Paginas = PageControl1;
-    GravaParceiroComPapel(this, g);
 }
 
-void TFormEmp::tbExcluirClick(QObject *)
-{
-    ExcluiPapelParceiro(this, QueryPar);
-}
-
-void TFormEmp::QueryParBeforePost(TDataSet &dataSet)
-{
-    PreparaGravacaoParceiro(dataSet, DsPar, [this] {
-        if (EditandoOuInserindo(QueryEmp))
-            QueryEmp->Post();
-    });
-}
-
-void TFormEmp::QueryParAfterScroll(TDataSet &dataSet)
-{
-    AplicaMascaraCPFCNPJ(dataSet.FieldByName(QStringLiteral("parcnpjcpf")));
-    MostraCodigoPainel(this, &dataSet);
-}
-
-void TFormEmp::QueryParAfterCancel(TDataSet &)
-{
-    CancelaEdicao(QueryEmp);
-}
-
-void TFormEmp::QueryEmpNewRecord(TDataSet &dataSet)
+void TFormEmp::PapelNovoRegistro(TDataSet &dataSet)
 {
     dataSet.FieldByName(QStringLiteral("empparcod"))
         .SetValue(QueryPar->FieldByName(QStringLiteral("parcod")).Value());
@@ -676,7 +538,7 @@ void TFormEmp::QueryEmpNewRecord(TDataSet &dataSet)
         e->SetText(QString());
 }
 
-void TFormEmp::QueryEmpBeforePost(TDataSet &dataSet)
+void TFormEmp::PapelAntesDePostar(TDataSet &dataSet)
 {
     // A head office has no head office of its own.
     if (dataSet.FieldByName(QStringLiteral("empsta")).AsString() == QLatin1String("M"))
@@ -684,10 +546,9 @@ void TFormEmp::QueryEmpBeforePost(TDataSet &dataSet)
     MontaComandosGravacao(DsEmp, QStringLiteral("emp"), Variant(QStringLiteral("empparcod")));
 }
 
-void TFormEmp::QueryEmpAfterScroll(TDataSet &dataSet)
+void TFormEmp::PapelAposRolar(TDataSet &dataSet)
 {
-    const Variant codigo =
-        dataSet.IsEmpty() ? Variant(0) : dataSet.FieldByName(QStringLiteral("empparcod")).Value();
+    const Variant codigo = CodigoPapel(dataSet);
     ReabreParceiro(QueryPar, codigo);
     CarregaControlesSQL(
         QStringLiteral(
@@ -707,13 +568,7 @@ void TFormEmp::QueryEmpAfterScroll(TDataSet &dataSet)
                                    QLatin1String("F"));
 }
 
-void TFormEmp::QueryEmpAfterCancel(TDataSet &dataSet)
-{
-    AposCancelarPapel(this, dataSet, QueryPar);
-    AtualizaBotoes();
-}
-
-void TFormEmp::DsEmpStateChange(QObject *)
+void TFormEmp::PapelMudouEstado()
 {
     AtualizaBotoes();
     if (QueryEmp->State() == dsInsert || QueryEmp->State() == dsEdit)

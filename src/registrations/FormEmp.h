@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/forms/ControladorCadastro.h"
-#include "core/forms/FormBase.h"
+#include "registrations/FormPapelParceiro.h"
 
 #include <QPointer>
 
@@ -26,14 +25,14 @@ class TUpdateSQL;
 // - A head office keeps no head office of its own; a company is never its own head office.
 // - A company in use (employees, supplier categories and suppliers, orders, invoices, titles,
 //   stock, configuration) is not deleted; deleting removes only the company row.
-class TFormEmp : public TFormBase, public TTelaCadastro
+// The party beside it, the toolbar and the shared events stand on TFormPapelParceiro.
+class TFormEmp : public TFormPapelParceiro
 {
     Q_OBJECT
 public:
     explicit TFormEmp(QWidget *parent = nullptr);
     ~TFormEmp() override;
 
-    TPageControl *PageControl1;
     TTabSheet *TabSheetEmpresa;
     TTabSheet *TabSheetContador;
     TTabSheet *TabSheetDadosFiscais;
@@ -42,19 +41,12 @@ public:
     TTabSheet *TabSheetSPEDFiscal;
     TTabSheet *TabSheetSPEDPisCofins;
 
-    TDBEdit *DBEditParDes;
-    TDBEdit *DBEditParFan;
-    TDBEdit *DBEditParCNPJCPF;
     TDBEdit *DBEditParIERG;
     TDBEdit *DBEditParIEST;
     TDBEdit *DBEditParIM;
     TDBEdit *DBEditParRua;
     TDBEdit *DBEditParBai;
     TDBEdit *DBEditParCEP;
-    TDBEdit *DBEditParMunCod;
-    TSpeedButton *bbMun;
-    TEdit *EditMunDes;
-    TEdit *EditMunUF;
     TDBEdit *DBEditParPaisCod;
     TSpeedButton *bbPais;
     TEdit *EditPaisDes;
@@ -88,9 +80,6 @@ public:
     TDBEdit *DBEditPercIRPJ;
     TDBEdit *DBEditPercCSLL;
 
-    TQuery *QueryPar;
-    TUpdateSQL *USPar;
-    TDataSource *DsPar;
     TQuery *QueryEmp;
     TUpdateSQL *UsEmp;
     TDataSource *DsEmp;
@@ -99,27 +88,22 @@ public:
     // listing; both leave out the company being edited. Any other control: no statement.
     void SQLMatriz(QObject *sender, int tipo, QString &sql);
     // The statements of every lookup of the screen (SQLMatriz for the head office).
-    void MontaSQLLookup(QObject *sender, int tipo, QString &sql);
+    void MontaSQLLookup(QObject *sender, int tipo, QString &sql) override;
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-
-    void QueryParBeforePost(TDataSet &dataSet);
-    void QueryParAfterScroll(TDataSet &dataSet);
-    void QueryParAfterCancel(TDataSet &dataSet);
-    void QueryEmpNewRecord(TDataSet &dataSet);
-    void QueryEmpBeforePost(TDataSet &dataSet);
-    void QueryEmpAfterScroll(TDataSet &dataSet);
-    void QueryEmpAfterCancel(TDataSet &dataSet);
-    void DsEmpStateChange(QObject *sender);
     void DBRadioGroupStatusClick(QObject *sender);
+
+protected:
+    void PapelNovoRegistro(TDataSet &dataSet) override;
+    void PapelAntesDePostar(TDataSet &dataSet) override;
+    void PapelAposRolar(TDataSet &dataSet) override;
+    // The buttons follow; while the company is edited, its head office as its status says.
+    void PapelMudouEstado() override;
+    // A new company gets its series in the transaction that writes it.
+    void CompletaGravacao(TGravacaoParceiro &g) override;
 
 private:
     void MontaTela();
     void CriaCampos();
-    void AtualizaBotoes();
 };
 
 extern QPointer<TFormEmp> FormEmp;

@@ -89,7 +89,7 @@ const CaixaDebCred caixasFinais[] = {
 
 } // namespace
 
-TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
+TFormRCA::TFormRCA(QWidget *parent) : TFormPapelParceiro(parent)
 {
     setObjectName(QStringLiteral("FormRCA"));
     SetCaption(QStringLiteral("Manutenção de Vendedores / RCAs"));
@@ -97,50 +97,24 @@ TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
     resize(900, 640);
 
     CriaCampos();
+    DefinePapel(QueryRCA, DsRCA, QStringLiteral("rcaparcod"));
 
-    TConfiguracaoCadastro c;
-    c.Fonte = DsRCA;
-    c.Titulo = QStringLiteral("VENDEDOR/RCA [v26.08.06.01]");
-    c.ContextoAjuda = AjudaRCA;
-    c.LigaCodigo = false; // the party's after-scroll shows the code
-    c.CampoChave = QStringLiteral("rcaparcod");
+    TConfiguracaoCadastro c =
+        ConfiguracaoPapel(QStringLiteral("VENDEDOR/RCA [v26.08.06.01]"), AjudaRCA);
     c.DicaListagem = QStringLiteral("Listagem de Representantes Comerciais de Venda");
     new TControladorCadastro(this, c);
 
     MontaTela();
-    Cadastro()->DefinePaginas(PageControl1);
-
-    const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
-        MontaSQLLookup(s, tipo, texto);
-    };
-    TCriadorLookup::Create(DBEditParMunCod, {EditMunDes, EditMunUF}, bbMun, sql);
-    TCriadorLookup::Create(DBEditBanCod, {EditBanDes}, bbBan, sql);
-    TCriadorLookup::Create(DBEditCRCod, {EditCRDes}, bbCR, sql);
-    TCriadorLookup::Create(DBEditLPCod, {EditLPDes}, bbLP, sql);
-    TCriadorLookup::Create(DBEditSupCod, {EditSupDes}, bbSup, sql);
-    TCriadorLookup::Create(DBEditEmpCod, {EditEmpDes}, bbEmp, sql);
-
-    tbNovo->OnClick = {this, &TFormRCA::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormRCA::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormRCA::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormRCA::tbExcluirClick};
+    LigaPapel({{DBEditParMunCod, {EditMunDes, EditMunUF}, bbMun},
+               {DBEditBanCod, {EditBanDes}, bbBan},
+               {DBEditCRCod, {EditCRDes}, bbCR},
+               {DBEditLPCod, {EditLPDes}, bbLP},
+               {DBEditSupCod, {EditSupDes}, bbSup},
+               {DBEditEmpCod, {EditEmpDes}, bbEmp}},
+              TabSheetRCA,
+              [this] { DateTimePickerDebCred->SetEnabled(EditandoOuInserindo(QueryPar)); });
     tbBuscar->OnClick = {this, &TFormRCA::tbBuscarClick};
     tbListagem->OnClick = {this, &TFormRCA::tbListagemClick};
-
-    QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
-    QueryPar->AfterScroll = {this, [this](TDataSet &d) { QueryParAfterScroll(d); }};
-    QueryPar->AfterCancel = {this, [this](TDataSet &d) { QueryParAfterCancel(d); }};
-    LigaDocumentoParceiro(this, QueryPar, DsPar, QueryRCA, DBEditParCNPJCPF, false, [this] {
-        DateTimePickerDebCred->SetEnabled(EditandoOuInserindo(QueryPar));
-    });
-    QueryRCA->OnNewRecord = {this, [this](TDataSet &d) { QueryRCANewRecord(d); }};
-    QueryRCA->BeforePost = {this, [this](TDataSet &d) { QueryRCABeforePost(d); }};
-    QueryRCA->AfterScroll = {this, [this](TDataSet &d) { QueryRCAAfterScroll(d); }};
-    QueryRCA->AfterCancel = {this, [this](TDataSet &d) { QueryRCAAfterCancel(d); }};
-    QueryRCA->AfterDelete = {this, [this](TDataSet &d) {
-                                 AplicaExclusaoCadastro(*DsRCA, d, [this] { AtualizaBotoes(); });
-                             }};
-    DsRCA->OnStateChange = {this, [this](QObject *) { AtualizaBotoes(); }};
     // While edited, a change of the limit, the date or the bonus refreshes the panel.
     for (const char *campo : {"rcadclimite", "rca_debcred_perc_bonus"})
         QueryRCA->FieldByName(QString::fromLatin1(campo)).OnChange = {
@@ -168,93 +142,63 @@ TFormRCA::~TFormRCA() = default;
 
 void TFormRCA::CriaCampos()
 {
-    QueryPar = NovaQueryCadastro(this, QStringLiteral("QueryPar"),
-                                 QStringLiteral("select * from par where parcod = :0"));
-    auto par = [this](const char *nome, TFieldType tipo, int tamanho,
-                      const QString &rotulo) -> TField & {
-        return NovoCampo(QueryPar, nome, tipo, tamanho, rotulo, pgRCA);
-    };
-    par("parcod", ftInteger, 0, QStringLiteral("Código"))
-        .SetDisplayFormat(QStringLiteral("00000000"));
-    par("pardes", ftString, 80, QStringLiteral("Descrição")).SetRequired(true);
-    par("parfan", ftString, 80, QStringLiteral("Apelido")).SetRequired(true);
-    par("parcnpjcpf", ftString, 18, QStringLiteral("C.P.F./C.N.P.J.")).SetRequired(true);
-    par("parrg", ftString, 254, QStringLiteral("RG")).SetRequired(true);
-    par("parrgorg", ftString, 254, QStringLiteral("Orgao.Emi"));
-    par("parrguf", ftString, 254, QStringLiteral("UF de emi."));
-    par("parrgdemi", ftDate, 0, QStringLiteral("Dt. Emissão"));
-    par("parrua", ftString, 60, QStringLiteral("Endereço"));
-    par("parbai", ftString, 60, QStringLiteral("Bairro"));
-    par("parcep", ftString, 10, QStringLiteral("C.E.P"))
-        .SetEditMask(QStringLiteral("99.999\\-999;1;_"));
-    par("parmuncod", ftInteger, 0, QStringLiteral("Cidade")).SetRequired(true);
-    par("pardddfone", ftString, 3, QStringLiteral("DDD Fone"));
-    par("parfone", ftString, 15, QStringLiteral("Fone"));
-    par("pardddfax", ftString, 3, QStringLiteral("DDD Fax"));
-    par("parfax", ftString, 15, QStringLiteral("Fax"));
-    par("pardddcel", ftString, 3, QStringLiteral("DDD Celular"));
-    par("parcel", ftString, 15, QStringLiteral("Celular"));
-    par("paremail", ftString, 50, QStringLiteral("e-mail"));
-    par("parwww", ftString, 50, QStringLiteral("www"));
-    par("pardcad", ftDate, 0, QStringLiteral("Data de Cadastro"));
-    par("pardua", ftDate, 0, QStringLiteral("Data da Ultima Alteração"));
-    par("parsit", ftString, 1, QStringLiteral("Situação"));
-    par("parusaexportsorvani", ftString, 1, QStringLiteral("Usa Export. Sorvani"));
-    par("parierg", ftString, 20, QStringLiteral("I.E./R.G."));
-    par("par_inscr_produtor", ftString, 50, QStringLiteral("Inscr. Produtor"));
-    par("pardianasc", ftInteger, 0, QString());
-    par("parmesnasc", ftInteger, 0, QString());
-    par("paranonasc", ftInteger, 0, QString());
-    par("parim", ftString, 254, QString());
-    DsPar = ConcluiQueryCadastro(this, QueryPar, USPar, QStringLiteral("USPar"),
-                                 QStringLiteral("DsPar"));
+    NovaQueryParceiro(pgRCA);
+    CamposNomeParceiro(QStringLiteral("Descrição"), QStringLiteral("Apelido"),
+                       QStringLiteral("C.P.F./C.N.P.J."));
+    CamposRGParceiro(true);
+    CamposEnderecoParceiro(QStringLiteral("Cidade"));
+    CamposContatoParceiro();
+    CamposSituacaoParceiro();
+    NovosCampos(QueryPar, pgRCA,
+                {{"parusaexportsorvani", ftString, 1, "Usa Export. Sorvani"},
+                 {"parierg", ftString, 20, "I.E./R.G."},
+                 {"par_inscr_produtor", ftString, 50, "Inscr. Produtor"},
+                 {"pardianasc", ftInteger, 0, ""},
+                 {"parmesnasc", ftInteger, 0, ""},
+                 {"paranonasc", ftInteger, 0, ""},
+                 {"parim", ftString, 254, ""}});
+    ConcluiQueryParceiro();
 
     QueryRCA = NovaQueryCadastro(this, QStringLiteral("QueryRCA"),
                                  QStringLiteral("select rca.* from rca join par on parcod = "
                                                 "rcaparcod where rcaparcod = :0"));
-    auto rca = [this](const char *nome, TFieldType tipo, int tamanho, const QString &rotulo,
-                      int pagina, bool obrigatorio = false) -> TField & {
-        TField &f = NovoCampo(QueryRCA, nome, tipo, tamanho, rotulo, pagina);
-        f.SetRequired(obrigatorio);
-        return f;
-    };
-    rca("rcaparcod", ftInteger, 0, QStringLiteral("Código"), pgRCA);
-    rca("rcapis", ftString, 20, QStringLiteral("PIS"), pgRCA);
-    rca("rcafili", ftString, 80, QStringLiteral("Filiação"), pgRCA);
-    rca("rcadnasc", ftDate, 0, QStringLiteral("Dt.Nasc"), pgRCA);
-    rca("rcabancod", ftInteger, 0, QStringLiteral("Banco"), pgRCA);
-    rca("rcaag", ftString, 10, QStringLiteral("Agência"), pgRCA);
-    rca("rca_agdv", ftString, 1, QStringLiteral("DV"), pgRCA);
-    rca("rcacc", ftString, 10, QStringLiteral("Conta Corrente"), pgRCA);
-    rca("rca_ccdv", ftString, 1, QStringLiteral("DV"), pgRCA);
-    rca("rcapix", ftString, 60, QStringLiteral("PIX"), pgRCA);
-    rca("rcacodcont", ftString, 20, QStringLiteral("Cód.Contábil"), pgRCA);
-    rca("rcacodhistcont", ftString, 20, QStringLiteral("Cód.Histórico Contábil"), pgRCA);
-    rca("rcaseqcont", ftString, 20, QStringLiteral("Seq.Contábil"), pgRCA);
-    rca("rcaobs1", ftString, 254, QStringLiteral("Observação"), pgRCA);
-    rca("rcaobs2", ftString, 254, QStringLiteral("Observação"), pgRCA);
-    rca("rcaobs3", ftString, 254, QStringLiteral("Observação"), pgRCA);
-    rca("rcadclimite", ftFloat, 0, QStringLiteral("Limite Especial"), pgDadosGerenciais);
-    rca("rca_d_debcred", ftDateTime, 0, QStringLiteral("Dt.Definição"), pgDadosGerenciais);
-    rca("rcausadebcred", ftString, 1, QStringLiteral("Usa Débito/Crédito"), pgDadosGerenciais);
-    rca("rca_usa_bonif_troca_dc", ftString, 1, QStringLiteral("Usa Bonificação / Troca"),
-        pgDadosGerenciais);
-    rca("rca_debcred_perc_bonus", ftFloat, 0, QStringLiteral("Bonus para PV/NF positivados (%)"),
-        pgDadosGerenciais);
-    rca("rcasupparcod", ftInteger, 0, QStringLiteral("Supervisor"), pgDadosGerenciais, true);
-    rca("rcamargempedido", ftFloat, 0, QStringLiteral("Margem do Pedido (%)"), pgDadosGerenciais);
-    rca("rcacrcod", ftInteger, 0, QStringLiteral("Categoria de comissão"), pgDadosGerenciais, true);
-    rca("rcalpcod", ftInteger, 0, QStringLiteral("Livro"), pgDadosGerenciais);
-    rca("rca_fv_empparcod", ftInteger, 0, QStringLiteral("Empresa"), pgDadosGerenciais, true);
-    rca("rcaav", ftString, 1, QStringLiteral("Usa Força de Vendas"), pgDadosGerenciais);
-    rca("rca_usa_roterizacao", ftString, 1, QStringLiteral("Usa Roterização"), pgDadosGerenciais);
-    rca("rcaplat", ftInteger, 0, QStringLiteral("Plataforma Utilizada"), pgDadosGerenciais);
-    rca("rca_tipo_comissao", ftString, 1, QStringLiteral("Tipo de Comissão"), pgDadosGerenciais,
-        true);
-    rca("rcalim", ftFloat, 0, QStringLiteral("Limite"), pgRCA);
-    rca("rca_cva_id", ftInteger, 0, QString(), pgRCA);
-    rca("rca_cv_id", ftInteger, 0, QString(), pgRCA);
-    rca("rca_debcred", ftFloat, 0, QString(), pgRCA);
+    NovosCampos(QueryRCA, pgRCA,
+                {{"rcaparcod", ftInteger, 0, "Código"},
+                 {"rcapis", ftString, 20, "PIS"},
+                 {"rcafili", ftString, 80, "Filiação"},
+                 {"rcadnasc", ftDate, 0, "Dt.Nasc"},
+                 {"rcabancod", ftInteger, 0, "Banco"},
+                 {"rcaag", ftString, 10, "Agência"},
+                 {"rca_agdv", ftString, 1, "DV"},
+                 {"rcacc", ftString, 10, "Conta Corrente"},
+                 {"rca_ccdv", ftString, 1, "DV"},
+                 {"rcapix", ftString, 60, "PIX"},
+                 {"rcacodcont", ftString, 20, "Cód.Contábil"},
+                 {"rcacodhistcont", ftString, 20, "Cód.Histórico Contábil"},
+                 {"rcaseqcont", ftString, 20, "Seq.Contábil"},
+                 {"rcaobs1", ftString, 254, "Observação"},
+                 {"rcaobs2", ftString, 254, "Observação"},
+                 {"rcaobs3", ftString, 254, "Observação"}});
+    NovosCampos(QueryRCA, pgDadosGerenciais,
+                {{"rcadclimite", ftFloat, 0, "Limite Especial"},
+                 {"rca_d_debcred", ftDateTime, 0, "Dt.Definição"},
+                 {"rcausadebcred", ftString, 1, "Usa Débito/Crédito"},
+                 {"rca_usa_bonif_troca_dc", ftString, 1, "Usa Bonificação / Troca"},
+                 {"rca_debcred_perc_bonus", ftFloat, 0, "Bonus para PV/NF positivados (%)"},
+                 {"rcasupparcod", ftInteger, 0, "Supervisor", true},
+                 {"rcamargempedido", ftFloat, 0, "Margem do Pedido (%)"},
+                 {"rcacrcod", ftInteger, 0, "Categoria de comissão", true},
+                 {"rcalpcod", ftInteger, 0, "Livro"},
+                 {"rca_fv_empparcod", ftInteger, 0, "Empresa", true},
+                 {"rcaav", ftString, 1, "Usa Força de Vendas"},
+                 {"rca_usa_roterizacao", ftString, 1, "Usa Roterização"},
+                 {"rcaplat", ftInteger, 0, "Plataforma Utilizada"},
+                 {"rca_tipo_comissao", ftString, 1, "Tipo de Comissão", true}});
+    NovosCampos(QueryRCA, pgRCA,
+                {{"rcalim", ftFloat, 0, "Limite"},
+                 {"rca_cva_id", ftInteger, 0, ""},
+                 {"rca_cv_id", ftInteger, 0, ""},
+                 {"rca_debcred", ftFloat, 0, ""}});
     DsRCA = ConcluiQueryCadastro(
         this, QueryRCA, UsRCA, QStringLiteral("UsRCA"), QStringLiteral("DsRCA"),
         QStringLiteral("delete from rca where rcaparcod = :OLD_rcaparcod"));
@@ -262,8 +206,7 @@ void TFormRCA::CriaCampos()
 
 void TFormRCA::MontaTela()
 {
-    auto *coluna = new QVBoxLayout(Cliente());
-    coluna->addWidget(PanelCodigo);
+    QVBoxLayout *coluna = CriaColuna();
 
     auto rotulo = [](QWidget *pai, const QString &texto) { return new TLabel(texto, pai); };
     auto marca = [this](QWidget *pai, const char *nome, const QString &titulo, const char *campo) {
@@ -272,23 +215,17 @@ void TFormRCA::MontaTela()
 
     // Name, nickname and code above the pages.
     auto *topo = new QGridLayout;
-    DBEditParDes = NovoDBEdit(Cliente(), "DBEditParDes", DsPar, "pardes", 80);
-    DBEditParDes->SetCharCase(ecUpperCase);
-    DBEditParFan = NovoDBEdit(Cliente(), "DBEditParFan", DsPar, "parfan", 80);
-    DBEditParFan->SetCharCase(ecUpperCase);
+    CriaNomeEApelido(Cliente());
     topo->addWidget(rotulo(Cliente(), QStringLiteral("Descrição")), 0, 0);
     topo->addWidget(DBEditParDes, 0, 1);
     topo->addWidget(rotulo(Cliente(), QStringLiteral("Apelido")), 0, 2);
     topo->addWidget(DBEditParFan, 0, 3);
     coluna->addLayout(topo);
 
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    coluna->addWidget(PageControl1, 1);
-    TabSheetRCA = PageControl1->AddPage(QStringLiteral("RCA"));
-    TabSheetRCA->SetName(QStringLiteral("TabSheetRCA"));
-    TabSheetDadosGerenciais = PageControl1->AddPage(QStringLiteral("Dados Gerenciais"));
-    TabSheetDadosGerenciais->SetName(QStringLiteral("TabSheetDadosGerenciais"));
+    CriaPaginas(coluna);
+    TabSheetRCA = NovaPagina(QStringLiteral("RCA"), QStringLiteral("TabSheetRCA"));
+    TabSheetDadosGerenciais =
+        NovaPagina(QStringLiteral("Dados Gerenciais"), QStringLiteral("TabSheetDadosGerenciais"));
 
     // Page "RCA".
     {
@@ -318,13 +255,8 @@ void TFormRCA::MontaTela()
         g->addWidget(NovoDBEdit(p, "DBEditParBai", DsPar, "parbai", 60), l++, 3);
         g->addWidget(rotulo(p, QStringLiteral("C.E.P")), l, 0);
         g->addWidget(NovoDBEdit(p, "DBEditParCEP", DsPar, "parcep", 10, 110), l++, 1);
-        DBEditParMunCod = NovoDBEdit(p, "DBEditParMunCod", DsPar, "parmuncod", 7, 80);
-        bbMun = NovoBotaoLista(p, "bbMun", QStringLiteral("Listagem de Municípios"));
-        EditMunDes = NovaDescricao(p, "EditMunDes");
-        EditMunUF = NovaDescricao(p, "EditMunUF");
-        EditMunUF->setMaximumWidth(40);
-        g->addWidget(rotulo(p, QStringLiteral("Cidade")), l, 0);
-        g->addLayout(LinhaControles({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
+        LinhaMunicipio(p, g, l, QStringLiteral("Cidade"), "DBEditParMunCod", DsPar, "parmuncod",
+                       QString(), 3, DBEditParMunCod, bbMun, EditMunDes, EditMunUF);
         auto ddd = [&](const char *nome, const char *campo) {
             TDBEdit *e = NovoDBEdit(p, nome, DsPar, campo, 3, 40);
             e->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
@@ -593,41 +525,8 @@ void TFormRCA::AtualizaDebitoCredito()
                                                                                        : clBlack);
 }
 
-void TFormRCA::AtualizaBotoes()
+void TFormRCA::CompletaGravacao(TGravacaoParceiro &g)
 {
-    Cadastro()->AtualizaToolbar();
-    const bool editando = EditandoOuInserindo(QueryRCA);
-    for (TSpeedButton *b : {bbMun, bbBan, bbCR, bbLP, bbSup, bbEmp})
-        b->SetEnabled(editando);
-}
-
-void TFormRCA::tbNovoClick(QObject *)
-{
-    if (!QueryRCA->Active())
-        QueryRCA->Open();
-    QueryPar->Insert();
-    TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
-    documento.SetEditMask(QString());
-    QueryPar->FieldByName(QStringLiteral("parcod")).SetAsInteger(0);
-    QueryPar->FieldByName(QStringLiteral("parsit")).SetAsString(QStringLiteral("A"));
-    QueryRCA->Insert();
-    PageControl1->SetActivePage(TabSheetRCA);
-    DBEditParCNPJCPF->SetFocus();
-}
-
-void TFormRCA::tbAlterarClick(QObject *)
-{
-    AlteraParceiroEPapel(QueryPar, QueryRCA);
-}
-
-void TFormRCA::tbGravarClick(QObject *)
-{
-    TGravacaoParceiro g;
-    g.Parceiro = QueryPar;
-    g.Papel = QueryRCA;
-    g.CampoCodigoPapel = QStringLiteral("rcaparcod");
-    g.SQLLookup = [this](QObject *s, int tipo, QString &texto) { MontaSQLLookup(s, tipo, texto); };
-    // The date of the debit/credit definition is the picker's.
     g.AntesDeGravar = [this] {
         if (!EditandoOuInserindo(QueryRCA))
             QueryRCA->Edit();
@@ -635,10 +534,6 @@ void TFormRCA::tbGravarClick(QObject *)
             .SetAsDateTime(QDateTime(DateTimePickerDebCred->Date(), QTime(0, 0)));
         return true;
     };
-    g.AposGravar = [this] { AtualizaBotoes(); };
-    // A representative row refused before the party was posted: the party goes on editing.
-    g.Paginas = PageControl1;
-    GravaParceiroComPapel(this, g);
 }
 
 void TFormRCA::tbExcluirClick(QObject *)
@@ -683,26 +578,7 @@ void TFormRCA::tbListagemClick(QObject *)
     AbrirTelaPorMenuForm(QStringLiteral("formrelrca"));
 }
 
-void TFormRCA::QueryParBeforePost(TDataSet &dataSet)
-{
-    PreparaGravacaoParceiro(dataSet, DsPar, [this] {
-        if (EditandoOuInserindo(QueryRCA))
-            QueryRCA->Post();
-    });
-}
-
-void TFormRCA::QueryParAfterScroll(TDataSet &dataSet)
-{
-    AplicaMascaraCPFCNPJ(dataSet.FieldByName(QStringLiteral("parcnpjcpf")));
-    MostraCodigoPainel(this, &dataSet);
-}
-
-void TFormRCA::QueryParAfterCancel(TDataSet &)
-{
-    CancelaEdicao(QueryRCA);
-}
-
-void TFormRCA::QueryRCANewRecord(TDataSet &dataSet)
+void TFormRCA::PapelNovoRegistro(TDataSet &dataSet)
 {
     dataSet.FieldByName(QStringLiteral("rcaparcod"))
         .SetValue(QueryPar->FieldByName(QStringLiteral("parcod")).Value());
@@ -717,7 +593,7 @@ void TFormRCA::QueryRCANewRecord(TDataSet &dataSet)
         e->SetText(QString());
 }
 
-void TFormRCA::QueryRCABeforePost(TDataSet &dataSet)
+void TFormRCA::PapelAntesDePostar(TDataSet &dataSet)
 {
     MontaComandosGravacao(DsRCA, QStringLiteral("rca"), Variant(QStringLiteral("rcaparcod")));
     TField &margem = dataSet.FieldByName(QStringLiteral("rcamargempedido"));
@@ -727,10 +603,9 @@ void TFormRCA::QueryRCABeforePost(TDataSet &dataSet)
                               true, &margem);
 }
 
-void TFormRCA::QueryRCAAfterScroll(TDataSet &dataSet)
+void TFormRCA::PapelAposRolar(TDataSet &dataSet)
 {
-    const Variant codigo =
-        dataSet.IsEmpty() ? Variant(0) : dataSet.FieldByName(QStringLiteral("rcaparcod")).Value();
+    const Variant codigo = CodigoPapel(dataSet);
     CarregaControlesSQL(
         QStringLiteral(
             "select (select crdes from cr where crcod = rcacrcod), (select bandes from ban where "
@@ -747,9 +622,7 @@ void TFormRCA::QueryRCAAfterScroll(TDataSet &dataSet)
     ReabreParceiro(QueryPar, codigo);
 }
 
-void TFormRCA::QueryRCAAfterCancel(TDataSet &dataSet)
+void TFormRCA::PapelCancelado(TDataSet &dataSet)
 {
-    AposCancelarPapel(this, dataSet, QueryPar);
-    QueryRCAAfterScroll(dataSet);
-    AtualizaBotoes();
+    PapelAposRolar(dataSet);
 }

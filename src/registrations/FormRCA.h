@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/forms/ControladorCadastro.h"
-#include "core/forms/FormBase.h"
+#include "registrations/FormPapelParceiro.h"
 
 #include <QMap>
 #include <QPointer>
@@ -29,25 +28,18 @@ class TFormRCARelatorios;
 //   deleting removes only the representative row.
 // - Six report pages about his clients, titles, returns, exchanges, portfolio collection and
 //   bonuses (TFormRCARelatorios) read the datasets of TDMRCA.
-class TFormRCA : public TFormBase, public TTelaCadastro
+// The party beside it, the toolbar and the shared events stand on TFormPapelParceiro.
+class TFormRCA : public TFormPapelParceiro
 {
     Q_OBJECT
 public:
     explicit TFormRCA(QWidget *parent = nullptr);
     ~TFormRCA() override;
 
-    TPageControl *PageControl1;
     TTabSheet *TabSheetRCA;
     TTabSheet *TabSheetDadosGerenciais;
 
-    TDBEdit *DBEditParDes;
-    TDBEdit *DBEditParFan;
-    TDBEdit *DBEditParCNPJCPF;
     TDBEdit *DBEditParRG;
-    TDBEdit *DBEditParMunCod;
-    TSpeedButton *bbMun;
-    TEdit *EditMunDes;
-    TEdit *EditMunUF;
     TDBEdit *DBEditBanCod;
     TSpeedButton *bbBan;
     TEdit *EditBanDes;
@@ -78,9 +70,6 @@ public:
     QMultiMap<QString, TEdit *> CaixasDebCred;
     TEdit *EditSaldo;
 
-    TQuery *QueryPar;
-    TUpdateSQL *USPar;
-    TDataSource *DsPar;
     TQuery *QueryRCA;
     TUpdateSQL *UsRCA;
     TDataSource *DsRCA;
@@ -89,36 +78,35 @@ public:
 
     // The lookups' statements: supervisor and company by this callback, the others from their
     // tables; the report pages' filter edits too.
-    void MontaSQLLookup(QObject *sender, int tipo, QString &sql);
+    void MontaSQLLookup(QObject *sender, int tipo, QString &sql) override;
 
     // The 24 debit/credit boxes from the server function, or zeros when the representative
     // does not use it (then the function is not called).
     void AtualizaDebitoCredito();
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
+    // A representative some client has (as main or alternative) is not deleted: each link
+    // found is told.
+    void tbExcluirClick(QObject *sender) override;
     void tbBuscarClick(QObject *sender);
     void tbListagemClick(QObject *sender);
-
-    void QueryParBeforePost(TDataSet &dataSet);
-    void QueryParAfterScroll(TDataSet &dataSet);
-    void QueryParAfterCancel(TDataSet &dataSet);
-    void QueryRCANewRecord(TDataSet &dataSet);
-    void QueryRCABeforePost(TDataSet &dataSet);
-    void QueryRCAAfterScroll(TDataSet &dataSet);
-    void QueryRCAAfterCancel(TDataSet &dataSet);
 
     // The representative shown (0 when none), his name and mobile number.
     int CodigoRCA() const;
     QString NomeRCA() const;
     QString FoneRCA() const;
 
+protected:
+    void PapelNovoRegistro(TDataSet &dataSet) override;
+    void PapelAntesDePostar(TDataSet &dataSet) override;
+    void PapelAposRolar(TDataSet &dataSet) override;
+    // The row shown again after a cancel.
+    void PapelCancelado(TDataSet &dataSet) override;
+    // The date of the debit/credit definition is the picker's.
+    void CompletaGravacao(TGravacaoParceiro &g) override;
+
 private:
     void CriaCampos();
     void MontaTela();
-    void AtualizaBotoes();
 };
 
 extern QPointer<TFormRCA> FormRCA;

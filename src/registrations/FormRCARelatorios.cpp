@@ -31,6 +31,7 @@
 #include "platform/ui/Strings.h"
 #include "registrations/DMRCA.h"
 #include "registrations/FormRCA.h"
+#include "registrations/MontagemTela.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -199,17 +200,7 @@ void TFormRCARelatorios::MontaPaginas()
     };
     auto grade = [](QWidget *pai, const QString &nome, TDataSource *fonte,
                     const QList<QPair<QString, QString>> &colunas) {
-        auto *g = new TDBGrid(pai);
-        g->SetName(nome);
-        g->SetReadOnly(true);
-        g->SetDataSource(fonte);
-        for (const auto &c : colunas) {
-            TColumn *coluna = g->Columns().Add();
-            coluna->SetFieldName(c.first);
-            if (!c.second.isEmpty())
-                coluna->Title().SetCaption(c.second);
-        }
-        return g;
+        return GradeSomenteLeitura(pai, nome, fonte, colunas, true);
     };
     auto linha = [](QList<QWidget *> controles) {
         auto *h = new QHBoxLayout;
@@ -217,6 +208,18 @@ void TFormRCARelatorios::MontaPaginas()
             h->addWidget(c);
         h->addStretch(1);
         return h;
+    };
+    // A tab's sort ("Ordenar por" RadioGroupOrdem…, "Crescente" CheckBoxCrescente…) and
+    // "&Selecionar" (bbSelecionar…), named by the tab's suffix, as one row of `v`.
+    auto selecao = [&](QWidget *p, QVBoxLayout *v, const QString &sufixo, const QStringList &ordens,
+                       TRadioGroup *&ordem, TCheckBox *&crescente, TButton *&selecionar) {
+        ordem = grupo(p, QStringLiteral("RadioGroupOrdem") + sufixo, QStringLiteral("Ordenar por"),
+                      ordens, 0);
+        crescente = marca(p, QStringLiteral("CheckBoxCrescente") + sufixo,
+                          QStringLiteral("Crescente"), true);
+        selecionar =
+            botao(p, QStringLiteral("bbSelecionar") + sufixo, QStringLiteral("&Selecionar"));
+        v->addLayout(linha({ordem, crescente, selecionar}));
     };
     TDMRCA *dm = ObtemDMRCA();
     const QStringList ordemPadrao{QStringLiteral("D.Venc"), QStringLiteral("Parceiro"),
@@ -304,11 +307,8 @@ void TFormRCARelatorios::MontaPaginas()
             marca(p, "CheckBoxQualquerDataTit", QStringLiteral("Qualquer Data"), false);
         v->addLayout(linha({rotulo(p, QStringLiteral("Status")), ComboBoxStatusTit, ComboBoxDataTit,
                             DateIniTit, DateFimTit, CheckBoxQualquerDataTit}));
-        RadioGroupOrdemTit =
-            grupo(p, "RadioGroupOrdemTit", QStringLiteral("Ordenar por"), ordemPadrao, 0);
-        CheckBoxCrescenteTit = marca(p, "CheckBoxCrescenteTit", QStringLiteral("Crescente"), true);
-        bbSelecionarTit = botao(p, "bbSelecionarTit", QStringLiteral("&Selecionar"));
-        v->addLayout(linha({RadioGroupOrdemTit, CheckBoxCrescenteTit, bbSelecionarTit}));
+        selecao(p, v, QStringLiteral("Tit"), ordemPadrao, RadioGroupOrdemTit, CheckBoxCrescenteTit,
+                bbSelecionarTit);
         PageControlTit = new TPageControl(p);
         PageControlTit->SetName(QStringLiteral("PageControlTit"));
         TTabSheet *detalhado = PageControlTit->AddPage(QStringLiteral("por Cliente (Detalhado)"));
@@ -368,12 +368,9 @@ void TFormRCARelatorios::MontaPaginas()
             marca(p, "CheckBoxQualquerDataDev", QStringLiteral("Qualquer Data"), false);
         v->addLayout(linha({combo(p, "ComboBoxDataDev", {QStringLiteral("Dt.Emissão")}, 0),
                             DateIniDev, DateFimDev, CheckBoxQualquerDataDev}));
-        RadioGroupOrdemDev = grupo(
-            p, "RadioGroupOrdemDev", QStringLiteral("Ordenar por"),
-            {QStringLiteral("Dt.Emissão"), QStringLiteral("Parceiro"), QStringLiteral("Valor")}, 0);
-        CheckBoxCrescenteDev = marca(p, "CheckBoxCrescenteDev", QStringLiteral("Crescente"), true);
-        bbSelecionarDev = botao(p, "bbSelecionarDev", QStringLiteral("&Selecionar"));
-        v->addLayout(linha({RadioGroupOrdemDev, CheckBoxCrescenteDev, bbSelecionarDev}));
+        selecao(p, v, QStringLiteral("Dev"),
+                {QStringLiteral("Dt.Emissão"), QStringLiteral("Parceiro"), QStringLiteral("Valor")},
+                RadioGroupOrdemDev, CheckBoxCrescenteDev, bbSelecionarDev);
         rotulo(p, QStringLiteral("N.Fiscais Devolvidas (Devoluções)"));
         DBGridNFDev = grade(p, "DBGridNFDev", dm->dsNFDev,
                             {{QStringLiteral("nfrcaparcod"), QStringLiteral("Cód.RCA")},
@@ -422,14 +419,9 @@ void TFormRCARelatorios::MontaPaginas()
         };
         v->addLayout(linha({f.ComboBoxData, f.DateIni, f.DateFim, f.CheckBoxQualquerData,
                             rotulo(p, QStringLiteral("% Desconto")), f.EditPercDesc}));
-        f.RadioGroupOrdem = grupo(
-            p, QStringLiteral("RadioGroupOrdem") + s, QStringLiteral("Ordenar por"),
-            {QStringLiteral("Dt.Emissão"), QStringLiteral("Parceiro"), QStringLiteral("Valor")}, 0);
-        f.CheckBoxCrescente =
-            marca(p, QStringLiteral("CheckBoxCrescente") + s, QStringLiteral("Crescente"), true);
-        f.bbSelecionar =
-            botao(p, QStringLiteral("bbSelecionar") + s, QStringLiteral("&Selecionar"));
-        v->addLayout(linha({f.RadioGroupOrdem, f.CheckBoxCrescente, f.bbSelecionar}));
+        selecao(p, v, s,
+                {QStringLiteral("Dt.Emissão"), QStringLiteral("Parceiro"), QStringLiteral("Valor")},
+                f.RadioGroupOrdem, f.CheckBoxCrescente, f.bbSelecionar);
         f.DBGrid = grade(p, QStringLiteral("DBGrid") + s, fonte,
                          {{QStringLiteral("fat_emp_cod"), QStringLiteral("Filial")},
                           {QStringLiteral("fat_rca_cod"), QStringLiteral("Cód.RCA")},
@@ -483,12 +475,8 @@ void TFormRCARelatorios::MontaPaginas()
             marca(p, "CheckBoxQualquerDataCart", QStringLiteral("Qualquer Data"), false);
         v->addLayout(linha({RadioGroupSitCart, ComboBoxDataCart, DateIniCart, DateFimCart,
                             CheckBoxQualquerDataCart}));
-        RadioGroupOrdemCart =
-            grupo(p, "RadioGroupOrdemCart", QStringLiteral("Ordenar por"), ordemPadrao, 0);
-        CheckBoxCrescenteCart =
-            marca(p, "CheckBoxCrescenteCart", QStringLiteral("Crescente"), true);
-        bbSelecionarCart = botao(p, "bbSelecionarCart", QStringLiteral("&Selecionar"));
-        v->addLayout(linha({RadioGroupOrdemCart, CheckBoxCrescenteCart, bbSelecionarCart}));
+        selecao(p, v, QStringLiteral("Cart"), ordemPadrao, RadioGroupOrdemCart,
+                CheckBoxCrescenteCart, bbSelecionarCart);
         rotulo(p, QStringLiteral("Títulos sob responsabilidade do vendedor"));
         DBGridCart = grade(p, "DBGridCart", dm->DSCart,
                            {{QStringLiteral("creceb_emp_cod"), QStringLiteral("Filial")},

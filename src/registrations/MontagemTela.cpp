@@ -85,6 +85,22 @@ TEdit *NovaDescricao(QWidget *pai, const char *nome)
     return CriaEditDescricao(pai, QString::fromLatin1(nome));
 }
 
+TDBGrid *GradeSomenteLeitura(QWidget *pai, const QString &nome, TDataSource *fonte,
+                             const QList<QPair<QString, QString>> &colunas, bool rotuloDoCampo)
+{
+    auto *g = new TDBGrid(pai);
+    g->SetName(nome);
+    g->SetReadOnly(true);
+    g->SetDataSource(fonte);
+    for (const auto &c : colunas) {
+        TColumn *coluna = g->Columns().Add();
+        coluna->SetFieldName(c.first);
+        if (!rotuloDoCampo || !c.second.isEmpty())
+            coluna->Title().SetCaption(c.second);
+    }
+    return g;
+}
+
 QHBoxLayout *LinhaControles(const QList<QWidget *> &controles)
 {
     auto *h = new QHBoxLayout;
@@ -121,6 +137,13 @@ TField &NovoCampo(TDataSet *dataSet, const char *nome, TFieldType tipo, int tama
     f.SetDisplayLabel(rotulo);
     f.SetTag(pagina);
     return f;
+}
+
+void NovosCampos(TDataSet *dataSet, int pagina, std::initializer_list<TCampoTela> campos)
+{
+    for (const TCampoTela &c : campos)
+        NovoCampo(dataSet, c.Nome, c.Tipo, c.Tamanho, QString::fromUtf8(c.Rotulo), pagina)
+            .SetRequired(c.Obrigatorio);
 }
 
 void SQLLookupTabela(int tipo, QString &sql, const QString &tabela, const QString &descricoes,

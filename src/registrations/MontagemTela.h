@@ -60,6 +60,11 @@ struct TColunaGradeTela
 // A grid named and on its source, with those columns.
 TDBGrid *GradeColunas(QWidget *pai, const char *nome, TDataSource *fonte,
                       std::initializer_list<TColunaGradeTela> colunas);
+// A read-only grid named on its source with its columns (field, title); an empty title keeps
+// the field's own when `rotuloDoCampo`.
+TDBGrid *GradeSomenteLeitura(QWidget *pai, const QString &nome, TDataSource *fonte,
+                             const QList<QPair<QString, QString>> &colunas,
+                             bool rotuloDoCampo = false);
 // A row of controls in which the plain edits (descriptions) take the spare width.
 QHBoxLayout *LinhaControles(const QList<QWidget *> &controles);
 
@@ -74,6 +79,17 @@ TDataSource *ConcluiQueryCadastro(QObject *dono, TQuery *query, TUpdateSQL *&upd
 // A field of a screen's dataset with its label and its page (the tag).
 TField &NovoCampo(TDataSet *dataSet, const char *nome, TFieldType tipo, int tamanho,
                   const QString &rotulo, int pagina = 0);
+// A field as a row of a table: its name, type, size, label (UTF-8) and whether it is required.
+struct TCampoTela
+{
+    const char *Nome;
+    TFieldType Tipo;
+    int Tamanho;
+    const char *Rotulo;
+    bool Obrigatorio = false;
+};
+// The fields of the table added in order, on page `pagina` (NovoCampo).
+void NovosCampos(TDataSet *dataSet, int pagina, std::initializer_list<TCampoTela> campos);
 
 // The statements of a code lookup on one table, for kind 1 (the descriptions by the code given
 // as `parametro`) and kind 2 (the code as "Código", the descriptions and `extras`, by the text

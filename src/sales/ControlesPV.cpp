@@ -3,7 +3,9 @@
 #include <QGridLayout>
 #include <QStringList>
 
+#include "core/data/Conexao.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/Button.h"
@@ -192,4 +194,52 @@ void MontaComandosItensPV(TUpdateSQL &us, std::initializer_list<const char *> co
                            QStringLiteral(")"));
     us.DeleteSQL().SetText(QStringLiteral("delete from pvi") +
                            (exclusao.isEmpty() ? chave : exclusao));
+}
+
+TLinhaCodigoPV CriaLinhaCodigoPV(QGridLayout *grade, int linha, QWidget *pai, TDataSource *fonte,
+                                 const char *rotulo, const char *nome, const char *campo,
+                                 const char *botao, const char *descricao)
+{
+    TLinhaCodigoPV l;
+    l.Rotulo = new TLabel(QString::fromUtf8(rotulo), pai);
+    l.Codigo = CriaCampoPV(pai, QString::fromLatin1(nome), fonte, QString::fromLatin1(campo), 90);
+    l.Botao = CriaBotaoPV(pai, QString::fromLatin1(botao));
+    l.Descricao = CriaExibicao(pai, QString::fromLatin1(descricao));
+    grade->addWidget(l.Rotulo, linha, 0);
+    grade->addWidget(l.Codigo, linha, 1);
+    grade->addWidget(l.Botao, linha, 2);
+    grade->addWidget(l.Descricao, linha, 3);
+    return l;
+}
+
+TQuery *CriaLeituraPV(QObject *dono, const char *nome, const char *nomeFonte, const QString &sql,
+                      TDataSource *&fonte)
+{
+    auto *q = new TQuery(&dbvux(), dono);
+    q->setObjectName(QString::fromLatin1(nome));
+    q->SQL().SetText(sql);
+    fonte = new TDataSource(dono);
+    fonte->setObjectName(QString::fromLatin1(nomeFonte));
+    fonte->SetDataSet(q);
+    return q;
+}
+
+TField &CampoRotuladoPV(TQuery &consulta, const char *nome, TFieldType tipo, const char *rotulo,
+                        const char *formato)
+{
+    TField &f = consulta.AddField(QString::fromLatin1(nome), tipo);
+    if (*rotulo)
+        f.SetDisplayLabel(QString::fromUtf8(rotulo));
+    if (*formato)
+        f.SetDisplayFormat(QString::fromLatin1(formato));
+    return f;
+}
+
+void CamposCalculadosDinheiroPV(TQuery &consulta,
+                                std::initializer_list<std::pair<const char *, const char *>> campos)
+{
+    for (const auto &[nome, rotulo] : campos)
+        consulta.AddCalcField(QString::fromLatin1(nome), ftFloat)
+            .SetDisplayLabel(QString::fromUtf8(rotulo))
+            .SetDisplayFormat(QStringLiteral("#,##0.00"));
 }

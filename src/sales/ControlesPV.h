@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/DBTypes.h"
+
 #include <QString>
 
 #include <initializer_list>
@@ -15,6 +17,8 @@ class TDBRadioGroup;
 class TUpdateSQL;
 class TDBGrid;
 class TEdit;
+class TField;
+class TLabel;
 class TQuery;
 
 // Small builders of the order screens' controls and datasets.
@@ -32,6 +36,25 @@ TDBGrid *CriaGradeNotasHistoricoPV(QWidget *pai, TDataSource *fonte);
 // A data-aware edit on a field (at most `largura` pixels wide when given).
 TDBEdit *CriaCampoPV(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo,
                      int largura = 0);
+// A code row of an order header on `linha` of `grade`: its caption (column 0), the data-aware
+// code edit over `campo` (90 pixels), the list button and the description edit.
+struct TLinhaCodigoPV
+{
+    TLabel *Rotulo;
+    TDBEdit *Codigo;
+    TBitBtn *Botao;
+    TEdit *Descricao;
+};
+TLinhaCodigoPV CriaLinhaCodigoPV(QGridLayout *grade, int linha, QWidget *pai, TDataSource *fonte,
+                                 const char *rotulo, const char *nome, const char *campo,
+                                 const char *botao, const char *descricao);
+// A query of the screen over `sql` on the shared connection (`nome`) with its data source
+// (`nomeFonte`, returned in `fonte`).
+TQuery *CriaLeituraPV(QObject *dono, const char *nome, const char *nomeFonte, const QString &sql,
+                      TDataSource *&fonte);
+// A persistent field of a query with its label and display format (each only when not empty).
+TField &CampoRotuladoPV(TQuery &consulta, const char *nome, TFieldType tipo, const char *rotulo,
+                        const char *formato = "");
 // A button with its caption ("..." for a list button).
 TBitBtn *CriaBotaoPV(QWidget *pai, const QString &nome,
                      const QString &caption = QStringLiteral("..."));
@@ -74,5 +97,8 @@ private:
 
 // The key of the lines that carry a sequence: company, order, packaging and sequence.
 extern const QString ChaveLinhaSequenciaPV;
+// Calculated money fields of a query (name and label), "#,##0.00".
+void CamposCalculadosDinheiroPV(
+    TQuery &consulta, std::initializer_list<std::pair<const char *, const char *>> campos);
 // Money fields of a query: "#,##0.00".
 void DeclaraCamposDinheiro(TQuery &consulta, std::initializer_list<const char *> campos);

@@ -26,6 +26,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/MontagemTela.h"
 #include "sales/ParecerDesconto.h"
 
 #include <QGridLayout>
@@ -83,21 +84,6 @@ TQuery *Consulta(QObject *dono, const QString &nome, const QString &sql)
     // The screen never inserts into its lists.
     q->BeforeInsert = [](TDataSet &) { Abort(); };
     return q;
-}
-
-TDBGrid *Grade(QWidget *pai, const QString &nome, TDataSource *fonte,
-               const QList<QPair<QString, QString>> &colunas)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(nome);
-    g->SetReadOnly(true);
-    g->SetDataSource(fonte);
-    for (const auto &c : colunas) {
-        TColumn *coluna = g->Columns().Add();
-        coluna->SetFieldName(c.first);
-        coluna->Title().SetCaption(c.second);
-    }
-    return g;
 }
 
 } // namespace
@@ -278,8 +264,8 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TForm(pare
     {
         auto *v = new QVBoxLayout(ConteudoRolavel(TabSheetReqPedido));
         auto *topo = new QHBoxLayout;
-        DBGridPedDescPV =
-            Grade(TabSheetReqPedido, QStringLiteral("DBGridPedDescPV"), DsPedDescPV, colunasPedido);
+        DBGridPedDescPV = GradeSomenteLeitura(TabSheetReqPedido, QStringLiteral("DBGridPedDescPV"),
+                                              DsPedDescPV, colunasPedido);
         topo->addWidget(DBGridPedDescPV, 3);
         auto *detalhe = new QGridLayout;
         const QList<QPair<QString, QString>> campos{
@@ -329,15 +315,15 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TForm(pare
         topo->addLayout(detalhe, 2);
         v->addLayout(topo, 3);
         DBGridPedDescPVI =
-            Grade(TabSheetReqPedido, QStringLiteral("DBGridPedDescPVI"), DsPedDescPVI,
-                  {{QStringLiteral("pviprocod"), QStringLiteral("Cód.Pro")},
-                   {QStringLiteral("proref"), QStringLiteral("Referência")},
-                   {QStringLiteral("prodes"), QStringLiteral("Produto")},
-                   {QStringLiteral("pviuvedes"), QStringLiteral("Embalagem")},
-                   {QStringLiteral("pviqtde"), QStringLiteral("Quantidade")},
-                   {QStringLiteral("pvivltab"), QStringLiteral("Vl.Tabela")},
-                   {QStringLiteral("pvivlven"), QStringLiteral("Vl. Venda")},
-                   {QStringLiteral("pvipercdesc"), QStringLiteral("% Desconto")}});
+            GradeSomenteLeitura(TabSheetReqPedido, QStringLiteral("DBGridPedDescPVI"), DsPedDescPVI,
+                                {{QStringLiteral("pviprocod"), QStringLiteral("Cód.Pro")},
+                                 {QStringLiteral("proref"), QStringLiteral("Referência")},
+                                 {QStringLiteral("prodes"), QStringLiteral("Produto")},
+                                 {QStringLiteral("pviuvedes"), QStringLiteral("Embalagem")},
+                                 {QStringLiteral("pviqtde"), QStringLiteral("Quantidade")},
+                                 {QStringLiteral("pvivltab"), QStringLiteral("Vl.Tabela")},
+                                 {QStringLiteral("pvivlven"), QStringLiteral("Vl. Venda")},
+                                 {QStringLiteral("pvipercdesc"), QStringLiteral("% Desconto")}});
         v->addWidget(DBGridPedDescPVI, 2);
     }
 
@@ -346,23 +332,23 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TForm(pare
         auto *v = new QVBoxLayout(ConteudoRolavel(TabSheetReqItens));
         QList<QPair<QString, QString>> colunas = colunasPedido;
         colunas.removeAt(3);
-        DBGridItensDescPV =
-            Grade(TabSheetReqItens, QStringLiteral("DBGridItensDescPV"), DsItensDescPV, colunas);
+        DBGridItensDescPV = GradeSomenteLeitura(
+            TabSheetReqItens, QStringLiteral("DBGridItensDescPV"), DsItensDescPV, colunas);
         v->addWidget(DBGridItensDescPV, 2);
-        DBGridItensDescPVIReq =
-            Grade(TabSheetReqItens, QStringLiteral("DBGridItensDescPVIReq"), DsItensDescPVIReq,
-                  {{QStringLiteral("check"), QString()},
-                   {QStringLiteral("pviprocod"), QStringLiteral("Cód.Pro")},
-                   {QStringLiteral("proref"), QStringLiteral("Referência")},
-                   {QStringLiteral("prodes"), QStringLiteral("Produto")},
-                   {QStringLiteral("pviuvedes"), QStringLiteral("Embalagem")},
-                   {QStringLiteral("pviqtde"), QStringLiteral("Qtde")},
-                   {QStringLiteral("pvivltab"), QStringLiteral(" Vl total s/desc")},
-                   {QStringLiteral("pvivlven"), QStringLiteral("Vl total c/desc ")},
-                   {QStringLiteral("valordescsolicitado"), QStringLiteral("Vl desc/solicitado")},
-                   {QStringLiteral("valordescpermitido"), QStringLiteral("Vl Desc/Permitido")},
-                   {QStringLiteral("pvipercdesc"), QStringLiteral("% Desconto")},
-                   {QStringLiteral("percdiferenca"), QStringLiteral("% Diferença")}});
+        DBGridItensDescPVIReq = GradeSomenteLeitura(
+            TabSheetReqItens, QStringLiteral("DBGridItensDescPVIReq"), DsItensDescPVIReq,
+            {{QStringLiteral("check"), QString()},
+             {QStringLiteral("pviprocod"), QStringLiteral("Cód.Pro")},
+             {QStringLiteral("proref"), QStringLiteral("Referência")},
+             {QStringLiteral("prodes"), QStringLiteral("Produto")},
+             {QStringLiteral("pviuvedes"), QStringLiteral("Embalagem")},
+             {QStringLiteral("pviqtde"), QStringLiteral("Qtde")},
+             {QStringLiteral("pvivltab"), QStringLiteral(" Vl total s/desc")},
+             {QStringLiteral("pvivlven"), QStringLiteral("Vl total c/desc ")},
+             {QStringLiteral("valordescsolicitado"), QStringLiteral("Vl desc/solicitado")},
+             {QStringLiteral("valordescpermitido"), QStringLiteral("Vl Desc/Permitido")},
+             {QStringLiteral("pvipercdesc"), QStringLiteral("% Desconto")},
+             {QStringLiteral("percdiferenca"), QStringLiteral("% Diferença")}});
         DBGridItensDescPVIReq->SetReadOnly(false);
         DBGridItensDescPVIReq->SetOptions(DBGridItensDescPVIReq->Options() | dgEditing);
         DBGridItensDescPVIReq->Columns()[8]->Font().SetStyle(fsBold);
@@ -380,15 +366,15 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TForm(pare
         botoes->addWidget(bbNegarSelecionados);
         botoes->addStretch(1);
         v->addLayout(botoes);
-        DBGridItensDescPVI =
-            Grade(TabSheetReqItens, QStringLiteral("DBGridItensDescPVI"), DsItensDescPVI,
-                  {{QStringLiteral("pviprocod"), QStringLiteral("Cód.Pro")},
-                   {QStringLiteral("proref"), QStringLiteral("Referência")},
-                   {QStringLiteral("prodes"), QStringLiteral("Produto")},
-                   {QStringLiteral("pviuvedes"), QStringLiteral("Embalagem")},
-                   {QStringLiteral("pviqtde"), QStringLiteral("Qtde")},
-                   {QStringLiteral("pvivltab"), QStringLiteral("Vl.Tabela")},
-                   {QStringLiteral("pvivlven"), QStringLiteral("Vl. Venda")}});
+        DBGridItensDescPVI = GradeSomenteLeitura(
+            TabSheetReqItens, QStringLiteral("DBGridItensDescPVI"), DsItensDescPVI,
+            {{QStringLiteral("pviprocod"), QStringLiteral("Cód.Pro")},
+             {QStringLiteral("proref"), QStringLiteral("Referência")},
+             {QStringLiteral("prodes"), QStringLiteral("Produto")},
+             {QStringLiteral("pviuvedes"), QStringLiteral("Embalagem")},
+             {QStringLiteral("pviqtde"), QStringLiteral("Qtde")},
+             {QStringLiteral("pvivltab"), QStringLiteral("Vl.Tabela")},
+             {QStringLiteral("pvivlven"), QStringLiteral("Vl. Venda")}});
         v->addWidget(DBGridItensDescPVI, 1);
     }
 
@@ -554,39 +540,32 @@ bool TFormAutorizDescEspecial::PedeParecer(QString &parecer)
 
 void TFormAutorizDescEspecial::bbAprovarClick(QObject *)
 {
-    if (QueryPedDescPV->IsEmpty())
-        return;
-    const QString pedido = QueryPedDescPV->FieldByName(QStringLiteral("pvcod")).AsString();
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja aprovar a requisição de desconto "
-                                      "para o pedido:") +
-                           pedido + QStringLiteral(" ?"),
-                       MENS_CONFIRMACAO) != 6)
-        return;
-    try {
-        RegistraParecer({QueryPedDescPV->FieldByName(QStringLiteral("descpvcod")).AsInteger()},
-                        true, QString());
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
-    Selecionar();
+    ParecerPedido(true);
 }
 
 void TFormAutorizDescEspecial::bbNegarClick(QObject *)
 {
+    ParecerPedido(false);
+}
+
+void TFormAutorizDescEspecial::ParecerPedido(bool aprovar)
+{
     if (QueryPedDescPV->IsEmpty())
         return;
     const QString pedido = QueryPedDescPV->FieldByName(QStringLiteral("pvcod")).AsString();
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja negar a requisição de desconto "
-                                      "para o pedido:") +
-                           pedido + QStringLiteral(" ?"),
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja ") +
+                           (aprovar ? QStringLiteral("aprovar") : QStringLiteral("negar")) +
+                           QStringLiteral(" a requisição de desconto para o pedido:") + pedido +
+                           QStringLiteral(" ?"),
                        MENS_CONFIRMACAO) != 6)
         return;
+    // A refusal is explained.
     QString parecer;
-    if (!PedeParecer(parecer))
+    if (!aprovar && !PedeParecer(parecer))
         return;
     try {
         RegistraParecer({QueryPedDescPV->FieldByName(QStringLiteral("descpvcod")).AsInteger()},
-                        false, parecer);
+                        aprovar, parecer);
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
     }
@@ -655,24 +634,23 @@ void TFormAutorizDescEspecial::bbImprimirClick(QObject *)
 void TFormAutorizDescEspecial::MontaSQLLookup(QObject *sender, int tipo, QString &sql) const
 {
     const bool codigo = tipo == 1;
+    // A company, representative or supervisor: the party's name by code, or the listing.
+    const auto papel = [codigo](const char *tabela, const char *chave) {
+        const QString juncao = QStringLiteral("%1 join par on parcod = %2")
+                                   .arg(QLatin1String(tabela), QLatin1String(chave));
+        return codigo
+                   ? QStringLiteral("select pardes as Descrição from ") + juncao +
+                         QStringLiteral(" where parcod =:0 ")
+                   : QStringLiteral("select parcod as Código, pardes as Descrição from ") + juncao +
+                         QStringLiteral(" where cast(pardes as varchar(254)) like :0 order by "
+                                        "pardes");
+    };
     if (sender == EditEmpCod || sender == bbEmp)
-        sql = codigo ? QStringLiteral("select pardes as Descrição from emp join par on parcod = "
-                                      "empparcod where parcod =:0 ")
-                     : QStringLiteral("select parcod as Código, pardes as Descrição from emp "
-                                      "join par on parcod = empparcod where cast(pardes as "
-                                      "varchar(254)) like :0 order by pardes");
+        sql = papel("emp", "empparcod");
     else if (sender == EditRCACod || sender == bbRCA)
-        sql = codigo ? QStringLiteral("select pardes as Descrição from rca join par on parcod = "
-                                      "rcaparcod where parcod =:0 ")
-                     : QStringLiteral("select parcod as Código, pardes as Descrição from rca "
-                                      "join par on parcod = rcaparcod where cast(pardes as "
-                                      "varchar(254)) like :0 order by pardes");
+        sql = papel("rca", "rcaparcod");
     else if (sender == EditSupCod || sender == bbSup)
-        sql = codigo ? QStringLiteral("select pardes as Descrição from supervisor join par on "
-                                      "parcod = sup_parcod where parcod =:0 ")
-                     : QStringLiteral("select parcod as Código, pardes as Descrição from "
-                                      "supervisor join par on parcod = sup_parcod where "
-                                      "cast(pardes as varchar(254)) like :0 order by pardes");
+        sql = papel("supervisor", "sup_parcod");
     else if (sender == EditGrupoCliCod || sender == bbGrupoCli)
         sql = codigo ? QStringLiteral("select cg_descricao as Descrição from cliente_grupo where "
                                       "cg_codigo =:0 ")

@@ -105,6 +105,8 @@ private:
     void AtualizaContagens();
     void bbAprovarClick(QObject *sender);
     void bbNegarClick(QObject *sender);
+    // Approves or refuses (its reason asked) the current order's request, after the question.
+    void ParecerPedido(bool aprovar);
     void ParecerSelecionados(bool aprovar);
     void bbImprimirClick(QObject *sender);
     void MontaSQLLookup(QObject *sender, int tipo, QString &sql) const;

@@ -371,18 +371,12 @@ void TFormPVAprov::CriaDados()
         .SetDisplayLabel(QStringLiteral("Descrição"));
     QueryPVI->AddCalcField(QStringLiteral("proref"), ftString, 40)
         .SetDisplayLabel(QStringLiteral("Referência"));
-    for (const auto &[nome, rotulo] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"ValorTotal", "Valor Total"},
-             {"VlTotalAte", "ValorTotal Atendido"},
-             {"ValorUnit", "Vl. Unit."},
-             {"Desconto", "Desc.(R$)"},
-             {"DescontoPerc", "Desc.(%)"}})
-        QueryPVI->AddCalcField(QString::fromLatin1(nome), ftFloat)
-            .SetDisplayLabel(QString::fromUtf8(rotulo))
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
-    DsPVI = new TDataSource(this);
-    DsPVI->setObjectName(QStringLiteral("DsPVI"));
-    DsPVI->SetDataSet(QueryPVI);
+    CamposCalculadosDinheiroPV(*QueryPVI, {{"ValorTotal", "Valor Total"},
+                                           {"VlTotalAte", "ValorTotal Atendido"},
+                                           {"ValorUnit", "Vl. Unit."},
+                                           {"Desconto", "Desc.(R$)"},
+                                           {"DescontoPerc", "Desc.(%)"}});
+    CriaFonteItensPedido();
 }
 
 void TFormPVAprov::MontaTela()
@@ -1186,16 +1180,8 @@ void TFormPVAprov::DsPVStateChange(QObject *)
 void TFormPVAprov::sbCliClick(QObject *)
 {
     const bool aberta = !FormCli.isNull();
-    TAberturaTela abrir = AberturaTela(QStringLiteral("formcli"));
-    if (!abrir) {
-        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+    if (!AbreCadastroClientes(QStringLiteral("venaprov")))
         return;
-    }
-    {
-        // The client register opens with the rights of this screen's menu entry.
-        TEscopoAberturaTela escopo(QStringLiteral("venaprov"));
-        abrir();
-    }
     if (aberta && QueryPV->State() == dsInsert) {
         QueryPV->FieldByName(QStringLiteral("pvcliparcod")).Clear();
         EditCliDes->Clear();

@@ -31,10 +31,12 @@
 #include "products/PrecoTabelaCanal.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/CreditoPrazo.h"
+#include "sales/EscolhaCabecalhoPV.h"
 #include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormExt.h"
 #include "sales/Protegido.h"
 #include "sales/RotinasPedido.h"
+#include "sales/ValorMinimoBoleto.h"
 
 #include <cmath>
 #include <vector>
@@ -137,76 +139,35 @@ void TFormPVAprov::TrataMudancaCliente()
         LimpaCliente();
         FiltroOperacaoCPF.clear();
     } else {
-        auto cli = AbreConsultaSQL(
-            QStringLiteral("Select clibloq,parcnpjcpf,parfan,clitctccod,tcdes,clibloqauto,"
-                           "length(parcnpjcpf) as tamanho from par join cli on cliparcod=:0 and "
-                           "cliparcod=parcod left join clitc on clitcseq=1 and "
-                           "clitccliparcod=cliparcod left join tc on clitctccod=tccod"),
-            cliente);
-        auto coluna = [&cli](const char *nome) -> TField & {
-            return cli->FieldByName(QString::fromLatin1(nome));
-        };
-        FiltroOperacaoCPF = coluna("tamanho").AsInteger() > 11
-                                ? QString()
-                                : QStringLiteral(" and eol_vende_cpf= 'S' ");
         const int avalista = aprovcab::Inteiro(QueryPV, "pvavalparcod");
-        const QString nota = coluna("clibloqauto").AsString() == QLatin1String("S")
-                                 ? NotaBloqueioAutomatico(avalista >= 1 ? avalista : cliente,
-                                                          empresa, TTitulosBloqueio::ReceberCRC)
-                                 : QString();
-        if (!nota.isEmpty()) {
-            MostraMensagem(nota, MENS_ADVERTENCIA);
-            TFormExt::MostraAnalise(cliente);
-            recusa();
-            return;
-        }
-        if (coluna("clibloq").AsString() == QLatin1String("S")) {
-            MostraMensagem(QStringLiteral("Cliente Bloqueado."), MENS_INFORMACAO);
+        const TClienteCabecalhoPV cli = LeClienteCabecalhoPV(cliente, avalista, empresa);
+        FiltroOperacaoCPF =
+            cli.CnpjCpf.size() > 11 ? QString() : QStringLiteral(" and eol_vende_cpf= 'S' ");
+        if (!cli) {
+            MostraRecusaClienteCabecalhoPV(cli, cliente);
             recusa();
         } else {
-            EditCliCNPJCPF->SetText(FormataCPFCNPJ(coluna("parcnpjcpf").AsString()));
-            const double limite =
-                avalista > 0
-                    ? RetornaValorSQL(QStringLiteral("Select rcalim from rca where rcaparcod=:0"),
-                                      avalista)
-                          .AsFloat()
-                    : RetornaValorSQL(QStringLiteral("Select clilim from cli where cliparcod=:0"),
-                                      cliente)
-                          .AsFloat();
-            EditCliLimite->SetText(FormataValor(limite));
-            EditCliLimiteDisp->SetText(FormataValor(CalculaLimiteCreditoDisponivel(cliente, 0)));
-            EditCliFan->SetText(coluna("parfan").AsString());
-            if (coluna("clitctccod").AsInteger() > 0)
-                QueryPV->FieldByName(QStringLiteral("pvtccod"))
-                    .SetAsInteger(coluna("clitctccod").AsInteger());
+            EditCliCNPJCPF->SetText(FormataCPFCNPJ(cli.CnpjCpf));
+            EditCliLimite->SetText(FormataValor(cli.Limite));
+            EditCliLimiteDisp->SetText(FormataValor(cli.LimiteDisponivel));
+            EditCliFan->SetText(cli.Fantasia);
+            if (cli.TipoCobranca > 0)
+                QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(cli.TipoCobranca);
             else
                 QueryPV->FieldByName(QStringLiteral("pvtccod")).Clear();
-            EditTcDes->SetText(coluna("tcdes").AsString());
+            EditTcDes->SetText(cli.DescricaoTipoCobranca);
 
             // The order's representative becomes the client's main one.
-            auto rca = AbreConsultaSQL(
-                QStringLiteral("select rcaparcod,pardes from cli join rca on cliparcod = :0 and "
-                               "clircaparcod = rcaparcod join par on parsit='A' and rcaparcod = "
-                               "parcod"),
-                cliente);
-            const int representante =
-                rca->IsEmpty() ? 0 : rca->FieldByName(QStringLiteral("rcaparcod")).AsInteger();
-            if (representante > 0) {
-                QueryPV->FieldByName(QStringLiteral("pvparcod")).SetAsInteger(representante);
-                EditRcaDes->SetText(rca->FieldByName(QStringLiteral("pardes")).AsString());
+            if (cli.RCA > 0) {
+                QueryPV->FieldByName(QStringLiteral("pvparcod")).SetAsInteger(cli.RCA);
+                EditRcaDes->SetText(cli.NomeRCA);
             } else {
                 QueryPV->FieldByName(QStringLiteral("pvparcod")).Clear();
                 EditRcaDes->Clear();
-                MostraMensagem(
-                    QStringLiteral("Não existe RCA configurado para este cliente. Informe um!"),
-                    MENS_ADVERTENCIA);
+                MostraMensagem(TextoClienteSemRCA(), MENS_ADVERTENCIA);
                 FocaControle(DBEditRcaCod);
             }
-            DescontoCategoriaRCA = RetornaValorSQL(QStringLiteral("select crdesc from cr join "
-                                                                  "rca on crcod=rcacrcod where "
-                                                                  "rcaparcod=:0"),
-                                                   representante)
-                                       .AsFloat();
+            DescontoCategoriaRCA = cli.DescontoCategoriaRCA;
         }
     }
     LivroPrecoCliente = cliente > 0 ? RetornaValorSQL(QStringLiteral("select "
@@ -286,28 +247,20 @@ void TFormPVAprov::bbTCClick(QObject *sender)
         if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"), tc)
                 .AsString() != QLatin1String("BO"))
             return;
-        const double minimo =
-            RetornaValorSQL(QStringLiteral("select clidespbol from cli where cliparcod=:0"),
-                            aprovcab::Inteiro(QueryPV, "pvcliparcod"))
-                .AsFloat() *
-            QuantidadeParcelasPlano(aprovcab::Inteiro(QueryPV, "pvppcod"));
-        if (minimo > 0)
-            MostraMensagem(QStringLiteral("Valor mínimo para boleto: ") +
-                               FormatFloat(QStringLiteral("#,#00.00"), minimo),
-                           MENS_INFORMACAO);
+        AvisaValorMinimoBoletoParcelas(
+            tc, aprovcab::Inteiro(QueryPV, "pvcliparcod"),
+            QuantidadeParcelasPlano(aprovcab::Inteiro(QueryPV, "pvppcod")));
         ValidaComissaoTipoCobranca();
     });
 }
 
 bool TFormPVAprov::ValidaComissaoTipoCobranca()
 {
-    if (RcaTemComissaoTipoCobranca(aprovcab::Inteiro(QueryPV, "pvparcod"),
-                                   aprovcab::Inteiro(QueryPV, "pvtccod")))
+    const QString recusa = RecusaComissaoTipoCobranca(aprovcab::Inteiro(QueryPV, "pvparcod"),
+                                                      aprovcab::Inteiro(QueryPV, "pvtccod"));
+    if (recusa.isEmpty())
         return true;
-    MostraMensagem(QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto não se "
-                                  "configurar a comissão para a categoria deste R.C.A. e deste "
-                                  "tipo de cobrança!"),
-                   MENS_INFORMACAO);
+    MostraMensagem(recusa, MENS_INFORMACAO);
     LimpaCodigo(DBEditTCCod, EditTcDes);
     return false;
 }
@@ -332,13 +285,9 @@ void TFormPVAprov::TrataMudancaPlano()
 {
     const int plano = aprovcab::Inteiro(QueryPV, "pvppcod");
     const int cliente = aprovcab::Inteiro(QueryPV, "pvcliparcod");
-    if (!ValidaPrazoMedioCredito(plano, cliente)) {
-        MostraMensagem(QStringLiteral("Prazo maior que o permitido."), MENS_ADVERTENCIA);
-        LimpaCodigo(DBEditPPCod, EditPPDes);
-        return;
-    }
-    if (!ClienteTemCreditoPlano(plano, cliente, 0)) {
-        MostraMensagem(QStringLiteral("Sem crédito disponível para compra."), MENS_ADVERTENCIA);
+    const QString recusa = RecusaPlanoCliente(plano, cliente);
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa, MENS_ADVERTENCIA);
         LimpaCodigo(DBEditPPCod, EditPPDes);
         return;
     }

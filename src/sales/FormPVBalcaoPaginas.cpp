@@ -245,16 +245,8 @@ void TFormPVBalcao::QueryNFAfterScroll(TDataSet &nf)
 void TFormPVBalcao::sbCliClick(QObject *)
 {
     const bool aberta = !FormCli.isNull();
-    TAberturaTela abrir = AberturaTela(QStringLiteral("formcli"));
-    if (!abrir) {
-        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+    if (!AbreCadastroClientes(QStringLiteral("formpvbalcao")))
         return;
-    }
-    {
-        // The client register opens under this screen's key.
-        TEscopoAberturaTela escopo(QStringLiteral("formpvbalcao"));
-        abrir();
-    }
     if (aberta && PedidoNovo && Editando()) {
         QueryPV->FieldByName(QStringLiteral("pvcliparcod")).Clear();
         EditCliDes->Clear();

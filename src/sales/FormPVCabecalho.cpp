@@ -528,16 +528,9 @@ void TFormPV::SelecionarOperacao()
 void TFormPV::bbCadCliClick(QObject *)
 {
     const bool aberta = !FormCli.isNull();
-    TAberturaTela abrir = AberturaTela(QStringLiteral("formcli"));
-    if (!abrir) {
-        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+    // The client register opens with the rights of the active telesales order.
+    if (!AbreCadastroClientes(QStringLiteral("formpvtl")))
         return;
-    }
-    {
-        // The client register opens with the rights of the active telesales order.
-        TEscopoAberturaTela escopo(QStringLiteral("formpvtl"));
-        abrir();
-    }
     if (aberta && QueryPV->State() == dsInsert) {
         QueryPV->FieldByName(QStringLiteral("pvcliparcod")).Clear();
         EditCliDes->Clear();

@@ -52,6 +52,7 @@
 #include "sales/ControlesPV.h"
 #include "sales/CreditoPrazo.h"
 #include "sales/DesdobramentoParcelas.h"
+#include "sales/EscolhaCabecalhoPV.h"
 #include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormExc.h"
 #include "sales/GravacaoPVVarejo.h"
@@ -94,18 +95,22 @@ std::pair<int, QString> CodigoDescricao(const QString &sql, const Variant &codig
 } // namespace varejo
 } // namespace
 
-QString SQLPesquisaPedidosVarejo(bool mapeados, bool soDoRCA)
+QString SQLPesquisaPedidosVarejo(bool mapeados, bool soDoRCA, bool cupom)
 {
-    return QStringLiteral(
-               "select pvcod,pvempparcod,par2.pardes as Cliente,pv_apelido as apelido,par1.pardes "
+    const QString status =
+        cupom      ? (mapeados ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')) ")
+                               : QStringLiteral("((pvsta='AP')or(pvsta='AA')) "))
+        : mapeados ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')or(pvsta='EP')or("
+                                    "pvsta='FN')) ")
+                   : QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='EP')or(pvsta='FN')) ");
+    return QStringLiteral("select pvcod,pvempparcod,par2.pardes as Cliente,") +
+           (cupom ? QString() : QStringLiteral("pv_apelido as apelido,")) +
+           QStringLiteral(
+               "par1.pardes "
                "as RCA,pvvt as Valor from pv join par as par1  on (pvparcod=par1.parcod) join par "
                "as par2 on (pvcliparcod=par2.parcod) where cast(pvcod as varchar(254)) like :0 and "
                "pvempparcod=cast(current_setting('orvalek.pvvarejo_empresa') as integer) and ") +
-           (mapeados
-                ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')or(pvsta='EP')or("
-                                 "pvsta='FN')) ")
-                : QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='EP')or(pvsta='FN')) ")) +
-           QStringLiteral("and (pvca='BL') ") +
+           status + QStringLiteral("and (pvca='BL') ") +
            (soDoRCA
                 ? QStringLiteral(" and pvparcod = cast(current_setting('orvalek.pvvarejo_usuario') "
                                  "as integer) ")
@@ -199,12 +204,7 @@ void TFormPVvarejo::CriaDados()
                     QString(), QString());
     auto campo = [this](const char *nome, TFieldType tipo, const char *rotulo,
                         const char *formato) -> TField & {
-        TField &f = QueryPV->AddField(QString::fromLatin1(nome), tipo);
-        if (*rotulo)
-            f.SetDisplayLabel(QString::fromUtf8(rotulo));
-        if (*formato)
-            f.SetDisplayFormat(QString::fromLatin1(formato));
-        return f;
+        return CampoRotuladoPV(*QueryPV, nome, tipo, rotulo, formato);
     };
     campo("pvcod", ftInteger, "Código", "00000000");
     campo("pvempparcod", ftInteger, "Empresa", "00000000");
@@ -311,20 +311,10 @@ void TFormPVvarejo::CriaDados()
              {"pvi_cesta_id", "Cesta"}})
         QueryPVI->AddField(QString::fromLatin1(nome), ftInteger)
             .SetDisplayLabel(QString::fromUtf8(rotulo));
-    DsPVI = new TDataSource(this);
-    DsPVI->setObjectName(QStringLiteral("DsPVI"));
-    DsPVI->SetDataSet(QueryPVI);
+    CriaFonteItensPedido();
 
     auto leitura = [this](const char *nome, const char *fonte, const QString &sql,
-                          TDataSource *&ds) {
-        auto *q = new TQuery(&dbvux(), this);
-        q->setObjectName(QString::fromLatin1(nome));
-        q->SQL().SetText(sql);
-        ds = new TDataSource(this);
-        ds->setObjectName(QString::fromLatin1(fonte));
-        ds->SetDataSet(q);
-        return q;
-    };
+                          TDataSource *&ds) { return CriaLeituraPV(this, nome, fonte, sql, ds); };
     QAuxPV =
         leitura("QAuxPV", "DsAuxPV",
                 QStringLiteral(
@@ -454,17 +444,11 @@ void TFormPVvarejo::MontaCabecalho()
     int linha = 0;
     auto codigo = [&](const char *rotulo, const char *nome, const char *campo, const char *botao,
                       const char *descricao, TBitBtn *&b, TEdit *&d) {
-        auto *r = new TLabel(QString::fromUtf8(rotulo), p);
-        g->addWidget(r, linha, 0);
-        TDBEdit *e =
-            CriaCampoPV(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo), 90);
-        b = CriaBotaoPV(p, QString::fromLatin1(botao));
-        d = CriaExibicao(p, QString::fromLatin1(descricao));
-        g->addWidget(e, linha, 1);
-        g->addWidget(b, linha, 2);
-        g->addWidget(d, linha, 3);
-        ++linha;
-        return std::make_pair(e, r);
+        const TLinhaCodigoPV l =
+            CriaLinhaCodigoPV(g, linha++, p, DsPV, rotulo, nome, campo, botao, descricao);
+        b = l.Botao;
+        d = l.Descricao;
+        return std::make_pair(l.Codigo, l.Rotulo);
     };
     auto [rca, rotuloRCA] =
         codigo("R.C.A.", "DBEdit1", "pvparcod", "bbRCA", "EditRCADes", bbRCA, EditRCADes);
@@ -658,24 +642,15 @@ void TFormPVvarejo::MontaRodape(QWidget *pai)
 
 QString TFormPVvarejo::MontaSQLBusca(QObject *sender, int tipo) const
 {
-    TLookupVarejo lookup;
-    if (sender == DBEdit1 || sender == bbRCA)
-        lookup = TLookupVarejo::RCA;
-    else if (sender == DBEdit4 || sender == bbCli)
-        lookup = TLookupVarejo::Cliente;
-    else if (sender == DBEdit7 || sender == bbPP)
-        lookup = TLookupVarejo::Plano;
-    else if (sender == DBEdit6 || sender == bbTC)
-        lookup = TLookupVarejo::TipoCobranca;
-    else if (sender == DBEdit8 || sender == bbOPNF)
-        lookup = TLookupVarejo::Operacao;
-    else if (sender == EditCxCod || sender == bbCx)
-        lookup = TLookupVarejo::Caixa;
-    else if (sender == EditCodPro || sender == bbPro)
-        lookup = TLookupVarejo::Produtos;
-    else
-        return QString();
-    return SQLBuscaVarejo(lookup, tipo, ContextoVarejo());
+    return SQLBuscaVarejoControle(sender, tipo,
+                                  {{DBEdit1, bbRCA, TLookupVarejo::RCA},
+                                   {DBEdit4, bbCli, TLookupVarejo::Cliente},
+                                   {DBEdit7, bbPP, TLookupVarejo::Plano},
+                                   {DBEdit6, bbTC, TLookupVarejo::TipoCobranca},
+                                   {DBEdit8, bbOPNF, TLookupVarejo::Operacao},
+                                   {EditCxCod, bbCx, TLookupVarejo::Caixa},
+                                   {EditCodPro, bbPro, TLookupVarejo::Produtos}},
+                                  ContextoVarejo());
 }
 
 void TFormPVvarejo::FormCreate(QObject *sender)
@@ -689,11 +664,7 @@ void TFormPVvarejo::FormCreate(QObject *sender)
     ItensPV = ListaItensPV();
     LiberaListaAtendimentoPV(AtendimentoPV);
     TotalAtendidoAnterior = 0;
-    DescontoCategoriaUsuario =
-        RetornaValorSQL(QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where "
-                                       "rcaparcod=:0"),
-                        Sessao.CodigoUsuario)
-            .AsFloat();
+    DescontoCategoriaUsuario = DescontoCategoriaDoRCA(Sessao.CodigoUsuario);
     // Without the basket the description takes its room.
     const bool cesta = ConfSPedido("conf_cestabasica");
     for (QWidget *w : std::initializer_list<QWidget *>{sbCesta, LabelCesta, EditCesta})
@@ -753,38 +724,18 @@ void TFormPVvarejo::FormShow(QObject *sender)
 
 void TFormPVvarejo::CarregaObservacaoPedido()
 {
-    const int pvcod = CodigoPedidoTela();
-    if (pvcod <= 0) {
-        MemoObs->Clear();
-        ObservacaoCarregada.clear();
-        return;
-    }
-    MemoObs->SetText(
-        RetornaValorSQL(
-            QStringLiteral("select pvobs from pv where pvcod = :0 and pvempparcod = :1"),
-            VarArrayOf({pvcod, QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()}))
-            .AsString());
-    ObservacaoCarregada = MemoObs->Text();
+    LeObservacaoPedido(MemoObs, ObservacaoCarregada);
 }
 
 void TFormPVvarejo::GravaObservacaoPedido()
 {
-    if (MemoObs->Text() == ObservacaoCarregada)
-        return;
-    ExecutaSQL(
-        QStringLiteral("update pv set pvobs = :0 where pvcod = :1 and pvempparcod = :2"),
-        VarArrayOf({MemoObs->Text(), QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(),
-                    QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()}));
-    ObservacaoCarregada = MemoObs->Text();
+    EscreveObservacaoPedido(MemoObs, ObservacaoCarregada);
 }
 
 void TFormPVvarejo::CarregaDescontoCategoriaRCA()
 {
     DescontoCategoriaRCA =
-        RetornaValorSQL(QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where "
-                                       "rcaparcod=:0"),
-                        QueryPV->FieldByName(QStringLiteral("pvparcod")).AsInteger())
-            .AsFloat();
+        DescontoCategoriaDoRCA(QueryPV->FieldByName(QStringLiteral("pvparcod")).AsInteger());
 }
 
 bool TFormPVvarejo::ValidaCabecalho()
@@ -930,14 +881,6 @@ QString TFormPVvarejo::MontaSQLBuscaEfetivacao(int coluna, int tipo) const
 }
 
 // ---- Lifecycle ----
-
-void TFormPVvarejo::AbrePedido(int pvcod, int empresa)
-{
-    QueryPV->Close();
-    QueryPV->Params()[0].SetAsInteger(pvcod);
-    QueryPV->Params()[1].SetAsInteger(empresa);
-    QueryPV->Open();
-}
 
 void TFormPVvarejo::tbNovoClick(QObject *)
 {

@@ -20,8 +20,9 @@
 // `soDoRCA`, the user as the order's representative read from the session settings that
 // DefineFiltrosPesquisaVarejo sets with bound values; "MP" orders listed when `mapeados`. "FN"
 // orders (left between finalising and billing) are listed too, so they can be found and saved
-// again.
-QString SQLPesquisaPedidosVarejo(bool mapeados, bool soDoRCA);
+// again. The coupon sale's search (`cupom`) lists only "AP" and "AA" orders ("MP" when
+// `mapeados`), without the nickname.
+QString SQLPesquisaPedidosVarejo(bool mapeados, bool soDoRCA, bool cupom = false);
 void DefineFiltrosPesquisaVarejo(int empresa, int usuario);
 
 // "Manutenção de Pedidos de Venda" (object FormPVvarejo, classic item "venpedvarejo", channel
@@ -274,7 +275,6 @@ public:
     void DBGridDocKeyPress(QObject *sender, QChar &key);
     void tbGravarEfClick(QObject *sender);
 
-    void AbrePedido(int pvcod, int empresa) override;
     // What the save needs, from the datasets and the screen's state.
     TPedidoGravacaoPVVarejo DadosGravacao() const;
     // After a committed save: the order read again, the cut report or the status bar's text.

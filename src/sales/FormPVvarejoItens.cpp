@@ -29,8 +29,10 @@
 #include "platform/ui/StatusBar.h"
 #include "products/PrecoTabelaCanal.h"
 #include "sales/CreditoPrazo.h"
+#include "sales/EscolhaCabecalhoPV.h"
 #include "sales/RecalculoPrecosPV.h"
 #include "sales/RotinasPedido.h"
+#include "sales/ValorMinimoBoleto.h"
 
 #include <QApplication>
 
@@ -57,21 +59,6 @@ double ValorCampo(const TDataSet &d, const char *campo)
     return d.FieldByName(QString::fromLatin1(campo)).AsFloat();
 }
 
-// The code a lookup wrote into a data-aware edit, in its field.
-void CampoDoEdit(TDBEdit *e)
-{
-    TField *f = e->Field();
-    if (!f)
-        return;
-    const QString texto = e->Text().trimmed();
-    if (texto.isEmpty()) {
-        if (!f->IsNull())
-            f->Clear();
-    } else if (f->AsInteger() != StrToIntDef(texto, 0) || f->IsNull()) {
-        f->SetAsInteger(StrToIntDef(texto, 0));
-    }
-}
-
 } // namespace varejoitens
 } // namespace
 
@@ -79,14 +66,7 @@ void CampoDoEdit(TDBEdit *e)
 
 TContextoVarejo TFormPVvarejo::ContextoVarejo() const
 {
-    TContextoVarejo c;
-    c.Canal = Canal;
-    c.Empresa = Sessao.CodigoEmpresa;
-    if (QueryPV->Active() && !QueryPV->IsEmpty()) {
-        c.Cliente = varejoitens::InteiroCampo(*QueryPV, "pvcliparcod");
-        c.RCA = varejoitens::InteiroCampo(*QueryPV, "pvparcod");
-        c.Plano = varejoitens::InteiroCampo(*QueryPV, "pvppcod");
-    }
+    TContextoVarejo c = ContextoPedidoVarejo(*QueryPV, Canal);
     c.Livro = LivroPreco;
     c.LivroCliente = LivroCliente;
     c.ColunaPreco = ColunaPrecoPlano;
@@ -101,53 +81,36 @@ TContextoVarejo TFormPVvarejo::ContextoVarejo() const
 
 void TFormPVvarejo::LigaLookups()
 {
-    for (const auto &[edit, descricao, botao] :
-         std::initializer_list<std::tuple<TDBEdit *, TEdit *, TBitBtn *>>{
-             {DBEdit1, EditRCADes, bbRCA},
-             {DBEdit4, EditCliDes, bbCli},
-             {DBEdit7, EditCPDes, bbPP},
-             {DBEdit6, EditTCDes, bbTC},
-             {DBEdit8, EditOPNFDes, bbOPNF}}) {
-        TDBEdit *e = edit;
-        TBitBtn *b = botao;
-        TCriadorLookup *l =
-            TCriadorLookup::Create(e, {descricao}, b, [this](QObject *s, int tipo, QString &sql) {
-                sql = MontaSQLBusca(s, tipo);
-            });
-        if (e == DBEdit4)
-            l->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
-        // What must be there before the plan or collection type is looked up.
-        auto exigeCliente = [this, e](bool botaoLista) {
-            if ((e != DBEdit7 && e != DBEdit6) ||
-                varejoitens::InteiroCampo(*QueryPV, "pvcliparcod") > 0)
-                return true;
-            MostraMensagem(e == DBEdit6 && botaoLista ? QStringLiteral("Informe o cliente")
-                                                      : QStringLiteral("Informe o cliente."),
-                           MENS_ADVERTENCIA);
-            e->Field()->Clear();
-            FocaControle(DBEdit4);
-            return false;
-        };
-        auto depois = [this, e](bool lista) {
-            if (e == DBEdit1) {
-                if (lista && Canal != QLatin1String("TL"))
-                    CarregaDescontoCategoriaRCA();
-            } else if (e == DBEdit4) {
-                TrataMudancaCliente();
-            } else if (e == DBEdit7) {
-                TrataMudancaPlano();
-            } else if (e == DBEdit6) {
-                TrataTipoCobranca(lista);
-            } else if (e == DBEdit8) {
-                CarregaOpnf(varejoitens::InteiroCampo(*QueryPV, "pvopnfcod"), OperacaoPedido);
-                const bool manifesto = VerificaOperacaoMF();
-                if (lista && !manifesto && ValidaCabecalho()) {
-                    PageControl1->SetActivePage(tsItens);
-                    FocaControle(EditCodPro);
-                }
+    auto depois = [this](TDBEdit *e, bool lista) {
+        if (e == DBEdit1) {
+            if (lista && Canal != QLatin1String("TL"))
+                CarregaDescontoCategoriaRCA();
+        } else if (e == DBEdit4) {
+            TrataMudancaCliente();
+        } else if (e == DBEdit7) {
+            TrataMudancaPlano();
+        } else if (e == DBEdit6) {
+            TrataTipoCobranca(lista);
+        } else if (e == DBEdit8) {
+            CarregaOpnf(varejoitens::InteiroCampo(*QueryPV, "pvopnfcod"), OperacaoPedido);
+            const bool manifesto = VerificaOperacaoMF();
+            if (lista && !manifesto && ValidaCabecalho()) {
+                PageControl1->SetActivePage(tsItens);
+                FocaControle(EditCodPro);
             }
-        };
-        e->OnExit = [this, e, l, exigeCliente, depois](QObject *) {
+        }
+    };
+    const QList<TCriadorLookup *> lookups = LigaLookupsCabecalho(
+        {{DBEdit1, EditRCADes, bbRCA},
+         {DBEdit4, EditCliDes, bbCli},
+         {DBEdit7, EditCPDes, bbPP},
+         {DBEdit6, EditTCDes, bbTC},
+         {DBEdit8, EditOPNFDes, bbOPNF}},
+        DBEdit4, DBEdit6, DBEdit7, [this](QObject *s, int tipo) { return MontaSQLBusca(s, tipo); },
+        depois);
+    for (TCriadorLookup *l : lookups) {
+        auto *e = static_cast<TDBEdit *>(l->EditCodigo());
+        e->OnExit = [this, e, l](QObject *) {
             RestauraCorControle(e);
             if (!Editando())
                 return;
@@ -157,29 +120,8 @@ void TFormPVvarejo::LigaLookups()
                 TrataMudancaCliente();
                 return;
             }
-            if (!l->CodigoAlterado() || e->Text().trimmed().isEmpty())
-                return;
-            if (!exigeCliente(false))
-                return;
-            bool achou = false;
-            try {
-                achou = l->Executar(e);
-            } catch (...) {
-                DefineTextoControle(e, QString());
-                throw;
-            }
-            if (achou) {
-                varejoitens::CampoDoEdit(e);
-                depois(false);
-            }
-        };
-        b->OnClick = [this, e, b, l, exigeCliente, depois](QObject *) {
-            if (!Editando() || !exigeCliente(true))
-                return;
-            if (l->Executar(b)) {
-                varejoitens::CampoDoEdit(e);
-                depois(true);
-            }
+            if (l->CodigoAlterado() && !e->Text().trimmed().isEmpty())
+                BuscaCodigoCabecalho(e, l, e);
         };
         if (e == DBEdit8) {
             // Enter: the code looked up, then on to the next control (once more without a UF).
@@ -195,7 +137,7 @@ void TFormPVvarejo::LigaLookups()
                 if (!vazio && l->CodigoAlterado()) {
                     if (!l->Executar(e))
                         return;
-                    varejoitens::CampoDoEdit(e);
+                    EscreveCodigoNoCampo(e);
                     CarregaOpnf(varejoitens::InteiroCampo(*QueryPV, "pvopnfcod"), OperacaoPedido);
                 }
                 const bool manifesto = !vazio && VerificaOperacaoMF();
@@ -277,11 +219,7 @@ bool TFormPVvarejo::TrataMudancaPlano()
 {
     const int plano = varejoitens::InteiroCampo(*QueryPV, "pvppcod");
     const int cliente = varejoitens::InteiroCampo(*QueryPV, "pvcliparcod");
-    QString recusa;
-    if (!ValidaPrazoMedioCredito(plano, cliente))
-        recusa = QStringLiteral("Prazo maior que o permitido.");
-    else if (!ClienteTemCreditoPlano(plano, cliente, 0))
-        recusa = QStringLiteral("Sem crédito disponível para compra.");
+    const QString recusa = RecusaPlanoCliente(plano, cliente);
     if (!recusa.isEmpty()) {
         MostraMensagem(recusa, MENS_ADVERTENCIA);
         QueryPV->FieldByName(QStringLiteral("pvppcod")).Clear();
@@ -316,27 +254,20 @@ void TFormPVvarejo::TrataTipoCobranca(bool lista)
     if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"), tipo).AsString() !=
         QLatin1String("BO"))
         return;
-    const double minimo =
-        RetornaValorSQL(QStringLiteral("select clidespbol from cli where cliparcod=:0"),
-                        varejoitens::InteiroCampo(*QueryPV, "pvcliparcod"))
-            .AsFloat() *
-        QuantidadeParcelasPlano(varejoitens::InteiroCampo(*QueryPV, "pvppcod"));
-    if (minimo > 0)
-        MostraMensagem(QStringLiteral("Valor mínimo para boleto: ") +
-                           FormatFloat(QStringLiteral("#,#00.00"), minimo),
-                       MENS_INFORMACAO);
+    AvisaValorMinimoBoletoParcelas(
+        tipo, varejoitens::InteiroCampo(*QueryPV, "pvcliparcod"),
+        QuantidadeParcelasPlano(varejoitens::InteiroCampo(*QueryPV, "pvppcod")));
     ValidaComissaoTipoCobranca();
 }
 
 bool TFormPVvarejo::ValidaComissaoTipoCobranca()
 {
-    if (RcaTemComissaoTipoCobranca(varejoitens::InteiroCampo(*QueryPV, "pvparcod"),
-                                   varejoitens::InteiroCampo(*QueryPV, "pvtccod")))
+    const QString recusa =
+        RecusaComissaoTipoCobranca(varejoitens::InteiroCampo(*QueryPV, "pvparcod"),
+                                   varejoitens::InteiroCampo(*QueryPV, "pvtccod"));
+    if (recusa.isEmpty())
         return true;
-    MostraMensagem(QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto não se "
-                                  "configurar a comissão para a categoria deste R.C.A. e deste "
-                                  "tipo de cobrança!"),
-                   MENS_INFORMACAO);
+    MostraMensagem(recusa, MENS_INFORMACAO);
     QueryPV->FieldByName(QStringLiteral("pvtccod")).Clear();
     EditTCDes->Clear();
     FocaControle(DBEdit6);

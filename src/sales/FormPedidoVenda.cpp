@@ -7,7 +7,9 @@
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
+#include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/system/UtilSistema.h"
 #include "core/validation/Excecoes.h"
@@ -16,8 +18,13 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
@@ -30,6 +37,7 @@
 #include "sales/TravasPedido.h"
 #include "sales/ValidadorItemPV.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
+#include "shell/RegistroTelas.h"
 
 #include <QDateTime>
 
@@ -621,6 +629,128 @@ void TFormPedidoVenda::CarimbaPedido(TDataSet &d, bool primeiraAlteracao)
         if (!campo.IsNull() && campo.AsInteger() == 0)
             campo.Clear();
     }
+}
+
+void TFormPedidoVenda::AbrePedido(int pvcod, int empresa)
+{
+    QueryPV->Close();
+    QueryPV->Params()[0].SetAsInteger(pvcod);
+    QueryPV->Params()[1].SetAsInteger(empresa);
+    QueryPV->Open();
+}
+
+void TFormPedidoVenda::CriaFonteItensPedido()
+{
+    DsPVI = new TDataSource(this);
+    DsPVI->setObjectName(QStringLiteral("DsPVI"));
+    DsPVI->SetDataSet(QueryPVI);
+}
+
+QList<TCriadorLookup *>
+TFormPedidoVenda::LigaLookupsCabecalho(std::initializer_list<TCodigoCabecalho> codigos,
+                                       TDBEdit *cliente, TDBEdit *cobranca, TDBEdit *plano,
+                                       const std::function<QString(QObject *, int)> &sql,
+                                       const std::function<void(TDBEdit *, bool)> &escolhido)
+{
+    cabecalhoCliente_ = cliente;
+    cabecalhoCobranca_ = cobranca;
+    cabecalhoPlano_ = plano;
+    codigoEscolhido_ = escolhido;
+    QList<TCriadorLookup *> lookups;
+    for (const TCodigoCabecalho &c : codigos) {
+        TDBEdit *e = c.Codigo;
+        TBitBtn *b = c.Botao;
+        TCriadorLookup *l = TCriadorLookup::Create(
+            e, {c.Descricao}, b,
+            [sql](QObject *s, int tipo, QString &texto) { texto = sql(s, tipo); });
+        if (e == cliente)
+            l->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
+        b->OnClick = [this, e, l, b](QObject *) {
+            if (Editando())
+                BuscaCodigoCabecalho(e, l, b);
+        };
+        lookups << l;
+    }
+    return lookups;
+}
+
+bool TFormPedidoVenda::BuscaCodigoCabecalho(TDBEdit *e, TCriadorLookup *l, QObject *sender)
+{
+    const bool lista = sender != e;
+    if ((e == cabecalhoCobranca_ || e == cabecalhoPlano_) &&
+        QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger() <= 0) {
+        MostraMensagem(e == cabecalhoCobranca_ && lista ? QStringLiteral("Informe o cliente")
+                                                        : QStringLiteral("Informe o cliente."),
+                       MENS_ADVERTENCIA);
+        if (TField *f = e->Field())
+            f->Clear();
+        for (QWidget *d : l->Descricoes())
+            DefineTextoControle(d, QString());
+        FocaControle(cabecalhoCliente_);
+        return false;
+    }
+    bool achou = false;
+    try {
+        achou = l->Executar(sender);
+    } catch (...) {
+        if (!lista)
+            DefineTextoControle(e, QString());
+        throw;
+    }
+    if (!achou)
+        return false;
+    EscreveCodigoNoCampo(e);
+    if (codigoEscolhido_)
+        codigoEscolhido_(e, lista);
+    return true;
+}
+
+void TFormPedidoVenda::EscreveCodigoNoCampo(TDBEdit *e)
+{
+    TField *f = e->Field();
+    if (!f)
+        return;
+    const QString texto = e->Text().trimmed();
+    if (texto.isEmpty()) {
+        if (!f->IsNull())
+            f->Clear();
+    } else if (f->IsNull() || f->AsInteger() != StrToIntDef(texto, 0)) {
+        f->SetAsInteger(StrToIntDef(texto, 0));
+    }
+}
+
+void TFormPedidoVenda::LeObservacaoPedido(TMemo *memo, QString &carregada)
+{
+    const int pvcod = CodigoPedidoTela();
+    if (pvcod <= 0)
+        memo->Clear();
+    else
+        memo->SetText(RetornaValorSQL(QStringLiteral("select pvobs from pv where pvcod = :0 and "
+                                                     "pvempparcod = :1"),
+                                      VarArrayOf({pvcod, EmpresaPedidoTela()}))
+                          .AsString());
+    carregada = memo->Text();
+}
+
+void TFormPedidoVenda::EscreveObservacaoPedido(TMemo *memo, QString &carregada)
+{
+    if (memo->Text() == carregada)
+        return;
+    ExecutaSQL(QStringLiteral("update pv set pvobs = :0 where pvcod = :1 and pvempparcod = :2"),
+               VarArrayOf({memo->Text(), CodigoPedidoTela(), EmpresaPedidoTela()}));
+    carregada = memo->Text();
+}
+
+bool TFormPedidoVenda::AbreCadastroClientes(const QString &chave)
+{
+    TAberturaTela abrir = AberturaTela(QStringLiteral("formcli"));
+    if (!abrir) {
+        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+        return false;
+    }
+    TEscopoAberturaTela escopo(chave);
+    abrir();
+    return true;
 }
 
 const TTextosVerificacaoCliente &TextosVerificacaoClientePedido()

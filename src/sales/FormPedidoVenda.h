@@ -3,6 +3,7 @@
 #include "core/forms/FormBase.h"
 #include "platform/db/DBTypes.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,7 @@
 
 class TBitBtn;
 class TColumn;
+class TCriadorLookup;
 class TCommandBatch;
 class TDataSet;
 class TDataSource;
@@ -119,8 +121,9 @@ public:
     int CodigoPedidoTela() const;
     int EmpresaPedidoTela() const;
 
-    // Opens the order dataset on one order of a company, with what the screen loads with it.
-    virtual void AbrePedido(int pvcod, int empresa) = 0;
+    // Opens the order dataset on one order of a company (:0 the order, :1 its company), with
+    // what the screen loads with it.
+    virtual void AbrePedido(int pvcod, int empresa);
 
     // The record events, wired by LigaEventosPedido.
     virtual void tbNovoClick(QObject *sender) = 0;
@@ -254,6 +257,39 @@ public:
     // each where given. False when one is missing.
     bool VendedorEClienteInformados(const char *campoVendedor, TEdit *codigo, TTabSheet *cabecalho,
                                     QWidget *vendedor, QWidget *cliente);
+    // ---- The header's code edits (the counter/wholesale and coupon-sale screens) ----
+    struct TCodigoCabecalho
+    {
+        TDBEdit *Codigo;
+        TEdit *Descricao;
+        TBitBtn *Botao;
+    };
+    // Each code edit with its lookup (TCriadorLookup over `sql`; the client's listing draws the
+    // blocked clients, clibloq "S", in red) and its list button, which lists while the order is
+    // typed (BuscaCodigoCabecalho). `escolhido` receives the edit of a code found or chosen and
+    // whether it came from the list. The lookups in the order of `codigos`.
+    QList<TCriadorLookup *>
+    LigaLookupsCabecalho(std::initializer_list<TCodigoCabecalho> codigos, TDBEdit *cliente,
+                         TDBEdit *cobranca, TDBEdit *plano,
+                         const std::function<QString(QObject *, int)> &sql,
+                         const std::function<void(TDBEdit *, bool)> &escolhido);
+    // A code of the header looked up (`sender` its edit) or listed (its button): the collection
+    // type and the plan first need the client ("Informe o cliente" from the collection type's
+    // list, "Informe o cliente." otherwise: the code and its description cleared, the client
+    // focused); a code found is written into its field and handed to `escolhido`. True when
+    // found.
+    bool BuscaCodigoCabecalho(TDBEdit *e, TCriadorLookup *l, QObject *sender);
+    // The code a lookup left in a data-aware edit, written into its field (cleared when empty).
+    static void EscreveCodigoNoCampo(TDBEdit *e);
+    // The order's observation (pvobs, its own statement) into `memo`, and the text as loaded
+    // into `carregada`; written back only when it changed.
+    void LeObservacaoPedido(TMemo *memo, QString &carregada);
+    void EscreveObservacaoPedido(TMemo *memo, QString &carregada);
+
+    // The client register ("Cadastro de Clientes", key "formcli") opened from the header under
+    // the menu key `chave` (its rights), "Tela ainda não disponível nesta versão." when it is
+    // not built. True when it was opened.
+    static bool AbreCadastroClientes(const QString &chave);
     // A refused item line: the text shown (as information or as a warning) and `foco`, the edit
     // the refusal names (may be null), focused.
     static void MostraRecusaLinha(const QString &texto, bool informacao, QWidget *foco);
@@ -267,6 +303,9 @@ protected:
     // its statements). The screen adds their fields and data sources.
     void CriaDadosPedido(const QString &sqlCabecalho, const QString &exclusao,
                          const QString &sqlItens);
+
+    // DsPVI over QueryPVI.
+    void CriaFonteItensPedido();
 
     // The record toolbar (ToolBar1) at the top of the screen; BotaoBarra adds its buttons in
     // order, each with the next picture (or `imagem`) and its hint (`dica`, the caption without
@@ -335,6 +374,10 @@ protected:
 
 private:
     static QString ModoBuscaGravado();
+    TDBEdit *cabecalhoCliente_ = nullptr;
+    TDBEdit *cabecalhoCobranca_ = nullptr;
+    TDBEdit *cabecalhoPlano_ = nullptr;
+    std::function<void(TDBEdit *, bool)> codigoEscolhido_;
     int imagemBarra_ = 0;
     std::function<QString()> modoBuscaProduto_;
 };

@@ -1,6 +1,7 @@
 #include "sales/ItemPVVarejo.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "core/rules/RegrasNegocio.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
@@ -23,6 +24,8 @@ namespace itemvarejo {
 // When a statement applies.
 enum class Variante {
     Sempre,
+    RCAsDoCliente,
+    TodosOsRCAs,
     TiposDoCliente,
     TodosOsTipos,
     Layout0,
@@ -51,6 +54,12 @@ struct Entrada
     "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))"
 #define OPERACOES_DA_EMPRESA                                                                       \
     "from opnf join eol on eolopnfcod = opnfcod and eolempparcod={EMP}{CPF} "
+#define RCAS_DO_CLIENTE                                                                            \
+    "select rcaparcod,pardes,parcnpjcpf as CPF,cast('PRINCIPAL' as varchar(11)) as STA from cli "  \
+    "join rca on cliparcod={CLI} and clircaparcod=rcaparcod join par on parcod=rcaparcod and "     \
+    "parsit='A' union select rcaparcod,pardes,parcnpjcpf,cast('ALTERNATIVO' as varchar(11)) "      \
+    "from clirca join rca on clircacliparcod={CLI} and clircarcaparcod=rcaparcod join par on "     \
+    "parcod=rcaparcod and parsit='A'"
 #define DESCRICAO_PRODUTO "cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254))"
 #define PRODUTOS_VENDAVEIS                                                                         \
     "from pro join uve on procod=uveestprocod and uveestempparcod={EMP} and uvecom='S' join est "  \
@@ -65,15 +74,19 @@ struct Entrada
     "qtdebloq, estqtdediverg as qtdediverg,"
 
 const Entrada Tabela[] = {
-    {TLookupVarejo::RCA, Variante::Sempre,
+    {TLookupVarejo::RCA, Variante::RCAsDoCliente,
+     "select pardes,CPF,STA from (" RCAS_DO_CLIENTE ") as r where rcaparcod = :0",
+     "select rcaparcod,pardes as Descrição,CPF,STA from (" RCAS_DO_CLIENTE
+     ") as r where Cast(pardes as VarChar(254)) like :0 order by pardes"},
+    {TLookupVarejo::RCA, Variante::TodosOsRCAs,
      "select pardes from par join rca on parcod=:0 and parsit='A' and rcaparcod=parcod",
      "select rcaparcod,pardes as Descrição,parcnpjcpf as CPF from par join rca on "
      "Cast(pardes as VarChar(254)) like :0 and parsit='A' and rcaparcod=parcod order by pardes"},
     {TLookupVarejo::Cliente, Variante::Sempre,
-     "select pardes from par join cli on cliparcod=:0 and cliparcod=parcod",
+     "select pardes from par join cli on cliparcod=:0 and cliparcod=parcod{PF}",
      "select cliparcod,pardes as Descrição,parcnpjcpf as CNPJCPF,parfan as Fantasia,mundes as "
      "Municipio,clibloq from par join cli on cliparcod=parcod left join mun on muncod=parmuncod "
-     "where Cast(pardes as VarChar(254)) like :0 order by pardes"},
+     "where Cast(pardes as VarChar(254)) like :0{PF} order by pardes"},
     {TLookupVarejo::Caixa, Variante::Sempre, "select cxdes from cx where cxcod=:0",
      "select cxcod,cxdes as Descrição from cx where cast(cxdes as varchar(254)) like :0 order by "
      "cxdes"},
@@ -91,10 +104,10 @@ const Entrada Tabela[] = {
      "select ppcod,ppdes " PLANOS_DO_LIVRO "order by ppdes"},
     {TLookupVarejo::Operacao, Variante::Sempre,
      "select " OPERACAO_DESCRICAO " as Descrição " OPERACOES_DA_EMPRESA
-     "where opnfcod=:0 and opnfsit = 'A' and opnfsta in {STA} and opnfnat='S' ",
+     "where opnfcod=:0 and opnfsit = 'A' and opnfsta in {STA} and opnfnat='S' {VENDA}",
      "select opnfcod," OPERACAO_DESCRICAO " as Descricao " OPERACOES_DA_EMPRESA
      "where " OPERACAO_DESCRICAO " like :0 and opnfnat='S' and opnfsit = 'A' and opnfsta in {STA} "
-     "order by Descricao"},
+     "{VENDA}order by Descricao"},
     {TLookupVarejo::Produtos, Variante::Layout0, "",
      PRIMEIRA_LINHA_PRODUTOS " trunc({DISP}) as estoque, cast(case when popcod > 0 then 'S' else "
                              "'N' end as varchar(1)) as Tem_Promocao " PRODUTOS_VENDAVEIS SEGMENTOS
@@ -119,6 +132,7 @@ const Entrada Tabela[] = {
 #undef OPERACOES_DA_EMPRESA
 #undef PRIMEIRA_LINHA_PRODUTOS
 #undef DESCRICAO_PRODUTO
+#undef RCAS_DO_CLIENTE
 #undef PRODUTOS_VENDAVEIS
 #undef SEGMENTOS
 
@@ -127,6 +141,10 @@ bool Aplica(Variante v, const TContextoVarejo &c)
     switch (v) {
     case Variante::Sempre:
         return true;
+    case Variante::RCAsDoCliente:
+        return c.RCAsDoCliente && c.Cliente > 0;
+    case Variante::TodosOsRCAs:
+        return !(c.RCAsDoCliente && c.Cliente > 0);
     case Variante::TiposDoCliente:
         return c.TiposDoCliente;
     case Variante::TodosOsTipos:
@@ -204,6 +222,11 @@ QString SQLBuscaVarejo(TLookupVarejo lookup, int tipo, const TContextoVarejo &c)
         sql.replace(QLatin1String("{LIVRO}"), QString::number(c.Livro));
         sql.replace(QLatin1String("{LIVROCLI}"), QString::number(c.LivroCliente));
         sql.replace(QLatin1String("{PRO}"), QString::number(c.Produto));
+        sql.replace(QLatin1String("{PF}"),
+                    c.SoPessoaFisica ? QStringLiteral(" and length(parcnpjcpf)<=11") : QString());
+        sql.replace(QLatin1String("{VENDA}"),
+                    c.SoOperacoesVenda ? QStringLiteral("and opnftopnfcod in ('VE','VV') ")
+                                       : QString());
         sql.replace(QLatin1String("{STA}"), itemvarejo::ListaStatus(c.StatusOperacao));
         sql.replace(QLatin1String("{CPF}"), itemvarejo::CondicaoCPF(c.FiltroOperacaoCPF));
         // The representative's products (the list holds products, every sold packaging of one
@@ -226,6 +249,29 @@ QString SQLBuscaVarejo(TLookupVarejo lookup, int tipo, const TContextoVarejo &c)
         }
         return sql;
     }
+    return QString();
+}
+
+TContextoVarejo ContextoPedidoVarejo(const TDataSet &pedido, const QString &canal)
+{
+    TContextoVarejo c;
+    c.Canal = canal;
+    c.Empresa = Sessao.CodigoEmpresa;
+    if (pedido.Active() && !pedido.IsEmpty()) {
+        c.Cliente = pedido.FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+        c.RCA = pedido.FieldByName(QStringLiteral("pvparcod")).AsInteger();
+        c.Plano = pedido.FieldByName(QStringLiteral("pvppcod")).AsInteger();
+    }
+    return c;
+}
+
+QString SQLBuscaVarejoControle(const QObject *sender, int tipo,
+                               std::initializer_list<TControleLookupVarejo> controles,
+                               const TContextoVarejo &contexto)
+{
+    for (const TControleLookupVarejo &c : controles)
+        if (sender && (sender == c.Codigo || sender == c.Botao))
+            return SQLBuscaVarejo(c.Lookup, tipo, contexto);
     return QString();
 }
 

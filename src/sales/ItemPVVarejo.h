@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+
+class QObject;
 class TDataSet;
 
 // The item entry of the counter/wholesale order screen (TFormPVvarejo), GUI-free, so that the
@@ -40,10 +43,34 @@ struct TContextoVarejo
     int Produto = 0;             // the product of the packaging list
     // The representative whose product list (rcapro) restricts the product listing, 0 for none.
     int RestricaoRCA = 0;
+    // The coupon sale's own conditions: clients only private persons (a CNPJ/CPF of at most 11
+    // characters), operations only of the sale types "VE" and "VV", and, once the client is
+    // set, the representatives offered only his main ('PRINCIPAL') and alternative
+    // ('ALTERNATIVO') ones (column STA).
+    bool SoPessoaFisica = false;
+    bool SoOperacoesVenda = false;
+    bool RCAsDoCliente = false;
 };
 
 // Kind 1 (by code) or 2 (listing) of a lookup; empty when it has none.
 QString SQLBuscaVarejo(TLookupVarejo lookup, int tipo, const TContextoVarejo &contexto);
+
+// The order's part of the context: the channel, the session's company and, with an order on
+// the dataset, its client (pvcliparcod), representative (pvparcod) and plan (pvppcod).
+TContextoVarejo ContextoPedidoVarejo(const TDataSet &pedido, const QString &canal);
+
+// A screen's control that asks a lookup: its code edit or list button.
+struct TControleLookupVarejo
+{
+    const QObject *Codigo;
+    const QObject *Botao;
+    TLookupVarejo Lookup;
+};
+// The statement of `tipo` for the control `sender` among the screen's `controles`; empty for
+// another control.
+QString SQLBuscaVarejoControle(const QObject *sender, int tipo,
+                               std::initializer_list<TControleLookupVarejo> controles,
+                               const TContextoVarejo &contexto);
 
 // The product typed in the product edit, by the caption of the search button: "Pro." the code,
 // "Ref." the reference, anything else a bar code. One statement, the typed text bound.

@@ -29,54 +29,6 @@ QStringList StatusOrdenados(const QStringList &status)
 
 } // namespace
 
-int CodigoFiltroConsulta(const QString &texto)
-{
-    bool ok = false;
-    const int codigo = texto.trimmed().toInt(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Código inválido: ") + texto);
-    return codigo;
-}
-
-void FiltroCodigoConsulta(TSQLParametrizado &sql, const QString &texto, const char *linha,
-                          const char *nome)
-{
-    if (texto.trimmed().isEmpty())
-        return;
-    sql.Add(QString::fromLatin1(linha).arg(
-        sql.Parametro(QString::fromLatin1(nome), CodigoFiltroConsulta(texto))));
-}
-
-QString PadraoContem(const QString &texto)
-{
-    QString escapado = texto;
-    escapado.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escapado.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escapado.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escapado + QLatin1Char('%');
-}
-
-void FiltroValorConsulta(TSQLParametrizado &sql, const QString &coluna, int item,
-                         const QString &valor1, const QString &valor2)
-{
-    const bool entre = item == 2;
-    if (valor1.trimmed().isEmpty() && !(entre && !valor2.trimmed().isEmpty()))
-        return;
-    const QString valor =
-        QStringLiteral(" and cast(case when %1 is null then 0 else %1 end as numeric(14,4))")
-            .arg(coluna);
-    const QString v1 = QStringLiteral("cast(%1 as numeric)")
-                           .arg(sql.Parametro(QStringLiteral("valor1"), ExtraiValor(valor1)));
-    if (item == 0)
-        sql.Add(valor + QStringLiteral(">=") + v1);
-    else if (item == 1)
-        sql.Add(valor + QStringLiteral("<") + v1);
-    else
-        sql.Add(valor + QStringLiteral(" between ") + v1 + QStringLiteral(" and ") +
-                QStringLiteral("cast(%1 as numeric)")
-                    .arg(sql.Parametro(QStringLiteral("valor2"), ExtraiValor(valor2))));
-}
-
 QString LinhaStatusOperacao(int item)
 {
     return item > 0 && item <= 6 ? QLatin1String(LinhasStatusOperacao[item]) : QString();

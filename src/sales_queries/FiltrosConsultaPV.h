@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/data/FiltrosConsulta.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
-
-class TSQLParametrizado;
 
 // What the filter tab of the sales-order query holds, as typed: codes as the edits' texts (a
 // "VÁRIOS" representative with its code list), the combo items by number.
@@ -48,19 +48,6 @@ struct TFiltrosConsultaPV
     bool Crescente = false;
 };
 
-// Pieces shared by the order queries' filters.
-// A typed code as a whole number; otherwise "Código inválido: " + the text.
-int CodigoFiltroConsulta(const QString &texto);
-// `linha` with %1 where the code's parameter `nome` goes; nothing for an empty edit.
-void FiltroCodigoConsulta(TSQLParametrizado &sql, const QString &texto, const char *linha,
-                          const char *nome);
-// The text as a LIKE pattern that finds it anywhere: its own "%", "_" and "\" taken literally.
-QString PadraoContem(const QString &texto);
-// The order-value line on `coluna`: item 0 ">=" the first value, 1 "<" it, 2 between both
-// (values read as numbers, 0 when unreadable); nothing when the first value is empty, unless
-// "between" has a second one.
-void FiltroValorConsulta(TSQLParametrizado &sql, const QString &coluna, int item,
-                         const QString &valor1, const QString &valor2);
 // The operation-status line of the "Operações" items 1 to 6 ("GC e C" … "C"); empty for 0.
 QString LinhaStatusOperacao(int item);
 

@@ -5,6 +5,7 @@
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
@@ -62,17 +63,26 @@ void PreencheCliend(TComboBox *combo, const QString &coluna)
     combo->SetItemIndex(0);
 }
 
+// A document's status, value, collection type and partner, as both document grids show them.
+const QList<TColunaConsulta> ColunasDocumento{{"docsta", "Sta"},        {"docv", "Valor"},
+                                              {"doctccod", "Cobrança"}, {"tcdes", "Desc. Cobrança"},
+                                              {"parcod", "Parceiro"},   {"pardes", "Nome"}};
+
+// Rows without a colour of their own are drawn in the text colour.
+TColor CorOuTexto(TColor cor)
+{
+    return cor == clNone ? clWindowText : cor;
+}
+
 } // namespace
 
-TFormConsultaNF::TFormConsultaNF(QWidget *parent) : TFormBase(parent)
+TFormConsultaNF::TFormConsultaNF(QWidget *parent)
+    : TFormConsulta(parent, QStringLiteral("FormConsultaNF"),
+                    QStringLiteral("Consultar Nota Fiscal"), 1100, 680)
 {
-    setObjectName(QStringLiteral("FormConsultaNF"));
-    SetCaption(QStringLiteral("Consultar Nota Fiscal"));
-    SetKeyPreview(true);
-    resize(1100, 680);
 
-    QueryNF = ConsultaPV(this, "QueryNF");
-    QueryNFI = ConsultaPV(
+    QueryNF = ConsultaSomenteLeitura(this, "QueryNF");
+    QueryNFI = ConsultaSomenteLeitura(
         this, "QueryNFI",
         QStringLiteral(
             "select nfiprocod, proref, proncm, prodes, nfiuvedes, nfiuveun, nfiqtde, nfiuvemult, "
@@ -85,19 +95,19 @@ TFormConsultaNF::TFormConsultaNF(QWidget *parent) : TFormBase(parent)
             "from nfi join pro on procod = nfiprocod left join marcas on marcascod = "
             "promarcascod left join uve on uveprocod = nfiprocod and uvecod = nfiuvecod "
             "where (nfinfcod = :0) order by nfiseq"));
-    QueryNFILote = ConsultaPV(
+    QueryNFILote = ConsultaSomenteLeitura(
         this, "QueryNFILote",
         QStringLiteral("select  lotecod,lotedes,lotepartida,nfiloteprocod,nfiloteqtde,"
                        "nfiloteuvemult from nfilote join lote on lotecod = nfilotelotecod "
                        "where nfilotenfcod = :0 order by nfilotenfiseq, lotecod"));
-    QnEf = ConsultaPV(
+    QnEf = ConsultaSomenteLeitura(
         this, "QnEf",
         QStringLiteral("select cprpgdvenc, cprpgsta, cprpgdbai, (cprpgv-cprpgdescv) as cprpgv, "
                        "cprpgtccod, tcdes, cprpgparc from cpr join cprpg on cprpgcprempparcod "
                        "= cprempparcod and cprpgcprcod = cprcod left join tc on tccod = "
                        "cprpgtccod where cprnfcod = :0 and cprempparcod = :1 and "
                        "coalesce(cprpgsta, '') not in ('X','D') order by cprpgcod"));
-    QEf = ConsultaPV(
+    QEf = ConsultaSomenteLeitura(
         this, "QEf",
         QStringLiteral("select distinct doccod, docdvenc, docdbai, docsta, (docv-docdesc) as "
                        "docv, doctccod, tcdes, parcod, pardes, docparc, docdlan from cpr join cde "
@@ -105,31 +115,32 @@ TFormConsultaNF::TFormConsultaNF(QWidget *parent) : TFormBase(parent)
                        "doc on doccod = cdedoccod left join tc on tccod = doctccod left join par "
                        "on parcod = docdevparcod where cprnfcod = :0 and cprempparcod = :1 and "
                        "coalesce(docsta, '') not in ('EX','RN') order by doccod"));
-    QueryDoc = ConsultaPV(
+    QueryDoc = ConsultaSomenteLeitura(
         this, "QueryDoc",
         QStringLiteral("select distinct doccod, docnum, docdvenc, docsta, (docv-docdesc) as docv, "
                        "doctccod, tcdes, parcod, pardes, docefetdt, docparc, doctipo, "
                        "docfunparcod from doc left join tc on tccod = doctccod left join par on "
                        "parcod = docdevparcod where docsta in ('EX','RN','BA','LA') and "
                        "doc_notafiscal = :0 and docempparcod = :1 order by doccod"));
-    QueryNFS = ConsultaPV(
+    QueryNFS = ConsultaSomenteLeitura(
         this, "QueryNFS",
         QStringLiteral("select nfsnfnum,nfsnfparcod,nfsparcod, nfsobs, nfsnfserie, nfsdhi, nfsdhf, "
                        "pardes as funcionario, nfsnfempparcod, nfsnfsta from nfs left join par on "
                        "parcod = nfsparcod where (nfsnfnum=:0) and (nfsnfserie=:1) and "
                        "(nfsnfparcod=:2) and (nfsnfempparcod=:3) order by nfsdhi"));
-    QNFcce = ConsultaPV(this, "QNFcce",
-                        QStringLiteral("select  nfcce.*,pardes from nfcce left join par on parcod "
-                                       "= nfccecadusuparcod where nfccenfcod = :0 order by "
-                                       "nfcceseq"));
-    DsNF = FonteConsultaPV(this, QueryNF);
-    DsNFI = FonteConsultaPV(this, QueryNFI);
-    DsNFILote = FonteConsultaPV(this, QueryNFILote);
-    DsnEf = FonteConsultaPV(this, QnEf);
-    DsEf = FonteConsultaPV(this, QEf);
-    DsDoc = FonteConsultaPV(this, QueryDoc);
-    DsNFS = FonteConsultaPV(this, QueryNFS);
-    DsNFcce = FonteConsultaPV(this, QNFcce);
+    QNFcce = ConsultaSomenteLeitura(
+        this, "QNFcce",
+        QStringLiteral("select  nfcce.*,pardes from nfcce left join par on parcod "
+                       "= nfccecadusuparcod where nfccenfcod = :0 order by "
+                       "nfcceseq"));
+    DsNF = FonteConsulta(this, QueryNF);
+    DsNFI = FonteConsulta(this, QueryNFI);
+    DsNFILote = FonteConsulta(this, QueryNFILote);
+    DsnEf = FonteConsulta(this, QnEf);
+    DsEf = FonteConsulta(this, QEf);
+    DsDoc = FonteConsulta(this, QueryDoc);
+    DsNFS = FonteConsulta(this, QueryNFS);
+    DsNFcce = FonteConsulta(this, QNFcce);
     // Money and quantities as "#,##0.00".
     for (TQuery *q : {QueryNF, QueryNFI, QueryNFILote, QnEf, QEf, QueryDoc})
         q->AfterOpen = [](TDataSet &d) {
@@ -143,29 +154,16 @@ TFormConsultaNF::TFormConsultaNF(QWidget *parent) : TFormBase(parent)
     QueryNF->AfterScroll = [this](TDataSet &) { QueryNFAfterScroll(); };
     QueryNFI->AfterScroll = [this](TDataSet &) { QueryNFIAfterScroll(); };
     QNFcce->AfterScroll = [this](TDataSet &) { QNFcceAfterScroll(); };
+    FechaAoSair({QueryNF, QueryNFI, QEf, QnEf, QueryDoc});
 
-    auto *coluna = new QVBoxLayout(Cliente());
-    coluna->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = BarraConsultaPV(Cliente(), coluna);
-    tbSelecionar =
-        ToolBar1->AddButton(QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
-    tbExportar = ToolBar1->AddButton(QStringLiteral("tbExportar"), QStringLiteral("Exportar"));
-    tbSalvarComo =
-        ToolBar1->AddButton(QStringLiteral("tbSalvarComo"), QStringLiteral("&Salvar como"));
-    tbAjuda = ToolBar1->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
-    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
-    PanelTitulo = new TPanel(Cliente());
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetCaption(QStringLiteral("CONSULTAR NOTA FISCAL [v25.12.03.01]"));
-    PanelTitulo->setMinimumHeight(28);
-    coluna->addWidget(PanelTitulo);
-    PageControlPrincipal = new TPageControl(Cliente());
-    PageControlPrincipal->SetName(QStringLiteral("PageControlPrincipal"));
-    coluna->addWidget(PageControlPrincipal, 1);
-    TabSheetFiltros = PageControlPrincipal->AddPage(QStringLiteral("Filtros"));
-    TabSheetFiltros->SetName(QStringLiteral("TabSheetFiltros"));
-    TabSheetResultado = PageControlPrincipal->AddPage(QStringLiteral("Resultado"));
-    TabSheetResultado->SetName(QStringLiteral("TabSheetResultado"));
+    BarraConsulta({{&tbSelecionar, "tbSelecionar", "&Selecionar"},
+                   {&tbExportar, "tbExportar", "Exportar"},
+                   {&tbSalvarComo, "tbSalvarComo", "&Salvar como"},
+                   {&tbAjuda, "tbAjuda", "A&juda"},
+                   {&tbSair, "tbSair", "&Sair"}});
+    TituloConsulta(QStringLiteral("CONSULTAR NOTA FISCAL [v25.12.03.01]"));
+    CriaPaginasConsulta(Cliente(), Coluna(), "PageControlPrincipal", PageControlPrincipal,
+                        "TabSheetFiltros", TabSheetFiltros, "TabSheetResultado", TabSheetResultado);
     MontaFiltros(TabSheetFiltros);
     MontaResultado(TabSheetResultado);
     LigaLookups();
@@ -200,28 +198,15 @@ void TFormConsultaNF::MontaFiltros(QWidget *pagina)
 {
     QWidget *p = ConteudoRolavel(pagina);
     auto *g = new QGridLayout(p);
-    int linha = 0;
-    auto rotulo = [&](const QString &texto, int l, int c) {
-        g->addWidget(new TLabel(texto, p), l, c);
-    };
+    TLinhasFiltro l(p, g);
+    int &linha = l.Linha;
+    auto rotulo = [&](const QString &texto, int li, int c) { l.Rotulo(texto, li, c); };
     auto lookup = [&](const QString &titulo, TEdit *&codigo, const char *nomeCodigo,
                       TEdit **descricao, const char *nomeDescricao) {
-        codigo = EditConsultaPV(p, nomeCodigo);
-        codigo->setMaximumWidth(90);
-        auto *botao = new TSpeedButton(p);
-        botao->SetName(QLatin1String("bb") + QLatin1String(nomeCodigo));
-        botao->SetCaption(QStringLiteral("..."));
-        rotulo(titulo, linha, 0);
-        g->addWidget(codigo, linha, 1);
-        g->addWidget(botao, linha, 2);
-        if (descricao) {
-            *descricao = EditConsultaPV(p, nomeDescricao, true);
-            g->addWidget(*descricao, linha, 3, 1, 3);
-        }
-        ++linha;
+        codigo = l.Lookup(titulo, nomeCodigo, descricao, nomeDescricao, 3);
     };
     auto simples = [&](const QString &titulo, const char *nome) {
-        TEdit *e = EditConsultaPV(p, nome);
+        TEdit *e = EditConsulta(p, nome);
         e->setMaximumWidth(120);
         rotulo(titulo, linha, 0);
         g->addWidget(e, linha++, 1);
@@ -246,59 +231,22 @@ void TFormConsultaNF::MontaFiltros(QWidget *pagina)
     g->addWidget(rdNatureza, linha, 0, 1, 3);
     g->addWidget(RGEx, linha++, 3, 1, 3);
 
-    CheckQData = CheckConsultaPV(p, "CheckQData", QStringLiteral("Qualquer Data"));
-    ComboData = ComboConsultaPV(p, "ComboData",
-                                {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"),
-                                 QStringLiteral("Dt. Saída")});
-    Dti = new TDateTimePicker(p);
-    Dti->SetName(QStringLiteral("Dti"));
-    Dtf = new TDateTimePicker(p);
-    Dtf->SetName(QStringLiteral("Dtf"));
-    rotulo(QStringLiteral("Data"), linha, 0);
-    g->addWidget(ComboData, linha, 1);
-    g->addWidget(Dti, linha, 3);
-    g->addWidget(Dtf, linha, 4);
-    g->addWidget(CheckQData, linha++, 5);
-
-    ComboFlagV = ComboConsultaPV(p, "ComboFlagV",
-                                 {QStringLiteral("Maior ou igual a :"),
-                                  QStringLiteral("Inferior a   :"), QStringLiteral("Entre :")});
-    Edit1 = EditConsultaPV(p, "Edit1");
-    Edit3 = EditConsultaPV(p, "Edit3");
-    LabelE = new TLabel(QStringLiteral("e"), p);
-    LabelE->SetName(QStringLiteral("LabelE"));
-    Edit3->setVisible(false);
-    LabelE->setVisible(false);
-    rotulo(QStringLiteral("Valor da Nota Fiscal"), linha, 0);
-    g->addWidget(ComboFlagV, linha, 1);
-    g->addWidget(Edit1, linha, 3);
-    g->addWidget(LabelE, linha, 4, Qt::AlignLeft);
-    g->addWidget(Edit3, linha++, 5);
-    ComboFlagV->OnChange = [this](QObject *) {
-        const bool entre = ComboFlagV->ItemIndex() == 2;
-        Edit3->setVisible(entre);
-        LabelE->setVisible(entre);
-    };
-
-    ComboNotas = ComboConsultaPV(p, "ComboNotas",
-                                 {QStringLiteral("Maior ou igual a :"),
-                                  QStringLiteral("Inferior a   :"), QStringLiteral("Entre :")});
-    Edit4 = EditConsultaPV(p, "Edit4");
-    Edit5 = EditConsultaPV(p, "Edit5");
-    LabelNotasE = new TLabel(QStringLiteral("e"), p);
-    LabelNotasE->SetName(QStringLiteral("LabelNotasE"));
-    Edit5->setVisible(false);
-    LabelNotasE->setVisible(false);
-    rotulo(QStringLiteral("Notas"), linha, 0);
-    g->addWidget(ComboNotas, linha, 1);
-    g->addWidget(Edit4, linha, 3);
-    g->addWidget(LabelNotasE, linha, 4, Qt::AlignLeft);
-    g->addWidget(Edit5, linha++, 5);
-    ComboNotas->OnChange = [this](QObject *) {
-        const bool entre = ComboNotas->ItemIndex() == 2;
-        Edit5->setVisible(entre);
-        LabelNotasE->setVisible(entre);
-    };
+    ComboData = LinhaDatas(l,
+                           {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"),
+                            QStringLiteral("Dt. Saída")},
+                           3);
+    const TFaixaValor valor = l.Faixa(QStringLiteral("Valor da Nota Fiscal"), "ComboFlagV", "Edit1",
+                                      "LabelE", "Edit3", 3);
+    ComboFlagV = valor.Condicao;
+    Edit1 = valor.De;
+    LabelE = valor.E;
+    Edit3 = valor.Ate;
+    const TFaixaValor notas =
+        l.Faixa(QStringLiteral("Notas"), "ComboNotas", "Edit4", "LabelNotasE", "Edit5", 3);
+    ComboNotas = notas.Condicao;
+    Edit4 = notas.De;
+    LabelNotasE = notas.E;
+    Edit5 = notas.Ate;
 
     lookup(QStringLiteral("Carregamento"), EditCarCod, "EditCarCod", nullptr, nullptr);
     Editnfnum = simples(QStringLiteral("Número"), "Editnfnum");
@@ -318,8 +266,8 @@ void TFormConsultaNF::MontaFiltros(QWidget *pagina)
     lookup(QStringLiteral("Produto"), EditProCod, "EditProCod", &EditProDes, "EditProDes");
     lookup(QStringLiteral("Embalagem"), EditUveCod, "EditUveCod", &EditUveDes, "EditUveDes");
     lookup(QStringLiteral("Lote"), EditLoteCod, "EditLoteCod", &EditLoteDes, "EditLoteDes");
-    EditNfDevNum = EditConsultaPV(p, "EditNfDevNum");
-    EditNfDevSerie = EditConsultaPV(p, "EditNfDevSerie");
+    EditNfDevNum = EditConsulta(p, "EditNfDevNum");
+    EditNfDevSerie = EditConsulta(p, "EditNfDevSerie");
     EditNfDevSerie->setMaximumWidth(60);
     rotulo(QStringLiteral("Nfs de devolução referentes à nota"), linha, 0);
     g->addWidget(EditNfDevNum, linha, 1);
@@ -340,46 +288,37 @@ void TFormConsultaNF::MontaFiltros(QWidget *pagina)
     lookup(QStringLiteral("Transportadora"), EditTranspCod, "EditTranspCod", &EditTranspDes,
            "EditTranspDes");
     lookup(QStringLiteral("Fornecedor"), EditFornCod, "EditFornCod", &EditFornDes, "EditFornDes");
-    cbTipoForn = ComboConsultaPV(p, "cbTipoForn",
-                                 {QStringLiteral("Principal"), QStringLiteral("Alternativo")});
-    rotulo(QStringLiteral("Tipo Fornecedor"), linha, 0);
-    g->addWidget(cbTipoForn, linha++, 1);
-    ComboUF = ComboConsultaPV(
+    cbTipoForn = l.Combo(QStringLiteral("Tipo Fornecedor"), "cbTipoForn",
+                         {QStringLiteral("Principal"), QStringLiteral("Alternativo")});
+    ComboUF = ComboConsulta(
         p, "ComboUF",
         {QStringLiteral("Todas"), QStringLiteral("Igual a "), QStringLiteral("Diferente de ")});
-    EditUF = EditConsultaPV(p, "EditUF");
+    EditUF = EditConsulta(p, "EditUF");
     EditUF->setMaximumWidth(40);
     EditUF->SetMaxLength(2);
     rotulo(QStringLiteral("UF"), linha, 0);
     g->addWidget(ComboUF, linha, 1);
     g->addWidget(EditUF, linha++, 3, Qt::AlignLeft);
-    CBSitReceita = ComboConsultaPV(
+    CBSitReceita = ComboConsulta(
         p, "CBSitReceita",
         {QStringLiteral("Todas"), QStringLiteral("Não autorizada"), QStringLiteral("Autorizada"),
          QStringLiteral("Canceladas"), QStringLiteral("Denegada"), QStringLiteral("Inutilizadas"),
          QStringLiteral("Contingência - FSDA"), QStringLiteral("Contingência - DPEC")});
     rotulo(QStringLiteral("NFe - Situação na Receita"), linha, 0);
     g->addWidget(CBSitReceita, linha++, 1, 1, 3);
-    ComboSta = ComboConsultaPV(p, "ComboSta",
-                               {QStringLiteral("Todas"), QStringLiteral("GC e C"),
-                                QStringLiteral("GC e G"), QStringLiteral("G e C"),
-                                QStringLiteral("G"), QStringLiteral("GC"), QStringLiteral("C")});
+    ComboSta = ComboStatusOperacao(p);
     rotulo(QStringLiteral("Status das Operações"), linha, 0);
     g->addWidget(ComboSta, linha++, 1);
-    ComboNfDevol = ComboConsultaPV(
-        p, "ComboNfDevol", {QStringLiteral("Todas"), QStringLiteral("Sim"), QStringLiteral("Não")});
-    rotulo(QStringLiteral("Nf Devolvida"), linha, 0);
-    g->addWidget(ComboNfDevol, linha++, 1);
+    ComboNfDevol = l.Combo(QStringLiteral("Nf Devolvida"), "ComboNfDevol",
+                           {QStringLiteral("Todas"), QStringLiteral("Sim"), QStringLiteral("Não")});
     CBSitReceita->OnChange = [this](QObject *) { SituacaoOuDevolvidaChange(); };
     ComboNfDevol->OnChange = [this](QObject *) { SituacaoOuDevolvidaChange(); };
-    ComboBox1 = ComboConsultaPV(p, "ComboBox1",
-                                {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"),
-                                 QStringLiteral("Dt. Saída"), QStringLiteral("Parceiro"),
-                                 QStringLiteral("Carregamento")});
-    cbCrescente = CheckConsultaPV(p, "cbCrescente", QStringLiteral("Crescente"));
-    rotulo(QStringLiteral("Ordenar por"), linha, 0);
-    g->addWidget(ComboBox1, linha, 1);
-    g->addWidget(cbCrescente, linha++, 3);
+    const TLinhasFiltro::TOrdem ordem = l.Ordem(
+        {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"),
+         QStringLiteral("Dt. Saída"), QStringLiteral("Parceiro"), QStringLiteral("Carregamento")},
+        3);
+    ComboBox1 = ordem.Lista;
+    cbCrescente = ordem.Crescente;
     g->setRowStretch(linha, 1);
     g->setColumnStretch(5, 1);
 
@@ -397,69 +336,65 @@ void TFormConsultaNF::MontaResultado(QWidget *pagina)
     auto *topo = new QWidget(divisor);
     auto *vt = new QVBoxLayout(topo);
     vt->setContentsMargins(0, 0, 0, 0);
-    DBGrid2 = GradeConsultaPV(topo, "DBGrid2", DsNF,
-                              {{"nfempparcod", "Empresa"},
-                               {"nfcod", "Código"},
-                               {"nfpvcod", "Pedido"},
-                               {"nfnum", "Núm.NF"},
-                               {"nfserie", "Série"},
-                               {"nfparcod", "Cód. Parceiro"},
-                               {"pardes", "Parceiro"},
-                               {"parfan", "Fantasia"},
-                               {"nfopnfcod", "Operação"},
-                               {"opnftopnfcod", "Tipo"},
-                               {"opnfdes", "Desc. Operação"},
-                               {"parcnpjcpf", "CNPJ/CPF"},
-                               {"parierg", "IE"},
-                               {"nfsta", "Sta"},
-                               {"nfdtemi", "Dt. Emissão"},
-                               {"nfdtsai", "Dt. Saída"},
-                               {"nfcadhorario", "Dt. Lançamento"},
-                               {"nfvl", "Vl. Total"},
-                               {"bcicms", "BC ICMS"},
-                               {"vlicms", "Vl. ICMS"},
-                               {"bcicmsst", "BC ICMS ST"},
-                               {"vlicmsst", "Vl. ICMS ST"},
-                               {"nfvlpro", "Vl. Produtos"},
-                               {"desc", "Desconto"},
-                               {"frete", "Frete"},
-                               {"seguro", "Seguro"},
-                               {"outrasdesp", "Outras Desp."},
-                               {"vlipi", "Vl. IPI"},
-                               {"isento", "Isento"},
-                               {"outros", "Outros"},
-                               {"nftipofrete", "Tipo Frete"},
-                               {"nftranspcod", "Transportadora"},
-                               {"transp_des", "Nome Transportadora"},
-                               {"nfmotparcod", "Motorista"},
-                               {"motpardes", "Nome Motorista"},
-                               {"nfpesobruto", "Peso Bruto"},
-                               {"nfpesoliq", "Peso Líquido"},
-                               {"nfvol", "Volumes"},
-                               {"nfcarcod", "Carregamento"},
-                               {"nfrcaparcod", "R.C.A."},
-                               {"rca_des", "Nome R.C.A."},
-                               {"tccod", "Cobrança"},
-                               {"tcdes", "Desc. Cobrança"},
-                               {"plpgcod", "Plano"},
-                               {"plpgdes", "Desc. Plano"},
-                               {"nfechave", "Chave NFe"},
-                               {"nfcadusuparcod", "Usuário"},
-                               {"cadusupardes", "Nome Usuário"},
-                               {"nfecancusuparcod", "Usuário Canc."},
-                               {"cancpardes", "Nome Usuário Canc."},
-                               {"nfecancdthorario", "Canc.Dt.Envio"},
-                               {"nfecancmotivo", "Canc.Motivo"},
-                               {"notas_devolvidas", "Nf(s) de Referência"}});
+    DBGrid2 = GradeConsulta(topo, "DBGrid2", DsNF,
+                            {{"nfempparcod", "Empresa"},
+                             {"nfcod", "Código"},
+                             {"nfpvcod", "Pedido"},
+                             {"nfnum", "Núm.NF"},
+                             {"nfserie", "Série"},
+                             {"nfparcod", "Cód. Parceiro"},
+                             {"pardes", "Parceiro"},
+                             {"parfan", "Fantasia"},
+                             {"nfopnfcod", "Operação"},
+                             {"opnftopnfcod", "Tipo"},
+                             {"opnfdes", "Desc. Operação"},
+                             {"parcnpjcpf", "CNPJ/CPF"},
+                             {"parierg", "IE"},
+                             {"nfsta", "Sta"},
+                             {"nfdtemi", "Dt. Emissão"},
+                             {"nfdtsai", "Dt. Saída"},
+                             {"nfcadhorario", "Dt. Lançamento"},
+                             {"nfvl", "Vl. Total"},
+                             {"bcicms", "BC ICMS"},
+                             {"vlicms", "Vl. ICMS"},
+                             {"bcicmsst", "BC ICMS ST"},
+                             {"vlicmsst", "Vl. ICMS ST"},
+                             {"nfvlpro", "Vl. Produtos"},
+                             {"desc", "Desconto"},
+                             {"frete", "Frete"},
+                             {"seguro", "Seguro"},
+                             {"outrasdesp", "Outras Desp."},
+                             {"vlipi", "Vl. IPI"},
+                             {"isento", "Isento"},
+                             {"outros", "Outros"},
+                             {"nftipofrete", "Tipo Frete"},
+                             {"nftranspcod", "Transportadora"},
+                             {"transp_des", "Nome Transportadora"},
+                             {"nfmotparcod", "Motorista"},
+                             {"motpardes", "Nome Motorista"},
+                             {"nfpesobruto", "Peso Bruto"},
+                             {"nfpesoliq", "Peso Líquido"},
+                             {"nfvol", "Volumes"},
+                             {"nfcarcod", "Carregamento"},
+                             {"nfrcaparcod", "R.C.A."},
+                             {"rca_des", "Nome R.C.A."},
+                             {"tccod", "Cobrança"},
+                             {"tcdes", "Desc. Cobrança"},
+                             {"plpgcod", "Plano"},
+                             {"plpgdes", "Desc. Plano"},
+                             {"nfechave", "Chave NFe"},
+                             {"nfcadusuparcod", "Usuário"},
+                             {"cadusupardes", "Nome Usuário"},
+                             {"nfecancusuparcod", "Usuário Canc."},
+                             {"cancpardes", "Nome Usuário Canc."},
+                             {"nfecancdthorario", "Canc.Dt.Envio"},
+                             {"nfecancmotivo", "Canc.Motivo"},
+                             {"notas_devolvidas", "Nf(s) de Referência"}});
     TGridCustomizado::Create(DBGrid2);
-    DBGrid2->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
-            const TColor cor =
-                CorNotaFiscal(QueryNF->FieldByName(QStringLiteral("nfesituacao")).AsString(),
-                              QueryNF->FieldByName(QStringLiteral("notas_devolvidas")).AsString());
-            if (cor != clNone)
-                DesenhaCelulaGrid(DBGrid2, cor, rect, this, estado, coluna);
-        }};
+    PintaGrade(DBGrid2, [this] {
+        return CorNotaFiscal(QueryNF->FieldByName(QStringLiteral("nfesituacao")).AsString(),
+                             QueryNF->FieldByName(QStringLiteral("notas_devolvidas")).AsString());
+    });
     vt->addWidget(DBGrid2, 1);
     auto *legenda = new QHBoxLayout;
     auto rotuloCor = [](QWidget *pai, QHBoxLayout *linha, const char *nome, const QString &texto,
@@ -501,73 +436,64 @@ void TFormConsultaNF::MontaResultado(QWidget *pagina)
     TabSheetCartas = aba(QStringLiteral("Cartas de Correção"), "TabSheetCartas");
     TabSheetLotes = aba(QStringLiteral("Lotes"), "TabSheetLotes");
 
-    DBGrid1 = GradeConsultaPV(TabSheetItens, "DBGrid1", DsNFI,
-                              {{"nfiprocod", "Produto"},
-                               {"proref", "Referência"},
-                               {"proncm", "NCM"},
-                               {"prodes", "Descrição"},
-                               {"nfiuvedes", "Embalagem"},
-                               {"nfiuveun", "Un"},
-                               {"nfiqtde", "Qtde"},
-                               {"nfiuvemult", "Mult."},
-                               {"uvecodbar", "Cód. Barras"},
-                               {"nfivltabunit", "Vl. Tab. Unit."},
-                               {"nfivltab", "Vl. Tabela"},
-                               {"nfivlunit", "Vl. Unit."},
-                               {"nfivl", "Vl. Total"},
-                               {"desconto", "Desconto"},
-                               {"nficstcod", "CST"},
-                               {"nficfopcod", "CFOP"},
-                               {"nfibcicms", "BC ICMS"},
-                               {"nfialiqicms", "Aliq. ICMS"},
-                               {"nfivlicms", "Vl. ICMS"},
-                               {"nfibcicmsst", "BC ICMS ST"},
-                               {"nfialiqicmsst", "Aliq. ICMS ST"},
-                               {"nfivlicmsst", "Vl. ICMS ST"},
-                               {"nficsosncod", "CSOSN"},
-                               {"nfialiqcredsn", "Aliq. Créd. SN"},
-                               {"nfivlcredicmssn", "Vl. Créd. SN"},
-                               {"nficstipicod", "CST IPI"},
-                               {"nfivlipi", "Vl. IPI"},
-                               {"nficstpiscofinscod", "CST PIS/COFINS"},
-                               {"nfialiqpis", "Aliq. PIS"},
-                               {"nfialiqcofins", "Aliq. COFINS"},
-                               {"nfivlfrete", "Frete"},
-                               {"nfivlseguro", "Seguro"},
-                               {"nfivldesc", "Vl. Desconto"},
-                               {"nfivloutrasdesp", "Outras Desp."},
-                               {"nfivldespnrat", "Desp. Não Rat."},
-                               {"nfivlisento", "Isento"},
-                               {"nfivloutros", "Outros"},
-                               {"nficustoreal", "Custo Real"},
-                               {"nficustocompra", "Custo Compra"}});
+    DBGrid1 = GradeConsulta(TabSheetItens, "DBGrid1", DsNFI,
+                            {{"nfiprocod", "Produto"},
+                             {"proref", "Referência"},
+                             {"proncm", "NCM"},
+                             {"prodes", "Descrição"},
+                             {"nfiuvedes", "Embalagem"},
+                             {"nfiuveun", "Un"},
+                             {"nfiqtde", "Qtde"},
+                             {"nfiuvemult", "Mult."},
+                             {"uvecodbar", "Cód. Barras"},
+                             {"nfivltabunit", "Vl. Tab. Unit."},
+                             {"nfivltab", "Vl. Tabela"},
+                             {"nfivlunit", "Vl. Unit."},
+                             {"nfivl", "Vl. Total"},
+                             {"desconto", "Desconto"},
+                             {"nficstcod", "CST"},
+                             {"nficfopcod", "CFOP"},
+                             {"nfibcicms", "BC ICMS"},
+                             {"nfialiqicms", "Aliq. ICMS"},
+                             {"nfivlicms", "Vl. ICMS"},
+                             {"nfibcicmsst", "BC ICMS ST"},
+                             {"nfialiqicmsst", "Aliq. ICMS ST"},
+                             {"nfivlicmsst", "Vl. ICMS ST"},
+                             {"nficsosncod", "CSOSN"},
+                             {"nfialiqcredsn", "Aliq. Créd. SN"},
+                             {"nfivlcredicmssn", "Vl. Créd. SN"},
+                             {"nficstipicod", "CST IPI"},
+                             {"nfivlipi", "Vl. IPI"},
+                             {"nficstpiscofinscod", "CST PIS/COFINS"},
+                             {"nfialiqpis", "Aliq. PIS"},
+                             {"nfialiqcofins", "Aliq. COFINS"},
+                             {"nfivlfrete", "Frete"},
+                             {"nfivlseguro", "Seguro"},
+                             {"nfivldesc", "Vl. Desconto"},
+                             {"nfivloutrasdesp", "Outras Desp."},
+                             {"nfivldespnrat", "Desp. Não Rat."},
+                             {"nfivlisento", "Isento"},
+                             {"nfivloutros", "Outros"},
+                             {"nficustoreal", "Custo Real"},
+                             {"nficustocompra", "Custo Compra"}});
     TGridCustomizado::Create(DBGrid1);
     (new QVBoxLayout(TabSheetItens))->addWidget(DBGrid1);
 
     // History: the invoice's documents and its print states.
     auto *vh = new QVBoxLayout(TabSheetHistorico);
-    DBGridDoc = GradeConsultaPV(TabSheetHistorico, "DBGridDoc", DsDoc,
-                                {{"doccod", "Documento"},
-                                 {"docnum", "Número"},
-                                 {"docparc", "Parcela"},
-                                 {"docdvenc", "Vencimento"},
-                                 {"docsta", "Sta"},
-                                 {"docv", "Valor"},
-                                 {"doctccod", "Cobrança"},
-                                 {"tcdes", "Desc. Cobrança"},
-                                 {"parcod", "Parceiro"},
-                                 {"pardes", "Nome"},
-                                 {"docefetdt", "Efetivação"},
-                                 {"doctipo", "Tipo"},
-                                 {"docfunparcod", "Funcionário"}});
+    DBGridDoc = GradeConsulta(TabSheetHistorico, "DBGridDoc", DsDoc,
+                              QList<TColunaConsulta>{{"doccod", "Documento"},
+                                                     {"docnum", "Número"},
+                                                     {"docparc", "Parcela"},
+                                                     {"docdvenc", "Vencimento"}} +
+                                  ColunasDocumento +
+                                  QList<TColunaConsulta>{{"docefetdt", "Efetivação"},
+                                                         {"doctipo", "Tipo"},
+                                                         {"docfunparcod", "Funcionário"}});
     TGridCustomizado::Create(DBGridDoc);
-    DBGridDoc->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
-            const TColor cor =
-                CorDocumento(QueryDoc->FieldByName(QStringLiteral("docsta")).AsString());
-            DesenhaCelulaGrid(DBGridDoc, cor == clNone ? clWindowText : cor, rect, this, estado,
-                              coluna);
-        }};
+    PintaGrade(DBGridDoc, [this] {
+        return CorOuTexto(CorDocumento(QueryDoc->FieldByName(QStringLiteral("docsta")).AsString()));
+    });
     vh->addWidget(DBGridDoc, 2);
     auto *legendaDoc = new QHBoxLayout;
     rotuloCor(TabSheetHistorico, legendaDoc, "LabelDocLancado", QStringLiteral("Lançado"), clBlack);
@@ -579,12 +505,12 @@ void TFormConsultaNF::MontaResultado(QWidget *pagina)
               RGB(255, 0, 0));
     legendaDoc->addStretch(1);
     vh->addLayout(legendaDoc);
-    DBGridNFS = GradeConsultaPV(TabSheetHistorico, "DBGridNFS", DsNFS,
-                                {{"nfsnfsta", "Sta"},
-                                 {"nfsdhi", "Início"},
-                                 {"nfsdhf", "Fim"},
-                                 {"nfsobs", "Observação"},
-                                 {"funcionario", "Funcionário"}});
+    DBGridNFS = GradeConsulta(TabSheetHistorico, "DBGridNFS", DsNFS,
+                              {{"nfsnfsta", "Sta"},
+                               {"nfsdhi", "Início"},
+                               {"nfsdhf", "Fim"},
+                               {"nfsobs", "Observação"},
+                               {"funcionario", "Funcionário"}});
     TGridCustomizado::Create(DBGridNFS);
     vh->addWidget(DBGridNFS, 1);
 
@@ -601,21 +527,18 @@ void TFormConsultaNF::MontaResultado(QWidget *pagina)
     // Instalments: as created and the current documents of the effectivated ones.
     auto *vpar = new QVBoxLayout(TabSheetParcelas);
     vpar->addWidget(new TLabel(QStringLiteral("Originais"), TabSheetParcelas));
-    DBGridnEf = GradeConsultaPV(TabSheetParcelas, "DBGridnEf", DsnEf,
-                                {{"cprpgparc", "Parcela"},
-                                 {"cprpgdvenc", "Vencimento"},
-                                 {"cprpgsta", "Sta"},
-                                 {"cprpgdbai", "Baixa"},
-                                 {"cprpgv", "Valor"},
-                                 {"cprpgtccod", "Cobrança"},
-                                 {"tcdes", "Desc. Cobrança"}});
+    DBGridnEf = GradeConsulta(TabSheetParcelas, "DBGridnEf", DsnEf,
+                              {{"cprpgparc", "Parcela"},
+                               {"cprpgdvenc", "Vencimento"},
+                               {"cprpgsta", "Sta"},
+                               {"cprpgdbai", "Baixa"},
+                               {"cprpgv", "Valor"},
+                               {"cprpgtccod", "Cobrança"},
+                               {"tcdes", "Desc. Cobrança"}});
     TGridCustomizado::Create(DBGridnEf);
-    DBGridnEf->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
-            const TColor cor = CorParcela(QnEf->FieldByName(QStringLiteral("cprpgsta")).AsString());
-            DesenhaCelulaGrid(DBGridnEf, cor == clNone ? clWindowText : cor, rect, this, estado,
-                              coluna);
-        }};
+    PintaGrade(DBGridnEf, [this] {
+        return CorOuTexto(CorParcela(QnEf->FieldByName(QStringLiteral("cprpgsta")).AsString()));
+    });
     vpar->addWidget(DBGridnEf);
     auto *legendaPar = new QHBoxLayout;
     rotuloCor(TabSheetParcelas, legendaPar, "LabelParcEfetivadas", QStringLiteral("Efetivadas"),
@@ -625,30 +548,25 @@ void TFormConsultaNF::MontaResultado(QWidget *pagina)
     legendaPar->addStretch(1);
     vpar->addLayout(legendaPar);
     vpar->addWidget(new TLabel(QStringLiteral("Efetivadas - Atuais"), TabSheetParcelas));
-    DBGridEf = GradeConsultaPV(TabSheetParcelas, "DBGridEf", DsEf,
-                               {{"doccod", "Documento"},
-                                {"docparc", "Parcela"},
-                                {"docdvenc", "Vencimento"},
-                                {"docdbai", "Baixa"},
-                                {"docsta", "Sta"},
-                                {"docv", "Valor"},
-                                {"doctccod", "Cobrança"},
-                                {"tcdes", "Desc. Cobrança"},
-                                {"parcod", "Parceiro"},
-                                {"pardes", "Nome"},
-                                {"docdlan", "Lançamento"}});
+    DBGridEf =
+        GradeConsulta(TabSheetParcelas, "DBGridEf", DsEf,
+                      QList<TColunaConsulta>{{"doccod", "Documento"},
+                                             {"docparc", "Parcela"},
+                                             {"docdvenc", "Vencimento"},
+                                             {"docdbai", "Baixa"}} +
+                          ColunasDocumento + QList<TColunaConsulta>{{"docdlan", "Lançamento"}});
     TGridCustomizado::Create(DBGridEf);
     vpar->addWidget(DBGridEf);
 
     auto *vc = new QHBoxLayout(TabSheetCartas);
-    DBGridNFcce = GradeConsultaPV(TabSheetCartas, "DBGridNFcce", DsNFcce,
-                                  {{"nfcceseq", "Carta"},
-                                   {"nfccecadhorario", "Data/Hora"},
-                                   {"nfccecadusuparcod", "Usuário"},
-                                   {"pardes", "Nome"},
-                                   {"nfccecstat", "Status"},
-                                   {"nfccexmotivo", "Motivo"},
-                                   {"nfccenprot", "Protocolo"}});
+    DBGridNFcce = GradeConsulta(TabSheetCartas, "DBGridNFcce", DsNFcce,
+                                {{"nfcceseq", "Carta"},
+                                 {"nfccecadhorario", "Data/Hora"},
+                                 {"nfccecadusuparcod", "Usuário"},
+                                 {"pardes", "Nome"},
+                                 {"nfccecstat", "Status"},
+                                 {"nfccexmotivo", "Motivo"},
+                                 {"nfccenprot", "Protocolo"}});
     TGridCustomizado::Create(DBGridNFcce);
     vc->addWidget(DBGridNFcce, 1);
     auto *vs = new QVBoxLayout;
@@ -659,20 +577,20 @@ void TFormConsultaNF::MontaResultado(QWidget *pagina)
     vs->addWidget(MemoTextoSugerido);
     vc->addLayout(vs, 1);
 
-    DBGridLote = GradeConsultaPV(TabSheetLotes, "DBGridLote", DsNFILote,
-                                 {{"lotecod", "Lote"},
-                                  {"lotedes", "Descrição"},
-                                  {"lotepartida", "Partida"},
-                                  {"nfiloteprocod", "Produto"},
-                                  {"nfiloteqtde", "Qtde"},
-                                  {"nfiloteuvemult", "Mult."}});
+    DBGridLote = GradeConsulta(TabSheetLotes, "DBGridLote", DsNFILote,
+                               {{"lotecod", "Lote"},
+                                {"lotedes", "Descrição"},
+                                {"lotepartida", "Partida"},
+                                {"nfiloteprocod", "Produto"},
+                                {"nfiloteqtde", "Qtde"},
+                                {"nfiloteuvemult", "Mult."}});
     TGridCustomizado::Create(DBGridLote);
     (new QVBoxLayout(TabSheetLotes))->addWidget(DBGridLote);
 }
 
 void TFormConsultaNF::LigaLookups()
 {
-    auto botao = [this](TEdit *codigo) { return BotaoLookupPV(this, codigo); };
+    auto botao = [this](TEdit *codigo) { return BotaoLookup(this, codigo); };
     const TSQLLookupEvent proprio = [this](QObject *sender, int tipo, QString &sql) {
         const bool codigo = tipo == 1;
         if (sender == EditEmp)
@@ -712,20 +630,9 @@ void TFormConsultaNF::LigaLookups()
                          : QStringLiteral("select av_codigo, av_descricao from area_venda where "
                                           "av_descricao like :0 order by av_descricao");
         else if (sender == EditOpnfCod)
-            sql = codigo ? QStringLiteral("select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as "
-                                          "varchar(2)) as varchar(254)) as Descrição from opnf "
-                                          "where opnfcod=:0 ")
-                         : QStringLiteral("select opnfcod, Cast(opnfdes||' '||'-'||' '||"
-                                          "Cast(opnfsta as varchar(2)) as varchar(254)) as "
-                                          "Descrição from opnf where Cast(opnfdes||' '||'-'||' "
-                                          "'||Cast(opnfsta as varchar(2)) as varchar(254)) like "
-                                          ":0 order by 2");
+            sql = SQLLookupOpnfPV(codigo, QStringLiteral("2"));
         else if (sender == EditRcaCod || sender == EditRcaAltCod)
-            sql = codigo ? QStringLiteral("select pardes as rca from par join rca on rcaparcod = "
-                                          "parcod and rcaparcod =:0 ")
-                         : QStringLiteral("select distinct rcaparcod,pardes as rca from par join "
-                                          "rca on rcaparcod = parcod and pardes like :0 order by "
-                                          "RCA");
+            sql = SQLLookupRcaPV(codigo);
         else if (sender == EditFornCod || sender == EditTranspCod)
             sql = codigo ? QStringLiteral("select pardes from par join forn on forparcod = "
                                           "parcod where parcod = :0")
@@ -733,21 +640,12 @@ void TFormConsultaNF::LigaLookups()
                                           "on forparcod = parcod where pardes like :0 order by "
                                           "pardes");
         else if (sender == EditProCod)
-            sql = codigo ? QStringLiteral("select prodes from pro where procod = :0")
-                         : QStringLiteral("select procod as Código, prodes as Descricao from pro "
-                                          "where prodes like :0 order by prodes limit 100");
+            sql = SQLLookupProdutoPV(codigo);
         else if (sender == EditUveCod) {
-            // The product is a typed code: written as a number, never pasted.
+            // Only a typed product that is a whole number narrows the packagings.
             bool comProduto = false;
             const int produto = Trim(EditProCod->Text()).toInt(&comProduto);
-            const QString filtro =
-                comProduto ? QStringLiteral(" and uveprocod = %1").arg(produto) : QString();
-            sql = codigo
-                      ? QStringLiteral("select uvedes from uve where uvecod = :0 ") + filtro
-                      : QStringLiteral("select uvecod as Codigo,          uvedes as Descrição ") +
-                            (comProduto ? QString() : QStringLiteral(" ,uveprocod as Produto ")) +
-                            QStringLiteral("from uve where uvedes like :0") + filtro +
-                            QStringLiteral(" order by uvedes");
+            sql = SQLLookupEmbalagemPV(codigo, comProduto, produto);
         } else if (sender == EditTCCod)
             sql = codigo ? QStringLiteral("select tcdes from tc where tccod=:0")
                          : QStringLiteral("select tccod, tcdes, case when tcbaidoc = 'S' then "
@@ -864,28 +762,14 @@ void TFormConsultaNF::Selecionar()
     TSQLParametrizado notas;
     MontaSQLConsultaNF(Filtros(), notas);
 
-    QueryNF->DisableControls();
-    try {
-        QueryNF->Close();
-        QueryNF->SQL().SetText(notas.Texto());
-        notas.AtribuiParametros(*QueryNF);
-        AbreTabela(*QueryNF); // on the first row, whose details the move opens
-    } catch (...) {
-        QueryNF->EnableControls();
-        throw;
-    }
-    QueryNF->EnableControls();
+    AbreSelecao(*QueryNF, notas, false); // on the first row, whose details the move opens
     if (QueryNF->IsEmpty())
         QueryNFAfterScroll();
-
-    TQuery totais(&dbvux());
-    totais.SQL().SetText(SQLTotaisConsultaNF(notas));
-    notas.AtribuiParametros(totais);
-    AbreTabela(totais);
+    const std::unique_ptr<TQuery> totais = TotaisSelecao(SQLTotaisConsultaNF(notas), notas);
     StatusBar1->Panels()[2].SetText(
-        QStringLiteral("Numero de Notas: ") + totais.Fields(0).AsString() +
-        QStringLiteral("   Valor Venda (Produtos): ") + FormataValor(totais.Fields(1).AsFloat()) +
-        QStringLiteral("   Valor Total: ") + FormataValor(totais.Fields(2).AsFloat()));
+        QStringLiteral("Numero de Notas: ") + totais->Fields(0).AsString() +
+        QStringLiteral("   Valor Venda (Produtos): ") + FormataValor(totais->Fields(1).AsFloat()) +
+        QStringLiteral("   Valor Total: ") + FormataValor(totais->Fields(2).AsFloat()));
     PageControlPrincipal->SetActivePage(TabSheetResultado);
 }
 
@@ -899,26 +783,16 @@ void TFormConsultaNF::QueryNFAfterScroll()
         return;
     const int nfcod = QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger();
     const int empresa = QueryNF->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
-    QueryNFILote->Params()[0].SetValue(nfcod);
-    AbreTabela(*QueryNFILote);
-    QueryNFI->Params()[0].SetValue(nfcod);
-    AbreTabela(*QueryNFI);
+    AbreDetalhe(*QueryNFILote, {nfcod});
+    AbreDetalhe(*QueryNFI, {nfcod});
     QueryNFIAfterScroll();
-    for (TQuery *q : {QnEf, QEf}) {
-        q->Params()[0].SetValue(nfcod);
-        q->Params()[1].SetValue(empresa);
-        AbreTabela(*q);
-    }
-    QueryDoc->Params()[0].SetValue(QueryNF->FieldByName(QStringLiteral("nfnum")).AsString());
-    QueryDoc->Params()[1].SetValue(empresa);
-    AbreTabela(*QueryDoc);
-    QueryNFS->Params()[0].SetValue(QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger());
-    QueryNFS->Params()[1].SetValue(QueryNF->FieldByName(QStringLiteral("nfserie")).AsString());
-    QueryNFS->Params()[2].SetValue(QueryNF->FieldByName(QStringLiteral("nfparcod")).AsInteger());
-    QueryNFS->Params()[3].SetValue(empresa);
-    AbreTabela(*QueryNFS);
-    QNFcce->Params()[0].SetValue(nfcod);
-    AbreTabela(*QNFcce);
+    for (TQuery *q : {QnEf, QEf})
+        AbreDetalhe(*q, {nfcod, empresa});
+    AbreDetalhe(*QueryDoc, {QueryNF->FieldByName(QStringLiteral("nfnum")).AsString(), empresa});
+    AbreDetalhe(*QueryNFS, {QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger(),
+                            QueryNF->FieldByName(QStringLiteral("nfserie")).AsString(),
+                            QueryNF->FieldByName(QStringLiteral("nfparcod")).AsInteger(), empresa});
+    AbreDetalhe(*QNFcce, {nfcod});
     QNFcceAfterScroll();
     MemoObs->SetText(QueryNF->FieldByName(QStringLiteral("nfobs")).AsString());
 }
@@ -957,28 +831,19 @@ void TFormConsultaNF::SituacaoOuDevolvidaChange()
 
 void TFormConsultaNF::Exportar()
 {
-    if (!QueryNF->Active() || QueryNF->IsEmpty()) {
-        MostraMensagem(QStringLiteral("Não há o que ser Exportado!"), MENS_ADVERTENCIA);
-        return;
-    }
-    ExportaParaArquivo(
-        *QueryNF, QDir(PastaDesktop())
-                      .filePath(QStringLiteral("Consulta de notas fiscais ") +
-                                DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy hhmmss"))));
+    ExportaSelecao(QueryNF, ArquivoNaAreaDeTrabalho(QStringLiteral("Consulta de notas fiscais ")));
 }
 
 void TFormConsultaNF::SalvarComo()
 {
     if (!QueryNF->Active() || QueryNF->IsEmpty())
         return;
-    try {
-        if (MostraMensagem(QStringLiteral("Deseja reaproveitar a nota fiscal: ") +
-                               QueryNF->FieldByName(QStringLiteral("nfnum")).AsString() +
-                               QStringLiteral("\r\ndo cliente: ") +
-                               QueryNF->FieldByName(QStringLiteral("pardes")).AsString() +
-                               QLatin1Char('?'),
-                           MENS_CONFIRMACAO) != mrYes)
-            return;
+    const QString pergunta = QStringLiteral("Deseja reaproveitar a nota fiscal: ") +
+                             QueryNF->FieldByName(QStringLiteral("nfnum")).AsString() +
+                             QStringLiteral("\r\ndo cliente: ") +
+                             QueryNF->FieldByName(QStringLiteral("pardes")).AsString() +
+                             QLatin1Char('?');
+    ReaproveitaAtual(pergunta, [this] {
         const Variant resposta =
             RetornaValorSQL(QStringLiteral("select * from f_nf_salvar_como(:0,:1)"),
                             VarArrayOf({QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger(),
@@ -988,11 +853,7 @@ void TFormConsultaNF::SalvarComo()
             MostraMensagem(resposta[1].AsString() + QStringLiteral(" - Novo pedido: ") +
                                QString::number(novo),
                            MENS_INFORMACAO);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    });
 }
 
 QStringList TFormConsultaNF::ParametrosRelatorio() const
@@ -1111,18 +972,9 @@ TColor TFormConsultaNF::CorDocumento(const QString &status)
 
 void TFormConsultaNF::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
+    TFormConsulta::FormShow(sender);
     IniciaFormulario(this);
-    const QDate hoje = DataHoraServidor().date();
-    Dti->SetDate(hoje);
-    Dtf->SetDate(hoje);
+    PeriodoDeHoje();
     EditEmp->SetText(QString::number(Sessao.CodigoEmpresa));
     PageControl2->SetActivePage(TabSheetItens);
-}
-
-void TFormConsultaNF::FormClose(QObject *sender, TCloseAction &action)
-{
-    for (TQuery *q : {QueryNF, QueryNFI, QEf, QnEf, QueryDoc})
-        q->Close();
-    TFormBase::FormClose(sender, action);
 }

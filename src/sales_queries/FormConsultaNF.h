@@ -1,30 +1,9 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
-#include "platform/ui/Colors.h"
-#include "products/FrameFormPrecoFiltros.h"
+#include "core/forms/FormConsulta.h"
 #include "sales_queries/FiltrosConsultaNF.h"
 
 #include <QPointer>
-
-class TBitBtn;
-class TCheckBox;
-class TComboBox;
-class TCriadorLookup;
-class TDataSet;
-class TDataSource;
-class TDateTimePicker;
-class TDBGrid;
-class TEdit;
-class TLabel;
-class TMemo;
-class TPageControl;
-class TPanel;
-class TQuery;
-class TRadioGroup;
-class TTabSheet;
-class TToolBar;
-class TToolButton;
 
 // "Consultar Nota Fiscal": entry and exit invoices of one or more companies found by the filter
 // tab, with the current invoice's items and their lots, its instalments as created and the
@@ -32,16 +11,14 @@ class TToolButton;
 // correction letters and its observation. Exports the result, prints two reports of the
 // selection and re-uses an invoice into a new order ("f_nf_salvar_como"); writes nothing else.
 // Form key "frmconsultanf", classic item "utilconsultaNF".
-class TFormConsultaNF : public TFormBase
+class TFormConsultaNF : public TFormConsulta
 {
     Q_OBJECT
 public:
     explicit TFormConsultaNF(QWidget *parent = nullptr);
     ~TFormConsultaNF() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbSelecionar, *tbExportar, *tbSalvarComo, *tbAjuda, *tbSair;
-    TPanel *PanelTitulo;
+    TToolButton *tbExportar, *tbSalvarComo, *tbAjuda;
     TPageControl *PageControlPrincipal;
     TTabSheet *TabSheetFiltros, *TabSheetResultado;
     TPageControl *PageControl2;
@@ -51,9 +28,7 @@ public:
     // Filters.
     TEdit *EditEmp, *EditEmpDes;
     TRadioGroup *rdNatureza;
-    TCheckBox *CheckQData;
     TComboBox *ComboData;
-    TDateTimePicker *Dti, *Dtf;
     TComboBox *ComboFlagV;
     TEdit *Edit1, *Edit3;
     TLabel *LabelE;
@@ -120,7 +95,6 @@ public:
     static TColor CorDocumento(const QString &status);
 
     void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
 
 private:
     void MontaFiltros(QWidget *pagina);

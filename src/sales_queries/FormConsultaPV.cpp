@@ -5,6 +5,7 @@
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
@@ -51,15 +52,13 @@ const QString StatusVarios = QStringLiteral("VÁRIOS");
 
 } // namespace
 
-TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
+TFormConsultaPV::TFormConsultaPV(QWidget *parent)
+    : TFormConsulta(parent, QStringLiteral("FormConsultaPV"),
+                    QStringLiteral("Consulta Pedido de Venda"), 1100, 680)
 {
-    setObjectName(QStringLiteral("FormConsultaPV"));
-    SetCaption(QStringLiteral("Consulta Pedido de Venda"));
-    SetKeyPreview(true);
-    resize(1100, 680);
 
-    QueryPV = ConsultaPV(this, "QueryPV");
-    QueryPVI = ConsultaPV(
+    QueryPV = ConsultaSomenteLeitura(this, "QueryPV");
+    QueryPVI = ConsultaSomenteLeitura(
         this, "QueryPVI",
         QStringLiteral("select pviprocod, prodes, pviuvedes, pviuveun, proref, pviqtde, "
                        "pviqtdeate, pviqtdeatecar, pviuvemult, pvivltab, pvivlven, pvivltotal, "
@@ -69,14 +68,14 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
                        "pvipvcod = pvcod and pvipvempparcod = pvempparcod join par on "
                        "pvcliparcod = parcod where pvipvcod=:0  and pvipvempparcod=:1 order by "
                        "prodes"));
-    QueryFVPed = ConsultaPV(
+    QueryFVPed = ConsultaSomenteLeitura(
         this, "QueryFVPed",
         QStringLiteral("select ped_codigo, ped_numped, ped_rcacod, ped_dtlan, ped_importado, "
                        "ped_clicod, ped_filcod, ped_cobcod, ped_plpgcod, ped_tvcod, "
                        "cast(ped_numpedcli as varchar(254)) as ped_numpedcli, cast(ped_obs as "
                        "varchar(254)) as ped_obs, ped_vltotal, ped_staretorno, ped_obsretorno "
                        "from tovel.ped where ped_numped = :0 and ped_rcacod = :1"));
-    QueryFVPedi = ConsultaPV(
+    QueryFVPedi = ConsultaSomenteLeitura(
         this, "QueryFVPedi",
         QStringLiteral("select distinct pedi_codigo, pedi_ped_numped, pedi_ped_rcacod, "
                        "pedi_ped_clicod, pedi_procod, cast(pedi_embcod as integer) as "
@@ -85,58 +84,46 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
                        "pedi_ped_codigo, prodes, uvedes from tovel.pedi join pro on pedi_procod "
                        "= procod join uve on pedi_embcod = uvecod where pedi_ped_codigo=:0 and "
                        "pedi_ped_rcacod=:1"));
-    QueryAgrupPro = ConsultaPV(this, "QueryAgrupPro");
-    QueryPVS = ConsultaPV(
+    QueryAgrupPro = ConsultaSomenteLeitura(this, "QueryAgrupPro");
+    QueryPVS = ConsultaSomenteLeitura(
         this, "QueryPVS",
         QStringLiteral("select pvspvcod, pvspvsta, pvsdhi, pvsdhf, pvsobs, pardes as "
                        "funcionario, tcdes, plpgdes from pvs left join par on parcod = pvsparcod "
                        "left join tc on tccod = pvspvtccod left join plpg on plpgcod = "
                        "pvspvppcod where pvspvcod=:0 and pvspvempparcod=:1 order by "
                        "pvsdhi,pvsdhf"));
-    QueryPVIX = ConsultaPV(
+    QueryPVIX = ConsultaSomenteLeitura(
         this, "QueryPVIX",
         QStringLiteral("select pvixprocod, prodes, pvixuvessegcod, uvedes, pvixqtde, pvixvv, "
                        "pardes as funcionario, pvixdatahora from pvix left join pro on procod = "
                        "pvixprocod left join uve_base on uvecod = pvixuvessegcod left join par on "
                        "parcod = pvixusuparcod where pvixpvcod=:0 and pvixempparcod=:1 order by "
                        "pvixdatahora"));
-    QueryPVIOrig = ConsultaPV(
+    QueryPVIOrig = ConsultaSomenteLeitura(
         this, "QueryPVIOrig",
         QStringLiteral("select pviprocod, prodes, pvi_orig_uvessegcod, pvi_orig_uveun, "
                        "pvi_orig_uvemult, pvi_orig_qtde, pvi_orig_qtdeate, pvi_orig_qtdeatecar, "
                        "pvi_orig_vv, pvi_orig_vvate from pvi join pro on procod = pviprocod where "
                        "pvipvcod=:0 and pvipvempparcod=:1 and pvi_orig_uvessegcod is not null "
                        "order by pviseq"));
-    DsPV = FonteConsultaPV(this, QueryPV);
-    DsPVI = FonteConsultaPV(this, QueryPVI);
-    DsFVPed = FonteConsultaPV(this, QueryFVPed);
-    DsFVPedi = FonteConsultaPV(this, QueryFVPedi);
-    DsAgrupPro = FonteConsultaPV(this, QueryAgrupPro);
-    DsPVS = FonteConsultaPV(this, QueryPVS);
-    DsPVIX = FonteConsultaPV(this, QueryPVIX);
-    DsPVIOrig = FonteConsultaPV(this, QueryPVIOrig);
+    DsPV = FonteConsulta(this, QueryPV);
+    DsPVI = FonteConsulta(this, QueryPVI);
+    DsFVPed = FonteConsulta(this, QueryFVPed);
+    DsFVPedi = FonteConsulta(this, QueryFVPedi);
+    DsAgrupPro = FonteConsulta(this, QueryAgrupPro);
+    DsPVS = FonteConsulta(this, QueryPVS);
+    DsPVIX = FonteConsulta(this, QueryPVIX);
+    DsPVIOrig = FonteConsulta(this, QueryPVIOrig);
     QueryPV->AfterScroll = [this](TDataSet &) { QueryPVAfterScroll(); };
     QueryFVPed->AfterScroll = [this](TDataSet &) { QueryFVPedAfterScroll(); };
+    FechaAoSair({QueryPV, QueryPVI});
 
-    auto *coluna = new QVBoxLayout(Cliente());
-    coluna->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = BarraConsultaPV(Cliente(), coluna);
-    tbSelecionar =
-        ToolBar1->AddButton(QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
-    ToolButton3 = ToolBar1->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("Salvar Como"));
-    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
-    PanelTitulo = new TPanel(Cliente());
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetCaption(QStringLiteral("CONSULTA PEDIDO DE VENDA [v26.08.18.01]"));
-    PanelTitulo->setMinimumHeight(28);
-    coluna->addWidget(PanelTitulo);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    coluna->addWidget(PageControl1, 1);
-    TabSheetFiltros = PageControl1->AddPage(QStringLiteral("Filtros"));
-    TabSheetFiltros->SetName(QStringLiteral("TabSheetFiltros"));
-    TabSheetResultado = PageControl1->AddPage(QStringLiteral("Resultado"));
-    TabSheetResultado->SetName(QStringLiteral("TabSheetResultado"));
+    BarraConsulta({{&tbSelecionar, "tbSelecionar", "&Selecionar"},
+                   {&ToolButton3, "ToolButton3", "Salvar Como"},
+                   {&tbSair, "tbSair", "&Sair"}});
+    TituloConsulta(QStringLiteral("CONSULTA PEDIDO DE VENDA [v26.08.18.01]"));
+    CriaPaginasConsulta(Cliente(), Coluna(), "PageControl1", PageControl1, "TabSheetFiltros",
+                        TabSheetFiltros, "TabSheetResultado", TabSheetResultado);
     MontaFiltros(TabSheetFiltros);
     MontaResultado(TabSheetResultado);
     LigaLookups();
@@ -181,31 +168,18 @@ void TFormConsultaPV::MontaFiltros(QWidget *pagina)
 {
     QWidget *p = ConteudoRolavel(pagina);
     auto *g = new QGridLayout(p);
-    int linha = 0;
-    auto rotulo = [&](const QString &texto, int l, int c) {
-        g->addWidget(new TLabel(texto, p), l, c);
-    };
+    TLinhasFiltro l(p, g);
+    int &linha = l.Linha;
+    auto rotulo = [&](const QString &texto, int li, int c) { l.Rotulo(texto, li, c); };
 
-    // Dates.
-    CheckQData = CheckConsultaPV(p, "CheckQData", QStringLiteral("Qualquer Data"));
-    ComboData = ComboConsultaPV(
-        p, "ComboData",
-        {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Faturamento"), QString()});
-    Dti = new TDateTimePicker(p);
-    Dti->SetName(QStringLiteral("Dti"));
-    Dtf = new TDateTimePicker(p);
-    Dtf->SetName(QStringLiteral("Dtf"));
-    rotulo(QStringLiteral("Data"), linha, 0);
-    g->addWidget(ComboData, linha, 1);
-    g->addWidget(Dti, linha, 2);
-    g->addWidget(Dtf, linha, 3);
-    g->addWidget(CheckQData, linha++, 4);
+    ComboData = LinhaDatas(
+        l, {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Faturamento"), QString()}, 2);
 
     // Codes of the order.
-    Editpvcod = EditConsultaPV(p, "Editpvcod");
-    EditpvCodRem = EditConsultaPV(p, "EditpvCodRem");
-    Editpvpedcli = EditConsultaPV(p, "Editpvpedcli");
-    cbBloq = CheckConsultaPV(p, "cbBloq", QStringLiteral("Bloqueados"));
+    Editpvcod = EditConsulta(p, "Editpvcod");
+    EditpvCodRem = EditConsulta(p, "EditpvCodRem");
+    Editpvpedcli = EditConsulta(p, "Editpvpedcli");
+    cbBloq = CheckConsulta(p, "cbBloq", QStringLiteral("Bloqueados"));
     rotulo(QStringLiteral("Cod. Pedido"), linha, 0);
     g->addWidget(Editpvcod, linha, 1);
     rotulo(QStringLiteral("Cod. Força de Vendas"), linha, 2);
@@ -213,54 +187,33 @@ void TFormConsultaPV::MontaFiltros(QWidget *pagina)
     g->addWidget(cbBloq, linha++, 4);
     rotulo(QStringLiteral("Pedido do Cliente"), linha, 0);
     g->addWidget(Editpvpedcli, linha, 1);
-    EditCarCod = EditConsultaPV(p, "EditCarCod");
+    EditCarCod = EditConsulta(p, "EditCarCod");
     rotulo(QStringLiteral("Carregamento"), linha, 2);
     g->addWidget(EditCarCod, linha++, 3);
 
-    // Value.
-    ComboFlagV = ComboConsultaPV(p, "ComboFlagV",
-                                 {QStringLiteral("Maior ou igual a :"),
-                                  QStringLiteral("Inferior a   :"), QStringLiteral("Entre :")});
-    Edit1 = EditConsultaPV(p, "Edit1");
-    Edit3 = EditConsultaPV(p, "Edit3");
-    LabelE = new TLabel(QStringLiteral("e"), p);
-    LabelE->SetName(QStringLiteral("LabelE"));
-    Edit3->setVisible(false);
-    LabelE->setVisible(false);
-    rotulo(QStringLiteral("Valor do Pedido"), linha, 0);
-    g->addWidget(ComboFlagV, linha, 1);
-    g->addWidget(Edit1, linha, 2);
-    g->addWidget(LabelE, linha, 3, Qt::AlignLeft);
-    g->addWidget(Edit3, linha++, 4);
-    ComboFlagV->OnChange = [this](QObject *) { ComboFlagVChange(); };
+    const TFaixaValor valor =
+        l.Faixa(QStringLiteral("Valor do Pedido"), "ComboFlagV", "Edit1", "LabelE", "Edit3", 2);
+    ComboFlagV = valor.Condicao;
+    Edit1 = valor.De;
+    LabelE = valor.E;
+    Edit3 = valor.Ate;
 
     // Lookups: code, button, description.
     auto lookup = [&](const QString &titulo, TEdit *&codigo, const char *nomeCodigo,
                       TEdit *&descricao, const char *nomeDescricao) {
-        codigo = EditConsultaPV(p, nomeCodigo);
-        codigo->setMaximumWidth(90);
-        descricao = EditConsultaPV(p, nomeDescricao, true);
-        auto *botao = new TSpeedButton(p);
-        botao->SetName(QLatin1String("bb") + QLatin1String(nomeCodigo));
-        botao->SetCaption(QStringLiteral("..."));
-        rotulo(titulo, linha, 0);
-        g->addWidget(codigo, linha, 1);
-        g->addWidget(botao, linha, 2);
-        g->addWidget(descricao, linha++, 3, 1, 2);
+        codigo = l.Lookup(titulo, nomeCodigo, &descricao, nomeDescricao, 2);
     };
     lookup(QStringLiteral("Cliente"), Editcli, "Editcli", EditCliDes, "EditCliDes");
-    EditApelido = EditConsultaPV(p, "EditApelido");
+    EditApelido = EditConsulta(p, "EditApelido");
     rotulo(QStringLiteral("Apelido"), linha, 0);
     g->addWidget(EditApelido, linha++, 1, 1, 3);
     lookup(QStringLiteral("R.C.A."), EditRcaCod, "EditRcaCod", EditRcaDes, "EditRcaDes");
-    cbSit = CheckConsultaPV(p, "cbSit", QStringLiteral("Ativo"), true);
+    cbSit = CheckConsulta(p, "cbSit", QStringLiteral("Ativo"), true);
     g->addWidget(cbSit, linha - 1, 5);
     lookup(QStringLiteral("R.C.A. Alt."), EditRcaAltCod, "EditRcaAltCod", EditRcaAltDes,
            "EditRcaAltDes");
     lookup(QStringLiteral("Operação"), EditOpnfCod, "EditOpnfCod", EditOpnfDes, "EditOpnfDes");
-    cbTOPNFCod = ComboConsultaPV(p, "cbTOPNFCod", {});
-    rotulo(QStringLiteral("Tipo Opnf"), linha, 0);
-    g->addWidget(cbTOPNFCod, linha++, 1);
+    cbTOPNFCod = l.Combo(QStringLiteral("Tipo Opnf"), "cbTOPNFCod", {});
     lookup(QStringLiteral("Grupo Cliente"), EditGrupoCliCod, "EditGrupoCliCod", EditGrupoCliDes,
            "EditGrupoCliDes");
     lookup(QStringLiteral("Área Venda"), EditAVCod, "EditAVCod", EditAVDes, "EditAVDes");
@@ -274,9 +227,9 @@ void TFormConsultaPV::MontaFiltros(QWidget *pagina)
     lookup(QStringLiteral("Embalagem"), EditUveCod, "EditUveCod", EditUveDes, "EditUveDes");
 
     // Person.
-    cbPfPj = ComboConsultaPV(p, "cbPfPj",
-                             {QStringLiteral("Todos"), QStringLiteral("Pessoa Física"),
-                              QStringLiteral("Pessoa Juridica")});
+    cbPfPj = ComboConsulta(p, "cbPfPj",
+                           {QStringLiteral("Todos"), QStringLiteral("Pessoa Física"),
+                            QStringLiteral("Pessoa Juridica")});
     Label20 = new TLabel(QString(), p);
     Label20->SetName(QStringLiteral("Label20"));
     MaskCnpjCpf = new TMaskEdit(p);
@@ -289,51 +242,42 @@ void TFormConsultaPV::MontaFiltros(QWidget *pagina)
     cbPfPj->OnChange = [this](QObject *) { cbPfPjChange(); };
 
     // Operation and order statuses.
-    ComboSta = ComboConsultaPV(p, "ComboSta",
-                               {QStringLiteral("Todas"), QStringLiteral("GC e C"),
-                                QStringLiteral("GC e G"), QStringLiteral("G e C"),
-                                QStringLiteral("G"), QStringLiteral("GC"), QStringLiteral("C")});
+    ComboSta = ComboStatusOperacao(p);
     rotulo(QStringLiteral("Operações"), linha, 0);
     g->addWidget(ComboSta, linha++, 1);
     gbSta = new TGroupBox(QStringLiteral("Status"), p);
     gbSta->SetName(QStringLiteral("gbSta"));
     auto *gs = new QGridLayout(gbSta);
-    chkPVAP = CheckConsultaPV(gbSta, "chkPVAP", QStringLiteral("AP - Orçamento"), true);
+    chkPVAP = CheckConsulta(gbSta, "chkPVAP", QStringLiteral("AP - Orçamento"), true);
     chkPVAB =
-        CheckConsultaPV(gbSta, "chkPVAB", QStringLiteral("AB - Aceito Bloqueado - Reserva"), true);
+        CheckConsulta(gbSta, "chkPVAB", QStringLiteral("AB - Aceito Bloqueado - Reserva"), true);
     chkPVAA =
-        CheckConsultaPV(gbSta, "chkPVAA", QStringLiteral("AA - Aceito Aprovado - Reserva"), true);
-    chkPVMP = CheckConsultaPV(gbSta, "chkPVMP", QStringLiteral("MP - Mapeado - Reserva"), true);
-    chkPVMT = CheckConsultaPV(gbSta, "chkPVMT", QStringLiteral("MT - Montado - Reserva"), true);
-    chkPVFT = CheckConsultaPV(gbSta, "chkPVFT", QStringLiteral("FT - Faturado"), true);
-    chkPVEX = CheckConsultaPV(gbSta, "chkPVEX", QStringLiteral("EX - Excluído"), true);
+        CheckConsulta(gbSta, "chkPVAA", QStringLiteral("AA - Aceito Aprovado - Reserva"), true);
+    chkPVMP = CheckConsulta(gbSta, "chkPVMP", QStringLiteral("MP - Mapeado - Reserva"), true);
+    chkPVMT = CheckConsulta(gbSta, "chkPVMT", QStringLiteral("MT - Montado - Reserva"), true);
+    chkPVFT = CheckConsulta(gbSta, "chkPVFT", QStringLiteral("FT - Faturado"), true);
+    chkPVEX = CheckConsulta(gbSta, "chkPVEX", QStringLiteral("EX - Excluído"), true);
     int i = 0;
     for (TCheckBox *c : {chkPVAP, chkPVAB, chkPVAA, chkPVMP, chkPVMT, chkPVFT, chkPVEX}) {
         gs->addWidget(c, i / 2, i % 2);
         ++i;
     }
     g->addWidget(gbSta, linha, 0, 1, 4);
-    cbMarcarTodos = CheckConsultaPV(p, "cbMarcarTodos", QStringLiteral("Marcar todos"), true);
+    cbMarcarTodos = CheckConsulta(p, "cbMarcarTodos", QStringLiteral("Marcar todos"), true);
     g->addWidget(cbMarcarTodos, linha++, 4);
     cbMarcarTodos->OnClick = [this](QObject *) { cbMarcarTodosClick(); };
 
-    cbCortes = ComboConsultaPV(
-        p, "cbCortes",
+    cbCortes = l.Combo(
+        QStringLiteral("Cortes"), "cbCortes",
         {QStringLiteral("Todos"), QStringLiteral("Com Cortes"), QStringLiteral("Sem Cortes")});
-    rotulo(QStringLiteral("Cortes"), linha, 0);
-    g->addWidget(cbCortes, linha++, 1);
     cbCanalAtendimento =
-        ComboConsultaPV(p, "cbCanalAtendimento",
-                        {QStringLiteral("Todos"), QStringLiteral("Telemarketing"),
-                         QStringLiteral("Balcão"), QStringLiteral("Força de Vendas (Palm)")});
-    rotulo(QStringLiteral("Canal de Atendimento"), linha, 0);
-    g->addWidget(cbCanalAtendimento, linha++, 1);
-    ComboBox1 = ComboConsultaPV(p, "ComboBox1",
-                                {QStringLiteral("Dt. Lançamento"), QStringLiteral("Cliente")});
-    cbCrescente = CheckConsultaPV(p, "cbCrescente", QStringLiteral("Crescente"));
-    rotulo(QStringLiteral("Ordenar por"), linha, 0);
-    g->addWidget(ComboBox1, linha, 1);
-    g->addWidget(cbCrescente, linha++, 2);
+        l.Combo(QStringLiteral("Canal de Atendimento"), "cbCanalAtendimento",
+                {QStringLiteral("Todos"), QStringLiteral("Telemarketing"), QStringLiteral("Balcão"),
+                 QStringLiteral("Força de Vendas (Palm)")});
+    const TLinhasFiltro::TOrdem ordem =
+        l.Ordem({QStringLiteral("Dt. Lançamento"), QStringLiteral("Cliente")}, 2);
+    ComboBox1 = ordem.Lista;
+    cbCrescente = ordem.Crescente;
     g->setRowStretch(linha, 1);
     g->setColumnStretch(3, 1);
 
@@ -356,44 +300,41 @@ void TFormConsultaPV::MontaResultado(QWidget *pagina)
     TabSheetAgrupado->SetName(QStringLiteral("TabSheetAgrupado"));
 
     auto *vp = new QVBoxLayout(TabSheetPedido);
-    DBGrid2 = GradeConsultaPV(TabSheetPedido, "DBGrid2", DsPV,
-                              {{"pvcod", "Pedido"},
-                               {"pvcliparcod", "Cliente"},
-                               {"cli_pardes", "Razão Social"},
-                               {"cli_parfan", "Fantasia"},
-                               {"pvnomecliente", "Apelido"},
-                               {"pvcadhorario", "Dt. Lançamento"},
-                               {"pvsta", "Sta"},
-                               {"nfnum", "NFe"},
-                               {"pvvltotal", "Vl. Total"},
-                               {"pvvltotalate", "Vl. Atendido"},
-                               {"pvvltotalatecar", "Vl. Carregado"},
-                               {"pvtccod", "TC"},
-                               {"tcdes", "Tipo Cobrança"},
-                               {"pvnumped", "Num. Pedido"},
-                               {"pvcarcod", "Carregamento"},
-                               {"veicod", "Veículo"},
-                               {"veides", "Desc. Veículo"},
-                               {"carmotparcod", "Motorista"},
-                               {"mot_pardes", "Nome Motorista"},
-                               {"pvopnfcod", "Operação"},
-                               {"plpgcod", "Plano"},
-                               {"plpgdes", "Desc. Plano"},
-                               {"loccod", "Localidade"},
-                               {"locdes", "Desc. Localidade"},
-                               {"pvcanal", "Canal"},
-                               {"pvrcaparcod", "R.C.A."},
-                               {"rca_parfan", "Nome R.C.A."},
-                               {"pvcbopcod", "Ordem Produção"},
-                               {"pvcadusuparcod", "Funcionário"},
-                               {"usuarioex", "Funcionário Exclusão"},
-                               {"pvalthorario", "Data Exclusão"},
-                               {"pvacao", "Motivo Exclusão"}});
+    DBGrid2 = GradeConsulta(TabSheetPedido, "DBGrid2", DsPV,
+                            {{"pvcod", "Pedido"},
+                             {"pvcliparcod", "Cliente"},
+                             {"cli_pardes", "Razão Social"},
+                             {"cli_parfan", "Fantasia"},
+                             {"pvnomecliente", "Apelido"},
+                             {"pvcadhorario", "Dt. Lançamento"},
+                             {"pvsta", "Sta"},
+                             {"nfnum", "NFe"},
+                             {"pvvltotal", "Vl. Total"},
+                             {"pvvltotalate", "Vl. Atendido"},
+                             {"pvvltotalatecar", "Vl. Carregado"},
+                             {"pvtccod", "TC"},
+                             {"tcdes", "Tipo Cobrança"},
+                             {"pvnumped", "Num. Pedido"},
+                             {"pvcarcod", "Carregamento"},
+                             {"veicod", "Veículo"},
+                             {"veides", "Desc. Veículo"},
+                             {"carmotparcod", "Motorista"},
+                             {"mot_pardes", "Nome Motorista"},
+                             {"pvopnfcod", "Operação"},
+                             {"plpgcod", "Plano"},
+                             {"plpgdes", "Desc. Plano"},
+                             {"loccod", "Localidade"},
+                             {"locdes", "Desc. Localidade"},
+                             {"pvcanal", "Canal"},
+                             {"pvrcaparcod", "R.C.A."},
+                             {"rca_parfan", "Nome R.C.A."},
+                             {"pvcbopcod", "Ordem Produção"},
+                             {"pvcadusuparcod", "Funcionário"},
+                             {"usuarioex", "Funcionário Exclusão"},
+                             {"pvalthorario", "Data Exclusão"},
+                             {"pvacao", "Motivo Exclusão"}});
     TGridCustomizado::Create(DBGrid2);
-    DBGrid2->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
-            DesenhaCelulaGrid(DBGrid2, CorPedido(*QueryPV), rect, this, estado, coluna);
-        }};
+    PintaGrade(DBGrid2, [this] { return CorPedido(*QueryPV); });
     vp->addWidget(DBGrid2, 3);
     auto *legenda = new QHBoxLayout;
     auto *observacao = new TLabel(QStringLiteral("Com Observação"), TabSheetPedido);
@@ -405,12 +346,7 @@ void TFormConsultaPV::MontaResultado(QWidget *pagina)
     legenda->addWidget(observacao);
     legenda->addWidget(bloqueados);
     legenda->addStretch(1);
-    rgFormato = new TRadioGroup(TabSheetPedido);
-    rgFormato->SetName(QStringLiteral("rgFormato"));
-    rgFormato->Items().AddStrings(
-        {QStringLiteral("Visualização"), QStringLiteral("PDF"), QStringLiteral("Excel(XLS)")});
-    rgFormato->SetColumns(3);
-    rgFormato->SetItemIndex(0);
+    rgFormato = FormatoRelatorioConsulta(TabSheetPedido, "rgFormato");
     bbImprimirSintetico = new TBitBtn(QStringLiteral(" &Imprimir Sintético"), TabSheetPedido);
     bbImprimirSintetico->SetName(QStringLiteral("bbImprimirSintetico"));
     bbImprimirAnalitico = new TBitBtn(QStringLiteral(" Imprimir &Analítico"), TabSheetPedido);
@@ -426,29 +362,25 @@ void TFormConsultaPV::MontaResultado(QWidget *pagina)
     TabSheetItens = PageControl2->AddPage(QStringLiteral("Itens"));
     TabSheetItens->SetName(QStringLiteral("TabSheetItens"));
     auto *vi = new QVBoxLayout(TabSheetItens);
-    DBGrid1 = GradeConsultaPV(TabSheetItens, "DBGrid1", DsPVI,
-                              {{"pviprocod", "Código"},
-                               {"prodes", "Descrição"},
-                               {"pviuvedes", "Embalagem"},
-                               {"pviuveun", "Un"},
-                               {"proref", "Referência"},
-                               {"pviqtde", "Qtde"},
-                               {"pviqtdeate", "Qtde At."},
-                               {"pviqtdeatecar", "Qtde Car."},
-                               {"pviuvemult", "Mult."},
-                               {"pvivltab", "Vl. Tabela"},
-                               {"pvivlven", "Vl. Venda"},
-                               {"pvivltotal", "Vl. Total"},
-                               {"uvecodbar", "Cód. Barras"}});
+    DBGrid1 = GradeConsulta(TabSheetItens, "DBGrid1", DsPVI,
+                            {{"pviprocod", "Código"},
+                             {"prodes", "Descrição"},
+                             {"pviuvedes", "Embalagem"},
+                             {"pviuveun", "Un"},
+                             {"proref", "Referência"},
+                             {"pviqtde", "Qtde"},
+                             {"pviqtdeate", "Qtde At."},
+                             {"pviqtdeatecar", "Qtde Car."},
+                             {"pviuvemult", "Mult."},
+                             {"pvivltab", "Vl. Tabela"},
+                             {"pvivlven", "Vl. Venda"},
+                             {"pvivltotal", "Vl. Total"},
+                             {"uvecodbar", "Cód. Barras"}});
     TGridCustomizado::Create(DBGrid1);
-    DBGrid1->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
-            DesenhaCelulaGrid(
-                DBGrid1,
-                CorItem(QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat(),
-                        QueryPVI->FieldByName(QStringLiteral("pviqtdeate")).AsFloat()),
-                rect, this, estado, coluna);
-        }};
+    PintaGrade(DBGrid1, [this] {
+        return CorItem(QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat(),
+                       QueryPVI->FieldByName(QStringLiteral("pviqtdeate")).AsFloat());
+    });
     vi->addWidget(DBGrid1);
     auto memo = [this](const QString &titulo, const char *nome) {
         TTabSheet *aba = PageControl2->AddPage(titulo);
@@ -462,9 +394,9 @@ void TFormConsultaPV::MontaResultado(QWidget *pagina)
     MemoObsPed = memo(QStringLiteral("Observação do Pedido"), "MemoObsPed");
     MemoObsMapa = memo(QStringLiteral("Obeservação do Mapeamento"), "MemoObsMapa");
     auto aba = [this](const QString &titulo, const char *nome, TDataSource *fonte,
-                      const QList<QPair<const char *, const char *>> &colunas) {
+                      const QList<TColunaConsulta> &colunas) {
         TTabSheet *pagina = PageControl2->AddPage(titulo);
-        TDBGrid *g = GradeConsultaPV(pagina, nome, fonte, colunas);
+        TDBGrid *g = GradeConsulta(pagina, nome, fonte, colunas);
         (new QVBoxLayout(pagina))->addWidget(g);
         return g;
     };
@@ -495,23 +427,23 @@ void TFormConsultaPV::MontaResultado(QWidget *pagina)
                          {"pvi_orig_vvate", "Vl. Atendido"}});
     TTabSheet *fv = PageControl2->AddPage(QStringLiteral("Informações Força de venda"));
     auto *vf = new QVBoxLayout(fv);
-    DBGridFVPed = GradeConsultaPV(fv, "DBGridFVPed", DsFVPed,
-                                  {{"ped_codigo", "Código"},
-                                   {"ped_numped", "Pedido"},
-                                   {"ped_rcacod", "R.C.A."},
-                                   {"ped_dtlan", "Data"},
-                                   {"ped_clicod", "Cliente"},
-                                   {"ped_vltotal", "Vl. Total"},
-                                   {"ped_staretorno", "Sta Retorno"}});
-    DBGridFVPedi = GradeConsultaPV(fv, "DBGridFVPedi", DsFVPedi,
-                                   {{"pedi_procod", "Produto"},
-                                    {"prodes", "Descrição"},
-                                    {"pedi_embcod", "Emb."},
-                                    {"uvedes", "Embalagem"},
-                                    {"pedi_qt", "Qtde"},
-                                    {"pedi_vltotal", "Vl. Total"},
-                                    {"pedi_staretorno", "Sta Retorno"},
-                                    {"pedi_obsretorno", "Retorno"}});
+    DBGridFVPed = GradeConsulta(fv, "DBGridFVPed", DsFVPed,
+                                {{"ped_codigo", "Código"},
+                                 {"ped_numped", "Pedido"},
+                                 {"ped_rcacod", "R.C.A."},
+                                 {"ped_dtlan", "Data"},
+                                 {"ped_clicod", "Cliente"},
+                                 {"ped_vltotal", "Vl. Total"},
+                                 {"ped_staretorno", "Sta Retorno"}});
+    DBGridFVPedi = GradeConsulta(fv, "DBGridFVPedi", DsFVPedi,
+                                 {{"pedi_procod", "Produto"},
+                                  {"prodes", "Descrição"},
+                                  {"pedi_embcod", "Emb."},
+                                  {"uvedes", "Embalagem"},
+                                  {"pedi_qt", "Qtde"},
+                                  {"pedi_vltotal", "Vl. Total"},
+                                  {"pedi_staretorno", "Sta Retorno"},
+                                  {"pedi_obsretorno", "Retorno"}});
     vf->addWidget(DBGridFVPed);
     vf->addWidget(DBGridFVPedi);
     vf->addWidget(
@@ -522,37 +454,28 @@ void TFormConsultaPV::MontaResultado(QWidget *pagina)
     vf->addWidget(MemoRetornoFV);
 
     auto *va = new QVBoxLayout(TabSheetAgrupado);
-    DBGrid6 = GradeConsultaPV(TabSheetAgrupado, "DBGrid6", DsAgrupPro,
-                              {{"pviprocod", "Código"},
-                               {"prodes", "Descrição"},
-                               {"pviuvedes", "Embalagem"},
-                               {"uvecodbar", "Cód. Barras"},
-                               {"pviuveun", "Un"},
-                               {"proref", "Referência"},
-                               {"qtde", "Qtde"},
-                               {"qtdeate", "Qtde At."},
-                               {"qtdecar", "Qtde Car."},
-                               {"corte", "Corte"},
-                               {"vl", "Valor"},
-                               {"vunit", "Vl. Unit."},
-                               {"qtde_pv", "Pedidos"}});
+    DBGrid6 = GradeConsulta(TabSheetAgrupado, "DBGrid6", DsAgrupPro,
+                            {{"pviprocod", "Código"},
+                             {"prodes", "Descrição"},
+                             {"pviuvedes", "Embalagem"},
+                             {"uvecodbar", "Cód. Barras"},
+                             {"pviuveun", "Un"},
+                             {"proref", "Referência"},
+                             {"qtde", "Qtde"},
+                             {"qtdeate", "Qtde At."},
+                             {"qtdecar", "Qtde Car."},
+                             {"corte", "Corte"},
+                             {"vl", "Valor"},
+                             {"vunit", "Vl. Unit."},
+                             {"qtde_pv", "Pedidos"}});
     TGridCustomizado::Create(DBGrid6);
-    DBGrid6->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
-            DesenhaCelulaGrid(
-                DBGrid6,
-                CorItem(QueryAgrupPro->FieldByName(QStringLiteral("qtde")).AsFloat(),
-                        QueryAgrupPro->FieldByName(QStringLiteral("qtdeate")).AsFloat()),
-                rect, this, estado, coluna);
-        }};
+    PintaGrade(DBGrid6, [this] {
+        return CorItem(QueryAgrupPro->FieldByName(QStringLiteral("qtde")).AsFloat(),
+                       QueryAgrupPro->FieldByName(QStringLiteral("qtdeate")).AsFloat());
+    });
     va->addWidget(DBGrid6);
     auto *ha = new QHBoxLayout;
-    rgFormatoAgrupPro = new TRadioGroup(TabSheetAgrupado);
-    rgFormatoAgrupPro->SetName(QStringLiteral("rgFormatoAgrupPro"));
-    rgFormatoAgrupPro->Items().AddStrings(
-        {QStringLiteral("Visualização"), QStringLiteral("PDF"), QStringLiteral("Excel(XLS)")});
-    rgFormatoAgrupPro->SetColumns(3);
-    rgFormatoAgrupPro->SetItemIndex(0);
+    rgFormatoAgrupPro = FormatoRelatorioConsulta(TabSheetAgrupado, "rgFormatoAgrupPro");
     bbImprimirAgrupPro = new TBitBtn(QStringLiteral(" &Imprimir"), TabSheetAgrupado);
     bbImprimirAgrupPro->SetName(QStringLiteral("bbImprimirAgrupPro"));
     ha->addWidget(rgFormatoAgrupPro);
@@ -563,7 +486,7 @@ void TFormConsultaPV::MontaResultado(QWidget *pagina)
 
 void TFormConsultaPV::LigaLookups()
 {
-    auto botao = [this](TEdit *codigo) { return BotaoLookupPV(this, codigo); };
+    auto botao = [this](TEdit *codigo) { return BotaoLookup(this, codigo); };
     auto porTabela = [this](const char *tabela, const char *codigo, const char *descricao) {
         return TCriadorSQL::Create(QString::fromLatin1(tabela), QString::fromLatin1(codigo),
                                    QString::fromUtf8(descricao), this)
@@ -574,36 +497,24 @@ void TFormConsultaPV::LigaLookups()
         if (sender == Editcli)
             sql = SQLLookupClientePV(codigo);
         else if (sender == EditRcaCod || sender == EditRcaAltCod)
-            sql = codigo ? QStringLiteral("select pardes as rca from par join rca on rcaparcod = "
-                                          "parcod and rcaparcod =:0 ")
+            sql = codigo ? SQLLookupRcaPV(true)
                          : QStringLiteral("select rcaparcod,pardes as rca from par join rca on "
                                           "rcaparcod = parcod and pardes like :0 where parsit = "
                                           "'%1' order by RCA")
                                .arg(QLatin1String(cbSit->Checked() ? "A" : "I"));
         else if (sender == EditProCod)
-            sql = codigo ? QStringLiteral("select prodes from pro where procod = :0")
-                         : QStringLiteral("select procod as Código, prodes as Descricao from pro "
-                                          "where prodes like :0 order by prodes limit 100");
+            sql = SQLLookupProdutoPV(codigo);
         else if (sender == EditPromCod)
             sql = codigo ? QStringLiteral("select pardes from prom join par on promparcod=parcod "
                                           "where parcod = :0")
                          : QStringLiteral("select parcod, pardes from prom join par on "
                                           "promparcod=parcod where pardes like :0 order by pardes "
                                           "limit 100");
-        else if (sender == EditUveCod) {
-            // The product is a typed code: bound, never pasted.
-            const bool comProduto = !Trim(EditProCod->Text()).isEmpty();
-            const QString produto =
-                comProduto
-                    ? QStringLiteral(" and uveprocod = %1").arg(Trim(EditProCod->Text()).toInt())
-                    : QString();
-            sql = codigo
-                      ? QStringLiteral("select uvedes from uve where uvecod = :0 ") + produto
-                      : QStringLiteral("select uvecod as Codigo,          uvedes as Descrição ") +
-                            (comProduto ? QString() : QStringLiteral(" ,uveprocod as Produto ")) +
-                            QStringLiteral("from uve where uvedes like :0") + produto +
-                            QStringLiteral(" order by uvedes");
-        } else if (sender == EditSup)
+        else if (sender == EditUveCod)
+            // A typed product narrows the packagings (a text that is no number to product 0).
+            sql = SQLLookupEmbalagemPV(codigo, !Trim(EditProCod->Text()).isEmpty(),
+                                       Trim(EditProCod->Text()).toInt());
+        else if (sender == EditSup)
             sql = codigo ? QStringLiteral("select pardes from supervisor join par on parcod = "
                                           "sup_parcod where parcod =:0")
                          : QStringLiteral("select parcod, pardes from supervisor join par on "
@@ -719,33 +630,13 @@ void TFormConsultaPV::Selecionar()
     MontaSQLAgrupProConsultaPV(filtros, Sessao.CodigoEmpresa, agrupado);
     sqlPV_ = pedidos;
 
-    QueryPV->DisableControls();
-    try {
-        QueryPV->Close();
-        QueryPV->SQL().SetText(pedidos.Texto());
-        pedidos.AtribuiParametros(*QueryPV);
-        AbreTabela(*QueryPV);
-        QueryPV->First();
-    } catch (...) {
-        QueryPV->EnableControls();
-        throw;
-    }
-    QueryPV->EnableControls();
-
-    TQuery totais(&dbvux());
-    totais.SQL().SetText(SQLTotaisConsultaPV(pedidos));
-    pedidos.AtribuiParametros(totais);
-    AbreTabela(totais);
+    AbreSelecao(*QueryPV, pedidos);
+    const std::unique_ptr<TQuery> totais = TotaisSelecao(SQLTotaisConsultaPV(pedidos), pedidos);
     StatusBar1->Panels()[2].SetText(
-        QStringLiteral("Numero de Pedidos: ") + totais.Fields(2).AsString() +
-        QStringLiteral("    Valor Total: ") + FormataValor(totais.Fields(0).AsFloat()) +
-        QStringLiteral("   Valor Total Atendido: ") + FormataValor(totais.Fields(1).AsFloat()));
-
-    QueryAgrupPro->Close();
-    QueryAgrupPro->SQL().SetText(agrupado.Texto());
-    agrupado.AtribuiParametros(*QueryAgrupPro);
-    AbreTabela(*QueryAgrupPro);
-    QueryAgrupPro->First();
+        QStringLiteral("Numero de Pedidos: ") + totais->Fields(2).AsString() +
+        QStringLiteral("    Valor Total: ") + FormataValor(totais->Fields(0).AsFloat()) +
+        QStringLiteral("   Valor Total Atendido: ") + FormataValor(totais->Fields(1).AsFloat()));
+    AbreSelecao(*QueryAgrupPro, agrupado);
     PageControl1->SetActivePage(TabSheetResultado);
 }
 
@@ -754,12 +645,8 @@ void TFormConsultaPV::AbreDetalhes()
     const Variant chave =
         VarArrayOf({QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(),
                     QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()});
-    for (TQuery *q : {QueryPVI, QueryPVS, QueryPVIX, QueryPVIOrig}) {
-        q->Close();
-        q->Params()[0].SetValue(chave[0]);
-        q->Params()[1].SetValue(chave[1]);
-        AbreTabela(*q);
-    }
+    for (TQuery *q : {QueryPVI, QueryPVS, QueryPVIX, QueryPVIOrig})
+        AbreDetalhe(*q, {chave[0], chave[1]});
 }
 
 void TFormConsultaPV::QueryPVAfterScroll()
@@ -808,15 +695,12 @@ void TFormConsultaPV::SalvarComo()
     const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
     if (pvcod <= 0)
         return;
-    try {
-        if (MostraMensagem(QStringLiteral("Deseja reaproveitar o pedido: ") +
-                               QString::number(pvcod) + QStringLiteral("\r\ndo cliente: ") +
-                               QueryPV->FieldByName(QStringLiteral("cliparcod")).AsString() +
-                               QStringLiteral(" -  ") +
-                               QueryPV->FieldByName(QStringLiteral("cli_pardes")).AsString() +
-                               QLatin1Char('?'),
-                           MENS_CONFIRMACAO) != mrYes)
-            return;
+    const QString pergunta =
+        QStringLiteral("Deseja reaproveitar o pedido: ") + QString::number(pvcod) +
+        QStringLiteral("\r\ndo cliente: ") +
+        QueryPV->FieldByName(QStringLiteral("cliparcod")).AsString() + QStringLiteral(" -  ") +
+        QueryPV->FieldByName(QStringLiteral("cli_pardes")).AsString() + QLatin1Char('?');
+    ReaproveitaAtual(pergunta, [this, pvcod] {
         const TPedido pedido(pvcod,
                              QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
         if (!pedido.PodeReaproveitar())
@@ -824,11 +708,7 @@ void TFormConsultaPV::SalvarComo()
         QString mensagem;
         pedido.Reaproveitar(mensagem);
         MostraMensagem(mensagem, MENS_INFORMACAO);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    });
 }
 
 QStringList TFormConsultaPV::ParametrosRelatorio(bool agrupado) const
@@ -922,13 +802,6 @@ void TFormConsultaPV::cbPfPjChange()
     }
 }
 
-void TFormConsultaPV::ComboFlagVChange()
-{
-    const bool entre = ComboFlagV->ItemIndex() == 2;
-    Edit3->setVisible(entre);
-    LabelE->setVisible(entre);
-}
-
 void TFormConsultaPV::cbMarcarTodosClick()
 {
     for (TCheckBox *c : gbSta->findChildren<TCheckBox *>())
@@ -937,24 +810,15 @@ void TFormConsultaPV::cbMarcarTodosClick()
 
 void TFormConsultaPV::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
+    TFormConsulta::FormShow(sender);
     IniciaFormulario(this);
-    const QDate hoje = DataHoraServidor().date();
-    Dti->SetDate(hoje);
-    Dtf->SetDate(hoje);
+    PeriodoDeHoje();
     PageControl2->SetActivePage(TabSheetItens);
-}
-
-void TFormConsultaPV::FormClose(QObject *sender, TCloseAction &action)
-{
-    QueryPV->Close();
-    QueryPVI->Close();
-    TFormBase::FormClose(sender, action);
 }
 
 void TFormConsultaPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     TrataTeclasCadastro(DsPV, key, 54, PageControl1, this, [this, sender, &key, shift] {
-        TFormBase::FormKeyDown(sender, key, shift);
+        TFormConsulta::FormKeyDown(sender, key, shift);
     });
 }

@@ -1,51 +1,25 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
-#include "platform/ui/Colors.h"
-#include "products/FrameFormPrecoFiltros.h"
+#include "core/forms/FormConsulta.h"
 #include "sales_queries/FiltrosConsultaPV.h"
 
 #include <QPointer>
 
-class TBitBtn;
-class TCheckBox;
-class TComboBox;
-class TCriadorLookup;
-class TDataSet;
-class TDataSource;
-class TDateTimePicker;
-class TDBGrid;
-class TEdit;
-class TGroupBox;
-class TLabel;
 class TMaskEdit;
-class TMemo;
-class TPageControl;
-class TPanel;
-class TQuery;
-class TRadioGroup;
-class TSpeedButton;
-class TTabSheet;
-class TToolBar;
-class TToolButton;
 
 // "Consulta Pedido de Venda": the company's sales orders found by the filter tab, one row per
 // order and live invoice, with the current order's items, observations and the order as the
 // sales-force program received it; the found orders' lines grouped by product; three reports of
 // the selection and "Salvar Como" (the re-use of the current order, TPedido). Writes nothing
 // itself. Form key "formconpv", classic item "VenPedConPv".
-class TFormConsultaPV : public TFormBase
+class TFormConsultaPV : public TFormConsulta
 {
     Q_OBJECT
 public:
     explicit TFormConsultaPV(QWidget *parent = nullptr);
     ~TFormConsultaPV() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbSelecionar;
     TToolButton *ToolButton3; // "Salvar Como"
-    TToolButton *tbSair;
-    TPanel *PanelTitulo;
     TPageControl *PageControl1;
     TTabSheet *TabSheetFiltros;
     TTabSheet *TabSheetResultado;
@@ -56,10 +30,7 @@ public:
     TTabSheet *TabSheetItens;
 
     // Filters.
-    TCheckBox *CheckQData;
     TComboBox *ComboData;
-    TDateTimePicker *Dti;
-    TDateTimePicker *Dtf;
     TEdit *Editpvcod;
     TEdit *EditpvCodRem;
     TEdit *Editpvpedcli;
@@ -129,7 +100,6 @@ public:
     static TColor CorItem(double qtde, double qtdeate);
 
     void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
 
 private:
@@ -140,7 +110,6 @@ private:
     void QueryFVPedAfterScroll();
     void AbreDetalhes();
     void cbPfPjChange();
-    void ComboFlagVChange();
     void cbMarcarTodosClick();
     QString StatusMarcados() const;
 

@@ -5,6 +5,7 @@
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
@@ -66,19 +67,17 @@ QString LarguraFixa(const QString &texto, int largura)
 
 } // namespace
 
-TFormConsultaPVCar::TFormConsultaPVCar(QWidget *parent) : TFormBase(parent)
+TFormConsultaPVCar::TFormConsultaPVCar(QWidget *parent)
+    : TFormConsulta(parent, QStringLiteral("FormConsultaPVCar"),
+                    QStringLiteral("Consulta Pedido de Venda Carregamento"), 1100, 680)
 {
-    setObjectName(QStringLiteral("FormConsultaPVCar"));
-    SetCaption(QStringLiteral("Consulta Pedido de Venda Carregamento"));
-    SetKeyPreview(true);
-    resize(1100, 680);
 
-    QueryRota = ConsultaPV(this, "QueryRota");
-    QueryLoc = ConsultaPV(this, "QueryLoc");
-    QueryPV = ConsultaPV(this, "QueryPV");
-    DsRota = FonteConsultaPV(this, QueryRota);
-    DsLoc = FonteConsultaPV(this, QueryLoc);
-    DsPV = FonteConsultaPV(this, QueryPV);
+    QueryRota = ConsultaSomenteLeitura(this, "QueryRota");
+    QueryLoc = ConsultaSomenteLeitura(this, "QueryLoc");
+    QueryPV = ConsultaSomenteLeitura(this, "QueryPV");
+    DsRota = FonteConsulta(this, QueryRota);
+    DsLoc = FonteConsulta(this, QueryLoc);
+    DsPV = FonteConsulta(this, QueryPV);
     // Values and weights as "#,##0.00".
     for (TQuery *q : {QueryRota, QueryLoc, QueryPV})
         q->AfterOpen = [](TDataSet &d) {
@@ -88,23 +87,20 @@ TFormConsultaPVCar::TFormConsultaPVCar(QWidget *parent) : TFormBase(parent)
         };
     QueryRota->AfterScroll = [this](TDataSet &) { QueryRotaAfterScroll(); };
     QueryLoc->AfterScroll = [this](TDataSet &) { QueryLocAfterScroll(); };
+    FechaAoSair({QueryPV, QueryLoc, QueryRota});
 
-    auto *coluna = new QVBoxLayout(Cliente());
-    coluna->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = BarraConsultaPV(Cliente(), coluna);
-    tbSelecionar =
-        ToolBar1->AddButton(QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
-    tbExportar = ToolBar1->AddButton(QStringLiteral("tbExportar"), QStringLiteral("Exportar"));
-    tbImprimir = ToolBar1->AddButton(QStringLiteral("tbImprimir"), QStringLiteral("Imprimir"));
-    tbAjuda = ToolBar1->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
-    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
+    BarraConsulta({{&tbSelecionar, "tbSelecionar", "&Selecionar"},
+                   {&tbExportar, "tbExportar", "Exportar"},
+                   {&tbImprimir, "tbImprimir", "Imprimir"},
+                   {&tbAjuda, "tbAjuda", "A&juda"},
+                   {&tbSair, "tbSair", "&Sair"}});
     gbFiltros = new TGroupBox(QStringLiteral("Filtros"), Cliente());
     gbFiltros->SetName(QStringLiteral("gbFiltros"));
     gbFiltros->SetHeight(AlturaFiltrosFechado);
-    coluna->addWidget(gbFiltros);
+    Coluna()->addWidget(gbFiltros);
     MontaFiltros();
     auto *resultado = new QWidget(Cliente());
-    coluna->addWidget(resultado, 1);
+    Coluna()->addWidget(resultado, 1);
     MontaResultado(resultado);
     LigaLookups();
 
@@ -144,10 +140,10 @@ void TFormConsultaPVCar::MontaFiltros()
     };
     auto lookup = [&](TEdit *&codigo, const char *nomeCodigo, TEdit **descricao,
                       const char *nomeDescricao) {
-        codigo = EditConsultaPV(p, nomeCodigo);
+        codigo = EditConsulta(p, nomeCodigo);
         codigo->setMaximumWidth(80);
         if (descricao)
-            *descricao = EditConsultaPV(p, nomeDescricao, true);
+            *descricao = EditConsulta(p, nomeDescricao, true);
         auto *botao = new TSpeedButton(p);
         botao->SetName(QLatin1String("bb") + QLatin1String(nomeCodigo));
         botao->SetCaption(QStringLiteral("..."));
@@ -165,27 +161,20 @@ void TFormConsultaPVCar::MontaFiltros()
     };
 
     // First line: what the closed group shows.
-    ComboSta = ComboConsultaPV(p, "ComboSta",
-                               {QStringLiteral("Todas"), QStringLiteral("GC e C"),
-                                QStringLiteral("GC e G"), QStringLiteral("G e C"),
-                                QStringLiteral("G"), QStringLiteral("GC"), QStringLiteral("C")});
+    ComboSta = ComboStatusOperacao(p);
     rotulo(QStringLiteral("Operações"), 0, 0);
     g->addWidget(ComboSta, 0, 1);
     ComboStaPed =
-        ComboConsultaPV(p, "ComboStaPed",
-                        {QStringLiteral("Todos"), QStringLiteral("AA Aceito/Aprovado"),
-                         QStringLiteral("AP Aceito/Pendente"),
-                         QStringLiteral("CA Crédito/Analisado"), QStringLiteral("EX Excluido"),
-                         QStringLiteral("FN Finalizado"), QStringLiteral("FT Faturado"),
-                         QStringLiteral("RE Recusado"), QStringLiteral("RJ Rejeitado")});
+        ComboConsulta(p, "ComboStaPed",
+                      {QStringLiteral("Todos"), QStringLiteral("AA Aceito/Aprovado"),
+                       QStringLiteral("AP Aceito/Pendente"), QStringLiteral("CA Crédito/Analisado"),
+                       QStringLiteral("EX Excluido"), QStringLiteral("FN Finalizado"),
+                       QStringLiteral("FT Faturado"), QStringLiteral("RE Recusado"),
+                       QStringLiteral("RJ Rejeitado")});
     ComboStaPed->SetItemIndex(1);
     rotulo(QStringLiteral("Status"), 0, 2);
     g->addWidget(ComboStaPed, 0, 3);
-    CheckQData = CheckConsultaPV(p, "CheckQData", QStringLiteral("Qualquer Data"), true);
-    Dti = new TDateTimePicker(p);
-    Dti->SetName(QStringLiteral("Dti"));
-    Dtf = new TDateTimePicker(p);
-    Dtf->SetName(QStringLiteral("Dtf"));
+    CriaPeriodo(p, true);
     rotulo(QStringLiteral("Dt. Lanc"), 0, 4);
     auto *datas = new QHBoxLayout;
     datas->addWidget(Dti);
@@ -215,47 +204,36 @@ void TFormConsultaPVCar::MontaFiltros()
     linhaLookup(QStringLiteral("R.C.A."), 2, 0, EditRcaCod, b, EditRcaDes);
     b = lookup(EditRcaAltCod, "EditRcaAltCod", &EditRcaAltDes, "EditRcaAltDes");
     linhaLookup(QStringLiteral("R.C.A. Alt."), 2, 2, EditRcaAltCod, b, EditRcaAltDes);
-    EditApelido = EditConsultaPV(p, "EditApelido");
+    EditApelido = EditConsulta(p, "EditApelido");
     rotulo(QStringLiteral("Apelido"), 2, 4);
     g->addWidget(EditApelido, 2, 5);
     b = lookup(EditRotaCod, "EditRotaCod", &EditRotaDes, "EditRotaDes");
     linhaLookup(QStringLiteral("Rota"), 3, 0, EditRotaCod, b, EditRotaDes);
     bbPro = lookup(EditProCod, "EditProCod", &EditProDes, "EditProDes");
     linhaLookup(QStringLiteral("Produto"), 3, 2, EditProCod, bbPro, EditProDes);
-    EditUveCod = EditConsultaPV(p, "EditUveCod", true);
+    EditUveCod = EditConsulta(p, "EditUveCod", true);
     EditUveCod->setVisible(false);
-    ComboBoxStaEmb = ComboConsultaPV(
+    ComboBoxStaEmb = ComboConsulta(
         p, "ComboBoxStaEmb",
         {QStringLiteral("Todos"), QStringLiteral("Original"), QStringLiteral("Convertida")});
     rotulo(QStringLiteral("Sta. Embalagens"), 3, 4);
     g->addWidget(ComboBoxStaEmb, 3, 5);
 
-    ComboFlagV = ComboConsultaPV(p, "ComboFlagV",
-                                 {QStringLiteral("Maior ou igual a :"),
-                                  QStringLiteral("Inferior a   :"), QStringLiteral("Entre :")});
-    Edit1 = EditConsultaPV(p, "Edit1");
-    Edit3 = EditConsultaPV(p, "Edit3");
-    LabelE = new TLabel(QStringLiteral("e"), p);
-    LabelE->SetName(QStringLiteral("LabelE"));
-    Edit3->setVisible(false);
-    LabelE->setVisible(false);
+    const TFaixaValor faixa = CriaFaixaValor(p, "ComboFlagV", "Edit1", "LabelE", "Edit3");
+    ComboFlagV = faixa.Condicao;
+    Edit1 = faixa.De;
+    LabelE = faixa.E;
+    Edit3 = faixa.Ate;
     rotulo(QStringLiteral("Valor do Pedido"), 4, 0);
     auto *valor = new QHBoxLayout;
-    valor->addWidget(ComboFlagV);
-    valor->addWidget(Edit1);
-    valor->addWidget(LabelE);
-    valor->addWidget(Edit3);
+    for (QWidget *w : std::initializer_list<QWidget *>{ComboFlagV, Edit1, LabelE, Edit3})
+        valor->addWidget(w);
     g->addLayout(valor, 4, 1);
-    ComboFlagV->OnChange = [this](QObject *) {
-        const bool entre = ComboFlagV->ItemIndex() == 2;
-        Edit3->setVisible(entre);
-        LabelE->setVisible(entre);
-    };
-    ComboBox1 = ComboConsultaPV(p, "ComboBox1",
-                                {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"),
-                                 QStringLiteral("Dt. Saída"), QStringLiteral("Vendedor"),
-                                 QStringLiteral("Carregamento")});
-    cbCrescente = CheckConsultaPV(p, "cbCrescente", QStringLiteral("Crescente"), true);
+    ComboBox1 = ComboConsulta(p, "ComboBox1",
+                              {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"),
+                               QStringLiteral("Dt. Saída"), QStringLiteral("Vendedor"),
+                               QStringLiteral("Carregamento")});
+    cbCrescente = CheckConsulta(p, "cbCrescente", QStringLiteral("Crescente"), true);
     rotulo(QStringLiteral("Ordenar por"), 4, 2);
     auto *ordem = new QHBoxLayout;
     ordem->addWidget(ComboBox1);
@@ -285,7 +263,7 @@ void TFormConsultaPVCar::MontaResultado(QWidget *pai)
               {&peso, "Peso:", "Peso"},
               {&clientes, "Qtd Clientes:", "QtdCli"},
               {&itens, "Qtd Itens:", "QtdItens"}}) {
-            *edit = EditConsultaPV(caixa, (p + QLatin1String(sufixo)).toLatin1().constData(), true);
+            *edit = EditConsulta(caixa, (p + QLatin1String(sufixo)).toLatin1().constData(), true);
             (*edit)->setAlignment(Qt::AlignRight);
             g->addWidget(new TLabel(QString::fromUtf8(rot), caixa), i, 0);
             g->addWidget(*edit, i++, 1);
@@ -296,8 +274,7 @@ void TFormConsultaPVCar::MontaResultado(QWidget *pai)
     auto *cima = new QHBoxLayout;
     auto *rotas = new TGroupBox(QStringLiteral("Rotas"), pai);
     auto *vr = new QVBoxLayout(rotas);
-    DBGrid2 =
-        GradeConsultaPV(rotas, "DBGrid2", DsRota, {{"rotacod", "Código"}, {"rotades", "Rota"}});
+    DBGrid2 = GradeConsulta(rotas, "DBGrid2", DsRota, {{"rotacod", "Código"}, {"rotades", "Rota"}});
     vr->addWidget(DBGrid2);
     cima->addWidget(rotas, 2);
     gbTotaisRota =
@@ -307,7 +284,7 @@ void TFormConsultaPVCar::MontaResultado(QWidget *pai)
     auto *locs = new TGroupBox(QStringLiteral("Localidades"), pai);
     auto *vl = new QVBoxLayout(locs);
     DBGrid3 =
-        GradeConsultaPV(locs, "DBGrid3", DsLoc, {{"loccod", "Código"}, {"locdes", "Localidade"}});
+        GradeConsulta(locs, "DBGrid3", DsLoc, {{"loccod", "Código"}, {"locdes", "Localidade"}});
     vl->addWidget(DBGrid3);
     cima->addWidget(locs, 2);
     gbTotaisLoc = caixaTotais(QStringLiteral("Totais por Localidade"), "gbTotaisLoc", EditLocQtdPed,
@@ -317,32 +294,29 @@ void TFormConsultaPVCar::MontaResultado(QWidget *pai)
 
     auto *pedidos = new TGroupBox(QStringLiteral("Pedidos"), pai);
     auto *vp = new QVBoxLayout(pedidos);
-    DBGrid1 = GradeConsultaPV(pedidos, "DBGrid1", DsPV,
-                              {{"pvcod", "Pedido"},
-                               {"parcod", "Cliente"},
-                               {"pardes", "Razão Social"},
-                               {"pvvt", "Valor"},
-                               {"pvvtate", "Vl. Atendido"},
-                               {"pvvtatecar", "Vl. Carregado"},
-                               {"tcdes", "Tipo Cobrança"},
-                               {"pvdlanc", "Dt. Lançamento"},
-                               {"vendedor", "Vendedor"},
-                               {"pvsta", "Sta"},
-                               {"parcnpjcpf", "CNPJ/CPF"},
-                               {"opnfdes", "Operação"}});
+    DBGrid1 = GradeConsulta(pedidos, "DBGrid1", DsPV,
+                            {{"pvcod", "Pedido"},
+                             {"parcod", "Cliente"},
+                             {"pardes", "Razão Social"},
+                             {"pvvt", "Valor"},
+                             {"pvvtate", "Vl. Atendido"},
+                             {"pvvtatecar", "Vl. Carregado"},
+                             {"tcdes", "Tipo Cobrança"},
+                             {"pvdlanc", "Dt. Lançamento"},
+                             {"vendedor", "Vendedor"},
+                             {"pvsta", "Sta"},
+                             {"parcnpjcpf", "CNPJ/CPF"},
+                             {"opnfdes", "Operação"}});
     DBGrid1->Columns()[2]->SetWidth(260);
     vp->addWidget(DBGrid1);
     v->addWidget(pedidos, 2);
 
-    DBGrid2->OnTitleClick = [](TColumn *coluna) {
-        LocalizaPorColuna(coluna, QStringLiteral("Busca de NF"),
-                          QStringLiteral("NF não encontrada."));
-    };
+    BuscaPorTitulo(DBGrid2);
 }
 
 void TFormConsultaPVCar::LigaLookups()
 {
-    auto botao = [this](TEdit *codigo) { return BotaoLookupPV(this, codigo); };
+    auto botao = [this](TEdit *codigo) { return BotaoLookup(this, codigo); };
     const TSQLLookupEvent sql = [this](QObject *sender, int tipo, QString &texto) {
         const bool codigo = tipo == 1;
         if (sender == Editcli)
@@ -355,16 +329,9 @@ void TFormConsultaPVCar::LigaLookups()
                                  "varchar(254)) like :0  group by carcod,pardes order by "
                                  "carcod,pardes ");
         else if (sender == EditOpnfCod)
-            texto = QStringLiteral(
-                "select opnfcod,Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as "
-                "varchar(254)) as Descrição from opnf where Cast(opnfdes||' '||'-'||' '||"
-                "Cast(opnfsta as varchar(2)) as varchar(254)) like :0 order by Descrição");
+            texto = SQLLookupOpnfPV(false, QStringLiteral("Descrição"));
         else if (sender == EditRcaCod || sender == EditRcaAltCod)
-            texto = codigo ? QStringLiteral("select pardes as rca from par join rca on rcaparcod "
-                                            "= parcod and rcaparcod =:0 ")
-                           : QStringLiteral("select distinct rcaparcod,pardes as rca from par "
-                                            "join rca on rcaparcod = parcod and pardes like :0 "
-                                            "order by RCA");
+            texto = SQLLookupRcaPV(codigo);
         else if (sender == EditRotaCod)
             texto = codigo ? QStringLiteral("select rotades as rota from rota where rotacod =:0 ")
                            : QStringLiteral("select rotacod,rotades as Rota from rota where "
@@ -494,24 +461,6 @@ TFiltrosConsultaPVCar TFormConsultaPVCar::Filtros() const
     return f;
 }
 
-void TFormConsultaPVCar::AbreComParametros(TQuery *query, const TSQLParametrizado &sql,
-                                           const char *atual, const Variant &valor)
-{
-    query->DisableControls();
-    try {
-        query->Close();
-        query->SQL().SetText(sql.Texto());
-        sql.AtribuiParametros(*query);
-        query->ParamByName(QLatin1String(atual)).SetValue(valor);
-        AbreTabela(*query);
-        query->First();
-    } catch (...) {
-        query->EnableControls();
-        throw;
-    }
-    query->EnableControls();
-}
-
 void TFormConsultaPVCar::Selecionar()
 {
     const TFiltrosConsultaPVCar filtros = Filtros();
@@ -521,18 +470,7 @@ void TFormConsultaPVCar::Selecionar()
     MontaSQLPedidosPVCar(filtros, Sessao.CodigoEmpresa, sqlPV_);
     QueryPV->Close();
     QueryLoc->Close();
-    QueryRota->DisableControls();
-    try {
-        QueryRota->Close();
-        QueryRota->SQL().SetText(rotas.Texto());
-        rotas.AtribuiParametros(*QueryRota);
-        AbreTabela(*QueryRota);
-    } catch (...) {
-        QueryRota->EnableControls();
-        throw;
-    }
-    QueryRota->EnableControls();
-    QueryRota->First();
+    AbreSelecao(*QueryRota, rotas);
     QueryRotaAfterScroll();
 }
 
@@ -564,8 +502,8 @@ void TFormConsultaPVCar::QueryRotaAfterScroll()
         QueryLocAfterScroll();
         return;
     }
-    AbreComParametros(QueryLoc, sqlLoc_, "rotaatual",
-                      QueryRota->FieldByName(QStringLiteral("rotacod")).AsInteger());
+    AbreSelecao(*QueryLoc, sqlLoc_, true, "rotaatual",
+                QueryRota->FieldByName(QStringLiteral("rotacod")).AsInteger());
     QueryLocAfterScroll();
 }
 
@@ -577,20 +515,13 @@ void TFormConsultaPVCar::QueryLocAfterScroll()
         QueryPV->Close();
         return;
     }
-    AbreComParametros(QueryPV, sqlPV_, "locatual",
-                      QueryLoc->FieldByName(QStringLiteral("loccod")).AsInteger());
+    AbreSelecao(*QueryPV, sqlPV_, true, "locatual",
+                QueryLoc->FieldByName(QStringLiteral("loccod")).AsInteger());
 }
 
 void TFormConsultaPVCar::Exportar()
 {
-    if (!QueryPV->Active() || QueryPV->IsEmpty()) {
-        MostraMensagem(QStringLiteral("Não há o que ser Exportado!"), MENS_ADVERTENCIA);
-        return;
-    }
-    ExportaParaArquivo(
-        *QueryPV, QDir(PastaDesktop())
-                      .filePath(QStringLiteral("Consulta de Pedidos ") +
-                                DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy hhmmss"))));
+    ExportaSelecao(QueryPV, ArquivoNaAreaDeTrabalho(QStringLiteral("Consulta de Pedidos ")));
 }
 
 void TFormConsultaPVCar::Imprimir()
@@ -686,30 +617,20 @@ void TFormConsultaPVCar::DesenhaListagem(TReportCanvas &c)
 
 void TFormConsultaPVCar::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
+    TFormConsulta::FormShow(sender);
     IniciaFormulario(this);
-    const QDate hoje = DataHoraServidor().date();
-    Dti->SetDate(hoje);
-    Dtf->SetDate(hoje);
-}
-
-void TFormConsultaPVCar::FormClose(QObject *sender, TCloseAction &action)
-{
-    QueryPV->Close();
-    QueryLoc->Close();
-    QueryRota->Close();
-    TFormBase::FormClose(sender, action);
+    PeriodoDeHoje();
 }
 
 void TFormConsultaPVCar::FormKeyPress(QObject *sender, QChar &key)
 {
     EnterComoTab(this, key);
-    TFormBase::FormKeyPress(sender, key);
+    TFormConsulta::FormKeyPress(sender, key);
 }
 
 void TFormConsultaPVCar::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     TrataTeclasCadastro(DsPV, key, 54, nullptr, this, [this, sender, &key, shift] {
-        TFormBase::FormKeyDown(sender, key, shift);
+        TFormConsulta::FormKeyDown(sender, key, shift);
     });
 }

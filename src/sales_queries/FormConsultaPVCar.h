@@ -1,40 +1,25 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
+#include "core/forms/FormConsulta.h"
 #include "platform/print/TRvSystem.h"
-#include "products/FrameFormPrecoFiltros.h"
 #include "sales_queries/FiltrosConsultaPVCar.h"
 
 #include <QPointer>
 
-class TBitBtn;
-class TCheckBox;
-class TComboBox;
-class TDataSource;
-class TDateTimePicker;
-class TDBGrid;
-class TEdit;
-class TGroupBox;
-class TLabel;
-class TQuery;
 class TReportCanvas;
-class TSpeedButton;
-class TToolBar;
-class TToolButton;
 
 // "Consulta Pedido de Venda Carregamento": the company's sales orders arranged for loading —
 // the routes with their totals, the localities of the current route with theirs and the orders
 // of the current locality; the orders exported to a file and the route listing printed. Writes
 // nothing. Form key "formconsultapvcar", classic item "consultapvcar".
-class TFormConsultaPVCar : public TFormBase
+class TFormConsultaPVCar : public TFormConsulta
 {
     Q_OBJECT
 public:
     explicit TFormConsultaPVCar(QWidget *parent = nullptr);
     ~TFormConsultaPVCar() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbSelecionar, *tbExportar, *tbImprimir, *tbAjuda, *tbSair;
+    TToolButton *tbExportar, *tbImprimir, *tbAjuda;
 
     // Filters.
     TGroupBox *gbFiltros;
@@ -43,8 +28,6 @@ public:
     TComboBox *ComboSta;
     TEdit *Editcli, *EditCliDes;
     TComboBox *ComboStaPed;
-    TCheckBox *CheckQData;
-    TDateTimePicker *Dti, *Dtf;
     TEdit *EditCarCod;
     TEdit *EditOpnfCod, *EditOpnfDes;
     TComboBox *ComboFlagV;
@@ -89,7 +72,6 @@ public:
     void bbMaisFiltrosClick();
 
     void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
 
@@ -99,8 +81,6 @@ private:
     void LigaLookups();
     void QueryRotaAfterScroll();
     void QueryLocAfterScroll();
-    void AbreComParametros(TQuery *query, const TSQLParametrizado &sql, const char *atual,
-                           const Variant &valor);
     bool ListaProdutos(const QString &sql);
 
     TSQLParametrizado sqlLoc_;

@@ -1,99 +1,22 @@
 #include "sales_queries/UtilTelasConsulta.h"
 
-#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormConsulta.h"
 #include "core/listings/CriadorLookup.h"
-#include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/ToolBar.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
-#include <QVBoxLayout>
-
-TQuery *ConsultaPV(QObject *dono, const char *nome, const QString &sql)
+TComboBox *ComboStatusOperacao(QWidget *pai)
 {
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(QLatin1String(nome));
-    if (!sql.isEmpty())
-        q->SQL().SetText(sql);
-    q->BeforeInsert = [](TDataSet &) { Abort(); };
-    return q;
-}
-
-TDataSource *FonteConsultaPV(QObject *dono, TQuery *q)
-{
-    auto *ds = new TDataSource(dono);
-    ds->SetDataSet(q);
-    return ds;
-}
-
-TDBGrid *GradeConsultaPV(QWidget *pai, const char *nome, TDataSource *fonte,
-                         const QList<QPair<const char *, const char *>> &colunas)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(QLatin1String(nome));
-    g->SetReadOnly(true);
-    g->SetDataSource(fonte);
-    for (const auto &c : colunas) {
-        TColumn *coluna = g->Columns().Add();
-        coluna->SetFieldName(QLatin1String(c.first));
-        coluna->Title().SetCaption(QString::fromUtf8(c.second));
-    }
-    return g;
-}
-
-TComboBox *ComboConsultaPV(QWidget *pai, const char *nome, const QStringList &itens)
-{
-    auto *c = new TComboBox(pai);
-    c->SetName(QLatin1String(nome));
-    c->SetStyle(csDropDownList);
-    c->Items().AddStrings(itens);
-    c->SetItemIndex(0);
-    return c;
-}
-
-TCheckBox *CheckConsultaPV(QWidget *pai, const char *nome, const QString &texto, bool marcado)
-{
-    auto *c = new TCheckBox(pai);
-    c->SetName(QLatin1String(nome));
-    c->SetCaption(texto);
-    c->SetChecked(marcado);
-    return c;
-}
-
-TEdit *EditConsultaPV(QWidget *pai, const char *nome, bool somenteLeitura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QLatin1String(nome));
-    if (somenteLeitura) {
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-    }
-    return e;
-}
-
-TToolBar *BarraConsultaPV(QWidget *pai, QVBoxLayout *coluna)
-{
-    auto *barra = new TToolBar(pai);
-    barra->SetName(QStringLiteral("ToolBar1"));
-    barra->SetShowCaptions(true);
-    barra->SetButtonWidth(80);
-    barra->SetButtonHeight(36);
-    coluna->addWidget(barra);
-    return barra;
-}
-
-TSpeedButton *BotaoLookupPV(QWidget *tela, QWidget *codigo)
-{
-    return tela->findChild<TSpeedButton *>(QStringLiteral("bb") + codigo->objectName());
+    return ComboConsulta(pai, "ComboSta",
+                         {QStringLiteral("Todas"), QStringLiteral("GC e C"),
+                          QStringLiteral("GC e G"), QStringLiteral("G e C"), QStringLiteral("G"),
+                          QStringLiteral("GC"), QStringLiteral("C")});
 }
 
 QString SQLLookupClientePV(bool porCodigo)
@@ -103,6 +26,45 @@ QString SQLLookupClientePV(bool porCodigo)
                      : QStringLiteral("select parcod,pardes as Descrição,parcnpjcpf as CPF from "
                                       "par join cli on cliparcod = parcod  where pardes like :0 "
                                       "and parsit<>'I' order by pardes;");
+}
+
+QString SQLLookupRcaPV(bool porCodigo)
+{
+    return porCodigo ? QStringLiteral("select pardes as rca from par join rca on rcaparcod = "
+                                      "parcod and rcaparcod =:0 ")
+                     : QStringLiteral("select distinct rcaparcod,pardes as rca from par join "
+                                      "rca on rcaparcod = parcod and pardes like :0 order by "
+                                      "RCA");
+}
+
+QString SQLLookupProdutoPV(bool porCodigo)
+{
+    return porCodigo ? QStringLiteral("select prodes from pro where procod = :0")
+                     : QStringLiteral("select procod as Código, prodes as Descricao from pro "
+                                      "where prodes like :0 order by prodes limit 100");
+}
+
+QString SQLLookupEmbalagemPV(bool porCodigo, bool comProduto, int produto)
+{
+    // The product is a typed code: written as a number, never pasted.
+    const QString filtro =
+        comProduto ? QStringLiteral(" and uveprocod = %1").arg(produto) : QString();
+    return porCodigo ? QStringLiteral("select uvedes from uve where uvecod = :0 ") + filtro
+                     : QStringLiteral("select uvecod as Codigo,          uvedes as Descrição ") +
+                           (comProduto ? QString() : QStringLiteral(" ,uveprocod as Produto ")) +
+                           QStringLiteral("from uve where uvedes like :0") + filtro +
+                           QStringLiteral(" order by uvedes");
+}
+
+QString SQLLookupOpnfPV(bool porCodigo, const QString &ordem)
+{
+    const QString descricao =
+        QStringLiteral("Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))");
+    return porCodigo ? QStringLiteral("select ") + descricao +
+                           QStringLiteral(" as Descrição from opnf where opnfcod=:0 ")
+                     : QStringLiteral("select opnfcod, ") + descricao +
+                           QStringLiteral(" as Descrição from opnf where ") + descricao +
+                           QStringLiteral(" like :0 order by ") + ordem;
 }
 
 void RestringeAoProprioVendedor(TEdit *codigo, TEdit *nome, TCriadorLookup *lookup)

@@ -6,6 +6,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/FormMens.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "stock/ControlesEstoque.h"
-#include "stock/FiltrosConsultaEstoque.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,26 +40,6 @@
 QPointer<TFormConsultaOP> FormConsultaOP;
 
 namespace {
-
-TDataSource *FonteConsultaOP(QObject *dono, const char *nome, TDataSet *dados)
-{
-    auto *f = new TDataSource(dono);
-    f->setObjectName(QString::fromLatin1(nome));
-    f->SetDataSet(dados);
-    return f;
-}
-
-TDBGrid *GradeConsultaOP(QWidget *pai, const QString &nome, TDataSource *fonte,
-                         std::initializer_list<std::tuple<const char *, const char *, int>> colunas)
-{
-    auto *grade = new TDBGrid(pai);
-    grade->SetName(nome);
-    grade->SetDataSource(fonte);
-    grade->SetReadOnly(true);
-    for (const auto &[campo, titulo, largura] : colunas)
-        AdicionaColuna(grade, campo, QString::fromUtf8(titulo))->SetWidth(largura);
-    return grade;
-}
 
 // The products of the lookups: those with a main packaging and a stock row of the company
 // (its code written as a number) that appear in the order rows of `tabela`.
@@ -74,47 +54,41 @@ QString ProdutosConsultaOP(const char *tabela, const char *coluna)
 
 } // namespace
 
-TFormConsultaOP::TFormConsultaOP(QWidget *parent) : TFormBase(parent)
+TFormConsultaOP::TFormConsultaOP(QWidget *parent)
+    : TFormConsulta(parent, QStringLiteral("FormConsultaOP"),
+                    QStringLiteral("Consulta Ordem de Produção"), 1000, 660)
 {
-    setObjectName(QStringLiteral("FormConsultaOP"));
-    SetCaption(QStringLiteral("Consulta Ordem de Produção"));
-    SetKeyPreview(true);
-    resize(1000, 660);
-
-    QOP = new TQuery(&dbvux(), this);
-    QOP->setObjectName(QStringLiteral("QOP"));
-    QOPI = new TQuery(&dbvux(), this);
-    QOPI->setObjectName(QStringLiteral("QOPI"));
-    QOPI->SQL().SetText(QStringLiteral(
-        "select i.opiopcod, i.opiprocod, p.proref, p.prodes, i.opiqtde, i.opiqtdeate from opi i "
-        "join pro p on p.procod = i.opiprocod where i.opiopcod = :0 order by p.prodes"));
-    QOPIMP = new TQuery(&dbvux(), this);
-    QOPIMP->setObjectName(QStringLiteral("QOPIMP"));
-    QOPIMP->SQL().SetText(QStringLiteral(
-        "select m.opimpprocod, p.proref, p.prodes, m.opimpqtde from opimp m join pro p on "
-        "p.procod = m.opimpprocod where m.opimpopiopcod = :0 and m.opimpopiprocod = :1 order by "
-        "p.prodes"));
-    QOPIICP = new TQuery(&dbvux(), this);
-    QOPIICP->setObjectName(QStringLiteral("QOPIICP"));
-    QOPIICP->SQL().SetText(QStringLiteral(
-        "select c.opiicpicpcod, i.icpdes, c.opiicpicpv from opiicp c join icp i on i.icpcod = "
-        "c.opiicpicpcod where c.opiicpopiopcod = :0 and c.opiicpopiprocod = :1 order by "
-        "c.opiicpicpcod"));
+    QOP = CriaConsulta(this, "QOP");
+    QOPI = CriaConsulta(
+        this, "QOPI",
+        QStringLiteral("select i.opiopcod, i.opiprocod, p.proref, p.prodes, i.opiqtde, "
+                       "i.opiqtdeate from opi i join pro p on p.procod = i.opiprocod where "
+                       "i.opiopcod = :0 order by p.prodes"));
+    QOPIMP = CriaConsulta(
+        this, "QOPIMP",
+        QStringLiteral("select m.opimpprocod, p.proref, p.prodes, m.opimpqtde from opimp m join "
+                       "pro p on p.procod = m.opimpprocod where m.opimpopiopcod = :0 and "
+                       "m.opimpopiprocod = :1 order by p.prodes"));
+    QOPIICP = CriaConsulta(
+        this, "QOPIICP",
+        QStringLiteral("select c.opiicpicpcod, i.icpdes, c.opiicpicpv from opiicp c join icp i "
+                       "on i.icpcod = c.opiicpicpcod where c.opiicpopiopcod = :0 and "
+                       "c.opiicpopiprocod = :1 order by c.opiicpicpcod"));
     QOPIICP->AddField(QStringLiteral("opiicpicpcod"), ftInteger);
     QOPIICP->AddField(QStringLiteral("icpdes"), ftString, 100);
     QOPIICP->AddField(QStringLiteral("opiicpicpv"), ftFloat)
         .SetDisplayFormat(QStringLiteral("#,##0.00"));
-    QOPILote = new TQuery(&dbvux(), this);
-    QOPILote->setObjectName(QStringLiteral("QOPILote"));
-    QOPILote->SQL().SetText(QStringLiteral(
-        "select lt.lotecod, lt.lotedes, lt.lotepartida, l.opiloteuvemult, l.opiloteqtde, "
-        "l.opiloteprocod from opilote l join lote lt on lt.lotecod = l.opilotelotecod where "
-        "l.opiloteopcod = :0 order by lt.lotedes"));
-    DsOP = FonteConsultaOP(this, "DsOP", QOP);
-    DsOPI = FonteConsultaOP(this, "DsOPI", QOPI);
-    DsOPIMP = FonteConsultaOP(this, "DsOPIMP", QOPIMP);
-    DsOPIICP = FonteConsultaOP(this, "DsOPIICP", QOPIICP);
-    DSOPILote = FonteConsultaOP(this, "DSOPILote", QOPILote);
+    QOPILote = CriaConsulta(
+        this, "QOPILote",
+        QStringLiteral("select lt.lotecod, lt.lotedes, lt.lotepartida, l.opiloteuvemult, "
+                       "l.opiloteqtde, l.opiloteprocod from opilote l join lote lt on lt.lotecod "
+                       "= l.opilotelotecod where l.opiloteopcod = :0 order by lt.lotedes"));
+    DsOP = FonteConsulta(this, QOP, "DsOP");
+    DsOPI = FonteConsulta(this, QOPI, "DsOPI");
+    DsOPIMP = FonteConsulta(this, QOPIMP, "DsOPIMP");
+    DsOPIICP = FonteConsulta(this, QOPIICP, "DsOPIICP");
+    DSOPILote = FonteConsulta(this, QOPILote, "DSOPILote");
+    FechaAoSair({QOP, QOPI, QOPIMP, QOPIICP, QOPILote});
 
     ToolBar1 = CriaBarraBotoes(this);
     tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
@@ -123,43 +97,32 @@ TFormConsultaOP::TFormConsultaOP(QWidget *parent) : TFormBase(parent)
                             QStringLiteral("Ajuda"), 9);
     tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
                            QStringLiteral("Sair"), 10);
-    AdicionaBarraTopo(ToolBar1);
-    PanelTitulo = CriaPainelTitulo(this, Banner);
-    AdicionaBarraTopo(PanelTitulo);
-
-    auto *v = new QVBoxLayout(Cliente());
-    const TPaginasConsultaEstoque paginas = CriaPaginasConsultaEstoque(Cliente());
-    PageControl1 = paginas.Paginas;
-    TabFiltros = paginas.Filtros;
-    TabResultado = paginas.Resultado;
-    v->addWidget(PageControl1);
+    BarraTopoConsulta(Banner);
+    CriaPaginasConsulta(Cliente(), new QVBoxLayout(Cliente()), "PageControl1", PageControl1,
+                        "TabFiltros", TabFiltros, "TabResultado", TabResultado);
 
     // Filters.
     auto *vf = new QVBoxLayout(TabFiltros);
     auto *g = new QGridLayout;
-    EditOPCod =
-        LinhaCodigoConsultaEstoque(g, 0, TabFiltros, QStringLiteral("Cod. O.P "),
-                                   QStringLiteral("EditOPCod"), QString(), nullptr, nullptr);
-    EditFunCod = LinhaCodigoConsultaEstoque(g, 1, TabFiltros, QStringLiteral("Funcionário"),
-                                            QStringLiteral("EditFunCod"), QStringLiteral("bbFun"),
-                                            &bbFun, &EditFunDes);
-    EditMPCod = LinhaCodigoConsultaEstoque(g, 2, TabFiltros, QStringLiteral("Matéria Prima"),
-                                           QStringLiteral("EditMPCod"), QStringLiteral("bbMP"),
-                                           &bbMP, &EditMPDes);
-    EditProCod = LinhaCodigoConsultaEstoque(g, 3, TabFiltros, QStringLiteral("Item Produzido"),
-                                            QStringLiteral("EditProCod"), QStringLiteral("bbPro"),
-                                            &bbPro, &EditProDes);
+    EditOPCod = LinhaCodigoConsulta(g, 0, TabFiltros, QStringLiteral("Cod. O.P "),
+                                    QStringLiteral("EditOPCod"), QString(), nullptr, nullptr);
+    EditFunCod = LinhaCodigoConsulta(g, 1, TabFiltros, QStringLiteral("Funcionário"),
+                                     QStringLiteral("EditFunCod"), QStringLiteral("bbFun"), &bbFun,
+                                     &EditFunDes);
+    EditMPCod =
+        LinhaCodigoConsulta(g, 2, TabFiltros, QStringLiteral("Matéria Prima"),
+                            QStringLiteral("EditMPCod"), QStringLiteral("bbMP"), &bbMP, &EditMPDes);
+    EditProCod = LinhaCodigoConsulta(g, 3, TabFiltros, QStringLiteral("Item Produzido"),
+                                     QStringLiteral("EditProCod"), QStringLiteral("bbPro"), &bbPro,
+                                     &EditProDes);
     g->setColumnStretch(1, 1);
     vf->addLayout(g);
-
     vf->addWidget(
-        CriaPeriodoConsultaEstoque(TabFiltros, QStringLiteral("Dt. Lanc."), Dti, Dtf, CheckQData));
-    vf->addWidget(CriaStatusConsultaEstoque(TabFiltros,
-                                            QStringLiteral("Status da Ordem de Produção"),
-                                            {{&cbStaAA, "cbStaAA", "AA - Aberta"},
-                                             {&cbStaEX, "cbStaEX", "EX - Excluída"},
-                                             {&cbStaPD, "cbStaPD", "PD - Produzida"}}));
-
+        CriaPeriodoConsulta(TabFiltros, QStringLiteral("Dt. Lanc."), Dti, Dtf, CheckQData));
+    vf->addWidget(CriaStatusConsulta(TabFiltros, QStringLiteral("Status da Ordem de Produção"),
+                                     {{&cbStaAA, "cbStaAA", "AA - Aberta"},
+                                      {&cbStaEX, "cbStaEX", "EX - Excluída"},
+                                      {&cbStaPD, "cbStaPD", "PD - Produzida"}}));
     auto *ordem = new QHBoxLayout;
     rgOrdem = new TRadioGroup(TabFiltros);
     rgOrdem->SetName(QStringLiteral("rgOrdem"));
@@ -169,9 +132,7 @@ TFormConsultaOP::TFormConsultaOP(QWidget *parent) : TFormBase(parent)
     rgOrdem->SetColumns(2);
     rgOrdem->SetItemIndex(0);
     ordem->addWidget(rgOrdem);
-    CheckCrescente = new TCheckBox(QStringLiteral("Crescente"), TabFiltros);
-    CheckCrescente->SetName(QStringLiteral("CheckCrescente"));
-    CheckCrescente->SetChecked(true);
+    CheckCrescente = CheckConsulta(TabFiltros, "CheckCrescente", QStringLiteral("Crescente"), true);
     ordem->addWidget(CheckCrescente);
     ordem->addStretch(1);
     vf->addLayout(ordem);
@@ -180,20 +141,19 @@ TFormConsultaOP::TFormConsultaOP(QWidget *parent) : TFormBase(parent)
     // Result.
     auto *vr = new QVBoxLayout(TabResultado);
     auto *grupoOP = new TGroupBox(QStringLiteral("Ordens de Produção"), TabResultado);
-    DBGridOP = GradeConsultaOP(grupoOP, QStringLiteral("DBGridOP"), DsOP,
-                               {{"opcod", "Código", 80},
-                                {"opcadhorario", "Dt. Lanc.", 140},
-                                {"opsta", "Status", 60},
-                                {"opcadusuparcod", "Funcionário", 90},
-                                {"pardes", "Nome", 320}});
+    DBGridOP = GradeConsulta(grupoOP, "DBGridOP", DsOP,
+                             {{"opcod", "Código", 80},
+                              {"opcadhorario", "Dt. Lanc.", 140},
+                              {"opsta", "Status", 60},
+                              {"opcadusuparcod", "Funcionário", 90},
+                              {"pardes", "Nome", 320}});
     (new QVBoxLayout(grupoOP))->addWidget(DBGridOP);
     vr->addWidget(grupoOP, 1);
     PageControl2 = new TPageControl(TabResultado);
     PageControl2->SetName(QStringLiteral("PageControl2"));
     const auto aba = [this](const char *nome, const char *titulo) {
-        auto *t = new TTabSheet(PageControl2);
+        TTabSheet *t = PageControl2->AddPage(QString::fromUtf8(titulo));
         t->SetName(QString::fromLatin1(nome));
-        t->SetCaption(QString::fromUtf8(titulo));
         return t;
     };
     TabItens = aba("TabItens", "Itens Produção");
@@ -201,58 +161,49 @@ TFormConsultaOP::TFormConsultaOP(QWidget *parent) : TFormBase(parent)
     TabICP = aba("TabICP", "Itens de Custo");
     TabObs = aba("TabObs", "Observação ");
     TabLotes = aba("TabLotes", "Lotes");
-    DBGridOPI = GradeConsultaOP(TabItens, QStringLiteral("DBGridOPI"), DsOPI,
-                                {{"opiprocod", "Código", 70},
-                                 {"proref", "Referência", 100},
-                                 {"prodes", "Produto", 320},
-                                 {"opiqtde", "Qtde ", 90},
-                                 {"opiqtdeate", "Qtde Ate", 90}});
+    DBGridOPI = GradeConsulta(TabItens, "DBGridOPI", DsOPI,
+                              {{"opiprocod", "Código", 70},
+                               {"proref", "Referência", 100},
+                               {"prodes", "Produto", 320},
+                               {"opiqtde", "Qtde ", 90},
+                               {"opiqtdeate", "Qtde Ate", 90}});
     (new QVBoxLayout(TabItens))->addWidget(DBGridOPI);
-    DBGridOPIMP = GradeConsultaOP(TabMP, QStringLiteral("DBGridOPIMP"), DsOPIMP,
-                                  {{"opimpprocod", "Código", 70},
-                                   {"proref", "Referência", 100},
-                                   {"prodes", "Descrição", 320},
-                                   {"opimpqtde", "Qtde", 90}});
+    DBGridOPIMP = GradeConsulta(TabMP, "DBGridOPIMP", DsOPIMP,
+                                {{"opimpprocod", "Código", 70},
+                                 {"proref", "Referência", 100},
+                                 {"prodes", "Descrição", 320},
+                                 {"opimpqtde", "Qtde", 90}});
     (new QVBoxLayout(TabMP))->addWidget(DBGridOPIMP);
-    DBGridOPIICP = GradeConsultaOP(TabICP, QStringLiteral("DBGridOPIICP"), DsOPIICP,
-                                   {{"opiicpicpcod", "Código", 70},
-                                    {"icpdes", "Descrição", 320},
-                                    {"opiicpicpv", "Custo", 90}});
+    DBGridOPIICP = GradeConsulta(TabICP, "DBGridOPIICP", DsOPIICP,
+                                 {{"opiicpicpcod", "Código", 70},
+                                  {"icpdes", "Descrição", 320},
+                                  {"opiicpicpv", "Custo", 90}});
     (new QVBoxLayout(TabICP))->addWidget(DBGridOPIICP);
     MemoObs = new TMemo(TabObs);
     MemoObs->SetName(QStringLiteral("MemoObs"));
     MemoObs->SetReadOnly(true);
     (new QVBoxLayout(TabObs))->addWidget(MemoObs);
-    DBGridLote = GradeConsultaOP(TabLotes, QStringLiteral("DBGridLote"), DSOPILote,
-                                 {{"lotecod", "Lote", 70},
-                                  {"lotedes", "Descrição", 320},
-                                  {"lotepartida", "Partida", 100},
-                                  {"opiloteuvemult", "Mult.", 60},
-                                  {"opiloteqtde", "Qtde. Atendida", 100}});
+    DBGridLote = GradeConsulta(TabLotes, "DBGridLote", DSOPILote,
+                               {{"lotecod", "Lote", 70},
+                                {"lotedes", "Descrição", 320},
+                                {"lotepartida", "Partida", 100},
+                                {"opiloteuvemult", "Mult.", 60},
+                                {"opiloteqtde", "Qtde. Atendida", 100}});
     (new QVBoxLayout(TabLotes))->addWidget(DBGridLote);
     vr->addWidget(PageControl2, 1);
 
-    auto sql = [this](QObject *s, int tipo, QString &texto) {
-        SQLLookupConsultaOP(s, tipo, texto);
-    };
-    for (auto [codigo, descricao, botao] :
-         std::initializer_list<std::tuple<TEdit *, TEdit *, TSpeedButton *>>{
-             {EditFunCod, EditFunDes, bbFun},
-             {EditMPCod, EditMPDes, bbMP},
-             {EditProCod, EditProDes, bbPro}})
-        TCriadorLookup::Create(codigo, {descricao}, botao, sql);
+    LigaLookups(
+        {{EditFunCod, EditFunDes, bbFun},
+         {EditMPCod, EditMPDes, bbMP},
+         {EditProCod, EditProDes, bbPro}},
+        [this](QObject *s, int tipo, QString &texto) { SQLLookupConsultaOP(s, tipo, texto); });
     tbSelecionar->OnClick = [this](QObject *) { Selecionar(); };
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(0); };
     tbSair->OnClick = [this](QObject *) { Close(); };
     QOP->AfterScroll = {this, [this](TDataSet &) { QOPAfterScroll(); }};
     QOPI->AfterScroll = {this, [this](TDataSet &) { QOPIAfterScroll(); }};
-    DBGridOP->OnTitleClick = [](TColumn *coluna) {
-        LocalizaPorColuna(coluna, QStringLiteral("Busca de NF"),
-                          QStringLiteral("NF não encontrada."));
-    };
-    const QDate hoje = DataHoraServidor().date();
-    Dti->SetDate(hoje);
-    Dtf->SetDate(hoje);
+    BuscaPorTitulo(DBGridOP);
+    PeriodoDeHoje();
     StatusBar1->Panels().Items(2).SetWidth(220);
 }
 
@@ -260,15 +211,8 @@ TFormConsultaOP::~TFormConsultaOP() = default;
 
 void TFormConsultaOP::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
+    TFormConsulta::FormShow(sender);
     PageControl1->SetActivePage(TabFiltros);
-}
-
-void TFormConsultaOP::FormClose(QObject *sender, TCloseAction &action)
-{
-    for (TQuery *q : {QOP, QOPI, QOPIMP, QOPIICP, QOPILote})
-        q->Close();
-    TFormBase::FormClose(sender, action);
 }
 
 void TFormConsultaOP::SQLLookupConsultaOP(QObject *s, int tipo, QString &sql) const
@@ -317,15 +261,14 @@ bool TFormConsultaOP::Selecionar()
                         .arg(sql.Parametro(QStringLiteral("sta"),
                                            QLatin1Char('{') + status.join(QLatin1Char(',')) +
                                                QLatin1Char('}'))));
-        FiltroCodigoConsultaEstoque(sql, EditOPCod, QStringLiteral(" and opcod = %1"), "op");
+        FiltroCodigoConsulta(sql, EditOPCod->Text().trimmed(), " and opcod = %1", "op");
         if (!CheckQData->Checked())
             sql.Add(QStringLiteral(" and cast(opcadhorario as date) between %1 and %2")
                         .arg(sql.Parametro(QStringLiteral("dti"), Variant(Dti->Date())),
                              sql.Parametro(QStringLiteral("dtf"), Variant(Dtf->Date()))));
-        FiltroCodigoConsultaEstoque(sql, EditProCod, QStringLiteral(" and opiprocod = %1"), "pro");
-        FiltroCodigoConsultaEstoque(sql, EditMPCod, QStringLiteral(" and opimpprocod = %1"), "mp");
-        FiltroCodigoConsultaEstoque(sql, EditFunCod, QStringLiteral(" and opcadusuparcod = %1"),
-                                    "fun");
+        FiltroCodigoConsulta(sql, EditProCod->Text().trimmed(), " and opiprocod = %1", "pro");
+        FiltroCodigoConsulta(sql, EditMPCod->Text().trimmed(), " and opimpprocod = %1", "mp");
+        FiltroCodigoConsulta(sql, EditFunCod->Text().trimmed(), " and opcadusuparcod = %1", "fun");
         sql.Add((rgOrdem->ItemIndex() == 1 ? QStringLiteral(" order by opcod ")
                                            : QStringLiteral(" order by opcadhorario ")) +
                 (CheckCrescente->Checked() ? QString() : QStringLiteral(" desc ")));
@@ -377,12 +320,8 @@ void TFormConsultaOP::QOPIAfterScroll()
     const bool linha = QOPI->Active() && !QOPI->IsEmpty();
     const int opcod = linha ? QOPI->FieldByName(QStringLiteral("opiopcod")).AsInteger() : 0;
     const int produto = linha ? QOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger() : 0;
-    for (TQuery *q : {QOPIMP, QOPIICP}) {
-        q->Close();
-        q->Params()[0].SetAsInteger(opcod);
-        q->Params()[1].SetAsInteger(produto);
-        q->Open();
-    }
+    for (TQuery *q : {QOPIMP, QOPIICP})
+        AbreDetalhe(*q, {opcod, produto}, false);
     if (QOPILote->Active()) {
         QOPILote->SetFilter(QStringLiteral("opiloteprocod = ") + QString::number(produto));
         QOPILote->SetFiltered(true);

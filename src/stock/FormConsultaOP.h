@@ -1,31 +1,14 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
-#include "products/FrameFormPrecoFiltros.h"
+#include "core/forms/FormConsulta.h"
 
 #include <QPointer>
-
-class TCheckBox;
-class TDataSet;
-class TDataSource;
-class TDateTimePicker;
-class TDBGrid;
-class TEdit;
-class TMemo;
-class TPageControl;
-class TPanel;
-class TQuery;
-class TRadioGroup;
-class TSpeedButton;
-class TTabSheet;
-class TToolBar;
-class TToolButton;
 
 // "Consulta Ordem de Produção" (classic item "ProdConsultaOP", key "formconsultaop"): the
 // production orders of the company found by number, employee, raw material, finished product,
 // period and status, with the selected order's items, each item's raw materials, cost items and
 // lotes, and its observation. Writes nothing. Every typed value is bound.
-class TFormConsultaOP : public TFormBase
+class TFormConsultaOP : public TFormConsulta
 {
     Q_OBJECT
 public:
@@ -34,11 +17,7 @@ public:
 
     static inline const QString Banner = QStringLiteral("ORDEM DE PRODUÇÃO [V15.05.14.01]");
 
-    TToolBar *ToolBar1 = nullptr;
-    TToolButton *tbSelecionar = nullptr;
     TToolButton *tbAjuda = nullptr;
-    TToolButton *tbSair = nullptr;
-    TPanel *PanelTitulo = nullptr;
     TPageControl *PageControl1 = nullptr;
     TTabSheet *TabFiltros = nullptr;
     TTabSheet *TabResultado = nullptr;
@@ -59,9 +38,6 @@ public:
     TEdit *EditProCod = nullptr;
     TSpeedButton *bbPro = nullptr;
     TEdit *EditProDes = nullptr;
-    TDateTimePicker *Dti = nullptr;
-    TDateTimePicker *Dtf = nullptr;
-    TCheckBox *CheckQData = nullptr;
     TCheckBox *cbStaAA = nullptr;
     TCheckBox *cbStaEX = nullptr;
     TCheckBox *cbStaPD = nullptr;
@@ -96,7 +72,6 @@ public:
     void SQLLookupConsultaOP(QObject *sender, int tipo, QString &sql) const;
 
     void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
 
 private:
     void QOPAfterScroll();

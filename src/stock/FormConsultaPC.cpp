@@ -6,6 +6,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
@@ -31,7 +32,6 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "stock/ControlesEstoque.h"
-#include "stock/FiltrosConsultaEstoque.h"
 #include "stock/FormPedCompra.h"
 
 #include <QGridLayout>
@@ -65,35 +65,24 @@ double ValorFiltroPC(const QString &texto)
 
 } // namespace
 
-TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
+TFormConsultaPC::TFormConsultaPC(QWidget *parent)
+    : TFormConsulta(parent, QStringLiteral("FormConsultaPC"),
+                    QStringLiteral("Consulta Pedido de Compra"), 1040, 680)
 {
-    setObjectName(QStringLiteral("FormConsultaPC"));
-    SetCaption(QStringLiteral("Consulta Pedido de Compra"));
-    SetKeyPreview(true);
-    resize(1040, 680);
-
-    QPC = new TQuery(&dbvux(), this);
-    QPC->setObjectName(QStringLiteral("QPC"));
-    QPCI = new TQuery(&dbvux(), this);
-    QPCI->setObjectName(QStringLiteral("QPCI"));
-    QPCI->SQL().SetText(
+    QPC = CriaConsulta(this, "QPC");
+    QPCI = CriaConsulta(
+        this, "QPCI",
         QStringLiteral("select pci.*,prodes,uvedes,proref,uvecodbar,uveun from pci join pro on "
                        "procod = pciprocod join uve on uvecod = pciuvecod where pcipccod = :0 "
                        "and pcipcempparcod = :1 order by prodes,pciprocod"));
-    QPCpg = new TQuery(&dbvux(), this);
-    QPCpg->setObjectName(QStringLiteral("QPCpg"));
-    QPCpg->SQL().SetText(
+    QPCpg = CriaConsulta(
+        this, "QPCpg",
         QStringLiteral("Select pcpg.*,tcdes,tctdoc from pcpg left join tc on tccod = pcpgtccod "
                        "where pcpgpccod = :0 and pcpgpcempparcod = :1 order by pcpgcod"));
-    const auto fonte = [this](TQuery *q, const char *nome) {
-        auto *d = new TDataSource(this);
-        d->setObjectName(QString::fromLatin1(nome));
-        d->SetDataSet(q);
-        return d;
-    };
-    DsPC = fonte(QPC, "DsPC");
-    DsPCI = fonte(QPCI, "DsPCI");
-    DsPCpg = fonte(QPCpg, "DsPCpg");
+    DsPC = FonteConsulta(this, QPC, "DsPC");
+    DsPCI = FonteConsulta(this, QPCI, "DsPCI");
+    DsPCpg = FonteConsulta(this, QPCpg, "DsPCpg");
+    FechaAoSair({QPC, QPCI, QPCpg});
 
     ToolBar1 = CriaBarraBotoes(this);
     tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
@@ -105,16 +94,9 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     tbSalvar = AdicionaBotao(ToolBar1, QStringLiteral("tbSalvar"), QStringLiteral("&Salvar Como"),
                              QStringLiteral("Copiar o pedido"), 1);
     tbSair = AdicionaBotoesSaida(ToolBar1).Sair;
-    PanelTitulo = CriaPainelTitulo(this, Banner);
-    AdicionaBarraTopo(ToolBar1);
-    AdicionaBarraTopo(PanelTitulo);
-
-    auto *v = new QVBoxLayout(Cliente());
-    const TPaginasConsultaEstoque paginas = CriaPaginasConsultaEstoque(Cliente());
-    PageControl1 = paginas.Paginas;
-    TabFiltros = paginas.Filtros;
-    TabResultado = paginas.Resultado;
-    v->addWidget(PageControl1);
+    BarraTopoConsulta(Banner);
+    CriaPaginasConsulta(Cliente(), new QVBoxLayout(Cliente()), "PageControl1", PageControl1,
+                        "TabFiltros", TabFiltros, "TabResultado", TabResultado);
 
     // Filters.
     auto *vf = new QVBoxLayout(TabFiltros);
@@ -123,18 +105,18 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     Editpccod = EditEstoque(TabFiltros, QStringLiteral("Editpccod"), 80, false);
     Editpccod->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
     g->addWidget(Editpccod, 0, 1, Qt::AlignLeft);
-    Editforn = LinhaCodigoConsultaEstoque(g, 1, TabFiltros, QStringLiteral("Fornecedor"),
-                                          QStringLiteral("Editforn"), QStringLiteral("bbforn"),
-                                          &bbForn, &EditFornDes);
-    EditRepCod = LinhaCodigoConsultaEstoque(g, 2, TabFiltros, QStringLiteral("Representante"),
-                                            QStringLiteral("EditRepCod"),
-                                            QStringLiteral("bbRepCod"), &bbRep, &EditRepDes);
-    EditOpnfCod = LinhaCodigoConsultaEstoque(g, 3, TabFiltros, QStringLiteral("Operação"),
-                                             QStringLiteral("EditOpnfCod"),
-                                             QStringLiteral("bbOpnfCod"), &bbOpnf, &EditOpnfDes);
-    EditProCod = LinhaCodigoConsultaEstoque(g, 4, TabFiltros, QStringLiteral("Produto"),
-                                            QStringLiteral("EditProCod"),
-                                            QStringLiteral("bbProCod"), &bbPro, &EditProDes);
+    Editforn = LinhaCodigoConsulta(g, 1, TabFiltros, QStringLiteral("Fornecedor"),
+                                   QStringLiteral("Editforn"), QStringLiteral("bbforn"), &bbForn,
+                                   &EditFornDes);
+    EditRepCod = LinhaCodigoConsulta(g, 2, TabFiltros, QStringLiteral("Representante"),
+                                     QStringLiteral("EditRepCod"), QStringLiteral("bbRepCod"),
+                                     &bbRep, &EditRepDes);
+    EditOpnfCod = LinhaCodigoConsulta(g, 3, TabFiltros, QStringLiteral("Operação"),
+                                      QStringLiteral("EditOpnfCod"), QStringLiteral("bbOpnfCod"),
+                                      &bbOpnf, &EditOpnfDes);
+    EditProCod = LinhaCodigoConsulta(g, 4, TabFiltros, QStringLiteral("Produto"),
+                                     QStringLiteral("EditProCod"), QStringLiteral("bbProCod"),
+                                     &bbPro, &EditProDes);
     g->addWidget(new TLabel(QStringLiteral("Ordenação:"), TabFiltros), 5, 0);
     cbOrdem = new TComboBox(TabFiltros);
     cbOrdem->SetName(QStringLiteral("cbOrdem"));
@@ -146,18 +128,13 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     g->setColumnStretch(1, 1);
     vf->addLayout(g);
 
-    vf->addWidget(CriaPeriodoConsultaEstoque(TabFiltros, QString(), Dti, Dtf, CheckQData));
+    vf->addWidget(CriaPeriodoConsulta(TabFiltros, QString(), Dti, Dtf, CheckQData));
 
     auto *valor = new TGroupBox(TabFiltros);
     valor->SetName(QStringLiteral("gbValor"));
     valor->SetCaption(QStringLiteral("Valor do Pedido"));
     auto *hv = new QHBoxLayout(valor);
-    ComboFlagV = new TComboBox(valor);
-    ComboFlagV->SetName(QStringLiteral("ComboFlagV"));
-    ComboFlagV->SetStyle(csDropDownList);
-    for (const char *o : {"Maior ou igual a :", "Inferior a   :", "Entre :"})
-        ComboFlagV->Items().Add(QString::fromUtf8(o));
-    ComboFlagV->SetItemIndex(0);
+    ComboFlagV = ComboFaixaValor(valor, "ComboFlagV");
     Edit1 = EditEstoque(valor, QStringLiteral("Edit1"), 110, false);
     LabelE = new TLabel(QStringLiteral("e"), valor);
     LabelE->setObjectName(QStringLiteral("LabelE"));
@@ -169,56 +146,44 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     hv->addStretch(1);
     vf->addWidget(valor);
 
-    vf->addWidget(CriaStatusConsultaEstoque(TabFiltros, QStringLiteral("Status"),
-                                            {{&cbStaAA, "cbStaAA", "AA - Aceito Aprovado"},
-                                             {&cbStaFT, "cbStaFT", "FT - Faturado"},
-                                             {&cbStaEX, "cbStaEX", "EX - Excluído"}}));
+    vf->addWidget(CriaStatusConsulta(TabFiltros, QStringLiteral("Status"),
+                                     {{&cbStaAA, "cbStaAA", "AA - Aceito Aprovado"},
+                                      {&cbStaFT, "cbStaFT", "FT - Faturado"},
+                                      {&cbStaEX, "cbStaEX", "EX - Excluído"}}));
     vf->addStretch(1);
 
     // Result.
     auto *vr = new QVBoxLayout(TabResultado);
-    DBGridPC = new TDBGrid(TabResultado);
-    DBGridPC->SetName(QStringLiteral("DBGridPC"));
-    DBGridPC->SetDataSource(DsPC);
-    DBGridPC->SetReadOnly(true);
-    for (const auto &[campo, titulo, largura] :
-         std::initializer_list<std::tuple<const char *, const char *, int>>{
-             {"pccod", "Código", 70},
-             {"pccadhorario", "Dt.Lanc.", 120},
-             {"pcsta", "Sta", 40},
-             {"forn_pardes", "Fornecedor", 240},
-             {"r_pardes", "Representante", 180},
-             {"opnfdes", "Operação", 160},
-             {"pcdtprog", "Dt. Prog.", 90},
-             {"pcvltotal", "Vl.Total", 100},
-             {"fun_pardes", "Usuário", 140}})
-        AdicionaColuna(DBGridPC, campo, QString::fromUtf8(titulo))->SetWidth(largura);
+    DBGridPC = GradeConsulta(TabResultado, "DBGridPC", DsPC,
+                             {{"pccod", "Código", 70},
+                              {"pccadhorario", "Dt.Lanc.", 120},
+                              {"pcsta", "Sta", 40},
+                              {"forn_pardes", "Fornecedor", 240},
+                              {"r_pardes", "Representante", 180},
+                              {"opnfdes", "Operação", 160},
+                              {"pcdtprog", "Dt. Prog.", 90},
+                              {"pcvltotal", "Vl.Total", 100},
+                              {"fun_pardes", "Usuário", 140}});
     vr->addWidget(DBGridPC, 2);
     PageControl2 = new TPageControl(TabResultado);
     PageControl2->SetName(QStringLiteral("PageControl2"));
-    auto *tabItens = new TTabSheet(PageControl2);
-    tabItens->SetName(QStringLiteral("TabItens"));
-    tabItens->SetCaption(QStringLiteral("Itens"));
-    auto *tabObs = new TTabSheet(PageControl2);
-    tabObs->SetName(QStringLiteral("TabObs"));
-    tabObs->SetCaption(QStringLiteral("Observação do Pedido"));
-    auto *tabParcelas = new TTabSheet(PageControl2);
-    tabParcelas->SetName(QStringLiteral("TabParcelas"));
-    tabParcelas->SetCaption(QStringLiteral("Parcelas"));
-    DBGridPCI = new TDBGrid(tabItens);
-    DBGridPCI->SetName(QStringLiteral("DBGridPCI"));
-    DBGridPCI->SetDataSource(DsPCI);
-    DBGridPCI->SetReadOnly(true);
-    for (const auto &[campo, titulo] :
-         std::initializer_list<std::pair<const char *, const char *>>{{"pciprocod", "Código"},
-                                                                      {"proref", "Ref."},
-                                                                      {"prodes", "Produto"},
-                                                                      {"uvedes", "Embalagem"},
-                                                                      {"uveun", "Un"},
-                                                                      {"pciqtde", "Qtde"},
-                                                                      {"pcivlunit", "Vl.Unit."},
-                                                                      {"pcivltotal", "Vl.Total"}})
-        AdicionaColuna(DBGridPCI, campo, QString::fromUtf8(titulo));
+    const auto aba = [this](const char *nome, const QString &titulo) {
+        TTabSheet *t = PageControl2->AddPage(titulo);
+        t->SetName(QLatin1String(nome));
+        return t;
+    };
+    TTabSheet *tabItens = aba("TabItens", QStringLiteral("Itens"));
+    TTabSheet *tabObs = aba("TabObs", QStringLiteral("Observação do Pedido"));
+    TTabSheet *tabParcelas = aba("TabParcelas", QStringLiteral("Parcelas"));
+    DBGridPCI = GradeConsulta(tabItens, "DBGridPCI", DsPCI,
+                              {{"pciprocod", "Código"},
+                               {"proref", "Ref."},
+                               {"prodes", "Produto"},
+                               {"uvedes", "Embalagem"},
+                               {"uveun", "Un"},
+                               {"pciqtde", "Qtde"},
+                               {"pcivlunit", "Vl.Unit."},
+                               {"pcivltotal", "Vl.Total"}});
     (new QVBoxLayout(tabItens))->addWidget(DBGridPCI);
     DBMemoObs = new TDBMemo(tabObs);
     DBMemoObs->SetName(QStringLiteral("DBMemoObs"));
@@ -226,80 +191,47 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     DBMemoObs->SetDataField(QStringLiteral("pcobs"));
     DBMemoObs->SetReadOnly(true);
     (new QVBoxLayout(tabObs))->addWidget(DBMemoObs);
-    DBGridPCpg = new TDBGrid(tabParcelas);
-    DBGridPCpg->SetName(QStringLiteral("DBGridPCpg"));
-    DBGridPCpg->SetDataSource(DsPCpg);
-    DBGridPCpg->SetReadOnly(true);
-    for (const auto &[campo, titulo] :
-         std::initializer_list<std::pair<const char *, const char *>>{{"pcpgcod", "Parcela"},
-                                                                      {"pcpgdtvenc", "Vencimento"},
-                                                                      {"pcpgvl", "Valor"},
-                                                                      {"tcdes", "Cobrança"}})
-        AdicionaColuna(DBGridPCpg, campo, QString::fromUtf8(titulo));
+    DBGridPCpg = GradeConsulta(tabParcelas, "DBGridPCpg", DsPCpg,
+                               {{"pcpgcod", "Parcela"},
+                                {"pcpgdtvenc", "Vencimento"},
+                                {"pcpgvl", "Valor"},
+                                {"tcdes", "Cobrança"}});
     (new QVBoxLayout(tabParcelas))->addWidget(DBGridPCpg);
     vr->addWidget(PageControl2, 1);
 
     // Lookups and handlers.
-    auto sql = [this](QObject *s, int tipo, QString &texto) {
-        SQLLookupConsultaPC(s, tipo, texto);
-    };
-    for (auto [codigo, descricao, botao] :
-         std::initializer_list<std::tuple<TEdit *, TEdit *, TSpeedButton *>>{
-             {Editforn, EditFornDes, bbForn},
-             {EditRepCod, EditRepDes, bbRep},
-             {EditOpnfCod, EditOpnfDes, bbOpnf},
-             {EditProCod, EditProDes, bbPro}})
-        TCriadorLookup::Create(codigo, {descricao}, botao, sql);
+    LigaLookups(
+        {{Editforn, EditFornDes, bbForn},
+         {EditRepCod, EditRepDes, bbRep},
+         {EditOpnfCod, EditOpnfDes, bbOpnf},
+         {EditProCod, EditProDes, bbPro}},
+        [this](QObject *s, int tipo, QString &texto) { SQLLookupConsultaPC(s, tipo, texto); });
     tbSelecionar->OnClick = [this](QObject *) { Selecionar(); };
-    ToolButton5->OnClick = [this](QObject *) {
-        if (!QPC->Active() || QPC->IsEmpty()) {
-            MostraMensagem(QStringLiteral("Não há o que ser Exportado!"), MENS_ADVERTENCIA);
-            return;
-        }
-        ExportaParaArquivo(*QPC, NomeExportacao());
-    };
+    ToolButton5->OnClick = [this](QObject *) { ExportaSelecao(QPC, NomeExportacao()); };
     tbImprimir->OnClick = [this](QObject *) { Relatorio().Gerar(frVisualizar); };
     tbSalvar->OnClick = [this](QObject *) { SalvarComo(); };
     tbSair->OnClick = [this](QObject *) { Close(); };
-    ComboFlagV->OnChange = [this](QObject *) { ComboFlagVChange(); };
-    cbOrdem->OnChange = [this](QObject *) { ComboFlagVChange(); };
+    // The sort list shows or hides the second value too, as the condition does.
+    LigaFaixaValor(ComboFlagV, LabelE, Edit3);
+    cbOrdem->OnChange = [this](QObject *) { ComboFlagV->OnChange(ComboFlagV); };
+    ComboFlagV->OnChange(ComboFlagV);
     QPC->AfterScroll = {this, [this](TDataSet &) { QPCAfterScroll(); }};
-    DBGridPC->OnTitleClick = [](TColumn *coluna) {
-        LocalizaPorColuna(coluna, QStringLiteral("Busca de NF"),
-                          QStringLiteral("NF não encontrada."));
-    };
-    const QDate hoje = DataHoraServidor().date();
-    Dti->SetDate(hoje);
-    Dtf->SetDate(hoje);
-    ComboFlagVChange();
+    BuscaPorTitulo(DBGridPC);
+    PeriodoDeHoje();
 }
 
 TFormConsultaPC::~TFormConsultaPC() = default;
 
 void TFormConsultaPC::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
+    TFormConsulta::FormShow(sender);
     PageControl1->SetActivePage(TabFiltros);
-}
-
-void TFormConsultaPC::FormClose(QObject *sender, TCloseAction &action)
-{
-    for (TQuery *q : {QPC, QPCI, QPCpg})
-        q->Close();
-    TFormBase::FormClose(sender, action);
 }
 
 void TFormConsultaPC::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     TrataTeclasCadastro(DsPC, key, 0, PageControl1, this,
                         [&] { TFormBase::FormKeyDown(sender, key, shift); });
-}
-
-void TFormConsultaPC::ComboFlagVChange()
-{
-    const bool entre = ComboFlagV->ItemIndex() == 2;
-    LabelE->SetVisible(entre);
-    Edit3->SetVisible(entre);
 }
 
 void TFormConsultaPC::SQLLookupConsultaPC(QObject *s, int tipo, QString &sql) const
@@ -359,18 +291,15 @@ bool TFormConsultaPC::Selecionar()
             sql.Add(QStringLiteral(" and cast(pccadhorario as date) between %1 and %2")
                         .arg(sql.Parametro(QStringLiteral("dti"), Variant(Dti->Date())),
                              sql.Parametro(QStringLiteral("dtf"), Variant(Dtf->Date()))));
-        FiltroCodigoConsultaEstoque(sql, Editpccod, QStringLiteral(" and pccod = %1"), "pccod");
-        FiltroCodigoConsultaEstoque(sql, Editforn, QStringLiteral(" and pcforparcod = %1"), "forn");
-        FiltroCodigoConsultaEstoque(sql, EditRepCod, QStringLiteral(" and pcrepparcod = %1"),
-                                    "rep");
-        FiltroCodigoConsultaEstoque(sql, EditOpnfCod, QStringLiteral(" and pcopnfcod = %1"),
-                                    "opnf");
+        FiltroCodigoConsulta(sql, Editpccod->Text().trimmed(), " and pccod = %1", "pccod");
+        FiltroCodigoConsulta(sql, Editforn->Text().trimmed(), " and pcforparcod = %1", "forn");
+        FiltroCodigoConsulta(sql, EditRepCod->Text().trimmed(), " and pcrepparcod = %1", "rep");
+        FiltroCodigoConsulta(sql, EditOpnfCod->Text().trimmed(), " and pcopnfcod = %1", "opnf");
         // An order holds a product once; the order is listed once anyway.
-        FiltroCodigoConsultaEstoque(
-            sql, EditProCod,
-            QStringLiteral(" and exists (select 1 from pci where pcipccod = pccod and "
-                           "pcipcempparcod = pcempparcod and pciprocod = %1)"),
-            "pro");
+        FiltroCodigoConsulta(sql, EditProCod->Text().trimmed(),
+                             " and exists (select 1 from pci where pcipccod = pccod and "
+                             "pcipcempparcod = pcempparcod and pciprocod = %1)",
+                             "pro");
         sql.Add(QStringLiteral(" and pcsta = any (cast(%1 as varchar[]))")
                     .arg(sql.Parametro(QStringLiteral("sta"), QLatin1Char('{') +
                                                                   status.join(QLatin1Char(',')) +
@@ -412,14 +341,10 @@ bool TFormConsultaPC::Selecionar()
 void TFormConsultaPC::QPCAfterScroll()
 {
     const bool linha = QPC->Active() && !QPC->IsEmpty();
-    for (TQuery *q : {QPCI, QPCpg}) {
-        q->Close();
-        q->Params()[0].SetAsInteger(linha ? QPC->FieldByName(QStringLiteral("pccod")).AsInteger()
-                                          : 0);
-        q->Params()[1].SetAsInteger(
-            linha ? QPC->FieldByName(QStringLiteral("pcempparcod")).AsInteger() : 0);
-        q->Open();
-    }
+    const int pedido = linha ? QPC->FieldByName(QStringLiteral("pccod")).AsInteger() : 0;
+    const int empresa = linha ? QPC->FieldByName(QStringLiteral("pcempparcod")).AsInteger() : 0;
+    for (TQuery *q : {QPCI, QPCpg})
+        AbreDetalhe(*q, {pedido, empresa}, false);
 }
 
 QString TFormConsultaPC::NomeExportacao() const

@@ -1,32 +1,17 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
+#include "core/forms/FormConsulta.h"
 #include "core/printing/RelatorioJasper.h"
-#include "products/FrameFormPrecoFiltros.h"
 
 #include <QPointer>
 
-class TCheckBox;
-class TComboBox;
-class TDataSource;
-class TDateTimePicker;
-class TDBGrid;
 class TDBMemo;
-class TEdit;
-class TLabel;
-class TPageControl;
-class TPanel;
-class TQuery;
-class TSpeedButton;
-class TTabSheet;
-class TToolBar;
-class TToolButton;
 
 // "Consulta Pedido de Compra" (form key "formconsultapc"): the purchase orders of every company
 // found by number, supplier, representative, operation, product, entry period, value and
 // status, with the current order's items, observation and instalments; export, print and
 // "&Salvar Como" (a copy made by the server). Writes nothing itself. Every typed value is bound.
-class TFormConsultaPC : public TFormBase
+class TFormConsultaPC : public TFormConsulta
 {
     Q_OBJECT
 public:
@@ -35,13 +20,9 @@ public:
 
     static inline const QString Banner = QStringLiteral("CONSULTA PEDIDO DE COMPRA [v16.10.28.01]");
 
-    TToolBar *ToolBar1 = nullptr;
-    TToolButton *tbSelecionar = nullptr;
     TToolButton *ToolButton5 = nullptr; // "Exportar"
     TToolButton *tbImprimir = nullptr;
     TToolButton *tbSalvar = nullptr; // "&Salvar Como"
-    TToolButton *tbSair = nullptr;
-    TPanel *PanelTitulo = nullptr;
     TPageControl *PageControl1 = nullptr;
     TTabSheet *TabFiltros = nullptr;
     TTabSheet *TabResultado = nullptr;
@@ -61,9 +42,6 @@ public:
     TSpeedButton *bbPro = nullptr;
     TEdit *EditProDes = nullptr;
     TComboBox *cbOrdem = nullptr;
-    TDateTimePicker *Dti = nullptr;
-    TDateTimePicker *Dtf = nullptr;
-    TCheckBox *CheckQData = nullptr;
     TComboBox *ComboFlagV = nullptr;
     TEdit *Edit1 = nullptr;
     TLabel *LabelE = nullptr;
@@ -99,12 +77,10 @@ public:
     void SQLLookupConsultaPC(QObject *sender, int tipo, QString &sql) const;
 
     void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
 
 private:
     void QPCAfterScroll();
-    void ComboFlagVChange();
     QStringList StatusMarcados() const;
     TSQLParametrizado sql_;
 };

@@ -1,6 +1,7 @@
 #include "finance/receivables/FiltroSelecao.h"
 
 #include "core/controls/FrameValorMinMax.h"
+#include "core/data/FiltrosConsulta.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/text/Texto.h"
 #include "platform/db/TDataSet.h"
@@ -42,11 +43,8 @@ void TFiltroSelecao::Codigo(const QString &coluna, const QString &codigo)
     const QString texto = codigo.trimmed();
     if (texto.isEmpty())
         return;
-    bool ok = false;
-    const qlonglong numero = texto.toLongLong(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Código inválido: ") + texto);
-    sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" = ") + Parametro(Variant(numero));
+    sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" = ") +
+            Parametro(Variant(CodigoLongoFiltroConsulta(texto)));
 }
 
 void TFiltroSelecao::CodigoOuZero(const QString &coluna, const QString &codigo)
@@ -138,10 +136,7 @@ QString ListaCodigosParametro(const QString &codigos)
         const QString texto = parte.trimmed();
         if (texto.isEmpty())
             continue;
-        bool ok = false;
-        texto.toLongLong(&ok);
-        if (!ok)
-            throw Exception(QStringLiteral("Código inválido: ") + texto);
+        CodigoLongoFiltroConsulta(texto);
         numeros << texto;
     }
     return u'{' + numeros.join(u',') + u'}';

@@ -168,9 +168,14 @@ void TValidadorCancelamentoNotaFiscalEletronica::Validar()
                                        "cancelar essa nota é necessário primeiramente enviar e "
                                        "cancelar na receita."));
     if (protocolo(1).isEmpty())
-        throw Exception(QStringLiteral("Essa nota não foi cancelada nem inutilizada na receita. "
-                                       "\r\nPara cancelar essa nota é necessário primeiramente "
-                                       "cancelar ou inutilizar na receita."));
+        throw Exception(MensagemNFeNaoCancelada());
+}
+
+QString MensagemNFeNaoCancelada()
+{
+    return QStringLiteral("Essa nota não foi cancelada nem inutilizada na receita. \r\nPara "
+                          "cancelar essa nota é necessário primeiramente cancelar ou inutilizar "
+                          "na receita.");
 }
 
 // ---------------------------------------------------------------- cancellation

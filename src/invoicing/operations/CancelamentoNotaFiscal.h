@@ -17,6 +17,10 @@ class TCommandBatch;
 // message.
 QString TextoFalhaCancelamentoNota(const Exception &e);
 
+// The refusal of an invoice whose NF-e stands authorised at the tax authority without a
+// cancellation or voiding protocol.
+QString MensagemNFeNaoCancelada();
+
 // Cancelling an invoice in the database: three small class families that screens drive, each
 // choosing its partner through one virtual factory, so a family of subclasses changes the rules
 // by overriding three slots.

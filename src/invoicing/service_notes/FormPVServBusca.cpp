@@ -2,6 +2,7 @@
 
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormConsulta.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/SQLListagem.h"
 #include "platform/db/TField.h"
@@ -31,9 +32,9 @@ TFormPVServBusca::TFormPVServBusca(QWidget *parent) : TFormBuscaCesta(parent)
     filtros->setObjectName(QStringLiteral("PanelFiltros"));
     auto *grade = new QGridLayout(filtros);
     grade->setContentsMargins(6, 4, 6, 4);
-    cbAP = CheckConsultaPV(filtros, "cbAP", QStringLiteral("Aberto"), true);
-    cbFT = CheckConsultaPV(filtros, "cbFT", QStringLiteral("Faturado"), false);
-    cbSA = CheckConsultaPV(filtros, "cbSA", QStringLiteral("Entrada"), false);
+    cbAP = CheckConsulta(filtros, "cbAP", QStringLiteral("Aberto"), true);
+    cbFT = CheckConsulta(filtros, "cbFT", QStringLiteral("Faturado"), false);
+    cbSA = CheckConsulta(filtros, "cbSA", QStringLiteral("Entrada"), false);
     auto *status = new QHBoxLayout;
     for (TCheckBox *c : {cbAP, cbFT, cbSA}) {
         status->addWidget(c);

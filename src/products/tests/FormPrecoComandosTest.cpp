@@ -8,8 +8,8 @@
 #include "platform/ui/RadioGroup.h"
 #include "products/FormPrecoCopiaLivro.h"
 #include "products/FormPrecoItem.h"
+#include "products/FormPrecoItemAnterior.h"
 #include "products/FormPrecoItemDRE.h"
-#include "products/FormPrecoItemold.h"
 #include "products/FormPrecoSimulacao.h"
 #include "products/SimulacaoPreco.h"
 #include "shell/RegistroTelas.h"
@@ -89,7 +89,7 @@ TEST_F(FormPrecoComandosTest, ConfirmingWithoutChangeKeepsTheRowApartFromTheMask
     Tecla(f.DBGrid2, Qt::Key_P, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(Campo(f, "estperccredicmsultentr").AsFloat(), 7);
     ExecutaSQL(QStringLiteral("update conf set confformpreco = 0 where confempparcod = 1"));
-    Dialogo<TFormPrecoItemold>("FormPrecoItemold", [](TFormPrecoItemold &d) {
+    Dialogo<TFormPrecoItemAnterior>("FormPrecoItemold", [](TFormPrecoItemAnterior &d) {
         EXPECT_EQ(d.EditPercCredICMS->Text(), QStringLiteral("7,00"));
         d.EditVlPrecoFuturo->SetText(QStringLiteral("155,5"));
     });

@@ -18,8 +18,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "products/FormPrecoItemAnterior.h"
 #include "products/FormPrecoItemDRE.h"
-#include "products/FormPrecoItemold.h"
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
 #include "products/RegistroProdutos.h"
@@ -180,8 +180,8 @@ protected:
         case TTipo::Item:
             dialogo_ = std::make_unique<TFormPrecoItem>();
             break;
-        case TTipo::Old:
-            dialogo_ = std::make_unique<TFormPrecoItemold>();
+        case TTipo::Anterior:
+            dialogo_ = std::make_unique<TFormPrecoItemAnterior>();
             break;
         case TTipo::DRE:
             dialogo_ = std::make_unique<TFormPrecoItemDRE>();
@@ -282,8 +282,9 @@ TEST_F(FormPrecoItemTest, RecalculaFollowsThePoliciesOnEachPresentationBase)
         int base; // rgAprValores
         bool ibs; // IBS/CBS in the policy
     };
-    const Caso casos[] = {{TTipo::Item, 0, true}, {TTipo::Item, 1, true}, {TTipo::Old, 0, false},
-                          {TTipo::Old, 1, false}, {TTipo::Old, 2, false}, {TTipo::DRE, 0, false},
+    const Caso casos[] = {{TTipo::Item, 0, true},      {TTipo::Item, 1, true},
+                          {TTipo::Anterior, 0, false}, {TTipo::Anterior, 1, false},
+                          {TTipo::Anterior, 2, false}, {TTipo::DRE, 0, false},
                           {TTipo::DRE, 1, false}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(int(c.tipo) * 10 + c.base);
@@ -306,7 +307,8 @@ TEST_F(FormPrecoItemTest, RecalculaFollowsThePoliciesOnEachPresentationBase)
         } else {
             EXPECT_EQ(T("EditPAPercMark"), P2(p.PercMarkupAtual()));
         }
-        const double b = c.base == 0 ? ideal : (c.tipo == TTipo::Old && c.base == 1 ? 150 : 140);
+        const double b =
+            c.base == 0 ? ideal : (c.tipo == TTipo::Anterior && c.base == 1 ? 150 : 140);
         EXPECT_EQ(T("EditVlComissao"), V4(b * 3 / 100));
         EXPECT_EQ(T("EditVlICMS"), V4(b * 18 / 100));
         EXPECT_EQ(T("EditVlSTP"), V4(b * ExtraiValor(P2(p.PercSTP())) / 100));
@@ -316,7 +318,7 @@ TEST_F(FormPrecoItemTest, RecalculaFollowsThePoliciesOnEachPresentationBase)
             EXPECT_EQ(T("EditPAVlPrecoFinal"), V4(p.VlPrecoFinalAtual()));
             EXPECT_EQ(T("EditPIPMZ"), V4(c.base == 0 ? p.VlPMZ() : p.VlPMZAtual()));
         }
-        if (c.tipo == TTipo::Old) {
+        if (c.tipo == TTipo::Anterior) {
             EXPECT_EQ(T("EditVlPMZ"), V4(p.VlPMZ()));
         }
     }
@@ -398,7 +400,7 @@ TEST_F(FormPrecoItemTest, ACurrentPriceOfZeroHasNoMarginAndMinusAHundredMarkup)
 
 TEST_F(FormPrecoItemTest, OldDialogFutureBaseAndIRPJOutsideTheTotal)
 {
-    TFormPrecoItemBase &d = Abre(TTipo::Old, {{"precovlvendafuturo", Variant(0.0)}});
+    TFormPrecoItemBase &d = Abre(TTipo::Anterior, {{"precovlvendafuturo", Variant(0.0)}});
     Mostra(d);
     const QString stp = T("EditPercSTP");
     const QString ideal = T("EditVlPrecoIdealMG");
@@ -418,8 +420,8 @@ TEST_F(FormPrecoItemTest, OldDialogFutureBaseAndIRPJOutsideTheTotal)
 
 TEST_F(FormPrecoItemTest, OldDialogChartSplitsThePrice)
 {
-    auto &d =
-        static_cast<TFormPrecoItemold &>(Abre(TTipo::Old, {{"precomargideal", Variant(70.0)}}));
+    auto &d = static_cast<TFormPrecoItemAnterior &>(
+        Abre(TTipo::Anterior, {{"precomargideal", Variant(70.0)}}));
     const double stp = Politica(false).PercSTP();
     TMemTable &q = *d.QueryDistribuicao;
     ASSERT_EQ(q.RecordCount(), 1);
@@ -473,7 +475,7 @@ TEST_F(FormPrecoItemTest, DRECustomsValueImportBaseAndIBSBoxes)
 
 TEST_F(FormPrecoItemTest, AHundredPercentTotalKeepsTheEditsAndShowsTheDivisorMessage)
 {
-    for (const TTipo tipo : {TTipo::Item, TTipo::Old, TTipo::DRE}) {
+    for (const TTipo tipo : {TTipo::Item, TTipo::Anterior, TTipo::DRE}) {
         SCOPED_TRACE(int(tipo));
         TFormPrecoItemBase &d = Abre(tipo);
         Mostra(d);
@@ -699,6 +701,37 @@ TEST_F(FormPrecoItemTest, ValueButtonsToggleAndEnableTheCreditPairsByTheirBoxes)
     EXPECT_FALSE(E("EditFinalVlCredICMS")->Enabled());
 }
 
+TEST_F(FormPrecoItemTest, InformationButtonsShowTheirPairsRateAndValue)
+{
+    TFormPrecoItemBase &d = Abre(TTipo::Item);
+    const struct
+    {
+        TBitBtn *botao;
+        QString titulo;
+        const char *perc, *valor;
+    } botoes[] = {
+        {d.bbInfoCredICMSEfet, QStringLiteral("** Valor referente ao Cred. de ICMS:"),
+         "EditFinalPercCredICMSEfet", "EditFinalVlCredICMSEfet"},
+        {d.bbInfoICMSEfet,
+         QStringLiteral("** Valores efetivos considerando beneficios e descontando o crédito de "
+                        "ICMS"),
+         "EditPercICMSEfet", "EditVlICMSEfet"},
+        {d.bbInfoICMSOrig, QStringLiteral("** Valor referente ao ICMS de:"), "EditPercICMSOrig",
+         "EditVlICMSOrig"}};
+    for (const auto &b : botoes) {
+        SCOPED_TRACE(b.perc);
+        const QString esperado = b.titulo + QStringLiteral("\n - Aliq.: ") + T(b.perc) +
+                                 QStringLiteral("\n - Vl.: ") + T(b.valor);
+        EXPECT_NE(T(b.valor), QString());
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&](TForm &mens) {
+            EXPECT_EQ(mens.DialogText().simplified(), esperado.simplified());
+            return mrOk;
+        });
+        b.botao->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST_F(FormPrecoItemTest, PicturesOfTheThreeDialogs)
@@ -706,7 +739,7 @@ TEST_F(FormPrecoItemTest, PicturesOfTheThreeDialogs)
     const QString pasta = QDir::temp().filePath(QStringLiteral("orvalek-preco-item"));
     QDir().mkpath(pasta);
     const std::pair<TTipo, const char *> dialogos[] = {{TTipo::Item, "FormPrecoItem.png"},
-                                                       {TTipo::Old, "FormPrecoItemold.png"},
+                                                       {TTipo::Anterior, "FormPrecoItemold.png"},
                                                        {TTipo::DRE, "FormPrecoItemDRE.png"}};
     ExecutaSQL(QStringLiteral("update est set estdtultentr = '2026-03-10', estnfultentr = 4512, "
                               "estserieultentr = '1', estforparcodultentr = 10 where "
@@ -717,8 +750,8 @@ TEST_F(FormPrecoItemTest, PicturesOfTheThreeDialogs)
             Abre(tipo,
                  {{"procod", Variant(F::ProdutoST)},
                   {"prodes", Variant(QStringLiteral("ARROZ AGULHINHA 5KG"))},
-                  {"precomargideal", Variant(tipo == TTipo::Old ? 65.0 : 20.0)}},
-                 tipo != TTipo::Old);
+                  {"precomargideal", Variant(tipo == TTipo::Anterior ? 65.0 : 20.0)}},
+                 tipo != TTipo::Anterior);
         d.Show();
         const QImage imagem = d.grab().toImage();
         EXPECT_GT(imagem.width(), 600);

@@ -1,5 +1,10 @@
 #include "receiving/imports/RegistroTelasImportacao.h"
 
-// None of the folder's screens is built yet: their form keys stay with the dispatcher's
-// "Tela ainda não disponível nesta versão.".
-void RegistrarTelasImportacao() {}
+#include "receiving/imports/FormNFImportacao.h"
+#include "shell/RegistroTelas.h"
+
+void RegistrarTelasImportacao()
+{
+    // "Entrada de Importação".
+    RegistraTela(QStringLiteral("formnfimport"), FormNFImportacao);
+}

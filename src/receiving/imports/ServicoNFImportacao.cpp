@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
@@ -17,6 +18,7 @@
 #include "receiving/ConferenciasEntrada.h"
 #include "receiving/DadosEntrada.h"
 #include "receiving/EstoqueItemEntrada.h"
+#include "receiving/ServicoExclusaoEntrada.h"
 #include "receiving/ServicoSugestaoPreco.h"
 #include "receiving/TituloPagarEntrada.h"
 #include "receiving/imports/DMImportacao.h"
@@ -71,6 +73,52 @@ void TServicoNFImportacao::Alterar()
     if (DM->QNF->FieldByName(QStringLiteral("nfnum")).AsInteger() > 0)
         throw Exception(QStringLiteral("Não é possível alterar essa Nota Fiscal"));
     DM->QNF->Edit();
+}
+
+int TServicoNFImportacao::NotaPendente(int empresa, int usuario)
+{
+    return RetornaValorSQL(QStringLiteral("select nfcod from nf join opnf on opnfcod = "
+                                          "nfopnfcod and opnfnat = 'E' where nfempparcod = :0 "
+                                          "and nfnum = 0 and nftipoemissao = 'P' and nfsta is "
+                                          "distinct from 'EX' and nfcadusuparcod = :1 order by "
+                                          "nfcadhorario desc limit 1"),
+                           VarArrayOf({empresa, usuario}))
+        .AsInteger();
+}
+
+void TServicoNFImportacao::ExcluiNotaPendente(int nfcod)
+{
+    TEscopoTransacao transacao;
+    if (!ExisteRegistroSQL(QStringLiteral("select nfcod from nf where nfcod = :0 and nfnum = 0 "
+                                          "for update"),
+                           nfcod))
+        return;
+    for (const char *sql :
+         {"delete from nfi where nfinfcod = :0", "delete from nfe where nfenfcod = :0",
+          "delete from nf where nfcod = :0"})
+        ExecutaSQL(QString::fromLatin1(sql), nfcod);
+    transacao.Confirmar();
+}
+
+bool TServicoNFImportacao::Excluir()
+{
+    TQuery *nf = DM->QNF;
+    const int nfcod = nf->FieldByName(QStringLiteral("nfcod")).AsInteger();
+    bool excluida = false;
+    try {
+        TServicoExclusaoEntrada::ExcluiNota(nfcod, Sessao.CodigoUsuario, Versao,
+                                            TServicoExclusaoEntrada::TRegrasExclusao::Importacao());
+        excluida = true;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    }
+    if (excluida) {
+        nf->Close();
+        entrada::AbreComParametros(nf, {nfcod});
+    }
+    return excluida;
 }
 
 void TServicoNFImportacao::Gravar(int conta, int centroCusto)

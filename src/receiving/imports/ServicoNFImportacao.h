@@ -45,6 +45,21 @@ public:
     //   was typed, and saving again stores the invoice once, with the same number.
     // After the commit the caches are cleared and the details reloaded.
     void Gravar(int conta, int centroCusto);
+    // Cancels the current saved invoice through the goods receipt's deletion
+    // (TServicoExclusaoEntrada::ExcluiNota with the import invoice's rules: own issue accepted
+    // unless its NF-e stands authorised and not cancelled, the stock of every operation but "EF"
+    // given back, the last entry among entries of every type but "AJ"): one transaction, the
+    // invoice "EX" with its rows kept. A refusal or failure changes nothing and is shown as a
+    // warning (false); afterwards the header and its details are read again.
+    bool Excluir();
+
+    // The pending import invoice of `usuario` in `empresa` (entered, never numbered: nfnum 0,
+    // own issue, an entry operation, not "EX"), the newest; 0 when none. Another user's is
+    // never offered.
+    static int NotaPendente(int empresa, int usuario);
+    // Deletes a pending invoice with its items and NF-e row in one transaction, its row locked
+    // and still unnumbered (a numbered or vanished one is left alone).
+    static void ExcluiNotaPendente(int nfcod);
 
     QString Versao;
     TDMImportacao *DM;

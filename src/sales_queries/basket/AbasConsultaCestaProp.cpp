@@ -2,6 +2,7 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/CriadorLookup.h"
 #include "platform/db/TDataSource.h"
@@ -86,14 +87,14 @@ int CodigoOuZeroCesta(const TEdit *edit)
 TAbasConsultaCestaProp::TAbasConsultaCestaProp(TFormCestaProp *form) : QObject(form), form_(form)
 {
     setObjectName(QStringLiteral("AbasConsultaCestaProp"));
-    QueryRes = ConsultaPV(form, "QueryRes", SQLReservaCestaProp());
-    QueryVenAcum = ConsultaPV(form, "QueryVenAcum");
-    QueryNF = ConsultaPV(form, "QueryNFHist");
-    QueryNFI = ConsultaPV(form, "QueryNFIHist", SQLItensHistoricoCestaProp());
-    DsRes = FonteConsultaPV(form, QueryRes);
-    DsVenAcum = FonteConsultaPV(form, QueryVenAcum);
-    DsNF = FonteConsultaPV(form, QueryNF);
-    DsNFI = FonteConsultaPV(form, QueryNFI);
+    QueryRes = ConsultaSomenteLeitura(form, "QueryRes", SQLReservaCestaProp());
+    QueryVenAcum = ConsultaSomenteLeitura(form, "QueryVenAcum");
+    QueryNF = ConsultaSomenteLeitura(form, "QueryNFHist");
+    QueryNFI = ConsultaSomenteLeitura(form, "QueryNFIHist", SQLItensHistoricoCestaProp());
+    DsRes = FonteConsulta(form, QueryRes);
+    DsVenAcum = FonteConsulta(form, QueryVenAcum);
+    DsNF = FonteConsulta(form, QueryNF);
+    DsNFI = FonteConsulta(form, QueryNFI);
     for (TQuery *q : {QueryVenAcum, QueryNF, QueryNFI})
         FormataValoresCesta(q);
     QueryNF->AfterScroll = [this](TDataSet &) { QueryNFAfterScroll(); };
@@ -112,10 +113,10 @@ void TAbasConsultaCestaProp::MontaReserva()
     auto *v = new QVBoxLayout(tsConsultaReserva);
     auto *g = new QGridLayout;
     v->addLayout(g);
-    EditProCodRes = EditConsultaPV(tsConsultaReserva, "EditProCodRes");
+    EditProCodRes = EditConsulta(tsConsultaReserva, "EditProCodRes");
     EditProCodRes->setMaximumWidth(90);
     bbProRes = BotaoListaCesta(tsConsultaReserva, "bbProRes");
-    EditProDesRes = EditConsultaPV(tsConsultaReserva, "EditProDesRes", true);
+    EditProDesRes = EditConsulta(tsConsultaReserva, "EditProDesRes", true);
     BitBtn2 = BotaoCesta(tsConsultaReserva, "BitBtn2", QStringLiteral("Consultar"));
     g->addWidget(new TLabel(QStringLiteral("Produto"), tsConsultaReserva), 0, 0);
     g->addWidget(EditProCodRes, 0, 1);
@@ -134,20 +135,20 @@ void TAbasConsultaCestaProp::MontaReserva()
                    {&EditQtdeDisp, "EditQtdeDisp", "DISPONÍVEL"}};
     int coluna = 0;
     for (const auto &e : estoque) {
-        *e.edit = EditConsultaPV(tsConsultaReserva, e.nome, true);
+        *e.edit = EditConsulta(tsConsultaReserva, e.nome, true);
         (*e.edit)->SetAlignment(taRightJustify);
         g->addWidget(new TLabel(QString::fromUtf8(e.titulo), tsConsultaReserva), 1, coluna);
         g->addWidget(*e.edit, 2, coluna, 1, 2);
         coluna += 2;
     }
-    DBGrid1 = GradeConsultaPV(tsConsultaReserva, "DBGrid1Res", DsRes,
-                              {{"opcadhorario", "Data"},
-                               {"vendes", "Vendedor"},
-                               {"op", "OP"},
-                               {"qtdecb", "Qtde.CB"},
-                               {"qtdemp", "Qtde.MP"},
-                               {"clides", "Cliente"},
-                               {"prodes", "Cesta Básica"}});
+    DBGrid1 = GradeConsulta(tsConsultaReserva, "DBGrid1Res", DsRes,
+                            {{"opcadhorario", "Data"},
+                             {"vendes", "Vendedor"},
+                             {"op", "OP"},
+                             {"qtdecb", "Qtde.CB"},
+                             {"qtdemp", "Qtde.MP"},
+                             {"clides", "Cliente"},
+                             {"prodes", "Cesta Básica"}});
     v->addWidget(DBGrid1, 1);
     BitBtn2->OnClick = [this](QObject *) { BitBtn2Click(); };
     // A new product code: its description and stock are no longer the ones shown.
@@ -167,16 +168,16 @@ void TAbasConsultaCestaProp::MontaVendasAcumuladas()
     auto *v = new QVBoxLayout(tsVendasAcumuladas);
     auto *g = new QGridLayout;
     v->addLayout(g);
-    EditVenAcumEmp = EditConsultaPV(tsVendasAcumuladas, "EditVenAcumEmp");
+    EditVenAcumEmp = EditConsulta(tsVendasAcumuladas, "EditVenAcumEmp");
     EditVenAcumEmp->setMaximumWidth(90);
     bbVenAcumEmp = BotaoListaCesta(tsVendasAcumuladas, "bbVenAcumEmp");
-    EditVenAcumEmpDes = EditConsultaPV(tsVendasAcumuladas, "EditVenAcumEmpDes", true);
+    EditVenAcumEmpDes = EditConsulta(tsVendasAcumuladas, "EditVenAcumEmpDes", true);
     DtiVenAcum = DataCesta(tsVendasAcumuladas, "DtiVenAcum");
     DtfVenAcum = DataCesta(tsVendasAcumuladas, "DtfVenAcum");
     cbApresentacao =
-        ComboConsultaPV(tsVendasAcumuladas, "cbApresentacao", ApresentacoesVendasAcumuladas());
-    cbClass = ComboConsultaPV(tsVendasAcumuladas, "cbClass",
-                              {QStringLiteral("Alfabética"), QStringLiteral("Maior Participação")});
+        ComboConsulta(tsVendasAcumuladas, "cbApresentacao", ApresentacoesVendasAcumuladas());
+    cbClass = ComboConsulta(tsVendasAcumuladas, "cbClass",
+                            {QStringLiteral("Alfabética"), QStringLiteral("Maior Participação")});
     bbSelecionar = BotaoCesta(tsVendasAcumuladas, "bbSelecionar", QStringLiteral("&Selecionar"));
     g->addWidget(new TLabel(QStringLiteral("Empresa"), tsVendasAcumuladas), 0, 0);
     g->addWidget(EditVenAcumEmp, 0, 1);
@@ -191,21 +192,21 @@ void TAbasConsultaCestaProp::MontaVendasAcumuladas()
     g->addWidget(cbClass, 3, 1, 1, 3);
     g->addWidget(bbSelecionar, 3, 5);
     g->setColumnStretch(4, 1);
-    DBGrid2 = GradeConsultaPV(tsVendasAcumuladas, "DBGrid2VenAcum", DsVenAcum,
-                              {{"aprcod", "Código"},
-                               {"aprdes", "Descrição"},
-                               {"part", "Part."},
-                               {"part_classif", "Part. Class."},
-                               {"vl_fat", "Vl Fat."},
-                               {"custo_fat", "Custo Fat."},
-                               {"cmv", "CMV"},
-                               {"marg", "Margem"},
-                               {"vl_dc", "Vl Dev."},
-                               {"vl_ven_apurada", "Ven Apurada"},
-                               {"marg_apurada", "Marg. Apurada"},
-                               {"vl_bo", "Vl Bon."},
-                               {"vl_tr", "Vl. Troca"},
-                               {"vl_canc", "Vl. Canc"}});
+    DBGrid2 = GradeConsulta(tsVendasAcumuladas, "DBGrid2VenAcum", DsVenAcum,
+                            {{"aprcod", "Código"},
+                             {"aprdes", "Descrição"},
+                             {"part", "Part."},
+                             {"part_classif", "Part. Class."},
+                             {"vl_fat", "Vl Fat."},
+                             {"custo_fat", "Custo Fat."},
+                             {"cmv", "CMV"},
+                             {"marg", "Margem"},
+                             {"vl_dc", "Vl Dev."},
+                             {"vl_ven_apurada", "Ven Apurada"},
+                             {"marg_apurada", "Marg. Apurada"},
+                             {"vl_bo", "Vl Bon."},
+                             {"vl_tr", "Vl. Troca"},
+                             {"vl_canc", "Vl. Canc"}});
     DBGrid2->Columns()[0]->SetWidth(90);
     DBGrid2->Columns()[1]->SetWidth(200);
     for (int i = 2; i < DBGrid2->Columns().Count(); ++i)
@@ -222,10 +223,10 @@ void TAbasConsultaCestaProp::MontaHistorico()
     auto *v = new QVBoxLayout(tsHistorico);
     auto *g = new QGridLayout;
     v->addLayout(g);
-    EditHistEmp = EditConsultaPV(tsHistorico, "EditHistEmp");
+    EditHistEmp = EditConsulta(tsHistorico, "EditHistEmp");
     EditHistEmp->setMaximumWidth(90);
     bbHistEmp = BotaoListaCesta(tsHistorico, "bbHistEmp");
-    EditHistEmpDes = EditConsultaPV(tsHistorico, "EditHistEmpDes", true);
+    EditHistEmpDes = EditConsulta(tsHistorico, "EditHistEmpDes", true);
     DtiHist = DataCesta(tsHistorico, "DtiHist");
     DtfHist = DataCesta(tsHistorico, "DtfHist");
     bbSelHist = BotaoCesta(tsHistorico, "bbSelHist", QStringLiteral("&Selecionar"));
@@ -238,25 +239,25 @@ void TAbasConsultaCestaProp::MontaHistorico()
     g->addWidget(DtfHist, 1, 3);
     g->addWidget(bbSelHist, 1, 5);
     g->setColumnStretch(4, 1);
-    DBGrid4 = GradeConsultaPV(tsHistorico, "DBGrid4", DsNF,
-                              {{"fat_par_cod", "Parceiro"},
-                               {"fat_par_des", "Razão"},
-                               {"fat_nf_dtemi", "Dt. Emi."},
-                               {"fat_emp_cod", "Empresa"},
-                               {"fat_nf_num", "Número"},
-                               {"fat_nf_serie", "Série"},
-                               {"fat_vl", "Vl"},
-                               {"fat_nf_sta", "Sta."},
-                               {"fat_opnf_cod", "Operação"},
-                               {"fat_opnf_des", "Desc. Operação"},
-                               {"fat_opnf_tipo", "Tipo"}});
-    DBGrid3 = GradeConsultaPV(tsHistorico, "DBGrid3", DsNFI,
-                              {{"procod", "Produto.Cód"},
-                               {"prodes", "Produto.Descrição"},
-                               {"nfipuveun", "Un"},
-                               {"nfiqtde", "Qtde"},
-                               {"v_un", "Vl.Un"},
-                               {"nfivt", "Valor"}});
+    DBGrid4 = GradeConsulta(tsHistorico, "DBGrid4", DsNF,
+                            {{"fat_par_cod", "Parceiro"},
+                             {"fat_par_des", "Razão"},
+                             {"fat_nf_dtemi", "Dt. Emi."},
+                             {"fat_emp_cod", "Empresa"},
+                             {"fat_nf_num", "Número"},
+                             {"fat_nf_serie", "Série"},
+                             {"fat_vl", "Vl"},
+                             {"fat_nf_sta", "Sta."},
+                             {"fat_opnf_cod", "Operação"},
+                             {"fat_opnf_des", "Desc. Operação"},
+                             {"fat_opnf_tipo", "Tipo"}});
+    DBGrid3 = GradeConsulta(tsHistorico, "DBGrid3", DsNFI,
+                            {{"procod", "Produto.Cód"},
+                             {"prodes", "Produto.Descrição"},
+                             {"nfipuveun", "Un"},
+                             {"nfiqtde", "Qtde"},
+                             {"v_un", "Vl.Un"},
+                             {"nfivt", "Valor"}});
     v->addWidget(DBGrid4, 3);
     v->addWidget(DBGrid3, 2);
     bbSelHist->OnClick = [this](QObject *) { bbSelHistClick(); };

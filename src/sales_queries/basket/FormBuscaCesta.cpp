@@ -2,6 +2,7 @@
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
@@ -263,7 +264,7 @@ TFormBuscaProdutoCesta::TFormBuscaProdutoCesta(QWidget *parent) : TFormBuscaCest
     legenda_ = new QHBoxLayout(faixa);
     legenda_->setContentsMargins(4, 2, 4, 2);
     auto caixa = [&](const char *nome, const char *texto, TColor cor) {
-        TCheckBox *c = CheckConsultaPV(faixa, nome, QString::fromUtf8(texto));
+        TCheckBox *c = CheckConsulta(faixa, nome, QString::fromUtf8(texto));
         QPalette paleta = c->palette();
         paleta.setColor(QPalette::WindowText, ColorToQColor(cor));
         paleta.setColor(QPalette::ButtonText, ColorToQColor(cor));

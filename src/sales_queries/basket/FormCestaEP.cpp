@@ -33,6 +33,7 @@
 #include "sales/ReservaEstoque.h"
 #include "sales/TravaEstoque.h"
 #include "sales_queries/basket/FormCestaEPBusca.h"
+#include "sales_queries/basket/FormOrdemCesta.h"
 #include "sales_queries/basket/OrdemProducaoCesta.h"
 #include "shell/Login.h"
 
@@ -46,31 +47,12 @@ QPointer<TFormCestaEP> FormCestaEP;
 
 const QString TFormCestaEP::Titulo =
     QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA [V15.5.18.1]");
-const QString TFormCestaEP::MensagemIndisponivel =
-    QStringLiteral("Esta Ordem de Produção não está mais disponível.");
-
-TFormCestaEP::TFormCestaEP(QWidget *parent) : TFormBase(parent)
+TFormCestaEP::TFormCestaEP(QWidget *parent)
+    : TFormOrdemCesta(parent, QStringLiteral("FormCestaEP"), QStringLiteral("Entrada de Produção"),
+                      900, 560,
+                      QStringLiteral("select * from op where opcod=:0 and opempparcod=:1"))
 {
-    setObjectName(QStringLiteral("FormCestaEP"));
-    SetCaption(QStringLiteral("Entrada de Produção"));
-    SetKeyPreview(true);
-    resize(900, 560);
-
-    QueryOP = new TQuery(&dbvux(), this);
-    QueryOP->setObjectName(QStringLiteral("QueryOP"));
-    QueryOP->SQL().SetText(QStringLiteral("select * from op where opcod=:0 and opempparcod=:1"));
-    DsOP = new TDataSource(this);
-    DsOP->setObjectName(QStringLiteral("DsOP"));
-    DsOP->SetDataSet(QueryOP);
-
-    QueryOPI = new TQuery(&dbvux(), this);
-    QueryOPI->setObjectName(QStringLiteral("QueryOPI"));
-    QueryOPI->SQL().SetText(
-        QStringLiteral("select * from opi where opiopcod =:0 order by opiprocod"));
     QueryOPI->SetCachedUpdates(true);
-    CamposProdutoCesta(*QueryOPI);
-    QueryOPI->AddCalcField(QStringLiteral("custo"), ftFloat);
-    QueryOPI->OnCalcFields = {this, [this](TDataSet &) { QueryOPICalcFields(); }};
     USOPI = new TUpdateSQL(this);
     USOPI->setObjectName(QStringLiteral("USOPI"));
     USOPI->ModifySQL().SetText(QStringLiteral(
@@ -78,52 +60,19 @@ TFormCestaEP::TFormCestaEP(QWidget *parent) : TFormBase(parent)
         "opiqtdeate = :opiqtdeate where opiopcod = :OLD_opiopcod and opiprocod = "
         ":OLD_opiprocod"));
     QueryOPI->SetUpdateObject(USOPI);
-    DsOPI = new TDataSource(this);
-    DsOPI->setObjectName(QStringLiteral("DsOPI"));
-    DsOPI->SetDataSet(QueryOPI);
 
-    ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1, true, false, true, true, true);
-    tbNovo = edicao.Novo;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
+    tbExcluir = MontaBarraOrdem(true, Titulo).Excluir;
     tbExcluir->SetCaption(QStringLiteral("Excluir"));
-    tbBuscar = edicao.Buscar;
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
-    PanelTitulo = CriaPainelTitulo(this, Titulo);
-    AdicionaBarraTopo(ToolBar1);
-    AdicionaBarraTopo(PanelTitulo);
 
     auto *v = new QVBoxLayout(Cliente());
-    const TGrupoOrdemCesta grupoOrdem = CriaGrupoOrdemCesta(Cliente(), DsOP, 80, 150, 70);
-    GroupBoxOrdem = grupoOrdem.Grupo;
-    DBEditCodigo = grupoOrdem.Codigo;
-    DBEditDtLanc = grupoOrdem.DtLanc;
-    DBEditFunc = grupoOrdem.Func;
-    EditFuncDes = grupoOrdem.FuncDes;
-    v->addWidget(GroupBoxOrdem);
+    MontaGrupoOrdem(v, 0, 80, 150, 70);
 
-    GroupBoxProdutos = new TGroupBox(Cliente());
-    GroupBoxProdutos->SetName(QStringLiteral("GroupBoxProdutos"));
-    GroupBoxProdutos->SetCaption(QStringLiteral("Produtos"));
-    auto *vp = new QVBoxLayout(GroupBoxProdutos);
-    DBGridOPI = new TDBGrid(GroupBoxProdutos);
-    DBGridOPI->SetName(QStringLiteral("DBGridOPI"));
-    DBGridOPI->SetDataSource(DsOPI);
-    for (const auto &[campo, titulo, largura] :
-         std::initializer_list<std::tuple<const char *, const char *, int>>{
-             {"opiprocod", "Codigo", 70},
-             {"prodes", "Descrição", 300},
-             {"uvedes", "Embalagem", 120},
-             {"opiqtde", "Qtde", 70},
-             {"opiqtdeate", "Qtde Atendida", 90}}) {
-        TColumn *c = AdicionaColuna(DBGridOPI, campo, QString::fromUtf8(titulo));
-        c->SetWidth(largura);
-        c->SetReadOnly(QLatin1String(campo) != QLatin1String("opiqtdeate"));
-    }
-    vp->addWidget(DBGridOPI);
+    GroupBoxProdutos =
+        GrupoCestas("GroupBoxProdutos", QStringLiteral("Produtos"), {70, 300, 120, 70, 90});
+    // Only the produced quantity is typed.
+    for (int i = 0; i < DBGridOPI->Columns().Count(); ++i)
+        DBGridOPI->Columns()[i]->SetReadOnly(DBGridOPI->Columns()[i]->FieldName() !=
+                                             QLatin1String("opiqtdeate"));
     v->addWidget(GroupBoxProdutos, 1);
     v->addWidget(new TLabel(QStringLiteral("Observação"), Cliente()));
     MemoObs = new TMemo(Cliente());
@@ -155,20 +104,15 @@ void TFormCestaEP::AbrirOrdem(int codigo)
 {
     if (QueryOPI->Active() && QueryOPI->UpdatesPending())
         QueryOPI->CancelUpdates();
-    QueryOP->Close();
-    QueryOP->Params()[0].SetAsInteger(codigo);
-    QueryOP->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
-    QueryOP->Open();
-    if (QueryOP->IsEmpty())
-        EditFuncDes->SetText(QString());
+    const bool achou = AbreCabecalhoOrdem(codigo);
     QueryOPI->Close();
-    QueryOPI->Params()[0].SetAsInteger(QueryOP->IsEmpty() ? 0 : codigo);
+    QueryOPI->Params()[0].SetAsInteger(achou ? codigo : 0);
     QueryOPI->Open();
 }
 
 void TFormCestaEP::DefineEstado(bool entrada)
 {
-    emEntrada_ = entrada;
+    alterando_ = entrada;
     tbNovo->SetEnabled(!entrada);
     tbExcluir->SetEnabled(!entrada);
     tbBuscar->SetEnabled(!entrada);
@@ -180,15 +124,6 @@ void TFormCestaEP::DefineEstado(bool entrada)
     for (int i = 0; i < DBGridOPI->Columns().Count(); ++i)
         if (DBGridOPI->Columns()[i]->FieldName() == QLatin1String("opiqtdeate"))
             DBGridOPI->Columns()[i]->SetColor(entrada ? clWhite : clInfoBk);
-}
-
-void TFormCestaEP::QueryOPICalcFields()
-{
-    const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
-    PreencheProdutoCesta(*QueryOPI, cesta);
-    QueryOPI->FieldByName(QStringLiteral("custo"))
-        .SetValue(
-            CustoCestaOrdem(QueryOPI->FieldByName(QStringLiteral("opiopcod")).Value(), cesta));
 }
 
 void TFormCestaEP::QueryOPIBeforePost()
@@ -204,36 +139,18 @@ void TFormCestaEP::QueryOPIBeforePost()
     }
 }
 
-void TFormCestaEP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+void TFormCestaEP::Desiste()
 {
-    if (key == VK_ESCAPE) {
-        key = 0;
-        if (!emEntrada_) {
-            Close();
-            return;
-        }
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) != mrYes)
-            return;
-        if (QueryOPI->EmEdicao())
-            QueryOPI->Cancel();
-        AbrirOrdem(0);
-        MemoObs->Clear();
-        DefineEstado(false);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
+    if (QueryOPI->EmEdicao())
+        QueryOPI->Cancel();
+    AbrirOrdem(0);
+    MemoObs->Clear();
+    DefineEstado(false);
 }
 
 void TFormCestaEP::tbNovoClick(QObject *)
 {
-    if (emEntrada_)
-        return;
-    const int escolhida = TFormBuscaOrdemCesta::Escolhe(CreateForm<TFormCestaEPBusca>());
-    if (escolhida <= 0)
-        return;
-    AbrirOrdem(escolhida);
-    if (QueryOP->IsEmpty())
+    if (!EscolheOrdem(CreateForm<TFormCestaEPBusca>()))
         return;
     MemoObs->Clear();
     DefineEstado(true);
@@ -272,86 +189,77 @@ void TFormCestaEP::Movimenta(int ordem, int produto, int uvecod, const QString &
 
 void TFormCestaEP::tbGravarClick(QObject *)
 {
-    if (!emEntrada_ || QueryOP->IsEmpty())
-        return;
-    if (QueryOPI->EmEdicao()) {
-        try {
-            QueryOPI->Post();
-        } catch (const EAbort &) {
-            return;
-        }
-    }
-    for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next())
-        if (!(QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat() > 0)) {
-            MostraMensagem(
-                QStringLiteral("Não foi informada nenhuma quantidade produzida para o produto: ") +
-                    QueryOPI->FieldByName(QStringLiteral("prodes")).AsString() +
-                    QStringLiteral(" - ") +
-                    QueryOPI->FieldByName(QStringLiteral("uvedes")).AsString() +
-                    QStringLiteral("!"),
-                MENS_ADVERTENCIA);
-            return;
-        }
-    QueryOPI->First();
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja efetivar essa ordem de produção?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
-    const int ordem = QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
-    try {
-        TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
-        TravaOrdemCesta(ordem, QStringLiteral("AA"), MensagemIndisponivel);
-        const std::vector<int> produtos = ProdutosOrdem(ordem);
-        TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
-        ExecutaSQL(QStringLiteral("update op set opsta='PD' where opcod =:0"), ordem);
-        for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next()) {
-            const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
-            const double planejada = RetornaValorSQL(QStringLiteral("select opiqtde from opi "
-                                                                    "where opiopcod = :0 and "
-                                                                    "opiprocod = :1"),
-                                                     VarArrayOf({Variant(ordem), Variant(cesta)}))
-                                         .AsFloat();
-            const double produzida = QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat();
-            if (produzida > planejada)
-                throw Exception(QStringLiteral("A quantidade produzida não pode ser maior que a "
-                                               "quantidade que se planejava produzir"));
-            TQuery itens(&dbvux());
-            itens.SQL().SetText(QStringLiteral(
-                "select opimpprocod,opimpqtde,uvecod,uvedes,uveun from opimp join uve on "
-                "opimpprocod = uveprocod and uvetipo = 'P' where opimpopiopcod = :0 and "
-                "opimpopiprocod = :1 order by opimpprocod"));
-            itens.Params()[0].SetAsInteger(ordem);
-            itens.Params()[1].SetAsInteger(cesta);
-            itens.Open();
-            for (; !itens.Eof(); itens.Next())
-                Movimenta(ordem, itens.Fields(0).AsInteger(), itens.Fields(2).AsInteger(),
-                          itens.Fields(3).AsString(), itens.Fields(4).AsString(),
-                          QStringLiteral("S"), itens.Fields(1).AsFloat() * planejada,
-                          QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Saida de Item de "
-                                         "Cesta Basica"),
-                          QStringLiteral("ENTRADA PRODUCAO"));
-            Movimenta(ordem, cesta, QueryOPI->FieldByName(QStringLiteral("uvecod")).AsInteger(),
-                      QueryOPI->FieldByName(QStringLiteral("uvedes")).AsString(),
-                      QueryOPI->FieldByName(QStringLiteral("uveun")).AsString(),
-                      QStringLiteral("E"), produzida,
-                      QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Entrada da Cesta "
-                                     "Basica"),
-                      QStringLiteral("ENTRADA PRODUCAO"));
-            ExecutaSQL(QStringLiteral("update est set estcustoreal = :0 where estprocod=:1 and "
-                                      "estempparcod=:2"),
-                       VarArrayOf({QueryOPI->FieldByName(QStringLiteral("custo")).Value(),
-                                   Variant(cesta), Variant(Sessao.CodigoEmpresa)}));
-        }
-        QueryOPI->ApplyUpdates();
-        TrataReservaCesta(produtos);
-        transacao.Commit();
-    } catch (const Exception &e) {
+    const auto confere = [this] {
+        for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next())
+            if (!(QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat() > 0)) {
+                MostraMensagem(QStringLiteral("Não foi informada nenhuma quantidade produzida "
+                                              "para o produto: ") +
+                                   QueryOPI->FieldByName(QStringLiteral("prodes")).AsString() +
+                                   QStringLiteral(" - ") +
+                                   QueryOPI->FieldByName(QStringLiteral("uvedes")).AsString() +
+                                   QStringLiteral("!"),
+                               MENS_ADVERTENCIA);
+                return false;
+            }
         QueryOPI->First();
-        MostraMensagem(QStringLiteral("Ocorreu um erro na gravação dessa Entrada de produção!") +
-                           QStringLiteral("\r\n") + TextoExcecao(e),
-                       MENS_ADVERTENCIA);
+        return true;
+    };
+    const int ordem = GravaOrdem(
+        *QueryOPI, confere,
+        QStringLiteral("Tem certeza que deseja efetivar essa ordem de produção?"),
+        QStringLiteral("Ocorreu um erro na gravação dessa Entrada de produção!"),
+        [this](int ordem) {
+            const std::vector<int> produtos = ProdutosOrdem(ordem);
+            TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
+            ExecutaSQL(QStringLiteral("update op set opsta='PD' where opcod =:0"), ordem);
+            for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next()) {
+                const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
+                const double planejada =
+                    RetornaValorSQL(QStringLiteral("select opiqtde from opi "
+                                                   "where opiopcod = :0 and "
+                                                   "opiprocod = :1"),
+                                    VarArrayOf({Variant(ordem), Variant(cesta)}))
+                        .AsFloat();
+                const double produzida =
+                    QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat();
+                if (produzida > planejada)
+                    throw Exception(
+                        QStringLiteral("A quantidade produzida não pode ser maior que a "
+                                       "quantidade que se planejava produzir"));
+                TQuery itens(&dbvux());
+                itens.SQL().SetText(QStringLiteral(
+                    "select opimpprocod,opimpqtde,uvecod,uvedes,uveun from opimp join uve on "
+                    "opimpprocod = uveprocod and uvetipo = 'P' where opimpopiopcod = :0 and "
+                    "opimpopiprocod = :1 order by opimpprocod"));
+                itens.Params()[0].SetAsInteger(ordem);
+                itens.Params()[1].SetAsInteger(cesta);
+                itens.Open();
+                for (; !itens.Eof(); itens.Next())
+                    Movimenta(
+                        ordem, itens.Fields(0).AsInteger(), itens.Fields(2).AsInteger(),
+                        itens.Fields(3).AsString(), itens.Fields(4).AsString(), QStringLiteral("S"),
+                        itens.Fields(1).AsFloat() * planejada,
+                        QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Saida de Item de "
+                                       "Cesta Basica"),
+                        QStringLiteral("ENTRADA PRODUCAO"));
+                Movimenta(ordem, cesta, QueryOPI->FieldByName(QStringLiteral("uvecod")).AsInteger(),
+                          QueryOPI->FieldByName(QStringLiteral("uvedes")).AsString(),
+                          QueryOPI->FieldByName(QStringLiteral("uveun")).AsString(),
+                          QStringLiteral("E"), produzida,
+                          QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Entrada da Cesta "
+                                         "Basica"),
+                          QStringLiteral("ENTRADA PRODUCAO"));
+                ExecutaSQL(QStringLiteral("update est set estcustoreal = :0 where estprocod=:1 and "
+                                          "estempparcod=:2"),
+                           VarArrayOf({QueryOPI->FieldByName(QStringLiteral("custo")).Value(),
+                                       Variant(cesta), Variant(Sessao.CodigoEmpresa)}));
+            }
+            QueryOPI->ApplyUpdates();
+            TrataReservaCesta(produtos);
+        },
+        [this] { QueryOPI->First(); });
+    if (ordem <= 0)
         return;
-    }
-    QueryOPI->CommitUpdates();
     AbrirOrdem(ordem);
     DefineEstado(false);
     MostraMensagem(QStringLiteral("Entrada de produção gravada com sucesso!"), MENS_INFORMACAO);
@@ -359,10 +267,10 @@ void TFormCestaEP::tbGravarClick(QObject *)
 
 void TFormCestaEP::tbBuscarClick(QObject *)
 {
-    if (emEntrada_)
+    if (Alterando())
         return;
     // The company is the session's own code.
-    PesquisaRegistroCores(
+    MostraOrdemProduzida(
         QStringLiteral("select opcod,opempparcod as Empresa,cbpropcod as CodProp,cbpropdes as "
                        "Cesta, coalesce(cbpropclinome,coalesce(c.parfan,c.pardes)) as Cliente, "
                        "v.pardes as Vendedor,opcadhorario as Horario,opsta as status from op "
@@ -372,17 +280,14 @@ void TFormCestaEP::tbBuscarClick(QObject *)
             QString::number(Sessao.CodigoEmpresa) +
             QStringLiteral(" and pvcbopcod is null and opsta='PD' and cast(opcod as "
                            "varchar(30)) like :0 order by opcod desc"),
-        DsOP, QStringLiteral("status"), false, true, &QueryOP->FieldByName(QStringLiteral("opcod")),
-        {clGreen}, {QStringLiteral("PD")});
-    const int ordem =
-        QueryOP->IsEmpty() ? 0 : QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
-    AbrirOrdem(ordem);
-    tbExcluir->SetEnabled(ordem > 0);
+        true);
+    tbExcluir->SetEnabled(!QueryOP->IsEmpty() &&
+                          QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger() > 0);
 }
 
 void TFormCestaEP::tbExcluirClick(QObject *)
 {
-    if (emEntrada_ || QueryOP->IsEmpty())
+    if (alterando_ || QueryOP->IsEmpty())
         return;
     const int ordem = QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
     // The produced baskets must still be in stock.

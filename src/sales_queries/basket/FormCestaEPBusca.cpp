@@ -2,6 +2,7 @@
 
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/SQLListagem.h"
 #include "platform/db/TField.h"
@@ -39,7 +40,7 @@ TFormBuscaOrdemCesta::TFormBuscaOrdemCesta(QWidget *parent) : TFormBuscaCesta(pa
     grade_ = new QGridLayout(filtros);
     grade_->setContentsMargins(6, 4, 6, 4);
     cbMinhasPropostas =
-        CheckConsultaPV(filtros, "cbMinhasPropostas", QStringLiteral("Minhas propostas"), true);
+        CheckConsulta(filtros, "cbMinhasPropostas", QStringLiteral("Minhas propostas"), true);
     grade_->addWidget(cbMinhasPropostas, 0, 1, 1, 2);
     auto sql = [this](QObject *s, int tipo, QString &q) { MontarSQLLookup(s, tipo, q); };
     EditProCod =
@@ -138,8 +139,8 @@ TFormCestaEPBusca::TFormCestaEPBusca(QWidget *parent) : TFormBuscaOrdemCesta(par
     setObjectName(QStringLiteral("FormCestaEPBusca"));
     PanelTitulo = CriaPainelTitulo(this, QStringLiteral("BUSCA ORDEM DE PRODUÇÃO [V15.5.26.1]"));
     Layout()->insertWidget(0, PanelTitulo);
-    cbPossuiProposta = CheckConsultaPV(cbMinhasPropostas->parentWidget(), "cbPossuiProposta",
-                                       QStringLiteral("Possui proposta"), true);
+    cbPossuiProposta = CheckConsulta(cbMinhasPropostas->parentWidget(), "cbPossuiProposta",
+                                     QStringLiteral("Possui proposta"), true);
     GradeFiltros()->addWidget(cbPossuiProposta, 0, 3);
     cbPossuiProposta->OnClick = {this, &TFormCestaEPBusca::cbPossuiPropostaClick};
     OnShow = {this, &TFormCestaEPBusca::FormShow};

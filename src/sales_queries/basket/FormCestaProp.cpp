@@ -281,6 +281,30 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBase(parent)
     grupoCab->SetName(QStringLiteral("GroupBox1"));
     grupoCab->SetCaption(QStringLiteral("Dados da Proposta"));
     auto *g = new QGridLayout(grupoCab);
+    // A code of the proposal with its list button and description, at (linha, coluna).
+    const auto lookup = [this, grupoCab, g](int linha, int coluna, const QString &rotulo,
+                                            TDBEdit *&codigo, const char *nomeCodigo,
+                                            const char *campo, int largura, TSpeedButton *&botao,
+                                            const char *nomeBotao, TEdit *&descricao,
+                                            const char *nomeDescricao) {
+        codigo = EditCampoProposta(grupoCab, DsCBProp, QLatin1String(nomeCodigo),
+                                   QLatin1String(campo), largura);
+        botao = BotaoListaProposta(grupoCab, QLatin1String(nomeBotao));
+        descricao = EditProposta(grupoCab, QLatin1String(nomeDescricao), 0, true);
+        LinhaCodigoProposta(g, linha, coluna, rotulo, codigo, botao, descricao);
+    };
+    // A text of the proposal of at most `tamanho` characters, at (linha, coluna) over
+    // `colunas` columns.
+    const auto texto = [this, grupoCab, g](int linha, int coluna, const QString &rotulo,
+                                           const char *nome, const char *campo, int largura,
+                                           int tamanho, int colunas) {
+        g->addWidget(new TLabel(rotulo, grupoCab), linha, coluna);
+        TDBEdit *e = EditCampoProposta(grupoCab, DsCBProp, QLatin1String(nome),
+                                       QLatin1String(campo), largura);
+        e->SetMaxLength(tamanho);
+        g->addWidget(e, linha, coluna + 1, 1, colunas);
+        return e;
+    };
     g->addWidget(new TLabel(QStringLiteral("Descrição"), grupoCab), 0, 0);
     DBEditDes = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditDes"),
                                   QStringLiteral("cbpropdes"));
@@ -292,21 +316,12 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBase(parent)
                                      QStringLiteral("cbpropdtprog"), 100);
     g->addWidget(DBEditDtProg, 0, 5);
 
-    DBEditLPCod = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditLPCod"),
-                                    QStringLiteral("cbproplpcod"), 70);
-    bbLP = BotaoListaProposta(grupoCab, QStringLiteral("bbLP"));
-    EditLPDes = EditProposta(grupoCab, QStringLiteral("EditLPDes"), 0, true);
-    LinhaCodigoProposta(g, 1, 0, QStringLiteral("Livro de Preço"), DBEditLPCod, bbLP, EditLPDes);
-    DBEditPlPgCod = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditPlPgCod"),
-                                      QStringLiteral("cbpropplpgcod"), 70);
-    bbPlPg = BotaoListaProposta(grupoCab, QStringLiteral("bbPlPg"));
-    EditPlPgDes = EditProposta(grupoCab, QStringLiteral("EditPlPgDes"), 0, true);
-    LinhaCodigoProposta(g, 1, 2, QStringLiteral("Plano Pgto"), DBEditPlPgCod, bbPlPg, EditPlPgDes);
-    DBEditTCCod = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditTCCod"),
-                                    QStringLiteral("cbproptccod"), 70);
-    bbTC = BotaoListaProposta(grupoCab, QStringLiteral("bbTC"));
-    EditTCDes = EditProposta(grupoCab, QStringLiteral("EditTCDes"), 0, true);
-    LinhaCodigoProposta(g, 1, 4, QStringLiteral("Cobrança"), DBEditTCCod, bbTC, EditTCDes);
+    lookup(1, 0, QStringLiteral("Livro de Preço"), DBEditLPCod, "DBEditLPCod", "cbproplpcod", 70,
+           bbLP, "bbLP", EditLPDes, "EditLPDes");
+    lookup(1, 2, QStringLiteral("Plano Pgto"), DBEditPlPgCod, "DBEditPlPgCod", "cbpropplpgcod", 70,
+           bbPlPg, "bbPlPg", EditPlPgDes, "EditPlPgDes");
+    lookup(1, 4, QStringLiteral("Cobrança"), DBEditTCCod, "DBEditTCCod", "cbproptccod", 70, bbTC,
+           "bbTC", EditTCDes, "EditTCDes");
 
     DBCheckBoxCadCli = new TDBCheckBox(grupoCab);
     DBCheckBoxCadCli->SetName(QStringLiteral("DBCheckBoxCadCli"));
@@ -316,22 +331,12 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBase(parent)
     DBCheckBoxCadCli->SetDataSource(DsCBProp);
     DBCheckBoxCadCli->SetDataField(QStringLiteral("cbpropcadcli"));
     g->addWidget(DBCheckBoxCadCli, 2, 0, 1, 2);
-    DBEditCliCod = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditCliCod"),
-                                     QStringLiteral("cbpropcliparcod"), 70);
-    bbCli = BotaoListaProposta(grupoCab, QStringLiteral("bbCli"));
-    EditCliDes = EditProposta(grupoCab, QStringLiteral("EditCliDes"), 0, true);
-    LinhaCodigoProposta(g, 2, 2, QStringLiteral("Cliente"), DBEditCliCod, bbCli, EditCliDes);
+    lookup(2, 2, QStringLiteral("Cliente"), DBEditCliCod, "DBEditCliCod", "cbpropcliparcod", 70,
+           bbCli, "bbCli", EditCliDes, "EditCliDes");
 
-    g->addWidget(new TLabel(QStringLiteral("Nome"), grupoCab), 3, 0);
-    DBEditCliNome = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditCliNome"),
-                                      QStringLiteral("cbpropclinome"));
-    DBEditCliNome->SetMaxLength(80);
-    g->addWidget(DBEditCliNome, 3, 1, 1, 3);
-    g->addWidget(new TLabel(QStringLiteral("CNPJ"), grupoCab), 3, 4);
-    DBEditCliCnpj = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditCliCnpj"),
-                                      QStringLiteral("cbpropclicnpj"), 160);
-    DBEditCliCnpj->SetMaxLength(18);
-    g->addWidget(DBEditCliCnpj, 3, 5);
+    DBEditCliNome = texto(3, 0, QStringLiteral("Nome"), "DBEditCliNome", "cbpropclinome", 0, 80, 3);
+    DBEditCliCnpj =
+        texto(3, 4, QStringLiteral("CNPJ"), "DBEditCliCnpj", "cbpropclicnpj", 160, 18, 1);
     DBEditUFCod = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditUFCod"),
                                     QStringLiteral("cbpropcliuf"), 40);
     DBEditUFCod->SetCharCase(ecUpperCase);
@@ -340,26 +345,14 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBase(parent)
     EditUFDes = EditProposta(grupoCab, QStringLiteral("EditUFDes"), 0, true);
     EditUFDes->SetVisible(false);
     LinhaCodigoProposta(g, 4, 0, QStringLiteral("UF"), DBEditUFCod, bbUF, nullptr);
-    DBEditMunCod = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditMunCod"),
-                                     QStringLiteral("cbpropclimuncod"), 80);
-    bbMun = BotaoListaProposta(grupoCab, QStringLiteral("bbMun"));
-    EditMunDes = EditProposta(grupoCab, QStringLiteral("EditMunDes"), 0, true);
-    LinhaCodigoProposta(g, 4, 2, QStringLiteral("Município"), DBEditMunCod, bbMun, EditMunDes);
-    g->addWidget(new TLabel(QStringLiteral("E-mail"), grupoCab), 5, 0);
-    DBEditCliEmail = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditCliEmail"),
-                                       QStringLiteral("cbpropecliemail"));
-    DBEditCliEmail->SetMaxLength(80);
-    g->addWidget(DBEditCliEmail, 5, 1, 1, 3);
-    g->addWidget(new TLabel(QStringLiteral("Fone"), grupoCab), 4, 4);
-    DBEditCliFone = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditCliFone"),
-                                      QStringLiteral("cbpropclifone"), 160);
-    DBEditCliFone->SetMaxLength(15);
-    g->addWidget(DBEditCliFone, 4, 5);
-    g->addWidget(new TLabel(QStringLiteral("Contato"), grupoCab), 5, 4);
-    DBEditCliContato = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditCliContato"),
-                                         QStringLiteral("cbpropclicontato"), 220);
-    DBEditCliContato->SetMaxLength(80);
-    g->addWidget(DBEditCliContato, 5, 5);
+    lookup(4, 2, QStringLiteral("Município"), DBEditMunCod, "DBEditMunCod", "cbpropclimuncod", 80,
+           bbMun, "bbMun", EditMunDes, "EditMunDes");
+    DBEditCliEmail =
+        texto(5, 0, QStringLiteral("E-mail"), "DBEditCliEmail", "cbpropecliemail", 0, 80, 3);
+    DBEditCliFone =
+        texto(4, 4, QStringLiteral("Fone"), "DBEditCliFone", "cbpropclifone", 160, 15, 1);
+    DBEditCliContato =
+        texto(5, 4, QStringLiteral("Contato"), "DBEditCliContato", "cbpropclicontato", 220, 80, 1);
 
     DBRadioGroupCadPro = new TDBRadioGroup(grupoCab);
     DBRadioGroupCadPro->SetName(QStringLiteral("DBRadioGroupCadPro"));
@@ -386,11 +379,8 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBase(parent)
     DBRadioGroupSta->SetDataField(QStringLiteral("cbpropsta"));
     DBRadioGroupSta->SetEnabled(false);
     g->addWidget(DBRadioGroupSta, 6, 4, 1, 2);
-    DBEditCBCod = EditCampoProposta(grupoCab, DsCBProp, QStringLiteral("DBEditCBCod"),
-                                    QStringLiteral("cbpropcbprocod"), 80);
-    bbCB = BotaoListaProposta(grupoCab, QStringLiteral("bbCB"));
-    EditCBDes = EditProposta(grupoCab, QStringLiteral("EditCBDes"), 0, true);
-    LinhaCodigoProposta(g, 7, 4, QStringLiteral("Cesta Referência"), DBEditCBCod, bbCB, EditCBDes);
+    lookup(7, 4, QStringLiteral("Cesta Referência"), DBEditCBCod, "DBEditCBCod", "cbpropcbprocod",
+           80, bbCB, "bbCB", EditCBDes, "EditCBDes");
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
@@ -788,14 +778,17 @@ void TFormCestaProp::AtualizaEstado()
     tbEtiqueta->SetEnabled(consultando && TemOrdemProducaoViva());
 }
 
+std::vector<std::tuple<TMemo *, QString *, const char *>> TFormCestaProp::Observacoes()
+{
+    return {{MemoObs, &obsCarregada_, "cbpropobs"},
+            {MemoObsSep, &obsSepCarregada_, "cbpropobssep"},
+            {MemoObsNF, &obsNFCarregada_, "cbpropobsnf"}};
+}
+
 void TFormCestaProp::CarregarObservacoes()
 {
     const int codigo = CodigoProposta();
-    for (auto [memo, carregada, coluna] :
-         std::initializer_list<std::tuple<TMemo *, QString *, const char *>>{
-             {MemoObs, &obsCarregada_, "cbpropobs"},
-             {MemoObsSep, &obsSepCarregada_, "cbpropobssep"},
-             {MemoObsNF, &obsNFCarregada_, "cbpropobsnf"}}) {
+    for (auto [memo, carregada, coluna] : Observacoes()) {
         const QString nome = QString::fromLatin1(coluna);
         if (!QueryCBProp->Active() || QueryCBProp->FieldByName(nome).IsNull()) {
             memo->Clear();
@@ -813,11 +806,7 @@ void TFormCestaProp::CarregarObservacoes()
 void TFormCestaProp::GravarObservacoes()
 {
     const int codigo = CodigoProposta();
-    for (auto [memo, carregada, coluna] :
-         std::initializer_list<std::tuple<TMemo *, QString *, const char *>>{
-             {MemoObs, &obsCarregada_, "cbpropobs"},
-             {MemoObsSep, &obsSepCarregada_, "cbpropobssep"},
-             {MemoObsNF, &obsNFCarregada_, "cbpropobsnf"}})
+    for (auto [memo, carregada, coluna] : Observacoes())
         if (memo->Text() != *carregada)
             ExecutaSQL(QStringLiteral("update cbprop set ") + QString::fromLatin1(coluna) +
                            QStringLiteral(" = :0 where cbpropcod = :1 "),
@@ -1508,32 +1497,42 @@ void TFormCestaProp::MudaStatus(TMudancaStatus mudanca)
     }
 }
 
+bool TFormCestaProp::PropostaSelecionada()
+{
+    if (!TemProposta())
+        MostraMensagem(QStringLiteral("Seleciona a proposta."), MENS_INFORMACAO);
+    return TemProposta();
+}
+
+void TFormCestaProp::ConfirmaMudancaStatus(TMudancaStatus mudanca, const QString &pergunta,
+                                           const char *novo, const QString &feito)
+{
+    if (MostraMensagem(pergunta, MENS_CONFIRMACAO) != mrYes)
+        return;
+    MudaStatus(mudanca);
+    if (!Editando() && StatusProposta() == QLatin1String(novo))
+        MostraMensagem(feito, MENS_INFORMACAO);
+}
+
 void TFormCestaProp::tbAprovarClick(QObject *)
 {
-    if (!TemProposta()) {
-        MostraMensagem(QStringLiteral("Seleciona a proposta."), MENS_INFORMACAO);
+    if (!PropostaSelecionada())
         return;
-    }
     if (StatusProposta() == QLatin1String("A")) {
         MostraMensagem(QStringLiteral("Proposta já foi aprovada anteriormente."), MENS_INFORMACAO);
         return;
     }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja aprovar a(s) proposta(s)?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
     // The save path with the basket's registration or update, in one transaction: a failure
     // is shown and the proposal stays pending.
-    MudaStatus(TMudancaStatus::Aprovacao);
-    if (!Editando() && StatusProposta() == QLatin1String("A"))
-        MostraMensagem(QStringLiteral("Proposta aprovada com sucesso."), MENS_INFORMACAO);
+    ConfirmaMudancaStatus(TMudancaStatus::Aprovacao,
+                          QStringLiteral("Tem certeza que deseja aprovar a(s) proposta(s)?"), "A",
+                          QStringLiteral("Proposta aprovada com sucesso."));
 }
 
 void TFormCestaProp::tbDesaprovarClick(QObject *)
 {
-    if (!TemProposta()) {
-        MostraMensagem(QStringLiteral("Seleciona a proposta."), MENS_INFORMACAO);
+    if (!PropostaSelecionada())
         return;
-    }
     if (StatusProposta() == QLatin1String("P")) {
         MostraMensagem(QStringLiteral("Proposta já está pendente."), MENS_INFORMACAO);
         return;
@@ -1542,20 +1541,15 @@ void TFormCestaProp::tbDesaprovarClick(QObject *)
         MostraMensagem(QStringLiteral("Proposta já enviada para produção!"), MENS_INFORMACAO);
         return;
     }
-    if (MostraMensagem(QStringLiteral("Confirma a desaprovação da proposta?"), MENS_CONFIRMACAO) !=
-        mrYes)
-        return;
-    MudaStatus(TMudancaStatus::Desaprovacao);
-    if (!Editando() && StatusProposta() == QLatin1String("P"))
-        MostraMensagem(QStringLiteral("Proposta desaprovada com sucesso."), MENS_INFORMACAO);
+    ConfirmaMudancaStatus(TMudancaStatus::Desaprovacao,
+                          QStringLiteral("Confirma a desaprovação da proposta?"), "P",
+                          QStringLiteral("Proposta desaprovada com sucesso."));
 }
 
 void TFormCestaProp::tbProduzirClick(QObject *)
 {
-    if (!TemProposta()) {
-        MostraMensagem(QStringLiteral("Seleciona a proposta."), MENS_INFORMACAO);
+    if (!PropostaSelecionada())
         return;
-    }
     if (StatusProposta() != QLatin1String("A")) {
         MostraMensagem(QStringLiteral("Proposta ainda não foi aprovada."), MENS_INFORMACAO);
         return;

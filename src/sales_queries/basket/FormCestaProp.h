@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <tuple>
+#include <vector>
+
 class TBitBtn;
 class TCheckBox;
 class TDBCheckBox;
@@ -161,6 +164,13 @@ private:
     // A price book, a collection type and a payment plan, in that order (the missing one said).
     bool ExigeLivroCobrancaPlano();
     void MudaStatus(TMudancaStatus mudanca);
+    // "Seleciona a proposta." while none is shown.
+    bool PropostaSelecionada();
+    // `pergunta` answered Sim: the status change, and `feito` once the status is `novo`.
+    void ConfirmaMudancaStatus(TMudancaStatus mudanca, const QString &pergunta, const char *novo,
+                               const QString &feito);
+    // The three observation memos, their texts as loaded and their columns.
+    std::vector<std::tuple<TMemo *, QString *, const char *>> Observacoes();
 
     QString obsCarregada_, obsSepCarregada_, obsNFCarregada_;
     TMudancaStatus mudanca_ = TMudancaStatus::Nenhuma;

@@ -1,6 +1,7 @@
 #include "sales_queries/basket/FormCestaPropBusca.h"
 
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormConsulta.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/SQLListagem.h"
 #include "platform/db/TField.h"
@@ -39,8 +40,8 @@ TFormCestaPropBusca::TFormCestaPropBusca(QWidget *parent) : TFormBuscaCesta(pare
     auto *grade = new QGridLayout(filtros);
     grade->setContentsMargins(6, 4, 6, 4);
     cbMinhasPropostas =
-        CheckConsultaPV(filtros, "cbMinhasPropostas", QStringLiteral("Minhas propostas"), true);
-    cbPendente = CheckConsultaPV(filtros, "cbPendente", QStringLiteral("Pendente"), true);
+        CheckConsulta(filtros, "cbMinhasPropostas", QStringLiteral("Minhas propostas"), true);
+    cbPendente = CheckConsulta(filtros, "cbPendente", QStringLiteral("Pendente"), true);
     grade->addWidget(cbMinhasPropostas, 0, 1, 1, 2);
     grade->addWidget(cbPendente, 0, 3);
     auto sql = [this](QObject *s, int tipo, QString &q) { MontarSQLLookup(s, tipo, q); };

@@ -33,6 +33,7 @@
 #include "sales/TravaEstoque.h"
 #include "sales_queries/basket/FormCestaTrocaBusca.h"
 #include "sales_queries/basket/FormCestaTrocaItem.h"
+#include "sales_queries/basket/FormOrdemCesta.h"
 #include "sales_queries/basket/OrdemProducaoCesta.h"
 
 #include <QHBoxLayout>
@@ -45,38 +46,18 @@ QPointer<TFormCestaTroca> FormCestaTroca;
 
 const QString TFormCestaTroca::Titulo =
     QStringLiteral("ALTERAR ITEM DE PRODUÇÃO DE CESTA BÁSICA [V13.10.3.1]");
-const QString TFormCestaTroca::MensagemIndisponivel =
-    QStringLiteral("Esta Ordem de Produção não está mais disponível.");
 
-TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
+TFormCestaTroca::TFormCestaTroca(QWidget *parent)
+    : TFormOrdemCesta(
+          parent, QStringLiteral("FormCestaTroca"),
+          QStringLiteral("Alterar Item de Produção de Cesta Básica"), 960, 620,
+          QStringLiteral(
+              "select op.*,cbproplpcod,lpdes,cbpropcliparcod,pardes,cbpropplpgcod,plpgdes,"
+              "cbproptccod,tcdes from op join cbprop on cbpropcod = opcbpropcod join par on parcod "
+              "= "
+              "cbpropcliparcod join lp on lpcod = cbproplpcod join plpg on plpgcod = cbpropplpgcod "
+              "join tc on tccod = cbproptccod where opcod=:0 and opempparcod=:1"))
 {
-    setObjectName(QStringLiteral("FormCestaTroca"));
-    SetCaption(QStringLiteral("Alterar Item de Produção de Cesta Básica"));
-    SetKeyPreview(true);
-    resize(960, 620);
-
-    QueryOP = new TQuery(&dbvux(), this);
-    QueryOP->setObjectName(QStringLiteral("QueryOP"));
-    QueryOP->SQL().SetText(QStringLiteral(
-        "select op.*,cbproplpcod,lpdes,cbpropcliparcod,pardes,cbpropplpgcod,plpgdes,"
-        "cbproptccod,tcdes from op join cbprop on cbpropcod = opcbpropcod join par on parcod = "
-        "cbpropcliparcod join lp on lpcod = cbproplpcod join plpg on plpgcod = cbpropplpgcod "
-        "join tc on tccod = cbproptccod where opcod=:0 and opempparcod=:1"));
-    DsOP = new TDataSource(this);
-    DsOP->setObjectName(QStringLiteral("DsOP"));
-    DsOP->SetDataSet(QueryOP);
-
-    QueryOPI = new TQuery(&dbvux(), this);
-    QueryOPI->setObjectName(QStringLiteral("QueryOPI"));
-    QueryOPI->SQL().SetText(
-        QStringLiteral("select * from opi where opiopcod =:0 order by opiprocod"));
-    CamposProdutoCesta(*QueryOPI);
-    QueryOPI->AddCalcField(QStringLiteral("custo"), ftFloat);
-    QueryOPI->OnCalcFields = {this, [this](TDataSet &) { QueryOPICalcFields(); }};
-    DsOPI = new TDataSource(this);
-    DsOPI->setObjectName(QStringLiteral("DsOPI"));
-    DsOPI->SetDataSet(QueryOPI);
-
     QueryOPIMP = new TQuery(&dbvux(), this);
     QueryOPIMP->setObjectName(QStringLiteral("QueryOPIMP"));
     QueryOPIMP->SQL().SetText(QStringLiteral("select * , cast('S' as varchar(1)) as original "
@@ -105,27 +86,11 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
     DsOPIMP->setObjectName(QStringLiteral("DsOPIMP"));
     DsOPIMP->SetDataSet(QueryOPIMP);
 
-    ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1, true, false, true, false, true);
-    tbNovo = edicao.Novo;
-    tbGravar = edicao.Gravar;
-    tbBuscar = edicao.Buscar;
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
-    PanelTitulo = CriaPainelTitulo(this, Titulo);
-    AdicionaBarraTopo(ToolBar1);
-    AdicionaBarraTopo(PanelTitulo);
+    MontaBarraOrdem(false, Titulo);
 
     auto *v = new QVBoxLayout(Cliente());
     auto *topo = new QHBoxLayout;
-    const TGrupoOrdemCesta grupoOrdem = CriaGrupoOrdemCesta(Cliente(), DsOP, 70, 140, 60);
-    GroupBoxOrdem = grupoOrdem.Grupo;
-    DBEditCodigo = grupoOrdem.Codigo;
-    DBEditDtLanc = grupoOrdem.DtLanc;
-    DBEditFunc = grupoOrdem.Func;
-    EditFuncDes = grupoOrdem.FuncDes;
-    topo->addWidget(GroupBoxOrdem, 1);
+    MontaGrupoOrdem(topo, 1, 70, 140, 60);
     v->addLayout(topo);
 
     GroupBoxCesta = new TGroupBox(Cliente());
@@ -157,23 +122,8 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
     v->addWidget(GroupBoxCesta);
 
     auto *grades = new QHBoxLayout;
-    GroupBoxCestas = new TGroupBox(Cliente());
-    GroupBoxCestas->SetName(QStringLiteral("GroupBoxCestas"));
-    GroupBoxCestas->SetCaption(QStringLiteral("Cesta"));
-    auto *vc = new QVBoxLayout(GroupBoxCestas);
-    DBGridOPI = new TDBGrid(GroupBoxCestas);
-    DBGridOPI->SetName(QStringLiteral("DBGridOPI"));
-    DBGridOPI->SetDataSource(DsOPI);
+    GroupBoxCestas = GrupoCestas("GroupBoxCestas", QStringLiteral("Cesta"), {60, 200, 100, 60, 80});
     DBGridOPI->SetReadOnly(true);
-    for (const auto &[campo, titulo, largura] :
-         std::initializer_list<std::tuple<const char *, const char *, int>>{
-             {"opiprocod", "Codigo", 60},
-             {"prodes", "Descrição", 200},
-             {"uvedes", "Embalagem", 100},
-             {"opiqtde", "Qtde", 60},
-             {"opiqtdeate", "Qtde Atendida", 80}})
-        AdicionaColuna(DBGridOPI, campo, QString::fromUtf8(titulo))->SetWidth(largura);
-    vc->addWidget(DBGridOPI);
     grades->addWidget(GroupBoxCestas, 1);
 
     GroupBoxItens = new TGroupBox(Cliente());
@@ -252,13 +202,7 @@ void TFormCestaTroca::AbrirOrdem(int codigo)
         if (QueryOPIMP->UpdatesPending())
             QueryOPIMP->CancelUpdates();
     }
-    QueryOP->Close();
-    QueryOP->Params()[0].SetAsInteger(codigo);
-    QueryOP->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
-    QueryOP->Open();
-    if (QueryOP->IsEmpty())
-        EditFuncDes->SetText(QString());
-    const int aberta = QueryOP->IsEmpty() ? 0 : codigo;
+    const int aberta = AbreCabecalhoOrdem(codigo) ? codigo : 0;
     QueryOPIMP->Close();
     QueryOPIMP->SetFiltered(false);
     QueryOPIMP->Params()[0].SetAsInteger(aberta);
@@ -285,7 +229,7 @@ void TFormCestaTroca::FiltraItensCesta()
 
 void TFormCestaTroca::DefineEstado(bool troca)
 {
-    emTroca_ = troca;
+    alterando_ = troca;
     tbNovo->SetEnabled(!troca);
     tbBuscar->SetEnabled(!troca);
     tbAjuda->SetEnabled(!troca);
@@ -294,48 +238,15 @@ void TFormCestaTroca::DefineEstado(bool troca)
     DsOPIMP->SetAutoEdit(troca);
 }
 
-void TFormCestaTroca::QueryOPICalcFields()
-{
-    const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
-    PreencheProdutoCesta(*QueryOPI, cesta);
-    QueryOPI->FieldByName(QStringLiteral("custo"))
-        .SetValue(
-            CustoCestaOrdem(QueryOPI->FieldByName(QStringLiteral("opiopcod")).Value(), cesta));
-}
-
 void TFormCestaTroca::QueryOPIMPCalcFields()
 {
     PreencheProdutoCesta(*QueryOPIMP,
                          QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).AsInteger());
 }
 
-void TFormCestaTroca::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    if (key == VK_ESCAPE) {
-        key = 0;
-        if (!emTroca_) {
-            Close();
-            return;
-        }
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) != mrYes)
-            return;
-        AbrirOrdem(0);
-        DefineEstado(false);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-}
-
 void TFormCestaTroca::tbNovoClick(QObject *)
 {
-    if (emTroca_)
-        return;
-    const int escolhida = TFormBuscaOrdemCesta::Escolhe(CreateForm<TFormCestaTrocaBusca>());
-    if (escolhida <= 0)
-        return;
-    AbrirOrdem(escolhida);
-    if (QueryOP->IsEmpty())
+    if (!EscolheOrdem(CreateForm<TFormCestaTrocaBusca>()))
         return;
     DefineEstado(true);
     if (DBGridOPIMP->CanFocus())
@@ -344,10 +255,10 @@ void TFormCestaTroca::tbNovoClick(QObject *)
 
 void TFormCestaTroca::tbBuscarClick(QObject *)
 {
-    if (emTroca_)
+    if (Alterando())
         return;
     // The chosen row's first two columns reopen QueryOP: the order and the session's company.
-    PesquisaRegistroCores(
+    MostraOrdemProduzida(
         QStringLiteral("select opcod as OP,opempparcod as Empresa,cbpropcod as CodProp, "
                        "cbpropdes as Cesta, coalesce(cbpropclinome,coalesce(c.parfan,c.pardes)) "
                        "as Cliente, v.pardes as Vendedor, opcadhorario as Horario, opsta as "
@@ -357,13 +268,12 @@ void TFormCestaTroca::tbBuscarClick(QObject *)
             QString::number(Sessao.CodigoEmpresa) +
             QStringLiteral(" and opsta='PD' and cast(opcod as varchar(30)) like :0 order by "
                            "opcod desc"),
-        DsOP, QStringLiteral("status"), false, true, nullptr, {clGreen}, {QStringLiteral("PD")});
-    AbrirOrdem(QueryOP->IsEmpty() ? 0 : QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger());
+        false);
 }
 
 void TFormCestaTroca::TrocaItem()
 {
-    if (!emTroca_ || QueryOPIMP->IsEmpty() || QueryOPI->IsEmpty())
+    if (!alterando_ || QueryOPIMP->IsEmpty() || QueryOPI->IsEmpty())
         return;
     if (QueryOPIMP->EmEdicao())
         QueryOPIMP->Post();
@@ -415,49 +325,31 @@ void TFormCestaTroca::TrocaItem()
 
 void TFormCestaTroca::tbGravarClick(QObject *)
 {
-    if (!emTroca_ || QueryOP->IsEmpty())
-        return;
-    if (QueryOPIMP->EmEdicao()) {
-        try {
-            QueryOPIMP->Post();
-        } catch (const EAbort &) {
-            return;
-        }
-    }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar as alterações nessa ordem "
-                                      "de produção?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
-    const int ordem = QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
     const int cesta =
         QueryOPI->IsEmpty() ? 0 : QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
-    try {
-        TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
-        // Raises unless the order's row, locked, is still open.
-        TravaOrdemCesta(ordem, QStringLiteral("AA"), MensagemIndisponivel);
-        // The stored items of the order, whose reservation the save releases.
-        std::vector<int> produtos = ItensOrdemCesta(ordem);
-        QueryOPIMP->SetFiltered(false);
-        for (QueryOPIMP->First(); !QueryOPIMP->Eof(); QueryOPIMP->Next())
-            produtos.push_back(QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).AsInteger());
-        FiltraItensCesta();
-        std::sort(produtos.begin(), produtos.end());
-        produtos.erase(std::unique(produtos.begin(), produtos.end()), produtos.end());
-        TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
-        QueryOPIMP->ApplyUpdates();
-        // The former items and those on screen: the open order now reserves its new
-        // composition.
-        TrataReservaCesta(produtos);
-        transacao.Commit();
-    } catch (const Exception &e) {
-        FiltraItensCesta();
-        MostraMensagem(
-            QStringLiteral("Ocorreu um erro na Troca de itens dessa Ordem de produção!") +
-                QStringLiteral("\r\n") + TextoExcecao(e),
-            MENS_ADVERTENCIA);
+    const int ordem = GravaOrdem(
+        *QueryOPIMP, [] { return true; },
+        QStringLiteral("Tem certeza que deseja gravar as alterações nessa ordem de produção?"),
+        QStringLiteral("Ocorreu um erro na Troca de itens dessa Ordem de produção!"),
+        [this](int ordem) {
+            // The stored items of the order, whose reservation the save releases.
+            std::vector<int> produtos = ItensOrdemCesta(ordem);
+            QueryOPIMP->SetFiltered(false);
+            for (QueryOPIMP->First(); !QueryOPIMP->Eof(); QueryOPIMP->Next())
+                produtos.push_back(
+                    QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).AsInteger());
+            FiltraItensCesta();
+            std::sort(produtos.begin(), produtos.end());
+            produtos.erase(std::unique(produtos.begin(), produtos.end()), produtos.end());
+            TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
+            QueryOPIMP->ApplyUpdates();
+            // The former items and those on screen: the open order now reserves its new
+            // composition.
+            TrataReservaCesta(produtos);
+        },
+        [this] { FiltraItensCesta(); });
+    if (ordem <= 0)
         return;
-    }
-    QueryOPIMP->CommitUpdates();
     AbrirOrdem(ordem);
     QueryOPI->Locate(QStringLiteral("opiprocod"), cesta);
     DefineEstado(false);

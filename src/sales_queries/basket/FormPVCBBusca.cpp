@@ -3,6 +3,7 @@
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormConsulta.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/SQLListagem.h"
 #include "platform/db/TField.h"
@@ -42,7 +43,7 @@ TFormPVCBBusca::TFormPVCBBusca(QWidget *parent) : TFormBuscaCesta(parent)
     auto *grade = new QGridLayout(filtros);
     grade->setContentsMargins(6, 4, 6, 4);
     auto caixa = [filtros](const char *nome, const char *texto, bool marcada) {
-        return CheckConsultaPV(filtros, nome, QString::fromUtf8(texto), marcada);
+        return CheckConsulta(filtros, nome, QString::fromUtf8(texto), marcada);
     };
     cbAP = caixa("cbAP", "Orçamento", false);
     cbAA = caixa("cbAA", "Venda", true);

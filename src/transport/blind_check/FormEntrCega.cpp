@@ -26,6 +26,7 @@
 #include "receiving/ServicoEntradaCega.h"
 #include "registrations/MontagemTela.h"
 #include "transport/blind_check/EntradaCega.h"
+#include "transport/blind_check/ProdutoCega.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,14 +90,9 @@ TFormEntrCega::TFormEntrCega(QWidget *parent) : TFormCRUDDataSet(parent)
     }
     layout->addWidget(gbNota);
 
-    Panel1 = new TPanel(Cliente());
-    Panel1->SetName(QStringLiteral("Panel1"));
+    Panel1 = CriaPainelProdutoCega(Cliente(), LabelProduto, Editcodpro);
     {
         auto *h = new QHBoxLayout(Panel1);
-        LabelProduto = new TLabel(QStringLiteral("Produto"), Panel1);
-        Editcodpro = new TEdit(Panel1);
-        Editcodpro->SetName(QStringLiteral("Editcodpro"));
-        Editcodpro->setFixedWidth(130);
         EditProDes = NovaDescricao(Panel1, "EditProDes");
         EditUveDes = NovaDescricao(Panel1, "EditUveDes");
         EditUveDes->setFixedWidth(120);
@@ -108,12 +104,8 @@ TFormEntrCega::TFormEntrCega(QWidget *parent) : TFormCRUDDataSet(parent)
         EditQtdeConfer = new TEdit(Panel1);
         EditQtdeConfer->SetName(QStringLiteral("EditQtdeConfer"));
         EditQtdeConfer->setFixedWidth(70);
-        EditUvecod = new TEdit(Panel1);
-        EditUvecod->SetName(QStringLiteral("EditUvecod"));
-        EditUvecod->SetVisible(false);
-        EditCodBar = new TEdit(Panel1);
-        EditCodBar->SetName(QStringLiteral("EditCodBar"));
-        EditCodBar->SetVisible(false);
+        EditUvecod = EditOcultoCega(Panel1, "EditUvecod");
+        EditCodBar = EditOcultoCega(Panel1, "EditCodBar");
         for (QWidget *w : QList<QWidget *>{LabelProduto, Editcodpro, EditProDes, EditUveDes,
                                            LabelDevol, EditQtdeDevol, LabelConfer, EditQtdeConfer})
             h->addWidget(w);
@@ -267,57 +259,14 @@ void TFormEntrCega::LimparEntrada()
 
 bool TFormEntrCega::LocalizarProduto()
 {
-    const QString texto = Editcodpro->Text().trimmed();
-    if (texto.isEmpty()) {
-        EditUvecod->Clear();
-        EditProDes->Clear();
-        EditUveDes->Clear();
-        return false;
-    }
-    if (!EditUvecod->Text().isEmpty() && texto == ultimoLido_) {
-        // Left again after a reading: the descriptions of that product and packaging.
-        const Variant d = RetornaValorSQL(
-            QStringLiteral("select prodes, uvedes, uvecodbar from pro join uve_base on uveprocod "
-                           "= procod where procod = :0 and uvecod = :1"),
-            VarArrayOf({Variant(texto.toInt()), Variant(EditUvecod->Text().toInt())}));
-        EditProDes->SetText(d[0].AsString());
-        EditUveDes->SetText(d[1].AsString());
-        EditCodBar->SetText(d[2].AsString());
-        return true;
-    }
-    auto q = AbreConsultaSQL(
-        TEntradaCega::SqlLocalizarProduto(),
-        VarArrayOf({Variant(texto), Variant(Sessao.CodigoEmpresa), Variant(Nota())}));
-    if (q->Eof()) {
-        Editcodpro->Clear();
-        EditUveDes->Clear();
-        EditProDes->SetText(QStringLiteral("Produto não presente nessa Nota Fiscal."));
-        Editcodpro->SetFocus();
-        Beep();
-        return false;
-    }
-    const int produto = q->FieldByName(QStringLiteral("procod")).AsInteger();
-    Editcodpro->SetText(QString::number(produto));
-    if (q->FieldByName(QStringLiteral("qtde")).AsInteger() == 1) {
-        EditProDes->SetText(q->FieldByName(QStringLiteral("prodes")).AsString());
-        EditUvecod->SetText(q->FieldByName(QStringLiteral("uvecod")).AsString());
-        EditUveDes->SetText(q->FieldByName(QStringLiteral("uvedes")).AsString());
-        EditCodBar->SetText(q->FieldByName(QStringLiteral("uvecodbar")).AsString());
-        ultimoLido_ = Editcodpro->Text();
-        return true;
-    }
-    QString sql = TEntradaCega::SqlEmbalagensProduto();
-    sql.replace(QStringLiteral(":0"), QString::number(produto))
-        .replace(QStringLiteral(":1"), QString::number(Sessao.CodigoEmpresa))
-        .replace(QStringLiteral(":2"), QString::number(Nota()));
-    sql.replace(QStringLiteral(" order by "), QStringLiteral(" and prodes like :0 order by "));
-    TEdit produtoLista(Panel1);
-    produtoLista.SetVisible(false);
-    if (!MostraListagem(nullptr, {&produtoLista, EditUvecod}, true, true, false, sql,
-                        {EditProDes, EditUveDes, EditCodBar}))
-        return false;
-    ultimoLido_ = Editcodpro->Text();
-    return !EditUvecod->Text().isEmpty();
+    return LocalizaProdutoCega(
+        {Editcodpro, EditProDes, EditUvecod, EditUveDes, EditCodBar, &ultimoLido_},
+        {QStringLiteral("select prodes, uvedes, uvecodbar from pro join uve_base on uveprocod = "
+                        "procod where procod = :0 and uvecod = :1"),
+         Variant(), TEntradaCega::SqlLocalizarProduto(),
+         VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(Nota())}),
+         TEntradaCega::SqlEmbalagensProduto(), Sessao.CodigoEmpresa, Nota(),
+         QStringLiteral("Produto não presente nessa Nota Fiscal.")});
 }
 
 void TFormEntrCega::VerificarItemExistente()
@@ -393,15 +342,8 @@ void TFormEntrCega::DBGrid1DblClick(QObject *)
 void TFormEntrCega::tbGravarClick(QObject *)
 {
     Editcodpro->Clear();
-    try {
-        TEntradaCega::Gravar(*dm_);
-    } catch (const EAbort &) {
-        return;
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        return;
-    }
-    AtualizaEstado();
+    if (GravaConferenciaCega([this] { TEntradaCega::Gravar(*dm_); }))
+        AtualizaEstado();
 }
 
 void TFormEntrCega::tbAprovarClick(QObject *)

@@ -27,6 +27,7 @@
 #include "registrations/MontagemTela.h"
 #include "transport/blind_check/DMConfCega.h"
 #include "transport/blind_check/ModeloConfCega.h"
+#include "transport/blind_check/ProdutoCega.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -131,26 +132,17 @@ TFormLancConfCega::TFormLancConfCega(QWidget *parent) : TFormCRUDDataSet(parent)
     }
     layout->addWidget(GBPedido);
 
-    Panel1 = new TPanel(Cliente());
-    Panel1->SetName(QStringLiteral("Panel1"));
+    Panel1 = CriaPainelProdutoCega(Cliente(), LabelProduto, Editcodpro);
     {
         auto *h = new QHBoxLayout(Panel1);
-        LabelProduto = new TLabel(QStringLiteral("Produto"), Panel1);
-        Editcodpro = new TEdit(Panel1);
-        Editcodpro->SetName(QStringLiteral("Editcodpro"));
-        Editcodpro->setFixedWidth(130);
         EditProDes = NovaDescricao(Panel1, "EditProDes");
         EditUveDes = Mostrador(Panel1, "EditUveDes", 120);
         LabelQtde = new TLabel(QStringLiteral("Quantidade"), Panel1);
         EditQtde = new TEdit(Panel1);
         EditQtde->SetName(QStringLiteral("EditQtde"));
         EditQtde->setFixedWidth(80);
-        EditUvecod = new TEdit(Panel1);
-        EditUvecod->SetName(QStringLiteral("EditUvecod"));
-        EditUvecod->SetVisible(false);
-        EditCodBar = new TEdit(Panel1);
-        EditCodBar->SetName(QStringLiteral("EditCodBar"));
-        EditCodBar->SetVisible(false);
+        EditUvecod = EditOcultoCega(Panel1, "EditUvecod");
+        EditCodBar = EditOcultoCega(Panel1, "EditCodBar");
         for (QWidget *w : QList<QWidget *>{LabelProduto, Editcodpro, EditProDes, EditUveDes,
                                            LabelQtde, EditQtde})
             h->addWidget(w);
@@ -307,61 +299,16 @@ void TFormLancConfCega::LimparEntrada()
 
 bool TFormLancConfCega::LocalizarProduto()
 {
-    const QString texto = Editcodpro->Text().trimmed();
     const bool porCar = modelo_->PorCarregamento();
     const int codigo = dm_->CodigoConferido();
-    if (texto.isEmpty()) {
-        EditUvecod->Clear();
-        EditProDes->Clear();
-        EditUveDes->Clear();
-        return false;
-    }
-    if (!EditUvecod->Text().isEmpty() && texto == ultimoLido_) {
-        const Variant d =
-            RetornaValorSQL(TServicoConfCega::SqlDescricaoItem(porCar),
-                            VarArrayOf({Variant(texto.toInt()), Variant(EditUvecod->Text().toInt()),
-                                        Variant(Sessao.CodigoEmpresa), Variant(codigo)}));
-        EditProDes->SetText(d[0].AsString());
-        EditUveDes->SetText(d[1].AsString());
-        EditCodBar->SetText(d[2].AsString());
-        return true;
-    }
-    auto q = AbreConsultaSQL(
-        TServicoConfCega::SqlLocalizarProduto(porCar),
-        VarArrayOf({Variant(texto), Variant(Sessao.CodigoEmpresa), Variant(codigo)}));
-    if (q->Eof()) {
-        Editcodpro->Clear();
-        EditUveDes->Clear();
-        EditProDes->SetText(QStringLiteral("Produto não presente nesse romaneio."));
-        Editcodpro->SetFocus();
-        Beep();
-        return false;
-    }
-    const int produto = q->FieldByName(QStringLiteral("procod")).AsInteger();
-    Editcodpro->SetText(QString::number(produto));
-    if (q->FieldByName(QStringLiteral("qtde")).AsInteger() == 1) {
-        EditProDes->SetText(q->FieldByName(QStringLiteral("prodes")).AsString());
-        EditUvecod->SetText(q->FieldByName(QStringLiteral("uvecod")).AsString());
-        EditUveDes->SetText(q->FieldByName(QStringLiteral("uvedes")).AsString());
-        EditCodBar->SetText(q->FieldByName(QStringLiteral("uvecodbar")).AsString());
-        ultimoLido_ = Editcodpro->Text();
-        return true;
-    }
-    // Several packagings of the product share the barcode: the list of those the orders ask
-    // for. The statement carries the product, company and loading (order) as numbers; only the
-    // search text is bound.
-    QString sql = TServicoConfCega::SqlEmbalagensProduto(porCar);
-    sql.replace(QStringLiteral(":0"), QString::number(produto))
-        .replace(QStringLiteral(":1"), QString::number(Sessao.CodigoEmpresa))
-        .replace(QStringLiteral(":2"), QString::number(codigo));
-    sql.replace(QStringLiteral(" order by "), QStringLiteral(" and prodes like :0 order by "));
-    TEdit produtoLista(Panel1);
-    produtoLista.SetVisible(false);
-    if (!MostraListagem(nullptr, {&produtoLista, EditUvecod}, true, true, false, sql,
-                        {EditProDes, EditUveDes, EditCodBar}))
-        return false;
-    ultimoLido_ = Editcodpro->Text();
-    return !EditUvecod->Text().isEmpty();
+    const Variant documento = VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(codigo)});
+    // Several packagings of the product share the barcode: the list of those the orders ask for.
+    return LocalizaProdutoCega(
+        {Editcodpro, EditProDes, EditUvecod, EditUveDes, EditCodBar, &ultimoLido_},
+        {TServicoConfCega::SqlDescricaoItem(porCar), documento,
+         TServicoConfCega::SqlLocalizarProduto(porCar), documento,
+         TServicoConfCega::SqlEmbalagensProduto(porCar), Sessao.CodigoEmpresa, codigo,
+         QStringLiteral("Produto não presente nesse romaneio.")});
 }
 
 void TFormLancConfCega::VerificarItemExistente()
@@ -486,15 +433,8 @@ void TFormLancConfCega::tbAlterarClick(QObject *)
 void TFormLancConfCega::tbGravarClick(QObject *)
 {
     Editcodpro->Clear();
-    try {
-        dm_->Gravar();
-    } catch (const EAbort &) {
-        return;
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        return;
-    }
-    AtualizaEstado();
+    if (GravaConferenciaCega([this] { dm_->Gravar(); }))
+        AtualizaEstado();
 }
 
 void TFormLancConfCega::tbExcluirClick(QObject *)

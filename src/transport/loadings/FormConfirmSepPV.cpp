@@ -25,6 +25,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/Login.h"
+#include "transport/loadings/FormAjusteSeparacao.h"
 #include "transport/loadings/GradesCarregamento.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
 
@@ -39,38 +40,14 @@ constexpr int ColunaQtdeAtend = 6;
 
 } // namespace
 
-TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
+TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent)
+    : TFormAjusteSeparacao(parent, QStringLiteral("FormConfirmSepPV"),
+                           QStringLiteral("Confirmar Separação de Pedido"), 900, 560)
 {
-    setObjectName(QStringLiteral("FormConfirmSepPV"));
-    SetCaption(QStringLiteral("Confirmar Separação de Pedido"));
-    SetKeyPreview(true);
-    resize(900, 560);
+    MontaBarraAjuste(false, true, QStringLiteral("CONFIRMAR SEPARAÇÃO DE PEDIDO"));
 
-    ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1, false, true, true, false, true);
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbBuscar = edicao.Buscar;
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
-    AdicionaBarraTopo(ToolBar1);
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("CONFIRMAR SEPARAÇÃO DE PEDIDO"));
-    AdicionaBarraTopo(PanelTitulo);
-    tbAlterar->OnClick = {this, [this](QObject *s) { tbAlterarClick(s); }};
-    tbGravar->OnClick = {this, [this](QObject *s) { tbGravarClick(s); }};
-    tbBuscar->OnClick = {this, [this](QObject *s) { tbBuscarClick(s); }};
-    tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(93); }};
-    tbSair->OnClick = {this, [this](QObject *s) { tbSairClick(s); }};
-
-    QueryPV = new TQuery(&dbvux(), this);
-    QueryPV->setObjectName(QStringLiteral("QueryPV"));
-    QueryPV->SQL().SetText(
-        QStringLiteral("select * from pv where pvcod = :0 and pvempparcod = :1"));
+    CriaConsultaPedido(QueryPV, DsPV);
     QueryPV->AfterScroll = [this](TDataSet &d) { QueryPVAfterScroll(d); };
-    DsPV = new TDataSource(this);
-    DsPV->SetDataSet(QueryPV);
-    DsPV->SetAutoEdit(false);
 
     // The typed quantities stay in memory until the confirmation writes them by line.
     QueryPVI = CriaConsultaEdicao(
@@ -84,22 +61,11 @@ TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
     DsPVI = new TDataSource(this);
     DsPVI->SetDataSet(QueryPVI);
 
-    auto *v = new QVBoxLayout(Cliente());
-    v->setContentsMargins(4, 4, 4, 4);
-    auto *g = new QGridLayout;
-    v->addLayout(g);
+    QGridLayout *g = nullptr;
+    QVBoxLayout *v = ColunaAjuste(g);
     auto edit = [&](const QString &nome, const QString &rotulo, int linha, int coluna,
                     int extensao = 1) {
-        auto *l = new TLabel(rotulo, Cliente());
-        l->SetName(QStringLiteral("Label") + nome.mid(4));
-        g->addWidget(l, linha, coluna);
-        auto *e = new TEdit(Cliente());
-        e->SetName(nome);
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-        e->SetColor(clInfoBk);
-        g->addWidget(e, linha, coluna + 1, 1, extensao);
-        return e;
+        return EditCabecalho(g, nome, rotulo, linha, coluna, extensao);
     };
     EditCliCod = edit(QStringLiteral("EditCliCod"), QStringLiteral("Cliente"), 0, 0);
     EditCliDes = edit(QStringLiteral("EditCliDes"), QString(), 0, 2, 3);
@@ -124,7 +90,6 @@ TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
             FiltraTeclaDecimal(key, QString(), false, false);
     };
     v->addWidget(DBGrid2, 1);
-    OnCloseQuery = [this](QObject *s, bool &podeFechar) { FormCloseQuery(s, podeFechar); };
     DefinirModo('b');
 }
 
@@ -248,35 +213,14 @@ void TFormConfirmSepPV::tbGravarClick(QObject *)
     ConfirmarPedido();
 }
 
-void TFormConfirmSepPV::tbSairClick(QObject *)
+void TFormConfirmSepPV::Desistir()
 {
-    Close();
+    DescartaEdicao({QueryPVI});
+    AbrePedido(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
 }
 
-void TFormConfirmSepPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+void TFormConfirmSepPV::DescartaAjuste()
 {
-    if (key == VK_F1) {
-        key = 0;
-        AbreAjuda(93);
-        return;
-    }
-    if (key != VK_ESCAPE) {
-        TFormBase::FormKeyDown(sender, key, shift);
-        return;
-    }
-    key = 0;
-    TrataEscEdicao(this, modo_ == 'e', [this] {
-        DescartaEdicao({QueryPVI});
-        AbrePedido(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
-    });
-}
-
-void TFormConfirmSepPV::FormCloseQuery(QObject *, bool &podeFechar)
-{
-    ConfirmaSaidaEdicao(
-        modo_ == 'e', podeFechar, [this] { return ConfirmarPedido(); },
-        [this] {
-            DescartaEdicao({QueryPVI});
-            modo_ = 'b';
-        });
+    DescartaEdicao({QueryPVI});
+    modo_ = 'b';
 }

@@ -1,17 +1,10 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
+#include "transport/loadings/FormAjusteSeparacao.h"
 
 #include <QPointer>
 
 class TDataSet;
-class TDataSource;
-class TDBGrid;
-class TEdit;
-class TPanel;
-class TQuery;
-class TToolBar;
-class TToolButton;
 
 // "Confirmar Separação de Pedido" (form key "formconfirmseppv", classic item
 // "venfatconfirmseppv"): an order in separation ("MP") found by its client's name, its items
@@ -19,20 +12,13 @@ class TToolButton;
 // editing). "&Gravar" confirms the order (TServicoSeparacaoPedido::ConfirmarPedido): the
 // quantities by line, "MT", the user and time, the value to load, all in one transaction; a
 // refusal is shown and the screen stays in editing with the typed quantities.
-class TFormConfirmSepPV : public TFormBase
+class TFormConfirmSepPV : public TFormAjusteSeparacao
 {
     Q_OBJECT
 public:
     explicit TFormConfirmSepPV(QWidget *parent = nullptr);
     ~TFormConfirmSepPV() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbBuscar;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
-    TPanel *PanelTitulo;
     TEdit *EditCliCod, *EditCliDes, *EditCNPJ, *EditRCA, *EditOperacao, *EditCanal, *EditValor,
         *EditValorCar;
     TQuery *QueryPV;
@@ -42,11 +28,9 @@ public:
     TDBGrid *DBGrid2;
 
     void FormShow(QObject *sender) override;
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
-    void tbBuscarClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbSairClick(QObject *sender);
+    void tbBuscarClick(QObject *sender) override;
+    void tbAlterarClick(QObject *sender) override;
+    void tbGravarClick(QObject *sender) override;
 
     // The order of the company with its header and items (what the search's choice does).
     void AbrePedido(int pvcod);
@@ -56,10 +40,15 @@ public:
     // True when the order was confirmed.
     bool ConfirmarPedido();
 
+protected:
+    bool EmEdicao() const override { return modo_ == 'e'; }
+    void Desistir() override;
+    bool Gravar() override { return ConfirmarPedido(); }
+    void DescartaAjuste() override;
+
 private:
     void QueryPVAfterScroll(TDataSet &d);
     void QueryPVIBeforePost(TDataSet &d);
-    void FormCloseQuery(QObject *sender, bool &podeFechar);
 
     char modo_ = 'b';
 };

@@ -27,6 +27,7 @@
 #include "platform/ui/ToolBar.h"
 #include "sales/DMCarregamento.h"
 #include "shell/Login.h"
+#include "transport/loadings/FormAjusteSeparacao.h"
 #include "transport/loadings/GradesCarregamento.h"
 #include "transport/loadings/RateioCarregamento.h"
 #include "transport/loadings/ServicoDivergencia.h"
@@ -57,30 +58,12 @@ QString ChaveLote(int pedido, int produto, int embalagem, int lote)
 
 } // namespace
 
-TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
+TFormDivCar::TFormDivCar(QWidget *parent)
+    : TFormAjusteSeparacao(parent, QStringLiteral("FormDivCar"),
+                           QStringLiteral("Lançamento de Divergências - Carregamento"), 1000, 660)
 {
-    setObjectName(QStringLiteral("FormDivCar"));
-    SetCaption(QStringLiteral("Lançamento de Divergências - Carregamento"));
-    SetKeyPreview(true);
-    resize(1000, 660);
-
-    ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1, true, true, true, false, false);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
-    AdicionaBarraTopo(ToolBar1);
-    PanelTitulo = CriaPainelTitulo(
-        this, QStringLiteral("LANÇAMENTO DE DIVERGÊNCIAS - CARREGAMENTO [v20.01.28.01]"));
-    AdicionaBarraTopo(PanelTitulo);
-    tbNovo->OnClick = {this, [this](QObject *s) { tbNovoClick(s); }};
-    tbAlterar->OnClick = {this, [this](QObject *s) { tbAlterarClick(s); }};
-    tbGravar->OnClick = {this, [this](QObject *s) { tbGravarClick(s); }};
-    tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(93); }};
-    tbSair->OnClick = {this, [this](QObject *s) { tbSairClick(s); }};
+    MontaBarraAjuste(true, false,
+                     QStringLiteral("LANÇAMENTO DE DIVERGÊNCIAS - CARREGAMENTO [v20.01.28.01]"));
 
     DMCar = new TDMCarregamento(this);
 
@@ -123,10 +106,8 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
     DsLotes = new TDataSource(this);
     DsLotes->SetDataSet(QueryLotes);
 
-    auto *v = new QVBoxLayout(Cliente());
-    v->setContentsMargins(4, 4, 4, 4);
-    auto *cab = new QGridLayout;
-    v->addLayout(cab);
+    QGridLayout *cab = nullptr;
+    QVBoxLayout *v = ColunaAjuste(cab);
     int coluna = 0;
     auto edit = [&](const QString &nome, const QString &rotulo) {
         auto *l = new TLabel(rotulo, Cliente());
@@ -194,15 +175,7 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
                                     {"pviqtdeatecar", "Qtde. Atend. Carregamento", 150}});
     gi->addWidget(DBGridItens);
     baixo->addWidget(grupoItens, 5);
-    GroupLotes = new TGroupBox(QStringLiteral("Lotes"), Cliente());
-    GroupLotes->SetName(QStringLiteral("GroupLotes"));
-    auto *gl = new QVBoxLayout(GroupLotes);
-    DBGridLotes = CriaGradeColunas(GroupLotes, QStringLiteral("DBGridLotes"), DsLotes,
-                                   {{"pvilotelotecod", "Código", 50},
-                                    {"lotedes", "Descrição", 95},
-                                    {"pviloteqtde", "Qtde", 50},
-                                    {"pviloteqtdeatecar", "Qtde. Atendida Car.", 115}});
-    gl->addWidget(DBGridLotes);
+    GroupLotes = CriaGrupoLotes(DsLotes, DBGridLotes);
     baixo->addWidget(GroupLotes, 3);
     GroupLotes->setVisible(false);
     v->addLayout(baixo, 1);
@@ -222,7 +195,6 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent)
         FiltraTeclaDecimal(key, EditQtdeAte->Text(), false, false);
     };
     CheckRateio->OnClick = {this, [this](QObject *) { CheckRateioClick(); }};
-    OnCloseQuery = [this](QObject *s, bool &podeFechar) { FormCloseQuery(s, podeFechar); };
     DefinirModo(false);
 }
 
@@ -502,11 +474,6 @@ void TFormDivCar::tbAlterarClick(QObject *)
         DefinirModo(true);
 }
 
-void TFormDivCar::tbSairClick(QObject *)
-{
-    Close();
-}
-
 void TFormDivCar::DefinirModo(bool editando)
 {
     editando_ = editando;
@@ -532,27 +499,8 @@ void TFormDivCar::Desistir()
     AbreCarregamento(carcod);
 }
 
-void TFormDivCar::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+void TFormDivCar::DescartaAjuste()
 {
-    if (key == VK_F1) {
-        key = 0;
-        AbreAjuda(93);
-        return;
-    }
-    if (key != VK_ESCAPE) {
-        TFormBase::FormKeyDown(sender, key, shift);
-        return;
-    }
-    key = 0;
-    TrataEscEdicao(this, editando_, [this] { Desistir(); });
-}
-
-void TFormDivCar::FormCloseQuery(QObject *, bool &podeFechar)
-{
-    ConfirmaSaidaEdicao(
-        editando_, podeFechar, [this] { return Gravar(); },
-        [this] {
-            DescartaEdicao({QueryIPV, QueryLotes});
-            editando_ = false;
-        });
+    DescartaEdicao({QueryIPV, QueryLotes});
+    editando_ = false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
+#include "transport/loadings/FormAjusteSeparacao.h"
 
 #include <QMap>
 #include <QPair>
@@ -9,15 +9,7 @@
 
 class TCheckBox;
 class TDataSet;
-class TDataSource;
-class TDBGrid;
 class TDMCarregamento;
-class TEdit;
-class TGroupBox;
-class TPanel;
-class TQuery;
-class TToolBar;
-class TToolButton;
 struct TDivergencia;
 
 // "Lançamento de Divergências - Carregamento" (form key "formdivped", and "formdivpv" for a
@@ -27,20 +19,13 @@ struct TDivergencia;
 // "Qtde. Atendida" takes a product's new loaded total, spread over its lines
 // (RatearQuantidadeCarregada) while "Ratear nos Itens" is ticked; the save checks the totals and
 // the lots and writes everything in one transaction (TServicoDivergencia).
-class TFormDivCar : public TFormBase
+class TFormDivCar : public TFormAjusteSeparacao
 {
     Q_OBJECT
 public:
     explicit TFormDivCar(QWidget *parent = nullptr);
     ~TFormDivCar() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
-    TPanel *PanelTitulo;
     TDMCarregamento *DMCar;
     TEdit *EditData, *EditQtde, *EditValor, *EditPeso, *EditStatus, *EditEntregas, *EditVolume;
     TEdit *EditLPro;        // "Localizar Produto"
@@ -55,11 +40,9 @@ public:
     TDBGrid *DBGridLotes;
     TGroupBox *GroupLotes;
 
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbSairClick(QObject *sender);
+    void tbNovoClick(QObject *sender) override;
+    void tbAlterarClick(QObject *sender) override;
+    void tbGravarClick(QObject *sender) override;
     // Enter in "Localizar Produto" and in "Qtde. Atendida".
     void EditLProEnter();
     void EditQtdeAteEnter();
@@ -67,24 +50,23 @@ public:
 
     // The loading of the company with its products, lines and lots (the choice of "&Novo").
     void AbreCarregamento(int carcod);
-    bool Editando() const { return editando_; }
     // The changed-products list: the new loaded total by (product, packaging).
     const QMap<QPair<int, int>, double> &ProdutosAlterados() const { return alterados_; }
-    // The save after the question; true when written.
-    bool Gravar();
+    bool Gravar() override;
+
+protected:
+    void Desistir() override;
+    void DescartaAjuste() override;
 
 private:
     void DefinirModo(bool editando);
     void QueryItensAfterScroll(TDataSet &d);
     void QueryIPVAfterScroll(TDataSet &d);
     void QueryIPVBeforePost(TDataSet &d);
-    void FormCloseQuery(QObject *sender, bool &podeFechar);
     void MostraCabecalho();
-    void Desistir();
     QPair<int, int> ProdutoAtual() const;
     TDivergencia Coleta() const;
 
-    bool editando_ = false;
     bool forcarRateio_ = false;
     QString qtdeAoEntrar_;
     QMap<QPair<int, int>, double> alterados_;

@@ -26,6 +26,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/Login.h"
+#include "transport/loadings/FormAjusteSeparacao.h"
 #include "transport/loadings/GradesCarregamento.h"
 #include "transport/loadings/ServicoDivergencia.h"
 #include "transport/loadings/ServicoSeparacaoPedido.h"
@@ -48,38 +49,14 @@ QString ChaveLote(const TDataSet &d)
 
 } // namespace
 
-TFormDivPV::TFormDivPV(QWidget *parent) : TFormBase(parent)
+TFormDivPV::TFormDivPV(QWidget *parent)
+    : TFormAjusteSeparacao(parent, QStringLiteral("FormDivPV"),
+                           QStringLiteral("Divergência do Pedido"), 960, 600)
 {
-    setObjectName(QStringLiteral("FormDivPV"));
-    SetCaption(QStringLiteral("Divergência do Pedido"));
-    SetKeyPreview(true);
-    resize(960, 600);
+    MontaBarraAjuste(false, true, QStringLiteral("DIVERGÊNCIA DO PEDIDO [v16.05.12.01]"));
 
-    ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1, false, true, true, false, true);
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbBuscar = edicao.Buscar;
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
-    AdicionaBarraTopo(ToolBar1);
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("DIVERGÊNCIA DO PEDIDO [v16.05.12.01]"));
-    AdicionaBarraTopo(PanelTitulo);
-    tbAlterar->OnClick = {this, [this](QObject *s) { tbAlterarClick(s); }};
-    tbGravar->OnClick = {this, [this](QObject *s) { tbGravarClick(s); }};
-    tbBuscar->OnClick = {this, [this](QObject *s) { tbBuscarClick(s); }};
-    tbAjuda->OnClick = {this, [](QObject *) { AbreAjuda(93); }};
-    tbSair->OnClick = {this, [this](QObject *s) { tbSairClick(s); }};
-
-    QueryPV = new TQuery(&dbvux(), this);
-    QueryPV->setObjectName(QStringLiteral("QueryPV"));
-    QueryPV->SQL().SetText(
-        QStringLiteral("select * from pv where pvcod = :0 and pvempparcod = :1"));
+    CriaConsultaPedido(QueryPV, DsPV);
     QueryPV->AfterScroll = [this](TDataSet &d) { QueryPVAfterScroll(d); };
-    DsPV = new TDataSource(this);
-    DsPV->SetDataSet(QueryPV);
-    DsPV->SetAutoEdit(false);
 
     QueryPVI = CriaConsultaEdicao(
         this, QStringLiteral("QueryPVI"),
@@ -102,22 +79,11 @@ TFormDivPV::TFormDivPV(QWidget *parent) : TFormBase(parent)
     DsLotes = new TDataSource(this);
     DsLotes->SetDataSet(QueryLotes);
 
-    auto *v = new QVBoxLayout(Cliente());
-    v->setContentsMargins(4, 4, 4, 4);
-    auto *g = new QGridLayout;
-    v->addLayout(g);
+    QGridLayout *g = nullptr;
+    QVBoxLayout *v = ColunaAjuste(g);
     auto edit = [&](const QString &nome, const QString &rotulo, int linha, int coluna,
                     int extensao = 1) {
-        auto *l = new TLabel(rotulo, Cliente());
-        l->SetName(QStringLiteral("Label") + nome.mid(4));
-        g->addWidget(l, linha, coluna);
-        auto *e = new TEdit(Cliente());
-        e->SetName(nome);
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-        e->SetColor(clInfoBk);
-        g->addWidget(e, linha, coluna + 1, 1, extensao);
-        return e;
+        return EditCabecalho(g, nome, rotulo, linha, coluna, extensao);
     };
     EditCNPJ = edit(QStringLiteral("EditCNPJ"), QStringLiteral("C.N.P.J./C.P.F."), 0, 0);
     EditCliente = edit(QStringLiteral("EditCliente"), QStringLiteral("Cliente"), 1, 0, 3);
@@ -147,19 +113,10 @@ TFormDivPV::TFormDivPV(QWidget *parent) : TFormBase(parent)
     };
     gi->addWidget(DBGrid2);
     baixo->addWidget(grupoItens, 3);
-    GroupLotes = new TGroupBox(QStringLiteral("Lotes"), Cliente());
-    GroupLotes->SetName(QStringLiteral("GroupLotes"));
-    auto *gl = new QVBoxLayout(GroupLotes);
-    DBGridLotes = CriaGradeColunas(GroupLotes, QStringLiteral("DBGridLotes"), DsLotes,
-                                   {{"pvilotelotecod", "Código", 50},
-                                    {"lotedes", "Descrição", 95},
-                                    {"pviloteqtde", "Qtde", 50},
-                                    {"pviloteqtdeatecar", "Qtde. Atendida Car.", 115}});
-    gl->addWidget(DBGridLotes);
+    GroupLotes = CriaGrupoLotes(DsLotes, DBGridLotes);
     baixo->addWidget(GroupLotes, 2);
     GroupLotes->setVisible(false);
     v->addLayout(baixo, 1);
-    OnCloseQuery = [this](QObject *s, bool &podeFechar) { FormCloseQuery(s, podeFechar); };
     DefinirModo(false);
 }
 
@@ -303,38 +260,14 @@ void TFormDivPV::tbGravarClick(QObject *)
         Gravar();
 }
 
-void TFormDivPV::tbSairClick(QObject *)
-{
-    Close();
-}
-
 void TFormDivPV::Desistir()
 {
     DescartaEdicao({QueryPVI, QueryLotes});
     AbrePedido(QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0);
 }
 
-void TFormDivPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+void TFormDivPV::DescartaAjuste()
 {
-    if (key == VK_F1) {
-        key = 0;
-        AbreAjuda(93);
-        return;
-    }
-    if (key != VK_ESCAPE) {
-        TFormBase::FormKeyDown(sender, key, shift);
-        return;
-    }
-    key = 0;
-    TrataEscEdicao(this, editando_, [this] { Desistir(); });
-}
-
-void TFormDivPV::FormCloseQuery(QObject *, bool &podeFechar)
-{
-    ConfirmaSaidaEdicao(
-        editando_, podeFechar, [this] { return Gravar(); },
-        [this] {
-            DescartaEdicao({QueryPVI, QueryLotes});
-            editando_ = false;
-        });
+    DescartaEdicao({QueryPVI, QueryLotes});
+    editando_ = false;
 }

@@ -827,3 +827,247 @@ void TfrlDANFeRLFolha::CarregarLogoEMarcaDagua()
     if (!d.MarcadAgua.isEmpty() && QFileInfo(d.MarcadAgua).isFile())
         RLNFe.Watermark.LoadFromFile(d.MarcadAgua);
 }
+
+// Bands as designed --------------------------------------------------------------------------
+
+void TfrlDANFeRLFolha::CriarDesenhos(TRLContainer &dono, std::initializer_list<TDesenho> desenhos)
+{
+    for (const TDesenho &c : desenhos) {
+        const QString nome = QString::fromLatin1(c.nome);
+        const QString texto = QString::fromUtf8(c.texto);
+        TRLControl *controle = nullptr;
+        // A control at the drawing's place and size.
+        const auto posicionado = [&c]<class T>(T *x) {
+            x->Left = c.esquerda;
+            x->Top = c.topo;
+            x->Width = c.largura;
+            x->Height = c.altura;
+            return x;
+        };
+        switch (c.tipo) {
+        case TDesenho::Caixa:
+            controle = Retangulo(dono, c.esquerda, c.topo, c.largura, c.altura);
+            controles_.insert(nome, controle);
+            break;
+        case TDesenho::Horizontal:
+            controle = LinhaH(dono, c.esquerda, c.topo, c.largura);
+            controles_.insert(nome, controle);
+            break;
+        case TDesenho::Texto: {
+            TRLLabel *l = Rotulo(dono, nome, c.esquerda, c.topo, c.largura, texto, c.tag, c.pixels,
+                                 c.negrito, c.alinhamento);
+            if (c.vermelho)
+                l->FontColor = Qt::red;
+            controle = l;
+            break;
+        }
+        case TDesenho::Memo: {
+            auto *m = posicionado(Novo<TRLMemo>(dono, nome));
+            m->AutoSize = false;
+            m->Alignment = c.alinhamento;
+            m->Tag = c.tag;
+            m->Font = FonteRL(QStringLiteral("Arial"), c.pixels, c.negrito);
+            controle = m;
+            break;
+        }
+        case TDesenho::Imagem: {
+            auto *i = posicionado(Novo<TRLImage>(dono, nome));
+            i->Center = true;
+            i->Scaled = true;
+            controle = i;
+            break;
+        }
+        case TDesenho::Barras:
+            controle = posicionado(Novo<TRLBarcode>(dono, nome));
+            break;
+        case TDesenho::Pagina: {
+            auto *f = posicionado(Novo<TRLSystemInfo>(dono, nome));
+            f->Info = TRLInfoType::PageAndLast;
+            f->Text = texto;
+            f->Alignment = c.alinhamento;
+            f->Font = FonteRL(QStringLiteral("Arial"), c.pixels);
+            controle = f;
+            break;
+        }
+        }
+        if (c.oculto)
+            controle->Visible = false;
+    }
+}
+
+void TfrlDANFeRLFolha::AtrasDosTextos(TRLBand &banda, TRLDraw *cinza)
+{
+    auto &controles = banda.Controls;
+    auto it = std::find_if(controles.begin(), controles.end(),
+                           [cinza](const auto &c) { return c.get() == cinza; });
+    std::rotate(controles.begin() + 1, it, it + 1);
+}
+
+// Preparation --------------------------------------------------------------------------------
+
+bool TfrlDANFeRLFolha::IniciarPreparacao()
+{
+    if (!NotaImpressa || !DANFeComponente)
+        return false;
+    TDFeReportFortes::AplicarMargens(RLNFe, *DANFeComponente);
+    rlbCanceladaDenegada->Visible = false;
+    return true;
+}
+
+void TfrlDANFeRLFolha::PreencherFolha(bool retiradaAntes)
+{
+    AplicarFontes();
+    AjustarAlturaLinhas();
+    CarregarDadosAdicionais();
+    PreencherCabecalho();
+    PreencherEmitente();
+    PreencherDestinatario();
+    if (retiradaAntes) {
+        PreencherRetirada();
+        PreencherEntrega();
+    }
+    PreencherImpostos();
+    PreencherISSQN();
+    PreencherTransporte();
+    if (!retiradaAntes) {
+        PreencherEntrega();
+        PreencherRetirada();
+    }
+    PreencherFatura();
+    MontarQuadroDuplicatas();
+    MontarQuadroPagamentos();
+    AjustarRotulosItens();
+    DividirDadosAdicionais();
+}
+
+void TfrlDANFeRLFolha::PosicionarLinhasQuadros(int L, int topoCinza)
+{
+    for (TLinha &l : linhas_) {
+        const int topo = l.topoQuadro + l.linha * L;
+        l.moldura->Top = topo;
+        l.moldura->Height = L;
+        for (TCelula &c : l.celulas) {
+            if (c.divisor) {
+                c.divisor->Top = topo;
+                c.divisor->Height = L;
+            }
+            c.titulo->Top = topo + 1;
+            c.valor->Height = c.valor->Font.pointSizeF() > 0
+                                  ? int(std::ceil(c.valor->Font.pointSizeF() * 96.0 / 72.0 * 1.15))
+                                  : 12;
+            c.valor->Top = topo + L - c.valor->Height;
+        }
+    }
+    alturaLabel_ = Valor(QStringLiteral("rllTransQTDE"))->Height;
+    // The grey cell of the note's total follows its row.
+    if (auto *cinza = Controle(QStringLiteral("rliTotalNFCinza"))) {
+        cinza->Top = topoCinza;
+        cinza->Height = L - 1;
+    }
+}
+
+TfrlDANFeRLFolha::TColunasValores
+TfrlDANFeRLFolha::ColunasValores(bool desconto, int inicio, int borda,
+                                 const TColunasValores &comDesconto)
+{
+    if (desconto)
+        return comDesconto;
+    TColunasValores c;
+    c.qW = int(std::lround((borda - inicio - 12) / 3.0));
+    c.uDiv = inicio + c.qW + 2;
+    c.uLeft = inicio + c.qW + 4;
+    c.uW = c.qW;
+    c.tDiv = c.uLeft + c.uW + 2;
+    c.tLeft = c.uLeft + c.uW + 4;
+    c.tW = borda - c.tLeft - 1;
+    return c;
+}
+
+TfrlDANFeRLFolha::TItemImpresso TfrlDANFeRLFolha::ItemImpresso()
+{
+    const TNFe &n = *NotaImpressa;
+    const TDetCollectionItem &item = *n.det.Items(IndiceItem);
+    PreencherItemComum(item);
+    return {*DANFeComponente, n, item, item.prod, item.imposto.ICMS};
+}
+
+void TfrlDANFeRLFolha::ConfigurarRelatorio(const QString &titulo, int larguraMarca,
+                                           int larguraPagina)
+{
+    RLNFe.Title = titulo;
+    RLNFe.DefaultFont = FonteRL(QStringLiteral("Arial"), 13);
+    RLNFe.MarginLeft = RLNFe.MarginRight = RLNFe.MarginTop = RLNFe.MarginBottom = 7;
+    RLNFe.PreviewOptions.StayOnTop = true;
+    RLNFe.PrintDialog = false;
+    RLNFe.Watermark.Width = larguraMarca;
+    RLNFe.Watermark.Height = 234;
+    RLNFe.Watermark.Left = (larguraPagina - larguraMarca) / 2;
+    RLNFe.Watermark.Center = true;
+    RLNFe.Watermark.Scaled = true;
+}
+
+void TfrlDANFeRLFolha::CriarContinuacao(int largura, int tagRotulo, int tagMemo)
+{
+    rlbContinuacaoInformacoesComplementares = RLNFe.AddBand(TRLBandType::Summary);
+    TRLBand &c = *rlbContinuacaoInformacoesComplementares;
+    c.AutoSize = true;
+    c.Visible = false;
+    Rotulo(c, QStringLiteral("rllContinuacao"), 3, 3, 600,
+           QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES"), tagRotulo, 7);
+    auto *cont = Novo<TRLMemo>(c, QStringLiteral("rlmContinuacaoDadosAdicionais"));
+    cont->Left = 3;
+    cont->Top = 13;
+    cont->Width = largura - 6;
+    cont->Tag = tagMemo;
+    cont->Font = FonteRL(QStringLiteral("Times New Roman"), 12);
+    controles_.insert(QStringLiteral("rliContinuacaoTopo"), LinhaH(c, 0, 1, largura));
+    controles_.insert(QStringLiteral("rliContinuacaoBaixo"), LinhaH(c, 0, 30, largura));
+    controles_.insert(QStringLiteral("rliContinuacaoEsq"), LinhaV(c, 0, 1, 30));
+    controles_.insert(QStringLiteral("rliContinuacaoDir"), LinhaV(c, largura - 1, 1, 30));
+}
+
+TRLMemo *TfrlDANFeRLFolha::MemoLinha(TRLContainer &linha, const QString &nome, int esquerda,
+                                     int topo, int largura, TRLAlignment alinhamento, int tag)
+{
+    auto *m = Novo<TRLMemo>(linha, nome);
+    m->Left = esquerda;
+    m->Top = topo;
+    m->Width = largura;
+    m->Height = 10;
+    m->Alignment = alinhamento;
+    m->Tag = tag;
+    m->Font = FonteRL(QStringLiteral("Arial"), 8);
+    return m;
+}
+
+void TfrlDANFeRLFolha::ValoresADireita()
+{
+    for (int i = 0; i < 2; ++i)
+        for (TCelula &c : linhas_[linhas_.size() - 2 + i].celulas)
+            c.valor->Alignment = TRLAlignment::Right;
+}
+
+void TfrlDANFeRLFolha::RotulosColunasValores(int quantidade, int unitario, int total, int qW,
+                                             int uW, int tW, const QString &rotuloQuantidade,
+                                             int topoSup, int topoInf)
+{
+    Texto(rotuloQuantidade.arg(quantidade),
+          qW < 48 ? QStringLiteral("QUANT.") : QStringLiteral("QUANTIDADE"));
+    const auto duasLinhas = [&](int c, bool duas, const QString &inf, const QString &uma) {
+        auto *s = Valor(QStringLiteral("lblSup%1").arg(c));
+        auto *i = Valor(QStringLiteral("lblInf%1").arg(c));
+        s->Visible = duas;
+        if (duas) {
+            s->Caption = QStringLiteral("VALOR");
+            if (topoSup >= 0)
+                s->Top = topoSup;
+            i->Caption = inf;
+            i->Top = topoInf;
+        } else {
+            i->Caption = uma;
+            i->Top = 18;
+        }
+    };
+    duasLinhas(unitario, uW < 62, QStringLiteral("UNITÁRIO"), QStringLiteral("VALOR UNITÁRIO"));
+    duasLinhas(total, tW < 53, QStringLiteral("TOTAL"), QStringLiteral("VALOR TOTAL"));
+}

@@ -144,6 +144,78 @@ protected:
     TRLLabel *Valor(const QString &nome) const { return ControleDe<TRLLabel>(nome); }
     void Texto(const QString &nome, const QString &texto) const;
 
+    // One control of a band as its layout designs it: kind, name, box, text and looks. The
+    // layouts give their bands as tables of these; CriarDesenhos builds them in order.
+    struct TDesenho
+    {
+        enum TTipo { Caixa, Horizontal, Texto, Memo, Imagem, Barras, Pagina };
+        TTipo tipo;
+        const char *nome; // kept by this name when not empty
+        int esquerda, topo, largura, altura;
+        const char *texto = ""; // caption (Texto, Pagina)
+        int tag = 0;
+        int pixels = 0; // font height (Texto, Memo, Pagina)
+        bool negrito = false;
+        TRLAlignment alinhamento = TRLAlignment::Left;
+        bool vermelho = false; // a red caption
+        bool oculto = false;
+    };
+    void CriarDesenhos(TRLContainer &dono, std::initializer_list<TDesenho> desenhos);
+    // The report's title, default font, margins and preview, and the watermark `larguraMarca`
+    // wide centred on a page `larguraPagina` wide.
+    void ConfigurarRelatorio(const QString &titulo, int larguraMarca, int larguraPagina);
+    // The band of the additional data's continuation, `largura` wide (its caption's Tag
+    // `tagRotulo`, its memo's `tagMemo`).
+    void CriarContinuacao(int largura, int tagRotulo, int tagMemo);
+    // A memo of the item row: 10 high in Arial 8, at `topo`.
+    TRLMemo *MemoLinha(TRLContainer &linha, const QString &nome, int esquerda, int topo,
+                       int largura, TRLAlignment alinhamento, int tag);
+    // The values of the two rows just added to a box aligned right.
+    void ValoresADireita();
+    // The captions of the quantity, unit value and total columns (`quantidade`, `unitario`,
+    // `total`) by their widths: "QUANT." below 48, the values' captions on two lines below 62 and
+    // 53 (the upper line at `topoSup` when not -1, the lower at `topoInf`), else on one at 18.
+    void RotulosColunasValores(int quantidade, int unitario, int total, int qW, int uW, int tW,
+                               const QString &rotuloQuantidade, int topoSup, int topoInf);
+    // The grey cell `cinza` drawn behind the band's texts (second in its order).
+    static void AtrasDosTextos(TRLBand &banda, TRLDraw *cinza);
+    // The preparation's first step: the margins, the status band hidden; false without a note.
+    bool IniciarPreparacao();
+    // The filling of every box, in the layout's order (the pick-up and delivery places before
+    // the taxes when `retiradaAntes`), with the fonts and row heights first and the items'
+    // captions and the additional data's split last.
+    void PreencherFolha(bool retiradaAntes);
+    virtual void AplicarFontes() = 0;
+    virtual void AjustarAlturaLinhas() = 0;
+    virtual void AjustarRotulosItens() = 0;
+    // The boxes' rows at `L` pixels each: frames, dividers, captions and values (a value's
+    // height from its font); the grey cell of the note's total at `topoCinza`.
+    void PosicionarLinhasQuadros(int L, int topoCinza);
+    // The quantity, unit value and total columns of the item table between `inicio` and
+    // `borda` when the discount column is left out (its room shared by the three); as given
+    // otherwise.
+    struct TColunasValores
+    {
+        int qW, uDiv, uLeft, uW, tDiv, tLeft, tW;
+    };
+    static TColunasValores ColunasValores(bool desconto, int inicio, int borda,
+                                          const TColunasValores &comDesconto);
+    // The item being printed and what its row reads.
+    struct TItemImpresso
+    {
+        TFisNFeDANFeRL &d;
+        const TNFe &n;
+        const TDetCollectionItem &item;
+        const TProd &p;
+        const fisnfe::TICMS &icms;
+    };
+    // The current item with its common texts filled (PreencherItemComum).
+    TItemImpresso ItemImpresso();
+    TRLMemo *MemoItem(const char *nome) const
+    {
+        return ControleDe<TRLMemo>(QString::fromLatin1(nome));
+    }
+
     // Wires the handlers; each layout calls it once its bands are built.
     void LigarEventos();
     // The logo (without one the address takes the name's left and width) and the watermark.

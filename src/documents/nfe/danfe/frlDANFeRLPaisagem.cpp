@@ -107,16 +107,7 @@ TfrlDANFeRLFolha::TGeometria GeometriaPaisagem()
 TfrlDANFeRLPaisagem::TfrlDANFeRLPaisagem() : TfrlDANFeRLFolha(GeometriaPaisagem())
 {
     RLNFe.SetLandscape(true);
-    RLNFe.Title = QStringLiteral("Danfe Paisagem");
-    RLNFe.DefaultFont = FonteRL(QStringLiteral("Arial"), 13);
-    RLNFe.MarginLeft = RLNFe.MarginRight = RLNFe.MarginTop = RLNFe.MarginBottom = 7;
-    RLNFe.PreviewOptions.StayOnTop = true;
-    RLNFe.PrintDialog = false;
-    RLNFe.Watermark.Width = 336;
-    RLNFe.Watermark.Height = 234;
-    RLNFe.Watermark.Left = (kLarguraPaisagem - 336) / 2;
-    RLNFe.Watermark.Center = true;
-    RLNFe.Watermark.Scaled = true;
+    ConfigurarRelatorio(QStringLiteral("Danfe Paisagem"), 336, kLarguraPaisagem);
 
     CriarCanhoto();
     CriarEmitente();
@@ -229,89 +220,47 @@ void TfrlDANFeRLPaisagem::CriarEmitente()
     rlbEmitente = RLNFe.AddBand(TRLBandType::Header);
     TRLBand &b = *rlbEmitente;
     b.Height = 170;
-    // Emitter box.
-    controles_.insert(QStringLiteral("rliEmitente"), Retangulo(b, 0, 0, 465, 105));
-    auto *logo = Novo<TRLImage>(b, QStringLiteral("rliLogo"));
-    logo->Left = 8;
-    logo->Top = 16;
-    logo->Width = 89;
-    logo->Height = 81;
-    logo->Center = true;
-    logo->Scaled = true;
-    auto *nome = Novo<TRLMemo>(b, QStringLiteral("rlmEmitente"));
-    nome->Left = 116;
-    nome->Top = 12;
-    nome->Width = 342;
-    nome->Height = 26;
-    nome->AutoSize = false;
-    nome->Alignment = TRLAlignment::Center;
-    nome->Tag = kTagEmitentePaisagem;
-    nome->Font = FonteRL(QStringLiteral("Arial"), 13, true);
-    auto *endereco = Novo<TRLMemo>(b, QStringLiteral("rlmEndereco"));
-    endereco->Left = 116;
-    endereco->Top = 38;
-    endereco->Width = 342;
-    endereco->Height = 24;
-    endereco->AutoSize = false;
-    endereco->Alignment = TRLAlignment::Center;
-    endereco->Tag = kTagEnderecoPaisagem;
-    endereco->Font = FonteRL(QStringLiteral("Arial"), 11, true);
-
-    // DANFE box.
-    controles_.insert(QStringLiteral("rliDANFE"), Retangulo(b, 467, 0, 142, 105));
-    Rotulo(b, QStringLiteral("rllDANFE"), 469, 2, 138, QStringLiteral("DANFE"), 0, 16, true,
-           TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllDocumento1"), 469, 20, 138,
-           QStringLiteral("DOCUMENTO AUXILIAR DA"), 0, 9, true, TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllDocumento2"), 469, 30, 138,
-           QStringLiteral("NOTA FISCAL ELETRÔNICA"), 0, 9, true, TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllTipoEntrada"), 474, 43, 90, QStringLiteral("0 - ENTRADA"), 0, 11);
-    Rotulo(b, QStringLiteral("rllTipoSaida"), 474, 56, 90, QStringLiteral("1 - SAÍDA"), 0, 11);
-    controles_.insert(QStringLiteral("rliEntradaSaida"), Retangulo(b, 570, 44, 25, 25));
-    Rotulo(b, QStringLiteral("rllEntradaSaida"), 570, 47, 25, QString(), 0, 16, true,
-           TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllNumNF1"), 469, 70, 138, QString(), 0, 11, true,
-           TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllSERIE1"), 469, 80, 138, QString(), 0, 12, false,
-           TRLAlignment::Center);
-    auto *folha = Novo<TRLSystemInfo>(b, QStringLiteral("rliFolha"));
-    folha->Info = TRLInfoType::PageAndLast;
-    folha->Text = QStringLiteral("FL. ");
-    folha->Left = 469;
-    folha->Top = 92;
-    folha->Width = 138;
-    folha->Height = 12;
-    folha->Alignment = TRLAlignment::Center;
-    folha->Font = FonteRL(QStringLiteral("Arial"), 11);
-
-    // Key box, 387 pixels wide at the right.
+    // The key box, 387 pixels wide at the right.
     const int k = kLarguraPaisagem - 387;
-    controles_.insert(QStringLiteral("rliChave"), Retangulo(b, k, 0, 387, 105));
-    Rotulo(b, QStringLiteral("rllXmotivo"), k + 2, 8, 383, QString(), 0, 19, true,
-           TRLAlignment::Center)
-        ->FontColor = Qt::red;
-    auto *barras = Novo<TRLBarcode>(b, QStringLiteral("rlbCodigoBarras"));
-    barras->Left = k + 14;
-    barras->Top = 4;
-    barras->Width = 359;
-    barras->Height = 34;
-    controles_.insert(QStringLiteral("rliChave2"), LinhaH(b, k, 40, 387));
-    Rotulo(b, QStringLiteral("rllChaveAcesso"), k + 4, 42, 200, QStringLiteral("CHAVE DE ACESSO"),
-           kTagRotuloPaisagem, 7);
-    Rotulo(b, QStringLiteral("rllChave"), k + 4, 51, 379, QString(), 0, 11, true,
-           TRLAlignment::Center);
-    controles_.insert(QStringLiteral("rliChave3"), LinhaH(b, k, 66, 387));
-    Rotulo(b, QStringLiteral("rllDadosVariaveis1a"), k + 2, 71, 383,
-           QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), 0, 11, false,
-           TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllDadosVariaveis1b"), k + 2, 86, 383, QString(), 0, 11, false,
-           TRLAlignment::Center);
-    auto *fs = Novo<TRLBarcode>(b, QStringLiteral("rlbCodigoBarrasFS"));
-    fs->Left = k + 14;
-    fs->Top = 70;
-    fs->Width = 359;
-    fs->Height = 32;
-    fs->Visible = false;
+    using D = TDesenho;
+    CriarDesenhos(
+        b,
+        {// Emitter box.
+         {D::Caixa, "rliEmitente", 0, 0, 465, 105},
+         {D::Imagem, "rliLogo", 8, 16, 89, 81},
+         {D::Memo, "rlmEmitente", 116, 12, 342, 26, "", kTagEmitentePaisagem, 13, true,
+          TRLAlignment::Center},
+         {D::Memo, "rlmEndereco", 116, 38, 342, 24, "", kTagEnderecoPaisagem, 11, true,
+          TRLAlignment::Center},
+         // DANFE box.
+         {D::Caixa, "rliDANFE", 467, 0, 142, 105},
+         {D::Texto, "rllDANFE", 469, 2, 138, 0, "DANFE", 0, 16, true, TRLAlignment::Center},
+         {D::Texto, "rllDocumento1", 469, 20, 138, 0, "DOCUMENTO AUXILIAR DA", 0, 9, true,
+          TRLAlignment::Center},
+         {D::Texto, "rllDocumento2", 469, 30, 138, 0, "NOTA FISCAL ELETRÔNICA", 0, 9, true,
+          TRLAlignment::Center},
+         {D::Texto, "rllTipoEntrada", 474, 43, 90, 0, "0 - ENTRADA", 0, 11},
+         {D::Texto, "rllTipoSaida", 474, 56, 90, 0, "1 - SAÍDA", 0, 11},
+         {D::Caixa, "rliEntradaSaida", 570, 44, 25, 25},
+         {D::Texto, "rllEntradaSaida", 570, 47, 25, 0, "", 0, 16, true, TRLAlignment::Center},
+         {D::Texto, "rllNumNF1", 469, 70, 138, 0, "", 0, 11, true, TRLAlignment::Center},
+         {D::Texto, "rllSERIE1", 469, 80, 138, 0, "", 0, 12, false, TRLAlignment::Center},
+         {D::Pagina, "rliFolha", 469, 92, 138, 12, "FL. ", 0, 11, false, TRLAlignment::Center},
+         // Key box.
+         {D::Caixa, "rliChave", k, 0, 387, 105},
+         {D::Texto, "rllXmotivo", k + 2, 8, 383, 0, "", 0, 19, true, TRLAlignment::Center, true},
+         {D::Barras, "rlbCodigoBarras", k + 14, 4, 359, 34},
+         {D::Horizontal, "rliChave2", k, 40, 387, 0},
+         {D::Texto, "rllChaveAcesso", k + 4, 42, 200, 0, "CHAVE DE ACESSO", kTagRotuloPaisagem, 7},
+         {D::Texto, "rllChave", k + 4, 51, 379, 0, "", 0, 11, true, TRLAlignment::Center},
+         {D::Horizontal, "rliChave3", k, 66, 387, 0},
+         {D::Texto, "rllDadosVariaveis1a", k + 2, 71, 383, 0,
+          "Consulta de autenticidade no portal nacional da NF-e", 0, 11, false,
+          TRLAlignment::Center},
+         {D::Texto, "rllDadosVariaveis1b", k + 2, 86, 383, 0, "", 0, 11, false,
+          TRLAlignment::Center},
+         {D::Barras, "rlbCodigoBarrasFS", k + 14, 70, 359, 32, "", 0, 0, false, TRLAlignment::Left,
+          false, true}});
 
     // Operation and registration rows (placed by AjustarAlturaLinhas).
     TRLLabel *protocolo =
@@ -450,16 +399,11 @@ void TfrlDANFeRLPaisagem::CriarQuadros()
                  {QStringLiteral("OUTRAS DESPESAS ACESSÓRIAS|rllAcessorias"), 486},
                  {QStringLiteral("VALOR DO IPI|rllValorIPI"), 638},
                  {QStringLiteral("VALOR TOTAL DA NOTA|rllTotalNF"), 789}});
-    for (int i = 0; i < 2; ++i)
-        for (TCelula &c : linhas_[linhas_.size() - 2 + i].celulas)
-            c.valor->Alignment = TRLAlignment::Right;
+    ValoresADireita();
     {
         TRLDraw *cinza = FundoCinza(Retangulo(*rlbImposto, 790, 0, kLarguraPaisagem - 791, 29));
         controles_.insert(QStringLiteral("rliTotalNFCinza"), cinza);
-        auto &controles = rlbImposto->Controls;
-        auto it = std::find_if(controles.begin(), controles.end(),
-                               [cinza](const auto &c) { return c.get() == cinza; });
-        std::rotate(controles.begin() + 1, it, it + 1);
+        AtrasDosTextos(*rlbImposto, cinza);
     }
 
     rlbTransp = RLNFe.AddBand(TRLBandType::Title);
@@ -567,15 +511,7 @@ void TfrlDANFeRLPaisagem::CriarItens()
     fundoDireita->Visible = false;
     itemDireita_.push_back(fundoDireita);
     const auto memo = [&](const QString &nome, int esquerda, int largura, TRLAlignment a) {
-        auto *m = Novo<TRLMemo>(r, nome);
-        m->Left = esquerda;
-        m->Top = 0;
-        m->Width = largura;
-        m->Height = 10;
-        m->Alignment = a;
-        m->Tag = kTagItemPaisagem;
-        m->Font = FonteRL(QStringLiteral("Arial"), 8);
-        return m;
+        return MemoLinha(r, nome, esquerda, 0, largura, a, kTagItemPaisagem);
     };
     memo(QStringLiteral("rlmCodProd"), 1, 54, TRLAlignment::Left);
     memo(QStringLiteral("rlmEAN"), 58, 68, TRLAlignment::Left)->WordWrap = false;
@@ -617,22 +553,7 @@ void TfrlDANFeRLPaisagem::CriarItens()
     controles_.insert(QStringLiteral("rliInfAdBaixo"),
                       LinhaH(*RLBandInfAd, 0, 10, kLarguraPaisagem));
 
-    rlbContinuacaoInformacoesComplementares = RLNFe.AddBand(TRLBandType::Summary);
-    TRLBand &c = *rlbContinuacaoInformacoesComplementares;
-    c.AutoSize = true;
-    c.Visible = false;
-    Rotulo(c, QStringLiteral("rllContinuacao"), 3, 3, 600,
-           QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES"), kTagRotuloPaisagem, 7);
-    auto *cont = Novo<TRLMemo>(c, QStringLiteral("rlmContinuacaoDadosAdicionais"));
-    cont->Left = 3;
-    cont->Top = 13;
-    cont->Width = kLarguraPaisagem - 6;
-    cont->Tag = kTagMemoPaisagem;
-    cont->Font = FonteRL(QStringLiteral("Times New Roman"), 12);
-    controles_.insert(QStringLiteral("rliContinuacaoTopo"), LinhaH(c, 0, 1, kLarguraPaisagem));
-    controles_.insert(QStringLiteral("rliContinuacaoBaixo"), LinhaH(c, 0, 30, kLarguraPaisagem));
-    controles_.insert(QStringLiteral("rliContinuacaoEsq"), LinhaV(c, 0, 1, 30));
-    controles_.insert(QStringLiteral("rliContinuacaoDir"), LinhaV(c, kLarguraPaisagem - 1, 1, 30));
+    CriarContinuacao(kLarguraPaisagem, kTagRotuloPaisagem, kTagMemoPaisagem);
 }
 
 void TfrlDANFeRLPaisagem::CriarRodape()
@@ -703,12 +624,10 @@ void TfrlDANFeRLPaisagem::RLNFeBeforePrint()
 
 void TfrlDANFeRLPaisagem::PrepararRelatorio()
 {
-    if (!NotaImpressa || !DANFeComponente)
+    if (!IniciarPreparacao())
         return;
     TFisNFeDANFeRL &d = *DANFeComponente;
     const TNFe &n = *NotaImpressa;
-    TDFeReportFortes::AplicarMargens(RLNFe, d);
-    rlbCanceladaDenegada->Visible = false;
 
     CarregarLogoEMarcaDagua();
     PrepararTextosGerais();
@@ -739,22 +658,7 @@ void TfrlDANFeRLPaisagem::PrepararRelatorio()
         TDFeReportFortes::DimensionarLogo(*logo, d.ExpandeLogoMarcaConfig());
     }
 
-    AplicarFontes();
-    AjustarAlturaLinhas();
-    CarregarDadosAdicionais();
-    PreencherCabecalho();
-    PreencherEmitente();
-    PreencherDestinatario();
-    PreencherRetirada();
-    PreencherEntrega();
-    PreencherImpostos();
-    PreencherISSQN();
-    PreencherTransporte();
-    PreencherFatura();
-    MontarQuadroDuplicatas();
-    MontarQuadroPagamentos();
-    AjustarRotulosItens();
-    DividirDadosAdicionais();
+    PreencherFolha(true);
 
     QuantidadeItens = n.det.Count();
     if (d.ExpandirDadosAdicionaisAuto) {
@@ -890,17 +794,8 @@ void TfrlDANFeRLPaisagem::AjustarColunasValores()
         Controle(nome)->Visible = desconto;
     const int x0 = kMetadeDireitaPaisagem;
     const int qLeft = kInicioColunaPaisagem[pQuantidade] - 1;
-    int qW = 51, uDiv = 180, uLeft = 182, uW = 62, tDiv = 244, tLeft = 247, tW = 43;
-    if (!desconto) {
-        const int borda = 348;
-        qW = int(std::lround((borda - qLeft - 12) / 3.0));
-        uDiv = qLeft + qW + 2;
-        uLeft = qLeft + qW + 4;
-        uW = qW;
-        tDiv = uLeft + uW + 2;
-        tLeft = uLeft + uW + 4;
-        tW = borda - tLeft - 1;
-    }
+    const auto [qW, uDiv, uLeft, uW, tDiv, tLeft, tW] =
+        ColunasValores(desconto, qLeft, 348, {51, 180, 182, 62, 244, 247, 43});
     const auto coluna = [&](int c, int divisor, int esquerda, int largura) {
         if (c != pQuantidade) {
             Controle(QStringLiteral("rliCabecalho%1").arg(c))->Left = x0 + divisor;
@@ -918,29 +813,10 @@ void TfrlDANFeRLPaisagem::AjustarColunasValores()
     coluna(pQuantidade, 0, qLeft + 1, qW);
     coluna(pValorUnitario, uDiv, uLeft, uW);
     coluna(pValorTotal, tDiv, tLeft, tW);
-    Texto(QStringLiteral("lblInf%1").arg(pQuantidade),
-          qW < 48 ? QStringLiteral("QUANT.") : QStringLiteral("QUANTIDADE"));
+    RotulosColunasValores(pQuantidade, pValorUnitario, pValorTotal, qW, uW, tW,
+                          QStringLiteral("lblInf%1"), -1, 20);
     Controle(QStringLiteral("lblSup%1").arg(pQuantidade))->Visible = false;
     Controle(QStringLiteral("lblInf%1").arg(pQuantidade))->Top = 18;
-    // Two-line captions: the lower line at 10 below the grey row's top; one line at 8.
-    const auto duasLinhas = [&](int c, bool duas, const QString &sup, const QString &inf,
-                                const QString &uma) {
-        auto *s = Valor(QStringLiteral("lblSup%1").arg(c));
-        auto *i = Valor(QStringLiteral("lblInf%1").arg(c));
-        s->Visible = duas;
-        if (duas) {
-            s->Caption = sup;
-            i->Caption = inf;
-            i->Top = 20;
-        } else {
-            i->Caption = uma;
-            i->Top = 18;
-        }
-    };
-    duasLinhas(pValorUnitario, uW < 62, QStringLiteral("VALOR"), QStringLiteral("UNITÁRIO"),
-               QStringLiteral("VALOR UNITÁRIO"));
-    duasLinhas(pValorTotal, tW < 53, QStringLiteral("VALOR"), QStringLiteral("TOTAL"),
-               QStringLiteral("VALOR TOTAL"));
 }
 
 void TfrlDANFeRLPaisagem::AjustarRotulosItens()
@@ -1026,25 +902,7 @@ void TfrlDANFeRLPaisagem::AplicarFontes()
 void TfrlDANFeRLPaisagem::AjustarAlturaLinhas()
 {
     const int L = DANFeComponente->AltLinhaComun;
-    for (TLinha &l : linhas_) {
-        const int topo = l.topoQuadro + l.linha * L;
-        l.moldura->Top = topo;
-        l.moldura->Height = L;
-        for (TCelula &c : l.celulas) {
-            if (c.divisor) {
-                c.divisor->Top = topo;
-                c.divisor->Height = L;
-            }
-            c.titulo->Top = topo + 1;
-            c.valor->Height = int(std::ceil(c.valor->Font.pointSizeF() * 96.0 / 72.0 * 1.15));
-            c.valor->Top = topo + L - c.valor->Height;
-        }
-    }
-    alturaLabel_ = Valor(QStringLiteral("rllTransQTDE"))->Height;
-    if (auto *cinza = Controle(QStringLiteral("rliTotalNFCinza"))) {
-        cinza->Top = L + 1;
-        cinza->Height = L - 1;
-    }
+    PosicionarLinhasQuadros(L, L + 1);
     // Pick-up and delivery values in the recipient name's font.
     const QFont fonteNome = Valor(QStringLiteral("rllDestNome"))->Font;
     for (const QString &p : {QStringLiteral("rllRet"), QStringLiteral("rllEnt")})
@@ -1138,15 +996,8 @@ void TfrlDANFeRLPaisagem::rlbEmitenteBeforePrint()
 void TfrlDANFeRLPaisagem::rlbItensBeforePrint(bool &imprimir)
 {
     imprimir = true;
-    TFisNFeDANFeRL &d = *DANFeComponente;
-    const TNFe &n = *NotaImpressa;
-    const TDetCollectionItem &item = *n.det.Items(IndiceItem);
-    const TProd &p = item.prod;
-    const fisnfe::TICMS &icms = item.imposto.ICMS;
-    const auto memo = [this](const char *nome) {
-        return ControleDe<TRLMemo>(QString::fromLatin1(nome));
-    };
-    PreencherItemComum(item);
+    const auto [d, n, item, p, icms] = ItemImpresso();
+    const auto memo = [this](const char *nome) { return MemoItem(nome); };
     memo("rlmCodProd")->Lines = {p.cProd};
     memo("rlmEAN")->Lines = {p.cEAN};
     // The CST also for items with ISSQN.

@@ -29,9 +29,9 @@ public:
 
     // Preparation, in this order.
     void PrepararRelatorio();
-    void AplicarFontes();
-    void AjustarAlturaLinhas();
-    void AjustarRotulosItens();
+    void AplicarFontes() override;
+    void AjustarAlturaLinhas() override;
+    void AjustarRotulosItens() override;
 
     // Whether the item rows print the net value (the component's net mode, off when the
     // discount prints as a percentage; the component's setting is left as it is).

@@ -71,16 +71,7 @@ TfrlDANFeRLFolha::TGeometria GeometriaRetrato()
 
 TfrlDANFeRLRetrato::TfrlDANFeRLRetrato() : TfrlDANFeRLFolha(GeometriaRetrato())
 {
-    RLNFe.Title = QStringLiteral("Danfe Retrato");
-    RLNFe.DefaultFont = FonteRL(QStringLiteral("Arial"), 13);
-    RLNFe.MarginLeft = RLNFe.MarginRight = RLNFe.MarginTop = RLNFe.MarginBottom = 7;
-    RLNFe.PreviewOptions.StayOnTop = true;
-    RLNFe.PrintDialog = false;
-    RLNFe.Watermark.Width = 327;
-    RLNFe.Watermark.Height = 234;
-    RLNFe.Watermark.Left = (740 - 327) / 2;
-    RLNFe.Watermark.Center = true;
-    RLNFe.Watermark.Scaled = true;
+    ConfigurarRelatorio(QStringLiteral("Danfe Retrato"), 327, 740);
 
     CriarCanhoto(false);
     CriarEmitente();
@@ -190,94 +181,49 @@ void TfrlDANFeRLRetrato::CriarEmitente()
     rlbEmitente = RLNFe.AddBand(TRLBandType::Header);
     TRLBand &b = *rlbEmitente;
     b.Height = 180;
-    // Emitter box.
-    controles_.insert(QStringLiteral("rliEmitente"), Retangulo(b, 0, 0, 262, 117));
-    Rotulo(b, QStringLiteral("rllIdentificacaoEmitente"), 4, 3, 254,
-           QStringLiteral("IDENTIFICAÇAO DO EMITENTE"), kTagRotulo, 7, false, TRLAlignment::Center);
-    auto *logo = Novo<TRLImage>(b, QStringLiteral("rliLogo"));
-    logo->Left = 8;
-    logo->Top = 48;
-    logo->Width = 67;
-    logo->Height = 63;
-    logo->Center = true;
-    logo->Scaled = true;
-    auto *nome = Novo<TRLMemo>(b, QStringLiteral("rlmEmitente"));
-    nome->Left = 8;
-    nome->Top = 18;
-    nome->Width = 248;
-    nome->Height = 32;
-    nome->AutoSize = false;
-    nome->Alignment = TRLAlignment::Center;
-    nome->Tag = kTagEmitente;
-    nome->Font = FonteRL(QStringLiteral("Arial"), 11, true);
-    auto *endereco = Novo<TRLMemo>(b, QStringLiteral("rlmEndereco"));
-    endereco->Left = 81;
-    endereco->Top = 43;
-    endereco->Width = 175;
-    endereco->Height = 33;
-    endereco->AutoSize = false;
-    endereco->Tag = kTagValor;
-    endereco->Font = FonteRL(QStringLiteral("Arial"), 9, true);
-
-    // DANFE box.
-    controles_.insert(QStringLiteral("rliDANFE"), Retangulo(b, 264, 0, 125, 117));
-    Rotulo(b, QStringLiteral("rllDANFE"), 266, 3, 121, QStringLiteral("DANFE"), 0, 13, true,
-           TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllDocumento1"), 266, 20, 121, QStringLiteral("DOCUMENTO AUXILIAR"),
-           0, 7, true, TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllDocumento2"), 266, 29, 121, QStringLiteral("DA NOTA FISCAL"), 0, 7,
-           true, TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllDocumento3"), 266, 38, 121, QStringLiteral("ELETRÔNICA"), 0, 7,
-           true, TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllTipoEntrada"), 272, 52, 70, QStringLiteral("0 - ENTRADA"), 0, 8);
-    Rotulo(b, QStringLiteral("rllTipoSaida"), 272, 63, 70, QStringLiteral("1 - SAÍDA"), 0, 8);
-    controles_.insert(QStringLiteral("rliEntradaSaida"), Retangulo(b, 350, 50, 25, 25));
-    Rotulo(b, QStringLiteral("rllEntradaSaida"), 350, 55, 25, QString(), 0, 13, true,
-           TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllNumNF1"), 266, 80, 121, QString(), 0, 9, true,
-           TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllSERIE1"), 266, 92, 121, QString(), 0, 8, false,
-           TRLAlignment::Center);
-    auto *folha = Novo<TRLSystemInfo>(b, QStringLiteral("rliFolha"));
-    folha->Info = TRLInfoType::PageAndLast;
-    folha->Text = QStringLiteral("fl. ");
-    folha->Left = 266;
-    folha->Top = 103;
-    folha->Width = 121;
-    folha->Height = 11;
-    folha->Alignment = TRLAlignment::Center;
-    folha->Font = FonteRL(QStringLiteral("Arial"), 9);
-
-    // Key box.
-    controles_.insert(QStringLiteral("rliChave"), Retangulo(b, 391, 0, 349, 117));
-    Rotulo(b, QStringLiteral("rllXmotivo"), 393, 10, 345, QString(), 0, 19, true,
-           TRLAlignment::Center)
-        ->FontColor = Qt::red;
-    auto *barras = Novo<TRLBarcode>(b, QStringLiteral("rlbCodigoBarras"));
-    barras->Left = 405;
-    barras->Top = 4;
-    barras->Width = 321;
-    barras->Height = 38;
-    controles_.insert(QStringLiteral("rliChave2"), LinhaH(b, 391, 44, 349));
-    Rotulo(b, QStringLiteral("rllChaveAcesso"), 395, 46, 200, QStringLiteral("CHAVE DE ACESSO"),
-           kTagRotulo, 7);
-    Rotulo(b, QStringLiteral("rllChave"), 395, 55, 341, QString(), 0, 11, true,
-           TRLAlignment::Center);
-    controles_.insert(QStringLiteral("rliChave3"), LinhaH(b, 391, 70, 349));
-    Rotulo(b, QStringLiteral("rllDadosVariaveis1a"), 393, 74, 345,
-           QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), kTagConsulta, 9,
-           false, TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllDadosVariaveis1b"), 393, 87, 345, QString(), kTagConsulta, 9,
-           false, TRLAlignment::Center);
-    Rotulo(b, QStringLiteral("rllDadosVariaveis1c"), 393, 100, 345,
-           QStringLiteral("ou no site da Sefaz Autorizadora"), kTagConsulta, 9, false,
-           TRLAlignment::Center);
-    auto *fs = Novo<TRLBarcode>(b, QStringLiteral("rlbCodigoBarrasFS"));
-    fs->Left = 405;
-    fs->Top = 74;
-    fs->Width = 321;
-    fs->Height = 38;
-    fs->Visible = false;
+    using D = TDesenho;
+    CriarDesenhos(
+        b,
+        {// Emitter box.
+         {D::Caixa, "rliEmitente", 0, 0, 262, 117},
+         {D::Texto, "rllIdentificacaoEmitente", 4, 3, 254, 0, "IDENTIFICAÇAO DO EMITENTE",
+          kTagRotulo, 7, false, TRLAlignment::Center},
+         {D::Imagem, "rliLogo", 8, 48, 67, 63},
+         {D::Memo, "rlmEmitente", 8, 18, 248, 32, "", kTagEmitente, 11, true, TRLAlignment::Center},
+         {D::Memo, "rlmEndereco", 81, 43, 175, 33, "", kTagValor, 9, true},
+         // DANFE box.
+         {D::Caixa, "rliDANFE", 264, 0, 125, 117},
+         {D::Texto, "rllDANFE", 266, 3, 121, 0, "DANFE", 0, 13, true, TRLAlignment::Center},
+         {D::Texto, "rllDocumento1", 266, 20, 121, 0, "DOCUMENTO AUXILIAR", 0, 7, true,
+          TRLAlignment::Center},
+         {D::Texto, "rllDocumento2", 266, 29, 121, 0, "DA NOTA FISCAL", 0, 7, true,
+          TRLAlignment::Center},
+         {D::Texto, "rllDocumento3", 266, 38, 121, 0, "ELETRÔNICA", 0, 7, true,
+          TRLAlignment::Center},
+         {D::Texto, "rllTipoEntrada", 272, 52, 70, 0, "0 - ENTRADA", 0, 8},
+         {D::Texto, "rllTipoSaida", 272, 63, 70, 0, "1 - SAÍDA", 0, 8},
+         {D::Caixa, "rliEntradaSaida", 350, 50, 25, 25},
+         {D::Texto, "rllEntradaSaida", 350, 55, 25, 0, "", 0, 13, true, TRLAlignment::Center},
+         {D::Texto, "rllNumNF1", 266, 80, 121, 0, "", 0, 9, true, TRLAlignment::Center},
+         {D::Texto, "rllSERIE1", 266, 92, 121, 0, "", 0, 8, false, TRLAlignment::Center},
+         {D::Pagina, "rliFolha", 266, 103, 121, 11, "fl. ", 0, 9, false, TRLAlignment::Center},
+         // Key box.
+         {D::Caixa, "rliChave", 391, 0, 349, 117},
+         {D::Texto, "rllXmotivo", 393, 10, 345, 0, "", 0, 19, true, TRLAlignment::Center, true},
+         {D::Barras, "rlbCodigoBarras", 405, 4, 321, 38},
+         {D::Horizontal, "rliChave2", 391, 44, 349, 0},
+         {D::Texto, "rllChaveAcesso", 395, 46, 200, 0, "CHAVE DE ACESSO", kTagRotulo, 7},
+         {D::Texto, "rllChave", 395, 55, 341, 0, "", 0, 11, true, TRLAlignment::Center},
+         {D::Horizontal, "rliChave3", 391, 70, 349, 0},
+         {D::Texto, "rllDadosVariaveis1a", 393, 74, 345, 0,
+          "Consulta de autenticidade no portal nacional da NF-e", kTagConsulta, 9, false,
+          TRLAlignment::Center},
+         {D::Texto, "rllDadosVariaveis1b", 393, 87, 345, 0, "", kTagConsulta, 9, false,
+          TRLAlignment::Center},
+         {D::Texto, "rllDadosVariaveis1c", 393, 100, 345, 0, "ou no site da Sefaz Autorizadora",
+          kTagConsulta, 9, false, TRLAlignment::Center},
+         {D::Barras, "rlbCodigoBarrasFS", 405, 74, 321, 38, "", 0, 0, false, TRLAlignment::Left,
+          false, true}});
 
     // Rows under the boxes (placed by AjustarAlturaLinhas).
     TRLLabel *protocolo =
@@ -413,17 +359,11 @@ void TfrlDANFeRLRetrato::CriarQuadros()
                  {QStringLiteral("OUTRAS DESP. ACESS.|rllAcessorias"), 344},
                  {QStringLiteral("VALOR DO IPI|rllValorIPI"), 460},
                  {QStringLiteral("VALOR TOTAL DA NOTA|rllTotalNF"), 573}});
-    for (int i = 0; i < 2; ++i)
-        for (TCelula &c : linhas_[linhas_.size() - 2 + i].celulas)
-            c.valor->Alignment = TRLAlignment::Right;
+    ValoresADireita();
     {
         TRLDraw *cinza = FundoCinza(Retangulo(*rlbImposto, 574, 0, 166, 29));
         controles_.insert(QStringLiteral("rliTotalNFCinza"), cinza);
-        // Behind the cell's texts.
-        auto &controles = rlbImposto->Controls;
-        auto it = std::find_if(controles.begin(), controles.end(),
-                               [cinza](const auto &c) { return c.get() == cinza; });
-        std::rotate(controles.begin() + 1, it, it + 1);
+        AtrasDosTextos(*rlbImposto, cinza);
     }
 
     rlbTransp = RLNFe.AddBand(TRLBandType::Title);
@@ -509,15 +449,7 @@ void TfrlDANFeRLRetrato::CriarItens()
     fundo->Transparent = false;
     fundo->Visible = false;
     const auto memo = [&](const QString &nome, int esquerda, int largura, TRLAlignment a) {
-        auto *m = Novo<TRLMemo>(r, nome);
-        m->Left = esquerda;
-        m->Top = 1;
-        m->Width = largura;
-        m->Height = 10;
-        m->Alignment = a;
-        m->Tag = kTagItem;
-        m->Font = FonteRL(QStringLiteral("Arial"), 8);
-        return m;
+        return MemoLinha(r, nome, esquerda, 1, largura, a, kTagItem);
     };
     memo(QStringLiteral("rlmCodProd"), 1, 54, TRLAlignment::Left);
     memo(QStringLiteral("rlmDescricao"), 58, 161, TRLAlignment::Left);
@@ -547,22 +479,7 @@ void TfrlDANFeRLRetrato::CriarItens()
     controles_.insert(QStringLiteral("rliInfAdDir"), LinhaV(*RLBandInfAd, 739, 0, 12));
     controles_.insert(QStringLiteral("rliInfAdBaixo"), LinhaH(*RLBandInfAd, 0, 11, 740));
 
-    rlbContinuacaoInformacoesComplementares = RLNFe.AddBand(TRLBandType::Summary);
-    TRLBand &c = *rlbContinuacaoInformacoesComplementares;
-    c.AutoSize = true;
-    c.Visible = false;
-    Rotulo(c, QStringLiteral("rllContinuacao"), 3, 3, 600,
-           QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES"), kTagRotulo, 7);
-    auto *cont = Novo<TRLMemo>(c, QStringLiteral("rlmContinuacaoDadosAdicionais"));
-    cont->Left = 3;
-    cont->Top = 13;
-    cont->Width = 734;
-    cont->Tag = kTagMemo;
-    cont->Font = FonteRL(QStringLiteral("Times New Roman"), 12);
-    controles_.insert(QStringLiteral("rliContinuacaoTopo"), LinhaH(c, 0, 1, 740));
-    controles_.insert(QStringLiteral("rliContinuacaoBaixo"), LinhaH(c, 0, 30, 740));
-    controles_.insert(QStringLiteral("rliContinuacaoEsq"), LinhaV(c, 0, 1, 30));
-    controles_.insert(QStringLiteral("rliContinuacaoDir"), LinhaV(c, 739, 1, 30));
+    CriarContinuacao(740, kTagRotulo, kTagMemo);
 }
 
 void TfrlDANFeRLRetrato::CriarRodape()
@@ -632,12 +549,10 @@ void TfrlDANFeRLRetrato::RLNFeBeforePrint()
 
 void TfrlDANFeRLRetrato::PrepararRelatorio()
 {
-    if (!NotaImpressa || !DANFeComponente)
+    if (!IniciarPreparacao())
         return;
     TFisNFeDANFeRL &d = *DANFeComponente;
     const TNFe &n = *NotaImpressa;
-    TDFeReportFortes::AplicarMargens(RLNFe, d);
-    rlbCanceladaDenegada->Visible = false;
     alturaItem_ = d.EspacoEntreProdutos >= 13 ? d.EspacoEntreProdutos : 12;
 
     auto *logo = ControleDe<TRLImage>(QStringLiteral("rliLogo"));
@@ -667,22 +582,7 @@ void TfrlDANFeRLRetrato::PrepararRelatorio()
         TDFeReportFortes::DimensionarLogo(*logo, d.ExpandeLogoMarcaConfig());
     }
 
-    AplicarFontes();
-    AjustarAlturaLinhas();
-    CarregarDadosAdicionais();
-    PreencherCabecalho();
-    PreencherEmitente();
-    PreencherDestinatario();
-    PreencherImpostos();
-    PreencherISSQN();
-    PreencherTransporte();
-    PreencherEntrega();
-    PreencherRetirada();
-    PreencherFatura();
-    MontarQuadroDuplicatas();
-    MontarQuadroPagamentos();
-    AjustarRotulosItens();
-    DividirDadosAdicionais();
+    PreencherFolha(false);
     PosicionarCanhoto();
 
     QuantidadeItens = n.det.Count();
@@ -767,17 +667,8 @@ void TfrlDANFeRLRetrato::AjustarColunasValores()
         if (c)
             c->Visible = desconto;
     const int qLeft = kDivisoresItens[cQuantidade] - 1;
-    int qW = 45, uDiv = 404, uLeft = 405, uW = 50, tDiv = 455, tLeft = 455, tW = 52;
-    if (!desconto) {
-        const int borda = kDivisoresItens[cBaseICMS] - 1;
-        qW = int(std::lround((borda - qLeft - 12) / 3.0));
-        uDiv = qLeft + qW + 2;
-        uLeft = qLeft + qW + 4;
-        uW = qW;
-        tDiv = uLeft + uW + 2;
-        tLeft = uLeft + uW + 4;
-        tW = borda - tLeft - 1;
-    }
+    const auto [qW, uDiv, uLeft, uW, tDiv, tLeft, tW] = ColunasValores(
+        desconto, qLeft, kDivisoresItens[cBaseICMS] - 1, {45, 404, 405, 50, 455, 455, 52});
     const auto coluna = [&](int c, int divisor, int esquerda, int largura) {
         if (c != cQuantidade) {
             divisoresItens_[c]->Left = divisor;
@@ -797,28 +688,8 @@ void TfrlDANFeRLRetrato::AjustarColunasValores()
     coluna(cValorUnitario, uDiv, uLeft, uW);
     coluna(cValorTotal, tDiv, tLeft, tW);
     // Captions by width.
-    Texto(QStringLiteral("lblSup%1").arg(cQuantidade),
-          qW < 48 ? QStringLiteral("QUANT.") : QStringLiteral("QUANTIDADE"));
-    const auto duasLinhas = [&](int c, bool duas, const QString &sup, const QString &inf,
-                                const QString &uma) {
-        auto *s = Valor(QStringLiteral("lblSup%1").arg(c));
-        auto *i = Valor(QStringLiteral("lblInf%1").arg(c));
-        if (duas) {
-            s->Visible = true;
-            s->Caption = sup;
-            s->Top = 14;
-            i->Caption = inf;
-            i->Top = 21;
-        } else {
-            s->Visible = false;
-            i->Caption = uma;
-            i->Top = 18;
-        }
-    };
-    duasLinhas(cValorUnitario, uW < 62, QStringLiteral("VALOR"), QStringLiteral("UNITÁRIO"),
-               QStringLiteral("VALOR UNITÁRIO"));
-    duasLinhas(cValorTotal, tW < 53, QStringLiteral("VALOR"), QStringLiteral("TOTAL"),
-               QStringLiteral("VALOR TOTAL"));
+    RotulosColunasValores(cQuantidade, cValorUnitario, cValorTotal, qW, uW, tW,
+                          QStringLiteral("lblSup%1"), 14, 21);
 }
 
 void TfrlDANFeRLRetrato::AplicarFormularioContinuo()
@@ -891,28 +762,7 @@ void TfrlDANFeRLRetrato::AplicarFontes()
 void TfrlDANFeRLRetrato::AjustarAlturaLinhas()
 {
     const int L = DANFeComponente->AltLinhaComun;
-    for (TLinha &l : linhas_) {
-        const int topo = l.topoQuadro + l.linha * L;
-        l.moldura->Top = topo;
-        l.moldura->Height = L;
-        for (TCelula &c : l.celulas) {
-            if (c.divisor) {
-                c.divisor->Top = topo;
-                c.divisor->Height = L;
-            }
-            c.titulo->Top = topo + 1;
-            c.valor->Height = c.valor->Font.pointSizeF() > 0
-                                  ? int(std::ceil(c.valor->Font.pointSizeF() * 96.0 / 72.0 * 1.15))
-                                  : 12;
-            c.valor->Top = topo + L - c.valor->Height;
-        }
-    }
-    alturaLabel_ = Valor(QStringLiteral("rllTransQTDE"))->Height;
-    // Protocol cell caption and the grey cell of the note's total follow their rows.
-    if (auto *cinza = Controle(QStringLiteral("rliTotalNFCinza"))) {
-        cinza->Top = 12 + L + 1;
-        cinza->Height = L - 1;
-    }
+    PosicionarLinhasQuadros(L, 12 + L + 1);
     rlbEmitente->Height = 117 + 2 + 2 * L + 1 + 2;
     const auto altura = [L](int linhas) { return 12 + linhas * L + 1 + 2; };
     rlbDestinatario->Height = altura(3);
@@ -1133,22 +983,14 @@ void TfrlDANFeRLRetrato::rlbEmitenteBeforePrint()
 void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool &imprimir)
 {
     imprimir = true;
-    TFisNFeDANFeRL &d = *DANFeComponente;
-    const TNFe &n = *NotaImpressa;
-    const TDetCollectionItem &item = *n.det.Items(IndiceItem);
-    const TProd &p = item.prod;
-    const fisnfe::TICMS &icms = item.imposto.ICMS;
-    const auto memo = [this](const char *nome) {
-        return ControleDe<TRLMemo>(QString::fromLatin1(nome));
-    };
-    PreencherItemComum(item);
-    memo("rlmCodProd")->Lines = {d.ObterCodigoProdutoImpresso(p.cEAN, p.cProd)};
-    memo("txtCST")->Lines = {item.imposto.ISSQN.cListServ.isEmpty()
-                                 ? ConverteOrigemMercadoriaParaStr(icms.orig) +
-                                       d.ObterCSTOuCSOSN(n.emit.CRT, icms.CSOSN, icms.CST)
-                                 : QString()};
-    memo("txtValorTotal")->Lines = {Dinheiro(p.vProd)};
-    memo("txtValorDesconto")->Lines = {Dinheiro(p.vDesc)};
+    const auto [d, n, item, p, icms] = ItemImpresso();
+    MemoItem("rlmCodProd")->Lines = {d.ObterCodigoProdutoImpresso(p.cEAN, p.cProd)};
+    MemoItem("txtCST")->Lines = {item.imposto.ISSQN.cListServ.isEmpty()
+                                     ? ConverteOrigemMercadoriaParaStr(icms.orig) +
+                                           d.ObterCSTOuCSOSN(n.emit.CRT, icms.CSOSN, icms.CST)
+                                     : QString()};
+    MemoItem("txtValorTotal")->Lines = {Dinheiro(p.vProd)};
+    MemoItem("txtValorDesconto")->Lines = {Dinheiro(p.vDesc)};
 
     // The row is as high as its tallest memo, at least the item row height.
     std::vector<TRLDraw *> verticais = divisoresItens_;

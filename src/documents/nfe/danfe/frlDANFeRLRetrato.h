@@ -29,9 +29,9 @@ public:
 
     // Preparation, in this order.
     void PrepararRelatorio();
-    void AplicarFontes();
-    void AjustarAlturaLinhas();
-    void AjustarRotulosItens();
+    void AplicarFontes() override;
+    void AjustarAlturaLinhas() override;
+    void AjustarRotulosItens() override;
     void PosicionarCanhoto();
 
 protected:

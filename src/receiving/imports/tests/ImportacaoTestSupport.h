@@ -162,8 +162,17 @@ public:
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
-    TField &Nf(const char *coluna) { return dm_->QNF->FieldByName(QString::fromLatin1(coluna)); }
-    TField &Item(const char *coluna) { return dm_->QNFI->FieldByName(QString::fromLatin1(coluna)); }
+    // The data module the helpers below fill: the fixture's, or a screen's (DefineDados).
+    TDMImportacao *Dados() const { return dados_ ? dados_ : dm_.get(); }
+    void DefineDados(TDMImportacao *dados) { dados_ = dados; }
+    TField &Nf(const char *coluna)
+    {
+        return Dados()->QNF->FieldByName(QString::fromLatin1(coluna));
+    }
+    TField &Item(const char *coluna)
+    {
+        return Dados()->QNFI->FieldByName(QString::fromLatin1(coluna));
+    }
 
     // A new invoice of `operacao` from the supplier, issued yesterday, with its volumes.
     void NovaNota(int operacao)
@@ -195,8 +204,8 @@ public:
     // header's totals grow with it.
     void NovoItem(int produto, double qtde, double valor, double frete = 0)
     {
-        const int seq = dm_->QNFI->RecordCount() + 1;
-        dm_->QNFI->Append();
+        const int seq = Dados()->QNFI->RecordCount() + 1;
+        Dados()->QNFI->Append();
         Item("nfiseq").SetAsInteger(seq);
         Item("nfiprocod").SetAsInteger(produto);
         Item("nfiuvecod").SetAsInteger(embalagens_[produto]);
@@ -214,7 +223,7 @@ public:
         Item("nfivlicms").SetAsFloat(valor / 10);
         Item("nfiimpdecimportnum").SetAsString(QStringLiteral("2612345678"));
         Item("nfiimpnumadicao").SetAsInteger(1);
-        dm_->QNFI->Post();
+        Dados()->QNFI->Post();
         for (const auto &[c, v] : {std::pair{"nfvlpro", valor},
                                    {"nfvl", valor},
                                    {"nfbcicms", valor},
@@ -226,7 +235,7 @@ public:
     // An instalment of `valor` due `dias` days from today.
     void NovaParcela(double valor, int dias)
     {
-        TQuery *p = dm_->QCPRPg;
+        TQuery *p = Dados()->QCPRPg;
         p->Append();
         p->FieldByName(QStringLiteral("cprpgcod")).SetAsInteger(p->RecordCount() + 1);
         p->FieldByName(QStringLiteral("cprpgv")).SetAsFloat(valor);
@@ -285,6 +294,7 @@ public:
 
     std::unique_ptr<TDMImportacao> dm_;
     std::unique_ptr<TServicoNFImportacao> servico_;
+    TDMImportacao *dados_ = nullptr;
     static inline std::map<int, int> embalagens_;
 };
 

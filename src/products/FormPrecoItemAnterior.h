@@ -10,11 +10,11 @@ class TMemTable;
 // TFormPrecoItem for the same row and contract. No IBS/CBS, ST, net profit or tax-regime rule;
 // future and current prices shown openly, the presentation base may be the future price, and
 // the "Distribuição" chart splits the price into cost, total percentage and margin.
-class TFormPrecoItemold : public TFormPrecoItemBase
+class TFormPrecoItemAnterior : public TFormPrecoItemBase
 {
     Q_OBJECT
 public:
-    explicit TFormPrecoItemold(QWidget *parent = nullptr);
+    explicit TFormPrecoItemAnterior(QWidget *parent = nullptr);
 
     TEdit *EditPercIPISaida, *EditVlIPISaida, *EditVlPMZ;
     // The chart's one row: custo, stp, margem (percentages of the price) and descri.

@@ -1,4 +1,4 @@
-#include "products/FormPrecoItemold.h"
+#include "products/FormPrecoItemAnterior.h"
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -16,8 +16,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-TFormPrecoItemold::TFormPrecoItemold(QWidget *parent) : TFormPrecoItemBase(TTipo::Old, parent)
+TFormPrecoItemAnterior::TFormPrecoItemAnterior(QWidget *parent)
+    : TFormPrecoItemBase(TTipo::Anterior, parent)
 {
+    // The form key of this dialog as the screens and their answers know it.
     setObjectName(QStringLiteral("FormPrecoItemold"));
     SetCaption(QStringLiteral("Preficificar Item [v19.09.17.01]"));
     CriaPrecos();
@@ -43,30 +45,18 @@ TFormPrecoItemold::TFormPrecoItemold(QWidget *parent) : TFormPrecoItemBase(TTipo
     DBChart1 = CriaGraficoDistribuicao(DsDistribuicao);
     MontaLayout();
 
-    for (const auto &[perc, valor] : ParesCompra())
-        Par(perc, valor, EditVlCompra);
-    for (const auto &[perc, valor] : {std::pair{EditPercComissao, EditVlComissao},
-                                      {EditPercComercial, EditVlComercial},
-                                      {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
-                                      {EditPercMargemIdeal, EditVlMargemIdeal}})
-        Par(perc, valor, EditVlPrecoIdealMG);
+    ParesCompraEVenda();
     EntradaRecalcula({EditPercICMS, EditPercPis, EditPercCofins, EditPercIPISaida,
                       EditPercFreteSaida, EditPercIRPJ, EditPercCSLL, EditPercDespFixa,
                       EditVlPrecoAtual, EditVlPrecoFuturo, EditPercDesc, EditPercAum});
     LigaEventos();
 }
 
-void TFormPrecoItemold::MontaLayout()
+void TFormPrecoItemAnterior::MontaLayout()
 {
     QBoxLayout *esq = nullptr, *meio = nullptr, *dir = nullptr;
-    QBoxLayout *raiz = MontaColunas(esq, meio, dir);
-
-    MontaCabecalho(this, esq);
     QGridLayout *g = nullptr;
-    esq->addWidget(Grupo(this, QStringLiteral("Custos/Créditos ( Entrada )"), g));
-    MontaEntradas(g);
-    MontaCreditos(g, QStringLiteral("Custo Compra"));
-    esq->addStretch(1);
+    QBoxLayout *raiz = MontaColunaEntradas(esq, meio, dir, g, QStringLiteral("Custo Compra"));
 
     meio->addWidget(Grupo(this, QStringLiteral("Custo de Comercialização"), g));
     MontaSTPICMS(g);
@@ -91,7 +81,7 @@ void TFormPrecoItemold::MontaLayout()
     raiz->addWidget(MontaBotoes(QStringLiteral("**** SIMULAÇÃO ****")));
 }
 
-void TFormPrecoItemold::Calcula()
+void TFormPrecoItemAnterior::Calcula()
 {
     TPoliticaCusto custo(0, 0);
     PreencheCusto(custo, EditVlCredICMS);
@@ -110,32 +100,12 @@ void TFormPrecoItemold::Calcula()
     PoeVl(EditVlPrecoIdealMG, ideal);
     PoeMargensMarkups(p);
 
-    double b = N(EditVlPrecoIdealMG);
-    if (rgAprValores->ItemIndex() == 1)
-        b = N(EditVlPrecoFuturo);
-    else if (rgAprValores->ItemIndex() == 2)
-        b = N(EditVlPrecoAtual);
-    for (const auto &[perc, valor] : {std::pair{EditPercComissao, EditVlComissao},
-                                      {EditPercFreteSaida, EditVlFreteSaida},
-                                      {EditPercComercial, EditVlComercial},
-                                      {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
-                                      {EditPercICMS, EditVlICMS},
-                                      {EditPercIPISaida, EditVlIPISaida},
-                                      {EditPercPis, EditVlPis},
-                                      {EditPercCofins, EditVlCofins},
-                                      {EditPercIRPJ, EditVlIRPJ},
-                                      {EditPercCSLL, EditVlCSLL},
-                                      {EditPercDespFixa, EditVlDespFixa},
-                                      {EditPercSTP, EditVlSTP},
-                                      {EditPercMargemIdeal, EditVlMargemIdeal}})
-        VlPorPerc(perc, valor, b);
-    VlPorPerc(EditPercDesc, EditVlDesc, N(EditVlPrecoAtual));
-    VlPorPerc(EditPercAum, EditVlAum, N(EditVlPrecoAtual));
+    ValoresNaReferencia(PrecoReferencia(), EditPercIPISaida, EditVlIPISaida);
     percSTP_ = p.PercSTP();
     percMargem_ = p.PercMargemIdeal;
 }
 
-void TFormPrecoItemold::PintaComparacao()
+void TFormPrecoItemAnterior::PintaComparacao()
 {
     PintaMargensPrecos();
 

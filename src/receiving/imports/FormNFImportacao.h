@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/forms/ControladorCadastro.h"
+#include "core/forms/FormCRUDDataSet.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TComboBox;
+class TDBEdit;
+class TDBGrid;
+class TDBRadioGroup;
+class TDMImportacao;
+class TEdit;
+class TGroupBox;
+class TMemo;
+class TPageControl;
+class TServicoNFImportacao;
+class TSpeedButton;
+class TTabSheet;
+
+// "Entrada de Importação" (form key "formnfimport"; one instance, FormNFImportacao): the entry
+// invoice of imported goods, issued by the company itself under an operation of type "IM". The
+// screen keeps the header with its operation, supplier, carrier, dates, freight type and typed
+// totals, the account and cost centre of the payable and the observation; its invoice lives in
+// its own TDMImportacao, which TServicoNFImportacao saves (numbering, stock, payables, in one
+// transaction) and cancels. A saved invoice is never altered, only cancelled ("&Excluir").
+//
+// The items page and the instalment and expense panels are filled in by their own work: the
+// state rules below reach their editors by name, so they follow as soon as those exist.
+class TFormNFImportacao : public TFormCRUDDataSet, public TTelaCadastro
+{
+    Q_OBJECT
+public:
+    explicit TFormNFImportacao(QWidget *parent = nullptr);
+    ~TFormNFImportacao() override;
+
+    TPageControl *PageControl1 = nullptr;
+    TTabSheet *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+    // Header (page "Notas Fiscais").
+    TDBEdit *DBEditOpnfCod = nullptr, *DBEdit1 = nullptr, *DBEditTranspCod = nullptr,
+            *DBEditPed = nullptr, *DBEdit8 = nullptr, *DBEdit6 = nullptr, *DBEdit7 = nullptr,
+            *DBEdit3 = nullptr, *DBEdit4 = nullptr, *DBEdit20 = nullptr, *DBEdit21 = nullptr,
+            *DBEdit22 = nullptr;
+    TEdit *EditOpNFDes = nullptr, *EditForDes = nullptr, *EditForFan = nullptr,
+          *EditTranspDes = nullptr, *EditNFNum = nullptr, *EditNFSerie = nullptr,
+          *EditContaCod = nullptr, *EditContaDes = nullptr, *EditCentroCustoCod = nullptr,
+          *EditCentroCustoDes = nullptr;
+    TSpeedButton *bbOpNF = nullptr, *bbForn = nullptr, *sbaddfor = nullptr, *bbTransp = nullptr,
+                 *bbConta = nullptr, *bbCentroCusto = nullptr;
+    TComboBox *cbModelo = nullptr;
+    TPanel *PanelTf = nullptr;
+    TDBRadioGroup *DBRadioGroupTf = nullptr;
+    TMemo *Mnfobs = nullptr;
+    // "Condições de Pagamento" on the first page; its editors are the instalment panel's.
+    TGroupBox *GroupParcelas = nullptr;
+    TDBGrid *DBGridCP = nullptr, *DBGrid1 = nullptr, *DBGrid2 = nullptr;
+    // The typed header totals by column (DBEdit5 "Valor Produtos" on nfvlpro … DBEdit2 "Valor
+    // da Nota" on nfvl).
+    TDBEdit *EditorValor(const QString &coluna) const { return valores_.value(coluna); }
+
+    TDMImportacao *DM() const { return dm_; }
+    TServicoNFImportacao *Servico() const { return servico_.get(); }
+    TDataSource *ObtemDataSource() override;
+
+    // The screen's state.
+    int NotaPendente = 0;             // the pending invoice the user went on with (nfcod)
+    bool ImportadaXML = false;        // the items came from a DI file
+    static QString ObservacaoGravada; // the observation last read or written
+
+    // Life cycle.
+    void FormCreate(QObject *sender) override;
+    void FormShow(QObject *sender) override;
+    void FormDestroy(QObject *sender) override;
+    void FormKeyPress(QObject *sender, QChar &key) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void EstadoCRUD1aoMudarDeRegistro(TDataSet &dataSet);
+    void EstadoCRUD1aoMudarDeEstado(TEstadoTela estado);
+
+    // The lookups' statements (kind 1 by code, kind 2 the listing) of every code editor of the
+    // screen, its panels' included, by the editor's or its button's name.
+    void RetornaSQLLookup(QObject *sender, int tipo, QString &sql) const;
+
+    // Header rules.
+    void AtualizaOperacao();
+    void CarregaContaCentroCusto();
+    void CarregaObservacao();
+    void CarregaControlesSQL();
+    void AjustaDataSaida();
+    void VerificaNotaCadastrada();
+    void GravaObservacao();
+    bool TemItens() const;
+
+    // Handlers.
+    void bbOpNFClick(QObject *sender);
+    void DBEdit1Enter(QObject *sender);
+    void DBEdit1Exit(QObject *sender);
+    void bbFornClick(QObject *sender);
+    void sbaddforClick(QObject *sender);
+    void DBEdit6Enter(QObject *sender);
+    void DBEdit6Exit(QObject *sender);
+    void DBEdit7Exit(QObject *sender);
+    void DBEdit8Enter(QObject *sender);
+    void DBEdit8Exit(QObject *sender);
+    void DBEdit5Exit(QObject *sender);
+    void DBRadioGroupTfEnter(QObject *sender);
+    void DBRadioGroupTfChange(QObject *sender);
+    void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbBuscarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
+
+private:
+    void MontaTela();
+    void MontaCabecalho(QWidget *p);
+    TField &CampoNF(const char *nome) const;
+    bool Inserindo() const;
+    void PreparaNovaNota();
+    // The pending invoice of the logged user, offered on opening (its nfcod or 0).
+    void OferecePendente();
+    void MostraFalha(const Exception &e);
+    // Runs `acao`; a failure other than the silent abort shown as a warning.
+    void MostrandoFalha(const std::function<void()> &acao);
+    void FornecedorEscolhido();
+
+    TDMImportacao *dm_ = nullptr;
+    std::unique_ptr<TServicoNFImportacao> servico_;
+    QHash<QString, TDBEdit *> valores_;
+    QString fornecedorEntrada_, dataEmissaoEntrada_, dataLancamentoEntrada_, tipoFreteEntrada_;
+    QString modoBuscaProduto_; // the product search's mode kept between runs
+};
+
+extern QPointer<TFormNFImportacao> FormNFImportacao;
