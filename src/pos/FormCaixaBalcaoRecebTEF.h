@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@ class TDMNFe;
 class TEdit;
 class TGroupBox;
 class TLabel;
+class TLineClient;
 class TMaskEdit;
 class TMemo;
 class TPageControl;
@@ -64,6 +66,10 @@ public:
     static constexpr int OperacaoCupom = 214;
     // The waits of the NF-e module's DefinirTela (tests set 0).
     static inline int EsperaModuloNFeMs = 200;
+    // The counter order terminal: the wait of each read, and the bound of the whole exchange
+    // (an installation may lower or raise it; tests lower it).
+    static inline int EsperaLeituraPDVMs = 2000;
+    static inline int LimiteTrocaPDVMs = 60000;
 
     TPanel *PanelTitulo;
     // "Dados da Venda".
@@ -151,6 +157,13 @@ public:
     void bbNFEProximoClick(QObject *sender);
     void bbCancelar2Click(QObject *sender);
     bool PainelEnvioNFeVisivel() const;
+    // One line of the progress log, shown as text (escaped), the view scrolled to its end.
+    void AdicionaLinhaProgresso(const QString &texto);
+
+    // "3-&Cupom Fiscal": the exchange with the counter order terminal. True when it ended with
+    // "fim".
+    bool EnviaPedidoPDV();
+    bool IdTCPClient1Connected(TLineClient &cliente);
 
     // "Recebimento".
     void EntraRecebimento();
@@ -217,6 +230,11 @@ private:
     void Foca(QWidget *controle);
     // The move of the buttons that bill: a failure shown as a warning, the screen stays.
     void ExecutaBotao(const std::function<void()> &acao);
+    // EmitirNFe and ConsultarNFe: the invoice generated again, then `operacao` (send or query);
+    // "Recebimento" once the protocol is recorded, the send panel otherwise.
+    void ProcessaNFe(const std::function<bool(TDataSet &)> &operacao);
+    // A result block of the log: the colour of the situation and its four labelled lines.
+    void AdicionaBlocoResultado(const QString &situacao, const QStringList &linhas);
 
     TPedidoRecebimentoBalcao pedido_;
     std::unique_ptr<TDMNFe> dmNFe_;
@@ -226,6 +244,7 @@ private:
     double totalDocumentos_ = 0;
     TTotaisRecebimento totais_;
     bool removendoDocumento_ = false;
+    bool conectado_ = false; // the terminal's connection was made (EnviaPedidoPDV)
 };
 
 extern QPointer<TFormCaixaBalcaoRecebTEF> FormCaixaBalcaoRecebTEF;

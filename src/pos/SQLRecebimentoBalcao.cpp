@@ -101,3 +101,56 @@ QString SQLDocumentosEfetivados()
                           "doc.doccod and cde.cdecprpgcprempparcod = doc.docempparcod ") +
            TituloDaNota + QStringLiteral(" order by doc.docdvenc, cprpgcod, doc.doccod");
 }
+
+QString SQLNotaEmissaoRecebimento()
+{
+    // The state registration and the municipality of the invoice's party: a client's delivery
+    // ones, any other party's own. The invoice's items are not joined: they give no column, and
+    // an item whose product lacks a brand or a stock row would hide the whole invoice.
+    return QStringLiteral(
+        "select nf.nfcod, cast('X' as char(1)) as \"check\", "
+        "cast(cast(nf.nfempparcod as varchar(254))||cast(nf.nfparcod as varchar(254))||"
+        "cast(nf.nfnum as varchar(254))||nf.nfserie as varchar(20)) as nfchave, "
+        "cast(trim(cast(nf.nfnum as varchar(254))||'-'||nf.nfserie) as varchar(20)) as nfnum, "
+        "par.parcod, par.pardes, dest.mundes, dest.ufsigla, nf.nfdtemi, round(nf.nfvl, 2) as "
+        "nfvl, nf.nfnum as numnf, cast(dest.inscricao as varchar(254)) as inscricao, "
+        "par.parcnpjcpf, nfe.nfe_xml_id, nfe.nfe_xml_id_dpec, nfe.nfe_xml_id_fsda, nf.nfserie, "
+        "nf.nfparcod, nf.nfempparcod, par.paremail, nfe.nfe_infprot_nprot, "
+        "nfe.nfe_infprot_dhrecbto, nfe.nfechave, nfe.nfechave_dpec, nfe.nfechave_fsda, "
+        "nfe.nfe_infprot_msg, nfe.nfe_infcanc_nprot, nfe.nfe_infcanc_dhrecbto, "
+        "nfe.nfe_infcanc_msg, nfe.nfe_infdeneg_nprot, nfe.nfe_infdeneg_dhrecbto, "
+        "nfe.nfe_infdeneg_msg, nfe.nfe_infinut_nprot, nfe.nfe_infinut_dhrecbto, "
+        "nfe.nfe_infinut_msg, "
+        "cast(cast(opnf.opnfcod as varchar(254))||' - '||opnf.opnftopnfcod as char(254)) as "
+        "operacao, nf.nfsta "
+        "from nf "
+        "join nfe on nfe.nfenfcod = nf.nfcod "
+        "join opnf on opnf.opnfcod = nf.nfopnfcod and opnf.opnfesp = 'NF' and opnf.opnfsta in "
+        "('C','GC') and opnf.opnftopnfcod <> 'AJ' and nf.nftipoemissao = 'P' "
+        "join par on par.parcod = nf.nfparcod "
+        "left join (select cli.cliparcod as parcod, cli.cli_ie_ent as inscricao, mun.mundes, "
+        "mun.munufsigla as ufsigla from cli left join mun on mun.muncod = cli.climuncodent "
+        "union all "
+        "select p.parcod, p.parierg, mun.mundes, mun.munufsigla from par p left join mun on "
+        "mun.muncod = p.parmuncod where not exists (select 1 from cli where cli.cliparcod = "
+        "p.parcod)) dest on dest.parcod = nf.nfparcod "
+        "where nf.nfcod = :0 and nf.nfempparcod = :1 "
+        "limit 1");
+}
+
+QString SQLProtocoloNotaRecebimento()
+{
+    return QStringLiteral("select nfe_infprot_nprot from nfe where nfenfcod =:0 ");
+}
+
+QString SQLPedidoParaPDV()
+{
+    return QStringLiteral("update pv set pvopnfcod=:0 ,pvsta='EP' where pvcod =:1 and "
+                          "pvempparcod = :2");
+}
+
+QString SQLPedidoDeVoltaDoPDV()
+{
+    return QStringLiteral("update pv set pvopnfcod=:0 ,pvsta='MP' where pvcod =:1 and "
+                          "pvempparcod = :2 and pvsta = 'EP'");
+}

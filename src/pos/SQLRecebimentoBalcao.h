@@ -27,3 +27,13 @@ QString SQLDocumentosRecebimento();
 // The documents that settled the invoice's titles (:0 invoice, :1 company), with the instalment
 // of each link.
 QString SQLDocumentosEfetivados();
+
+// The invoice the receipt issues as NF-e, as the NF-e module reads it (one row, checked):
+// :0 the invoice, :1 the company. The row exists only for an own-issue NF-e operation.
+QString SQLNotaEmissaoRecebimento();
+// The authorisation protocol of the invoice :0 (empty while not authorised).
+QString SQLProtocoloNotaRecebimento();
+// The order :1 of company :2 handed to the counter order terminal with operation :0, and put
+// back in the cashier's list with its former operation :0 while still marked handed over.
+QString SQLPedidoParaPDV();
+QString SQLPedidoDeVoltaDoPDV();

@@ -7,11 +7,17 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "pos/FisCMC7.h"
 #include "pos/FormCaixaBalcaoRecebDetTEF.h"
 #include "pos/FormCaixaBalcaoRecebTEF.h"
 #include "pos/FormCaixaBalcaoTEF.h"
+#include "testsupport/TestServers.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QTextBrowser>
 
 #include <memory>
 
@@ -343,8 +349,14 @@ TEST_F(RecebimentoCaixaBalcaoTest, PerguntasAntesDeGravarENFe)
         dialogs, QStringLiteral("Tem certeza que deseja imprimir Nota Fiscal Eletrônica?"), mrYes);
     RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja realizar o faturamento?"),
                      mrYes);
-    RespondeMensagem(dialogs, QStringLiteral("Função ainda não disponível: EmitirNFe"), mrOk);
+    // Without a certificate the module's text is shown, nothing is generated and the billed
+    // invoice waits on "Progresso" with the send panel.
+    RespondeMensagemContendo(dialogs, QStringLiteral("Configuração da NF-e incompleta"), mrOk);
     tela.bbNFE->Click();
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nfe where nfenfcod = :0 and "
+                                     "coalesce(nfechave, '') <> ''"),
+                      NotaDoPedido(pvcod)),
+              0);
     EXPECT_GT(NotaDoPedido(pvcod), 0);
     EXPECT_EQ(Inteiro(QStringLiteral("select pvopnfcod from pv where pvcod = :0"), pvcod), 213);
     EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabProgresso);
@@ -641,6 +653,148 @@ TEST_F(RecebimentoCaixaBalcaoTest, DetalhesDoChequePelaBandaCMC7)
     tela.BitBtn7->Click();
     for (TEdit *e : {tela.EditDocNum, tela.EditBanCod, tela.EditDocAg, tela.EditDocCC})
         EXPECT_TRUE(e->Text().isEmpty()) << e->Name().toStdString();
+    EXPECT_TRUE(dialogs.Failures().isEmpty());
+}
+
+// What the NF-e module reports, as the receipt shows it: the question whether to generate
+// answered yes without a dialog, the closing count hidden, the other kinds asked; progress
+// lines and result blocks appended as text in the situation's colour.
+TEST_F(RecebimentoCaixaBalcaoTest, ObservadorDoModuloNFe)
+{
+    TFormCaixaBalcaoRecebTEF &tela = Recebimento(PedidoUmaParcela(9321));
+    EXPECT_EQ(tela.Mensagem(QStringLiteral("Tem certeza que deseja gerar a(s) NFe(s)?"),
+                            MENS_CONFIRMACAO, 6),
+              mrYes);
+    EXPECT_EQ(tela.Mensagem(QStringLiteral("1 nota(s) gerada(s)"), MENS_INFORMACAO, 7), 0);
+    RespondeMensagem(dialogs, QStringLiteral("Erro de schema"), mrOk);
+    EXPECT_EQ(tela.Mensagem(QStringLiteral("Erro de schema"), MENS_ADVERTENCIA, 4), mrOk);
+
+    const struct
+    {
+        const char *situacao;
+        const char *cor;
+    } casos[] = {{"confirmada", "green"},
+                 {"denegada", "#FF9933"},
+                 {"não confirmada", "red"},
+                 {"cancelada", "red"}};
+    for (const auto &caso : casos) {
+        const QString situacao = QString::fromUtf8(caso.situacao);
+        for (bool consulta : {false, true}) {
+            tela.WebProgresso->clear();
+            tela.Informar(QStringLiteral("Enviando <lote> & aguardando"));
+            if (consulta)
+                tela.ResultadoConsulta(QStringLiteral("15"), QStringLiteral("3526"), situacao,
+                                       QStringLiteral("Motivo <b>&"), QStringLiteral("P"),
+                                       QStringLiteral("D"), QStringLiteral("R"));
+            else
+                tela.ResultadoEnvio(QStringLiteral("15"), QStringLiteral("3526"), situacao,
+                                    QStringLiteral("Motivo <b>&"), 100);
+            const QString texto = tela.WebProgresso->toPlainText();
+            const QString pad = consulta ? QStringLiteral("   ") : QStringLiteral(" ");
+            for (const QString &linha :
+                 {QStringLiteral("Enviando <lote> & aguardando"),
+                  QStringLiteral("Numero") + pad + QStringLiteral(":15"),
+                  QStringLiteral("Chave ") + pad + QStringLiteral(":3526"),
+                  QStringLiteral("Status") + pad + QStringLiteral(":") + situacao,
+                  QStringLiteral("Motivo") + pad + QStringLiteral(":Motivo <b>&")})
+                EXPECT_TRUE(texto.contains(linha))
+                    << linha.toStdString() << " em " << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral(":P")));
+            EXPECT_TRUE(tela.WebProgresso->toHtml().contains(
+                QColor(QString::fromLatin1(caso.cor)).name(), Qt::CaseInsensitive))
+                << caso.situacao;
+        }
+    }
+    EXPECT_TRUE(dialogs.Failures().isEmpty());
+}
+
+// "3-&Cupom Fiscal" against a counter order terminal on loopback, one case per way the
+// exchange ends: the order stays handed over (214, "EP") once a connection was made, goes back
+// to the cashier when none could be, and is not touched when host or port are missing.
+TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
+{
+    TFormCaixaBalcaoRecebTEF::EsperaLeituraPDVMs = 300;
+    enum class TModo { Fim, FechaSemFim, Silencio, Recusa, SemPorta };
+    const struct
+    {
+        TModo modo;
+        const char *mensagem;
+        const char *situacao;
+        bool fecha;
+    } casos[] = {
+        {TModo::Fim, "Favor efetivar pedido no PDV.", "EP", true},
+        {TModo::FechaSemFim, "", "EP", true},
+        {TModo::Silencio, "O PDV não confirmou o recebimento do pedido.", "EP", true},
+        {TModo::Recusa, "Não foi possível conectar ao PDV. O pedido voltou para o caixa.", "MP",
+         true},
+        {TModo::SemPorta, "Informe o endereço e a porta do PDV em Configurações ECF.", "MP", false},
+    };
+    int pvcod = 9330;
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.mensagem);
+        TTestLineServer servidor;
+        ASSERT_TRUE(servidor.Listen());
+        quint16 porta = servidor.Port();
+        TFormCaixaBalcaoRecebTEF::LimiteTrocaPDVMs = 60000;
+        switch (caso.modo) {
+        case TModo::Fim:
+            servidor.Answers.insert("i!", "ok\r\nfim\r\n");
+            break;
+        case TModo::FechaSemFim:
+            servidor.Greeting = {"linha\r\n"};
+            servidor.CloseAfterGreeting = true;
+            break;
+        case TModo::Silencio:
+            TFormCaixaBalcaoRecebTEF::LimiteTrocaPDVMs = 2000;
+            break;
+        case TModo::Recusa:
+            porta = UnusedLocalPort();
+            break;
+        case TModo::SemPorta:
+            break;
+        }
+        listaAtualizada = 0;
+        TFormCaixaBalcaoRecebTEF &tela = Recebimento(PedidoUmaParcela(++pvcod));
+        tela.EditHost->SetText(QStringLiteral("127.0.0.1"));
+        tela.EditPorta->SetText(caso.modo == TModo::SemPorta ? QString() : QString::number(porta));
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja imprimir Cupom Fiscal?"),
+                         mrYes);
+        RespondeMensagemContendo(dialogs, QString::fromUtf8(caso.mensagem), mrOk);
+        QElapsedTimer relogio;
+        relogio.start();
+        tela.bbECF->Click();
+        const qint64 decorrido = relogio.elapsed();
+        EXPECT_EQ(Situacao(pvcod), QString::fromLatin1(caso.situacao));
+        EXPECT_EQ(Inteiro(QStringLiteral("select pvopnfcod from pv where pvcod = :0"), pvcod),
+                  QString::fromLatin1(caso.situacao) == QStringLiteral("EP")
+                      ? TFormCaixaBalcaoRecebTEF::OperacaoCupom
+                      : Venda);
+        EXPECT_EQ(listaAtualizada, caso.fecha ? 1 : 0);
+        EXPECT_EQ(!recebimento || !recebimento->Visible(), caso.fecha);
+        if (caso.modo == TModo::Fim) {
+            EXPECT_EQ(servidor.Received, (QList<QByteArray>{"i!"}));
+            EXPECT_EQ(tela.MemoPDV->Lines()
+                          .Text()
+                          .split(QStringLiteral("\n"), Qt::SkipEmptyParts)
+                          .join(u'|')
+                          .remove(u'\r'),
+                      QStringLiteral("ok|fim"));
+        }
+        if (caso.modo == TModo::Silencio) {
+            EXPECT_GE(decorrido, 1900);
+            EXPECT_LT(decorrido, 4500);
+        }
+        if (caso.modo == TModo::SemPorta) {
+            EXPECT_EQ(servidor.Connections, 0);
+        }
+        if (recebimento) {
+            recebimento->Close();
+            ProcessaLiberacoes();
+            delete recebimento.data();
+        }
+    }
+    TFormCaixaBalcaoRecebTEF::LimiteTrocaPDVMs = 60000;
+    TFormCaixaBalcaoRecebTEF::EsperaLeituraPDVMs = 2000;
     EXPECT_TRUE(dialogs.Failures().isEmpty());
 }
 
