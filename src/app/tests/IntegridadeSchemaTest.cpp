@@ -154,7 +154,14 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
      {"cst_ipi_reverso.cst_ipi_rev_cstcod", "nfi.nficstcod"}},
     {"Simples Nacional codes (CSOSN) as typed on tax groups and documents: the CSOSN table is the "
      "entry screen's lookup list, not a register every code was checked against",
-     {"gt.gtcsosncod", "nfi.nficsosncod", "pci.pcigtcsosncod"}},
+     {"gt.gtcsosncod", "gt.gtncontribcsosncod", "nfi.nficsosncod", "pci.pcigtcsosncod"}},
+    {"a tax group's ICMS situation codes, copied as they stand to the items it taxes (as "
+     "nfi.nficstcod above)",
+     {"gt.gtcstcod", "gt.gtecfcstcod", "gt.gtncontribcstcod"}},
+    {"IBS/CBS classifications: `classtrib` is reference data an installation loads, its CST is "
+     "the IBS/CBS one, and groups and items keep the code as the authority publishes it (schema "
+     "README)",
+     {"classtrib.classtribcstcod", "gt.gtclasstribcod", "nfi.nficlasstribcod"}},
     {"a movement's document, except in a transfer half, where it is the other half's movement "
      "(finance README)",
      {"cxmv.cxmvdoccod"}},
