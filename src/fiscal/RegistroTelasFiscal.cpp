@@ -4,6 +4,8 @@
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
+#include "fiscal/registers/FormEstGT.h"
+#include "fiscal/registers/FormGruposTributacao.h"
 #include "fiscal/registers/FormRegTrib.h"
 #include "shell/RegistroTelas.h"
 
@@ -16,6 +18,10 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formbenef"), FormBenef);
     RegistraTela(QStringLiteral("formbenf"), FormBenf);
     RegistraItemMenuClassico(QStringLiteral("cadbenf"), [] { MostrarForm(FormBenf); });
+    RegistraTela(QStringLiteral("formgt"), FormGT);
+    RegistraTela(QStringLiteral("formgtentr"), FormGtEntr);
+    RegistraTela(QStringLiteral("formestgt"), FormEstGT);
+    RegistraItemMenuClassico(QStringLiteral("cadgtentr"), [] { MostrarForm(FormGtEntr); });
 }
 
 void RegistrarParesColunasFiscal()
