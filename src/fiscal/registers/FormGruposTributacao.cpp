@@ -242,6 +242,12 @@ void TFormGruposTributacao::AposRolar(TDataSet &dados)
         CarregaControlesSQL(definicao_.SQLDescricoes, codigo, descricoes);
     }
     CarregaMensagem();
+    MostraModalidades(dados);
+    AtualizaControles();
+}
+
+void TFormGruposTributacao::MostraModalidades(TDataSet &dados)
+{
     for (int i = 0; i < modalidades_.size(); ++i) {
         const TField *campo = dados.FindField(QString::fromLatin1(definicao_.Modalidades[i].Campo));
         const int posicao = campo && !dados.IsEmpty() && !campo->IsNull() ? campo->AsInteger() : 0;
@@ -478,6 +484,7 @@ TFormGT::TFormGT(QWidget *parent) : TFormGruposTributacao(DefinicaoGT(), parent)
     TabSheetISSQN = CriaPagina(QStringLiteral("ISSQN"));
     TabSheetObservacao = CriaPagina(QStringLiteral("Observação"));
     TabSheetIBSCBS = CriaPagina(QStringLiteral("IBS / CSB"));
+    PageControl1 = paginas_;
     Cadastro()->DefinePaginas(paginas_);
 
     QWidget *p = TabSheetICMS;
@@ -608,6 +615,8 @@ void TFormGT::tbCopiarClick(QObject *)
                   regra);
     QueryGT->FieldByName(QStringLiteral("gtdes"))
         .SetAsString(descricao + QStringLiteral(" - COPIA"));
+    // The boxes show the copied positions, which the save takes from them.
+    MostraModalidades(*QueryGT);
 }
 
 // ---------------------------------------------------------------- the entry groups

@@ -18,6 +18,7 @@ class TGroupBox;
 class TLabel;
 class TMemo;
 class TMemoCRUD;
+class TPageControl;
 class TSpeedButton;
 class TTabSheet;
 class TUpdateSQL;
@@ -117,6 +118,9 @@ protected:
                       std::initializer_list<std::pair<const char *, QWidget *>> itens);
     TGroupBox *Grupo(QWidget *pai, const char *nome, const QString &titulo, QGridLayout *&grade);
 
+    // The boxes on the row's stored positions (the first item for none).
+    void MostraModalidades(TDataSet &dataSet);
+
     TQuery *query_;
     TUpdateSQL *update_;
     TDataSource *fonte_;
@@ -147,6 +151,7 @@ public:
     TQuery *QueryGT;
     TUpdateSQL *UsGT;
     TDataSource *DsGT;
+    TPageControl *PageControl1;
     TTabSheet *TabSheetICMS;
     TTabSheet *TabSheetISSQN;
     TTabSheet *TabSheetObservacao;
