@@ -437,6 +437,21 @@ const Tela Telas[] = {
     {"formbenf",
      {{"DBEditDescricao", "CESTA DEMO"}, {"DBEditCBenef", "SP000207"}},
      "select count(*) from beneficios where ben_des = 'CESTA DEMO'"},
+    {"formgt",
+     {{"DBEditDescricao", "GRUPO DEMO"},
+      {"DBEditAliqICMS", "18"},
+      {"DBEditCFOPCod", "sql:select min(cfopcod) from cfop where cfopnat = 'S'"},
+      {"DBEditCSTCod", "sql:select min(cstcod) from cst"},
+      {"DBEditAliqISSQN", "5"},
+      {"MemoMensagem", "OBSERVACAO DEMO"},
+      {"DBEditCBSAliq", "0,9"}},
+     "select count(*) from gt where gtdes = 'GRUPO DEMO' and gtmensagem = 'OBSERVACAO DEMO' and "
+     "gtaliqissqn = 5"},
+    {"formgtentr",
+     {{"DBEditDescricao", "ENTRADA DEMO"},
+      {"DBEditCFOPCod", "sql:select min(cfopcod) from cfop where cfopnat = 'E'"},
+      {"DBEditCST", "sql:select min(cstcod) from cst"}},
+     "select count(*) from gtentr where gtentr_des = 'ENTRADA DEMO'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),
