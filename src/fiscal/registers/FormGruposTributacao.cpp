@@ -4,8 +4,10 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/MemoCRUD.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/listings/BuscaCodigo.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
+#include "core/listings/Listagens.h"
 #include "fiscal/registers/ExclusaoGrupoTributacao.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -150,10 +152,27 @@ void TFormGruposTributacao::FormCreate(QObject *sender)
         QList<QWidget *> descricao;
         if (descricoes_[i])
             descricao << descricoes_[i];
+        // A listing without the row limit is the button's own, and so is the search of a code
+        // typed (the lookup hands it the input's exit).
+        if (!definicao_.Codigos[i].Limitar)
+            botoes_[i]->OnClick = {
+                this, [this, i, descricao](QObject *s) {
+                    const TDefinicaoGrupoTributacao::Codigo &d = definicao_.Codigos[i];
+                    if (s != codigos_[i]) {
+                        MostraListagem(nullptr, {codigos_[i]}, false, true, true, d.SQLListagem,
+                                       descricao);
+                    } else if (lookups_[i]->CodigoAlterado()) {
+                        BuscaPorCodigo(nullptr, codigos_[i], descricao, false, true, botoes_[i],
+                                       d.SQLListagem, d.SQLCodigo);
+                    } else {
+                        LookupConcluido = true;
+                    }
+                }};
         TCriadorLookup *lookup = TCriadorLookup::Create(
             codigos_[i], descricao, botoes_[i],
             [this](QObject *s, int tipo, QString &sql) { RetornaSQLLookup(s, tipo, sql); });
         lookup->SetFiltrarNumeros(definicao_.Codigos[i].Numerico);
+        lookups_ << lookup;
     }
 }
 
@@ -685,7 +704,7 @@ TDefinicaoGrupoTributacao DefinicaoGtEntr()
           QStringLiteral("select cstcod from cst where cstcod=:0"),
           QStringLiteral("select cstcod as CST,csttributacao AS DESCRICAO,cstorigem AS ORIGEM "
                          "from cst where cstorigem like :0 order by csttributacao;"),
-          false},
+          false, false},
     };
     d.Modalidades = {{"ComboBoxModBCICMS", "gtentr_modbcicms", false},
                      {"ComboBoxModBCICMSST", "gtentr_modbcicmsret", true}};

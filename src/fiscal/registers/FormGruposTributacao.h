@@ -11,6 +11,7 @@
 
 class QGridLayout;
 class TComboBox;
+class TCriadorLookup;
 class TDBCheckBox;
 class TDBEdit;
 class TEdit;
@@ -37,6 +38,7 @@ struct TDefinicaoGrupoTributacao
         QString SQLCodigo;   // kind 1: by the code (:0)
         QString SQLListagem; // kind 2: by the LIKE pattern (:0)
         bool Numerico = true;
+        bool Limitar = true; // the listing's row limit
     };
     // A modality box: the stored value is the position of the chosen item.
     struct Modalidade
@@ -135,6 +137,7 @@ private:
     QList<TSpeedButton *> botoes_;
     QList<TEdit *> descricoes_; // nullptr where the code has no display
     QList<TComboBox *> modalidades_;
+    QList<TCriadorLookup *> lookups_;
     std::unique_ptr<TMemoCRUD> mensagem_;
 };
 

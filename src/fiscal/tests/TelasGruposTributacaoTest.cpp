@@ -240,6 +240,21 @@ TEST_F(TelasGruposTributacaoTest, CodigosRecusadosECSTObrigatorio)
     f.tbGravar->Click();
     EXPECT_EQ(f.QueryGT->State(), dsInsert);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    // The CST listing: every row (no row limit), searched by the origin text.
+    ExecutaSQL(QStringLiteral("insert into cst (cstcod, csttributacao, cstorigem) select 'Z' || "
+                              "i, 'SITUACAO ' || i, 'ESTRANGEIRA' from generate_series(1, 60) i "
+                              "on conflict do nothing"));
+    dialogs.AnswerForm("TFormL", [](TForm &form) {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        EXPECT_GE(lista.QueryLoc->RecordCount(), 62);
+        EXPECT_TRUE(lista.QueryLoc->SQL().Text().contains(QStringLiteral("cstorigem like")));
+        return mrCancel;
+    });
+    f.BotaoCampo(QStringLiteral("gtentr_cst"))->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EsperaListagemFechada();
+    DigitaCodigo(f, "gtentr_cst", QStringLiteral("999"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     DigitaCodigo(f, "gtentr_cst", QStringLiteral("060"));
     f.ModalidadeCampo(QStringLiteral("gtentr_modbcicmsret"))->SetItemIndex(5);
     f.tbGravar->Click();
@@ -446,6 +461,42 @@ TEST_F(TelasGruposTributacaoTest, TributacoesEspeciaisDoProduto)
     Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
     QTest::keyClick(&f, Qt::Key_Escape);
 
+    // Closing in editing mode: Cancelar stays; Sim saves and closes.
+    f.tbAlterar->Click();
+    par("BA", "SE");
+    grupo(99801);
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrCancel);
+    f.Close();
+    EXPECT_TRUE(f.EmEdicao());
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrYes);
+    f.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(FormEstGT.isNull());
+    EXPECT_EQ(linhas(), QStringLiteral("BASE=99801,DFGO=99802,RSSC=99801,SPRJ=99802"));
+}
+
+// "Excluir" outside editing mode removes the product's whole list of this company; the other
+// company's stays.
+TEST_F(TelasGruposTributacaoTest, ExclusaoDasTributacoesEspeciaisDaEmpresa)
+{
+    ExecutaSQL(QStringLiteral("insert into estgt values (99803, 99801, 'SP', 'PR', 99801), "
+                              "(99802, 99801, 'SP', 'RJ', 99802), (99802, 99801, 'SP', 'MG', "
+                              "99802)"));
+    TFormEstGT &f = AbreTelaAtiva(QStringLiteral("formestgt"), FormEstGT);
+    TQuery *q = f.QueryEstGT;
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        EXPECT_TRUE(lista.QueryLoc->Locate(lista.QueryLoc->Fields(0).FieldName(), Produto));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    f.tbBuscar->Click();
+    EXPECT_EQ(q->RecordCount(), 2);
+    const auto linhas = [] {
+        return Valor(QStringLiteral("select string_agg(estgtufsiglaorig || estgtufsigladest || "
+                                    "'=' || estgtgtcod, ',' order by 1) from estgt where "
+                                    "estgtestempparcod = 99802 and estgtestprocod = 99801"));
+    };
     // "Excluir": the whole list of this company; the other company's stays.
     Responde(QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
     f.tbExcluir->Click();
