@@ -81,6 +81,26 @@ protected:
         f.DBEditDescricao->SetFocus();
     }
 
+    // The product's special groups in this company as stored: "SPRJ=99801,…".
+    static QString linhas()
+    {
+        return Valor(QStringLiteral("select string_agg(estgtufsiglaorig || estgtufsigladest || "
+                                    "'=' || estgtgtcod, ',' order by 1) from estgt where "
+                                    "estgtestempparcod = 99802 and estgtestprocod = 99801"));
+    }
+
+    // "&Buscar" on the special groups: the product chosen in the listing.
+    void EscolheProduto(TFormEstGT &f)
+    {
+        dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+            auto &lista = dynamic_cast<TFormL &>(form);
+            EXPECT_TRUE(lista.QueryLoc->Locate(lista.QueryLoc->Fields(0).FieldName(), Produto));
+            lista.DBGridBDblClick(lista.DBGridB);
+            return mrNone;
+        });
+        f.tbBuscar->Click();
+    }
+
     // The listing that a code not found opens: it must come, and is closed without a choice.
     void EsperaListagemFechada() { dialogs.AnswerForm("TFormL", mrCancel); }
 };
@@ -341,13 +361,7 @@ TEST_F(TelasGruposTributacaoTest, TributacoesEspeciaisDoProduto)
     EXPECT_FALSE(f.tbAlterar->Enabled());
     EXPECT_FALSE(f.Edit1->Enabled());
 
-    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
-        auto &lista = dynamic_cast<TFormL &>(form);
-        EXPECT_TRUE(lista.QueryLoc->Locate(lista.QueryLoc->Fields(0).FieldName(), Produto));
-        lista.DBGridBDblClick(lista.DBGridB);
-        return mrNone;
-    });
-    f.tbBuscar->Click();
+    EscolheProduto(f);
     ASSERT_EQ(f.EditProCod->Text(), QString::number(Produto));
     EXPECT_EQ(f.EditProDes->Text(), QStringLiteral("ARROZ GT MARCA GT FARDO 10X1"));
     EXPECT_TRUE(q->IsEmpty()); // the other company's list is not this one's
@@ -363,11 +377,6 @@ TEST_F(TelasGruposTributacaoTest, TributacoesEspeciaisDoProduto)
         f.Edit3->SelectAll();
         TypeText(f.Edit3, QString::number(gt));
         QTest::keyClick(f.Edit3, Qt::Key_Return);
-    };
-    const auto linhas = [] {
-        return Valor(QStringLiteral("select string_agg(estgtufsiglaorig || estgtufsigladest || "
-                                    "'=' || estgtgtcod, ',' order by 1) from estgt where "
-                                    "estgtestempparcod = 99802 and estgtestprocod = 99801"));
     };
 
     f.tbAlterar->Click();
@@ -484,19 +493,8 @@ TEST_F(TelasGruposTributacaoTest, ExclusaoDasTributacoesEspeciaisDaEmpresa)
                               "99802)"));
     TFormEstGT &f = AbreTelaAtiva(QStringLiteral("formestgt"), FormEstGT);
     TQuery *q = f.QueryEstGT;
-    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
-        auto &lista = dynamic_cast<TFormL &>(form);
-        EXPECT_TRUE(lista.QueryLoc->Locate(lista.QueryLoc->Fields(0).FieldName(), Produto));
-        lista.DBGridBDblClick(lista.DBGridB);
-        return mrNone;
-    });
-    f.tbBuscar->Click();
+    EscolheProduto(f);
     EXPECT_EQ(q->RecordCount(), 2);
-    const auto linhas = [] {
-        return Valor(QStringLiteral("select string_agg(estgtufsiglaorig || estgtufsigladest || "
-                                    "'=' || estgtgtcod, ',' order by 1) from estgt where "
-                                    "estgtestempparcod = 99802 and estgtestprocod = 99801"));
-    };
     // "Excluir": the whole list of this company; the other company's stays.
     Responde(QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
     f.tbExcluir->Click();
