@@ -7,6 +7,7 @@
 #include "fiscal/registers/FormEstGT.h"
 #include "fiscal/registers/FormGruposTributacao.h"
 #include "fiscal/registers/FormRegTrib.h"
+#include "fiscal/rules/FormTributacao.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasFiscal()
@@ -21,6 +22,8 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formgt"), FormGT);
     RegistraTela(QStringLiteral("formgtentr"), FormGtEntr);
     RegistraTela(QStringLiteral("formestgt"), FormEstGT);
+    RegistraTela(QStringLiteral("formtrib"), FormTrib);
+    RegistraTela(QStringLiteral("formtribpro"), FormTribPro);
     RegistraItemMenuClassico(QStringLiteral("cadgtentr"), [] { MostrarForm(FormGtEntr); });
 }
 
