@@ -187,8 +187,7 @@ void TFormTributacao::MontaFiltrosTela()
          QStringLiteral("select gtcod as Código,gtdes as Descrição from gt where cast(gtdes as "
                         "varchar(254)) like :0 order by gtdes"),
          grupo + QStringLiteral(" = :f"), F::Codigo, false},
-        {"EditUFOrig", "UF de Origem", uf1, uf2, QStringLiteral("mo.munufsigla = :f"), F::UF,
-         true},
+        {"EditUFOrig", "UF de Origem", uf1, uf2, QStringLiteral("mo.munufsigla = :f"), F::UF, true},
         {"EditUFDest", "UF de Destino", uf1, uf2, QStringLiteral("lpuf = :f"), F::UF, true},
     };
 
@@ -205,8 +204,7 @@ void TFormTributacao::MontaFiltrosTela()
         f->Edit->setMaximumWidth(90);
         f->Botao = NovoBotaoLista(TabSheetFiltros, qPrintable(QStringLiteral("bb") + nome.mid(4)),
                                   QStringLiteral("Listagem"));
-        f->Descricao = NovaDescricao(TabSheetFiltros,
-                                     qPrintable(nome + QStringLiteral("Des")));
+        f->Descricao = NovaDescricao(TabSheetFiltros, qPrintable(nome + QStringLiteral("Des")));
         grade->addWidget(f->Label, linha, 0);
         grade->addWidget(f->Edit, linha, 1);
         grade->addWidget(f->Botao, linha, 2);
@@ -282,13 +280,14 @@ void TFormTributacao::MontaResultado()
     else
         DBGridTribUF->OnTitleClick = {this, [](TColumn *c) { LocalizaPorColuna(c); }};
     TCriadorLookupGrid::Create(DBGridTribUF)
-        ->AdicionarColuna(DBGridTribUF->Columns()[4], {}, [](QObject *, int, int tipo, QString &sql) {
-            sql = tipo == 1 ? QStringLiteral("Select gtdes from gt where gtcod = :0")
-                  : tipo == 2
-                      ? QStringLiteral("Select gtcod as Código,gtdes as Descrição from gt where "
-                                       "cast(gtcod as varchar(254)) Like :0 order by gtcod")
-                      : QString();
-        });
+        ->AdicionarColuna(
+            DBGridTribUF->Columns()[4], {}, [](QObject *, int, int tipo, QString &sql) {
+                sql = tipo == 1   ? QStringLiteral("Select gtdes from gt where gtcod = :0")
+                      : tipo == 2 ? QStringLiteral(
+                                        "Select gtcod as Código,gtdes as Descrição from gt where "
+                                        "cast(gtcod as varchar(254)) Like :0 order by gtcod")
+                                  : QString();
+            });
     coluna->addWidget(DBGridTribUF, 2);
 }
 
@@ -306,7 +305,8 @@ TEdit *TFormTributacao::EditFiltro(const QString &nome) const
 void TFormTributacao::MontaFiltros(QString &produtos, QString &regras,
                                    QHash<QString, Variant> &valores) const
 {
-    produtos = CondicaoSituacao(RGSituacao->ItemIndex(), QString::fromLatin1(definicao_.ColunaGrupo));
+    produtos =
+        CondicaoSituacao(RGSituacao->ItemIndex(), QString::fromLatin1(definicao_.ColunaGrupo));
     regras.clear();
     int n = 0;
     for (const Filtro *f : filtros_) {
@@ -344,28 +344,22 @@ void TFormTributacao::tbBuscarClick(QObject *)
     QString produtos, regras;
     QHash<QString, Variant> valores;
     MontaFiltros(produtos, regras, valores);
-    QMestre->DisableControls();
-    QTribUF->DisableControls();
-    try {
+    {
         // The rule rows first: opening the master list filters them.
         QTribUF->SetFiltered(false);
         AbreComFiltros(QTribUF, definicao_.SQLRegras.arg(produtos, regras), valores);
         chavesMestre_.clear();
         const QString coluna = QString::fromLatin1(definicao_.ColunaMestre);
         const QString chave = QString::fromLatin1(definicao_.ChaveFiltro);
+        QTribUF->DisableControls();
         for (QTribUF->First(); !QTribUF->Eof(); QTribUF->Next())
             chavesMestre_.insert(QTribUF->FieldByName(coluna).AsString(),
                                  QTribUF->FieldByName(chave).AsInteger());
+        QTribUF->EnableControls();
         QTribUF->SetFiltered(true);
         AbreComFiltros(QMestre, definicao_.SQLMestre.arg(produtos), valores);
         QMestreAfterScroll(*QMestre);
-    } catch (...) {
-        QMestre->EnableControls();
-        QTribUF->EnableControls();
-        throw;
     }
-    QMestre->EnableControls();
-    QTribUF->EnableControls();
     LabelRegistros->SetCaption(QStringLiteral("Número de registros: ") +
                                QString::number(QMestre->RecordCount()));
     PageControl1->SetActivePage(TabSheetResultado);
@@ -386,8 +380,11 @@ void TFormTributacao::QMestreAfterScroll(TDataSet &)
     if (QTribUF->EmEdicao())
         QTribUF->Post();
     // Only a local filter: every rule row of the search stays loaded.
-    QTribUF->SetFilter(QString::fromLatin1(definicao_.ChaveFiltro) + QStringLiteral(" = ") +
-                       QString::number(ChaveMestre()));
+    // A master row without rule rows (none carries a NULL key) shows none.
+    const int chave = ChaveMestre();
+    QTribUF->SetFilter(
+        QString::fromLatin1(definicao_.ChaveFiltro) +
+        (chave < 0 ? QStringLiteral(" is null") : QStringLiteral(" = ") + QString::number(chave)));
     QTribUF->SetFiltered(true);
 }
 
@@ -399,8 +396,8 @@ void TFormTributacao::QTribUFBeforePost(TDataSet &d)
     const bool tem = !grupo.IsNull() && grupo.AsInteger() > 0;
     if (!tem)
         d.FieldByName(QStringLiteral("gtdes")).Clear();
-    d.FieldByName(QStringLiteral("presente")).SetAsString(tem ? QStringLiteral("S")
-                                                              : QStringLiteral("N"));
+    d.FieldByName(QStringLiteral("presente"))
+        .SetAsString(tem ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
 void TFormTributacao::RGSituacaoClick(QObject *)
@@ -534,9 +531,10 @@ void TFormTributacao::DBGridTribUFKeyDown(QObject *, int &key, TShiftState shift
     key = 0;
     const bool todos = shift.testFlag(ssCtrl);
     const QString pergunta =
-        todos ? definicao_.TextoRepeteTodos
-              : QStringLiteral(
-                    "Tem certeza que deseja repetir os valores desse estado para os demais estados?");
+        todos
+            ? definicao_.TextoRepeteTodos
+            : QStringLiteral(
+                  "Tem certeza que deseja repetir os valores desse estado para os demais estados?");
     if (MostraMensagem(pergunta, MENS_CONFIRMACAO) != mrYes)
         return;
     if (todos)
@@ -550,8 +548,13 @@ void TFormTributacao::GravaLinhaTributacao(TCommandBatch &lote)
     const Variant regime = QTribUF->FieldByName(QStringLiteral("regtribcod")).Value();
     const Variant origem = QTribUF->FieldByName(QStringLiteral("uforig")).Value();
     const Variant destino = QTribUF->FieldByName(QStringLiteral("ufdest")).Value();
-    const Variant mestre = QTribUF->FieldByName(QString::fromLatin1(definicao_.ColunaMestre)).Value();
+    const Variant mestre =
+        QTribUF->FieldByName(QString::fromLatin1(definicao_.ColunaMestre)).Value();
     const TField &grupo = QTribUF->FieldByName(QStringLiteral("gtcod"));
+    // A company without a price list gives a combination without a destination: no rule can
+    // have it (the state is part of the rule's key).
+    if (destino.IsNull() || VarToStr(destino).isEmpty() || origem.IsNull() || regime.IsNull())
+        return;
     lote.Add(definicao_.SQLExclusao, VarArrayOf({regime, origem, destino, mestre}));
     if (!grupo.IsNull() && grupo.AsInteger() > 0)
         lote.Add(definicao_.SQLInclusao,
@@ -634,8 +637,8 @@ TDefinicaoTributacao DefinicaoTrib()
     d.ColunaGrupo = "tribgtcod";
     d.ColunaMestre = "proncm";
     d.ChaveFiltro = "ncmordem";
-    const QString produto = Juncoes("join ncm on ncmnum = proncm join depp on prodeppcod = deppcod",
-                                    "left");
+    const QString produto =
+        Juncoes("join ncm on ncmnum = proncm join depp on prodeppcod = deppcod", "left");
     // The NCM's rank in the order of the list is the integer key the rows are filtered by.
     d.SQLRegras =
         QStringLiteral("select distinct ncmnum, ncmdes, dense_rank() over (order by ncmdes, "
@@ -660,9 +663,9 @@ TDefinicaoTributacao DefinicaoTrib()
                        "tribregtribcod = regtribcod join (select proncm as qproncm, "
                        "count(procod) as qtde_pro from pro group by proncm) q on q.qproncm = "
                        "ncmnum where 1=1 %1 order by ncmdes");
-    d.CamposMestre = {QStringLiteral("ncmnum"), QStringLiteral("NCM"), QStringLiteral("ncmdes"),
-                      QStringLiteral("Descrição"), QStringLiteral("qtde_pro"),
-                      QStringLiteral("Qtde Produtos")};
+    d.CamposMestre = {QStringLiteral("ncmnum"),   QStringLiteral("NCM"),
+                      QStringLiteral("ncmdes"),   QStringLiteral("Descrição"),
+                      QStringLiteral("qtde_pro"), QStringLiteral("Qtde Produtos")};
     d.SQLExclusao = QStringLiteral("delete from trib where tribregtribcod = :0 and tribuforig "
                                    "=:1 and tribufdest =:2 and tribncm = :3");
     // Another workstation's rule of the same key written meanwhile: this save's group stands.
@@ -707,8 +710,8 @@ TDefinicaoTributacao DefinicaoTribPro()
                        "and fpeempparcod = estempparcod left join crce on estcecod = crcececod "
                        "left join tribpro on tribproprocod = procod where 1=1 %1 order by "
                        "prodes");
-    d.CamposMestre = {QStringLiteral("procod"), QStringLiteral("Código"),
-                      QStringLiteral("prodes"), QStringLiteral("Descrição")};
+    d.CamposMestre = {QStringLiteral("procod"), QStringLiteral("Código"), QStringLiteral("prodes"),
+                      QStringLiteral("Descrição")};
     d.SQLExclusao = QStringLiteral("delete from tribpro where tribproregtribcod = :0 and "
                                    "tribprouforig =:1 and tribproufdest =:2 and tribproprocod = "
                                    ":3");
@@ -718,8 +721,7 @@ TDefinicaoTributacao DefinicaoTribPro()
         "tribproufdest, tribproprocod) do update set tribprogtcod = excluded.tribprogtcod");
     d.TextoRepeteTodos = QStringLiteral(
         "Tem certeza que deseja repetir os valores desse Produto para os demais Produtos?");
-    d.TextoCtrl =
-        QStringLiteral("Ctrl pressionado executa para todos os Produtos selecionados");
+    d.TextoCtrl = QStringLiteral("Ctrl pressionado executa para todos os Produtos selecionados");
     d.TextoDesistir = QStringLiteral("Deseja realmente desistir da operação?");
     d.SairNaEdicao = false;
     d.AlterarPorMestre = true;
