@@ -118,6 +118,8 @@ TFormTributacao::TFormTributacao(const TDefinicaoTributacao &d, QWidget *parent)
         "F7 -> Repetir Valores Sobrescrevendo | F8 -> Repetir Valores ( somente os não "
         "informados)"));
     StatusBar1->Panels()[2].SetText(d.TextoCtrl);
+    StatusBar1->Panels()[1].SetWidth(480);
+    StatusBar1->Panels()[2].SetWidth(380);
     PageControl1->SetActivePage(TabSheetFiltros);
     AlternaModoEdicao(false);
 }
@@ -252,6 +254,7 @@ void TFormTributacao::MontaResultado()
         TColumn *c = DBGridMestre->Columns().Add();
         c->SetFieldName(definicao_.CamposMestre[i]);
         c->Title().SetCaption(definicao_.CamposMestre[i + 1]);
+        c->SetWidth(i == 2 ? 500 : 100);
     }
     DBGridMestre->OnTitleClick = {this, [](TColumn *c) { LocalizaPorColuna(c); }};
     coluna->addWidget(DBGridMestre, 1);
@@ -279,15 +282,6 @@ void TFormTributacao::MontaResultado()
         DBGridTribUF->OnTitleClick = {this, [](TColumn *) {}};
     else
         DBGridTribUF->OnTitleClick = {this, [](TColumn *c) { LocalizaPorColuna(c); }};
-    TCriadorLookupGrid::Create(DBGridTribUF)
-        ->AdicionarColuna(
-            DBGridTribUF->Columns()[4], {}, [](QObject *, int, int tipo, QString &sql) {
-                sql = tipo == 1   ? QStringLiteral("Select gtdes from gt where gtcod = :0")
-                      : tipo == 2 ? QStringLiteral(
-                                        "Select gtcod as Código,gtdes as Descrição from gt where "
-                                        "cast(gtcod as varchar(254)) Like :0 order by gtcod")
-                                  : QString();
-            });
     coluna->addWidget(DBGridTribUF, 2);
 }
 
@@ -348,6 +342,21 @@ void TFormTributacao::tbBuscarClick(QObject *)
         // The rule rows first: opening the master list filters them.
         QTribUF->SetFiltered(false);
         AbreComFiltros(QTribUF, definicao_.SQLRegras.arg(produtos, regras), valores);
+        // The group's lookup in the grid, once the rows' fields exist (found again by name
+        // after every opening).
+        if (!lookupGrid_) {
+            lookupGrid_ = TCriadorLookupGrid::Create(DBGridTribUF);
+            lookupGrid_->AdicionarColuna(
+                DBGridTribUF->Columns()[4], {&QTribUF->FieldByName(QStringLiteral("gtdes"))},
+                [](QObject *, int, int tipo, QString &sql) {
+                    sql = tipo == 1 ? QStringLiteral("Select gtdes from gt where gtcod = :0")
+                          : tipo == 2
+                              ? QStringLiteral("Select gtcod as Código,gtdes as Descrição from gt "
+                                               "where cast(gtcod as varchar(254)) Like :0 order "
+                                               "by gtcod")
+                              : QString();
+                });
+        }
         chavesMestre_.clear();
         const QString coluna = QString::fromLatin1(definicao_.ColunaMestre);
         const QString chave = QString::fromLatin1(definicao_.ChaveFiltro);
@@ -447,7 +456,6 @@ void TFormTributacao::tbAlterarClick(QObject *)
 
 void TFormTributacao::RepeteGrupo(bool sobrescreve, const Variant &grupo, const QString &descricao)
 {
-    repetindo_ = true;
     QTribUF->DisableControls();
     try {
         for (QTribUF->First(); !QTribUF->Eof(); QTribUF->Next()) {
@@ -461,11 +469,9 @@ void TFormTributacao::RepeteGrupo(bool sobrescreve, const Variant &grupo, const 
         }
     } catch (...) {
         QTribUF->EnableControls();
-        repetindo_ = false;
         throw;
     }
     QTribUF->EnableControls();
-    repetindo_ = false;
 }
 
 void TFormTributacao::RepeteGrupoEstados(bool sobrescreve)

@@ -102,7 +102,7 @@ private:
     QList<Filtro *> filtros_;
     QHash<QString, int> chavesMestre_; // master value → key of its rule rows
     bool editando_ = false;
-    bool repetindo_ = false;
+    class TCriadorLookupGrid *lookupGrid_ = nullptr;
 };
 
 // "Tributação" (form key "formtrib"): the rules by NCM (trib). One instance (FormTrib).

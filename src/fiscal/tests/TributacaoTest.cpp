@@ -189,7 +189,15 @@ TEST_F(TributacaoTest, RepeticoesEGravacao)
 
     ASSERT_TRUE(f.QTribUF->Locate(QStringLiteral("regtribcod;ufdest"),
                                   VarArrayOf({99901, QStringLiteral("SP")})));
-    SetaGrupo(f, 99901);
+    // Typed in the grid's group cell: the lookup fills the group's description.
+    f.DBGridTribUF->SetFocus();
+    f.DBGridTribUF->SetSelectedIndex(4);
+    TypeText(f.DBGridTribUF, QStringLiteral("99901"));
+    QTest::keyClick(f.DBGridTribUF, Qt::Key_Return);
+    if (f.QTribUF->EmEdicao())
+        f.QTribUF->Post();
+    EXPECT_EQ(f.QTribUF->FieldByName(QStringLiteral("gtdes")).AsString(),
+              QStringLiteral("TRIBUTADO T"));
     Tecla(f, VK_F8, {}, repeteEstados);
     EXPECT_EQ(Regras(f), QStringLiteral("99901 SP RJ 99901,99901 SP SP 99901,99901 SP  99901,"
                                         "99902 DF DF 99902"));
