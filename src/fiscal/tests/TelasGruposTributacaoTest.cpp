@@ -1,6 +1,6 @@
 // The tax-group screens as a user drives them: the outgoing groups on their four pages with
 // their copy, the entry groups, and the special groups of a product per pair of states.
-#include "registrations/tests/TabelaSimplesTestSupport.h"
+#include "TelasFiscaisTestSupport.h"
 
 #include "core/forms/FormMens.h"
 #include "core/listings/FormL.h"
@@ -23,12 +23,12 @@ constexpr int Empresa = 99802;
 constexpr int OutraEmpresa = 99803;
 constexpr int Produto = 99801;
 
-class TelasGruposTributacaoTest : public TabelaSimplesTest
+class TelasGruposTributacaoTest : public TelasFiscaisTest
 {
 protected:
     void SetUp() override
     {
-        TabelaSimplesTest::SetUp();
+        TelasFiscaisTest::SetUp();
         RegistrarTelasFiscal();
         RegistrarParesColunasFiscal();
         for (const char *sql : {
@@ -62,16 +62,6 @@ protected:
              })
             ExecutaSQL(QString::fromUtf8(sql));
         Sessao.CodigoEmpresa = Empresa;
-    }
-
-    static void Imagem(QWidget &tela, const QString &nome)
-    {
-        tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-    }
-
-    static int Contagem(const QString &sql, const Variant &parametros = Variant())
-    {
-        return RetornaValorSQL(sql, parametros).AsInteger();
     }
 
     // A code typed and left: the lookup runs on exit.

@@ -1,6 +1,6 @@
 // The tax-rule screens by NCM and by product as a user drives them: the combinations derived
 // from the companies stocking the goods, the situation filters, the repeat keys and the save.
-#include "registrations/tests/TabelaSimplesTestSupport.h"
+#include "TelasFiscaisTestSupport.h"
 
 #include "fiscal/RegistroTelasFiscal.h"
 #include "fiscal/rules/FormTributacao.h"
@@ -15,12 +15,12 @@
 
 namespace {
 
-class TributacaoTest : public TabelaSimplesTest
+class TributacaoTest : public TelasFiscaisTest
 {
 protected:
     void SetUp() override
     {
-        TabelaSimplesTest::SetUp();
+        TelasFiscaisTest::SetUp();
         RegistrarTelasFiscal();
         for (const char *sql : {
                  "delete from trib where tribncm in ('10063021', '22021000')",
@@ -49,11 +49,6 @@ protected:
                  "99901), (99903, 99901), (99901, 99902), (99901, 99903) on conflict do nothing",
              })
             ExecutaSQL(QString::fromUtf8(sql));
-    }
-
-    static void Imagem(QWidget &tela, const QString &nome)
-    {
-        tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
     }
 
     // The rule rows of the current master row: "regime origem destino grupo", in grid order.
