@@ -104,6 +104,20 @@ QString TGeradorLivroEletronico::CaminhoArquivo(const QString &pasta, const QDat
                                 DataLivro(fim) + QStringLiteral(".txt"));
 }
 
+QString TGeradorLivroEletronico::ValorContabilItemSQL()
+{
+    return QStringLiteral(
+        "round(coalesce(nfi.nfivl, 0) - coalesce(nfi.nfivldesc, 0) + coalesce(nfi.nfivlicmsst, 0)"
+        " + coalesce(nfi.nfivlipi, 0) + coalesce(nfi.nfivl * nf.nfvloutrasdesp / nullif(nf.nfvlpro,"
+        " 0), 0) + coalesce(nfi.nfivlfrete, 0) + coalesce(nfi.nfivlseguro, 0), 2)");
+}
+
+QString TGeradorLivroEletronico::ICMSCreditadoItemSQL()
+{
+    return QStringLiteral("case when opnf.opnfnat = 'E' and nfi.nfiaprovcredicms = 'N' then 0 "
+                          "else round(coalesce(nfi.nfivlicms, 0), 2) end");
+}
+
 bool TGeradorLivroEletronico::GeraLivroEletronico()
 {
     return Gera(false);

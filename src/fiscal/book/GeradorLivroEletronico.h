@@ -76,6 +76,16 @@ public:
 
     static QString CaminhoArquivo(const QString &pasta, const QDate &inicio, const QDate &fim);
 
+    // SQL expressions of an item (`nfi`) of an invoice (`nf`, its operation `opnf`) that the
+    // records of documents and entries share.
+    // The accounting value, rounded to two places: value − discount + substitution tax + IPI +
+    // the item's share of the invoice's other expenses (in proportion to the goods total; none
+    // when that total is 0) + freight + insurance, an empty amount counting as 0.
+    static QString ValorContabilItemSQL();
+    // The credited ICMS, rounded to two places: 0 for an entry item whose credit is not taken
+    // (nfiaprovcredicms "N"), else its ICMS.
+    static QString ICMSCreditadoItemSQL();
+
 private:
     bool Gera(bool tare);
     // The CFOP check: true to go on.

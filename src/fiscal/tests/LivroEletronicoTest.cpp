@@ -484,3 +484,72 @@ TEST_F(LivroEletronicoTest, LogDaExecucao)
                   "Arquivo gerado com sucesso.",
               }));
 }
+
+// The item expressions the document and entry records share: the other expenses shared by the
+// goods value (none when the goods total is 0, where the division would stop the run), empty
+// amounts as 0, and the credit an entry does not take.
+TEST_F(LivroEletronicoTest, ValoresDoItem)
+{
+    const int semProdutos =
+        TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
+                              .Parceiro = TFixtureFiscal::FornecedorDF,
+                              .Operacao = TFixtureFiscal::OperacaoCompra,
+                              .Numero = 41,
+                              .Cadastro = QDateTime(QDate(2023, 12, 5), QTime(10, 0)),
+                              .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
+                                         .Cfop = 1102,
+                                         .Valor = 0,
+                                         .ICMS = 7,
+                                         .Frete = 4,
+                                         .DespesasRateadas = 3}}});
+    ExecutaSQL(QStringLiteral("update nfi set nfiaprovcredicms = 'N' where nfinfcod = :0"),
+               Variant(semProdutos));
+    const int comDespesas =
+        TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
+                              .Parceiro = TFixtureFiscal::ClienteSP,
+                              .Operacao = TFixtureFiscal::OperacaoVenda,
+                              .Numero = 42,
+                              .Cadastro = QDateTime(QDate(2023, 12, 6), QTime(10, 0)),
+                              .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
+                                         .Cfop = 5102,
+                                         .Valor = 200,
+                                         .ICMS = 36.005,
+                                         .Frete = 10,
+                                         .DespesasRateadas = 5},
+                                        {.Produto = TFixtureFiscal::ProdutoAcucar,
+                                         .Cfop = 5102,
+                                         .Valor = 80,
+                                         .ICMS = 14.4,
+                                         .IPI = 8,
+                                         .Desconto = 2,
+                                         .ICMSST = 1.5}}});
+    ExecutaSQL(QStringLiteral("update nfi set nfivlseguro = null where nfinfcod = :0"),
+               Variant(comDespesas));
+    const struct
+    {
+        const char *caso;
+        int nota;
+        int sequencia;
+        const char *valor;
+        const char *icms;
+    } casos[] = {
+        // 200 + 200 × 5 ÷ 280 + 10
+        {"parte das despesas", comDespesas, 1, "213.57", "36.01"},
+        // 80 − 2 + 1.5 + 8 + 80 × 5 ÷ 280
+        {"desconto, ST e IPI", comDespesas, 2, "88.93", "14.40"},
+        {"total de produtos zero", semProdutos, 1, "4.00", "0"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const Variant linha = RetornaValorSQL(
+            QStringLiteral("select cast(") + TGeradorLivroEletronico::ValorContabilItemSQL() +
+                QStringLiteral(" as text), cast(") +
+                TGeradorLivroEletronico::ICMSCreditadoItemSQL() +
+                QStringLiteral(" as text) from nf join opnf on opnf.opnfcod = nf.nfopnfcod join "
+                               "nfi on nfi.nfinfcod = nf.nfcod where nf.nfcod = :0 and "
+                               "nfi.nfiseq = :1"),
+            VarArrayOf({Variant(caso.nota), Variant(caso.sequencia)}));
+        EXPECT_EQ(linha[0].AsString().toStdString(), caso.valor);
+        EXPECT_EQ(linha[1].AsString().toStdString(), caso.icms);
+    }
+}
