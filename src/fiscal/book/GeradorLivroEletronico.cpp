@@ -118,6 +118,11 @@ QString TGeradorLivroEletronico::ICMSCreditadoItemSQL()
                           "else round(coalesce(nfi.nfivlicms, 0), 2) end");
 }
 
+QString TGeradorLivroEletronico::CodigoItemTareSQL()
+{
+    return QStringLiteral("cast(nfi.nfiprocod as text) || cast(nfi.nfiuvecod as text)");
+}
+
 bool TGeradorLivroEletronico::GeraLivroEletronico()
 {
     return Gera(false);
@@ -354,22 +359,21 @@ void TGeradorLivroEletronico::GeraRegistro0200()
             .ParamByName(QStringLiteral("livro"))
             .SetAsString(ArrayCFOP(CFOPLivroEletronico().CFOPLivro));
     } else {
-        // The item is the product with its packaging: their codes' digits joined, kept as text
-        // (as a number it outgrows an integer) and ordered as the number they spell.
-        Abre(q, QStringLiteral(
-                    "select cast(pro.procod as text) || cast(sseg.ssegcod as text) as codigo, "
-                    "substr(seg.segdes || ' ' || marcas.marcasdes || ' ' || sseg.ssegdes, 1, 50) "
-                    "as descricao, est.estgenero from nf join opnf on opnf.opnfcod = "
-                    "nf.nfopnfcod join nfi on nfi.nfinfcod = nf.nfcod join pro on pro.procod = "
-                    "nfi.nfiprocod join seg on seg.segcod = pro.prosegcod join marcas on "
-                    "pro.promarcascod = marcas.marcascod join sseg on sseg.ssegcod = "
-                    "nfi.nfiuvecod join est on est.estprocod = pro.procod and "
-                    "est.estempparcod = nf.nfempparcod where") +
+        // The item is the product with its packaging, ordered as the number its code spells.
+        const QString codigo = CodigoItemTareSQL();
+        Abre(q, QStringLiteral("select ") + codigo +
+                    QStringLiteral(
+                        " as codigo, substr(seg.segdes || ' ' || marcas.marcasdes || ' ' || "
+                        "sseg.ssegdes, 1, 50) as descricao, est.estgenero from nf join opnf on "
+                        "opnf.opnfcod = nf.nfopnfcod join nfi on nfi.nfinfcod = nf.nfcod join pro "
+                        "on pro.procod = nfi.nfiprocod join seg on seg.segcod = pro.prosegcod join "
+                        "marcas on pro.promarcascod = marcas.marcascod join sseg on sseg.ssegcod = "
+                        "nfi.nfiuvecod join est on est.estprocod = pro.procod and "
+                        "est.estempparcod = nf.nfempparcod where") +
                     NotasEscrituradas() +
                     QStringLiteral(" and nfi.nficfopcod = any(cast(:tare as integer[]))"
-                                   " group by pro.procod, sseg.ssegcod, descricao, est.estgenero"
-                                   " order by cast(cast(pro.procod as text) || cast(sseg.ssegcod "
-                                   "as text) as numeric), descricao"));
+                                   " group by codigo, descricao, est.estgenero order by cast(") +
+                    codigo + QStringLiteral(" as numeric), descricao"));
         q.Params().ParamByName(QStringLiteral("tare")).SetAsString(ArrayCFOP(CFOPTare::Todos));
     }
     q.Open();

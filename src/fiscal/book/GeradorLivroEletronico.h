@@ -85,6 +85,10 @@ public:
     // The credited ICMS, rounded to two places: 0 for an entry item whose credit is not taken
     // (nfiaprovcredicms "N"), else its ICMS.
     static QString ICMSCreditadoItemSQL();
+    // The TARE book's item code: the digits of the product's code followed by those of the
+    // packaging's, kept as text (as a number it outgrows an integer); 0200 and the items of the
+    // documents write the same code.
+    static QString CodigoItemTareSQL();
 
 private:
     bool Gera(bool tare);

@@ -553,3 +553,25 @@ TEST_F(LivroEletronicoTest, ValoresDoItem)
         EXPECT_EQ(linha[1].AsString().toStdString(), caso.icms);
     }
 }
+
+// A TARE item whose product and packaging codes joined outgrow an integer keeps all its digits
+// (0200's ten-digit field widens) and the run goes on.
+TEST_F(LivroEletronicoTest, CodigoDoItemTareLongo)
+{
+    ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
+                              "uvemult) values (987654321, :0, 'A', 'CX 10X5KG', 'CX', 10)"),
+               Variant(TFixtureFiscal::ProdutoArroz));
+    TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
+                          .Parceiro = TFixtureFiscal::ClienteSP,
+                          .Operacao = TFixtureFiscal::OperacaoVenda,
+                          .Numero = 51,
+                          .Cadastro = QDateTime(QDate(2023, 11, 7), QTime(10, 0)),
+                          .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
+                                     .Cfop = 5102,
+                                     .Valor = 50,
+                                     .Embalagem = 987654321}}});
+    Periodo(QDate(2023, 11, 1), QDate(2023, 11, 30));
+    EXPECT_EQ(LinhasDoRegistro(LinhasLivro(Gera(true)), QStringLiteral("0200")),
+              QStringList{
+                  QStringLiteral("|0200|7801987654321|ARROZ TIPO 1 5KG TIO JOAO CX 10X5KG|10||")});
+}
