@@ -15,6 +15,7 @@
 
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
+#include "ArquivoBench.h"
 #include "GeradorMesFiscal.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
@@ -357,37 +358,13 @@ std::string GeraNua()
     return caminho;
 }
 
-QByteArray LeArquivoBench(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void ComparaSaidas()
 {
     if (!Gerador->GeraLivroEletronico())
         throw std::runtime_error("o livro não foi gerado");
-    const QByteArray nosso = LeArquivoBench(
-        TGeradorLivroEletronico::CaminhoArquivo(Pasta->path(), InicioMesFiscal(), FimMesFiscal()));
-    const QByteArray nua = LeArquivoBench(QString::fromStdString(GeraNua()));
-    std::fprintf(stderr, "arquivo de %lld bytes, %lld linhas\n", qlonglong(nosso.size()),
-                 qlonglong(nosso.count('\n')));
-    if (nosso == nua)
-        return;
-    qsizetype i = 0;
-    while (i < nosso.size() && i < nua.size() && nosso[i] == nua[i])
-        ++i;
-    const qsizetype inicio = nosso.lastIndexOf('\n', i) + 1;
-    std::fprintf(stderr, "primeira diferença no byte %lld:\nnosso: %s\npiso:  %s\n", qlonglong(i),
-                 nosso.mid(inicio, 160).constData(), nua.mid(inicio, 160).constData());
-    throw std::runtime_error("o piso não escreve os mesmos bytes que o gerador");
-}
-
-double CpuProcessoMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    ComparaArquivosBench(LeArquivoBench(TGeradorLivroEletronico::CaminhoArquivo(
+                             Pasta->path(), InicioMesFiscal(), FimMesFiscal())),
+                         LeArquivoBench(QString::fromStdString(GeraNua())));
 }
 
 void BM_LivroAlternado(benchmark::State &state)
