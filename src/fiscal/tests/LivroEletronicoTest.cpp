@@ -6,6 +6,7 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "fiscal/arquivos/ArquivoFiscal.h"
+#include "fiscal/arquivos/LinhaFiscal.h"
 #include "fiscal/book/GeradorLivroEletronico.h"
 #include "fiscal/book/LivroPipe.h"
 #include "fiscal/book/ValidadorLivroPipe.h"
@@ -574,4 +575,13 @@ TEST_F(LivroEletronicoTest, CodigoDoItemTareLongo)
     EXPECT_EQ(LinhasDoRegistro(LinhasLivro(Gera(true)), QStringLiteral("0200")),
               QStringList{
                   QStringLiteral("|0200|7801987654321|ARROZ TIPO 1 5KG TIO JOAO CX 10X5KG|10||")});
+}
+
+// The nature filter is a bound value: anything but '', "E" or "S" stops the run before the
+// question and the file.
+TEST_F(LivroEletronicoTest, FiltroDeNaturezaInvalido)
+{
+    gerador_.Opcoes.FiltroNatureza = QStringLiteral(" and opnfnat = 'E' ");
+    EXPECT_THROW(gerador_.GeraLivroEletronico(), EArquivoFiscal);
+    EXPECT_FALSE(QFile::exists(Caminho()));
 }
