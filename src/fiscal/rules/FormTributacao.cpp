@@ -11,6 +11,8 @@
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/CriadorLookupGrid.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/Listagens.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
