@@ -276,10 +276,36 @@ TEST_F(TributacaoTest, GravacaoConcorrenteEFalha)
     EXPECT_EQ(Valor(gravadas), QStringLiteral("SP 99901"));
     EXPECT_TRUE(f.EmEdicao());
     EXPECT_EQ(f.QTribUF->RecordCount(), 2);
-    // Esc leaves editing mode after its question.
+    // Esc asks: No keeps editing mode, Yes leaves it.
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.EmEdicao());
     Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
     QTest::keyClick(&f, Qt::Key_Escape);
     EXPECT_FALSE(f.EmEdicao());
+    EXPECT_TRUE(f.tbSair->Enabled());
+
+    // "&Gravar" with nothing changed: nothing written, reloaded, the success text all the same.
+    Seleciona(f, "EditPro", "99902");
+    f.tbAlterar->Click();
+    Grava(f);
+    EXPECT_EQ(Valor(gravadas), QStringLiteral("SP 99901"));
+    EXPECT_FALSE(f.EmEdicao());
+}
+
+// The state filters take letters only, in capitals, and are compared as bound values.
+TEST_F(TributacaoTest, FiltroDeEstadoSoLetras)
+{
+    TFormTrib &f = AbreTelaAtiva(QStringLiteral("formtrib"), FormTrib);
+    TEdit *destino = f.EditFiltro(QStringLiteral("EditUFDest"));
+    destino->SetFocus();
+    TypeText(destino, QStringLiteral("r1j"));
+    EXPECT_EQ(destino->Text(), QStringLiteral("RJ"));
+    f.EditFiltro(QStringLiteral("EditNCM"))->SetText(QStringLiteral("10063021' or '1'='1"));
+    f.tbBuscar->Click();
+    EXPECT_EQ(f.QMestre->RecordCount(), 0);
+    Seleciona(f, "EditNCM", "10063021");
+    EXPECT_EQ(f.QMestre->RecordCount(), 1);
 }
 
 } // namespace
