@@ -25,7 +25,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QTextBlockFormat>
 #include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 void TFormCaixaBalcaoRecebTEF::ProcessaNFe(const std::function<bool(TDataSet &)> &operacao)
 {
@@ -44,6 +48,9 @@ void TFormCaixaBalcaoRecebTEF::ProcessaNFe(const std::function<bool(TDataSet &)>
         return;
     }
     TQuery nota(&dbvux());
+    // The module writes the key and the protocol it gets back into the row: they live in the
+    // cache only, the database rows are the module's own writes.
+    nota.SetCachedUpdates(true);
     nota.SQL().SetText(SQLNotaEmissaoRecebimento());
     nota.Params().SetValues(VarArrayOf({NotaFiscal(), Sessao.CodigoEmpresa}));
     nota.Open();
@@ -100,8 +107,15 @@ void TFormCaixaBalcaoRecebTEF::AdicionaLinhaProgresso(const QString &texto)
 {
     QCoreApplication::processEvents();
     // Each line is appended, never the whole log reloaded; the authority's and the module's
-    // texts are shown as text, whatever markup they hold.
-    WebProgresso->append(texto.toHtmlEscaped());
+    // texts are inserted as plain text, whatever markup or entities they hold, and in the
+    // default format (not the colour of a result block before them).
+    QTextCursor cursor(WebProgresso->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!WebProgresso->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    QString linhas = texto;
+    linhas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    cursor.insertText(linhas, QTextCharFormat());
     QCoreApplication::processEvents();
     RolaNavegadorFim(WebProgresso);
 }

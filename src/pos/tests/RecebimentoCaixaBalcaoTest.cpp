@@ -1,3 +1,4 @@
+#include "../../invoicing/nfe/tests/NFeTestSupport.h"
 #include "CaixaBalcaoTestSupport.h"
 
 #include "finance/receivables/RegistroFinanceiro.h"
@@ -17,6 +18,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 
 #include <memory>
@@ -706,6 +708,120 @@ TEST_F(RecebimentoCaixaBalcaoTest, ObservadorDoModuloNFe)
         }
     }
     EXPECT_TRUE(dialogs.Failures().isEmpty());
+}
+
+// "2-&NFe" through the invoices' NF-e module against the tax authority (mock), in homologation.
+// A refused batch and then a refused note leave the billed invoice on "Progresso" with the send
+// panel and the reason in red; "Enviar" once the authority accepts records the protocol and goes
+// on to "Recebimento" without the panel. A send whose answer comes too late leaves the panel;
+// "Consultar" generates the note again and records the protocol the authority kept.
+TEST_F(RecebimentoCaixaBalcaoTest, NFeEmitidaNoFisco)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QByteArray homeAnterior = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+    nfe_teste::PreparaEmissoraFaturamento();
+    nfe_teste::EscreveIniNFe(1);
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{PastaSchemasNFeTeste()};
+    nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
+
+    const auto emite = [&](int pvcod) -> TFormCaixaBalcaoRecebTEF & {
+        TFormCaixaBalcaoRecebTEF &tela = Recebimento(pvcod);
+        nfe_teste::ConfiguraNoMock(*tela.DMNFe(), fisco.Url(QString()),
+                                   pasta.filePath(QStringLiteral("xml")));
+        tela.DMNFe()->FisNFe1->Configuracoes().WebServices().SetAmbiente(
+            TFisTipoAmbiente::taHomologacao);
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Tem certeza que deseja imprimir Nota Fiscal Eletrônica?"),
+                         mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja realizar o faturamento?"),
+                         mrYes);
+        tela.bbNFE->Click();
+        return tela;
+    };
+    const auto coluna = [](const char *nome, int nfcod) {
+        return Texto(QStringLiteral("select coalesce(cast(%1 as text), '') from nfe where "
+                                    "nfenfcod = :0")
+                         .arg(QString::fromLatin1(nome)),
+                     nfcod);
+    };
+    const auto esperaPanel = [](TFormCaixaBalcaoRecebTEF &tela) {
+        EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabProgresso);
+        EXPECT_TRUE(tela.PainelEnvioNFeVisivel());
+    };
+
+    // The batch refused whole, then the note itself.
+    consultas.StatusLote = 225;
+    TFormCaixaBalcaoRecebTEF &tela = emite(PedidoUmaParcela(9331));
+    const int nfcod = NotaDoPedido(9331);
+    ASSERT_GT(nfcod, 0);
+    esperaPanel(tela);
+    const QString chave = coluna("nfechave", nfcod).mid(3);
+    ASSERT_EQ(chave.size(), 44) << tela.WebProgresso->toPlainText().toStdString();
+    EXPECT_TRUE(coluna("nfe_infprot_nprot", nfcod).isEmpty());
+
+    consultas.StatusLote = 0;
+    consultas.StatusPorChave[chave] = 539;
+    consultas.MotivoPorChave[chave] = QStringLiteral("Rejeicao: Duplicidade de NF-e");
+    tela.bbNFEEnviar->Click();
+    esperaPanel(tela);
+    EXPECT_EQ(coluna("nfe_infprot_cstat", nfcod), QStringLiteral("539"));
+    EXPECT_TRUE(
+        tela.WebProgresso->toPlainText().contains(QStringLiteral("Rejeicao: Duplicidade de NF-e")))
+        << tela.WebProgresso->toPlainText().toStdString();
+    EXPECT_TRUE(tela.WebProgresso->toHtml().contains(QColor(Qt::red).name(), Qt::CaseInsensitive));
+    // The module's text as it stands: "->" is not shown as an entity.
+    EXPECT_TRUE(tela.WebProgresso->toPlainText().contains(
+        QStringLiteral("->539-Rejeicao: Duplicidade de NF-e")));
+    SalvaImagem(tela, QStringLiteral("FormCaixaBalcaoRecebTEF-ProgressoRejeitada.png"));
+
+    consultas.StatusPorChave.remove(chave);
+    tela.bbNFEEnviar->Click();
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabRecebimento);
+    EXPECT_FALSE(tela.PainelEnvioNFeVisivel());
+    EXPECT_EQ(coluna("nfe_infprot_cstat", nfcod), QStringLiteral("100"));
+    EXPECT_FALSE(coluna("nfe_infprot_nprot", nfcod).isEmpty());
+    EXPECT_EQ(coluna("nfechave", nfcod).mid(3), chave); // the same number and key
+    tela.bbVoltar->Click();
+    SalvaImagem(tela, QStringLiteral("FormCaixaBalcaoRecebTEF-ProgressoAutorizada.png"));
+    EXPECT_TRUE(tela.WebProgresso->toHtml().contains(QColor(QStringLiteral("green")).name(),
+                                                     Qt::CaseInsensitive));
+    tela.Close();
+    ProcessaLiberacoes();
+    delete recebimento.data();
+
+    // The answer comes after the module gave up; the authority has kept the protocol.
+    fisco.AtrasoMs = 2500;
+    TFormCaixaBalcaoRecebTEF &outra = [&]() -> TFormCaixaBalcaoRecebTEF & {
+        TFormCaixaBalcaoRecebTEF &t = Recebimento(PedidoUmaParcela(9332));
+        nfe_teste::ConfiguraNoMock(*t.DMNFe(), fisco.Url(QString()),
+                                   pasta.filePath(QStringLiteral("xml")));
+        TConfiguracoesNFe &conf = t.DMNFe()->FisNFe1->Configuracoes();
+        conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+        conf.WebServices().SetTimeOut(1000);
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Tem certeza que deseja imprimir Nota Fiscal Eletrônica?"),
+                         mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja realizar o faturamento?"),
+                         mrYes);
+        t.bbNFE->Click();
+        return t;
+    }();
+    const int atrasada = NotaDoPedido(9332);
+    esperaPanel(outra);
+    EXPECT_TRUE(coluna("nfe_infprot_nprot", atrasada).isEmpty());
+    fisco.AtrasoMs = 0;
+    outra.bbNFEConsultar->Click();
+    EXPECT_EQ(outra.PageControl1->ActivePage(), outra.TabRecebimento);
+    EXPECT_EQ(coluna("nfe_infprot_cstat", atrasada), QStringLiteral("100"));
+    EXPECT_FALSE(coluna("nfe_infprot_nprot", atrasada).isEmpty());
+    EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join(u'\n').toStdString();
+    if (homeAnterior.isEmpty())
+        qunsetenv("ORVALEK_HOME");
+    else
+        qputenv("ORVALEK_HOME", homeAnterior);
 }
 
 // "3-&Cupom Fiscal" against a counter order terminal on loopback, one case per way the
