@@ -16,6 +16,7 @@
 #include "platform/net/NetError.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "platform/system/IniFile.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
@@ -252,16 +253,27 @@ bool TFormCaixaBalcaoRecebTEF::EnviaPedidoPDV()
     return fim;
 }
 
+int TFormCaixaBalcaoRecebTEF::LimiteTrocaPDV()
+{
+    // The installation's .ini (the program's, beside the NF-e module's sections): [PDV]
+    // LimiteTrocaSegundos; absent, zero or not a number keeps the default.
+    TIniFile ini(TDMNFe::ArquivoIni());
+    const int segundos =
+        ini.ReadInteger(QStringLiteral("PDV"), QStringLiteral("LimiteTrocaSegundos"), 0);
+    return segundos > 0 ? segundos * 1000 : LimiteTrocaPDVMs;
+}
+
 bool TFormCaixaBalcaoRecebTEF::IdTCPClient1Connected(TLineClient &cliente)
 {
     if (!cliente.Connected())
         return false;
     cliente.SendLine(QStringLiteral("i!"));
+    const qint64 limite = LimiteTrocaPDV();
     QElapsedTimer relogio;
     relogio.start();
-    while (relogio.elapsed() < LimiteTrocaPDVMs) {
-        cliente.SetTimeout(int(qBound<qint64>(1, qint64(LimiteTrocaPDVMs) - relogio.elapsed(),
-                                              qint64(EsperaLeituraPDVMs))));
+    while (relogio.elapsed() < limite) {
+        cliente.SetTimeout(
+            int(qBound<qint64>(1, limite - relogio.elapsed(), qint64(EsperaLeituraPDVMs))));
         QString linha;
         try {
             linha = cliente.ReadLine();

@@ -14,11 +14,11 @@
 #include "pos/FormCaixaBalcaoRecebDetTEF.h"
 #include "pos/FormCaixaBalcaoRecebTEF.h"
 #include "pos/FormCaixaBalcaoTEF.h"
+#include "testsupport/PastaProgramaTeste.h"
 #include "testsupport/TestServers.h"
 
 #include <QColor>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 
 #include <memory>
@@ -717,20 +717,17 @@ TEST_F(RecebimentoCaixaBalcaoTest, ObservadorDoModuloNFe)
 // "Consultar" generates the note again and records the protocol the authority kept.
 TEST_F(RecebimentoCaixaBalcaoTest, NFeEmitidaNoFisco)
 {
-    QTemporaryDir pasta;
-    ASSERT_TRUE(pasta.isValid());
-    const QByteArray homeAnterior = qgetenv("ORVALEK_HOME");
-    qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+    const TPastaProgramaTeste pasta;
     nfe_teste::PreparaEmissoraFaturamento();
     nfe_teste::EscreveIniNFe(1);
     TTaxAuthorityMock fisco;
     TFiscoConsultasMock consultas{PastaSchemasNFeTeste()};
-    nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
+    nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.Caminho(), Empresa);
 
     const auto emite = [&](int pvcod) -> TFormCaixaBalcaoRecebTEF & {
         TFormCaixaBalcaoRecebTEF &tela = Recebimento(pvcod);
         nfe_teste::ConfiguraNoMock(*tela.DMNFe(), fisco.Url(QString()),
-                                   pasta.filePath(QStringLiteral("xml")));
+                                   pasta.Arquivo(QStringLiteral("xml")));
         tela.DMNFe()->FisNFe1->Configuracoes().WebServices().SetAmbiente(
             TFisTipoAmbiente::taHomologacao);
         RespondeMensagem(dialogs,
@@ -797,7 +794,7 @@ TEST_F(RecebimentoCaixaBalcaoTest, NFeEmitidaNoFisco)
     TFormCaixaBalcaoRecebTEF &outra = [&]() -> TFormCaixaBalcaoRecebTEF & {
         TFormCaixaBalcaoRecebTEF &t = Recebimento(PedidoUmaParcela(9332));
         nfe_teste::ConfiguraNoMock(*t.DMNFe(), fisco.Url(QString()),
-                                   pasta.filePath(QStringLiteral("xml")));
+                                   pasta.Arquivo(QStringLiteral("xml")));
         TConfiguracoesNFe &conf = t.DMNFe()->FisNFe1->Configuracoes();
         conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
         conf.WebServices().SetTimeOut(1000);
@@ -818,10 +815,6 @@ TEST_F(RecebimentoCaixaBalcaoTest, NFeEmitidaNoFisco)
     EXPECT_EQ(coluna("nfe_infprot_cstat", atrasada), QStringLiteral("100"));
     EXPECT_FALSE(coluna("nfe_infprot_nprot", atrasada).isEmpty());
     EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join(u'\n').toStdString();
-    if (homeAnterior.isEmpty())
-        qunsetenv("ORVALEK_HOME");
-    else
-        qputenv("ORVALEK_HOME", homeAnterior);
 }
 
 // "3-&Cupom Fiscal" against a counter order terminal on loopback, one case per way the
@@ -829,6 +822,7 @@ TEST_F(RecebimentoCaixaBalcaoTest, NFeEmitidaNoFisco)
 // to the cashier when none could be, and is not touched when host or port are missing.
 TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
 {
+    const TPastaProgramaTeste pasta;
     TFormCaixaBalcaoRecebTEF::EsperaLeituraPDVMs = 300;
     enum class TModo { Fim, FechaSemFim, Silencio, Recusa, SemPorta };
     const struct
@@ -851,7 +845,7 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
         TTestLineServer servidor;
         ASSERT_TRUE(servidor.Listen());
         quint16 porta = servidor.Port();
-        TFormCaixaBalcaoRecebTEF::LimiteTrocaPDVMs = 60000;
+        QFile::remove(TDMNFe::ArquivoIni());
         switch (caso.modo) {
         case TModo::Fim:
             servidor.Answers.insert("i!", "ok\r\nfim\r\n");
@@ -861,7 +855,9 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
             servidor.CloseAfterGreeting = true;
             break;
         case TModo::Silencio:
-            TFormCaixaBalcaoRecebTEF::LimiteTrocaPDVMs = 2000;
+            // The installation's setting bounds the exchange (the default waits a minute).
+            nfe_teste::EscreveIniNFe(0, QStringLiteral("0"),
+                                     QStringLiteral("[PDV]\nLimiteTrocaSegundos=2\n"));
             break;
         case TModo::Recusa:
             porta = UnusedLocalPort();
@@ -909,7 +905,6 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
             delete recebimento.data();
         }
     }
-    TFormCaixaBalcaoRecebTEF::LimiteTrocaPDVMs = 60000;
     TFormCaixaBalcaoRecebTEF::EsperaLeituraPDVMs = 2000;
     EXPECT_TRUE(dialogs.Failures().isEmpty());
 }
