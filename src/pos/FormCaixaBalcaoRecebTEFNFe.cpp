@@ -106,10 +106,10 @@ void TFormCaixaBalcaoRecebTEF::bbCancelar2Click(QObject *)
 
 void TFormCaixaBalcaoRecebTEF::AdicionaLinhaProgresso(const QString &texto)
 {
-    QCoreApplication::processEvents();
     // Each line is appended, never the whole log reloaded; the authority's and the module's
     // texts are inserted as plain text, whatever markup or entities they hold, and in the
-    // default format (not the colour of a result block before them).
+    // default format (not the colour of a result block before them). One pass of the event
+    // loop per line shows it (and the scroll of the line before) in one paint.
     QTextCursor cursor(WebProgresso->document());
     cursor.movePosition(QTextCursor::End);
     if (!WebProgresso->document()->isEmpty())
