@@ -1,0 +1,105 @@
+#include "receiving/imports/ItemImportacao.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "platform/ui/ComboBox.h"
+#include "receiving/ServicoEntradaNF.h"
+#include "receiving/ItensEntradaNF.h"
+
+namespace importacao {
+
+TDeclaracao UltimaDeclaracao;
+
+std::optional<TInfoProduto> RetornaInfoProduto(int produto, int embalagem, int empresa,
+                                               int fornecedor)
+{
+    if (produto <= 0 || embalagem <= 0)
+        return std::nullopt;
+    const std::optional<Variant> l = RetornaLinhaSQL(
+        QStringLiteral("select uvecod, uvedes, uveun, uvemult, fpemult, prodes, proref from pro "
+                       "join uve on uveprocod = procod left join fpe on fpeprocod = uveprocod and "
+                       "fpeempparcod = :0 and fpeforparcod = :1 where procod = :2 and uvecod = :3"),
+        VarArrayOf({empresa, fornecedor, produto, embalagem}));
+    if (!l)
+        return std::nullopt;
+    TInfoProduto i;
+    i.Codigo = produto;
+    i.Embalagem = (*l)[0].AsInteger();
+    i.DescricaoEmbalagem = (*l)[1].AsString();
+    i.Unidade = (*l)[2].AsString();
+    i.Multiplicador = (*l)[4].IsNull() ? 0 : (*l)[4].AsFloat();
+    i.Descricao = (*l)[5].AsString();
+    i.Referencia = (*l)[6].AsString();
+    return i;
+}
+
+const QStringList &UFsDesembaraco()
+{
+    static const QStringList ufs{
+        QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"),
+        QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
+        QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MT"), QStringLiteral("MS"),
+        QStringLiteral("MG"), QStringLiteral("PR"), QStringLiteral("PB"), QStringLiteral("PA"),
+        QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RJ"), QStringLiteral("RN"),
+        QStringLiteral("RS"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("SC"),
+        QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO")};
+    return ufs;
+}
+
+TComboBox *NovoComboUF(QWidget *pai)
+{
+    auto *uf = new TComboBox(pai);
+    uf->setObjectName(QStringLiteral("cbDIUF"));
+    uf->SetStyle(csDropDownList);
+    uf->Items().AddStrings(UFsDesembaraco());
+    uf->SetItemIndex(-1);
+    return uf;
+}
+
+int IndiceUF(TComboBox *combo, const QString &uf)
+{
+    TStrings &itens = combo->Items();
+    for (int i = 0; i < itens.Count(); ++i)
+        if (itens[i] == uf)
+            return i;
+    return -1;
+}
+
+int CodigoDigitado(const QString &texto)
+{
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+double RoundTo2(double valor)
+{
+    return TServicoItensEntradaNF::Arredonda(valor);
+}
+
+double ValorImposto(double aliquota, double base)
+{
+    return RoundTo2(aliquota * base / 100);
+}
+
+double ParteDoCabecalho(double valorCabecalho, double valor, double valorProdutos)
+{
+    return valorProdutos > 0 ? valorCabecalho * (valor / valorProdutos) : 0;
+}
+
+double OutrasDespesasFornecedor(double valorICMS, double baseICMS, double outrasDespesas,
+                                double valor, double valorIPI)
+{
+    return valorICMS + (baseICMS - (valorICMS + (outrasDespesas + (valor + valorIPI))));
+}
+
+QString SQLListagemProdutos(int empresa, int fornecedor)
+{
+    TContextoPesquisaNF c;
+    c.Empresa = empresa;
+    c.Parceiro = fornecedor;
+    c.TipoOperacao = QStringLiteral("IM");
+    return TServicoEntradaNF::RetornaSQLPesquisa(TEditorPesquisaNF::Produto, 2, c)
+        .SqlComContexto();
+}
+
+} // namespace importacao
