@@ -142,8 +142,8 @@ void TFormIncluiItemImportacao::MontaTela()
     EditCSTPisCofins->SetMaxLength(3);
     bbCSTPisCofins =
         NovoBotaoLista(this, "bbCSTPisCofins", QStringLiteral("Listagem de CST de PIS/COFINS"));
-    v->addLayout(LinhaControles({Rotulo(this, QStringLiteral("Produto")), EditProCod, bbPro,
-                                 bbseta, EditProDes}));
+    v->addLayout(LinhaControles(
+        {Rotulo(this, QStringLiteral("Produto")), EditProCod, bbPro, bbseta, EditProDes}));
     v->addLayout(LinhaControles({Rotulo(this, QStringLiteral("Embalagem")), EditUveDes, EditUN,
                                  Rotulo(this, QStringLiteral("Mult.")), EditMult}));
     v->addLayout(LinhaControles({Rotulo(this, QStringLiteral("CFOP")), EditCFOP, bbCFOP,
@@ -161,13 +161,12 @@ void TFormIncluiItemImportacao::MontaTela()
     EditDIDtDesemb = new TMaskEdit(desembaraco);
     EditDIDtDesemb->setObjectName(QStringLiteral("EditDIDtDesemb"));
     EditDIDtDesemb->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
-    desembaraco->setLayout(LinhaControles(
-        {Rotulo(desembaraco, QStringLiteral("UF")), cbDIUF,
-         Rotulo(desembaraco, QStringLiteral("Local")), EditDILocal,
-         Rotulo(desembaraco, QStringLiteral("Data")), EditDIDtDesemb}));
+    desembaraco->setLayout(
+        LinhaControles({Rotulo(desembaraco, QStringLiteral("UF")), cbDIUF,
+                        Rotulo(desembaraco, QStringLiteral("Local")), EditDILocal,
+                        Rotulo(desembaraco, QStringLiteral("Data")), EditDIDtDesemb}));
     auto *dil = new QVBoxLayout(di);
-    dil->addLayout(
-        LinhaControles({Rotulo(di, QStringLiteral("Cod. Export.")), EditDICodExport}));
+    dil->addLayout(LinhaControles({Rotulo(di, QStringLiteral("Cod. Export.")), EditDICodExport}));
     dil->addWidget(desembaraco);
     v->addWidget(di);
     bbImprExtPro = new TBitBtn(QStringLiteral("&OK"), this);
@@ -198,8 +197,8 @@ void TFormIncluiItemImportacao::FormCreate(QObject *)
     TCriadorLookup::Create(EditCFOP, {}, bbCFOP, sql);
     TCriadorLookup::Create(EditCSTIPI, {}, bbCSTIPI, sql);
     TCriadorLookup::Create(EditCSTPisCofins, {}, bbCSTPisCofins, sql);
-    for (QWidget *w : std::initializer_list<QWidget *>{EditDICodExport, EditDILocal,
-                                                       EditDIDtDesemb, EditMult})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{EditDICodExport, EditDILocal, EditDIDtDesemb, EditMult})
         TCompCtrl::Cria(w)->AceitarMaiusculas();
 }
 
@@ -251,9 +250,10 @@ void TFormIncluiItemImportacao::ConfereCampos()
     Validar::EditPreenchido(EditDICodExport, QStringLiteral("Informe o Código da Exportação"));
     if (cbDIUF->ItemIndex() < 0)
         throw TExcecaoEdit(QStringLiteral("Informe a UF de desembaraço aduaneiro"), true, cbDIUF);
-    Validar::EditPreenchido(EditDILocal, QStringLiteral("Informe o Local de desembaraço aduaneiro"));
-    Validar::EditPreenchidoMaiorQueZero(
-        EditDIDtDesemb, QStringLiteral("Informe a Data de desembaraço aduaneiro"));
+    Validar::EditPreenchido(EditDILocal,
+                            QStringLiteral("Informe o Local de desembaraço aduaneiro"));
+    Validar::EditPreenchidoMaiorQueZero(EditDIDtDesemb,
+                                        QStringLiteral("Informe a Data de desembaraço aduaneiro"));
 }
 
 void TFormIncluiItemImportacao::bbImprExtProClick(QObject *)
@@ -350,7 +350,8 @@ bool TFormIncluiItemImportacao::BuscaProdutoImportacao()
             RetornaValorSQL(QStringLiteral("select prodes from pro join marcas on "
                                            "marcascod=promarcascod join uve on uveprocod = procod "
                                            "where uvecod = :0 and procod = :1"),
-                            VarArrayOf({importacao::CodigoDigitado(EditUveCod->Text()), importacao::CodigoDigitado(codigo)}))
+                            VarArrayOf({importacao::CodigoDigitado(EditUveCod->Text()),
+                                        importacao::CodigoDigitado(codigo)}))
                 .AsString());
         return true;
     }
@@ -379,8 +380,8 @@ bool TFormIncluiItemImportacao::BuscaProdutoImportacao()
 void TFormIncluiItemImportacao::PreencheEmbalagem()
 {
     const std::optional<importacao::TInfoProduto> info = importacao::RetornaInfoProduto(
-        importacao::CodigoDigitado(EditProCod->Text()), importacao::CodigoDigitado(EditUveCod->Text()), dono_.Empresa(),
-        dono_.Fornecedor());
+        importacao::CodigoDigitado(EditProCod->Text()),
+        importacao::CodigoDigitado(EditUveCod->Text()), dono_.Empresa(), dono_.Fornecedor());
     if (!info)
         return;
     EditUveDes->SetText(info->DescricaoEmbalagem);
@@ -391,12 +392,12 @@ void TFormIncluiItemImportacao::PreencheEmbalagem()
 
 void TFormIncluiItemImportacao::PreencheUltimaEntrada()
 {
-    const int produto = importacao::CodigoDigitado(EditProCod->Text()), embalagem = importacao::CodigoDigitado(EditUveCod->Text());
+    const int produto = importacao::CodigoDigitado(EditProCod->Text()),
+              embalagem = importacao::CodigoDigitado(EditUveCod->Text());
     if (produto <= 0 || embalagem <= 0)
         return;
-    entrada::AbreComParametros(QueryNFIUE,
-                               {dono_.StatusOperacao(), dono_.TipoOperacao(), produto, embalagem,
-                                dono_.Fornecedor(), Sessao.CodigoEmpresa});
+    entrada::AbreComParametros(QueryNFIUE, {dono_.StatusOperacao(), dono_.TipoOperacao(), produto,
+                                            embalagem, dono_.Fornecedor(), Sessao.CodigoEmpresa});
     if (QueryNFIUE->IsEmpty())
         return;
     EditCFOP->SetText(QueryNFIUE->FieldByName(QStringLiteral("nficfopcod")).AsString());
@@ -418,8 +419,8 @@ void TFormIncluiItemImportacao::ProdutoJaInserido(const TBookmark &posicao)
         EditDICodExport->SetText(campo("nfiimpcodexportador").AsString());
         EditDILocal->SetText(campo("nfiimplocaldesembaraco").AsString());
         const TField &data = campo("nfiimpdtdesembaraco");
-        EditDIDtDesemb->SetText(data.IsNull() ? QString()
-                                              : data.AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+        EditDIDtDesemb->SetText(
+            data.IsNull() ? QString() : data.AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
         cbDIUF->SetItemIndex(importacao::IndiceUF(cbDIUF, campo("nfiimpufdesembaraco").AsString()));
         return;
     }

@@ -122,10 +122,10 @@ const char *const EditoresEdicao[] = {"Edit1",           "EditTCCod",   "Edit2",
                                       "EditQtde",        "EditVlUnit",  "EditCFOP",
                                       "EditCST",         "EditCSOSN",   "EditCSTIPI",
                                       "EditCSTPisCofins"};
-const char *const BotoesEdicao[] = {
-    "cbModelo", "cbDIUF",   "bbTC",   "bbTCOD",  "bbOpNF",   "bbTransp",       "bbCentroCusto",
-    "bbConta",  "bbForn",   "bbPro",  "bbseta",  "sbaddpro", "bbCFOP",         "bbCST",
-    "bbCSOSN",  "bbCSTIPI", "bbCSTPISCOFINS", "bbForn2", "bbOpNF2"};
+const char *const BotoesEdicao[] = {"cbModelo", "cbDIUF",         "bbTC",    "bbTCOD", "bbOpNF",
+                                    "bbTransp", "bbCentroCusto",  "bbConta", "bbForn", "bbPro",
+                                    "bbseta",   "sbaddpro",       "bbCFOP",  "bbCST",  "bbCSOSN",
+                                    "bbCSTIPI", "bbCSTPISCOFINS", "bbForn2", "bbOpNF2"};
 // The instalment panel's editors, enabled by an operation that generates payables.
 const char *const EditoresParcela[] = {"Edit1", "EditTCCod", "Edit2", "MkVenc"};
 
@@ -159,7 +159,7 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
     setObjectName(QStringLiteral("FormNFImportacao"));
     SetCaption(QStringLiteral("Entrada de Importação"));
     SetKeyPreview(true);
-    resize(1100, 680);
+    resize(1100, 780);
     TConfiguracaoCadastro c;
     c.Titulo = QStringLiteral("ENTRADA DE IMPORTAÇÃO [v26.01.26.01]");
     c.Botoes = bcNovo | bcAlterar | bcGravar | bcExcluir | bcBuscar | bcSair;

@@ -2,8 +2,8 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "platform/ui/ComboBox.h"
-#include "receiving/ServicoEntradaNF.h"
 #include "receiving/ItensEntradaNF.h"
+#include "receiving/ServicoEntradaNF.h"
 
 namespace importacao {
 
@@ -98,8 +98,7 @@ QString SQLListagemProdutos(int empresa, int fornecedor)
     c.Empresa = empresa;
     c.Parceiro = fornecedor;
     c.TipoOperacao = QStringLiteral("IM");
-    return TServicoEntradaNF::RetornaSQLPesquisa(TEditorPesquisaNF::Produto, 2, c)
-        .SqlComContexto();
+    return TServicoEntradaNF::RetornaSQLPesquisa(TEditorPesquisaNF::Produto, 2, c).SqlComContexto();
 }
 
 } // namespace importacao

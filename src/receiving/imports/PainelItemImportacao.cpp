@@ -119,7 +119,9 @@ void TPainelItemImportacao::Monta(QWidget *pagina)
     PanelProduto = panel;
     QWidget *p = panel;
     auto *v = new QVBoxLayout(panel);
-    const auto edit = [p](const char *nome, int largura = 70) { return NovoEdit(p, nome, largura); };
+    const auto edit = [p](const char *nome, int largura = 70) {
+        return NovoEdit(p, nome, largura);
+    };
     Edit10 = edit("Edit10");
     bbPro = NovoBotaoLista(p, "bbPro", QStringLiteral("Listagem de Produtos"));
     bbPro->SetCaption(QStringLiteral("Pro."));
@@ -192,17 +194,16 @@ void TPainelItemImportacao::Monta(QWidget *pagina)
     for (QWidget *w : std::initializer_list<QWidget *>{EditCSOSN, EditAliqCredSN, EditVlCredSN})
         w->setVisible(false);
 
-    v->addLayout(LinhaControles({Rotulo(p, QStringLiteral("Produto")), Edit10, bbPro, bbseta,
-                                 sbaddpro, EditProDes, EditUveDes, EditUN,
-                                 Rotulo(p, QStringLiteral("Qtde.")), EditQtde,
-                                 Rotulo(p, QStringLiteral("Mult.")), EditMult,
-                                 Rotulo(p, QStringLiteral("Vl. Total")), EditValor}));
-    v->addLayout(LinhaControles(
-        {Rotulo(p, QStringLiteral("CFOP")), EditCFOP, bbCFOP,
-         Rotulo(p, QStringLiteral("Desp. Não Rateadas")), EditDespNRat,
-         Rotulo(p, QStringLiteral("Outras Despesas")), EditOutrasDesp,
-         Rotulo(p, QStringLiteral("Vl. Outros")), EditVlOutros,
-         Rotulo(p, QStringLiteral("Vl. Isento")), EditVlIsento}));
+    v->addLayout(
+        LinhaControles({Rotulo(p, QStringLiteral("Produto")), Edit10, bbPro, bbseta, sbaddpro,
+                        EditProDes, EditUveDes, EditUN, Rotulo(p, QStringLiteral("Qtde.")),
+                        EditQtde, Rotulo(p, QStringLiteral("Mult.")), EditMult,
+                        Rotulo(p, QStringLiteral("Vl. Total")), EditValor}));
+    v->addLayout(LinhaControles({Rotulo(p, QStringLiteral("CFOP")), EditCFOP, bbCFOP,
+                                 Rotulo(p, QStringLiteral("Desp. Não Rateadas")), EditDespNRat,
+                                 Rotulo(p, QStringLiteral("Outras Despesas")), EditOutrasDesp,
+                                 Rotulo(p, QStringLiteral("Vl. Outros")), EditVlOutros,
+                                 Rotulo(p, QStringLiteral("Vl. Isento")), EditVlIsento}));
     auto *cstICMS = new QWidget(p);
     cstICMS->setObjectName(QStringLiteral("PanelCSTICMS"));
     cstICMS->setLayout(LinhaControles({EditCST, bbCST}));
@@ -261,14 +262,15 @@ void TPainelItemImportacao::Monta(QWidget *pagina)
 
     GroupTotais = new TGroupBox(QStringLiteral("Totais"), pagina);
     GroupTotais->setObjectName(QStringLiteral("GroupTotais"));
-    auto *totais = new QGridLayout(GroupTotais);
-    int i = 0;
+    auto *totais = new QHBoxLayout(GroupTotais);
     for (const TTotalItem &t : TotaisItem) {
-        totais->addWidget(Rotulo(GroupTotais, QString::fromUtf8(t.Rotulo)), 0, i);
+        totais->addWidget(Rotulo(GroupTotais, QString::fromUtf8(t.Rotulo)));
         TLabel *valor = Rotulo(GroupTotais, QStringLiteral("0,00"), t.Nome);
         rotulosTotais_ << valor;
-        totais->addWidget(valor, 1, i++);
+        totais->addWidget(valor);
+        totais->addSpacing(12);
     }
+    GroupTotais->setMinimumHeight(GroupTotais->sizeHint().height());
     QueryNFIUE = entrada::NovaQuery(this, QStringLiteral("QueryNFIUE"),
                                     TServicoEntradaNF::SQLUltimaEntrada());
 
@@ -295,11 +297,12 @@ void TPainelItemImportacao::Monta(QWidget *pagina)
     for (TEdit *e : {EditAliqII, EditBCII})
         e->OnExit = {this, &TPainelItemImportacao::EditIIExit};
     // Colours on every editor; decimals and the DI's texts filtered.
-    for (TEdit *e : {EditQtde, EditMult, EditValor, EditDespNRat, EditOutrasDesp, EditVlOutros,
-                     EditVlIsento, EditAliqICMS, EditBCICMS, EditVLICMS, EditAliqFCP, EditVlFCP,
-                     EditAliqIPI, EditBCIPI, EditVLIPI, EditAliqPis, EditBCPis, EditVlPis,
-                     EditAliqCofins, EditBCCofins, EditVlCofins, EditAliqII, EditBCII, EditVlII,
-                     EditAliqCredSN, EditVlCredSN})
+    for (TEdit *e :
+         {EditQtde,       EditMult,     EditValor,    EditDespNRat, EditOutrasDesp, EditVlOutros,
+          EditVlIsento,   EditAliqICMS, EditBCICMS,   EditVLICMS,   EditAliqFCP,    EditVlFCP,
+          EditAliqIPI,    EditBCIPI,    EditVLIPI,    EditAliqPis,  EditBCPis,      EditVlPis,
+          EditAliqCofins, EditBCCofins, EditVlCofins, EditAliqII,   EditBCII,       EditVlII,
+          EditAliqCredSN, EditVlCredSN})
         TCompCtrl::Cria(e)->AceitarDecimal();
     for (QWidget *w : std::initializer_list<QWidget *>{EditDInum, EditDICodExport, EditDILocal,
                                                        EditDIdtReg, EditDIDtDesemb, EditDIAdicao})
@@ -435,10 +438,11 @@ bool TPainelItemImportacao::BuscaProdutoPorCodigo()
     }
     if (!EditUveCod->Text().trimmed().isEmpty()) {
         EditProDes->SetText(
-            RetornaValorSQL(QStringLiteral("select prodes from pro join marcas on "
-                                           "marcascod=promarcascod join uve on uveprocod = procod "
-                                           "where uvecod = :0 and procod = :1"),
-                            VarArrayOf({CodigoDigitado(EditUveCod->Text()), CodigoDigitado(codigo)}))
+            RetornaValorSQL(
+                QStringLiteral("select prodes from pro join marcas on "
+                               "marcascod=promarcascod join uve on uveprocod = procod "
+                               "where uvecod = :0 and procod = :1"),
+                VarArrayOf({CodigoDigitado(EditUveCod->Text()), CodigoDigitado(codigo)}))
                 .AsString());
         return true;
     }
@@ -503,8 +507,7 @@ void TPainelItemImportacao::bbCFOPClick(QObject *sender)
         return;
     if (dono_.CampoFornecedor().AsInteger() <= 0) {
         EditCFOP->SetText(QString());
-        MostraMensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."),
-                       MENS_ADVERTENCIA);
+        MostraMensagem(QStringLiteral("Informe o fornecedor desta nota fiscal."), MENS_ADVERTENCIA);
         return;
     }
     TContextoPesquisaNF c;
@@ -514,7 +517,8 @@ void TPainelItemImportacao::bbCFOPClick(QObject *sender)
     const TSQLPesquisa porCodigo =
         TServicoEntradaNF::RetornaSQLPesquisa(TEditorPesquisaNF::CFOP, 1, c);
     if (sender == EditCFOP &&
-        !RetornaValorSQL(porCodigo.Sql, porCodigo.Valores(CodigoDigitado(EditCFOP->Text()))).IsNull())
+        !RetornaValorSQL(porCodigo.Sql, porCodigo.Valores(CodigoDigitado(EditCFOP->Text())))
+             .IsNull())
         return;
     MostraListagemSemDataSource(
         {EditCFOP}, true, true, false,
@@ -536,13 +540,13 @@ void TPainelItemImportacao::PreencheEmbalagem()
 
 void TPainelItemImportacao::AbreUltimaEntrada()
 {
-    const int produto = CodigoDigitado(Edit10->Text()), embalagem = CodigoDigitado(EditUveCod->Text());
+    const int produto = CodigoDigitado(Edit10->Text()),
+              embalagem = CodigoDigitado(EditUveCod->Text());
     if (produto <= 0 || embalagem <= 0)
         return;
     entrada::AbreComParametros(QueryNFIUE,
-                               {dono_.Opnf().Status, dono_.Opnf().TipoOperacao, produto,
-                                embalagem, dono_.CampoFornecedor().AsInteger(),
-                                Sessao.CodigoEmpresa});
+                               {dono_.Opnf().Status, dono_.Opnf().TipoOperacao, produto, embalagem,
+                                dono_.CampoFornecedor().AsInteger(), Sessao.CodigoEmpresa});
 }
 
 // --- Taxes -----------------------------------------------------------------------------------
@@ -563,8 +567,8 @@ void TPainelItemImportacao::PreencheImpostosUltimaEntrada()
     const auto texto = [this](const char *coluna) {
         return QueryNFIUE->FieldByName(QString::fromLatin1(coluna)).AsString();
     };
-    const bool ultima = QueryNFIUE->Active() && !QueryNFIUE->IsEmpty() &&
-                        !EditValor->Text().trimmed().isEmpty();
+    const bool ultima =
+        QueryNFIUE->Active() && !QueryNFIUE->IsEmpty() && !EditValor->Text().trimmed().isEmpty();
     if (ultima) {
         EditCFOP->SetText(texto("nficfopcod"));
         EditCST->SetText(texto("nficstcod"));
@@ -592,8 +596,8 @@ void TPainelItemImportacao::PreencheImpostosUltimaEntrada()
         EditCSTPisCofins->SetText(regra.CST);
         EditAliqPis->SetText(FloatToStr(regra.AliqPis));
         if (Valor(EditBCPis) <= 0) {
-            EditBCPis->SetText(FormatFloat(
-                Formato2, ultima ? RoundTo2(v * percentual("perc_bc_pis") / 100) : 0));
+            EditBCPis->SetText(
+                FormatFloat(Formato2, ultima ? RoundTo2(v * percentual("perc_bc_pis") / 100) : 0));
             EditPisExit(EditBCPis);
         }
         EditAliqCofins->SetText(FloatToStr(regra.AliqCofins));
@@ -698,6 +702,11 @@ void TPainelItemImportacao::IncluiItem()
             c->SetFocus();
         if (!e.Message().isEmpty())
             MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        // The plain refusals (no PIS/COFINS code, no clearance state) as the program shows any.
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
     }
 }
 
@@ -761,10 +770,11 @@ bool TPainelItemImportacao::ValidaItem()
 void TPainelItemImportacao::GravaItem()
 {
     TDataSet *itens = dono_.Itens();
-    const int produto = CodigoDigitado(Edit10->Text()), embalagem = CodigoDigitado(EditUveCod->Text());
-    if (!itens->IsEmpty() && itens->Locate(Coluna("nfiprocod") + QLatin1Char(';') +
-                                               Coluna("nfiuvecod"),
-                                           VarArrayOf({produto, embalagem}))) {
+    const int produto = CodigoDigitado(Edit10->Text()),
+              embalagem = CodigoDigitado(EditUveCod->Text());
+    if (!itens->IsEmpty() &&
+        itens->Locate(Coluna("nfiprocod") + QLatin1Char(';') + Coluna("nfiuvecod"),
+                      VarArrayOf({produto, embalagem}))) {
         itens->Edit();
         SomaTotais(-1);
     } else {
@@ -820,7 +830,8 @@ void TPainelItemImportacao::GravaItem()
     valor("nfivlisento", EditVlIsento);
     valor("nfivloutros", EditVlOutros);
     texto("nfiimpdecimportnum", EditDInum->Text());
-    CampoItem("nfiimpdecimportdt").SetAsDateTime(QDateTime(DataItem(EditDIdtReg->Text()), QTime(0, 0)));
+    CampoItem("nfiimpdecimportdt")
+        .SetAsDateTime(QDateTime(DataItem(EditDIdtReg->Text()), QTime(0, 0)));
     texto("nfiimpcodexportador", EditDICodExport->Text());
     texto("nfiimpufdesembaraco", cbDIUF->Text());
     texto("nfiimplocaldesembaraco", EditDILocal->Text());
@@ -829,31 +840,31 @@ void TPainelItemImportacao::GravaItem()
     CampoItem("nfiimpnumadicao").SetAsInteger(CodigoDigitado(EditDIAdicao->Text()));
     valor("nfiimpvlsiscomex", EditDIVlSiscomex);
 
-    UltimaDeclaracao = {EditDInum->Text(),   EditDIdtReg->Text(), EditDICodExport->Text(),
-                        cbDIUF->Text(),      EditDILocal->Text(), EditDIDtDesemb->Text()};
+    UltimaDeclaracao = {EditDInum->Text(), EditDIdtReg->Text(), EditDICodExport->Text(),
+                        cbDIUF->Text(),    EditDILocal->Text(), EditDIDtDesemb->Text()};
 
     const double produtos = dono_.ValorCabecalho(QStringLiteral("nfvlpro"));
     CampoItem("nfivlseguro")
-        .SetAsFloat(ParteDoCabecalho(dono_.ValorCabecalho(QStringLiteral("nfvlseguro")), vl,
-                                     produtos));
+        .SetAsFloat(
+            ParteDoCabecalho(dono_.ValorCabecalho(QStringLiteral("nfvlseguro")), vl, produtos));
     CampoItem("nfivlfrete")
-        .SetAsFloat(ParteDoCabecalho(dono_.ValorCabecalho(QStringLiteral("nfvlfrete")), vl,
-                                     produtos));
+        .SetAsFloat(
+            ParteDoCabecalho(dono_.ValorCabecalho(QStringLiteral("nfvlfrete")), vl, produtos));
     CampoItem("nfivloutrasdespforn")
-        .SetAsFloat(OutrasDespesasFornecedor(CampoItem("nfivlicms").AsFloat(),
-                                             CampoItem("nfibcicms").AsFloat(),
-                                             CampoItem("nfivloutrasdesp").AsFloat(), vl,
-                                             CampoItem("nfivlipi").AsFloat()));
+        .SetAsFloat(OutrasDespesasFornecedor(
+            CampoItem("nfivlicms").AsFloat(), CampoItem("nfibcicms").AsFloat(),
+            CampoItem("nfivloutrasdesp").AsFloat(), vl, CampoItem("nfivlipi").AsFloat()));
     const Variant credito = RetornaValorSQL(
         QStringLiteral("select estaprovcredicms, estaprovcredipi from est where estprocod = :0 "
                        "and estempparcod = :1"),
         VarArrayOf({produto, Sessao.CodigoEmpresa}));
     texto("nfiaprovcredicms", credito[0].AsString());
     texto("nfiaprovcredipi", credito[1].AsString());
-    texto("nfiaprovcredpiscofins",
-          RetornaValorSQL(QStringLiteral("select empaprovcredpiscofins from emp where empparcod=:0"),
-                          Sessao.CodigoEmpresa)
-              .AsString());
+    texto(
+        "nfiaprovcredpiscofins",
+        RetornaValorSQL(QStringLiteral("select empaprovcredpiscofins from emp where empparcod=:0"),
+                        Sessao.CodigoEmpresa)
+            .AsString());
     itens->Post();
     SomaTotais(1);
     LimpaPainel();
@@ -878,13 +889,16 @@ void TPainelItemImportacao::VerificaItemExistente()
     TDataSet *itens = dono_.Itens();
     EditQtde->SetFocus();
     if (!itens->Active() || itens->IsEmpty() ||
-        !itens->Locate(Coluna("nfiprocod") + QLatin1Char(';') + Coluna("nfiuvecod"),
-                       VarArrayOf({CodigoDigitado(Edit10->Text()), CodigoDigitado(EditUveCod->Text())})))
+        !itens->Locate(
+            Coluna("nfiprocod") + QLatin1Char(';') + Coluna("nfiuvecod"),
+            VarArrayOf({CodigoDigitado(Edit10->Text()), CodigoDigitado(EditUveCod->Text())})))
         return;
     const QString resposta = PerguntaRegistroExistente();
     if (resposta == QLatin1String("mrAlterar")) {
         const auto numero = [&](const char *c) { return FloatToStr(CampoItem(c).AsFloat()); };
-        const auto valor = [&](const char *c) { return FormatFloat(Formato2, CampoItem(c).AsFloat()); };
+        const auto valor = [&](const char *c) {
+            return FormatFloat(Formato2, CampoItem(c).AsFloat());
+        };
         const auto data = [&](const char *c) {
             const TField &f = CampoItem(c);
             return f.IsNull() ? QString() : f.AsDateTime().toString(FormatoData);
@@ -895,28 +909,42 @@ void TPainelItemImportacao::VerificaItemExistente()
         EditUN->SetText(CampoItem("nfiuveun").AsString());
         EditQtde->SetText(numero("nfiqtde"));
         EditMult->SetText(numero("nfiuvemult"));
-        const std::pair<TEdit *, const char *> valores[] = {
-            {EditValor, "nfivl"},           {EditDespNRat, "nfivldespnrat"},
-            {EditOutrasDesp, "nfivloutrasdesp"}, {EditVlOutros, "nfivloutros"},
-            {EditVlIsento, "nfivlisento"},  {EditAliqICMS, "nfialiqicms"},
-            {EditBCICMS, "nfibcicms"},      {EditVLICMS, "nfivlicms"},
-            {EditAliqFCP, "nfifcpaliqicms"}, {EditVlFCP, "nfifcpvlqicms"},
-            {EditAliqIPI, "nfialiqipi"},    {EditBCIPI, "nfibcipi"},
-            {EditVLIPI, "nfivlipi"},        {EditAliqPis, "nfialiqpis"},
-            {EditBCPis, "nfibcpis"},        {EditVlPis, "nfivlpis"},
-            {EditAliqCofins, "nfialiqcofins"}, {EditBCCofins, "nfibccofins"},
-            {EditVlCofins, "nfivlcofins"},  {EditAliqII, "nfiimpaliqii"},
-            {EditBCII, "nfiimpbcii"},       {EditVlII, "nfiimpvlii"},
-            {EditAliqCredSN, "nfialiqcredsn"}, {EditVlCredSN, "nfivlcredicmssn"},
-            {EditDIVlSiscomex, "nfiimpvlsiscomex"}};
+        const std::pair<TEdit *, const char *> valores[] = {{EditValor, "nfivl"},
+                                                            {EditDespNRat, "nfivldespnrat"},
+                                                            {EditOutrasDesp, "nfivloutrasdesp"},
+                                                            {EditVlOutros, "nfivloutros"},
+                                                            {EditVlIsento, "nfivlisento"},
+                                                            {EditAliqICMS, "nfialiqicms"},
+                                                            {EditBCICMS, "nfibcicms"},
+                                                            {EditVLICMS, "nfivlicms"},
+                                                            {EditAliqFCP, "nfifcpaliqicms"},
+                                                            {EditVlFCP, "nfifcpvlqicms"},
+                                                            {EditAliqIPI, "nfialiqipi"},
+                                                            {EditBCIPI, "nfibcipi"},
+                                                            {EditVLIPI, "nfivlipi"},
+                                                            {EditAliqPis, "nfialiqpis"},
+                                                            {EditBCPis, "nfibcpis"},
+                                                            {EditVlPis, "nfivlpis"},
+                                                            {EditAliqCofins, "nfialiqcofins"},
+                                                            {EditBCCofins, "nfibccofins"},
+                                                            {EditVlCofins, "nfivlcofins"},
+                                                            {EditAliqII, "nfiimpaliqii"},
+                                                            {EditBCII, "nfiimpbcii"},
+                                                            {EditVlII, "nfiimpvlii"},
+                                                            {EditAliqCredSN, "nfialiqcredsn"},
+                                                            {EditVlCredSN, "nfivlcredicmssn"},
+                                                            {EditDIVlSiscomex, "nfiimpvlsiscomex"}};
         for (const auto &[e, c] : valores)
             e->SetText(valor(c));
-        const std::pair<TEdit *, const char *> textos[] = {
-            {EditCFOP, "nficfopcod"},         {EditCST, "nficstcod"},
-            {EditCSTIPI, "nficstipicod"},     {EditCSTPisCofins, "nficstpiscofinscod"},
-            {EditCSOSN, "nficsosncod"},       {EditDInum, "nfiimpdecimportnum"},
-            {EditDICodExport, "nfiimpcodexportador"}, {EditDILocal, "nfiimplocaldesembaraco"},
-            {EditDIAdicao, "nfiimpnumadicao"}};
+        const std::pair<TEdit *, const char *> textos[] = {{EditCFOP, "nficfopcod"},
+                                                           {EditCST, "nficstcod"},
+                                                           {EditCSTIPI, "nficstipicod"},
+                                                           {EditCSTPisCofins, "nficstpiscofinscod"},
+                                                           {EditCSOSN, "nficsosncod"},
+                                                           {EditDInum, "nfiimpdecimportnum"},
+                                                           {EditDICodExport, "nfiimpcodexportador"},
+                                                           {EditDILocal, "nfiimplocaldesembaraco"},
+                                                           {EditDIAdicao, "nfiimpnumadicao"}};
         for (const auto &[e, c] : textos)
             e->SetText(CampoItem(c).AsString());
         EditDIdtReg->SetText(data("nfiimpdecimportdt"));

@@ -58,17 +58,16 @@ public:
     TEdit *Edit10 = nullptr, *EditProDes = nullptr, *EditUveCod = nullptr, *EditUveDes = nullptr,
           *EditUN = nullptr, *EditProRef = nullptr, *EditQtde = nullptr, *EditMult = nullptr,
           *EditValor = nullptr, *EditDespNRat = nullptr, *EditOutrasDesp = nullptr,
-          *EditVlOutros = nullptr, *EditVlIsento = nullptr, *EditCFOP = nullptr,
-          *EditCST = nullptr, *EditAliqICMS = nullptr, *EditBCICMS = nullptr,
-          *EditVLICMS = nullptr, *EditAliqFCP = nullptr, *EditVlFCP = nullptr,
-          *EditCSTIPI = nullptr, *EditAliqIPI = nullptr, *EditBCIPI = nullptr,
-          *EditVLIPI = nullptr, *EditCSTPisCofins = nullptr, *EditAliqPis = nullptr,
-          *EditBCPis = nullptr, *EditVlPis = nullptr, *EditAliqCofins = nullptr,
-          *EditBCCofins = nullptr, *EditVlCofins = nullptr, *EditAliqII = nullptr,
-          *EditBCII = nullptr, *EditVlII = nullptr, *EditDInum = nullptr,
-          *EditDICodExport = nullptr, *EditDIVlSiscomex = nullptr, *EditDIAdicao = nullptr,
-          *EditDILocal = nullptr, *EditCSOSN = nullptr, *EditAliqCredSN = nullptr,
-          *EditVlCredSN = nullptr;
+          *EditVlOutros = nullptr, *EditVlIsento = nullptr, *EditCFOP = nullptr, *EditCST = nullptr,
+          *EditAliqICMS = nullptr, *EditBCICMS = nullptr, *EditVLICMS = nullptr,
+          *EditAliqFCP = nullptr, *EditVlFCP = nullptr, *EditCSTIPI = nullptr,
+          *EditAliqIPI = nullptr, *EditBCIPI = nullptr, *EditVLIPI = nullptr,
+          *EditCSTPisCofins = nullptr, *EditAliqPis = nullptr, *EditBCPis = nullptr,
+          *EditVlPis = nullptr, *EditAliqCofins = nullptr, *EditBCCofins = nullptr,
+          *EditVlCofins = nullptr, *EditAliqII = nullptr, *EditBCII = nullptr, *EditVlII = nullptr,
+          *EditDInum = nullptr, *EditDICodExport = nullptr, *EditDIVlSiscomex = nullptr,
+          *EditDIAdicao = nullptr, *EditDILocal = nullptr, *EditCSOSN = nullptr,
+          *EditAliqCredSN = nullptr, *EditVlCredSN = nullptr;
     TMaskEdit *EditDIdtReg = nullptr, *EditDIDtDesemb = nullptr;
     TComboBox *cbDIUF = nullptr;
     TSpeedButton *bbPro = nullptr, *bbseta = nullptr, *sbaddpro = nullptr, *bbCFOP = nullptr,
