@@ -6,16 +6,21 @@
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/FormL.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "platform/system/Registry.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/imports/FormNFImportacao.h"
 #include "receiving/imports/PainelItemImportacao.h"
 #include "receiving/imports/RegistroTelasImportacao.h"
 #include "shell/MenuDispatcher.h"
+#include "shell/RegistroWindows.h"
+
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QTest>
@@ -420,6 +425,30 @@ TEST_F(PainelItemImportacaoTest, ProdutoSemFornecedor)
     DigitaProduto(p, Produto1);
     EXPECT_TRUE(p.Edit10->Text().isEmpty());
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The search mode of "Produto" is the user's, kept as "nf_bbpro_Caption" from one opening of
+// the screen to the next; bbseta turns it "Pro." → "Ref." → "C.B." → "Pro.".
+TEST_F(PainelItemImportacaoTest, ModoDeBuscaGuardado)
+{
+    QTemporaryDir pasta; // the user's values of this test only
+    TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));
+    TRegistroWindows().GravarString(QStringLiteral("nf_bbpro_Caption"), QStringLiteral("Ref."));
+    TPainelItemImportacao &p = NovaNotaNaTela();
+    EXPECT_EQ(p.bbPro->Caption(), QStringLiteral("Ref."));
+    QStringList modos;
+    for (int i = 0; i < 3; ++i) {
+        p.bbsetaClick(p.bbseta);
+        modos << p.bbPro->Caption();
+    }
+    EXPECT_EQ(modos.join(' '), QStringLiteral("C.B. Pro. Ref."));
+    p.bbsetaClick(p.bbseta);
+    Dados()->QNF->Cancel();
+    tela_->Release();
+    ProcessaLiberacoes();
+    EXPECT_EQ(TRegistroWindows().LerString(QStringLiteral("nf_bbpro_Caption")),
+              QStringLiteral("C.B."));
+    TRegistry::SetStoreFileName(QString());
 }
 
 // As a user: three items typed on a new import invoice, each added by Enter in "Valor
