@@ -159,7 +159,7 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
     setObjectName(QStringLiteral("FormNFImportacao"));
     SetCaption(QStringLiteral("Entrada de Importação"));
     SetKeyPreview(true);
-    resize(1100, 780);
+    resize(1100, 680);
     TConfiguracaoCadastro c;
     c.Titulo = QStringLiteral("ENTRADA DE IMPORTAÇÃO [v26.01.26.01]");
     c.Botoes = bcNovo | bcAlterar | bcGravar | bcExcluir | bcBuscar | bcSair;
@@ -259,11 +259,14 @@ void TFormNFImportacao::MontaTela()
                             {"nfivlfrete", "Frete", 70},
                             {"nfivlseguro", "Seguro", 70}});
     DBGrid2->SetReadOnly(true);
+    DBGrid2->setMinimumHeight(110);
     DBGrid2->OnDblClick = {this, &TFormNFImportacao::DBGrid2DblClick};
     auto *itens = new QVBoxLayout(TabSheet3);
+    itens->setContentsMargins(2, 2, 2, 2);
+    itens->setSpacing(2);
     itens->addWidget(PainelItens->PanelProduto);
-    itens->addWidget(DBGrid2, 1);
     itens->addWidget(PainelItens->GroupTotais);
+    itens->addWidget(DBGrid2, 1);
     (void)fonte;
 }
 

@@ -88,6 +88,8 @@ TGroupBox *Grupo(QWidget *pai, const char *nome, const QString &titulo,
     auto *g = new TGroupBox(titulo, pai);
     g->setObjectName(QString::fromLatin1(nome));
     auto *grade = new QGridLayout(g);
+    grade->setContentsMargins(6, 2, 6, 4);
+    grade->setVerticalSpacing(1);
     int coluna = 0;
     for (const auto &[rotulo, editor] : editores) {
         editor->setParent(g);
@@ -119,6 +121,8 @@ void TPainelItemImportacao::Monta(QWidget *pagina)
     PanelProduto = panel;
     QWidget *p = panel;
     auto *v = new QVBoxLayout(panel);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(2);
     const auto edit = [p](const char *nome, int largura = 70) {
         return NovoEdit(p, nome, largura);
     };
@@ -263,6 +267,7 @@ void TPainelItemImportacao::Monta(QWidget *pagina)
     GroupTotais = new TGroupBox(QStringLiteral("Totais"), pagina);
     GroupTotais->setObjectName(QStringLiteral("GroupTotais"));
     auto *totais = new QHBoxLayout(GroupTotais);
+    totais->setContentsMargins(6, 2, 6, 2);
     for (const TTotalItem &t : TotaisItem) {
         totais->addWidget(Rotulo(GroupTotais, QString::fromUtf8(t.Rotulo)));
         TLabel *valor = Rotulo(GroupTotais, QStringLiteral("0,00"), t.Nome);
