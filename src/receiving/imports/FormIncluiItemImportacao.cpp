@@ -283,10 +283,7 @@ void TFormIncluiItemImportacao::bbProClick(QObject *)
 
 void TFormIncluiItemImportacao::bbsetaClick(QObject *)
 {
-    const QString modo = bbPro->Caption();
-    bbPro->SetCaption(modo == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : modo == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                      : QStringLiteral("Pro."));
+    importacao::ProximoModoBusca(bbPro);
 }
 
 void TFormIncluiItemImportacao::EditProCodEnter(QObject *sender)
@@ -301,9 +298,7 @@ void TFormIncluiItemImportacao::EditProCodChange(QObject *sender)
 
 void TFormIncluiItemImportacao::EditProCodKeyPress(QObject *sender, QChar &key)
 {
-    EspacoAbreListagem(sender, key, nullptr, bbPro);
-    if (TServicoItensEntradaNF::ModoCodigo(bbPro->Caption()))
-        FiltraTeclaNumerica(key);
+    importacao::TeclaCodigoProduto(sender, key, bbPro);
 }
 
 void TFormIncluiItemImportacao::EditProCodExit(QObject *sender)
@@ -334,60 +329,19 @@ void TFormIncluiItemImportacao::EditProCodExit(QObject *sender)
 
 bool TFormIncluiItemImportacao::BuscaProdutoImportacao()
 {
-    if (ListagemAberta)
-        return false;
-    const QList<QWidget *> descricoes{EditProDes, EditUveDes, EditUN, EditMult, EditProRef};
-    const QString codigo = EditProCod->Text().trimmed();
-    if (codigo.isEmpty()) {
-        EditUveCod->SetText(QString());
-        for (QWidget *d : descricoes)
-            DefineTextoControle(d, QString());
-        LookupConcluido = true;
-        return false;
-    }
-    if (!EditUveCod->Text().trimmed().isEmpty()) {
-        EditProDes->SetText(
-            RetornaValorSQL(QStringLiteral("select prodes from pro join marcas on "
-                                           "marcascod=promarcascod join uve on uveprocod = procod "
-                                           "where uvecod = :0 and procod = :1"),
-                            VarArrayOf({importacao::CodigoDigitado(EditUveCod->Text()),
-                                        importacao::CodigoDigitado(codigo)}))
-                .AsString());
-        return true;
-    }
-    const int empresa = dono_.Empresa(), fornecedor = dono_.Fornecedor();
-    const QString tipo = QStringLiteral("IM");
-    const TProdutoEncontradoNF p =
-        TServicoItensEntradaNF::BuscaProduto(bbPro->Caption(), codigo, tipo, fornecedor, empresa);
-    if (p.Produto == 0) {
-        // The whole listing: whatever is chosen fills the edits, the search still ends here.
-        bbProClick(bbPro);
-        return false;
-    }
-    EditProCod->SetText(QString::number(p.Produto));
-    EditProDes->SetText(p.Descricao);
-    if (p.Embalagens == 1) {
-        EditUveCod->SetText(QString::number(p.Embalagem));
-        return true;
-    }
-    MostraListagemSemDataSource(
-        {EditProCod, EditUveCod}, false, true, false,
-        TServicoItensEntradaNF::SQLEmbalagensProduto(p.Produto, tipo, fornecedor, empresa),
-        {EditProDes, EditUveDes, EditUN, EditMult});
-    return importacao::CodigoDigitado(EditUveCod->Text()) > 0;
+    // A code that finds nothing offers the whole listing; the search still ends there.
+    return importacao::BuscaProdutoItem(Editores(), bbPro->Caption(), QStringLiteral("IM"),
+                                        dono_.Empresa(), dono_.Fornecedor(), false);
 }
 
 void TFormIncluiItemImportacao::PreencheEmbalagem()
 {
-    const std::optional<importacao::TInfoProduto> info = importacao::RetornaInfoProduto(
-        importacao::CodigoDigitado(EditProCod->Text()),
-        importacao::CodigoDigitado(EditUveCod->Text()), dono_.Empresa(), dono_.Fornecedor());
-    if (!info)
-        return;
-    EditUveDes->SetText(info->DescricaoEmbalagem);
-    EditUN->SetText(info->Unidade);
-    EditMult->SetText(FloatToStr(info->Multiplicador));
-    EditProRef->SetText(info->Referencia);
+    importacao::PreencheEmbalagemItem(Editores(), dono_.Empresa(), dono_.Fornecedor());
+}
+
+importacao::TEditoresProduto TFormIncluiItemImportacao::Editores() const
+{
+    return {EditProCod, EditUveCod, EditProDes, EditUveDes, EditUN, EditMult, EditProRef};
 }
 
 void TFormIncluiItemImportacao::PreencheUltimaEntrada()

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+namespace importacao {
+struct TEditoresProduto;
+}
+
 class TBitBtn;
 class TComboBox;
 class TDataSet;
@@ -112,6 +116,7 @@ protected:
 private:
     void MontaTela();
     void ConfereCampos();
+    importacao::TEditoresProduto Editores() const;
 
     const TDonoItemImportacao &dono_;
 };

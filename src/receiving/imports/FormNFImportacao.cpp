@@ -499,7 +499,7 @@ void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
         uf->SetColor(editando ? clWindow : clBtnFace);
     HabilitaControlesCor(existentes(DescricoesEdicao), editando, clInfoBk);
     HabilitaControlesCor(existentes(EditoresEdicao), editando, clWindow);
-    HabilitaControlesCor(PainelItens->Editores(), editando, clWindow);
+    HabilitaControlesCor(PainelItens->EditoresPainel(), editando, clWindow);
     HabilitaControles(existentes(BotoesEdicao), editando);
     if (dm_->QNF->Active() && CampoNF("nfopnfcod").AsInteger() > 0)
         HabilitaControlesCor(existentes(EditoresParcela), editando && dm_->Opnf.GeraConta,

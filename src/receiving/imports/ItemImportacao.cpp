@@ -1,9 +1,16 @@
 #include "receiving/imports/ItemImportacao.h"
 
+#include "core/controls/FiltrosTecla.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/Listagens.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/SpeedButton.h"
 #include "receiving/ItensEntradaNF.h"
 #include "receiving/ServicoEntradaNF.h"
+#include "sales/FormPedidoVenda.h"
 
 namespace importacao {
 
@@ -99,6 +106,74 @@ QString SQLListagemProdutos(int empresa, int fornecedor)
     c.Parceiro = fornecedor;
     c.TipoOperacao = QStringLiteral("IM");
     return TServicoEntradaNF::RetornaSQLPesquisa(TEditorPesquisaNF::Produto, 2, c).SqlComContexto();
+}
+
+bool BuscaProdutoItem(const TEditoresProduto &e, const QString &modo, const QString &tipoOperacao,
+                      int empresa, int fornecedor, bool listagemEncontra)
+{
+    if (ListagemAberta)
+        return false;
+    const QString codigo = e.Codigo->Text().trimmed();
+    if (codigo.isEmpty()) {
+        for (TEdit *d : {e.Embalagem, e.Descricao, e.DescricaoEmbalagem, e.Unidade, e.Multiplicador,
+                         e.Referencia})
+            d->SetText(QString());
+        LookupConcluido = true;
+        return false;
+    }
+    if (!e.Embalagem->Text().trimmed().isEmpty()) {
+        e.Descricao->SetText(
+            RetornaValorSQL(
+                QStringLiteral("select prodes from pro join marcas on "
+                               "marcascod=promarcascod join uve on uveprocod = procod "
+                               "where uvecod = :0 and procod = :1"),
+                VarArrayOf({CodigoDigitado(e.Embalagem->Text()), CodigoDigitado(codigo)}))
+                .AsString());
+        return true;
+    }
+    const TProdutoEncontradoNF p =
+        TServicoItensEntradaNF::BuscaProduto(modo, codigo, tipoOperacao, fornecedor, empresa);
+    if (p.Produto == 0) {
+        const bool escolhido =
+            MostraListagemSemDataSource({e.Codigo, e.Embalagem}, true, true, false,
+                                        SQLListagemProdutos(empresa, fornecedor), {e.Descricao});
+        return listagemEncontra && escolhido;
+    }
+    e.Codigo->SetText(QString::number(p.Produto));
+    e.Descricao->SetText(p.Descricao);
+    if (p.Embalagens == 1) {
+        e.Embalagem->SetText(QString::number(p.Embalagem));
+        return true;
+    }
+    MostraListagemSemDataSource(
+        {e.Codigo, e.Embalagem}, false, true, false,
+        TServicoItensEntradaNF::SQLEmbalagensProduto(p.Produto, tipoOperacao, fornecedor, empresa),
+        {e.Descricao, e.DescricaoEmbalagem, e.Unidade, e.Multiplicador});
+    return CodigoDigitado(e.Embalagem->Text()) > 0;
+}
+
+void TeclaCodigoProduto(QObject *editor, QChar &key, TSpeedButton *bbPro)
+{
+    EspacoAbreListagem(editor, key, nullptr, bbPro);
+    if (TServicoItensEntradaNF::ModoCodigo(bbPro->Caption()))
+        FiltraTeclaNumerica(key);
+}
+
+void ProximoModoBusca(TSpeedButton *bbPro)
+{
+    bbPro->SetCaption(TFormPedidoVenda::ProximoModoBuscaProduto(bbPro->Caption()));
+}
+
+void PreencheEmbalagemItem(const TEditoresProduto &e, int empresa, int fornecedor)
+{
+    const std::optional<TInfoProduto> info = RetornaInfoProduto(
+        CodigoDigitado(e.Codigo->Text()), CodigoDigitado(e.Embalagem->Text()), empresa, fornecedor);
+    if (!info)
+        return;
+    e.DescricaoEmbalagem->SetText(info->DescricaoEmbalagem);
+    e.Unidade->SetText(info->Unidade);
+    e.Multiplicador->SetText(FloatToStr(info->Multiplicador));
+    e.Referencia->SetText(info->Referencia);
 }
 
 } // namespace importacao

@@ -4,13 +4,17 @@
 // supplier, the declaration data remembered between items, the clearance states of the combo,
 // and the item's tax arithmetic.
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-class TComboBox;
+class QObject;
 class QWidget;
+class TComboBox;
+class TEdit;
+class TSpeedButton;
 
 namespace importacao {
 
@@ -59,6 +63,30 @@ double ParteDoCabecalho(double valorCabecalho, double valor, double valorProduto
 // The part of the ICMS base that is neither goods, IPI nor other expenses.
 double OutrasDespesasFornecedor(double valorICMS, double baseICMS, double outrasDespesas,
                                 double valor, double valorIPI);
+
+// The product editors of an item: code, packaging code, and the descriptions the search and
+// the packaging information fill.
+struct TEditoresProduto
+{
+    TEdit *Codigo = nullptr, *Embalagem = nullptr, *Descricao = nullptr,
+          *DescricaoEmbalagem = nullptr, *Unidade = nullptr, *Multiplicador = nullptr,
+          *Referencia = nullptr;
+};
+
+// The typed product settled in its packaging, by the search mode (bbPro's caption) among the
+// supplier's products released for entry: an empty code clears the editors; a known packaging
+// only reads the description; a product of one packaging takes it, one of several lists them.
+// A code that finds nothing opens the general listing: its choice counts as found when
+// `listagemEncontra`. Nothing happens while a listing is open.
+bool BuscaProdutoItem(const TEditoresProduto &e, const QString &modo, const QString &tipoOperacao,
+                      int empresa, int fornecedor, bool listagemEncontra);
+// The key of a product code editor: a space opens bbPro's listing; in "Pro." mode only digits.
+void TeclaCodigoProduto(QObject *editor, QChar &key, TSpeedButton *bbPro);
+// bbseta: bbPro's caption turns to the next search mode.
+void ProximoModoBusca(TSpeedButton *bbPro);
+
+// The packaging's description, unit, the supplier's multiplier and the product's reference.
+void PreencheEmbalagemItem(const TEditoresProduto &e, int empresa, int fornecedor);
 
 // The product listing of the item editors: products the supplier delivers to the company in
 // packagings released for entry; :0 the description pattern. The codes are numbers written in.

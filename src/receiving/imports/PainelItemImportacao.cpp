@@ -317,7 +317,7 @@ void TPainelItemImportacao::Monta(QWidget *pagina)
         TCompCtrl::Cria(w);
 }
 
-QList<QWidget *> TPainelItemImportacao::Editores() const
+QList<QWidget *> TPainelItemImportacao::EditoresPainel() const
 {
     QList<QWidget *> lista;
     for (QWidget *w : PanelProduto->findChildren<QWidget *>())
@@ -399,9 +399,7 @@ void TPainelItemImportacao::Edit10Change(QObject *sender)
 
 void TPainelItemImportacao::Edit10KeyPress(QObject *sender, QChar &key)
 {
-    EspacoAbreListagem(sender, key, nullptr, bbPro);
-    if (TServicoItensEntradaNF::ModoCodigo(bbPro->Caption()))
-        FiltraTeclaNumerica(key);
+    importacao::TeclaCodigoProduto(sender, key, bbPro);
 }
 
 void TPainelItemImportacao::Edit10Exit(QObject *sender)
@@ -430,45 +428,13 @@ void TPainelItemImportacao::Edit10Exit(QObject *sender)
 
 bool TPainelItemImportacao::BuscaProdutoPorCodigo()
 {
-    if (ListagemAberta)
-        return false;
-    const QList<QWidget *> descricoes{EditProDes, EditUveDes, EditUN, EditMult, EditProRef};
-    const QString codigo = Edit10->Text().trimmed();
-    if (codigo.isEmpty()) {
-        EditUveCod->SetText(QString());
-        for (QWidget *d : descricoes)
-            DefineTextoControle(d, QString());
-        LookupConcluido = true;
-        return false;
-    }
-    if (!EditUveCod->Text().trimmed().isEmpty()) {
-        EditProDes->SetText(
-            RetornaValorSQL(
-                QStringLiteral("select prodes from pro join marcas on "
-                               "marcascod=promarcascod join uve on uveprocod = procod "
-                               "where uvecod = :0 and procod = :1"),
-                VarArrayOf({CodigoDigitado(EditUveCod->Text()), CodigoDigitado(codigo)}))
-                .AsString());
-        return true;
-    }
-    const int empresa = Sessao.CodigoEmpresa, fornecedor = dono_.CampoFornecedor().AsInteger();
-    const QString tipo = dono_.Opnf().TipoOperacao;
-    const TProdutoEncontradoNF p =
-        TServicoItensEntradaNF::BuscaProduto(bbPro->Caption(), codigo, tipo, fornecedor, empresa);
-    if (p.Produto == 0)
-        return MostraListagemSemDataSource({Edit10, EditUveCod}, true, true, false,
-                                           SQLListagemProdutos(empresa, fornecedor), {EditProDes});
-    Edit10->SetText(QString::number(p.Produto));
-    EditProDes->SetText(p.Descricao);
-    if (p.Embalagens == 1) {
-        EditUveCod->SetText(QString::number(p.Embalagem));
-        return true;
-    }
-    MostraListagemSemDataSource(
-        {Edit10, EditUveCod}, false, true, false,
-        TServicoItensEntradaNF::SQLEmbalagensProduto(p.Produto, tipo, fornecedor, empresa),
-        {EditProDes, EditUveDes, EditUN, EditMult});
-    return CodigoDigitado(EditUveCod->Text()) > 0;
+    return BuscaProdutoItem(Editores(), bbPro->Caption(), dono_.Opnf().TipoOperacao,
+                            Sessao.CodigoEmpresa, dono_.CampoFornecedor().AsInteger(), true);
+}
+
+TEditoresProduto TPainelItemImportacao::Editores() const
+{
+    return {Edit10, EditUveCod, EditProDes, EditUveDes, EditUN, EditMult, EditProRef};
 }
 
 void TPainelItemImportacao::bbProClick(QObject *)
@@ -494,10 +460,7 @@ void TPainelItemImportacao::bbProClick(QObject *)
 
 void TPainelItemImportacao::bbsetaClick(QObject *)
 {
-    const QString modo = bbPro->Caption();
-    bbPro->SetCaption(modo == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : modo == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                      : QStringLiteral("Pro."));
+    importacao::ProximoModoBusca(bbPro);
 }
 
 void TPainelItemImportacao::sbaddproClick(QObject *)
@@ -532,15 +495,7 @@ void TPainelItemImportacao::bbCFOPClick(QObject *sender)
 
 void TPainelItemImportacao::PreencheEmbalagem()
 {
-    const std::optional<TInfoProduto> info =
-        RetornaInfoProduto(CodigoDigitado(Edit10->Text()), CodigoDigitado(EditUveCod->Text()),
-                           Sessao.CodigoEmpresa, dono_.CampoFornecedor().AsInteger());
-    if (!info)
-        return;
-    EditUveDes->SetText(info->DescricaoEmbalagem);
-    EditUN->SetText(info->Unidade);
-    EditMult->SetText(FloatToStr(info->Multiplicador));
-    EditProRef->SetText(info->Referencia);
+    PreencheEmbalagemItem(Editores(), Sessao.CodigoEmpresa, dono_.CampoFornecedor().AsInteger());
 }
 
 void TPainelItemImportacao::AbreUltimaEntrada()

@@ -16,6 +16,10 @@ class TQuery;
 class TSpeedButton;
 struct RegistroOpnf;
 
+namespace importacao {
+struct TEditoresProduto;
+}
+
 // What the item panel reads of its screen: the item dataset and its column names, the header's
 // supplier, operation and values, and the screen's state. The panel is written in the import
 // invoice's names ("nfivl", "nfvlpro"); a screen of other names answers them with its own.
@@ -116,12 +120,13 @@ public:
     void EditIIExit(QObject *sender);
 
     // Every editor of the panel (for the screen's state rules).
-    QList<QWidget *> Editores() const;
+    QList<QWidget *> EditoresPainel() const;
 
 private:
     void Monta(QWidget *pagina);
     void MostraTotais();
     void SomaTotais(double sinal);
+    importacao::TEditoresProduto Editores() const;
     QString Coluna(const char *coluna) const;
     TField &CampoItem(const char *coluna) const;
     double Valor(const TEdit *e) const;
