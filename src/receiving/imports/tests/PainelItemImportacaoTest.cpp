@@ -510,6 +510,33 @@ TEST_F(PainelItemImportacaoTest, TresItensDigitados)
     tela_->EstadoCRUD1aoMudarDeRegistro(*Dados()->QNF);
     EXPECT_DOUBLE_EQ(p.Totais.VlProdutos, 1350.4);
     SalvaImagem(*tela_, QStringLiteral("FormNFImportacao_itens.png"));
+
+    // The typed items are what the save stores.
+    const QDateTime ontem(DataHoraServidor().date().addDays(-1), QTime(0, 0));
+    Nf("nfdtemi").SetAsDateTime(ontem);
+    Nf("nfdtsai").SetAsDateTime(ontem);
+    Nf("nfvol").SetAsFloat(3);
+    Nf("nfespecievolume").SetAsString(QStringLiteral("CAIXA"));
+    Nf("nfnumeracaovolume").SetAsString(QStringLiteral("1 A 3"));
+    for (const char *c : {"nfvlipi", "nfvlisento", "nfvldesc", "nfvloutrasdesp", "nfbcicmsst",
+                          "nfvlicmsst", "nfvlseguro"})
+        Nf(c).SetAsFloat(0);
+    Nf("nfvlpro").SetAsFloat(p.Totais.VlProdutos);
+    Nf("nfbcicms").SetAsFloat(p.Totais.BCICMS);
+    Nf("nfvlicms").SetAsFloat(p.Totais.VLICMS);
+    Nf("nfvl").SetAsFloat(p.Totais.VlProdutos);
+    Nf("nfvlfrete").SetAsFloat(p.Totais.Frete); // the freight the items took
+    if (!Dados()->QCPRPg->Active())
+        entrada::AbreComParametros(Dados()->QCPRPg, {0});
+    NovaParcela(p.Totais.VlProdutos, 30);
+    tela_->Servico()->Gravar(Conta, CentroCusto);
+    EXPECT_EQ(importacao_teste::Texto(
+                  QStringLiteral("select count(*) || ' ' || sum(nfivl) || ' ' || "
+                                 "string_agg(distinct nfiimpufdesembaraco, ',') || ' ' || "
+                                 "sum(nfiimpvlsiscomex) || ' ' || sum(nfivlfrete) from nfi "
+                                 "where nfinfcod = :0"),
+                  Nf("nfcod").AsInteger()),
+              QStringLiteral("3 1350.4000 SP 45.9000 67.5200"));
 }
 
 } // namespace
