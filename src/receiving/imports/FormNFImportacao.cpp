@@ -448,7 +448,13 @@ void TFormNFImportacao::FormKeyPress(QObject *sender, QChar &key)
     }
     // The due dates take Enter themselves: they add the instalment or the expense document.
     const QString ativo = ActiveControl() ? ActiveControl()->objectName() : QString();
-    // "Valor SISCOMEX" adds the item, except under an adjustment.
+    // "Valor SISCOMEX" adds the item, except under an adjustment, where the quantity checks
+    // the declaration and the operation before moving on.
+    if (ativo == QLatin1String("EditQtde") && dm_->Opnf.TipoOperacao == QLatin1String("AJ") &&
+        !PainelItens->ConfereDeclaracaoEOperacao()) {
+        key = QChar();
+        return;
+    }
     if (ativo == QLatin1String("MkVenc") || ativo == QLatin1String("MKVencDesp") ||
         (ativo == QLatin1String("EditDIVlSiscomex") &&
          dm_->Opnf.TipoOperacao != QLatin1String("AJ")))

@@ -639,17 +639,23 @@ void TPainelItemImportacao::EditDIVlSiscomexKeyPress(QObject *, QChar &key)
         return;
     }
     key = QChar();
+    if (ConfereDeclaracaoEOperacao())
+        IncluiItem();
+}
+
+bool TPainelItemImportacao::ConfereDeclaracaoEOperacao()
+{
     try {
         Validar::EditPreenchido(EditDInum);
     } catch (const TExcecaoEdit &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
+        return false;
     }
     if (dono_.Operacao() <= 0) {
         MostraMensagem(QStringLiteral("Informe a operação da nota fiscal."), MENS_ADVERTENCIA);
-        return;
+        return false;
     }
-    IncluiItem();
+    return true;
 }
 
 void TPainelItemImportacao::IncluiItem()

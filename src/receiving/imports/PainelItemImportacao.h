@@ -85,6 +85,9 @@ public:
     // its text.
     void IncluiItem();
     bool ValidaItem();
+    // What Enter checks before adding: the DI number ("Preencha o campo: " + its hint) and the
+    // header's operation. Under an adjustment Enter in the quantity checks them and adds nothing.
+    bool ConfereDeclaracaoEOperacao();
     void GravaItem();
     void GravaPisCofinsItem();
     bool BuscaProdutoPorCodigo();

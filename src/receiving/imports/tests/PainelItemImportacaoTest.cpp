@@ -414,6 +414,18 @@ TEST_F(PainelItemImportacaoTest, ItemRecusado)
     p.EditDIVlSiscomexKeyPress(p.EditDIVlSiscomex, enter);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_TRUE(Dados()->QNFI->IsEmpty());
+    // Under an adjustment Enter in the quantity checks the same and adds nothing.
+    Nf("nfopnfcod").SetAsInteger(OpAJ);
+    Dados()->CarregaOperacao();
+    p.EditDInum->SetText(QString());
+    p.EditQtde->SetFocus();
+    RespondeMensagemContendo(dialogs, QStringLiteral("Preencha o campo: Número da declaração de "
+                                                     "importação"));
+    enter = QChar(13);
+    tela_->FormKeyPress(tela_, enter);
+    EXPECT_EQ(enter, QChar());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(Dados()->QNFI->IsEmpty());
 }
 
 // A product searched without a supplier on the invoice.
