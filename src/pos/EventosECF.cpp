@@ -15,6 +15,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/Paths.h"
+#include "pos/SintegraECF.h"
 #include "sales/GravacaoPVVarejo.h"
 
 #include <QDir>
@@ -621,5 +622,56 @@ void ImportarArquivoSpedECF(int mes, int ano, const QString &arquivo, const QStr
     if (!ConfirmaSubstituicaoSpedECF(periodo, serie))
         return;
     if (LeArquivoSpedECF(arquivo, {periodo, QString::number(cfop), TOrigemSpedECF::Arquivo}))
+        MostraMensagem(QStringLiteral("Arquivo importado com sucesso."), MENS_INFORMACAO);
+}
+
+bool ConfirmaSubstituicaoSintegraECF(const TPeriodoECF &periodo, const QString &serie,
+                                     int &substituida)
+{
+    substituida = 0;
+    if (!Sim(QStringLiteral("Deseja prosseguir com a importação dos dados da Impressora Fiscal?")))
+        return false;
+    const int anterior =
+        RetornaValorSQL(QStringLiteral("select sint60m_arqid from sint60m where sint60m_dtemi "
+                                       "between :0 and :1 and btrim(sint60m_numserie) = "
+                                       "btrim(:2) order by sint60m_id limit 1"),
+                        VarArrayOf({periodo.Inicio.date(), periodo.Fim.date(), serie}))
+            .AsInteger();
+    if (anterior <= 0)
+        return true;
+    if (!Sim(QStringLiteral("Já existem dados referentes ao período de: ") +
+             DataBR(periodo.Inicio) + QStringLiteral(" até ") + DataBR(periodo.Fim) +
+             QStringLiteral("\r\nTem certeza que deseja sobrescrevê-los?")))
+        return false;
+    substituida = anterior;
+    return true;
+}
+
+bool LeArquivoSintegraECF(const QString &arquivo, int substituida)
+{
+    try {
+        GravaArquivoSintegraECF(arquivo, substituida);
+        return true;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        return false;
+    }
+}
+
+void ImportarArquivoSintegraECF(int mes, int ano, const QString &arquivo, const QString &serie)
+{
+    const TPeriodoECF periodo = TPeriodoECF::Mes(mes, ano);
+    // A missing file is told before the questions, so that confirming the overwrite never
+    // loses the month's rows for nothing.
+    if (!QFile::exists(arquivo)) {
+        MostraMensagem(TextoArquivoInexistenteECF(arquivo), MENS_ADVERTENCIA);
+        return;
+    }
+    int substituida = 0;
+    if (!ConfirmaSubstituicaoSintegraECF(periodo, serie, substituida))
+        return;
+    if (LeArquivoSintegraECF(arquivo, substituida))
         MostraMensagem(QStringLiteral("Arquivo importado com sucesso."), MENS_INFORMACAO);
 }
