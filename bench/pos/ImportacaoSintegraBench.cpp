@@ -1,9 +1,9 @@
 // The fiscal printer's Sintegra file of a month read into the sint60*/sint75 tables: 20 Z
 // reductions (60M, three 60A, five 60D each) with 5,000 coupon items each — 100,000 60I lines —,
-// five 60R and five 75, 100,190 lines, read by GravaArquivoSintegraECF (one transaction, one
-// prepared insert per table drawing its key from the table's sequence, pipelined batches)
-// against a bare floor doing the same work: the file read by plain C++, each field cut by its
-// position and converted to the server's text (decimals placed, dates yyyy-mm-dd, the flags and
+// five 60R and five 75 (100,192 lines with a 10 and a 90), read by GravaArquivoSintegraECF (one
+// transaction, one prepared insert per table drawing its key from the table's sequence, pipelined
+// batches) against a bare floor doing the same work: the file read by plain C++, each field cut by
+// its position and converted to the server's text (decimals placed, dates yyyy-mm-dd, the flags and
 // the ICMS completion), the rows sent through libpq with one prepared statement per table,
 // pipelined in one transaction in trips of 1,000. Before the rounds both sides import once and
 // the tables are compared (keys and file ids aside); the run fails if they differ. Each round
