@@ -15,6 +15,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/Paths.h"
+#include "pos/LoteLinhasECF.h"
 #include "pos/SintegraECF.h"
 #include "sales/GravacaoPVVarejo.h"
 
@@ -111,13 +112,6 @@ const std::array<TInsercaoSped, QtdeRegistrosSped> &InsercoesSped()
     return insercoes;
 }
 
-// A refusal of a line's value, named by its field: "o campo QTD (\"abc\") não é um número.".
-[[noreturn]] void RecusaCampoSped(const QString &campo, const QString &valor, const char *motivo)
-{
-    throw Exception(
-        QStringLiteral("o campo %1 (\"%2\") %3.").arg(campo, valor, QString::fromUtf8(motivo)));
-}
-
 // A date written ddmmyyyy.
 QDate DataSped(const QString &campo, const QString &texto)
 {
@@ -127,7 +121,7 @@ QDate DataSped(const QString &campo, const QString &texto)
         digitos = digitos && c.isDigit();
     if (!digitos ||
         !TryEncodeDate(texto.mid(4).toInt(), texto.mid(2, 2).toInt(), texto.left(2).toInt(), data))
-        RecusaCampoSped(campo, texto, "não é uma data (ddmmaaaa)");
+        RecusaCampoECF(campo, texto, "não é uma data (ddmmaaaa)");
     return data;
 }
 
@@ -154,7 +148,7 @@ public:
         const QString t = Texto();
         int v = 0;
         if (!TryStrToInt(t, v))
-            RecusaCampoSped(Nome(), t, "não é um número inteiro");
+            RecusaCampoECF(Nome(), t, "não é um número inteiro");
         return v;
     }
     Variant InteiroOuZero() { return StrToIntDef(Texto(), 0); }
@@ -163,7 +157,7 @@ public:
         const QString t = Texto();
         double v = 0;
         if (!TryStrToFloat(t, v))
-            RecusaCampoSped(Nome(), t, "não é um número");
+            RecusaCampoECF(Nome(), t, "não é um número");
         return v;
     }
     Variant RealOuZero() { return StrToFloatDef(Texto(), 0); }
@@ -218,24 +212,15 @@ public:
             GravaRegistroSped(linha);
             inicio = fim + 1;
         }
-        Envia();
+        lote_.Envia();
     }
 
 private:
     using TValores = std::initializer_list<Variant>;
 
-    // Where a row of the batch came from.
-    struct TOrigemLinha
-    {
-        int Linha;
-        int Registro;
-    };
-
     [[noreturn]] void Recusa(int linha, int registro, const QString &motivo) const
     {
-        throw Exception(QStringLiteral("Linha %1, registro %2: %3")
-                            .arg(linha)
-                            .arg(QLatin1String(kRegistrosSped[registro].Tipo), motivo));
+        RecusaLinhaECF(linha, QLatin1String(kRegistrosSped[registro].Tipo), motivo);
     }
 
     void GravaRegistroSped(QStringView linha)
@@ -279,8 +264,7 @@ private:
         } catch (const Exception &e) {
             Recusa(numeroLinha_, registro, e.Message());
         }
-        if (lote_.Count() >= TCommandBatch::kStatementsPerTrip)
-            Envia();
+        lote_.EnviaSeCheio();
     }
 
     void GravaRegistroSpedC400(TCamposSped &c)
@@ -388,33 +372,12 @@ private:
     void Adiciona(TRegistroSped registro, const Variant *valores, qsizetype quantos)
     {
         const TInsercaoSped &insercao = InsercoesSped()[registro];
-        TPgParams parametros;
-        for (qsizetype i = 0; i < quantos; ++i)
-            parametros.Add(insercao.Colunas.at(i), valores[i]);
-        lote_.Add(insercao.Texto, std::move(parametros));
-        origens_.push_back({numeroLinha_, registro});
-    }
-
-    // Sends the rows waiting; a refusal of the server names the line of the refused row.
-    void Envia()
-    {
-        try {
-            lote_.Execute();
-        } catch (const EAbort &) {
-            throw;
-        } catch (const Exception &e) {
-            const int falha = lote_.FailedIndex();
-            if (falha < 0 || falha >= int(origens_.size()))
-                throw;
-            Recusa(origens_[falha].Linha, origens_[falha].Registro, TextoExcecao(e));
-        }
-        lote_.Clear();
-        origens_.clear();
+        lote_.Adiciona(insercao.Texto, insercao.Colunas, valores, quantos, numeroLinha_,
+                       QLatin1String(kRegistrosSped[registro].Tipo));
     }
 
     const TExecucaoSpedECF &execucao_;
-    TCommandBatch lote_;
-    std::vector<TOrigemLinha> origens_;
+    TLoteLinhasECF lote_;
     int numeroLinha_ = 0;
     QString serie_;
     QDate documento_;

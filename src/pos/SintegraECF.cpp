@@ -17,6 +17,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/Paths.h"
+#include "pos/LoteLinhasECF.h"
 #include "sales/GravacaoPVVarejo.h"
 
 #include <QDir>
@@ -175,12 +176,6 @@ const std::array<TInsercaoSintegra, QtdeRegistrosSintegra> &InsercoesSintegra()
     return insercoes;
 }
 
-[[noreturn]] void RecusaCampo(const QString &coluna, QStringView valor, const char *motivo)
-{
-    throw Exception(QStringLiteral("o campo %1 (\"%2\") %3.")
-                        .arg(coluna, valor.toString(), QString::fromUtf8(motivo)));
-}
-
 QDate DataSintegra(const QString &coluna, QStringView texto)
 {
     QDate data;
@@ -189,7 +184,7 @@ QDate DataSintegra(const QString &coluna, QStringView texto)
         digitos = digitos && c.isDigit();
     if (!digitos || !TryEncodeDate(texto.first(4).toInt(), texto.mid(4, 2).toInt(),
                                    texto.mid(6, 2).toInt(), data))
-        RecusaCampo(coluna, texto, "não é uma data (aaaammdd)");
+        RecusaCampoECF(coluna, texto, "não é uma data (aaaammdd)");
     return data;
 }
 
@@ -200,7 +195,7 @@ Variant Converte(const TCampoSintegra &campo, const QString &coluna, QStringView
     case TConversao::Inteiro: {
         int v = 0;
         if (!TryStrToInt(texto.toString(), v))
-            RecusaCampo(coluna, texto, "não é um número inteiro");
+            RecusaCampoECF(coluna, texto, "não é um número inteiro");
         return v;
     }
     case TConversao::InteiroOu:
@@ -262,21 +257,25 @@ struct TLeitorSintegraECF::Dados
 {
     explicit Dados(TDatabase &banco) : Lote(banco) {}
 
-    TCommandBatch Lote;
-    std::vector<int> Origens; // the line of each row of the batch
+    TLoteLinhasECF Lote;
     int Arquivo = 0;
     int Linha = 0;
     QVarLengthArray<Variant, 20> Valores;
 
-    // The line's fields converted into Valores (after the file id); a refusal names the field.
+    // The line's fields converted into Valores (after the file id); a refusal names the line,
+    // the record and the field.
     void Converte(int registro, QStringView linha)
     {
         const TDefinicaoSintegra &def = DefinicoesSintegra()[registro];
         const QStringList &colunas = InsercoesSintegra()[registro].Colunas;
         Valores.clear();
         Valores.append(Arquivo);
-        for (size_t i = 0; i < def.Campos.size(); ++i)
-            Valores.append(::Converte(def.Campos[i], colunas.at(qsizetype(i) + 1), linha));
+        try {
+            for (size_t i = 0; i < def.Campos.size(); ++i)
+                Valores.append(::Converte(def.Campos[i], colunas.at(qsizetype(i) + 1), linha));
+        } catch (const Exception &e) {
+            RecusaLinhaECF(Linha, QLatin1String(def.Codigo), e.Message());
+        }
     }
 
     Variant &Valor(int registro, const char *coluna)
@@ -296,36 +295,8 @@ struct TLeitorSintegraECF::Dados
     void Insere(int registro)
     {
         const TInsercaoSintegra &insercao = InsercoesSintegra()[registro];
-        TPgParams parametros;
-        for (qsizetype i = 0; i < Valores.size(); ++i)
-            parametros.Add(insercao.Colunas.at(i), Valores[i]);
-        Lote.Add(insercao.Texto, std::move(parametros));
-        Origens.push_back(Linha);
-    }
-
-    [[noreturn]] void Recusa(int linha, int registro, const QString &motivo) const
-    {
-        throw Exception(QStringLiteral("Linha %1, registro %2: %3")
-                            .arg(linha)
-                            .arg(QLatin1String(DefinicoesSintegra()[registro].Codigo), motivo));
-    }
-
-    // Sends the rows waiting; a refusal of the server names the line of the refused row.
-    void Envia()
-    {
-        try {
-            Lote.Execute();
-        } catch (const EAbort &) {
-            throw;
-        } catch (const Exception &e) {
-            const int falha = Lote.FailedIndex();
-            if (falha < 0 || falha >= int(Origens.size()))
-                throw;
-            throw Exception(
-                QStringLiteral("Linha %1: %2").arg(Origens[falha]).arg(TextoExcecao(e)));
-        }
-        Lote.Clear();
-        Origens.clear();
+        Lote.Adiciona(insercao.Texto, insercao.Colunas, Valores.constData(), Valores.size(), Linha,
+                      QLatin1String(DefinicoesSintegra()[registro].Codigo));
     }
 };
 
@@ -362,31 +333,22 @@ int TLeitorSintegraECF::Le(QStringView texto)
             GravaSint60R(linha);
         else if (tipo.startsWith(QLatin1String("75")))
             GravaSint75(linha);
-        if (d->Lote.Count() >= TCommandBatch::kStatementsPerTrip)
-            d->Envia();
+        d->Lote.EnviaSeCheio();
         inicio = fim + 1;
     }
-    d->Envia();
+    d->Lote.Envia();
     return d->Arquivo;
 }
 
 void TLeitorSintegraECF::GravaSint60M(QStringView linha)
 {
-    try {
-        d->Converte(R60M, linha);
-    } catch (const Exception &e) {
-        d->Recusa(d->Linha, R60M, e.Message());
-    }
+    d->Converte(R60M, linha);
     d->Insere(R60M);
 }
 
 void TLeitorSintegraECF::GravaSint60A(QStringView linha)
 {
-    try {
-        d->Converte(R60A, linha);
-    } catch (const Exception &e) {
-        d->Recusa(d->Linha, R60A, e.Message());
-    }
+    d->Converte(R60A, linha);
     const QStringView situacao = linha.mid(31, 4);
     const bool cancelado = situacao == QLatin1String("CANC");
     d->Valores.append(MarcaSN(cancelado));
@@ -397,22 +359,14 @@ void TLeitorSintegraECF::GravaSint60A(QStringView linha)
 
 void TLeitorSintegraECF::GravaSint60D(QStringView linha)
 {
-    try {
-        d->Converte(R60D, linha);
-    } catch (const Exception &e) {
-        d->Recusa(d->Linha, R60D, e.Message());
-    }
+    d->Converte(R60D, linha);
     d->CompletaICMS(R60D);
     d->Insere(R60D);
 }
 
 void TLeitorSintegraECF::GravaSint60I(QStringView linha)
 {
-    try {
-        d->Converte(R60I, linha);
-    } catch (const Exception &e) {
-        d->Recusa(d->Linha, R60I, e.Message());
-    }
+    d->Converte(R60I, linha);
     d->CompletaICMS(R60I);
     d->Valores.append(MarcaSN(linha.mid(94, 4) == QLatin1String("CANC")));
     d->Insere(R60I);
@@ -420,21 +374,13 @@ void TLeitorSintegraECF::GravaSint60I(QStringView linha)
 
 void TLeitorSintegraECF::GravaSint60R(QStringView linha)
 {
-    try {
-        d->Converte(R60R, linha);
-    } catch (const Exception &e) {
-        d->Recusa(d->Linha, R60R, e.Message());
-    }
+    d->Converte(R60R, linha);
     d->Insere(R60R);
 }
 
 void TLeitorSintegraECF::GravaSint75(QStringView linha)
 {
-    try {
-        d->Converte(R75, linha);
-    } catch (const Exception &e) {
-        d->Recusa(d->Linha, R75, e.Message());
-    }
+    d->Converte(R75, linha);
     d->Insere(R75);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/devices/SimulatedFiscalPrinter.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
+#include "pos/tests/ECFTestSupport.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QDir>
@@ -108,19 +109,12 @@ protected:
 
     QString Arquivo(const QString &nome, const QStringList &linhas)
     {
-        const QString caminho = pasta.filePath(nome);
-        QFile f(caminho);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        if (!linhas.isEmpty())
-            f.write(ToWindows1252(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-        return caminho;
+        return ArquivoLinhasECF(pasta, nome, linhas);
     }
 
     static int Linhas(const QString &tabela, const QString &condicao = QStringLiteral("true"))
     {
-        return RetornaValorSQL(QStringLiteral("select count(*) from ") + tabela +
-                               QStringLiteral(" where ") + condicao)
-            .AsInteger();
+        return ContaLinhasTabela(tabela, condicao);
     }
 
     static int TodasAsLinhas()
