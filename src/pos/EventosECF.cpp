@@ -200,18 +200,10 @@ public:
     // Every line of the text; raises on the first line that cannot be converted or written.
     void Le(QStringView texto)
     {
-        qsizetype inicio = 0;
-        while (inicio < texto.size()) {
-            qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio);
-            if (fim < 0)
-                fim = texto.size();
-            QStringView linha = texto.sliced(inicio, fim - inicio);
-            if (linha.endsWith(QLatin1Char('\r')))
-                linha.chop(1);
+        ParaCadaLinhaECF(texto, [this](QStringView linha) {
             ++numeroLinha_;
             GravaRegistroSped(linha);
-            inicio = fim + 1;
-        }
+        });
         lote_.Envia();
     }
 

@@ -47,3 +47,18 @@ void TLoteLinhasECF::Envia()
     lote_.Clear();
     origens_.clear();
 }
+
+void ParaCadaLinhaECF(QStringView texto, const std::function<void(QStringView linha)> &trata)
+{
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio);
+        if (fim < 0)
+            fim = texto.size();
+        QStringView linha = texto.sliced(inicio, fim - inicio);
+        if (linha.endsWith(QLatin1Char('\r')))
+            linha.chop(1);
+        trata(linha);
+        inicio = fim + 1;
+    }
+}

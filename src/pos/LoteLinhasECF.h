@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 class TDatabase;
@@ -44,3 +45,6 @@ private:
 
 // "Linha N, registro R: " + motivo, the refusal of a line.
 [[noreturn]] void RecusaLinhaECF(int linha, const QString &registro, const QString &motivo);
+
+// Each line of a file's text (ended by LF or CR LF; the last one may lack it), without its end.
+void ParaCadaLinhaECF(QStringView texto, const std::function<void(QStringView linha)> &trata);

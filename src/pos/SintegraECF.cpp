@@ -311,14 +311,7 @@ int TLeitorSintegraECF::Le(QStringView texto)
     d->Arquivo =
         RetornaValorSQL(QStringLiteral("select nextval('seq_sint_ecf_arqid')")).AsInteger();
     d->Linha = 0;
-    qsizetype inicio = 0;
-    while (inicio < texto.size()) {
-        qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio);
-        if (fim < 0)
-            fim = texto.size();
-        QStringView linha = texto.sliced(inicio, fim - inicio);
-        if (linha.endsWith(QLatin1Char('\r')))
-            linha.chop(1);
+    ParaCadaLinhaECF(texto, [this](QStringView linha) {
         ++d->Linha;
         const QStringView tipo = linha.first(qMin<qsizetype>(3, linha.size()));
         if (tipo == QLatin1String("60M"))
@@ -334,8 +327,7 @@ int TLeitorSintegraECF::Le(QStringView texto)
         else if (tipo.startsWith(QLatin1String("75")))
             GravaSint75(linha);
         d->Lote.EnviaSeCheio();
-        inicio = fim + 1;
-    }
+    });
     d->Lote.Envia();
     return d->Arquivo;
 }
