@@ -184,6 +184,19 @@ TEST_F(TelasECFTest, ImportacaoDasImpressorasMarcadas)
     dialogs.AnswerInput(QStringLiteral("nenhuma"));
     RespondeMensagem(dialogs, QStringLiteral("ECF não encontrado."), mrOk);
     f.DBGrid1->OnTitleClick(f.DBGrid1->Columns()[1]);
+
+    // A printer that cannot give its serial adds no line (not the line of the printer before);
+    // a year that is not a number runs nothing.
+    ecf->SetDesligada(true);
+    dialogs.Answer(mrOk, QStringLiteral("Impressora Desligada ou Desconectada"));
+    dialogs.Answer(mrOk, QStringLiteral("Impressora Desligada ou Desconectada"));
+    RespondeMensagem(dialogs, QString(), mrOk);
+    Clica(f.tbNovo);
+    EXPECT_TRUE(dialogs.LastShown().endsWith(QStringLiteral("\r\n")));
+    f.EditAno->SetText(QStringLiteral("20x5"));
+    RespondeMensagem(dialogs, QStringLiteral("Informe um ano válido."), mrOk);
+    Clica(f.tbNovo);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     SalvaImagem(f, "FormImportaECF.png");
 }
 
