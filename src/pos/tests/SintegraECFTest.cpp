@@ -556,6 +556,10 @@ TEST_F(ImportacaoPendenteTest, SerieDaImpressoraConectada)
     ecf->SetDesligada(true);
     dialogs.Answer(mrOk, QStringLiteral("Impressora Desligada ou Desconectada"));
     EXPECT_EQ(Importa(QDate(2024, 2, 1)), QStringLiteral("(inalterado)"));
+    // So does a workstation that names no printer, after saying so.
+    SetWorkstationFiscalPrinter(nullptr);
+    RespondeMensagemContendo(dialogs, QStringLiteral("ecf.ini"));
+    EXPECT_EQ(Importa(QDate(2024, 2, 1)), QStringLiteral("(inalterado)"));
 }
 
 } // namespace testes_sintegra_ecf
