@@ -5,7 +5,10 @@
 #include "../../../invoicing/tests/FaturamentoTestSupport.h"
 
 #include "core/data/ControleTransacao.h"
+#include "core/validation/Excecoes.h"
 #include "invoicing/returns/SQLDevolucao.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 using namespace faturamento_teste;
 
@@ -16,7 +19,8 @@ constexpr int Compra = 7411;    // entry, AR
 constexpr int Devolucao = 7421; // exit DF, "G", CFOP 5202 / 6202
 constexpr int SemCfop = 7422;   // exit DF, no CFOP
 constexpr int Motivo = 3;
-constexpr int Cobranca = 7420, Conta = 7460, CentroCusto = 7461;
+constexpr int Cobranca = 7420;
+constexpr int Barreira = 918821;
 const QString Tela = QStringLiteral("DEVOLUÇÃO PARA FORNECEDOR [v26.05.08.1]");
 
 class DevolucaoNotaEntradaTest : public FaturamentoTest
@@ -457,6 +461,65 @@ TEST_F(DevolucaoNotaEntradaTest, TituloDaDevolucaoEFalhas)
     EXPECT_EQ(
         Inteiro(QStringLiteral("select count(*) from cpr where cprnfcod = :0"), semTitulo.Nfcod),
         0);
+}
+
+// ---------------------------------------------------------------- two workstations at once
+
+TEST(DevolucaoNotaEntradaEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency tests, run by them";
+    TScriptedDialogs dialogs;
+    dialogs.OnFailure = [](const QString &) {};
+    FaturamentoTest::ConectaEstacao(banco);
+    const int entrada = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_ENTRADA");
+    QString resultado;
+    TNotaDevolucaoEntrada n;
+    try {
+        // both load the last 5 units and type them
+        const TCargaDevolucao c = CarregaItensDevolucao(entrada, Devolucao);
+        n.Operacao = Devolucao;
+        n.Fornecedor = Fornecedor;
+        n.Motivo = Motivo;
+        n.Entrada = entrada;
+        n.NumeroEntrada = 36;
+        n.SerieEntrada = QStringLiteral("1");
+        n.Itens = c.Itens;
+        n.Itens[0].QtdeDevol = 5;
+    } catch (const Exception &e) {
+        resultado = TextoExcecao(e);
+    }
+    estacoes_teste::EsperaBarreira(dbvux(), Barreira);
+    try {
+        if (resultado.isEmpty())
+            resultado = QString::number(GravaDevolucaoNotaEntrada(n, Tela).Numero);
+    } catch (const Exception &e) {
+        resultado = TextoExcecao(e);
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+TEST_F(DevolucaoNotaEntradaTest, DuasEstacoesUltimasUnidades)
+{
+    const int a = ProdutoMarca(861);
+    const int nf = Entrada(36);
+    Linha(nf, 1, 861, a, 10);
+    Devolvida(nf, 960, 861, a, 5);
+    const QMap<QString, QString> ambiente{
+        {QStringLiteral("ORVALEK_ESTACAO_USUARIO"), QString::number(Usuario)},
+        {QStringLiteral("ORVALEK_ESTACAO_ENTRADA"), QString::number(nf)}};
+    QStringList r = estacoes_teste::RodaEstacoes(
+        QStringLiteral("DevolucaoNotaEntradaEstacao.Estacao"), Barreira, {ambiente, ambiente});
+    r.sort();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0], QStringLiteral("501"));
+    EXPECT_EQ(r[1], QStringLiteral("A quantidade informada é maior que a quantidade disponível "
+                                   "para Devolução .  Produto: 861 - PRODUTO 861"));
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select sum(nfiqtde) from nfi join nf on nfcod = "
+                                           "nfinfcod where nfdevolnfcod = :0"),
+                            nf),
+                     10);
 }
 
 } // namespace
