@@ -1,154 +1,14 @@
 // Supplier returns typed against one entry invoice: what is still returnable, the rules of the
 // typed quantities, and the save through the one writer of supplier returns with lots, pending
 // and blocked stock and the receivable title.
-#include "receiving/imports/DevolucaoNotaEntrada.h"
-#include "../../../invoicing/tests/FaturamentoTestSupport.h"
+#include "DevolucaoNotaEntradaTestSupport.h"
 
-#include "core/data/ControleTransacao.h"
-#include "core/validation/Excecoes.h"
-#include "invoicing/returns/SQLDevolucao.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
-using namespace faturamento_teste;
+using namespace devolucao_entrada_teste;
 
 namespace {
-
-constexpr int Fornecedor = 7401;
-constexpr int Compra = 7411;    // entry, AR
-constexpr int Devolucao = 7421; // exit DF, "G", CFOP 5202 / 6202
-constexpr int SemCfop = 7422;   // exit DF, no CFOP
-constexpr int Motivo = 3;
-constexpr int Cobranca = 7420;
-constexpr int Barreira = 918821;
-const QString Tela = QStringLiteral("DEVOLUÇÃO PARA FORNECEDOR [v26.05.08.1]");
-
-class DevolucaoNotaEntradaTest : public FaturamentoTest
-{
-protected:
-    void SetUp() override
-    {
-        FaturamentoTest::SetUp();
-        for (const char *sql :
-             {"delete from nfe",
-              "delete from fpe",
-              "delete from tdvnf",
-              "insert into mun (muncod, mundes, munufsigla) values (5208707, 'GOIANIA', 'GO'), "
-              "(3550308, 'SAO PAULO', 'SP') on conflict do nothing",
-              "insert into par (parcod, pardes, parmuncod) values (7401, 'FORNECEDOR', 5208707) "
-              "on conflict (parcod) do update set parmuncod = 5208707",
-              "insert into forn (forparcod) values (7401) on conflict do nothing",
-              "update par set parmuncod = 5208707 where parcod = 7001",
-              "insert into regtrib (regtribcod, regtribdes) values (7301, 'NORMAL') on conflict "
-              "do nothing",
-              "update emp set empregtribcod = 7301, empdestacaripistdevolforn = 'N' where "
-              "empparcod = 7001",
-              "update conf set conf_perm_cpr_nfdev = 'N' where confempparcod = 7001",
-              "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_regtribcod, "
-              "cstpiscofins_cstdevol) values ('50', 7301, '98') on conflict do nothing",
-              "insert into cst_ipi (cst_ipicod, cst_ipi_devol) values ('00', '49') on conflict "
-              "(cst_ipicod) do update set cst_ipi_devol = excluded.cst_ipi_devol",
-              "insert into cfop (cfopcod, cfopnat) values (1102, 'E'), (5202, 'S'), (6202, 'S') "
-              "on conflict (cfopcod) do update set cfopnat = excluded.cfopnat",
-              "update cfop set cfop_devolucao = null where cfopcod = 1102",
-              "insert into marcas (marcascod, marcasdes) values (7401, 'MARCA') on conflict do "
-              "nothing",
-              "insert into tdvnf (tdvnf_id, tdvnf_descricao) values (3, 'AVARIA')",
-              "insert into tc (tccod, tcdes) values (7420, 'BOLETO') on conflict do nothing",
-              "insert into conta (conta_id, conta_descricao, conta_tipo) values (7460, "
-              "'DEVOLUCOES', 'C') on conflict do nothing",
-              "insert into centro_custo (cc_id, cc_descricao) values (7461, 'COMPRAS') on "
-              "conflict do nothing",
-              "create sequence if not exists seq_cpr7001"})
-            ExecutaSQL(QString::fromLatin1(sql));
-        Operacao(Compra, "E", "GC", "opnftopnfcod = 'AR'");
-        for (int op : {Devolucao, SemCfop}) {
-            Operacao(op, "S", "G",
-                     "opnftopnfcod = 'DF', opnfcfopcode = 5202, opnfcfopcodi = 6202, "
-                     "opnftipoemissaonf = 'P', opnfpis_cst = null, opnf_conta_id = 7460, "
-                     "opnf_cc_id = 7461, opnfgtcode = null");
-            Sequencia(op, 500);
-        }
-        ExecutaSQL(QStringLiteral("update opnf set opnfcfopcode = null, opnfcfopcodi = null where "
-                                  "opnfcod = :0"),
-                   SemCfop);
-    }
-
-    // A product of the brand with its packaging of 1 and 1000 units in stock.
-    static int ProdutoMarca(int procod)
-    {
-        const int emb = Produto(procod, {1})[0];
-        ExecutaSQL(QStringLiteral("update pro set promarcascod = 7401 where procod = :0"), procod);
-        return emb;
-    }
-
-    static int Entrada(int numero)
-    {
-        return Inteiro(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
-                                      "nfopnfcod, nfsta, nfdtemi) values (:0, :1, :2, '1', :3, "
-                                      "'FT', now()) returning nfcod"),
-                       VarArrayOf({Empresa, Fornecedor, numero, Compra}));
-    }
-
-    // A line of the entry: `qtde` units worth `valor`, CFOP 1102, PIS/COFINS CST "50".
-    static void Linha(int nfcod, int seq, int procod, int emb, double qtde, double valor = 100)
-    {
-        Item(nfcod, seq, procod, emb, 1, qtde, valor);
-        ExecutaSQL(QStringLiteral("update nfi set nficfopcod = 1102, nficstpiscofinscod = '50' "
-                                  "where nfinfcod = :0 and nfiseq = :1"),
-                   VarArrayOf({nfcod, seq}));
-    }
-
-    // A stored return of `entrada` (status `status`) taking `qtde` of the product.
-    static int Devolvida(int entrada, int numero, int procod, int emb, double qtde,
-                         const char *status = "FT")
-    {
-        const int nf = Nota(numero, Devolucao, status);
-        ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0, nfparcod = :1 where nfcod = "
-                                  ":2"),
-                   VarArrayOf({entrada, Fornecedor, nf}));
-        Item(nf, 1, procod, emb, 1, qtde);
-        return nf;
-    }
-
-    // The lot `lote` of the entry's line with `qtde`.
-    static void LoteEntrada(int nfcod, int seq, int procod, int emb, int lote, double qtde)
-    {
-        if (!ExisteRegistroSQL(QStringLiteral("select 1 from lote where lotecod = :0"), lote))
-            Lote(lote, procod, QStringLiteral("L%1").arg(lote), QStringLiteral("2030-01-01"), 100);
-        ExecutaSQL(QStringLiteral("insert into nfilote (nfilotenfcod, nfilotenfiseq, "
-                                  "nfilotelotecod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, "
-                                  "nfiloteuveun, nfiloteuvemult, nfiloteqtde) values (:0, :1, "
-                                  ":2, :3, :4, 'EMB', 'UN', 1, :5)"),
-                   VarArrayOf({nfcod, seq, lote, procod, emb, qtde}));
-    }
-
-    static TNotaDevolucaoEntrada NotaDevolucao(int entrada, const TCargaDevolucao &c)
-    {
-        TNotaDevolucaoEntrada n;
-        n.Operacao = Devolucao;
-        n.Fornecedor = Fornecedor;
-        n.Motivo = Motivo;
-        n.Entrada = entrada;
-        n.NumeroEntrada = Inteiro(QStringLiteral("select nfnum from nf where nfcod = :0"), entrada);
-        n.SerieEntrada = QStringLiteral("1");
-        n.Itens = c.Itens;
-        n.Lotes = c.Lotes;
-        return n;
-    }
-
-    // "product:returnable" of the load, and "lot:returnable" of its lots.
-    static QStringList Resumo(const TCargaDevolucao &c)
-    {
-        QStringList r;
-        for (const auto &i : c.Itens)
-            r << QStringLiteral("%1:%2").arg(i.Produto).arg(
-                i.Valor(QStringLiteral("qtde_disp_devol")));
-        for (const auto &l : c.Lotes)
-            r << QStringLiteral("L%1:%2").arg(l.Lote).arg(l.QtdeDisponivel);
-        return r;
-    }
-};
 
 // What is still returnable: earlier returns (cancelled ones not counted) per product and per
 // lot, a fully returned invoice, and products without a brand not offered.
@@ -162,7 +22,7 @@ TEST_F(DevolucaoNotaEntradaTest, ItensELotesAindaDevolviveis)
     Linha(nf, 3, 803, sem, 5);
     LoteEntrada(nf, 1, 801, a, 8101, 6);
     LoteEntrada(nf, 1, 801, a, 8102, 4);
-    EXPECT_EQ(Resumo(CarregaItensDevolucao(nf, Devolucao)),
+    EXPECT_EQ(Resumo(CarregaItensDevolucao(nf, OpDevolucao)),
               (QStringList{"801:10", "802:5", "L8101:6", "L8102:4"}));
     const int primeira = Devolvida(nf, 900, 801, a, 4);
     ExecutaSQL(QStringLiteral("insert into nfilote (nfilotenfcod, nfilotenfiseq, nfilotelotecod, "
@@ -170,11 +30,11 @@ TEST_F(DevolucaoNotaEntradaTest, ItensELotesAindaDevolviveis)
                               "801, :1, 4)"),
                VarArrayOf({primeira, a}));
     Devolvida(nf, 901, 801, a, 6, "EX"); // cancelled: not counted
-    EXPECT_EQ(Resumo(CarregaItensDevolucao(nf, Devolucao)),
+    EXPECT_EQ(Resumo(CarregaItensDevolucao(nf, OpDevolucao)),
               (QStringList{"801:6", "802:5", "L8101:2", "L8102:4"}));
     Devolvida(nf, 902, 801, a, 6);
     Devolvida(nf, 903, 802, b, 5);
-    EXPECT_EQ(MensagemDe([&] { CarregaItensDevolucao(nf, Devolucao); }),
+    EXPECT_EQ(MensagemDe([&] { CarregaItensDevolucao(nf, OpDevolucao); }),
               QStringLiteral("Não há ítens disponíveis para devolução."));
 }
 
@@ -192,10 +52,10 @@ TEST_F(DevolucaoNotaEntradaTest, TributosEEstoqueDaCarga)
         int operacao, cfopDevolucao;
         const char *esperado; // cst cstipi cfop cstpc estqtdedisp, or the message's start
     } casos[] = {
-        {nullptr, nullptr, "N", Devolucao, 0, "040 - 5202 98 900"},
-        {"000", "00", "S", Devolucao, 0, "000 49 5202 98 1000"},
-        {"000", "00", nullptr, SemCfop, 5202, "000 49 5202 98 1000"},
-        {"000", "00", "N", SemCfop, 0,
+        {nullptr, nullptr, "N", OpDevolucao, 0, "040 - 5202 98 900"},
+        {"000", "00", "S", OpDevolucao, 0, "000 49 5202 98 1000"},
+        {"000", "00", nullptr, OpSemCfop, 5202, "000 49 5202 98 1000"},
+        {"000", "00", "N", OpSemCfop, 0,
          "O produto: PRODUTO 811 não possui um cfop reverso compatível com o CFOP: 1102 para "
          "esse fornecedor \r\nou \r\na operação 7422 não possui um CFOP padrão configurado."
          "\r\nNão é possivel prosseguir com a devolução."},
@@ -304,13 +164,13 @@ TEST_F(DevolucaoNotaEntradaTest, GravaDevolucaoProporcional)
                nf);
     LoteEntrada(nf, 1, 831, a, 8301, 10);
     LoteEntrada(nf, 2, 832, b, 8302, 4);
-    TNotaDevolucaoEntrada n = NotaDevolucao(nf, CarregaItensDevolucao(nf, Devolucao));
+    TNotaDevolucaoEntrada n = NotaDevolucao(nf, CarregaItensDevolucao(nf, OpDevolucao));
     n.Observacao = QStringLiteral("Nota de Devolução referente à Nota: 33");
     n.Itens[1].QtdeDevol = 3; // 832: 3 of 4, 1 of them pending
     n.Itens[1].QtdePend = 1;
     n.Lotes[1].QtdeDevol = 3;
     n.Lotes[1].QtdePend = 1;
-    const TNotaDevolucaoGravada g = GravaDevolucaoNotaEntrada(n, Tela);
+    const TNotaDevolucaoGravada g = GravaDevolucaoNotaEntrada(n, TelaDev);
     EXPECT_EQ(g.Numero, 501);
     EXPECT_EQ(
         teste::Texto(QStringLiteral("select string_agg(nfiseq || ':' || nfiprocod || ':' || "
@@ -366,18 +226,18 @@ TEST_F(DevolucaoNotaEntradaTest, TresDevolucoesSomamAEntrada)
                               ":0"),
                Empresa);
     for (int k = 0; k < 3; ++k) {
-        TNotaDevolucaoEntrada n = NotaDevolucao(nf, CarregaItensDevolucao(nf, Devolucao));
+        TNotaDevolucaoEntrada n = NotaDevolucao(nf, CarregaItensDevolucao(nf, OpDevolucao));
         n.Itens[0].QtdeDevol = k == 0 ? 2 : 1; // more than returnable at first: refused
         if (k == 0) {
             EXPECT_EQ(MensagemDe([&] {
                           n.Itens[0].QtdeDevol = 4;
-                          GravaDevolucaoNotaEntrada(n, Tela);
+                          GravaDevolucaoNotaEntrada(n, TelaDev);
                       }),
                       QStringLiteral("A Quantidade a devolver deve ser menor ou igual à "
                                      "Quantidade disponível para devolução!"));
         }
         n.Itens[0].QtdeDevol = 1;
-        EXPECT_TRUE(GravaDevolucaoNotaEntrada(n, Tela).Nfcod > 0);
+        EXPECT_TRUE(GravaDevolucaoNotaEntrada(n, TelaDev).Nfcod > 0);
     }
     EXPECT_EQ(
         teste::Texto(QStringLiteral("select string_agg(nfivl || '/' || nfivlipi || '/' || "
@@ -402,12 +262,12 @@ TEST_F(DevolucaoNotaEntradaTest, TituloDaDevolucaoEFalhas)
     ExecutaSQL(QStringLiteral("update conf set conf_perm_cpr_nfdev = 'S' where confempparcod = "
                               ":0"),
                Empresa);
-    ExecutaSQL(QStringLiteral("update opnf set opnfbloqest = 'S' where opnfcod = :0"), Devolucao);
+    ExecutaSQL(QStringLiteral("update opnf set opnfbloqest = 'S' where opnfcod = :0"), OpDevolucao);
     const int nf = Entrada(35);
     Linha(nf, 1, 851, a, 10, 100);
-    TNotaDevolucaoEntrada n = NotaDevolucao(nf, CarregaItensDevolucao(nf, Devolucao));
+    TNotaDevolucaoEntrada n = NotaDevolucao(nf, CarregaItensDevolucao(nf, OpDevolucao));
     n.Itens[0].QtdeDevol = 4;
-    n.Parcelas = {{Cobranca, 25, QDate(2027, 3, 10)}, {Cobranca, 15, QDate(2027, 2, 10)}};
+    n.Parcelas = {{CobrancaDev, 25, QDate(2027, 3, 10)}, {CobrancaDev, 15, QDate(2027, 2, 10)}};
     const struct
     {
         const char *ajuste, *mensagem;
@@ -421,7 +281,7 @@ TEST_F(DevolucaoNotaEntradaTest, TituloDaDevolucaoEFalhas)
     for (const auto &f : falhas) {
         SCOPED_TRACE(f.ajuste);
         ExecutaSQL(QString::fromLatin1(f.ajuste));
-        const QString m = MensagemDe([&] { GravaDevolucaoNotaEntrada(n, Tela); });
+        const QString m = MensagemDe([&] { GravaDevolucaoNotaEntrada(n, TelaDev); });
         if (f.mensagem)
             EXPECT_EQ(m, QString::fromUtf8(f.mensagem));
         else
@@ -435,7 +295,7 @@ TEST_F(DevolucaoNotaEntradaTest, TituloDaDevolucaoEFalhas)
                                   "where opnfcod = 7421"));
         ExecutaSQL(QStringLiteral("create sequence if not exists seq_cpr7001"));
     }
-    const TNotaDevolucaoGravada g = GravaDevolucaoNotaEntrada(n, Tela);
+    const TNotaDevolucaoGravada g = GravaDevolucaoNotaEntrada(n, TelaDev);
     EXPECT_EQ(g.Numero, 501);
     EXPECT_EQ(
         teste::Texto(QStringLiteral("select cprtipo || ' ' || cprvt || ' ' || cpr_conta_id || ' ' "
@@ -455,9 +315,9 @@ TEST_F(DevolucaoNotaEntradaTest, TituloDaDevolucaoEFalhas)
     EXPECT_DOUBLE_EQ(Estoque(851, "estqtdebloq"), 6);
     // titles allowed and none typed: stored without a title
     n.Parcelas.clear();
-    n.Itens = CarregaItensDevolucao(nf, Devolucao).Itens;
+    n.Itens = CarregaItensDevolucao(nf, OpDevolucao).Itens;
     n.Itens[0].QtdeDevol = 1;
-    const TNotaDevolucaoGravada semTitulo = GravaDevolucaoNotaEntrada(n, Tela);
+    const TNotaDevolucaoGravada semTitulo = GravaDevolucaoNotaEntrada(n, TelaDev);
     EXPECT_EQ(
         Inteiro(QStringLiteral("select count(*) from cpr where cprnfcod = :0"), semTitulo.Nfcod),
         0);
@@ -478,10 +338,10 @@ TEST(DevolucaoNotaEntradaEstacao, Estacao)
     TNotaDevolucaoEntrada n;
     try {
         // both load the last 5 units and type them
-        const TCargaDevolucao c = CarregaItensDevolucao(entrada, Devolucao);
-        n.Operacao = Devolucao;
-        n.Fornecedor = Fornecedor;
-        n.Motivo = Motivo;
+        const TCargaDevolucao c = CarregaItensDevolucao(entrada, OpDevolucao);
+        n.Operacao = OpDevolucao;
+        n.Fornecedor = FornecedorDev;
+        n.Motivo = MotivoDev;
         n.Entrada = entrada;
         n.NumeroEntrada = 36;
         n.SerieEntrada = QStringLiteral("1");
@@ -490,10 +350,10 @@ TEST(DevolucaoNotaEntradaEstacao, Estacao)
     } catch (const Exception &e) {
         resultado = TextoExcecao(e);
     }
-    estacoes_teste::EsperaBarreira(dbvux(), Barreira);
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraDev);
     try {
         if (resultado.isEmpty())
-            resultado = QString::number(GravaDevolucaoNotaEntrada(n, Tela).Numero);
+            resultado = QString::number(GravaDevolucaoNotaEntrada(n, TelaDev).Numero);
     } catch (const Exception &e) {
         resultado = TextoExcecao(e);
     }
@@ -510,7 +370,7 @@ TEST_F(DevolucaoNotaEntradaTest, DuasEstacoesUltimasUnidades)
         {QStringLiteral("ORVALEK_ESTACAO_USUARIO"), QString::number(Usuario)},
         {QStringLiteral("ORVALEK_ESTACAO_ENTRADA"), QString::number(nf)}};
     QStringList r = estacoes_teste::RodaEstacoes(
-        QStringLiteral("DevolucaoNotaEntradaEstacao.Estacao"), Barreira, {ambiente, ambiente});
+        QStringLiteral("DevolucaoNotaEntradaEstacao.Estacao"), BarreiraDev, {ambiente, ambiente});
     r.sort();
     ASSERT_EQ(r.size(), 2);
     EXPECT_EQ(r[0], QStringLiteral("501"));
