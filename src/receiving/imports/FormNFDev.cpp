@@ -206,11 +206,8 @@ void TFormNFDev::MontaTela()
     TabItens = PageControl1->AddPage(QStringLiteral("Itens da Devolução"));
     TabItens->SetName(QStringLiteral("TabItens"));
     v->addWidget(PageControl1, 1);
-    StatusBar1 = new TStatusBar(Cliente());
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    for (int i = 0; i < 3; ++i)
-        StatusBar1->Panels().Add();
-    v->addWidget(StatusBar1);
+    // the third panel of the foot bar shows the return's total
+    StatusBar1->Panels()[2].SetWidth(160);
 
     QWidget *p = TabDevolucao;
     nfparcod = NovoCodigo(p, "nfparcod");

@@ -18,7 +18,6 @@ class TPageControl;
 class TPanel;
 class TRadioGroup;
 class TSpeedButton;
-class TStatusBar;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -53,7 +52,6 @@ public:
     TMemTable *QueryNFI, *QueryNFILote, *QueryCPRPg;
     TDataSource *DsNFI, *DsNFILotes, *DsCPRPg;
     TDBGrid *DBGridNFEntr, *DBGridNFILotesEntr, *DBGridParcelas;
-    TStatusBar *StatusBar1;
 
     void FormShow(QObject *sender) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
