@@ -777,6 +777,34 @@ TEST_F(EmissaoNotasTest, SupplierReturnSavedByTheServiceIsAValidReturnNote)
         ASSERT_EQ(n.ide.NFref.Count(), 1);
         EXPECT_EQ(n.ide.NFref.Items(0)->refNFe, chave);
     }
+    {
+        // typed against the entry invoice (the supplier return screen's way): a return note too
+        ExecutaSQL(QStringLiteral("delete from nf where nfdevolnfcod = :0"), entrada);
+        TServicoDevolucaoFornecedor servico;
+        TDevolucaoFornecedor d;
+        d.Operacao = DevForn;
+        d.Fornecedor = Fornecedor;
+        d.Titulo = QStringLiteral("DEVOLUÇÃO PARA FORNECEDOR [v26.05.08.1]");
+        std::vector<TItemCarregamento> lista(1);
+        lista[0].Produto = 8701;
+        lista[0].Qtde = 0.5;
+        servico.Distribui(d, lista);
+        d.Origem = TOrigemDevolucao::NotaEntrada;
+        d.TipoFrete = QStringLiteral("C");
+        d.TipoEmissao = QStringLiteral("P");
+        const auto notas = servico.Grava(d);
+        ASSERT_EQ(notas.size(), 1u);
+        TNotasFiscais &l = Carregar(*dm, {notas[0].Nfcod});
+        ASSERT_EQ(l.Count(), 1);
+        l.GerarNFe();
+        l.Assinar();
+        EXPECT_NO_THROW(l.Validar());
+        const TNFe &n = l.Items(0)->NFe();
+        EXPECT_EQ(n.ide.finNFe, TfinNFe::finNFe4);
+        EXPECT_EQ(n.transp.modFrete, TmodFrete::modFrete0);
+        ASSERT_EQ(n.ide.NFref.Count(), 1);
+        EXPECT_EQ(n.ide.NFref.Items(0)->refNFe, chave);
+    }
     for (const char *sql :
          {"delete from estmv where estmvempparcod = 8701",
           "delete from est where estempparcod = 8701", "delete from fpe where fpeempparcod = 8701"})
