@@ -39,6 +39,56 @@ const QStringList ColunasProporcionaisDevolucao = {
 
 namespace {
 
+// The entry line's columns a return reads: what the writer copies and prorates, and what the
+// screen shows.
+QString ColunasEntrada()
+{
+    QStringList c = {QStringLiteral("nfiseq"),
+                     QStringLiteral("nfiprocod"),
+                     QStringLiteral("nfiqtde"),
+                     QStringLiteral("nfiqtdedevolpend"),
+                     QStringLiteral("nfivltabunit"),
+                     QStringLiteral("nfivlunit"),
+                     QStringLiteral("nficfopcod"),
+                     QStringLiteral("nficstipicod"),
+                     QStringLiteral("nficstpiscofinscod"),
+                     QStringLiteral("nficstcod"),
+                     QStringLiteral("nficsosncod"),
+                     QStringLiteral("nfiuvecod"),
+                     QStringLiteral("nfiuvedes"),
+                     QStringLiteral("nfiuveun"),
+                     QStringLiteral("nfiuvemult"),
+                     QStringLiteral("nfipuvecod"),
+                     QStringLiteral("nfipuvedes"),
+                     QStringLiteral("nfipuveun"),
+                     QStringLiteral("nfipuvemult"),
+                     QStringLiteral("nfiuvenf"),
+                     QStringLiteral("nfipqtde"),
+                     QStringLiteral("nficustoreal"),
+                     QStringLiteral("nfipercredbcicms"),
+                     QStringLiteral("nfialiqicms"),
+                     QStringLiteral("nfivlpautaicms"),
+                     QStringLiteral("nfipercredbcicmsst"),
+                     QStringLiteral("nfialiqicmsst"),
+                     QStringLiteral("nfivlpautaicmsst"),
+                     QStringLiteral("nfialiqpis"),
+                     QStringLiteral("nfivlpautapis"),
+                     QStringLiteral("nfialiqcofins"),
+                     QStringLiteral("nfivlpautacofins"),
+                     QStringLiteral("nfialiqcredsn"),
+                     QStringLiteral("nfivl"),
+                     QStringLiteral("nfibcicms"),
+                     QStringLiteral("nfivlicms"),
+                     QStringLiteral("nfibcicmsst"),
+                     QStringLiteral("nfivlicmsst"),
+                     QStringLiteral("nfivlisento"),
+                     QStringLiteral("nfivloutros"),
+                     QStringLiteral("nfivlipi")};
+    c << ColunasCopiadasDevolucao << ColunasProporcionaisDevolucao;
+    c.removeDuplicates();
+    return QStringLiteral("i.") + c.join(QStringLiteral(", i."));
+}
+
 const QString NadaADevolver = QStringLiteral("Não há ítens disponíveis para devolução.");
 
 bool Iguais(double a, double b)
@@ -65,7 +115,7 @@ TCargaDevolucao CarregaItensDevolucao(int entrada, int operacao)
                                                "e.estqtdediverg");
     auto q = AbreConsultaSQL(
         QStringLiteral(
-            "select i.*, p.prodes as d_prodes, p.proref as d_proref, f.fpecodproforn as "
+            "select %2, p.prodes as d_prodes, p.proref as d_proref, f.fpecodproforn as "
             "d_fpecodproforn, i.nfiqtde - coalesce(dev.devqtde, 0) as qtde_disp_devol, "
             "coalesce(e.estqtdepend, 0) as qtdepend_disp_devol, coalesce(e.estqtdecont, 0) as "
             "estqtdecontdisp, (%1) / u.uvemult as estqtdedisp, case when "
@@ -87,7 +137,7 @@ TCargaDevolucao CarregaItensDevolucao(int entrada, int operacao)
             "= i.nfinfempparcod join marcas m on m.marcascod = p.promarcascod left join fpe f "
             "on f.fpeprocod = i.nfiprocod and f.fpeforparcod = n.nfparcod and f.fpeempparcod = "
             "n.nfempparcod left join ")
-                .arg(livre) +
+                .arg(livre, ColunasEntrada()) +
             SQLDevolvidoItens(QStringLiteral(":1")) +
             QStringLiteral(
                 " on dev.devprocod = i.nfiprocod and dev.devuvecod = i.nfiuvecod join opnf o on "
@@ -100,14 +150,18 @@ TCargaDevolucao CarregaItensDevolucao(int entrada, int operacao)
     if (q->Eof())
         throw Exception(NadaADevolver);
     TCargaDevolucao c;
-    std::vector<int> colunas;
+    // the entry line's columns by name, named once for every row
+    std::vector<std::pair<TField *, QString>> colunas;
     for (int k = 0; k < q->FieldCount(); ++k)
         if (!q->Fields(k).FieldName().startsWith(QLatin1String("d_")))
-            colunas.push_back(k);
+            colunas.emplace_back(&q->Fields(k), q->Fields(k).FieldName().toLower());
+    // in the map's order, so that each row's map is built from its end
+    std::sort(colunas.begin(), colunas.end(),
+              [](const auto &a, const auto &b) { return a.second < b.second; });
     for (; !q->Eof(); q->Next()) {
         TItemDevolucaoFornecedor i;
-        for (int k : colunas)
-            i.Campos[q->Fields(k).FieldName().toLower()] = q->Fields(k).Value();
+        for (const auto &[campo, nome] : colunas)
+            i.Campos.emplace_hint(i.Campos.end(), nome, campo->Value());
         const auto d = [&q](const char *nome) { return q->FieldByName(QString::fromLatin1(nome)); };
         i.Entrada = entrada;
         i.Empresa = empresa;
