@@ -98,8 +98,13 @@ TEST_F(FormNFDevTest, DevolucaoDigitadaGravadaEImpressa)
     Quantidade(*t.QueryNFI, 3);
     EXPECT_EQ(t.QueryNFI->State(), dsEdit);
     EXPECT_DOUBLE_EQ(t.QueryNFI->FieldByName(QStringLiteral("qtde_devol")).AsFloat(), 3);
-    Quantidade(*t.QueryNFI, 2);
+    // Enter posts the row from any column (here the code's)
+    t.DBGridNFEntr->SetSelectedIndex(0);
+    t.DBGridNFEntr->setFocus();
+    t.QueryNFI->FieldByName(QStringLiteral("qtde_devol")).SetAsFloat(2);
+    QTest::keyClick(t.DBGridNFEntr, Qt::Key_Return);
     EXPECT_EQ(t.QueryNFI->State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(t.QueryNFI->FieldByName(QStringLiteral("qtde_devol")).AsFloat(), 2);
     EXPECT_FALSE(t.GroupLotes->isVisible());
 
     // the item with a lot: its lot shown, both typed
