@@ -1027,9 +1027,12 @@ void TFormECF::QueryPVINewRecord(TDataSet &d)
 
 void TFormECF::QueryPVICalcFields(TDataSet &d)
 {
-    d.FieldByName(QStringLiteral("ProDes"))
-        .SetAsString(DescricaoProdutoEmbalagem(ecf::Inteiro(d, "pviprocod"),
-                                               ecf::Inteiro(d, "pviuvessegcod")));
+    const QPair<int, int> chave{ecf::Inteiro(d, "pviprocod"), ecf::Inteiro(d, "pviuvessegcod")};
+    auto descricao = descricoesItens_.find(chave);
+    if (descricao == descricoesItens_.end())
+        descricao =
+            descricoesItens_.insert(chave, DescricaoProdutoEmbalagem(chave.first, chave.second));
+    d.FieldByName(QStringLiteral("ProDes")).SetAsString(*descricao);
     const double venda = d.FieldByName(QStringLiteral("pvivvate")).AsFloat();
     const double mult = d.FieldByName(QStringLiteral("pviuvemult")).AsFloat();
     const TField &tabela = d.FieldByName(QStringLiteral("pvivv"));

@@ -6,6 +6,8 @@
 #include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
 
+#include <QHash>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -233,6 +235,9 @@ private:
     QList<TLabel *> rotulosItens_;
     bool edicaoCapturada_ = false;
     QString descontoEntrada_; // the order discount's text when its edit was entered
+    // The lines' descriptions by product and packaging, read once (the grid's calculated field
+    // is computed at every move over the lines); a line typed brings its own.
+    QHash<QPair<int, int>, QString> descricoesItens_;
 };
 
 extern QPointer<TFormECF> FormECF;

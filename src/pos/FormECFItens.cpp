@@ -333,6 +333,8 @@ void TFormECF::LancaItem()
         TField &itens = QueryPV->FieldByName(QStringLiteral("pvqtdetitens"));
         itens.SetAsInteger(itens.AsInteger() + 1);
     }
+    if (!EditProDes->Text().isEmpty())
+        descricoesItens_.insert({produto, embalagem}, EditProDes->Text());
     PreencheCamposItem();
     const double qtde = ecfitens::ValorCampo(*QueryPVI, "pviqtde");
     PesoTotal += qtde * ProdutoAtual.PesoBruto;
