@@ -207,8 +207,8 @@ public:
     // Enter in the quantity: the checks, then (inserting or editing) the line written.
     void ConfirmaItem();
     void LancaItem();
+    // The line's fields with its costs (GravaCustosItem): PreencheLinhaItemPV.
     void PreencheCamposItem();
-    void GravaCustosItem();
     void RecalculaTotais();
     void LimpaItem();
     // "PESO TOTAL: " and "Qtde de Ítens: " in the status panels.

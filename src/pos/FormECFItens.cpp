@@ -110,21 +110,7 @@ void TFormECF::LigaItens()
 
 TEditsItemVarejo TFormECF::EditsItem() const
 {
-    TEditsItemVarejo e;
-    e.Codigo = EditCodPro;
-    e.Embalagem = EditEmb;
-    e.Descricao = EditProDes;
-    e.Estoque = EditEstoque;
-    e.ValorUnidade = EditVUn;
-    e.Valor = EditValor;
-    e.Promocao = EditPromocao;
-    e.Desc = EditDesc;
-    e.Aum = Editaum;
-    e.Venda = EditVunvend;
-    e.Desconto = EditDesconto;
-    e.Qtde = EditQtde;
-    e.Cesta = EditCesta;
-    return e;
+    return EditsItemDe(*this);
 }
 
 // ---- Product identification ----
@@ -292,18 +278,9 @@ void TFormECF::EditDescontoExit(QObject *sender)
 
 bool TFormECF::ValidaItem()
 {
-    TRegrasItemPV r;
-    r.Cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
-    r.Plano = QueryPV->FieldByName(QStringLiteral("pvppcod")).AsInteger();
-    r.Livro = LivroPreco;
-    r.DescontoCliente = DescontoCliente;
-    r.DescontoCategoriaUsuario = DescontoCategoriaUsuario;
-    r.DescontoCategoriaRCA = DescontoCategoriaRCA;
-    r.DescontoPlanoCliente = DescontoPlanoCliente;
-    r.QtdeFracionada = QtdeFracionada;
-    r.TemComissao = DadosProduto.TemComissao;
-    r.TemTributacao = DadosProduto.TemTributacao;
-    r.CestaLancada = CodigoCestaAtual;
+    TRegrasItemPV r = RegrasItemDe(
+        *this, DadosProduto, QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger(),
+        QueryPV->FieldByName(QStringLiteral("pvppcod")).AsInteger(), CodigoCestaAtual);
     r.TextoQtdeZero = QStringLiteral("A quantidade deve ser maior que zero!");
     r.RecusaFracao = false;
     r.ExigeEstoque = true;
@@ -347,35 +324,8 @@ void TFormECF::LancaItem()
 
 void TFormECF::PreencheCamposItem()
 {
-    TDataSet &i = *QueryPVI;
-    auto campo = [&i](const char *nome) -> TField & {
-        return i.FieldByName(QString::fromLatin1(nome));
-    };
-    const double qtde = QtdeDigitadaPV(EditQtde->Text(), QtdeFracionada);
-    campo("pviprocod").SetAsInteger(Inteiro(EditCodPro));
-    campo("pviuvessegcod").SetAsInteger(Inteiro(EditEmb));
-    DefinePreco(campo("pvivv"), Valor(EditValor));
-    DefinePreco(campo("pvivvate"), Valor(EditVunvend));
-    DefinePreco(campo("pvi_val_vendido"), campo("pvivvate").AsFloat());
-    campo("pviuveun").SetAsString(ProdutoAtual.Unidade);
-    campo("pviuvemult").SetAsFloat(ProdutoAtual.Multiplicador);
-    campo("pviqtde").SetAsFloat(qtde);
-    campo("pviqtdeate").SetAsFloat(qtde);
-    // A line typed outside a basket names none (NULL: 0 is no basket's code).
-    if (const int cesta = Inteiro(EditCesta); cesta > 0)
-        campo("pvi_cesta_id").SetAsInteger(cesta);
-    else
-        campo("pvi_cesta_id").Clear();
-    campo("pvipopcod").SetAsInteger(Inteiro(EditPromocao));
-    GravaCustosItem();
-}
-
-void TFormECF::GravaCustosItem()
-{
-    // Read with the product's data, rounded to two decimals there.
-    const char *colunas[] = {"pvivcre", "pvivcfi", "pvivcme", "pvivcmf", "pvivccb"};
-    for (int c = 0; c < 5; ++c)
-        QueryPVI->FieldByName(QString::fromLatin1(colunas[c])).SetAsFloat(DadosProduto.Custos[c]);
+    PreencheLinhaItemPV(*QueryPVI, EditsItem(), DadosProduto,
+                        QtdeDigitadaPV(EditQtde->Text(), QtdeFracionada));
 }
 
 void TFormECF::LimpaItem()

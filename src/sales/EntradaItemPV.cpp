@@ -3,6 +3,8 @@
 #include "core/forms/FormMens.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Edit.h"
 #include "sales/FormPVLinhas.h"
@@ -120,4 +122,30 @@ void LimpaItemPV(const TEditsItemVarejo &e)
         x->Clear();
     for (TEdit *x : e.Extras)
         x->Clear();
+}
+
+void PreencheLinhaItemPV(TDataSet &itens, const TEditsItemVarejo &e, const TDadosProdutoPV &d,
+                         double qtde)
+{
+    auto campo = [&itens](const char *nome) -> TField & {
+        return itens.FieldByName(QString::fromLatin1(nome));
+    };
+    campo("pviprocod").SetAsInteger(Inteiro(e.Codigo));
+    campo("pviuvessegcod").SetAsInteger(Inteiro(e.Embalagem));
+    LinhasPV::DefinePreco(campo("pvivv"), LinhasPV::Valor(e.Valor));
+    LinhasPV::DefinePreco(campo("pvivvate"), LinhasPV::Valor(e.Venda));
+    LinhasPV::DefinePreco(campo("pvi_val_vendido"), campo("pvivvate").AsFloat());
+    campo("pviuveun").SetAsString(d.Unidade);
+    campo("pviuvemult").SetAsFloat(d.Multiplicador);
+    campo("pviqtde").SetAsFloat(qtde);
+    campo("pviqtdeate").SetAsFloat(qtde);
+    if (const int cesta = Inteiro(e.Cesta); cesta > 0)
+        campo("pvi_cesta_id").SetAsInteger(cesta);
+    else
+        campo("pvi_cesta_id").Clear();
+    campo("pvipopcod").SetAsInteger(Inteiro(e.Promocao));
+    // Read with the product's data, rounded to two decimals there.
+    const char *custos[] = {"pvivcre", "pvivcfi", "pvivcme", "pvivcmf", "pvivccb"};
+    for (int i = 0; i < 5; ++i)
+        campo(custos[i]).SetAsFloat(d.Custos[i]);
 }

@@ -309,7 +309,6 @@ public:
     void IncluiItem();
     void GravaItem();
     void PreencheItem();
-    void CarregaCustosItem();
     void LimpaItem();
     void RecalculaTotaisPedido();
     void RecalculaPedido(const QString &modo);

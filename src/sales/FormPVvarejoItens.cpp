@@ -379,20 +379,7 @@ bool TFormPVvarejo::BuscaProduto()
 
 TEditsItemVarejo TFormPVvarejo::EditsItem() const
 {
-    TEditsItemVarejo e;
-    e.Codigo = EditCodPro;
-    e.Embalagem = EditEmb;
-    e.Descricao = EditProDes;
-    e.Estoque = EditEstoque;
-    e.ValorUnidade = EditVUn;
-    e.Valor = EditValor;
-    e.Promocao = EditPromocao;
-    e.Desc = EditDesc;
-    e.Aum = Editaum;
-    e.Venda = EditVunvend;
-    e.Desconto = EditDesconto;
-    e.Qtde = EditQtde;
-    e.Cesta = EditCesta;
+    TEditsItemVarejo e = EditsItemDe(*this);
     e.Extras = {Edit_Vl_Unidade_div};
     return e;
 }
@@ -550,20 +537,10 @@ void TFormPVvarejo::AtualizaValorUnidadeDiv()
 
 bool TFormPVvarejo::ValidaItem()
 {
-    TRegrasItemPV r;
-    r.Cliente = varejoitens::InteiroCampo(*QueryPV, "pvcliparcod");
-    r.Plano = varejoitens::InteiroCampo(*QueryPV, "pvppcod");
-    r.Livro = LivroPreco;
+    TRegrasItemPV r =
+        RegrasItemDe(*this, ProdutoCarregado, varejoitens::InteiroCampo(*QueryPV, "pvcliparcod"),
+                     varejoitens::InteiroCampo(*QueryPV, "pvppcod"), CodigoCestaLancada);
     r.ClienteUsaDesconto = ClienteUsaDesconto;
-    r.DescontoCliente = DescontoCliente;
-    r.DescontoCategoriaUsuario = DescontoCategoriaUsuario;
-    r.DescontoCategoriaRCA = DescontoCategoriaRCA;
-    r.DescontoPlanoCliente = DescontoPlanoCliente;
-    r.QtdeFracionada = QtdeFracionada;
-    r.TravaSemEstoque = TravaSemEstoque;
-    r.TemComissao = ProdutoCarregado.TemComissao;
-    r.TemTributacao = ProdutoCarregado.TemTributacao;
-    r.CestaLancada = CodigoCestaLancada;
     return ConfereItemPV(EditsItem(), r);
 }
 
@@ -612,25 +589,9 @@ void TFormPVvarejo::PreencheItem()
         return i.FieldByName(QString::fromLatin1(nome));
     };
     const TDadosProdutoPV &d = ProdutoCarregado;
-    const double tabela = Valor(EditValor);
-    const double venda = Valor(EditVunvend);
     const double qtde = QtdeDigitadaPV(EditQtde->Text(), QtdeFracionada);
-    campo("pviprocod").SetAsInteger(Inteiro(EditCodPro));
-    campo("pviuvessegcod").SetAsInteger(Inteiro(EditEmb));
-    DefinePreco(campo("pvivv"), tabela);
-    DefinePreco(campo("pvivvate"), venda);
-    campo("pvipopcod").SetAsInteger(Inteiro(EditPromocao));
+    PreencheLinhaItemPV(i, EditsItem(), d, qtde);
     DefinePreco(campo("pvivunit"), Valor(Edit_Vl_Unidade_div));
-    DefinePreco(campo("pvi_val_vendido"), venda);
-    campo("pviuveun").SetAsString(d.Unidade);
-    campo("pviuvemult").SetAsFloat(d.Multiplicador);
-    campo("pviqtde").SetAsFloat(qtde);
-    campo("pviqtdeate").SetAsFloat(qtde);
-    // A line typed outside a basket names none (NULL: 0 is no basket's code).
-    if (const int cesta = StrToIntDef(EditCesta->Text().trimmed(), 0); cesta > 0)
-        campo("pvi_cesta_id").SetAsInteger(cesta);
-    else
-        campo("pvi_cesta_id").Clear();
     campo("pviprodes").SetAsString(EditProDes->Text());
     campo("pviproref").SetAsString(d.Referencia);
     DefineMoeda(campo("pvivt"), campo("pvivv").AsFloat() * qtde);
@@ -642,16 +603,6 @@ void TFormPVvarejo::PreencheItem()
     const double bruto = campo("pvivv").AsFloat();
     campo("pvipercdesc")
         .SetAsFloat(bruto > 0 ? (bruto - campo("pvivvate").AsFloat()) / bruto * 100 : 0);
-    CarregaCustosItem();
-}
-
-void TFormPVvarejo::CarregaCustosItem()
-{
-    // Read with the product's data (rounded to 2 decimals there).
-    const char *colunas[] = {"pvivcre", "pvivcfi", "pvivcme", "pvivcmf", "pvivccb"};
-    for (int i = 0; i < 5; ++i)
-        QueryPVI->FieldByName(QString::fromLatin1(colunas[i]))
-            .SetAsFloat(ProdutoCarregado.Custos[i]);
 }
 
 void TFormPVvarejo::LimpaItem()
