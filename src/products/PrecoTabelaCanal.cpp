@@ -190,8 +190,8 @@ int RetornaColunaPrecoPlano(int cliente, int plano)
 QString SQLColunaPrecoPlano(int cliente, int plano)
 {
     // The client's special column for the plan, else the plan's.
-    return QStringLiteral("coalesce(nullif((select clippclpcod from clipp where clippppcod=:%2 "
-                          "and clippcliparcod=:%1 limit 1),0),(select ppclpcod from pp where "
+    return QStringLiteral("coalesce(nullif((select clippclpcod from clipp where clippcliparcod=:%1 "
+                          "and clippppcod=:%2 limit 1),0),(select ppclpcod from pp where "
                           "ppcod=:%2),0)")
         .arg(cliente)
         .arg(plano);
