@@ -77,6 +77,8 @@ void TFormECF::LigaItens()
     };
     EditCesta->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     DBGrid2->OnDblClick = {this, &TFormECF::DBGrid2DblClick};
+    // Leaving the item group gives up the line being typed.
+    GroupBoxItens->OnExit = [this](QObject *) { LimpaItem(); };
 
     DBEdit19->OnEnter = {this, &TFormECF::DBEdit19Enter};
     DBEdit19->OnExit = {this, &TFormECF::DBEdit19Exit};

@@ -456,7 +456,10 @@ TRecusaItemPV ValidaItemPV(const TItemDigitadoPV &item, const TRegrasItemPV &r)
                                            r.ClienteUsaDesconto);
         if (!permitido)
             return recusa(QStringLiteral("Desconto não permitido."), false, TFocoItemPV::Desconto);
-        if (!(ExtraiValor(item.Qtde) > 0))
+        // Without the fraction check a fraction is taken whole, so "0,5" is no quantity.
+        const double qtde =
+            r.RecusaFracao ? ExtraiValor(item.Qtde) : QtdeDigitadaPV(item.Qtde, r.QtdeFracionada);
+        if (!(qtde > 0))
             return recusa(r.TextoQtdeZero, true, TFocoItemPV::Qtde);
         if (r.RecusaFracao && !r.QtdeFracionada && item.Qtde.contains(QLatin1Char(',')))
             return recusa(

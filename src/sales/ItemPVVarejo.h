@@ -147,7 +147,8 @@ struct TRegrasItemPV
     int CestaLancada = 0;
     // Where the counter screens' lines differ (the counter/wholesale values by default; the
     // coupon sale sets the other): the text of a quantity not above zero; whether a fraction is
-    // refused without fractional quantities; whether the stock shown is always checked ("Este
+    // refused without fractional quantities (when not, it is taken whole, and a quantity below
+    // one is none); whether the stock shown is always checked ("Este
     // produto precisa ter estoque!" at 0, "Estoque insuficiente!" below the quantity) rather
     // than only under the stock lock; and whether the discount ceiling is the largest of every
     // discount (the book's product discount, the RCA's and the user's categories, the client's

@@ -345,6 +345,8 @@ TEST_F(FormECFItensTest, RecusasDaLinhaNaoMudamOPedido)
          }},
         {"Desconto não permitido.", "", edit(&TFormECF::EditDesconto, "50")},
         {"A quantidade deve ser maior que zero!", "", edit(&TFormECF::EditQtde, "")},
+        // Without fractional quantities a fraction is taken whole: no line of nothing.
+        {"A quantidade deve ser maior que zero!", "", edit(&TFormECF::EditQtde, "0,5")},
         {"Este produto precisa ter estoque!",
          "update est set estqtde = 0 where estprocod = 102",
          {}},
@@ -451,8 +453,9 @@ TEST_F(FormECFItensTest, ItemConfirmadoNaoCustaMaisQueNoBalcao)
     EXPECT_LE(cupom, balcao);
 }
 
-// A user's walk: three products by code, reference and bar code, one altered, one deleted, an
-// order discount typed; the item page saved as a picture.
+// A user's walk: three products by code, reference and bar code, one altered, one deleted, a
+// line begun and given up by leaving the item group, an order discount typed; the item page
+// saved as a picture.
 TEST_F(FormECFItensTest, LinhasComoUsuario)
 {
     TScriptedDialogs dialogs;
@@ -468,7 +471,14 @@ TEST_F(FormECFItensTest, LinhasComoUsuario)
     RespondeMensagemContendo(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
     Digita(tela, QStringLiteral("101"));
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 2);
+    // A line begun and the item group left: the entry is given up.
+    tela.EditCodPro->SetFocus();
+    Digita(tela, QStringLiteral("101"));
+    EXPECT_FALSE(tela.EditValor->Text().isEmpty());
     tela.Edit10->SetFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(tela.EditCodPro->Text().isEmpty());
+    EXPECT_TRUE(tela.EditValor->Text().isEmpty());
     tela.Edit10->OnEnter(tela.Edit10);
     tela.Edit10->SetText(QStringLiteral("5"));
     tela.Edit10->OnExit(tela.Edit10);
