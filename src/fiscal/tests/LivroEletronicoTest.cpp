@@ -249,7 +249,9 @@ TEST_F(LivroEletronicoTest, GoldensDoMes)
                                                             QString::fromLatin1(caso.caso)))
                 .toStdString(),
             "");
-        EXPECT_EQ(TValidadorLivroEletronico(caso.inicio, caso.fim).Valida(bytes).toStdString(), "");
+        EXPECT_EQ(
+            TValidadorLivroEletronico(caso.inicio, caso.fim, caso.tare).Valida(bytes).toStdString(),
+            "");
         QProcess iconv;
         iconv.start(QStringLiteral("iconv"),
                     {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"), QStringLiteral("-t"),
@@ -274,12 +276,12 @@ TEST_F(LivroEletronicoTest, GoldensDoMes)
         return c;
     }();
     EXPECT_EQ(
-        codigos.mid(0, 27),
-        (QStringList{"0000", "0001", "0005", "0020", "0100", "0125", "0990", "A001", "A990",
-                     "B001", "B990", "C001", "C990", "D001", "D990", "E001", "E990", "H001",
+        codigos.mid(0, 29),
+        (QStringList{"0000", "0001", "0005", "0020", "0100", "0125", "0990", "A001", "A990", "B001",
+                     "B990", "C001", "C990", "D001", "D990", "E001", "E300", "E360", "E990", "H001",
                      "H020", "H990", "8001", "8990", "9001", "9900", "9900", "9900", "9900"}));
-    EXPECT_EQ(LinhasDoRegistro(vazio, QStringLiteral("9900")).size(), 26);
-    EXPECT_EQ(vazio.last().toStdString(), "|9999|51|");
+    EXPECT_EQ(LinhasDoRegistro(vazio, QStringLiteral("9900")).size(), 28);
+    EXPECT_EQ(vazio.last().toStdString(), "|9999|55|");
 }
 
 // Block 0 read back from the plain and TARE books of the month.
@@ -467,10 +469,21 @@ TEST_F(LivroEletronicoTest, LogDaExecucao)
                   "REGISTRO B001: ABERTURA DO BLOCO B",
                   "REGISTRO B990: ENCERRAMENTO DO BLOCO B",
                   "REGISTRO C001: ABERTURA DO BLOCO C",
+                  "REGISTRO C020: DOCUMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE PRODUTOR "
+                  "(CODIGO 04)",
+                  "REGISTRO C300: ITENS DO DOCUMENTO",
                   "REGISTRO C990: ENCERRAMENTO DO BLOCO C",
                   "REGISTRO D001: ABERTURA DO BLOCO D",
                   "REGISTRO D990: ENCERRAMENTO DO BLOCO D",
                   "REGISTRO E001: ABERTURA DO BLOCO E",
+                  "REGISTRO E020: LANCAMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE PRODUTOR "
+                  "(CODIGO 04)",
+                  "REGISTRO E025: VALORES PARCIAIS DO LANCAMENTO",
+                  "REGISTRO E300: PERIODO DA APURACAO DO ICMS",
+                  "REGISTRO E310: CONSOLIDAÇÃO DOS VALORES DO ICMS POR CFOP",
+                  "REGISTRO E340: AJUSTES DA APURAÇÃO DO ICMS",
+                  "REGISTRO E350: OBRIGAÇÕES DO ICMS A RECOLHER",
+                  "REGISTRO E360: APURAÇÃO DO ICMS",
                   "REGISTRO E990: ENCERRAMENTO DO BLOCO E",
                   "REGISTRO H001: ABERTURA DO BLOCO H",
                   "REGISTRO H020: TOTAIS DO INVENTÁRIO",
@@ -584,4 +597,86 @@ TEST_F(LivroEletronicoTest, FiltroDeNaturezaInvalido)
     gerador_.Opcoes.FiltroNatureza = QStringLiteral(" and opnfnat = 'E' ");
     EXPECT_THROW(gerador_.GeraLivroEletronico(), EArquivoFiscal);
     EXPECT_FALSE(QFile::exists(Caminho()));
+}
+
+namespace {
+
+// The C020 line of invoice `numero` and the C300 lines that follow it.
+QStringList DocumentoC(const QStringList &linhas, const QString &numero)
+{
+    QStringList achadas;
+    for (const QString &l : linhas) {
+        const bool documento = l.startsWith(QLatin1String("|C020|"));
+        if (achadas.isEmpty()) {
+            if (documento && l.section(QLatin1Char('|'), 8, 8) == numero)
+                achadas.append(l);
+        } else if (l.startsWith(QLatin1String("|C300|"))) {
+            achadas.append(l);
+        } else {
+            break;
+        }
+    }
+    return achadas;
+}
+
+QStringList CamposDasLinhas(const QStringList &linhas, int campo)
+{
+    QStringList campos;
+    for (const QString &l : linhas)
+        campos.append(l.section(QLatin1Char('|'), campo, campo));
+    return campos;
+}
+
+} // namespace
+
+// Block C read back: which invoices each book lists, a cancelled invoice, the items' lines and
+// their numbering, the rule by NCM of the plain book and the TARE book's added fields.
+TEST_F(LivroEletronicoTest, RegrasDoBlocoC)
+{
+    const QStringList plano = LinhasLivro(Gera());
+    // Plain: only the invoices of a sales order with a plan (the exits 11 to 14), by
+    // company + participant + number + series.
+    EXPECT_EQ(CamposDasLinhas(LinhasDoRegistro(plano, QStringLiteral("C020")), 8),
+              (QStringList{"12", "13", "14", "11"}));
+    // The cancelled one: identification kept, the rest zero, no items.
+    EXPECT_EQ(DocumentoC(plano, QStringLiteral("14")),
+              QStringList{QStringLiteral("|C020|0|0||55|02|1|14|15032024|15032024|7501|0,00|0|"
+                                         "0,00|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00||")});
+    // The bakery's invoice: a term (pagamento 1), CIF freight, no discount; the detergent has
+    // no rule whose origin is its destination, so no line, though its 60,00 is in the totals;
+    // the rice in bales: 1234,50 for 4 bales of 6 units, 51,4375 a unit.
+    const QStringList padaria = DocumentoC(plano, QStringLiteral("11"));
+    ASSERT_EQ(padaria.size(), 4);
+    EXPECT_EQ(padaria[0], QStringLiteral("|C020|1|0|00000007109|55|00|1|11|10032024|10032024|7501|"
+                                         "1419,50|1|0,00|1419,50|0|0,00|0,00|0,00|1419,50|244,71|"
+                                         "0,00|0,00|0,00||"));
+    EXPECT_EQ(padaria[1], QStringLiteral("|C300|1|0000007801|51,438|4,000|FD|1234,50|0,00|0||||000|"
+                                         "5102|1234,50|18,00|222,21|0,00|0,00|0,00||1234,50|0,00|"
+                                         "0,00|"));
+    EXPECT_EQ(CamposDasLinhas(padaria.mid(1), 3),
+              (QStringList{"0000007801", "0000007802", "0000007803"}));
+    // Line numbers start again per invoice; the person's discount of 1,50; paid at once → 0.
+    const QStringList pessoa = DocumentoC(plano, QStringLiteral("13"));
+    EXPECT_EQ(CamposDasLinhas(padaria.mid(1), 2), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(CamposDasLinhas(pessoa.mid(1), 2), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(pessoa[0].section(QLatin1Char('|'), 14, 14), QStringLiteral("1,50"));
+    EXPECT_EQ(DocumentoC(plano, QStringLiteral("12"))[0].section(QLatin1Char('|'), 13, 13),
+              QStringLiteral("0"));
+
+    const QStringList tare = LinhasLivro(Gera(true));
+    EXPECT_EQ(LinhasDoRegistro(tare, QStringLiteral("C005")),
+              (QStringList{"|C005|DF|C020|26|1|", "|C005|DF|C300|25|3|"}));
+    // Every invoice of the period with an item of the TARE lists: the entries and the exit
+    // without an order too; the participant as stored.
+    const QStringList documentosTare = LinhasDoRegistro(tare, QStringLiteral("C020"));
+    EXPECT_EQ(documentosTare.size(), 9);
+    EXPECT_TRUE(documentosTare.contains(
+        QStringLiteral("|C020|0|1|7108|55|00|1|2002|06032024|06032024|7502|300,00|1|0,00|300,00|"
+                       "1|0,00|0,00|0,00|300,00|54,00|0,00|0,00|0,00||1|")));
+    // The item code of 0200 (product and packaging), the detergent listed, the item class and
+    // the group's base reduction.
+    const QStringList padariaTare = DocumentoC(tare, QStringLiteral("11"));
+    EXPECT_EQ(CamposDasLinhas(padariaTare.mid(1), 3),
+              (QStringList{"0078017811", "0078027802", "0078037803", "0078047804"}));
+    EXPECT_TRUE(padariaTare[1].endsWith(QLatin1String("|1|1|33,33|")));
 }
