@@ -398,6 +398,18 @@ TEST_F(LivroEletronicoTest, ValidadorRecusaCopiasQuebradas)
         {"9999 errado", troca(bom.mid(bom.lastIndexOf("|9999|")), "|9999|1|\r\n"),
          "9999 informa 1 linhas"},
         {"sem pipe final", troca("|0001|0|", "|0001|0"), "não começa e termina"},
+        {"participante fora do 0150", troca("|C020|1|0|00000007102|", "|C020|1|0|00000007999|"),
+         "participante 00000007999 do documento 12 ausente do 0150"},
+        {"item fora do 0200", troca("|C300|1|0000007803|45,000|", "|C300|1|0000009999|45,000|"),
+         "item 0000009999 ausente do 0200"},
+        {"parciais somam outro valor", troca("|E025|5405|60,00|", "|E025|5405|61,00|"),
+         "E025 do lançamento 11 somam 1420,50 no campo 12, o E020 informa 1419,50"},
+        {"totais por CFOP", troca("|E310|5405|60,00|", "|E310|5405|61,00|"),
+         "E310 soma 4927,20 de valor contábil, os E020 somam 4926,20"},
+        {"apuração 04", troca("|E360|260,37|0,00|0,00|260,37|", "|E360|260,37|0,00|0,00|260,38|"),
+         "E360: 04 difere de 01 + 02 + 03"},
+        {"apuração 11", troca("|403,20|142,83|", "|403,20|142,84|"),
+         "E360: 11 e 12 não são o saldo entre 10 e 04"},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.caso);
@@ -508,7 +520,7 @@ TEST_F(LivroEletronicoTest, ValoresDoItem)
         TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
                               .Parceiro = TFixtureFiscal::FornecedorDF,
                               .Operacao = TFixtureFiscal::OperacaoCompra,
-                              .Numero = 41,
+                              .Numero = 4141,
                               .Cadastro = QDateTime(QDate(2023, 12, 5), QTime(10, 0)),
                               .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
                                          .Cfop = 1102,
@@ -679,4 +691,161 @@ TEST_F(LivroEletronicoTest, RegrasDoBlocoC)
     EXPECT_EQ(CamposDasLinhas(padariaTare.mid(1), 3),
               (QStringList{"0078017811", "0078027802", "0078037803", "0078047804"}));
     EXPECT_TRUE(padariaTare[1].endsWith(QLatin1String("|1|1|33,33|")));
+}
+
+// The settlement of both books as a table: hand-made sums through the formulas, and the written
+// line of a run for the typed amounts (other credits as a whole number also in "499", as a
+// decimal only in value 06).
+TEST_F(LivroEletronicoTest, ApuracaoDoICMS)
+{
+    const struct
+    {
+        const char *caso;
+        bool tare;
+        TSomasApuracao somas;
+        double outros;
+        double saldo;
+        std::vector<std::pair<int, double>> esperados; // value → amount
+    } casos[] = {
+        {"plano, débito",
+         false,
+         {100, 7, 30, 5, 6},
+         10,
+         20,
+         {{1, 100},
+          {2, 0},
+          {3, 0},
+          {4, 100},
+          {5, 30},
+          {6, 10},
+          {7, 0},
+          {8, 40},
+          {9, 20},
+          {10, 60},
+          {11, 0},
+          {12, 40},
+          {13, 0},
+          {14, 40},
+          {16, 5},
+          {21, 6}}},
+        {"plano, créditos acima",
+         false,
+         {100, 0, 90, 0, 0},
+         15,
+         0,
+         {{4, 100}, {8, 105}, {10, 105}, {11, 5}, {12, 0}, {14, 0}}},
+        {"plano, empate", false, {100, 0, 60, 0, 0}, 40, 0, {{10, 100}, {11, 0}, {12, 0}, {14, 0}}},
+        {"TARE",
+         true,
+         {100, 7, 30, 5, 6},
+         2,
+         1,
+         {{1, 100},
+          {2, 7},
+          {3, 30},
+          {4, 137},
+          {5, 30},
+          {6, 2},
+          {7, 100},
+          {8, 132},
+          {9, 1},
+          {10, 133},
+          {11, 0},
+          {12, 4},
+          {14, 4},
+          {16, 5},
+          {21, 6}}},
+        {"TARE, créditos acima",
+         true,
+         {100, 7, 30, 0, 0},
+         10,
+         0,
+         {{4, 137}, {10, 140}, {11, 3}, {12, 0}, {14, 0}}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const TApuracaoICMS a =
+            TGeradorLivroEletronico::Apuracao(caso.tare, caso.somas, caso.outros, caso.saldo);
+        for (const auto &[valor, esperado] : caso.esperados)
+            EXPECT_DOUBLE_EQ(a.Valores[valor], esperado) << "valor " << valor;
+    }
+
+    // The month: 260,37 of exits against 403,20 of entries in the plain book.
+    const struct
+    {
+        const char *outros;
+        const char *saldo;
+        QStringList ajuste499;
+        const char *e360;
+    } digitados[] = {
+        {"1500",
+         "",
+         {"|E340|499|1500,00|||0|Outros créditos|499|"},
+         "|E360|260,37|0,00|0,00|260,37|403,20|1500,00|0,00|1903,20|0,00|1903,20|1642,83|0,00|"},
+        {"1500,50",
+         "10,25",
+         {},
+         "|E360|260,37|0,00|0,00|260,37|403,20|1500,50|0,00|1903,70|10,25|1913,95|1653,58|0,00|"},
+        {"abc",
+         "",
+         {},
+         "|E360|260,37|0,00|0,00|260,37|403,20|0,00|0,00|403,20|0,00|403,20|142,83|"},
+    };
+    for (const auto &d : digitados) {
+        SCOPED_TRACE(d.outros);
+        gerador_.Opcoes.OutrosCreditos = QLatin1String(d.outros);
+        gerador_.Opcoes.SaldoCredorAnterior = QLatin1String(d.saldo);
+        const QStringList linhas = LinhasLivro(Gera());
+        QStringList ajuste499;
+        for (const QString &l : LinhasDoRegistro(linhas, QStringLiteral("E340")))
+            if (l.startsWith(QLatin1String("|E340|499|")))
+                ajuste499.append(l);
+        EXPECT_EQ(ajuste499, d.ajuste499);
+        EXPECT_TRUE(LinhasDoRegistro(linhas, QStringLiteral("E360"))
+                        .value(0)
+                        .startsWith(QString::fromUtf8(d.e360)))
+            << LinhasDoRegistro(linhas, QStringLiteral("E360")).value(0).toStdString();
+    }
+    // Entries only: every exit sum is 0.
+    gerador_.Opcoes.OutrosCreditos.clear();
+    gerador_.Opcoes.SaldoCredorAnterior.clear();
+    gerador_.Opcoes.FiltroNatureza = QStringLiteral("E");
+    const QStringList entradas = LinhasLivro(Gera());
+    EXPECT_TRUE(LinhasDoRegistro(entradas, QStringLiteral("E360"))
+                    .value(0)
+                    .startsWith(QLatin1String("|E360|0,00|0,00|0,00|0,00|403,20|")));
+    EXPECT_TRUE(LinhasDoRegistro(entradas, QStringLiteral("E350")).isEmpty());
+}
+
+// The obligations fall due on the 21st of the month after the period, whenever the book is
+// generated; the TARE book splits them by the participant's state.
+TEST_F(LivroEletronicoTest, VencimentoDasObrigacoes)
+{
+    // February 2023: one exit with substitution tax to Rio de Janeiro.
+    TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
+                          .Parceiro = TFixtureFiscal::ClienteRJ,
+                          .Operacao = TFixtureFiscal::OperacaoVenda,
+                          .Numero = 6101,
+                          .Cadastro = QDateTime(QDate(2023, 2, 10), QTime(10, 0)),
+                          .Itens = {{.Produto = TFixtureFiscal::ProdutoRefrigerante,
+                                     .Cfop = 6403,
+                                     .Valor = 100,
+                                     .BaseST = 140,
+                                     .ICMSST = 5}}});
+    Periodo(QDate(2023, 2, 1), QDate(2023, 2, 28));
+    for (const QDateTime &hoje :
+         {QDateTime(QDate(2023, 3, 3), QTime(9, 0)), QDateTime(QDate(2023, 5, 5), QTime(9, 0))}) {
+        SCOPED_TRACE(hoje.toString(Qt::ISODate).toStdString());
+        const TRelogioServidorFixo relogio(hoje);
+        EXPECT_EQ(LinhasDoRegistro(LinhasLivro(Gera()), QStringLiteral("E350")),
+                  QStringList{QStringLiteral("|E350|999|5,00|21032023|100048|||0|ICMS da "
+                                             "substituição tributária pelas saídas para o "
+                                             "Estado|000|")});
+    }
+    Periodo(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes());
+    QStringList estados;
+    for (const QString &l : LinhasDoRegistro(LinhasLivro(Gera(true)), QStringLiteral("E350")))
+        estados.append(l.section(QLatin1Char('|'), 2, 2) + QLatin1Char(' ') +
+                       l.section(QLatin1Char('|'), 6, 6));
+    EXPECT_EQ(estados, (QStringList{"999 RJ", "999 SP"}));
 }
