@@ -1,6 +1,7 @@
 #include "fiscal/RegistroTelasFiscal.h"
 
 #include "core/data/MontaSQLGravacao.h"
+#include "fiscal/book/FormLivro_Eletronico.h"
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
@@ -16,6 +17,9 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formbenef"), FormBenef);
     RegistraTela(QStringLiteral("formbenf"), FormBenf);
     RegistraItemMenuClassico(QStringLiteral("cadbenf"), [] { MostrarForm(FormBenf); });
+    RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
+    RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
+                             [] { MostrarForm(FormLivro_Eletronico); });
 }
 
 void RegistrarParesColunasFiscal()

@@ -7,15 +7,27 @@
 #include "core/data/ConsultaSQL.h"
 #include "fiscal/arquivos/ArquivoFiscal.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
+#include "fiscal/book/FormLivro_Eletronico.h"
 #include "fiscal/book/GeradorLivroEletronico.h"
 #include "fiscal/book/LivroPipe.h"
 #include "fiscal/book/ValidadorLivroPipe.h"
 #include "fiscal/tests/FixtureFiscal.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ToolBar.h"
 #include "testsupport/SaidaTextoTeste.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -848,4 +860,131 @@ TEST_F(LivroEletronicoTest, VencimentoDasObrigacoes)
         estados.append(l.section(QLatin1Char('|'), 2, 2) + QLatin1Char(' ') +
                        l.section(QLatin1Char('|'), 6, 6));
     EXPECT_EQ(estados, (QStringList{"999 RJ", "999 SP"}));
+}
+
+namespace {
+
+// The screen on a registry file of its own, on the month the book's suite wrote (the database
+// lives as long as the test program).
+class FormLivroEletronicoTest : public LivroEletronicoTest
+{
+protected:
+    static void SetUpTestSuite() { ValidacaoTest::SetUpTestSuite(); }
+    static void TearDownTestSuite() {}
+
+    void SetUp() override
+    {
+        LivroEletronicoTest::SetUp();
+        ASSERT_TRUE(registro_.isValid());
+        TRegistry::SetStoreFileName(registro_.filePath(QStringLiteral("registry.ini")));
+    }
+    void TearDown() override
+    {
+        TRegistry::SetStoreFileName(QString());
+        LivroEletronicoTest::TearDown();
+    }
+
+    static TFormLivro_Eletronico *Abre() { return CreateForm<TFormLivro_Eletronico>(); }
+    // Closed as the user closes it ("&Sair"): freed, its options written.
+    static void Fecha(TFormLivro_Eletronico *f)
+    {
+        QPointer<TFormLivro_Eletronico> tela(f);
+        f->tbSair->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(tela.isNull());
+    }
+
+    QTemporaryDir registro_;
+};
+
+} // namespace
+
+// The checks before a run: a start after the end (by day), an empty or missing folder; the
+// same day with different times goes on.
+TEST_F(FormLivroEletronicoTest, ConferenciasAntesDeGerar)
+{
+    TFormLivro_Eletronico *f = Abre();
+    f->Dtinicio->SetDateTime(QDateTime(QDate(2024, 3, 2), QTime(8, 0)));
+    f->Dtfim->SetDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 0)));
+    f->EditLocal->SetText(pasta_.path());
+    EsperaMensagem(QStringLiteral("A data inicial deve ser anterior ou igual a data final."));
+    EXPECT_FALSE(f->Gera());
+    f->Dtfim->SetDateTime(QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
+    for (const QString &local : {QString(), pasta_.filePath(QStringLiteral("nao-existe"))}) {
+        f->EditLocal->SetText(local);
+        EsperaMensagem(QStringLiteral("Local Inexistente."));
+        EXPECT_FALSE(f->Gera());
+    }
+    EXPECT_TRUE(QDir(pasta_.path()).entryList(QDir::Files).isEmpty());
+    // The same day, the start at a later hour than the end.
+    f->Dtinicio->SetDateTime(QDateTime(QDate(2024, 3, 31), QTime(18, 0)));
+    f->EditLocal->SetText(pasta_.path());
+    EXPECT_TRUE(f->Gera());
+    EXPECT_TRUE(QFile::exists(TGeradorLivroEletronico::CaminhoArquivo(
+        pasta_.path(), QDate(2024, 3, 31), QDate(2024, 3, 31))));
+    Fecha(f);
+}
+
+// The options kept between uses: dates, purpose, species, models and folder come back; the TARE
+// box, the nature and the settlement amounts start anew. "&Gerar" writes the book and its log.
+TEST_F(FormLivroEletronicoTest, OpcoesGuardadasEGeracao)
+{
+    {
+        TFormLivro_Eletronico *f = Abre();
+        EXPECT_EQ(f->EditCodModeloNF->Text(), QStringLiteral("01"));
+        EXPECT_EQ(f->Dtfim->Date(), f->Dtinicio->Date());
+        f->Dtinicio->SetDateTime(QDateTime(QDate(2024, 3, 1), QTime(7, 30)));
+        f->Dtfim->SetDateTime(QDateTime(QDate(2024, 3, 31), QTime(19, 0)));
+        f->ComboFinalidade->SetItemIndex(1);
+        f->EditEspecie->SetText(QStringLiteral("NF"));
+        f->EditCodModeloNF->SetText(QStringLiteral("55"));
+        f->EditCodModeloNFDev->SetText(QStringLiteral("1B"));
+        f->EditLocal->SetText(pasta_.path());
+        f->CBTare->SetChecked(true);
+        f->cbOpnfNat->SetItemIndex(1);
+        f->cbOpnfNatChange(f->cbOpnfNat);
+        f->Edit06->SetText(QStringLiteral("1500"));
+        f->Edit09->SetText(QStringLiteral("10"));
+        EXPECT_EQ(f->FiltroNatureza, QStringLiteral("E"));
+        Fecha(f);
+    }
+    TFormLivro_Eletronico *f = Abre();
+    EXPECT_EQ(f->Dtinicio->DateTime(), QDateTime(QDate(2024, 3, 1), QTime(7, 30)));
+    EXPECT_EQ(f->Dtfim->DateTime(), QDateTime(QDate(2024, 3, 31), QTime(19, 0)));
+    EXPECT_EQ(f->ComboFinalidade->ItemIndex(), 1);
+    EXPECT_EQ(f->EditEspecie->Text(), QStringLiteral("NF"));
+    EXPECT_EQ(f->EditCodModeloNF->Text(), QStringLiteral("55"));
+    EXPECT_EQ(f->EditCodModeloNFDev->Text(), QStringLiteral("1B"));
+    EXPECT_EQ(f->EditLocal->Text(), pasta_.path());
+    EXPECT_FALSE(f->CBTare->Checked());
+    EXPECT_EQ(f->cbOpnfNat->ItemIndex(), 0);
+    EXPECT_EQ(f->FiltroNatureza, QString());
+    EXPECT_TRUE(f->Edit06->Text().isEmpty());
+    EXPECT_TRUE(f->Edit09->Text().isEmpty());
+
+    // "&Gerar": the plain book of both natures, purpose "01", the typed other credits.
+    f->Edit06->SetText(QStringLiteral("1500"));
+    f->show();
+    f->tbGerar->click();
+    const QStringList linhas = LinhasLivro(LeLivro(Caminho()));
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(linhas[0].section(QLatin1Char('|'), 5, 5), QStringLiteral("01"));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C005")).size(), 0);
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C020")).size(), 4);
+    EXPECT_TRUE(LinhasDoRegistro(linhas, QStringLiteral("E340"))
+                    .join(QString())
+                    .contains(QLatin1String("|E340|499|1500,00|")));
+    const QStringList log = f->Memo1->Lines().Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first().trimmed(),
+              QStringLiteral("Gerando livro Eletrônico no período 01/03/2024 a 31/03/2024..."));
+    EXPECT_EQ(log.last().trimmed(), QStringLiteral("Arquivo gerado com sucesso."));
+    const QDir saida(QCoreApplication::applicationDirPath());
+    for (TTabSheet *aba : {f->TabLivro, f->TabApuracao}) {
+        f->PageControl1->SetActivePage(aba);
+        QApplication::processEvents();
+        EXPECT_TRUE(f->grab().save(
+            saida.filePath(QStringLiteral("FormLivro_Eletronico-%1.png").arg(aba->objectName()))));
+    }
+    Fecha(f);
 }
