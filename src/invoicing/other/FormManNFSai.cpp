@@ -473,69 +473,18 @@ void TFormManNFSai::DBEdit10Exit(QObject *)
 
 void TFormManNFSai::SQLLookupGrid(QObject *, int coluna, int tipo, QString &sql) const
 {
-    switch (coluna) {
-    case ColunaCST:
-        sql = tipo == 1
-                  ? QStringLiteral("select cstcod from cst where cstcod=:0")
-                  : QStringLiteral("select cstcod as CST,csttributacao AS DESCRICAO,cstorigem "
-                                   "AS ORIGEM from cst where cast(cstorigem as varchar(254)) "
-                                   "like :0 order by csttributacao;");
-        break;
-    case ColunaPisCofins: {
-        const QString base = QStringLiteral(
-            " from cstpiscofins join emp on empparcod = cast(nullif(current_setting("
-            "'orvalek.empresa', true), '') as integer) and cstpiscofins_regtribcod = "
-            "empregtribcod where cstpiscofins_nat in ('S', 'A') and ");
-        sql = tipo == 1 ? QStringLiteral("select cstpiscofinscod") + base +
-                              QStringLiteral("cstpiscofinscod = :0")
-                        : QStringLiteral("select cstpiscofinscod as CST, cstpiscofins_descricao as "
-                                         "DESCRICAO") +
-                              base +
-                              QStringLiteral("cstpiscofins_descricao like :0 order by "
-                                             "cstpiscofins_descricao");
-        break;
-    }
-    case ColunaIPI:
-        sql = tipo == 1 ? QStringLiteral("select cst_ipicod from cst_ipi where cst_ipicod=:0 and "
-                                         "cast(cst_ipicod as integer) >= 50 ")
-                        : QStringLiteral("select cst_ipicod as CST,cst_ipides AS DESCRICAO  from "
-                                         "cst_ipi where cst_ipides like :0 and cast(cst_ipicod as "
-                                         "integer) >= 50 order by cst_ipides;");
-        break;
-    case ColunaCFOP: {
-        // The origin letter by the states of partner and company.
-        TQuery *q = dm_->QueryNF;
-        const QString ufs =
-            RetornaValorSQL(
-                QStringLiteral("select coalesce((select munufsigla from par join mun on muncod = "
-                               "parmuncod where parcod = :0), '') || '|' || coalesce((select "
-                               "munufsigla from par join mun on muncod = parmuncod where parcod = "
-                               ":1), '')"),
-                VarArrayOf({q->FieldByName(QStringLiteral("nfparcod")).AsInteger(),
-                            q->FieldByName(QStringLiteral("nfempparcod")).AsInteger()}))
-                .AsString();
-        const QString parceiro = ufs.section(QLatin1Char('|'), 0, 0);
-        const QString empresa = ufs.section(QLatin1Char('|'), 1, 1);
-        const QString origem =
-            parceiro.isEmpty() || parceiro == QLatin1String("EX")
-                ? QStringLiteral("F")
-                : (parceiro == empresa ? QStringLiteral("E") : QStringLiteral("I"));
-        const QString base = QStringLiteral(" from cfop where cfopnat = 'S' and cfoporig = '") +
-                             origem + QStringLiteral("' and ");
-        sql = tipo == 1
-                  ? QStringLiteral("select cfopcod") + base + QStringLiteral("cfopcod = :0")
-                  : QStringLiteral("select cfopcod as CFOP, substr(cfopdes, 1, 200) as "
-                                   "DESCRICAO") +
-                        base +
-                        QStringLiteral("cast(cfopcod as varchar(20)) like :0 order by cfopcod");
-        break;
-    }
-    case ColunaBeneficio:
-        sql = tipo == 1 ? QStringLiteral("select ben_id from beneficios where ben_id=:0  ")
-                        : QStringLiteral("select ben_id as Cod,ben_des AS DESCRICAO  from "
-                                         "beneficios where ben_des like :0 order by ben_des;");
-        break;
-    default:
-        sql.clear();
-    }
+    using C = TDMManNF::TColunaLookup;
+    const std::pair<int, C> colunas[] = {{ColunaCST, C::CST},
+                                         {ColunaPisCofins, C::PisCofins},
+                                         {ColunaIPI, C::IPI},
+                                         {ColunaCFOP, C::CFOP},
+                                         {ColunaBeneficio, C::Beneficio}};
+    sql.clear();
+    TQuery *q = dm_->QueryNF;
+    for (const auto &[numero, qual] : colunas)
+        if (numero == coluna)
+            sql = TDMManNF::SQLLookupItem(
+                qual, QStringLiteral("S"), tipo,
+                q->FieldByName(QStringLiteral("nfparcod")).AsInteger(),
+                q->FieldByName(QStringLiteral("nfempparcod")).AsInteger());
 }
