@@ -5,6 +5,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/text/Texto.h"
+#include "core/text/Valores.h"
 #include "core/validation/Excecoes.h"
 #include "invoicing/nfe/RotinasNFe.h"
 #include "platform/db/TQuery.h"
@@ -12,11 +13,6 @@
 #include "platform/rtl/SysUtils.h"
 
 namespace {
-
-QString Valor(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
-}
 
 // The header totals compared with the items' sums, with the header field's display name.
 struct TParTotal
@@ -129,21 +125,28 @@ TDMManNFEnt::TTotaisItens TDMManNFEnt::TotaisItens() const
     return t;
 }
 
-QString TDMManNFEnt::ConfereSaida() const
+QString ConfereDataSaida(TDataSet &nf, const QString &textoPosterior, bool posteriorPermitida)
 {
-    if (!PossuiNota())
+    if (!nf.Active() || nf.IsEmpty())
         return QString();
-    TField &emissao = QueryNF->FieldByName(QStringLiteral("nfdtemi"));
-    TField &saida = QueryNF->FieldByName(QStringLiteral("nfdtsai"));
+    TField &emissao = nf.FieldByName(QStringLiteral("nfdtemi"));
+    TField &saida = nf.FieldByName(QStringLiteral("nfdtsai"));
     if (emissao.IsNull() || saida.IsNull())
         return QString();
     if (saida.AsDateTime().date() < emissao.AsDateTime().date())
         return QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
-    TField &cadastro = QueryNF->FieldByName(QStringLiteral("nfcadhorario"));
-    if (!cadastro.IsNull() && saida.AsDateTime().date() > cadastro.AsDateTime().date() &&
-        tipoOperacao_ != QLatin1String("EF"))
-        return QStringLiteral("A data de saída não pode ser posterior à data de cadastro.");
+    TField &cadastro = nf.FieldByName(QStringLiteral("nfcadhorario"));
+    if (!posteriorPermitida && !cadastro.IsNull() &&
+        saida.AsDateTime().date() > cadastro.AsDateTime().date())
+        return textoPosterior;
     return QString();
+}
+
+QString TDMManNFEnt::ConfereSaida() const
+{
+    return ConfereDataSaida(
+        *QueryNF, QStringLiteral("A data de saída não pode ser posterior à data de cadastro."),
+        tipoOperacao_ == QLatin1String("EF"));
 }
 
 void TDMManNFEnt::CompletaOutros()
@@ -253,8 +256,8 @@ void TDMManNFEnt::ComparaCabecalhoItens(TDataSet &nf)
         double soma = 0;
         for (i.First(); !i.Eof(); i.Next())
             soma += Campo(i, par.item);
-        const QString cabecalho = Valor(Campo(nf, par.cabecalho));
-        const QString itens = Valor(soma);
+        const QString cabecalho = FormataValor(Campo(nf, par.cabecalho));
+        const QString itens = FormataValor(soma);
         if (cabecalho != itens) {
             i.First();
             throw Exception(QStringLiteral("Campo :") +

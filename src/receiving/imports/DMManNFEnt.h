@@ -2,6 +2,15 @@
 
 #include "invoicing/other/DMManNF.h"
 
+class TDataSet;
+
+// The warning of an invoice's exit date (nfdtsai) on leaving it, or '' (a date missing or the
+// dates in order): before the emission (nfdtemi), "A data de saída não pode ser anterior à data de
+// emissão."; after the registration (nfcadhorario, by day), `textoPosterior` unless
+// `posteriorPermitida`.
+QString ConfereDataSaida(TDataSet &nf, const QString &textoPosterior,
+                         bool posteriorPermitida = false);
+
 // The incoming invoice maintenance's data (TFormManNFEnt), on the shared maintenance base with
 // the outgoing one: the items bring the product's description and reference and the stock row's
 // ICMS credit flag, with the calculated PIS and COFINS values. The header's checks run before it
