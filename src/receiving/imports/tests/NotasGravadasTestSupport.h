@@ -109,7 +109,9 @@ protected:
     static void Limpa()
     {
         for (const char *sql :
-             {"delete from nfilote where nfilotenfempparcod = 5001",
+             {"delete from nfs where nfsnfempparcod = 5001",
+              "delete from nfilote where nfilotenfcod in (select nfcod from nf where nfempparcod "
+              "= 5001)",
               "delete from estlotemv where estlotemvempparcod = 5001",
               "delete from estlotependmv where estlotependmvempparcod = 5001",
               "delete from estlote where estloteempparcod = 5001",
