@@ -106,33 +106,20 @@ constexpr int ColunaCST = 7, ColunaPisCofins = 8, ColunaIPI = 9, ColunaCFOP = 10
 
 } // namespace
 
-TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
+TFormManNFSai::TFormManNFSai(QWidget *parent)
+    : TFormManNF(new TDMManNFSai, QStringLiteral("formmannfsai"), QStringLiteral("S"),
+                 TDMManNFSai::Banner, parent)
 {
     setObjectName(QStringLiteral("FormManNFSai"));
     SetCaption(QStringLiteral("Manutenção de Notas de Saída"));
-    SetKeyPreview(true);
     resize(1100, 690);
-    dm_ = new TDMManNFSai(this);
+    dm_ = static_cast<TDMManNFSai *>(Dados());
     TDataSource *nf = dm_->DsNF;
-
-    ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao botoes = AdicionaBotoesEdicao(ToolBar1, false, true, true, false, true);
-    tbAlterar = botoes.Alterar;
-    tbGravar = botoes.Gravar;
-    tbBuscar = botoes.Buscar;
-    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 3);
-    AdicionaBarraTopo(ToolBar1);
-    tbAlterar->OnClick = {this, &TFormManNFSai::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormManNFSai::tbGravarClick};
-    tbBuscar->OnClick = {this, &TFormManNFSai::tbBuscarClick};
-    tbSair->OnClick = {this, &TFormManNFSai::tbSairClick};
 
     QWidget *p = Cliente();
     auto *v = new QVBoxLayout(p);
     v->setContentsMargins(4, 2, 4, 2);
     v->setSpacing(2);
-    PanelTitulo = CriaPainelTitulo(p, TDMManNFSai::Banner);
     v->addWidget(PanelTitulo);
     pBImportar = new TProgressBar(p);
     pBImportar->SetName(QStringLiteral("pBImportar"));
@@ -140,6 +127,7 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     pBImportar->SetMin(0);
     pBImportar->SetMax(TDMManNFSai::EtapasGravacao);
     v->addWidget(pBImportar);
+    BarraGravacao = pBImportar;
 
     GroupCabecalho = new TGroupBox(p);
     GroupCabecalho->SetName(QStringLiteral("GroupCabecalho"));
@@ -184,17 +172,8 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     gc->addWidget(DBEdit28, 3, 0, 1, 4);
     gc->addWidget(new TLabel(QStringLiteral("Transportadora"), GroupCabecalho), 2, 4);
     auto *linhaT = new QHBoxLayout;
-    EditT = new TEdit(GroupCabecalho);
-    EditT->SetName(QStringLiteral("EditT"));
-    EditT->SetReadOnly(true);
-    EditT->setMaximumWidth(70);
     linhaT->addWidget(EditT);
-    bbT = new TSpeedButton(GroupCabecalho);
-    bbT->SetName(QStringLiteral("bbT"));
-    bbT->SetCaption(QStringLiteral("..."));
-    bbT->OnClick = {this, &TFormManNFSai::bbTClick};
     linhaT->addWidget(bbT);
-    EditTDes = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditTDes"));
     linhaT->addWidget(EditTDes, 1);
     gc->addLayout(linhaT, 3, 4, 1, 4);
     gc->addWidget(new TLabel(QStringLiteral("Operação"), GroupCabecalho), 4, 0);
@@ -268,10 +247,12 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     }
     gitens->addWidget(DBGridNFI);
     v->addWidget(GroupItens, 1);
-    lookupGrid_ = TCriadorLookupGrid::Create(DBGridNFI);
-    const auto sql = [this](QObject *g, int c, int t, QString &s) { SQLLookupGrid(g, c, t, s); };
-    for (int coluna : {ColunaCST, ColunaPisCofins, ColunaIPI, ColunaCFOP, ColunaBeneficio})
-        lookupGrid_->AdicionarColuna(DBGridNFI->Columns()[coluna], {}, sql);
+    using C = TDMManNF::TColunaLookup;
+    AdicionaLookupsItens(DBGridNFI, {{ColunaCST, C::CST},
+                                     {ColunaPisCofins, C::PisCofins},
+                                     {ColunaIPI, C::IPI},
+                                     {ColunaCFOP, C::CFOP},
+                                     {ColunaBeneficio, C::Beneficio}});
 
     GroupObs = new TGroupBox(p);
     GroupObs->SetName(QStringLiteral("GroupObs"));
@@ -284,42 +265,14 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     v->addWidget(GroupObs);
 
     cbModelo->OnChange = {this, [this](QObject *) { dm_->Modelo = cbModelo->Text(); }};
-    dm_->AoCarregar = [this] { AtualizaTela(); };
-    dm_->AoAvancarGravacao = [this](int etapa) {
-        pBImportar->SetPosition(etapa);
-        pBImportar->repaint();
-    };
     AtualizaTela();
 }
 
 TFormManNFSai::~TFormManNFSai() = default;
 
-void TFormManNFSai::FormShow(QObject *sender)
+QString TFormManNFSai::Observacao() const
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, dm_->DsNF);
-    dm_->QueryNFAfterScroll(*dm_->QueryNF);
-    bool incluir = true, excluir = true;
-    LePrivilegiosTela(QStringLiteral("formmannfsai"), incluir, alterar_, excluir);
-    AtualizaEstado();
-}
-
-void TFormManNFSai::FormClose(QObject *sender, TCloseAction &action)
-{
-    FechaFormularioDataSet(this, dm_->QueryNF);
-    TFormBase::FormClose(sender, action);
-}
-
-void TFormManNFSai::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    if (key == VK_ESCAPE && dm_->Editando()) {
-        key = 0;
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) == mrYes)
-            dm_->Cancela();
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
+    return Mnfobs->Text();
 }
 
 void TFormManNFSai::AtualizaTela()
@@ -342,13 +295,7 @@ void TFormManNFSai::AtualizaTela()
                                        "where opnfcod = :0"),
                         temNota ? q->FieldByName(QStringLiteral("nfopnfcod")).Value() : Variant(),
                         {EditOpNFDes});
-    const int transp = temNota ? q->FieldByName(QStringLiteral("nftranspcod")).AsInteger() : 0;
-    EditT->SetText(transp > 0 ? QString::number(transp) : QString());
-    EditTDes->SetText(transp > 0 ? RetornaValorSQL(QStringLiteral("select pardes from par where "
-                                                                  "parcod = :0"),
-                                                   transp)
-                                       .AsString()
-                                 : QString());
+    MostraTransportadora();
     cbModelo->SetItemIndex(dm_->Modelo.startsWith(QLatin1String("55")) ? 0 : 1);
     // The freight type as the invoice holds it: "C"/"F", or "0"/"1" written the same way back.
     const QString frete =
@@ -359,26 +306,20 @@ void TFormManNFSai::AtualizaTela()
     DBRadioGroup1->Values().Add(numerico ? QStringLiteral("1") : QStringLiteral("F"));
     DBRadioGroup1->SetDataField(QString());
     DBRadioGroup1->SetDataField(QStringLiteral("nftipofrete"));
-    AtualizaEstado();
 }
 
 void TFormManNFSai::AtualizaEstado()
 {
+    TFormManNF::AtualizaEstado();
     const bool editando = dm_->Editando();
-    const bool temNota = dm_->PossuiNota();
-    tbAlterar->SetEnabled(!editando && temNota && alterar_);
-    tbGravar->SetEnabled(editando);
-    tbBuscar->SetEnabled(!editando);
-    tbSair->SetEnabled(!editando);
     const bool terceiros = editando && dm_->EmissaoTerceiros();
     for (TDBEdit *e : {DBEdit3, DBEdit4, DBEdit28})
         e->SetReadOnly(!terceiros);
     for (TDBEdit *e : {DBEdit6, DBEdit7, DBEdit11, DBEdit8, DBEdit2, DBEdit10, DBEdit5})
         e->SetReadOnly(!editando);
-    for (QWidget *w : std::initializer_list<QWidget *>{cbModelo, DBRadioGroup1, bbT})
+    for (QWidget *w : std::initializer_list<QWidget *>{cbModelo, DBRadioGroup1})
         w->setEnabled(editando);
     DBGridNFI->SetReadOnly(!editando);
-    MostraEstadoStatusBar(dm_->DsNF, this);
 }
 
 void TFormManNFSai::tbBuscarClick(QObject *)
@@ -393,59 +334,6 @@ void TFormManNFSai::tbBuscarClick(QObject *)
                        "and cast(nfnum as varchar(20)) like :0 order by nfnum"),
         dm_->DsNF, nullptr, true);
     dm_->QueryNFAfterScroll(*dm_->QueryNF);
-}
-
-void TFormManNFSai::tbAlterarClick(QObject *)
-{
-    if (dm_->Alterar())
-        AtualizaEstado();
-}
-
-bool TFormManNFSai::Gravar()
-{
-    if (!dm_->Editando())
-        return false;
-    RegistraDigitado(dm_->QueryNF);
-    pBImportar->SetPosition(0);
-    pBImportar->SetVisible(true);
-    struct TFim
-    {
-        TProgressBar *b;
-        ~TFim() { b->SetVisible(false); }
-    } fim{pBImportar};
-    try {
-        dm_->Gravar(this, Mnfobs->Text());
-    } catch (...) {
-        VoltaEdicaoAposFalha(dm_->QueryNF);
-        AtualizaEstado();
-        throw;
-    }
-    AtualizaTela();
-    return true;
-}
-
-void TFormManNFSai::tbGravarClick(QObject *)
-{
-    GravaMostrandoFalha([this] { Gravar(); });
-    AtualizaEstado();
-}
-
-void TFormManNFSai::tbSairClick(QObject *)
-{
-    Close();
-}
-
-void TFormManNFSai::bbTClick(QObject *)
-{
-    if (!dm_->Editando())
-        return;
-    if (!MostraListagem(nullptr, {EditT}, true, true, false,
-                        QStringLiteral("select forparcod as cod,cast(pardes as varchar(254)) as "
-                                       "Razao from forn join par on pardes like :0 and "
-                                       "fortforcod='TR' and forparcod=parcod order by pardes"),
-                        {EditTDes}))
-        return;
-    dm_->QueryNF->FieldByName(QStringLiteral("nftranspcod")).SetAsInteger(EditT->Text().toInt());
 }
 
 void TFormManNFSai::DBEdit7Exit(QObject *)
@@ -469,22 +357,4 @@ void TFormManNFSai::DBEdit10Exit(QObject *)
         return;
     RegistraDigitado(dm_->QueryNF);
     dm_->RateiaFrete();
-}
-
-void TFormManNFSai::SQLLookupGrid(QObject *, int coluna, int tipo, QString &sql) const
-{
-    using C = TDMManNF::TColunaLookup;
-    const std::pair<int, C> colunas[] = {{ColunaCST, C::CST},
-                                         {ColunaPisCofins, C::PisCofins},
-                                         {ColunaIPI, C::IPI},
-                                         {ColunaCFOP, C::CFOP},
-                                         {ColunaBeneficio, C::Beneficio}};
-    sql.clear();
-    TQuery *q = dm_->QueryNF;
-    for (const auto &[numero, qual] : colunas)
-        if (numero == coluna)
-            sql = TDMManNF::SQLLookupItem(
-                qual, QStringLiteral("S"), tipo,
-                q->FieldByName(QStringLiteral("nfparcod")).AsInteger(),
-                q->FieldByName(QStringLiteral("nfempparcod")).AsInteger());
 }
