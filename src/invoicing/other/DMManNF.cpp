@@ -157,6 +157,14 @@ bool TDMManNF::Alterar()
     if (!PodeAlterar())
         return false;
     QueryNF->Edit();
+    EditaNFe();
+    return true;
+}
+
+void TDMManNF::EditaNFe()
+{
+    if (QueryNFe->EmEdicao())
+        return;
     if (!QueryNFe->IsEmpty())
         QueryNFe->Edit();
     else if (CriaNFeAoAlterar()) {
@@ -164,7 +172,6 @@ bool TDMManNF::Alterar()
         QueryNFe->Append();
         QueryNFe->FieldByName(QStringLiteral("nfenfcod")).SetAsInteger(CodigoNota());
     }
-    return true;
 }
 
 void TDMManNF::PostaNFe()

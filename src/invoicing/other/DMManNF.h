@@ -89,6 +89,8 @@ protected:
     virtual bool CriaNFeAoAlterar() const { return true; }
     // Run in the save's transaction after the invoice's row was locked: a refusal raises.
     virtual void ConfereSobTrava(int nfcod) { (void)nfcod; }
+    // The NF-e row into edit with the header (created when missing and CriaNFeAoAlterar).
+    void EditaNFe();
     // Posts the NF-e row with the header (a new row left without key is dropped).
     void PostaNFe();
 

@@ -91,16 +91,32 @@ QString TDMEntrLote::SQLPesquisa()
         ":0 order by nfcod desc limit 200");
 }
 
-QString TDMEntrLote::SQLLote(int tipo)
+QString TDMEntrLote::SQLLote(int tipo, int produto)
 {
+    // The product is a code read from the entry, written as a number.
+    const QString p = QString::number(produto);
     if (tipo == 1)
         return QStringLiteral("select lotedes as Descrição from lote where lotecod = :0       "
-                              "and loteprocod = :1");
+                              "and loteprocod = ") +
+               p;
     if (tipo == 2)
         return QStringLiteral("select lotecod as Código, lotedes as Descrição, lotepartida as "
                               "Partida, lotedtfab as Fabricacao, lotedtvenc as Vencimento from "
-                              "lote where lotedes like :0 and loteprocod = :1 order by lotedes");
+                              "lote where lotedes like :0 and loteprocod = ") +
+               p + QStringLiteral(" order by lotedes");
     return QString();
+}
+
+int TDMEntrLote::ProdutoAtual() const
+{
+    return QueryNFI->Active() && !QueryNFI->IsEmpty()
+               ? QueryNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger()
+               : 0;
+}
+
+bool TDMEntrLote::Editando() const
+{
+    return QueryNF->EmEdicao();
 }
 
 QString TDMEntrLote::ChaveFiltro(int seq)
@@ -117,7 +133,7 @@ int TDMEntrLote::CodigoNota() const
 
 void TDMEntrLote::Carrega(int nfcod)
 {
-    editando_ = false;
+    QueryNF->Cancel();
     for (TQuery *q : {QueryNF, QueryNFI, QueryNFILote}) {
         q->CancelUpdates();
         q->Close();
@@ -154,7 +170,7 @@ void TDMEntrLote::Carrega(int nfcod)
 void TDMEntrLote::Edita()
 {
     if (CodigoNota() > 0)
-        editando_ = true;
+        QueryNF->Edit();
 }
 
 void TDMEntrLote::Cancela()
@@ -201,7 +217,7 @@ void TDMEntrLote::LancaLote(int lote, double quantidade, double pendente)
     if (pendente > quantidade)
         throw Exception(
             QStringLiteral("A quantidade pendente não pode ser maior do que a quantidade."));
-    if (!editando_ || QueryNFI->IsEmpty())
+    if (!Editando() || QueryNFI->IsEmpty())
         return;
     if (LocalizaLote(lote))
         QueryNFILote->Edit();
@@ -235,7 +251,7 @@ void TDMEntrLote::LancaLote(int lote, double quantidade, double pendente)
 
 bool TDMEntrLote::ExcluiLote(int lote)
 {
-    if (!editando_ || !LocalizaLote(lote))
+    if (!Editando() || !LocalizaLote(lote))
         return false;
     QueryNFILote->Delete();
     return true;
@@ -278,10 +294,12 @@ void TDMEntrLote::ConfereSomas()
 
 void TDMEntrLote::Gravar(const void *dono)
 {
-    if (!editando_)
+    if (!Editando())
         return;
     QueryNFILote->CheckBrowseMode();
     ConfereSomas();
+    // Nothing of the header changes: the post ends its editing.
+    QueryNF->Post();
     const int nfcod = CodigoNota();
     struct TRecarga
     {

@@ -53,9 +53,11 @@ public:
     // entry operation other than "AJ", issued by third parties or imports, with an item of a
     // batch-controlled product; ":0" the typed pattern of the code.
     static QString SQLPesquisa();
-    // The batches of the current item's product: kind 1 by code (":0"), kind 2 the listing
-    // (":0" the description pattern); ":1" the product.
-    static QString SQLLote(int tipo);
+    // The batches of `produto`: kind 1 by code (":0"), kind 2 the listing (":0" the description
+    // pattern).
+    static QString SQLLote(int tipo, int produto);
+    // The current item's product (0: none).
+    int ProdutoAtual() const;
     static QString ChaveFiltro(int seq);
 
     // Moves to the entry `nfcod` (0: none): items, batch rows, the stored distribution.
@@ -64,7 +66,8 @@ public:
     // The operation type of the shown entry; "DC" shows the pending quantities.
     QString TipoOperacao() const { return tipoOperacao_; }
     bool Devolucao() const { return tipoOperacao_ == QLatin1String("DC"); }
-    bool Editando() const { return editando_; }
+    // The entry is in editing while its header is (Edita, until saved or given up).
+    bool Editando() const;
     void Edita();
     // Gives up the editing: the entry is read again as stored.
     void Cancela();
@@ -91,5 +94,4 @@ private:
     void ConfereSomas();
     void QueryNFILoteCalcFields(TDataSet &d);
     QString tipoOperacao_;
-    bool editando_ = false;
 };

@@ -59,6 +59,8 @@ TDMManNFEnt::TDMManNFEnt(QObject *parent)
     QueryNFI->AddCalcField(QStringLiteral("vlcofins"), ftFloat)
         .SetDisplayFormat(QStringLiteral("#,##0.00"));
     QueryNF->BeforePost = {this, &TDMManNFEnt::QueryNFBeforePost};
+    // Typing into the header starts the edit: the NF-e row follows it.
+    QueryNF->AfterEdit = [this](TDataSet &) { EditaNFe(); };
     QueryNFI->OnCalcFields = {this, &TDMManNFEnt::QueryNFICalcFields};
     QueryNFI->AfterOpen = [](TDataSet &d) {
         // Neither product nor quantity changes here.

@@ -192,12 +192,12 @@ TEST_F(EntrLoteTest, LinhaExcluidaSaiSemVoltar)
 TEST_F(EntrLoteTest, LoteDeOutroProdutoNaoEncontrado)
 {
     const auto acha = [](int lote, int produto) {
-        return ExisteRegistroSQL(TDMEntrLote::SQLLote(1), VarArrayOf({lote, produto}));
+        return ExisteRegistroSQL(TDMEntrLote::SQLLote(1, produto), lote);
     };
     EXPECT_TRUE(acha(LoteA, ProdutoCaixa));
     EXPECT_FALSE(acha(LoteUnidade, ProdutoCaixa));
     const std::unique_ptr<TQuery> lista =
-        AbreConsultaSQL(TDMEntrLote::SQLLote(2), VarArrayOf({QStringLiteral("%"), ProdutoCaixa}));
+        AbreConsultaSQL(TDMEntrLote::SQLLote(2, ProdutoCaixa), QStringLiteral("%"));
     EXPECT_EQ(lista->RecordCount(), 2);
 }
 
