@@ -299,10 +299,10 @@ void TFormManNFEnt::AtualizaTela()
     TQuery *q = dm_->QueryNF;
     CarregaControlesSQL(
         QStringLiteral("select parcnpjcpf, pardes, parfan, coalesce(mundes, '') || '-' || "
-                       "coalesce(munufsigla, ''), (select opnfdes from opnf where opnfcod = :1) "
-                       "from par left join mun on muncod = parmuncod where parcod = :0"),
-        temNota ? VarArrayOf({q->FieldByName(QStringLiteral("nfparcod")).AsInteger(),
-                              q->FieldByName(QStringLiteral("nfopnfcod")).AsInteger()})
+                       "coalesce(munufsigla, ''), (select opnfdes from opnf where opnfcod = :0) "
+                       "from par left join mun on muncod = parmuncod where parcod = :1"),
+        temNota ? VarArrayOf({q->FieldByName(QStringLiteral("nfopnfcod")).AsInteger(),
+                              q->FieldByName(QStringLiteral("nfparcod")).AsInteger()})
                 : Variant(),
         {EditCNPJ, EditForDes, EditFantasia, EditMunicipio, EditOpNFDes});
     MostraTransportadora();

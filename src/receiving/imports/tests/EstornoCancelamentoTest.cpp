@@ -12,8 +12,6 @@
 namespace notas_teste {
 namespace {
 
-constexpr int Pedido = 7251, Conta = 7261;
-
 class EstornoCancelamentoTest : public NotasGravadasTest
 {
 public:
@@ -27,66 +25,6 @@ public:
             ExecutaSQL(QString::fromLatin1(sql));
         servico_ = std::make_unique<TServicoEstornoCancelamento>(
             QStringLiteral("ESTORNO DE CANCELAMENTO DE NOTA FISCAL [V15.5.18.1]"));
-    }
-
-    // A sale of 2 boxes of 6 (batches A 1 box, B 1 box) and 5 units as billing left it (stock and
-    // batches out), optionally of the order and with a title of one instalment and document;
-    // its code.
-    static int Venda(int numero, bool comPedido, bool comTitulo)
-    {
-        const int nfcod = Nota(OpVenda, numero, QStringLiteral("FT"), QStringLiteral("P"), Cliente);
-        Item(nfcod, 1, ProdutoCaixa, 2, 100);
-        Item(nfcod, 2, ProdutoSemLote, 5, 50);
-        if (comPedido)
-            ExecutaSQL(QStringLiteral("update nf set nfpvcod = 7251 where nfcod = :0"), nfcod);
-        ExecutaSQL(QStringLiteral("select f_insert_estmv(5001, nfiprocod, nfiuvecod, nfiuvedes, "
-                                  "nfiuveun, nfiuvemult::numeric, 'S', 'G', nfiqtde::numeric, "
-                                  "'FATURAMENTO', 'FATURAMENTO', nfinfnum, 7204, 7202, 7241, "
-                                  "'VENDA') from nfi where nfinfcod = :0 order by nfiseq"),
-                   nfcod);
-        for (int lote : {LoteA, LoteB}) {
-            ExecutaSQL(QStringLiteral("select f_insert_estlotemv(5001, 7211, :0, 'CAIXA 6', 'CX', "
-                                      "6, :1, 'E', 'G', 5, 'COMPRA', 'COMPRA', 1, 7204)"),
-                       VarArrayOf({Embalagem(ProdutoCaixa), lote}));
-            ExecutaSQL(QStringLiteral("insert into nfilote (nfilotenfcod, nfilotenfiseq, "
-                                      "nfilotelotecod, nfiloteprocod, nfiloteuvecod, "
-                                      "nfiloteuvedes, nfiloteuveun, nfiloteuvemult, nfiloteqtde) "
-                                      "values (:0, 1, :1, 7211, :2, 'CAIXA 6', 'CX', 6, 1)"),
-                       VarArrayOf({nfcod, lote, Embalagem(ProdutoCaixa)}));
-        }
-        ExecutaSQL(QStringLiteral("select f_insert_estlotemv(5001, nfiloteprocod, nfiloteuvecod, "
-                                  "nfiloteuvedes, nfiloteuveun, 6, nfilotelotecod, 'S', 'G', "
-                                  "nfiloteqtde::numeric, 'FATURAMENTO', 'SAIDA', 1, 7204) from "
-                                  "nfilote where nfilotenfcod = :0"),
-                   nfcod);
-        if (comTitulo) {
-            ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
-                                      "cprnfcod, cprdocnum, cprdocserie) values (5001, 7261, "
-                                      "'CRC', 7202, :0, :1, '1')"),
-                       VarArrayOf({nfcod, numero}));
-            ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, "
-                                      "cprpgcod, cprpgv, cprpgsta) values (5001, 7261, 1, 150, "
-                                      "'E')"));
-            const int doc = RetornaValorSQL(QStringLiteral("insert into doc (docempparcod, "
-                                                           "doctipo, docsta, docv) values (5001, "
-                                                           "'CRC', 'LA', 150) returning doccod"))
-                                .AsInteger();
-            ExecutaSQL(QStringLiteral("insert into docs values (5001, :0, 'LA', now() - interval "
-                                      "'1 hour', 7204)"),
-                       doc);
-            ExecutaSQL(QStringLiteral("insert into cde values (5001, 7261, 1, :0)"), doc);
-        }
-        return nfcod;
-    }
-
-    // The cancellation as the program does it: the invoice cancelled by the server, its order
-    // excluded.
-    static void Cancela(int nfcod)
-    {
-        ExecutaSQL(QStringLiteral("select f_cancelar_nf(:0, 7204, 'TESTE')"), nfcod);
-        ExecutaSQL(QStringLiteral("update pv set pvsta = 'EX' where pvcod = (select nfpvcod from "
-                                  "nf where nfcod = :0)"),
-                   nfcod);
     }
 
     // Stock, batch stock, batches, title and order as one text.
