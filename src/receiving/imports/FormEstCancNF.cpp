@@ -64,10 +64,6 @@ TFormEstCancNF::TFormEstCancNF(QWidget *parent) : TFormBase(parent)
                        QStringLiteral("select nf.*, opnfdes, pardes from nf join par on parcod = "
                                       "nfparcod join opnf on opnfcod = nfopnfcod where nfcod = "
                                       ":0"));
-    QueryNF->AfterOpen = [](TDataSet &d) {
-        for (const char *c : {"nfvlpro", "nfvl"})
-            d.FieldByName(QString::fromLatin1(c)).SetDisplayFormat(QStringLiteral("#,##0.00"));
-    };
     DsNF = new TDataSource(this);
     DsNF->setObjectName(QStringLiteral("DsNF"));
     DsNF->SetDataSet(QueryNF);
@@ -185,6 +181,8 @@ void TFormEstCancNF::MostraNota(int nfcod)
     QueryNF->Close();
     QueryNF->Params()[0].SetAsInteger(nfcod);
     QueryNF->Open();
+    for (const char *c : {"nfvlpro", "nfvl"})
+        QueryNF->FieldByName(QString::fromLatin1(c)).SetDisplayFormat(QStringLiteral("#,##0.00"));
     QueryNFAfterScroll();
     MemoObs->SetText(
         RetornaValorSQL(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod).AsString());
