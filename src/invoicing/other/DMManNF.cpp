@@ -280,8 +280,8 @@ QString TDMManNF::SQLLookupItem(TColunaLookup coluna, const QString &natureza, i
                                               "cstpiscofins_descricao");
     }
     case TColunaLookup::IPI: {
-        const QString faixa = nat == QLatin1String("E") ? QStringLiteral("< 50")
-                                                        : QStringLiteral(">= 50");
+        const QString faixa =
+            nat == QLatin1String("E") ? QStringLiteral("< 50") : QStringLiteral(">= 50");
         return tipo == 1 ? QStringLiteral("select cst_ipicod from cst_ipi where cst_ipicod=:0 "
                                           "and cast(cst_ipicod as integer) ") +
                                faixa + QStringLiteral(" ")
@@ -292,8 +292,8 @@ QString TDMManNF::SQLLookupItem(TColunaLookup coluna, const QString &natureza, i
     }
     case TColunaLookup::CFOP: {
         const QString base = QStringLiteral(" from cfop where cfopnat = '") + nat +
-                             QStringLiteral("' and cfoporig = '") +
-                             OrigemCFOP(parceiro, empresa) + QStringLiteral("' and ");
+                             QStringLiteral("' and cfoporig = '") + OrigemCFOP(parceiro, empresa) +
+                             QStringLiteral("' and ");
         return tipo == 1
                    ? QStringLiteral("select cfopcod") + base + QStringLiteral("cfopcod = :0")
                    : QStringLiteral("select cfopcod as CFOP, substr(cfopdes, 1, 200) as "

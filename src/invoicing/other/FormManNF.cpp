@@ -10,13 +10,19 @@
 #include "core/listings/Listagens.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
 
 TFormManNF::TFormManNF(TDMManNF *dm, const QString &chave, const QString &natureza,
                        const QString &titulo, QWidget *parent)
@@ -38,6 +44,23 @@ TFormManNF::TFormManNF(TDMManNF *dm, const QString &chave, const QString &nature
     tbSair->OnClick = {this, &TFormManNF::tbSairClick};
     PanelTitulo = CriaPainelTitulo(Cliente(), titulo);
 
+    cbModelo = new TComboBox(Cliente());
+    cbModelo->SetName(QStringLiteral("cbModelo"));
+    cbModelo->SetStyle(csDropDownList);
+    cbModelo->Items().Add(QStringLiteral("55 - NFe"));
+    cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
+    cbModelo->OnChange = {this, [this](QObject *) { dm_->Modelo = cbModelo->Text(); }};
+    DBEdit28 = new TDBEdit(Cliente());
+    DBEdit28->SetName(QStringLiteral("DBEdit28"));
+    DBEdit28->SetDataSource(dm_->DsNFe);
+    DBEdit28->SetDataField(QStringLiteral("nfechave"));
+    DBEdit9 = new TDBEdit(Cliente());
+    DBEdit9->SetName(QStringLiteral("DBEdit9"));
+    DBEdit9->SetDataSource(dm_->DsNF);
+    DBEdit9->SetDataField(QStringLiteral("nfopnfcod"));
+    DBEdit9->SetReadOnly(true);
+    DBEdit9->setMaximumWidth(70);
+    EditOpNFDes = CriaEditDescricao(Cliente(), QStringLiteral("EditOpNFDes"));
     EditT = new TEdit(Cliente());
     EditT->SetName(QStringLiteral("EditT"));
     EditT->SetReadOnly(true);
@@ -98,6 +121,7 @@ void TFormManNF::AtualizaEstado()
     tbBuscar->SetEnabled(!editando);
     tbSair->SetEnabled(!editando);
     bbT->setEnabled(editando);
+    cbModelo->setEnabled(editando);
     MostraEstadoStatusBar(dm_->DsNF, this);
 }
 
@@ -112,6 +136,40 @@ void TFormManNF::MostraTransportadora()
                                                    transp)
                                        .AsString()
                                  : QString());
+    cbModelo->SetItemIndex(dm_->Modelo.startsWith(QLatin1String("55")) ? 0 : 1);
+}
+
+QHBoxLayout *TFormManNF::LinhaOperacao()
+{
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(DBEdit9);
+    linha->addWidget(EditOpNFDes, 1);
+    return linha;
+}
+
+QHBoxLayout *TFormManNF::LinhaTransportadora()
+{
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(EditT);
+    linha->addWidget(bbT);
+    linha->addWidget(EditTDes, 1);
+    return linha;
+}
+
+TDBEdit *TFormManNF::CampoNota(QWidget *pai, QGridLayout *grade, int linha, int coluna,
+                               const QString &rotulo, const char *nome, TDataSource *fonte,
+                               const char *campo, int largura, bool somenteLeitura)
+{
+    grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
+    auto *e = new TDBEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QString::fromLatin1(campo));
+    e->SetReadOnly(somenteLeitura);
+    if (largura > 0)
+        e->setMaximumWidth(largura);
+    grade->addWidget(e, linha + 1, coluna);
+    return e;
 }
 
 void TFormManNF::tbAlterarClick(QObject *)

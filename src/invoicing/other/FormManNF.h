@@ -3,6 +3,11 @@
 #include "core/forms/FormBase.h"
 #include "invoicing/other/DMManNF.h"
 
+class QGridLayout;
+class QHBoxLayout;
+class TComboBox;
+class TDataSource;
+class TDBEdit;
 class TDBGrid;
 class TEdit;
 class TPanel;
@@ -30,7 +35,12 @@ public:
     TToolButton *tbBuscar = nullptr;
     TToolButton *tbSair = nullptr;
     TPanel *PanelTitulo = nullptr;
-    // The carrier: code, list button, name (the twin places them).
+    // The header's shared controls (the twin places them): the model, the NF-e key, the
+    // operation with its description, the carrier's code, list button and name.
+    TComboBox *cbModelo = nullptr;
+    TDBEdit *DBEdit28 = nullptr;
+    TDBEdit *DBEdit9 = nullptr;
+    TEdit *EditOpNFDes = nullptr;
     TEdit *EditT = nullptr;
     TSpeedButton *bbT = nullptr;
     TEdit *EditTDes = nullptr;
@@ -49,8 +59,8 @@ public:
 
 protected:
     // `chave`: the form key whose rights drive the toolbar; `natureza`: "S" or "E".
-    TFormManNF(TDMManNF *dm, const QString &chave, const QString &natureza,
-               const QString &titulo, QWidget *parent);
+    TFormManNF(TDMManNF *dm, const QString &chave, const QString &natureza, const QString &titulo,
+               QWidget *parent);
 
     // The text of the observation memo.
     virtual QString Observacao() const = 0;
@@ -58,10 +68,18 @@ protected:
     virtual void AtualizaTela() = 0;
     virtual void AtualizaEstado();
     // The grid's code columns with their lookup (the column's index in the grid).
-    void AdicionaLookupsItens(TDBGrid *grid,
-                              std::initializer_list<std::pair<int, TDMManNF::TColunaLookup>> colunas);
-    // The carrier's code and name as the invoice holds them.
+    void
+    AdicionaLookupsItens(TDBGrid *grid,
+                         std::initializer_list<std::pair<int, TDMManNF::TColunaLookup>> colunas);
+    // The carrier's code and name as the invoice holds them, and the model.
     void MostraTransportadora();
+    // The rows of the operation (code and description) and of the carrier (code, button, name).
+    QHBoxLayout *LinhaOperacao();
+    QHBoxLayout *LinhaTransportadora();
+    // A caption over a bound edit in the grid (`largura` > 0: its maximum width).
+    static TDBEdit *CampoNota(QWidget *pai, QGridLayout *grade, int linha, int coluna,
+                              const QString &rotulo, const char *nome, TDataSource *fonte,
+                              const char *campo, int largura = 0, bool somenteLeitura = false);
     bool PodeAlterar() const { return alterar_; }
     TDMManNF *Dados() const { return dm_; }
     // Shown while saving, following the save's steps (optional).

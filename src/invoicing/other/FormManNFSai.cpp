@@ -39,20 +39,6 @@ QPointer<TFormManNFSai> FormManNFSai;
 
 namespace {
 
-TDBEdit *CampoNota(QWidget *pai, QGridLayout *grade, int linha, int coluna, const QString &rotulo,
-                   const char *nome, TDataSource *fonte, const char *campo, int largura = 0)
-{
-    grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    grade->addWidget(e, linha + 1, coluna);
-    return e;
-}
-
 TEdit *CaixaTotal(QWidget *pai, QGridLayout *grade, int linha, int coluna, const QString &rotulo,
                   const char *nome)
 {
@@ -147,11 +133,6 @@ TFormManNFSai::TFormManNFSai(QWidget *parent)
     DBEdit8 = CampoNota(GroupCabecalho, gc, 0, 5, QStringLiteral("Lançamento"), "DBEdit8", nf,
                         "nfcadhorario", 130);
     gc->addWidget(new TLabel(QStringLiteral("Modelo"), GroupCabecalho), 0, 6);
-    cbModelo = new TComboBox(GroupCabecalho);
-    cbModelo->SetName(QStringLiteral("cbModelo"));
-    cbModelo->SetStyle(csDropDownList);
-    cbModelo->Items().Add(QStringLiteral("55 - NFe"));
-    cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
     gc->addWidget(cbModelo, 1, 6);
     DBRadioGroup1 = new TDBRadioGroup(GroupCabecalho);
     DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
@@ -165,29 +146,11 @@ TFormManNFSai::TFormManNFSai(QWidget *parent)
     DBRadioGroup1->SetDataField(QStringLiteral("nftipofrete"));
     gc->addWidget(DBRadioGroup1, 0, 7, 2, 1);
     gc->addWidget(new TLabel(QStringLiteral("Chave"), GroupCabecalho), 2, 0);
-    DBEdit28 = new TDBEdit(GroupCabecalho);
-    DBEdit28->SetName(QStringLiteral("DBEdit28"));
-    DBEdit28->SetDataSource(dm_->DsNFe);
-    DBEdit28->SetDataField(QStringLiteral("nfechave"));
     gc->addWidget(DBEdit28, 3, 0, 1, 4);
     gc->addWidget(new TLabel(QStringLiteral("Transportadora"), GroupCabecalho), 2, 4);
-    auto *linhaT = new QHBoxLayout;
-    linhaT->addWidget(EditT);
-    linhaT->addWidget(bbT);
-    linhaT->addWidget(EditTDes, 1);
-    gc->addLayout(linhaT, 3, 4, 1, 4);
+    gc->addLayout(LinhaTransportadora(), 3, 4, 1, 4);
     gc->addWidget(new TLabel(QStringLiteral("Operação"), GroupCabecalho), 4, 0);
-    auto *linhaOp = new QHBoxLayout;
-    DBEdit9 = new TDBEdit(GroupCabecalho);
-    DBEdit9->SetName(QStringLiteral("DBEdit9"));
-    DBEdit9->SetDataSource(nf);
-    DBEdit9->SetDataField(QStringLiteral("nfopnfcod"));
-    DBEdit9->SetReadOnly(true);
-    DBEdit9->setMaximumWidth(70);
-    linhaOp->addWidget(DBEdit9);
-    EditOpNFDes = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditOpNFDes"));
-    linhaOp->addWidget(EditOpNFDes, 1);
-    gc->addLayout(linhaOp, 5, 0, 1, 4);
+    gc->addLayout(LinhaOperacao(), 5, 0, 1, 4);
     gc->addWidget(new TLabel(QStringLiteral("Parceiro"), GroupCabecalho), 4, 4);
     auto *linhaPar = new QHBoxLayout;
     EditForDes = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditForDes"));
@@ -264,7 +227,6 @@ TFormManNFSai::TFormManNFSai(QWidget *parent)
     go->addWidget(Mnfobs);
     v->addWidget(GroupObs);
 
-    cbModelo->OnChange = {this, [this](QObject *) { dm_->Modelo = cbModelo->Text(); }};
     AtualizaTela();
 }
 
@@ -296,7 +258,6 @@ void TFormManNFSai::AtualizaTela()
                         temNota ? q->FieldByName(QStringLiteral("nfopnfcod")).Value() : Variant(),
                         {EditOpNFDes});
     MostraTransportadora();
-    cbModelo->SetItemIndex(dm_->Modelo.startsWith(QLatin1String("55")) ? 0 : 1);
     // The freight type as the invoice holds it: "C"/"F", or "0"/"1" written the same way back.
     const QString frete =
         temNota ? q->FieldByName(QStringLiteral("nftipofrete")).AsString() : QString();
@@ -317,8 +278,7 @@ void TFormManNFSai::AtualizaEstado()
         e->SetReadOnly(!terceiros);
     for (TDBEdit *e : {DBEdit6, DBEdit7, DBEdit11, DBEdit8, DBEdit2, DBEdit10, DBEdit5})
         e->SetReadOnly(!editando);
-    for (QWidget *w : std::initializer_list<QWidget *>{cbModelo, DBRadioGroup1})
-        w->setEnabled(editando);
+    DBRadioGroup1->setEnabled(editando);
     DBGridNFI->SetReadOnly(!editando);
 }
 

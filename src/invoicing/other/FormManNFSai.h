@@ -36,15 +36,11 @@ public:
     TGroupBox *GroupCabecalho = nullptr;
     TDBEdit *DBEdit3 = nullptr;  // number
     TDBEdit *DBEdit4 = nullptr;  // series
-    TDBEdit *DBEdit28 = nullptr; // key
     TDBEdit *DBEdit6 = nullptr;  // issue
     TDBEdit *DBEdit7 = nullptr;  // departure
     TDBEdit *DBEdit11 = nullptr; // departure time
     TDBEdit *DBEdit8 = nullptr;  // launch
     TDBRadioGroup *DBRadioGroup1 = nullptr;
-    TComboBox *cbModelo = nullptr;
-    TDBEdit *DBEdit9 = nullptr; // operation
-    TEdit *EditOpNFDes = nullptr;
     TEdit *EditForDes = nullptr;
     TEdit *EditCNPJ = nullptr;
     TGroupBox *GroupImposto = nullptr;
@@ -70,7 +66,6 @@ public:
     void tbBuscarClick(QObject *sender) override;
     void DBEdit7Exit(QObject *sender);
     void DBEdit10Exit(QObject *sender);
-
 
 protected:
     QString Observacao() const override;

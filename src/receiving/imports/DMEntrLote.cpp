@@ -191,9 +191,9 @@ void TDMEntrLote::FiltraItem()
 
 void TDMEntrLote::QueryNFILoteCalcFields(TDataSet &d)
 {
-    const Variant v = RetornaValorSQL(
-        QStringLiteral("select lotedes,lotepartida from lote where lotecod = :0"),
-        d.FieldByName(QStringLiteral("nfilotelotecod")).AsInteger());
+    const Variant v =
+        RetornaValorSQL(QStringLiteral("select lotedes,lotepartida from lote where lotecod = :0"),
+                        d.FieldByName(QStringLiteral("nfilotelotecod")).AsInteger());
     d.FieldByName(QStringLiteral("lotedes")).SetAsString(v.IsArray() ? v[0].AsString() : QString());
     d.FieldByName(QStringLiteral("lotepartida"))
         .SetAsString(v.IsArray() ? v[1].AsString() : QString());
@@ -281,7 +281,8 @@ void TDMEntrLote::ConfereSomas()
         if (qtde != item)
             throw Exception(QStringLiteral("A quantidade em lotes lançada difere com a quantidade "
                                            "do item.\r\nQtde Item: ") +
-                            FormataValor(item) + QStringLiteral("\r\nQtde Lotes: ") + FormataValor(qtde));
+                            FormataValor(item) + QStringLiteral("\r\nQtde Lotes: ") +
+                            FormataValor(qtde));
         if (pendente != itemPendente)
             throw Exception(QStringLiteral("A quantidade pendente em lotes lançada difere com a "
                                            "quantidade pendente do item.\r\nQtde Pend. Item: ") +
@@ -350,11 +351,11 @@ void TDMEntrLote::Gravar(const void *dono)
                                "nfiloteuveun, nfiloteuvemult, nfiloteqtde, nfiloteqtdedevolpend, "
                                "nfilotecadusuparcod, nfilotecadhorario) values (:0, :1, :2, :3, "
                                ":4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15)"),
-                VarArrayOf({nfcod, v("nfilotenfiseq"), v("nfilotelotecod"),
-                            v("nfilotenfempparcod"), v("nfilotenfparcod"), v("nfilotenfnum"),
-                            v("nfilotenfserie"), v("nfiloteprocod"), v("nfiloteuvecod"),
-                            v("nfiloteuvedes"), v("nfiloteuveun"), v("nfiloteuvemult"),
-                            v("nfiloteqtde"), v("nfiloteqtdedevolpend"), v("nfilotecadusuparcod"),
+                VarArrayOf({nfcod, v("nfilotenfiseq"), v("nfilotelotecod"), v("nfilotenfempparcod"),
+                            v("nfilotenfparcod"), v("nfilotenfnum"), v("nfilotenfserie"),
+                            v("nfiloteprocod"), v("nfiloteuvecod"), v("nfiloteuvedes"),
+                            v("nfiloteuveun"), v("nfiloteuvemult"), v("nfiloteqtde"),
+                            v("nfiloteqtdedevolpend"), v("nfilotecadusuparcod"),
                             v("nfilotecadhorario")}));
         }
         movimenta("E", QStringLiteral("ALIMENTANDO LOTE - LANCAMENTO DE ENTRADA DE LOTE"));

@@ -22,11 +22,11 @@ struct TParTotal
     const char *rotulo;
 };
 const TParTotal ParesTotais[] = {
-    {"nfvlpro", "nfivl", "Vl Prod."},          {"nfbcicms", "nfibcicms", "BC. ICMS"},
-    {"nfvlicms", "nfivlicms", "Vl ICMS"},      {"nfbcicmsst", "nfibcicmsst", "BC ICMSST"},
+    {"nfvlpro", "nfivl", "Vl Prod."},           {"nfbcicms", "nfibcicms", "BC. ICMS"},
+    {"nfvlicms", "nfivlicms", "Vl ICMS"},       {"nfbcicmsst", "nfibcicmsst", "BC ICMSST"},
     {"nfvlicmsst", "nfivlicmsst", "Vl ICMSST"}, {"nfvlfrete", "nfivlfrete", "Vl Frete"},
     {"nfvlseguro", "nfivlseguro", "Vl Seguro"}, {"nfvldesc", "nfivldesc", nullptr},
-    {"nfvlipi", "nfivlipi", nullptr},          {"nfvlisento", "nfivlisento", "Vl Isento"},
+    {"nfvlipi", "nfivlipi", nullptr},           {"nfvlisento", "nfivlisento", "Vl Isento"},
 };
 
 } // namespace
@@ -39,23 +39,23 @@ TDMManNFEnt::TDMManNFEnt(QObject *parent)
                parent)
 {
     for (const auto &[campo, rotulo] :
-         std::initializer_list<std::pair<const char *, const char *>>{
-             {"nfvlpro", "Vl Prod."},
-             {"nfbcicms", "BC. ICMS"},
-             {"nfvlicms", "Vl ICMS"},
-             {"nfbcicmsst", "BC ICMSST"},
-             {"nfvlicmsst", "Vl ICMSST"},
-             {"nfvlfrete", "Vl Frete"},
-             {"nfvlseguro", "Vl Seguro"},
-             {"nfvlisento", "Vl Isento"},
-             {"nfvloutros", "Vl Outros"},
-             {"nfvl", "Valor"},
-             {"nfvldesc", nullptr},
-             {"nfvlipi", nullptr}})
+         std::initializer_list<std::pair<const char *, const char *>>{{"nfvlpro", "Vl Prod."},
+                                                                      {"nfbcicms", "BC. ICMS"},
+                                                                      {"nfvlicms", "Vl ICMS"},
+                                                                      {"nfbcicmsst", "BC ICMSST"},
+                                                                      {"nfvlicmsst", "Vl ICMSST"},
+                                                                      {"nfvlfrete", "Vl Frete"},
+                                                                      {"nfvlseguro", "Vl Seguro"},
+                                                                      {"nfvlisento", "Vl Isento"},
+                                                                      {"nfvloutros", "Vl Outros"},
+                                                                      {"nfvl", "Valor"},
+                                                                      {"nfvldesc", nullptr},
+                                                                      {"nfvlipi", nullptr}})
         QueryNF->AddField(QString::fromLatin1(campo), ftFloat)
             .SetDisplayLabel(rotulo ? QString::fromUtf8(rotulo) : QString::fromLatin1(campo))
             .SetDisplayFormat(QStringLiteral("#,##0.00"));
-    QueryNFI->AddCalcField(QStringLiteral("vlpis"), ftFloat).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    QueryNFI->AddCalcField(QStringLiteral("vlpis"), ftFloat)
+        .SetDisplayFormat(QStringLiteral("#,##0.00"));
     QueryNFI->AddCalcField(QStringLiteral("vlcofins"), ftFloat)
         .SetDisplayFormat(QStringLiteral("#,##0.00"));
     QueryNF->BeforePost = {this, &TDMManNFEnt::QueryNFBeforePost};
@@ -158,8 +158,8 @@ void TDMManNFEnt::CompletaOutros()
     TField &outros = QueryNF->FieldByName(QStringLiteral("nfvloutros"));
     if (!outros.IsNull())
         return;
-    const double v = Campo(*QueryNF, "nfvlpro") - Campo(*QueryNF, "nfbcicms") -
-                     Campo(*QueryNF, "nfvldesc");
+    const double v =
+        Campo(*QueryNF, "nfvlpro") - Campo(*QueryNF, "nfbcicms") - Campo(*QueryNF, "nfvldesc");
     outros.SetAsFloat(v < 0 ? 0 : v);
 }
 
@@ -199,16 +199,18 @@ void TDMManNFEnt::ConfereChave(TDataSet &nf)
     const int numero = digitos.mid(25, 9).toInt();
     const int informado = nf.FieldByName(QStringLiteral("nfnum")).AsInteger();
     if (numero != informado)
-        throw Exception(QStringLiteral("Número de Nota na chave diferente do número de nota informado.\r\n"
-                              "Número da Nota na chave  :") +
-               QString::number(numero) + QStringLiteral("\r\nNúmero da Nota informado :") +
-               QString::number(informado));
+        throw Exception(
+            QStringLiteral("Número de Nota na chave diferente do número de nota informado.\r\n"
+                           "Número da Nota na chave  :") +
+            QString::number(numero) + QStringLiteral("\r\nNúmero da Nota informado :") +
+            QString::number(informado));
     const QString serie = QString::number(digitos.mid(22, 3).toInt());
     const QString serieInformada = nf.FieldByName(QStringLiteral("nfserie")).AsString();
     if (serie != serieInformada)
-        throw Exception(QStringLiteral("Série da Nota na chave diferente da série informada.\r\nSérie na "
-                              "chave  :") +
-               serie + QStringLiteral("\r\nSérie informada :") + serieInformada);
+        throw Exception(
+            QStringLiteral("Série da Nota na chave diferente da série informada.\r\nSérie na "
+                           "chave  :") +
+            serie + QStringLiteral("\r\nSérie informada :") + serieInformada);
 }
 
 void TDMManNFEnt::ConfereDatas(TDataSet &nf)

@@ -319,8 +319,9 @@ void TFormEntrLote::LoteExistente(int lote)
         TQuery *l = dm_->QueryNFILote;
         EditQtde->SetText(FormatFloat(QStringLiteral("0.##"),
                                       l->FieldByName(QStringLiteral("nfiloteqtde")).AsFloat()));
-        EditQtdePend->SetText(FormatFloat(
-            QStringLiteral("0.##"), l->FieldByName(QStringLiteral("nfiloteqtdedevolpend")).AsFloat()));
+        EditQtdePend->SetText(
+            FormatFloat(QStringLiteral("0.##"),
+                        l->FieldByName(QStringLiteral("nfiloteqtdedevolpend")).AsFloat()));
         return;
     }
     if (resposta == QLatin1String("mrExcluir"))

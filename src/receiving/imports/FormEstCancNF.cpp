@@ -107,21 +107,21 @@ TFormEstCancNF::TFormEstCancNF(QWidget *parent) : TFormBase(parent)
     DBEditParDes = CampoNota(p, g, 2, 1, QString(), "DBEditParDes", DsNF, "pardes", 3);
     DBEditOp = CampoNota(p, g, 4, 0, QStringLiteral("Operação"), "DBEditOp", DsNF, "nfopnfcod");
     DBEditOpDes = CampoNota(p, g, 4, 1, QString(), "DBEditOpDes", DsNF, "opnfdes", 3);
-    DBEditVlPro = CampoNota(p, g, 6, 0, QStringLiteral("Valor dos Produtos"), "DBEditVlPro", DsNF,
-                            "nfvlpro");
+    DBEditVlPro =
+        CampoNota(p, g, 6, 0, QStringLiteral("Valor dos Produtos"), "DBEditVlPro", DsNF, "nfvlpro");
     DBEditVl = CampoNota(p, g, 6, 1, QStringLiteral("Valor Total"), "DBEditVl", DsNF, "nfvl");
     v->addLayout(g);
     DBGridNFI = new TDBGrid(p);
     DBGridNFI->SetName(QStringLiteral("DBGridNFI"));
     DBGridNFI->SetDataSource(DsNFI);
     DBGridNFI->SetReadOnly(true);
-    for (const auto &[campo, titulo] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"nfiprocod", "Código"},
-             {"prodes", "Descrição"},
-             {"nfiuvedes", "Embalagem"},
-             {"nfiuveun", "Unidade"},
-             {"nfiqtde", "Qtde."},
-             {"nfivl", "Vl. Total"}})
+    for (const auto &[campo, titulo] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"nfiprocod", "Código"},
+                                                                      {"prodes", "Descrição"},
+                                                                      {"nfiuvedes", "Embalagem"},
+                                                                      {"nfiuveun", "Unidade"},
+                                                                      {"nfiqtde", "Qtde."},
+                                                                      {"nfivl", "Vl. Total"}})
         AdicionaColuna(DBGridNFI, campo, QString::fromUtf8(titulo))
             ->SetWidth(QLatin1String(campo) == QLatin1String("prodes") ? 280 : 80);
     v->addWidget(DBGridNFI, 1);
@@ -185,7 +185,8 @@ void TFormEstCancNF::MostraNota(int nfcod)
         QueryNF->FieldByName(QString::fromLatin1(c)).SetDisplayFormat(QStringLiteral("#,##0.00"));
     QueryNFAfterScroll();
     MemoObs->SetText(
-        RetornaValorSQL(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod).AsString());
+        RetornaValorSQL(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod)
+            .AsString());
 }
 
 void TFormEstCancNF::tbBuscarClick(QObject *)

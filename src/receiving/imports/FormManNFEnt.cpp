@@ -31,21 +31,7 @@ QPointer<TFormManNFEnt> FormManNFEnt;
 
 namespace {
 
-TDBEdit *Campo(QWidget *pai, QGridLayout *grade, int linha, int coluna, const QString &rotulo,
-               const char *nome, TDataSource *fonte, const char *campo, bool somenteLeitura = false)
-{
-    grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetReadOnly(somenteLeitura);
-    grade->addWidget(e, linha + 1, coluna);
-    return e;
-}
-
-TLabel *Total(QWidget *pai, QGridLayout *grade, int coluna, const QString &rotulo,
-              const char *nome)
+TLabel *Total(QWidget *pai, QGridLayout *grade, int coluna, const QString &rotulo, const char *nome)
 {
     grade->addWidget(new TLabel(rotulo, pai), 0, coluna);
     auto *l = new TLabel(QString(), pai);
@@ -132,44 +118,21 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent)
     auto *gc = new QGridLayout(GroupCabecalho);
     gc->setVerticalSpacing(1);
     QWidget *g = GroupCabecalho;
-    DBEdit3 = Campo(g, gc, 0, 0, QStringLiteral("Número"), "DBEdit3", nf, "nfnum", true);
-    DBEdit4 = Campo(g, gc, 0, 1, QStringLiteral("Série"), "DBEdit4", nf, "nfserie", true);
-    DBEdit6 = Campo(g, gc, 0, 2, QStringLiteral("Emissão"), "DBEdit6", nf, "nfdtemi");
-    DBEdit7 = Campo(g, gc, 0, 3, QStringLiteral("Saída"), "DBEdit7", nf, "nfdtsai");
-    DBEdit8 = Campo(g, gc, 0, 4, QStringLiteral("Entrada"), "DBEdit8", nf, "nfcadhorario");
+    DBEdit3 = CampoNota(g, gc, 0, 0, QStringLiteral("Número"), "DBEdit3", nf, "nfnum", 0, true);
+    DBEdit4 = CampoNota(g, gc, 0, 1, QStringLiteral("Série"), "DBEdit4", nf, "nfserie", 0, true);
+    DBEdit6 = CampoNota(g, gc, 0, 2, QStringLiteral("Emissão"), "DBEdit6", nf, "nfdtemi");
+    DBEdit7 = CampoNota(g, gc, 0, 3, QStringLiteral("Saída"), "DBEdit7", nf, "nfdtsai");
+    DBEdit8 = CampoNota(g, gc, 0, 4, QStringLiteral("Entrada"), "DBEdit8", nf, "nfcadhorario");
     gc->addWidget(new TLabel(QStringLiteral("Modelo"), g), 0, 5);
-    cbModelo = new TComboBox(g);
-    cbModelo->SetName(QStringLiteral("cbModelo"));
-    cbModelo->SetStyle(csDropDownList);
-    cbModelo->Items().Add(QStringLiteral("55 - NFe"));
-    cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
     gc->addWidget(cbModelo, 1, 5);
-    DBEditTipoFrete =
-        Campo(g, gc, 0, 6, QStringLiteral("Tipo Frete"), "DBEditTipoFrete", nf, "nftipofrete", true);
+    DBEditTipoFrete = CampoNota(g, gc, 0, 6, QStringLiteral("Tipo Frete"), "DBEditTipoFrete", nf,
+                                "nftipofrete", 0, true);
     gc->addWidget(new TLabel(QStringLiteral("Chave"), g), 2, 0);
-    DBEdit28 = new TDBEdit(g);
-    DBEdit28->SetName(QStringLiteral("DBEdit28"));
-    DBEdit28->SetDataSource(dm_->DsNFe);
-    DBEdit28->SetDataField(QStringLiteral("nfechave"));
     gc->addWidget(DBEdit28, 3, 0, 1, 4);
     gc->addWidget(new TLabel(QStringLiteral("Transportadora"), g), 2, 4);
-    auto *linhaT = new QHBoxLayout;
-    linhaT->addWidget(EditT);
-    linhaT->addWidget(bbT);
-    linhaT->addWidget(EditTDes, 1);
-    gc->addLayout(linhaT, 3, 4, 1, 3);
+    gc->addLayout(LinhaTransportadora(), 3, 4, 1, 3);
     gc->addWidget(new TLabel(QStringLiteral("Operação"), g), 4, 0);
-    auto *linhaOp = new QHBoxLayout;
-    DBEdit9 = new TDBEdit(g);
-    DBEdit9->SetName(QStringLiteral("DBEdit9"));
-    DBEdit9->SetDataSource(nf);
-    DBEdit9->SetDataField(QStringLiteral("nfopnfcod"));
-    DBEdit9->SetReadOnly(true);
-    DBEdit9->setMaximumWidth(70);
-    linhaOp->addWidget(DBEdit9);
-    EditOpNFDes = CriaEditDescricao(g, QStringLiteral("EditOpNFDes"));
-    linhaOp->addWidget(EditOpNFDes, 1);
-    gc->addLayout(linhaOp, 5, 0, 1, 3);
+    gc->addLayout(LinhaOperacao(), 5, 0, 1, 3);
     LabelParceiro = new TLabel(QStringLiteral("CNPJ"), g);
     LabelParceiro->SetName(QStringLiteral("LabelParceiro"));
     gc->addWidget(LabelParceiro, 4, 3);
@@ -191,12 +154,12 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent)
     linhaPar->addWidget(EditMunicipio, 1);
     gc->addLayout(linhaPar, 5, 3, 1, 4);
     DBEditPesoLiq =
-        Campo(g, gc, 6, 0, QStringLiteral("Peso Líquido"), "DBEditPesoLiq", nf, "nfpesoliq");
+        CampoNota(g, gc, 6, 0, QStringLiteral("Peso Líquido"), "DBEditPesoLiq", nf, "nfpesoliq");
     DBEditPesoBruto =
-        Campo(g, gc, 6, 1, QStringLiteral("Peso Bruto"), "DBEditPesoBruto", nf, "nfpesobruto");
+        CampoNota(g, gc, 6, 1, QStringLiteral("Peso Bruto"), "DBEditPesoBruto", nf, "nfpesobruto");
     DBEditEspecie =
-        Campo(g, gc, 6, 2, QStringLiteral("Espécie"), "DBEditEspecie", nf, "nfespecievolume");
-    DBEdit5 = Campo(g, gc, 6, 3, QStringLiteral("Volumes"), "DBEdit5", nf, "nfvol");
+        CampoNota(g, gc, 6, 2, QStringLiteral("Espécie"), "DBEditEspecie", nf, "nfespecievolume");
+    DBEdit5 = CampoNota(g, gc, 6, 3, QStringLiteral("Volumes"), "DBEdit5", nf, "nfvol");
     v->addWidget(GroupCabecalho);
 
     GroupImposto = new TGroupBox(p);
@@ -205,28 +168,31 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent)
     auto *gi = new QGridLayout(GroupImposto);
     gi->setVerticalSpacing(1);
     QWidget *t = GroupImposto;
-    DBEditbcicms = Campo(t, gi, 0, 0, QStringLiteral("BC. ICMS"), "DBEditbcicms", nf, "nfbcicms");
-    DBEditvlicms = Campo(t, gi, 0, 1, QStringLiteral("Vl ICMS"), "DBEditvlicms", nf, "nfvlicms");
+    DBEditbcicms =
+        CampoNota(t, gi, 0, 0, QStringLiteral("BC. ICMS"), "DBEditbcicms", nf, "nfbcicms");
+    DBEditvlicms =
+        CampoNota(t, gi, 0, 1, QStringLiteral("Vl ICMS"), "DBEditvlicms", nf, "nfvlicms");
     DBEditbcicmsst =
-        Campo(t, gi, 0, 2, QStringLiteral("BC ICMSST"), "DBEditbcicmsst", nf, "nfbcicmsst");
+        CampoNota(t, gi, 0, 2, QStringLiteral("BC ICMSST"), "DBEditbcicmsst", nf, "nfbcicmsst");
     DBEditvlicmsst =
-        Campo(t, gi, 0, 3, QStringLiteral("Vl ICMSST"), "DBEditvlicmsst", nf, "nfvlicmsst");
-    DBEditvlpro = Campo(t, gi, 0, 4, QStringLiteral("Vl Prod."), "DBEditvlpro", nf, "nfvlpro");
+        CampoNota(t, gi, 0, 3, QStringLiteral("Vl ICMSST"), "DBEditvlicmsst", nf, "nfvlicmsst");
+    DBEditvlpro = CampoNota(t, gi, 0, 4, QStringLiteral("Vl Prod."), "DBEditvlpro", nf, "nfvlpro");
     DBEditvldesc =
-        Campo(t, gi, 0, 5, QStringLiteral("Desconto"), "DBEditvldesc", nf, "nfvldesc", true);
+        CampoNota(t, gi, 0, 5, QStringLiteral("Desconto"), "DBEditvldesc", nf, "nfvldesc", 0, true);
     DBEditvldesc->setToolTip(QStringLiteral("Desconto total da nota que deve ser rateado nos "
                                             "itens."));
-    DBEditvlisento =
-        Campo(t, gi, 0, 6, QStringLiteral("Vl Isento"), "DBEditvlisento", nf, "nfvlisento", true);
-    DBEditvlfrete = Campo(t, gi, 2, 0, QStringLiteral("Vl Frete"), "DBEditvlfrete", nf, "nfvlfrete");
-    DBEditvlseguro =
-        Campo(t, gi, 2, 1, QStringLiteral("Vl Seguro"), "DBEditvlseguro", nf, "nfvlseguro", true);
-    DBEditvloutrasdesp = Campo(t, gi, 2, 2, QStringLiteral("Outras Despesas"),
-                               "DBEditvloutrasdesp", nf, "nfvloutrasdesp", true);
-    DBEditvlipi = Campo(t, gi, 2, 3, QStringLiteral("Vl IPI"), "DBEditvlipi", nf, "nfvlipi");
-    DBEdit2 = Campo(t, gi, 2, 4, QStringLiteral("Valor"), "DBEdit2", nf, "nfvl", true);
-    DBEditvloutros =
-        Campo(t, gi, 2, 5, QStringLiteral("Vl Outros"), "DBEditvloutros", nf, "nfvloutros", true);
+    DBEditvlisento = CampoNota(t, gi, 0, 6, QStringLiteral("Vl Isento"), "DBEditvlisento", nf,
+                               "nfvlisento", 0, true);
+    DBEditvlfrete =
+        CampoNota(t, gi, 2, 0, QStringLiteral("Vl Frete"), "DBEditvlfrete", nf, "nfvlfrete");
+    DBEditvlseguro = CampoNota(t, gi, 2, 1, QStringLiteral("Vl Seguro"), "DBEditvlseguro", nf,
+                               "nfvlseguro", 0, true);
+    DBEditvloutrasdesp = CampoNota(t, gi, 2, 2, QStringLiteral("Outras Despesas"),
+                                   "DBEditvloutrasdesp", nf, "nfvloutrasdesp", 0, true);
+    DBEditvlipi = CampoNota(t, gi, 2, 3, QStringLiteral("Vl IPI"), "DBEditvlipi", nf, "nfvlipi");
+    DBEdit2 = CampoNota(t, gi, 2, 4, QStringLiteral("Valor"), "DBEdit2", nf, "nfvl", 0, true);
+    DBEditvloutros = CampoNota(t, gi, 2, 5, QStringLiteral("Vl Outros"), "DBEditvloutros", nf,
+                               "nfvloutros", 0, true);
     v->addWidget(GroupImposto);
 
     GroupTotaisItens = new TGroupBox(p);
@@ -270,7 +236,6 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent)
     DBEdit2->OnKeyPress = {this, [this](QObject *, QChar &key) {
                                FiltraTeclaDecimal(key, DBEdit2->Text(), false, false);
                            }};
-    cbModelo->OnChange = {this, [this](QObject *) { dm_->Modelo = cbModelo->Text(); }};
     AtualizaTela();
 }
 
@@ -306,7 +271,6 @@ void TFormManNFEnt::AtualizaTela()
                 : Variant(),
         {EditCNPJ, EditForDes, EditFantasia, EditMunicipio, EditOpNFDes});
     MostraTransportadora();
-    cbModelo->SetItemIndex(dm_->Modelo.startsWith(QLatin1String("55")) ? 0 : 1);
     Mnfobs->SetText(dm_->ObservacaoCarregada);
     MostraTotaisItens();
 }
@@ -315,7 +279,6 @@ void TFormManNFEnt::AtualizaEstado()
 {
     TFormManNF::AtualizaEstado();
     const bool editando = dm_->Editando();
-    cbModelo->setEnabled(editando);
     EditT->setEnabled(editando);
     DBGridNFI->SetReadOnly(!editando);
 }

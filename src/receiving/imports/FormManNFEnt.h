@@ -27,15 +27,11 @@ public:
     TDMManNFEnt *DM() const { return dm_; }
 
     TGroupBox *GroupCabecalho = nullptr;
-    TDBEdit *DBEdit3 = nullptr;  // number
-    TDBEdit *DBEdit4 = nullptr;  // series
-    TDBEdit *DBEdit6 = nullptr;  // emission
-    TDBEdit *DBEdit7 = nullptr;  // exit
-    TDBEdit *DBEdit8 = nullptr;  // entry
-    TComboBox *cbModelo = nullptr;
-    TDBEdit *DBEdit28 = nullptr; // key
-    TDBEdit *DBEdit9 = nullptr;  // operation
-    TEdit *EditOpNFDes = nullptr;
+    TDBEdit *DBEdit3 = nullptr; // number
+    TDBEdit *DBEdit4 = nullptr; // series
+    TDBEdit *DBEdit6 = nullptr; // emission
+    TDBEdit *DBEdit7 = nullptr; // exit
+    TDBEdit *DBEdit8 = nullptr; // entry
     TLabel *LabelParceiro = nullptr;
     TDBEdit *DBEditPar = nullptr;
     TEdit *EditCNPJ = nullptr;

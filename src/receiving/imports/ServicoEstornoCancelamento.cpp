@@ -165,19 +165,19 @@ void TServicoEstornoCancelamento::LancaEstoqueEstorno(int nfcod)
         const bool pendente = QLatin1String(funcao) == QLatin1String("f_insert_estlotependmv");
         const QString quantidade =
             pendente ? QStringLiteral("nfiloteqtdedevolpend") : QStringLiteral("nfiloteqtde");
-        ExecutaSQL(QStringLiteral("select ") + QString::fromLatin1(funcao) +
-                       QStringLiteral("(nfempparcod, nfiloteprocod, nfiloteuvecod, "
-                                      "cast(nfiloteuvedes as text), cast(nfiloteuveun as text), "
-                                      "cast(coalesce(nfiloteuvemult, 1) as numeric), "
-                                      "nfilotelotecod, cast('S' as text), cast(:0 as text), cast(") +
-                       quantidade +
-                       QStringLiteral(" as numeric), cast(:1 as text), cast('ESTORNO DE "
-                                      "CANCELAMENTO DE NOTA FISCAL' as text), nfnum, :2) from "
-                                      "nfilote join nf on nfcod = nfilotenfcod where "
-                                      "nfilotenfcod = :3 and coalesce(") +
-                       quantidade +
-                       QStringLiteral(", 0) > 0 order by nfilotenfiseq, nfilotelotecod"),
-                   VarArrayOf({status, origem_, Sessao.CodigoUsuario, nfcod}));
+        ExecutaSQL(
+            QStringLiteral("select ") + QString::fromLatin1(funcao) +
+                QStringLiteral("(nfempparcod, nfiloteprocod, nfiloteuvecod, "
+                               "cast(nfiloteuvedes as text), cast(nfiloteuveun as text), "
+                               "cast(coalesce(nfiloteuvemult, 1) as numeric), "
+                               "nfilotelotecod, cast('S' as text), cast(:0 as text), cast(") +
+                quantidade +
+                QStringLiteral(" as numeric), cast(:1 as text), cast('ESTORNO DE "
+                               "CANCELAMENTO DE NOTA FISCAL' as text), nfnum, :2) from "
+                               "nfilote join nf on nfcod = nfilotenfcod where "
+                               "nfilotenfcod = :3 and coalesce(") +
+                quantidade + QStringLiteral(", 0) > 0 order by nfilotenfiseq, nfilotelotecod"),
+            VarArrayOf({status, origem_, Sessao.CodigoUsuario, nfcod}));
     }
 }
 

@@ -88,7 +88,8 @@ TEST_F(EntrLoteTest, EntradasOferecidas)
 {
     const auto entrada = [](int op, int numero, const char *status, const char *emissao,
                             int produto) {
-        const int nfcod = Nota(op, numero, QString::fromLatin1(status), QString::fromLatin1(emissao));
+        const int nfcod =
+            Nota(op, numero, QString::fromLatin1(status), QString::fromLatin1(emissao));
         Item(nfcod, 1, produto, 1, 10);
         return nfcod;
     };
@@ -250,10 +251,12 @@ TEST_F(EntrLoteTest, AvisosDaDataDeSaida)
     EXPECT_EQ(dm.ConfereSaida(), QString());
     TQuery &nf = *dm.QueryNF;
     nf.Edit();
-    nf.FieldByName(QStringLiteral("nfdtsai")).SetAsDateTime(QDateTime::currentDateTime().addDays(3));
+    nf.FieldByName(QStringLiteral("nfdtsai"))
+        .SetAsDateTime(QDateTime::currentDateTime().addDays(3));
     EXPECT_EQ(dm.ConfereSaida(),
               QStringLiteral("A data de saída não pode ser posterior à data atual."));
-    nf.FieldByName(QStringLiteral("nfdtsai")).SetAsDateTime(QDateTime::currentDateTime().addDays(-9));
+    nf.FieldByName(QStringLiteral("nfdtsai"))
+        .SetAsDateTime(QDateTime::currentDateTime().addDays(-9));
     EXPECT_EQ(dm.ConfereSaida(),
               QStringLiteral("A data de saída não pode ser anterior à data de emissão."));
     nf.Cancel();

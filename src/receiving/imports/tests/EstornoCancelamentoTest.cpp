@@ -72,9 +72,9 @@ TEST_F(EstornoCancelamentoTest, NotaVoltaComoAntesDoCancelamento)
     // stock, batches and the lots' stock, the title, and the order billed ("FT": no reservation,
     // not billable again)
     EXPECT_EQ(Situacao().toStdString(), antes.toStdString());
-    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod)
-                  .AsString(),
-              QStringLiteral("SA"));
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod).AsString(),
+        QStringLiteral("SA"));
     EXPECT_TRUE(Oferecidas().empty());
     // the movements reference the invoice by number, with the screen's texts
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(distinct estmvdoccod || ' ' || "
@@ -95,15 +95,15 @@ TEST_F(EstornoCancelamentoTest, ConferenciasAntesDeEstornar)
     const std::vector<Caso> casos = {
         {"pedido faturado de novo em nota viva",
          [](int) {
-             const int outra = Nota(OpVenda, 599, QStringLiteral("FT"), QStringLiteral("P"),
-                                    Cliente);
+             const int outra =
+                 Nota(OpVenda, 599, QStringLiteral("FT"), QStringLiteral("P"), Cliente);
              ExecutaSQL(QStringLiteral("update nf set nfpvcod = 7251 where nfcod = :0"), outra);
          },
          QStringLiteral("O pedido: 7251 já está faturado na nota: ")},
         {"pedido de novo só em nota excluída",
          [](int) {
-             const int outra = Nota(OpVenda, 599, QStringLiteral("EX"), QStringLiteral("P"),
-                                    Cliente);
+             const int outra =
+                 Nota(OpVenda, 599, QStringLiteral("EX"), QStringLiteral("P"), Cliente);
              ExecutaSQL(QStringLiteral("update nf set nfpvcod = 7251 where nfcod = :0"), outra);
          },
          QString()},
@@ -167,9 +167,9 @@ TEST_F(EstornoCancelamentoTest, SemPedidoNemTitulo)
                   .AsString(),
               QStringLiteral("FT"));
     EXPECT_EQ(Numero(QStringLiteral("select count(*) from cpr where cprempparcod = 5001")), 0);
-    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod)
-                  .AsString(),
-              QStringLiteral("SA"));
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod).AsString(),
+        QStringLiteral("SA"));
 }
 
 } // namespace

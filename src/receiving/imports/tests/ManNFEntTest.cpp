@@ -78,13 +78,17 @@ TEST_F(ManNFEntTest, ConferenciasDaGravacao)
     };
     const QString chave901 = ChaveValida(901, 1);
     const std::vector<Caso> casos = {
-        {"totais que arredondam iguais passam", OpCompraG,
+        {"totais que arredondam iguais passam",
+         OpCompraG,
          [](ManNFEntTest &t) {
              t.Nf("nfbcicms").SetAsFloat(100.001);
              t.Nf("nfvlicms").SetAsFloat(10.004);
          },
-         {}, "", {}},
-        {"10,004 contra 10,006 recusa", OpCompraG,
+         {},
+         "",
+         {}},
+        {"10,004 contra 10,006 recusa",
+         OpCompraG,
          [](ManNFEntTest &t) {
              ExecutaSQL(QStringLiteral("update nfi set nfivlicms = case nfiseq when 1 then 4.003 "
                                        "else 6.003 end where nfinfcod = :0"),
@@ -97,42 +101,74 @@ TEST_F(ManNFEntTest, ConferenciasDaGravacao)
          "Campo :Vl ICMS. Valor do cabeçalho difere do somatório dos ítens.\r\nVl. Cab. "
          ":10,00\r\nVl. Itens:10,01\r\n",
          {}},
-        {"desconto sem rótulo mostra a coluna", OpCompraG,
+        {"desconto sem rótulo mostra a coluna",
+         OpCompraG,
          [](ManNFEntTest &t) { t.Nf("nfvldesc").SetAsFloat(1); },
          {},
          "Campo :nfvldesc. Valor do cabeçalho difere do somatório dos ítens.\r\nVl. Cab. "
          ":1,00\r\nVl. Itens:0,00\r\n",
          {}},
-        {"modelo 01 grava sem conferir a chave", OpCompraC,
+        {"modelo 01 grava sem conferir a chave",
+         OpCompraC,
          [](ManNFEntTest &t) {
              t.dm_->Modelo = QStringLiteral("01 - Formulário");
              t.Chave().SetAsString(QStringLiteral("123"));
          },
-         {}, "", "123"},
-        {"operação G grava sem conferir a chave", OpCompraG, chave(QStringLiteral("123")), {}, "",
+         {},
+         "",
+         "123"},
+        {"operação G grava sem conferir a chave",
+         OpCompraG,
+         chave(QStringLiteral("123")),
+         {},
+         "",
          "123"},
         {"chave vazia aceita no modelo 55", OpCompraC, chave(QString()), {}, "", ""},
-        {"chave com pontos gravada em dígitos", OpCompraC,
+        {"chave com pontos gravada em dígitos",
+         OpCompraC,
          chave(chave901.left(10) + QStringLiteral(".") + chave901.mid(10, 20) +
                QStringLiteral(" ") + chave901.mid(30)),
-         {}, "", chave901},
-        {"chave com mais de 55 caracteres", OpCompraC, chave(QString(56, QLatin1Char('1'))), {},
-         "Informe a chave da nota fiscal.", {}},
-        {"chave de dígito errado", OpCompraC,
-         chave(chave901.left(43) + QString::number((chave901.right(1).toInt() + 1) % 10)), {},
-         "Chave Inválida.", {}},
-        {"número da chave diferente", OpCompraC, chave(ChaveValida(902, 1)), {},
+         {},
+         "",
+         chave901},
+        {"chave com mais de 55 caracteres",
+         OpCompraC,
+         chave(QString(56, QLatin1Char('1'))),
+         {},
+         "Informe a chave da nota fiscal.",
+         {}},
+        {"chave de dígito errado",
+         OpCompraC,
+         chave(chave901.left(43) + QString::number((chave901.right(1).toInt() + 1) % 10)),
+         {},
+         "Chave Inválida.",
+         {}},
+        {"número da chave diferente",
+         OpCompraC,
+         chave(ChaveValida(902, 1)),
+         {},
          "Número de Nota na chave diferente do número de nota informado.\r\nNúmero da Nota na "
          "chave  :902\r\nNúmero da Nota informado :901",
          {}},
-        {"série da chave diferente", OpCompraC, chave(ChaveValida(901, 7)), {},
+        {"série da chave diferente",
+         OpCompraC,
+         chave(ChaveValida(901, 7)),
+         {},
          "Série da Nota na chave diferente da série informada.\r\nSérie na chave  :7\r\nSérie "
          "informada :1",
          {}},
-        {"saída antes da emissão", OpCompraG, dias(2, 3), {},
-         "Data de emissão não pode ser posterior à data de saída.", {}},
-        {"saída depois de agora", OpCompraG, dias(2, -1), {},
-         "A data de saída não pode ser posterior à data atual.", {}},
+        {"saída antes da emissão",
+         OpCompraG,
+         dias(2, 3),
+         {},
+         "Data de emissão não pode ser posterior à data de saída.",
+         {}},
+        {"saída depois de agora",
+         OpCompraG,
+         dias(2, -1),
+         {},
+         "A data de saída não pode ser posterior à data atual.",
+         {}},
         {"7 dias passam sem pergunta", OpCompraG, dias(7, 0), {}, "", {}},
         {"8 dias: pergunta, sim grava", OpCompraG, dias(8, 0), {mrYes}, "", {}},
         {"10 dias: pergunta, não recusa", OpCompraG, dias(10, 0), {mrNo}, "<abort>", {}},
@@ -252,10 +288,10 @@ TEST_F(ManNFEntTest, DuasEstacoesASegundaRecusada)
     primeira.Gravar(this, QStringLiteral("PRIMEIRA"));
     EXPECT_EQ(Desfecho([&] { segunda.Gravar(&segunda, QStringLiteral("SEGUNDA")); }),
               TUpdateSQL::RecordChangedMessage());
-    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfvol || nfobs from nf where nfcod = :0"),
-                              nfcod)
-                  .AsString(),
-              QStringLiteral("3PRIMEIRA"));
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select nfvol || nfobs from nf where nfcod = :0"), nfcod)
+            .AsString(),
+        QStringLiteral("3PRIMEIRA"));
 }
 
 } // namespace

@@ -56,33 +56,33 @@ protected:
     static void SetUpTestSuite()
     {
         ValidacaoTest::SetUpTestSuite();
-        for (const char *sql : {
-                 "insert into par (parcod, pardes, parcnpjcpf) values (7201, 'FORNECEDOR NOTAS', "
-                 "'44555666000100'), (7202, 'CLIENTE NOTAS', '11122233344'), (7203, "
-                 "'TRANSPORTES NOTAS', '44555666000200'), (7204, 'USUARIO NOTAS', '') on "
-                 "conflict do nothing",
-                 "insert into tforn (tforcod, tfordes) values ('TR', 'TRANSPORTADORA') on "
-                 "conflict do nothing",
-                 "insert into forn (forparcod) values (7201) on conflict do nothing",
-                 "insert into forn (forparcod, fortforcod) values (7203, 'TR') on conflict do "
-                 "nothing",
-                 "insert into cli (cliparcod) values (7202) on conflict do nothing",
-                 "insert into pro (procod, prodes, proref) values (7211, 'PARAFUSO CAIXA', "
-                 "'PC-6'), (7212, 'ARRUELA', 'AR-1'), (7213, 'PORCA SEM LOTE', 'PO-1') on "
-                 "conflict do nothing",
-                 "insert into lote (lotecod, loteprocod, lotedes, lotepartida, lotedtfab, "
-                 "lotedtvenc) values (7221, 7211, 'LOTE A', 'P1', '2026-01-01', '2027-01-01'), "
-                 "(7222, 7211, 'LOTE B', 'P2', '2026-02-01', '2027-02-01'), (7223, 7212, 'LOTE "
-                 "ARRUELA', 'P3', '2026-03-01', '2027-03-01') on conflict do nothing",
-                 "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA'), ('EF', "
-                 "'ENTRADA FISCAL'), ('DC', 'DEVOLUCAO'), ('AJ', 'AJUSTE'), ('IM', "
-                 "'IMPORTACAO'), ('VE', 'VENDA') on conflict do nothing",
-                 "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
-                 "opnfesp) values (7231, 'COMPRA G', 'E', 'CO', 'G', 'A', 'NF'), (7232, 'COMPRA "
-                 "C', 'E', 'CO', 'C', 'A', 'NF'), (7233, 'ENTRADA FISCAL', 'E', 'EF', 'C', 'A', "
-                 "'NF'), (7234, 'DEVOLUCAO', 'E', 'DC', 'C', 'A', 'NF'), (7235, 'AJUSTE', 'E', "
-                 "'AJ', 'G', 'A', 'NF'), (7236, 'IMPORTACAO', 'E', 'IM', 'G', 'A', 'NF'), (7241, "
-                 "'VENDA', 'S', 'VE', 'G', 'A', 'NF') on conflict do nothing"})
+        for (const char *sql :
+             {"insert into par (parcod, pardes, parcnpjcpf) values (7201, 'FORNECEDOR NOTAS', "
+              "'44555666000100'), (7202, 'CLIENTE NOTAS', '11122233344'), (7203, "
+              "'TRANSPORTES NOTAS', '44555666000200'), (7204, 'USUARIO NOTAS', '') on "
+              "conflict do nothing",
+              "insert into tforn (tforcod, tfordes) values ('TR', 'TRANSPORTADORA') on "
+              "conflict do nothing",
+              "insert into forn (forparcod) values (7201) on conflict do nothing",
+              "insert into forn (forparcod, fortforcod) values (7203, 'TR') on conflict do "
+              "nothing",
+              "insert into cli (cliparcod) values (7202) on conflict do nothing",
+              "insert into pro (procod, prodes, proref) values (7211, 'PARAFUSO CAIXA', "
+              "'PC-6'), (7212, 'ARRUELA', 'AR-1'), (7213, 'PORCA SEM LOTE', 'PO-1') on "
+              "conflict do nothing",
+              "insert into lote (lotecod, loteprocod, lotedes, lotepartida, lotedtfab, "
+              "lotedtvenc) values (7221, 7211, 'LOTE A', 'P1', '2026-01-01', '2027-01-01'), "
+              "(7222, 7211, 'LOTE B', 'P2', '2026-02-01', '2027-02-01'), (7223, 7212, 'LOTE "
+              "ARRUELA', 'P3', '2026-03-01', '2027-03-01') on conflict do nothing",
+              "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA'), ('EF', "
+              "'ENTRADA FISCAL'), ('DC', 'DEVOLUCAO'), ('AJ', 'AJUSTE'), ('IM', "
+              "'IMPORTACAO'), ('VE', 'VENDA') on conflict do nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfesp) values (7231, 'COMPRA G', 'E', 'CO', 'G', 'A', 'NF'), (7232, 'COMPRA "
+              "C', 'E', 'CO', 'C', 'A', 'NF'), (7233, 'ENTRADA FISCAL', 'E', 'EF', 'C', 'A', "
+              "'NF'), (7234, 'DEVOLUCAO', 'E', 'DC', 'C', 'A', 'NF'), (7235, 'AJUSTE', 'E', "
+              "'AJ', 'G', 'A', 'NF'), (7236, 'IMPORTACAO', 'E', 'IM', 'G', 'A', 'NF'), (7241, "
+              "'VENDA', 'S', 'VE', 'G', 'A', 'NF') on conflict do nothing"})
             ExecutaSQL(QString::fromLatin1(sql));
         caixa_ = entrada_teste::EmbalagemCaixa(ProdutoCaixa, 6);
         unidade_ = entrada_teste::EmbalagemCaixa(ProdutoUnidade, 1);
@@ -153,27 +153,27 @@ protected:
     // header's totals grow with it.
     static void Item(int nfcod, int seq, int produto, double qtde, double valor)
     {
-        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, "
-                                  "nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfiuvecod, "
-                                  "nfiuvedes, nfiuveun, nfiuvemult, nfiqtde, nfivl, nfibcicms, "
-                                  "nfivlicms, nfiaprovcredicms, nfiqtdedevolpend) select nfcod, "
-                                  ":0, nfempparcod, nfparcod, nfnum, nfserie, :1, :2, :3, :4, :5, "
-                                  ":6, cast(:7 as numeric), :7, :7 / 10, 'S', 0 from nf where nfcod = :8"),
-                   VarArrayOf({seq, produto, Embalagem(produto),
-                               produto == ProdutoCaixa ? QStringLiteral("CAIXA 6")
-                                                       : QStringLiteral("UNIDADE"),
-                               produto == ProdutoCaixa ? QStringLiteral("CX")
-                                                       : QStringLiteral("UN"),
-                               Multiplo(produto), qtde, valor, nfcod}));
+        ExecutaSQL(
+            QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfinfempparcod, "
+                           "nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfiuvecod, "
+                           "nfiuvedes, nfiuveun, nfiuvemult, nfiqtde, nfivl, nfibcicms, "
+                           "nfivlicms, nfiaprovcredicms, nfiqtdedevolpend) select nfcod, "
+                           ":0, nfempparcod, nfparcod, nfnum, nfserie, :1, :2, :3, :4, :5, "
+                           ":6, cast(:7 as numeric), :7, :7 / 10, 'S', 0 from nf where nfcod = :8"),
+            VarArrayOf(
+                {seq, produto, Embalagem(produto),
+                 produto == ProdutoCaixa ? QStringLiteral("CAIXA 6") : QStringLiteral("UNIDADE"),
+                 produto == ProdutoCaixa ? QStringLiteral("CX") : QStringLiteral("UN"),
+                 Multiplo(produto), qtde, valor, nfcod}));
         ExecutaSQL(QStringLiteral("update nf set nfvlpro = nfvlpro + cast(:0 as numeric), nfvl = "
                                   "nfvl + :0, nfbcicms = nfbcicms + :0, nfvlicms = nfvlicms + :0 / "
                                   "10 where nfcod = :1"),
                    VarArrayOf({valor, nfcod}));
     }
 
-    // (Order 7251, title 7261.) A sale of 2 boxes of 6 (batches A 1 box, B 1 box) and 5 units as billing left it (stock and
-    // batches out), optionally of the order and with a title of one instalment and document;
-    // its code.
+    // (Order 7251, title 7261.) A sale of 2 boxes of 6 (batches A 1 box, B 1 box) and 5 units as
+    // billing left it (stock and batches out), optionally of the order and with a title of one
+    // instalment and document; its code.
     static int Venda(int numero, bool comPedido, bool comTitulo)
     {
         const int nfcod = Nota(OpVenda, numero, QStringLiteral("FT"), QStringLiteral("P"), Cliente);

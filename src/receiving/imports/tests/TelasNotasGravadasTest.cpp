@@ -42,7 +42,7 @@ public:
     void TearDown() override
     {
         for (TForm *f : std::initializer_list<TForm *>{FormManNFEnt.data(), FormEntrLote.data(),
-                                                         FormEstCancNF.data()})
+                                                       FormEstCancNF.data()})
             if (f)
                 f->Release();
         ProcessaLiberacoes();
@@ -165,9 +165,9 @@ TEST_F(TelasNotasGravadasTest, EstornoDeCancelamento)
     tela.tbEstClick(nullptr);
     EXPECT_FALSE(tela.tbEst->Enabled());
     EXPECT_TRUE(tela.MemoObs->Text().isEmpty());
-    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod)
-                  .AsString(),
-              QStringLiteral("SA"));
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod).AsString(),
+        QStringLiteral("SA"));
 }
 
 } // namespace
