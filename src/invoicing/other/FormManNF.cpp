@@ -231,6 +231,17 @@ void TFormManNF::bbTClick(QObject *)
     dm_->QueryNF->FieldByName(QStringLiteral("nftranspcod")).SetAsInteger(EditT->Text().toInt());
 }
 
+void TFormManNF::AdicionaColunasItens(TDBGrid *grid, const TColunaItemNF *colunas, int quantas,
+                                      const char *campoLargo)
+{
+    for (int i = 0; i < quantas; ++i) {
+        const TColunaItemNF &c = colunas[i];
+        TColumn *coluna = AdicionaColuna(grid, c.campo, QString::fromUtf8(c.titulo));
+        coluna->SetReadOnly(c.somenteLeitura);
+        coluna->SetWidth(QLatin1String(c.campo) == QLatin1String(campoLargo) ? 220 : 70);
+    }
+}
+
 void TFormManNF::AdicionaLookupsItens(
     TDBGrid *grid, std::initializer_list<std::pair<int, TDMManNF::TColunaLookup>> colunas)
 {

@@ -23,6 +23,14 @@ class TCriadorLookupGrid;
 // while editing (the question, then the edit given up), the save with its failure shown and the
 // edit kept, the carrier's listing, and the item grid's code lookups of the invoice's nature.
 // A twin builds its body, its search and the refresh of its controls.
+// A column of the item grid: field, caption, read-only.
+struct TColunaItemNF
+{
+    const char *campo;
+    const char *titulo;
+    bool somenteLeitura;
+};
+
 class TFormManNF : public TFormBase
 {
     Q_OBJECT
@@ -67,6 +75,9 @@ protected:
     // The controls refreshed after an invoice was loaded (the base then refreshes the state).
     virtual void AtualizaTela() = 0;
     virtual void AtualizaEstado();
+    // The item grid's columns in their order, `campoLargo`'s wider than the others.
+    static void AdicionaColunasItens(TDBGrid *grid, const TColunaItemNF *colunas, int quantas,
+                                     const char *campoLargo);
     // The grid's code columns with their lookup (the column's index in the grid).
     void
     AdicionaLookupsItens(TDBGrid *grid,

@@ -49,14 +49,8 @@ TEdit *CaixaTotal(QWidget *pai, QGridLayout *grade, int linha, int coluna, const
     return e;
 }
 
-// The grid's columns in their order: field, caption (empty: the field's), read-only.
-struct TColunaItem
-{
-    const char *campo;
-    const char *titulo;
-    bool somenteLeitura;
-};
-const TColunaItem ColunasItens[] = {
+// The item grid's columns in their order.
+const TColunaItemNF ColunasItens[] = {
     {"nfiprocod", "Código", true},
     {"nfipuvecod", "Embalagem", true},
     {"ProRef", "Referência", true},
@@ -203,11 +197,7 @@ TFormManNFSai::TFormManNFSai(QWidget *parent)
     DBGridNFI = new TDBGrid(GroupItens);
     DBGridNFI->SetName(QStringLiteral("DBGridNFI"));
     DBGridNFI->SetDataSource(dm_->DsNFI);
-    for (const TColunaItem &c : ColunasItens) {
-        TColumn *coluna = AdicionaColuna(DBGridNFI, c.campo, QString::fromUtf8(c.titulo));
-        coluna->SetReadOnly(c.somenteLeitura);
-        coluna->SetWidth(QLatin1String(c.campo) == QLatin1String("ProDes") ? 220 : 70);
-    }
+    AdicionaColunasItens(DBGridNFI, ColunasItens, int(std::size(ColunasItens)), "ProDes");
     gitens->addWidget(DBGridNFI);
     v->addWidget(GroupItens, 1);
     using C = TDMManNF::TColunaLookup;

@@ -41,14 +41,8 @@ TLabel *Total(QWidget *pai, QGridLayout *grade, int coluna, const QString &rotul
     return l;
 }
 
-// The item grid: field, caption, read-only.
-struct TColunaItem
-{
-    const char *campo;
-    const char *titulo;
-    bool somenteLeitura;
-};
-const TColunaItem ColunasItens[] = {
+// The item grid's columns in their order.
+const TColunaItemNF ColunasItens[] = {
     {"nfiprocod", "Código", true},
     {"nfiuvecod", "Embalagem", true},
     {"proref", "ProRef", true},
@@ -212,11 +206,7 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent)
     DBGridNFI = new TDBGrid(p);
     DBGridNFI->SetName(QStringLiteral("DBGridNFI"));
     DBGridNFI->SetDataSource(dm_->DsNFI);
-    for (const TColunaItem &c : ColunasItens) {
-        TColumn *coluna = AdicionaColuna(DBGridNFI, c.campo, QString::fromUtf8(c.titulo));
-        coluna->SetReadOnly(c.somenteLeitura);
-        coluna->SetWidth(QLatin1String(c.campo) == QLatin1String("prodes") ? 220 : 70);
-    }
+    AdicionaColunasItens(DBGridNFI, ColunasItens, int(std::size(ColunasItens)), "prodes");
     v->addWidget(DBGridNFI, 1);
     using C = TDMManNF::TColunaLookup;
     AdicionaLookupsItens(DBGridNFI, {{ColunaCFOP, C::CFOP},
