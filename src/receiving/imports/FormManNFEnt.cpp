@@ -95,7 +95,7 @@ TFormManNFEnt::TFormManNFEnt(QWidget *parent)
 {
     setObjectName(QStringLiteral("FormManNFEnt"));
     SetCaption(QStringLiteral("Manutenção de Notas de Entrada"));
-    resize(1150, 720);
+    resize(1150, 690);
     dm_ = static_cast<TDMManNFEnt *>(Dados());
     TDataSource *nf = dm_->DsNF;
     nf->SetAutoEdit(true);
