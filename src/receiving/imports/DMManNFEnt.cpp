@@ -93,6 +93,13 @@ void TDMManNFEnt::CarregaNota(int nfcod)
                   : QString();
 }
 
+void TDMManNFEnt::ConfereSobTrava(int nfcod)
+{
+    if (RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0"), nfcod)
+            .AsString() == QLatin1String("EX"))
+        throw Exception(QStringLiteral("Esta Nota Fiscal já foi excluída!"));
+}
+
 void TDMManNFEnt::QueryNFICalcFields(TDataSet &d)
 {
     const auto calcula = [&d](const char *aliq, const char *base, const char *baseQtde,

@@ -51,6 +51,9 @@ public:
 
 protected:
     void CarregaNota(int nfcod) override;
+    // An entry cancelled since the edit began is not changed ("Esta Nota Fiscal já foi
+    // excluída!").
+    void ConfereSobTrava(int nfcod) override;
 
 private:
     void ConfereChave(TDataSet &nf);
