@@ -3,6 +3,7 @@
 #include "receiving/imports/FormEntrLote.h"
 #include "receiving/imports/FormEstCancNF.h"
 #include "receiving/imports/FormManNFEnt.h"
+#include "receiving/imports/FormNFDev.h"
 #include "receiving/imports/FormNFImportacao.h"
 #include "shell/RegistroTelas.h"
 
@@ -16,4 +17,6 @@ void RegistrarTelasImportacao()
     RegistraTela(QStringLiteral("formentrlote"), FormEntrLote);
     // "Estorno de Cancelamento de Nota Fiscal".
     RegistraTela(QStringLiteral("formestcancnf"), FormEstCancNF);
+    // "Devolução para fornecedor" (menu "codevfor").
+    RegistraTela(QStringLiteral("formnfdev"), FormNFDev);
 }
