@@ -248,7 +248,7 @@ TEST_F(LayoutFormularioEntregaTest, Layout18Arquivo)
 // The line feed after line 2 outside the count: every later line one physical line lower, the
 // continuation on physical line 55 after elqinf − 2 items; the 22-column margin; "Divers"; six
 // instalments of seven; the discount share and value (blank share for a total of 0); the
-// observation as one accent-free paragraph; the return line.
+// observation as one accent-free paragraph; the return line; no loading, no loading number.
 TEST_F(LayoutFormularioEntregaTest, Layout19Formulario)
 {
     ExecutaSQL(QStringLiteral("update conf set confmensnf = 'Mensagem é da empresa' where "
@@ -282,6 +282,16 @@ TEST_F(LayoutFormularioEntregaTest, Layout19Formulario)
     EXPECT_EQ(leitor.Texto(1, 76, 23), QStringLiteral("Dev.NF:000077-1          "));
     EXPECT_TRUE(leitor.Linha(1, 75).contains(QStringLiteral("Ped.Cli: PC-1234")));
     EXPECT_TRUE(leitor.Linha(1, 71).contains(QStringLiteral("09/12/2026")));
+
+    // without loading: "No Carga: " alone, the carrier's name empty beside the freight code
+    TNotaTeste semCarga = Nota(1914, {{9101, 1, 10}}, OperacaoLayout(19));
+    semCarga.Carregamento = 0;
+    Garante({semCarga});
+    const TLeitorSaidaTexto semCarregamento(ImprimeLayout(19, {1914}, true));
+    EXPECT_EQ(semCarregamento.Texto(1, 69, 48, 25),
+              QStringLiteral("No Carga: ") + QString(15, u' '));
+    EXPECT_EQ(semCarregamento.Texto(1, 63, 23, 58).trimmed(), QString());
+    EXPECT_EQ(semCarregamento.Texto(1, 63, 81, 16).trimmed(), QStringLiteral("1"));
 
     // elqinf 10: ten item lines fit one page; eleven give eight, the continuation on physical
     // line 55 and three more
