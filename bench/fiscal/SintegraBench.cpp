@@ -13,6 +13,7 @@
 #include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
+#include "ArquivoBench.h"
 #include "GeradorMesFiscal.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
@@ -417,34 +418,10 @@ std::string GeraNua()
     return caminho;
 }
 
-QByteArray LeArquivoBench(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void ComparaSaidas()
 {
-    const QByteArray nosso = LeArquivoBench(Gerador->GeraArquivo(Inicio, Fim));
-    const QByteArray nua = LeArquivoBench(QString::fromStdString(GeraNua()));
-    std::fprintf(stderr, "arquivo de %lld bytes, %lld linhas\n", qlonglong(nosso.size()),
-                 qlonglong(nosso.count('\n')));
-    if (nosso == nua)
-        return;
-    qsizetype i = 0;
-    while (i < nosso.size() && i < nua.size() && nosso[i] == nua[i])
-        ++i;
-    const qsizetype inicio = nosso.lastIndexOf('\n', i) + 1;
-    std::fprintf(stderr, "primeira diferença no byte %lld:\nnosso: %s\npiso:  %s\n", qlonglong(i),
-                 nosso.mid(inicio, 128).constData(), nua.mid(inicio, 128).constData());
-    throw std::runtime_error("o piso não escreve os mesmos bytes que o gerador");
-}
-
-double CpuProcessoMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    ComparaArquivosBench(LeArquivoBench(Gerador->GeraArquivo(Inicio, Fim)),
+                         LeArquivoBench(QString::fromStdString(GeraNua())));
 }
 
 void BM_SintegraAlternado(benchmark::State &state)

@@ -438,6 +438,40 @@ void TGeradorSintegra::CamposNota(TLinhaFiscal &linha, const TNotaSintegra &nota
         .X("emitente", 1, EmitenteNotaSintegra(nota));
 }
 
+// Records 50 and 53 sum each note's items by group (CFOP, and rate for 50) and write
+// one line per group, the last group created first. `leitor` binds the item fields of the
+// reader of one direction and returns what adds the current item to its group; `escreve`
+// fills the line after the note's fields.
+template <typename TGrupo, typename TRegistro, typename FLeitor, typename FEscreve>
+void TGeradorSintegra::GeraRegistroAgrupado(const char *tipo, TRegistro registro, FLeitor leitor,
+                                            FEscreve escreve)
+{
+    int &contador = contadores_[QLatin1String(tipo)];
+    contador = 0;
+    std::vector<TGrupo> grupos;
+    for (const bool saida : Direcoes()) {
+        TLeituraNotasSintegra notas(registro, saida, colunaDataSaida_, desfazimento_, Opcoes,
+                                    inicio_, fim_);
+        auto acumula = leitor(notas, saida);
+        while (notas.Proxima()) {
+            const TNotaSintegra &nota = notas.Nota();
+            grupos.clear();
+            if (!PreparaNota(nota))
+                continue;
+            while (notas.ProximoItem())
+                acumula(grupos);
+            for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
+                TLinhaFiscal linha(QLatin1String(tipo), 126);
+                linha.Literal("tipo", TipoSintegra(tipo));
+                CamposNota(linha, nota, g->Cfop);
+                escreve(linha, *g);
+                arquivo_->WriteLine(linha);
+                ++contador;
+            }
+        }
+    }
+}
+
 void TGeradorSintegra::GeraRegistro50()
 {
     struct TGrupo
@@ -446,61 +480,47 @@ void TGeradorSintegra::GeraRegistro50()
         double Aliquota;
         double Total = 0, Base = 0, ICMS = 0, Isento = 0, Outras = 0;
     };
-    int &contador = contadores_[QStringLiteral("50")];
-    contador = 0;
-    std::vector<TGrupo> grupos; // in order of creation: written from the last
-    for (const bool saida : Direcoes()) {
-        TLeituraNotasSintegra notas(TRegistroNotasSintegra::R50, saida, colunaDataSaida_,
-                                    desfazimento_, Opcoes, inicio_, fim_);
-        TField &cfop = notas.Item(QStringLiteral("nficfopcod"));
-        TField &aliquota = notas.Item(QStringLiteral("nfialiqicms"));
-        TField &vl = notas.Item(QStringLiteral("nfivl"));
-        TField &ipi = notas.Item(QStringLiteral("nfivlipi"));
-        TField &base = notas.Item(QStringLiteral("nfibcicms"));
-        TField &icms = notas.Item(QStringLiteral("nfivlicms"));
-        TField &isento = notas.Item(QStringLiteral("nfivlisento"));
-        TField &desprat = notas.Item(QStringLiteral("nfivldesprat"));
-        TField &desc = notas.Item(QStringLiteral("nfivldesc"));
-        TField &st = notas.Item(QStringLiteral("nfivlicmsst"));
-        TField &outros = notas.Item(QStringLiteral("nfivloutros"));
-        TField &frete = notas.Item(QStringLiteral("nfivlfrete"));
-        TField &seguro = notas.Item(QStringLiteral("nfivlseguro"));
-        while (notas.Proxima()) {
-            const TNotaSintegra &nota = notas.Nota();
-            grupos.clear();
-            if (!PreparaNota(nota))
-                continue;
-            while (notas.ProximoItem()) {
-                TGrupo *grupo =
-                    &GrupoNotaSintegra(grupos, TGrupo{cfop.AsInteger(), aliquota.AsFloat()},
-                                       [](const TGrupo &a, const TGrupo &b) {
-                                           return a.Cfop == b.Cfop && a.Aliquota == b.Aliquota;
-                                       });
+    GeraRegistroAgrupado<TGrupo>(
+        "50", TRegistroNotasSintegra::R50,
+        [](TLeituraNotasSintegra &notas, bool saida) {
+            TField &cfop = notas.Item(QStringLiteral("nficfopcod"));
+            TField &aliquota = notas.Item(QStringLiteral("nfialiqicms"));
+            TField &vl = notas.Item(QStringLiteral("nfivl"));
+            TField &ipi = notas.Item(QStringLiteral("nfivlipi"));
+            TField &base = notas.Item(QStringLiteral("nfibcicms"));
+            TField &icms = notas.Item(QStringLiteral("nfivlicms"));
+            TField &isento = notas.Item(QStringLiteral("nfivlisento"));
+            TField &desprat = notas.Item(QStringLiteral("nfivldesprat"));
+            TField &desc = notas.Item(QStringLiteral("nfivldesc"));
+            TField &st = notas.Item(QStringLiteral("nfivlicmsst"));
+            TField &outros = notas.Item(QStringLiteral("nfivloutros"));
+            TField &frete = notas.Item(QStringLiteral("nfivlfrete"));
+            TField &seguro = notas.Item(QStringLiteral("nfivlseguro"));
+            return [&, saida](std::vector<TGrupo> &grupos) {
+                TGrupo &grupo =
+                    GrupoNotaSintegra(grupos, TGrupo{cfop.AsInteger(), aliquota.AsFloat()},
+                                      [](const TGrupo &a, const TGrupo &b) {
+                                          return a.Cfop == b.Cfop && a.Aliquota == b.Aliquota;
+                                      });
                 const double despesas = saida ? desprat.AsFloat() : 0.0;
                 const double acrescimos =
                     ipi.AsFloat() + st.AsFloat() + frete.AsFloat() + seguro.AsFloat();
-                grupo->Total += vl.AsFloat() + despesas + acrescimos - desc.AsFloat();
-                grupo->Base += saida ? RoundTo(base.AsFloat(), -2) : base.AsFloat();
-                grupo->ICMS += icms.AsFloat();
-                grupo->Isento += isento.AsFloat();
-                grupo->Outras += outros.AsFloat() + despesas + acrescimos;
-            }
-            for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
-                TLinhaFiscal linha(QStringLiteral("50"), 126);
-                linha.Literal("tipo", TipoSintegra("50"));
-                CamposNota(linha, nota, g->Cfop);
-                linha.Valor("valor total", 13, g->Total)
-                    .Valor("base de cálculo do ICMS", 13, g->Base)
-                    .Valor("valor do ICMS", 13, g->ICMS)
-                    .Valor("isenta ou não tributada", 13, g->Isento)
-                    .Valor("outras", 13, g->Outras)
-                    .Percentual("alíquota", 4, g->Aliquota)
-                    .X("situação", 1, QString(situacaoNota_));
-                arquivo_->WriteLine(linha);
-                ++contador;
-            }
-        }
-    }
+                grupo.Total += vl.AsFloat() + despesas + acrescimos - desc.AsFloat();
+                grupo.Base += saida ? RoundTo(base.AsFloat(), -2) : base.AsFloat();
+                grupo.ICMS += icms.AsFloat();
+                grupo.Isento += isento.AsFloat();
+                grupo.Outras += outros.AsFloat() + despesas + acrescimos;
+            };
+        },
+        [this](TLinhaFiscal &linha, const TGrupo &g) {
+            linha.Valor("valor total", 13, g.Total)
+                .Valor("base de cálculo do ICMS", 13, g.Base)
+                .Valor("valor do ICMS", 13, g.ICMS)
+                .Valor("isenta ou não tributada", 13, g.Isento)
+                .Valor("outras", 13, g.Outras)
+                .Percentual("alíquota", 4, g.Aliquota)
+                .X("situação", 1, QString(situacaoNota_));
+        });
 }
 
 void TGeradorSintegra::GeraRegistro53()
@@ -510,47 +530,33 @@ void TGeradorSintegra::GeraRegistro53()
         int Cfop;
         double Base = 0, Retido = 0, Despesas = 0;
     };
-    int &contador = contadores_[QStringLiteral("53")];
-    contador = 0;
-    std::vector<TGrupo> grupos;
-    for (const bool saida : Direcoes()) {
-        TLeituraNotasSintegra notas(TRegistroNotasSintegra::R53, saida, colunaDataSaida_,
-                                    desfazimento_, Opcoes, inicio_, fim_);
-        TField &cfop = notas.Item(QStringLiteral("nficfopcod"));
-        TField &base = notas.Item(QStringLiteral("nfibcicmsst"));
-        TField &st = notas.Item(QStringLiteral("nfivlicmsst"));
-        TField &desprat = notas.Item(QStringLiteral("nfivldesprat"));
-        TField &frete = notas.Item(QStringLiteral("nfivlfrete"));
-        TField &seguro = notas.Item(QStringLiteral("nfivlseguro"));
-        while (notas.Proxima()) {
-            const TNotaSintegra &nota = notas.Nota();
-            grupos.clear();
-            if (!PreparaNota(nota))
-                continue;
-            while (notas.ProximoItem()) {
-                TGrupo *grupo = &GrupoNotaSintegra(
+    GeraRegistroAgrupado<TGrupo>(
+        "53", TRegistroNotasSintegra::R53,
+        [](TLeituraNotasSintegra &notas, bool saida) {
+            TField &cfop = notas.Item(QStringLiteral("nficfopcod"));
+            TField &base = notas.Item(QStringLiteral("nfibcicmsst"));
+            TField &st = notas.Item(QStringLiteral("nfivlicmsst"));
+            TField &desprat = notas.Item(QStringLiteral("nfivldesprat"));
+            TField &frete = notas.Item(QStringLiteral("nfivlfrete"));
+            TField &seguro = notas.Item(QStringLiteral("nfivlseguro"));
+            return [&, saida](std::vector<TGrupo> &grupos) {
+                TGrupo &grupo = GrupoNotaSintegra(
                     grupos, TGrupo{cfop.AsInteger()},
                     [](const TGrupo &a, const TGrupo &b) { return a.Cfop == b.Cfop; });
-                grupo->Base += base.AsFloat();
-                grupo->Retido += st.AsFloat();
-                grupo->Despesas +=
+                grupo.Base += base.AsFloat();
+                grupo.Retido += st.AsFloat();
+                grupo.Despesas +=
                     (saida ? desprat.AsFloat() : 0.0) + frete.AsFloat() + seguro.AsFloat();
-            }
-            for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
-                TLinhaFiscal linha(QStringLiteral("53"), 126);
-                linha.Literal("tipo", TipoSintegra("53"));
-                CamposNota(linha, nota, g->Cfop);
-                linha.Valor("base de cálculo do ICMS ST", 13, g->Base)
-                    .Valor("ICMS retido", 13, g->Retido)
-                    .Valor("despesas acessórias", 13, g->Despesas)
-                    .X("situação", 1, QString(situacaoNota_))
-                    .Brancos("código da antecipação", 1)
-                    .Brancos("brancos", 29);
-                arquivo_->WriteLine(linha);
-                ++contador;
-            }
-        }
-    }
+            };
+        },
+        [this](TLinhaFiscal &linha, const TGrupo &g) {
+            linha.Valor("base de cálculo do ICMS ST", 13, g.Base)
+                .Valor("ICMS retido", 13, g.Retido)
+                .Valor("despesas acessórias", 13, g.Despesas)
+                .X("situação", 1, QString(situacaoNota_))
+                .Brancos("código da antecipação", 1)
+                .Brancos("brancos", 29);
+        });
 }
 
 void TGeradorSintegra::GeraRegistro54()

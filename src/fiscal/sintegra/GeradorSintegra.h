@@ -71,6 +71,9 @@ public:
 private:
     void GeraRegistro10();
     void GeraRegistro11();
+    template <typename TGrupo, typename TRegistro, typename FLeitor, typename FEscreve>
+    void GeraRegistroAgrupado(const char *tipo, TRegistro registro, FLeitor leitor,
+                              FEscreve escreve);
     void GeraRegistro50();
     void GeraRegistro53();
     void GeraRegistro54();

@@ -56,38 +56,58 @@ int TFixtureFiscal::Nota(const TNotaFixtureFiscal &n)
         n.Codigo != 0
             ? n.Codigo
             : RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
-    double total = 0, st = 0, ipi = 0, frete = 0;
+    double total = 0, st = 0, ipi = 0, frete = 0, produtos = 0, despesas = 0;
     for (const TItemFixtureFiscal &i : n.Itens) {
+        produtos += i.Valor;
+        despesas += i.DespesasRateadas;
         total += i.Valor + i.IPI + i.ICMSST + i.Frete + i.Seguro - i.Desconto;
         st += i.ICMSST;
         ipi += i.IPI;
         frete += i.Frete;
     }
-    ExecutaSQL(QStringLiteral(
-                   "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, "
-                   "nfopnfesp, nfsta, nfdtemi, nfdtsai, nfcadhorario, nfvl, nfvlicmsst, nfvlipi, "
-                   "nfvlfrete) values (:0, :1, :2, :3, :4, :5, 'NF', :6, :7, :7, :7, :8, :9, :10, "
-                   ":11)"),
-               VarArrayOf({Variant(codigo), Variant(n.Empresa ? n.Empresa : Empresa),
-                           Variant(n.Parceiro), Variant(n.Numero), Variant(n.Serie),
-                           Variant(n.Operacao), Variant(n.Status), Variant(n.Cadastro),
-                           Variant(total), Variant(st), Variant(ipi), Variant(frete)}));
+    ExecutaSQL(
+        QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, "
+                       "nfopnfesp, nfespecie, nfsta, nfdtemi, nfdtsai, nfcadhorario, nfvl, "
+                       "nfvlicmsst, nfvlipi, "
+                       "nfvlfrete, nfvlpro, nfvloutrasdesp) values (:0, :1, :2, :3, :4, :5, 'NF', "
+                       "'NF', :6, :7, :7, :7, :8, :9, :10, "
+                       ":11, :12, :13)"),
+        VarArrayOf({Variant(codigo), Variant(n.Empresa ? n.Empresa : Empresa), Variant(n.Parceiro),
+                    Variant(n.Numero), Variant(n.Serie), Variant(n.Operacao), Variant(n.Status),
+                    Variant(n.Cadastro), Variant(total), Variant(st), Variant(ipi), Variant(frete),
+                    Variant(produtos), Variant(despesas)}));
     int sequencia = 0;
     for (const TItemFixtureFiscal &i : n.Itens) {
         ++sequencia;
         ExecutaSQL(
             QStringLiteral(
-                "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nficfopcod, "
-                "nficstcod, nfivl, nfialiqicms, nfibcicms, nfivlicms, nfivlipi, nfivlfrete, "
-                "nfivlseguro, nfivldesc, nfivldesprat, nfibcicmsst, nfivlicmsst, nfivlisento, "
-                "nfivloutros) values (:0, :1, :2, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, "
-                ":13, :14, :15, :16, :17, :18)"),
-            VarArrayOf({Variant(codigo), Variant(i.Sequencia ? i.Sequencia : sequencia),
-                        Variant(i.Produto), Variant(i.Quantidade), Variant(i.Cfop), Variant(i.CST),
-                        Variant(i.Valor), Variant(i.Aliquota), Variant(i.Base), Variant(i.ICMS),
-                        Variant(i.IPI), Variant(i.Frete), Variant(i.Seguro), Variant(i.Desconto),
-                        Variant(i.DespesasRateadas), Variant(i.BaseST), Variant(i.ICMSST),
-                        Variant(i.Isento), Variant(i.Outros)}));
+                "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, nficfopcod, nficstcod, "
+                "nfivl, "
+                "nfialiqicms, nfibcicms, nfivlicms, nfivlipi, nfivlfrete, nfivlseguro, nfivldesc, "
+                "nfivldesprat, nfibcicmsst, nfivlicmsst, nfivlisento, nfivloutros, nfiuvecod, "
+                "nfialiqtare) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, "
+                ":14, :15, :16, :17, :18, :19, :20)"),
+            VarArrayOf({Variant(codigo),
+                        Variant(i.Sequencia ? i.Sequencia : sequencia),
+                        Variant(i.Produto),
+                        Variant(i.Quantidade),
+                        Variant(i.Cfop),
+                        Variant(i.CST),
+                        Variant(i.Valor),
+                        Variant(i.Aliquota),
+                        Variant(i.Base),
+                        Variant(i.ICMS),
+                        Variant(i.IPI),
+                        Variant(i.Frete),
+                        Variant(i.Seguro),
+                        Variant(i.Desconto),
+                        Variant(i.DespesasRateadas),
+                        Variant(i.BaseST),
+                        Variant(i.ICMSST),
+                        Variant(i.Isento),
+                        Variant(i.Outros),
+                        Variant(i.Embalagem ? i.Embalagem : i.Produto),
+                        Variant(i.AliquotaTARE)}));
     }
     return codigo;
 }
@@ -129,6 +149,8 @@ void TFixtureFiscal::Monta()
         "(7501, 'VENDA', 'S', 'VE', 'NF', 'N'), (7502, 'COMPRA', 'E', 'CO', 'NF', 'N'), "
         "(7503, 'DEVOLUCAO DE CLIENTE', 'E', 'DC', 'NF', 'N'), "
         "(7504, 'IMPORTACAO', 'E', 'CO', 'NF', 'E'), (7505, 'AJUSTE', 'E', 'AJ', 'NF', 'N')"));
+    ExecutaSQL(
+        QStringLiteral("update opnf set opnfsta = 'GC' where opnfcod between 7501 and 7505"));
     ExecutaSQL(QStringLiteral(
         "insert into pro (procod, prodes, proncm) values (7801, 'ARROZ TIPO 1 5KG', '10063021'), "
         "(7802, 'AÇÚCAR CRISTAL 1KG', '17019900'), (7803, 'REFRIGERANTE 2L', '22021000'), "
@@ -312,4 +334,89 @@ void TFixtureFiscal::Monta()
           .Numero = 1,
           .Cadastro = Dia(9),
           .Itens = {vendido}});
+}
+
+void TFixtureFiscal::MontaLivroDF()
+{
+    Parceiro({FornecedorDF, "DISTRIBUIDORA CANDANGA LTDA", "66777888000106", "0711122200133",
+              Brasilia, false, 0, nullptr});
+    Parceiro({PadariaDF, "PADARIA PÃO | MEL\nLTDA", "77888999000187", "0755566600122", Brasilia,
+              true, Brasilia, nullptr});
+    ExecutaSQL(QStringLiteral("update par set parcep = '70.000-000', parrua = 'SIA TRECHO 3', "
+                              "parbai = 'SIA', parfone = '(61) 3301-0000' where parcod = :0"),
+               Variant(FornecedorDF));
+    ExecutaSQL(
+        QStringLiteral("update par set parfan = 'CERRADO', parcep = '71.200-020', parrua = 'SIG "
+                       "QUADRA 1', parbai = 'SETOR GRAFICO', parfone = '(61) 3344-5566', parfax = "
+                       "'(61) 3344-5567', paremail = 'fiscal@cerrado.com.br' where parcod = :0"),
+        Variant(EmpresaDF));
+    ExecutaSQL(QStringLiteral(
+                   "update emp set emp_cont_nome = 'MARIA CONTADORA', emp_cont_cnpj = "
+                   "'11.111.111/0001-91', emp_cont_cpf = '222.333.444-05', emp_cont_crc = "
+                   "'DF-012345/O-6', emp_cont_uf = 'DF', emp_cont_cep = '70.070-010', "
+                   "emp_cont_rua = 'SCS QUADRA 2', emp_cont_bairro = 'ASA SUL', emp_cont_fone = "
+                   "'(61) 3223-1000', emp_cont_fax = '(61) 3223-1001', emp_cont_email = "
+                   "'maria@contabil.com.br' where empparcod = :0"),
+               Variant(EmpresaDF));
+    ExecutaSQL(QStringLiteral("insert into marcas (marcascod, marcasdes) values (7901, 'TIO "
+                              "JOAO'), (7902, 'DOCE LAR'), (7903, 'GUARANA'), (7904, 'LIMPEZA')"));
+    ExecutaSQL(QStringLiteral("update pro set promarcascod = procod + 100 where procod between "
+                              "7801 and 7804"));
+    ExecutaSQL(
+        QStringLiteral("insert into est (estempparcod, estprocod, estgenero, estitem) select :0, "
+                       "procod, case when procod = 7803 then '22' else '10' end, 1 from pro where "
+                       "procod between 7801 and 7804"),
+        Variant(EmpresaDF));
+    ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
+                              "uvemult) values (:0, :1, 'A', 'FD 6X5KG', 'FD', 6)"),
+               VarArrayOf({Variant(EmbalagemArrozFardo), Variant(ProdutoArroz)}));
+    for (const int cfop : {1102, 5405})
+        ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfopnat, cfopdes) values (:0, "
+                                  "case when :0 < 5000 then 'E' else 'S' end, 'CFOP ' || :0) "
+                                  "on conflict do nothing"),
+                   Variant(cfop));
+
+    const auto item = [](int produto, int cfop, double valor, double aliquota, double tare = 0) {
+        return TItemFixtureFiscal{.Produto = produto,
+                                  .Cfop = cfop,
+                                  .Quantidade = 10,
+                                  .Valor = valor,
+                                  .Aliquota = aliquota,
+                                  .Base = valor,
+                                  .ICMS = valor * aliquota / 100,
+                                  .AliquotaTARE = tare};
+    };
+    const auto nota = [](int parceiro, int operacao, int numero, const QDateTime &cadastro,
+                         std::vector<TItemFixtureFiscal> itens,
+                         const QString &status = QStringLiteral("FT"), int codigo = 0) {
+        Nota({.Empresa = EmpresaDF,
+              .Parceiro = parceiro,
+              .Operacao = operacao,
+              .Numero = numero,
+              .Cadastro = cadastro,
+              .Status = status,
+              .Codigo = codigo,
+              .Itens = std::move(itens)});
+    };
+    nota(FornecedorIsento, OperacaoCompra, 2001, Dia(4), {item(ProdutoArroz, 2102, 1500, 12)});
+    nota(FornecedorDF, OperacaoCompra, 2002, Dia(6), {item(ProdutoAcucar, 1102, 300, 18)});
+    nota(Estrangeiro, OperacaoImportacao, 2003, Dia(7), {item(ProdutoAcucar, 3102, 900, 18)});
+    nota(FornecedorDF, OperacaoAjuste, 2004, Dia(12), {item(ProdutoAcucar, 1102, 10, 18)});
+    nota(FornecedorDF, OperacaoCompra, 2005, Dia(31, 23, 59),
+         {item(ProdutoDetergente, 1102, 40, 18)});
+    nota(FornecedorIsento, OperacaoCompra, 2006, QDateTime(QDate(2024, 4, 1), QTime(0, 0, 30)),
+         {item(ProdutoRefrigerante, 2102, 70, 12)});
+
+    TItemFixtureFiscal fardo = item(ProdutoArroz, 5102, 1234.5, 18, 2);
+    fardo.Embalagem = EmbalagemArrozFardo;
+    nota(PadariaDF, OperacaoVenda, 11, Dia(10), {item(ProdutoDetergente, 5405, 60, 0, 1), fardo});
+    TItemFixtureFiscal st = item(ProdutoRefrigerante, 6403, 450, 12, 1);
+    st.BaseST = 630;
+    st.ICMSST = 21.6;
+    nota(ClienteRJ, OperacaoVenda, 12, Dia(13), {st});
+    nota(ClienteCPF, OperacaoVenda, 13, Dia(14), {item(ProdutoArroz, 5102, 25, 18, 2)});
+    nota(FornecedorForaTabela, OperacaoVenda, 14, Dia(15), {item(ProdutoArroz, 5102, 25, 18, 2)},
+         QStringLiteral("EX"));
+    nota(ClienteSemEntrega, OperacaoVenda, 0, Dia(18), {item(ProdutoArroz, 5102, 25, 18, 2)},
+         QStringLiteral("FT"), -7302);
 }

@@ -50,7 +50,9 @@ struct TItemFixtureFiscal
     double Isento = 0;
     double Outros = 0;
     QString CST = QStringLiteral("000");
-    int Sequencia = 0; // 0: its place in the note
+    int Sequencia = 0;       // 0: its place in the note
+    int Embalagem = 0;       // nfiuvecod; 0: the product's own packaging
+    double AliquotaTARE = 0; // nfialiqtare
 };
 
 struct TNotaFixtureFiscal
@@ -95,8 +97,27 @@ public:
     static QDateTime InicioPeriodo(const QDate &dia) { return QDateTime(dia, QTime(0, 0)); }
     static QDateTime FimPeriodo(const QDate &dia) { return QDateTime(dia, QTime(23, 59, 59, 999)); }
 
+    // The Federal District company's month (MontaLivroDF), for the electronic fiscal book.
+    static constexpr int FornecedorDF = 7108;        // CEP "70.000-000"
+    static constexpr int PadariaDF = 7109;           // a "|" and a line break in its name, no CEP
+    static constexpr int EmbalagemArrozFardo = 7811; // a second packaging of ProdutoArroz
+
     // Writes the companies, parties, operations, products and the month above.
     static void Monta();
+
+    // On top of Monta: the DF company's accountant and address, stock rows, brands and item
+    // classes, two DF parties, a second packaging of rice, and its month of March 2024:
+    //   entries 2102 from the "ISENTO" supplier (4 March); 1102 from the DF supplier (6 March);
+    //           3102 from the foreign supplier, without municipality (7 March);
+    //           an adjustment "AJ" (12 March); 1102 at 23:59 on the last day (in);
+    //           1102 at 00:00:30 on 1 April (out)
+    //   exits   5102 to the in-state client (9 March, from Monta); 5405 and 5102 to the
+    //           bakery, the rice in bales (10 March); 6403 with substitution tax to the RJ
+    //           client (13 March); 5102 to the person (CPF stored punctuated, 14 March);
+    //           cancelled 5102 to the supplier outside Windows-1252 (15 March);
+    //   a work copy to the client without delivery municipality (−7302, 18 March).
+    // Every exit item carries a TARE rate.
+    static void MontaLivroDF();
 
     // One note with its items; its nfcod.
     static int Nota(const TNotaFixtureFiscal &nota);

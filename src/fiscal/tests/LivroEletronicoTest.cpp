@@ -1,0 +1,587 @@
+// The electronic fiscal book of the Federal District company: the value formats and the line
+// counter as tables, the goldens of its month (plain, TARE, entries only, an empty period) with
+// our validator on each and on hand-broken copies, the rules of block 0 read back, the last day
+// of the period, the CFOP question through the scripted responder and the run's log.
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "fiscal/arquivos/ArquivoFiscal.h"
+#include "fiscal/arquivos/LinhaFiscal.h"
+#include "fiscal/book/GeradorLivroEletronico.h"
+#include "fiscal/book/LivroPipe.h"
+#include "fiscal/book/ValidadorLivroPipe.h"
+#include "fiscal/tests/FixtureFiscal.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Variant.h"
+#include "testsupport/SaidaTextoTeste.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QByteArray LeLivro(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of a book, decoded, without their CR LF.
+QStringList LinhasLivro(const QByteArray &bytes)
+{
+    QStringList linhas = FromWindows1252(bytes).split(QStringLiteral("\r\n"));
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+QStringList LinhasDoRegistro(const QStringList &linhas, const QString &codigo)
+{
+    QStringList achadas;
+    for (const QString &l : linhas)
+        if (l.startsWith(QLatin1Char('|') + codigo + QLatin1Char('|')))
+            achadas.append(l);
+    return achadas;
+}
+
+// February 2024 of the DF company: CFOPs outside the plain book's lists.
+constexpr int CFOPRemessa = 5905;
+constexpr int CFOPAjusteInterestadual = 6919;
+constexpr int CFOPForaDosLivros = 5929;
+
+void MontaFevereiroDF()
+{
+    const struct
+    {
+        int cfop;
+        const char *descricao;
+    } cfops[] = {
+        {CFOPRemessa, "REMESSA PARA DEPOSITO EM ARMAZEM GERAL OU DEPOSITO FECHADO DO PROPRIO"},
+        {CFOPAjusteInterestadual, "LANCAMENTO EFETUADO A TITULO DE DEVOLUCAO"},
+        {CFOPForaDosLivros, "LANCAMENTO RELATIVO A CUPOM FISCAL"},
+    };
+    for (const auto &c : cfops)
+        ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfopnat, cfopdes) values (:0, 'S', "
+                                  ":1) on conflict do nothing"),
+                   VarArrayOf({Variant(c.cfop), Variant(QString::fromUtf8(c.descricao))}));
+    const auto nota = [](int parceiro, int numero, int dia, std::vector<int> cfops) {
+        std::vector<TItemFixtureFiscal> itens;
+        for (const int cfop : cfops)
+            itens.push_back({.Produto = cfop == CFOPAjusteInterestadual
+                                            ? TFixtureFiscal::ProdutoRefrigerante
+                                            : TFixtureFiscal::ProdutoDetergente,
+                             .Cfop = cfop,
+                             .Valor = 100,
+                             .Aliquota = 18,
+                             .Base = 100,
+                             .ICMS = 18,
+                             .AliquotaTARE = 1});
+        TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
+                              .Parceiro = parceiro,
+                              .Operacao = TFixtureFiscal::OperacaoVenda,
+                              .Numero = numero,
+                              .Cadastro = QDateTime(QDate(2024, 2, dia), QTime(10, 0)),
+                              .Itens = std::move(itens)});
+    };
+    // The bakery's only items are outside every list; the RJ client has one listed item.
+    nota(TFixtureFiscal::PadariaDF, 31, 5, {CFOPRemessa, CFOPForaDosLivros});
+    nota(TFixtureFiscal::ClienteRJ, 32, 6, {CFOPAjusteInterestadual, 5102});
+}
+
+std::unique_ptr<QTemporaryDir> PastaProgramaLivro;
+
+class LivroEletronicoTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        PastaProgramaLivro = std::make_unique<QTemporaryDir>();
+        qputenv("ORVALEK_HOME", PastaProgramaLivro->path().toUtf8());
+        TFixtureFiscal::Monta();
+        TFixtureFiscal::MontaLivroDF();
+        MontaFevereiroDF();
+        MontaCFOPLivroEletronico();
+    }
+
+    static void TearDownTestSuite() { PastaProgramaLivro.reset(); }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        DefineEmpresaSessao(TFixtureFiscal::EmpresaDF);
+        ASSERT_TRUE(pasta_.isValid());
+        gerador_.Opcoes.Pasta = pasta_.path();
+        gerador_.Opcoes.Inicio = TFixtureFiscal::InicioMes();
+        gerador_.Opcoes.Fim = TFixtureFiscal::FimMes();
+        gerador_.Opcoes.LimpaLog = [this] { log_.clear(); };
+        gerador_.Opcoes.Log = [this](const QString &linha) { log_.append(linha); };
+    }
+
+    QString Caminho() const
+    {
+        return TGeradorLivroEletronico::CaminhoArquivo(pasta_.path(), gerador_.Opcoes.Inicio,
+                                                       gerador_.Opcoes.Fim);
+    }
+
+    QByteArray Gera(bool tare = false)
+    {
+        EXPECT_TRUE(tare ? gerador_.GeraLivroEletronicoTARE() : gerador_.GeraLivroEletronico());
+        return LeLivro(Caminho());
+    }
+
+    void Periodo(const QDate &inicio, const QDate &fim)
+    {
+        gerador_.Opcoes.Inicio = inicio;
+        gerador_.Opcoes.Fim = fim;
+    }
+
+    TGeradorLivroEletronico gerador_;
+    QTemporaryDir pasta_;
+    QStringList log_;
+};
+
+} // namespace
+
+// The value formats and the field: decimal comma, halves away from zero, padded codes keeping
+// longer numbers whole, the document decided by its digits, a "|" or line break blanked.
+TEST(LivroPipeTest, FormatosDosCampos)
+{
+    const struct
+    {
+        const char *caso;
+        QString obtido;
+        const char *esperado;
+    } casos[] = {
+        {"1234.5", ValorLivro(1234.5), "1234,50"},
+        {"zero", ValorLivro(0), "0,00"},
+        {"0.1 + 0.2", ValorLivro(0.1 + 0.2), "0,30"},
+        {"meio centavo", ValorLivro(1.005), "1,01"},
+        {"negativo", ValorLivro(-1.005), "-1,01"},
+        {"sem milhar", ValorLivro(1234567.891), "1234567,89"},
+        {"quantidade", QuantidadeLivro(2.5), "2,500"},
+        {"quantidade meia", QuantidadeLivro(0.0005), "0,001"},
+        {"data", DataLivro(QDate(2024, 3, 1)), "01032024"},
+        {"CEP pontuado", CodigoPreenchido(QStringLiteral("70.000-000"), 8), "70000000"},
+        {"CEP vazio", CodigoPreenchido(QString(), 8), "00000000"},
+        {"item de 12 dígitos", CodigoPreenchido(QStringLiteral("780123456789"), 10),
+         "780123456789"},
+        {"item curto", CodigoPreenchido(78017811, 10), "0078017811"},
+        {"participante", CodigoParticipante(7101), "00000007101"},
+        {"CPF pontuado: CPF", CPFDocumento(QStringLiteral("123.456.789-09")), "12345678909"},
+        {"CPF pontuado: CNPJ", CNPJDocumento(QStringLiteral("123.456.789-09")), ""},
+        {"CNPJ pontuado: CNPJ", CNPJDocumento(QStringLiteral("12.345.678/0001-95")),
+         "12345678000195"},
+        {"CNPJ pontuado: CPF", CPFDocumento(QStringLiteral("12.345.678/0001-95")), ""},
+        {"sem documento", CNPJDocumento(QStringLiteral("*")) + CPFDocumento(QStringLiteral("*")),
+         ""},
+        {"campo", Campo(QStringLiteral("PÃO | MEL\r\nLTDA")), "PÃO   MEL  LTDA|"},
+        {"campo vazio", Campo(QString()), "|"},
+        {"linha", LinhaLivro({QStringLiteral("0001"), QStringLiteral("0")}), "|0001|0|"},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(caso.obtido, QString::fromUtf8(caso.esperado)) << caso.caso;
+}
+
+// The counter as a table: codes counted in order, totals by block and of the file, the 9900
+// lines in order of first use with the entry of 9900 itself carrying its final count.
+TEST(LivroPipeTest, ContadorDeRegistros)
+{
+    TListaRegistros lista;
+    lista.CriaListaRegistros();
+    for (const auto &[bloco, registro] :
+         std::vector<std::pair<const char *, const char *>>{{"0", "0000"},
+                                                            {"0", "0150"},
+                                                            {"0", "0175"},
+                                                            {"0", "0150"},
+                                                            {"0", "0175"},
+                                                            {"0", "0990"},
+                                                            {"C", "C001"},
+                                                            {"C", "C990"},
+                                                            {"9", "9001"},
+                                                            {"9", "9900"}}) {
+        lista.ContaRegistro(QLatin1String(bloco), QLatin1String(registro));
+    }
+    EXPECT_EQ(lista.TotalBloco(QStringLiteral("0")), 6);
+    EXPECT_EQ(lista.TotalBloco(QStringLiteral("C")), 2);
+    EXPECT_EQ(lista.TotalBloco(QStringLiteral("E")), 0);
+    EXPECT_EQ(lista.TotalRegistros(), 10);
+    QStringList linhas;
+    lista.GravaRegistros9900(
+        [&linhas](const QStringList &campos) { linhas.append(campos.join(QLatin1Char('|'))); });
+    EXPECT_EQ(linhas, (QStringList{"9900|0000|1", "9900|0150|2", "9900|0175|2", "9900|0990|1",
+                                   "9900|C001|1", "9900|C990|1", "9900|9001|1", "9900|9900|9"}));
+    lista.LiberaListaRegistros();
+    EXPECT_EQ(lista.TotalRegistros(), 0);
+}
+
+// One golden per case of the DF month (reviewed line by line against the record tables when
+// first written); our validator accepts each; iconv decodes each as Windows-1252; the counts
+// read back: 0990 counts 0000 to itself, 9990 counts 9001 to 9999, 9999 the file's lines.
+TEST_F(LivroEletronicoTest, GoldensDoMes)
+{
+    const struct
+    {
+        const char *caso;
+        bool tare;
+        const char *natureza;
+        QDate inicio;
+        QDate fim;
+    } casos[] = {
+        {"plano", false, "", TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"tare", true, "", TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"entradas", false, "E", TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"saidas-tare", true, "S", TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes()},
+        {"periodo-vazio", false, "", QDate(2024, 1, 1), QDate(2024, 1, 31)},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        Periodo(caso.inicio, caso.fim);
+        gerador_.Opcoes.FiltroNatureza = QLatin1String(caso.natureza);
+        const QByteArray bytes = Gera(caso.tare);
+        EXPECT_EQ(
+            ComparaComGoldenTexto(bytes, ArquivoGoldenTexto(QStringLiteral("src/fiscal/tests"),
+                                                            QStringLiteral("livro"),
+                                                            QString::fromLatin1(caso.caso)))
+                .toStdString(),
+            "");
+        EXPECT_EQ(TValidadorLivroEletronico(caso.inicio, caso.fim).Valida(bytes).toStdString(), "");
+        QProcess iconv;
+        iconv.start(QStringLiteral("iconv"),
+                    {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"), QStringLiteral("-t"),
+                     QStringLiteral("UTF-8"), Caminho()});
+        ASSERT_TRUE(iconv.waitForFinished());
+        EXPECT_EQ(iconv.exitCode(), 0);
+        const QStringList linhas = LinhasLivro(bytes);
+        const int l0990 = int(linhas.indexOf(QRegularExpression(QStringLiteral("^\\|0990\\|.*"))));
+        EXPECT_EQ(linhas[l0990], QStringLiteral("|0990|%1|").arg(l0990 + 1));
+        const int l9001 = int(linhas.indexOf(QStringLiteral("|9001|0|")));
+        EXPECT_EQ(linhas[linhas.size() - 2],
+                  QStringLiteral("|9990|%1|").arg(linhas.size() - l9001));
+        EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
+    }
+    // The empty period: the fixed records only, and 9900 lines only for the codes written.
+    Periodo(QDate(2024, 1, 1), QDate(2024, 1, 31));
+    const QStringList vazio = LinhasLivro(LeLivro(Caminho()));
+    const QStringList codigos = [&vazio] {
+        QStringList c;
+        for (const QString &l : vazio)
+            c.append(l.section(QLatin1Char('|'), 1, 1));
+        return c;
+    }();
+    EXPECT_EQ(
+        codigos.mid(0, 27),
+        (QStringList{"0000", "0001", "0005", "0020", "0100", "0125", "0990", "A001", "A990",
+                     "B001", "B990", "C001", "C990", "D001", "D990", "E001", "E990", "H001",
+                     "H020", "H990", "8001", "8990", "9001", "9900", "9900", "9900", "9900"}));
+    EXPECT_EQ(LinhasDoRegistro(vazio, QStringLiteral("9900")).size(), 26);
+    EXPECT_EQ(vazio.last().toStdString(), "|9999|51|");
+}
+
+// Block 0 read back from the plain and TARE books of the month.
+TEST_F(LivroEletronicoTest, RegrasDoBloco0)
+{
+    const QStringList plano = LinhasLivro(Gera());
+    // The company: its CNPJ digits, the IBGE code of Brasília in 0000, A001 and B001.
+    EXPECT_EQ(plano[0], QStringLiteral("|0000|LFPD|002||00|01032024|31032024|0|0|ATACADO CERRADO "
+                                       "LTDA|98765432000110|||DF|0745612300154|5300108||0|"));
+    EXPECT_EQ(LinhasDoRegistro(plano, QStringLiteral("A001")),
+              QStringList{QStringLiteral("|A001|1|5300108|")});
+    // Participants of booked notes only, by code, their code in 11 digits: the cancelled
+    // note's party, the work copy's and the adjustment's alone are not there.
+    QStringList participantes;
+    for (const QString &l : LinhasDoRegistro(plano, QStringLiteral("0150")))
+        participantes.append(l.section(QLatin1Char('|'), 2, 2));
+    EXPECT_EQ(participantes,
+              (QStringList{"00000007101", "00000007102", "00000007104", "00000007105",
+                           "00000007106", "00000007108", "00000007109"}));
+    const struct
+    {
+        const char *codigo;
+        const char *r0150;
+        const char *r0175;
+    } casos[] = {
+        // A CPF stored punctuated goes as a CPF.
+        {"00000007104", "|0150|00000007104|JOSÉ DA SILVA|01058||12345678909|||SP|||3550308|||",
+         "|0175|00000000|||||00000000||||"},
+        // Without a document nor a municipality: both documents, state and IBGE code empty.
+        {"00000007105", "|0150|00000007105|GLOBAL FOODS TRADING CO|01058|||||||||||",
+         "|0175|00000000|||||00000000||||"},
+        // "|" and the line break of a name are blanks; no CEP gives zeros.
+        {"00000007109",
+         "|0150|00000007109|PADARIA PÃO   MEL LTDA|01058|77888999000187||||DF|0755566600122||"
+         "5300108|||",
+         "|0175|00000000|||||00000000||||"},
+        // A punctuated CEP gives its digits.
+        {"00000007108",
+         "|0150|00000007108|DISTRIBUIDORA CANDANGA LTDA|01058|66777888000106||||DF|"
+         "0711122200133||5300108|||",
+         "|0175|70000000|SIA TRECHO 3|||SIA|00000000||(61) 3301-0000||"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.codigo);
+        const int i = int(plano.indexOf(QRegularExpression(
+            QStringLiteral("^\\|0150\\|") + QLatin1String(caso.codigo) + QStringLiteral("\\|.*"))));
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(plano[i].toStdString(), caso.r0150);
+        EXPECT_EQ(plano[i + 1].toStdString(), caso.r0175);
+    }
+    // Observation codes only above 0: no plain exit under substitution tax inside the state,
+    // none interstate outside it.
+    QStringList observacoes;
+    for (const QString &l : LinhasDoRegistro(plano, QStringLiteral("0450")))
+        observacoes.append(l.section(QLatin1Char('|'), 2, 2));
+    EXPECT_EQ(observacoes, (QStringList{"000", "003", "300", "301"}));
+
+    // TARE: rice in its two packagings is two items, product and packaging joined.
+    const QStringList tare = LinhasLivro(Gera(true));
+    const QStringList itens = LinhasDoRegistro(tare, QStringLiteral("0200"));
+    ASSERT_GE(itens.size(), 2);
+    EXPECT_EQ(itens[0], QStringLiteral("|0200|0078017801|ARROZ TIPO 1 5KG TIO JOAO UN|10||"));
+    EXPECT_EQ(itens[1], QStringLiteral("|0200|0078017811|ARROZ TIPO 1 5KG TIO JOAO FD 6X5KG|10||"));
+    observacoes.clear();
+    for (const QString &l : LinhasDoRegistro(tare, QStringLiteral("0450")))
+        observacoes.append(l.section(QLatin1Char('|'), 2, 2));
+    EXPECT_EQ(observacoes, (QStringList{"000", "001", "003", "102", "299", "300", "301", "599"}));
+}
+
+// A note registered at 23:59 on the last day is in; one at 00:00:30 of the next day is out.
+TEST_F(LivroEletronicoTest, UltimoDiaDoPeriodo)
+{
+    Periodo(QDate(2024, 3, 31), QDate(2024, 3, 31));
+    const QStringList ultimo = LinhasDoRegistro(LinhasLivro(Gera()), QStringLiteral("0150"));
+    ASSERT_EQ(ultimo.size(), 1);
+    EXPECT_TRUE(ultimo[0].startsWith(QStringLiteral("|0150|00000007108|")));
+    Periodo(QDate(2024, 4, 1), QDate(2024, 4, 1));
+    const QStringList seguinte = LinhasDoRegistro(LinhasLivro(Gera()), QStringLiteral("0150"));
+    ASSERT_EQ(seguinte.size(), 1);
+    EXPECT_TRUE(seguinte[0].startsWith(QStringLiteral("|0150|00000007106|")));
+}
+
+// Our validator on hand-broken copies of the plain golden: each finding names what broke.
+TEST_F(LivroEletronicoTest, ValidadorRecusaCopiasQuebradas)
+{
+    const QByteArray bom = Gera();
+    ASSERT_EQ(TValidadorLivroEletronico(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes())
+                  .Valida(bom)
+                  .toStdString(),
+              "");
+    const auto troca = [&bom](const QByteArray &de, const QByteArray &para) {
+        QByteArray copia = bom;
+        const qsizetype i = copia.indexOf(de);
+        EXPECT_GE(i, 0) << de.toStdString();
+        return copia.replace(i, de.size(), para);
+    };
+    const QByteArray linha0990 =
+        bom.mid(bom.indexOf("|0990|"),
+                bom.indexOf("\r\n", bom.indexOf("|0990|")) - bom.indexOf("|0990|") + 2);
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        const char *achado;
+    } casos[] = {
+        {"0990 errado", troca(linha0990, "|0990|99|\r\n"), "0990 informa 99 linhas"},
+        {"9900 ausente", troca("|9900|0020|1|\r\n", ""), "os 9900 listam"},
+        {"campo a mais", troca("|0020|DF001||", "|0020|DF001|||"),
+         "registro 0020 com 4 campos, esperados 3"},
+        {"sem CR", troca("|0001|0|\r\n", "|0001|0|\n"), "linha 2: não termina com CR LF"},
+        {"valor com ponto", troca("|0,00|", "|0.00|"), "campo \"valor\" inválido"},
+        {"data invalida", troca("|H020|31032024|", "|H020|32032024|"),
+         "campo \"data do inventário\" inválido"},
+        {"9999 errado", troca(bom.mid(bom.lastIndexOf("|9999|")), "|9999|1|\r\n"),
+         "9999 informa 1 linhas"},
+        {"sem pipe final", troca("|0001|0|", "|0001|0"), "não começa e termina"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const QString achado =
+            TValidadorLivroEletronico(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes())
+                .Valida(caso.bytes);
+        EXPECT_TRUE(achado.contains(QString::fromUtf8(caso.achado))) << achado.toStdString();
+    }
+}
+
+// The CFOP question of February (CFOPs outside the plain book's lists): No writes nothing; Yes
+// writes the book without those items in the records chosen by CFOP (the party whose items are
+// all outside stays in 0150); the TARE book asks about the same lists and takes 5905 and 6919.
+TEST_F(LivroEletronicoTest, ConferenciaDeCFOP)
+{
+    Periodo(QDate(2024, 2, 1), QDate(2024, 2, 29));
+    const QString tracos = QString(103, QLatin1Char('-'));
+    const QString pergunta =
+        QStringLiteral("CFOPs não cadastrados para Livro Eletrônico:\r\n") + tracos +
+        QStringLiteral("\r\n5905 :: REMESSA PARA DEPOSITO EM ARMAZEM GERAL OU DEPOSITO...\r\n"
+                       "5929 :: LANCAMENTO RELATIVO A CUPOM FISCAL\r\n"
+                       "6919 :: LANCAMENTO EFETUADO A TITULO DE DEVOLUCAO\r\n") +
+        tracos + QStringLiteral("\r\nDeseja gerar mesmo assim?");
+    EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrNo);
+    EXPECT_FALSE(gerador_.GeraLivroEletronico());
+    EXPECT_FALSE(QFile::exists(Caminho()));
+    EXPECT_TRUE(log_.isEmpty());
+
+    EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrYes);
+    const QStringList plano = LinhasLivro(Gera());
+    EXPECT_EQ(LinhasDoRegistro(plano, QStringLiteral("0150")).size(), 2);
+    EXPECT_EQ(LinhasDoRegistro(plano, QStringLiteral("0200")),
+              QStringList{QStringLiteral("|0200|0000007804|DETERGENTE 500ML|10||")});
+    EXPECT_EQ(LinhasDoRegistro(plano, QStringLiteral("0400")),
+              QStringList{QStringLiteral("|0400|7501|VENDA|")});
+
+    EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrYes);
+    const QStringList tare = LinhasLivro(Gera(true));
+    EXPECT_EQ(LinhasDoRegistro(tare, QStringLiteral("0200")),
+              (QStringList{QStringLiteral("|0200|0078037803|REFRIGERANTE 2L GUARANA UN|22||"),
+                           QStringLiteral("|0200|0078047804|DETERGENTE 500ML LIMPEZA UN|10||")}));
+    // The 5905 remittance is a TARE exit; 5929 is in no list, so the bakery is out.
+    EXPECT_EQ(LinhasDoRegistro(tare, QStringLiteral("0150")).size(), 2);
+}
+
+// The log of a run: cleared, the period, each record kind's title once in file order, then
+// "ok!" and the success line.
+TEST_F(LivroEletronicoTest, LogDaExecucao)
+{
+    log_ = QStringList{QStringLiteral("linha anterior")};
+    Gera();
+    EXPECT_EQ(log_,
+              (QStringList{
+                  "Gerando livro Eletrônico no período 01/03/2024 a 31/03/2024...",
+                  "REGISTRO 0000: ABERTURA DO ARQUIVO DIGITAL E IDENTIFICACAO DO CONTRIBUINTE",
+                  "REGISTRO 0001: ABERTURA DO BLOCO 0",
+                  "REGISTRO 0005: DADOS COMPLEMENTARES DO CONTRIBUINTE",
+                  "REGISTRO 0020: BENEFICIO FISCAL",
+                  "REGISTRO 0100: DADOS DO CONTABILISTA",
+                  "REGISTRO 0125: DADOS DO TECNICO/EMPRESA",
+                  "REGISTRO 0150: TABELA DE CADASTRO DO PARTICIPANTE",
+                  "REGISTRO 0175: ENDERECO POR PARTICIPANTE",
+                  "REGISTRO 0200: TABELA DE IDENTIFICACAO DO ITEM",
+                  "REGISTRO 0400: TABELA DE NATUREZA DA OPERACAO",
+                  "REGISTRO 0450: TABELA DE INFORMAÇÃO COMPLEMENTAR/OBSERVAÇÃO",
+                  "REGISTRO 0990: ENCERRAMENTO DO BLOCO 0",
+                  "REGISTRO A001: ABERTURA DO BLOCO A",
+                  "REGISTRO A990: ENCERRAMENTO DO BLOCO A",
+                  "REGISTRO B001: ABERTURA DO BLOCO B",
+                  "REGISTRO B990: ENCERRAMENTO DO BLOCO B",
+                  "REGISTRO C001: ABERTURA DO BLOCO C",
+                  "REGISTRO C990: ENCERRAMENTO DO BLOCO C",
+                  "REGISTRO D001: ABERTURA DO BLOCO D",
+                  "REGISTRO D990: ENCERRAMENTO DO BLOCO D",
+                  "REGISTRO E001: ABERTURA DO BLOCO E",
+                  "REGISTRO E990: ENCERRAMENTO DO BLOCO E",
+                  "REGISTRO H001: ABERTURA DO BLOCO H",
+                  "REGISTRO H020: TOTAIS DO INVENTÁRIO",
+                  "REGISTRO H990: ENCERRAMENTO DO BLOCO H",
+                  "REGISTRO 8001: ABERTURA DO BLOCO 8 - REGISTROS DO DISTRITO FEDERAL",
+                  "REGISTRO 8990: ENCERRAMENTO DO BLOCO 8",
+                  "REGISTRO 9001: ABERTURA DO BLOCO 9",
+                  "REGISTRO 9900: REGISTROS DO ARQUIVO",
+                  "REGISTRO 9990: ENCERRAMENTO DO BLOCO 9",
+                  "REGISTRO 9999: ENCERRAMENTO DO ARQUIVO DIGITAL",
+                  "ok!",
+                  "Arquivo gerado com sucesso.",
+              }));
+}
+
+// The item expressions the document and entry records share: the other expenses shared by the
+// goods value (none when the goods total is 0, where the division would stop the run), empty
+// amounts as 0, and the credit an entry does not take.
+TEST_F(LivroEletronicoTest, ValoresDoItem)
+{
+    const int semProdutos =
+        TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
+                              .Parceiro = TFixtureFiscal::FornecedorDF,
+                              .Operacao = TFixtureFiscal::OperacaoCompra,
+                              .Numero = 41,
+                              .Cadastro = QDateTime(QDate(2023, 12, 5), QTime(10, 0)),
+                              .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
+                                         .Cfop = 1102,
+                                         .Valor = 0,
+                                         .ICMS = 7,
+                                         .Frete = 4,
+                                         .DespesasRateadas = 3}}});
+    ExecutaSQL(QStringLiteral("update nfi set nfiaprovcredicms = 'N' where nfinfcod = :0"),
+               Variant(semProdutos));
+    const int comDespesas =
+        TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
+                              .Parceiro = TFixtureFiscal::ClienteSP,
+                              .Operacao = TFixtureFiscal::OperacaoVenda,
+                              .Numero = 42,
+                              .Cadastro = QDateTime(QDate(2023, 12, 6), QTime(10, 0)),
+                              .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
+                                         .Cfop = 5102,
+                                         .Valor = 200,
+                                         .ICMS = 36.005,
+                                         .Frete = 10,
+                                         .DespesasRateadas = 5},
+                                        {.Produto = TFixtureFiscal::ProdutoAcucar,
+                                         .Cfop = 5102,
+                                         .Valor = 80,
+                                         .ICMS = 14.4,
+                                         .IPI = 8,
+                                         .Desconto = 2,
+                                         .ICMSST = 1.5}}});
+    ExecutaSQL(QStringLiteral("update nfi set nfivlseguro = null where nfinfcod = :0"),
+               Variant(comDespesas));
+    const struct
+    {
+        const char *caso;
+        int nota;
+        int sequencia;
+        const char *valor;
+        const char *icms;
+    } casos[] = {
+        // 200 + 200 × 5 ÷ 280 + 10
+        {"parte das despesas", comDespesas, 1, "213.57", "36.01"},
+        // 80 − 2 + 1.5 + 8 + 80 × 5 ÷ 280
+        {"desconto, ST e IPI", comDespesas, 2, "88.93", "14.40"},
+        {"total de produtos zero", semProdutos, 1, "4.00", "0"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const Variant linha = RetornaValorSQL(
+            QStringLiteral("select cast(") + TGeradorLivroEletronico::ValorContabilItemSQL() +
+                QStringLiteral(" as text), cast(") +
+                TGeradorLivroEletronico::ICMSCreditadoItemSQL() +
+                QStringLiteral(" as text) from nf join opnf on opnf.opnfcod = nf.nfopnfcod join "
+                               "nfi on nfi.nfinfcod = nf.nfcod where nf.nfcod = :0 and "
+                               "nfi.nfiseq = :1"),
+            VarArrayOf({Variant(caso.nota), Variant(caso.sequencia)}));
+        EXPECT_EQ(linha[0].AsString().toStdString(), caso.valor);
+        EXPECT_EQ(linha[1].AsString().toStdString(), caso.icms);
+    }
+}
+
+// A TARE item whose product and packaging codes joined outgrow an integer keeps all its digits
+// (0200's ten-digit field widens) and the run goes on.
+TEST_F(LivroEletronicoTest, CodigoDoItemTareLongo)
+{
+    ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
+                              "uvemult) values (987654321, :0, 'A', 'CX 10X5KG', 'CX', 10)"),
+               Variant(TFixtureFiscal::ProdutoArroz));
+    TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
+                          .Parceiro = TFixtureFiscal::ClienteSP,
+                          .Operacao = TFixtureFiscal::OperacaoVenda,
+                          .Numero = 51,
+                          .Cadastro = QDateTime(QDate(2023, 11, 7), QTime(10, 0)),
+                          .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
+                                     .Cfop = 5102,
+                                     .Valor = 50,
+                                     .Embalagem = 987654321}}});
+    Periodo(QDate(2023, 11, 1), QDate(2023, 11, 30));
+    EXPECT_EQ(LinhasDoRegistro(LinhasLivro(Gera(true)), QStringLiteral("0200")),
+              QStringList{
+                  QStringLiteral("|0200|7801987654321|ARROZ TIPO 1 5KG TIO JOAO CX 10X5KG|10||")});
+}
+
+// The nature filter is a bound value: anything but '', "E" or "S" stops the run before the
+// question and the file.
+TEST_F(LivroEletronicoTest, FiltroDeNaturezaInvalido)
+{
+    gerador_.Opcoes.FiltroNatureza = QStringLiteral(" and opnfnat = 'E' ");
+    EXPECT_THROW(gerador_.GeraLivroEletronico(), EArquivoFiscal);
+    EXPECT_FALSE(QFile::exists(Caminho()));
+}
