@@ -21,6 +21,7 @@
 #include "printing/invoice_layouts/Layout18.h"
 #include "printing/invoice_layouts/Layout19.h"
 #include "printing/invoice_layouts/Layout21.h"
+#include "printing/invoice_layouts/Layout23.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
@@ -136,6 +137,14 @@ inline const char *const DadosLayoutNota16[] = {
     "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 214, 20)",
     "update pv set pvdlanc = '2026-12-09 10:30' where pvempparcod = 1 and pvcod in (8601, 8602, "
     "8603)",
+    // form 23 on its own operation
+    "insert into lay (laycod, laydes) values (23, 'FORMULARIO 23') on conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 23, '1', 'LPT1', "
+    "36) on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9973, 'VENDA FORMULARIO 23', 'S', 'VE', 'C', 'A', 'NF'), (9985, 'ENTRADA FORMULARIO 23', "
+    "'E', 'DC', 'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9973, 23), (1, 9985, 23)",
     // cheques, for the "CH/DH" payment form
     "insert into tc (tccod, tcdes, tctdoc, tccom) values (9990, 'CHEQUE', 'CH', 'S')",
 };
@@ -274,7 +283,8 @@ inline QList<TLayoutTeste> TodosOsLayouts()
             {15, ImprimeNFLayout15e43, nota}, {16, ImprimeNFLayout16, nota},
             {18, ImprimeNFLayout18, nota},    {19, ImprimeNFLayout19, QStringLiteral("Notas.txt")},
             {20, ImprimeNFLayout20, nota},    {21, ImprimeNFLayout21, nota},
-            {25, ImprimeNFLayout25, nota},    {26, ImprimeNFLayout26, nota}};
+            {23, ImprimeNFLayout23, nota},    {25, ImprimeNFLayout25, nota},
+            {26, ImprimeNFLayout26, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)
