@@ -22,19 +22,6 @@ const char *const SqlPrimeiraParcela =
     "and cprpgcprcod = cprcod and cprpgsta <> 'D' join tc on tccod = cprpgtccod where nf.nfcod "
     "in (select unnest(cast(:0 as integer[]))) order by nf.nfcod,cprpgcprcod,cprpgcod";
 
-// The frame's recipient with the client's contacts (blank for a party that is no client).
-QString SqlCliente()
-{
-    QString sql = QuadroNotaPadrao().SqlCliente;
-    sql.replace(QStringLiteral("cliloccod From nf"),
-                QStringLiteral("cliloccod,clicontato From nf"));
-    sql.replace(QStringLiteral("clicontricms,cliloccod from cli"),
-                QStringLiteral("clicontricms,cliloccod,clicontato from cli"));
-    sql.replace(QStringLiteral("'S' as c,0 as l from par"),
-                QStringLiteral("'S' as c,0 as l,cast(' ' as varchar(40)) as clicontato from par"));
-    return sql;
-}
-
 // The number, double width on a printer (SO before the line).
 TLinhaLayout LinhaNumero(int linha)
 {
@@ -122,6 +109,18 @@ QList<TLinhaLayout> RodapeContinuacao()
 } // namespace layout23
 } // namespace
 
+QString SqlClienteComContato()
+{
+    QString sql = QuadroNotaPadrao().SqlCliente;
+    sql.replace(QStringLiteral("cliloccod From nf"),
+                QStringLiteral("cliloccod,clicontato From nf"));
+    sql.replace(QStringLiteral("clicontricms,cliloccod from cli"),
+                QStringLiteral("clicontricms,cliloccod,clicontato from cli"));
+    sql.replace(QStringLiteral("'S' as c,0 as l from par"),
+                QStringLiteral("'S' as c,0 as l,cast(' ' as varchar(40)) as clicontato from par"));
+    return sql;
+}
+
 TQuadroNota QuadroLayout23()
 {
     using namespace segmentos_nota;
@@ -137,7 +136,7 @@ TQuadroNota QuadroLayout23()
                     Brancos(11), Brancos(11), Item("nfivt", 16, 'd', Valores),
                     Item("nfialiqicms", 4, 'd', QStringLiteral("#00"))})},
         Rodape(), RodapeContinuacao());
-    quadro.SqlCliente = SqlCliente();
+    quadro.SqlCliente = SqlClienteComContato();
     // the invoiced value per unit, the sold total
     quadro.SqlItens = SqlItensLayout19();
     quadro.LinhaAposRodape = false;

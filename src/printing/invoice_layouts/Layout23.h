@@ -11,6 +11,10 @@
 // observation as one paragraph, the footer from line 57.
 TQuadroNota QuadroLayout23();
 
+// The frame's recipient with the client's contacts (clicontato; blank for a party that is no
+// client).
+QString SqlClienteComContato();
+
 class TLayoutNota23 : public TLayoutNota
 {
 public:

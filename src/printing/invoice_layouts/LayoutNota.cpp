@@ -81,7 +81,7 @@ const char *const SqlItens =
 // frame places the one of the first or the last item.
 const char *const SqlPedido =
     "select nf.nfcod as chavenota,pvcod,pvparcod,pardes,pvcodrem,pvpedcli,parcel,parfan,"
-    "pv_apelido,ppdes,pvdlanc,tcdes from nf join "
+    "pv_apelido,ppdes,pvdlanc,tcdes,tctdoc from nf join "
     "lateral (select distinct nfippcod from nfi where" ITENS_DA_NOTA ") i on true join pv on "
     "pvcod = i.nfippcod and pvempparcod = nf.nfempparcod join par on pvparcod=parcod left join pp "
     "on ppcod = pvppcod left join tc on tccod = pvtccod where" NOTAS_SELECAO "order by 1,2";

@@ -22,6 +22,7 @@
 #include "printing/invoice_layouts/Layout19.h"
 #include "printing/invoice_layouts/Layout21.h"
 #include "printing/invoice_layouts/Layout23.h"
+#include "printing/invoice_layouts/Layout28.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
@@ -145,6 +146,15 @@ inline const char *const DadosLayoutNota16[] = {
     "(9973, 'VENDA FORMULARIO 23', 'S', 'VE', 'C', 'A', 'NF'), (9985, 'ENTRADA FORMULARIO 23', "
     "'E', 'DC', 'C', 'A', 'NF')",
     "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9973, 23), (1, 9985, 23)",
+    // form 28: a sale, an incoming "DC" and a "DF"
+    "insert into lay (laycod, laydes) values (28, 'FORMULARIO 28') on conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 28, '1', 'LPT1', "
+    "36) on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9978, 'VENDA FORMULARIO 28', 'S', 'VE', 'C', 'A', 'NF'), (9986, 'ENTRADA FORMULARIO 28', "
+    "'E', 'DC', 'C', 'A', 'NF'), (9987, 'DEVOLUCAO FORMULARIO 28', 'S', 'DF', 'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9978, 28), (1, 9986, 28), "
+    "(1, 9987, 28)",
     // cheques, for the "CH/DH" payment form
     "insert into tc (tccod, tcdes, tctdoc, tccom) values (9990, 'CHEQUE', 'CH', 'S')",
 };
@@ -283,8 +293,8 @@ inline QList<TLayoutTeste> TodosOsLayouts()
             {15, ImprimeNFLayout15e43, nota}, {16, ImprimeNFLayout16, nota},
             {18, ImprimeNFLayout18, nota},    {19, ImprimeNFLayout19, QStringLiteral("Notas.txt")},
             {20, ImprimeNFLayout20, nota},    {21, ImprimeNFLayout21, nota},
-            {23, ImprimeNFLayout23, nota},    {25, ImprimeNFLayout25, nota},
-            {26, ImprimeNFLayout26, nota}};
+            {23, ImprimeNFLayout23, nota},    {28, ImprimeNFLayout28, nota},
+            {25, ImprimeNFLayout25, nota},    {26, ImprimeNFLayout26, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)
