@@ -76,3 +76,12 @@ QString LinhaContinua(int n, int m)
     return RepeteCaractere(QLatin1Char('*'), n) + QStringLiteral(" Continua ") +
            RepeteCaractere(QLatin1Char('*'), m);
 }
+
+void ObservacaoParagrafoDFAR(TQuadroNota &quadro, int largura)
+{
+    quadro.FontesObservacao = {
+        TFonteObservacaoNota::ObservacaoNotaDFAR, TFonteObservacaoNota::Espaco,
+        TFonteObservacaoNota::MensagensFiscaisDFAR, TFonteObservacaoNota::MensagemEmpresa};
+    quadro.LarguraObservacao = largura;
+    quadro.JuntarQuebrasObservacao = true;
+}

@@ -35,5 +35,9 @@ double SomaVendaSobreTotal(TDataSet &itens, const QString &venda);
 // " Desconto : " right-aligned in `largura` columns and the discount in 19.
 QString LinhaDesconto(int largura, double desconto);
 
+// The observation as one paragraph of `largura` columns: nfobs for "DF"/"AR", a blank, the items'
+// messages (the suppliers' for "DF"/"AR", every one otherwise), the company message.
+void ObservacaoParagrafoDFAR(TQuadroNota &quadro, int largura);
+
 // `n` asterisks, " Continua " and `m` asterisks.
 QString LinhaContinua(int n, int m);

@@ -145,10 +145,7 @@ TQuadroNota QuadroLayout23()
     quadro.LinhaContinuacao = 53;
     quadro.Continuacao = {LinhaContinua(119, 6)};
     quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
-    quadro.FontesObservacao = {
-        TFonteObservacaoNota::ObservacaoNotaDFAR, TFonteObservacaoNota::Espaco,
-        TFonteObservacaoNota::MensagensFiscaisDFAR, TFonteObservacaoNota::MensagemEmpresa};
-    quadro.LarguraObservacao = 136;
+    ObservacaoParagrafoDFAR(quadro, 136);
     return quadro;
 }
 

@@ -117,10 +117,7 @@ TQuadroNota QuadroLayout28()
     quadro.LinhaObservacao = 22;
     quadro.LinhaContinuacao = 31;
     quadro.Continuacao = {LinhaContinua(105, 6)};
-    quadro.FontesObservacao = {
-        TFonteObservacaoNota::ObservacaoNotaDFAR, TFonteObservacaoNota::Espaco,
-        TFonteObservacaoNota::MensagensFiscaisDFAR, TFonteObservacaoNota::MensagemEmpresa};
-    quadro.LarguraObservacao = 136;
+    ObservacaoParagrafoDFAR(quadro, 136);
     return quadro;
 }
 
