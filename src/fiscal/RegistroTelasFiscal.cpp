@@ -4,7 +4,10 @@
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
+#include "fiscal/registers/FormEstGT.h"
+#include "fiscal/registers/FormGruposTributacao.h"
 #include "fiscal/registers/FormRegTrib.h"
+#include "fiscal/rules/FormTributacao.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasFiscal()
@@ -16,6 +19,12 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formbenef"), FormBenef);
     RegistraTela(QStringLiteral("formbenf"), FormBenf);
     RegistraItemMenuClassico(QStringLiteral("cadbenf"), [] { MostrarForm(FormBenf); });
+    RegistraTela(QStringLiteral("formgt"), FormGT);
+    RegistraTela(QStringLiteral("formgtentr"), FormGtEntr);
+    RegistraTela(QStringLiteral("formestgt"), FormEstGT);
+    RegistraTela(QStringLiteral("formtrib"), FormTrib);
+    RegistraTela(QStringLiteral("formtribpro"), FormTribPro);
+    RegistraItemMenuClassico(QStringLiteral("cadgtentr"), [] { MostrarForm(FormGtEntr); });
 }
 
 void RegistrarParesColunasFiscal()
