@@ -85,3 +85,11 @@ void ObservacaoParagrafoDFAR(TQuadroNota &quadro, int largura)
     quadro.LarguraObservacao = largura;
     quadro.JuntarQuebrasObservacao = true;
 }
+
+void PaginasTambemNoArquivo(TQuadroNota &quadro, const QByteArray &inicioPagina)
+{
+    quadro.InicioPaginaImpressora = inicioPagina;
+    quadro.InicioPaginaArquivo = inicioPagina;
+    quadro.SaltoAposNotaArquivo = true;
+    quadro.SaltoQuebraArquivo = true;
+}

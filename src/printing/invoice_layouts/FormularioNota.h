@@ -39,5 +39,9 @@ QString LinhaDesconto(int largura, double desconto);
 // messages (the suppliers' for "DF"/"AR", every one otherwise), the company message.
 void ObservacaoParagrafoDFAR(TQuadroNota &quadro, int largura);
 
+// The page-start bytes `inicioPagina` and the form feeds (after an invoice, at a page break) in
+// both modes: the text file gets them as the printer does.
+void PaginasTambemNoArquivo(TQuadroNota &quadro, const QByteArray &inicioPagina);
+
 // `n` asterisks, " Continua " and `m` asterisks.
 QString LinhaContinua(int n, int m);

@@ -117,10 +117,7 @@ TQuadroNota QuadroLayout19()
         Rodape(), RodapeContinuacao());
     quadro.Descricao.Pagina.Arquivo = QStringLiteral("Notas.txt");
     // 1/180" paper feed at the top of every page and the form feeds, in the file too
-    quadro.InicioPaginaImpressora = QByteArrayLiteral("\x1b\x4a\x01");
-    quadro.InicioPaginaArquivo = quadro.InicioPaginaImpressora;
-    quadro.SaltoAposNotaArquivo = true;
-    quadro.SaltoQuebraArquivo = true;
+    PaginasTambemNoArquivo(quadro, QByteArrayLiteral("\x1b\x4a\x01"));
     quadro.LinhaSemContagem = 2;
     quadro.LinhaAposRodape = false;
     quadro.MensagemAntesVisualizador = true;

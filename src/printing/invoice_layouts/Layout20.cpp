@@ -96,10 +96,7 @@ TQuadroNota QuadroLayout20()
     quadro.SqlParcelas = SqlParcelasLayout19();
     // the print state, the page heads (1/180" feed) and the form feeds whatever the destination
     quadro.Gravacao = TGravacaoNota::Sempre;
-    quadro.InicioPaginaImpressora = QByteArrayLiteral("\x1b\x4a\x01");
-    quadro.InicioPaginaArquivo = quadro.InicioPaginaImpressora;
-    quadro.SaltoAposNotaArquivo = true;
-    quadro.SaltoQuebraArquivo = true;
+    PaginasTambemNoArquivo(quadro, QByteArrayLiteral("\x1b\x4a\x01"));
     quadro.LinhaAposRodape = false;
     quadro.LinhaItem = 33;
     quadro.LinhaObservacao = 33;

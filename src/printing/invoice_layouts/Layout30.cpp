@@ -113,10 +113,7 @@ TQuadroNota QuadroLayout30()
                                     LinhaNumero()));
     quadro.Descricao.Pagina.Arquivo = QStringLiteral("Notas.txt");
     // 12/180" paper feed at the top of every page and the form feeds, in the file too
-    quadro.InicioPaginaImpressora = QByteArrayLiteral("\x1b\x4a\x0c");
-    quadro.InicioPaginaArquivo = quadro.InicioPaginaImpressora;
-    quadro.SaltoAposNotaArquivo = true;
-    quadro.SaltoQuebraArquivo = true;
+    PaginasTambemNoArquivo(quadro, QByteArrayLiteral("\x1b\x4a\x0c"));
     quadro.MensagemAntesVisualizador = true;
     quadro.LinhaAposRodape = false;
     quadro.DescontoCapacidade = 1;
