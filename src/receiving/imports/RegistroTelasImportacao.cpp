@@ -1,5 +1,6 @@
 #include "receiving/imports/RegistroTelasImportacao.h"
 
+#include "receiving/imports/FormNFDev.h"
 #include "receiving/imports/FormNFImportacao.h"
 #include "shell/RegistroTelas.h"
 
@@ -7,4 +8,6 @@ void RegistrarTelasImportacao()
 {
     // "Entrada de Importação".
     RegistraTela(QStringLiteral("formnfimport"), FormNFImportacao);
+    // "Devolução para fornecedor" (menu "codevfor").
+    RegistraTela(QStringLiteral("formnfdev"), FormNFDev);
 }
