@@ -118,6 +118,15 @@ CREATE TABLE pii (
     piivldespaduaneira numeric(15,2),
     piiimpnumadicao integer,
     piiimpaliqii numeric(9,4),
+    -- the fiscal codes and the customs clearance the item dialog gives (as the invoice's items)
+    piicstcod varchar(4),
+    piicfopcod integer,
+    piicstipicod varchar(4),
+    piicstpiscofinscod varchar(4),
+    piiimpcodexportador varchar(60),
+    piiimpufdesembaraco varchar(2),
+    piiimplocaldesembaraco varchar(40),
+    piiimpdtdesembaraco timestamp,
     piivloutrasdespforn numeric(15,2),
     piialiqiva numeric(9,4),
     piiaprovcredipi char(1),
@@ -145,8 +154,10 @@ CREATE TABLE pii (
     CONSTRAINT pii_piiuvecod_fkey FOREIGN KEY (piiuvecod) REFERENCES uve_base (uvecod),
     CONSTRAINT pii_piiforparcod_fkey FOREIGN KEY (piiforparcod) REFERENCES par (parcod),
     CONSTRAINT pii_piicadusuparcod_fkey FOREIGN KEY (piicadusuparcod) REFERENCES par (parcod),
-    CONSTRAINT pii_piialtusuparcod_fkey FOREIGN KEY (piialtusuparcod) REFERENCES par (parcod)
+    CONSTRAINT pii_piialtusuparcod_fkey FOREIGN KEY (piialtusuparcod) REFERENCES par (parcod),
+    CONSTRAINT pii_piicfopcod_fkey FOREIGN KEY (piicfopcod) REFERENCES cfop (cfopcod)
 );
+CREATE INDEX pii_piicfopcod_idx ON pii (piicfopcod);
 CREATE INDEX pii_piipiempparcod_idx ON pii (piipiempparcod);
 CREATE INDEX pii_piiprocod_idx ON pii (piiprocod);
 CREATE INDEX pii_piiuvecod_idx ON pii (piiuvecod);

@@ -139,3 +139,17 @@ CREATE TABLE sped_c490 (
 );
 CREATE INDEX sped_c490_periodo_idx
     ON sped_c490 (sped_c490_dti, sped_c490_dtf, sped_c490_c400_ecf_fab);
+
+-- The fiscal-printer machines of the register: model, manufacture serial (the printer's serial,
+-- the description of the register), the cash box it serves and its company. Read as `ecf` by the
+-- import of the printers' Sintegra records (db/views/18_pos.sql).
+CREATE SEQUENCE seq_maq_ecf;
+CREATE TABLE maq_ecf (
+    maq_ecf_id integer NOT NULL,
+    maq_ecf_mod varchar(254) NOT NULL,
+    maq_ecf_fab varchar(254) NOT NULL,
+    maq_ecf_cx varchar(254) NOT NULL,
+    maq_empparcod integer NOT NULL REFERENCES emp (empparcod),
+    CONSTRAINT maq_ecf_pkey PRIMARY KEY (maq_ecf_id)
+);
+CREATE INDEX maq_ecf_maq_empparcod_idx ON maq_ecf (maq_empparcod);

@@ -415,3 +415,133 @@ CREATE TABLE csosn (
     csosndes varchar(254),
     CONSTRAINT csosn_pkey PRIMARY KEY (csosncod)
 );
+
+-- The fiscal printers' Sintegra records (60M, 60A, 60D, 60I, 60R and 75) as read from the file a
+-- printer writes for a month: one row per line, every row of a file under the file's id (drawn
+-- from seq_sint_ecf_arqid), each row keyed from its table's sequence. Texts as they stand in the
+-- line, blanks included (the serial is the file's 20 characters: the import compares it without
+-- the surrounding blanks, hence the indexes on btrim). Values and quantities with the layout's
+-- decimals; rates and percentages to two decimals.
+CREATE SEQUENCE seq_sint_ecf_arqid;
+
+-- A Z reduction of a printer.
+CREATE SEQUENCE seq_sint60m;
+CREATE TABLE sint60m (
+    sint60m_id integer NOT NULL,
+    sint60m_arqid integer NOT NULL,
+    sint60m_tip integer,
+    sint60m_subtip varchar(1),
+    sint60m_dtemi date,
+    sint60m_numserie varchar(20),
+    sint60m_numordem integer,
+    sint60m_modelodocfiscal varchar(2),
+    sint60m_contadoridia integer,
+    sint60m_contadorfdia integer,
+    sint60m_contadorz integer,
+    sint60m_contadorreinicio integer,
+    sint60m_valorvendabruta numeric(16,2),
+    sint60m_totalgeral numeric(16,2),
+    CONSTRAINT sint60m_pkey PRIMARY KEY (sint60m_id)
+);
+CREATE INDEX sint60m_serie_data_idx ON sint60m (btrim(sint60m_numserie), sint60m_dtemi);
+CREATE INDEX sint60m_arqid_idx ON sint60m (sint60m_arqid);
+
+-- A reduction's partial totals by tax situation.
+CREATE SEQUENCE seq_sint60a;
+CREATE TABLE sint60a (
+    sint60a_id integer NOT NULL,
+    sint60a_arqid integer NOT NULL,
+    sint60a_tip integer,
+    sint60a_subtip varchar(1),
+    sint60a_dtemi date,
+    sint60a_numserie varchar(20),
+    sint60a_staliq numeric(6,2),
+    sint60a_totalparcial numeric(12,2),
+    sint60a_excluido char(1),
+    sint60a_isento char(1),
+    CONSTRAINT sint60a_pkey PRIMARY KEY (sint60a_id)
+);
+CREATE INDEX sint60a_serie_data_idx ON sint60a (btrim(sint60a_numserie), sint60a_dtemi);
+CREATE INDEX sint60a_arqid_idx ON sint60a (sint60a_arqid);
+
+-- A day's sales of a product and tax situation.
+CREATE SEQUENCE seq_sint60d;
+CREATE TABLE sint60d (
+    sint60d_id integer NOT NULL,
+    sint60d_arqid integer NOT NULL,
+    sint60d_tip integer,
+    sint60d_subtip varchar(1),
+    sint60d_dtemi date,
+    sint60d_numserie varchar(20),
+    sint60d_codpro varchar(14),
+    sint60d_qtde numeric(13,3),
+    sint60d_valor numeric(16,2),
+    sint60d_bcicms numeric(16,2),
+    sint60d_staliq numeric(6,2),
+    sint60d_vicms numeric(16,2),
+    CONSTRAINT sint60d_pkey PRIMARY KEY (sint60d_id)
+);
+CREATE INDEX sint60d_serie_data_idx ON sint60d (btrim(sint60d_numserie), sint60d_dtemi);
+CREATE INDEX sint60d_arqid_idx ON sint60d (sint60d_arqid);
+
+-- A coupon item.
+CREATE SEQUENCE seq_sint60i;
+CREATE TABLE sint60i (
+    sint60i_id integer NOT NULL,
+    sint60i_arqid integer NOT NULL,
+    sint60i_tip integer,
+    sint60i_subtip varchar(1),
+    sint60i_dtemi date,
+    sint60i_numserie varchar(20),
+    sint60i_modelodocfiscal varchar(2),
+    sint60i_numordem integer,
+    sint60i_numitem integer,
+    sint60i_codpro varchar(14),
+    sint60i_qtde numeric(13,3),
+    sint60i_valor numeric(13,2),
+    sint60i_bcicms numeric(12,2),
+    sint60i_staliq numeric(6,2),
+    sint60i_vicms numeric(12,2),
+    sint60i_excluido char(1),
+    CONSTRAINT sint60i_pkey PRIMARY KEY (sint60i_id)
+);
+CREATE INDEX sint60i_serie_data_idx ON sint60i (btrim(sint60i_numserie), sint60i_dtemi);
+CREATE INDEX sint60i_arqid_idx ON sint60i (sint60i_arqid);
+
+-- A month's sales of a product and tax situation.
+CREATE SEQUENCE seq_sint60r;
+CREATE TABLE sint60r (
+    sint60r_id integer NOT NULL,
+    sint60r_arqid integer NOT NULL,
+    sint60r_tip integer,
+    sint60r_subtip varchar(1),
+    sint60r_mes integer,
+    sint60r_ano integer,
+    sint60r_codpro varchar(14),
+    sint60r_qtde numeric(13,3),
+    sint60r_valor numeric(16,2),
+    sint60r_bcicms numeric(16,2),
+    sint60r_staliq numeric(6,2),
+    CONSTRAINT sint60r_pkey PRIMARY KEY (sint60r_id)
+);
+CREATE INDEX sint60r_arqid_idx ON sint60r (sint60r_arqid);
+
+-- A product sold in the period (code and unit without surrounding blanks).
+CREATE SEQUENCE seq_sint75;
+CREATE TABLE sint75 (
+    sint75_id integer NOT NULL,
+    sint75_arqid integer NOT NULL,
+    sint75_tip integer,
+    sint75_dti date,
+    sint75_dtf date,
+    sint75_codpro varchar(14),
+    sint75_codncm varchar(8),
+    sint75_desc varchar(53),
+    sint75_un varchar(6),
+    sint75_aliqipi numeric(5,2),
+    sint75_aliqicms numeric(4,2),
+    sint75_percredbcicms numeric(5,2),
+    sint75_bcicmsst numeric(13,2),
+    CONSTRAINT sint75_pkey PRIMARY KEY (sint75_id)
+);
+CREATE INDEX sint75_arqid_idx ON sint75 (sint75_arqid);

@@ -5,7 +5,10 @@
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
+#include "fiscal/registers/FormEstGT.h"
+#include "fiscal/registers/FormGruposTributacao.h"
 #include "fiscal/registers/FormRegTrib.h"
+#include "fiscal/rules/FormTributacao.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasFiscal()
@@ -17,6 +20,12 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formbenef"), FormBenef);
     RegistraTela(QStringLiteral("formbenf"), FormBenf);
     RegistraItemMenuClassico(QStringLiteral("cadbenf"), [] { MostrarForm(FormBenf); });
+    RegistraTela(QStringLiteral("formgt"), FormGT);
+    RegistraTela(QStringLiteral("formgtentr"), FormGtEntr);
+    RegistraTela(QStringLiteral("formestgt"), FormEstGT);
+    RegistraTela(QStringLiteral("formtrib"), FormTrib);
+    RegistraTela(QStringLiteral("formtribpro"), FormTribPro);
+    RegistraItemMenuClassico(QStringLiteral("cadgtentr"), [] { MostrarForm(FormGtEntr); });
     RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
     RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
                              [] { MostrarForm(FormLivro_Eletronico); });

@@ -15,6 +15,8 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/Paths.h"
+#include "pos/LoteLinhasECF.h"
+#include "pos/SintegraECF.h"
 #include "sales/GravacaoPVVarejo.h"
 
 #include <QDir>
@@ -110,13 +112,6 @@ const std::array<TInsercaoSped, QtdeRegistrosSped> &InsercoesSped()
     return insercoes;
 }
 
-// A refusal of a line's value, named by its field: "o campo QTD (\"abc\") não é um número.".
-[[noreturn]] void RecusaCampoSped(const QString &campo, const QString &valor, const char *motivo)
-{
-    throw Exception(
-        QStringLiteral("o campo %1 (\"%2\") %3.").arg(campo, valor, QString::fromUtf8(motivo)));
-}
-
 // A date written ddmmyyyy.
 QDate DataSped(const QString &campo, const QString &texto)
 {
@@ -126,7 +121,7 @@ QDate DataSped(const QString &campo, const QString &texto)
         digitos = digitos && c.isDigit();
     if (!digitos ||
         !TryEncodeDate(texto.mid(4).toInt(), texto.mid(2, 2).toInt(), texto.left(2).toInt(), data))
-        RecusaCampoSped(campo, texto, "não é uma data (ddmmaaaa)");
+        RecusaCampoECF(campo, texto, "não é uma data (ddmmaaaa)");
     return data;
 }
 
@@ -153,7 +148,7 @@ public:
         const QString t = Texto();
         int v = 0;
         if (!TryStrToInt(t, v))
-            RecusaCampoSped(Nome(), t, "não é um número inteiro");
+            RecusaCampoECF(Nome(), t, "não é um número inteiro");
         return v;
     }
     Variant InteiroOuZero() { return StrToIntDef(Texto(), 0); }
@@ -162,7 +157,7 @@ public:
         const QString t = Texto();
         double v = 0;
         if (!TryStrToFloat(t, v))
-            RecusaCampoSped(Nome(), t, "não é um número");
+            RecusaCampoECF(Nome(), t, "não é um número");
         return v;
     }
     Variant RealOuZero() { return StrToFloatDef(Texto(), 0); }
@@ -205,36 +200,19 @@ public:
     // Every line of the text; raises on the first line that cannot be converted or written.
     void Le(QStringView texto)
     {
-        qsizetype inicio = 0;
-        while (inicio < texto.size()) {
-            qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio);
-            if (fim < 0)
-                fim = texto.size();
-            QStringView linha = texto.sliced(inicio, fim - inicio);
-            if (linha.endsWith(QLatin1Char('\r')))
-                linha.chop(1);
+        ParaCadaLinhaECF(texto, [this](QStringView linha) {
             ++numeroLinha_;
             GravaRegistroSped(linha);
-            inicio = fim + 1;
-        }
-        Envia();
+        });
+        lote_.Envia();
     }
 
 private:
     using TValores = std::initializer_list<Variant>;
 
-    // Where a row of the batch came from.
-    struct TOrigemLinha
-    {
-        int Linha;
-        int Registro;
-    };
-
     [[noreturn]] void Recusa(int linha, int registro, const QString &motivo) const
     {
-        throw Exception(QStringLiteral("Linha %1, registro %2: %3")
-                            .arg(linha)
-                            .arg(QLatin1String(kRegistrosSped[registro].Tipo), motivo));
+        RecusaLinhaECF(linha, QLatin1String(kRegistrosSped[registro].Tipo), motivo);
     }
 
     void GravaRegistroSped(QStringView linha)
@@ -278,8 +256,7 @@ private:
         } catch (const Exception &e) {
             Recusa(numeroLinha_, registro, e.Message());
         }
-        if (lote_.Count() >= TCommandBatch::kStatementsPerTrip)
-            Envia();
+        lote_.EnviaSeCheio();
     }
 
     void GravaRegistroSpedC400(TCamposSped &c)
@@ -387,33 +364,12 @@ private:
     void Adiciona(TRegistroSped registro, const Variant *valores, qsizetype quantos)
     {
         const TInsercaoSped &insercao = InsercoesSped()[registro];
-        TPgParams parametros;
-        for (qsizetype i = 0; i < quantos; ++i)
-            parametros.Add(insercao.Colunas.at(i), valores[i]);
-        lote_.Add(insercao.Texto, std::move(parametros));
-        origens_.push_back({numeroLinha_, registro});
-    }
-
-    // Sends the rows waiting; a refusal of the server names the line of the refused row.
-    void Envia()
-    {
-        try {
-            lote_.Execute();
-        } catch (const EAbort &) {
-            throw;
-        } catch (const Exception &e) {
-            const int falha = lote_.FailedIndex();
-            if (falha < 0 || falha >= int(origens_.size()))
-                throw;
-            Recusa(origens_[falha].Linha, origens_[falha].Registro, TextoExcecao(e));
-        }
-        lote_.Clear();
-        origens_.clear();
+        lote_.Adiciona(insercao.Texto, insercao.Colunas, valores, quantos, numeroLinha_,
+                       QLatin1String(kRegistrosSped[registro].Tipo));
     }
 
     const TExecucaoSpedECF &execucao_;
-    TCommandBatch lote_;
-    std::vector<TOrigemLinha> origens_;
+    TLoteLinhasECF lote_;
     int numeroLinha_ = 0;
     QString serie_;
     QDate documento_;
@@ -621,5 +577,56 @@ void ImportarArquivoSpedECF(int mes, int ano, const QString &arquivo, const QStr
     if (!ConfirmaSubstituicaoSpedECF(periodo, serie))
         return;
     if (LeArquivoSpedECF(arquivo, {periodo, QString::number(cfop), TOrigemSpedECF::Arquivo}))
+        MostraMensagem(QStringLiteral("Arquivo importado com sucesso."), MENS_INFORMACAO);
+}
+
+bool ConfirmaSubstituicaoSintegraECF(const TPeriodoECF &periodo, const QString &serie,
+                                     int &substituida)
+{
+    substituida = 0;
+    if (!Sim(QStringLiteral("Deseja prosseguir com a importação dos dados da Impressora Fiscal?")))
+        return false;
+    const int anterior =
+        RetornaValorSQL(QStringLiteral("select sint60m_arqid from sint60m where sint60m_dtemi "
+                                       "between :0 and :1 and btrim(sint60m_numserie) = "
+                                       "btrim(:2) order by sint60m_id limit 1"),
+                        VarArrayOf({periodo.Inicio.date(), periodo.Fim.date(), serie}))
+            .AsInteger();
+    if (anterior <= 0)
+        return true;
+    if (!Sim(QStringLiteral("Já existem dados referentes ao período de: ") +
+             DataBR(periodo.Inicio) + QStringLiteral(" até ") + DataBR(periodo.Fim) +
+             QStringLiteral("\r\nTem certeza que deseja sobrescrevê-los?")))
+        return false;
+    substituida = anterior;
+    return true;
+}
+
+bool LeArquivoSintegraECF(const QString &arquivo, int substituida)
+{
+    try {
+        GravaArquivoSintegraECF(arquivo, substituida);
+        return true;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        return false;
+    }
+}
+
+void ImportarArquivoSintegraECF(int mes, int ano, const QString &arquivo, const QString &serie)
+{
+    const TPeriodoECF periodo = TPeriodoECF::Mes(mes, ano);
+    // A missing file is told before the questions, so that confirming the overwrite never
+    // loses the month's rows for nothing.
+    if (!QFile::exists(arquivo)) {
+        MostraMensagem(TextoArquivoInexistenteECF(arquivo), MENS_ADVERTENCIA);
+        return;
+    }
+    int substituida = 0;
+    if (!ConfirmaSubstituicaoSintegraECF(periodo, serie, substituida))
+        return;
+    if (LeArquivoSintegraECF(arquivo, substituida))
         MostraMensagem(QStringLiteral("Arquivo importado com sucesso."), MENS_INFORMACAO);
 }

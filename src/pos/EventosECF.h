@@ -100,3 +100,22 @@ QString NomeMesArquivoECF(int mes);
 // arquivo foi gerado corretamente e tente novamente.", the warning of a file to import that is
 // missing.
 QString TextoArquivoInexistenteECF(const QString &arquivo);
+
+// The fiscal printer's Sintegra records (60M to 60R and 75) of a month from an existing file
+// (SintegraECF.h reads it). `serie` is the connected printer's serial, used only to find an
+// earlier import of the month. A missing file is told before any question; then
+// ConfirmaSubstituicaoSintegraECF; a file read whole ends with "Arquivo importado com
+// sucesso.".
+void ImportarArquivoSintegraECF(int mes, int ano, const QString &arquivo, const QString &serie);
+
+// Asks "Deseja prosseguir com a importação dos dados da Impressora Fiscal?"; when the month holds
+// a 60M of the serial (compared without surrounding blanks), asks whether to overwrite it and
+// gives its file id in `substituida` (0 when none) for the reading to delete. False when the user
+// declined either question.
+bool ConfirmaSubstituicaoSintegraECF(const TPeriodoECF &periodo, const QString &serie,
+                                     int &substituida);
+
+// Reads the Sintegra file into the tables, after deleting the rows of the file id `substituida`
+// (when above 0), all in one block: true when every line was read and written; false, with
+// nothing changed, after showing the error's text.
+bool LeArquivoSintegraECF(const QString &arquivo, int substituida = 0);

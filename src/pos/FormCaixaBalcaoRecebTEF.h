@@ -70,6 +70,9 @@ public:
     // (an installation may lower or raise it; tests lower it).
     static inline int EsperaLeituraPDVMs = 2000;
     static inline int LimiteTrocaPDVMs = 60000;
+    // The bound in force: the installation's setting ([PDV] LimiteTrocaSegundos of the
+    // program's .ini) when given, else LimiteTrocaPDVMs.
+    static int LimiteTrocaPDV();
 
     TPanel *PanelTitulo;
     // "Dados da Venda".

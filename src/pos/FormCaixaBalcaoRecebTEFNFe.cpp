@@ -16,6 +16,7 @@
 #include "platform/net/NetError.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "platform/system/IniFile.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
@@ -25,7 +26,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QTextBlockFormat>
 #include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 void TFormCaixaBalcaoRecebTEF::ProcessaNFe(const std::function<bool(TDataSet &)> &operacao)
 {
@@ -44,6 +49,9 @@ void TFormCaixaBalcaoRecebTEF::ProcessaNFe(const std::function<bool(TDataSet &)>
         return;
     }
     TQuery nota(&dbvux());
+    // The module writes the key and the protocol it gets back into the row: they live in the
+    // cache only, the database rows are the module's own writes.
+    nota.SetCachedUpdates(true);
     nota.SQL().SetText(SQLNotaEmissaoRecebimento());
     nota.Params().SetValues(VarArrayOf({NotaFiscal(), Sessao.CodigoEmpresa}));
     nota.Open();
@@ -98,10 +106,17 @@ void TFormCaixaBalcaoRecebTEF::bbCancelar2Click(QObject *)
 
 void TFormCaixaBalcaoRecebTEF::AdicionaLinhaProgresso(const QString &texto)
 {
-    QCoreApplication::processEvents();
     // Each line is appended, never the whole log reloaded; the authority's and the module's
-    // texts are shown as text, whatever markup they hold.
-    WebProgresso->append(texto.toHtmlEscaped());
+    // texts are inserted as plain text, whatever markup or entities they hold, and in the
+    // default format (not the colour of a result block before them). One pass of the event
+    // loop per line shows it (and the scroll of the line before) in one paint.
+    QTextCursor cursor(WebProgresso->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!WebProgresso->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    QString linhas = texto;
+    linhas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    cursor.insertText(linhas, QTextCharFormat());
     QCoreApplication::processEvents();
     RolaNavegadorFim(WebProgresso);
 }
@@ -238,16 +253,27 @@ bool TFormCaixaBalcaoRecebTEF::EnviaPedidoPDV()
     return fim;
 }
 
+int TFormCaixaBalcaoRecebTEF::LimiteTrocaPDV()
+{
+    // The installation's .ini (the program's, beside the NF-e module's sections): [PDV]
+    // LimiteTrocaSegundos; absent, zero or not a number keeps the default.
+    TIniFile ini(TDMNFe::ArquivoIni());
+    const int segundos =
+        ini.ReadInteger(QStringLiteral("PDV"), QStringLiteral("LimiteTrocaSegundos"), 0);
+    return segundos > 0 ? segundos * 1000 : LimiteTrocaPDVMs;
+}
+
 bool TFormCaixaBalcaoRecebTEF::IdTCPClient1Connected(TLineClient &cliente)
 {
     if (!cliente.Connected())
         return false;
     cliente.SendLine(QStringLiteral("i!"));
+    const qint64 limite = LimiteTrocaPDV();
     QElapsedTimer relogio;
     relogio.start();
-    while (relogio.elapsed() < LimiteTrocaPDVMs) {
-        cliente.SetTimeout(int(qBound<qint64>(1, qint64(LimiteTrocaPDVMs) - relogio.elapsed(),
-                                              qint64(EsperaLeituraPDVMs))));
+    while (relogio.elapsed() < limite) {
+        cliente.SetTimeout(
+            int(qBound<qint64>(1, limite - relogio.elapsed(), qint64(EsperaLeituraPDVMs))));
         QString linha;
         try {
             linha = cliente.ReadLine();

@@ -3,6 +3,8 @@
 #include "pos/FormCaixaBalcao.h"
 #include "pos/FormCaixaBalcaoTEF.h"
 #include "pos/FormECF.h"
+#include "pos/FormImportaECF.h"
+#include "pos/FormMaqECF.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasPDV()
@@ -17,4 +19,9 @@ void RegistrarTelasPDV()
     RegistraItemMenuClassico(QStringLiteral("VenPedECF"), [] {
         MostrarForm<TFormECF>(FormECF, [](TFormECF *tela) { tela->Canal = QStringLiteral("BL"); });
     });
+    RegistraTela(QStringLiteral("formmaqecf"), FormMaqECF);
+    RegistraItemMenuClassico(QStringLiteral("VenPedMaqECF"), [] { MostrarForm(FormMaqECF); });
+    RegistraTela(QStringLiteral("formimportaecf"), FormImportaECF);
+    RegistraItemMenuClassico(QStringLiteral("contImportarECF"),
+                             [] { MostrarForm(FormImportaECF); });
 }

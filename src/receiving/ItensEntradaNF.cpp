@@ -263,7 +263,7 @@ QString SQLRegraPisCofins(const QString &produtos)
                ") and estempparcod = empparcod and estcstpiscofinscod = "
                "cstpiscofins.cstpiscofinscod left join cstpiscofins as cstentrada on "
                "cstentrada.cstpiscofins_regtribcod = cstpiscofins.cstpiscofins_regtribcod and "
-               "cstentrada.cstpiscofinscod = case when opnftopnfcod='CO' then "
+               "cstentrada.cstpiscofinscod = case when opnftopnfcod in ('CO','IM') then "
                "cstpiscofins.cstpiscofins_cstcompra when opnftopnfcod='DC' then "
                "cstpiscofins.cstpiscofins_cstdevol end");
 }

@@ -24,6 +24,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "pos/RegistroTelasPDV.h"
 #include "products/DMProduto.h"
 #include "products/FormPro.h"
 #include "products/FormProduto.h"
@@ -126,6 +127,7 @@ protected:
         RegistrarTelasDocumentos();
         RegistrarTelasTransporte();
         RegistrarTelasFiscal();
+        RegistrarTelasPDV();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
@@ -437,6 +439,27 @@ const Tela Telas[] = {
     {"formbenf",
      {{"DBEditDescricao", "CESTA DEMO"}, {"DBEditCBenef", "SP000207"}},
      "select count(*) from beneficios where ben_des = 'CESTA DEMO'"},
+    {"formgt",
+     {{"DBEditDescricao", "GRUPO DEMO"},
+      {"DBEditAliqICMS", "18"},
+      {"DBEditCFOPCod", "sql:select min(cfopcod) from cfop where cfopnat = 'S'"},
+      {"DBEditCSTCod", "sql:select min(cstcod) from cst"},
+      {"DBEditAliqISSQN", "5"},
+      {"MemoMensagem", "OBSERVACAO DEMO"},
+      {"DBEditCBSAliq", "0,9"}},
+     "select count(*) from gt where gtdes = 'GRUPO DEMO' and gtmensagem = 'OBSERVACAO DEMO' and "
+     "gtaliqissqn = 5"},
+    {"formgtentr",
+     {{"DBEditDescricao", "ENTRADA DEMO"},
+      {"DBEditCFOPCod", "sql:select min(cfopcod) from cfop where cfopnat = 'E'"},
+      {"DBEditCST", "sql:select min(cstcod) from cst"}},
+     "select count(*) from gtentr where gtentr_des = 'ENTRADA DEMO'"},
+    {"formmaqecf",
+     {{"DBEditModelo", "MP-4000 TH FI"},
+      {"DBEditSerie", "BE0910101000DEMO"},
+      {"DBEditCaixa", "1"},
+      {"DBEdit25", "sql:select min(empparcod) from emp"}},
+     "select count(*) from ecf where ecfnumserie = 'BE0910101000DEMO'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),

@@ -1,6 +1,6 @@
 // The fiscal registers (CST, CEST, tax regimes and the two registers of tax benefits) opened as
 // the menu opens them and driven through their toolbar, edits and memos.
-#include "registrations/tests/TabelaSimplesTestSupport.h"
+#include "TelasFiscaisTestSupport.h"
 
 #include "core/forms/ControleCRUD.h"
 #include "core/forms/FormMens.h"
@@ -25,12 +25,12 @@
 
 namespace {
 
-class RegistrosFiscaisTest : public TabelaSimplesTest
+class RegistrosFiscaisTest : public TelasFiscaisTest
 {
 protected:
     void SetUp() override
     {
-        TabelaSimplesTest::SetUp();
+        TelasFiscaisTest::SetUp();
         RegistrarTelasFiscal();
         for (const char *sql : {
                  "update cli set clibenefcod = null, clibeneficio = null",
@@ -60,16 +60,6 @@ protected:
                  "nothing",
              })
             ExecutaSQL(QString::fromUtf8(sql));
-    }
-
-    static void Imagem(QWidget &tela, const QString &nome)
-    {
-        tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-    }
-
-    static int Contagem(const QString &sql, const Variant &parametros = Variant())
-    {
-        return RetornaValorSQL(sql, parametros).AsInteger();
     }
 
     // Types into a memo as a user does (replacing its text).

@@ -1700,6 +1700,7 @@ int SimulatedFiscalPrinter::ArquivoMFD(const QDate &inicio, const QDate &fim,
         if (finalidade == FinalidadeArquivoMFD::Sintegra) {
             const QString serie = Texto(e.NumeroSerie, 20);
             std::map<QString, std::map<QString, std::array<double, 3>>> mes; // 60R
+            std::map<QString, const ItemCupom *> produtos;                   // 75, by code
             for (const Reducao *r : reducoes) {
                 const QString data = r->Data.toString(QStringLiteral("yyyyMMdd"));
                 linhas << QStringLiteral("60M") + data + serie + QStringLiteral("0012D") +
@@ -1727,6 +1728,7 @@ int SimulatedFiscalPrinter::ArquivoMFD(const QDate &inicio, const QDate &fim,
                         const double aliq = cancelado ? 0 : AliquotaDe(f.Item->Totalizador);
                         const double valor = cancelado ? f.Item->Liquido : f.Valor;
                         const double bc = aliq > 0 ? valor : 0;
+                        produtos.emplace(f.Item->Codigo, f.Item);
                         linhas << QStringLiteral("60I") + data + serie + QStringLiteral("2D") +
                                       Numero(c->COO) + Numero(f.Item->Numero, 3) +
                                       Texto(f.Item->Codigo, 14) +
@@ -1762,6 +1764,17 @@ int SimulatedFiscalPrinter::ArquivoMFD(const QDate &inicio, const QDate &fim,
                                   Digitos(v[2], 2, 16) + chave.mid(14) +
                                   QString(54, QLatin1Char(' '));
                 }
+            }
+            // The products of the items above: NCM, IPI, base reduction and ST base unknown to
+            // the printer, in zeros.
+            const QString periodo = inicio.toString(QStringLiteral("yyyyMMdd")) +
+                                    fim.toString(QStringLiteral("yyyyMMdd"));
+            for (const auto &[codigo, item] : produtos) {
+                linhas << QStringLiteral("75") + periodo + Texto(codigo, 14) +
+                              QString(8, QLatin1Char('0')) + Texto(item->Descricao, 53) +
+                              Texto(item->Unidade, 6) + Numero(0, 5) +
+                              Digitos(AliquotaDe(item->Totalizador), 2, 4) + Numero(0, 5) +
+                              Numero(0, 13);
             }
         } else {
             const QString filtro = cfop.trimmed();

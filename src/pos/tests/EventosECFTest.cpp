@@ -11,6 +11,7 @@
 #include "platform/devices/SimulatedFiscalPrinter.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
+#include "pos/tests/ECFTestSupport.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QDir>
@@ -99,18 +100,12 @@ protected:
 
     QString Arquivo(const QString &nome, const QStringList &linhas)
     {
-        const QString caminho = pasta.filePath(nome);
-        QFile f(caminho);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ToWindows1252(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-        return caminho;
+        return ArquivoLinhasECF(pasta, nome, linhas);
     }
 
     static int Linhas(const QString &tabela, const QString &condicao = QStringLiteral("true"))
     {
-        return RetornaValorSQL(QStringLiteral("select count(*) from ") + tabela +
-                               QStringLiteral(" where ") + condicao)
-            .AsInteger();
+        return ContaLinhasTabela(tabela, condicao);
     }
 
     static int TodasAsLinhas()

@@ -1,3 +1,4 @@
+#include "../../invoicing/nfe/tests/NFeTestSupport.h"
 #include "CaixaBalcaoTestSupport.h"
 
 #include "finance/receivables/RegistroFinanceiro.h"
@@ -13,6 +14,7 @@
 #include "pos/FormCaixaBalcaoRecebDetTEF.h"
 #include "pos/FormCaixaBalcaoRecebTEF.h"
 #include "pos/FormCaixaBalcaoTEF.h"
+#include "testsupport/PastaProgramaTeste.h"
 #include "testsupport/TestServers.h"
 
 #include <QColor>
@@ -708,11 +710,119 @@ TEST_F(RecebimentoCaixaBalcaoTest, ObservadorDoModuloNFe)
     EXPECT_TRUE(dialogs.Failures().isEmpty());
 }
 
+// "2-&NFe" through the invoices' NF-e module against the tax authority (mock), in homologation.
+// A refused batch and then a refused note leave the billed invoice on "Progresso" with the send
+// panel and the reason in red; "Enviar" once the authority accepts records the protocol and goes
+// on to "Recebimento" without the panel. A send whose answer comes too late leaves the panel;
+// "Consultar" generates the note again and records the protocol the authority kept.
+TEST_F(RecebimentoCaixaBalcaoTest, NFeEmitidaNoFisco)
+{
+    const TPastaProgramaTeste pasta;
+    nfe_teste::PreparaEmissoraFaturamento();
+    nfe_teste::EscreveIniNFe(1);
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{PastaSchemasNFeTeste()};
+    nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.Caminho(), Empresa);
+
+    const auto emite = [&](int pvcod) -> TFormCaixaBalcaoRecebTEF & {
+        TFormCaixaBalcaoRecebTEF &tela = Recebimento(pvcod);
+        nfe_teste::ConfiguraNoMock(*tela.DMNFe(), fisco.Url(QString()),
+                                   pasta.Arquivo(QStringLiteral("xml")));
+        tela.DMNFe()->FisNFe1->Configuracoes().WebServices().SetAmbiente(
+            TFisTipoAmbiente::taHomologacao);
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Tem certeza que deseja imprimir Nota Fiscal Eletrônica?"),
+                         mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja realizar o faturamento?"),
+                         mrYes);
+        tela.bbNFE->Click();
+        return tela;
+    };
+    const auto coluna = [](const char *nome, int nfcod) {
+        return Texto(QStringLiteral("select coalesce(cast(%1 as text), '') from nfe where "
+                                    "nfenfcod = :0")
+                         .arg(QString::fromLatin1(nome)),
+                     nfcod);
+    };
+    const auto esperaPanel = [](TFormCaixaBalcaoRecebTEF &tela) {
+        EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabProgresso);
+        EXPECT_TRUE(tela.PainelEnvioNFeVisivel());
+    };
+
+    // The batch refused whole, then the note itself.
+    consultas.StatusLote = 225;
+    TFormCaixaBalcaoRecebTEF &tela = emite(PedidoUmaParcela(9331));
+    const int nfcod = NotaDoPedido(9331);
+    ASSERT_GT(nfcod, 0);
+    esperaPanel(tela);
+    const QString chave = coluna("nfechave", nfcod).mid(3);
+    ASSERT_EQ(chave.size(), 44) << tela.WebProgresso->toPlainText().toStdString();
+    EXPECT_TRUE(coluna("nfe_infprot_nprot", nfcod).isEmpty());
+
+    consultas.StatusLote = 0;
+    consultas.StatusPorChave[chave] = 539;
+    consultas.MotivoPorChave[chave] = QStringLiteral("Rejeicao: Duplicidade de NF-e");
+    tela.bbNFEEnviar->Click();
+    esperaPanel(tela);
+    EXPECT_EQ(coluna("nfe_infprot_cstat", nfcod), QStringLiteral("539"));
+    EXPECT_TRUE(
+        tela.WebProgresso->toPlainText().contains(QStringLiteral("Rejeicao: Duplicidade de NF-e")))
+        << tela.WebProgresso->toPlainText().toStdString();
+    EXPECT_TRUE(tela.WebProgresso->toHtml().contains(QColor(Qt::red).name(), Qt::CaseInsensitive));
+    // The module's text as it stands: "->" is not shown as an entity.
+    EXPECT_TRUE(tela.WebProgresso->toPlainText().contains(
+        QStringLiteral("->539-Rejeicao: Duplicidade de NF-e")));
+    SalvaImagem(tela, QStringLiteral("FormCaixaBalcaoRecebTEF-ProgressoRejeitada.png"));
+
+    consultas.StatusPorChave.remove(chave);
+    tela.bbNFEEnviar->Click();
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabRecebimento);
+    EXPECT_FALSE(tela.PainelEnvioNFeVisivel());
+    EXPECT_EQ(coluna("nfe_infprot_cstat", nfcod), QStringLiteral("100"));
+    EXPECT_FALSE(coluna("nfe_infprot_nprot", nfcod).isEmpty());
+    EXPECT_EQ(coluna("nfechave", nfcod).mid(3), chave); // the same number and key
+    tela.bbVoltar->Click();
+    SalvaImagem(tela, QStringLiteral("FormCaixaBalcaoRecebTEF-ProgressoAutorizada.png"));
+    EXPECT_TRUE(tela.WebProgresso->toHtml().contains(QColor(QStringLiteral("green")).name(),
+                                                     Qt::CaseInsensitive));
+    tela.Close();
+    ProcessaLiberacoes();
+    delete recebimento.data();
+
+    // The answer comes after the module gave up; the authority has kept the protocol.
+    fisco.AtrasoMs = 2500;
+    TFormCaixaBalcaoRecebTEF &outra = [&]() -> TFormCaixaBalcaoRecebTEF & {
+        TFormCaixaBalcaoRecebTEF &t = Recebimento(PedidoUmaParcela(9332));
+        nfe_teste::ConfiguraNoMock(*t.DMNFe(), fisco.Url(QString()),
+                                   pasta.Arquivo(QStringLiteral("xml")));
+        TConfiguracoesNFe &conf = t.DMNFe()->FisNFe1->Configuracoes();
+        conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+        conf.WebServices().SetTimeOut(1000);
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Tem certeza que deseja imprimir Nota Fiscal Eletrônica?"),
+                         mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja realizar o faturamento?"),
+                         mrYes);
+        t.bbNFE->Click();
+        return t;
+    }();
+    const int atrasada = NotaDoPedido(9332);
+    esperaPanel(outra);
+    EXPECT_TRUE(coluna("nfe_infprot_nprot", atrasada).isEmpty());
+    fisco.AtrasoMs = 0;
+    outra.bbNFEConsultar->Click();
+    EXPECT_EQ(outra.PageControl1->ActivePage(), outra.TabRecebimento);
+    EXPECT_EQ(coluna("nfe_infprot_cstat", atrasada), QStringLiteral("100"));
+    EXPECT_FALSE(coluna("nfe_infprot_nprot", atrasada).isEmpty());
+    EXPECT_TRUE(dialogs.Failures().isEmpty()) << dialogs.Failures().join(u'\n').toStdString();
+}
+
 // "3-&Cupom Fiscal" against a counter order terminal on loopback, one case per way the
 // exchange ends: the order stays handed over (214, "EP") once a connection was made, goes back
 // to the cashier when none could be, and is not touched when host or port are missing.
 TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
 {
+    const TPastaProgramaTeste pasta;
     TFormCaixaBalcaoRecebTEF::EsperaLeituraPDVMs = 300;
     enum class TModo { Fim, FechaSemFim, Silencio, Recusa, SemPorta };
     const struct
@@ -735,7 +845,7 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
         TTestLineServer servidor;
         ASSERT_TRUE(servidor.Listen());
         quint16 porta = servidor.Port();
-        TFormCaixaBalcaoRecebTEF::LimiteTrocaPDVMs = 60000;
+        QFile::remove(TDMNFe::ArquivoIni());
         switch (caso.modo) {
         case TModo::Fim:
             servidor.Answers.insert("i!", "ok\r\nfim\r\n");
@@ -745,7 +855,9 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
             servidor.CloseAfterGreeting = true;
             break;
         case TModo::Silencio:
-            TFormCaixaBalcaoRecebTEF::LimiteTrocaPDVMs = 2000;
+            // The installation's setting bounds the exchange (the default waits a minute).
+            nfe_teste::EscreveIniNFe(0, QStringLiteral("0"),
+                                     QStringLiteral("[PDV]\nLimiteTrocaSegundos=2\n"));
             break;
         case TModo::Recusa:
             porta = UnusedLocalPort();
@@ -793,7 +905,6 @@ TEST_F(RecebimentoCaixaBalcaoTest, PedidoEntregueAoPDV)
             delete recebimento.data();
         }
     }
-    TFormCaixaBalcaoRecebTEF::LimiteTrocaPDVMs = 60000;
     TFormCaixaBalcaoRecebTEF::EsperaLeituraPDVMs = 2000;
     EXPECT_TRUE(dialogs.Failures().isEmpty());
 }

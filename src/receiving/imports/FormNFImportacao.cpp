@@ -22,6 +22,7 @@
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
@@ -33,6 +34,8 @@
 #include "receiving/ServicoEntradaNF.h"
 #include "receiving/TelasEntrada.h"
 #include "receiving/imports/DMImportacao.h"
+#include "receiving/imports/ItemImportacao.h"
+#include "receiving/imports/PainelItemImportacao.h"
 #include "receiving/imports/ServicoNFImportacao.h"
 #include "registrations/FormForn.h"
 #include "registrations/MontagemTela.h"
@@ -103,7 +106,10 @@ const TLookupCriado LookupsCriados[] = {
     {"EditTCCod", {"EditTCDes"}, "bbTC"},
     {"EditTCODCod", {"EditTCODDes"}, "bbTCOD"},
     {"EditOPNFCod2", {"EditOpNFDes2"}, "bbOpNF2"},
-    {"EditForCod2", {"EditForDes2"}, "bbForn2"}};
+    {"EditForCod2", {"EditForDes2"}, "bbForn2"},
+    {"EditCST", {}, "bbCST"},
+    {"EditCSTIPI", {}, "bbCSTIPI"},
+    {"EditCSTPisCofins", {}, "bbCSTPISCOFINS"}};
 
 // What the state rules enable while the invoice is edited: the description boxes (info colour),
 // the input editors (white) and the captions, combo boxes and list buttons.
@@ -116,14 +122,37 @@ const char *const EditoresEdicao[] = {"Edit1",           "EditTCCod",   "Edit2",
                                       "EditQtde",        "EditVlUnit",  "EditCFOP",
                                       "EditCST",         "EditCSOSN",   "EditCSTIPI",
                                       "EditCSTPisCofins"};
-const char *const BotoesEdicao[] = {
-    "cbModelo",      "cbDIUF",   "bbTC",           "bbTCOD",  "bbOpNF", "bbTransp",
-    "bbCentroCusto", "bbConta",  "bbForn",         "bbPro",   "bbCFOP", "bbCST",
-    "bbCSOSN",       "bbCSTIPI", "bbCSTPISCOFINS", "bbForn2", "bbOpNF2"};
+const char *const BotoesEdicao[] = {"cbModelo", "cbDIUF",         "bbTC",    "bbTCOD", "bbOpNF",
+                                    "bbTransp", "bbCentroCusto",  "bbConta", "bbForn", "bbPro",
+                                    "bbseta",   "sbaddpro",       "bbCFOP",  "bbCST",  "bbCSOSN",
+                                    "bbCSTIPI", "bbCSTPISCOFINS", "bbForn2", "bbOpNF2"};
 // The instalment panel's editors, enabled by an operation that generates payables.
 const char *const EditoresParcela[] = {"Edit1", "EditTCCod", "Edit2", "MkVenc"};
 
 } // namespace
+
+// The screen as the item panel's owner: the invoice's items, header and operation.
+class TFormNFImportacao::TDonoItens : public TDonoPainelItemImportacao
+{
+public:
+    explicit TDonoItens(TFormNFImportacao &tela) : tela_(tela) {}
+    TDataSet *Itens() const override { return tela_.dm_->QNFI; }
+    TField &CampoFornecedor() const override { return tela_.CampoNF("nfparcod"); }
+    double ValorCabecalho(const QString &coluna) const override
+    {
+        return tela_.dm_->QNF->FieldByName(coluna).AsFloat();
+    }
+    int Operacao() const override
+    {
+        return tela_.dm_->QNF->Active() ? tela_.CampoNF("nfopnfcod").AsInteger() : 0;
+    }
+    const RegistroOpnf &Opnf() const override { return tela_.dm_->Opnf; }
+    bool ImportadaXML() const override { return tela_.ImportadaXML; }
+    bool Editando() const override { return tela_.Editando(); }
+
+private:
+    TFormNFImportacao &tela_;
+};
 
 TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
 {
@@ -192,14 +221,52 @@ void TFormNFImportacao::MontaTela()
                             {"nfodserie", "Série", 50},
                             {"nfodvc", "Valor", 90}});
     (new QVBoxLayout(TabSheet2))->addWidget(DBGrid1);
+    donoItens_ = std::make_unique<TDonoItens>(*this);
+    PainelItens = new TPainelItemImportacao(TabSheet3, *donoItens_);
     DBGrid2 = GradeColunas(TabSheet3, "DBGrid2", dm_->DsNFI,
-                           {{"nfiseq", "Seq", 40},
-                            {"nfiprocod", "Produto", 70},
-                            {"nfiqtde", "Qtde", 70},
+                           {{"nfiprocod", "Código", 60},
+                            {"nfiuvecod", "Emb.", 50},
+                            {"proref", "Referência", 80},
+                            {"prodes", "Descrição", 200},
+                            {"nfiuvedes", "Embalagem", 90},
+                            {"nfiqtde", "Qtde", 60},
+                            {"nfiuvemult", "Mult.", 50},
                             {"nfivl", "Valor", 90},
-                            {"nfiimpdecimportnum", "DI", 100},
-                            {"nfiimpnumadicao", "Adição", 60}});
-    (new QVBoxLayout(TabSheet3))->addWidget(DBGrid2);
+                            {"nfivldesc", "Desconto", 70},
+                            {"nficfopcod", "CFOP", 50},
+                            {"nficstcod", "CST ICMS", 60},
+                            {"nfialiqicms", "Alíq. ICMS", 70},
+                            {"nfibcicms", "BC ICMS", 90},
+                            {"nfivlicms", "Vl. ICMS", 80},
+                            {"nfialiqicmsst", "Alíq. ST", 60},
+                            {"nfibcicmsst", "BC ST", 80},
+                            {"nfivlicmsst", "Vl. ST", 70},
+                            {"nficstipicod", "CST IPI", 55},
+                            {"nfialiqipi", "Alíq. IPI", 60},
+                            {"nfibcipi", "BC IPI", 80},
+                            {"nfivlipi", "Vl. IPI", 70},
+                            {"nficstpiscofinscod", "CST PIS/COFINS", 70},
+                            {"nfialiqpis", "Alíq. PIS", 60},
+                            {"nfivlpis", "Vl. PIS", 70},
+                            {"nfialiqcofins", "Alíq. COFINS", 70},
+                            {"nfivlcofins", "Vl. COFINS", 70},
+                            {"nfivlisento", "Isento", 70},
+                            {"nfivloutros", "Outros", 70},
+                            {"nfivloutrasdesp", "Outras Despesas", 80},
+                            {"nfivloutrasdespforn", "Vl Outras Desp. Forn.", 90},
+                            {"nfivldesprat", "Desp. Rateadas", 80},
+                            {"nfivldespnrat", "Desp. Não Rateadas", 80},
+                            {"nfivlfrete", "Frete", 70},
+                            {"nfivlseguro", "Seguro", 70}});
+    DBGrid2->SetReadOnly(true);
+    DBGrid2->setMinimumHeight(110);
+    DBGrid2->OnDblClick = {this, &TFormNFImportacao::DBGrid2DblClick};
+    auto *itens = new QVBoxLayout(TabSheet3);
+    itens->setContentsMargins(2, 2, 2, 2);
+    itens->setSpacing(2);
+    itens->addWidget(PainelItens->PanelProduto);
+    itens->addWidget(PainelItens->GroupTotais);
+    itens->addWidget(DBGrid2, 1);
     (void)fonte;
 }
 
@@ -381,15 +448,38 @@ void TFormNFImportacao::FormKeyPress(QObject *sender, QChar &key)
     }
     // The due dates take Enter themselves: they add the instalment or the expense document.
     const QString ativo = ActiveControl() ? ActiveControl()->objectName() : QString();
+    // "Valor SISCOMEX" adds the item, except under an adjustment, where the quantity checks
+    // the declaration and the operation before moving on.
+    if (ativo == QLatin1String("EditQtde") && dm_->Opnf.TipoOperacao == QLatin1String("AJ") &&
+        !PainelItens->ConfereDeclaracaoEOperacao()) {
+        key = QChar();
+        return;
+    }
     if (ativo == QLatin1String("MkVenc") || ativo == QLatin1String("MKVencDesp") ||
-        ativo == QLatin1String("EditVlSiscomex"))
+        (ativo == QLatin1String("EditDIVlSiscomex") &&
+         dm_->Opnf.TipoOperacao != QLatin1String("AJ")))
         return;
     EnterComoTab(this, key);
 }
 
 void TFormNFImportacao::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
+    if (key == VK_F2 && TemItens()) {
+        DBGrid2DblClick(DBGrid2);
+        return;
+    }
     TFormCRUDDataSet::FormKeyDown(sender, key, shift);
+}
+
+void TFormNFImportacao::DBGrid2DblClick(QObject *)
+{
+    if (!TemItens())
+        return;
+    MostrandoFalha([&] {
+        if (dm_->QNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger() < 1)
+            throw Exception(QStringLiteral("Tela ainda não disponível nesta versão."));
+        PainelItens->CarregaItemGrid();
+    });
 }
 
 void TFormNFImportacao::EstadoCRUD1aoMudarDeRegistro(TDataSet &)
@@ -398,6 +488,7 @@ void TFormNFImportacao::EstadoCRUD1aoMudarDeRegistro(TDataSet &)
     CarregaControlesSQL();
     if (dm_->QNF->State() == dsBrowse)
         AtualizaOperacao();
+    PainelItens->RecalculaTotais();
 }
 
 void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
@@ -414,6 +505,7 @@ void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
         uf->SetColor(editando ? clWindow : clBtnFace);
     HabilitaControlesCor(existentes(DescricoesEdicao), editando, clInfoBk);
     HabilitaControlesCor(existentes(EditoresEdicao), editando, clWindow);
+    HabilitaControlesCor(PainelItens->EditoresPainel(), editando, clWindow);
     HabilitaControles(existentes(BotoesEdicao), editando);
     if (dm_->QNF->Active() && CampoNF("nfopnfcod").AsInteger() > 0)
         HabilitaControlesCor(existentes(EditoresParcela), editando && dm_->Opnf.GeraConta,
@@ -705,6 +797,9 @@ void TFormNFImportacao::PreparaNovaNota()
 {
     PageControl1->SetActivePageIndex(0);
     ImportadaXML = false;
+    importacao::UltimaDeclaracao = {};
+    PainelItens->LimpaPainel();
+    PainelItens->RecalculaTotais();
     Mnfobs->Clear();
     for (TEdit *e : {EditForDes, EditForFan, EditTranspDes, EditOpNFDes, EditNFNum, EditNFSerie,
                      EditContaCod, EditContaDes, EditCentroCustoCod, EditCentroCustoDes})

@@ -19,6 +19,7 @@ class TEdit;
 class TGroupBox;
 class TMemo;
 class TPageControl;
+class TPainelItemImportacao;
 class TServicoNFImportacao;
 class TSpeedButton;
 class TTabSheet;
@@ -30,8 +31,9 @@ class TTabSheet;
 // its own TDMImportacao, which TServicoNFImportacao saves (numbering, stock, payables, in one
 // transaction) and cancels. A saved invoice is never altered, only cancelled ("&Excluir").
 //
-// The items page and the instalment and expense panels are filled in by their own work: the
-// state rules below reach their editors by name, so they follow as soon as those exist.
+// The page "Itens" holds the item panel (TPainelItemImportacao) over the invoice's items. The
+// instalment and expense panels are filled in by their own work: the state rules below reach
+// their editors by name, so they follow as soon as those exist.
 class TFormNFImportacao : public TFormCRUDDataSet, public TTelaCadastro
 {
     Q_OBJECT
@@ -59,6 +61,8 @@ public:
     // "Condições de Pagamento" on the first page; its editors are the instalment panel's.
     TGroupBox *GroupParcelas = nullptr;
     TDBGrid *DBGridCP = nullptr, *DBGrid1 = nullptr, *DBGrid2 = nullptr;
+    // The item panel of the page "Itens", with its totals.
+    TPainelItemImportacao *PainelItens = nullptr;
     // The typed header totals by column (DBEdit5 "Valor Produtos" on nfvlpro … DBEdit2 "Valor
     // da Nota" on nfvl).
     TDBEdit *EditorValor(const QString &coluna) const { return valores_.value(coluna); }
@@ -114,6 +118,9 @@ public:
     void tbBuscarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
     void tbExcluirClick(QObject *sender);
+    // A double click on an item (F2 too): an item of a DI file without product goes to the
+    // product assignment; any other is put in the panel to be altered or deleted.
+    void DBGrid2DblClick(QObject *sender);
 
 private:
     void MontaTela();
@@ -133,6 +140,8 @@ private:
     QHash<QString, TDBEdit *> valores_;
     QString fornecedorEntrada_, dataEmissaoEntrada_, dataLancamentoEntrada_, tipoFreteEntrada_;
     QString modoBuscaProduto_; // the product search's mode kept between runs
+    class TDonoItens;
+    std::unique_ptr<TDonoItens> donoItens_;
 };
 
 extern QPointer<TFormNFImportacao> FormNFImportacao;

@@ -58,33 +58,11 @@ protected:
         TVendaBalcaoFaturamento::Limpa(Empresa);
         LancamentoNotaBase::SetUp();
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+        nfe_teste::PreparaEmissoraFaturamento();
         for (const char *sql : {
-                 "update par set parcnpjcpf = '12345678000195', parrua = 'RUA DAS FLORES', "
-                 "parbai = 'CENTRO', parcep = '01001-000', parfone = '32221111', pardddfone = "
-                 "'62', parierg = '111111111119', parfan = 'EMISSORA' where parcod = 7001",
-                 "update par set parcnpjcpf = '11222333000181', parrua = 'AVENIDA GOIAS', "
-                 "parbai = 'SETOR CENTRAL', parcep = '01002-000', parierg = '110042490114' where "
-                 "parcod = 7002",
-                 "update cli set cli_ie_ent = '110042490114', climuncodent = 3550308 where "
-                 "cliparcod = 7002",
-                 "insert into mun (muncod, mundes, munufsigla) values (3550308, 'SAO PAULO', "
-                 "'SP') on conflict do nothing",
-                 "update par set parmuncod = 3550308 where parcod in (7001, 7002)",
-                 "update emp set emp_crt = '3' where empparcod = 7001",
-                 "update conf set conf_nfe_uf = 'SP', conf_usa_nfe = 'S', "
-                 "conf_nfe_ordem_default = 0, conf_mostra_desc_itens_nfe = 'N', "
-                 "conf_danfe_lay = 0, conf_nfe_cof_ref_prod = '0' where confempparcod = 7001",
-                 "insert into gt (gtcod, gtdes, gtaliqicms, gtcfopcod, gtcst) values (7301, "
-                 "'NORMAL 12', 12, 5102, '000') on conflict do nothing",
-                 "update gt set gtcsosncod = '102', gt_perc_desconto_isencao = null where "
-                 "gtcod = 7301",
                  "insert into gt (gtcod, gtdes, gtaliqicms, gtcfopcod, gtcst, gtmodbcicmsret, "
                  "gtaliqiva, gtaliqicmsret) values (7302, 'SUBSTITUICAO', 12, 5102, '010', 4, "
                  "40, 18) on conflict do nothing",
-                 "update pro set proncm = '22021000' where procod in (10, 11)",
-                 "update est set estgtcode = 7301, estgtcodi = 7301, estgtcodecf = 7301, "
-                 "estpis_cst = '01', estpis "
-                 "= 1.65, estcofins_cst = '01', estcofins = 7.6",
                  "update tc set tctipo = 'BOLETO' where tccod = 7212",
              })
             ExecutaSQL(QString::fromLatin1(sql));

@@ -1,6 +1,7 @@
 #include "platform/devices/SimulatedFiscalPrinter.h"
 #include "platform/devices/FiscalPrinterFactory.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +133,21 @@ TEST_F(SimulatedFiscalPrinterTest, CountersFollowASaleItsCancellationAndTheReduc
     EXPECT_TRUE(linhas.contains(QString("60I20240305SIMULADOR000000000012D00000300110") +
                                 QString(12, ' ') + "0000000001000" + "0000000000700" +
                                 "000000000700" + "1800" + "000000000126" + QString(16, ' ')));
+    // A 75 per product of those items, cancelled ones included, in code order, after the 60s.
+    QFile bruto(arquivo);
+    ASSERT_TRUE(bruto.open(QIODevice::ReadOnly));
+    const QStringList todas = FromWindows1252(bruto.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    const QStringList p75 = todas.filter(QRegularExpression("^75"));
+    auto r75 = [](const QString &codigo, const QString &descricao, const char *aliquota) {
+        return "752024030120240331" + codigo.leftJustified(14) + "00000000" +
+               descricao.leftJustified(53) + "UN    " + "00000" + aliquota + "00000" +
+               QString(13, '0');
+    };
+    EXPECT_EQ(p75, QStringList({r75("1", "FEIJÃO", "1800"), r75("10", "ARROZ", "1800"),
+                                r75("2", "REFRIGERANTE", "0000"), r75("3", "SABÃO", "0000")}));
+    for (const QString &l : p75)
+        EXPECT_EQ(l.size(), 126);
+    EXPECT_EQ(todas.indexOf(p75.first()), todas.size() - 4);
 }
 
 struct CasoRecusa

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/forms/ControladorCadastro.h"
+#include "core/forms/FormBase.h"
+#include "platform/rtl/Variant.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+class TCriadorLookup;
+class TDBGrid;
+class TEdit;
+class TLabel;
+class TPageControl;
+class TQuery;
+class TRadioGroup;
+class TSpeedButton;
+class TTabSheet;
+
+// What sets the rules by product apart from the rules by NCM.
+struct TDefinicaoTributacao
+{
+    const char *NomeForm;
+    const char *Caption;
+    const char *Titulo;
+    const char *Tabela;       // trib, tribpro
+    const char *ColunaGrupo;  // tribgtcod, tribprogtcod
+    const char *ColunaMestre; // the rule rows' column of the master row: proncm, procod
+    const char *ChaveFiltro;  // the rule rows' integer key of the master row (local filter)
+    // The two statements; "%1" the product conditions, "%2" the rule conditions.
+    QString SQLRegras;
+    QString SQLMestre;
+    QStringList CamposMestre; // the master columns shown: field, title, …
+    QString SQLExclusao;      // :0 regime, :1 origin, :2 destination, :3 the row's NCM/product
+    QString SQLInclusao;      // :0 … :3 as above, :4 group
+    QString TextoRepeteTodos; // Ctrl+F7 / Ctrl+F8
+    QString TextoCtrl;        // the status bar's third panel
+    QString TextoDesistir;    // Esc in editing mode
+    bool SairNaEdicao;        // "&Sair" stays enabled while editing
+    bool AlterarPorMestre;    // "&Alterar" follows the master list (else the rule rows)
+};
+
+// The common screen of the tax rules by NCM and by product: the filters, "&Selecionar" (every
+// combination of regime, company UF and price-list UF of the companies stocking the goods
+// selected, with the rule each has, loaded at once; scrolling the master list only filters the
+// loaded rows), the editing mode ("&Alterar") where the group of each combination is typed or
+// repeated with F7/F8 (Ctrl: over every master row), and "&Gravar", which writes every changed
+// combination in one transaction (a group of 0 removes the rule) and selects again.
+class TFormTributacao : public TFormBase, public TTelaCadastro
+{
+    Q_OBJECT
+public:
+    TPageControl *PageControl1;
+    TTabSheet *TabSheetFiltros;
+    TTabSheet *TabSheetResultado;
+    TRadioGroup *RGSituacao;
+    TQuery *QMestre; // QNCM or QPro
+    TDataSource *DsMestre;
+    TQuery *QTribUF;
+    TDataSource *DsTribUF;
+    TDBGrid *DBGridMestre;
+    TDBGrid *DBGridTribUF;
+    TLabel *LabelRegistros;
+
+    bool EmEdicao() const { return editando_; }
+    // A filter input by its name ("EditNCM", "EditUFOrig" …) and its description.
+    TEdit *EditFiltro(const QString &nome) const;
+
+    // The product conditions (both statements) and the rule conditions (rule rows only), each
+    // " and …" with bound parameters whose values go to `valores`.
+    void MontaFiltros(QString &produtos, QString &regras, QHash<QString, Variant> &valores) const;
+    void AlternaModoEdicao(bool editando);
+    void RepeteGrupo(bool sobrescreve, const Variant &grupo, const QString &descricao);
+    void RepeteGrupoEstados(bool sobrescreve);
+    void RepeteGrupoTodos(bool sobrescreve);
+    void GravaLinhaTributacao(class TCommandBatch &lote);
+
+    void tbBuscarClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void QMestreAfterScroll(TDataSet &dataSet);
+    void QTribUFBeforePost(TDataSet &dataSet);
+    void RGSituacaoClick(QObject *sender);
+    void DBGridTribUFKeyDown(QObject *sender, int &key, TShiftState shift);
+
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+
+protected:
+    TFormTributacao(const TDefinicaoTributacao &definicao, QWidget *parent);
+    ~TFormTributacao() override;
+
+private:
+    struct Filtro;
+    void MontaFiltrosTela();
+    void MontaResultado();
+    void AtualizaBotoes();
+    int ChaveMestre() const;
+
+    TDefinicaoTributacao definicao_;
+    QList<Filtro *> filtros_;
+    QHash<QString, int> chavesMestre_; // master value → key of its rule rows
+    bool editando_ = false;
+    class TCriadorLookupGrid *lookupGrid_ = nullptr;
+};
+
+// "Tributação" (form key "formtrib"): the rules by NCM (trib). One instance (FormTrib).
+class TFormTrib : public TFormTributacao
+{
+    Q_OBJECT
+public:
+    explicit TFormTrib(QWidget *parent = nullptr);
+};
+
+// "Tributação por Produto" (form key "formtribpro"): the rules by product (tribpro). One
+// instance (FormTribPro).
+class TFormTribPro : public TFormTributacao
+{
+    Q_OBJECT
+public:
+    explicit TFormTribPro(QWidget *parent = nullptr);
+};
+
+extern QPointer<TFormTrib> FormTrib;
+extern QPointer<TFormTribPro> FormTribPro;
