@@ -7,6 +7,7 @@
 #include "fiscal/registers/FormEstGT.h"
 #include "fiscal/registers/FormGruposTributacao.h"
 #include "fiscal/registers/FormRegTrib.h"
+#include "fiscal/rules/FormTribBenef.h"
 #include "fiscal/rules/FormTributacao.h"
 #include "shell/RegistroTelas.h"
 
@@ -24,6 +25,7 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formestgt"), FormEstGT);
     RegistraTela(QStringLiteral("formtrib"), FormTrib);
     RegistraTela(QStringLiteral("formtribpro"), FormTribPro);
+    RegistraTela(QStringLiteral("formtribbenef"), FormTribBenef);
     RegistraItemMenuClassico(QStringLiteral("cadgtentr"), [] { MostrarForm(FormGtEntr); });
 }
 
