@@ -30,6 +30,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
+#include "shell/Login.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -170,12 +171,17 @@ void TFormTributacao::MontaFiltrosTela()
          QStringLiteral("select scatcod,scatdes,scatcatcod as Categoria from scat where scatdes "
                         "like :0 order by scatdes"),
          QStringLiteral("scatcod = :f"), F::Codigo, false},
+        // Products with a main packaging stocked by the current company (":empresa"); the
+        // columns fill the hidden packaging code, the description and the packaging.
         {"EditPro", "Produto",
-         QStringLiteral("select prodes from pro join uve on uveprocod = procod and uvetipo = 'P' "
-                        "where procod = :0"),
+         QStringLiteral("select uvecod as EmbCod, prodes as Descrição, uvedes as Embalagem, "
+                        "proref as Referência from pro join uve on uveprocod = procod and "
+                        "uvetipo = 'P' join est on estprocod = procod and estempparcod = "
+                        ":empresa where procod =:0 "),
          QStringLiteral("select procod as Código, uvecod as EmbCod, prodes as Descrição, uvedes "
                         "as Embalagem, proref as Referência from pro join uve on uveprocod = "
-                        "procod and uvetipo = 'P' where prodes like :0 order by prodes"),
+                        "procod and uvetipo = 'P' join est on estprocod = procod and "
+                        "estempparcod = :empresa where prodes like :0 order by Descrição"),
          QStringLiteral("procod = :f"), F::Codigo, false},
         {"EditCE", "Cat. Comissão", QStringLiteral("select cedes from ce where cecod=:0"),
          QStringLiteral("select cecod,cedes from ce where cedes like :0 order by cedes"),
@@ -226,9 +232,22 @@ void TFormTributacao::MontaFiltrosTela()
                                            FiltraTeclaLetras(key);
                                    }};
         }
+        QList<QWidget *> descricoes = {f->Descricao};
+        if (nome == QLatin1String("EditPro")) {
+            auto *embalagem = new TEdit(TabSheetFiltros);
+            embalagem->SetName(QStringLiteral("EditEmbCod"));
+            embalagem->setVisible(false);
+            auto *caixa = NovaDescricao(TabSheetFiltros, "EditProEmb");
+            caixa->setMaximumWidth(160);
+            grade->addWidget(caixa, linha - 1, 4);
+            descricoes = {embalagem, f->Descricao, caixa};
+        }
         TCriadorLookup *lookup = TCriadorLookup::Create(
-            f->Edit, {f->Descricao}, f->Botao, [f](QObject *, int tipo, QString &sql) {
+            f->Edit, descricoes, f->Botao, [f](QObject *, int tipo, QString &sql) {
                 sql = tipo == 1 ? f->SQLCodigo : tipo == 2 ? f->SQLListagem : QString();
+                // The session's company, a number of our own (never typed text).
+                sql.replace(QStringLiteral(":empresa"),
+                            QString::number(RetornaEmpresaVariant().AsInteger()));
             });
         lookup->SetFiltrarNumeros(f->TipoValor == F::Codigo);
     }
@@ -324,7 +343,7 @@ TEdit *TFormTributacao::EditFiltro(const QString &nome) const
         if (QLatin1String(f->Nome) + QLatin1String("Des") == nome)
             return f->Descricao;
     }
-    return nullptr;
+    return findChild<TEdit *>(nome); // the product's packaging code and box
 }
 
 void TFormTributacao::MontaFiltros(QString &produtos, QString &regras,
