@@ -222,7 +222,7 @@ TEST_F(TribBenefTest, FiltrosESemBeneficio)
 
 // A post refused by the database (an unknown group) leaves the rule as it was (its delete is
 // undone with the insert) and the row in edit; another station's rule of the same key is
-// replaced by the later post, never doubled or refused.
+// replaced by the later post, never doubled or refused; Esc closes the screen.
 TEST_F(TribBenefTest, FalhaEConcorrencia)
 {
     ExecutaSQL(QStringLiteral("insert into tribbenef values (1, 'SP', 'SP', 99911, 99901, 99901)"));
@@ -246,6 +246,12 @@ TEST_F(TribBenefTest, FalhaEConcorrencia)
     }
     SetaGrupo(f, "RJ", 99901, 99902);
     EXPECT_EQ(Gravadas(), std::string("99911 1 SP RJ 99901 99902,99911 1 SP SP 99901 99901"));
+
+    // No editing mode: Esc closes the screen without a question.
+    QPointer<TFormTribBenef> tela(&f);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(!tela || !tela->isVisible());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 } // namespace
