@@ -8,6 +8,7 @@
 #include "fiscal/registers/FormEstGT.h"
 #include "fiscal/registers/FormGruposTributacao.h"
 #include "fiscal/registers/FormRegTrib.h"
+#include "fiscal/rules/FormTribBenef.h"
 #include "fiscal/rules/FormTributacao.h"
 #include "shell/RegistroTelas.h"
 
@@ -25,6 +26,7 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formestgt"), FormEstGT);
     RegistraTela(QStringLiteral("formtrib"), FormTrib);
     RegistraTela(QStringLiteral("formtribpro"), FormTribPro);
+    RegistraTela(QStringLiteral("formtribbenef"), FormTribBenef);
     RegistraItemMenuClassico(QStringLiteral("cadgtentr"), [] { MostrarForm(FormGtEntr); });
     RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
     RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
