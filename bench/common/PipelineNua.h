@@ -42,3 +42,45 @@ inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instr
     if (!erro.empty())
         throw std::runtime_error(erro);
 }
+
+// Queries sent bare in one pipeline, every cell of every answer read (the sum of the values'
+// lengths, a NULL counting 1, added to `celulas`): the rows of each. Any error ends with
+// std::runtime_error carrying the server's first message.
+inline std::vector<int> ConsultasEmPipelineNua(PGconn *conexao,
+                                               const std::vector<TInstrucaoNua> &consultas,
+                                               size_t &celulas)
+{
+    if (PQenterPipelineMode(conexao) != 1)
+        throw std::runtime_error(PQerrorMessage(conexao));
+    for (const auto &[sql, valores] : consultas) {
+        std::vector<const char *> v;
+        for (const QByteArray &b : valores)
+            v.push_back(b.constData());
+        if (PQsendQueryParams(conexao, sql.constData(), int(v.size()), nullptr, v.data(), nullptr,
+                              nullptr, 0) != 1)
+            throw std::runtime_error(PQerrorMessage(conexao));
+    }
+    PQpipelineSync(conexao);
+    std::string erro;
+    std::vector<int> linhas;
+    for (size_t i = 0; i < consultas.size(); ++i) {
+        int n = -1;
+        while (PGresult *r = PQgetResult(conexao)) {
+            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+                n = PQntuples(r);
+                for (int l = 0; l < n; ++l)
+                    for (int c = 0; c < PQnfields(r); ++c)
+                        celulas += size_t(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 1 : 0);
+            } else if (erro.empty()) {
+                erro = PQresultErrorMessage(r);
+            }
+            PQclear(r);
+        }
+        linhas.push_back(n);
+    }
+    PQclear(PQgetResult(conexao)); // the sync
+    PQexitPipelineMode(conexao);
+    if (!erro.empty())
+        throw std::runtime_error(erro);
+    return linhas;
+}
