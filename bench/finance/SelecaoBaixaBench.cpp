@@ -42,6 +42,7 @@ void Prepara()
              "insert into par (parcod, pardes) values (1, 'EMPRESA'), (2, 'CLIENTE'), (3, "
              "'VENDEDOR')",
              "insert into emp (empparcod) values (1)",
+             "insert into rca (rcaparcod) values (3)",
              "insert into conf (confempparcod, conf_tx_juros, conf_mora) values (1, 3, 2)",
              "insert into tc (tccod, tcdes, tclancx) values (1, 'DINHEIRO', 'S')",
              "insert into ban (bancod, bandes) values (1, 'BANCO')",
