@@ -16,7 +16,8 @@
 
 using TInstrucaoNua = std::pair<QByteArray, QList<QByteArray>>;
 
-inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instrucoes)
+// The statements sent in pipeline mode, the sync after them; the caller reads the answers.
+inline void EnviaEmPipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instrucoes)
 {
     if (PQenterPipelineMode(conexao) != 1)
         throw std::runtime_error(PQerrorMessage(conexao));
@@ -29,6 +30,11 @@ inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instr
             throw std::runtime_error(PQerrorMessage(conexao));
     }
     PQpipelineSync(conexao);
+}
+
+inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instrucoes)
+{
+    EnviaEmPipelineNua(conexao, instrucoes);
     std::string erro;
     for (size_t i = 0; i < instrucoes.size(); ++i)
         while (PGresult *r = PQgetResult(conexao)) {
@@ -50,17 +56,7 @@ inline std::vector<int> ConsultasEmPipelineNua(PGconn *conexao,
                                                const std::vector<TInstrucaoNua> &consultas,
                                                size_t &celulas)
 {
-    if (PQenterPipelineMode(conexao) != 1)
-        throw std::runtime_error(PQerrorMessage(conexao));
-    for (const auto &[sql, valores] : consultas) {
-        std::vector<const char *> v;
-        for (const QByteArray &b : valores)
-            v.push_back(b.constData());
-        if (PQsendQueryParams(conexao, sql.constData(), int(v.size()), nullptr, v.data(), nullptr,
-                              nullptr, 0) != 1)
-            throw std::runtime_error(PQerrorMessage(conexao));
-    }
-    PQpipelineSync(conexao);
+    EnviaEmPipelineNua(conexao, consultas);
     std::string erro;
     std::vector<int> linhas;
     for (size_t i = 0; i < consultas.size(); ++i) {

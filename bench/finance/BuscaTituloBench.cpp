@@ -8,6 +8,7 @@
 // "orvalek_bench_busca_titulo" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_busca_titulo_bench
 
+#include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
 #include "../common/ExecutaBenchmarks.h"
@@ -60,20 +61,6 @@ void Prepara()
     AbreConexaoBench(banco);
 }
 
-// Every cell of the search's list read, as the bare side reads them (the controls told nothing
-// while the cursor walks).
-qint64 LeCelulasBusca(TQuery *q)
-{
-    qint64 lidas = 0;
-    q->DisableControls();
-    for (q->First(); !q->Eof(); q->Next())
-        for (int c = 0; c < q->FieldCount(); ++c)
-            lidas += !q->Fields(c).Value().IsNull();
-    q->First();
-    q->EnableControls();
-    return lidas;
-}
-
 // The key typed on the screen against the statement it opens, with the same bound values,
 // through bare libpq; alternated round by round.
 void BM_TeclaNaBusca_TelaContraSQLPuro(benchmark::State &state)
@@ -107,7 +94,7 @@ void BM_TeclaNaBusca_TelaContraSQLPuro(benchmark::State &state)
             state,
             [&] {
                 tecla();
-                benchmark::DoNotOptimize(LeCelulasBusca(tela.QueryLoc));
+                benchmark::DoNotOptimize(LeCelulasQuery(tela.QueryLoc));
                 linhasTela = tela.QueryLoc->RecordCount();
             },
             [&] {

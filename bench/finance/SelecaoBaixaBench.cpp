@@ -8,6 +8,7 @@
 // "orvalek_bench_selecao_baixa" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_selecao_baixa_bench
 
+#include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
@@ -94,11 +95,7 @@ void BM_Selecao_CamadaContraSQLPuro(benchmark::State &state)
             [&] {
                 q.ParamByName(QStringLiteral("empresa")).SetAsInteger(Empresa);
                 q.Open();
-                qint64 lidas = 0;
-                for (q.First(); !q.Eof(); q.Next())
-                    for (int c = 0; c < q.FieldCount(); ++c)
-                        lidas += !q.Fields(c).Value().IsNull();
-                benchmark::DoNotOptimize(lidas);
+                benchmark::DoNotOptimize(LeCelulasQuery(&q));
                 linhasCamada = q.RecordCount();
                 q.Close();
             },

@@ -10,6 +10,7 @@
 // $ORVALEK_BENCH_DB (default "orvalek_bench_consulta_nf"), dropped and created again.
 //     scripts/pg-local run build/bench/sales_queries/sales_queries_consulta_nf_bench
 
+#include "../common/CelulasQuery.h"
 #include "../common/RodadasAlternadas.h"
 #include "ComandoPuro.h"
 #include "GeradorProdutos.h"
@@ -81,24 +82,6 @@ TFormConsultaNF *Tela()
     return tela;
 }
 
-// The list's cells read, as the bare side reads them: the cursor walked without its scroll
-// handler (the detail tabs of each invoice are not part of the selection), the controls told
-// nothing while it walks.
-qint64 LeCelulasNotas(TQuery *q)
-{
-    qint64 lidas = 0;
-    const auto rolagem = q->AfterScroll;
-    q->AfterScroll = nullptr;
-    q->DisableControls();
-    for (q->First(); !q->Eof(); q->Next())
-        for (int c = 0; c < q->FieldCount(); ++c)
-            lidas += !q->Fields(c).Value().IsNull();
-    q->First();
-    q->EnableControls();
-    q->AfterScroll = rolagem;
-    return lidas;
-}
-
 // The screen's selection and its two statements bare in one pipeline, alternated round by round.
 void BM_ConsultaNF_TelaContraSQLPuro(benchmark::State &state)
 {
@@ -117,7 +100,7 @@ void BM_ConsultaNF_TelaContraSQLPuro(benchmark::State &state)
             state,
             [&] {
                 f.Selecionar();
-                benchmark::DoNotOptimize(LeCelulasNotas(f.QueryNF));
+                benchmark::DoNotOptimize(LeCelulasQuery(f.QueryNF));
                 if (f.QueryNF->IsEmpty())
                     state.SkipWithError("nada encontrado");
             },
