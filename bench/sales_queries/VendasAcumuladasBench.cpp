@@ -133,6 +133,8 @@ PGconn *Conexao()
     PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
+    // No JIT, as on the program's connection: the same work on both sides.
+    PQclear(PQexec(conn, "set jit = off"));
     return conn;
 }
 
