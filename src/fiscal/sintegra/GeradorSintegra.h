@@ -25,9 +25,10 @@ struct TOpcoesSintegra
 };
 
 // The Sintegra file of a period: records 10 and 11 of the company, 50, 53 and 54 of its
-// invoices, and 90 with the counts, written through the fiscal-file kit (lines of 126 bytes,
-// Windows-1252, CR LF; our TValidadorSintegra checks the whole file before it is delivered, so
-// a failed run leaves no file). It only reads the database, on dbvux(), outside any transaction
+// invoices, 60 of its fiscal printers' days, 70 of its freight bills, 75 of every product the
+// other records name, and 90 with the counts, written through the fiscal-file kit (lines of 126
+// bytes, Windows-1252, CR LF; our TValidadorSintegra checks the whole file before it is delivered,
+// so a failed run leaves no file). It only reads the database, on dbvux(), outside any transaction
 // of its own.
 //
 // The invoices of a record type are read set-based: for each direction one statement of the
@@ -77,6 +78,9 @@ private:
     void GeraRegistro50();
     void GeraRegistro53();
     void GeraRegistro54();
+    void GeraRegistro60();
+    void GeraRegistro70();
+    void GeraRegistro75();
     void GeraRegistro90();
     void DefineUFOperacao(const TNotaSintegra &nota);
     bool OperacaoAtendeNatureza(const TNotaSintegra &nota) const;
