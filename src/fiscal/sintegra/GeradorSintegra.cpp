@@ -335,6 +335,7 @@ QString TGeradorSintegra::GeraArquivo(const QDateTime &inicio, const QDateTime &
     GeraRegistro54();
     GeraRegistro60();
     GeraRegistro70();
+    GeraRegistro74();
     GeraRegistro75();
     GeraRegistro90();
     arquivo.Close();

@@ -6,10 +6,12 @@
 #include "fiscal/arquivos/ArquivoFiscal.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
 #include "fiscal/sintegra/GeradorSintegra.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
 #include "registrations/RegistroEmEdicao.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <vector>
 
@@ -77,33 +79,51 @@ private:
 
 // The grouped products of the notes of one direction (record 54's notes). The tax rule of the
 // product's NCM, its regime and group are outer-joined: a product without one still gets its
-// line (rate, reduction and CST 0).
-QString SqlProdutosNotasSintegra(const QString &data, bool desfazimento)
+// line (rate, reduction and CST 0). With `inventario`, the products of the stock closing :5 that
+// no note names follow the notes' (rows of a quantity above zero, the product's unit of type
+// 'P', an ICMS-ST base of 0).
+QString SqlProdutosNotasSintegra(const QString &data, bool desfazimento, bool inventario)
 {
-    QString sql = QStringLiteral(
-        "select pro.procod, uve.uvecod, max(pro.prodes) as descricao, pro.proref, uve.uveun, "
-        "uve.uvemult, nfi.nfibcicmsst, gt.gtcstcod, gt.gtaliqicms, gt.gtpercredbc, pro.proncm "
-        "from nf join opnf on opnf.opnfcod = nf.nfopnfcod join nfi on nfi.nfinfcod = nf.nfcod "
-        "join pro on pro.procod = nfi.nfiprocod join uve on uve.uvecod = nfi.nfiuvecod "
-        "left join est on est.estempparcod = nf.nfempparcod and est.estprocod = pro.procod "
-        "left join marcas on marcas.marcascod = pro.promarcascod "
+    const QString colunas = QStringLiteral(
+        "pro.procod, uve.uvecod, max(pro.prodes) as descricao, pro.proref, uve.uveun, "
+        "uve.uvemult, nfi.nfibcicmsst, gt.gtcstcod, gt.gtaliqicms, gt.gtpercredbc, pro.proncm");
+    const QString regra = QStringLiteral(
         "left join (trib join regtrib on regtrib.regtribcod = trib.tribregtribcod "
         "join emp on emp.empregtribcod = regtrib.regtribcod join gt on gt.gtcod = trib.tribgtcod) "
-        "on trib.tribncm = pro.proncm and trib.tribufdest = trib.tribuforig "
-        "and emp.empparcod = nf.nfempparcod "
-        "where opnf.opnfesp = :0 and ");
-    sql += data + QStringLiteral(
-                      " between :1 and :2 and nf.nfempparcod = :3 and nf.nfcod > 0"
-                      " and opnf.opnftopnfcod not in ('AJ', 'CF') and nf.nfsta not in ('EX', 'XX')"
-                      " and opnf.opnfnat = :4");
+        "on trib.tribncm = pro.proncm and trib.tribufdest = trib.tribuforig and emp.empparcod = ");
+    QString notas =
+        QStringLiteral(" from nf join opnf on opnf.opnfcod = nf.nfopnfcod join nfi on "
+                       "nfi.nfinfcod = nf.nfcod join pro on pro.procod = nfi.nfiprocod "
+                       "join uve on uve.uvecod = nfi.nfiuvecod left join est on "
+                       "est.estempparcod = nf.nfempparcod and est.estprocod = pro.procod "
+                       "left join marcas on marcas.marcascod = pro.promarcascod ") +
+        regra + QStringLiteral("nf.nfempparcod where opnf.opnfesp = :0 and ") + data +
+        QStringLiteral(" between :1 and :2 and nf.nfempparcod = :3 and nf.nfcod > 0"
+                       " and opnf.opnftopnfcod not in ('AJ', 'CF')"
+                       " and nf.nfsta not in ('EX', 'XX') and opnf.opnfnat = :4");
     if (desfazimento)
-        sql += QStringLiteral(" and nf.nfsta = 'EX'");
-    sql += QStringLiteral(
+        notas += QStringLiteral(" and nf.nfsta = 'EX'");
+    const QString grupos = QStringLiteral(
         " group by pro.procod, uve.uvecod, marcas.marcasdes, pro.proref, pro.proncm, uve.uveun, "
-        "uve.uvemult, nfi.nfibcicmsst, gt.gtcstcod, gt.gtaliqicms, gt.gtpercredbc "
-        "order by min(nf.nfcod), pro.procod, uve.uvecod, nfi.nfibcicmsst, gt.gtcstcod, "
-        "gt.gtaliqicms, gt.gtpercredbc");
-    return sql;
+        "uve.uvemult, nfi.nfibcicmsst, gt.gtcstcod, gt.gtaliqicms, gt.gtpercredbc");
+    if (!inventario)
+        return QStringLiteral("select ") + colunas + notas + grupos +
+               QStringLiteral(" order by min(nf.nfcod), pro.procod, uve.uvecod, nfi.nfibcicmsst, "
+                              "gt.gtcstcod, gt.gtaliqicms, gt.gtpercredbc");
+    return QStringLiteral("select * from (select 0 as parte, min(nf.nfcod) as primeiro, ") +
+           colunas + notas + grupos +
+           QStringLiteral(" union all select 1, pro.procod, pro.procod, uve.uvecod, pro.prodes, "
+                          "pro.proref, uve.uveun, uve.uvemult, 0, gt.gtcstcod, gt.gtaliqicms, "
+                          "gt.gtpercredbc, pro.proncm from estfechi join pro on pro.procod = "
+                          "estfechi.estfechiprocod join uve on uve.uveprocod = pro.procod and "
+                          "uve.uvetipo = 'P' ") +
+           regra +
+           QStringLiteral(":3 where estfechi.estfechiestfechcod = :5 and "
+                          "round(cast(estfechi.estfechiqtde as numeric), 1) > 0 and pro.procod "
+                          "not in (select pro.procod") +
+           notas +
+           QStringLiteral(")) as produtos order by parte, primeiro, procod, uvecod, nfibcicmsst, "
+                          "gtcstcod, gtaliqicms, gtpercredbc");
 }
 
 } // namespace
@@ -318,6 +338,50 @@ void TGeradorSintegra::GeraRegistro70()
     }
 }
 
+void TGeradorSintegra::GeraRegistro74()
+{
+    int &contador = contadores_[QStringLiteral("74")];
+    contador = 0;
+    if (!Opcoes.EnviarInventario || !Opcoes.Inventario)
+        return;
+    // The rows with a quantity; the grid is given back as the user left it (filter and row).
+    TDataSet &inventario = *Opcoes.Inventario;
+    const QString filtro = inventario.Filter();
+    const bool filtrado = inventario.Filtered();
+    const int linha = inventario.RecNo();
+    inventario.DisableControls();
+    const auto restaura = qScopeGuard([&] {
+        inventario.SetFiltered(false);
+        inventario.SetFilter(filtro);
+        inventario.SetFiltered(filtrado);
+        if (linha > 0 && linha <= inventario.RecordCount())
+            inventario.SetRecNo(linha);
+        inventario.EnableControls();
+    });
+    inventario.SetFiltered(false);
+    inventario.SetFilter(QStringLiteral("qtde > 0 "));
+    inventario.SetFiltered(true);
+    TField &produto = inventario.FieldByName(QStringLiteral("procod"));
+    TField &quantidade = inventario.FieldByName(QStringLiteral("qtde"));
+    TField &valor = inventario.FieldByName(QStringLiteral("VL_ITEM"));
+    TField &uf = inventario.FieldByName(QStringLiteral("munufsigla"));
+    for (inventario.First(); !inventario.Eof(); inventario.Next()) {
+        TLinhaFiscal linha74(QStringLiteral("74"), 126);
+        linha74.Literal("tipo", QByteArrayLiteral("74"))
+            .Data("data do inventário", Opcoes.DataInventario)
+            .X("código do produto", 14, ExtraiDigitos(produto.AsString()))
+            .Quantidade("quantidade", 13, quantidade.AsFloat())
+            .Valor("valor total", 13, valor.AsFloat())
+            .Literal("código de posse", QByteArrayLiteral("1"))
+            .Literal("CNPJ do possuidor", QByteArrayLiteral("00000000000000"))
+            .Brancos("inscrição estadual do possuidor", 14)
+            .X("UF do possuidor", 2, uf.AsString())
+            .Brancos("brancos", 45);
+        arquivo_->WriteLine(linha74);
+        ++contador;
+    }
+}
+
 void TGeradorSintegra::GeraRegistro75()
 {
     int &contador = contadores_[QStringLiteral("75")];
@@ -327,11 +391,14 @@ void TGeradorSintegra::GeraRegistro75()
         const QString data =
             QStringLiteral("nf.") + (saida ? colunaDataSaida_ : QStringLiteral("nfcadhorario"));
         TQuery q(&dbvux());
-        q.SQL().SetText(SqlProdutosNotasSintegra(data, desfazimento_));
-        q.Params().SetValues(
-            VarArrayOf({Variant(Opcoes.Especie), Variant(inicio_), Variant(fim_),
-                        Variant(Sessao.CodigoEmpresa),
-                        Variant(saida ? QStringLiteral("S") : QStringLiteral("E"))}));
+        const bool inventario = !saida && Opcoes.EnviarInventario;
+        q.SQL().SetText(SqlProdutosNotasSintegra(data, desfazimento_, inventario));
+        QList<Variant> parametros = {Variant(Opcoes.Especie), Variant(inicio_), Variant(fim_),
+                                     Variant(Sessao.CodigoEmpresa),
+                                     Variant(saida ? QStringLiteral("S") : QStringLiteral("E"))};
+        if (inventario)
+            parametros.append(Variant(Opcoes.FechamentoInventario));
+        q.Params().SetValues(VarArrayOf(parametros));
         q.Open();
         TField &codigo = q.FieldByName(QStringLiteral("procod"));
         TField &descricao = q.FieldByName(QStringLiteral("descricao"));

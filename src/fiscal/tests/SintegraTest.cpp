@@ -10,6 +10,7 @@
 #include "fiscal/sintegra/ValidadorSintegra.h"
 #include "fiscal/tests/FixtureFiscal.h"
 #include "platform/db/StatementTrace.h"
+#include "platform/db/TMemTable.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/system/Paths.h"
 #include "testsupport/SaidaTextoTeste.h"
@@ -17,10 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -642,4 +645,69 @@ TEST_F(SintegraTest, ListaDeProdutosDoRegistro75)
     gerador_.Opcoes.Direcao = 2;
     gerador_.Opcoes.Natureza = 1;
     EXPECT_FALSE(produtos(LinhasSintegra(Gera())).contains("07803"));
+}
+
+// Record 74 from the screen's inventory rows (a row edited to quantity 0 left out, the grid's
+// filter and row given back), and the closing's products in 75: those of the closing the rows came
+// from, not of a newer closing of another company; a product of the closing that a note names
+// keeps the note's line.
+TEST_F(SintegraTest, InventarioDosRegistros74E75)
+{
+    dbvux().StartTransaction();
+    const auto desfaz = qScopeGuard([] { dbvux().Rollback(); });
+    ExecutaSQL(QStringLiteral("insert into pro (procod, prodes, proncm) values (7805, 'FEIJÃO "
+                              "CARIOCA 1KG', '07133399'), (7806, 'SAL 1KG', '25010020')"));
+    ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
+                              "uvemult) values (7805, 7805, 'P', 'PC', 'PC', 1), "
+                              "(7806, 7806, 'P', 'UN', 'UN', 1)"));
+    ExecutaSQL(QStringLiteral("insert into estfech (estfechcod, estfechempparcod, estfechdt) "
+                              "values (7971, :0, '2023-12-31'), (7972, :1, '2024-01-31')"),
+               VarArrayOf({Variant(TFixtureFiscal::Empresa), Variant(TFixtureFiscal::EmpresaDF)}));
+    ExecutaSQL(QStringLiteral("insert into estfechi (estfechiestfechcod, estfechiprocod, "
+                              "estfechiqtde) values (7971, 7801, 10), (7971, 7805, 4), "
+                              "(7971, 7806, 0.04), (7972, 7806, 9)"));
+
+    TMemTable inventario;
+    inventario.AddField(QStringLiteral("procod"), ftInteger);
+    inventario.AddField(QStringLiteral("qtde"), ftFloat);
+    inventario.AddField(QStringLiteral("VL_ITEM"), ftFloat);
+    inventario.AddField(QStringLiteral("munufsigla"), ftString, 2);
+    inventario.Open();
+    for (const auto &[produto, quantidade, valor] :
+         {std::tuple{7801, 10.0, 55.5}, std::tuple{7805, 0.0, 0.0}}) {
+        inventario.Append();
+        inventario.FieldByName(QStringLiteral("procod")).SetAsInteger(produto);
+        inventario.FieldByName(QStringLiteral("qtde")).SetAsFloat(quantidade);
+        inventario.FieldByName(QStringLiteral("VL_ITEM")).SetAsFloat(valor);
+        inventario.FieldByName(QStringLiteral("munufsigla")).SetAsString(QStringLiteral("SP"));
+        inventario.Post();
+    }
+    inventario.SetRecNo(2);
+    gerador_.Opcoes.EnviarInventario = true;
+    gerador_.Opcoes.DataInventario = QDate(2023, 12, 31);
+    gerador_.Opcoes.FechamentoInventario = 7971;
+    gerador_.Opcoes.Inventario = &inventario;
+    for (const int direcao : {2, 0}) {
+        SCOPED_TRACE(direcao);
+        gerador_.Opcoes.Direcao = direcao;
+        QList<QByteArray> linhas74;
+        QList<QByteArray> produtos75;
+        for (const QByteArray &l : LinhasSintegra(Gera())) {
+            if (l.startsWith("74"))
+                linhas74.append(l);
+            else if (l.startsWith("75"))
+                produtos75.append(l.mid(18, 14).trimmed() + " " + l.mid(93, 6).trimmed());
+        }
+        ASSERT_EQ(linhas74.size(), 1);
+        EXPECT_EQ(linhas74[0], QByteArray("74") + "20231231" + "7801          " + "0000000010000" +
+                                   "0000000005550" + "1" + "00000000000000" + QByteArray(14, ' ') +
+                                   "SP" + QByteArray(45, ' '));
+        EXPECT_TRUE(produtos75.contains("7805 PC"));
+        EXPECT_FALSE(produtos75.contains("7806 UN"));
+        EXPECT_EQ(produtos75.count("7801 UN"), 1);
+        EXPECT_EQ(inventario.Filter(), QString());
+        EXPECT_FALSE(inventario.Filtered());
+        EXPECT_EQ(inventario.RecordCount(), 2);
+        EXPECT_EQ(inventario.RecNo(), 2);
+    }
 }
