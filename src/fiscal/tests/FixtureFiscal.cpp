@@ -473,3 +473,107 @@ void TFixtureFiscal::MontaLivroDF()
     nota(ClienteSemEntrega, OperacaoVenda, 0, Dia(18), {item(ProdutoArroz, 5102, 25, 18, 2)},
          QStringLiteral("FT"), -7302);
 }
+
+void TFixtureFiscal::MontaSintegra()
+{
+    ExecutaSQL(
+        QStringLiteral(
+            "insert into maq_ecf (maq_ecf_id, maq_ecf_mod, maq_ecf_fab, maq_ecf_cx, maq_empparcod) "
+            "values (nextval('seq_maq_ecf'), 'MP-4000', 'BE0101', '1', :0), "
+            "(nextval('seq_maq_ecf'), 'MP-4000', ' BE0202', '2', :0), "
+            "(nextval('seq_maq_ecf'), 'MP-4000', 'DF0303', '1', :1)"),
+        VarArrayOf({Variant(Empresa), Variant(EmpresaDF)}));
+    // arqid 9101: A's month; 9102: B's; 9103: the DF printer's.
+    ExecutaSQL(QStringLiteral(
+        "insert into sint60m (sint60m_id, sint60m_arqid, sint60m_tip, sint60m_subtip, "
+        "sint60m_dtemi, sint60m_numserie, sint60m_numordem, sint60m_modelodocfiscal, "
+        "sint60m_contadoridia, sint60m_contadorfdia, sint60m_contadorz, "
+        "sint60m_contadorreinicio, sint60m_valorvendabruta, sint60m_totalgeral) values "
+        "(nextval('seq_sint60m'), 9102, 60, 'M', '2024-03-05', 'BE0202', 2, '2D', 40, 44, 12, 1, "
+        "300.00, 98765.43), "
+        "(nextval('seq_sint60m'), 9101, 60, 'M', '2024-03-06', 'BE0101    ', 1, '2D', 21, 25, 8, "
+        "0, 50.10, 12500.10), "
+        "(nextval('seq_sint60m'), 9101, 60, 'M', '2024-03-05', 'BE0101    ', 1, '2D', 11, 20, 7, "
+        "0, 1234.56, 12450.00), "
+        "(nextval('seq_sint60m'), 9103, 60, 'M', '2024-03-05', 'DF0303', 1, '2D', 1, 9, 3, 0, "
+        "999.99, 999.99), "
+        "(nextval('seq_sint60m'), 9101, 60, 'M', '2024-04-01', 'BE0101    ', 1, '2D', 26, 30, 9, "
+        "0, 10.00, 12510.10)"));
+    ExecutaSQL(QStringLiteral(
+        "insert into sint60a (sint60a_id, sint60a_arqid, sint60a_tip, sint60a_subtip, "
+        "sint60a_dtemi, sint60a_numserie, sint60a_staliq, sint60a_totalparcial, "
+        "sint60a_excluido, sint60a_isento) values "
+        "(nextval('seq_sint60a'), 9101, 60, 'A', '2024-03-05', 'BE0101    ', 18.00, 1000.00, "
+        "'N', 'N'), "
+        "(nextval('seq_sint60a'), 9101, 60, 'A', '2024-03-05', 'BE0101    ', 12.00, 34.56, "
+        "'S', 'S'), "
+        "(nextval('seq_sint60a'), 9101, 60, 'A', '2024-03-05', 'BE0101    ', 12.00, 200.00, "
+        "'N', 'S'), "
+        "(nextval('seq_sint60a'), 9102, 60, 'A', '2024-03-05', 'BE0202', 12.00, 300.00, 'N', "
+        "'N'), "
+        "(nextval('seq_sint60a'), 9103, 60, 'A', '2024-03-05', 'DF0303', 17.00, 999.99, 'N', "
+        "'N')"));
+    ExecutaSQL(QStringLiteral(
+        "insert into sint60d (sint60d_id, sint60d_arqid, sint60d_tip, sint60d_subtip, "
+        "sint60d_dtemi, sint60d_numserie, sint60d_codpro, sint60d_qtde, sint60d_valor, "
+        "sint60d_bcicms, sint60d_staliq, sint60d_vicms) values "
+        "(nextval('seq_sint60d'), 9101, 60, 'D', '2024-03-05', 'BE0101    ', '7801', 40.5, "
+        "1000.00, 1000.00, 18.00, 180.00)"));
+    ExecutaSQL(QStringLiteral(
+        "insert into sint60i (sint60i_id, sint60i_arqid, sint60i_tip, sint60i_subtip, "
+        "sint60i_dtemi, sint60i_numserie, sint60i_modelodocfiscal, sint60i_numordem, "
+        "sint60i_numitem, sint60i_codpro, sint60i_qtde, sint60i_valor, sint60i_bcicms, "
+        "sint60i_staliq, sint60i_vicms, sint60i_excluido) values "
+        "(nextval('seq_sint60i'), 9101, 60, 'I', '2024-03-05', 'BE0101    ', '2D', 12, 1, "
+        "'7801', 2, 49.80, 49.80, 18.00, 8.96, 'N'), "
+        "(nextval('seq_sint60i'), 9101, 60, 'I', '2024-03-05', 'BE0101    ', '2D', 13, 1, "
+        "'7801', 1, 24.90, 24.90, 12.00, 2.99, 'S'), "
+        "(nextval('seq_sint60i'), 9102, 60, 'I', '2024-03-05', 'BE0202', '2D', 41, 1, '07803', "
+        "3, 300.00, 300.00, 12.00, 36.00, 'N'), "
+        "(nextval('seq_sint60i'), 9103, 60, 'I', '2024-03-05', 'DF0303', '2D', 2, 1, '9999', 1, "
+        "999.99, 999.99, 17.00, 170.00, 'N')"));
+    ExecutaSQL(QStringLiteral(
+        "insert into sint75 (sint75_id, sint75_arqid, sint75_tip, sint75_dti, sint75_dtf, "
+        "sint75_codpro, sint75_codncm, sint75_desc, sint75_un, sint75_aliqipi, sint75_aliqicms, "
+        "sint75_percredbcicms, sint75_bcicmsst) values "
+        "(nextval('seq_sint75'), 9101, 75, '2024-03-01', '2024-03-31', '7801', '', 'ARROZ ECF', "
+        "'KG', 0, 18.00, 0, 0), "
+        "(nextval('seq_sint75'), 9102, 75, '2024-03-01', '2024-03-31', '07803', '', "
+        "'REFRIGERANTE 2L ECF', 'UN', 0, 12.00, 0, 0), "
+        "(nextval('seq_sint75'), 9103, 75, '2024-03-01', '2024-03-31', '9999', '', 'OUTRA "
+        "EMPRESA', 'UN', 0, 17.00, 0, 0)"));
+    for (const int cfop : {1353, 2353, 5353})
+        ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfopnat, cfopdes) values (:0, "
+                                  "case when :0 < 5000 then 'E' else 'S' end, 'CFOP ' || :0) "
+                                  "on conflict do nothing"),
+                   Variant(cfop));
+    ExecutaSQL(
+        QStringLiteral("insert into forn (forparcod) values (:0), (:1) on conflict do nothing"),
+        VarArrayOf({Variant(FornecedorIsento), Variant(ClienteSP)}));
+    ExecutaSQL(
+        QStringLiteral(
+            "insert into cfrete (cfrete_empparcod, cfrete_conhecimento, cfrete_serie, "
+            "cfrete_subserie, cfrete_modelo, cfrete_demi, cfrete_dlan, cfrete_situacao, "
+            "cfrete_frete, cfrete_fornecedor_cod, cfrete_cfop, cfrete_comp_bcicms, "
+            "cfrete_comp_vicms, cfrete_comp_isento, cfrete_comp_outros, cfrete_comp_totalserv) "
+            "values (:0, 123, 'U', '', '08', '2024-03-07', '2024-03-08', 'N', '1', :1, '2353', "
+            "150.00, 18.00, 0, 0, 150.00), "
+            "(:0, 77, '1', '01', '57', '2024-03-12', '2024-03-12', 'N', '0', :2, '1353', 0, 0, "
+            "80.00, 0.50, 80.50), "
+            "(:0, 9, '1', '', 'XX', '2024-03-20', '2024-03-20', 'S', '2', :2, '5353', 0, 0, 0, "
+            "10.00, 10.00), "
+            "(:3, 5, '1', '', '57', '2024-03-10', '2024-03-10', 'N', '0', :2, '1353', 0, 0, 0, "
+            "5.00, 5.00), "
+            "(:0, 300, '1', '', '57', '2024-03-31', '2024-04-01', 'N', '0', :2, '1353', 0, 0, 0, "
+            "7.00, 7.00)"),
+        VarArrayOf(
+            {Variant(Empresa), Variant(FornecedorIsento), Variant(ClienteSP), Variant(EmpresaDF)}));
+    ExecutaSQL(QStringLiteral("insert into regtrib (regtribcod, regtribdes) values (7951, "
+                              "'REGIME NORMAL')"));
+    ExecutaSQL(QStringLiteral("update emp set empregtribcod = 7951 where empparcod = :0"),
+               Variant(Empresa));
+    ExecutaSQL(QStringLiteral("insert into gt (gtcod, gtdes, gtcstcod, gtaliqicms, gtpercredbc) "
+                              "values (7961, 'ARROZ SP', '020', 18, 33.33)"));
+    ExecutaSQL(QStringLiteral("insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, "
+                              "tribgtcod) values (7951, 'SP', 'SP', '10063021', 7961)"));
+}

@@ -125,6 +125,19 @@ public:
     // The stock rows name the TARE groups (rice's with a base reduction of 33,33 %).
     static void MontaLivroDF();
 
+    // On top of Monta, the company's fiscal printers and freight bills of March 2024:
+    //   printers  PrinterA ("BE0101", stored in the rows with trailing blanks) and PrinterB of
+    //             Empresa, PrinterDF of EmpresaDF, all three with a day on 5 March (A also on
+    //             6 March): A's 5 March has a 60A at 18 %, one excluded and exempt, one exempt,
+    //             a 60D of rice and 60I items of rice (one cancelled); B's a 60A at 12 % and a 60I
+    //             of "07803"; the month's 75 rows of A's import: "7801" and "07803";
+    //   freight   bill 123 of an out-of-state carrier (the "ISENTO" supplier, CFOP 2353) on
+    //             8 March, bill 77 of the in-state client as carrier (CFOP 1353) on 12 March,
+    //             bill 9 on an exit CFOP 5353 on 20 March, bill 5 of EmpresaDF, and bill 300 on
+    //             1 April (outside);
+    //   a tax rule of rice's NCM in SP for the company's regime: 18 %, base reduced 33.33 %.
+    static void MontaSintegra();
+
     // One note with its items; its nfcod.
     static int Nota(const TNotaFixtureFiscal &nota);
 };
