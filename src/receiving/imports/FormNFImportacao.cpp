@@ -115,12 +115,32 @@ const TLookupCriado LookupsCriados[] = {
 // the input editors (white) and the captions, combo boxes and list buttons.
 const char *const DescricoesEdicao[] = {"EditTCDes", "EditTCODDes", "EditProDes",   "EditUveDes",
                                         "EditUN",    "EditForDes2", "EditOpNFDes2", "DBEditPed"};
-const char *const EditoresEdicao[] = {"Edit1",           "EditTCCod",   "Edit2",
-                                      "MkVenc",          "EditTCODCod", "MKDEmi",
-                                      "MKDSaid",         "MKVencDesp",  "EditCentroCustoCod",
-                                      "EditContaCod",    "Mnfobs",      "Edit10",
-                                      "EditQtde",        "EditVlUnit",  "EditCFOP",
-                                      "EditCST",         "EditCSOSN",   "EditCSTIPI",
+const char *const EditoresEdicao[] = {"Edit1",
+                                      "EditTCCod",
+                                      "Edit2",
+                                      "MkVenc",
+                                      "EditTCODCod",
+                                      "MKDEmi",
+                                      "MKDSaid",
+                                      "MKVencDesp",
+                                      "EditOPNFCod2",
+                                      "EditForCod2",
+                                      "Edit5",
+                                      "Edit6",
+                                      "Edit7",
+                                      "Edit8",
+                                      "Edit9",
+                                      "EditNFODObs",
+                                      "EditCentroCustoCod",
+                                      "EditContaCod",
+                                      "Mnfobs",
+                                      "Edit10",
+                                      "EditQtde",
+                                      "EditVlUnit",
+                                      "EditCFOP",
+                                      "EditCST",
+                                      "EditCSOSN",
+                                      "EditCSTIPI",
                                       "EditCSTPisCofins"};
 const char *const BotoesEdicao[] = {"cbModelo", "cbDIUF",         "bbTC",    "bbTCOD", "bbOpNF",
                                     "bbTransp", "bbCentroCusto",  "bbConta", "bbForn", "bbPro",
@@ -212,15 +232,7 @@ void TFormNFImportacao::MontaTela()
     TabSheet2 = entrada::NovaPagina(PageControl1, "TabSheet2", "Despesas");
     TabSheet3 = entrada::NovaPagina(PageControl1, "TabSheet3", "Itens");
     MontaCabecalho(TabSheet1);
-    // The expense documents and the items: their lists; the panels that type them are their
-    // own work.
-    DBGrid1 = GradeColunas(TabSheet2, "DBGrid1", dm_->DsNFOD,
-                           {{"nfodopnfcod", "Operação", 70},
-                            {"nfodforparcod", "Fornecedor", 80},
-                            {"nfodnum", "Número", 80},
-                            {"nfodserie", "Série", 50},
-                            {"nfodvc", "Valor", 90}});
-    (new QVBoxLayout(TabSheet2))->addWidget(DBGrid1);
+    MontaDespesas(TabSheet2);
     donoItens_ = std::make_unique<TDonoItens>(*this);
     PainelItens = new TPainelItemImportacao(TabSheet3, *donoItens_);
     DBGrid2 = GradeColunas(TabSheet3, "DBGrid2", dm_->DsNFI,
@@ -349,8 +361,7 @@ void TFormNFImportacao::MontaCabecalho(QWidget *p)
                                  EditCentroCustoCod, bbCentroCusto, EditCentroCustoDes}));
     GroupParcelas = new TGroupBox(QStringLiteral("Condições de Pagamento"), p);
     GroupParcelas->setObjectName(QStringLiteral("GroupParcelas"));
-    DBGridCP = entrada::GradeParcelas(GroupParcelas, "DBGridCP", dm_->DsCPRPg);
-    (new QVBoxLayout(GroupParcelas))->addWidget(DBGridCP);
+    MontaParcelas(GroupParcelas);
     v->addWidget(GroupParcelas, 1);
     v->addWidget(entrada::NovaObservacao(p, Mnfobs));
 
@@ -489,6 +500,8 @@ void TFormNFImportacao::EstadoCRUD1aoMudarDeRegistro(TDataSet &)
     if (dm_->QNF->State() == dsBrowse)
         AtualizaOperacao();
     PainelItens->RecalculaTotais();
+    AtualizaTotalParcelas();
+    AtualizaTotalDespesas();
 }
 
 void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
