@@ -4,6 +4,7 @@
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
@@ -190,6 +191,12 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
     tbGravar->OnClick = {this, &TFormNFImportacao::tbGravarClick};
     tbExcluir->OnClick = {this, &TFormNFImportacao::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormNFImportacao::tbBuscarClick};
+    tbImportar =
+        AdicionaBotao(ToolBar1, QStringLiteral("tbImportar"), QStringLiteral("&Importar XML"),
+                      QStringLiteral("Importar os itens do arquivo XML da declaração de "
+                                     "importação"),
+                      0);
+    tbImportar->OnClick = {this, &TFormNFImportacao::tbImportarClick};
     MontaTela();
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { EstadoCRUD1aoMudarDeRegistro(d); };
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
@@ -502,6 +509,7 @@ void TFormNFImportacao::EstadoCRUD1aoMudarDeRegistro(TDataSet &)
     PainelItens->RecalculaTotais();
     AtualizaTotalParcelas();
     AtualizaTotalDespesas();
+    HabilitaImportar();
 }
 
 void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
@@ -520,6 +528,7 @@ void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
     HabilitaControlesCor(existentes(EditoresEdicao), editando, clWindow);
     HabilitaControlesCor(PainelItens->EditoresPainel(), editando, clWindow);
     HabilitaControles(existentes(BotoesEdicao), editando);
+    HabilitaImportar();
     if (dm_->QNF->Active() && CampoNF("nfopnfcod").AsInteger() > 0)
         HabilitaControlesCor(existentes(EditoresParcela), editando && dm_->Opnf.GeraConta,
                              clWindow);
@@ -776,6 +785,11 @@ void TFormNFImportacao::DBEdit5Exit(QObject *sender)
     RestauraCorControle(sender);
     if (!Editando() || !dm_->QNF->EmEdicao())
         return;
+    RecalculaValorNota();
+}
+
+void TFormNFImportacao::RecalculaValorNota()
+{
     const auto valor = [this](const char *c) { return CampoNF(c).AsFloat(); };
     CampoNF("nfvl").SetAsFloat(valor("nfbcicms") > 0 ? valor("nfbcicms")
                                                      : valor("nfvloutrasdesp") + valor("nfvlpro") +

@@ -26,6 +26,10 @@ class TPageControl;
 class TPainelItemImportacao;
 class TServicoNFImportacao;
 class TSpeedButton;
+class TToolButton;
+namespace importacao {
+class TNotaFiscal;
+}
 class TTabSheet;
 
 // "Entrada de Importação" (form key "formnfimport"; one instance, FormNFImportacao): the entry
@@ -161,6 +165,17 @@ public:
     // The expense panel's editors in the shared checks' terms.
     entrada::TEditoresOutroDocumento EditoresDespesa() const;
 
+    // Items from a DI XML file ("&Importar XML": the guards, the file dialog, the model), the
+    // file's name refused when another invoice of the company not voided used it.
+    TToolButton *tbImportar = nullptr;
+    void tbImportarClick(QObject *sender);
+    void VerificaArquivoXML(const QString &nome);
+    // The header amounts and one item per product of each addition; all or nothing (a failure
+    // leaves the invoice as it was).
+    void CarregaItensXML(const importacao::TNotaFiscal &nota);
+    // "&Importar XML" only on a new invoice without items.
+    void HabilitaImportar();
+
     // A double click on an item (F2 too): an item of a DI file without product goes to the
     // product assignment; any other is put in the panel to be altered or deleted.
     void DBGrid2DblClick(QObject *sender);
@@ -169,6 +184,9 @@ private:
     void MontaTela();
     void MontaCabecalho(QWidget *p);
     void MontaParcelas(QWidget *p);
+    // The invoice value: the ICMS base when positive, else other expenses + products + IPI +
+    // ICMS.
+    void RecalculaValorNota();
     void MontaDespesas(QWidget *p);
     TField &CampoNF(const char *nome) const;
     bool Inserindo() const;

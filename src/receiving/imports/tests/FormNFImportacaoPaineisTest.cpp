@@ -3,18 +3,28 @@
 // invoice typed with both saved through the service.
 #include "receiving/imports/tests/ImportacaoTestSupport.h"
 
+#include "receiving/imports/tests/ArquivoDITestSupport.h"
+
 #include "core/forms/FormMens.h"
 #include "core/tests/FormsTestSupport.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/DadosEntrada.h"
 #include "receiving/imports/FormNFImportacao.h"
+#include "receiving/imports/NotaFiscal.h"
 #include "receiving/imports/RegistroTelasImportacao.h"
 #include "receiving/imports/ServicoNFImportacao.h"
 #include "shell/MenuDispatcher.h"
+#include "testsupport/ArquivoTeste.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <tuple>
 
 using namespace importacao_teste;
 
@@ -326,6 +336,130 @@ TEST_F(FormNFImportacaoPaineisTest, DespesasDigitadasEGravadas)
                                    "cprparcod = :1"),
                     VarArrayOf({nfcod, Fornecedor})),
               QStringLiteral("1:500.00 2:500.00"));
+}
+
+} // namespace
+
+namespace {
+
+// "&Importar XML": two additions of three and two products become five items in the file's
+// order; a file name another invoice used is refused whatever its folder; a file the model
+// refuses leaves the invoice as it was.
+TEST_F(FormNFImportacaoPaineisTest, ItensDoArquivoDI)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("outra")));
+    TArquivoDI di;
+    TAdicaoDI segunda;
+    segunda.numero = "002";
+    di.adicoes.front().produtos = {{10, 60}, {5, 80}, {2, 100}};
+    di.adicoes.push_back(segunda);
+    di.informacao = Cabecalho() + Bloco("001", 214.50, "9.000,00", "1.620,00") + Bloco("002");
+    const QString arquivo = GravaArquivoTeste(dir.filePath(QStringLiteral("di.xml")), di.Xml());
+    importacao::TNotaFiscal modelo;
+    modelo.CarregaArquivo(arquivo);
+
+    // An invoice saved with the same file name, in another folder: refused by name.
+    NovaNota(OpG);
+    NovoItem(Produto1, 1, 100);
+    NovaParcela(100, 30);
+    Grava();
+    const int usada = Nf("nfcod").AsInteger();
+    ExecutaSQL(QStringLiteral("update nf set nfarquivoxml = 'di.xml' where nfcod = :0"), usada);
+    const QString numero = Texto(QStringLiteral("select nfnum from nf where nfcod = :0"), usada);
+    TFormNFImportacao &f = NovaNotaNaTela(OpC);
+    EXPECT_TRUE(f.tbImportar->isEnabled());
+    const QString copia = GravaArquivoTeste(dir.filePath(QStringLiteral("outra/di.xml")), di.Xml());
+    dialogs.AnswerOpenFile({copia});
+    EsperaMensagem(
+        QStringLiteral("O arquivo: \"di.xml\" já foi utilizado na nota fiscal número: ") + numero);
+    f.tbImportar->Click();
+    EXPECT_FALSE(f.TemItens());
+    // Once voided, the name is free again.
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), usada);
+
+    // Files the model refuses: nothing changes.
+    for (const auto &[nome, mudanca, texto] :
+         {std::tuple{"doctype", std::function<void(TArquivoDI &)>([](TArquivoDI &d) {
+                         d.cabecalho = "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>";
+                     }),
+                     QStringLiteral("XML com DOCTYPE não é aceito.")},
+          {"quantidade zero", std::function<void(TArquivoDI &)>([](TArquivoDI &d) {
+               d.adicoes.front().produtos[1].quantidade = 0;
+           }),
+           QStringLiteral("Quantidade zero no item 2 da adição 001.")}}) {
+        SCOPED_TRACE(nome);
+        TArquivoDI ruim = di;
+        mudanca(ruim);
+        dialogs.AnswerOpenFile(
+            {GravaArquivoTeste(dir.filePath(QStringLiteral("ruim.xml")), ruim.Xml())});
+        EsperaMensagem(texto);
+        f.tbImportar->Click();
+        EXPECT_FALSE(f.TemItens());
+        EXPECT_FALSE(f.ImportadaXML);
+        EXPECT_EQ(Nf("nfarquivoxml").AsString(), QString());
+        EXPECT_EQ(Nf("nfvl").AsFloat(), 1000);
+    }
+
+    dialogs.AnswerOpenFile({arquivo});
+    f.tbImportar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(f.ImportadaXML);
+    EXPECT_FALSE(f.tbImportar->isEnabled());
+    EXPECT_EQ(Nf("nfarquivoxml").AsString(), QStringLiteral("di.xml"));
+    TQuery *q = f.DM()->QNFI;
+    QStringList linhas;
+    double outras = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        linhas << QStringLiteral("%1:%2:%3:%4:%5")
+                      .arg(Item("nfiseq").AsString(), Item("nfiimpdecimportnum").AsString(),
+                           Item("nfiimpdecimportdt").AsDateTime().toString("dd/MM/yyyy"),
+                           Item("nfiimpnumadicao").AsString(),
+                           Item("nfiprocod").IsNull() ? QStringLiteral("-")
+                                                      : Item("nfiprocod").AsString());
+        outras += Item("nfivloutrasdesp").AsFloat();
+    }
+    EXPECT_EQ(linhas.join(' ').toStdString(),
+              "1:2401234567:15/03/2024:1:- 2:2401234567:15/03/2024:1:- "
+              "3:2401234567:15/03/2024:1:- 4:2401234567:15/03/2024:2:- "
+              "5:2401234567:15/03/2024:2:-");
+    // The header: the model's amounts, other expenses the items' sum, the value its ICMS base.
+    ASSERT_GT(modelo.BaseICMS, 0);
+    EXPECT_NEAR(Nf("nfvl").AsFloat(), modelo.BaseICMS, 0.005);
+    EXPECT_NEAR(Nf("nfvloutrasdesp").AsFloat(), outras, 0.005);
+    EXPECT_NEAR(Nf("nfvlpro").AsFloat(), modelo.ValorProdutos, 0.005);
+    EXPECT_NEAR(Nf("nfpesoliq").AsFloat(), modelo.PesoLiquido, 0.005);
+    // Each item's taxes are the model's.
+    q->First();
+    const importacao::TProduto &p1 = *modelo.Adicoes.Items(0)->Produtos.Items(0);
+    EXPECT_NEAR(Item("nfivlicms").AsFloat(), p1.ICMS.Valor, 0.005);
+    EXPECT_NEAR(Item("nfivlpis").AsFloat(), p1.PisCofins.ValorPis, 0.005);
+    EXPECT_NEAR(Item("nfiimpvlii").AsFloat(), p1.ImpostoImportacao.Valor, 0.005);
+    EXPECT_NEAR(Item("nfivl").AsFloat(), p1.CustoUnitario * p1.Quantidade, 0.005);
+}
+
+// The file name is unique among the company's invoices not voided, also when two stations
+// write it at once: the index stands behind the check.
+TEST_F(FormNFImportacaoPaineisTest, ArquivoDIUnicoPorEmpresa)
+{
+    int notas[2] = {};
+    for (int &nfcod : notas) {
+        NovaNota(OpG);
+        NovoItem(Produto1, 1, 100);
+        NovaParcela(100, 30);
+        Grava();
+        nfcod = Nf("nfcod").AsInteger();
+    }
+    ExecutaSQL(QStringLiteral("update nf set nfarquivoxml = 'di.xml' where nfcod = :0"), notas[0]);
+    EXPECT_THROW(ExecutaSQL(QStringLiteral("update nf set nfarquivoxml = 'di.xml' where nfcod = "
+                                           ":0"),
+                            notas[1]),
+                 EDatabaseError);
+    ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), notas[0]);
+    ExecutaSQL(QStringLiteral("update nf set nfarquivoxml = 'di.xml' where nfcod = :0"), notas[1]);
+    EXPECT_EQ(TServicoNFImportacao::MensagemArquivoUtilizado(QStringLiteral("di.xml"),
+                                                             QStringLiteral("101")),
+              QStringLiteral("O arquivo: \"di.xml\" já foi utilizado na nota fiscal número: 101"));
 }
 
 } // namespace
