@@ -495,8 +495,9 @@ void TFormNFImportacao::DBGrid2DblClick(QObject *)
         return;
     MostrandoFalha([&] {
         if (dm_->QNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger() < 1)
-            throw Exception(QStringLiteral("Tela ainda não disponível nesta versão."));
-        PainelItens->CarregaItemGrid();
+            AssociaProdutoItem();
+        else
+            PainelItens->CarregaItemGrid();
     });
 }
 

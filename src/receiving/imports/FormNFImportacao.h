@@ -166,13 +166,17 @@ public:
     entrada::TEditoresOutroDocumento EditoresDespesa() const;
 
     // Items from a DI XML file ("&Importar XML": the guards, the file dialog, the model), the
-    // file's name refused when another invoice of the company not voided used it.
+    // file's name refused when another invoice of the company not voided used it, and the
+    // product assignment of an item read from a file.
     TToolButton *tbImportar = nullptr;
     void tbImportarClick(QObject *sender);
     void VerificaArquivoXML(const QString &nome);
     // The header amounts and one item per product of each addition; all or nothing (a failure
     // leaves the invoice as it was).
     void CarregaItensXML(const importacao::TNotaFiscal &nota);
+    // An item read from a file gets its product, packaging, fiscal codes and clearance data in
+    // the item dialog (its amounts and taxes stay); only while the invoice is edited.
+    void AssociaProdutoItem();
     // "&Importar XML" only on a new invoice without items.
     void HabilitaImportar();
 

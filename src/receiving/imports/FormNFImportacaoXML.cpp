@@ -6,17 +6,22 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/text/Texto.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/imports/ControlesDesligados.h"
 #include "receiving/imports/DMImportacao.h"
+#include "receiving/imports/FormIncluiItemImportacao.h"
 #include "receiving/imports/ItemImportacao.h"
 #include "receiving/imports/NotaFiscal.h"
 #include "receiving/imports/PainelItemImportacao.h"
@@ -179,4 +184,66 @@ void TFormNFImportacao::CarregaItensXML(const TNotaFiscal &nota)
     CampoNF("nfvloutrasdesp").SetAsFloat(RoundTo(outrasDespesas, -2));
     RecalculaValorNota();
     PainelItens->RecalculaTotais();
+}
+
+void TFormNFImportacao::AssociaProdutoItem()
+{
+    if (!Editando())
+        return;
+    const int fornecedor = CampoNF("nfparcod").AsInteger();
+    if (fornecedor <= 0)
+        throw Exception(QStringLiteral("Selecione o Fornecedor"));
+    using namespace importacao;
+    TDonoNFImportacao dono(*dm_);
+    TFormNFImportacaoIncluiItem dialogo(dono, this);
+    dialogo.EditDICodExport->SetText(UltimaDeclaracao.CodExportador);
+    dialogo.cbDIUF->SetItemIndex(IndiceUF(dialogo.cbDIUF, UltimaDeclaracao.UF));
+    dialogo.EditDILocal->SetText(UltimaDeclaracao.Local);
+    dialogo.EditDIDtDesemb->SetText(UltimaDeclaracao.DataDesembaraco);
+    dialogo.ShowModal();
+    if (!dialogo.Confirmado)
+        return;
+    const std::optional<TInfoProduto> info = RetornaInfoProduto(
+        CodigoDigitado(dialogo.EditProCod->Text()), CodigoDigitado(dialogo.EditUveCod->Text()),
+        CampoNF("nfempparcod").AsInteger(), fornecedor);
+    if (!info)
+        throw Exception(QStringLiteral("Informe a embalagem do produto."));
+    TQuery *itens = dm_->QNFI;
+    const auto campo = [itens](const char *nome) -> TField & {
+        return itens->FieldByName(QString::fromLatin1(nome));
+    };
+    const QString uf = dialogo.cbDIUF->Text();
+    const QDate desembaraco =
+        QDate::fromString(dialogo.EditDIDtDesemb->Text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const TCreditosItem credito = CreditosItem(info->Codigo, CampoNF("nfempparcod").AsInteger());
+    itens->Edit();
+    try {
+        campo("nfiprocod").SetAsInteger(info->Codigo);
+        campo("prodes").SetAsString(info->Descricao);
+        campo("proref").SetAsString(info->Referencia);
+        campo("nfiuvecod").SetAsInteger(info->Embalagem);
+        campo("nfiuvedes").SetAsString(info->DescricaoEmbalagem);
+        campo("nfiuveun").SetAsString(info->Unidade);
+        campo("nfiuvemult").SetAsFloat(ExtraiValor(dialogo.EditMult->Text()));
+        campo("nficstcod").SetAsString(dialogo.EditCST->Text().trimmed());
+        campo("nficfopcod").SetAsInteger(CodigoDigitado(dialogo.EditCFOP->Text()));
+        campo("nficstipicod").SetAsString(dialogo.EditCSTIPI->Text().trimmed());
+        campo("nficstpiscofinscod").SetAsString(dialogo.EditCSTPisCofins->Text().trimmed());
+        campo("nfiimpcodexportador").SetAsString(dialogo.EditDICodExport->Text().trimmed());
+        campo("nfiimpufdesembaraco").SetAsString(uf);
+        campo("nfiimplocaldesembaraco").SetAsString(dialogo.EditDILocal->Text().trimmed());
+        if (desembaraco.isValid())
+            campo("nfiimpdtdesembaraco").SetAsDateTime(QDateTime(desembaraco, QTime(0, 0)));
+        campo("nfiaprovcredicms").SetAsString(credito.ICMS);
+        campo("nfiaprovcredipi").SetAsString(credito.IPI);
+        campo("nfiaprovcredpiscofins").SetAsString(credito.PisCofins);
+        itens->Post();
+    } catch (...) {
+        itens->Cancel();
+        throw;
+    }
+    UltimaDeclaracao.CodExportador = dialogo.EditDICodExport->Text().trimmed();
+    UltimaDeclaracao.UF = uf;
+    UltimaDeclaracao.Local = dialogo.EditDILocal->Text().trimmed();
+    UltimaDeclaracao.DataDesembaraco = dialogo.EditDIDtDesemb->Text().trimmed();
 }

@@ -8,11 +8,18 @@
 #include "core/forms/FormMens.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MathUtils.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/DadosEntrada.h"
+#include "receiving/imports/FormIncluiItemImportacao.h"
 #include "receiving/imports/FormNFImportacao.h"
+#include "receiving/imports/ItemImportacao.h"
 #include "receiving/imports/NotaFiscal.h"
 #include "receiving/imports/RegistroTelasImportacao.h"
 #include "receiving/imports/ServicoNFImportacao.h"
@@ -46,6 +53,8 @@ protected:
             "'IMPORTACAO G PEDIDO', 'E', 'IM', 'G', 'A', 'S', 'N', 'S', 'S', 'NF', 'P'), (7184, "
             "'IMPORTACAO GC PEDIDO', 'E', 'IM', 'GC', 'A', 'S', 'N', 'S', 'S', 'NF', 'P') on "
             "conflict do nothing"));
+        ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values "
+                                  "(3102, 'COMPRA DO EXTERIOR', 'E', 'F') on conflict do nothing"));
         for (int op : {OpGPedido, OpGCPedido})
             ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) "
                                       "values (5001, :0, 7150) on conflict do nothing"),
@@ -460,6 +469,97 @@ TEST_F(FormNFImportacaoPaineisTest, ArquivoDIUnicoPorEmpresa)
     EXPECT_EQ(TServicoNFImportacao::MensagemArquivoUtilizado(QStringLiteral("di.xml"),
                                                              QStringLiteral("101")),
               QStringLiteral("O arquivo: \"di.xml\" já foi utilizado na nota fiscal número: 101"));
+}
+
+} // namespace
+
+namespace {
+
+// As a user: "&Importar XML" on a new invoice, every item given its product in the dialog (F2),
+// instalments and a freight document typed, and the invoice saved through the service.
+TEST_F(FormNFImportacaoPaineisTest, NotaImportadaDoArquivoEGravada)
+{
+    QTemporaryDir dir;
+    TArquivoDI di;
+    TAdicaoDI segunda;
+    segunda.numero = "002";
+    segunda.produtos = {{4, 50}};
+    di.adicoes.push_back(segunda);
+    di.informacao = Cabecalho() + Bloco("001") + Bloco("002");
+    TFormNFImportacao &f = NovaNotaNaTela(OpGC);
+    MostraAtivo(f);
+    dialogs.AnswerOpenFile(
+        {GravaArquivoTeste(dir.filePath(QStringLiteral("DI-2401234567.xml")), di.Xml())});
+    f.tbImportar->Click();
+    ASSERT_EQ(f.DM()->QNFI->RecordCount(), 3);
+    f.PageControl1->SetActivePageIndex(2);
+    SalvaImagem(f, QStringLiteral("FormNFImportacao_itens_xml.png"));
+    const QString valorNota = Nf("nfvl").AsString();
+
+    // Each item: F2 opens the dialog; the product, packaging, codes and clearance are chosen.
+    const double icms = Item("nfivlicms").AsFloat();
+    TQuery *q = f.DM()->QNFI;
+    int produto = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int codigo = (produto++ % 2 == 0) ? Produto2 : Produto3;
+        dialogs.AnswerForm(QStringLiteral("TFormNFImportacaoIncluiItem"), [&](TForm &form) {
+            auto &d = static_cast<TFormIncluiItemImportacao &>(form);
+            for (const auto &[e, t] : {std::pair{d.EditProCod, QString::number(codigo)},
+                                       {d.EditUveCod, QString::number(embalagens_[codigo])},
+                                       {d.EditMult, QStringLiteral("1")},
+                                       {d.EditCST, QStringLiteral("100")},
+                                       {d.EditCFOP, QStringLiteral("3102")},
+                                       {d.EditCSTIPI, QStringLiteral("01")},
+                                       {d.EditCSTPisCofins, QStringLiteral("50")},
+                                       {d.EditDICodExport, QStringLiteral("EXP01")},
+                                       {d.EditDILocal, QStringLiteral("SANTOS")}})
+                e->SetText(t);
+            d.EditDIDtDesemb->SetText(QStringLiteral("12/12/2026"));
+            d.cbDIUF->SetItemIndex(25);
+            d.bbImprExtProClick(d.bbImprExtPro);
+            return mrNone;
+        });
+        int f2 = VK_F2;
+        f.FormKeyDown(&f, f2, {});
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    q->First();
+    EXPECT_EQ(Item("nfiprocod").AsInteger(), Produto2);
+    EXPECT_EQ(Item("nfiimplocaldesembaraco").AsString(), QStringLiteral("SANTOS"));
+    EXPECT_EQ(Item("nficfopcod").AsInteger(), 3102);
+    EXPECT_DOUBLE_EQ(Item("nfivlicms").AsFloat(), icms); // the amounts stay the file's
+    EXPECT_EQ(importacao::UltimaDeclaracao.Local, QStringLiteral("SANTOS"));
+    EXPECT_EQ(Nf("nfvl").AsString(), valorNota);
+
+    // The header's typed totals brought to the items' sums, as the user types them.
+    for (const auto &[cabecalho, item] : {std::pair{"nfvlpro", "nfivl"},
+                                          {"nfbcicms", "nfibcicms"},
+                                          {"nfvlicms", "nfivlicms"},
+                                          {"nfvlipi", "nfivlipi"}}) {
+        double soma = 0;
+        for (q->First(); !q->Eof(); q->Next())
+            soma += Item(item).AsFloat();
+        Nf(cabecalho).SetAsFloat(RoundTo(soma, -2));
+    }
+    f.DBEdit5Exit(f.EditorValor(QStringLiteral("nfvlpro")));
+    Despesa(990, "", "", "120");
+    const double total = Nf("nfvl").AsFloat();
+    const QString metade = QString::number(total / 2, 'f', 2).replace('.', ',');
+    Parcela("1", metade.toLatin1().constData(), "30/04/2030");
+    Parcela("2",
+            QString::number(total - total / 2, 'f', 2).replace('.', ',').toLatin1().constData(),
+            "30/05/2030");
+    const QDateTime ontem(DataHoraServidor().date().addDays(-1), QTime(0, 0));
+    Nf("nfdtemi").SetAsDateTime(ontem);
+    Nf("nfdtsai").SetAsDateTime(ontem);
+    f.Servico()->Gravar(Conta, CentroCusto);
+    const int nfcod = Nf("nfcod").AsInteger();
+    EXPECT_EQ(Texto(QStringLiteral("select nfarquivoxml || ' ' || (select count(*) from nfi where "
+                                   "nfinfcod = nfcod and nfiprocod > 0) || ' ' || (select "
+                                   "count(*) from nfod where nfodnfcod = nfcod) from nf where "
+                                   "nfcod = :0"),
+                    nfcod),
+              QStringLiteral("DI-2401234567.xml 3 1"));
 }
 
 } // namespace
