@@ -119,14 +119,15 @@ function(orv_programa_testes_da_pasta)
                 set(timeout ${item})
             endif()
         endif()
-        # The group's suites and cases, read from its sources.
+        # The group's suites and cases, read from its sources (a typed suite whose cases live in a
+        # header counts by its instantiation's prefix, which starts its tests' names).
         set(suites "")
         foreach(fonte IN LISTS deles)
             if(NOT fonte MATCHES "\\.(cpp|cxx|cc)$")
                 continue()
             endif()
             file(STRINGS ${fonte} linhas
-                REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)\\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*[A-Za-z0-9_]+")
+                REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|INSTANTIATE_TYPED_TEST_SUITE_P)\\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*[A-Za-z0-9_]+")
             foreach(linha IN LISTS linhas)
                 string(REGEX MATCH "\\([ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+)" _ "${linha}")
                 set(suite ${CMAKE_MATCH_1})

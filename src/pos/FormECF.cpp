@@ -104,6 +104,7 @@ TFormECF::TFormECF(QWidget *parent)
     CriaDados();
     MontaTela();
     LigaLookups();
+    LigaItens();
     LigaEventosPedido();
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(52); };
     QueryPV->BeforeEdit = {this, [this](TDataSet &d) { QueryPVBeforeEdit(d); }};
@@ -544,6 +545,7 @@ void TFormECF::LimpaCliente(bool foca)
                      EditCPDes})
         e->Clear();
     LivroPreco = 0;
+    ColunaPrecoPlano = 0;
     DescontoCliente = 0;
     DescontoPlanoCliente = 0;
     if (foca) {
@@ -650,11 +652,13 @@ bool TFormECF::SelecionaPlanoPagamento()
         FocaControle(DBEdit7);
         return false;
     }
-    DescontoPlanoCliente =
-        RetornaValorSQL(QStringLiteral("select clippdesc from clipp where clippcliparcod=:0 and "
-                                       "clippppcod=:1"),
-                        VarArrayOf({cliente, plano}))
-            .AsFloat();
+    // The client's discount for the plan and the plan's price column for him, in one statement.
+    auto d = AbreConsultaSQL(QStringLiteral("select (select clippdesc from clipp where "
+                                            "clippcliparcod=:0 and clippppcod=:1), ") +
+                                 SQLColunaPrecoPlano(),
+                             VarArrayOf({cliente, plano}));
+    DescontoPlanoCliente = d->Fields(0).AsFloat();
+    ColunaPrecoPlano = d->Fields(1).AsInteger();
     if (CabecalhoCompleto())
         FocaControle(EditCodPro);
     return true;
@@ -716,6 +720,8 @@ void TFormECF::FormCreate(QObject *sender)
         w->setVisible(cesta);
     EditProDes->setMinimumWidth(cesta ? 0 : 627);
     LayoutListaProdutos = ConfPedido(QStringLiteral("conf_lay_col_disp_pvi")).toInt();
+    QtdeFracionada = ConfSPedido(QStringLiteral("conf_usa_qtde_frac"));
+    TravaSemEstoque = ConfSPedido(QStringLiteral("conftravaprodutosemestoque"));
     FormataQtdeGradePV(*DBGrid2);
 }
 
@@ -834,6 +840,7 @@ void TFormECF::QueryPVNewRecord(TDataSet &d)
     MemoObs->Clear();
     ObservacaoCarregada.clear();
     LivroPreco = 0;
+    ColunaPrecoPlano = 0;
     PesoTotal = 0;
     DescontoCliente = 0;
     DescontoPlanoCliente = 0;
@@ -932,11 +939,13 @@ void TFormECF::tbBuscarClick(QObject *)
         auto d = AbreConsultaSQL(
             QStringLiteral("select f_livro_do_cliente(:0,:1), coalesce((select clippdesc from "
                            "clipp where clippcliparcod=:0 and clippppcod=:2),0), coalesce((select "
-                           "cli_pv_desc from cli where cliparcod=:0),0)"),
+                           "cli_pv_desc from cli where cliparcod=:0),0), ") +
+                SQLColunaPrecoPlano(2),
             VarArrayOf({cliente, Sessao.CodigoEmpresa, ecf::Inteiro(*QueryPV, "pvppcod")}));
         LivroPreco = d->Fields(0).AsInteger();
         DescontoPlanoCliente = d->Fields(1).AsFloat();
         DescontoCliente = d->Fields(2).AsFloat();
+        ColunaPrecoPlano = d->Fields(3).AsInteger();
         CarregaDescontoCategoriaRCA();
         CalculaSubTotalBusca();
     }
@@ -966,6 +975,11 @@ void TFormECF::QueryPVAfterScroll(TDataSet &d)
     CarregaOpnf(ecf::Inteiro(d, "pvopnfcod"), OperacaoPedido);
     CarregaObservacao();
     MostraCodigoPainel(this, d.FieldByName(QStringLiteral("pvcod")));
+    // The lines of the order shown (none for a new one).
+    QueryPVI->Close();
+    QueryPVI->Params()[0].SetAsInteger(pvcod);
+    QueryPVI->Params()[1].SetAsInteger(empresa);
+    QueryPVI->Open();
     if (d.State() == dsInsert)
         return;
     // The descriptions in one statement: RCA, client, document, limit, trade name, collection
@@ -995,10 +1009,6 @@ void TFormECF::QueryPVAfterScroll(TDataSet &d)
                     RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
                                     VarArrayOf({empresa, avalista > 0 ? avalista : cliente}))
                         .AsFloat()));
-    QueryPVI->Close();
-    QueryPVI->Params()[0].SetAsInteger(pvcod);
-    QueryPVI->Params()[1].SetAsInteger(empresa);
-    QueryPVI->Open();
     // The order's weight in one statement over its lines.
     PesoTotal =
         RetornaValorSQL(QStringLiteral("select coalesce(sum(pviqtde * uvepesob),0) from pvi join "
@@ -1007,9 +1017,7 @@ void TFormECF::QueryPVAfterScroll(TDataSet &d)
                                        "where pvipvcod=:0 and pvipvempparcod=:1"),
                         VarArrayOf({pvcod, empresa}))
             .AsFloat();
-    StatusBar1->Panels()[2].SetText(QStringLiteral("PESO TOTAL: ") + FloatToStr(PesoTotal));
-    StatusBar1->Panels()[3].SetText(QStringLiteral("Qtde de Ítens: ") +
-                                    d.FieldByName(QStringLiteral("pvqtdetitens")).AsString());
+    MostraPesoEItens();
 }
 
 void TFormECF::QueryPVINewRecord(TDataSet &d)
@@ -1019,9 +1027,12 @@ void TFormECF::QueryPVINewRecord(TDataSet &d)
 
 void TFormECF::QueryPVICalcFields(TDataSet &d)
 {
-    d.FieldByName(QStringLiteral("ProDes"))
-        .SetAsString(DescricaoProdutoEmbalagem(ecf::Inteiro(d, "pviprocod"),
-                                               ecf::Inteiro(d, "pviuvessegcod")));
+    const QPair<int, int> chave{ecf::Inteiro(d, "pviprocod"), ecf::Inteiro(d, "pviuvessegcod")};
+    auto descricao = descricoesItens_.find(chave);
+    if (descricao == descricoesItens_.end())
+        descricao =
+            descricoesItens_.insert(chave, DescricaoProdutoEmbalagem(chave.first, chave.second));
+    d.FieldByName(QStringLiteral("ProDes")).SetAsString(*descricao);
     const double venda = d.FieldByName(QStringLiteral("pvivvate")).AsFloat();
     const double mult = d.FieldByName(QStringLiteral("pviuvemult")).AsFloat();
     const TField &tabela = d.FieldByName(QStringLiteral("pvivv"));
@@ -1061,6 +1072,8 @@ void TFormECF::DsPVStateChange(QObject *)
         e->SetColor(editando ? clInfoBk : clBtnFace);
     for (QWidget *w : std::initializer_list<QWidget *>{bbseta, bbJustificar})
         w->setEnabled(editando);
+    // The order discount's percentage is typed as its value is: only while the order is.
+    Edit10->SetReadOnly(!editando);
     if (editando)
         Panel5->SetCaption(QString());
     // The quantity column: served quantities once the order was accepted.

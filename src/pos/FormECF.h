@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/rules/OperacaoFiscal.h"
+#include "sales/EntradaItemPV.h"
 #include "sales/FormPedidoVenda.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
 
+#include <QHash>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -50,6 +53,11 @@ public:
         double PesoBruto = 0;     // uvepesob
         double Divisor = 0;       // uvediv
     } ProdutoAtual;
+    // What the price-and-stock step read for the product being entered (its costs, commission
+    // and tax flags, price).
+    TDadosProdutoPV DadosProduto;
+    int ColunaPrecoPlano = 0;    // the plan's price column for the client (RetornaColunaPrecoPlano)
+    bool QtdeFracionada = false; // conf_usa_qtde_frac
     double PesoTotal = 0;
     double TotalAtendidoAnterior = 0;
     QString StatusAnterior;
@@ -182,7 +190,39 @@ public:
     void sbCestaClick(QObject *sender);
     void bbJustificarClick(QObject *sender);
 
+    // ---- The item entry (FormECFItens.cpp) ----
+    TEditsItemVarejo EditsItem() const;
+    void EditCodProExit(QObject *sender);
+    // The typed code settled into EditCodPro and EditEmb (a product chosen from the product
+    // listing is priced when the code is left again); true when identified.
+    bool BuscaProdutoPorCodigo();
+    void bbProClick(QObject *sender);
+    // The line of the same product and packaging offered to alter, delete or cancel.
+    void VerificaItemExistente();
+    void CarregaPrecoEstoqueItem();
+    void CalculaValorUnitario();
+    void EditVunvendExit(QObject *sender);
+    void EditDescontoExit(QObject *sender);
+    bool ValidaItem();
+    // Enter in the quantity: the checks, then (inserting or editing) the line written.
+    void ConfirmaItem();
+    void LancaItem();
+    // The line's fields with its costs (GravaCustosItem): PreencheLinhaItemPV.
+    void PreencheCamposItem();
+    void RecalculaTotais();
+    void LimpaItem();
+    // "PESO TOTAL: " and "Qtde de Ítens: " in the status panels.
+    void MostraPesoEItens();
+    void DBGrid2DblClick(QObject *sender);
+    void DBEdit19Enter(QObject *sender);
+    void DBEdit19Exit(QObject *sender);
+    void Edit10Enter(QObject *sender);
+    void Edit10Exit(QObject *sender);
+    // The order discount `valor` (`percentual` of the subtotal) over the lines.
+    void RateiaDescontoPedido(double valor, double percentual);
+
 private:
+    void LigaItens();
     void CriaDados();
     void MontaTela();
     void MontaCabecalho(QWidget *pai);
@@ -194,6 +234,10 @@ private:
     // The item entry's labels, to grey them with the edits.
     QList<TLabel *> rotulosItens_;
     bool edicaoCapturada_ = false;
+    QString descontoEntrada_; // the order discount's text when its edit was entered
+    // The lines' descriptions by product and packaging, read once (the grid's calculated field
+    // is computed at every move over the lines); a line typed brings its own.
+    QHash<QPair<int, int>, QString> descricoesItens_;
 };
 
 extern QPointer<TFormECF> FormECF;

@@ -182,15 +182,19 @@ bool ColunaPrecoExiste(int coluna)
 
 int RetornaColunaPrecoPlano(int cliente, int plano)
 {
-    const int especial =
-        RetornaValorSQL(QStringLiteral("select clippclpcod from clipp where clippppcod=:0 and "
-                                       "clippcliparcod=:1"),
-                        VarArrayOf({Variant(plano), Variant(cliente)}))
-            .AsInteger();
-    if (especial != 0)
-        return especial;
-    return RetornaValorSQL(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano)
+    return RetornaValorSQL(QStringLiteral("select ") + SQLColunaPrecoPlano(),
+                           VarArrayOf({Variant(cliente), Variant(plano)}))
         .AsInteger();
+}
+
+QString SQLColunaPrecoPlano(int cliente, int plano)
+{
+    // The client's special column for the plan, else the plan's.
+    return QStringLiteral("coalesce(nullif((select clippclpcod from clipp where clippcliparcod=:%1 "
+                          "and clippppcod=:%2 limit 1),0),(select ppclpcod from pp where "
+                          "ppcod=:%2),0)")
+        .arg(cliente)
+        .arg(plano);
 }
 
 TColunaProrrogacao RetornaColunaEProrrogacaoPlano(int cliente, int plano, int livro)
@@ -319,6 +323,15 @@ double RetornaPrecoColunaTabela(int livro, int produto, int embalagem, const QSt
     return RetornaPrecosColunaTabela(livro, tabela, coluna, {{produto, embalagem}}).front();
 }
 
+double DescontoProdutoLivro(int livro, int produto)
+{
+    return RetornaValorSQL(
+               QStringLiteral("select tp_desconto_produto from tabelas_preco where "
+                              "tp_lp_codigo=:0 and tp_pro_codigo=:1 and tp_disp = 'S' "),
+               VarArrayOf({Variant(livro), Variant(produto)}))
+        .AsFloat();
+}
+
 bool ValidaDescontoItemTabela(int cliente, int plano, int livro, int produto, double descItem,
                               double descPlanoCliente, double descCategoriaRCA,
                               double descCategoriaUsuario, double descCliente,
@@ -329,11 +342,7 @@ bool ValidaDescontoItemTabela(int cliente, int plano, int livro, int produto, do
                           VarArrayOf({Variant(cliente), Variant(plano)})))
         return descItem <= descPlanoCliente;
     double limite =
-        RetornaValorSQL(QStringLiteral("select tp_desconto_produto from tabelas_preco where "
-                                       "tp_lp_codigo=:0 and tp_pro_codigo=:1 and tp_disp = 'S' "),
-                        VarArrayOf({Variant(livro), Variant(produto)}))
-            .AsFloat();
-    limite = std::max({limite, descCategoriaRCA, descCategoriaUsuario});
+        std::max({DescontoProdutoLivro(livro, produto), descCategoriaRCA, descCategoriaUsuario});
     if (clienteUsaDesconto)
         limite = std::max(limite, descCliente);
     return descItem <= limite;

@@ -29,6 +29,9 @@ bool ColunaPrecoExiste(int coluna);
 // The price column of a client and plan: the client's special condition for the plan when it
 // names one, else the plan's column; 0 when neither.
 int RetornaColunaPrecoPlano(int cliente, int plano);
+// The same as an SQL expression over the client's parameter `:cliente` and the plan's `:plano`
+// (their indexes), for a statement that reads it with other values.
+QString SQLColunaPrecoPlano(int cliente = 0, int plano = 1);
 
 struct TColunaProrrogacao
 {
@@ -95,6 +98,9 @@ std::vector<double> RetornaPrecosColunaTabela(int livro, const QString &tabela, 
 // in one statement (one round trip).
 std::vector<double> RetornaPrecosPlanoCliente(const QString &canal, int cliente, int plano,
                                               const std::vector<TItemPrecoTabela> &itens);
+
+// The product's discount in a book (tp_desconto_produto of an available row), 0 without one.
+double DescontoProdutoLivro(int livro, int produto);
 
 // Whether an item discount is allowed: with a special condition of the client for the plan, up
 // to `descPlanoCliente` only; otherwise up to the largest of the book's product discount, the

@@ -72,11 +72,11 @@ int LancaTituloPagarEntrada(const TTituloPagarEntrada &t, TCommandBatch *destino
                              "cpr_cc_id, cprmodg, cprparcod, cprdocnum, cprdocserie, cprprev, "
                              "cprdemi, cprdlan, cprvt, cprobs, cprfunparcod, cprdevparcod, "
                              "cpr_cart_codigo, cpr_notafiscal, cprnfcod) values (:0, :1, "
-                             "'CPF', :2, :3, 'NF', :4, :5, :6, 'N', :7, :8, :9, :10, :11, :4, 1, "
-                             ":12, :13)"),
-              VarArrayOf({t.Empresa, titulo, CodigoOuNulo(t.Conta), CodigoOuNulo(t.CentroCusto),
-                          t.Fornecedor, t.Numero, t.Serie, emissao, Variant(t.Lancamento),
-                          RoundTo(total, -2), t.ObservacaoTitulo, t.Usuario,
+                             ":2, :3, :4, 'NF', :5, :6, :7, 'N', :8, :9, :10, :11, :12, :5, 1, "
+                             ":13, :14)"),
+              VarArrayOf({t.Empresa, titulo, t.Tipo, CodigoOuNulo(t.Conta),
+                          CodigoOuNulo(t.CentroCusto), t.Fornecedor, t.Numero, t.Serie, emissao,
+                          Variant(t.Lancamento), RoundTo(total, -2), t.ObservacaoTitulo, t.Usuario,
                           QString::number(t.Numero), t.Nota}));
     int n = 1;
     for (const auto &p : t.Parcelas) {
@@ -89,7 +89,7 @@ int LancaTituloPagarEntrada(const TTituloPagarEntrada &t, TCommandBatch *destino
         doc.Parcela = n;
         doc.Documento = documentos.value(n - 1).toInt();
         doc.DataHistorico = t.Horario;
-        doc.Colunas = {{QStringLiteral("doctipo"), Variant("CPF")},
+        doc.Colunas = {{QStringLiteral("doctipo"), Variant(t.Tipo)},
                        {QStringLiteral("docsta"), Variant("LA")},
                        {QStringLiteral("docdsta"), t.Horario},
                        {QStringLiteral("docfunparcod"), t.Usuario},

@@ -25,6 +25,7 @@ struct TTituloPagarEntrada
         QDate Vencimento;
     };
 
+    QString Tipo = QStringLiteral("CPF"); // cprtipo and doctipo ("CRO": a supplier return's)
     int Empresa = 0, Fornecedor = 0, Usuario = 0;
     int Nota = 0; // nfcod
     int Numero = 0;

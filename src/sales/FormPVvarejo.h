@@ -3,6 +3,7 @@
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/db/DBTypes.h"
 #include "sales/ColunasCodigoDesdobramento.h"
+#include "sales/EntradaItemPV.h"
 #include "sales/FormAddCesta.h"
 #include "sales/FormPedidoVenda.h"
 #include "sales/GravacaoPVVarejo.h"
@@ -296,6 +297,8 @@ public:
     // The typed product settled into EditCodPro and EditEmb; false when none.
     bool BuscaProduto();
     void VerificaItemRepetido();
+    // The item line's edits, as the shared entry (EntradaItemPV.h) takes them.
+    TEditsItemVarejo EditsItem() const;
     void CarregaDadosProduto();
     void EditVunvendExit(QObject *sender);
     void EditDescontoExit(QObject *sender);
@@ -306,7 +309,6 @@ public:
     void IncluiItem();
     void GravaItem();
     void PreencheItem();
-    void CarregaCustosItem();
     void LimpaItem();
     void RecalculaTotaisPedido();
     void RecalculaPedido(const QString &modo);

@@ -29,6 +29,7 @@
 #include "platform/ui/StatusBar.h"
 #include "products/PrecoTabelaCanal.h"
 #include "sales/CreditoPrazo.h"
+#include "sales/EntradaItemPV.h"
 #include "sales/EscolhaCabecalhoPV.h"
 #include "sales/RecalculoPrecosPV.h"
 #include "sales/RotinasPedido.h"
@@ -372,38 +373,15 @@ void TFormPVvarejo::EditCodProExit(QObject *sender)
 
 bool TFormPVvarejo::BuscaProduto()
 {
-    const QString texto = EditCodPro->Text().trimmed();
-    if (texto.isEmpty()) {
-        EditEmb->Clear();
-        EditProDes->Clear();
-        return false;
-    }
-    if (!EditEmb->Text().trimmed().isEmpty()) {
-        EditProDes->SetText(DescricaoProdutoEmbalagem(Inteiro(EditCodPro), Inteiro(EditEmb)));
-        return true;
-    }
-    const TProdutoBuscadoPV p = BuscaProdutoPV(bbPro->Caption(), texto, ContextoVarejo());
-    if (p.Encontrado) {
-        EditCodPro->SetText(QString::number(p.Produto));
-        EditProDes->SetText(p.Descricao);
-        if (p.QtdeEmbalagens == 1) {
-            EditEmb->SetText(QString::number(p.Embalagem));
-            EditProDes->SetText(p.Descricao + QLatin1Char(' ') + p.DescricaoEmbalagem);
-            return true;
-        }
-        TContextoVarejo c = ContextoVarejo();
-        c.Produto = p.Produto;
-        MostraListagem(nullptr, {EditCodPro, EditEmb}, true, true, false,
-                       SQLBuscaVarejo(TLookupVarejo::Embalagens, 2, c), {EditProDes});
-    } else {
-        MostraListagem(nullptr, {EditCodPro, EditEmb}, true, true, false, MontaSQLBusca(bbPro, 2),
-                       {EditProDes});
-    }
-    if (Inteiro(EditCodPro) > 0 && Inteiro(EditEmb) > 0)
-        return true;
-    // Nothing settled: no text that is not a product stays in the line.
-    EditCodPro->Clear();
-    return false;
+    return BuscaProdutoItemPV(EditsItem(), bbPro->Caption(), ContextoVarejo(),
+                              MontaSQLBusca(bbPro, 2), true);
+}
+
+TEditsItemVarejo TFormPVvarejo::EditsItem() const
+{
+    TEditsItemVarejo e = EditsItemDe(*this);
+    e.Extras = {Edit_Vl_Unidade_div};
+    return e;
 }
 
 void TFormPVvarejo::VerificaItemRepetido()
@@ -474,18 +452,10 @@ void TFormPVvarejo::CarregaDadosProduto()
         disponivel = CalculaDisponivelItemPV(
             OperacaoPedido.Status, QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(),
             ReservaPV, AtendimentoPV, produto, embalagem, d.Multiplicador, disponivel);
-    // The quantity as the company shows quantities (a negative one as 0).
-    EditEstoque->SetText(F(QtdeFracionada ? "#,##0.00" : "#0", disponivel < 0 ? 0 : disponivel));
-    const TAvisoEstoquePV aviso =
-        AvisoEstoqueItemPV(OperacaoPedido.Status, RGSituacao->ItemIndex() == 0,
-                           ExtraiValor(EditEstoque->Text()), disponivel, TravaSemEstoque);
-    if (!aviso.Texto.isEmpty()) {
-        MostraMensagem(aviso.Texto, aviso.Informacao ? MENS_INFORMACAO : MENS_ADVERTENCIA);
-        if (aviso.Recusa) {
-            LimpaItem();
-            FocaControle(EditCodPro);
-            return;
-        }
+    if (!MostraEstoqueItemPV(EditsItem(), disponivel, OperacaoPedido.Status,
+                             RGSituacao->ItemIndex() == 0, QtdeFracionada, TravaSemEstoque)) {
+        LimpaItem();
+        return;
     }
     if (CarregaPrecos) {
         EditValor->SetText(F("#0.0000", d.Preco));
@@ -567,47 +537,11 @@ void TFormPVvarejo::AtualizaValorUnidadeDiv()
 
 bool TFormPVvarejo::ValidaItem()
 {
-    const QString faixa =
-        RecusaPercentualLinha(EditDesconto->Text(), QStringLiteral("Desconto (%)"), true);
-    if (!faixa.isEmpty()) {
-        MostraRecusaLinha(faixa, false, EditDesconto);
-        return false;
-    }
-    TItemDigitadoPV item{EditCodPro->Text(),  EditEmb->Text(),      EditValor->Text(),
-                         EditVunvend->Text(), EditDesconto->Text(), EditQtde->Text(),
-                         EditEstoque->Text(), EditCesta->Text()};
-    TRegrasItemPV r;
-    r.Cliente = varejoitens::InteiroCampo(*QueryPV, "pvcliparcod");
-    r.Plano = varejoitens::InteiroCampo(*QueryPV, "pvppcod");
-    r.Livro = LivroPreco;
+    TRegrasItemPV r =
+        RegrasItemDe(*this, ProdutoCarregado, varejoitens::InteiroCampo(*QueryPV, "pvcliparcod"),
+                     varejoitens::InteiroCampo(*QueryPV, "pvppcod"), CodigoCestaLancada);
     r.ClienteUsaDesconto = ClienteUsaDesconto;
-    r.DescontoCliente = DescontoCliente;
-    r.DescontoCategoriaUsuario = DescontoCategoriaUsuario;
-    r.DescontoCategoriaRCA = DescontoCategoriaRCA;
-    r.DescontoPlanoCliente = DescontoPlanoCliente;
-    r.QtdeFracionada = QtdeFracionada;
-    r.TravaSemEstoque = TravaSemEstoque;
-    r.TemComissao = ProdutoCarregado.TemComissao;
-    r.TemTributacao = ProdutoCarregado.TemTributacao;
-    r.CestaLancada = CodigoCestaLancada;
-    // An empty discount is 0; an empty quantity 0 too (refused below).
-    if (!(item.Venda.trimmed().isEmpty() && item.Desconto.trimmed().isEmpty()) &&
-        EditDesconto->Text().trimmed().isEmpty()) {
-        EditDesconto->SetText(QStringLiteral("0"));
-        item.Desconto = QStringLiteral("0");
-    }
-    if (EditQtde->Text().trimmed().isEmpty() && !item.Produto.trimmed().isEmpty()) {
-        EditQtde->SetText(QStringLiteral("0"));
-        EditQtde->SelectAll();
-        item.Qtde = QStringLiteral("0");
-    }
-    const TRecusaItemPV recusa = ValidaItemPV(item, r);
-    if (!recusa)
-        return true;
-    // The edit of each TFocoItemPV.
-    QWidget *const focos[] = {nullptr, EditCodPro, EditVunvend, EditDesconto, EditQtde, EditCesta};
-    MostraRecusaLinha(recusa.Texto, recusa.Informacao, focos[int(recusa.Foco)]);
-    return false;
+    return ConfereItemPV(EditsItem(), r);
 }
 
 void TFormPVvarejo::IncluiItem()
@@ -655,25 +589,9 @@ void TFormPVvarejo::PreencheItem()
         return i.FieldByName(QString::fromLatin1(nome));
     };
     const TDadosProdutoPV &d = ProdutoCarregado;
-    const double tabela = Valor(EditValor);
-    const double venda = Valor(EditVunvend);
     const double qtde = QtdeDigitadaPV(EditQtde->Text(), QtdeFracionada);
-    campo("pviprocod").SetAsInteger(Inteiro(EditCodPro));
-    campo("pviuvessegcod").SetAsInteger(Inteiro(EditEmb));
-    DefinePreco(campo("pvivv"), tabela);
-    DefinePreco(campo("pvivvate"), venda);
-    campo("pvipopcod").SetAsInteger(Inteiro(EditPromocao));
+    PreencheLinhaItemPV(i, EditsItem(), d, qtde);
     DefinePreco(campo("pvivunit"), Valor(Edit_Vl_Unidade_div));
-    DefinePreco(campo("pvi_val_vendido"), venda);
-    campo("pviuveun").SetAsString(d.Unidade);
-    campo("pviuvemult").SetAsFloat(d.Multiplicador);
-    campo("pviqtde").SetAsFloat(qtde);
-    campo("pviqtdeate").SetAsFloat(qtde);
-    // A line typed outside a basket names none (NULL: 0 is no basket's code).
-    if (const int cesta = StrToIntDef(EditCesta->Text().trimmed(), 0); cesta > 0)
-        campo("pvi_cesta_id").SetAsInteger(cesta);
-    else
-        campo("pvi_cesta_id").Clear();
     campo("pviprodes").SetAsString(EditProDes->Text());
     campo("pviproref").SetAsString(d.Referencia);
     DefineMoeda(campo("pvivt"), campo("pvivv").AsFloat() * qtde);
@@ -685,24 +603,11 @@ void TFormPVvarejo::PreencheItem()
     const double bruto = campo("pvivv").AsFloat();
     campo("pvipercdesc")
         .SetAsFloat(bruto > 0 ? (bruto - campo("pvivvate").AsFloat()) / bruto * 100 : 0);
-    CarregaCustosItem();
-}
-
-void TFormPVvarejo::CarregaCustosItem()
-{
-    // Read with the product's data (rounded to 2 decimals there).
-    const char *colunas[] = {"pvivcre", "pvivcfi", "pvivcme", "pvivcmf", "pvivccb"};
-    for (int i = 0; i < 5; ++i)
-        QueryPVI->FieldByName(QString::fromLatin1(colunas[i]))
-            .SetAsFloat(ProdutoCarregado.Custos[i]);
 }
 
 void TFormPVvarejo::LimpaItem()
 {
-    for (TEdit *e :
-         {EditCodPro, EditProDes, EditEmb, EditEstoque, EditVUn, EditPromocao, Edit_Vl_Unidade_div,
-          EditValor, EditDesc, Editaum, EditVunvend, EditDesconto, EditQtde, EditCesta})
-        e->Clear();
+    LimpaItemPV(EditsItem());
     codigoProdutoEntrada_.clear();
     ProdutoCarregado = TDadosProdutoPV();
 }

@@ -15,6 +15,7 @@
 #include "products/PrecoTabelaCanal.h"
 #include "sales/FormPVLinhas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -443,15 +444,24 @@ TRecusaItemPV ValidaItemPV(const TItemDigitadoPV &item, const TRegrasItemPV &r)
             return recusa(QStringLiteral("A quantidade deve ser maior que zero!"), true,
                           TFocoItemPV::Qtde);
     } else {
-        if (!ValidaDescontoItemTabela(r.Cliente, r.Plano, r.Livro, item.Produto.trimmed().toInt(),
-                                      desconto, r.DescontoPlanoCliente, r.DescontoCategoriaRCA,
-                                      r.DescontoCategoriaUsuario, r.DescontoCliente,
-                                      r.ClienteUsaDesconto))
+        const int produto = item.Produto.trimmed().toInt();
+        const bool permitido =
+            r.TetoMaiorDesconto
+                ? desconto <= std::max({DescontoProdutoLivro(r.Livro, produto),
+                                        r.DescontoCategoriaRCA, r.DescontoCategoriaUsuario,
+                                        r.DescontoPlanoCliente, r.DescontoCliente})
+                : ValidaDescontoItemTabela(r.Cliente, r.Plano, r.Livro, produto, desconto,
+                                           r.DescontoPlanoCliente, r.DescontoCategoriaRCA,
+                                           r.DescontoCategoriaUsuario, r.DescontoCliente,
+                                           r.ClienteUsaDesconto);
+        if (!permitido)
             return recusa(QStringLiteral("Desconto não permitido."), false, TFocoItemPV::Desconto);
-        if (!(ExtraiValor(item.Qtde) > 0))
-            return recusa(QStringLiteral("Informe a quantidade deve ser maior que zero!"), true,
-                          TFocoItemPV::Qtde);
-        if (!r.QtdeFracionada && item.Qtde.contains(QLatin1Char(',')))
+        // Without the fraction check a fraction is taken whole, so "0,5" is no quantity.
+        const double qtde =
+            r.RecusaFracao ? ExtraiValor(item.Qtde) : QtdeDigitadaPV(item.Qtde, r.QtdeFracionada);
+        if (!(qtde > 0))
+            return recusa(r.TextoQtdeZero, true, TFocoItemPV::Qtde);
+        if (r.RecusaFracao && !r.QtdeFracionada && item.Qtde.contains(QLatin1Char(',')))
             return recusa(
                 QStringLiteral(
                     "O sistema está configurado para utilizar somente quantidades inteiras.\r\nNão "
@@ -459,7 +469,10 @@ TRecusaItemPV ValidaItemPV(const TItemDigitadoPV &item, const TRegrasItemPV &r)
                     "quantidades fracionadas vá em: \r\nParâmetros -> Parâmetros, na aba Pedidos "
                     "de venda e marque a opção \"usar quantidade fracionada.\" "),
                 false, TFocoItemPV::Qtde);
-        if (r.TravaSemEstoque &&
+        if (r.ExigeEstoque && !(ExtraiValor(item.Estoque) > 0))
+            return recusa(QStringLiteral("Este produto precisa ter estoque!"), true,
+                          TFocoItemPV::Qtde);
+        if ((r.TravaSemEstoque || r.ExigeEstoque) &&
             QtdeDigitadaPV(item.Qtde, r.QtdeFracionada) > ExtraiValor(item.Estoque))
             return recusa(QStringLiteral("Estoque insuficiente!"), true, TFocoItemPV::Qtde);
     }

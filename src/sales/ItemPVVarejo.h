@@ -145,6 +145,18 @@ struct TRegrasItemPV
     bool TemComissao = false;
     bool TemTributacao = false;
     int CestaLancada = 0;
+    // Where the counter screens' lines differ (the counter/wholesale values by default; the
+    // coupon sale sets the other): the text of a quantity not above zero; whether a fraction is
+    // refused without fractional quantities (when not, it is taken whole, and a quantity below
+    // one is none); whether the stock shown is always checked ("Este
+    // produto precisa ter estoque!" at 0, "Estoque insuficiente!" below the quantity) rather
+    // than only under the stock lock; and whether the discount ceiling is the largest of every
+    // discount (the book's product discount, the RCA's and the user's categories, the client's
+    // plan and the client's own) instead of the client's special plan alone when he has one.
+    QString TextoQtdeZero = QStringLiteral("Informe a quantidade deve ser maior que zero!");
+    bool RecusaFracao = true;
+    bool ExigeEstoque = false;
+    bool TetoMaiorDesconto = false;
 };
 
 // Where a refused line sends the focus.

@@ -56,9 +56,12 @@ int TFixtureFiscal::Nota(const TNotaFixtureFiscal &n)
         n.Codigo != 0
             ? n.Codigo
             : RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
-    double total = 0, st = 0, ipi = 0, frete = 0, produtos = 0, despesas = 0;
+    double total = 0, st = 0, ipi = 0, frete = 0, produtos = 0, despesas = 0, icms = 0,
+           desconto = 0;
     for (const TItemFixtureFiscal &i : n.Itens) {
         produtos += i.Valor;
+        icms += i.ICMS;
+        desconto += i.Desconto;
         despesas += i.DespesasRateadas;
         total += i.Valor + i.IPI + i.ICMSST + i.Frete + i.Seguro - i.Desconto;
         st += i.ICMSST;
@@ -66,16 +69,18 @@ int TFixtureFiscal::Nota(const TNotaFixtureFiscal &n)
         frete += i.Frete;
     }
     ExecutaSQL(
-        QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, "
-                       "nfopnfesp, nfespecie, nfsta, nfdtemi, nfdtsai, nfcadhorario, nfvl, "
-                       "nfvlicmsst, nfvlipi, "
-                       "nfvlfrete, nfvlpro, nfvloutrasdesp) values (:0, :1, :2, :3, :4, :5, 'NF', "
-                       "'NF', :6, :7, :7, :7, :8, :9, :10, "
-                       ":11, :12, :13)"),
+        QStringLiteral(
+            "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, "
+            "nfopnfesp, nfespecie, nfsta, nfdtemi, nfdtsai, nfcadhorario, nfvl, "
+            "nfvlicmsst, nfvlipi, "
+            "nfvlfrete, nfvlpro, nfvloutrasdesp, nfvlicms, nfvldesc, nfpvcod) values "
+            "(:0, :1, :2, :3, :4, :5, 'NF', 'NF', :6, :7, :7, :7, :8, :9, :10, :11, :12, "
+            ":13, :14, nullif(cast(:15 as numeric), 0), nullif(cast(:16 as integer), 0))"),
         VarArrayOf({Variant(codigo), Variant(n.Empresa ? n.Empresa : Empresa), Variant(n.Parceiro),
                     Variant(n.Numero), Variant(n.Serie), Variant(n.Operacao), Variant(n.Status),
                     Variant(n.Cadastro), Variant(total), Variant(st), Variant(ipi), Variant(frete),
-                    Variant(produtos), Variant(despesas)}));
+                    Variant(produtos), Variant(despesas), Variant(icms), Variant(desconto),
+                    Variant(n.PedidoVenda)}));
     int sequencia = 0;
     for (const TItemFixtureFiscal &i : n.Itens) {
         ++sequencia;
@@ -85,8 +90,13 @@ int TFixtureFiscal::Nota(const TNotaFixtureFiscal &n)
                 "nfivl, "
                 "nfialiqicms, nfibcicms, nfivlicms, nfivlipi, nfivlfrete, nfivlseguro, nfivldesc, "
                 "nfivldesprat, nfibcicmsst, nfivlicmsst, nfivlisento, nfivloutros, nfiuvecod, "
-                "nfialiqtare) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, "
-                ":14, :15, :16, :17, :18, :19, :20)"),
+                "nfialiqtare, nfivlunit, nfiuvemult, nfiitem) values (:0, :1, :2, :3, :4, :5, :6, "
+                ":7, :8, :9, :10, :11, :12, :13, :14, :15, :16, :17, :18, :19, :20, cast(:6 as "
+                "numeric) / "
+                "nullif(cast(cast(:3 as double precision) as numeric), 0), "
+                "(select uvemult from uve_base where uvecod = :19), (select estitem from est "
+                "where estprocod = :2 and estempparcod = (select nfempparcod from nf where nfcod "
+                "= :0)))"),
             VarArrayOf({Variant(codigo),
                         Variant(i.Sequencia ? i.Sequencia : sequencia),
                         Variant(i.Produto),
@@ -376,6 +386,30 @@ void TFixtureFiscal::MontaLivroDF()
                                   "on conflict do nothing"),
                    Variant(cfop));
 
+    // The company's regime and the product rules by NCM: rice with two rules whose origin is
+    // their destination (the lower group is read), sugar and soft drink with one, detergent
+    // with none (only an interstate rule). The stock rows name the TARE book's groups.
+    ExecutaSQL(QStringLiteral("insert into regtrib (regtribcod, regtribdes) values (7951, "
+                              "'NORMAL DF')"));
+    ExecutaSQL(QStringLiteral("update emp set empregtribcod = 7951 where empparcod = :0"),
+               Variant(EmpresaDF));
+    ExecutaSQL(QStringLiteral("insert into gt (gtcod, gtdes, gtpercrbcicms) values (7961, "
+                              "'TRIBUTADO 18', 0), (7962, 'REDUZIDO', 33.33), (7963, 'ST', 0)"));
+    ExecutaSQL(QStringLiteral(
+        "insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) values "
+        "(7951, 'SP', 'SP', '10063021', 7961), (7951, 'DF', 'DF', '10063021', 7962), "
+        "(7951, 'DF', 'DF', '17019900', 7961), (7951, 'DF', 'DF', '22021000', 7963), "
+        "(7951, 'DF', 'GO', '34022000', 7961)"));
+    ExecutaSQL(QStringLiteral("update est set estgtcode = case when estprocod = 7801 then 7962 "
+                              "else 7961 end where estempparcod = :0"),
+               Variant(EmpresaDF));
+    // Sales orders: bakery and person on a plan with a term, the RJ client paying at once.
+    ExecutaSQL(QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgpzmedio) values (7971, "
+                              "'30 DIAS', 30), (7972, 'A VISTA', 0)"));
+    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvplpgcod) values (:0, 7981, "
+                              "7971), (:0, 7982, 7972), (:0, 7983, 7971), (:0, 7984, 7971)"),
+               Variant(EmpresaDF));
+
     const auto item = [](int produto, int cfop, double valor, double aliquota, double tare = 0) {
         return TItemFixtureFiscal{.Produto = produto,
                                   .Cfop = cfop,
@@ -388,15 +422,17 @@ void TFixtureFiscal::MontaLivroDF()
     };
     const auto nota = [](int parceiro, int operacao, int numero, const QDateTime &cadastro,
                          std::vector<TItemFixtureFiscal> itens,
-                         const QString &status = QStringLiteral("FT"), int codigo = 0) {
-        Nota({.Empresa = EmpresaDF,
-              .Parceiro = parceiro,
-              .Operacao = operacao,
-              .Numero = numero,
-              .Cadastro = cadastro,
-              .Status = status,
-              .Codigo = codigo,
-              .Itens = std::move(itens)});
+                         const QString &status = QStringLiteral("FT"), int codigo = 0,
+                         int pedido = 0) {
+        return Nota({.Empresa = EmpresaDF,
+                     .Parceiro = parceiro,
+                     .Operacao = operacao,
+                     .Numero = numero,
+                     .Cadastro = cadastro,
+                     .Status = status,
+                     .Codigo = codigo,
+                     .PedidoVenda = pedido,
+                     .Itens = std::move(itens)});
     };
     nota(FornecedorIsento, OperacaoCompra, 2001, Dia(4), {item(ProdutoArroz, 2102, 1500, 12)});
     nota(FornecedorDF, OperacaoCompra, 2002, Dia(6), {item(ProdutoAcucar, 1102, 300, 18)});
@@ -409,14 +445,31 @@ void TFixtureFiscal::MontaLivroDF()
 
     TItemFixtureFiscal fardo = item(ProdutoArroz, 5102, 1234.5, 18, 2);
     fardo.Embalagem = EmbalagemArrozFardo;
-    nota(PadariaDF, OperacaoVenda, 11, Dia(10), {item(ProdutoDetergente, 5405, 60, 0, 1), fardo});
+    fardo.Quantidade = 4;
+    const int padaria =
+        nota(PadariaDF, OperacaoVenda, 11, Dia(10),
+             {item(ProdutoDetergente, 5405, 60, 0, 1), fardo, item(ProdutoAcucar, 5102, 80, 18, 2),
+              item(ProdutoRefrigerante, 5102, 45, 18, 2)},
+             QStringLiteral("FT"), 0, 7981);
+    ExecutaSQL(QStringLiteral("update nf set nftipofrete = 'C' where nfcod = :0"),
+               Variant(padaria));
     TItemFixtureFiscal st = item(ProdutoRefrigerante, 6403, 450, 12, 1);
     st.BaseST = 630;
     st.ICMSST = 21.6;
-    nota(ClienteRJ, OperacaoVenda, 12, Dia(13), {st});
-    nota(ClienteCPF, OperacaoVenda, 13, Dia(14), {item(ProdutoArroz, 5102, 25, 18, 2)});
+    nota(ClienteRJ, OperacaoVenda, 12, Dia(13), {st}, QStringLiteral("FT"), 0, 7982);
+    TItemFixtureFiscal comDesconto = item(ProdutoAcucar, 5102, 30, 18, 2);
+    comDesconto.Desconto = 1.5;
+    nota(ClienteCPF, OperacaoVenda, 13, Dia(14),
+         {item(ProdutoArroz, 5102, 25, 18, 2), comDesconto,
+          item(ProdutoRefrigerante, 5102, 12, 18, 2)},
+         QStringLiteral("FT"), 0, 7983);
+    // Substitution tax to a second state, without a sales order.
+    TItemFixtureFiscal stSP = item(ProdutoRefrigerante, 6403, 200, 12, 1);
+    stSP.BaseST = 280;
+    stSP.ICMSST = 9.6;
+    nota(ClienteSP, OperacaoVenda, 15, Dia(20), {stSP});
     nota(FornecedorForaTabela, OperacaoVenda, 14, Dia(15), {item(ProdutoArroz, 5102, 25, 18, 2)},
-         QStringLiteral("EX"));
+         QStringLiteral("EX"), 0, 7984);
     nota(ClienteSemEntrega, OperacaoVenda, 0, Dia(18), {item(ProdutoArroz, 5102, 25, 18, 2)},
          QStringLiteral("FT"), -7302);
 }

@@ -64,7 +64,8 @@ struct TNotaFixtureFiscal
     QString Serie = QStringLiteral("1");
     QDateTime Cadastro; // nfcadhorario; also the issue and exit dates
     QString Status = QStringLiteral("FT");
-    int Codigo = 0; // 0: from the sequence; negative: a user's work copy
+    int Codigo = 0;      // 0: from the sequence; negative: a user's work copy
+    int PedidoVenda = 0; // nfpvcod; 0: none
     std::vector<TItemFixtureFiscal> Itens;
 };
 
@@ -111,12 +112,17 @@ public:
     //           3102 from the foreign supplier, without municipality (7 March);
     //           an adjustment "AJ" (12 March); 1102 at 23:59 on the last day (in);
     //           1102 at 00:00:30 on 1 April (out)
-    //   exits   5102 to the in-state client (9 March, from Monta); 5405 and 5102 to the
-    //           bakery, the rice in bales (10 March); 6403 with substitution tax to the RJ
-    //           client (13 March); 5102 to the person (CPF stored punctuated, 14 March);
-    //           cancelled 5102 to the supplier outside Windows-1252 (15 March);
+    //   exits   5102 to the in-state client (9 March, from Monta); 5405 (detergent) and
+    //           three 5102 to the bakery, the rice in 4 bales of 6, CIF (10 March); 6403 with
+    //           substitution tax to the RJ client (13 March); three 5102 to the person (CPF
+    //           stored punctuated), one with a discount (14 March); cancelled 5102 to the
+    //           supplier outside Windows-1252 (15 March); 6403 with substitution tax to the SP
+    //           client, without a sales order (20 March);
     //   a work copy to the client without delivery municipality (−7302, 18 March).
-    // Every exit item carries a TARE rate.
+    // Every exit item carries a TARE rate. Exits 11 to 14 come from sales orders, the RJ
+    // client's paid at once (term 0). The company's regime has rules by NCM whose origin is
+    // their destination for rice (two: DF and SP), sugar and soft drink; none for detergent.
+    // The stock rows name the TARE groups (rice's with a base reduction of 33,33 %).
     static void MontaLivroDF();
 
     // One note with its items; its nfcod.

@@ -614,6 +614,65 @@ QString ChaveRestante(int entrada, int produto, int embalagem)
 
 } // namespace devolucao_fornecedor
 
+namespace devolucao_fornecedor {
+
+// What a return typed against an entry invoice adds to the stock of its items: the pending
+// part of each item, the blocked quantity the operation releases, the lots (their rows and
+// their movements, numbered by the return's item of the same product and packaging).
+void GravaPendenteLotes(const TDevolucaoFornecedor &d, const TNotaEntradaDevolvida &cab,
+                        const TNotaDevolucaoGravada &nota,
+                        const std::vector<const TItemDevolucaoFornecedor *> &gravados,
+                        const QString &status, const QString &historico, TCommandBatch &linhas)
+{
+    if (d.Origem != TOrigemDevolucao::NotaEntrada)
+        return;
+    const int empresa = Sessao.CodigoEmpresa;
+    const int usuario = Sessao.CodigoUsuario;
+    QHash<QPair<int, int>, int> seqItem;
+    for (std::size_t k = 0; k < gravados.size(); ++k) {
+        const TItemDevolucaoFornecedor &i = *gravados[k];
+        const int embalagem = int(i.Valor(L("nfiuvecod")));
+        seqItem.insert({i.Produto, embalagem}, int(k) + 1);
+        if (i.QtdePend > 0)
+            linhas.Add(QStringLiteral("select f_insert_estpendmv(:0, :1, :2, :3, :4, cast(:5 as "
+                                      "numeric), 'S', :6, cast(:7 as numeric), :8, :9, :10, :11)"),
+                       VarArrayOf({empresa, i.Produto, embalagem, i.Campo(L("nfiuvedes")),
+                                   i.Campo(L("nfiuveun")), i.Campo(L("nfiuvemult")), status,
+                                   i.QtdePend, d.Titulo, historico, nota.Numero, usuario}));
+        if (d.LiberaBloqueado)
+            linhas.Add(QStringLiteral("update est set estqtdebloq = estqtdebloq - cast(:0 as "
+                                      "numeric) where estprocod = :1 and estempparcod = :2"),
+                       VarArrayOf({i.QtdeDevol * i.Valor(L("nfiuvemult")), i.Produto, empresa}));
+    }
+    for (const auto &l : d.Lotes) {
+        if (l.Entrada != cab.Nfcod || l.QtdeDevol <= 0)
+            continue;
+        const int seq = seqItem.value({l.Produto, l.Embalagem});
+        if (seq < 1)
+            continue; // its item returns nothing
+        linhas.Add(
+            QStringLiteral("insert into nfilote (nfilotenfcod, nfilotenfiseq, nfilotelotecod, "
+                           "nfilotenfempparcod, nfilotenfparcod, nfilotenfnum, nfilotenfserie, "
+                           "nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, "
+                           "nfiloteuvemult, nfiloteqtde, nfiloteqtdedevolpend, nfilotecadhorario, "
+                           "nfilotecadusuparcod) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, "
+                           ":10, :11, :12, :13, now(), :14)"),
+            VarArrayOf({nota.Nfcod, seq, l.Lote, empresa, d.Fornecedor, nota.Numero, nota.Serie,
+                        l.Produto, l.Embalagem, l.EmbalagemDes, l.Unidade, l.Multiplicador,
+                        l.QtdeDevol, l.QtdePend, usuario}));
+        for (const auto &[funcao, qtde] : {std::pair{"f_insert_estlotemv", l.QtdeDevol},
+                                           std::pair{"f_insert_estlotependmv", l.QtdePend}}) {
+            if (qtde <= 0)
+                continue;
+            linhas.Add(nota_venda::TItensDaNota::SQLMovimentoLote(L(funcao), 'S'),
+                       VarArrayOf({empresa, status, qtde, d.Titulo, historico, nota.Numero, usuario,
+                                   nota.Nfcod, l.Produto, l.Embalagem, l.Lote}));
+        }
+    }
+}
+
+} // namespace devolucao_fornecedor
+
 std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDevolucaoFornecedor &d)
 {
     using namespace devolucao_fornecedor;
@@ -638,14 +697,21 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
     ExecutaSQL(QStringLiteral("select 1 from (select nfcod from nf where nfcod = any(cast(:0 as "
                               "integer[])) order by nfcod for update) t"),
                ArrayValoresSQL(entradas));
-    QString somas;
+    const bool notaEntrada = d.Origem == TOrigemDevolucao::NotaEntrada;
+    QStringList escaladas;
     for (const char *c : ColunasEscaladas)
+        escaladas << L(c);
+    for (const QString &c : d.ColunasProporcionais)
+        if (!escaladas.contains(c))
+            escaladas << c;
+    QString somas;
+    for (const QString &c : escaladas)
         somas += QStringLiteral(", (select coalesce(sum(ri.%1), 0) from nf r join opnf ro on "
                                 "ro.opnfcod = r.nfopnfcod and ro.opnfnat = 'S' join nfi ri on "
                                 "ri.nfinfcod = r.nfcod where r.nfdevolnfcod = g.nfinfcod and "
                                 "r.nfsta <> 'EX' and ri.nfiprocod = g.nfiprocod and ri.nfiuvecod "
                                 "= g.nfiuvecod) as t_%1")
-                     .arg(L(c));
+                     .arg(c);
     auto restantes = AbreConsultaSQL(
         QStringLiteral("select g.*, (select coalesce(sum(ri.nfiqtde), 0) from nf r join opnf ro "
                        "on ro.opnfcod = r.nfopnfcod and ro.opnfnat = 'S' join nfi ri on "
@@ -663,8 +729,8 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
         r.Qtde = restantes->FieldByName(QStringLiteral("qtde")).AsFloat();
         r.Devolvido = restantes->FieldByName(QStringLiteral("devolvido")).AsFloat();
         r.Linhas = restantes->FieldByName(QStringLiteral("linhas")).AsInteger();
-        for (const char *c : ColunasEscaladas)
-            r.Tomado[L(c)] = restantes->FieldByName(QStringLiteral("t_") + L(c)).AsFloat();
+        for (const QString &c : escaladas)
+            r.Tomado[c] = restantes->FieldByName(QStringLiteral("t_") + c).AsFloat();
         restante.insert(
             ChaveRestante(restantes->FieldByName(QStringLiteral("nfinfcod")).AsInteger(),
                           restantes->FieldByName(QStringLiteral("nfiprocod")).AsInteger(),
@@ -689,6 +755,34 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
                                                "disponível para Devolução .\r\nProduto: ") +
                                 descricao.value(k));
         }
+    }
+    // the lots: what each still allows, under the same locks
+    if (!d.Lotes.empty()) {
+        auto lotes = AbreConsultaSQL(
+            QStringLiteral("select l.nfiloteprocod, l.nfiloteuvecod, l.nfilotelotecod, "
+                           "sum(l.nfiloteqtde) - coalesce((select sum(dl.nfiloteqtde) from nf dn "
+                           "join nfilote dl on dl.nfilotenfcod = dn.nfcod where dn.nfdevolnfcod "
+                           "= l.nfilotenfcod and dn.nfsta <> 'EX' and dl.nfiloteprocod = "
+                           "l.nfiloteprocod and dl.nfiloteuvecod = l.nfiloteuvecod and "
+                           "dl.nfilotelotecod = l.nfilotelotecod), 0), l.nfilotenfcod from "
+                           "nfilote l where l.nfilotenfcod = any(cast(:0 as integer[])) group by "
+                           "l.nfilotenfcod, l.nfiloteprocod, l.nfiloteuvecod, l.nfilotelotecod"),
+            ArrayValoresSQL(entradas));
+        QHash<QString, double> restaLote;
+        for (; !lotes->Eof(); lotes->Next())
+            restaLote.insert(ChaveRestante(lotes->Fields(4).AsInteger(),
+                                           lotes->Fields(0).AsInteger(),
+                                           lotes->Fields(1).AsInteger()) +
+                                 QLatin1Char('/') + lotes->Fields(2).AsString(),
+                             lotes->Fields(3).AsFloat());
+        for (const auto &l : d.Lotes)
+            if (l.QtdeDevol > 0 &&
+                Acima(l.QtdeDevol,
+                      restaLote.value(ChaveRestante(l.Entrada, l.Produto, l.Embalagem) +
+                                      QLatin1Char('/') + QString::number(l.Lote))))
+                throw Exception(QStringLiteral("A quantidade informada é maior que a quantidade "
+                                               "disponível para Devolução .\r\nProduto: ") +
+                                QStringLiteral("%1 - %2").arg(l.Produto).arg(l.LoteDes));
     }
 
     // 2. codes and numbers, in the staging's order (the sequence row locked until the end)
@@ -736,8 +830,11 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
 
     const QDateTime agora = DataHoraServidor();
     const QString tipoEmissao =
-        (op.Status == QLatin1String("C") || op.Status == QLatin1String("GC")) ? QStringLiteral("P")
-                                                                              : QStringLiteral("T");
+        !d.TipoEmissao.isEmpty() ? d.TipoEmissao
+        : (op.Status == QLatin1String("C") || op.Status == QLatin1String("GC"))
+            ? QStringLiteral("P")
+            : QStringLiteral("T");
+    const QString historico = d.Historico.isEmpty() ? HistoricoDevolucaoFornecedor : d.Historico;
     const QString status = op.Status;
     QHash<int, double> devolvidoNaGravacao; // per entry line: for the last-share rule
     QHash<QString, std::map<QString, double>> tomadoNaGravacao;
@@ -765,6 +862,7 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
                               "nfvlisento", "nfvloutros", "nfpesobruto", "nfpesoliq", "nfvol"})
             tot[L(c)] = 0;
         std::vector<TLinhaInsert> itens;
+        std::vector<const TItemDevolucaoFornecedor *> gravados;
         QList<Variant> produtos, embalagens, descricoes, unidades, mults, qtdes;
         int seq = 0;
         for (const auto &i : d.Itens) {
@@ -798,54 +896,68 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
             const double isento = escala("nfivlisento", i.Valor(L("nfivlisento")));
             const double outros = escala("nfivloutros", i.Valor(L("nfivloutros")));
             const double ipi = escala("nfivlipi", i.Valor(L("nfivlipi")));
+            std::vector<std::pair<QString, double>> extras;
+            for (const QString &c : d.ColunasProporcionais)
+                if (!escaladas.mid(0, int(std::size(ColunasEscaladas))).contains(c)) {
+                    const QByteArray nome = c.toLatin1();
+                    extras.emplace_back(c, escala(nome.constData(), i.Valor(c)));
+                }
             qtdeNaGravacao[kr] += qd;
             devolvidoNaGravacao[i.LinhaEntrada] += qd;
 
-            // the return CFOP: the register's return CFOP, else the operation's by the states
-            const int cfopStaged = int(i.Valor(L("nficfopcod")));
-            if (!cfopDevolucao.contains(cfopStaged))
-                cfopDevolucao.insert(
-                    cfopStaged,
-                    RetornaValorSQL(
-                        QStringLiteral("select cfop_devolucao from cfop where cfopcod = :0 "),
-                        cfopStaged)
-                        .AsInteger());
-            int cfop = cfopDevolucao.value(cfopStaged);
-            if (cfop < 1)
-                cfop = uf(empresa) != uf(d.Fornecedor) ? op.CFOPInterestadual : op.CFOPEstadual;
-            // the IPI and PIS/COFINS return CSTs
-            const QString cstIpiEntrada = i.Texto(L("nficstipicod")).trimmed();
             Variant cstIpiDev = Variant::Null();
-            if (!cstIpiEntrada.isEmpty()) {
-                if (!cstIpi.contains(cstIpiEntrada))
-                    cstIpi.insert(
-                        cstIpiEntrada,
-                        RetornaValorSQL(QStringLiteral("select coalesce(cst_ipi_devol,'99') from "
-                                                       "cst_ipi where cst_ipicod = :0"),
-                                        cstIpiEntrada)
-                            .AsString());
-                if (!cstIpi.value(cstIpiEntrada).isEmpty())
-                    cstIpiDev = cstIpi.value(cstIpiEntrada);
-            }
-            const QString cstPcEntrada = i.Texto(L("nficstpiscofinscod")).trimmed();
             Variant cstPcDev = Variant::Null();
-            if (!cstPcEntrada.isEmpty()) {
-                if (!cstPisCofins.contains(cstPcEntrada))
-                    cstPisCofins.insert(
-                        cstPcEntrada,
+            int cfop = int(i.Valor(L("nficfopcod")));
+            if (notaEntrada) {
+                cstIpiDev = i.Campo(L("nficstipicod"));
+                cstPcDev = i.Campo(L("nficstpiscofinscod"));
+            } else {
+                // the return CFOP: the register's return CFOP, else the operation's by the states
+                const int cfopStaged = int(i.Valor(L("nficfopcod")));
+                if (!cfopDevolucao.contains(cfopStaged))
+                    cfopDevolucao.insert(
+                        cfopStaged,
                         RetornaValorSQL(
-                            QStringLiteral("select cp.cstpiscofins_cstdevol from cstpiscofins cp "
-                                           "join emp em on em.empregtribcod = "
-                                           "cp.cstpiscofins_regtribcod where em.empparcod = :0 "
-                                           "and cp.cstpiscofinscod = :1"),
-                            VarArrayOf({empresa, cstPcEntrada}))
-                            .AsString());
-                if (cstPisCofins.value(cstPcEntrada).trimmed().isEmpty())
-                    throw Exception(QStringLiteral("O produto: ") + i.Descricao +
-                                    QStringLiteral(" não possui uma CST Pis/Cofins de devolução "
-                                                   "referente ao CST: ") +
-                                    cstPcEntrada);
-                cstPcDev = cstPisCofins.value(cstPcEntrada);
+                            QStringLiteral("select cfop_devolucao from cfop where cfopcod = :0 "),
+                            cfopStaged)
+                            .AsInteger());
+                cfop = cfopDevolucao.value(cfopStaged);
+                if (cfop < 1)
+                    cfop = uf(empresa) != uf(d.Fornecedor) ? op.CFOPInterestadual : op.CFOPEstadual;
+                // the IPI and PIS/COFINS return CSTs
+                const QString cstIpiEntrada = i.Texto(L("nficstipicod")).trimmed();
+                if (!cstIpiEntrada.isEmpty()) {
+                    if (!cstIpi.contains(cstIpiEntrada))
+                        cstIpi.insert(cstIpiEntrada,
+                                      RetornaValorSQL(
+                                          QStringLiteral("select coalesce(cst_ipi_devol,'99') from "
+                                                         "cst_ipi where cst_ipicod = :0"),
+                                          cstIpiEntrada)
+                                          .AsString());
+                    if (!cstIpi.value(cstIpiEntrada).isEmpty())
+                        cstIpiDev = cstIpi.value(cstIpiEntrada);
+                }
+                const QString cstPcEntrada = i.Texto(L("nficstpiscofinscod")).trimmed();
+                if (!cstPcEntrada.isEmpty()) {
+                    if (!cstPisCofins.contains(cstPcEntrada))
+                        cstPisCofins.insert(
+                            cstPcEntrada,
+                            RetornaValorSQL(
+                                QStringLiteral(
+                                    "select cp.cstpiscofins_cstdevol from cstpiscofins cp "
+                                    "join emp em on em.empregtribcod = "
+                                    "cp.cstpiscofins_regtribcod where em.empparcod = :0 "
+                                    "and cp.cstpiscofinscod = :1"),
+                                VarArrayOf({empresa, cstPcEntrada}))
+                                .AsString());
+                    if (cstPisCofins.value(cstPcEntrada).trimmed().isEmpty())
+                        throw Exception(
+                            QStringLiteral("O produto: ") + i.Descricao +
+                            QStringLiteral(" não possui uma CST Pis/Cofins de devolução "
+                                           "referente ao CST: ") +
+                            cstPcEntrada);
+                    cstPcDev = cstPisCofins.value(cstPcEntrada);
+                }
             }
 
             TLinhaInsert l;
@@ -865,7 +977,8 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
                   "nfialiqicmsst",    "nfivlpautaicmsst", "nfialiqpis",     "nfivlpis",
                   "nfivlpautapis",    "nfialiqcofins",    "nfivlcofins",    "nfivlpautacofins",
                   "nficsosncod",      "nfialiqcredsn",    "nfivlcredicmssn"})
-                l.Add(L(c), i.Campo(L(c)));
+                if (!d.ColunasProporcionais.contains(L(c)))
+                    l.Add(L(c), i.Campo(L(c)));
             l.Add(QStringLiteral("nfivltabunit"), i.Campo(QStringLiteral("nfivltabunit")));
             l.Add(QStringLiteral("nfipvltabunit"), i.Campo(QStringLiteral("nfivltabunit")));
             l.Add(QStringLiteral("nfipvlunit"), i.Campo(QStringLiteral("nfivlunit")));
@@ -882,14 +995,29 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
             l.Add(QStringLiteral("nficstipicod"), cstIpiDev);
             l.Add(QStringLiteral("nficstpiscofinscod"), cstPcDev);
             l.Add(QStringLiteral("nficfopcod"), cfop);
+            for (const QString &c : d.ColunasCopiadas)
+                l.Add(c, i.Campo(c));
+            double fcpst = 0;
+            for (const auto &[c, v] : extras) {
+                l.Add(c, v);
+                if (c == QLatin1String("nfifcpvlqicmsst"))
+                    fcpst = v;
+                // the header's columns of the same name
+                for (const char *h : {"nfvlfrete", "nfvlseguro", "nfvldesc", "nfvloutrasdesp"})
+                    if (c == QStringLiteral("nfi") + L(h).mid(2))
+                        tot[L(h)] += v;
+            }
+            if (notaEntrada)
+                l.Add(QStringLiteral("nfiqtdedevolpend"), i.QtdePend);
             itens.push_back(l);
+            gravados.push_back(&i);
 
-            tot[L("nfvl")] += vl + ipi + icmsst;
+            tot[L("nfvl")] += vl + ipi + icmsst + fcpst;
             tot[L("nfvlpro")] += vl;
             tot[L("nfbcicms")] += bc;
             tot[L("nfvlicms")] += icms;
             tot[L("nfbcicmsst")] += bcst;
-            tot[L("nfvlicmsst")] += icmsst;
+            tot[L("nfvlicmsst")] += icmsst + fcpst;
             tot[L("nfvlipi")] += ipi;
             tot[L("nfvlisento")] += isento;
             tot[L("nfvloutros")] += outros;
@@ -916,16 +1044,22 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
             tot[L("nfpesoliq")] = pesos->Fields(1).AsFloat();
             tot[L("nfvol")] = pesos->Fields(2).AsFloat();
         }
-        for (const char *c : {"nfvl", "nfvlpro", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst",
-                              "nfvlipi", "nfvlisento", "nfvloutros"})
+        tot[L("nfvl")] += tot[L("nfvlfrete")] + tot[L("nfvlseguro")] + tot[L("nfvloutrasdesp")] -
+                          tot[L("nfvldesc")];
+        for (const char *c :
+             {"nfvl", "nfvlpro", "nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlipi",
+              "nfvlisento", "nfvloutros", "nfvlfrete", "nfvlseguro", "nfvldesc", "nfvloutrasdesp"})
             tot[L(c)] = RoundTo(tot[L(c)], -2);
 
         const QDate dataEntrada = emissao.value(cab.Nfcod);
-        const QString obs =
-            d.Observacao + QStringLiteral("\r\n") + QStringLiteral("Retorno referente à ") +
-            QStringLiteral("Nota: ") + QString::number(cab.Numero) + QStringLiteral("  ") +
-            QStringLiteral("Serie:") + cab.Serie + QStringLiteral("  ") + QStringLiteral("De : ") +
-            dataEntrada.toString(QStringLiteral("dd/MM/yyyy"));
+        const QString obs = notaEntrada
+                                ? d.Observacao
+                                : d.Observacao + QStringLiteral("\r\n") +
+                                      QStringLiteral("Retorno referente à ") +
+                                      QStringLiteral("Nota: ") + QString::number(cab.Numero) +
+                                      QStringLiteral("  ") + QStringLiteral("Serie:") + cab.Serie +
+                                      QStringLiteral("  ") + QStringLiteral("De : ") +
+                                      dataEntrada.toString(QStringLiteral("dd/MM/yyyy"));
 
         TLinhaInsert h;
         h.Add(QStringLiteral("nfcod"), nota.Nfcod);
@@ -940,9 +1074,11 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
         h.Add(QStringLiteral("nfsta"), QStringLiteral("FT"));
         h.Add(QStringLiteral("nfcadusuparcod"), usuario);
         h.Add(QStringLiteral("nfcadhorario"), Variant(agora));
-        h.Add(QStringLiteral("nfdtemi"), Variant(agora));
-        h.Add(QStringLiteral("nfdtsai"), Variant(agora));
-        h.Add(QStringLiteral("nfhrsai"), Variant(agora.time()));
+        const QDateTime emissaoNota = d.Emissao.isValid() ? d.Emissao : agora;
+        const QDateTime saida = d.Saida.isValid() ? d.Saida : agora;
+        h.Add(QStringLiteral("nfdtemi"), Variant(emissaoNota));
+        h.Add(QStringLiteral("nfdtsai"), Variant(saida));
+        h.Add(QStringLiteral("nfhrsai"), Variant(saida.time()));
         h.Add(QStringLiteral("nftipofrete"), d.TipoFrete);
         h.Add(QStringLiteral("nfmodelo"), d.Modelo.left(2));
         h.Add(QStringLiteral("nftipoemissao"), tipoEmissao);
@@ -950,7 +1086,8 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
         h.Add(QStringLiteral("nfdevolnfcod"), cab.Nfcod);
         h.Add(QStringLiteral("nfdevolnum"), cab.Numero);
         h.Add(QStringLiteral("nfdevolserie"), cab.Serie);
-        h.Add(QStringLiteral("nfpvcod"), cab.Nfcod);
+        if (!notaEntrada)
+            h.Add(QStringLiteral("nfpvcod"), cab.Nfcod);
         h.Add(QStringLiteral("nfmotivdevolnfcod"),
               d.Motivo > 0 ? Variant(d.Motivo) : Variant::Null());
         for (const auto &[coluna, valor] : tot)
@@ -965,13 +1102,16 @@ std::vector<TNotaDevolucaoGravada> TServicoDevolucaoFornecedor::Grava(const TDev
                                Variant(agora), usuario}));
         // the invoice's items in one call of the stock function
         QList<Variant> empresas(produtos.size(), Variant(empresa));
-        linhas.Add(
-            nota_venda::TItensDaNota::SQLEstoque('S'),
-            VarArrayOf({ArrayValoresSQL(empresas), ArrayValoresSQL(produtos),
-                        ArrayValoresSQL(embalagens), ArrayValoresSQL(descricoes),
-                        ArrayValoresSQL(unidades), ArrayValoresSQL(mults), status,
-                        ArrayValoresSQL(qtdes), d.Titulo, HistoricoDevolucaoFornecedor, nota.Nfcod,
-                        usuario, d.Fornecedor, d.Operacao, TipoDevolucaoFornecedor}));
+        linhas.Add(nota_venda::TItensDaNota::SQLEstoque('S'),
+                   VarArrayOf({ArrayValoresSQL(empresas), ArrayValoresSQL(produtos),
+                               ArrayValoresSQL(embalagens), ArrayValoresSQL(descricoes),
+                               ArrayValoresSQL(unidades), ArrayValoresSQL(mults), status,
+                               ArrayValoresSQL(qtdes), d.Titulo, historico,
+                               notaEntrada ? nota.Numero : nota.Nfcod, usuario, d.Fornecedor,
+                               d.Operacao, TipoDevolucaoFornecedor}));
+        GravaPendenteLotes(d, cab, nota, gravados, status, historico, linhas);
+        if (d.Complemento)
+            d.Complemento(nota, linhas);
     }
     linhas.Execute();
     transacao.Confirmar();

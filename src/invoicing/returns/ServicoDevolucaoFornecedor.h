@@ -6,8 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <QDateTime>
+
+#include <functional>
 #include <map>
 #include <vector>
+
+class TCommandBatch;
 
 // Supplier returns by loading, without the screen: the loading map read from its XML file with
 // its critique report, the allocation of the loading's quantities to the supplier's entry
@@ -62,6 +67,7 @@ struct TItemDevolucaoFornecedor
     QString Descricao;
     double QtdeEntrada = 0;
     double QtdeDevol = 0;
+    double QtdePend = 0; // the part of QtdeDevol that leaves pending stock
     std::map<QString, Variant> Campos;
     Variant Campo(const QString &nome) const;
     // The field as a number or a text; 0 or empty when absent or null.
@@ -79,9 +85,41 @@ struct TNotaEntradaDevolvida
     int Empresa = 0;
 };
 
+struct TNotaDevolucaoGravada
+{
+    int Nfcod = 0;
+    int Numero = 0;
+    QString Serie;
+    int Entrada = 0;
+};
+
+// One lot of a staged item (same entry invoice, product and packaging): what leaves it and
+// the part of that from pending lot stock; QtdeDisponivel is what the lot still allows.
+struct TLoteDevolucaoFornecedor
+{
+    int Entrada = 0;
+    int Produto = 0;
+    int Embalagem = 0;
+    QString EmbalagemDes, Unidade;
+    double Multiplicador = 1;
+    int Lote = 0;
+    QString LoteDes;
+    double QtdeEntrada = 0;
+    double QtdeDisponivel = 0;
+    double QtdeDevol = 0;
+    double QtdePend = 0;
+};
+
+// Where a return comes from. A loading's staging has its taxes resolved again at the save and
+// names its entry invoice in the observation; a return typed against one entry invoice carries
+// every value resolved at its loading, its dates, lots, pending and blocked stock, and the
+// other columns it copies and prorates.
+enum class TOrigemDevolucao { Carregamento, NotaEntrada };
+
 // The header typed on the screen and the staging.
 struct TDevolucaoFornecedor
 {
+    TOrigemDevolucao Origem = TOrigemDevolucao::Carregamento;
     int Operacao = 0;
     int Fornecedor = 0;
     int Motivo = 0;                          // 0: none
@@ -93,14 +131,19 @@ struct TDevolucaoFornecedor
     QString Titulo; // the screen's title, origin of the stock movements
     std::vector<TItemDevolucaoFornecedor> Itens;
     std::vector<TNotaEntradaDevolvida> Cabecalhos;
-};
 
-struct TNotaDevolucaoGravada
-{
-    int Nfcod = 0;
-    int Numero = 0;
-    QString Serie;
-    int Entrada = 0;
+    // A return typed against one entry invoice (Origem NotaEntrada):
+    QDateTime Emissao, Saida;         // null: the server's moment
+    QString TipoEmissao;              // "P"/"T"; empty: by the operation's stock status
+    QString Historico;                // the movements' history; empty: the loading's
+    QStringList ColunasCopiadas;      // item columns copied from Campos as they stand
+    QStringList ColunasProporcionais; // item columns prorated to the returned quantity
+    bool LiberaBloqueado = false;     // the returned base units leave estqtdebloq
+    std::vector<TLoteDevolucaoFornecedor> Lotes;
+    // Run inside the transaction after the invoice's rows were queued, before they are sent:
+    // further writes of the caller (the receivable title) go to the same batch; an exception
+    // rolls everything back.
+    std::function<void(const TNotaDevolucaoGravada &, TCommandBatch &)> Complemento;
 };
 
 class TServicoDevolucaoFornecedor

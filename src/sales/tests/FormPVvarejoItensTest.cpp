@@ -182,7 +182,7 @@ protected:
 
 // The product typed by code, reference or bar code: one sellable packaging settles it, several
 // open the packaging list even by code, an unknown or hostile text opens the product list and
-// breaks nothing.
+// breaks nothing, and letters pasted as a code are refused.
 TEST_F(FormPVvarejoItensTest, ProdutoPorCodigoReferenciaECodigoDeBarras)
 {
     TScriptedDialogs dialogs;
@@ -200,7 +200,8 @@ TEST_F(FormPVvarejoItensTest, ProdutoPorCodigoReferenciaECodigoDeBarras)
         {"C.B.", "7891000100024", "", 0, "100", "1002"},
         {"Pro.", "100", "TFormL", 1002, "100", "1002"},
         {"C.B.", "78'; drop table pv; --", "TFormL", 0, "", ""},
-        {"Pro.", "ABC", "TFormL", 0, "", ""},
+        // Letters pasted in "Pro." mode are dropped as typed ones are: nothing is looked up.
+        {"Pro.", "ABC", "", 0, "", ""},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.modo) + " " + c.texto);

@@ -749,20 +749,33 @@ TEST_F(EmissaoNotasTest, SupplierReturnSavedByTheServiceIsAValidReturnNote)
     auto dm = Modulo();
     Configurar(*dm);
     int numero = 140;
-    for (const auto &[tipo, modFrete] :
-         {std::pair{"0", TmodFrete::modFrete0}, std::pair{"1", TmodFrete::modFrete1},
-          std::pair{"2", TmodFrete::modFrete2}, std::pair{"9", TmodFrete::modFrete9}}) {
-        SCOPED_TRACE(tipo);
+    // by loading, each freight type; then typed against the entry invoice (the supplier return
+    // screen's way, CIF): all return notes
+    const struct
+    {
+        const char *tipo;
+        TmodFrete modFrete;
+        TOrigemDevolucao origem;
+    } casos[] = {{"0", TmodFrete::modFrete0, TOrigemDevolucao::Carregamento},
+                 {"1", TmodFrete::modFrete1, TOrigemDevolucao::Carregamento},
+                 {"2", TmodFrete::modFrete2, TOrigemDevolucao::Carregamento},
+                 {"9", TmodFrete::modFrete9, TOrigemDevolucao::Carregamento},
+                 {"C", TmodFrete::modFrete0, TOrigemDevolucao::NotaEntrada}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        if (c.origem == TOrigemDevolucao::NotaEntrada) // the entry's units back
+            ExecutaSQL(QStringLiteral("delete from nf where nfdevolnfcod = :0"), entrada);
         TServicoDevolucaoFornecedor servico;
         TDevolucaoFornecedor d;
         d.Operacao = DevForn;
         d.Fornecedor = Fornecedor;
-        d.TipoFrete = QString::fromLatin1(tipo);
         d.Titulo = QStringLiteral("DEVOLUÇÃO FORNECEDOR CARREGAMENTO [v23.08.23.01]");
         std::vector<TItemCarregamento> lista(1);
         lista[0].Produto = 8701;
         lista[0].Qtde = 0.5;
         servico.Distribui(d, lista);
+        d.Origem = c.origem;
+        d.TipoFrete = QString::fromLatin1(c.tipo);
         const auto notas = servico.Grava(d);
         ASSERT_EQ(notas.size(), 1u);
         EXPECT_EQ(notas[0].Numero, ++numero);
@@ -773,7 +786,7 @@ TEST_F(EmissaoNotasTest, SupplierReturnSavedByTheServiceIsAValidReturnNote)
         EXPECT_NO_THROW(l.Validar());
         const TNFe &n = l.Items(0)->NFe();
         EXPECT_EQ(n.ide.finNFe, TfinNFe::finNFe4);
-        EXPECT_EQ(n.transp.modFrete, modFrete);
+        EXPECT_EQ(n.transp.modFrete, c.modFrete);
         ASSERT_EQ(n.ide.NFref.Count(), 1);
         EXPECT_EQ(n.ide.NFref.Items(0)->refNFe, chave);
     }
