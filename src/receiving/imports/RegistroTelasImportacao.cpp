@@ -2,6 +2,7 @@
 
 #include "receiving/imports/FormNFDev.h"
 #include "receiving/imports/FormNFImportacao.h"
+#include "receiving/imports/FrmCtrlLote.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasImportacao()
@@ -10,4 +11,7 @@ void RegistrarTelasImportacao()
     RegistraTela(QStringLiteral("formnfimport"), FormNFImportacao);
     // "Devolução para fornecedor" (menu "codevfor").
     RegistraTela(QStringLiteral("formnfdev"), FormNFDev);
+    // "Controle de Lote" (menu "venCtrlLote") and its two sheets.
+    RegistraTela(QStringLiteral("frmctrllote"), FrmCtrlLote);
+    RegistrarProjetosCtrlLote();
 }
