@@ -199,6 +199,7 @@ CREATE TABLE est (
     est_renasem varchar(254),               -- = estrenasem
     estclassiffiscal varchar(15),
     estclfiscal varchar(15),                -- = estclassiffiscal
+    estsif char(1) DEFAULT 'N',             -- 'S': invoices carry the company's inspection text (conf.confsif)
     estgtcode integer,                      -- tax group inside the state
     estgtcodi integer,                      -- tax group between states
     estgtcodme integer,                     -- the same for manifest sales (operation type MF)

@@ -280,8 +280,19 @@ CREATE SEQUENCE cesta_cesta_id_seq;
 CREATE TABLE cesta (
     cesta_id integer NOT NULL DEFAULT nextval('cesta_cesta_id_seq'),
     cesta_descricao varchar(100),
-    CONSTRAINT cesta_pkey PRIMARY KEY (cesta_id)
+    -- the basket's line on an invoice: tax situation, and the ICMS rate and CFOP within the
+    -- issuer's state (e) and to another state (i); no screen writes them yet
+    cesta_cst varchar(3),
+    cesta_aliq_icmse numeric(5,2),
+    cesta_cfope integer,
+    cesta_aliq_icmsi numeric(5,2),
+    cesta_cfopi integer,
+    CONSTRAINT cesta_pkey PRIMARY KEY (cesta_id),
+    CONSTRAINT cesta_cesta_cfope_fkey FOREIGN KEY (cesta_cfope) REFERENCES cfop (cfopcod),
+    CONSTRAINT cesta_cesta_cfopi_fkey FOREIGN KEY (cesta_cfopi) REFERENCES cfop (cfopcod)
 );
+CREATE INDEX cesta_cesta_cfope_idx ON cesta (cesta_cfope);
+CREATE INDEX cesta_cesta_cfopi_idx ON cesta (cesta_cfopi);
 ALTER SEQUENCE cesta_cesta_id_seq OWNED BY cesta.cesta_id;
 
 CREATE TABLE cesta_item (

@@ -715,6 +715,7 @@ CREATE TABLE nfi (
     nfipis_aliqvalor numeric(15,4),
     nfipis_percred double precision,
     nfibcpis numeric(15,4),
+    nfibcqtpis numeric(15,4),               -- PIS base in quantity (the rate per unit: pauta)
     nfivlpautapis numeric(15,4),
     nfivlpis numeric(15,4),
     nfialiqcofins double precision,
@@ -722,6 +723,7 @@ CREATE TABLE nfi (
     nficofins_aliqvalor numeric(15,4),
     nficofins_percred double precision,
     nfibccofins numeric(15,4),
+    nfibcqtcofins numeric(15,4),            -- COFINS base in quantity
     nfivlpautacofins numeric(15,4),
     nfivlcofins numeric(15,4),
     nficcsa varchar(10),

@@ -144,7 +144,29 @@ QString ComparaComGoldenTexto(const QByteArray &bytes, const QString &golden)
 
 TLeitorSaidaTexto::TLeitorSaidaTexto(const QByteArray &bytes)
 {
-    const QList<QByteArray> paginas = bytes.split('\x0c');
+    // Pages end at the form feeds that are not a printer command's parameter byte (ESC J 12
+    // feeds the paper 12 steps, it does not end the page).
+    QList<QByteArray> paginas;
+    QByteArray atual;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1b' && i + 1 < bytes.size()) {
+            const auto comando = static_cast<unsigned char>(bytes[i + 1]);
+            qsizetype tamanho = 2;
+            if (comando == 'C' && i + 2 < bytes.size() && bytes[i + 2] == '\0')
+                tamanho = 4;
+            else if (ComandoComParametro(comando))
+                tamanho = 3;
+            atual += bytes.mid(i, tamanho);
+            i += tamanho - 1;
+        } else if (c == '\x0c') {
+            paginas << atual;
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    paginas << atual;
     for (qsizetype p = 0; p < paginas.size(); ++p) {
         const QByteArray &pagina = paginas[p];
         if (pagina.isEmpty() && p == paginas.size() - 1 && p > 0)

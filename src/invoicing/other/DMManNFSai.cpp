@@ -27,54 +27,11 @@ QString Valor(double valor)
     return FormatFloat(QStringLiteral("#,##0.00"), valor);
 }
 
-double Campo(TDataSet &d, const char *nome)
-{
-    return d.FieldByName(QString::fromLatin1(nome)).AsFloat();
-}
-
-// Shows the refusal and stops the post silently.
-[[noreturn]] void Recusa(const QString &texto, int tipo = MENS_ADVERTENCIA)
-{
-    MostraMensagem(texto, tipo);
-    throw EAbort();
-}
-
-bool Confirma(const QString &texto)
-{
-    return MostraMensagem(texto, MENS_CONFIRMACAO) == 6;
-}
-
-TQuery *CriaConsulta(QObject *dono, const char *nome, const QString &sql)
-{
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SQL().SetText(sql);
-    q->SetCachedUpdates(true);
-    return q;
-}
-
-TDataSource *CriaFonte(QObject *dono, const char *nome, TDataSet *dataSet)
-{
-    auto *f = new TDataSource(dono);
-    f->setObjectName(QString::fromLatin1(nome));
-    f->SetDataSet(dataSet);
-    f->SetAutoEdit(false);
-    return f;
-}
-
-TUpdateSQL *CriaAtualizacao(QObject *dono, const char *nome, TQuery *q)
-{
-    auto *u = new TUpdateSQL(dono);
-    u->setObjectName(QString::fromLatin1(nome));
-    q->SetUpdateObject(u);
-    return u;
-}
-
 } // namespace
 
-TDMManNFSai::TDMManNFSai(QObject *parent) : QObject(parent)
+TDMManNFSai::TDMManNFSai(QObject *parent)
+    : TDMManNF(QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiseq"), parent)
 {
-    QueryNF = CriaConsulta(this, "QueryNF", QStringLiteral("select * from nf where nfcod = :0"));
     for (const auto &[nome, rotulo] : std::initializer_list<std::pair<const char *, const char *>>{
              {"nfopnfcod", "Operação"}, {"nfdtemi", "Emissão"}, {"nfnum", "Número"}})
         QueryNF
@@ -82,32 +39,24 @@ TDMManNFSai::TDMManNFSai(QObject *parent) : QObject(parent)
                        QLatin1String(nome) == QLatin1String("nfdtemi") ? ftDateTime : ftInteger)
             .SetDisplayLabel(QString::fromUtf8(rotulo))
             .SetRequired(true);
-    UsNF = CriaAtualizacao(this, "UsNF", QueryNF);
-    DsNF = CriaFonte(this, "DsNF", QueryNF);
-
-    QueryNFI = CriaConsulta(
-        this, "QueryNFI", QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiseq"));
     QueryNFI->AddCalcField(QStringLiteral("ProDes"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Descrição"));
     QueryNFI->AddCalcField(QStringLiteral("ProRef"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Referência"));
-    UsNFI = CriaAtualizacao(this, "UsNFI", QueryNFI);
-    DsNFI = CriaFonte(this, "DsNFI", QueryNFI);
-    DsNFI->SetAutoEdit(true);
 
-    QueryNFe =
-        CriaConsulta(this, "QueryNFe", QStringLiteral("select * from nfe where nfenfcod = :0"));
-    UsNFe = CriaAtualizacao(this, "UsNFe", QueryNFe);
-    DsNFe = CriaFonte(this, "DsNFe", QueryNFe);
-
-    QueryNFOD = CriaConsulta(
-        this, "QueryNFOD",
+    QueryNFOD = new TQuery(&dbvux(), this);
+    QueryNFOD->setObjectName(QStringLiteral("QueryNFOD"));
+    QueryNFOD->SQL().SetText(
         QStringLiteral("select * from nfod where nfodnfnum = :0 and nfodnfserie = :1 and "
                        "nfodnfparcod = :2 and nfodnfempparcod = :3"));
-    DsNFOD = CriaFonte(this, "DsNFOD", QueryNFOD);
+    QueryNFOD->SetCachedUpdates(true);
+    DsNFOD = new TDataSource(this);
+    DsNFOD->setObjectName(QStringLiteral("DsNFOD"));
+    DsNFOD->SetDataSet(QueryNFOD);
+    DsNFOD->SetAutoEdit(false);
 
     // Money as the screens show it, on the fields each open makes.
-    const auto formataValores = [](TDataSet &d) {
+    QueryNF->AfterOpen = [](TDataSet &d) {
         for (int i = 0; i < d.FieldCount(); ++i) {
             TField &f = d.Fields(i);
             if (f.FieldName().startsWith(QLatin1String("nfvl")) ||
@@ -115,43 +64,12 @@ TDMManNFSai::TDMManNFSai(QObject *parent) : QObject(parent)
                 f.SetDisplayFormat(QStringLiteral("#,##0.00"));
         }
     };
-    QueryNF->AfterOpen = formataValores;
-    QueryNF->AfterScroll = {this, &TDMManNFSai::QueryNFAfterScroll};
     QueryNF->BeforePost = {this, &TDMManNFSai::QueryNFBeforePost};
-    QueryNFI->BeforePost = {this, &TDMManNFSai::QueryNFIBeforePost};
     QueryNFI->AfterOpen = {this, &TDMManNFSai::QueryNFIAfterOpen};
     QueryNFI->OnCalcFields = {this, &TDMManNFSai::QueryNFICalcFields};
-    QueryNFI->BeforeInsert = [](TDataSet &) { throw EAbort(); };
-    QueryNFI->BeforeDelete = [](TDataSet &) { throw EAbort(); };
-    QueryNFe->BeforePost = {this, &TDMManNFSai::QueryNFeBeforePost};
 }
 
 TDMManNFSai::~TDMManNFSai() = default;
-
-void TDMManNFSai::Carrega(int nfcod)
-{
-    QueryNF->Close();
-    QueryNF->Params()[0].SetAsInteger(nfcod);
-    QueryNF->Open();
-    QueryNFAfterScroll(*QueryNF);
-}
-
-int TDMManNFSai::CodigoNota() const
-{
-    return QueryNF->Active() && !QueryNF->IsEmpty()
-               ? QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger()
-               : 0;
-}
-
-bool TDMManNFSai::PossuiNota() const
-{
-    return CodigoNota() > 0;
-}
-
-bool TDMManNFSai::Editando() const
-{
-    return QueryNF->EmEdicao();
-}
 
 bool TDMManNFSai::EmissaoTerceiros() const
 {
@@ -159,31 +77,9 @@ bool TDMManNFSai::EmissaoTerceiros() const
            QueryNF->FieldByName(QStringLiteral("nftipoemissao")).AsString() == QLatin1String("T");
 }
 
-void TDMManNFSai::QueryNFAfterScroll(TDataSet &)
+void TDMManNFSai::CarregaNota(int nfcod)
 {
-    if (carregando_)
-        return;
-    carregando_ = true;
-    struct TFim
-    {
-        bool &f;
-        ~TFim() { f = false; }
-    } fim{carregando_};
-    const int nfcod = CodigoNota();
-    ObservacaoCarregada =
-        nfcod > 0 ? RetornaValorSQL(QStringLiteral("select nfobs from nf where nfcod = :0 "), nfcod)
-                        .AsString()
-                  : QString();
     CarregaTotais(nfcod);
-    Modelo = nfcod > 0 && QueryNF->FieldByName(QStringLiteral("nfmodelo")).AsString() ==
-                              QLatin1String("55")
-                 ? QStringLiteral("55 - NFe")
-                 : QStringLiteral("01 - Formulário");
-    for (TQuery *q : {QueryNFI, QueryNFe}) {
-        q->Close();
-        q->Params()[0].SetAsInteger(nfcod);
-        q->Open();
-    }
     QueryNFOD->Close();
     const auto chave = [this, nfcod](const char *c) {
         return nfcod > 0 ? QueryNF->FieldByName(QString::fromLatin1(c)).Value() : Variant(0);
@@ -193,11 +89,6 @@ void TDMManNFSai::QueryNFAfterScroll(TDataSet &)
     QueryNFOD->Params()[2].SetValue(chave("nfparcod"));
     QueryNFOD->Params()[3].SetValue(chave("nfempparcod"));
     QueryNFOD->Open();
-    if (!Editando())
-        CarregaOpnf(nfcod > 0 ? QueryNF->FieldByName(QStringLiteral("nfopnfcod")).AsInteger() : 0,
-                    Opnf);
-    if (AoCarregar)
-        AoCarregar();
 }
 
 void TDMManNFSai::CarregaTotais(int nfcod)
@@ -258,33 +149,17 @@ void TDMManNFSai::QueryNFICalcFields(TDataSet &dataSet)
         .SetAsString(v.IsArray() ? v[1].AsString() : QString());
 }
 
-void TDMManNFSai::QueryNFIBeforePost(TDataSet &)
+bool TDMManNFSai::PodeAlterar()
 {
-    MontaComandosGravacao(DsNFI, QStringLiteral("nfi"),
-                          VarArrayOf({QStringLiteral("nfinfcod"), QStringLiteral("nfiseq")}));
+    return ValidaAlteracaoNFe(CodigoNota());
 }
 
-void TDMManNFSai::QueryNFeBeforePost(TDataSet &dataSet)
+void TDMManNFSai::ConfereSobTrava(int nfcod)
 {
-    MontaComandosGravacao(DsNFe, QStringLiteral("nfe"), QStringLiteral("nfenfcod"));
-    (void)dataSet;
-}
-
-bool TDMManNFSai::Alterar()
-{
-    if (!PossuiNota() || Editando())
-        return false;
-    if (!ValidaAlteracaoNFe(CodigoNota()))
-        return false;
-    QueryNF->Edit();
-    if (!QueryNFe->IsEmpty())
-        QueryNFe->Edit();
-    else if (EmissaoTerceiros()) {
-        // A key typed for an invoice without NF-e row creates the row.
-        QueryNFe->Append();
-        QueryNFe->FieldByName(QStringLiteral("nfenfcod")).SetAsInteger(CodigoNota());
-    }
-    return true;
+    // An NF-e sent since the edit began is not changed.
+    const QString recusa = RecusaAlteracaoNFe(nfcod);
+    if (!recusa.isEmpty())
+        throw Exception(recusa);
 }
 
 void TDMManNFSai::RateiaFrete()
@@ -436,69 +311,9 @@ void TDMManNFSai::QueryNFBeforePost(TDataSet &nf)
                                                      "rcaparcod = :0"),
                                       nf.FieldByName(QStringLiteral("nfrcaparcod")).AsInteger()));
     // 11
-    if (QueryNFe->EmEdicao()) {
-        if (QueryNFe->State() == dsInsert &&
-            QueryNFe->FieldByName(QStringLiteral("nfechave")).AsString().trimmed().isEmpty())
-            QueryNFe->Cancel();
-        else
-            QueryNFe->Post();
-    }
+    PostaNFe();
     nf.FieldByName(QStringLiteral("nfaltusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
     nf.FieldByName(QStringLiteral("nfalthorario")).SetAsDateTime(DataHoraServidor());
     // 12
     MontaSQLGravacao(DsNF, QStringLiteral("nf"), QStringLiteral("nfcod"));
-}
-
-void TDMManNFSai::Gravar(const void *dono, const QString &observacao)
-{
-    const auto avanca = [this](int etapa) {
-        if (AoAvancarGravacao)
-            AoAvancarGravacao(etapa);
-    };
-    QueryNFI->CheckBrowseMode();
-    if (QueryNF->EmEdicao())
-        QueryNF->Post();
-    avanca(1);
-    const int nfcod = CodigoNota();
-    try {
-        TEscopoTransacao transacao(dono);
-        // The invoice's row is locked and its NF-e state read again under the lock: an NF-e
-        // sent since the edit began is not changed.
-        ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"), nfcod);
-        const QString recusa = RecusaAlteracaoNFe(nfcod);
-        if (!recusa.isEmpty())
-            throw Exception(recusa);
-        avanca(2);
-        QueryNF->ApplyUpdates();
-        avanca(3);
-        QueryNFI->ApplyUpdates();
-        avanca(4);
-        QueryNFe->ApplyUpdates();
-        avanca(5);
-        if (observacao != ObservacaoCarregada)
-            ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod = :1"),
-                       VarArrayOf({observacao, nfcod}));
-        transacao.Confirmar();
-        avanca(6);
-    } catch (const EDatabaseError &e) {
-        const QString texto = TextoRecusaBanco(e);
-        if (texto.isEmpty())
-            throw;
-        throw Exception(texto);
-    }
-    ObservacaoCarregada = observacao;
-    for (TQuery *q : {QueryNF, QueryNFI, QueryNFe})
-        q->CommitUpdates();
-    Carrega(nfcod);
-}
-
-void TDMManNFSai::Cancela()
-{
-    QueryNFI->Cancel();
-    QueryNFI->CancelUpdates();
-    QueryNFe->Cancel();
-    QueryNFe->CancelUpdates();
-    QueryNF->Cancel();
-    QueryNF->CancelUpdates();
-    QueryNFAfterScroll(*QueryNF);
 }

@@ -39,20 +39,6 @@ QPointer<TFormManNFSai> FormManNFSai;
 
 namespace {
 
-TDBEdit *CampoNota(QWidget *pai, QGridLayout *grade, int linha, int coluna, const QString &rotulo,
-                   const char *nome, TDataSource *fonte, const char *campo, int largura = 0)
-{
-    grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    grade->addWidget(e, linha + 1, coluna);
-    return e;
-}
-
 TEdit *CaixaTotal(QWidget *pai, QGridLayout *grade, int linha, int coluna, const QString &rotulo,
                   const char *nome)
 {
@@ -63,14 +49,8 @@ TEdit *CaixaTotal(QWidget *pai, QGridLayout *grade, int linha, int coluna, const
     return e;
 }
 
-// The grid's columns in their order: field, caption (empty: the field's), read-only.
-struct TColunaItem
-{
-    const char *campo;
-    const char *titulo;
-    bool somenteLeitura;
-};
-const TColunaItem ColunasItens[] = {
+// The item grid's columns in their order.
+const TColunaItemNF ColunasItens[] = {
     {"nfiprocod", "Código", true},
     {"nfipuvecod", "Embalagem", true},
     {"ProRef", "Referência", true},
@@ -106,33 +86,20 @@ constexpr int ColunaCST = 7, ColunaPisCofins = 8, ColunaIPI = 9, ColunaCFOP = 10
 
 } // namespace
 
-TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
+TFormManNFSai::TFormManNFSai(QWidget *parent)
+    : TFormManNF(new TDMManNFSai, QStringLiteral("formmannfsai"), QStringLiteral("S"),
+                 TDMManNFSai::Banner, parent)
 {
     setObjectName(QStringLiteral("FormManNFSai"));
     SetCaption(QStringLiteral("Manutenção de Notas de Saída"));
-    SetKeyPreview(true);
     resize(1100, 690);
-    dm_ = new TDMManNFSai(this);
+    dm_ = static_cast<TDMManNFSai *>(Dados());
     TDataSource *nf = dm_->DsNF;
-
-    ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao botoes = AdicionaBotoesEdicao(ToolBar1, false, true, true, false, true);
-    tbAlterar = botoes.Alterar;
-    tbGravar = botoes.Gravar;
-    tbBuscar = botoes.Buscar;
-    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 3);
-    AdicionaBarraTopo(ToolBar1);
-    tbAlterar->OnClick = {this, &TFormManNFSai::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormManNFSai::tbGravarClick};
-    tbBuscar->OnClick = {this, &TFormManNFSai::tbBuscarClick};
-    tbSair->OnClick = {this, &TFormManNFSai::tbSairClick};
 
     QWidget *p = Cliente();
     auto *v = new QVBoxLayout(p);
     v->setContentsMargins(4, 2, 4, 2);
     v->setSpacing(2);
-    PanelTitulo = CriaPainelTitulo(p, TDMManNFSai::Banner);
     v->addWidget(PanelTitulo);
     pBImportar = new TProgressBar(p);
     pBImportar->SetName(QStringLiteral("pBImportar"));
@@ -140,6 +107,7 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     pBImportar->SetMin(0);
     pBImportar->SetMax(TDMManNFSai::EtapasGravacao);
     v->addWidget(pBImportar);
+    BarraGravacao = pBImportar;
 
     GroupCabecalho = new TGroupBox(p);
     GroupCabecalho->SetName(QStringLiteral("GroupCabecalho"));
@@ -159,11 +127,6 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     DBEdit8 = CampoNota(GroupCabecalho, gc, 0, 5, QStringLiteral("Lançamento"), "DBEdit8", nf,
                         "nfcadhorario", 130);
     gc->addWidget(new TLabel(QStringLiteral("Modelo"), GroupCabecalho), 0, 6);
-    cbModelo = new TComboBox(GroupCabecalho);
-    cbModelo->SetName(QStringLiteral("cbModelo"));
-    cbModelo->SetStyle(csDropDownList);
-    cbModelo->Items().Add(QStringLiteral("55 - NFe"));
-    cbModelo->Items().Add(QStringLiteral("01 - Formulário"));
     gc->addWidget(cbModelo, 1, 6);
     DBRadioGroup1 = new TDBRadioGroup(GroupCabecalho);
     DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
@@ -177,38 +140,11 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     DBRadioGroup1->SetDataField(QStringLiteral("nftipofrete"));
     gc->addWidget(DBRadioGroup1, 0, 7, 2, 1);
     gc->addWidget(new TLabel(QStringLiteral("Chave"), GroupCabecalho), 2, 0);
-    DBEdit28 = new TDBEdit(GroupCabecalho);
-    DBEdit28->SetName(QStringLiteral("DBEdit28"));
-    DBEdit28->SetDataSource(dm_->DsNFe);
-    DBEdit28->SetDataField(QStringLiteral("nfechave"));
     gc->addWidget(DBEdit28, 3, 0, 1, 4);
     gc->addWidget(new TLabel(QStringLiteral("Transportadora"), GroupCabecalho), 2, 4);
-    auto *linhaT = new QHBoxLayout;
-    EditT = new TEdit(GroupCabecalho);
-    EditT->SetName(QStringLiteral("EditT"));
-    EditT->SetReadOnly(true);
-    EditT->setMaximumWidth(70);
-    linhaT->addWidget(EditT);
-    bbT = new TSpeedButton(GroupCabecalho);
-    bbT->SetName(QStringLiteral("bbT"));
-    bbT->SetCaption(QStringLiteral("..."));
-    bbT->OnClick = {this, &TFormManNFSai::bbTClick};
-    linhaT->addWidget(bbT);
-    EditTDes = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditTDes"));
-    linhaT->addWidget(EditTDes, 1);
-    gc->addLayout(linhaT, 3, 4, 1, 4);
+    gc->addLayout(LinhaTransportadora(), 3, 4, 1, 4);
     gc->addWidget(new TLabel(QStringLiteral("Operação"), GroupCabecalho), 4, 0);
-    auto *linhaOp = new QHBoxLayout;
-    DBEdit9 = new TDBEdit(GroupCabecalho);
-    DBEdit9->SetName(QStringLiteral("DBEdit9"));
-    DBEdit9->SetDataSource(nf);
-    DBEdit9->SetDataField(QStringLiteral("nfopnfcod"));
-    DBEdit9->SetReadOnly(true);
-    DBEdit9->setMaximumWidth(70);
-    linhaOp->addWidget(DBEdit9);
-    EditOpNFDes = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditOpNFDes"));
-    linhaOp->addWidget(EditOpNFDes, 1);
-    gc->addLayout(linhaOp, 5, 0, 1, 4);
+    gc->addLayout(LinhaOperacao(), 5, 0, 1, 4);
     gc->addWidget(new TLabel(QStringLiteral("Parceiro"), GroupCabecalho), 4, 4);
     auto *linhaPar = new QHBoxLayout;
     EditForDes = CriaEditDescricao(GroupCabecalho, QStringLiteral("EditForDes"));
@@ -261,17 +197,15 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     DBGridNFI = new TDBGrid(GroupItens);
     DBGridNFI->SetName(QStringLiteral("DBGridNFI"));
     DBGridNFI->SetDataSource(dm_->DsNFI);
-    for (const TColunaItem &c : ColunasItens) {
-        TColumn *coluna = AdicionaColuna(DBGridNFI, c.campo, QString::fromUtf8(c.titulo));
-        coluna->SetReadOnly(c.somenteLeitura);
-        coluna->SetWidth(QLatin1String(c.campo) == QLatin1String("ProDes") ? 220 : 70);
-    }
+    AdicionaColunasItens(DBGridNFI, ColunasItens, int(std::size(ColunasItens)), "ProDes");
     gitens->addWidget(DBGridNFI);
     v->addWidget(GroupItens, 1);
-    lookupGrid_ = TCriadorLookupGrid::Create(DBGridNFI);
-    const auto sql = [this](QObject *g, int c, int t, QString &s) { SQLLookupGrid(g, c, t, s); };
-    for (int coluna : {ColunaCST, ColunaPisCofins, ColunaIPI, ColunaCFOP, ColunaBeneficio})
-        lookupGrid_->AdicionarColuna(DBGridNFI->Columns()[coluna], {}, sql);
+    using C = TDMManNF::TColunaLookup;
+    AdicionaLookupsItens(DBGridNFI, {{ColunaCST, C::CST},
+                                     {ColunaPisCofins, C::PisCofins},
+                                     {ColunaIPI, C::IPI},
+                                     {ColunaCFOP, C::CFOP},
+                                     {ColunaBeneficio, C::Beneficio}});
 
     GroupObs = new TGroupBox(p);
     GroupObs->SetName(QStringLiteral("GroupObs"));
@@ -283,43 +217,14 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     go->addWidget(Mnfobs);
     v->addWidget(GroupObs);
 
-    cbModelo->OnChange = {this, [this](QObject *) { dm_->Modelo = cbModelo->Text(); }};
-    dm_->AoCarregar = [this] { AtualizaTela(); };
-    dm_->AoAvancarGravacao = [this](int etapa) {
-        pBImportar->SetPosition(etapa);
-        pBImportar->repaint();
-    };
     AtualizaTela();
 }
 
 TFormManNFSai::~TFormManNFSai() = default;
 
-void TFormManNFSai::FormShow(QObject *sender)
+QString TFormManNFSai::Observacao() const
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, dm_->DsNF);
-    dm_->QueryNFAfterScroll(*dm_->QueryNF);
-    bool incluir = true, excluir = true;
-    LePrivilegiosTela(QStringLiteral("formmannfsai"), incluir, alterar_, excluir);
-    AtualizaEstado();
-}
-
-void TFormManNFSai::FormClose(QObject *sender, TCloseAction &action)
-{
-    FechaFormularioDataSet(this, dm_->QueryNF);
-    TFormBase::FormClose(sender, action);
-}
-
-void TFormManNFSai::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    if (key == VK_ESCAPE && dm_->Editando()) {
-        key = 0;
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) == mrYes)
-            dm_->Cancela();
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
+    return Mnfobs->Text();
 }
 
 void TFormManNFSai::AtualizaTela()
@@ -342,14 +247,7 @@ void TFormManNFSai::AtualizaTela()
                                        "where opnfcod = :0"),
                         temNota ? q->FieldByName(QStringLiteral("nfopnfcod")).Value() : Variant(),
                         {EditOpNFDes});
-    const int transp = temNota ? q->FieldByName(QStringLiteral("nftranspcod")).AsInteger() : 0;
-    EditT->SetText(transp > 0 ? QString::number(transp) : QString());
-    EditTDes->SetText(transp > 0 ? RetornaValorSQL(QStringLiteral("select pardes from par where "
-                                                                  "parcod = :0"),
-                                                   transp)
-                                       .AsString()
-                                 : QString());
-    cbModelo->SetItemIndex(dm_->Modelo.startsWith(QLatin1String("55")) ? 0 : 1);
+    MostraTransportadora();
     // The freight type as the invoice holds it: "C"/"F", or "0"/"1" written the same way back.
     const QString frete =
         temNota ? q->FieldByName(QStringLiteral("nftipofrete")).AsString() : QString();
@@ -359,26 +257,19 @@ void TFormManNFSai::AtualizaTela()
     DBRadioGroup1->Values().Add(numerico ? QStringLiteral("1") : QStringLiteral("F"));
     DBRadioGroup1->SetDataField(QString());
     DBRadioGroup1->SetDataField(QStringLiteral("nftipofrete"));
-    AtualizaEstado();
 }
 
 void TFormManNFSai::AtualizaEstado()
 {
+    TFormManNF::AtualizaEstado();
     const bool editando = dm_->Editando();
-    const bool temNota = dm_->PossuiNota();
-    tbAlterar->SetEnabled(!editando && temNota && alterar_);
-    tbGravar->SetEnabled(editando);
-    tbBuscar->SetEnabled(!editando);
-    tbSair->SetEnabled(!editando);
     const bool terceiros = editando && dm_->EmissaoTerceiros();
     for (TDBEdit *e : {DBEdit3, DBEdit4, DBEdit28})
         e->SetReadOnly(!terceiros);
     for (TDBEdit *e : {DBEdit6, DBEdit7, DBEdit11, DBEdit8, DBEdit2, DBEdit10, DBEdit5})
         e->SetReadOnly(!editando);
-    for (QWidget *w : std::initializer_list<QWidget *>{cbModelo, DBRadioGroup1, bbT})
-        w->setEnabled(editando);
+    DBRadioGroup1->setEnabled(editando);
     DBGridNFI->SetReadOnly(!editando);
-    MostraEstadoStatusBar(dm_->DsNF, this);
 }
 
 void TFormManNFSai::tbBuscarClick(QObject *)
@@ -393,59 +284,6 @@ void TFormManNFSai::tbBuscarClick(QObject *)
                        "and cast(nfnum as varchar(20)) like :0 order by nfnum"),
         dm_->DsNF, nullptr, true);
     dm_->QueryNFAfterScroll(*dm_->QueryNF);
-}
-
-void TFormManNFSai::tbAlterarClick(QObject *)
-{
-    if (dm_->Alterar())
-        AtualizaEstado();
-}
-
-bool TFormManNFSai::Gravar()
-{
-    if (!dm_->Editando())
-        return false;
-    RegistraDigitado(dm_->QueryNF);
-    pBImportar->SetPosition(0);
-    pBImportar->SetVisible(true);
-    struct TFim
-    {
-        TProgressBar *b;
-        ~TFim() { b->SetVisible(false); }
-    } fim{pBImportar};
-    try {
-        dm_->Gravar(this, Mnfobs->Text());
-    } catch (...) {
-        VoltaEdicaoAposFalha(dm_->QueryNF);
-        AtualizaEstado();
-        throw;
-    }
-    AtualizaTela();
-    return true;
-}
-
-void TFormManNFSai::tbGravarClick(QObject *)
-{
-    GravaMostrandoFalha([this] { Gravar(); });
-    AtualizaEstado();
-}
-
-void TFormManNFSai::tbSairClick(QObject *)
-{
-    Close();
-}
-
-void TFormManNFSai::bbTClick(QObject *)
-{
-    if (!dm_->Editando())
-        return;
-    if (!MostraListagem(nullptr, {EditT}, true, true, false,
-                        QStringLiteral("select forparcod as cod,cast(pardes as varchar(254)) as "
-                                       "Razao from forn join par on pardes like :0 and "
-                                       "fortforcod='TR' and forparcod=parcod order by pardes"),
-                        {EditTDes}))
-        return;
-    dm_->QueryNF->FieldByName(QStringLiteral("nftranspcod")).SetAsInteger(EditT->Text().toInt());
 }
 
 void TFormManNFSai::DBEdit7Exit(QObject *)
@@ -469,73 +307,4 @@ void TFormManNFSai::DBEdit10Exit(QObject *)
         return;
     RegistraDigitado(dm_->QueryNF);
     dm_->RateiaFrete();
-}
-
-void TFormManNFSai::SQLLookupGrid(QObject *, int coluna, int tipo, QString &sql) const
-{
-    switch (coluna) {
-    case ColunaCST:
-        sql = tipo == 1
-                  ? QStringLiteral("select cstcod from cst where cstcod=:0")
-                  : QStringLiteral("select cstcod as CST,csttributacao AS DESCRICAO,cstorigem "
-                                   "AS ORIGEM from cst where cast(cstorigem as varchar(254)) "
-                                   "like :0 order by csttributacao;");
-        break;
-    case ColunaPisCofins: {
-        const QString base = QStringLiteral(
-            " from cstpiscofins join emp on empparcod = cast(nullif(current_setting("
-            "'orvalek.empresa', true), '') as integer) and cstpiscofins_regtribcod = "
-            "empregtribcod where cstpiscofins_nat in ('S', 'A') and ");
-        sql = tipo == 1 ? QStringLiteral("select cstpiscofinscod") + base +
-                              QStringLiteral("cstpiscofinscod = :0")
-                        : QStringLiteral("select cstpiscofinscod as CST, cstpiscofins_descricao as "
-                                         "DESCRICAO") +
-                              base +
-                              QStringLiteral("cstpiscofins_descricao like :0 order by "
-                                             "cstpiscofins_descricao");
-        break;
-    }
-    case ColunaIPI:
-        sql = tipo == 1 ? QStringLiteral("select cst_ipicod from cst_ipi where cst_ipicod=:0 and "
-                                         "cast(cst_ipicod as integer) >= 50 ")
-                        : QStringLiteral("select cst_ipicod as CST,cst_ipides AS DESCRICAO  from "
-                                         "cst_ipi where cst_ipides like :0 and cast(cst_ipicod as "
-                                         "integer) >= 50 order by cst_ipides;");
-        break;
-    case ColunaCFOP: {
-        // The origin letter by the states of partner and company.
-        TQuery *q = dm_->QueryNF;
-        const QString ufs =
-            RetornaValorSQL(
-                QStringLiteral("select coalesce((select munufsigla from par join mun on muncod = "
-                               "parmuncod where parcod = :0), '') || '|' || coalesce((select "
-                               "munufsigla from par join mun on muncod = parmuncod where parcod = "
-                               ":1), '')"),
-                VarArrayOf({q->FieldByName(QStringLiteral("nfparcod")).AsInteger(),
-                            q->FieldByName(QStringLiteral("nfempparcod")).AsInteger()}))
-                .AsString();
-        const QString parceiro = ufs.section(QLatin1Char('|'), 0, 0);
-        const QString empresa = ufs.section(QLatin1Char('|'), 1, 1);
-        const QString origem =
-            parceiro.isEmpty() || parceiro == QLatin1String("EX")
-                ? QStringLiteral("F")
-                : (parceiro == empresa ? QStringLiteral("E") : QStringLiteral("I"));
-        const QString base = QStringLiteral(" from cfop where cfopnat = 'S' and cfoporig = '") +
-                             origem + QStringLiteral("' and ");
-        sql = tipo == 1
-                  ? QStringLiteral("select cfopcod") + base + QStringLiteral("cfopcod = :0")
-                  : QStringLiteral("select cfopcod as CFOP, substr(cfopdes, 1, 200) as "
-                                   "DESCRICAO") +
-                        base +
-                        QStringLiteral("cast(cfopcod as varchar(20)) like :0 order by cfopcod");
-        break;
-    }
-    case ColunaBeneficio:
-        sql = tipo == 1 ? QStringLiteral("select ben_id from beneficios where ben_id=:0  ")
-                        : QStringLiteral("select ben_id as Cod,ben_des AS DESCRICAO  from "
-                                         "beneficios where ben_des like :0 order by ben_des;");
-        break;
-    default:
-        sql.clear();
-    }
 }

@@ -40,9 +40,7 @@ QList<TLinhaLayout> Rodape()
     QList<TLinhaLayout> linhas = {
         Linha(70,
               {Brancos(19), Brancos(20), Brancos(29), Brancos(24), Nf("nfvp", 30, 'd', Valores)}),
-        Linha(72, {Nf("nfvf", 19, 'd', Valores), Nf("nfvs", 20, 'd', Valores),
-                   Nf("nfvodesp", 29, 'd', Valores), Nf("nfvipi", 24, 'd', Valores),
-                   Nf("nfvc", 30, 'd', Valores)}),
+        LinhaDespesas(72, {19, 20, 29, 24, 30}),
         Linha(75,
               {S({car("pardes")}, 73, 'e'), S({P::DeValor(QStringLiteral("frete"))}, 10, 'e'),
                Brancos(14), Brancos(5),

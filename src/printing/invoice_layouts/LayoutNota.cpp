@@ -81,7 +81,7 @@ const char *const SqlItens =
 // frame places the one of the first or the last item.
 const char *const SqlPedido =
     "select nf.nfcod as chavenota,pvcod,pvparcod,pardes,pvcodrem,pvpedcli,parcel,parfan,"
-    "pv_apelido,ppdes,pvdlanc,tcdes from nf join "
+    "pv_apelido,ppdes,pvdlanc,tcdes,tctdoc from nf join "
     "lateral (select distinct nfippcod from nfi where" ITENS_DA_NOTA ") i on true join pv on "
     "pvcod = i.nfippcod and pvempparcod = nf.nfempparcod join par on pvparcod=parcod left join pp "
     "on ppcod = pvppcod left join tc on tccod = pvtccod where" NOTAS_SELECAO "order by 1,2";
@@ -407,7 +407,8 @@ void TLayoutNota::LeDadosSelecao()
             iePorParceiro_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
     for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
         const bool mensagens = fonte == TFonteObservacaoNota::MensagensFiscais ||
-                               fonte == TFonteObservacaoNota::MensagensFiscaisDFAR;
+                               fonte == TFonteObservacaoNota::MensagensFiscaisDFAR ||
+                               fonte == TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR;
         if (mensagens && mensagensClientePorNota_.isEmpty() &&
             mensagensFornecedorPorNota_.isEmpty() && mensagensTodasPorNota_.isEmpty()) {
             const auto le = [this](const char *junta, QHash<int, QStringList> &destino) {
@@ -471,13 +472,14 @@ void TLayoutNota::CarregaNota()
     // the item blocks as the item loop writes them: an item and the lines after it
     QList<int> blocos;
     for (itens_->First(); !itens_->Eof(); itens_->Next()) {
-        if (itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger() < 1) {
+        if (!ItemProprio()) {
             blocos << 1 + int(LinhasAposItem().size());
             contagemLinhas_ += blocos.last();
         } else {
             contagemLinhas_ += ContaItemProprio();
         }
     }
+    contagemLinhas_ += LinhasAdicionais();
     elqinf_ = elqinfPorOperacao_.value({operacao, empresa});
     if (selecao_->FieldByName(QStringLiteral("nfvodesc")).AsFloat() > 0)
         ++contagemLinhas_;
@@ -593,6 +595,9 @@ void TLayoutNota::MontaObservacoes()
         case TFonteObservacaoNota::MensagensFiscaisDFAR:
             fontes << (dfar ? mensagensFornecedorPorNota_ : mensagensTodasPorNota_).value(nota);
             break;
+        case TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR:
+            fontes << (dfar ? mensagensFornecedorPorNota_ : mensagensClientePorNota_).value(nota);
+            break;
         case TFonteObservacaoNota::MensagemEmpresa:
         case TFonteObservacaoNota::MensagemEmpresaSalvoAC:
             if (fonte == TFonteObservacaoNota::MensagemEmpresaSalvoAC &&
@@ -639,9 +644,12 @@ void TLayoutNota::ImprimeCabecalho()
         }
         motor_->ImprimeLinha(linha);
         AposLinhaCabecalho(linha.LinhaAlvo);
+        if (quadro_.LinhaSemContagem > 0 && linha.LinhaAlvo == quadro_.LinhaSemContagem)
+            saida_->ImprimirControle(QByteArrayLiteral("\r\n"), TModoSaida::Ambos);
     }
     if (!parcelasImpressas)
         ImprimeDuplicatas();
+    AposCabecalho();
 }
 
 void TLayoutNota::ImprimeDuplicatas()
@@ -649,6 +657,7 @@ void TLayoutNota::ImprimeDuplicatas()
     QString linha;
     int celulas = 0;
     int linhas = 0;
+    const QString recuo(quadro_.RecuoParcelas, QLatin1Char(' '));
     for (parcelas_->First(); !parcelas_->Eof(); parcelas_->Next()) {
         if (celulas == quadro_.ParcelasPorLinha) {
             EscreveLinha(linha, quadro_.LinhaParcelas);
@@ -658,6 +667,8 @@ void TLayoutNota::ImprimeDuplicatas()
             if (linhas == quadro_.LinhasParcelas)
                 break;
         }
+        if (celulas == 0)
+            linha = recuo;
         linha += motor_->JuntaSegmentos(quadro_.CelulaParcela);
         ++celulas;
     }
@@ -672,7 +683,7 @@ void TLayoutNota::ImprimeDuplicatas()
     for (const TSegmento &segmento : quadro_.CelulaParcela)
         largura += segmento.Largura;
     for (; linhas < quadro_.LinhasParcelas; ++linhas)
-        EscreveLinha(QString(largura * quadro_.ParcelasPorLinha, QLatin1Char(' ')),
+        EscreveLinha(recuo + QString(largura * quadro_.ParcelasPorLinha, QLatin1Char(' ')),
                      quadro_.LinhaParcelas);
 }
 
@@ -694,7 +705,7 @@ double TLayoutNota::ValorTotalItem() const
 void TLayoutNota::Encaixa(bool item)
 {
     if (!(contagemLinhas_ == elqinf_ || linhaItem_ <= elqinf_ - quadro_.DescontoCapacidade))
-        QuebraPagina();
+        QuebraPagina(item);
     if (item)
         ++linhaItem_;
 }
@@ -714,13 +725,25 @@ void TLayoutNota::ImprimeRodape(int modo)
 {
     motor_->DefineValorNumerico(QStringLiteral("qtdetotal"), quantidadeTotal_);
     motor_->ImprimeTabela(modo == 1 ? QStringLiteral("rodape1") : QStringLiteral("rodape2"));
-    EscreveLinha(QString(), 0);
+    if (quadro_.LinhaAposRodape)
+        EscreveLinha(QString(), 0);
 }
 
-void TLayoutNota::QuebraPagina()
+bool TLayoutNota::ItemProprio()
 {
-    for (int i = 0; i < quadro_.Continuacao.size(); ++i)
-        EscreveLinha(quadro_.Continuacao.at(i), i == 0 ? quadro_.LinhaContinuacao : 0);
+    return itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger() >= 1;
+}
+
+void TLayoutNota::QuebraPagina(bool item)
+{
+    const QStringList &continuacao = item || quadro_.ContinuacaoObservacao.isEmpty()
+                                         ? quadro_.Continuacao
+                                         : quadro_.ContinuacaoObservacao;
+    if (quadro_.ContinuacaoNoRodape)
+        motor_->DefineValor(QStringLiteral("continuacao"), continuacao.value(0));
+    else
+        for (int i = 0; i < continuacao.size(); ++i)
+            EscreveLinha(continuacao.at(i), i == 0 ? quadro_.LinhaContinuacao : 0);
     ImprimeRodape(2);
     if (saida_->EmArquivo() ? quadro_.SaltoQuebraArquivo : quadro_.SaltoQuebraImpressora)
         saida_->ImprimirControle(QByteArrayLiteral("\x0c"), TModoSaida::Ambos);
@@ -734,8 +757,10 @@ void TLayoutNota::ImprimeNota()
     pagina_ = 1;
     ImprimeCabecalho();
     quantidadeTotal_ = 0;
+    if (quadro_.ListasAntesDosItens)
+        ImprimeListasProprias();
     for (itens_->First(); !itens_->Eof(); itens_->Next()) {
-        if (itens_->FieldByName(QStringLiteral("est_agrupamento")).AsInteger() >= 1)
+        if (ItemProprio())
             continue;
         Encaixa(true);
         ImprimeItem();
@@ -744,7 +769,8 @@ void TLayoutNota::ImprimeNota()
             ++linhaItem_;
         }
     }
-    ImprimeListasProprias();
+    if (!quadro_.ListasAntesDosItens)
+        ImprimeListasProprias();
     while (!observacoes_.isEmpty()) {
         Encaixa(false);
         EscreveLinha(observacoes_.takeFirst(), quadro_.LinhaObservacao);

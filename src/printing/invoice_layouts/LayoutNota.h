@@ -49,6 +49,8 @@ enum class TFonteObservacaoNota {
                         // the ICMS-contributor client's)
     // the suppliers' messages for "DF" and "AR", else every distinct tax message of the items
     MensagensFiscaisDFAR,
+    // the suppliers' messages for "DF" and "AR", else the ICMS-contributor client's
+    MensagensFiscaisContribuinteDFAR,
     MensagemEmpresa,        // the current company's invoice message (conf.confmensnf)
     MensagemEmpresaSalvoAC, // the same, except for operation type "AC"
     ObservacaoPedidos       // the note of the orders of the items (first one)
@@ -97,6 +99,18 @@ struct TQuadroNota
     // The continuation lines at a page break, from LinhaContinuacao on (none: no line).
     int LinhaContinuacao = 0;
     QStringList Continuacao;
+    // The continuation lines before an observation line (empty: Continuacao).
+    QStringList ContinuacaoObservacao;
+    // The continuation line is the value "continuacao" of the continued footer, in its place
+    // among the footer's lines (else the lines are written before the footer).
+    bool ContinuacaoNoRodape = false;
+    // After header line LinhaSemContagem (0: none) a bare CR LF that the page's line count leaves
+    // out, so the later lines of the page land one physical line below their number.
+    int LinhaSemContagem = 0;
+    // The footers end with an empty line at the next line (else nothing follows their last line).
+    bool LinhaAposRodape = true;
+    // The layout's own item lists print before the frame's items (else after them).
+    bool ListasAntesDosItens = false;
 
     QList<TFonteObservacaoNota> FontesObservacao;
     int LarguraObservacao = 0;
@@ -110,6 +124,8 @@ struct TQuadroNota
     int LinhasParcelas = 0;
     // Every one of the LinhasParcelas rows is written, a blank cell where no instalment is left.
     bool ParcelasFixas = false;
+    // Blanks before every instalment row.
+    int RecuoParcelas = 0;
     // One instalment's cell (segments over "nf" and "cprpg").
     QList<TSegmento> CelulaParcela;
 
@@ -162,9 +178,10 @@ protected:
     void CarregaNota();
     void ImprimeCabecalho();
     void ImprimeDuplicatas();
-    void ImprimeItem();
-    void ImprimeRodape(int modo);
-    void QuebraPagina();
+    virtual void ImprimeItem();
+    virtual void ImprimeRodape(int modo);
+    // Before an item line (`item`) or an observation line, whose continuation it writes.
+    void QuebraPagina(bool item = true);
     // One invoice of the run (the selection's current row).
     virtual void ImprimeNota();
     void GravaImpressao();
@@ -176,9 +193,16 @@ protected:
     virtual void AoAbrirItens() {}
     // Lines put before the wrapped observation lines.
     virtual QStringList LinhasAntesObservacao() { return {}; }
-    // An items row the frame's item loop skips (est_agrupamento above 0): the lines it adds to
+    // The current items row is the layout's own (the frame's item loop skips it): by default a
+    // grouped item (est_agrupamento above 0).
+    virtual bool ItemProprio();
+    // After the header lines and the instalments of a page.
+    virtual void AposCabecalho() {}
+    // An items row the frame's item loop skips (ItemProprio): the lines it adds to
     // the line count.
     virtual int ContaItemProprio() { return 0; }
+    // Lines of the layout's own the invoice's line count adds besides its items and observation.
+    virtual int LinhasAdicionais() { return 0; }
     // Lines written right after the current item: they count in the form's item area and in the
     // invoice's line total, but never break the form.
     virtual QStringList LinhasAposItem() { return {}; }

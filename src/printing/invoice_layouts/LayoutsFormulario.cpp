@@ -7,73 +7,15 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
+#include "printing/invoice_layouts/FormularioNota.h"
 #include "printing/invoice_layouts/SegmentosNota.h"
 
-namespace {
-
 using rascunho::Linha;
-
-// A pre-printed form on the frame: "Nota.txt", its set-up, margin and tables, capacity
-// elqinf − 2.
-TQuadroNota QuadroFormulario(int codigo, const QString &rotina, const QString &nome,
-                             const QByteArray &controle, int margem, QList<TLinhaLayout> cabecalho,
-                             QList<TLinhaLayout> item, QList<TLinhaLayout> rodape,
-                             QList<TLinhaLayout> continuacao)
-{
-    TQuadroNota quadro = QuadroNotaPadrao();
-    quadro.Codigo = codigo;
-    quadro.Rotina = rotina;
-    TPaginaLayout &pagina = quadro.Descricao.Pagina;
-    pagina.Arquivo = QStringLiteral("Nota.txt");
-    pagina.ControleInicial = controle;
-    pagina.Margem = margem;
-    quadro.Descricao.Nome = nome;
-    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), std::move(cabecalho));
-    quadro.Descricao.Tabelas.insert(QStringLiteral("item"), std::move(item));
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), std::move(rodape));
-    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), std::move(continuacao));
-    quadro.DescontoCapacidade = 2;
-    return quadro;
-}
-
-// The continued form's footer: rows of `largura` asterisks at `linhas` (after `recuo`), the page
-// line, `curtas` rows of `larguraCurta` asterisks and the number line.
-QList<TLinhaLayout> RodapeContinuacaoFormulario(std::initializer_list<int> linhas, int largura,
-                                                const TLinhaLayout &folha, int curtas,
-                                                int larguraCurta, const TLinhaLayout &numero,
-                                                const QList<TSegmento> &recuo = {})
-{
-    QList<TLinhaLayout> rodape;
-    for (int linha : linhas)
-        rodape << Linha(linha, recuo + QList<TSegmento>{rascunho::Txt(
-                                           RepeteCaractere(QLatin1Char('*'), largura))});
-    rodape << folha;
-    for (int i = 0; i < curtas; ++i)
-        rodape << Linha(0, recuo + QList<TSegmento>{rascunho::Txt(
-                                       RepeteCaractere(QLatin1Char('*'), larguraCurta))});
-    return rodape << numero;
-}
-
-// The frame's item query with every item on its own line (groupings or not) and, after the
-// line's sequence, the `colunas` a form adds.
-QString SqlItensSemAgrupamento(QString sql, const QString &colunas = QString())
-{
-    sql.replace(QStringLiteral("coalesce(est_agrupamento,0) as est_agrupamento"),
-                QStringLiteral("0 as est_agrupamento"));
-    if (!colunas.isEmpty())
-        sql.replace(QStringLiteral("nfi_val_vendido,nfiseq "),
-                    QStringLiteral("nfi_val_vendido,nfiseq,") + colunas + QLatin1Char(' '));
-    return sql;
-}
-
-} // namespace
 
 namespace {
 namespace layout13 {
 
 using namespace segmentos_nota;
-
-const QString Data = QStringLiteral("dd/mm/yyyy");
 
 // The batches of every item of the selection, by invoice and item line.
 const char *const SqlLotes =
@@ -98,9 +40,6 @@ TLinhaLayout LinhaNumero(int linha, int brancos)
 
 QList<TLinhaLayout> Cabecalho()
 {
-    const auto cli = [](const char *campo, int largura, char alinhamento = 'e') {
-        return S({C("cli", campo)}, largura, alinhamento);
-    };
     return {
         LinhaNumero(2, 125),
         Linha(3, {Brancos(97), Condicionado(Txt(QStringLiteral("X"), 1), "saida"),
@@ -110,10 +49,10 @@ QList<TLinhaLayout> Cabecalho()
                   V("ieempresa", 10, 'c')}),
         Linha(11, {Recuo(), S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, 89, 'e'),
                    V("cnpjcpfcliente", 24, 'e'), Brancos(3), Nf("nfdemi", 10, 'e', Data)}),
-        Linha(13, {Recuo(), cli("cliruaent", 73), cli("clibaient", 27), cli("clicepent", 16),
+        Linha(13, {Recuo(), Cli("cliruaent", 73), Cli("clibaient", 27), Cli("clicepent", 16),
                    Nf("nfdsai", 10, 'd', Data)}),
-        Linha(15, {Recuo(), cli("mundes", 68), cli("clifoneent", 16), cli("munufsigla", 2, 'c'),
-                   cli("parierg", 18, 'c'), Brancos(12), V("hora", 10, 'd')}),
+        Linha(15, {Recuo(), Cli("mundes", 68), Cli("clifoneent", 16), Cli("munufsigla", 2, 'c'),
+                   Cli("parierg", 18, 'c'), Brancos(12), V("hora", 10, 'd')}),
     };
 }
 
@@ -122,12 +61,8 @@ QList<TLinhaLayout> Rodape()
     const auto car = [](const char *campo) { return C("car", campo); };
     const auto pv = [](const char *campo) { return C("pv", campo); };
     return {
-        Linha(57, {Recuo(), Nf("nfbcicms", 22, 'd', Valores), Nf("nfvicms", 27, 'd', Valores),
-                   Nf("nfbcicmssub", 26, 'd', Valores), Nf("nfvicmssub", 26, 'd', Valores),
-                   Nf("nfvp", 26, 'd', Valores)}),
-        Linha(59, {Recuo(), Nf("nfvf", 22, 'd', Valores), Nf("nfvs", 27, 'd', Valores),
-                   Nf("nfvodesp", 26, 'd', Valores), Nf("nfvipi", 26, 'd', Valores),
-                   Nf("nfvc", 26, 'd', Valores)}),
+        LinhaImpostos(57, {22, 27, 26, 26, 26}, {Recuo()}),
+        LinhaDespesas(59, {22, 27, 26, 26, 26}, {Recuo()}),
         Linha(63, {Recuo(), S({car("pardes")}, 74, 'e'), V("frete", 33, 'e'),
                    V("cnpjcpftransportadora", 18, 'e')}),
         Linha(65,
@@ -187,8 +122,7 @@ TQuadroNota QuadroLayout13()
     quadro.LinhaItem = 23;
     quadro.LinhaObservacao = 23;
     quadro.LinhaContinuacao = 56;
-    quadro.Continuacao = {RepeteCaractere(QLatin1Char('*'), 119) + QStringLiteral(" Continua ") +
-                          RepeteCaractere(QLatin1Char('*'), 6)};
+    quadro.Continuacao = {LinhaContinua(119, 6)};
     quadro.FontesObservacao = {TFonteObservacaoNota::Espaco, TFonteObservacaoNota::ObservacaoNota,
                                TFonteObservacaoNota::MensagemEmpresaSalvoAC};
     quadro.LarguraObservacao = 129;
@@ -250,8 +184,6 @@ namespace layout15e43 {
 
 using namespace segmentos_nota;
 
-const QString Data = QStringLiteral("dd/mm/yyyy");
-
 // The invoice's driver (nfmotcod) and vehicle (nfveicod), by invoice.
 const char *const SqlMotorista =
     "select nf.nfcod as chavenota,pardes,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg from "
@@ -269,9 +201,6 @@ TLinhaLayout LinhaNumero(int linha, int brancos)
 
 QList<TLinhaLayout> Cabecalho()
 {
-    const auto cli = [](const char *campo, int largura, char alinhamento = 'e') {
-        return S({C("cli", campo)}, largura, alinhamento);
-    };
     return {
         LinhaNumero(3, 120),
         Linha(4, {Brancos(80), Condicionado(Txt(QStringLiteral("X"), 1), "saida"),
@@ -279,10 +208,10 @@ QList<TLinhaLayout> Cabecalho()
         Linha(9, {Nf("opnfdes", 37, 'e'), V("cfop", 9, 'c'), V("iest", 47, 'e')}),
         Linha(12, {S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, 77, 'e'),
                    V("cnpjcpfcliente", 35, 'c'), Brancos(3), Nf("nfdemi", 15, 'c', Data)}),
-        Linha(14, {cli("cliruaent", 57), cli("clibaient", 33, 'c'), cli("clicepent", 22, 'c'),
+        Linha(14, {Cli("cliruaent", 57), Cli("clibaient", 33, 'c'), Cli("clicepent", 22, 'c'),
                    Brancos(3), Nf("nfdsai", 15, 'c', Data)}),
-        Linha(16, {cli("mundes", 50), cli("clifoneent", 22), cli("munufsigla", 5, 'c'),
-                   cli("parierg", 26, 'c'), Brancos(3), V("hora", 20, 'd')}),
+        Linha(16, {Cli("mundes", 50), Cli("clifoneent", 22), Cli("munufsigla", 5, 'c'),
+                   Cli("parierg", 26, 'c'), Brancos(3), V("hora", 20, 'd')}),
         Linha(25, {Txt(QStringLiteral("CFOP"), 71, 'd', true)}),
     };
 }
@@ -292,12 +221,8 @@ QList<TLinhaLayout> Rodape()
     const auto mot = [](const char *campo) { return C("mot", campo); };
     const auto pv = [](const char *campo) { return C("pv", campo); };
     return {
-        Linha(65, {Nf("nfbcicms", 19, 'd', Valores), Nf("nfvicms", 20, 'd', Valores),
-                   Nf("nfbcicmssub", 29, 'd', Valores), Nf("nfvicmssub", 24, 'd', Valores),
-                   Nf("nfvp", 30, 'd', Valores)}),
-        Linha(69, {Nf("nfvf", 19, 'd', Valores), Nf("nfvs", 20, 'd', Valores),
-                   Nf("nfvodesp", 29, 'd', Valores), Nf("nfvipi", 24, 'd', Valores),
-                   Nf("nfvc", 30, 'd', Valores)}),
+        LinhaImpostos(65, {19, 20, 29, 24, 30}),
+        LinhaDespesas(69, {19, 20, 29, 24, 30}),
         Linha(72,
               {S({mot("pardes")}, 76, 'e'), V("frete", 10, 'e'), S({C("vei", "veiplaca")}, 14, 'e'),
                S({C("vei", "veiufplaca")}, 5, 'e'), V("cnpjcpfmotorista", 29, 'c')}),
@@ -368,8 +293,7 @@ TQuadroNota QuadroLayout15e43()
     quadro.LinhaItem = 26;
     quadro.LinhaObservacao = 26;
     quadro.LinhaContinuacao = 62;
-    quadro.Continuacao = {RepeteCaractere(QLatin1Char('*'), 105) + QStringLiteral(" Continua ") +
-                          RepeteCaractere(QLatin1Char('*'), 6)};
+    quadro.Continuacao = {LinhaContinua(105, 6)};
     quadro.FontesObservacao = {TFonteObservacaoNota::Espaco, TFonteObservacaoNota::ObservacaoNotaDF,
                                TFonteObservacaoNota::MensagensFiscais,
                                TFonteObservacaoNota::MensagemEmpresa};
@@ -420,24 +344,19 @@ namespace layout26 {
 
 using namespace segmentos_nota;
 
-const QString Data = QStringLiteral("dd/mm/yyyy");
-
 QList<TLinhaLayout> Cabecalho()
 {
-    const auto cli = [](const char *campo, int largura, char alinhamento = 'e') {
-        return S({C("cli", campo)}, largura, alinhamento);
-    };
     return {
         Linha(1, {Nf("nfnum", 135, 'd', QStringLiteral("000000"))}),
         Linha(2, {Txt(QString(), 87), Condicionado(Txt(QStringLiteral("X"), 17, 'd'), "entrada"),
                   Condicionado(Txt(QStringLiteral("X"), 17), "saida")}),
         Linha(8, {Nf("opnfdes", 39, 'e'), V("cfop", 7, 'c')}),
-        Linha(12, {cli("pardes", 70), cli("cliparcod", 14, 'c'), V("cnpjcpfcliente", 33, 'c'),
+        Linha(12, {Cli("pardes", 70), Cli("cliparcod", 14, 'c'), V("cnpjcpfcliente", 33, 'c'),
                    Nf("nfdemi", 18, 'd', Data)}),
-        Linha(15, {cli("cliruaent", 68), cli("clibaient", 29, 'c'), cli("clicepent", 20, 'c'),
+        Linha(15, {Cli("cliruaent", 68), Cli("clibaient", 29, 'c'), Cli("clicepent", 20, 'c'),
                    Nf("nfdsai", 18, 'd', Data)}),
-        Linha(18, {cli("mundes", 50), cli("clifoneent", 28, 'c'), cli("munufsigla", 6, 'c'),
-                   cli("parierg", 33, 'c'), Nf("nfhsai", 18, 'd', QStringLiteral("hh:mm:ss"))}),
+        Linha(18, {Cli("mundes", 50), Cli("clifoneent", 28, 'c'), Cli("munufsigla", 6, 'c'),
+                   Cli("parierg", 33, 'c'), Nf("nfhsai", 18, 'd', QStringLiteral("hh:mm:ss"))}),
     };
 }
 
@@ -446,12 +365,8 @@ QList<TLinhaLayout> Rodape()
     const auto car = [](const char *campo) { return C("car", campo); };
     const auto pv = [](const char *campo) { return C("pv", campo); };
     return {
-        Linha(60, {Nf("nfbcicms", 19, 'd', Valores), Nf("nfvicms", 31, 'd', Valores),
-                   Nf("nfbcicmssub", 29, 'd', Valores), Nf("nfvicmssub", 29, 'd', Valores),
-                   Nf("nfvp", 26, 'd', Valores)}),
-        Linha(63, {Nf("nfvf", 25, 'd', Valores), Nf("nfvs", 25, 'd', Valores),
-                   Nf("nfvodesp", 29, 'd', Valores), Nf("nfvipi", 29, 'd', Valores),
-                   Nf("nfvc", 26, 'd', Valores)}),
+        LinhaImpostos(60, {19, 31, 29, 29, 26}),
+        LinhaDespesas(63, {25, 25, 29, 29, 26}),
         Linha(67, {S({car("pardes")}, 66, 'e'), V("frete", 15, 'd'), Brancos(19), Brancos(6),
                    V("cnpjcpftransportadora", 29, 'c')}),
         Linha(69, {S({car("parrua"), T(" "), car("parbai")}, 66, 'e'), S({car("mundes")}, 34, 'c'),
@@ -505,8 +420,7 @@ TQuadroNota QuadroLayout26()
     quadro.LinhaItem = 22;
     quadro.LinhaObservacao = 22;
     quadro.LinhaContinuacao = 54;
-    quadro.Continuacao = {RepeteCaractere(QLatin1Char('*'), 119) + QStringLiteral(" Continua ") +
-                          RepeteCaractere(QLatin1Char('*'), 6)};
+    quadro.Continuacao = {LinhaContinua(119, 6)};
     quadro.FontesObservacao = {
         TFonteObservacaoNota::ObservacaoNotaDFAR, TFonteObservacaoNota::Espaco,
         TFonteObservacaoNota::MensagensFiscaisDFAR, TFonteObservacaoNota::MensagemEmpresa,
@@ -514,29 +428,6 @@ TQuadroNota QuadroLayout26()
     quadro.LarguraObservacao = 136;
     return quadro;
 }
-
-namespace {
-
-// What the items were sold for (column `venda`, the line's total at its sale value) over their
-// invoiced totals; negative when sold below them.
-double SomaVendaSobreTotal(TDataSet &itens, const QString &venda)
-{
-    double soma = 0;
-    for (itens.First(); !itens.Eof(); itens.Next())
-        soma += itens.FieldByName(venda).AsFloat() -
-                itens.FieldByName(QStringLiteral("nfivt")).AsFloat();
-    return soma;
-}
-
-// " Desconto : " right-aligned in `largura` columns and the discount in 19.
-QString LinhaDesconto(int largura, double desconto)
-{
-    return AlinhaTexto(QStringLiteral(" Desconto : "), largura, QLatin1Char('d'), true) +
-           AlinhaTexto(FormatFloat(QStringLiteral("##,##0.00"), desconto), 19, QLatin1Char('d'),
-                       true);
-}
-
-} // namespace
 
 TLayoutNota26::TLayoutNota26() : TLayoutNota(QuadroLayout26()) {}
 
@@ -573,8 +464,6 @@ namespace layout25 {
 
 using namespace segmentos_nota;
 
-const QString Data = QStringLiteral("dd/mm/yyyy");
-
 // The recipient with its own address and, for a client, its delivery address, hours and
 // Saturdays ("SIM"/"NAO"); a party that is no client delivers at its own address.
 const char *const SqlCliente =
@@ -602,29 +491,14 @@ const char *const SqlDocumentos =
 
 QList<TLinhaLayout> Cabecalho()
 {
-    const auto cli = [](const char *campo, int largura, char alinhamento = 'e') {
-        return S({C("cli", campo)}, largura, alinhamento);
-    };
-    return {
-        Linha(4, {Nf("nfnum", 131, 'd', QStringLiteral("000000"))}),
-        Linha(5, {Txt(QString(), 86), Condicionado(Txt(QStringLiteral("X"), 7, 'd'), "entrada"),
-                  Condicionado(Txt(QStringLiteral("X"), 7), "saida")}),
-        Linha(11, {Nf("opnfdes", 48, 'e'), V("cfop", 4, 'c')}),
-        Linha(14, {S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, 89, 'e'),
-                   V("cnpjcpfcliente", 32, 'c'), Nf("nfdemi", 10, 'd', Data)}),
-        Linha(16, {cli("cliruaent", 70), cli("clibaient", 34, 'c'), cli("clicepent", 11, 'c')},
-              QStringLiteral("acompanhamento")),
-        Linha(16, {cli("parrua", 70), cli("parbai", 34, 'c'), cli("parcep", 11, 'c')},
-              QStringLiteral("semacompanhamento")),
-        Linha(18,
-              {cli("mundesent", 64), cli("clifoneent", 20, 'c'), cli("munufsiglaent", 3, 'c'),
-               V("inscricao", 17, 'c')},
-              QStringLiteral("acompanhamento")),
-        Linha(18,
-              {cli("mundes", 64), cli("parfone", 20, 'c'), cli("munufsigla", 3, 'c'),
-               V("inscricao", 17, 'c')},
-              QStringLiteral("semacompanhamento")),
-    };
+    return QList<TLinhaLayout>{
+               Linha(4, {Nf("nfnum", 131, 'd', QStringLiteral("000000"))}),
+               Linha(5,
+                     {Txt(QString(), 86), Condicionado(Txt(QStringLiteral("X"), 7, 'd'), "entrada"),
+                      Condicionado(Txt(QStringLiteral("X"), 7), "saida")}),
+               Linha(11, {Nf("opnfdes", 48, 'e'), V("cfop", 4, 'c')}),
+           } +
+           LinhasDestinatarioPorTipo(14, {89, 32, 10}, 16, {70, 34, 11}, 18, {64, 20, 3, 17});
 }
 
 QList<TLinhaLayout> Rodape()
@@ -632,12 +506,8 @@ QList<TLinhaLayout> Rodape()
     const auto car = [](const char *campo) { return C("car", campo); };
     const auto pv = [](const char *campo) { return C("pv", campo); };
     return {
-        Linha(42, {Nf("nfbcicms", 16, 'd', Valores), Nf("nfvicms", 23, 'd', Valores),
-                   Nf("nfbcicmssub", 29, 'd', Valores), Nf("nfvicmssub", 33, 'd', Valores),
-                   Nf("nfvp", 20, 'd', Valores)}),
-        Linha(44, {Nf("nfvf", 16, 'd', Valores), Nf("nfvs", 23, 'd', Valores),
-                   Nf("nfvodesp", 29, 'd', Valores), Nf("nfvipi", 33, 'd', Valores),
-                   Nf("nfvc", 20, 'd', Valores)}),
+        LinhaImpostos(42, {16, 23, 29, 33, 20}),
+        LinhaDespesas(44, {16, 23, 29, 33, 20}),
         Linha(47, {S({car("pardes")}, 45, 'e'), V("frete", 34, 'd'), Brancos(3), Brancos(15),
                    V("cnpjcpftransportadora", 32, 'c')}),
         Linha(49,
@@ -675,6 +545,30 @@ QList<TLinhaLayout> RodapeContinuacao()
 } // namespace layout25
 } // namespace
 
+QList<TLinhaLayout> LinhasDestinatarioPorTipo(int linhaNome, std::array<int, 3> nome, int linhaRua,
+                                              std::array<int, 3> rua, int linhaCidade,
+                                              std::array<int, 4> cidade)
+{
+    using namespace segmentos_nota;
+    const QString ac = QStringLiteral("acompanhamento");
+    const QString outro = QStringLiteral("semacompanhamento");
+    const auto ruaDe = [&rua](const char *r, const char *b, const char *c) {
+        return QList<TSegmento>{Cli(r, rua[0]), Cli(b, rua[1], 'c'), Cli(c, rua[2], 'c')};
+    };
+    const auto cidadeDe = [&cidade](const char *m, const char *f, const char *u) {
+        return QList<TSegmento>{Cli(m, cidade[0]), Cli(f, cidade[1], 'c'), Cli(u, cidade[2], 'c'),
+                                V("inscricao", cidade[3], 'c')};
+    };
+    return {
+        Linha(linhaNome, {S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, nome[0], 'e'),
+                          V("cnpjcpfcliente", nome[1], 'c'), Nf("nfdemi", nome[2], 'd', Data)}),
+        Linha(linhaRua, ruaDe("cliruaent", "clibaient", "clicepent"), ac),
+        Linha(linhaRua, ruaDe("parrua", "parbai", "parcep"), outro),
+        Linha(linhaCidade, cidadeDe("mundesent", "clifoneent", "munufsiglaent"), ac),
+        Linha(linhaCidade, cidadeDe("mundes", "parfone", "munufsigla"), outro),
+    };
+}
+
 TQuadroNota QuadroLayout25()
 {
     using namespace segmentos_nota;
@@ -699,8 +593,7 @@ TQuadroNota QuadroLayout25()
     quadro.LinhaItem = 22;
     quadro.LinhaObservacao = 29;
     quadro.LinhaContinuacao = 55;
-    quadro.Continuacao = {RepeteCaractere(QLatin1Char('*'), 120) + QStringLiteral(" Continua ") +
-                          RepeteCaractere(QLatin1Char('*'), 11)};
+    quadro.Continuacao = {LinhaContinua(120, 11)};
     quadro.FontesObservacao = {TFonteObservacaoNota::ObservacaoNota,
                                TFonteObservacaoNota::MensagemEmpresaSalvoAC};
     quadro.LarguraObservacao = 130;
@@ -709,6 +602,11 @@ TQuadroNota QuadroLayout25()
 }
 
 TLayoutNota25::TLayoutNota25() : TLayoutNota(QuadroLayout25()) {}
+
+TLayoutNota25::TLayoutNota25(TQuadroNota quadro, TItemPedidoNota itemDaInscricao)
+    : TLayoutNota(std::move(quadro)), itemDaInscricao_(itemDaInscricao)
+{
+}
 
 void TLayoutNota25::AoLerSelecao()
 {
@@ -730,7 +628,10 @@ void TLayoutNota25::AoAbrirItens()
     const QString produtor = Cliente().FieldByName(QStringLiteral("par_inscr_produtor")).AsString();
     QString inscricao = produtor.trimmed().isEmpty() ? ie : produtor;
     if (!produtor.trimmed().isEmpty() && TipoOperacao() == QLatin1String("AC")) {
-        Itens().First();
+        if (itemDaInscricao_ == TItemPedidoNota::Primeiro)
+            Itens().First();
+        else
+            Itens().Last();
         const Variant pedido =
             VarArrayOf({Itens().FieldByName(QStringLiteral("nfippcod")).AsInteger(),
                         Selecao().FieldByName(QStringLiteral("nfempparcod")).AsInteger()});

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <array>
 
 // The pre-printed invoice forms with the number line at the foot (88 and 96 lines).
 
@@ -97,14 +98,27 @@ public:
     TLayoutNota25();
 
 protected:
+    // A form of the same rules (both addresses and the producer's registration for "AC", the
+    // discount before the observation) on its own description; the "AC" registration switch read
+    // from the order of the first or the last item.
+    TLayoutNota25(TQuadroNota quadro, TItemPedidoNota itemDaInscricao);
     void AoLerSelecao() override;
     void AoAbrirItens() override;
     QStringList LinhasAntesObservacao() override;
 
 private:
+    TItemPedidoNota itemDaInscricao_ = TItemPedidoNota::Primeiro;
     std::unique_ptr<TQuery> documentos_;
     double desconto_ = 0;
 };
+
+// The recipient lines of layout 25's rules: name and code, CNPJ/CPF and issue date at
+// `linhaNome`; street, district and postal code at `linhaRua`; city, phone, state and the state
+// registration ("inscricao") at `linhaCidade`: the delivery address for "AC", the party's own for
+// another type. Each line's widths in order.
+QList<TLinhaLayout> LinhasDestinatarioPorTipo(int linhaNome, std::array<int, 3> nome, int linhaRua,
+                                              std::array<int, 3> rua, int linhaCidade,
+                                              std::array<int, 4> cidade);
 
 // The entry of layout code 25.
 void ImprimeNFLayout25(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,

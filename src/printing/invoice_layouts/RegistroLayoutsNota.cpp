@@ -5,6 +5,12 @@
 #include "printing/invoice_layouts/FormImprNF.h"
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/Layout16.h"
+#include "printing/invoice_layouts/Layout18.h"
+#include "printing/invoice_layouts/Layout19.h"
+#include "printing/invoice_layouts/Layout21.h"
+#include "printing/invoice_layouts/Layout23.h"
+#include "printing/invoice_layouts/Layout28.h"
+#include "printing/invoice_layouts/Layout30.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
 #include "sales/FaturamentoPVVarejo.h"
@@ -30,6 +36,13 @@ void RegistrarTelasLayoutsNota()
     RegistrarLayoutNota(13, ImprimeNFLayout13);
     RegistrarLayoutNota(15, ImprimeNFLayout15e43);
     RegistrarLayoutNota(16, ImprimeNFLayout16);
+    RegistrarLayoutNota(18, ImprimeNFLayout18);
+    RegistrarLayoutNota(19, ImprimeNFLayout19);
+    RegistrarLayoutNota(20, ImprimeNFLayout20);
+    RegistrarLayoutNota(21, ImprimeNFLayout21);
+    RegistrarLayoutNota(23, ImprimeNFLayout23);
+    RegistrarLayoutNota(28, ImprimeNFLayout28);
+    RegistrarLayoutNota(30, ImprimeNFLayout30);
     RegistrarLayoutNota(25, ImprimeNFLayout25);
     RegistrarLayoutNota(26, ImprimeNFLayout26);
     RegistrarLayoutNota(43, ImprimeNFLayout15e43);

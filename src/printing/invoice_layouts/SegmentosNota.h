@@ -2,6 +2,8 @@
 
 #include "printing/drafts/SegmentosRascunho.h"
 
+#include <array>
+
 // Short builders for the invoice forms' descriptions: a cut field of the invoice ("nf"), a field
 // or a literal part, a cut segment, a blank column, a conditioned segment, a cut value.
 namespace segmentos_nota {
@@ -9,6 +11,7 @@ namespace segmentos_nota {
 using namespace rascunho;
 
 inline const QString Valores = QStringLiteral("#,##0.00");
+inline const QString Data = QStringLiteral("dd/mm/yyyy");
 
 inline TSegmento Nf(const char *campo, int largura, char alinhamento, const QString &mascara = {})
 {
@@ -29,6 +32,37 @@ inline TParteSegmento T(const char *texto)
 inline TSegmento S(QList<TParteSegmento> partes, int largura, char alinhamento, bool cortar = true)
 {
     return Seg(std::move(partes), largura, alinhamento, cortar);
+}
+
+// A field of the recipient ("cli"), cut to its width.
+inline TSegmento Cli(const char *campo, int largura, char alinhamento = 'e')
+{
+    return S({C("cli", campo)}, largura, alinhamento);
+}
+
+// Five fields of the invoice right-aligned in `larguras` with "#,##0.00", after `recuo`.
+inline TLinhaLayout LinhaValores(int linha, std::array<const char *, 5> campos,
+                                 std::array<int, 5> larguras, const QList<TSegmento> &recuo)
+{
+    QList<TSegmento> segmentos = recuo;
+    for (std::size_t i = 0; i < campos.size(); ++i)
+        segmentos << Nf(campos[i], larguras[i], 'd', Valores);
+    return Linha(linha, segmentos);
+}
+
+// The tax line of the totals: ICMS base and value, substitution base and value, products.
+inline TLinhaLayout LinhaImpostos(int linha, std::array<int, 5> larguras,
+                                  const QList<TSegmento> &recuo = {})
+{
+    return LinhaValores(linha, {"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"},
+                        larguras, recuo);
+}
+
+// The expense line of the totals: freight, insurance, other expenses, IPI, the invoice's total.
+inline TLinhaLayout LinhaDespesas(int linha, std::array<int, 5> larguras,
+                                  const QList<TSegmento> &recuo = {})
+{
+    return LinhaValores(linha, {"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}, larguras, recuo);
 }
 
 inline TSegmento Brancos(int largura)

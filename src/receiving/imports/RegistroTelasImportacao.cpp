@@ -1,5 +1,8 @@
 #include "receiving/imports/RegistroTelasImportacao.h"
 
+#include "receiving/imports/FormEntrLote.h"
+#include "receiving/imports/FormEstCancNF.h"
+#include "receiving/imports/FormManNFEnt.h"
 #include "receiving/imports/FormNFDev.h"
 #include "receiving/imports/FormNFImportacao.h"
 #include "receiving/imports/FrmCtrlLote.h"
@@ -9,6 +12,12 @@ void RegistrarTelasImportacao()
 {
     // "Entrada de Importação".
     RegistraTela(QStringLiteral("formnfimport"), FormNFImportacao);
+    // "Manutenção de Notas de Entrada".
+    RegistraTela(QStringLiteral("formmannf"), FormManNFEnt);
+    // "Manutenção de Entrada de Lote".
+    RegistraTela(QStringLiteral("formentrlote"), FormEntrLote);
+    // "Estorno de Cancelamento de Nota Fiscal".
+    RegistraTela(QStringLiteral("formestcancnf"), FormEstCancNF);
     // "Devolução para fornecedor" (menu "codevfor").
     RegistraTela(QStringLiteral("formnfdev"), FormNFDev);
     // "Controle de Lote" (menu "venCtrlLote") and its two sheets.

@@ -72,6 +72,12 @@ TEST(SaidaTextoTeste, LeitorPorPaginaLinhaEColuna)
                                                   "B\r\n"))
                   .Linha(1, 1),
               QStringLiteral("AB"));
+    // A parameter byte of the form feed's value (ESC J 12, a paper feed) ends no page.
+    const TLeitorSaidaTexto avanco(QByteArrayLiteral("\x1b\x4a\x0c"
+                                                     "A\r\n\x0c\x1b\x4a\x0c"
+                                                     "B\r\n\x0c"));
+    EXPECT_EQ(avanco.Paginas(), 2);
+    EXPECT_EQ(avanco.Linha(2, 1), QStringLiteral("B"));
 }
 
 } // namespace

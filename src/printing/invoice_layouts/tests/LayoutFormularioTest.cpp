@@ -18,12 +18,7 @@ protected:
     static TNotaTeste Nota(int numero, QList<TItemTeste> itens, int parcelas = 0,
                            int operacao = OperacaoLayout(13))
     {
-        TNotaTeste n{numero, std::move(itens)};
-        n.Operacao = operacao;
-        n.Pedido = Pedido;
-        n.Parcelas = parcelas;
-        n.MensagemFiscal = false;
-        return n;
+        return NotaFormulario(numero, std::move(itens), operacao, parcelas);
     }
     // The classifications of `lotes` batches on item line `seq` of the invoice.
     static void Lotes(int numero, int seq, int lotes)

@@ -18,6 +18,12 @@
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/Layout16.h"
+#include "printing/invoice_layouts/Layout18.h"
+#include "printing/invoice_layouts/Layout19.h"
+#include "printing/invoice_layouts/Layout21.h"
+#include "printing/invoice_layouts/Layout23.h"
+#include "printing/invoice_layouts/Layout28.h"
+#include "printing/invoice_layouts/Layout30.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
@@ -110,6 +116,55 @@ inline const char *const DadosLayoutNota16[] = {
     "'SP')",
     "insert into lote (lotecod, loteprocod, lotedes) values (9901, 9101, 'L1'), (9902, 9101, "
     "'L2'), (9903, 9101, 'L3')",
+    // forms 18 to 21, each on an operation of its own (9950 + the code); 18 also for "AC", "DC"
+    // and "DF", 20 also for "DF" and for operation 214
+    "insert into lay (laycod, laydes) values (18, 'FORMULARIO 18'), (19, 'FORMULARIO 19'), (20, "
+    "'FORMULARIO 20'), (21, 'FORMULARIO 21') on conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) select 1, c, '1', 'LPT1', 36 "
+    "from unnest(array[18, 19, 20, 21]) c on conflict do nothing",
+    "insert into topnf (topnfcod, topnfdes) values ('DC', 'DEVOLUCAO DE CLIENTE') on conflict do "
+    "nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) select "
+    "9950 + c, 'VENDA FORMULARIO ' || c, 'S', 'VE', 'C', 'A', 'NF' from unnest(array[18, 19, 20, "
+    "21]) c",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9981, 'ACOMPANHAMENTO 18', 'S', 'AC', 'C', 'A', 'NF'), (9982, 'DEVOLUCAO DE CLIENTE 18', "
+    "'E', 'DC', 'C', 'A', 'NF'), (9983, 'DEVOLUCAO A FORNECEDOR 18', 'S', 'DF', 'C', 'A', 'NF'), "
+    "(9984, 'DEVOLUCAO A FORNECEDOR 20', 'S', 'DF', 'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) select 1, 9950 + c, c from "
+    "unnest(array[18, 19, 20, 21]) c",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9981, 18), (1, 9982, 18), "
+    "(1, 9983, 18), (1, 9984, 20)",
+    "delete from eol where eolempparcod = 1 and eolopnfcod = 214",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 214, 20)",
+    "update pv set pvdlanc = '2026-12-09 10:30' where pvempparcod = 1 and pvcod in (8601, 8602, "
+    "8603)",
+    // form 23 on its own operation
+    "insert into lay (laycod, laydes) values (23, 'FORMULARIO 23') on conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 23, '1', 'LPT1', "
+    "36) on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9973, 'VENDA FORMULARIO 23', 'S', 'VE', 'C', 'A', 'NF'), (9985, 'ENTRADA FORMULARIO 23', "
+    "'E', 'DC', 'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9973, 23), (1, 9985, 23)",
+    // form 28: a sale, an incoming "DC" and a "DF"
+    "insert into lay (laycod, laydes) values (28, 'FORMULARIO 28') on conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 28, '1', 'LPT1', "
+    "36) on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9978, 'VENDA FORMULARIO 28', 'S', 'VE', 'C', 'A', 'NF'), (9986, 'ENTRADA FORMULARIO 28', "
+    "'E', 'DC', 'C', 'A', 'NF'), (9987, 'DEVOLUCAO FORMULARIO 28', 'S', 'DF', 'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9978, 28), (1, 9986, 28), "
+    "(1, 9987, 28)",
+    // form 30
+    "insert into lay (laycod, laydes) values (30, 'FORMULARIO 30') on conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 30, '1', 'LPT1', "
+    "36) on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9980, 'VENDA FORMULARIO 30', 'S', 'VE', 'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9980, 30)",
+    // cheques, for the "CH/DH" payment form
+    "insert into tc (tccod, tcdes, tctdoc, tccom) values (9990, 'CHEQUE', 'CH', 'S')",
 };
 
 struct TItemTeste
@@ -195,6 +250,17 @@ inline TNotaTeste NotaFixture(int numero, int operacao = Venda)
     return n;
 }
 
+// An invoice of a pre-printed form: the order 8601, `parcelas` instalments, no tax message.
+inline TNotaTeste NotaFormulario(int numero, QList<TItemTeste> itens, int operacao, int parcelas)
+{
+    TNotaTeste n{numero, std::move(itens)};
+    n.Operacao = operacao;
+    n.Pedido = Pedido;
+    n.Parcelas = parcelas;
+    n.MensagemFiscal = false;
+    return n;
+}
+
 inline QList<TItemTeste> ItensSimples(int quantos)
 {
     QList<TItemTeste> itens;
@@ -229,11 +295,23 @@ struct TLayoutTeste
 inline QList<TLayoutTeste> TodosOsLayouts()
 {
     const QString pedido = QStringLiteral("Pedido.txt"), nota = QStringLiteral("Nota.txt");
-    return {{2, ImprimeNFLayout2, pedido},    {3, ImprimeNFLayout3, pedido},
-            {4, ImprimeNFLayout4, pedido},    {5, ImprimeNFLayout5, pedido},
-            {7, ImprimeNFLayout7, nota},      {13, ImprimeNFLayout13, nota},
-            {15, ImprimeNFLayout15e43, nota}, {16, ImprimeNFLayout16, nota},
-            {25, ImprimeNFLayout25, nota},    {26, ImprimeNFLayout26, nota}};
+    return {{2, ImprimeNFLayout2, pedido},
+            {3, ImprimeNFLayout3, pedido},
+            {4, ImprimeNFLayout4, pedido},
+            {5, ImprimeNFLayout5, pedido},
+            {7, ImprimeNFLayout7, nota},
+            {13, ImprimeNFLayout13, nota},
+            {15, ImprimeNFLayout15e43, nota},
+            {16, ImprimeNFLayout16, nota},
+            {18, ImprimeNFLayout18, nota},
+            {19, ImprimeNFLayout19, QStringLiteral("Notas.txt")},
+            {20, ImprimeNFLayout20, nota},
+            {21, ImprimeNFLayout21, nota},
+            {23, ImprimeNFLayout23, nota},
+            {28, ImprimeNFLayout28, nota},
+            {30, ImprimeNFLayout30, QStringLiteral("Notas.txt")},
+            {25, ImprimeNFLayout25, nota},
+            {26, ImprimeNFLayout26, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)

@@ -1,0 +1,95 @@
+#include "printing/invoice_layouts/FormularioNota.h"
+
+#include "core/text/Texto.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/rtl/SysUtils.h"
+#include "printing/drafts/SegmentosRascunho.h"
+
+using rascunho::Linha;
+
+TQuadroNota QuadroFormulario(int codigo, const QString &rotina, const QString &nome,
+                             const QByteArray &controle, int margem, QList<TLinhaLayout> cabecalho,
+                             QList<TLinhaLayout> item, QList<TLinhaLayout> rodape,
+                             QList<TLinhaLayout> continuacao)
+{
+    TQuadroNota quadro = QuadroNotaPadrao();
+    quadro.Codigo = codigo;
+    quadro.Rotina = rotina;
+    TPaginaLayout &pagina = quadro.Descricao.Pagina;
+    pagina.Arquivo = QStringLiteral("Nota.txt");
+    pagina.ControleInicial = controle;
+    pagina.Margem = margem;
+    quadro.Descricao.Nome = nome;
+    quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), std::move(cabecalho));
+    quadro.Descricao.Tabelas.insert(QStringLiteral("item"), std::move(item));
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), std::move(rodape));
+    quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), std::move(continuacao));
+    quadro.DescontoCapacidade = 2;
+    return quadro;
+}
+
+QList<TLinhaLayout> RodapeContinuacaoFormulario(std::initializer_list<int> linhas, int largura,
+                                                const TLinhaLayout &folha, int curtas,
+                                                int larguraCurta, const TLinhaLayout &numero,
+                                                const QList<TSegmento> &recuo)
+{
+    QList<TLinhaLayout> rodape;
+    for (int linha : linhas)
+        rodape << Linha(linha, recuo + QList<TSegmento>{rascunho::Txt(
+                                           RepeteCaractere(QLatin1Char('*'), largura))});
+    rodape << folha;
+    for (int i = 0; i < curtas; ++i)
+        rodape << Linha(0, recuo + QList<TSegmento>{rascunho::Txt(
+                                       RepeteCaractere(QLatin1Char('*'), larguraCurta))});
+    return rodape << numero;
+}
+
+QString SqlItensSemAgrupamento(QString sql, const QString &colunas)
+{
+    sql.replace(QStringLiteral("coalesce(est_agrupamento,0) as est_agrupamento"),
+                QStringLiteral("0 as est_agrupamento"));
+    if (!colunas.isEmpty())
+        sql.replace(QStringLiteral("nfi_val_vendido,nfiseq "),
+                    QStringLiteral("nfi_val_vendido,nfiseq,") + colunas + QLatin1Char(' '));
+    return sql;
+}
+
+double SomaVendaSobreTotal(TDataSet &itens, const QString &venda)
+{
+    double soma = 0;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        soma += itens.FieldByName(venda).AsFloat() -
+                itens.FieldByName(QStringLiteral("nfivt")).AsFloat();
+    return soma;
+}
+
+QString LinhaDesconto(int largura, double desconto)
+{
+    return AlinhaTexto(QStringLiteral(" Desconto : "), largura, QLatin1Char('d'), true) +
+           AlinhaTexto(FormatFloat(QStringLiteral("##,##0.00"), desconto), 19, QLatin1Char('d'),
+                       true);
+}
+
+QString LinhaContinua(int n, int m)
+{
+    return RepeteCaractere(QLatin1Char('*'), n) + QStringLiteral(" Continua ") +
+           RepeteCaractere(QLatin1Char('*'), m);
+}
+
+void ObservacaoParagrafoDFAR(TQuadroNota &quadro, int largura)
+{
+    quadro.FontesObservacao = {
+        TFonteObservacaoNota::ObservacaoNotaDFAR, TFonteObservacaoNota::Espaco,
+        TFonteObservacaoNota::MensagensFiscaisDFAR, TFonteObservacaoNota::MensagemEmpresa};
+    quadro.LarguraObservacao = largura;
+    quadro.JuntarQuebrasObservacao = true;
+}
+
+void PaginasTambemNoArquivo(TQuadroNota &quadro, const QByteArray &inicioPagina)
+{
+    quadro.InicioPaginaImpressora = inicioPagina;
+    quadro.InicioPaginaArquivo = inicioPagina;
+    quadro.SaltoAposNotaArquivo = true;
+    quadro.SaltoQuebraArquivo = true;
+}
