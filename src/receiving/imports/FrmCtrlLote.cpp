@@ -264,35 +264,35 @@ void TFrmCtrlLote::MontaTela()
                                  {QStringLiteral("CIF"), QStringLiteral("FOB")},
                                  {QStringLiteral("C"), QStringLiteral("F")}, 2);
     DBRadioGroupTf->SetReadOnly(true);
-    g->addWidget(rotulo("Cliente"), 0, 0);
-    g->addWidget(DBEditCliente, 0, 1);
-    g->addWidget(DBEditCliDes, 0, 2, 1, 3);
-    g->addWidget(rotulo("Número"), 0, 5);
-    g->addWidget(DBEditNum, 0, 6);
-    g->addWidget(rotulo("Série"), 0, 7);
-    g->addWidget(DBEditSerie, 0, 8);
-    g->addWidget(rotulo("Dt. Emis."), 1, 0);
-    g->addWidget(DBEditDtEmis, 1, 1);
-    g->addWidget(rotulo("Dt. Saída"), 1, 2);
-    g->addWidget(DBEditDtSaida, 1, 3);
-    g->addWidget(rotulo("Op."), 1, 4);
-    g->addWidget(DBEditOp, 1, 5);
-    g->addWidget(DBEditOpDes, 1, 6, 1, 3);
-    g->addWidget(rotulo("Peso Bruto"), 2, 0);
-    g->addWidget(DBEditPesoB, 2, 1);
-    g->addWidget(rotulo("Peso Liq."), 2, 2);
-    g->addWidget(DBEditPesoL, 2, 3);
-    g->addWidget(rotulo("Volume"), 2, 4);
-    g->addWidget(DBEditVol, 2, 5);
-    g->addWidget(rotulo("Carregamento"), 2, 6);
-    g->addWidget(DBEditCar, 2, 7);
-    g->addWidget(rotulo("Transportadora"), 3, 0);
-    g->addWidget(DBEditTransp, 3, 1);
-    g->addWidget(DBEditTranspDes, 3, 2, 1, 3);
+    // Row, column, caption (placed just before), control and columns spanned.
+    const struct
+    {
+        int linha, coluna;
+        const char *rotulo;
+        QWidget *controle;
+        int colunas;
+    } posicoes[] = {{0, 1, "Cliente", DBEditCliente, 1},
+                    {0, 2, nullptr, DBEditCliDes, 3},
+                    {0, 6, "Número", DBEditNum, 1},
+                    {0, 8, "Série", DBEditSerie, 1},
+                    {1, 1, "Dt. Emis.", DBEditDtEmis, 1},
+                    {1, 3, "Dt. Saída", DBEditDtSaida, 1},
+                    {1, 5, "Op.", DBEditOp, 1},
+                    {1, 6, nullptr, DBEditOpDes, 3},
+                    {2, 1, "Peso Bruto", DBEditPesoB, 1},
+                    {2, 3, "Peso Liq.", DBEditPesoL, 1},
+                    {2, 5, "Volume", DBEditVol, 1},
+                    {2, 7, "Carregamento", DBEditCar, 1},
+                    {3, 1, "Transportadora", DBEditTransp, 1},
+                    {3, 2, nullptr, DBEditTranspDes, 3},
+                    {4, 1, "Vendedor", DBEditVend, 1},
+                    {4, 2, nullptr, DBEditVendDes, 3}};
+    for (const auto &pos : posicoes) {
+        if (pos.rotulo)
+            g->addWidget(rotulo(pos.rotulo), pos.linha, pos.coluna - 1);
+        g->addWidget(pos.controle, pos.linha, pos.coluna, 1, pos.colunas);
+    }
     g->addWidget(DBRadioGroupTf, 3, 5, 2, 4);
-    g->addWidget(rotulo("Vendedor"), 4, 0);
-    g->addWidget(DBEditVend, 4, 1);
-    g->addWidget(DBEditVendDes, 4, 2, 1, 3);
     raiz->addWidget(cabecalho);
 
     DBGridNFIDev = GradeColunas(this, "DBGridNFIDev", DsNFI,
