@@ -5,6 +5,7 @@
 #include "receiving/imports/FormManNFEnt.h"
 #include "receiving/imports/FormNFDev.h"
 #include "receiving/imports/FormNFImportacao.h"
+#include "receiving/imports/FrmCtrlLote.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasImportacao()
@@ -19,4 +20,7 @@ void RegistrarTelasImportacao()
     RegistraTela(QStringLiteral("formestcancnf"), FormEstCancNF);
     // "Devolução para fornecedor" (menu "codevfor").
     RegistraTela(QStringLiteral("formnfdev"), FormNFDev);
+    // "Controle de Lote" (menu "venCtrlLote") and its two sheets.
+    RegistraTela(QStringLiteral("frmctrllote"), FrmCtrlLote);
+    RegistrarProjetosCtrlLote();
 }
